@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Set up a Debian 12 machine for zarvo, build it, and either run the program or run every test.
+#   ./build.sh run    install what is missing, build, run the program
+#   ./build.sh test   install what is missing, build with sanitizers, run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+mode=${1:-run}; shift || true
+
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
+          zlib1g-dev libpng-dev libpixman-1-dev libfreetype-dev libfontconfig-dev
+          fonts-liberation2 liblua5.4-dev libcairo2-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=; [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs=$(nproc)
+case "$mode" in
+  run)
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_TESTS=OFF
+    cmake --build build/release -j "$jobs"
+    exec build/release/app/zarvo "$@"
+    ;;
+  test)
+    cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVO_SANITIZE=ON -DZARVO_BENCH=ON
+    cmake --build build/asan -j "$jobs"
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    ctest --test-dir build/asan -j "$jobs" --output-on-failure "$@"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2; exit 2 ;;
+esac

@@ -1,0 +1,28 @@
+# zarvo_module(<folder> [DEPS <targets>...] [LIBS <libraries>...])
+# One static library per folder, built from the folder's *.cpp files, and one
+# GoogleTest binary from its tests/*.cpp, registered with CTest.
+# Sources are globbed so that a new file needs no edit here.
+function(zarvo_module name)
+  cmake_parse_arguments(M "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(srcs)
+    add_library(zv_${name} STATIC ${srcs})
+    set(vis PUBLIC)
+  else()
+    add_library(zv_${name} INTERFACE)
+    set(vis INTERFACE)
+  endif()
+  target_include_directories(zv_${name} ${vis} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(zv_${name} ${vis} ${M_DEPS} ${M_LIBS})
+  if(ZARVO_TESTS)
+    file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    if(tsrcs)
+      add_executable(${name}_tests ${tsrcs})
+      target_link_libraries(${name}_tests PRIVATE zv_${name} ${M_TEST_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+      target_compile_definitions(${name}_tests PRIVATE ZV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+      add_test(NAME ${name} COMMAND ${name}_tests --gtest_brief=1)
+      set_tests_properties(${name} PROPERTIES TIMEOUT 600
+        ENVIRONMENT "ZV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp/${name}")
+    endif()
+  endif()
+endfunction()
