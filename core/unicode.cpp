@@ -77,6 +77,23 @@ constexpr std::array<highPair, highPairCount()> buildHighReverse()
 }
 constexpr auto highReverse = buildHighReverse();
 
+constexpr unsigned char searchHigh(char32_t cp)
+{
+    auto it = std::lower_bound(highReverse.begin(), highReverse.end(), cp,
+                               [](const highPair& p, char32_t v) { return p.codePoint < v; });
+    return it != highReverse.end() && it->codePoint == cp ? it->code : noCode;
+}
+
+// Every code point a one- or two-byte UTF-8 sequence can carry, looked up directly.
+constexpr std::array<unsigned char, 0x800> buildTwoByteReverse()
+{
+    std::array<unsigned char, 0x800> t{};
+    for (char32_t cp = 0; cp < 0x800; ++cp)
+        t[cp] = cp < 256 ? (cp == 0 || lowReverse[cp] ? lowReverse[cp] : noCode) : searchHigh(cp);
+    return t;
+}
+constexpr auto twoByteReverse = buildTwoByteReverse();
+
 // UTF-8 of each internal code: every code point of the set is below U+10000.
 struct utf8Form {
     unsigned char length;
@@ -204,11 +221,9 @@ char32_t CHRunicode::toUnicode(unsigned char code)
 
 unsigned char CHRunicode::fromUnicode(char32_t cp)
 {
-    if (cp < 256)
-        return cp == 0 || lowReverse[cp] ? lowReverse[cp] : noCode;
-    auto it = std::lower_bound(highReverse.begin(), highReverse.end(), cp,
-                               [](const highPair& p, char32_t v) { return p.codePoint < v; });
-    return it != highReverse.end() && it->codePoint == cp ? it->code : noCode;
+    if (cp < twoByteReverse.size())
+        return twoByteReverse[cp];
+    return searchHigh(cp);
 }
 
 int CHRunicode::utf8EncodeChar(char32_t cp, unsigned char* out, bool reportBad)
@@ -264,6 +279,11 @@ std::int32_t CHRunicode::utf8ToChar(const unsigned char* bytes, std::int32_t n, 
             out[count++] = b;
             continue;
         }
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80) {
+            out[count++] = twoByteReverse[(b & 0x1F) << 6 | (bytes[i + 1] & 0x3F)];
+            ++i;
+            continue;
+        }
         seq status;
         out[count++] = fromUnicode(decodeOne(bytes, n, i, status));
         if (error && !*error)
@@ -294,17 +314,16 @@ bool CHRunicode::encodingMode()
 
 namespace {
 
-// Internal codes to UTF-8; out has room for 3 bytes a code.
+// Internal codes to UTF-8. Each code writes 3 bytes and keeps as many as its
+// form has, so out needs room for 3 bytes a code.
 std::int32_t internalToUtf8(const unsigned char* text, std::int32_t n, unsigned char* out)
 {
     unsigned char* p = out;
     for (std::int32_t i = 0; i < n; ++i) {
         const utf8Form& f = utf8Forms[text[i]];
         p[0] = f.bytes[0];
-        if (f.length > 1) {
-            p[1] = f.bytes[1];
-            p[2] = f.bytes[2];
-        }
+        p[1] = f.bytes[1];
+        p[2] = f.bytes[2];
         p += f.length;
     }
     return static_cast<std::int32_t>(p - out);
