@@ -20,14 +20,20 @@ inline void centreSpan(double a, double b, int32_t &x0, int32_t &x1) {
   x1 = int32_t(std::ceil(b - 0.5));
 }
 
-template <class Fn>
-void scanPolygon(const Point *pts, size_t n, bool winding, Fn &&fn) {
+struct PointF {
+  double x = 0, y = 0;
+};
+
+// P is Point or PointF.
+template <class P, class Fn>
+void scanPolygon(const P *pts, size_t n, bool winding, Fn &&fn) {
   if (n < 3) return;
-  int32_t ymin = pts[0].y, ymax = pts[0].y;
+  double fmin = pts[0].y, fmax = pts[0].y;
   for (size_t i = 1; i < n; i++) {
-    ymin = std::min(ymin, pts[i].y);
-    ymax = std::max(ymax, pts[i].y);
+    fmin = std::min<double>(fmin, pts[i].y);
+    fmax = std::max<double>(fmax, pts[i].y);
   }
+  int32_t ymin = int32_t(std::floor(fmin)), ymax = int32_t(std::ceil(fmax));
   struct Cross {
     double x;
     int dir;
@@ -37,11 +43,11 @@ void scanPolygon(const Point *pts, size_t n, bool winding, Fn &&fn) {
     double yc = y + 0.5;
     xs.clear();
     for (size_t i = 0; i < n; i++) {
-      const Point &a = pts[i], &b = pts[(i + 1) % n];
+      const P &a = pts[i], &b = pts[(i + 1) % n];
       if (a.y == b.y) continue;
-      double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+      double lo = std::min<double>(a.y, b.y), hi = std::max<double>(a.y, b.y);
       if (yc < lo || yc >= hi) continue;
-      double x = a.x + (yc - a.y) * double(b.x - a.x) / double(b.y - a.y);
+      double x = a.x + (yc - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
       xs.push_back(Cross{x, b.y > a.y ? 1 : -1});
     }
     std::sort(xs.begin(), xs.end(), [](const Cross &p, const Cross &q) { return p.x < q.x; });
