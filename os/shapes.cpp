@@ -222,9 +222,15 @@ void Dc::polygon(const Point *pts, size_t n) {
   s.reserve(n);
   for (size_t i = 0; i < n; i++) s.push_back(m.toSurface(pts[i]));
   Paint brush = m.brushPaint(m.st.brush.get());
-  if (brush.kind != Paint::Nothing)
-    scanPolygon(s.data(), n, m.st.polyFill == FillWinding,
+  if (brush.kind != Paint::Nothing) {
+    // The outline runs through the vertex pixels, so the inside is taken
+    // through their centres: it then meets the outline without a gap.
+    std::vector<PointF> c;
+    c.reserve(n);
+    for (const Point &p : s) c.push_back(PointF{p.x + 0.5, p.y + 0.5});
+    scanPolygon(c.data(), n, m.st.polyFill == FillWinding,
                 [&](int32_t y, int32_t x0, int32_t x1) { m.fillSpan(y, x0, x1, brush, m.st.rop2); });
+  }
   m.dashPos = 0;
   m.polylineS(s, true);
 }
