@@ -4,6 +4,7 @@
 namespace {
 
 struct Services {
+    SVCshell shell;
     SVCexec exec;
     SVCwindows windows;
     SVCfields fields;
@@ -20,12 +21,14 @@ Services& svc()
 
 }  // namespace
 
+void SVCsetShell(SVCshell s) { svc().shell = std::move(s); }
 void SVCsetExec(SVCexec s) { svc().exec = std::move(s); }
 void SVCsetWindows(SVCwindows s) { svc().windows = std::move(s); }
 void SVCsetFields(SVCfields s) { svc().fields = std::move(s); }
 void SVCsetDebugger(SVCdebugger s) { svc().debugger = std::move(s); }
 void SVCsetPrint(SVCprint s) { svc().print = std::move(s); }
 
+const SVCshell& SVCshellServices() { return svc().shell; }
 const SVCexec& SVCexecServices() { return svc().exec; }
 const SVCwindows& SVCwindowServices() { return svc().windows; }
 const SVCfields& SVCfieldServices() { return svc().fields; }

@@ -71,12 +71,26 @@ struct SVCprint {
     std::function<int(const std::string& file)> printReportFile;  // 0, 23 or an error number
 };
 
+// The application shell and the platform: the modal pump, the beep, key state, message boxes.
+struct SVCshell {
+    // Runs the modal message pump once; true when the user asked to break off.
+    std::function<bool(bool interruptible, bool noRedraw)> modalPump;
+    std::function<void()> beep;
+    // The double-click time in milliseconds.
+    std::function<uint32_t()> doubleClickTime;
+    // Whether a key (a Windows virtual key number) is down: as the message queue saw it
+    // (queued) or right now.
+    std::function<bool(int virtualKey, bool queued)> isKeyDown;
+};
+
+void SVCsetShell(SVCshell s);
 void SVCsetExec(SVCexec s);
 void SVCsetWindows(SVCwindows s);
 void SVCsetFields(SVCfields s);
 void SVCsetDebugger(SVCdebugger s);
 void SVCsetPrint(SVCprint s);
 
+const SVCshell& SVCshellServices();
 const SVCexec& SVCexecServices();
 const SVCwindows& SVCwindowServices();
 const SVCfields& SVCfieldServices();
