@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/strings.h"
+
 namespace {
 
 constexpr int listEnd = -999;
@@ -37,6 +39,14 @@ bitset bitset::fromText(int words, const char* text)
     bitset b(words);
     for (; text && *text; ++text)
         b.set(static_cast<unsigned char>(*text));
+    return b;
+}
+
+bitset bitset::fromString(int words, const strxxx& text)
+{
+    bitset b(words);
+    for (int i = 0; i < text.length(); ++i)
+        b.set(text.chars()[i]);
     return b;
 }
 

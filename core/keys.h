@@ -86,8 +86,8 @@ struct KEYctrlShortcut {
     uint8_t character;
 };
 struct KEYlocale {
-    std::function<uint8_t()> ctrlCharacter;
-    std::function<std::vector<KEYctrlShortcut>()> ctrlShortcuts;
+    std::function<uint8_t()> ctrlCharacter{};
+    std::function<std::vector<KEYctrlShortcut>()> ctrlShortcuts{};
 };
 void KEYsetLocale(KEYlocale locale);
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/strings.h"
+
 namespace {
 
 NUMlocale& localeHooks()
@@ -264,4 +266,26 @@ std::string NUMprintf(std::string_view format, long double value, int precision)
     if (n < 0)
         return {};
     return std::string(buf, size_t(n) < sizeof buf ? size_t(n) : sizeof buf - 1);
+}
+
+void NUMtoText(double value, int decimals, strxxx& out, int digits)
+{
+    std::string s = NUMformat(value, decimals, digits);
+    bool osForm = decimals < NUMfloating || digits < 0;
+    out.set(s.data(), int(s.size()), osForm ? STRtagOs : STRtagNeutral);
+}
+
+bool NUMfromText(const strxxx& text, double& value, int& decimals)
+{
+    str255 copy(text);
+    if (copy.tag() < 1 || copy.tag() > 3)
+        copy.setTag(STRtagOs);  // no set to convert from: the bytes are taken as OS text
+    return NUMparse(std::string_view(reinterpret_cast<const char*>(copy.chars()), size_t(copy.length())), value,
+                    decimals);
+}
+
+void NUMprintf(strxxx& out, const char* format, long double value, int precision)
+{
+    std::string s = NUMprintf(std::string_view(format ? format : ""), value, precision);
+    out.set(s.data(), int(s.size()), STRtagOs);
 }

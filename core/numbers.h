@@ -18,8 +18,8 @@ class strxxx;
 constexpr int NUMfloating = 24;
 
 struct NUMlocale {
-    std::function<char()> decimalChar;
-    std::function<char()> thousandsSeparator;
+    std::function<char()> decimalChar{};
+    std::function<char()> thousandsSeparator{};
 };
 void NUMsetLocale(NUMlocale locale);
 char NUMdecimalChar();
@@ -51,3 +51,4 @@ double MATHceil(double value);
 // With precision <= 15 and a magnitude below 1e15 the "L" is dropped first. A format outside
 // that shape gives an empty text.
 std::string NUMprintf(std::string_view format, long double value, int precision);
+void NUMprintf(strxxx& out, const char* format, long double value, int precision);

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         SVCresetAll();
-        SVCsetShell({{}, {}, {}, [this](int vk, bool) { return down.count(vk) != 0; }});
+        SVCsetShell({.isKeyDown = [this](int vk, bool) { return down.count(vk) != 0; }});
     }
     void TearDown() override
     {
@@ -213,11 +213,10 @@ TEST(Polling, PumpsAtMostOncePerIntervalUnlessABreakWasSeen)
     TIMEsetClock([&] { return ms; });
     std::vector<std::pair<bool, bool>> pumps;
     bool answer = false;
-    SVCsetShell({[&](bool interruptible, bool noRedraw) {
-                     pumps.emplace_back(interruptible, noRedraw);
-                     return answer;
-                 },
-                 {}, {}, {}});
+    SVCsetShell({.modalPump = [&](bool interruptible, bool noRedraw) {
+        pumps.emplace_back(interruptible, noRedraw);
+        return answer;
+    }});
     SYSsetBreakSeen(false);
     EXPECT_FALSE(SYSpollEvents(true, 10, false));
     EXPECT_EQ(pumps.size(), 1u);

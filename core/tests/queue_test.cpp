@@ -280,7 +280,7 @@ TEST_F(Queues, RedirectTargetTakesWhatIsPushedOnTheMainQueue)
     // when it runs once the guarded object's windows are gone.
     int guarded = 0;
     bool windowsOpen = true;
-    SVCsetWindows({{}, {}, [&](const void* o) { return o == &guarded && windowsOpen; }, {}});
+    SVCsetWindows({.hasWindowsOf = [&](const void* o) { return o == &guarded && windowsOpen; }});
     auto* guard = new qredirectevent(&guarded);
     EXPECT_EQ(EVTredirectTarget(), nullptr);
     EXPECT_EQ(guard->savedTarget(), &context);
@@ -327,7 +327,7 @@ TEST_F(Queues, RedirectGuardAtTheHeadFindsTheWindowsPendingMessage)
 {
     int guarded = 0;
     probe held("held", EVTkindEventMessage);
-    SVCsetWindows({{}, {}, {}, [&](const void* o) -> qevent* { return o == &guarded ? &held : nullptr; }});
+    SVCsetWindows({.pendingEventMessageOf = [&](const void* o) -> qevent* { return o == &guarded ? &held : nullptr; }});
     qeventqueue q(true);
     q.pushHead(new qredirectevent(&guarded));
     EXPECT_EQ(q.firstEventMessage(true), &held);
@@ -338,16 +338,17 @@ TEST_F(Queues, WaitConditions)
     uint32_t nextWindow = 5;
     bool haveTop = false;
     uint32_t top = 0;
-    SVCsetWindows({[&] { return nextWindow; }, [&](uint32_t& n) { n = top; return haveTop; }, {}, {}});
+    SVCsetWindows({.creationNumber = [&] { return nextWindow; },
+                   .topWindow = [&](uint32_t& n) { n = top; return haveTop; }});
     bool focus = false;
     uint32_t focusSerial = 0;
-    SVCsetFields({[&](uint32_t& s) { s = focusSerial; return focus; }, {}});
+    SVCsetFields({.focusFieldSerial = [&](uint32_t& s) { s = focusSerial; return focus; }});
     bool transfer = false;
     qevent* mainMsg = nullptr;
-    SVCsetExec({{}, [&](bool pendingOnly) -> qevent* {
+    SVCsetExec({.mainContextEventMessage = [&](bool pendingOnly) -> qevent* {
                     return mainMsg && (!pendingOnly || mainMsg->isDeliveryPending()) ? mainMsg : nullptr;
                 },
-                [&] { return transfer; }});
+                .dataTransferActive = [&] { return transfer; }});
 
     for (int code : {0, 4})
         EXPECT_TRUE(qwaitevent(code).isReady());
@@ -403,7 +404,8 @@ TEST_F(Queues, AWaitForWindowsHoldsItsQueueAndIsArmedLater)
     uint32_t nextWindow = 0;  // no window number known yet
     bool haveTop = true;
     uint32_t top = 3;
-    SVCsetWindows({[&] { return nextWindow; }, [&](uint32_t& n) { n = top; return haveTop; }, {}, {}});
+    SVCsetWindows({.creationNumber = [&] { return nextWindow; },
+                   .topWindow = [&](uint32_t& n) { n = top; return haveTop; }});
     qeventqueue q(true);
     auto* w = new qwaitevent(2, 9);
     q.insertAfterPending(w);
@@ -423,7 +425,7 @@ TEST_F(Queues, AWaitForWindowsHoldsItsQueueAndIsArmedLater)
 TEST_F(Queues, SendMessageReachesOnlyALiveField)
 {
     std::vector<intptr_t> got;
-    SVCsetFields({{}, [&](fldbasic* f, uint32_t msg, uintptr_t w, intptr_t l) {
+    SVCsetFields({.sendMessage = [&](fldbasic* f, uint32_t msg, uintptr_t w, intptr_t l) {
                       const intptr_t* v = reinterpret_cast<const intptr_t*>(l);
                       got = {reinterpret_cast<intptr_t>(f), intptr_t(msg), intptr_t(w), v[0], v[1], v[2]};
                   }});
@@ -447,7 +449,7 @@ TEST_F(Queues, DebuggerForgetsDeletedObjectsOnlyWhileActive)
 {
     std::vector<qevent*> forgotten;
     bool active = false;
-    SVCsetDebugger({[&] { return active; }, [&](qevent* e) { forgotten.push_back(e); }});
+    SVCsetDebugger({.isActive = [&] { return active; }, .forgetObject = [&](qevent* e) { forgotten.push_back(e); }});
     delete new probe("quiet");
     EXPECT_TRUE(forgotten.empty());
     active = true;
