@@ -114,7 +114,7 @@ struct SVCprint {
     std::function<int()> getJob{};  // 0 or an error number
     std::function<void()> releaseJob{};
     std::function<int(int destination)> setDestination{};  // answers the previous destination
-    std::function<int(const std::string& file)> printReportFile{};  // 0, 23 or an error number
+    std::function<int(const strxxx& file)> printReportFile{};  // 0, 23 or an error number
     // The print settings object of an execution context.
     std::function<void*()> createSettings{};
     std::function<void(void* settings)> destroySettings{};

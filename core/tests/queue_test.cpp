@@ -7,7 +7,9 @@
 
 #include "core/queue.h"
 #include "core/queuekinds.h"
+#include "core/errors.h"
 #include "core/services.h"
+#include "core/threadrec.h"
 #include "core/thread.h"
 
 namespace {
@@ -456,6 +458,48 @@ TEST_F(Queues, DebuggerForgetsDeletedObjectsOnlyWhileActive)
     auto* p = new probe("watched");
     delete p;
     EXPECT_EQ(forgotten, (std::vector<qevent*>{p}));
+}
+
+TEST_F(Queues, ReportPrintRequestPrintsAndReportsRealErrors)
+{
+    std::vector<std::string> log;
+    int jobError = 0, printError = 0;
+    SVCsetPrint({.getJob = [&] { log.push_back("job"); return jobError; },
+                 .releaseJob = [&] { log.push_back("release"); },
+                 .setDestination = [&](int d) { log.push_back("dest " + std::to_string(d)); return 7; },
+                 .printReportFile = [&](const strxxx& f) {
+                     log.push_back(std::string(reinterpret_cast<const char*>(f.chars()), size_t(f.length())));
+                     return printError;
+                 }});
+    std::vector<std::string> shown;
+    SVCsetWindows({.showMessage = [&](const strxxx&) { shown.push_back("shown"); }});
+    int ctx = 0;
+    qthreadrec rec(reinterpret_cast<qcontext*>(&ctx), nullptr);
+    THRVsetSlots(nullptr, &rec, reinterpret_cast<qcontext*>(&ctx));
+
+    str80 name("REPORT.REP", STRtagOs);
+    (new qprintevent(name, true))->run();
+    EXPECT_EQ(log, (V{"job", "dest 1", "REPORT.REP", "release", "dest 7"}));
+    EXPECT_TRUE(shown.empty());
+
+    log.clear();
+    printError = 23;  // stopped by the user: not an error to report
+    auto* copy = qprintevent(name, false).clone();
+    copy->run();
+    EXPECT_EQ(log[1], "dest 3");
+    EXPECT_TRUE(shown.empty());
+
+    printError = 1109;
+    (new qprintevent(name, false))->run();
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(rec.errorCode, 101109);
+
+    log.clear();
+    jobError = 1126;
+    (new qprintevent(name, false))->run();
+    EXPECT_EQ(log, (V{"job"})) << "no job, no print";
+    EXPECT_EQ(rec.errorCode, 101126);
+    THRVsetSlots(nullptr, nullptr, nullptr);
 }
 
 TEST_F(Queues, ManyThreadsPushUnderTheLock)
