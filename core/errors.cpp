@@ -104,9 +104,12 @@ void showMessage(const strxxx& text, int number, bool fatal)
     }
     // Nothing can show it: it goes to the standard error stream, with its number, since without
     // the text module the text itself may be empty.
-    std::string line = utf8Of(text);
-    for (size_t p; (p = line.find("//")) != std::string::npos;)
-        line.replace(p, 2, "\n");
+    std::string raw = utf8Of(text), line;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        bool lineBreak = raw[i] == '/' && i + 1 < raw.size() && raw[i + 1] == '/';
+        line += lineBreak ? '\n' : raw[i];
+        i += lineBreak ? 1 : 0;
+    }
     std::fprintf(stderr, "zarvo: %s %d: %s\n", fatal ? "fatal error" : "error", number, line.c_str());
     std::fflush(stderr);
 }

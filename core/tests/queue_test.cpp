@@ -449,15 +449,16 @@ TEST_F(Queues, SendMessageReachesOnlyALiveField)
 
 TEST_F(Queues, DebuggerForgetsDeletedObjectsOnlyWhileActive)
 {
-    std::vector<qevent*> forgotten;
+    std::vector<uintptr_t> forgotten;
     bool active = false;
-    SVCsetDebugger({.isActive = [&] { return active; }, .forgetObject = [&](qevent* e) { forgotten.push_back(e); }});
+    SVCsetDebugger({.isActive = [&] { return active; }, .forgetObject = [&](qevent* e) { forgotten.push_back(reinterpret_cast<uintptr_t>(e)); }});
     delete new probe("quiet");
     EXPECT_TRUE(forgotten.empty());
     active = true;
     auto* p = new probe("watched");
+    auto address = reinterpret_cast<uintptr_t>(p);
     delete p;
-    EXPECT_EQ(forgotten, (std::vector<qevent*>{p}));
+    EXPECT_EQ(forgotten, std::vector<uintptr_t>{address});
 }
 
 TEST_F(Queues, ReportPrintRequestPrintsAndReportsRealErrors)
