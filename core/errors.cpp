@@ -17,9 +17,11 @@
 #include "core/eventlog.h"
 #include "core/queue.h"
 #include "core/services.h"
+#include "core/sysinfo.h"
 #include "core/textcatalog.h"
 #include "core/texts.h"
 #include "core/thread.h"
+#include "core/unicode.h"
 #include "core/threadrec.h"
 
 str255 ERRcomposedText;
@@ -78,11 +80,10 @@ void sourceName(const char* file, strxxx& out)
     size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos)
         name.erase(0, slash + 1);
-    std::string os;
-    if (!TXTutf8ToOs(name, os))
-        os = name;  // not UTF-8: taken byte for byte
-    out.set(os.data(), int(os.size()), STRtagOs);
-    out.convertCharset(STRtagInternal);
+    unsigned char codes[256];
+    int32_t n = CHRunicode::utf8ToChar(reinterpret_cast<const unsigned char*>(name.data()), int32_t(name.size()),
+                                       codes, out.capacity());
+    out.set(codes, n, STRtagInternal);
 }
 
 void cleanUp()
@@ -139,6 +140,13 @@ void show(const char* file, int line, bool fatal, int number, const strxxx* obje
         shown.concat(lineText);
     }
     showMessage(shown, number, true);
+}
+
+// The start-up switches "/X" (embedded in a host window) and "/SVR" (server mode).
+bool startupSwitch(int code)
+{
+    SYSinfoValue v;
+    return SYSinfo(code, v) && v.integer != 0;
 }
 
 [[noreturn]] void endProcess(int number)
@@ -212,8 +220,7 @@ int ERRreport(const char* file, int line, bool fatal, int number, const strxxx* 
     if (dbg.endTracking)
         dbg.endTracking();
 
-    const SVCshell& shell = SVCshellServices();
-    bool embedded = shell.embedded && shell.embedded();
+    bool embedded = startupSwitch(200);
     bool expected = false;
     if (!embedded && reportInProgress.compare_exchange_strong(expected, true)) {
         // Cleared however the showing ends (a test's fatal handler leaves by an exception).
@@ -269,8 +276,7 @@ void RTreportRuntimeError(const char* file, int line, int number, const strxxx* 
     if (runtimeReportInProgress)
         return;
     runtimeReportInProgress = true;
-    const SVCshell& shell = SVCshellServices();
-    if (shell.serverMode && shell.serverMode() && EVLOGisOpen()) {
+    if (startupSwitch(203) && EVLOGisOpen()) {
         str255 method, methodLine;
         const SVCexec& x = SVCexecServices();
         if (x.innermostMethod)

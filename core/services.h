@@ -130,9 +130,6 @@ struct SVCshell {
     // Whether a key (a Windows virtual key number) is down: as the message queue saw it
     // (queued) or right now.
     std::function<bool(int virtualKey, bool queued)> isKeyDown{};
-    // Start-up switches: "/SVR" (server mode, no frame shown) and "/X" (embedded in a host).
-    std::function<bool()> serverMode{};
-    std::function<bool()> embedded{};
 };
 
 // The library layer.

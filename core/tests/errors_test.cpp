@@ -13,6 +13,7 @@
 #include "core/eventlog.h"
 #include "core/queue.h"
 #include "core/services.h"
+#include "core/sysinfo.h"
 #include "core/textmodule.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
@@ -40,6 +41,13 @@ std::string filled(int id, const std::string& value)
     size_t dollar = t.find('$');
     return dollar == std::string::npos ? t : t.replace(dollar, 1, value);
 }
+
+// Start-up switches as the platform would register them.
+struct Switches : SYSinfoSource {
+    bool x = false, svr = false;
+    bool embedded() const override { return x; }
+    bool serverMode() const override { return svr; }
+};
 
 struct FatalEnd : std::runtime_error {
     int number;
@@ -200,11 +208,13 @@ TEST_F(Errors, AReportRaisedWhileAnotherIsShownIsNotShown)
 
 TEST_F(Errors, NothingIsShownWhenEmbeddedOrWhenTheDebuggerTakesIt)
 {
-    SVCsetShell({.embedded = [] { return true; }});
+    Switches sw;
+    sw.x = true;
+    SYSsetInfoSource(&sw);
     EXPECT_EQ(ERRreport("", 0, false, 1109), 101109);
     EXPECT_TRUE(shown.empty());
+    SYSsetInfoSource(nullptr);
 
-    SVCsetShell({});
     std::vector<int> offered;
     SVCsetDebugger({.isActive = [] { return true; }, .breakOnError = [&](int n, const strxxx*) {
                         offered.push_back(n);
@@ -278,7 +288,9 @@ TEST_F(Errors, RunTimeErrorsInServerModeReachTheEventLogOnce)
     std::string dir = tempDir();
     setenv("XDG_STATE_HOME", dir.c_str(), 1);
     ASSERT_TRUE(EVLOGopen());
-    SVCsetShell({.serverMode = [] { return true; }});
+    Switches sw;
+    sw.svr = true;
+    SYSsetInfoSource(&sw);
     SVCsetExec({.innermostMethod = [](strxxx& m, strxxx& l) {
         m.set("$construct", STRtagNeutral);
         l.set("Calculate x as 1", STRtagNeutral);
@@ -297,6 +309,7 @@ TEST_F(Errors, RunTimeErrorsInServerModeReachTheEventLogOnce)
     EXPECT_NE(lines[0].find(expected.substr(0, expected.find('$'))), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("RTIME\tbad value\t$construct\tCalculate x as 1"), std::string::npos) << lines[0];
     EVLOGclose();
+    SYSsetInfoSource(nullptr);
     unsetenv("XDG_STATE_HOME");
 }
 
