@@ -4,6 +4,7 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -450,8 +451,14 @@ std::int32_t ZVstrtoul(const char* s, const char** end, int base)
 
 void* ZVmemmove(void* target, const void* source, std::size_t n)
 {
-    if (target && source && n)
-        MEMmove(source, target, static_cast<std::int32_t>(n));
+    if (!target || !source || target == source)
+        return target;
+    // Upwards in 32-bit steps, so that overlapping blocks behave as MEMmove's do.
+    auto* t = static_cast<unsigned char*>(target);
+    auto* s = static_cast<const unsigned char*>(source);
+    const std::size_t step = 0x40000000;
+    for (std::size_t done = 0; done < n; done += step)
+        MEMmove(s + done, t + done, static_cast<std::int32_t>(std::min(step, n - done)));
     return target;
 }
 
