@@ -9,6 +9,7 @@
 #include "core/file.h"
 #include "core/strings.h"
 #include "core/texts.h"
+#include "core/winlocale.h"
 
 namespace {
 
@@ -158,12 +159,40 @@ void buildRanks(uint8_t table[LOCtableSize])
         table[256 + table[i]] = static_cast<uint8_t>(i);
 }
 
-// Until the Windows national settings of the profile are reachable, the locale uses the values a
-// profile without them gives.
-char windowsDecimal() { return '.'; }
-char windowsThousands() { return ','; }
-std::string windowsAmPm(bool) { return std::string(); }
-std::string windowsDateName(int) { return std::string(); }
+char windowsDecimal()
+{
+    char c = '.';
+    LOCwindowsDecimal(c);
+    return c;
+}
+
+char windowsThousands()
+{
+    char c = ',';
+    LOCwindowsThousands(c);
+    return c;
+}
+
+// The Windows names of days and months, read once per load: index 13..50 as the columns.
+struct windowsNames {
+    bool read = false;
+    str80 shortDays[7], days[7], shortMonths[12], months[12];
+
+    const str80& of(int column)
+    {
+        if (!read) {
+            LOCwindowsDateNames(shortDays, days, shortMonths, months);
+            read = true;
+        }
+        if (column <= 19)
+            return shortDays[column - 13];
+        if (column <= 26)
+            return days[column - 20];
+        if (column <= 38)
+            return shortMonths[column - 27];
+        return months[column - 39];
+    }
+};
 
 // ---- tqlocale --------------------------------------------------------------------------------
 
@@ -206,6 +235,7 @@ int tqlocale::loadRecord(const std::vector<std::string>& c)
     // c[k] is column k + 1.
     std::string loadedItems[LOCitemCount];
     uint8_t order[256];
+    windowsNames names;
     const std::string& hex = c[1];
     if (hex.size() != 512)
         return errBadOrder;
@@ -230,17 +260,12 @@ int tqlocale::loadRecord(const std::vector<std::string>& c)
         } else if (col == 51 || col == 52) {
             if (v == "0") {
                 str255 w;
-                std::string os = windowsAmPm(col == 52);
-                w.set(os.data(), static_cast<int>(os.size()), STRtagOs);
+                col == 51 ? LOCwindowsAm(w) : LOCwindowsPm(w);
                 v = toInternal(w);
             }
         } else if (col >= 13 && col <= 50) {
-            if (v.empty() || v == "0" || v == " ") {
-                str255 w;
-                std::string os = windowsDateName(col);
-                w.set(os.data(), static_cast<int>(os.size()), STRtagOs);
-                v = toInternal(w);
-            }
+            if (v.empty() || v == "0" || v == " ")
+                v = toInternal(names.of(col));
         }
         loadedItems[col] = v;
     }

@@ -12,6 +12,7 @@
 #include "core/locale.h"
 #include "core/strings.h"
 #include "core/texts.h"
+#include "core/winlocale.h"
 
 namespace {
 
@@ -318,15 +319,37 @@ TEST_F(Locale, LoadsTheLocalisationNamedBySelection)
 TEST_F(Locale, WindowsSettingsStandInForZeroColumns)
 {
     auto r = record("X");
-    r[2] = "0";
-    r[3] = "";
+    r[2] = "0";    // decimal point
+    r[3] = "";     // thousands separator
+    r[15] = " ";   // item 16, Thursday
+    r[29] = "0";   // item 30, April
+    r[32] = "";    // item 33, July
     r[50] = "0";   // AM
+    r[51] = "0";   // PM
     file->selection = "x";
     file->records = {r};
     withFile();
+    std::map<std::string, std::string> profile = {{"sDecimal", "#"}, {"s1159", "vorm."}};
+    LOCsetWindowsProfile([&](const char* key, std::string& value) {
+        auto it = profile.find(key);
+        if (it == profile.end())
+            return false;
+        value = it->second;
+        return true;
+    });
     ASSERT_TRUE(LOCload());
-    EXPECT_EQ(LOCsettings().decimalPoint, '.');
-    EXPECT_EQ(LOCsettings().thousandsSeparator, ',');
+    LOCsetWindowsProfile(nullptr);
+    EXPECT_EQ(LOCsettings().decimalPoint, '#');
+    EXPECT_EQ(LOCsettings().thousandsSeparator, ',');   // missing in the profile
+    EXPECT_EQ(item(51), "vorm.");
+    EXPECT_EQ(item(52), "");
+
+    str80 shortDays[7], days[7], shortMonths[12], months[12];
+    LOCwindowsDateNames(shortDays, days, shortMonths, months);
+    EXPECT_EQ(item(16, STRtagOs), text(shortDays[3]));
+    EXPECT_EQ(item(30, STRtagOs), text(shortMonths[3]));
+    EXPECT_EQ(item(33, STRtagOs), text(shortMonths[6]));
+    EXPECT_EQ(item(17), "item17");   // a named column keeps its text
 }
 
 TEST_F(Locale, LoadFailuresFallBackAndSayWhy)
