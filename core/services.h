@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 class strxxx;
@@ -21,8 +20,6 @@ class qeventqueue;
 class qcontext;
 class qthreadrec;
 class fldbasic;
-class tqappfile;
-class datafile;
 struct FVALREF;
 struct THRVclassRef;
 
