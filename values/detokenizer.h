@@ -1,0 +1,32 @@
+// The detokenizer: a token stream back to the text a developer reads, or its token map.
+//
+// References come back as the current names of what they point to (through the resolver), so a
+// renamed variable changes every calculation's text without touching its tokens; a reference
+// whose target is gone shows "#???". Operators, separators and numbers are shown in the locale's
+// form; no blanks are added. With a token-map output the same walk writes one class code per run
+// of token bytes instead (1 literal, 2 reference, 4 function, 5 punctuation, 6 the closing byte
+// of an item-list function, 12 notation path, 16 stored name).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "values/tokens.h"
+
+struct RECREF;
+
+// Appends the text of one calculation from start; end gets where the walk stopped (a 0x00, a ']'
+// at a token start, or the end).
+void TOKdetokenize(const RECREF& ctx, const uint8_t* tokens, int32_t start, int32_t& end, CALCtextOut& out);
+// Item kinds 0 (text with "[" calculations) and 14 (0x1F-flagged calculations).
+void TOKdetokenizeText(const RECREF& ctx, const uint8_t* tokens, int32_t start, int32_t end, CALCtextOut& out);
+void TOKdetokenizeFlaggedText(const RECREF& ctx, const uint8_t* tokens, int32_t start, int32_t end,
+                              CALCtextOut& out);
+// One name, reference or notation token at offset; answers the offset after it (end is set too).
+int32_t TOKdetokenizeName(const RECREF& ctx, const uint8_t* tokens, int32_t offset, int32_t& end, CALCtextOut& out);
+
+// The shower of the packed item list after functions 87 to 90 and 100 (parameter syntax kind 3),
+// registered by the layer that owns parameter lists. Without it the list shows nothing.
+using TOKparamListShower = std::function<void(const RECREF& ctx, int syntaxKind, const uint8_t* list,
+                                              int32_t length, CALCtextOut& out)>;
+void TOKsetParamListShower(TOKparamListShower s);

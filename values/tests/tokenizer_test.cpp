@@ -1,0 +1,281 @@
+// Calculation text to tokens and back: the byte forms, the syntax errors and their spans, the
+// text forms of the locale, and the token map.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "values/detokenizer.h"
+#include "values/tokenizer.h"
+#include "values/tests/calcfakes.h"
+
+using namespace calcfakes;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Result {
+    int error = 0;
+    int32_t errorStart = 0, errorEnd = 0, end = 0;
+    Bytes tokens;
+};
+
+Result tokenize(const std::string& text, const char* terminators = nullptr)
+{
+    RECREF ctx;
+    handle h;
+    tokbuf buf{&h, 0};
+    Result r;
+    r.end = int32_t(text.size());
+    str255 term;
+    if (terminators)
+        term.set(terminators, STRtagInternal);
+    r.error = TOKtokenize(ctx, reinterpret_cast<const uint8_t*>(text.data()), 0, r.end, terminators ? &term : nullptr,
+                          r.errorStart, r.errorEnd, buf);
+    r.tokens.assign(buf.data(), buf.data() + buf.length());
+    return r;
+}
+
+std::string detokenize(const Bytes& tokens)
+{
+    RECREF ctx;
+    handle h;
+    CALCtextOut out(h, 0);
+    int32_t end = int32_t(tokens.size());
+    TOKdetokenize(ctx, tokens.data(), 0, end, out);
+    return std::string(reinterpret_cast<const char*>(h.data()), size_t(h.length()));
+}
+
+Bytes tokenMap(const Bytes& tokens)
+{
+    RECREF ctx;
+    Bytes map(tokens.size() + 4, 0);
+    CALCtextOut out(map.data(), int32_t(map.size()));
+    int32_t end = int32_t(tokens.size());
+    TOKdetokenize(ctx, tokens.data(), 0, end, out);
+    map.resize(tokens.size());
+    return map;
+}
+
+Bytes B(std::initializer_list<int> v)
+{
+    Bytes b;
+    for (int x : v)
+        b.push_back(uint8_t(x));
+    return b;
+}
+Bytes S(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class Tokenizer : public ::testing::Test {
+protected:
+    FakeNotation notation;
+    void SetUp() override
+    {
+        installTexts();
+        installResolver();
+    }
+    void TearDown() override { resetAll(); }
+};
+
+TEST_F(Tokenizer, WritesTheStoredForms)
+{
+    struct Case {
+        const char* text;
+        Bytes tokens;
+    } cases[] = {
+        {"1+2*(3-4)", B({0x31, 0x01, 0x32, 0x03, 0x05, 0x33, 0x02, 0x34, 0x06})},
+        {"a+1", B({0xE9, 0x03, 0x01, 0x31})},
+        {"-a", B({0x19, 0xE9, 0x03})},
+        {"a<=b", B({0xE9, 0x03, 0x0C, 0xF9, 0x04})},
+        {"a <> b", B({0xE9, 0x03, 0x09, 0xF9, 0x04})},
+        {"pow(2,3)", B({0x1E, 0x32, 0x13, 0x33, 0x06})},
+        {"POW(2,3)", B({0x1E, 0x32, 0x13, 0x33, 0x06})},
+        {"bXor(1,2)", B({0x7D, 0x00, 0x82, 0x31, 0x13, 0x32, 0x06})},
+        {"big", B({0x7F, 0x00, 0x00, 0x00, 0x01, 0x01, 0x2C})},
+        {"kMine", B({0x7C, 5}) + S("kMine")},
+        {"p200", B({0x7B, 4}) + S("p200")},
+        {"x12(1)", B({0x54, '1', '2', 0x13, '1', 0x06})},
+        {"x12()", B({0x54, '1', '2', 0x06})},
+        {"'it''s'", B({0x27}) + S("it''s") + B({0x27})},
+        {"\"it's\"", B({0x27, 0x01}) + S("it''s") + B({0x27})},
+        {"'say \"hi\"'", B({0x27}) + S("say \"hi\"") + B({0x27})},
+        {"''", B({0x27, 0x27})},
+        {"1.5E+3", S("1.5e+3")},
+        {"", B({})},
+        {"   ", B({})},
+        {"tim(1)", B({35, '1', 0x06})},
+        {"sumof(a)", B({79, 0xE9, 3, 0x06})},
+        {"tot(a)", B({41, 0xE9, 3, 0x06})},
+        {"jst(1,2,3,4)", B({38, '1', 0x13, '2', 0x13, '3', 0x13, '4', 0x06})},
+        {"con(1)", B({21, '1', 0x06})},
+    };
+    for (const Case& c : cases) {
+        Result r = tokenize(c.text);
+        EXPECT_EQ(r.error, 0) << c.text;
+        EXPECT_EQ(r.tokens, c.tokens) << c.text;
+    }
+}
+
+TEST_F(Tokenizer, ReportsErrorsWithTheirSpan)
+{
+    struct Case {
+        const char* text;
+        int error;
+        int32_t from, to;
+    } cases[] = {
+        {"a=<b", 800, 1, 3},        {"a==b", 800, 1, 3},       {"+a", 803, 0, 1},
+        {"1 2", 803, 2, 3},         {"a(1)", 835, 0, 1},       {"*2", 803, 0, 1},
+        {"(((((((((1)))))))))", 805, 8, 9},                   {"'abc", 810, 1, 4},
+        {"jst(1,2,3)", 816, 9, 10}, {"pow(1)", 808, 5, 6},     {"pow(1,2,3)", 801, 7, 8},
+        {"1,2", 801, 1, 2},         {")", 807, 0, 1},          {"(1", 809, 2, 2},
+        {"12.3.4", 806, 0, 6},      {"tot(1)", 815, 5, 6},     {"nam(1)", 817, 5, 6},
+        {"zz+1", 835, 0, 2},        {"lst(a,1,2)", 815, 9, 10}, {"x12(", 809, 4, 4},
+    };
+    for (const Case& c : cases) {
+        Result r = tokenize(c.text);
+        EXPECT_EQ(r.error, c.error) << c.text;
+        EXPECT_EQ(r.errorStart, c.from) << c.text;
+        EXPECT_EQ(r.errorEnd, c.to) << c.text;
+    }
+    // What was written before the error stays for the caller to drop.
+    EXPECT_EQ(tokenize("x12(").tokens, B({0x54, '1', '2'}));
+}
+
+TEST_F(Tokenizer, EightLevelsAreTheLimit)
+{
+    EXPECT_EQ(tokenize("((((((((1))))))))").error, 0);
+    EXPECT_EQ(tokenize("pow(((((((((1)))))))),2)").error, 805);
+    EXPECT_EQ(tokenize("pow((((((((1))))))),2)").error, 0);
+}
+
+TEST_F(Tokenizer, OptionalLastArgumentsAndAllowances)
+{
+    // Allowance 1 with one argument: only 20, 35, 79, 92, and 41 on a name.
+    EXPECT_EQ(tokenize("dat(1)").error, 0);
+    EXPECT_EQ(tokenize("mouse(1)").error, 0);
+    EXPECT_EQ(tokenize("pos(1)").error, 808);
+    EXPECT_EQ(tokenize("tot(a)").error, 0);
+    EXPECT_EQ(tokenize("dat(1,2,3)").error, 801);
+    // An allowance of 10 or more accepts any count up to its limit.
+    std::string many = "con(1";
+    for (int i = 0; i < 94; ++i)
+        many += ",1";
+    EXPECT_EQ(tokenize(many + ")").error, 0);
+}
+
+TEST_F(Tokenizer, StopsAtTerminatorsOutsideParentheses)
+{
+    Result r = tokenize("1+2)", ")");
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.end, 3);
+    r = tokenize("(1+2))", ")");
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.end, 5);
+    r = tokenize("a..b", "\x1f");
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.end, 1);
+    EXPECT_EQ(r.tokens, B({0xE9, 0x03}));
+}
+
+TEST_F(Tokenizer, NumbersAreStoredInTheNeutralForm)
+{
+    CALClocaleChars comma;
+    comma.decimal = ',';
+    comma.thousands = '.';
+    comma.parameter = ';';
+    CALCsetLocaleChars(&comma);
+    Result r = tokenize("1.000,5E3");
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.tokens, S("1,000.5e3"));
+    EXPECT_EQ(tokenize("pow(1,5;2)").tokens, B({0x1E}) + S("1.5") + B({0x13, '2', 0x06}));
+    EXPECT_EQ(detokenize(B({0x31, 0x2E, 0x35})), "1,5");
+    EXPECT_EQ(detokenize(B({0x1E}) + S("1.5") + B({0x13, '2', 0x06})), "pow(1,5;2)");
+}
+
+TEST_F(Tokenizer, EmbeddedCalculationsInText)
+{
+    auto text = [](const std::string& t, bool flagged) {
+        RECREF ctx;
+        handle h;
+        tokbuf buf{&h, 0};
+        int32_t end = int32_t(t.size()), es, ee;
+        auto* p = reinterpret_cast<const uint8_t*>(t.data());
+        int err = flagged ? TOKtokenizeFlaggedText(ctx, p, 0, end, nullptr, es, ee, buf)
+                          : TOKtokenizeText(ctx, p, 0, end, nullptr, es, ee, buf);
+        EXPECT_EQ(err, 0);
+        return Bytes(buf.data(), buf.data() + buf.length());
+    };
+    EXPECT_EQ(text("a[[b", false), S("a[[b"));
+    EXPECT_EQ(text("a[1+2]b", false), S("a[") + B({0x31, 0x01, 0x32}) + S("]b"));
+    EXPECT_EQ(text("a[1]b[[", true), S("a") + B({0x1f, '1', ']'}) + S("b") + B({0x1f, '['}));
+
+    RECREF ctx;
+    for (auto [bytes, flagged, shown] : {std::tuple{S("a[[b"), false, "a[[b"},
+                                         std::tuple{S("a[") + B({0xE9, 3}) + S("]b"), false, "a[a]b"},
+                                         std::tuple{S("x") + B({0x1f, '1', ']', 0x1f, '['}), true, "x[1][["}}) {
+        handle h;
+        CALCtextOut out(h, 0);
+        if (flagged)
+            TOKdetokenizeFlaggedText(ctx, bytes.data(), 0, int32_t(bytes.size()), out);
+        else
+            TOKdetokenizeText(ctx, bytes.data(), 0, int32_t(bytes.size()), out);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.data()), size_t(h.length())), shown);
+    }
+}
+
+TEST_F(Tokenizer, TextRoundTrips)
+{
+    for (const char* text : {"1+2*(3-4)", "a+1", "-a", "pow(2,3)", "'it''s'", "\"it's\"", "\"say \"\"hi\"\"\"",
+                             "a<>b&b>=1|a<=2", "bxor(1,2)", "X12(1,a)", "kMine+p200", "con()", "1.5e-3",
+                             "upp(con('a',b))"}) {
+        Result r = tokenize(text);
+        ASSERT_EQ(r.error, 0) << text;
+        EXPECT_EQ(detokenize(r.tokens), text);
+    }
+}
+
+TEST_F(Tokenizer, NotationPathsGoToTheNotationParser)
+{
+    // Without a notation layer a name that does not resolve is not notation.
+    EXPECT_EQ(tokenize("$x+1").error, 835);
+    CALCsetNotation(&notation);
+    Result r = tokenize("$x+1");
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.tokens, B({0x7e, 0, 1, 0x08, 7, 0x01, 0x31}));
+    EXPECT_EQ(detokenize(r.tokens), "$x+1");
+    EXPECT_EQ(tokenMap(r.tokens), B({12, 0, 0, 0, 0, 5, 1}));
+}
+
+TEST_F(Tokenizer, DetokenizerShowsMissingTargetsAndExternalNames)
+{
+    EXPECT_EQ(detokenize(B({0xC1, 0x09})), "#???");
+    CALCsetResolver({});
+    EXPECT_EQ(detokenize(B({0xE9, 0x03})), "#???");
+    CALCexternal ext;
+    ext.functionName = [](int32_t n, strxxx& out, int group) {
+        if (n == 12 && group == 2)
+            out.set("plot", STRtagInternal);
+    };
+    CALCsetExternal(ext);
+    EXPECT_EQ(detokenize(B({0x54, '1', '2', 0x13, '5', 0x06})), "plot(5)");
+    // A function id with no name shows only its parenthesis; a cut 16-bit id stops the walk.
+    EXPECT_EQ(detokenize(B({0x7D, 0x01, 0xF0, '1', 0x06})), "(1)");
+    EXPECT_EQ(detokenize(B({'1', 0x01, 0x7D, 0x00})), "1+");
+}
+
+TEST_F(Tokenizer, TokenMapClassifiesEveryToken)
+{
+    EXPECT_EQ(tokenMap(B({0x1E, 0x31, 0x06})), B({4, 1, 5}));
+    EXPECT_EQ(tokenMap(B({0xE9, 0x03, 0x01, 0x31})), B({2, 0, 5, 1}));
+    EXPECT_EQ(tokenMap(B({0x7D, 0x00, 0x82, 0x27, 'a', 0x27, 0x27, 0x27, 0x06})), B({4, 5, 0, 0, 1, 0, 0, 5, 0}));
+    EXPECT_EQ(tokenMap(B({0x7C, 2, 'k', 'x', 0x01, 0x31})), B({5, 0, 16, 0, 5, 1}));
+}
+
+}  // namespace
