@@ -1,9 +1,10 @@
 // The OS file object: see file.h.
 //
-// Sharing rules are kept with whole-file advisory locks (flock): every local open holds a shared
-// one, an exclusive open an exclusive one, so an exclusive open and any other open of the same
-// file exclude each other. They live on the open file description, apart from the byte-range
-// locks (fcntl OFD locks), which they never disturb.
+// Sharing rules are kept with an open-file-description lock on one byte far beyond any data
+// (shareByte): every local open holds a read lock on it, an exclusive open a write lock, so an
+// exclusive open and any other open of the same file exclude each other, in this process and in
+// others, on local and network file systems alike. Byte-range locks of callers lie below 2^32 and
+// never meet it. A file system without locks opens without the sharing rule.
 #include "core/file.h"
 
 #include <fcntl.h>
@@ -48,6 +49,7 @@ constexpr int errPortWrite = 1220;
 constexpr int errRemoteOnly = 1275;
 constexpr int errUserBreak = 3;
 constexpr int chunk = 512;   // port transfers, so the pump runs between chunks
+constexpr off_t shareByte = off_t(1) << 62;
 
 FILEservices& services()
 {
@@ -158,9 +160,14 @@ int openShared(const std::string& path, int flags, bool exclusiveUse, int& osErr
         osError = FILEosAccessDenied;
         return -1;
     }
-    if (::flock(fd, (exclusiveUse ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        osError = errno == EWOULDBLOCK ? FILEosSharingViolation : FILEosErrorOf(errno);
+    struct flock fl = {};
+    fl.l_type = static_cast<short>(exclusiveUse ? F_WRLCK : F_RDLCK);
+    fl.l_whence = SEEK_SET;
+    fl.l_start = shareByte;
+    fl.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0 && (errno == EAGAIN || errno == EACCES)) {
         ::close(fd);
+        osError = FILEosSharingViolation;
         return -1;
     }
     return fd;
@@ -441,7 +448,7 @@ bool FILEnextSearchFolder(int& counter, strxxx& out)
     out.set("", STRtagOs);
     if (counter == 0) {
         const char* v = std::getenv("ZARVO");
-        entries = v ? std::string(v).substr(0, 259) : std::string();
+        entries = v ? v : "";
         active = true;
         std::string folder = services().currentDataFileName ? services().currentDataFileName() : "";
         size_t cut = folder.find_last_of("\\/:");
@@ -603,7 +610,7 @@ int qfile::open(const strxxx& name, bool readOnly, bool exclusive)
         return 0;
     const char* zarvo = std::getenv("ZARVO");
     if (!FILEhasPath(name) && zarvo) {
-        std::string list = std::string(zarvo).substr(0, 259);
+        std::string list = zarvo;
         for (size_t start = 0; start <= list.size();) {
             size_t semi = list.find(';', start);
             if (semi == std::string::npos)
