@@ -682,9 +682,12 @@ int qfile::createTemp()
         if (attempt == 1) {
             if (folder[0] == '.')
                 break;
-            folder = ".";
+            folder.assign(1, '.');
         }
-        std::string templ = folder + (isSeparator(folder.back()) ? "" : "/") + "ZVXXXXXX.tmp";
+        std::string templ = folder;
+        if (!isSeparator(templ.back()))
+            templ.push_back('/');
+        templ.append("ZVXXXXXX.tmp");
         int fd = ::mkstemps(templ.data(), 4);
         if (fd < 0)
             continue;
