@@ -28,8 +28,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/remotefile.h"
+#include "core/services.h"
 #include "core/texts.h"
+#include "core/threadrec.h"
+#include "core/ticks.h"
 #include "os/pathmap.h"
 
 namespace {
@@ -93,8 +97,8 @@ void setOs(strxxx& out, const std::string& text)
 
 bool userBreak()
 {
-    auto& pump = services().modalPump;
-    return pump && pump();
+    auto& pump = SVCshellServices().modalPump;
+    return pump && pump(true, false);
 }
 
 bool isSeparator(char c)
@@ -228,10 +232,6 @@ bool readOnlyDescriptor(int fd)
     int mode = ::fcntl(fd, F_GETFL);
     return mode >= 0 && (mode & O_ACCMODE) == O_RDONLY;
 }
-
-// The message buffer of file errors (see FILElastMessage).
-str255 lastMessage;
-int lastMessageNumber = 0;
 
 }  // namespace
 
@@ -405,15 +405,14 @@ bool FILEisOnNetwork(const strxxx& name)
 
 bool FILEwaitForRetry()
 {
-    constexpr uint32_t retryMs = 20 * 1000 / 60;   // 20 ticks
-    uint32_t start = tickMs();
+    uint32_t start = TIMEticks();
     do {
         if (services().yieldContext)
             services().yieldContext();
         if (userBreak())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (tickMs() - start < retryMs);
+    } while (TIMEsince(start) < 20);
     return true;
 }
 
@@ -431,8 +430,11 @@ bool FILEsuspendAllowed(bool interactive)
 {
     if (!programOnNetwork.load() && networkCount.load() == 0)
         return true;
-    if (interactive && services().showMessage)
-        services().showMessage(19006);
+    if (interactive && SVCwindowServices().showMessage) {
+        str255 text;
+        RESloadString(19006, text);
+        SVCwindowServices().showMessage(text);
+    }
     return false;
 }
 
@@ -450,7 +452,11 @@ bool FILEnextSearchFolder(int& counter, strxxx& out)
         const char* v = std::getenv("ZARVO");
         entries = v ? v : "";
         active = true;
-        std::string folder = services().currentDataFileName ? services().currentDataFileName() : "";
+        str255 file;
+        qthreadrec* record = THRVrecord();
+        if (record && record->currentDataFile && SVCdataServices().dataFileName)
+            SVCdataServices().dataFileName(record->currentDataFile, file);
+        std::string folder = osString(file);
         size_t cut = folder.find_last_of("\\/:");
         setOs(out, cut == std::string::npos ? std::string() : folder.substr(0, cut + 1));
         ++counter;
@@ -507,17 +513,9 @@ int FILEerrorText(int& error, const strxxx& name, bool forWrite, bool forRead)
             message.insertstr(code);
         }
     }
-    lastMessage = message;
-    lastMessageNumber = given;
+    ERRsetComposed(message, given);
     error = 101;
     return given;
-}
-
-const strxxx& FILElastMessage(int* number)
-{
-    if (number)
-        *number = lastMessageNumber;
-    return lastMessage;
 }
 
 bool FILEprogramFolder(strxxx& out)

@@ -7,6 +7,7 @@
 #include "core/charmap.h"
 #include "core/errors.h"
 #include "core/file.h"
+#include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/winlocale.h"
@@ -116,21 +117,11 @@ void loadText(int id, strxxx& out, int tag)
     RESloadStringConv(id, out, tag);
 }
 
-// The message of an error number, for a message box.
-void errorText(int error, strxxx& out)
+// Shows a text in the OK box of the window layer, when there is one.
+void showMessage(const strxxx& text)
 {
-    out.set("", STRtagOs);
-    if (error >= 100000)
-        error -= 100000;
-    if (error >= 100 && error <= 65535) {
-        RESloadString(error, out);
-        return;
-    }
-    str255 number;
-    stri(error, number);
-    RESloadString(1499, out);
-    if (!out.insertstr(number))
-        out.concat(number);
+    if (SVCwindowServices().showMessage)
+        SVCwindowServices().showMessage(text);
 }
 
 // Puts value into text: at its "$" when it has one, else after it.
@@ -334,11 +325,10 @@ void tqlocale::reportLoadFailure(int error)
     int tilde = name.pos('~', STRtagNeutral);
     if (tilde > 0)
         name.deleet(1, tilde);
-    errorText(error, detail);
+    ERRgetText(error, nullptr, detail);
     fillMarker(message, name);
     fillMarker(message, detail);
-    if (services().showMessage)
-        services().showMessage(message);
+    showMessage(message);
 }
 
 bool tqlocale::load()
@@ -591,9 +581,8 @@ bool LOCconvertDataFile(datafile* file, bool ask)
     if (opened && svc.workingClose)
         svc.workingClose();
     if (err) {
-        errorText(err, text);
-        if (svc.showMessage)
-            svc.showMessage(text);
+        ERRgetText(err, nullptr, text);
+        showMessage(text);
         return false;
     }
     return true;

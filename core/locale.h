@@ -60,14 +60,14 @@ struct LOCindexWork {
 
 // Registered at start-up by the layers that own each service. A member left empty means the
 // service is absent: no data file (the locale runs on its fallbacks), no settings store (the
-// national ordering comes from the texts), nothing shown, questions answered No.
+// national ordering comes from the texts), questions answered No, no working message. Messages
+// go to the OK box of the window layer (services.h).
 struct LOCservices {
     std::function<std::unique_ptr<LOCdataFile>()> dataFile;
     // The national ordering section of the settings store; values in the OS character set.
     std::function<bool(const std::string& name, int maxChars, std::string& value)> readSetting;
     std::function<void(const std::string& name, const std::string& value)> writeSetting;
-    // An OK box with the text, and the No/Yes box (true for Yes).
-    std::function<void(const strxxx& text)> showMessage;
+    // The No/Yes box (true for Yes).
     std::function<bool(const strxxx& text)> askNoYes;
     // The working message: open it (false when one was already shown), update it, close it.
     std::function<bool(const strxxx& text)> workingOpen;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/locale.h"
+#include "core/services.h"
 #include "core/strings.h"
+#include "core/textmodule.h"
 #include "core/texts.h"
 #include "core/winlocale.h"
 
@@ -118,10 +120,27 @@ std::vector<std::string> record(const std::string& name)
     return c;
 }
 
+// The built text module, so that fallbacks are compared with real texts.
+class textModule : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        int err = 0;
+        module = RESopenModule(ZV_TEXT_MODULE, err);
+        ASSERT_NE(module, nullptr) << err;
+    }
+    void TearDown() override { RESclose(module); }
+    static REStextModule* module;
+};
+REStextModule* textModule::module = nullptr;
+::testing::Environment* const textEnvironment = ::testing::AddGlobalTestEnvironment(new textModule);
+
 class Locale : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        RESsetTextModule(textModule::module);
+        SVCsetWindows({.showMessage = [this](const strxxx& m) { messages.push_back(text(m)); }});
         file = std::make_shared<fakeFile::state>();
         LOCservices s;
         s.readSetting = [this](const std::string& name, int maxChars, std::string& value) {
@@ -134,7 +153,6 @@ protected:
         s.writeSetting = [this](const std::string& name, const std::string& value) {
             settings[name] = value;
         };
-        s.showMessage = [this](const strxxx& m) { messages.push_back(text(m)); };
         LOCsetServices(s);
         LOCcreate();
     }
@@ -142,12 +160,13 @@ protected:
     {
         LOCdestroy();
         LOCsetServices(LOCservices());
+        SVCresetAll();
+        RESsetTextModule(nullptr);
     }
     void withFile()
     {
         LOCservices s;
         s.dataFile = [this]() -> std::unique_ptr<LOCdataFile> { return std::make_unique<fakeFile>(file); };
-        s.showMessage = [this](const strxxx& m) { messages.push_back(text(m)); };
         LOCsetServices(s);
     }
     std::vector<std::string> names()
@@ -175,6 +194,7 @@ TEST_F(Locale, WithoutFileItemsComeFromTheirTexts)
         {7, 700}, {8, 701}, {9, 709}, {10, 710}, {11, 782}, {12, 783}, {13, 380}, {16, 383},
         {19, 386}, {20, 733}, {26, 739}, {39, 721}, {50, 732}, {51, 718}, {52, 719}, {53, 780}, {54, 781},
     };
+    EXPECT_FALSE(item(16).empty());
     for (auto c : cases) {
         EXPECT_EQ(item(c.item), loaded(c.textId)) << "item " << c.item;
         EXPECT_EQ(item(c.item, STRtagOs), loaded(c.textId, STRtagOs)) << "item " << c.item;
@@ -184,9 +204,11 @@ TEST_F(Locale, WithoutFileItemsComeFromTheirTexts)
     EXPECT_EQ(item(30), months.size() >= 10 ? months.substr(9, 3) : std::string());
     EXPECT_EQ(item(27), months.substr(0, std::min<size_t>(3, months.size())));
 
-    // Items without a fallback answer nothing while not loaded.
+    // Items without a fallback answer nothing while not loaded: an internal error.
+    messages.clear();
     EXPECT_EQ(item(5), "");
     EXPECT_EQ(item(57), "");
+    EXPECT_EQ(messages.size(), 2u);
     // The one name in use is the fallback text.
     EXPECT_EQ(names(), std::vector<std::string>{loaded(29501)});
     EXPECT_FALSE(LOCsettings().loaded);
@@ -244,6 +266,7 @@ TEST_F(Locale, MissingOrderingSettingsComeFromTheTexts)
     std::map<std::string, std::string> expected;
     for (int n = 1; !loaded(759 + n, STRtagOs).empty(); ++n)
         expected["NATORD" + std::to_string(n)] = loaded(759 + n, STRtagOs);
+    EXPECT_FALSE(expected.empty());
     EXPECT_EQ(settings, expected);
     std::vector<uint8_t> fromStore(LOCtable(), LOCtable() + 256);
 
@@ -451,7 +474,7 @@ TEST(LocaleConvert, RebuildsIndexesInTheCurrentOrder)
         return answer;
     };
     std::vector<std::string> shown;
-    s.showMessage = [&](const strxxx& m) { shown.push_back(text(m)); };
+    SVCsetWindows({.showMessage = [&](const strxxx& m) { shown.push_back(text(m)); }});
     s.indexes.tableOf = [](datafile* f, uint8_t* out) {
         std::memcpy(out, reinterpret_cast<fakeDataFile*>(f)->table, LOCtableSize);
     };
@@ -500,6 +523,7 @@ TEST(LocaleConvert, RebuildsIndexesInTheCurrentOrder)
 
     LOCdestroy();
     LOCsetServices(LOCservices());
+    SVCresetAll();
 }
 
 }  // namespace
