@@ -140,6 +140,7 @@ protected:
     void SetUp() override
     {
         RESsetTextModule(textModule::module);
+        LOCchars = LOCcharacters();
         SVCsetWindows({.showMessage = [this](const strxxx& m) { messages.push_back(text(m)); }});
         file = std::make_shared<fakeFile::state>();
         LOCservices s;
@@ -162,6 +163,7 @@ protected:
         LOCsetServices(LOCservices());
         SVCresetAll();
         RESsetTextModule(nullptr);
+        LOCchars = LOCcharacters();
     }
     void withFile()
     {
@@ -211,7 +213,25 @@ TEST_F(Locale, WithoutFileItemsComeFromTheirTexts)
     EXPECT_EQ(messages.size(), 2u);
     // The one name in use is the fallback text.
     EXPECT_EQ(names(), std::vector<std::string>{loaded(29501)});
-    EXPECT_FALSE(LOCsettings().loaded);
+}
+
+TEST_F(Locale, CharactersComeFromTheirTextsUntilALoad)
+{
+    LOCloadChars();
+    std::string chars = loaded(712), date = loaded(660);
+    ASSERT_GE(chars.size(), 4u);
+    ASSERT_GE(date.size(), 2u);
+    EXPECT_EQ(LOCchars.decimal, static_cast<unsigned char>(chars[0]));
+    EXPECT_EQ(LOCchars.thousands, static_cast<unsigned char>(chars[1]));
+    EXPECT_EQ(LOCchars.parameter, static_cast<unsigned char>(chars[2]));
+    EXPECT_EQ(LOCchars.nameSeparator, static_cast<unsigned char>(chars[3]));
+    EXPECT_EQ(LOCchars.prefix, chars.substr(4));
+    EXPECT_EQ(LOCchars.datePunctuation[0], static_cast<unsigned char>(date[0]));
+    EXPECT_EQ(LOCchars.datePunctuation[1], static_cast<unsigned char>(date[1]));
+    // A failed load leaves them as they are.
+    LOCchars.thousands = '\'';
+    EXPECT_FALSE(LOCload());
+    EXPECT_EQ(LOCchars.thousands, '\'');
 }
 
 TEST_F(Locale, OrderingLinesGatherTheirCharacters)
@@ -299,6 +319,15 @@ TEST_F(Locale, CompareBytesByRank)
     }
     str15 a("abd", STRtagOs), b("abc", STRtagInternal);
     EXPECT_EQ(LOCcompareTexts(a, b), -1);
+
+    // A data file's own copy keeps its order when the locale's changes.
+    LOCnationalTable own;
+    own.copyFrom(LOCtable());
+    std::swap(order['c'], order['d']);
+    LOCsetOrder(order);
+    EXPECT_EQ(own.compare("d", 1, "c", 1), -1);
+    EXPECT_EQ(LOCcompareBytes("d", 1, "c", 1), 1);
+    EXPECT_EQ(LOCcurrentTable().compare("d", 1, "c", 1), 1);
 }
 
 TEST_F(Locale, LoadsTheLocalisationNamedBySelection)
@@ -318,13 +347,12 @@ TEST_F(Locale, LoadsTheLocalisationNamedBySelection)
     EXPECT_EQ(item(16), "item16");
     EXPECT_EQ(item(30), "item30");
 
-    const LOCprogramSettings& s = LOCsettings();
-    EXPECT_TRUE(s.loaded);
-    EXPECT_EQ(s.decimalPoint, ',');
-    EXPECT_EQ(s.thousandsSeparator, '.');
-    EXPECT_EQ(s.parameterSeparator, ';');
-    EXPECT_EQ(s.classSeparator, '.');
-    EXPECT_EQ(s.importDecimalPoint, ',');
+    const LOCcharacters& s = LOCchars;
+    EXPECT_EQ(s.decimal, ',');
+    EXPECT_EQ(s.thousands, '.');
+    EXPECT_EQ(s.parameter, ';');
+    EXPECT_EQ(s.nameSeparator, '.');
+    EXPECT_EQ(s.importDecimal, ',');
     EXPECT_EQ(s.exportDelimiter, '\t');
     EXPECT_EQ(s.embeddedWord, "item55");
     // The file's order is installed: the letters run backwards.
@@ -362,8 +390,8 @@ TEST_F(Locale, WindowsSettingsStandInForZeroColumns)
     });
     ASSERT_TRUE(LOCload());
     LOCsetWindowsProfile(nullptr);
-    EXPECT_EQ(LOCsettings().decimalPoint, '#');
-    EXPECT_EQ(LOCsettings().thousandsSeparator, ',');   // missing in the profile
+    EXPECT_EQ(LOCchars.decimal, '#');
+    EXPECT_EQ(LOCchars.thousands, ',');   // missing in the profile
     EXPECT_EQ(item(51), "vorm.");
     EXPECT_EQ(item(52), "");
 
@@ -400,7 +428,7 @@ TEST_F(Locale, LoadFailuresFallBackAndSayWhy)
         EXPECT_EQ(messages.size(), 1u) << c.what;
         EXPECT_EQ(names(), std::vector<std::string>{loaded(29501)}) << c.what;
         EXPECT_EQ(item(16), loaded(383)) << c.what;
-        EXPECT_FALSE(LOCsettings().loaded) << c.what;
+        EXPECT_EQ(LOCchars.decimal, '.') << c.what;
         // The order stays the built one: a still sorts before z.
         EXPECT_LT(LOCcompareBytes("a", 1, "z", 1), 0) << c.what;
     }
