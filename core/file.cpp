@@ -177,6 +177,22 @@ int openShared(const std::string& path, int flags, bool exclusiveUse, int& osErr
     return fd;
 }
 
+// Whether any object, here or in another process, holds the file open (its sharing lock).
+bool isOpenSomewhere(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = shareByte;
+    fl.l_len = 1;
+    bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 // One byte-range lock through a descriptor: 0, or the system code of the refusal.
 int lockRange(int fd, uint32_t offset, uint32_t length)
 {
@@ -343,7 +359,7 @@ int FILEdelete(const strxxx& name, const FILEfolder& folder)
     n = name;
     FILEprefixFolder(n, folder);
     std::string path = os::resolvePath(osString(n));
-    if (hasReadOnlyAttribute(path))
+    if (hasReadOnlyAttribute(path) || isOpenSomewhere(path))
         return errDeleteFailed;
     if (::unlink(path.c_str()) == 0)
         return 0;

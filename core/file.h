@@ -10,7 +10,8 @@
 // path of the open file as it exists on disk.
 //
 // Local files carry the sharing rules of the program's files: an exclusive open excludes every
-// other open of the file and fails while one exists (1204), across processes too. A file whose
+// other open of the file and fails while one exists (1204), across processes too, and a file
+// that is open anywhere cannot be deleted (1216). A file whose
 // mode has no write bit at all counts as read-only: it cannot be opened for writing (1205),
 // created over or deleted, whoever runs the program.
 //

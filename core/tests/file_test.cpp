@@ -233,8 +233,10 @@ TEST_F(File, ExclusiveOpenExcludesOtherOpens)
     ASSERT_EQ(a.open(os(name), false, true), 0);
     EXPECT_EQ(b.open(os(name), true, false), 1204);
     EXPECT_EQ(b.open(os(name), false, true), 1204);
+    EXPECT_EQ(FILEdelete(os(name), FILEfolder()), 1216);   // open files stay
     a.close();
     ASSERT_EQ(b.open(os(name), true, false), 0);
+    EXPECT_EQ(FILEdelete(os(name), FILEfolder()), 1216);
     EXPECT_EQ(a.open(os(name), false, true), 1204);   // an exclusive open waits for no one
     ASSERT_EQ(a.open(os(name), false, false), 0);     // shared opens get along
     a.close();
