@@ -123,6 +123,28 @@ bool FVALtextToBool(const strxxx& source, std::int16_t& value)
     return false;
 }
 
+// ---- constants ---------------------------------------------------------------------------------
+
+void fldval::setConstOrLong(int firstId, int lastId, std::int32_t number)
+{
+    const FVALconstants& c = FVALconstantServices();
+    int id = 0;
+    if (c.findByValue && c.findByValue(firstId, lastId, number, id))
+        setConst(static_cast<std::int16_t>(id));
+    else
+        setLong(number);
+}
+
+bool fldval::setConstByName(const strxxx& name)
+{
+    const FVALconstants& c = FVALconstantServices();
+    int id = 0;
+    if (!c.findByName || !c.findByName(name, id))
+        return false;
+    setConst(static_cast<std::int16_t>(id));
+    return true;
+}
+
 // ---- readers -----------------------------------------------------------------------------------
 
 void fldval::getChar(strxxx& out, bool emptyIfZero)
