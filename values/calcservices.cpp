@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/locale.h"
-#include "core/numbers.h"
 #include "core/strings.h"
 #include "core/texts.h"
 
@@ -48,8 +47,6 @@ void CALCsetLocaleChars(const CALClocaleChars* chars)
         fixedChars = *chars;
 }
 
-// The separators come from the number locale and the loaded locale; the notation prefix is the
-// text of the locale characters (712) from its fifth character on.
 void CALCgetLocaleChars(CALClocaleChars& out)
 {
     if (fixedLocale) {
@@ -57,20 +54,13 @@ void CALCgetLocaleChars(CALClocaleChars& out)
         return;
     }
     out = CALClocaleChars{};
-    out.decimal = NUMdecimalChar();
-    out.thousands = NUMthousandsSeparator();
-    const LOCprogramSettings& s = LOCsettings();
-    if (s.loaded) {
-        out.parameter = s.parameterSeparator;
-        out.nameSeparator = s.classSeparator;
-    }
-    str255 t;
-    CALCloadText(712, t);
-    if (t.length() >= 5) {
-        int n = t.length() - 4;
-        if (n > int(sizeof out.prefix) - 1)
-            n = int(sizeof out.prefix) - 1;
-        std::memcpy(out.prefix, t.chars() + 4, size_t(n));
-        out.prefixLength = n;
-    }
+    out.decimal = char(LOCchars.decimal);
+    out.thousands = char(LOCchars.thousands);
+    out.parameter = char(LOCchars.parameter);
+    out.nameSeparator = char(LOCchars.nameSeparator);
+    int n = int(LOCchars.prefix.size());
+    if (n > int(sizeof out.prefix) - 1)
+        n = int(sizeof out.prefix) - 1;
+    std::memcpy(out.prefix, LOCchars.prefix.data(), size_t(n));
+    out.prefixLength = n;
 }

@@ -1,0 +1,139 @@
+// The calculation evaluator: a stored parameter (a calculation in token form, text with embedded
+// calculations, one reference, a packed list of items, ...) to a value.
+//
+// A calculation runs on a stack machine with operator precedence: * and / bind tighter than + and
+// -, those tighter than the comparisons, those tighter than & and | (which share one level); all
+// binary operators are left-associative and NULL in gives NULL out. Values live on the calling
+// thread's calculation stack: preallocated entries that are reused, so the common evaluation
+// allocates nothing. A nested evaluation (a function that evaluates a calculation) builds above
+// the live entries of the one that caused it. The result entry stays readable until the thread's
+// next evaluation.
+//
+// The prepared form (kind 37) is built once from a calculation: references and literals are
+// resolved in advance, each operand a tag byte ('0' notation-path tokens, '1' kind and number,
+// '2' a pointer to an owned value, '3' a bound list cell) followed by the code byte. It holds
+// addresses, lives in memory only and is used on the thread that made it.
+//
+// Variables are read and assigned through the data manager, which registers CALCdata.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "values/fldval.h"
+#include "values/valueref.h"
+
+class handle;
+class qlist;
+class dmtrans;
+struct calcstate;
+
+// What the evaluator asks of the data manager. A member left empty means there is no data
+// manager: a reference reads as an empty character value and cannot be assigned.
+struct CALCdata {
+    // The value of a referenced variable or column, as stored (storage may be shared).
+    std::function<void(dmtrans*, const FVALREF& ref, fldval& out)> read;
+    std::function<int(dmtrans*, const FVALREF& ref, fldval& value, int flags)> assign;
+    // Whether a reference names a list cell that preparation may bind: the list, row, column.
+    std::function<bool(const FVALREF& ref, qlist*& list, int32_t& row, int& column)> bindListCell;
+    // The cell of a bound list when the list is still valid; false when it is gone.
+    std::function<bool(qlist* list, int32_t row, int column, fldval& out)> readListCell;
+    // Records an error as the transaction's pending error, with priority.
+    std::function<void(dmtrans*, int error)> setPendingError;
+    // The record definition that holds the names of a kind (for stored names of kinds 119, 123).
+    std::function<bool(const RECREF& ctx, int32_t kind, const strxxx& name, int16_t& number)> findName;
+    // The text of a locale item (kind 45 parameters).
+    std::function<bool(int item, strxxx& out)> localeText;
+};
+void CALCsetData(CALCdata d);
+const CALCdata& CALCdataOps();
+
+// The per-thread calculation stack.
+struct calcstack {
+    int16_t top = -1;
+    int16_t finalTop = -1;
+    int32_t capacity = 0;
+    fldvalbuf* entries = nullptr;
+    FVALREF* refs = nullptr;
+    FVALREF** refPtrs = nullptr;
+    fldvalbuf scratch;
+    int16_t externalIndex = 0;
+    fldvalbuf* externalArgs = nullptr;
+    int32_t useCount = 0;
+};
+calcstack& CALCthreadStack();
+// The calculation stack size setting (30 at start; values below 5 become 5). A change takes
+// effect when a thread's stack is next free.
+void CALCsetStackSize(int size);
+int CALCstackSize();
+
+// Per-thread flags that other layers set.
+struct CALCthreadFlags {
+    bool reporting = false;        // an error report is being written
+    bool raiseErrors = false;      // calculation errors always go to the transaction
+    bool stopBindA = false;        // both set: preparation binds no list references
+    bool stopBindB = false;
+};
+CALCthreadFlags& CALCflags();
+
+// One pending operator.
+struct calcop {
+    int16_t code = 0;
+    int16_t argState = -1;
+    int32_t position = 0;
+    int16_t valueIndex = 0;
+};
+
+// The record of one running evaluation.
+struct calcstate {
+    calcstack* stack = nullptr;
+    int16_t depth = 0;
+    calcop ops[15];    // 1..14
+    RECREF context;
+    dmtrans* transaction = nullptr;
+    bool keepReference = false;   // set by a function whose result is still the referenced variable
+};
+
+// ---- entry points (0 or an error number) ---------------------------------------------------------
+struct CALCparam {
+    const RECREF* context = nullptr;
+    int16_t kind = 1;
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+};
+inline constexpr int32_t CALCasProduced = 127;
+
+int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedSubtype, fldval& result);
+int CALCevaluateToValue(dmtrans* t, const CALCparam& p, fldval*& out);
+int CALCevaluateAndAssign(dmtrans* t, const CALCparam& p, const FVALREF& target, int flags);
+notationitem* CALCevaluateToItem(dmtrans* t, const CALCparam& p, bool resolve);
+int CALCevaluateRange(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start, int32_t& length,
+                      fldval& result);
+// The stack machine over a stream from start; length gets the position where reading stopped.
+int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start, int32_t& length, bool prepared,
+            fldvalbuf*& result);
+
+// ---- the prepared form --------------------------------------------------------------------------
+// Builds the faster form of a parameter in a new block (out); false when nothing was prepared.
+bool CALCprepare(const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t length, int16_t& newKind,
+                 handle*& out, bool bind);
+// Prepares when asked and possible, else copies the parameter into a new block.
+void CALCprepareParam(bool prepare, const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t length,
+                      int16_t& kindOut, uint8_t*& dataOut, int32_t& lengthOut, bool bind);
+void CALCfreePrepared(int16_t kind, uint8_t* data, int32_t length, bool freeBlock);
+void CALCcopyPrepared(int16_t kind, const uint8_t* data, int32_t length, uint8_t*& copy, int32_t& copyLength,
+                      bool copyBlock);
+
+// Writes the calculation and the error's text to the trace log, unless the library raises
+// calculation errors in the transaction or a report is already being written.
+void CALCreportError(const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t length, int error);
+
+// ---- built-in functions -------------------------------------------------------------------------
+// Calls the function of the operator entry at index (its arguments from its value index up to the
+// top). 0, -1 (continue at *position), or an error number. Separator calls (final clear) reach
+// only the accumulating functions.
+int CALCcallFunction(calcstate& state, int16_t index, bool final, int32_t* position);
+
+// Appends the text of a value (internal character set) to out; the value may become character.
+void CALCvalueText(fldval& v, std::string& out);

@@ -1,0 +1,348 @@
+// The evaluator: precedence and associativity, the arithmetic rules (integers, overflow,
+// division by zero, clamping, NULL, times), texts, the stack limits, the prepared form and the
+// parameter kinds.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/services.h"
+#include "values/evaluator.h"
+#include "values/tests/calcfakes.h"
+
+using namespace calcfakes;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::map<std::pair<int32_t, int>, std::function<void(fldval&)>>& variables()
+{
+    static std::map<std::pair<int32_t, int>, std::function<void(fldval&)>> v;
+    return v;
+}
+
+int reads = 0;
+
+void installData()
+{
+    CALCdata d;
+    d.read = [](dmtrans*, const FVALREF& ref, fldval& out) {
+        ++reads;
+        auto it = variables().find({ref.getKind(), ref.getNumber()});
+        if (it == variables().end())
+            out.setEmptyChar(0);
+        else
+            it->second(out);
+    };
+    CALCsetData(d);
+}
+
+void setTime(fldval& v, int hour, int minute)
+{
+    datestamptype t{};
+    t.hour = uint8_t(hour);
+    t.minute = uint8_t(minute);
+    t.hasTime = 1;
+    v.setDate(t, 6);
+}
+
+class Evaluator : public ::testing::Test {
+protected:
+    RECREF ctx;
+    void SetUp() override
+    {
+        installTexts();
+        installResolver();
+        installData();
+        variables().clear();
+        variables()[{105, 3}] = [](fldval& v) { v.setLong(5); };
+        variables()[{127, 1}] = [](fldval& v) { v.setNull(fftChar, 0); };
+        variables()[{127, 2}] = [](fldval& v) { setTime(v, 23, 0); };
+        variables()[{127, 3}] = [](fldval& v) { setTime(v, 1, 0); };
+        names()["n"] = {127, 1};
+        names()["t23"] = {127, 2};
+        names()["t1"] = {127, 3};
+    }
+    void TearDown() override
+    {
+        resetAll();
+        CALCsetData({});
+        REFsetServices({});
+        SVCsetDebugger({});
+    }
+
+    Bytes tokens(const std::string& text)
+    {
+        handle h;
+        tokbuf buf{&h, 0};
+        int32_t end = int32_t(text.size()), es, ee;
+        EXPECT_EQ(TOKtokenize(ctx, reinterpret_cast<const uint8_t*>(text.data()), 0, end, nullptr, es, ee, buf), 0)
+            << text;
+        return Bytes(buf.data(), buf.data() + buf.length());
+    }
+    int eval(const Bytes& t, fldval& out, int16_t kind = 1)
+    {
+        CALCparam p{&ctx, kind, t.data(), int32_t(t.size())};
+        return CALCevaluate(nullptr, p, CALCasProduced, 0, out);
+    }
+    int eval(const std::string& text, fldval& out) { return eval(tokens(text), out); }
+    std::string textOf(fldval& v)
+    {
+        std::string s;
+        CALCvalueText(v, s);
+        return s;
+    }
+};
+
+TEST_F(Evaluator, PrecedenceAndAssociativity)
+{
+    struct Case {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"1+2*3", 7},   {"(1+2)*3", 9}, {"10-4-3", 3},   {"2*-3", -6},     {"-2*3", -6},    {"1<2&3<2", 0},
+        {"1|0&0", 0},   {"1+2=3", 1},   {"2>1|1>2", 1},  {"a*2", 10},      {"-a", -5},      {"8/2/2", 2},
+        {"7", 7},       {"2<>2", 0},    {"3>=3&2<=1", 0},
+    };
+    for (const Case& c : cases) {
+        fldvalbuf v;
+        ASSERT_EQ(eval(c.text, v), 0) << c.text;
+        if (v.type() == fftInteger)
+            EXPECT_EQ(v.getLong(), c.value) << c.text;
+        else
+            EXPECT_DOUBLE_EQ(v.getNum(), c.value) << c.text;
+    }
+}
+
+TEST_F(Evaluator, NumberRules)
+{
+    fldvalbuf v;
+    ASSERT_EQ(eval("2147483647+1", v), 0);
+    EXPECT_EQ(v.type(), fftNumber);
+    EXPECT_DOUBLE_EQ(v.getNum(), 2147483648.0);
+    ASSERT_EQ(eval("7", v), 0);
+    EXPECT_EQ(v.type(), fftInteger);
+    ASSERT_EQ(eval("7.0", v), 0);
+    EXPECT_EQ(v.type(), fftNumber);
+    ASSERT_EQ(eval("'7'", v), 0);
+    EXPECT_EQ(v.type(), fftChar);
+    ASSERT_EQ(eval("1e60*1e60", v), 0);
+    EXPECT_DOUBLE_EQ(v.getNum(), 1e100);
+    ASSERT_EQ(eval("-1e60*1e60", v), 0);
+    EXPECT_DOUBLE_EQ(v.getNum(), -1e100);
+    ASSERT_EQ(eval("1e60+1e60", v), 0);
+    EXPECT_DOUBLE_EQ(v.getNum(), 2e60);
+    ASSERT_EQ(eval("1.5+2.25", v), 0);
+    EXPECT_DOUBLE_EQ(v.getNum(), 3.75);
+    ASSERT_EQ(eval(Bytes{'1', ',', '0', '0', '0', 0x01, '1'}, v), 0);
+    EXPECT_EQ(v.getLong(), 1001);
+    // An unclosed parenthesis at the end, and a closing one with nothing pending, are ignored.
+    ASSERT_EQ(eval(Bytes{0x05, '1', 0x01, '2'}, v), 0);
+    EXPECT_EQ(v.getLong(), 3);
+    ASSERT_EQ(eval(Bytes{'1', 0x01, '2', 0x06}, v), 0);
+    EXPECT_EQ(v.getLong(), 3);
+}
+
+TEST_F(Evaluator, DivisionByZeroDependsOnTheLibrary)
+{
+    std::vector<std::string> trace;
+    SVCdebugger dbg;
+    dbg.addTraceLine = [&](const strxxx& a, const strxxx& b, bool, bool) { trace.push_back(bytesOf(a) + "|" + bytesOf(b)); };
+    SVCsetDebugger(dbg);
+    fldvalbuf v;
+    // No open library: an error, reported in the trace log.
+    EXPECT_EQ(eval("1/0", v), 8080);
+    EXPECT_EQ(v.type(), fftChar);
+    ASSERT_EQ(trace.size(), 1u);
+    EXPECT_NE(trace[0].find("1/0"), std::string::npos);
+
+    int library = 0;
+    bool errorFlag = false;
+    int pending = 0;
+    REFservices s;
+    s.libraryIsOpen = [&](void* o) { return o == &library; };
+    s.calcErrorFlag = [&](void*) { return errorFlag; };
+    REFsetServices(s);
+    CALCdata d = CALCdataOps();
+    d.setPendingError = [&](dmtrans*, int e) { pending = e; };
+    CALCsetData(d);
+    ctx.owner = &library;
+    ASSERT_EQ(eval("1/0", v), 0);
+    EXPECT_DOUBLE_EQ(v.getNum(), 1e100);
+    errorFlag = true;
+    EXPECT_EQ(eval("1/0", v), 8080);
+    EXPECT_EQ(trace.size(), 2u);
+    // With the flag clear, errors go to the transaction instead of the trace log.
+    errorFlag = false;
+    EXPECT_EQ(eval("1+bxor(1,2)", v), 1299);
+    EXPECT_EQ(pending, 1299);
+    EXPECT_EQ(trace.size(), 2u);
+}
+
+TEST_F(Evaluator, NullSpreads)
+{
+    for (const char* text : {"n+1", "n=n", "n&1", "1-n", "n*0"}) {
+        fldvalbuf v;
+        ASSERT_EQ(eval(text, v), 0) << text;
+        EXPECT_TRUE(v.isNull()) << text;
+    }
+    fldvalbuf v;
+    ASSERT_EQ(eval("-n", v), 0);
+    EXPECT_TRUE(v.isNull());
+}
+
+TEST_F(Evaluator, TimesWrapAroundMidnight)
+{
+    fldvalbuf v;
+    datestamptype stamp;
+    bool ok;
+    ASSERT_EQ(eval("t23+120", v), 0);
+    ASSERT_EQ(v.type(), fftDate);
+    v.getDate(stamp, 6, ok);
+    EXPECT_EQ(stamp.hour, 1);
+    EXPECT_EQ(stamp.minute, 0);
+    ASSERT_EQ(eval("t1-120", v), 0);
+    v.getDate(stamp, 6, ok);
+    EXPECT_EQ(stamp.hour, 23);
+    ASSERT_EQ(eval("t23-t1", v), 0);
+    EXPECT_EQ(v.type(), fftNumber);
+    EXPECT_DOUBLE_EQ(v.getNum(), 1320);
+}
+
+TEST_F(Evaluator, TextsAndFunctions)
+{
+    struct Case {
+        const char* text;
+        const char* value;
+    } cases[] = {
+        {"''", ""},
+        {"'it''s'", "it's"},
+        {"\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"upp('abc')", "ABC"},
+        {"low(con('A',1,'B'))", "a1b"},
+        {"con()", ""},
+        {"con('x')", "x"},
+        {"con('a',con('b','c'),'d')", "abcd"},
+    };
+    for (const Case& c : cases) {
+        fldvalbuf v;
+        ASSERT_EQ(eval(c.text, v), 0) << c.text;
+        EXPECT_EQ(v.type(), fftChar) << c.text;
+        EXPECT_EQ(textOf(v), c.value) << c.text;
+    }
+    fldvalbuf v;
+    ASSERT_EQ(eval("pos('c','abcd')+('abc'<'abd')", v), 0);
+    EXPECT_EQ(v.getLong(), 4);
+    // A nested evaluation leaves the outer calculation's pending operands alone.
+    ASSERT_EQ(eval("1+eval('2*3')*2", v), 0);
+    EXPECT_EQ(v.getLong(), 13);
+    EXPECT_EQ(eval("eval('1 2')", v), 1261);
+}
+
+TEST_F(Evaluator, StackLimits)
+{
+    auto nested = [](int n) {
+        Bytes b(size_t(n), 0x05);
+        b.push_back('1');
+        b.insert(b.end(), size_t(n), 0x06);
+        return b;
+    };
+    fldvalbuf v;
+    ASSERT_EQ(eval(nested(14), v), 0);
+    EXPECT_EQ(v.getLong(), 1);
+    EXPECT_EQ(eval(nested(15), v), 1026);
+    // More values than the stack holds.
+    Bytes deep;
+    for (int i = 0; i < 40; ++i) {
+        deep.push_back('1');
+        deep.push_back(0x01);
+        deep.push_back(0x05);
+    }
+    deep.push_back('1');
+    EXPECT_EQ(eval(deep, v), 1026);
+}
+
+TEST_F(Evaluator, ParameterKinds)
+{
+    fldvalbuf v;
+    Bytes text = {'a', '[', '[', 'b'};
+    ASSERT_EQ(eval(text, v, 0), 0);
+    EXPECT_EQ(textOf(v), "a[b");
+    Bytes embedded = {'x', '[', '1', 0x01, '2', ']', 'y'};
+    ASSERT_EQ(eval(embedded, v, 0), 0);
+    EXPECT_EQ(textOf(v), "x3y");
+    ASSERT_EQ(eval(Bytes{'h', 'i'}, v, 16), 0);
+    EXPECT_EQ(textOf(v), "hi");
+    // A packed list: its count, and an item chosen by kind.
+    Bytes list = {2, 1, 1, '4', 16, 2, 'o', 'k'};
+    ASSERT_EQ(eval(list, v, 127), 0);
+    EXPECT_EQ(v.getLong(), 2);
+    ASSERT_EQ(eval(list, v, 128), 0);
+    EXPECT_EQ(v.getLong(), 4);
+    ASSERT_EQ(eval(list, v, 129), 0);
+    EXPECT_EQ(textOf(v), "ok");
+    ASSERT_EQ(eval(list, v, 3), 0);
+    EXPECT_EQ(v.getLong(), 4);
+    // Nothing produced gives an empty text; a wanted type converts the result.
+    ASSERT_EQ(eval(Bytes{}, v), 0);
+    EXPECT_EQ(v.type(), fftChar);
+    Bytes sum = tokens("1+2");
+    CALCparam p{&ctx, 1, sum.data(), int32_t(sum.size())};
+    ASSERT_EQ(CALCevaluate(nullptr, p, fftChar, 0, v), 0);
+    EXPECT_EQ(v.type(), fftChar);
+    EXPECT_EQ(textOf(v), "3");
+}
+
+TEST_F(Evaluator, ShortReferenceIsReadDirectly)
+{
+    calcstack& s = CALCthreadStack();
+    fldvalbuf v;
+    ASSERT_EQ(eval("1+1", v), 0);
+    s.finalTop = -7;
+    reads = 0;
+    ASSERT_EQ(eval(Bytes{0xE9, 0x03}, v), 0);
+    EXPECT_EQ(v.getLong(), 5);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(s.finalTop, -7);   // the stack machine did not run
+}
+
+TEST_F(Evaluator, PreparedFormGivesTheSameResults)
+{
+    for (const char* text : {"1+2*3", "(1+2)*3", "a*2-1", "con('a',upp('b'))", "2147483647+1", "1.5*2", "''",
+                             "pos('c','abcd')", "1|0&0"}) {
+        Bytes t = tokens(text);
+        fldvalbuf plain, fast, copied;
+        ASSERT_EQ(eval(t, plain), 0) << text;
+        handle* prepared = nullptr;
+        int16_t kind = 0;
+        ASSERT_TRUE(CALCprepare(ctx, 1, t.data(), int32_t(t.size()), kind, prepared, false)) << text;
+        EXPECT_EQ(kind, 37);
+        Bytes p(prepared->data(), prepared->data() + prepared->length());
+        ASSERT_EQ(eval(p, fast, 37), 0) << text;
+        EXPECT_EQ(fast.type(), plain.type()) << text;
+        EXPECT_EQ(textOf(fast), textOf(plain)) << text;
+        // A copy keeps its own literals after the original is freed.
+        uint8_t* copy = nullptr;
+        int32_t copyLength = 0;
+        CALCcopyPrepared(37, p.data(), int32_t(p.size()), copy, copyLength, true);
+        CALCfreePrepared(37, p.data(), int32_t(p.size()), false);
+        delete prepared;
+        Bytes c(copy, copy + copyLength);
+        ASSERT_EQ(eval(c, copied, 37), 0) << text;
+        EXPECT_EQ(textOf(copied), textOf(plain)) << text;
+        CALCfreePrepared(37, copy, copyLength, true);
+    }
+    // A text without a bracket becomes literal text; a single short reference is not prepared.
+    Bytes text = {'a', 'b'};
+    handle* prepared = nullptr;
+    int16_t kind = 0;
+    ASSERT_TRUE(CALCprepare(ctx, 0, text.data(), 2, kind, prepared, false));
+    EXPECT_EQ(kind, 16);
+    delete prepared;
+    Bytes ref = {0xE9, 0x03};
+    EXPECT_FALSE(CALCprepare(ctx, 1, ref.data(), 2, kind, prepared, false));
+}
+
+}  // namespace
