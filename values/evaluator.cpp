@@ -38,7 +38,7 @@ void freeArrays(calcstack& s)
 void allocateArrays(calcstack& s, int capacity)
 {
     freeArrays(s);
-    s.entries = new fldvalbuf[size_t(capacity)];
+    s.entries = new calcentry[size_t(capacity)];
     s.refs = new FVALREF[size_t(capacity)];
     s.refPtrs = new FVALREF*[size_t(capacity)]();
     s.capacity = capacity;
@@ -56,7 +56,7 @@ struct StackHolder {
 };
 thread_local StackHolder threadStack;
 thread_local CALCthreadFlags threadFlags;
-thread_local fldvalbuf emptyResult;
+thread_local calcentry emptyResult;
 thread_local std::string textScratch;
 
 template <class T>
@@ -286,21 +286,18 @@ constexpr uint32_t comparisons = bit(1) | bit(2) | bit(3) | bit(4) | bit(7) | bi
                                  bit(12) | bit(25);
 constexpr uint32_t logical = comparisons | bit(13) | bit(14);
 
-// The stacked codes an incoming code reduces; all for 0 and 6.
-bool reduces(int incoming, int stacked)
+// The stacked codes an incoming code reduces: all for 0 and 6, none for "(" and the unary minus.
+constexpr uint32_t all = 0xffffffffu;
+constexpr uint32_t reduceSets[26] = {all,     additive, additive, multiplicative, multiplicative, 0, all,
+                                     comparisons, comparisons, comparisons, comparisons, comparisons,
+                                     comparisons, logical, logical, 0, 0, 0, 0, logical, 0, 0, 0, 0, 0, 0};
+
+inline bool reduces(int incoming, int stacked)
 {
-    uint32_t set;
-    switch (incoming) {
-    case 0:
-    case 6:
-        return true;
-    case 1: case 2: set = additive; break;
-    case 3: case 4: set = multiplicative; break;
-    case 7: case 8: case 9: case 10: case 11: case 12: set = comparisons; break;
-    case 13: case 14: case 19: set = logical; break;
-    default: return false;
-    }
-    return stacked <= 31 && (set & bit(stacked));
+    if (incoming > 25)
+        return false;
+    uint32_t set = reduceSets[incoming];
+    return set == all || (stacked <= 31 && (set & bit(stacked)));
 }
 
 bool isFunctionCode(int code) { return code > 14 && code != 19 && code != 25; }
@@ -440,8 +437,60 @@ void dateArithmetic(int code, fldvalbuf& l, fldvalbuf& r)
     l.setDateFormat(format);
 }
 
-int binary(const RECREF& ctx, int code, fldvalbuf& l, fldvalbuf& r)
+// Integers and numbers held inline, the common case, without the value's generic conversions.
+inline bool fastBinary(const RECREF& ctx, int code, calcentry& l, calcentry& r, int& err)
 {
+    int32_t a, b;
+    if (l.inlineInteger(a) && r.inlineInteger(b)) {
+        int64_t v;
+        switch (code) {
+        case 1: v = int64_t(a) + b; break;
+        case 2: v = int64_t(a) - b; break;
+        case 7: l.putLong(a > b); return true;
+        case 8: l.putLong(a < b); return true;
+        case 9: l.putLong(a != b); return true;
+        case 10: l.putLong(a == b); return true;
+        case 11: l.putLong(a >= b); return true;
+        case 12: l.putLong(a <= b); return true;
+        case 13: l.putLong(a && b); return true;
+        case 14: l.putLong(a || b); return true;
+        default: return false;
+        }
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            l.putLong(int32_t(v));
+        else
+            l.putNum(double(v), 0);
+        return true;
+    }
+    double x = 0, y = 0;
+    int px = 0, py = 0;
+    bool lx = l.inlineNumber(x, px) || (l.inlineInteger(a) && ((x = a), true));
+    bool ry = r.inlineNumber(y, py) || (r.inlineInteger(b) && ((y = b), true));
+    if (!lx || !ry || code > 4)
+        return false;
+    switch (code) {
+    case 1: l.putNum(x + y, px > py ? px : py); return true;
+    case 2: l.putNum(x - y, px > py ? px : py); return true;
+    case 3: l.putNum(clampLimit(x * y), FVALfloating); return true;
+    default:
+        if (y == 0) {
+            if (!divisionGivesLimit(ctx)) {
+                err = 8080;
+                return true;
+            }
+            l.putNum(1e100, FVALfloating);
+            return true;
+        }
+        l.putNum(clampLimit(x / y), FVALfloating);
+        return true;
+    }
+}
+
+int binary(const RECREF& ctx, int code, calcentry& l, calcentry& r)
+{
+    int err = 0;
+    if (fastBinary(ctx, code, l, r, err))
+        return err;
     if (l.isNull() || r.isNull()) {
         l.setNull(fftChar, 0);
         return 0;
@@ -488,9 +537,17 @@ struct Machine {
     const uint8_t* d;
     int32_t end;
     bool prepared;
+    // The stack's arrays do not move while an evaluation holds the stack.
+    calcentry* const entries;
+    FVALREF** const refPtrs;
+    const int32_t capacity;
+    // The stack's top, kept here while the machine runs and written back to the stack around
+    // anything that may evaluate in turn (a variable read, a function call).
+    int top;
 
     Machine(calcstack& stack, const RECREF& ctx, dmtrans* t, const uint8_t* data, int32_t e, bool prep)
-        : s(stack), d(data), end(e), prepared(prep)
+        : s(stack), d(data), end(e), prepared(prep), entries(stack.entries), refPtrs(stack.refPtrs),
+          capacity(stack.capacity), top(stack.top)
     {
         st.stack = &stack;
         st.context = ctx;
@@ -498,9 +555,15 @@ struct Machine {
     }
 
     int reduce(int incoming, int32_t& p);
+    void read(const FVALREF& r, calcentry& e)
+    {
+        s.top = int16_t(top);
+        readReference(st.transaction, r, e);
+    }
     int push(int code, int32_t p);
-    bool readTokenOperand(int32_t& p, fldvalbuf& e, int idx, bool rawNext, int& code);
-    bool readPreparedOperand(int32_t& p, fldvalbuf& e, int idx, int& code);
+    bool readTokenOperand(int32_t& p, calcentry& e, int idx, bool rawNext, int& code);
+    bool readPreparedOperand(int32_t& p, calcentry& e, int idx, int& code);
+    template <bool Prepared>
     int run(int32_t& p);
 };
 
@@ -512,7 +575,7 @@ int Machine::push(int code, int32_t p)
     op.code = int16_t(code);
     op.argState = -1;
     op.position = p;
-    op.valueIndex = int16_t(s.top + 1);
+    op.valueIndex = int16_t(top + 1);
     return 0;
 }
 
@@ -529,13 +592,15 @@ int Machine::reduce(int incoming, int32_t& p)
             continue;
         }
         if (op.code == TOKneg) {
-            negate(s.entries[op.valueIndex]);
-            s.refPtrs[op.valueIndex] = nullptr;
+            negate(entries[op.valueIndex]);
+            refPtrs[op.valueIndex] = nullptr;
             --st.depth;
             continue;
         }
         if (isFunctionCode(op.code)) {
+            s.top = int16_t(top);
             int r = CALCcallFunction(st, st.depth, true, &p);
+            top = s.top;
             if (r == -1)
                 return 0;
             if (r)
@@ -546,18 +611,21 @@ int Machine::reduce(int incoming, int32_t& p)
             continue;
         }
         int vi = op.valueIndex;
-        if (vi >= 1 && vi <= s.top) {
-            if (int err = binary(st.context, op.code, s.entries[vi - 1], s.entries[vi]))
+        if (vi >= 1 && vi <= top) {
+            int err = 0;
+            if (!fastBinary(st.context, op.code, entries[vi - 1], entries[vi], err))
+                err = binary(st.context, op.code, entries[vi - 1], entries[vi]);
+            if (err)
                 return err;
-            s.refPtrs[vi - 1] = nullptr;
-            s.top = int16_t(vi - 1);
+            refPtrs[vi - 1] = nullptr;
+            top = vi - 1;
         }
         --st.depth;
     }
     return 0;
 }
 
-bool Machine::readTokenOperand(int32_t& p, fldvalbuf& e, int idx, bool rawNext, int& code)
+bool Machine::readTokenOperand(int32_t& p, calcentry& e, int idx, bool rawNext, int& code)
 {
     Scan sc;
     sc.text = &textScratch;
@@ -575,8 +643,8 @@ bool Machine::readTokenOperand(int32_t& p, fldvalbuf& e, int idx, bool rawNext, 
             int32_t len = end;
             r.readTokens(st.context, d, sc.refPos, len);
         }
-        s.refPtrs[idx] = &r;
-        readReference(st.transaction, r, e);
+        refPtrs[idx] = &r;
+        read(r, e);
         valueSet = true;
     } else if (sc.nameKind) {
         FVALREF& r = s.refs[idx];
@@ -588,8 +656,8 @@ bool Machine::readTokenOperand(int32_t& p, fldvalbuf& e, int idx, bool rawNext, 
         r.kind = sc.nameKind;
         if (dataOps.findName && dataOps.findName(st.context, sc.nameKind, name, number)) {
             r.number = number;
-            s.refPtrs[idx] = &r;
-            readReference(st.transaction, r, e);
+            refPtrs[idx] = &r;
+            read(r, e);
         } else {
             // No definition holds the name: reading stops here, the operand is empty.
             r.number = 0;
@@ -619,36 +687,39 @@ bool Machine::readTokenOperand(int32_t& p, fldvalbuf& e, int idx, bool rawNext, 
     return true;
 }
 
-bool Machine::readPreparedOperand(int32_t& p, fldvalbuf& e, int idx, int& code)
+bool Machine::readPreparedOperand(int32_t& p, calcentry& e, int idx, int& code)
 {
     bool produced = false;
     if (p < end) {
         uint8_t tag = d[p];
-        if (tag == '0' && p + 5 <= end) {
+        if (tag == '2' && p + 1 + int32_t(sizeof(void*)) <= end) {
+            const calcentry* v = readHost<const calcentry*>(d + p + 1);
+            if (!e.copyInline(*v)) {
+                e.assign(*v);
+                if (e.storage() > 3)
+                    e.makeOwnCopy();
+            }
+            p += 1 + int32_t(sizeof(void*));
+            produced = true;
+        } else if (tag == '1' && p + 7 <= end) {
+            FVALREF& r = s.refs[idx];
+            if (r.item)
+                r.releaseItem();
+            r.context = st.context;
+            r.kind = readHost<int32_t>(d + p + 1);
+            r.number = readHost<int16_t>(d + p + 5);
+            refPtrs[idx] = &r;
+            read(r, e);
+            p += 7;
+            produced = true;
+        } else if (tag == '0' && p + 5 <= end) {
             int32_t n = readHost<int32_t>(d + p + 1);
             FVALREF& r = s.refs[idx];
             int32_t len = p + 5 + n;
             r.readTokens(st.context, d, p + 5, len);
-            s.refPtrs[idx] = &r;
-            readReference(st.transaction, r, e);
+            refPtrs[idx] = &r;
+            read(r, e);
             p += 5 + n;
-            produced = true;
-        } else if (tag == '1' && p + 7 <= end) {
-            FVALREF& r = s.refs[idx];
-            r.releaseItem();
-            r.context = st.context;
-            r.kind = readHost<int32_t>(d + p + 1);
-            r.number = readHost<int16_t>(d + p + 5);
-            s.refPtrs[idx] = &r;
-            readReference(st.transaction, r, e);
-            p += 7;
-            produced = true;
-        } else if (tag == '2' && p + 1 + int32_t(sizeof(void*)) <= end) {
-            const fldval* v = readHost<const fldval*>(d + p + 1);
-            e.assign(*v);
-            if (e.storage() > 3)
-                e.makeOwnCopy();
-            p += 1 + int32_t(sizeof(void*));
             produced = true;
         } else if (tag == '3' && p + 7 + int32_t(sizeof(void*)) <= end) {
             qlist* list = readHost<qlist*>(d + p + 1);
@@ -675,27 +746,28 @@ bool Machine::readPreparedOperand(int32_t& p, fldvalbuf& e, int idx, int& code)
     return produced;
 }
 
+template <bool Prepared>
 int Machine::run(int32_t& p)
 {
     bool rawNext = false;
     for (;;) {
-        if (++s.top >= s.capacity) {
-            --s.top;
+        if (++top >= capacity) {
+            --top;
             return 1026;
         }
-        int idx = s.top;
-        s.refPtrs[idx] = nullptr;
-        fldvalbuf& e = s.entries[idx];
+        int idx = top;
+        refPtrs[idx] = nullptr;
+        calcentry& e = entries[idx];
         int code = 0;
-        bool produced = prepared ? readPreparedOperand(p, e, idx, code) : readTokenOperand(p, e, idx, rawNext, code);
+        bool produced = Prepared ? readPreparedOperand(p, e, idx, code) : readTokenOperand(p, e, idx, rawNext, code);
         rawNext = false;
         if (!produced) {
             if (code == TOKclose)
                 e.setEmptyChar(0);
-            --s.top;
+            --top;
         }
         if (code <= 14) {
-            if (st.depth > 0)
+            if (st.depth > 0 && reduces(code, st.ops[st.depth].code))
                 if (int err = reduce(code, p))
                     return err;
             if (code == TOKend)
@@ -709,7 +781,9 @@ int Machine::run(int32_t& p)
                 if (int err = reduce(TOKsep, p))
                     return err;
                 if (st.depth > 0) {
+                    s.top = int16_t(top);
                     int r = CALCcallFunction(st, st.depth, false, &p);
+                    top = s.top;
                     if (r && r != -1)
                         return r;
                 }
@@ -734,7 +808,8 @@ int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start,
     int16_t base = s.top;
     Machine m(s, ctx, t, stream, length, prepared);
     int32_t p = start;
-    int err = m.run(p);
+    int err = prepared ? m.run<true>(p) : m.run<false>(p);
+    s.top = int16_t(m.top);
     length = p;
     result = s.top > base ? &s.entries[s.top] : &emptyResult;
     if (result == &emptyResult)
@@ -998,7 +1073,7 @@ int CALCevaluateAndAssign(dmtrans* t, const CALCparam& p, const FVALREF& target,
         // Anything evaluated while assigning builds above the result.
         int16_t saved = s.top;
         if (r != &emptyResult)
-            s.top = int16_t(r - s.entries);
+            s.top = int16_t(static_cast<calcentry*>(r) - s.entries);
         if (dataOps.assign)
             dataOps.assign(t, target, *r, flags);
         s.top = saved;
@@ -1126,11 +1201,8 @@ void writeCode(tokbuf& out, int code)
         out.append(uint8_t(code));
 }
 
-fldval* newLiteral()
-{
-    fldval* v = new fldval;
-    return v;
-}
+// Literals are stack entries themselves, so that reading them can take the inline fast path.
+calcentry* newLiteral() { return new calcentry; }
 
 // Frees the '2' values of a prepared calculation (or, with copy, replaces each by a new copy).
 void walkPrepared(uint8_t* d, int32_t n, bool copy)
@@ -1144,9 +1216,9 @@ void walkPrepared(uint8_t* d, int32_t n, bool copy)
         else if (tag == '1')
             p += 7;
         else if (tag == '2' && p + 1 + ptr <= n) {
-            fldval* v = readHost<fldval*>(d + p + 1);
+            calcentry* v = readHost<calcentry*>(d + p + 1);
             if (copy) {
-                fldval* c = newLiteral();
+                calcentry* c = newLiteral();
                 c->assign(*v);
                 c->makeOwnCopy();
                 std::memcpy(d + p + 1, &c, sizeof c);
@@ -1217,7 +1289,7 @@ bool prepareCalculation(const RECREF& ctx, const uint8_t* d, int32_t n, tokbuf& 
             appendHost<int32_t>(out, sc.nameKind);
             appendHost<int16_t>(out, number);
         } else if (sc.quoted || !text.empty()) {
-            fldval* v = newLiteral();
+            calcentry* v = newLiteral();
             if (sc.quoted)
                 v->setCharData(1, text.data(), int32_t(text.size()), 0);
             else

@@ -49,12 +49,72 @@ struct CALCdata {
 void CALCsetData(CALCdata d);
 const CALCdata& CALCdataOps();
 
+// A calculation stack entry: a value with a text cache, plus the evaluator's fast paths for
+// scalars held inline (they read and write what the value's own getters and setters would).
+class calcentry : public fldvalbuf {
+public:
+    bool inlineInteger(int32_t& v) const
+    {
+        if ((type_ != fftInteger && type_ != fftSequence) || storage_ != fvsInline)
+            return false;
+        v = in_.integer;
+        return true;
+    }
+    bool inlineNumber(double& v, int& places) const
+    {
+        if (type_ != fftNumber || storage_ != fvsInline)
+            return false;
+        v = in_.number;
+        places = subtype_ & 31;
+        return true;
+    }
+    void putLong(int32_t v)
+    {
+        if (storage_ >= fvsHandle)
+            return setLong(v);
+        if (textValid() || dateFormatValid())
+            clearCacheFlags();
+        type_ = fftInteger;
+        subtype_ = 0;
+        storage_ = fvsInline;
+        in_ = Inline{};
+        in_.integer = v;
+    }
+    void putNum(double v, int places)
+    {
+        if (storage_ >= fvsHandle)
+            return setNum(v, places);
+        if (textValid() || dateFormatValid())
+            clearCacheFlags();
+        type_ = fftNumber;
+        subtype_ = static_cast<std::uint16_t>(places & 31);
+        storage_ = fvsInline;
+        in_ = Inline{};
+        in_.number = v;
+    }
+    // Copies a scalar held inline; false (nothing done) for anything else.
+    bool copyInline(const calcentry& source)
+    {
+        if (source.storage_ != fvsInline || storage_ >= fvsHandle ||
+            (source.type_ != fftInteger && source.type_ != fftNumber))
+            return false;
+        if (textValid() || dateFormatValid())
+            clearCacheFlags();
+        type_ = source.type_;
+        subtype_ = source.subtype_;
+        storage_ = fvsInline;
+        encoding_ = source.encoding_;
+        in_ = source.in_;
+        return true;
+    }
+};
+
 // The per-thread calculation stack.
 struct calcstack {
     int16_t top = -1;
     int16_t finalTop = -1;
     int32_t capacity = 0;
-    fldvalbuf* entries = nullptr;
+    calcentry* entries = nullptr;
     FVALREF* refs = nullptr;
     FVALREF** refPtrs = nullptr;
     fldvalbuf scratch;
@@ -79,17 +139,17 @@ CALCthreadFlags& CALCflags();
 
 // One pending operator.
 struct calcop {
-    int16_t code = 0;
-    int16_t argState = -1;
-    int32_t position = 0;
-    int16_t valueIndex = 0;
+    int16_t code;
+    int16_t argState;
+    int32_t position;
+    int16_t valueIndex;
 };
 
 // The record of one running evaluation.
 struct calcstate {
     calcstack* stack = nullptr;
     int16_t depth = 0;
-    calcop ops[15];    // 1..14
+    calcop ops[15];    // 1..14, set when pushed
     RECREF context;
     dmtrans* transaction = nullptr;
     bool keepReference = false;   // set by a function whose result is still the referenced variable

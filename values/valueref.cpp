@@ -340,7 +340,7 @@ bool FVALREF::targetOf(RECREF& ctx, int32_t& k, int16_t& n) const
     return true;
 }
 
-int32_t FVALREF::getKind() const
+int32_t FVALREF::kindOfItem() const
 {
     RECREF c;
     int32_t k;
@@ -349,7 +349,7 @@ int32_t FVALREF::getKind() const
     return k;
 }
 
-int16_t FVALREF::getNumber() const
+int16_t FVALREF::numberOfItem() const
 {
     RECREF c;
     int32_t k;

@@ -152,8 +152,8 @@ struct FVALREF {
     void releaseItem();
     bool itemValid() const;
     bool ownerValid() const;
-    int32_t getKind() const;
-    int16_t getNumber() const;
+    int32_t getKind() const { return item ? kindOfItem() : kind; }
+    int16_t getNumber() const { return item ? numberOfItem() : number; }
     notationitem* getItem() const;
     notationitem* getOrMakeItem(bool& owned) const;
     void setItem(const RECREF& ctx, notationitem* it, bool owned, bool cloneIfShared);
@@ -182,6 +182,8 @@ struct FVALREF {
                   int32_t& errorEnd, bool notationOnly);
 
 private:
+    int32_t kindOfItem() const;
+    int16_t numberOfItem() const;
     bool targetOf(RECREF& ctx, int32_t& k, int16_t& n) const;
     void dropItem();
 };

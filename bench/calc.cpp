@@ -1,0 +1,166 @@
+// Calculations beside Lua: each expression is tokenized once and evaluated a million times, in the
+// stored token form and in the prepared form, and the same expression runs as a compiled Lua
+// function called from C with the same variables. Prints the time per evaluation and the ratio
+// zarvo / Lua.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include <lua.hpp>
+
+#include "core/strings.h"
+#include "values/calcservices.h"
+#include "values/evaluator.h"
+#include "values/tokenizer.h"
+
+namespace {
+
+constexpr int runs = 1000000;
+fldval variables[8];   // as a record buffer holds its columns
+const std::map<std::string, int> names = {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"s", 5}, {"t", 6}};
+
+void setUp()
+{
+    variables[1].setLong(12);
+    variables[2].setNum(7.5, 24);
+    variables[3].setLong(40);
+    variables[4].setLong(3);
+    variables[5].setCharData(1, "abc", 3, 0);
+    variables[6].setCharData(1, "def", 3, 0);
+    CALCresolver r;
+    r.resolveName = [](const RECREF& ctx, const strxxx& name, FVALREF& ref, bool, bool) {
+        auto it = names.find(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())));
+        if (it == names.end())
+            return false;
+        ref.context = ctx;
+        ref.kind = 127;
+        ref.number = int16_t(it->second);
+        return true;
+    };
+    CALCsetResolver(r);
+    CALCdata d;
+    d.read = [](dmtrans*, const FVALREF& ref, fldval& out) { out.assign(variables[ref.getNumber()]); };
+    CALCsetData(d);
+    static const std::map<int, const char*> functions = {{30018, "POS"}, {30021, "CON"}, {30026, "UPP"}};
+    CALCsetTextSource([](int id, strxxx& out) {
+        auto it = functions.find(id);
+        out.set(it == functions.end() ? "" : it->second, STRtagInternal);
+        return out.length();
+    });
+}
+
+// Nanoseconds per run of a batch of runs.
+template <class F>
+double batch(F&& f, int n)
+{
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i)
+        f();
+    auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - start).count() / n;
+}
+
+// The three contenders run in turns, a tenth of the runs each turn, so that a busy machine slows
+// them alike; each keeps its best turn.
+template <class A, class B, class C>
+void interleaved(A&& a, B&& b, C&& c, double& na, double& nb, double& nc)
+{
+    na = nb = nc = 1e300;
+    for (int turn = 0; turn < 10; ++turn) {
+        na = std::min(na, batch(a, runs / 10));
+        nb = std::min(nb, batch(b, runs / 10));
+        nc = std::min(nc, batch(c, runs / 10));
+    }
+}
+
+struct Case {
+    const char* name;
+    const char* zarvo;
+    const char* lua;
+};
+
+const Case cases[] = {
+    {"literal", "1", "return function(a,b,c,d,s,t) return 1 end"},
+    {"reads", "a+a+a+a+a", "return function(a,b,c,d,s,t) return a+a+a+a+a end"},
+    {"literals", "1+1+1+1+1", "return function(a,b,c,d,s,t) local x=1 return x+x+x+x+x end"},
+    {"parens", "((1+1)+(1+1))+1", "return function(a,b,c,d,s,t) local x=1 return x+x+x+x+x end"},
+    {"arithmetic", "(a+b)*3-(c/8)+2*(d+1.25)-(17-a)*2",
+     "return function(a,b,c,d,s,t) return (a+b)*3-(c/8)+2*(d+1.25)-(17-a)*2 end"},
+    {"string", "pos('EF',con(s,upp(t)))+(con(s,t)='abcdef')",
+     "return function(a,b,c,d,s,t) return string.find(s..string.upper(t),'EF',1,true)+"
+     "((s..t=='abcdef') and 1 or 0) end"},
+    {"condition", "a>10&b<8|c=40&d<>3|a+b>100",
+     "return function(a,b,c,d,s,t) local x=(a>10) and (b<8); x=x or (c==40); x=x and (d~=3); "
+     "x=x or (a+b>100); return x and 1 or 0 end"},
+};
+
+}  // namespace
+
+int main()
+{
+    setUp();
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    RECREF ctx;
+    std::printf("%-11s %12s %12s %10s %12s %12s\n", "expression", "tokens ns", "prepared ns", "Lua ns", "tokens/Lua",
+                "prepared/Lua");
+    const char* only = std::getenv("ZV_BENCH_CASE");   // run one expression only (for profiling)
+    for (const Case& c : cases) {
+        if (only && std::strcmp(only, c.name) != 0)
+            continue;
+        handle h;
+        tokbuf tokens{&h, 0};
+        int32_t end = int32_t(std::strlen(c.zarvo)), es, ee;
+        if (int err = TOKtokenize(ctx, reinterpret_cast<const uint8_t*>(c.zarvo), 0, end, nullptr, es, ee, tokens)) {
+            std::printf("%s: tokenizer error %d\n", c.name, err);
+            return 1;
+        }
+        handle* prepared = nullptr;
+        int16_t kind = 0;
+        CALCprepare(ctx, 1, tokens.data(), tokens.length(), kind, prepared, false);
+        fldval result;
+        CALCparam plain{&ctx, 1, tokens.data(), tokens.length()};
+        CALCparam fast{&ctx, kind, prepared->data(), prepared->length()};
+        std::string zt, zp;
+        CALCevaluate(nullptr, plain, CALCasProduced, 0, result);
+        CALCvalueText(result, zt);
+        CALCevaluate(nullptr, fast, CALCasProduced, 0, result);
+        CALCvalueText(result, zp);
+        if (luaL_dostring(L, c.lua) != LUA_OK) {
+            std::printf("%s: %s\n", c.name, lua_tostring(L, -1));
+            return 1;
+        }
+        int function = luaL_ref(L, LUA_REGISTRYINDEX);
+        auto call = [&] {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, function);
+            lua_pushinteger(L, 12);
+            lua_pushnumber(L, 7.5);
+            lua_pushinteger(L, 40);
+            lua_pushinteger(L, 3);
+            lua_pushlstring(L, "abc", 3);
+            lua_pushlstring(L, "def", 3);
+            lua_call(L, 6, 1);
+        };
+        call();
+        std::string lr = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+        lua_pop(L, 1);
+        double tokenNs, preparedNs, luaNs;
+        interleaved([&] { CALCevaluate(nullptr, plain, CALCasProduced, 0, result); },
+                    [&] { CALCevaluate(nullptr, fast, CALCasProduced, 0, result); },
+                    [&] {
+                        call();
+                        lua_pop(L, 1);
+                    },
+                    tokenNs, preparedNs, luaNs);
+        std::printf("%-11s %12.1f %12.1f %10.1f %12.2f %12.2f   (%s / %s / %s)\n", c.name, tokenNs, preparedNs, luaNs,
+                    tokenNs / luaNs, preparedNs / luaNs, zt.c_str(), zp.c_str(), lr.c_str());
+        CALCfreePrepared(kind, prepared->data(), prepared->length(), false);
+        delete prepared;
+    }
+    lua_close(L);
+    return 0;
+}
