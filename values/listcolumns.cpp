@@ -569,8 +569,8 @@ int qlist::appendValueColumn(fldval& listValue, fldval& value, const FVALREF* so
     qlist* list = newList ? new qlist(LSTstandard) : listValue.getList(false, false, false);
     if (!list)
         return 1;
-    if (!newList)
-        list->setIsRow(true);
+    // The value goes into row 1 of a row, also when the list is new.
+    list->setIsRow(true);
     if (list->colCnt() < RECDEFmaxColumns) {
         int column = list->colCnt() + 1;
         fftdesc t;
