@@ -170,8 +170,11 @@ public:
     bool moveListInstance(fldval& other);
 
     // ---- field references (type 34) ----------------------------------------------
-    // The inline form: a reference kind and number of one byte each; kind 0
-    // gives the empty type-34 value.
+    // A reference to a variable or column is held inline (kind and number of one
+    // byte each) or as a packed item: an item kind byte followed by its
+    // calculation tokens. Turning a value reference into either form, and back,
+    // belongs to the value references, which build on these.
+    // The inline form; kind 0 gives the empty type-34 value.
     void setFieldRefInline(int kind, int number);
     // False when the value is not an inline field reference.
     bool getFieldRefInline(int& kind, int& number) const;

@@ -95,7 +95,9 @@ public:
     virtual void name(objinst* object, strxxx& out) = 0;
 };
 
-// Object references (storage 15). Their stored form is 8 bytes.
+// Object references (storage 15). Their stored form is 8 bytes: the
+// instance's registry id and its serial, each 32-bit big-endian; never an
+// address.
 class FVALobjRefOps : public FVALholderOps {
 public:
     // The referenced instance while it is valid and not being destroyed, else null.
