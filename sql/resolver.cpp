@@ -1,0 +1,566 @@
+// The name and reference resolver: see resolver.h.
+#include "sql/resolver.h"
+
+#include <cstring>
+
+#include "core/charmap.h"
+#include "core/locale.h"
+#include "core/strings.h"
+#include "values/calcservices.h"
+#include "values/fldval.h"
+#include "values/recdef.h"
+#include "values/valueref.h"
+#include "values/vartable.h"
+
+namespace {
+
+DMRservices services;
+void* bindLibrary = nullptr;
+bool autoVariables = true;
+
+bool ignoresCase(void* library)
+{
+    const VARTservices& v = VARTserviceTable();
+    return v.ignoresCase ? v.ignoresCase(library) : true;
+}
+
+unsigned char separator() { return LOCchars.nameSeparator ? LOCchars.nameSeparator : '.'; }
+
+bool isVarLength(int32_t type) { return type == 0 || type == 5 || type == 8 || type == 13 || type == 21 || type == 28; }
+
+void clearRef(FVALREF& ref, const RECREF& ctx)
+{
+    ref.releaseItem();
+    ref.context = ctx;
+}
+
+void setRef(FVALREF& ref, const RECREF& ctx, int32_t kind, int number)
+{
+    ref.releaseItem();
+    ref.context = ctx;
+    ref.kind = kind;
+    ref.number = int16_t(number);
+    ref.extra = 0;
+}
+
+// Looks a name up among the columns of the definition of (ctx, kind).
+bool findIn(const RECREF& ctx, int32_t kind, const strxxx& name, int& number)
+{
+    recdef* def = nullptr;
+    bool owned = false, ignore = true;
+    if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
+        return false;
+    bool found = RECDEFfindColumn(*def, name, number, ignore);
+    if (owned)
+        RECDEFdelete(def);
+    return found;
+}
+
+// A scope and its parents (instances or superclasses), at most ten levels.
+bool findWalking(RECREF ctx, int32_t kind, const strxxx& name, FVALREF& ref)
+{
+    for (int level = 0; level < 10; ++level) {
+        int number = 0;
+        if (findIn(ctx, kind, name, number)) {
+            setRef(ref, ctx, kind, number);
+            return true;
+        }
+        if (!ctx.toParent(false))
+            return false;
+    }
+    return false;
+}
+
+bool hashName(const RECREF& ctx, const strxxx& original, FVALREF& ref)
+{
+    str255 name(original);
+    if (name.length() < 2)
+        return false;
+    recdef* def = nullptr;
+    bool owned = false, ignore = true;
+    if (!DMRfindRefTarget(ctx, REFkindHash, def, owned, ignore) || !def)
+        return false;
+    name.upper();
+    const unsigned char* s = name.chars();
+    int len = name.length();
+    int n = 0, i = 1;
+    int32_t kind = REFkindHash;
+    if (s[1] >= '0' && s[1] <= '9') {
+        n = s[1] - '0';
+        i = 2;
+        if (i < len && s[i] >= '0' && s[i] <= '9')
+            n = n * 10 + (s[i++] - '0');
+        if (i == len) {
+            kind = REFkindHash;
+        } else if (s[i] == 'F' && i + 1 == len) {
+            kind = REFkindHashFloat;
+        } else if (s[i] == 'D' && i + 1 < len && len - i - 1 <= 2 && s[i + 1] >= '0' && s[i + 1] <= '9' &&
+                   (len - i - 1 == 1 || (s[i + 2] >= '0' && s[i + 2] <= '9'))) {
+            int m = s[i + 1] - '0';
+            if (len - i - 1 == 2)
+                m = m * 10 + (s[i + 2] - '0');
+            if (m <= 15)
+                kind = 101 + m;
+            else
+                n = 0;
+        } else
+            n = 0;
+    }
+    bool found = false;
+    if (n >= 1 && n <= 60) {
+        setRef(ref, ctx, kind, n);
+        found = true;
+    } else {
+        int column = 0;
+        if (RECDEFfindColumn(*def, name, column, true)) {
+            setRef(ref, ctx, REFkindHash, column);
+            found = true;
+        }
+    }
+    if (owned)
+        RECDEFdelete(def);
+    return found;
+}
+
+bool fileClassColumn(const RECREF& ctx, const strxxx& name, int p, FVALREF& ref, bool strict)
+{
+    if (p == 1 || p == name.length())
+        return false;
+    str255 file, column;
+    file.set(name.chars(), p - 1, STRtagInternal);
+    column.set(name.chars() + p, name.length() - p, STRtagInternal);
+    int32_t kind = 0;
+    (void)strict;
+    if (!DMRfindFileClassByName(ctx, file, kind))
+        return false;
+    int number = 0;
+    if (!findIn(ctx, kind, column, number))
+        return false;
+    setRef(ref, ctx, kind, number);
+    return true;
+}
+
+bool isFileClassEntry(const vargroup* g)
+{
+    return g->key < REFclassBias && !REFisColumnKind(int32_t(g->key)) && REFisFileClassKind(int32_t(g->key)) &&
+           !(g->key >= REFkindSlotFirst && g->key <= REFkindSlotLast);
+}
+
+}  // namespace
+
+void DMRsetServices(DMRservices s) { services = std::move(s); }
+void DMRsetBindLibrary(void* library) { bindLibrary = library; }
+void DMRsetAutoVariables(bool on) { autoVariables = on; }
+
+bool DMisIdentifier(const strxxx& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (int i = 0; i < text.length(); ++i) {
+        unsigned char c = text.chars()[i];
+        if (!CHRSETinCharClass(c) && c != '#' && c != '%')
+            return false;
+    }
+    return true;
+}
+
+bool DMRfindRefTarget(const RECREF& ctx, int32_t kind, recdef*& def, bool& owned, bool& ignoreCase)
+{
+    def = nullptr;
+    owned = false;
+    ignoreCase = ignoresCase(ctx.owner);
+    if (REFisColumnKind(kind))
+        kind = REFkindHash;
+    if (vargroup* g = VARTfindGroup(ctx.getContext(), ctx, kind)) {
+        def = VARTgetGroupDef(ctx.getContext(), ctx, kind);
+        (void)g;
+        return def != nullptr;
+    }
+    if (kind == REFkindRow || kind == REFkindTaskVar || kind == REFkindInstanceVar || kind == REFkindClassVar) {
+        def = DMgetColumnDef(ctx, kind, -1, 0, owned);
+        return def != nullptr;
+    }
+    return false;
+}
+
+bool DMRfindFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind)
+{
+    kind = 0;
+    bool strict = bindLibrary && bindLibrary == ctx.owner;
+    vargroup* g = nullptr;
+    qcontext* c = ctx.getContext();
+    bool ignore = ignoresCase(ctx.owner);
+    while (VARTnextGroup(c, ctx, g)) {
+        if (!g->hasName || !isFileClassEntry(g))
+            continue;
+        if (strict && g->owner != ctx.owner)
+            continue;
+        if (g->name.compare(name, ignore) == 0) {
+            kind = int32_t(g->key);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DMRdefinitionName(const RECREF& ctx, int32_t kind, strxxx& out)
+{
+    out.set("", 0, STRtagInternal);
+    void* owner;
+    intptr_t key;
+    bool inMain;
+    if (!VARTgroupKey(ctx, kind, owner, key, inMain))
+        return;
+    if (vargroup* g = VARTfindGroupIn(VARTtableOf(inMain ? nullptr : ctx.getContext()), owner, key))
+        if (g->hasName)
+            out = g->name;
+}
+
+bool DMRresolveColumnName(const RECREF& ctx, const strxxx& original, FVALREF& ref)
+{
+    clearRef(ref, ctx);
+    str255 name(original);
+    name.trim(true, true);
+    if (name.isEmpty())
+        return false;
+    if (int p = name.pos(char(separator()), STRtagInternal))
+        return fileClassColumn(ctx, name, p, ref, true);
+    vargroup* g = nullptr;
+    qcontext* c = ctx.getContext();
+    while (VARTnextGroup(c, ctx, g)) {
+        if (g->owner != ctx.owner || !isFileClassEntry(g))
+            continue;
+        int number = 0;
+        if (findIn(ctx, int32_t(g->key), name, number)) {
+            setRef(ref, ctx, int32_t(g->key), number);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DMRresolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, bool listFlag, bool classFlag)
+{
+    clearRef(ref, ctx);
+    if (bindLibrary && bindLibrary == ctx.owner)
+        return DMRresolveColumnName(ctx, original, ref);
+    str255 name(original);
+    name.trim(true, true);
+    if (name.isEmpty())
+        return false;
+    if (int p = name.pos(char(separator()), STRtagInternal))
+        return fileClassColumn(ctx, name, p, ref, false);
+    bool identifier = DMisIdentifier(name);
+    if (identifier) {
+        if (name.chars()[0] == '#')
+            return hashName(ctx, name, ref);
+        int number = 0;
+        if (ctx.methodCall && findIn(ctx, REFkindLocal, name, number)) {
+            setRef(ref, ctx, REFkindLocal, number);
+            return true;
+        }
+        if ((ctx.instance || ctx.classId) && findWalking(ctx, REFkindInstanceVar, name, ref))
+            return true;
+        if (ctx.classId && findWalking(ctx, REFkindClassVar, name, ref))
+            return true;
+        if (ctx.classId && findIn(ctx, REFkindRow, name, number)) {
+            setRef(ref, ctx, REFkindRow, number);
+            return true;
+        }
+        RECREF task = ctx;
+        if (task.toTask() && findWalking(task, REFkindTaskVar, name, ref))
+            return true;
+        if (ctx.methodCall && findIn(ctx, REFkindParameter, name, number)) {
+            setRef(ref, ctx, REFkindParameter, number);
+            return true;
+        }
+        dmresolver* dm = DMcreate();
+        if (dm->lastKind && findIn(ctx, dm->lastKind, name, number)) {
+            setRef(ref, ctx, dm->lastKind, number);
+            return true;
+        }
+        vargroup* g = nullptr;
+        qcontext* c = ctx.getContext();
+        while (VARTnextGroup(c, ctx, g)) {
+            if (!isFileClassEntry(g) || int32_t(g->key) == dm->lastKind)
+                continue;
+            if (findIn(ctx, int32_t(g->key), name, number)) {
+                dm->lastKind = int32_t(g->key);
+                setRef(ref, ctx, int32_t(g->key), number);
+                return true;
+            }
+        }
+    }
+    if (classFlag) {
+        int32_t kind = 0;
+        if (DMRfindFileClassByName(ctx, name, kind)) {
+            notationitem* item = CALCnotationOps().makeItem(ctx, kind, 0, nullptr);
+            if (item) {
+                ref.setItem(ctx, item, true, false);
+                return true;
+            }
+        }
+    }
+    if (!identifier)
+        return false;
+    int number = 0;
+    if (findIn(ctx, REFkindConstant, name, number)) {
+        setRef(ref, ctx, REFkindConstant, number);
+        return true;
+    }
+    if (ctx.methodCall && autoVariables && name.chars()[0] == '%') {
+        fftdesc type;
+        if (listFlag)
+            type.type = fftList;
+        else if (name.length() >= 2 && name.chars()[1] == '%') {
+            type.type = fftChar;
+            type.length = RECDEFmaxLength;
+        } else {
+            type.type = fftNumber;
+            type.subtype = 24;
+        }
+        bool changed = false;
+        if (DMRdefineVariable(ctx, REFkindLocal, 0, false, name, type, number, changed) == 0) {
+            setRef(ref, ctx, REFkindLocal, number);
+            return true;
+        }
+    }
+    clearRef(ref, ctx);
+    return false;
+}
+
+bool DMRresolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag)
+{
+    if (DMRresolveName(ctx, name, ref, listFlag, false))
+        return true;
+    str255 text(name);
+    text.convertCharset(STRtagInternal);
+    int32_t es, ee;
+    if (ref.parseName(ctx, text.chars(), text.length(), es, ee, true) == 0)
+        return true;
+    clearRef(ref, ctx);
+    return false;
+}
+
+void DMRrefName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out)
+{
+    (void)pathForm;
+    out.set("", 0, STRtagInternal);
+    if (notationitem* item = ref.getItem()) {
+        CALCnotationOps().itemText(item, ref.context, out);
+        return;
+    }
+    int32_t kind = ref.getKind();
+    int number = ref.getNumber();
+    if (number == 0)
+        return;
+    recdef* def = nullptr;
+    bool owned = false, ignore = true;
+    str255 column;
+    if (DMRfindRefTarget(ref.context, kind, def, owned, ignore) && def && number >= 1 &&
+        number <= RECDEFcolumnCount(def))
+        RECDEFgetColumnName(*def, number, column);
+    if (owned)
+        RECDEFdelete(def);
+    if (kind == REFkindConstant && column.isEmpty())
+        CALCgetConstName(number, column);
+    if (column.isEmpty()) {
+        out.set("#???", STRtagInternal);
+        return;
+    }
+    if (filePrefix && kind != REFkindConstant) {
+        str255 group;
+        DMRdefinitionName(ref.context, kind, group);
+        if (!group.isEmpty()) {
+            out = group;
+            out.concat(char(separator()), STRtagInternal);
+        }
+    }
+    out.concat(column);
+    if (REFisColumnKind(kind) && number <= 60) {
+        if (kind == REFkindHashFloat)
+            out.concat('F', STRtagInternal);
+        else if (kind >= 101 && kind <= 117) {
+            out.concat('D', STRtagInternal);
+            str15 d;
+            stri(kind - 101, d);
+            out.concat(d);
+        }
+    }
+}
+
+bool DMRgetRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool wholeText)
+{
+    out = DMtypedesc{};
+    out.length = 11;
+    if (className)
+        className->set("", 0, STRtagInternal);
+    int32_t kind = ref.getKind();
+    int number = ref.getNumber();
+    if (kind == REFkindConstant) {
+        out.type = fftInteger;
+        out.length = 0;
+        return true;
+    }
+    if (number < 1)
+        return false;
+    recdef* def = nullptr;
+    bool owned = false, ignore = true;
+    if (!DMRfindRefTarget(ref.context, kind, def, owned, ignore) || !def || number > RECDEFcolumnCount(def)) {
+        if (owned)
+            RECDEFdelete(def);
+        return false;
+    }
+    fftdesc t;
+    RECDEFgetColumnType(def, number, t);
+    out.type = t.type;
+    out.subtype = t.subtype;
+    out.length = t.length;
+    if (REFisColumnKind(kind) && number <= 60) {
+        if (kind == REFkindHashFloat)
+            out.subtype = 24;
+        else if (kind >= 101 && kind <= 117)
+            out.subtype = int16_t(kind - 101);
+    }
+    if (className) {
+        bool listKind = kind == REFkindClassVar || kind == REFkindTaskVar || kind == REFkindInstanceVar ||
+                        kind == REFkindLocal;
+        if (((t.type == fftList || t.type == 36) && listKind) || t.type == fftObject || t.type == fftObjRef)
+            RECDEFgetColumnClass(*def, number, *className, wholeText);
+    }
+    if (owned)
+        RECDEFdelete(def);
+    return true;
+}
+
+bool DMRisValidRef(const FVALREF& ref)
+{
+    if (ref.item)
+        return ref.itemValid();
+    recdef* def = nullptr;
+    bool owned = false, ignore = true;
+    if (!DMRfindRefTarget(ref.context, ref.kind, def, owned, ignore) || !def)
+        return false;
+    int count = RECDEFcolumnCount(def);
+    if (owned)
+        RECDEFdelete(def);
+    return ref.number >= 0 && ref.number <= count;
+}
+
+int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool parameter, const strxxx& original,
+                      const fftdesc& typeIn, int& number, bool& nameChanged)
+{
+    number = 0;
+    nameChanged = false;
+    str255 name(original);
+    if (name.isEmpty())
+        return 1546;
+    if (services.upperCaseNames && services.upperCaseNames(ctx.owner))
+        name.upper();
+    for (int i = 0; i < name.length(); ++i)
+        if (name.chars()[i] == ' ')
+            name.chars()[i] = '_';
+    const unsigned char* s = name.chars();
+    for (int i = 0; i < name.length(); ++i) {
+        bool percent = s[i] == '%' && kind == REFkindLocal;
+        if (!CHRSETinCharClass(s[i]) && !percent)
+            return 1546;
+    }
+    if (s[0] < 'A' && !(s[0] == '%' && kind == REFkindLocal))
+        return 1546;
+    int position = 0;
+    int n = name.length();
+    if ((n == 2 && s[0] == '%' && s[1] >= '0' && s[1] <= '9') ||
+        (n == 3 && s[0] == '%' && s[1] == '%' && s[2] >= '0' && s[2] <= '9')) {
+        position = s[n - 1] - '0';
+        if (position == 0)
+            position = 255;
+        parameter = true;
+    }
+    fftdesc type = typeIn;
+    if (type.type == 32 && !parameter) {
+        type.type = fftChar;
+        type.subtype = 0;
+    }
+    if (isVarLength(type.type) && type.type != fftBinary && (type.length < 1 || type.length > RECDEFmaxLength))
+        type.length = RECDEFmaxLength;
+    bool owned = false;
+    recdef* def = DMgetColumnDef(ctx, kind, -1, 0, owned);
+    if (!def)
+        return 2867;
+    int count = RECDEFcolumnCount(def);
+    int column = 0;
+    bool reused = RECDEFfindColumn(*def, name, column, ignoresCase(ctx.owner));
+    if (!reused) {
+        if (wanted >= 1 && wanted <= count)
+            column = wanted;
+        else {
+            for (int k = 1; k <= count && !column; ++k)
+                if (RECDEFisColumnEmpty(*def, k)) {
+                    str255 existing;
+                    RECDEFgetColumnName(*def, k, existing);
+                    if (existing.isEmpty())
+                        column = k;
+                }
+            if (!column) {
+                if (count >= 400) {
+                    if (owned)
+                        RECDEFdelete(def);
+                    bool classScope =
+                        kind == REFkindClassVar || kind == REFkindTaskVar || kind == REFkindInstanceVar;
+                    return classScope ? 2868 : 2867;
+                }
+                column = count + 1;
+            }
+        }
+    }
+    str255 existing;
+    if (column <= RECDEFcolumnCount(def))
+        RECDEFgetColumnName(*def, column, existing);
+    if (existing.length() != name.length() || std::memcmp(existing.chars(), name.chars(), size_t(name.length())) != 0) {
+        RECDEFsetColumnName(*def, column, name);
+        nameChanged = reused;
+    }
+    fftdesc old;
+    RECDEFgetColumnType(def, column, old);
+    if (old.type != type.type || old.subtype != type.subtype ||
+        (isVarLength(type.type) && old.length != type.length))
+        RECDEFsetColumnType(*def, column, type);
+    int flags = 0;
+    int oldPosition = RECDEFgetColumnAttr(*def, column, flags);
+    if (position && (oldPosition != position || flags != 2))
+        RECDEFsetColumnAttr(*def, column, position, 2);
+    else if (parameter && !position)
+        RECDEFsetColumnAttr(*def, column, -1, 0);
+    int err = services.storeDefinition ? services.storeDefinition(ctx, kind, *def) : 0;
+    if (owned)
+        RECDEFdelete(def);
+    number = column;
+    return err;
+}
+
+void SQLregisterResolver()
+{
+    CALCresolver r;
+    r.resolveName = [](const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool) {
+        return DMRresolveName(ctx, name, ref, false, flag);
+    };
+    r.getRefName = [](const FVALREF& ref, bool qualify, bool notation, strxxx& out) {
+        DMRrefName(ref, qualify, notation, out);
+    };
+    r.findRefTarget = [](const RECREF& ctx, int32_t kind, bool& owned) -> recdef* {
+        recdef* def = nullptr;
+        bool ignore;
+        DMRfindRefTarget(ctx, kind, def, owned, ignore);
+        return def;
+    };
+    r.getRefType = [](const FVALREF& ref, int32_t& type, int& subtype, int32_t& length) {
+        DMtypedesc d;
+        bool ok = DMRgetRefType(ref, d, nullptr, false);
+        type = d.type;
+        subtype = d.subtype;
+        length = d.length;
+        return ok;
+    };
+    CALCsetResolver(r);
+}

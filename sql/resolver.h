@@ -1,0 +1,60 @@
+// The name and reference resolver: names of variables, columns, hash variables, event parameters
+// and constants to value references, and references back to names, types and definitions.
+//
+// It works on the variable table (values/vartable.h): each reference kind has a record
+// definition whose columns are the variables of that scope. Names are searched scope by scope
+// (locals, instance, class, row, task, event parameters, then the file classes of the library,
+// the one that answered last first, then constants). Resolution failures are not errors: the
+// operations answer false and leave the reference cleared. Everything runs on the thread that
+// executes methods.
+//
+// SQLregisterResolver hands these operations to the calculation layer at start-up.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class strxxx;
+class recdef;
+struct RECREF;
+struct FVALREF;
+struct fftdesc;
+
+// The type of a referenced variable.
+struct DMtypedesc {
+    int32_t type = 0;
+    int16_t subtype = 0;
+    int32_t length = 0;
+    uint8_t extra[7] = {};
+};
+
+// What the resolver asks of the library layer. Empty members: no library options (names keep
+// their case and compare without regard to it), nowhere to store a changed definition.
+struct DMRservices {
+    std::function<bool(void* library)> upperCaseNames;
+    // Stores a definition back into its owner (class formats, method locals, file classes) and
+    // refreshes the references that depend on it; 0 or an error.
+    std::function<int(const RECREF& ctx, int32_t kind, recdef& def)> storeDefinition;
+};
+void DMRsetServices(DMRservices s);
+
+// The library of the running SQL session's host callback (null: none), and the switch that lets
+// "%" names create local variables (on at start).
+void DMRsetBindLibrary(void* library);
+void DMRsetAutoVariables(bool on);
+
+bool DMisIdentifier(const strxxx& text);
+bool DMRfindRefTarget(const RECREF& ctx, int32_t kind, recdef*& def, bool& owned, bool& ignoreCase);
+bool DMRresolveName(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag, bool classFlag);
+bool DMRresolveColumnName(const RECREF& ctx, const strxxx& name, FVALREF& ref);
+bool DMRresolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag);
+void DMRrefName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out);
+bool DMRgetRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool wholeText);
+bool DMRisValidRef(const FVALREF& ref);
+int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool parameter, const strxxx& name,
+                      const fftdesc& type, int& number, bool& nameChanged);
+bool DMRfindFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind);
+void DMRdefinitionName(const RECREF& ctx, int32_t kind, strxxx& out);
+
+// Registers the resolver with the calculation layer.
+void SQLregisterResolver();
