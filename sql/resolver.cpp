@@ -486,8 +486,12 @@ int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool paramete
         type.length = RECDEFmaxLength;
     bool owned = false;
     recdef* def = DMgetColumnDef(ctx, kind, -1, 0, owned);
-    if (!def)
-        return 2867;
+    if (!def) {
+        // No class format to read it from: the variable table's own definition is changed.
+        bool ignore;
+        if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
+            return 2867;
+    }
     int count = RECDEFcolumnCount(def);
     int column = 0;
     bool reused = RECDEFfindColumn(*def, name, column, ignoresCase(ctx.owner));
@@ -533,8 +537,14 @@ int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool paramete
     else if (parameter && !position)
         RECDEFsetColumnAttr(*def, column, -1, 0);
     int err = services.storeDefinition ? services.storeDefinition(ctx, kind, *def) : 0;
-    if (owned)
+    if (owned) {
         RECDEFdelete(def);
+        // The group's definition is read again from its owner on next use.
+        if (vargroup* g = VARTfindGroup(ctx.getContext(), ctx, kind)) {
+            RECDEFdelete(g->def);
+            g->def = nullptr;
+        }
+    }
     number = column;
     return err;
 }

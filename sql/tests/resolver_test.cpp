@@ -1,0 +1,229 @@
+// The name resolver over a small world: one library with two file classes, a class with class
+// variables, a running method with locals, and the built-in groups.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "core/strings.h"
+#include "sql/resolver.h"
+#include "values/calcservices.h"
+#include "values/fldval.h"
+#include "values/qlist.h"
+#include "values/recdef.h"
+#include "values/tokenizer.h"
+#include "values/valueref.h"
+#include "values/vartable.h"
+
+namespace {
+
+std::string text(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+recdef* defOf(std::initializer_list<const char*> names)
+{
+    int err = 0;
+    recdef* def = RECDEFinit(err);
+    int n = 0;
+    for (const char* name : names) {
+        str255 s(name, STRtagInternal);
+        RECDEFsetColumnName(*def, ++n, s);
+        RECDEFsetColumnType(*def, n, fftdesc{fftChar, 0, 30});
+    }
+    return def;
+}
+
+class Resolver : public ::testing::Test {
+protected:
+    int library = 0, methodCall = 0;
+    recdef* classVars = nullptr;
+    RECREF ctx;
+
+    void SetUp() override
+    {
+        LSTinstallValueOps();
+        CALCsetTextSource([](int id, strxxx& out) {
+            static const std::map<int, const char*> t = {{703, "PRDSTFL"}, {31005, "kFive:5:Five:five"}};
+            auto it = t.find(id);
+            out.set(it == t.end() ? "" : it->second, STRtagInternal);
+            return out.length();
+        });
+        REFservices r;
+        r.libraryIsOpen = [this](void* o) { return o == &library; };
+        REFsetServices(r);
+        VARTservices v;
+        v.groupDef = [this](void*, intptr_t key) -> recdef* {
+            if (key == 5)
+                return defOf({"NAME", "CITY"});
+            if (key == 7)
+                return defOf({"NUMBER", "CITY"});
+            if (key == intptr_t(&methodCall))
+                return defOf({"total"});
+            if (key == 0x40000009) {
+                int err;
+                recdef* copy = RECDEFinitFrom(*classVars, err);
+                return copy;
+            }
+            return nullptr;
+        };
+        VARTsetServices(v);
+        DMRservices d;
+        d.storeDefinition = [this](const RECREF&, int32_t kind, recdef& def) {
+            if (kind == 121) {
+                RECDEFdelete(classVars);
+                int err;
+                classVars = RECDEFinitFrom(def, err);
+            }
+            return 0;
+        };
+        DMRsetServices(d);
+        classVars = defOf({"total", "count"});
+        DMcreate();
+        ctx.owner = &library;
+        str80 cust("CUST", STRtagInternal), orders("ORDERS", STRtagInternal);
+        VARTsetGroup(nullptr, ctx, 5, cust, 2, nullptr);
+        VARTsetGroup(nullptr, ctx, 7, orders, 2, nullptr);
+        SQLregisterResolver();
+    }
+    void TearDown() override
+    {
+        DMdestroy();
+        RECDEFdelete(classVars);
+        REFsetServices({});
+        VARTsetServices({});
+        DMRsetServices({});
+        CALCsetResolver({});
+        CALCsetTextSource(nullptr);
+        TOKfreeFunctionTable();
+    }
+    bool resolve(const char* name, FVALREF& ref, const RECREF& in, bool list = false)
+    {
+        str255 s(name, STRtagInternal);
+        return DMRresolveName(in, s, ref, list, false);
+    }
+    std::pair<int32_t, int> kindAndNumber(const char* name) { return kindAndNumber(name, ctx); }
+    std::pair<int32_t, int> kindAndNumber(const char* name, const RECREF& in)
+    {
+        FVALREF ref;
+        if (!resolve(name, ref, in))
+            return {-1, -1};
+        return {ref.kind, ref.number};
+    }
+    std::string nameOf(int32_t kind, int number, bool prefix = false)
+    {
+        FVALREF r(kind, int16_t(number));
+        r.context = ctx;
+        str255 out;
+        DMRrefName(r, prefix, false, out);
+        return text(out);
+    }
+};
+
+using KN = std::pair<int32_t, int>;
+
+TEST_F(Resolver, HashVariables)
+{
+    EXPECT_EQ(kindAndNumber("#5"), KN(100, 5));
+    EXPECT_EQ(kindAndNumber("#5F"), KN(124, 5));
+    EXPECT_EQ(kindAndNumber("#5D2"), KN(103, 5));
+    EXPECT_EQ(kindAndNumber("#60"), KN(100, 60));
+    EXPECT_EQ(kindAndNumber("#p"), KN(100, 61));   // a named one, by its column name
+    EXPECT_EQ(kindAndNumber("#61"), KN(-1, -1));
+    EXPECT_EQ(kindAndNumber("#5D16"), KN(-1, -1));
+    EXPECT_EQ(kindAndNumber("#"), KN(-1, -1));
+    EXPECT_EQ(nameOf(124, 5), "#5F");
+    EXPECT_EQ(nameOf(103, 5), "#5D2");
+    EXPECT_EQ(nameOf(100, 5), "#5");
+    EXPECT_EQ(nameOf(100, 250), "#???");
+}
+
+TEST_F(Resolver, FileClassColumns)
+{
+    EXPECT_EQ(kindAndNumber("CUST.NAME"), KN(5, 1));
+    EXPECT_EQ(kindAndNumber("cust.city"), KN(5, 2));
+    EXPECT_EQ(kindAndNumber(".NAME"), KN(-1, -1));
+    EXPECT_EQ(kindAndNumber("CUST."), KN(-1, -1));
+    EXPECT_EQ(kindAndNumber("NOPE.NAME"), KN(-1, -1));
+    EXPECT_EQ(nameOf(5, 2, true), "CUST.CITY");
+    // A plain name found in a file class makes that class the first one searched next time.
+    EXPECT_EQ(kindAndNumber("NUMBER"), KN(7, 1));
+    EXPECT_EQ(kindAndNumber("CITY"), KN(7, 2));
+    EXPECT_EQ(kindAndNumber("NAME"), KN(5, 1));
+    EXPECT_EQ(kindAndNumber("CITY"), KN(5, 2));
+}
+
+TEST_F(Resolver, ScopesInOrder)
+{
+    RECREF method = ctx;
+    method.methodCall = &methodCall;
+    method.classId = 0x40000009;
+    // A local variable hides a class variable of the same name.
+    EXPECT_EQ(kindAndNumber("total", method), KN(127, 1));
+    EXPECT_EQ(kindAndNumber("count", method), KN(121, 2));
+    EXPECT_EQ(kindAndNumber("kFive", method), KN(123, 5));
+    // "%" names make local variables in a running method.
+    FVALREF ref;
+    ASSERT_TRUE(resolve("%n", ref, method));
+    EXPECT_EQ(ref.kind, 127);
+    DMtypedesc t;
+    ASSERT_TRUE(DMRgetRefType(ref, t, nullptr, false));
+    EXPECT_EQ(t.type, fftNumber);
+    ASSERT_TRUE(resolve("%%s", ref, method));
+    ASSERT_TRUE(DMRgetRefType(ref, t, nullptr, false));
+    EXPECT_EQ(t.type, fftChar);
+    ASSERT_TRUE(resolve("%lst", ref, method, true));
+    ASSERT_TRUE(DMRgetRefType(ref, t, nullptr, false));
+    EXPECT_EQ(t.type, fftList);
+    EXPECT_FALSE(resolve("%x", ref, ctx));   // no running method
+    DMRsetAutoVariables(false);
+    EXPECT_FALSE(resolve("%y", ref, method));
+    DMRsetAutoVariables(true);
+}
+
+TEST_F(Resolver, TypesOfReferences)
+{
+    DMtypedesc t;
+    FVALREF constant(123, 5);
+    ASSERT_TRUE(DMRgetRefType(constant, t, nullptr, false));
+    EXPECT_EQ(t.type, fftInteger);
+    FVALREF lost(9, 1);
+    lost.context = ctx;
+    EXPECT_FALSE(DMRgetRefType(lost, t, nullptr, false));
+    EXPECT_EQ(t.type, 0);
+    EXPECT_EQ(t.length, 11);
+    FVALREF hash(105, 3);
+    ASSERT_TRUE(DMRgetRefType(hash, t, nullptr, false));
+    EXPECT_EQ(t.type, fftNumber);
+    EXPECT_EQ(t.subtype, 4);
+}
+
+TEST_F(Resolver, DefiningVariables)
+{
+    RECREF cls = ctx;
+    cls.classId = 0x40000009;
+    int number = 0;
+    bool changed = false;
+    fftdesc type{fftInteger, 0, 0};
+    str80 bad("9lives", STRtagInternal), good("extra", STRtagInternal), renamed("Count", STRtagInternal);
+    EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, bad, type, number, changed), 1546);
+    str80 empty;
+    EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, empty, type, number, changed), 1546);
+    EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, good, type, number, changed), 0);
+    EXPECT_EQ(number, 3);
+    EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, renamed, type, number, changed), 0);
+    EXPECT_EQ(number, 2);
+    EXPECT_TRUE(changed);
+    // 400 class variables are the most.
+    RECDEFdelete(classVars);
+    classVars = defOf({});
+    for (int n = 1; n <= 400; ++n) {
+        str15 name(("v" + std::to_string(n)).c_str(), STRtagInternal);
+        RECDEFsetColumnName(*classVars, n, name);
+    }
+    str80 more("v401", STRtagInternal);
+    RECREF other = ctx;
+    other.classId = 0x40000009;
+    VARTremoveGroup(nullptr, other, 121);
+    EXPECT_EQ(DMRdefineVariable(other, 121, 0, false, more, type, number, changed), 2868);
+}
+
+}  // namespace
