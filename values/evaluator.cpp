@@ -9,6 +9,7 @@
 
 #include "core/charmap.h"
 #include "core/errors.h"
+#include "core/locale.h"
 #include "core/memory.h"
 #include "core/services.h"
 #include "core/strings.h"
@@ -952,12 +953,17 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
             return 0;
         }
         case 45: {
-            if (n != 2 || !dataOps.localeText)
+            if (n != 2)
                 return 0;
             int item = d[0] << 8 | d[1];
             str255 text;
-            if (dataOps.localeText(item, text))
-                result.setChar(text, 0);
+            if (item == 3)
+                text.set(char(LOCchars.decimal), STRtagInternal);
+            else if (item == 4)
+                text.set(char(LOCchars.thousands), STRtagInternal);
+            else
+                LOCgetItem(item, text, STRtagInternal, false);
+            result.setChar(text, 0);
             return 0;
         }
         case 127:

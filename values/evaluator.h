@@ -43,8 +43,6 @@ struct CALCdata {
     std::function<void(dmtrans*, int error)> setPendingError;
     // The record definition that holds the names of a kind (for stored names of kinds 119, 123).
     std::function<bool(const RECREF& ctx, int32_t kind, const strxxx& name, int16_t& number)> findName;
-    // The text of a locale item (kind 45 parameters).
-    std::function<bool(int item, strxxx& out)> localeText;
 };
 void CALCsetData(CALCdata d);
 const CALCdata& CALCdataOps();

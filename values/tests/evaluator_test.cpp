@@ -346,3 +346,57 @@ TEST_F(Evaluator, PreparedFormGivesTheSameResults)
 }
 
 }  // namespace
+
+#include "values/calcbuf.h"
+#include "values/recdef.h"
+
+namespace {
+
+TEST_F(Evaluator, StoredCalculationsOwnTheirTokens)
+{
+    Bytes t = tokens("a+1");
+    calcbuf c;
+    fldvalbuf v;
+    ASSERT_EQ(c.evaluate(nullptr, v), 0);
+    EXPECT_EQ(v.type(), fftChar);
+    c.set(ctx, 1, t.data(), int32_t(t.size()), 0, 0, 0);
+    ASSERT_EQ(c.evaluate(nullptr, v), 0);
+    EXPECT_EQ(v.getLong(), 6);
+    c.detokenizeInto(v);
+    EXPECT_EQ(textOf(v), "a+1");
+    // A prepared calculation is copied with its own literals.
+    handle* prepared = nullptr;
+    int16_t kind = 0;
+    Bytes s = tokens("'x'+2");
+    ASSERT_TRUE(CALCprepare(ctx, 1, s.data(), int32_t(s.size()), kind, prepared, false));
+    calcbuf p;
+    p.set(ctx, kind, prepared->data(), prepared->length(), 0, 0, 0);
+    delete prepared;   // the block only; its literals now belong to p
+    calcbuf q;
+    q.copy(p);
+    p.freeTokens();
+    ASSERT_EQ(q.evaluate(nullptr, v), 0);
+    EXPECT_DOUBLE_EQ(v.getNum(), 2);
+    q.detokenizeInto(v);
+    EXPECT_EQ(textOf(v), "");
+}
+
+TEST(TypeDescriptors, Questions)
+{
+    EXPECT_EQ(DMstoredSize(fftdesc{fftChar, 0, 253}), 254);
+    EXPECT_EQ(DMstoredSize(fftdesc{fftChar, 0, 254}), 259);
+    EXPECT_EQ(DMstoredSize(fftdesc{fftItemRef, 0, 0}), 10);
+    EXPECT_TRUE(DMisVarLenType(fftdesc{fftBinary, 0, 0}));
+    EXPECT_FALSE(DMisLongVarType(fftdesc{fftBinary, 0, 0}));
+    EXPECT_EQ(DMmaxLength(fftdesc{fftChar, 0, 0}), 100000000);
+    bool number, decimals, floating;
+    EXPECT_TRUE(DMnumberFacts(fftdesc{fftNumber, 24, 0}, number, decimals, floating));
+    EXPECT_TRUE(number && decimals && floating);
+    EXPECT_TRUE(DMnumberFacts(fftdesc{fftInteger, 0x20, 0}, number, decimals, floating));
+    EXPECT_FALSE(number);
+    EXPECT_FALSE(DMnumberFacts(fftdesc{fftChar, 0, 0}, number, decimals, floating));
+    EXPECT_FALSE(DMisScalarType(fftdesc{fftList, 0, 0}));
+    EXPECT_TRUE(DMisScalarType(fftdesc{fftNumber, 0, 0}));
+}
+
+}  // namespace
