@@ -2,6 +2,7 @@
 #include "values/evaluator.h"
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -161,7 +162,9 @@ void setNumberLiteral(fldval& e, const char* s, size_t n)
             return;
         }
     }
-    e.setNum(std::strtod(buf, nullptr), FVALfloating);
+    double v = 0;
+    std::from_chars(buf, buf + k, v);
+    e.setNum(v, FVALfloating);
 }
 
 // What one operand of the token form holds, without evaluating it.
@@ -197,6 +200,14 @@ void scanOperand(const uint8_t* d, int32_t& p, int32_t end, bool rawNext, Scan& 
         }
         uint8_t b = d[p];
         if (inQuotes) {
+            if (b != TOKquote) {
+                int32_t q = p + 1;
+                while (q < end && d[q] != TOKquote)
+                    ++q;
+                text.append(reinterpret_cast<const char*>(d + p), size_t(q - p));
+                p = q;
+                continue;
+            }
             if (b == TOKquote) {
                 if (p + 1 < end && d[p + 1] == TOKquote) {
                     text += '\'';
@@ -228,8 +239,11 @@ void scanOperand(const uint8_t* d, int32_t& p, int32_t end, bool rawNext, Scan& 
         }
         if (b >= '0' && b <= '9') {
             atStart = false;
-            text += char(b);
-            ++p;
+            int32_t q = p + 1;
+            while (q < end && ((d[q] >= '0' && d[q] <= '9') || d[q] == '.' || d[q] == ','))
+                ++q;
+            text.append(reinterpret_cast<const char*>(d + p), size_t(q - p));
+            p = q;
             continue;
         }
         if (b >= 126) {
@@ -439,7 +453,7 @@ void dateArithmetic(int code, fldvalbuf& l, fldvalbuf& r)
 }
 
 // Integers and numbers held inline, the common case, without the value's generic conversions.
-inline bool fastBinary(const RECREF& ctx, int code, calcentry& l, calcentry& r, int& err)
+[[gnu::always_inline]] inline bool fastBinary(const RECREF& ctx, int code, calcentry& l, calcentry& r, int& err)
 {
     int32_t a, b;
     if (l.inlineInteger(a) && r.inlineInteger(b)) {
@@ -455,13 +469,15 @@ inline bool fastBinary(const RECREF& ctx, int code, calcentry& l, calcentry& r, 
         case 12: l.putLong(a <= b); return true;
         case 13: l.putLong(a && b); return true;
         case 14: l.putLong(a || b); return true;
-        default: return false;
+        default: v = 0; break;
         }
-        if (v >= INT32_MIN && v <= INT32_MAX)
-            l.putLong(int32_t(v));
-        else
-            l.putNum(double(v), 0);
-        return true;
+        if (code <= 2) {
+            if (v >= INT32_MIN && v <= INT32_MAX)
+                l.putLong(int32_t(v));
+            else
+                l.putNum(double(v), 0);
+            return true;
+        }
     }
     double x = 0, y = 0;
     int px = 0, py = 0;
@@ -555,7 +571,7 @@ struct Machine {
         st.transaction = t;
     }
 
-    int reduce(int incoming, int32_t& p);
+    [[gnu::always_inline]] int reduce(int incoming, int32_t& p);
     void read(const FVALREF& r, calcentry& e)
     {
         s.top = int16_t(top);
@@ -580,7 +596,7 @@ int Machine::push(int code, int32_t p)
     return 0;
 }
 
-int Machine::reduce(int incoming, int32_t& p)
+inline int Machine::reduce(int incoming, int32_t& p)
 {
     while (st.depth > 0) {
         calcop& op = st.ops[st.depth];

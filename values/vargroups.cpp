@@ -42,10 +42,18 @@ void setColumn(recdef& def, int n, const strxxx& name, int32_t type, int subtype
     RECDEFsetColumnType(def, n, t);
 }
 
-void setColumn(recdef& def, int n, const std::string& name, int32_t type, int subtype = 0, int32_t length = 0)
+// A hash variable column: "#", the part, and an optional number after it.
+void setHash(recdef& def, int n, const std::string& part, int number, int32_t type, int subtype = 0,
+             int32_t length = 0)
 {
     str255 s;
-    s.set(name.data(), int(name.size()), STRtagInternal);
+    s.set("#", STRtagInternal);
+    s.concat(part.data(), int(part.size()), STRtagInternal);
+    if (number >= 0) {
+        str15 digits;
+        stri(number, digits);
+        s.concat(digits);
+    }
     setColumn(def, n, s, type, subtype, length);
 }
 
@@ -111,19 +119,19 @@ recdef* hashDefinition()
     CALCloadText(703, letters);
     auto letter = [&](int i) { return i < letters.length() ? std::string(1, char(letters.chars()[i])) : std::string(); };
     for (int n = 1; n <= 60; ++n)
-        setColumn(*def, n, "#" + std::to_string(n), fftNumber);
-    setColumn(*def, 61, "#" + letter(0), fftInteger);
-    setColumn(*def, 62, "#" + letter(1), fftInteger);
-    setColumn(*def, 63, "#" + letter(2), fftDate, 1);
+        setHash(*def, n, "", n, fftNumber);
+    setHash(*def, 61, letter(0), -1, fftInteger);
+    setHash(*def, 62, letter(1), -1, fftInteger);
+    setHash(*def, 63, letter(2), -1, fftDate, 1);
     for (int i = 1; i <= 5; ++i)
-        setColumn(*def, 63 + i, "#" + letter(3) + std::to_string(i), fftChar, 0, RECDEFmaxLength);
+        setHash(*def, 63 + i, letter(3), i, fftChar, 0, RECDEFmaxLength);
     int n = 69;
     for (const std::string& p : partsOf(717))
         if (n < 100)
-            setColumn(*def, n++, "#" + p, fftInteger);
-    setColumn(*def, 100, "#" + letter(4), fftDate, 6);
-    setColumn(*def, 101, "#" + letter(5), fftInteger);
-    setColumn(*def, 102, "#" + letter(6), fftInteger);
+            setHash(*def, n++, p, -1, fftInteger);
+    setHash(*def, 100, letter(4), -1, fftDate, 6);
+    setHash(*def, 101, letter(5), -1, fftInteger);
+    setHash(*def, 102, letter(6), -1, fftInteger);
     n = 103;
     for (const std::string& p : partsOf(704)) {
         if (n >= 127)
@@ -131,27 +139,27 @@ recdef* hashDefinition()
         int32_t type, length;
         int subtype;
         typeOf704(n, type, subtype, length);
-        setColumn(*def, n++, "#" + p, type, subtype, length);
+        setHash(*def, n++, p, -1, type, subtype, length);
     }
     n = 127;
     for (const std::string& p : partsOf(770))
         if (n < 137) {
-            setColumn(*def, n, "#" + p, n == 128 ? fftChar : fftInteger);
+            setHash(*def, n, p, -1, n == 128 ? fftChar : fftInteger);
             ++n;
         }
     n = 137;
     for (const std::string& p : partsOf(771))
         if (n < 148)
-            setColumn(*def, n++, "#" + p, fftInteger);
+            setHash(*def, n++, p, -1, fftInteger);
     n = 148;
     for (const std::string& p : partsOf(772))
         if (n < 231) {
-            setColumn(*def, n, "#" + p, n == 150 ? fftItemRef : fftInteger);
+            setHash(*def, n, p, -1, n == 150 ? fftItemRef : fftInteger);
             ++n;
         }
     for (int i = 1; i <= 8; ++i)
-        setColumn(*def, 230 + i, "#" + letter(6) + std::to_string(i), fftList);
-    setColumn(*def, 240, "#???", fftChar);
+        setHash(*def, 230 + i, letter(6), i, fftList);
+    setHash(*def, 240, "???", -1, fftChar);
     return def;
 }
 
