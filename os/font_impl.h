@@ -1,0 +1,57 @@
+// os/font_impl: the inside of fonts, for the code of os/ only. A FontObject
+// holds the spec it was made from and the face it resolved to; sizes are
+// realised per pixel height on demand (a context's mapping decides the
+// pixel height) and cached in the face. Faces are shared by all fonts and
+// live for the whole run. Access to a face's FreeType state is serialised by
+// the face's lock, so measuring may run on any thread.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "os/font.h"
+#include "os/object_store.h"
+
+namespace os {
+
+struct Face;
+
+// One face at one pixel size (and slant and boldening), with its glyph cache.
+struct GlyphBitmap {
+  int32_t left = 0, top = 0;     // offset of the bitmap from the pen position (top above baseline)
+  int32_t width = 0, rows = 0;
+  std::vector<uint8_t> cover;    // width x rows coverage, 0 to 255
+};
+
+struct SizedFace {
+  Face *face = nullptr;
+  int32_t pixelHeight = 0;       // em height in pixels
+  int32_t ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0;
+  int32_t aveCharWidth = 0, maxCharWidth = 0;
+  int32_t underlinePos = 0, underlineThickness = 1, strikePos = 0;
+  bool fakeBold = false, fakeItalic = false;
+  std::unordered_map<char32_t, int32_t> advances;
+  std::unordered_map<char32_t, std::unique_ptr<GlyphBitmap>> glyphs;
+};
+
+struct FontObject : Object {
+  FontObject() : Object(ObjFont) {}
+  FontSpec spec;
+  Face *face = nullptr;     // null when no face file exists: text then measures as nothing
+  bool bold = false, italic = false;
+  bool fixedPitch = false;
+  uint8_t family = 0;
+};
+
+// The realised size of a font for a pixel em height (null without a face).
+SizedFace *sizeFont(const FontObject &f, int32_t pixelHeight, std::unique_lock<std::mutex> &lock);
+// Em height in pixels for a font's logical height, given the device scale.
+int32_t emPixels(const FontObject &f, int32_t deviceHeight);
+int32_t advanceOf(SizedFace &s, char32_t c);
+const GlyphBitmap *glyphOf(SizedFace &s, char32_t c);
+
+}  // namespace os

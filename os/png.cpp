@@ -1,0 +1,106 @@
+// os/png: PNG coding through libpng's simplified interface, which reports
+// errors as return values (no long jumps across our frames).
+#include "os/png.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace os {
+
+namespace {
+constexpr uint8_t kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+uint32_t be32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+png_uint_32 formatOf(PngFormat fmt) {
+  switch (fmt) {
+    case PngBgr24: return PNG_FORMAT_BGR;
+    case PngBgra32: return PNG_FORMAT_BGRA;
+    case PngPalette8: return PNG_FORMAT_BGR_COLORMAP;
+  }
+  return PNG_FORMAT_BGR;
+}
+size_t bytesPerPixel(PngFormat fmt) { return fmt == PngBgra32 ? 4 : fmt == PngBgr24 ? 3 : 1; }
+}  // namespace
+
+int pngInfo(const uint8_t *data, size_t len, PngInfo &out) {
+  out = PngInfo{};
+  if (!data || len < 33 || std::memcmp(data, kSig, 8) != 0) return PngNotPng;
+  if (be32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return PngBadData;
+  out.width = be32(data + 16);
+  out.height = be32(data + 20);
+  out.bitDepth = data[24];
+  out.colorType = data[25];
+  if (out.width == 0 || out.height == 0 || out.width > 0x7FFFFFFF || out.height > 0x7FFFFFFF) return PngBadData;
+  out.palette = out.colorType == 3;
+  out.alphaChannel = out.colorType == 4 || out.colorType == 6;
+  // Walk the chunks up to the image data looking for transparency.
+  size_t pos = 33;
+  while (pos + 8 <= len) {
+    uint32_t n = be32(data + pos);
+    const uint8_t *type = data + pos + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
+    if (std::memcmp(type, "tRNS", 4) == 0) out.transparency = true;
+    if (n > len - pos - 8 || len - pos - 8 - n < 4) break;
+    pos += size_t(n) + 12;
+  }
+  return PngOk;
+}
+
+int pngDecode(const uint8_t *data, size_t len, PngFormat fmt, uint8_t *rows, int32_t strideBytes) {
+  PngInfo info;
+  if (int e = pngInfo(data, len, info)) return e;
+  if (!rows || (fmt != PngBgr24 && fmt != PngBgra32)) return PngBadArgs;
+  int64_t minStride = int64_t(info.width) * int64_t(bytesPerPixel(fmt));
+  if ((strideBytes < 0 ? -int64_t(strideBytes) : int64_t(strideBytes)) < minStride) return PngBadArgs;
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, data, len)) {
+    png_image_free(&img);
+    return PngBadData;
+  }
+  img.format = formatOf(fmt);
+  png_color black{0, 0, 0};
+  int ok = png_image_finish_read(&img, &black, rows, strideBytes, nullptr);
+  png_image_free(&img);
+  return ok ? PngOk : PngBadData;
+}
+
+int pngEncode(uint32_t width, uint32_t height, PngFormat fmt, const uint8_t *rows, int32_t strideBytes,
+              const uint8_t *palette, std::vector<uint8_t> &out) {
+  out.clear();
+  if (!rows || width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) return PngBadArgs;
+  if (fmt != PngBgr24 && fmt != PngBgra32 && fmt != PngPalette8) return PngBadArgs;
+  if (fmt == PngPalette8 && !palette) return PngBadArgs;
+  int64_t minStride = int64_t(width) * int64_t(bytesPerPixel(fmt));
+  if ((strideBytes < 0 ? -int64_t(strideBytes) : int64_t(strideBytes)) < minStride) return PngBadArgs;
+  uint8_t map[256 * 3];
+  if (fmt == PngPalette8)
+    for (int i = 0; i < 256; i++) std::memcpy(map + i * 3, palette + i * 4, 3);
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  img.width = width;
+  img.height = height;
+  img.format = formatOf(fmt);
+  img.colormap_entries = fmt == PngPalette8 ? 256 : 0;
+  const void *cmap = fmt == PngPalette8 ? map : nullptr;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(img, size, 0, rows, strideBytes, cmap)) {
+    png_image_free(&img);
+    return PngBadData;
+  }
+  out.resize(size);
+  int ok = png_image_write_to_memory(&img, out.data(), &size, 0, rows, strideBytes, cmap);
+  png_image_free(&img);
+  if (!ok) {
+    out.clear();
+    return PngBadData;
+  }
+  out.resize(size);
+  return PngOk;
+}
+
+}  // namespace os
