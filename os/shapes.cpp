@@ -57,10 +57,23 @@ void Dc::Impl::thinLine(Point a, Point b, const Paint &pen, int rop2) {
   }
   int32_t x = a.x, y = a.y;
   int32_t err = (adx >= ady ? adx : ady) / 2;
+  // A solid line under a one-rectangle clip writes its pixels directly.
+  const std::vector<Rect> &cr = clip();
+  const bool direct = !d.runs && pen.kind == Paint::Solid && cr.size() == 1;
+  const Rect cb = direct ? cr[0] : Rect{};
+  Pixel *base = surface->data();
+  const size_t stride = size_t(surface->stride());
   for (int32_t i = 0; i < n; i++) {
-    const Paint *p = &pen;
-    if (d.runs && !dashOn(d, dashPos++)) p = &gap;
-    if (p->kind != Paint::Nothing) fillSpan(y, x, x + 1, *p, rop2);
+    if (direct) {
+      if (cb.contains(x, y)) {
+        Pixel &px = base[size_t(y) * stride + size_t(x)];
+        px = rop2 == R2CopyPen ? pen.solid : applyRop2(rop2, pen.solid, px);
+      }
+    } else {
+      const Paint *p = &pen;
+      if (d.runs && !dashOn(d, dashPos++)) p = &gap;
+      if (p->kind != Paint::Nothing) fillSpan(y, x, x + 1, *p, rop2);
+    }
     if (adx >= ady) {
       x += sx;
       err -= ady;

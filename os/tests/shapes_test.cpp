@@ -241,3 +241,26 @@ TEST(Pixels, FloodFill) {
   EXPECT_EQ(c.art(), "rrrrrrrr\nr#####rr\nr#rrr#rr\nr#rrr#rr\nr#####rr\nrrrrrrrr\n");
   EXPECT_FALSE(dc.floodFill(20, 20, kBlack, os::FloodBorder));
 }
+
+TEST(Regions, FillFrameInvertAndPaint) {
+  Canvas c(8, 6);
+  os::Dc &dc = *c.dc;
+  os::Region l(Rect{1, 1, 7, 5});
+  l.subtract(Rect{4, 1, 7, 3});  // an L
+  os::Handle black = os::stockObject(os::StockBlackBrush);
+  dc.frameRegion(l, black, 1, 1);
+  EXPECT_EQ(c.art(), "........\n.###....\n.#.#....\n.#..###.\n.######.\n........\n");
+  dc.invertRegion(l);
+  dc.invertRegion(l);
+  EXPECT_EQ(c.art(), "........\n.###....\n.#.#....\n.#..###.\n.######.\n........\n");
+  // Regions are in device coordinates: the viewport origin does not move them.
+  dc.setViewportOrigin(Point{3, 3});
+  dc.fillRegion(os::Region(Rect{0, 0, 1, 1}), black);
+  EXPECT_EQ(c.px(0, 0), 0u);
+  // Painting with the current brush follows the raster mode.
+  dc.setViewportOrigin(Point{});
+  dc.selectObject(black);
+  dc.setRop2(os::R2Not);
+  dc.paintRegion(os::Region(Rect{1, 1, 3, 2}));
+  EXPECT_EQ(c.art(Rect{0, 1, 5, 2}), "...#.\n");  // the frame's pixels turned white
+}
