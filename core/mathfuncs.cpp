@@ -9,18 +9,13 @@
 
 #include <cmath>
 
+#include "core/numbers.h"
+
 namespace {
 
 constexpr long double kPi = 3.141592653589793L;
 constexpr long double kLog10e = 0.4342944819032518L;
 constexpr long double kNoLog = -1e100L;
-
-// Nearest whole number, halves away from zero, clamped to 32 bits.
-long wholeNumber(long double v) {
-  long double m = std::floor(std::fabs(v) + 1e-12L + 0.5L);
-  if (m > 2147483647.0L) m = 2147483647.0L;
-  return static_cast<long>(v < 0 ? -m : m);
-}
 
 long double power(long double x, long double y) {
   if (x < 0 && y != std::trunc(y)) return 0;
@@ -42,7 +37,7 @@ long double remainderOf(long double x, long double y) {
 }
 
 long double factorial(long double x) {
-  long n = x > 100 ? 100 : x >= 0 ? wholeNumber(x) : 0;  // NaN counts as negative
+  long n = x > 100 ? 100 : x >= 0 ? MATHtoLong(static_cast<double>(x)) : 0;  // NaN counts as negative
   long double f = 1;
   for (long i = 2; i <= n; ++i) f *= i;
   return f;

@@ -1,6 +1,7 @@
 // Small kinds of queued object: see queuekinds.h.
 #include "core/queuekinds.h"
 
+#include "core/errors.h"
 #include "core/services.h"
 
 // ---- qwaitevent
@@ -127,4 +128,34 @@ qevent* qredirectevent::clone() const
     qredirectevent* c = new qredirectevent(guarded_);
     c->saved_ = saved_;
     return c;
+}
+
+// ---- qprintevent
+
+qprintevent::qprintevent(const strxxx& name, bool printer)
+    : qevent(EVTkindPrint), fileName(name), toPrinter(printer ? 1 : 0)
+{
+}
+
+void qprintevent::run()
+{
+    const SVCprint& p = SVCprintServices();
+    if (p.getJob && p.setDestination && p.printReportFile && p.releaseJob) {
+        if (int jobError = p.getJob()) {
+            ERRreportNoLocation(false, jobError);
+        } else {
+            int previous = p.setDestination(toPrinter ? 1 : 3);
+            int error = p.printReportFile(fileName);
+            p.releaseJob();
+            p.setDestination(previous);
+            if (error != 0 && error != 23)
+                ERRreportNoLocation(false, error);
+        }
+    }
+    dispose();
+}
+
+qevent* qprintevent::clone() const
+{
+    return new qprintevent(fileName, toPrinter != 0);
 }

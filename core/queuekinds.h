@@ -10,6 +10,7 @@
 
 #include "core/queue.h"
 #include "core/registry.h"
+#include "core/strings.h"
 
 class fldbasic;
 
@@ -71,4 +72,16 @@ public:
 private:
     const void* guarded_;
     qeventqueue* saved_;
+};
+
+// Prints a report file: to the printer (destination 1) with the printer flag, else to
+// destination 3; errors other than 0 and 23 are reported.
+class qprintevent : public qevent {
+public:
+    qprintevent(const strxxx& fileName, bool toPrinter);
+    void run() override;
+    qevent* clone() const override;
+
+    str255 fileName;
+    uint8_t toPrinter;
 };

@@ -61,6 +61,26 @@ bool TXTutf8ToOs(std::string_view utf8, std::string& out)
     return true;
 }
 
+std::string TXTosToUtf8(std::string_view os)
+{
+    std::string out;
+    for (char c : os) {
+        auto b = uint8_t(c);
+        uint32_t cp = b < 0x80 || b >= 0xA0 ? b : cp1252High[b - 0x80] ? cp1252High[b - 0x80] : 0xFFFD;
+        if (cp < 0x80) {
+            out += char(cp);
+        } else if (cp < 0x800) {
+            out += char(0xC0 | cp >> 6);
+            out += char(0x80 | (cp & 0x3F));
+        } else {
+            out += char(0xE0 | cp >> 12);
+            out += char(0x80 | (cp >> 6 & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
 bool TXTaddCatalog(RESbundleWriter& bundle, std::map<uint32_t, std::string>& origin, std::string_view source,
                    const std::string& fileName, std::vector<std::string>& errors)
 {

@@ -18,6 +18,8 @@
 
 // Converts UTF-8 to Windows-1252; false on malformed UTF-8 or an unmappable character.
 bool TXTutf8ToOs(std::string_view utf8, std::string& out);
+// Converts Windows-1252 to UTF-8; the five unused codes become U+FFFD.
+std::string TXTosToUtf8(std::string_view os);
 
 // Adds the texts of one catalogue source to the bundle. origin remembers "file:line" of every
 // number added so far, so that a second definition can name the first. Errors are appended as

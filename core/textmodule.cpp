@@ -1,20 +1,15 @@
 // The text module: see textmodule.h.
-//
-// The module is loaded with the dynamic loader directly; when os/ offers dynamic libraries this
-// file should load through it instead.
 #include "core/textmodule.h"
-
-#include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
 #include <utility>
 
 #include "core/resbundle.h"
+#include "os/dynlib.h"
 
 struct REStextModule {
-    void* library;
+    os::Library* library;
     RESbundleReader bundle;
 };
 
@@ -35,12 +30,6 @@ constexpr std::pair<uint32_t, std::string_view> ownTexts[] = {
     {70, "Software\\Zarvo\\"},
 };
 
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 std::string RESmodulePathFor(std::string_view programPath)
@@ -54,24 +43,14 @@ std::string RESmodulePathFor(std::string_view programPath)
 
 REStextModule* RESopenModule(const std::string& path, int& systemError)
 {
-    systemError = 0;
-    if (!exists(path)) {
-        size_t slash = path.find_last_of('/');
-        std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-        systemError = exists(folder) ? 2 : 3;
+    os::Library* lib = os::loadLibrary(path, systemError);
+    if (!lib)
         return nullptr;
-    }
-    errno = 0;
-    void* lib = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        systemError = errno ? errno : ENOEXEC;
-        return nullptr;
-    }
-    auto* data = static_cast<const unsigned char*>(::dlsym(lib, "zv_resource_bundle"));
-    auto* size = static_cast<const unsigned long*>(::dlsym(lib, "zv_resource_bundle_size"));
+    auto* data = static_cast<const unsigned char*>(os::findSymbol(lib, "zv_resource_bundle"));
+    auto* size = static_cast<const unsigned long*>(os::findSymbol(lib, "zv_resource_bundle_size"));
     auto* module = new REStextModule{lib, {}};
     if (!data || !size || !module->bundle.open(data, *size)) {
-        ::dlclose(lib);
+        os::freeLibrary(lib);
         delete module;
         systemError = EINVAL;
         return nullptr;
@@ -85,7 +64,7 @@ void RESclose(REStextModule* module)
         return;
     REStextModule* expected = module;
     current.compare_exchange_strong(expected, nullptr);
-    ::dlclose(module->library);
+    os::freeLibrary(module->library);
     delete module;
 }
 

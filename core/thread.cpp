@@ -111,6 +111,16 @@ qcontext* THRcurrentContext()
     return d.workerOfThread ? d.workerOfThread(THRcurrentThreadId()) : nullptr;
 }
 
+qcontext* THRmainContext()
+{
+    std::function<qcontext*()> main;
+    {
+        std::lock_guard<std::mutex> g(directoryMutex);
+        main = directory.mainContext;
+    }
+    return main ? main() : nullptr;
+}
+
 // ---- qsemaphore
 
 qsemaphore::qsemaphore(int initial, int maximum)

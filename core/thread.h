@@ -44,12 +44,14 @@ uint32_t THRcurrentThreadId();
 // Which execution context runs on the calling thread. The method layer registers where its main
 // context and its worker contexts are; until it does, no thread has a context.
 struct THRcontextDirectory {
-    std::function<qcontext*()> mainContext;
+    std::function<qcontext*()> mainContext{};
     // Walks the worker chain in its order and answers the worker whose thread has this id.
-    std::function<qcontext*(uint32_t threadId)> workerOfThread;
+    std::function<qcontext*(uint32_t threadId)> workerOfThread{};
 };
 void THRsetContextDirectory(THRcontextDirectory directory);
 qcontext* THRcurrentContext();
+// The main execution context, from any thread; null until the method layer registers it.
+qcontext* THRmainContext();
 
 // Takes the global lock for its lifetime; leaves it on release only when it entered it.
 class qlockGuard {

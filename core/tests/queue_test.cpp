@@ -7,7 +7,9 @@
 
 #include "core/queue.h"
 #include "core/queuekinds.h"
+#include "core/errors.h"
 #include "core/services.h"
+#include "core/threadrec.h"
 #include "core/thread.h"
 
 namespace {
@@ -280,7 +282,7 @@ TEST_F(Queues, RedirectTargetTakesWhatIsPushedOnTheMainQueue)
     // when it runs once the guarded object's windows are gone.
     int guarded = 0;
     bool windowsOpen = true;
-    SVCsetWindows({{}, {}, [&](const void* o) { return o == &guarded && windowsOpen; }, {}});
+    SVCsetWindows({.hasWindowsOf = [&](const void* o) { return o == &guarded && windowsOpen; }});
     auto* guard = new qredirectevent(&guarded);
     EXPECT_EQ(EVTredirectTarget(), nullptr);
     EXPECT_EQ(guard->savedTarget(), &context);
@@ -327,7 +329,7 @@ TEST_F(Queues, RedirectGuardAtTheHeadFindsTheWindowsPendingMessage)
 {
     int guarded = 0;
     probe held("held", EVTkindEventMessage);
-    SVCsetWindows({{}, {}, {}, [&](const void* o) -> qevent* { return o == &guarded ? &held : nullptr; }});
+    SVCsetWindows({.pendingEventMessageOf = [&](const void* o) -> qevent* { return o == &guarded ? &held : nullptr; }});
     qeventqueue q(true);
     q.pushHead(new qredirectevent(&guarded));
     EXPECT_EQ(q.firstEventMessage(true), &held);
@@ -338,16 +340,17 @@ TEST_F(Queues, WaitConditions)
     uint32_t nextWindow = 5;
     bool haveTop = false;
     uint32_t top = 0;
-    SVCsetWindows({[&] { return nextWindow; }, [&](uint32_t& n) { n = top; return haveTop; }, {}, {}});
+    SVCsetWindows({.creationNumber = [&] { return nextWindow; },
+                   .topWindow = [&](uint32_t& n) { n = top; return haveTop; }});
     bool focus = false;
     uint32_t focusSerial = 0;
-    SVCsetFields({[&](uint32_t& s) { s = focusSerial; return focus; }, {}});
+    SVCsetFields({.focusFieldSerial = [&](uint32_t& s) { s = focusSerial; return focus; }});
     bool transfer = false;
     qevent* mainMsg = nullptr;
-    SVCsetExec({{}, [&](bool pendingOnly) -> qevent* {
+    SVCsetExec({.mainContextEventMessage = [&](bool pendingOnly) -> qevent* {
                     return mainMsg && (!pendingOnly || mainMsg->isDeliveryPending()) ? mainMsg : nullptr;
                 },
-                [&] { return transfer; }});
+                .dataTransferActive = [&] { return transfer; }});
 
     for (int code : {0, 4})
         EXPECT_TRUE(qwaitevent(code).isReady());
@@ -403,7 +406,8 @@ TEST_F(Queues, AWaitForWindowsHoldsItsQueueAndIsArmedLater)
     uint32_t nextWindow = 0;  // no window number known yet
     bool haveTop = true;
     uint32_t top = 3;
-    SVCsetWindows({[&] { return nextWindow; }, [&](uint32_t& n) { n = top; return haveTop; }, {}, {}});
+    SVCsetWindows({.creationNumber = [&] { return nextWindow; },
+                   .topWindow = [&](uint32_t& n) { n = top; return haveTop; }});
     qeventqueue q(true);
     auto* w = new qwaitevent(2, 9);
     q.insertAfterPending(w);
@@ -423,7 +427,7 @@ TEST_F(Queues, AWaitForWindowsHoldsItsQueueAndIsArmedLater)
 TEST_F(Queues, SendMessageReachesOnlyALiveField)
 {
     std::vector<intptr_t> got;
-    SVCsetFields({{}, [&](fldbasic* f, uint32_t msg, uintptr_t w, intptr_t l) {
+    SVCsetFields({.sendMessage = [&](fldbasic* f, uint32_t msg, uintptr_t w, intptr_t l) {
                       const intptr_t* v = reinterpret_cast<const intptr_t*>(l);
                       got = {reinterpret_cast<intptr_t>(f), intptr_t(msg), intptr_t(w), v[0], v[1], v[2]};
                   }});
@@ -445,15 +449,58 @@ TEST_F(Queues, SendMessageReachesOnlyALiveField)
 
 TEST_F(Queues, DebuggerForgetsDeletedObjectsOnlyWhileActive)
 {
-    std::vector<qevent*> forgotten;
+    std::vector<uintptr_t> forgotten;
     bool active = false;
-    SVCsetDebugger({[&] { return active; }, [&](qevent* e) { forgotten.push_back(e); }});
+    SVCsetDebugger({.isActive = [&] { return active; }, .forgetObject = [&](qevent* e) { forgotten.push_back(reinterpret_cast<uintptr_t>(e)); }});
     delete new probe("quiet");
     EXPECT_TRUE(forgotten.empty());
     active = true;
     auto* p = new probe("watched");
+    auto address = reinterpret_cast<uintptr_t>(p);
     delete p;
-    EXPECT_EQ(forgotten, (std::vector<qevent*>{p}));
+    EXPECT_EQ(forgotten, std::vector<uintptr_t>{address});
+}
+
+TEST_F(Queues, ReportPrintRequestPrintsAndReportsRealErrors)
+{
+    std::vector<std::string> log;
+    int jobError = 0, printError = 0;
+    SVCsetPrint({.getJob = [&] { log.push_back("job"); return jobError; },
+                 .releaseJob = [&] { log.push_back("release"); },
+                 .setDestination = [&](int d) { log.push_back("dest " + std::to_string(d)); return 7; },
+                 .printReportFile = [&](const strxxx& f) {
+                     log.push_back(std::string(reinterpret_cast<const char*>(f.chars()), size_t(f.length())));
+                     return printError;
+                 }});
+    std::vector<std::string> shown;
+    SVCsetWindows({.showMessage = [&](const strxxx&) { shown.push_back("shown"); }});
+    int ctx = 0;
+    qthreadrec rec(reinterpret_cast<qcontext*>(&ctx), nullptr);
+    THRVsetSlots(nullptr, &rec, reinterpret_cast<qcontext*>(&ctx));
+
+    str80 name("REPORT.REP", STRtagOs);
+    (new qprintevent(name, true))->run();
+    EXPECT_EQ(log, (V{"job", "dest 1", "REPORT.REP", "release", "dest 7"}));
+    EXPECT_TRUE(shown.empty());
+
+    log.clear();
+    printError = 23;  // stopped by the user: not an error to report
+    auto* copy = qprintevent(name, false).clone();
+    copy->run();
+    EXPECT_EQ(log[1], "dest 3");
+    EXPECT_TRUE(shown.empty());
+
+    printError = 1109;
+    (new qprintevent(name, false))->run();
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(rec.errorCode, 101109);
+
+    log.clear();
+    jobError = 1126;
+    (new qprintevent(name, false))->run();
+    EXPECT_EQ(log, (V{"job"})) << "no job, no print";
+    EXPECT_EQ(rec.errorCode, 101126);
+    THRVsetSlots(nullptr, nullptr, nullptr);
 }
 
 TEST_F(Queues, ManyThreadsPushUnderTheLock)

@@ -83,7 +83,7 @@ TEST_F(SysInfo, MachineFactsFromTheOs) {
   EXPECT_GT(total.number, 0);
   EXPECT_GT(avail.number, 0);
   EXPECT_LE(avail.number, total.number);
-  EXPECT_GE(virt.number, avail.number);
+  EXPECT_GT(virt.number, 0);  // read at another moment than avail: no ordering between them
   EXPECT_GE(load.number, 0);
   EXPECT_LE(load.number, 100);
   SYSinfoValue version = ask(118);

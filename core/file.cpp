@@ -1,0 +1,1204 @@
+// The OS file object: see file.h.
+//
+// Sharing rules are kept with whole-file advisory locks (flock): every local open holds a shared
+// one, an exclusive open an exclusive one, so an exclusive open and any other open of the same
+// file exclude each other. They live on the open file description, apart from the byte-range
+// locks (fcntl OFD locks), which they never disturb.
+#include "core/file.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/remotefile.h"
+#include "core/texts.h"
+#include "os/pathmap.h"
+
+namespace {
+
+constexpr int errAccess = 1001;
+constexpr int errOther = 1002;
+constexpr int errNoLocks = 1116;
+constexpr int errNotFound = 1201;
+constexpr int errClosed = 1202;
+constexpr int errDenied = 1203;
+constexpr int errReadOnlyFile = 1205;
+constexpr int errShortRead = 1207;
+constexpr int errShortWrite = 1208;
+constexpr int errDeleteFailed = 1216;
+constexpr int errPortRead = 1219;
+constexpr int errPortWrite = 1220;
+constexpr int errRemoteOnly = 1275;
+constexpr int errUserBreak = 3;
+constexpr int chunk = 512;   // port transfers, so the pump runs between chunks
+
+FILEservices& services()
+{
+    static FILEservices s;
+    return s;
+}
+
+std::atomic<int> networkCount{0};
+std::atomic<bool> programOnNetwork{false};
+std::atomic<bool> sharedWrite{false};
+std::atomic<FILEremoteClient*> remoteClient{nullptr};
+
+// Byte ranges locked through each descriptor, so that a range cannot be locked twice through
+// the same open file (the system would quietly grant it again).
+std::mutex heldMutex;
+std::map<int, std::vector<std::pair<uint32_t, uint32_t>>> heldRanges;
+
+void forgetRanges(int fd)
+{
+    std::lock_guard<std::mutex> g(heldMutex);
+    heldRanges.erase(fd);
+}
+
+uint32_t tickMs()
+{
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::string osString(const strxxx& s)
+{
+    str255 t;
+    t = s;
+    return t.cstring(STRtagOs);
+}
+
+void setOs(strxxx& out, const std::string& text)
+{
+    out.set(text.data(), static_cast<int>(text.size()), STRtagOs);
+}
+
+bool userBreak()
+{
+    auto& pump = services().modalPump;
+    return pump && pump();
+}
+
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// A file with no write bit at all carries the read-only attribute.
+bool hasReadOnlyAttribute(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+           (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The absolute form of a system path, "." and ".." taken out by their text.
+std::string fullPath(const std::string& path)
+{
+    std::string abs = path;
+    if (abs.empty() || abs[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd))
+            return path;
+        abs = std::string(cwd) + "/" + abs;
+    }
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= abs.size();) {
+        size_t slash = abs.find('/', start);
+        if (slash == std::string::npos)
+            slash = abs.size();
+        std::string part = abs.substr(start, slash - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::string out;
+    for (const auto& p : parts)
+        out += "/" + p;
+    return out.empty() ? "/" : out;
+}
+
+// Opens a local file with the sharing rule; answers the descriptor or -1 with the system code.
+int openShared(const std::string& path, int flags, bool exclusiveUse, int& osError)
+{
+    osError = 0;
+    bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    if (writing && hasReadOnlyAttribute(path)) {
+        osError = FILEosAccessDenied;
+        return -1;
+    }
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        osError = FILEosErrorOf(errno);
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        osError = FILEosAccessDenied;
+        return -1;
+    }
+    if (::flock(fd, (exclusiveUse ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        osError = errno == EWOULDBLOCK ? FILEosSharingViolation : FILEosErrorOf(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// One byte-range lock through a descriptor: 0, or the system code of the refusal.
+int lockRange(int fd, uint32_t offset, uint32_t length)
+{
+    if (length == 0)
+        return FILEosOther;
+    {
+        std::lock_guard<std::mutex> g(heldMutex);
+        auto it = heldRanges.find(fd);
+        if (it != heldRanges.end())
+            for (auto [o, l] : it->second)
+                if (uint64_t(offset) < uint64_t(o) + l && uint64_t(o) < uint64_t(offset) + length)
+                    return FILEosLockViolation;
+    }
+    int mode = ::fcntl(fd, F_GETFL);
+    if (mode < 0)
+        return FILEosErrorOf(errno);
+    struct flock fl = {};
+    fl.l_type = static_cast<short>((mode & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK);
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0)
+        return errno == EAGAIN || errno == EACCES ? FILEosLockViolation : FILEosErrorOf(errno);
+    std::lock_guard<std::mutex> g(heldMutex);
+    heldRanges[fd].emplace_back(offset, length);
+    return 0;
+}
+
+void unlockRange(int fd, uint32_t offset, uint32_t length)
+{
+    {
+        std::lock_guard<std::mutex> g(heldMutex);
+        auto it = heldRanges.find(fd);
+        if (it == heldRanges.end())
+            return;
+        auto& v = it->second;
+        auto r = std::find(v.begin(), v.end(), std::make_pair(offset, length));
+        if (r == v.end())
+            return;   // only a range locked as such can be unlocked
+        v.erase(r);
+    }
+    struct flock fl = {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+// Whether a descriptor was opened for reading only: size changes are then denied, as writes are.
+bool readOnlyDescriptor(int fd)
+{
+    int mode = ::fcntl(fd, F_GETFL);
+    return mode >= 0 && (mode & O_ACCMODE) == O_RDONLY;
+}
+
+// The message buffer of file errors (see FILElastMessage).
+str255 lastMessage;
+int lastMessageNumber = 0;
+
+}  // namespace
+
+// ---- error mapping ------------------------------------------------------------------------------
+
+int FILEosErrorOf(int e)
+{
+    switch (e) {
+    case 0: return FILEosOk;
+    case ENOENT: return FILEosNotFound;
+    case ENOTDIR: return FILEosPathNotFound;
+    case EMFILE:
+    case ENFILE: return FILEosTooManyOpen;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EBADF: return FILEosAccessDenied;
+    case EWOULDBLOCK: return FILEosSharingViolation;
+    default: return FILEosOther;
+    }
+}
+
+int FILEmapOsError(int osError, bool otherKind)
+{
+    switch (osError) {
+    case FILEosOk: return 0;
+    case FILEosNotFound: return errNotFound;
+    case FILEosTooManyOpen: return 1255;
+    case FILEosAccessDenied: return errDenied;
+    case FILEosNoMoreFiles: return 1256;
+    case FILEosSharingViolation: return 1204;
+    default: return otherKind ? errOther : errAccess;
+    }
+}
+
+int PORTmapError(int code)
+{
+    switch (code) {
+    case 2: case -1: return 1244;
+    case 5: case 6: case 2250: case -10: return 1248;
+    case 85: case -2: return 1218;
+    case 110: case -3: return 1250;
+    case -12: return 1245;
+    case -11: return 1246;
+    case -5: return 1247;
+    case -4: return 1249;
+    default: return 1;
+    }
+}
+
+// ---- module functions ---------------------------------------------------------------------------
+
+void FILEsetServices(FILEservices s)
+{
+    services() = std::move(s);
+}
+
+void FILEsetRemoteClient(FILEremoteClient* client)
+{
+    remoteClient.store(client);
+}
+
+FILEremoteClient* FILEremoteClientInUse()
+{
+    return remoteClient.load();
+}
+
+bool FILEisRemoteName(const strxxx& name)
+{
+    static const char scheme[] = "xkb://";
+    if (name.length() < 6)
+        return false;
+    for (int i = 0; i < 6; ++i) {
+        unsigned char c = name.chars()[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<unsigned char>(c + 32);
+        if (c != static_cast<unsigned char>(scheme[i]))
+            return false;
+    }
+    return true;
+}
+
+bool FILEhasPath(const strxxx& name)
+{
+    for (int i = 0; i < name.length(); ++i) {
+        unsigned char c = name.chars()[i];
+        if (c == ':' || c == '\\' || c == '/')
+            return true;
+    }
+    return false;
+}
+
+void FILEprefixFolder(strxxx& name, const FILEfolder& folder)
+{
+    if (folder.kind != FILEfolder::path || FILEisRemoteName(name))
+        return;
+    str255 joined;
+    setOs(joined, folder.text);
+    joined.concat(name);
+    name = joined;
+}
+
+int FILEdelete(const strxxx& name, const FILEfolder& folder)
+{
+    if (FILEisRemoteName(name))
+        return errRemoteOnly;
+    str255 n;
+    n = name;
+    FILEprefixFolder(n, folder);
+    std::string path = os::resolvePath(osString(n));
+    if (hasReadOnlyAttribute(path))
+        return errDeleteFailed;
+    if (::unlink(path.c_str()) == 0)
+        return 0;
+    return errno == ENOENT ? errNotFound : errDeleteFailed;
+}
+
+bool FILEexists(const strxxx& name)
+{
+    if (FILEisRemoteName(name)) {
+        qfile f;
+        bool ok = f.open(name, false, false) == 0;
+        f.close();
+        return ok;
+    }
+    struct stat st;
+    return ::stat(os::resolvePath(osString(name)).c_str(), &st) == 0;
+}
+
+int FILEresolveShortcut(const strxxx& name, strxxx& out)
+{
+    std::string path = os::resolvePath(osString(name));
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (n <= 0)
+        return -1;
+    std::string t(target, static_cast<size_t>(n));
+    if (t[0] != '/') {
+        size_t slash = path.find_last_of('/');
+        t = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + t;
+    }
+    setOs(out, os::pathFromSystem(fullPath(t)));
+    return 0;
+}
+
+bool FILEisOnNetwork(const strxxx& name)
+{
+    struct statfs fs;
+    std::string path = os::resolvePath(osString(name));
+    if (::statfs(path.c_str(), &fs) != 0) {
+        size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos || ::statfs(path.substr(0, slash + 1).c_str(), &fs) != 0)
+            return false;
+    }
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969:        // NFS
+    case 0x517B:        // SMB
+    case 0xFF534D42:    // CIFS
+    case 0xFE534D42:    // SMB2
+    case 0x564C:        // NCP
+    case 0x5346414F:    // AFS
+    case 0x73757245:    // Coda
+    case 0x01021997:    // 9P
+    case 0x00C36400:    // Ceph
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FILEwaitForRetry()
+{
+    constexpr uint32_t retryMs = 20 * 1000 / 60;   // 20 ticks
+    uint32_t start = tickMs();
+    do {
+        if (services().yieldContext)
+            services().yieldContext();
+        if (userBreak())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (tickMs() - start < retryMs);
+    return true;
+}
+
+int FILEnetworkCount()
+{
+    return networkCount.load();
+}
+
+void FILEsetProgramOnNetwork(bool onNetwork)
+{
+    programOnNetwork.store(onNetwork);
+}
+
+bool FILEsuspendAllowed(bool interactive)
+{
+    if (!programOnNetwork.load() && networkCount.load() == 0)
+        return true;
+    if (interactive && services().showMessage)
+        services().showMessage(19006);
+    return false;
+}
+
+void FILEsetSharedWrite(bool on)
+{
+    sharedWrite.store(on);
+}
+
+bool FILEnextSearchFolder(int& counter, strxxx& out)
+{
+    static thread_local std::string entries;   // what is left of "ZARVO"
+    static thread_local bool active = false;
+    out.set("", STRtagOs);
+    if (counter == 0) {
+        const char* v = std::getenv("ZARVO");
+        entries = v ? std::string(v).substr(0, 259) : std::string();
+        active = true;
+        std::string folder = services().currentDataFileName ? services().currentDataFileName() : "";
+        size_t cut = folder.find_last_of("\\/:");
+        setOs(out, cut == std::string::npos ? std::string() : folder.substr(0, cut + 1));
+        ++counter;
+        return true;
+    }
+    while (active && !entries.empty()) {
+        size_t semi = entries.find(';');
+        std::string entry = entries.substr(0, semi);
+        entries = semi == std::string::npos ? std::string() : entries.substr(semi + 1);
+        entry.erase(0, entry.find_first_not_of(' ') == std::string::npos ? entry.size()
+                                                                          : entry.find_first_not_of(' '));
+        if (entry.empty())
+            continue;
+        if (!isSeparator(entry.back()))
+            entry += '\\';
+        setOs(out, entry);
+        ++counter;
+        return true;
+    }
+    active = false;
+    entries.clear();
+    return false;
+}
+
+int FILEerrorText(int& error, const strxxx& name, bool forWrite, bool forRead)
+{
+    int given = error;
+    int textId = 0;
+    switch (error) {
+    case 1001: case 1002: case errShortRead: case errShortWrite:
+        textId = forWrite ? 222 : forRead ? 221 : 0;
+        break;
+    case errNotFound: textId = 227; break;
+    case errDenied: textId = 228; break;
+    case 1204: textId = 229; break;
+    case errReadOnlyFile: textId = forWrite ? 231 : 232; break;
+    case errDeleteFailed: textId = 226; break;
+    case 1258: case 1259: textId = -1; break;
+    default: break;
+    }
+    if (textId == 0)
+        return given;
+    str255 message;
+    if (textId < 0 && FILEremoteClientInUse()) {
+        FILEremoteClientInUse()->errorText(error, name, message);
+    } else {
+        RESloadString(textId < 0 ? error : textId, message);
+        str255 n;
+        n = name;
+        if (!message.insertstr(n))
+            message.concat(n);
+        if (textId < 0) {
+            str15 code("2", STRtagOs);   // connecting failed: there is no client to connect with
+            message.insertstr(code);
+        }
+    }
+    lastMessage = message;
+    lastMessageNumber = given;
+    error = 101;
+    return given;
+}
+
+const strxxx& FILElastMessage(int* number)
+{
+    if (number)
+        *number = lastMessageNumber;
+    return lastMessage;
+}
+
+bool FILEprogramFolder(strxxx& out)
+{
+    out.set("", STRtagOs);
+    char path[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return false;
+    while (n > 0 && path[n - 1] != '/')
+        --n;
+    if (n == 0)
+        return false;
+    setOs(out, os::pathFromSystem(std::string_view(path, static_cast<size_t>(n))));
+    return true;
+}
+
+void FILEprogramRelative(strxxx& name)
+{
+    for (int i = 0; i < name.length(); ++i)
+        if (name.chars()[i] == '~')
+            name.chars()[i] = '\\';
+    str255 full;
+    FILEprogramFolder(full);
+    full.concat(name);
+    name = full;
+}
+
+// ---- qfile: opening and closing -----------------------------------------------------------------
+
+qfile::qfile() : name_(STRtagOs) {}
+
+qfile::~qfile()
+{
+    if (remote_)
+        releaseRemote();
+}
+
+int qfile::openStep(const std::string& name, bool readOnly, bool exclusive, bool shared)
+{
+    network_ = false;
+    int flags = O_RDWR;
+    bool exclusiveUse = false;
+    if (!shared) {
+        if (readOnly)
+            flags = O_RDONLY;
+        else
+            exclusiveUse = exclusive;
+    }
+    std::string path = os::resolvePath(name);
+    int osError = 0;
+    fd_ = openShared(path, flags, exclusiveUse, osError);
+
+    std::string full = os::pathFromSystem(fullPath(path));
+    if (!full.empty() && full.size() <= 255)
+        setOs(name_, full);
+    else
+        setOs(name_, name);
+
+    if (fd_ >= 0 && FILEisOnNetwork(name_)) {
+        network_ = true;
+        ++networkCount;
+    }
+    return osError;
+}
+
+int qfile::openHandle(const strxxx& name, bool readOnly, bool exclusive, bool shared)
+{
+    return openStep(osString(name), readOnly, exclusive, shared);
+}
+
+int qfile::finishFailedOpen(int osError, const strxxx& name)
+{
+    int err = FILEmapOsError(osError, false);
+    if (err && !readOnly_ && hasReadOnlyAttribute(os::resolvePath(osString(name))))
+        err = errReadOnlyFile;
+    return err;
+}
+
+int qfile::open(const strxxx& name, bool readOnly, bool exclusive)
+{
+    readOnly_ = readOnly;
+    close();
+    if (FILEisRemoteName(name))
+        return openRemote(name, readOnly, exclusive);
+    deleteOnClose_ = port_ = false;
+    std::string n = osString(name);
+    int osError = openStep(n, readOnly, exclusive, false);
+    if (fd_ >= 0)
+        return 0;
+    const char* zarvo = std::getenv("ZARVO");
+    if (!FILEhasPath(name) && zarvo) {
+        std::string list = std::string(zarvo).substr(0, 259);
+        for (size_t start = 0; start <= list.size();) {
+            size_t semi = list.find(';', start);
+            if (semi == std::string::npos)
+                semi = list.size();
+            std::string entry = list.substr(start, semi - start);
+            start = semi + 1;
+            if (entry.empty())
+                continue;
+            if (!isSeparator(entry.back()))
+                entry += '\\';
+            osError = openStep(entry + n, readOnly, exclusive, false);
+            if (fd_ >= 0)
+                return 0;
+        }
+    }
+    return finishFailedOpen(osError, name);
+}
+
+int qfile::openResolvingLink(const strxxx& name, const FILEfolder& folder, bool readOnly, bool exclusive)
+{
+    readOnly_ = readOnly;
+    str255 n;
+    n = name;
+    str255 upperName;
+    upperName = name;
+    upperName.upper();
+    str255 target;
+    if (upperName.pos(".LNK", STRtagNeutral) > 0 && FILEresolveShortcut(name, target) == 0)
+        n = target;
+    close();
+    if (FILEisRemoteName(name))
+        return openRemote(n, readOnly, exclusive);
+    bool shared = folder.kind == FILEfolder::sharedOpen && sharedWrite.load();
+    if (folder.kind == FILEfolder::searchPath)
+        return open(n, readOnly, exclusive);
+    deleteOnClose_ = port_ = false;
+    FILEprefixFolder(n, folder);
+    int osError = openStep(osString(n), readOnly, exclusive, shared);
+    return fd_ >= 0 ? 0 : finishFailedOpen(osError, n);
+}
+
+int qfile::create(const strxxx& name, const FILEfolder& folder, bool exclusive)
+{
+    close();
+    if (FILEisRemoteName(name))
+        return errRemoteOnly;
+    deleteOnClose_ = port_ = false;
+    str255 n;
+    n = name;
+    FILEprefixFolder(n, folder);
+    int osError = 0;
+    int fd = openShared(os::resolvePath(osString(n)), O_RDWR | O_CREAT, false, osError);
+    if (fd < 0)
+        return FILEmapOsError(osError, true);
+    int truncated = ::ftruncate(fd, 0) == 0 ? 0 : FILEosErrorOf(errno);
+    ::close(fd);
+    if (truncated)
+        return FILEmapOsError(truncated, true);
+    return openResolvingLink(name, folder, false, exclusive);
+}
+
+int qfile::createTemp()
+{
+    close();
+    port_ = false;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = tmp && *tmp ? tmp : "/tmp";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1) {
+            if (folder[0] == '.')
+                break;
+            folder = ".";
+        }
+        std::string templ = folder + (isSeparator(folder.back()) ? "" : "/") + "ZVXXXXXX.tmp";
+        int fd = ::mkstemps(templ.data(), 4);
+        if (fd < 0)
+            continue;
+        ::close(fd);
+        str255 name;
+        setOs(name, os::pathFromSystem(templ));
+        if (create(name, FILEfolder(), true) == 0) {
+            deleteOnClose_ = true;
+            return 0;
+        }
+        ::unlink(templ.c_str());
+    }
+    return 1;
+}
+
+void qfile::freeBuffer()
+{
+    if (buffer_)
+        buffer_->setSize(0);
+}
+
+void qfile::close()
+{
+    if (remote_) {
+        if (auto* client = FILEremoteClientInUse())
+            client->close(remote_);
+        releaseRemote();
+        return;
+    }
+    freeBuffer();
+    if (fd_ < 0)
+        return;
+    if (port_) {
+        ::close(fd_);
+        fd_ = -1;
+        deleteOnClose_ = port_ = false;
+        return;
+    }
+    str255 full;
+    if (deleteOnClose_)
+        full = name_;
+    forgetRanges(fd_);
+    ::close(fd_);
+    fd_ = -1;
+    if (network_) {
+        --networkCount;
+        network_ = false;
+    }
+    if (deleteOnClose_) {
+        FILEdelete(full, FILEfolder());
+        deleteOnClose_ = false;
+    }
+}
+
+void qfile::copyFrom(const qfile& other)
+{
+    fd_ = other.fd_;
+    deleteOnClose_ = other.deleteOnClose_;
+    port_ = other.port_;
+    readOnly_ = other.readOnly_;
+    network_ = other.network_;
+    buffer_ = other.buffer_;
+    bufferWord_ = other.bufferWord_;
+    name_ = other.name_;
+    lastReceive_ = other.lastReceive_;
+    portTimeout_ = other.portTimeout_;
+    portName_ = other.portName_ ? std::make_unique<str255>(*other.portName_) : nullptr;
+    if (remote_)
+        releaseRemote();
+    if (other.remote_) {
+        if (auto* client = FILEremoteClientInUse())
+            client->addRef(other.remote_);
+        remote_ = other.remote_;
+    }
+    segment_ = other.segment_;
+    remotePosition_ = other.remotePosition_;
+}
+
+bool qfile::isSameOpenFile(const qfile& other) const
+{
+    if (remote_ || other.remote_)
+        return remote_ == other.remote_ && segment_ == other.segment_;
+    return fd_ == other.fd_ && port_ == other.port_;
+}
+
+bool qfile::isFile(const strxxx& name, const FILEfolder& folder) const
+{
+    if (remote_) {
+        auto* client = FILEremoteClientInUse();
+        return client && client->isSameFile(remote_, segment_, name);
+    }
+    str255 mine;
+    getName(mine, folder.kind != FILEfolder::searchPath || FILEhasPath(name));
+    str255 given;
+    given = name;
+    FILEprefixFolder(given, folder);
+    return os::sameNameNoCase(os::pathFromSystem(os::pathToSystem(osString(mine))),
+                              os::pathFromSystem(os::pathToSystem(osString(given))));
+}
+
+// ---- qfile: data --------------------------------------------------------------------------------
+
+int qfile::read(void* buffer, int32_t position, int32_t length)
+{
+    if (remote_) {
+        auto* client = FILEremoteClientInUse();
+        return client ? client->read(remote_, segment_, remotePosition_, position, buffer, length)
+                      : FILEerrNotConnected;
+    }
+    if (fd_ < 0)
+        return errClosed;
+    if (length <= 0)
+        return 0;
+    if (port_)
+        return portRead(static_cast<unsigned char*>(buffer), length);
+    int32_t count = 0;
+    if (int err = readAvailable(buffer, position, length, count))
+        return err;
+    return count < length ? errShortRead : 0;
+}
+
+int qfile::readAvailable(void* buffer, int32_t position, int32_t length, int32_t& count)
+{
+    count = 0;
+    if (remote_) {
+        auto* client = FILEremoteClientInUse();
+        return client ? client->readAvailable(remote_, segment_, remotePosition_, position, buffer, length, count)
+                      : FILEerrNotConnected;
+    }
+    if (fd_ < 0)
+        return errClosed;
+    if (length <= 0)
+        return 0;
+    auto* p = static_cast<unsigned char*>(buffer);
+    if (port_) {
+        ssize_t n = ::read(fd_, p, static_cast<size_t>(length));
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return errPortRead;
+        if (n > 0) {
+            count = static_cast<int32_t>(n);
+            stampReceive();
+        }
+        return 0;
+    }
+    if (position >= 0)
+        if (int err = seek(position))
+            return err;
+    while (count < length) {
+        ssize_t n = ::read(fd_, p + count, static_cast<size_t>(length - count));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return FILEmapOsError(FILEosErrorOf(errno), false);
+        if (n == 0)
+            break;
+        count += static_cast<int32_t>(n);
+    }
+    return 0;
+}
+
+int qfile::write(const void* buffer, int32_t position, int32_t length)
+{
+    if (remote_) {
+        auto* client = FILEremoteClientInUse();
+        return client ? client->write(remote_, segment_, remotePosition_, position, buffer, length)
+                      : FILEerrNotConnected;
+    }
+    if (fd_ < 0)
+        return errClosed;
+    if (length < 1)
+        return 0;
+    if (readOnly_)
+        return errDenied;   // opened for reading: refuse rather than drop the bytes unseen
+    auto* p = static_cast<const unsigned char*>(buffer);
+    if (port_)
+        return portWrite(p, length);
+    if (position >= 0)
+        if (int err = seek(position))
+            return err;
+    int32_t done = 0;
+    while (done < length) {
+        ssize_t n = ::write(fd_, p + done, static_cast<size_t>(length - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return FILEmapOsError(FILEosErrorOf(errno), false);
+        if (n == 0)
+            break;
+        done += static_cast<int32_t>(n);
+    }
+    return done < length ? errShortWrite : 0;
+}
+
+int32_t qfile::position()
+{
+    if (remote_)
+        return remotePosition_;
+    if (fd_ < 0 || port_)
+        return 0;
+    off_t p = ::lseek(fd_, 0, SEEK_CUR);
+    return p < 0 || p > INT32_MAX ? 0 : static_cast<int32_t>(p);
+}
+
+int qfile::seek(int32_t position)
+{
+    if (remote_) {
+        auto* client = FILEremoteClientInUse();
+        return client ? client->seek(remote_, segment_, remotePosition_, position) : FILEerrNotConnected;
+    }
+    if (fd_ < 0)
+        return errClosed;
+    if (port_)
+        return 0;
+    return ::lseek(fd_, position, SEEK_SET) < 0 ? errAccess : 0;
+}
+
+int32_t qfile::size()
+{
+    if (remote_) {
+        auto* client = FILEremoteClientInUse();
+        return client ? client->size(remote_, segment_) : 0;
+    }
+    if (fd_ < 0)
+        return 0;
+    if (port_) {
+        int waiting = 0;
+        return ::ioctl(fd_, FIONREAD, &waiting) == 0 ? waiting : 0;
+    }
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        return 0;
+    return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+}
+
+int qfile::setSize(int32_t size)
+{
+    if (remote_) {
+        auto* client = FILEremoteClientInUse();
+        return client ? client->setSize(remote_, segment_, size) : FILEerrNotConnected;
+    }
+    if (fd_ < 0)
+        return errClosed;
+    if (size < 0 || port_)
+        return 0;
+    if (readOnlyDescriptor(fd_))
+        return errDenied;
+    if (::ftruncate(fd_, size) != 0 || ::lseek(fd_, size, SEEK_SET) < 0)
+        return FILEmapOsError(FILEosErrorOf(errno), true);
+    return 0;
+}
+
+int qfile::clear()
+{
+    if (remote_)
+        return setSize(0);
+    if (fd_ < 0)
+        return errClosed;
+    if (port_) {
+        ::tcdrain(fd_);
+        ::tcflush(fd_, TCIOFLUSH);
+        freeBuffer();
+        return 0;
+    }
+    if (readOnlyDescriptor(fd_))
+        return errDenied;
+    if (::lseek(fd_, 0, SEEK_SET) < 0 || ::ftruncate(fd_, 0) != 0)
+        return FILEmapOsError(FILEosErrorOf(errno), true);
+    return 0;
+}
+
+void qfile::flush()
+{
+    if (!remote_ && !port_ && fd_ >= 0)
+        FILEflushHandle(fd_);
+}
+
+bool qfile::lock(uint32_t offset, uint32_t length)
+{
+    if (remote_) {
+        auto* client = FILEremoteClientInUse();
+        return client && client->lock(remote_, segment_, offset, length);
+    }
+    return lockRange(fd_, offset, length) == 0;
+}
+
+void qfile::unlock(uint32_t offset, uint32_t length)
+{
+    if (remote_) {
+        if (auto* client = FILEremoteClientInUse())
+            client->unlock(remote_, segment_, offset, length);
+        return;
+    }
+    unlockRange(fd_, offset, length);
+}
+
+int qfile::probeLocking()
+{
+    if (remote_)
+        return 0;
+    int result = lockRange(fd_, 0, 1);
+    if (result == 0) {
+        unlockRange(fd_, 0, 1);
+        return 0;
+    }
+    return result == FILEosLockViolation ? 0 : errNoLocks;
+}
+
+handle& qfile::getBuffer()
+{
+    if (!buffer_)
+        buffer_ = std::make_shared<handle>();
+    if (!buffer_->hasData())
+        buffer_->setSize(100);
+    return *buffer_;
+}
+
+// ---- qfile: names -------------------------------------------------------------------------------
+
+void qfile::getName(strxxx& out, bool full) const
+{
+    out.set("", STRtagOs);
+    if (remote_) {
+        if (auto* client = FILEremoteClientInUse())
+            client->getName(remote_, segment_, out);
+        return;
+    }
+    if (fd_ < 0)
+        return;
+    if (port_) {
+        getPortName(out);
+        return;
+    }
+    if (full) {
+        out = name_;
+        return;
+    }
+    int i = name_.length();
+    while (i > 0 && !isSeparator(static_cast<char>(name_.chars()[i - 1])))
+        --i;
+    out.set(name_.chars() + i, name_.length() - i, name_.tag());
+}
+
+bool qfile::setPortName(const strxxx& name)
+{
+    portName_ = std::make_unique<str255>(name);
+    return true;
+}
+
+bool qfile::getPortName(strxxx& out) const
+{
+    if (!portName_) {
+        out.set("", STRtagOs);
+        return false;
+    }
+    out = *portName_;
+    return true;
+}
+
+// ---- qfile: ports -------------------------------------------------------------------------------
+
+int qfile::openPort(const strxxx& name)
+{
+    close();
+    deleteOnClose_ = false;
+    readOnly_ = false;
+    setPortName(name);
+    std::string device = os::pathToSystem(osString(name));
+    if (!device.empty() && device.back() == ':')
+        device.pop_back();
+    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int osError = fd < 0 ? FILEosErrorOf(errno) : 0;
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        fd = -1;
+        osError = 85;   // already in use
+    }
+    if (fd < 0) {
+        port_ = false;
+        portName_.reset();
+        return PORTmapError(osError);
+    }
+    struct termios t;
+    if (::tcgetattr(fd, &t) == 0) {
+        ::cfmakeraw(&t);   // bytes pass unchanged until the port is configured
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
+    fd_ = fd;
+    port_ = true;
+    return 0;
+}
+
+int qfile::portRead(unsigned char* buffer, int32_t length)
+{
+    int32_t done = 0;
+    while (done < length) {
+        pollfd p = {fd_, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            ssize_t n = ::read(fd_, buffer + done, static_cast<size_t>(std::min(chunk, length - done)));
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return errPortRead;
+            if (n > 0) {
+                done += static_cast<int32_t>(n);
+                stampReceive();
+            }
+        }
+        if (userBreak())
+            return errUserBreak;
+    }
+    return 0;
+}
+
+int qfile::portWrite(const unsigned char* buffer, int32_t length)
+{
+    ::tcdrain(fd_);
+    int32_t done = 0;
+    while (done < length) {
+        ssize_t n = ::write(fd_, buffer + done, static_cast<size_t>(std::min(chunk, length - done)));
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return errPortWrite;
+        if (n > 0) {
+            done += static_cast<int32_t>(n);
+        } else {
+            pollfd p = {fd_, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+        }
+        if (userBreak())
+            return errUserBreak;
+    }
+    return 0;
+}
+
+void qfile::stampReceive(int timeoutSeconds)
+{
+    lastReceive_ = tickMs();
+    if (timeoutSeconds >= 0)
+        portTimeout_ = static_cast<int16_t>(timeoutSeconds);
+}
+
+bool qfile::receiveTimedOut() const
+{
+    return portTimeout_ > 0 && tickMs() - lastReceive_ > static_cast<uint32_t>(portTimeout_) * 1000u;
+}
+
+// ---- qfile: remote data files -------------------------------------------------------------------
+
+int qfile::openRemote(const strxxx& name, bool readOnly, bool exclusive)
+{
+    FILEremoteClient* client = FILEremoteClientInUse();
+    if (!client)
+        return FILEerrNotConnected;
+    std::string address, rest;
+    int port = 0;
+    if (!client->parseAddress(name, address, port, rest))
+        return errNotFound;
+    int segment = 1;
+    std::string path = rest;
+    size_t colon = rest.find(':');
+    if (colon != std::string::npos) {
+        path = rest.substr(0, colon);
+        std::string digits = rest.substr(colon + 1);
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return errNotFound;
+        segment = std::atoi(digits.c_str());
+    }
+    FILEremoteConnection* connection = nullptr;
+    if (int err = client->connect(address, port, path, readOnly, exclusive, connection))
+        return err;
+    int err = attachSegment(connection, segment);
+    client->release(connection);   // the holders keep it alive from here on
+    if (err)
+        return err;
+    if ((err = client->startPolling()) != 0) {
+        client->close(remote_);
+        releaseRemote();
+    }
+    return err;
+}
+
+int qfile::useSegment(FILEremoteConnection* connection, int segment, bool create)
+{
+    FILEremoteClient* client = FILEremoteClientInUse();
+    if (!client)
+        return FILEerrNotConnected;
+    if (segment < 1 || segment > 15)
+        return errNotFound;
+    segment_ = segment;
+    remotePosition_ = 0;
+    int err = create ? client->createSegment(connection, segment) : client->openSegment(connection, segment);
+    if (err)
+        return err;
+    if (remote_)
+        releaseRemote();
+    client->addRef(connection);
+    remote_ = connection;
+    return 0;
+}
+
+int qfile::attachSegment(FILEremoteConnection* connection, int segment)
+{
+    return useSegment(connection, segment, false);
+}
+
+int qfile::createSegment(FILEremoteConnection* connection, int segment)
+{
+    return useSegment(connection, segment, true);
+}
+
+int qfile::deleteSegment()
+{
+    FILEremoteClient* client = FILEremoteClientInUse();
+    if (!remote_ || !client)
+        return FILEerrNotConnected;
+    int err = client->deleteSegment(remote_, segment_);
+    releaseRemote();
+    return err;
+}
+
+void qfile::releaseRemote()
+{
+    if (remote_)
+        if (auto* client = FILEremoteClientInUse())
+            client->release(remote_);
+    remote_ = nullptr;
+}

@@ -1,0 +1,65 @@
+// Dynamic libraries over dlopen: see dynlib.h.
+#include "os/dynlib.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace os {
+
+struct Library {
+    void* handle;
+};
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string lastError;
+
+}  // namespace
+
+Library* loadLibrary(const std::string& path, int& error)
+{
+    error = 0;
+    if (!exists(path)) {
+        size_t slash = path.find_last_of('/');
+        std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        error = exists(folder) ? 2 : 3;
+        return nullptr;
+    }
+    errno = 0;
+    void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+        const char* msg = ::dlerror();
+        lastError = msg ? msg : "";
+        error = errno ? errno : ENOEXEC;
+        return nullptr;
+    }
+    return new Library{h};
+}
+
+void* findSymbol(Library* lib, const char* name)
+{
+    return lib ? ::dlsym(lib->handle, name) : nullptr;
+}
+
+void freeLibrary(Library* lib)
+{
+    if (!lib)
+        return;
+    ::dlclose(lib->handle);
+    delete lib;
+}
+
+std::string libraryError()
+{
+    return lastError;
+}
+
+}  // namespace os
