@@ -340,9 +340,10 @@ Win focusGet() {
 
 Win focusSet(Win win) {
   State &s = st();
-  Win root = 0;
+  Win root = 0, before;
   {
     Lock l(s.mu);
+    before = liveRec(s.focus) ? s.focus : 0;
     if (win) {
       WinRec *r = liveRec(win);
       if (!r) return 0;
@@ -359,12 +360,12 @@ Win focusSet(Win win) {
     Lock l(s.mu);
     if (win && !liveRec(win)) return 0;
     old = liveRec(s.focus) ? s.focus : 0;
-    if (old == win) return old;
+    if (old == win) return before;
     s.focus = win;
   }
   if (old) msgSend(old, msg::killFocus, win, 0);
   if (win && focusGet() == win) msgSend(win, msg::setFocus, old, 0);
-  return old;
+  return before;
 }
 
 namespace {

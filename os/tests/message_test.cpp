@@ -105,8 +105,7 @@ TEST_F(MessageTest, SendOnOwnThreadCallsProcedureAtOnce) {
 struct Worker {
   std::thread t;
   std::atomic<Win> win{0};
-  std::atomic<bool> stop{false};
-  Win mainWin = 0;
+  uint32_t thread = 0;
 
   void start() {
     t = std::thread([this] {
@@ -119,10 +118,11 @@ struct Worker {
       while (msgGet(m) > 0) msgDispatch(m);
     });
     while (!win) std::this_thread::yield();
+    thread = winThreadId(win);
   }
   void finish() {
-    msgPost(win, msg::close, 0, 0);  // the default closes the window...
-    msgPostThread(winThreadId(win), msg::quit, 0, 0);
+    msgPost(win, msg::close, 0, 0);  // the default handling destroys the window
+    msgPostThread(thread, msg::quit, 0, 0);
     t.join();
   }
 };
@@ -155,7 +155,7 @@ TEST_F(MessageTest, SendToWindowOfEndedThreadAnswersZero) {
   Worker wk;
   wk.start();
   Win w = wk.win;
-  msgPostThread(winThreadId(w), msg::quit, 0, 0);
+  msgPostThread(wk.thread, msg::quit, 0, 0);
   wk.t.join();
   EXPECT_FALSE(winIsWindow(w));  // windows go with their thread
   EXPECT_EQ(msgSend(w, 0x410, 1, 0), 0);

@@ -109,6 +109,7 @@ TEST_F(TimerTest, RealClockTimerWakesABlockedGet) {
   ASSERT_EQ(msgGet(m, 0, msg::timer, msg::timer), 1);
   EXPECT_EQ(m.wp, 6u);
   EXPECT_GE(clockMs() - start, 2u);
+  timerKill(a, 6);
   EXPECT_FALSE(msgWait(2));  // nothing else arrives: the wait times out
 }
 
