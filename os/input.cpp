@@ -223,7 +223,12 @@ void queueRaw(RawInput in) {
 
 void inputMouseMove(Point screen) {
   Lock l(st().mu);
-  st().cursor = screen;
+  State &s = st();
+  if (s.clipOn && !s.clip.empty()) {
+    screen.x = std::clamp(screen.x, s.clip.left, s.clip.right - 1);
+    screen.y = std::clamp(screen.y, s.clip.top, s.clip.bottom - 1);
+  }
+  s.cursor = screen;
   RawInput in;
   in.kind = RawInput::MouseMove;
   in.pt = screen;
@@ -304,6 +309,26 @@ bool inputButtonsSwapped() {
 Point cursorPos() {
   Lock l(st().mu);
   return st().cursor;
+}
+
+void cursorSetClip(const Rect *r) {
+  Point at;
+  {
+    Lock l(st().mu);
+    State &s = st();
+    s.clipOn = r != nullptr;
+    if (r) s.clip = *r;
+    at = s.cursor;
+    if (!r || r->contains(at.x, at.y)) return;
+  }
+  inputMouseMove(at);  // brought inside
+}
+
+bool cursorClip(Rect &out) {
+  Lock l(st().mu);
+  if (!st().clipOn) return false;
+  out = st().clip;
+  return true;
 }
 
 void inputFlush() {

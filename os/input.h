@@ -53,6 +53,9 @@ void inputKeyPress(int virtualKey);
 void inputSwapButtons(bool on);
 bool inputButtonsSwapped();
 Point cursorPos();
+// Holds the cursor inside a screen rectangle (null: anywhere); moves are clamped.
+void cursorSetClip(const Rect *r);
+bool cursorClip(Rect &out);   // false when the cursor is free
 // Drops raw input nobody has taken yet.
 void inputFlush();
 

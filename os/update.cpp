@@ -149,6 +149,14 @@ std::vector<DcEntry> &dcs() {
 
 // A context on the window's pixels; clip (client or window coordinates) narrows it.
 Dc *makeDc(Win win, bool clientArea, const Region *clip) {
+  if (win == 0) {
+    SurfaceRef screen = displayCompose();
+    auto dc = Dc::onSurface(screen, Point{0, 0}, screen->width(), screen->height(), clip);
+    Dc *p = dc.get();
+    Lock l(st().mu);
+    dcs().push_back(DcEntry{0, std::move(dc)});
+    return p;
+  }
   Lock l(st().mu);
   WinRec *r = liveRec(win);
   if (!r) return nullptr;

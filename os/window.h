@@ -214,6 +214,10 @@ bool winSetPlacement(Win win, const Placement &p);
 bool winEnable(Win win, bool on);
 bool winIsEnabled(Win win);
 
+// The window rectangle that gives a window of this style the client rectangle
+// (both in the same coordinates), with room for a menu bar of menuHeight.
+Rect winRectForClient(const Rect &client, uint32_t style, uint32_t exStyle, int32_t menuHeight = 0);
+
 // Hit testing. winFromPoint: the deepest visible, enabled window under a screen
 // point, asking windows with the hit-test message and passing over those that
 // answer hit::transparent. winChildFromPoint: the child of parent (or parent
