@@ -66,8 +66,6 @@ Dc::Dc() : impl_(std::make_unique<Impl>()) {
 Dc::~Dc() = default;
 
 Dc::Impl::~Impl() {
-  for (State &s : saved)
-    if (s.bitmap && s.bitmap != bitmap) s.bitmap.reset();
   if (bitmap) {
     const void *me = owner;
     bitmap->holder.compare_exchange_strong(me, nullptr);
@@ -100,6 +98,10 @@ void Dc::Impl::attachBitmap(std::shared_ptr<BitmapObject> bm) {
   if (bitmap && bitmap != bm) {
     const void *me = owner;
     bitmap->holder.compare_exchange_strong(me, nullptr);
+  }
+  if (bm && bm != bitmap) {  // claim it (the caller checked it was free, or it is the shared default)
+    const void *none = nullptr;
+    bm->holder.compare_exchange_strong(none, owner);
   }
   bitmap = bm;
   st.bitmap = bm;

@@ -17,6 +17,9 @@
 // coordinates. Everything drawn is limited to the visible region, the clip
 // region (when one is selected) and the surface.
 //
+// A context belongs to one thread at a time; different contexts may draw on
+// different threads (into different surfaces).
+//
 // Conventions (ours, stated once): a line leaves out its end point; a shape
 // with a pen of width 1 paints its outline on the outermost pixels of its
 // rectangle and fills the inside with the brush; with the null pen the brush

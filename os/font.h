@@ -24,11 +24,9 @@ namespace os {
 enum FontWeight : int { WeightNormal = 400, WeightBold = 700 };
 
 // Pitch (low 2 bits) and family (high nibble) as callers pass them.
-enum FontPitch : uint8_t { PitchDefault = 0, PitchFixed = 1, PitchVariable = 2 };
-enum FontFamilyBits : uint8_t {
-  FamilyDontCare = 0x00, FamilyRoman = 0x10, FamilySwiss = 0x20, FamilyModern = 0x30,
-  FamilyScript = 0x40, FamilyDecorative = 0x50,
-};
+constexpr uint8_t PitchDefault = 0, PitchFixed = 1, PitchVariable = 2;
+constexpr uint8_t FamilyDontCare = 0x00, FamilyRoman = 0x10, FamilySwiss = 0x20, FamilyModern = 0x30,
+                  FamilyScript = 0x40, FamilyDecorative = 0x50;
 
 struct FontSpec {
   int32_t height = 0;

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstring>
 
 namespace os {
@@ -48,24 +49,81 @@ int pngInfo(const uint8_t *data, size_t len, PngInfo &out) {
   return PngOk;
 }
 
+namespace {
+struct Reader {
+  const uint8_t *data;
+  size_t len, pos;
+};
+
+void readBytes(png_structp png, png_bytep out, png_size_t n) {
+  auto *r = static_cast<Reader *>(png_get_io_ptr(png));
+  if (n > r->len - r->pos) png_error(png, "truncated");  // never read past the block
+  std::memcpy(out, r->data + r->pos, n);
+  r->pos += n;
+}
+
+void quietWarning(png_structp, png_const_charp) {}
+// Errors of outside data are reported by the return value, not printed.
+[[noreturn]] void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// Decodes with libpng's full interface. Its errors long-jump back here, so
+// this frame and the ones it jumps over hold nothing with a destructor: the
+// row pointers are made by the caller.
+int decodeRows(Reader *rd, bool alpha, png_bytep *rows, uint32_t width, uint32_t height) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+  if (!png) return PngNoMemory;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return PngNoMemory;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return PngBadData;
+  }
+  png_set_read_fn(png, rd, readBytes);
+  png_read_info(png, info);
+  if (png_get_image_width(png, info) != width || png_get_image_height(png, info) != height)
+    png_error(png, "size changed");
+  int type = png_get_color_type(png, info);
+  png_set_strip_16(png);
+  png_set_packing(png);
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (alpha) {
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // no-op when the image has alpha
+  } else {
+    png_set_strip_alpha(png);
+  }
+  png_set_bgr(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != png_size_t(width) * (alpha ? 4 : 3)) png_error(png, "unexpected layout");
+  png_read_image(png, rows);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return PngOk;
+}
+}  // namespace
+
 int pngDecode(const uint8_t *data, size_t len, PngFormat fmt, uint8_t *rows, int32_t strideBytes) {
   PngInfo info;
   if (int e = pngInfo(data, len, info)) return e;
   if (!rows || (fmt != PngBgr24 && fmt != PngBgra32)) return PngBadArgs;
   int64_t minStride = int64_t(info.width) * int64_t(bytesPerPixel(fmt));
-  if ((strideBytes < 0 ? -int64_t(strideBytes) : int64_t(strideBytes)) < minStride) return PngBadArgs;
-  png_image img;
-  std::memset(&img, 0, sizeof img);
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&img, data, len)) {
-    png_image_free(&img);
-    return PngBadData;
+  int64_t absStride = strideBytes < 0 ? -int64_t(strideBytes) : int64_t(strideBytes);
+  if (absStride < minStride) return PngBadArgs;
+  if (uint64_t(info.width) * info.height > (uint64_t(1) << 28)) return PngBadData;
+  // A negative stride: the buffer starts with the bottom row.
+  std::vector<png_bytep> ptrs(info.height);
+  for (uint32_t y = 0; y < info.height; y++) {
+    int64_t r = strideBytes < 0 ? int64_t(info.height - 1 - y) : int64_t(y);
+    ptrs[y] = rows + r * absStride;
   }
-  img.format = formatOf(fmt);
-  png_color black{0, 0, 0};
-  int ok = png_image_finish_read(&img, &black, rows, strideBytes, nullptr);
-  png_image_free(&img);
-  return ok ? PngOk : PngBadData;
+  Reader rd{data, len, 0};
+  return decodeRows(&rd, fmt == PngBgra32, ptrs.data(), info.width, info.height);
 }
 
 int pngEncode(uint32_t width, uint32_t height, PngFormat fmt, const uint8_t *rows, int32_t strideBytes,

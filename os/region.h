@@ -84,12 +84,8 @@ public:
 
   bool operator==(const Region &o) const;
 
-  // The underlying pixman region, for the rasteriser inside os/.
-  void *native() { return store_; }
-  const void *native() const { return store_; }
-
 private:
-  alignas(8) unsigned char store_[24];
+  alignas(8) unsigned char store_[24];  // a pixman region, kept out of this header
 };
 
 }  // namespace os

@@ -57,10 +57,23 @@ void Dc::Impl::thinLine(Point a, Point b, const Paint &pen, int rop2) {
   }
   int32_t x = a.x, y = a.y;
   int32_t err = (adx >= ady ? adx : ady) / 2;
+  // A solid line under a one-rectangle clip writes its pixels directly.
+  const std::vector<Rect> &cr = clip();
+  const bool direct = !d.runs && pen.kind == Paint::Solid && cr.size() == 1;
+  const Rect cb = direct ? cr[0] : Rect{};
+  Pixel *base = surface->data();
+  const size_t stride = size_t(surface->stride());
   for (int32_t i = 0; i < n; i++) {
-    const Paint *p = &pen;
-    if (d.runs && !dashOn(d, dashPos++)) p = &gap;
-    if (p->kind != Paint::Nothing) fillSpan(y, x, x + 1, *p, rop2);
+    if (direct) {
+      if (cb.contains(x, y)) {
+        Pixel &px = base[size_t(y) * stride + size_t(x)];
+        px = rop2 == R2CopyPen ? pen.solid : applyRop2(rop2, pen.solid, px);
+      }
+    } else {
+      const Paint *p = &pen;
+      if (d.runs && !dashOn(d, dashPos++)) p = &gap;
+      if (p->kind != Paint::Nothing) fillSpan(y, x, x + 1, *p, rop2);
+    }
     if (adx >= ady) {
       x += sx;
       err -= ady;
@@ -222,9 +235,15 @@ void Dc::polygon(const Point *pts, size_t n) {
   s.reserve(n);
   for (size_t i = 0; i < n; i++) s.push_back(m.toSurface(pts[i]));
   Paint brush = m.brushPaint(m.st.brush.get());
-  if (brush.kind != Paint::Nothing)
-    scanPolygon(s.data(), n, m.st.polyFill == FillWinding,
+  if (brush.kind != Paint::Nothing) {
+    // The outline runs through the vertex pixels, so the inside is taken
+    // through their centres: it then meets the outline without a gap.
+    std::vector<PointF> c;
+    c.reserve(n);
+    for (const Point &p : s) c.push_back(PointF{p.x + 0.5, p.y + 0.5});
+    scanPolygon(c.data(), n, m.st.polyFill == FillWinding,
                 [&](int32_t y, int32_t x0, int32_t x1) { m.fillSpan(y, x0, x1, brush, m.st.rop2); });
+  }
   m.dashPos = 0;
   m.polylineS(s, true);
 }
