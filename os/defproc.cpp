@@ -292,10 +292,16 @@ void drawFrame(Dc &dc, const NcLayout &L, int32_t w, int32_t h, uint32_t style, 
 
 // The title, clipped to the room the buttons leave.
 void drawCaptionText(Win win, Dc &dc, const Rect &room, bool active) {
-  (void)win;
-  (void)dc;
-  (void)room;
-  (void)active;
+  if (room.empty()) return;
+  std::u32string text = textFrom1252(winText(win));
+  if (text.empty()) return;
+  int save = dc.saveState();
+  dc.intersectClip(room);
+  dc.setBkMode(BkTransparent);
+  dc.setTextColor(sysColor(active ? sys::captionText : sys::inactiveCaptionText));
+  Size ext = dc.textExtent(text);
+  dc.textOut(room.left, room.top + (room.height() - ext.cy) / 2, text);
+  dc.restoreState(save);
 }
 
 void drawCaption(Win win, Dc &dc, const NcLayout &L, bool active) {

@@ -75,11 +75,11 @@ ThreadQ::~ThreadQ() {
   State &s = st();
   Lock l(s.mu);
   // Windows die with their thread; nobody can run their procedures any more.
-  std::vector<WinRec *> mine;
+  std::vector<Win> mine;
   for (WinRec *r : s.slots)
-    if (r && r->thread == this && !r->destroyed) mine.push_back(r);
-  for (WinRec *r : mine)
-    if (!r->destroyed) freeTreeSilently(r);
+    if (r && r->thread == this && !r->destroyed) mine.push_back(r->handle);
+  for (Win w : mine)
+    if (WinRec *r = rec(w)) freeTreeSilently(r);  // freeing a parent frees its children
   s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer &t) { return t.thread == this; }),
                  s.timers.end());
   for (SendItem *it : inbox) {

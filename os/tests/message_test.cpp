@@ -113,7 +113,11 @@ struct Worker {
       ci.className = "TestWin";
       ci.style = ws::popup;
       ci.width = ci.height = 10;
-      win = winCreate(ci);
+      Win w = winCreate(ci);
+      ci.style = ws::child;
+      ci.parent = w;
+      winCreate(ci);  // a child, so ending the thread frees a family
+      win = w;
       Msg m;
       while (msgGet(m) > 0) msgDispatch(m);
     });
