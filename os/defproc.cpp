@@ -543,6 +543,19 @@ bool winSetMenuBar(Win win, bool on) {
   return true;
 }
 
+bool winFlash(Win win, bool invert) {
+  bool was;
+  {
+    Lock l(st().mu);
+    WinRec *r = liveRec(win);
+    if (!r) return false;
+    was = r->ncActive;
+  }
+  bool want = invert ? !was : winRoot(win) == activeGet();
+  msgSend(win, msg::ncActivate, want ? 1 : 0, 0);
+  return was;
+}
+
 bool winHasMenuBar(Win win) {
   Lock l(st().mu);
   WinRec *r = rec(win);
@@ -633,6 +646,16 @@ intptr_t winDefProc(Win win, uint32_t id, uintptr_t wp, intptr_t lp) {
       else
         r->style &= ~ws::visible;
       return 0;
+    }
+    case msg::setIcon:
+    case msg::getIcon: {
+      Lock l(st().mu);
+      WinRec *r = rec(win);
+      if (!r) return 0;
+      intptr_t &slot = r->icons[wp ? 1 : 0];
+      intptr_t old = slot;
+      if (id == msg::setIcon) slot = lp;
+      return old;
     }
     case msg::ncLButtonDown: return ncButtonDown(win, int(intptr_t(wp)), pointFromLong(lp));
     case msg::ncLButtonDblClk:

@@ -351,6 +351,14 @@ int16_t keyAsyncState(int virtualKey) {
   return int16_t(((b & 0x80) ? 0x8000 : 0) | (b & 0x01));
 }
 
+void keyboardState(uint8_t out[256]) {
+  Lock l(st().mu);
+  ThreadQ *q = curQ(l);
+  std::copy_n(q->keys, 256, out);
+}
+
+void cursorSetPos(Point screen) { inputMouseMove(screen); }
+
 uint32_t keyMouseState() {
   Lock l(st().mu);
   return mouseMods();

@@ -9,6 +9,7 @@
 #include <cctype>
 
 #include "os/clock.h"
+#include "os/input.h"
 #include "os/wmstate.h"
 
 namespace os {
@@ -381,7 +382,6 @@ intptr_t msgDispatch(const Msg &m) {
   return callProc(m.win, m.id, m.wp, m.lp);
 }
 
-namespace {
 // The character a key types on a plain US keyboard; 0 when none.
 uint32_t keyChar(int vk, bool shift, bool ctrl, bool caps) {
   if (vk >= 'A' && vk <= 'Z') {
@@ -412,7 +412,6 @@ uint32_t keyChar(int vk, bool shift, bool ctrl, bool caps) {
     if (p.vk == vk) return uint8_t(shift ? p.shifted : p.plain);
   return 0;
 }
-}  // namespace
 
 bool msgTranslate(const Msg &m) {
   if (m.id != msg::keyDown && m.id != msg::sysKeyDown) return false;

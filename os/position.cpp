@@ -297,7 +297,7 @@ void saveNormal(WinRec *r) {
 }
 
 MinMax defaultMinMax(WinRec *r) {
-  Rect area = r->parent ? Rect{0, 0, r->parent->client.width(), r->parent->client.height()} : displayRect();
+  Rect area = r->parent ? Rect{0, 0, r->parent->client.width(), r->parent->client.height()} : displayWorkArea();
   // The frame (not the caption) lies outside the area when maximised.
   int32_t fx = r->client.left, fy = 0;
   int32_t fr = r->rect.width() - r->client.right;

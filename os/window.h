@@ -175,6 +175,10 @@ uint32_t winSetLong32(Win win, int index, uint32_t value);
 uint32_t winStyle(Win win);
 uint32_t winExStyle(Win win);
 
+// Draws the caption the other way (invert) or back as it should be; answers
+// whether it was drawn active before.
+bool winFlash(Win win, bool invert);
+
 // Text (bytes in the OS character set).
 bool winSetText(Win win, const std::string &text);
 std::string winText(Win win);

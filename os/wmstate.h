@@ -95,6 +95,7 @@ struct WinRec {
   bool internalPaint = false;
   bool ncActive = false;           // caption drawn active
   bool menuBar = false;            // a menu bar strip lies below the caption
+  intptr_t icons[2] = {0, 0};      // small and big icon (set-icon message)
   ScrollData scroll[2];            // horizontal, vertical
   Rect normal;                     // restored rectangle while minimised or maximised
   bool hasNormal = false;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "os/timer.h"
+#include "os/atom.h"
 #include "wm_fixture.h"
 
 using namespace os;
@@ -219,6 +220,23 @@ TEST_F(MessageTest, RegisteredMessagesShareNumbersByNameIgnoringCase) {
   EXPECT_EQ(msgRegister("zv_test_close"), a);
   EXPECT_NE(msgRegister("ZV_TEST_OTHER"), a);
   EXPECT_EQ(msgRegister(""), 0u);
+}
+
+TEST(Atom, NamesAreCountedAndFoundWithoutRegardToCase) {
+  uint16_t a = atomAdd("C:\\Apps\\Lib.lbs");
+  ASSERT_GE(a, 0xC000);
+  EXPECT_EQ(atomAdd("c:\\apps\\lib.LBS"), a);  // same name: same atom, one more count
+  EXPECT_EQ(atomFind("C:\\APPS\\LIB.LBS"), a);
+  EXPECT_EQ(atomName(a), "C:\\Apps\\Lib.lbs");
+  EXPECT_TRUE(atomDelete(a));
+  EXPECT_EQ(atomName(a), "C:\\Apps\\Lib.lbs");
+  EXPECT_TRUE(atomDelete(a));
+  EXPECT_EQ(atomName(a), "");
+  EXPECT_FALSE(atomDelete(a));
+  EXPECT_EQ(atomAdd(""), 0);
+  EXPECT_EQ(atomAdd(std::string(256, 'x')), 0);
+  EXPECT_NE(atomAdd(std::string(255, 'x')), 0);
+  EXPECT_EQ(atomName(5), "");
 }
 
 }  // namespace

@@ -365,6 +365,19 @@ TEST_F(WindowTest, DefaultHitTestNamesEveryPartOfAFramedWindow) {
   EXPECT_EQ(msgSend(w, msg::ncHitTest, 0, longFromPoint(Point{r.left + 30, r.top + 10})), hit::caption);
 }
 
+TEST_F(WindowTest, CaptionStateFollowsActivationAndFlashing) {
+  Win a = make(0, ws::popup | ws::visible | ws::caption, Rect{0, 0, 100, 50});
+  Win b = make(0, ws::popup | ws::visible | ws::caption, Rect{0, 100, 100, 150});
+  EXPECT_EQ(activeGet(), b);
+  EXPECT_FALSE(winFlash(a, true));  // was inactive; now drawn active
+  EXPECT_TRUE(winFlash(a, false));  // back as it should be: inactive
+  EXPECT_FALSE(winFlash(a, false));
+  EXPECT_TRUE(winFlash(b, false));
+  EXPECT_EQ(msgSend(a, msg::setIcon, 0, 77), 0);
+  EXPECT_EQ(msgSend(a, msg::getIcon, 0, 0), 77);
+  EXPECT_EQ(msgSend(a, msg::getIcon, 1, 0), 0);
+}
+
 TEST_F(WindowTest, ReparentingMovesTheWindowAndRefusesLoops) {
   Win p1 = top(Rect{0, 0, 100, 100}), p2 = top(Rect{200, 0, 300, 100});
   Win c = child(p1, Rect{10, 10, 20, 20});
