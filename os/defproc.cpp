@@ -136,6 +136,11 @@ bool trackMouseEx(Win win, const std::function<void(Point)> &fn, const std::func
       ok = false;
       break;
     }
+    // A button already up (its release taken by someone else) ends the tracking.
+    if (!(keyState(vk::lButton) & 0x8000) && !msgPeek(m, 0, msg::mouseFirst, msg::mouseLast, peek::keep)) {
+      endPt = cursorPos();
+      break;
+    }
     int got = msgGet(m);
     if (got <= 0) {
       if (got == 0) msgPostQuit(int32_t(m.wp));  // leave the quit for the outer loop

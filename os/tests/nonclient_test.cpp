@@ -82,6 +82,11 @@ TEST_F(NonClientTest, PressingAnArrowScrollsRepeatsWhileHeldAndEnds) {
   inputClick(Point{90, 190});
   pump();
   EXPECT_TRUE(scrolls(w).empty());
+  // A press made up by a program, with no button held, steps once and ends.
+  scrollSetRange(w, bar::vert, 0, 100, false);
+  clearJournal();
+  msgSend(w, msg::ncLButtonDown, uintptr_t(hit::vScroll), longFromPoint(Point{90, 5}));
+  EXPECT_EQ(scrolls(w), (std::vector<std::pair<uint32_t, int32_t>>{{sb::lineUp, 0}, {sb::endScroll, 0}}));
 }
 
 TEST_F(NonClientTest, DraggingTheThumbTracksAndEndsWithThePosition) {
