@@ -599,7 +599,7 @@ intptr_t winDefProc(Win win, uint32_t id, uintptr_t wp, intptr_t lp) {
         Lock l(st().mu);
         if (WinRec *r = rec(win)) r->ncActive = wp != 0;
       }
-      winRedraw(win, nullptr, nullptr, redraw::frame | redraw::invalidate | redraw::noChildren);
+      redrawFrameOnly(win);
       return 1;
     }
     case msg::paint: {
@@ -633,7 +633,7 @@ intptr_t winDefProc(Win win, uint32_t id, uintptr_t wp, intptr_t lp) {
         r->text = t ? t : "";
       }
       if ((winStyle(win) & ws::caption) == ws::caption)
-        winRedraw(win, nullptr, nullptr, redraw::frame | redraw::invalidate | redraw::noChildren);
+        redrawFrameOnly(win);
       return 1;
     }
     case msg::getText: return getText(win, wp, reinterpret_cast<char *>(lp));

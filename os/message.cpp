@@ -243,6 +243,15 @@ int lookOnce(Lock &l, ThreadQ *q, Msg &out, Win filter, uint32_t first, uint32_t
     if (pumpRawOne(l, q)) continue;
     if (inRange(msg::paint, first, last)) {
       if (WinRec *r = findPaint(q, filter)) {
+        if (r->update.empty() && !r->internalPaint) {
+          // Only the frame wants painting: that needs no paint message.
+          Win w = r->handle;
+          r->ncPaint = false;
+          l.unlock();
+          msgSend(w, msg::ncPaint, 1, 0);
+          l.lock();
+          continue;
+        }
         out = Msg{r->handle, msg::paint, 0, 0, tickCount(), st().cursor};
         noteRetrieved(q, out);
         return 1;

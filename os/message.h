@@ -94,7 +94,8 @@ int msgGet(Msg &m, Win filter = 0, uint32_t first = 0, uint32_t last = 0);
 // The same without waiting; true when a message was found (removed with peek::remove).
 bool msgPeek(Msg &m, Win filter = 0, uint32_t first = 0, uint32_t last = 0, uint32_t flags = peek::remove);
 
-// Blocks until the queue has something for msgPeek, or timeoutMs passes (-1: no limit).
+// Blocks until the queue has something for msgPeek, or timeoutMs passes (-1: no limit;
+// on the test clock the time passes only as a test steps the clock).
 // True when something is there.
 bool msgWait(int32_t timeoutMs = -1);
 

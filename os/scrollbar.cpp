@@ -74,7 +74,7 @@ bool barData(Win win, int which, ScrollData &d, Rect &barScreen) {
   return true;
 }
 
-void redrawFrame(Win win) { winRedraw(win, nullptr, nullptr, redraw::frame | redraw::invalidate | redraw::noChildren); }
+void redrawFrame(Win win) { redrawFrameOnly(win); }
 
 void fill(Dc &dc, const Rect &r, Color c) {
   if (r.empty()) return;

@@ -344,6 +344,11 @@ Region winVisibleRegion(Win win, bool clientArea) {
 
 namespace detail {
 void releaseDcsOf(Win win) { dropDcsOf(win); }
+
+void redrawFrameOnly(Win win) {
+  Region none;
+  winRedraw(win, nullptr, &none, redraw::frame | redraw::invalidate | redraw::noChildren);
+}
 }  // namespace detail
 
 int winScroll(Win win, int32_t dx, int32_t dy, const Rect *r, const Rect *clip, Region *updateOut,

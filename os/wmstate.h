@@ -240,6 +240,9 @@ bool trackMouseEx(Win win, const std::function<void(Point)> &move, const std::fu
 void scrollPaintBars(Win win, Dc &dc, const NcLayout &L);
 void scrollTrack(Win win, int bar, Point screen);
 
+// Marks only the non-client area for painting (update.cpp); lock released.
+void redrawFrameOnly(Win win);
+
 // Contexts handed out for a window (update.cpp); lock held.
 void releaseDcsOf(Win win);
 

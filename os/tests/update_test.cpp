@@ -120,6 +120,20 @@ TEST_F(UpdateTest, ChildrenShareTheParentsUpdateUnlessItClipsThem) {
   }
 }
 
+TEST_F(UpdateTest, FrameOnlyUpdatesPaintTheFrameWithoutAPaintMessage) {
+  Win w = top(Rect{0, 0, 100, 100}, ws::border);
+  drain();
+  clearJournal();
+  Region none;
+  winRedraw(w, nullptr, &none, redraw::invalidate | redraw::frame);
+  pump();
+  EXPECT_EQ(ids(w, {msg::paint, msg::ncPaint}), (std::vector<uint32_t>{msg::ncPaint}));
+  clearJournal();
+  winRedraw(w, nullptr, nullptr, redraw::invalidate | redraw::frame);  // no region: the client too
+  pump();
+  EXPECT_EQ(ids(w, {msg::paint, msg::ncPaint}), (std::vector<uint32_t>{msg::paint, msg::ncPaint}));
+}
+
 TEST_F(UpdateTest, ParentsPaintBeforeChildrenAndSiblingsFromTheBack) {
   Win p = top(Rect{0, 0, 100, 100});
   Win back = child(p, Rect{0, 0, 50, 50});

@@ -245,6 +245,21 @@ TEST_F(WindowTest, MovingSendsPositionMessagesAndTheChangingOneMayAlterThePlace)
   clearJournal();
   winMove(w, 30, 20, 150, 40, true);  // moved only: no size message
   EXPECT_EQ(ids(w, {msg::size, msg::move}), (std::vector<uint32_t>{msg::move}));
+  // The changing message can also hold the window in place or keep it hidden.
+  setHook([&](Win x, uint32_t id, uintptr_t, intptr_t lp) -> std::optional<intptr_t> {
+    if (x == w && id == msg::windowPosChanging) reinterpret_cast<WinPos *>(lp)->flags |= swp::noMove;
+    return std::nullopt;
+  });
+  winMove(w, 90, 90, 150, 40, true);
+  winRect(w, r);
+  EXPECT_EQ(r.left, 30);
+  winShow(w, show::hide);
+  setHook([&](Win x, uint32_t id, uintptr_t, intptr_t lp) -> std::optional<intptr_t> {
+    if (x == w && id == msg::windowPosChanging) reinterpret_cast<WinPos *>(lp)->flags &= ~swp::showWindow;
+    return std::nullopt;
+  });
+  winShow(w, show::showNA);
+  EXPECT_FALSE(winIsVisible(w));
 }
 
 TEST_F(WindowTest, VisibilityFollowsAncestorsAndHidingGivesUpFocusAndActivation) {
