@@ -1,9 +1,10 @@
 // The OS file object: see file.h.
 //
-// Sharing rules are kept with whole-file advisory locks (flock): every local open holds a shared
-// one, an exclusive open an exclusive one, so an exclusive open and any other open of the same
-// file exclude each other. They live on the open file description, apart from the byte-range
-// locks (fcntl OFD locks), which they never disturb.
+// Sharing rules are kept with an open-file-description lock on one byte far beyond any data
+// (shareByte): every local open holds a read lock on it, an exclusive open a write lock, so an
+// exclusive open and any other open of the same file exclude each other, in this process and in
+// others, on local and network file systems alike. Byte-range locks of callers lie below 2^32 and
+// never meet it. A file system without locks opens without the sharing rule.
 #include "core/file.h"
 
 #include <fcntl.h>
@@ -27,8 +28,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/remotefile.h"
+#include "core/services.h"
 #include "core/texts.h"
+#include "core/threadrec.h"
+#include "core/ticks.h"
 #include "os/pathmap.h"
 
 namespace {
@@ -48,6 +53,7 @@ constexpr int errPortWrite = 1220;
 constexpr int errRemoteOnly = 1275;
 constexpr int errUserBreak = 3;
 constexpr int chunk = 512;   // port transfers, so the pump runs between chunks
+constexpr off_t shareByte = off_t(1) << 62;
 
 FILEservices& services()
 {
@@ -91,8 +97,8 @@ void setOs(strxxx& out, const std::string& text)
 
 bool userBreak()
 {
-    auto& pump = services().modalPump;
-    return pump && pump();
+    auto& pump = SVCshellServices().modalPump;
+    return pump && pump(true, false);
 }
 
 bool isSeparator(char c)
@@ -158,12 +164,33 @@ int openShared(const std::string& path, int flags, bool exclusiveUse, int& osErr
         osError = FILEosAccessDenied;
         return -1;
     }
-    if (::flock(fd, (exclusiveUse ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        osError = errno == EWOULDBLOCK ? FILEosSharingViolation : FILEosErrorOf(errno);
+    struct flock fl = {};
+    fl.l_type = static_cast<short>(exclusiveUse ? F_WRLCK : F_RDLCK);
+    fl.l_whence = SEEK_SET;
+    fl.l_start = shareByte;
+    fl.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0 && (errno == EAGAIN || errno == EACCES)) {
         ::close(fd);
+        osError = FILEosSharingViolation;
         return -1;
     }
     return fd;
+}
+
+// Whether any object, here or in another process, holds the file open (its sharing lock).
+bool isOpenSomewhere(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = shareByte;
+    fl.l_len = 1;
+    bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
 // One byte-range lock through a descriptor: 0, or the system code of the refusal.
@@ -221,10 +248,6 @@ bool readOnlyDescriptor(int fd)
     int mode = ::fcntl(fd, F_GETFL);
     return mode >= 0 && (mode & O_ACCMODE) == O_RDONLY;
 }
-
-// The message buffer of file errors (see FILElastMessage).
-str255 lastMessage;
-int lastMessageNumber = 0;
 
 }  // namespace
 
@@ -336,7 +359,7 @@ int FILEdelete(const strxxx& name, const FILEfolder& folder)
     n = name;
     FILEprefixFolder(n, folder);
     std::string path = os::resolvePath(osString(n));
-    if (hasReadOnlyAttribute(path))
+    if (hasReadOnlyAttribute(path) || isOpenSomewhere(path))
         return errDeleteFailed;
     if (::unlink(path.c_str()) == 0)
         return 0;
@@ -398,15 +421,14 @@ bool FILEisOnNetwork(const strxxx& name)
 
 bool FILEwaitForRetry()
 {
-    constexpr uint32_t retryMs = 20 * 1000 / 60;   // 20 ticks
-    uint32_t start = tickMs();
+    uint32_t start = TIMEticks();
     do {
         if (services().yieldContext)
             services().yieldContext();
         if (userBreak())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (tickMs() - start < retryMs);
+    } while (TIMEsince(start) < 20);
     return true;
 }
 
@@ -424,8 +446,11 @@ bool FILEsuspendAllowed(bool interactive)
 {
     if (!programOnNetwork.load() && networkCount.load() == 0)
         return true;
-    if (interactive && services().showMessage)
-        services().showMessage(19006);
+    if (interactive && SVCwindowServices().showMessage) {
+        str255 text;
+        RESloadString(19006, text);
+        SVCwindowServices().showMessage(text);
+    }
     return false;
 }
 
@@ -441,9 +466,13 @@ bool FILEnextSearchFolder(int& counter, strxxx& out)
     out.set("", STRtagOs);
     if (counter == 0) {
         const char* v = std::getenv("ZARVO");
-        entries = v ? std::string(v).substr(0, 259) : std::string();
+        entries = v ? v : "";
         active = true;
-        std::string folder = services().currentDataFileName ? services().currentDataFileName() : "";
+        str255 file;
+        qthreadrec* record = THRVrecord();
+        if (record && record->currentDataFile && SVCdataServices().dataFileName)
+            SVCdataServices().dataFileName(record->currentDataFile, file);
+        std::string folder = osString(file);
         size_t cut = folder.find_last_of("\\/:");
         setOs(out, cut == std::string::npos ? std::string() : folder.substr(0, cut + 1));
         ++counter;
@@ -500,17 +529,9 @@ int FILEerrorText(int& error, const strxxx& name, bool forWrite, bool forRead)
             message.insertstr(code);
         }
     }
-    lastMessage = message;
-    lastMessageNumber = given;
+    ERRsetComposed(message, given);
     error = 101;
     return given;
-}
-
-const strxxx& FILElastMessage(int* number)
-{
-    if (number)
-        *number = lastMessageNumber;
-    return lastMessage;
 }
 
 bool FILEprogramFolder(strxxx& out)
@@ -603,7 +624,7 @@ int qfile::open(const strxxx& name, bool readOnly, bool exclusive)
         return 0;
     const char* zarvo = std::getenv("ZARVO");
     if (!FILEhasPath(name) && zarvo) {
-        std::string list = std::string(zarvo).substr(0, 259);
+        std::string list = zarvo;
         for (size_t start = 0; start <= list.size();) {
             size_t semi = list.find(';', start);
             if (semi == std::string::npos)
@@ -675,9 +696,12 @@ int qfile::createTemp()
         if (attempt == 1) {
             if (folder[0] == '.')
                 break;
-            folder = ".";
+            folder.assign(1, '.');
         }
-        std::string templ = folder + (isSeparator(folder.back()) ? "" : "/") + "ZVXXXXXX.tmp";
+        std::string templ = folder;
+        if (!isSeparator(templ.back()))
+            templ.push_back('/');
+        templ.append("ZVXXXXXX.tmp");
         int fd = ::mkstemps(templ.data(), 4);
         if (fd < 0)
             continue;

@@ -10,7 +10,8 @@
 // path of the open file as it exists on disk.
 //
 // Local files carry the sharing rules of the program's files: an exclusive open excludes every
-// other open of the file and fails while one exists (1204), across processes too. A file whose
+// other open of the file and fails while one exists (1204), across processes too, and a file
+// that is open anywhere cannot be deleted (1216). A file whose
 // mode has no write bit at all counts as read-only: it cannot be opened for writing (1205),
 // created over or deleted, whoever runs the program.
 //
@@ -172,8 +173,8 @@ bool FILEexists(const strxxx& name);
 void FILEprefixFolder(strxxx& name, const FILEfolder& folder);
 // Whether the name contains ":", "\" or "/".
 bool FILEhasPath(const strxxx& name);
-// Puts the message of a file error, naming the file, into the message buffer and makes the
-// error 101; errors without a message are left as they are. Answers the error it was given.
+// Puts the message of a file error, naming the file, into the composed text (errors.h) and makes
+// the error 101; errors without a message are left as they are. Answers the error it was given.
 int FILEerrorText(int& error, const strxxx& name, bool forWrite, bool forRead);
 // The folders a file is looked for in: counter 0 gives the folder of the thread's current data
 // file, later calls the entries of "ZARVO". False (out empty) when they are used up.
@@ -199,16 +200,10 @@ bool FILEprogramFolder(strxxx& out);
 // A program-relative name ("~" separating its folders) made into a full path in that folder.
 void FILEprogramRelative(strxxx& name);
 
-// What files need of the layers above: the modal pump (true on a user break), a yield of the
-// current execution context, the full name of the thread's current data file, and a message box
-// with a numbered text. Members left empty do nothing.
+// What files need of the method layer beyond the kernel's services (services.h: the modal pump,
+// the message box, the name of a data file): a yield of the current execution context. Left
+// empty, waits do not yield.
 struct FILEservices {
-    std::function<bool()> modalPump;
     std::function<void()> yieldContext;
-    std::function<std::string()> currentDataFileName;
-    std::function<void(int textNumber)> showMessage;
 };
 void FILEsetServices(FILEservices services);
-
-// The last message built by FILEerrorText and the error number it stands for.
-const strxxx& FILElastMessage(int* number = nullptr);

@@ -7,6 +7,7 @@
 #include "core/charmap.h"
 #include "core/errors.h"
 #include "core/file.h"
+#include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/winlocale.h"
@@ -69,9 +70,8 @@ public:
     LOCname* current = nullptr;
     LOCname* pending = nullptr;
     std::string items[LOCitemCount];
-    uint8_t table[LOCtableSize] = {};
+    LOCnationalTable table;
     bool loaded = false;
-    LOCprogramSettings settings;
     std::unique_ptr<LOCdataFile> file;
 
 private:
@@ -116,21 +116,11 @@ void loadText(int id, strxxx& out, int tag)
     RESloadStringConv(id, out, tag);
 }
 
-// The message of an error number, for a message box.
-void errorText(int error, strxxx& out)
+// Shows a text in the OK box of the window layer, when there is one.
+void showMessage(const strxxx& text)
 {
-    out.set("", STRtagOs);
-    if (error >= 100000)
-        error -= 100000;
-    if (error >= 100 && error <= 65535) {
-        RESloadString(error, out);
-        return;
-    }
-    str255 number;
-    stri(error, number);
-    RESloadString(1499, out);
-    if (!out.insertstr(number))
-        out.concat(number);
+    if (SVCwindowServices().showMessage)
+        SVCwindowServices().showMessage(text);
 }
 
 // Puts value into text: at its "$" when it has one, else after it.
@@ -149,14 +139,6 @@ int hexDigit(unsigned char c)
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
-}
-
-// The ranks half of a table from its order half.
-void buildRanks(uint8_t table[LOCtableSize])
-{
-    std::memset(table + 256, 255, 256);
-    for (int i = 254; i >= 0; --i)
-        table[256 + table[i]] = static_cast<uint8_t>(i);
 }
 
 char windowsDecimal()
@@ -198,14 +180,14 @@ struct windowsNames {
 
 void tqlocale::buildDefaultTable()
 {
-    NATbuildOrder(table);
-    buildRanks(table);
+    uint8_t order[256];
+    NATbuildOrder(order);
+    table.load(order);
 }
 
 void tqlocale::setOrder(const uint8_t order[256])
 {
-    std::memcpy(table, order, 256);
-    buildRanks(table);
+    table.load(order);
 }
 
 void tqlocale::clearNames()
@@ -272,14 +254,13 @@ int tqlocale::loadRecord(const std::vector<std::string>& c)
     for (int i = 2; i <= 57; ++i)
         items[i] = loadedItems[i];
     setOrder(order);
-    settings.loaded = true;
-    settings.decimalPoint = items[3][0];
-    settings.thousandsSeparator = items[4][0];
-    settings.parameterSeparator = items[5][0];
-    settings.classSeparator = '.';
-    settings.importDecimalPoint = items[56][0];
-    settings.exportDelimiter = items[57][0];
-    settings.embeddedWord = items[55];
+    LOCchars.decimal = static_cast<unsigned char>(items[3][0]);
+    LOCchars.thousands = static_cast<unsigned char>(items[4][0]);
+    LOCchars.parameter = static_cast<unsigned char>(items[5][0]);
+    LOCchars.nameSeparator = '.';
+    LOCchars.importDecimal = static_cast<unsigned char>(items[56][0]);
+    LOCchars.exportDelimiter = static_cast<unsigned char>(items[57][0]);
+    LOCchars.embeddedWord = items[55];
     return 0;
 }
 
@@ -334,11 +315,10 @@ void tqlocale::reportLoadFailure(int error)
     int tilde = name.pos('~', STRtagNeutral);
     if (tilde > 0)
         name.deleet(1, tilde);
-    errorText(error, detail);
+    ERRgetText(error, nullptr, detail);
     fillMarker(message, name);
     fillMarker(message, detail);
-    if (services().showMessage)
-        services().showMessage(message);
+    showMessage(message);
 }
 
 bool tqlocale::load()
@@ -354,7 +334,6 @@ bool tqlocale::load()
         file->close();
         file.reset();
     }
-    settings = LOCprogramSettings();
     reportLoadFailure(err);
     clearNames();
     str255 fallback;
@@ -446,10 +425,7 @@ void LOCcreate()
 {
     instance() = std::make_unique<tqlocale>();
     STRlocaleHooks hooks;
-    hooks.thousandsSeparator = [] {
-        const LOCprogramSettings& s = LOCsettings();
-        return static_cast<unsigned char>(s.loaded ? s.thousandsSeparator : ',');
-    };
+    hooks.thousandsSeparator = [] { return LOCchars.thousands; };
     STRsetLocaleHooks(std::move(hooks));
 }
 
@@ -492,11 +468,11 @@ int LOCnextName(const LOCname*& node, strxxx& out)
 
 int LOCselect(const strxxx& name) { return loc().select(name); }
 
-const uint8_t* LOCtable() { return loc().table; }
+const uint8_t* LOCtable() { return loc().table.bytes(); }
 
 void LOCsetTable(const uint8_t table[LOCtableSize])
 {
-    std::memcpy(loc().table, table, LOCtableSize);
+    loc().table.copyFrom(table);
 }
 
 void LOCsetOrder(const uint8_t order[256]) { loc().setOrder(order); }
@@ -508,21 +484,12 @@ bool LOCsameTable(datafile* file)
         return false;
     uint8_t other[LOCtableSize] = {};
     tableOf(file, other);
-    return std::memcmp(other, loc().table, LOCtableSize) == 0;
+    return std::memcmp(other, loc().table.bytes(), LOCtableSize) == 0;
 }
 
 int LOCcompareBytes(const void* a, int32_t la, const void* b, int32_t lb)
 {
-    const uint8_t* ranks = loc().table + 256;
-    const auto* pa = static_cast<const uint8_t*>(a);
-    const auto* pb = static_cast<const uint8_t*>(b);
-    int32_t n = std::min(la, lb);
-    for (int32_t i = 0; i < n; ++i) {
-        uint8_t ra = ranks[pa[i]], rb = ranks[pb[i]];
-        if (ra != rb)
-            return ra > rb ? 1 : -1;
-    }
-    return la < lb ? -1 : (la > lb ? 1 : 0);
+    return loc().table.compare(a, la, b, lb);
 }
 
 int LOCcompareTexts(const strxxx& a, const strxxx& b)
@@ -560,7 +527,7 @@ int convertIndexes(datafile* file)
             return err;
     }
     working(txtCopyingTable, std::string());
-    if (int err = w.copyTable(file, loc().table))
+    if (int err = w.copyTable(file, loc().table.bytes()))
         return err;
     if (!LOCsameTable(file))
         return errTableDiffers;
@@ -591,9 +558,8 @@ bool LOCconvertDataFile(datafile* file, bool ask)
     if (opened && svc.workingClose)
         svc.workingClose();
     if (err) {
-        errorText(err, text);
-        if (svc.showMessage)
-            svc.showMessage(text);
+        ERRgetText(err, nullptr, text);
+        showMessage(text);
         return false;
     }
     return true;
@@ -610,7 +576,7 @@ void LOCdescribe(std::vector<std::string>& lines)
         } else if (n == 2) {
             line = " ";
         } else if (n == 6) {
-            line = std::string(1, l.settings.classSeparator);
+            line = std::string(1, static_cast<char>(LOCchars.nameSeparator));
         } else if ((n >= 3 && n <= 5) || n >= 55) {
             line = l.loaded ? l.items[n] : std::string();
         } else {
@@ -624,7 +590,7 @@ void LOCdescribe(std::vector<std::string>& lines)
     for (int row = 0; row < 16; ++row) {
         std::string line;
         for (int i = 0; i < 16; ++i) {
-            uint8_t b = l.table[row * 16 + i];
+            uint8_t b = l.table.bytes()[row * 16 + i];
             line += digits[b >> 4];
             line += digits[b & 15];
             line += ' ';
@@ -633,9 +599,64 @@ void LOCdescribe(std::vector<std::string>& lines)
     }
 }
 
-const LOCprogramSettings& LOCsettings()
+LOCcharacters LOCchars;
+
+void LOCloadChars()
 {
-    return loc().settings;
+    str255 t;
+    loadText(712, t, STRtagInternal);
+    const unsigned char* c = t.chars();
+    int n = t.length();
+    if (n >= 1)
+        LOCchars.decimal = c[0];
+    if (n >= 2)
+        LOCchars.thousands = c[1];
+    if (n >= 3)
+        LOCchars.parameter = c[2];
+    if (n >= 4)
+        LOCchars.nameSeparator = c[3];
+    LOCchars.prefix = n > 4 ? std::string(reinterpret_cast<const char*>(c) + 4, static_cast<size_t>(n - 4))
+                            : std::string();
+    loadText(660, t, STRtagInternal);
+    for (int i = 0; i < 2 && i < t.length(); ++i)
+        LOCchars.datePunctuation[i] = t.chars()[i];
+}
+
+const LOCnationalTable& LOCcurrentTable()
+{
+    return loc().table;
+}
+
+void LOCnationalTable::clear()
+{
+    std::memset(t_, 0, sizeof t_);
+}
+
+void LOCnationalTable::copyFrom(const uint8_t table[LOCtableSize])
+{
+    std::memcpy(t_, table, sizeof t_);
+}
+
+void LOCnationalTable::load(const uint8_t order[256])
+{
+    std::memcpy(t_, order, 256);
+    std::memset(t_ + 256, 255, 256);
+    for (int i = 254; i >= 0; --i)
+        t_[256 + t_[i]] = static_cast<uint8_t>(i);
+}
+
+int LOCnationalTable::compare(const void* a, int32_t la, const void* b, int32_t lb) const
+{
+    const uint8_t* ranks = t_ + 256;
+    const auto* pa = static_cast<const uint8_t*>(a);
+    const auto* pb = static_cast<const uint8_t*>(b);
+    int32_t n = std::min(la, lb);
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t ra = ranks[pa[i]], rb = ranks[pb[i]];
+        if (ra != rb)
+            return ra > rb ? 1 : -1;
+    }
+    return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
 // ---- national ordering of the settings store -------------------------------------------------

@@ -60,14 +60,14 @@ struct LOCindexWork {
 
 // Registered at start-up by the layers that own each service. A member left empty means the
 // service is absent: no data file (the locale runs on its fallbacks), no settings store (the
-// national ordering comes from the texts), nothing shown, questions answered No.
+// national ordering comes from the texts), questions answered No, no working message. Messages
+// go to the OK box of the window layer (services.h).
 struct LOCservices {
     std::function<std::unique_ptr<LOCdataFile>()> dataFile;
     // The national ordering section of the settings store; values in the OS character set.
     std::function<bool(const std::string& name, int maxChars, std::string& value)> readSetting;
     std::function<void(const std::string& name, const std::string& value)> writeSetting;
-    // An OK box with the text, and the No/Yes box (true for Yes).
-    std::function<void(const strxxx& text)> showMessage;
+    // The No/Yes box (true for Yes).
     std::function<bool(const strxxx& text)> askNoYes;
     // The working message: open it (false when one was already shown), update it, close it.
     std::function<bool(const strxxx& text)> workingOpen;
@@ -118,18 +118,39 @@ bool LOCconvertDataFile(datafile* file, bool ask);
 // The lines that describe the locale (items 1 to 57, then 16 lines of the order), internal set.
 void LOCdescribe(std::vector<std::string>& lines);
 
-// The program-wide settings taken from the items after a load; valid while loaded is set.
-struct LOCprogramSettings {
-    bool loaded = false;
-    char decimalPoint = '.';
-    char thousandsSeparator = ',';
-    char parameterSeparator = ',';
-    char classSeparator = '.';
-    char importDecimalPoint = '.';
-    char exportDelimiter = ',';
-    std::string embeddedWord;   // item 55, internal set
+// The locale characters, read directly everywhere (internal character set). LOCloadChars sets
+// them at start-up from texts 712 (decimal point, thousands separator, parameter and list
+// separator, name separator, then the notation prefix) and 660 (date punctuation); a successful
+// LOCload replaces the separators, the import decimal point, the export delimiter and the
+// embedded-calculation word by the locale's items, the name separator always by ".".
+struct LOCcharacters {
+    unsigned char decimal = '.';
+    unsigned char thousands = ',';
+    unsigned char parameter = ',';
+    unsigned char nameSeparator = '.';
+    std::string prefix;
+    unsigned char datePunctuation[2] = {'/', ':'};
+    unsigned char importDecimal = '.';
+    unsigned char exportDelimiter = ',';
+    std::string embeddedWord;
 };
-const LOCprogramSettings& LOCsettings();
+extern LOCcharacters LOCchars;
+void LOCloadChars();
+
+// A national table as data files and record buffers keep their own copy of it.
+class LOCnationalTable {
+public:
+    LOCnationalTable() { clear(); }
+    void clear();                                   // all zero
+    void copyFrom(const uint8_t table[LOCtableSize]);
+    void load(const uint8_t order[256]);            // the order, and the ranks rebuilt from it
+    const uint8_t* bytes() const { return t_; }     // the order; the ranks follow at 256
+    int compare(const void* a, int32_t lengthA, const void* b, int32_t lengthB) const;
+
+private:
+    uint8_t t_[LOCtableSize];
+};
+const LOCnationalTable& LOCcurrentTable();
 
 // The national ordering of the settings store: 0 followed by the 255 codes (internal set).
 void NATbuildOrder(uint8_t out[256]);

@@ -10,6 +10,7 @@
 #include "os/display.h"
 #include "os/font.h"
 #include "os/input.h"
+#include "os/menubar.h"
 #include "os/scrollbar.h"
 #include "os/timer.h"
 #include "os/update.h"
@@ -19,7 +20,7 @@
 namespace os {
 namespace detail {
 
-NcLayout ncLayout(uint32_t style, uint32_t exStyle, int32_t width, int32_t height, bool iconic) {
+NcLayout ncLayout(uint32_t style, uint32_t exStyle, int32_t width, int32_t height, bool iconic, int32_t menuH) {
   NcLayout L;
   Rect in{0, 0, width, height};
   int32_t b = 0;
@@ -56,6 +57,10 @@ NcLayout ncLayout(uint32_t style, uint32_t exStyle, int32_t width, int32_t heigh
     L.client = Rect{in.left, in.top, in.left, in.top};
     return L;
   }
+  if (menuH > 0) {
+    L.menu = Rect{in.left, in.top, in.right, std::min(in.bottom, in.top + menuH)};
+    in.top = L.menu.bottom;
+  }
   int32_t edge = (exStyle & wsx::clientEdge) ? sysMetric(sm::cxEdge) : (exStyle & wsx::staticEdge) ? 1 : 0;
   L.edge = edge;
   L.edgeRect = in;
@@ -87,11 +92,37 @@ NcLayout ncLayout(uint32_t style, uint32_t exStyle, int32_t width, int32_t heigh
   return L;
 }
 
+namespace {
+MenuBarHooks &menuHooks() {
+  static auto *h = new MenuBarHooks;
+  return *h;
+}
+}  // namespace
+
+int32_t menuBarHeight(Win win, int32_t width) {
+  bool has;
+  {
+    Lock l(st().mu);
+    WinRec *r = rec(win);
+    has = r && r->menuBar;
+  }
+  MenuBarHooks h = menuHooks();
+  return has && h.height ? std::max<int32_t>(0, h.height(win, width)) : 0;
+}
+
 bool ncLayoutOf(Win win, NcLayout &out) {
-  Lock l(st().mu);
-  WinRec *r = rec(win);
-  if (!r) return false;
-  out = ncLayout(r->style, r->exStyle, r->rect.width(), r->rect.height(), r->style & ws::minimize);
+  uint32_t style, ex;
+  int32_t w, h;
+  {
+    Lock l(st().mu);
+    WinRec *r = rec(win);
+    if (!r) return false;
+    style = r->style;
+    ex = r->exStyle;
+    w = r->rect.width();
+    h = r->rect.height();
+  }
+  out = ncLayout(style, ex, w, h, style & ws::minimize, menuBarHeight(win, w));
   return true;
 }
 
@@ -103,6 +134,11 @@ bool trackMouseEx(Win win, const std::function<void(Point)> &fn, const std::func
   for (;;) {
     if (captureGet() != win) {
       ok = false;
+      break;
+    }
+    // A button already up (its release taken by someone else) ends the tracking.
+    if (!(keyState(vk::lButton) & 0x8000) && !msgPeek(m, 0, msg::mouseFirst, msg::mouseLast, peek::keep)) {
+      endPt = cursorPos();
       break;
     }
     int got = msgGet(m);
@@ -158,6 +194,7 @@ int hitTest(Win win, Point screen) {
   if (inRect(L.helpBox, p)) return hit::help;
   if (inRect(L.sysBox, p)) return hit::sysMenu;
   if (inRect(L.caption, p)) return hit::caption;
+  if (inRect(L.menu, p)) return hit::menu;
   int32_t w = wr.width(), h = wr.height();
   if ((style & ws::thickFrame) && !(style & ws::maximize)) {
     int32_t b = std::max<int32_t>(L.border, 1), corner = sysMetric(sm::cyCaption);
@@ -260,10 +297,16 @@ void drawFrame(Dc &dc, const NcLayout &L, int32_t w, int32_t h, uint32_t style, 
 
 // The title, clipped to the room the buttons leave.
 void drawCaptionText(Win win, Dc &dc, const Rect &room, bool active) {
-  (void)win;
-  (void)dc;
-  (void)room;
-  (void)active;
+  if (room.empty()) return;
+  std::u32string text = textFrom1252(winText(win));
+  if (text.empty()) return;
+  int save = dc.saveState();
+  dc.intersectClip(room);
+  dc.setBkMode(BkTransparent);
+  dc.setTextColor(sysColor(active ? sys::captionText : sys::inactiveCaptionText));
+  Size ext = dc.textExtent(text);
+  dc.textOut(room.left, room.top + (room.height() - ext.cy) / 2, text);
+  dc.restoreState(save);
 }
 
 void drawCaption(Win win, Dc &dc, const NcLayout &L, bool active) {
@@ -305,6 +348,10 @@ void ncPaint(Win win) {
     if (L.edge > 1) bevel(*dc, inset(L.edgeRect, 1), sysColor(sys::darkShadow3d), sysColor(sys::light3d));
   }
   scrollPaintBars(win, *dc, L);
+  if (!L.menu.empty()) {
+    MenuBarHooks h = menuHooks();
+    if (h.paint) h.paint(win, *dc, L.menu);
+  }
   fill(*dc, L.corner, sysColor(sys::btnFace));
   winReleaseDc(win, dc);
 }
@@ -354,11 +401,10 @@ bool trackMouse(Win win, const std::function<void(Point)> &fn, Point &endPt) {
   return trackMouseEx(win, fn, nullptr, endPt);
 }
 
-void sizeMoveLoop(Win win, uint32_t cmd, int hitCode) {
-  if (!(keyAsyncState(inputButtonsSwapped() ? vk::rButton : vk::lButton) & 0x8000)) return;
+void sizeMoveLoop(Win win, uint32_t cmd, int hitCode, Point from) {
+  if (!(keyState(vk::lButton) & 0x8000)) return;  // as of the message that started it
   Rect start;
   if (!winRectInParent(win, start)) return;
-  Point from = cursorPos();
   msgSend(win, msg::enterSizeMove, 0, 0);
   bool moving = (cmd & 0xFFF0) == sc::move;
   int edge = moving ? 0 : hitCode - 9;  // 1 left .. 8 bottom right
@@ -425,18 +471,24 @@ intptr_t ncButtonDown(Win win, int hitCode, Point pt) {
     case hit::vScroll:
       scrollTrack(win, hitCode == hit::vScroll ? 1 : 0, pt);
       return 0;
+    case hit::menu: {
+      MenuBarHooks h = menuHooks();
+      if (h.press) h.press(win, pt, msg::ncLButtonDown);
+      return 0;
+    }
     default:
       return 0;
   }
 }
 
-intptr_t sysCommand(Win win, uintptr_t wp, intptr_t) {
+intptr_t sysCommand(Win win, uintptr_t wp, intptr_t lp) {
   uint32_t cmd = uint32_t(wp) & 0xFFF0;
   switch (cmd) {
     case sc::move:
     case sc::size: {
       int h = (cmd == sc::move) ? hit::caption : int(wp & 0xF) + 9;
-      sizeMoveLoop(win, uint32_t(wp), h);
+      // A press on the frame starts it at the press; the command's long parameter holds that point.
+      sizeMoveLoop(win, uint32_t(wp), h, (wp & 0xF) ? pointFromLong(lp) : cursorPos());
       return 0;
     }
     case sc::minimize: winShow(win, show::minimize); return 0;
@@ -479,6 +531,49 @@ intptr_t getText(Win win, uintptr_t max, char *buf) {
 
 }  // namespace
 
+void menuBarSetHooks(MenuBarHooks hooks) {
+  Lock l(st().mu);
+  menuHooks() = std::move(hooks);
+}
+
+bool winSetMenuBar(Win win, bool on) {
+  {
+    Lock l(st().mu);
+    WinRec *r = liveRec(win);
+    if (!r || r->parent) return false;
+    if (r->menuBar == on) return true;
+    r->menuBar = on;
+  }
+  winSetPos(win, 0, 0, 0, 0, 0, swp::frameChanged | swp::noMove | swp::noSize | swp::noZOrder | swp::noActivate);
+  return true;
+}
+
+bool winFlash(Win win, bool invert) {
+  bool was;
+  {
+    Lock l(st().mu);
+    WinRec *r = liveRec(win);
+    if (!r) return false;
+    was = r->ncActive;
+  }
+  bool want = invert ? !was : winRoot(win) == activeGet();
+  msgSend(win, msg::ncActivate, want ? 1 : 0, 0);
+  return was;
+}
+
+bool winHasMenuBar(Win win) {
+  Lock l(st().mu);
+  WinRec *r = rec(win);
+  return r && r->menuBar;
+}
+
+Rect winRectForClient(const Rect &client, uint32_t style, uint32_t exStyle, int32_t menuHeight) {
+  const int32_t probe = 10000;
+  NcLayout L = ncLayout(style, exStyle, probe, probe, false, menuHeight);
+  return Rect{client.left - L.client.left, client.top - L.client.top, client.right + (probe - L.client.right),
+              client.bottom + (probe - L.client.bottom)};
+}
+
 intptr_t winDefProc(Win win, uint32_t id, uintptr_t wp, intptr_t lp) {
   switch (id) {
     case msg::ncCreate: {
@@ -493,7 +588,7 @@ intptr_t winDefProc(Win win, uint32_t id, uintptr_t wp, intptr_t lp) {
       Rect *r = wp ? &reinterpret_cast<NcCalc *>(lp)->rect[0] : reinterpret_cast<Rect *>(lp);
       if (!r) return 0;
       uint32_t style = winStyle(win), ex = winExStyle(win);
-      NcLayout L = ncLayout(style, ex, r->width(), r->height(), style & ws::minimize);
+      NcLayout L = ncLayout(style, ex, r->width(), r->height(), style & ws::minimize, menuBarHeight(win, r->width()));
       *r = Rect{r->left + L.client.left, r->top + L.client.top, r->left + L.client.right, r->top + L.client.bottom};
       return 0;
     }
@@ -504,7 +599,7 @@ intptr_t winDefProc(Win win, uint32_t id, uintptr_t wp, intptr_t lp) {
         Lock l(st().mu);
         if (WinRec *r = rec(win)) r->ncActive = wp != 0;
       }
-      winRedraw(win, nullptr, nullptr, redraw::frame | redraw::invalidate | redraw::noChildren);
+      redrawFrameOnly(win);
       return 1;
     }
     case msg::paint: {
@@ -538,7 +633,7 @@ intptr_t winDefProc(Win win, uint32_t id, uintptr_t wp, intptr_t lp) {
         r->text = t ? t : "";
       }
       if ((winStyle(win) & ws::caption) == ws::caption)
-        winRedraw(win, nullptr, nullptr, redraw::frame | redraw::invalidate | redraw::noChildren);
+        redrawFrameOnly(win);
       return 1;
     }
     case msg::getText: return getText(win, wp, reinterpret_cast<char *>(lp));
@@ -557,13 +652,29 @@ intptr_t winDefProc(Win win, uint32_t id, uintptr_t wp, intptr_t lp) {
         r->style &= ~ws::visible;
       return 0;
     }
+    case msg::setIcon:
+    case msg::getIcon: {
+      Lock l(st().mu);
+      WinRec *r = rec(win);
+      if (!r) return 0;
+      intptr_t &slot = r->icons[wp ? 1 : 0];
+      intptr_t old = slot;
+      if (id == msg::setIcon) slot = lp;
+      return old;
+    }
     case msg::ncLButtonDown: return ncButtonDown(win, int(intptr_t(wp)), pointFromLong(lp));
     case msg::ncLButtonDblClk:
-      if (intptr_t(wp) == hit::caption && (winStyle(win) & ws::maximizeBox))
-        msgSend(win, msg::sysCommand, winIsZoomed(win) ? sc::restore : sc::maximize, lp);
-      else if (intptr_t(wp) == hit::hScroll || intptr_t(wp) == hit::vScroll)
-        return ncButtonDown(win, int(intptr_t(wp)), pointFromLong(lp));
-      return 0;
+      switch (intptr_t(wp)) {
+        case hit::caption:
+          if (winStyle(win) & ws::maximizeBox)
+            msgSend(win, msg::sysCommand, winIsZoomed(win) ? sc::restore : sc::maximize, lp);
+          return 0;
+        case hit::hScroll: case hit::vScroll: case hit::close: case hit::minButton: case hit::maxButton:
+        case hit::help:
+          return ncButtonDown(win, int(intptr_t(wp)), pointFromLong(lp));  // a quick second press counts too
+        default:
+          return 0;
+      }
     case msg::sysCommand: return sysCommand(win, wp, lp);
     case msg::sysKeyDown:
       if (wp == uintptr_t(vk::f4) && (lp & (1 << 29))) msgSend(winRoot(win), msg::sysCommand, sc::close, 0);

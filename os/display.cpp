@@ -63,6 +63,16 @@ void displaySetSize(int32_t width, int32_t height) {
 
 Rect displayRect() { return Rect{0, 0, ds().width, ds().height}; }
 
+Rect displayWorkArea() { return displayRect(); }
+
+namespace {
+std::atomic<uint32_t> g_beeps{0};
+}
+
+void displayBeep() { g_beeps++; }
+
+uint32_t displayBeepCount() { return g_beeps.load(); }
+
 int32_t sysMetric(int index) {
   const DisplayState &d = ds();
   switch (index) {

@@ -40,6 +40,11 @@ inline constexpr int scrollBar = 0, background = 1, activeCaption = 2, inactiveC
 // Display size; changing it sends the display-change message to top-level windows.
 void displaySetSize(int32_t width, int32_t height);
 Rect displayRect();
+// The part of the screen windows are maximised into (the whole screen headless).
+Rect displayWorkArea();
+// The warning sound; the headless display counts them.
+void displayBeep();
+uint32_t displayBeepCount();
 
 int32_t sysMetric(int index);          // 0 for an unknown index
 Color sysColor(int index);             // black for an unknown index

@@ -223,7 +223,12 @@ void queueRaw(RawInput in) {
 
 void inputMouseMove(Point screen) {
   Lock l(st().mu);
-  st().cursor = screen;
+  State &s = st();
+  if (s.clipOn && !s.clip.empty()) {
+    screen.x = std::clamp(screen.x, s.clip.left, s.clip.right - 1);
+    screen.y = std::clamp(screen.y, s.clip.top, s.clip.bottom - 1);
+  }
+  s.cursor = screen;
   RawInput in;
   in.kind = RawInput::MouseMove;
   in.pt = screen;
@@ -306,6 +311,26 @@ Point cursorPos() {
   return st().cursor;
 }
 
+void cursorSetClip(const Rect *r) {
+  Point at;
+  {
+    Lock l(st().mu);
+    State &s = st();
+    s.clipOn = r != nullptr;
+    if (r) s.clip = *r;
+    at = s.cursor;
+    if (!r || r->contains(at.x, at.y)) return;
+  }
+  inputMouseMove(at);  // brought inside
+}
+
+bool cursorClip(Rect &out) {
+  Lock l(st().mu);
+  if (!st().clipOn) return false;
+  out = st().clip;
+  return true;
+}
+
 void inputFlush() {
   Lock l(st().mu);
   st().raw.clear();
@@ -326,6 +351,14 @@ int16_t keyAsyncState(int virtualKey) {
   return int16_t(((b & 0x80) ? 0x8000 : 0) | (b & 0x01));
 }
 
+void keyboardState(uint8_t out[256]) {
+  Lock l(st().mu);
+  ThreadQ *q = curQ(l);
+  std::copy_n(q->keys, 256, out);
+}
+
+void cursorSetPos(Point screen) { inputMouseMove(screen); }
+
 uint32_t keyMouseState() {
   Lock l(st().mu);
   return mouseMods();
@@ -340,9 +373,10 @@ Win focusGet() {
 
 Win focusSet(Win win) {
   State &s = st();
-  Win root = 0;
+  Win root = 0, before;
   {
     Lock l(s.mu);
+    before = liveRec(s.focus) ? s.focus : 0;
     if (win) {
       WinRec *r = liveRec(win);
       if (!r) return 0;
@@ -359,12 +393,12 @@ Win focusSet(Win win) {
     Lock l(s.mu);
     if (win && !liveRec(win)) return 0;
     old = liveRec(s.focus) ? s.focus : 0;
-    if (old == win) return old;
+    if (old == win) return before;
     s.focus = win;
   }
   if (old) msgSend(old, msg::killFocus, win, 0);
   if (win && focusGet() == win) msgSend(win, msg::setFocus, old, 0);
-  return old;
+  return before;
 }
 
 namespace {

@@ -53,6 +53,10 @@ void inputKeyPress(int virtualKey);
 void inputSwapButtons(bool on);
 bool inputButtonsSwapped();
 Point cursorPos();
+void cursorSetPos(Point screen);  // as the device moving it: the windows see a mouse move
+// Holds the cursor inside a screen rectangle (null: anywhere); moves are clamped.
+void cursorSetClip(const Rect *r);
+bool cursorClip(Rect &out);   // false when the cursor is free
 // Drops raw input nobody has taken yet.
 void inputFlush();
 
@@ -61,6 +65,10 @@ int16_t keyState(int virtualKey);       // this thread's: bit 15 down, bit 0 tog
 int16_t keyAsyncState(int virtualKey);  // the device's now: bit 15 down, bit 0 toggled
 // mk:: bits (buttons as messages see them, shift, control) from the asynchronous state.
 uint32_t keyMouseState();
+// This thread's whole key state table (0x80 down, 0x01 toggled per key).
+void keyboardState(uint8_t out[256]);
+// The character a key types on the plain US layout the translation uses; 0 for none.
+uint32_t keyChar(int virtualKey, bool shift, bool control, bool capsLock);
 
 // ---- Focus, activation, capture ----
 // Each answers the previous window (0 for none or on failure).

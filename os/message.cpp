@@ -9,6 +9,7 @@
 #include <cctype>
 
 #include "os/clock.h"
+#include "os/input.h"
 #include "os/wmstate.h"
 
 namespace os {
@@ -75,11 +76,11 @@ ThreadQ::~ThreadQ() {
   State &s = st();
   Lock l(s.mu);
   // Windows die with their thread; nobody can run their procedures any more.
-  std::vector<WinRec *> mine;
+  std::vector<Win> mine;
   for (WinRec *r : s.slots)
-    if (r && r->thread == this && !r->destroyed) mine.push_back(r);
-  for (WinRec *r : mine)
-    if (!r->destroyed) freeTreeSilently(r);
+    if (r && r->thread == this && !r->destroyed) mine.push_back(r->handle);
+  for (Win w : mine)
+    if (WinRec *r = rec(w)) freeTreeSilently(r);  // freeing a parent frees its children
   s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer &t) { return t.thread == this; }),
                  s.timers.end());
   for (SendItem *it : inbox) {
@@ -242,6 +243,15 @@ int lookOnce(Lock &l, ThreadQ *q, Msg &out, Win filter, uint32_t first, uint32_t
     if (pumpRawOne(l, q)) continue;
     if (inRange(msg::paint, first, last)) {
       if (WinRec *r = findPaint(q, filter)) {
+        if (r->update.empty() && !r->internalPaint) {
+          // Only the frame wants painting: that needs no paint message.
+          Win w = r->handle;
+          r->ncPaint = false;
+          l.unlock();
+          msgSend(w, msg::ncPaint, 1, 0);
+          l.lock();
+          continue;
+        }
         out = Msg{r->handle, msg::paint, 0, 0, tickCount(), st().cursor};
         noteRetrieved(q, out);
         return 1;
@@ -381,7 +391,6 @@ intptr_t msgDispatch(const Msg &m) {
   return callProc(m.win, m.id, m.wp, m.lp);
 }
 
-namespace {
 // The character a key types on a plain US keyboard; 0 when none.
 uint32_t keyChar(int vk, bool shift, bool ctrl, bool caps) {
   if (vk >= 'A' && vk <= 'Z') {
@@ -412,7 +421,6 @@ uint32_t keyChar(int vk, bool shift, bool ctrl, bool caps) {
     if (p.vk == vk) return uint8_t(shift ? p.shifted : p.plain);
   return 0;
 }
-}  // namespace
 
 bool msgTranslate(const Msg &m) {
   if (m.id != msg::keyDown && m.id != msg::sysKeyDown) return false;

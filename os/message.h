@@ -37,7 +37,7 @@ inline constexpr uint32_t null = 0x0000, create = 0x0001, destroy = 0x0002, move
   showWindow = 0x0018, settingChange = 0x001A, activateApp = 0x001C, cancelMode = 0x001F, setCursor = 0x0020,
   mouseActivate = 0x0021, childActivate = 0x0022, getMinMaxInfo = 0x0024, windowPosChanging = 0x0046,
   windowPosChanged = 0x0047, contextMenu = 0x007B, styleChanging = 0x007C, styleChanged = 0x007D,
-  displayChange = 0x007E, ncCreate = 0x0081, ncDestroy = 0x0082, ncCalcSize = 0x0083, ncHitTest = 0x0084,
+  displayChange = 0x007E, getIcon = 0x007F, setIcon = 0x0080, ncCreate = 0x0081, ncDestroy = 0x0082, ncCalcSize = 0x0083, ncHitTest = 0x0084,
   ncPaint = 0x0085, ncActivate = 0x0086, ncMouseMove = 0x00A0, ncLButtonDown = 0x00A1, ncLButtonUp = 0x00A2,
   ncLButtonDblClk = 0x00A3, ncRButtonDown = 0x00A4, ncRButtonUp = 0x00A5, ncRButtonDblClk = 0x00A6,
   ncMButtonDown = 0x00A7, ncMButtonUp = 0x00A8, ncMButtonDblClk = 0x00A9, keyDown = 0x0100, keyUp = 0x0101,
@@ -94,7 +94,8 @@ int msgGet(Msg &m, Win filter = 0, uint32_t first = 0, uint32_t last = 0);
 // The same without waiting; true when a message was found (removed with peek::remove).
 bool msgPeek(Msg &m, Win filter = 0, uint32_t first = 0, uint32_t last = 0, uint32_t flags = peek::remove);
 
-// Blocks until the queue has something for msgPeek, or timeoutMs passes (-1: no limit).
+// Blocks until the queue has something for msgPeek, or timeoutMs passes (-1: no limit;
+// on the test clock the time passes only as a test steps the clock).
 // True when something is there.
 bool msgWait(int32_t timeoutMs = -1);
 

@@ -196,6 +196,9 @@ bool winSetPos(Win win, Win after, int32_t x, int32_t y, int32_t width, int32_t 
     if (!r) return false;
     oldRect = r->rect;
     oldClient = r->client;
+    // The changing message may have added no-move or no-size.
+    if (pos.flags & swp::noMove) pos.x = oldRect.left, pos.y = oldRect.top;
+    if (pos.flags & swp::noSize) pos.width = oldRect.width(), pos.height = oldRect.height();
     newRect = Rect{pos.x, pos.y, pos.x + std::max(0, pos.width), pos.y + std::max(0, pos.height)};
     sized = newRect.width() != oldRect.width() || newRect.height() != oldRect.height();
     moved = newRect.left != oldRect.left || newRect.top != oldRect.top;
@@ -297,7 +300,7 @@ void saveNormal(WinRec *r) {
 }
 
 MinMax defaultMinMax(WinRec *r) {
-  Rect area = r->parent ? Rect{0, 0, r->parent->client.width(), r->parent->client.height()} : displayRect();
+  Rect area = r->parent ? Rect{0, 0, r->parent->client.width(), r->parent->client.height()} : displayWorkArea();
   // The frame (not the caption) lies outside the area when maximised.
   int32_t fx = r->client.left, fy = 0;
   int32_t fr = r->rect.width() - r->client.right;

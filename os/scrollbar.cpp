@@ -74,7 +74,7 @@ bool barData(Win win, int which, ScrollData &d, Rect &barScreen) {
   return true;
 }
 
-void redrawFrame(Win win) { winRedraw(win, nullptr, nullptr, redraw::frame | redraw::invalidate | redraw::noChildren); }
+void redrawFrame(Win win) { redrawFrameOnly(win); }
 
 void fill(Dc &dc, const Rect &r, Color c) {
   if (r.empty()) return;
@@ -180,12 +180,12 @@ void scrollTrack(Win win, int which, Point screen) {
   else if (p.arrow2.contains(screen.x, screen.y)) code = sb::lineDown, part = p.arrow2;
   else if (at(screen) < at(Point{p.thumb.left, p.thumb.top}) || p.thumb.empty()) code = sb::pageUp, part = p.page1;
   else code = sb::pageDown, part = p.page2;
-  send(code, 0);
   timerSet(win, kTrackTimer, kScrollDelayMs);
+  send(code, 0);
   Point endPt;
   trackMouseEx(win, [](Point) {}, [&](const Msg &m) {
     if (m.id != msg::timer || m.win != win || m.wp != kTrackTimer) return false;
-    timerSet(win, kTrackTimer, kScrollRepeatMs);
+    timerSet(win, kTrackTimer, kScrollRepeatMs);  // before the step, so time the step takes counts
     Point c = cursorPos();
     ScrollData now;
     Rect b2;
@@ -213,7 +213,8 @@ int32_t scrollSetInfo(Win win, int which, const ScrollInfo &info, bool redraw) {
       d.min = info.min;
       d.max = std::max(info.min, info.max);
     }
-    if (info.mask & sif::page) d.page = std::clamp(info.page, 0, d.max - d.min + 1);
+    if (info.mask & sif::page) d.page = info.page;
+    d.page = std::clamp(d.page, 0, d.max - d.min + 1);
     if (info.mask & sif::pos) d.pos = info.pos;
     d.pos = clampPos(d, d.pos);
     pos = d.pos;

@@ -149,6 +149,14 @@ std::vector<DcEntry> &dcs() {
 
 // A context on the window's pixels; clip (client or window coordinates) narrows it.
 Dc *makeDc(Win win, bool clientArea, const Region *clip) {
+  if (win == 0) {
+    SurfaceRef screen = displayCompose();
+    auto dc = Dc::onSurface(screen, Point{0, 0}, screen->width(), screen->height(), clip);
+    Dc *p = dc.get();
+    Lock l(st().mu);
+    dcs().push_back(DcEntry{0, std::move(dc)});
+    return p;
+  }
   Lock l(st().mu);
   WinRec *r = liveRec(win);
   if (!r) return nullptr;
@@ -336,6 +344,11 @@ Region winVisibleRegion(Win win, bool clientArea) {
 
 namespace detail {
 void releaseDcsOf(Win win) { dropDcsOf(win); }
+
+void redrawFrameOnly(Win win) {
+  Region none;
+  winRedraw(win, nullptr, &none, redraw::frame | redraw::invalidate | redraw::noChildren);
+}
 }  // namespace detail
 
 int winScroll(Win win, int32_t dx, int32_t dy, const Rect *r, const Rect *clip, Region *updateOut,

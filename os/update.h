@@ -57,7 +57,9 @@ Dc *paintBegin(Win win, PaintInfo &info);
 bool paintEnd(Win win, PaintInfo &info);
 
 // Contexts of the client area and of the whole window; give them back with
-// winReleaseDc (a window's contexts go away with the window).
+// winReleaseDc (a window's contexts go away with the window). Window 0 gives
+// a context on a picture of the whole screen, taken now: it reads what the
+// screen shows, and what is drawn on it shows nowhere.
 Dc *winGetDc(Win win);
 Dc *winGetWindowDc(Win win);
 bool winReleaseDc(Win win, Dc *dc);

@@ -347,7 +347,7 @@ bool winDestroy(Win win) {
 
 bool winIsWindow(Win win) {
   Lock l(st().mu);
-  return liveRec(win) != nullptr;
+  return rec(win) != nullptr;  // still true while the window handles its destroy messages
 }
 
 intptr_t winCallProc(WinProc proc, Win win, uint32_t id, uintptr_t wp, intptr_t lp) {

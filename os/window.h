@@ -175,6 +175,10 @@ uint32_t winSetLong32(Win win, int index, uint32_t value);
 uint32_t winStyle(Win win);
 uint32_t winExStyle(Win win);
 
+// Draws the caption the other way (invert) or back as it should be; answers
+// whether it was drawn active before.
+bool winFlash(Win win, bool invert);
+
 // Text (bytes in the OS character set).
 bool winSetText(Win win, const std::string &text);
 std::string winText(Win win);
@@ -213,6 +217,10 @@ bool winSetPlacement(Win win, const Placement &p);
 // Answers whether the window was disabled before.
 bool winEnable(Win win, bool on);
 bool winIsEnabled(Win win);
+
+// The window rectangle that gives a window of this style the client rectangle
+// (both in the same coordinates), with room for a menu bar of menuHeight.
+Rect winRectForClient(const Rect &client, uint32_t style, uint32_t exStyle, int32_t menuHeight = 0);
 
 // Hit testing. winFromPoint: the deepest visible, enabled window under a screen
 // point, asking windows with the hit-test message and passing over those that

@@ -94,6 +94,8 @@ struct WinRec {
   bool ncPaint = false;            // the non-client area wants painting
   bool internalPaint = false;
   bool ncActive = false;           // caption drawn active
+  bool menuBar = false;            // a menu bar strip lies below the caption
+  intptr_t icons[2] = {0, 0};      // small and big icon (set-icon message)
   ScrollData scroll[2];            // horizontal, vertical
   Rect normal;                     // restored rectangle while minimised or maximised
   bool hasNormal = false;
@@ -159,8 +161,9 @@ struct State {
   Point caretPos;
   int32_t caretW = 0, caretH = 0;
   int caretHide = 1;     // shown when 0
-  // Cursor type set by the set-cursor handling.
-  intptr_t cursorType = 0;
+  // Area the cursor is held in.
+  bool clipOn = false;
+  Rect clip;
 };
 
 State &st();
@@ -220,9 +223,11 @@ void dropTimers(Win w, ThreadQ *q);
 // thickness, caption and its buttons, client edge, scroll bars, client area.
 struct NcLayout {
   int32_t border = 0, edge = 0;
-  Rect caption, closeBox, maxBox, minBox, helpBox, sysBox, edgeRect, vBar, hBar, corner, client;
+  Rect caption, closeBox, maxBox, minBox, helpBox, sysBox, menu, edgeRect, vBar, hBar, corner, client;
 };
-NcLayout ncLayout(uint32_t style, uint32_t exStyle, int32_t width, int32_t height, bool iconic);
+NcLayout ncLayout(uint32_t style, uint32_t exStyle, int32_t width, int32_t height, bool iconic, int32_t menuH = 0);
+// The menu bar height a window has (asks the menu bar hooks; lock released).
+int32_t menuBarHeight(Win win, int32_t width);
 bool ncLayoutOf(Win win, NcLayout &out);
 
 // Runs the thread's messages with the mouse captured until the left button
@@ -234,6 +239,9 @@ bool trackMouseEx(Win win, const std::function<void(Point)> &move, const std::fu
 // System scroll bars (scrollbar.cpp), lock released.
 void scrollPaintBars(Win win, Dc &dc, const NcLayout &L);
 void scrollTrack(Win win, int bar, Point screen);
+
+// Marks only the non-client area for painting (update.cpp); lock released.
+void redrawFrameOnly(Win win);
 
 // Contexts handed out for a window (update.cpp); lock held.
 void releaseDcsOf(Win win);

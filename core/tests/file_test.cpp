@@ -17,8 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/file.h"
 #include "core/remotefile.h"
+#include "core/services.h"
+#include "core/threadrec.h"
+#include "core/ticks.h"
 
 namespace {
 
@@ -75,6 +79,7 @@ protected:
     void TearDown() override
     {
         FILEsetServices(FILEservices());
+        SVCresetAll();
         FILEsetRemoteClient(nullptr);
         FILEsetProgramOnNetwork(false);
         if (::chdir(oldCwd.c_str()) != 0)
@@ -228,8 +233,10 @@ TEST_F(File, ExclusiveOpenExcludesOtherOpens)
     ASSERT_EQ(a.open(os(name), false, true), 0);
     EXPECT_EQ(b.open(os(name), true, false), 1204);
     EXPECT_EQ(b.open(os(name), false, true), 1204);
+    EXPECT_EQ(FILEdelete(os(name), FILEfolder()), 1216);   // open files stay
     a.close();
     ASSERT_EQ(b.open(os(name), true, false), 0);
+    EXPECT_EQ(FILEdelete(os(name), FILEfolder()), 1216);
     EXPECT_EQ(a.open(os(name), false, true), 1204);   // an exclusive open waits for no one
     ASSERT_EQ(a.open(os(name), false, false), 0);     // shared opens get along
     a.close();
@@ -430,17 +437,20 @@ TEST_F(File, ErrorMessagesNameTheFile)
             continue;
         }
         EXPECT_EQ(error, 101) << c.error;
-        int number = 0;
-        EXPECT_NE(text(FILElastMessage(&number)).find("DATA.DF1"), std::string::npos) << c.error;
-        EXPECT_EQ(number, c.error);
+        EXPECT_NE(text(ERRcomposedText).find("DATA.DF1"), std::string::npos) << c.error;
+        EXPECT_EQ(ERRcomposedNumber(), c.error);
     }
 }
 
 TEST_F(File, SearchFoldersStartWithTheCurrentDataFile)
 {
-    FILEservices s;
-    s.currentDataFileName = [] { return std::string("/srv/data/main.df1"); };
-    FILEsetServices(s);
+    int contextStorage = 0;
+    auto* context = reinterpret_cast<qcontext*>(&contextStorage);
+    qthreadrec record(context, nullptr);
+    THRVsetSlots(nullptr, &record, context);
+    int dataFile = 0;
+    record.currentDataFile = &dataFile;
+    SVCsetData({.dataFileName = [](void*, strxxx& name) { name.set("/srv/data/main.df1", STRtagOs); }});
     ::setenv("ZARVO", "/a;  /b\\;;c", 1);
     std::vector<std::string> seen;
     int counter = 0;
@@ -450,30 +460,41 @@ TEST_F(File, SearchFoldersStartWithTheCurrentDataFile)
     EXPECT_EQ(seen, (std::vector<std::string>{"/srv/data/", "/a\\", "/b\\", "c\\"}));
     EXPECT_EQ(counter, 4);
     EXPECT_EQ(text(folder), "");
+    record.currentDataFile = nullptr;
+    THRVsetSlots(nullptr, nullptr, nullptr);
 }
 
 TEST_F(File, SuspendAndRetry)
 {
-    std::vector<int> shown;
+    std::vector<std::string> shown;
     bool breakNow = false;
-    FILEservices s;
-    s.showMessage = [&](int n) { shown.push_back(n); };
-    s.modalPump = [&] { return breakNow; };
-    FILEsetServices(s);
+    int pumps = 0, yields = 0;
+    SVCsetWindows({.showMessage = [&](const strxxx& t) { shown.push_back(text(t)); }});
+    SVCsetShell({.modalPump = [&](bool, bool) {
+        ++pumps;
+        return breakNow;
+    }});
+    FILEsetServices({.yieldContext = [&] { ++yields; }});
     EXPECT_EQ(FILEnetworkCount(), 0);
     EXPECT_TRUE(FILEsuspendAllowed(true));
     FILEsetProgramOnNetwork(true);
     EXPECT_FALSE(FILEsuspendAllowed(false));
     EXPECT_TRUE(shown.empty());
     EXPECT_FALSE(FILEsuspendAllowed(true));
-    EXPECT_EQ(shown, std::vector<int>{19006});
+    EXPECT_EQ(shown.size(), 1u);
 
+    // A retry waits 20 ticks, yielding and pumping on every turn; a user break ends it.
+    uint64_t now = 0;
+    TIMEsetClock([&] { return now += 50; });
     breakNow = true;
     EXPECT_FALSE(FILEwaitForRetry());
+    EXPECT_EQ(pumps, 1);
     breakNow = false;
-    auto start = std::chrono::steady_clock::now();
+    pumps = yields = 0;
     EXPECT_TRUE(FILEwaitForRetry());
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(330));
+    EXPECT_EQ(pumps, 7);    // 20 ticks are 333 ms: seven turns of 50 ms
+    EXPECT_EQ(yields, 7);
+    TIMEsetClock({});
 }
 
 TEST_F(File, MapsSystemErrors)
@@ -557,9 +578,7 @@ TEST_F(Port, ReadsAndWritesThroughTheDevice)
 TEST_F(Port, UserBreakEndsAWaitingRead)
 {
     int pumps = 0;
-    FILEservices s;
-    s.modalPump = [&] { return ++pumps == 3; };
-    FILEsetServices(s);
+    SVCsetShell({.modalPump = [&](bool, bool) { return ++pumps == 3; }});
     char buf[4];
     EXPECT_EQ(port.read(buf, -1, 4), 3);
     EXPECT_EQ(pumps, 3);
@@ -780,7 +799,7 @@ TEST_F(File, RemoteSegmentsGoThroughTheClient)
 
     int error = 1258;
     FILEerrorText(error, os("xkb://h:1:p"), false, false);
-    EXPECT_EQ(text(FILElastMessage()), "remote 1258 xkb://h:1:p");
+    EXPECT_EQ(text(ERRcomposedText), "remote 1258 xkb://h:1:p");
 }
 
 }  // namespace

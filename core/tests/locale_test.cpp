@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/locale.h"
+#include "core/services.h"
 #include "core/strings.h"
+#include "core/textmodule.h"
 #include "core/texts.h"
 #include "core/winlocale.h"
 
@@ -118,10 +120,28 @@ std::vector<std::string> record(const std::string& name)
     return c;
 }
 
+// The built text module, so that fallbacks are compared with real texts.
+class textModule : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        int err = 0;
+        module = RESopenModule(ZV_TEXT_MODULE, err);
+        ASSERT_NE(module, nullptr) << err;
+    }
+    void TearDown() override { RESclose(module); }
+    static REStextModule* module;
+};
+REStextModule* textModule::module = nullptr;
+::testing::Environment* const textEnvironment = ::testing::AddGlobalTestEnvironment(new textModule);
+
 class Locale : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        RESsetTextModule(textModule::module);
+        LOCchars = LOCcharacters();
+        SVCsetWindows({.showMessage = [this](const strxxx& m) { messages.push_back(text(m)); }});
         file = std::make_shared<fakeFile::state>();
         LOCservices s;
         s.readSetting = [this](const std::string& name, int maxChars, std::string& value) {
@@ -134,7 +154,6 @@ protected:
         s.writeSetting = [this](const std::string& name, const std::string& value) {
             settings[name] = value;
         };
-        s.showMessage = [this](const strxxx& m) { messages.push_back(text(m)); };
         LOCsetServices(s);
         LOCcreate();
     }
@@ -142,12 +161,14 @@ protected:
     {
         LOCdestroy();
         LOCsetServices(LOCservices());
+        SVCresetAll();
+        RESsetTextModule(nullptr);
+        LOCchars = LOCcharacters();
     }
     void withFile()
     {
         LOCservices s;
         s.dataFile = [this]() -> std::unique_ptr<LOCdataFile> { return std::make_unique<fakeFile>(file); };
-        s.showMessage = [this](const strxxx& m) { messages.push_back(text(m)); };
         LOCsetServices(s);
     }
     std::vector<std::string> names()
@@ -175,6 +196,7 @@ TEST_F(Locale, WithoutFileItemsComeFromTheirTexts)
         {7, 700}, {8, 701}, {9, 709}, {10, 710}, {11, 782}, {12, 783}, {13, 380}, {16, 383},
         {19, 386}, {20, 733}, {26, 739}, {39, 721}, {50, 732}, {51, 718}, {52, 719}, {53, 780}, {54, 781},
     };
+    EXPECT_FALSE(item(16).empty());
     for (auto c : cases) {
         EXPECT_EQ(item(c.item), loaded(c.textId)) << "item " << c.item;
         EXPECT_EQ(item(c.item, STRtagOs), loaded(c.textId, STRtagOs)) << "item " << c.item;
@@ -184,12 +206,32 @@ TEST_F(Locale, WithoutFileItemsComeFromTheirTexts)
     EXPECT_EQ(item(30), months.size() >= 10 ? months.substr(9, 3) : std::string());
     EXPECT_EQ(item(27), months.substr(0, std::min<size_t>(3, months.size())));
 
-    // Items without a fallback answer nothing while not loaded.
+    // Items without a fallback answer nothing while not loaded: an internal error.
+    messages.clear();
     EXPECT_EQ(item(5), "");
     EXPECT_EQ(item(57), "");
+    EXPECT_EQ(messages.size(), 2u);
     // The one name in use is the fallback text.
     EXPECT_EQ(names(), std::vector<std::string>{loaded(29501)});
-    EXPECT_FALSE(LOCsettings().loaded);
+}
+
+TEST_F(Locale, CharactersComeFromTheirTextsUntilALoad)
+{
+    LOCloadChars();
+    std::string chars = loaded(712), date = loaded(660);
+    ASSERT_GE(chars.size(), 4u);
+    ASSERT_GE(date.size(), 2u);
+    EXPECT_EQ(LOCchars.decimal, static_cast<unsigned char>(chars[0]));
+    EXPECT_EQ(LOCchars.thousands, static_cast<unsigned char>(chars[1]));
+    EXPECT_EQ(LOCchars.parameter, static_cast<unsigned char>(chars[2]));
+    EXPECT_EQ(LOCchars.nameSeparator, static_cast<unsigned char>(chars[3]));
+    EXPECT_EQ(LOCchars.prefix, chars.substr(4));
+    EXPECT_EQ(LOCchars.datePunctuation[0], static_cast<unsigned char>(date[0]));
+    EXPECT_EQ(LOCchars.datePunctuation[1], static_cast<unsigned char>(date[1]));
+    // A failed load leaves them as they are.
+    LOCchars.thousands = '\'';
+    EXPECT_FALSE(LOCload());
+    EXPECT_EQ(LOCchars.thousands, '\'');
 }
 
 TEST_F(Locale, OrderingLinesGatherTheirCharacters)
@@ -244,6 +286,7 @@ TEST_F(Locale, MissingOrderingSettingsComeFromTheTexts)
     std::map<std::string, std::string> expected;
     for (int n = 1; !loaded(759 + n, STRtagOs).empty(); ++n)
         expected["NATORD" + std::to_string(n)] = loaded(759 + n, STRtagOs);
+    EXPECT_FALSE(expected.empty());
     EXPECT_EQ(settings, expected);
     std::vector<uint8_t> fromStore(LOCtable(), LOCtable() + 256);
 
@@ -276,6 +319,15 @@ TEST_F(Locale, CompareBytesByRank)
     }
     str15 a("abd", STRtagOs), b("abc", STRtagInternal);
     EXPECT_EQ(LOCcompareTexts(a, b), -1);
+
+    // A data file's own copy keeps its order when the locale's changes.
+    LOCnationalTable own;
+    own.copyFrom(LOCtable());
+    std::swap(order['c'], order['d']);
+    LOCsetOrder(order);
+    EXPECT_EQ(own.compare("d", 1, "c", 1), -1);
+    EXPECT_EQ(LOCcompareBytes("d", 1, "c", 1), 1);
+    EXPECT_EQ(LOCcurrentTable().compare("d", 1, "c", 1), 1);
 }
 
 TEST_F(Locale, LoadsTheLocalisationNamedBySelection)
@@ -295,13 +347,12 @@ TEST_F(Locale, LoadsTheLocalisationNamedBySelection)
     EXPECT_EQ(item(16), "item16");
     EXPECT_EQ(item(30), "item30");
 
-    const LOCprogramSettings& s = LOCsettings();
-    EXPECT_TRUE(s.loaded);
-    EXPECT_EQ(s.decimalPoint, ',');
-    EXPECT_EQ(s.thousandsSeparator, '.');
-    EXPECT_EQ(s.parameterSeparator, ';');
-    EXPECT_EQ(s.classSeparator, '.');
-    EXPECT_EQ(s.importDecimalPoint, ',');
+    const LOCcharacters& s = LOCchars;
+    EXPECT_EQ(s.decimal, ',');
+    EXPECT_EQ(s.thousands, '.');
+    EXPECT_EQ(s.parameter, ';');
+    EXPECT_EQ(s.nameSeparator, '.');
+    EXPECT_EQ(s.importDecimal, ',');
     EXPECT_EQ(s.exportDelimiter, '\t');
     EXPECT_EQ(s.embeddedWord, "item55");
     // The file's order is installed: the letters run backwards.
@@ -339,8 +390,8 @@ TEST_F(Locale, WindowsSettingsStandInForZeroColumns)
     });
     ASSERT_TRUE(LOCload());
     LOCsetWindowsProfile(nullptr);
-    EXPECT_EQ(LOCsettings().decimalPoint, '#');
-    EXPECT_EQ(LOCsettings().thousandsSeparator, ',');   // missing in the profile
+    EXPECT_EQ(LOCchars.decimal, '#');
+    EXPECT_EQ(LOCchars.thousands, ',');   // missing in the profile
     EXPECT_EQ(item(51), "vorm.");
     EXPECT_EQ(item(52), "");
 
@@ -377,7 +428,7 @@ TEST_F(Locale, LoadFailuresFallBackAndSayWhy)
         EXPECT_EQ(messages.size(), 1u) << c.what;
         EXPECT_EQ(names(), std::vector<std::string>{loaded(29501)}) << c.what;
         EXPECT_EQ(item(16), loaded(383)) << c.what;
-        EXPECT_FALSE(LOCsettings().loaded) << c.what;
+        EXPECT_EQ(LOCchars.decimal, '.') << c.what;
         // The order stays the built one: a still sorts before z.
         EXPECT_LT(LOCcompareBytes("a", 1, "z", 1), 0) << c.what;
     }
@@ -451,7 +502,7 @@ TEST(LocaleConvert, RebuildsIndexesInTheCurrentOrder)
         return answer;
     };
     std::vector<std::string> shown;
-    s.showMessage = [&](const strxxx& m) { shown.push_back(text(m)); };
+    SVCsetWindows({.showMessage = [&](const strxxx& m) { shown.push_back(text(m)); }});
     s.indexes.tableOf = [](datafile* f, uint8_t* out) {
         std::memcpy(out, reinterpret_cast<fakeDataFile*>(f)->table, LOCtableSize);
     };
@@ -500,6 +551,7 @@ TEST(LocaleConvert, RebuildsIndexesInTheCurrentOrder)
 
     LOCdestroy();
     LOCsetServices(LOCservices());
+    SVCresetAll();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "os/timer.h"
+#include "os/atom.h"
 #include "wm_fixture.h"
 
 using namespace os;
@@ -105,8 +106,7 @@ TEST_F(MessageTest, SendOnOwnThreadCallsProcedureAtOnce) {
 struct Worker {
   std::thread t;
   std::atomic<Win> win{0};
-  std::atomic<bool> stop{false};
-  Win mainWin = 0;
+  uint32_t thread = 0;
 
   void start() {
     t = std::thread([this] {
@@ -114,15 +114,20 @@ struct Worker {
       ci.className = "TestWin";
       ci.style = ws::popup;
       ci.width = ci.height = 10;
-      win = winCreate(ci);
+      Win w = winCreate(ci);
+      ci.style = ws::child;
+      ci.parent = w;
+      winCreate(ci);  // a child, so ending the thread frees a family
+      win = w;
       Msg m;
       while (msgGet(m) > 0) msgDispatch(m);
     });
     while (!win) std::this_thread::yield();
+    thread = winThreadId(win);
   }
   void finish() {
-    msgPost(win, msg::close, 0, 0);  // the default closes the window...
-    msgPostThread(winThreadId(win), msg::quit, 0, 0);
+    msgPost(win, msg::close, 0, 0);  // the default handling destroys the window
+    msgPostThread(thread, msg::quit, 0, 0);
     t.join();
   }
 };
@@ -155,7 +160,7 @@ TEST_F(MessageTest, SendToWindowOfEndedThreadAnswersZero) {
   Worker wk;
   wk.start();
   Win w = wk.win;
-  msgPostThread(winThreadId(w), msg::quit, 0, 0);
+  msgPostThread(wk.thread, msg::quit, 0, 0);
   wk.t.join();
   EXPECT_FALSE(winIsWindow(w));  // windows go with their thread
   EXPECT_EQ(msgSend(w, 0x410, 1, 0), 0);
@@ -215,6 +220,23 @@ TEST_F(MessageTest, RegisteredMessagesShareNumbersByNameIgnoringCase) {
   EXPECT_EQ(msgRegister("zv_test_close"), a);
   EXPECT_NE(msgRegister("ZV_TEST_OTHER"), a);
   EXPECT_EQ(msgRegister(""), 0u);
+}
+
+TEST(Atom, NamesAreCountedAndFoundWithoutRegardToCase) {
+  uint16_t a = atomAdd("C:\\Apps\\Lib.lbs");
+  ASSERT_GE(a, 0xC000);
+  EXPECT_EQ(atomAdd("c:\\apps\\lib.LBS"), a);  // same name: same atom, one more count
+  EXPECT_EQ(atomFind("C:\\APPS\\LIB.LBS"), a);
+  EXPECT_EQ(atomName(a), "C:\\Apps\\Lib.lbs");
+  EXPECT_TRUE(atomDelete(a));
+  EXPECT_EQ(atomName(a), "C:\\Apps\\Lib.lbs");
+  EXPECT_TRUE(atomDelete(a));
+  EXPECT_EQ(atomName(a), "");
+  EXPECT_FALSE(atomDelete(a));
+  EXPECT_EQ(atomAdd(""), 0);
+  EXPECT_EQ(atomAdd(std::string(256, 'x')), 0);
+  EXPECT_NE(atomAdd(std::string(255, 'x')), 0);
+  EXPECT_EQ(atomName(5), "");
 }
 
 }  // namespace

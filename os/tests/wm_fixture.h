@@ -92,6 +92,8 @@ protected:
       return true;
     });
     for (os::Win w : tops) os::winDestroy(w);
+    os::cursorSetClip(nullptr);
+    os::inputMouseMove(os::Point{0, 0});
     releaseKeys();
     drain();
     os::clockUseTest(false);

@@ -1,0 +1,387 @@
+// The value type: setters, storage kinds, ownership and raw data.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/memory.h"
+#include "values/fldval.h"
+#include "values/tests/support.h"
+
+namespace {
+
+std::string bytesOf(fldval& v)
+{
+    unsigned char* p;
+    std::int32_t n;
+    v.getRaw(p, n);
+    return std::string(reinterpret_cast<char*>(p), static_cast<std::size_t>(n));
+}
+
+TEST(Value, NewValueIsEmptyOfNoType)
+{
+    fldval v;
+    EXPECT_EQ(v.type(), fftEmpty);
+    EXPECT_EQ(v.subtype(), 255);
+    EXPECT_EQ(v.storage(), fvsNone);
+    EXPECT_TRUE(v.isEmpty());
+    fldvalbuf b;
+    EXPECT_TRUE(b.hasTextCache());
+    EXPECT_FALSE(b.textValid());
+}
+
+TEST(Value, ScalarSettersTakeTheirDefaultSubtypes)
+{
+    fldval v;
+    v.setNum(1.5, 255);
+    EXPECT_EQ(v.subtype(), 24);
+    v.setNum(1.5, 40);
+    EXPECT_EQ(v.subtype(), 8);   // only the low five bits
+    v.setDate(datestamptype{}, 255);
+    EXPECT_EQ(v.subtype(), 4);
+    v.setBool(fvbYes, 255);
+    EXPECT_EQ(v.subtype(), 0);
+    v.setLong(-7);
+    EXPECT_EQ(v.type(), fftInteger);
+    EXPECT_EQ(v.storage(), fvsInline);
+    EXPECT_EQ(v.getLong(), -7);
+    v.setConst(-3);
+    EXPECT_EQ(v.type(), fftConstant);
+    int kind, number;
+    EXPECT_FALSE(v.getFieldRefInline(kind, number));
+}
+
+TEST(Value, TextUpTo255BytesLivesInTheCacheOrAString)
+{
+    std::string s255(255, 'x'), s256(256, 'y');
+    fldvalbuf b;
+    b.setData(fftChar, s255.data(), 255, 255);
+    EXPECT_EQ(b.storage(), fvsCache);
+    EXPECT_TRUE(b.textValid());
+    EXPECT_EQ(b.getEncoding(), 1);
+    b.setData(fftChar, s256.data(), 256, 255);
+    EXPECT_EQ(b.storage(), fvsHandle);
+    EXPECT_EQ(b.makeHandle(false)->size(), 276);
+    EXPECT_EQ(bytesOf(b), s256);
+
+    fldval v;
+    v.setData(fftChar, "abc", 3, 255);
+    EXPECT_EQ(v.storage(), fvsString);
+    EXPECT_TRUE(v.owns());
+    EXPECT_EQ(bytesOf(v), "abc");
+}
+
+TEST(Value, OwnedHandleIsReusedWhileLargeEnough)
+{
+    std::string a(300, 'a'), b(300, 'b'), c(400, 'c');
+    fldval v;
+    v.setData(fftBinary, a.data(), 300, 0);
+    handle* first = v.makeHandle(false);
+    unsigned char* data = first->data();
+    EXPECT_EQ(first->size(), 320);
+    v.setData(fftBinary, b.data(), 300, 0);
+    EXPECT_EQ(v.makeHandle(false), first);
+    EXPECT_EQ(first->data(), data);
+    v.setData(fftBinary, c.data(), 400, 0);
+    EXPECT_EQ(v.makeHandle(false)->size(), 420);
+    EXPECT_EQ(bytesOf(v), c);
+}
+
+TEST(Value, FieldReferenceBytesUseTheShortBlockUpTo256)
+{
+    std::string s256(256, 'r'), s257(257, 's');
+    fldval v;
+    v.setData(fftFieldRef, s256.data(), 256, 0);
+    EXPECT_EQ(v.storage(), fvsPacked);
+    EXPECT_EQ(bytesOf(v), s256);
+    v.setData(fftFieldRef, s257.data(), 257, 0);
+    EXPECT_EQ(v.storage(), fvsHandle);
+    fldval fresh;
+    fresh.setData(fftNumber, nullptr, 0, 0);
+    EXPECT_EQ(fresh.storage(), fvsNone);
+    EXPECT_EQ(fresh.type(), fftNumber);
+}
+
+TEST(Value, SettingFromItsOwnBytesIsSafe)
+{
+    std::string text(600, 'q');
+    for (int i = 0; i < 600; ++i)
+        text[i] = static_cast<char>('a' + i % 26);
+    fldval v;
+    v.setData(fftChar, text.data(), 600, 0);
+    unsigned char* p;
+    std::int32_t n;
+    v.getRaw(p, n);
+    v.setData(fftChar, p + 10, 100, 0);   // the handle gives way to a string
+    EXPECT_EQ(bytesOf(v), text.substr(10, 100));
+}
+
+TEST(Value, RefItemsAreKindAndData)
+{
+    fldval v;
+    int kind;
+    const unsigned char* data;
+    std::int32_t n;
+    EXPECT_TRUE(v.getRefItem(kind, data, n));
+    EXPECT_EQ(kind, 16);
+    EXPECT_EQ(n, 0);
+    v.setRefItem(5, "abc", 3);
+    EXPECT_EQ(v.type(), fftFieldRef);
+    EXPECT_TRUE(v.getRefItem(kind, data, n));
+    EXPECT_EQ(kind, 5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), 3), "abc");
+    v.setFieldRefInline(3, 9);
+    EXPECT_FALSE(v.getRefItem(kind, data, n));   // packing needs the calculation layer
+    v.setRefItem(5, nullptr, 0);
+    EXPECT_EQ(v.type(), fftFieldRef);
+    EXPECT_TRUE(v.isEmpty());
+}
+
+TEST(Value, AssignSharesAndTakeMovesOwnership)
+{
+    int before = qlist::live;
+    auto list = new qlist;
+    list->rows = 3;
+    fldval owner;
+    owner.setList(list, true, false);
+    {
+        fldval shared;
+        shared.assign(owner);
+        EXPECT_EQ(shared.getList(false, false, false), list);
+        EXPECT_FALSE(shared.owns());
+        shared.freeData();
+        EXPECT_EQ(qlist::live, before + 1);   // the list is still there
+        shared.assign(owner);
+        shared.makeOwnCopy();
+        EXPECT_TRUE(shared.owns());
+        EXPECT_NE(shared.getList(false, false, false), list);
+        EXPECT_EQ(shared.getList(false, false, false)->rows, 3);
+        EXPECT_EQ(qlist::live, before + 2);
+    }
+    fldval taker;
+    taker.take(owner);
+    EXPECT_TRUE(taker.owns());
+    EXPECT_FALSE(owner.owns());
+    EXPECT_EQ(owner.getList(false, false, false), list);
+    owner.setUndefined();   // does not free what it no longer owns
+    EXPECT_EQ(qlist::live, before + 1);
+    taker.setUndefined();
+    EXPECT_EQ(qlist::live, before);
+}
+
+TEST(Value, TakeOfSharedUnownedBlockMakesADeepCopy)
+{
+    handle* h = ZVnew<handle>();
+    ASSERT_TRUE(h->setSize(10));
+    std::memcpy(h->data(), "0123456789", 10);
+    h->setLength(10);
+    fldval a, b;
+    a.setDataRef(fftBinary, h, false, 0);
+    b.setDataRef(fftBinary, h, false, 0);
+    b.take(a);
+    EXPECT_TRUE(b.owns());
+    EXPECT_NE(b.makeHandle(false), h);
+    EXPECT_EQ(bytesOf(b), "0123456789");
+    a.setUndefined();
+    ZVdelete(h);
+}
+
+TEST(Value, AssignAndTakeCarryCachedText)
+{
+    fldvalbuf a, b;
+    a.setData(fftChar, "hello", 5, 0);
+    fldval plain;
+    plain.assign(a);   // no cache here: the text is copied
+    EXPECT_EQ(plain.storage(), fvsString);
+    EXPECT_TRUE(plain.owns());
+    a.setData(fftChar, "changed", 7, 0);
+    EXPECT_EQ(textOf(plain), "hello");
+    b.assign(a);
+    EXPECT_EQ(b.storage(), fvsCache);
+    EXPECT_EQ(textOf(b), "changed");
+    fldvalbuf c;
+    c.take(plain);   // the owned string moves over
+    EXPECT_EQ(c.storage(), fvsString);
+    EXPECT_TRUE(c.owns());
+    EXPECT_FALSE(plain.owns());
+    EXPECT_EQ(textOf(c), "hello");
+}
+
+TEST(Value, EmptinessByTypeAndStorage)
+{
+    fldval v;
+    v.setLong(0);
+    EXPECT_FALSE(v.isEmpty());
+    v.setNum(0.0, 2);
+    EXPECT_FALSE(v.isEmpty());
+    v.setBool(fvbNoValue, 0);
+    EXPECT_FALSE(v.isEmpty());
+    v.setData(fftChar, "", 0, 0);
+    EXPECT_TRUE(v.isEmpty());
+    v.setDate(datestamptype{}, 1);
+    EXPECT_TRUE(v.isEmpty());
+    v.setNull(fftInteger, 0);
+    EXPECT_TRUE(v.isEmpty());
+    v.setList(new qlist, true, false);   // a list without rows still is one
+    EXPECT_FALSE(v.isEmpty());
+    v.setList(nullptr, true, false);
+    EXPECT_TRUE(v.isEmpty());
+    EXPECT_EQ(v.type(), fftList);
+}
+
+TEST(Value, ReferenceToAGoneInstanceCopiesAsEmpty)
+{
+    objinst object;
+    auto ref = new objref;
+    ref->instance = &object;
+    fldval owner, copy;
+    owner.setObjRef(ref, true);
+    copy.assign(owner);
+    EXPECT_EQ(copy.getObjectInst(), &object);
+    object.alive = false;
+    EXPECT_TRUE(copy.isEmpty());
+    copy.makeOwnCopy();
+    EXPECT_EQ(copy.storage(), fvsNone);
+    EXPECT_EQ(copy.type(), fftObjRef);
+    EXPECT_EQ(copy.getDataSize(), 0);
+}
+
+TEST(Value, RawDataOfAListIsItsStoredForm)
+{
+    auto list = new qlist;
+    list->rows = 7;
+    list->columns = 2;
+    fldval v;
+    v.setList(list, true, false);
+    EXPECT_EQ(v.getDataSize(), 4);
+    EXPECT_EQ(bytesOf(v), std::string("L\x07\x02\x00", 4));
+    EXPECT_EQ(v.storage(), fvsHandle);   // converted in place
+    EXPECT_EQ(v.type(), fftList);
+    qlist* rebuilt = v.getList(false, false, false);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->rows, 7);
+    EXPECT_EQ(v.storage(), fvsList);
+    EXPECT_TRUE(v.owns());
+
+    fldval binary;
+    binary.setData(fftBinary, "xyz", 3, 0);
+    EXPECT_EQ(binary.getList(false, true, false), nullptr);   // not a list: nothing made
+    EXPECT_EQ(binary.type(), fftBinary);
+    fldval none;
+    qlist* fresh = none.getList(false, false, true);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->defined, 1);
+    qlist* copy = v.getList(true, false, false);
+    EXPECT_NE(copy, v.getList(false, false, false));
+    delete copy;
+}
+
+TEST(Value, ListHeldByAnItemSurvivesTheValue)
+{
+    int before = qlist::live;
+    auto list = new qlist;
+    list->heldByItem = true;
+    {
+        fldval v;
+        v.setList(list, true, false);
+        v.freeData();
+        EXPECT_EQ(v.storage(), fvsNone);
+    }
+    EXPECT_EQ(qlist::live, before + 1);
+    delete list;
+}
+
+TEST(Value, ScalarsComeInlineFromTheirBytesOrText)
+{
+    double d = 2.5;
+    fldval v;
+    v.setData(fftNumber, &d, 8, 3);
+    EXPECT_EQ(v.storage(), fvsHandle);
+    EXPECT_DOUBLE_EQ(v.getNum(), 2.5);
+    EXPECT_EQ(v.storage(), fvsInline);
+
+    fldvalbuf b;
+    b.setNum(12.25, 2);
+    strxxx* text = b.cacheText();
+    EXPECT_EQ(textOf(*text), "12.25");
+    EXPECT_EQ(b.storage(), fvsCache);
+    EXPECT_EQ(b.type(), fftNumber);
+    b.clearTextCache();
+    EXPECT_DOUBLE_EQ(b.getNum(), 12.25);   // read back from its text
+}
+
+TEST(Value, CacheTextWithoutCacheKeepsAString)
+{
+    fldval v;
+    v.setLong(42);
+    strxxx* s = v.cacheText();
+    EXPECT_EQ(textOf(*s), "42");
+    EXPECT_EQ(v.type(), fftChar);
+    EXPECT_EQ(v.storage(), fvsString);
+}
+
+TEST(Value, HandlesOfTheValueAndCopies)
+{
+    fldval v;
+    v.setLong(0x01020304);
+    handle* copy = v.makeHandle(true);
+    EXPECT_EQ(v.type(), fftInteger);
+    EXPECT_EQ(v.storage(), fvsHandle);
+    EXPECT_EQ(copy->length(), 4);
+    EXPECT_NE(copy, v.makeHandle(false));
+    ZVdelete(copy);
+    EXPECT_EQ(v.getLong(), 0x01020304);
+
+    fldval c;
+    c.setData(fftChar, "abc", 3, 1);
+    c.getHandle(false);
+    EXPECT_EQ(c.subtype(), 0);
+    EXPECT_EQ(c.storage(), fvsHandle);
+    c.setCharLen(2);
+    EXPECT_EQ(bytesOf(c), "ab");
+}
+
+TEST(Value, StringReferenceIsNotOwned)
+{
+    str255 s("shared", STRtagOs);
+    {
+        fldval v;
+        v.setCharStrRef(&s, 0);
+        EXPECT_FALSE(v.owns());
+        EXPECT_EQ(v.getEncoding(), STRtagOs);
+        EXPECT_EQ(textOf(v), "shared");
+        v.makeOwnCopy();
+        s.set("other", STRtagOs);
+        EXPECT_EQ(textOf(v), "shared");
+    }
+    EXPECT_EQ(textOf(s), "other");
+}
+
+TEST(Value, RunningOutOfMemoryIsFatal)
+{
+    MEMsetFailHook([](std::size_t n) { return n > 100000; });
+    fldval v;
+    try {
+        v.setData(fftBinary, nullptr, 200000, 0);
+        ADD_FAILURE() << "no fatal error";
+    } catch (const fatalError& e) {
+        EXPECT_EQ(e.number, 1109);
+    }
+    MEMsetFailHook(nullptr);
+}
+
+TEST(Value, DateFormatOfItsOwn)
+{
+    fldvalbuf b;
+    b.setDateFormat(str80("D/M/Y", STRtagInternal));
+    EXPECT_TRUE(b.dateFormatValid());
+    str80 f;
+    b.getDateFormat(f, 4);
+    ASSERT_EQ(f.length(), 7);
+    EXPECT_EQ(f.chars()[0], 7);   // day code
+    EXPECT_EQ(f.chars()[6], 1);   // compiled
+    b.setDateFormat(str80());
+    EXPECT_FALSE(b.dateFormatValid());
+}
+
+}  // namespace

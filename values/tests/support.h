@@ -1,0 +1,108 @@
+// Test support: the text module, a fatal handler that throws, and fakes of
+// the objects values hold (lists, object instances and references).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/strings.h"
+#include "values/fldval.h"
+#include "values/holders.h"
+
+// Thrown by the fatal handler the tests install.
+struct fatalError {
+    int number;
+};
+
+std::string textOf(const strxxx& s);
+std::string textOf(fldval& v);   // the value's text (getChar)
+
+// A stand-in list: its stored form is "L", rows, columns, row flag.
+class qlist {
+public:
+    int rows = 0;
+    int columns = 0;
+    bool row = false;
+    bool heldByItem = false;
+    int defined = 0;           // define calls
+    std::int32_t current = 0;
+    static int live;
+    qlist() { ++live; }
+    qlist(const qlist& o) : rows(o.rows), columns(o.columns), row(o.row), current(o.current) { ++live; }
+    ~qlist() { --live; }
+};
+
+// A stand-in object instance and a reference to it.
+class objinst {
+public:
+    std::string name;
+    bool alive = true;
+};
+
+class objref {
+public:
+    objinst* instance = nullptr;
+    static int live;
+    objref() { ++live; }
+    ~objref() { --live; }
+};
+
+struct fakeListOps : FVALlistOps {
+    void release(void* o) override;
+    void* copy(void* o, int& error) override;
+    std::int32_t storedSize(void*) override { return 4; }
+    void writeStored(void* o, unsigned char* out) override;
+    void* fromStored(const unsigned char* d, std::int32_t n, int& error) override;
+    void* makeEmpty() override { return new qlist; }
+    bool isEmpty(void*) override { return false; }
+    qlist* fromStoredMode(const unsigned char* d, std::int32_t n, int, int& error) override
+    {
+        return static_cast<qlist*>(fromStored(d, n, error));
+    }
+    void define(qlist* l, bool asRow) override
+    {
+        ++l->defined;
+        l->row = asRow;
+    }
+    void setCurrentRow(qlist* l, std::int32_t r) override { l->current = r; }
+    std::int32_t rowCount(qlist* l) override { return l->rows; }
+    std::int32_t columnCount(qlist* l) override { return l->columns; }
+    bool isRow(qlist* l) override { return l->row; }
+    bool moveInstance(qlist*, qlist*) override { return false; }
+};
+
+struct fakeObjRefOps : FVALobjRefOps {
+    void release(void* o) override { delete static_cast<objref*>(o); }
+    void* copy(void* o, int&) override
+    {
+        auto r = new objref;
+        r->instance = static_cast<objref*>(o)->instance;
+        return r;
+    }
+    std::int32_t storedSize(void*) override { return 8; }
+    void writeStored(void*, unsigned char* out) override
+    {
+        for (int i = 0; i < 8; ++i)
+            out[i] = static_cast<unsigned char>(i + 1);
+    }
+    void* fromStored(const unsigned char*, std::int32_t, int&) override { return nullptr; }
+    void* makeEmpty() override { return nullptr; }
+    bool isEmpty(void* o) override { return !instanceOf(static_cast<objref*>(o)); }
+    objinst* instanceOf(objref* r) override { return r->instance && r->instance->alive ? r->instance : nullptr; }
+};
+
+struct fakeObjectOps : FVALobjectOps {
+    void release(void*) override {}
+    void* copy(void* o, int&) override { return new objinst(*static_cast<objinst*>(o)); }
+    std::int32_t storedSize(void*) override { return 0; }
+    void writeStored(void*, unsigned char*) override {}
+    void* fromStored(const unsigned char*, std::int32_t, int&) override { return nullptr; }
+    void* makeEmpty() override { return nullptr; }
+    bool isEmpty(void*) override { return false; }
+    void name(objinst* o, strxxx& out) override { out.set(o->name.c_str(), STRtagInternal); }
+};
+
+extern fakeListOps testListOps;
+extern fakeObjRefOps testObjRefOps;
+extern fakeObjectOps testObjectOps;
