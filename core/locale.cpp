@@ -7,6 +7,7 @@
 #include "core/charmap.h"
 #include "core/errors.h"
 #include "core/file.h"
+#include "core/numbers.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -427,6 +428,11 @@ void LOCcreate()
     STRlocaleHooks hooks;
     hooks.thousandsSeparator = [] { return LOCchars.thousands; };
     STRsetLocaleHooks(std::move(hooks));
+    // Numbers are written and read with the locale's decimal point and thousands separator too.
+    NUMlocale numbers;
+    numbers.decimalChar = [] { return static_cast<char>(LOCchars.decimal); };
+    numbers.thousandsSeparator = [] { return static_cast<char>(LOCchars.thousands); };
+    NUMsetLocale(std::move(numbers));
 }
 
 void LOCdestroy()

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/locale.h"
+#include "core/numbers.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "core/textmodule.h"
@@ -361,6 +362,15 @@ TEST_F(Locale, LoadsTheLocalisationNamedBySelection)
     int32_t v = 0;
     EXPECT_TRUE(vali(str15("1.234", STRtagOs), v));
     EXPECT_EQ(v, 1234);
+    // And so do the decimal point and thousands separator of numbers.
+    str80 number;
+    NUMtoText(1234.5, 1, number, 0);
+    EXPECT_EQ(text(number), "1234,5");
+    double d = 0;
+    int decimals = 0;
+    EXPECT_TRUE(NUMfromText(str80("1.234,5", STRtagOs), d, decimals));
+    EXPECT_DOUBLE_EQ(d, 1234.5);
+    EXPECT_EQ(decimals, 1);
 
     LOCclose();
     EXPECT_FALSE(LOCisLoaded());
