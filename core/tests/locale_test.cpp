@@ -478,7 +478,11 @@ TEST_F(Locale, DescribeListsItemsAndOrder)
     ASSERT_EQ(lines.size(), 57u + 16u);
     EXPECT_EQ(lines[0], loaded(29501, STRtagInternal) + ":0");
     EXPECT_EQ(lines[1], " ");
+    // Without a file the characters in force are shown, not blanks.
+    EXPECT_EQ(lines[2], ".");
+    EXPECT_EQ(lines[3], ",");
     EXPECT_EQ(lines[5], ".");
+    EXPECT_EQ(lines[56], ",");
     EXPECT_EQ(lines[57], "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ");
 
     file->selection = "std";
@@ -491,6 +495,8 @@ TEST_F(Locale, DescribeListsItemsAndOrder)
     EXPECT_EQ(lines[5], ".");
     EXPECT_EQ(lines[6], "&oui");
     EXPECT_EQ(lines[54], "item55");
+    EXPECT_EQ(lines[55], ",");
+    EXPECT_EQ(lines[56], "\t");
     EXPECT_EQ(lines[57 + 6].substr(3 * 1, 3), "7A ");   // code 0x61 now holds z
 }
 
