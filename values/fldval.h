@@ -319,6 +319,7 @@ protected:
     void setHeld(std::int32_t type, int subtype, std::int32_t storage, void* object, bool owns);
     void* getHeld(std::int32_t storage, std::int32_t type, bool copy, bool onlyIfData);
     void holdStoredForm();
+    void copyTextForm(const fldval& source);
     void textBytes(const unsigned char*& data, std::int32_t& length);
     double numberOf(int& places, bool& ok);
 
