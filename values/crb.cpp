@@ -1,6 +1,7 @@
 // The record buffer: columns, reading and assigning, change tracking and the row source.
 #include "values/crb.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -14,6 +15,11 @@
 namespace {
 
 REGcounter serials;
+// Counts destroyed buffers: a pointer found live is known to stay live while
+// no buffer has been destroyed since, which spares the registry on hot paths.
+std::atomic<std::uint64_t> destroyed{0};
+thread_local const void* lastValid = nullptr;
+thread_local std::uint64_t lastValidEpoch = 0;
 // References followed at once through reference columns (limit maxReferenceDepth).
 thread_local int referenceDepth = 0;
 
@@ -91,6 +97,7 @@ crb::crb(recdef* definition, bool owns, bool copy, int& error, const crb* templ)
 
 crb::~crb()
 {
+    destroyed.fetch_add(1, std::memory_order_acq_rel);
     release();
     REGleave(this);
 }
@@ -109,7 +116,16 @@ crb* crb::crbCopy(const crb& source, int& error)
 
 bool crb::isValid(const void* pointer)
 {
-    return REGisLive(pointer, CRBtag) || REGisLive(pointer, LSTtag);
+    if (!pointer)
+        return false;
+    const std::uint64_t epoch = destroyed.load(std::memory_order_acquire);
+    if (pointer == lastValid && epoch == lastValidEpoch)
+        return true;
+    if (!REGisLive(pointer, CRBtag) && !REGisLive(pointer, LSTtag))
+        return false;
+    lastValid = pointer;
+    lastValidEpoch = epoch;
+    return true;
 }
 
 void crb::release()
@@ -331,7 +347,7 @@ fldval* crb::loadColumn(int c, void* context)
         growColumns(c);
     crbcol& d = cols_[c];
     if (d.notLoaded) {
-        vals_[c].setColumnRef(d.type, d.subtype, this, c);
+        // The value stands for the row's entry from now on; it is unpacked before it is read.
         d.notLoaded = 0;
         d.state = crbRaw;
     }
@@ -382,12 +398,14 @@ void crb::putFieldVal(int c, std::int32_t type, int subtype, fldval& out, bool r
         out.setUndefined();
         return;
     } else {
-        fldval* v = loadColumn(c, context);
+        if (c > n_)
+            growColumns(c);
         crbcol& d = cols_[c];
         if (d.type == fftSequence) {
+            refreshIfNeeded();
             out.setLong(getHidden(-1));
         } else if (!raw && (d.type == 32 || d.type == fftItemRef)) {
-            v = getFieldVal(c, false, context);
+            fldval* v = getFieldVal(c, false, context);
             const CRBrefServices& rs = CRBrefServicesGet();
             bool ok = false;
             if (rs.read && referenceDepth < maxReferenceDepth) {
@@ -400,8 +418,7 @@ void crb::putFieldVal(int c, std::int32_t type, int subtype, fldval& out, bool r
                 return;
             }
         } else {
-            v = getFieldVal(c, false, context);
-            out.assign(*v);
+            out.assign(*getFieldVal(c, false, context));
         }
     }
     if (type != 127)
@@ -652,11 +669,6 @@ void crb::setWatch(void* instance, std::uint32_t serial, int column)
 }
 
 // ---- row source and loading -----------------------------------------------------------------------------
-
-const unsigned char* crb::rowBytes() const
-{
-    return src_ && src_->data() ? src_->data() + srcOffset_ : nullptr;
-}
 
 void crb::getRowSource(const handle*& block, std::int32_t& offset, std::int32_t& length) const
 {

@@ -172,7 +172,7 @@ public:
     // Packs the dirty columns; the packed length plus bytes stored outside.
     std::int32_t packRow(bool allowExternal, bool mustOwn);
     std::int32_t packedLength() const { return packedLen_; }
-    const unsigned char* rowBytes() const;
+    const unsigned char* rowBytes() const { return src_ && src_->data() ? src_->data() + srcOffset_ : nullptr; }
     unsigned char* ownRowBytes() { return own_.data(); }
     void getRowSource(const handle*& block, std::int32_t& offset, std::int32_t& length) const;
     bool ownsRow() const { return src_ == &own_; }
