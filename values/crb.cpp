@@ -7,6 +7,8 @@
 #include <new>
 
 #include "core/errors.h"
+#include "core/locale.h"
+#include "values/dates.h"
 #include "values/holders.h"
 #include "values/packedrow.h"
 #include "values/qlist.h"
@@ -58,6 +60,7 @@ double roundToPlaces(double x, int places)
 
 crb::crb()
 {
+    loc_ = &LOCcurrentTable();
     serial_ = serials.take();
     REGenter(this, CRBtag, serial_);
     buildColumns();
@@ -66,6 +69,7 @@ crb::crb()
 
 crb::crb(int& error)
 {
+    loc_ = &LOCcurrentTable();
     serial_ = serials.take();
     REGenter(this, CRBtag, serial_);
     error = 0;
@@ -75,7 +79,7 @@ crb::crb(int& error)
 
 crb::crb(recdef* definition, bool owns, bool copy, int& error, const crb* templ)
 {
-    (void)templ;
+    loc_ = templ ? templ->loc_ : &LOCcurrentTable();
     serial_ = serials.take();
     REGenter(this, CRBtag, serial_);
     error = 0;
@@ -497,6 +501,23 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
         }
         break;
     }
+    case fftDate:
+        // Normalised to the column's kind of date: the parts its format does not
+        // show are dropped. (Not through the format's text: a two-digit year
+        // would lose its century there.)
+        if (d.type == fftDate && !tmp.isEmpty() && tmp.storage() == fvsInline) {
+            unsigned char* raw = nullptr;
+            std::int32_t rawLength = 0;
+            tmp.getRaw(raw, rawLength);
+            datestamptype stamp{};
+            if (raw && rawLength == static_cast<std::int32_t>(sizeof stamp))
+                std::memcpy(&stamp, raw, sizeof stamp);
+            str80 format;
+            DATEdefaultFormat(d.subtype, format);
+            DATEclearAbsentParts(stamp, format);
+            tmp.setDate(stamp, d.subtype);
+        }
+        break;
     case fftNumber: {
         int places = d.subtype & 31;
         if (!keepSubtype && places != 24 && !tmp.isEmpty() && d.type == fftNumber)
@@ -930,6 +951,7 @@ int crb::copyFrom(const crb& source, bool withValues)
     release();
     bufferMode_ = source.bufferMode_;
     calcColumns_ = source.calcColumns_;
+    loc_ = source.loc_;
     if (source.def_ && source.ownsDef_) {
         int error = 0;
         def_ = RECDEFinitFrom(*source.def_, error);
@@ -986,6 +1008,7 @@ void crb::swap(crb& other)
     other.packRow(true, false);
     std::swap(fileClass_, other.fileClass_);
     std::swap(bufferMode_, other.bufferMode_);
+    std::swap(loc_, other.loc_);
     std::swap(loaded_, other.loaded_);
     std::swap(hasRecord_, other.hasRecord_);
     std::swap(inSync_, other.inSync_);
