@@ -537,8 +537,17 @@ void crb::packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, b
     if (c < 1)
         return;
     int code = DMpackedCodeIn(v.type(), v.subtype(), desc.type, desc.subtype);
-    if (v.type() == fftChar && v.getEncoding() != STRtagInternal && v.storage() >= fvsCache)
-        v.convCharset(STRtagInternal);
+    if (v.type() == fftChar && v.getEncoding() != STRtagInternal && v.storage() >= fvsCache) {
+        // Rows hold the internal set; the value itself (perhaps shared) is left as it is.
+        fldvalbuf internal;
+        internal.assign(v);
+        internal.makeOwnCopy();
+        internal.convCharset(STRtagInternal);
+        if (internal.getEncoding() == STRtagInternal) {
+            packColumn(c, desc, internal, allowExternal, nestedPacked, externalSize);
+            return;
+        }
+    }
     const int storage = v.storage();
 
     if (storage == fvsNone || storage == fvsRef) {
