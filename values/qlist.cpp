@@ -747,8 +747,14 @@ int qlist::setRecordDefinition(recdef* definition, bool owns, bool copy, bool ke
     else
         unloadRow();
     int e = setRecDef(definition, owns, copy);
-    if (isFixedKind() && kind_ == LSTfixedLayout && rowLen_ != 0)
-        computeFixedLayout(1);
+    if (isFixedKind() && rowLen_ != 0) {
+        // Fixed rows kept only while they still fit the new columns.
+        std::int32_t size = fixedRowSize(1);
+        if ((size < 3 ? 3 : size) != rowLen_)
+            clearAllRows();
+        else if (kind_ == LSTfixedLayout)
+            computeFixedLayout(1);
+    }
     return e;
 }
 
