@@ -189,9 +189,9 @@ TEST(ColumnCodes, VariableCodes)
     v.setEmpty(fftChar, 0);
     EXPECT_EQ(encode(v, 1, true), (bytes{1}));
 
-    auto list = new qlist;
+    auto list = new fakelist;
     list->rows = 3;
-    v.setList(list, true, false);
+    v.setList(asList(list), true, false);
     EXPECT_EQ(encode(v, 14), (bytes{'L', 3, 0, 0}));
     EXPECT_EQ(encode(v, 14, false, 3).size(), 0u);   // a stored form that does not fit
     EXPECT_EQ(encode(v, 15).size(), 0u);             // not a record definition
@@ -217,11 +217,11 @@ TEST(ColumnCodes, ListsDecodeIntoHeldLists)
     v.decodeColumn(14, 0, false, stored.data(), 4);
     ASSERT_EQ(v.storage(), fvsList);
     EXPECT_TRUE(v.owns());
-    EXPECT_EQ(v.getList(false, false, false)->rows, 4);
+    EXPECT_EQ(fakeOf(v.getList(false, false, false))->rows, 4);
     v.decodeColumn(21, 0, false, nullptr, 0);
     ASSERT_EQ(v.storage(), fvsList);
     EXPECT_EQ(v.subtype(), 1);
-    EXPECT_TRUE(v.getList(false, false, false)->row);
+    EXPECT_TRUE(fakeOf(v.getList(false, false, false))->row);
     bytes ref{3, 7};
     v.decodeColumn(19, 0, false, ref.data(), 2);
     int kind, number;
@@ -293,9 +293,9 @@ TEST(ViewerText, ValuesOfEveryKind)
     v.setLong(12);
     EXPECT_EQ(viewer(v, 40), "12");
 
-    auto list = new qlist;
+    auto list = new fakelist;
     list->rows = 3;
-    v.setList(list, true, false);
+    v.setList(asList(list), true, false);
     EXPECT_EQ(viewer(v, 40), "list of 3 rows");
     list->rows = 0;
     EXPECT_EQ(viewer(v, 40), "(empty)");

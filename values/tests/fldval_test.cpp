@@ -139,34 +139,34 @@ TEST(Value, RefItemsAreKindAndData)
 
 TEST(Value, AssignSharesAndTakeMovesOwnership)
 {
-    int before = qlist::live;
-    auto list = new qlist;
+    int before = fakelist::live;
+    auto list = new fakelist;
     list->rows = 3;
     fldval owner;
-    owner.setList(list, true, false);
+    owner.setList(asList(list), true, false);
     {
         fldval shared;
         shared.assign(owner);
-        EXPECT_EQ(shared.getList(false, false, false), list);
+        EXPECT_EQ(shared.getList(false, false, false), asList(list));
         EXPECT_FALSE(shared.owns());
         shared.freeData();
-        EXPECT_EQ(qlist::live, before + 1);   // the list is still there
+        EXPECT_EQ(fakelist::live, before + 1);   // the list is still there
         shared.assign(owner);
         shared.makeOwnCopy();
         EXPECT_TRUE(shared.owns());
-        EXPECT_NE(shared.getList(false, false, false), list);
-        EXPECT_EQ(shared.getList(false, false, false)->rows, 3);
-        EXPECT_EQ(qlist::live, before + 2);
+        EXPECT_NE(shared.getList(false, false, false), asList(list));
+        EXPECT_EQ(fakeOf(shared.getList(false, false, false))->rows, 3);
+        EXPECT_EQ(fakelist::live, before + 2);
     }
     fldval taker;
     taker.take(owner);
     EXPECT_TRUE(taker.owns());
     EXPECT_FALSE(owner.owns());
-    EXPECT_EQ(owner.getList(false, false, false), list);
+    EXPECT_EQ(owner.getList(false, false, false), asList(list));
     owner.setUndefined();   // does not free what it no longer owns
-    EXPECT_EQ(qlist::live, before + 1);
+    EXPECT_EQ(fakelist::live, before + 1);
     taker.setUndefined();
-    EXPECT_EQ(qlist::live, before);
+    EXPECT_EQ(fakelist::live, before);
 }
 
 TEST(Value, TakeOfSharedUnownedBlockMakesADeepCopy)
@@ -222,7 +222,7 @@ TEST(Value, EmptinessByTypeAndStorage)
     EXPECT_TRUE(v.isEmpty());
     v.setNull(fftInteger, 0);
     EXPECT_TRUE(v.isEmpty());
-    v.setList(new qlist, true, false);   // a list without rows still is one
+    v.setList(asList(new fakelist), true, false);   // a list without rows still is one
     EXPECT_FALSE(v.isEmpty());
     v.setList(nullptr, true, false);
     EXPECT_TRUE(v.isEmpty());
@@ -248,16 +248,16 @@ TEST(Value, ReferenceToAGoneInstanceCopiesAsEmpty)
 
 TEST(Value, RawDataOfAListIsItsStoredForm)
 {
-    auto list = new qlist;
+    auto list = new fakelist;
     list->rows = 7;
     list->columns = 2;
     fldval v;
-    v.setList(list, true, false);
+    v.setList(asList(list), true, false);
     EXPECT_EQ(v.getDataSize(), 4);
     EXPECT_EQ(bytesOf(v), std::string("L\x07\x02\x00", 4));
     EXPECT_EQ(v.storage(), fvsHandle);   // converted in place
     EXPECT_EQ(v.type(), fftList);
-    qlist* rebuilt = v.getList(false, false, false);
+    fakelist* rebuilt = fakeOf(v.getList(false, false, false));
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(rebuilt->rows, 7);
     EXPECT_EQ(v.storage(), fvsList);
@@ -268,26 +268,26 @@ TEST(Value, RawDataOfAListIsItsStoredForm)
     EXPECT_EQ(binary.getList(false, true, false), nullptr);   // not a list: nothing made
     EXPECT_EQ(binary.type(), fftBinary);
     fldval none;
-    qlist* fresh = none.getList(false, false, true);
+    fakelist* fresh = fakeOf(none.getList(false, false, true));
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->defined, 1);
-    qlist* copy = v.getList(true, false, false);
-    EXPECT_NE(copy, v.getList(false, false, false));
+    fakelist* copy = fakeOf(v.getList(true, false, false));
+    EXPECT_NE(asList(copy), v.getList(false, false, false));
     delete copy;
 }
 
 TEST(Value, ListHeldByAnItemSurvivesTheValue)
 {
-    int before = qlist::live;
-    auto list = new qlist;
+    int before = fakelist::live;
+    auto list = new fakelist;
     list->heldByItem = true;
     {
         fldval v;
-        v.setList(list, true, false);
+        v.setList(asList(list), true, false);
         v.freeData();
         EXPECT_EQ(v.storage(), fvsNone);
     }
-    EXPECT_EQ(qlist::live, before + 1);
+    EXPECT_EQ(fakelist::live, before + 1);
     delete list;
 }
 

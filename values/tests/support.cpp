@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/textmodule.h"
 
-int qlist::live = 0;
+int fakelist::live = 0;
 int objref::live = 0;
 fakeListOps testListOps;
 fakeObjRefOps testObjRefOps;
@@ -14,19 +14,19 @@ fakeObjectOps testObjectOps;
 
 void fakeListOps::release(void* o)
 {
-    auto l = static_cast<qlist*>(o);
+    auto l = static_cast<fakelist*>(o);
     if (!l->heldByItem)
         delete l;
 }
 
 void* fakeListOps::copy(void* o, int&)
 {
-    return new qlist(*static_cast<qlist*>(o));
+    return new fakelist(*static_cast<fakelist*>(o));
 }
 
 void fakeListOps::writeStored(void* o, unsigned char* out)
 {
-    auto l = static_cast<qlist*>(o);
+    auto l = static_cast<fakelist*>(o);
     out[0] = 'L';
     out[1] = static_cast<unsigned char>(l->rows);
     out[2] = static_cast<unsigned char>(l->columns);
@@ -37,7 +37,7 @@ void* fakeListOps::fromStored(const unsigned char* d, std::int32_t n, int&)
 {
     if (n != 4 || d[0] != 'L')
         return nullptr;
-    auto l = new qlist;
+    auto l = new fakelist;
     l->rows = d[1];
     l->columns = d[2];
     l->row = d[3] != 0;

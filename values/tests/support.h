@@ -18,8 +18,10 @@ struct fatalError {
 std::string textOf(const strxxx& s);
 std::string textOf(fldval& v);   // the value's text (getChar)
 
-// A stand-in list: its stored form is "L", rows, columns, row flag.
-class qlist {
+// A stand-in list: its stored form is "L", rows, columns, row flag. It has a
+// name of its own (the real qlist lives in the same binary) and crosses the
+// value's interface as a qlist pointer.
+class fakelist {
 public:
     int rows = 0;
     int columns = 0;
@@ -28,10 +30,12 @@ public:
     int defined = 0;           // define calls
     std::int32_t current = 0;
     static int live;
-    qlist() { ++live; }
-    qlist(const qlist& o) : rows(o.rows), columns(o.columns), row(o.row), current(o.current) { ++live; }
-    ~qlist() { --live; }
+    fakelist() { ++live; }
+    fakelist(const fakelist& o) : rows(o.rows), columns(o.columns), row(o.row), current(o.current) { ++live; }
+    ~fakelist() { --live; }
 };
+inline qlist* asList(fakelist* f) { return reinterpret_cast<qlist*>(f); }
+inline fakelist* fakeOf(qlist* l) { return reinterpret_cast<fakelist*>(l); }
 
 // A stand-in object instance and a reference to it.
 class objinst {
@@ -54,7 +58,7 @@ struct fakeListOps : FVALlistOps {
     std::int32_t storedSize(void*) override { return 4; }
     void writeStored(void* o, unsigned char* out) override;
     void* fromStored(const unsigned char* d, std::int32_t n, int& error) override;
-    void* makeEmpty() override { return new qlist; }
+    void* makeEmpty() override { return new fakelist; }
     bool isEmpty(void*) override { return false; }
     qlist* fromStoredMode(const unsigned char* d, std::int32_t n, int, int& error) override
     {
@@ -62,13 +66,13 @@ struct fakeListOps : FVALlistOps {
     }
     void define(qlist* l, bool asRow) override
     {
-        ++l->defined;
-        l->row = asRow;
+        ++fakeOf(l)->defined;
+        fakeOf(l)->row = asRow;
     }
-    void setCurrentRow(qlist* l, std::int32_t r) override { l->current = r; }
-    std::int32_t rowCount(qlist* l) override { return l->rows; }
-    std::int32_t columnCount(qlist* l) override { return l->columns; }
-    bool isRow(qlist* l) override { return l->row; }
+    void setCurrentRow(qlist* l, std::int32_t r) override { fakeOf(l)->current = r; }
+    std::int32_t rowCount(qlist* l) override { return fakeOf(l)->rows; }
+    std::int32_t columnCount(qlist* l) override { return fakeOf(l)->columns; }
+    bool isRow(qlist* l) override { return fakeOf(l)->row; }
     bool moveInstance(qlist*, qlist*) override { return false; }
 };
 
