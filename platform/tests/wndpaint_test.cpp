@@ -108,6 +108,29 @@ TEST_F(Wnd, ChildPaintDrawsIntoTheTargetWithoutASystemPaint)
     EXPECT_EQ(WNDchildPaintBegin(nullptr, this, target.get(), child, &place, &away), nullptr);
 }
 
+// A context handed on to a child whose client part lies outside the clip
+// (only its scroll bar shows) comes back unused: nothing it held may go on
+// cutting what the target draws.
+TEST_F(Wnd, ReusedChildPaintThatFindsNoClientPartCutsNothing)
+{
+    Recorder& listObj = newObj();
+    Recorder& childObj = newObj();
+    os::Win list = make(host, &listObj, qrect{0, 0, 59, 39});
+    os::Win plain = make(list, &childObj, qrect{0, 0, 19, 9});
+    os::Win scrolled = make(list, &childObj, qrect{0, 0, 19, 9}, 0, os::ws::vScroll);
+    gditest::Canvas target(60, 40);
+    qrect place{10, 5, 29, 14}, all{0, 0, 59, 39};
+    WNDchildPaint* ctx = WNDchildPaintBegin(nullptr, this, target.get(), plain, &place, &all);
+    ASSERT_NE(ctx, nullptr);
+    qrect barOnly{28, 5, 29, 14};
+    EXPECT_EQ(WNDchildPaintBegin(ctx, this, target.get(), scrolled, &place, &barOnly), nullptr);
+
+    GDIsetClipRect(target.get(), &all);
+    GDIfillRect(target.get(), &all, GDIgetStockBrush(4));
+    EXPECT_EQ(target.painted(), 60 * 40);
+    WNDchildPaintEnd(ctx);
+}
+
 TEST_F(Wnd, RedrawChildrenHandsTheirPaintsToTheRoot)
 {
     Recorder& rootObj = newObj();
