@@ -181,6 +181,30 @@ TEST_F(Wnd, CaptureTicksEveryMillisecondAndEndsWhenHidden)
     EXPECT_EQ(os::captureGet(), 0u);
 }
 
+// The tick carries the left and right buttons, shift and control (1, 2, 4,
+// 8) and nothing else, and the cursor in the window's client coordinates.
+TEST_F(Wnd, CaptureTickCarriesButtonsKeysAndTheClientPoint)
+{
+    Recorder& obj = newObj();
+    os::Win w = make(host, &obj, qrect{10, 10, 19, 19});
+    os::inputMouseMove(os::Point{115, 63});  // (5, 3) in the window
+    os::inputMouseButton(os::button::left, true);
+    os::inputMouseButton(os::button::middle, true);
+    os::inputKey(os::vk::control, true);
+    pump();
+    WNDsetCapture(w, 1);
+    os::clockAdvance(1);
+    pump();
+    os::inputKey(os::vk::control, false);
+    os::inputMouseButton(os::button::middle, false);
+    os::inputMouseButton(os::button::left, false);
+    ASSERT_GE(obj.count(os::msg::null), 1);
+    auto tick = std::find_if(obj.got.begin(), obj.got.end(), [](const wndtest::Got& g) { return g.message == 0; });
+    EXPECT_EQ(tick->wp, 1u | 8u);
+    EXPECT_EQ(os::loWord(uintptr_t(tick->lp)), 5u);
+    EXPECT_EQ(os::hiWord(uintptr_t(tick->lp)), 3u);
+}
+
 TEST_F(Wnd, DestroyingTheCaptureWindowReleasesIt)
 {
     Recorder& obj = newObj();
