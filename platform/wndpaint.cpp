@@ -168,6 +168,12 @@ WNDchildPaint* WNDchildPaintBegin(WNDchildPaint* ctx, void* owner, os::Dc* targe
             detach(ctx);
             ctx->target->setViewportOrigin(os::Point{ctx->originX, ctx->originY});
         }
+        // Its region goes: the drawing layer must not cut clips to it any
+        // more, even when this context finds nothing to paint.
+        if (m.childPaint == ctx) {
+            m.childPaint = nullptr;
+            GDI_setChildPaintClip(nullptr);
+        }
         delete ctx->region;
     } else {
         ctx = ZVnew<WNDchildPaint>();

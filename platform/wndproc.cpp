@@ -189,9 +189,11 @@ intptr_t onTimer(Win win, WNDrecord& rec, uintptr_t wp, intptr_t lp)
         return created(rec) ? toObject(rec.proc, win, os::msg::timer, wp, lp) : defProc(win, os::msg::timer, wp, lp);
     if (WND_state().scrollDrag)
         return 0;
-    // The capture tick: a null message with the mouse state and position.
+    // The capture tick: a null message with the buttons and keys procedure
+    // objects know (left, right, shift, control) and the cursor position.
+    constexpr uint32_t kTickState = os::mk::lButton | os::mk::rButton | os::mk::shift | os::mk::control;
     os::Point p = os::winScreenToClient(win, os::cursorPos());
-    os::msgSend(win, os::msg::null, os::keyMouseState(), os::makeLong(p.x, p.y));
+    os::msgSend(win, os::msg::null, os::keyMouseState() & kTickState, os::makeLong(p.x, p.y));
     return 0;
 }
 

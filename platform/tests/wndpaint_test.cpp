@@ -108,6 +108,29 @@ TEST_F(Wnd, ChildPaintDrawsIntoTheTargetWithoutASystemPaint)
     EXPECT_EQ(WNDchildPaintBegin(nullptr, this, target.get(), child, &place, &away), nullptr);
 }
 
+// A context handed on to a child whose client part lies outside the clip
+// (only its scroll bar shows) comes back unused: nothing it held may go on
+// cutting what the target draws.
+TEST_F(Wnd, ReusedChildPaintThatFindsNoClientPartCutsNothing)
+{
+    Recorder& listObj = newObj();
+    Recorder& childObj = newObj();
+    os::Win list = make(host, &listObj, qrect{0, 0, 59, 39});
+    os::Win plain = make(list, &childObj, qrect{0, 0, 19, 9});
+    os::Win scrolled = make(list, &childObj, qrect{0, 0, 19, 9}, 0, os::ws::vScroll);
+    gditest::Canvas target(60, 40);
+    qrect place{10, 5, 29, 14}, all{0, 0, 59, 39};
+    WNDchildPaint* ctx = WNDchildPaintBegin(nullptr, this, target.get(), plain, &place, &all);
+    ASSERT_NE(ctx, nullptr);
+    qrect barOnly{28, 5, 29, 14};
+    EXPECT_EQ(WNDchildPaintBegin(ctx, this, target.get(), scrolled, &place, &barOnly), nullptr);
+
+    GDIsetClipRect(target.get(), &all);
+    GDIfillRect(target.get(), &all, GDIgetStockBrush(4));
+    EXPECT_EQ(target.painted(), 60 * 40);
+    WNDchildPaintEnd(ctx);
+}
+
 TEST_F(Wnd, RedrawChildrenHandsTheirPaintsToTheRoot)
 {
     Recorder& rootObj = newObj();
@@ -156,6 +179,30 @@ TEST_F(Wnd, CaptureTicksEveryMillisecondAndEndsWhenHidden)
     EXPECT_EQ(obj.count(os::msg::mouseMove), before);
     EXPECT_EQ(WNDgetCapture(1), 0u);
     EXPECT_EQ(os::captureGet(), 0u);
+}
+
+// The tick carries the left and right buttons, shift and control (1, 2, 4,
+// 8) and nothing else, and the cursor in the window's client coordinates.
+TEST_F(Wnd, CaptureTickCarriesButtonsKeysAndTheClientPoint)
+{
+    Recorder& obj = newObj();
+    os::Win w = make(host, &obj, qrect{10, 10, 19, 19});
+    os::inputMouseMove(os::Point{115, 63});  // (5, 3) in the window
+    os::inputMouseButton(os::button::left, true);
+    os::inputMouseButton(os::button::middle, true);
+    os::inputKey(os::vk::control, true);
+    pump();
+    WNDsetCapture(w, 1);
+    os::clockAdvance(1);
+    pump();
+    os::inputKey(os::vk::control, false);
+    os::inputMouseButton(os::button::middle, false);
+    os::inputMouseButton(os::button::left, false);
+    ASSERT_GE(obj.count(os::msg::null), 1);
+    auto tick = std::find_if(obj.got.begin(), obj.got.end(), [](const wndtest::Got& g) { return g.message == 0; });
+    EXPECT_EQ(tick->wp, 1u | 8u);
+    EXPECT_EQ(os::loWord(uintptr_t(tick->lp)), 5u);
+    EXPECT_EQ(os::hiWord(uintptr_t(tick->lp)), 3u);
 }
 
 TEST_F(Wnd, DestroyingTheCaptureWindowReleasesIt)
