@@ -561,6 +561,16 @@ int CHRSETcompareNoCase(const void* a, const void* b, std::int32_t n, int tag)
     return CHRSETcompare(tag, a, n, tag, b, n, true);
 }
 
+bool CHRSETisLetter(unsigned char ch, int tag)
+{
+    if (tag == STRtagInternal)
+        ch = CHRSETmapToOs().mapChar(ch);
+    // Single-case letters of the OS set: f with hook, feminine and masculine ordinals, micro, sharp s.
+    if (ch == 0x83 || ch == 0xAA || ch == 0xB5 || ch == 0xBA || ch == 0xDF)
+        return true;
+    return CHRSETupperChar(ch, STRtagOs) != CHRSETlowerChar(ch, STRtagOs);
+}
+
 bool CHRSETinCharClass(unsigned char ch)
 {
     return ch >= 128 || ch == '_' || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');

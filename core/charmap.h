@@ -94,5 +94,9 @@ int CHRSETcompareNoCase(const void* a, const void* b, std::int32_t n, int tag);
 
 inline bool CHRSETisCharset(int tag) { return tag >= 1 && tag <= 3; }
 inline bool CHRSETisNeutral(int tag) { return tag == 3; }
+// A letter of the tag's set: OS characters are tested directly, others are
+// converted to the OS set first. Letters are the characters the OS set's case
+// tables tell apart, plus its letters that have a single case.
+bool CHRSETisLetter(unsigned char ch, int tag);
 // Word characters: digits, letters, "_" and 128..255.
 bool CHRSETinCharClass(unsigned char ch);

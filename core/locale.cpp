@@ -7,6 +7,7 @@
 #include "core/charmap.h"
 #include "core/errors.h"
 #include "core/file.h"
+#include "core/numbers.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -427,6 +428,11 @@ void LOCcreate()
     STRlocaleHooks hooks;
     hooks.thousandsSeparator = [] { return LOCchars.thousands; };
     STRsetLocaleHooks(std::move(hooks));
+    // Numbers are written and read with the locale's decimal point and thousands separator too.
+    NUMlocale numbers;
+    numbers.decimalChar = [] { return static_cast<char>(LOCchars.decimal); };
+    numbers.thousandsSeparator = [] { return static_cast<char>(LOCchars.thousands); };
+    NUMsetLocale(std::move(numbers));
 }
 
 void LOCdestroy()
@@ -575,10 +581,14 @@ void LOCdescribe(std::vector<std::string>& lines)
             line = (l.current ? l.current->text : std::string()) + (l.loaded ? ":1" : ":0");
         } else if (n == 2) {
             line = " ";
-        } else if (n == 6) {
-            line = std::string(1, static_cast<char>(LOCchars.nameSeparator));
-        } else if ((n >= 3 && n <= 5) || n >= 55) {
-            line = l.loaded ? l.items[n] : std::string();
+        } else if ((n >= 3 && n <= 6) || n == 56 || n == 57) {
+            // The characters in force, loaded or fallen back.
+            static const unsigned char LOCcharacters::*const chars[] = {
+                &LOCcharacters::decimal, &LOCcharacters::thousands, &LOCcharacters::parameter,
+                &LOCcharacters::nameSeparator, &LOCcharacters::importDecimal, &LOCcharacters::exportDelimiter};
+            line = std::string(1, static_cast<char>(LOCchars.*chars[n <= 6 ? n - 3 : n - 52]));
+        } else if (n == 55) {
+            line = LOCchars.embeddedWord;
         } else {
             str255 item;
             l.getItem(n, item, STRtagInternal, false);

@@ -154,7 +154,7 @@ void strxxx::set(const char* text, int tag)
 
 void strxxx::set(char ch, int tag)
 {
-    set(&ch, ch ? 1 : 0, tag);
+    set(&ch, 1, tag);
 }
 
 void strxxx::setFromOs(const void* bytes, int n)
@@ -219,7 +219,7 @@ bool strxxx::insert(char ch, int position, int tag)
 {
     if (len_ >= cap_ || position < 1 || position > len_ + 1)
         return false;
-    strcap<1> one(ch, tag);
+    strcap<1> one(1, &ch, tag);   // a NUL is a character too (markers for insertstrNul)
     return insert(one, position);
 }
 

@@ -51,7 +51,7 @@ public:
     // Replace text and tag; a negative or too long length counts as the capacity.
     void set(const void* chars, int length, int tag);
     void set(const char* text, int tag);   // bytes before the first NUL
-    void set(char ch, int tag);
+    void set(char ch, int tag);   // one character, NUL included
     // n bytes from an OS call made for this capacity, tag 2.
     void setFromOs(const void* bytes, int n);
 
@@ -143,7 +143,8 @@ public:
     strcap(const strcap& other) : strxxx(N) { assign(other); }
     strcap(const strxxx& other) : strxxx(N) { assign(other); }
     explicit strcap(const char* text, int tag = 1) : strxxx(N) { set(text, tag); }
-    strcap(char ch, int tag) : strxxx(N) { set(ch, tag); }
+    // One character; empty for NUL.
+    strcap(char ch, int tag) : strxxx(N) { set(&ch, ch ? 1 : 0, tag); }
     strcap(int length, const void* chars, int tag) : strxxx(N) { set(chars, length, tag); }
     strcap& operator=(const strcap& other)
     {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "os/display.h"
+
 namespace {
 
 const SYSinfoSource kDefaultSource;
@@ -86,10 +88,19 @@ std::string quoteArgument(const std::string& arg) {
 
 }  // namespace
 
-bool SYSinfoSource::mousePresent(bool&) const { return false; }
+bool SYSinfoSource::mousePresent(bool& present) const
+{
+    present = os::sysMetric(os::sm::mousePresent) != 0;
+    return true;
+}
 bool SYSinfoSource::printerName(std::string&) const { return false; }
 bool SYSinfoSource::paletteDisplay(bool&) const { return false; }
-bool SYSinfoSource::screenSize(int&, int&) const { return false; }
+bool SYSinfoSource::screenSize(int& width, int& height) const
+{
+    width = os::sysMetric(os::sm::cxScreen);
+    height = os::sysMetric(os::sm::cyScreen);
+    return true;
+}
 bool SYSinfoSource::dialogBaseUnits(int&, int&) const { return false; }
 bool SYSinfoSource::embedded() const { return false; }
 std::string SYSinfoSource::hostText() const { return {}; }

@@ -37,7 +37,8 @@ struct SYSosVersion {
 class SYSinfoSource {
  public:
   virtual ~SYSinfoSource() = default;
-  // Display and printer: false (unanswered) unless a display layer knows.
+  // Display and printer: the mouse and the screen size come from the display;
+  // the rest is unanswered (false) unless a display or printer layer knows.
   virtual bool mousePresent(bool& present) const;
   virtual bool printerName(std::string& name) const;
   virtual bool paletteDisplay(bool& flag) const;  // palette size or colour count reported

@@ -285,9 +285,10 @@ std::int32_t CHRunicode::utf8ToChar(const unsigned char* bytes, std::int32_t n, 
             continue;
         }
         seq status;
-        out[count++] = fromUnicode(decodeOne(bytes, n, i, status));
+        char32_t cp = decodeOne(bytes, n, i, status);
+        out[count++] = fromUnicode(cp);
         if (error && !*error)
-            *error = errorOf(status);
+            *error = cp > 0x10FFFF ? 25246 : errorOf(status);
     }
     return count;
 }

@@ -156,9 +156,17 @@ void writeFixed(fldval& v, int code, int n, unsigned char* out)
         break;
     }
     case 23:
-        if (v.storage() == fvsObjRef)
+        if (v.storage() == fvsObjRef) {
             if (FVALholderOps* ops = FVALholderOpsOf(fvsObjRef); ops && ops->storedSize(v.getObjRef(false)) == 8)
                 ops->writeStored(v.getObjRef(false), out);
+        } else if (v.type() == fftObjRef && v.storage() >= fvsCache && v.storage() <= fvsString &&
+                   v.getDataSize() == 8) {
+            // A reference still held as its stored form (read back from a key or row).
+            unsigned char* raw;
+            std::int32_t length;
+            v.getRaw(raw, length);
+            std::memcpy(out, raw, 8);
+        }
         break;
     case 36:
     case 37: {

@@ -1,11 +1,14 @@
 // The record buffer: columns, reading and assigning, change tracking and the row source.
 #include "values/crb.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "core/errors.h"
+#include "core/locale.h"
+#include "values/dates.h"
 #include "values/holders.h"
 #include "values/packedrow.h"
 #include "values/qlist.h"
@@ -14,6 +17,11 @@
 namespace {
 
 REGcounter serials;
+// Counts destroyed buffers: a pointer found live is known to stay live while
+// no buffer has been destroyed since, which spares the registry on hot paths.
+std::atomic<std::uint64_t> destroyed{0};
+thread_local const void* lastValid = nullptr;
+thread_local std::uint64_t lastValidEpoch = 0;
 // References followed at once through reference columns (limit maxReferenceDepth).
 thread_local int referenceDepth = 0;
 
@@ -52,6 +60,7 @@ double roundToPlaces(double x, int places)
 
 crb::crb()
 {
+    loc_ = &LOCcurrentTable();
     serial_ = serials.take();
     REGenter(this, CRBtag, serial_);
     buildColumns();
@@ -60,6 +69,7 @@ crb::crb()
 
 crb::crb(int& error)
 {
+    loc_ = &LOCcurrentTable();
     serial_ = serials.take();
     REGenter(this, CRBtag, serial_);
     error = 0;
@@ -69,7 +79,7 @@ crb::crb(int& error)
 
 crb::crb(recdef* definition, bool owns, bool copy, int& error, const crb* templ)
 {
-    (void)templ;
+    loc_ = templ ? templ->loc_ : &LOCcurrentTable();
     serial_ = serials.take();
     REGenter(this, CRBtag, serial_);
     error = 0;
@@ -91,6 +101,7 @@ crb::crb(recdef* definition, bool owns, bool copy, int& error, const crb* templ)
 
 crb::~crb()
 {
+    destroyed.fetch_add(1, std::memory_order_acq_rel);
     release();
     REGleave(this);
 }
@@ -109,7 +120,16 @@ crb* crb::crbCopy(const crb& source, int& error)
 
 bool crb::isValid(const void* pointer)
 {
-    return REGisLive(pointer, CRBtag) || REGisLive(pointer, LSTtag);
+    if (!pointer)
+        return false;
+    const std::uint64_t epoch = destroyed.load(std::memory_order_acquire);
+    if (pointer == lastValid && epoch == lastValidEpoch)
+        return true;
+    if (!REGisLive(pointer, CRBtag) && !REGisLive(pointer, LSTtag))
+        return false;
+    lastValid = pointer;
+    lastValidEpoch = epoch;
+    return true;
 }
 
 void crb::release()
@@ -331,7 +351,7 @@ fldval* crb::loadColumn(int c, void* context)
         growColumns(c);
     crbcol& d = cols_[c];
     if (d.notLoaded) {
-        vals_[c].setColumnRef(d.type, d.subtype, this, c);
+        // The value stands for the row's entry from now on; it is unpacked before it is read.
         d.notLoaded = 0;
         d.state = crbRaw;
     }
@@ -382,12 +402,14 @@ void crb::putFieldVal(int c, std::int32_t type, int subtype, fldval& out, bool r
         out.setUndefined();
         return;
     } else {
-        fldval* v = loadColumn(c, context);
+        if (c > n_)
+            growColumns(c);
         crbcol& d = cols_[c];
         if (d.type == fftSequence) {
+            refreshIfNeeded();
             out.setLong(getHidden(-1));
         } else if (!raw && (d.type == 32 || d.type == fftItemRef)) {
-            v = getFieldVal(c, false, context);
+            fldval* v = getFieldVal(c, false, context);
             const CRBrefServices& rs = CRBrefServicesGet();
             bool ok = false;
             if (rs.read && referenceDepth < maxReferenceDepth) {
@@ -400,8 +422,7 @@ void crb::putFieldVal(int c, std::int32_t type, int subtype, fldval& out, bool r
                 return;
             }
         } else {
-            v = getFieldVal(c, false, context);
-            out.assign(*v);
+            out.assign(*getFieldVal(c, false, context));
         }
     }
     if (type != 127)
@@ -480,6 +501,23 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
         }
         break;
     }
+    case fftDate:
+        // Normalised to the column's kind of date: the parts its format does not
+        // show are dropped. (Not through the format's text: a two-digit year
+        // would lose its century there.)
+        if (d.type == fftDate && !tmp.isEmpty() && tmp.storage() == fvsInline) {
+            unsigned char* raw = nullptr;
+            std::int32_t rawLength = 0;
+            tmp.getRaw(raw, rawLength);
+            datestamptype stamp{};
+            if (raw && rawLength == static_cast<std::int32_t>(sizeof stamp))
+                std::memcpy(&stamp, raw, sizeof stamp);
+            str80 format;
+            DATEdefaultFormat(d.subtype, format);
+            DATEclearAbsentParts(stamp, format);
+            tmp.setDate(stamp, d.subtype);
+        }
+        break;
     case fftNumber: {
         int places = d.subtype & 31;
         if (!keepSubtype && places != 24 && !tmp.isEmpty() && d.type == fftNumber)
@@ -652,11 +690,6 @@ void crb::setWatch(void* instance, std::uint32_t serial, int column)
 }
 
 // ---- row source and loading -----------------------------------------------------------------------------
-
-const unsigned char* crb::rowBytes() const
-{
-    return src_ && src_->data() ? src_->data() + srcOffset_ : nullptr;
-}
 
 void crb::getRowSource(const handle*& block, std::int32_t& offset, std::int32_t& length) const
 {
@@ -918,6 +951,7 @@ int crb::copyFrom(const crb& source, bool withValues)
     release();
     bufferMode_ = source.bufferMode_;
     calcColumns_ = source.calcColumns_;
+    loc_ = source.loc_;
     if (source.def_ && source.ownsDef_) {
         int error = 0;
         def_ = RECDEFinitFrom(*source.def_, error);
@@ -974,6 +1008,7 @@ void crb::swap(crb& other)
     other.packRow(true, false);
     std::swap(fileClass_, other.fileClass_);
     std::swap(bufferMode_, other.bufferMode_);
+    std::swap(loc_, other.loc_);
     std::swap(loaded_, other.loaded_);
     std::swap(hasRecord_, other.hasRecord_);
     std::swap(inSync_, other.inSync_);

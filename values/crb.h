@@ -33,6 +33,7 @@
 
 class recdef;
 class dmfileclass;
+class LOCnationalTable;
 struct fftdesc;
 
 inline constexpr std::uint32_t CRBtag = REGtag("QCRB");
@@ -172,7 +173,7 @@ public:
     // Packs the dirty columns; the packed length plus bytes stored outside.
     std::int32_t packRow(bool allowExternal, bool mustOwn);
     std::int32_t packedLength() const { return packedLen_; }
-    const unsigned char* rowBytes() const;
+    const unsigned char* rowBytes() const { return src_ && src_->data() ? src_->data() + srcOffset_ : nullptr; }
     unsigned char* ownRowBytes() { return own_.data(); }
     void getRowSource(const handle*& block, std::int32_t& offset, std::int32_t& length) const;
     bool ownsRow() const { return src_ == &own_; }
@@ -203,6 +204,9 @@ public:
     bool calculatedColumns() const { return calcColumns_ != 0; }
     void setCalculatedColumns(bool on) { calcColumns_ = on ? 1 : 0; }
     bool hasNotNullColumn() const { return hasNotNull_ != 0; }
+    // The national table in force: the program's, or a data file's own copy.
+    const LOCnationalTable* localisation() const { return loc_; }
+    void setLocalisation(const LOCnationalTable* table) { loc_ = table; }
 
     // The process-wide reference depth limit (reads and writes through reference columns).
     static constexpr int maxReferenceDepth = 20;
@@ -233,6 +237,7 @@ protected:
     std::uint32_t serial_ = 0;
     dmfileclass* fileClass_ = nullptr;
     std::int32_t bufferMode_ = 2;
+    const LOCnationalTable* loc_ = nullptr;
     std::uint8_t loaded_ = 0;
     std::uint8_t hasRecord_ = 0;
     std::uint8_t inSync_ = 1;

@@ -563,6 +563,8 @@ bool FMTnumberFormat::layout(const FMTnumberSection& s, bool negative, bool sign
                     out.put('0');
                 else if (e.ch == '?')
                     out.put(' ');
+                else
+                    ++nothing;
                 break;
             }
             if (inFrac) {

@@ -623,6 +623,10 @@ void fldval::assign(const fldval& source)
     fldvalbuf* me = asBuf();
     const fldvalbuf* src = source.asBuf();
     if (!me) {
+        if (source.storage_ == fvsCache && source.type_ != fftChar) {
+            copyTextForm(source);
+            return;
+        }
         if (source.storage_ == fvsCache) {
             setData(source.type_, src->text_.chars(), src->text_.length(), source.subtype_);
             encoding_ = source.encoding_;
@@ -664,6 +668,10 @@ void fldval::take(fldval& source)
         }
         return;
     }
+    if (source.storage_ == fvsCache && source.type_ != fftChar) {
+        copyTextForm(source);
+        return;
+    }
     if (source.storage_ == fvsCache || source.storage_ == fvsColumn) {
         const unsigned char* data;
         std::int32_t n;
@@ -698,6 +706,29 @@ void fldval::take(fldval& source)
         source.owns_ = 0;
     else
         makeOwnCopy();
+}
+
+// A value of another type whose data became its text (cacheText) is copied
+// as text: as raw bytes in a block, a number or date would read back as
+// garbage. Here too the text is the data, in the cache or a string of its own.
+void fldval::copyTextForm(const fldval& source)
+{
+    const str255& text = source.asBuf()->text_;
+    freeData();
+    if (fldvalbuf* b = asBuf()) {
+        b->text_ = text;
+        b->textValid_ = 1;
+        b->dateValid_ = 0;
+        storage_ = fvsCache;
+    } else {
+        auto s = ZVnew<str255>(text);
+        in_.held.ptr = s;
+        storage_ = fvsString;
+        owns_ = 1;
+    }
+    type_ = source.type_;
+    subtype_ = source.subtype_;
+    encoding_ = source.encoding_;
 }
 
 void fldval::makeOwnCopy()

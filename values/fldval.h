@@ -185,13 +185,14 @@ public:
     void setRefItem(int itemKind, const void* data, std::int32_t length);
 
     // ---- storage ------------------------------------------------------------------
-    void assign(const fldval& source);   // shares, owns nothing, never allocates
+    void assign(const fldval& source);   // shares the storage and owns nothing
     void take(fldval& source);           // ends owning
     void makeOwnCopy();
     void freeData();                     // releases owned storage; storage 0
     void makeInline();                   // brings a scalar into the inline area
     // The data as a handle block: the value's own, or with copy a new one the
-    // caller owns. getHandle also makes the subtype 0.
+    // caller owns (made with ZVnew, freed with ZVdelete). getHandle also makes
+    // the subtype 0.
     handle* makeHandle(bool copy);
     handle* getHandle(bool copy);
     // The raw data bytes. Lists, record definitions, items and objects are
@@ -232,10 +233,12 @@ public:
     std::int32_t getConstValue2(int first1, int last1, int first2, int last2, bool& ok);
     // The text bytes without copying (the value may become character data).
     void getCharPtr(const unsigned char*& data, std::int32_t& length, int& encoding);
-    // The value made character in the encoding; its bytes, or a copy of them.
+    // The value made character in the encoding; its bytes, or a copy of them
+    // in a new handle block the caller owns.
     void getCharData(int encoding, const unsigned char*& data, std::int32_t& length);
     handle* getCharDataHandle(int encoding);
-    // The text as a zero-terminated handle block (the value's own, or a copy).
+    // The text as a zero-terminated handle block (the value's own, or with copy
+    // a new one the caller owns).
     handle* getCharHandle(bool copy, int& encoding);
     void getCharBytes(std::int32_t maximum, void* buffer, std::int32_t& length);
 
@@ -316,6 +319,7 @@ protected:
     void setHeld(std::int32_t type, int subtype, std::int32_t storage, void* object, bool owns);
     void* getHeld(std::int32_t storage, std::int32_t type, bool copy, bool onlyIfData);
     void holdStoredForm();
+    void copyTextForm(const fldval& source);
     void textBytes(const unsigned char*& data, std::int32_t& length);
     double numberOf(int& places, bool& ok);
 

@@ -22,11 +22,9 @@ bool isDigit(unsigned char c)
     return c >= '0' && c <= '9';
 }
 
-// Letters are the characters the OS set's case tables tell apart, and the
-// few letters that have a single case.
 bool isLetter(unsigned char c)
 {
-    return CHRSETupperChar(c, STRtagOs) != CHRSETlowerChar(c, STRtagOs) || c == 0xDF || c == 0xAA || c == 0xBA;
+    return CHRSETisLetter(c, STRtagOs);
 }
 
 bool isUpperLetter(unsigned char c)

@@ -174,25 +174,30 @@ int DMprefixSize(std::int32_t dataLength)
 // address, count byte. -1 when a length prefix does not fit in the row.
 std::int32_t crb::entryDataSize(std::int32_t position) const
 {
-    const unsigned char* row = rowBytes();
-    unsigned char tag = row[position];
-    if (tag > PRend)
-        return 5;
-    if (tag == PRend)
-        return 0;
-    if (isRun(tag))
-        return 1;
-    switch (PRclassOf(tag)) {
-    case PRclassFixed: return DMpackedSize(PRcodeOf(tag));
+    // Data bytes after the tag by class; -2 marks the classes that need a closer look.
+    static constexpr signed char fixedSizes[32] = {0, 0, 0, 8, 4, 4, 4, 1, 4, 2, 8, 1, 0, 0, 0, 0,
+                                                   0, 2, 0, 2, 2, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
+    const unsigned char* p = rowBytes() + position;
+    const unsigned char tag = *p;
+    switch (tag >> 5) {
+    case PRclassFixed:
+        return (tag & 31) == 0 ? 0 : fixedSizes[tag & 31];
     case PRclassVar: {
+        if ((tag & 31) == 0)
+            return 0;
         int prefix;
         std::int32_t n;
-        if (!DMreadLength(row + position, packedLen_ - position, prefix, n))
+        if (!DMreadLength(p, packedLen_ - position, prefix, n))
             return -1;
         return prefix - 1 + n;
     }
-    case PRclassExternal: return 4;
-    default: return 0;
+    case PRclassExternal:
+        return (tag & 31) == 0 ? 0 : 4;
+    case PRclassEnd:
+        return tag == PRend ? 0 : 5;
+    default:
+        // Classes 0 to 2: code 0 is a run with its count byte; others have no data.
+        return (tag & 31) == 0 ? 1 : 0;
     }
 }
 
@@ -227,11 +232,19 @@ void crb::buildOffsets(int c)
             pos = 1;
         }
     } else {
-        // Restart at the entry of the last known column (the first column it covers).
         col = offsetsKnown_;
         pos = cols_[col].offset;
-        while (col > 1 && cols_[col - 1].offset == pos)
-            --col;
+        unsigned char tag = rowBytes()[pos];
+        std::int32_t s = tag == PRend || isRun(tag) ? -1 : entryDataSize(pos);
+        if (s >= 0) {
+            // Go on after the last known column's entry.
+            ++col;
+            pos += 1 + s;
+        } else {
+            // A run or the end: restart at the first column it covers.
+            while (col > 1 && cols_[col - 1].offset == pos)
+                --col;
+        }
     }
     while (col <= c) {
         if (pos >= packedLen_ - 1) {
@@ -524,8 +537,17 @@ void crb::packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, b
     if (c < 1)
         return;
     int code = DMpackedCodeIn(v.type(), v.subtype(), desc.type, desc.subtype);
-    if (v.type() == fftChar && v.getEncoding() != STRtagInternal && v.storage() >= fvsCache)
-        v.convCharset(STRtagInternal);
+    if (v.type() == fftChar && v.getEncoding() != STRtagInternal && v.storage() >= fvsCache) {
+        // Rows hold the internal set; the value itself (perhaps shared) is left as it is.
+        fldvalbuf internal;
+        internal.assign(v);
+        internal.makeOwnCopy();
+        internal.convCharset(STRtagInternal);
+        if (internal.getEncoding() == STRtagInternal) {
+            packColumn(c, desc, internal, allowExternal, nestedPacked, externalSize);
+            return;
+        }
+    }
     const int storage = v.storage();
 
     if (storage == fvsNone || storage == fvsRef) {

@@ -195,8 +195,15 @@ int qlist::grow(std::int32_t n, std::int32_t p)
     unloadRow();
     notifyChange(LSTchangeRows);
     const std::int32_t k = n - count_;
-    handle empty;
-    emptyImage(empty);
+    // The empty images of the variable kinds are constant; fixed ones depend on the columns.
+    static constexpr unsigned char standardEmpty[3] = {1, 0, PRend};
+    static constexpr unsigned char textEmpty[11] = {9, 0, 0, 0, 0, 11, 0, 0, 0, 0, PRend};
+    handle fixedEmpty;
+    const unsigned char* empty = kind_ == LSTtext ? textEmpty : standardEmpty;
+    if (isFixedKind()) {
+        emptyImage(fixedEmpty);
+        empty = fixedEmpty.data();
+    }
     if (isFixedKind()) {
         if (n > LSTmaxBytes / rowLen_)
             return 8132;
@@ -215,7 +222,7 @@ int qlist::grow(std::int32_t n, std::int32_t p)
             at = p;
         }
         for (std::int32_t i = 0; i < k; ++i)
-            std::memcpy(rowPtr(at + i), empty.data(), static_cast<std::size_t>(rowLen_));
+            std::memcpy(rowPtr(at + i), empty, static_cast<std::size_t>(rowLen_));
         used_ = static_cast<std::int32_t>(need);
     } else {
         std::int64_t newUsed = static_cast<std::int64_t>(used_) + static_cast<std::int64_t>(k) * rowLen_;
@@ -248,7 +255,7 @@ int qlist::grow(std::int32_t n, std::int32_t p)
         }
         for (std::int32_t i = 0; i < k; ++i) {
             off[p + i] = used_ + i * rowLen_;
-            std::memcpy(rowData_.data() + used_ + i * rowLen_, empty.data(), static_cast<std::size_t>(rowLen_));
+            std::memcpy(rowData_.data() + used_ + i * rowLen_, empty, static_cast<std::size_t>(rowLen_));
         }
         used_ = static_cast<std::int32_t>(newUsed);
     }
@@ -740,8 +747,14 @@ int qlist::setRecordDefinition(recdef* definition, bool owns, bool copy, bool ke
     else
         unloadRow();
     int e = setRecDef(definition, owns, copy);
-    if (isFixedKind() && kind_ == LSTfixedLayout && rowLen_ != 0)
-        computeFixedLayout(1);
+    if (isFixedKind() && rowLen_ != 0) {
+        // Fixed rows kept only while they still fit the new columns.
+        std::int32_t size = fixedRowSize(1);
+        if ((size < 3 ? 3 : size) != rowLen_)
+            clearAllRows();
+        else if (kind_ == LSTfixedLayout)
+            computeFixedLayout(1);
+    }
     return e;
 }
 

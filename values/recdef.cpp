@@ -1196,6 +1196,13 @@ namespace {
 // A list part of a stored definition, given its built-in row definition.
 qlist* readListPart(const unsigned char* bytes, std::int32_t length, recdef* rowDef, int& error)
 {
+    // The parts are written without a definition of their own; one that
+    // carries one is not ours (and would let definitions nest without end).
+    if (length >= 8 && BYTEgetLongBE(bytes + 4) != BYTEgetShortBE(bytes + 2)) {
+        runtimeError("dmrecdef", 3, 0);
+        error = 1;
+        return nullptr;
+    }
     qlist* l = qlist::qlistFromData(bytes, length, false, nullptr, error);
     if (error == 0 && (l->getKind() != LSTstandard || l->rowCount() > maxStoredColumns)) {
         runtimeError("dmrecdef", 3, 0);

@@ -245,6 +245,19 @@ TEST(Charmap, WordCharacters)
         EXPECT_FALSE(CHRSETinCharClass(static_cast<unsigned char>(c))) << c;
 }
 
+TEST(Charmap, Letters)
+{
+    // OS set: both-case letters, single-case ones, and non-letters.
+    for (int c : {int('a'), int('Z'), 0xC9, 0xE9, 0x8A, 0xDF, 0xB5, 0xAA})
+        EXPECT_TRUE(CHRSETisLetter(static_cast<unsigned char>(c), STRtagOs)) << c;
+    for (int c : {int('1'), int('_'), int(' '), 0xD7, 0xF7, 0xA9, 0x80})
+        EXPECT_FALSE(CHRSETisLetter(static_cast<unsigned char>(c), STRtagOs)) << c;
+    // An internal character is tested as the OS character it maps to.
+    for (int c = 128; c < 256; ++c)
+        EXPECT_EQ(CHRSETisLetter(static_cast<unsigned char>(c), STRtagInternal),
+                  CHRSETisLetter(CHRSETmapToOs().mapChar(static_cast<unsigned char>(c)), STRtagOs)) << c;
+}
+
 using CharmapIni = ProgramFolder;
 
 TEST_F(CharmapIni, LanguageSectionReplacesTheBuiltInMap)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/locale.h"
+#include "core/numbers.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "core/textmodule.h"
@@ -361,6 +362,15 @@ TEST_F(Locale, LoadsTheLocalisationNamedBySelection)
     int32_t v = 0;
     EXPECT_TRUE(vali(str15("1.234", STRtagOs), v));
     EXPECT_EQ(v, 1234);
+    // And so do the decimal point and thousands separator of numbers.
+    str80 number;
+    NUMtoText(1234.5, 1, number, 0);
+    EXPECT_EQ(text(number), "1234,5");
+    double d = 0;
+    int decimals = 0;
+    EXPECT_TRUE(NUMfromText(str80("1.234,5", STRtagOs), d, decimals));
+    EXPECT_DOUBLE_EQ(d, 1234.5);
+    EXPECT_EQ(decimals, 1);
 
     LOCclose();
     EXPECT_FALSE(LOCisLoaded());
@@ -468,7 +478,11 @@ TEST_F(Locale, DescribeListsItemsAndOrder)
     ASSERT_EQ(lines.size(), 57u + 16u);
     EXPECT_EQ(lines[0], loaded(29501, STRtagInternal) + ":0");
     EXPECT_EQ(lines[1], " ");
+    // Without a file the characters in force are shown, not blanks.
+    EXPECT_EQ(lines[2], ".");
+    EXPECT_EQ(lines[3], ",");
     EXPECT_EQ(lines[5], ".");
+    EXPECT_EQ(lines[56], ",");
     EXPECT_EQ(lines[57], "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ");
 
     file->selection = "std";
@@ -481,6 +495,8 @@ TEST_F(Locale, DescribeListsItemsAndOrder)
     EXPECT_EQ(lines[5], ".");
     EXPECT_EQ(lines[6], "&oui");
     EXPECT_EQ(lines[54], "item55");
+    EXPECT_EQ(lines[55], ",");
+    EXPECT_EQ(lines[56], "\t");
     EXPECT_EQ(lines[57 + 6].substr(3 * 1, 3), "7A ");   // code 0x61 now holds z
 }
 

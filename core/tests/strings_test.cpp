@@ -116,6 +116,13 @@ TEST(Strxxx, InsertNeverLosesExistingText)
     EXPECT_EQ(text(full), "aXYbc");
     EXPECT_FALSE(full.insert('Q', 1, 1));
     EXPECT_EQ(text(full), "aXYbc");
+
+    // A NUL is one character when set or inserted; only the constructor reads it as empty.
+    str80 marks("ab", 1);
+    EXPECT_TRUE(marks.insert('\0', 2, 3));
+    EXPECT_EQ(text(marks), std::string("a\0b", 3));
+    marks.set('\0', 1);
+    EXPECT_EQ(marks.length(), 1);
 }
 
 TEST(Strxxx, DeleteAndMid)

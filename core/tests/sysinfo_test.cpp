@@ -1,4 +1,5 @@
 #include "core/sysinfo.h"
+#include "os/display.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,12 @@ TEST_F(SysInfo, DefaultsBeforeThePlatformLayerRegisters) {
   EXPECT_EQ(integer(204), 0);
   EXPECT_EQ(integer(205), 0);
   SYSinfoValue v;
-  for (int code : {100, 101, 102, 104, 105, 120, 121}) EXPECT_FALSE(SYSinfo(code, v)) << code;
+  for (int code : {101, 102, 120, 121}) EXPECT_FALSE(SYSinfo(code, v)) << code;
+  // The mouse and the screen come from the display.
+  EXPECT_EQ(integer(100), os::sysMetric(os::sm::mousePresent) != 0 ? 1 : 0);
+  EXPECT_EQ(integer(104), os::sysMetric(os::sm::cxScreen));
+  EXPECT_EQ(integer(105), os::sysMetric(os::sm::cyScreen));
+  EXPECT_GT(integer(104), 0);
 }
 
 TEST_F(SysInfo, MachineFactsFromTheOs) {

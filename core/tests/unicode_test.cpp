@@ -105,6 +105,7 @@ TEST(Unicode, MalformedUtf8IsReplaced)
         {"\xC0\xAF", "\xC0", 25248},             // overlong "/"
         {"\xE0\x80\xAF", "\xC0", 25248},         // overlong, 3 bytes
         {"\xED\xA0\x80", "\xC0", 25248},         // an encoded surrogate
+        {"\xF4\x90\x80\x80", "\xC0", 25246},     // beyond U+10FFFF
         {"\xF8" "A", "\xBF" "A", 0},             // no lead byte: the code itself (U+00F8)
         {"\xC3\xA9", "\x8E", 0},                 // sound input: e-acute
     };

@@ -201,6 +201,13 @@ TEST(ColumnCodes, VariableCodes)
     ref->instance = &object;
     v.setObjRef(ref, true);
     EXPECT_EQ(encode(v, 23), (bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    // A reference read back from a key holds its stored form; it encodes as those bytes again.
+    bytes stored{0, 0, 0, 9, 0, 0, 1, 2};
+    fldval back;
+    back.decodeColumn(23, 255, true, bytes{1, 0, 0, 0, 9, 0, 0, 1, 2}.data(), 9);
+    EXPECT_EQ(back.type(), fftObjRef);
+    EXPECT_EQ(encode(back, 23), stored);
 }
 
 TEST(ColumnCodes, ListsDecodeIntoHeldLists)

@@ -56,6 +56,15 @@ TEST_F(RecordBuffer, AssignmentFollowsTheColumnType)
     EXPECT_EQ(cellText(*x.b.getFieldVal(3, false)), std::string(20, 'q'));
     EXPECT_EQ(v.getDataSize(), 300) << "the caller's value is not cut";
 
+    v.setCharData(STRtagOs, "caf\xE9", 4, 0);
+    x.b.assignCol(3, v, true, false, false);
+    EXPECT_EQ(v.getEncoding(), STRtagOs) << "the caller's text is not converted in place";
+    fldvalbuf back;
+    x.b.putFieldVal(3, 127, 0, back, true);
+    EXPECT_EQ(back.getEncoding(), STRtagInternal) << "rows hold the internal set";
+    back.convCharset(STRtagOs);
+    EXPECT_EQ(cellText(back), "caf\xE9");
+
     v.setChar(str255("digits"), 0);
     x.b.assignCol(5, v, true, false, false);
     EXPECT_EQ(x.b.getFieldVal(5, false)->type(), fftChar) << "a binary column takes any value unconverted";

@@ -100,6 +100,7 @@ TEST(NumberFormats, FillCharacter)
     EXPECT_EQ(number(42, "P*#####0"), "****42");
     EXPECT_EQ(number(123456, "P*###,##0"), "123,456");
     EXPECT_EQ(number(12, "##,##0P "), "12    ");   // three "#" and a "," wrote nothing
+    EXPECT_EQ(number(45000, "P*0.0E+##"), "*4.5E+4");   // an exponent "#" without a digit too
 }
 
 TEST(NumberFormats, ErrorsAreReportedAndNotApplied)

@@ -310,6 +310,29 @@ TEST(Value, ScalarsComeInlineFromTheirBytesOrText)
     EXPECT_DOUBLE_EQ(b.getNum(), 12.25);   // read back from its text
 }
 
+TEST(Value, ScalarHeldAsItsTextCopiesAsText)
+{
+    // cacheText leaves a number or integer whose data is its text; copies of
+    // it must still read as that number, not as the text's raw bytes.
+    fldvalbuf num, whole;
+    num.setNum(1.5, 1);
+    num.cacheText();
+    whole.setLong(77);
+    whole.cacheText();
+    fldval plain;
+    plain.assign(num);
+    EXPECT_EQ(plain.type(), fftNumber);
+    EXPECT_TRUE(plain.owns());
+    EXPECT_DOUBLE_EQ(plain.getNum(), 1.5);
+    fldvalbuf buf;
+    buf.take(num);
+    EXPECT_EQ(buf.storage(), fvsCache);
+    EXPECT_DOUBLE_EQ(buf.getNum(), 1.5);
+    plain.take(whole);
+    EXPECT_EQ(plain.getLong(), 77);
+    EXPECT_EQ(textOf(plain), "77");
+}
+
 TEST(Value, CacheTextWithoutCacheKeepsAString)
 {
     fldval v;

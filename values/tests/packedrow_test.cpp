@@ -65,10 +65,10 @@ TEST_F(PackedRow, HundredthsAndDoubles)
 
 TEST_F(PackedRow, DatesPickTheShortestCode)
 {
-    auto packDate = [](const datestamptype& d) {
-        buffer x({{fftDate, 4}});
+    auto packDate = [](const datestamptype& d, int kind) {
+        buffer x({{fftDate, kind}});
         fldvalbuf v;
-        v.setDate(d, 4);
+        v.setDate(d, kind);
         x.b.assignCol(1, v, true, false, true);
         return rowHex(x.b);
     };
@@ -77,19 +77,21 @@ TEST_F(PackedRow, DatesPickTheShortestCode)
     dateOnly.month = 2;
     dateOnly.day = 29;
     dateOnly.hasDate = 1;
-    EXPECT_EQ(packDate(dateOnly), "00 68 07 E8 02 1D E0");
+    EXPECT_EQ(packDate(dateOnly, 4), "00 68 07 E8 02 1D E0");
 
     datestamptype timeOnly{};
     timeOnly.hour = 13;
     timeOnly.minute = 5;
     timeOnly.hasTime = 1;
-    EXPECT_EQ(packDate(timeOnly), "00 69 0E 05 E0");
+    EXPECT_EQ(packDate(timeOnly, 4), "00 69 0E 05 E0");
 
     datestamptype withSeconds = dateOnly;
     withSeconds.second = 7;
     withSeconds.hasSeconds = 1;
-    EXPECT_EQ(packDate(withSeconds), "00 6A 07 E9 02 1D 01 00 08 01 E0")
+    EXPECT_EQ(packDate(withSeconds, 7), "00 6A 07 E9 02 1D 01 00 08 01 E0")
         << "a present date writes every finer part, each plus one";
+    EXPECT_EQ(packDate(withSeconds, 0), "00 68 07 E8 02 1D E0")
+        << "a column that shows dates only drops the seconds, and keeps the century";
 
     buffer x({{fftDate, 4}});
     auto bytes = bytesFromHex("00 6A 07 E9 02 1D 01 00 08 01 E0");

@@ -370,3 +370,29 @@ TEST_F(RecordDefinition, CopiesReorderingAndClearing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordDefinition, ColumnListsCarryNoDefinitionOfTheirOwn)
+{
+    // A column list part that carries a definition would let definitions nest without end.
+    RECDEFsetColumnName(*def, 1, str255("a"));
+    auto bytes = stored();
+    auto* list = new qlist(LSTstandard);
+    list->copyFrom(*def->columns);
+    std::vector<unsigned char> withDef(static_cast<std::size_t>(list->packedSize(false)));
+    list->packInto(withDef.data(), false);
+    delete list;
+    std::vector<unsigned char> block(bytes.begin(), bytes.begin() + 26);
+    block.insert(block.end(), withDef.begin(), withDef.end());
+    std::uint32_t end = static_cast<std::uint32_t>(block.size());
+    for (int at : {4, 8, 12, 18})
+        BYTEputLongBE(end, &block[static_cast<std::size_t>(at)]);
+    int error = 0;
+    recdef* d = RECDEFread(block.data(), static_cast<std::int32_t>(block.size()), error);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(RECDEFcolumnCount(d), 0);
+    RECDEFdelete(d);
+}
+
+}  // namespace
