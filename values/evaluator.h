@@ -22,6 +22,7 @@
 #include <string>
 
 #include "values/fldval.h"
+#include "values/tokens.h"
 #include "values/valueref.h"
 
 class handle;
@@ -195,3 +196,29 @@ int CALCcallFunction(calcstate& state, int16_t index, bool final, int32_t* posit
 
 // Appends the text of a value (internal character set) to out; the value may become character.
 void CALCvalueText(fldval& v, std::string& out);
+
+// ---- SQL text assembly --------------------------------------------------------------------------
+// The statement builder of the SQL layer, as the assembly writes through it.
+class CALCsqlBuilder {
+public:
+    virtual ~CALCsqlBuilder() = default;
+    virtual bool isEmpty() = 0;                  // no text built so far
+    // The separator the builder asks for between parts: 13, 10, or 0 for a space.
+    virtual char separator() = 0;
+    virtual void appendChar(char c) = 0;
+    virtual void appendText(const uint8_t* text, int32_t length) = 0;
+    virtual void appendPlaceholder(const strxxx& placeholder) = 0;
+    virtual void appendLiteral(const uint8_t* text, int32_t length) = 0;
+    virtual void nextPlaceholder(strxxx& out) = 0;
+    // Adds a bind variable; answers its number.
+    virtual int addBindVariable(const FVALREF& ref) = 0;
+    virtual void registerBindVariable(int number, const strxxx& placeholder) = 0;
+    virtual bool reportsErrors() = 0;
+    virtual void reportError(int error) = 0;     // to the builder's SQL session
+};
+// The tokenizer of SQL text with bind references (kind 32), registered by the SQL layer.
+using CALCsqlTokenizer = std::function<int(const RECREF& ctx, const uint8_t* text, int32_t length, tokbuf& out)>;
+void CALCsetSqlTokenizer(CALCsqlTokenizer t);
+// Assembles a kind-32 parameter (items: tag, 16-bit length, bytes) into the builder.
+int CALCassembleSqlText(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t length,
+                        CALCsqlBuilder& builder, bool separator);

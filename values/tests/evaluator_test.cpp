@@ -400,3 +400,53 @@ TEST(TypeDescriptors, Questions)
 }
 
 }  // namespace
+
+namespace {
+
+struct FakeBuilder : CALCsqlBuilder {
+    std::string text;
+    std::vector<int32_t> binds;
+    std::vector<int> errors;
+    bool isEmpty() override { return text.empty(); }
+    char separator() override { return 0; }
+    void appendChar(char c) override { text += c; }
+    void appendText(const uint8_t* t, int32_t n) override { text.append(reinterpret_cast<const char*>(t), size_t(n)); }
+    void appendPlaceholder(const strxxx& p) override { text += bytesOf(p); }
+    void appendLiteral(const uint8_t* t, int32_t n) override { appendText(t, n); }
+    void nextPlaceholder(strxxx& out) override
+    {
+        out.set(("?" + std::to_string(binds.size())).c_str(), STRtagInternal);
+    }
+    int addBindVariable(const FVALREF& ref) override
+    {
+        binds.push_back(ref.getKind() * 1000 + ref.getNumber());
+        return int(binds.size());
+    }
+    void registerBindVariable(int, const strxxx&) override {}
+    bool reportsErrors() override { return true; }
+    void reportError(int e) override { errors.push_back(e); }
+};
+
+TEST_F(Evaluator, SqlTextAssembly)
+{
+    Bytes param;
+    auto item = [&](int tag, const Bytes& b) {
+        param.push_back(uint8_t(tag));
+        param.push_back(uint8_t(b.size() >> 8));
+        param.push_back(uint8_t(b.size()));
+        param.insert(param.end(), b.begin(), b.end());
+    };
+    item(35, Bytes{'[', '[', 'x', ' '});
+    item(33, Bytes{0xE9, 0x03});
+    item(0, Bytes{' ', 'a', '[', '1', 0x01, '1', ']', 'b'});
+    item(1, tokens("upp('ignored')"));
+    item(99, Bytes{'z'});
+    FakeBuilder b;
+    b.text = "WHERE";
+    ASSERT_EQ(CALCassembleSqlText(nullptr, ctx, 32, param.data(), int32_t(param.size()), b, true), 0);
+    EXPECT_EQ(b.text, "WHERE [x ?1 a2b");
+    EXPECT_EQ(b.binds, (std::vector<int32_t>{105003}));
+    EXPECT_TRUE(b.errors.empty());
+}
+
+}  // namespace
