@@ -536,15 +536,9 @@ int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool paramete
         RECDEFsetColumnAttr(*def, column, position, 2);
     else if (parameter && !position)
         RECDEFsetColumnAttr(*def, column, -1, 0);
-    int err = services.storeDefinition ? services.storeDefinition(ctx, kind, *def) : 0;
-    if (owned) {
+    int err = DMsetGroupDef(ctx, kind, -1, 0, *def);
+    if (owned)
         RECDEFdelete(def);
-        // The group's definition is read again from its owner on next use.
-        if (vargroup* g = VARTfindGroup(ctx.getContext(), ctx, kind)) {
-            RECDEFdelete(g->def);
-            g->def = nullptr;
-        }
-    }
     number = column;
     return err;
 }

@@ -28,13 +28,9 @@ struct DMtypedesc {
     uint8_t extra[7] = {};
 };
 
-// What the resolver asks of the library layer. Empty members: no library options (names keep
-// their case and compare without regard to it), nowhere to store a changed definition.
+// What the resolver asks of the library layer. An empty member: names keep their case.
 struct DMRservices {
     std::function<bool(void* library)> upperCaseNames;
-    // Stores a definition back into its owner (class formats, method locals, file classes) and
-    // refreshes the references that depend on it; 0 or an error.
-    std::function<int(const RECREF& ctx, int32_t kind, recdef& def)> storeDefinition;
 };
 void DMRsetServices(DMRservices s);
 

@@ -427,3 +427,29 @@ recdef* DMgetColumnDef(const RECREF& ctx, int32_t kind, int method, int line, bo
     owned = def != nullptr;
     return def;
 }
+
+int DMsetGroupDef(const RECREF& ctx, int32_t kind, int method, int line, recdef& def)
+{
+    if (REFisColumnKind(kind) || kind == REFkindParameter)
+        return 0;
+    void* owner;
+    intptr_t key;
+    bool inMain;
+    bool grouped = VARTgroupKey(ctx, kind, owner, key, inMain);
+    if (services.storeDef) {
+        if (kind == REFkindLocal && method < 0 && !ctx.methodCall)
+            return 0;
+        if (int err = services.storeDef(ctx, kind, method, line, def))
+            return err;
+    }
+    if (!grouped)
+        return 0;
+    forEachTable([&](VARTtable& t) {
+        for (vargroup* g = t.buckets[bucketOf(key)]; g; g = g->next)
+            if (g->key == key && g->owner == owner && g->def != &def) {
+                RECDEFdelete(g->def);
+                g->def = nullptr;
+            }
+    });
+    return 0;
+}

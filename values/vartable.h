@@ -68,6 +68,9 @@ struct VARTservices {
     std::function<recdef*(const RECREF& ctx, int32_t kind, int method, int line)> columnDef;
     // Whether a library compares names without regard to case.
     std::function<bool(void* library)> ignoresCase;
+    // Writes a definition into its owner (class, task or instance variables, a method's locals,
+    // a file class); 0 or an error.
+    std::function<int(const RECREF& ctx, int32_t kind, int method, int line, recdef& def)> storeDef;
 };
 void VARTsetServices(VARTservices s);
 const VARTservices& VARTserviceTable();
@@ -126,6 +129,10 @@ int DMgroupBufferMode(void* owner, intptr_t key);
 // The record definition of a kind for a context, falling back on the variable table; owned tells
 // the caller to free it.
 recdef* DMgetColumnDef(const RECREF& ctx, int32_t kind, int method, int line, bool& owned);
+// Stores a new definition for a kind's group into its owner, then drops every cached copy of the
+// group's definition so that it is read again. Kinds 100 and 119, and 127 with a negative method
+// when the group has no owner to write to, do nothing. 0 or an error.
+int DMsetGroupDef(const RECREF& ctx, int32_t kind, int method, int line, recdef& def);
 
 // ---- built-in groups ----------------------------------------------------------------------------
 // The constants (123) and special names (119) groups in the main table; 0 or an error.

@@ -65,9 +65,7 @@ protected:
             }
             return nullptr;
         };
-        VARTsetServices(v);
-        DMRservices d;
-        d.storeDefinition = [this](const RECREF&, int32_t kind, recdef& def) {
+        v.storeDef = [this](const RECREF&, int32_t kind, int, int, recdef& def) {
             if (kind == 121) {
                 RECDEFdelete(classVars);
                 int err;
@@ -75,7 +73,7 @@ protected:
             }
             return 0;
         };
-        DMRsetServices(d);
+        VARTsetServices(v);
         classVars = defOf({"total", "count"});
         DMcreate();
         ctx.owner = &library;
@@ -209,6 +207,8 @@ TEST_F(Resolver, DefiningVariables)
     EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, empty, type, number, changed), 1546);
     EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, good, type, number, changed), 0);
     EXPECT_EQ(number, 3);
+    EXPECT_EQ(kindAndNumber("extra", cls), KN(121, 3));
+    EXPECT_EQ(RECDEFcolumnCount(classVars), 3);   // written back to the class
     EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, renamed, type, number, changed), 0);
     EXPECT_EQ(number, 2);
     EXPECT_TRUE(changed);
