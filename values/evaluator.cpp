@@ -2,6 +2,7 @@
 #include "values/evaluator.h"
 
 #include <atomic>
+#include <random>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -60,6 +61,26 @@ thread_local StackHolder threadStack;
 thread_local CALCthreadFlags threadFlags;
 thread_local calcentry emptyResult;
 thread_local std::string textScratch;
+
+// Prepared calculations hold addresses, so one read from anywhere else (a damaged or forged
+// stored parameter) must never be taken for one: each prepared stream ends, after its closing
+// code, with this process's own random key, and a stream without it is refused.
+uint64_t makeKey()
+{
+    std::random_device device;
+    uint64_t k = (uint64_t(device()) << 32) ^ device();
+    return k ? k : 0x9e3779b97f4a7c15ull;
+}
+const uint64_t preparedKey = makeKey();
+
+bool isPrepared(const uint8_t* d, int32_t n)
+{
+    if (!d || n < 9 || d[n - 9] != 0)
+        return false;
+    uint64_t k;
+    std::memcpy(&k, d + n - 8, sizeof k);
+    return k == preparedKey;
+}
 
 template <class T>
 T readHost(const uint8_t* p)
@@ -258,6 +279,8 @@ void scanOperand(const uint8_t* d, int32_t& p, int32_t end, bool rawNext, Scan& 
             sc.nameKind = b == TOKname119 ? REFkindParameter : REFkindConstant;
             sc.nameLength = p + 1 < end ? d[p + 1] : 0;
             sc.namePos = p + 2;
+            if (sc.namePos + sc.nameLength > end)
+                sc.nameLength = end - sc.namePos > 0 ? end - sc.namePos : 0;
             p += 2 + sc.nameLength;
             if (p > end)
                 p = end;
@@ -312,7 +335,7 @@ inline bool reduces(int incoming, int stacked)
     if (incoming > 25)
         return false;
     uint32_t set = reduceSets[incoming];
-    return set == all || (stacked <= 31 && (set & bit(stacked)));
+    return set == all || (stacked >= 0 && stacked <= 31 && (set & bit(stacked)));
 }
 
 bool isFunctionCode(int code) { return code > 14 && code != 19 && code != 25; }
@@ -589,7 +612,7 @@ int Machine::push(int code, int32_t p)
     if (st.depth == 14)
         return 1026;
     calcop& op = st.ops[++st.depth];
-    op.code = int16_t(code);
+    op.code = uint16_t(code);
     op.argState = -1;
     op.position = p;
     op.valueIndex = int16_t(top + 1);
@@ -905,6 +928,8 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
         case 1:
         case 28:
         case 37: {
+            if (kind == 37 && !isPrepared(d, n))
+                return 0;
             if (kind != 37 && isShortReference(d, n)) {
                 FVALREF ref;
                 int32_t len = n;
@@ -1053,7 +1078,8 @@ int CALCevaluateToValue(dmtrans* t, const CALCparam& p, fldval*& out)
     RECREF ctx;
     if (p.context)
         ctx = *p.context;
-    if ((p.kind == 1 || p.kind == 37) && p.length > 0 && !(p.kind == 1 && isShortReference(p.data, p.length))) {
+    if ((p.kind == 1 || (p.kind == 37 && isPrepared(p.data, p.length))) && p.length > 0 &&
+        !(p.kind == 1 && isShortReference(p.data, p.length))) {
         int32_t stop = p.length;
         fldvalbuf* r = nullptr;
         int err = CALCrun(t, ctx, p.data, 0, stop, p.kind == 37, r);
@@ -1080,7 +1106,7 @@ int CALCevaluateAndAssign(dmtrans* t, const CALCparam& p, const FVALREF& target,
     RECREF ctx;
     if (p.context)
         ctx = *p.context;
-    if ((p.kind == 1 || p.kind == 37) && p.length > 0) {
+    if ((p.kind == 1 || (p.kind == 37 && isPrepared(p.data, p.length))) && p.length > 0) {
         int32_t stop = p.length;
         fldvalbuf* r = nullptr;
         int err = CALCrun(t, ctx, p.data, 0, stop, p.kind == 37, r);
@@ -1126,7 +1152,9 @@ notationitem* CALCevaluateToItem(dmtrans* t, const CALCparam& p, bool resolve)
         CALCparam inner{p.context, int16_t(itemKind), d + offset, length};
         return CALCevaluateToItem(t, inner, resolve);
     }
-    if (kind == 2 || (kind == 37 && n > 5 && d[0] == '0' && 5 + readHost<int32_t>(d + 1) + 1 >= n)) {
+    if (kind == 37 && !isPrepared(d, n))
+        return nullptr;
+    if (kind == 2 || (kind == 37 && n > 5 && d[0] == '0' && 5 + readHost<int32_t>(d + 1) + 1 + 8 >= n)) {
         FVALREF ref;
         int32_t start = kind == 2 ? 0 : 5;
         int32_t len = kind == 2 ? n : 5 + readHost<int32_t>(d + 1);
@@ -1216,7 +1244,8 @@ bool hasBracket(const uint8_t* d, int32_t n) { return std::memchr(d, '[', size_t
 
 void writeCode(tokbuf& out, int code)
 {
-    if (code >= 125) {
+    // Codes that would read as an operand tag take the two-byte form too.
+    if (code >= 125 || (code >= '0' && code <= '3')) {
         out.append(TOKfunction16);
         appendHost<uint16_t>(out, uint16_t(code));
     } else
@@ -1320,8 +1349,10 @@ bool prepareCalculation(const RECREF& ctx, const uint8_t* d, int32_t n, tokbuf& 
             appendHost(out, v);
         }
         writeCode(out, sc.code);
-        if (sc.code == 0)
+        if (sc.code == 0) {
+            appendHost(out, preparedKey);
             return true;
+        }
         rawNext = (sc.code >= 87 && sc.code <= 91) || sc.code == 100;
     }
 }
@@ -1405,7 +1436,7 @@ void CALCprepareParam(bool prepare, const RECREF& ctx, int16_t kind, const uint8
 void CALCfreePrepared(int16_t kind, uint8_t* data, int32_t length, bool freeBlock)
 {
     if (data && length > 0) {
-        if (kind == 37)
+        if (kind == 37 && isPrepared(data, length))
             walkPrepared(data, length, false);
         else if (preparable(kind) || kind == 63) {
             int count = TOKitemCount(data, length);
@@ -1433,7 +1464,7 @@ void CALCcopyPrepared(int16_t kind, const uint8_t* data, int32_t length, uint8_t
         copy = const_cast<uint8_t*>(data);
     if (!copy || length <= 0)
         return;
-    if (kind == 37)
+    if (kind == 37 && isPrepared(copy, length))
         walkPrepared(copy, length, true);
     else if (preparable(kind) || kind == 63) {
         int count = TOKitemCount(copy, length);

@@ -138,7 +138,7 @@ CALCthreadFlags& CALCflags();
 
 // One pending operator.
 struct calcop {
-    int16_t code;
+    uint16_t code;
     int16_t argState;
     int32_t position;
     int16_t valueIndex;

@@ -150,7 +150,7 @@ struct Tokenizer {
     bool stopsHere(int32_t p) const { return depth == 0 && (isTerminator(text[p]) || rangeStop(p)); }
     bool isOperator(uint8_t c) const
     {
-        return c == ' ' || c == uint8_t(loc.parameter) || std::strchr("+-*/()><=&|", c) != nullptr;
+        return c == ' ' || c == uint8_t(loc.parameter) || (c != 0 && std::strchr("+-*/()><=&|", c) != nullptr);
     }
     bool startsWithPrefix(int32_t p) const
     {

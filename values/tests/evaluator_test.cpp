@@ -450,3 +450,80 @@ TEST_F(Evaluator, SqlTextAssembly)
 }
 
 }  // namespace
+
+#include <random>
+
+#include "values/detokenizer.h"
+
+namespace {
+
+// Token streams come from stored classes: damaged ones must be read safely, whatever they hold.
+TEST_F(Evaluator, DamagedStreamsAreReadSafely)
+{
+    std::mt19937 random(12345);
+    const uint8_t pieces[] = {0x00, 0x01, 0x03, 0x05, 0x06, 0x13, 0x19, 0x27, 0x31, 0x2E, 0x54, 0x5D, 0x7B,
+                              0x7C, 0x7D, 0x7E, 0x7F, 0x80, 0xE9, 0x15, 0x1E, 0x57, 0x64, 0x22, 0x01, 0xFF};
+    for (int round = 0; round < 3000; ++round) {
+        Bytes b(size_t(random() % 24), 0);
+        for (uint8_t& x : b)
+            x = random() % 3 ? pieces[random() % sizeof pieces] : uint8_t(random());
+        for (int16_t kind : {int16_t(1), int16_t(0), int16_t(14), int16_t(128), int16_t(3)}) {
+            fldvalbuf v;
+            eval(b, v, kind);
+        }
+        handle* prepared = nullptr;
+        int16_t kind = 0;
+        if (CALCprepare(ctx, 1, b.data(), int32_t(b.size()), kind, prepared, false)) {
+            fldvalbuf v;
+            CALCparam p{&ctx, kind, prepared->data(), prepared->length()};
+            CALCevaluate(nullptr, p, CALCasProduced, 0, v);
+            CALCfreePrepared(kind, prepared->data(), prepared->length(), false);
+        }
+        delete prepared;
+        handle h;
+        CALCtextOut out(h, 0);
+        int32_t end = int32_t(b.size());
+        TOKdetokenize(ctx, b.data(), 0, end, out);
+        Bytes map(b.size() + 4, 0);
+        CALCtextOut mapOut(map.data(), int32_t(map.size()));
+        end = int32_t(b.size());
+        TOKdetokenize(ctx, b.data(), 0, end, mapOut);
+        int32_t n = int32_t(b.size());
+        for (int i = 1; i <= 3; ++i) {
+            int k;
+            int32_t offset, length;
+            if (TOKgetItem(i, b.data(), n, false, false, k, offset, length)) {
+                EXPECT_LE(offset + length, n);
+            }
+        }
+        EXPECT_LE(TOKitemListSize(b.data(), 0, n), std::max<int32_t>(n, 1) + 3 * 256 * 256);
+    }
+    // Texts to tokenize come from outside too (eval of a text from data).
+    const char letters[] = "(),'\"+-*/<>=&|0123456789.eE abx#$[]\x1f";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(size_t(random() % 20), ' ');
+        for (char& c : text)
+            c = letters[random() % (sizeof letters - 1)];
+        for (int form = 0; form < 3; ++form) {
+            handle h;
+            tokbuf buf{&h, 0};
+            int32_t end = int32_t(text.size()), es = 0, ee = 0;
+            auto* t = reinterpret_cast<const uint8_t*>(text.data());
+            str15 terms("]\x1f", STRtagInternal);
+            int err = form == 0   ? TOKtokenize(ctx, t, 0, end, &terms, es, ee, buf)
+                      : form == 1 ? TOKtokenizeText(ctx, t, 0, end, nullptr, es, ee, buf)
+                                  : TOKtokenizeFlaggedText(ctx, t, 0, end, nullptr, es, ee, buf);
+            EXPECT_LE(end, int32_t(text.size()));
+            if (err) {
+                EXPECT_LE(es, ee);
+                EXPECT_LE(ee, int32_t(text.size()));
+                continue;
+            }
+            fldvalbuf v;
+            Bytes tokens(buf.data(), buf.data() + buf.length());
+            eval(tokens, v, int16_t(form == 0 ? 1 : form == 1 ? 0 : 14));
+        }
+    }
+}
+
+}  // namespace
