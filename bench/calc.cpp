@@ -87,7 +87,7 @@ const Case cases[] = {
     {"literal", "1", "return function(a,b,c,d,s,t) return 1 end"},
     {"reads", "a+a+a+a+a", "return function(a,b,c,d,s,t) return a+a+a+a+a end"},
     {"literals", "1+1+1+1+1", "return function(a,b,c,d,s,t) local x=1 return x+x+x+x+x end"},
-    {"parens", "((1+1)+(1+1))+1", "return function(a,b,c,d,s,t) local x=1 return x+x+x+x+x end"},
+    {"parens", "((1+1)+(1+1))+1", "return function(a,b,c,d,s,t) local x=1 return ((x+x)+(x+x))+x end"},
     {"arithmetic", "(a+b)*3-(c/8)+2*(d+1.25)-(17-a)*2",
      "return function(a,b,c,d,s,t) return (a+b)*3-(c/8)+2*(d+1.25)-(17-a)*2 end"},
     {"string", "pos('EF',con(s,upp(t)))+(con(s,t)='abcdef')",

@@ -600,14 +600,14 @@ struct Machine {
         s.top = int16_t(top);
         readReference(st.transaction, r, e);
     }
-    int push(int code, int32_t p);
+    [[gnu::always_inline]] int push(int code, int32_t p);
     bool readTokenOperand(int32_t& p, calcentry& e, int idx, bool rawNext, int& code);
-    bool readPreparedOperand(int32_t& p, calcentry& e, int idx, int& code);
+    [[gnu::always_inline]] bool readPreparedOperand(int32_t& p, calcentry& e, int idx, int& code);
     template <bool Prepared>
     int run(int32_t& p);
 };
 
-int Machine::push(int code, int32_t p)
+inline int Machine::push(int code, int32_t p)
 {
     if (st.depth == 14)
         return 1026;
@@ -727,7 +727,7 @@ bool Machine::readTokenOperand(int32_t& p, calcentry& e, int idx, bool rawNext, 
     return true;
 }
 
-bool Machine::readPreparedOperand(int32_t& p, calcentry& e, int idx, int& code)
+inline bool Machine::readPreparedOperand(int32_t& p, calcentry& e, int idx, int& code)
 {
     bool produced = false;
     if (p < end) {
