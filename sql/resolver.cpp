@@ -2,12 +2,14 @@
 #include "sql/resolver.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/charmap.h"
 #include "core/locale.h"
 #include "core/strings.h"
 #include "values/calcservices.h"
 #include "values/fldval.h"
+#include "values/qlist.h"
 #include "values/recdef.h"
 #include "values/valueref.h"
 #include "values/vartable.h"
@@ -541,6 +543,126 @@ int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool paramete
         RECDEFdelete(def);
     number = column;
     return err;
+}
+
+namespace {
+
+std::string rowName(qlist& list, int32_t row)
+{
+    fldval v;
+    list.getColVal(row, 1, fftChar, 0, v);
+    std::string s;
+    const unsigned char* d;
+    int32_t n;
+    int e;
+    v.getCharPtr(d, n, e);
+    if (n > 0)
+        s.assign(reinterpret_cast<const char*>(d), size_t(n));
+    return s;
+}
+
+int compareNames(const std::string& a, const std::string& b)
+{
+    return CHRSETcompare(STRtagInternal, a.data(), int32_t(a.size()), STRtagInternal, b.data(), int32_t(b.size()),
+                         true);
+}
+
+void addName(qlist& list, const std::string& name, const strxxx* description, bool sorted, bool check)
+{
+    int32_t position = list.rowCount() + 1;
+    if (sorted) {
+        int32_t low = 1, high = list.rowCount();
+        while (low <= high) {
+            int32_t mid = (low + high) / 2;
+            int c = compareNames(rowName(list, mid), name);
+            if (c == 0)
+                return;
+            if (c < 0)
+                low = mid + 1;
+            else
+                high = mid - 1;
+        }
+        position = low;
+    } else if (check) {
+        for (int32_t r = 1; r <= list.rowCount(); ++r)
+            if (rowName(list, r) == name)
+                return;
+    }
+    int32_t row = 0;
+    if (list.insertRow(position, nullptr, 0, &row))
+        return;
+    fldval v;
+    v.setCharData(1, name.data(), int32_t(name.size()), 0);
+    list.putColVal(row, 1, v);
+    if (description && list.colCnt() >= 2) {
+        fldval d;
+        d.setChar(*description, 0);
+        list.putColVal(row, 2, d);
+    }
+}
+
+void addColumnsOf(qlist& list, const RECREF& ctx, int32_t kind, const strxxx& prefix, const std::string& filePrefix,
+                  bool descriptions, bool sorted)
+{
+    recdef* def = nullptr;
+    bool owned = false, ignore = true;
+    if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
+        return;
+    for (int n = 1; n <= RECDEFcolumnCount(def); ++n) {
+        str255 name, description;
+        RECDEFgetColumnName(*def, n, name);
+        if (name.isEmpty() || name.comparePrefix(prefix, prefix.length(), ignore) != 0)
+            continue;
+        if (descriptions)
+            RECDEFgetColumnDesc(*def, n, description);
+        std::string text = filePrefix + std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+        addName(list, text, descriptions ? &description : nullptr, sorted, filePrefix.empty());
+    }
+    if (owned)
+        RECDEFdelete(def);
+}
+
+void addWalking(qlist& list, RECREF ctx, int32_t kind, const strxxx& prefix, bool descriptions, bool sorted)
+{
+    for (int level = 0; level < 10; ++level) {
+        addColumnsOf(list, ctx, kind, prefix, "", descriptions, sorted);
+        if (!ctx.toParent(false))
+            return;
+    }
+}
+
+}  // namespace
+
+void DMRlistNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t kindFilter, bool descriptions,
+                  bool eventParameters, bool sorted)
+{
+    auto wanted = [&](int32_t kind) { return kindFilter == 0 || kindFilter == kind; };
+    if (wanted(REFkindHash) && prefix.length() && prefix.chars()[0] == '#')
+        addColumnsOf(out, ctx, REFkindHash, prefix, "", descriptions, sorted);
+    if (wanted(REFkindLocal) && ctx.methodCall)
+        addColumnsOf(out, ctx, REFkindLocal, prefix, "", descriptions, sorted);
+    if (wanted(REFkindInstanceVar) && (ctx.instance || ctx.classId))
+        addWalking(out, ctx, REFkindInstanceVar, prefix, descriptions, sorted);
+    if (wanted(REFkindClassVar) && ctx.classId)
+        addWalking(out, ctx, REFkindClassVar, prefix, descriptions, sorted);
+    if (wanted(REFkindRow) && ctx.classId)
+        addColumnsOf(out, ctx, REFkindRow, prefix, "", descriptions, sorted);
+    RECREF task = ctx;
+    if (wanted(REFkindTaskVar) && task.toTask())
+        addWalking(out, task, REFkindTaskVar, prefix, descriptions, sorted);
+    if (wanted(REFkindParameter) && eventParameters)
+        addColumnsOf(out, ctx, REFkindParameter, prefix, "", descriptions, sorted);
+    if (wanted(REFkindConstant))
+        addColumnsOf(out, ctx, REFkindConstant, prefix, "", descriptions, sorted);
+    vargroup* g = nullptr;
+    qcontext* c = ctx.getContext();
+    while (VARTnextGroup(c, ctx, g)) {
+        if (!isFileClassEntry(g) || !g->hasName || !wanted(int32_t(g->key)))
+            continue;
+        std::string file(reinterpret_cast<const char*>(g->name.chars()), size_t(g->name.length()));
+        file += char(separator());
+        addColumnsOf(out, ctx, int32_t(g->key), prefix, file, descriptions, sorted);
+    }
 }
 
 void SQLregisterResolver()

@@ -16,6 +16,7 @@
 
 class strxxx;
 class recdef;
+class qlist;
 struct RECREF;
 struct FVALREF;
 struct fftdesc;
@@ -51,6 +52,12 @@ int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool paramete
                       const fftdesc& type, int& number, bool& nameChanged);
 bool DMRfindFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind);
 void DMRdefinitionName(const RECREF& ctx, int32_t kind, strxxx& out);
+
+// Adds the names visible from a context that start with prefix to a list (column 1 the name,
+// column 2 its description when asked), scope by scope; kindFilter 0 takes every scope. In sorted
+// mode each name goes to its place and is not added twice.
+void DMRlistNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t kindFilter, bool descriptions,
+                  bool eventParameters, bool sorted);
 
 // Registers the resolver with the calculation layer.
 void SQLregisterResolver();

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/strings.h"
 #include "sql/resolver.h"
@@ -224,6 +225,46 @@ TEST_F(Resolver, DefiningVariables)
     other.classId = 0x40000009;
     VARTremoveGroup(nullptr, other, 121);
     EXPECT_EQ(DMRdefineVariable(other, 121, 0, false, more, type, number, changed), 2868);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> namesIn(qlist& list)
+{
+    std::vector<std::string> out;
+    for (int32_t r = 1; r <= list.rowCount(); ++r) {
+        fldval v;
+        list.getColVal(r, 1, fftChar, 0, v);
+        const unsigned char* d;
+        int32_t n;
+        int e;
+        v.getCharPtr(d, n, e);
+        out.emplace_back(reinterpret_cast<const char*>(d), size_t(n));
+    }
+    return out;
+}
+
+TEST_F(Resolver, ListsTheVisibleNames)
+{
+    RECREF method = ctx;
+    method.methodCall = &methodCall;
+    method.classId = 0x40000009;
+    qlist list;
+    ASSERT_EQ(list.addColumn(nullptr, fftdesc{fftChar, 0, 100}), 1);
+    str15 c("c", STRtagInternal), t("t", STRtagInternal);
+    DMRlistNames(list, method, c, 0, false, false, true);
+    EXPECT_EQ(namesIn(list), (std::vector<std::string>{"count", "CUST.CITY", "ORDERS.CITY"}));
+    qlist plain;
+    ASSERT_EQ(plain.addColumn(nullptr, fftdesc{fftChar, 0, 100}), 1);
+    DMRlistNames(plain, method, t, 0, false, false, false);
+    EXPECT_EQ(namesIn(plain), (std::vector<std::string>{"total"}));   // the local and the class variable
+    qlist hash;
+    ASSERT_EQ(hash.addColumn(nullptr, fftdesc{fftChar, 0, 100}), 1);
+    str15 h("#L", STRtagInternal);
+    DMRlistNames(hash, method, h, 100, false, false, true);
+    EXPECT_EQ(namesIn(hash).size(), 9u);   // #L and #L1 to #L8
 }
 
 }  // namespace
