@@ -1,7 +1,8 @@
 // Calculations beside Lua: each expression is tokenized once and evaluated a million times, in the
 // stored token form and in the prepared form, and the same expression runs as a compiled Lua
 // function called from C with the same variables. Prints the time per evaluation and the ratio
-// zarvo / Lua.
+// zarvo / Lua. The first rows (one literal, variable reads, literals, parentheses) show where the
+// time goes; ZV_BENCH_CASE=name runs one row only.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
