@@ -60,7 +60,7 @@ struct VARTservices {
     // Steps through all execution contexts, starting with the main one (null in: the first).
     std::function<qcontext*(qcontext* previous)> nextContext;
     std::function<bool(qcontext*)> isMain;
-    // The record definition of a group owned by a library or token, as Part of the class formats
+    // The record definition of a group owned by a library or token, read from the class formats
     // (class, instance and task variables, method locals, file classes); owned by the caller.
     std::function<recdef*(void* owner, intptr_t key)> groupDef;
     // The definition of a kind in a context (kinds 120, 121, 125, 126, 127 with a method,
