@@ -189,3 +189,41 @@ TEST_F(References, ToParentWalksInstancesThenSuperclasses)
 }
 
 }  // namespace
+
+#include "values/calcbuf.h"
+#include "values/holders.h"
+#include "values/rowservices.h"
+
+namespace {
+
+TEST_F(References, ServicesForValuesAndLists)
+{
+    REFinstallServices();
+    const LSTrefServices& s = LSTrefServicesGet();
+    ASSERT_TRUE(s.copy && s.free && s.equals && s.isNull && s.kindOf);
+    FVALREF original(107, 5);
+    FVALREF* copy = s.copy(original);
+    EXPECT_TRUE(s.equals(*copy, FVALREF(100, 5)));
+    EXPECT_FALSE(s.isNull(*copy));
+    int32_t kind = 0, number = 0;
+    s.kindOf(*copy, kind, number);
+    EXPECT_EQ(kind, 107);
+    EXPECT_EQ(number, 5);
+    s.free(copy);
+    // A value's reference (storage 8) keeps its stored form.
+    FVALholderOps* ops = FVALholderOpsOf(8);
+    ASSERT_NE(ops, nullptr);
+    FVALREF big(300, 4);
+    EXPECT_EQ(ops->storedSize(&big), 7);
+    uint8_t bytes[7];
+    ops->writeStored(&big, bytes);
+    int error = 0;
+    auto* back = static_cast<FVALREF*>(ops->fromStored(bytes, 7, error));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->kind, 300);
+    ops->release(back);
+    FVALsetRefOps(nullptr);
+    ROWresetServices();
+}
+
+}  // namespace
