@@ -151,12 +151,19 @@ void appendTextOf(fldval& v, std::string& out)
     out.append(reinterpret_cast<const char*>(data), size_t(n));
 }
 
+// Setting a literal's value: the stack's entries take their fast paths.
+inline void putLong(fldval& v, int32_t x) { v.setLong(x); }
+inline void putNum(fldval& v, double x, int places) { v.setNum(x, places); }
+inline void putLong(calcentry& v, int32_t x) { v.putLong(x); }
+inline void putNum(calcentry& v, double x, int places) { v.putNum(x, places); }
+
 // A number literal in the stored (neutral) form: a whole number that fits 32 bits is an integer,
 // anything else a floating number.
-void setNumberLiteral(fldval& e, const char* s, size_t n)
+template <class V>
+void setNumberLiteral(V& e, const char* s, size_t n)
 {
     if (n == 1 && s[0] >= '0' && s[0] <= '9') {
-        e.setLong(s[0] - '0');
+        putLong(e, s[0] - '0');
         return;
     }
     char buf[260];
@@ -171,7 +178,7 @@ void setNumberLiteral(fldval& e, const char* s, size_t n)
     }
     buf[k] = 0;
     if (k == 0) {
-        e.setLong(0);
+        putLong(e, 0);
         return;
     }
     if (whole && k <= 10) {
@@ -179,13 +186,13 @@ void setNumberLiteral(fldval& e, const char* s, size_t n)
         for (size_t i = 0; i < k; ++i)
             v = v * 10 + (buf[i] - '0');
         if (v <= INT32_MAX) {
-            e.setLong(int32_t(v));
+            putLong(e, int32_t(v));
             return;
         }
     }
     double v = 0;
     std::from_chars(buf, buf + k, v);
-    e.setNum(v, FVALfloating);
+    putNum(e, v, FVALfloating);
 }
 
 // What one operand of the token form holds, without evaluating it.
@@ -667,6 +674,34 @@ inline int Machine::reduce(int incoming, int32_t& p)
 
 bool Machine::readTokenOperand(int32_t& p, calcentry& e, int idx, bool rawNext, int& code)
 {
+    // The common operands first: a plain number, or a short reference, followed by a code.
+    if (!rawNext && p < end) {
+        uint8_t b = d[p];
+        if ((b >= '0' && b <= '9') || b == '.') {
+            int32_t q = p + 1;
+            while (q < end && ((d[q] >= '0' && d[q] <= '9') || d[q] == '.' || d[q] == ','))
+                ++q;
+            if (q >= end || d[q] <= 32) {
+                setNumberLiteral(e, reinterpret_cast<const char*>(d + p), size_t(q - p));
+                code = q < end ? d[q] : 0;
+                p = q < end ? q + 1 : q;
+                return true;
+            }
+        } else if (b >= 0x81 && p + 2 <= end && (p + 2 == end || d[p + 2] <= 32)) {
+            FVALREF& r = s.refs[idx];
+            if (r.item)
+                r.releaseItem();
+            r.context = st.context;
+            r.kind = b & 0x7f;
+            r.number = d[p + 1];
+            r.extra = 0;
+            refPtrs[idx] = &r;
+            read(r, e);
+            code = p + 2 < end ? d[p + 2] : 0;
+            p = p + 2 < end ? p + 3 : p + 2;
+            return true;
+        }
+    }
     Scan sc;
     sc.text = &textScratch;
     scanOperand(d, p, end, rawNext, sc);
