@@ -527,3 +527,28 @@ TEST_F(Evaluator, DamagedStreamsAreReadSafely)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Evaluator, ItemsOfParameters)
+{
+    FakeNotation notation;
+    CALCsetNotation(&notation);
+    // A path that names no plain reference gives a copy of its item; a plain one a new item.
+    Bytes path = {0x7E, 0, 1, 0, 7};
+    CALCparam p{&ctx, 2, path.data(), int32_t(path.size())};
+    notationitem* item = CALCevaluateToItem(nullptr, p, false);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(reinterpret_cast<Item*>(item)->id, 1);
+    notation.destroy(item);
+    Bytes list = {1, 2, 5, 0x7E, 0, 1, 0, 7};
+    CALCparam q{&ctx, 128, list.data(), int32_t(list.size())};
+    item = CALCevaluateToItem(nullptr, q, false);
+    ASSERT_NE(item, nullptr);
+    notation.destroy(item);
+    CALCparam text{&ctx, 16, path.data(), int32_t(path.size())};
+    EXPECT_EQ(CALCevaluateToItem(nullptr, text, false), nullptr);
+    CALCsetNotation(nullptr);
+}
+
+}  // namespace
