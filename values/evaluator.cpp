@@ -677,8 +677,23 @@ bool Machine::readTokenOperand(int32_t& p, calcentry& e, int idx, bool rawNext, 
     // The common operands first: a plain number, or a short reference, followed by a code.
     if (!rawNext && p < end) {
         uint8_t b = d[p];
+        if (b <= 32) {
+            // No operand: an operator or parenthesis follows the previous code at once.
+            code = b;
+            ++p;
+            return false;
+        }
         if ((b >= '0' && b <= '9') || b == '.') {
-            int32_t q = p + 1;
+            int32_t q = p;
+            int32_t whole = 0;
+            while (q < end && d[q] >= '0' && d[q] <= '9' && q - p < 9)
+                whole = whole * 10 + (d[q++] - '0');
+            if (q > p && (q >= end || d[q] <= 32)) {
+                e.putLong(whole);
+                code = q < end ? d[q] : 0;
+                p = q < end ? q + 1 : q;
+                return true;
+            }
             while (q < end && ((d[q] >= '0' && d[q] <= '9') || d[q] == '.' || d[q] == ','))
                 ++q;
             if (q >= end || d[q] <= 32) {
