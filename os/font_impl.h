@@ -1,5 +1,5 @@
 // os/font_impl: the inside of fonts, for the code of os/ only. A FontObject
-// holds the spec it was made from and the face it resolved to; sizes are
+// holds the font request it was made from and the face it resolved to; sizes are
 // realised per pixel height on demand (a context's mapping decides the
 // pixel height) and cached in the face. Faces are shared by all fonts and
 // live for the whole run. Access to a face's FreeType state is serialised by
