@@ -195,6 +195,8 @@ std::int32_t crb::entryDataSize(std::int32_t position) const
         return (tag & 31) == 0 ? 0 : 4;
     case PRclassEnd:
         return tag == PRend ? 0 : 5;
+    case PRclassOne:
+        return 0;
     default:
         // Classes 0 to 2: code 0 is a run with its count byte; others have no data.
         return (tag & 31) == 0 ? 1 : 0;
@@ -828,6 +830,11 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
         initial();
         return;
     }
+    // A fixed-size code whose entry holds fewer bytes is damaged: nothing past its data is read.
+    if (code != PRcodeFieldRef && length < DMpackedSize(code)) {
+        initial();
+        return;
+    }
 
     switch (code) {
     case PRcodeNumber: v.setNum(getDoubleLE(p), S); return;
@@ -954,8 +961,8 @@ void crb::setHidden(int n, std::int32_t value)
 {
     if (n > -1 || n < -63)
         return;
-    if (!src_ || packedLen_ <= 0)
-        setEmptyRow(0);
+    if (!src_ || packedLen_ <= 0 || rowBytes()[0] + 1 >= packedLen_)
+        setEmptyRow(0);   // no row, or a header longer than the row
     const int end = -4 * n;
     int h = rowBytes()[0];
     if (h < end) {
@@ -969,7 +976,7 @@ void crb::setHidden(int n, std::int32_t value)
 
 void crb::setHeaderSize(int h)
 {
-    if (!src_ || packedLen_ <= 0)
+    if (!src_ || packedLen_ <= 0 || rowBytes()[0] + 1 >= packedLen_)
         setEmptyRow(0);
     int old = rowBytes()[0];
     if (h == old)

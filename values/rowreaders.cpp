@@ -99,7 +99,7 @@ std::int32_t crb::readLong(int c)
     const unsigned char* data;
     std::int32_t length;
     locateEntry(c, code, data, length);
-    if (!data)
+    if (!data || length < DMpackedSize(code))
         return 0;
     switch (code) {
     case PRcodeInteger: case PRcodeSequence: return length == 4 ? static_cast<std::int32_t>(BYTEgetLongBE(data)) : 0;
