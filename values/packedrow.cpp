@@ -523,7 +523,7 @@ void decodeDate(int code, const unsigned char* p, datestamptype& d)
 
 std::int32_t hundredthsOf(double x)
 {
-    double r = std::nearbyint(x * 100.0);
+    double r = std::round(x * 100.0);
     if (!(r < 2147483647.0))
         return r != r ? 0 : 2147483647;
     if (r < -2147483647.0)
@@ -628,7 +628,11 @@ void crb::packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, b
         if (static_cast<crb*>(list) == this)
             return;
         std::int32_t size = list ? list->packedSize(false) : 0;
-        code = list && list->isRow() ? PRcodeRow : (code == PRcodeRow ? PRcodeRow : PRcodeList);
+        // With no bytes the column decides; otherwise the list says whether it is a row.
+        if (size <= 0)
+            code = code == PRcodeRow ? PRcodeRow : PRcodeList;
+        else
+            code = list->isRow() ? PRcodeRow : PRcodeList;
         if (size <= 0) {
             writeVarEntry(c, code, nullptr, 0);
             return;

@@ -217,6 +217,38 @@ TEST_F(PackedRow, HeaderLongerThanTheRowIsResetBeforeItIsEdited)
     EXPECT_EQ(hexOf(x.b.rowBytes(), x.b.packedLength()), "02 00 00 E0");
 }
 
+TEST_F(PackedRow, HundredthsRoundHalfAwayFromZero)
+{
+    // As the key image of the same column does.
+    buffer x({{fftNumber, 0x22}, {fftNumber, 0x22}});
+    fldvalbuf v;
+    v.setNum(0.125, 255);
+    x.b.assignCol(1, v, true, false, true);
+    v.setNum(-0.125, 255);
+    x.b.assignCol(2, v, true, false, true);
+    EXPECT_EQ(rowHex(x.b), "00 65 00 00 00 0D 65 FF FF FF F3 E0");
+}
+
+TEST_F(PackedRow, AListThatIsNotARowKeepsItsRowsInARowColumn)
+{
+    int error = 0;
+    auto* inner = new qlist(makeDef({{fftInteger}}), true, false, error);
+    for (int i = 0; i < 3; ++i)
+        inner->addRow();
+    buffer x({{fftList, 1}});
+    x.b.getFieldVal(1, true)->setList(inner, true, false);
+    std::string hex = rowHex(x.b);
+    EXPECT_EQ(hex.substr(0, 5), "00 8E") << "code 14: the list is not a row";
+
+    crb back(x.error);
+    back.setRecDef(x.b.definition(), false, false);
+    back.setRowBytes(x.b.rowBytes(), x.b.packedLength());
+    qlist* held = back.getFieldVal(1, false)->getList(false, true, false);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->rowCount(), 3);
+    EXPECT_FALSE(held->isRow());
+}
+
 TEST_F(PackedRow, TextStaysInTheRowUntilChanged)
 {
     buffer x({{fftChar, 0, 0}, {fftBinary}});
