@@ -213,7 +213,7 @@ qlist* qlist::qlistFromData(const unsigned char* bytes, std::int32_t length, boo
         return inconsistent();
     const std::int64_t rowsLength = extraAt - rowsAt;
     const bool fixedKind = kind == LSTfixed || kind == LSTfixedLayout;
-    if (fixedKind && rowsLength > 0 &&
+    if (fixedKind && (rowsLength > 0 || count > 0) &&
         (rowLength < 3 || (count + 1) * rowLength > rowsLength))
         return inconsistent();
     if (!fixedKind && kind != LSTsmart && rowsLength == 0 && count > 0)
