@@ -235,6 +235,10 @@ TEST_F(ListColumns, HandleForwardsToItsList)
     EXPECT_EQ(copy.copyFrom(h), 0);
     EXPECT_NE(copy.list(), h.list());
     EXPECT_EQ(copy.rowCnt(), 3);
+    lsthandle same(copy.list());
+    EXPECT_EQ(copy.copyFrom(same), 0);
+    EXPECT_EQ(copy.rowCnt(), 3) << "a list copied onto itself keeps its rows";
+    EXPECT_EQ(copy.colCnt(), 1);
     lsthandle empty;
     EXPECT_EQ(empty.swapContents(copy), 0) << "a missing list is made first";
     EXPECT_EQ(empty.rowCnt(), 3);
