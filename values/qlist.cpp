@@ -796,6 +796,10 @@ void qlist::getColVal(std::int32_t row, int col, std::int32_t type, int subtype,
     }
     loadRow(row, false);
     putFieldVal(col, type, subtype, out, true);
+    // The buffer's value belongs to the loaded row and changes with the next
+    // load: the caller gets a copy of its own.
+    if (out.storage() > fvsInline && !out.owns())
+        out.makeOwnCopy();
 }
 
 fldval* qlist::getColValRef(std::int32_t row, int col, bool forUpdate)

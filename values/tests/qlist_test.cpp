@@ -70,6 +70,36 @@ TEST_F(List, RowsKeepTheirCellsInEveryKind)
     }
 }
 
+// A cell read into a value is a copy: loading another row changes neither
+// its text nor the list it holds.
+TEST_F(List, CellValuesOutliveTheLoadedRow)
+{
+    qlist* l = make(LSTstandard, 2);
+    fldvalbuf a, b;
+    l->getColVal(1, 2, 127, 0, a);
+    l->getColVal(2, 2, 127, 0, b);
+    EXPECT_EQ(cellText(a), "r1");
+    EXPECT_EQ(cellText(b), "r2");
+
+    auto* outer = new qlist(LSTstandard);
+    outer->setRecordDefinition(makeDef({{fftList}}), true, false);
+    for (std::int32_t r = 1; r <= 2; ++r) {
+        outer->addRow();
+        fldvalbuf v;
+        v.setList(l, false, false);
+        outer->putColVal(r, 1, v);
+    }
+    delete l;
+    outer->getColVal(1, 1, 127, 0, a);
+    outer->getColVal(2, 1, 127, 0, b);
+    qlist* held = a.getList(false, true, false);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->rowCount(), 2);
+    EXPECT_EQ(textAt(*held, 2), "r2");
+    delete outer;
+    EXPECT_EQ(b.getList(false, true, false)->rowCount(), 2) << "and they outlive the list";
+}
+
 TEST_F(List, MaximumAndRowCount)
 {
     qlist* l = make(LSTstandard, 3);
