@@ -232,10 +232,11 @@ qlist* qlist::qlistFromData(const unsigned char* bytes, std::int32_t length, boo
     }
     list->kind_ = kind == LSTsmart ? LSTstandard : kind;
 
-    // Column sources, by name, when the block has no table class.
+    // Column sources, by name, when the block has no table class (no context:
+    // the variable table answers for the thread's current one).
     const LSTrefServices& rs = LSTrefServicesGet();
     recdef* def = list->definition();
-    if (extraAt == total && def && context && rs.hasLibrary && rs.hasLibrary(context)) {
+    if (extraAt == total && def && rs.hasLibrary && rs.hasLibrary(context)) {
         for (int c = 1; c <= RECDEFcolumnCount(def); ++c) {
             FVALREF* ref = nullptr;
             if (format == 0x82) {

@@ -378,6 +378,17 @@ TEST_F(ListFormat, SourcesAreRestoredByName)
         }
         delete back;
     }
+    // Without a context the variable table answers for the thread's current one.
+    LSTrefServices current = fakeRefServices(&known);
+    current.hasLibrary = [](void*) { return true; };
+    LSTsetRefServices(current);
+    int error = 0;
+    qlist* back = read(bytes, error);
+    ASSERT_EQ(error, 0);
+    FVALREF* source = back->getColumnSource(2);
+    ASSERT_NE(source, nullptr);
+    LSTrefServicesGet().free(source);
+    delete back;
     delete l;
 }
 
