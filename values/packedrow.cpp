@@ -302,10 +302,8 @@ void crb::resizeAt(int d, std::int32_t position, std::int32_t delta)
 
 std::int32_t crb::makeRoom(int b, std::int32_t n)
 {
-    if (b < 1)
+    if (b < 1 || (b > n_ && !growColumns(b)))
         return -1;
-    if (b > n_)
-        growColumns(b);
     if (fixed_) {
         std::int32_t start = cols_[b].offset;
         std::int32_t end = b < n_ ? cols_[b + 1].offset : fixedSize_ - 1;
@@ -536,7 +534,7 @@ std::int32_t hundredthsOf(double x)
 void crb::packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, bool nestedPacked,
                      std::int32_t& externalSize)
 {
-    if (c < 1)
+    if (c < 1 || (c > n_ && !growColumns(c)))
         return;
     int code = DMpackedCodeIn(v.type(), v.subtype(), desc.type, desc.subtype);
     if (v.type() == fftChar && v.getEncoding() != STRtagInternal && v.storage() >= fvsCache) {
@@ -759,7 +757,7 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
     const std::int32_t T = desc.type;
     const int S = desc.subtype;
     auto initial = [&] { v.setEmptyOrNull(T, S, desc.flags); };
-    if (!src_ || packedLen_ <= 0 || c < 1) {
+    if (!src_ || packedLen_ <= 0 || c < 1 || c > n_) {
         initial();
         return;
     }
