@@ -859,7 +859,8 @@ int qlist::assignCell(std::int32_t row, int col, fldval& v)
 
 int qlist::putColValGrow(std::int32_t row, int col, fldval& v, bool fromVariables, void* context)
 {
-    if (col > colCnt())
+    // Columns outside the definition are ignored (below 1 they would be the row image's header).
+    if (col < 1 || col > colCnt())
         return 0;
     if (isRow()) {
         ensureRowExists();

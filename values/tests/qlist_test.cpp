@@ -120,6 +120,26 @@ TEST_F(List, MaximumAndRowCount)
     delete l;
 }
 
+TEST_F(List, FillingRowByRowGrowsTheList)
+{
+    qlist* l = make(LSTstandard, 1);
+    l->setRowFlag(1, true, 0);
+    fldvalbuf v;
+    v.setLong(42);
+    EXPECT_EQ(l->putColValGrow(3, 1, v, false), 0);
+    EXPECT_EQ(l->rowCount(), 3);
+    EXPECT_EQ(intAt(*l, 3), 42);
+    EXPECT_EQ(l->putColValGrow(1, 4, v, false), 0) << "a column beyond the definition is ignored";
+    EXPECT_EQ(l->putColValGrow(1, -1, v, false), 0);
+    l->unloadRow();
+    EXPECT_TRUE(l->getRowFlag(1, 0)) << "nor does a hidden column touch the row image";
+    EXPECT_EQ(intAt(*l, 1), 1);
+    l->setMaxRows(3);
+    EXPECT_EQ(l->putColValGrow(4, 1, v, false), -4);
+    EXPECT_EQ(l->rowCount(), 3);
+    delete l;
+}
+
 TEST_F(List, CurrentLineAndPseudoColumns)
 {
     qlist* l = make(LSTstandard, 6);
