@@ -178,7 +178,8 @@ void crb::buildColumns()
 {
     freeValues(vals_, cap_ + 1);
     MEMfree(cols_);
-    n_ = static_cast<std::int16_t>(def_ ? RECDEFcolumnCount(def_) : 0);
+    const int count = def_ ? RECDEFcolumnCount(def_) : 0;
+    n_ = static_cast<std::int16_t>(count < maxColumns ? count : maxColumns);
     cap_ = n_;
     cols_ = static_cast<crbcol*>(MEMallocZeroed(sizeof(crbcol) * static_cast<std::size_t>(cap_ + 1)));
     vals_ = newValues(cap_ + 1);
@@ -186,13 +187,13 @@ void crb::buildColumns()
     setColumnsFromDef();
 }
 
-void crb::growColumns(int m)
+bool crb::growColumns(int m)
 {
     if (m <= n_)
-        return;
-    if (m > 32000)
-        m = 32000;
-    int newCount = m + 9;
+        return true;
+    if (m > maxColumns)
+        return false;
+    int newCount = m + 9 < maxColumns ? m + 9 : maxColumns;
     if (newCount > cap_) {
         auto* cols = static_cast<crbcol*>(MEMallocZeroed(sizeof(crbcol) * static_cast<std::size_t>(newCount + 1)));
         auto* vals = static_cast<fldval*>(MEMallocZeroed(sizeof(fldval) * static_cast<std::size_t>(newCount + 1)));
@@ -220,13 +221,13 @@ void crb::growColumns(int m)
             d.offset = fixedSize_ - 1;   // no slot: it sits on the end tag
     }
     n_ = static_cast<std::int16_t>(newCount);
+    return true;
 }
 
 void crb::refreshColumn(int c)
 {
-    if (!def_ || c < 1 || c > RECDEFcolumnCount(def_))
+    if (!def_ || c < 1 || c > RECDEFcolumnCount(def_) || !growColumns(c))
         return;
-    growColumns(c);
     fftdesc t;
     RECDEFgetColumnType(def_, c, t);
     crbcol& d = cols_[c];
@@ -297,9 +298,8 @@ void crb::getColumnType(void* context, int c, fftdesc& out, bool raw)
 
 void crb::setColumnSubtype(int code, int c)
 {
-    if (c < 1)
+    if (c < 1 || !growColumns(c))
         return;
-    growColumns(c);
     int subtype = code == 124 ? 24 : code - 101;
     if (subtype == cols_[c].subtype || !def_)
         return;
@@ -347,8 +347,8 @@ fldval* crb::loadColumn(int c, void* context)
     if (c < 1)
         return nullptr;
     refreshIfNeeded();
-    if (c > n_)
-        growColumns(c);
+    if (c > n_ && !growColumns(c))
+        return nullptr;
     crbcol& d = cols_[c];
     if (d.notLoaded) {
         // The value stands for the row's entry from now on; it is unpacked before it is read.
@@ -402,8 +402,10 @@ void crb::putFieldVal(int c, std::int32_t type, int subtype, fldval& out, bool r
         out.setUndefined();
         return;
     } else {
-        if (c > n_)
-            growColumns(c);
+        if (c > n_ && !growColumns(c)) {
+            out.setUndefined();
+            return;
+        }
         crbcol& d = cols_[c];
         if (d.type == fftSequence) {
             refreshIfNeeded();
@@ -435,9 +437,8 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
         setHidden(c, v.getLong());
         return;
     }
-    if (c == 0)
+    if (c == 0 || !loadColumn(c, context))
         return;
-    loadColumn(c, context);
     crbcol& d = cols_[c];
     fldvalbuf tmp;
     tmp.assign(v);

@@ -79,7 +79,9 @@ public:
     std::int16_t colCount() const { return n_; }
     recdef* definition() const { return def_; }
     bool ownsDefinition() const { return ownsDef_ != 0; }
-    void growColumns(int m);
+    // Makes column m exist (columns beyond the definition are binary); false
+    // when m lies beyond the 16-bit column numbers.
+    bool growColumns(int m);
     void refreshColumn(int c);
     int setRecDef(recdef* definition, bool owns, bool copy);
     void redefine();
@@ -207,6 +209,9 @@ public:
     // The national table in force: the program's, or a data file's own copy.
     const LOCnationalTable* localisation() const { return loc_; }
     void setLocalisation(const LOCnationalTable* table) { loc_ = table; }
+
+    // Column numbers are 16-bit: a buffer never has more columns.
+    static constexpr int maxColumns = 32767;
 
     // The process-wide reference depth limit (reads and writes through reference columns).
     static constexpr int maxReferenceDepth = 20;

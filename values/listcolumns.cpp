@@ -168,6 +168,15 @@ bool qlist::nextColumnSource(int& column, FVALREF*& ref)
 int qlist::defineColumn(int& column, const FVALREF* ref, const fftdesc* type, const strxxx* className,
                         const strxxx* name, bool keepRows)
 {
+    const LSTrefServices& rs = LSTrefServicesGet();
+    const bool names = ref && !(rs.isNull && rs.isNull(*ref));
+    const bool lasting = names && rs.isLasting && rs.isLasting(*ref);
+    if (colCnt() >= RECDEFmaxColumns && (column < 1 || column > colCnt())) {
+        // A 401st column is refused before anything changes (unless the source already has a column).
+        int existing = lasting ? findColumnByRef(*ref, false) : 0;
+        if (existing < 1 || existing > colCnt())
+            return 1;
+    }
     if (!keepRows) {
         delete tableClass_;
         tableClass_ = nullptr;
@@ -192,11 +201,9 @@ int qlist::defineColumn(int& column, const FVALREF* ref, const fftdesc* type, co
     const int count = RECDEFcolumnCount(&def);
     if (count == 0)
         nameMatch_ = 1;
-    const LSTrefServices& rs = LSTrefServicesGet();
-    const bool names = ref && !(rs.isNull && rs.isNull(*ref));
     const FVALREF* kept = nullptr;
     if (names) {
-        if (rs.isLasting && rs.isLasting(*ref)) {
+        if (lasting) {
             kept = ref;
             if (column < 1 || column > count) {
                 int existing = findColumnByRef(*ref, false);

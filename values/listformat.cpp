@@ -213,7 +213,7 @@ qlist* qlist::qlistFromData(const unsigned char* bytes, std::int32_t length, boo
         return inconsistent();
     const std::int64_t rowsLength = extraAt - rowsAt;
     const bool fixedKind = kind == LSTfixed || kind == LSTfixedLayout;
-    if (fixedKind && rowsLength > 0 &&
+    if (fixedKind && (rowsLength > 0 || count > 0) &&
         (rowLength < 3 || (count + 1) * rowLength > rowsLength))
         return inconsistent();
     if (!fixedKind && kind != LSTsmart && rowsLength == 0 && count > 0)
@@ -232,10 +232,11 @@ qlist* qlist::qlistFromData(const unsigned char* bytes, std::int32_t length, boo
     }
     list->kind_ = kind == LSTsmart ? LSTstandard : kind;
 
-    // Column sources, by name, when the block has no table class.
+    // Column sources, by name, when the block has no table class (no context:
+    // the variable table answers for the thread's current one).
     const LSTrefServices& rs = LSTrefServicesGet();
     recdef* def = list->definition();
-    if (extraAt == total && def && context && rs.hasLibrary && rs.hasLibrary(context)) {
+    if (extraAt == total && def && rs.hasLibrary && rs.hasLibrary(context)) {
         for (int c = 1; c <= RECDEFcolumnCount(def); ++c) {
             FVALREF* ref = nullptr;
             if (format == 0x82) {

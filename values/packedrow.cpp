@@ -195,6 +195,8 @@ std::int32_t crb::entryDataSize(std::int32_t position) const
         return (tag & 31) == 0 ? 0 : 4;
     case PRclassEnd:
         return tag == PRend ? 0 : 5;
+    case PRclassOne:
+        return 0;
     default:
         // Classes 0 to 2: code 0 is a run with its count byte; others have no data.
         return (tag & 31) == 0 ? 1 : 0;
@@ -300,10 +302,8 @@ void crb::resizeAt(int d, std::int32_t position, std::int32_t delta)
 
 std::int32_t crb::makeRoom(int b, std::int32_t n)
 {
-    if (b < 1)
+    if (b < 1 || (b > n_ && !growColumns(b)))
         return -1;
-    if (b > n_)
-        growColumns(b);
     if (fixed_) {
         std::int32_t start = cols_[b].offset;
         std::int32_t end = b < n_ ? cols_[b + 1].offset : fixedSize_ - 1;
@@ -521,7 +521,7 @@ void decodeDate(int code, const unsigned char* p, datestamptype& d)
 
 std::int32_t hundredthsOf(double x)
 {
-    double r = std::nearbyint(x * 100.0);
+    double r = std::round(x * 100.0);
     if (!(r < 2147483647.0))
         return r != r ? 0 : 2147483647;
     if (r < -2147483647.0)
@@ -534,7 +534,7 @@ std::int32_t hundredthsOf(double x)
 void crb::packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, bool nestedPacked,
                      std::int32_t& externalSize)
 {
-    if (c < 1)
+    if (c < 1 || (c > n_ && !growColumns(c)))
         return;
     int code = DMpackedCodeIn(v.type(), v.subtype(), desc.type, desc.subtype);
     if (v.type() == fftChar && v.getEncoding() != STRtagInternal && v.storage() >= fvsCache) {
@@ -626,7 +626,11 @@ void crb::packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, b
         if (static_cast<crb*>(list) == this)
             return;
         std::int32_t size = list ? list->packedSize(false) : 0;
-        code = list && list->isRow() ? PRcodeRow : (code == PRcodeRow ? PRcodeRow : PRcodeList);
+        // With no bytes the column decides; otherwise the list says whether it is a row.
+        if (size <= 0)
+            code = code == PRcodeRow ? PRcodeRow : PRcodeList;
+        else
+            code = list->isRow() ? PRcodeRow : PRcodeList;
         if (size <= 0) {
             writeVarEntry(c, code, nullptr, 0);
             return;
@@ -753,7 +757,7 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
     const std::int32_t T = desc.type;
     const int S = desc.subtype;
     auto initial = [&] { v.setEmptyOrNull(T, S, desc.flags); };
-    if (!src_ || packedLen_ <= 0 || c < 1) {
+    if (!src_ || packedLen_ <= 0 || c < 1 || c > n_) {
         initial();
         return;
     }
@@ -825,6 +829,11 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
         p = external.data();
         length = external.length();
     } else if (cls != PRclassFixed) {
+        initial();
+        return;
+    }
+    // A fixed-size code whose entry holds fewer bytes is damaged: nothing past its data is read.
+    if (code != PRcodeFieldRef && length < DMpackedSize(code)) {
         initial();
         return;
     }
@@ -954,8 +963,8 @@ void crb::setHidden(int n, std::int32_t value)
 {
     if (n > -1 || n < -63)
         return;
-    if (!src_ || packedLen_ <= 0)
-        setEmptyRow(0);
+    if (!src_ || packedLen_ <= 0 || rowBytes()[0] + 1 >= packedLen_)
+        setEmptyRow(0);   // no row, or a header longer than the row
     const int end = -4 * n;
     int h = rowBytes()[0];
     if (h < end) {
@@ -969,7 +978,7 @@ void crb::setHidden(int n, std::int32_t value)
 
 void crb::setHeaderSize(int h)
 {
-    if (!src_ || packedLen_ <= 0)
+    if (!src_ || packedLen_ <= 0 || rowBytes()[0] + 1 >= packedLen_)
         setEmptyRow(0);
     int old = rowBytes()[0];
     if (h == old)

@@ -796,6 +796,10 @@ void qlist::getColVal(std::int32_t row, int col, std::int32_t type, int subtype,
     }
     loadRow(row, false);
     putFieldVal(col, type, subtype, out, true);
+    // The buffer's value belongs to the loaded row and changes with the next
+    // load: the caller gets a copy of its own.
+    if (out.storage() > fvsInline && !out.owns())
+        out.makeOwnCopy();
 }
 
 fldval* qlist::getColValRef(std::int32_t row, int col, bool forUpdate)
@@ -855,7 +859,8 @@ int qlist::assignCell(std::int32_t row, int col, fldval& v)
 
 int qlist::putColValGrow(std::int32_t row, int col, fldval& v, bool fromVariables, void* context)
 {
-    if (col > colCnt())
+    // Columns outside the definition are ignored (below 1 they would be the row image's header).
+    if (col < 1 || col > colCnt())
         return 0;
     if (isRow()) {
         ensureRowExists();

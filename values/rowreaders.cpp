@@ -26,10 +26,8 @@ static bool readsRow(const crbcol& d)
 
 bool crb::entryAt(int c, std::int32_t& position)
 {
-    if (c < 1 || !src_ || packedLen_ <= 0)
+    if (c < 1 || !src_ || packedLen_ <= 0 || (c > n_ && !growColumns(c)))
         return false;
-    if (c > n_)
-        growColumns(c);
     buildOffsets(c);
     position = cols_[c].offset;
     return position >= 0 && position < packedLen_;
@@ -89,17 +87,15 @@ void crb::columnBytes(int c, const unsigned char*& data, std::int32_t& length)
 
 std::int32_t crb::readLong(int c)
 {
-    if (c < 1)
+    if (c < 1 || (c > n_ && !growColumns(c)))
         return 0;
-    if (c > n_)
-        growColumns(c);
     if (!readsRow(cols_[c]))
         return vals_[c].getLong();
     int code;
     const unsigned char* data;
     std::int32_t length;
     locateEntry(c, code, data, length);
-    if (!data)
+    if (!data || length < DMpackedSize(code))
         return 0;
     switch (code) {
     case PRcodeInteger: case PRcodeSequence: return length == 4 ? static_cast<std::int32_t>(BYTEgetLongBE(data)) : 0;
@@ -111,10 +107,8 @@ std::int32_t crb::readLong(int c)
 
 double crb::readNum(int c)
 {
-    if (c < 1)
+    if (c < 1 || (c > n_ && !growColumns(c)))
         return 0;
-    if (c > n_)
-        growColumns(c);
     if (!readsRow(cols_[c]))
         return vals_[c].getNum();
     int code;
@@ -136,10 +130,8 @@ void crb::readCharData(int c, int& form, const unsigned char*& data, std::int32_
     form = 16;
     data = nullptr;
     length = 0;
-    if (c < 1)
+    if (c < 1 || (c > n_ && !growColumns(c)))
         return;
-    if (c > n_)
-        growColumns(c);
     if (!readsRow(cols_[c])) {
         if (!vals_[c].getRefItem(form, data, length)) {
             form = 16;
@@ -164,10 +156,8 @@ void crb::readText(int c, const unsigned char*& data, std::int32_t& length, bool
     data = nullptr;
     length = 0;
     fromRow = false;
-    if (c < 1)
+    if (c < 1 || (c > n_ && !growColumns(c)))
         return;
-    if (c > n_)
-        growColumns(c);
     if (!readsRow(cols_[c]) && vals_[c].storage() != fvsColumn) {
         int encoding;
         vals_[c].getCharPtr(data, length, encoding);
@@ -184,10 +174,8 @@ crb* crb::readCrb(int c, crb*& target)
         int error = 0;
         target = new crb(error);
     }
-    if (c < 1)
+    if (c < 1 || (c > n_ && !growColumns(c)))
         return target;
-    if (c > n_)
-        growColumns(c);
     if (!readsRow(cols_[c]) && vals_[c].storage() == fvsCrb) {
         crb* held = vals_[c].getCrb(false);
         if (held && held != target) {
@@ -253,8 +241,8 @@ void crb::readRaw(void* context, int c, int code, bool withPresence, std::int32_
         }
         return;
     }
-    if (c > n_)
-        growColumns(c);
+    if (c > n_ && !growColumns(c))
+        return;
     std::int32_t pos = -1;
     bool fromRow = readsRow(cols_[c]) && !(cols_[c].state & crbDirty) && entryAt(c, pos);
     if (fromRow) {
@@ -413,8 +401,8 @@ void crb::copyColumnsTo(crb& target, int count, const std::int16_t* columns, boo
             continue;
         if (isRun(tag)) {
             if (PRclassOf(tag) == PRclassNull) {
-                if (k > target.n_)
-                    target.growColumns(k);
+                if (k > target.n_ && !target.growColumns(k))
+                    continue;
                 const crbcol& d = target.cols_[k];
                 std::int32_t at = target.makeRoom(k, 0);
                 if (at >= 0)

@@ -111,7 +111,8 @@ struct LSTfieldServices {
 
 // Column sources: references to the variables, columns or items that
 // columns were defined from. References are opaque here; the variable table
-// makes, copies, compares, names and resolves them.
+// makes, copies, compares, names and resolves them. A null method context
+// stands for the calling thread's current one.
 struct LSTrefServices {
     std::function<FVALREF*(const FVALREF& ref)> copy;
     std::function<void(FVALREF* ref)> free;

@@ -29,6 +29,25 @@ TEST_F(RecordBuffer, ReadingPastTheDefinitionGrowsTheColumns)
     EXPECT_EQ(x.b.getFieldVal(-1, false), nullptr);
 }
 
+TEST_F(RecordBuffer, ColumnNumbersAreSixteenBit)
+{
+    buffer x({{fftInteger}});
+    fldvalbuf v;
+    v.setLong(3);
+    x.b.assignCol(32767, v, true, false, false);
+    EXPECT_EQ(x.b.colCount(), 32767) << "the highest column, and no more";
+    EXPECT_EQ(x.b.getLong(32767), 3);
+    EXPECT_EQ(x.b.readLong(32767), 3);
+
+    // Beyond it nothing is read or written.
+    x.b.assignCol(40000, v, true, false, false);
+    EXPECT_EQ(x.b.getFieldVal(40000, false), nullptr);
+    EXPECT_EQ(x.b.readLong(40000), 0);
+    x.b.putFieldVal(40000, 127, 0, v, true);
+    EXPECT_EQ(v.type(), fftEmpty);
+    EXPECT_EQ(x.b.colCount(), 32767);
+}
+
 TEST_F(RecordBuffer, AssignmentFollowsTheColumnType)
 {
     buffer x({{fftInteger, 0x20}, {fftNumber, 2}, {fftChar, 0, 20}, {fftNumber, 24}, {fftBinary}, {fftSequence}});

@@ -25,8 +25,10 @@ TEST_F(ListColumns, FourHundredColumnsAtMost)
     qlist l;
     for (int c = 1; c <= 400; ++c)
         ASSERT_EQ(define(l, fftdesc{fftInteger, 0, 0}), c);
+    l.setRowCount(3, false);
     EXPECT_EQ(define(l, fftdesc{fftInteger, 0, 0}), -1) << "the 401st is refused";
     EXPECT_EQ(l.colCnt(), 400);
+    EXPECT_EQ(l.rowCount(), 3) << "a refused column changes nothing";
     fftdesc t;
     l.getColumnType(401, t);
     EXPECT_EQ(t.type, fftNumber) << "pseudo-columns read as numbers";
@@ -235,6 +237,10 @@ TEST_F(ListColumns, HandleForwardsToItsList)
     EXPECT_EQ(copy.copyFrom(h), 0);
     EXPECT_NE(copy.list(), h.list());
     EXPECT_EQ(copy.rowCnt(), 3);
+    lsthandle same(copy.list());
+    EXPECT_EQ(copy.copyFrom(same), 0);
+    EXPECT_EQ(copy.rowCnt(), 3) << "a list copied onto itself keeps its rows";
+    EXPECT_EQ(copy.colCnt(), 1);
     lsthandle empty;
     EXPECT_EQ(empty.swapContents(copy), 0) << "a missing list is made first";
     EXPECT_EQ(empty.rowCnt(), 3);

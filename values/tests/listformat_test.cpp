@@ -241,12 +241,27 @@ TEST_F(ListFormat, InconsistentBlocksAreReported)
     ASSERT_EQ(traced.size(), 1u);
     EXPECT_NE(traced[0].find("4 of dmlstuff"), std::string::npos) << traced[0];
 
+    // Rows counted but no rows part at all.
+    l = make(LSTfixed, 3);
+    b = pack(*l);
+    delete l;
+    const std::uint32_t rowsAt = BYTEgetLongBE(&b[4]);
+    b.resize(rowsAt);
+    BYTEputLongBE(rowsAt, &b[8]);
+    BYTEputLongBE(rowsAt, &b[28]);
+    l = read(b, error);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(l->rowCount(), 0);
+    delete l;
+    ASSERT_EQ(traced.size(), 2u);
+    EXPECT_NE(traced[1].find("4 of dmlstuff"), std::string::npos) << traced[1];
+
     std::vector<unsigned char> badKind{0x82, 9, 0, 32};
     l = read(badKind, error);
     EXPECT_EQ(error, 1);
     delete l;
-    ASSERT_EQ(traced.size(), 2u);
-    EXPECT_NE(traced[1].find("3 of dmlstuff"), std::string::npos) << traced[1];
+    ASSERT_EQ(traced.size(), 3u);
+    EXPECT_NE(traced[2].find("3 of dmlstuff"), std::string::npos) << traced[2];
 }
 
 // Every truncation and many corruptions of a real block either read or give
@@ -363,6 +378,17 @@ TEST_F(ListFormat, SourcesAreRestoredByName)
         }
         delete back;
     }
+    // Without a context the variable table answers for the thread's current one.
+    LSTrefServices current = fakeRefServices(&known);
+    current.hasLibrary = [](void*) { return true; };
+    LSTsetRefServices(current);
+    int error = 0;
+    qlist* back = read(bytes, error);
+    ASSERT_EQ(error, 0);
+    FVALREF* source = back->getColumnSource(2);
+    ASSERT_NE(source, nullptr);
+    LSTrefServicesGet().free(source);
+    delete back;
     delete l;
 }
 

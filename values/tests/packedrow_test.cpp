@@ -175,6 +175,80 @@ TEST_F(PackedRow, RowsThatRunPastTheirEndAreCut)
     }
 }
 
+TEST_F(PackedRow, EntriesShorterThanTheirCodeReadAsInitial)
+{
+    // A fixed-size code in a length-prefixed entry that holds fewer bytes
+    // than the code needs: nothing past the entry's data is read.
+    buffer x({{fftInteger}, {fftInteger}});
+    const char* rows[] = {
+        "00 84 00 E0",          // integer, no bytes
+        "00 91 01 05 E0",       // 16-bit integer, one byte
+        "00 83 02 01 02 E0",    // double, two bytes
+        "00 87 00 E0",          // byte integer, no bytes
+    };
+    for (const char* row : rows) {
+        auto bytes = bytesFromHex(row);
+        x.b.setRowBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        EXPECT_EQ(x.b.readLong(1), 0) << row;
+        EXPECT_EQ(x.b.getLong(1), 0) << row;
+    }
+    buffer d({{fftDate, 4}});
+    auto bytes = bytesFromHex("00 8A 01 07 E0");
+    d.b.setRowBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    EXPECT_TRUE(d.b.getFieldVal(1, false)->isEmpty());
+
+    // A typed tag of code 0 carries no data: the next entry follows at once.
+    auto c0 = bytesFromHex("00 C0 67 05 E0");
+    x.b.setRowBytes(c0.data(), static_cast<std::int32_t>(c0.size()));
+    EXPECT_EQ(x.b.getLong(2), 5);
+}
+
+TEST_F(PackedRow, HeaderLongerThanTheRowIsResetBeforeItIsEdited)
+{
+    buffer x({{fftInteger}});
+    auto bytes = bytesFromHex("09 E0");
+    x.b.setRowBytes(bytes.data(), 2);
+    x.b.setHidden(-1, 7);
+    EXPECT_EQ(hexOf(x.b.rowBytes(), x.b.packedLength()), "04 00 00 00 07 E0");
+    EXPECT_EQ(x.b.getHidden(-1), 7);
+
+    x.b.setRowBytes(bytes.data(), 2);
+    x.b.setHeaderSize(2);
+    EXPECT_EQ(hexOf(x.b.rowBytes(), x.b.packedLength()), "02 00 00 E0");
+}
+
+TEST_F(PackedRow, HundredthsRoundHalfAwayFromZero)
+{
+    // As the key image of the same column does.
+    buffer x({{fftNumber, 0x22}, {fftNumber, 0x22}});
+    fldvalbuf v;
+    v.setNum(0.125, 255);
+    x.b.assignCol(1, v, true, false, true);
+    v.setNum(-0.125, 255);
+    x.b.assignCol(2, v, true, false, true);
+    EXPECT_EQ(rowHex(x.b), "00 65 00 00 00 0D 65 FF FF FF F3 E0");
+}
+
+TEST_F(PackedRow, AListThatIsNotARowKeepsItsRowsInARowColumn)
+{
+    int error = 0;
+    auto* inner = new qlist(makeDef({{fftInteger}}), true, false, error);
+    for (int i = 0; i < 3; ++i)
+        inner->addRow();
+    buffer x({{fftList, 1}});
+    x.b.getFieldVal(1, true)->setList(inner, true, false);
+    std::string hex = rowHex(x.b);
+    EXPECT_EQ(hex.substr(0, 5), "00 8E") << "code 14: the list is not a row";
+
+    crb back(x.error);
+    back.setRecDef(x.b.definition(), false, false);
+    back.setRowBytes(x.b.rowBytes(), x.b.packedLength());
+    qlist* held = back.getFieldVal(1, false)->getList(false, true, false);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->rowCount(), 3);
+    EXPECT_FALSE(held->isRow());
+}
+
 TEST_F(PackedRow, TextStaysInTheRowUntilChanged)
 {
     buffer x({{fftChar, 0, 0}, {fftBinary}});

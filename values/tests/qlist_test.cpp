@@ -70,6 +70,36 @@ TEST_F(List, RowsKeepTheirCellsInEveryKind)
     }
 }
 
+// A cell read into a value is a copy: loading another row changes neither
+// its text nor the list it holds.
+TEST_F(List, CellValuesOutliveTheLoadedRow)
+{
+    qlist* l = make(LSTstandard, 2);
+    fldvalbuf a, b;
+    l->getColVal(1, 2, 127, 0, a);
+    l->getColVal(2, 2, 127, 0, b);
+    EXPECT_EQ(cellText(a), "r1");
+    EXPECT_EQ(cellText(b), "r2");
+
+    auto* outer = new qlist(LSTstandard);
+    outer->setRecordDefinition(makeDef({{fftList}}), true, false);
+    for (std::int32_t r = 1; r <= 2; ++r) {
+        outer->addRow();
+        fldvalbuf v;
+        v.setList(l, false, false);
+        outer->putColVal(r, 1, v);
+    }
+    delete l;
+    outer->getColVal(1, 1, 127, 0, a);
+    outer->getColVal(2, 1, 127, 0, b);
+    qlist* held = a.getList(false, true, false);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->rowCount(), 2);
+    EXPECT_EQ(textAt(*held, 2), "r2");
+    delete outer;
+    EXPECT_EQ(b.getList(false, true, false)->rowCount(), 2) << "and they outlive the list";
+}
+
 TEST_F(List, MaximumAndRowCount)
 {
     qlist* l = make(LSTstandard, 3);
@@ -87,6 +117,26 @@ TEST_F(List, MaximumAndRowCount)
     EXPECT_EQ(l->setRowCount(2, false), 0);
     EXPECT_EQ(l->rowCount(), 2);
     EXPECT_EQ(intAt(*l, 2), 2);
+    delete l;
+}
+
+TEST_F(List, FillingRowByRowGrowsTheList)
+{
+    qlist* l = make(LSTstandard, 1);
+    l->setRowFlag(1, true, 0);
+    fldvalbuf v;
+    v.setLong(42);
+    EXPECT_EQ(l->putColValGrow(3, 1, v, false), 0);
+    EXPECT_EQ(l->rowCount(), 3);
+    EXPECT_EQ(intAt(*l, 3), 42);
+    EXPECT_EQ(l->putColValGrow(1, 4, v, false), 0) << "a column beyond the definition is ignored";
+    EXPECT_EQ(l->putColValGrow(1, -1, v, false), 0);
+    l->unloadRow();
+    EXPECT_TRUE(l->getRowFlag(1, 0)) << "nor does a hidden column touch the row image";
+    EXPECT_EQ(intAt(*l, 1), 1);
+    l->setMaxRows(3);
+    EXPECT_EQ(l->putColValGrow(4, 1, v, false), -4);
+    EXPECT_EQ(l->rowCount(), 3);
     delete l;
 }
 
