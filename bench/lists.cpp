@@ -7,11 +7,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "bench/common.h"
 #include "values/qlist.h"
 #include "values/recdef.h"
 
@@ -177,42 +177,33 @@ void BM_VectorOfTuples(benchmark::State& state)
 }
 BENCHMARK(BM_VectorOfTuples)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-class ratioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                counters_[r.benchmark_name()] = r.counters;
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto ours = counters_.find("BM_ZarvoList/iterations:1");
-        auto theirs = counters_.find("BM_VectorOfTuples/iterations:1");
-        if (ours == counters_.end() || theirs == counters_.end())
-            return;
-        std::printf("%-12s %12s %12s %8s\n", "per row", "list", "vector", "ratio");
-        for (const char* k : {"build_ns", "read_ns", "write_ns", "readback_ns", "mem_B", "stored_B"}) {
-            double a = ours->second[k], b = theirs->second[k];
-            std::printf("%-12s %12.1f %12.1f %8.2f\n", k, a, b, b > 0 ? a / b : 0.0);
-        }
-    }
+double counter(const benchmark::UserCounters& all, const char* name)
+{
+    auto it = all.find(name);
+    return it == all.end() ? 0.0 : it->second.value;
+}
 
-private:
-    std::map<std::string, benchmark::UserCounters> counters_;
-};
+// The per-row counters of both, side by side, with the ratio of each.
+void printCounters(const bench::keepingReporter& reporter)
+{
+    const auto* ours = reporter.find("BM_ZarvoList");
+    const auto* theirs = reporter.find("BM_VectorOfTuples");
+    if (!ours || !theirs)
+        return;
+    std::printf("%-12s %12s %12s %8s\n", "per row", "list", "vector", "ratio");
+    for (const char* k : {"build_ns", "read_ns", "write_ns", "readback_ns", "mem_B", "stored_B"}) {
+        double a = counter(ours->counters, k), b = counter(theirs->counters, k);
+        std::printf("%-12s %12.1f %12.1f %8.2f\n", k, a, b, b > 0 ? a / b : 0.0);
+    }
+}
 
 }   // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    bench::keepingReporter reporter;
+    if (!bench::runBenchmarks(argc, argv, reporter))
         return 1;
-    ratioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    printCounters(reporter);
     return 0;
 }
