@@ -602,9 +602,7 @@ void HEXappendDigits(char* text, std::uint16_t value, int n)
     *end = 0;
 }
 
-namespace {
-
-int hexDigit(char c)
+int HEXdigit(unsigned char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -612,7 +610,14 @@ int hexDigit(char c)
         return c - 'A' + 10;
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
-    return 0;
+    return -1;
+}
+
+namespace {
+
+int digitOrZero(char c)
+{
+    return std::max(HEXdigit(static_cast<unsigned char>(c)), 0);
 }
 
 }   // namespace
@@ -623,7 +628,7 @@ int HEXdecode(unsigned char* out, const char* text)
         return 0;
     int n = 0;
     while (text[0] && text[1]) {
-        out[n++] = static_cast<unsigned char>(hexDigit(text[0]) << 4 | hexDigit(text[1]));
+        out[n++] = static_cast<unsigned char>(digitOrZero(text[0]) << 4 | digitOrZero(text[1]));
         text += 2;
     }
     return n;
