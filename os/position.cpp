@@ -109,31 +109,32 @@ void activateNext(Win w) {
 
 using namespace detail;
 
-bool winRect(Win win, Rect &out) {
-  Lock l(st().mu);
+namespace {
+// A rectangle of a window read from its record under the lock; the desktop
+// (window 0) answers the display's rectangle for every kind.
+template <class Of>
+bool rectOf(Win win, Rect &out, Of of) {
   if (win == 0) {
-    l.unlock();
     out = displayRect();
     return true;
   }
+  Lock l(st().mu);
   WinRec *r = rec(win);
   if (!r) return false;
-  Point o = windowOrigin(r);
-  out = Rect{o.x, o.y, o.x + r->rect.width(), o.y + r->rect.height()};
+  out = of(r);
   return true;
+}
+}  // namespace
+
+bool winRect(Win win, Rect &out) {
+  return rectOf(win, out, [](WinRec *r) {
+    Point o = windowOrigin(r);
+    return Rect{o.x, o.y, o.x + r->rect.width(), o.y + r->rect.height()};
+  });
 }
 
 bool winClientRect(Win win, Rect &out) {
-  Lock l(st().mu);
-  if (win == 0) {
-    l.unlock();
-    out = displayRect();
-    return true;
-  }
-  WinRec *r = rec(win);
-  if (!r) return false;
-  out = Rect{0, 0, r->client.width(), r->client.height()};
-  return true;
+  return rectOf(win, out, [](WinRec *r) { return Rect{0, 0, r->client.width(), r->client.height()}; });
 }
 
 bool winRectInParent(Win win, Rect &out) {
