@@ -39,7 +39,7 @@ namespace {
 bool placeZ(WinRec *r, Win after) {
   auto &sib = siblings(r);
   std::vector<WinRec *> before = sib;
-  sib.erase(std::remove(sib.begin(), sib.end(), r), sib.end());
+  unlinkFromSiblings(r);
   bool topLevel = !r->parent;
   if (after == swp::topmost && topLevel) r->exStyle |= wsx::topmost;
   if (after == swp::notTopmost && topLevel) r->exStyle &= ~wsx::topmost;

@@ -184,6 +184,10 @@ bool effVisible(const WinRec *r);      // visible with every ancestor
 bool effEnabled(const WinRec *r);
 WinRec *rootOf(WinRec *r);
 std::vector<WinRec *> &siblings(WinRec *r);
+void unlinkFromSiblings(WinRec *r);
+// Frees a window's record and its slot, taken out of its siblings; its
+// children must be gone already (window.cpp).
+void freeRec(WinRec *r);
 
 // The client rectangle relative to win's corner, from a proposed client rectangle.
 Rect clampClient(const Rect &win, Rect c);
