@@ -206,6 +206,11 @@ intptr_t callProc(Win w, uint32_t id, uintptr_t wp, intptr_t lp);
 void postLocked(ThreadQ *q, const Msg &m);
 void purgeWindow(WinRec *r);         // drop a dying window's queued messages and timers
 
+// Frame and scroll bar drawing (defproc.cpp): a solid rectangle, nothing for
+// an empty one; one-pixel edges, top and left in a, bottom and right in b.
+void fillSolid(Dc &dc, const Rect &r, Color c);
+void bevel(Dc &dc, const Rect &r, Color a, Color b);
+
 // Painting (paint.cpp), lock held unless said otherwise.
 void invalidateLocked(WinRec *r, const Region *rgn, uint32_t flags);
 void ensureSurface(WinRec *r);
