@@ -228,8 +228,6 @@ int hitTest(Win win, Point screen) {
 
 // ---- Drawing ----
 
-Rect inset(const Rect &r, int32_t d) { return Rect{r.left + d, r.top + d, r.right - d, r.bottom - d}; }
-
 void drawButtonFace(Dc &dc, const Rect &r, bool pressed) {
   fillSolid(dc, r, sysColor(sys::btnFace));
   if (pressed) {

@@ -36,8 +36,6 @@ bool dashOn(const Dashes &d, int pos) {
   }
   return true;
 }
-
-Rect inset(const Rect &r, int32_t d) { return Rect{r.left + d, r.top + d, r.right - d, r.bottom - d}; }
 }  // namespace
 
 // --- Lines ---
