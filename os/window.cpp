@@ -97,25 +97,22 @@ void collectSubtree(WinRec *r, std::vector<Win> &out) {
   for (WinRec *c : r->children) collectSubtree(c, out);
 }
 
+// The handles of a window's children, taken under the lock.
+std::vector<Win> childHandles(Win w) {
+  std::vector<Win> kids;
+  Lock l(st().mu);
+  if (WinRec *r = rec(w))
+    for (WinRec *c : r->children) kids.push_back(c->handle);
+  return kids;
+}
+
 void sendDestroyTree(Win w) {
   msgSend(w, msg::destroy, 0, 0);
-  std::vector<Win> kids;
-  {
-    Lock l(st().mu);
-    if (WinRec *r = rec(w))
-      for (WinRec *c : r->children) kids.push_back(c->handle);
-  }
-  for (Win k : kids) sendDestroyTree(k);
+  for (Win k : childHandles(w)) sendDestroyTree(k);
 }
 
 void sendNcDestroyTree(Win w) {
-  std::vector<Win> kids;
-  {
-    Lock l(st().mu);
-    if (WinRec *r = rec(w))
-      for (WinRec *c : r->children) kids.push_back(c->handle);
-  }
-  for (Win k : kids) sendNcDestroyTree(k);
+  for (Win k : childHandles(w)) sendNcDestroyTree(k);
   msgSend(w, msg::ncDestroy, 0, 0);
   Lock l(st().mu);
   if (WinRec *r = rec(w)) {
