@@ -5,10 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
-
+#include "bench/common.h"
 #include "os/bitmap.h"
 #include "os/dc.h"
 #include "os/font.h"
@@ -156,28 +153,14 @@ BENCHMARK(BM_Lines_cairo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Text_os)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Text_cairo)->Unit(benchmark::kMillisecond);
 
-// Shows the usual table and keeps each benchmark's time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.run_name.function_name] = r.GetAdjustedRealTime();
-  }
-};
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  std::printf("\nos / cairo time ratio (below 1: os faster)\n");
-  for (const char *job : {"FillRects", "Lines", "Text"}) {
-    auto a = rep.times.find(std::string("BM_") + job + "_os"), b = rep.times.find(std::string("BM_") + job + "_cairo");
-    if (a != rep.times.end() && b != rep.times.end() && b->second > 0)
-      std::printf("  %-10s %.2f\n", job, a->second / b->second);
-  }
-  benchmark::Shutdown();
+  bench::keepingReporter rep;
+  if (!bench::runBenchmarks(argc, argv, rep)) return 1;
+  bench::printRatios(rep, "os / cairo time ratio (below 1: os faster)",
+                     {{"FillRects", "BM_FillRects_os", "BM_FillRects_cairo"},
+                      {"Lines", "BM_Lines_os", "BM_Lines_cairo"},
+                      {"Text", "BM_Text_os", "BM_Text_cairo"}});
   return 0;
 }

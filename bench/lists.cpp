@@ -7,11 +7,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "bench/common.h"
 #include "values/qlist.h"
 #include "values/recdef.h"
 
@@ -19,11 +19,16 @@ namespace {
 
 constexpr std::int32_t rows = 1000000;
 
-std::string textFor(std::int32_t i)
+// The 30-character texts of rows 1 to rows, made before the clock starts.
+std::vector<std::string> rowTexts()
 {
+    std::vector<std::string> texts;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "row %08d of the benchmark....", i);
-    return std::string(buf, 30);
+    for (std::int32_t i = 1; i <= rows; ++i) {
+        std::snprintf(buf, sizeof buf, "row %08d of the benchmark....", i);
+        texts.emplace_back(buf, 30);
+    }
+    return texts;
 }
 
 using clock_type = std::chrono::steady_clock;
@@ -33,12 +38,13 @@ double nsPerRow(clock_type::time_point from, clock_type::time_point to)
     return std::chrono::duration<double, std::nano>(to - from).count() / rows;
 }
 
-void report(benchmark::State& state, const double (&ns)[4], double memory, double stored)
+// The time per row of each step, from the times taken before the build (t[0])
+// and after the build, the reading, the writing and the reading back.
+void report(benchmark::State& state, const clock_type::time_point (&t)[5], double memory, double stored)
 {
-    state.counters["build_ns"] = ns[0];
-    state.counters["read_ns"] = ns[1];
-    state.counters["write_ns"] = ns[2];
-    state.counters["readback_ns"] = ns[3];
+    const char* steps[4] = {"build_ns", "read_ns", "write_ns", "readback_ns"};
+    for (int i = 0; i < 4; ++i)
+        state.counters[steps[i]] = nsPerRow(t[i], t[i + 1]);
     state.counters["mem_B"] = memory;
     state.counters["stored_B"] = stored;
 }
@@ -46,11 +52,8 @@ void report(benchmark::State& state, const double (&ns)[4], double memory, doubl
 void BM_ZarvoList(benchmark::State& state)
 {
     LSTinstallValueOps();
-    std::vector<std::string> texts;
-    for (std::int32_t i = 1; i <= rows; ++i)
-        texts.push_back(textFor(i));
+    const std::vector<std::string> texts = rowTexts();
     for (auto _ : state) {
-        double ns[4];
         auto t0 = clock_type::now();
         int error = 0;
         recdef* def = RECDEFinit(error);
@@ -98,12 +101,8 @@ void BM_ZarvoList(benchmark::State& state)
         if (error != 0 || back->rowCount() != rows)
             state.SkipWithError("the list did not read back");
         delete back;
-        ns[0] = nsPerRow(t0, t1);
-        ns[1] = nsPerRow(t1, t2);
-        ns[2] = nsPerRow(t2, t3);
-        ns[3] = nsPerRow(t3, t4);
         double memory = (static_cast<double>(list.usedBytes()) + 4.0 * (rows + 1)) / rows;
-        report(state, ns, memory, static_cast<double>(bytes.size()) / rows);
+        report(state, {t0, t1, t2, t3, t4}, memory, static_cast<double>(bytes.size()) / rows);
     }
 }
 BENCHMARK(BM_ZarvoList)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -112,11 +111,8 @@ using record = std::tuple<std::int32_t, std::string, double>;
 
 void BM_VectorOfTuples(benchmark::State& state)
 {
-    std::vector<std::string> texts;
-    for (std::int32_t i = 1; i <= rows; ++i)
-        texts.push_back(textFor(i));
+    const std::vector<std::string> texts = rowTexts();
     for (auto _ : state) {
-        double ns[4];
         auto t0 = clock_type::now();
         std::vector<record> list;
         for (std::int32_t i = 1; i <= rows; ++i)
@@ -166,53 +162,40 @@ void BM_VectorOfTuples(benchmark::State& state)
         auto t4 = clock_type::now();
         if (back.size() != list.size())
             state.SkipWithError("the vector did not read back");
-        ns[0] = nsPerRow(t0, t1);
-        ns[1] = nsPerRow(t1, t2);
-        ns[2] = nsPerRow(t2, t3);
-        ns[3] = nsPerRow(t3, t4);
         // Each text of 30 characters lives in its own heap block (31 bytes, rounded to 32).
         double memory = static_cast<double>(list.capacity() * sizeof(record)) / rows + 32.0;
-        report(state, ns, memory, static_cast<double>(bytes.size()) / rows);
+        report(state, {t0, t1, t2, t3, t4}, memory, static_cast<double>(bytes.size()) / rows);
     }
 }
 BENCHMARK(BM_VectorOfTuples)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-class ratioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                counters_[r.benchmark_name()] = r.counters;
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto ours = counters_.find("BM_ZarvoList/iterations:1");
-        auto theirs = counters_.find("BM_VectorOfTuples/iterations:1");
-        if (ours == counters_.end() || theirs == counters_.end())
-            return;
-        std::printf("%-12s %12s %12s %8s\n", "per row", "list", "vector", "ratio");
-        for (const char* k : {"build_ns", "read_ns", "write_ns", "readback_ns", "mem_B", "stored_B"}) {
-            double a = ours->second[k], b = theirs->second[k];
-            std::printf("%-12s %12.1f %12.1f %8.2f\n", k, a, b, b > 0 ? a / b : 0.0);
-        }
-    }
+double counter(const benchmark::UserCounters& all, const char* name)
+{
+    auto it = all.find(name);
+    return it == all.end() ? 0.0 : it->second.value;
+}
 
-private:
-    std::map<std::string, benchmark::UserCounters> counters_;
-};
+// The per-row counters of both, side by side, with the ratio of each.
+void printCounters(const bench::keepingReporter& reporter)
+{
+    const auto* ours = reporter.find("BM_ZarvoList");
+    const auto* theirs = reporter.find("BM_VectorOfTuples");
+    if (!ours || !theirs)
+        return;
+    std::printf("%-12s %12s %12s %8s\n", "per row", "list", "vector", "ratio");
+    for (const char* k : {"build_ns", "read_ns", "write_ns", "readback_ns", "mem_B", "stored_B"}) {
+        double a = counter(ours->counters, k), b = counter(theirs->counters, k);
+        std::printf("%-12s %12.1f %12.1f %8.2f\n", k, a, b, b > 0 ? a / b : 0.0);
+    }
+}
 
 }   // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    bench::keepingReporter reporter;
+    if (!bench::runBenchmarks(argc, argv, reporter))
         return 1;
-    ratioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    printCounters(reporter);
     return 0;
 }

@@ -5,12 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/common.h"
 #include "core/strings.h"
 #include "core/unicode.h"
 
@@ -102,38 +101,14 @@ void BM_IconvUtf8RoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_IconvUtf8RoundTrip)->Unit(benchmark::kMillisecond);
 
-// Console output plus the ratio of the two round trips' times.
-class ratioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto ours = times_.find("BM_ZarvoUtf8RoundTrip");
-        auto theirs = times_.find("BM_IconvUtf8RoundTrip");
-        if (ours != times_.end() && theirs != times_.end() && theirs->second > 0)
-            std::printf("utf8 round trip, zarvo time / iconv time: %.2f\n", ours->second / theirs->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }   // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    bench::keepingReporter reporter;
+    if (!bench::runBenchmarks(argc, argv, reporter))
         return 1;
-    ratioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::printRatios(reporter, "zarvo / iconv time ratio (below 1: zarvo faster)",
+                       {{"utf8 round trip", "BM_ZarvoUtf8RoundTrip", "BM_IconvUtf8RoundTrip"}});
     return 0;
 }

@@ -8,13 +8,12 @@
 
 #include <charconv>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/common.h"
 #include "core/strings.h"
 #include "core/unicode.h"
 #include "values/fldval.h"
@@ -143,43 +142,15 @@ BENCHMARK(BM_NumberText_std)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Collate_values)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Collate_strcoll)->Unit(benchmark::kMillisecond);
 
-// Console output plus the ratios of each pair's times.
-class ratioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nvalues / standard library time ratio (below 1: values faster)\n");
-        ratio("numbers to text and back", "BM_NumberText_values", "BM_NumberText_std");
-        ratio("collation compare", "BM_Collate_values", "BM_Collate_strcoll");
-    }
-
-private:
-    void ratio(const char* what, const char* ours, const char* theirs)
-    {
-        auto a = times_.find(ours), b = times_.find(theirs);
-        if (a != times_.end() && b != times_.end() && b->second > 0)
-            std::printf("  %-26s %.2f\n", what, a->second / b->second);
-    }
-    std::map<std::string, double> times_;
-};
-
 }   // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    bench::keepingReporter reporter;
+    if (!bench::runBenchmarks(argc, argv, reporter))
         return 1;
-    ratioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::printRatios(reporter, "values / standard library time ratio (below 1: values faster)",
+                       {{"numbers to text and back", "BM_NumberText_values", "BM_NumberText_std"},
+                        {"collation compare", "BM_Collate_values", "BM_Collate_strcoll"}});
     return 0;
 }

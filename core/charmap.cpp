@@ -269,10 +269,7 @@ int hexValue(const std::string& s)
 {
     int v = 0;
     for (char c : s) {
-        int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-              : -1;
+        int d = HEXdigit(static_cast<unsigned char>(c));
         if (d < 0)
             break;
         v = v * 16 + d;

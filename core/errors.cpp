@@ -302,6 +302,18 @@ struct ERRhandlerSnapshot {
     std::vector<ERRhandler> entries;  // head first
 };
 
+namespace {
+
+// Gives out a handler's owner and numbers; none found (null) gives them cleared.
+void giveOut(const ERRhandler* e, ERRowner& owner, uint16_t& number1, uint16_t& number2)
+{
+    owner = e ? e->owner : ERRowner{};
+    number1 = e ? e->number1 : 0;
+    number2 = e ? e->number2 : 0;
+}
+
+}   // namespace
+
 ERRhandlerList::Key ERRhandlerList::keyOf(const ERRhandler& e)
 {
     return {e.owner.object, e.owner.serial, e.number1, e.number2, e.lowest, e.highest};
@@ -355,9 +367,7 @@ bool ERRhandlerList::next(ERRowner& owner, uint16_t& number1, uint16_t& number2,
         cursor = 0;
         return false;
     }
-    owner = e->owner;
-    number1 = e->number1;
-    number2 = e->number2;
+    giveOut(e, owner, number1, number2);
     ++cursor;
     return true;
 }
@@ -372,13 +382,10 @@ bool ERRhandlerList::findFirst(int32_t number, const ERRowner& owner, bool owner
 {
     for (const ERRhandler* e = head_; e; e = e->next)
         if (matches(*e, number) && (e->owner == owner || (e->anyOwner && !ownerRefusesShared))) {
-            foundOwner = e->owner;
-            number1 = e->number1;
-            number2 = e->number2;
+            giveOut(e, foundOwner, number1, number2);
             return true;
         }
-    foundOwner = {};
-    number1 = number2 = 0;
+    giveOut(nullptr, foundOwner, number1, number2);
     return false;
 }
 
@@ -394,13 +401,10 @@ int ERRhandlerList::findNext(int32_t number, const ERRowner& owner, uint16_t num
     if (e)
         for (e = e->next, ++position; e; e = e->next, ++position)
             if (matches(*e, number) && belongs(e)) {
-                foundOwner = e->owner;
-                foundNumber1 = e->number1;
-                foundNumber2 = e->number2;
+                giveOut(e, foundOwner, foundNumber1, foundNumber2);
                 return position;
             }
-    foundOwner = {};
-    foundNumber1 = foundNumber2 = 0;
+    giveOut(nullptr, foundOwner, foundNumber1, foundNumber2);
     return 0;
 }
 

@@ -95,6 +95,26 @@ void setOs(strxxx& out, const std::string& text)
     out.set(text.data(), static_cast<int>(text.size()), STRtagOs);
 }
 
+// Moves length bytes through move(offset, room) (one read or write call on the
+// bytes from offset on), again after a signal and after a part transfer, until
+// all are done or move answers 0 (the end of the file). count is what moved.
+template <class Move>
+int moveAll(Move move, int32_t length, int32_t& count)
+{
+    count = 0;
+    while (count < length) {
+        ssize_t n = move(count, static_cast<size_t>(length - count));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return FILEmapOsError(FILEosErrorOf(errno), false);
+        if (n == 0)
+            break;
+        count += static_cast<int32_t>(n);
+    }
+    return 0;
+}
+
 bool userBreak()
 {
     auto& pump = SVCshellServices().modalPump;
@@ -849,17 +869,7 @@ int qfile::readAvailable(void* buffer, int32_t position, int32_t length, int32_t
     if (position >= 0)
         if (int err = seek(position))
             return err;
-    while (count < length) {
-        ssize_t n = ::read(fd_, p + count, static_cast<size_t>(length - count));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return FILEmapOsError(FILEosErrorOf(errno), false);
-        if (n == 0)
-            break;
-        count += static_cast<int32_t>(n);
-    }
-    return 0;
+    return moveAll([&](int32_t at, size_t room) { return ::read(fd_, p + at, room); }, length, count);
 }
 
 int qfile::write(const void* buffer, int32_t position, int32_t length)
@@ -882,16 +892,8 @@ int qfile::write(const void* buffer, int32_t position, int32_t length)
         if (int err = seek(position))
             return err;
     int32_t done = 0;
-    while (done < length) {
-        ssize_t n = ::write(fd_, p + done, static_cast<size_t>(length - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return FILEmapOsError(FILEosErrorOf(errno), false);
-        if (n == 0)
-            break;
-        done += static_cast<int32_t>(n);
-    }
+    if (int err = moveAll([&](int32_t at, size_t room) { return ::write(fd_, p + at, room); }, length, done))
+        return err;
     return done < length ? errShortWrite : 0;
 }
 

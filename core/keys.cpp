@@ -2,32 +2,14 @@
 #include "core/keys.h"
 
 #include "core/services.h"
+#include "os/input.h"
 
 namespace {
 
-// Platform virtual key numbers and PC scan codes used here.
-enum : int {
-    VKback = 0x08,
-    VKtab = 0x09,
-    VKreturn = 0x0D,
-    VKshift = 0x10,
-    VKcontrol = 0x11,
-    VKmenu = 0x12,
-    VKescape = 0x1B,
-    VKprior = 0x21,
-    VKnext = 0x22,
-    VKend = 0x23,
-    VKhome = 0x24,
-    VKleft = 0x25,
-    VKup = 0x26,
-    VKright = 0x27,
-    VKdown = 0x28,
-    VKinsert = 0x2D,
-    VKdelete = 0x2E,
-    VKapps = 0x5D,
-    VKf1 = 0x70,
-    VKf16 = 0x7F,
-};
+// Function keys F1 to F16 have consecutive virtual key numbers.
+constexpr int lastFunctionKey = os::vk::f1 + 15;
+
+// PC scan codes of the keys whose characters are control codes.
 enum : uint32_t { SCANescape = 0x01, SCANbackspace = 0x0E, SCANtab = 0x0F, SCANenter = 0x1C };
 
 struct VkPair {
@@ -35,9 +17,10 @@ struct VkPair {
     uint8_t vchar;
 };
 constexpr VkPair vkTable[] = {
-    {VKprior, VCHpageUp}, {VKnext, VCHpageDown}, {VKend, VCHend},     {VKhome, VCHhome},
-    {VKleft, VCHleft},    {VKup, VCHup},         {VKright, VCHright}, {VKdown, VCHdown},
-    {VKinsert, VCHinsert}, {VKdelete, VCHdelete}, {VKapps, VCHcontextMenu},
+    {os::vk::prior, VCHpageUp},  {os::vk::next, VCHpageDown}, {os::vk::end, VCHend},
+    {os::vk::home, VCHhome},     {os::vk::left, VCHleft},     {os::vk::up, VCHup},
+    {os::vk::right, VCHright},   {os::vk::down, VCHdown},     {os::vk::insert, VCHinsert},
+    {os::vk::del, VCHdelete},    {os::vk::apps, VCHcontextMenu},
 };
 
 KEYlocale& localeHooks()
@@ -70,9 +53,9 @@ void KEYsetLocale(KEYlocale locale)
     localeHooks() = std::move(locale);
 }
 
-bool KEYisShiftDown(bool useKeyState) { return keyDown(VKshift, useKeyState); }
-bool KEYisAltDown(bool useKeyState) { return keyDown(VKmenu, useKeyState); }
-bool KEYisCtrlDown(bool useKeyState) { return keyDown(VKcontrol, useKeyState); }
+bool KEYisShiftDown(bool useKeyState) { return keyDown(os::vk::shift, useKeyState); }
+bool KEYisAltDown(bool useKeyState) { return keyDown(os::vk::alt, useKeyState); }
+bool KEYisCtrlDown(bool useKeyState) { return keyDown(os::vk::control, useKeyState); }
 bool KEYisOnlyCtrlDown() { return KEYisCtrlDown(false) && !KEYisShiftDown(false) && !KEYisAltDown(false); }
 
 qkey qkey::qkeyChar(uint32_t character, bool shift, bool alt, bool ctrl)
@@ -160,13 +143,13 @@ qkey qkey::fromCharMessage(uint32_t character, uint32_t keyData)
 
 uint8_t KEYvirtualToVChar(int vk)
 {
-    if (vk == VKtab)
+    if (vk == os::vk::tab)
         return KEYisCtrlDown(true) && !KEYisAltDown(true) ? VCHtab : 0;
     for (const VkPair& p : vkTable)
         if (p.vk == vk)
             return p.vchar;
-    if (vk >= VKf1 && vk <= VKf16)
-        return uint8_t(vk - VKf1 + 1);
+    if (vk >= os::vk::f1 && vk <= lastFunctionKey)
+        return uint8_t(vk - os::vk::f1 + 1);
     const KEYlocale& l = localeHooks();
     if (KEYisCtrlDown(true) && !KEYisShiftDown(true) && !KEYisAltDown(true) && l.ctrlShortcuts)
         for (const KEYctrlShortcut& s : l.ctrlShortcuts())
@@ -178,7 +161,7 @@ uint8_t KEYvirtualToVChar(int vk)
 int KEYvcharToVirtual(uint8_t vchar)
 {
     if (vchar >= 1 && vchar <= 16)
-        return VKf1 + vchar - 1;
+        return os::vk::f1 + vchar - 1;
     for (const VkPair& p : vkTable)
         if (p.vchar == vchar)
             return p.vk;

@@ -131,17 +131,6 @@ void fillMarker(strxxx& text, const strxxx& value)
         text.concat(value);
 }
 
-int hexDigit(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 char windowsDecimal()
 {
     char c = '.';
@@ -223,8 +212,8 @@ int tqlocale::loadRecord(const std::vector<std::string>& c)
     if (hex.size() != 512)
         return errBadOrder;
     for (int i = 0; i < 256; ++i) {
-        int hi = hexDigit(static_cast<unsigned char>(hex[2 * i]));
-        int lo = hexDigit(static_cast<unsigned char>(hex[2 * i + 1]));
+        int hi = HEXdigit(static_cast<unsigned char>(hex[2 * i]));
+        int lo = HEXdigit(static_cast<unsigned char>(hex[2 * i + 1]));
         if (hi < 0 || lo < 0)
             return errBadOrder;
         order[i] = static_cast<uint8_t>(hi << 4 | lo);

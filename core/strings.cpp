@@ -115,6 +115,21 @@ int posRef(const strxxx& a, textRef b)
     return findBytes(a.chars(), a.length(), b.p, b.n) + 1;
 }
 
+// Takes the leading and/or trailing spaces out of the n bytes at p, moving what
+// is left to the front; answers its length.
+int trimSpaces(unsigned char* p, int n, bool leading, bool trailing)
+{
+    if (trailing)
+        while (n > 0 && p[n - 1] == ' ')
+            --n;
+    int k = 0;
+    if (leading)
+        while (k < n && p[k] == ' ')
+            ++k;
+    std::memmove(p, p + k, static_cast<std::size_t>(n - k));
+    return n - k;
+}
+
 }   // namespace
 
 void STRsetLocaleHooks(STRlocaleHooks hooks)
@@ -390,17 +405,7 @@ void strxxx::markersToNul()
 
 void strxxx::trim(bool leading, bool trailing)
 {
-    unsigned char* p = chars();
-    int n = len_;
-    if (trailing)
-        while (n > 0 && p[n - 1] == ' ')
-            --n;
-    int k = 0;
-    if (leading)
-        while (k < n && p[k] == ' ')
-            ++k;
-    std::memmove(p, p + k, static_cast<std::size_t>(n - k));
-    len_ = static_cast<std::uint8_t>(n - k);
+    len_ = static_cast<std::uint8_t>(trimSpaces(chars(), len_, leading, trailing));
 }
 
 void strxxx::blankTabs()
@@ -532,16 +537,7 @@ bool qbinbuf::differs(const qbinbuf& other) const
 
 void qbinbuf::trim(bool leading, bool trailing)
 {
-    int n = std::clamp<int>(length, 0, 256);
-    if (trailing)
-        while (n > 0 && data[n - 1] == ' ')
-            --n;
-    int k = 0;
-    if (leading)
-        while (k < n && data[k] == ' ')
-            ++k;
-    std::memmove(data, data + k, static_cast<std::size_t>(n - k));
-    length = static_cast<std::int16_t>(n - k);
+    length = static_cast<std::int16_t>(trimSpaces(data, std::clamp<int>(length, 0, 256), leading, trailing));
 }
 
 int qbinbuf::find(unsigned char b) const
@@ -602,9 +598,7 @@ void HEXappendDigits(char* text, std::uint16_t value, int n)
     *end = 0;
 }
 
-namespace {
-
-int hexDigit(char c)
+int HEXdigit(unsigned char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -612,7 +606,14 @@ int hexDigit(char c)
         return c - 'A' + 10;
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
-    return 0;
+    return -1;
+}
+
+namespace {
+
+int digitOrZero(char c)
+{
+    return std::max(HEXdigit(static_cast<unsigned char>(c)), 0);
 }
 
 }   // namespace
@@ -623,7 +624,7 @@ int HEXdecode(unsigned char* out, const char* text)
         return 0;
     int n = 0;
     while (text[0] && text[1]) {
-        out[n++] = static_cast<unsigned char>(hexDigit(text[0]) << 4 | hexDigit(text[1]));
+        out[n++] = static_cast<unsigned char>(digitOrZero(text[0]) << 4 | digitOrZero(text[1]));
         text += 2;
     }
     return n;

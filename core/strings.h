@@ -193,10 +193,12 @@ void stri(std::int32_t value, strxxx& out);
 // the locale's thousands separator are skipped; one "-" anywhere negates.
 // False (value 0) on any other character or overflow.
 bool vali(const strxxx& s, std::int32_t& value);
+// Value of one hexadecimal digit of either case, or -1 for any other byte.
+int HEXdigit(unsigned char c);
 // Appends the n lowest hexadecimal digits of value, upper case, and terminates.
 void HEXappendDigits(char* text, std::uint16_t value, int n);
-// Turns pairs of hexadecimal digits into bytes until the terminating NUL;
-// answers the number of bytes written.
+// Turns pairs of hexadecimal digits into bytes until the terminating NUL
+// (a byte that is no digit counts as 0); answers the number of bytes written.
 int HEXdecode(unsigned char* out, const char* text);
 
 // The locale items that strings read. Until the locale registers its own,

@@ -35,6 +35,21 @@ bool makeAxis(int32_t dStart, int32_t dEnd, int32_t sStart, int32_t sEnd, Axis &
   a.mirror = dRev != sRev;
   return true;
 }
+
+// The axes of a blit from dst (corners as given, through d's mapping) to src
+// (through s's); false when either side is empty.
+bool blitAxes(const Dc::Impl &d, const Rect &dst, const Dc::Impl &s, const Rect &src, Axis &ax, Axis &ay) {
+  Point d0 = d.toSurface(Point{dst.left, dst.top}), d1 = d.toSurface(Point{dst.right, dst.bottom});
+  Point s0 = s.toSurface(Point{src.left, src.top}), s1 = s.toSurface(Point{src.right, src.bottom});
+  return makeAxis(d0.x, d1.x, s0.x, s1.x, ax) && makeAxis(d0.y, d1.y, s0.y, s1.y, ay);
+}
+
+// What a blit reads: the source surface, or a copy of it when it is also the
+// destination, so that no pixel is read after it was written.
+std::shared_ptr<const Surface> blitSource(const Dc::Impl &d, const Dc::Impl &s) {
+  if (s.surface == d.surface) return std::make_shared<const Surface>(*s.surface);
+  return s.surface;
+}
 }  // namespace
 
 bool Dc::patBlt(const Rect &r, Rop3 rop) {
@@ -76,15 +91,11 @@ bool Dc::stretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, const Dc *src, i
                                             std::max(y, y + h)}, rop);
   if (!src) return false;
   Impl &s = *src->impl_;
-  Point d0 = m.toSurface(Point{x, y}), d1 = m.toSurface(Point{x + w, y + h});
-  Point s0 = s.toSurface(Point{sx, sy}), s1 = s.toSurface(Point{sx + sw, sy + sh});
   Axis ax, ay;
-  if (!makeAxis(d0.x, d1.x, s0.x, s1.x, ax) || !makeAxis(d0.y, d1.y, s0.y, s1.y, ay)) return false;
+  if (!blitAxes(m, Rect{x, y, x + w, y + h}, s, Rect{sx, sy, sx + sw, sy + sh}, ax, ay)) return false;
   Rect dr{ax.d0, ay.d0, ax.d1, ay.d1};
 
-  // Reading and writing one surface: read from a copy of it.
-  std::shared_ptr<const Surface> from = s.surface;
-  if (s.surface == m.surface) from = std::make_shared<const Surface>(*s.surface);
+  std::shared_ptr<const Surface> from = blitSource(m, s);
   const Surface &sf = *from;
   bool plainCopy = rop == kSrcCopy && sf.mono() == m.surface->mono() && ax.sn == ax.dn && ay.sn == ay.dn &&
                    !ax.mirror && !ay.mirror;
@@ -141,15 +152,12 @@ bool Dc::alphaBlend(int32_t x, int32_t y, int32_t w, int32_t h, const Dc *src, i
   Impl &m = *impl_;
   if (!src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return false;
   Impl &s = *src->impl_;
-  Point d0 = m.toSurface(Point{x, y}), d1 = m.toSurface(Point{x + w, y + h});
-  Point s0 = s.toSurface(Point{sx, sy}), s1 = s.toSurface(Point{sx + sw, sy + sh});
   Axis ax, ay;
-  if (!makeAxis(d0.x, d1.x, s0.x, s1.x, ax) || !makeAxis(d0.y, d1.y, s0.y, s1.y, ay)) return false;
+  if (!blitAxes(m, Rect{x, y, x + w, y + h}, s, Rect{sx, sy, sx + sw, sy + sh}, ax, ay)) return false;
   // The source area must lie inside the source surface.
   const Surface &sfRef = *s.surface;
   if (ax.s0 < 0 || ay.s0 < 0 || ax.s0 + ax.sn > sfRef.width() || ay.s0 + ay.sn > sfRef.height()) return false;
-  std::shared_ptr<const Surface> from = s.surface;
-  if (s.surface == m.surface) from = std::make_shared<const Surface>(*s.surface);
+  std::shared_ptr<const Surface> from = blitSource(m, s);
   const Surface &sf = *from;
   const bool mono = m.surface->mono();
   const unsigned ca = constAlpha;

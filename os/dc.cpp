@@ -26,6 +26,11 @@ int32_t mulDiv(int64_t a, int64_t b, int64_t c) {
   return int32_t(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
 }
 
+// The rectangle between two corners, whichever way round a mapping turned them.
+Rect spanning(Point a, Point b) {
+  return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
 int32_t unitsPerInch(int mode) {
   switch (mode) {
     case MapLoMetric: return 254;
@@ -250,14 +255,7 @@ int Dc::setMapMode(int mode) {
 Point Dc::windowOrigin() const { return impl_->st.winOrg; }
 Point Dc::setWindowOrigin(Point p) { return std::exchange(impl_->st.winOrg, p); }
 Size Dc::windowExtent() const { return impl_->st.winExt; }
-Size Dc::setWindowExtent(Size s) {
-  Impl &m = *impl_;
-  Size prev = m.st.winExt;
-  if (m.st.mapMode < MapIsotropic || s.cx == 0 || s.cy == 0) return prev;
-  m.st.winExt = s;
-  m.fixIsotropic();
-  return prev;
-}
+Size Dc::setWindowExtent(Size s) { return impl_->setExtent(impl_->st.winExt, s); }
 Point Dc::viewportOrigin() const { return impl_->st.vpOrg; }
 Point Dc::setViewportOrigin(Point p) { return std::exchange(impl_->st.vpOrg, p); }
 Point Dc::offsetViewportOrigin(int32_t dx, int32_t dy) {
@@ -266,12 +264,14 @@ Point Dc::offsetViewportOrigin(int32_t dx, int32_t dy) {
   return prev;
 }
 Size Dc::viewportExtent() const { return impl_->st.vpExt; }
-Size Dc::setViewportExtent(Size s) {
-  Impl &m = *impl_;
-  Size prev = m.st.vpExt;
-  if (m.st.mapMode < MapIsotropic || s.cx == 0 || s.cy == 0) return prev;
-  m.st.vpExt = s;
-  m.fixIsotropic();
+Size Dc::setViewportExtent(Size s) { return impl_->setExtent(impl_->st.vpExt, s); }
+
+// Only the scaled modes take an extent, and never an empty one.
+Size Dc::Impl::setExtent(Size &ext, Size s) {
+  Size prev = ext;
+  if (st.mapMode < MapIsotropic || s.cx == 0 || s.cy == 0) return prev;
+  ext = s;
+  fixIsotropic();
   return prev;
 }
 
@@ -304,8 +304,7 @@ Point Dc::Impl::toLogical(Point p) const {
 }
 
 Rect Dc::Impl::toDeviceRect(const Rect &r) const {
-  Point a = toDevice(Point{r.left, r.top}), b = toDevice(Point{r.right, r.bottom});
-  return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  return spanning(toDevice(Point{r.left, r.top}), toDevice(Point{r.right, r.bottom}));
 }
 
 int32_t Dc::Impl::penWidthDevice() const {
@@ -319,8 +318,7 @@ Point Dc::toDevice(Point p) const { return impl_->toDevice(p); }
 Point Dc::toLogical(Point p) const { return impl_->toLogical(p); }
 Rect Dc::toDevice(const Rect &r) const { return impl_->toDeviceRect(r); }
 Rect Dc::toLogical(const Rect &r) const {
-  Point a = toLogical(Point{r.left, r.top}), b = toLogical(Point{r.right, r.bottom});
-  return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  return spanning(toLogical(Point{r.left, r.top}), toLogical(Point{r.right, r.bottom}));
 }
 int32_t Dc::toDeviceX(int32_t len) const {
   const Impl::State &s = impl_->st;

@@ -139,6 +139,7 @@ struct Dc::Impl {
     return Rect{d.left + origin.x, d.top + origin.y, d.right + origin.x, d.bottom + origin.y};
   }
   void fixIsotropic();
+  Size setExtent(Size &ext, Size s);  // ext: the window or the viewport extent
 
   // --- Lines (surface coordinates) ---
   // A width-1 line from a to b, b left out, in the pen's style and the

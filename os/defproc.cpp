@@ -167,6 +167,20 @@ bool trackMouseEx(Win win, const std::function<void(Point)> &fn, const std::func
   return ok;
 }
 
+void fillSolid(Dc &dc, const Rect &r, Color c) {
+  if (r.empty()) return;
+  Handle b = createSolidBrush(c);
+  dc.fillRect(r, b);
+  deleteObject(b);
+}
+
+void bevel(Dc &dc, const Rect &r, Color a, Color b) {
+  fillSolid(dc, Rect{r.left, r.top, r.right, r.top + 1}, a);
+  fillSolid(dc, Rect{r.left, r.top, r.left + 1, r.bottom}, a);
+  fillSolid(dc, Rect{r.left, r.bottom - 1, r.right, r.bottom}, b);
+  fillSolid(dc, Rect{r.right - 1, r.top, r.right, r.bottom}, b);
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -214,25 +228,8 @@ int hitTest(Win win, Point screen) {
 
 // ---- Drawing ----
 
-void fill(Dc &dc, const Rect &r, Color c) {
-  if (r.empty()) return;
-  Handle b = createSolidBrush(c);
-  dc.fillRect(r, b);
-  deleteObject(b);
-}
-
-// Two-colour bevel: top and left in a, bottom and right in b.
-void bevel(Dc &dc, const Rect &r, Color a, Color b) {
-  fill(dc, Rect{r.left, r.top, r.right, r.top + 1}, a);
-  fill(dc, Rect{r.left, r.top, r.left + 1, r.bottom}, a);
-  fill(dc, Rect{r.left, r.bottom - 1, r.right, r.bottom}, b);
-  fill(dc, Rect{r.right - 1, r.top, r.right, r.bottom}, b);
-}
-
-Rect inset(const Rect &r, int32_t d) { return Rect{r.left + d, r.top + d, r.right - d, r.bottom - d}; }
-
 void drawButtonFace(Dc &dc, const Rect &r, bool pressed) {
-  fill(dc, r, sysColor(sys::btnFace));
+  fillSolid(dc, r, sysColor(sys::btnFace));
   if (pressed) {
     bevel(dc, r, sysColor(sys::btnShadow), sysColor(sys::btnHighlight));
   } else {
@@ -262,15 +259,15 @@ void drawCaptionButton(Dc &dc, const Rect &r, int kind, bool pressed) {
       glyphLine(dc, Point{in.right - 1, in.top}, Point{in.left - 1, in.bottom}, g);
       break;
     case hit::minButton:
-      fill(dc, Rect{in.left, in.bottom - 2, in.right - 2, in.bottom}, g);
+      fillSolid(dc, Rect{in.left, in.bottom - 2, in.right - 2, in.bottom}, g);
       break;
     case hit::maxButton:
       dc.frameRect(in, stockObject(StockBlackBrush));
-      fill(dc, Rect{in.left, in.top, in.right, in.top + 2}, g);
+      fillSolid(dc, Rect{in.left, in.top, in.right, in.top + 2}, g);
       break;
     case hit::help:
-      fill(dc, Rect{(in.left + in.right) / 2 - 1, in.bottom - 2, (in.left + in.right) / 2 + 1, in.bottom}, g);
-      fill(dc, Rect{in.left + 1, in.top, in.right - 1, in.top + 2}, g);
+      fillSolid(dc, Rect{(in.left + in.right) / 2 - 1, in.bottom - 2, (in.left + in.right) / 2 + 1, in.bottom}, g);
+      fillSolid(dc, Rect{in.left + 1, in.top, in.right - 1, in.top + 2}, g);
       break;
   }
 }
@@ -311,8 +308,8 @@ void drawCaptionText(Win win, Dc &dc, const Rect &room, bool active) {
 
 void drawCaption(Win win, Dc &dc, const NcLayout &L, bool active) {
   if (L.caption.empty()) return;
-  fill(dc, L.caption, sysColor(active ? sys::activeCaption : sys::inactiveCaption));
-  fill(dc, Rect{L.caption.left, L.caption.bottom, L.caption.right, L.caption.bottom + 1}, sysColor(sys::btnFace));
+  fillSolid(dc, L.caption, sysColor(active ? sys::activeCaption : sys::inactiveCaption));
+  fillSolid(dc, Rect{L.caption.left, L.caption.bottom, L.caption.right, L.caption.bottom + 1}, sysColor(sys::btnFace));
   int32_t left = L.sysBox.empty() ? L.caption.left + 3 : L.sysBox.right + 3;
   int32_t right = L.caption.right;
   for (const Rect *b : {&L.closeBox, &L.maxBox, &L.minBox, &L.helpBox})
@@ -352,7 +349,7 @@ void ncPaint(Win win) {
     MenuBarHooks h = menuHooks();
     if (h.paint) h.paint(win, *dc, L.menu);
   }
-  fill(*dc, L.corner, sysColor(sys::btnFace));
+  fillSolid(*dc, L.corner, sysColor(sys::btnFace));
   winReleaseDc(win, dc);
 }
 
@@ -368,7 +365,7 @@ bool eraseBackground(Win win, Dc *dc) {
     return false;
   Rect cr;
   winClientRect(win, cr);
-  fill(*dc, cr, c);
+  fillSolid(*dc, cr, c);
   return true;
 }
 

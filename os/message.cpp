@@ -95,27 +95,15 @@ ThreadQ::~ThreadQ() {
 }
 
 namespace {
-void unlinkFromParent(WinRec *r) {
-  auto &sib = siblings(r);
-  sib.erase(std::remove(sib.begin(), sib.end(), r), sib.end());
-}
-
+// Frees a window and its children without a message: their thread is gone.
 void freeTreeSilently(WinRec *r) {
   State &s = st();
   while (!r->children.empty()) freeTreeSilently(r->children.front());
-  unlinkFromParent(r);
-  purgeWindow(r);
-  releaseDcsOf(r->handle);
   if (s.focus == r->handle) s.focus = 0;
   if (s.active == r->handle) s.active = 0;
   if (s.capture == r->handle) s.capture = 0;
   if (s.caretOwner == r->handle) s.caretOwner = 0;
-  uint32_t slot = r->handle & 0xFFFF;
-  r->destroyed = true;
-  if (r->cls) r->cls->windows--;
-  s.slots[slot] = nullptr;
-  s.freeSlots.push_back(uint16_t(slot));
-  delete r;
+  freeRec(r);
 }
 }  // namespace
 

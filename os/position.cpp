@@ -39,7 +39,7 @@ namespace {
 bool placeZ(WinRec *r, Win after) {
   auto &sib = siblings(r);
   std::vector<WinRec *> before = sib;
-  sib.erase(std::remove(sib.begin(), sib.end(), r), sib.end());
+  unlinkFromSiblings(r);
   bool topLevel = !r->parent;
   if (after == swp::topmost && topLevel) r->exStyle |= wsx::topmost;
   if (after == swp::notTopmost && topLevel) r->exStyle &= ~wsx::topmost;
@@ -109,31 +109,32 @@ void activateNext(Win w) {
 
 using namespace detail;
 
-bool winRect(Win win, Rect &out) {
-  Lock l(st().mu);
+namespace {
+// A rectangle of a window read from its record under the lock; the desktop
+// (window 0) answers the display's rectangle for every kind.
+template <class Of>
+bool rectOf(Win win, Rect &out, Of of) {
   if (win == 0) {
-    l.unlock();
     out = displayRect();
     return true;
   }
+  Lock l(st().mu);
   WinRec *r = rec(win);
   if (!r) return false;
-  Point o = windowOrigin(r);
-  out = Rect{o.x, o.y, o.x + r->rect.width(), o.y + r->rect.height()};
+  out = of(r);
   return true;
+}
+}  // namespace
+
+bool winRect(Win win, Rect &out) {
+  return rectOf(win, out, [](WinRec *r) {
+    Point o = windowOrigin(r);
+    return Rect{o.x, o.y, o.x + r->rect.width(), o.y + r->rect.height()};
+  });
 }
 
 bool winClientRect(Win win, Rect &out) {
-  Lock l(st().mu);
-  if (win == 0) {
-    l.unlock();
-    out = displayRect();
-    return true;
-  }
-  WinRec *r = rec(win);
-  if (!r) return false;
-  out = Rect{0, 0, r->client.width(), r->client.height()};
-  return true;
+  return rectOf(win, out, [](WinRec *r) { return Rect{0, 0, r->client.width(), r->client.height()}; });
 }
 
 bool winRectInParent(Win win, Rect &out) {

@@ -27,6 +27,8 @@ struct Rect {
 
 // Intersection of two rectangles; empty (all zero) when they do not meet.
 Rect intersect(const Rect &a, const Rect &b);
+// The rectangle moved in by d on every side (out for a negative d).
+inline Rect inset(const Rect &r, int32_t d) { return Rect{r.left + d, r.top + d, r.right - d, r.bottom - d}; }
 
 // Kind of a region after a combine, with the numbers callers compare against.
 enum RegionKind : int { RegionError = 0, RegionNull = 1, RegionSimple = 2, RegionComplex = 3 };

@@ -76,22 +76,9 @@ bool barData(Win win, int which, ScrollData &d, Rect &barScreen) {
 
 void redrawFrame(Win win) { redrawFrameOnly(win); }
 
-void fill(Dc &dc, const Rect &r, Color c) {
-  if (r.empty()) return;
-  Handle b = createSolidBrush(c);
-  dc.fillRect(r, b);
-  deleteObject(b);
-}
-
 void face(Dc &dc, const Rect &r) {
-  fill(dc, r, sysColor(sys::btnFace));
-  Handle hi = createSolidBrush(sysColor(sys::btnHighlight)), sh = createSolidBrush(sysColor(sys::btnShadow));
-  dc.fillRect(Rect{r.left, r.top, r.right, r.top + 1}, hi);
-  dc.fillRect(Rect{r.left, r.top, r.left + 1, r.bottom}, hi);
-  dc.fillRect(Rect{r.left, r.bottom - 1, r.right, r.bottom}, sh);
-  dc.fillRect(Rect{r.right - 1, r.top, r.right, r.bottom}, sh);
-  deleteObject(hi);
-  deleteObject(sh);
+  fillSolid(dc, r, sysColor(sys::btnFace));
+  bevel(dc, r, sysColor(sys::btnHighlight), sysColor(sys::btnShadow));
 }
 
 // A small triangle pointing away from the bar's middle.
@@ -100,16 +87,16 @@ void arrowGlyph(Dc &dc, const Rect &r, bool vertical, bool first, Color c) {
   for (int32_t i = 0; i < 4; i++) {
     int32_t o = first ? i - 2 : 1 - i;
     if (vertical)
-      fill(dc, Rect{cx - i, cy + o, cx + i + 1, cy + o + 1}, c);
+      fillSolid(dc, Rect{cx - i, cy + o, cx + i + 1, cy + o + 1}, c);
     else
-      fill(dc, Rect{cx + o, cy - i, cx + o + 1, cy + i + 1}, c);
+      fillSolid(dc, Rect{cx + o, cy - i, cx + o + 1, cy + i + 1}, c);
   }
 }
 
 void paintBar(Dc &dc, const Rect &bar, bool vertical, const ScrollData &d) {
   if (bar.empty()) return;
   Parts p = partsOf(bar, vertical, d);
-  fill(dc, bar, sysColor(sys::scrollBar));
+  fillSolid(dc, bar, sysColor(sys::scrollBar));
   Color g = sysColor(p.enabled ? sys::btnText : sys::grayText);
   face(dc, p.arrow1);
   face(dc, p.arrow2);

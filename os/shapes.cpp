@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "os/dc_impl.h"
+#include "os/line.h"
 #include "os/scan.h"
 
 namespace os {
@@ -36,8 +37,6 @@ bool dashOn(const Dashes &d, int pos) {
   }
   return true;
 }
-
-Rect inset(const Rect &r, int32_t d) { return Rect{r.left + d, r.top + d, r.right - d, r.bottom - d}; }
 }  // namespace
 
 // --- Lines ---
@@ -46,24 +45,18 @@ void Dc::Impl::thinLine(Point a, Point b, const Paint &pen, int rop2) {
   Dashes d = dashesOf(penStyle());
   Paint gap;
   if (d.runs && st.bkMode == BkOpaque) gap = solidPaint(st.bkColor);
-  int32_t dx = b.x - a.x, dy = b.y - a.y;
-  int32_t adx = std::abs(dx), ady = std::abs(dy);
-  int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-  int32_t n = std::max(adx, ady);
-  if (!d.runs && ady == 0 && rop2 == R2CopyPen) {  // the common horizontal line
-    int32_t x0 = dx < 0 ? b.x + 1 : a.x, x1 = dx < 0 ? a.x + 1 : b.x;
-    fillSpan(a.y, x0, x1, pen, rop2);
+  if (!d.runs && a.y == b.y && rop2 == R2CopyPen) {  // the common horizontal line
+    bool back = b.x < a.x;
+    fillSpan(a.y, back ? b.x + 1 : a.x, back ? a.x + 1 : b.x, pen, rop2);
     return;
   }
-  int32_t x = a.x, y = a.y;
-  int32_t err = (adx >= ady ? adx : ady) / 2;
   // A solid line under a one-rectangle clip writes its pixels directly.
   const std::vector<Rect> &cr = clip();
   const bool direct = !d.runs && pen.kind == Paint::Solid && cr.size() == 1;
   const Rect cb = direct ? cr[0] : Rect{};
   Pixel *base = surface->data();
   const size_t stride = size_t(surface->stride());
-  for (int32_t i = 0; i < n; i++) {
+  linePixels(a, b, [&](int32_t x, int32_t y) {
     if (direct) {
       if (cb.contains(x, y)) {
         Pixel &px = base[size_t(y) * stride + size_t(x)];
@@ -74,22 +67,7 @@ void Dc::Impl::thinLine(Point a, Point b, const Paint &pen, int rop2) {
       if (d.runs && !dashOn(d, dashPos++)) p = &gap;
       if (p->kind != Paint::Nothing) fillSpan(y, x, x + 1, *p, rop2);
     }
-    if (adx >= ady) {
-      x += sx;
-      err -= ady;
-      if (err < 0) {
-        y += sy;
-        err += adx;
-      }
-    } else {
-      y += sy;
-      err -= adx;
-      if (err < 0) {
-        x += sx;
-        err += ady;
-      }
-    }
-  }
+  });
 }
 
 Region Dc::Impl::wideLine(Point a, Point b, int32_t w) {

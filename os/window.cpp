@@ -16,6 +16,11 @@ namespace detail {
 
 std::vector<WinRec *> &siblings(WinRec *r) { return r->parent ? r->parent->children : st().top; }
 
+void unlinkFromSiblings(WinRec *r) {
+  auto &sib = siblings(r);
+  sib.erase(std::remove(sib.begin(), sib.end(), r), sib.end());
+}
+
 WinRec *rootOf(WinRec *r) {
   while (r && r->parent) r = r->parent;
   return r;
@@ -78,20 +83,6 @@ Win allocHandle(WinRec *r) {
   return (uint32_t(g) << 16) | slot;
 }
 
-void freeRec(WinRec *r) {
-  State &s = st();
-  auto &sib = siblings(r);
-  sib.erase(std::remove(sib.begin(), sib.end(), r), sib.end());
-  purgeWindow(r);
-  releaseDcsOf(r->handle);
-  uint32_t slot = r->handle & 0xFFFF;
-  r->destroyed = true;
-  if (r->cls) r->cls->windows--;
-  s.slots[slot] = nullptr;
-  s.freeSlots.push_back(uint16_t(slot));
-  delete r;
-}
-
 // Inserts a new top-level window at the front, below windows that stay on top.
 void insertTop(WinRec *r) {
   auto &v = st().top;
@@ -106,25 +97,22 @@ void collectSubtree(WinRec *r, std::vector<Win> &out) {
   for (WinRec *c : r->children) collectSubtree(c, out);
 }
 
+// The handles of a window's children, taken under the lock.
+std::vector<Win> childHandles(Win w) {
+  std::vector<Win> kids;
+  Lock l(st().mu);
+  if (WinRec *r = rec(w))
+    for (WinRec *c : r->children) kids.push_back(c->handle);
+  return kids;
+}
+
 void sendDestroyTree(Win w) {
   msgSend(w, msg::destroy, 0, 0);
-  std::vector<Win> kids;
-  {
-    Lock l(st().mu);
-    if (WinRec *r = rec(w))
-      for (WinRec *c : r->children) kids.push_back(c->handle);
-  }
-  for (Win k : kids) sendDestroyTree(k);
+  for (Win k : childHandles(w)) sendDestroyTree(k);
 }
 
 void sendNcDestroyTree(Win w) {
-  std::vector<Win> kids;
-  {
-    Lock l(st().mu);
-    if (WinRec *r = rec(w))
-      for (WinRec *c : r->children) kids.push_back(c->handle);
-  }
-  for (Win k : kids) sendNcDestroyTree(k);
+  for (Win k : childHandles(w)) sendNcDestroyTree(k);
   msgSend(w, msg::ncDestroy, 0, 0);
   Lock l(st().mu);
   if (WinRec *r = rec(w)) {
@@ -134,6 +122,20 @@ void sendNcDestroyTree(Win w) {
 }
 
 }  // namespace
+
+void freeRec(WinRec *r) {
+  State &s = st();
+  unlinkFromSiblings(r);
+  purgeWindow(r);
+  releaseDcsOf(r->handle);
+  uint32_t slot = r->handle & 0xFFFF;
+  r->destroyed = true;
+  if (r->cls) r->cls->windows--;
+  s.slots[slot] = nullptr;
+  s.freeSlots.push_back(uint16_t(slot));
+  delete r;
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -567,8 +569,7 @@ Win winSetParent(Win win, Win parent) {
       Region area(r->rect);
       invalidateLocked(r->parent, &area, redraw::invalidate | redraw::erase | redraw::allChildren);
     }
-    auto &sib = siblings(r);
-    sib.erase(std::remove(sib.begin(), sib.end(), r), sib.end());
+    unlinkFromSiblings(r);
     r->parent = p;
     if (p) {
       p->children.insert(p->children.begin(), r);

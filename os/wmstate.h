@@ -184,6 +184,10 @@ bool effVisible(const WinRec *r);      // visible with every ancestor
 bool effEnabled(const WinRec *r);
 WinRec *rootOf(WinRec *r);
 std::vector<WinRec *> &siblings(WinRec *r);
+void unlinkFromSiblings(WinRec *r);
+// Frees a window's record and its slot, taken out of its siblings; its
+// children must be gone already (window.cpp).
+void freeRec(WinRec *r);
 
 // The client rectangle relative to win's corner, from a proposed client rectangle.
 Rect clampClient(const Rect &win, Rect c);
@@ -201,6 +205,11 @@ intptr_t callProc(Win w, uint32_t id, uintptr_t wp, intptr_t lp);
 // Messages and queues (message.cpp).
 void postLocked(ThreadQ *q, const Msg &m);
 void purgeWindow(WinRec *r);         // drop a dying window's queued messages and timers
+
+// Frame and scroll bar drawing (defproc.cpp): a solid rectangle, nothing for
+// an empty one; one-pixel edges, top and left in a, bottom and right in b.
+void fillSolid(Dc &dc, const Rect &r, Color c);
+void bevel(Dc &dc, const Rect &r, Color a, Color b);
 
 // Painting (paint.cpp), lock held unless said otherwise.
 void invalidateLocked(WinRec *r, const Region *rgn, uint32_t flags);

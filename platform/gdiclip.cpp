@@ -37,6 +37,16 @@ os::Region clipBoxRegion(const os::Dc& dc)
     return os::Region(box);
 }
 
+// Clips to the clip box combined with a region by op; nothing without a region.
+void combineClipBox(os::Dc& dc, const qrgn* rgn, os::CombineOp op)
+{
+    if (!rgn || !rgn->rgn)
+        return;
+    os::Region r;
+    os::Region::combine(r, clipBoxRegion(dc), *rgn->rgn, op);
+    GDI_selectClipLogical(dc, r);
+}
+
 }  // namespace
 
 // ---- region holders ----
@@ -128,32 +138,11 @@ void GDIgetClipRgn(os::Dc* dc, qrgn* rgn)
         rgn->rgn = newRegion(std::move(box));
 }
 
-void GDIexcludeClipRgn(os::Dc* dc, const qrgn* rgn)
-{
-    if (!rgn || !rgn->rgn)
-        return;
-    os::Region r = clipBoxRegion(*dc);
-    r.subtract(*rgn->rgn);
-    GDI_selectClipLogical(*dc, r);
-}
+void GDIexcludeClipRgn(os::Dc* dc, const qrgn* rgn) { combineClipBox(*dc, rgn, os::CombineDiff); }
 
-void GDIunionClipRgn(os::Dc* dc, const qrgn* rgn)
-{
-    if (!rgn || !rgn->rgn)
-        return;
-    os::Region r = clipBoxRegion(*dc);
-    r.unite(*rgn->rgn);
-    GDI_selectClipLogical(*dc, r);
-}
+void GDIunionClipRgn(os::Dc* dc, const qrgn* rgn) { combineClipBox(*dc, rgn, os::CombineOr); }
 
-void GDIintersectClipRgn(os::Dc* dc, const qrgn* rgn)
-{
-    if (!rgn || !rgn->rgn)
-        return;
-    os::Region r = clipBoxRegion(*dc);
-    r.intersect(*rgn->rgn);
-    GDI_selectClipLogical(*dc, r);
-}
+void GDIintersectClipRgn(os::Dc* dc, const qrgn* rgn) { combineClipBox(*dc, rgn, os::CombineAnd); }
 
 // ---- regions ----
 

@@ -7,10 +7,9 @@
 // made but not recorded, and draws as a plain pen.
 #include "platform/gdicolours.h"
 
-#include <cstdlib>
-
 #include "core/errors.h"
 #include "os/bitmap.h"
+#include "os/line.h"
 #include "platform/gdibitmaps.h"
 #include "platform/gdistate.h"
 
@@ -197,29 +196,7 @@ void patternedLine(os::Dc* dc, os::Point a, os::Point b, const GDIpatternedPen& 
             dc->setPixel(x, y, pen.colour);
         counter = counter == 0 ? 7 : counter - 1;
     };
-    int32_t dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
-    int32_t sx = b.x < a.x ? -1 : 1, sy = b.y < a.y ? -1 : 1;
-    int32_t n = dx > dy ? dx : dy;
-    int32_t err = n / 2;
-    int32_t x = a.x, y = a.y;
-    for (int32_t i = 0; i < n; i++) {
-        step(x, y);
-        if (dx >= dy) {
-            x += sx;
-            err -= dy;
-            if (err < 0) {
-                y += sy;
-                err += dx;
-            }
-        } else {
-            y += sy;
-            err -= dx;
-            if (err < 0) {
-                x += sx;
-                err += dy;
-            }
-        }
-    }
+    os::linePixels(a, b, step);
     step(b.x, b.y);
 }
 

@@ -15,9 +15,8 @@ namespace {
 constexpr const char* kClassName = "ZARVO_CHILD";
 
 constexpr uint32_t kSysStyleMask = 0x5E301000;
-constexpr uint32_t kExTransparent = 0x20, kExLeftScrollBar = 0x4000;
-constexpr uint32_t kPosNoSize = 0x1, kPosNoMove = 0x2, kPosNoZOrder = 0x4, kPosNoRedraw = 0x8,
-                   kPosNoActivate = 0x10, kPosFrameChanged = 0x20, kPosDeferErase = 0x2000;
+namespace swp = os::swp;
+namespace wsx = os::wsx;
 
 WNDrecord* parentRecord(os::Win win) { return WND_record(os::winParent(win)); }
 
@@ -28,12 +27,13 @@ bool resizeRepaints(os::Win win, const WNDrecord* rec)
 
 void recalcFrame(os::Win win)
 {
-    os::winSetPos(win, 0, 0, 0, 0, 0, kPosNoSize | kPosNoMove | kPosNoZOrder | kPosFrameChanged | kPosDeferErase);
+    os::winSetPos(win, 0, 0, 0, 0, 0, swp::noSize | swp::noMove | swp::noZOrder | swp::frameChanged | swp::deferErase);
 }
 
 uint32_t exStyleFor(uint32_t flags)
 {
-    return (flags & WNDflagTransparent ? kExTransparent : 0) | (flags & WNDflagScrollBarsLeft ? kExLeftScrollBar : 0);
+    return (flags & WNDflagTransparent ? wsx::transparent : 0) |
+           (flags & WNDflagScrollBarsLeft ? wsx::leftScrollBar : 0);
 }
 
 // Size change of a window against its current rectangle.
@@ -148,7 +148,8 @@ os::Win WNDcreateChildWindow(os::Win parent, uint32_t style, uint32_t flags, WND
     m.creating = rec;
     os::Win win = os::winCreate(ci);
     if (win) {
-        os::winSetPos(win, 0, 0, 0, 0, 0, kPosNoSize | kPosNoMove | kPosNoZOrder | kPosNoActivate | kPosDeferErase);
+        os::winSetPos(win, 0, 0, 0, 0, 0,
+                      swp::noSize | swp::noMove | swp::noZOrder | swp::noActivate | swp::deferErase);
         os::winSetLong(win, 0, reinterpret_cast<intptr_t>(rec));
         rec->flags |= WNDflagCreated;
         if (rec->flags & WNDflagTransparent)
@@ -194,7 +195,7 @@ uint8_t WNDmoveWindow(os::Win win, int32_t x, int32_t y, int32_t width, int32_t 
     if ((dw || dh) && resizeRepaints(win, rec))
         os::winInvalidateRect(win, nullptr, true);
     bool ok = os::winSetPos(win, 0, x, y, width, height,
-                            kPosNoZOrder | kPosNoActivate | kPosDeferErase | (repaint ? 0 : kPosNoRedraw));
+                            swp::noZOrder | swp::noActivate | swp::deferErase | (repaint ? 0 : swp::noRedraw));
     if (rec && (dw || dh)) {
         if (WND_layoutDependsOn(*rec, dw, dh))
             WND_layoutComponents(os::winParent(win));
@@ -207,7 +208,7 @@ uint8_t WNDsetWindowPos(os::Win win, os::Win after, int32_t x, int32_t y, int32_
                         uint32_t flags)
 {
     WNDrecord* rec = WND_record(win);
-    if (rec && !(flags & kPosNoSize)) {
+    if (rec && !(flags & swp::noSize)) {
         int32_t dw = 0, dh = 0;
         sizeDelta(win, width, height, dw, dh);
         if (dw || dh) {
@@ -220,8 +221,8 @@ uint8_t WNDsetWindowPos(os::Win win, os::Win after, int32_t x, int32_t y, int32_
             rec->pendingDy = int16_t(dh);
         }
     }
-    bool ok = os::winSetPos(win, after, x, y, width, height, flags | kPosDeferErase);
-    if (!(flags & (kPosNoSize | kPosNoRedraw)) && resizeRepaints(win, rec))
+    bool ok = os::winSetPos(win, after, x, y, width, height, flags | swp::deferErase);
+    if (!(flags & (swp::noSize | swp::noRedraw)) && resizeRepaints(win, rec))
         os::winInvalidateRect(win, nullptr, true);
     return ok;
 }
@@ -369,7 +370,7 @@ uint32_t setFlags(os::Win win, WNDrecord& rec, uint32_t value)
     rec.flags = flags;
     uint32_t changed = old ^ flags;
     os::winSetLong(win, os::wl::exStyle,
-                   intptr_t((os::winExStyle(win) & ~(kExTransparent | kExLeftScrollBar)) | exStyleFor(flags)));
+                   intptr_t((os::winExStyle(win) & ~(wsx::transparent | wsx::leftScrollBar)) | exStyleFor(flags)));
     if (changed & WNDflagTransparent)
         if (WNDrecord* p = parentRecord(win))
             flags & WNDflagTransparent ? p->transparentChildren++ : p->transparentChildren--;

@@ -32,16 +32,6 @@ os::Rect rectInParent(Win win)
     return r;
 }
 
-std::vector<Win> childrenBottomUp(Win parent)
-{
-    std::vector<Win> kids;
-    os::winEnumChildren(parent, [&](Win w) {
-        kids.push_back(w);
-        return true;
-    });
-    return std::vector<Win>(kids.rbegin(), kids.rend());
-}
-
 // Invalidates the transparent children of a window where they meet area
 // (the window's client coordinates; null: whole), bottom first, stopping
 // once all the counted ones are done; with meets, only children whose
@@ -50,7 +40,7 @@ void invalidateTransparentChildren(Win win, const WNDrecord& rec, const os::Rect
                                    const os::Region* meets = nullptr)
 {
     int left = rec.transparentChildren;
-    for (Win child : childrenBottomUp(win)) {
+    for (Win child : WND_childrenBottomUp(win)) {
         if (left <= 0)
             break;
         if (!isTransparent(WND_record(child)))
@@ -80,6 +70,16 @@ void detach(WNDchildPaint* ctx)
 }
 
 }  // namespace
+
+std::vector<Win> WND_childrenBottomUp(Win parent)
+{
+    std::vector<Win> kids;
+    os::winEnumChildren(parent, [&](Win w) {
+        kids.push_back(w);
+        return true;
+    });
+    return std::vector<Win>(kids.rbegin(), kids.rend());
+}
 
 // ---- painting ----
 
@@ -302,7 +302,7 @@ void WNDredrawWindow(Win win, const qrect* r, const qrgn* rgn, uint32_t flags)
 
 void WNDredrawWindowCO(Win win, const qrect* r, const qrgn* rgn, uint32_t flags, uint32_t)
 {
-    for (Win child : childrenBottomUp(win))
+    for (Win child : WND_childrenBottomUp(win))
         if (WNDrecord* c = WND_record(child); c && c->kind != 16)
             WNDredrawWindow(child, r, rgn, flags);
 }
@@ -332,7 +332,7 @@ void WNDupdateWindow(Win win) { os::winUpdate(win); }
 
 void WNDupdateWindowCO(Win win, uint32_t kinds)
 {
-    for (Win child : childrenBottomUp(win))
+    for (Win child : WND_childrenBottomUp(win))
         if (WNDrecord* c = WND_record(child); c && (c->kind & kinds))
             os::winUpdate(child);
 }
@@ -374,7 +374,7 @@ void WNDscrollWindow(Win win, int32_t dx, int32_t dy)
     Win parent = WNDgetParent(win);
     if (!rec || rec->kind != 0x8000 || !parent)
         return;
-    for (Win child : childrenBottomUp(parent)) {
+    for (Win child : WND_childrenBottomUp(parent)) {
         WNDrecord* c = WND_record(child);
         if (c && c->kind == 4096 && dx)
             WNDscrollWindow(child, dx, 0);

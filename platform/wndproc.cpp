@@ -30,17 +30,6 @@ bool created(const WNDrecord& rec) { return rec.flags & WNDflagCreated; }
 
 bool transparent(const WNDrecord& rec) { return rec.flags & WNDflagTransparent; }
 
-// The children of a window from the bottom of the z-order to the top.
-std::vector<Win> childrenBottomUp(Win parent)
-{
-    std::vector<Win> kids;
-    os::winEnumChildren(parent, [&](Win w) {
-        kids.push_back(w);
-        return true;
-    });
-    return std::vector<Win>(kids.rbegin(), kids.rend());
-}
-
 // True when the system capture belongs to a hidden window holding the
 // layer's mouse capture: the capture is dropped.
 bool dropHiddenCapture()
@@ -131,7 +120,7 @@ intptr_t onPaint(Win win, WNDrecord& rec, uintptr_t wp, intptr_t lp)
     // A transparent window and its transparent siblings paint in z-order,
     // bottom first, so each lies over what is beneath it.
     m.transparentPaint = true;
-    for (Win sibling : childrenBottomUp(os::winParent(win))) {
+    for (Win sibling : WND_childrenBottomUp(os::winParent(win))) {
         if (sibling == win) {
             toObject(rec.proc, win, os::msg::paint, wp, lp);
             continue;

@@ -2,6 +2,7 @@
 // its files; for platform/ only. UI thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "os/message.h"
 #include "os/region.h"
@@ -77,6 +78,9 @@ void WND_layoutComponents(os::Win win);
 void WND_floatChildren(os::Win win, int32_t dx, int32_t dy);
 // Whether moving the component by dw, dh changes its parent's layout.
 bool WND_layoutDependsOn(const WNDrecord& rec, int32_t dw, int32_t dh);
+
+// The children of a window from the bottom of the z-order to the top.
+std::vector<os::Win> WND_childrenBottomUp(os::Win parent);
 
 // Capture and caret slots of a window being destroyed.
 void WND_forgetWindow(os::Win win);

@@ -396,6 +396,19 @@ TEST(Hex, AppendAndDecode)
     EXPECT_EQ(bytes[1], 0xFF);
 }
 
+// The bytes on either side of each digit range are no digits.
+TEST(Hex, DigitValues)
+{
+    const struct {
+        char c;
+        int value;
+    } cases[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'F', 15}, {'a', 10}, {'f', 15},
+                 {'/', -1}, {':', -1}, {'@', -1}, {'G', -1}, {'`', -1}, {'g', -1}, {' ', -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HEXdigit(static_cast<unsigned char>(c.c)), c.value) << c.c;
+    EXPECT_EQ(HEXdigit(0xC1), -1);
+}
+
 TEST(Binbuf, ClipsFindsAndCompares)
 {
     qbinbuf a, b;

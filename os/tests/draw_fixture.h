@@ -16,6 +16,7 @@ constexpr os::Color kWhite = os::rgb(255, 255, 255);
 constexpr os::Color kBlack = 0;
 constexpr os::Color kRed = os::rgb(255, 0, 0);
 constexpr os::Color kBlue = os::rgb(0, 0, 255);
+constexpr os::Color kGrey = os::rgb(192, 192, 192);
 
 // One character per pixel: '.' white, '#' black, 'r' red, 'b' blue, 'g' grey
 // (192), '?' anything else.

@@ -1,6 +1,7 @@
 // Helpers for window-system tests: a window class whose procedure records
 // every message it gets (and lets a test answer some itself), a fixture that
-// runs on the test clock and clears the window system after each test.
+// runs on the test clock and clears the window system after each test, and
+// the queue and window clearing steps, which the window layer's tests share.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -51,6 +52,34 @@ inline intptr_t recordingProc(os::Win w, uint32_t id, uintptr_t wp, intptr_t lp)
   return os::winDefProc(w, id, wp, lp);
 }
 
+// Removes everything the queue holds, running nothing.
+inline void drainQueue() {
+  os::Msg m;
+  for (int i = 0; i < 10000 && os::msgPeek(m); i++)
+    if (m.id == os::msg::paint) os::winValidateRect(m.win, nullptr);
+}
+
+// Runs every message the queue holds; answers how many ran.
+inline int pumpQueue() {
+  os::Msg m;
+  int n = 0;
+  while (n < 10000 && os::msgPeek(m)) {
+    os::msgDispatch(m);
+    n++;
+  }
+  return n;
+}
+
+// Destroys every top-level window, and with them their children.
+inline void destroyTopWindows() {
+  std::vector<os::Win> tops;
+  os::winEnumTop([&](os::Win w) {
+    tops.push_back(w);
+    return true;
+  });
+  for (os::Win w : tops) os::winDestroy(w);
+}
+
 // Background of the test classes: system colour 5 (window) + 1.
 constexpr intptr_t kWindowBackground = 6;
 
@@ -86,12 +115,7 @@ protected:
     journal().hook = nullptr;
     os::captureRelease();
     os::inputFlush();
-    std::vector<os::Win> tops;
-    os::winEnumTop([&](os::Win w) {
-      tops.push_back(w);
-      return true;
-    });
-    for (os::Win w : tops) os::winDestroy(w);
+    destroyTopWindows();
     os::cursorSetClip(nullptr);
     os::inputMouseMove(os::Point{0, 0});
     releaseKeys();
@@ -111,23 +135,8 @@ protected:
     os::inputFlush();
   }
 
-  // Removes everything the queue holds, running nothing.
-  static void drain() {
-    os::Msg m;
-    for (int i = 0; i < 10000 && os::msgPeek(m); i++)
-      if (m.id == os::msg::paint) os::winValidateRect(m.win, nullptr);
-  }
-
-  // Runs every message the queue holds.
-  static int pump() {
-    os::Msg m;
-    int n = 0;
-    while (n < 10000 && os::msgPeek(m)) {
-      os::msgDispatch(m);
-      n++;
-    }
-    return n;
-  }
+  static void drain() { drainQueue(); }
+  static int pump() { return pumpQueue(); }
 
   static void clearJournal() {
     std::lock_guard<std::mutex> g(journal().mu);

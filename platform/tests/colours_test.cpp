@@ -192,6 +192,17 @@ TEST_F(Gdi, PatternedPenLinesFollowTheMask)
     }
 }
 
+// A slanted patterned line steps through the pixels a plain pen's line takes
+// (##....., ..##..., ....##.), every other one here, and then its end point.
+TEST_F(Gdi, PatternedSlantedLineTakesThePlainLinesPixels)
+{
+    Canvas c(7, 4);
+    PenIn pen(c.get(), 1, 0, 18);
+    c->moveTo(0, 0);
+    GDIlineTo(c.get(), 6, 3);
+    EXPECT_EQ(c.art(), "#......\n..#....\n....#..\n......#\n");
+}
+
 TEST_F(Gdi, NinthPatternedPenDrawsSolid)
 {
     Canvas c(8, 1);

@@ -1,66 +1,30 @@
-// Helpers for drawing-layer tests: the layer started for each test, and a
-// memory context over a small white bitmap with a text picture of its pixels.
+// Helpers for drawing-layer tests: the layer started for each test, and the
+// drawing tests' memory context over a small white bitmap, its pixels read as
+// the layer's colours.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "os/bitmap.h"
 #include "os/dc.h"
+#include "os/tests/draw_fixture.h"
 #include "platform/gdi.h"
 
 namespace gditest {
 
-constexpr os::Color kWhite = os::rgb(255, 255, 255);
-constexpr os::Color kBlack = 0;
-constexpr os::Color kRed = os::rgb(255, 0, 0);
-constexpr os::Color kBlue = os::rgb(0, 0, 255);
-constexpr os::Color kGrey = os::rgb(192, 192, 192);
+using drawtest::kBlack;
+using drawtest::kBlue;
+using drawtest::kGrey;
+using drawtest::kRed;
+using drawtest::kWhite;
+using drawtest::pixelChar;
 
-// One character per pixel: '.' white, '#' black, 'r' red, 'b' blue, 'g' grey
-// (192), '?' anything else.
-inline char pixelChar(os::Pixel p)
-{
-    switch (p & 0xFFFFFF) {
-    case 0xFFFFFF: return '.';
-    case 0x000000: return '#';
-    case 0xFF0000: return 'r';
-    case 0x0000FF: return 'b';
-    case 0xC0C0C0: return 'g';
-    default: return '?';
-    }
-}
-
-struct Canvas {
-    os::Handle bitmap = 0;
-    std::unique_ptr<os::Dc> dc;
-    explicit Canvas(int32_t w = 12, int32_t h = 12)
-    {
-        bitmap = os::createBitmap(w, h, 32);
-        dc = os::Dc::memory();
-        dc->selectObject(bitmap);
-        os::bitmapSurface(bitmap)->fill(os::kWhitePixel);
-    }
-    ~Canvas()
-    {
-        dc.reset();
-        os::deleteObject(bitmap);
-    }
+struct Canvas : drawtest::Canvas {
+    explicit Canvas(int32_t w = 12, int32_t h = 12) : drawtest::Canvas(w, h) {}
     os::Dc* operator->() const { return dc.get(); }
     os::Dc* get() const { return dc.get(); }
-    os::Surface& surface() const { return *os::bitmapSurface(bitmap); }
     os::Color px(int32_t x, int32_t y) const { return os::toColor(surface().get(x, y)); }
-    std::string art() const
-    {
-        std::string out;
-        for (int32_t y = 0; y < surface().height(); y++) {
-            for (int32_t x = 0; x < surface().width(); x++)
-                out += pixelChar(surface().get(x, y));
-            out += '\n';
-        }
-        return out;
-    }
     // Number of pixels that are not white.
     int painted() const
     {

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "os/clock.h"
 #include "os/input.h"
+#include "os/tests/wm_fixture.h"
 #include "os/update.h"
 #include "os/window.h"
 #include "platform/gdi.h"
@@ -101,37 +102,15 @@ protected:
         m.redrawRoot = 0;
         os::captureRelease();
         os::inputFlush();
-        std::vector<os::Win> tops;
-        os::winEnumTop([&](os::Win w) {
-            tops.push_back(w);
-            return true;
-        });
-        for (os::Win w : tops)
-            os::winDestroy(w);
+        wmtest::destroyTopWindows();
         drain();
         WND_term();
         GDI_term();
         os::clockUseTest(false);
     }
 
-    static void drain()
-    {
-        os::Msg m;
-        for (int i = 0; i < 10000 && os::msgPeek(m); i++)
-            if (m.id == os::msg::paint)
-                os::winValidateRect(m.win, nullptr);
-    }
-
-    static int pump()
-    {
-        os::Msg m;
-        int n = 0;
-        while (n < 10000 && os::msgPeek(m)) {
-            os::msgDispatch(m);
-            n++;
-        }
-        return n;
-    }
+    static void drain() { wmtest::drainQueue(); }
+    static int pump() { return wmtest::pumpQueue(); }
 
     // A visible layer window of the given inclusive rectangle.
     os::Win make(os::Win parent, WNDprocClass* obj, qrect r, uint32_t flags = 0, uint32_t style = 0)

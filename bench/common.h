@@ -1,0 +1,72 @@
+// bench/common: what every side-by-side benchmark shares. A console reporter
+// that also keeps each benchmark's last timed run by function name (the name
+// without arguments or iteration counts), so main can print how ours compares
+// with the peer once the table is shown; and the run itself.
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class keepingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                runs_[r.run_name.function_name] = r;
+    }
+
+    // The kept run of a benchmark, or null when it did not run or failed.
+    const Run* find(const std::string& name) const
+    {
+        auto it = runs_.find(name);
+        return it == runs_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::map<std::string, Run> runs_;
+};
+
+// One line of a ratio table: our benchmark's time over the peer's.
+struct ratioLine {
+    const char* label;
+    const char* ours;
+    const char* theirs;
+};
+
+// Prints the title, then "label ratio" for each pair that both ran.
+inline void printRatios(const keepingReporter& rep, const char* title, std::initializer_list<ratioLine> lines)
+{
+    int width = 0;
+    for (const ratioLine& l : lines)
+        width = std::max(width, static_cast<int>(std::string(l.label).size()));
+    std::printf("\n%s\n", title);
+    for (const ratioLine& l : lines) {
+        const auto* a = rep.find(l.ours);
+        const auto* b = rep.find(l.theirs);
+        if (a && b && b->GetAdjustedRealTime() > 0)
+            std::printf("  %-*s %.2f\n", width, l.label, a->GetAdjustedRealTime() / b->GetAdjustedRealTime());
+    }
+}
+
+// Reads the benchmark flags and runs what they select through rep. False
+// when an argument was not understood (nothing has run then).
+inline bool runBenchmarks(int argc, char** argv, keepingReporter& rep)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    benchmark::Shutdown();
+    return true;
+}
+
+}   // namespace bench
