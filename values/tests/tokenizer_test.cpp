@@ -2,6 +2,7 @@
 // text forms of the locale, and the token map.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,49 @@ TEST_F(Tokenizer, TokenMapClassifiesEveryToken)
     EXPECT_EQ(tokenMap(B({0xE9, 0x03, 0x01, 0x31})), B({2, 0, 5, 1}));
     EXPECT_EQ(tokenMap(B({0x7D, 0x00, 0x82, 0x27, 'a', 0x27, 0x27, 0x27, 0x06})), B({4, 5, 0, 0, 1, 0, 0, 5, 0}));
     EXPECT_EQ(tokenMap(B({0x7C, 2, 'k', 'x', 0x01, 0x31})), B({5, 0, 16, 0, 5, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// The SQL text functions take a packed item list, which the parameter list tokenizer writes: the
+// evaluator reads the bytes after every one of them (91 too) as such a list, so the tokenizer
+// must write one for each.
+TEST_F(Tokenizer, SqlTextFunctionsTakeAnItemList)
+{
+    std::map<int, std::string> saved = texts();
+    texts()[30087] = "sql~names(c)";
+    texts()[30088] = "sql~insert(c)";
+    texts()[30089] = "sql~set(c)";
+    texts()[30090] = "sql~list(c)";
+    texts()[30091] = "sql~match(c)";
+    texts()[30100] = "sql~where(c)";
+    TOKfreeFunctionTable();
+    int syntax = -1;
+    TOKsetParamListTokenizer([&](const RECREF&, int kind, const uint8_t*, int32_t start, int32_t& end, const strxxx*,
+                                 int32_t&, int32_t&, tokbuf& out) {
+        syntax = kind;
+        uint8_t list[] = {1, 16, 1, 'c'};
+        out.append(list, 4);
+        end = start + 1;
+        return 0;
+    });
+    struct Case {
+        const char* text;
+        int id, syntax;
+    } cases[] = {{"names(c)", 87, 60}, {"insert(c)", 88, 60}, {"set(c)", 89, 60},
+                 {"list(c)", 90, 61},  {"match(c)", 91, 10},  {"where(c)", 100, 10}};
+    for (const Case& c : cases) {
+        syntax = -1;
+        Result r = tokenize(c.text);
+        EXPECT_EQ(r.error, 0) << c.text;
+        EXPECT_EQ(syntax, c.syntax) << c.text;
+        Bytes head = c.id < 125 ? B({c.id}) : B({0x7D, 0, c.id});
+        EXPECT_EQ(r.tokens, head + B({1, 16, 1, 'c', 0x06})) << c.text;
+    }
+    TOKsetParamListTokenizer(nullptr);
+    texts() = saved;
 }
 
 }  // namespace
