@@ -269,6 +269,18 @@ TEST_F(Tokenizer, DetokenizerShowsMissingTargetsAndExternalNames)
     // A function id with no name shows only its parenthesis; a cut 16-bit id stops the walk.
     EXPECT_EQ(detokenize(B({0x7D, 0x01, 0xF0, '1', 0x06})), "(1)");
     EXPECT_EQ(detokenize(B({'1', 0x01, 0x7D, 0x00})), "1+");
+    // A stored name cut after its first byte: the walk stops at the stream's end, not past it.
+    RECREF ctx;
+    for (const Bytes& cut : {B({'1', 0x01, 0x7B}), B({0x7C})}) {
+        handle h;
+        CALCtextOut out(h, 0);
+        int32_t end = int32_t(cut.size());
+        TOKdetokenize(ctx, cut.data(), 0, end, out);
+        EXPECT_EQ(end, int32_t(cut.size()));
+        end = int32_t(cut.size());
+        EXPECT_EQ(TOKdetokenizeName(ctx, cut.data(), int32_t(cut.size()) - 1, end, out), int32_t(cut.size()));
+        EXPECT_EQ(end, int32_t(cut.size()));
+    }
 }
 
 TEST_F(Tokenizer, TokenMapClassifiesEveryToken)
