@@ -2,6 +2,7 @@
 // text forms of the locale, and the token map.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -332,6 +333,100 @@ TEST_F(Tokenizer, SqlTextFunctionsTakeAnItemList)
     }
     TOKsetParamListTokenizer(nullptr);
     texts() = saved;
+}
+
+}  // namespace
+
+namespace {
+
+Bytes listOf(const tokbuf& b) { return Bytes(b.data(), b.data() + b.length()); }
+
+TEST(PackedItemLists, AppendReadReplaceAndDelete)
+{
+    handle h;
+    tokbuf list{&h, 0};
+    Bytes big(300, 'x');
+    ASSERT_TRUE(TOKappendItem(1, "ab", 2, list));
+    ASSERT_TRUE(TOKappendItem(1, big.data(), 300, list));
+    ASSERT_TRUE(TOKappendItem(16, nullptr, 0, list));
+    EXPECT_FALSE(TOKappendItem(1, nullptr, 65536, list));
+    Bytes l = listOf(list);
+    EXPECT_EQ(Bytes(l.begin(), l.begin() + 8), B({3, 1, 2, 'a', 'b', 0x81, 0x01, 0x2C}));
+    EXPECT_EQ(TOKitemCount(l.data(), int32_t(l.size())), 3);
+    // The 16-bit length counts three header bytes.
+    EXPECT_EQ(TOKitemListSize(l.data(), 0, int32_t(l.size())), 1 + 4 + 303 + 2);
+
+    struct Case {
+        int n;
+        bool found;
+        int kind;
+        int32_t offset, length;
+    } cases[] = {{0, false, 0, 0, 0}, {1, true, 1, 3, 2}, {2, true, 1, 8, 300}, {3, true, 16, 310, 0},
+                 {4, false, 0, 0, 0}};
+    for (const Case& c : cases) {
+        int kind;
+        int32_t offset, length;
+        EXPECT_EQ(TOKgetItem(c.n, l.data(), int32_t(l.size()), false, false, kind, offset, length), c.found) << c.n;
+        EXPECT_EQ(kind, c.kind) << c.n;
+        EXPECT_EQ(offset, c.offset) << c.n;
+        EXPECT_EQ(length, c.length) << c.n;
+    }
+    // A list cut short gives what remains of its last item.
+    int kind;
+    int32_t offset, length;
+    ASSERT_TRUE(TOKgetItem(2, l.data(), 100, false, false, kind, offset, length));
+    EXPECT_EQ(length, 92);
+
+    // Replacing keeps the long form of a long item; deleting closes the gap.
+    TOKsetItem(2, 28, "xyz", 3, list, false);
+    EXPECT_EQ(listOf(list), B({3, 1, 2, 'a', 'b', 0x9C, 0, 3, 'x', 'y', 'z', 16, 0}));
+    TOKsetItem(1, 2, big.data(), 256, list, false);
+    l = listOf(list);
+    EXPECT_EQ(l.size(), 1 + 259 + 6 + 2u);
+    EXPECT_EQ(Bytes(l.begin(), l.begin() + 4), B({3, 0x82, 0x01, 0x00}));
+    TOKsetItem(9, 2, "q", 1, list, false);
+    EXPECT_EQ(listOf(list), l);
+    int32_t n = TOKdeleteItem(1, list.data(), list.length(), false);
+    list.truncate(n);
+    EXPECT_EQ(listOf(list), B({2, 0x9C, 0, 3, 'x', 'y', 'z', 16, 0}));
+}
+
+TEST(PackedItemLists, OptionByteOfTheFirstItem)
+{
+    // In a list of syntax kind 63 the first item's header is followed by an option byte that its
+    // length does not count.
+    Bytes l = {2, 1, 2, '$', '4', '2', 16, 1, 'z'};
+    int kind;
+    int32_t offset, length;
+    ASSERT_TRUE(TOKgetItem(1, l.data(), int32_t(l.size()), true, false, kind, offset, length));
+    EXPECT_EQ(offset, 4);
+    EXPECT_EQ(length, 2);
+    ASSERT_TRUE(TOKgetItem(2, l.data(), int32_t(l.size()), true, false, kind, offset, length));
+    EXPECT_EQ(kind, 16);
+    EXPECT_EQ(offset, 8);
+    EXPECT_EQ(length, 1);
+}
+
+TEST(PackedItemLists, FullOrDamagedListsAreNotCorrupted)
+{
+    // The count byte holds at most 255 items: a further one is refused, not wrapped to 0.
+    handle h;
+    tokbuf list{&h, 0};
+    for (int i = 0; i < 255; ++i)
+        ASSERT_TRUE(TOKappendItem(16, nullptr, 0, list));
+    EXPECT_FALSE(TOKappendItem(16, nullptr, 0, list));
+    EXPECT_EQ(list.data()[0], 255);
+    EXPECT_EQ(list.length(), 1 + 255 * 2);
+
+    // An item whose length runs past the list's end is replaced within the list's bytes.
+    handle d;
+    ASSERT_TRUE(d.setSize(5));
+    d.setLength(5);
+    const uint8_t damaged[] = {1, 1, 0xFF, 'a', 'b'};
+    std::memcpy(d.data(), damaged, 5);
+    tokbuf t{&d, 0};
+    TOKsetItem(1, 1, "0123456789", 10, t, false);
+    EXPECT_EQ(listOf(t), B({1, 1, 10}) + S("0123456789"));
 }
 
 }  // namespace
