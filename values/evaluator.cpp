@@ -999,7 +999,7 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
                 result.setEmptyChar(0);
                 return err;
             }
-            if (wantedType != CALCasProduced && r->type() != wantedType) {
+            if (wantedType != CALCasProduced) {
                 r->conv(wantedType, wantedSubtype);
                 converted = true;
             }
@@ -1069,15 +1069,16 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
                 if (!TOKgetItem(kind - 127, d, n, false, false, itemKind, offset, length))
                     return 0;
                 report = true;
-                const uint8_t* itemData = d + offset;
-                if (outerKind == 63 && length > 0) {
-                    prefix = itemData[0];
-                    ++itemData;
-                    --length;
+                if (outerKind == 63) {
+                    // The first item's header is followed by a prefix character that its length
+                    // does not count; only a text item takes the suffix it chooses.
+                    if (offset < n && itemKind == 0)
+                        prefix = d[offset];
+                    TOKgetItem(kind - 127, d, n, true, false, itemKind, offset, length);
                 }
                 outerKind = kind;
                 kind = int16_t(itemKind);
-                d = itemData;
+                d += offset;
                 n = length;
                 continue;
             }
@@ -1197,7 +1198,7 @@ notationitem* CALCevaluateToItem(dmtrans* t, const CALCparam& p, bool resolve)
     if ((kind >= 3 && kind <= 11) || (kind >= 60 && kind <= 65) || (kind >= 128 && kind <= 255)) {
         int itemKind;
         int32_t offset, length;
-        if (!TOKgetItem(kind >= 128 ? kind - 127 : 1, d, n, false, false, itemKind, offset, length))
+        if (!TOKgetItem(kind >= 128 ? kind - 127 : 1, d, n, kind == 63, false, itemKind, offset, length))
             return nullptr;
         CALCparam inner{p.context, int16_t(itemKind), d + offset, length};
         return CALCevaluateToItem(t, inner, resolve);

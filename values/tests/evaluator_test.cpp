@@ -546,9 +546,53 @@ TEST_F(Evaluator, ItemsOfParameters)
     item = CALCevaluateToItem(nullptr, q, false);
     ASSERT_NE(item, nullptr);
     notation.destroy(item);
+    // In a list of kind 63 the item's data starts after its prefix character.
+    Bytes prefixed = {1, 2, 5, 39, 0x7E, 0, 1, 0, 7};
+    CALCparam r{&ctx, 63, prefixed.data(), int32_t(prefixed.size())};
+    item = CALCevaluateToItem(nullptr, r, false);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(reinterpret_cast<Item*>(item)->id, 1);
+    notation.destroy(item);
     CALCparam text{&ctx, 16, path.data(), int32_t(path.size())};
     EXPECT_EQ(CALCevaluateToItem(nullptr, text, false), nullptr);
     CALCsetNotation(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A list of syntax kind 63: its first item's header is followed by a prefix character that the
+// item's length does not count. A text item reached through the prefixes 39 to 42 gets "/" and a
+// text appended.
+TEST_F(Evaluator, PrefixedFirstItem)
+{
+    std::map<int, std::string> saved = texts();
+    texts()[8211] = "in";
+    fldvalbuf v;
+    ASSERT_EQ(eval(Bytes{1, 0x00, 2, 39, 'a', 'b'}, v, 63), 0);
+    EXPECT_EQ(textOf(v), "ab/in");
+    ASSERT_EQ(eval(Bytes{1, 0x00, 2, 50, 'a', 'b'}, v, 63), 0);
+    EXPECT_EQ(textOf(v), "ab");
+    ASSERT_EQ(eval(Bytes{1, 0x01, 2, 39, '4', '2'}, v, 63), 0);
+    EXPECT_EQ(v.type(), fftInteger);
+    EXPECT_EQ(v.getLong(), 42);
+    // Cut after the prefix: nothing is left to evaluate.
+    ASSERT_EQ(eval(Bytes{1, 0x01, 2, 39}, v, 63), 0);
+    EXPECT_EQ(textOf(v), "");
+    texts() = saved;
+}
+
+// A calculation's result is converted to the wanted type and subtype even when only the subtype
+// differs.
+TEST_F(Evaluator, WantedSubtype)
+{
+    Bytes third = tokens("1/3");
+    CALCparam p{&ctx, 1, third.data(), int32_t(third.size())};
+    fldvalbuf v;
+    ASSERT_EQ(CALCevaluate(nullptr, p, fftNumber, 2, v), 0);
+    EXPECT_EQ(v.type(), fftNumber);
+    EXPECT_EQ(v.subtype(), 2);
 }
 
 }  // namespace
