@@ -1537,6 +1537,10 @@ void CALCvalueText(fldval& v, std::string& out) { appendTextOf(v, out); }
 
 namespace {
 CALCsqlTokenizer sqlTokenizer;
+// How deep the assembly has gone into texts that embedded calculations gave. A value may give a
+// text that embeds itself again; past this depth such a text is taken as it stands.
+thread_local int sqlDepth = 0;
+constexpr int sqlDepthLimit = 8;
 }
 
 void CALCsetSqlTokenizer(CALCsqlTokenizer t) { sqlTokenizer = std::move(t); }
@@ -1574,11 +1578,14 @@ int CALCassembleSqlText(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8
             appendTextOf(text, s);
             handle h;
             tokbuf tokens{&h, 0};
-            int err = sqlTokenizer ? sqlTokenizer(ctx, reinterpret_cast<const uint8_t*>(s.data()), int32_t(s.size()),
-                                                  tokens)
-                                   : -1;
+            int err = sqlTokenizer && sqlDepth < sqlDepthLimit
+                          ? sqlTokenizer(ctx, reinterpret_cast<const uint8_t*>(s.data()), int32_t(s.size()), tokens)
+                          : -1;
             if (err == 0) {
-                if (int inner = CALCassembleSqlText(t, ctx, 32, tokens.data(), tokens.length(), builder, false))
+                ++sqlDepth;
+                int inner = CALCassembleSqlText(t, ctx, 32, tokens.data(), tokens.length(), builder, false);
+                --sqlDepth;
+                if (inner)
                     return inner;
                 break;
             }

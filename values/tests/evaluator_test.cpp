@@ -449,6 +449,36 @@ TEST_F(Evaluator, SqlTextAssembly)
     EXPECT_TRUE(b.errors.empty());
 }
 
+// The text that an embedded calculation gives is read again as SQL text, and may again hold an
+// embedded calculation: a value that names itself must not send the assembly round for ever.
+TEST_F(Evaluator, SqlTextThatEmbedsItselfEnds)
+{
+    variables()[{127, 5}] = [](fldval& v) { v.setCharData(1, "[q]", 3, 0); };
+    names()["q"] = {127, 5};
+    int rounds = 0;
+    CALCsetSqlTokenizer([&](const RECREF& c, const uint8_t* text, int32_t length, tokbuf& out) {
+        ++rounds;
+        // Text with "[...]" becomes one item of embedded calculations, as the SQL layer does.
+        handle h;
+        tokbuf item{&h, 0};
+        int32_t end = length, es, ee;
+        if (int err = TOKtokenizeText(c, text, 0, end, nullptr, es, ee, item))
+            return err;
+        uint8_t head[3] = {0, uint8_t(item.length() >> 8), uint8_t(item.length())};
+        out.append(head, 3);
+        out.append(item.data(), item.length());
+        return 0;
+    });
+    Bytes calc = {'[', 0xFF, 0x05, ']'};
+    Bytes param = {0, 0, uint8_t(calc.size())};
+    param.insert(param.end(), calc.begin(), calc.end());
+    FakeBuilder b;
+    EXPECT_EQ(CALCassembleSqlText(nullptr, ctx, 32, param.data(), int32_t(param.size()), b, false), 0);
+    EXPECT_EQ(b.text, "[q]");
+    EXPECT_LT(rounds, 100);
+    CALCsetSqlTokenizer(nullptr);
+}
+
 }  // namespace
 
 #include <random>
