@@ -907,8 +907,9 @@ int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start,
     s.finalTop = s.top;
     s.top = base;
     --s.useCount;
+    // A prepared stream holds addresses, not tokens: it is reported without its text.
     if (err)
-        CALCreportError(ctx, 1, stream + start, m.end - start, err);
+        CALCreportError(ctx, prepared ? 37 : 1, stream + start, m.end - start, err);
     return err;
 }
 

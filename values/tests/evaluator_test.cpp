@@ -174,11 +174,21 @@ TEST_F(Evaluator, DivisionByZeroDependsOnTheLibrary)
     errorFlag = true;
     EXPECT_EQ(eval("1/0", v), 8080);
     EXPECT_EQ(trace.size(), 2u);
+    // A prepared calculation holds addresses, not tokens: its report shows no calculation text.
+    Bytes division = tokens("1/0");
+    handle* prepared = nullptr;
+    int16_t kind = 0;
+    ASSERT_TRUE(CALCprepare(ctx, 1, division.data(), int32_t(division.size()), kind, prepared, false));
+    EXPECT_EQ(eval(Bytes(prepared->data(), prepared->data() + prepared->length()), v, 37), 8080);
+    CALCfreePrepared(kind, prepared->data(), prepared->length(), false);
+    delete prepared;
+    ASSERT_EQ(trace.size(), 3u);
+    EXPECT_EQ(trace[2], trace[1].substr(trace[1].find('|')));
     // With the flag clear, errors go to the transaction instead of the trace log.
     errorFlag = false;
     EXPECT_EQ(eval("1+bxor(1,2)", v), 1299);
     EXPECT_EQ(pending, 1299);
-    EXPECT_EQ(trace.size(), 2u);
+    EXPECT_EQ(trace.size(), 3u);
 }
 
 TEST_F(Evaluator, NullSpreads)
