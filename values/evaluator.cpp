@@ -1292,7 +1292,7 @@ bool preparable(int16_t kind)
     return (kind >= 3 && kind <= 11) || (kind >= 60 && kind <= 62) || kind == 64 || kind == 65;
 }
 
-bool hasBracket(const uint8_t* d, int32_t n) { return std::memchr(d, '[', size_t(n)) != nullptr; }
+bool hasBracket(const uint8_t* d, int32_t n) { return n > 0 && std::memchr(d, '[', size_t(n)) != nullptr; }
 
 void writeCode(tokbuf& out, int code)
 {

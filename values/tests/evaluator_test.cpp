@@ -353,6 +353,11 @@ TEST_F(Evaluator, PreparedFormGivesTheSameResults)
     delete prepared;
     Bytes ref = {0xE9, 0x03};
     EXPECT_FALSE(CALCprepare(ctx, 1, ref.data(), 2, kind, prepared, false));
+    // An empty text parameter may come without bytes at all.
+    ASSERT_TRUE(CALCprepare(ctx, 0, nullptr, 0, kind, prepared, false));
+    EXPECT_EQ(kind, 16);
+    EXPECT_EQ(prepared->length(), 0);
+    delete prepared;
 }
 
 }  // namespace
