@@ -465,7 +465,7 @@ void dateArithmetic(int code, fldvalbuf& l, fldvalbuf& r)
     double a = asNumber(l), b = asNumber(r);
     double v = code == 1 ? b + a : a - b;
     if (ld && l.subtype() == 6) {
-        if (rd && code == 2) {
+        if (rd && r.subtype() == 6 && code == 2) {
             l.setNum(v, 0);
             return;
         }

@@ -219,6 +219,19 @@ TEST_F(Evaluator, TimesWrapAroundMidnight)
     ASSERT_EQ(eval("t23-t1", v), 0);
     EXPECT_EQ(v.type(), fftNumber);
     EXPECT_DOUBLE_EQ(v.getNum(), 1320);
+    // Only a time minus a time is a plain number: a time minus a date and time stays a date.
+    variables()[{127, 4}] = [](fldval& d) {
+        datestamptype t{};
+        t.year = 2024;
+        t.month = 1;
+        t.day = 2;
+        t.hour = 12;
+        t.hasDate = t.hasTime = 1;
+        d.setDate(t, 1);
+    };
+    names()["d1"] = {127, 4};
+    ASSERT_EQ(eval("t23-d1", v), 0);
+    EXPECT_EQ(v.type(), fftDate);
 }
 
 TEST_F(Evaluator, TextsAndFunctions)
