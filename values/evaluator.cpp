@@ -722,6 +722,13 @@ bool Machine::readTokenOperand(int32_t& p, calcentry& e, int idx, bool rawNext, 
     scanOperand(d, p, end, rawNext, sc);
     code = sc.code;
     bool valueSet = false;
+    // Reading a variable may evaluate in turn and reuse the scratch text: keep what follows the
+    // reference apart (it is rarely there).
+    std::string trailing;
+    if ((sc.refPos >= 0 || sc.nameKind) && !sc.text->empty()) {
+        trailing = *sc.text;
+        sc.text->clear();
+    }
     if (sc.refPos >= 0) {
         FVALREF& r = s.refs[idx];
         if (d[sc.refPos] == 0x80) {
@@ -759,10 +766,10 @@ bool Machine::readTokenOperand(int32_t& p, calcentry& e, int idx, bool rawNext, 
     }
     const std::string& text = *sc.text;
     if (valueSet) {
-        if (!text.empty()) {
+        if (!trailing.empty()) {
             std::string joined;
             appendTextOf(e, joined);
-            joined += text;
+            joined += trailing;
             e.setCharData(1, joined.data(), int32_t(joined.size()), 0);
         }
         return true;

@@ -318,6 +318,21 @@ TEST_F(Evaluator, ParameterKinds)
     EXPECT_EQ(textOf(v), "3");
 }
 
+// Reading a variable may run a calculation in turn (a calculated column, a method): the outer
+// calculation's operand must come out the same.
+TEST_F(Evaluator, ReadThatEvaluatesLeavesTheOperandAlone)
+{
+    variables()[{1, 300}] = [this](fldval& out) {
+        fldvalbuf inner;
+        ASSERT_EQ(eval(tokens("'zz'"), inner), 0);
+        out.setLong(5);
+    };
+    fldvalbuf v;
+    ASSERT_EQ(eval("big+1", v), 0);
+    EXPECT_EQ(v.type(), fftInteger);
+    EXPECT_EQ(v.getLong(), 6);
+}
+
 TEST_F(Evaluator, ShortReferenceIsReadDirectly)
 {
     calcstack& s = CALCthreadStack();
