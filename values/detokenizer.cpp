@@ -55,6 +55,18 @@ void showString(const uint8_t* s, int32_t& p, int32_t end, CALCtextOut& out)
     }
 }
 
+// A name stored as text: 0x7B or 0x7C, a length byte, the characters (cut at the stream's end).
+void showStoredName(const uint8_t* s, int32_t& p, int32_t end, CALCtextOut& out)
+{
+    int32_t head = p + 1 < end ? 2 : 1;
+    int32_t n = head == 2 ? s[p + 1] : 0;
+    if (p + head + n > end)
+        n = end - p - head;
+    out.emit(head, 5, nullptr, 0);
+    out.emit(n, 16, s + p + head, n);
+    p += head + n;
+}
+
 void showReference(const RECREF& ctx, const uint8_t* s, int32_t& p, int32_t end, CALCtextOut& out)
 {
     FVALREF ref;
@@ -188,14 +200,9 @@ void TOKdetokenize(const RECREF& ctx, const uint8_t* s, int32_t start, int32_t& 
             ++p;
         } else if (b == TOKexternal)
             showExternal(s, p, end, out);
-        else if (b == TOKname119 || b == TOKname123) {
-            int32_t n = p + 1 < end ? s[p + 1] : 0;
-            if (p + 2 + n > end)
-                n = end - p - 2 > 0 ? end - p - 2 : 0;
-            out.emit(p + 1 < end ? 2 : 1, 5, nullptr, 0);
-            out.emit(n, 16, s + p + 2, n);
-            p += 2 + n;
-        } else if (b == TOKlongRef || b >= 0x80)
+        else if (b == TOKname119 || b == TOKname123)
+            showStoredName(s, p, end, out);
+        else if (b == TOKlongRef || b >= 0x80)
             showReference(ctx, s, p, end, out);
         else if (b == TOKpath)
             showPath(ctx, s, p, end, out);
@@ -269,14 +276,9 @@ int32_t TOKdetokenizeName(const RECREF& ctx, const uint8_t* s, int32_t offset, i
     if (p >= end)
         return p;
     uint8_t b = s[p];
-    if (b == TOKname119 || b == TOKname123) {
-        int32_t n = p + 1 < end ? s[p + 1] : 0;
-        if (p + 2 + n > end)
-            n = end - p - 2 > 0 ? end - p - 2 : 0;
-        out.emit(2, 5, nullptr, 0);
-        out.emit(n, 16, s + p + 2, n);
-        p += 2 + n;
-    } else if (b == TOKpath)
+    if (b == TOKname119 || b == TOKname123)
+        showStoredName(s, p, end, out);
+    else if (b == TOKpath)
         showPath(ctx, s, p, end, out);
     else if (b == TOKlongRef || b >= 0x80)
         showReference(ctx, s, p, end, out);

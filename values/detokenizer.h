@@ -25,7 +25,7 @@ void TOKdetokenizeFlaggedText(const RECREF& ctx, const uint8_t* tokens, int32_t 
 // One name, reference or notation token at offset; answers the offset after it (end is set too).
 int32_t TOKdetokenizeName(const RECREF& ctx, const uint8_t* tokens, int32_t offset, int32_t& end, CALCtextOut& out);
 
-// The shower of the packed item list after functions 87 to 90 and 100 (parameter syntax kind 3),
+// The shower of the packed item list after functions 87 to 91 and 100 (parameter syntax kind 3),
 // registered by the layer that owns parameter lists. Without it the list shows nothing.
 using TOKparamListShower = std::function<void(const RECREF& ctx, int syntaxKind, const uint8_t* list,
                                               int32_t length, CALCtextOut& out)>;

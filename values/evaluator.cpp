@@ -465,7 +465,7 @@ void dateArithmetic(int code, fldvalbuf& l, fldvalbuf& r)
     double a = asNumber(l), b = asNumber(r);
     double v = code == 1 ? b + a : a - b;
     if (ld && l.subtype() == 6) {
-        if (rd && code == 2) {
+        if (rd && r.subtype() == 6 && code == 2) {
             l.setNum(v, 0);
             return;
         }
@@ -722,6 +722,13 @@ bool Machine::readTokenOperand(int32_t& p, calcentry& e, int idx, bool rawNext, 
     scanOperand(d, p, end, rawNext, sc);
     code = sc.code;
     bool valueSet = false;
+    // Reading a variable may evaluate in turn and reuse the scratch text: keep what follows the
+    // reference apart (it is rarely there).
+    std::string trailing;
+    if ((sc.refPos >= 0 || sc.nameKind) && !sc.text->empty()) {
+        trailing = *sc.text;
+        sc.text->clear();
+    }
     if (sc.refPos >= 0) {
         FVALREF& r = s.refs[idx];
         if (d[sc.refPos] == 0x80) {
@@ -759,10 +766,10 @@ bool Machine::readTokenOperand(int32_t& p, calcentry& e, int idx, bool rawNext, 
     }
     const std::string& text = *sc.text;
     if (valueSet) {
-        if (!text.empty()) {
+        if (!trailing.empty()) {
             std::string joined;
             appendTextOf(e, joined);
-            joined += text;
+            joined += trailing;
             e.setCharData(1, joined.data(), int32_t(joined.size()), 0);
         }
         return true;
@@ -907,8 +914,9 @@ int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start,
     s.finalTop = s.top;
     s.top = base;
     --s.useCount;
+    // A prepared stream holds addresses, not tokens: it is reported without its text.
     if (err)
-        CALCreportError(ctx, 1, stream + start, m.end - start, err);
+        CALCreportError(ctx, prepared ? 37 : 1, stream + start, m.end - start, err);
     return err;
 }
 
@@ -999,7 +1007,7 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
                 result.setEmptyChar(0);
                 return err;
             }
-            if (wantedType != CALCasProduced && r->type() != wantedType) {
+            if (wantedType != CALCasProduced) {
                 r->conv(wantedType, wantedSubtype);
                 converted = true;
             }
@@ -1069,15 +1077,16 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
                 if (!TOKgetItem(kind - 127, d, n, false, false, itemKind, offset, length))
                     return 0;
                 report = true;
-                const uint8_t* itemData = d + offset;
-                if (outerKind == 63 && length > 0) {
-                    prefix = itemData[0];
-                    ++itemData;
-                    --length;
+                if (outerKind == 63) {
+                    // The first item's header is followed by a prefix character that its length
+                    // does not count; only a text item takes the suffix it chooses.
+                    if (offset < n && itemKind == 0)
+                        prefix = d[offset];
+                    TOKgetItem(kind - 127, d, n, true, false, itemKind, offset, length);
                 }
                 outerKind = kind;
                 kind = int16_t(itemKind);
-                d = itemData;
+                d += offset;
                 n = length;
                 continue;
             }
@@ -1197,7 +1206,7 @@ notationitem* CALCevaluateToItem(dmtrans* t, const CALCparam& p, bool resolve)
     if ((kind >= 3 && kind <= 11) || (kind >= 60 && kind <= 65) || (kind >= 128 && kind <= 255)) {
         int itemKind;
         int32_t offset, length;
-        if (!TOKgetItem(kind >= 128 ? kind - 127 : 1, d, n, false, false, itemKind, offset, length))
+        if (!TOKgetItem(kind >= 128 ? kind - 127 : 1, d, n, kind == 63, false, itemKind, offset, length))
             return nullptr;
         CALCparam inner{p.context, int16_t(itemKind), d + offset, length};
         return CALCevaluateToItem(t, inner, resolve);
@@ -1290,7 +1299,7 @@ bool preparable(int16_t kind)
     return (kind >= 3 && kind <= 11) || (kind >= 60 && kind <= 62) || kind == 64 || kind == 65;
 }
 
-bool hasBracket(const uint8_t* d, int32_t n) { return std::memchr(d, '[', size_t(n)) != nullptr; }
+bool hasBracket(const uint8_t* d, int32_t n) { return n > 0 && std::memchr(d, '[', size_t(n)) != nullptr; }
 
 void writeCode(tokbuf& out, int code)
 {
@@ -1536,6 +1545,10 @@ void CALCvalueText(fldval& v, std::string& out) { appendTextOf(v, out); }
 
 namespace {
 CALCsqlTokenizer sqlTokenizer;
+// How deep the assembly has gone into texts that embedded calculations gave. A value may give a
+// text that embeds itself again; past this depth such a text is taken as it stands.
+thread_local int sqlDepth = 0;
+constexpr int sqlDepthLimit = 8;
 }
 
 void CALCsetSqlTokenizer(CALCsqlTokenizer t) { sqlTokenizer = std::move(t); }
@@ -1573,11 +1586,14 @@ int CALCassembleSqlText(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8
             appendTextOf(text, s);
             handle h;
             tokbuf tokens{&h, 0};
-            int err = sqlTokenizer ? sqlTokenizer(ctx, reinterpret_cast<const uint8_t*>(s.data()), int32_t(s.size()),
-                                                  tokens)
-                                   : -1;
+            int err = sqlTokenizer && sqlDepth < sqlDepthLimit
+                          ? sqlTokenizer(ctx, reinterpret_cast<const uint8_t*>(s.data()), int32_t(s.size()), tokens)
+                          : -1;
             if (err == 0) {
-                if (int inner = CALCassembleSqlText(t, ctx, 32, tokens.data(), tokens.length(), builder, false))
+                ++sqlDepth;
+                int inner = CALCassembleSqlText(t, ctx, 32, tokens.data(), tokens.length(), builder, false);
+                --sqlDepth;
+                if (inner)
                     return inner;
                 break;
             }

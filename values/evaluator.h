@@ -42,7 +42,9 @@ struct CALCdata {
     std::function<bool(qlist* list, int32_t row, int column, fldval& out)> readListCell;
     // Records an error as the transaction's pending error, with priority.
     std::function<void(dmtrans*, int error)> setPendingError;
-    // The record definition that holds the names of a kind (for stored names of kinds 119, 123).
+    // A name stored as text (kinds 119, 123) looked up in the record definition that holds the
+    // kind: false when no definition holds it (reading stops there); otherwise true, with number
+    // 0 when the definition has no column of that name (the operand reads as that reference).
     std::function<bool(const RECREF& ctx, int32_t kind, const strxxx& name, int16_t& number)> findName;
 };
 void CALCsetData(CALCdata d);

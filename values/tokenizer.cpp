@@ -465,7 +465,7 @@ int Tokenizer::nameAt(int32_t& p)
             } else if (TOKtakesItemList(id)) {
                 if (!paramLists)
                     return fail(806, i + 1, end);
-                int kind = id == 90 ? 61 : id == 100 ? 10 : 60;
+                int kind = id == 90 ? 61 : id >= 91 ? 10 : 60;
                 str15 close(")", STRtagNeutral);
                 int32_t listEnd = end;
                 int32_t es = 0, ee = 0;

@@ -37,7 +37,7 @@ int TOKseparatorAllowance(int id);
 // Drops the function name table; the next use builds it again.
 void TOKfreeFunctionTable();
 
-// The command parameter list tokenizer that the functions 87 to 90 and 100 need (syntax kinds 60,
+// The command parameter list tokenizer that the functions 87 to 91 and 100 need (syntax kinds 60,
 // 61 and 10). It is registered by the layer that owns parameter lists; without it such a call
 // is refused with error 806.
 using TOKparamListTokenizer = std::function<int(const RECREF& ctx, int syntaxKind, const uint8_t* text,

@@ -253,6 +253,8 @@ bool TOKappendItem(int kind, const void* data, int32_t length, tokbuf& buffer)
         return false;
     if (buffer.length() <= 0)
         buffer.append(uint8_t(0));
+    else if (buffer.data()[0] == 255)
+        return false;   // the count byte is full
     uint8_t head[3];
     int32_t headLength;
     if (length > 255) {
@@ -287,13 +289,16 @@ void TOKsetItem(int n, int kind, const void* data, int32_t length, tokbuf& buffe
         headerAt += itemSize(list, headerAt, buffer.length(), extraByte && i == 1);
     bool wasLong = (list[headerAt] & 0x80) != 0;
     int32_t oldTotal = itemSize(list, headerAt, buffer.length(), extra != 0);
+    if (oldTotal > buffer.length() - headerAt)
+        oldTotal = buffer.length() - headerAt;   // a damaged length: only the bytes that are there
     bool isLong = wasLong || length > 255;
     int32_t newTotal = (isLong ? 3 : 2) + extra + length;
     int32_t total = buffer.length();
     int32_t tail = total - (headerAt + oldTotal);
     if (tail < 0)
         tail = 0;
-    uint8_t extraValue = extra ? list[headerAt + (wasLong ? 3 : 2)] : 0;
+    int32_t extraAt = headerAt + (wasLong ? 3 : 2);
+    uint8_t extraValue = extra && extraAt < total ? list[extraAt] : 0;
     if (newTotal > oldTotal)
         buffer.reserve(newTotal - oldTotal);
     list = buffer.data();

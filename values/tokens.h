@@ -13,7 +13,7 @@
 // 16-bit id; 0x7E a notation path; 0x7F a long reference (kind 32 bits, number 16 bits);
 // 0x80..0xFF a short reference (kind = byte & 0x7F, one number byte); any other byte from 0x0F to
 // 0x7A a function whose id is that byte. A function token opens its call; 0x06 closes it.
-// Functions 87 to 90 and 100 are followed by a packed item list instead of arguments.
+// Functions 87 to 91 and 100 are followed by a packed item list instead of arguments.
 //
 // Packed item list: a count byte, then items {header: kind in bits 0-6, bit 7 = 16-bit length;
 // length (1 or 2 bytes); data}.
@@ -54,8 +54,9 @@ enum : uint8_t {
 };
 
 inline constexpr int TOKfunctionExternal = 84;
-// Functions whose token is followed by a packed item list.
-inline bool TOKtakesItemList(int id) { return (id >= 87 && id <= 90) || id == 100; }
+// Functions whose token is followed by a packed item list. 91 is the search condition of 100 and
+// takes its list as 100 does, since the evaluator reads a list after it.
+inline bool TOKtakesItemList(int id) { return (id >= 87 && id <= 91) || id == 100; }
 // The operator table: code n is the pair of characters at 2n-2, 2n-1; a blank second character
 // is not part of the operator; the comma stands for the locale's parameter separator.
 extern const char TOKoperatorTable[];

@@ -174,11 +174,21 @@ TEST_F(Evaluator, DivisionByZeroDependsOnTheLibrary)
     errorFlag = true;
     EXPECT_EQ(eval("1/0", v), 8080);
     EXPECT_EQ(trace.size(), 2u);
+    // A prepared calculation holds addresses, not tokens: its report shows no calculation text.
+    Bytes division = tokens("1/0");
+    handle* prepared = nullptr;
+    int16_t kind = 0;
+    ASSERT_TRUE(CALCprepare(ctx, 1, division.data(), int32_t(division.size()), kind, prepared, false));
+    EXPECT_EQ(eval(Bytes(prepared->data(), prepared->data() + prepared->length()), v, 37), 8080);
+    CALCfreePrepared(kind, prepared->data(), prepared->length(), false);
+    delete prepared;
+    ASSERT_EQ(trace.size(), 3u);
+    EXPECT_EQ(trace[2], trace[1].substr(trace[1].find('|')));
     // With the flag clear, errors go to the transaction instead of the trace log.
     errorFlag = false;
     EXPECT_EQ(eval("1+bxor(1,2)", v), 1299);
     EXPECT_EQ(pending, 1299);
-    EXPECT_EQ(trace.size(), 2u);
+    EXPECT_EQ(trace.size(), 3u);
 }
 
 TEST_F(Evaluator, NullSpreads)
@@ -209,6 +219,19 @@ TEST_F(Evaluator, TimesWrapAroundMidnight)
     ASSERT_EQ(eval("t23-t1", v), 0);
     EXPECT_EQ(v.type(), fftNumber);
     EXPECT_DOUBLE_EQ(v.getNum(), 1320);
+    // Only a time minus a time is a plain number: a time minus a date and time stays a date.
+    variables()[{127, 4}] = [](fldval& d) {
+        datestamptype t{};
+        t.year = 2024;
+        t.month = 1;
+        t.day = 2;
+        t.hour = 12;
+        t.hasDate = t.hasTime = 1;
+        d.setDate(t, 1);
+    };
+    names()["d1"] = {127, 4};
+    ASSERT_EQ(eval("t23-d1", v), 0);
+    EXPECT_EQ(v.type(), fftDate);
 }
 
 TEST_F(Evaluator, TextsAndFunctions)
@@ -295,6 +318,21 @@ TEST_F(Evaluator, ParameterKinds)
     EXPECT_EQ(textOf(v), "3");
 }
 
+// Reading a variable may run a calculation in turn (a calculated column, a method): the outer
+// calculation's operand must come out the same.
+TEST_F(Evaluator, ReadThatEvaluatesLeavesTheOperandAlone)
+{
+    variables()[{1, 300}] = [this](fldval& out) {
+        fldvalbuf inner;
+        ASSERT_EQ(eval(tokens("'zz'"), inner), 0);
+        out.setLong(5);
+    };
+    fldvalbuf v;
+    ASSERT_EQ(eval("big+1", v), 0);
+    EXPECT_EQ(v.type(), fftInteger);
+    EXPECT_EQ(v.getLong(), 6);
+}
+
 TEST_F(Evaluator, ShortReferenceIsReadDirectly)
 {
     calcstack& s = CALCthreadStack();
@@ -343,6 +381,11 @@ TEST_F(Evaluator, PreparedFormGivesTheSameResults)
     delete prepared;
     Bytes ref = {0xE9, 0x03};
     EXPECT_FALSE(CALCprepare(ctx, 1, ref.data(), 2, kind, prepared, false));
+    // An empty text parameter may come without bytes at all.
+    ASSERT_TRUE(CALCprepare(ctx, 0, nullptr, 0, kind, prepared, false));
+    EXPECT_EQ(kind, 16);
+    EXPECT_EQ(prepared->length(), 0);
+    delete prepared;
 }
 
 }  // namespace
@@ -449,6 +492,36 @@ TEST_F(Evaluator, SqlTextAssembly)
     EXPECT_TRUE(b.errors.empty());
 }
 
+// The text that an embedded calculation gives is read again as SQL text, and may again hold an
+// embedded calculation: a value that names itself must not send the assembly round for ever.
+TEST_F(Evaluator, SqlTextThatEmbedsItselfEnds)
+{
+    variables()[{127, 5}] = [](fldval& v) { v.setCharData(1, "[q]", 3, 0); };
+    names()["q"] = {127, 5};
+    int rounds = 0;
+    CALCsetSqlTokenizer([&](const RECREF& c, const uint8_t* text, int32_t length, tokbuf& out) {
+        ++rounds;
+        // Text with "[...]" becomes one item of embedded calculations, as the SQL layer does.
+        handle h;
+        tokbuf item{&h, 0};
+        int32_t end = length, es, ee;
+        if (int err = TOKtokenizeText(c, text, 0, end, nullptr, es, ee, item))
+            return err;
+        uint8_t head[3] = {0, uint8_t(item.length() >> 8), uint8_t(item.length())};
+        out.append(head, 3);
+        out.append(item.data(), item.length());
+        return 0;
+    });
+    Bytes calc = {'[', 0xFF, 0x05, ']'};
+    Bytes param = {0, 0, uint8_t(calc.size())};
+    param.insert(param.end(), calc.begin(), calc.end());
+    FakeBuilder b;
+    EXPECT_EQ(CALCassembleSqlText(nullptr, ctx, 32, param.data(), int32_t(param.size()), b, false), 0);
+    EXPECT_EQ(b.text, "[q]");
+    EXPECT_LT(rounds, 100);
+    CALCsetSqlTokenizer(nullptr);
+}
+
 }  // namespace
 
 #include <random>
@@ -546,9 +619,53 @@ TEST_F(Evaluator, ItemsOfParameters)
     item = CALCevaluateToItem(nullptr, q, false);
     ASSERT_NE(item, nullptr);
     notation.destroy(item);
+    // In a list of kind 63 the item's data starts after its prefix character.
+    Bytes prefixed = {1, 2, 5, 39, 0x7E, 0, 1, 0, 7};
+    CALCparam r{&ctx, 63, prefixed.data(), int32_t(prefixed.size())};
+    item = CALCevaluateToItem(nullptr, r, false);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(reinterpret_cast<Item*>(item)->id, 1);
+    notation.destroy(item);
     CALCparam text{&ctx, 16, path.data(), int32_t(path.size())};
     EXPECT_EQ(CALCevaluateToItem(nullptr, text, false), nullptr);
     CALCsetNotation(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A list of syntax kind 63: its first item's header is followed by a prefix character that the
+// item's length does not count. A text item reached through the prefixes 39 to 42 gets "/" and a
+// text appended.
+TEST_F(Evaluator, PrefixedFirstItem)
+{
+    std::map<int, std::string> saved = texts();
+    texts()[8211] = "in";
+    fldvalbuf v;
+    ASSERT_EQ(eval(Bytes{1, 0x00, 2, 39, 'a', 'b'}, v, 63), 0);
+    EXPECT_EQ(textOf(v), "ab/in");
+    ASSERT_EQ(eval(Bytes{1, 0x00, 2, 50, 'a', 'b'}, v, 63), 0);
+    EXPECT_EQ(textOf(v), "ab");
+    ASSERT_EQ(eval(Bytes{1, 0x01, 2, 39, '4', '2'}, v, 63), 0);
+    EXPECT_EQ(v.type(), fftInteger);
+    EXPECT_EQ(v.getLong(), 42);
+    // Cut after the prefix: nothing is left to evaluate.
+    ASSERT_EQ(eval(Bytes{1, 0x01, 2, 39}, v, 63), 0);
+    EXPECT_EQ(textOf(v), "");
+    texts() = saved;
+}
+
+// A calculation's result is converted to the wanted type and subtype even when only the subtype
+// differs.
+TEST_F(Evaluator, WantedSubtype)
+{
+    Bytes third = tokens("1/3");
+    CALCparam p{&ctx, 1, third.data(), int32_t(third.size())};
+    fldvalbuf v;
+    ASSERT_EQ(CALCevaluate(nullptr, p, fftNumber, 2, v), 0);
+    EXPECT_EQ(v.type(), fftNumber);
+    EXPECT_EQ(v.subtype(), 2);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // text forms of the locale, and the token map.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,18 @@ TEST_F(Tokenizer, DetokenizerShowsMissingTargetsAndExternalNames)
     // A function id with no name shows only its parenthesis; a cut 16-bit id stops the walk.
     EXPECT_EQ(detokenize(B({0x7D, 0x01, 0xF0, '1', 0x06})), "(1)");
     EXPECT_EQ(detokenize(B({'1', 0x01, 0x7D, 0x00})), "1+");
+    // A stored name cut after its first byte: the walk stops at the stream's end, not past it.
+    RECREF ctx;
+    for (const Bytes& cut : {B({'1', 0x01, 0x7B}), B({0x7C})}) {
+        handle h;
+        CALCtextOut out(h, 0);
+        int32_t end = int32_t(cut.size());
+        TOKdetokenize(ctx, cut.data(), 0, end, out);
+        EXPECT_EQ(end, int32_t(cut.size()));
+        end = int32_t(cut.size());
+        EXPECT_EQ(TOKdetokenizeName(ctx, cut.data(), int32_t(cut.size()) - 1, end, out), int32_t(cut.size()));
+        EXPECT_EQ(end, int32_t(cut.size()));
+    }
 }
 
 TEST_F(Tokenizer, TokenMapClassifiesEveryToken)
@@ -276,6 +290,143 @@ TEST_F(Tokenizer, TokenMapClassifiesEveryToken)
     EXPECT_EQ(tokenMap(B({0xE9, 0x03, 0x01, 0x31})), B({2, 0, 5, 1}));
     EXPECT_EQ(tokenMap(B({0x7D, 0x00, 0x82, 0x27, 'a', 0x27, 0x27, 0x27, 0x06})), B({4, 5, 0, 0, 1, 0, 0, 5, 0}));
     EXPECT_EQ(tokenMap(B({0x7C, 2, 'k', 'x', 0x01, 0x31})), B({5, 0, 16, 0, 5, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// The SQL text functions take a packed item list, which the parameter list tokenizer writes: the
+// evaluator reads the bytes after every one of them (91 too) as such a list, so the tokenizer
+// must write one for each.
+TEST_F(Tokenizer, SqlTextFunctionsTakeAnItemList)
+{
+    std::map<int, std::string> saved = texts();
+    texts()[30087] = "sql~names(c)";
+    texts()[30088] = "sql~insert(c)";
+    texts()[30089] = "sql~set(c)";
+    texts()[30090] = "sql~list(c)";
+    texts()[30091] = "sql~match(c)";
+    texts()[30100] = "sql~where(c)";
+    TOKfreeFunctionTable();
+    int syntax = -1;
+    TOKsetParamListTokenizer([&](const RECREF&, int kind, const uint8_t*, int32_t start, int32_t& end, const strxxx*,
+                                 int32_t&, int32_t&, tokbuf& out) {
+        syntax = kind;
+        uint8_t list[] = {1, 16, 1, 'c'};
+        out.append(list, 4);
+        end = start + 1;
+        return 0;
+    });
+    struct Case {
+        const char* text;
+        int id, syntax;
+    } cases[] = {{"names(c)", 87, 60}, {"insert(c)", 88, 60}, {"set(c)", 89, 60},
+                 {"list(c)", 90, 61},  {"match(c)", 91, 10},  {"where(c)", 100, 10}};
+    for (const Case& c : cases) {
+        syntax = -1;
+        Result r = tokenize(c.text);
+        EXPECT_EQ(r.error, 0) << c.text;
+        EXPECT_EQ(syntax, c.syntax) << c.text;
+        Bytes head = c.id < 125 ? B({c.id}) : B({0x7D, 0, c.id});
+        EXPECT_EQ(r.tokens, head + B({1, 16, 1, 'c', 0x06})) << c.text;
+    }
+    TOKsetParamListTokenizer(nullptr);
+    texts() = saved;
+}
+
+}  // namespace
+
+namespace {
+
+Bytes listOf(const tokbuf& b) { return Bytes(b.data(), b.data() + b.length()); }
+
+TEST(PackedItemLists, AppendReadReplaceAndDelete)
+{
+    handle h;
+    tokbuf list{&h, 0};
+    Bytes big(300, 'x');
+    ASSERT_TRUE(TOKappendItem(1, "ab", 2, list));
+    ASSERT_TRUE(TOKappendItem(1, big.data(), 300, list));
+    ASSERT_TRUE(TOKappendItem(16, nullptr, 0, list));
+    EXPECT_FALSE(TOKappendItem(1, nullptr, 65536, list));
+    Bytes l = listOf(list);
+    EXPECT_EQ(Bytes(l.begin(), l.begin() + 8), B({3, 1, 2, 'a', 'b', 0x81, 0x01, 0x2C}));
+    EXPECT_EQ(TOKitemCount(l.data(), int32_t(l.size())), 3);
+    // The 16-bit length counts three header bytes.
+    EXPECT_EQ(TOKitemListSize(l.data(), 0, int32_t(l.size())), 1 + 4 + 303 + 2);
+
+    struct Case {
+        int n;
+        bool found;
+        int kind;
+        int32_t offset, length;
+    } cases[] = {{0, false, 0, 0, 0}, {1, true, 1, 3, 2}, {2, true, 1, 8, 300}, {3, true, 16, 310, 0},
+                 {4, false, 0, 0, 0}};
+    for (const Case& c : cases) {
+        int kind;
+        int32_t offset, length;
+        EXPECT_EQ(TOKgetItem(c.n, l.data(), int32_t(l.size()), false, false, kind, offset, length), c.found) << c.n;
+        EXPECT_EQ(kind, c.kind) << c.n;
+        EXPECT_EQ(offset, c.offset) << c.n;
+        EXPECT_EQ(length, c.length) << c.n;
+    }
+    // A list cut short gives what remains of its last item.
+    int kind;
+    int32_t offset, length;
+    ASSERT_TRUE(TOKgetItem(2, l.data(), 100, false, false, kind, offset, length));
+    EXPECT_EQ(length, 92);
+
+    // Replacing keeps the long form of a long item; deleting closes the gap.
+    TOKsetItem(2, 28, "xyz", 3, list, false);
+    EXPECT_EQ(listOf(list), B({3, 1, 2, 'a', 'b', 0x9C, 0, 3, 'x', 'y', 'z', 16, 0}));
+    TOKsetItem(1, 2, big.data(), 256, list, false);
+    l = listOf(list);
+    EXPECT_EQ(l.size(), 1 + 259 + 6 + 2u);
+    EXPECT_EQ(Bytes(l.begin(), l.begin() + 4), B({3, 0x82, 0x01, 0x00}));
+    TOKsetItem(9, 2, "q", 1, list, false);
+    EXPECT_EQ(listOf(list), l);
+    int32_t n = TOKdeleteItem(1, list.data(), list.length(), false);
+    list.truncate(n);
+    EXPECT_EQ(listOf(list), B({2, 0x9C, 0, 3, 'x', 'y', 'z', 16, 0}));
+}
+
+TEST(PackedItemLists, OptionByteOfTheFirstItem)
+{
+    // In a list of syntax kind 63 the first item's header is followed by an option byte that its
+    // length does not count.
+    Bytes l = {2, 1, 2, '$', '4', '2', 16, 1, 'z'};
+    int kind;
+    int32_t offset, length;
+    ASSERT_TRUE(TOKgetItem(1, l.data(), int32_t(l.size()), true, false, kind, offset, length));
+    EXPECT_EQ(offset, 4);
+    EXPECT_EQ(length, 2);
+    ASSERT_TRUE(TOKgetItem(2, l.data(), int32_t(l.size()), true, false, kind, offset, length));
+    EXPECT_EQ(kind, 16);
+    EXPECT_EQ(offset, 8);
+    EXPECT_EQ(length, 1);
+}
+
+TEST(PackedItemLists, FullOrDamagedListsAreNotCorrupted)
+{
+    // The count byte holds at most 255 items: a further one is refused, not wrapped to 0.
+    handle h;
+    tokbuf list{&h, 0};
+    for (int i = 0; i < 255; ++i)
+        ASSERT_TRUE(TOKappendItem(16, nullptr, 0, list));
+    EXPECT_FALSE(TOKappendItem(16, nullptr, 0, list));
+    EXPECT_EQ(list.data()[0], 255);
+    EXPECT_EQ(list.length(), 1 + 255 * 2);
+
+    // An item whose length runs past the list's end is replaced within the list's bytes.
+    handle d;
+    ASSERT_TRUE(d.setSize(5));
+    d.setLength(5);
+    const uint8_t damaged[] = {1, 1, 0xFF, 'a', 'b'};
+    std::memcpy(d.data(), damaged, 5);
+    tokbuf t{&d, 0};
+    TOKsetItem(1, 1, "0123456789", 10, t, false);
+    EXPECT_EQ(listOf(t), B({1, 1, 10}) + S("0123456789"));
 }
 
 }  // namespace
