@@ -200,18 +200,43 @@ void readKeys(recdef& def, int i, keyList& k)
     k.bytes[2] = static_cast<unsigned char>(k.parts);
 }
 
-void writeKeys(recdef& def, int i, keyList& k)
+// Puts one attribute of index i, making the index list and row i as needed.
+void putIndexAttr(recdef& def, int i, int attr, fldval& v)
 {
     qlist* l = indexList(def, true);
     if (i > l->rowCount() && l->setRowCount(i, false) != 0)
         ERRreport("DMRECDEF", __LINE__, true, 1109);
+    l->putColVal(i, attr, v);
+    def.changed = 1;
+}
+
+void indexText(recdef& def, int i, int attr, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    if (def.indexes && i >= 1 && i <= def.indexes->rowCount()) {
+        fldvalbuf v;
+        def.indexes->getColVal(i, attr, fftChar, 0, v);
+        v.getChar(out);
+    }
+}
+
+void setIndexText(recdef& def, int i, int attr, const strxxx& text)
+{
+    if (i < 1)
+        return;
+    fldvalbuf v;
+    v.setChar(text, 0);
+    putIndexAttr(def, i, attr, v);
+}
+
+void writeKeys(recdef& def, int i, keyList& k)
+{
     k.bytes[0] = 0;
     k.bytes[2] = static_cast<unsigned char>(k.parts);
     k.bytes[3] = 0;
     fldvalbuf v;
     v.setData(fftBinary, k.bytes, 4 + 6 * k.parts, 0);
-    l->putColVal(i, RDIkeys, v);
-    def.changed = 1;
+    putIndexAttr(def, i, RDIkeys, v);
 }
 
 void partOf(const keyList& k, int p, RECDEFkeyPart& part)
@@ -890,48 +915,22 @@ bool RECDEFmatchColumn(recdef& def, const strxxx& name, int& number, bool ignore
 
 void RECDEFgetIndexName(recdef& def, int i, strxxx& out)
 {
-    out.set("", STRtagInternal);
-    if (def.indexes && i >= 1 && i <= def.indexes->rowCount()) {
-        fldvalbuf v;
-        def.indexes->getColVal(i, RDIname, fftChar, 0, v);
-        v.getChar(out);
-    }
+    indexText(def, i, RDIname, out);
 }
 
 void RECDEFsetIndexName(recdef& def, int i, const strxxx& text)
 {
-    if (i < 1)
-        return;
-    qlist* l = indexList(def, true);
-    if (i > l->rowCount() && l->setRowCount(i, false) != 0)
-        ERRreport("DMRECDEF", __LINE__, true, 1109);
-    fldvalbuf v;
-    v.setChar(text, 0);
-    l->putColVal(i, RDIname, v);
-    def.changed = 1;
+    setIndexText(def, i, RDIname, text);
 }
 
 void RECDEFgetIndexDesc(recdef& def, int i, strxxx& out)
 {
-    out.set("", STRtagInternal);
-    if (def.indexes && i >= 1 && i <= def.indexes->rowCount()) {
-        fldvalbuf v;
-        def.indexes->getColVal(i, RDIdesc, fftChar, 0, v);
-        v.getChar(out);
-    }
+    indexText(def, i, RDIdesc, out);
 }
 
 void RECDEFsetIndexDesc(recdef& def, int i, const strxxx& text)
 {
-    if (i < 1)
-        return;
-    qlist* l = indexList(def, true);
-    if (i > l->rowCount() && l->setRowCount(i, false) != 0)
-        ERRreport("DMRECDEF", __LINE__, true, 1109);
-    fldvalbuf v;
-    v.setChar(text, 0);
-    l->putColVal(i, RDIdesc, v);
-    def.changed = 1;
+    setIndexText(def, i, RDIdesc, text);
 }
 
 int RECDEFgetIndexOption(recdef& def, int i)
