@@ -397,7 +397,7 @@ void FVALREF::ownItem()
     ownsItem = 1;
 }
 
-void FVALREF::setKind(int32_t k)
+void FVALREF::flattenItem()
 {
     if (itemValid()) {
         bool plain;
@@ -405,17 +405,17 @@ void FVALREF::setKind(int32_t k)
         dropItem();
     }
     item = nullptr;
+}
+
+void FVALREF::setKind(int32_t k)
+{
+    flattenItem();
     kind = k;
 }
 
 void FVALREF::setNumber(int16_t n)
 {
-    if (itemValid()) {
-        bool plain;
-        CALCnotationOps().getRef(item, true, false, false, context, kind, number, plain);
-        dropItem();
-    }
-    item = nullptr;
+    flattenItem();
     number = n;
 }
 
@@ -658,29 +658,40 @@ bool FVALREF::readTokens(const RECREF& ctx, const uint8_t* bytes, int32_t positi
         int32_t end = available;
         notationitem* chain = nt.readPathToken(ctx, bytes, position, end);
         if (!chain) {
-            kind = 0;
-            number = 0;
-            extra = 0;
+            clearTarget();
             return false;
         }
-        RECREF c = ctx;
-        int32_t k = 0;
-        int16_t n = 0;
-        bool plain = false;
-        extra = 0;
-        if (nt.getRef(chain, false, true, false, c, k, n, plain) && plain) {
-            kind = k;
-            number = n;
-            nt.destroy(chain);
-        } else {
-            item = chain;
-            itemSerial = serialOf(chain);
-            ownsItem = 1;
-        }
+        takeChain(ctx, chain);
         length = end;
         return true;
     }
     return false;
+}
+
+void FVALREF::clearTarget()
+{
+    kind = 0;
+    number = 0;
+    extra = 0;
+}
+
+void FVALREF::takeChain(const RECREF& ctx, notationitem* chain)
+{
+    CALCnotation& nt = CALCnotationOps();
+    RECREF c = ctx;
+    int32_t k = 0;
+    int16_t n = 0;
+    bool plain = false;
+    extra = 0;
+    if (nt.getRef(chain, false, true, false, c, k, n, plain) && plain) {
+        kind = k;
+        number = n;
+        nt.destroy(chain);
+    } else {
+        item = chain;
+        itemSerial = serialOf(chain);
+        ownsItem = 1;
+    }
 }
 
 bool FVALREF::writeTokens(int32_t capacity, uint8_t* buffer, int32_t& length) const
@@ -763,25 +774,10 @@ int FVALREF::parseName(const RECREF& ctx, const uint8_t* name, int32_t len, int3
     if (err) {
         if (chain)
             nt.destroy(chain);
-        kind = 0;
-        number = 0;
-        extra = 0;
+        clearTarget();
         return err;
     }
-    RECREF c = ctx;
-    int32_t k = 0;
-    int16_t n = 0;
-    bool plain = false;
-    extra = 0;
-    if (nt.getRef(chain, false, true, false, c, k, n, plain) && plain) {
-        kind = k;
-        number = n;
-        nt.destroy(chain);
-    } else {
-        item = chain;
-        itemSerial = serialOf(chain);
-        ownsItem = 1;
-    }
+    takeChain(ctx, chain);
     return 0;
 }
 

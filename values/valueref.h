@@ -186,6 +186,12 @@ private:
     int16_t numberOfItem() const;
     bool targetOf(RECREF& ctx, int32_t& k, int16_t& n) const;
     void dropItem();
+    // Ends holding an item; a valid one first leaves its plain kind and number behind.
+    void flattenItem();
+    void clearTarget();   // kind, number and extra 0
+    // Holds a notation chain just read: its plain kind and number when it reduces to them (the
+    // chain is then destroyed), else the chain itself, owned.
+    void takeChain(const RECREF& ctx, notationitem* chain);
 };
 
 // The reference group record of the commands that name several variables.
