@@ -1,6 +1,7 @@
 // Value references and method context records: see valueref.h.
 #include "values/valueref.h"
 
+#include "core/byteorder.h"
 #include "core/errors.h"
 #include "core/registry.h"
 #include "core/strings.h"
@@ -645,8 +646,8 @@ bool FVALREF::readTokens(const RECREF& ctx, const uint8_t* bytes, int32_t positi
         context = ctx;
         dropItem();
         const uint8_t* p = bytes + position + 1;
-        kind = int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
-        number = int16_t(uint16_t(p[4] << 8 | p[5]));
+        kind = int32_t(BYTEgetLongBE(p));
+        number = int16_t(BYTEgetShortBE(p + 4));
         extra = 0;
         length = position + 7;
         return true;
@@ -731,12 +732,8 @@ bool FVALREF::writeTokens(int32_t capacity, uint8_t* buffer, int32_t& length) co
         if (capacity < 7)
             return false;
         buffer[0] = 0x7f;
-        buffer[1] = uint8_t(uint32_t(k) >> 24);
-        buffer[2] = uint8_t(uint32_t(k) >> 16);
-        buffer[3] = uint8_t(uint32_t(k) >> 8);
-        buffer[4] = uint8_t(k);
-        buffer[5] = uint8_t(uint16_t(n) >> 8);
-        buffer[6] = uint8_t(n);
+        BYTEputLongBE(uint32_t(k), buffer + 1);
+        BYTEputShortBE(uint16_t(n), buffer + 5);
         length = 7;
         return true;
     }
