@@ -160,59 +160,41 @@ void fldval::setEmptyData(std::int32_t type, int subtype)
 
 // ---- scalars ---------------------------------------------------------------------------
 
-void fldval::setLong(std::int32_t value)
+// Clears the value to an inline scalar of the type; the caller fills in the inline area.
+fldval::Inline& fldval::startInline(std::int32_t type, int subtype)
 {
     freeData();
     clearCacheFlags();
-    type_ = fftInteger;
-    subtype_ = 0;
+    type_ = type;
+    subtype_ = static_cast<std::uint16_t>(subtype);
     storage_ = fvsInline;
     std::memset(&in_, 0, sizeof in_);
-    in_.integer = value;
+    return in_;
+}
+
+void fldval::setLong(std::int32_t value)
+{
+    startInline(fftInteger, 0).integer = value;
 }
 
 void fldval::setNum(double value, int subtype)
 {
-    freeData();
-    clearCacheFlags();
-    type_ = fftNumber;
-    subtype_ = static_cast<std::uint16_t>(subtype == 255 ? FVALfloating : (subtype & 31));
-    storage_ = fvsInline;
-    std::memset(&in_, 0, sizeof in_);
-    in_.number = value;
+    startInline(fftNumber, subtype == 255 ? FVALfloating : (subtype & 31)).number = value;
 }
 
 void fldval::setBool(std::int16_t value, int subtype)
 {
-    freeData();
-    clearCacheFlags();
-    type_ = fftBool;
-    subtype_ = static_cast<std::uint16_t>(subtype == 255 ? 0 : subtype);
-    storage_ = fvsInline;
-    std::memset(&in_, 0, sizeof in_);
-    in_.boolean = value;
+    startInline(fftBool, subtype == 255 ? 0 : subtype).boolean = value;
 }
 
 void fldval::setDate(const datestamptype& stamp, int subtype)
 {
-    freeData();
-    clearCacheFlags();
-    type_ = fftDate;
-    subtype_ = static_cast<std::uint16_t>(subtype == 255 ? 4 : subtype);
-    storage_ = fvsInline;
-    std::memset(&in_, 0, sizeof in_);
-    in_.date = stamp;
+    startInline(fftDate, subtype == 255 ? 4 : subtype).date = stamp;
 }
 
 void fldval::setConst(std::int16_t id)
 {
-    freeData();
-    clearCacheFlags();
-    type_ = fftConstant;
-    subtype_ = 0;
-    storage_ = fvsInline;
-    std::memset(&in_, 0, sizeof in_);
-    in_.integer = id;   // sign-extended
+    startInline(fftConstant, 0).integer = id;   // sign-extended
 }
 
 // ---- bytes and text ---------------------------------------------------------------------

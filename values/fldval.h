@@ -312,6 +312,7 @@ protected:
     };
 
     void clearCacheFlags();
+    Inline& startInline(std::int32_t type, int subtype);
     void copyFieldsFrom(const fldval& source);
     bool sameStorage(const fldval& other) const;
     bool dataOverlaps(const void* data, std::int32_t length) const;
