@@ -147,6 +147,14 @@ bool fldval::setConstByName(const strxxx& name)
 
 // ---- readers -----------------------------------------------------------------------------------
 
+void fldval::textInto(strxxx& out)
+{
+    const unsigned char* data;
+    std::int32_t n;
+    textBytes(data, n);
+    out.set(data, std::min(n, out.capacity()), textTag());
+}
+
 void fldval::getChar(strxxx& out, bool emptyIfZero)
 {
     if (const fldvalbuf* b = asBuf(); b && b->textValid_) {
@@ -159,13 +167,9 @@ void fldval::getChar(strxxx& out, bool emptyIfZero)
     if (storage_ == fvsNone || storage_ == fvsNull)
         return;
     switch (type_) {
-    case fftChar: {
-        const unsigned char* data;
-        std::int32_t n;
-        textBytes(data, n);
-        out.set(data, std::min(n, out.capacity()), encoding_ ? encoding_ : STRtagInternal);
+    case fftChar:
+        textInto(out);
         return;
-    }
     case fftBool: {
         std::int16_t v = getBool();
         if (v == fvbYes || v == fvbNo)
@@ -253,7 +257,7 @@ std::int32_t fldval::getLongConv(bool& ok)
         if (wholeInteger(data, n, v))
             return v;
         str255 text;
-        text.set(data, std::min<std::int32_t>(n, 255), encoding_ ? encoding_ : STRtagInternal);
+        textInto(text);
         double d;
         int places;
         if (n > 0 && NUMfromText(text, d, places))
@@ -305,11 +309,8 @@ double fldval::getNum(int& places, bool& ok)
     ok = true;
     switch (type_) {
     case fftChar: {
-        const unsigned char* data;
-        std::int32_t n;
-        textBytes(data, n);
         str255 text;
-        text.set(data, std::min<std::int32_t>(n, 255), encoding_ ? encoding_ : STRtagInternal);
+        textInto(text);
         double d;
         ok = FVALparseNumber(text, d, places);
         return d;
@@ -352,11 +353,8 @@ void fldval::getDate(datestamptype& stamp, int subtype, bool& ok)
     str80 format;
     switch (type_) {
     case fftChar: {
-        const unsigned char* data;
-        std::int32_t n;
-        textBytes(data, n);
         str255 text;
-        text.set(data, std::min<std::int32_t>(n, 255), encoding_ ? encoding_ : STRtagInternal);
+        textInto(text);
         getDateFormat(format, subtype);
         ok = DATEparse(text, subtype, format, stamp);
         return;
@@ -382,11 +380,8 @@ std::int16_t fldval::getBool(bool& ok)
     ok = true;
     switch (type_) {
     case fftChar: {
-        const unsigned char* data;
-        std::int32_t n;
-        textBytes(data, n);
         str255 text;
-        text.set(data, std::min<std::int32_t>(n, 255), encoding_ ? encoding_ : STRtagInternal);
+        textInto(text);
         std::int16_t v;
         ok = FVALtextToBool(text, v);
         return v;
@@ -483,7 +478,7 @@ void fldval::getCharPtr(const unsigned char*& data, std::int32_t& length, int& e
         convToChar(255, false);
     }
     textBytes(data, length);
-    encoding = encoding_ ? encoding_ : STRtagInternal;
+    encoding = textTag();
 }
 
 void fldval::getCharData(int encoding, const unsigned char*& data, std::int32_t& length)
@@ -533,7 +528,7 @@ handle* fldval::getCharHandle(bool copy, int& encoding)
     } else if (hnd_->hasData()) {
         hnd_->data()[std::max<std::int32_t>(hnd_->length(), 0)] = 0;   // the block keeps 4 spare bytes
     }
-    encoding = encoding_ ? encoding_ : STRtagInternal;
+    encoding = textTag();
     return copy ? makeHandle(true) : hnd_;
 }
 
@@ -662,7 +657,7 @@ bool fldval::convToNumber(int subtype)
             return true;
         }
         str255 text;
-        text.set(data, std::min<std::int32_t>(n, 255), encoding_ ? encoding_ : STRtagInternal);
+        textInto(text);
         double d;
         int places;
         bool ok = FVALparseNumber(text, d, places);

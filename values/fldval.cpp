@@ -1116,11 +1116,8 @@ strxxx* fldval::cacheText()
     }
     convToChar(255, false);
     if (storage_ != fvsString) {
-        const unsigned char* data;
-        std::int32_t n;
-        textBytes(data, n);
-        auto s = ZVnew<str255>(encoding_ ? encoding_ : 1);
-        s->set(data, std::min<std::int32_t>(n, 255), encoding_ ? encoding_ : 1);
+        auto s = ZVnew<str255>(textTag());
+        textInto(*s);
         int encoding = s->tag();
         freeData();
         in_.held.ptr = s;

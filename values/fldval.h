@@ -322,6 +322,10 @@ protected:
     void holdStoredForm();
     void copyTextForm(const fldval& source);
     void textBytes(const unsigned char*& data, std::int32_t& length);
+    // The set of the text bytes: the value's own, internal when it has none.
+    int textTag() const { return encoding_ ? encoding_ : STRtagInternal; }
+    // The text bytes cut to out's capacity, with their set.
+    void textInto(strxxx& out);
     double numberOf(int& places, bool& ok);
 
     std::int32_t type_;

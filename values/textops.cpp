@@ -403,7 +403,7 @@ bool fldval::replaceFirst(const strxxx& find, const strxxx& replacement, bool ig
     bytes text = bytesOf(p, n);
     std::int32_t m = static_cast<std::int32_t>(pattern.size());
     if (ignoreCase) {
-        int tag = encoding_ ? encoding_ : STRtagInternal;
+        int tag = textTag();
         CHRSETconvertCase(tag, text.data(), n, true);
         CHRSETconvertCase(tag, pattern.data(), m, true);
     }
