@@ -580,15 +580,21 @@ bool fldval::convToChar(int subtype, bool emptyIfZero)
     return true;
 }
 
+bool fldval::keepKind(std::int32_t type, int subtype, int emptySubtype)
+{
+    if (type_ == fftEmpty)
+        setEmpty(type, subtype == 255 ? emptySubtype : subtype);
+    else if (type_ != type)
+        return false;
+    else if (subtype != 255)
+        subtype_ = static_cast<std::uint16_t>(subtype);
+    return true;
+}
+
 bool fldval::convToBool(int subtype)
 {
-    if (type_ == fftBool || type_ == fftEmpty) {
-        if (type_ == fftEmpty)
-            setEmpty(fftBool, subtype == 255 ? 0 : subtype);
-        else if (subtype != 255)
-            subtype_ = static_cast<std::uint16_t>(subtype);
+    if (keepKind(fftBool, subtype, 0))
         return true;
-    }
     bool ok;
     std::int16_t v = getBool(ok);
     setBool(v, subtype);
@@ -597,13 +603,8 @@ bool fldval::convToBool(int subtype)
 
 bool fldval::convToDate(int subtype)
 {
-    if (type_ == fftDate || type_ == fftEmpty) {
-        if (type_ == fftEmpty)
-            setEmpty(fftDate, subtype == 255 ? 4 : subtype);
-        else if (subtype != 255)
-            subtype_ = static_cast<std::uint16_t>(subtype);
+    if (keepKind(fftDate, subtype, 4))
         return true;
-    }
     datestamptype stamp;
     bool ok;
     getDate(stamp, subtype == 255 ? 4 : subtype, ok);

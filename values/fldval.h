@@ -326,6 +326,9 @@ protected:
     int textTag() const { return encoding_ ? encoding_ : STRtagInternal; }
     // The text bytes cut to out's capacity, with their set.
     void textInto(strxxx& out);
+    // A value of the type only takes a subtype other than 255; an empty one becomes the type
+    // (emptySubtype for 255). False, nothing changed, for any other value.
+    bool keepKind(std::int32_t type, int subtype, int emptySubtype);
     double numberOf(int& places, bool& ok);
 
     std::int32_t type_;
