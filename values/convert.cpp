@@ -268,12 +268,8 @@ std::int32_t fldval::getLongConv(bool& ok)
     case fftBool:
         return getBool() == fvbYes ? 1 : 0;
     case fftDate: {
-        datestamptype stamp;
-        bool dateOk;
-        getDate(stamp, subtype_, dateOk);
-        str80 format;
-        getDateFormat(format, subtype_);
-        return clampToLong(DATEtoNumber(stamp, format));
+        int places;
+        return clampToLong(getNum(places, ok));
     }
     case fftNumber: {
         if (storage_ == fvsNone || storage_ == fvsNull)
