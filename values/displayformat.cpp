@@ -279,6 +279,15 @@ void readFormat(const strxxx& format, Section* sections, int count, Accept accep
     }
 }
 
+// Ends a formatting: the text is taken unless it did not fit.
+bool finished(FMToutput& out)
+{
+    if (out.overflow)
+        return false;
+    out.finish();
+    return true;
+}
+
 void putDigits(FMToutput& out, const digitText& d, std::size_t from, std::size_t to)
 {
     for (std::size_t k = from; k < to; ++k)
@@ -601,10 +610,7 @@ bool FMTnumberFormat::layout(const FMTnumberSection& s, bool negative, bool sign
     }
     if (fillAt >= 0 && s.fill)
         out.insert(fillAt, s.fill, nothing);
-    if (out.overflow)
-        return false;
-    out.finish();
-    return true;
+    return finished(out);
 }
 
 // ---- text ---------------------------------------------------------------------------------------
@@ -678,10 +684,7 @@ bool FMTcharFormat::format(const unsigned char* text, std::int32_t n, bool isEmp
             break;
         }
     }
-    if (out.overflow)
-        return false;
-    out.finish();
-    return true;
+    return finished(out);
 }
 
 // ---- booleans ------------------------------------------------------------------------------------
@@ -726,10 +729,7 @@ bool FMTboolFormat::format(int value, FMToutput& out, std::int32_t& colour) cons
         }
         out.put(word.chars(), word.length());
     }
-    if (out.overflow)
-        return false;
-    out.finish();
-    return true;
+    return finished(out);
 }
 
 // ---- formatting a value -------------------------------------------------------------------------
@@ -761,10 +761,7 @@ bool formatInto(fldval& value, FMToutput& out, const strxxx& format, int kind, s
         DATEformat(stamp, compiled, shown);
         shown.convertCharset(STRtagOs);
         out.put(shown.chars(), shown.length());
-        if (out.overflow)
-            return false;
-        out.finish();
-        return true;
+        return finished(out);
     }
     case FMTkindChar: {
         FMTcharFormat f(text);
