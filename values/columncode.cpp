@@ -28,11 +28,6 @@ constexpr codeInfo rowCodes[24] = {
     {0, 31}, {2, 26}, {0, 33}, {2, 34}, {2, 35}, {0, 29}, {0, 37}, {8, 38},
 };
 
-std::int32_t baseTypeOf(std::int32_t t)
-{
-    return t == fftSequence ? fftInteger : t == fftObjRef ? fftObject : t;
-}
-
 constexpr double bcdOffset = 99999999999.0;
 constexpr double longOffset = 999999999.0;
 
@@ -256,7 +251,7 @@ void fldval::encodeColumn(int code, bool withPresence, std::int32_t maximum, uns
         case fvsString:
         case fvsPacked: {
             std::int32_t target = FVALcodeType(code);
-            bool convert = baseTypeOf(type_) != baseTypeOf(target) || (type_ == fftChar && encoding_ != 1);
+            bool convert = FVALbaseType(type_) != FVALbaseType(target) || (type_ == fftChar && encoding_ != 1);
             fldval copy;
             fldval* v = this;
             if (convert && keep) {
@@ -264,7 +259,7 @@ void fldval::encodeColumn(int code, bool withPresence, std::int32_t maximum, uns
                 copy.makeOwnCopy();
                 v = &copy;
             }
-            if (baseTypeOf(v->type_) != baseTypeOf(target))
+            if (FVALbaseType(v->type_) != FVALbaseType(target))
                 v->conv(target, 255);
             if (v->type_ == fftChar && v->encoding_ != 1)
                 v->convCharset(1);
@@ -538,7 +533,7 @@ void FVALsnapshot::capture(fldval& v)
 void fldval::setFromSnapshot(const FVALsnapshot& s)
 {
     setUndefined();
-    std::int32_t type = s.type == fftSequence ? fftInteger : s.type == fftObjRef ? fftObject : s.type;
+    std::int32_t type = FVALbaseType(s.type);
     std::int32_t n = s.data.hasData() ? s.data.length() : 0;
     const unsigned char* p = s.data.data();
     if (n <= 0) {
@@ -607,7 +602,7 @@ void fldval::getViewerText(std::int32_t maximum, strxxx& out, bool& shortened, s
     maximum = std::clamp<std::int32_t>(maximum, 0, out.capacity());
     shortened = true;
     fullLength = 0;
-    std::int32_t type = type_ == fftSequence ? fftInteger : type_ == fftObjRef ? fftObject : type_;
+    std::int32_t type = FVALbaseType(type_);
     if (storage_ == fvsNull) {
         messageWith(20030, nullptr, out);
         return;

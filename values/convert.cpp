@@ -69,11 +69,6 @@ bool isIntegerType(std::int32_t t)
     return t == fftInteger || t == fftSequence;
 }
 
-std::int32_t baseType(std::int32_t t)
-{
-    return t == fftSequence ? fftInteger : t == fftObjRef ? fftObject : t;
-}
-
 // A value's text for comparison: the bytes of a character value, else its text.
 struct textOf {
     str255 buf;
@@ -834,7 +829,7 @@ int compareTexts(const textOf& a, const textOf& b)
 
 int fldval::compare(fldval& other)
 {
-    std::int32_t ta = baseType(type_), tb = baseType(other.type_);
+    std::int32_t ta = FVALbaseType(type_), tb = FVALbaseType(other.type_);
     if (ta == fftInteger && tb == fftInteger) {
         std::int32_t a = getLong(), b = other.getLong();
         return a < b ? -1 : a > b ? 1 : 0;

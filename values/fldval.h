@@ -62,6 +62,13 @@ enum ffttype : std::int32_t {
     fftObjRef = 38,
 };
 
+// The type a value of type t counts as where values are compared, stored as keys or written in
+// binary form.
+inline std::int32_t FVALbaseType(std::int32_t t)
+{
+    return t == fftSequence ? fftInteger : t == fftObjRef ? fftObject : t;
+}
+
 // Storage kinds: where a value's data is.
 enum : std::int32_t {
     fvsNone = 0,      // no data: the empty value of its type

@@ -19,17 +19,6 @@ void outOfMemory(int line)
     ERRreport("DMCRB", line, true, 1109);
 }
 
-// Sequences count as integers and object references as objects when a
-// value's type is compared with a column's.
-std::int32_t comparable(std::int32_t type)
-{
-    if (type == fftSequence)
-        return fftInteger;
-    if (type == fftObjRef)
-        return fftObject;
-    return type;
-}
-
 bool isRun(unsigned char tag)
 {
     return PRcodeOf(tag) == 0 && PRclassOf(tag) <= PRclassNull;
@@ -96,7 +85,7 @@ int DMpackedCode(std::int32_t type, int subtype)
 int DMpackedCodeIn(std::int32_t type, int subtype, std::int32_t columnType, int columnSubtype)
 {
     (void)subtype;
-    int s = comparable(type) == comparable(columnType) ? columnSubtype : 0;
+    int s = FVALbaseType(type) == FVALbaseType(columnType) ? columnSubtype : 0;
     return DMpackedCode(type, s);
 }
 
