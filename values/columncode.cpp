@@ -13,6 +13,7 @@
 #include "core/texts.h"
 #include "values/fldval.h"
 #include "values/holders.h"
+#include "values/packedrow.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void writeFixed(fldval& v, int code, int n, unsigned char* out)
     std::memset(out, 0, static_cast<std::size_t>(n));
     bool ok;
     switch (code) {
-    case 3: BYTEputDouble(v.getNum(), out); break;
+    case 3: DMputPackedDouble(v.getNum(), out); break;
     case 4:
     case 6: BYTEputLongBE(static_cast<std::uint32_t>(v.getLong()), out); break;
     case 5: {
@@ -99,38 +100,12 @@ void writeFixed(fldval& v, int code, int n, unsigned char* out)
         break;
     }
     case 7: out[0] = static_cast<unsigned char>(std::clamp(v.getLong(), 0, 255)); break;
-    case 8: {
-        datestamptype d;
-        v.getDate(d, 1, ok);
-        BYTEputShortBE(static_cast<std::uint16_t>(d.year), out);
-        out[2] = d.month;
-        out[3] = d.day;
-        break;
-    }
-    case 9: {
-        datestamptype d;
-        v.getDate(d, 6, ok);
-        out[0] = static_cast<unsigned char>(d.hour + 1);
-        out[1] = d.minute;
-        break;
-    }
+    case 8:
+    case 9:
     case 10: {
         datestamptype d;
-        v.getDate(d, 4, ok);
-        int from = d.hasDate ? 0 : d.hasTime ? 1 : d.hasSeconds ? 2 : d.hasHundredths ? 3 : 4;
-        if (from <= 0) {
-            BYTEputShortBE(static_cast<std::uint16_t>(d.year + 1), out);
-            out[2] = d.month;
-            out[3] = d.day;
-        }
-        if (from <= 1) {
-            out[4] = static_cast<unsigned char>(d.hour + 1);
-            out[5] = d.minute;
-        }
-        if (from <= 2)
-            out[6] = static_cast<unsigned char>(d.second + 1);
-        if (from <= 3)
-            out[7] = static_cast<unsigned char>(d.hundredths + 1);
+        v.getDate(d, code == 8 ? 1 : code == 9 ? 6 : 4, ok);
+        DMputPackedDate(d, code, out);
         break;
     }
     case 11: out[0] = static_cast<unsigned char>(v.getBool()); break;
@@ -338,7 +313,7 @@ void fldval::decodeColumn(int code, int subtype, bool withPresence, const unsign
     };
     datestamptype d{};
     switch (code) {
-    case 3: setNum(BYTEgetDouble(b), subtype); return;
+    case 3: setNum(DMgetPackedDouble(b), subtype); return;
     case 39: setNum(length == 8 ? BYTEgetDouble(b) : 0.0, subtype); return;
     case 4:
     case 6: setLongSub(static_cast<std::int32_t>(BYTEgetLongBE(b))); return;
@@ -347,46 +322,11 @@ void fldval::decodeColumn(int code, int subtype, bool withPresence, const unsign
     case 17:
     case 20: setLongSub(static_cast<std::int16_t>(BYTEgetShortBE(b))); return;
     case 8:
-        if (b[2]) {
-            d.hasDate = 1;
-            d.year = static_cast<std::int16_t>(BYTEgetShortBE(b));
-            d.month = b[2];
-            d.day = b[3];
-        }
-        setDate(d, subtype);
-        return;
     case 9:
-        if (b[0]) {
-            d.hasTime = 1;
-            d.hour = static_cast<std::uint8_t>(b[0] - 1);
-            d.minute = b[1];
-        }
+    case 10:
+        DMgetPackedDate(code, b, d);
         setDate(d, subtype);
         return;
-    case 10: {
-        std::uint16_t year = BYTEgetShortBE(b);
-        if (year) {
-            d.hasDate = 1;
-            d.year = static_cast<std::int16_t>(year - 1);
-            d.month = b[2];
-            d.day = b[3];
-        }
-        if (b[4]) {
-            d.hasTime = 1;
-            d.hour = static_cast<std::uint8_t>(b[4] - 1);
-            d.minute = b[5];
-        }
-        if (b[6]) {
-            d.hasSeconds = 1;
-            d.second = static_cast<std::uint8_t>(b[6] - 1);
-        }
-        if (b[7]) {
-            d.hasHundredths = 1;
-            d.hundredths = static_cast<std::uint8_t>(b[7] - 1);
-        }
-        setDate(d, subtype);
-        return;
-    }
     case 11: setBool(b[0], subtype); return;
     case 14:
     case 21:

@@ -24,24 +24,6 @@ bool isRun(unsigned char tag)
     return PRcodeOf(tag) == 0 && PRclassOf(tag) <= PRclassNull;
 }
 
-void putDoubleLE(double x, unsigned char* p)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, 8);
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<unsigned char>(bits >> (8 * i));
-}
-
-double getDoubleLE(const unsigned char* p)
-{
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = bits << 8 | p[i];
-    double x;
-    std::memcpy(&x, &bits, 8);
-    return x;
-}
-
 bool isVariableType(std::int32_t type)
 {
     switch (type) {
@@ -409,35 +391,11 @@ bool crb::storeExternal(int c, int code, const unsigned char* data, std::int32_t
     return true;
 }
 
-// ---- the packer ----------------------------------------------------------------------------------
+// ---- fixed data ------------------------------------------------------------------------------------
 
-namespace {
-
-// Writes a tag without data, or a tag with fixed data, at column c.
-void writeFixed(crb& b, int c, unsigned char tag, const unsigned char* data, int size)
+void DMputPackedDate(const datestamptype& d, int code, unsigned char* out)
 {
-    std::int32_t at = b.makeRoom(c, size);
-    if (at < 0)
-        return;
-    unsigned char* p = b.ownRowBytes() + at;
-    p[0] = tag;
-    if (size > 0)
-        std::memcpy(p + 1, data, static_cast<std::size_t>(size));
-}
-
-int packedDateCode(const datestamptype& d)
-{
-    bool finer = d.hasTime || d.hasSeconds || d.hasHundredths;
-    if (d.hasDate && !finer)
-        return PRcodeDate;
-    if (d.hasTime && !d.hasDate && !d.hasSeconds && !d.hasHundredths)
-        return PRcodeTime;
-    return PRcodeDateTime;
-}
-
-void encodeDate(const datestamptype& d, int code, unsigned char* out)
-{
-    std::memset(out, 0, 8);
+    std::memset(out, 0, static_cast<std::size_t>(DMpackedSize(code)));
     if (code == PRcodeDate) {
         BYTEputShortBE(static_cast<std::uint16_t>(d.year), out);
         out[2] = d.month;
@@ -466,7 +424,7 @@ void encodeDate(const datestamptype& d, int code, unsigned char* out)
         out[7] = static_cast<unsigned char>(d.hundredths + 1);
 }
 
-void decodeDate(int code, const unsigned char* p, datestamptype& d)
+void DMgetPackedDate(int code, const unsigned char* p, datestamptype& d)
 {
     std::memset(&d, 0, sizeof d);
     if (code == PRcodeDate) {
@@ -506,6 +464,50 @@ void decodeDate(int code, const unsigned char* p, datestamptype& d)
         d.hundredths = static_cast<std::uint8_t>(p[7] - 1);
         d.hasHundredths = 1;
     }
+}
+
+void DMputPackedDouble(double x, unsigned char* p)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+double DMgetPackedDouble(const unsigned char* p)
+{
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = bits << 8 | p[i];
+    double x;
+    std::memcpy(&x, &bits, 8);
+    return x;
+}
+
+// ---- the packer ----------------------------------------------------------------------------------
+
+namespace {
+
+// Writes a tag without data, or a tag with fixed data, at column c.
+void writeFixed(crb& b, int c, unsigned char tag, const unsigned char* data, int size)
+{
+    std::int32_t at = b.makeRoom(c, size);
+    if (at < 0)
+        return;
+    unsigned char* p = b.ownRowBytes() + at;
+    p[0] = tag;
+    if (size > 0)
+        std::memcpy(p + 1, data, static_cast<std::size_t>(size));
+}
+
+int packedDateCode(const datestamptype& d)
+{
+    bool finer = d.hasTime || d.hasSeconds || d.hasHundredths;
+    if (d.hasDate && !finer)
+        return PRcodeDate;
+    if (d.hasTime && !d.hasDate && !d.hasSeconds && !d.hasHundredths)
+        return PRcodeTime;
+    return PRcodeDateTime;
 }
 
 std::int32_t hundredthsOf(double x)
@@ -576,7 +578,7 @@ void crb::packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, b
             if (raw && rawLength == static_cast<std::int32_t>(sizeof d))
                 std::memcpy(&d, raw, sizeof d);
             code = packedDateCode(d);
-            encodeDate(d, code, data);
+            DMputPackedDate(d, code, data);
             break;
         }
         case PRcodeByte: {
@@ -586,7 +588,7 @@ void crb::packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, b
         }
         case PRcodeBool: data[0] = static_cast<unsigned char>(v.getBool()); break;
         case PRcodeHundredths: BYTEputLongBE(static_cast<std::uint32_t>(hundredthsOf(v.getNum())), data); break;
-        case PRcodeNumber: putDoubleLE(v.getNum(), data); break;
+        case PRcodeNumber: DMputPackedDouble(v.getNum(), data); break;
         case PRcodeSequence: BYTEputLongBE(static_cast<std::uint32_t>(v.getLong()), data); break;
         case PRcodeConstant: {
             unsigned char* raw = nullptr;
@@ -828,7 +830,7 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
     }
 
     switch (code) {
-    case PRcodeNumber: v.setNum(getDoubleLE(p), S); return;
+    case PRcodeNumber: v.setNum(DMgetPackedDouble(p), S); return;
     case PRcodeInteger: case PRcodeSequence:
         v.setLong(static_cast<std::int32_t>(BYTEgetLongBE(p)));
         if (S != 0)
@@ -849,7 +851,7 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
         return;
     case PRcodeDate: case PRcodeTime: case PRcodeDateTime: {
         datestamptype d;
-        decodeDate(code, p, d);
+        DMgetPackedDate(code, p, d);
         v.setDate(d, S);
         return;
     }

@@ -22,6 +22,8 @@
 
 #include <cstdint>
 
+struct datestamptype;
+
 enum : unsigned char {
     PRclassInitial = 0,
     PRclassEmpty = 1,
@@ -81,6 +83,17 @@ int DMpackedSize(int code);
 bool DMreadLength(const unsigned char* p, std::int32_t available, int& prefixSize, std::int32_t& dataLength);
 // The prefix size (with the tag) for a data length.
 int DMprefixSize(std::int32_t dataLength);
+
+// The fixed data of the date codes, DMpackedSize(code) bytes. Code 8: year (2 bytes), month,
+// day; a date when the month is not 0. Code 9: hour + 1, minute; a time when the first byte is
+// not 0. Code 10: year + 1 (2 bytes), month, day, hour + 1, minute, second + 1, hundredths + 1,
+// written from the first part the stamp has; each part whose first byte (or year) is not 0 is
+// there. The put writes every byte of the code.
+void DMputPackedDate(const datestamptype& d, int code, unsigned char* out);
+void DMgetPackedDate(int code, const unsigned char* p, datestamptype& d);
+// The 8-byte double of code 3, little-endian.
+void DMputPackedDouble(double x, unsigned char* out);
+double DMgetPackedDouble(const unsigned char* p);
 
 // The empty row: 0x00 0xE0.
 inline constexpr unsigned char PRemptyRow[2] = {0x00, PRend};

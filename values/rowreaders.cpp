@@ -117,12 +117,7 @@ double crb::readNum(int c)
     locateEntry(c, code, data, length);
     if (!data || code != PRcodeNumber || length != 8)
         return 0;
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = bits << 8 | data[i];
-    double x;
-    std::memcpy(&x, &bits, 8);
-    return x;
+    return DMgetPackedDouble(data);
 }
 
 void crb::readCharData(int c, int& form, const unsigned char*& data, std::int32_t& length)
