@@ -17,18 +17,6 @@
 
 namespace {
 
-struct codeInfo {
-    std::int8_t size;
-    std::int8_t type;
-};
-
-// Codes 0 to 23 of the packed row.
-constexpr codeInfo rowCodes[24] = {
-    {0, 20}, {0, 21}, {0, 21}, {8, 25}, {4, 26}, {4, 25}, {4, 26}, {1, 26},
-    {4, 23}, {2, 23}, {8, 23}, {1, 22}, {0, 28}, {0, 27}, {0, 29}, {0, 30},
-    {0, 31}, {2, 26}, {0, 33}, {2, 34}, {2, 35}, {0, 29}, {0, 37}, {8, 38},
-};
-
 constexpr double bcdOffset = 99999999999.0;
 constexpr double longOffset = 999999999.0;
 
@@ -176,7 +164,7 @@ void writeFixed(fldval& v, int code, int n, unsigned char* out)
 int FVALcodeSize(int code)
 {
     if (code >= 0 && code <= 23)
-        return rowCodes[code].size;
+        return DMpackedSize(code);
     if (code == 36 || code == 37)
         return 2;
     if (code == 39)
@@ -190,8 +178,10 @@ int FVALcodeSize(int code)
 
 std::int32_t FVALcodeType(int code)
 {
-    if (code >= 0 && code <= 23)
-        return rowCodes[code].type;
+    if (code == 0)
+        return fftEmpty;
+    if (code >= 1 && code <= 23)
+        return DMpackedType(code);
     if (code == 36 || code == 37)
         return fftDate;
     if (code == 38)
