@@ -846,6 +846,16 @@ std::int32_t crb::packRow(bool allowExternal, bool mustOwn)
     return packedLen_ + external;
 }
 
+void crb::readOwnRow()
+{
+    src_ = &own_;
+    srcOffset_ = 0;
+    packedLen_ = own_.length();
+    if (packedLen_ <= 0)
+        setEmptyRow(0);
+    markAllNotLoaded();
+}
+
 void crb::setRowBytes(const unsigned char* bytes, std::int32_t length)
 {
     if (own_.size() < length && !own_.setSize(length + 100))
@@ -853,12 +863,7 @@ void crb::setRowBytes(const unsigned char* bytes, std::int32_t length)
     if (length > 0)
         std::memcpy(own_.data(), bytes, static_cast<std::size_t>(length));
     own_.setLength(length);
-    src_ = &own_;
-    srcOffset_ = 0;
-    packedLen_ = length;
-    if (length <= 0)
-        setEmptyRow(0);
-    markAllNotLoaded();
+    readOwnRow();
     inSync_ = 1;
     loaded_ = 1;
     changed_ = 0;
@@ -908,12 +913,7 @@ handle* crb::copyRowTo(bool copy)
 void crb::adoptRowHandle(handle& h)
 {
     own_ = std::move(h);
-    src_ = &own_;
-    srcOffset_ = 0;
-    packedLen_ = own_.length();
-    if (packedLen_ <= 0)
-        setEmptyRow(0);
-    markAllNotLoaded();
+    readOwnRow();
     loaded_ = 1;
     inSync_ = 1;
 }
@@ -926,12 +926,7 @@ void crb::exchangeRowHandle(handle& h)
     handle mine = std::move(own_);
     own_ = std::move(h);
     h = std::move(mine);
-    src_ = &own_;
-    srcOffset_ = 0;
-    packedLen_ = own_.length();
-    if (packedLen_ <= 0)
-        setEmptyRow(0);
-    markAllNotLoaded();
+    readOwnRow();
 }
 
 void crb::loadRowFrom(crb& other)

@@ -235,6 +235,8 @@ protected:
     std::int32_t entryDataSize(std::int32_t position) const;
     unsigned char* mutableRow();
     void shareFromList();
+    // Reads the row from own_ as it now stands: an empty row when it holds none.
+    void readOwnRow();
 
     // Row-walk helpers (rowreaders.cpp).
     bool entryAt(int c, std::int32_t& position);
