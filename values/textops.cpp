@@ -57,6 +57,17 @@ bool convertBytes(int from, int to, const unsigned char* p, std::int32_t n, byte
     return ok;
 }
 
+// A range of 1-based positions as cutting takes it: a start before 1 gives an empty range at 1.
+void clampRange(std::int32_t& start, std::int32_t& length)
+{
+    if (start < 1) {
+        start = 1;
+        length = 0;
+    }
+    if (length < 1)
+        length = 0;
+}
+
 }  // namespace
 
 // ---- appending --------------------------------------------------------------------------------
@@ -305,12 +316,7 @@ bool fldval::isUtf8(const void* data, std::int32_t length)
 void fldval::setMid(std::int32_t start, std::int32_t length)
 {
     convToChar(255, false);
-    if (start < 1) {
-        start = 1;
-        length = 0;
-    }
-    if (length < 1)
-        length = 0;
+    clampRange(start, length);
     const unsigned char* p;
     std::int32_t n;
     textBytes(p, n);
@@ -347,12 +353,7 @@ void fldval::setMid(std::int32_t start, std::int32_t length)
 void fldval::deleteRange(std::int32_t start, std::int32_t length)
 {
     convToChar(255, false);
-    if (start < 1) {
-        start = 1;
-        length = 0;
-    }
-    if (length < 1)
-        length = 0;
+    clampRange(start, length);
     std::int32_t n = getDataSize();
     if (length == 0 || start > n)
         return;
