@@ -4,6 +4,20 @@
 #include "core/threadrec.h"
 #include "values/recdef.h"
 
+namespace {
+
+// Gives each of the two handles that has no live list a new standard one.
+int defineBoth(lsthandle& a, lsthandle& b)
+{
+    for (lsthandle* h : {&a, &b})
+        if (!h->list())
+            if (int e = h->define(LSTstandard))
+                return e;
+    return 0;
+}
+
+}  // namespace
+
 int lsthandle::define(int kind)
 {
     if (qlist* l = list()) {
@@ -368,22 +382,14 @@ void lsthandle::getColumnType(int n, fftdesc& out) const
 
 int lsthandle::swapContents(lsthandle& other)
 {
-    if (!list())
-        if (int e = define(LSTstandard))
-            return e;
-    if (!other.list())
-        if (int e = other.define(LSTstandard))
-            return e;
+    if (int e = defineBoth(*this, other))
+        return e;
     return list_->swapContents(*other.list_);
 }
 
 int lsthandle::addColumnsFrom(lsthandle& other, bool matchExisting, bool copyNames)
 {
-    if (!list())
-        if (int e = define(LSTstandard))
-            return e;
-    if (!other.list())
-        if (int e = other.define(LSTstandard))
-            return e;
+    if (int e = defineBoth(*this, other))
+        return e;
     return list_->addColumnsFrom(*other.list_, matchExisting, copyNames);
 }
