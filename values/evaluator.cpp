@@ -95,6 +95,14 @@ void appendHost(tokbuf& out, T v)
     out.append(&v, int32_t(sizeof v));
 }
 
+// A copy of a value that outlives the one it came from: data held outside the value is copied.
+inline void assignOwned(fldval& to, const fldval& from)
+{
+    to.assign(from);
+    if (to.storage() > 3)
+        to.makeOwnCopy();
+}
+
 }  // namespace
 
 void CALCsetData(CALCdata d) { dataOps = std::move(d); }
@@ -791,11 +799,8 @@ inline bool Machine::readPreparedOperand(int32_t& p, calcentry& e, int idx, int&
         uint8_t tag = d[p];
         if (tag == '2' && p + 1 + int32_t(sizeof(void*)) <= end) {
             const calcentry* v = readHost<const calcentry*>(d + p + 1);
-            if (!e.copyInline(*v)) {
-                e.assign(*v);
-                if (e.storage() > 3)
-                    e.makeOwnCopy();
-            }
+            if (!e.copyInline(*v))
+                assignOwned(e, *v);
             p += 1 + int32_t(sizeof(void*));
             produced = true;
         } else if (tag == '1' && p + 7 <= end) {
@@ -926,6 +931,20 @@ namespace {
 
 bool isShortReference(const uint8_t* d, int32_t n) { return n <= 2 && n > 0 && d[0] >= 126; }
 
+// A token form that is one reference and nothing more: its value into result. False, result
+// untouched, for any other form.
+bool readWholeReference(dmtrans* t, const RECREF& ctx, const uint8_t* d, int32_t n, fldval& result)
+{
+    FVALREF ref;
+    int32_t len = n;
+    if (!ref.readTokens(ctx, d, 0, len) || len != n)
+        return false;
+    fldvalbuf& scratch = CALCthreadStack().scratch;
+    readReference(t, ref, scratch);
+    assignOwned(result, scratch);
+    return true;
+}
+
 void disposeError(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, int32_t n, int err, bool report)
 {
     if (!err)
@@ -988,18 +1007,8 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
         case 37: {
             if (kind == 37 && !isPrepared(d, n))
                 return 0;
-            if (kind != 37 && isShortReference(d, n)) {
-                FVALREF ref;
-                int32_t len = n;
-                if (ref.readTokens(ctx, d, 0, len) && len == n) {
-                    fldvalbuf& scratch = CALCthreadStack().scratch;
-                    readReference(t, ref, scratch);
-                    result.assign(scratch);
-                    if (result.storage() > 3)
-                        result.makeOwnCopy();
-                    return 0;
-                }
-            }
+            if (kind != 37 && isShortReference(d, n) && readWholeReference(t, ctx, d, n, result))
+                return 0;
             int32_t stop = n;
             fldvalbuf* r = nullptr;
             int err = CALCrun(t, ctx, d, 0, stop, kind == 37, r);
@@ -1011,23 +1020,12 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
                 r->conv(wantedType, wantedSubtype);
                 converted = true;
             }
-            result.assign(*r);
-            if (result.storage() > 3)
-                result.makeOwnCopy();
+            assignOwned(result, *r);
             return 0;
         }
-        case 2: {
-            FVALREF ref;
-            int32_t len = n;
-            if (ref.readTokens(ctx, d, 0, len) && len == n) {
-                fldvalbuf& scratch = CALCthreadStack().scratch;
-                readReference(t, ref, scratch);
-                result.assign(scratch);
-                if (result.storage() > 3)
-                    result.makeOwnCopy();
-            }
+        case 2:
+            readWholeReference(t, ctx, d, n, result);
             return 0;
-        }
         case 16:
             result.setCharData(1, d, n, 0);
             return 0;
@@ -1248,11 +1246,8 @@ int CALCevaluateRange(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int3
     int err = CALCrun(t, ctx, stream, start, length, false, r);
     if (err)
         result.setEmptyChar(0);
-    else {
-        result.assign(*r);
-        if (result.storage() > 3)
-            result.makeOwnCopy();
-    }
+    else
+        assignOwned(result, *r);
     return err;
 }
 
