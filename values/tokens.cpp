@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/byteorder.h"
 #include "core/charmap.h"
 #include "core/errors.h"
 #include "core/strings.h"
@@ -19,19 +20,20 @@ thread_local int16_t lastItemCount = 0;
     throw std::bad_alloc();
 }
 
+// An item's header is its kind byte and its data length: 2 bytes when bit 7 of the kind is set.
+int32_t headerSize(uint8_t kind) { return (kind & 0x80) ? 3 : 2; }
+// The data length in the header at p; all of the header must be there.
+int32_t itemDataLength(const uint8_t* p) { return (p[0] & 0x80) ? int32_t(BYTEgetShortBE(p + 1)) : p[1]; }
+
 // Header, length bytes and data of the item at p (within end); 0 when it does not fit at all.
 int32_t itemSize(const uint8_t* s, int32_t p, int32_t end, bool extraByte)
 {
     if (p >= end)
         return 0;
-    uint8_t h = s[p];
-    int32_t head = (h & 0x80) ? 3 : 2;
-    if (extraByte)
-        ++head;
-    if (p + ((h & 0x80) ? 3 : 2) > end)
-        return head;
-    int32_t len = (h & 0x80) ? (int32_t(s[p + 1]) << 8 | s[p + 2]) : s[p + 1];
-    return head + len;
+    int32_t head = headerSize(s[p]);
+    if (p + head > end)
+        return extraByte ? head + 1 : head;
+    return (extraByte ? head + 1 : head) + itemDataLength(s + p);
 }
 
 }  // namespace
@@ -74,7 +76,7 @@ int32_t TOKpathSize(const uint8_t* s, int32_t pos, int32_t end)
         } else if (code == 6) {
             if (p + 2 > end)
                 return 0;
-            len = int32_t(s[p]) << 8 | s[p + 1];
+            len = BYTEgetShortBE(s + p);
             p += 2;
         } else
             return 0;
@@ -165,10 +167,8 @@ bool TOKgetItem(int n, const uint8_t* list, int32_t length, bool extraByte, bool
     if (p >= length)
         return false;
     uint8_t h = list[p];
-    int32_t head = (h & 0x80) ? 3 : 2;
-    int32_t len = 0;
-    if (p + head <= length)
-        len = (h & 0x80) ? (int32_t(list[p + 1]) << 8 | list[p + 2]) : list[p + 1];
+    int32_t head = headerSize(h);
+    int32_t len = p + head <= length ? itemDataLength(list + p) : 0;
     if (extraByte && n == 1)
         ++head;
     kind = h & 0x7f;
@@ -188,11 +188,8 @@ int32_t TOKitemListSize(const uint8_t* stream, int32_t offset, int32_t end)
     int count = stream[offset];
     int32_t p = offset + 1;
     for (int i = 0; i < count && p <= end && p < end; ++i) {
-        uint8_t h = stream[p];
-        int32_t head = (h & 0x80) ? 3 : 2;
-        int32_t len = 0;
-        if (p + head <= end)
-            len = (h & 0x80) ? (int32_t(stream[p + 1]) << 8 | stream[p + 2]) : stream[p + 1];
+        int32_t head = headerSize(stream[p]);
+        int32_t len = p + head <= end ? itemDataLength(stream + p) : 0;
         p += head + len;
     }
     return p - offset;
@@ -306,8 +303,7 @@ void TOKsetItem(int n, int kind, const void* data, int32_t length, tokbuf& buffe
     uint8_t* q = list + headerAt;
     if (isLong) {
         q[0] = uint8_t((kind & 0x7f) | 0x80);
-        q[1] = uint8_t(length >> 8);
-        q[2] = uint8_t(length);
+        BYTEputShortBE(uint16_t(length), q + 1);
         q += 3;
     } else {
         q[0] = uint8_t(kind & 0x7f);
