@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/byteorder.h"
 #include "core/strings.h"
 #include "values/calcservices.h"
 #include "values/tokenizer.h"
@@ -214,7 +215,7 @@ void TOKdetokenize(const RECREF& ctx, const uint8_t* s, int32_t start, int32_t& 
                     p = end;
                     break;
                 }
-                id = s[p + 1] << 8 | s[p + 2];
+                id = BYTEgetShortBE(s + p + 1);
                 size = 3;
             }
             showFunction(id, size, out);

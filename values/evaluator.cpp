@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/byteorder.h"
 #include "core/charmap.h"
 #include "core/errors.h"
 #include "core/locale.h"
@@ -303,7 +304,7 @@ void scanOperand(const uint8_t* d, int32_t& p, int32_t end, bool rawNext, Scan& 
             continue;
         }
         if (b == TOKfunction16) {
-            sc.code = p + 2 < end ? (d[p + 1] << 8 | d[p + 2]) : 0;
+            sc.code = p + 2 < end ? BYTEgetShortBE(d + p + 1) : 0;
             sc.codePos = p;
             p = p + 3 > end ? end : p + 3;
             return;
@@ -1052,7 +1053,7 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
         case 45: {
             if (n != 2)
                 return 0;
-            int item = d[0] << 8 | d[1];
+            int item = BYTEgetShortBE(d);
             str255 text;
             if (item == 3)
                 text.set(char(LOCchars.decimal), STRtagInternal);
@@ -1560,7 +1561,7 @@ int CALCassembleSqlText(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8
     int32_t p = 0;
     while (p + 3 <= n) {
         uint8_t tag = d[p];
-        int32_t len = d[p + 1] << 8 | d[p + 2];
+        int32_t len = BYTEgetShortBE(d + p + 1);
         const uint8_t* item = d + p + 3;
         if (p + 3 + len > n)
             len = n - p - 3;
