@@ -22,16 +22,6 @@ bytes encode(fldval& v, int code, bool presence = false, std::int32_t maximum = 
     return bytes(buf, buf + std::max(n, 0));
 }
 
-datestamptype date(int y, int m, int d)
-{
-    datestamptype s{};
-    s.year = static_cast<std::int16_t>(y);
-    s.month = static_cast<std::uint8_t>(m);
-    s.day = static_cast<std::uint8_t>(d);
-    s.hasDate = 1;
-    return s;
-}
-
 std::string viewer(fldval& v, int maximum, bool* shortened = nullptr)
 {
     str255 out;

@@ -1,8 +1,6 @@
 // Reading values as other types, converting in place, comparing.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "core/memory.h"
 #include "values/dates.h"
 #include "values/fldval.h"
@@ -10,21 +8,6 @@
 #include "values/tests/support.h"
 
 namespace {
-
-void setText(fldval& v, const char* text, int tag = STRtagInternal)
-{
-    v.setCharData(tag, text, static_cast<std::int32_t>(std::strlen(text)), 0);
-}
-
-datestamptype date(int y, int m, int d)
-{
-    datestamptype s{};
-    s.year = static_cast<std::int16_t>(y);
-    s.month = static_cast<std::uint8_t>(m);
-    s.day = static_cast<std::uint8_t>(d);
-    s.hasDate = 1;
-    return s;
-}
 
 TEST(Conversion, TextToNumberKeepsIntegralTextsIntegers)
 {

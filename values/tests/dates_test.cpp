@@ -10,16 +10,6 @@
 
 namespace {
 
-datestamptype date(int y, int m, int d)
-{
-    datestamptype s{};
-    s.year = static_cast<std::int16_t>(y);
-    s.month = static_cast<std::uint8_t>(m);
-    s.day = static_cast<std::uint8_t>(d);
-    s.hasDate = 1;
-    return s;
-}
-
 datestamptype dateTime(int y, int m, int d, int h, int min)
 {
     datestamptype s = date(y, m, d);

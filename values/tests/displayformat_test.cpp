@@ -224,13 +224,8 @@ TEST(BooleanFormats, WordSetsAndSections)
 
 TEST(DateFormatsForDisplay, AlwaysApplied)
 {
-    datestamptype s{};
-    s.year = 2000;
-    s.month = 3;
-    s.day = 5;
-    s.hasDate = 1;
     fldval v;
-    v.setDate(s, 1);
+    v.setDate(date(2000, 3, 5), 1);
     bool applied;
     EXPECT_EQ(show(v, "D/M/Y", FMTkindDate, &applied), "05/03/2000");
     EXPECT_TRUE(applied);

@@ -56,6 +56,21 @@ std::string textOf(fldval& v)
     return textOf(s);
 }
 
+void setText(fldval& v, std::string_view text, int tag)
+{
+    v.setCharData(tag, text.data(), static_cast<std::int32_t>(text.size()), 0);
+}
+
+datestamptype date(int y, int m, int d)
+{
+    datestamptype s{};
+    s.year = static_cast<std::int16_t>(y);
+    s.month = static_cast<std::uint8_t>(m);
+    s.day = static_cast<std::uint8_t>(d);
+    s.hasDate = 1;
+    return s;
+}
+
 namespace {
 
 class valuesEnvironment : public ::testing::Environment {

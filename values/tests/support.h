@@ -1,9 +1,11 @@
-// Test support: the text module, a fatal handler that throws, and fakes of
-// the objects values hold (lists, object instances and references).
+// Test support: the text module, a fatal handler that throws, fakes of the
+// objects values hold (lists, object instances and references), and makers of
+// the values tests start from.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/strings.h"
@@ -17,6 +19,11 @@ struct fatalError {
 
 std::string textOf(const strxxx& s);
 std::string textOf(fldval& v);   // the value's text (getChar)
+
+// A character value of the bytes, with a character-set tag.
+void setText(fldval& v, std::string_view text, int tag = STRtagInternal);
+// A stamp with only a date.
+datestamptype date(int y, int m, int d);
 
 // A stand-in list: its stored form is "L", rows, columns, row flag. It has a
 // name of its own (the real qlist lives in the same binary) and crosses the

@@ -19,11 +19,6 @@ std::string raw(fldval& v)
     return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
 }
 
-void setText(fldval& v, const std::string& text, int tag = STRtagInternal)
-{
-    v.setCharData(tag, text.data(), static_cast<std::int32_t>(text.size()), 0);
-}
-
 TEST(TextOps, AppendingMovesLongTextIntoAHandle)
 {
     fldvalbuf v;
