@@ -8,6 +8,7 @@
 #include "core/locale.h"
 #include "core/strings.h"
 #include "values/calcservices.h"
+#include "values/evaluator.h"
 #include "values/fldval.h"
 #include "values/qlist.h"
 #include "values/recdef.h"
@@ -552,12 +553,7 @@ std::string rowName(qlist& list, int32_t row)
     fldval v;
     list.getColVal(row, 1, fftChar, 0, v);
     std::string s;
-    const unsigned char* d;
-    int32_t n;
-    int e;
-    v.getCharPtr(d, n, e);
-    if (n > 0)
-        s.assign(reinterpret_cast<const char*>(d), size_t(n));
+    CALCvalueText(v, s);
     return s;
 }
 
