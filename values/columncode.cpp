@@ -81,12 +81,7 @@ void writeFixed(fldval& v, int code, int n, unsigned char* out)
     case 3: DMputPackedDouble(v.getNum(), out); break;
     case 4:
     case 6: BYTEputLongBE(static_cast<std::uint32_t>(v.getLong()), out); break;
-    case 5: {
-        double r = std::round(v.getNum() * 100);
-        r = std::clamp(r, -2147483647.0, 2147483647.0);
-        BYTEputLongBE(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::isnan(r) ? 0 : r)), out);
-        break;
-    }
+    case 5: DMputPackedHundredths(v.getNum(), out); break;
     case 7: out[0] = static_cast<unsigned char>(std::clamp(v.getLong(), 0, 255)); break;
     case 8:
     case 9:

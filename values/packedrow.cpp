@@ -466,6 +466,19 @@ void DMgetPackedDate(int code, const unsigned char* p, datestamptype& d)
     }
 }
 
+void DMputPackedHundredths(double x, unsigned char* out)
+{
+    double r = std::round(x * 100.0);
+    std::int32_t h;
+    if (!(r < 2147483647.0))
+        h = r != r ? 0 : 2147483647;
+    else if (r < -2147483647.0)
+        h = -2147483647;
+    else
+        h = static_cast<std::int32_t>(r);
+    BYTEputLongBE(static_cast<std::uint32_t>(h), out);
+}
+
 void DMputPackedDouble(double x, unsigned char* p)
 {
     std::uint64_t bits;
@@ -508,16 +521,6 @@ int packedDateCode(const datestamptype& d)
     if (d.hasTime && !d.hasDate && !d.hasSeconds && !d.hasHundredths)
         return PRcodeTime;
     return PRcodeDateTime;
-}
-
-std::int32_t hundredthsOf(double x)
-{
-    double r = std::round(x * 100.0);
-    if (!(r < 2147483647.0))
-        return r != r ? 0 : 2147483647;
-    if (r < -2147483647.0)
-        return -2147483647;
-    return static_cast<std::int32_t>(r);
 }
 
 }  // namespace
@@ -587,7 +590,7 @@ void crb::packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, b
             break;
         }
         case PRcodeBool: data[0] = static_cast<unsigned char>(v.getBool()); break;
-        case PRcodeHundredths: BYTEputLongBE(static_cast<std::uint32_t>(hundredthsOf(v.getNum())), data); break;
+        case PRcodeHundredths: DMputPackedHundredths(v.getNum(), data); break;
         case PRcodeNumber: DMputPackedDouble(v.getNum(), data); break;
         case PRcodeSequence: BYTEputLongBE(static_cast<std::uint32_t>(v.getLong()), data); break;
         case PRcodeConstant: {

@@ -91,6 +91,8 @@ int DMprefixSize(std::int32_t dataLength);
 // there. The put writes every byte of the code.
 void DMputPackedDate(const datestamptype& d, int code, unsigned char* out);
 void DMgetPackedDate(int code, const unsigned char* p, datestamptype& d);
+// The 4 bytes of code 5: round(x * 100) clamped to -2147483647..2147483647 (NaN: 0), big-endian.
+void DMputPackedHundredths(double x, unsigned char* out);
 // The 8-byte double of code 3, little-endian.
 void DMputPackedDouble(double x, unsigned char* out);
 double DMgetPackedDouble(const unsigned char* p);
