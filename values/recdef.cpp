@@ -97,8 +97,13 @@ void valueAttr(const recdef& def, int n, int attr, fldval& out)
     def.columns->getColVal(n, attr, 127, 0, out);
 }
 
+// A column's text attribute: empty for a built-in definition or a column it does not have.
 void textAttr(const recdef& def, int n, int attr, strxxx& out)
 {
+    if (def.builtin || n < 1 || n > rowsOf(&def)) {
+        out.set("", STRtagInternal);
+        return;
+    }
     fldvalbuf v;
     def.columns->getColVal(n, attr, 127, 0, v);
     if (v.type() == fftEmpty || v.isEmpty()) {
@@ -122,8 +127,11 @@ void setLongAttr(recdef& def, int n, int attr, std::int32_t x)
     setAttr(def, n, attr, v);
 }
 
+// Sets a column's text attribute; nothing for a built-in definition or a column below 1.
 void setTextAttr(recdef& def, int n, int attr, const strxxx& text)
 {
+    if (n < 1 || def.builtin)
+        return;
     fldvalbuf v;
     if (text.isEmpty())
         v.setEmpty(fftChar, 0);
@@ -373,10 +381,6 @@ void RECDEFgetColumnName(recdef& def, int n, strxxx& out)
         out = text;
         return;
     }
-    if (n < 1 || n > rowsOf(&def)) {
-        out.set("", STRtagInternal);
-        return;
-    }
     textAttr(def, n, RDFname, out);
 }
 
@@ -401,17 +405,12 @@ bool RECDEFsetColumnName(recdef& def, int n, const strxxx& name)
 
 void RECDEFgetColumnDesc(recdef& def, int n, strxxx& out)
 {
-    if (def.builtin || n < 1 || n > rowsOf(&def)) {
-        out.set("", STRtagInternal);
-        return;
-    }
     textAttr(def, n, RDFdesc, out);
 }
 
 void RECDEFsetColumnDesc(recdef& def, int n, const strxxx& text)
 {
-    if (n >= 1 && !def.builtin)
-        setTextAttr(def, n, RDFdesc, text);
+    setTextAttr(def, n, RDFdesc, text);
 }
 
 void RECDEFgetColumnType(const recdef* def, int n, fftdesc& out)
@@ -474,10 +473,6 @@ void RECDEFsetColumnFlags(recdef& def, int n, int options)
 
 void RECDEFgetColumnSourceName(recdef& def, int n, strxxx& out)
 {
-    if (def.builtin || n < 1 || n > rowsOf(&def)) {
-        out.set("", STRtagInternal);
-        return;
-    }
     textAttr(def, n, RDFsource, out);
 }
 
@@ -493,8 +488,7 @@ FVALREF* RECDEFgetColumnSource(recdef& def, int n, void* context)
 
 void RECDEFsetColumnSourceName(recdef& def, int n, const strxxx& name)
 {
-    if (n >= 1 && !def.builtin)
-        setTextAttr(def, n, RDFsource, name);
+    setTextAttr(def, n, RDFsource, name);
 }
 
 void RECDEFsetColumnSource(recdef& def, int n, const FVALREF* ref)
@@ -661,10 +655,6 @@ void RECDEFsetColumnInit(recdef& def, int n, const unsigned char* data, std::int
 
 void RECDEFgetColumnClass(recdef& def, int n, strxxx& out, bool whole)
 {
-    if (def.builtin || n < 1 || n > rowsOf(&def)) {
-        out.set("", STRtagInternal);
-        return;
-    }
     textAttr(def, n, RDFclass, out);
     if (!whole && out.pos("\\\\", out.tag()) > 0)
         out.set("", out.tag());
@@ -672,8 +662,7 @@ void RECDEFgetColumnClass(recdef& def, int n, strxxx& out, bool whole)
 
 void RECDEFsetColumnClass(recdef& def, int n, const strxxx& text)
 {
-    if (n >= 1 && !def.builtin)
-        setTextAttr(def, n, RDFclass, text);
+    setTextAttr(def, n, RDFclass, text);
 }
 
 std::int32_t RECDEFgetSqlFlags(recdef& def, int n)
@@ -696,17 +685,12 @@ void RECDEFsetSqlFlags(recdef& def, int n, std::int32_t word)
 
 void RECDEFgetSqlName(recdef& def, int n, strxxx& out)
 {
-    if (def.builtin || n < 1 || n > rowsOf(&def)) {
-        out.set("", STRtagInternal);
-        return;
-    }
     textAttr(def, n, RDFsqlName, out);
 }
 
 void RECDEFsetSqlName(recdef& def, int n, const strxxx& text)
 {
-    if (n >= 1 && !def.builtin)
-        setTextAttr(def, n, RDFsqlName, text);
+    setTextAttr(def, n, RDFsqlName, text);
 }
 
 bool RECDEFisSimpleType(const recdef* def, int n)
