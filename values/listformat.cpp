@@ -29,16 +29,6 @@ void outOfMemory(int line)
     ERRreport("DMLSTUFF", line, true, 1109);
 }
 
-std::int32_t imageLengthOf(const unsigned char* p)
-{
-    switch (p[0]) {
-    case 1: return 3;
-    case 2: return p[2];
-    case 3: return BYTEgetShortBE(p + 2);
-    default: return static_cast<std::int32_t>(BYTEgetLongBE(p + 2));
-    }
-}
-
 }  // namespace
 
 // The stored reference record: the table instance's, else one naming the table class.
@@ -147,7 +137,7 @@ int qlist::readRowsPart(const unsigned char* rows, std::int32_t length, std::int
         bool headerOk = kind_ == LSTtext ? h == 9 : (h == 1 || h == 2 || h == 3 || h == 5);
         if (!headerOk || at + 1 + h + 1 > length)
             return 1;
-        std::int32_t image = imageLengthOf(p);
+        std::int32_t image = imageLengthAt(p);
         if (image < rowLength || image < h + 2 || (h == 1 && image != 3) || image > length - at)
             return 1;
         off[n] = at;

@@ -19,18 +19,6 @@ void outOfMemory(int line)
     ERRreport("DMLSTUFF", line, true, 1109);
 }
 
-// The total length of a variable-kind image from its header.
-std::int32_t headerLength(const unsigned char* p)
-{
-    switch (p[0]) {
-    case 1: return 3;
-    case 2: return p[2];
-    case 3: return BYTEgetShortBE(p + 2);
-    case 5: case 9: return static_cast<std::int32_t>(BYTEgetLongBE(p + 2));
-    default: return 0;
-    }
-}
-
 void writeHeaderLength(unsigned char* p, std::int32_t length)
 {
     switch (p[0]) {
@@ -110,11 +98,22 @@ unsigned char* qlist::rowPtr(std::int32_t n) const
     return rowData_.data() + offsets()[n];
 }
 
+std::int32_t qlist::imageLengthAt(const unsigned char* p)
+{
+    switch (p[0]) {
+    case 1: return 3;
+    case 2: return p[2];
+    case 3: return BYTEgetShortBE(p + 2);
+    case 5: case 9: return static_cast<std::int32_t>(BYTEgetLongBE(p + 2));
+    default: return 0;
+    }
+}
+
 std::int32_t qlist::imageLength(std::int32_t n) const
 {
     if (isFixedKind())
         return rowLen_;
-    return headerLength(rowPtr(n));
+    return imageLengthAt(rowPtr(n));
 }
 
 const unsigned char* qlist::rowImage(std::int32_t n, std::int32_t& length) const
@@ -272,7 +271,7 @@ void qlist::resizeImage(std::int32_t n, std::int32_t length, const unsigned char
 {
     std::int32_t* off = offsets();
     const std::int32_t at = off[n];
-    const std::int32_t old = headerLength(rowData_.data() + at);
+    const std::int32_t old = imageLengthAt(rowData_.data() + at);
     const std::int32_t d = length - old;
     if (d != 0) {
         const bool last = at + old == used_;

@@ -204,6 +204,9 @@ protected:
     std::int32_t* offsets() const { return reinterpret_cast<std::int32_t*>(rowOffsets_.data()); }
     unsigned char* rowPtr(std::int32_t n) const;
     std::int32_t imageLength(std::int32_t n) const;
+    // The total length of a standard or text list's row image from its header; 0 for an unknown
+    // header kind.
+    static std::int32_t imageLengthAt(const unsigned char* image);
     bool isFixedKind() const { return kind_ == LSTfixed || kind_ == LSTfixedLayout; }
     bool ensureRowExists();
     std::int32_t mapRow(std::int32_t row) const;
