@@ -10,12 +10,6 @@ namespace {
 
 class RecordBuffer : public ListTest {};
 
-struct buffer {
-    int error = 0;
-    crb b;
-    explicit buffer(std::initializer_list<colspec> columns) : b(makeDef(columns), true, false, error) {}
-};
-
 TEST_F(RecordBuffer, ReadingPastTheDefinitionGrowsTheColumns)
 {
     buffer x({{fftInteger}, {fftChar}, {fftNumber}});

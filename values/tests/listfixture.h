@@ -1,7 +1,7 @@
 // Test support for rows and lists: a fixture that installs the real list,
 // record definition and record buffer operations (and puts back whatever was
-// registered before), definitions made from a column table, byte helpers,
-// and stand-in value references for the column-source services.
+// registered before), definitions and record buffers made from a column table,
+// byte helpers, and stand-in value references for the column-source services.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +26,13 @@ struct colspec {
 
 // A new definition with the columns (owned by the caller).
 recdef* makeDef(std::initializer_list<colspec> columns);
+
+// A record buffer over a definition it owns.
+struct buffer {
+    int error = 0;
+    crb b;
+    explicit buffer(std::initializer_list<colspec> columns) : b(makeDef(columns), true, false, error) {}
+};
 
 // Bytes as upper-case hexadecimal pairs separated by spaces: "00 27 E0".
 std::string hexOf(const unsigned char* data, std::int32_t length);

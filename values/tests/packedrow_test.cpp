@@ -9,13 +9,6 @@ namespace {
 
 class PackedRow : public ListTest {};
 
-// A buffer over a definition it owns.
-struct buffer {
-    int error = 0;
-    crb b;
-    explicit buffer(std::initializer_list<colspec> columns) : b(makeDef(columns), true, false, error) {}
-};
-
 TEST_F(PackedRow, IntegersTakeZeroOneTwoOrFourBytes)
 {
     struct {
