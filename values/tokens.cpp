@@ -50,6 +50,41 @@ int TOKoperatorText(int code, char out[2], char parameterSeparator)
     return 2;
 }
 
+bool TOKpathItem(const uint8_t* s, int32_t& p, int32_t end, int& kind, int32_t& dataOffset, int32_t& dataLength)
+{
+    if (p >= end)
+        return false;
+    int32_t q = p;
+    uint8_t h = s[q++];
+    kind = h & 7;
+    if (kind == 2) {
+        if (q >= end)
+            return false;
+        kind = s[q++];
+    }
+    int code = (h >> 3) & 7;
+    int32_t len;
+    if (code <= 4)
+        len = code;
+    else if (code == 5) {
+        if (q >= end)
+            return false;
+        len = s[q++];
+    } else if (code == 6) {
+        if (q + 2 > end)
+            return false;
+        len = BYTEgetShortBE(s + q);
+        q += 2;
+    } else
+        return false;
+    if (len > end - q)
+        return false;
+    dataOffset = q;
+    dataLength = len;
+    p = q + len;
+    return true;
+}
+
 int32_t TOKpathSize(const uint8_t* s, int32_t pos, int32_t end)
 {
     if (end - pos < 3)
@@ -57,31 +92,9 @@ int32_t TOKpathSize(const uint8_t* s, int32_t pos, int32_t end)
     int count = s[pos + 2];
     int32_t p = pos + 3;
     for (int i = 0; i < count; ++i) {
-        if (p >= end)
-            return 0;
-        uint8_t h = s[p++];
-        if ((h & 7) == 2) {
-            if (p >= end)
-                return 0;
-            ++p;
-        }
-        int code = (h >> 3) & 7;
-        int32_t len;
-        if (code <= 4)
-            len = code;
-        else if (code == 5) {
-            if (p >= end)
-                return 0;
-            len = s[p++];
-        } else if (code == 6) {
-            if (p + 2 > end)
-                return 0;
-            len = BYTEgetShortBE(s + p);
-            p += 2;
-        } else
-            return 0;
-        p += len;
-        if (p > end)
+        int kind;
+        int32_t offset, length;
+        if (!TOKpathItem(s, p, end, kind, offset, length))
             return 0;
     }
     return p - pos;

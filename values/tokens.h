@@ -68,6 +68,9 @@ int TOKoperatorText(int code, char out[2], char parameterSeparator);
 int32_t TOKtokenSize(const uint8_t* s, int32_t pos, int32_t end, bool embedded);
 // The size of the items of a 0x7E path starting at pos (header included); 0 when unreadable.
 int32_t TOKpathSize(const uint8_t* s, int32_t pos, int32_t end);
+// Steps p over one item of a path (header, kind byte, length bytes, data, all within end): its
+// kind and where its data lie. False, p unchanged, when the item does not fit.
+bool TOKpathItem(const uint8_t* s, int32_t& p, int32_t end, int& kind, int32_t& dataOffset, int32_t& dataLength);
 
 // ---- packed item lists ------------------------------------------------------------------------
 int TOKitemCount(const uint8_t* list, int32_t length);
