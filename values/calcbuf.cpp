@@ -261,12 +261,6 @@ public:
 
 RefHolder refHolder;
 
-const RECREF& contextOf(void* context)
-{
-    static const RECREF none;
-    return context ? *static_cast<const RECREF*>(context) : none;
-}
-
 }  // namespace
 
 void REFinstallServices()
@@ -303,14 +297,14 @@ void REFinstallServices()
     auto resolve = [](void* context, const strxxx& name) -> FVALREF* {
         const CALCresolver& res = CALCresolverOps();
         auto* r = new FVALREF;
-        if (res.resolveName && res.resolveName(contextOf(context), name, *r, false, false))
+        if (res.resolveName && res.resolveName(REFcontextOf(context), name, *r, false, false))
             return r;
         delete r;
         return nullptr;
     };
     s.resolveName = resolve;
     s.findVariable = resolve;
-    s.hasLibrary = [](void* context) { return contextOf(context).owner != nullptr; };
+    s.hasLibrary = [](void* context) { return REFcontextOf(context).owner != nullptr; };
     s.kindOf = [](const FVALREF& r, std::int32_t& kind, std::int32_t& number) {
         kind = r.getKind();
         number = r.getNumber();

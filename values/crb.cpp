@@ -13,6 +13,7 @@
 #include "values/packedrow.h"
 #include "values/qlist.h"
 #include "values/recdef.h"
+#include "values/valueref.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ void crb::getColumnType(void* context, int c, fftdesc& out, bool raw)
     if (c < 1 || c > n_ || !def_)
         return;
     const crbcol& d = cols_[c];
-    if (!raw && (d.type == 32 || d.type == fftItemRef)) {
+    if (!raw && (d.type == fftReference || d.type == fftItemRef)) {
         fldval* v = getFieldVal(c, false, context);
         const CRBrefServices& rs = CRBrefServicesGet();
         if (!v || !rs.typeOf || !rs.typeOf(*v, context, out)) {
@@ -410,7 +411,7 @@ void crb::putFieldVal(int c, std::int32_t type, int subtype, fldval& out, bool r
         if (d.type == fftSequence) {
             refreshIfNeeded();
             out.setLong(getHidden(-1));
-        } else if (!raw && (d.type == 32 || d.type == fftItemRef)) {
+        } else if (!raw && (d.type == fftReference || d.type == fftItemRef)) {
             fldval* v = getFieldVal(c, false, context);
             const CRBrefServices& rs = CRBrefServicesGet();
             bool ok = false;
@@ -454,7 +455,7 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
             return;
         }
     }
-    if (!raw && (d.type == 32 || d.type == fftItemRef)) {
+    if (!raw && (d.type == fftReference || d.type == fftItemRef)) {
         fldval* ref = getFieldVal(c, false, context);
         const CRBrefServices& rs = CRBrefServicesGet();
         if (rs.write && referenceDepth < maxReferenceDepth) {
@@ -570,6 +571,61 @@ void crb::setNum(int c, double x)
 {
     if (fldval* v = getFieldVal(c, true))
         v->setNum(x, 255);
+}
+
+bool crb::getFieldRef(int c, void* context, FVALREF& out)
+{
+    fldval* v = getFieldVal(c, false, context);
+    if (!v) {
+        out.reset(REFcontextOf(context));
+        return false;
+    }
+    return v->getFieldRef(out, REFcontextOf(context));
+}
+
+bool crb::setFieldRef(int c, void* context, const FVALREF& ref)
+{
+    fldval* v = getFieldVal(c, false, context);
+    if (!v || !v->setFieldRef(ref))
+        return false;
+    markChanged(c);
+    return true;
+}
+
+bool crb::getColumnRef(void* context, int c, FVALREF& out, bool& fromItem)
+{
+    fromItem = false;
+    if (c < 1 || c > n_)
+        return false;
+    fldval* v = getFieldVal(c, false, context);
+    if (FVALREF* held = v->getRefObject()) {
+        out.copy(*held);
+        return true;
+    }
+    if (cols_[c].type != fftItemRef)
+        return false;
+    fromItem = true;
+    if (v->type() == fftItemRef)
+        v->getFieldRef(out, REFcontextOf(context));
+    else
+        out.reset(REFcontextOf(context));
+    return true;
+}
+
+void crb::setColumnRef(int c, const FVALREF& ref)
+{
+    fldval* v = getFieldVal(c, true);
+    if (!v)
+        return;
+    FVALREF* held = v->getRefObject();
+    if (held && v->owns()) {
+        held->copy(ref);
+        return;
+    }
+    held = new (std::nothrow) FVALREF(ref);
+    if (!held)
+        outOfMemory(__LINE__);
+    v->setRefObject(held, true);
 }
 
 // ---- change tracking ---------------------------------------------------------------------------------

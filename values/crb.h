@@ -105,6 +105,18 @@ public:
     std::int32_t getLong(int c);
     void setLong(int c, std::int32_t n);
     void setNum(int c, double x);
+    // Column c's field reference (fldval::getFieldRef) read in context; false when it names none.
+    bool getFieldRef(int c, void* context, FVALREF& out);
+    // Column c's value becomes the field reference itself, whatever the column's type; the
+    // column is marked changed. False (nothing changed) when its tokens could not be written.
+    bool setFieldRef(int c, void* context, const FVALREF& ref);
+    // The reference a reference column holds: a copy of the value's reference object
+    // (fromItem false), or for an item-reference column (33) a reference bound to a clone of its
+    // item, or a reference to nothing (fromItem true). False for other columns and c outside 1..n.
+    bool getColumnRef(void* context, int c, FVALREF& out, bool& fromItem);
+    // Column c's value becomes a reference object (type 32) holding its own copy of ref. Such
+    // values are packed as empty.
+    void setColumnRef(int c, const FVALREF& ref);
 
     // ---- direct readers that do not unpack (rowreaders.cpp) ---------------------------------
     // The code, data and length of column c's entry.
@@ -116,6 +128,10 @@ public:
     // A field-reference column's stored form: its first byte and the rest;
     // form 16 and no data when it holds one byte or none.
     void readCharData(int c, int& form, const unsigned char*& data, std::int32_t& length);
+    // A field-reference column's reference read in context: a two-byte entry is its kind and
+    // number, a packed item is read from its tokens; anything else resets out. False when it
+    // names none.
+    bool readFieldRef(int c, void* context, FVALREF& out);
     // The character bytes of column c; fromRow tells that they lie in the row.
     void readText(int c, const unsigned char*& data, std::int32_t& length, bool& fromRow);
     // Copies a nested record buffer's row into target (made when null).

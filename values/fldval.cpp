@@ -510,69 +510,6 @@ bool fldval::moveListInstance(fldval& other)
     return ops->moveInstance(static_cast<qlist*>(heldPtr()), static_cast<qlist*>(other.heldPtr()));
 }
 
-// ---- field references ------------------------------------------------------------------------
-
-void fldval::setFieldRefInline(int kind, int number)
-{
-    freeData();
-    clearCacheFlags();
-    type_ = fftFieldRef;
-    subtype_ = 0;
-    std::memset(&in_, 0, sizeof in_);
-    if (kind == 0) {
-        storage_ = fvsNone;
-        return;
-    }
-    storage_ = fvsInline;
-    in_.bytes[0] = static_cast<unsigned char>(kind);
-    in_.bytes[1] = static_cast<unsigned char>(number);
-}
-
-bool fldval::getFieldRefInline(int& kind, int& number) const
-{
-    kind = number = 0;
-    if (type_ != fftFieldRef || storage_ != fvsInline)
-        return false;
-    kind = in_.bytes[0];
-    number = in_.bytes[1];
-    return true;
-}
-
-bool fldval::getRefItem(int& itemKind, const unsigned char*& data, std::int32_t& length)
-{
-    itemKind = 16;
-    data = nullptr;
-    length = 0;
-    if (storage_ == fvsItem || storage_ == fvsRef)
-        return false;   // packing these needs the calculation layer
-    if (type_ != fftFieldRef || storage_ <= fvsNull)
-        return true;
-    if (storage_ == fvsInline)
-        return in_.bytes[0] == 0 && in_.bytes[1] == 0;
-    unsigned char* raw;
-    std::int32_t n;
-    getRaw(raw, n);
-    if (n > 0) {
-        itemKind = raw[0];
-        data = raw + 1;
-        length = n - 1;
-    }
-    return true;
-}
-
-void fldval::setRefItem(int itemKind, const void* data, std::int32_t length)
-{
-    if (length <= 0) {
-        setEmpty(fftFieldRef, 0);
-        return;
-    }
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(length) + 1);
-    bytes[0] = static_cast<unsigned char>(itemKind);
-    if (data)
-        std::memcpy(bytes.data() + 1, data, static_cast<std::size_t>(length));
-    setData(fftFieldRef, bytes.data(), length + 1, 0);
-}
-
 // ---- storage -----------------------------------------------------------------------------------
 
 bool fldval::sameStorage(const fldval& other) const

@@ -37,11 +37,12 @@ class notationitem;
 class objinst;
 class objref;
 struct FVALREF;
+struct RECREF;
 struct FVALsnapshot;
 
 // Type codes. 24 (sequence) is handled as 26 and 38 as 37 wherever values are
-// compared, stored as keys or written in binary form. 32 is named but no
-// value operation handles it.
+// compared, stored as keys or written in binary form. 32 only holds a reference
+// object; no conversion or comparison handles it.
 enum ffttype : std::int32_t {
     fftEmpty = 20,
     fftChar = 21,
@@ -57,6 +58,7 @@ enum ffttype : std::int32_t {
     fftCrb = 31,
     fftItemRef = 33,
     fftFieldRef = 34,
+    fftReference = 32,   // a reference object (storage 8): the value of a reference column
     fftConstant = 35,
     fftObject = 37,
     fftObjRef = 38,
@@ -176,20 +178,33 @@ public:
     objinst* getObjectInst();
     bool moveListInstance(fldval& other);
 
-    // ---- field references (type 34) ----------------------------------------------
-    // A reference to a variable or column is held inline (kind and number of one
-    // byte each) or as a packed item: an item kind byte followed by its
-    // calculation tokens. Turning a value reference into either form, and back,
-    // belongs to the value references, which build on these.
+    // ---- field references (type 34) and reference objects (type 32), fieldref.cpp ----------
+    // A field reference names a variable or column. It is held inline (kind and number of one
+    // byte each) when the reference is a plain kind 1..127 other than 119 and 125, a number
+    // 0..255 and a context not moved to its parent; anything else, a bound notation item
+    // included, is held as a packed item: the byte 2 followed by the reference's calculation
+    // tokens. Kind 0 gives the empty type-34 value. False when the reference's tokens could not
+    // be written; the value is then unchanged.
+    bool setFieldRef(const FVALREF& ref);
+    // The reference the value names, read in context: an inline or packed field reference (the
+    // packed tokens must form exactly one reference), a copy of a held reference object, or a
+    // reference bound to a clone of the item of an item reference. Anything else resets the
+    // reference to nothing in context and answers false.
+    bool getFieldRef(FVALREF& ref, const RECREF& context);
     // The inline form; kind 0 gives the empty type-34 value.
     void setFieldRefInline(int kind, int number);
     // False when the value is not an inline field reference.
     bool getFieldRefInline(int& kind, int& number) const;
-    // The packed item form: an item kind byte and its data. An empty
-    // reference gives kind 16 and no data; false when the value holds a form
-    // that needs the calculation layer to pack (an inline reference or an item).
+    // The packed item form: an item kind byte and its data. An inline field reference or an item
+    // reference is first turned into its packed form in place (the value becomes type 34); an
+    // empty reference, or a value of another type, gives kind 16 and no data. False, with kind
+    // 16, when the reference's tokens could not be written.
     bool getRefItem(int& itemKind, const unsigned char*& data, std::int32_t& length);
     void setRefItem(int itemKind, const void* data, std::int32_t length);
+    // A reference object (storage 8, type 32): the form of a reference column's value. Holding
+    // that very object already only changes the owns flag; null gives storage 0.
+    void setRefObject(FVALREF* ref, bool owns);
+    FVALREF* getRefObject() const;
 
     // ---- storage ------------------------------------------------------------------
     void assign(const fldval& source);   // shares the storage and owns nothing
@@ -292,6 +307,7 @@ public:
     void toUtf8();
     void getTextAutoUtf8(strxxx& out);
 
+
     // ---- column encodings, snapshots, viewer text (columncode.cpp) --------------------
     // Writes the data in the column code's form (with an optional presence
     // byte first); without a buffer only the length is reported. keep converts
@@ -337,6 +353,10 @@ protected:
     // (emptySubtype for 255). False, nothing changed, for any other value.
     bool keepKind(std::int32_t type, int subtype, int emptySubtype);
     double numberOf(int& places, bool& ok);
+    // The packed item form of a reference; false (value unchanged) when its tokens cannot be written.
+    bool packFieldRef(const FVALREF& ref);
+    // getFieldRef; an item is bound shared instead of cloned unless cloneItem is set.
+    bool fieldRefOf(FVALREF& ref, const RECREF& context, bool cloneItem);
 
     std::int32_t type_;
     std::uint16_t subtype_;

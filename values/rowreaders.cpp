@@ -6,6 +6,7 @@
 #include "values/crb.h"
 #include "values/packedrow.h"
 #include "values/recdef.h"
+#include "values/valueref.h"
 
 namespace {
 
@@ -144,6 +145,28 @@ void crb::readCharData(int c, int& form, const unsigned char*& data, std::int32_
     form = bytes[0];
     data = bytes + 1;
     length = n - 1;
+}
+
+bool crb::readFieldRef(int c, void* context, FVALREF& out)
+{
+    const RECREF& ctx = REFcontextOf(context);
+    if (c < 1 || (c > n_ && !growColumns(c))) {
+        out.reset(ctx);
+        return false;
+    }
+    if (!readsRow(cols_[c]))
+        return vals_[c].getFieldRef(out, ctx);
+    int code;
+    const unsigned char* data;
+    std::int32_t length;
+    locateEntry(c, code, data, length);
+    if (code == PRcodeFieldRef && data && length == 2) {
+        out.reset(ctx);
+        out.kind = data[0];
+        out.number = data[1];
+        return out.kind != 0;
+    }
+    return out.readItem(ctx, code == PRcodeFieldRef ? data : nullptr, length);
 }
 
 void crb::readText(int c, const unsigned char*& data, std::int32_t& length, bool& fromRow)

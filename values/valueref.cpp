@@ -36,6 +36,12 @@ uint32_t serialOf(notationitem* item)
 void REFsetServices(REFservices s) { services = std::move(s); }
 const REFservices& REFserviceTable() { return services; }
 
+const RECREF& REFcontextOf(const void* context)
+{
+    static const RECREF none;
+    return context ? *static_cast<const RECREF*>(context) : none;
+}
+
 // ---- RECREF ---------------------------------------------------------------------------------------
 
 void RECREF::init(void* o)
@@ -317,6 +323,12 @@ void FVALREF::releaseItem()
     number = 0;
     extra = 0;
     dropItem();
+}
+
+void FVALREF::reset(const RECREF& ctx)
+{
+    releaseItem();
+    context = ctx;
 }
 
 bool FVALREF::itemValid() const { return item && itemSerial != 0 && REGisLive(item, itemTag, itemSerial); }
@@ -666,6 +678,17 @@ bool FVALREF::readTokens(const RECREF& ctx, const uint8_t* bytes, int32_t positi
         length = end;
         return true;
     }
+    return false;
+}
+
+bool FVALREF::readItem(const RECREF& ctx, const uint8_t* bytes, int32_t length)
+{
+    if (bytes && length >= 2 && bytes[0] == 2) {
+        int32_t end = length;
+        if (readTokens(ctx, bytes, 1, end) && end == length)
+            return true;
+    }
+    reset(ctx);
     return false;
 }
 

@@ -126,6 +126,11 @@ struct RECREF {
     bool operator==(const RECREF& o) const = default;
 };
 
+// The method context record that a record buffer's or a list's untyped context argument stands
+// for. Null stands for the calling thread's current one, which this layer does not keep: it gives
+// an empty record.
+const RECREF& REFcontextOf(const void* context);
+
 // Biases a class number (0 stays 0).
 inline int32_t REFbiasClass(int32_t cls) { return cls ? cls + REFclassBias : 0; }
 
@@ -150,6 +155,8 @@ struct FVALREF {
     void copy(const FVALREF& other);
     void clearTail();
     void releaseItem();
+    // Names nothing, in ctx: kind, number and extra 0, the item released.
+    void reset(const RECREF& ctx);
     bool itemValid() const;
     bool ownerValid() const;
     int32_t getKind() const { return item ? kindOfItem() : kind; }
@@ -177,6 +184,10 @@ struct FVALREF {
     bool readTokens(const RECREF& ctx, const uint8_t* bytes, int32_t position, int32_t& length);
     // Writes the reference's stored form; false (length 0) when it does not fit.
     bool writeTokens(int32_t capacity, uint8_t* buffer, int32_t& length) const;
+    // Reads the packed item of a field reference: the byte 2 followed by exactly one reference's
+    // tokens. Anything else (another first byte, bytes left over, tokens that do not read) resets
+    // the reference to nothing in ctx and answers false.
+    bool readItem(const RECREF& ctx, const uint8_t* item, int32_t length);
     // Parses a name or notation path; 0, or 806 with the span that was not taken.
     int parseName(const RECREF& ctx, const uint8_t* name, int32_t length, int32_t& errorStart,
                   int32_t& errorEnd, bool notationOnly);
