@@ -6,7 +6,6 @@
 
 #include "core/memory.h"
 #include "values/calcservices.h"
-#include "values/detokenizer.h"
 #include "values/evaluator.h"
 #include "values/fldval.h"
 #include "values/holders.h"
@@ -72,11 +71,7 @@ void calcbuf::detokenizeInto(fldval& v)
         v.setEmptyChar(0);
         return;
     }
-    handle h;
-    CALCtextOut out(h, 0);
-    int32_t end = length;
-    TOKdetokenize(context, tokens, 0, end, out);
-    v.setCharData(1, h.data(), h.length(), 0);
+    v.setCharFromTokens(context, kind, tokens, length);
 }
 
 // ---- sort fields -----------------------------------------------------------------------------------------

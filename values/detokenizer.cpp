@@ -287,4 +287,20 @@ int32_t TOKdetokenizeName(const RECREF& ctx, const uint8_t* s, int32_t offset, i
     return p;
 }
 
+bool TOKdetokenizeItem(const RECREF& ctx, int kind, const uint8_t* tokens, int32_t length, CALCtextOut& out)
+{
+    int32_t end = length;
+    switch (kind) {
+    case 0: TOKdetokenizeText(ctx, tokens, 0, length, out); return true;
+    case 14: TOKdetokenizeFlaggedText(ctx, tokens, 0, length, out); return true;
+    case 16: out.emit(length, 1, tokens, length); return true;
+    case 1: case 2: case 28: TOKdetokenize(ctx, tokens, 0, end, out); return true;
+    default:
+        if (!listShower)
+            return false;
+        listShower(ctx, kind, tokens, length, out);
+        return true;
+    }
+}
+
 void TOKsetParamListShower(TOKparamListShower s) { listShower = std::move(s); }

@@ -25,6 +25,11 @@ void TOKdetokenizeFlaggedText(const RECREF& ctx, const uint8_t* tokens, int32_t 
 // One name, reference or notation token at offset; answers the offset after it (end is set too).
 int32_t TOKdetokenizeName(const RECREF& ctx, const uint8_t* tokens, int32_t offset, int32_t& end, CALCtextOut& out);
 
+// The text (or token map) of the tokens of an item kind: 0 and 14 the text forms, 16 raw text,
+// 1, 2 and 28 a calculation, any other kind through the registered parameter list shower. False
+// when nothing can show the kind.
+bool TOKdetokenizeItem(const RECREF& ctx, int kind, const uint8_t* tokens, int32_t length, CALCtextOut& out);
+
 // The shower of the packed item list after functions 87 to 91 and 100 (parameter syntax kind 3),
 // registered by the layer that owns parameter lists. Without it the list shows nothing.
 using TOKparamListShower = std::function<void(const RECREF& ctx, int syntaxKind, const uint8_t* list,

@@ -1267,15 +1267,7 @@ void CALCreportError(const RECREF& ctx, int16_t kind, const uint8_t* data, int32
     threadFlags.reporting = true;
     handle h;
     CALCtextOut out(h, 0);
-    int32_t end = length;
-    if (kind == 0)
-        TOKdetokenizeText(ctx, data, 0, length, out);
-    else if (kind == 14)
-        TOKdetokenizeFlaggedText(ctx, data, 0, length, out);
-    else if (kind == 1 || kind == 28)
-        TOKdetokenize(ctx, data, 0, end, out);
-    else if (kind == 16)
-        out.text(data, length);
+    TOKdetokenizeItem(ctx, kind, data, length, out);
     str255 calc, line, message;
     calc.set(h.data(), h.length(), STRtagInternal);
     CALCloadText(25259, line);

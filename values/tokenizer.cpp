@@ -621,6 +621,23 @@ int TOKtokenizeFlaggedText(const RECREF& ctx, const uint8_t* text, int32_t start
     return embeddedText(ctx, text, start, end, terminators, errorStart, errorEnd, out, true);
 }
 
+int TOKtokenizeItem(const RECREF& ctx, int kind, const uint8_t* text, int32_t length, int32_t& errorStart,
+                    int32_t& errorEnd, tokbuf& out)
+{
+    int32_t end = length;
+    switch (kind) {
+    case 0: return TOKtokenizeText(ctx, text, 0, end, nullptr, errorStart, errorEnd, out);
+    case 14: return TOKtokenizeFlaggedText(ctx, text, 0, end, nullptr, errorStart, errorEnd, out);
+    case 1: case 2: case 28: return TOKtokenize(ctx, text, 0, end, nullptr, errorStart, errorEnd, out);
+    default:
+        if (paramLists)
+            return paramLists(ctx, kind, text, 0, end, nullptr, errorStart, errorEnd, out);
+        errorStart = 0;
+        errorEnd = length;
+        return 806;
+    }
+}
+
 bool TOKfindFunction(const strxxx& name, int& id, int32_t& externalNumber)
 {
     id = 0;

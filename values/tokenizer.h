@@ -28,6 +28,11 @@ int TOKtokenizeText(const RECREF& ctx, const uint8_t* text, int32_t start, int32
 int TOKtokenizeFlaggedText(const RECREF& ctx, const uint8_t* text, int32_t start, int32_t& end,
                            const strxxx* terminators, int32_t& errorStart, int32_t& errorEnd, tokbuf& out);
 
+// A whole text in the form of an item kind: 0 and 14 the text forms, 1, 2 and 28 a calculation,
+// any other kind through the registered parameter list tokenizer (error 806 without one).
+int TOKtokenizeItem(const RECREF& ctx, int kind, const uint8_t* text, int32_t length, int32_t& errorStart,
+                    int32_t& errorEnd, tokbuf& out);
+
 // A built-in function (id) or an external one (id 84 and its number) by name.
 bool TOKfindFunction(const strxxx& name, int& id, int32_t& externalNumber);
 // The name of function id (lower case unless keepCase); false (empty) outside 0..499.
