@@ -574,7 +574,7 @@ bool hasCalc(recdef& def, int n)
         return false;
     fftdesc t;
     RECDEFgetColumnType(&def, n, t);
-    return t.type != 32;
+    return t.type != fftReference;
 }
 
 bool readTokens(recdef& def, int n, int attr, handle& out, int& kind)
