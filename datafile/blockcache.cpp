@@ -1,0 +1,665 @@
+// The block cache: see blockcache.h.
+#include "datafile/blockcache.h"
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "datafile/datafile.h"
+#include "datafile/filemanager.h"
+#include "datafile/io.h"
+#include "datafile/journal.h"
+#include "datafile/transaction.h"
+
+namespace {
+
+constexpr int errNoSlot = 1003;
+constexpr int errNotOpen = 1010;
+constexpr int errClosed = 1202;
+constexpr int errHeldElsewhere = 1224;
+
+DMblockSlot*& bucket(DMfileManager& m, uint32_t block)
+{
+    return m.hash[block & 63];
+}
+
+void unlinkRecency(DMfileManager& m, DMblockSlot* s)
+{
+    if (s->older)
+        s->older->newer = s->newer;
+    else if (m.leastRecent == s)
+        m.leastRecent = s->newer;
+    if (s->newer)
+        s->newer->older = s->older;
+    else if (m.mostRecent == s)
+        m.mostRecent = s->older;
+    s->older = s->newer = nullptr;
+}
+
+void linkMostRecent(DMfileManager& m, DMblockSlot* s)
+{
+    s->older = m.mostRecent;
+    s->newer = nullptr;
+    if (m.mostRecent)
+        m.mostRecent->newer = s;
+    m.mostRecent = s;
+    if (!m.leastRecent)
+        m.leastRecent = s;
+}
+
+void linkLeastRecent(DMfileManager& m, DMblockSlot* s)
+{
+    s->newer = m.leastRecent;
+    s->older = nullptr;
+    if (m.leastRecent)
+        m.leastRecent->older = s;
+    m.leastRecent = s;
+    if (!m.mostRecent)
+        m.mostRecent = s;
+}
+
+void touch(DMfileManager& m, DMblockSlot* s)
+{
+    if (m.mostRecent == s)
+        return;
+    unlinkRecency(m, s);
+    linkMostRecent(m, s);
+}
+
+void unlinkHash(DMfileManager& m, DMblockSlot* s)
+{
+    if (s->hashPrev)
+        s->hashPrev->hashNext = s->hashNext;
+    else if (bucket(m, s->block) == s)
+        bucket(m, s->block) = s->hashNext;
+    if (s->hashNext)
+        s->hashNext->hashPrev = s->hashPrev;
+    s->hashNext = s->hashPrev = nullptr;
+}
+
+void linkHash(DMfileManager& m, DMblockSlot* s)
+{
+    DMblockSlot*& head = bucket(m, s->block);
+    s->hashPrev = nullptr;
+    s->hashNext = head;
+    if (head)
+        head->hashPrev = s;
+    head = s;
+}
+
+void unlinkHolder(DMblockSlot* s)
+{
+    if (!s->holder)
+        return;
+    if (s->holderPrev)
+        s->holderPrev->holderNext = s->holderNext;
+    else if (s->holder->heldSlots == s)
+        s->holder->heldSlots = s->holderNext;
+    if (s->holderNext)
+        s->holderNext->holderPrev = s->holderPrev;
+    s->holderNext = s->holderPrev = nullptr;
+    s->holder = nullptr;
+}
+
+void clearHeader(DMblockSlot* s)
+{
+    s->inUse = s->dirty = s->partial = 0;
+    s->dataFile = nullptr;
+    s->file = nullptr;
+    s->segment = 0;
+    s->block = 0;
+    s->error = 0;
+    s->pins = 0;
+    s->rangeStart = s->rangeLength = 0;
+    s->headerFile = nullptr;
+    s->generation = 0;
+}
+
+// A slot that may be given to another block: free, or clean, unpinned and no header block.
+DMblockSlot* findVictim(DMfileManager& m)
+{
+    for (DMblockSlot* s = m.leastRecent; s; s = s->newer)
+        if (!s->inUse || (!s->dirty && s->pins == 0 && !s->headerFile))
+            return s;
+    return nullptr;
+}
+
+// The slot of a block without moving it in the recency list.
+DMblockSlot* peek(DMfileManager& m, const qfile* file, uint32_t block)
+{
+    for (DMblockSlot* s = bucket(m, block); s; s = s->hashNext)
+        if (s->inUse && s->block == block && s->file == file)
+            return s;
+    return nullptr;
+}
+
+bool hold(DMfileManager& m, DMblockSlot* s, dmtrans& t)
+{
+    if (!t.active)
+        return true;
+    if (s->holder && s->holder != &t) {
+        TRANSsetError(t, errHeldElsewhere, true);
+        return false;
+    }
+    if (!s->holder)
+        DMcacheHold(m, s, t);
+    else if (s->dirty && s->dataFile)
+        s->generation = s->dataFile->generation;
+    return true;
+}
+
+// A block that another active transaction moved to its journal is held by it.
+bool spilledElsewhere(dmdatafile& f, int segment, uint32_t block, dmtrans& t)
+{
+    dmtrans* owner = nullptr;
+    if (!t.active || !f.journal || !f.journal->isSpilled(segment, block, &owner))
+        return false;
+    if (!owner || owner == &t)
+        return false;
+    TRANSsetError(t, errHeldElsewhere, true);
+    return true;
+}
+
+int readError(int e)
+{
+    return e == errClosed ? errNotOpen : e;
+}
+
+bool segmentUsable(dmdatafile& f, int segment)
+{
+    return segment >= 1 && segment <= DMmaxSegments && f.segments[segment].isOpen();
+}
+
+// Reads the whole block into the slot (from the journal when it was spilled there).
+bool readSlot(dmtrans& t, dmdatafile& f, DMblockSlot* s)
+{
+    s->dataFile = &f;
+    s->generation = f.generation;
+    s->partial = 0;
+    s->rangeStart = 0;
+    s->rangeLength = DMblockSize;
+    int e = 0;
+    if (f.journal && f.journal->isSpilled(s->segment, s->block))
+        e = f.journal->readSpilled(s->segment, s->block, s->data);
+    else
+        e = DMioRead(*s->file, s->data, static_cast<int32_t>(s->block) * DMblockSize, DMblockSize, s->segment);
+    if (e) {
+        e = readError(e);
+        s->error = static_cast<int16_t>(e);
+        std::memset(s->data, 0, DMblockSize);
+        TRANSsetError(t, e, true);
+        return false;
+    }
+    s->error = 0;
+    return true;
+}
+
+// Reads the bytes [from, to) of the slot's block into their places.
+int readRange(DMblockSlot* s, int from, int to)
+{
+    if (to <= from)
+        return 0;
+    int32_t position = static_cast<int32_t>(s->block) * DMblockSize + from;
+    return readError(DMioRead(*s->file, s->data + from, position, to - from, s->segment));
+}
+
+// ---- committing and spilling ----
+
+struct fileGroup {
+    dmdatafile* file;
+    std::vector<DMblockSlot*> slots;
+};
+
+fileGroup& groupOf(std::vector<fileGroup>& groups, dmdatafile* f)
+{
+    for (fileGroup& g : groups)
+        if (g.file == f)
+            return g;
+    groups.push_back(fileGroup{f, {}});
+    return groups.back();
+}
+
+void slotFailed(DMblockSlot* s, int e)
+{
+    s->error = static_cast<int16_t>(e);
+    if (s->holder)
+        TRANSsetError(*s->holder, e, true);
+}
+
+// Commits the dirty slots of one data file (and the blocks spilled to its journal) whole.
+bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* t)
+{
+    if (!f.journal)
+        return false;
+    uint32_t oldCounter = f.lastCounter;
+    bool anything = !slots.empty() || f.journal->hasSpilled();
+    if (!anything)
+        return true;
+    if (f.shared)
+        ++f.lastCounter;   // the commit carries the new change counter with it
+    std::vector<DMjournalWrite> writes;
+    writes.reserve(slots.size() + 1);
+    for (DMblockSlot* s : slots) {
+        if (s->headerFile && !DMwriteHeader(*s->headerFile, s->data)) {
+            f.lastCounter = oldCounter;
+            return false;
+        }
+        int start = s->partial ? s->rangeStart : 0;
+        int length = s->partial ? s->rangeLength : DMblockSize;
+        writes.push_back(DMjournalWrite{s->segment, static_cast<int32_t>(s->block) * DMblockSize + start, length,
+                                        s->data + start});
+    }
+    unsigned char counter[4];
+    if (f.shared) {
+        counter[0] = static_cast<unsigned char>(f.lastCounter >> 24);
+        counter[1] = static_cast<unsigned char>(f.lastCounter >> 16);
+        counter[2] = static_cast<unsigned char>(f.lastCounter >> 8);
+        counter[3] = static_cast<unsigned char>(f.lastCounter);
+        writes.push_back(DMjournalWrite{1, 502, 4, counter});
+    }
+    bool pendingBefore = f.recoveryPending;
+    int e = f.journal->commit(writes);
+    if (e) {
+        if (!f.recoveryPending || pendingBefore)
+            f.lastCounter = oldCounter;   // nothing reached the file
+        for (DMblockSlot* s : slots)
+            slotFailed(s, e);
+        if (t)
+            TRANSsetError(*t, e, true);
+        return false;
+    }
+    for (DMblockSlot* s : slots)
+        s->dirty = 0;
+    f.written = true;
+    return true;
+}
+
+}  // namespace
+
+// ---- the cache as a whole ----
+
+int DMcacheCreate(DMfileManager& m, int32_t bytes)
+{
+    int count = bytes / DMcacheSlotBytes;
+    if (count < 1)
+        count = 1;
+    DMblockSlot* slots = new (std::nothrow) DMblockSlot[static_cast<std::size_t>(count)];
+    if (!slots)
+        return 1109;
+    m.slots = slots;
+    m.slotCount = count;
+    DMcacheReset(m);
+    return 0;
+}
+
+void DMcacheFree(DMfileManager& m)
+{
+    delete[] m.slots;
+    m.slots = nullptr;
+    m.slotCount = 0;
+    m.mostRecent = m.leastRecent = nullptr;
+    for (auto& h : m.hash)
+        h = nullptr;
+}
+
+void DMcacheReset(DMfileManager& m)
+{
+    m.mostRecent = m.leastRecent = nullptr;
+    for (auto& h : m.hash)
+        h = nullptr;
+    for (int i = 0; i < m.slotCount; ++i) {
+        DMblockSlot* s = &m.slots[i];
+        unlinkHolder(s);
+        clearHeader(s);
+        s->hashNext = s->hashPrev = nullptr;
+    }
+    // The first slot is the most recently used, the last the least.
+    for (int i = m.slotCount - 1; i >= 0; --i) {
+        DMblockSlot* s = &m.slots[i];
+        s->older = i + 1 < m.slotCount ? &m.slots[i + 1] : nullptr;
+        s->newer = i > 0 ? &m.slots[i - 1] : nullptr;
+    }
+    if (m.slotCount > 0) {
+        m.mostRecent = &m.slots[0];
+        m.leastRecent = &m.slots[m.slotCount - 1];
+    }
+}
+
+bool DMcacheLookup(DMfileManager& m, DMblockSlot*& out, const qfile* file, uint32_t block)
+{
+    out = peek(m, file, block);
+    if (!out)
+        return false;
+    touch(m, out);
+    return true;
+}
+
+bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile& file, int segment,
+                     uint32_t block)
+{
+    out = nullptr;
+    if (m.allocating)
+        return false;
+    m.allocating = true;
+    DMblockSlot* s = findVictim(m);
+    if (!s) {
+        DMcacheFlush(m, nullptr);
+        s = findVictim(m);
+    }
+    m.allocating = false;
+    if (!s) {
+        TRANSsetError(t, errNoSlot, true);
+        return false;
+    }
+    if (s->inUse)
+        DMcacheEvict(m, s);
+    unlinkRecency(m, s);
+    s->inUse = 1;
+    s->file = &file.segments[segment];
+    s->segment = static_cast<uint8_t>(segment);
+    s->block = block;
+    s->dataFile = &file;
+    linkMostRecent(m, s);
+    linkHash(m, s);
+    out = s;
+    return true;
+}
+
+void DMcacheHold(DMfileManager&, DMblockSlot* slot, dmtrans& t)
+{
+    unlinkHolder(slot);
+    slot->holderPrev = nullptr;
+    slot->holderNext = t.heldSlots;
+    if (t.heldSlots)
+        t.heldSlots->holderPrev = slot;
+    t.heldSlots = slot;
+    slot->holder = &t;
+}
+
+void DMcacheEvict(DMfileManager& m, DMblockSlot* slot)
+{
+    unlinkRecency(m, slot);
+    if (slot->inUse)
+        unlinkHash(m, slot);
+    unlinkHolder(slot);
+    clearHeader(slot);
+    linkLeastRecent(m, slot);
+}
+
+void DMcacheDropFile(DMfileManager& m, const qfile* file)
+{
+    for (int i = 0; i < m.slotCount; ++i)
+        if (m.slots[i].inUse && m.slots[i].file == file)
+            DMcacheEvict(m, &m.slots[i]);
+}
+
+bool DMcacheFlush(DMfileManager& m, dmtrans* t)
+{
+    std::vector<fileGroup> groups;
+    bool ok = true;
+    if (t) {
+        for (DMblockSlot* s = t->heldSlots; s; s = s->holderNext)
+            if (s->dirty && !s->error && s->dataFile)
+                groupOf(groups, s->dataFile).slots.push_back(s);
+        for (dmdatafile* f = m.firstFile; f; f = f->next)
+            if (f->journal && f->journal->ownsSpilled(t))
+                groupOf(groups, f);
+    } else {
+        for (int i = 0; i < m.slotCount; ++i) {
+            DMblockSlot* s = &m.slots[i];
+            if (!s->inUse || !s->dirty || s->error || !s->dataFile)
+                continue;
+            dmdatafile& f = *s->dataFile;
+            bool inWork = (s->holder && s->holder->active) || (f.updateOwner && f.updateOwner->active) ||
+                          (f.journal && f.journal->hasSpilled());
+            if (!inWork) {
+                groupOf(groups, &f).slots.push_back(s);
+                continue;
+            }
+            // Work still under way: the block waits in the journal for its transaction's end.
+            if (s->partial) {
+                if (int e = readRange(s, 0, s->rangeStart)) {
+                    slotFailed(s, e);
+                    ok = false;
+                    continue;
+                }
+                if (int e = readRange(s, s->rangeStart + s->rangeLength, DMblockSize)) {
+                    slotFailed(s, e);
+                    ok = false;
+                    continue;
+                }
+                s->partial = 0;
+                s->rangeStart = 0;
+                s->rangeLength = DMblockSize;
+            }
+            if (s->headerFile)
+                DMwriteHeader(*s->headerFile, s->data);
+            dmtrans* owner = s->holder ? s->holder : f.updateOwner;
+            if (int e = f.journal ? f.journal->spill(s->segment, s->block, s->data, owner) : errNotOpen) {
+                slotFailed(s, e);
+                ok = false;
+                continue;
+            }
+            s->dirty = 0;
+        }
+    }
+    for (fileGroup& g : groups)
+        ok = commitFile(*g.file, g.slots, t) && ok;
+    return ok;
+}
+
+bool DMcacheWriteBlock(DMblockSlot* slot)
+{
+    if (!slot->dirty || slot->error)
+        return true;
+    if (!slot->dataFile)
+        return false;
+    return commitFile(*slot->dataFile, {slot}, slot->holder);
+}
+
+void DMcacheRelease(DMfileManager& m, dmtrans& t)
+{
+    DMblockSlot* s = t.heldSlots;
+    while (s) {
+        DMblockSlot* next = s->holderNext;
+        if (s->dirty || s->error) {
+            DMcacheEvict(m, s);
+        } else {
+            s->holder = nullptr;
+            s->headerFile = nullptr;
+            s->holderNext = s->holderPrev = nullptr;
+        }
+        s = next;
+    }
+    t.heldSlots = nullptr;
+    for (dmdatafile* f = m.firstFile; f; f = f->next)
+        if (f->journal && f->journal->ownsSpilled(&t))
+            f->journal->discard();
+}
+
+bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, DMblockSlot* slot)
+{
+    DMblockSlot* extra[3];
+    int count = 0;
+    slot->pins++;
+    const qfile* fp = &file.segments[segment];
+    for (uint32_t b = block + 1; count < 3 && b < file.seg[segment].size; ++b) {
+        if (peek(m, fp, b) || (file.journal && file.journal->isSpilled(segment, b)))
+            break;
+        int saved = t.pendingError;
+        DMblockSlot* s = nullptr;
+        if (!DMcacheAllocate(m, s, t, file, segment, b)) {
+            t.pendingError = saved;
+            break;
+        }
+        s->pins++;
+        extra[count++] = s;
+    }
+    slot->pins--;
+    for (int i = 0; i < count; ++i)
+        extra[i]->pins--;
+    if (count == 0)
+        return false;
+    unsigned char buffer[4 * DMblockSize];
+    std::memset(buffer, 0, sizeof buffer);
+    int32_t length = (count + 1) * DMblockSize;
+    if (DMioRead(file.segments[segment], buffer, static_cast<int32_t>(block) * DMblockSize, length, segment)) {
+        for (int i = 0; i < count; ++i)
+            DMcacheEvict(m, extra[i]);
+        return false;
+    }
+    for (int i = 0; i <= count; ++i) {
+        DMblockSlot* s = i == 0 ? slot : extra[i - 1];
+        std::memcpy(s->data, buffer + i * DMblockSize, DMblockSize);
+        s->dataFile = &file;
+        s->generation = file.generation;
+        s->partial = 0;
+        s->rangeStart = 0;
+        s->rangeLength = DMblockSize;
+        s->error = 0;
+    }
+    return true;
+}
+
+bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, unsigned char*& out,
+                bool reread)
+{
+    out = nullptr;
+    if (!segmentUsable(file, segment)) {
+        TRANSsetError(t, errNotOpen, true);
+        return false;
+    }
+    DMblockSlot* s = nullptr;
+    if (DMcacheLookup(m, s, &file.segments[segment], block)) {
+        out = s->data;
+        if (!hold(m, s, t))
+            return false;
+        if (!reread && s->generation == file.generation && !s->error) {
+            if (!s->partial)
+                return true;
+            if (s->dirty)
+                return DMgetBlockRange(m, t, file, segment, block, 0, DMblockSize, out, false);
+        }
+        return readSlot(t, file, s);
+    }
+    if (spilledElsewhere(file, segment, block, t))
+        return false;
+    if (!DMcacheAllocate(m, s, t, file, segment, block))
+        return false;
+    out = s->data;
+    if (t.active)
+        DMcacheHold(m, s, t);
+    bool spilled = file.journal && file.journal->isSpilled(segment, block);
+    if (!spilled && DMcacheReadAhead(m, t, file, segment, block, s))
+        return true;
+    return readSlot(t, file, s);
+}
+
+bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, int offset,
+                     int length, unsigned char*& out, bool reread)
+{
+    out = nullptr;
+    if (offset < 0 || length < 1 || offset + length > DMblockSize) {
+        TRANSsetError(t, errNotOpen, true);
+        return false;
+    }
+    if (!segmentUsable(file, segment)) {
+        TRANSsetError(t, errNotOpen, true);
+        return false;
+    }
+    bool spilled = file.journal && file.journal->isSpilled(segment, block);
+    DMblockSlot* s = nullptr;
+    if (DMcacheLookup(m, s, &file.segments[segment], block)) {
+        out = s->data;
+        if (!hold(m, s, t))
+            return false;
+        if (!reread && s->generation == file.generation && !s->error) {
+            if (!s->partial)
+                return true;
+            // Grow the held range over the request (and any gap between them), so that a dirty
+            // range never has to be written outside a commit.
+            int from = offset < s->rangeStart ? offset : s->rangeStart;
+            int heldEnd = s->rangeStart + s->rangeLength;
+            int to = offset + length > heldEnd ? offset + length : heldEnd;
+            int e = readRange(s, from, s->rangeStart);
+            if (!e)
+                e = readRange(s, heldEnd, to);
+            if (e) {
+                s->error = static_cast<int16_t>(e);
+                TRANSsetError(t, e, true);
+                return false;
+            }
+            s->rangeStart = static_cast<uint16_t>(from);
+            s->rangeLength = static_cast<uint16_t>(to - from);
+            if (from == 0 && to == DMblockSize)
+                s->partial = 0;
+            return true;
+        }
+    } else {
+        if (spilledElsewhere(file, segment, block, t))
+            return false;
+        if (!DMcacheAllocate(m, s, t, file, segment, block))
+            return false;
+        out = s->data;
+        if (t.active)
+            DMcacheHold(m, s, t);
+    }
+    if (spilled || (offset == 0 && length == DMblockSize))
+        return readSlot(t, file, s);
+    s->dataFile = &file;
+    s->generation = file.generation;
+    s->partial = 1;
+    s->rangeStart = static_cast<uint16_t>(offset);
+    s->rangeLength = static_cast<uint16_t>(length);
+    std::memset(s->data, 0, DMblockSize);
+    if (int e = readRange(s, offset, offset + length)) {
+        s->error = static_cast<int16_t>(e);
+        TRANSsetError(t, e, true);
+        return false;
+    }
+    s->error = 0;
+    return true;
+}
+
+// ---- small operations on a data pointer ----
+
+DMblockSlot* DMslotOf(unsigned char* data)
+{
+    return reinterpret_cast<DMblockSlot*>(data - offsetof(DMblockSlot, data));
+}
+
+void DMpinBlock(unsigned char* data)
+{
+    DMslotOf(data)->pins++;
+}
+
+int DMunpinBlock(unsigned char* data)
+{
+    DMblockSlot* s = DMslotOf(data);
+    if (s->pins > 0)
+        s->pins--;
+    return s->pins;
+}
+
+void DMsetBlockDirty(unsigned char* data)
+{
+    DMslotOf(data)->dirty = 1;
+}
+
+void DMclearBlockDirty(unsigned char* data)
+{
+    DMslotOf(data)->dirty = 0;
+}
+
+void DMclearBlockHeader(unsigned char* data)
+{
+    DMblockSlot* s = DMslotOf(data);
+    s->headerFile = nullptr;
+    s->partial = 0;
+}
+
+void DMsetBlockHeader(unsigned char* data, dmdatafile* file)
+{
+    DMslotOf(data)->headerFile = file;
+}

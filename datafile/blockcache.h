@@ -1,0 +1,118 @@
+// The block cache that every native data file of the process shares.
+//
+// A fixed array of slots, each holding one 512-byte block (or a byte range of one) of one segment
+// file, found through 64 hash chains (block number AND 63) and replaced in least-recently-used
+// order. The cache also carries the transaction discipline:
+// - While a transaction is active, every block it reads or changes is held by it; a block held
+//   by another active transaction is refused (1224).
+// - A changed (dirty) block reaches its data file only through a commit of its data file's
+//   journal (journal.h): the blocks go to the journal, the journal is synced, then they are
+//   written in place and the segment files synced. So a data file holds either all of a
+//   transaction's changes or none, whatever happens to the process.
+// - When every slot is taken, dirty blocks of active transactions are moved to their file's
+//   journal as uncommitted (spilled) and read back from there; dirty blocks that no transaction
+//   holds are committed. Uncommitted changes never reach a data file.
+// - A rollback empties the transaction's dirty slots and forgets its spilled blocks, so the next
+//   read gives the file's bytes.
+// - Each slot remembers the change generation of its data file when it was read; a slot of an
+//   older generation (another process committed meanwhile) is read again.
+// - A slot whose read or write failed keeps its error until it is emptied, so a failed block is
+//   never taken for valid data, and a block whose write failed is never reported as written.
+// Pins and the header tie keep a slot from being replaced while the engine works on it.
+//
+// The engine works on the data pointer that DMgetBlock answers; the small operations at the end
+// reach the slot from it. The cache is process-wide and not locked: the data manager discipline
+// keeps it to one thread at a time.
+#pragma once
+
+#include <cstdint>
+
+class DMfileManager;
+class dmdatafile;
+class dmtrans;
+class qfile;
+
+struct DMblockSlot {
+    uint8_t inUse = 0;
+    uint8_t dirty = 0;
+    uint8_t partial = 0;
+    DMblockSlot* older = nullptr;   // toward the least recently used end
+    DMblockSlot* newer = nullptr;
+    DMblockSlot* holderNext = nullptr;
+    DMblockSlot* holderPrev = nullptr;
+    DMblockSlot* hashNext = nullptr;
+    DMblockSlot* hashPrev = nullptr;
+    dmdatafile* dataFile = nullptr;
+    qfile* file = nullptr;          // the segment file; identifies the block with the number
+    uint8_t segment = 0;
+    uint32_t block = 0;
+    int16_t error = 0;
+    uint16_t pins = 0;
+    uint16_t rangeStart = 0;
+    uint16_t rangeLength = 0;
+    dmtrans* holder = nullptr;
+    dmdatafile* headerFile = nullptr;   // the data file whose header block this is
+    uint32_t generation = 0;
+    unsigned char data[512];
+};
+
+// The size by which the cache's byte budget is divided into slots.
+inline constexpr int DMcacheSlotBytes = 873;
+
+int DMcacheCreate(DMfileManager& m, int32_t bytes);
+void DMcacheFree(DMfileManager& m);
+void DMcacheReset(DMfileManager& m);
+bool DMcacheLookup(DMfileManager& m, DMblockSlot*& out, const qfile* file, uint32_t block);
+bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile& file, int segment,
+                     uint32_t block);
+void DMcacheHold(DMfileManager& m, DMblockSlot* slot, dmtrans& t);
+void DMcacheEvict(DMfileManager& m, DMblockSlot* slot);
+void DMcacheDropFile(DMfileManager& m, const qfile* file);
+// Writes the transaction's dirty blocks (every dirty block without a transaction) through the
+// journals of their data files; false when anything failed (the error is on the transaction).
+bool DMcacheFlush(DMfileManager& m, dmtrans* t);
+// Writes one slot in place (the last step of a journal commit); false on an error.
+bool DMcacheWriteBlock(DMblockSlot* slot);
+void DMcacheRelease(DMfileManager& m, dmtrans& t);
+bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block,
+                      DMblockSlot* slot);
+bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block,
+                unsigned char*& out, bool reread);
+bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block,
+                     int offset, int length, unsigned char*& out, bool reread);
+
+// The slot of a data pointer from DMgetBlock.
+DMblockSlot* DMslotOf(unsigned char* data);
+void DMpinBlock(unsigned char* data);
+int DMunpinBlock(unsigned char* data);
+void DMsetBlockDirty(unsigned char* data);
+void DMclearBlockDirty(unsigned char* data);
+void DMclearBlockHeader(unsigned char* data);
+void DMsetBlockHeader(unsigned char* data, dmdatafile* file);
+
+// Keeps a block pinned while the engine holds its data pointer.
+class DMpinnedBlock {
+public:
+    DMpinnedBlock() = default;
+    explicit DMpinnedBlock(unsigned char* data) : data_(data) { DMpinBlock(data_); }
+    ~DMpinnedBlock() { release(); }
+    DMpinnedBlock(const DMpinnedBlock&) = delete;
+    DMpinnedBlock& operator=(const DMpinnedBlock&) = delete;
+    void reset(unsigned char* data)
+    {
+        release();
+        data_ = data;
+        if (data_)
+            DMpinBlock(data_);
+    }
+    void release()
+    {
+        if (data_)
+            DMunpinBlock(data_);
+        data_ = nullptr;
+    }
+    unsigned char* get() const { return data_; }
+
+private:
+    unsigned char* data_ = nullptr;
+};

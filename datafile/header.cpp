@@ -1,0 +1,437 @@
+// The header block, block allocation, the update lock and the change counter of a data file:
+// see datafile.h.
+#include <cstring>
+#include <new>
+
+#include "core/byteorder.h"
+#include "core/ticks.h"
+#include "datafile/blockcache.h"
+#include "datafile/datafile.h"
+#include "datafile/filemanager.h"
+#include "datafile/io.h"
+#include "datafile/journal.h"
+#include "datafile/services.h"
+#include "datafile/transaction.h"
+
+namespace {
+
+constexpr int errDamaged = 503;
+constexpr int errSegmentMissing = 504;
+constexpr int errFull = 1009;
+constexpr int errInUse = 1028;
+constexpr int errNoMemory = 1109;
+constexpr int errReadOnly = 1593;
+constexpr int growthBlocks = 40;
+
+int lockWaitSeconds = 0;
+
+int entryOffset(int segment)
+{
+    return 80 + 16 * (segment - 1);
+}
+
+// Reads the header fields from the header block; false when they cannot be a header.
+bool decodeHeader(dmdatafile& f, const unsigned char* h)
+{
+    DMsegmentInfo seg[16];
+    int count = 0;
+    for (int i = 1; i <= DMmaxSegments; ++i) {
+        const unsigned char* e = h + entryOffset(i);
+        uint32_t size = BYTEgetLongBE(e);
+        if (size == 0)
+            break;
+        uint32_t highWater = BYTEgetLongBE(e + 4);
+        if (size > DMmaxSegmentBlocks || highWater > size)
+            return false;
+        seg[i].size = size;
+        seg[i].highWater = highWater;
+        seg[i].freeHead = DMdecodeAddress(h[1] != 0, e + 8);
+        count = i;
+    }
+    if (count == 0 || seg[1].highWater == 0)
+        return false;
+    f.mode1 = h[1] != 0;
+    f.generalFree = DMdecodeAddress(f.mode1, h + 36);
+    f.carried = DMdecodeAddress(f.mode1, h + 8);
+    f.sortOrder = DMdecodeAddress(f.mode1, h + 12);
+    f.classRow = DMdecodeAddress(f.mode1, h + 16);
+    f.indexRow = DMdecodeAddress(f.mode1, h + 20);
+    f.indexRoot = DMdecodeAddress(f.mode1, h + 24);
+    f.lockChain = DMdecodeAddress(f.mode1, h + 28);
+    f.freeCount = BYTEgetLongBE(h + 32);
+    f.damaged = h[44];
+    f.segmentCount = count;
+    for (int i = 0; i <= DMmaxSegments; ++i)
+        f.seg[i] = i <= count ? seg[i] : DMsegmentInfo{};
+    return true;
+}
+
+// Takes the head block of a free chain; false when the chain had to be dropped.
+bool takeFromChain(dmdatafile& f, dmtrans& t, dmblockaddr& head, dmblockaddr& out)
+{
+    dmblockaddr a = head.blockOnly();
+    unsigned char* p = nullptr;
+    int saved = t.pendingError;
+    bool readable = DMvalidBlock(f, a.segment, a.block) && DMgetBlock(f.engine, t, f, a.segment, a.block, p, false);
+    if (readable && p[510] == 0) {
+        head = DMdecodeAddress(f.mode1, p + 506);
+        if (f.freeCount > 0)
+            f.freeCount--;
+        f.headerChanged = true;
+        out = a;
+        return true;
+    }
+    // The chain leads to a block in use (or nowhere): drop it; the blocks on it are lost.
+    t.pendingError = saved;
+    head = dmblockaddr{};
+    f.headerChanged = true;
+    DMmarkDamaged(f, &t);
+    return false;
+}
+
+// Grows segment 1 at its end; the number of blocks added, 0 when none could be.
+uint32_t growSegment1(dmdatafile& f, dmtrans& t)
+{
+    uint32_t size = f.seg[1].size;
+    uint32_t n = DMmaxSegmentBlocks - size < growthBlocks ? DMmaxSegmentBlocks - size : growthBlocks;
+    if (n == 0)
+        return 0;
+    unsigned char* buffer = nullptr;
+    for (uint32_t tryBlocks : {n, n > 10 ? 10u : 1u, 1u}) {
+        buffer = new (std::nothrow) unsigned char[tryBlocks * DMblockSize]();
+        if (buffer) {
+            n = tryBlocks;
+            break;
+        }
+    }
+    if (!buffer) {
+        TRANSsetError(t, errNoMemory, false);
+        return 0;
+    }
+    while (n > 0 && DMioWrite(f.segments[1], buffer, static_cast<int32_t>(size * DMblockSize),
+                              static_cast<int32_t>(n * DMblockSize), 1) != 0)
+        --n;
+    delete[] buffer;
+    if (n > 0 && f.shared)
+        DMioSync(f.segments[1], 1);
+    return n;
+}
+
+}  // namespace
+
+void DMsetLockWait(int seconds)
+{
+    lockWaitSeconds = seconds < 0 ? 0 : (seconds > 60 ? 60 : seconds);
+}
+
+int DMlockWait()
+{
+    return lockWaitSeconds;
+}
+
+bool DMvalidBlock(const dmdatafile& f, int segment, uint32_t block)
+{
+    return segment >= 1 && segment <= f.segmentCount && block < f.seg[segment].size &&
+           f.segments[segment].isOpen();
+}
+
+bool DMreadHeader(dmdatafile& f, dmtrans& t, bool force, bool wait)
+{
+    if (!force && !f.headerStale && (!t.active || f.headerReadFor == &t))
+        return true;
+    if (t.active && !DMtakeUpdateLock(f, t, wait))
+        return false;
+    unsigned char* h = nullptr;
+    if (!DMgetBlock(f.engine, t, f, 1, 0, h, false))
+        return false;
+    if (!decodeHeader(f, h)) {
+        TRANSsetError(t, errDamaged, true);
+        return false;
+    }
+    for (int i = f.segmentCount + 1; i <= DMmaxSegments; ++i)
+        if (f.segments[i].isOpen()) {
+            DMcacheDropFile(f.engine, &f.segments[i]);
+            f.segments[i].close();
+        }
+    for (int i = 2; i <= f.segmentCount; ++i)
+        if (!f.segments[i].isOpen()) {
+            if (!f.openSegments()) {
+                TRANSsetError(t, errSegmentMissing, true);
+                return false;
+            }
+            break;
+        }
+    if (t.active) {
+        DMsetBlockHeader(h, &f);
+        f.headerReadFor = &t;
+    }
+    f.headerStale = false;
+    f.headerChanged = f.sizesChanged = false;
+    return true;
+}
+
+bool DMwriteHeader(dmdatafile& f, unsigned char* h)
+{
+    if (f.headerChanged || f.sizesChanged) {
+        DMencodeAddress(f.mode1, f.generalFree, h + 36);
+        BYTEputLongBE(f.freeCount, h + 32);
+        h[44] = f.damaged;
+        for (int i = 1; i <= f.segmentCount; ++i) {
+            unsigned char* e = h + entryOffset(i);
+            BYTEputLongBE(f.seg[i].highWater, e + 4);
+            DMencodeAddress(f.mode1, f.seg[i].freeHead, e + 8);
+        }
+        if (f.sizesChanged) {
+            for (int i = 1; i <= f.segmentCount; ++i)
+                BYTEputLongBE(f.seg[i].size, h + entryOffset(i));
+            for (int i = f.segmentCount + 1; i <= DMmaxSegments; ++i)
+                std::memset(h + entryOffset(i), 0, 16);
+            DMencodeAddress(f.mode1, f.carried, h + 8);
+            DMencodeAddress(f.mode1, f.classRow, h + 16);
+            DMencodeAddress(f.mode1, f.indexRow, h + 20);
+            DMencodeAddress(f.mode1, f.indexRoot, h + 24);
+        }
+    }
+    if (f.shared)
+        BYTEputLongBE(f.lastCounter, h + 502);
+    f.headerChanged = f.sizesChanged = false;
+    return true;
+}
+
+void DMtouchHeader(dmdatafile& f, dmtrans& t)
+{
+    unsigned char* h = nullptr;
+    if (!DMgetBlock(f.engine, t, f, 1, 0, h, false))
+        return;
+    h[510] = h[511] = 0xFF;
+    DMsetBlockDirty(h);
+    if (t.active)
+        DMsetBlockHeader(h, &f);
+}
+
+bool DMallocBlock(dmdatafile& f, dmtrans& t, dmblockaddr& address, unsigned char*& block)
+{
+    address = dmblockaddr{};
+    block = nullptr;
+    if (f.readOnly) {
+        TRANSsetError(t, errReadOnly, false);
+        return false;
+    }
+    if (!DMreadHeader(f, t, false, true))
+        return false;
+    bool found = false;
+    if (f.generalFree.isSet())
+        found = takeFromChain(f, t, f.generalFree, address);
+    for (int s = 1; !found && s <= f.segmentCount; ++s)
+        if (f.seg[s].freeHead.isSet())
+            found = takeFromChain(f, t, f.seg[s].freeHead, address);
+    for (int s = 1; !found && s <= f.segmentCount; ++s) {
+        while (!found && f.seg[s].highWater < f.seg[s].size) {
+            uint32_t b = f.seg[s].highWater++;
+            if (f.freeCount > 0)
+                f.freeCount--;
+            f.headerChanged = true;
+            unsigned char* p = nullptr;
+            if (!DMgetBlock(f.engine, t, f, s, b, p, false))
+                return false;
+            if (p[510] == 0) {
+                address = dmblockaddr{static_cast<uint16_t>(s), 0, b};
+                found = true;
+            } else {
+                DMmarkDamaged(f, &t);
+            }
+        }
+    }
+    if (!found) {
+        uint32_t old = f.seg[1].size;
+        uint32_t n = growSegment1(f, t);
+        if (n == 0) {
+            if (t.pendingError != errNoMemory)
+                TRANSsetError(t, errFull, false);
+            return false;
+        }
+        f.seg[1].highWater = old + 1;
+        f.seg[1].size = old + n;
+        f.freeCount += n - 1;
+        f.headerChanged = f.sizesChanged = true;
+        address = dmblockaddr{1, 0, old};
+    }
+    DMtouchHeader(f, t);
+    if (!DMgetBlock(f.engine, t, f, address.segment, address.block, block, false))
+        return false;
+    std::memset(block, 0, DMblockSize);
+    DMsetBlockDirty(block);
+    return true;
+}
+
+void DMfreeBlock(dmdatafile& f, dmtrans& t, int segment, uint32_t block)
+{
+    int saved = t.pendingError;
+    if (f.readOnly) {
+        TRANSsetError(t, errReadOnly, false);
+        return;
+    }
+    if (!DMreadHeader(f, t, false, true))
+        return;
+    if (segment < 1 || segment > f.segmentCount || block >= f.seg[segment].highWater || (segment == 1 && block == 0))
+        return;
+    unsigned char* p = nullptr;
+    if (!DMgetBlock(f.engine, t, f, segment, block, p, false)) {
+        t.pendingError = saved;
+        return;
+    }
+    if (p[510] == 0)
+        return;
+    std::memset(p, 0, DMblockSize);
+    DMsetBlockDirty(p);
+    DMsegmentInfo& s = f.seg[segment];
+    if (block + 1 == s.highWater) {
+        s.highWater--;
+    } else {
+        DMencodeAddress(f.mode1, s.freeHead, p + 506);
+        s.freeHead = dmblockaddr{static_cast<uint16_t>(segment), 0, block};
+    }
+    f.freeCount++;
+    f.headerChanged = true;
+    DMtouchHeader(f, t);
+}
+
+void DMmarkDamaged(dmdatafile& f, dmtrans* t)
+{
+    if (f.damageMarked || f.readOnly)
+        return;
+    f.damageMarked = true;
+    if (t && t->active) {
+        f.damaged = 1;
+        f.headerChanged = true;
+        DMtouchHeader(f, *t);
+        return;
+    }
+    dmtrans own(&f.engine, f.dataManager, nullptr, nullptr);
+    TRANSbegin(own);
+    if (DMreadHeader(f, own, false, true)) {
+        f.damaged = 1;
+        f.headerChanged = true;
+    }
+    TRANSend(own, true, false, false);
+}
+
+bool DMlockByte(dmdatafile& f, const dmblockaddr& a)
+{
+    if (a.segment < 1 || a.segment > DMmaxSegments || !f.segments[a.segment].isOpen())
+        return false;
+    return f.segments[a.segment].lock(a.block * DMblockSize + a.index, 1);
+}
+
+void DMunlockByte(dmdatafile& f, const dmblockaddr& a)
+{
+    if (a.segment < 1 || a.segment > DMmaxSegments || !f.segments[a.segment].isOpen())
+        return;
+    f.segments[a.segment].unlock(a.block * DMblockSize + a.index, 1);
+}
+
+bool DMtakeUpdateLock(dmdatafile& f, dmtrans& t, bool wait)
+{
+    if (f.updateOwner == &t)
+        return true;
+    if (f.updateOwner) {
+        TRANSsetError(t, errInUse, false);
+        return false;
+    }
+    if (f.shared) {
+        uint32_t start = TIMEticks();
+        bool cursor = false;
+        bool granted = true;
+        while (!f.segments[1].lock(0, 1)) {
+            if (!wait && DMlockWait() == 0) {
+                granted = false;
+                break;
+            }
+            if (!cursor && TIMEsince(start) >= 30) {
+                cursor = true;
+                DMcursor(true);
+            }
+            if (!FILEwaitForRetry()) {
+                granted = false;
+                break;
+            }
+        }
+        if (cursor)
+            DMcursor(false);
+        if (!granted) {
+            TRANSsetError(t, errInUse, false);
+            return false;
+        }
+    }
+    // A commit that a dead process (or a failed write) left in the journal is finished first.
+    if (f.journal && (f.shared || f.recoveryPending || !f.journalChecked)) {
+        f.journalChecked = true;
+        if (int e = f.journal->recover()) {
+            if (f.shared)
+                f.segments[1].unlock(0, 1);
+            TRANSsetError(t, e, true);
+            return false;
+        }
+    }
+    DMcheckChangeCounter(f);
+    f.updateOwner = &t;
+    return true;
+}
+
+void DMreleaseUpdateLock(dmdatafile& f, dmtrans& t, bool flush)
+{
+    if (f.updateOwner != &t)
+        return;
+    if (flush)
+        for (int s = 1; s <= DMmaxSegments; ++s)
+            if (f.segments[s].isOpen())
+                DMioSync(f.segments[s], s);
+    if (f.shared)
+        f.segments[1].unlock(0, 1);
+    f.updateOwner = nullptr;
+    f.headerReadFor = nullptr;
+}
+
+void DMcheckChangeCounter(dmdatafile& f)
+{
+    if (!f.shared || f.updateOwner || f.exclusiveCount > 0)
+        return;
+    unsigned char b[4];
+    if (DMioRead(f.segments[1], b, 502, 4, 1) != 0)
+        return;
+    uint32_t counter = BYTEgetLongBE(b);
+    if (counter != f.lastCounter) {
+        f.lastCounter = counter;
+        f.generation++;
+    }
+}
+
+void DMbumpChangeCounter(dmdatafile& f)
+{
+    f.lastCounter++;
+    unsigned char b[4];
+    BYTEputLongBE(f.lastCounter, b);
+    DMioWrite(f.segments[1], b, 502, 4, 1);
+}
+
+int DMfileStatistics(dmdatafile& f, dmtrans& t, DMfileStats& out)
+{
+    out = DMfileStats{};
+    if (!DMreadHeader(f, t, false, true))
+        return t.pendingError;
+    for (int s = 1; s <= f.segmentCount; ++s)
+        out.totalBlocks += f.seg[s].size;
+    out.freeBlocks = f.freeCount;
+    out.reservedBlocks = 2;
+    for (dmblockaddr start : {f.carried, f.lockChain}) {
+        dmblockaddr a = start;
+        for (uint32_t steps = 0; a.isSet() && steps < out.totalBlocks; ++steps) {
+            unsigned char* p = nullptr;
+            if (!DMvalidBlock(f, a.segment, a.block) || !DMgetBlock(f.engine, t, f, a.segment, a.block, p, false))
+                break;
+            out.reservedBlocks++;
+            a = DMdecodeAddress(f.mode1, p + 506);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+// The data file engine's reads, writes and flushes of segment and journal files.
+//
+// Every byte the engine moves to or from a file goes through these calls, so that a test can
+// make any one of them fail, or end the process at an exact point, through the fault hook. The
+// hook sees each operation before it is done; an answer other than 0 is taken as that
+// operation's error and nothing is done.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class qfile;
+
+enum class DMioOp : uint8_t {
+    read,
+    write,
+    sync,
+    lockTest,   // the check that a shared file supports byte-range locks
+};
+
+// segment is 1 to 15 for a segment file, 0 for the file's journal.
+struct DMioEvent {
+    DMioOp op;
+    int segment;
+    int32_t position;
+    int32_t length;
+};
+
+using DMioHook = std::function<int(const DMioEvent&)>;
+// Tests: an empty hook removes it.
+void DMsetIoHook(DMioHook hook);
+
+int DMioRead(qfile& file, void* buffer, int32_t position, int32_t length, int segment);
+int DMioWrite(qfile& file, const void* buffer, int32_t position, int32_t length, int segment);
+// Flushes the file's buffers to the disk; 0 or the hook's error.
+int DMioSync(qfile& file, int segment);
+// The hook's error for a lock test of a shared file, or 0.
+int DMioLockTestFault(int segment);

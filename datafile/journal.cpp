@@ -1,0 +1,438 @@
+// The journal of a data file: see journal.h.
+#include "datafile/journal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <random>
+#include <unordered_map>
+
+#include "datafile/blockaddr.h"
+#include "datafile/datafile.h"
+#include "datafile/io.h"
+
+namespace {
+
+constexpr int fileHeadSize = 32;
+constexpr int frameHeadSize = 24;
+constexpr int errTooLarge = 1009;
+constexpr unsigned char magic[4] = {'Z', 'V', 'J', '1'};
+
+void put32(uint32_t v, unsigned char* p)
+{
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
+
+uint32_t get32(const unsigned char* p)
+{
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+void put64(uint64_t v, unsigned char* p)
+{
+    put32(static_cast<uint32_t>(v >> 32), p);
+    put32(static_cast<uint32_t>(v), p + 4);
+}
+
+uint64_t get64(const unsigned char* p)
+{
+    return uint64_t{get32(p)} << 32 | get32(p + 4);
+}
+
+// FNV-1a, 64 bits.
+uint64_t hashBytes(uint64_t h, const unsigned char* p, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+uint64_t frameCheck(const unsigned char* head, const unsigned char* data, int32_t length)
+{
+    return hashBytes(hashBytes(0xcbf29ce484222325ULL, head, 16), data, length);
+}
+
+uint64_t chainWith(uint64_t chain, uint64_t check)
+{
+    unsigned char b[8];
+    put64(check, b);
+    return hashBytes(chain ^ 0x9e3779b97f4a7c15ULL, b, 8);
+}
+
+uint64_t newSalt()
+{
+    std::random_device rd;
+    uint64_t s = uint64_t{rd()} << 32 | rd();
+    s ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    s ^= static_cast<uint64_t>(::getpid()) << 17;
+    return s ? s : 1;
+}
+
+uint32_t spillKey(int segment, uint32_t block)
+{
+    return uint32_t(segment) << 24 | (block & 0xFFFFFF);
+}
+
+// A frame to write in place: from the journal, or from memory (write >= 0).
+struct applyItem {
+    uint8_t segment;
+    int32_t position;
+    int32_t length;
+    int64_t dataOffset;
+    int write;
+};
+
+}  // namespace
+
+DMjournal::DMjournal(dmdatafile& file) : file_(file) {}
+
+DMjournal::~DMjournal()
+{
+    close();
+}
+
+bool DMjournal::journalName(strxxx& out) const
+{
+    file_.name(out);
+    if (out.isEmpty())
+        return false;
+    return out.concat(".jnl", 4, STRtagNeutral);
+}
+
+bool DMjournal::isSpilled(int segment, uint32_t block, dmtrans** owner) const
+{
+    if (spilled_.empty())
+        return false;
+    auto it = spilled_.find(spillKey(segment, block));
+    if (it == spilled_.end())
+        return false;
+    if (owner)
+        *owner = it->second.owner;
+    return true;
+}
+
+bool DMjournal::ownsSpilled(const dmtrans* t) const
+{
+    for (const auto& [key, entry] : spilled_)
+        if (entry.owner == t)
+            return true;
+    return false;
+}
+
+int DMjournal::start()
+{
+    if (open_ && end_ >= fileHeadSize)
+        return 0;
+    if (!open_) {
+        str255 name;
+        if (!journalName(name))
+            return 1201;
+        if (int e = jf_.create(name, FILEfolder(), false))
+            return e;
+        open_ = true;
+    } else if (int e = jf_.setSize(0)) {
+        return e;
+    }
+    salt_ = newSalt();
+    chain_ = 0;
+    frames_ = 0;
+    unsigned char head[fileHeadSize] = {};
+    std::memcpy(head, magic, 4);
+    put32(1, head + 4);
+    put64(salt_, head + 8);
+    put32(DMblockSize, head + 16);
+    if (int e = DMioWrite(jf_, head, 0, fileHeadSize, 0))
+        return e;
+    end_ = fileHeadSize;
+    return 0;
+}
+
+int DMjournal::append(char kind, int segment, int32_t position, const unsigned char* data, int32_t length,
+                      int64_t* dataOffset)
+{
+    if (end_ + frameHeadSize + length > INT32_MAX)
+        return errTooLarge;
+    unsigned char frame[frameHeadSize + DMblockSize];
+    frame[0] = static_cast<unsigned char>(kind);
+    frame[1] = static_cast<unsigned char>(segment);
+    frame[2] = static_cast<unsigned char>(length >> 8);
+    frame[3] = static_cast<unsigned char>(length);
+    put32(static_cast<uint32_t>(position), frame + 4);
+    put64(salt_, frame + 8);
+    if (length > 0)
+        std::memcpy(frame + frameHeadSize, data, static_cast<size_t>(length));
+    uint64_t check = frameCheck(frame, frame + frameHeadSize, length);
+    put64(check, frame + 16);
+    if (int e = DMioWrite(jf_, frame, static_cast<int32_t>(end_), frameHeadSize + length, 0))
+        return e;
+    chain_ = chainWith(chain_, check);
+    ++frames_;
+    if (dataOffset)
+        *dataOffset = end_ + frameHeadSize;
+    end_ += frameHeadSize + length;
+    return 0;
+}
+
+int DMjournal::spill(int segment, uint32_t block, const unsigned char* data, dmtrans* owner)
+{
+    if (file_.recoveryPending)
+        return 1010;
+    if (int e = start())
+        return e;
+    int64_t offset = 0;
+    int32_t position = static_cast<int32_t>(block) * DMblockSize;
+    if (int e = append('F', segment, position, data, DMblockSize, &offset))
+        return e;
+    spilled_[spillKey(segment, block)] = spillEntry{offset, owner};
+    spilledFrames_.push_back(frameRef{static_cast<uint8_t>(segment), position, DMblockSize, offset});
+    return 0;
+}
+
+int DMjournal::readSpilled(int segment, uint32_t block, unsigned char* out)
+{
+    auto it = spilled_.find(spillKey(segment, block));
+    if (it == spilled_.end() || !open_)
+        return 1202;
+    return DMioRead(jf_, out, static_cast<int32_t>(it->second.dataOffset), DMblockSize, 0);
+}
+
+int DMjournal::forget(int segment, uint32_t block)
+{
+    auto it = spilled_.find(spillKey(segment, block));
+    if (it == spilled_.end())
+        return 0;
+    spilled_.erase(it);
+    int32_t from = static_cast<int32_t>(block) * DMblockSize;
+    std::erase_if(spilledFrames_, [&](const frameRef& r) {
+        return r.segment == segment && r.position >= from && r.position < from + DMblockSize;
+    });
+    return append('X', segment, from, nullptr, 0, nullptr);
+}
+
+int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
+{
+    if (file_.recoveryPending)
+        return 1010;
+    int e = start();
+    for (size_t i = 0; !e && i < writes.size(); ++i)
+        e = append('F', writes[i].segment, writes[i].position, writes[i].data, writes[i].length, nullptr);
+    if (!e) {
+        unsigned char chain[8];
+        put64(chain_, chain);
+        e = append('C', 0, static_cast<int32_t>(frames_), chain, 8, nullptr);
+    }
+    if (!e)
+        e = DMioSync(jf_, 0);
+    if (e) {
+        reset();
+        return e;
+    }
+    // The commit is on the disk: from here on it reaches the file, now or at the next recovery.
+    std::vector<frameRef> frames = spilledFrames_;
+    int64_t offset = -1;
+    for (size_t i = 0; i < writes.size(); ++i)
+        frames.push_back(frameRef{static_cast<uint8_t>(writes[i].segment), writes[i].position, writes[i].length,
+                                  offset - static_cast<int64_t>(i)});
+    if ((e = applyFrames(frames, &writes)) != 0) {
+        file_.recoveryPending = true;
+        file_.generation++;
+        spilled_.clear();
+        spilledFrames_.clear();
+        if (file_.shared) {
+            // Whoever takes the update lock next finishes it from the file on the disk.
+            jf_.close();
+            open_ = false;
+        }
+        return e;
+    }
+    reset();
+    return 0;
+}
+
+// Writes the frames in place, in order, leaving out whole-block frames that a later one replaces;
+// frames with a negative data offset -1 - i come from writes[i]. Then syncs the segments written.
+int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes)
+{
+    std::unordered_map<uint64_t, size_t> lastWhole;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].length == DMblockSize && frames[i].position % DMblockSize == 0)
+            lastWhole[uint64_t{frames[i].segment} << 32 | uint32_t(frames[i].position)] = i;
+    bool written[16] = {};
+    unsigned char buffer[DMblockSize];
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const frameRef& r = frames[i];
+        if (r.length == DMblockSize && r.position % DMblockSize == 0 &&
+            lastWhole[uint64_t{r.segment} << 32 | uint32_t(r.position)] != i)
+            continue;
+        if (r.segment < 1 || r.segment > DMmaxSegments || !file_.segments[r.segment].isOpen())
+            return 504;
+        const unsigned char* data = nullptr;
+        if (r.dataOffset < 0) {
+            data = (*writes)[static_cast<size_t>(-1 - r.dataOffset)].data;
+        } else {
+            if (int e = DMioRead(jf_, buffer, static_cast<int32_t>(r.dataOffset), r.length, 0))
+                return e;
+            data = buffer;
+        }
+        if (int e = DMioWrite(file_.segments[r.segment], data, r.position, r.length, r.segment))
+            return e;
+        written[r.segment] = true;
+    }
+    for (int s = 1; s <= DMmaxSegments; ++s)
+        if (written[s])
+            if (int e = DMioSync(file_.segments[s], s))
+                return e;
+    return 0;
+}
+
+void DMjournal::discard()
+{
+    if (file_.recoveryPending) {
+        spilled_.clear();
+        spilledFrames_.clear();
+        return;
+    }
+    reset();
+}
+
+void DMjournal::reset()
+{
+    spilled_.clear();
+    spilledFrames_.clear();
+    chain_ = 0;
+    frames_ = 0;
+    end_ = 0;
+    if (!open_)
+        return;
+    if (file_.shared) {
+        jf_.close();
+        open_ = false;
+        str255 name;
+        if (journalName(name))
+            FILEdelete(name, FILEfolder());
+        return;
+    }
+    jf_.setSize(0);
+}
+
+void DMjournal::close()
+{
+    if (file_.recoveryPending) {
+        if (open_)
+            jf_.close();
+        open_ = false;
+        return;
+    }
+    bool wasOpen = open_;
+    if (open_)
+        jf_.close();
+    open_ = false;
+    spilled_.clear();
+    spilledFrames_.clear();
+    end_ = 0;
+    str255 name;
+    if (wasOpen && journalName(name))
+        FILEdelete(name, FILEfolder());
+}
+
+int DMjournal::recover()
+{
+    str255 name;
+    if (!journalName(name))
+        return 0;
+    if (open_ && file_.shared) {
+        // Another process may have finished and replaced it meanwhile: read it by its name.
+        jf_.close();
+        open_ = false;
+    }
+    if (!open_) {
+        if (!FILEexists(name)) {
+            file_.recoveryPending = false;
+            return 0;
+        }
+        if (int e = jf_.openResolvingLink(name, FILEfolder(), file_.readOnly, false))
+            return e;
+        open_ = true;
+    }
+    unsigned char head[fileHeadSize];
+    int32_t count = 0;
+    std::vector<frameRef> committed;
+    if (jf_.readAvailable(head, 0, fileHeadSize, count) == 0 && count == fileHeadSize &&
+        std::memcmp(head, magic, 4) == 0) {
+        uint64_t salt = get64(head + 8);
+        uint64_t chain = 0;
+        uint32_t frames = 0;
+        std::vector<frameRef> pending;
+        int64_t at = fileHeadSize;
+        unsigned char frame[frameHeadSize + DMblockSize];
+        while (at + frameHeadSize <= INT32_MAX) {
+            if (jf_.readAvailable(frame, static_cast<int32_t>(at), frameHeadSize, count) || count < frameHeadSize)
+                break;
+            int32_t length = frame[2] << 8 | frame[3];
+            char kind = static_cast<char>(frame[0]);
+            if (get64(frame + 8) != salt || length > DMblockSize || (kind == 'C' && length != 8))
+                break;
+            if (length > 0 && (jf_.readAvailable(frame + frameHeadSize, static_cast<int32_t>(at) + frameHeadSize, length,
+                                                 count) ||
+                               count < length))
+                break;
+            uint64_t check = frameCheck(frame, frame + frameHeadSize, length);
+            if (check != get64(frame + 16))
+                break;
+            int segment = frame[1];
+            int32_t position = static_cast<int32_t>(get32(frame + 4));
+            if (kind == 'C') {
+                if (get64(frame + frameHeadSize) == chain && get32(frame + 4) == frames)
+                    committed = std::move(pending);
+                break;
+            }
+            if (kind == 'F' && segment >= 1 && segment <= DMmaxSegments && position >= 0) {
+                pending.push_back(frameRef{static_cast<uint8_t>(segment), position, length, at + frameHeadSize});
+            } else if (kind == 'X') {
+                int32_t from = position - position % DMblockSize;
+                std::erase_if(pending, [&](const frameRef& r) {
+                    return r.segment == segment && r.position >= from && r.position < from + DMblockSize;
+                });
+            } else {
+                break;
+            }
+            chain = chainWith(chain, check);
+            ++frames;
+            at += frameHeadSize + length;
+        }
+    }
+    if (!committed.empty()) {
+        if (file_.readOnly)
+            return 503;
+        for (const frameRef& r : committed)
+            if (!file_.segments[r.segment].isOpen() && !file_.openSegmentFile(r.segment))
+                return 504;
+        if (int e = applyFrames(committed, nullptr)) {
+            file_.recoveryPending = true;
+            return e;
+        }
+        file_.generation++;
+    }
+    file_.recoveryPending = false;
+    if (file_.readOnly) {
+        jf_.close();
+        open_ = false;
+        return 0;
+    }
+    // Nothing of it is needed any more.
+    spilled_.clear();
+    spilledFrames_.clear();
+    jf_.close();
+    open_ = false;
+    end_ = 0;
+    FILEdelete(name, FILEfolder());
+    return 0;
+}

@@ -1,0 +1,103 @@
+// The journal of a data file: how a commit reaches the segment files whole or not at all.
+//
+// The journal is a side file, segment 1's name followed by ".jnl". A commit writes every changed
+// block (or byte range) to it as a frame, then a commit frame, syncs it, writes the same bytes in
+// place in the segment files, syncs those, and empties the journal. A crash before the commit
+// frame is on the disk leaves the data file untouched (the frames are thrown away); a crash after
+// it is finished by whoever next opens the file or takes its update lock (the frames are written
+// in place again, which does no harm when they were already). The data file's own format is not
+// changed by any of this.
+//
+// Blocks that an active transaction changed and the cache has no room for go to the journal as
+// frames before the commit frame (spilled); they are read back from there and belong to the
+// commit when it comes, or are dropped with the journal on a rollback.
+//
+// Layout (big-endian): a 32-byte header ("ZVJ1", version 1, an 8-byte salt chosen when the journal
+// is started, 512), then frames of a 24-byte head and data:
+//   0 kind ('F' bytes, 'X' forget earlier frames of the block, 'C' commit), 1 segment,
+//   2 data length, 4 byte position in the segment file (for 'C' the number of frames before it),
+//   8 the salt, 16 a 64-bit check of the head's first 16 bytes and the data.
+// A 'C' frame's 8 data bytes chain the checks of every frame before it, so a commit frame counts
+// only when all its frames reached the disk. Frames of another salt are left over from an older
+// journal and end the scan.
+//
+// Only the owner of the data file's update lock writes the journal (one writer per file). A file
+// opened for sharing closes and deletes its journal after each commit, so that no process keeps a
+// stale one open.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "core/file.h"
+
+class dmdatafile;
+class dmtrans;
+
+// One block or byte range to commit: data from memory.
+struct DMjournalWrite {
+    int segment;
+    int32_t position;
+    int32_t length;
+    const unsigned char* data;
+};
+
+class DMjournal {
+public:
+    explicit DMjournal(dmdatafile& file);
+    ~DMjournal();
+    DMjournal(const DMjournal&) = delete;
+    DMjournal& operator=(const DMjournal&) = delete;
+
+    // Spilled blocks: whether one is held in the journal, and by which transaction.
+    bool isSpilled(int segment, uint32_t block, dmtrans** owner = nullptr) const;
+    bool hasSpilled() const { return !spilled_.empty(); }
+    bool ownsSpilled(const dmtrans* t) const;
+    // Appends an uncommitted frame of a whole block; 0 or an error.
+    int spill(int segment, uint32_t block, const unsigned char* data, dmtrans* owner);
+    int readSpilled(int segment, uint32_t block, unsigned char* out);
+    // The block is now written outside the journal: earlier frames of it must not be replayed.
+    int forget(int segment, uint32_t block);
+
+    // Commits the writes (after the spilled blocks, which they supersede) and writes everything
+    // in place. 0, or an error: before the commit frame was synced nothing reached the file;
+    // after it, the file is finished by the next recovery (recoveryPending is set).
+    int commit(const std::vector<DMjournalWrite>& writes);
+    // Throws the spilled blocks away (a rollback).
+    void discard();
+    // Finishes a commit left in the journal by a crash or a failed write; 0 or an error. With
+    // nothing to finish it does nothing.
+    int recover();
+    // Closes the journal file, deleting it when it holds nothing.
+    void close();
+
+private:
+    struct frameRef {
+        uint8_t segment;
+        int32_t position;
+        int32_t length;
+        int64_t dataOffset;
+    };
+
+    int start();
+    int append(char kind, int segment, int32_t position, const unsigned char* data, int32_t length,
+               int64_t* dataOffset);
+    int applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes);
+    void reset();
+    bool journalName(strxxx& out) const;
+
+    dmdatafile& file_;
+    qfile jf_;
+    bool open_ = false;
+    int64_t end_ = 0;
+    uint64_t salt_ = 0;
+    uint64_t chain_ = 0;
+    uint32_t frames_ = 0;
+    std::vector<frameRef> spilledFrames_;
+    struct spillEntry {
+        int64_t dataOffset;
+        dmtrans* owner;
+    };
+    std::unordered_map<uint32_t, spillEntry> spilled_;
+};

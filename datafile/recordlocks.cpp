@@ -1,0 +1,322 @@
+// Record buffers of file classes and record locks: see records.h.
+//
+// Locks work at two levels. Inside the process, the record buffers of one file class compare
+// their locked addresses: a record that another buffer of the same execution context holds gives
+// 1231 at once, one that another context holds is waited for. Between processes (shared files
+// only) each record has a lock byte in its file class's lock block, (slot x 32 + block) mod 510,
+// locked with a byte-range lock; records whose bytes collide lock each other out, which is
+// accepted. In lock-table mode the keys go to the data file's lock table instead. Byte-range
+// locks die with their process, so a crashed process never leaves a record locked.
+#include <cstring>
+
+#include "core/byteorder.h"
+#include "core/file.h"
+#include "core/threadrec.h"
+#include "datafile/blockcache.h"
+#include "datafile/datafile.h"
+#include "datafile/fileclass.h"
+#include "datafile/locktable.h"
+#include "datafile/records.h"
+#include "datafile/services.h"
+#include "datafile/transaction.h"
+#include "values/rowservices.h"
+
+namespace {
+
+constexpr int errBusy = 1028;
+constexpr int errSameContext = 1231;
+constexpr int errLockTable = 1284;
+
+void linkBuffer(dmfileclass& c, dmbuffer* b)
+{
+    b->classPrev = nullptr;
+    b->classNext = c.buffers;
+    if (c.buffers)
+        c.buffers->classPrev = b;
+    c.buffers = b;
+}
+
+void unlinkBuffer(dmbuffer* b)
+{
+    dmfileclass* c = b->fileClassObject();
+    if (!c)
+        return;
+    if (b->classPrev)
+        b->classPrev->classNext = b->classNext;
+    else if (c->buffers == b)
+        c->buffers = b->classNext;
+    if (b->classNext)
+        b->classNext->classPrev = b->classPrev;
+    b->classNext = b->classPrev = nullptr;
+}
+
+// Allocates the file class's lock block on its first lock.
+int ensureLockBlock(dmfileclass& c, dmtrans& t)
+{
+    if (c.lockBlock.isSet())
+        return 0;
+    dmblockaddr a;
+    unsigned char* p = nullptr;
+    if (!DMallocBlock(c.dataFile, t, a, p))
+        return t.pendingError ? t.pendingError : 1009;
+    BYTEputLongBE(static_cast<uint32_t>(c.number), p);
+    p[510] = p[511] = 0xFA;
+    DMsetBlockDirty(p);
+    c.lockBlock = a;
+    c.descriptorChanged = 1;
+    return 0;
+}
+
+}  // namespace
+
+// ---- the file lock ----
+
+uint32_t DMlockByteOf(const dmblockaddr& record)
+{
+    return (uint32_t(record.index) * 32 + record.block) % 510;
+}
+
+int DMlockRecord(dmfileclass& c, dmtrans& t, const dmblockaddr& record, bool keepTableLocked)
+{
+    dmdatafile& f = c.dataFile;
+    if (c.uniqueLocks)
+        return f.lockTable ? f.lockTable->lock(t, record, keepTableLocked) : errLockTable;
+    if (int e = ensureLockBlock(c, t))
+        return e;
+    uint32_t byte = DMlockByteOf(record);
+    auto it = c.lockBytes.find(byte);
+    if (it != c.lockBytes.end()) {
+        it->second++;   // another buffer of this process holds the byte already
+        return 0;
+    }
+    const dmblockaddr& lb = c.lockBlock;
+    if (lb.segment < 1 || lb.segment > DMmaxSegments || !f.segments[lb.segment].isOpen())
+        return errLockTable;
+    if (!f.segments[lb.segment].lock(lb.block * DMblockSize + byte, 1))
+        return errBusy;
+    c.lockBytes[byte] = 1;
+    return 0;
+}
+
+void DMunlockRecord(dmfileclass& c, dmtrans& t, const dmblockaddr& record, bool keepTableLocked)
+{
+    dmdatafile& f = c.dataFile;
+    if (c.uniqueLocks) {
+        if (f.lockTable)
+            f.lockTable->unlock(t, record, keepTableLocked);
+        return;
+    }
+    auto it = c.lockBytes.find(DMlockByteOf(record));
+    if (it == c.lockBytes.end() || --it->second > 0)
+        return;
+    c.lockBytes.erase(it);
+    const dmblockaddr& lb = c.lockBlock;
+    if (lb.segment >= 1 && lb.segment <= DMmaxSegments && f.segments[lb.segment].isOpen())
+        f.segments[lb.segment].unlock(lb.block * DMblockSize + DMlockByteOf(record), 1);
+}
+
+// ---- the record buffer of a file class ----
+
+dmbuffer::dmbuffer(dmfileclass& c, recdef* definition, bool owns, bool copy, int& error)
+    : crb(definition, owns, copy, error)
+{
+    setFileClass(&c);
+    setLocalisation(&c.dataFile.localisation);
+    linkBuffer(c, this);
+    loadedGeneration = c.dataFile.generation;
+    setLoaded(false);
+}
+
+dmbuffer::~dmbuffer()
+{
+    unlockRecord(nullptr);
+    unlinkBuffer(this);
+    setFileClass(nullptr);
+}
+
+void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int32_t length)
+{
+    static const unsigned char empty[2] = {0x00, 0xE0};
+    if (!bytes || length < 2) {
+        bytes = empty;
+        length = 2;
+    }
+    setRowBytes(bytes, length);
+    trimToEnd();
+    setLoaded(true);
+    hasRecord_ = 1;
+    address = at;
+    sequence = static_cast<uint32_t>(getHidden(-1));
+    if (dmfileclass* c = fileClassObject())
+        loadedGeneration = c->dataFile.generation;
+}
+
+void dmbuffer::forgetRecord(dmtrans* t)
+{
+    unlockRecord(t);
+    address = dmblockaddr{};
+    sequence = 0;
+    setLoaded(false);
+}
+
+int dmbuffer::tryLock(dmtrans& t, void* owner, bool recheck)
+{
+    if (lockedAddress.isSet() && lockOwner != owner)
+        return errBusy;
+    dmfileclass* c = fileClassObject();
+    for (dmbuffer* o = c->buffers; o; o = o->classNext)
+        if (o != this && o->lockedAddress.isSet() && o->lockedAddress == address)
+            return o->lockOwner == owner ? errSameContext : errBusy;
+    dmdatafile& f = c->dataFile;
+    if (f.shared) {
+        if (int e = DMlockRecord(*c, t, address, false))
+            return e;
+        if (recheck)
+            DMcheckChangeCounter(f);
+    }
+    bool keep = inSync_ && loadedGeneration == f.generation && !changed_;
+    inSync_ = keep ? 1 : 0;
+    changed_ = 0;
+    lockOwner = owner;
+    lockedAddress = address;
+    return 0;
+}
+
+bool dmbuffer::lockRecord(dmtrans& t, bool wait, bool recheck)
+{
+    if (!fileClassObject() || !address.isSet()) {
+        unlockRecord(&t);
+        return true;
+    }
+    void* owner = t.context;
+    if (lockedAddress.isSet() && lockedAddress == address && lockOwner == owner)
+        return t.pendingError == 0;
+    if (lockedAddress.isSet() && lockOwner == owner)
+        unlockRecord(&t);
+    bool cursor = false;
+    for (;;) {
+        int e = tryLock(t, owner, recheck);
+        if (e == 0)
+            break;
+        if (e != errBusy || !wait) {
+            if (cursor)
+                DMcursor(false);
+            TRANSsetError(t, e, false);
+            return false;
+        }
+        if (!cursor) {
+            cursor = true;
+            DMcursor(true);
+        }
+        if (!FILEwaitForRetry()) {
+            DMcursor(false);
+            TRANSsetError(t, errBusy, false);
+            return false;
+        }
+    }
+    if (cursor)
+        DMcursor(false);
+    return t.pendingError == 0;
+}
+
+void dmbuffer::unlockRecord(dmtrans* t)
+{
+    if (!lockedAddress.isSet())
+        return;
+    dmfileclass* c = fileClassObject();
+    if (c && c->dataFile.shared) {
+        dmtrans own(&c->dataFile.engine, c->dataFile.dataManager, nullptr, nullptr);
+        DMunlockRecord(*c, t ? *t : own, lockedAddress, false);
+    }
+    lockedAddress = dmblockaddr{};
+    lockOwner = nullptr;
+}
+
+// ---- services for the rows layer ----
+
+namespace {
+
+dmbuffer* bufferOf(crb& b)
+{
+    return dynamic_cast<dmbuffer*>(&b);
+}
+
+bool storeExternal(crb& b, const unsigned char* bytes, int32_t length, unsigned char addr[4])
+{
+    dmbuffer* d = bufferOf(b);
+    if (!d || !d->transaction || !d->fileClassObject())
+        return false;
+    dmfileclass& c = *d->fileClassObject();
+    dmblockaddr a = DMdecodeAddress(c.dataFile.mode1, addr);
+    int e = a.isSet() ? DMvalueOp(c, DMopUpdate, *d->transaction, a, bytes, length, nullptr, 0, nullptr, true, nullptr)
+                      : DMvalueOp(c, DMopInsert, *d->transaction, a, bytes, length, nullptr, 0, nullptr, false, nullptr);
+    if (e)
+        return false;
+    DMencodeAddress(c.dataFile.mode1, a, addr);
+    return true;
+}
+
+int readExternal(crb& b, const unsigned char addr[4], int32_t maximum, handle& out, bool& incomplete)
+{
+    incomplete = false;
+    dmbuffer* d = bufferOf(b);
+    if (!d || !d->fileClassObject())
+        return 23;
+    dmfileclass& c = *d->fileClassObject();
+    dmtrans own(&c.dataFile.engine, c.dataFile.dataManager, nullptr, nullptr);
+    dmtrans& t = d->transaction ? *d->transaction : own;
+    dmblockaddr a = DMdecodeAddress(c.dataFile.mode1, addr);
+    out.setLength(0);
+    return DMvalueOp(c, DMopRead, t, a, nullptr, maximum, &out, 0, nullptr, false, &incomplete);
+}
+
+void deleteExternal(crb& b, const unsigned char addr[4])
+{
+    dmbuffer* d = bufferOf(b);
+    if (!d || !d->transaction || !d->fileClassObject())
+        return;
+    dmfileclass& c = *d->fileClassObject();
+    dmblockaddr a = DMdecodeAddress(c.dataFile.mode1, addr);
+    if (a.isSet())
+        DMvalueOp(c, DMopDelete, *d->transaction, a, nullptr, 0, nullptr, 0, nullptr, false, nullptr);
+}
+
+// A buffer whose data file moved on since it was read reads its record again.
+void refresh(crb& b)
+{
+    dmbuffer* d = bufferOf(b);
+    if (!d || !d->fileClassObject())
+        return;
+    dmfileclass& c = *d->fileClassObject();
+    if (!d->address.isSet() || d->loadedGeneration == c.dataFile.generation) {
+        d->markInStep();
+        return;
+    }
+    dmtrans own(&c.dataFile.engine, c.dataFile.dataManager, nullptr, nullptr);
+    dmtrans& t = d->transaction && d->transaction->active ? *d->transaction : own;
+    dmblockaddr a = d->address;
+    handle h;
+    if (DMrecordOp(c, DMopRead, t, nullptr, 0, a, DMkindRecord, true, &h) == 0)
+        d->takeRecord(a, h.data(), h.length());
+    else
+        d->forgetRecord(&t);
+}
+
+void leave(crb& b)
+{
+    if (dmbuffer* d = bufferOf(b))
+        unlinkBuffer(d);
+}
+
+}  // namespace
+
+void DMinstallRowServices()
+{
+    CRBfileServices s = CRBfileServicesGet();
+    s.storeExternal = storeExternal;
+    s.readExternal = readExternal;
+    s.deleteExternal = deleteExternal;
+    s.refresh = refresh;
+    s.leave = leave;
+    CRBsetFileServices(s);
+}

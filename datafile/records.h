@@ -1,0 +1,119 @@
+// Records of file classes: data blocks, stored pieces, the four record operations, values
+// stored apart from their records, and record locks.
+//
+// Data block (bytes 510/511 = 0x81), big-endian:
+//   0 owner file class number, 4 next and 8 previous block of its free-space chain,
+//   12 word: bits 0-10 slot count n, bits 11-15 free-space class,
+//   14 the slot offsets (slot i's at 12 + 2i); slot contents grow down from 510, slot i lying
+//   from its offset up to slot i-1's (510 for slot 1). A slot of size 0 is empty.
+// Free bytes = offset of slot n (510 when n = 0) - (14 + 2n); the class is free bytes / 32 (0 when
+// n = 510), plus 16 for blocks of values stored apart. A file class keeps one chain per class, so
+// an insert finds room by looking at chain heads only.
+//
+// A record is addressed by its first piece (segment, block, slot). A piece is a flag byte (kind
+// in bits 0-5: 0 record, 1 value stored apart; bit 6 first piece; bit 7 last piece), then the next
+// piece's address unless it is the last, then data. Records below 494 bytes are one piece (at
+// least 4 data bytes); longer ones are pieces of 487 bytes, each in a new block, and a last piece
+// with the rest. A record keeps its address for life: an update grows its last piece or adds
+// pieces behind it.
+//
+// Everything read from a block is checked before it is used (trailer, owner, slot table, piece
+// flags, addresses, chain lengths): a damaged block marks the file class's data damaged and the
+// operation ends with 23 or goes on without it; nothing read from a file can make the engine run
+// out of bounds or loop for ever.
+#pragma once
+
+#include <cstdint>
+
+#include "datafile/blockaddr.h"
+#include "values/crb.h"
+
+class dmfileclass;
+class dmtrans;
+class handle;
+
+enum : int {
+    DMopUpdate = 6,
+    DMopInsert = 7,
+    DMopDelete = 8,
+    DMopRead = 9,
+};
+enum : int {
+    DMkindRecord = 0,
+    DMkindValue = 1,
+};
+inline constexpr int32_t DMonePieceLimit = 494;
+inline constexpr int32_t DMpieceData = 487;
+
+// The record buffer of a file class: a record buffer with the current record's address, its
+// sequence number, the generation it was read at, and the record lock it holds.
+class dmbuffer : public crb {
+public:
+    dmbuffer(dmfileclass& fileClass, recdef* definition, bool owns, bool copy, int& error);
+    ~dmbuffer() override;
+
+    dmfileclass* fileClassObject() const { return fileClass(); }
+    bool hasCurrent() const { return address.isSet(); }
+    // The record read at the address becomes the current one.
+    void takeRecord(const dmblockaddr& at, const unsigned char* bytes, int32_t length);
+    // No current record any more; its lock is released.
+    void forgetRecord(dmtrans* t);
+    // Locks the current record for the transaction's execution context (waiting when asked);
+    // false with 1028 or 1231 on the transaction.
+    bool lockRecord(dmtrans& t, bool wait, bool recheck);
+    void unlockRecord(dmtrans* t);
+    // The buffer agrees with its record again.
+    void markInStep() { inSync_ = 1; }
+
+    dmtrans* transaction = nullptr;
+    dmbuffer* classNext = nullptr;
+    dmbuffer* classPrev = nullptr;
+    dmblockaddr address;
+    uint32_t sequence = 0;
+    uint32_t loadedGeneration = 0;
+    void* lockOwner = nullptr;
+    dmblockaddr lockedAddress;
+
+private:
+    int tryLock(dmtrans& t, void* owner, bool recheck);
+};
+
+// The byte-level operation: 7 inserts the bytes as a new record (address out), 6 rewrites the
+// record at the address, 8 deletes it, 9 appends its bytes to out. 0, 23 (no valid first piece
+// of that kind there), or the transaction's error.
+int DMrecordOp(dmfileclass& fileClass, int op, dmtrans& t, const unsigned char* data, int32_t length,
+               dmblockaddr& address, int kind, bool firstPiece, handle* out);
+// The same on a record buffer's packed row from an offset on (read: into the buffer, or appended
+// to valueBuffer when given).
+int DMrecordOp(int op, dmtrans& t, dmbuffer& buffer, dmblockaddr& address, int kind, int32_t offset, bool firstPiece,
+               handle* valueBuffer);
+// Inserts the buffer's row with the sequence number given (0: the next one).
+int DMinsertRecord(dmtrans& t, dmbuffer& buffer, uint32_t sequence);
+int DMdeleteRecord(dmtrans& t, dmbuffer& buffer, bool wait);
+int DMreadRecord(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, bool wait);
+
+// Where a partial value operation got to: the piece at which the byte position starts.
+struct DMvalueResume {
+    int32_t position = 0;
+    dmblockaddr piece;
+};
+// Operations on values stored apart (kind 1), from a byte offset on. Read (9) appends at most
+// length bytes (0: all) to target, incomplete telling that more follow. Write (6) puts the bytes
+// at the offset, growing the value; with end the value ends after them. Insert (7) stores a new
+// value (address out); delete (8) removes it.
+int DMvalueOp(dmfileclass& fileClass, int op, dmtrans& t, dmblockaddr& value, const unsigned char* source,
+              int32_t length, handle* target, int32_t offset, DMvalueResume* resume, bool end, bool* incomplete);
+// The total data length of a value's pieces; -1 when it cannot be read.
+int32_t DMvalueLength(dmfileclass& fileClass, dmtrans& t, const dmblockaddr& value);
+
+bool DMallocDataBlock(dmfileclass& fileClass, dmtrans& t, int kind, dmblockaddr& address, unsigned char*& block);
+void DMfreeDataBlock(dmfileclass& fileClass, dmtrans& t, const dmblockaddr& address);
+
+// The lock byte of a record in its file class's lock block.
+uint32_t DMlockByteOf(const dmblockaddr& record);
+// The file lock of a record (shared data files): 0, 1028 when another process has it, or an error.
+int DMlockRecord(dmfileclass& fileClass, dmtrans& t, const dmblockaddr& record, bool keepTableLocked);
+void DMunlockRecord(dmfileclass& fileClass, dmtrans& t, const dmblockaddr& record, bool keepTableLocked);
+
+// Registers the record buffer services (values stored apart, keeping in step) with the rows layer.
+void DMinstallRowServices();

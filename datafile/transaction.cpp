@@ -1,0 +1,149 @@
+// Transactions, the storage side: see transaction.h.
+#include "datafile/transaction.h"
+
+#include "datafile/blockcache.h"
+#include "datafile/classlayer.h"
+#include "datafile/datafile.h"
+#include "datafile/fileclass.h"
+#include "datafile/filemanager.h"
+#include "datafile/journal.h"
+#include "datafile/io.h"
+
+namespace {
+
+// Marks the header block changed for every data file whose update has header changes, so that
+// the commit writes it.
+void touchChangedHeaders(dmtrans& t)
+{
+    for (dmdatafile* f = t.engine->firstFile; f; f = f->next)
+        if (f->updateOwner == &t && (f->headerChanged || f->sizesChanged))
+            DMtouchHeader(*f, t);
+}
+
+// The segment that the committed update removed goes for good.
+void finishSegmentRemoval(dmdatafile& f)
+{
+    int n = f.segmentToRemove;
+    f.segmentToRemove = 0;
+    if (n < 2 || n > DMmaxSegments || n <= f.segmentCount || !f.segments[n].isOpen())
+        return;
+    DMcacheDropFile(f.engine, &f.segments[n]);
+    if (f.segments[n].remoteConnection()) {
+        f.segments[n].deleteSegment();
+        f.segments[n].close();
+        return;
+    }
+    str255 name;
+    f.segments[n].getName(name, true);
+    f.segments[n].close();
+    FILEdelete(name, FILEfolder());
+}
+
+// Whether the transaction changed anything of the file, in its blocks or in memory.
+bool changedFile(dmtrans& t, dmdatafile& f)
+{
+    if (f.headerChanged || f.sizesChanged || (f.journal && f.journal->ownsSpilled(&t)))
+        return true;
+    for (DMblockSlot* s = t.heldSlots; s; s = s->holderNext)
+        if (s->dataFile == &f && (s->dirty || s->error))
+            return true;
+    for (dmfileclass* c = f.classes; c; c = c->next)
+        if (c->descriptorChanged || c->structureChanged)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+dmtrans::dmtrans(DMfileManager* engine_, dmresolver* dataManager_, qcontext* context_, dmtrans* parent_)
+    : engine(engine_), dataManager(dataManager_), context(context_), parent(parent_)
+{
+}
+
+dmtrans::~dmtrans()
+{
+    if (active || locking)
+        TRANSend(*this, false, false, false);
+}
+
+int TRANSbegin(dmtrans& t)
+{
+    if (t.pendingError)
+        return t.pendingError;
+    t.active = 1;
+    return 0;
+}
+
+int TRANSsetError(dmtrans& t, int error, bool force)
+{
+    if (error == 27)
+        return error;
+    if (force || (t.pendingError == 0 && error != 0))
+        t.pendingError = error;
+    return error;
+}
+
+int TRANScommit(dmtrans& t, bool flush)
+{
+    if (t.pendingError || !t.engine)
+        return t.pendingError;
+    TRANSwriteDirectory(t);
+    if (t.pendingError)
+        return t.pendingError;
+    touchChangedHeaders(t);
+    if (DMcacheFlush(*t.engine, &t) && flush)
+        TRANSflushFiles(t, false);
+    return t.pendingError;
+}
+
+int TRANSend(dmtrans& t, bool commit, bool keepLocks, bool release)
+{
+    if (t.active && t.engine) {
+        DMfileManager& m = *t.engine;
+        bool committed = false;
+        if (commit && !t.pendingError) {
+            TRANSwriteDirectory(t);
+            if (!t.pendingError) {
+                touchChangedHeaders(t);
+                committed = DMcacheFlush(m, &t) && !t.pendingError;
+            }
+        }
+        for (dmdatafile* f = m.firstFile; f; f = f->next)
+            f->rollingBack = f->updateOwner == &t && !committed && changedFile(t, *f);
+        DMcacheRelease(m, t);
+        for (dmdatafile* f = m.firstFile; f; f = f->next) {
+            if (f->updateOwner != &t)
+                continue;
+            if (committed) {
+                finishSegmentRemoval(*f);
+            } else if (f->rollingBack) {
+                // What the update changed in memory is thrown away with its blocks.
+                f->segmentToRemove = 0;
+                f->headerStale = true;
+                f->headerChanged = f->sizesChanged = false;
+                f->generation++;
+                f->rollingBack = false;
+            }
+            DMreleaseUpdateLock(*f, t, release);
+        }
+        t.active = 0;
+    }
+    if (t.locking && !keepLocks) {
+        TRANSreleaseRecordLocks(t);
+        t.locking = 0;
+    }
+    int e = t.pendingError;
+    t.pendingError = 0;
+    return e;
+}
+
+void TRANSflushFiles(dmtrans& t, bool all)
+{
+    if (!t.engine)
+        return;
+    for (dmdatafile* f = t.engine->firstFile; f; f = f->next)
+        if (all || f->updateOwner == &t)
+            for (int s = 1; s <= DMmaxSegments; ++s)
+                if (f->segments[s].isOpen())
+                    DMioSync(f->segments[s], s);
+}
