@@ -226,69 +226,73 @@ bool writeOwnRow(dmdatafile& f, dmtrans& t, dmbuffer& b, int32_t number, const s
     return true;
 }
 
-// Opens one internal table: its own row is created when the header has none, then read; the
-// file class object of the table and its record buffer are made.
-bool openTable(dmdatafile& f, dmtrans& t, int code, int32_t number, int nameText, uint32_t numberingStart,
-               dmblockaddr& row, dmfileclass*& table, dmbuffer*& buffer)
+// Opens one internal table. Its own row, a row of the file class table like that of every file
+// class, is created when the header has none (the file class table's own row goes into the table
+// it describes, through a temporary class object), then read; the table's file class object and
+// record buffer are made.
+bool openTable(dmdatafile& f, dmtrans& t, int code, int32_t number, int nameText, uint32_t setting, dmblockaddr& row,
+               dmfileclass*& table, dmbuffer*& buffer)
 {
     recdef* definition = nullptr;
+    recdef* rowDefinition = nullptr;
     if (!f.internalDefinition(t, code, definition))
         return false;
+    if (!f.internalDefinition(t, codeClassTable, rowDefinition)) {
+        RECDEFdelete(definition);
+        return false;
+    }
+    auto fail = [&](int error) {
+        RECDEFdelete(definition);
+        RECDEFdelete(rowDefinition);
+        if (error)
+            TRANSsetError(t, error, false);
+        return false;
+    };
     str255 name;
     RESloadString(nameText, name);
-    bool created = false;
     dmfileclass temporary(f, number, name, dmblockaddr{});
+    dmfileclass& rows = code == codeClassTable || !f.classTable ? temporary : *f.classTable;
+    bool created = false;
     int error = 0;
     if (!row.isSet()) {
-        if (f.readOnly) {
-            RECDEFdelete(definition);
-            TRANSsetError(t, errDamaged, false);
-            return false;
-        }
-        dmbuffer writer(temporary, definition, false, true, error);
-        if (error || !writeOwnRow(f, t, writer, number, name, *definition, numberingStart, row)) {
-            RECDEFdelete(definition);
-            TRANSsetError(t, errDamaged, false);
-            return false;
-        }
-        temporary.lastSequence = numberingStart;
+        if (f.readOnly)
+            return fail(errDamaged);
+        dmbuffer writer(rows, rowDefinition, false, true, error);
+        if (error || !writeOwnRow(f, t, writer, number, name, *definition, setting, row))
+            return fail(errDamaged);
         temporary.generation = f.generation;
         f.sizesChanged = f.headerChanged = true;
         DMtouchHeader(f, t);
         created = true;
     }
-    dmbuffer reader(temporary, definition, false, true, error);
-    if (error || DMreadRecord(t, reader, row, false) != 0) {
-        RECDEFdelete(definition);
-        TRANSsetError(t, errDamaged, false);
-        return false;
-    }
-    int32_t classNumber = created ? number : static_cast<int32_t>(reader.sequence);
+    dmbuffer reader(rows, rowDefinition, false, true, error);
+    if (error || DMreadRecord(t, reader, row, false) != 0)
+        return fail(errDamaged);
+    int32_t classNumber = static_cast<int32_t>(reader.sequence);
     dmfileclass* c = nullptr;
-    if (!f.addFileClass(t, c, classNumber, name, row)) {
-        RECDEFdelete(definition);
-        return false;
-    }
-    if (created) {
+    if (!f.addFileClass(t, c, classNumber, name, row))
+        return fail(0);
+    if (created && &rows == &temporary) {
+        // The table's own row went into blocks of the temporary object: the table has them now.
         std::memcpy(c->chains, temporary.chains, sizeof c->chains);
         c->recordCount = temporary.recordCount;
         c->dataBytes = temporary.dataBytes;
         c->longest = temporary.longest;
-        c->dataBlocks = temporary.dataBlocks;
         c->dataBlocksPending = temporary.dataBlocksPending;
-        c->lastSequence = temporary.lastSequence;
-        c->system = 1;
-        c->descriptorChanged = 1;
-    } else {
-        unsigned char* data = nullptr;
-        int32_t length = 0;
-        if (fldval* v = reader.getFieldVal(5, false))
-            v->getRaw(data, length);
-        DMreadDescriptor(*c, data, length);
-        c->system = 1;
     }
+    unsigned char* data = nullptr;
+    int32_t length = 0;
+    if (fldval* v = reader.getFieldVal(5, false))
+        v->getRaw(data, length);
+    if (!created)
+        DMreadDescriptor(*c, data, length);
+    else
+        c->lastSequence = setting;
+    c->system = 1;
     c->generation = f.generation;
+    c->descriptorChanged = created ? 1 : 0;
     table = c;
+    RECDEFdelete(rowDefinition);
     buffer = new (std::nothrow) dmbuffer(*c, definition, true, false, error);
     if (!buffer) {
         RECDEFdelete(definition);
@@ -432,14 +436,19 @@ bool dmdatafile::openFileClassTable(dmtrans& t)
 bool dmdatafile::openIndexTable(dmtrans& t)
 {
     bool created = !indexRow.isSet();
-    if (!openTable(*this, t, codeIndexTable, 258, 25012, 16640, indexRow, indexTable, indexTableBuffer))
+    if (!openTable(*this, t, codeIndexTable, 258, 25012, 258, indexRow, indexTable, indexTableBuffer))
         return false;
     bool ok = true;
     if (indexRoot.isSet())
         ok = DMattachInternalIndex(*this, t);
     ok = ok && DMreadyInternalTables(*this, t);
-    if (ok && created)
-        ok = DMcreateInternalIndexes(*this, t) && DMwriteClass(*classTable, t) && DMwriteClass(*indexTable, t);
+    if (ok && created) {
+        ok = DMcreateInternalIndexes(*this, t);
+        // Indexes made from here on are numbered above the internal ones.
+        indexTable->lastSequence = 16640;
+        indexTable->descriptorChanged = 1;
+        ok = ok && DMwriteClass(*classTable, t) && DMwriteClass(*indexTable, t);
+    }
     if (!ok)
         TRANSsetError(t, errDamaged, false);
     return ok;
