@@ -1,0 +1,298 @@
+// The block cache: slots and replacement, holding by transactions, rollback, byte ranges,
+// read-ahead, the change generation, spilling to the journal and failed writes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/byteorder.h"
+#include "datafile/blockcache.h"
+#include "datafile/io.h"
+#include "datafile/journal.h"
+#include "datafile/tests/support.h"
+
+namespace {
+
+class Cache : public DataFileTest {
+protected:
+    // A data file of at least `blocks` blocks in segment 1.
+    dmdatafile* bigFile(uint32_t blocks)
+    {
+        dmdatafile* f = createAndOpen("CACHE.DF1");
+        work w(dm);
+        uint32_t size = 0;
+        EXPECT_EQ(DMextendSegment(*f, w.t, 1, blocks, size), 0);
+        EXPECT_EQ(w.commit(), 0);
+        return f;
+    }
+    std::string onDisk(uint32_t block, int offset = 0, int length = 512)
+    {
+        return readFile(path("CACHE.DF1")).substr(block * 512 + offset, static_cast<size_t>(length));
+    }
+    void writeOnDisk(uint32_t block, int offset, const std::string& bytes)
+    {
+        std::string all = readFile(path("CACHE.DF1"));
+        all.replace(block * 512 + offset, bytes.size(), bytes);
+        writeFile(path("CACHE.DF1"), all);
+    }
+};
+
+TEST_F(Cache, SeventyThreeSlotsOfTheDefaultBudget)
+{
+    EXPECT_EQ(DMfileManagerGet()->slotCount, 73);
+}
+
+TEST_F(Cache, AllSlotsPinnedWritesBackThenFails)
+{
+    dmdatafile* f = bigFile(120);
+    DMfileManager& m = *DMfileManagerGet();
+    dmtrans idle(&m, dm, nullptr, nullptr);   // not begun: the blocks are held by nobody
+    std::vector<unsigned char*> pinned;
+    for (uint32_t b = 20; pinned.size() < static_cast<size_t>(m.slotCount); ++b) {
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(m, idle, *f, 1, b, p, false)) << b;
+        std::memcpy(p, "changed", 7);
+        DMsetBlockDirty(p);
+        DMpinBlock(p);
+        pinned.push_back(p);
+    }
+    unsigned char* p = nullptr;
+    EXPECT_FALSE(DMgetBlock(m, idle, *f, 1, 110, p, false));
+    EXPECT_EQ(idle.pendingError, 1003);
+    EXPECT_EQ(onDisk(20, 0, 7), "changed") << "the dirty blocks were written back first";
+    EXPECT_EQ(onDisk(20 + static_cast<uint32_t>(m.slotCount) - 1, 0, 7), "changed");
+    for (unsigned char* q : pinned)
+        EXPECT_EQ(DMunpinBlock(q), 0);
+    idle.pendingError = 0;
+    EXPECT_TRUE(DMgetBlock(m, idle, *f, 1, 110, p, false)) << "unpinned slots are free again";
+    close(f);
+}
+
+TEST_F(Cache, ABlockHeldByAnotherTransactionIsRefused)
+{
+    dmdatafile* f = bigFile(30);
+    DMfileManager& m = *DMfileManagerGet();
+    work first(dm);
+    work second(dm);
+    unsigned char* p = nullptr;
+    ASSERT_TRUE(DMgetBlock(m, first.t, *f, 1, 25, p, false));
+    EXPECT_FALSE(DMgetBlock(m, second.t, *f, 1, 25, p, false));
+    EXPECT_EQ(second.t.pendingError, 1224);
+    EXPECT_FALSE(DMgetBlockRange(m, second.t, *f, 1, 25, 10, 4, p, false));
+    EXPECT_EQ(first.rollback(), 0);
+    second.t.pendingError = 0;
+    EXPECT_TRUE(DMgetBlock(m, second.t, *f, 1, 25, p, false)) << "free once the first has ended";
+    second.rollback();
+    close(f);
+}
+
+TEST_F(Cache, RollbackGivesTheFileBytesAgain)
+{
+    dmdatafile* f = bigFile(30);
+    DMfileManager& m = *DMfileManagerGet();
+    writeOnDisk(25, 0, "original");
+    {
+        work w(dm);
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, 25, p, true));
+        std::memcpy(p, "modified", 8);
+        DMsetBlockDirty(p);
+        ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, 25, p, false));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 8), "modified") << "the transaction sees its change";
+        EXPECT_EQ(w.rollback(), 0);
+    }
+    work w(dm);
+    unsigned char* p = nullptr;
+    ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, 25, p, false));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 8), "original");
+    EXPECT_EQ(onDisk(25, 0, 8), "original");
+    w.rollback();
+    close(f);
+}
+
+TEST_F(Cache, ARangeGrowsToCoverTheRequest)
+{
+    dmdatafile* f = bigFile(30);
+    DMfileManager& m = *DMfileManagerGet();
+    std::string pattern;
+    for (int i = 0; i < 512; ++i)
+        pattern += static_cast<char>(i * 7);
+    writeOnDisk(26, 0, pattern);
+    work w(dm);
+    unsigned char* p = nullptr;
+    ASSERT_TRUE(DMgetBlockRange(m, w.t, *f, 1, 26, 440, 22, p, false));
+    DMblockSlot* s = DMslotOf(p);
+    EXPECT_TRUE(s->partial);
+    EXPECT_EQ(s->rangeStart, 440);
+    EXPECT_EQ(s->rangeLength, 22);
+    ASSERT_TRUE(DMgetBlockRange(m, w.t, *f, 1, 26, 452, 22, p, false));
+    EXPECT_EQ(s->rangeStart, 440);
+    EXPECT_EQ(s->rangeLength, 34) << "bytes 440 to 473";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(p) + 440, 34), pattern.substr(440, 34));
+
+    // A range apart from the one held takes the gap with it; a changed range is kept.
+    p[445] = 'X';
+    DMsetBlockDirty(p);
+    ASSERT_TRUE(DMgetBlockRange(m, w.t, *f, 1, 26, 10, 4, p, false));
+    EXPECT_EQ(s->rangeStart, 10);
+    EXPECT_EQ(s->rangeLength, 464);
+    EXPECT_EQ(p[445], 'X');
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(p) + 10, 20), pattern.substr(10, 20));
+    // The whole block completes it.
+    ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, 26, p, false));
+    EXPECT_FALSE(s->partial);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 10), pattern.substr(0, 10));
+    EXPECT_EQ(p[445], 'X');
+    ASSERT_EQ(w.commit(), 0);
+    pattern[445] = 'X';
+    EXPECT_EQ(onDisk(26), pattern);
+    close(f);
+}
+
+TEST_F(Cache, ReadAheadStopsAtTheSegmentEnd)
+{
+    dmdatafile* f = bigFile(40);
+    DMfileManager& m = *DMfileManagerGet();
+    work w(dm);
+    ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
+    DMblockSlot* s = nullptr;
+    unsigned char* p = nullptr;
+    ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, 30, p, false));
+    for (uint32_t b : {31u, 32u, 33u})
+        EXPECT_TRUE(DMcacheLookup(m, s, &f->segments[1], b)) << "read ahead: " << b;
+    EXPECT_FALSE(DMcacheLookup(m, s, &f->segments[1], 34));
+    ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, 38, p, false));
+    EXPECT_TRUE(DMcacheLookup(m, s, &f->segments[1], 39));
+    EXPECT_FALSE(DMcacheLookup(m, s, &f->segments[1], 40)) << "beyond the segment";
+    w.rollback();
+    close(f);
+}
+
+TEST_F(Cache, AMovedChangeCounterMakesCachedBlocksStale)
+{
+    ASSERT_EQ(DMcreateDataFile(osText(path("CACHE.DF1")), FILEfolder(), false, false, nullptr), 0);
+    dmdatafile* f = nullptr;
+    ASSERT_EQ(open("CACHE.DF1", f, true), 0);
+    DMfileManager& m = *DMfileManagerGet();
+    {
+        work w(dm);
+        uint32_t size = 0;
+        ASSERT_EQ(DMextendSegment(*f, w.t, 1, 30, size), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    uint32_t counter = f->lastCounter;
+    EXPECT_EQ(BYTEgetLongBE(readFile(path("CACHE.DF1")).data() + 502), counter) << "a commit writes the counter";
+    unsigned char* p = nullptr;
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
+        ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, 25, p, false));
+        w.rollback();
+    }
+    // Another process commits: block 25 and the counter change on the disk.
+    writeOnDisk(25, 0, "from elsewhere");
+    unsigned char c[4];
+    BYTEputLongBE(counter + 1, c);
+    writeOnDisk(0, 502, std::string(reinterpret_cast<char*>(c), 4));
+    work w(dm);
+    ASSERT_TRUE(DMreadHeader(*f, w.t, false, true)) << "the update lock checks the counter";
+    ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, 25, p, false));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 14), "from elsewhere");
+    EXPECT_EQ(f->lastCounter, counter + 1);
+    w.rollback();
+    close(f);
+}
+
+TEST_F(Cache, BlocksBeyondTheCacheWaitInTheJournalUntilTheCommit)
+{
+    dmdatafile* f = bigFile(400);
+    DMfileManager& m = *DMfileManagerGet();
+    auto fill = [&](work& w, char mark) {
+        for (uint32_t b = 100; b < 350; ++b) {
+            unsigned char* p = nullptr;
+            ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, b, p, false)) << b;
+            std::memset(p, mark, 500);
+            BYTEputLongBE(b, p);
+            DMsetBlockDirty(p);
+        }
+    };
+    {
+        work w(dm);
+        fill(w, 'a');
+        EXPECT_TRUE(f->journal->hasSpilled()) << "250 changed blocks do not fit in 73 slots";
+        EXPECT_EQ(onDisk(100, 4, 4), std::string(4, '\0')) << "nothing reaches the file before the commit";
+        for (uint32_t b = 100; b < 350; ++b) {
+            unsigned char* p = nullptr;
+            ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, b, p, false));
+            ASSERT_EQ(BYTEgetLongBE(p), b);
+            ASSERT_EQ(p[4], 'a');
+        }
+        EXPECT_EQ(w.rollback(), 0);
+    }
+    EXPECT_EQ(onDisk(100, 4, 4), std::string(4, '\0')) << "rolled back";
+    EXPECT_FALSE(fileExists(path("CACHE.DF1.jnl")) && readFile(path("CACHE.DF1.jnl")).size() > 32);
+    {
+        work w(dm);
+        fill(w, 'b');
+        ASSERT_EQ(w.commit(), 0);
+    }
+    std::string all = readFile(path("CACHE.DF1"));
+    for (uint32_t b = 100; b < 350; ++b) {
+        ASSERT_EQ(BYTEgetLongBE(all.data() + b * 512), b);
+        ASSERT_EQ(all[b * 512 + 4], 'b');
+    }
+    close(f);
+    EXPECT_FALSE(fileExists(path("CACHE.DF1.jnl"))) << "an empty journal goes with the file";
+}
+
+TEST_F(Cache, AFailedWriteIsNeverTakenForWritten)
+{
+    dmdatafile* f = bigFile(40);
+    DMfileManager& m = *DMfileManagerGet();
+    writeOnDisk(30, 0, "before");
+    // The journal cannot be written: the commit fails and nothing reaches the file.
+    DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::write && e.segment == 0 ? 1208 : 0; });
+    {
+        work w(dm);
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, 30, p, false));
+        std::memcpy(p, "after1", 6);
+        DMsetBlockDirty(p);
+        EXPECT_EQ(w.commit(), 1208);
+    }
+    DMsetIoHook({});
+    EXPECT_EQ(onDisk(30, 0, 6), "before");
+    {
+        work w(dm);
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, 30, p, false));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 6), "before") << "the cache gives the file's bytes";
+        w.rollback();
+    }
+    // The file cannot be written once the journal holds the commit: the error reaches the caller,
+    // and the commit is finished before anyone uses the file again.
+    DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::write && e.segment == 1 ? 1208 : 0; });
+    {
+        work w(dm);
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, 30, p, false));
+        std::memcpy(p, "after2", 6);
+        DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::write && e.segment == 1 ? 1208 : 0; });
+        DMsetBlockDirty(p);
+        EXPECT_EQ(w.commit(), 1208);
+    }
+    DMsetIoHook({});
+    EXPECT_TRUE(f->recoveryPending);
+    {
+        work w(dm);
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
+        ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, 30, p, false));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 6), "after2");
+        EXPECT_EQ(w.rollback(), 0);
+    }
+    EXPECT_EQ(onDisk(30, 0, 6), "after2");
+    EXPECT_FALSE(f->recoveryPending);
+    close(f);
+}
+
+}  // namespace
