@@ -419,8 +419,10 @@ int readPieces(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first, 
         int32_t at = out.length();
         if (out.size() < at + n && !out.setSize(std::max(at + n, 2 * out.size())))
             return errNoMemory;
-        std::memcpy(out.data() + at, piece.p + piece.offset + (piece.last() ? 1 : 5), static_cast<size_t>(n));
-        out.setLength(at + n);
+        if (n > 0) {
+            std::memcpy(out.data() + at, piece.p + piece.offset + (piece.last() ? 1 : 5), static_cast<size_t>(n));
+            out.setLength(at + n);
+        }
         if (piece.last())
             return 0;
         a = nextOf(c, piece);
