@@ -1,6 +1,7 @@
 // Shared key lists in data file blocks: see keylist.h.
 #include "datafile/keylist.h"
 
+#include <climits>
 #include <cstring>
 
 #include "core/byteorder.h"
@@ -64,11 +65,10 @@ bool DMkeyList::reserve(int32_t bytes)
 {
     if (buffer.size() >= bytes)
         return true;
-    int32_t old = buffer.size();
-    if (!buffer.setSizeZeroed(bytes))
+    int32_t grown = buffer.size() > 0 && buffer.size() < INT32_MAX / 2 ? 2 * buffer.size() : bytes;
+    if (!buffer.setSizeZeroed(grown > bytes ? grown : bytes))
         return false;
-    std::memset(buffer.data() + old, 0, static_cast<size_t>(bytes - old));
-    buffer.setLength(bytes);
+    buffer.setLength(buffer.size());
     return true;
 }
 
@@ -108,8 +108,13 @@ int DMkeyList::load(dmtrans&)
         unsigned char* at = buffer.data() + bytesPerBlock * k;
         if ((error = DMioRead(file->segments[blockSegment], at, static_cast<int32_t>(block * 512), 512, blockSegment)))
             break;
-        if (k == 0)
+        if (k == 0) {
             words = uint64_t{BYTEgetLongBE(at)} + 1;
+            if (words > uint64_t{wordsPerBlock} * limit) {
+                error = errDamaged;   // more keys than the file has blocks to hold
+                break;
+            }
+        }
         if (words <= uint64_t{wordsPerBlock} * (k + 1))
             break;
         dmblockaddr next = DMdecodeAddress(file->mode1, at + 506);
