@@ -1,0 +1,241 @@
+// A process killed while it changes a data file: at many points of its work (while changed
+// blocks go to the journal, while the journal is synced, while the blocks are written in place),
+// the file opens again with every committed transaction and nothing of an uncommitted one.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "datafile/io.h"
+#include "datafile/journal.h"
+#include "datafile/tests/support.h"
+
+namespace {
+
+constexpr int recordCount = 100;
+constexpr uint32_t rounds = 6;
+constexpr int insertsPerRound = 3;
+
+int lengthOf(uint32_t generation, int i)
+{
+    return 10 + static_cast<int>((generation * 37 + static_cast<uint32_t>(i) * 13) % 900);
+}
+
+std::string content(uint32_t generation, int i)
+{
+    return recordBytes("g" + std::to_string(generation) + "r" + std::to_string(i), lengthOf(generation, i));
+}
+
+std::string inserted(uint32_t generation, int k)
+{
+    return recordBytes("new" + std::to_string(generation) + "k" + std::to_string(k), 50 + 200 * k);
+}
+
+// Which file operations the killing hook counts.
+enum class counted { all, journalSync, segmentWrite, segmentSync };
+
+bool matches(counted what, const DMioEvent& e)
+{
+    switch (what) {
+    case counted::all: return e.op != DMioOp::read;
+    case counted::journalSync: return e.op == DMioOp::sync && e.segment == 0;
+    case counted::segmentWrite: return e.op == DMioOp::write && e.segment > 0;
+    case counted::segmentSync: return e.op == DMioOp::sync && e.segment > 0;
+    }
+    return false;
+}
+
+class Crash : public DataFileTest {
+protected:
+    void SetUp() override
+    {
+        DataFileTest::SetUp();
+        dmdatafile* f = createAndOpen("CRASH.DF1");
+        ASSERT_NE(f, nullptr);
+        work w(dm);
+        testClass tc = testClass::make(f, w.t, 600);
+        for (int i = 0; i < recordCount; ++i) {
+            dmblockaddr a;
+            ASSERT_EQ(tc.insert(w.t, content(0, i), a), 0);
+            addresses.push_back(a);
+        }
+        ASSERT_EQ(tc.save(w.t), 0);
+        ASSERT_EQ(w.commit(), 0);
+        catalog = tc.catalog;
+        close(f);
+        pristine = readFile(path("CRASH.DF1"));
+    }
+
+    // A child that runs the rounds, telling the parent of each commit; killed at the nth counted
+    // operation (never when n is 0). The last message of a child that finishes is the number of
+    // operations it counted, after the marker 999.
+    int runChild(numberPipe& commits, counted what, uint32_t killAt)
+    {
+        return forkChild([&, what, killAt]() {
+            commits.closeRead();
+            uint32_t seen = 0;
+            DMsetIoHook([&seen, what, killAt](const DMioEvent& e) {
+                if (matches(what, e) && ++seen == killAt)
+                    ::raise(SIGKILL);
+                return 0;
+            });
+            dmdatafile* f = nullptr;
+            if (open("CRASH.DF1", f) != 0)
+                return 3;
+            std::map<uint32_t, std::vector<dmblockaddr>> added;
+            for (uint32_t g = 1; g <= rounds; ++g) {
+                work w(dm);
+                testClass tc = testClass::load(f, w.t, 600, catalog);
+                for (int i = 0; i < recordCount; ++i)
+                    if (tc.update(w.t, addresses[static_cast<size_t>(i)], content(g, i)) != 0)
+                        return 4;
+                for (int k = 0; k < insertsPerRound; ++k) {
+                    dmblockaddr a;
+                    if (tc.insert(w.t, inserted(g, k), a) != 0)
+                        return 5;
+                    added[g].push_back(a);
+                }
+                if (g >= 3)
+                    for (const dmblockaddr& a : added[g - 2])
+                        if (tc.remove(w.t, a) != 0)
+                            return 6;
+                if (tc.save(w.t) != 0 || w.commit() != 0)
+                    return 7;
+                f->removeFileClass(tc.c);
+                commits.send(g);
+            }
+            commits.send(999);
+            commits.send(seen);
+            return 0;
+        });
+    }
+
+    // Runs a child to its end or its death; the last committed round it reported, and the
+    // operations it counted when it finished.
+    uint32_t crashAt(counted what, uint32_t killAt, uint32_t* total = nullptr)
+    {
+        writeFile(path("CRASH.DF1"), pristine);
+        std::remove(path("CRASH.DF1.jnl").c_str());
+        numberPipe commits;
+        int child = runChild(commits, what, killAt);
+        commits.closeWrite();
+        uint32_t acknowledged = 0;
+        uint32_t n = 0;
+        while (commits.receive(n)) {
+            if (n == 999) {
+                if (commits.receive(n) && total)
+                    *total = n;
+                break;
+            }
+            acknowledged = n;
+        }
+        int status = waitChild(child);
+        EXPECT_TRUE(status == 0 || status == 128 + SIGKILL) << "child ended with " << status;
+        return acknowledged;
+    }
+
+    // Opens the file as the next user would and checks that exactly the rounds up to one at or
+    // just after the acknowledged one are in it, whole; then changes it once more.
+    void verify(uint32_t acknowledged, const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        dmdatafile* f = nullptr;
+        ASSERT_EQ(open("CRASH.DF1", f), 0);
+        work w(dm);
+        testClass tc = testClass::load(f, w.t, 600, catalog);
+        ASSERT_NE(tc.c, nullptr);
+        int result = 0;
+        std::string first = tc.read(w.t, addresses[0], result);
+        ASSERT_EQ(result, 0);
+        uint32_t g = static_cast<uint32_t>(std::stoul(first.substr(1, first.find('r') - 1)));
+        EXPECT_TRUE(g == acknowledged || g == acknowledged + 1) << "round " << g << " after " << acknowledged;
+        for (int i = 0; i < recordCount; ++i) {
+            std::string back = tc.read(w.t, addresses[static_cast<size_t>(i)], result);
+            ASSERT_EQ(result, 0) << i;
+            ASSERT_EQ(back, content(g, i)) << "record " << i << " is of round " << g << " like the others";
+        }
+        std::vector<dmblockaddr> found;
+        ASSERT_TRUE(tc.scan(w.t, found));
+        std::set<std::string> present;
+        for (const dmblockaddr& a : found) {
+            std::string back = tc.read(w.t, a, result);
+            ASSERT_EQ(result, 0);
+            if (back.rfind("new", 0) == 0)
+                present.insert(back);
+        }
+        std::set<std::string> expected;
+        for (uint32_t r = g >= 1 ? g - 1 : 0; r <= g; ++r)
+            for (int k = 0; r >= 1 && k < insertsPerRound; ++k)
+                expected.insert(inserted(r, k));
+        EXPECT_EQ(present, expected) << "the records inserted by the last two rounds, and no others";
+        EXPECT_EQ(found.size(), recordCount + expected.size());
+        EXPECT_EQ(f->damaged, 0);
+        // The file takes new work.
+        dmblockaddr a;
+        ASSERT_EQ(tc.insert(w.t, "afterwards", a), 0);
+        ASSERT_EQ(tc.update(w.t, addresses[1], recordBytes("later", 1300)), 0);
+        ASSERT_EQ(w.commit(), 0);
+        close(f);
+    }
+
+    std::vector<dmblockaddr> addresses;
+    dmblockaddr catalog;
+    std::string pristine;
+};
+
+TEST_F(Crash, ACompleteRunCommitsEveryRound)
+{
+    uint32_t total = 0;
+    EXPECT_EQ(crashAt(counted::all, 0, &total), rounds);
+    EXPECT_GT(total, 100u);
+    verify(rounds, "no crash");
+
+    // A round changes more blocks than the cache holds: some wait in the journal.
+    dmdatafile* f = nullptr;
+    ASSERT_EQ(open("CRASH.DF1", f), 0);
+    work w(dm);
+    testClass tc = testClass::load(f, w.t, 600, catalog);
+    for (int i = 0; i < recordCount; ++i)
+        ASSERT_EQ(tc.update(w.t, addresses[static_cast<size_t>(i)], content(7, i)), 0);
+    EXPECT_TRUE(f->journal->hasSpilled());
+    w.rollback();
+    close(f);
+}
+
+TEST_F(Crash, KilledAnywhereTheFileHoldsWholeRoundsOnly)
+{
+    uint32_t total = 0;
+    crashAt(counted::all, 0, &total);
+    ASSERT_GT(total, 20u);
+    for (uint32_t k = 1; k <= 13; ++k) {
+        uint32_t killAt = total * k / 14;
+        uint32_t acknowledged = crashAt(counted::all, killAt);
+        verify(acknowledged, "killed at operation " + std::to_string(killAt) + " of " + std::to_string(total));
+    }
+}
+
+TEST_F(Crash, KilledAtEachStepOfACommit)
+{
+    struct step {
+        counted what;
+        uint32_t nth;
+        const char* name;
+    };
+    // A round's commit syncs the journal once and then writes and syncs the segment.
+    const step steps[] = {
+        {counted::journalSync, 2, "at the journal sync of round 2"},
+        {counted::journalSync, 4, "at the journal sync of round 4"},
+        {counted::segmentWrite, 1, "at the first block written in place"},
+        {counted::segmentWrite, 40, "in the middle of writing in place"},
+        {counted::segmentSync, 3, "at the segment sync of a commit"},
+    };
+    for (const step& s : steps) {
+        uint32_t acknowledged = crashAt(s.what, s.nth);
+        verify(acknowledged, s.name);
+    }
+}
+
+}  // namespace
