@@ -473,9 +473,12 @@ void DMcacheRelease(DMfileManager& m, dmtrans& t)
         s = next;
     }
     t.heldSlots = nullptr;
+    // Blocks read back from the journal may still be cached: they are read again from the file.
     for (dmdatafile* f = m.firstFile; f; f = f->next)
-        if (f->journal && f->journal->ownsSpilled(&t))
+        if (f->journal && f->journal->ownsSpilled(&t)) {
             f->journal->discard();
+            f->generation++;
+        }
 }
 
 bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, DMblockSlot* slot)
