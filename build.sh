@@ -8,7 +8,7 @@ mode=${1:-run}; shift || true
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
           zlib1g-dev libpng-dev libpixman-1-dev libfreetype-dev libfontconfig-dev
-          fonts-liberation2 liblua5.4-dev libcairo2-dev)
+          fonts-liberation2 liblua5.4-dev libcairo2-dev libsqlite3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

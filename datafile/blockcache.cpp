@@ -1,6 +1,7 @@
 // The block cache: see blockcache.h.
 #include "datafile/blockcache.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -227,20 +228,86 @@ void slotFailed(DMblockSlot* s, int e)
         TRANSsetError(*s->holder, e, true);
 }
 
-// Commits the dirty slots of one data file (and the blocks spilled to its journal) whole.
+// Whether a slot's block lies beyond what the last commit made part of its segment.
+bool isFresh(const dmdatafile& f, const DMblockSlot* s)
+{
+    return !s->headerFile && s->segment >= 1 && s->segment <= DMmaxSegments && s->block >= f.committedSize[s->segment];
+}
+
+// Writes slots in place, runs of consecutive whole blocks with one call; 0 or the first error
+// (the failed slots keep it).
+int writeInPlace(dmdatafile& f, std::vector<DMblockSlot*>& slots)
+{
+    std::sort(slots.begin(), slots.end(), [](const DMblockSlot* a, const DMblockSlot* b) {
+        return a->segment != b->segment ? a->segment < b->segment : a->block < b->block;
+    });
+    std::vector<unsigned char> buffer;
+    for (size_t i = 0; i < slots.size();) {
+        DMblockSlot* first = slots[i];
+        size_t j = i + 1;
+        if (!first->partial)
+            while (j < slots.size() && j - i < 256 && !slots[j]->partial && slots[j]->segment == first->segment &&
+                   slots[j]->block == slots[j - 1]->block + 1)
+                ++j;
+        int start = first->partial ? first->rangeStart : 0;
+        int32_t length = first->partial ? first->rangeLength : static_cast<int32_t>((j - i) * DMblockSize);
+        const unsigned char* data = first->data + start;
+        if (j - i > 1) {
+            buffer.resize(static_cast<size_t>(length));
+            for (size_t k = i; k < j; ++k)
+                std::memcpy(buffer.data() + (k - i) * DMblockSize, slots[k]->data, DMblockSize);
+            data = buffer.data();
+        }
+        int32_t position = static_cast<int32_t>(first->block) * DMblockSize + start;
+        if (int e = DMioWrite(f.segments[first->segment], data, position, length, first->segment)) {
+            for (size_t k = i; k < j; ++k)
+                slotFailed(slots[k], e);
+            return e;
+        }
+        for (size_t k = i; k < j; ++k)
+            slots[k]->dirty = 0;
+        f.freshWritten = true;
+        i = j;
+    }
+    return 0;
+}
+
+// Commits the dirty slots of one data file (and the blocks spilled to its journal) whole: blocks
+// beyond the committed segment sizes are written in place and synced, the others go through the
+// journal, whose commit frame makes them all part of the file.
 bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* t)
 {
     if (!f.journal)
         return false;
     uint32_t oldCounter = f.lastCounter;
-    bool anything = !slots.empty() || f.journal->hasSpilled();
+    bool anything = !slots.empty() || f.journal->hasSpilled() || f.freshWritten;
     if (!anything)
         return true;
+    auto fail = [&](int e, const std::vector<DMblockSlot*>& failed) {
+        for (DMblockSlot* s : failed)
+            slotFailed(s, e);
+        if (t)
+            TRANSsetError(*t, e, true);
+        return false;
+    };
+    std::vector<DMblockSlot*> fresh;
+    std::vector<DMblockSlot*> journaled;
+    for (DMblockSlot* s : slots)
+        (isFresh(f, s) ? fresh : journaled).push_back(s);
+    if (int e = writeInPlace(f, fresh))
+        return fail(e, journaled);
+    if (f.freshWritten) {
+        for (int i = 1; i <= DMmaxSegments; ++i)
+            if (f.segments[i].isOpen())
+                if (int e = DMioSync(f.segments[i], i))
+                    return fail(e, journaled);
+        f.freshWritten = false;
+    }
     if (f.shared)
         ++f.lastCounter;   // the commit carries the new change counter with it
     std::vector<DMjournalWrite> writes;
-    writes.reserve(slots.size() + 1);
-    for (DMblockSlot* s : slots) {
+    writes.reserve(journaled.size() + 1);
+    for (DMblockSlot* s : journaled) {
         if (s->headerFile && !DMwriteHeader(*s->headerFile, s->data)) {
             f.lastCounter = oldCounter;
             return false;
@@ -263,14 +330,12 @@ bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* 
     if (e) {
         if (!f.recoveryPending || pendingBefore)
             f.lastCounter = oldCounter;   // nothing reached the file
-        for (DMblockSlot* s : slots)
-            slotFailed(s, e);
-        if (t)
-            TRANSsetError(*t, e, true);
-        return false;
+        return fail(e, journaled);
     }
-    for (DMblockSlot* s : slots)
+    for (DMblockSlot* s : journaled)
         s->dirty = 0;
+    for (int i = 0; i <= DMmaxSegments; ++i)
+        f.committedSize[i] = f.seg[i].size;
     f.written = true;
     return true;
 }
@@ -397,6 +462,7 @@ void DMcacheDropFile(DMfileManager& m, const qfile* file)
 bool DMcacheFlush(DMfileManager& m, dmtrans* t)
 {
     std::vector<fileGroup> groups;
+    std::vector<fileGroup> freshGroups;
     bool ok = true;
     if (t) {
         for (DMblockSlot* s = t->heldSlots; s; s = s->holderNext)
@@ -417,7 +483,12 @@ bool DMcacheFlush(DMfileManager& m, dmtrans* t)
                 groupOf(groups, &f).slots.push_back(s);
                 continue;
             }
-            // Work still under way: the block waits in the journal for its transaction's end.
+            // Work still under way: the block waits for its transaction's end, in place when it
+            // lies beyond the committed file, else in the journal.
+            if (isFresh(f, s)) {
+                groupOf(freshGroups, &f).slots.push_back(s);
+                continue;
+            }
             if (s->partial) {
                 if (int e = readRange(s, 0, s->rangeStart)) {
                     slotFailed(s, e);
@@ -443,6 +514,8 @@ bool DMcacheFlush(DMfileManager& m, dmtrans* t)
             }
             s->dirty = 0;
         }
+        for (fileGroup& g : freshGroups)
+            ok = writeInPlace(*g.file, g.slots) == 0 && ok;
     }
     for (fileGroup& g : groups)
         ok = commitFile(*g.file, g.slots, t) && ok;
@@ -622,6 +695,34 @@ bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment
         return false;
     }
     s->error = 0;
+    return true;
+}
+
+bool DMzeroBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, unsigned char*& out)
+{
+    out = nullptr;
+    if (!segmentUsable(file, segment)) {
+        TRANSsetError(t, errNotOpen, true);
+        return false;
+    }
+    DMblockSlot* s = nullptr;
+    if (DMcacheLookup(m, s, &file.segments[segment], block)) {
+        if (!hold(m, s, t))
+            return false;
+    } else {
+        if (spilledElsewhere(file, segment, block, t) || !DMcacheAllocate(m, s, t, file, segment, block))
+            return false;
+        if (t.active)
+            DMcacheHold(m, s, t);
+    }
+    std::memset(s->data, 0, DMblockSize);
+    s->dataFile = &file;
+    s->generation = file.generation;
+    s->partial = 0;
+    s->rangeStart = 0;
+    s->rangeLength = DMblockSize;
+    s->error = 0;
+    out = s->data;
     return true;
 }
 

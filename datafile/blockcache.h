@@ -81,6 +81,10 @@ bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uin
 bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block,
                      int offset, int length, unsigned char*& out, bool reread);
 
+// A block whose bytes are zeros on the disk because this process just wrote them so (blocks that
+// a segment grew by in the update under way): its slot is filled with zeros without a read.
+bool DMzeroBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, unsigned char*& out);
+
 // The slot of a data pointer from DMgetBlock.
 DMblockSlot* DMslotOf(unsigned char* data);
 void DMpinBlock(unsigned char* data);

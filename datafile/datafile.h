@@ -131,7 +131,13 @@ public:
     bool headerStale = false;      // the fields hold changes that were thrown away: read again
     int segmentToRemove = 0;       // removed by the update in progress; deleted when it commits
     bool journalChecked = false;
-    bool rollingBack = false;      // used while a transaction ends   // a journal left by a crash was looked for
+    bool rollingBack = false;      // used while a transaction ends
+    uint32_t grownFrom = 0;        // blocks of segment 1 written as zeros by the update under way
+    uint32_t grownTo = 0;
+    // The segment sizes of the last committed header. Blocks from there on lie outside the file
+    // for every reader until a commit, so they are written in place at once, not journaled.
+    uint32_t committedSize[16] = {};
+    bool freshWritten = false;     // such blocks were written: they are synced before the commit   // a journal left by a crash was looked for
     bool damageMarked = false;     // once per open
     bool recoveryPending = false;  // a commit reached the journal but not the file
     bool keepSegment1 = false;     // the destructor leaves segment 1 open

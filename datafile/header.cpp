@@ -61,8 +61,10 @@ bool decodeHeader(dmdatafile& f, const unsigned char* h)
     f.freeCount = BYTEgetLongBE(h + 32);
     f.damaged = h[44];
     f.segmentCount = count;
-    for (int i = 0; i <= DMmaxSegments; ++i)
+    for (int i = 0; i <= DMmaxSegments; ++i) {
         f.seg[i] = i <= count ? seg[i] : DMsegmentInfo{};
+        f.committedSize[i] = f.seg[i].size;
+    }
     return true;
 }
 
@@ -167,6 +169,7 @@ bool DMreadHeader(dmdatafile& f, dmtrans& t, bool force, bool wait)
     }
     f.headerStale = false;
     f.headerChanged = f.sizesChanged = false;
+    f.grownFrom = f.grownTo = 0;
     return true;
 }
 
@@ -232,7 +235,8 @@ bool DMallocBlock(dmdatafile& f, dmtrans& t, dmblockaddr& address, unsigned char
                 f.freeCount--;
             f.headerChanged = true;
             unsigned char* p = nullptr;
-            if (!DMgetBlock(f.engine, t, f, s, b, p, false))
+            bool zero = s == 1 && b >= f.grownFrom && b < f.grownTo;
+            if (!(zero ? DMzeroBlock(f.engine, t, f, s, b, p) : DMgetBlock(f.engine, t, f, s, b, p, false)))
                 return false;
             if (p[510] == 0) {
                 address = dmblockaddr{static_cast<uint16_t>(s), 0, b};
@@ -252,12 +256,16 @@ bool DMallocBlock(dmdatafile& f, dmtrans& t, dmblockaddr& address, unsigned char
         }
         f.seg[1].highWater = old + 1;
         f.seg[1].size = old + n;
+        f.grownFrom = old;
+        f.grownTo = old + n;
         f.freeCount += n - 1;
         f.headerChanged = f.sizesChanged = true;
         address = dmblockaddr{1, 0, old};
     }
     DMtouchHeader(f, t);
-    if (!DMgetBlock(f.engine, t, f, address.segment, address.block, block, false))
+    bool zero = address.segment == 1 && address.block >= f.grownFrom && address.block < f.grownTo;
+    if (!(zero ? DMzeroBlock(f.engine, t, f, 1, address.block, block)
+               : DMgetBlock(f.engine, t, f, address.segment, address.block, block, false)))
         return false;
     std::memset(block, 0, DMblockSize);
     DMsetBlockDirty(block);
@@ -390,6 +398,7 @@ void DMreleaseUpdateLock(dmdatafile& f, dmtrans& t, bool flush)
         f.segments[1].unlock(0, 1);
     f.updateOwner = nullptr;
     f.headerReadFor = nullptr;
+    f.grownFrom = f.grownTo = 0;
 }
 
 void DMcheckChangeCounter(dmdatafile& f)

@@ -129,6 +129,8 @@ bool DMjournal::ownsSpilled(const dmtrans* t) const
 
 int DMjournal::start()
 {
+    if (broken_)
+        return broken_;
     if (open_ && end_ >= fileHeadSize)
         return 0;
     if (!open_) {
@@ -149,35 +151,63 @@ int DMjournal::start()
     put32(1, head + 4);
     put64(salt_, head + 8);
     put32(DMblockSize, head + 16);
-    if (int e = DMioWrite(jf_, head, 0, fileHeadSize, 0))
-        return e;
+    pending_.assign(head, head + fileHeadSize);
     end_ = fileHeadSize;
     return 0;
+}
+
+int DMjournal::flushPending()
+{
+    if (broken_)
+        return broken_;
+    if (pending_.empty())
+        return 0;
+    int64_t at = end_ - static_cast<int64_t>(pending_.size());
+    int e = DMioWrite(jf_, pending_.data(), static_cast<int32_t>(at), static_cast<int32_t>(pending_.size()), 0);
+    pending_.clear();
+    if (e)
+        broken_ = e;
+    return e;
+}
+
+int DMjournal::readJournal(unsigned char* out, int64_t offset, int32_t length)
+{
+    int64_t pendingAt = end_ - static_cast<int64_t>(pending_.size());
+    if (offset >= pendingAt && offset + length <= end_) {
+        std::memcpy(out, pending_.data() + (offset - pendingAt), static_cast<size_t>(length));
+        return 0;
+    }
+    if (int e = flushPending())
+        return e;
+    return DMioRead(jf_, out, static_cast<int32_t>(offset), length, 0);
 }
 
 int DMjournal::append(char kind, int segment, int32_t position, const unsigned char* data, int32_t length,
                       int64_t* dataOffset)
 {
+    if (broken_)
+        return broken_;
     if (end_ + frameHeadSize + length > INT32_MAX)
         return errTooLarge;
-    unsigned char frame[frameHeadSize + DMblockSize];
-    frame[0] = static_cast<unsigned char>(kind);
-    frame[1] = static_cast<unsigned char>(segment);
-    frame[2] = static_cast<unsigned char>(length >> 8);
-    frame[3] = static_cast<unsigned char>(length);
-    put32(static_cast<uint32_t>(position), frame + 4);
-    put64(salt_, frame + 8);
+    unsigned char head[frameHeadSize];
+    head[0] = static_cast<unsigned char>(kind);
+    head[1] = static_cast<unsigned char>(segment);
+    head[2] = static_cast<unsigned char>(length >> 8);
+    head[3] = static_cast<unsigned char>(length);
+    put32(static_cast<uint32_t>(position), head + 4);
+    put64(salt_, head + 8);
+    uint64_t check = frameCheck(head, data, length);
+    put64(check, head + 16);
+    pending_.insert(pending_.end(), head, head + frameHeadSize);
     if (length > 0)
-        std::memcpy(frame + frameHeadSize, data, static_cast<size_t>(length));
-    uint64_t check = frameCheck(frame, frame + frameHeadSize, length);
-    put64(check, frame + 16);
-    if (int e = DMioWrite(jf_, frame, static_cast<int32_t>(end_), frameHeadSize + length, 0))
-        return e;
+        pending_.insert(pending_.end(), data, data + length);
     chain_ = chainWith(chain_, check);
     ++frames_;
     if (dataOffset)
         *dataOffset = end_ + frameHeadSize;
     end_ += frameHeadSize + length;
+    if (pending_.size() >= (1u << 20))
+        return flushPending();
     return 0;
 }
 
@@ -201,7 +231,7 @@ int DMjournal::readSpilled(int segment, uint32_t block, unsigned char* out)
     auto it = spilled_.find(spillKey(segment, block));
     if (it == spilled_.end() || !open_)
         return 1202;
-    return DMioRead(jf_, out, static_cast<int32_t>(it->second.dataOffset), DMblockSize, 0);
+    return readJournal(out, it->second.dataOffset, DMblockSize);
 }
 
 int DMjournal::forget(int segment, uint32_t block)
@@ -230,6 +260,8 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
         e = append('C', 0, static_cast<int32_t>(frames_), chain, 8, nullptr);
     }
     if (!e)
+        e = flushPending();
+    if (!e)
         e = DMioSync(jf_, 0);
     if (e) {
         reset();
@@ -257,34 +289,77 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
     return 0;
 }
 
-// Writes the frames in place, in order, leaving out whole-block frames that a later one replaces;
-// frames with a negative data offset -1 - i come from writes[i]. Then syncs the segments written.
+// Writes the frames in place and syncs the segments written. Frames with a negative data offset
+// -1 - i come from writes[i], the others from the journal file. A frame that a later whole-block
+// frame of the same block covers is left out; the frames of one block keep their order; runs of
+// whole blocks that follow each other in a segment are written with one call, gathered from
+// frames that mostly follow each other in the journal too.
 int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes)
 {
+    auto blockKey = [](const frameRef& r) { return uint64_t{r.segment} << 32 | uint32_t(r.position / DMblockSize); };
+    auto whole = [](const frameRef& r) { return r.length == DMblockSize && r.position % DMblockSize == 0; };
     std::unordered_map<uint64_t, size_t> lastWhole;
     for (size_t i = 0; i < frames.size(); ++i)
-        if (frames[i].length == DMblockSize && frames[i].position % DMblockSize == 0)
-            lastWhole[uint64_t{frames[i].segment} << 32 | uint32_t(frames[i].position)] = i;
-    bool written[16] = {};
-    unsigned char buffer[DMblockSize];
+        if (whole(frames[i]))
+            lastWhole[blockKey(frames[i])] = i;
+    std::vector<size_t> order;
+    order.reserve(frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
-        const frameRef& r = frames[i];
-        if (r.length == DMblockSize && r.position % DMblockSize == 0 &&
-            lastWhole[uint64_t{r.segment} << 32 | uint32_t(r.position)] != i)
-            continue;
-        if (r.segment < 1 || r.segment > DMmaxSegments || !file_.segments[r.segment].isOpen())
+        auto it = lastWhole.find(blockKey(frames[i]));
+        if (it == lastWhole.end() || it->second <= i)
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return blockKey(frames[a]) < blockKey(frames[b]); });
+    constexpr size_t runLimit = 256;
+    std::vector<unsigned char> buffer;
+    bool written[16] = {};
+    for (size_t i = 0; i < order.size();) {
+        const frameRef& first = frames[order[i]];
+        if (first.segment < 1 || first.segment > DMmaxSegments || !file_.segments[first.segment].isOpen())
             return 504;
-        const unsigned char* data = nullptr;
-        if (r.dataOffset < 0) {
-            data = (*writes)[static_cast<size_t>(-1 - r.dataOffset)].data;
-        } else {
-            if (int e = DMioRead(jf_, buffer, static_cast<int32_t>(r.dataOffset), r.length, 0))
+        size_t j = i + 1;
+        if (whole(first))
+            while (j < order.size() && j - i < runLimit && whole(frames[order[j]]) &&
+                   frames[order[j]].segment == first.segment &&
+                   frames[order[j]].position == frames[order[j - 1]].position + DMblockSize)
+                ++j;
+        int32_t total = 0;
+        for (size_t k = i; k < j; ++k)
+            total += frames[order[k]].length;
+        buffer.resize(static_cast<size_t>(total));
+        int32_t at = 0;
+        for (size_t k = i; k < j;) {
+            const frameRef& r = frames[order[k]];
+            if (r.dataOffset < 0) {
+                std::memcpy(buffer.data() + at, (*writes)[static_cast<size_t>(-1 - r.dataOffset)].data,
+                            static_cast<size_t>(r.length));
+                at += r.length;
+                ++k;
+                continue;
+            }
+            // Frames lying one after the other in the journal are read with one call.
+            size_t m = k + 1;
+            while (m < j && frames[order[m]].dataOffset ==
+                                frames[order[m - 1]].dataOffset + frames[order[m - 1]].length + frameHeadSize)
+                ++m;
+            int64_t from = r.dataOffset;
+            const frameRef& last = frames[order[m - 1]];
+            int32_t span = static_cast<int32_t>(last.dataOffset + last.length - from);
+            std::vector<unsigned char> raw(static_cast<size_t>(span));
+            if (int e = readJournal(raw.data(), from, span))
                 return e;
-            data = buffer;
+            for (size_t q = k; q < m; ++q) {
+                const frameRef& f = frames[order[q]];
+                std::memcpy(buffer.data() + at, raw.data() + (f.dataOffset - from), static_cast<size_t>(f.length));
+                at += f.length;
+            }
+            k = m;
         }
-        if (int e = DMioWrite(file_.segments[r.segment], data, r.position, r.length, r.segment))
+        if (int e = DMioWrite(file_.segments[first.segment], buffer.data(), first.position, total, first.segment))
             return e;
-        written[r.segment] = true;
+        written[first.segment] = true;
+        i = j;
     }
     for (int s = 1; s <= DMmaxSegments; ++s)
         if (written[s])
@@ -307,6 +382,8 @@ void DMjournal::reset()
 {
     spilled_.clear();
     spilledFrames_.clear();
+    pending_.clear();
+    broken_ = 0;
     chain_ = 0;
     frames_ = 0;
     end_ = 0;
@@ -337,6 +414,8 @@ void DMjournal::close()
     open_ = false;
     spilled_.clear();
     spilledFrames_.clear();
+    pending_.clear();
+    broken_ = 0;
     end_ = 0;
     str255 name;
     if (wasOpen && journalName(name))
@@ -430,6 +509,8 @@ int DMjournal::recover()
     // Nothing of it is needed any more.
     spilled_.clear();
     spilledFrames_.clear();
+    pending_.clear();
+    broken_ = 0;
     jf_.close();
     open_ = false;
     end_ = 0;

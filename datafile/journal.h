@@ -83,6 +83,9 @@ private:
     int start();
     int append(char kind, int segment, int32_t position, const unsigned char* data, int32_t length,
                int64_t* dataOffset);
+    // Writes the frames gathered in memory to the journal file.
+    int flushPending();
+    int readJournal(unsigned char* out, int64_t offset, int32_t length);
     int applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes);
     void reset();
     bool journalName(strxxx& out) const;
@@ -91,6 +94,8 @@ private:
     qfile jf_;
     bool open_ = false;
     int64_t end_ = 0;
+    std::vector<unsigned char> pending_;   // frames not written yet; they start at end_ - size
+    int broken_ = 0;                       // a write of the journal failed: its error
     uint64_t salt_ = 0;
     uint64_t chain_ = 0;
     uint32_t frames_ = 0;

@@ -150,7 +150,7 @@ bool DMsegmentName(const strxxx& segment1, int n, int pass, strxxx& out)
     int digit = endingDigit(segment1);
     out = segment1;
     if (pass == 0) {
-        if (digit < 0)
+        if (digit < 0 || digit >= out.length())
             return false;
         out.chars()[digit] = static_cast<unsigned char>(segmentChar(n));
         return true;

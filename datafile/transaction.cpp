@@ -119,6 +119,7 @@ int TRANSend(dmtrans& t, bool commit, bool keepLocks, bool release)
             } else if (f->rollingBack) {
                 // What the update changed in memory is thrown away with its blocks.
                 f->segmentToRemove = 0;
+                f->freshWritten = false;
                 f->headerStale = true;
                 f->headerChanged = f->sizesChanged = false;
                 f->generation++;

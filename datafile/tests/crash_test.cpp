@@ -138,8 +138,9 @@ protected:
     }
 
     // Opens the file as the next user would and checks that exactly the rounds up to one at or
-    // just after the acknowledged one are in it, whole; then changes it once more.
-    void verify(uint32_t acknowledged, const std::string& what)
+    // just after the acknowledged one are in it, whole (exactly that round when exact is given);
+    // then changes it once more.
+    void verify(uint32_t acknowledged, const std::string& what, int exact = -1)
     {
         SCOPED_TRACE(what);
         dmdatafile* f = nullptr;
@@ -152,6 +153,9 @@ protected:
         ASSERT_EQ(result, 0);
         uint32_t g = static_cast<uint32_t>(std::stoul(first.substr(1, first.find('r') - 1)));
         EXPECT_TRUE(g == acknowledged || g == acknowledged + 1) << "round " << g << " after " << acknowledged;
+        if (exact >= 0) {
+            EXPECT_EQ(g, static_cast<uint32_t>(exact));
+        }
         for (int i = 0; i < recordCount; ++i) {
             std::string back = tc.read(w.t, addresses[static_cast<size_t>(i)], result);
             ASSERT_EQ(result, 0) << i;
@@ -190,7 +194,7 @@ TEST_F(Crash, ACompleteRunCommitsEveryRound)
 {
     uint32_t total = 0;
     EXPECT_EQ(crashAt(counted::all, 0, &total), rounds);
-    EXPECT_GT(total, 100u);
+    EXPECT_GT(total, 20u);
     verify(rounds, "no crash");
 
     // A round changes more blocks than the cache holds: some wait in the journal.
@@ -236,6 +240,71 @@ TEST_F(Crash, KilledAtEachStepOfACommit)
         uint32_t acknowledged = crashAt(s.what, s.nth);
         verify(acknowledged, s.name);
     }
+}
+
+TEST_F(Crash, ATornJournalCountsOnlyWithItsCommitFrame)
+{
+    // The child stops just before the journal of round 2 is synced: the journal is whole, the
+    // file holds round 1 and the new blocks of round 2 that lie beyond it.
+    writeFile(path("CRASH.DF1"), pristine);
+    numberPipe commits;
+    std::string file = path("CRASH.DF1");
+    std::string journal = path("CRASH.DF1.jnl");
+    std::string snapFile = path("SNAP.DF1");
+    std::string snapJournal = path("SNAP.jnl");
+    int child = forkChild([&]() {
+        commits.closeRead();
+        uint32_t syncs = 0;
+        DMsetIoHook([&](const DMioEvent& e) {
+            if (e.op == DMioOp::sync && e.segment == 0 && ++syncs == 2) {
+                writeFile(snapFile, readFile(file));
+                writeFile(snapJournal, readFile(journal));
+                ::raise(SIGKILL);
+            }
+            return 0;
+        });
+        dmdatafile* f = nullptr;
+        if (open("CRASH.DF1", f) != 0)
+            return 3;
+        for (uint32_t g = 1; g <= 2; ++g) {
+            work w(dm);
+            testClass tc = testClass::load(f, w.t, 600, catalog);
+            for (int i = 0; i < recordCount; ++i)
+                tc.update(w.t, addresses[static_cast<size_t>(i)], content(g, i));
+            for (int k = 0; k < insertsPerRound; ++k) {
+                dmblockaddr a;
+                tc.insert(w.t, inserted(g, k), a);
+            }
+            tc.save(w.t);
+            if (w.commit() != 0)
+                return 7;
+            f->removeFileClass(tc.c);
+            commits.send(g);
+        }
+        return 0;
+    });
+    commits.closeWrite();
+    uint32_t acknowledged = 0, n = 0;
+    while (commits.receive(n))
+        acknowledged = n;
+    ASSERT_EQ(waitChild(child), 128 + SIGKILL);
+    ASSERT_EQ(acknowledged, 1u);
+    std::string whole = readFile(snapJournal);
+    std::string before = readFile(snapFile);
+    ASSERT_GT(whole.size(), 1000u);
+    for (size_t cut : {size_t{0}, size_t{31}, size_t{32}, size_t{100}, whole.size() / 3, whole.size() / 2,
+                       whole.size() - 30, whole.size() - 1, whole.size()}) {
+        writeFile(file, before);
+        writeFile(journal, whole.substr(0, cut));
+        verify(1, "journal cut at " + std::to_string(cut) + " of " + std::to_string(whole.size()),
+               cut == whole.size() ? 2 : 1);
+    }
+    // A journal whose frame in the middle was damaged counts for nothing either.
+    writeFile(file, before);
+    std::string damaged = whole;
+    damaged[whole.size() / 2] = static_cast<char>(damaged[whole.size() / 2] ^ 0x5A);
+    writeFile(journal, damaged);
+    verify(1, "a damaged frame", 1);
 }
 
 }  // namespace
