@@ -29,26 +29,27 @@ void DMsetIoHook(DMioHook h)
 int DMioRead(qfile& file, void* buffer, int32_t position, int32_t length, int segment)
 {
     if (int e = fault(DMioOp::read, segment, position, length))
-        return e;
+        return e == DMioSkip ? 0 : e;
     return file.read(buffer, position, length);
 }
 
 int DMioWrite(qfile& file, const void* buffer, int32_t position, int32_t length, int segment)
 {
     if (int e = fault(DMioOp::write, segment, position, length))
-        return e;
+        return e == DMioSkip ? 0 : e;
     return file.write(buffer, position, length);
 }
 
 int DMioSync(qfile& file, int segment)
 {
     if (int e = fault(DMioOp::sync, segment, 0, 0))
-        return e;
+        return e == DMioSkip ? 0 : e;
     file.flush();
     return 0;
 }
 
 int DMioLockTestFault(int segment)
 {
-    return fault(DMioOp::lockTest, segment, 0, 1);
+    int e = fault(DMioOp::lockTest, segment, 0, 1);
+    return e == DMioSkip ? 0 : e;
 }

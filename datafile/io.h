@@ -26,6 +26,10 @@ struct DMioEvent {
     int32_t length;
 };
 
+// The hook's answer that leaves the operation out and reports success (tests that need no
+// durability leave the syncs out).
+inline constexpr int DMioSkip = -1;
+
 using DMioHook = std::function<int(const DMioEvent&)>;
 // Tests: an empty hook removes it.
 void DMsetIoHook(DMioHook hook);

@@ -422,6 +422,58 @@ void DMjournal::close()
         FILEdelete(name, FILEfolder());
 }
 
+// The frames of the journal's commit, when its commit frame and every frame before it are whole
+// and of the journal's salt; none otherwise.
+void DMjournal::scanCommitted(std::vector<frameRef>& committed)
+{
+    committed.clear();
+    unsigned char head[fileHeadSize];
+    int32_t count = 0;
+    if (jf_.readAvailable(head, 0, fileHeadSize, count) != 0 || count != fileHeadSize ||
+        std::memcmp(head, magic, 4) != 0)
+        return;
+    uint64_t salt = get64(head + 8);
+    uint64_t chain = 0;
+    uint32_t frames = 0;
+    std::vector<frameRef> pending;
+    int64_t at = fileHeadSize;
+    unsigned char frame[frameHeadSize + DMblockSize];
+    while (at + frameHeadSize + DMblockSize <= INT32_MAX) {
+        if (jf_.readAvailable(frame, static_cast<int32_t>(at), frameHeadSize, count) || count < frameHeadSize)
+            return;
+        int32_t length = frame[2] << 8 | frame[3];
+        char kind = static_cast<char>(frame[0]);
+        if (get64(frame + 8) != salt || length > DMblockSize || (kind == 'C' && length != 8))
+            return;
+        int32_t dataAt = static_cast<int32_t>(at) + frameHeadSize;
+        if (length > 0 && (jf_.readAvailable(frame + frameHeadSize, dataAt, length, count) || count < length))
+            return;
+        uint64_t check = frameCheck(frame, frame + frameHeadSize, length);
+        if (check != get64(frame + 16))
+            return;
+        int segment = frame[1];
+        int32_t position = static_cast<int32_t>(get32(frame + 4));
+        if (kind == 'C') {
+            if (get64(frame + frameHeadSize) == chain && get32(frame + 4) == frames)
+                committed = std::move(pending);
+            return;
+        }
+        if (kind == 'F' && segment >= 1 && segment <= DMmaxSegments && position >= 0) {
+            pending.push_back(frameRef{static_cast<uint8_t>(segment), position, length, dataAt});
+        } else if (kind == 'X') {
+            int32_t from = position - position % DMblockSize;
+            std::erase_if(pending, [&](const frameRef& r) {
+                return r.segment == segment && r.position >= from && r.position < from + DMblockSize;
+            });
+        } else {
+            return;
+        }
+        chain = chainWith(chain, check);
+        ++frames;
+        at += frameHeadSize + length;
+    }
+}
+
 int DMjournal::recover()
 {
     str255 name;
@@ -441,53 +493,8 @@ int DMjournal::recover()
             return e;
         open_ = true;
     }
-    unsigned char head[fileHeadSize];
-    int32_t count = 0;
     std::vector<frameRef> committed;
-    if (jf_.readAvailable(head, 0, fileHeadSize, count) == 0 && count == fileHeadSize &&
-        std::memcmp(head, magic, 4) == 0) {
-        uint64_t salt = get64(head + 8);
-        uint64_t chain = 0;
-        uint32_t frames = 0;
-        std::vector<frameRef> pending;
-        int64_t at = fileHeadSize;
-        unsigned char frame[frameHeadSize + DMblockSize];
-        while (at + frameHeadSize <= INT32_MAX) {
-            if (jf_.readAvailable(frame, static_cast<int32_t>(at), frameHeadSize, count) || count < frameHeadSize)
-                break;
-            int32_t length = frame[2] << 8 | frame[3];
-            char kind = static_cast<char>(frame[0]);
-            if (get64(frame + 8) != salt || length > DMblockSize || (kind == 'C' && length != 8))
-                break;
-            if (length > 0 && (jf_.readAvailable(frame + frameHeadSize, static_cast<int32_t>(at) + frameHeadSize, length,
-                                                 count) ||
-                               count < length))
-                break;
-            uint64_t check = frameCheck(frame, frame + frameHeadSize, length);
-            if (check != get64(frame + 16))
-                break;
-            int segment = frame[1];
-            int32_t position = static_cast<int32_t>(get32(frame + 4));
-            if (kind == 'C') {
-                if (get64(frame + frameHeadSize) == chain && get32(frame + 4) == frames)
-                    committed = std::move(pending);
-                break;
-            }
-            if (kind == 'F' && segment >= 1 && segment <= DMmaxSegments && position >= 0) {
-                pending.push_back(frameRef{static_cast<uint8_t>(segment), position, length, at + frameHeadSize});
-            } else if (kind == 'X') {
-                int32_t from = position - position % DMblockSize;
-                std::erase_if(pending, [&](const frameRef& r) {
-                    return r.segment == segment && r.position >= from && r.position < from + DMblockSize;
-                });
-            } else {
-                break;
-            }
-            chain = chainWith(chain, check);
-            ++frames;
-            at += frameHeadSize + length;
-        }
-    }
+    scanCommitted(committed);
     if (!committed.empty()) {
         if (file_.readOnly)
             return 503;

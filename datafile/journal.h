@@ -87,6 +87,7 @@ private:
     int flushPending();
     int readJournal(unsigned char* out, int64_t offset, int32_t length);
     int applyFrames(const std::vector<frameRef>& frames, const std::vector<DMjournalWrite>* writes);
+    void scanCommitted(std::vector<frameRef>& committed);
     void reset();
     bool journalName(strxxx& out) const;
 

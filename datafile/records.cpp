@@ -369,16 +369,20 @@ dmblockaddr nextOf(const dmfileclass& c, const pieceAt& piece)
     return DMdecodeAddress(c.dataFile.mode1, piece.p + piece.offset + 1);
 }
 
-// Follows a chain from a piece without changing it; pieces gets its length. 0, 23 or an error.
-int checkChain(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first, int32_t& pieces)
+// Follows a chain of pieces from a piece, calling visit(piece) on each up to the last one. visit
+// answers 0 to go on, -1 to stop there, or an error. 0, 23 when an address holds no piece of the
+// chain (or the chain runs longer than the file has blocks), or the visitor's error.
+template <class Visit>
+int walkChain(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first, Visit visit)
 {
     uint32_t limit = totalBlocks(c.dataFile);
-    pieces = 0;
     for (uint32_t steps = 0; steps < limit; ++steps) {
         pieceAt piece;
         if (int e = readPiece(c, t, a, kind, first, steps > 0, piece))
             return e;
-        ++pieces;
+        int e = visit(piece, a);
+        if (e)
+            return e < 0 ? 0 : e;
         if (piece.last())
             return 0;
         a = nextOf(c, piece);
@@ -386,6 +390,13 @@ int checkChain(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first, 
     }
     markDamaged(c);
     return errNotFound;
+}
+
+// Follows a chain from a piece without changing it; pieces gets its length. 0, 23 or an error.
+int checkChain(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first, int32_t& pieces)
+{
+    pieces = 0;
+    return walkChain(c, t, a, kind, first, [&](const pieceAt&, const dmblockaddr&) { return ++pieces, 0; });
 }
 
 int deletePieces(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first, int64_t& delta)
@@ -410,11 +421,7 @@ int deletePieces(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first
 
 int readPieces(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first, handle& out)
 {
-    uint32_t limit = totalBlocks(c.dataFile);
-    for (uint32_t steps = 0; steps < limit; ++steps) {
-        pieceAt piece;
-        if (int e = readPiece(c, t, a, kind, first, steps > 0, piece))
-            return e;
+    return walkChain(c, t, a, kind, first, [&](const pieceAt& piece, const dmblockaddr&) {
         int32_t n = piece.dataLength();
         int32_t at = out.length();
         if (out.size() < at + n && !out.setSize(std::max(at + n, 2 * out.size())))
@@ -423,13 +430,8 @@ int readPieces(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first, 
             std::memcpy(out.data() + at, piece.p + piece.offset + (piece.last() ? 1 : 5), static_cast<size_t>(n));
             out.setLength(at + n);
         }
-        if (piece.last())
-            return 0;
-        a = nextOf(c, piece);
-        first = false;
-    }
-    markDamaged(c);
-    return errNotFound;
+        return 0;
+    });
 }
 
 // Rewrites a chain from a piece with the data: pieces are refilled in place, the last one grows
@@ -686,27 +688,24 @@ namespace {
 int seekValue(dmfileclass& c, dmtrans& t, const dmblockaddr& value, int32_t offset, DMvalueResume* resume,
               dmblockaddr& piece, int32_t& base, bool& first)
 {
-    piece = value;
+    dmblockaddr from = value;
     base = 0;
-    first = true;
     if (resume && resume->piece.isSet() && offset >= resume->position) {
-        piece = resume->piece;
+        from = resume->piece;
         base = resume->position;
-        first = piece == value;
     }
-    uint32_t limit = totalBlocks(c.dataFile);
-    for (uint32_t steps = 0; steps < limit; ++steps) {
-        pieceAt p;
-        if (int e = readPiece(c, t, piece, DMkindValue, first, steps > 0 || !first, p))
-            return e;
+    first = from == value;
+    piece = from;
+    bool isFirst = first;
+    return walkChain(c, t, from, DMkindValue, first, [&](const pieceAt& p, const dmblockaddr& at) {
+        piece = at;
+        first = isFirst;
+        isFirst = false;
         if (p.last() || offset < base + p.dataLength())
-            return 0;
+            return -1;
         base += p.dataLength();
-        piece = nextOf(c, p);
-        first = false;
-    }
-    markDamaged(c);
-    return errNotFound;
+        return 0;
+    });
 }
 
 }  // namespace
@@ -779,19 +778,10 @@ int32_t DMvalueLength(dmfileclass& c, dmtrans& t, const dmblockaddr& value)
 {
     if (!prepare(c, t, false))
         return -1;
-    uint32_t limit = totalBlocks(c.dataFile);
-    dmblockaddr a = value;
-    bool first = true;
     int64_t total = 0;
-    for (uint32_t steps = 0; steps < limit; ++steps) {
-        pieceAt p;
-        if (readPiece(c, t, a, DMkindValue, first, steps > 0, p))
-            return -1;
+    int e = walkChain(c, t, value, DMkindValue, true, [&](const pieceAt& p, const dmblockaddr&) {
         total += p.dataLength();
-        if (p.last())
-            return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
-        a = nextOf(c, p);
-        first = false;
-    }
-    return -1;
+        return 0;
+    });
+    return e ? -1 : static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
 }

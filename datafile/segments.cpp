@@ -7,6 +7,7 @@
 // the ending appended: ".DF2", or failing that ".OD2", then ".DD2". The rest of the name keeps
 // its case.
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "core/byteorder.h"
@@ -168,6 +169,37 @@ void dmdatafile::name(strxxx& out) const
     segments[1].getName(out, true);
 }
 
+namespace {
+
+// Tries the passes of names for segments 2 to the count: the first pass that opens every one of
+// them wins. open(i, name) answers 0, an error, or 1276, which ends the whole attempt.
+bool openByPasses(dmdatafile& f, const strxxx& base, const std::function<int(int, const strxxx&)>& open)
+{
+    int first = 0;
+    int passes = passesOf(base, first);
+    for (int pass = first; pass < first + passes; ++pass) {
+        bool all = true;
+        for (int i = 2; i <= f.segmentCount && all; ++i) {
+            if (f.segments[i].isOpen())
+                continue;
+            str255 n;
+            DMsegmentName(base, i, pass, n);
+            int e = open(i, n);
+            if (e == errNoLocks) {
+                closeFurther(f);
+                return false;
+            }
+            all = e == 0;
+        }
+        if (all)
+            return true;
+        closeFurther(f);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool dmdatafile::openSegments()
 {
     if (segmentCount <= 1)
@@ -184,27 +216,7 @@ bool dmdatafile::openSegments()
         return openSegmentsByName();
     str255 full;
     name(full);
-    int first = 0;
-    int passes = passesOf(full, first);
-    for (int pass = first; pass < first + passes; ++pass) {
-        bool all = true;
-        for (int i = 2; i <= segmentCount && all; ++i) {
-            if (segments[i].isOpen())
-                continue;
-            str255 n;
-            DMsegmentName(full, i, pass, n);
-            int e = openOne(*this, i, n);
-            if (e == errNoLocks) {
-                closeFurther(*this);
-                return false;
-            }
-            all = e == 0;
-        }
-        if (all)
-            return true;
-        closeFurther(*this);
-    }
-    return false;
+    return openByPasses(*this, full, [this](int i, const strxxx& n) { return openOne(*this, i, n); });
 }
 
 bool dmdatafile::openSegmentsByName()
@@ -219,33 +231,14 @@ bool dmdatafile::openSegmentsByName()
         --cut;
     str255 bare;
     bare.set(full.chars() + cut, full.length() - cut, full.tag());
-    int first = 0;
-    int passes = passesOf(bare, first);
-    for (int pass = first; pass < first + passes; ++pass) {
-        bool all = true;
-        for (int i = 2; i <= segmentCount && all; ++i) {
-            if (segments[i].isOpen())
-                continue;
-            str255 n;
-            DMsegmentName(bare, i, pass, n);
-            // Segment 1's folder first, so that a file of the same name elsewhere is not taken.
-            str255 inFolder;
-            inFolder.set(full.chars(), cut, full.tag());
-            inFolder.concat(n);
-            int e = openOne(*this, i, inFolder);
-            if (e && e != errNoLocks)
-                e = openOne(*this, i, n);
-            if (e == errNoLocks) {
-                closeFurther(*this);
-                return false;
-            }
-            all = e == 0;
-        }
-        if (all)
-            return true;
-        closeFurther(*this);
-    }
-    return false;
+    return openByPasses(*this, bare, [&](int i, const strxxx& n) {
+        // Segment 1's folder first, so that a file of the same name elsewhere is not taken.
+        str255 inFolder;
+        inFolder.set(full.chars(), cut, full.tag());
+        inFolder.concat(n);
+        int e = openOne(*this, i, inFolder);
+        return e && e != errNoLocks ? openOne(*this, i, n) : e;
+    });
 }
 
 bool dmdatafile::openSegmentFile(int n)

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/byteorder.h"
+#include "datafile/io.h"
 #include "datafile/keylist.h"
 #include "datafile/locktable.h"
 #include "datafile/tests/support.h"
@@ -18,6 +19,8 @@ protected:
     void SetUp() override
     {
         DataFileTest::SetUp();
+        // Durability is not what these tests look at: the syncs are left out.
+        DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::sync ? DMioSkip : 0; });
         dmdatafile* f = createAndOpen("GOOD.DF1");
         ASSERT_NE(f, nullptr);
         work w(dm);
