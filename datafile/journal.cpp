@@ -135,10 +135,16 @@ int DMjournal::start()
         return 0;
     if (!open_) {
         str255 name;
-        if (!journalName(name))
+        if (remote()) {
+            // A file on a server keeps its journal in a local temporary file: it holds the blocks
+            // that wait for the commit, but nobody can finish a commit from it after a crash.
+            if (jf_.createTemp() != 0)
+                return 1002;
+        } else if (!journalName(name)) {
             return 1201;
-        if (int e = jf_.create(name, FILEfolder(), false))
+        } else if (int e = jf_.create(name, FILEfolder(), false)) {
             return e;
+        }
         open_ = true;
     } else if (int e = jf_.setSize(0)) {
         return e;
@@ -389,7 +395,7 @@ void DMjournal::reset()
     end_ = 0;
     if (!open_)
         return;
-    if (file_.shared) {
+    if (file_.shared && !remote()) {
         jf_.close();
         open_ = false;
         str255 name;
@@ -408,7 +414,7 @@ void DMjournal::close()
         open_ = false;
         return;
     }
-    bool wasOpen = open_;
+    bool wasOpen = open_ && !remote();
     if (open_)
         jf_.close();
     open_ = false;
@@ -474,10 +480,15 @@ void DMjournal::scanCommitted(std::vector<frameRef>& committed)
     }
 }
 
+bool DMjournal::remote() const
+{
+    return file_.segments[1].remoteConnection() != nullptr;
+}
+
 int DMjournal::recover()
 {
     str255 name;
-    if (!journalName(name))
+    if (remote() || !journalName(name))
         return 0;
     if (open_ && file_.shared) {
         // Another process may have finished and replaced it meanwhile: read it by its name.

@@ -90,6 +90,7 @@ private:
     void scanCommitted(std::vector<frameRef>& committed);
     void reset();
     bool journalName(strxxx& out) const;
+    bool remote() const;
 
     dmdatafile& file_;
     qfile jf_;
