@@ -15,6 +15,7 @@
 #include "datafile/datafile.h"
 #include "datafile/filemanager.h"
 #include "datafile/io.h"
+#include "datafile/journal.h"
 #include "datafile/services.h"
 #include "datafile/transaction.h"
 
@@ -267,6 +268,9 @@ int dmdatafile::setShared(bool wanted)
         shared = wanted;
         return 0;
     }
+    // A journal kept open for single-user use must not outlive the mode.
+    if (journal)
+        journal->close();
     str255 names[16];
     bool open[16] = {};
     for (int i = 1; i <= DMmaxSegments; ++i)

@@ -42,7 +42,7 @@ void finishSegmentRemoval(dmdatafile& f)
 // Whether the transaction changed anything of the file, in its blocks or in memory.
 bool changedFile(dmtrans& t, dmdatafile& f)
 {
-    if (f.headerChanged || f.sizesChanged || (f.journal && f.journal->ownsSpilled(&t)))
+    if (f.headerChanged || f.sizesChanged || f.freshWritten || (f.journal && f.journal->ownsSpilled(&t)))
         return true;
     for (DMblockSlot* s = t.heldSlots; s; s = s->holderNext)
         if (s->dataFile == &f && (s->dirty || s->error))

@@ -176,6 +176,66 @@ TEST_F(Locks, BuffersOfOneProcess)
     close(f);
 }
 
+TEST_F(Locks, ProcessesSharingAFileSeeEachOthersCommitsAndWaitForTheUpdateLock)
+{
+    ASSERT_EQ(DMcreateDataFile(osText(path("LOCK.DF1")), FILEfolder(), false, false, nullptr), 0);
+    dmdatafile* f = nullptr;
+    ASSERT_EQ(open("LOCK.DF1", f, true), 0);
+    dmblockaddr record, catalog;
+    {
+        work w(dm);
+        testClass tc = testClass::make(f, w.t, 600);
+        ASSERT_EQ(tc.insert(w.t, "parent's", record), 0);
+        ASSERT_EQ(tc.save(w.t), 0);
+        ASSERT_EQ(w.commit(), 0);
+        catalog = tc.catalog;
+        f->removeFileClass(tc.c);
+    }
+    testClass tc;
+    {
+        work w(dm);
+        tc = testClass::load(f, w.t, 600, catalog);
+        int result = 0;
+        EXPECT_EQ(tc.read(w.t, record, result), "parent's");   // now cached here
+        w.rollback();
+    }
+    numberPipe ready, done;
+    int child = forkChild([&]() {
+        ready.closeRead();
+        done.closeWrite();
+        // The file this process inherited shares the parent's open file (and its locks): it opens
+        // the file on its own.
+        close(f);
+        dmdatafile* g = nullptr;
+        if (open("LOCK.DF1", g, true) != 0)
+            return 1;
+        work w(dm);
+        testClass other = testClass::load(g, w.t, 600, catalog);
+        if (other.update(w.t, record, "child's") != 0)
+            return 2;
+        ready.send(1);   // the child holds the update lock now
+        uint32_t n = 0;
+        done.receive(n);
+        return w.commit() == 0 ? 0 : 3;
+    });
+    ready.closeWrite();
+    done.closeRead();
+    uint32_t n = 0;
+    ASSERT_TRUE(ready.receive(n));
+    {
+        work w(dm);
+        EXPECT_FALSE(DMreadHeader(*f, w.t, false, false)) << "the other process holds the update lock";
+        EXPECT_EQ(w.rollback(), 1028);
+    }
+    done.send(1);
+    ASSERT_EQ(waitChild(child), 0);
+    work w(dm);
+    int result = 0;
+    EXPECT_EQ(tc.read(w.t, record, result), "child's") << "the moved change counter made the cached block stale";
+    w.rollback();
+    close(f);
+}
+
 // ---- shared key lists ----
 
 class KeyLists : public DataFileTest {};
