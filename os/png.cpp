@@ -66,10 +66,23 @@ void quietWarning(png_structp, png_const_charp) {}
 // Errors of outside data are reported by the return value, not printed.
 [[noreturn]] void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
+// Where the caller wants row y: a negative stride means the buffer starts
+// with the bottom row.
+struct RowTarget {
+  uint8_t *rows;
+  int64_t stride;
+  uint32_t height;
+  png_bytep row(uint32_t y) const {
+    int64_t r = stride < 0 ? int64_t(height - 1 - y) * -stride : int64_t(y) * stride;
+    return rows + r;
+  }
+};
+
 // Decodes with libpng's full interface. Its errors long-jump back here, so
-// this frame and the ones it jumps over hold nothing with a destructor: the
-// row pointers are made by the caller.
-int decodeRows(Reader *rd, bool alpha, png_bytep *rows, uint32_t width, uint32_t height) {
+// this frame and the ones it jumps over hold nothing with a destructor. Rows
+// are read one at a time into the caller's buffer (every pass of an
+// interlaced picture adds its pixels to them), so no row table is needed.
+int decodeRows(Reader *rd, bool alpha, const RowTarget &out, uint32_t width, uint32_t height) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (!png) return PngNoMemory;
   png_infop info = png_create_info_struct(png);
@@ -98,10 +111,11 @@ int decodeRows(Reader *rd, bool alpha, png_bytep *rows, uint32_t width, uint32_t
     png_set_strip_alpha(png);
   }
   png_set_bgr(png);
-  png_set_interlace_handling(png);
+  int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != png_size_t(width) * (alpha ? 4 : 3)) png_error(png, "unexpected layout");
-  png_read_image(png, rows);
+  for (int pass = 0; pass < passes; pass++)
+    for (uint32_t y = 0; y < height; y++) png_read_row(png, out.row(y), nullptr);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return PngOk;
@@ -115,15 +129,9 @@ int pngDecode(const uint8_t *data, size_t len, PngFormat fmt, uint8_t *rows, int
   int64_t minStride = int64_t(info.width) * int64_t(bytesPerPixel(fmt));
   int64_t absStride = strideBytes < 0 ? -int64_t(strideBytes) : int64_t(strideBytes);
   if (absStride < minStride) return PngBadArgs;
-  if (uint64_t(info.width) * info.height > (uint64_t(1) << 28)) return PngBadData;
-  // A negative stride: the buffer starts with the bottom row.
-  std::vector<png_bytep> ptrs(info.height);
-  for (uint32_t y = 0; y < info.height; y++) {
-    int64_t r = strideBytes < 0 ? int64_t(info.height - 1 - y) : int64_t(y);
-    ptrs[y] = rows + r * absStride;
-  }
+  if (uint64_t(info.width) * info.height > kPngMaxPixels) return PngTooLarge;
   Reader rd{data, len, 0};
-  return decodeRows(&rd, fmt == PngBgra32, ptrs.data(), info.width, info.height);
+  return decodeRows(&rd, fmt == PngBgra32, RowTarget{rows, strideBytes, info.height}, info.width, info.height);
 }
 
 int pngEncode(uint32_t width, uint32_t height, PngFormat fmt, const uint8_t *rows, int32_t strideBytes,

@@ -2,6 +2,7 @@
 #include "os/surface.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace os {
@@ -77,8 +78,13 @@ int Surface::savePng(const std::string &path) const {
 std::shared_ptr<Surface> Surface::decodePng(const uint8_t *data, size_t len) {
   PngInfo info;
   if (pngInfo(data, len, info) != PngOk) return nullptr;
-  if (uint64_t(info.width) * info.height > (uint64_t(1) << 28)) return nullptr;
-  auto s = std::make_shared<Surface>(int32_t(info.width), int32_t(info.height));
+  if (uint64_t(info.width) * info.height > kPngMaxPixels) return nullptr;
+  std::shared_ptr<Surface> s;
+  try {
+    s = std::make_shared<Surface>(int32_t(info.width), int32_t(info.height));
+  } catch (const std::bad_alloc &) {
+    return nullptr;  // a picture from outside never ends the process
+  }
   if (pngDecode(data, len, PngBgra32, reinterpret_cast<uint8_t *>(s->data()), s->width() * 4) != PngOk)
     return nullptr;
   s->setHasAlpha(info.alphaChannel || info.transparency);

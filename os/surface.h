@@ -47,7 +47,8 @@ public:
   // Return 0 on success, else an os::PngError number.
   int savePng(const std::string &path) const;
   int encodePng(std::vector<uint8_t> &out) const;
-  // A colour surface from PNG bytes or a file; null when they are no PNG.
+  // A colour surface from PNG bytes or a file; null when they are no PNG, the
+  // picture has more than kPngMaxPixels pixels, or memory is short.
   static std::shared_ptr<Surface> decodePng(const uint8_t *data, size_t len);
   static std::shared_ptr<Surface> loadPng(const std::string &path);
 

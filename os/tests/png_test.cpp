@@ -119,6 +119,49 @@ TEST(Png, DamagedInputGivesErrors) {
   EXPECT_EQ(os::Surface::decodePng(bad.data(), bad.size()), nullptr);
 }
 
+TEST(Png, InterlacedPicturesDecodeWhole) {
+  // 5 x 3 RGB, Adam7: pixel (x, y) is red 50x, green 100y, blue 10(x + 5y).
+  std::vector<uint8_t> bytes = readFile("interlaced.png");
+  for (int32_t stride : {15, -15}) {
+    std::vector<uint8_t> out(45, 0xEE);
+    ASSERT_EQ(os::pngDecode(bytes.data(), bytes.size(), os::PngBgr24, out.data(), stride), os::PngOk);
+    for (int y = 0; y < 3; y++)
+      for (int x = 0; x < 5; x++) {
+        const uint8_t *p = out.data() + (stride > 0 ? y : 2 - y) * 15 + x * 3;
+        EXPECT_EQ(p[0], 10 * (x + 5 * y)) << x << "," << y;
+        EXPECT_EQ(p[1], 100 * y) << x << "," << y;
+        EXPECT_EQ(p[2], 50 * x) << x << "," << y;
+      }
+  }
+}
+
+// A 33-byte header announcing 1 x 2^28 pixels: refused before a surface or a
+// row table is allocated for it, though its size can still be read.
+TEST(Png, HugePicturesAreRefusedBeforeAllocating) {
+  const uint8_t tall[33] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00,
+                            0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x10, 0x00,
+                            0x00, 0x00, 0x08, 0x06, 0x00, 0x00, 0x00, 0x78, 0x89, 0x55, 0x5D};
+  struct Size {
+    uint32_t w, h;
+  };
+  for (Size z : {Size{1, 1u << 28}, Size{8193, 8192}, Size{1u << 20, 65}, Size{65536, 65536}}) {
+    std::vector<uint8_t> bytes(tall, tall + 33);
+    for (int i = 0; i < 4; i++) {
+      bytes[16 + i] = uint8_t(z.w >> (24 - 8 * i));
+      bytes[20 + i] = uint8_t(z.h >> (24 - 8 * i));
+    }
+    os::PngInfo info;
+    ASSERT_EQ(os::pngInfo(bytes.data(), bytes.size(), info), os::PngOk);
+    EXPECT_EQ(info.width, z.w);
+    EXPECT_EQ(info.height, z.h);
+    std::vector<uint8_t> row(size_t(z.w) * 4);  // room for one row: nothing more may be written
+    EXPECT_EQ(os::pngDecode(bytes.data(), bytes.size(), os::PngBgra32, row.data(), int32_t(row.size())),
+              os::PngTooLarge)
+        << z.w << " x " << z.h;
+    EXPECT_EQ(os::Surface::decodePng(bytes.data(), bytes.size()), nullptr);
+  }
+}
+
 TEST(Png, SurfacesSaveAndLoad) {
   os::Surface s(3, 2, 32, os::kWhitePixel);
   s.set(1, 0, 0xFF102030);
