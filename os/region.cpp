@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -18,11 +19,15 @@ namespace {
 pixman_region32_t *R(void *p) { return static_cast<pixman_region32_t *>(p); }
 const pixman_region32_t *R(const void *p) { return static_cast<const pixman_region32_t *>(p); }
 
+// Boxes are given by their corners, so no width is ever computed (a far
+// rectangle's width does not fit in 32 bits).
 void initRect(pixman_region32_t *r, const Rect &rc) {
-  if (rc.empty())
+  if (rc.empty()) {
     pixman_region32_init(r);
-  else
-    pixman_region32_init_rect(r, rc.left, rc.top, unsigned(rc.width()), unsigned(rc.height()));
+  } else {
+    pixman_box32_t b{rc.left, rc.top, rc.right, rc.bottom};
+    pixman_region32_init_with_extents(r, &b);
+  }
 }
 // pixman reports allocation failure as a false return and leaves a broken
 // region; turn that into the standard exception so nothing goes on silently.
@@ -82,7 +87,7 @@ Region Region::fromSpans(const std::vector<Span> &spans) {
     size_t j = i;
     while (j < boxes.size() && boxes[j].y1 == boxes[i].y1) j++;
     for (size_t k = i; k < j; k++) {
-      pixman_region32_init_rect(&tmp, boxes[k].x1, boxes[k].y1, unsigned(boxes[k].x2 - boxes[k].x1), 1);
+      pixman_region32_init_with_extents(&tmp, &boxes[k]);
       pixman_bool_t ok = pixman_region32_union(R(out.store_), R(out.store_), &tmp);
       pixman_region32_fini(&tmp);
       check(ok);
@@ -94,17 +99,20 @@ Region Region::fromSpans(const std::vector<Span> &spans) {
 
 Region Region::polygon(const Point *pts, size_t n, FillMode mode) {
   std::vector<Span> spans;
-  scanPolygon(pts, n, mode == FillWinding, [&](int32_t y, int32_t x0, int32_t x1) {
+  scanPolygon(pts, n, mode == FillWinding, kShapeLimits, [&](int32_t y, int32_t x0, int32_t x1) {
     spans.push_back(Span{y, x0, x1});
   });
   return fromSpans(spans);
 }
 
-Region Region::ellipse(const Rect &box) { return roundRect(box, box.width(), box.height()); }
+Region Region::ellipse(const Rect &box) {
+  // The corner ellipses are as large as the box, whatever its size.
+  return roundRect(box, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max());
+}
 
 Region Region::roundRect(const Rect &box, int32_t w, int32_t h) {
   std::vector<Span> spans;
-  scanRoundRect(box, w, h, [&](int32_t y, int32_t x0, int32_t x1) { spans.push_back(Span{y, x0, x1}); });
+  scanRoundRect(box, w, h, kShapeLimits, [&](int32_t y, int32_t x0, int32_t x1) { spans.push_back(Span{y, x0, x1}); });
   return fromSpans(spans);
 }
 
@@ -165,9 +173,7 @@ Region &Region::unite(const Region &o) {
   return *this;
 }
 Region &Region::unite(const Rect &r) {
-  if (!r.empty())
-    check(pixman_region32_union_rect(R(store_), R(store_), r.left, r.top, unsigned(r.width()),
-                                     unsigned(r.height())));
+  if (!r.empty()) unite(Region(r));
   return *this;
 }
 Region &Region::intersect(const Region &o) {
@@ -179,9 +185,7 @@ Region &Region::intersect(const Rect &r) {
     clear();
     return *this;
   }
-  check(pixman_region32_intersect_rect(R(store_), R(store_), r.left, r.top, unsigned(r.width()),
-                                       unsigned(r.height())));
-  return *this;
+  return intersect(Region(r));
 }
 Region &Region::subtract(const Region &o) {
   check(pixman_region32_subtract(R(store_), R(store_), R(o.store_)));

@@ -3,7 +3,10 @@
 // here are half-open: right and bottom are one past the last pixel, so an
 // empty rectangle has right <= left or bottom <= top. Coordinates are device
 // pixels. Shapes (polygons, ellipses, rounded rectangles) are scan-converted
-// by sampling pixel centres, the same rule the rasteriser fills them with.
+// by sampling pixel centres, the same rule the rasteriser fills them with,
+// and only within kShapeLimits, which is larger than any surface: a shape
+// with far coordinates (they may come from outside) gives its part near the
+// origin at a cost bounded by the limits.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +27,10 @@ struct Rect {
   bool contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
   bool operator==(const Rect &) const = default;
 };
+
+// Shapes are scan-converted within this square (about a million pixels
+// either way from the origin).
+inline constexpr Rect kShapeLimits{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
 
 // Intersection of two rectangles; empty (all zero) when they do not meet.
 Rect intersect(const Rect &a, const Rect &b);

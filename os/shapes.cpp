@@ -83,7 +83,7 @@ Region Dc::Impl::wideLine(Point a, Point b, int32_t w) {
     PointF q[4] = {{a.x + 0.5 + nx, a.y + 0.5 + ny}, {b.x + 0.5 + nx, b.y + 0.5 + ny},
                    {b.x + 0.5 - nx, b.y + 0.5 - ny}, {a.x + 0.5 - nx, a.y + 0.5 - ny}};
     std::vector<Region::Span> spans;
-    scanPolygon(q, 4, false, [&](int32_t y, int32_t x0, int32_t x1) { spans.push_back({y, x0, x1}); });
+    scanPolygon(q, 4, false, kShapeLimits, [&](int32_t y, int32_t x0, int32_t x1) { spans.push_back({y, x0, x1}); });
     r.unite(Region::fromSpans(spans));
   }
   return r;
@@ -219,7 +219,7 @@ void Dc::polygon(const Point *pts, size_t n) {
     std::vector<PointF> c;
     c.reserve(n);
     for (const Point &p : s) c.push_back(PointF{p.x + 0.5, p.y + 0.5});
-    scanPolygon(c.data(), n, m.st.polyFill == FillWinding,
+    scanPolygon(c.data(), n, m.st.polyFill == FillWinding, kShapeLimits,
                 [&](int32_t y, int32_t x0, int32_t x1) { m.fillSpan(y, x0, x1, brush, m.st.rop2); });
   }
   m.dashPos = 0;

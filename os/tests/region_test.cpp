@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 using os::Rect;
@@ -128,4 +129,36 @@ TEST(Region, Shapes) {
   EXPECT_EQ(art(Region::roundRect(Rect{0, 0, 8, 6}, 4, 4), 8, 6),
             ".######.\n########\n########\n########\n########\n.######.\n");
   EXPECT_EQ(Region::roundRect(Rect{0, 0, 8, 6}, 0, 0), Region(Rect{0, 0, 8, 6}));
+}
+
+// Shapes and rectangles from far coordinates (arguments of external
+// components): no width is computed in 32 bits, and a shape gives its part
+// within the shape limits.
+TEST(Region, FarCoordinatesGiveThePartWithinTheLimits) {
+  const int32_t far = 2000000000, lim = 1 << 20;
+  const Region limits(os::kShapeLimits);
+  EXPECT_EQ(Region::roundRect(Rect{-far, -far, far, far}, far, far), limits);
+  EXPECT_EQ(Region::ellipse(Rect{-far, -far, far, far}), limits);
+  EXPECT_EQ(Region::roundRect(Rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, INT32_MAX, INT32_MAX), limits);
+  // A flat ellipse crossing the limits: its rows near the origin, cut at the sides.
+  Region flat = Region::ellipse(Rect{-far, -10, far, 10});
+  EXPECT_EQ(flat.box(), (Rect{-lim, -10, lim, 10}));
+  EXPECT_TRUE(flat.containsRect(Rect{-lim, -9, lim, 9}));
+
+  os::Point wide[] = {{-far, 0}, {far, 0}, {0, 100}};
+  EXPECT_EQ(Region::polygon(wide, 3), Region(Rect{-lim, 0, lim, 100}));
+  os::Point away[] = {{far, far}, {far - 10, far}, {far, far - 10}};
+  EXPECT_TRUE(Region::polygon(away, 3).empty());  // all of it beyond the limits
+
+  // Rectangles keep their full extent.
+  Region huge(Rect{-far, -far, far, far});
+  EXPECT_EQ(huge.box(), (Rect{-far, -far, far, far}));
+  EXPECT_TRUE(huge.contains(0, 0));
+  Region r(Rect{0, 0, 10, 10});
+  r.unite(Rect{-far, 0, far, 1});
+  EXPECT_EQ(r.box(), (Rect{-far, 0, far, 10}));
+  r.intersect(Rect{INT32_MIN, 5, INT32_MAX, 6});
+  EXPECT_EQ(r, Region(Rect{0, 5, 10, 6}));
+  Rect parts[] = {{-far, -far, far, 0}, {-far, 0, far, far}};
+  EXPECT_EQ(Region::fromRects(parts, 2), huge);
 }
