@@ -214,6 +214,8 @@ RegionKind Region::combine(Region &dst, const Region &a, const Region &b, Combin
 }
 
 bool Region::operator==(const Region &o) const {
+  // pixman compares extents too, and an emptied region keeps stale ones.
+  if (empty() || o.empty()) return empty() == o.empty();
   return pixman_region32_equal(R(store_), R(o.store_));
 }
 

@@ -77,6 +77,14 @@ TEST(Region, RectListUnionAndEquality) {
   EXPECT_EQ(l.box(), (Rect{0, 0, 10, 10}));
   EXPECT_FALSE(l == r);
   EXPECT_EQ(Region(), Region(Rect{3, 3, 3, 3}));
+  // Regions emptied by an operation are equal to every other empty region.
+  Region gone(Rect{5, 5, 9, 9});
+  gone.intersect(Rect{20, 20, 30, 30});
+  Region cut(Rect{0, 0, 4, 4});
+  cut.subtract(Rect{0, 0, 4, 4});
+  EXPECT_EQ(gone, Region());
+  EXPECT_EQ(gone, cut);
+  EXPECT_FALSE(gone == l);
 }
 
 TEST(Region, RectTestsAndOffset) {
