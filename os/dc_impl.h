@@ -85,6 +85,11 @@ struct Dc::Impl {
     if (clipDirty) rebuildClip();
     return clipRects;
   }
+  // Bounding box of the clip, surface coordinates: shapes are scanned only there.
+  const Rect &clipBox() {
+    clip();
+    return clipBounds;
+  }
   Rect deviceArea() const { return Rect{0, 0, width, height}; }
   Region drawableDevice() const;  // what can be drawn, device coordinates
 
@@ -145,8 +150,9 @@ struct Dc::Impl {
   // A width-1 line from a to b, b left out, in the pen's style and the
   // raster mode; the dash position carries on from line to line.
   void thinLine(Point a, Point b, const Paint &pen, int rop2);
-  // The pixels of a wide line (a round pen of width w), both ends included.
-  static Region wideLine(Point a, Point b, int32_t w);
+  // The pixels of a wide line (a round pen of width w), both ends included,
+  // inside clip.
+  static Region wideLine(Point a, Point b, int32_t w, const Rect &clip);
   void polylineS(const std::vector<Point> &pts, bool closed);
 
   // --- Selection ---

@@ -21,11 +21,13 @@ const pixman_region32_t *R(const void *p) { return static_cast<const pixman_regi
 
 // Boxes are given by their corners, so no width is ever computed (a far
 // rectangle's width does not fit in 32 bits).
+pixman_box32_t boxOf(const Rect &rc) { return pixman_box32_t{rc.left, rc.top, rc.right, rc.bottom}; }
+
 void initRect(pixman_region32_t *r, const Rect &rc) {
   if (rc.empty()) {
     pixman_region32_init(r);
   } else {
-    pixman_box32_t b{rc.left, rc.top, rc.right, rc.bottom};
+    pixman_box32_t b = boxOf(rc);
     pixman_region32_init_with_extents(r, &b);
   }
 }
@@ -34,6 +36,59 @@ void initRect(pixman_region32_t *r, const Rect &rc) {
 void check(pixman_bool_t ok) {
   if (!ok) throw std::bad_alloc();
 }
+
+// Collects row spans, rows from top to bottom and the spans of a row from
+// left to right (they may overlap or touch), into the banded boxes of a
+// region: touching spans of a row join, and a row equal to the band above it
+// extends that band. The region is then made from all boxes at once.
+class BandBuilder {
+public:
+  void add(int32_t y, int32_t x0, int32_t x1) {
+    if (x1 <= x0) return;
+    if (row_.empty() || y != rowY_) {
+      endRow();
+      rowY_ = y;
+    } else if (x0 <= row_.back().x2) {
+      row_.back().x2 = std::max(row_.back().x2, x1);
+      return;
+    }
+    row_.push_back(pixman_box32_t{x0, y, x1, y + 1});
+  }
+  // Rows [y0, y1), each covering [x0, x1).
+  void addRows(int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
+    if (x1 <= x0 || y1 <= y0) return;
+    add(y0, x0, x1);
+    endRow();
+    for (size_t i = boxes_.size() - bandSize_; i < boxes_.size(); i++) boxes_[i].y2 = y1;
+  }
+  void finish(pixman_region32_t *out) {
+    endRow();
+    pixman_region32_fini(out);
+    if (boxes_.size() > size_t(std::numeric_limits<int>::max())) throw std::bad_alloc();
+    check(pixman_region32_init_rects(out, boxes_.data(), int(boxes_.size())));
+  }
+
+private:
+  void endRow() {
+    if (row_.empty()) return;
+    const size_t band = boxes_.size() - bandSize_;
+    bool same = bandSize_ == row_.size() && boxes_[band].y2 == rowY_;
+    for (size_t i = 0; same && i < row_.size(); i++)
+      same = boxes_[band + i].x1 == row_[i].x1 && boxes_[band + i].x2 == row_[i].x2;
+    if (same) {
+      for (size_t i = band; i < boxes_.size(); i++) boxes_[i].y2 = rowY_ + 1;
+    } else {
+      boxes_.insert(boxes_.end(), row_.begin(), row_.end());
+      bandSize_ = row_.size();
+    }
+    row_.clear();
+  }
+
+  std::vector<pixman_box32_t> boxes_;
+  size_t bandSize_ = 0;  // boxes of the last band, at the end of boxes_
+  std::vector<pixman_box32_t> row_;
+  int32_t rowY_ = 0;
+};
 }  // namespace
 
 Rect intersect(const Rect &a, const Rect &b) {
@@ -65,55 +120,49 @@ Region &Region::operator=(Region &&o) noexcept {
 Region::~Region() { pixman_region32_fini(R(store_)); }
 
 Region Region::fromRects(const Rect *rects, size_t n) {
+  std::vector<pixman_box32_t> boxes;
+  boxes.reserve(n);
+  for (size_t i = 0; i < n; i++)
+    if (!rects[i].empty()) boxes.push_back(boxOf(rects[i]));
+  if (boxes.size() > size_t(std::numeric_limits<int>::max())) throw std::bad_alloc();
+  // pixman sorts and merges overlapping boxes itself.
   Region out;
-  for (size_t i = 0; i < n; i++) out.unite(rects[i]);
+  pixman_region32_fini(R(out.store_));
+  check(pixman_region32_init_rects(R(out.store_), boxes.data(), int(boxes.size())));
   return out;
 }
 
 Region Region::fromSpans(const std::vector<Span> &spans) {
-  std::vector<pixman_box32_t> boxes;
-  boxes.reserve(spans.size());
-  for (const Span &s : spans)
-    if (s.x1 > s.x0) boxes.push_back(pixman_box32_t{s.x0, s.y, s.x1, s.y + 1});
+  std::vector<Span> sorted(spans);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Span &a, const Span &b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+  BandBuilder bands;
+  for (const Span &sp : sorted) bands.add(sp.y, sp.x0, sp.x1);
   Region out;
-  // init_rects wants non-overlapping boxes in band order; spans from the scan
-  // converter may overlap (winding) or come unordered, so union row by row.
-  std::sort(boxes.begin(), boxes.end(), [](const pixman_box32_t &a, const pixman_box32_t &b) {
-    return a.y1 != b.y1 ? a.y1 < b.y1 : a.x1 < b.x1;
-  });
-  pixman_region32_t tmp;
-  size_t i = 0;
-  while (i < boxes.size()) {
-    size_t j = i;
-    while (j < boxes.size() && boxes[j].y1 == boxes[i].y1) j++;
-    for (size_t k = i; k < j; k++) {
-      pixman_region32_init_with_extents(&tmp, &boxes[k]);
-      pixman_bool_t ok = pixman_region32_union(R(out.store_), R(out.store_), &tmp);
-      pixman_region32_fini(&tmp);
-      check(ok);
-    }
-    i = j;
-  }
+  bands.finish(R(out.store_));
   return out;
 }
 
-Region Region::polygon(const Point *pts, size_t n, FillMode mode) {
-  std::vector<Span> spans;
-  scanPolygon(pts, n, mode == FillWinding, kShapeLimits, [&](int32_t y, int32_t x0, int32_t x1) {
-    spans.push_back(Span{y, x0, x1});
-  });
-  return fromSpans(spans);
+Region Region::polygon(const Point *pts, size_t n, FillMode mode, const Rect &clip) {
+  BandBuilder bands;
+  scanPolygon(pts, n, mode == FillWinding, clip, [&](int32_t y, int32_t x0, int32_t x1) { bands.add(y, x0, x1); });
+  Region out;
+  bands.finish(R(out.store_));
+  return out;
 }
 
-Region Region::ellipse(const Rect &box) {
+Region Region::ellipse(const Rect &box, const Rect &clip) {
   // The corner ellipses are as large as the box, whatever its size.
-  return roundRect(box, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max());
+  return roundRect(box, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(), clip);
 }
 
-Region Region::roundRect(const Rect &box, int32_t w, int32_t h) {
-  std::vector<Span> spans;
-  scanRoundRect(box, w, h, kShapeLimits, [&](int32_t y, int32_t x0, int32_t x1) { spans.push_back(Span{y, x0, x1}); });
-  return fromSpans(spans);
+Region Region::roundRect(const Rect &box, int32_t w, int32_t h, const Rect &clip) {
+  BandBuilder bands;
+  scanRoundRect(box, w, h, clip,
+                [&](int32_t y0, int32_t y1, int32_t x0, int32_t x1) { bands.addRows(y0, y1, x0, x1); });
+  Region out;
+  bands.finish(R(out.store_));
+  return out;
 }
 
 void Region::clear() {

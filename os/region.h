@@ -4,9 +4,9 @@
 // empty rectangle has right <= left or bottom <= top. Coordinates are device
 // pixels. Shapes (polygons, ellipses, rounded rectangles) are scan-converted
 // by sampling pixel centres, the same rule the rasteriser fills them with,
-// and only within kShapeLimits, which is larger than any surface: a shape
-// with far coordinates (they may come from outside) gives its part near the
-// origin at a cost bounded by the limits.
+// and only inside a clip rectangle: by default kShapeLimits, which is larger
+// than any surface, so a shape with far coordinates (they may come from
+// outside) gives its part near the origin at a cost bounded by the limits.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +29,7 @@ struct Rect {
 };
 
 // Shapes are scan-converted within this square (about a million pixels
-// either way from the origin).
+// either way from the origin) unless a caller clips them tighter.
 inline constexpr Rect kShapeLimits{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
 
 // Intersection of two rectangles; empty (all zero) when they do not meet.
@@ -57,13 +57,16 @@ public:
   Region &operator=(Region &&o) noexcept;
   ~Region();
 
-  // Shapes. A rectangle list may overlap; the result is their union.
+  // Shapes. A rectangle list may overlap; the result is their union. The
+  // curved shapes and polygons give only their part inside clip.
   static Region fromRects(const Rect *rects, size_t n);
-  static Region polygon(const Point *pts, size_t n, FillMode mode = FillAlternate);
-  static Region ellipse(const Rect &box);
+  static Region polygon(const Point *pts, size_t n, FillMode mode = FillAlternate,
+                        const Rect &clip = kShapeLimits);
+  static Region ellipse(const Rect &box, const Rect &clip = kShapeLimits);
   // Rounded rectangle in box, corners are quarter ellipses of w x h.
-  static Region roundRect(const Rect &box, int32_t w, int32_t h);
-  // Row spans, each (y, x0, x1) covering [x0, x1) on row y; rows may repeat.
+  static Region roundRect(const Rect &box, int32_t w, int32_t h, const Rect &clip = kShapeLimits);
+  // Row spans, each (y, x0, x1) covering [x0, x1) on row y; rows may repeat
+  // and spans may overlap or come in any order.
   struct Span { int32_t y, x0, x1; };
   static Region fromSpans(const std::vector<Span> &spans);
 

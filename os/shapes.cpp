@@ -70,10 +70,10 @@ void Dc::Impl::thinLine(Point a, Point b, const Paint &pen, int rop2) {
   });
 }
 
-Region Dc::Impl::wideLine(Point a, Point b, int32_t w) {
-  auto disc = [w](Point c) {
+Region Dc::Impl::wideLine(Point a, Point b, int32_t w, const Rect &clip) {
+  auto disc = [w, &clip](Point c) {
     int32_t l = c.x - (w - 1) / 2, t = c.y - (w - 1) / 2;
-    return Region::ellipse(Rect{l, t, l + w, t + w});
+    return Region::ellipse(Rect{l, t, l + w, t + w}, clip);
   };
   Region r = disc(a);
   r.unite(disc(b));
@@ -83,7 +83,7 @@ Region Dc::Impl::wideLine(Point a, Point b, int32_t w) {
     PointF q[4] = {{a.x + 0.5 + nx, a.y + 0.5 + ny}, {b.x + 0.5 + nx, b.y + 0.5 + ny},
                    {b.x + 0.5 - nx, b.y + 0.5 - ny}, {a.x + 0.5 - nx, a.y + 0.5 - ny}};
     std::vector<Region::Span> spans;
-    scanPolygon(q, 4, false, kShapeLimits, [&](int32_t y, int32_t x0, int32_t x1) { spans.push_back({y, x0, x1}); });
+    scanPolygon(q, 4, false, clip, [&](int32_t y, int32_t x0, int32_t x1) { spans.push_back({y, x0, x1}); });
     r.unite(Region::fromSpans(spans));
   }
   return r;
@@ -98,7 +98,7 @@ void Dc::Impl::polylineS(const std::vector<Point> &pts, bool closed) {
   if (w > 1) {
     // One region for the whole path, so joins are painted once.
     Region all;
-    for (size_t i = 0; i < segs; i++) all.unite(wideLine(pts[i], pts[(i + 1) % n], w));
+    for (size_t i = 0; i < segs; i++) all.unite(wideLine(pts[i], pts[(i + 1) % n], w, clipBox()));
     fillRegionS(all, pen, st.rop2);
     return;
   }
@@ -119,7 +119,7 @@ void Dc::lineTo(int32_t x, int32_t y) {
   if (m.penIsNull()) return;
   int32_t w = m.penWidthDevice();
   if (w > 1)
-    m.fillRegionS(Impl::wideLine(a, b, w), m.penPaint(), m.st.rop2);
+    m.fillRegionS(Impl::wideLine(a, b, w, m.clipBox()), m.penPaint(), m.st.rop2);
   else
     m.thinLine(a, b, m.penPaint(), m.st.rop2);
 }
@@ -176,15 +176,16 @@ void Dc::roundRect(const Rect &r, int32_t ew, int32_t eh) {
   if (s.empty()) return;
   int32_t dw = toDeviceX(ew), dh = toDeviceY(eh);
   Paint brush = m.brushPaint(m.st.brush.get());
+  const Rect clip = m.clipBox();
   if (m.penIsNull()) {
-    m.fillRegionS(Region::roundRect(s, dw, dh), brush, m.st.rop2);
+    m.fillRegionS(Region::roundRect(s, dw, dh, clip), brush, m.st.rop2);
     return;
   }
   int32_t w = m.penWidthDevice();
   Frame f = frameOf(s, w, m.penStyle() == PenInsideFrame);
   int32_t grow = s.left - f.outer.left, shrink = f.inner.left - s.left;
-  Region outer = Region::roundRect(f.outer, dw + 2 * grow, dh + 2 * grow);
-  Region inner = Region::roundRect(f.inner, dw - 2 * shrink, dh - 2 * shrink);
+  Region outer = Region::roundRect(f.outer, dw + 2 * grow, dh + 2 * grow, clip);
+  Region inner = Region::roundRect(f.inner, dw - 2 * shrink, dh - 2 * shrink, clip);
   outer.subtract(inner);
   m.fillRegionS(outer, m.penPaint(), m.st.rop2);
   m.fillRegionS(inner, brush, m.st.rop2);
@@ -195,12 +196,13 @@ void Dc::ellipse(const Rect &r) {
   Rect s = m.toSurfaceRect(r);
   if (s.empty()) return;
   Paint brush = m.brushPaint(m.st.brush.get());
+  const Rect clip = m.clipBox();
   if (m.penIsNull()) {
-    m.fillRegionS(Region::ellipse(s), brush, m.st.rop2);
+    m.fillRegionS(Region::ellipse(s, clip), brush, m.st.rop2);
     return;
   }
   Frame f = frameOf(s, m.penWidthDevice(), m.penStyle() == PenInsideFrame);
-  Region outer = Region::ellipse(f.outer), inner = Region::ellipse(f.inner);
+  Region outer = Region::ellipse(f.outer, clip), inner = Region::ellipse(f.inner, clip);
   outer.subtract(inner);
   m.fillRegionS(outer, m.penPaint(), m.st.rop2);
   m.fillRegionS(inner, brush, m.st.rop2);
@@ -219,7 +221,7 @@ void Dc::polygon(const Point *pts, size_t n) {
     std::vector<PointF> c;
     c.reserve(n);
     for (const Point &p : s) c.push_back(PointF{p.x + 0.5, p.y + 0.5});
-    scanPolygon(c.data(), n, m.st.polyFill == FillWinding, kShapeLimits,
+    scanPolygon(c.data(), n, m.st.polyFill == FillWinding, m.clipBox(),
                 [&](int32_t y, int32_t x0, int32_t x1) { m.fillSpan(y, x0, x1, brush, m.st.rop2); });
   }
   m.dashPos = 0;

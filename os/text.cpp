@@ -126,7 +126,7 @@ bool Dc::extTextOut(int32_t x, int32_t y, unsigned options, const Rect *rect, st
                    {ox + total * dx + a0 * nx, oy + total * dy + a0 * ny},
                    {ox + total * dx + a1 * nx, oy + total * dy + a1 * ny},
                    {ox + a1 * nx, oy + a1 * ny}};
-    scanPolygon(q, 4, false, kShapeLimits, [&](int32_t yy, int32_t x0, int32_t x1) {
+    scanPolygon(q, 4, false, m.clipBox(), [&](int32_t yy, int32_t x0, int32_t x1) {
       spanClipped(yy, x0, x1, [&](int32_t a, int32_t b) {
         Pixel *row = m.surface->row(yy);
         std::fill(row + a, row + b, p);

@@ -2,11 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 using os::Rect;
 using os::Region;
+
+namespace os {
+// Failures print the rectangles of a region.
+void PrintTo(const Region &r, std::ostream *out) {
+  *out << "{";
+  for (const Rect &b : r.rects()) *out << " (" << b.left << "," << b.top << " " << b.right << "," << b.bottom << ")";
+  *out << " }";
+}
+}  // namespace os
 
 namespace {
 // Picture of a region over a w x h grid, one row per line ('#' = in).
@@ -139,6 +153,102 @@ TEST(Region, Shapes) {
   EXPECT_EQ(Region::roundRect(Rect{0, 0, 8, 6}, 0, 0), Region(Rect{0, 0, 8, 6}));
 }
 
+namespace {
+// Shapes as they were scan-converted and built before: every row tests every
+// edge, and each span is united into the region one at a time.
+template <class P>
+Region rowByRowPolygon(const P *pts, size_t n, bool winding) {
+  Region out;
+  if (n < 3) return out;
+  double fmin = pts[0].y, fmax = pts[0].y;
+  for (size_t i = 1; i < n; i++) {
+    fmin = std::min<double>(fmin, pts[i].y);
+    fmax = std::max<double>(fmax, pts[i].y);
+  }
+  struct Cross {
+    double x;
+    int dir;
+  };
+  for (int32_t y = int32_t(std::floor(fmin)); y < int32_t(std::ceil(fmax)); y++) {
+    double yc = y + 0.5;
+    std::vector<Cross> xs;
+    for (size_t i = 0; i < n; i++) {
+      const P &a = pts[i], &b = pts[(i + 1) % n];
+      if (a.y == b.y) continue;
+      double lo = std::min<double>(a.y, b.y), hi = std::max<double>(a.y, b.y);
+      if (yc < lo || yc >= hi) continue;
+      xs.push_back(Cross{a.x + (yc - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y), b.y > a.y ? 1 : -1});
+    }
+    std::sort(xs.begin(), xs.end(), [](const Cross &p, const Cross &q) { return p.x < q.x; });
+    int wind = 0;
+    for (size_t i = 0; i + 1 < xs.size(); i++) {
+      wind += winding ? xs[i].dir : 1;
+      if (winding ? wind == 0 : (wind & 1) == 0) continue;
+      int32_t x0 = int32_t(std::ceil(xs[i].x - 0.5)), x1 = int32_t(std::ceil(xs[i + 1].x - 0.5));
+      out.unite(Rect{x0, y, x1, y + 1});
+    }
+  }
+  return out;
+}
+
+Region rowByRowRoundRect(const Rect &box, int32_t w, int32_t h) {
+  Region out;
+  if (box.empty()) return out;
+  w = std::clamp(w, 0, box.width());
+  h = std::clamp(h, 0, box.height());
+  double ra = w / 2.0, rb = h / 2.0;
+  double cyTop = box.top + rb, cyBot = box.bottom - rb, cxL = box.left + ra, cxR = box.right - ra;
+  for (int32_t y = box.top; y < box.bottom; y++) {
+    double yc = y + 0.5, a = box.left, b = box.right;
+    if (w > 0 && h > 0 && (yc < cyTop || yc > cyBot)) {
+      double dy = yc < cyTop ? yc - cyTop : yc - cyBot;
+      double t = 1.0 - (dy * dy) / (rb * rb);
+      if (t < 0) continue;
+      a = cxL - ra * std::sqrt(t);
+      b = cxR + ra * std::sqrt(t);
+    }
+    int32_t x0 = std::max(int32_t(std::ceil(a - 0.5)), box.left);
+    int32_t x1 = std::min(int32_t(std::floor(b - 0.5)) + 1, box.right);
+    if (x1 > x0) out.unite(Rect{x0, y, x1, y + 1});
+  }
+  return out;
+}
+}  // namespace
+
+// Building a shape from all its spans at once, and scanning only inside a
+// clip, gives the same pixels as the row-by-row build (cut to the clip).
+TEST(Region, ShapesBuiltAtOnceEqualRowByRow) {
+  std::mt19937 rng(12);
+  auto coord = [&rng](int lo, int hi) { return lo + int32_t(rng() % uint32_t(hi - lo + 1)); };
+  const Rect clips[] = {os::kShapeLimits, Rect{0, 0, 16, 16}, Rect{5, -3, 9, 40}, Rect{-50, 7, 50, 8}};
+  for (int i = 0; i < 300; i++) {
+    const Rect &clip = clips[i % 4];
+    std::vector<os::Point> pts(size_t(coord(3, 9)));
+    for (os::Point &p : pts) p = os::Point{coord(-20, 40), coord(-20, 40)};
+    for (os::FillMode mode : {os::FillAlternate, os::FillWinding}) {
+      Region want = rowByRowPolygon(pts.data(), pts.size(), mode == os::FillWinding);
+      want.intersect(clip);
+      EXPECT_EQ(Region::polygon(pts.data(), pts.size(), mode, clip), want) << "polygon " << i << " mode " << mode;
+    }
+    Rect box{coord(-20, 20), coord(-20, 20), 0, 0};
+    box.right = box.left + coord(0, 30);
+    box.bottom = box.top + coord(0, 30);
+    int32_t w = coord(-2, 34), h = coord(-2, 34);
+    Region want = rowByRowRoundRect(box, w, h);
+    want.intersect(clip);
+    EXPECT_EQ(Region::roundRect(box, w, h, clip), want) << "round rectangle " << i;
+    want = rowByRowRoundRect(box, box.width(), box.height());
+    want.intersect(clip);
+    EXPECT_EQ(Region::ellipse(box, clip), want) << "ellipse " << i;
+  }
+  // Spans in any order, overlapping or touching, make the same region.
+  std::vector<Region::Span> spans = {{3, 5, 9}, {1, 0, 4}, {3, 0, 2}, {1, 2, 6}, {2, 0, 6}, {3, 2, 5}, {1, 8, 8}};
+  Region want;
+  for (const Region::Span &s : spans) want.unite(Rect{s.x0, s.y, s.x1, s.y + 1});
+  EXPECT_EQ(Region::fromSpans(spans), want);
+  EXPECT_EQ(Region::fromSpans(spans).rectCount(), 2u);  // rows 1 and 2 are one band
+}
+
 // Shapes and rectangles from far coordinates (arguments of external
 // components): no width is computed in 32 bits, and a shape gives its part
 // within the shape limits.
@@ -155,6 +265,8 @@ TEST(Region, FarCoordinatesGiveThePartWithinTheLimits) {
 
   os::Point wide[] = {{-far, 0}, {far, 0}, {0, 100}};
   EXPECT_EQ(Region::polygon(wide, 3), Region(Rect{-lim, 0, lim, 100}));
+  os::Point tall[] = {{0, -far}, {10, far}, {-10, far}};  // within a tighter clip
+  EXPECT_EQ(Region::polygon(tall, 3, os::FillAlternate, Rect{-20, -8, 20, 8}), Region(Rect{-5, -8, 5, 8}));
   os::Point away[] = {{far, far}, {far - 10, far}, {far, far - 10}};
   EXPECT_TRUE(Region::polygon(away, 3).empty());  // all of it beyond the limits
 

@@ -160,6 +160,28 @@ TEST(Shapes, EllipseRoundRectPolygon) {
             "#........\n");  // the inside meets the outline
 }
 
+// Shapes far larger than the surface are scanned only where they can be seen:
+// they draw their visible part, the same pixels as their whole region.
+TEST(Shapes, HugeShapesDrawTheirVisiblePart) {
+  const int32_t far = 2000000000;
+  Canvas c(16, 12);
+  os::Dc &dc = *c.dc;
+  Use brush(dc, os::createSolidBrush(kRed));
+  dc.ellipse(Rect{-far, -far, far, far});  // with the outline far outside
+  dc.roundRect(Rect{-far, -far, far, far}, far, far);
+  for (int32_t y = 0; y < 12; y++)
+    for (int32_t x = 0; x < 16; x++) ASSERT_EQ(c.px(x, y), 0xFF0000u) << x << "," << y;
+
+  // The edge of a large ellipse crosses the surface: null pen, brush only.
+  const Rect big{-100000, -3, 16, 100000};
+  Use pen(dc, os::createPen(os::PenNull, 1, kBlack));
+  c.surface().fill(os::kWhitePixel);
+  dc.ellipse(big);
+  os::Region want = os::Region::ellipse(big);
+  for (int32_t y = 0; y < 12; y++)
+    for (int32_t x = 0; x < 16; x++) EXPECT_EQ(c.px(x, y) == 0xFF0000u, want.contains(x, y)) << x << "," << y;
+}
+
 TEST(RasterModes, BinaryModesFollowTheirTruthTable) {
   // Pen bits 1100 over destination bits 1010 give the mode's table: bit
   // (p << 1 | d) of (mode - 1).
