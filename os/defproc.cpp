@@ -627,6 +627,129 @@ intptr_t getText(Win win, uintptr_t max, char* buf)
     return intptr_t(n);
 }
 
+// ---- the steps of winDefProc ----
+
+// The window text given at creation.
+intptr_t ncCreate(Win win, const CreateRecord* cr)
+{
+    if (cr && cr->text) {
+        Lock l(st().mu);
+        if (WinRec* r = rec(win))
+            r->text = cr->text;
+    }
+    return 1;
+}
+
+// The client area within the window rectangle (wp set: the first rectangle
+// of the record at lp).
+intptr_t ncCalcSize(Win win, uintptr_t wp, intptr_t lp)
+{
+    Rect* r = wp ? &reinterpret_cast<NcCalc*>(lp)->rect[0] : reinterpret_cast<Rect*>(lp);
+    if (!r)
+        return 0;
+    uint32_t style = winStyle(win), ex = winExStyle(win);
+    NcLayout L = ncLayout(style, ex, r->width(), r->height(), style & ws::minimize, menuBarHeight(win, r->width()));
+    *r = Rect{r->left + L.client.left, r->top + L.client.top, r->left + L.client.right, r->top + L.client.bottom};
+    return 0;
+}
+
+intptr_t ncActivate(Win win, bool active)
+{
+    {
+        Lock l(st().mu);
+        if (WinRec* r = rec(win))
+            r->ncActive = active;
+    }
+    redrawFrameOnly(win);
+    return 1;
+}
+
+// A double click on the caption maximises or restores; on the buttons and
+// scroll bars it counts as a second press.
+intptr_t ncDoubleClick(Win win, int hitCode, intptr_t lp)
+{
+    switch (hitCode) {
+    case hit::caption:
+        if (winStyle(win) & ws::maximizeBox)
+            msgSend(win, msg::sysCommand, winIsZoomed(win) ? sc::restore : sc::maximize, lp);
+        return 0;
+    case hit::hScroll:
+    case hit::vScroll:
+    case hit::close:
+    case hit::minButton:
+    case hit::maxButton:
+    case hit::help: return ncButtonDown(win, hitCode, pointFromLong(lp));
+    default: return 0;
+    }
+}
+
+// A paint that draws nothing still validates the update region.
+intptr_t paintNothing(Win win)
+{
+    PaintInfo pi;
+    paintBegin(win, pi);
+    paintEnd(win, pi);
+    return 0;
+}
+
+// The parent decides first; without an answer from it the window activates.
+intptr_t mouseActivate(Win win, uintptr_t wp, intptr_t lp)
+{
+    if (Win parent = winParent(win)) {
+        intptr_t r = msgSend(parent, msg::mouseActivate, wp, lp);
+        if (r)
+            return r;
+    }
+    return ma::activate;
+}
+
+intptr_t setText(Win win, const char* text)
+{
+    {
+        Lock l(st().mu);
+        WinRec* r = rec(win);
+        if (!r)
+            return 0;
+        r->text = text ? text : "";
+    }
+    if ((winStyle(win) & ws::caption) == ws::caption)
+        redrawFrameOnly(win);
+    return 1;
+}
+
+intptr_t textLength(Win win)
+{
+    Lock l(st().mu);
+    WinRec* r = rec(win);
+    return r ? intptr_t(r->text.size()) : 0;
+}
+
+void setRedraw(Win win, bool on)
+{
+    Lock l(st().mu);
+    WinRec* r = rec(win);
+    if (!r)
+        return;
+    if (on)
+        r->style |= ws::visible;
+    else
+        r->style &= ~ws::visible;
+}
+
+// The big (wp set) or small icon: answers the old one, and sets lp when set.
+intptr_t swapIcon(Win win, bool set, uintptr_t wp, intptr_t lp)
+{
+    Lock l(st().mu);
+    WinRec* r = rec(win);
+    if (!r)
+        return 0;
+    intptr_t& slot = r->icons[wp ? 1 : 0];
+    intptr_t old = slot;
+    if (set)
+        slot = lp;
+    return old;
+}
+
 }  // namespace
 
 void menuBarSetHooks(MenuBarHooks hooks)
@@ -683,52 +806,17 @@ Rect winRectForClient(const Rect& client, uint32_t style, uint32_t exStyle, int3
 intptr_t winDefProc(Win win, uint32_t id, uintptr_t wp, intptr_t lp)
 {
     switch (id) {
-    case msg::ncCreate: {
-        auto* cr = reinterpret_cast<const CreateRecord*>(lp);
-        if (cr && cr->text) {
-            Lock l(st().mu);
-            if (WinRec* r = rec(win))
-                r->text = cr->text;
-        }
-        return 1;
-    }
-    case msg::ncCalcSize: {
-        Rect* r = wp ? &reinterpret_cast<NcCalc*>(lp)->rect[0] : reinterpret_cast<Rect*>(lp);
-        if (!r)
-            return 0;
-        uint32_t style = winStyle(win), ex = winExStyle(win);
-        NcLayout L = ncLayout(style, ex, r->width(), r->height(), style & ws::minimize, menuBarHeight(win, r->width()));
-        *r = Rect{r->left + L.client.left, r->top + L.client.top, r->left + L.client.right, r->top + L.client.bottom};
-        return 0;
-    }
+    case msg::ncCreate: return ncCreate(win, reinterpret_cast<const CreateRecord*>(lp));
+    case msg::ncCalcSize: return ncCalcSize(win, wp, lp);
     case msg::ncHitTest: return hitTest(win, pointFromLong(lp));
     case msg::ncPaint: ncPaint(win); return 0;
-    case msg::ncActivate: {
-        {
-            Lock l(st().mu);
-            if (WinRec* r = rec(win))
-                r->ncActive = wp != 0;
-        }
-        redrawFrameOnly(win);
-        return 1;
-    }
-    case msg::paint: {
-        PaintInfo pi;
-        paintBegin(win, pi);
-        paintEnd(win, pi);
-        return 0;
-    }
+    case msg::ncActivate: return ncActivate(win, wp != 0);
+    case msg::ncLButtonDown: return ncButtonDown(win, int(intptr_t(wp)), pointFromLong(lp));
+    case msg::ncLButtonDblClk: return ncDoubleClick(win, int(intptr_t(wp)), lp);
+    case msg::paint: return paintNothing(win);
     case msg::eraseBkgnd: return eraseBackground(win, reinterpret_cast<Dc*>(wp)) ? 1 : 0;
     case msg::setCursor: return setCursorDefault(win, wp, lp);
-    case msg::mouseActivate: {
-        Win parent = winParent(win);
-        if (parent) {
-            intptr_t r = msgSend(parent, msg::mouseActivate, wp, lp);
-            if (r)
-                return r;
-        }
-        return ma::activate;
-    }
+    case msg::mouseActivate: return mouseActivate(win, wp, lp);
     case msg::activate:
         if (loWord(wp) != wa::inactive && !winIsIconic(win))
             focusSet(win);
@@ -736,64 +824,12 @@ intptr_t winDefProc(Win win, uint32_t id, uintptr_t wp, intptr_t lp)
     case msg::windowPosChanged: posChanged(win, reinterpret_cast<const WinPos*>(lp)); return 0;
     case msg::close: winDestroy(win); return 0;
     case msg::queryEndSession: return 1;
-    case msg::setText: {
-        auto* t = reinterpret_cast<const char*>(lp);
-        {
-            Lock l(st().mu);
-            WinRec* r = rec(win);
-            if (!r)
-                return 0;
-            r->text = t ? t : "";
-        }
-        if ((winStyle(win) & ws::caption) == ws::caption)
-            redrawFrameOnly(win);
-        return 1;
-    }
+    case msg::setText: return setText(win, reinterpret_cast<const char*>(lp));
     case msg::getText: return getText(win, wp, reinterpret_cast<char*>(lp));
-    case msg::getTextLength: {
-        Lock l(st().mu);
-        WinRec* r = rec(win);
-        return r ? intptr_t(r->text.size()) : 0;
-    }
-    case msg::setRedraw: {
-        Lock l(st().mu);
-        WinRec* r = rec(win);
-        if (!r)
-            return 0;
-        if (wp)
-            r->style |= ws::visible;
-        else
-            r->style &= ~ws::visible;
-        return 0;
-    }
+    case msg::getTextLength: return textLength(win);
+    case msg::setRedraw: setRedraw(win, wp != 0); return 0;
     case msg::setIcon:
-    case msg::getIcon: {
-        Lock l(st().mu);
-        WinRec* r = rec(win);
-        if (!r)
-            return 0;
-        intptr_t& slot = r->icons[wp ? 1 : 0];
-        intptr_t old = slot;
-        if (id == msg::setIcon)
-            slot = lp;
-        return old;
-    }
-    case msg::ncLButtonDown: return ncButtonDown(win, int(intptr_t(wp)), pointFromLong(lp));
-    case msg::ncLButtonDblClk:
-        switch (intptr_t(wp)) {
-        case hit::caption:
-            if (winStyle(win) & ws::maximizeBox)
-                msgSend(win, msg::sysCommand, winIsZoomed(win) ? sc::restore : sc::maximize, lp);
-            return 0;
-        case hit::hScroll:
-        case hit::vScroll:
-        case hit::close:
-        case hit::minButton:
-        case hit::maxButton:
-        case hit::help:
-            return ncButtonDown(win, int(intptr_t(wp)), pointFromLong(lp));  // a quick second press counts too
-        default: return 0;
-        }
+    case msg::getIcon: return swapIcon(win, id == msg::setIcon, wp, lp);
     case msg::sysCommand: return sysCommand(win, wp, lp);
     case msg::sysKeyDown:
         if (wp == uintptr_t(vk::f4) && (lp & (1 << 29)))
