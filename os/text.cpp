@@ -83,6 +83,131 @@ Pixel blend(Pixel d, Pixel c, unsigned cov)
     };
     return kOpaque | ch(16) | ch(8) | ch(0);
 }
+
+// The rectangle of a call: filled with the background colour when asked, and
+// answered (in surface coordinates) when the text is to be clipped to it.
+std::optional<Rect> prepareRect(Dc::Impl& m, unsigned options, const Rect* rect)
+{
+    if (!rect || !(options & (TextClipped | TextOpaque)))
+        return std::nullopt;
+    Rect rs = m.toSurfaceRect(*rect);
+    if (options & TextOpaque)
+        m.fillRectS(rs, m.solidPaint(m.st.bkColor), R2CopyPen);
+    if (options & TextClipped)
+        return rs;
+    return std::nullopt;
+}
+
+// Where a run of text lies on the surface: the device advances of its
+// characters and their sum, the font's ascent and descent, the direction
+// along the baseline (dx, dy) and downwards across it (nx, ny), and the start
+// of the baseline (ox, oy) once the text is aligned to its reference point.
+struct TextLayout {
+    std::vector<int32_t> adv;
+    int64_t total = 0;
+    int32_t ascent = 0, descent = 0;
+    double dx = 1, dy = 0, nx = 0, ny = 1;
+    double ox = 0, oy = 0;
+};
+
+TextLayout layoutText(const Dc::Impl& m, const Realised& r, Point ps, std::u32string_view text, const int32_t* advances)
+{
+    const SizedFace* s = r.size;
+    TextLayout L;
+    L.adv = advancesOf(m, r.size, text, advances);
+    for (int32_t a : L.adv)
+        L.total += a;
+    L.ascent = s ? s->ascent : r.em * 4 / 5;
+    L.descent = s ? s->descent : r.em / 5;
+    if (s && s->angle != 0) {
+        double angle = s->angle * M_PI / 1800.0;
+        L.dx = std::cos(angle);
+        L.dy = -std::sin(angle);
+        L.nx = -L.dy;
+        L.ny = L.dx;
+    }
+    unsigned h = m.st.textAlign & AlignCenter, v = m.st.textAlign & AlignBaseline;
+    double along = h == AlignCenter ? -double(L.total) / 2 : h == AlignRight ? -double(L.total) : 0.0;
+    double across = v == AlignBaseline ? 0.0 : v == AlignBottom ? -double(L.descent) : double(L.ascent);
+    L.ox = ps.x + along * L.dx + across * L.nx;
+    L.oy = ps.y + along * L.dy + across * L.ny;
+    return L;
+}
+
+// Paints a laid-out run within the context's clip and the call's rectangle.
+struct TextPainter {
+    Dc::Impl& m;
+    TextLayout layout;
+    std::optional<Rect> clipRect;
+
+    template <class Fn>
+    void span(int32_t y, int32_t x0, int32_t x1, Fn&& fn)
+    {
+        if (clipRect) {
+            if (y < clipRect->top || y >= clipRect->bottom)
+                return;
+            x0 = std::max(x0, clipRect->left);
+            x1 = std::min(x1, clipRect->right);
+        }
+        m.clippedSpan(y, x0, x1, fn);
+    }
+
+    // A band along the baseline from offset a0 to a1 across it, over the text's length.
+    void band(double a0, double a1, Pixel p)
+    {
+        const TextLayout& L = layout;
+        PointF q[4] = {{L.ox + a0 * L.nx, L.oy + a0 * L.ny},
+                       {L.ox + L.total * L.dx + a0 * L.nx, L.oy + L.total * L.dy + a0 * L.ny},
+                       {L.ox + L.total * L.dx + a1 * L.nx, L.oy + L.total * L.dy + a1 * L.ny},
+                       {L.ox + a1 * L.nx, L.oy + a1 * L.ny}};
+        scanPolygon(q, 4, false, m.clipBox(), [&](int32_t y, int32_t x0, int32_t x1) {
+            span(y, x0, x1, [&](int32_t a, int32_t b) {
+                Pixel* row = m.surface->row(y);
+                std::fill(row + a, row + b, p);
+            });
+        });
+    }
+
+    // Each glyph blended in colour tc by its coverage, at its pen position.
+    void glyphs(SizedFace& s, std::u32string_view text, Pixel tc)
+    {
+        const TextLayout& L = layout;
+        const bool mono = m.surface->mono();
+        double pen = 0;
+        for (size_t i = 0; i < text.size(); i++) {
+            const GlyphBitmap* g = glyphOf(s, text[i]);
+            int32_t gx = int32_t(std::lround(L.ox + pen * L.dx)) + g->left;
+            int32_t gy = int32_t(std::lround(L.oy + pen * L.dy)) - g->top;
+            pen += L.adv[i];
+            for (int32_t row = 0; row < g->rows; row++) {
+                const uint8_t* cov = g->cover.data() + size_t(row) * size_t(g->width);
+                int32_t y = gy + row;
+                span(y, gx, gx + g->width, [&](int32_t a, int32_t b) {
+                    Pixel* d = m.surface->row(y);
+                    for (int32_t x = a; x < b; x++) {
+                        unsigned c = cov[x - gx];
+                        if (c == 0)
+                            continue;
+                        if (mono)
+                            d[x] = c >= 128 ? tc : d[x];
+                        else
+                            d[x] = blend(d[x], tc, c);
+                    }
+                });
+            }
+        }
+    }
+};
+
+// With the current position as reference, the text moves it along its baseline.
+void moveCurrentPosition(Dc::Impl& m, Point ref, const TextLayout& L)
+{
+    unsigned h = m.st.textAlign & AlignCenter;
+    double move = h == AlignCenter ? 0.0 : h == AlignRight ? -double(L.total) : double(L.total);
+    Point dp = m.toDevice(ref);
+    m.st.curPos =
+        m.toLogical(Point{dp.x + int32_t(std::lround(move * L.dx)), dp.y + int32_t(std::lround(move * L.dy))});
+}
 }  // namespace
 
 bool Dc::textOut(int32_t x, int32_t y, std::u32string_view text) { return extTextOut(x, y, 0, nullptr, text); }
@@ -97,101 +222,24 @@ bool Dc::extTextOut(int32_t x, int32_t y, unsigned options, const Rect* rect, st
     const bool updateCp = m.st.textAlign & AlignUpdateCp;
     Point ref = updateCp ? m.st.curPos : Point{x, y};
     Point ps = m.toSurface(ref);
+    std::optional<Rect> clipRect = prepareRect(m, options, rect);
+    TextPainter paint{m, layoutText(m, r, ps, text, advances), clipRect};
+    const TextLayout& L = paint.layout;
 
-    std::optional<Rect> clipRect;
-    if (rect && (options & (TextClipped | TextOpaque))) {
-        Rect rs = m.toSurfaceRect(*rect);
-        if (options & TextOpaque)
-            m.fillRectS(rs, m.solidPaint(m.st.bkColor), R2CopyPen);
-        if (options & TextClipped)
-            clipRect = rs;
-    }
-
-    std::vector<int32_t> adv = advancesOf(m, s, text, advances);
-    int64_t total = 0;
-    for (int32_t a : adv)
-        total += a;
-    int32_t ascent = s ? s->ascent : r.em * 4 / 5, descent = s ? s->descent : r.em / 5;
-    double angle = s ? s->angle * M_PI / 1800.0 : 0.0;
-    double dx = std::cos(angle), dy = -std::sin(angle);  // along the baseline
-    double nx = -dy, ny = dx;                            // downwards across it
-    if (s && s->angle == 0) {
-        dx = 1;
-        dy = 0;
-        nx = 0;
-        ny = 1;
-    }
-
-    unsigned h = m.st.textAlign & AlignCenter, v = m.st.textAlign & AlignBaseline;
-    double along = h == AlignCenter ? -double(total) / 2 : h == AlignRight ? -double(total) : 0.0;
-    double across = v == AlignBaseline ? 0.0 : v == AlignBottom ? -double(descent) : double(ascent);
-    double ox = ps.x + along * dx + across * nx, oy = ps.y + along * dy + across * ny;
-
-    auto spanClipped = [&](int32_t yy, int32_t x0, int32_t x1, auto&& fn) {
-        if (clipRect) {
-            if (yy < clipRect->top || yy >= clipRect->bottom)
-                return;
-            x0 = std::max(x0, clipRect->left);
-            x1 = std::min(x1, clipRect->right);
-        }
-        m.clippedSpan(yy, x0, x1, fn);
-    };
-    // A band along the baseline from offset a0 to a1 across it, over the text's length.
-    auto band = [&](double a0, double a1, Pixel p) {
-        PointF q[4] = {{ox + a0 * nx, oy + a0 * ny},
-                       {ox + total * dx + a0 * nx, oy + total * dy + a0 * ny},
-                       {ox + total * dx + a1 * nx, oy + total * dy + a1 * ny},
-                       {ox + a1 * nx, oy + a1 * ny}};
-        scanPolygon(q, 4, false, m.clipBox(), [&](int32_t yy, int32_t x0, int32_t x1) {
-            spanClipped(yy, x0, x1, [&](int32_t a, int32_t b) {
-                Pixel* row = m.surface->row(yy);
-                std::fill(row + a, row + b, p);
-            });
-        });
-    };
-
-    if (m.st.bkMode == BkOpaque && total > 0)
-        band(-ascent, descent, m.colorPixel(m.st.bkColor));
-
+    if (m.st.bkMode == BkOpaque && L.total > 0)
+        paint.band(-L.ascent, L.descent, m.colorPixel(m.st.bkColor));
     const Pixel tc = m.colorPixel(m.st.textColor);
-    const bool mono = m.surface->mono();
-    double pen = 0;
-    for (size_t i = 0; i < text.size() && s; i++) {
-        const GlyphBitmap* g = glyphOf(*s, text[i]);
-        int32_t gx = int32_t(std::lround(ox + pen * dx)) + g->left;
-        int32_t gy = int32_t(std::lround(oy + pen * dy)) - g->top;
-        pen += adv[i];
-        for (int32_t row = 0; row < g->rows; row++) {
-            const uint8_t* cov = g->cover.data() + size_t(row) * size_t(g->width);
-            int32_t yy = gy + row;
-            spanClipped(yy, gx, gx + g->width, [&](int32_t a, int32_t b) {
-                Pixel* d = m.surface->row(yy);
-                for (int32_t xx = a; xx < b; xx++) {
-                    unsigned c = cov[xx - gx];
-                    if (c == 0)
-                        continue;
-                    if (mono)
-                        d[xx] = c >= 128 ? tc : d[xx];
-                    else
-                        d[xx] = blend(d[xx], tc, c);
-                }
-            });
-        }
-    }
-    if (s && total > 0) {
+    if (s)
+        paint.glyphs(*s, text, tc);
+    if (s && L.total > 0) {
         const FontSpec& spec = r.font->spec;
         if (spec.underline)
-            band(s->underlinePos, s->underlinePos + s->underlineThickness, tc);
+            paint.band(s->underlinePos, s->underlinePos + s->underlineThickness, tc);
         if (spec.strikeOut)
-            band(-s->strikePos, -s->strikePos + s->underlineThickness, tc);
+            paint.band(-s->strikePos, -s->strikePos + s->underlineThickness, tc);
     }
-
-    if (updateCp) {
-        double move = h == AlignCenter ? 0.0 : h == AlignRight ? -double(total) : double(total);
-        Point dp = m.toDevice(ref);
-        m.st.curPos =
-            m.toLogical(Point{dp.x + int32_t(std::lround(move * dx)), dp.y + int32_t(std::lround(move * dy))});
-    }
+    if (updateCp)
+        moveCurrentPosition(m, ref, L);
     return true;
 }
 
