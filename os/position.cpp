@@ -197,107 +197,156 @@ Point winScreenToClient(Win win, Point p)
     return p;
 }
 
-bool winSetPos(Win win, Win after, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags)
-{
-    State& s = st();
-    WinPos pos{win, after, x, y, width, height, flags};
-    {
-        Lock l(s.mu);
-        WinRec* r = liveRec(win);
-        if (!r)
-            return false;
-        if (flags & swp::noMove)
-            pos.x = r->rect.left, pos.y = r->rect.top;
-        if (flags & swp::noSize)
-            pos.width = r->rect.width(), pos.height = r->rect.height();
-        bool vis = r->style & ws::visible;
-        if (vis)
-            pos.flags &= ~swp::showWindow;
-        if (!vis)
-            pos.flags &= ~swp::hideWindow;
-    }
-    if (!(flags & swp::noSendChanging))
-        msgSend(win, msg::windowPosChanging, 0, reinterpret_cast<intptr_t>(&pos));
+namespace {
+// What a move or resize changes, measured under the lock after the changing
+// message: the window rectangle before and after, the client rectangle
+// before, and whether the window moves, changes size or needs its client
+// area computed again; once applied, whether it was shown or hidden and
+// whether its client area moved or changed size.
+struct PosChange {
     Rect oldRect, newRect, oldClient;
-    bool sized, moved, needCalc;
-    {
-        Lock l(s.mu);
-        WinRec* r = liveRec(win);
-        if (!r)
-            return false;
-        oldRect = r->rect;
-        oldClient = r->client;
-        // The changing message may have added no-move or no-size.
-        if (pos.flags & swp::noMove)
-            pos.x = oldRect.left, pos.y = oldRect.top;
-        if (pos.flags & swp::noSize)
-            pos.width = oldRect.width(), pos.height = oldRect.height();
-        newRect = Rect{pos.x, pos.y, pos.x + std::max(0, pos.width), pos.y + std::max(0, pos.height)};
-        sized = newRect.width() != oldRect.width() || newRect.height() != oldRect.height();
-        moved = newRect.left != oldRect.left || newRect.top != oldRect.top;
-        needCalc = sized || (pos.flags & swp::frameChanged);
+    bool sized = false, moved = false, needCalc = false;
+    bool shown = false, hidden = false;
+    bool clientMoved = false, clientSized = false;
+};
+
+// Fills what the flags keep from the window's rectangle, and drops a show or
+// hide that would change nothing. False when the window is gone.
+bool completePos(Win win, WinPos& pos)
+{
+    Lock l(st().mu);
+    WinRec* r = liveRec(win);
+    if (!r)
+        return false;
+    if (pos.flags & swp::noMove)
+        pos.x = r->rect.left, pos.y = r->rect.top;
+    if (pos.flags & swp::noSize)
+        pos.width = r->rect.width(), pos.height = r->rect.height();
+    bool vis = r->style & ws::visible;
+    if (vis)
+        pos.flags &= ~swp::showWindow;
+    if (!vis)
+        pos.flags &= ~swp::hideWindow;
+    return true;
+}
+
+bool measureChange(Win win, WinPos& pos, PosChange& c)
+{
+    Lock l(st().mu);
+    WinRec* r = liveRec(win);
+    if (!r)
+        return false;
+    c.oldRect = r->rect;
+    c.oldClient = r->client;
+    // The changing message may have added no-move or no-size.
+    if (pos.flags & swp::noMove)
+        pos.x = c.oldRect.left, pos.y = c.oldRect.top;
+    if (pos.flags & swp::noSize)
+        pos.width = c.oldRect.width(), pos.height = c.oldRect.height();
+    c.newRect = Rect{pos.x, pos.y, pos.x + std::max(0, pos.width), pos.y + std::max(0, pos.height)};
+    c.sized = c.newRect.width() != c.oldRect.width() || c.newRect.height() != c.oldRect.height();
+    c.moved = c.newRect.left != c.oldRect.left || c.newRect.top != c.oldRect.top;
+    c.needCalc = c.sized || (pos.flags & swp::frameChanged);
+    return true;
+}
+
+// The window's own answer to where its client area goes in the new rectangle.
+bool recalcClient(Win win, WinPos& pos, const PosChange& c)
+{
+    NcCalc nc;
+    nc.rect[0] = c.newRect;
+    nc.rect[1] = c.oldRect;
+    nc.rect[2] = Rect{c.oldRect.left + c.oldClient.left, c.oldRect.top + c.oldClient.top,
+                      c.oldRect.left + c.oldClient.right, c.oldRect.top + c.oldClient.bottom};
+    nc.pos = &pos;
+    msgSend(win, msg::ncCalcSize, 1, reinterpret_cast<intptr_t>(&nc));
+    Lock l(st().mu);
+    WinRec* r = liveRec(win);
+    if (!r)
+        return false;
+    r->client = clampClient(c.newRect, nc.rect[0]);
+    return true;
+}
+
+// Under the lock: what was uncovered in the parent, and the window itself
+// where it shows anew, moved, changed size or changed its frame.
+void invalidateMoved(WinRec* r, const WinPos& pos, const PosChange& c, bool wasVisible, bool nowVisible, bool zChanged)
+{
+    if (wasVisible && r->parent && (c.moved || c.sized || c.hidden || zChanged)) {
+        Region old(c.oldRect);
+        invalidateLocked(r->parent, &old, redraw::invalidate | redraw::erase | redraw::allChildren);
     }
-    if (needCalc) {
-        NcCalc nc;
-        nc.rect[0] = newRect;
-        nc.rect[1] = oldRect;
-        nc.rect[2] = Rect{oldRect.left + oldClient.left, oldRect.top + oldClient.top, oldRect.left + oldClient.right,
-                          oldRect.top + oldClient.bottom};
-        nc.pos = &pos;
-        msgSend(win, msg::ncCalcSize, 1, reinterpret_cast<intptr_t>(&nc));
-        Lock l(s.mu);
-        WinRec* r = liveRec(win);
-        if (!r)
-            return false;
-        r->client = clampClient(newRect, nc.rect[0]);
+    if (nowVisible && (c.shown || c.moved || c.sized || zChanged || (pos.flags & swp::frameChanged))) {
+        bool whole = c.shown || c.sized || (pos.flags & swp::frameChanged) || (r->parent && (c.moved || zChanged));
+        if (whole)
+            invalidateLocked(r, nullptr, redraw::invalidate | redraw::erase | redraw::frame | redraw::allChildren);
     }
-    bool shown = false, hidden = false, clientMoved, clientSized;
-    {
-        Lock l(s.mu);
-        WinRec* r = liveRec(win);
-        if (!r)
-            return false;
-        bool wasVisible = effVisible(r);
-        r->rect = newRect;
-        bool zChanged = !(pos.flags & swp::noZOrder) && placeZ(r, pos.after);
-        if (pos.flags & swp::showWindow)
-            r->style |= ws::visible, shown = true;
-        if (pos.flags & swp::hideWindow)
-            r->style &= ~ws::visible, hidden = true;
-        bool nowVisible = effVisible(r);
-        if (!(pos.flags & swp::noRedraw)) {
-            if (wasVisible && r->parent && (moved || sized || hidden || zChanged)) {
-                Region old(oldRect);
-                invalidateLocked(r->parent, &old, redraw::invalidate | redraw::erase | redraw::allChildren);
-            }
-            if (nowVisible && (shown || moved || sized || zChanged || (pos.flags & swp::frameChanged))) {
-                bool whole = shown || sized || (pos.flags & swp::frameChanged) || (r->parent && (moved || zChanged));
-                if (whole)
-                    invalidateLocked(r, nullptr,
-                                     redraw::invalidate | redraw::erase | redraw::frame | redraw::allChildren);
-            }
-        }
-        if (!r->parent && nowVisible)
-            ensureSurface(r);
-        clientMoved = moved || r->client.left != oldClient.left || r->client.top != oldClient.top;
-        clientSized = r->client.width() != oldClient.width() || r->client.height() != oldClient.height();
-    }
-    if (!clientMoved)
-        pos.flags |= swp::noMove;
-    if (!clientSized)
-        pos.flags |= swp::noSize;
-    msgSend(win, msg::windowPosChanged, 0, reinterpret_cast<intptr_t>(&pos));
+}
+
+// Puts the window at its new place, order and visibility.
+bool applyChange(Win win, const WinPos& pos, PosChange& c)
+{
+    Lock l(st().mu);
+    WinRec* r = liveRec(win);
+    if (!r)
+        return false;
+    bool wasVisible = effVisible(r);
+    r->rect = c.newRect;
+    bool zChanged = !(pos.flags & swp::noZOrder) && placeZ(r, pos.after);
+    if (pos.flags & swp::showWindow)
+        r->style |= ws::visible, c.shown = true;
+    if (pos.flags & swp::hideWindow)
+        r->style &= ~ws::visible, c.hidden = true;
+    bool nowVisible = effVisible(r);
+    if (!(pos.flags & swp::noRedraw))
+        invalidateMoved(r, pos, c, wasVisible, nowVisible, zChanged);
+    if (!r->parent && nowVisible)
+        ensureSurface(r);
+    c.clientMoved = c.moved || r->client.left != c.oldClient.left || r->client.top != c.oldClient.top;
+    c.clientSized = r->client.width() != c.oldClient.width() || r->client.height() != c.oldClient.height();
+    return true;
+}
+
+// A top-level window shown, or brought to the top while visible, becomes
+// active (unless the flags say not to); one hidden gives up focus and
+// activation.
+void activateAfterPos(Win win, Win after, uint32_t flags, const PosChange& c)
+{
     bool topLevel = winParent(win) == 0;
-    if (shown && topLevel && !(flags & swp::noActivate))
+    if (c.shown && topLevel && !(flags & swp::noActivate))
         activeSet(win);
-    if (hidden) {
+    if (c.hidden) {
         loseFocusFrom(win);
         if (topLevel)
             activateNext(win);
     }
-    if (topLevel && !(flags & swp::noZOrder) && !(flags & swp::noActivate) && !shown && !hidden && winIsVisible(win) &&
-        after == swp::top)
+    if (topLevel && !(flags & swp::noZOrder) && !(flags & swp::noActivate) && !c.shown && !c.hidden &&
+        winIsVisible(win) && after == swp::top)
         activeSet(win);
+}
+}  // namespace
+
+bool winSetPos(Win win, Win after, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags)
+{
+    WinPos pos{win, after, x, y, width, height, flags};
+    if (!completePos(win, pos))
+        return false;
+    if (!(flags & swp::noSendChanging))
+        msgSend(win, msg::windowPosChanging, 0, reinterpret_cast<intptr_t>(&pos));
+    PosChange change;
+    if (!measureChange(win, pos, change))
+        return false;
+    if (change.needCalc && !recalcClient(win, pos, change))
+        return false;
+    if (!applyChange(win, pos, change))
+        return false;
+    // The changed message tells what happened to the client area.
+    if (!change.clientMoved)
+        pos.flags |= swp::noMove;
+    if (!change.clientSized)
+        pos.flags |= swp::noSize;
+    msgSend(win, msg::windowPosChanged, 0, reinterpret_cast<intptr_t>(&pos));
+    activateAfterPos(win, after, flags, change);
     return true;
 }
 
