@@ -977,7 +977,7 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
     const std::int32_t type = DMpackedType(code);
     const int subtype = (type == T || code == PRcodeBinary) ? S : 255;
     if (cls == PRclassExternal) {
-        handle* h = new handle(std::move(external));
+        handle* h = ZVnew<handle>(std::move(external));
         v.setDataRef(type, h, true, subtype);
         return;
     }
