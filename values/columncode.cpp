@@ -231,7 +231,7 @@ void writeVariable(unsigned char* buffer, int pre, std::int32_t maximum, const s
     } else {
         // What is written is what is reported: a caller never reads past the cut.
         size = std::clamp<std::int32_t>(size, 0, std::max(room, 0));
-        length = size + pre;
+        length = std::min(size + pre, std::max(maximum, 0));
     }
     if (size > 0)
         std::memcpy(buffer + pre, form.data(), static_cast<std::size_t>(size));
