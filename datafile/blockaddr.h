@@ -14,13 +14,13 @@
 #include <cstdint>
 
 inline constexpr int DMblockSize = 512;
-inline constexpr uint32_t DMmaxSegmentBlocks = 0x80000;   // 256 MiB per segment
+inline constexpr uint32_t DMmaxSegmentBlocks = 0x80000;  // 256 MiB per segment
 inline constexpr int DMmaxSegments = 15;
 
 struct dmblockaddr {
-    uint16_t segment = 0;   // 0: no address
-    uint16_t index = 0;     // 0 to 511
-    uint32_t block = 0;     // 19 bits
+    uint16_t segment = 0;  // 0: no address
+    uint16_t index = 0;    // 0 to 511
+    uint32_t block = 0;    // 19 bits
 
     bool isSet() const { return segment != 0; }
     bool operator==(const dmblockaddr&) const = default;

@@ -20,10 +20,7 @@ constexpr int errNotOpen = 1010;
 constexpr int errClosed = 1202;
 constexpr int errHeldElsewhere = 1224;
 
-DMblockSlot*& bucket(DMfileManager& m, uint32_t block)
-{
-    return m.hash[block & 63];
-}
+DMblockSlot*& bucket(DMfileManager& m, uint32_t block) { return m.hash[block & 63]; }
 
 void unlinkRecency(DMfileManager& m, DMblockSlot* s)
 {
@@ -162,10 +159,7 @@ bool spilledElsewhere(dmdatafile& f, int segment, uint32_t block, dmtrans& t)
     return true;
 }
 
-int readError(int e)
-{
-    return e == errClosed ? errNotOpen : e;
-}
+int readError(int e) { return e == errClosed ? errNotOpen : e; }
 
 bool segmentUsable(dmdatafile& f, int segment)
 {
@@ -304,7 +298,7 @@ bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* 
         f.freshWritten = false;
     }
     if (f.shared)
-        ++f.lastCounter;   // the commit carries the new change counter with it
+        ++f.lastCounter;  // the commit carries the new change counter with it
     std::vector<DMjournalWrite> writes;
     writes.reserve(journaled.size() + 1);
     for (DMblockSlot* s : journaled) {
@@ -314,8 +308,8 @@ bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* 
         }
         int start = s->partial ? s->rangeStart : 0;
         int length = s->partial ? s->rangeLength : DMblockSize;
-        writes.push_back(DMjournalWrite{s->segment, static_cast<int32_t>(s->block) * DMblockSize + start, length,
-                                        s->data + start});
+        writes.push_back(
+            DMjournalWrite{s->segment, static_cast<int32_t>(s->block) * DMblockSize + start, length, s->data + start});
     }
     unsigned char counter[4];
     if (f.shared) {
@@ -329,7 +323,7 @@ bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* 
     int e = f.journal->commit(writes);
     if (e) {
         if (!f.recoveryPending || pendingBefore)
-            f.lastCounter = oldCounter;   // nothing reached the file
+            f.lastCounter = oldCounter;  // nothing reached the file
         return fail(e, journaled);
     }
     for (DMblockSlot* s : journaled)
@@ -400,8 +394,7 @@ bool DMcacheLookup(DMfileManager& m, DMblockSlot*& out, const qfile* file, uint3
     return true;
 }
 
-bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile& file, int segment,
-                     uint32_t block)
+bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile& file, int segment, uint32_t block)
 {
     out = nullptr;
     if (m.allocating)
@@ -733,10 +726,7 @@ DMblockSlot* DMslotOf(unsigned char* data)
     return reinterpret_cast<DMblockSlot*>(data - offsetof(DMblockSlot, data));
 }
 
-void DMpinBlock(unsigned char* data)
-{
-    DMslotOf(data)->pins++;
-}
+void DMpinBlock(unsigned char* data) { DMslotOf(data)->pins++; }
 
 int DMunpinBlock(unsigned char* data)
 {
@@ -746,15 +736,9 @@ int DMunpinBlock(unsigned char* data)
     return s->pins;
 }
 
-void DMsetBlockDirty(unsigned char* data)
-{
-    DMslotOf(data)->dirty = 1;
-}
+void DMsetBlockDirty(unsigned char* data) { DMslotOf(data)->dirty = 1; }
 
-void DMclearBlockDirty(unsigned char* data)
-{
-    DMslotOf(data)->dirty = 0;
-}
+void DMclearBlockDirty(unsigned char* data) { DMslotOf(data)->dirty = 0; }
 
 void DMclearBlockHeader(unsigned char* data)
 {
@@ -763,7 +747,4 @@ void DMclearBlockHeader(unsigned char* data)
     s->partial = 0;
 }
 
-void DMsetBlockHeader(unsigned char* data, dmdatafile* file)
-{
-    DMslotOf(data)->headerFile = file;
-}
+void DMsetBlockHeader(unsigned char* data, dmdatafile* file) { DMslotOf(data)->headerFile = file; }

@@ -36,14 +36,14 @@ struct DMblockSlot {
     uint8_t inUse = 0;
     uint8_t dirty = 0;
     uint8_t partial = 0;
-    DMblockSlot* older = nullptr;   // toward the least recently used end
+    DMblockSlot* older = nullptr;  // toward the least recently used end
     DMblockSlot* newer = nullptr;
     DMblockSlot* holderNext = nullptr;
     DMblockSlot* holderPrev = nullptr;
     DMblockSlot* hashNext = nullptr;
     DMblockSlot* hashPrev = nullptr;
     dmdatafile* dataFile = nullptr;
-    qfile* file = nullptr;          // the segment file; identifies the block with the number
+    qfile* file = nullptr;  // the segment file; identifies the block with the number
     uint8_t segment = 0;
     uint32_t block = 0;
     int16_t error = 0;
@@ -51,7 +51,7 @@ struct DMblockSlot {
     uint16_t rangeStart = 0;
     uint16_t rangeLength = 0;
     dmtrans* holder = nullptr;
-    dmdatafile* headerFile = nullptr;   // the data file whose header block this is
+    dmdatafile* headerFile = nullptr;  // the data file whose header block this is
     uint32_t generation = 0;
     unsigned char data[512];
 };
@@ -63,8 +63,7 @@ int DMcacheCreate(DMfileManager& m, int32_t bytes);
 void DMcacheFree(DMfileManager& m);
 void DMcacheReset(DMfileManager& m);
 bool DMcacheLookup(DMfileManager& m, DMblockSlot*& out, const qfile* file, uint32_t block);
-bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile& file, int segment,
-                     uint32_t block);
+bool DMcacheAllocate(DMfileManager& m, DMblockSlot*& out, dmtrans& t, dmdatafile& file, int segment, uint32_t block);
 void DMcacheHold(DMfileManager& m, DMblockSlot* slot, dmtrans& t);
 void DMcacheEvict(DMfileManager& m, DMblockSlot* slot);
 void DMcacheDropFile(DMfileManager& m, const qfile* file);
@@ -74,12 +73,11 @@ bool DMcacheFlush(DMfileManager& m, dmtrans* t);
 // Writes one slot in place (the last step of a journal commit); false on an error.
 bool DMcacheWriteBlock(DMblockSlot* slot);
 void DMcacheRelease(DMfileManager& m, dmtrans& t);
-bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block,
-                      DMblockSlot* slot);
-bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block,
-                unsigned char*& out, bool reread);
-bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block,
-                     int offset, int length, unsigned char*& out, bool reread);
+bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, DMblockSlot* slot);
+bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, unsigned char*& out,
+                bool reread);
+bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, int offset,
+                     int length, unsigned char*& out, bool reread);
 
 // A block whose bytes are zeros on the disk because this process just wrote them so (blocks that
 // a segment grew by in the update under way): its slot is filled with zeros without a read.

@@ -6,34 +6,16 @@ void TRANSwriteDirectory(dmtrans&) {}
 
 void TRANSreleaseRecordLocks(dmtrans&) {}
 
-bool DMloadClass(dmfileclass&, dmtrans&, bool, bool)
-{
-    return true;
-}
+bool DMloadClass(dmfileclass&, dmtrans&, bool, bool) { return true; }
 
-bool DMwriteClass(dmfileclass&, dmtrans&)
-{
-    return true;
-}
+bool DMwriteClass(dmfileclass&, dmtrans&) { return true; }
 
 void DMindexRemoveRecordKeys(dmbuffer&, dmtrans&) {}
 
-bool DMcreateInternalIndexes(dmdatafile&, dmtrans&)
-{
-    return true;
-}
+bool DMcreateInternalIndexes(dmdatafile&, dmtrans&) { return true; }
 
-bool DMattachInternalIndex(dmdatafile&, dmtrans&)
-{
-    return true;
-}
+bool DMattachInternalIndex(dmdatafile&, dmtrans&) { return true; }
 
-bool DMreadyInternalTables(dmdatafile&, dmtrans&)
-{
-    return true;
-}
+bool DMreadyInternalTables(dmdatafile&, dmtrans&) { return true; }
 
-bool DMwalkEarlyClasses(dmdatafile&, dmtrans&, bool (*)(const unsigned char*, int))
-{
-    return false;
-}
+bool DMwalkEarlyClasses(dmdatafile&, dmtrans&, bool (*)(const unsigned char*, int)) { return false; }

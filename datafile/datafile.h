@@ -43,8 +43,8 @@ class dmtrans;
 class recdef;
 
 struct DMsegmentInfo {
-    uint32_t size = 0;        // blocks
-    uint32_t highWater = 0;   // blocks from here on were never handed out
+    uint32_t size = 0;       // blocks
+    uint32_t highWater = 0;  // blocks from here on were never handed out
     dmblockaddr freeHead;
 };
 
@@ -86,14 +86,14 @@ public:
     // The name of segment 1 as the OS file has it (with its folder).
     void name(strxxx& out) const;
 
-    dmdatafile* next = nullptr;   // the manager's list of open data files
+    dmdatafile* next = nullptr;  // the manager's list of open data files
     dmdatafile* prev = nullptr;
     DMfileManager& engine;
     dmresolver* dataManager;
     dmtrans* updateOwner = nullptr;
     dmtrans* headerReadFor = nullptr;
-    dmfileclass* classes = nullptr;   // newest first
-    qfile segments[16];               // 1 to 15
+    dmfileclass* classes = nullptr;  // newest first
+    qfile segments[16];              // 1 to 15
     bool shared;
     bool readOnly;
     bool isLibrary;
@@ -115,12 +115,12 @@ public:
     // The header fields.
     bool mode1 = true;
     dmblockaddr generalFree;
-    dmblockaddr carried;       // offset 8
-    dmblockaddr sortOrder;     // 12
-    dmblockaddr classRow;      // 16
-    dmblockaddr indexRow;      // 20
-    dmblockaddr indexRoot;     // 24
-    dmblockaddr lockChain;     // 28
+    dmblockaddr carried;    // offset 8
+    dmblockaddr sortOrder;  // 12
+    dmblockaddr classRow;   // 16
+    dmblockaddr indexRow;   // 20
+    dmblockaddr indexRoot;  // 24
+    dmblockaddr lockChain;  // 28
     uint32_t freeCount = 0;
     uint8_t damaged = 0;
     int segmentCount = 0;
@@ -128,17 +128,18 @@ public:
     bool headerChanged = false;
     bool sizesChanged = false;
 
-    bool headerStale = false;      // the fields hold changes that were thrown away: read again
-    int segmentToRemove = 0;       // removed by the update in progress; deleted when it commits
+    bool headerStale = false;  // the fields hold changes that were thrown away: read again
+    int segmentToRemove = 0;   // removed by the update in progress; deleted when it commits
     bool journalChecked = false;
-    bool rollingBack = false;      // used while a transaction ends
-    uint32_t grownFrom = 0;        // blocks of segment 1 written as zeros by the update under way
+    bool rollingBack = false;  // used while a transaction ends
+    uint32_t grownFrom = 0;    // blocks of segment 1 written as zeros by the update under way
     uint32_t grownTo = 0;
     // The segment sizes of the last committed header. Blocks from there on lie outside the file
     // for every reader until a commit, so they are written in place at once, not journaled.
     uint32_t committedSize[16] = {};
-    bool freshWritten = false;     // such blocks were written: they are synced before the commit   // a journal left by a crash was looked for
-    bool damageMarked = false;     // once per open
+    bool freshWritten = false;  // such blocks were written: they are synced before the commit   // a journal left by a
+                                // crash was looked for
+    bool damageMarked = false;  // once per open
     bool recoveryPending = false;  // a commit reached the journal but not the file
     bool keepSegment1 = false;     // the destructor leaves segment 1 open
     qfile presence;                // shared files: this process's mark that it has the file open

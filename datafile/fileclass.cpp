@@ -64,7 +64,4 @@ void DMstoreDescriptor(const dmfileclass& c, unsigned char out[DMdescriptorSize]
         BYTEputLongBE(static_cast<uint32_t>(c.connections[k]), out + 174 + 4 * k);
 }
 
-bool DMisReadOnly(const dmfileclass& c)
-{
-    return c.dataFile.readOnly;
-}
+bool DMisReadOnly(const dmfileclass& c) { return c.dataFile.readOnly; }

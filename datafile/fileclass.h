@@ -31,12 +31,12 @@ public:
     dmfileclass(const dmfileclass&) = delete;
     dmfileclass& operator=(const dmfileclass&) = delete;
 
-    dmfileclass* next = nullptr;   // the data file's list
+    dmfileclass* next = nullptr;  // the data file's list
     dmfileclass* prev = nullptr;
     dmdatafile& dataFile;
-    uint32_t generation = 0;       // the data file's cache generation when the descriptor was read
-    void* indexes = nullptr;       // the index objects (the index layer's)
-    dmbuffer* buffers = nullptr;   // record buffers open on the class
+    uint32_t generation = 0;      // the data file's cache generation when the descriptor was read
+    void* indexes = nullptr;      // the index objects (the index layer's)
+    dmbuffer* buffers = nullptr;  // record buffers open on the class
     int32_t number;
     str255 name;
     uint8_t system = 0;
@@ -50,7 +50,7 @@ public:
     uint32_t dataBytes = 0;
     uint32_t longest = 0;
     uint32_t dataBlocks = 0;
-    int32_t dataBlocksPending = 0;   // data blocks allocated (+) and freed (-) since the last write
+    int32_t dataBlocksPending = 0;  // data blocks allocated (+) and freed (-) since the last write
     uint32_t lastSequence = 0;
     dmblockaddr lockBlock;
     uint8_t uniqueLocks = 0;
@@ -62,7 +62,7 @@ public:
     uint32_t structureNumber = 0;
     dmblockaddr chains[DMchainCount];
     uint8_t deleting = 0;
-    unsigned char kept[DMdescriptorSize] = {};   // the stored descriptor as last read
+    unsigned char kept[DMdescriptorSize] = {};  // the stored descriptor as last read
 
     // Record lock bytes this process holds an OS lock on, with the number of records on each.
     std::map<uint32_t, int> lockBytes;

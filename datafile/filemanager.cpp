@@ -97,10 +97,7 @@ bool referenced(const dmdatafile* file, const DMfileRef* except)
     return false;
 }
 
-bool refUsedElsewhere(const DMfileRef* ref)
-{
-    return referenced(ref->file, ref);
-}
+bool refUsedElsewhere(const DMfileRef* ref) { return referenced(ref->file, ref); }
 
 }  // namespace
 
@@ -128,25 +125,13 @@ DMfileManager::~DMfileManager()
     DMcacheFree(*this);
 }
 
-DMfileManager* DMfileManagerGet()
-{
-    return manager;
-}
+DMfileManager* DMfileManagerGet() { return manager; }
 
-const str15* DMdateNames()
-{
-    return dateNames;
-}
+const str15* DMdateNames() { return dateNames; }
 
-const unsigned char* DMzeroImage()
-{
-    return zeroImage;
-}
+const unsigned char* DMzeroImage() { return zeroImage; }
 
-void DMsetForgetRefHook(std::function<void(dmresolver*, DMfileRef*)> hook)
-{
-    forgetHook = std::move(hook);
-}
+void DMsetForgetRefHook(std::function<void(dmresolver*, DMfileRef*)> hook) { forgetHook = std::move(hook); }
 
 int DMattachDataManager(dmresolver*& out)
 {
@@ -229,8 +214,8 @@ void DMremoveOpenFile(dmdatafile* f, bool keepFile)
     delete f;
 }
 
-int DMopenDataFileObject(dmresolver* dm, dmdatafile*& out, const strxxx& name, const FILEfolder& folder,
-                         bool multiUser, bool readOnly, int option, qfile* file, bool isLibrary)
+int DMopenDataFileObject(dmresolver* dm, dmdatafile*& out, const strxxx& name, const FILEfolder& folder, bool multiUser,
+                         bool readOnly, int option, qfile* file, bool isLibrary)
 {
     out = nullptr;
     if (!manager)
@@ -249,8 +234,7 @@ int DMopenDataFileObject(dmresolver* dm, dmdatafile*& out, const strxxx& name, c
     } else if (int e = opened.openResolvingLink(name, where, readOnly, !multiUser)) {
         return e;
     }
-    if (multiUser && !opened.remoteConnection() &&
-        (DMioLockTestFault(1) != 0 || opened.probeLocking() != 0)) {
+    if (multiUser && !opened.remoteConnection() && (DMioLockTestFault(1) != 0 || opened.probeLocking() != 0)) {
         if (!file)
             opened.close();
         return errNoLocks;

@@ -45,7 +45,7 @@ public:
     DMblockSlot* mostRecent = nullptr;
     DMblockSlot* leastRecent = nullptr;
     DMblockSlot* hash[64] = {};
-    bool allocating = false;   // the guard of DMcacheAllocate
+    bool allocating = false;  // the guard of DMcacheAllocate
 };
 
 // The process's manager, or null.
@@ -88,8 +88,8 @@ void DMremoveOpenFile(dmdatafile* file, bool keepFile);
 
 // The data manager's open: multi-user refused for want of byte locks (1276) opens single-user;
 // the reference goes to the head of the data manager's list. Closing drops it again.
-int DMopenDataFile(dmresolver* dataManager, const strxxx& name, const FILEfolder& folder, bool multiUser,
-                   bool readOnly, int option, DMfileRef*& out);
+int DMopenDataFile(dmresolver* dataManager, const strxxx& name, const FILEfolder& folder, bool multiUser, bool readOnly,
+                   int option, DMfileRef*& out);
 void DMcloseDataFile(DMfileRef* ref);
 // The data manager's references, newest first.
 DMfileRef* DMfirstFileRef(dmresolver* dataManager);

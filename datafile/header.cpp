@@ -25,10 +25,7 @@ constexpr int growthBlocks = 40;
 
 int lockWaitSeconds = 0;
 
-int entryOffset(int segment)
-{
-    return 80 + 16 * (segment - 1);
-}
+int entryOffset(int segment) { return 80 + 16 * (segment - 1); }
 
 // Reads the header fields from the header block; false when they cannot be a header.
 bool decodeHeader(dmdatafile& f, const unsigned char* h)
@@ -121,20 +118,13 @@ uint32_t growSegment1(dmdatafile& f, dmtrans& t)
 
 }  // namespace
 
-void DMsetLockWait(int seconds)
-{
-    lockWaitSeconds = seconds < 0 ? 0 : (seconds > 60 ? 60 : seconds);
-}
+void DMsetLockWait(int seconds) { lockWaitSeconds = seconds < 0 ? 0 : (seconds > 60 ? 60 : seconds); }
 
-int DMlockWait()
-{
-    return lockWaitSeconds;
-}
+int DMlockWait() { return lockWaitSeconds; }
 
 bool DMvalidBlock(const dmdatafile& f, int segment, uint32_t block)
 {
-    return segment >= 1 && segment <= f.segmentCount && block < f.seg[segment].size &&
-           f.segments[segment].isOpen();
+    return segment >= 1 && segment <= f.segmentCount && block < f.seg[segment].size && f.segments[segment].isOpen();
 }
 
 bool DMreadHeader(dmdatafile& f, dmtrans& t, bool force, bool wait)

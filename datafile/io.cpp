@@ -21,10 +21,7 @@ int fault(DMioOp op, int segment, int32_t position, int32_t length)
 
 }  // namespace
 
-void DMsetIoHook(DMioHook h)
-{
-    hook() = std::move(h);
-}
+void DMsetIoHook(DMioHook h) { hook() = std::move(h); }
 
 int DMioRead(qfile& file, void* buffer, int32_t position, int32_t length, int segment)
 {

@@ -15,7 +15,7 @@ enum class DMioOp : uint8_t {
     read,
     write,
     sync,
-    lockTest,   // the check that a shared file supports byte-range locks
+    lockTest,  // the check that a shared file supports byte-range locks
 };
 
 // segment is 1 to 15 for a segment file, 0 for the file's journal.

@@ -40,10 +40,7 @@ void put64(uint64_t v, unsigned char* p)
     put32(static_cast<uint32_t>(v), p + 4);
 }
 
-uint64_t get64(const unsigned char* p)
-{
-    return uint64_t{get32(p)} << 32 | get32(p + 4);
-}
+uint64_t get64(const unsigned char* p) { return uint64_t{get32(p)} << 32 | get32(p + 4); }
 
 // FNV-1a, 64 bits.
 uint64_t hashBytes(uint64_t h, const unsigned char* p, int32_t n)
@@ -76,10 +73,7 @@ uint64_t newSalt()
     return s ? s : 1;
 }
 
-uint32_t spillKey(int segment, uint32_t block)
-{
-    return uint32_t(segment) << 24 | (block & 0xFFFFFF);
-}
+uint32_t spillKey(int segment, uint32_t block) { return uint32_t(segment) << 24 | (block & 0xFFFFFF); }
 
 // A frame to write in place: from the journal, or from memory (write >= 0).
 struct applyItem {
@@ -94,10 +88,7 @@ struct applyItem {
 
 DMjournal::DMjournal(dmdatafile& file) : file_(file) {}
 
-DMjournal::~DMjournal()
-{
-    close();
-}
+DMjournal::~DMjournal() { close(); }
 
 bool DMjournal::journalName(strxxx& out) const
 {
@@ -480,10 +471,7 @@ void DMjournal::scanCommitted(std::vector<frameRef>& committed)
     }
 }
 
-bool DMjournal::remote() const
-{
-    return file_.segments[1].remoteConnection() != nullptr;
-}
+bool DMjournal::remote() const { return file_.segments[1].remoteConnection() != nullptr; }
 
 int DMjournal::recover()
 {

@@ -96,8 +96,8 @@ private:
     qfile jf_;
     bool open_ = false;
     int64_t end_ = 0;
-    std::vector<unsigned char> pending_;   // frames not written yet; they start at end_ - size
-    int broken_ = 0;                       // a write of the journal failed: its error
+    std::vector<unsigned char> pending_;  // frames not written yet; they start at end_ - size
+    int broken_ = 0;                      // a write of the journal failed: its error
     uint64_t salt_ = 0;
     uint64_t chain_ = 0;
     uint32_t frames_ = 0;

@@ -46,20 +46,11 @@ DMkeyList::~DMkeyList()
         unlock();
 }
 
-uint32_t DMkeyList::keyOf(uint32_t first, uint32_t second)
-{
-    return (first >> 16) << 23 | second << 4 | (first & 15);
-}
+uint32_t DMkeyList::keyOf(uint32_t first, uint32_t second) { return (first >> 16) << 23 | second << 4 | (first & 15); }
 
-uint32_t DMkeyList::count() const
-{
-    return loaded && buffer.size() >= 4 ? BYTEgetLongBE(buffer.data()) : 0;
-}
+uint32_t DMkeyList::count() const { return loaded && buffer.size() >= 4 ? BYTEgetLongBE(buffer.data()) : 0; }
 
-uint32_t DMkeyList::keyAt(int32_t position) const
-{
-    return BYTEgetLongBE(buffer.data() + 4 * position);
-}
+uint32_t DMkeyList::keyAt(int32_t position) const { return BYTEgetLongBE(buffer.data() + 4 * position); }
 
 bool DMkeyList::reserve(int32_t bytes)
 {
@@ -111,7 +102,7 @@ int DMkeyList::load(dmtrans&)
         if (k == 0) {
             words = uint64_t{BYTEgetLongBE(at)} + 1;
             if (words > uint64_t{wordsPerBlock} * limit) {
-                error = errDamaged;   // more keys than the file has blocks to hold
+                error = errDamaged;  // more keys than the file has blocks to hold
                 break;
             }
         }

@@ -13,17 +13,13 @@ uint32_t liveOffset(const dmblockaddr& record)
     return 0x80000000u + (uint32_t(record.index & 0x1FF) << 19 | (record.block & 0x7FFFF));
 }
 
-uint32_t firstWord(const dmblockaddr& record)
-{
-    return uint32_t(record.index) << 16 | (record.segment & 15);
-}
+uint32_t firstWord(const dmblockaddr& record) { return uint32_t(record.index) << 16 | (record.segment & 15); }
 
 }  // namespace
 
 dmlocktable::dmlocktable(dmdatafile& file, const dmblockaddr& first)
     : list(file, uint32_t(first.index) << 16 | first.segment, first.block), file_(file)
-{
-}
+{}
 
 bool dmlocktable::takeLive(const dmblockaddr& record)
 {

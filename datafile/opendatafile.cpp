@@ -49,9 +49,8 @@ struct columnSpec {
 };
 
 const columnSpec classTableColumns[] = {
-    {fftSequence, 0, 0}, {fftChar, 0, 255}, {fftChar, 0, 255}, {fftBool, 0, 0},
-    {fftBinary, 0, 0},   {fftRowDef, 0, 0}, {fftBinary, 0, 0}, {fftDate, 4, 0},
-    {fftDate, 4, 0},     {fftDate, 4, 0},   {fftBinary, 0, 0},
+    {fftSequence, 0, 0}, {fftChar, 0, 255}, {fftChar, 0, 255}, {fftBool, 0, 0}, {fftBinary, 0, 0}, {fftRowDef, 0, 0},
+    {fftBinary, 0, 0},   {fftDate, 4, 0},   {fftDate, 4, 0},   {fftDate, 4, 0}, {fftBinary, 0, 0},
 };
 const columnSpec indexTableColumns[] = {
     {fftSequence, 0, 0}, {fftInteger, 0, 0}, {fftChar, 0, 255}, {fftBinary, 0, 0}, {fftBinary, 0, 0},
@@ -310,10 +309,7 @@ bool openTable(dmdatafile& f, dmtrans& t, int code, int32_t number, int nameText
     return true;
 }
 
-bool visitEarly(const unsigned char* descriptor, int length)
-{
-    return length > 24 && descriptor[24] != 0;
-}
+bool visitEarly(const unsigned char* descriptor, int length) { return length > 24 && descriptor[24] != 0; }
 
 }  // namespace
 
@@ -569,7 +565,4 @@ int dmdatafile::storeLocalisation(dmtrans& t)
     return own ? TRANSend(mine, true, false, false) : use.pendingError;
 }
 
-bool dmdatafile::conversionBlocked(dmtrans& t)
-{
-    return DMwalkEarlyClasses(*this, t, visitEarly);
-}
+bool dmdatafile::conversionBlocked(dmtrans& t) { return DMwalkEarlyClasses(*this, t, visitEarly); }

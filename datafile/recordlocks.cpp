@@ -71,10 +71,7 @@ int ensureLockBlock(dmfileclass& c, dmtrans& t)
 
 // ---- the file lock ----
 
-uint32_t DMlockByteOf(const dmblockaddr& record)
-{
-    return (uint32_t(record.index) * 32 + record.block) % 510;
-}
+uint32_t DMlockByteOf(const dmblockaddr& record) { return (uint32_t(record.index) * 32 + record.block) % 510; }
 
 int DMlockRecord(dmfileclass& c, dmtrans& t, const dmblockaddr& record, bool keepTableLocked)
 {
@@ -86,7 +83,7 @@ int DMlockRecord(dmfileclass& c, dmtrans& t, const dmblockaddr& record, bool kee
     uint32_t byte = DMlockByteOf(record);
     auto it = c.lockBytes.find(byte);
     if (it != c.lockBytes.end()) {
-        it->second++;   // another buffer of this process holds the byte already
+        it->second++;  // another buffer of this process holds the byte already
         return 0;
     }
     const dmblockaddr& lb = c.lockBlock;
@@ -236,10 +233,7 @@ void dmbuffer::unlockRecord(dmtrans* t)
 
 namespace {
 
-dmbuffer* bufferOf(crb& b)
-{
-    return dynamic_cast<dmbuffer*>(&b);
-}
+dmbuffer* bufferOf(crb& b) { return dynamic_cast<dmbuffer*>(&b); }
 
 bool storeExternal(crb& b, const unsigned char* bytes, int32_t length, unsigned char addr[4])
 {
@@ -248,8 +242,9 @@ bool storeExternal(crb& b, const unsigned char* bytes, int32_t length, unsigned 
         return false;
     dmfileclass& c = *d->fileClassObject();
     dmblockaddr a = DMdecodeAddress(c.dataFile.mode1, addr);
-    int e = a.isSet() ? DMvalueOp(c, DMopUpdate, *d->transaction, a, bytes, length, nullptr, 0, nullptr, true, nullptr)
-                      : DMvalueOp(c, DMopInsert, *d->transaction, a, bytes, length, nullptr, 0, nullptr, false, nullptr);
+    int e = a.isSet()
+                ? DMvalueOp(c, DMopUpdate, *d->transaction, a, bytes, length, nullptr, 0, nullptr, true, nullptr)
+                : DMvalueOp(c, DMopInsert, *d->transaction, a, bytes, length, nullptr, 0, nullptr, false, nullptr);
     if (e)
         return false;
     DMencodeAddress(c.dataFile.mode1, a, addr);

@@ -136,8 +136,7 @@ void unlinkBlock(dmfileclass& c, dmtrans& t, const dmblockaddr& a, unsigned char
             DMencodeAddress(mode1, next, q + 4);
             DMsetBlockDirty(q);
         }
-    } else if (cls >= 0 && cls < DMchainCount && c.chains[cls].segment == a.segment &&
-               c.chains[cls].block == a.block) {
+    } else if (cls >= 0 && cls < DMchainCount && c.chains[cls].segment == a.segment && c.chains[cls].block == a.block) {
         c.chains[cls] = next;
         c.descriptorChanged = 1;
     } else {
@@ -198,7 +197,7 @@ void settleBlock(dmfileclass& c, dmtrans& t, const dmblockaddr& a, unsigned char
 
 // Writes a piece into its slot: flag, the next address unless it is the last, then the data
 // (padded with zeros to the slot's end).
-void writePiece(unsigned char* p, int slot, uint8_t flag, const unsigned char* data, int32_t length, bool mode1)
+void writePiece(unsigned char* p, int slot, uint8_t flag, const unsigned char* data, int32_t length)
 {
     dataBlock b{p};
     int off = b.offset(slot);
@@ -209,7 +208,6 @@ void writePiece(unsigned char* p, int slot, uint8_t flag, const unsigned char* d
         std::memset(p + at, 0, 4);
         at += 4;
     }
-    (void)mode1;
     int room = end - at;
     int n = length < room ? length : room;
     if (n > 0)
@@ -300,7 +298,7 @@ int insertPieces(dmfileclass& c, dmtrans& t, const unsigned char* data, int32_t 
         DMpinnedBlock pin(p);
         addSlot(p);
         resizeSlot(p, 1, DMpieceData + 5);
-        writePiece(p, 1, static_cast<uint8_t>(kind | (isFirst ? firstBit : 0)), data + pos, DMpieceData, mode1);
+        writePiece(p, 1, static_cast<uint8_t>(kind | (isFirst ? firstBit : 0)), data + pos, DMpieceData);
         dmblockaddr piece{a.segment, 1, a.block};
         settleBlock(c, t, piece, p, false);
         pin.release();
@@ -323,7 +321,7 @@ int insertPieces(dmfileclass& c, dmtrans& t, const unsigned char* data, int32_t 
     if (int e = findRoom(c, t, stored, kind, dmblockaddr{}, a, p, fresh))
         return e;
     DMpinnedBlock pin(p);
-    writePiece(p, a.index, static_cast<uint8_t>(kind | (isFirst ? firstBit : 0) | lastBit), data + pos, rest, mode1);
+    writePiece(p, a.index, static_cast<uint8_t>(kind | (isFirst ? firstBit : 0) | lastBit), data + pos, rest);
     settleBlock(c, t, a, p, !fresh);
     pin.release();
     written += stored;
@@ -457,7 +455,7 @@ int updatePieces(dmfileclass& c, dmtrans& t, dmblockaddr a, const unsigned char*
             dmblockaddr rest = piece.last() ? dmblockaddr{} : nextOf(c, piece);
             int32_t stored = remaining < 4 ? 4 : remaining;
             resizeSlot(piece.p, a.index, stored + 1);
-            writePiece(piece.p, a.index, static_cast<uint8_t>(kind | firstFlag | lastBit), data + pos, remaining, mode1);
+            writePiece(piece.p, a.index, static_cast<uint8_t>(kind | firstFlag | lastBit), data + pos, remaining);
             delta += stored - old;
             settleBlock(c, t, a, piece.p, true);
             pin.release();
@@ -474,7 +472,7 @@ int updatePieces(dmfileclass& c, dmtrans& t, dmblockaddr a, const unsigned char*
         int room = piece.size + dataBlock{piece.p}.freeBytes();
         if (remaining + 1 <= room) {
             resizeSlot(piece.p, a.index, remaining + 1);
-            writePiece(piece.p, a.index, static_cast<uint8_t>(kind | firstFlag | lastBit), data + pos, remaining, mode1);
+            writePiece(piece.p, a.index, static_cast<uint8_t>(kind | firstFlag | lastBit), data + pos, remaining);
             delta += remaining - old;
             settleBlock(c, t, a, piece.p, true);
             return 0;
@@ -482,7 +480,7 @@ int updatePieces(dmfileclass& c, dmtrans& t, dmblockaddr a, const unsigned char*
         // The last piece takes what its block has and becomes a middle piece; the rest follows.
         resizeSlot(piece.p, a.index, room);
         int32_t held = room - 5;
-        writePiece(piece.p, a.index, static_cast<uint8_t>(kind | firstFlag), data + pos, held, mode1);
+        writePiece(piece.p, a.index, static_cast<uint8_t>(kind | firstFlag), data + pos, held);
         delta += held - old;
         pos += held;
         settleBlock(c, t, a, piece.p, true);
@@ -514,10 +512,7 @@ bool prepare(dmfileclass& c, dmtrans& t, bool changing)
     return DMreadHeader(c.dataFile, t, false, true) && DMloadClass(c, t, false, true);
 }
 
-int errorOf(dmtrans& t)
-{
-    return t.pendingError ? t.pendingError : errNotFound;
-}
+int errorOf(dmtrans& t) { return t.pendingError ? t.pendingError : errNotFound; }
 
 }  // namespace
 
@@ -553,22 +548,15 @@ int DMrecordOp(dmfileclass& c, int op, dmtrans& t, const unsigned char* data, in
     int64_t delta = 0;
     int e = 0;
     switch (op) {
-    case DMopInsert:
-        e = insertPieces(c, t, data, length < 0 ? 0 : length, kind, firstPiece, address, delta);
-        break;
-    case DMopUpdate:
-        e = updatePieces(c, t, address, data, length < 0 ? 0 : length, kind, firstPiece, delta);
-        break;
-    case DMopDelete:
-        e = deletePieces(c, t, address, kind, firstPiece, delta);
-        break;
+    case DMopInsert: e = insertPieces(c, t, data, length < 0 ? 0 : length, kind, firstPiece, address, delta); break;
+    case DMopUpdate: e = updatePieces(c, t, address, data, length < 0 ? 0 : length, kind, firstPiece, delta); break;
+    case DMopDelete: e = deletePieces(c, t, address, kind, firstPiece, delta); break;
     case DMopRead:
         if (!out)
             return errNotFound;
         e = readPieces(c, t, address, kind, firstPiece, *out);
         break;
-    default:
-        return errNotFound;
+    default: return errNotFound;
     }
     if (delta != 0) {
         addDelta(c.dataBytes, delta);

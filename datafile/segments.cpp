@@ -109,8 +109,8 @@ int fillZeros(qfile& file, int segment, uint32_t from, uint32_t to, uint32_t& re
     uint32_t sinceProgress = 0;
     while (reached < to) {
         uint32_t n = to - reached < step ? to - reached : step;
-        int e = DMioWrite(file, buffer, static_cast<int32_t>(reached * DMblockSize), static_cast<int32_t>(n * DMblockSize),
-                          segment);
+        int e = DMioWrite(file, buffer, static_cast<int32_t>(reached * DMblockSize),
+                          static_cast<int32_t>(n * DMblockSize), segment);
         if (e && retryShorter) {
             while (e && --n > 0)
                 e = DMioWrite(file, buffer, static_cast<int32_t>(reached * DMblockSize),
@@ -140,10 +140,7 @@ int fillZeros(qfile& file, int segment, uint32_t from, uint32_t to, uint32_t& re
 
 }  // namespace
 
-void DMsetOpenSegmentsByName(bool on)
-{
-    byName = on;
-}
+void DMsetOpenSegmentsByName(bool on) { byName = on; }
 
 bool DMsegmentName(const strxxx& segment1, int n, int pass, strxxx& out)
 {
@@ -165,10 +162,7 @@ bool DMsegmentName(const strxxx& segment1, int n, int pass, strxxx& out)
     return out.concat(ending, 4, STRtagNeutral);
 }
 
-void dmdatafile::name(strxxx& out) const
-{
-    segments[1].getName(out, true);
-}
+void dmdatafile::name(strxxx& out) const { segments[1].getName(out, true); }
 
 namespace {
 
@@ -388,7 +382,7 @@ int DMextendSegment(dmdatafile& f, dmtrans& t, int segment, uint32_t blocks, uin
     uint32_t reached = current;
     int e = fillZeros(f.segments[segment], segment, current, blocks, reached, true, true);
     if (e && e != errUserBreak && e != errNoMemory)
-        e = 0;   // a failed write ends the extension where it got to
+        e = 0;  // a failed write ends the extension where it got to
     f.seg[segment].size = reached;
     f.freeCount += reached - current;
     f.sizesChanged = true;

@@ -13,15 +13,9 @@ DMservices& table()
 
 }  // namespace
 
-void DMsetServices(DMservices services)
-{
-    table() = std::move(services);
-}
+void DMsetServices(DMservices services) { table() = std::move(services); }
 
-const DMservices& DMserviceTable()
-{
-    return table();
-}
+const DMservices& DMserviceTable() { return table(); }
 
 void DMcursor(bool on)
 {

@@ -6,8 +6,8 @@
 #include "datafile/datafile.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
-#include "datafile/journal.h"
 #include "datafile/io.h"
+#include "datafile/journal.h"
 
 namespace {
 
@@ -57,8 +57,7 @@ bool changedFile(dmtrans& t, dmdatafile& f)
 
 dmtrans::dmtrans(DMfileManager* engine_, dmresolver* dataManager_, qcontext* context_, dmtrans* parent_)
     : engine(engine_), dataManager(dataManager_), context(context_), parent(parent_)
-{
-}
+{}
 
 dmtrans::~dmtrans()
 {

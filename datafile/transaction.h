@@ -29,15 +29,15 @@ public:
 
     DMfileManager* engine;
     dmresolver* dataManager;
-    dmtrans* next = nullptr;   // the data manager's list of transactions
+    dmtrans* next = nullptr;  // the data manager's list of transactions
     dmtrans* prev = nullptr;
     qcontext* context;
     dmtrans* parent;
-    void* attached = nullptr;   // objects that work within the transaction (they unlink themselves)
-    uint8_t locking = 0;        // record buffers take record locks
+    void* attached = nullptr;  // objects that work within the transaction (they unlink themselves)
+    uint8_t locking = 0;       // record buffers take record locks
     uint8_t active = 0;
     int32_t pendingError = 0;
-    DMblockSlot* heldSlots = nullptr;   // head of the cache blocks this transaction holds
+    DMblockSlot* heldSlots = nullptr;  // head of the cache blocks this transaction holds
 };
 
 // Sets active unless an error is pending; answers the pending error.

@@ -39,7 +39,7 @@ struct nameCase {
     const char* segment1;
     int segment;
     int pass;
-    const char* expected;   // null: the pass does not apply
+    const char* expected;  // null: the pass does not apply
 };
 
 TEST(SegmentNames, DigitReplacedOrEndingAppended)
@@ -52,8 +52,8 @@ TEST(SegmentNames, DigitReplacedOrEndingAppended)
         {"/data/SALES.DF1", 15, 0, "/data/SALES.DFF"},
         {"/data/SALES.OD1", 3, 0, "/data/SALES.OD3"},
         {"/data/sales.dd1", 2, 0, "/data/sales.dd2"},
-        {"/data/A.OD1.DF1", 2, 0, "/data/A.OD1.DF2"},   // .DF1 is looked for first
-        {"/data/SALES.DF1", 2, 1, nullptr},             // a name with its ending has one pass
+        {"/data/A.OD1.DF1", 2, 0, "/data/A.OD1.DF2"},  // .DF1 is looked for first
+        {"/data/SALES.DF1", 2, 1, nullptr},            // a name with its ending has one pass
         {"/data/SALES", 2, 0, nullptr},
         {"/data/SALES", 2, 1, "/data/SALES.DF2"},
         {"/data/SALES", 2, 2, "/data/SALES.OD2"},

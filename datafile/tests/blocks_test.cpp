@@ -11,10 +11,7 @@ namespace {
 
 class Blocks : public DataFileTest {};
 
-uint32_t be32(const std::string& s, size_t at)
-{
-    return BYTEgetLongBE(s.data() + at);
-}
+uint32_t be32(const std::string& s, size_t at) { return BYTEgetLongBE(s.data() + at); }
 
 TEST_F(Blocks, NewFileIsZeroBlocksWithTheHeader)
 {
@@ -126,7 +123,7 @@ TEST_F(Blocks, FreeingLowersTheMarkOrChainsTheBlock)
     unsigned char* p = nullptr;
     for (auto& x : a) {
         ASSERT_TRUE(DMallocBlock(*f, w.t, x, p));
-        p[510] = p[511] = 0x81;   // in use
+        p[510] = p[511] = 0x81;  // in use
     }
     uint32_t mark = f->seg[1].highWater;
     uint32_t freeCount = f->freeCount;
@@ -171,7 +168,7 @@ TEST_F(Blocks, ABadChainHeadIsDroppedAndMarksTheFileDamaged)
         unsigned char* p = nullptr;
         ASSERT_TRUE(DMallocBlock(*f, w.t, used, p));
         p[510] = p[511] = 0x81;
-        f->seg[1].freeHead = used;   // a chain that leads to a block in use
+        f->seg[1].freeHead = used;  // a chain that leads to a block in use
         f->headerChanged = true;
         dmblockaddr b;
         ASSERT_TRUE(DMallocBlock(*f, w.t, b, p)) << "allocation goes on from another source";
@@ -235,9 +232,9 @@ TEST_F(Segments, AddedSegmentsAreNamedAfterTheFirst)
     dmdatafile* f = createAndOpen("SALES.DF1");
     ASSERT_NE(f, nullptr);
     work w(dm);
-    const char* names[] = {"", "", "SALES.DF2", "SALES.DF3", "SALES.DF4", "SALES.DF5", "SALES.DF6", "SALES.DF7",
-                           "SALES.DF8", "SALES.DF9", "SALES.DF0", "SALES.DFB", "SALES.DFC", "SALES.DFD",
-                           "SALES.DFE", "SALES.DFF"};
+    const char* names[] = {"",          "",          "SALES.DF2", "SALES.DF3", "SALES.DF4", "SALES.DF5",
+                           "SALES.DF6", "SALES.DF7", "SALES.DF8", "SALES.DF9", "SALES.DF0", "SALES.DFB",
+                           "SALES.DFC", "SALES.DFD", "SALES.DFE", "SALES.DFF"};
     uint32_t freeBefore = 0;
     for (int n = 2; n <= 15; ++n) {
         if (n == 2) {

@@ -36,16 +36,13 @@ protected:
     }
 };
 
-TEST_F(Cache, SeventyThreeSlotsOfTheDefaultBudget)
-{
-    EXPECT_EQ(DMfileManagerGet()->slotCount, 73);
-}
+TEST_F(Cache, SeventyThreeSlotsOfTheDefaultBudget) { EXPECT_EQ(DMfileManagerGet()->slotCount, 73); }
 
 TEST_F(Cache, AllSlotsPinnedWritesBackThenFails)
 {
     dmdatafile* f = bigFile(120);
     DMfileManager& m = *DMfileManagerGet();
-    dmtrans idle(&m, dm, nullptr, nullptr);   // not begun: the blocks are held by nobody
+    dmtrans idle(&m, dm, nullptr, nullptr);  // not begun: the blocks are held by nobody
     std::vector<unsigned char*> pinned;
     for (uint32_t b = 20; pinned.size() < static_cast<size_t>(m.slotCount); ++b) {
         unsigned char* p = nullptr;

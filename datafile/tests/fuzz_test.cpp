@@ -37,7 +37,7 @@ protected:
         ASSERT_EQ(tc.save(w.t), 0);
         ASSERT_EQ(w.commit(), 0);
         work u(dm);
-        for (uint32_t k = 0; k < 130; ++k)   // a lock table of two blocks
+        for (uint32_t k = 0; k < 130; ++k)  // a lock table of two blocks
             f->lockTable->list.insert(u.t, 1, k, false);
         ASSERT_EQ(u.commit(), 0);
         catalog = tc.catalog;
@@ -127,8 +127,8 @@ TEST_F(Damaged, CorruptedCopiesGiveErrorsNeverACrash)
             for (size_t i = 0; i < 512; ++i)
                 bytes[block * 512 + i] = static_cast<char>(random());
         } else if (kind == 2) {
-            std::fill(bytes.begin() + static_cast<long>(block * 512), bytes.begin() + static_cast<long>(block * 512 + 512),
-                      '\0');
+            std::fill(bytes.begin() + static_cast<long>(block * 512),
+                      bytes.begin() + static_cast<long>(block * 512 + 512), '\0');
         } else if (kind == 3) {
             bytes.resize(random() % bytes.size());
         } else {

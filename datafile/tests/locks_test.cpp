@@ -115,7 +115,7 @@ TEST_F(Locks, LockTableKeysExcludeAndDieWithTheirProcess)
     EXPECT_EQ(w.t.pendingError, 0) << "a refused lock is not an error of the transaction";
     EXPECT_EQ(DMlockRecord(*tc.c, w.t, dmblockaddr{1, 4, 10}, false), 0) << "another record";
     DMunlockRecord(*tc.c, w.t, dmblockaddr{1, 4, 10}, false);
-    DMunlockRecord(*tc.c, w.t, dmblockaddr{1, 9, 99}, false);   // not in the table: nothing
+    DMunlockRecord(*tc.c, w.t, dmblockaddr{1, 9, 99}, false);  // not in the table: nothing
     EXPECT_EQ(w.t.pendingError, 0);
 
     // The child dies holding the key: its key stays in the table, but nobody lives behind it.
@@ -196,7 +196,7 @@ TEST_F(Locks, ProcessesSharingAFileSeeEachOthersCommitsAndWaitForTheUpdateLock)
         work w(dm);
         tc = testClass::load(f, w.t, 600, catalog);
         int result = 0;
-        EXPECT_EQ(tc.read(w.t, record, result), "parent's");   // now cached here
+        EXPECT_EQ(tc.read(w.t, record, result), "parent's");  // now cached here
         w.rollback();
     }
     numberPipe ready, done;
@@ -213,7 +213,7 @@ TEST_F(Locks, ProcessesSharingAFileSeeEachOthersCommitsAndWaitForTheUpdateLock)
         testClass other = testClass::load(g, w.t, 600, catalog);
         if (other.update(w.t, record, "child's") != 0)
             return 2;
-        ready.send(1);   // the child holds the update lock now
+        ready.send(1);  // the child holds the update lock now
         uint32_t n = 0;
         done.receive(n);
         return w.commit() == 0 ? 0 : 3;
@@ -259,7 +259,7 @@ TEST_F(KeyLists, KeysAreKeptSortedInTheFile)
     EXPECT_EQ(BYTEgetLongBE(block.data() + 8), DMkeyList::keyOf(1u << 16 | 1, 9));
     EXPECT_EQ(BYTEgetLongBE(block.data() + 12), DMkeyList::keyOf(2u << 16 | 1, 7));
     list.remove(w.t, 1u << 16 | 1, 9, false);
-    list.remove(w.t, 1u << 16 | 1, 9, false);   // absent: nothing
+    list.remove(w.t, 1u << 16 | 1, 9, false);  // absent: nothing
     EXPECT_EQ(w.t.pendingError, 0);
     // Another list object over the same chain reads what the file holds.
     DMkeyList again(*f, list.firstPlace, list.firstBlock);
@@ -329,7 +329,7 @@ TEST_F(KeyLists, AListLockedElsewhereRefusesInsertsAtOnce)
         if (open("KEYS.DF1", f, true) != 0)
             return 1;
         dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
-        ready.send(static_cast<uint32_t>(f->lockTable->list.load(t)));   // holds the list's lock
+        ready.send(static_cast<uint32_t>(f->lockTable->list.load(t)));  // holds the list's lock
         uint32_t n = 0;
         done.receive(n);
         return 0;

@@ -24,7 +24,10 @@ protected:
         bytes[at] = static_cast<char>(value);
         writeFile(path(name), bytes);
     }
-    unsigned char byteOf(const std::string& name, size_t at) { return static_cast<unsigned char>(readFile(path(name))[at]); }
+    unsigned char byteOf(const std::string& name, size_t at)
+    {
+        return static_cast<unsigned char>(readFile(path(name))[at]);
+    }
     // The questions asked, answered with the answers given in turn.
     std::vector<std::string> questions;
     std::vector<bool> answers;
@@ -57,7 +60,9 @@ TEST_F(Open, ANewFileGetsItsTablesAndSystemBlocks)
     RESloadString(25011, name);
     EXPECT_EQ(textOf(f->classTable->name), textOf(name));
     std::string header = readFile(path("NEW.DF1")).substr(0, 512);
-    auto addressAt = [&](int at) { return DMdecodeAddress(true, reinterpret_cast<const unsigned char*>(header.data()) + at); };
+    auto addressAt = [&](int at) {
+        return DMdecodeAddress(true, reinterpret_cast<const unsigned char*>(header.data()) + at);
+    };
     EXPECT_TRUE(addressAt(16) == f->classRow);
     EXPECT_TRUE(addressAt(20) == f->indexRow);
     EXPECT_TRUE(addressAt(28) == f->lockChain);
@@ -160,15 +165,15 @@ TEST_F(Open, VersionBytesAndTheirAnswers)
     };
     const versionCase cases[] = {
         {44, 0xFF, 0, false, 0, 0, 44},
-        {45, 0xFF, 0, false, 0, 0, 44},       // a data file marked "-" is rewritten ","
+        {45, 0xFF, 0, false, 0, 0, 44},  // a data file marked "-" is rewritten ","
         {45, 0xFF, 0, true, 0, 0, 45},
         {3, 0xFF, 0, false, 0, 503, 3},
-        {0x44, 0xFF, 0, false, 0, 503, 0x44}, // 4 with bit 6
+        {0x44, 0xFF, 0, false, 0, 503, 0x44},  // 4 with bit 6
         {39, 0xFF, 0, false, 0, 25228, 39},
         {44, 0x00, 0, false, 0, 25228, 44},
-        {50, 0xFF, 0, false, 0, 503, 50},     // above the expected version
-        {43, 0xFF, 0, false, 0, 1285, 43},    // older: nobody to say yes
-        {43, 0xFF, 0, false, 1, 0, 44},       // converted without asking
+        {50, 0xFF, 0, false, 0, 503, 50},   // above the expected version
+        {43, 0xFF, 0, false, 0, 1285, 43},  // older: nobody to say yes
+        {43, 0xFF, 0, false, 1, 0, 44},     // converted without asking
         {96, 0xFF, 0, false, 1, 0, 44},
         {44, 0xFF, 1, false, 0, 22256, 44},
         {45, 0xFF, 3, true, 0, 22255, 45},
@@ -181,8 +186,8 @@ TEST_F(Open, VersionBytesAndTheirAnswers)
         setByte(name, 510, c.trailer);
         setByte(name, 2, c.byte2);
         dmdatafile* f = nullptr;
-        int e = DMopenDataFileObject(dm, f, osText(path(name)), FILEfolder(), false, false, c.option, nullptr,
-                                     c.library);
+        int e =
+            DMopenDataFileObject(dm, f, osText(path(name)), FILEfolder(), false, false, c.option, nullptr, c.library);
         EXPECT_EQ(e, c.error) << "version " << int(c.version) << " library " << c.library;
         if (!e) {
             EXPECT_EQ(f->converted, c.option != 0 && c.version != 44 && c.version != 45);
@@ -198,8 +203,7 @@ TEST_F(Open, ConversionAsksFirst)
     ASSERT_EQ(DMcreateDataFile(osText(path("LIB.DF1")), FILEfolder(), false, false, nullptr), 0);
     answerWith({true, false});
     dmdatafile* f = nullptr;
-    EXPECT_EQ(DMopenDataFileObject(dm, f, osText(path("LIB.DF1")), FILEfolder(), false, false, 0, nullptr, true),
-              1285);
+    EXPECT_EQ(DMopenDataFileObject(dm, f, osText(path("LIB.DF1")), FILEfolder(), false, false, 0, nullptr, true), 1285);
     ASSERT_EQ(questions.size(), 2u);
     str255 q;
     RESloadString(508, q);

@@ -75,10 +75,10 @@ TEST_F(Records, PieceSizesFollowTheRecordLength)
 {
     struct pieceCase {
         int length;
-        std::vector<int> slots;   // slot sizes of the pieces, first to last
+        std::vector<int> slots;  // slot sizes of the pieces, first to last
     };
     const pieceCase cases[] = {
-        {2, {5}},                 // at least 4 data bytes
+        {2, {5}},  // at least 4 data bytes
         {4, {5}},
         {100, {101}},
         {493, {494}},             // the longest one-piece record
@@ -138,7 +138,7 @@ TEST_F(Records, DeletingTheOnlyRecordOfABlockFreesIt)
     work w(dm);
     int32_t pendingBefore = tc.c->dataBlocksPending;
     dmblockaddr a;
-    ASSERT_EQ(tc.insert(w.t, recordBytes("x", 480), a), 0);   // a block of its own
+    ASSERT_EQ(tc.insert(w.t, recordBytes("x", 480), a), 0);  // a block of its own
     EXPECT_EQ(tc.c->dataBlocksPending, pendingBefore + 1);
     uint32_t freeBefore = f->freeCount;
     ASSERT_EQ(tc.remove(w.t, a), 0);
@@ -223,7 +223,7 @@ TEST_F(Records, ManyChangesAgreeWithAModel)
         for (int op = 0; op < 150; ++op) {
             int what = static_cast<int>(random() % 10);
             int length = static_cast<int>(random() % 3) == 0 ? static_cast<int>(random() % 1500) + 1
-                                                                : static_cast<int>(random() % 120) + 1;
+                                                             : static_cast<int>(random() % 120) + 1;
             if (what < 5 || model.empty()) {
                 std::string bytes = recordBytes(std::to_string(nextId), length);
                 dmblockaddr a;
@@ -268,8 +268,8 @@ TEST_F(Records, ValuesStoredApartWorkFromAnOffset)
     work w(dm);
     std::string value = recordBytes("value", 3000);
     dmblockaddr v;
-    ASSERT_EQ(DMvalueOp(*tc.c, DMopInsert, w.t, v, reinterpret_cast<const unsigned char*>(value.data()), 3000, nullptr, 0,
-                        nullptr, false, nullptr),
+    ASSERT_EQ(DMvalueOp(*tc.c, DMopInsert, w.t, v, reinterpret_cast<const unsigned char*>(value.data()), 3000, nullptr,
+                        0, nullptr, false, nullptr),
               0);
     EXPECT_EQ(DMvalueLength(*tc.c, w.t, v), 3000);
     // Reads from an offset, continuing where the last one got to.
@@ -365,7 +365,7 @@ TEST_F(Buffers, InsertReadAndDeleteThroughARecordBuffer)
         fldvalbuf v;
         v.setChar(text, 0);
         b.assignCol(3, v, true, false, false);
-        std::string large = recordBytes("large", 900);   // stored apart from its record
+        std::string large = recordBytes("large", 900);  // stored apart from its record
         v.setData(fftBinary, large.data(), 900, 0);
         b.assignCol(4, v, true, false, false);
         ASSERT_EQ(DMinsertRecord(w.t, b, 0), 0);
