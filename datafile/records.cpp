@@ -286,7 +286,6 @@ int setNext(dmfileclass& c, dmtrans& t, const dmblockaddr& piece, const dmblocka
 int insertPieces(dmfileclass& c, dmtrans& t, const unsigned char* data, int32_t length, int kind, bool flagFirst,
                  dmblockaddr& first, int64_t& written)
 {
-    bool mode1 = c.dataFile.mode1;
     dmblockaddr prev;
     int32_t pos = 0;
     bool isFirst = flagFirst;
@@ -438,7 +437,6 @@ int readPieces(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first, 
 int updatePieces(dmfileclass& c, dmtrans& t, dmblockaddr a, const unsigned char* data, int32_t length, int kind,
                  bool first, int64_t& delta)
 {
-    bool mode1 = c.dataFile.mode1;
     int32_t pieces = 0;
     if (int e = checkChain(c, t, a, kind, first, pieces))
         return e;
