@@ -8,10 +8,13 @@
 // - A changed (dirty) block reaches its data file only through a commit of its data file's
 //   journal (journal.h): the blocks go to the journal, the journal is synced, then they are
 //   written in place and the segment files synced. So a data file holds either all of a
-//   transaction's changes or none, whatever happens to the process.
+//   transaction's changes or none, whatever happens to the process. The one exception keeps
+//   that promise too: a block beyond the segment sizes of the last commit lies outside the file
+//   for every reader, so it is written in place at once and synced before the commit frame.
 // - When every slot is taken, dirty blocks of active transactions are moved to their file's
-//   journal as uncommitted (spilled) and read back from there; dirty blocks that no transaction
-//   holds are committed. Uncommitted changes never reach a data file.
+//   journal as uncommitted (spilled), or in place when beyond the committed file, and read back
+//   from there; dirty blocks that no transaction holds are committed. Uncommitted changes never
+//   reach the committed part of a data file.
 // - A rollback empties the transaction's dirty slots and forgets its spilled blocks, so the next
 //   read gives the file's bytes.
 // - Each slot remembers the change generation of its data file when it was read; a slot of an

@@ -10,7 +10,9 @@
 //
 // Blocks that an active transaction changed and the cache has no room for go to the journal as
 // frames before the commit frame (spilled); they are read back from there and belong to the
-// commit when it comes, or are dropped with the journal on a rollback.
+// commit when it comes, or are dropped with the journal on a rollback. (Blocks beyond the
+// committed segment sizes never come here: the cache writes them in place, synced before the
+// commit frame is written.)
 //
 // Layout (big-endian): a 32-byte header ("ZVJ1", version 1, an 8-byte salt chosen when the journal
 // is started, 512), then frames of a 24-byte head and data:
