@@ -308,6 +308,20 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
     }
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return blockKey(frames[a]) < blockKey(frames[b]); });
+    // The journal's frames are read with one call when they are not too many (the usual case),
+    // else run by run.
+    int64_t low = INT64_MAX, high = 0;
+    for (size_t i : order)
+        if (frames[i].dataOffset >= 0) {
+            low = std::min(low, frames[i].dataOffset);
+            high = std::max(high, frames[i].dataOffset + frames[i].length);
+        }
+    std::vector<unsigned char> image;
+    if (high > low && high - low <= (64 << 20)) {
+        image.resize(static_cast<size_t>(high - low));
+        if (int e = readJournal(image.data(), low, static_cast<int32_t>(high - low)))
+            return e;
+    }
     constexpr size_t runLimit = 256;
     std::vector<unsigned char> buffer;
     bool written[16] = {};
@@ -331,6 +345,12 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
             if (r.dataOffset < 0) {
                 std::memcpy(buffer.data() + at, (*writes)[static_cast<size_t>(-1 - r.dataOffset)].data,
                             static_cast<size_t>(r.length));
+                at += r.length;
+                ++k;
+                continue;
+            }
+            if (!image.empty()) {
+                std::memcpy(buffer.data() + at, image.data() + (r.dataOffset - low), static_cast<size_t>(r.length));
                 at += r.length;
                 ++k;
                 continue;

@@ -151,8 +151,8 @@ bool DMsegmentName(const strxxx& segment1, int n, int pass, strxxx& out)
     if (pass == 0) {
         if (digit < 0 || digit >= out.length())
             return false;
-        out.chars()[digit] = static_cast<unsigned char>(segmentChar(n));
-        return true;
+        out.deleet(digit + 1, 1);
+        return out.insert(segmentChar(n), digit + 1, STRtagNeutral);
     }
     if (digit >= 0 || pass < 1 || pass > 3)
         return false;
