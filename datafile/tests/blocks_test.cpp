@@ -1,6 +1,9 @@
 // New data files, the header, block allocation and freeing, free chains, growth and segments.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "core/byteorder.h"
@@ -282,6 +285,34 @@ TEST_F(Segments, AFileWithoutAnEndingGetsOneAppended)
     std::rename(path("SALES.DF2").c_str(), path("SALES.OD2").c_str());
     ASSERT_EQ(open("SALES", f), 0);
     EXPECT_TRUE(f->segments[2].isOpen());
+    close(f);
+}
+
+TEST_F(Segments, ByNameTheFirstSegmentsFolderComesFirst)
+{
+    dmdatafile* f = createAndOpen("SALES.DF1");
+    ASSERT_NE(f, nullptr);
+    {
+        work w(dm);
+        int number = 0;
+        ASSERT_EQ(DMaddSegment(*f, w.t, 2, number), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    close(f);
+    // A file of the same bare name in the current folder is not taken for segment 2.
+    std::string elsewhere = path("elsewhere");
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0777), 0);
+    writeFile(elsewhere + "/SALES.DF2", std::string(1024, 'x'));
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(elsewhere.c_str()), 0);
+    DMsetOpenSegmentsByName(true);
+    int e = open("SALES.DF1", f);
+    ASSERT_EQ(::chdir(cwd), 0);
+    ASSERT_EQ(e, 0);
+    str255 name;
+    f->segments[2].getName(name, true);
+    EXPECT_EQ(textOf(name), path("SALES.DF2"));
     close(f);
 }
 
