@@ -11,9 +11,10 @@
 #include <tuple>
 #include <vector>
 
+#include "app/startup.h"
 #include "bench/common.h"
-#include "values/qlist.h"
-#include "values/recdef.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void report(benchmark::State& state, const clock_type::time_point (&t)[5], doubl
 
 void BM_ZarvoList(benchmark::State& state)
 {
-    LSTinstallValueOps();
+    APPregisterLayers();
     const std::vector<std::string> texts = rowTexts();
     for (auto _ : state) {
         auto t0 = clock_type::now();

@@ -7,17 +7,18 @@
 #include "core/charmap.h"
 #include "core/locale.h"
 #include "core/strings.h"
-#include "values/calcservices.h"
-#include "values/evaluator.h"
+#include "calc/services.h"
+#include "calc/evaluator.h"
 #include "values/fldval.h"
-#include "values/qlist.h"
-#include "values/recdef.h"
-#include "values/valueref.h"
-#include "values/vartable.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "calc/valueref.h"
+#include "calc/vartable.h"
+#include "sql/services.h"
 
 namespace {
 
-DMRservices services;
+const SQLlibraryServices& services = SQLserviceTable().library;
 void* bindLibrary = nullptr;
 bool autoVariables = true;
 
@@ -151,7 +152,6 @@ bool isFileClassEntry(const vargroup* g)
 
 }  // namespace
 
-void DMRsetServices(DMRservices s) { services = std::move(s); }
 void DMRsetBindLibrary(void* library) { bindLibrary = library; }
 void DMRsetAutoVariables(bool on) { autoVariables = on; }
 
@@ -661,7 +661,7 @@ void DMRlistNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t k
     }
 }
 
-void SQLregisterResolver()
+CALCresolver DMRcalcResolver()
 {
     CALCresolver r;
     r.resolveName = [](const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool) {
@@ -684,5 +684,5 @@ void SQLregisterResolver()
         length = d.length;
         return ok;
     };
-    CALCsetResolver(r);
+    return r;
 }

@@ -14,7 +14,6 @@
 #include "core/numbers.h"
 #include "values/dates.h"
 #include "values/fldval.h"
-#include "values/holders.h"
 #include "values/services.h"
 #include "values/settings.h"
 

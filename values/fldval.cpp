@@ -12,7 +12,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "values/dates.h"
-#include "values/holders.h"
+#include "values/services.h"
 
 namespace {
 

@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "core/strings.h"
+#include "app/startup.h"
 #include "sql/resolver.h"
-#include "values/calcservices.h"
+#include "sql/services.h"
+#include "calc/calctexts.h"
+#include "calc/services.h"
 #include "values/fldval.h"
-#include "values/qlist.h"
-#include "values/recdef.h"
-#include "values/tokenizer.h"
-#include "values/valueref.h"
-#include "values/vartable.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "calc/tokenizer.h"
+#include "calc/valueref.h"
+#include "calc/vartable.h"
 
 namespace {
 
@@ -41,17 +44,16 @@ protected:
 
     void SetUp() override
     {
-        LSTinstallValueOps();
+        APPregisterLayers();   // the real lists, references and this resolver
         CALCsetTextSource([](int id, strxxx& out) {
             static const std::map<int, const char*> t = {{703, "PRDSTFL"}, {31005, "kFive:5:Five:five"}};
             auto it = t.find(id);
             out.set(it == t.end() ? "" : it->second, STRtagInternal);
             return out.length();
         });
-        REFservices r;
-        r.libraryIsOpen = [this](void* o) { return o == &library; };
-        REFsetServices(r);
-        VARTservices v;
+        CALCservices calc = CALCserviceTable();
+        calc.references.libraryIsOpen = [this](void* o) { return o == &library; };
+        VARTservices& v = calc.variables;
         v.groupDef = [this](void*, intptr_t key) -> recdef* {
             if (key == 5)
                 return defOf({"NAME", "CITY"});
@@ -74,23 +76,20 @@ protected:
             }
             return 0;
         };
-        VARTsetServices(v);
+        CALCsetServices(std::move(calc));
         classVars = defOf({"total", "count"});
         DMcreate();
         ctx.owner = &library;
         str80 cust("CUST", STRtagInternal), orders("ORDERS", STRtagInternal);
         VARTsetGroup(nullptr, ctx, 5, cust, 2, nullptr);
         VARTsetGroup(nullptr, ctx, 7, orders, 2, nullptr);
-        SQLregisterResolver();
     }
     void TearDown() override
     {
         DMdestroy();
         RECDEFdelete(classVars);
-        REFsetServices({});
-        VARTsetServices({});
-        DMRsetServices({});
-        CALCsetResolver({});
+        CALCsetServices({});
+        SQLsetServices({});
         CALCsetTextSource(nullptr);
         TOKfreeFunctionTable();
     }

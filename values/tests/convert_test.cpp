@@ -288,7 +288,7 @@ TEST(Comparison, DatesInTheFinerUnit)
 
 TEST(Conversion, ConstantsThroughTheCatalogue)
 {
-    FVALsetConstants({
+    setValueServices(&FVALservices::constants, {
         .name = [](int id, strxxx& out) {
             out.set(id == 5 ? "kFive" : "", STRtagOs);
             return id == 5;
@@ -323,7 +323,7 @@ TEST(Conversion, ConstantsThroughTheCatalogue)
     EXPECT_EQ(n.type(), fftConstant);
     n.setConstOrLong(1, 10, 56);
     EXPECT_EQ(n.type(), fftInteger);
-    FVALsetConstants({});
+    setValueServices(&FVALservices::constants, {});
     EXPECT_EQ(textOf(c), "");
 }
 

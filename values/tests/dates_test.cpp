@@ -299,7 +299,7 @@ TEST(DateFormats, DefaultFormatsBySubtype)
     DATEdefaultFormat(6, f);
     EXPECT_EQ(textOf(f), textOf(compiled("H:N")));
     // Subtypes of 8 and up name a format of the running method's library.
-    FVALsetLibrary({.dateFormat = [](int n, strxxx& out) {
+    setValueServices(&FVALservices::library, {.dateFormat = [](int n, strxxx& out) {
         out.set(n == 2 ? "M-D" : "", STRtagInternal);
         return n == 2;
     }, .centuryBase = {}});
@@ -307,7 +307,7 @@ TEST(DateFormats, DefaultFormatsBySubtype)
     EXPECT_EQ(textOf(f), textOf(compiled("M-D")));
     DATEdefaultFormat(24, f);
     EXPECT_EQ(textOf(f), textOf(compiled("Y")));
-    FVALsetLibrary({});
+    setValueServices(&FVALservices::library, {});
     FVALresetSettings();
 }
 

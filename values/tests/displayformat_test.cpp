@@ -135,7 +135,7 @@ TEST(NumberFormats, ErrorsAreReportedAndNotApplied)
 
 TEST(NumberFormats, ColourNamesComeFromTheColourConstants)
 {
-    FVALsetConstants({
+    setValueServices(&FVALservices::constants, {
         .name = [](int id, strxxx& out) {
             out.set(id == 435 ? "kRed" : "kOther", STRtagOs);
             return true;
@@ -158,7 +158,7 @@ TEST(NumberFormats, ColourNamesComeFromTheColourConstants)
     EXPECT_EQ(colour, 0xFF);
     FMTformatValue(v, out, str255("0;[KRED]0", STRtagOs), FMTkindNumber, applied, colour, false);
     EXPECT_EQ(colour, 0xFF);
-    FVALsetConstants({});
+    setValueServices(&FVALservices::constants, {});
 }
 
 TEST(TextFormats, PlaceholdersAndLiterals)

@@ -130,12 +130,11 @@ TEST(Value, RefItemsAreKindAndData)
     EXPECT_TRUE(v.getRefItem(kind, data, n));
     EXPECT_EQ(kind, 5);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), 3), "abc");
+    // An inline reference is packed first, by value references (calc/tests/fieldref_test.cpp);
+    // without them it has no item.
     v.setFieldRefInline(3, 9);
-    EXPECT_TRUE(v.getRefItem(kind, data, n));   // packed first: one reference's tokens
-    EXPECT_EQ(kind, 2);
-    ASSERT_EQ(n, 2);
-    EXPECT_EQ(data[0], 0x83);
-    EXPECT_EQ(data[1], 9);
+    EXPECT_FALSE(v.getRefItem(kind, data, n));
+    EXPECT_EQ(kind, 16);
     v.setRefItem(5, nullptr, 0);
     EXPECT_EQ(v.type(), fftFieldRef);
     EXPECT_TRUE(v.isEmpty());

@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/strings.h"
 #include "values/fldval.h"
-#include "values/holders.h"
+#include "values/services.h"
 
 // Thrown by the fatal handler the tests install.
 struct fatalError {
@@ -59,61 +60,16 @@ public:
     ~objref() { --live; }
 };
 
-struct fakeListOps : FVALlistOps {
-    void release(void* o) override;
-    void* copy(void* o, int& error) override;
-    std::int32_t storedSize(void*) override { return 4; }
-    void writeStored(void* o, unsigned char* out) override;
-    void* fromStored(const unsigned char* d, std::int32_t n, int& error) override;
-    void* makeEmpty() override { return new fakelist; }
-    bool isEmpty(void*) override { return false; }
-    qlist* fromStoredMode(const unsigned char* d, std::int32_t n, int, int& error) override
-    {
-        return static_cast<qlist*>(fromStored(d, n, error));
-    }
-    void define(qlist* l, bool asRow) override
-    {
-        ++fakeOf(l)->defined;
-        fakeOf(l)->row = asRow;
-    }
-    void setCurrentRow(qlist* l, std::int32_t r) override { fakeOf(l)->current = r; }
-    std::int32_t rowCount(qlist* l) override { return fakeOf(l)->rows; }
-    std::int32_t columnCount(qlist* l) override { return fakeOf(l)->columns; }
-    bool isRow(qlist* l) override { return fakeOf(l)->row; }
-    bool moveInstance(qlist*, qlist*) override { return false; }
-};
+// Registers the value services with one part replaced; the others stay as registered.
+template <class Part>
+void setValueServices(Part FVALservices::*part, Part value)
+{
+    FVALservices s = FVALserviceTable();
+    s.*part = std::move(value);
+    FVALsetServices(std::move(s));
+}
 
-struct fakeObjRefOps : FVALobjRefOps {
-    void release(void* o) override { delete static_cast<objref*>(o); }
-    void* copy(void* o, int&) override
-    {
-        auto r = new objref;
-        r->instance = static_cast<objref*>(o)->instance;
-        return r;
-    }
-    std::int32_t storedSize(void*) override { return 8; }
-    void writeStored(void*, unsigned char* out) override
-    {
-        for (int i = 0; i < 8; ++i)
-            out[i] = static_cast<unsigned char>(i + 1);
-    }
-    void* fromStored(const unsigned char*, std::int32_t, int&) override { return nullptr; }
-    void* makeEmpty() override { return nullptr; }
-    bool isEmpty(void* o) override { return !instanceOf(static_cast<objref*>(o)); }
-    objinst* instanceOf(objref* r) override { return r->instance && r->instance->alive ? r->instance : nullptr; }
-};
-
-struct fakeObjectOps : FVALobjectOps {
-    void release(void*) override {}
-    void* copy(void* o, int&) override { return new objinst(*static_cast<objinst*>(o)); }
-    std::int32_t storedSize(void*) override { return 0; }
-    void writeStored(void*, unsigned char*) override {}
-    void* fromStored(const unsigned char*, std::int32_t, int&) override { return nullptr; }
-    void* makeEmpty() override { return nullptr; }
-    bool isEmpty(void*) override { return false; }
-    void name(objinst* o, strxxx& out) override { out.set(o->name.c_str(), STRtagInternal); }
-};
-
-extern fakeListOps testListOps;
-extern fakeObjRefOps testObjRefOps;
-extern fakeObjectOps testObjectOps;
+// The operations of the stand-ins, as the environment registers them.
+FVALlistOps fakeListOps();
+FVALobjRefOps fakeObjRefOps();
+FVALobjectOps fakeObjectOps();
