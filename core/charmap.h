@@ -21,7 +21,6 @@
 #include "core/memory.h"
 
 class strxxx;
-class fldval;
 
 struct CHRmap {
     std::uint8_t id = 0;      // 0 from a file or "charmap.ini", n + 1 from built-in table n
@@ -42,10 +41,6 @@ struct CHRmap {
     void suspend();
     void resume();
     void apply(void* bytes, std::int32_t n) const;
-    // While active, maps the text of a character value in place, after making the value own it
-    // (other types are left alone). Defined with the value type in values/charmapvalue.cpp:
-    // core sits below the value type and cannot know it.
-    void applyToValue(fldval& value) const;
     // Reads a "charmap.ini" (the file at path); 0, or 1201 when it names no
     // language (the map is then unchanged).
     int loadIni(const std::string& path);
