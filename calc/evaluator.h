@@ -154,7 +154,7 @@ int CALCevaluateRange(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int3
 int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start, int32_t& length, bool prepared,
             fldvalbuf*& result);
 
-// ---- the prepared form --------------------------------------------------------------------------
+// ---- the prepared form (prepared.cpp) -----------------------------------------------------------
 // Builds the faster form of a parameter in a new block (out); false when nothing was prepared.
 bool CALCprepare(const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t length, int16_t& newKind,
                  handle*& out, bool bind);
@@ -169,7 +169,7 @@ void CALCcopyPrepared(int16_t kind, const uint8_t* data, int32_t length, uint8_t
 // calculation errors in the transaction or a report is already being written.
 void CALCreportError(const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t length, int error);
 
-// ---- built-in functions -------------------------------------------------------------------------
+// ---- built-in functions (builtins.cpp) ----------------------------------------------------------
 // Calls the function of the operator entry at index (its arguments from its value index up to the
 // top). 0, -1 (continue at *position), or an error number. Separator calls (final clear) reach
 // only the accumulating functions.
@@ -178,7 +178,7 @@ int CALCcallFunction(calcstate& state, int16_t index, bool final, int32_t* posit
 // Appends the text of a value (internal character set) to out; the value may become character.
 void CALCvalueText(fldval& v, std::string& out);
 
-// ---- SQL text assembly --------------------------------------------------------------------------
+// ---- SQL text assembly (sqltext.cpp) ------------------------------------------------------------
 // The statement builder of the SQL layer, as the assembly writes through it.
 class CALCsqlBuilder {
 public:
