@@ -8,7 +8,6 @@
 #include "calc/fieldref.h"
 #include "calc/services.h"
 #include "sql/resolver.h"
-#include "sql/services.h"
 
 void APPregisterLayers()
 {
@@ -32,6 +31,5 @@ void APPregisterLayers()
     calc.resolver = DMRcalcResolver();
     CALCsetServices(std::move(calc));
 
-    // sql: the library layer is not built yet.
-    SQLsetServices({});
+    // core, platform and sql: none of the layers that fill their services is built yet.
 }

@@ -55,16 +55,9 @@ constexpr int errUserBreak = 3;
 constexpr int chunk = 512;   // port transfers, so the pump runs between chunks
 constexpr off_t shareByte = off_t(1) << 62;
 
-FILEservices& services()
-{
-    static FILEservices s;
-    return s;
-}
-
 std::atomic<int> networkCount{0};
 std::atomic<bool> programOnNetwork{false};
 std::atomic<bool> sharedWrite{false};
-std::atomic<FILEremoteClient*> remoteClient{nullptr};
 
 // Byte ranges locked through each descriptor, so that a range cannot be locked twice through
 // the same open file (the system would quietly grant it again).
@@ -321,19 +314,10 @@ int PORTmapError(int code)
 
 // ---- module functions ---------------------------------------------------------------------------
 
-void FILEsetServices(FILEservices s)
+const FILEremoteClient* FILEremoteClientInUse()
 {
-    services() = std::move(s);
-}
-
-void FILEsetRemoteClient(FILEremoteClient* client)
-{
-    remoteClient.store(client);
-}
-
-FILEremoteClient* FILEremoteClientInUse()
-{
-    return remoteClient.load();
+    const FILEremoteClient& client = SVCserviceTable().files.remote;
+    return client.connect ? &client : nullptr;
 }
 
 bool FILEisRemoteName(const strxxx& name)
@@ -443,8 +427,8 @@ bool FILEwaitForRetry()
 {
     uint32_t start = TIMEticks();
     do {
-        if (services().yieldContext)
-            services().yieldContext();
+        if (const auto& yield = SVCserviceTable().files.yieldContext)
+            yield();
         if (userBreak())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -1151,7 +1135,7 @@ bool qfile::receiveTimedOut() const
 
 int qfile::openRemote(const strxxx& name, bool readOnly, bool exclusive)
 {
-    FILEremoteClient* client = FILEremoteClientInUse();
+    const FILEremoteClient* client = FILEremoteClientInUse();
     if (!client)
         return FILEerrNotConnected;
     std::string address, rest;
@@ -1184,7 +1168,7 @@ int qfile::openRemote(const strxxx& name, bool readOnly, bool exclusive)
 
 int qfile::useSegment(FILEremoteConnection* connection, int segment, bool create)
 {
-    FILEremoteClient* client = FILEremoteClientInUse();
+    const FILEremoteClient* client = FILEremoteClientInUse();
     if (!client)
         return FILEerrNotConnected;
     if (segment < 1 || segment > 15)
@@ -1213,7 +1197,7 @@ int qfile::createSegment(FILEremoteConnection* connection, int segment)
 
 int qfile::deleteSegment()
 {
-    FILEremoteClient* client = FILEremoteClientInUse();
+    const FILEremoteClient* client = FILEremoteClientInUse();
     if (!remote_ || !client)
         return FILEerrNotConnected;
     int err = client->deleteSegment(remote_, segment_);

@@ -25,7 +25,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -199,11 +198,3 @@ void FILEsetSharedWrite(bool on);
 bool FILEprogramFolder(strxxx& out);
 // A program-relative name ("~" separating its folders) made into a full path in that folder.
 void FILEprogramRelative(strxxx& name);
-
-// What files need of the method layer beyond the kernel's services (services.h: the modal pump,
-// the message box, the name of a data file): a yield of the current execution context. Left
-// empty, waits do not yield.
-struct FILEservices {
-    std::function<void()> yieldContext;
-};
-void FILEsetServices(FILEservices services);

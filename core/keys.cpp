@@ -23,12 +23,6 @@ constexpr VkPair vkTable[] = {
     {os::vk::del, VCHdelete},    {os::vk::apps, VCHcontextMenu},
 };
 
-KEYlocale& localeHooks()
-{
-    static KEYlocale* l = new KEYlocale;
-    return *l;
-}
-
 bool keyDown(int vk, bool useKeyState)
 {
     const SVCshell& s = SVCshellServices();
@@ -47,11 +41,6 @@ uint32_t modifierFlags(bool shift, bool alt, bool ctrl)
 }
 
 }  // namespace
-
-void KEYsetLocale(KEYlocale locale)
-{
-    localeHooks() = std::move(locale);
-}
 
 bool KEYisShiftDown(bool useKeyState) { return keyDown(os::vk::shift, useKeyState); }
 bool KEYisAltDown(bool useKeyState) { return keyDown(os::vk::alt, useKeyState); }
@@ -101,7 +90,7 @@ uint8_t qkey::getVChar() const
 
 qkey qkey::fromVChar(uint8_t vchar, bool useKeyState)
 {
-    const KEYlocale& l = localeHooks();
+    const KEYlocale& l = SVCserviceTable().keys;
     if (vchar == VCHctrlFirst)
         return qkeyChar(l.ctrlCharacter ? l.ctrlCharacter() : 0, false, false, true);
     if (vchar > VCHctrlFirst && vchar <= VCHctrlLast) {
@@ -150,7 +139,7 @@ uint8_t KEYvirtualToVChar(int vk)
             return p.vchar;
     if (vk >= os::vk::f1 && vk <= lastFunctionKey)
         return uint8_t(vk - os::vk::f1 + 1);
-    const KEYlocale& l = localeHooks();
+    const KEYlocale& l = SVCserviceTable().keys;
     if (KEYisCtrlDown(true) && !KEYisShiftDown(true) && !KEYisAltDown(true) && l.ctrlShortcuts)
         for (const KEYctrlShortcut& s : l.ctrlShortcuts())
             if (s.enabled && s.virtualKey == vk)

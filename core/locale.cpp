@@ -38,10 +38,9 @@ constexpr int errNotLoaded = 25511;
 constexpr int errUnknownName = 25512;
 constexpr int errTableDiffers = 25514;
 
-LOCservices& services()
+const LOCservices& services()
 {
-    static LOCservices s;
-    return s;
+    return SVCserviceTable().locale;
 }
 
 }  // namespace
@@ -405,11 +404,6 @@ void setInternal(strxxx& out, const std::string& text)
 }  // namespace
 
 // ---- public functions -----------------------------------------------------------------------
-
-void LOCsetServices(LOCservices s)
-{
-    services() = std::move(s);
-}
 
 void LOCcreate()
 {

@@ -26,6 +26,8 @@ inline constexpr int LOCitemCount = 59;       // items 0..58; 2..57 are loaded
 inline constexpr int LOCtableSize = 512;
 
 // ---- what the locale needs of the layers above it ---------------------------------------------
+// The data file layer, the settings store, the window layer's boxes and the index work register
+// through LOCservices (services.h).
 
 // The localisation data file, as the data file layer reads it. Texts cross in the internal
 // character set. Each call answers 0 or an error number.
@@ -47,35 +49,6 @@ public:
     virtual int writeSelection(const std::string& name) = 0;
     virtual void close() = 0;
 };
-
-// Index work on a data file whose national table must follow the locale.
-struct LOCindexWork {
-    std::function<void(datafile*, uint8_t table[LOCtableSize])> tableOf;
-    std::function<int(datafile*)> indexCount;
-    std::function<std::string(datafile*, int index)> indexName;   // internal character set
-    std::function<int(datafile*, int index)> takeDown;
-    std::function<int(datafile*, const uint8_t table[LOCtableSize])> copyTable;
-    std::function<int(datafile*, int index)> rebuild;
-};
-
-// Registered at start-up by the layers that own each service. A member left empty means the
-// service is absent: no data file (the locale runs on its fallbacks), no settings store (the
-// national ordering comes from the texts), questions answered No, no working message. Messages
-// go to the OK box of the window layer (services.h).
-struct LOCservices {
-    std::function<std::unique_ptr<LOCdataFile>()> dataFile;
-    // The national ordering section of the settings store; values in the OS character set.
-    std::function<bool(const std::string& name, int maxChars, std::string& value)> readSetting;
-    std::function<void(const std::string& name, const std::string& value)> writeSetting;
-    // The No/Yes box (true for Yes).
-    std::function<bool(const strxxx& text)> askNoYes;
-    // The working message: open it (false when one was already shown), update it, close it.
-    std::function<bool(const strxxx& text)> workingOpen;
-    std::function<void(const strxxx& text)> workingUpdate;
-    std::function<void()> workingClose;
-    LOCindexWork indexes;
-};
-void LOCsetServices(LOCservices services);
 
 // ---- the locale -------------------------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 
 #include <system_error>
 
+#include "core/services.h"
+
 namespace {
 
 std::recursive_mutex globalLock;
@@ -15,10 +17,6 @@ std::atomic<uint32_t> nextThreadId{1};
 thread_local uint32_t myThreadId = 0;
 std::atomic<uint32_t> mainThreadId{0};
 
-std::mutex directoryMutex;
-THRcontextDirectory directory;
-
-std::atomic<THRloop> startRoutines[3] = {nullptr, nullptr, nullptr};
 std::atomic<int> failStarts{0};
 
 uint32_t takeThreadId()
@@ -93,19 +91,9 @@ bool THRisMainThread()
     return mainThreadId.load() != 0 && THRcurrentThreadId() == mainThreadId.load();
 }
 
-void THRsetContextDirectory(THRcontextDirectory d)
-{
-    std::lock_guard<std::mutex> g(directoryMutex);
-    directory = std::move(d);
-}
-
 qcontext* THRcurrentContext()
 {
-    THRcontextDirectory d;
-    {
-        std::lock_guard<std::mutex> g(directoryMutex);
-        d = directory;
-    }
+    const SVCthreads& d = SVCserviceTable().threads;
     if (THRisMainThread())
         return d.mainContext ? d.mainContext() : nullptr;
     return d.workerOfThread ? d.workerOfThread(THRcurrentThreadId()) : nullptr;
@@ -113,12 +101,8 @@ qcontext* THRcurrentContext()
 
 qcontext* THRmainContext()
 {
-    std::function<qcontext*()> main;
-    {
-        std::lock_guard<std::mutex> g(directoryMutex);
-        main = directory.mainContext;
-    }
-    return main ? main() : nullptr;
+    const SVCthreads& d = SVCserviceTable().threads;
+    return d.mainContext ? d.mainContext() : nullptr;
 }
 
 // ---- qsemaphore
@@ -159,11 +143,6 @@ bool qsemaphore::signal()
 
 // ---- qosthread
 
-void THRsetStartRoutine(THRstartKind kind, THRloop loop)
-{
-    startRoutines[static_cast<int>(kind)].store(loop);
-}
-
 void THRfailThreadStarts(int n)
 {
     failStarts = n;
@@ -172,7 +151,10 @@ void THRfailThreadStarts(int n)
 qosthread::qosthread(THRstartKind kind, void* parameter, int& error)
 {
     sem_ = std::make_unique<qsemaphore>(0, 1);
-    THRloop loop = startRoutines[static_cast<int>(kind)].load();
+    const SVCthreads& loops = SVCserviceTable().threads;
+    std::function<void(void*)> loop = kind == THRstartKind::polling      ? loops.pollingLoop
+                                      : kind == THRstartKind::dispatcher ? loops.dispatcherLoop
+                                                                         : loops.workerLoop;
     bool refused = false;
     for (int n = failStarts.load(); n > 0 && !refused;)
         refused = failStarts.compare_exchange_weak(n, n - 1);

@@ -4,12 +4,9 @@
 
 #include <utility>
 
-namespace {
+#include "core/services.h"
 
-LOCprofileReader& reader() {
-  static LOCprofileReader r;
-  return r;
-}
+namespace {
 
 bool fixedTable(const char* key, std::string& value) {
   static const std::pair<const char*, const char*> kUnitedStates[] = {
@@ -23,7 +20,8 @@ bool fixedTable(const char* key, std::string& value) {
 // The profile value, or empty when missing, cut to bufferSize - 1 characters.
 std::string profile(const char* key, size_t bufferSize) {
   std::string value;
-  bool found = reader() ? reader()(key, value) : fixedTable(key, value);
+  const auto& reader = SVCserviceTable().locale.windowsProfile;
+  bool found = reader ? reader(key, value) : fixedTable(key, value);
   if (!found) value.clear();
   if (value.size() > bufferSize - 1) value.resize(bufferSize - 1);
   return value;
@@ -37,8 +35,6 @@ char firstOr(const char* key, char fallback) {
 void setOs(strxxx& out, const std::string& text) { out.set(text.data(), static_cast<int>(text.size()), STRtagOs); }
 
 }  // namespace
-
-void LOCsetWindowsProfile(LOCprofileReader r) { reader() = std::move(r); }
 
 bool LOCwindowsDateOrder() {
   for (char c : profile("sShortDate", 80)) {

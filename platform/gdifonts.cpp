@@ -18,6 +18,7 @@
 #include "os/font.h"
 #include "platform/gdicolours.h"
 #include "platform/gdistate.h"
+#include "platform/services.h"
 
 qfnt GDIsystemFont, GDIfixedFont, GDIdialogFont, GDIsmallFont, GDItinyFont;
 qfnt GDImenuFont, GDIstatusFont;
@@ -54,7 +55,6 @@ struct Fonts {
     Entry* freed = nullptr;
     int made = 0;
     os::Handle defaultFont = 0;
-    GDIscreenFontLookup lookup;
 };
 
 Fonts& fonts()
@@ -339,7 +339,6 @@ void GDI_fontRelease(os::Handle object)
     os::deleteObject(object);
 }
 
-void GDIsetScreenFontLookup(GDIscreenFontLookup lookup) { fonts().lookup = std::move(lookup); }
 
 // ---- fonts ----
 
@@ -363,7 +362,7 @@ void GDIsetFontName(qfnt* font, const char* name, uint16_t length)
     str255 face;
     face.set(name, length, STRtagOs);
     int32_t pitch = 0, trueType = 0, charset = 0;
-    const GDIscreenFontLookup& lookup = fonts().lookup;
+    const auto& lookup = PLATserviceTable().fonts.screenFont;
     if (lookup && lookup(face, pitch, trueType, charset)) {
         font->charset = uint8_t(charset);
         font->pitchAndFamily = uint8_t(pitch);

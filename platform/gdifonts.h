@@ -20,7 +20,6 @@
 // Texts are 8-bit OS text (Windows-1252).
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "platform/gdi.h"
 
@@ -58,13 +57,6 @@ extern qfnt GDIsystemFont, GDIfixedFont, GDIdialogFont, GDIsmallFont, GDItinyFon
 extern qfnt GDImenuFont, GDIstatusFont;
 extern uint8_t GDImenuFontStyle, GDIstatusFontStyle;
 extern int32_t GDIscrollBarWidth, GDImenuBarHeight;
-
-// The list of installed screen fonts, searched by face name without regard to
-// case: true with the row's pitch and family, TrueType flag and character
-// set. The font-list module registers it; without it no face is found.
-using GDIscreenFontLookup =
-    std::function<bool(const strxxx& face, int32_t& pitchAndFamily, int32_t& trueType, int32_t& charset)>;
-void GDIsetScreenFontLookup(GDIscreenFontLookup lookup);
 
 // ---- fonts ----
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/services.h"
+#include "core/tests/kernelservices.h"
 #include "calc/evaluator.h"
 #include "calc/tests/calcfakes.h"
 
@@ -70,7 +71,7 @@ protected:
         resetAll();
         setCalcServices(&CALCservices::data, {});
         setCalcServices(&CALCservices::references, {});
-        SVCsetDebugger({});
+        setKernelServices(&SVCservices::debugger, {});
     }
 
     Bytes tokens(const std::string& text)
@@ -150,7 +151,7 @@ TEST_F(Evaluator, DivisionByZeroDependsOnTheLibrary)
     std::vector<std::string> trace;
     SVCdebugger dbg;
     dbg.addTraceLine = [&](const strxxx& a, const strxxx& b, bool, bool) { trace.push_back(bytesOf(a) + "|" + bytesOf(b)); };
-    SVCsetDebugger(dbg);
+    setKernelServices(&SVCservices::debugger, dbg);
     fldvalbuf v;
     // No open library: an error, reported in the trace log.
     EXPECT_EQ(eval("1/0", v), 8080);

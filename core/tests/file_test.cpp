@@ -23,6 +23,7 @@
 #include "core/services.h"
 #include "core/threadrec.h"
 #include "core/ticks.h"
+#include "core/tests/kernelservices.h"
 
 namespace {
 
@@ -78,9 +79,8 @@ protected:
     }
     void TearDown() override
     {
-        FILEsetServices(FILEservices());
-        SVCresetAll();
-        FILEsetRemoteClient(nullptr);
+        setKernelServices(&SVCservices::files, {});
+        SVCsetServices({});
         FILEsetProgramOnNetwork(false);
         if (::chdir(oldCwd.c_str()) != 0)
             ADD_FAILURE() << "cannot return to " << oldCwd;
@@ -450,7 +450,7 @@ TEST_F(File, SearchFoldersStartWithTheCurrentDataFile)
     THRVsetSlots(nullptr, &record, context);
     int dataFile = 0;
     record.currentDataFile = &dataFile;
-    SVCsetData({.dataFileName = [](void*, strxxx& name) { name.set("/srv/data/main.df1", STRtagOs); }});
+    setKernelServices(&SVCservices::data, {.dataFileName = [](void*, strxxx& name) { name.set("/srv/data/main.df1", STRtagOs); }});
     ::setenv("ZARVO", "/a;  /b\\;;c", 1);
     std::vector<std::string> seen;
     int counter = 0;
@@ -469,12 +469,12 @@ TEST_F(File, SuspendAndRetry)
     std::vector<std::string> shown;
     bool breakNow = false;
     int pumps = 0, yields = 0;
-    SVCsetWindows({.showMessage = [&](const strxxx& t) { shown.push_back(text(t)); }});
-    SVCsetShell({.modalPump = [&](bool, bool) {
+    setKernelServices(&SVCservices::windows, {.showMessage = [&](const strxxx& t) { shown.push_back(text(t)); }});
+    setKernelServices(&SVCservices::shell, {.modalPump = [&](bool, bool) {
         ++pumps;
         return breakNow;
     }});
-    FILEsetServices({.yieldContext = [&] { ++yields; }});
+    setKernelServices(&SVCservices::files, {.yieldContext = [&] { ++yields; }});
     EXPECT_EQ(FILEnetworkCount(), 0);
     EXPECT_TRUE(FILEsuspendAllowed(true));
     FILEsetProgramOnNetwork(true);
@@ -578,7 +578,7 @@ TEST_F(Port, ReadsAndWritesThroughTheDevice)
 TEST_F(Port, UserBreakEndsAWaitingRead)
 {
     int pumps = 0;
-    SVCsetShell({.modalPump = [&](bool, bool) { return ++pumps == 3; }});
+    setKernelServices(&SVCservices::shell, {.modalPump = [&](bool, bool) { return ++pumps == 3; }});
     char buf[4];
     EXPECT_EQ(port.read(buf, -1, 4), 3);
     EXPECT_EQ(pumps, 3);
@@ -600,7 +600,7 @@ TEST_F(Port, CopyHoldsItsOwnPortName)
 
 // ---- remote segments ----
 
-class fakeClient : public FILEremoteClient {
+class fakeClient {
 public:
     struct conn {
         std::string address, path;
@@ -608,7 +608,7 @@ public:
         int refs = 1;
         std::map<int, std::string> segments;
     };
-    bool parseAddress(const strxxx& name, std::string& address, int& port, std::string& rest) override
+    bool parseAddress(const strxxx& name, std::string& address, int& port, std::string& rest)
     {
         std::string n = text(name).substr(6);
         size_t c1 = n.find(':');
@@ -621,7 +621,7 @@ public:
         return port > 0;
     }
     int connect(const std::string& address, int port, const std::string& path, bool, bool,
-                FILEremoteConnection*& out) override
+                FILEremoteConnection*& out)
     {
         if (refuse)
             return 101;
@@ -631,34 +631,34 @@ public:
         return 0;
     }
     static conn* of(FILEremoteConnection* c) { return reinterpret_cast<conn*>(c); }
-    void addRef(FILEremoteConnection* c) override { ++of(c)->refs; }
-    void release(FILEremoteConnection* c) override
+    void addRef(FILEremoteConnection* c) { ++of(c)->refs; }
+    void release(FILEremoteConnection* c)
     {
         if (--of(c)->refs == 0) {
             live.erase(std::find(live.begin(), live.end(), of(c)));
             delete of(c);
         }
     }
-    void close(FILEremoteConnection*) override { ++closes; }
-    int openSegment(FILEremoteConnection* c, int s) override { return of(c)->segments.count(s) ? 0 : 1201; }
-    int createSegment(FILEremoteConnection* c, int s) override
+    void close(FILEremoteConnection*) { ++closes; }
+    int openSegment(FILEremoteConnection* c, int s) { return of(c)->segments.count(s) ? 0 : 1201; }
+    int createSegment(FILEremoteConnection* c, int s)
     {
         of(c)->segments[s] = "";
         return 0;
     }
-    int deleteSegment(FILEremoteConnection* c, int s) override
+    int deleteSegment(FILEremoteConnection* c, int s)
     {
         of(c)->segments.erase(s);
         return 0;
     }
-    int read(FILEremoteConnection* c, int s, int32_t& pos, int32_t at, void* buf, int32_t len) override
+    int read(FILEremoteConnection* c, int s, int32_t& pos, int32_t at, void* buf, int32_t len)
     {
         int32_t count = 0;
         readAvailable(c, s, pos, at, buf, len, count);
         return count < len ? 1207 : 0;
     }
     int readAvailable(FILEremoteConnection* c, int s, int32_t& pos, int32_t at, void* buf, int32_t len,
-                      int32_t& count) override
+                      int32_t& count)
     {
         const std::string& data = of(c)->segments[s];
         if (at >= 0)
@@ -668,7 +668,7 @@ public:
         pos += count;
         return 0;
     }
-    int write(FILEremoteConnection* c, int s, int32_t& pos, int32_t at, const void* buf, int32_t len) override
+    int write(FILEremoteConnection* c, int s, int32_t& pos, int32_t at, const void* buf, int32_t len)
     {
         std::string& data = of(c)->segments[s];
         if (at >= 0)
@@ -678,40 +678,67 @@ public:
         pos += len;
         return 0;
     }
-    int seek(FILEremoteConnection* c, int s, int32_t& pos, int32_t target) override
+    int seek(FILEremoteConnection* c, int s, int32_t& pos, int32_t target)
     {
         if (target > int32_t(of(c)->segments[s].size()))
             return 1207;
         pos = target;
         return 0;
     }
-    int32_t size(FILEremoteConnection* c, int s) override { return int32_t(of(c)->segments[s].size()); }
-    int setSize(FILEremoteConnection* c, int s, int32_t n) override
+    int32_t size(FILEremoteConnection* c, int s) { return int32_t(of(c)->segments[s].size()); }
+    int setSize(FILEremoteConnection* c, int s, int32_t n)
     {
         of(c)->segments[s].resize(size_t(n));
         return 0;
     }
-    bool lock(FILEremoteConnection*, int, uint32_t offset, uint32_t) override { return offset != 13; }
-    void unlock(FILEremoteConnection*, int, uint32_t, uint32_t) override {}
-    void getName(FILEremoteConnection* c, int s, strxxx& out) override
+    bool lock(FILEremoteConnection*, int, uint32_t offset, uint32_t) { return offset != 13; }
+    void unlock(FILEremoteConnection*, int, uint32_t, uint32_t) {}
+    void getName(FILEremoteConnection* c, int s, strxxx& out)
     {
         std::string n = "xkb://" + of(c)->address + ":" + std::to_string(of(c)->port) + ":" + of(c)->path;
         if (s > 1)
             n += ":" + std::to_string(s);
         out.set(n.data(), int(n.size()), STRtagOs);
     }
-    bool isSameFile(FILEremoteConnection* c, int s, const strxxx& name) override
+    bool isSameFile(FILEremoteConnection* c, int s, const strxxx& name)
     {
         str255 mine;
         getName(c, s, mine);
         return text(mine) == text(name);
     }
-    void errorText(int error, const strxxx& name, strxxx& out) override
+    void errorText(int error, const strxxx& name, strxxx& out)
     {
         std::string m = "remote " + std::to_string(error) + " " + text(name);
         out.set(m.data(), int(m.size()), STRtagOs);
     }
-    int startPolling() override { return pollingError; }
+    int startPolling() { return pollingError; }
+
+    // The client as the file object calls it.
+    FILEremoteClient functions()
+    {
+        FILEremoteClient f;
+        f.parseAddress = [this](auto&&... a) { return parseAddress(std::forward<decltype(a)>(a)...); };
+        f.connect = [this](auto&&... a) { return connect(std::forward<decltype(a)>(a)...); };
+        f.addRef = [this](auto&&... a) { return addRef(std::forward<decltype(a)>(a)...); };
+        f.release = [this](auto&&... a) { return release(std::forward<decltype(a)>(a)...); };
+        f.close = [this](auto&&... a) { return close(std::forward<decltype(a)>(a)...); };
+        f.openSegment = [this](auto&&... a) { return openSegment(std::forward<decltype(a)>(a)...); };
+        f.createSegment = [this](auto&&... a) { return createSegment(std::forward<decltype(a)>(a)...); };
+        f.deleteSegment = [this](auto&&... a) { return deleteSegment(std::forward<decltype(a)>(a)...); };
+        f.read = [this](auto&&... a) { return read(std::forward<decltype(a)>(a)...); };
+        f.readAvailable = [this](auto&&... a) { return readAvailable(std::forward<decltype(a)>(a)...); };
+        f.write = [this](auto&&... a) { return write(std::forward<decltype(a)>(a)...); };
+        f.seek = [this](auto&&... a) { return seek(std::forward<decltype(a)>(a)...); };
+        f.size = [this](auto&&... a) { return size(std::forward<decltype(a)>(a)...); };
+        f.setSize = [this](auto&&... a) { return setSize(std::forward<decltype(a)>(a)...); };
+        f.lock = [this](auto&&... a) { return lock(std::forward<decltype(a)>(a)...); };
+        f.unlock = [this](auto&&... a) { return unlock(std::forward<decltype(a)>(a)...); };
+        f.getName = [this](auto&&... a) { return getName(std::forward<decltype(a)>(a)...); };
+        f.isSameFile = [this](auto&&... a) { return isSameFile(std::forward<decltype(a)>(a)...); };
+        f.errorText = [this](auto&&... a) { return errorText(std::forward<decltype(a)>(a)...); };
+        f.startPolling = [this](auto&&... a) { return startPolling(std::forward<decltype(a)>(a)...); };
+        return f;
+    }
 
     std::vector<conn*> live;
     int closes = 0;
@@ -735,7 +762,7 @@ TEST_F(File, RemoteWithoutClientIsNotConnected)
 TEST_F(File, RemoteSegmentsGoThroughTheClient)
 {
     fakeClient client;
-    FILEsetRemoteClient(&client);
+    setKernelServices(&SVCservices::files, {.remote = client.functions()});
     qfile f;
     ASSERT_EQ(f.open(os("xkb://10.1.2.3:900:data:3"), false, false), 0);
     ASSERT_EQ(client.live.size(), 1u);

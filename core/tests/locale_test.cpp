@@ -16,6 +16,7 @@
 #include "core/textmodule.h"
 #include "core/texts.h"
 #include "core/winlocale.h"
+#include "core/tests/kernelservices.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ protected:
     {
         RESsetTextModule(textModule::module);
         LOCchars = LOCcharacters();
-        SVCsetWindows({.showMessage = [this](const strxxx& m) { messages.push_back(text(m)); }});
+        setKernelServices(&SVCservices::windows, {.showMessage = [this](const strxxx& m) { messages.push_back(text(m)); }});
         file = std::make_shared<fakeFile::state>();
         LOCservices s;
         s.readSetting = [this](const std::string& name, int maxChars, std::string& value) {
@@ -155,14 +156,14 @@ protected:
         s.writeSetting = [this](const std::string& name, const std::string& value) {
             settings[name] = value;
         };
-        LOCsetServices(s);
+        setKernelServices(&SVCservices::locale, s);
         LOCcreate();
     }
     void TearDown() override
     {
         LOCdestroy();
-        LOCsetServices(LOCservices());
-        SVCresetAll();
+        setKernelServices(&SVCservices::locale, {});
+        SVCsetServices({});
         RESsetTextModule(nullptr);
         LOCchars = LOCcharacters();
     }
@@ -170,7 +171,7 @@ protected:
     {
         LOCservices s;
         s.dataFile = [this]() -> std::unique_ptr<LOCdataFile> { return std::make_unique<fakeFile>(file); };
-        LOCsetServices(s);
+        setKernelServices(&SVCservices::locale, s);
     }
     std::vector<std::string> names()
     {
@@ -391,15 +392,18 @@ TEST_F(Locale, WindowsSettingsStandInForZeroColumns)
     file->records = {r};
     withFile();
     std::map<std::string, std::string> profile = {{"sDecimal", "#"}, {"s1159", "vorm."}};
-    LOCsetWindowsProfile([&](const char* key, std::string& value) {
+    const LOCservices before = SVCserviceTable().locale;
+    LOCservices withProfile = before;
+    withProfile.windowsProfile = [&](const char* key, std::string& value) {
         auto it = profile.find(key);
         if (it == profile.end())
             return false;
         value = it->second;
         return true;
-    });
+    };
+    setKernelServices(&SVCservices::locale, withProfile);
     ASSERT_TRUE(LOCload());
-    LOCsetWindowsProfile(nullptr);
+    setKernelServices(&SVCservices::locale, before);
     EXPECT_EQ(LOCchars.decimal, '#');
     EXPECT_EQ(LOCchars.thousands, ',');   // missing in the profile
     EXPECT_EQ(item(51), "vorm.");
@@ -518,7 +522,7 @@ TEST(LocaleConvert, RebuildsIndexesInTheCurrentOrder)
         return answer;
     };
     std::vector<std::string> shown;
-    SVCsetWindows({.showMessage = [&](const strxxx& m) { shown.push_back(text(m)); }});
+    setKernelServices(&SVCservices::windows, {.showMessage = [&](const strxxx& m) { shown.push_back(text(m)); }});
     s.indexes.tableOf = [](datafile* f, uint8_t* out) {
         std::memcpy(out, reinterpret_cast<fakeDataFile*>(f)->table, LOCtableSize);
     };
@@ -539,7 +543,7 @@ TEST(LocaleConvert, RebuildsIndexesInTheCurrentOrder)
         reinterpret_cast<fakeDataFile*>(f)->log.push_back("build" + std::to_string(i));
         return 0;
     };
-    LOCsetServices(s);
+    setKernelServices(&SVCservices::locale, s);
 
     // Asked and refused: nothing happens.
     EXPECT_FALSE(LOCconvertDataFile(handle, true));
@@ -566,8 +570,8 @@ TEST(LocaleConvert, RebuildsIndexesInTheCurrentOrder)
     EXPECT_EQ(shown.size(), 1u);
 
     LOCdestroy();
-    LOCsetServices(LOCservices());
-    SVCresetAll();
+    setKernelServices(&SVCservices::locale, {});
+    SVCsetServices({});
 }
 
 }  // namespace

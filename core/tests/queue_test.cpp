@@ -11,6 +11,7 @@
 #include "core/services.h"
 #include "core/threadrec.h"
 #include "core/thread.h"
+#include "core/tests/kernelservices.h"
 
 namespace {
 
@@ -69,13 +70,13 @@ protected:
     {
         runLog.clear();
         deleteLog.clear();
-        SVCresetAll();
+        SVCsetServices({});
         EVTsetRedirectTarget(nullptr);
         EVTcreateMainQueue();
     }
     void TearDown() override
     {
-        SVCresetAll();  // the fakes point at locals of the test body
+        SVCsetServices({});  // the fakes point at locals of the test body
         EVTsetRedirectTarget(nullptr);
         EVTdeleteMainQueue();
     }
@@ -282,7 +283,7 @@ TEST_F(Queues, RedirectTargetTakesWhatIsPushedOnTheMainQueue)
     // when it runs once the guarded object's windows are gone.
     int guarded = 0;
     bool windowsOpen = true;
-    SVCsetWindows({.hasWindowsOf = [&](const void* o) { return o == &guarded && windowsOpen; }});
+    setKernelServices(&SVCservices::windows, {.hasWindowsOf = [&](const void* o) { return o == &guarded && windowsOpen; }});
     auto* guard = new qredirectevent(&guarded);
     EXPECT_EQ(EVTredirectTarget(), nullptr);
     EXPECT_EQ(guard->savedTarget(), &context);
@@ -329,7 +330,7 @@ TEST_F(Queues, RedirectGuardAtTheHeadFindsTheWindowsPendingMessage)
 {
     int guarded = 0;
     probe held("held", EVTkindEventMessage);
-    SVCsetWindows({.pendingEventMessageOf = [&](const void* o) -> qevent* { return o == &guarded ? &held : nullptr; }});
+    setKernelServices(&SVCservices::windows, {.pendingEventMessageOf = [&](const void* o) -> qevent* { return o == &guarded ? &held : nullptr; }});
     qeventqueue q(true);
     q.pushHead(new qredirectevent(&guarded));
     EXPECT_EQ(q.firstEventMessage(true), &held);
@@ -340,14 +341,14 @@ TEST_F(Queues, WaitConditions)
     uint32_t nextWindow = 5;
     bool haveTop = false;
     uint32_t top = 0;
-    SVCsetWindows({.creationNumber = [&] { return nextWindow; },
+    setKernelServices(&SVCservices::windows, {.creationNumber = [&] { return nextWindow; },
                    .topWindow = [&](uint32_t& n) { n = top; return haveTop; }});
     bool focus = false;
     uint32_t focusSerial = 0;
-    SVCsetFields({.focusFieldSerial = [&](uint32_t& s) { s = focusSerial; return focus; }});
+    setKernelServices(&SVCservices::fields, {.focusFieldSerial = [&](uint32_t& s) { s = focusSerial; return focus; }});
     bool transfer = false;
     qevent* mainMsg = nullptr;
-    SVCsetExec({.mainContextEventMessage = [&](bool pendingOnly) -> qevent* {
+    setKernelServices(&SVCservices::exec, {.mainContextEventMessage = [&](bool pendingOnly) -> qevent* {
                     return mainMsg && (!pendingOnly || mainMsg->isDeliveryPending()) ? mainMsg : nullptr;
                 },
                 .dataTransferActive = [&] { return transfer; }});
@@ -406,7 +407,7 @@ TEST_F(Queues, AWaitForWindowsHoldsItsQueueAndIsArmedLater)
     uint32_t nextWindow = 0;  // no window number known yet
     bool haveTop = true;
     uint32_t top = 3;
-    SVCsetWindows({.creationNumber = [&] { return nextWindow; },
+    setKernelServices(&SVCservices::windows, {.creationNumber = [&] { return nextWindow; },
                    .topWindow = [&](uint32_t& n) { n = top; return haveTop; }});
     qeventqueue q(true);
     auto* w = new qwaitevent(2, 9);
@@ -427,7 +428,7 @@ TEST_F(Queues, AWaitForWindowsHoldsItsQueueAndIsArmedLater)
 TEST_F(Queues, SendMessageReachesOnlyALiveField)
 {
     std::vector<intptr_t> got;
-    SVCsetFields({.sendMessage = [&](fldbasic* f, uint32_t msg, uintptr_t w, intptr_t l) {
+    setKernelServices(&SVCservices::fields, {.sendMessage = [&](fldbasic* f, uint32_t msg, uintptr_t w, intptr_t l) {
                       const intptr_t* v = reinterpret_cast<const intptr_t*>(l);
                       got = {reinterpret_cast<intptr_t>(f), intptr_t(msg), intptr_t(w), v[0], v[1], v[2]};
                   }});
@@ -451,7 +452,7 @@ TEST_F(Queues, DebuggerForgetsDeletedObjectsOnlyWhileActive)
 {
     std::vector<uintptr_t> forgotten;
     bool active = false;
-    SVCsetDebugger({.isActive = [&] { return active; }, .forgetObject = [&](qevent* e) { forgotten.push_back(reinterpret_cast<uintptr_t>(e)); }});
+    setKernelServices(&SVCservices::debugger, {.isActive = [&] { return active; }, .forgetObject = [&](qevent* e) { forgotten.push_back(reinterpret_cast<uintptr_t>(e)); }});
     delete new probe("quiet");
     EXPECT_TRUE(forgotten.empty());
     active = true;
@@ -465,7 +466,7 @@ TEST_F(Queues, ReportPrintRequestPrintsAndReportsRealErrors)
 {
     std::vector<std::string> log;
     int jobError = 0, printError = 0;
-    SVCsetPrint({.getJob = [&] { log.push_back("job"); return jobError; },
+    setKernelServices(&SVCservices::print, {.getJob = [&] { log.push_back("job"); return jobError; },
                  .releaseJob = [&] { log.push_back("release"); },
                  .setDestination = [&](int d) { log.push_back("dest " + std::to_string(d)); return 7; },
                  .printReportFile = [&](const strxxx& f) {
@@ -473,7 +474,7 @@ TEST_F(Queues, ReportPrintRequestPrintsAndReportsRealErrors)
                      return printError;
                  }});
     std::vector<std::string> shown;
-    SVCsetWindows({.showMessage = [&](const strxxx&) { shown.push_back("shown"); }});
+    setKernelServices(&SVCservices::windows, {.showMessage = [&](const strxxx&) { shown.push_back("shown"); }});
     int ctx = 0;
     qthreadrec rec(reinterpret_cast<qcontext*>(&ctx), nullptr);
     THRVsetSlots(nullptr, &rec, reinterpret_cast<qcontext*>(&ctx));

@@ -5,40 +5,62 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+
+#include "core/services.h"
+#include "core/tests/kernelservices.h"
 
 namespace {
 
 // A platform layer as it will register itself once the shell exists.
-class FakeSource : public SYSinfoSource {
+class FakeSource {
  public:
-  bool mousePresent(bool& present) const override { return present = true; }
-  bool printerName(std::string& name) const override {
+  bool mousePresent(bool& present) const { return present = true; }
+  bool printerName(std::string& name) const {
     name = printer;
     return true;
   }
-  bool paletteDisplay(bool& flag) const override { return !(flag = false); }
-  bool screenSize(int& w, int& h) const override {
+  bool paletteDisplay(bool& flag) const { return !(flag = false); }
+  bool screenSize(int& w, int& h) const {
     w = 1280, h = 1024;
     return true;
   }
-  bool dialogBaseUnits(int& x, int& y) const override {
+  bool dialogBaseUnits(int& x, int& y) const {
     x = 8, y = 16;
     return true;
   }
-  bool embedded() const override { return isEmbedded; }
-  std::string hostText() const override { return "host says hi"; }
-  std::string commandLine() const override { return "zarvo /SVR app.lbs"; }
-  bool serverMode() const override { return true; }
-  int processorType() const override { return cpu; }
-  bool memoryStatus(SYSmemoryStatus& m) const override {
+  bool embedded() const { return isEmbedded; }
+  std::string hostText() const { return "host says hi"; }
+  std::string commandLine() const { return "zarvo /SVR app.lbs"; }
+  bool serverMode() const { return true; }
+  int processorType() const { return cpu; }
+  bool memoryStatus(SYSmemoryStatus& m) const {
     m.availablePhysical = 1e9, m.totalPhysical = 4e9, m.availablePageFile = 2e9, m.loadPercent = 75;
     return true;
   }
-  bool osVersion(SYSosVersion& v) const override {
+  bool osVersion(SYSosVersion& v) const {
     v = SYSosVersion{};
     v.major = 5, v.minor = 1, v.build = 2600, v.platformId = 2, v.servicePack = "Service Pack 3";
     v.servicePackMajor = 3, v.suiteMask = 256, v.productType = 1;
     return true;
+  }
+
+  // The answers as the platform layer registers them.
+  SYSinfoServices services() const {
+    SYSinfoServices s;
+    s.mousePresent = [this](auto&&... a) { return mousePresent(std::forward<decltype(a)>(a)...); };
+    s.printerName = [this](auto&&... a) { return printerName(std::forward<decltype(a)>(a)...); };
+    s.paletteDisplay = [this](auto&&... a) { return paletteDisplay(std::forward<decltype(a)>(a)...); };
+    s.screenSize = [this](auto&&... a) { return screenSize(std::forward<decltype(a)>(a)...); };
+    s.dialogBaseUnits = [this](auto&&... a) { return dialogBaseUnits(std::forward<decltype(a)>(a)...); };
+    s.embedded = [this](auto&&... a) { return embedded(std::forward<decltype(a)>(a)...); };
+    s.hostText = [this](auto&&... a) { return hostText(std::forward<decltype(a)>(a)...); };
+    s.commandLine = [this](auto&&... a) { return commandLine(std::forward<decltype(a)>(a)...); };
+    s.serverMode = [this](auto&&... a) { return serverMode(std::forward<decltype(a)>(a)...); };
+    s.processorType = [this](auto&&... a) { return processorType(std::forward<decltype(a)>(a)...); };
+    s.memoryStatus = [this](auto&&... a) { return memoryStatus(std::forward<decltype(a)>(a)...); };
+    s.osVersion = [this](auto&&... a) { return osVersion(std::forward<decltype(a)>(a)...); };
+    return s;
   }
 
   bool isEmbedded = false;
@@ -48,7 +70,7 @@ class FakeSource : public SYSinfoSource {
 
 class SysInfo : public ::testing::Test {
  protected:
-  void TearDown() override { SYSsetInfoSource(nullptr); }
+  void TearDown() override { setKernelServices(&SVCservices::system, {}); }
 
   SYSinfoValue ask(int code) {
     SYSinfoValue v;
@@ -99,7 +121,7 @@ TEST_F(SysInfo, MachineFactsFromTheOs) {
 
 TEST_F(SysInfo, RegisteredSourceAnswers) {
   FakeSource fake;
-  SYSsetInfoSource(&fake);
+  setKernelServices(&SVCservices::system, fake.services());
   EXPECT_EQ(integer(100), 1);
   EXPECT_EQ(text(101), "Office");
   EXPECT_EQ(integer(102), 0);
@@ -123,7 +145,7 @@ TEST_F(SysInfo, RegisteredSourceAnswers) {
 
 TEST_F(SysInfo, ProcessorClass) {
   FakeSource fake;
-  SYSsetInfoSource(&fake);
+  setKernelServices(&SVCservices::system, fake.services());
   const std::pair<int, int> known[] = {{386, 3}, {486, 4}, {586, 5}};
   for (auto [type, cls] : known) {
     fake.cpu = type;
@@ -137,7 +159,7 @@ TEST_F(SysInfo, ProcessorClass) {
 TEST_F(SysInfo, TextsAreCutAndUnknownCodesUnanswered) {
   FakeSource fake;
   fake.printer = std::string(300, 'p');
-  SYSsetInfoSource(&fake);
+  setKernelServices(&SVCservices::system, fake.services());
   EXPECT_EQ(text(101).size(), 255u);
   SYSinfoValue v;
   for (int code : {0, 99, 103, 111, 119, 122, 199, 206, -1}) EXPECT_FALSE(SYSinfo(code, v)) << code;

@@ -5,22 +5,26 @@
 #include <map>
 #include <string>
 
+#include "core/tests/kernelservices.h"
+
 namespace {
 
 std::string text(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), s.length()); }
 
 class WinLocale : public ::testing::Test {
  protected:
-  void TearDown() override { LOCsetWindowsProfile(nullptr); }
+  void TearDown() override { setKernelServices(&SVCservices::locale, {}); }
 
   // A profile holding exactly these entries.
   void useProfile(std::map<std::string, std::string> entries) {
-    LOCsetWindowsProfile([entries](const char* key, std::string& value) {
+    LOCservices s;
+    s.windowsProfile = [entries](const char* key, std::string& value) {
       auto it = entries.find(key);
       if (it == entries.end()) return false;
       value = it->second;
       return true;
-    });
+    };
+    setKernelServices(&SVCservices::locale, s);
   }
 };
 

@@ -11,6 +11,7 @@
 #include "os/font.h"
 #include "platform/gdicolours.h"
 #include "platform/gdistate.h"
+#include "platform/services.h"
 #include "platform/tests/gdi_fixture.h"
 
 using gditest::Canvas;
@@ -183,7 +184,8 @@ TEST_F(Gdi, FontNames)
 
 TEST_F(Gdi, FontNameTakesCharsetAndPitchFromTheScreenFontList)
 {
-    GDIsetScreenFontLookup([](const strxxx& face, int32_t& pitch, int32_t& trueType, int32_t& charset) {
+    PLATservices s;
+    s.fonts.screenFont = [](const strxxx& face, int32_t& pitch, int32_t& trueType, int32_t& charset) {
         str255 want;
         want.set("Courier New", STRtagOs);
         if (face.compare(want, true) != 0)
@@ -192,7 +194,8 @@ TEST_F(Gdi, FontNameTakesCharsetAndPitchFromTheScreenFontList)
         trueType = 1;
         charset = 238;
         return true;
-    });
+    };
+    PLATsetServices(s);
     qfnt f;
     f.charset = 5;
     f.pitchAndFamily = 7;
@@ -202,7 +205,7 @@ TEST_F(Gdi, FontNameTakesCharsetAndPitchFromTheScreenFontList)
     GDIsetFontName(&f, "Nowhere Sans", 12);
     EXPECT_EQ(f.charset, 0);
     EXPECT_EQ(f.pitchAndFamily, 49);  // left as it was
-    GDIsetScreenFontLookup(nullptr);
+    PLATsetServices({});
 }
 
 TEST_F(Gdi, SizeSteps)

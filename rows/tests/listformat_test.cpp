@@ -8,6 +8,7 @@
 #include "core/services.h"
 #include "rows/lsthandle.h"
 #include "rows/tests/listfixture.h"
+#include "core/tests/kernelservices.h"
 
 namespace {
 
@@ -51,12 +52,12 @@ protected:
         dbg.addTraceLine = [this](const strxxx& text, const strxxx&, bool, bool) {
             traced.emplace_back(reinterpret_cast<const char*>(text.chars()), text.length());
         };
-        SVCsetDebugger(dbg);
+        setKernelServices(&SVCservices::debugger, dbg);
     }
     void TearDown() override
     {
         if (saved.addTraceLine || !traced.empty())
-            SVCsetDebugger(saved);
+            setKernelServices(&SVCservices::debugger, saved);
         ListTest::TearDown();
     }
 };

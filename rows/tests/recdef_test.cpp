@@ -7,6 +7,7 @@
 #include "core/services.h"
 #include "rows/keyarr.h"
 #include "rows/tests/listfixture.h"
+#include "core/tests/kernelservices.h"
 
 namespace {
 
@@ -310,7 +311,7 @@ TEST_F(RecordDefinition, MalformedStoredFormsAreRefused)
         traced.push_back(std::string(reinterpret_cast<const char*>(text.chars()), text.length()) + "|" +
                          std::string(reinterpret_cast<const char*>(detail.chars()), detail.length()));
     };
-    SVCsetDebugger(dbg);
+    setKernelServices(&SVCservices::debugger, dbg);
     struct {
         std::vector<unsigned char> data;
         const char* report;   // the source name and code in the run-time report
@@ -331,7 +332,7 @@ TEST_F(RecordDefinition, MalformedStoredFormsAreRefused)
         EXPECT_NE(traced[0].find(c.report), std::string::npos) << traced[0];
         RECDEFdelete(d);
     }
-    SVCsetDebugger(saved);
+    setKernelServices(&SVCservices::debugger, saved);
 
     // A name index offset of 0: the connection names run to the end.
     auto b = good;
