@@ -1,13 +1,13 @@
 // The program's start-up: see startup.h.
 #include "app/startup.h"
 
-#include "values/services.h"
-#include "rows/qlist.h"
-#include "rows/services.h"
 #include "calc/calcbuf.h"
 #include "calc/fieldref.h"
 #include "calc/services.h"
+#include "rows/qlist.h"
+#include "rows/services.h"
 #include "sql/resolver.h"
+#include "values/services.h"
 
 void APPregisterLayers()
 {

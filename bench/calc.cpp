@@ -13,11 +13,11 @@
 
 #include <lua.hpp>
 
-#include "core/strings.h"
 #include "calc/calctexts.h"
 #include "calc/evaluator.h"
 #include "calc/services.h"
 #include "calc/tokenizer.h"
+#include "core/strings.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "calc/evaluator.h"
+#include "calc/tokenizer.h"
 #include "core/charmap.h"
 #include "core/memory.h"
 #include "core/strings.h"
-#include "calc/evaluator.h"
-#include "calc/tokenizer.h"
 
 namespace {
 

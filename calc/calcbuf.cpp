@@ -4,15 +4,15 @@
 
 #include <cstring>
 
-#include "core/memory.h"
-#include "calc/services.h"
 #include "calc/evaluator.h"
-#include "values/fldval.h"
-#include "values/services.h"
-#include "rows/recdef.h"
-#include "rows/services.h"
+#include "calc/services.h"
 #include "calc/tokentext.h"
 #include "calc/vartable.h"
+#include "core/memory.h"
+#include "rows/recdef.h"
+#include "rows/services.h"
+#include "values/fldval.h"
+#include "values/services.h"
 
 // ---- calcbuf -------------------------------------------------------------------------------------------
 

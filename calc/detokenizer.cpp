@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "core/byteorder.h"
-#include "core/strings.h"
 #include "calc/calctexts.h"
 #include "calc/services.h"
 #include "calc/tokenizer.h"
 #include "calc/valueref.h"
+#include "core/byteorder.h"
+#include "core/strings.h"
 
 namespace {
 

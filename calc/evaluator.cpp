@@ -9,6 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "calc/calctexts.h"
+#include "calc/detokenizer.h"
+#include "calc/operands.h"
+#include "calc/services.h"
+#include "calc/tokenizer.h"
+#include "calc/tokens.h"
 #include "core/byteorder.h"
 #include "core/charmap.h"
 #include "core/errors.h"
@@ -16,13 +22,7 @@
 #include "core/memory.h"
 #include "core/services.h"
 #include "core/strings.h"
-#include "calc/calctexts.h"
-#include "calc/services.h"
 #include "values/dates.h"
-#include "calc/detokenizer.h"
-#include "calc/tokenizer.h"
-#include "calc/tokens.h"
-#include "calc/operands.h"
 
 using namespace calcform;
 

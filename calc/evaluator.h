@@ -20,9 +20,9 @@
 #include <cstdint>
 #include <string>
 
-#include "values/fldval.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "values/fldval.h"
 
 class handle;
 class qlist;

@@ -9,11 +9,11 @@
 #include <new>
 #include <vector>
 
+#include "calc/valueref.h"
 #include "core/errors.h"
 #include "rows/crb.h"
 #include "rows/packedrow.h"
 #include "values/fldval.h"
-#include "calc/valueref.h"
 
 namespace {
 

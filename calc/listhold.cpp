@@ -3,8 +3,8 @@
 
 #include "calc/evaluator.h"
 #include "calc/services.h"
-#include "values/fldval.h"
 #include "rows/qlist.h"
+#include "values/fldval.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/byteorder.h"
-#include "values/fldval.h"
 #include "calc/evaluator.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "core/byteorder.h"
+#include "values/fldval.h"
 
 namespace calcform {
 

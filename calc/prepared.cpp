@@ -5,14 +5,14 @@
 #include <random>
 #include <string>
 
-#include "core/memory.h"
-#include "core/strings.h"
-#include "rows/qlist.h"
 #include "calc/evaluator.h"
 #include "calc/operands.h"
 #include "calc/services.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "core/memory.h"
+#include "core/strings.h"
+#include "rows/qlist.h"
 
 using namespace calcform;
 

@@ -2,13 +2,13 @@
 // written through the SQL layer's statement builder. See evaluator.h.
 #include <string>
 
-#include "core/byteorder.h"
-#include "core/memory.h"
-#include "core/strings.h"
 #include "calc/evaluator.h"
 #include "calc/services.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "core/byteorder.h"
+#include "core/memory.h"
+#include "core/strings.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/charmap.h"
-#include "core/strings.h"
 #include "calc/calctexts.h"
 #include "calc/services.h"
 #include "calc/valueref.h"
+#include "core/charmap.h"
+#include "core/strings.h"
 
 namespace {
 

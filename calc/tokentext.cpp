@@ -12,15 +12,15 @@
 #include <cstring>
 #include <vector>
 
+#include "calc/detokenizer.h"
+#include "calc/tokenizer.h"
+#include "calc/tokens.h"
+#include "calc/valueref.h"
 #include "core/byteorder.h"
 #include "core/charmap.h"
 #include "core/errors.h"
 #include "core/memory.h"
-#include "calc/detokenizer.h"
 #include "values/fldval.h"
-#include "calc/tokenizer.h"
-#include "calc/tokens.h"
-#include "calc/valueref.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Value references and method context records: see valueref.h.
 #include "calc/valueref.h"
 
+#include "calc/services.h"
 #include "core/byteorder.h"
 #include "core/errors.h"
 #include "core/registry.h"
 #include "core/strings.h"
-#include "calc/services.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/strings.h"
 #include "calc/calctexts.h"
 #include "calc/services.h"
-#include "values/fldval.h"
-#include "rows/recdef.h"
 #include "calc/valueref.h"
 #include "calc/vartable.h"
+#include "core/errors.h"
+#include "core/strings.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
 
 namespace {
 

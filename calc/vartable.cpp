@@ -1,11 +1,11 @@
 // The variable table and the data manager object: see vartable.h.
 #include "calc/vartable.h"
 
+#include "calc/services.h"
+#include "calc/valueref.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "rows/recdef.h"
-#include "calc/services.h"
-#include "calc/valueref.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "core/errors.h"
 #include "core/locale.h"
-#include "values/dates.h"
-#include "values/services.h"
 #include "rows/packedrow.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
+#include "values/dates.h"
+#include "values/services.h"
 
 namespace {
 

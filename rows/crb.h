@@ -28,8 +28,8 @@
 
 #include "core/memory.h"
 #include "core/registry.h"
-#include "values/fldval.h"
 #include "rows/services.h"
+#include "values/fldval.h"
 
 class recdef;
 class dmfileclass;

@@ -3,9 +3,9 @@
 // kind 4). The start-up registers them with values (app/startup.cpp).
 #include <cstring>
 
-#include "values/services.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
+#include "values/services.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "core/byteorder.h"
 #include "core/errors.h"
 #include "rows/crb.h"
-#include "values/services.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
+#include "values/services.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 #include <cstring>
 #include <string>
 
+#include "calc/evaluator.h"
+#include "calc/services.h"
+#include "calc/valueref.h"
+#include "calc/vartable.h"
 #include "core/charmap.h"
 #include "core/locale.h"
 #include "core/strings.h"
-#include "calc/services.h"
-#include "calc/evaluator.h"
-#include "values/fldval.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
-#include "calc/valueref.h"
-#include "calc/vartable.h"
 #include "sql/services.h"
+#include "values/fldval.h"
 
 namespace {
 

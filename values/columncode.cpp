@@ -12,8 +12,8 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "values/fldval.h"
-#include "values/services.h"
 #include "values/packedcodes.h"
+#include "values/services.h"
 
 namespace {
 

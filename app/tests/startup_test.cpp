@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
-#include "values/fldval.h"
-#include "values/services.h"
+#include "calc/services.h"
 #include "rows/qlist.h"
 #include "rows/services.h"
-#include "calc/services.h"
+#include "values/fldval.h"
+#include "values/services.h"
 
 namespace {
 

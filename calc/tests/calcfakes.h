@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/registry.h"
-#include "core/strings.h"
 #include "calc/calctexts.h"
 #include "calc/services.h"
 #include "calc/tokenizer.h"
 #include "calc/valueref.h"
+#include "core/registry.h"
+#include "core/strings.h"
 
 // Registers the calculation services with one part replaced; the others stay as registered.
 template <class Part>

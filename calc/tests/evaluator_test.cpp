@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/services.h"
-#include "core/tests/kernelservices.h"
 #include "calc/evaluator.h"
 #include "calc/tests/calcfakes.h"
+#include "core/services.h"
+#include "core/tests/kernelservices.h"
 
 using namespace calcfakes;
 

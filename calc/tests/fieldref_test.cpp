@@ -7,8 +7,8 @@
 
 #include "calc/calcbuf.h"
 #include "calc/fieldref.h"
-#include "rows/packedrow.h"
 #include "calc/tests/calcfakes.h"
+#include "rows/packedrow.h"
 #include "rows/tests/listfixture.h"
 
 using namespace calcfakes;

@@ -4,9 +4,9 @@
 
 #include "calc/evaluator.h"
 #include "calc/listhold.h"
+#include "calc/tests/calcfakes.h"
 #include "rows/qlist.h"
 #include "rows/tests/listfixture.h"
-#include "calc/tests/calcfakes.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/memory.h"
 #include "calc/detokenizer.h"
-#include "calc/tokenizer.h"
 #include "calc/tests/calcfakes.h"
+#include "calc/tokenizer.h"
+#include "core/memory.h"
 
 using namespace calcfakes;
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "calc/tests/calcfakes.h"
+#include "calc/tokentext.h"
 #include "core/charmap.h"
 #include "values/fldval.h"
-#include "calc/tokentext.h"
-#include "calc/tests/calcfakes.h"
 
 using namespace calcfakes;
 

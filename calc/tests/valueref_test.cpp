@@ -191,8 +191,8 @@ TEST_F(References, ToParentWalksInstancesThenSuperclasses)
 }  // namespace
 
 #include "calc/calcbuf.h"
-#include "values/services.h"
 #include "rows/services.h"
+#include "values/services.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <map>
 #include <string>
 
-#include "values/fldval.h"
-#include "rows/recdef.h"
 #include "calc/tests/calcfakes.h"
-#include "rows/tests/listfixture.h"
 #include "calc/vartable.h"
+#include "rows/recdef.h"
+#include "rows/tests/listfixture.h"
+#include "values/fldval.h"
 
 using namespace calcfakes;
 

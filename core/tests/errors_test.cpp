@@ -14,10 +14,10 @@
 #include "core/queue.h"
 #include "core/services.h"
 #include "core/sysinfo.h"
+#include "core/tests/kernelservices.h"
 #include "core/textmodule.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
-#include "core/tests/kernelservices.h"
 
 namespace {
 

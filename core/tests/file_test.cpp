@@ -21,9 +21,9 @@
 #include "core/file.h"
 #include "core/remotefile.h"
 #include "core/services.h"
+#include "core/tests/kernelservices.h"
 #include "core/threadrec.h"
 #include "core/ticks.h"
-#include "core/tests/kernelservices.h"
 
 namespace {
 

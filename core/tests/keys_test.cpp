@@ -6,8 +6,8 @@
 #include "core/bitset.h"
 #include "core/keys.h"
 #include "core/services.h"
-#include "core/ticks.h"
 #include "core/tests/kernelservices.h"
+#include "core/ticks.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "core/numbers.h"
 #include "core/services.h"
 #include "core/strings.h"
+#include "core/tests/kernelservices.h"
 #include "core/textmodule.h"
 #include "core/texts.h"
 #include "core/winlocale.h"
-#include "core/tests/kernelservices.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/queue.h"
 #include "core/queuekinds.h"
-#include "core/errors.h"
 #include "core/services.h"
-#include "core/threadrec.h"
-#include "core/thread.h"
 #include "core/tests/kernelservices.h"
+#include "core/thread.h"
+#include "core/threadrec.h"
 
 namespace {
 

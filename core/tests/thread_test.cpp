@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "core/thread.h"
 #include "core/tests/kernelservices.h"
+#include "core/thread.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/services.h"
+#include "core/tests/kernelservices.h"
 #include "core/thread.h"
 #include "core/threadrec.h"
-#include "core/tests/kernelservices.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "rows/crb.h"
-#include "values/services.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "rows/services.h"
+#include "values/services.h"
 
 struct colspec {
     std::int32_t type;

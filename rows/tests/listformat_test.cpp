@@ -6,9 +6,9 @@
 
 #include "core/byteorder.h"
 #include "core/services.h"
+#include "core/tests/kernelservices.h"
 #include "rows/lsthandle.h"
 #include "rows/tests/listfixture.h"
-#include "core/tests/kernelservices.h"
 
 namespace {
 

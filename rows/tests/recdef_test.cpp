@@ -5,9 +5,9 @@
 
 #include "core/byteorder.h"
 #include "core/services.h"
+#include "core/tests/kernelservices.h"
 #include "rows/keyarr.h"
 #include "rows/tests/listfixture.h"
-#include "core/tests/kernelservices.h"
 
 namespace {
 

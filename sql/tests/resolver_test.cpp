@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "core/strings.h"
 #include "app/startup.h"
-#include "sql/resolver.h"
-#include "sql/services.h"
 #include "calc/calctexts.h"
 #include "calc/services.h"
-#include "values/fldval.h"
-#include "rows/qlist.h"
-#include "rows/recdef.h"
 #include "calc/tokenizer.h"
 #include "calc/valueref.h"
 #include "calc/vartable.h"
+#include "core/strings.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "sql/resolver.h"
+#include "sql/services.h"
+#include "values/fldval.h"
 
 namespace {
 
