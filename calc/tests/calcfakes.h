@@ -15,14 +15,13 @@
 #include "calc/valueref.h"
 #include "core/registry.h"
 #include "core/strings.h"
+#include "core/tests/kernelservices.h"
 
 // Registers the calculation services with one part replaced; the others stay as registered.
 template <class Part>
 void setCalcServices(Part CALCservices::*part, Part value)
 {
-    CALCservices s = CALCserviceTable();
-    s.*part = std::move(value);
-    CALCsetServices(std::move(s));
+    replaceServicePart(CALCserviceTable, CALCsetServices, part, std::move(value));
 }
 
 namespace calcfakes {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/tests/kernelservices.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -59,9 +60,7 @@ LSTrefServices fakeRefServices(std::vector<fakeref>* known = nullptr);
 template <class Part>
 void setRowServices(Part ROWservices::*part, Part value)
 {
-    ROWservices s = ROWserviceTable();
-    s.*part = std::move(value);
-    ROWsetServices(std::move(s));
+    replaceServicePart(ROWserviceTable, ROWsetServices, part, std::move(value));
 }
 
 class ListTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/strings.h"
+#include "core/tests/kernelservices.h"
 #include "values/fldval.h"
 #include "values/services.h"
 
@@ -64,9 +65,7 @@ public:
 template <class Part>
 void setValueServices(Part FVALservices::*part, Part value)
 {
-    FVALservices s = FVALserviceTable();
-    s.*part = std::move(value);
-    FVALsetServices(std::move(s));
+    replaceServicePart(FVALserviceTable, FVALsetServices, part, std::move(value));
 }
 
 // The operations of the stand-ins, as the environment registers them.
