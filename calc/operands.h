@@ -1,7 +1,6 @@
 // The operands of a calculation as the evaluator (evaluator.cpp) and the prepared form
 // (prepared.cpp) read them: one operand of the token form scanned without evaluating it, number
-// literals, and the host-order fields of the prepared form. Internal to the calculation layer;
-// defined inline so that the stack machine's per-operand path stays inlined.
+// literals, and the host-order fields of the prepared form. Internal to the calculation layer.
 #pragma once
 
 #include <charconv>
@@ -12,7 +11,6 @@
 #include "calc/evaluator.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
-#include "core/byteorder.h"
 #include "values/fldval.h"
 
 namespace calcform {
@@ -58,7 +56,7 @@ inline void putNum(calcentry& v, double x, int places) { v.putNum(x, places); }
 // A number literal in the stored (neutral) form: a whole number that fits 32 bits is an integer,
 // anything else a floating number.
 template <class V>
-inline void setNumberLiteral(V& e, const char* s, size_t n)
+void setNumberLiteral(V& e, const char* s, size_t n)
 {
     if (n == 1 && s[0] >= '0' && s[0] <= '9') {
         putLong(e, s[0] - '0');
@@ -105,119 +103,8 @@ struct Scan {
     int32_t codePos = 0;                    // where the code byte lies
 };
 
-inline void scanOperand(const uint8_t* d, int32_t& p, int32_t end, bool rawNext, Scan& sc)
-{
-    std::string& text = *sc.text;
-    text.clear();
-    if (rawNext) {
-        int32_t size = TOKitemListSize(d, p, end);
-        if (p + size > end)
-            size = end - p;
-        text.append(reinterpret_cast<const char*>(d + p), size_t(size));
-        p += size;
-        sc.quoted = true;
-    }
-    bool inQuotes = false, atStart = !rawNext;
-    for (;;) {
-        if (p >= end) {
-            sc.code = 0;
-            sc.codePos = p;
-            return;
-        }
-        uint8_t b = d[p];
-        if (inQuotes) {
-            if (b != TOKquote) {
-                int32_t q = p + 1;
-                while (q < end && d[q] != TOKquote)
-                    ++q;
-                text.append(reinterpret_cast<const char*>(d + p), size_t(q - p));
-                p = q;
-                continue;
-            }
-            if (b == TOKquote) {
-                if (p + 1 < end && d[p + 1] == TOKquote) {
-                    text += '\'';
-                    p += 2;
-                    continue;
-                }
-                inQuotes = false;
-                ++p;
-                continue;
-            }
-            text += char(b);
-            ++p;
-            continue;
-        }
-        if (b == TOKquote) {
-            inQuotes = true;
-            sc.quoted = true;
-            atStart = false;
-            ++p;
-            if (p < end && d[p] == 1)
-                ++p;
-            continue;
-        }
-        if (b <= 32) {
-            sc.code = b;
-            sc.codePos = p;
-            ++p;
-            return;
-        }
-        if (b >= '0' && b <= '9') {
-            atStart = false;
-            int32_t q = p + 1;
-            while (q < end && ((d[q] >= '0' && d[q] <= '9') || d[q] == '.' || d[q] == ','))
-                ++q;
-            text.append(reinterpret_cast<const char*>(d + p), size_t(q - p));
-            p = q;
-            continue;
-        }
-        if (b >= 126) {
-            sc.refPos = p;
-            int32_t size = TOKtokenSize(d, p, end, false);
-            p += size ? size : 1;
-            sc.refEnd = p;
-            atStart = false;
-            continue;
-        }
-        if (b == TOKname119 || b == TOKname123) {
-            sc.nameKind = b == TOKname119 ? REFkindParameter : REFkindConstant;
-            sc.nameLength = p + 1 < end ? d[p + 1] : 0;
-            sc.namePos = p + 2;
-            if (sc.namePos + sc.nameLength > end)
-                sc.nameLength = end - sc.namePos > 0 ? end - sc.namePos : 0;
-            p += 2 + sc.nameLength;
-            if (p > end)
-                p = end;
-            atStart = false;
-            continue;
-        }
-        if (b == TOKfunction16) {
-            sc.code = p + 2 < end ? BYTEgetShortBE(d + p + 1) : 0;
-            sc.codePos = p;
-            p = p + 3 > end ? end : p + 3;
-            return;
-        }
-        if (b == '.') {
-            atStart = false;
-            text += '.';
-            ++p;
-            continue;
-        }
-        if (b == TOKembedEnd) {
-            sc.code = 0;
-            sc.codePos = p;
-            return;
-        }
-        if (atStart) {
-            sc.code = b;
-            sc.codePos = p;
-            ++p;
-            return;
-        }
-        text += char(b);
-        ++p;
-    }
-}
+// Scans one operand of the token form from p, and the code after it (operands.cpp). Out of line:
+// the stack machine's fast paths for plain numbers and short references come first and stay small.
+void scanOperand(const uint8_t* d, int32_t& p, int32_t end, bool rawNext, Scan& sc);
 
 }  // namespace calcform

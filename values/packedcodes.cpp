@@ -1,82 +1,13 @@
-// The entry codes of packed rows and key images: which code a value type is stored under, which
-// type a code reads back as, the fixed size of its data, and the fixed data forms of dates,
-// hundredths and doubles (see packedcodes.h).
+// The fixed data forms of the date codes of packed rows and key images (see packedcodes.h; the
+// code tables and the number forms are inline there, for the per-cell paths).
 #include "values/packedcodes.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "core/byteorder.h"
 #include "core/datestamp.h"
-#include "values/fldval.h"
 
-// ---- code tables ------------------------------------------------------------------------------
-
-int DMpackedCode(std::int32_t type, int subtype)
-{
-    switch (type) {
-    case fftChar: return subtype == 1 ? PRcodeNatChar : PRcodeChar;
-    case fftNumber:
-        if (!(subtype & 0x20))
-            return PRcodeNumber;
-        return (subtype & 31) == 2 ? PRcodeHundredths : PRcodeInteger;
-    case fftInteger: return (subtype & 0x20) ? PRcodeByte : PRcodeInteger;
-    case fftSequence: return PRcodeSequence;
-    case fftDate: return PRcodeDateTime;
-    case fftBool: return PRcodeBool;
-    case fftPicture: return PRcodePicture;
-    case fftList: return subtype == 1 ? PRcodeRow : PRcodeList;
-    case fftRowDef: return PRcodeRowDef;
-    case fftCrb: return PRcodeCrb;
-    case fftItemRef: return PRcodeItemRef;
-    case fftFieldRef: return PRcodeFieldRef;
-    case fftConstant: return PRcodeConstant;
-    case fftObject: return PRcodeObject;
-    case fftObjRef: return PRcodeObjRef;
-    default: return PRcodeBinary;
-    }
-}
-
-int DMpackedCodeIn(std::int32_t type, int subtype, std::int32_t columnType, int columnSubtype)
-{
-    (void)subtype;
-    int s = FVALbaseType(type) == FVALbaseType(columnType) ? columnSubtype : 0;
-    return DMpackedCode(type, s);
-}
-
-std::int32_t DMpackedType(int code)
-{
-    switch (code) {
-    case PRcodeChar: case PRcodeNatChar: return fftChar;
-    case PRcodeNumber: case PRcodeHundredths: return fftNumber;
-    case PRcodeInteger: case PRcodeSequence: case PRcodeByte: case PRcodeShort: return fftInteger;
-    case PRcodeDate: case PRcodeTime: case PRcodeDateTime: return fftDate;
-    case PRcodeBool: return fftBool;
-    case PRcodePicture: return fftPicture;
-    case PRcodeList: case PRcodeRow: return fftList;
-    case PRcodeRowDef: return fftRowDef;
-    case PRcodeCrb: return fftCrb;
-    case PRcodeItemRef: return fftItemRef;
-    case PRcodeFieldRef: return fftFieldRef;
-    case PRcodeConstant: return fftConstant;
-    case PRcodeObject: return fftObject;
-    case PRcodeObjRef: return fftObjRef;
-    default: return fftBinary;
-    }
-}
-
-int DMpackedSize(int code)
-{
-    switch (code) {
-    case PRcodeNumber: case PRcodeDateTime: case PRcodeObjRef: return 8;
-    case PRcodeInteger: case PRcodeHundredths: case PRcodeSequence: case PRcodeDate: return 4;
-    case PRcodeTime: case PRcodeShort: case PRcodeFieldRef: case PRcodeConstant: return 2;
-    case PRcodeByte: case PRcodeBool: return 1;
-    default: return 0;
-    }
-}
-
-// ---- fixed data ------------------------------------------------------------------------------------
+// ---- fixed data of the date codes ------------------------------------------------------------
 
 void DMputPackedDate(const datestamptype& d, int code, unsigned char* out)
 {
@@ -151,33 +82,5 @@ void DMgetPackedDate(int code, const unsigned char* p, datestamptype& d)
     }
 }
 
-void DMputPackedHundredths(double x, unsigned char* out)
-{
-    double r = std::round(x * 100.0);
-    std::int32_t h;
-    if (!(r < 2147483647.0))
-        h = r != r ? 0 : 2147483647;
-    else if (r < -2147483647.0)
-        h = -2147483647;
-    else
-        h = static_cast<std::int32_t>(r);
-    BYTEputLongBE(static_cast<std::uint32_t>(h), out);
-}
 
-void DMputPackedDouble(double x, unsigned char* p)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, 8);
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<unsigned char>(bits >> (8 * i));
-}
 
-double DMgetPackedDouble(const unsigned char* p)
-{
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = bits << 8 | p[i];
-    double x;
-    std::memcpy(&x, &bits, 8);
-    return x;
-}
