@@ -103,8 +103,8 @@ struct Scan {
     int32_t codePos = 0;                    // where the code byte lies
 };
 
-// Scans one operand of the token form from p, and the code after it (operands.cpp). Out of line:
-// the stack machine's fast paths for plain numbers and short references come first and stay small.
+// Scans one operand of the token form from p, and the code after it (evaluator.cpp, beside the
+// stack machine that reads most operands).
 void scanOperand(const uint8_t* d, int32_t& p, int32_t end, bool rawNext, Scan& sc);
 
 }  // namespace calcform
