@@ -1,6 +1,7 @@
 // Test support: the text module, a fatal handler that throws, fakes of the
 // objects values hold (lists, object instances and references), and makers of
-// the values tests start from.
+// the values tests start from. The row and calculation tests start from the
+// same environment.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,8 @@ void setText(fldval& v, std::string_view text, int tag = STRtagInternal);
 datestamptype date(int y, int m, int d);
 
 // A stand-in list: its stored form is "L", rows, columns, row flag. It has a
-// name of its own (the real qlist lives in the same binary) and crosses the
-// value's interface as a qlist pointer.
+// name of its own (the row and calculation tests link the real qlist too) and
+// crosses the value's interface as a qlist pointer.
 class fakelist {
 public:
     int rows = 0;
