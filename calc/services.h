@@ -17,8 +17,9 @@
 // calculation layer behaves as a program without it would: no name resolves, every notation path
 // is "not notation" (error 835), no item is ever bound, no library is open, no instance or method
 // call is valid, there is one context, a reference reads as an empty character value and cannot
-// be assigned, and SQL text or a parameter list that needs its layer is refused (error 806). It
-// never invents an answer the missing layer would give.
+// be assigned, the text an embedded calculation gives SQL text is taken as it stands, and a
+// parameter list that needs its layer is refused (error 806) or shows nothing. It never invents an
+// answer the missing layer would give.
 //
 // Registration happens before other threads start; afterwards the table is only read.
 #pragma once
@@ -187,8 +188,8 @@ struct CALCdata {
 };
 
 // ---- SQL text and command parameter lists -----------------------------------------------------
-// The tokenizer of SQL text with bind references (kind 32), from the SQL layer. Empty: such text
-// is refused.
+// The tokenizer of SQL text with bind references (kind 32), from the SQL layer. Empty: the text an
+// embedded calculation gives is taken as it stands.
 using CALCsqlTokenizer = std::function<int(const RECREF& ctx, const uint8_t* text, int32_t length, tokbuf& out)>;
 // The command parameter list tokenizer that the functions 87 to 91 and 100 need (syntax kinds 60,
 // 61 and 10), from the layer that owns parameter lists. Empty: such a call is refused with error
