@@ -1,6 +1,7 @@
 // Drawing speed of os/ beside cairo on an image surface, in one run: fill
-// 10,000 rectangles, draw 10,000 lines, measure and draw 10,000 short texts
-// into an 800 x 600 memory surface. Prints the time ratios (os / cairo) at
+// 10,000 rectangles, draw 10,000 lines, fill 1,000 ellipses (some far larger
+// than the surface), measure and draw 10,000 short texts into an 800 x 600
+// memory surface. Prints the time ratios (os / cairo) at
 // the end; below 1 means os/ is faster.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -99,6 +100,46 @@ void BM_Lines_cairo(benchmark::State &state) {
   }
 }
 
+// Ellipses from small to far larger than the surface (up to 40,000 pixels
+// across): the work should follow the pixels drawn, not the ellipse's size.
+constexpr int kEllipses = 1000;
+
+os::Rect ellipseBox(Lcg &r) {
+  int cx = r.next(kW), cy = r.next(kH);
+  int rx = 1 + (r.next(4) == 0 ? r.next(20000) : r.next(100)), ry = 1 + (r.next(4) == 0 ? r.next(20000) : r.next(100));
+  return os::Rect{cx - rx, cy - ry, cx + rx, cy + ry};
+}
+
+void BM_Ellipses_os(benchmark::State &state) {
+  OsTarget t;
+  os::Handle brush = os::createSolidBrush(os::rgb(0, 90, 200));
+  t.dc->selectObject(brush);
+  t.dc->selectObject(os::stockObject(os::StockNullPen));
+  for (auto _ : state) {
+    Lcg r;
+    for (int i = 0; i < kEllipses; i++) t.dc->ellipse(ellipseBox(r));
+  }
+  t.dc->selectObject(os::stockObject(os::StockWhiteBrush));
+  os::deleteObject(brush);
+}
+
+void BM_Ellipses_cairo(benchmark::State &state) {
+  CairoTarget t;
+  cairo_set_source_rgb(t.cr, 0, 90 / 255.0, 200 / 255.0);
+  for (auto _ : state) {
+    Lcg r;
+    for (int i = 0; i < kEllipses; i++) {
+      os::Rect b = ellipseBox(r);
+      cairo_save(t.cr);
+      cairo_translate(t.cr, (b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0);
+      cairo_scale(t.cr, b.width() / 2.0, b.height() / 2.0);
+      cairo_arc(t.cr, 0, 0, 1, 0, 6.283185307179586);
+      cairo_restore(t.cr);
+      cairo_fill(t.cr);
+    }
+  }
+}
+
 const char *kTexts[] = {"Name", "Amount", "Customer 12", "Total:", "Invoice 2024", "OK", "Cancel", "Order date"};
 
 void BM_Text_os(benchmark::State &state) {
@@ -150,6 +191,8 @@ BENCHMARK(BM_FillRects_os)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillRects_cairo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lines_os)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lines_cairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ellipses_os)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ellipses_cairo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Text_os)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Text_cairo)->Unit(benchmark::kMillisecond);
 
@@ -161,6 +204,7 @@ int main(int argc, char **argv) {
   bench::printRatios(rep, "os / cairo time ratio (below 1: os faster)",
                      {{"FillRects", "BM_FillRects_os", "BM_FillRects_cairo"},
                       {"Lines", "BM_Lines_os", "BM_Lines_cairo"},
+                      {"Ellipses", "BM_Ellipses_os", "BM_Ellipses_cairo"},
                       {"Text", "BM_Text_os", "BM_Text_cairo"}});
   return 0;
 }

@@ -1,5 +1,6 @@
 // Base64: a validation pass that counts the alphabet characters and finds the
-// pad, then one decoding pass that never writes past the counted length + 4.
+// pad, then one decoding pass that writes exactly the counted bytes; the 4
+// bytes of room behind them stay zero.
 #include "core/base64.h"
 
 #include <limits>
@@ -77,20 +78,21 @@ std::unique_ptr<unsigned char[]> B64decode(const char* text, int32_t& length, in
   }
   const int32_t inLength = length;
   length = static_cast<int32_t>(3 * (count / 4) + (remainder ? remainder - 1 : 0));
-  const int64_t room = int64_t{length} + 4;
-  std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[room]());
+  std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[int64_t{length} + 4]());
   if (!out) return nullptr;
   uint32_t acc = 0;
   int bits = 0;
   int64_t o = 0;
-  for (int32_t i = 0; i < inLength && in[i] != '='; ++i) {
+  // Bytes of a trailing partial group are not counted, so they are not
+  // written either: the room behind the bytes stays zero.
+  for (int32_t i = 0; i < inLength && in[i] != '=' && o < length; ++i) {
     int v = sextet(in[i]);
     if (v < 0) continue;  // white space
     acc = (acc << 6 | v) & 0xFFFFFF;
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      if (o < room) out[o++] = static_cast<unsigned char>(acc >> bits);
+      out[o++] = static_cast<unsigned char>(acc >> bits);
     }
   }
   return out;

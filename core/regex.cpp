@@ -2,6 +2,15 @@
 // node code, and a backtracking matcher with an explicit choice stack (so that
 // long texts cannot exhaust the machine stack).
 //
+// Patterns and texts come from outside (methods, web clients), so the matcher
+// bounds its work. It remembers which (node, text position) states it has
+// entered at choice nodes: the way on from a state depends on nothing else,
+// so a state entered again has already failed and is not tried twice. That
+// keeps patterns such as "(a|a)*b" linear in the text (and runs, see
+// runCovered). What is left (nested runs, huge patterns over huge texts) is
+// cut by a step budget proportional to the length of the text; a search that
+// spends it answers no match.
+//
 // Every offset in the code is relative to the node that holds it, so a
 // compiled fragment can be moved or appended anywhere; the compiler builds the
 // program from such fragments and copies it into the block at the end.
@@ -304,7 +313,15 @@ unsigned char* programOf(regexp* re) { return reinterpret_cast<unsigned char*>(r
 
 // --- matching -------------------------------------------------------------
 
-enum class Try { match, noMatch, corrupt };
+enum class Try { match, noMatch, corrupt, exhausted };
+
+// Work allowed for one search: steps per byte of text, and a floor for short
+// texts. A step is a node run, a character of a run scanned or given back, or
+// a character of a literal compared.
+constexpr int64_t kStepsPerByte = 256;
+constexpr int64_t kStepsFloor = int64_t{1} << 16;
+// Memory for the visited states of one search, in bits.
+constexpr size_t kVisitedBits = size_t{1} << 25;
 
 bool inSet(const unsigned char* bits, unsigned char c) { return bits[c >> 3] & (1u << (c & 7)); }
 
@@ -319,8 +336,14 @@ bool oneMatches(const unsigned char* atom, unsigned char c) {
 
 class Matcher {
  public:
-  Matcher(regexp* re, const char* text) : re_(re), prog_(programOf(re)), text_(text) {}
+  Matcher(regexp* re, const char* text, size_t length)
+      : re_(re), prog_(programOf(re)), text_(text), length_(length),
+        budget_(kStepsFloor + kStepsPerByte * static_cast<int64_t>(length)) {}
   Try at(const char* pos);
+  bool spend(int64_t steps) {
+    budget_ -= steps;
+    return budget_ >= 0;
+  }
 
  private:
   struct Choice {
@@ -339,23 +362,85 @@ class Matcher {
     trail_.push_back({slot, *slot});
     *slot = value;
   }
-  int fitRun(int pc, const char* base, int count) const;
+  int fitRun(int pc, const char* base, int count);
   bool backtrack(int& pc, const char*& cur);
+  size_t stateBit(int pc, const char* cur);
+  bool entered(int pc, const char* cur);
+  bool wasEntered(int pc, const char* cur);
+  bool runCovered(int pc, const char* cur);
 
   regexp* re_;
   const unsigned char* prog_;
   const char* text_;
+  size_t length_;
+  int64_t budget_;
   std::vector<Choice> choices_;
   std::vector<Undo> trail_;
+  // Visited states: one row of length_ + 1 bits per choice node, in the
+  // order the nodes were first met; slot_[pc] is the row + 1 (0: none yet,
+  // -1: no room left, the node is not remembered).
+  std::vector<int32_t> slot_;
+  std::vector<uint64_t> visited_;
+  size_t rows_ = 0;
 };
+
+constexpr size_t kNoBit = static_cast<size_t>(-1);
+
+// The bit of state (pc, cur), or kNoBit when the node is not remembered.
+size_t Matcher::stateBit(int pc, const char* cur) {
+  if (slot_.size() <= static_cast<size_t>(pc)) slot_.resize(pc + 1, 0);
+  const size_t width = length_ + 1;
+  if (slot_[pc] == 0) {
+    if ((rows_ + 1) * width > kVisitedBits) {
+      slot_[pc] = -1;
+    } else {
+      slot_[pc] = static_cast<int32_t>(++rows_);
+      visited_.resize((rows_ * width + 63) / 64, 0);
+    }
+  }
+  if (slot_[pc] < 0) return kNoBit;
+  return (slot_[pc] - 1) * width + static_cast<size_t>(cur - text_);
+}
+
+// Marks the state (pc, cur) and answers whether it was marked before.
+bool Matcher::entered(int pc, const char* cur) {
+  const size_t bit = stateBit(pc, cur);
+  if (bit == kNoBit) return false;
+  const uint64_t mask = uint64_t{1} << (bit & 63);
+  const bool seen = visited_[bit >> 6] & mask;
+  visited_[bit >> 6] |= mask;
+  return seen;
+}
+
+bool Matcher::wasEntered(int pc, const char* cur) {
+  const size_t bit = stateBit(pc, cur);
+  return bit != kNoBit && (visited_[bit >> 6] >> (bit & 63) & 1);
+}
+
+// Whether an entry of the run node at pc here can only reach states that an
+// earlier entry at cur - 1 reached: the atom takes the character at cur - 1,
+// so that entry's run is this one's plus one character, and its counts lead
+// to the states (next node, q) for every q this entry would try. Counts are
+// tried longest first and a path never goes back in the text, so an earlier
+// entry still under way on the path to here is at a count of at most one, and
+// the states this entry would try were tried before and failed; an earlier
+// entry not under way failed whole. Either way this entry fails. (An empty
+// turn of a loop could reach the same state twice, but the compiler refuses
+// loops whose body can be empty.) This keeps searches such as "x.*y" linear.
+bool Matcher::runCovered(int pc, const char* cur) {
+  return cur > text_ && oneMatches(prog_ + pc + kHeader, static_cast<unsigned char>(cur[-1])) &&
+         wasEntered(pc, cur - 1);
+}
 
 // Largest count ≤ count (and ≥ the operator's minimum) after which the
 // following literal, if any, can match; -1 when there is none.
-int Matcher::fitRun(int pc, const char* base, int count) const {
+int Matcher::fitRun(int pc, const char* base, int count) {
   int min = prog_[pc] == opPlus ? 1 : 0;
   const unsigned char* after = prog_ + next(pc);
   char want = after[0] == opLit ? static_cast<char>(after[kHeader]) : 0;
+  const int from = count;
   while (count >= min && want && base[count] != want) --count;
+  spend(from - count);
   return count >= min ? count : -1;
 }
 
@@ -390,6 +475,7 @@ Try Matcher::at(const char* pos) {
   int pc = 1;
   const char* cur = pos;
   for (;;) {
+    if (!spend(1)) return Try::exhausted;
     const unsigned char* n = prog_ + pc;
     bool ok = true;
     switch (n[0]) {
@@ -406,6 +492,7 @@ Try Matcher::at(const char* pos) {
       case opLit: {
         const char* lit = reinterpret_cast<const char*>(n + kHeader);
         size_t len = std::strlen(lit);
+        spend(static_cast<int64_t>(len));
         ok = std::strncmp(cur, lit, len) == 0;
         if (ok) cur += len;
         break;
@@ -419,7 +506,8 @@ Try Matcher::at(const char* pos) {
         pc -= get16(n + 1);
         continue;
       case opSplit:
-        choices_.push_back({pc + get16(n + kHeader), cur, trail_.size()});
+        ok = !entered(pc, cur);
+        if (ok) choices_.push_back({pc + get16(n + kHeader), cur, trail_.size()});
         break;
       case opOpen:
       case opClose: {
@@ -430,8 +518,13 @@ Try Matcher::at(const char* pos) {
       }
       case opStar:
       case opPlus: {
+        if (entered(pc, cur) || runCovered(pc, cur)) {
+          ok = false;
+          break;
+        }
         int count = 0;
         while (oneMatches(n + kHeader, static_cast<unsigned char>(cur[count]))) ++count;
+        spend(count);
         count = fitRun(pc, cur, count);
         ok = count >= 0;
         if (ok) {
@@ -497,7 +590,7 @@ regexp* regcomp(const char* pattern) {
 bool regexec(regexp* prog, const char* text) {
   if (!prog || !text || programOf(prog)[0] != kMagic) return false;
   if (prog->mustHave && !std::strstr(text, prog->mustHave)) return false;
-  Matcher m(prog, text);
+  Matcher m(prog, text, std::strlen(text));
   if (prog->anchored) return m.at(text) == Try::match;
   const char* s = prog->startChar ? std::strchr(text, prog->startChar) : text;
   while (s) {

@@ -33,4 +33,6 @@ regexp* regcomp(const char* pattern);
 // Searches text for the first (leftmost) match. On success fills start/end of
 // the whole match and of the groups that took part (others stay null). False
 // for a null argument, a block that is no compiled expression, or no match.
+// The work is bounded by the length of the text: a search that would take
+// longer (a pathological pattern) gives up and answers false.
 bool regexec(regexp* prog, const char* text);

@@ -143,17 +143,17 @@ char32_t decodeOne(const unsigned char* b, std::int32_t n, std::int32_t& pos, se
     int extra;
     char32_t cp;
     char32_t least;
-    if (lead < 0xC0) {
-        status = seq::bad;   // a continuation byte where a character should start
+    if (lead < 0xC0 || lead > 0xF7) {
+        // A continuation byte where a character should start, or a byte that
+        // starts no UTF-8 sequence at all (0xF8 to 0xFF).
+        status = seq::bad;
         return replacement;
     } else if (lead <= 0xDF) {
         extra = 1, cp = lead & 0x1F, least = 0x80;
     } else if (lead <= 0xEF) {
         extra = 2, cp = lead & 0x0F, least = 0x800;
-    } else if (lead <= 0xF7) {
-        extra = 3, cp = lead & 0x07, least = 0x10000;
     } else {
-        return lead;   // no UTF-8 lead byte: taken as the code itself
+        extra = 3, cp = lead & 0x07, least = 0x10000;
     }
     std::int32_t available = std::min<std::int32_t>(extra, n - pos - 1);
     for (std::int32_t i = 1; i <= available; ++i) {

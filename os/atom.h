@@ -8,9 +8,9 @@
 
 namespace os {
 
-uint16_t atomAdd(const std::string &name);    // 0 when refused or the table is full
-uint16_t atomFind(const std::string &name);   // 0 when absent
-std::string atomName(uint16_t atom);          // empty when absent
-bool atomDelete(uint16_t atom);               // drops one count; false when absent
+uint16_t atomAdd(const std::string& name);   // 0 when refused or the table is full
+uint16_t atomFind(const std::string& name);  // 0 when absent
+std::string atomName(uint16_t atom);         // empty when absent
+bool atomDelete(uint16_t atom);              // drops one count; false when absent
 
 }  // namespace os

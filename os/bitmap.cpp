@@ -9,225 +9,263 @@ namespace os {
 
 namespace {
 struct IconObject : Object {
-  IconObject() : Object(ObjIcon) {}
-  IconInfo info;
+    IconObject() : Object(ObjIcon) {}
+    IconInfo info;
 };
 
-bool layoutOk(const ImageLayout &l) {
-  if (l.width <= 0 || l.height <= 0 || int64_t(l.width) * l.height > (int64_t(1) << 28)) return false;
-  switch (l.bpp) {
-    case 1: case 4: case 8: return l.colors ? l.colorCount > 0 : l.bpp == 1;
-    case 16: case 24: case 32: return true;
+bool layoutOk(const ImageLayout& l)
+{
+    if (l.width <= 0 || l.height <= 0 || int64_t(l.width) * l.height > (int64_t(1) << 28))
+        return false;
+    switch (l.bpp) {
+    case 1:
+    case 4:
+    case 8: return l.colors ? l.colorCount > 0 : l.bpp == 1;
+    case 16:
+    case 24:
+    case 32: return true;
     default: return false;
-  }
+    }
 }
 
 // The colour table entry i as a colour (1 bpp without a table: black, white).
-Color tableColor(const ImageLayout &l, size_t i) {
-  if (!l.colors) return i ? rgb(255, 255, 255) : 0;
-  if (i >= l.colorCount) return 0;
-  const uint8_t *e = l.colors + i * 4;
-  return rgb(e[2], e[1], e[0]);
+Color tableColor(const ImageLayout& l, size_t i)
+{
+    if (!l.colors)
+        return i ? rgb(255, 255, 255) : 0;
+    if (i >= l.colorCount)
+        return 0;
+    const uint8_t* e = l.colors + i * 4;
+    return rgb(e[2], e[1], e[0]);
 }
 
-size_t nearestIndex(const ImageLayout &l, Color c) {
-  size_t n = l.colors ? l.colorCount : 2, best = 0;
-  int bestD = 1 << 30;
-  for (size_t i = 0; i < n; i++) {
-    Color t = tableColor(l, i);
-    int dr = redOf(c) - redOf(t), dg = greenOf(c) - greenOf(t), db = blueOf(c) - blueOf(t);
-    int d = dr * dr + dg * dg + db * db;
-    if (d < bestD) {
-      bestD = d;
-      best = i;
-      if (d == 0) break;
+size_t nearestIndex(const ImageLayout& l, Color c)
+{
+    size_t n = l.colors ? l.colorCount : 2, best = 0;
+    int bestD = 1 << 30;
+    for (size_t i = 0; i < n; i++) {
+        Color t = tableColor(l, i);
+        int dr = redOf(c) - redOf(t), dg = greenOf(c) - greenOf(t), db = blueOf(c) - blueOf(t);
+        int d = dr * dr + dg * dg + db * db;
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+            if (d == 0)
+                break;
+        }
     }
-  }
-  return best;
+    return best;
 }
 
-const uint8_t *rowOf(const ImageLayout &l, const uint8_t *rows, int32_t y) {
-  int32_t r = l.topDown ? y : l.height - 1 - y;
-  return rows + size_t(r) * l.stride();
+const uint8_t* rowOf(const ImageLayout& l, const uint8_t* rows, int32_t y)
+{
+    int32_t r = l.topDown ? y : l.height - 1 - y;
+    return rows + size_t(r) * l.stride();
 }
 
-Pixel readPacked(const ImageLayout &l, const uint8_t *row, int32_t x) {
-  switch (l.bpp) {
+Pixel readPacked(const ImageLayout& l, const uint8_t* row, int32_t x)
+{
+    switch (l.bpp) {
     case 1: return toPixel(tableColor(l, (row[x >> 3] >> (7 - (x & 7))) & 1));
     case 4: return toPixel(tableColor(l, (row[x >> 1] >> (x & 1 ? 0 : 4)) & 15));
     case 8: return toPixel(tableColor(l, row[x]));
     case 16: {
-      unsigned v = row[2 * x] | unsigned(row[2 * x + 1]) << 8;
-      auto five = [](unsigned c) { return uint8_t((c << 3) | (c >> 2)); };
-      return toPixel(rgb(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31)));
+        unsigned v = row[2 * x] | unsigned(row[2 * x + 1]) << 8;
+        auto five = [](unsigned c) { return uint8_t((c << 3) | (c >> 2)); };
+        return toPixel(rgb(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31)));
     }
     case 24: return kOpaque | Pixel(row[3 * x + 2]) << 16 | Pixel(row[3 * x + 1]) << 8 | row[3 * x];
     default: {
-      const uint8_t *p = row + 4 * x;
-      return Pixel(p[3]) << 24 | Pixel(p[2]) << 16 | Pixel(p[1]) << 8 | p[0];
+        const uint8_t* p = row + 4 * x;
+        return Pixel(p[3]) << 24 | Pixel(p[2]) << 16 | Pixel(p[1]) << 8 | p[0];
     }
-  }
+    }
 }
 
-void writePacked(const ImageLayout &l, uint8_t *row, int32_t x, Pixel p) {
-  switch (l.bpp) {
+void writePacked(const ImageLayout& l, uint8_t* row, int32_t x, Pixel p)
+{
+    switch (l.bpp) {
     case 1: {
-      uint8_t bit = uint8_t(0x80 >> (x & 7));
-      if (nearestIndex(l, toColor(p)) & 1)
-        row[x >> 3] |= bit;
-      else
-        row[x >> 3] &= uint8_t(~bit);
-      return;
+        uint8_t bit = uint8_t(0x80 >> (x & 7));
+        if (nearestIndex(l, toColor(p)) & 1)
+            row[x >> 3] |= bit;
+        else
+            row[x >> 3] &= uint8_t(~bit);
+        return;
     }
     case 4: {
-      uint8_t v = uint8_t(nearestIndex(l, toColor(p)) & 15);
-      row[x >> 1] = x & 1 ? uint8_t((row[x >> 1] & 0xF0) | v) : uint8_t((row[x >> 1] & 0x0F) | v << 4);
-      return;
+        uint8_t v = uint8_t(nearestIndex(l, toColor(p)) & 15);
+        row[x >> 1] = x & 1 ? uint8_t((row[x >> 1] & 0xF0) | v) : uint8_t((row[x >> 1] & 0x0F) | v << 4);
+        return;
     }
     case 8: row[x] = uint8_t(nearestIndex(l, toColor(p))); return;
     case 16: {
-      unsigned v = ((p >> 19) & 31) << 10 | ((p >> 11) & 31) << 5 | ((p >> 3) & 31);
-      row[2 * x] = uint8_t(v);
-      row[2 * x + 1] = uint8_t(v >> 8);
-      return;
+        unsigned v = ((p >> 19) & 31) << 10 | ((p >> 11) & 31) << 5 | ((p >> 3) & 31);
+        row[2 * x] = uint8_t(v);
+        row[2 * x + 1] = uint8_t(v >> 8);
+        return;
     }
     case 24:
-      row[3 * x] = uint8_t(p);
-      row[3 * x + 1] = uint8_t(p >> 8);
-      row[3 * x + 2] = uint8_t(p >> 16);
-      return;
+        row[3 * x] = uint8_t(p);
+        row[3 * x + 1] = uint8_t(p >> 8);
+        row[3 * x + 2] = uint8_t(p >> 16);
+        return;
     default: std::memcpy(row + 4 * x, &p, 4); return;
-  }
+    }
 }
 }  // namespace
 
-Handle createBitmap(int32_t width, int32_t height, int depth, bool alpha) {
-  if (width < 0 || height < 0 || int64_t(width) * height > (int64_t(1) << 28)) return 0;
-  auto s = std::make_shared<Surface>(width, height, depth == 1 ? 1 : 32, kBlackPixel);
-  s->setHasAlpha(alpha && depth != 1);
-  return registerObject(std::make_shared<BitmapObject>(std::move(s)));
+Handle createBitmap(int32_t width, int32_t height, int depth, bool alpha)
+{
+    if (width < 0 || height < 0 || int64_t(width) * height > (int64_t(1) << 28))
+        return 0;
+    auto s = std::make_shared<Surface>(width, height, depth == 1 ? 1 : 32, kBlackPixel);
+    s->setHasAlpha(alpha && depth != 1);
+    return registerObject(std::make_shared<BitmapObject>(std::move(s)));
 }
 
-Handle createCompatibleBitmap(const Dc &dc, int32_t width, int32_t height) {
-  return createBitmap(width, height, dc.bitsPerPixel());
+Handle createCompatibleBitmap(const Dc& dc, int32_t width, int32_t height)
+{
+    return createBitmap(width, height, dc.bitsPerPixel());
 }
 
-Handle bitmapFromSurface(SurfaceRef s) {
-  if (!s) return 0;
-  return registerObject(std::make_shared<BitmapObject>(std::move(s)));
+Handle bitmapFromSurface(SurfaceRef s)
+{
+    if (!s)
+        return 0;
+    return registerObject(std::make_shared<BitmapObject>(std::move(s)));
 }
 
-bool bitmapInfo(Handle bmp, BitmapInfo &out) {
-  auto b = lookupAs<BitmapObject>(bmp, ObjBitmap);
-  if (!b) return false;
-  out = BitmapInfo{b->surface->width(), b->surface->height(), b->surface->depth(), b->surface->hasAlpha()};
-  return true;
+bool bitmapInfo(Handle bmp, BitmapInfo& out)
+{
+    auto b = lookupAs<BitmapObject>(bmp, ObjBitmap);
+    if (!b)
+        return false;
+    out = BitmapInfo{b->surface->width(), b->surface->height(), b->surface->depth(), b->surface->hasAlpha()};
+    return true;
 }
 
-SurfaceRef bitmapSurface(Handle bmp) {
-  auto b = lookupAs<BitmapObject>(bmp, ObjBitmap);
-  return b ? b->surface : nullptr;
+SurfaceRef bitmapSurface(Handle bmp)
+{
+    auto b = lookupAs<BitmapObject>(bmp, ObjBitmap);
+    return b ? b->surface : nullptr;
 }
 
-bool readImage(Handle bmp, const ImageLayout &l, uint8_t *rows) {
-  SurfaceRef s = bitmapSurface(bmp);
-  if (!s || !rows || !layoutOk(l) || l.width > s->width() || l.height > s->height()) return false;
-  for (int32_t y = 0; y < l.height; y++) {
-    uint8_t *row = const_cast<uint8_t *>(rowOf(l, rows, y));
-    std::memset(row, 0, l.stride());
-    const Pixel *src = s->row(y);
-    for (int32_t x = 0; x < l.width; x++) {
-      Pixel p = src[x];
-      if (l.bpp == 32 && !s->hasAlpha()) p |= kOpaque;
-      writePacked(l, row, x, p);
+bool readImage(Handle bmp, const ImageLayout& l, uint8_t* rows)
+{
+    SurfaceRef s = bitmapSurface(bmp);
+    if (!s || !rows || !layoutOk(l) || l.width > s->width() || l.height > s->height())
+        return false;
+    for (int32_t y = 0; y < l.height; y++) {
+        uint8_t* row = const_cast<uint8_t*>(rowOf(l, rows, y));
+        std::memset(row, 0, l.stride());
+        const Pixel* src = s->row(y);
+        for (int32_t x = 0; x < l.width; x++) {
+            Pixel p = src[x];
+            if (l.bpp == 32 && !s->hasAlpha())
+                p |= kOpaque;
+            writePacked(l, row, x, p);
+        }
     }
-  }
-  return true;
+    return true;
 }
 
-bool writeImage(Handle bmp, const ImageLayout &l, const uint8_t *rows) {
-  SurfaceRef s = bitmapSurface(bmp);
-  if (!s || !rows || !layoutOk(l)) return false;
-  int32_t w = std::min(l.width, s->width()), h = std::min(l.height, s->height());
-  for (int32_t y = 0; y < h; y++) {
-    const uint8_t *row = rowOf(l, rows, y);
-    Pixel *dst = s->row(y);
-    for (int32_t x = 0; x < w; x++) {
-      Pixel p = readPacked(l, row, x);
-      dst[x] = s->mono() ? toMono(toColor(p)) : (s->hasAlpha() || l.bpp == 32 ? p : p | kOpaque);
+bool writeImage(Handle bmp, const ImageLayout& l, const uint8_t* rows)
+{
+    SurfaceRef s = bitmapSurface(bmp);
+    if (!s || !rows || !layoutOk(l))
+        return false;
+    int32_t w = std::min(l.width, s->width()), h = std::min(l.height, s->height());
+    for (int32_t y = 0; y < h; y++) {
+        const uint8_t* row = rowOf(l, rows, y);
+        Pixel* dst = s->row(y);
+        for (int32_t x = 0; x < w; x++) {
+            Pixel p = readPacked(l, row, x);
+            dst[x] = s->mono() ? toMono(toColor(p)) : (s->hasAlpha() || l.bpp == 32 ? p : p | kOpaque);
+        }
     }
-  }
-  return true;
+    return true;
 }
 
-SurfaceRef surfaceFromImage(const ImageLayout &l, const uint8_t *rows, bool asMono) {
-  if (!rows || !layoutOk(l)) return nullptr;
-  auto s = std::make_shared<Surface>(l.width, l.height, asMono && l.bpp == 1 ? 1 : 32);
-  s->setHasAlpha(l.bpp == 32);
-  for (int32_t y = 0; y < l.height; y++) {
-    const uint8_t *row = rowOf(l, rows, y);
-    Pixel *dst = s->row(y);
-    for (int32_t x = 0; x < l.width; x++) {
-      Pixel p = readPacked(l, row, x);
-      dst[x] = s->mono() ? toMono(toColor(p)) : p;
+SurfaceRef surfaceFromImage(const ImageLayout& l, const uint8_t* rows, bool asMono)
+{
+    if (!rows || !layoutOk(l))
+        return nullptr;
+    auto s = std::make_shared<Surface>(l.width, l.height, asMono && l.bpp == 1 ? 1 : 32);
+    s->setHasAlpha(l.bpp == 32);
+    for (int32_t y = 0; y < l.height; y++) {
+        const uint8_t* row = rowOf(l, rows, y);
+        Pixel* dst = s->row(y);
+        for (int32_t x = 0; x < l.width; x++) {
+            Pixel p = readPacked(l, row, x);
+            dst[x] = s->mono() ? toMono(toColor(p)) : p;
+        }
     }
-  }
-  return s;
+    return s;
 }
 
-bool stretchImage(Dc &dc, const Rect &dst, const Rect &src, const ImageLayout &l, const uint8_t *rows, Rop3 rop) {
-  SurfaceRef s = surfaceFromImage(l, rows);
-  if (!s) return false;
-  Handle bm = bitmapFromSurface(s);
-  auto mem = Dc::memory(&dc);
-  mem->selectObject(bm);
-  bool ok = dc.stretchBlt(dst.left, dst.top, dst.width(), dst.height(), mem.get(), src.left, src.top, src.width(),
-                          src.height(), rop);
-  mem.reset();
-  deleteObject(bm);
-  return ok;
+bool stretchImage(Dc& dc, const Rect& dst, const Rect& src, const ImageLayout& l, const uint8_t* rows, Rop3 rop)
+{
+    SurfaceRef s = surfaceFromImage(l, rows);
+    if (!s)
+        return false;
+    Handle bm = bitmapFromSurface(s);
+    auto mem = Dc::memory(&dc);
+    mem->selectObject(bm);
+    bool ok = dc.stretchBlt(dst.left, dst.top, dst.width(), dst.height(), mem.get(), src.left, src.top, src.width(),
+                            src.height(), rop);
+    mem.reset();
+    deleteObject(bm);
+    return ok;
 }
 
 // --- Icons and cursors ---
 
-Handle createIcon(Handle color, Handle mask, Point hotSpot, bool cursor) {
-  SurfaceRef c = bitmapSurface(color), m = bitmapSurface(mask);
-  if (!m || (c && (c->width() != m->width() || c->height() != m->height()))) return 0;
-  auto icon = std::make_shared<IconObject>();
-  icon->info.mask = std::make_shared<Surface>(*m);
-  icon->info.color = c ? std::make_shared<Surface>(*c) : nullptr;
-  icon->info.hotSpot = hotSpot;
-  icon->info.cursor = cursor;
-  return registerObject(icon);
+Handle createIcon(Handle color, Handle mask, Point hotSpot, bool cursor)
+{
+    SurfaceRef c = bitmapSurface(color), m = bitmapSurface(mask);
+    if (!m || (c && (c->width() != m->width() || c->height() != m->height())))
+        return 0;
+    auto icon = std::make_shared<IconObject>();
+    icon->info.mask = std::make_shared<Surface>(*m);
+    icon->info.color = c ? std::make_shared<Surface>(*c) : nullptr;
+    icon->info.hotSpot = hotSpot;
+    icon->info.cursor = cursor;
+    return registerObject(icon);
 }
 
-bool iconInfo(Handle icon, IconInfo &out) {
-  ObjectRef o = lookupObject(icon);
-  if (!o || o->kind != ObjIcon) return false;
-  out = static_cast<IconObject &>(*o).info;
-  return true;
+bool iconInfo(Handle icon, IconInfo& out)
+{
+    ObjectRef o = lookupObject(icon);
+    if (!o || o->kind != ObjIcon)
+        return false;
+    out = static_cast<IconObject&>(*o).info;
+    return true;
 }
 
-bool drawIcon(Dc &dc, int32_t x, int32_t y, Handle icon) {
-  IconInfo info;
-  if (!iconInfo(icon, info)) return false;
-  int32_t w = info.mask->width(), h = info.mask->height();
-  Handle maskBm = bitmapFromSurface(info.mask);
-  Handle colorBm = info.color ? bitmapFromSurface(info.color) : 0;
-  auto mem = Dc::memory(&dc);
-  Color oldText = dc.setTextColor(0), oldBk = dc.setBkColor(rgb(255, 255, 255));
-  mem->selectObject(maskBm);
-  dc.bitBlt(x, y, w, h, mem.get(), 0, 0, kSrcAnd);
-  if (colorBm) {
-    mem->selectObject(colorBm);
-    dc.bitBlt(x, y, w, h, mem.get(), 0, 0, kSrcInvert);
-  }
-  dc.setTextColor(oldText);
-  dc.setBkColor(oldBk);
-  mem.reset();
-  deleteObject(maskBm);
-  if (colorBm) deleteObject(colorBm);
-  return true;
+bool drawIcon(Dc& dc, int32_t x, int32_t y, Handle icon)
+{
+    IconInfo info;
+    if (!iconInfo(icon, info))
+        return false;
+    int32_t w = info.mask->width(), h = info.mask->height();
+    Handle maskBm = bitmapFromSurface(info.mask);
+    Handle colorBm = info.color ? bitmapFromSurface(info.color) : 0;
+    auto mem = Dc::memory(&dc);
+    Color oldText = dc.setTextColor(0), oldBk = dc.setBkColor(rgb(255, 255, 255));
+    mem->selectObject(maskBm);
+    dc.bitBlt(x, y, w, h, mem.get(), 0, 0, kSrcAnd);
+    if (colorBm) {
+        mem->selectObject(colorBm);
+        dc.bitBlt(x, y, w, h, mem.get(), 0, 0, kSrcInvert);
+    }
+    dc.setTextColor(oldText);
+    dc.setBkColor(oldBk);
+    mem.reset();
+    deleteObject(maskBm);
+    if (colorBm)
+        deleteObject(colorBm);
+    return true;
 }
 
 }  // namespace os

@@ -16,9 +16,9 @@ bool caretDestroy();
 bool caretShow(Win win);  // win: 0 or the owner
 bool caretHide(Win win);
 bool caretSetPos(Point client);
-bool caretGetPos(Point &out);
+bool caretGetPos(Point& out);
 Win caretOwner();
-bool caretIsShown();       // created, not hidden, owner visible
-Rect caretRect();          // client coordinates of the owner; empty without caret
+bool caretIsShown();  // created, not hidden, owner visible
+Rect caretRect();     // client coordinates of the owner; empty without caret
 
 }  // namespace os

@@ -24,15 +24,14 @@ constexpr Pixel kBlackPixel = 0xFF000000;
 constexpr Pixel kWhitePixel = 0xFFFFFFFF;
 
 // Opaque pixel of a colour (flags dropped).
-constexpr Pixel toPixel(Color c) {
-  return kOpaque | Pixel(redOf(c)) << 16 | Pixel(greenOf(c)) << 8 | blueOf(c);
-}
+constexpr Pixel toPixel(Color c) { return kOpaque | Pixel(redOf(c)) << 16 | Pixel(greenOf(c)) << 8 | blueOf(c); }
 // Colour of a pixel (alpha dropped).
 constexpr Color toColor(Pixel p) { return rgb(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)); }
 
 // The pixel a colour becomes on a monochrome surface: the nearer of black and white.
-constexpr Pixel toMono(Color c) {
-  return unsigned(redOf(c)) + greenOf(c) + blueOf(c) >= 383 ? kWhitePixel : kBlackPixel;
+constexpr Pixel toMono(Color c)
+{
+    return unsigned(redOf(c)) + greenOf(c) + blueOf(c) >= 383 ? kWhitePixel : kBlackPixel;
 }
 
 }  // namespace os

@@ -18,139 +18,162 @@ struct FontObject;
 
 // What one operation paints, resolved to pixels of the target.
 struct Paint {
-  enum Kind { Nothing, Solid, Tiled } kind = Nothing;
-  Pixel solid = 0;
-  int32_t tw = 0, th = 0;      // tile size
-  std::vector<Pixel> tile;
-  std::vector<uint8_t> skip;   // per tile pixel: 1 leaves the destination alone
-  int32_t ox = 0, oy = 0;      // surface position of tile pixel (0, 0)
+    enum Kind { Nothing, Solid, Tiled } kind = Nothing;
+    Pixel solid = 0;
+    int32_t tw = 0, th = 0;  // tile size
+    std::vector<Pixel> tile;
+    std::vector<uint8_t> skip;  // per tile pixel: 1 leaves the destination alone
+    int32_t ox = 0, oy = 0;     // surface position of tile pixel (0, 0)
 
-  const Pixel *tileRow(int32_t y) const {
-    int32_t ty = (y - oy) % th;
-    if (ty < 0) ty += th;
-    return tile.data() + size_t(ty) * size_t(tw);
-  }
-  int32_t tileCol(int32_t x) const {
-    int32_t tx = (x - ox) % tw;
-    return tx < 0 ? tx + tw : tx;
-  }
+    const Pixel* tileRow(int32_t y) const
+    {
+        int32_t ty = (y - oy) % th;
+        if (ty < 0)
+            ty += th;
+        return tile.data() + size_t(ty) * size_t(tw);
+    }
+    int32_t tileCol(int32_t x) const
+    {
+        int32_t tx = (x - ox) % tw;
+        return tx < 0 ? tx + tw : tx;
+    }
 };
 
 struct Dc::Impl {
-  // Target.
-  SurfaceRef surface;
-  Point origin;
-  int32_t width = 0, height = 0;
-  Technology tech = TechRasterDisplay;
-  bool memory = false;
-  int32_t dpiX = 96, dpiY = 96;
-  std::optional<Region> visible;  // device coordinates; none: the whole area
-  std::shared_ptr<BitmapObject> bitmap;  // memory contexts
+    // Target.
+    SurfaceRef surface;
+    Point origin;
+    int32_t width = 0, height = 0;
+    Technology tech = TechRasterDisplay;
+    bool memory = false;
+    int32_t dpiX = 96, dpiY = 96;
+    std::optional<Region> visible;         // device coordinates; none: the whole area
+    std::shared_ptr<BitmapObject> bitmap;  // memory contexts
 
-  // Attributes saved and restored as a whole.
-  struct State {
-    Color textColor = 0, bkColor = rgb(255, 255, 255);
-    int bkMode = BkOpaque, rop2 = R2CopyPen, stretchMode = StretchAnd, polyFill = FillAlternate;
-    unsigned textAlign = 0;
-    Point brushOrg;
-    int32_t charExtra = 0;
-    int mapMode = MapText;
-    Point winOrg, vpOrg;
-    Size winExt{1, 1}, vpExt{1, 1};
-    Point curPos;
-    std::shared_ptr<PenObject> pen;
-    std::shared_ptr<BrushObject> brush;
-    std::shared_ptr<FontObject> font;
-    std::shared_ptr<PaletteObject> palette;
-    std::shared_ptr<BitmapObject> bitmap;
-    std::optional<Region> clip;  // device coordinates
-  } st;
-  std::vector<State> saved;
+    // Attributes saved and restored as a whole.
+    struct State {
+        Color textColor = 0, bkColor = rgb(255, 255, 255);
+        int bkMode = BkOpaque, rop2 = R2CopyPen, stretchMode = StretchAnd, polyFill = FillAlternate;
+        unsigned textAlign = 0;
+        Point brushOrg;
+        int32_t charExtra = 0;
+        int mapMode = MapText;
+        Point winOrg, vpOrg;
+        Size winExt{1, 1}, vpExt{1, 1};
+        Point curPos;
+        std::shared_ptr<PenObject> pen;
+        std::shared_ptr<BrushObject> brush;
+        std::shared_ptr<FontObject> font;
+        std::shared_ptr<PaletteObject> palette;
+        std::shared_ptr<BitmapObject> bitmap;
+        std::optional<Region> clip;  // device coordinates
+    } st;
+    std::vector<State> saved;
 
-  // Caches.
-  bool clipDirty = true;
-  std::vector<Rect> clipRects;  // banded, surface coordinates
-  Region clipRgn;               // the same as a region
-  Rect clipBounds;
-  int dashPos = 0;  // position in the pen's dash pattern along a polyline
+    // Caches.
+    bool clipDirty = true;
+    std::vector<Rect> clipRects;  // banded, surface coordinates
+    Region clipRgn;               // the same as a region
+    Rect clipBounds;
+    int dashPos = 0;  // position in the pen's dash pattern along a polyline
 
-  Dc *owner = nullptr;
+    Dc* owner = nullptr;
 
-  ~Impl();
+    ~Impl();
 
-  // --- Clip ---
-  void invalidateClip() { clipDirty = true; }
-  void rebuildClip();
-  const std::vector<Rect> &clip() {
-    if (clipDirty) rebuildClip();
-    return clipRects;
-  }
-  Rect deviceArea() const { return Rect{0, 0, width, height}; }
-  Region drawableDevice() const;  // what can be drawn, device coordinates
-
-  // Calls fn(x0, x1) for the parts of [x0, x1) on surface row y inside the clip.
-  template <class Fn>
-  void clippedSpan(int32_t y, int32_t x0, int32_t x1, Fn &&fn) {
-    const std::vector<Rect> &rs = clip();
-    if (x1 <= x0 || y < clipBounds.top || y >= clipBounds.bottom) return;
-    if (rs.size() == 1) {
-      int32_t a = std::max(x0, rs[0].left), b = std::min(x1, rs[0].right);
-      if (b > a) fn(a, b);
-      return;
+    // --- Clip ---
+    void invalidateClip() { clipDirty = true; }
+    void rebuildClip();
+    const std::vector<Rect>& clip()
+    {
+        if (clipDirty)
+            rebuildClip();
+        return clipRects;
     }
-    auto it = std::upper_bound(rs.begin(), rs.end(), y, [](int32_t v, const Rect &r) { return v < r.bottom; });
-    for (; it != rs.end() && it->top <= y; ++it) {
-      int32_t a = std::max(x0, it->left), b = std::min(x1, it->right);
-      if (b > a) fn(a, b);
+    // Bounding box of the clip, surface coordinates: shapes are scanned only there.
+    const Rect& clipBox()
+    {
+        clip();
+        return clipBounds;
     }
-  }
-  bool clipContains(int32_t x, int32_t y) {
-    bool in = false;
-    clippedSpan(y, x, x + 1, [&](int32_t, int32_t) { in = true; });
-    return in;
-  }
+    Rect deviceArea() const { return Rect{0, 0, width, height}; }
+    Region drawableDevice() const;  // what can be drawn, device coordinates
 
-  // --- Paints ---
-  Pixel colorPixel(Color c) const { return surface->mono() ? toMono(c) : toPixel(c); }
-  Paint solidPaint(Color c) const;
-  Paint brushPaint(const BrushObject *b) const;  // null brush: Nothing
-  // Paint a span (surface coordinates, already clipped) combining by rop2.
-  void spanRop2(int32_t y, int32_t x0, int32_t x1, const Paint &p, int rop2);
-  // Paint clipped spans; the span list comes in surface coordinates.
-  void fillSpan(int32_t y, int32_t x0, int32_t x1, const Paint &p, int rop2) {
-    clippedSpan(y, x0, x1, [&](int32_t a, int32_t b) { spanRop2(y, a, b, p, rop2); });
-  }
-  void fillRectS(const Rect &r, const Paint &p, int rop2);  // surface coordinates
-  void fillRegionS(const Region &rgn, const Paint &p, int rop2);
+    // Calls fn(x0, x1) for the parts of [x0, x1) on surface row y inside the clip.
+    template <class Fn>
+    void clippedSpan(int32_t y, int32_t x0, int32_t x1, Fn&& fn)
+    {
+        const std::vector<Rect>& rs = clip();
+        if (x1 <= x0 || y < clipBounds.top || y >= clipBounds.bottom)
+            return;
+        if (rs.size() == 1) {
+            int32_t a = std::max(x0, rs[0].left), b = std::min(x1, rs[0].right);
+            if (b > a)
+                fn(a, b);
+            return;
+        }
+        auto it = std::upper_bound(rs.begin(), rs.end(), y, [](int32_t v, const Rect& r) { return v < r.bottom; });
+        for (; it != rs.end() && it->top <= y; ++it) {
+            int32_t a = std::max(x0, it->left), b = std::min(x1, it->right);
+            if (b > a)
+                fn(a, b);
+        }
+    }
+    bool clipContains(int32_t x, int32_t y)
+    {
+        bool in = false;
+        clippedSpan(y, x, x + 1, [&](int32_t, int32_t) { in = true; });
+        return in;
+    }
 
-  // --- Pens ---
-  int penStyle() const { return st.pen ? st.pen->info.style : PenSolid; }
-  int32_t penWidthDevice() const;  // >= 1
-  bool penIsNull() const { return penStyle() == PenNull; }
-  Paint penPaint() const { return solidPaint(st.pen ? st.pen->info.color : 0); }
+    // --- Paints ---
+    Pixel colorPixel(Color c) const { return surface->mono() ? toMono(c) : toPixel(c); }
+    Paint solidPaint(Color c) const;
+    Paint brushPaint(const BrushObject* b) const;  // null brush: Nothing
+    // Paint a span (surface coordinates, already clipped) combining by rop2.
+    void spanRop2(int32_t y, int32_t x0, int32_t x1, const Paint& p, int rop2);
+    // Paint clipped spans; the span list comes in surface coordinates.
+    void fillSpan(int32_t y, int32_t x0, int32_t x1, const Paint& p, int rop2)
+    {
+        clippedSpan(y, x0, x1, [&](int32_t a, int32_t b) { spanRop2(y, a, b, p, rop2); });
+    }
+    void fillRectS(const Rect& r, const Paint& p, int rop2);  // surface coordinates
+    void fillRegionS(const Region& rgn, const Paint& p, int rop2);
 
-  // --- Coordinates ---
-  Point toDevice(Point p) const;
-  Point toLogical(Point p) const;
-  Rect toDeviceRect(const Rect &r) const;
-  Point toSurface(Point p) const { Point d = toDevice(p); return Point{d.x + origin.x, d.y + origin.y}; }
-  Rect toSurfaceRect(const Rect &r) const {
-    Rect d = toDeviceRect(r);
-    return Rect{d.left + origin.x, d.top + origin.y, d.right + origin.x, d.bottom + origin.y};
-  }
-  void fixIsotropic();
-  Size setExtent(Size &ext, Size s);  // ext: the window or the viewport extent
+    // --- Pens ---
+    int penStyle() const { return st.pen ? st.pen->info.style : PenSolid; }
+    int32_t penWidthDevice() const;  // >= 1
+    bool penIsNull() const { return penStyle() == PenNull; }
+    Paint penPaint() const { return solidPaint(st.pen ? st.pen->info.color : 0); }
 
-  // --- Lines (surface coordinates) ---
-  // A width-1 line from a to b, b left out, in the pen's style and the
-  // raster mode; the dash position carries on from line to line.
-  void thinLine(Point a, Point b, const Paint &pen, int rop2);
-  // The pixels of a wide line (a round pen of width w), both ends included.
-  static Region wideLine(Point a, Point b, int32_t w);
-  void polylineS(const std::vector<Point> &pts, bool closed);
+    // --- Coordinates ---
+    Point toDevice(Point p) const;
+    Point toLogical(Point p) const;
+    Rect toDeviceRect(const Rect& r) const;
+    Point toSurface(Point p) const
+    {
+        Point d = toDevice(p);
+        return Point{d.x + origin.x, d.y + origin.y};
+    }
+    Rect toSurfaceRect(const Rect& r) const
+    {
+        Rect d = toDeviceRect(r);
+        return Rect{d.left + origin.x, d.top + origin.y, d.right + origin.x, d.bottom + origin.y};
+    }
+    void fixIsotropic();
+    Size setExtent(Size& ext, Size s);  // ext: the window or the viewport extent
 
-  // --- Selection ---
-  void attachBitmap(std::shared_ptr<BitmapObject> bm);
+    // --- Lines (surface coordinates) ---
+    // A width-1 line from a to b, b left out, in the pen's style and the
+    // raster mode; the dash position carries on from line to line.
+    void thinLine(Point a, Point b, const Paint& pen, int rop2);
+    // The pixels of a wide line (a round pen of width w), both ends included,
+    // inside clip.
+    static Region wideLine(Point a, Point b, int32_t w, const Rect& clip);
+    void polylineS(const std::vector<Point>& pts, bool closed);
+
+    // --- Selection ---
+    void attachBitmap(std::shared_ptr<BitmapObject> bm);
 };
 
 }  // namespace os

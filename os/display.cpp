@@ -17,48 +17,53 @@ using namespace detail;
 namespace {
 
 struct DisplayState {
-  int32_t width = 1280, height = 1024;
-  int32_t doubleClick = 500;
-  Color colors[sys::count] = {
-    rgb(200, 208, 212), rgb(58, 110, 165), rgb(10, 36, 106), rgb(128, 128, 128), rgb(212, 208, 200),
-    rgb(255, 255, 255), rgb(0, 0, 0), rgb(0, 0, 0), rgb(0, 0, 0), rgb(255, 255, 255),
-    rgb(212, 208, 200), rgb(212, 208, 200), rgb(128, 128, 128), rgb(10, 36, 106), rgb(255, 255, 255),
-    rgb(212, 208, 200), rgb(128, 128, 128), rgb(128, 128, 128), rgb(0, 0, 0), rgb(212, 208, 200),
-    rgb(255, 255, 255), rgb(64, 64, 64), rgb(212, 208, 200), rgb(0, 0, 0), rgb(255, 255, 225),
-    rgb(181, 181, 181), rgb(0, 0, 128), rgb(166, 202, 240), rgb(192, 192, 192), rgb(10, 36, 106),
-    rgb(212, 208, 200),
-  };
-  intptr_t cursor = cur::arrow;
+    int32_t width = 1280, height = 1024;
+    int32_t doubleClick = 500;
+    Color colors[sys::count] = {
+        rgb(200, 208, 212), rgb(58, 110, 165),  rgb(10, 36, 106),   rgb(128, 128, 128), rgb(212, 208, 200),
+        rgb(255, 255, 255), rgb(0, 0, 0),       rgb(0, 0, 0),       rgb(0, 0, 0),       rgb(255, 255, 255),
+        rgb(212, 208, 200), rgb(212, 208, 200), rgb(128, 128, 128), rgb(10, 36, 106),   rgb(255, 255, 255),
+        rgb(212, 208, 200), rgb(128, 128, 128), rgb(128, 128, 128), rgb(0, 0, 0),       rgb(212, 208, 200),
+        rgb(255, 255, 255), rgb(64, 64, 64),    rgb(212, 208, 200), rgb(0, 0, 0),       rgb(255, 255, 225),
+        rgb(181, 181, 181), rgb(0, 0, 128),     rgb(166, 202, 240), rgb(192, 192, 192), rgb(10, 36, 106),
+        rgb(212, 208, 200),
+    };
+    intptr_t cursor = cur::arrow;
 };
 
-DisplayState &ds() {
-  static auto *d = new DisplayState;
-  return *d;
+DisplayState& ds()
+{
+    static auto* d = new DisplayState;
+    return *d;
 }
 
-void tellTopLevel(uint32_t id, uintptr_t wp, intptr_t lp) {
-  winEnumTop([&](Win w) {
-    msgSend(w, id, wp, lp);
-    return true;
-  });
+void tellTopLevel(uint32_t id, uintptr_t wp, intptr_t lp)
+{
+    winEnumTop([&](Win w) {
+        msgSend(w, id, wp, lp);
+        return true;
+    });
 }
 
-SurfaceRef crop(const Surface &s, const Rect &r) {
-  Rect c = intersect(r, s.bounds());
-  auto out = std::make_shared<Surface>(c.width(), c.height());
-  for (int32_t y = 0; y < c.height(); y++) std::copy_n(s.row(c.top + y) + c.left, c.width(), out->row(y));
-  return out;
+SurfaceRef crop(const Surface& s, const Rect& r)
+{
+    Rect c = intersect(r, s.bounds());
+    auto out = std::make_shared<Surface>(c.width(), c.height());
+    for (int32_t y = 0; y < c.height(); y++)
+        std::copy_n(s.row(c.top + y) + c.left, c.width(), out->row(y));
+    return out;
 }
 
 }  // namespace
 
-void displaySetSize(int32_t width, int32_t height) {
-  {
-    Lock l(st().mu);
-    ds().width = std::max(1, width);
-    ds().height = std::max(1, height);
-  }
-  tellTopLevel(msg::displayChange, 32, makeLong(width, height));
+void displaySetSize(int32_t width, int32_t height)
+{
+    {
+        Lock l(st().mu);
+        ds().width = std::max(1, width);
+        ds().height = std::max(1, height);
+    }
+    tellTopLevel(msg::displayChange, 32, makeLong(width, height));
 }
 
 Rect displayRect() { return Rect{0, 0, ds().width, ds().height}; }
@@ -73,27 +78,51 @@ void displayBeep() { g_beeps++; }
 
 uint32_t displayBeepCount() { return g_beeps.load(); }
 
-int32_t sysMetric(int index) {
-  const DisplayState &d = ds();
-  switch (index) {
-    case sm::cxScreen: case sm::cxFullScreen: return d.width;
+int32_t sysMetric(int index)
+{
+    const DisplayState& d = ds();
+    switch (index) {
+    case sm::cxScreen:
+    case sm::cxFullScreen: return d.width;
     case sm::cyScreen: return d.height;
     case sm::cyFullScreen: return d.height - 20;
-    case sm::cxVScroll: case sm::cyHScroll: case sm::cyVScroll: case sm::cxHScroll:
-    case sm::cyVThumb: case sm::cxHThumb: return 16;
-    case sm::cyCaption: case sm::cyMenu: return 20;
-    case sm::cxBorder: case sm::cyBorder: case sm::mousePresent: return 1;
-    case sm::cxDlgFrame: case sm::cyDlgFrame: return 3;
-    case sm::cxIcon: case sm::cyIcon: case sm::cxCursor: case sm::cyCursor: return 32;
+    case sm::cxVScroll:
+    case sm::cyHScroll:
+    case sm::cyVScroll:
+    case sm::cxHScroll:
+    case sm::cyVThumb:
+    case sm::cxHThumb: return 16;
+    case sm::cyCaption:
+    case sm::cyMenu: return 20;
+    case sm::cxBorder:
+    case sm::cyBorder:
+    case sm::mousePresent: return 1;
+    case sm::cxDlgFrame:
+    case sm::cyDlgFrame: return 3;
+    case sm::cxIcon:
+    case sm::cyIcon:
+    case sm::cxCursor:
+    case sm::cyCursor: return 32;
     case sm::swapButton: return st().swapButtons ? 1 : 0;
-    case sm::cxMin: case sm::cxMinTrack: return 112;
-    case sm::cyMin: case sm::cyMinTrack: return 27;
-    case sm::cxSize: case sm::cySize: return 18;
-    case sm::cxFrame: case sm::cyFrame: return 4;
-    case sm::cxDoubleClk: case sm::cyDoubleClk: case sm::cxDrag: case sm::cyDrag: return 4;
-    case sm::cxEdge: case sm::cyEdge: return 2;
-    case sm::cxSmIcon: case sm::cySmIcon: case sm::cySmCaption: return 16;
-    case sm::cxSmSize: case sm::cySmSize: return 14;
+    case sm::cxMin:
+    case sm::cxMinTrack: return 112;
+    case sm::cyMin:
+    case sm::cyMinTrack: return 27;
+    case sm::cxSize:
+    case sm::cySize: return 18;
+    case sm::cxFrame:
+    case sm::cyFrame: return 4;
+    case sm::cxDoubleClk:
+    case sm::cyDoubleClk:
+    case sm::cxDrag:
+    case sm::cyDrag: return 4;
+    case sm::cxEdge:
+    case sm::cyEdge: return 2;
+    case sm::cxSmIcon:
+    case sm::cySmIcon:
+    case sm::cySmCaption: return 16;
+    case sm::cxSmSize:
+    case sm::cySmSize: return 14;
     case sm::cxMinimized: return 160;
     case sm::cyMinimized: return 26;
     case sm::cxMaxTrack: return d.width + 12;
@@ -102,89 +131,101 @@ int32_t sysMetric(int index) {
     case sm::cyMaximized: return d.height + 8;
     case sm::cMouseButtons: return 3;
     default: return 0;
-  }
+    }
 }
 
 Color sysColor(int index) { return index >= 0 && index < sys::count ? ds().colors[index] : rgb(0, 0, 0); }
 
-void sysSetColor(int index, Color c) {
-  if (index < 0 || index >= sys::count) return;
-  ds().colors[index] = c & 0xFFFFFF;
-  tellTopLevel(msg::sysColorChange, 0, 0);
+void sysSetColor(int index, Color c)
+{
+    if (index < 0 || index >= sys::count)
+        return;
+    ds().colors[index] = c & 0xFFFFFF;
+    tellTopLevel(msg::sysColorChange, 0, 0);
 }
 
 int32_t doubleClickTime() { return ds().doubleClick; }
 void setDoubleClickTime(int32_t ms) { ds().doubleClick = std::max(1, ms); }
 
-intptr_t cursorShape() {
-  Lock l(st().mu);
-  return ds().cursor;
-}
-
-void cursorSetShape(intptr_t shape) {
-  Lock l(st().mu);
-  ds().cursor = shape;
-}
-
-SurfaceRef displayWindowSurface(Win topLevel) {
-  Lock l(st().mu);
-  WinRec *r = liveRec(topLevel);
-  if (!r || r->parent) return nullptr;
-  ensureSurface(r);
-  return r->surface;
-}
-
-SurfaceRef displayCompose() {
-  DisplayState &d = ds();
-  auto screen = std::make_shared<Surface>(d.width, d.height, 32, toPixel(d.colors[sys::background]));
-  Rect caret = caretRect();
-  bool showCaret = caretIsShown();
-  Win caretWin = caretOwner();
-  Region caretArea;
-  if (showCaret) {
-    caretArea = winVisibleRegion(caretWin, true);
-    caretArea.intersect(caret);
-    Point o = winClientToScreen(caretWin, Point{0, 0});
-    caretArea.offset(o.x, o.y);
-  }
-  Lock l(st().mu);
-  auto &top = st().top;
-  for (auto it = top.rbegin(); it != top.rend(); ++it) {
-    WinRec *t = *it;
-    if (!(t->style & ws::visible)) continue;
-    ensureSurface(t);
-    const Surface &s = *t->surface;
-    Rect dst = intersect(t->rect, screen->bounds());
-    for (int32_t y = dst.top; y < dst.bottom; y++)
-      std::copy_n(s.row(y - t->rect.top) + (dst.left - t->rect.left), dst.width(), screen->row(y) + dst.left);
-  }
-  for (const Rect &c : caretArea.rects()) {
-    Rect cc = intersect(c, screen->bounds());
-    for (int32_t y = cc.top; y < cc.bottom; y++)
-      for (int32_t x = cc.left; x < cc.right; x++) screen->row(y)[x] ^= 0x00FFFFFF;
-  }
-  return screen;
-}
-
-int displaySavePng(Win win, const Rect &area, const std::string &path) {
-  SurfaceRef pic;
-  if (win == 0) {
-    SurfaceRef screen = displayCompose();
-    pic = area.empty() ? screen : crop(*screen, area);
-  } else {
+intptr_t cursorShape()
+{
     Lock l(st().mu);
-    WinRec *r = liveRec(win);
-    if (!r) return 5;  // PngBadArgs
-    WinRec *root = rootOf(r);
-    ensureSurface(root);
-    Point ro = windowOrigin(root), o = windowOrigin(r);
-    Rect whole{o.x - ro.x, o.y - ro.y, o.x - ro.x + r->rect.width(), o.y - ro.y + r->rect.height()};
-    Rect want = whole;
-    if (!area.empty()) want = intersect(whole, Rect{whole.left + area.left, whole.top + area.top,
-                                                    whole.left + area.right, whole.top + area.bottom});
-    pic = crop(*root->surface, want);
-  }
-  return pic->savePng(path);
+    return ds().cursor;
+}
+
+void cursorSetShape(intptr_t shape)
+{
+    Lock l(st().mu);
+    ds().cursor = shape;
+}
+
+SurfaceRef displayWindowSurface(Win topLevel)
+{
+    Lock l(st().mu);
+    WinRec* r = liveRec(topLevel);
+    if (!r || r->parent)
+        return nullptr;
+    ensureSurface(r);
+    return r->surface;
+}
+
+SurfaceRef displayCompose()
+{
+    DisplayState& d = ds();
+    auto screen = std::make_shared<Surface>(d.width, d.height, 32, toPixel(d.colors[sys::background]));
+    Rect caret = caretRect();
+    bool showCaret = caretIsShown();
+    Win caretWin = caretOwner();
+    Region caretArea;
+    if (showCaret) {
+        caretArea = winVisibleRegion(caretWin, true);
+        caretArea.intersect(caret);
+        Point o = winClientToScreen(caretWin, Point{0, 0});
+        caretArea.offset(o.x, o.y);
+    }
+    Lock l(st().mu);
+    auto& top = st().top;
+    for (auto it = top.rbegin(); it != top.rend(); ++it) {
+        WinRec* t = *it;
+        if (!(t->style & ws::visible))
+            continue;
+        ensureSurface(t);
+        const Surface& s = *t->surface;
+        Rect dst = intersect(t->rect, screen->bounds());
+        for (int32_t y = dst.top; y < dst.bottom; y++)
+            std::copy_n(s.row(y - t->rect.top) + (dst.left - t->rect.left), dst.width(), screen->row(y) + dst.left);
+    }
+    for (const Rect& c : caretArea.rects()) {
+        Rect cc = intersect(c, screen->bounds());
+        for (int32_t y = cc.top; y < cc.bottom; y++)
+            for (int32_t x = cc.left; x < cc.right; x++)
+                screen->row(y)[x] ^= 0x00FFFFFF;
+    }
+    return screen;
+}
+
+int displaySavePng(Win win, const Rect& area, const std::string& path)
+{
+    SurfaceRef pic;
+    if (win == 0) {
+        SurfaceRef screen = displayCompose();
+        pic = area.empty() ? screen : crop(*screen, area);
+    } else {
+        Lock l(st().mu);
+        WinRec* r = liveRec(win);
+        if (!r)
+            return 5;  // PngBadArgs
+        WinRec* root = rootOf(r);
+        ensureSurface(root);
+        Point ro = windowOrigin(root), o = windowOrigin(r);
+        Rect whole{o.x - ro.x, o.y - ro.y, o.x - ro.x + r->rect.width(), o.y - ro.y + r->rect.height()};
+        Rect want = whole;
+        if (!area.empty())
+            want = intersect(whole, Rect{whole.left + area.left, whole.top + area.top, whole.left + area.right,
+                                         whole.top + area.bottom});
+        pic = crop(*root->surface, want);
+    }
+    return pic->savePng(path);
 }
 
 }  // namespace os

@@ -18,23 +18,24 @@ namespace os {
 // System metrics (numbers as callers pass them).
 namespace sm {
 inline constexpr int cxScreen = 0, cyScreen = 1, cxVScroll = 2, cyHScroll = 3, cyCaption = 4, cxBorder = 5,
-  cyBorder = 6, cxDlgFrame = 7, cyDlgFrame = 8, cyVThumb = 9, cxHThumb = 10, cxIcon = 11, cyIcon = 12,
-  cxCursor = 13, cyCursor = 14, cyMenu = 15, cxFullScreen = 16, cyFullScreen = 17, mousePresent = 19,
-  cyVScroll = 20, cxHScroll = 21, swapButton = 23, cxMin = 28, cyMin = 29, cxSize = 30, cySize = 31,
-  cxFrame = 32, cyFrame = 33, cxMinTrack = 34, cyMinTrack = 35, cxDoubleClk = 36, cyDoubleClk = 37,
-  cxEdge = 45, cyEdge = 46, cxMinimized = 57, cyMinimized = 58, cxSmIcon = 49, cySmIcon = 50,
-  cySmCaption = 51, cxSmSize = 52, cySmSize = 53, cxMaxTrack = 59, cyMaxTrack = 60, cxMaximized = 61,
-  cyMaximized = 62, cMouseButtons = 43, cxDrag = 68, cyDrag = 69;
+                     cyBorder = 6, cxDlgFrame = 7, cyDlgFrame = 8, cyVThumb = 9, cxHThumb = 10, cxIcon = 11,
+                     cyIcon = 12, cxCursor = 13, cyCursor = 14, cyMenu = 15, cxFullScreen = 16, cyFullScreen = 17,
+                     mousePresent = 19, cyVScroll = 20, cxHScroll = 21, swapButton = 23, cxMin = 28, cyMin = 29,
+                     cxSize = 30, cySize = 31, cxFrame = 32, cyFrame = 33, cxMinTrack = 34, cyMinTrack = 35,
+                     cxDoubleClk = 36, cyDoubleClk = 37, cxEdge = 45, cyEdge = 46, cxMinimized = 57, cyMinimized = 58,
+                     cxSmIcon = 49, cySmIcon = 50, cySmCaption = 51, cxSmSize = 52, cySmSize = 53, cxMaxTrack = 59,
+                     cyMaxTrack = 60, cxMaximized = 61, cyMaximized = 62, cMouseButtons = 43, cxDrag = 68, cyDrag = 69;
 }
 
 // System colour indexes.
 namespace sys {
-inline constexpr int scrollBar = 0, background = 1, activeCaption = 2, inactiveCaption = 3, menu = 4,
-  window = 5, windowFrame = 6, menuText = 7, windowText = 8, captionText = 9, activeBorder = 10,
-  inactiveBorder = 11, appWorkspace = 12, highlight = 13, highlightText = 14, btnFace = 15, btnShadow = 16,
-  grayText = 17, btnText = 18, inactiveCaptionText = 19, btnHighlight = 20, darkShadow3d = 21,
-  light3d = 22, infoText = 23, infoBk = 24, hotLight = 26, gradientActiveCaption = 27,
-  gradientInactiveCaption = 28, menuHilight = 29, menuBar = 30, count = 31;
+inline constexpr int scrollBar = 0, background = 1, activeCaption = 2, inactiveCaption = 3, menu = 4, window = 5,
+                     windowFrame = 6, menuText = 7, windowText = 8, captionText = 9, activeBorder = 10,
+                     inactiveBorder = 11, appWorkspace = 12, highlight = 13, highlightText = 14, btnFace = 15,
+                     btnShadow = 16, grayText = 17, btnText = 18, inactiveCaptionText = 19, btnHighlight = 20,
+                     darkShadow3d = 21, light3d = 22, infoText = 23, infoBk = 24, hotLight = 26,
+                     gradientActiveCaption = 27, gradientInactiveCaption = 28, menuHilight = 29, menuBar = 30,
+                     count = 31;
 }
 
 // Display size; changing it sends the display-change message to top-level windows.
@@ -58,8 +59,8 @@ intptr_t cursorShape();
 void cursorSetShape(intptr_t shape);
 // Standard shapes the default window handling sets.
 namespace cur {
-inline constexpr intptr_t arrow = 32512, ibeam = 32513, wait = 32514, cross = 32515, sizeNWSE = 32642,
-  sizeNESW = 32643, sizeWE = 32644, sizeNS = 32645, sizeAll = 32646, appStarting = 32650, help = 32651;
+inline constexpr intptr_t arrow = 32512, ibeam = 32513, wait = 32514, cross = 32515, sizeNWSE = 32642, sizeNESW = 32643,
+                          sizeWE = 32644, sizeNS = 32645, sizeAll = 32646, appStarting = 32650, help = 32651;
 }
 
 // The pixels of a top-level window (whole window, frame included); null for
@@ -70,6 +71,6 @@ SurfaceRef displayWindowSurface(Win topLevel);
 SurfaceRef displayCompose();
 // Saves a window (frame included) or a screen area (win 0; empty area: the
 // whole screen) as a PNG file. 0 on success, else a PngError number.
-int displaySavePng(Win win, const Rect &area, const std::string &path);
+int displaySavePng(Win win, const Rect& area, const std::string& path);
 
 }  // namespace os

@@ -44,10 +44,7 @@ Library* loadLibrary(const std::string& path, int& error)
     return new Library{h};
 }
 
-void* findSymbol(Library* lib, const char* name)
-{
-    return lib ? ::dlsym(lib->handle, name) : nullptr;
-}
+void* findSymbol(Library* lib, const char* name) { return lib ? ::dlsym(lib->handle, name) : nullptr; }
 
 void freeLibrary(Library* lib)
 {
@@ -57,9 +54,6 @@ void freeLibrary(Library* lib)
     delete lib;
 }
 
-std::string libraryError()
-{
-    return lastError;
-}
+std::string libraryError() { return lastError; }
 
 }  // namespace os

@@ -29,45 +29,45 @@ constexpr uint8_t FamilyDontCare = 0x00, FamilyRoman = 0x10, FamilySwiss = 0x20,
                   FamilyScript = 0x40, FamilyDecorative = 0x50;
 
 struct FontSpec {
-  int32_t height = 0;
-  int32_t width = 0;       // average character width; 0 keeps the face's proportions
-  int32_t escapement = 0;  // angle of the baseline, tenths of a degree counter-clockwise
-  int32_t weight = WeightNormal;  // 0 counts as normal; 600 and above draw bold
-  bool italic = false, underline = false, strikeOut = false;
-  uint8_t charset = 0;
-  uint8_t pitchAndFamily = 0;
-  uint8_t quality = 0;
-  std::string face;        // at most 31 bytes are used
+    int32_t height = 0;
+    int32_t width = 0;              // average character width; 0 keeps the face's proportions
+    int32_t escapement = 0;         // angle of the baseline, tenths of a degree counter-clockwise
+    int32_t weight = WeightNormal;  // 0 counts as normal; 600 and above draw bold
+    bool italic = false, underline = false, strikeOut = false;
+    uint8_t charset = 0;
+    uint8_t pitchAndFamily = 0;
+    uint8_t quality = 0;
+    std::string face;  // at most 31 bytes are used
 };
 
 // Metrics of a font as realised in a context, in logical units.
 struct TextMetrics {
-  int32_t height = 0, ascent = 0, descent = 0;
-  int32_t internalLeading = 0, externalLeading = 0;
-  int32_t aveCharWidth = 0, maxCharWidth = 0;
-  int32_t weight = 0, overhang = 0;
-  bool italic = false, underlined = false, struckOut = false;
-  // Bit 0 set: variable pitch; bit 2 set: an outline font; family in the high nibble.
-  uint8_t pitchAndFamily = 0;
-  uint8_t charset = 0;
-  char32_t firstChar = 0x20, lastChar = 0xFFFD, defaultChar = 0x20, breakChar = 0x20;
+    int32_t height = 0, ascent = 0, descent = 0;
+    int32_t internalLeading = 0, externalLeading = 0;
+    int32_t aveCharWidth = 0, maxCharWidth = 0;
+    int32_t weight = 0, overhang = 0;
+    bool italic = false, underlined = false, struckOut = false;
+    // Bit 0 set: variable pitch; bit 2 set: an outline font; family in the high nibble.
+    uint8_t pitchAndFamily = 0;
+    uint8_t charset = 0;
+    char32_t firstChar = 0x20, lastChar = 0xFFFD, defaultChar = 0x20, breakChar = 0x20;
 };
 
 // A face name the font module knows, as font enumeration reports it.
 struct FontFamily {
-  std::string face;
-  uint8_t pitchAndFamily = 0;  // pitch (1 fixed, 2 variable) and family
-  uint8_t charset = 0;
-  bool outline = true;
+    std::string face;
+    uint8_t pitchAndFamily = 0;  // pitch (1 fixed, 2 variable) and family
+    uint8_t charset = 0;
+    bool outline = true;
 };
 
-Handle createFont(const FontSpec &spec);
-bool fontSpec(Handle font, FontSpec &out);
+Handle createFont(const FontSpec& spec);
+bool fontSpec(Handle font, FontSpec& out);
 // The face names known here, sorted, each once.
 std::vector<FontFamily> fontFamilies();
 // The file a font spec resolves to (for diagnostics and tests); empty when
 // no face file could be found.
-std::string fontFile(const FontSpec &spec);
+std::string fontFile(const FontSpec& spec);
 
 // Single-byte text in the Western code page (1252) to code points.
 std::u32string textFrom1252(std::string_view bytes);

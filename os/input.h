@@ -24,15 +24,16 @@ namespace os {
 // Virtual key codes.
 namespace vk {
 inline constexpr int lButton = 0x01, rButton = 0x02, cancel = 0x03, mButton = 0x04, back = 0x08, tab = 0x09,
-  clear = 0x0C, enter = 0x0D, shift = 0x10, control = 0x11, alt = 0x12, pause = 0x13, capital = 0x14,
-  escape = 0x1B, space = 0x20, prior = 0x21, next = 0x22, end = 0x23, home = 0x24, left = 0x25, up = 0x26,
-  right = 0x27, down = 0x28, snapshot = 0x2C, insert = 0x2D, del = 0x2E, help = 0x2F, lWin = 0x5B,
-  rWin = 0x5C, apps = 0x5D, numpad0 = 0x60, multiply = 0x6A, add = 0x6B, separator = 0x6C, subtract = 0x6D,
-  decimal = 0x6E, divide = 0x6F, f1 = 0x70, f2 = 0x71, f3 = 0x72, f4 = 0x73, f5 = 0x74, f6 = 0x75, f7 = 0x76,
-  f8 = 0x77, f9 = 0x78, f10 = 0x79, f11 = 0x7A, f12 = 0x7B, numLock = 0x90, scroll = 0x91, lShift = 0xA0,
-  rShift = 0xA1, lControl = 0xA2, rControl = 0xA3, lAlt = 0xA4, rAlt = 0xA5, oem1 = 0xBA, oemPlus = 0xBB,
-  oemComma = 0xBC, oemMinus = 0xBD, oemPeriod = 0xBE, oem2 = 0xBF, oem3 = 0xC0, oem4 = 0xDB, oem5 = 0xDC,
-  oem6 = 0xDD, oem7 = 0xDE;
+                     clear = 0x0C, enter = 0x0D, shift = 0x10, control = 0x11, alt = 0x12, pause = 0x13, capital = 0x14,
+                     escape = 0x1B, space = 0x20, prior = 0x21, next = 0x22, end = 0x23, home = 0x24, left = 0x25,
+                     up = 0x26, right = 0x27, down = 0x28, snapshot = 0x2C, insert = 0x2D, del = 0x2E, help = 0x2F,
+                     lWin = 0x5B, rWin = 0x5C, apps = 0x5D, numpad0 = 0x60, multiply = 0x6A, add = 0x6B,
+                     separator = 0x6C, subtract = 0x6D, decimal = 0x6E, divide = 0x6F, f1 = 0x70, f2 = 0x71, f3 = 0x72,
+                     f4 = 0x73, f5 = 0x74, f6 = 0x75, f7 = 0x76, f8 = 0x77, f9 = 0x78, f10 = 0x79, f11 = 0x7A,
+                     f12 = 0x7B, numLock = 0x90, scroll = 0x91, lShift = 0xA0, rShift = 0xA1, lControl = 0xA2,
+                     rControl = 0xA3, lAlt = 0xA4, rAlt = 0xA5, oem1 = 0xBA, oemPlus = 0xBB, oemComma = 0xBC,
+                     oemMinus = 0xBD, oemPeriod = 0xBE, oem2 = 0xBF, oem3 = 0xC0, oem4 = 0xDB, oem5 = 0xDC, oem6 = 0xDD,
+                     oem7 = 0xDE;
 }
 
 // Physical mouse buttons.
@@ -45,7 +46,7 @@ void inputMouseMove(Point screen);
 void inputMouseButton(int physicalButton, bool down);  // at the cursor position
 void inputMouseWheel(int delta);                       // 120 per notch; positive: away from the user
 void inputKey(int virtualKey, bool down);
-void inputChar(uint32_t ch);                           // a typed character (OS character set byte)
+void inputChar(uint32_t ch);  // a typed character (OS character set byte)
 // Conveniences: a click is a move, a press and a release; keyPress a down and up.
 void inputClick(Point screen, int physicalButton = button::left);
 void inputKeyPress(int virtualKey);
@@ -55,8 +56,8 @@ bool inputButtonsSwapped();
 Point cursorPos();
 void cursorSetPos(Point screen);  // as the device moving it: the windows see a mouse move
 // Holds the cursor inside a screen rectangle (null: anywhere); moves are clamped.
-void cursorSetClip(const Rect *r);
-bool cursorClip(Rect &out);   // false when the cursor is free
+void cursorSetClip(const Rect* r);
+bool cursorClip(Rect& out);  // false when the cursor is free
 // Drops raw input nobody has taken yet.
 void inputFlush();
 
@@ -72,11 +73,11 @@ uint32_t keyChar(int virtualKey, bool shift, bool control, bool capsLock);
 
 // ---- Focus, activation, capture ----
 // Each answers the previous window (0 for none or on failure).
-Win focusSet(Win win);        // activates the window's top-level window first when needed
+Win focusSet(Win win);  // activates the window's top-level window first when needed
 Win focusGet();
-Win activeSet(Win win);       // a top-level window (a child names its top-level window); 0 deactivates
+Win activeSet(Win win);  // a top-level window (a child names its top-level window); 0 deactivates
 Win activeGet();
-Win captureSet(Win win);      // all mouse input goes to win until released
+Win captureSet(Win win);  // all mouse input goes to win until released
 Win captureGet();
 bool captureRelease();
 // The program gains or loses the user (another program's window came to the front).

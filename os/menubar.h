@@ -14,9 +14,9 @@
 namespace os {
 
 struct MenuBarHooks {
-  std::function<int32_t(Win win, int32_t width)> height;             // 0: no bar
-  std::function<void(Win win, Dc &dc, const Rect &bar)> paint;       // bar in window coordinates
-  std::function<void(Win win, Point screen, uint32_t msgId)> press;  // a non-client button message on the bar
+    std::function<int32_t(Win win, int32_t width)> height;             // 0: no bar
+    std::function<void(Win win, Dc& dc, const Rect& bar)> paint;       // bar in window coordinates
+    std::function<void(Win win, Point screen, uint32_t msgId)> press;  // a non-client button message on the bar
 };
 
 void menuBarSetHooks(MenuBarHooks hooks);

@@ -11,9 +11,22 @@
 namespace os {
 
 enum Rop2 : int {
-  R2Black = 1, R2NotMergePen = 2, R2MaskNotPen = 3, R2NotCopyPen = 4, R2MaskPenNot = 5,
-  R2Not = 6, R2XorPen = 7, R2NotMaskPen = 8, R2MaskPen = 9, R2NotXorPen = 10, R2Nop = 11,
-  R2MergeNotPen = 12, R2CopyPen = 13, R2MergePenNot = 14, R2MergePen = 15, R2White = 16,
+    R2Black = 1,
+    R2NotMergePen = 2,
+    R2MaskNotPen = 3,
+    R2NotCopyPen = 4,
+    R2MaskPenNot = 5,
+    R2Not = 6,
+    R2XorPen = 7,
+    R2NotMaskPen = 8,
+    R2MaskPen = 9,
+    R2NotXorPen = 10,
+    R2Nop = 11,
+    R2MergeNotPen = 12,
+    R2CopyPen = 13,
+    R2MergePenNot = 14,
+    R2MergePen = 15,
+    R2White = 16,
 };
 
 using Rop3 = uint32_t;
@@ -39,37 +52,56 @@ constexpr Rop3 kNotPatAndDst = 0x005F00E9;
 
 inline uint8_t rop3Index(Rop3 rop) { return uint8_t(rop >> 16); }
 // Whether the operation reads the source, the pattern, the destination.
-inline bool rop3UsesSrc(Rop3 rop) { uint8_t i = rop3Index(rop); return ((i >> 2) & 0x33) != (i & 0x33); }
-inline bool rop3UsesPat(Rop3 rop) { uint8_t i = rop3Index(rop); return (i >> 4) != (i & 0x0F); }
-inline bool rop3UsesDst(Rop3 rop) { uint8_t i = rop3Index(rop); return ((i >> 1) & 0x55) != (i & 0x55); }
+inline bool rop3UsesSrc(Rop3 rop)
+{
+    uint8_t i = rop3Index(rop);
+    return ((i >> 2) & 0x33) != (i & 0x33);
+}
+inline bool rop3UsesPat(Rop3 rop)
+{
+    uint8_t i = rop3Index(rop);
+    return (i >> 4) != (i & 0x0F);
+}
+inline bool rop3UsesDst(Rop3 rop)
+{
+    uint8_t i = rop3Index(rop);
+    return ((i >> 1) & 0x55) != (i & 0x55);
+}
 
 // Combine by a 4-bit table (bit (p << 1 | d)).
-inline Pixel applyRop2(int rop2, Pixel p, Pixel d) {
-  switch (rop2) {
+inline Pixel applyRop2(int rop2, Pixel p, Pixel d)
+{
+    switch (rop2) {
     case R2CopyPen: return p | kOpaque;
     case R2XorPen: return (p ^ d) | kOpaque;
     case R2Not: return ~d | kOpaque;
     case R2NotXorPen: return ~(p ^ d) | kOpaque;
     case R2Nop: return d;
     default: break;
-  }
-  unsigned t = unsigned(rop2 - 1) & 15;
-  Pixel r = 0;
-  if (t & 1) r |= ~p & ~d;
-  if (t & 2) r |= ~p & d;
-  if (t & 4) r |= p & ~d;
-  if (t & 8) r |= p & d;
-  return r | kOpaque;
+    }
+    unsigned t = unsigned(rop2 - 1) & 15;
+    Pixel r = 0;
+    if (t & 1)
+        r |= ~p & ~d;
+    if (t & 2)
+        r |= ~p & d;
+    if (t & 4)
+        r |= p & ~d;
+    if (t & 8)
+        r |= p & d;
+    return r | kOpaque;
 }
 
 // Combine by an 8-bit table (bit (p << 2 | s << 1 | d)).
-inline Pixel applyRop3(uint8_t idx, Pixel p, Pixel s, Pixel d) {
-  Pixel r = 0;
-  for (int i = 0; i < 8; i++) {
-    if (!((idx >> i) & 1)) continue;
-    r |= (i & 4 ? p : ~p) & (i & 2 ? s : ~s) & (i & 1 ? d : ~d);
-  }
-  return r | kOpaque;
+inline Pixel applyRop3(uint8_t idx, Pixel p, Pixel s, Pixel d)
+{
+    Pixel r = 0;
+    for (int i = 0; i < 8; i++) {
+        if (!((idx >> i) & 1))
+            continue;
+        r |= (i & 4 ? p : ~p) & (i & 2 ? s : ~s) & (i & 1 ? d : ~d);
+    }
+    return r | kOpaque;
 }
 
 }  // namespace os

@@ -22,25 +22,24 @@ inline constexpr int horz = 0, vert = 1;
 // Scroll codes.
 namespace sb {
 inline constexpr uint32_t lineUp = 0, lineDown = 1, pageUp = 2, pageDown = 3, thumbPosition = 4, thumbTrack = 5,
-  top = 6, bottom = 7, endScroll = 8;
+                          top = 6, bottom = 7, endScroll = 8;
 }
 // Mask bits of ScrollInfo.
 namespace sif {
-inline constexpr uint32_t range = 0x1, page = 0x2, pos = 0x4, disableNoScroll = 0x8, trackPos = 0x10,
-  all = 0x17;
+inline constexpr uint32_t range = 0x1, page = 0x2, pos = 0x4, disableNoScroll = 0x8, trackPos = 0x10, all = 0x17;
 }
 
 struct ScrollInfo {
-  uint32_t mask = sif::all;
-  int32_t min = 0, max = 0;
-  int32_t page = 0;
-  int32_t pos = 0;
-  int32_t trackPos = 0;  // read only: the thumb's place while it is dragged
+    uint32_t mask = sif::all;
+    int32_t min = 0, max = 0;
+    int32_t page = 0;
+    int32_t pos = 0;
+    int32_t trackPos = 0;  // read only: the thumb's place while it is dragged
 };
 
 // Sets the parts named by the mask; answers the (clamped) position.
-int32_t scrollSetInfo(Win win, int which, const ScrollInfo &info, bool redraw);
-bool scrollGetInfo(Win win, int which, ScrollInfo &out);
+int32_t scrollSetInfo(Win win, int which, const ScrollInfo& info, bool redraw);
+bool scrollGetInfo(Win win, int which, ScrollInfo& out);
 int32_t scrollSetPos(Win win, int which, int32_t pos, bool redraw);  // the previous position
 int32_t scrollGetPos(Win win, int which);
 bool scrollSetRange(Win win, int which, int32_t min, int32_t max, bool redraw);

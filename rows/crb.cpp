@@ -431,6 +431,95 @@ void crb::putFieldVal(int c, std::int32_t type, int subtype, fldval& out, bool r
         out.conv(type, subtype);
 }
 
+namespace {
+
+// An assignment by class: a value of another type becomes an item reference for an item-reference
+// column, and goes to the bound object of an object column. True when nothing is left to assign.
+bool assignByClass(crb& b, int c, const crbcol& d, fldval& v, fldvalbuf& tmp, void* context)
+{
+    const CRBrefServices& rs = CRBrefServicesGet();
+    if (d.type == fftItemRef && v.type() != fftItemRef && rs.toItemRef) {
+        tmp.makeOwnCopy();
+        rs.toItemRef(tmp, context);
+    } else if (d.type == fftObject && v.type() != fftObject && v.type() != fftObjRef) {
+        if (CRBcolumnServicesGet().bindObjectColumn)
+            CRBcolumnServicesGet().bindObjectColumn(b, c, &v, context);
+        b.markChanged(c);
+        return true;
+    }
+    return false;
+}
+
+// The value converted to the column's type (binary columns take any; a number column takes
+// integers as they are).
+void convertToColumn(fldvalbuf& tmp, const crbcol& d)
+{
+    if (d.type == fftBinary)
+        return;
+    bool integerInNumber = d.type == fftNumber && (tmp.type() == fftInteger || tmp.type() == fftSequence);
+    if (!integerInNumber && (tmp.type() != d.type || tmp.subtype() != d.subtype)) {
+        if (tmp.storage() >= fvsColumn && !tmp.owns())
+            tmp.makeOwnCopy();
+        tmp.conv(d.type, d.subtype);
+    }
+}
+
+// A text cut to the column's length. True when the column is short enough (at most 255
+// characters) for the text to go straight into the row.
+bool fitText(fldvalbuf& tmp, std::int32_t max)
+{
+    if (max <= 0 || max >= RECDEFmaxLength)
+        return false;
+    const unsigned char* data;
+    std::int32_t length;
+    int encoding;
+    tmp.getCharPtr(data, length, encoding);
+    if (length > max) {
+        tmp.makeOwnCopy();
+        tmp.setCharLen(max);
+    }
+    return max <= 255 && tmp.storage() != fvsNull;
+}
+
+// Normalised to the column's kind of date: the parts its format does not show are dropped. (Not
+// through the format's text: a two-digit year would lose its century there.)
+void fitDate(fldvalbuf& tmp, const crbcol& d)
+{
+    if (d.type != fftDate || tmp.isEmpty() || tmp.storage() != fvsInline)
+        return;
+    unsigned char* raw = nullptr;
+    std::int32_t rawLength = 0;
+    tmp.getRaw(raw, rawLength);
+    datestamptype stamp{};
+    if (raw && rawLength == static_cast<std::int32_t>(sizeof stamp))
+        std::memcpy(&stamp, raw, sizeof stamp);
+    str80 format;
+    DATEdefaultFormat(d.subtype, format);
+    DATEclearAbsentParts(stamp, format);
+    tmp.setDate(stamp, d.subtype);
+}
+
+// Rounded to the column's places, unless the value keeps its own.
+void fitNumber(fldvalbuf& tmp, const crbcol& d, bool keepSubtype)
+{
+    int places = d.subtype & 31;
+    if (!keepSubtype && places != 24 && !tmp.isEmpty() && d.type == fftNumber)
+        tmp.setNum(roundToPlaces(tmp.getNum(), places), d.subtype);
+}
+
+// A byte column clamps to 0..255; an integer column with a subtype takes it.
+void fitInteger(fldvalbuf& tmp, const crbcol& d, bool keepSubtype)
+{
+    if (d.type == fftInteger && (d.subtype & 0x20) && tmp.storage() == fvsInline) {
+        std::int32_t x = tmp.getLong();
+        tmp.setLong(x < 0 ? 0 : (x > 255 ? 255 : x));
+    }
+    if (!keepSubtype && d.type == fftInteger && !tmp.isEmpty() && (d.subtype & 31) != 0)
+        tmp.convToInteger(d.subtype & 31);
+}
+
+}  // namespace
+
 void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, void* context)
 {
     if (c < 0) {
@@ -442,18 +531,8 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
     crbcol& d = cols_[c];
     fldvalbuf tmp;
     tmp.assign(v);
-    if (byClass) {
-        const CRBrefServices& rs = CRBrefServicesGet();
-        if (d.type == fftItemRef && v.type() != fftItemRef && rs.toItemRef) {
-            tmp.makeOwnCopy();
-            rs.toItemRef(tmp, context);
-        } else if (d.type == fftObject && v.type() != fftObject && v.type() != fftObjRef) {
-            if (CRBcolumnServicesGet().bindObjectColumn)
-                CRBcolumnServicesGet().bindObjectColumn(*this, c, &v, context);
-            markChanged(c);
-            return;
-        }
-    }
+    if (byClass && assignByClass(*this, c, d, v, tmp, context))
+        return;
     if (!raw && (d.type == fftReference || d.type == fftItemRef)) {
         fldval* ref = getFieldVal(c, false, context);
         const CRBrefServices& rs = CRBrefServicesGet();
@@ -469,70 +548,23 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
         markColumnChanged(c);
         return;
     }
-    if (d.type != fftBinary) {
-        bool integerInNumber = d.type == fftNumber && (tmp.type() == fftInteger || tmp.type() == fftSequence);
-        if (!integerInNumber && (tmp.type() != d.type || tmp.subtype() != d.subtype)) {
-            if (tmp.storage() >= fvsColumn && !tmp.owns())
-                tmp.makeOwnCopy();
-            tmp.conv(d.type, d.subtype);
-        }
-    }
+    convertToColumn(tmp, d);
     switch (tmp.type()) {
-    case fftChar: {
-        std::int32_t max = d.maxLength;
-        if (max > 0 && max < RECDEFmaxLength) {
-            const unsigned char* data;
-            std::int32_t length;
-            int encoding;
-            tmp.getCharPtr(data, length, encoding);
-            if (length > max) {
-                tmp.makeOwnCopy();
-                tmp.setCharLen(max);
-            }
-            if (max <= 255 && tmp.storage() != fvsNull) {
-                std::int32_t external = 0;
-                packColumn(c, d, tmp, false, false, external);
-                if (vals_[c].storage() != fvsColumn)
-                    vals_[c].setColumnRef(fftChar, d.subtype, this, c);
-                d.state &= static_cast<std::uint8_t>(~(crbRaw | crbDirty));
-                changed_ = 1;
-                markColumnChanged(c);
-                return;
-            }
+    case fftChar:
+        if (fitText(tmp, d.maxLength)) {
+            std::int32_t external = 0;
+            packColumn(c, d, tmp, false, false, external);
+            if (vals_[c].storage() != fvsColumn)
+                vals_[c].setColumnRef(fftChar, d.subtype, this, c);
+            d.state &= static_cast<std::uint8_t>(~(crbRaw | crbDirty));
+            changed_ = 1;
+            markColumnChanged(c);
+            return;
         }
         break;
-    }
-    case fftDate:
-        // Normalised to the column's kind of date: the parts its format does not
-        // show are dropped. (Not through the format's text: a two-digit year
-        // would lose its century there.)
-        if (d.type == fftDate && !tmp.isEmpty() && tmp.storage() == fvsInline) {
-            unsigned char* raw = nullptr;
-            std::int32_t rawLength = 0;
-            tmp.getRaw(raw, rawLength);
-            datestamptype stamp{};
-            if (raw && rawLength == static_cast<std::int32_t>(sizeof stamp))
-                std::memcpy(&stamp, raw, sizeof stamp);
-            str80 format;
-            DATEdefaultFormat(d.subtype, format);
-            DATEclearAbsentParts(stamp, format);
-            tmp.setDate(stamp, d.subtype);
-        }
-        break;
-    case fftNumber: {
-        int places = d.subtype & 31;
-        if (!keepSubtype && places != 24 && !tmp.isEmpty() && d.type == fftNumber)
-            tmp.setNum(roundToPlaces(tmp.getNum(), places), d.subtype);
-        break;
-    }
-    case fftInteger:
-        if (d.type == fftInteger && (d.subtype & 0x20) && tmp.storage() == fvsInline) {
-            std::int32_t x = tmp.getLong();
-            tmp.setLong(x < 0 ? 0 : (x > 255 ? 255 : x));
-        }
-        if (!keepSubtype && d.type == fftInteger && !tmp.isEmpty() && (d.subtype & 31) != 0)
-            tmp.convToInteger(d.subtype & 31);
-        break;
+    case fftDate: fitDate(tmp, d); break;
+    case fftNumber: fitNumber(tmp, d, keepSubtype); break;
+    case fftInteger: fitInteger(tmp, d, keepSubtype); break;
     case fftList: {
         fldval& col = vals_[c];
         if (tmp.isEmpty() && col.storage() == fvsList) {

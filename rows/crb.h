@@ -245,6 +245,9 @@ protected:
 
     // Row-walk helpers (rowreaders.cpp).
     bool entryAt(int c, std::int32_t& position);
+    // Unpacker helper (packedrow.cpp).
+    bool entryData(int c, const crbcol& desc, std::int32_t position, std::int32_t size, const unsigned char*& data,
+                   std::int32_t& length, handle& external, fldval& v);
 
     std::uint32_t serial_ = 0;
     dmfileclass* fileClass_ = nullptr;

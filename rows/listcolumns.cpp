@@ -165,6 +165,40 @@ bool qlist::nextColumnSource(int& column, FVALREF*& ref)
 
 // ---- defining columns ---------------------------------------------------------------------------------
 
+namespace {
+
+// The type of a new column: the one given, else that of what ref names (in the variable table's
+// local mode or not); fixed rows take only what fits them, and a sequence becomes an integer.
+fftdesc newColumnType(const fftdesc* type, const FVALREF* ref, bool localMode, bool fixedKind)
+{
+    const LSTrefServices& rs = LSTrefServicesGet();
+    fftdesc t = type ? *type : fftdesc{};
+    if (!type && ref && rs.typeOf) {
+        str255 cls;
+        rs.typeOf(*ref, localMode, t, cls);
+    }
+    if (fixedKind)
+        fixedTypeRule(t);
+    if (t.type == fftSequence)
+        t.type = fftInteger;
+    return t;
+}
+
+// The name of a new column: the one given, else the one the variable table gives what ref names;
+// a name with a question mark is no name.
+void newColumnName(const strxxx* name, const FVALREF* ref, bool localMode, str255& out)
+{
+    const LSTrefServices& rs = LSTrefServicesGet();
+    if (name && !name->isEmpty())
+        out = *name;
+    else if (ref && rs.name)
+        rs.name(*ref, localMode, out);
+    if (hasQuestionMark(out))
+        out.set("", STRtagInternal);
+}
+
+}  // namespace
+
 int qlist::defineColumn(int& column, const FVALREF* ref, const fftdesc* type, const strxxx* className,
                         const strxxx* name, bool keepRows)
 {
@@ -219,22 +253,9 @@ int qlist::defineColumn(int& column, const FVALREF* ref, const fftdesc* type, co
             return 1;
         column = count + 1;
     }
-    fftdesc t = type ? *type : fftdesc{};
-    if (!type && names && rs.typeOf) {
-        str255 cls;
-        rs.typeOf(*ref, !kept, t, cls);
-    }
-    if (isFixedKind())
-        fixedTypeRule(t);
-    if (t.type == fftSequence)
-        t.type = fftInteger;
+    const fftdesc t = newColumnType(type, names ? ref : nullptr, !kept, isFixedKind());
     str255 columnName;
-    if (name && !name->isEmpty())
-        columnName = *name;
-    else if (names && rs.name)
-        rs.name(*ref, !kept, columnName);
-    if (hasQuestionMark(columnName))
-        columnName.set("", STRtagInternal);
+    newColumnName(name, names ? ref : nullptr, !kept, columnName);
     RECDEFsetColumnType(def, column, t);
     RECDEFsetColumnName(def, column, columnName);
     if (className)

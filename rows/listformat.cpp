@@ -150,6 +150,117 @@ int qlist::readRowsPart(const unsigned char* rows, std::int32_t length, std::int
     return 0;
 }
 
+namespace {
+
+// The header fields of a serialised list; those past its header length read as 0.
+struct listFields {
+    std::int32_t headerLength;
+    std::int64_t rowsAt, total, rowLength, count, maximum, current, extraAt;
+};
+
+// Reads the header fields of a block of a known kind; false when they do not fit the block and
+// each other.
+bool readListFields(const unsigned char* bytes, std::int32_t length, int kind, listFields& h)
+{
+    h.headerLength = BYTEgetShortBE(bytes + 2);
+    if (h.headerLength > length)
+        return false;
+    auto field = [&](int offset) -> std::int64_t {
+        return h.headerLength >= offset + 4 ? static_cast<std::int32_t>(BYTEgetLongBE(bytes + offset)) : 0;
+    };
+    h.rowsAt = field(4);
+    h.total = field(8);
+    h.rowLength = field(12);
+    h.count = field(16);
+    h.maximum = field(20);
+    h.current = field(24);
+    h.extraAt = field(28);
+    if (h.extraAt == 0)
+        h.extraAt = h.total;
+    if (h.count < 0 || h.rowsAt < h.headerLength || h.extraAt < h.rowsAt || h.total < h.extraAt || h.total > length ||
+        h.rowLength < 0 || h.maximum < -1 || (h.maximum == -1 && h.count > 1))
+        return false;
+    const std::int64_t rowsLength = h.extraAt - h.rowsAt;
+    const bool fixedKind = kind == LSTfixed || kind == LSTfixedLayout;
+    if (fixedKind && (rowsLength > 0 || h.count > 0) &&
+        (h.rowLength < 3 || (h.count + 1) * h.rowLength > rowsLength))
+        return false;
+    if (!fixedKind && kind != LSTsmart && rowsLength == 0 && h.count > 0)
+        return false;
+    return true;
+}
+
+// Column sources, by name (no context: the variable table answers for the thread's current one).
+void restoreColumnSources(qlist& list, int format, void* context)
+{
+    const LSTrefServices& rs = LSTrefServicesGet();
+    recdef* def = list.definition();
+    if (!def || !rs.hasLibrary || !rs.hasLibrary(context))
+        return;
+    for (int c = 1; c <= RECDEFcolumnCount(def); ++c) {
+        FVALREF* ref = nullptr;
+        if (format == 0x82) {
+            ref = RECDEFgetColumnSource(*def, c, context);
+        } else if (rs.findVariable) {
+            str255 name;
+            RECDEFgetColumnName(*def, c, name);
+            if (!name.isEmpty())
+                ref = rs.findVariable(context, name);
+        }
+        if (ref) {
+            list.setColumnSource(c, ref, false);
+            if (rs.free)
+                rs.free(ref);
+        }
+    }
+}
+
+}  // namespace
+
+// The table class: its stored reference record is kept and its name read; no instance is made.
+void qlist::readTableClass(const unsigned char* extra, std::int32_t length)
+{
+    int e = 0;
+    storedRef_ = new crb(e);
+    storedRef_->setRowBytes(extra, length);
+    fldvalbuf name;
+    storedRef_->putFieldVal(1, 127, 0, name, true);
+    if (name.type() == fftChar && !name.isEmpty()) {
+        str255 text;
+        name.getChar(text);
+        tableClass_ = new str255;
+        *tableClass_ = text;
+    }
+}
+
+// The rows part of a list of its kind: fixed rows are copied as they stand, the images of a
+// standard or text list checked one by one. False when the part does not fit the header.
+bool qlist::readRows(const unsigned char* rows, std::int64_t length, std::int64_t rowLength, std::int64_t count)
+{
+    if (isFixedKind()) {
+        rowLen_ = static_cast<std::int32_t>(rowLength);
+        if (kind_ == LSTfixedLayout) {
+            computeFixedLayout(1);
+            if (fixedRowSize(1) != rowLen_)
+                return false;
+        }
+        const std::int64_t n = (count + 1) * rowLength;
+        if (!rowData_.setSize(static_cast<std::int32_t>(n)))
+            outOfMemory(__LINE__);
+        std::memcpy(rowData_.data(), rows, static_cast<std::size_t>(n));
+        used_ = static_cast<std::int32_t>(n);
+    } else {
+        const std::int32_t expected = kind_ == LSTtext ? 11 : 3;
+        if (rowLength != expected)
+            return false;
+        rowLen_ = expected;
+        if (readRowsPart(rows, static_cast<std::int32_t>(length), expected, static_cast<std::int32_t>(count)) != 0)
+            return false;
+    }
+    count_ = static_cast<std::int32_t>(count);
+    return true;
+}
+
 qlist* qlist::qlistFromData(const unsigned char* bytes, std::int32_t length, bool refuse, void* context, int& error)
 {
     auto* list = new qlist(LSTstandard);
@@ -183,36 +294,14 @@ qlist* qlist::qlistFromData(const unsigned char* bytes, std::int32_t length, boo
         error = 1;
         return list;
     }
-    const std::int32_t headerLength = BYTEgetShortBE(bytes + 2);
-    if (headerLength > length)
-        return inconsistent();
-    auto field = [&](int offset) -> std::int64_t {
-        return headerLength >= offset + 4 ? static_cast<std::int32_t>(BYTEgetLongBE(bytes + offset)) : 0;
-    };
-    const std::int64_t rowsAt = field(4);
-    const std::int64_t total = field(8);
-    const std::int64_t rowLength = field(12);
-    const std::int64_t count = field(16);
-    std::int64_t maximum = field(20);
-    std::int64_t current = field(24);
-    std::int64_t extraAt = field(28);
-    if (extraAt == 0)
-        extraAt = total;
-    if (count < 0 || rowsAt < headerLength || extraAt < rowsAt || total < extraAt || total > length ||
-        rowLength < 0 || maximum < -1 || (maximum == -1 && count > 1))
-        return inconsistent();
-    const std::int64_t rowsLength = extraAt - rowsAt;
-    const bool fixedKind = kind == LSTfixed || kind == LSTfixedLayout;
-    if (fixedKind && (rowsLength > 0 || count > 0) &&
-        (rowLength < 3 || (count + 1) * rowLength > rowsLength))
-        return inconsistent();
-    if (!fixedKind && kind != LSTsmart && rowsLength == 0 && count > 0)
+    listFields h;
+    if (!readListFields(bytes, length, kind, h))
         return inconsistent();
 
     // The definition.
-    if (rowsAt > headerLength) {
+    if (h.rowsAt > h.headerLength) {
         int e = 0;
-        recdef* def = RECDEFread(bytes + headerLength, static_cast<std::int32_t>(rowsAt - headerLength), e);
+        recdef* def = RECDEFread(bytes + h.headerLength, static_cast<std::int32_t>(h.rowsAt - h.headerLength), e);
         if (e != 0) {
             RECDEFdelete(def);
             error = e;
@@ -221,44 +310,11 @@ qlist* qlist::qlistFromData(const unsigned char* bytes, std::int32_t length, boo
         list->setRecordDefinition(def, true, false);
     }
     list->kind_ = kind == LSTsmart ? LSTstandard : kind;
-
-    // Column sources, by name, when the block has no table class (no context:
-    // the variable table answers for the thread's current one).
-    const LSTrefServices& rs = LSTrefServicesGet();
-    recdef* def = list->definition();
-    if (extraAt == total && def && rs.hasLibrary && rs.hasLibrary(context)) {
-        for (int c = 1; c <= RECDEFcolumnCount(def); ++c) {
-            FVALREF* ref = nullptr;
-            if (format == 0x82) {
-                ref = RECDEFgetColumnSource(*def, c, context);
-            } else if (rs.findVariable) {
-                str255 name;
-                RECDEFgetColumnName(*def, c, name);
-                if (!name.isEmpty())
-                    ref = rs.findVariable(context, name);
-            }
-            if (ref) {
-                list->setColumnSource(c, ref, false);
-                if (rs.free)
-                    rs.free(ref);
-            }
-        }
-    }
-
-    // The table class: its stored reference record is kept and its name read; no instance is made.
-    if (total > extraAt) {
-        int e = 0;
-        list->storedRef_ = new crb(e);
-        list->storedRef_->setRowBytes(bytes + extraAt, static_cast<std::int32_t>(total - extraAt));
-        fldvalbuf name;
-        list->storedRef_->putFieldVal(1, 127, 0, name, true);
-        if (name.type() == fftChar && !name.isEmpty()) {
-            str255 text;
-            name.getChar(text);
-            list->tableClass_ = new str255;
-            *list->tableClass_ = text;
-        }
-    }
+    // Sources only when the block has no table class.
+    if (h.extraAt == h.total)
+        restoreColumnSources(*list, format, context);
+    if (h.total > h.extraAt)
+        list->readTableClass(bytes + h.extraAt, static_cast<std::int32_t>(h.total - h.extraAt));
 
     // The rows.
     if (kind == LSTsmart) {
@@ -266,34 +322,13 @@ qlist* qlist::qlistFromData(const unsigned char* bytes, std::int32_t length, boo
         error = 1;
         return list;
     }
-    list->max_ = maximum > LSTmaxRows ? LSTmaxRows : static_cast<std::int32_t>(maximum);
-    if (list->max_ >= 0 && list->max_ < count)
-        list->max_ = static_cast<std::int32_t>(count);
-    if (rowsLength > 0) {
-        if (fixedKind) {
-            list->rowLen_ = static_cast<std::int32_t>(rowLength);
-            if (kind == LSTfixedLayout) {
-                list->computeFixedLayout(1);
-                if (list->fixedRowSize(1) != list->rowLen_)
-                    return inconsistent();
-            }
-            const std::int64_t n = (count + 1) * rowLength;
-            if (!list->rowData_.setSize(static_cast<std::int32_t>(n)))
-                outOfMemory(__LINE__);
-            std::memcpy(list->rowData_.data(), bytes + rowsAt, static_cast<std::size_t>(n));
-            list->used_ = static_cast<std::int32_t>(n);
-        } else {
-            const std::int32_t expected = kind == LSTtext ? 11 : 3;
-            if (rowLength != expected)
-                return inconsistent();
-            list->rowLen_ = expected;
-            if (list->readRowsPart(bytes + rowsAt, static_cast<std::int32_t>(rowsLength), expected,
-                                   static_cast<std::int32_t>(count)) != 0)
-                return inconsistent();
-        }
-        list->count_ = static_cast<std::int32_t>(count);
-    }
-    list->cur_ = current < 0 || current > list->count_ + 1 ? 0 : static_cast<std::int32_t>(current);
+    list->max_ = h.maximum > LSTmaxRows ? LSTmaxRows : static_cast<std::int32_t>(h.maximum);
+    if (list->max_ >= 0 && list->max_ < h.count)
+        list->max_ = static_cast<std::int32_t>(h.count);
+    const std::int64_t rowsLength = h.extraAt - h.rowsAt;
+    if (rowsLength > 0 && !list->readRows(bytes + h.rowsAt, rowsLength, h.rowLength, h.count))
+        return inconsistent();
+    list->cur_ = h.current < 0 || h.current > list->count_ + 1 ? 0 : static_cast<std::int32_t>(h.current);
     if (list->isRow()) {
         list->cur_ = 1;
     }

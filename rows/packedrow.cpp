@@ -353,6 +353,203 @@ int packedDateCode(const datestamptype& d)
     return PRcodeDateTime;
 }
 
+// An integer takes the fewest bytes that hold it: 0 and 1 are a tag alone, then one, two or four bytes.
+void packInteger(crb& b, int c, std::int32_t x)
+{
+    unsigned char data[4] = {};
+    if (x == 0) {
+        writeFixed(b, c, PRtag(PRclassEmpty, PRcodeByte), nullptr, 0);
+    } else if (x == 1) {
+        writeFixed(b, c, PRtag(PRclassOne, PRcodeByte), nullptr, 0);
+    } else if (x >= 2 && x <= 255) {
+        data[0] = static_cast<unsigned char>(x);
+        writeFixed(b, c, PRtag(PRclassFixed, PRcodeByte), data, 1);
+    } else if ((x >= 256 && x <= 32767) || (x >= -32767 && x < 0)) {
+        BYTEputShortBE(static_cast<std::uint16_t>(x), data);
+        writeFixed(b, c, PRtag(PRclassFixed, PRcodeShort), data, 2);
+    } else {
+        BYTEputLongBE(static_cast<std::uint32_t>(x), data);
+        writeFixed(b, c, PRtag(PRclassFixed, PRcodeInteger), data, 4);
+    }
+}
+
+// A scalar held in the value itself: a fixed entry of the code's size (a date takes the
+// shortest of the date codes that holds what it has).
+void packInline(crb& b, int c, int code, fldval& v)
+{
+    unsigned char data[12] = {};
+    switch (code) {
+    case PRcodeInteger:
+        packInteger(b, c, v.getLong());
+        return;
+    case PRcodeDateTime: {
+        datestamptype d{};
+        unsigned char* raw = nullptr;
+        std::int32_t rawLength = 0;
+        v.getRaw(raw, rawLength);
+        if (raw && rawLength == static_cast<std::int32_t>(sizeof d))
+            std::memcpy(&d, raw, sizeof d);
+        code = packedDateCode(d);
+        DMputPackedDate(d, code, data);
+        break;
+    }
+    case PRcodeByte: {
+        std::int32_t x = v.getLong();
+        data[0] = static_cast<unsigned char>(x < 0 ? 0 : (x > 255 ? 255 : x));
+        break;
+    }
+    case PRcodeBool: data[0] = static_cast<unsigned char>(v.getBool()); break;
+    case PRcodeHundredths: DMputPackedHundredths(v.getNum(), data); break;
+    case PRcodeNumber: DMputPackedDouble(v.getNum(), data); break;
+    case PRcodeSequence: BYTEputLongBE(static_cast<std::uint32_t>(v.getLong()), data); break;
+    case PRcodeConstant: {
+        unsigned char* raw = nullptr;
+        std::int32_t rawLength = 0;
+        v.getRaw(raw, rawLength);
+        std::int32_t id = 0;
+        if (raw && rawLength == 4)
+            std::memcpy(&id, raw, 4);
+        BYTEputShortBE(static_cast<std::uint16_t>(id), data);
+        break;
+    }
+    case PRcodeFieldRef: {
+        int kind = 0, number = 0;
+        v.getFieldRefInline(kind, number);
+        data[0] = static_cast<unsigned char>(kind);
+        data[1] = static_cast<unsigned char>(number);
+        break;
+    }
+    default: break;
+    }
+    writeFixed(b, c, PRtag(PRclassFixed, code), data, DMpackedSize(code));
+}
+
+// A list or row: its packed form in the entry, or outside the row when large enough.
+void packList(crb& b, int c, int code, fldval& v, bool allowExternal, std::int32_t& externalSize)
+{
+    auto* list = v.getList(false, true, false);
+    if (static_cast<crb*>(list) == &b)
+        return;
+    std::int32_t size = list ? list->packedSize(false) : 0;
+    // With no bytes the column decides; otherwise the list says whether it is a row.
+    if (size <= 0)
+        code = code == PRcodeRow ? PRcodeRow : PRcodeList;
+    else
+        code = list->isRow() ? PRcodeRow : PRcodeList;
+    if (size <= 0) {
+        b.writeVarEntry(c, code, nullptr, 0);
+        return;
+    }
+    if (allowExternal && b.fileClass() && size >= 256) {
+        handle tmp;
+        if (!tmp.setSize(size))
+            outOfMemory(__LINE__);
+        list->packInto(tmp.data(), false);
+        list->clearListChanged();
+        externalSize += size;
+        if (b.storeExternal(c, code, tmp.data(), size))
+            return;
+    }
+    std::int32_t at = b.writeVarEntry(c, code, nullptr, size);
+    if (at >= 0)
+        list->packInto(b.ownRowBytes() + at, false);
+    list->clearListChanged();
+}
+
+void packRowDef(crb& b, int c, fldval& v)
+{
+    recdef* def = v.getRowDef(false, true);
+    std::int32_t size = def ? RECDEFstoredSize(*def) : 0;
+    std::int32_t at = b.writeVarEntry(c, PRcodeRowDef, nullptr, size > 0 ? size : 0);
+    if (def && size > 0 && at >= 0) {
+        RECDEFwrite(*def, b.ownRowBytes() + at);
+        def->changed = 0;
+    }
+}
+
+// A nested record buffer: its packed row, packed first unless the caller already did.
+void packNested(crb& b, int c, fldval& v, bool allowExternal, bool nestedPacked, std::int32_t& externalSize)
+{
+    crb* nested = v.getCrb(false);
+    if (!nested || nested == &b)
+        return;
+    if (!nestedPacked)
+        nested->packRow(true, false);
+    std::int32_t size = nested->packedLength();
+    if (size <= 0) {
+        b.writeVarEntry(c, PRcodeCrb, nullptr, 0);
+    } else {
+        // Copied aside first: the nested row may be borrowed from a block that moves.
+        handle tmp;
+        if (!tmp.setSize(size))
+            outOfMemory(__LINE__);
+        std::memcpy(tmp.data(), nested->rowBytes(), static_cast<std::size_t>(size));
+        bool done = false;
+        if (allowExternal && b.fileClass() && size >= 256) {
+            externalSize += size;
+            done = b.storeExternal(c, PRcodeCrb, tmp.data(), size);
+        }
+        if (!done)
+            b.writeVarEntry(c, PRcodeCrb, tmp.data(), size);
+    }
+    nested->clearChanged(0);
+}
+
+// An item, object or object reference: the stored form its holder operations write.
+void packHeld(crb& b, int c, int storage, fldval& v)
+{
+    FVALholderOps* ops = FVALholderOpsOf(storage);
+    void* object = nullptr;
+    if (storage == fvsItem)
+        object = v.getItemRef(false, true);
+    else if (storage == fvsObject)
+        object = v.getObject(false);
+    else
+        object = v.getObjRef(false);
+    std::int32_t size = ops && object ? ops->storedSize(object) : 0;
+    if (storage == fvsObjRef) {
+        unsigned char data[8] = {};
+        if (size == 8)
+            ops->writeStored(object, data);
+        writeFixed(b, c, PRtag(PRclassFixed, PRcodeObjRef), data, 8);
+        return;
+    }
+    int ocode = storage == fvsItem ? PRcodeItemRef : PRcodeObject;
+    std::int32_t at = b.writeVarEntry(c, ocode, nullptr, size > 0 ? size : 0);
+    if (size > 0 && at >= 0)
+        ops->writeStored(object, b.ownRowBytes() + at);
+}
+
+// Bytes: character, binary, picture and the stored forms that values hold as bytes.
+void packBytes(crb& b, int c, int code, fldval& v, bool allowExternal, std::int32_t& externalSize)
+{
+    unsigned char* data = nullptr;
+    std::int32_t length = 0;
+    v.getRaw(data, length);
+    if (code == PRcodeList || code == PRcodeRow)
+        code = v.subtype() == 1 ? PRcodeRow : PRcodeList;
+    const unsigned char* row = b.rowBytes();
+    bool fromOwnRow = row && data && data >= row && data < row + b.packedLength();
+    if (allowExternal && b.fileClass() && length >= 256) {
+        if (b.column(c)->state & crbPartial)
+            return;
+        externalSize += length;
+        if (!fromOwnRow && b.storeExternal(c, code, data, length))
+            return;
+    }
+    if (!fromOwnRow) {
+        b.writeVarEntry(c, code, data, length);
+        return;
+    }
+    // The bytes lie in this row and move while it is resized: copy them aside.
+    handle tmp;
+    if (length > 0 && !tmp.setSize(length))
+        outOfMemory(__LINE__);
+    if (length > 0)
+        std::memcpy(tmp.data(), data, static_cast<std::size_t>(length));
+    b.writeVarEntry(c, code, tmp.data(), length);
+}
+
 }  // namespace
 
 void crb::packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, bool nestedPacked,
@@ -373,198 +570,21 @@ void crb::packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, b
         }
     }
     const int storage = v.storage();
-
-    if (storage == fvsNone || storage == fvsRef) {
-        writeFixed(*this, c, PRtag(PRclassEmpty, code), nullptr, 0);
-        return;
+    switch (storage) {
+    case fvsNone: case fvsRef: writeFixed(*this, c, PRtag(PRclassEmpty, code), nullptr, 0); return;
+    case fvsNull: writeFixed(*this, c, PRtag(PRclassNull, code), nullptr, 0); return;
+    case fvsInline: packInline(*this, c, code, v); return;
+    case fvsList: packList(*this, c, code, v, allowExternal, externalSize); return;
+    case fvsRowDef: packRowDef(*this, c, v); return;
+    case fvsCrb: packNested(*this, c, v, allowExternal, nestedPacked, externalSize); return;
+    case fvsItem: case fvsObject: case fvsObjRef: packHeld(*this, c, storage, v); return;
+    default: break;
     }
-    if (storage == fvsNull) {
-        writeFixed(*this, c, PRtag(PRclassNull, code), nullptr, 0);
-        return;
-    }
-    if (storage == fvsInline) {
-        unsigned char data[12] = {};
-        switch (code) {
-        case PRcodeInteger: {
-            std::int32_t x = v.getLong();
-            if (x == 0) {
-                writeFixed(*this, c, PRtag(PRclassEmpty, PRcodeByte), nullptr, 0);
-            } else if (x == 1) {
-                writeFixed(*this, c, PRtag(PRclassOne, PRcodeByte), nullptr, 0);
-            } else if (x >= 2 && x <= 255) {
-                data[0] = static_cast<unsigned char>(x);
-                writeFixed(*this, c, PRtag(PRclassFixed, PRcodeByte), data, 1);
-            } else if ((x >= 256 && x <= 32767) || (x >= -32767 && x < 0)) {
-                BYTEputShortBE(static_cast<std::uint16_t>(x), data);
-                writeFixed(*this, c, PRtag(PRclassFixed, PRcodeShort), data, 2);
-            } else {
-                BYTEputLongBE(static_cast<std::uint32_t>(x), data);
-                writeFixed(*this, c, PRtag(PRclassFixed, PRcodeInteger), data, 4);
-            }
-            return;
-        }
-        case PRcodeDateTime: {
-            datestamptype d{};
-            unsigned char* raw = nullptr;
-            std::int32_t rawLength = 0;
-            v.getRaw(raw, rawLength);
-            if (raw && rawLength == static_cast<std::int32_t>(sizeof d))
-                std::memcpy(&d, raw, sizeof d);
-            code = packedDateCode(d);
-            DMputPackedDate(d, code, data);
-            break;
-        }
-        case PRcodeByte: {
-            std::int32_t x = v.getLong();
-            data[0] = static_cast<unsigned char>(x < 0 ? 0 : (x > 255 ? 255 : x));
-            break;
-        }
-        case PRcodeBool: data[0] = static_cast<unsigned char>(v.getBool()); break;
-        case PRcodeHundredths: DMputPackedHundredths(v.getNum(), data); break;
-        case PRcodeNumber: DMputPackedDouble(v.getNum(), data); break;
-        case PRcodeSequence: BYTEputLongBE(static_cast<std::uint32_t>(v.getLong()), data); break;
-        case PRcodeConstant: {
-            unsigned char* raw = nullptr;
-            std::int32_t rawLength = 0;
-            v.getRaw(raw, rawLength);
-            std::int32_t id = 0;
-            if (raw && rawLength == 4)
-                std::memcpy(&id, raw, 4);
-            BYTEputShortBE(static_cast<std::uint16_t>(id), data);
-            break;
-        }
-        case PRcodeFieldRef: {
-            int kind = 0, number = 0;
-            v.getFieldRefInline(kind, number);
-            data[0] = static_cast<unsigned char>(kind);
-            data[1] = static_cast<unsigned char>(number);
-            break;
-        }
-        default: break;
-        }
-        writeFixed(*this, c, PRtag(PRclassFixed, code), data, DMpackedSize(code));
-        return;
-    }
-    if (storage == fvsList) {
-        auto* list = v.getList(false, true, false);
-        if (static_cast<crb*>(list) == this)
-            return;
-        std::int32_t size = list ? list->packedSize(false) : 0;
-        // With no bytes the column decides; otherwise the list says whether it is a row.
-        if (size <= 0)
-            code = code == PRcodeRow ? PRcodeRow : PRcodeList;
-        else
-            code = list->isRow() ? PRcodeRow : PRcodeList;
-        if (size <= 0) {
-            writeVarEntry(c, code, nullptr, 0);
-            return;
-        }
-        if (allowExternal && fileClass_ && size >= 256) {
-            handle tmp;
-            if (!tmp.setSize(size))
-                outOfMemory(__LINE__);
-            list->packInto(tmp.data(), false);
-            list->clearListChanged();
-            externalSize += size;
-            if (storeExternal(c, code, tmp.data(), size))
-                return;
-        }
-        std::int32_t at = writeVarEntry(c, code, nullptr, size);
-        if (at >= 0)
-            list->packInto(own_.data() + at, false);
-        list->clearListChanged();
-        return;
-    }
-    if (storage == fvsRowDef) {
-        recdef* def = v.getRowDef(false, true);
-        std::int32_t size = def ? RECDEFstoredSize(*def) : 0;
-        std::int32_t at = writeVarEntry(c, PRcodeRowDef, nullptr, size > 0 ? size : 0);
-        if (def && size > 0 && at >= 0) {
-            RECDEFwrite(*def, own_.data() + at);
-            def->changed = 0;
-        }
-        return;
-    }
-    if (storage == fvsCrb) {
-        crb* nested = v.getCrb(false);
-        if (!nested || nested == this)
-            return;
-        if (!nestedPacked)
-            nested->packRow(true, false);
-        std::int32_t size = nested->packedLength();
-        if (size <= 0) {
-            writeVarEntry(c, PRcodeCrb, nullptr, 0);
-        } else {
-            // Copied aside first: the nested row may be borrowed from a block that moves.
-            handle tmp;
-            if (!tmp.setSize(size))
-                outOfMemory(__LINE__);
-            std::memcpy(tmp.data(), nested->rowBytes(), static_cast<std::size_t>(size));
-            bool done = false;
-            if (allowExternal && fileClass_ && size >= 256) {
-                externalSize += size;
-                done = storeExternal(c, PRcodeCrb, tmp.data(), size);
-            }
-            if (!done)
-                writeVarEntry(c, PRcodeCrb, tmp.data(), size);
-        }
-        nested->clearChanged(0);
-        return;
-    }
-    if (storage == fvsItem || storage == fvsObject || storage == fvsObjRef) {
-        FVALholderOps* ops = FVALholderOpsOf(storage);
-        void* object = nullptr;
-        if (storage == fvsItem)
-            object = v.getItemRef(false, true);
-        else if (storage == fvsObject)
-            object = v.getObject(false);
-        else
-            object = v.getObjRef(false);
-        std::int32_t size = ops && object ? ops->storedSize(object) : 0;
-        if (storage == fvsObjRef) {
-            unsigned char data[8] = {};
-            if (size == 8)
-                ops->writeStored(object, data);
-            writeFixed(*this, c, PRtag(PRclassFixed, PRcodeObjRef), data, 8);
-            return;
-        }
-        int ocode = storage == fvsItem ? PRcodeItemRef : PRcodeObject;
-        std::int32_t at = writeVarEntry(c, ocode, nullptr, size > 0 ? size : 0);
-        if (size > 0 && at >= 0)
-            ops->writeStored(object, own_.data() + at);
-        return;
-    }
-
-    // Bytes: character, binary, picture and the stored forms that values hold as bytes.
     if (storage == fvsColumn && (cols_[c].state & crbRaw) == 0 && &v == &vals_[c]) {
         // The column's own reference into this row: its entry is already right.
         return;
     }
-    unsigned char* data = nullptr;
-    std::int32_t length = 0;
-    v.getRaw(data, length);
-    if (code == PRcodeList || code == PRcodeRow)
-        code = v.subtype() == 1 ? PRcodeRow : PRcodeList;
-    const unsigned char* row = rowBytes();
-    bool fromOwnRow = row && data && data >= row && data < row + packedLen_;
-    if (allowExternal && fileClass_ && length >= 256) {
-        if (cols_[c].state & crbPartial)
-            return;
-        externalSize += length;
-        if (!fromOwnRow && storeExternal(c, code, data, length))
-            return;
-    }
-    if (!fromOwnRow) {
-        writeVarEntry(c, code, data, length);
-        return;
-    }
-    // The bytes lie in this row and move while it is resized: copy them aside.
-    handle tmp;
-    if (length > 0 && !tmp.setSize(length))
-        outOfMemory(__LINE__);
-    if (length > 0)
-        std::memcpy(tmp.data(), data, static_cast<std::size_t>(length));
-    writeVarEntry(c, code, tmp.data(), length);
+    packBytes(*this, c, code, v, allowExternal, externalSize);
 }
 
 // ---- the unpacker ---------------------------------------------------------------------------------
@@ -575,9 +595,155 @@ void crb::initialValue(int c)
     vals_[c].setEmptyOrNull(d.type, d.subtype, d.flags);
 }
 
+namespace {
+
+void setInteger(fldval& v, std::int32_t x, int subtype)
+{
+    v.setLong(x);
+    if (subtype != 0)
+        v.convToInteger(subtype);
+}
+
+// The codes of a fixed size (and an inline field reference): true when code was one of them.
+bool unpackFixed(int cls, int code, const unsigned char* p, int subtype, fldval& v)
+{
+    switch (code) {
+    case PRcodeNumber: v.setNum(DMgetPackedDouble(p), subtype); return true;
+    case PRcodeInteger: case PRcodeSequence:
+        setInteger(v, static_cast<std::int32_t>(BYTEgetLongBE(p)), subtype);
+        return true;
+    case PRcodeByte: setInteger(v, p[0], subtype); return true;
+    case PRcodeShort: setInteger(v, static_cast<std::int16_t>(BYTEgetShortBE(p)), subtype); return true;
+    case PRcodeHundredths:
+        v.setNum(static_cast<std::int32_t>(BYTEgetLongBE(p)) / 100.0, 2);
+        return true;
+    case PRcodeDate: case PRcodeTime: case PRcodeDateTime: {
+        datestamptype d;
+        DMgetPackedDate(code, p, d);
+        v.setDate(d, subtype);
+        return true;
+    }
+    case PRcodeBool: v.setBool(p[0], 0); return true;
+    case PRcodeConstant: v.setConst(static_cast<std::int16_t>(BYTEgetShortBE(p))); return true;
+    case PRcodeObjRef: {
+        FVALholderOps* ops = FVALholderOpsOf(fvsObjRef);
+        int error = 0;
+        void* r = ops ? ops->fromStored(p, 8, error) : nullptr;
+        if (r)
+            v.setObjRef(static_cast<objref*>(r), true);
+        else
+            v.setEmpty(fftObjRef, 0);
+        return true;
+    }
+    case PRcodeFieldRef:
+        if (cls != PRclassFixed)
+            return false;
+        v.setFieldRefInline(p[0], p[1]);
+        return true;
+    default: return false;
+    }
+}
+
+void unpackList(crb& b, void* context, int c, int code, const unsigned char* p, std::int32_t length, fldval& v)
+{
+    int error = 0;
+    qlist* list = qlist::qlistFromData(p, length, false, context, error);
+    if (list && error == 0) {
+        if (code == PRcodeRow && !list->isRow())
+            list->setIsRow(true);
+        if (b.watchColumn() == 0 && b.watcher())
+            list->setWatch(b.watcher(), b.watcherSerial(), c);
+        v.setList(list, true, code == PRcodeRow);
+    } else {
+        delete list;
+        if (error > 99)
+            ERRreport("DMCRB", __LINE__, true, error);
+        v.setEmpty(fftList, code == PRcodeRow ? 1 : 0);
+    }
+}
+
+void unpackRowDef(const unsigned char* p, std::int32_t length, fldval& v)
+{
+    int error = 0;
+    recdef* def = length > 0 ? RECDEFread(p, length, error) : nullptr;
+    if (def)
+        v.setRowDef(def, true);
+    else
+        v.setEmpty(fftRowDef, 0);
+}
+
+// An item or object: made from its stored form by its holder operations.
+void unpackHeld(int code, const unsigned char* p, std::int32_t length, fldval& v)
+{
+    int storage = code == PRcodeItemRef ? fvsItem : fvsObject;
+    FVALholderOps* ops = FVALholderOpsOf(storage);
+    int error = 0;
+    void* object = ops && length > 0 ? ops->fromStored(p, length, error) : nullptr;
+    if (!object && error > 99)
+        ERRreport("DMCRB", __LINE__, true, error);
+    if (!object)
+        v.setEmpty(DMpackedType(code), 0);
+    else if (storage == fvsItem)
+        v.setItemRef(static_cast<notationitem*>(object), true);
+    else
+        v.setObject(static_cast<objinst*>(object), true);
+}
+
+}  // namespace
+
+// The data of the entry at position (size bytes after its tag): after its length prefix, read
+// from outside the row into external, or right after the tag. False when there is none to read;
+// v then holds what stands for the column.
+bool crb::entryData(int c, const crbcol& desc, std::int32_t position, std::int32_t size, const unsigned char*& data,
+                    std::int32_t& length, handle& external, fldval& v)
+{
+    const unsigned char* entry = rowBytes() + position;
+    data = entry + 1;
+    length = size;
+    switch (PRclassOf(entry[0])) {
+    case PRclassFixed:
+        return true;
+    case PRclassVar: {
+        int prefix;
+        DMreadLength(entry, packedLen_ - position, prefix, length);
+        data = entry + prefix;
+        return true;
+    }
+    case PRclassExternal: {
+        const CRBfileServices& fs = CRBfileServicesGet();
+        bool any = data[0] | data[1] | data[2] | data[3];
+        if (!any || !fileClass_ || !fs.readExternal) {
+            v.setEmpty(desc.type, desc.subtype);
+            return false;
+        }
+        std::int32_t maximum = 0;
+        if (desc.type == fftBinary && !(desc.state & crbPartialOp)) {
+            std::int32_t max = columnMaxLength(c);
+            if (max > 0 && max < RECDEFmaxLength)
+                maximum = max;
+        }
+        bool incomplete = false;
+        unsigned char addr[4];
+        std::memcpy(addr, data, 4);
+        int error = fs.readExternal(*this, addr, maximum, external, incomplete);
+        if (incomplete)
+            cols_[c].state |= crbPartial;
+        else if (error != 0) {
+            v.setEmpty(desc.type, desc.subtype);
+            return false;
+        }
+        data = external.data();
+        length = external.length();
+        return true;
+    }
+    default:
+        v.setEmptyOrNull(desc.type, desc.subtype, desc.flags);
+        return false;
+    }
+}
+
 void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
 {
-    (void)context;
     const std::int32_t T = desc.type;
     const int S = desc.subtype;
     auto initial = [&] { v.setEmptyOrNull(T, S, desc.flags); };
@@ -612,50 +778,15 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
     case PRclassInitial: initial(); return;
     case PRclassEmpty: v.setEmpty(T, S); return;
     case PRclassNull: v.setNull(T, S); return;
-    case PRclassOne:
-        v.setLong(1);
-        if (S != 0)
-            v.convToInteger(S);
-        return;
+    case PRclassOne: setInteger(v, 1, S); return;
     default: break;
     }
 
-    const unsigned char* p = rowBytes() + pos + 1;
-    std::int32_t length = s;
+    const unsigned char* p = nullptr;
+    std::int32_t length = 0;
     handle external;
-    if (cls == PRclassVar) {
-        int prefix;
-        DMreadLength(rowBytes() + pos, packedLen_ - pos, prefix, length);
-        p = rowBytes() + pos + prefix;
-    } else if (cls == PRclassExternal) {
-        const CRBfileServices& fs = CRBfileServicesGet();
-        bool any = p[0] | p[1] | p[2] | p[3];
-        if (!any || !fileClass_ || !fs.readExternal) {
-            v.setEmpty(T, S);
-            return;
-        }
-        std::int32_t maximum = 0;
-        if (T == fftBinary && !(desc.state & crbPartialOp)) {
-            std::int32_t max = columnMaxLength(c);
-            if (max > 0 && max < RECDEFmaxLength)
-                maximum = max;
-        }
-        bool incomplete = false;
-        unsigned char addr[4];
-        std::memcpy(addr, p, 4);
-        int error = fs.readExternal(*this, addr, maximum, external, incomplete);
-        if (incomplete)
-            cols_[c].state |= crbPartial;
-        else if (error != 0) {
-            v.setEmpty(T, S);
-            return;
-        }
-        p = external.data();
-        length = external.length();
-    } else if (cls != PRclassFixed) {
-        initial();
+    if (!entryData(c, desc, pos, s, p, length, external, v))
         return;
-    }
     // A fixed-size code whose entry holds fewer bytes is damaged: nothing past its data is read.
     if (code != PRcodeFieldRef && length < DMpackedSize(code)) {
         initial();
@@ -663,98 +794,20 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
     }
 
     switch (code) {
-    case PRcodeNumber: v.setNum(DMgetPackedDouble(p), S); return;
-    case PRcodeInteger: case PRcodeSequence:
-        v.setLong(static_cast<std::int32_t>(BYTEgetLongBE(p)));
-        if (S != 0)
-            v.convToInteger(S);
-        return;
-    case PRcodeByte:
-        v.setLong(p[0]);
-        if (S != 0)
-            v.convToInteger(S);
-        return;
-    case PRcodeShort:
-        v.setLong(static_cast<std::int16_t>(BYTEgetShortBE(p)));
-        if (S != 0)
-            v.convToInteger(S);
-        return;
-    case PRcodeHundredths:
-        v.setNum(static_cast<std::int32_t>(BYTEgetLongBE(p)) / 100.0, 2);
-        return;
-    case PRcodeDate: case PRcodeTime: case PRcodeDateTime: {
-        datestamptype d;
-        DMgetPackedDate(code, p, d);
-        v.setDate(d, S);
-        return;
-    }
-    case PRcodeBool: v.setBool(p[0], 0); return;
-    case PRcodeConstant: v.setConst(static_cast<std::int16_t>(BYTEgetShortBE(p))); return;
-    case PRcodeObjRef: {
-        FVALholderOps* ops = FVALholderOpsOf(fvsObjRef);
-        int error = 0;
-        void* r = ops ? ops->fromStored(p, 8, error) : nullptr;
-        if (r)
-            v.setObjRef(static_cast<objref*>(r), true);
-        else
-            v.setEmpty(fftObjRef, 0);
-        return;
-    }
-    case PRcodeFieldRef:
-        if (cls == PRclassFixed) {
-            v.setFieldRefInline(p[0], p[1]);
+    case PRcodeList: case PRcodeRow: unpackList(*this, context, c, code, p, length, v); return;
+    case PRcodeRowDef: unpackRowDef(p, length, v); return;
+    case PRcodeItemRef: case PRcodeObject: unpackHeld(code, p, length, v); return;
+    default:
+        if (unpackFixed(cls, code, p, S, v))
             return;
-        }
         break;
-    case PRcodeList: case PRcodeRow: {
-        int error = 0;
-        qlist* list = qlist::qlistFromData(p, length, false, context, error);
-        if (list && error == 0) {
-            if (code == PRcodeRow && !list->isRow())
-                list->setIsRow(true);
-            if (watchColumn_ == 0 && watcher_)
-                list->setWatch(watcher_, watcherSerial_, c);
-            v.setList(list, true, code == PRcodeRow);
-        } else {
-            delete list;
-            if (error > 99)
-                ERRreport("DMCRB", __LINE__, true, error);
-            v.setEmpty(fftList, code == PRcodeRow ? 1 : 0);
-        }
-        return;
-    }
-    case PRcodeRowDef: {
-        int error = 0;
-        recdef* def = length > 0 ? RECDEFread(p, length, error) : nullptr;
-        if (def)
-            v.setRowDef(def, true);
-        else
-            v.setEmpty(fftRowDef, 0);
-        return;
-    }
-    case PRcodeItemRef: case PRcodeObject: {
-        int storage = code == PRcodeItemRef ? fvsItem : fvsObject;
-        FVALholderOps* ops = FVALholderOpsOf(storage);
-        int error = 0;
-        void* object = ops && length > 0 ? ops->fromStored(p, length, error) : nullptr;
-        if (!object && error > 99)
-            ERRreport("DMCRB", __LINE__, true, error);
-        if (!object)
-            v.setEmpty(DMpackedType(code), 0);
-        else if (storage == fvsItem)
-            v.setItemRef(static_cast<notationitem*>(object), true);
-        else
-            v.setObject(static_cast<objinst*>(object), true);
-        return;
-    }
-    default: break;
     }
 
     // Character, binary, picture, nested buffers and long field references stay in the row.
     const std::int32_t type = DMpackedType(code);
     const int subtype = (type == T || code == PRcodeBinary) ? S : 255;
     if (cls == PRclassExternal) {
-        handle* h = new handle(std::move(external));
+        handle* h = ZVnew<handle>(std::move(external));
         v.setDataRef(type, h, true, subtype);
         return;
     }

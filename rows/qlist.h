@@ -222,6 +222,8 @@ protected:
     void growSources(int n);
     void refreshSource(int n);
     int readRowsPart(const unsigned char* rows, std::int32_t length, std::int32_t rowLength, std::int32_t count);
+    bool readRows(const unsigned char* rows, std::int64_t length, std::int64_t rowLength, std::int64_t count);
+    void readTableClass(const unsigned char* extra, std::int32_t length);
 
     std::int32_t cur_ = 0;
     std::int32_t count_ = 0;

@@ -242,6 +242,97 @@ bool DMRresolveColumnName(const RECREF& ctx, const strxxx& original, FVALREF& re
     return false;
 }
 
+namespace {
+
+// The columns of the file classes, the class a name was last found in first.
+bool findInFileClasses(const RECREF& ctx, const strxxx& name, FVALREF& ref)
+{
+    int number = 0;
+    dmresolver* dm = DMcreate();
+    if (dm->lastKind && findIn(ctx, dm->lastKind, name, number)) {
+        setRef(ref, ctx, dm->lastKind, number);
+        return true;
+    }
+    vargroup* g = nullptr;
+    qcontext* c = ctx.getContext();
+    while (VARTnextGroup(c, ctx, g)) {
+        if (!isFileClassEntry(g) || int32_t(g->key) == dm->lastKind)
+            continue;
+        if (findIn(ctx, int32_t(g->key), name, number)) {
+            dm->lastKind = int32_t(g->key);
+            setRef(ref, ctx, int32_t(g->key), number);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A plain name among the variables in scope order: locals, instance and class variables (up the
+// parents), the class's row, task variables, parameters, then the columns of the file classes.
+bool findVariable(const RECREF& ctx, const strxxx& name, FVALREF& ref)
+{
+    int number = 0;
+    if (ctx.methodCall && findIn(ctx, REFkindLocal, name, number)) {
+        setRef(ref, ctx, REFkindLocal, number);
+        return true;
+    }
+    if ((ctx.instance || ctx.classId) && findWalking(ctx, REFkindInstanceVar, name, ref))
+        return true;
+    if (ctx.classId && findWalking(ctx, REFkindClassVar, name, ref))
+        return true;
+    if (ctx.classId && findIn(ctx, REFkindRow, name, number)) {
+        setRef(ref, ctx, REFkindRow, number);
+        return true;
+    }
+    RECREF task = ctx;
+    if (task.toTask() && findWalking(task, REFkindTaskVar, name, ref))
+        return true;
+    if (ctx.methodCall && findIn(ctx, REFkindParameter, name, number)) {
+        setRef(ref, ctx, REFkindParameter, number);
+        return true;
+    }
+    return findInFileClasses(ctx, name, ref);
+}
+
+// A file class named as a whole: an item that stands for it.
+bool fileClassItem(const RECREF& ctx, const strxxx& name, FVALREF& ref)
+{
+    int32_t kind = 0;
+    if (!DMRfindFileClassByName(ctx, name, kind))
+        return false;
+    notationitem* item = CALCnotationOps().makeItem(ctx, kind, 0, nullptr);
+    if (!item)
+        return false;
+    ref.setItem(ctx, item, true, false);
+    return true;
+}
+
+// In a running method a "%" name not found makes a local variable: a list where one is wanted,
+// a text for "%%" names, else a number.
+bool autoVariable(const RECREF& ctx, const strxxx& name, bool listFlag, FVALREF& ref)
+{
+    if (!ctx.methodCall || !autoVariables || name.chars()[0] != '%')
+        return false;
+    fftdesc type;
+    if (listFlag)
+        type.type = fftList;
+    else if (name.length() >= 2 && name.chars()[1] == '%') {
+        type.type = fftChar;
+        type.length = RECDEFmaxLength;
+    } else {
+        type.type = fftNumber;
+        type.subtype = 24;
+    }
+    bool changed = false;
+    int number = 0;
+    if (DMRdefineVariable(ctx, REFkindLocal, 0, false, name, type, number, changed) != 0)
+        return false;
+    setRef(ref, ctx, REFkindLocal, number);
+    return true;
+}
+
+}  // namespace
+
 bool DMRresolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, bool listFlag, bool classFlag)
 {
     clearRef(ref, ctx);
@@ -257,53 +348,11 @@ bool DMRresolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, boo
     if (identifier) {
         if (name.chars()[0] == '#')
             return hashName(ctx, name, ref);
-        int number = 0;
-        if (ctx.methodCall && findIn(ctx, REFkindLocal, name, number)) {
-            setRef(ref, ctx, REFkindLocal, number);
+        if (findVariable(ctx, name, ref))
             return true;
-        }
-        if ((ctx.instance || ctx.classId) && findWalking(ctx, REFkindInstanceVar, name, ref))
-            return true;
-        if (ctx.classId && findWalking(ctx, REFkindClassVar, name, ref))
-            return true;
-        if (ctx.classId && findIn(ctx, REFkindRow, name, number)) {
-            setRef(ref, ctx, REFkindRow, number);
-            return true;
-        }
-        RECREF task = ctx;
-        if (task.toTask() && findWalking(task, REFkindTaskVar, name, ref))
-            return true;
-        if (ctx.methodCall && findIn(ctx, REFkindParameter, name, number)) {
-            setRef(ref, ctx, REFkindParameter, number);
-            return true;
-        }
-        dmresolver* dm = DMcreate();
-        if (dm->lastKind && findIn(ctx, dm->lastKind, name, number)) {
-            setRef(ref, ctx, dm->lastKind, number);
-            return true;
-        }
-        vargroup* g = nullptr;
-        qcontext* c = ctx.getContext();
-        while (VARTnextGroup(c, ctx, g)) {
-            if (!isFileClassEntry(g) || int32_t(g->key) == dm->lastKind)
-                continue;
-            if (findIn(ctx, int32_t(g->key), name, number)) {
-                dm->lastKind = int32_t(g->key);
-                setRef(ref, ctx, int32_t(g->key), number);
-                return true;
-            }
-        }
     }
-    if (classFlag) {
-        int32_t kind = 0;
-        if (DMRfindFileClassByName(ctx, name, kind)) {
-            notationitem* item = CALCnotationOps().makeItem(ctx, kind, 0, nullptr);
-            if (item) {
-                ref.setItem(ctx, item, true, false);
-                return true;
-            }
-        }
-    }
+    if (classFlag && fileClassItem(ctx, name, ref))
+        return true;
     if (!identifier)
         return false;
     int number = 0;
@@ -311,23 +360,8 @@ bool DMRresolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, boo
         setRef(ref, ctx, REFkindConstant, number);
         return true;
     }
-    if (ctx.methodCall && autoVariables && name.chars()[0] == '%') {
-        fftdesc type;
-        if (listFlag)
-            type.type = fftList;
-        else if (name.length() >= 2 && name.chars()[1] == '%') {
-            type.type = fftChar;
-            type.length = RECDEFmaxLength;
-        } else {
-            type.type = fftNumber;
-            type.subtype = 24;
-        }
-        bool changed = false;
-        if (DMRdefineVariable(ctx, REFkindLocal, 0, false, name, type, number, changed) == 0) {
-            setRef(ref, ctx, REFkindLocal, number);
-            return true;
-        }
-    }
+    if (autoVariable(ctx, name, listFlag, ref))
+        return true;
     clearRef(ref, ctx);
     return false;
 }
@@ -450,12 +484,13 @@ bool DMRisValidRef(const FVALREF& ref)
     return ref.number >= 0 && ref.number <= count;
 }
 
-int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool parameter, const strxxx& original,
-                      const fftdesc& typeIn, int& number, bool& nameChanged)
+namespace {
+
+// A variable's name made fit: upper case where the library wants it, spaces as "_". It must hold
+// only name characters ("%" too for locals) and start with a letter (or "%" for locals): 0, or
+// error 1546.
+int fitVariableName(const RECREF& ctx, int32_t kind, str255& name)
 {
-    number = 0;
-    nameChanged = false;
-    str255 name(original);
     if (name.isEmpty())
         return 1546;
     if (services.upperCaseNames && services.upperCaseNames(ctx.owner))
@@ -471,15 +506,91 @@ int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool paramete
     }
     if (s[0] < 'A' && !(s[0] == '%' && kind == REFkindLocal))
         return 1546;
-    int position = 0;
+    return 0;
+}
+
+// The parameter place a "%n" or "%%n" name takes ("0" is place 255); 0 for any other name.
+int parameterPosition(const str255& name)
+{
+    const unsigned char* s = name.chars();
     int n = name.length();
     if ((n == 2 && s[0] == '%' && s[1] >= '0' && s[1] <= '9') ||
         (n == 3 && s[0] == '%' && s[1] == '%' && s[2] >= '0' && s[2] <= '9')) {
-        position = s[n - 1] - '0';
-        if (position == 0)
-            position = 255;
-        parameter = true;
+        int position = s[n - 1] - '0';
+        return position == 0 ? 255 : position;
     }
+    return 0;
+}
+
+// The column of the definition a variable takes: the one of its name, else the wanted one, else
+// the first without a type or name, else a new one. 0, or the error of a full definition.
+int variableColumn(recdef& def, int32_t kind, int wanted, const str255& name, bool ignoreCase, int& column,
+                   bool& reused)
+{
+    int count = RECDEFcolumnCount(&def);
+    column = 0;
+    reused = RECDEFfindColumn(def, name, column, ignoreCase);
+    if (reused)
+        return 0;
+    if (wanted >= 1 && wanted <= count) {
+        column = wanted;
+        return 0;
+    }
+    for (int k = 1; k <= count && !column; ++k)
+        if (RECDEFisColumnEmpty(def, k)) {
+            str255 existing;
+            RECDEFgetColumnName(def, k, existing);
+            if (existing.isEmpty())
+                column = k;
+        }
+    if (column)
+        return 0;
+    if (count >= 400) {
+        bool classScope = kind == REFkindClassVar || kind == REFkindTaskVar || kind == REFkindInstanceVar;
+        return classScope ? 2868 : 2867;
+    }
+    column = count + 1;
+    return 0;
+}
+
+// Writes what changed of the variable's name, type and parameter place into its column;
+// nameChanged tells that an existing variable was renamed.
+void writeVariable(recdef& def, int column, const str255& name, const fftdesc& type, int position, bool parameter,
+                   bool reused, bool& nameChanged)
+{
+    str255 existing;
+    if (column <= RECDEFcolumnCount(&def))
+        RECDEFgetColumnName(def, column, existing);
+    if (existing.length() != name.length() || std::memcmp(existing.chars(), name.chars(), size_t(name.length())) != 0) {
+        RECDEFsetColumnName(def, column, name);
+        nameChanged = reused;
+    }
+    fftdesc old;
+    RECDEFgetColumnType(&def, column, old);
+    if (old.type != type.type || old.subtype != type.subtype ||
+        (isVarLength(type.type) && old.length != type.length))
+        RECDEFsetColumnType(def, column, type);
+    int flags = 0;
+    int oldPosition = RECDEFgetColumnAttr(def, column, flags);
+    if (position && (oldPosition != position || flags != 2))
+        RECDEFsetColumnAttr(def, column, position, 2);
+    else if (parameter && !position)
+        RECDEFsetColumnAttr(def, column, -1, 0);
+}
+
+}  // namespace
+
+int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool parameter, const strxxx& original,
+                      const fftdesc& typeIn, int& number, bool& nameChanged)
+{
+    number = 0;
+    nameChanged = false;
+    str255 name(original);
+    if (int error = fitVariableName(ctx, kind, name))
+        return error;
+    int position = parameterPosition(name);
+    if (position)
+        parameter = true;
     fftdesc type = typeIn;
     if (type.type == 32 && !parameter) {
         type.type = fftChar;
@@ -495,50 +606,14 @@ int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool paramete
         if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
             return 2867;
     }
-    int count = RECDEFcolumnCount(def);
     int column = 0;
-    bool reused = RECDEFfindColumn(*def, name, column, ignoresCase(ctx.owner));
-    if (!reused) {
-        if (wanted >= 1 && wanted <= count)
-            column = wanted;
-        else {
-            for (int k = 1; k <= count && !column; ++k)
-                if (RECDEFisColumnEmpty(*def, k)) {
-                    str255 existing;
-                    RECDEFgetColumnName(*def, k, existing);
-                    if (existing.isEmpty())
-                        column = k;
-                }
-            if (!column) {
-                if (count >= 400) {
-                    if (owned)
-                        RECDEFdelete(def);
-                    bool classScope =
-                        kind == REFkindClassVar || kind == REFkindTaskVar || kind == REFkindInstanceVar;
-                    return classScope ? 2868 : 2867;
-                }
-                column = count + 1;
-            }
-        }
+    bool reused = false;
+    if (int error = variableColumn(*def, kind, wanted, name, ignoresCase(ctx.owner), column, reused)) {
+        if (owned)
+            RECDEFdelete(def);
+        return error;
     }
-    str255 existing;
-    if (column <= RECDEFcolumnCount(def))
-        RECDEFgetColumnName(*def, column, existing);
-    if (existing.length() != name.length() || std::memcmp(existing.chars(), name.chars(), size_t(name.length())) != 0) {
-        RECDEFsetColumnName(*def, column, name);
-        nameChanged = reused;
-    }
-    fftdesc old;
-    RECDEFgetColumnType(def, column, old);
-    if (old.type != type.type || old.subtype != type.subtype ||
-        (isVarLength(type.type) && old.length != type.length))
-        RECDEFsetColumnType(*def, column, type);
-    int flags = 0;
-    int oldPosition = RECDEFgetColumnAttr(*def, column, flags);
-    if (position && (oldPosition != position || flags != 2))
-        RECDEFsetColumnAttr(*def, column, position, 2);
-    else if (parameter && !position)
-        RECDEFsetColumnAttr(*def, column, -1, 0);
+    writeVariable(*def, column, name, type, position, parameter, reused, nameChanged);
     int err = DMsetGroupDef(ctx, kind, -1, 0, *def);
     if (owned)
         RECDEFdelete(def);

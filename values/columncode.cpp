@@ -190,6 +190,55 @@ std::int32_t FVALcodeType(int code)
 
 // ---- encoding ----------------------------------------------------------------------------------
 
+namespace {
+
+// The value's own bytes in the type of a variable-length code (text in the internal set),
+// converted in a private copy when keep is set.
+void ownBytes(fldval& value, int code, bool keep, std::vector<unsigned char>& form)
+{
+    std::int32_t target = FVALcodeType(code);
+    bool convert = FVALbaseType(value.type()) != FVALbaseType(target) ||
+                   (value.type() == fftChar && value.getEncoding() != 1);
+    fldval copy;
+    fldval* v = &value;
+    if (convert && keep) {
+        copy.assign(value);
+        copy.makeOwnCopy();
+        v = &copy;
+    }
+    if (FVALbaseType(v->type()) != FVALbaseType(target))
+        v->conv(target, 255);
+    if (v->type() == fftChar && v->getEncoding() != 1)
+        v->convCharset(1);
+    unsigned char* raw;
+    std::int32_t size;
+    v->getRaw(raw, size);
+    form.assign(raw, raw + size);
+}
+
+// Writes a variable-length form after the presence byte, if any: a held object's stored form
+// whole or not at all, other bytes cut to the room left. length gets what was written.
+void writeVariable(unsigned char* buffer, int pre, std::int32_t maximum, const std::vector<unsigned char>& form,
+                   bool holderForm, std::int32_t& length)
+{
+    auto size = static_cast<std::int32_t>(form.size());
+    std::int32_t room = maximum - pre;
+    if (holderForm) {
+        if (size > room) {
+            length = 0;
+            return;
+        }
+    } else {
+        // What is written is what is reported: a caller never reads past the cut.
+        size = std::clamp<std::int32_t>(size, 0, std::max(room, 0));
+        length = std::min(size + pre, std::max(maximum, 0));
+    }
+    if (size > 0)
+        std::memcpy(buffer + pre, form.data(), static_cast<std::size_t>(size));
+}
+
+}  // namespace
+
 void fldval::encodeColumn(int code, bool withPresence, std::int32_t maximum, unsigned char* buffer,
                           std::int32_t& length, bool keep)
 {
@@ -200,8 +249,6 @@ void fldval::encodeColumn(int code, bool withPresence, std::int32_t maximum, uns
         buffer[0] = storage_ == fvsNull ? 0 : 1;
     if (n == 0 || (code == 19 && storage_ > fvsInline)) {
         std::vector<unsigned char> form;
-        const unsigned char* data = nullptr;
-        std::int32_t size = 0;
         bool holderForm = false;
         switch (storage_) {
         case fvsInline:
@@ -209,55 +256,24 @@ void fldval::encodeColumn(int code, bool withPresence, std::int32_t maximum, uns
         case fvsColumn:
         case fvsHandle:
         case fvsString:
-        case fvsPacked: {
-            std::int32_t target = FVALcodeType(code);
-            bool convert = FVALbaseType(type_) != FVALbaseType(target) || (type_ == fftChar && encoding_ != 1);
-            fldval copy;
-            fldval* v = this;
-            if (convert && keep) {
-                copy.assign(*this);
-                copy.makeOwnCopy();
-                v = &copy;
-            }
-            if (FVALbaseType(v->type_) != FVALbaseType(target))
-                v->conv(target, 255);
-            if (v->type_ == fftChar && v->encoding_ != 1)
-                v->convCharset(1);
-            unsigned char* raw;
-            v->getRaw(raw, size);
-            form.assign(raw, raw + size);
-            data = form.data();
+        case fvsPacked:
+            ownBytes(*this, code, keep, form);
             break;
-        }
         default: {
             FVALholderOps* ops = FVALholderOpsOf(storage_);
             if (storage_ == holderFor(code) && ops && heldPtr()) {
-                size = ops->storedSize(heldPtr());
+                std::int32_t size = ops->storedSize(heldPtr());
                 form.resize(static_cast<std::size_t>(size));
                 if (size > 0)
                     ops->writeStored(heldPtr(), form.data());
-                data = form.data();
                 holderForm = true;
             }
             break;
         }
         }
-        length = size + pre;
-        if (!buffer)
-            return;
-        std::int32_t room = maximum - pre;
-        if (holderForm) {
-            if (size > room) {
-                length = 0;
-                return;
-            }
-        } else {
-            // What is written is what is reported: a caller never reads past the cut.
-            size = std::clamp<std::int32_t>(size, 0, std::max(room, 0));
-            length = size + pre;
-        }
-        if (size > 0)
-            std::memcpy(buffer + pre, data, static_cast<std::size_t>(size));
+        length = static_cast<std::int32_t>(form.size()) + pre;
+        if (buffer)
+            writeVariable(buffer, pre, maximum, form, holderForm, length);
         return;
     }
     length = n + pre;
@@ -275,6 +291,90 @@ void fldval::encodeColumn(int code, bool withPresence, std::int32_t maximum, uns
 }
 
 // ---- decoding ----------------------------------------------------------------------------------
+
+namespace {
+
+// A list or row from its stored form through the list operations (the bytes as they are without
+// them); a list that cannot be read is the empty one.
+void decodeList(fldval& v, int code, const unsigned char* data, std::int32_t length)
+{
+    FVALlistOps* ops = FVALlistOpsGet();
+    if (!ops) {
+        v.setData(fftList, data, length, code == 21 ? 1 : 0);
+        return;
+    }
+    int error = 0;
+    qlist* list = length > 0 ? ops->fromStoredMode(data, length, code == 38 ? 2 : 1, error) : nullptr;
+    if (!list && error > 99)
+        ERRreport("columncode.cpp", __LINE__, true, error);
+    if (!list) {
+        list = static_cast<qlist*>(ops->makeEmpty());
+        if (list && code == 21)
+            ops->define(list, true);
+    }
+    v.setList(list, true, code == 21);
+}
+
+// A record definition, record buffer or item from its stored form through its holder operations
+// (the bytes as they are without them).
+void decodeHeld(fldval& v, int code, const unsigned char* data, std::int32_t length)
+{
+    int storage = code == 15 ? fvsRowDef : code == 16 ? fvsCrb : fvsItem;
+    FVALholderOps* ops = FVALholderOpsOf(storage);
+    void* object = nullptr;
+    if (ops) {
+        int error = 0;
+        object = length > 0 ? ops->fromStored(data, length, error) : ops->makeEmpty();
+        if (!object && error > 99)
+            ERRreport("columncode.cpp", __LINE__, true, error);
+    }
+    if (!object)
+        v.setData(FVALcodeType(code), data, length, 0);
+    else if (storage == fvsRowDef)
+        v.setRowDef(static_cast<recdef*>(object), true);
+    else if (storage == fvsCrb)
+        v.setCrb(static_cast<crb*>(object), true);
+    else
+        v.setItemRef(static_cast<notationitem*>(object), true);
+}
+
+// A 16-bit date: years after base, month and day; no month is no date.
+datestamptype date16(const unsigned char* b, int base)
+{
+    datestamptype d{};
+    std::uint16_t packed = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+    int month = packed >> 5 & 15;
+    if (month) {
+        d.hasDate = 1;
+        d.year = static_cast<std::int16_t>(base + (packed >> 9));
+        d.month = static_cast<std::uint8_t>(month);
+        d.day = static_cast<std::uint8_t>(packed & 31);
+    }
+    return d;
+}
+
+// The offset numbers: BCD (codes 40 to 59) and 32-bit (60 to 79), with the places the code
+// gives. False for any other code.
+bool decodeOffsetNumber(fldval& v, int code, const unsigned char* b)
+{
+    if (code >= 40 && code <= 59) {
+        double x = (static_cast<double>(getBcd(b)) - bcdOffset) / power10(code - 40);
+        v.setNum(x, code - 40);
+        return true;
+    }
+    if (code == 60) {
+        v.setLong(static_cast<std::int32_t>(static_cast<std::int64_t>(BYTEgetLongBE(b)) - 999999999));
+        return true;
+    }
+    if (code >= 61 && code <= 79) {
+        double x = (static_cast<double>(BYTEgetLongBE(b)) - longOffset) / power10(code - 60);
+        v.setNum(x, code - 60);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void fldval::decodeColumn(int code, int subtype, bool withPresence, const unsigned char* data, std::int32_t length)
 {
@@ -315,43 +415,10 @@ void fldval::decodeColumn(int code, int subtype, bool withPresence, const unsign
     case 11: setBool(b[0], subtype); return;
     case 14:
     case 21:
-    case 38: {
-        FVALlistOps* ops = FVALlistOpsGet();
-        if (!ops) {
-            setData(fftList, data, length, code == 21 ? 1 : 0);
-            return;
-        }
-        int error = 0;
-        qlist* list = length > 0 ? ops->fromStoredMode(data, length, code == 38 ? 2 : 1, error) : nullptr;
-        if (!list && error > 99)
-            ERRreport("columncode.cpp", __LINE__, true, error);
-        if (!list) {
-            list = static_cast<qlist*>(ops->makeEmpty());
-            if (list && code == 21)
-                ops->define(list, true);
-        }
-        setList(list, true, code == 21);
-        return;
-    }
+    case 38: decodeList(*this, code, data, length); return;
     case 15:
     case 16:
-    case 18: {
-        int storage = code == 15 ? fvsRowDef : code == 16 ? fvsCrb : fvsItem;
-        std::int32_t type = FVALcodeType(code);
-        FVALholderOps* ops = FVALholderOpsOf(storage);
-        void* object = nullptr;
-        if (ops) {
-            int error = 0;
-            object = length > 0 ? ops->fromStored(data, length, error) : ops->makeEmpty();
-            if (!object && error > 99)
-                ERRreport("columncode.cpp", __LINE__, true, error);
-        }
-        if (object)
-            setHeld(type, 0, storage, object, true);
-        else
-            setData(type, data, length, 0);
-        return;
-    }
+    case 18: decodeHeld(*this, code, data, length); return;
     case 19:
         if (length < 2)
             setEmpty(fftFieldRef, 0);
@@ -361,36 +428,12 @@ void fldval::decodeColumn(int code, int subtype, bool withPresence, const unsign
             setData(fftFieldRef, data, length, 0);
         return;
     case 36:
-    case 37: {
-        std::uint16_t packed = static_cast<std::uint16_t>(b[0] | b[1] << 8);
-        int month = packed >> 5 & 15;
-        if (month) {
-            d.hasDate = 1;
-            d.year = static_cast<std::int16_t>((code == 36 ? 1900 : 1980) + (packed >> 9));
-            d.month = static_cast<std::uint8_t>(month);
-            d.day = static_cast<std::uint8_t>(packed & 31);
-        }
-        setDate(d, subtype);
-        return;
-    }
+    case 37: setDate(date16(b, code == 36 ? 1900 : 1980), subtype); return;
     default:
         break;
     }
-    if (code >= 40 && code <= 59) {
-        double v = (static_cast<double>(getBcd(b)) - bcdOffset) / power10(code - 40);
-        setNum(v, code - 40);
-        return;
-    }
-    if (code == 60) {
-        setLong(static_cast<std::int32_t>(static_cast<std::int64_t>(BYTEgetLongBE(b)) - 999999999));
-        return;
-    }
-    if (code >= 61 && code <= 79) {
-        double v = (static_cast<double>(BYTEgetLongBE(b)) - longOffset) / power10(code - 60);
-        setNum(v, code - 60);
-        return;
-    }
-    setData(FVALcodeType(code), data, length, subtype);
+    if (!decodeOffsetNumber(*this, code, b))
+        setData(FVALcodeType(code), data, length, subtype);
 }
 
 // ---- snapshots -----------------------------------------------------------------------------------

@@ -595,6 +595,203 @@ int centuryBaseFor(int subtype, const strxxx& format)
     return 1980;
 }
 
+// What the codes of a format ask of a text.
+struct formatNeeds {
+    bool month = false, day = false;   // a month or a day code
+    bool dayOfYear = false, weekOfYear = false, weekOfMonth = false;
+    int centuryBase = 0;
+};
+
+// The parts read from a text: -1 for a part whose code found no number.
+struct dateParts {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, hundredths = 0;
+    bool hasDate = false, hasTime = false, hasSeconds = false, hasHundredths = false;
+    bool monthAsNumber = false, yearRead = false;
+    bool anyAbsent = false;
+};
+
+// The clock, read once and only when a part is taken from today.
+class clockReading {
+public:
+    const datestamptype& now()
+    {
+        if (!read_) {
+            DATEnow(now_);
+            read_ = true;
+        }
+        return now_;
+    }
+
+private:
+    datestamptype now_{};
+    bool read_ = false;
+};
+
+// The first unused number from lo to hi into part; false, the part -1 and the text short of a
+// part, when there is none.
+bool readPart(dateScan& scan, int lo, int hi, int& part, bool& anyAbsent)
+{
+    int index;
+    part = takeNumber(scan, lo, hi, index);
+    if (part < 0) {
+        anyAbsent = true;
+        return false;
+    }
+    return true;
+}
+
+// A year: two digits on the century base, or four from two numbers the text joins.
+void readYear(dateScan& scan, const formatNeeds& f, int textLength, dateParts& p)
+{
+    int index;
+    int need = 1 + (f.day ? 1 : 0) + (f.month && !scan.monthWord ? 1 : 0);
+    int v = scan.count >= need ? takeNumber(scan, 0, 99, index) : -1;
+    if (v < 0) {
+        p.year = -1;
+        p.anyAbsent = true;
+        return;
+    }
+    bool noJoin = (textLength == 6 && f.month && f.day) || (textLength == 4 && (f.month || f.day));
+    if (scan.numbers[index].joined && index + 1 < scan.count && !noJoin) {
+        v = v * 100 + scan.numbers[index + 1].value;
+        scan.numbers[index + 1].used = true;
+    } else {
+        int century = f.centuryBase / 100 * 100;
+        v += v < f.centuryBase % 100 ? century + 100 : century;
+    }
+    p.year = v;
+    p.yearRead = p.hasDate = true;
+}
+
+// The numbers of the text, taken in the order of the format's codes.
+void readParts(const strxxx& format, const formatNeeds& f, int textLength, dateScan& scan, dateParts& p)
+{
+    int n = visibleLength(format);
+    for (int i = 0; i < n; ++i) {
+        switch (format.chars()[i]) {
+        case DATEcodeYear2:
+        case DATEcodeYear:
+            readYear(scan, f, textLength, p);
+            break;
+        case DATEcodeMonth:
+        case DATEcodeMonthShort:
+        case DATEcodeMonthName:
+            if (scan.monthWord) {
+                p.month = scan.monthWord;
+                p.hasDate = true;
+            } else if (readPart(scan, 1, 12, p.month, p.anyAbsent)) {
+                p.monthAsNumber = p.hasDate = true;
+            }
+            break;
+        case DATEcodeDay:
+        case DATEcodeDayOrdinal:
+            if (readPart(scan, 1, 31, p.day, p.anyAbsent))
+                p.hasDate = true;
+            break;
+        case DATEcodeHour:
+        case DATEcodeHour12:
+            if (readPart(scan, 0, 23, p.hour, p.anyAbsent))
+                p.hasTime = true;
+            break;
+        case DATEcodeMinute:
+            if (readPart(scan, 0, 59, p.minute, p.anyAbsent))
+                p.hasTime = true;
+            break;
+        case DATEcodeSecond:
+            if (readPart(scan, 0, 59, p.second, p.anyAbsent))
+                p.hasSeconds = true;
+            break;
+        case DATEcodeHundredths:
+            if (readPart(scan, 0, 99, p.hundredths, p.anyAbsent))
+                p.hasHundredths = p.hasSeconds = true;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// With a day-of-year or week code, what the text lacks comes from today: a day of the year gives
+// month and day, and every part still 0 is today's. False for a day beyond the year.
+bool fillFromToday(const formatNeeds& f, int dayOfYear, clockReading& clock, dateParts& p)
+{
+    if (f.dayOfYear && dayOfYear > 0 && (p.day <= 0 || p.month <= 0)) {
+        datestamptype s{};
+        s.year = static_cast<std::int16_t>(p.year > 0 ? p.year : clock.now().year);
+        if (!DATEsetDayOfYear(s, dayOfYear))
+            return false;
+        p.year = s.year;
+        p.month = s.month;
+        p.day = s.day;
+        p.hasDate = true;
+    }
+    if (f.dayOfYear || f.weekOfYear || f.weekOfMonth) {
+        const datestamptype& c = clock.now();
+        if (p.year == 0) p.year = c.year;
+        if (p.month == 0) p.month = c.month;
+        if (p.day == 0) p.day = c.day;
+        if (p.hour == 0) p.hour = c.hour;
+        if (p.minute == 0) p.minute = c.minute;
+        if (p.second == 0) p.second = c.second;
+        if (p.hundredths == 0) p.hundredths = c.hundredths;
+    }
+    return true;
+}
+
+// A date: day and month default to 1; a day its code found no number for is the number read as
+// the year's last two digits or as the month; year and month still absent are today's. False
+// for a day the month does not have.
+bool completeDate(clockReading& clock, dateParts& p)
+{
+    if (p.day == 0)
+        p.day = 1;
+    if (p.month == 0)
+        p.month = 1;
+    if (p.day < 0) {
+        if (p.month < 0 && p.yearRead) {
+            p.day = p.year % 100;
+            p.year = -1;
+        } else if (p.monthAsNumber) {
+            p.day = p.month;
+            p.month = -1;
+        }
+    }
+    if (p.year < 0)
+        p.year = clock.now().year;
+    if (p.month < 0)
+        p.month = clock.now().month;
+    return p.day >= 1 && p.day <= DATEmonthLength(p.year, p.month);
+}
+
+// A time: absent parts are 0, and the hour follows the AM or PM word.
+void completeTime(int ampm, dateParts& p)
+{
+    p.hour = std::max(p.hour, 0);
+    p.minute = std::max(p.minute, 0);
+    p.second = std::max(p.second, 0);
+    p.hundredths = std::max(p.hundredths, 0);
+    if (ampm == 1 && p.hour >= 12)
+        p.hour -= 12;
+    else if (ampm == 2 && p.hour <= 11)
+        p.hour += 12;
+}
+
+void writeStamp(const dateParts& p, datestamptype& out)
+{
+    auto part = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v); };
+    out.year = static_cast<std::int16_t>(p.hasDate ? p.year : std::max(p.year, 0));
+    out.month = part(p.month);
+    out.day = part(p.day);
+    out.hour = part(p.hour);
+    out.minute = part(p.minute);
+    out.second = part(p.second);
+    out.hundredths = part(p.hundredths);
+    out.hasDate = p.hasDate;
+    out.hasTime = p.hasTime;
+    out.hasSeconds = p.hasSeconds;
+    out.hasHundredths = p.hasHundredths;
+}
+
 }  // namespace
 
 bool DATEparse(const strxxx& source, int subtype, const strxxx& fmt, datestamptype& out)
@@ -606,173 +803,33 @@ bool DATEparse(const strxxx& source, int subtype, const strxxx& fmt, datestampty
     str80 format(fmt);
     if (!DATEisCompiled(format))
         DATEcompileFormat(format, false);
-    bool monthCode = hasCode(format, 4) || hasCode(format, 5) || hasCode(format, 6);
-    bool dayCode = hasCode(format, 7) || hasCode(format, 8);
-    bool code18 = hasCode(format, 18), code19 = hasCode(format, 19), code20 = hasCode(format, 20);
-    int base = centuryBaseFor(subtype, format);
+    formatNeeds f;
+    f.month = hasCode(format, 4) || hasCode(format, 5) || hasCode(format, 6);
+    f.day = hasCode(format, 7) || hasCode(format, 8);
+    f.dayOfYear = hasCode(format, 18);
+    f.weekOfYear = hasCode(format, 19);
+    f.weekOfMonth = hasCode(format, 20);
+    f.centuryBase = centuryBaseFor(subtype, format);
     if (text.isEmpty())
         return true;
 
     dateScan scan;
-    scanText(text, code18, code19, code20, scan);
-
-    // Parts: -1 absent (its code found no number), else the value.
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, hundredths = 0;
-    bool hasDate = false, hasTime = false, hasSeconds = false, hasHundredths = false;
-    bool monthAsNumber = false, yearRead = false;
-    bool anyAbsent = false;
-    int n = visibleLength(format);
-    for (int i = 0; i < n; ++i) {
-        int code = format.chars()[i];
-        int index;
-        switch (code) {
-        case DATEcodeYear2:
-        case DATEcodeYear: {
-            int need = 1 + (dayCode ? 1 : 0) + (monthCode && !scan.monthWord ? 1 : 0);
-            int v = scan.count >= need ? takeNumber(scan, 0, 99, index) : -1;
-            if (v < 0) {
-                year = -1;
-                anyAbsent = true;
-                break;
-            }
-            bool noJoin = (text.length() == 6 && monthCode && dayCode) ||
-                          (text.length() == 4 && (monthCode || dayCode));
-            if (scan.numbers[index].joined && index + 1 < scan.count && !noJoin) {
-                v = v * 100 + scan.numbers[index + 1].value;
-                scan.numbers[index + 1].used = true;
-            } else {
-                int century = base / 100 * 100;
-                v += v < base % 100 ? century + 100 : century;
-            }
-            year = v;
-            yearRead = hasDate = true;
-            break;
-        }
-        case DATEcodeMonth:
-        case DATEcodeMonthShort:
-        case DATEcodeMonthName:
-            if (scan.monthWord) {
-                month = scan.monthWord;
-                hasDate = true;
-            } else if ((month = takeNumber(scan, 1, 12, index)) < 0) {
-                anyAbsent = true;
-            } else {
-                monthAsNumber = hasDate = true;
-            }
-            break;
-        case DATEcodeDay:
-        case DATEcodeDayOrdinal:
-            if ((day = takeNumber(scan, 1, 31, index)) < 0)
-                anyAbsent = true;
-            else
-                hasDate = true;
-            break;
-        case DATEcodeHour:
-        case DATEcodeHour12:
-            if ((hour = takeNumber(scan, 0, 23, index)) < 0)
-                anyAbsent = true;
-            else
-                hasTime = true;
-            break;
-        case DATEcodeMinute:
-            if ((minute = takeNumber(scan, 0, 59, index)) < 0)
-                anyAbsent = true;
-            else
-                hasTime = true;
-            break;
-        case DATEcodeSecond:
-            if ((second = takeNumber(scan, 0, 59, index)) < 0)
-                anyAbsent = true;
-            else
-                hasSeconds = true;
-            break;
-        case DATEcodeHundredths:
-            if ((hundredths = takeNumber(scan, 0, 99, index)) < 0)
-                anyAbsent = true;
-            else
-                hasHundredths = hasSeconds = true;
-            break;
-        default:
-            break;
-        }
-    }
-
-    datestamptype now{};
-    bool nowRead = false;
-    auto current = [&]() -> const datestamptype& {
-        if (!nowRead) {
-            DATEnow(now);
-            nowRead = true;
-        }
-        return now;
-    };
-    if (code18 && scan.dayOfYear > 0 && (day <= 0 || month <= 0)) {
-        datestamptype s{};
-        s.year = static_cast<std::int16_t>(year > 0 ? year : current().year);
-        if (!DATEsetDayOfYear(s, scan.dayOfYear))
-            return false;
-        year = s.year;
-        month = s.month;
-        day = s.day;
-        hasDate = true;
-    }
-    if (code18 || code19 || code20) {
-        const datestamptype& c = current();
-        if (year == 0) year = c.year;
-        if (month == 0) month = c.month;
-        if (day == 0) day = c.day;
-        if (hour == 0) hour = c.hour;
-        if (minute == 0) minute = c.minute;
-        if (second == 0) second = c.second;
-        if (hundredths == 0) hundredths = c.hundredths;
-    }
-    if (anyAbsent)
+    scanText(text, f.dayOfYear, f.weekOfYear, f.weekOfMonth, scan);
+    dateParts p;
+    readParts(format, f, text.length(), scan, p);
+    clockReading clock;
+    if (!fillFromToday(f, scan.dayOfYear, clock, p))
+        return false;
+    // When a code found no number, a number left over means the text does not fit the format.
+    if (p.anyAbsent)
         for (int i = 0; i < scan.count; ++i)
             if (!scan.numbers[i].used)
                 return false;
-    if (hasDate) {
-        if (day == 0)
-            day = 1;
-        if (month == 0)
-            month = 1;
-        if (day < 0) {
-            if (month < 0 && yearRead) {
-                day = year % 100;
-                year = -1;
-            } else if (monthAsNumber) {
-                day = month;
-                month = -1;
-            }
-        }
-        if (year < 0)
-            year = current().year;
-        if (month < 0)
-            month = current().month;
-        if (day < 1 || day > DATEmonthLength(year, month))
-            return false;
-    }
-    if (hasTime || hasSeconds) {
-        hour = std::max(hour, 0);
-        minute = std::max(minute, 0);
-        second = std::max(second, 0);
-        hundredths = std::max(hundredths, 0);
-        if (scan.ampm == 1 && hour >= 12)
-            hour -= 12;
-        else if (scan.ampm == 2 && hour <= 11)
-            hour += 12;
-    }
-    auto part = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v); };
-    out.year = static_cast<std::int16_t>(hasDate ? year : std::max(year, 0));
-    out.month = part(month);
-    out.day = part(day);
-    out.hour = part(hour);
-    out.minute = part(minute);
-    out.second = part(second);
-    out.hundredths = part(hundredths);
-    out.hasDate = hasDate;
-    out.hasTime = hasTime;
-    out.hasSeconds = hasSeconds;
-    out.hasHundredths = hasHundredths;
+    if (p.hasDate && !completeDate(clock, p))
+        return false;
+    if (p.hasTime || p.hasSeconds)
+        completeTime(scan.ampm, p);
+    writeStamp(p, out);
     return true;
 }
 

@@ -500,117 +500,159 @@ bool FMTnumberFormat::format(std::int32_t value, bool isNull, FMToutput& out, st
     return layout(*s, value < 0, signInSection, intPart, {}, false, {}, out);
 }
 
+namespace {
+
+// Lays a number's digits out along a section's pattern: the placeholders take the integer
+// digits, after the point the fraction's and after the exponent mark the exponent's.
+class numberLayout {
+public:
+    numberLayout(const FMTnumberSection& s, bool negative, bool signInSection, const digitText& digits,
+                 const digitText& frac, bool expNegative, const digitText& exp, FMToutput& out)
+        : s_(s), negative_(negative), signInSection_(signInSection), digits_(digits), frac_(frac),
+          expNegative_(expNegative), exp_(exp), out_(out),
+          thousands_(static_cast<unsigned char>(NUMthousandsSeparator()))
+    {
+    }
+
+    bool run()
+    {
+        unsigned char decimal = static_cast<unsigned char>(NUMdecimalChar());
+        std::int32_t fillAt = -1;
+        for (const FMTelement& e : s_.pattern) {
+            switch (e.kind) {
+            case FMTelement::literal: out_.put(e.ch); break;
+            case FMTelement::fill: fillAt = out_.length; break;
+            case FMTelement::scaleComma: break;
+            case FMTelement::comma: comma(); break;
+            case FMTelement::point:
+                sign();
+                if (intIndex_ == 0)
+                    surplus();
+                out_.put(decimal);
+                inFrac_ = true;
+                break;
+            case FMTelement::exponent:
+                out_.put(e.ch);
+                if (expNegative_)
+                    out_.put('-');
+                else if (s_.expSign)
+                    out_.put('+');
+                inExp_ = true;
+                break;
+            case FMTelement::placeholder:
+                if (inExp_)
+                    expPlaceholder(e.ch);
+                else if (inFrac_)
+                    fracPlaceholder(e.ch);
+                else
+                    intPlaceholder(e.ch);
+                break;
+            }
+        }
+        if (fillAt >= 0 && s_.fill)
+            out_.insert(fillAt, s_.fill, nothing_);
+        return finished(out_);
+    }
+
+private:
+    void sign()
+    {
+        if (!signDone_ && negative_ && !signInSection_)
+            out_.put('-');
+        signDone_ = true;
+    }
+
+    // Integer digits beyond the placeholders, with separators where the section groups thousands.
+    void surplus()
+    {
+        std::size_t nd = digits_.size();
+        if (nd <= static_cast<std::size_t>(s_.intDigits))
+            return;
+        std::size_t extra = nd - s_.intDigits;
+        for (std::size_t k = 0; k < extra; ++k) {
+            out_.put(digits_[k]);
+            std::size_t following = nd - k - 1;
+            if (s_.thousands > 0 && following >= 6 && following % 3 == 0)
+                out_.put(thousands_);
+        }
+        written_ = true;
+    }
+
+    void comma()
+    {
+        if (written_)
+            out_.put(thousands_);
+        else if (padded_)
+            out_.put(' ');
+        else
+            ++nothing_;
+    }
+
+    // A placeholder without a digit: "0" shows a zero, "?" a space, any other nothing.
+    void noDigit(unsigned char ch)
+    {
+        if (ch == '0')
+            out_.put('0');
+        else if (ch == '?')
+            out_.put(' ');
+        else
+            ++nothing_;
+    }
+
+    void intPlaceholder(unsigned char ch)
+    {
+        sign();
+        if (intIndex_ == 0)
+            surplus();
+        std::ptrdiff_t k = static_cast<std::ptrdiff_t>(digits_.size()) - s_.intDigits + intIndex_++;
+        if (k >= 0)
+            out_.put(digits_[static_cast<std::size_t>(k)]);
+        else
+            noDigit(ch);
+        written_ = written_ || k >= 0 || ch == '0';
+        padded_ = padded_ || (k < 0 && ch == '?');
+    }
+
+    void fracPlaceholder(unsigned char ch)
+    {
+        if (static_cast<std::size_t>(fracIndex_) < frac_.size())
+            out_.put(frac_[static_cast<std::size_t>(fracIndex_)]);
+        else
+            noDigit(ch);
+        ++fracIndex_;
+    }
+
+    // The first exponent placeholder also shows the digits beyond the placeholders.
+    void expPlaceholder(unsigned char ch)
+    {
+        std::size_t ne = exp_.size();
+        if (expIndex_ == 0 && ne > static_cast<std::size_t>(s_.expDigits))
+            putDigits(out_, exp_, 0, ne - s_.expDigits);
+        std::ptrdiff_t k = static_cast<std::ptrdiff_t>(ne) - s_.expDigits + expIndex_++;
+        if (k >= 0)
+            out_.put(exp_[static_cast<std::size_t>(k)]);
+        else
+            noDigit(ch);
+    }
+
+    const FMTnumberSection& s_;
+    const bool negative_, signInSection_;
+    const digitText& digits_;
+    const digitText& frac_;
+    const bool expNegative_;
+    const digitText& exp_;
+    FMToutput& out_;
+    const unsigned char thousands_;
+    bool signDone_ = false, written_ = false, padded_ = false, inFrac_ = false, inExp_ = false;
+    int intIndex_ = 0, fracIndex_ = 0, expIndex_ = 0, nothing_ = 0;
+};
+
+}  // namespace
+
 bool FMTnumberFormat::layout(const FMTnumberSection& s, bool negative, bool signInSection, const digitText& digits,
                              const digitText& frac, bool expNegative, const digitText& exp, FMToutput& out) const
 {
-    unsigned char thousands = static_cast<unsigned char>(NUMthousandsSeparator());
-    unsigned char decimal = static_cast<unsigned char>(NUMdecimalChar());
-    bool signDone = false, written = false, padded = false, inFrac = false, inExp = false;
-    int intIndex = 0, fracIndex = 0, expIndex = 0, nothing = 0;
-    std::int32_t fillAt = -1;
-    std::size_t nd = digits.size(), ne = exp.size();
-    auto sign = [&] {
-        if (!signDone && negative && !signInSection)
-            out.put('-');
-        signDone = true;
-    };
-    // Integer digits beyond the placeholders, with separators where the
-    // section groups thousands.
-    auto surplus = [&] {
-        if (nd <= static_cast<std::size_t>(s.intDigits))
-            return;
-        std::size_t extra = nd - s.intDigits;
-        for (std::size_t k = 0; k < extra; ++k) {
-            out.put(digits[k]);
-            std::size_t following = nd - k - 1;
-            if (s.thousands > 0 && following >= 6 && following % 3 == 0)
-                out.put(thousands);
-        }
-        written = true;
-    };
-    for (const FMTelement& e : s.pattern) {
-        switch (e.kind) {
-        case FMTelement::literal:
-            out.put(e.ch);
-            break;
-        case FMTelement::fill:
-            fillAt = out.length;
-            break;
-        case FMTelement::scaleComma:
-            break;
-        case FMTelement::comma:
-            if (written)
-                out.put(thousands);
-            else if (padded)
-                out.put(' ');
-            else
-                ++nothing;
-            break;
-        case FMTelement::point:
-            sign();
-            if (intIndex == 0)
-                surplus();
-            out.put(decimal);
-            inFrac = true;
-            break;
-        case FMTelement::exponent:
-            out.put(e.ch);
-            if (expNegative)
-                out.put('-');
-            else if (s.expSign)
-                out.put('+');
-            inExp = true;
-            break;
-        case FMTelement::placeholder: {
-            if (inExp) {
-                if (expIndex == 0 && ne > static_cast<std::size_t>(s.expDigits))
-                    putDigits(out, exp, 0, ne - s.expDigits);
-                std::ptrdiff_t k = static_cast<std::ptrdiff_t>(ne) - s.expDigits + expIndex++;
-                if (k >= 0)
-                    out.put(exp[static_cast<std::size_t>(k)]);
-                else if (e.ch == '0')
-                    out.put('0');
-                else if (e.ch == '?')
-                    out.put(' ');
-                else
-                    ++nothing;
-                break;
-            }
-            if (inFrac) {
-                if (static_cast<std::size_t>(fracIndex) < frac.size())
-                    out.put(frac[static_cast<std::size_t>(fracIndex)]);
-                else if (e.ch == '0')
-                    out.put('0');
-                else if (e.ch == '?')
-                    out.put(' ');
-                else
-                    ++nothing;
-                ++fracIndex;
-                break;
-            }
-            sign();
-            if (intIndex == 0)
-                surplus();
-            std::ptrdiff_t k = static_cast<std::ptrdiff_t>(nd) - s.intDigits + intIndex++;
-            if (k >= 0) {
-                out.put(digits[static_cast<std::size_t>(k)]);
-                written = true;
-            } else if (e.ch == '0') {
-                out.put('0');
-                written = true;
-            } else if (e.ch == '?') {
-                out.put(' ');
-                padded = true;
-            } else {
-                ++nothing;
-            }
-            break;
-        }
-        }
-    }
-    if (fillAt >= 0 && s.fill)
-        out.insert(fillAt, s.fill, nothing);
-    return finished(out);
+    return numberLayout(s, negative, signInSection, digits, frac, expNegative, exp, out).run();
 }
 
 // ---- text ---------------------------------------------------------------------------------------

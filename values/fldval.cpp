@@ -218,6 +218,68 @@ bool fldval::dataOverlaps(const void* data, std::int32_t length) const
     }
 }
 
+// Puts the bytes into storage the value owns already where they fit: its handle, its short text
+// for a text, its packed block for a field reference. False when there is none that fits.
+bool fldval::reuseStorage(std::int32_t type, const void* data, std::int32_t length)
+{
+    if (storage_ == fvsHandle && owns_ && hnd_) {
+        if (!hnd_->hasData() || hnd_->size() < length)
+            if (!hnd_->setSize(length + 20))
+                noMemory(__LINE__);
+        if (data && length > 0)
+            std::memmove(hnd_->data(), data, static_cast<std::size_t>(length));
+        hnd_->setLength(length);
+        clearCacheFlags();
+        return true;
+    }
+    if (storage_ == fvsString && type == fftChar && owns_ && length < 255) {
+        auto s = static_cast<strxxx*>(heldPtr());
+        if (data)
+            s->set(data, length, 1);
+        else
+            s->setLength(length);
+        s->setTag(1);
+        clearCacheFlags();
+        return true;
+    }
+    if (storage_ == fvsPacked && type == fftFieldRef && owns_ && length <= 256) {
+        static_cast<qbinbuf*>(heldPtr())->set(data, length);
+        static_cast<qbinbuf*>(heldPtr())->length = static_cast<std::int16_t>(length);
+        clearCacheFlags();
+        return true;
+    }
+    return false;
+}
+
+// Puts the bytes into new storage of the value's own (none for no bytes): a short text in a
+// string, a field reference of up to 256 bytes in a packed block, anything else in a handle.
+void fldval::newStorage(std::int32_t type, const void* data, std::int32_t length)
+{
+    if (length == 0) {
+        storage_ = fvsNone;
+        return;
+    }
+    if (type == fftChar && length < 256) {
+        auto s = ZVnew<str255>(1);
+        if (data)
+            s->set(data, length, 1);
+        else
+            s->setLength(length);
+        in_.held.ptr = s;
+        storage_ = fvsString;
+    } else if (type == fftFieldRef && length <= 256) {
+        auto b = ZVnew<qbinbuf>();
+        b->set(data, length);
+        b->length = static_cast<std::int16_t>(length);
+        in_.held.ptr = b;
+        storage_ = fvsPacked;
+    } else {
+        hnd_ = newHandle(length + 20, data, length);
+        storage_ = fvsHandle;
+    }
+    owns_ = 1;
+}
+
 void fldval::setData(std::int32_t type, const void* data, std::int32_t length, int subtype)
 {
     if (length < 0)
@@ -250,58 +312,11 @@ void fldval::setData(std::int32_t type, const void* data, std::int32_t length, i
             return;
         }
     }
-    // Reuse the storage in place where the bytes fit.
-    if (storage_ == fvsHandle && owns_ && hnd_) {
-        if (!hnd_->hasData() || hnd_->size() < length)
-            if (!hnd_->setSize(length + 20))
-                noMemory(__LINE__);
-        if (data && length > 0)
-            std::memmove(hnd_->data(), data, static_cast<std::size_t>(length));
-        hnd_->setLength(length);
-        clearCacheFlags();
+    if (reuseStorage(type, data, length))
         return;
-    }
-    if (storage_ == fvsString && type == fftChar && owns_ && length < 255) {
-        auto s = static_cast<strxxx*>(heldPtr());
-        if (data)
-            s->set(data, length, 1);
-        else
-            s->setLength(length);
-        s->setTag(1);
-        clearCacheFlags();
-        return;
-    }
-    if (storage_ == fvsPacked && type == fftFieldRef && owns_ && length <= 256) {
-        static_cast<qbinbuf*>(heldPtr())->set(data, length);
-        static_cast<qbinbuf*>(heldPtr())->length = static_cast<std::int16_t>(length);
-        clearCacheFlags();
-        return;
-    }
     freeData();
     clearCacheFlags();
-    if (length == 0) {
-        storage_ = fvsNone;
-        return;
-    }
-    if (type == fftChar && length < 256) {
-        auto s = ZVnew<str255>(1);
-        if (data)
-            s->set(data, length, 1);
-        else
-            s->setLength(length);
-        in_.held.ptr = s;
-        storage_ = fvsString;
-    } else if (type == fftFieldRef && length <= 256) {
-        auto b = ZVnew<qbinbuf>();
-        b->set(data, length);
-        b->length = static_cast<std::int16_t>(length);
-        in_.held.ptr = b;
-        storage_ = fvsPacked;
-    } else {
-        hnd_ = newHandle(length + 20, data, length);
-        storage_ = fvsHandle;
-    }
-    owns_ = 1;
+    newStorage(type, data, length);
 }
 
 void fldval::setChar(const strxxx& text, int subtype)

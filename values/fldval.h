@@ -333,6 +333,9 @@ protected:
     void setHeld(std::int32_t type, int subtype, std::int32_t storage, void* object, bool owns);
     void* getHeld(std::int32_t storage, std::int32_t type, bool copy, bool onlyIfData);
     void holdStoredForm();
+    // setData's two ways to hold bytes: storage the value owns already, or new storage.
+    bool reuseStorage(std::int32_t type, const void* data, std::int32_t length);
+    void newStorage(std::int32_t type, const void* data, std::int32_t length);
     void copyTextForm(const fldval& source);
     void textBytes(const unsigned char*& data, std::int32_t& length);
     // The set of the text bytes: the value's own, internal when it has none.

@@ -75,6 +75,53 @@ int inputOffset(const inputmask& m, int n)
     return -1;
 }
 
+// A code and its argument.
+bool addPair(inputmask& m, unsigned char code, unsigned char argument)
+{
+    const unsigned char e[2] = {code, argument};
+    return add(m, e, 2);
+}
+
+// The placeholder an input place shows: the one ">" set, "0" in a signed mask, "#" for a digit
+// place and "@" for others after ">>", else "_".
+unsigned char shownPlaceholder(const inputmask& m, unsigned char placeholder, unsigned char code)
+{
+    if (placeholder)
+        return placeholder;
+    if (m.isSigned)
+        return '0';
+    if (m.symbolPlaceholders)
+        return code == '#' ? '#' : '@';
+    return '_';
+}
+
+// A double-quoted character class, p[i] being its opening quote; i ends on the closing quote.
+// An empty class adds nothing. False when the elements are full.
+bool addClass(inputmask& m, const unsigned char* p, int n, int& i, unsigned char placeholder)
+{
+    unsigned char e[3 + 2 * 80];
+    int ranges = 0;
+    for (++i; i < n && p[i] != '"'; ++i) {
+        unsigned char lo = p[i], hi = p[i];
+        if (i + 2 < n && p[i + 1] == '-' && p[i + 2] != '"') {
+            hi = p[i + 2];
+            i += 2;
+        }
+        e[3 + 2 * ranges] = lo;
+        e[4 + 2 * ranges] = hi;
+        ++ranges;
+    }
+    if (ranges == 0)
+        return true;
+    e[0] = 'C';
+    e[1] = shownPlaceholder(m, placeholder, 'C');
+    e[2] = static_cast<unsigned char>(ranges);
+    if (!add(m, e, 3 + 2 * ranges))
+        return false;
+    ++m.inputs;
+    return true;
+}
+
 }  // namespace
 
 void MASKcompile(inputmask& m, const strxxx& source, bool isSigned)
@@ -95,60 +142,29 @@ void MASKcompile(inputmask& m, const strxxx& source, bool isSigned)
     for (int i = 0; i < n; ++i) {
         m.readPosition = i;
         unsigned char c = p[i];
+        bool added = true;
         switch (c) {
         case '#':
         case '@':
         case 'A':
         case 'a':
         case 'N':
-        case 'n': {
-            unsigned char shown = placeholder ? placeholder
-                                  : isSigned  ? '0'
-                                  : m.symbolPlaceholders ? (c == '#' ? '#' : '@')
-                                                         : '_';
-            unsigned char e[2] = {c, shown};
-            if (!add(m, e, 2))
-                return;
-            ++m.inputs;
+        case 'n':
+            added = addPair(m, c, shownPlaceholder(m, placeholder, c));
+            if (added)
+                ++m.inputs;
             break;
-        }
-        case '"': {
-            unsigned char e[3 + 2 * 80];
-            int ranges = 0;
-            for (++i; i < n && p[i] != '"'; ++i) {
-                unsigned char lo = p[i], hi = p[i];
-                if (i + 2 < n && p[i + 1] == '-' && p[i + 2] != '"') {
-                    hi = p[i + 2];
-                    i += 2;
-                }
-                e[3 + 2 * ranges] = lo;
-                e[4 + 2 * ranges] = hi;
-                ++ranges;
-            }
-            if (ranges == 0)
-                break;
-            e[0] = 'C';
-            e[1] = placeholder ? placeholder : isSigned ? '0' : m.symbolPlaceholders ? '@' : '_';
-            e[2] = static_cast<unsigned char>(ranges);
-            if (!add(m, e, 3 + 2 * ranges))
-                return;
-            ++m.inputs;
+        case '"':
+            added = addClass(m, p, n, i, placeholder);
             break;
-        }
         case '*':
-        case ',': {
+        case ',':
             m.numericSeparators = true;
-            unsigned char e[2] = {c, c};
-            if (!add(m, e, 2))
-                return;
+            added = addPair(m, c, c);
             break;
-        }
         case '\\':
-            if (i + 1 < n) {
-                unsigned char e[2] = {'\\', p[++i]};
-                if (!add(m, e, 2))
-                    return;
-            }
+            if (i + 1 < n)
+                added = addPair(m, '\\', p[++i]);
             break;
         case '>':
             if (m.inputs == 0 && i + 1 < n && p[i + 1] == '>') {
@@ -169,13 +185,12 @@ void MASKcompile(inputmask& m, const strxxx& source, bool isSigned)
         case '}':
             fail(m, 5093, c);
             return;
-        default: {
-            unsigned char e[2] = {'\\', c};
-            if (!add(m, e, 2))
-                return;
+        default:
+            added = addPair(m, '\\', c);
             break;
         }
-        }
+        if (!added)
+            return;
     }
     m.compiling = false;
     m.valid = true;

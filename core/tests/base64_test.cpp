@@ -98,15 +98,22 @@ TEST(Base64, EmptyOrNullTextGivesNothing) {
 }
 
 TEST(Base64, DecodedBlockHasZeroedRoomBehind) {
-  int32_t len = 6;
-  auto bytes = B64decode("QUJDRA", len);  // writes the partial group into the room
-  ASSERT_NE(bytes, nullptr);
-  ASSERT_EQ(len, 3);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes.get()), 3), "ABC");
-  len = 4;
-  bytes = B64decode("QQ==", len);
-  EXPECT_EQ(std::vector<unsigned char>(bytes.get(), bytes.get() + 5),
-            (std::vector<unsigned char>{'A', 0, 0, 0, 0}));
+  // Without pad characters a trailing partial group is neither counted nor
+  // written: the four bytes behind the counted ones are zero.
+  const std::pair<const char*, std::vector<unsigned char>> cases[] = {
+      {"QUJDRA", {'A', 'B', 'C', 0, 0, 0, 0}},
+      {"Zm9vYg", {'f', 'o', 'o', 0, 0, 0, 0}},
+      {"Zm9vYmF", {'f', 'o', 'o', 0, 0, 0, 0}},
+      {"QQ==", {'A', 0, 0, 0, 0}},
+      {"Zm9vYg==", {'f', 'o', 'o', 'b', 0, 0, 0, 0}},
+  };
+  for (const auto& [text, block] : cases) {
+    int32_t len = static_cast<int32_t>(std::strlen(text));
+    auto bytes = B64decode(text, len);
+    ASSERT_NE(bytes, nullptr) << text;
+    EXPECT_EQ(len + 4, static_cast<int32_t>(block.size())) << text;
+    EXPECT_EQ(std::vector<unsigned char>(bytes.get(), bytes.get() + block.size()), block) << text;
+  }
 }
 
 }  // namespace

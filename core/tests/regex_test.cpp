@@ -86,6 +86,15 @@ TEST(Regex, MatchesAndGroups) {
       {"(a|)b", "b", "0-1 0-0"},
       {"ab|cd", "xcdab", "1-3"},
       {"(a)(b)(c)(d)(e)(f)(g)(h)(i)", "abcdefghi", "0-9 0-1 1-2 2-3 3-4 4-5 5-6 6-7 7-8 8-9"},
+      // States met again on another way are not tried twice; the answer and
+      // the groups stay those of the first way that completes.
+      {"(a|a)*b", "aacab", "3-5 3-4"},
+      {"(a|ab)*c", "ababac", "0-6 4-5"},
+      {"((a)|(ab))*bc", "aababc", "0-6 3-4 3-4 1-3"},
+      {"x*(xy|x)*z", "xxxyxz", "0-6 4-5"},
+      {"a*c", "aaxaac", "3-6"},                  // a run met again one character on
+      {"(a*)c", "aaxaac", "3-6 3-5"},
+      {"x[^y]*z", "xxxaxz", "0-6"},
   };
   for (const MatchCase& c : cases) {
     Compiled r = compile(c.pattern);
@@ -141,6 +150,39 @@ TEST(Regex, LongTextsDoNotExhaustTheStack) {
   ASSERT_TRUE(regexec(r.get(), text.c_str()));
   EXPECT_EQ(r->end[0] - r->start[0], static_cast<long>(text.size()));
   EXPECT_EQ(r->start[1] - text.c_str(), static_cast<long>(text.size() - 2));
+}
+
+// Patterns that would backtrack for hours. Where remembering visited states
+// keeps the work linear, the answer is the exact one.
+TEST(Regex, HostilePatternsAnswerInBoundedWork) {
+  const std::string as(5000, 'a');
+  const std::string xs(20000, 'x');
+  const struct {
+    const char* pattern;
+    std::string text;
+    long start, end;  // -1, -1: no match
+  } cases[] = {
+      {"(a|a)*(b|c)", std::string(24, 'a'), -1, -1},
+      {"(a|a)*(b|c)", as, -1, -1},
+      {"(a|a)*b", as + "cb", 5001, 5002},
+      {"((a|a)|(aa|a))*b", as + "cb", 5001, 5002},
+      {"x.*y", xs, -1, -1},
+      {"a*c", as + as + "xc", 10001, 10002},
+      {"[^y]*[yz]", xs + "z", 0, 20001},
+      {"(.*a)*[bc]", as, -1, -1},  // too much work even so: the search gives up
+      {"(x+x+)+y", xs, -1, -1},
+  };
+  for (const auto& c : cases) {
+    Compiled r = compile(c.pattern);
+    ASSERT_NE(r, nullptr) << c.pattern;
+    const char* text = c.text.c_str();
+    bool hit = regexec(r.get(), text);
+    EXPECT_EQ(hit, c.start >= 0) << c.pattern;
+    if (hit && c.start >= 0) {
+      EXPECT_EQ(r->start[0] - text, c.start) << c.pattern;
+      EXPECT_EQ(r->end[0] - text, c.end) << c.pattern;
+    }
+  }
 }
 
 }  // namespace

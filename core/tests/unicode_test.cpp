@@ -106,7 +106,9 @@ TEST(Unicode, MalformedUtf8IsReplaced)
         {"\xE0\x80\xAF", "\xC0", 25248},         // overlong, 3 bytes
         {"\xED\xA0\x80", "\xC0", 25248},         // an encoded surrogate
         {"\xF4\x90\x80\x80", "\xC0", 25246},     // beyond U+10FFFF
-        {"\xF8" "A", "\xBF" "A", 0},             // no lead byte: the code itself (U+00F8)
+        {"\xF8" "A", "\xC0" "A", 25248},         // bytes that start no sequence
+        {"\xFB\xBF\xBF\xBF\xBF", "\xC0\xC0\xC0\xC0\xC0", 25248},
+        {"\xFF\xFE" "A", "\xC0\xC0" "A", 25248},
         {"\xC3\xA9", "\x8E", 0},                 // sound input: e-acute
     };
     for (const bad& c : cases) {
@@ -114,6 +116,16 @@ TEST(Unicode, MalformedUtf8IsReplaced)
         EXPECT_EQ(decodeToInternal(c.in, &error), c.internal) << testing::PrintToString(c.in);
         EXPECT_EQ(error, c.error) << testing::PrintToString(c.in);
     }
+
+    // The single-character reader and the UTF-16 conversion treat a byte that
+    // starts no sequence the same way.
+    const unsigned char f8[] = {0xF8, 0x41};
+    std::int32_t pos = 0;
+    EXPECT_EQ(CHRunicode::getUtf8EncodedChar(f8, 2, pos, true), 0xFFFDu);
+    EXPECT_EQ(pos, 0);
+    CHRconvToUtf16 units(f8, 2, false, false);
+    EXPECT_EQ(out(units), bytes("\xFD\xFF\x41\x00", 4));
+    EXPECT_EQ(units.error(), 25248);
 }
 
 TEST(Unicode, EncodesWithByteOrderMarks)

@@ -21,21 +21,20 @@ std::string tempDir()
     return ::mkdtemp(templ.data());
 }
 
-void touch(const std::string& path)
-{
-    std::ofstream(path) << "x";
-}
+void touch(const std::string& path) { std::ofstream(path) << "x"; }
 
 TEST(PathMap, MapsSeparatorsDrivesAndCodePage)
 {
-    struct { std::string stored, system; } cases[] = {
+    struct {
+        std::string stored, system;
+    } cases[] = {
         {"C:\\APP\\DATA.DF1", "/APP/DATA.DF1"},
         {"c:/app/data.df1", "/app/data.df1"},
         {"D:DATA.DF1", "DATA.DF1"},
         {"sub\\x.txt", "sub/x.txt"},
         {"/tmp/x", "/tmp/x"},
-        {"caf\xe9\\\x80.txt", "caf\xc3\xa9/\xe2\x82\xac.txt"},   // é and the euro sign
-        {"1:\\x", "1:/x"},                                     // not a drive letter
+        {"caf\xe9\\\x80.txt", "caf\xc3\xa9/\xe2\x82\xac.txt"},  // é and the euro sign
+        {"1:\\x", "1:/x"},                                      // not a drive letter
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -46,8 +45,11 @@ TEST(PathMap, MapsSeparatorsDrivesAndCodePage)
 TEST(PathMap, SystemNamesComeBackAsTheCodePage)
 {
     EXPECT_EQ(os::pathFromSystem("/tmp/caf\xc3\xa9/\xe2\x82\xac"), "/tmp/caf\xe9/\x80");
-    EXPECT_EQ(os::pathFromSystem("\xe6\x97\xa5"), "?");              // not in the code page
-    EXPECT_EQ(os::pathFromSystem("a\xff" "b"), "a\xff" "b");         // malformed: byte kept
+    EXPECT_EQ(os::pathFromSystem("\xe6\x97\xa5"), "?");  // not in the code page
+    EXPECT_EQ(os::pathFromSystem("a\xff"
+                                 "b"),
+              "a\xff"
+              "b");  // malformed: byte kept
     // Every byte of the code page survives the trip out and back.
     std::string all;
     for (int b = 1; b < 256; ++b)
@@ -58,9 +60,9 @@ TEST(PathMap, SystemNamesComeBackAsTheCodePage)
 TEST(PathMap, ComparesNamesWithoutCase)
 {
     EXPECT_TRUE(os::sameNameNoCase("Data.DF1", "DATA.df1"));
-    EXPECT_TRUE(os::sameNameNoCase("\xe9t\xe9", "\xc9T\xc9"));   // été, ÉTÉ
-    EXPECT_TRUE(os::sameNameNoCase("\x9a\xff", "\x8a\x9f"));     // š ÿ, Š Ÿ
-    EXPECT_FALSE(os::sameNameNoCase("\xf7", "\xd7"));            // ÷ and × are no pair
+    EXPECT_TRUE(os::sameNameNoCase("\xe9t\xe9", "\xc9T\xc9"));  // été, ÉTÉ
+    EXPECT_TRUE(os::sameNameNoCase("\x9a\xff", "\x8a\x9f"));    // š ÿ, Š Ÿ
+    EXPECT_FALSE(os::sameNameNoCase("\xf7", "\xd7"));           // ÷ and × are no pair
     EXPECT_FALSE(os::sameNameNoCase("abc", "abcd"));
 }
 

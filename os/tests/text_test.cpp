@@ -9,217 +9,231 @@ using namespace drawtest;
 using os::Rect;
 
 namespace {
-os::FontSpec spec(const char *face, int32_t height, int weight = os::WeightNormal, bool italic = false) {
-  os::FontSpec s;
-  s.face = face;
-  s.height = height;
-  s.weight = weight;
-  s.italic = italic;
-  return s;
+os::FontSpec spec(const char* face, int32_t height, int weight = os::WeightNormal, bool italic = false)
+{
+    os::FontSpec s;
+    s.face = face;
+    s.height = height;
+    s.weight = weight;
+    s.italic = italic;
+    return s;
 }
 
-std::string fileName(const os::FontSpec &s) {
-  std::string f = os::fontFile(s);
-  return f.substr(f.rfind('/') + 1);
+std::string fileName(const os::FontSpec& s)
+{
+    std::string f = os::fontFile(s);
+    return f.substr(f.rfind('/') + 1);
 }
 
 // The box of pixels that are not white, in a canvas.
-Rect inkBox(const Canvas &c) {
-  Rect b{1 << 20, 1 << 20, -1, -1};
-  const os::Surface &s = c.surface();
-  for (int32_t y = 0; y < s.height(); y++)
-    for (int32_t x = 0; x < s.width(); x++)
-      if ((s.get(x, y) & 0xFFFFFF) != 0xFFFFFF) {
-        b.left = std::min(b.left, x);
-        b.top = std::min(b.top, y);
-        b.right = std::max(b.right, x + 1);
-        b.bottom = std::max(b.bottom, y + 1);
-      }
-  return b;
+Rect inkBox(const Canvas& c)
+{
+    Rect b{1 << 20, 1 << 20, -1, -1};
+    const os::Surface& s = c.surface();
+    for (int32_t y = 0; y < s.height(); y++)
+        for (int32_t x = 0; x < s.width(); x++)
+            if ((s.get(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                b.left = std::min(b.left, x);
+                b.top = std::min(b.top, y);
+                b.right = std::max(b.right, x + 1);
+                b.bottom = std::max(b.bottom, y + 1);
+            }
+    return b;
 }
 }  // namespace
 
-TEST(Fonts, FaceNamesResolveThroughTheFixedTable) {
-  struct Case {
-    os::FontSpec s;
-    const char *file;
-  } cases[] = {
-      {spec("Arial", -12), "LiberationSans-Regular.ttf"},
-      {spec("ARIAL", -12), "LiberationSans-Regular.ttf"},
-      {spec("MS Sans Serif", -12), "LiberationSans-Regular.ttf"},
-      {spec("System", -12, os::WeightBold), "LiberationSans-Bold.ttf"},
-      {spec("Times New Roman", -12, os::WeightNormal, true), "LiberationSerif-Italic.ttf"},
-      {spec("Courier New", -12, 600, true), "LiberationMono-BoldItalic.ttf"},
-      {spec("", -12), "LiberationSans-Regular.ttf"},
-  };
-  for (const Case &k : cases) EXPECT_EQ(fileName(k.s), k.file) << k.s.face;
-  // An unknown name picks by pitch and family, never by what the machine prefers.
-  os::FontSpec unknown = spec("No Such Face", -12);
-  EXPECT_EQ(fileName(unknown), "LiberationSans-Regular.ttf");
-  unknown.pitchAndFamily = os::PitchFixed;
-  EXPECT_EQ(fileName(unknown), "LiberationMono-Regular.ttf");
-  unknown.pitchAndFamily = os::PitchVariable | os::FamilyRoman;
-  EXPECT_EQ(fileName(unknown), "LiberationSerif-Regular.ttf");
+TEST(Fonts, FaceNamesResolveThroughTheFixedTable)
+{
+    struct Case {
+        os::FontSpec s;
+        const char* file;
+    } cases[] = {
+        {spec("Arial", -12), "LiberationSans-Regular.ttf"},
+        {spec("ARIAL", -12), "LiberationSans-Regular.ttf"},
+        {spec("MS Sans Serif", -12), "LiberationSans-Regular.ttf"},
+        {spec("System", -12, os::WeightBold), "LiberationSans-Bold.ttf"},
+        {spec("Times New Roman", -12, os::WeightNormal, true), "LiberationSerif-Italic.ttf"},
+        {spec("Courier New", -12, 600, true), "LiberationMono-BoldItalic.ttf"},
+        {spec("", -12), "LiberationSans-Regular.ttf"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(fileName(k.s), k.file) << k.s.face;
+    // An unknown name picks by pitch and family, never by what the machine prefers.
+    os::FontSpec unknown = spec("No Such Face", -12);
+    EXPECT_EQ(fileName(unknown), "LiberationSans-Regular.ttf");
+    unknown.pitchAndFamily = os::PitchFixed;
+    EXPECT_EQ(fileName(unknown), "LiberationMono-Regular.ttf");
+    unknown.pitchAndFamily = os::PitchVariable | os::FamilyRoman;
+    EXPECT_EQ(fileName(unknown), "LiberationSerif-Regular.ttf");
 
-  std::vector<os::FontFamily> fams = os::fontFamilies();
-  auto find = [&](const char *n) {
-    for (const os::FontFamily &f : fams)
-      if (f.face == n) return f.pitchAndFamily;
-    return uint8_t(0xFF);
-  };
-  EXPECT_EQ(find("Courier New"), os::PitchFixed | os::FamilyModern);
-  EXPECT_EQ(find("Arial"), os::PitchVariable | os::FamilySwiss);
-  EXPECT_EQ(find("Tahoma"), os::PitchVariable | os::FamilySwiss);
+    std::vector<os::FontFamily> fams = os::fontFamilies();
+    auto find = [&](const char* n) {
+        for (const os::FontFamily& f : fams)
+            if (f.face == n)
+                return f.pitchAndFamily;
+        return uint8_t(0xFF);
+    };
+    EXPECT_EQ(find("Courier New"), os::PitchFixed | os::FamilyModern);
+    EXPECT_EQ(find("Arial"), os::PitchVariable | os::FamilySwiss);
+    EXPECT_EQ(find("Tahoma"), os::PitchVariable | os::FamilySwiss);
 }
 
-TEST(Fonts, Metrics) {
-  Canvas c(10, 10);
-  struct Case {
-    os::FontSpec s;
-    int32_t height, ascent, descent, internal, external;
-  } cases[] = {
-      {spec("Arial", -16), 18, 15, 3, 2, 1},
-      {spec("Arial", 18), 18, 15, 3, 2, 1},  // a cell height of 18 is the same font
-      {spec("Arial", -20), 22, 18, 4, 2, 1},
-      {spec("Courier New", -16), 18, 13, 5, 2, 0},
-  };
-  for (const Case &k : cases) {
-    Use f(*c.dc, os::createFont(k.s));
-    os::TextMetrics tm;
-    ASSERT_TRUE(c.dc->textMetrics(tm));
-    EXPECT_EQ(tm.height, k.height) << k.s.face << " " << k.s.height;
-    EXPECT_EQ(tm.ascent, k.ascent) << k.s.face << " " << k.s.height;
-    EXPECT_EQ(tm.descent, k.descent) << k.s.face << " " << k.s.height;
-    EXPECT_EQ(tm.internalLeading, k.internal) << k.s.face << " " << k.s.height;
-    EXPECT_EQ(tm.externalLeading, k.external) << k.s.face << " " << k.s.height;
-    EXPECT_GT(tm.aveCharWidth, 0);
-    EXPECT_GE(tm.maxCharWidth, tm.aveCharWidth);
-  }
-  os::FontSpec bold = spec("Courier New", -16, os::WeightBold, true);
-  bold.underline = true;
-  Use f(*c.dc, os::createFont(bold));
-  os::TextMetrics tm;
-  c.dc->textMetrics(tm);
-  EXPECT_EQ(tm.weight, os::WeightBold);
-  EXPECT_TRUE(tm.italic && tm.underlined && !tm.struckOut);
-  EXPECT_EQ(tm.pitchAndFamily & 1, 0);     // fixed pitch
-  EXPECT_EQ(tm.pitchAndFamily & 4, 4);     // an outline font
-  EXPECT_EQ(tm.pitchAndFamily & 0xF0, os::FamilyModern);
-}
-
-TEST(Fonts, MeasuringFollowsTheMapping) {
-  Canvas c(10, 10);
-  Use f(*c.dc, os::createFont(spec("Arial", -16)));
-  std::u32string text = U"Hello, world";
-  os::Size e = c.dc->textExtent(text);
-  EXPECT_EQ(e.cy, 18);
-  std::vector<int32_t> w;
-  c.dc->textPrefixWidths(text, w);
-  ASSERT_EQ(w.size(), text.size());
-  EXPECT_EQ(w.back(), e.cx);
-  for (size_t i = 1; i < w.size(); i++) EXPECT_GE(w[i], w[i - 1]);
-  // A monospaced face: every character as wide as the average.
-  {
-    Use m(*c.dc, os::createFont(spec("Courier New", -16)));
+TEST(Fonts, Metrics)
+{
+    Canvas c(10, 10);
+    struct Case {
+        os::FontSpec s;
+        int32_t height, ascent, descent, internal, external;
+    } cases[] = {
+        {spec("Arial", -16), 18, 15, 3, 2, 1},
+        {spec("Arial", 18), 18, 15, 3, 2, 1},  // a cell height of 18 is the same font
+        {spec("Arial", -20), 22, 18, 4, 2, 1},
+        {spec("Courier New", -16), 18, 13, 5, 2, 0},
+    };
+    for (const Case& k : cases) {
+        Use f(*c.dc, os::createFont(k.s));
+        os::TextMetrics tm;
+        ASSERT_TRUE(c.dc->textMetrics(tm));
+        EXPECT_EQ(tm.height, k.height) << k.s.face << " " << k.s.height;
+        EXPECT_EQ(tm.ascent, k.ascent) << k.s.face << " " << k.s.height;
+        EXPECT_EQ(tm.descent, k.descent) << k.s.face << " " << k.s.height;
+        EXPECT_EQ(tm.internalLeading, k.internal) << k.s.face << " " << k.s.height;
+        EXPECT_EQ(tm.externalLeading, k.external) << k.s.face << " " << k.s.height;
+        EXPECT_GT(tm.aveCharWidth, 0);
+        EXPECT_GE(tm.maxCharWidth, tm.aveCharWidth);
+    }
+    os::FontSpec bold = spec("Courier New", -16, os::WeightBold, true);
+    bold.underline = true;
+    Use f(*c.dc, os::createFont(bold));
     os::TextMetrics tm;
     c.dc->textMetrics(tm);
-    EXPECT_EQ(c.dc->textExtent(U"iiii").cx, 4 * c.dc->textExtent(U"W").cx);
-  }
-  EXPECT_EQ(c.dc->textExtent(U"").cx, 0);
-  // Extra spacing per character.
-  c.dc->setTextCharExtra(2);
-  EXPECT_EQ(c.dc->textExtent(text).cx, e.cx + 2 * int32_t(text.size()));
-  c.dc->setTextCharExtra(0);
-  // Twice the scale: the font is realised twice as large in pixels and
-  // measures about the same in logical units.
-  c.dc->setMapMode(os::MapAnisotropic);
-  c.dc->setWindowExtent(os::Size{1, 1});
-  c.dc->setViewportExtent(os::Size{2, 2});
-  os::Size e2 = c.dc->textExtent(text);
-  EXPECT_NEAR(e2.cx, e.cx, 2);
-  EXPECT_NEAR(e2.cy, e.cy, 1);
+    EXPECT_EQ(tm.weight, os::WeightBold);
+    EXPECT_TRUE(tm.italic && tm.underlined && !tm.struckOut);
+    EXPECT_EQ(tm.pitchAndFamily & 1, 0);  // fixed pitch
+    EXPECT_EQ(tm.pitchAndFamily & 4, 4);  // an outline font
+    EXPECT_EQ(tm.pitchAndFamily & 0xF0, os::FamilyModern);
 }
 
-TEST(Text, DrawsInsideItsMeasuredBox) {
-  std::u32string text = U"Tiles";
-  Canvas c(80, 30);
-  os::Dc &dc = *c.dc;
-  Use f(dc, os::createFont(spec("Arial", -16)));
-  os::Size e = dc.textExtent(text);
-  // Opaque background: exactly the text's box gets the background colour.
-  dc.setBkColor(kBlue);
-  dc.setBkMode(os::BkOpaque);
-  dc.textOut(10, 5, text);
-  EXPECT_EQ(inkBox(c), (Rect{10, 5, 10 + e.cx, 5 + e.cy}));
-  // Transparent: the ink stays inside the box and the rest stays white.
-  Canvas t(80, 30);
-  Use f2(*t.dc, os::createFont(spec("Arial", -16)));
-  t.dc->setBkMode(os::BkTransparent);
-  t.dc->textOut(10, 5, text);
-  Rect ink = inkBox(t);
-  EXPECT_GE(ink.left, 10);
-  EXPECT_GE(ink.top, 5);
-  EXPECT_LE(ink.right, 10 + e.cx);
-  EXPECT_LE(ink.bottom, 5 + e.cy);
-  EXPECT_GT(ink.width() * ink.height(), 0);
+TEST(Fonts, MeasuringFollowsTheMapping)
+{
+    Canvas c(10, 10);
+    Use f(*c.dc, os::createFont(spec("Arial", -16)));
+    std::u32string text = U"Hello, world";
+    os::Size e = c.dc->textExtent(text);
+    EXPECT_EQ(e.cy, 18);
+    std::vector<int32_t> w;
+    c.dc->textPrefixWidths(text, w);
+    ASSERT_EQ(w.size(), text.size());
+    EXPECT_EQ(w.back(), e.cx);
+    for (size_t i = 1; i < w.size(); i++)
+        EXPECT_GE(w[i], w[i - 1]);
+    // A monospaced face: every character as wide as the average.
+    {
+        Use m(*c.dc, os::createFont(spec("Courier New", -16)));
+        os::TextMetrics tm;
+        c.dc->textMetrics(tm);
+        EXPECT_EQ(c.dc->textExtent(U"iiii").cx, 4 * c.dc->textExtent(U"W").cx);
+    }
+    EXPECT_EQ(c.dc->textExtent(U"").cx, 0);
+    // Extra spacing per character.
+    c.dc->setTextCharExtra(2);
+    EXPECT_EQ(c.dc->textExtent(text).cx, e.cx + 2 * int32_t(text.size()));
+    c.dc->setTextCharExtra(0);
+    // Twice the scale: the font is realised twice as large in pixels and
+    // measures about the same in logical units.
+    c.dc->setMapMode(os::MapAnisotropic);
+    c.dc->setWindowExtent(os::Size{1, 1});
+    c.dc->setViewportExtent(os::Size{2, 2});
+    os::Size e2 = c.dc->textExtent(text);
+    EXPECT_NEAR(e2.cx, e.cx, 2);
+    EXPECT_NEAR(e2.cy, e.cy, 1);
 }
 
-TEST(Text, AlignmentCurrentPositionAndClipping) {
-  std::u32string text = U"Abc";
-  Canvas c(100, 40);
-  os::Dc &dc = *c.dc;
-  Use f(dc, os::createFont(spec("Arial", -16)));
-  os::Size e = dc.textExtent(text);
-  dc.setBkColor(kBlue);
-  // Right and bottom alignment put the reference point at the far corner.
-  dc.setTextAlign(os::AlignRight | os::AlignBottom);
-  dc.textOut(90, 30, text);
-  os::TextMetrics tm;
-  dc.textMetrics(tm);
-  EXPECT_EQ(inkBox(c), (Rect{90 - e.cx, 30 - tm.height, 90, 30}));
-  // Updating the current position moves it by the width.
-  dc.setTextAlign(os::AlignUpdateCp);
-  dc.moveTo(3, 0);
-  dc.textOut(50, 50, text);  // the position given is ignored
-  EXPECT_EQ(dc.currentPosition(), (os::Point{3 + e.cx, 0}));
-  // Clipped and opaque rectangle: the rectangle is filled, nothing leaves it.
-  Canvas k(100, 40);
-  Use f2(*k.dc, os::createFont(spec("Arial", -16)));
-  k.dc->setBkMode(os::BkTransparent);
-  Rect r{0, 0, 8, 10};
-  k.dc->setBkColor(kRed);
-  k.dc->extTextOut(2, 2, os::TextClipped | os::TextOpaque, &r, U"WWWW");
-  EXPECT_EQ(inkBox(k), r);
-  EXPECT_EQ(k.px(7, 0), 0xFF0000u);  // above the text
-  EXPECT_EQ(k.px(0, 9), 0xFF0000u);  // left of it
+TEST(Text, DrawsInsideItsMeasuredBox)
+{
+    std::u32string text = U"Tiles";
+    Canvas c(80, 30);
+    os::Dc& dc = *c.dc;
+    Use f(dc, os::createFont(spec("Arial", -16)));
+    os::Size e = dc.textExtent(text);
+    // Opaque background: exactly the text's box gets the background colour.
+    dc.setBkColor(kBlue);
+    dc.setBkMode(os::BkOpaque);
+    dc.textOut(10, 5, text);
+    EXPECT_EQ(inkBox(c), (Rect{10, 5, 10 + e.cx, 5 + e.cy}));
+    // Transparent: the ink stays inside the box and the rest stays white.
+    Canvas t(80, 30);
+    Use f2(*t.dc, os::createFont(spec("Arial", -16)));
+    t.dc->setBkMode(os::BkTransparent);
+    t.dc->textOut(10, 5, text);
+    Rect ink = inkBox(t);
+    EXPECT_GE(ink.left, 10);
+    EXPECT_GE(ink.top, 5);
+    EXPECT_LE(ink.right, 10 + e.cx);
+    EXPECT_LE(ink.bottom, 5 + e.cy);
+    EXPECT_GT(ink.width() * ink.height(), 0);
 }
 
-TEST(Text, Underline) {
-  Canvas c(60, 30);
-  os::FontSpec s = spec("Arial", -16);
-  s.underline = true;
-  Use f(*c.dc, os::createFont(s));
-  c.dc->setBkMode(os::BkTransparent);
-  c.dc->textOut(5, 5, U"__");
-  // Without descenders the only ink below the baseline is the underline,
-  // which runs the text's whole width.
-  Canvas plain(60, 30);
-  Use g(*plain.dc, os::createFont(spec("Arial", -16)));
-  os::Size e = plain.dc->textExtent(U"ab");
-  c.dc->textOut(5, 5, U"ab");
-  os::TextMetrics tm;
-  c.dc->textMetrics(tm);
-  int32_t baseline = 5 + tm.ascent;
-  bool lineFound = false;
-  for (int32_t y = baseline; y < 5 + tm.height && !lineFound; y++) {
-    bool full = true;
-    for (int32_t x = 5; x < 5 + e.cx; x++) full = full && c.px(x, y) != 0xFFFFFFu;
-    lineFound = full;
-  }
-  EXPECT_TRUE(lineFound);
+TEST(Text, AlignmentCurrentPositionAndClipping)
+{
+    std::u32string text = U"Abc";
+    Canvas c(100, 40);
+    os::Dc& dc = *c.dc;
+    Use f(dc, os::createFont(spec("Arial", -16)));
+    os::Size e = dc.textExtent(text);
+    dc.setBkColor(kBlue);
+    // Right and bottom alignment put the reference point at the far corner.
+    dc.setTextAlign(os::AlignRight | os::AlignBottom);
+    dc.textOut(90, 30, text);
+    os::TextMetrics tm;
+    dc.textMetrics(tm);
+    EXPECT_EQ(inkBox(c), (Rect{90 - e.cx, 30 - tm.height, 90, 30}));
+    // Updating the current position moves it by the width.
+    dc.setTextAlign(os::AlignUpdateCp);
+    dc.moveTo(3, 0);
+    dc.textOut(50, 50, text);  // the position given is ignored
+    EXPECT_EQ(dc.currentPosition(), (os::Point{3 + e.cx, 0}));
+    // Clipped and opaque rectangle: the rectangle is filled, nothing leaves it.
+    Canvas k(100, 40);
+    Use f2(*k.dc, os::createFont(spec("Arial", -16)));
+    k.dc->setBkMode(os::BkTransparent);
+    Rect r{0, 0, 8, 10};
+    k.dc->setBkColor(kRed);
+    k.dc->extTextOut(2, 2, os::TextClipped | os::TextOpaque, &r, U"WWWW");
+    EXPECT_EQ(inkBox(k), r);
+    EXPECT_EQ(k.px(7, 0), 0xFF0000u);  // above the text
+    EXPECT_EQ(k.px(0, 9), 0xFF0000u);  // left of it
 }
 
-TEST(Text, Western1252) {
-  EXPECT_EQ(os::textFrom1252("a\x80\xE9\x9F"), U"a\u20AC\u00E9\u0178");
-  EXPECT_EQ(os::textFrom1252(std::string_view("\0\x81", 2)), std::u32string(U"\0\u0081", 2));
+TEST(Text, Underline)
+{
+    Canvas c(60, 30);
+    os::FontSpec s = spec("Arial", -16);
+    s.underline = true;
+    Use f(*c.dc, os::createFont(s));
+    c.dc->setBkMode(os::BkTransparent);
+    c.dc->textOut(5, 5, U"__");
+    // Without descenders the only ink below the baseline is the underline,
+    // which runs the text's whole width.
+    Canvas plain(60, 30);
+    Use g(*plain.dc, os::createFont(spec("Arial", -16)));
+    os::Size e = plain.dc->textExtent(U"ab");
+    c.dc->textOut(5, 5, U"ab");
+    os::TextMetrics tm;
+    c.dc->textMetrics(tm);
+    int32_t baseline = 5 + tm.ascent;
+    bool lineFound = false;
+    for (int32_t y = baseline; y < 5 + tm.height && !lineFound; y++) {
+        bool full = true;
+        for (int32_t x = 5; x < 5 + e.cx; x++)
+            full = full && c.px(x, y) != 0xFFFFFFu;
+        lineFound = full;
+    }
+    EXPECT_TRUE(lineFound);
+}
+
+TEST(Text, Western1252)
+{
+    EXPECT_EQ(os::textFrom1252("a\x80\xE9\x9F"), U"a\u20AC\u00E9\u0178");
+    EXPECT_EQ(os::textFrom1252(std::string_view("\0\x81", 2)), std::u32string(U"\0\u0081", 2));
 }

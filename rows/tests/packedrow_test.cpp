@@ -1,5 +1,6 @@
 // The packed row: entry bytes, runs, hidden columns, damaged rows and the fixed layout.
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "rows/packedrow.h"
@@ -325,6 +326,71 @@ TEST_F(PackedRow, CodeTables)
     EXPECT_EQ(prefix, 4);
     EXPECT_EQ(n, 300);
     EXPECT_FALSE(DMreadLength(entry, 3, prefix, n));
+}
+
+TEST_F(PackedRow, LargeDataOfABufferBoundToAFileLivesOutsideTheRow)
+{
+    // A stand-in file: blocks by the last byte of their address.
+    std::map<int, std::string> blocks;
+    int readError = 0;
+    CRBfileServices fs;
+    fs.storeExternal = [&](crb&, const unsigned char* bytes, std::int32_t length, unsigned char addr[4]) {
+        int at = addr[3] ? addr[3] : static_cast<int>(blocks.size()) + 1;
+        blocks[at].assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+        addr[3] = static_cast<unsigned char>(at);
+        return true;
+    };
+    fs.readExternal = [&](crb&, const unsigned char addr[4], std::int32_t maximum, handle& out, bool& incomplete) {
+        if (readError)
+            return readError;
+        const std::string& block = blocks.at(addr[3]);
+        auto n = static_cast<std::int32_t>(block.size());
+        if (maximum > 0 && n > maximum) {
+            n = maximum;
+            incomplete = true;
+        }
+        out.setSize(n);
+        std::memcpy(out.data(), block.data(), static_cast<std::size_t>(n));
+        out.setLength(n);
+        return 0;
+    };
+    CRBsetFileServices(fs);
+    auto* file = reinterpret_cast<dmfileclass*>(&blocks);   // any binding will do
+
+    buffer x({{fftChar}, {fftBinary, 0, 100}, {fftInteger}});
+    x.b.setFileClass(file);
+    const std::string text(300, 't'), bytes(400, '\x07');
+    fldvalbuf v;
+    v.setCharData(STRtagInternal, text.data(), 300, 0);
+    x.b.assignCol(1, v, true, false, false);
+    v.setData(fftBinary, bytes.data(), 400, 0);
+    x.b.assignCol(2, v, true, false, false);
+    v.setLong(7);
+    x.b.assignCol(3, v, true, false, false);
+    x.b.packRow(true, false);
+    EXPECT_EQ(hexOf(x.b.rowBytes(), x.b.packedLength()), "00 A1 00 00 00 01 AC 00 00 00 02 67 07 E0");
+
+    auto readBack = [&](crb& back) {
+        back.setRecDef(x.b.definition(), false, false);
+        back.setFileClass(file);
+        back.setRowBytes(x.b.rowBytes(), x.b.packedLength());
+    };
+    crb back(x.error);
+    readBack(back);
+    unsigned char* data;
+    std::int32_t n;
+    back.getFieldVal(1, false)->getRaw(data, n);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), static_cast<std::size_t>(n)), text);
+    back.getFieldVal(2, false)->getRaw(data, n);
+    EXPECT_EQ(n, 100) << "read up to the column's length";
+    EXPECT_TRUE(back.isPartial(2));
+    EXPECT_EQ(back.getLong(3), 7);
+
+    readError = 5;
+    crb failed(x.error);
+    readBack(failed);
+    EXPECT_TRUE(failed.getFieldVal(1, false)->isEmpty()) << "a block that cannot be read gives the empty value";
+    EXPECT_FALSE(failed.isPartial(1));
 }
 
 }  // namespace

@@ -176,6 +176,7 @@ TEST(ColumnCodes, VariableCodes)
     EXPECT_EQ(n, 2);
     v.setData(fftChar, "abcdef", 6, 0);
     EXPECT_EQ(encode(v, 1, true, 4), (bytes{1, 'a', 'b', 'c'}));
+    EXPECT_EQ(encode(v, 1, true, 0), bytes{}) << "no room even for the presence byte";
     v.setEmpty(fftChar, 0);
     EXPECT_EQ(encode(v, 1, true), (bytes{1}));
 
