@@ -354,7 +354,7 @@ TEST_F(PackedRow, LargeDataOfABufferBoundToAFileLivesOutsideTheRow)
         out.setLength(n);
         return 0;
     };
-    CRBsetFileServices(fs);
+    setRowServices(&ROWservices::file, fs);
     auto* file = reinterpret_cast<dmfileclass*>(&blocks);   // any binding will do
 
     buffer x({{fftChar}, {fftBinary, 0, 100}, {fftInteger}});
