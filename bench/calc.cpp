@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int runs = 1000000;
-fldval variables[8];   // as a record buffer holds its columns
+fldval variables[8];  // as a record buffer holds its columns
 const std::map<std::string, int> names = {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"s", 5}, {"t", 6}};
 
 void setUp()
@@ -110,7 +110,7 @@ int main()
     RECREF ctx;
     std::printf("%-11s %12s %12s %10s %12s %12s\n", "expression", "tokens ns", "prepared ns", "Lua ns", "tokens/Lua",
                 "prepared/Lua");
-    const char* only = std::getenv("ZV_BENCH_CASE");   // run one expression only (for profiling)
+    const char* only = std::getenv("ZV_BENCH_CASE");  // run one expression only (for profiling)
     for (const Case& c : cases) {
         if (only && std::strcmp(only, c.name) != 0)
             continue;

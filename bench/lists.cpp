@@ -97,7 +97,8 @@ void BM_ZarvoList(benchmark::State& state)
         std::vector<unsigned char> bytes(static_cast<std::size_t>(list.packedSize(false)));
         list.packInto(bytes.data(), false);
         auto t3 = clock_type::now();
-        qlist* back = qlist::qlistFromData(bytes.data(), static_cast<std::int32_t>(bytes.size()), false, nullptr, error);
+        qlist* back =
+            qlist::qlistFromData(bytes.data(), static_cast<std::int32_t>(bytes.size()), false, nullptr, error);
         auto t4 = clock_type::now();
         if (error != 0 || back->rowCount() != rows)
             state.SkipWithError("the list did not read back");
@@ -190,7 +191,7 @@ void printCounters(const bench::keepingReporter& reporter)
     }
 }
 
-}   // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -20,10 +20,18 @@ thread_local std::string joinScratch;
 bool separatorCalled(int id)
 {
     switch (id) {
-    case 21: case 33: case 38: case 43: case 69: case 70: case 71: case 79: case 157: case 158: case 186:
-        return true;
-    default:
-        return false;
+    case 21:
+    case 33:
+    case 38:
+    case 43:
+    case 69:
+    case 70:
+    case 71:
+    case 79:
+    case 157:
+    case 158:
+    case 186: return true;
+    default: return false;
     }
 }
 
@@ -119,27 +127,13 @@ int CALCcallFunction(calcstate& st, int16_t index, bool final, int32_t* position
         first.setLong(int32_t(t.size()));
         break;
     }
-    case 18:
-        ::position(s, op);
-        break;
-    case 21:
-        join(s, op);
-        break;
-    case 26:
-        changeCase(s, op, true);
-        break;
-    case 72:
-        changeCase(s, op, false);
-        break;
-    case 82:
-        err = evaluateText(st, op);
-        break;
-    case 95:
-        first.setLong(first.isNull() ? 1 : 0);
-        break;
-    default:
-        err = 1299;
-        break;
+    case 18: ::position(s, op); break;
+    case 21: join(s, op); break;
+    case 26: changeCase(s, op, true); break;
+    case 72: changeCase(s, op, false); break;
+    case 82: err = evaluateText(st, op); break;
+    case 95: first.setLong(first.isNull() ? 1 : 0); break;
+    default: err = 1299; break;
     }
     s.top = op.valueIndex;
     if (!st.keepReference)

@@ -190,13 +190,9 @@ bool DMnumberFacts(const fftdesc& t, bool& isNumber, bool& hasDecimals, bool& fl
         hasDecimals = (t.subtype & 0x1f) != 0;
         floating = (t.subtype & 0x1f) == 24;
         return true;
-    case fftInteger:
-        isNumber = (t.subtype & 0x20) == 0;
-        return true;
-    case fftSequence:
-        return true;
-    default:
-        return false;
+    case fftInteger: isNumber = (t.subtype & 0x20) == 0; return true;
+    case fftSequence: return true;
+    default: return false;
     }
 }
 

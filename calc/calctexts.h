@@ -18,7 +18,7 @@ struct CALClocaleChars {
     char thousands = ',';
     char parameter = ',';
     char nameSeparator = '.';
-    char prefix[16] = {};   // the notation prefix (empty: none)
+    char prefix[16] = {};  // the notation prefix (empty: none)
     int prefixLength = 0;
 };
 void CALCgetLocaleChars(CALClocaleChars& out);

@@ -266,8 +266,7 @@ void TOKdetokenizeText(const RECREF& ctx, const uint8_t* tokens, int32_t start, 
     embeddedText(ctx, tokens, start, end, out, false);
 }
 
-void TOKdetokenizeFlaggedText(const RECREF& ctx, const uint8_t* tokens, int32_t start, int32_t end,
-                              CALCtextOut& out)
+void TOKdetokenizeFlaggedText(const RECREF& ctx, const uint8_t* tokens, int32_t start, int32_t end, CALCtextOut& out)
 {
     embeddedText(ctx, tokens, start, end, out, true);
 }
@@ -295,7 +294,9 @@ bool TOKdetokenizeItem(const RECREF& ctx, int kind, const uint8_t* tokens, int32
     case 0: TOKdetokenizeText(ctx, tokens, 0, length, out); return true;
     case 14: TOKdetokenizeFlaggedText(ctx, tokens, 0, length, out); return true;
     case 16: out.emit(length, 1, tokens, length); return true;
-    case 1: case 2: case 28: TOKdetokenize(ctx, tokens, 0, end, out); return true;
+    case 1:
+    case 2:
+    case 28: TOKdetokenize(ctx, tokens, 0, end, out); return true;
     default:
         if (!listShower)
             return false;
@@ -303,4 +304,3 @@ bool TOKdetokenizeItem(const RECREF& ctx, int kind, const uint8_t* tokens, int32
         return true;
     }
 }
-

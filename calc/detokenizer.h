@@ -19,8 +19,7 @@ struct RECREF;
 void TOKdetokenize(const RECREF& ctx, const uint8_t* tokens, int32_t start, int32_t& end, CALCtextOut& out);
 // Item kinds 0 (text with "[" calculations) and 14 (0x1F-flagged calculations).
 void TOKdetokenizeText(const RECREF& ctx, const uint8_t* tokens, int32_t start, int32_t end, CALCtextOut& out);
-void TOKdetokenizeFlaggedText(const RECREF& ctx, const uint8_t* tokens, int32_t start, int32_t end,
-                              CALCtextOut& out);
+void TOKdetokenizeFlaggedText(const RECREF& ctx, const uint8_t* tokens, int32_t start, int32_t end, CALCtextOut& out);
 // One name, reference or notation token at offset; answers the offset after it (end is set too).
 int32_t TOKdetokenizeName(const RECREF& ctx, const uint8_t* tokens, int32_t offset, int32_t& end, CALCtextOut& out);
 

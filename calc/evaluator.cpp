@@ -77,7 +77,6 @@ inline void assignOwned(fldval& to, const fldval& from)
 
 }  // namespace
 
-
 calcstack& CALCthreadStack()
 {
     if (!threadStack.stack) {
@@ -257,15 +256,38 @@ namespace {
 constexpr uint32_t bit(int c) { return 1u << c; }
 constexpr uint32_t additive = bit(1) | bit(2) | bit(3) | bit(4) | bit(25);
 constexpr uint32_t multiplicative = bit(3) | bit(4) | bit(25);
-constexpr uint32_t comparisons = bit(1) | bit(2) | bit(3) | bit(4) | bit(7) | bit(8) | bit(9) | bit(10) | bit(11) |
-                                 bit(12) | bit(25);
+constexpr uint32_t comparisons =
+    bit(1) | bit(2) | bit(3) | bit(4) | bit(7) | bit(8) | bit(9) | bit(10) | bit(11) | bit(12) | bit(25);
 constexpr uint32_t logical = comparisons | bit(13) | bit(14);
 
 // The stacked codes an incoming code reduces: all for 0 and 6, none for "(" and the unary minus.
 constexpr uint32_t all = 0xffffffffu;
-constexpr uint32_t reduceSets[26] = {all,     additive, additive, multiplicative, multiplicative, 0, all,
-                                     comparisons, comparisons, comparisons, comparisons, comparisons,
-                                     comparisons, logical, logical, 0, 0, 0, 0, logical, 0, 0, 0, 0, 0, 0};
+constexpr uint32_t reduceSets[26] = {all,
+                                     additive,
+                                     additive,
+                                     multiplicative,
+                                     multiplicative,
+                                     0,
+                                     all,
+                                     comparisons,
+                                     comparisons,
+                                     comparisons,
+                                     comparisons,
+                                     comparisons,
+                                     comparisons,
+                                     logical,
+                                     logical,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     logical,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0};
 
 inline bool reduces(int incoming, int stacked)
 {
@@ -337,15 +359,9 @@ int arithmetic(const RECREF& ctx, int code, fldval& l, fldval& r)
     int pl = 0, pr = 0;
     double a = numberOf(l, pl), b = numberOf(r, pr);
     switch (code) {
-    case 1:
-        l.setNum(a + b, pl > pr ? pl : pr);
-        return 0;
-    case 2:
-        l.setNum(a - b, pl > pr ? pl : pr);
-        return 0;
-    case 3:
-        l.setNum(clampLimit(a * b), FVALfloating);
-        return 0;
+    case 1: l.setNum(a + b, pl > pr ? pl : pr); return 0;
+    case 2: l.setNum(a - b, pl > pr ? pl : pr); return 0;
+    case 3: l.setNum(clampLimit(a * b), FVALfloating); return 0;
     default:
         if (b == 0) {
             if (!divisionGivesLimit(ctx))
@@ -481,8 +497,7 @@ int binary(const RECREF& ctx, int code, calcentry& l, calcentry& r)
         }
         return arithmetic(ctx, code, l, r);
     case 3:
-    case 4:
-        return arithmetic(ctx, code, l, r);
+    case 4: return arithmetic(ctx, code, l, r);
     case 13:
     case 14: {
         toNumber(l);
@@ -919,9 +934,7 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
     while (n > 0) {
         switch (kind) {
         case 0:
-        case 14:
-            report = true;
-            return embeddedText(t, ctx, d, n, kind == 0 ? '[' : 31, result);
+        case 14: report = true; return embeddedText(t, ctx, d, n, kind == 0 ? '[' : 31, result);
         case 1:
         case 28:
         case 37: {
@@ -943,12 +956,8 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
             assignOwned(result, *r);
             return 0;
         }
-        case 2:
-            readWholeReference(t, ctx, d, n, result);
-            return 0;
-        case 16:
-            result.setCharData(1, d, n, 0);
-            return 0;
+        case 2: readWholeReference(t, ctx, d, n, result); return 0;
+        case 16: result.setCharData(1, d, n, 0); return 0;
         case 21: {
             report = true;
             if (n < 2 || d[1] != 1) {
@@ -983,9 +992,7 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
             result.setChar(text, 0);
             return 0;
         }
-        case 127:
-            result.setLong(TOKitemCount(d, n));
-            return 0;
+        case 127: result.setLong(TOKitemCount(d, n)); return 0;
         default:
             if ((kind >= 3 && kind <= 11) || (kind >= 60 && kind <= 65))
                 kind = 128;
@@ -1198,4 +1205,3 @@ void CALCreportError(const RECREF& ctx, int16_t kind, const uint8_t* data, int32
 }
 
 void CALCvalueText(fldval& v, std::string& out) { appendTextOf(v, out); }
-

@@ -110,9 +110,9 @@ int CALCstackSize();
 
 // Per-thread flags that other layers set.
 struct CALCthreadFlags {
-    bool reporting = false;        // an error report is being written
-    bool raiseErrors = false;      // calculation errors always go to the transaction
-    bool stopBindA = false;        // both set: preparation binds no list references
+    bool reporting = false;    // an error report is being written
+    bool raiseErrors = false;  // calculation errors always go to the transaction
+    bool stopBindA = false;    // both set: preparation binds no list references
     bool stopBindB = false;
 };
 CALCthreadFlags& CALCflags();
@@ -129,10 +129,10 @@ struct calcop {
 struct calcstate {
     calcstack* stack = nullptr;
     int16_t depth = 0;
-    calcop ops[15];    // 1..14, set when pushed
+    calcop ops[15];  // 1..14, set when pushed
     RECREF context;
     dmtrans* transaction = nullptr;
-    bool keepReference = false;   // set by a function whose result is still the referenced variable
+    bool keepReference = false;  // set by a function whose result is still the referenced variable
 };
 
 // ---- entry points (0 or an error number) ---------------------------------------------------------
@@ -156,8 +156,8 @@ int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start,
 
 // ---- the prepared form (prepared.cpp) -----------------------------------------------------------
 // Builds the faster form of a parameter in a new block (out); false when nothing was prepared.
-bool CALCprepare(const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t length, int16_t& newKind,
-                 handle*& out, bool bind);
+bool CALCprepare(const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t length, int16_t& newKind, handle*& out,
+                 bool bind);
 // Prepares when asked and possible, else copies the parameter into a new block.
 void CALCprepareParam(bool prepare, const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t length,
                       int16_t& kindOut, uint8_t*& dataOut, int32_t& lengthOut, bool bind);
@@ -183,7 +183,7 @@ void CALCvalueText(fldval& v, std::string& out);
 class CALCsqlBuilder {
 public:
     virtual ~CALCsqlBuilder() = default;
-    virtual bool isEmpty() = 0;                  // no text built so far
+    virtual bool isEmpty() = 0;  // no text built so far
     // The separator the builder asks for between parts: 13, 10, or 0 for a space.
     virtual char separator() = 0;
     virtual void appendChar(char c) = 0;
@@ -195,7 +195,7 @@ public:
     virtual int addBindVariable(const FVALREF& ref) = 0;
     virtual void registerBindVariable(int number, const strxxx& placeholder) = 0;
     virtual bool reportsErrors() = 0;
-    virtual void reportError(int error) = 0;     // to the builder's SQL session
+    virtual void reportError(int error) = 0;  // to the builder's SQL session
 };
 // Assembles a kind-32 parameter (items: tag, 16-bit length, bytes) into the builder.
 int CALCassembleSqlText(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t length,

@@ -15,9 +15,9 @@ class qlist;
 struct LSThold {
     int16_t useCount = 0;
     qlist* list = nullptr;
-    uint32_t serial = 0;       // the held list's serial when the hold was made
-    FVALREF ref;               // the variable that holds the list
-    int16_t depth = 0;         // nesting levels below the variable (none for a hold by reference)
+    uint32_t serial = 0;  // the held list's serial when the hold was made
+    FVALREF ref;          // the variable that holds the list
+    int16_t depth = 0;    // nesting levels below the variable (none for a hold by reference)
 
     // Lowers the use count; the last release clears the list's hold and frees an orphaned list.
     void release();

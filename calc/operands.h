@@ -95,12 +95,12 @@ void setNumberLiteral(V& e, const char* s, size_t n)
 struct Scan {
     std::string* text;
     bool quoted = false;
-    int32_t refPos = -1, refEnd = -1;       // a reference token
-    int32_t nameKind = 0, namePos = 0;      // a stored name ('{' or '|')
+    int32_t refPos = -1, refEnd = -1;   // a reference token
+    int32_t nameKind = 0, namePos = 0;  // a stored name ('{' or '|')
     int nameLength = 0;
-    bool stopped = false;                   // a name with no definition: reading stops
+    bool stopped = false;  // a name with no definition: reading stops
     int code = 0;
-    int32_t codePos = 0;                    // where the code byte lies
+    int32_t codePos = 0;  // where the code byte lies
 };
 
 // Scans one operand of the token form from p, and the code after it (evaluator.cpp, beside the

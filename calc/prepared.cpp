@@ -33,7 +33,6 @@ namespace {
 
 const CALCdata& dataOps = CALCdataOps();
 
-
 bool preparable(int16_t kind)
 {
     return (kind >= 3 && kind <= 11) || (kind >= 60 && kind <= 62) || kind == 64 || kind == 65;
@@ -159,8 +158,8 @@ bool prepareCalculation(const RECREF& ctx, const uint8_t* d, int32_t n, tokbuf& 
 
 }  // namespace
 
-bool CALCprepare(const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t length, int16_t& newKind,
-                 handle*& out, bool bind)
+bool CALCprepare(const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t length, int16_t& newKind, handle*& out,
+                 bool bind)
 {
     out = nullptr;
     newKind = kind;

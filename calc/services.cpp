@@ -33,8 +33,8 @@ notationitem* CALCnotation::clone(notationitem* item, int flags)
     return nt().clone ? nt().clone(item, flags) : nullptr;
 }
 
-bool CALCnotation::getRef(notationitem* item, bool f1, bool f2, bool f3, RECREF& ctx, int32_t& kind,
-                          int16_t& number, bool& plain)
+bool CALCnotation::getRef(notationitem* item, bool f1, bool f2, bool f3, RECREF& ctx, int32_t& kind, int16_t& number,
+                          bool& plain)
 {
     if (nt().getRef)
         return nt().getRef(item, f1, f2, f3, ctx, kind, number, plain);
@@ -92,8 +92,7 @@ notationitem* CALCnotation::createChild(notationitem* item, const RECREF& ctx, i
 }
 
 int CALCnotation::evaluateText(const RECREF& ctx, const uint8_t* text, int32_t start, int32_t& end,
-                               const strxxx* terminators, int32_t& errorStart, int32_t& errorEnd,
-                               notationitem*& chain)
+                               const strxxx* terminators, int32_t& errorStart, int32_t& errorEnd, notationitem*& chain)
 {
     if (nt().evaluateText)
         return nt().evaluateText(ctx, text, start, end, terminators, errorStart, errorEnd, chain);

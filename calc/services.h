@@ -82,8 +82,7 @@ struct CALCnotationServices {
     // Reads a 0x7E token at offset into a chain; end gets the offset after it. Null when unreadable.
     std::function<notationitem*(const RECREF&, const uint8_t*, int32_t offset, int32_t& end)> readPathToken;
     // The text (or, with map set, the token map) of the 0x7E token at offset; false when unreadable.
-    std::function<bool(bool map, const RECREF&, const uint8_t*, int32_t offset, int32_t& end, CALCtextOut&)>
-        pathText;
+    std::function<bool(bool map, const RECREF&, const uint8_t*, int32_t offset, int32_t& end, CALCtextOut&)> pathText;
     // The text of an item chain.
     std::function<bool(notationitem*, const RECREF&, strxxx&)> itemText;
 };
@@ -110,13 +109,13 @@ struct CALCexternal {
 // ---- the library, instance and method layers behind a context record (valueref.h) -------------
 // What an instance header tells a RECREF.
 struct REFinstanceInfo {
-    void* owner = nullptr;        // the library of its class
-    void* parent = nullptr;       // the parent instance header, or null
-    void* library = nullptr;      // its class pair
+    void* owner = nullptr;    // the library of its class
+    void* parent = nullptr;   // the parent instance header, or null
+    void* library = nullptr;  // its class pair
     int32_t classNumber = 0;
-    int32_t classKind = 0;        // 6 and 32 are tasks
-    void* task = nullptr;         // the instance header of its task
-    const RECREF* context = nullptr;   // the instance's own context record
+    int32_t classKind = 0;            // 6 and 32 are tasks
+    void* task = nullptr;             // the instance header of its task
+    const RECREF* context = nullptr;  // the instance's own context record
 };
 
 // Every pointer a context record holds is tested through these before use. Empty: no library is
@@ -194,13 +193,13 @@ using CALCsqlTokenizer = std::function<int(const RECREF& ctx, const uint8_t* tex
 // The command parameter list tokenizer that the functions 87 to 91 and 100 need (syntax kinds 60,
 // 61 and 10), from the layer that owns parameter lists. Empty: such a call is refused with error
 // 806.
-using TOKparamListTokenizer = std::function<int(const RECREF& ctx, int syntaxKind, const uint8_t* text,
-                                                int32_t start, int32_t& end, const strxxx* terminators,
-                                                int32_t& errorStart, int32_t& errorEnd, tokbuf& out)>;
+using TOKparamListTokenizer =
+    std::function<int(const RECREF& ctx, int syntaxKind, const uint8_t* text, int32_t start, int32_t& end,
+                      const strxxx* terminators, int32_t& errorStart, int32_t& errorEnd, tokbuf& out)>;
 // The shower of the packed item list after functions 87 to 91 and 100 (parameter syntax kind 3),
 // from the layer that owns parameter lists. Empty: the list shows nothing.
-using TOKparamListShower = std::function<void(const RECREF& ctx, int syntaxKind, const uint8_t* list,
-                                              int32_t length, CALCtextOut& out)>;
+using TOKparamListShower =
+    std::function<void(const RECREF& ctx, int syntaxKind, const uint8_t* list, int32_t length, CALCtextOut& out)>;
 
 struct CALCservices {
     CALCnotationServices notation;

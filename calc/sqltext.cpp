@@ -89,8 +89,7 @@ int CALCassembleSqlText(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8
                 return err;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return 0;

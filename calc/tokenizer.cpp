@@ -18,8 +18,8 @@ namespace {
 
 struct FunctionEntry {
     uint16_t id;
-    std::string upper;   // as looked up
-    std::string name;    // as written in the text
+    std::string upper;  // as looked up
+    std::string name;   // as written in the text
 };
 struct FunctionTable {
     std::vector<FunctionEntry> buckets[16];
@@ -84,23 +84,77 @@ const FunctionTable& functionTable()
 int allowanceOf(int id)
 {
     switch (id) {
-    case 18: case 20: case 30: case 32: case 34: case 35: case 37: case 41: case 44: case 67: case 68:
-    case 79: case 85: case 86: case 92: case 128: case 129: case 130: case 135: case 136: case 137:
-    case 138: case 142: case 144: case 152: case 161: case 165: case 169: case 174: case 175: case 181:
-    case 189: case 200:
-        return 1;
-    case 22: case 40: case 80: case 132: case 133: case 134: case 139: case 141: case 143: case 154:
-    case 155: case 164: case 171:
-        return 2;
-    case 77: case 78: case 182:
-        return 5;
-    case 21: case 24: case 33: case 38: case 43: case 69: case 70: case 71: case 84: case 101: case 102:
-    case 103: case 159: case 160: case 162: case 172: case 180: case 185: case 186:
-        return 99;
-    case 157: case 158:
-        return 999;
-    default:
-        return 0;
+    case 18:
+    case 20:
+    case 30:
+    case 32:
+    case 34:
+    case 35:
+    case 37:
+    case 41:
+    case 44:
+    case 67:
+    case 68:
+    case 79:
+    case 85:
+    case 86:
+    case 92:
+    case 128:
+    case 129:
+    case 130:
+    case 135:
+    case 136:
+    case 137:
+    case 138:
+    case 142:
+    case 144:
+    case 152:
+    case 161:
+    case 165:
+    case 169:
+    case 174:
+    case 175:
+    case 181:
+    case 189:
+    case 200: return 1;
+    case 22:
+    case 40:
+    case 80:
+    case 132:
+    case 133:
+    case 134:
+    case 139:
+    case 141:
+    case 143:
+    case 154:
+    case 155:
+    case 164:
+    case 171: return 2;
+    case 77:
+    case 78:
+    case 182: return 5;
+    case 21:
+    case 24:
+    case 33:
+    case 38:
+    case 43:
+    case 69:
+    case 70:
+    case 71:
+    case 84:
+    case 101:
+    case 102:
+    case 103:
+    case 159:
+    case 160:
+    case 162:
+    case 172:
+    case 180:
+    case 185:
+    case 186: return 99;
+    case 157:
+    case 158: return 999;
+    default: return 0;
     }
 }
 
@@ -230,8 +284,8 @@ int Tokenizer::operatorAt(int32_t& p)
         code = TOKsep;
     } else {
         static const char ops[] = "+-*/()><=&|";
-        static const int codes[] = {TOKadd, TOKsub, TOKmul, TOKdiv, TOKopen, TOKclose, TOKgt,
-                                    TOKlt,  TOKeq,  TOKand, TOKor};
+        static const int codes[] = {TOKadd, TOKsub, TOKmul, TOKdiv, TOKopen, TOKclose,
+                                    TOKgt,  TOKlt,  TOKeq,  TOKand, TOKor};
         code = codes[std::strchr(ops, c) - ops];
     }
     if (code != TOKclose)
@@ -279,28 +333,32 @@ int Tokenizer::closeLevel(int32_t p)
 {
     Level& l = levels[depth];
     switch (l.id) {
-    case 20: case 35: case 77: case 78: case 79: case 92:
+    case 20:
+    case 35:
+    case 77:
+    case 78:
+    case 79:
+    case 92:
         if (l.allowance == 1)
             l.allowance = 0;
         break;
-    case 80:
-        l.allowance = 0;
-        break;
+    case 80: l.allowance = 0; break;
     case 38:
         if (l.allowance & 1)
             return fail(816, p, p + 1);
         break;
-    case 40: case 41:
+    case 40:
+    case 41:
         l.allowance = 0;
         if (!l.reference)
             return fail(815, p, p + 1);
         break;
-    case 75: case 83:
+    case 75:
+    case 83:
         if (!l.reference)
             return fail(817, p, p + 1);
         break;
-    default:
-        break;
+    default: break;
     }
     // An allowance of 10 or more makes any count up to its limit valid.
     if (l.id != 0 && l.allowance >= 1 && l.allowance <= 9 && allowanceOf(l.id) < 10)
@@ -629,7 +687,9 @@ int TOKtokenizeItem(const RECREF& ctx, int kind, const uint8_t* text, int32_t le
     switch (kind) {
     case 0: return TOKtokenizeText(ctx, text, 0, end, nullptr, errorStart, errorEnd, out);
     case 14: return TOKtokenizeFlaggedText(ctx, text, 0, end, nullptr, errorStart, errorEnd, out);
-    case 1: case 2: case 28: return TOKtokenize(ctx, text, 0, end, nullptr, errorStart, errorEnd, out);
+    case 1:
+    case 2:
+    case 28: return TOKtokenize(ctx, text, 0, end, nullptr, errorStart, errorEnd, out);
     default:
         if (paramLists)
             return paramLists(ctx, kind, text, 0, end, nullptr, errorStart, errorEnd, out);
@@ -696,4 +756,3 @@ void TOKfreeFunctionTable()
     delete table;
     table = nullptr;
 }
-

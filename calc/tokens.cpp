@@ -153,10 +153,7 @@ int32_t TOKtokenSize(const uint8_t* s, int32_t pos, int32_t end, bool embedded)
 
 // ---- packed item lists ------------------------------------------------------------------------
 
-int TOKitemCount(const uint8_t* list, int32_t length)
-{
-    return list && length > 0 ? list[0] : 0;
-}
+int TOKitemCount(const uint8_t* list, int32_t length) { return list && length > 0 ? list[0] : 0; }
 
 void TOKsetLastItemCount(int16_t count) { lastItemCount = count; }
 int16_t TOKlastItemCount() { return lastItemCount; }
@@ -264,7 +261,7 @@ bool TOKappendItem(int kind, const void* data, int32_t length, tokbuf& buffer)
     if (buffer.length() <= 0)
         buffer.append(uint8_t(0));
     else if (buffer.data()[0] == 255)
-        return false;   // the count byte is full
+        return false;  // the count byte is full
     uint8_t head[3];
     int32_t headLength;
     if (length > 255) {
@@ -300,7 +297,7 @@ void TOKsetItem(int n, int kind, const void* data, int32_t length, tokbuf& buffe
     bool wasLong = (list[headerAt] & 0x80) != 0;
     int32_t oldTotal = itemSize(list, headerAt, buffer.length(), extra != 0);
     if (oldTotal > buffer.length() - headerAt)
-        oldTotal = buffer.length() - headerAt;   // a damaged length: only the bytes that are there
+        oldTotal = buffer.length() - headerAt;  // a damaged length: only the bytes that are there
     bool isLong = wasLong || length > 255;
     int32_t newTotal = (isLong ? 3 : 2) + extra + length;
     int32_t total = buffer.length();

@@ -99,7 +99,7 @@ struct tokbuf {
     void append(uint8_t b) { append(&b, 1); }
     // Appends text of a character set, converting OS text (tag 2) to the internal set.
     void appendText(int tag, const void* bytes, int32_t n);
-    void truncate(int32_t n);   // the stream keeps its first n bytes
+    void truncate(int32_t n);  // the stream keeps its first n bytes
 };
 
 bool TOKappendItem(int kind, const void* data, int32_t length, tokbuf& buffer);
@@ -112,7 +112,7 @@ int32_t TOKdeleteItem(int n, uint8_t* list, int32_t length, bool extraByte);
 // differs from the previous run's, other bytes 0.
 class CALCtextOut {
 public:
-    explicit CALCtextOut(handle& text, int32_t offset = -1);   // -1: after the used bytes
+    explicit CALCtextOut(handle& text, int32_t offset = -1);  // -1: after the used bytes
     CALCtextOut(uint8_t* map, int32_t size);
     bool isMap() const { return map_ != nullptr; }
     // n token bytes of class cls that show as the given text.

@@ -183,7 +183,7 @@ int FVALitemTextToOs(fldval& value, const RECREF& context, const unsigned char* 
     if (value.type() != fftFieldRef || value.isEmpty())
         return errNotFieldRef;
     if (value.storage() == fvsInline)
-        return 0;   // a kind and a number: no text
+        return 0;  // a kind and a number: no text
     int kind;
     const unsigned char* data;
     std::int32_t length;

@@ -15,7 +15,7 @@ constexpr uint32_t itemTag = REGtag("ITEM");
 [[noreturn]] void outOfMemory()
 {
     ERRreport(__FILE__, __LINE__, true, 1109);
-    throw std::bad_alloc();   // not reached: a fatal report ends the process
+    throw std::bad_alloc();  // not reached: a fatal report ends the process
 }
 
 bool instanceInfo(void* instance, REFinstanceInfo& info)
@@ -217,14 +217,10 @@ bool RECREF::sameScope(const RECREF& other, int32_t kind) const
         return false;
     switch (kind) {
     case REFkindRow:
-    case REFkindInstanceVar:
-        return instance == other.instance;
-    case REFkindClassVar:
-        return classId == other.classId;
-    case REFkindLocal:
-        return methodCall == other.methodCall;
-    default:
-        return true;
+    case REFkindInstanceVar: return instance == other.instance;
+    case REFkindClassVar: return classId == other.classId;
+    case REFkindLocal: return methodCall == other.methodCall;
+    default: return true;
     }
 }
 
@@ -438,10 +434,7 @@ bool FVALREF::isNull() const
 
 namespace {
 
-bool sameTask(const RECREF& a, const RECREF& b)
-{
-    return a.getTaskInstance() == b.getTaskInstance();
-}
+bool sameTask(const RECREF& a, const RECREF& b) { return a.getTaskInstance() == b.getTaskInstance(); }
 
 }  // namespace
 

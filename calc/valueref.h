@@ -23,7 +23,7 @@ class dmtrans;
 class strxxx;
 
 // Reference kinds.
-inline constexpr int32_t REFkindHash = 100;          // hash variables; 101..117 and 124 read #1..#60
+inline constexpr int32_t REFkindHash = 100;  // hash variables; 101..117 and 124 read #1..#60
 inline constexpr int32_t REFkindHashFloat = 124;
 inline constexpr int32_t REFkindParameter = 119;
 inline constexpr int32_t REFkindRow = 120;
@@ -32,7 +32,7 @@ inline constexpr int32_t REFkindConstant = 123;
 inline constexpr int32_t REFkindTaskVar = 125;
 inline constexpr int32_t REFkindInstanceVar = 126;
 inline constexpr int32_t REFkindLocal = 127;
-inline constexpr int32_t REFkindSlotFirst = 0x3ffff000;   // data file slots opened by name
+inline constexpr int32_t REFkindSlotFirst = 0x3ffff000;  // data file slots opened by name
 inline constexpr int32_t REFkindSlotLast = 0x3ffffffe;
 inline constexpr int32_t REFkindBuiltinDef = 0x3fffffff;
 inline constexpr int32_t REFclassBias = 0x40000000;
@@ -51,7 +51,7 @@ struct RECREF;
 
 // The method context record.
 struct RECREF {
-    void* owner = nullptr;        // library, pseudo-owner token, or null
+    void* owner = nullptr;  // library, pseudo-owner token, or null
     void* methodCall = nullptr;
     int32_t classId = 0;          // class number + 0x40000000; 0 = none
     void* instance = nullptr;     // instance header
@@ -73,7 +73,7 @@ struct RECREF {
     bool toTask();
     qcontext* getContext() const;
     dmtrans* getTransaction() const;
-    void* getInstance() const;          // the header when valid (owner matches), else null
+    void* getInstance() const;  // the header when valid (owner matches), else null
     void* getInstanceHeader() const { return getInstance(); }
     void* getOwnInstance() const;
     bool ownerIsOpen() const;
@@ -146,8 +146,8 @@ struct FVALREF {
     // the reference to nothing in ctx and answers false.
     bool readItem(const RECREF& ctx, const uint8_t* item, int32_t length);
     // Parses a name or notation path; 0, or 806 with the span that was not taken.
-    int parseName(const RECREF& ctx, const uint8_t* name, int32_t length, int32_t& errorStart,
-                  int32_t& errorEnd, bool notationOnly);
+    int parseName(const RECREF& ctx, const uint8_t* name, int32_t length, int32_t& errorStart, int32_t& errorEnd,
+                  bool notationOnly);
 
 private:
     int32_t kindOfItem() const;
@@ -156,7 +156,7 @@ private:
     void dropItem();
     // Ends holding an item; a valid one first leaves its plain kind and number behind.
     void flattenItem();
-    void clearTarget();   // kind, number and extra 0
+    void clearTarget();  // kind, number and extra 0
     // Holds a notation chain just read: its plain kind and number when it reduces to them (the
     // chain is then destroyed), else the chain itself, owned.
     void takeChain(const RECREF& ctx, notationitem* chain);
@@ -193,7 +193,7 @@ struct sortfield {
 };
 struct sortfieldlist {
     int16_t count = 0;
-    sortfield entries[10];   // entry 0 is never used
+    sortfield entries[10];  // entry 0 is never used
     void clear();
     void copy(const sortfieldlist& other);
 };

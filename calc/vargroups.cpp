@@ -44,8 +44,7 @@ void setColumn(recdef& def, int n, const strxxx& name, int32_t type, int subtype
 }
 
 // A hash variable column: "#", the part, and an optional number after it.
-void setHash(recdef& def, int n, const std::string& part, int number, int32_t type, int subtype = 0,
-             int32_t length = 0)
+void setHash(recdef& def, int n, const std::string& part, int number, int32_t type, int subtype = 0, int32_t length = 0)
 {
     str255 s;
     s.set("#", STRtagInternal);
@@ -102,12 +101,30 @@ void typeOf704(int column, int32_t& type, int& subtype, int32_t& length)
     subtype = 0;
     length = 0;
     switch (column - 108) {
-    case 0: case 9: case 11: type = fftChar; length = 15; break;
-    case 1: case 2: case 13: type = fftChar; length = 30; break;
-    case 5: case 8: type = fftNumber; subtype = 15; break;
+    case 0:
+    case 9:
+    case 11:
+        type = fftChar;
+        length = 15;
+        break;
+    case 1:
+    case 2:
+    case 13:
+        type = fftChar;
+        length = 30;
+        break;
+    case 5:
+    case 8:
+        type = fftNumber;
+        subtype = 15;
+        break;
     case 7: type = fftBool; break;
-    case 14: case 15: type = 32; break;
-    case 17: type = fftChar; length = RECDEFmaxLength; break;
+    case 14:
+    case 15: type = 32; break;
+    case 17:
+        type = fftChar;
+        length = RECDEFmaxLength;
+        break;
     case 18: type = fftChar; break;
     default: break;
     }
@@ -118,7 +135,9 @@ recdef* hashDefinition()
     recdef* def = newDefinition();
     str255 letters;
     CALCloadText(703, letters);
-    auto letter = [&](int i) { return i < letters.length() ? std::string(1, char(letters.chars()[i])) : std::string(); };
+    auto letter = [&](int i) {
+        return i < letters.length() ? std::string(1, char(letters.chars()[i])) : std::string();
+    };
     for (int n = 1; n <= 60; ++n)
         setHash(*def, n, "", n, fftNumber);
     setHash(*def, 61, letter(0), -1, fftInteger);
@@ -182,9 +201,8 @@ void CALCgetConstName(int id, strxxx& out)
 int VARTmakeConstantGroups(dmresolver& dm)
 {
     VARTtable& main = dm.mainTable;
-    VARTtable& table = VARTserviceTable().tableOf && VARTserviceTable().tableOf(nullptr)
-                           ? *VARTserviceTable().tableOf(nullptr)
-                           : main;
+    VARTtable& table =
+        VARTserviceTable().tableOf && VARTserviceTable().tableOf(nullptr) ? *VARTserviceTable().tableOf(nullptr) : main;
     vargroup* constants = nullptr;
     if (int err = VARTaddGroup(table, nullptr, REFkindConstant, 2, constants))
         return err;

@@ -78,7 +78,6 @@ void freeWhere(VARTtable& t, void* owner, bool all)
 
 }  // namespace
 
-
 // ---- the data manager -------------------------------------------------------------------------------
 
 dmresolver::dmresolver()
@@ -139,12 +138,8 @@ bool VARTgroupKey(const RECREF& ctx, int32_t kind, void*& owner, intptr_t& key, 
     }
     switch (kind) {
     case REFkindParameter:
-    case REFkindConstant:
-        key = kind;
-        return true;
-    case REFkindClassVar:
-        key = ctx.classId;
-        return ctx.classId != 0;
+    case REFkindConstant: key = kind; return true;
+    case REFkindClassVar: key = ctx.classId; return ctx.classId != 0;
     case REFkindTaskVar:
         owner = dm->token(VARTtaskToken);
         key = intptr_t(ctx.getTaskInstance());
@@ -157,8 +152,7 @@ bool VARTgroupKey(const RECREF& ctx, int32_t kind, void*& owner, intptr_t& key, 
         owner = dm->token(VARTmethodToken);
         key = intptr_t(ctx.methodCall);
         return key != 0;
-    default:
-        break;
+    default: break;
     }
     key = kind;
     if (REFisFileClassKind(kind)) {
@@ -191,8 +185,7 @@ int VARTaddGroup(VARTtable& table, void* owner, intptr_t key, uint8_t mode, varg
     g->key = key;
     g->bufferMode = mode;
     g->shared = &table == &mainTable() && owner != nullptr &&
-                (DMcreate()->isToken(owner) || key > REFclassBias || key == REFkindParameter ||
-                 key == REFkindConstant);
+                (DMcreate()->isToken(owner) || key > REFclassBias || key == REFkindParameter || key == REFkindConstant);
     int b = bucketOf(key);
     g->next = table.buckets[b];
     if (g->next)

@@ -26,14 +26,14 @@ struct RECREF;
 struct vargroup {
     vargroup* next = nullptr;
     vargroup* prev = nullptr;
-    void* holders = nullptr;      // the value holders that watch the group (transactions)
-    recdef* def = nullptr;        // owned; built on first use
-    uint8_t bufferMode = 0;       // 0, 1 or 2
-    uint8_t modeCode = 0;         // the mode set with the name
-    void* owner = nullptr;        // a library, a pseudo-owner token, or null
-    intptr_t key = 0;             // the group key (a kind, a class id, an instance, ...)
+    void* holders = nullptr;  // the value holders that watch the group (transactions)
+    recdef* def = nullptr;    // owned; built on first use
+    uint8_t bufferMode = 0;   // 0, 1 or 2
+    uint8_t modeCode = 0;     // the mode set with the name
+    void* owner = nullptr;    // a library, a pseudo-owner token, or null
+    intptr_t key = 0;         // the group key (a kind, a class id, an instance, ...)
     uint8_t hasName = 0;
-    uint8_t shared = 0;           // lives in the main table
+    uint8_t shared = 0;  // lives in the main table
     void* dataFile = nullptr;
     uint8_t modeByte = 0;
     str255 name;
@@ -46,9 +46,9 @@ struct VARTtable {
 
 // Pseudo-owner tokens: identities for groups that belong to no library.
 enum : int {
-    VARTtaskToken = 0,       // task variables (kind 125), keyed by the task instance
-    VARTinstanceToken = 1,   // instance variables (126), keyed by the instance
-    VARTmethodToken = 2,     // local variables (127), keyed by the method call
+    VARTtaskToken = 0,      // task variables (kind 125), keyed by the task instance
+    VARTinstanceToken = 1,  // instance variables (126), keyed by the instance
+    VARTmethodToken = 2,    // local variables (127), keyed by the method call
     VARTtokenCount = 8,
 };
 
@@ -65,8 +65,8 @@ public:
     void* registeredToken() const { return registered_; }
     bool isToken(const void* owner) const;
 
-    int32_t lastKind = 0;   // the group kind in which a name was last found
-    VARTtable mainTable;    // used when no context layer is registered
+    int32_t lastKind = 0;  // the group kind in which a name was last found
+    VARTtable mainTable;   // used when no context layer is registered
 
 private:
     void* tokens_[VARTtokenCount] = {};

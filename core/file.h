@@ -36,13 +36,13 @@ class FILEremoteConnection;
 // The folder argument of the operations that take a name.
 struct FILEfolder {
     enum kind_t : uint8_t {
-        none,          // no folder
-        searchPath,    // the no-folder token: no folder, and the opens try the search path
-        sharedOpen,    // the value 1: no folder; the open honours the shared-write switch
-        path,          // a folder, joined in front of the name as it stands
+        none,        // no folder
+        searchPath,  // the no-folder token: no folder, and the opens try the search path
+        sharedOpen,  // the value 1: no folder; the open honours the shared-write switch
+        path,        // a folder, joined in front of the name as it stands
     };
     kind_t kind = none;
-    std::string text;   // OS text, for path; callers pass folders that end in a separator
+    std::string text;  // OS text, for path; callers pass folders that end in a separator
 
     FILEfolder() = default;
     FILEfolder(const char* folder) : kind(folder ? path : none), text(folder ? folder : "") {}

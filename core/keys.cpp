@@ -17,10 +17,9 @@ struct VkPair {
     uint8_t vchar;
 };
 constexpr VkPair vkTable[] = {
-    {os::vk::prior, VCHpageUp},  {os::vk::next, VCHpageDown}, {os::vk::end, VCHend},
-    {os::vk::home, VCHhome},     {os::vk::left, VCHleft},     {os::vk::up, VCHup},
-    {os::vk::right, VCHright},   {os::vk::down, VCHdown},     {os::vk::insert, VCHinsert},
-    {os::vk::del, VCHdelete},    {os::vk::apps, VCHcontextMenu},
+    {os::vk::prior, VCHpageUp},  {os::vk::next, VCHpageDown}, {os::vk::end, VCHend},          {os::vk::home, VCHhome},
+    {os::vk::left, VCHleft},     {os::vk::up, VCHup},         {os::vk::right, VCHright},      {os::vk::down, VCHdown},
+    {os::vk::insert, VCHinsert}, {os::vk::del, VCHdelete},    {os::vk::apps, VCHcontextMenu},
 };
 
 bool keyDown(int vk, bool useKeyState)
@@ -78,15 +77,9 @@ void qkey::addModifiers(bool useKeyState)
         flags &= ~uint32_t(altBit | ctrlBit);
 }
 
-uint32_t qkey::getChar() const
-{
-    return isCharacter() ? (code | (flags >> highShift) << 8) : 0;
-}
+uint32_t qkey::getChar() const { return isCharacter() ? (code | (flags >> highShift) << 8) : 0; }
 
-uint8_t qkey::getVChar() const
-{
-    return isVirtual() ? code : 0;
-}
+uint8_t qkey::getVChar() const { return isVirtual() ? code : 0; }
 
 qkey qkey::fromVChar(uint8_t vchar, bool useKeyState)
 {

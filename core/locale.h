@@ -22,7 +22,7 @@
 class strxxx;
 class datafile;
 
-inline constexpr int LOCitemCount = 59;       // items 0..58; 2..57 are loaded
+inline constexpr int LOCitemCount = 59;  // items 0..58; 2..57 are loaded
 inline constexpr int LOCtableSize = 512;
 
 // ---- what the locale needs of the layers above it ---------------------------------------------
@@ -69,7 +69,7 @@ bool LOCisLoaded();
 // internal error 29509 and leaves out empty.
 void LOCgetItem(int n, strxxx& out, int tag, bool strip);
 
-struct LOCname;   // a node of the list of localisation names
+struct LOCname;  // a node of the list of localisation names
 void LOCcurrentName(strxxx& out);
 void LOCpendingName(strxxx& out);
 // Walks the names: a null node starts at the first; answers 1 (out empty) when exhausted.
@@ -114,10 +114,10 @@ void LOCloadChars();
 class LOCnationalTable {
 public:
     LOCnationalTable() { clear(); }
-    void clear();                                   // all zero
+    void clear();  // all zero
     void copyFrom(const uint8_t table[LOCtableSize]);
-    void load(const uint8_t order[256]);            // the order, and the ranks rebuilt from it
-    const uint8_t* bytes() const { return t_; }     // the order; the ranks follow at 256
+    void load(const uint8_t order[256]);         // the order, and the ranks rebuilt from it
+    const uint8_t* bytes() const { return t_; }  // the order; the ranks follow at 256
     int compare(const void* a, int32_t lengthA, const void* b, int32_t lengthB) const;
 
 private:

@@ -10,7 +10,7 @@
 #include <string>
 
 class strxxx;
-class FILEremoteConnection;   // owned by the client
+class FILEremoteConnection;  // owned by the client
 struct FILEremoteClient;
 
 // A remote open without a client: the network failure "connecting failed".

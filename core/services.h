@@ -121,7 +121,7 @@ struct SVCdebugger {
 struct SVCprint {
     std::function<int()> getJob{};  // 0 or an error number
     std::function<void()> releaseJob{};
-    std::function<int(int destination)> setDestination{};  // answers the previous destination
+    std::function<int(int destination)> setDestination{};      // answers the previous destination
     std::function<int(const strxxx& file)> printReportFile{};  // 0, 23 or an error number
     // The print settings object of an execution context.
     std::function<void*()> createSettings{};
@@ -196,8 +196,8 @@ struct FILEremoteClient {
     std::function<int(FILEremoteConnection* c, int segment, int32_t& position, int32_t at, void* buffer,
                       int32_t length)>
         read{};
-    std::function<int(FILEremoteConnection* c, int segment, int32_t& position, int32_t at, void* buffer,
-                      int32_t length, int32_t& count)>
+    std::function<int(FILEremoteConnection* c, int segment, int32_t& position, int32_t at, void* buffer, int32_t length,
+                      int32_t& count)>
         readAvailable{};
     std::function<int(FILEremoteConnection* c, int segment, int32_t& position, int32_t at, const void* buffer,
                       int32_t length)>
@@ -232,7 +232,7 @@ struct LOCindexWork {
     // Tables are LOCtableSize bytes.
     std::function<void(datafile*, uint8_t* table)> tableOf;
     std::function<int(datafile*)> indexCount;
-    std::function<std::string(datafile*, int index)> indexName;   // internal character set
+    std::function<std::string(datafile*, int index)> indexName;  // internal character set
     std::function<int(datafile*, int index)> takeDown;
     std::function<int(datafile*, const uint8_t* table)> copyTable;
     std::function<int(datafile*, int index)> rebuild;
@@ -274,14 +274,14 @@ struct KEYlocale {
 struct SYSinfoServices {
     std::function<bool(bool& present)> mousePresent{};
     std::function<bool(std::string& name)> printerName{};
-    std::function<bool(bool& flag)> paletteDisplay{};   // palette size or colour count reported
+    std::function<bool(bool& flag)> paletteDisplay{};  // palette size or colour count reported
     std::function<bool(int& width, int& height)> screenSize{};
     std::function<bool(int& x, int& y)> dialogBaseUnits{};
-    std::function<bool()> embedded{};             // "/X": running inside a host window
-    std::function<std::string()> hostText{};      // the host window's text, asked only when embedded
-    std::function<std::string()> commandLine{};   // arguments joined by blanks, quoted where needed
-    std::function<bool()> serverMode{};           // "/SVR"
-    std::function<int()> processorType{};         // 386, 486, 586 or another number
+    std::function<bool()> embedded{};            // "/X": running inside a host window
+    std::function<std::string()> hostText{};     // the host window's text, asked only when embedded
+    std::function<std::string()> commandLine{};  // arguments joined by blanks, quoted where needed
+    std::function<bool()> serverMode{};          // "/SVR"
+    std::function<int()> processorType{};        // 386, 486, 586 or another number
     std::function<bool(SYSmemoryStatus& status)> memoryStatus{};
     std::function<bool(SYSosVersion& version)> osVersion{};
 };

@@ -14,25 +14,25 @@
 #include <string>
 
 struct SYSinfoValue {
-  enum Kind : uint8_t { kindInteger, kindNumber, kindText };
-  Kind kind = kindInteger;
-  int32_t integer = 0;
-  double number = 0;
-  std::string text;  // at most 255 bytes
-  uint8_t tag = 2;   // character set of text: 2 OS bytes, 3 neutral ASCII
+    enum Kind : uint8_t { kindInteger, kindNumber, kindText };
+    Kind kind = kindInteger;
+    int32_t integer = 0;
+    double number = 0;
+    std::string text;  // at most 255 bytes
+    uint8_t tag = 2;   // character set of text: 2 OS bytes, 3 neutral ASCII
 };
 
 struct SYSmemoryStatus {
-  double availablePhysical = 0;  // bytes
-  double totalPhysical = 0;
-  double availablePageFile = 0;  // swap space still free
-  int loadPercent = 0;           // share of physical memory in use
+    double availablePhysical = 0;  // bytes
+    double totalPhysical = 0;
+    double availablePageFile = 0;  // swap space still free
+    int loadPercent = 0;           // share of physical memory in use
 };
 
 struct SYSosVersion {
-  int major = 0, minor = 0, build = 0, platformId = 0;
-  std::string servicePack;
-  int servicePackMajor = 0, servicePackMinor = 0, suiteMask = 0, productType = 0;
+    int major = 0, minor = 0, build = 0, platformId = 0;
+    std::string servicePack;
+    int servicePackMajor = 0, servicePackMinor = 0, suiteMask = 0, productType = 0;
 };
 
 // Answers code into value; false when the code is not answered:

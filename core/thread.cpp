@@ -74,10 +74,7 @@ void THRlockLeave()
     globalLock.unlock();
 }
 
-void THRyield()
-{
-    std::this_thread::yield();
-}
+void THRyield() { std::this_thread::yield(); }
 
 uint32_t THRcurrentThreadId()
 {
@@ -86,10 +83,7 @@ uint32_t THRcurrentThreadId()
     return myThreadId;
 }
 
-bool THRisMainThread()
-{
-    return mainThreadId.load() != 0 && THRcurrentThreadId() == mainThreadId.load();
-}
+bool THRisMainThread() { return mainThreadId.load() != 0 && THRcurrentThreadId() == mainThreadId.load(); }
 
 qcontext* THRcurrentContext()
 {
@@ -143,10 +137,7 @@ bool qsemaphore::signal()
 
 // ---- qosthread
 
-void THRfailThreadStarts(int n)
-{
-    failStarts = n;
-}
+void THRfailThreadStarts(int n) { failStarts = n; }
 
 qosthread::qosthread(THRstartKind kind, void* parameter, int& error)
 {

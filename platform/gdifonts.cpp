@@ -339,7 +339,6 @@ void GDI_fontRelease(os::Handle object)
     os::deleteObject(object);
 }
 
-
 // ---- fonts ----
 
 os::Handle GDIcreateFont(const qfnt* font, uint8_t style) { return cachedFont(keyOf(font, style, nullptr)); }
@@ -424,10 +423,7 @@ bool GDIfontIncSize(qfnt* font)
     return false;
 }
 
-bool GDIfontIsTrueType(const qfnt* font, uint8_t)
-{
-    return outline(measure(font, 0, *GDI_state().infoDc));
-}
+bool GDIfontIsTrueType(const qfnt* font, uint8_t) { return outline(measure(font, 0, *GDI_state().infoDc)); }
 
 bool GDIfontIsTrueType(os::Dc* dc, uint8_t)
 {

@@ -27,12 +27,12 @@ class strxxx;
 
 struct qfnt {
     uint16_t number = 0;
-    uint8_t size = 0;     // points, 1 to 72
-    uint8_t extra = 0;    // extra line spacing in points
+    uint8_t size = 0;   // points, 1 to 72
+    uint8_t extra = 0;  // extra line spacing in points
     uint8_t charset = 0;
     uint8_t pitchAndFamily = 0;
     uint8_t reserved = 0;
-    uint8_t style = 0;    // used by the functions that take a GDItextSpecStruct
+    uint8_t style = 0;  // used by the functions that take a GDItextSpecStruct
 };
 static_assert(sizeof(qfnt) == 8, "qfnt is eight bytes");
 
@@ -43,8 +43,8 @@ enum eGDIfontPart : int {
     eGDIfontAscent = 0,
     eGDIfontDescent = 1,
     eGDIfontExternalLeading = 2,
-    eGDIfontHeight = 3,         // ascent + descent
-    eGDIfontLineHeight = 4,     // ascent + descent + external leading
+    eGDIfontHeight = 3,      // ascent + descent
+    eGDIfontLineHeight = 4,  // ascent + descent + external leading
     eGDIfontWidestChar = 5,
 };
 

@@ -17,8 +17,7 @@ class strxxx;
 struct GDIfontServices {
     // Searched by face name without regard to case: true with the row's pitch and family, its
     // TrueType flag and its character set.
-    std::function<bool(const strxxx& face, int32_t& pitchAndFamily, int32_t& trueType, int32_t& charset)>
-        screenFont{};
+    std::function<bool(const strxxx& face, int32_t& pitchAndFamily, int32_t& trueType, int32_t& charset)> screenFont{};
 };
 
 struct PLATservices {

@@ -25,10 +25,7 @@ thread_local std::uint64_t lastValidEpoch = 0;
 // References followed at once through reference columns (limit maxReferenceDepth).
 thread_local int referenceDepth = 0;
 
-void outOfMemory(int line)
-{
-    ERRreport("DMCRB", line, true, 1109);
-}
+void outOfMemory(int line) { ERRreport("DMCRB", line, true, 1109); }
 
 fldval* newValues(int count)
 {
@@ -218,7 +215,7 @@ bool crb::growColumns(int m)
         d.notLoaded = 1;
         d.flags = 1;
         if (fixed_)
-            d.offset = fixedSize_ - 1;   // no slot: it sits on the end tag
+            d.offset = fixedSize_ - 1;  // no slot: it sits on the end tag
     }
     n_ = static_cast<std::int16_t>(newCount);
     return true;
@@ -578,8 +575,7 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
                 l->setWatch(watcher_, watcherSerial_, c);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     vals_[c].take(tmp);
     d.state &= static_cast<std::uint8_t>(~crbRaw);
@@ -680,8 +676,7 @@ bool crb::isChangedDeep()
             if (crb* b = v.getCrb(false); b && b != this && b->isChangedDeep())
                 return true;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return false;
@@ -862,8 +857,7 @@ std::int32_t crb::packRow(bool allowExternal, bool mustOwn)
             changed_ = 1;
             d.state |= crbDirty;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     for (int c = 1; c <= n_; ++c) {

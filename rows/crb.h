@@ -41,21 +41,21 @@ inline constexpr std::uint32_t CRBtag = REGtag("QCRB");
 // One column descriptor.
 struct crbcol {
     crb* buffer;
-    std::int32_t offset;      // of the column's tag byte (valid up to offsetsKnown)
+    std::int32_t offset;  // of the column's tag byte (valid up to offsetsKnown)
     std::int32_t type;
     std::uint8_t subtype;
-    std::uint8_t notLoaded;   // the value has not been taken from the row yet
-    std::uint8_t flags;       // bit 0 NULL not allowed, bit 1 initially NULL, bits 2-3 kept
-    std::uint8_t state;       // crbDirty | crbPartial | crbPartialOp | crbChanged | crbRaw
-    std::int32_t maxLength;   // the definition's length of the column
+    std::uint8_t notLoaded;  // the value has not been taken from the row yet
+    std::uint8_t flags;      // bit 0 NULL not allowed, bit 1 initially NULL, bits 2-3 kept
+    std::uint8_t state;      // crbDirty | crbPartial | crbPartialOp | crbChanged | crbRaw
+    std::int32_t maxLength;  // the definition's length of the column
 };
 
 enum : std::uint8_t {
-    crbDirty = 1,       // the value must be packed
-    crbPartial = 2,     // only part of a large column is held; never packed back
-    crbPartialOp = 4,   // a partial-data operation is under way
-    crbChanged = 8,     // reported to callers
-    crbRaw = 16,        // the value still refers to the packed row and is unpacked when read
+    crbDirty = 1,      // the value must be packed
+    crbPartial = 2,    // only part of a large column is held; never packed back
+    crbPartialOp = 4,  // a partial-data operation is under way
+    crbChanged = 8,    // reported to callers
+    crbRaw = 16,       // the value still refers to the packed row and is unpacked when read
 };
 
 class crb {
@@ -259,7 +259,7 @@ protected:
     std::uint8_t changed_ = 0;
     recdef* def_ = nullptr;
     std::int16_t n_ = 0;
-    std::int16_t cap_ = 0;        // columns the arrays hold (entry 0 not counted)
+    std::int16_t cap_ = 0;  // columns the arrays hold (entry 0 not counted)
     crbcol* cols_ = nullptr;
     fldval* vals_ = nullptr;
     std::int16_t offsetsKnown_ = 0;

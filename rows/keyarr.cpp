@@ -13,10 +13,7 @@ namespace {
 constexpr int headerSize = 8;
 constexpr int growSlack = 100;
 
-void outOfMemory(int line)
-{
-    ERRreport("DMRECDEF", line, true, 1109);
-}
+void outOfMemory(int line) { ERRreport("DMRECDEF", line, true, 1109); }
 
 // Makes the holder's block an empty one of the kind.
 void makeEmptyBlock(handle& h, int kind)
@@ -119,15 +116,9 @@ void keyarr::setKeyFromText(const unsigned char* text, int length, int tag, std:
     setCurrentNumber(number);
 }
 
-void keyarr::setKey(const unsigned char* key)
-{
-    std::memcpy(cur_, key, static_cast<std::size_t>(keyLen_));
-}
+void keyarr::setKey(const unsigned char* key) { std::memcpy(cur_, key, static_cast<std::size_t>(keyLen_)); }
 
-std::int32_t keyarr::currentNumber() const
-{
-    return static_cast<std::int32_t>(BYTEgetLongBE(cur_ + keyLen_));
-}
+std::int32_t keyarr::currentNumber() const { return static_cast<std::int32_t>(BYTEgetLongBE(cur_ + keyLen_)); }
 
 void keyarr::setCurrentNumber(std::int32_t number)
 {
@@ -139,10 +130,7 @@ std::int32_t keyarr::numberAt(const unsigned char* entry) const
     return static_cast<std::int32_t>(BYTEgetLongBE(entry + keyLen_));
 }
 
-const unsigned char* keyarr::entries() const
-{
-    return block_ ? data() + headerSize : nullptr;
-}
+const unsigned char* keyarr::entries() const { return block_ ? data() + headerSize : nullptr; }
 
 const unsigned char* keyarr::entryAt(std::int32_t index) const
 {

@@ -9,15 +9,9 @@
 
 namespace {
 
-void outOfMemory(int line)
-{
-    ERRreport("DMLSTUFF", line, true, 1109);
-}
+void outOfMemory(int line) { ERRreport("DMLSTUFF", line, true, 1109); }
 
-bool hasQuestionMark(const strxxx& s)
-{
-    return s.pos('?', s.tag()) > 0;
-}
+bool hasQuestionMark(const strxxx& s) { return s.pos('?', s.tag()) > 0; }
 
 // The fixed-kind type rule: no open lengths in fixed rows.
 void fixedTypeRule(fftdesc& t)
@@ -30,10 +24,7 @@ void fixedTypeRule(fftdesc& t)
 
 }  // namespace
 
-int qlist::colCnt() const
-{
-    return RECDEFcolumnCount(definition());
-}
+int qlist::colCnt() const { return RECDEFcolumnCount(definition()); }
 
 void qlist::getColumnType(int n, fftdesc& out) const
 {
@@ -389,8 +380,8 @@ int qlist::addColumnsFrom(qlist& other, bool matchExisting, bool copyNames)
             str255 cls;
             RECDEFgetColumnClass(*other.definition(), c, cls, true);
             int column = 0;
-            if (defineColumn(column, source, &t, cls.isEmpty() ? nullptr : &cls, copyNames ? &name : nullptr,
-                             false) == 0)
+            if (defineColumn(column, source, &t, cls.isEmpty() ? nullptr : &cls, copyNames ? &name : nullptr, false) ==
+                0)
                 target = column;
         }
         if (target > 0 && definition() && other.definition())

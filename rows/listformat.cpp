@@ -24,10 +24,7 @@ namespace {
 
 constexpr int listHeader = 32;
 
-void outOfMemory(int line)
-{
-    ERRreport("DMLSTUFF", line, true, 1109);
-}
+void outOfMemory(int line) { ERRreport("DMLSTUFF", line, true, 1109); }
 
 }  // namespace
 
@@ -82,8 +79,7 @@ void qlist::packInto(unsigned char* out, bool omitDefinition)
     crb* extra = extraRecord(*this, storedRef_, tableClass_);
     const std::int32_t extraLength = extra ? extra->packRow(false, false) : 0;
     const std::int32_t defLength = !omitDefinition && definition() ? RECDEFstoredSize(*definition()) : 0;
-    const std::int32_t rowsLength =
-        rowLen_ == 0 ? 0 : (isFixedKind() ? (count_ + 1) * rowLen_ : used_);
+    const std::int32_t rowsLength = rowLen_ == 0 ? 0 : (isFixedKind() ? (count_ + 1) * rowLen_ : used_);
     const std::int32_t rowsAt = listHeader + defLength;
     const std::int32_t extraAt = rowsAt + rowsLength;
     const std::int32_t total = extraAt + extraLength;
@@ -182,8 +178,7 @@ bool readListFields(const unsigned char* bytes, std::int32_t length, int kind, l
         return false;
     const std::int64_t rowsLength = h.extraAt - h.rowsAt;
     const bool fixedKind = kind == LSTfixed || kind == LSTfixedLayout;
-    if (fixedKind && (rowsLength > 0 || h.count > 0) &&
-        (h.rowLength < 3 || (h.count + 1) * h.rowLength > rowsLength))
+    if (fixedKind && (rowsLength > 0 || h.count > 0) && (h.rowLength < 3 || (h.count + 1) * h.rowLength > rowsLength))
         return false;
     if (!fixedKind && kind != LSTsmart && rowsLength == 0 && h.count > 0)
         return false;

@@ -43,7 +43,7 @@ int lsthandle::redefine(int kind)
 int lsthandle::copyFrom(const lsthandle& other)
 {
     if (list() && other.list() == list())
-        return 0;   // defining first would empty the very list to be copied
+        return 0;  // defining first would empty the very list to be copied
     if (int e = define(LSTstandard))
         return e;
     if (qlist* from = other.list(); from && from != list_)

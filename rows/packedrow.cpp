@@ -14,24 +14,22 @@
 
 namespace {
 
-void outOfMemory(int line)
-{
-    ERRreport("DMCRB", line, true, 1109);
-}
+void outOfMemory(int line) { ERRreport("DMCRB", line, true, 1109); }
 
-bool isRun(unsigned char tag)
-{
-    return PRcodeOf(tag) == 0 && PRclassOf(tag) <= PRclassNull;
-}
+bool isRun(unsigned char tag) { return PRcodeOf(tag) == 0 && PRclassOf(tag) <= PRclassNull; }
 
 bool isVariableType(std::int32_t type)
 {
     switch (type) {
-    case fftChar: case fftPicture: case fftBinary: case fftList: case fftRowDef: case fftCrb:
-    case fftItemRef: case fftObject:
-        return true;
-    default:
-        return false;
+    case fftChar:
+    case fftPicture:
+    case fftBinary:
+    case fftList:
+    case fftRowDef:
+    case fftCrb:
+    case fftItemRef:
+    case fftObject: return true;
+    default: return false;
     }
 }
 
@@ -87,8 +85,7 @@ std::int32_t crb::entryDataSize(std::int32_t position) const
     const unsigned char* p = rowBytes() + position;
     const unsigned char tag = *p;
     switch (tag >> 5) {
-    case PRclassFixed:
-        return (tag & 31) == 0 ? 0 : fixedSizes[tag & 31];
+    case PRclassFixed: return (tag & 31) == 0 ? 0 : fixedSizes[tag & 31];
     case PRclassVar: {
         if ((tag & 31) == 0)
             return 0;
@@ -98,12 +95,9 @@ std::int32_t crb::entryDataSize(std::int32_t position) const
             return -1;
         return prefix - 1 + n;
     }
-    case PRclassExternal:
-        return (tag & 31) == 0 ? 0 : 4;
-    case PRclassEnd:
-        return tag == PRend ? 0 : 5;
-    case PRclassOne:
-        return 0;
+    case PRclassExternal: return (tag & 31) == 0 ? 0 : 4;
+    case PRclassEnd: return tag == PRend ? 0 : 5;
+    case PRclassOne: return 0;
     default:
         // Classes 0 to 2: code 0 is a run with its count byte; others have no data.
         return (tag & 31) == 0 ? 1 : 0;
@@ -379,9 +373,7 @@ void packInline(crb& b, int c, int code, fldval& v)
 {
     unsigned char data[12] = {};
     switch (code) {
-    case PRcodeInteger:
-        packInteger(b, c, v.getLong());
-        return;
+    case PRcodeInteger: packInteger(b, c, v.getLong()); return;
     case PRcodeDateTime: {
         datestamptype d{};
         unsigned char* raw = nullptr;
@@ -571,13 +563,16 @@ void crb::packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, b
     }
     const int storage = v.storage();
     switch (storage) {
-    case fvsNone: case fvsRef: writeFixed(*this, c, PRtag(PRclassEmpty, code), nullptr, 0); return;
+    case fvsNone:
+    case fvsRef: writeFixed(*this, c, PRtag(PRclassEmpty, code), nullptr, 0); return;
     case fvsNull: writeFixed(*this, c, PRtag(PRclassNull, code), nullptr, 0); return;
     case fvsInline: packInline(*this, c, code, v); return;
     case fvsList: packList(*this, c, code, v, allowExternal, externalSize); return;
     case fvsRowDef: packRowDef(*this, c, v); return;
     case fvsCrb: packNested(*this, c, v, allowExternal, nestedPacked, externalSize); return;
-    case fvsItem: case fvsObject: case fvsObjRef: packHeld(*this, c, storage, v); return;
+    case fvsItem:
+    case fvsObject:
+    case fvsObjRef: packHeld(*this, c, storage, v); return;
     default: break;
     }
     if (storage == fvsColumn && (cols_[c].state & crbRaw) == 0 && &v == &vals_[c]) {
@@ -609,15 +604,14 @@ bool unpackFixed(int cls, int code, const unsigned char* p, int subtype, fldval&
 {
     switch (code) {
     case PRcodeNumber: v.setNum(DMgetPackedDouble(p), subtype); return true;
-    case PRcodeInteger: case PRcodeSequence:
-        setInteger(v, static_cast<std::int32_t>(BYTEgetLongBE(p)), subtype);
-        return true;
+    case PRcodeInteger:
+    case PRcodeSequence: setInteger(v, static_cast<std::int32_t>(BYTEgetLongBE(p)), subtype); return true;
     case PRcodeByte: setInteger(v, p[0], subtype); return true;
     case PRcodeShort: setInteger(v, static_cast<std::int16_t>(BYTEgetShortBE(p)), subtype); return true;
-    case PRcodeHundredths:
-        v.setNum(static_cast<std::int32_t>(BYTEgetLongBE(p)) / 100.0, 2);
-        return true;
-    case PRcodeDate: case PRcodeTime: case PRcodeDateTime: {
+    case PRcodeHundredths: v.setNum(static_cast<std::int32_t>(BYTEgetLongBE(p)) / 100.0, 2); return true;
+    case PRcodeDate:
+    case PRcodeTime:
+    case PRcodeDateTime: {
         datestamptype d;
         DMgetPackedDate(code, p, d);
         v.setDate(d, subtype);
@@ -701,8 +695,7 @@ bool crb::entryData(int c, const crbcol& desc, std::int32_t position, std::int32
     data = entry + 1;
     length = size;
     switch (PRclassOf(entry[0])) {
-    case PRclassFixed:
-        return true;
+    case PRclassFixed: return true;
     case PRclassVar: {
         int prefix;
         DMreadLength(entry, packedLen_ - position, prefix, length);
@@ -736,9 +729,7 @@ bool crb::entryData(int c, const crbcol& desc, std::int32_t position, std::int32
         length = external.length();
         return true;
     }
-    default:
-        v.setEmptyOrNull(desc.type, desc.subtype, desc.flags);
-        return false;
+    default: v.setEmptyOrNull(desc.type, desc.subtype, desc.flags); return false;
     }
 }
 
@@ -794,9 +785,11 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
     }
 
     switch (code) {
-    case PRcodeList: case PRcodeRow: unpackList(*this, context, c, code, p, length, v); return;
+    case PRcodeList:
+    case PRcodeRow: unpackList(*this, context, c, code, p, length, v); return;
     case PRcodeRowDef: unpackRowDef(p, length, v); return;
-    case PRcodeItemRef: case PRcodeObject: unpackHeld(code, p, length, v); return;
+    case PRcodeItemRef:
+    case PRcodeObject: unpackHeld(code, p, length, v); return;
     default:
         if (unpackFixed(cls, code, p, S, v))
             return;
@@ -841,7 +834,7 @@ void crb::setHidden(int n, std::int32_t value)
     if (n > -1 || n < -63)
         return;
     if (!src_ || packedLen_ <= 0 || rowBytes()[0] + 1 >= packedLen_)
-        setEmptyRow(0);   // no row, or a header longer than the row
+        setEmptyRow(0);  // no row, or a header longer than the row
     const int end = -4 * n;
     int h = rowBytes()[0];
     if (h < end) {

@@ -34,7 +34,7 @@ enum : unsigned char {
     PRclassExternal = 5,
     PRclassOne = 6,
     PRclassEnd = 7,
-    PRend = 0xE0,          // end of row
+    PRend = 0xE0,  // end of row
     PRrunInitial = 0x00,
     PRrunEmpty = 0x20,
     PRrunNull = 0x40,

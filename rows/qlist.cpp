@@ -14,17 +14,15 @@ namespace {
 
 REGcounter listSerials;
 
-void outOfMemory(int line)
-{
-    ERRreport("DMLSTUFF", line, true, 1109);
-}
+void outOfMemory(int line) { ERRreport("DMLSTUFF", line, true, 1109); }
 
 void writeHeaderLength(unsigned char* p, std::int32_t length)
 {
     switch (p[0]) {
     case 2: p[2] = static_cast<unsigned char>(length); break;
     case 3: BYTEputShortBE(static_cast<std::uint16_t>(length), p + 2); break;
-    case 5: case 9: BYTEputLongBE(static_cast<std::uint32_t>(length), p + 2); break;
+    case 5:
+    case 9: BYTEputLongBE(static_cast<std::uint32_t>(length), p + 2); break;
     default: break;
     }
 }
@@ -53,8 +51,7 @@ qlist::qlist(int kind)
     clearRowSource();
 }
 
-qlist::qlist(recdef* definition, bool owns, bool copy, int& error, int kind)
-    : crb(definition, owns, copy, error)
+qlist::qlist(recdef* definition, bool owns, bool copy, int& error, int kind) : crb(definition, owns, copy, error)
 {
     listSerial_ = listSerials.take();
     REGenter(this, LSTtag, serial_);
@@ -78,10 +75,7 @@ qlist::~qlist()
     }
 }
 
-bool qlist::isValid(const void* pointer)
-{
-    return REGisLive(pointer, LSTtag);
-}
+bool qlist::isValid(const void* pointer) { return REGisLive(pointer, LSTtag); }
 
 qfollower::~qfollower()
 {
@@ -104,7 +98,8 @@ std::int32_t qlist::imageLengthAt(const unsigned char* p)
     case 1: return 3;
     case 2: return p[2];
     case 3: return BYTEgetShortBE(p + 2);
-    case 5: case 9: return static_cast<std::int32_t>(BYTEgetLongBE(p + 2));
+    case 5:
+    case 9: return static_cast<std::int32_t>(BYTEgetLongBE(p + 2));
     default: return 0;
     }
 }
@@ -362,7 +357,7 @@ void qlist::loadRow(std::int32_t n, bool forUpdate, bool keepSmartStatus)
         setRowSource(&rowData_, offset, length, false);
     }
     if (kind_ == LSTfixed)
-        trimToEnd();   // the slot's padding after the end tag is not part of the row
+        trimToEnd();  // the slot's padding after the end tag is not part of the row
     loaded_row_ = n;
     forUpdate_ = forUpdate ? 1 : 0;
     clearChanged(0);
@@ -734,10 +729,7 @@ void qlist::setIsRow(bool row)
     cur_ = 1;
 }
 
-int qlist::setSmart(bool on)
-{
-    return on ? 1 : 0;
-}
+int qlist::setSmart(bool on) { return on ? 1 : 0; }
 
 int qlist::setRecordDefinition(recdef* definition, bool owns, bool copy, bool keepRows)
 {
@@ -1115,7 +1107,7 @@ void qlist::convertText(bool fromOs, bool toOs)
                     work.makeOwnCopy();
                     work.convCharset(STRtagOs);
                     work.getCharPtr(data, length, encoding);
-                    v->setCharData(STRtagInternal, data, length, subtype);   // stored as they are
+                    v->setCharData(STRtagInternal, data, length, subtype);  // stored as they are
                 } else {
                     v->getCharPtr(data, length, encoding);
                     work.setCharData(STRtagOs, data, length, subtype);
@@ -1135,10 +1127,7 @@ void qlist::convertText(bool fromOs, bool toOs)
     unloadRow();
 }
 
-void qlist::detachOwner()
-{
-    setOwner(nullptr);
-}
+void qlist::detachOwner() { setOwner(nullptr); }
 
 void qlist::setOwner(void* instance)
 {

@@ -50,14 +50,14 @@ enum : int { LSTchangeRows = 1, LSTchangeSelection = 2, LSTchangeDefinition = 3,
 
 // A column's source: the reference it was defined from.
 struct LSTcolumnSource {
-    FVALREF* ref = nullptr;         // owned through the variable table's services
+    FVALREF* ref = nullptr;  // owned through the variable table's services
     std::uint8_t boundToItem = 0;
     std::uint32_t itemSerial = 0;
 };
 
 // A column of a list defined from a built-in table (qlist::newFromDef).
 struct LSTcolumnDesc {
-    std::int32_t type;        // 20 ends the array
+    std::int32_t type;  // 20 ends the array
     std::int16_t subtype;
     std::int32_t length;
     std::int32_t textNumber;  // the column's name
@@ -169,8 +169,8 @@ public:
     // ---- columns and column sources (listcolumns.cpp) -------------------------------------------------------
     int colCnt() const;
     using crb::getColumnType;
-    int defineColumn(int& column, const FVALREF* ref, const fftdesc* type, const strxxx* className,
-                     const strxxx* name, bool keepRows);
+    int defineColumn(int& column, const FVALREF* ref, const fftdesc* type, const strxxx* className, const strxxx* name,
+                     bool keepRows);
     int addColumn(const FVALREF* ref, const fftdesc& type);
     int removeColumn(int n);
     int reshapeColumns(int count, const std::int16_t* columns);

@@ -60,8 +60,11 @@ void builtinType(int which, int n, fftdesc& out)
     out = fftdesc{fftBinary, 0, 0};
     if (which == 1) {
         switch (n) {
-        case RDFtype: case RDFparam: case RDFsetting: out.type = fftInteger; break;
-        case RDFname: case RDFdesc: out = fftdesc{fftChar, 0, 255}; break;
+        case RDFtype:
+        case RDFparam:
+        case RDFsetting: out.type = fftInteger; break;
+        case RDFname:
+        case RDFdesc: out = fftdesc{fftChar, 0, 255}; break;
         case RDFoptions: out = fftdesc{fftInteger, 32, 0}; break;
         default: break;
         }
@@ -92,10 +95,7 @@ std::int32_t longAttr(const recdef& def, int n, int attr)
     return def.columns->readLong(attr);
 }
 
-void valueAttr(const recdef& def, int n, int attr, fldval& out)
-{
-    def.columns->getColVal(n, attr, 127, 0, out);
-}
+void valueAttr(const recdef& def, int n, int attr, fldval& out) { def.columns->getColVal(n, attr, 127, 0, out); }
 
 // A column's text attribute: empty for a built-in definition or a column it does not have.
 void textAttr(const recdef& def, int n, int attr, strxxx& out)
@@ -271,20 +271,11 @@ void putPart(keyList& k, int p, const RECDEFkeyPart& part)
 
 // ---- life cycle ------------------------------------------------------------------------------------
 
-recdef::~recdef()
-{
-    RECDEFfree(*this);
-}
+recdef::~recdef() { RECDEFfree(*this); }
 
-recdef* RECDEFcolumnRowDef()
-{
-    return theBuiltins().columnRow;
-}
+recdef* RECDEFcolumnRowDef() { return theBuiltins().columnRow; }
 
-recdef* RECDEFindexRowDef()
-{
-    return theBuiltins().indexRow;
-}
+recdef* RECDEFindexRowDef() { return theBuiltins().indexRow; }
 
 recdef* RECDEFinit(int& error)
 {
@@ -313,10 +304,7 @@ void RECDEFfree(recdef& def)
     def.nameIndex.setSize(0);
 }
 
-void RECDEFdelete(recdef* def)
-{
-    delete def;
-}
+void RECDEFdelete(recdef* def) { delete def; }
 
 namespace {
 
@@ -358,10 +346,7 @@ int RECDEFsetColumnList(recdef& def, const qlist* list)
 
 // ---- columns ---------------------------------------------------------------------------------------
 
-int RECDEFcolumnCount(const recdef* def)
-{
-    return rowsOf(def);
-}
+int RECDEFcolumnCount(const recdef* def) { return rowsOf(def); }
 
 int RECDEFindexCount(const recdef* def)
 {
@@ -403,15 +388,9 @@ bool RECDEFsetColumnName(recdef& def, int n, const strxxx& name)
     return true;
 }
 
-void RECDEFgetColumnDesc(recdef& def, int n, strxxx& out)
-{
-    textAttr(def, n, RDFdesc, out);
-}
+void RECDEFgetColumnDesc(recdef& def, int n, strxxx& out) { textAttr(def, n, RDFdesc, out); }
 
-void RECDEFsetColumnDesc(recdef& def, int n, const strxxx& text)
-{
-    setTextAttr(def, n, RDFdesc, text);
-}
+void RECDEFsetColumnDesc(recdef& def, int n, const strxxx& text) { setTextAttr(def, n, RDFdesc, text); }
 
 void RECDEFgetColumnType(const recdef* def, int n, fftdesc& out)
 {
@@ -471,10 +450,7 @@ void RECDEFsetColumnFlags(recdef& def, int n, int options)
         setLongAttr(def, n, RDFoptions, options & 0xFF);
 }
 
-void RECDEFgetColumnSourceName(recdef& def, int n, strxxx& out)
-{
-    textAttr(def, n, RDFsource, out);
-}
+void RECDEFgetColumnSourceName(recdef& def, int n, strxxx& out) { textAttr(def, n, RDFsource, out); }
 
 FVALREF* RECDEFgetColumnSource(recdef& def, int n, void* context)
 {
@@ -486,10 +462,7 @@ FVALREF* RECDEFgetColumnSource(recdef& def, int n, void* context)
     return rs.resolveName(context, name);
 }
 
-void RECDEFsetColumnSourceName(recdef& def, int n, const strxxx& name)
-{
-    setTextAttr(def, n, RDFsource, name);
-}
+void RECDEFsetColumnSourceName(recdef& def, int n, const strxxx& name) { setTextAttr(def, n, RDFsource, name); }
 
 void RECDEFsetColumnSource(recdef& def, int n, const FVALREF* ref)
 {
@@ -552,7 +525,8 @@ void RECDEFsetColumnAttr(recdef& def, int n, int number, int flags)
     }
     if (number > 0 && def.lastParamColumn < n)
         def.lastParamColumn = static_cast<std::int16_t>(n);
-    setLongAttr(def, n, RDFparam, static_cast<std::int32_t>(static_cast<std::uint32_t>(flags) << 16 | (number & 0x7FFF)));
+    setLongAttr(def, n, RDFparam,
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(flags) << 16 | (number & 0x7FFF)));
 }
 
 void RECDEFfindLastParamColumn(recdef& def)
@@ -660,10 +634,7 @@ void RECDEFgetColumnClass(recdef& def, int n, strxxx& out, bool whole)
         out.set("", out.tag());
 }
 
-void RECDEFsetColumnClass(recdef& def, int n, const strxxx& text)
-{
-    setTextAttr(def, n, RDFclass, text);
-}
+void RECDEFsetColumnClass(recdef& def, int n, const strxxx& text) { setTextAttr(def, n, RDFclass, text); }
 
 std::int32_t RECDEFgetSqlFlags(recdef& def, int n)
 {
@@ -683,15 +654,9 @@ void RECDEFsetSqlFlags(recdef& def, int n, std::int32_t word)
     setAttr(def, n, RDFsqlFlags, v);
 }
 
-void RECDEFgetSqlName(recdef& def, int n, strxxx& out)
-{
-    textAttr(def, n, RDFsqlName, out);
-}
+void RECDEFgetSqlName(recdef& def, int n, strxxx& out) { textAttr(def, n, RDFsqlName, out); }
 
-void RECDEFsetSqlName(recdef& def, int n, const strxxx& text)
-{
-    setTextAttr(def, n, RDFsqlName, text);
-}
+void RECDEFsetSqlName(recdef& def, int n, const strxxx& text) { setTextAttr(def, n, RDFsqlName, text); }
 
 bool RECDEFisSimpleType(const recdef* def, int n)
 {
@@ -897,25 +862,13 @@ bool RECDEFmatchColumn(recdef& def, const strxxx& name, int& number, bool ignore
 
 // ---- indexes -------------------------------------------------------------------------------------------
 
-void RECDEFgetIndexName(recdef& def, int i, strxxx& out)
-{
-    indexText(def, i, RDIname, out);
-}
+void RECDEFgetIndexName(recdef& def, int i, strxxx& out) { indexText(def, i, RDIname, out); }
 
-void RECDEFsetIndexName(recdef& def, int i, const strxxx& text)
-{
-    setIndexText(def, i, RDIname, text);
-}
+void RECDEFsetIndexName(recdef& def, int i, const strxxx& text) { setIndexText(def, i, RDIname, text); }
 
-void RECDEFgetIndexDesc(recdef& def, int i, strxxx& out)
-{
-    indexText(def, i, RDIdesc, out);
-}
+void RECDEFgetIndexDesc(recdef& def, int i, strxxx& out) { indexText(def, i, RDIdesc, out); }
 
-void RECDEFsetIndexDesc(recdef& def, int i, const strxxx& text)
-{
-    setIndexText(def, i, RDIdesc, text);
-}
+void RECDEFsetIndexDesc(recdef& def, int i, const strxxx& text) { setIndexText(def, i, RDIdesc, text); }
 
 int RECDEFgetIndexOption(recdef& def, int i)
 {
@@ -1052,8 +1005,8 @@ std::int32_t findConnection(const recdef& def, const strxxx& name)
         int n = p[at];
         if (n == 0 || at + 1 + n > h.length())
             break;
-        if (n == name.length() && CHRSETcompare(STRtagInternal, p + at + 1, n, STRtagInternal, name.chars(), n,
-                                                false) == 0)
+        if (n == name.length() &&
+            CHRSETcompare(STRtagInternal, p + at + 1, n, STRtagInternal, name.chars(), n, false) == 0)
             return at;
         at += 1 + n;
     }

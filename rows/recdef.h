@@ -47,8 +47,20 @@ inline constexpr int RECDEFmaxColumns = 400;
 
 // Column attributes (the columns of a column-list row).
 enum : int {
-    RDFtype = 1, RDFname, RDFdesc, RDFoptions, RDFsource, RDFparam, RDFinit, RDFcalc,
-    RDFclass, RDFsqlFlags, RDFsqlName, RDFsetting, RDFvalue, RDFcount = 13,
+    RDFtype = 1,
+    RDFname,
+    RDFdesc,
+    RDFoptions,
+    RDFsource,
+    RDFparam,
+    RDFinit,
+    RDFcalc,
+    RDFclass,
+    RDFsqlFlags,
+    RDFsqlName,
+    RDFsetting,
+    RDFvalue,
+    RDFcount = 13,
 };
 enum : int { RDIkeys = 1, RDIname, RDIdesc, RDIcount = 3 };
 
@@ -59,14 +71,14 @@ public:
     recdef(const recdef&) = delete;
     recdef& operator=(const recdef&) = delete;
 
-    qlist* columns = nullptr;     // owned; row n describes column n
-    qlist* indexes = nullptr;     // owned, or none
-    handle connections;           // connection names, or empty
-    handle nameIndex;             // sorted key array of the names, or empty
+    qlist* columns = nullptr;  // owned; row n describes column n
+    qlist* indexes = nullptr;  // owned, or none
+    handle connections;        // connection names, or empty
+    handle nameIndex;          // sorted key array of the names, or empty
     std::int16_t lastParamColumn = 0;
     std::uint8_t changed = 0;
     std::int32_t ownerValue = 0;
-    std::uint8_t builtin = 0;     // 1 the column-row definition, 2 the index-row definition
+    std::uint8_t builtin = 0;  // 1 the column-row definition, 2 the index-row definition
 };
 
 // ---- life cycle ------------------------------------------------------------------------------

@@ -11,18 +11,12 @@ namespace {
 
 const unsigned char oneByte = 1;
 
-bool isRun(unsigned char tag)
-{
-    return PRcodeOf(tag) == 0 && PRclassOf(tag) <= PRclassNull;
-}
+bool isRun(unsigned char tag) { return PRcodeOf(tag) == 0 && PRclassOf(tag) <= PRclassNull; }
 
 }  // namespace
 
 // Whether column c must be read from the row (its value does not hold newer data).
-static bool readsRow(const crbcol& d)
-{
-    return d.notLoaded || (d.state & crbRaw);
-}
+static bool readsRow(const crbcol& d) { return d.notLoaded || (d.state & crbRaw); }
 
 bool crb::entryAt(int c, std::int32_t& position)
 {
@@ -65,8 +59,7 @@ bool crb::locateEntry(int c, int& code, const unsigned char*& data, std::int32_t
         data = &oneByte;
         length = 1;
         break;
-    default:
-        break;
+    default: break;
     }
     return true;
 }
@@ -98,7 +91,8 @@ std::int32_t crb::readLong(int c)
     if (!data || length < DMpackedSize(code))
         return 0;
     switch (code) {
-    case PRcodeInteger: case PRcodeSequence: return length == 4 ? static_cast<std::int32_t>(BYTEgetLongBE(data)) : 0;
+    case PRcodeInteger:
+    case PRcodeSequence: return length == 4 ? static_cast<std::int32_t>(BYTEgetLongBE(data)) : 0;
     case PRcodeByte: return data[0];
     case PRcodeShort: return static_cast<std::int16_t>(BYTEgetShortBE(data));
     default: return 0;
@@ -146,10 +140,7 @@ void crb::readCharData(int c, int& form, const unsigned char*& data, std::int32_
     length = n - 1;
 }
 
-fldval* crb::loadedValue(int c)
-{
-    return c >= 1 && c <= n_ && !readsRow(cols_[c]) ? &vals_[c] : nullptr;
-}
+fldval* crb::loadedValue(int c) { return c >= 1 && c <= n_ && !readsRow(cols_[c]) ? &vals_[c] : nullptr; }
 
 void crb::readText(int c, const unsigned char*& data, std::int32_t& length, bool& fromRow)
 {
@@ -248,9 +239,8 @@ void crb::readRaw(void* context, int c, int code, bool withPresence, std::int32_
     if (fromRow) {
         unsigned char tag = rowBytes()[pos];
         if (tag == PRend || isRun(tag) || PRclassOf(tag) <= PRclassNull) {
-            bool null = PRclassOf(tag) == PRclassNull ||
-                        ((tag == PRend || PRclassOf(tag) == PRclassInitial) && cols_[c].flags != 0 &&
-                         cols_[c].flags != 1);
+            bool null = PRclassOf(tag) == PRclassNull || ((tag == PRend || PRclassOf(tag) == PRclassInitial) &&
+                                                          cols_[c].flags != 0 && cols_[c].flags != 1);
             zeros(null ? 0 : 1);
             return;
         }

@@ -79,12 +79,12 @@ struct CRBrefServices {
 struct instchangeentry {
     std::uint8_t changed;
     std::uint8_t selectionChanged;
-    std::int32_t count;        // entries of sub
+    std::int32_t count;  // entries of sub
     instchangeentry* sub;
 };
 struct instchangetable {
     std::int32_t count;
-    instchangeentry* entries;   // entry 0 is unused; variables count from 1
+    instchangeentry* entries;  // entry 0 is unused; variables count from 1
 };
 
 struct CRBwatchServices {
@@ -163,8 +163,8 @@ struct LSTrefServices {
     std::function<bool()> keepErrorCode;
     // Copies a row to the references of a calculation token stream from entry
     // first on (toVariables), or fills the row from its calculations. 0 or an error.
-    std::function<int(qlist& list, void* context, std::int32_t row, const unsigned char* tokens,
-                      std::int32_t length, int first, bool toVariables)>
+    std::function<int(qlist& list, void* context, std::int32_t row, const unsigned char* tokens, std::int32_t length,
+                      int first, bool toVariables)>
         tokenTransfer;
 };
 

@@ -460,8 +460,8 @@ bool DMRgetRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool 
             out.subtype = int16_t(kind - 101);
     }
     if (className) {
-        bool listKind = kind == REFkindClassVar || kind == REFkindTaskVar || kind == REFkindInstanceVar ||
-                        kind == REFkindLocal;
+        bool listKind =
+            kind == REFkindClassVar || kind == REFkindTaskVar || kind == REFkindInstanceVar || kind == REFkindLocal;
         if (((t.type == fftList || t.type == 36) && listKind) || t.type == fftObject || t.type == fftObjRef)
             RECDEFgetColumnClass(*def, number, *className, wholeText);
     }
@@ -567,8 +567,7 @@ void writeVariable(recdef& def, int column, const str255& name, const fftdesc& t
     }
     fftdesc old;
     RECDEFgetColumnType(&def, column, old);
-    if (old.type != type.type || old.subtype != type.subtype ||
-        (isVarLength(type.type) && old.length != type.length))
+    if (old.type != type.type || old.subtype != type.subtype || (isVarLength(type.type) && old.length != type.length))
         RECDEFsetColumnType(def, column, type);
     int flags = 0;
     int oldPosition = RECDEFgetColumnAttr(def, column, flags);

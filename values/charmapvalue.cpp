@@ -14,5 +14,5 @@ void FVALapplyCharMap(const CHRmap& map, fldval& value)
     value.getRaw(data, length);
     map.apply(data, length);
     if (value.storage() != fvsCache)
-        value.clearTextValid();   // a cached copy of the text no longer matches it
+        value.clearTextValid();  // a cached copy of the text no longer matches it
 }

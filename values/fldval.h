@@ -57,7 +57,7 @@ enum ffttype : std::int32_t {
     fftCrb = 31,
     fftItemRef = 33,
     fftFieldRef = 34,
-    fftReference = 32,   // a reference object (storage 8): the value of a reference column
+    fftReference = 32,  // a reference object (storage 8): the value of a reference column
     fftConstant = 35,
     fftObject = 37,
     fftObjRef = 38,
@@ -72,28 +72,28 @@ inline std::int32_t FVALbaseType(std::int32_t t)
 
 // Storage kinds: where a value's data is.
 enum : std::int32_t {
-    fvsNone = 0,      // no data: the empty value of its type
-    fvsNull = 1,      // NULL of its type
-    fvsInline = 2,    // the scalar in the inline area
-    fvsCache = 3,     // text in the text cache of a fldvalbuf
-    fvsColumn = 4,    // a character column of a record buffer (never owned)
-    fvsHandle = 6,    // bytes in a handle block (used length = data length)
-    fvsString = 7,    // a strxxx of capacity 255
-    fvsRef = 8,       // a FVALREF
-    fvsList = 9,      // a qlist
-    fvsRowDef = 10,   // a record definition
-    fvsCrb = 11,      // a record buffer
-    fvsItem = 12,     // a notation item
-    fvsObject = 13,   // an object instance (released, not deleted)
-    fvsPacked = 14,   // a 16-bit length and up to 256 bytes (packed field references)
-    fvsObjRef = 15,   // an object reference
+    fvsNone = 0,     // no data: the empty value of its type
+    fvsNull = 1,     // NULL of its type
+    fvsInline = 2,   // the scalar in the inline area
+    fvsCache = 3,    // text in the text cache of a fldvalbuf
+    fvsColumn = 4,   // a character column of a record buffer (never owned)
+    fvsHandle = 6,   // bytes in a handle block (used length = data length)
+    fvsString = 7,   // a strxxx of capacity 255
+    fvsRef = 8,      // a FVALREF
+    fvsList = 9,     // a qlist
+    fvsRowDef = 10,  // a record definition
+    fvsCrb = 11,     // a record buffer
+    fvsItem = 12,    // a notation item
+    fvsObject = 13,  // an object instance (released, not deleted)
+    fvsPacked = 14,  // a 16-bit length and up to 256 bytes (packed field references)
+    fvsObjRef = 15,  // an object reference
 };
 
 // Booleans.
 enum : std::int16_t { fvbNoValue = 0, fvbNo = 1, fvbYes = 2 };
 
 constexpr int FVALdefaultSubtype = 255;
-constexpr int FVALfloating = 24;   // number subtype: no fixed decimal places
+constexpr int FVALfloating = 24;  // number subtype: no fixed decimal places
 
 class fldvalbuf;
 
@@ -101,7 +101,7 @@ class fldval {
 public:
     fldval();
     ~fldval();
-    fldval(const fldval&) = delete;              // use assign or take
+    fldval(const fldval&) = delete;  // use assign or take
     fldval& operator=(const fldval&) = delete;
 
     // ---- what it is -----------------------------------------------------------
@@ -128,9 +128,9 @@ public:
 
     // ---- scalars (storage 2) ----------------------------------------------------
     void setLong(std::int32_t value);
-    void setNum(double value, int subtype);    // 255 gives 24; else the low 5 bits
+    void setNum(double value, int subtype);  // 255 gives 24; else the low 5 bits
     void setBool(std::int16_t value, int subtype);
-    void setDate(const datestamptype& stamp, int subtype);   // 255 gives 4
+    void setDate(const datestamptype& stamp, int subtype);  // 255 gives 4
     void setConst(std::int16_t id);
     // The constant from first to last whose value is number, else the integer.
     void setConstOrLong(int firstId, int lastId, std::int32_t number);
@@ -198,11 +198,11 @@ public:
     FVALREF* getRefObject() const;
 
     // ---- storage ------------------------------------------------------------------
-    void assign(const fldval& source);   // shares the storage and owns nothing
-    void take(fldval& source);           // ends owning
+    void assign(const fldval& source);  // shares the storage and owns nothing
+    void take(fldval& source);          // ends owning
     void makeOwnCopy();
-    void freeData();                     // releases owned storage; storage 0
-    void makeInline();                   // brings a scalar into the inline area
+    void freeData();    // releases owned storage; storage 0
+    void makeInline();  // brings a scalar into the inline area
     // The data as a handle block: the value's own, or with copy a new one the
     // caller owns (made with ZVnew, freed with ZVdelete). getHandle also makes
     // the subtype 0.
@@ -220,8 +220,8 @@ public:
     bool isLongText();
 
     // ---- text cache and date format ----------------------------------------------
-    void clearTextCache();   // both flags
-    void clearTextValid();   // only the text
+    void clearTextCache();  // both flags
+    void clearTextValid();  // only the text
     // A string holding the value's text (see cacheText in fldval.cpp).
     strxxx* cacheText();
     void setDateFormat(const strxxx& format);
@@ -302,8 +302,8 @@ public:
     // Writes the data in the column code's form (with an optional presence
     // byte first); without a buffer only the length is reported. keep converts
     // a private copy, leaving this value untouched.
-    void encodeColumn(int code, bool withPresence, std::int32_t maximum, unsigned char* buffer,
-                      std::int32_t& length, bool keep);
+    void encodeColumn(int code, bool withPresence, std::int32_t maximum, unsigned char* buffer, std::int32_t& length,
+                      bool keep);
     void decodeColumn(int code, int subtype, bool withPresence, const unsigned char* data, std::int32_t length);
     void setFromSnapshot(const FVALsnapshot& snapshot);
     void getViewerText(std::int32_t maximum, strxxx& out, bool& shortened, std::int32_t& fullLength);

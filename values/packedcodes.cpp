@@ -81,6 +81,3 @@ void DMgetPackedDate(int code, const unsigned char* p, datestamptype& d)
         d.hasHundredths = 1;
     }
 }
-
-
-

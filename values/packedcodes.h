@@ -76,13 +76,21 @@ inline int DMpackedCodeIn(std::int32_t type, int subtype, std::int32_t columnTyp
 inline std::int32_t DMpackedType(int code)
 {
     switch (code) {
-    case PRcodeChar: case PRcodeNatChar: return fftChar;
-    case PRcodeNumber: case PRcodeHundredths: return fftNumber;
-    case PRcodeInteger: case PRcodeSequence: case PRcodeByte: case PRcodeShort: return fftInteger;
-    case PRcodeDate: case PRcodeTime: case PRcodeDateTime: return fftDate;
+    case PRcodeChar:
+    case PRcodeNatChar: return fftChar;
+    case PRcodeNumber:
+    case PRcodeHundredths: return fftNumber;
+    case PRcodeInteger:
+    case PRcodeSequence:
+    case PRcodeByte:
+    case PRcodeShort: return fftInteger;
+    case PRcodeDate:
+    case PRcodeTime:
+    case PRcodeDateTime: return fftDate;
     case PRcodeBool: return fftBool;
     case PRcodePicture: return fftPicture;
-    case PRcodeList: case PRcodeRow: return fftList;
+    case PRcodeList:
+    case PRcodeRow: return fftList;
     case PRcodeRowDef: return fftRowDef;
     case PRcodeCrb: return fftCrb;
     case PRcodeItemRef: return fftItemRef;
@@ -97,10 +105,19 @@ inline std::int32_t DMpackedType(int code)
 inline int DMpackedSize(int code)
 {
     switch (code) {
-    case PRcodeNumber: case PRcodeDateTime: case PRcodeObjRef: return 8;
-    case PRcodeInteger: case PRcodeHundredths: case PRcodeSequence: case PRcodeDate: return 4;
-    case PRcodeTime: case PRcodeShort: case PRcodeFieldRef: case PRcodeConstant: return 2;
-    case PRcodeByte: case PRcodeBool: return 1;
+    case PRcodeNumber:
+    case PRcodeDateTime:
+    case PRcodeObjRef: return 8;
+    case PRcodeInteger:
+    case PRcodeHundredths:
+    case PRcodeSequence:
+    case PRcodeDate: return 4;
+    case PRcodeTime:
+    case PRcodeShort:
+    case PRcodeFieldRef:
+    case PRcodeConstant: return 2;
+    case PRcodeByte:
+    case PRcodeBool: return 1;
     default: return 0;
     }
 }

@@ -147,13 +147,13 @@ struct FVALrefs {
 struct FVALservices {
     FVALconstants constants;
     FVALlibrary library;
-    FVALholderOps references;     // storage 8
-    FVALlistOps lists;            // storage 9
-    FVALholderOps definitions;    // storage 10
-    FVALcrbOps buffers;           // storage 11
-    FVALitemOps items;            // storage 12
-    FVALobjectOps objects;        // storage 13
-    FVALobjRefOps objectRefs;     // storage 15
+    FVALholderOps references;   // storage 8
+    FVALlistOps lists;          // storage 9
+    FVALholderOps definitions;  // storage 10
+    FVALcrbOps buffers;         // storage 11
+    FVALitemOps items;          // storage 12
+    FVALobjectOps objects;      // storage 13
+    FVALobjRefOps objectRefs;   // storage 15
     FVALrefs refs;
 };
 void FVALsetServices(FVALservices s);

@@ -26,20 +26,31 @@ void setCalcServices(Part CALCservices::*part, Part value)
 
 namespace calcfakes {
 
-inline std::string bytesOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+inline std::string bytesOf(const strxxx& s)
+{
+    return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+}
 
 // Function names as the text module would hold them ("group~NAME(args)description").
 inline std::map<int, std::string>& texts()
 {
     static std::map<int, std::string> t = {
-        {30018, "text~POS(find,text)position"},   {30020, "date~DAT(value,format)"},
-        {30021, "text~CON(a,...)join"},           {30026, "text~UPP(text)"},
-        {30030, "math~POW(x,y)power"},            {30035, "date~TIM(value,format)"},
-        {30038, "text~JST(v,f,...)"},             {30040, "list~LST(list,row,col)"},
-        {30041, "list~TOT(list,col)"},            {30072, "text~LOW(text)"},
-        {30075, "NAM(var)"},                      {30079, "list~SUMOF(list,calc)"},
-        {30082, "EVAL(text)"},                    {30092, "MOUSE(n,w)"},
-        {30095, "ISNULL(v)"},                     {30130, "bits~BXOR(a,b)"},
+        {30018, "text~POS(find,text)position"},
+        {30020, "date~DAT(value,format)"},
+        {30021, "text~CON(a,...)join"},
+        {30026, "text~UPP(text)"},
+        {30030, "math~POW(x,y)power"},
+        {30035, "date~TIM(value,format)"},
+        {30038, "text~JST(v,f,...)"},
+        {30040, "list~LST(list,row,col)"},
+        {30041, "list~TOT(list,col)"},
+        {30072, "text~LOW(text)"},
+        {30075, "NAM(var)"},
+        {30079, "list~SUMOF(list,calc)"},
+        {30082, "EVAL(text)"},
+        {30092, "MOUSE(n,w)"},
+        {30095, "ISNULL(v)"},
+        {30130, "bits~BXOR(a,b)"},
     };
     return t;
 }
@@ -67,8 +78,8 @@ inline std::map<std::string, Name>& names()
 
 inline void installResolver()
 {
-    names() = {{"a", {105, 3}}, {"b", {121, 4}}, {"big", {1, 300}}, {"kMine", {123, 1800}},
-               {"p200", {119, 200}}, {"lv", {127, 2}}};
+    names() = {{"a", {105, 3}},        {"b", {121, 4}},      {"big", {1, 300}},
+               {"kMine", {123, 1800}}, {"p200", {119, 200}}, {"lv", {127, 2}}};
     CALCresolver r;
     r.resolveName = [](const RECREF& ctx, const strxxx& name, FVALREF& ref, bool, bool) {
         auto it = names().find(bytesOf(name));
@@ -135,9 +146,8 @@ public:
             return evaluateText(ctx, text, start, end, terminators, errorStart, errorEnd, chain);
         };
         s.writeItemChain = [this](notationitem* it, const RECREF& ctx, int32_t capacity, uint8_t* buffer,
-                                  int32_t& length, bool top) {
-            return writeItemChain(it, ctx, capacity, buffer, length, top);
-        };
+                                  int32_t& length,
+                                  bool top) { return writeItemChain(it, ctx, capacity, buffer, length, top); };
         s.pathText = [this](bool map, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end,
                             CALCtextOut& out) { return pathText(map, ctx, bytes, offset, end, out); };
         return s;
@@ -193,8 +203,7 @@ public:
         chain = reinterpret_cast<notationitem*>(newItem(0, 0, false, 7));
         return 0;
     }
-    bool writeItemChain(notationitem* it, const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& length,
-                        bool)
+    bool writeItemChain(notationitem* it, const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& length, bool)
     {
         length = 5;
         if (!buffer)

@@ -103,9 +103,9 @@ TEST_F(Evaluator, PrecedenceAndAssociativity)
         const char* text;
         int32_t value;
     } cases[] = {
-        {"1+2*3", 7},   {"(1+2)*3", 9}, {"10-4-3", 3},   {"2*-3", -6},     {"-2*3", -6},    {"1<2&3<2", 0},
-        {"1|0&0", 0},   {"1+2=3", 1},   {"2>1|1>2", 1},  {"a*2", 10},      {"-a", -5},      {"8/2/2", 2},
-        {"7", 7},       {"2<>2", 0},    {"3>=3&2<=1", 0},
+        {"1+2*3", 7},   {"(1+2)*3", 9}, {"10-4-3", 3}, {"2*-3", -6},   {"-2*3", -6},
+        {"1<2&3<2", 0}, {"1|0&0", 0},   {"1+2=3", 1},  {"2>1|1>2", 1}, {"a*2", 10},
+        {"-a", -5},     {"8/2/2", 2},   {"7", 7},      {"2<>2", 0},    {"3>=3&2<=1", 0},
     };
     for (const Case& c : cases) {
         fldvalbuf v;
@@ -150,7 +150,9 @@ TEST_F(Evaluator, DivisionByZeroDependsOnTheLibrary)
 {
     std::vector<std::string> trace;
     SVCdebugger dbg;
-    dbg.addTraceLine = [&](const strxxx& a, const strxxx& b, bool, bool) { trace.push_back(bytesOf(a) + "|" + bytesOf(b)); };
+    dbg.addTraceLine = [&](const strxxx& a, const strxxx& b, bool, bool) {
+        trace.push_back(bytesOf(a) + "|" + bytesOf(b));
+    };
     setKernelServices(&SVCservices::debugger, dbg);
     fldvalbuf v;
     // No open library: an error, reported in the trace log.
@@ -344,7 +346,7 @@ TEST_F(Evaluator, ShortReferenceIsReadDirectly)
     ASSERT_EQ(eval(Bytes{0xE9, 0x03}, v), 0);
     EXPECT_EQ(v.getLong(), 5);
     EXPECT_EQ(reads, 1);
-    EXPECT_EQ(s.finalTop, -7);   // the stack machine did not run
+    EXPECT_EQ(s.finalTop, -7);  // the stack machine did not run
 }
 
 TEST_F(Evaluator, PreparedFormGivesTheSameResults)
@@ -415,7 +417,7 @@ TEST_F(Evaluator, StoredCalculationsOwnTheirTokens)
     ASSERT_TRUE(CALCprepare(ctx, 1, s.data(), int32_t(s.size()), kind, prepared, false));
     calcbuf p;
     p.set(ctx, kind, prepared->data(), prepared->length(), 0, 0, 0);
-    delete prepared;   // the block only; its literals now belong to p
+    delete prepared;  // the block only; its literals now belong to p
     calcbuf q;
     q.copy(p);
     p.freeTokens();
@@ -500,19 +502,21 @@ TEST_F(Evaluator, SqlTextThatEmbedsItselfEnds)
     variables()[{127, 5}] = [](fldval& v) { v.setCharData(1, "[q]", 3, 0); };
     names()["q"] = {127, 5};
     int rounds = 0;
-    setCalcServices<CALCsqlTokenizer>(&CALCservices::sqlTokenizer, [&](const RECREF& c, const uint8_t* text, int32_t length, tokbuf& out) {
-        ++rounds;
-        // Text with "[...]" becomes one item of embedded calculations, as the SQL layer does.
-        handle h;
-        tokbuf item{&h, 0};
-        int32_t end = length, es, ee;
-        if (int err = TOKtokenizeText(c, text, 0, end, nullptr, es, ee, item))
-            return err;
-        uint8_t head[3] = {0, uint8_t(item.length() >> 8), uint8_t(item.length())};
-        out.append(head, 3);
-        out.append(item.data(), item.length());
-        return 0;
-    });
+    setCalcServices<CALCsqlTokenizer>(&CALCservices::sqlTokenizer,
+                                      [&](const RECREF& c, const uint8_t* text, int32_t length, tokbuf& out) {
+                                          ++rounds;
+                                          // Text with "[...]" becomes one item of embedded calculations, as the SQL
+                                          // layer does.
+                                          handle h;
+                                          tokbuf item{&h, 0};
+                                          int32_t end = length, es, ee;
+                                          if (int err = TOKtokenizeText(c, text, 0, end, nullptr, es, ee, item))
+                                              return err;
+                                          uint8_t head[3] = {0, uint8_t(item.length() >> 8), uint8_t(item.length())};
+                                          out.append(head, 3);
+                                          out.append(item.data(), item.length());
+                                          return 0;
+                                      });
     Bytes calc = {'[', 0xFF, 0x05, ']'};
     Bytes param = {0, 0, uint8_t(calc.size())};
     param.insert(param.end(), calc.begin(), calc.end());

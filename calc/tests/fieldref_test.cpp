@@ -96,7 +96,7 @@ protected:
     void TearDown() override
     {
         resetAll();
-        ListTest::TearDown();   // puts back the value services as they were
+        ListTest::TearDown();  // puts back the value services as they were
     }
     FVALREF ref(int32_t kind, int16_t number, bool moved = false)
     {
@@ -112,17 +112,17 @@ TEST_F(FieldRefs, InlineOnlyWhereKindAndNumberSayEverything)
         int32_t kind;
         int16_t number;
         bool moved;
-        Bytes packed;   // empty: held inline
+        Bytes packed;  // empty: held inline
     } cases[] = {
         {5, 9, false, {}},
         {127, 255, false, {}},
         {100, 0, false, {}},
-        {128, 1, false, {2, 0x7F, 0, 0, 0, 0x80, 0, 1}},     // kind 128 needs the long form
-        {5, 256, false, {2, 0x7F, 0, 0, 0, 5, 1, 0}},         // so does number 256
+        {128, 1, false, {2, 0x7F, 0, 0, 0, 0x80, 0, 1}},  // kind 128 needs the long form
+        {5, 256, false, {2, 0x7F, 0, 0, 0, 5, 1, 0}},     // so does number 256
         {5, -1, false, {2, 0x7F, 0, 0, 0, 5, 0xFF, 0xFF}},
-        {119, 3, false, {2, 0xF7, 3}},                        // parameters: numbers are not stable
-        {125, 2, false, {2, 0xFD, 2}},                        // task variables need their task
-        {5, 9, true, {2, 0x85, 9}},                           // a context moved to its parent
+        {119, 3, false, {2, 0xF7, 3}},  // parameters: numbers are not stable
+        {125, 2, false, {2, 0xFD, 2}},  // task variables need their task
+        {5, 9, true, {2, 0x85, 9}},     // a context moved to its parent
         {0x40000005, 1, false, {2, 0x7F, 0x40, 0, 0, 5, 0, 1}},
     };
     for (const Case& c : cases) {
@@ -154,7 +154,7 @@ TEST_F(FieldRefs, AnInlineReferenceGivesItsItemAsOneReferencesTokens)
     const unsigned char* data;
     std::int32_t n;
     v.setFieldRefInline(3, 9);
-    EXPECT_TRUE(v.getRefItem(kind, data, n));   // packed first: one reference's tokens
+    EXPECT_TRUE(v.getRefItem(kind, data, n));  // packed first: one reference's tokens
     EXPECT_EQ(kind, 2);
     ASSERT_EQ(n, 2);
     EXPECT_EQ(data[0], 0x83);
@@ -183,12 +183,12 @@ TEST_F(FieldRefs, KindZeroIsTheEmptyReference)
 TEST_F(FieldRefs, PackedBytesMustFormExactlyOneReference)
 {
     const Bytes cases[] = {
-        {2, 0x85, 9, 0x01},                // a reference followed by more tokens
-        {1, 0x85, 9},                      // not the single-reference item kind
-        {2, 0x7F, 0, 0},                   // a long reference cut short
-        {2},                               // no tokens
-        {2, 0x31},                         // a number, not a reference
-        {2, 0x7E, 0, 1, 0, 4, 0x01},       // a notation path with a token after it
+        {2, 0x85, 9, 0x01},           // a reference followed by more tokens
+        {1, 0x85, 9},                 // not the single-reference item kind
+        {2, 0x7F, 0, 0},              // a long reference cut short
+        {2},                          // no tokens
+        {2, 0x31},                    // a number, not a reference
+        {2, 0x7E, 0, 1, 0, 4, 0x01},  // a notation path with a token after it
     };
     for (const Bytes& item : cases) {
         SCOPED_TRACE(testing::Message() << "item of " << item.size() << " bytes");
@@ -312,7 +312,7 @@ TEST_F(FieldRefs, ColumnsKeepTheirReferenceThroughTheRow)
 TEST_F(FieldRefs, ADamagedRowEntryNamesNothing)
 {
     buffer x({{fftFieldRef}});
-    const Bytes item = {2, 0x7F, 0, 0};   // a long reference cut short
+    const Bytes item = {2, 0x7F, 0, 0};  // a long reference cut short
     fldval v;
     v.setData(fftFieldRef, item.data(), int32_t(item.size()), 0);
     x.b.assignCol(1, v, true, false, false);
@@ -336,7 +336,7 @@ TEST_F(FieldRefs, ReferenceColumns)
     ASSERT_TRUE(CRBgetColumnRef(x.b, nullptr, 1, r, fromItem));
     EXPECT_FALSE(fromItem);
     EXPECT_TRUE(r.equals(target, true));
-    CRBsetColumnRef(x.b, 1, FVALREF(121, 4));   // the column keeps one reference of its own
+    CRBsetColumnRef(x.b, 1, FVALREF(121, 4));  // the column keeps one reference of its own
     ASSERT_TRUE(CRBgetColumnRef(x.b, nullptr, 1, r, fromItem));
     EXPECT_EQ(r.number, 4);
 

@@ -61,7 +61,7 @@ TEST_F(ListHolds, ListStillHeldByItsVariableSurvives)
     h.drop();
     EXPECT_TRUE(qlist::isValid(held));
     EXPECT_EQ(held->hold(), nullptr);
-    variable.setEmptyChar(0);   // now the variable holds no list: nothing to hold
+    variable.setEmptyChar(0);  // now the variable holds no list: nothing to hold
     EXPECT_FALSE(h.acquireByRef(ref, created));
 }
 

@@ -132,13 +132,26 @@ TEST_F(Tokenizer, ReportsErrorsWithTheirSpan)
         int error;
         int32_t from, to;
     } cases[] = {
-        {"a=<b", 800, 1, 3},        {"a==b", 800, 1, 3},       {"+a", 803, 0, 1},
-        {"1 2", 803, 2, 3},         {"a(1)", 835, 0, 1},       {"*2", 803, 0, 1},
-        {"(((((((((1)))))))))", 805, 8, 9},                   {"'abc", 810, 1, 4},
-        {"jst(1,2,3)", 816, 9, 10}, {"pow(1)", 808, 5, 6},     {"pow(1,2,3)", 801, 7, 8},
-        {"1,2", 801, 1, 2},         {")", 807, 0, 1},          {"(1", 809, 2, 2},
-        {"12.3.4", 806, 0, 6},      {"tot(1)", 815, 5, 6},     {"nam(1)", 817, 5, 6},
-        {"zz+1", 835, 0, 2},        {"lst(a,1,2)", 815, 9, 10}, {"x12(", 809, 4, 4},
+        {"a=<b", 800, 1, 3},
+        {"a==b", 800, 1, 3},
+        {"+a", 803, 0, 1},
+        {"1 2", 803, 2, 3},
+        {"a(1)", 835, 0, 1},
+        {"*2", 803, 0, 1},
+        {"(((((((((1)))))))))", 805, 8, 9},
+        {"'abc", 810, 1, 4},
+        {"jst(1,2,3)", 816, 9, 10},
+        {"pow(1)", 808, 5, 6},
+        {"pow(1,2,3)", 801, 7, 8},
+        {"1,2", 801, 1, 2},
+        {")", 807, 0, 1},
+        {"(1", 809, 2, 2},
+        {"12.3.4", 806, 0, 6},
+        {"tot(1)", 815, 5, 6},
+        {"nam(1)", 817, 5, 6},
+        {"zz+1", 835, 0, 2},
+        {"lst(a,1,2)", 815, 9, 10},
+        {"x12(", 809, 4, 4},
     };
     for (const Case& c : cases) {
         Result r = tokenize(c.text);
@@ -219,9 +232,9 @@ TEST_F(Tokenizer, EmbeddedCalculationsInText)
     EXPECT_EQ(text("a[1]b[[", true), S("a") + B({0x1f, '1', ']'}) + S("b") + B({0x1f, '['}));
 
     RECREF ctx;
-    for (auto [bytes, flagged, shown] : {std::tuple{S("a[[b"), false, "a[[b"},
-                                         std::tuple{S("a[") + B({0xE9, 3}) + S("]b"), false, "a[a]b"},
-                                         std::tuple{S("x") + B({0x1f, '1', ']', 0x1f, '['}), true, "x[1][["}}) {
+    for (auto [bytes, flagged, shown] :
+         {std::tuple{S("a[[b"), false, "a[[b"}, std::tuple{S("a[") + B({0xE9, 3}) + S("]b"), false, "a[a]b"},
+          std::tuple{S("x") + B({0x1f, '1', ']', 0x1f, '['}), true, "x[1][["}}) {
         handle h;
         CALCtextOut out(h, 0);
         if (flagged)
@@ -234,9 +247,9 @@ TEST_F(Tokenizer, EmbeddedCalculationsInText)
 
 TEST_F(Tokenizer, TextRoundTrips)
 {
-    for (const char* text : {"1+2*(3-4)", "a+1", "-a", "pow(2,3)", "'it''s'", "\"it's\"", "\"say \"\"hi\"\"\"",
-                             "a<>b&b>=1|a<=2", "bxor(1,2)", "X12(1,a)", "kMine+p200", "con()", "1.5e-3",
-                             "upp(con('a',b))"}) {
+    for (const char* text :
+         {"1+2*(3-4)", "a+1", "-a", "pow(2,3)", "'it''s'", "\"it's\"", "\"say \"\"hi\"\"\"", "a<>b&b>=1|a<=2",
+          "bxor(1,2)", "X12(1,a)", "kMine+p200", "con()", "1.5e-3", "upp(con('a',b))"}) {
         Result r = tokenize(text);
         ASSERT_EQ(r.error, 0) << text;
         EXPECT_EQ(detokenize(r.tokens), text);
@@ -310,14 +323,15 @@ TEST_F(Tokenizer, SqlTextFunctionsTakeAnItemList)
     texts()[30100] = "sql~where(c)";
     TOKfreeFunctionTable();
     int syntax = -1;
-    setCalcServices<TOKparamListTokenizer>(&CALCservices::paramListTokenizer, [&](const RECREF&, int kind, const uint8_t*, int32_t start, int32_t& end, const strxxx*,
-                                 int32_t&, int32_t&, tokbuf& out) {
-        syntax = kind;
-        uint8_t list[] = {1, 16, 1, 'c'};
-        out.append(list, 4);
-        end = start + 1;
-        return 0;
-    });
+    setCalcServices<TOKparamListTokenizer>(&CALCservices::paramListTokenizer,
+                                           [&](const RECREF&, int kind, const uint8_t*, int32_t start, int32_t& end,
+                                               const strxxx*, int32_t&, int32_t&, tokbuf& out) {
+                                               syntax = kind;
+                                               uint8_t list[] = {1, 16, 1, 'c'};
+                                               out.append(list, 4);
+                                               end = start + 1;
+                                               return 0;
+                                           });
     struct Case {
         const char* text;
         int id, syntax;
@@ -361,8 +375,8 @@ TEST(PackedItemLists, AppendReadReplaceAndDelete)
         bool found;
         int kind;
         int32_t offset, length;
-    } cases[] = {{0, false, 0, 0, 0}, {1, true, 1, 3, 2}, {2, true, 1, 8, 300}, {3, true, 16, 310, 0},
-                 {4, false, 0, 0, 0}};
+    } cases[] = {
+        {0, false, 0, 0, 0}, {1, true, 1, 3, 2}, {2, true, 1, 8, 300}, {3, true, 16, 310, 0}, {4, false, 0, 0, 0}};
     for (const Case& c : cases) {
         int kind;
         int32_t offset, length;

@@ -132,9 +132,8 @@ TEST_F(TokenText, OsTextIsTokenizedInTheInternalSet)
 TEST_F(TokenText, OnlyTheTextsOfAnItemBecomeOsBytes)
 {
     // Reference bytes (0xE9 0x03) lie in the range the map changes and must stay.
-    const Bytes path = {0x7E, 0, 2,
-                        0x29, 2, 'x', eInternal,                 // kind 1, a name
-                        0x22, 8, 0x27, eInternal, 0x31, 0x8F};   // kind 8, an object reference
+    const Bytes path = {0x7E, 0, 2,    0x29,      2,    'x', eInternal,  // kind 1, a name
+                        0x22, 8, 0x27, eInternal, 0x31, 0x8F};           // kind 8, an object reference
     struct Case {
         int kind;
         Bytes before, after;
@@ -188,7 +187,7 @@ TEST_F(TokenText, WhatIsNotAnItemWithTextIsRefused)
     v.setEmpty(fftFieldRef, 0);
     EXPECT_EQ(FVALitemTextToOs(v, ctx), 25261);
 
-    v.setFieldRefInline(5, 9);   // a kind and a number hold no text
+    v.setFieldRefInline(5, 9);  // a kind and a number hold no text
     EXPECT_EQ(FVALitemTextToOs(v, ctx), 0);
     int kind, number;
     EXPECT_TRUE(v.getFieldRefInline(kind, number));

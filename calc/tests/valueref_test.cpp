@@ -97,9 +97,9 @@ TEST_F(References, ScopesDecideEquality)
     a.context.owner = b.context.owner = &library;
     a.context.instance = &instA;
     b.context.instance = &instB;
-    EXPECT_FALSE(a.equals(b, false));   // the same instance variable of two instances
+    EXPECT_FALSE(a.equals(b, false));  // the same instance variable of two instances
     a.kind = b.kind = 125;
-    EXPECT_TRUE(a.equals(b, false));    // the same task variable seen from two instances of one task
+    EXPECT_TRUE(a.equals(b, false));  // the same task variable seen from two instances of one task
     FVALREF l1(127, 1), l2(127, 1);
     int m1 = 0, m2 = 0;
     l1.context.methodCall = &m1;

@@ -16,8 +16,9 @@ using namespace calcfakes;
 namespace {
 
 std::map<int, std::string> groupTexts = {
-    {703, "PRDSTFL"}, {717, "A+B"}, {704, "LMAX+LN"}, {31005, "grp~kFive:5:Five:the fifth"}, {31006, "noColon"},
-    {29101, "pCode:the event code"},
+    {703, "PRDSTFL"},   {717, "A+B"},
+    {704, "LMAX+LN"},   {31005, "grp~kFive:5:Five:the fifth"},
+    {31006, "noColon"}, {29101, "pCode:the event code"},
 };
 
 struct Worlds {
@@ -113,7 +114,7 @@ TEST_F(VariableTable, ModeFourDeletesAGroup)
     str80 name("ORDERS", STRtagInternal);
     EXPECT_EQ(VARTsetGroup(nullptr, ctx, 7, name, 2, nullptr), 2);
     ASSERT_NE(VARTfindGroupIn(w.mainTable, &w.library, 7), nullptr);
-    EXPECT_EQ(VARTsetGroup(nullptr, ctx, 7, name, 15, nullptr), 2);   // 15 keeps the mode
+    EXPECT_EQ(VARTsetGroup(nullptr, ctx, 7, name, 15, nullptr), 2);  // 15 keeps the mode
     VARTsetGroup(nullptr, ctx, 7, name, 4, nullptr);
     EXPECT_EQ(VARTfindGroupIn(w.mainTable, &w.library, 7), nullptr);
     EXPECT_EQ(VARTsetGroup(nullptr, ctx, 7, name, 3, nullptr), 3);
@@ -130,10 +131,10 @@ TEST_F(VariableTable, BuiltInGroupsTakeTheirNamesFromTexts)
         const char* name;
         int32_t type;
     } columns[] = {
-        {1, "#1", fftNumber},  {60, "#60", fftNumber}, {61, "#P", fftInteger}, {63, "#D", fftDate},
-        {64, "#S1", fftChar},  {69, "#A", fftInteger}, {70, "#B", fftInteger}, {71, "", 28},
+        {1, "#1", fftNumber},  {60, "#60", fftNumber},  {61, "#P", fftInteger},     {63, "#D", fftDate},
+        {64, "#S1", fftChar},  {69, "#A", fftInteger},  {70, "#B", fftInteger},     {71, "", 28},
         {100, "#T", fftDate},  {102, "#L", fftInteger}, {103, "#LMAX", fftInteger}, {104, "#LN", fftInteger},
-        {231, "#L1", fftList}, {238, "#L8", fftList}, {240, "#???", fftChar},
+        {231, "#L1", fftList}, {238, "#L8", fftList},   {240, "#???", fftChar},
     };
     for (const Column& c : columns) {
         EXPECT_EQ(columnName(hash, c.n), c.name) << c.n;

@@ -79,10 +79,7 @@ protected:
         module = RESopenModule(ZV_TEXT_MODULE, err);
         ASSERT_NE(module, nullptr) << err;
     }
-    static void TearDownTestSuite()
-    {
-        RESclose(module);
-    }
+    static void TearDownTestSuite() { RESclose(module); }
 
     qcontext* context = reinterpret_cast<qcontext*>(&contextStorage);
     int contextStorage = 0;
@@ -95,7 +92,8 @@ protected:
         SVCsetServices({});
         record = new qthreadrec(context, nullptr);
         THRVsetSlots(nullptr, record, context);
-        setKernelServices(&SVCservices::windows, {.showMessage = [this](const strxxx& t) { shown.push_back(text(t)); }});
+        setKernelServices(&SVCservices::windows,
+                          {.showMessage = [this](const strxxx& t) { shown.push_back(text(t)); }});
         ERRsetFatalHandler([](int n) { throw FatalEnd(n); });
     }
     void TearDown() override
@@ -176,7 +174,8 @@ TEST_F(Errors, FatalReportShowsTheSourceAndEndsTheProcess)
     bool cleaned = false;
     std::vector<int> errorEvents;
     setKernelServices(&SVCservices::library, {.emergencyCleanUp = [&] { cleaned = true; }});
-    setKernelServices(&SVCservices::events, {.sendErrorEvent = [&](int n, const strxxx&) { errorEvents.push_back(n); }});
+    setKernelServices(&SVCservices::events,
+                      {.sendErrorEvent = [&](int n, const strxxx&) { errorEvents.push_back(n); }});
     try {
         ERRreport("src/alloc/XNEW", 106, true, 1109);
         FAIL() << "a fatal report returned";
@@ -222,10 +221,12 @@ TEST_F(Errors, NothingIsShownWhenEmbeddedOrWhenTheDebuggerTakesIt)
     setKernelServices(&SVCservices::system, {});
 
     std::vector<int> offered;
-    setKernelServices(&SVCservices::debugger, {.isActive = [] { return true; }, .breakOnError = [&](int n, const strxxx*) {
-                        offered.push_back(n);
-                        return true;
-                    }});
+    setKernelServices(&SVCservices::debugger, {.isActive = [] { return true; },
+                                               .breakOnError =
+                                                   [&](int n, const strxxx*) {
+                                                       offered.push_back(n);
+                                                       return true;
+                                                   }});
     EXPECT_EQ(ERRreport("", 0, false, 1126), 101126);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(offered, std::vector<int>{1126});
@@ -322,10 +323,11 @@ TEST_F(Errors, RunTimeErrorsInServerModeReachTheEventLogOnce)
 TEST_F(Errors, RunTimeErrorsOtherwiseGoToTheTraceLogOrTheErrorFile)
 {
     std::vector<std::pair<std::string, std::string>> trace;
-    setKernelServices(&SVCservices::debugger, {.addTraceLine = [&](const strxxx& t, const strxxx& d, bool, bool toFile) {
-        EXPECT_TRUE(toFile);
-        trace.emplace_back(text(t), text(d));
-    }});
+    setKernelServices(&SVCservices::debugger,
+                      {.addTraceLine = [&](const strxxx& t, const strxxx& d, bool, bool toFile) {
+                          EXPECT_TRUE(toFile);
+                          trace.emplace_back(text(t), text(d));
+                      }});
     RTreportRuntimeError("LIBX", 40, 8224);
     ASSERT_EQ(trace.size(), 1u);
     std::string message = filled(1503, "40");

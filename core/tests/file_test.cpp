@@ -47,10 +47,7 @@ std::string readAll(const std::string& path)
     return ss.str();
 }
 
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 bool exists(const std::string& path)
 {
@@ -113,7 +110,7 @@ TEST_F(File, NameWithoutFolderIsFoundThroughZarvoFolders)
     ::setenv("ZARVO", (path("one") + ";" + path("two") + "\\;" + path("three")).c_str(), 1);
 
     qfile f;
-    ASSERT_EQ(f.open(os("data.txt"), true, false), 0);   // and without regard to case
+    ASSERT_EQ(f.open(os("data.txt"), true, false), 0);  // and without regard to case
     str255 full;
     f.getName(full, true);
     EXPECT_EQ(text(full), path("two/DATA.TXT"));
@@ -146,7 +143,7 @@ TEST_F(File, ReadsAndWritesAtPositions)
     ASSERT_EQ(f.open(os(name), false, false), 0);
     EXPECT_EQ(f.size(), 100);
     char buf[16] = {};
-    EXPECT_EQ(f.read(buf, 95, 10), 1207);   // only 5 bytes are left
+    EXPECT_EQ(f.read(buf, 95, 10), 1207);  // only 5 bytes are left
     int32_t count = -1;
     EXPECT_EQ(f.readAvailable(buf, 95, 10, count), 0);
     EXPECT_EQ(count, 5);
@@ -155,10 +152,10 @@ TEST_F(File, ReadsAndWritesAtPositions)
 
     EXPECT_EQ(f.write("XY", 10, 2), 0);
     EXPECT_EQ(f.position(), 12);
-    EXPECT_EQ(f.write("Z", -1, 1), 0);      // at the current position
+    EXPECT_EQ(f.write("Z", -1, 1), 0);  // at the current position
     EXPECT_EQ(f.read(buf, 9, 5), 0);
     EXPECT_EQ(std::string(buf, 5), "jXYZn");
-    EXPECT_EQ(f.write("end", 120, 3), 0);    // beyond the end: the gap is filled
+    EXPECT_EQ(f.write("end", 120, 3), 0);  // beyond the end: the gap is filled
     EXPECT_EQ(f.size(), 123);
 
     EXPECT_EQ(f.setSize(50), 0);
@@ -190,7 +187,7 @@ TEST_F(File, ClosedObjectRefusesWork)
     str255 n;
     f.getName(n, true);
     EXPECT_EQ(text(n), "");
-    f.close();   // harmless
+    f.close();  // harmless
     f.close();
 }
 
@@ -233,12 +230,12 @@ TEST_F(File, ExclusiveOpenExcludesOtherOpens)
     ASSERT_EQ(a.open(os(name), false, true), 0);
     EXPECT_EQ(b.open(os(name), true, false), 1204);
     EXPECT_EQ(b.open(os(name), false, true), 1204);
-    EXPECT_EQ(FILEdelete(os(name), FILEfolder()), 1216);   // open files stay
+    EXPECT_EQ(FILEdelete(os(name), FILEfolder()), 1216);  // open files stay
     a.close();
     ASSERT_EQ(b.open(os(name), true, false), 0);
     EXPECT_EQ(FILEdelete(os(name), FILEfolder()), 1216);
-    EXPECT_EQ(a.open(os(name), false, true), 1204);   // an exclusive open waits for no one
-    ASSERT_EQ(a.open(os(name), false, false), 0);     // shared opens get along
+    EXPECT_EQ(a.open(os(name), false, true), 1204);  // an exclusive open waits for no one
+    ASSERT_EQ(a.open(os(name), false, false), 0);    // shared opens get along
     a.close();
     b.close();
 
@@ -264,13 +261,13 @@ TEST_F(File, CreateTruncatesAndHoldsTheFileOpen)
     EXPECT_EQ(f.write("new", -1, 3), 0);
     str255 n;
     f.getName(n, true);
-    EXPECT_EQ(text(n), path("old.txt"));   // the existing file, in its own case
+    EXPECT_EQ(text(n), path("old.txt"));  // the existing file, in its own case
     f.close();
     EXPECT_EQ(readAll(path("old.txt")), "new");
 
     EXPECT_EQ(f.create(os("fresh.txt"), FILEfolder((dir + "/").c_str()), true), 0);
     qfile g;
-    EXPECT_EQ(g.open(os(path("fresh.txt")), true, false), 1204);   // created exclusively
+    EXPECT_EQ(g.open(os(path("fresh.txt")), true, false), 1204);  // created exclusively
     f.close();
     EXPECT_EQ(f.create(os(path("no/such/folder.txt")), FILEfolder(), false), 1201);
     EXPECT_EQ(f.create(os(dir), FILEfolder(), false), 1203);
@@ -328,14 +325,14 @@ TEST_F(File, ByteRangeLocksOutliveOtherDescriptorsAndReachOtherProcesses)
     ASSERT_EQ(f.open(os(name), false, false), 0);
     EXPECT_EQ(f.probeLocking(), 0);
     ASSERT_TRUE(f.lock(5 | 1 << 9, 1));
-    EXPECT_FALSE(f.lock(5 | 1 << 9, 1));       // not twice through one object
+    EXPECT_FALSE(f.lock(5 | 1 << 9, 1));  // not twice through one object
     EXPECT_TRUE(f.lock(6 | 1 << 9, 1));
 
     qfile other;
     ASSERT_EQ(other.open(os(name), false, false), 0);
-    EXPECT_FALSE(other.lock(5 | 1 << 9, 1));   // another open of the same file in this process
+    EXPECT_FALSE(other.lock(5 | 1 << 9, 1));  // another open of the same file in this process
     EXPECT_EQ(other.probeLocking(), 0);
-    other.close();                              // closing it must not drop f's locks
+    other.close();  // closing it must not drop f's locks
 
     EXPECT_EQ(childLock(name, 5 | 1 << 9), 1);
     EXPECT_EQ(childLock(name, 7 | 1 << 9), 0);
@@ -351,7 +348,7 @@ TEST_F(File, ByteRangeLocksOutliveOtherDescriptorsAndReachOtherProcesses)
     EXPECT_FALSE(copy.lock(0, 1));
     EXPECT_EQ(copy.probeLocking(), 0);
     f.close();
-    EXPECT_EQ(childLock(name, 6 | 1 << 9), 0);   // closing releases every lock
+    EXPECT_EQ(childLock(name, 6 | 1 << 9), 0);  // closing releases every lock
 }
 
 TEST_F(File, ReadOnlyObjectTakesSharedLocksThatStillExcludeWriters)
@@ -381,13 +378,16 @@ TEST_F(File, NamesAndTests)
     EXPECT_EQ(text(n), path("App/Data.df1"));
 
     EXPECT_TRUE(f.isFile(os("data.DF1"), FILEfolder((dir + "/app/").c_str())));
-    EXPECT_TRUE(f.isFile(os("DATA.DF1"), FILEfolder::noFolderToken()));   // the short name
+    EXPECT_TRUE(f.isFile(os("DATA.DF1"), FILEfolder::noFolderToken()));  // the short name
     EXPECT_TRUE(f.isFile(os(dir + "\\App\\DATA.df1"), FILEfolder::noFolderToken()));
     EXPECT_FALSE(f.isFile(os("other.df1"), FILEfolder::noFolderToken()));
     EXPECT_FALSE(f.isFile(os("data.df1"), FILEfolder("/elsewhere/")));
     f.close();
 
-    struct { const char* name; bool hasPath; } cases[] = {
+    struct {
+        const char* name;
+        bool hasPath;
+    } cases[] = {
         {"data.df1", false}, {"C:data.df1", true}, {"lib\\data.df1", true}, {"lib/data.df1", true}, {"", false},
     };
     for (auto c : cases)
@@ -423,11 +423,14 @@ TEST_F(File, ShortcutIsReplacedByItsTarget)
 
 TEST_F(File, ErrorMessagesNameTheFile)
 {
-    struct { int error; bool forWrite, forRead; bool made; } cases[] = {
-        {1201, false, false, true}, {1203, false, false, true}, {1204, false, false, true},
-        {1205, true, false, true}, {1205, false, false, true}, {1216, false, false, true},
-        {1001, false, true, true}, {1208, true, false, true}, {1207, false, false, false},
-        {1202, false, false, false}, {0, false, false, false},
+    struct {
+        int error;
+        bool forWrite, forRead;
+        bool made;
+    } cases[] = {
+        {1201, false, false, true},  {1203, false, false, true},  {1204, false, false, true}, {1205, true, false, true},
+        {1205, false, false, true},  {1216, false, false, true},  {1001, false, true, true},  {1208, true, false, true},
+        {1207, false, false, false}, {1202, false, false, false}, {0, false, false, false},
     };
     for (auto c : cases) {
         int error = c.error;
@@ -450,7 +453,8 @@ TEST_F(File, SearchFoldersStartWithTheCurrentDataFile)
     THRVsetSlots(nullptr, &record, context);
     int dataFile = 0;
     record.currentDataFile = &dataFile;
-    setKernelServices(&SVCservices::data, {.dataFileName = [](void*, strxxx& name) { name.set("/srv/data/main.df1", STRtagOs); }});
+    setKernelServices(&SVCservices::data,
+                      {.dataFileName = [](void*, strxxx& name) { name.set("/srv/data/main.df1", STRtagOs); }});
     ::setenv("ZARVO", "/a;  /b\\;;c", 1);
     std::vector<std::string> seen;
     int counter = 0;
@@ -492,15 +496,19 @@ TEST_F(File, SuspendAndRetry)
     breakNow = false;
     pumps = yields = 0;
     EXPECT_TRUE(FILEwaitForRetry());
-    EXPECT_EQ(pumps, 7);    // 20 ticks are 333 ms: seven turns of 50 ms
+    EXPECT_EQ(pumps, 7);  // 20 ticks are 333 ms: seven turns of 50 ms
     EXPECT_EQ(yields, 7);
     TIMEsetClock({});
 }
 
 TEST_F(File, MapsSystemErrors)
 {
-    struct { int os; bool other; int number; } cases[] = {
-        {0, false, 0}, {2, false, 1201}, {4, true, 1255}, {5, false, 1203}, {18, false, 1256},
+    struct {
+        int os;
+        bool other;
+        int number;
+    } cases[] = {
+        {0, false, 0},    {2, false, 1201}, {4, true, 1255}, {5, false, 1203}, {18, false, 1256},
         {32, true, 1204}, {3, false, 1001}, {3, true, 1002}, {87, true, 1002},
     };
     for (auto c : cases)
@@ -543,7 +551,7 @@ TEST_F(Port, ReadsAndWritesThroughTheDevice)
     ASSERT_EQ(::write(master, big.data(), big.size()), ssize_t(big.size()));
     for (int i = 0; i < 100 && port.size() < 1500; ++i)
         ::usleep(1000);
-    EXPECT_EQ(port.size(), 1500);   // bytes waiting
+    EXPECT_EQ(port.size(), 1500);  // bytes waiting
     std::string got(1500, '\0');
     EXPECT_EQ(port.read(got.data(), -1, 1500), 0);
     EXPECT_EQ(got, big);
@@ -560,7 +568,7 @@ TEST_F(Port, ReadsAndWritesThroughTheDevice)
     EXPECT_EQ(std::string(buf, size_t(std::max<ssize_t>(r, 0))), "hello");
 
     int32_t count = -1;
-    EXPECT_EQ(port.readAvailable(buf, -1, 8, count), 0);   // nothing waiting: no wait either
+    EXPECT_EQ(port.readAvailable(buf, -1, 8, count), 0);  // nothing waiting: no wait either
     EXPECT_EQ(count, 0);
     EXPECT_EQ(port.seek(10), 0);
     EXPECT_EQ(port.position(), 0);
@@ -620,8 +628,7 @@ public:
         rest = c2 == std::string::npos ? "" : n.substr(c2 + 1);
         return port > 0;
     }
-    int connect(const std::string& address, int port, const std::string& path, bool, bool,
-                FILEremoteConnection*& out)
+    int connect(const std::string& address, int port, const std::string& path, bool, bool, FILEremoteConnection*& out)
     {
         if (refuse)
             return 101;
@@ -657,8 +664,7 @@ public:
         readAvailable(c, s, pos, at, buf, len, count);
         return count < len ? 1207 : 0;
     }
-    int readAvailable(FILEremoteConnection* c, int s, int32_t& pos, int32_t at, void* buf, int32_t len,
-                      int32_t& count)
+    int readAvailable(FILEremoteConnection* c, int s, int32_t& pos, int32_t at, void* buf, int32_t len, int32_t& count)
     {
         const std::string& data = of(c)->segments[s];
         if (at >= 0)
@@ -769,7 +775,7 @@ TEST_F(File, RemoteSegmentsGoThroughTheClient)
     EXPECT_EQ(client.live[0]->address, "10.1.2.3");
     EXPECT_EQ(client.live[0]->port, 900);
     EXPECT_EQ(client.live[0]->path, "data");
-    EXPECT_EQ(client.live[0]->refs, 1);   // held by the file object alone
+    EXPECT_EQ(client.live[0]->refs, 1);  // held by the file object alone
     EXPECT_EQ(f.remoteSegment(), 3);
 
     char buf[16] = {};
@@ -807,7 +813,7 @@ TEST_F(File, RemoteSegmentsGoThroughTheClient)
 
     f.close();
     EXPECT_EQ(client.closes, 1);
-    EXPECT_TRUE(client.live.empty());   // no connection is left behind
+    EXPECT_TRUE(client.live.empty());  // no connection is left behind
 
     // Bad segments, refused connections and a polling thread that cannot start leave nothing open.
     for (const char* bad : {"xkb://10.1.2.3:900:data:0", "xkb://10.1.2.3:900:data:16", "xkb://10.1.2.3:900:data:x",

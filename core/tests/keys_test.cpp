@@ -59,8 +59,12 @@ TEST_F(Keys, VirtualKeyTableBothWays)
 
 TEST_F(Keys, CtrlShortcutsOfTheLocale)
 {
-    setKernelServices(&SVCservices::keys, {[] { return uint8_t('Z'); },
-                  [] { return std::vector<KEYctrlShortcut>{{38, 'C', false, 'C'}, {39, 'C', true, 'X'}, {40, 'V', true, 'V'}}; }});
+    setKernelServices(
+        &SVCservices::keys,
+        {[] { return uint8_t('Z'); },
+         [] {
+             return std::vector<KEYctrlShortcut>{{38, 'C', false, 'C'}, {39, 'C', true, 'X'}, {40, 'V', true, 'V'}};
+         }});
     EXPECT_EQ(KEYvirtualToVChar('C'), 0) << "Ctrl is not down";
     down = {VKcontrol};
     EXPECT_EQ(KEYvirtualToVChar('C'), 39) << "the first enabled entry with that key";

@@ -283,7 +283,8 @@ TEST_F(Queues, RedirectTargetTakesWhatIsPushedOnTheMainQueue)
     // when it runs once the guarded object's windows are gone.
     int guarded = 0;
     bool windowsOpen = true;
-    setKernelServices(&SVCservices::windows, {.hasWindowsOf = [&](const void* o) { return o == &guarded && windowsOpen; }});
+    setKernelServices(&SVCservices::windows,
+                      {.hasWindowsOf = [&](const void* o) { return o == &guarded && windowsOpen; }});
     auto* guard = new qredirectevent(&guarded);
     EXPECT_EQ(EVTredirectTarget(), nullptr);
     EXPECT_EQ(guard->savedTarget(), &context);
@@ -330,7 +331,9 @@ TEST_F(Queues, RedirectGuardAtTheHeadFindsTheWindowsPendingMessage)
 {
     int guarded = 0;
     probe held("held", EVTkindEventMessage);
-    setKernelServices(&SVCservices::windows, {.pendingEventMessageOf = [&](const void* o) -> qevent* { return o == &guarded ? &held : nullptr; }});
+    setKernelServices(&SVCservices::windows, {.pendingEventMessageOf = [&](const void* o) -> qevent* {
+        return o == &guarded ? &held : nullptr;
+    }});
     qeventqueue q(true);
     q.pushHead(new qredirectevent(&guarded));
     EXPECT_EQ(q.firstEventMessage(true), &held);
@@ -342,16 +345,24 @@ TEST_F(Queues, WaitConditions)
     bool haveTop = false;
     uint32_t top = 0;
     setKernelServices(&SVCservices::windows, {.creationNumber = [&] { return nextWindow; },
-                   .topWindow = [&](uint32_t& n) { n = top; return haveTop; }});
+                                              .topWindow =
+                                                  [&](uint32_t& n) {
+                                                      n = top;
+                                                      return haveTop;
+                                                  }});
     bool focus = false;
     uint32_t focusSerial = 0;
-    setKernelServices(&SVCservices::fields, {.focusFieldSerial = [&](uint32_t& s) { s = focusSerial; return focus; }});
+    setKernelServices(&SVCservices::fields, {.focusFieldSerial = [&](uint32_t& s) {
+        s = focusSerial;
+        return focus;
+    }});
     bool transfer = false;
     qevent* mainMsg = nullptr;
-    setKernelServices(&SVCservices::exec, {.mainContextEventMessage = [&](bool pendingOnly) -> qevent* {
-                    return mainMsg && (!pendingOnly || mainMsg->isDeliveryPending()) ? mainMsg : nullptr;
-                },
-                .dataTransferActive = [&] { return transfer; }});
+    setKernelServices(&SVCservices::exec,
+                      {.mainContextEventMessage = [&](bool pendingOnly) -> qevent* {
+                           return mainMsg && (!pendingOnly || mainMsg->isDeliveryPending()) ? mainMsg : nullptr;
+                       },
+                       .dataTransferActive = [&] { return transfer; }});
 
     for (int code : {0, 4})
         EXPECT_TRUE(qwaitevent(code).isReady());
@@ -408,7 +419,11 @@ TEST_F(Queues, AWaitForWindowsHoldsItsQueueAndIsArmedLater)
     bool haveTop = true;
     uint32_t top = 3;
     setKernelServices(&SVCservices::windows, {.creationNumber = [&] { return nextWindow; },
-                   .topWindow = [&](uint32_t& n) { n = top; return haveTop; }});
+                                              .topWindow =
+                                                  [&](uint32_t& n) {
+                                                      n = top;
+                                                      return haveTop;
+                                                  }});
     qeventqueue q(true);
     auto* w = new qwaitevent(2, 9);
     q.insertAfterPending(w);
@@ -429,9 +444,9 @@ TEST_F(Queues, SendMessageReachesOnlyALiveField)
 {
     std::vector<intptr_t> got;
     setKernelServices(&SVCservices::fields, {.sendMessage = [&](fldbasic* f, uint32_t msg, uintptr_t w, intptr_t l) {
-                      const intptr_t* v = reinterpret_cast<const intptr_t*>(l);
-                      got = {reinterpret_cast<intptr_t>(f), intptr_t(msg), intptr_t(w), v[0], v[1], v[2]};
-                  }});
+        const intptr_t* v = reinterpret_cast<const intptr_t*>(l);
+        got = {reinterpret_cast<intptr_t>(f), intptr_t(msg), intptr_t(w), v[0], v[1], v[2]};
+    }});
     int fieldStorage = 0;
     auto* field = reinterpret_cast<fldbasic*>(&fieldStorage);
     REGenter(field, FLDtag, 1);
@@ -452,7 +467,9 @@ TEST_F(Queues, DebuggerForgetsDeletedObjectsOnlyWhileActive)
 {
     std::vector<uintptr_t> forgotten;
     bool active = false;
-    setKernelServices(&SVCservices::debugger, {.isActive = [&] { return active; }, .forgetObject = [&](qevent* e) { forgotten.push_back(reinterpret_cast<uintptr_t>(e)); }});
+    setKernelServices(&SVCservices::debugger,
+                      {.isActive = [&] { return active; },
+                       .forgetObject = [&](qevent* e) { forgotten.push_back(reinterpret_cast<uintptr_t>(e)); }});
     delete new probe("quiet");
     EXPECT_TRUE(forgotten.empty());
     active = true;
@@ -466,13 +483,23 @@ TEST_F(Queues, ReportPrintRequestPrintsAndReportsRealErrors)
 {
     std::vector<std::string> log;
     int jobError = 0, printError = 0;
-    setKernelServices(&SVCservices::print, {.getJob = [&] { log.push_back("job"); return jobError; },
-                 .releaseJob = [&] { log.push_back("release"); },
-                 .setDestination = [&](int d) { log.push_back("dest " + std::to_string(d)); return 7; },
-                 .printReportFile = [&](const strxxx& f) {
-                     log.push_back(std::string(reinterpret_cast<const char*>(f.chars()), size_t(f.length())));
-                     return printError;
-                 }});
+    setKernelServices(&SVCservices::print,
+                      {.getJob =
+                           [&] {
+                               log.push_back("job");
+                               return jobError;
+                           },
+                       .releaseJob = [&] { log.push_back("release"); },
+                       .setDestination =
+                           [&](int d) {
+                               log.push_back("dest " + std::to_string(d));
+                               return 7;
+                           },
+                       .printReportFile =
+                           [&](const strxxx& f) {
+                               log.push_back(std::string(reinterpret_cast<const char*>(f.chars()), size_t(f.length())));
+                               return printError;
+                           }});
     std::vector<std::string> shown;
     setKernelServices(&SVCservices::windows, {.showMessage = [&](const strxxx&) { shown.push_back("shown"); }});
     int ctx = 0;

@@ -71,8 +71,9 @@ TEST(Threads, MainThreadAndCurrentContext)
     auto* mainCtx = reinterpret_cast<qcontext*>(0x1000);
     auto* workerCtx = reinterpret_cast<qcontext*>(0x2000);
     std::atomic<uint32_t> workerId{0};
-    setKernelServices(&SVCservices::threads, {[=] { return mainCtx; },
-                            [&](uint32_t id) { return id == workerId.load() ? workerCtx : nullptr; }});
+    setKernelServices(
+        &SVCservices::threads,
+        {[=] { return mainCtx; }, [&](uint32_t id) { return id == workerId.load() ? workerCtx : nullptr; }});
     EXPECT_EQ(THRcurrentContext(), mainCtx);
 
     qcontext* seenOnStranger = mainCtx;

@@ -86,10 +86,11 @@ TEST_F(PerThread, RecordsOwnTheirPrintSettingsAndStartOnTheDefaultTask)
     int task = 0;
     std::vector<void*> destroyed;
     setKernelServices(&SVCservices::print, {.createSettings = [] { return static_cast<void*>(new int(5)); },
-                 .destroySettings = [&](void* p) {
-                     destroyed.push_back(p);
-                     delete static_cast<int*>(p);
-                 }});
+                                            .destroySettings =
+                                                [&](void* p) {
+                                                    destroyed.push_back(p);
+                                                    delete static_cast<int*>(p);
+                                                }});
     setKernelServices(&SVCservices::exec, {.defaultTask = [&] { return static_cast<void*>(&task); }});
     auto* rec = new qthreadrec(workerCtx, nullptr);
     ASSERT_NE(rec->printSettings, nullptr);
@@ -108,9 +109,10 @@ struct FakeData {
     SVCdata services()
     {
         return {.isOpenFile = [this](void* f) { return std::find(open.begin(), open.end(), f) != open.end(); },
-                .dataFileChanged = [this](void* lib, void*, void*, bool notify) {
-                    log.push_back("changed " + std::to_string(*static_cast<int*>(lib)) + (notify ? " notify" : ""));
-                },
+                .dataFileChanged =
+                    [this](void* lib, void*, void*, bool notify) {
+                        log.push_back("changed " + std::to_string(*static_cast<int*>(lib)) + (notify ? " notify" : ""));
+                    },
                 .otherOpenDataFile = [this](void* ex) -> void* {
                     for (void* f : open)
                         if (f != ex)
@@ -134,10 +136,16 @@ TEST_F(PerThread, CurrentDataFileFollowsOpensAndCloses)
     setKernelServices(&SVCservices::data, data.services());
     std::vector<std::string> ide;
     std::vector<void*> browser;
-    setKernelServices(&SVCservices::library, {.openLibraries = [&] { return std::vector<void*>{&lib1, &lib2}; },
-                   .sendIdeEvent = [&](const char* n, const strxxx& v) {
-                       ide.push_back(std::string(n) + " " + std::string(reinterpret_cast<const char*>(v.chars()), size_t(v.length())));
-                   }});
+    setKernelServices(&SVCservices::library,
+                      {.openLibraries =
+                           [&] {
+                               return std::vector<void*>{&lib1, &lib2};
+                           },
+                       .sendIdeEvent =
+                           [&](const char* n, const strxxx& v) {
+                               ide.push_back(std::string(n) + " " +
+                                             std::string(reinterpret_cast<const char*>(v.chars()), size_t(v.length())));
+                           }});
     setKernelServices(&SVCservices::debugger, {.showDataFile = [&](void* f) { browser.push_back(f); }});
 
     THRVsetCurrentDataFile(mainRec, &a, true);
@@ -179,10 +187,11 @@ TEST_F(PerThread, ClassesOfAClosingLibraryAreForgotten)
     int lib = 0, other = 0;
     std::vector<void*> freedSearches, freedFormats;
     std::vector<void*> listForgotten;
-    setKernelServices(&SVCservices::data, {.forgetListOf = [&](qthreadrec*, void* l) { listForgotten.push_back(l); },
-                .freeSearch = [&](void* s) { freedSearches.push_back(s); },
-                .buildReportFormat = [](const THRVclassRef& r) { return static_cast<void*>(r.library); },
-                .freeReportFormat = [&](void* f) { freedFormats.push_back(f); }});
+    setKernelServices(&SVCservices::data,
+                      {.forgetListOf = [&](qthreadrec*, void* l) { listForgotten.push_back(l); },
+                       .freeSearch = [&](void* s) { freedSearches.push_back(s); },
+                       .buildReportFormat = [](const THRVclassRef& r) { return static_cast<void*>(r.library); },
+                       .freeReportFormat = [&](void* f) { freedFormats.push_back(f); }});
     THRVsetReportClass(mainRec, {&lib, 3});
     EXPECT_EQ(mainRec->reportFormat, &lib);
     THRVsetSearchClass(mainRec, {&other, 4});

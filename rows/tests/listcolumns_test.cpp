@@ -204,7 +204,7 @@ TEST_F(ListColumns, HandleWithoutAListAnswersQuietly)
     EXPECT_EQ(h.packedSize(), 0);
 
     ASSERT_EQ(h.define(LSTstandard), 0);
-    lsthandle other = h;   // copies the pointer
+    lsthandle other = h;  // copies the pointer
     h.free();
     EXPECT_EQ(other.rowCnt(), 0) << "a handle whose list was freed elsewhere";
     EXPECT_EQ(other.deleteRow(1), 1);

@@ -38,7 +38,7 @@ struct buffer {
 
 // Bytes as upper-case hexadecimal pairs separated by spaces: "00 27 E0".
 std::string hexOf(const unsigned char* data, std::int32_t length);
-std::string rowHex(crb& b);   // packs first
+std::string rowHex(crb& b);  // packs first
 std::vector<unsigned char> bytesFromHex(const std::string& hex);
 
 std::string cellText(fldval& v);
@@ -49,7 +49,7 @@ struct fakeref {
     std::int32_t number = 0;
     std::string name;
     bool lasting = true;
-    fldval* variable = nullptr;   // what it names
+    fldval* variable = nullptr;  // what it names
 };
 inline FVALREF* asRef(fakeref& r) { return reinterpret_cast<FVALREF*>(&r); }
 inline const fakeref& fromRef(const FVALREF& r) { return reinterpret_cast<const fakeref&>(r); }

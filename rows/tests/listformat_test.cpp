@@ -17,8 +17,8 @@ protected:
     qlist* make(int kind, std::int32_t rows)
     {
         auto* l = new qlist(kind);
-        l->setRecordDefinition(makeDef({{fftInteger, 0, 0, "id"}, {fftChar, 0, 20, "name"}, {fftNumber, 2, 0, "price"}}),
-                               true, false);
+        l->setRecordDefinition(
+            makeDef({{fftInteger, 0, 0, "id"}, {fftChar, 0, 20, "name"}, {fftNumber, 2, 0, "price"}}), true, false);
         for (std::int32_t i = 1; i <= rows; ++i) {
             l->addRow();
             fldvalbuf v;
@@ -229,7 +229,7 @@ TEST_F(ListFormat, InconsistentBlocksAreReported)
     qlist* l = make(LSTfixed, 3);
     auto b = pack(*l);
     delete l;
-    b.pop_back();   // the rows part is one byte short
+    b.pop_back();  // the rows part is one byte short
     BYTEputLongBE(static_cast<std::uint32_t>(b.size()), &b[8]);
     BYTEputLongBE(static_cast<std::uint32_t>(b.size()), &b[28]);
     int error = 0;

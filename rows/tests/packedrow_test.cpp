@@ -16,9 +16,16 @@ TEST_F(PackedRow, IntegersTakeZeroOneTwoOrFourBytes)
         std::int32_t value;
         const char* entry;
     } cases[] = {
-        {0, "27"},          {1, "C7"},          {2, "67 02"},       {255, "67 FF"},
-        {256, "71 01 00"},  {32767, "71 7F FF"}, {32768, "64 00 00 80 00"},
-        {-1, "71 FF FF"},   {-32767, "71 80 01"}, {-32768, "64 FF FF 80 00"},
+        {0, "27"},
+        {1, "C7"},
+        {2, "67 02"},
+        {255, "67 FF"},
+        {256, "71 01 00"},
+        {32767, "71 7F FF"},
+        {32768, "64 00 00 80 00"},
+        {-1, "71 FF FF"},
+        {-32767, "71 80 01"},
+        {-32768, "64 FF FF 80 00"},
         {INT32_MIN, "64 80 00 00 00"},
     };
     for (const auto& c : cases) {
@@ -152,11 +159,11 @@ TEST_F(PackedRow, RowsThatRunPastTheirEndAreCut)
         const char* row;
         const char* kept;
     } cases[] = {
-        {"00 27 81 10 61 62 E0", "00 27 E0"},   // a text entry claiming 16 bytes
-        {"00 27 64 00 00", "00 27 E0"},         // four data bytes, three there, no end tag
-        {"00 81 FE 00", "00 E0"},               // a 16-bit prefix that does not fit
-        {"00 00 09", "00 E0"},                  // a run without its end
-        {"05 00 E0", "00 E0"},                  // a header longer than the row
+        {"00 27 81 10 61 62 E0", "00 27 E0"},  // a text entry claiming 16 bytes
+        {"00 27 64 00 00", "00 27 E0"},        // four data bytes, three there, no end tag
+        {"00 81 FE 00", "00 E0"},              // a 16-bit prefix that does not fit
+        {"00 00 09", "00 E0"},                 // a run without its end
+        {"05 00 E0", "00 E0"},                 // a header longer than the row
         {"", "00 E0"},
     };
     for (const auto& c : cases) {
@@ -175,10 +182,10 @@ TEST_F(PackedRow, EntriesShorterThanTheirCodeReadAsInitial)
     // than the code needs: nothing past the entry's data is read.
     buffer x({{fftInteger}, {fftInteger}});
     const char* rows[] = {
-        "00 84 00 E0",          // integer, no bytes
-        "00 91 01 05 E0",       // 16-bit integer, one byte
-        "00 83 02 01 02 E0",    // double, two bytes
-        "00 87 00 E0",          // byte integer, no bytes
+        "00 84 00 E0",        // integer, no bytes
+        "00 91 01 05 E0",     // 16-bit integer, one byte
+        "00 83 02 01 02 E0",  // double, two bytes
+        "00 87 00 E0",        // byte integer, no bytes
     };
     for (const char* row : rows) {
         auto bytes = bytesFromHex(row);
@@ -355,7 +362,7 @@ TEST_F(PackedRow, LargeDataOfABufferBoundToAFileLivesOutsideTheRow)
         return 0;
     };
     setRowServices(&ROWservices::file, fs);
-    auto* file = reinterpret_cast<dmfileclass*>(&blocks);   // any binding will do
+    auto* file = reinterpret_cast<dmfileclass*>(&blocks);  // any binding will do
 
     buffer x({{fftChar}, {fftBinary, 0, 100}, {fftInteger}});
     x.b.setFileClass(file);

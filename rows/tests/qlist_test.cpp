@@ -151,8 +151,8 @@ TEST_F(List, CurrentLineAndPseudoColumns)
     struct {
         int col;
         std::int32_t row, expected;
-    } cases[] = {{401, 2, 5}, {402, 2, 6}, {403, 2, LSTmaxRows}, {404, 5, 1}, {404, 4, 0}, {404, -1, 1},
-                 {405, 3, 3}, {405, -1, -1}};
+    } cases[] = {{401, 2, 5}, {402, 2, 6},  {403, 2, LSTmaxRows}, {404, 5, 1},
+                 {404, 4, 0}, {404, -1, 1}, {405, 3, 3},          {405, -1, -1}};
     for (const auto& c : cases) {
         fldvalbuf v;
         l->getColVal(c.row, c.col, fftInteger, 0, v);
@@ -316,7 +316,7 @@ TEST_F(List, SelectionOfTheLoadedRowSurvivesItsWriteBack)
     qlist* l = make(LSTstandard, 3);
     fldvalbuf v;
     v.setLong(9);
-    l->putColVal(2, 1, v);   // row 2 is now loaded for update
+    l->putColVal(2, 1, v);  // row 2 is now loaded for update
     l->setRowFlag(2, true, 0);
     l->unloadRow();
     EXPECT_TRUE(l->getRowFlag(2, 0));
@@ -401,7 +401,7 @@ TEST_F(List, ListsInCellsNest)
     fldvalbuf v;
     v.setList(inner, false, false);
     EXPECT_EQ(outer->putColVal(1, 1, v), 0);
-    delete inner;   // the cell holds its own copy
+    delete inner;  // the cell holds its own copy
     outer->addRow();
     fldvalbuf cell;
     outer->getColVal(1, 1, 127, 0, cell);

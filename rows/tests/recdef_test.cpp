@@ -269,7 +269,7 @@ TEST_F(RecordDefinition, StoredFormRoundTrip)
     RECDEFputKey(*def, 1, RECDEFkeyPart{1, 0, 0, 0, 0}, 3);
     RECDEFsetConnection(*def, str255("parent"), true);
     def->ownerValue = 0x01020304;
-    find("code");   // builds the name index
+    find("code");  // builds the name index
     auto bytes = stored();
 
     int error = 0;
@@ -314,13 +314,28 @@ TEST_F(RecordDefinition, MalformedStoredFormsAreRefused)
     setKernelServices(&SVCservices::debugger, dbg);
     struct {
         std::vector<unsigned char> data;
-        const char* report;   // the source name and code in the run-time report
+        const char* report;  // the source name and code in the run-time report
     } cases[] = {
         {{0x81, 0, 0}, "1 of dmrecdef"},
         {{0x80, 0, 0, 26}, "2 of dmrecdef"},
-        {[&] { auto b = good; BYTEputLongBE(10, &b[4]); return b; }(), "3 of dmrecdef"},      // index before the header's end
-        {[&] { auto b = good; BYTEputLongBE(0x7fffffff, &b[12]); return b; }(), "3 of dmrecdef"},   // beyond the data
-        {[&] { auto b = good; BYTEputLongBE(BYTEgetLongBE(&b[8]) - 1, &b[18]); return b; }(), "3 of dmrecdef"},
+        {[&] {
+             auto b = good;
+             BYTEputLongBE(10, &b[4]);
+             return b;
+         }(),
+         "3 of dmrecdef"},  // index before the header's end
+        {[&] {
+             auto b = good;
+             BYTEputLongBE(0x7fffffff, &b[12]);
+             return b;
+         }(),
+         "3 of dmrecdef"},  // beyond the data
+        {[&] {
+             auto b = good;
+             BYTEputLongBE(BYTEgetLongBE(&b[8]) - 1, &b[18]);
+             return b;
+         }(),
+         "3 of dmrecdef"},
     };
     for (const auto& c : cases) {
         traced.clear();

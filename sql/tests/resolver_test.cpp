@@ -44,7 +44,7 @@ protected:
 
     void SetUp() override
     {
-        APPregisterLayers();   // the real lists, references and this resolver
+        APPregisterLayers();  // the real lists, references and this resolver
         CALCsetTextSource([](int id, strxxx& out) {
             static const std::map<int, const char*> t = {{703, "PRDSTFL"}, {31005, "kFive:5:Five:five"}};
             auto it = t.find(id);
@@ -124,7 +124,7 @@ TEST_F(Resolver, HashVariables)
     EXPECT_EQ(kindAndNumber("#5F"), KN(124, 5));
     EXPECT_EQ(kindAndNumber("#5D2"), KN(103, 5));
     EXPECT_EQ(kindAndNumber("#60"), KN(100, 60));
-    EXPECT_EQ(kindAndNumber("#p"), KN(100, 61));   // a named one, by its column name
+    EXPECT_EQ(kindAndNumber("#p"), KN(100, 61));  // a named one, by its column name
     EXPECT_EQ(kindAndNumber("#61"), KN(-1, -1));
     EXPECT_EQ(kindAndNumber("#5D16"), KN(-1, -1));
     EXPECT_EQ(kindAndNumber("#"), KN(-1, -1));
@@ -171,7 +171,7 @@ TEST_F(Resolver, ScopesInOrder)
     ASSERT_TRUE(resolve("%lst", ref, method, true));
     ASSERT_TRUE(DMRgetRefType(ref, t, nullptr, false));
     EXPECT_EQ(t.type, fftList);
-    EXPECT_FALSE(resolve("%x", ref, ctx));   // no running method
+    EXPECT_FALSE(resolve("%x", ref, ctx));  // no running method
     DMRsetAutoVariables(false);
     EXPECT_FALSE(resolve("%y", ref, method));
     DMRsetAutoVariables(true);
@@ -208,7 +208,7 @@ TEST_F(Resolver, DefiningVariables)
     EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, good, type, number, changed), 0);
     EXPECT_EQ(number, 3);
     EXPECT_EQ(kindAndNumber("extra", cls), KN(121, 3));
-    EXPECT_EQ(RECDEFcolumnCount(classVars), 3);   // written back to the class
+    EXPECT_EQ(RECDEFcolumnCount(classVars), 3);  // written back to the class
     EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, renamed, type, number, changed), 0);
     EXPECT_EQ(number, 2);
     EXPECT_TRUE(changed);
@@ -258,12 +258,12 @@ TEST_F(Resolver, ListsTheVisibleNames)
     qlist plain;
     ASSERT_EQ(plain.addColumn(nullptr, fftdesc{fftChar, 0, 100}), 1);
     DMRlistNames(plain, method, t, 0, false, false, false);
-    EXPECT_EQ(namesIn(plain), (std::vector<std::string>{"total"}));   // the local and the class variable
+    EXPECT_EQ(namesIn(plain), (std::vector<std::string>{"total"}));  // the local and the class variable
     qlist hash;
     ASSERT_EQ(hash.addColumn(nullptr, fftdesc{fftChar, 0, 100}), 1);
     str15 h("#L", STRtagInternal);
     DMRlistNames(hash, method, h, 100, false, false, true);
-    EXPECT_EQ(namesIn(hash).size(), 9u);   // #L and #L1 to #L8
+    EXPECT_EQ(namesIn(hash).size(), 9u);  // #L and #L1 to #L8
 }
 
 }  // namespace

@@ -22,10 +22,7 @@ void* fakeListFromStored(const unsigned char* d, std::int32_t n, int&)
     return l;
 }
 
-objinst* fakeInstanceOf(objref* r)
-{
-    return r->instance && r->instance->alive ? r->instance : nullptr;
-}
+objinst* fakeInstanceOf(objref* r) { return r->instance && r->instance->alive ? r->instance : nullptr; }
 
 }  // namespace
 

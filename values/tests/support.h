@@ -21,7 +21,7 @@ struct fatalError {
 };
 
 std::string textOf(const strxxx& s);
-std::string textOf(fldval& v);   // the value's text (getChar)
+std::string textOf(fldval& v);  // the value's text (getChar)
 
 // A character value of the bytes, with a character-set tag.
 void setText(fldval& v, std::string_view text, int tag = STRtagInternal);
@@ -37,7 +37,7 @@ public:
     int columns = 0;
     bool row = false;
     bool heldByItem = false;
-    int defined = 0;           // define calls
+    int defined = 0;  // define calls
     std::int32_t current = 0;
     static int live;
     fakelist() { ++live; }
