@@ -481,6 +481,76 @@ TEST_F(X11Test, TheWindowManagersCloseRequestSendsTheCloseMessage)
     EXPECT_FALSE(peer->exists(xw));
 }
 
+TEST_F(X11Test, TheDesktopSeesTitlesAndMinimumSizesAndItsMinimisingAndFocusReachTheWindow)
+{
+    setHook([](Win, uint32_t id, uintptr_t, intptr_t lp) -> std::optional<intptr_t> {
+        if (id != msg::getMinMaxInfo)
+            return std::nullopt;
+        reinterpret_cast<MinMax*>(lp)->minTrack = Point{240, 130};
+        return 0;
+    });
+    openX();
+    Win w = shownWindow(ws::overlappedWindow, Rect{60, 60, 400, 300});
+    xcb_window_t xw = x11WindowOf(w);
+    auto property = [&](xcb_atom_t name, xcb_atom_t type) {
+        auto* r = xcb_get_property_reply(peer->c(), xcb_get_property(peer->c(), 0, xw, name, type, 0, 64), nullptr);
+        std::string v;
+        if (r)
+            v.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+        free(r);
+        return v;
+    };
+    winSetText(w, "Caf\xE9 \x80 1");
+    settle();
+    EXPECT_EQ(property(peer->atom("_NET_WM_NAME"), peer->atom("UTF8_STRING")), "Caf\u00e9 \u20ac 1");
+    std::string hints = property(XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+    ASSERT_GE(hints.size(), 7 * 4u);
+    uint32_t minSize[2];
+    memcpy(minSize, hints.data() + 5 * 4, 8);
+    EXPECT_EQ(minSize[0], 240u);
+    EXPECT_EQ(minSize[1], 130u);
+
+    // The desktop minimises the window and restores it (as its WM_STATE says).
+    auto setState = [&](uint32_t state) {
+        uint32_t v[2] = {state, 0};
+        xcb_atom_t wmState = peer->atom("WM_STATE");
+        xcb_change_property(peer->c(), XCB_PROP_MODE_REPLACE, xw, wmState, wmState, 32, 2, v);
+        peer->settle();
+    };
+    setState(3);
+    ASSERT_TRUE(runUntil([&] { return winIsIconic(w); }));
+    setState(1);
+    ASSERT_TRUE(runUntil([&] { return !winIsIconic(w); }));
+    Rect r;
+    winRect(w, r);
+    EXPECT_EQ(r, (Rect{60, 60, 400, 300}));
+
+    // Minimised by the program without a window manager to take it, the
+    // window leaves the screen; restored, it comes back where it was.
+    auto mapState = [&] {
+        auto* a = xcb_get_window_attributes_reply(peer->c(), xcb_get_window_attributes(peer->c(), xw), nullptr);
+        uint8_t s = a ? a->map_state : 0;
+        free(a);
+        return s;
+    };
+    winShow(w, show::minimize);
+    settle();
+    EXPECT_EQ(mapState(), XCB_MAP_STATE_UNMAPPED);
+    winShow(w, show::restore);
+    settle();
+    EXPECT_EQ(mapState(), XCB_MAP_STATE_VIEWABLE);
+
+    // The keyboard taken away from us deactivates the program; given back, it activates the window.
+    ASSERT_TRUE(runUntil([&] { return peer->focus() == xw && appIsActive(); }));
+    xcb_set_input_focus(peer->c(), XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    peer->settle();
+    ASSERT_TRUE(runUntil([&] { return !appIsActive(); }));
+    EXPECT_EQ(activeGet(), 0u);
+    xcb_set_input_focus(peer->c(), XCB_INPUT_FOCUS_NONE, xw, XCB_CURRENT_TIME);
+    peer->settle();
+    ASSERT_TRUE(runUntil([&] { return appIsActive() && activeGet() == w; }));
+}
+
 TEST_F(X11Test, TheDisplayIsChosenAtStartAndAFailedConnectionFallsBackToHeadless)
 {
     std::string good = g_server->display(), bad = ":" + std::to_string(4000 + getpid() % 1000);
