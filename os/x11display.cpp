@@ -67,6 +67,10 @@ int cursorGlyph(intptr_t shape)
 // program alone; the desktop manages the others.
 bool isManaged(uint32_t style) { return !(style & ws::popup) || (style & ws::caption) == ws::caption; }
 
+// The protocol's limits: positions in 16 bits, sizes from 1 to 32767.
+int16_t xPos(int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); }
+uint16_t xSize(int32_t v) { return uint16_t(std::clamp<int32_t>(v, 1, 32767)); }
+
 std::string latin1Of(const std::string& text)
 {
     std::string out = text;
@@ -146,10 +150,16 @@ bool X11Driver::connect(const char* name, std::string& why)
         shmOk_ = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2));
         free(v);
     }
-    displaySetSize(screen_->width_in_pixels, screen_->height_in_pixels);
-    readWorkArea();
     xcb_flush(c_);
     return true;
+}
+
+// The screen's size and work area become the display's, once the driver is the display's.
+void X11Driver::start()
+{
+    displaySetSize(screen_->width_in_pixels, screen_->height_in_pixels);
+    std::lock_guard<std::mutex> g(mu_);
+    readWorkArea();
 }
 
 X11Driver::~X11Driver()
@@ -211,7 +221,7 @@ void X11Driver::beep()
 void X11Driver::warpPointer(Point p)
 {
     std::lock_guard<std::mutex> g(mu_);
-    xcb_warp_pointer(c_, XCB_NONE, screen_->root, 0, 0, 0, 0, int16_t(p.x), int16_t(p.y));
+    xcb_warp_pointer(c_, XCB_NONE, screen_->root, 0, 0, 0, 0, xPos(p.x), xPos(p.y));
     xcb_flush(c_);
 }
 
@@ -253,9 +263,8 @@ XWin& X11Driver::create(const Top& t)
     uint32_t values[] = {XCB_BACK_PIXMAP_NONE, XCB_GRAVITY_NORTH_WEST, e.managed ? 0u : 1u, events,
                          cursorFor(cursorShape_)};
     xcb_create_window(
-        c_, XCB_COPY_FROM_PARENT, e.id, screen_->root, int16_t(t.rect.left), int16_t(t.rect.top),
-        uint16_t(std::max(1, t.rect.width())), uint16_t(std::max(1, t.rect.height())), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-        screen_->root_visual,
+        c_, XCB_COPY_FROM_PARENT, e.id, screen_->root, xPos(t.rect.left), xPos(t.rect.top), xSize(t.rect.width()),
+        xSize(t.rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
         XCB_CW_BACK_PIXMAP | XCB_CW_BIT_GRAVITY | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
     xcb_atom_t protocols[] = {atoms_.deleteWindow};
     setProp(e.id, atoms_.protocols, XCB_ATOM_ATOM, 32, 1, protocols);
@@ -301,8 +310,8 @@ void X11Driver::setHints(XWin& e, const Top& t, bool iconic)
 
 void X11Driver::configure(XWin& e, const Rect& r)
 {
-    uint32_t v[] = {uint32_t(r.left), uint32_t(r.top), uint32_t(std::max(1, r.width())),
-                    uint32_t(std::max(1, r.height()))};
+    uint32_t v[] = {uint32_t(int32_t(xPos(r.left))), uint32_t(int32_t(xPos(r.top))), xSize(r.width()),
+                    xSize(r.height())};
     auto ck = xcb_configure_window(
         c_, e.id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, v);
     e.configSeq = uint16_t(ck.sequence);
@@ -483,68 +492,82 @@ void X11Driver::applyCursor()
         xcb_change_window_attributes(c_, e.id, XCB_CW_CURSOR, &c);
 }
 
-void X11Driver::sync(ThreadQ* q)
+// The calling thread's top-level windows as they are now (their damage
+// taken), and every live top-level window's handle.
+void X11Driver::snapshot(ThreadQ* q, std::vector<Top>& tops, std::vector<Win>& live)
 {
-    static thread_local bool busy = false;  // a window procedure asked below may wait for messages
-    if (busy || lost_)
-        return;
-    busy = true;
-    Region caret = caretScreenArea();
-    std::vector<Top> tops;
-    std::vector<Win> live;
-    {
-        Lock l(st().mu);
-        for (WinRec* t : st().top) {
-            live.push_back(t->handle);
-            if (t->thread != q || t->created != 1)
-                continue;
-            Top s;
-            s.win = t->handle;
-            s.rect = t->rect;
-            s.style = t->style;
-            s.exStyle = t->exStyle;
-            s.owner = t->owner;
-            s.text = t->text;
-            if (t->style & ws::visible) {
-                ensureSurface(t);
-                s.surface = t->surface;
-                s.damage = std::move(t->damage);
-                t->damage.clear();
-            }
-            tops.push_back(std::move(s));
+    Lock l(st().mu);
+    for (WinRec* t : st().top) {
+        live.push_back(t->handle);
+        if (t->thread != q || t->created != 1)
+            continue;
+        Top s;
+        s.win = t->handle;
+        s.rect = t->rect;
+        s.style = t->style;
+        s.exStyle = t->exStyle;
+        s.owner = t->owner;
+        s.text = t->text;
+        if (t->style & ws::visible) {
+            ensureSurface(t);
+            s.surface = t->surface;
+            s.damage = std::move(t->damage);
+            t->damage.clear();
         }
+        tops.push_back(std::move(s));
     }
+}
+
+// Windows about to get an X window the desktop manages say how small they
+// may get (a window procedure runs: no lock held).
+void X11Driver::askMinSizes(std::vector<Top>& tops)
+{
     {
         std::lock_guard<std::mutex> g(mu_);
         for (Top& t : tops)
             t.known = find(t.win) != nullptr;
     }
-    for (Top& t : tops)
-        if (!t.known && (t.style & ws::visible) && isManaged(t.style)) {
-            MinMax mm;
-            mm.minTrack = Point{sysMetric(sm::cxMinTrack), sysMetric(sm::cyMinTrack)};
-            mm.maxTrack = Point{sysMetric(sm::cxMaxTrack), sysMetric(sm::cyMaxTrack)};
-            msgSend(t.win, msg::getMinMaxInfo, 0, reinterpret_cast<intptr_t>(&mm));
-            t.minSize = mm.minTrack;
-        }
-    {
-        std::lock_guard<std::mutex> g(mu_);
-        if (!lost_) {
-            shmSettle(false);
-            dropGone(live);
-            for (const Top& t : tops)
-                reconcile(t, caret);
-            raiseFront(q, tops);
-            focusActive();
-            applyCursor();
-            if (shmUsed_ && !fencePending_) {
-                fence_ = xcb_get_input_focus(c_).sequence;
-                fencePending_ = true;
-            }
-            xcb_flush(c_);
-        }
+    for (Top& t : tops) {
+        if (t.known || !(t.style & ws::visible) || !isManaged(t.style))
+            continue;
+        MinMax mm;
+        mm.minTrack = Point{sysMetric(sm::cxMinTrack), sysMetric(sm::cyMinTrack)};
+        mm.maxTrack = Point{sysMetric(sm::cxMaxTrack), sysMetric(sm::cyMaxTrack)};
+        msgSend(t.win, msg::getMinMaxInfo, 0, reinterpret_cast<intptr_t>(&mm));
+        t.minSize = mm.minTrack;
     }
-    busy = false;
+}
+
+void X11Driver::sync(ThreadQ* q)
+{
+    // A window procedure asked below may wait for messages, which syncs again.
+    static thread_local bool busy = false;
+    if (busy || lost_)
+        return;
+    struct Busy {
+        Busy() { busy = true; }
+        ~Busy() { busy = false; }
+    } guard;
+    Region caret = caretScreenArea();
+    std::vector<Top> tops;
+    std::vector<Win> live;
+    snapshot(q, tops, live);
+    askMinSizes(tops);
+    std::lock_guard<std::mutex> g(mu_);
+    if (lost_)
+        return;
+    shmSettle(false);
+    dropGone(live);
+    for (const Top& t : tops)
+        reconcile(t, caret);
+    raiseFront(q, tops);
+    focusActive();
+    applyCursor();
+    if (shmUsed_ && !fencePending_) {
+        fence_ = xcb_get_input_focus(c_).sequence;
+        fencePending_ = true;
+    }
+    xcb_flush(c_);
 }
 
 // ---- Pixels ----
@@ -553,6 +576,7 @@ bool X11Driver::shmOpen(size_t bytes)
 {
     shmClose();
     bytes = std::min(kShmMax, (bytes + 0xFFFF) & ~size_t(0xFFFF));
+    shmOk_ = false;  // unless all goes well
     int fd = memfd_create("zarvo-pixels", MFD_CLOEXEC);
     if (fd < 0)
         return false;
@@ -569,13 +593,13 @@ bool X11Driver::shmOpen(size_t bytes)
     if (err) {
         free(err);
         munmap(addr, bytes);
-        shmOk_ = false;  // a server on another machine cannot share memory with us
-        return false;
+        return false;  // a server on another machine cannot share memory with us
     }
     shmSeg_ = seg;
     shmAddr_ = static_cast<uint8_t*>(addr);
     shmSize_ = bytes;
     shmUsed_ = 0;
+    shmOk_ = true;
     return true;
 }
 
@@ -617,7 +641,7 @@ void X11Driver::shmSettle(bool wait)
 void X11Driver::push(XWin& e, const Surface& s, const Region& area)
 {
     Region clipped = area;
-    clipped.intersect(s.bounds());
+    clipped.intersect(intersect(s.bounds(), Rect{0, 0, 32767, 32767}));
     std::vector<Rect> rects = clipped.rects();
     if (rects.size() > kMaxRectsPerPush)
         rects = {clipped.box()};
@@ -698,12 +722,12 @@ SurfaceRef X11Driver::picture(Win w)
     XWin* e = find(w);
     if (!e || lost_)
         return nullptr;
-    auto ck = xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, e->id, 0, 0, uint16_t(std::max(1, e->sent.width())),
-                            uint16_t(std::max(1, e->sent.height())), ~0u);
+    uint16_t width = xSize(e->sent.width()), height = xSize(e->sent.height());
+    auto ck = xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, e->id, 0, 0, width, height, ~0u);
     xcb_get_image_reply_t* r = xcb_get_image_reply(c_, ck, nullptr);
     if (!r)
         return nullptr;
-    auto s = std::make_shared<Surface>(std::max(1, e->sent.width()), std::max(1, e->sent.height()));
+    auto s = std::make_shared<Surface>(width, height);
     size_t n = size_t(s->width()) * size_t(s->height());
     if (size_t(xcb_get_image_data_length(r)) >= n * 4) {
         std::memcpy(s->data(), xcb_get_image_data(r), n * 4);
@@ -728,6 +752,7 @@ bool x11Open(const char* name, std::string& why)
     if (!d)
         return false;
     displaySetDriver(d);
+    d->start();
     Lock l(st().mu);
     wakeAll();  // the owners of windows show them from their next wait
     return true;

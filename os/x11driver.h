@@ -19,6 +19,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -98,6 +99,7 @@ KeyStroke x11KeyStroke(uint32_t sym, uint32_t baseSym, uint32_t utf32, uint32_t 
 class X11Driver final : public DisplayDriver {
 public:
     static std::shared_ptr<X11Driver> open(const char* name, std::string& why);
+    void start();
     ~X11Driver() override;
 
     const char* name() const override { return "x11"; }
@@ -136,6 +138,8 @@ private:
 
     X11Driver() = default;
     bool connect(const char* name, std::string& why);
+    void snapshot(ThreadQ* q, std::vector<Top>& tops, std::vector<Win>& live);
+    void askMinSizes(std::vector<Top>& tops);
     void internAtoms();
     void readWorkArea();
     bool desktopManaged();
@@ -183,8 +187,8 @@ private:
     xcb_screen_t* screen_ = nullptr;
     xcb_gcontext_t gc_ = 0;
     Atoms atoms_{};
-    uint32_t maxRequest_ = 0;  // bytes
-    bool lost_ = false;
+    uint32_t maxRequest_ = 0;        // bytes
+    std::atomic<bool> lost_{false};  // the connection broke: the driver does nothing more
     std::map<Win, XWin> wins_;
     std::map<ThreadQ*, Win> front_;  // per thread: the front window last raised
     Win focusSent_ = 0;

@@ -613,7 +613,9 @@ TEST_F(X11Test, ADisplayThatGoesAwayLeavesTheWindowsOnTheHeadlessDisplay)
     xtest::PrivateXServer doomed;
     std::string why;
     ASSERT_TRUE(doomed.start(640, 480, why)) << why;
+    Rect headless = displayRect();
     ASSERT_TRUE(x11Open(doomed.display().c_str(), why)) << why;
+    EXPECT_EQ(displayRect(), (Rect{0, 0, 640, 480}));  // the screen's size
     Win w = make(0, ws::popup | ws::visible, Rect{10, 10, 110, 60});
     ASSERT_TRUE(runUntil([&] { return x11WindowOf(w) != 0; }));
     testing::internal::CaptureStderr();
@@ -622,6 +624,7 @@ TEST_F(X11Test, ADisplayThatGoesAwayLeavesTheWindowsOnTheHeadlessDisplay)
     std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(back);
     EXPECT_NE(said.find("closed the connection"), std::string::npos) << said;
+    EXPECT_EQ(displayRect(), headless);
     winInvalidateRect(w, nullptr, true);
     pump();
     EXPECT_TRUE(winIsWindow(w));
