@@ -36,7 +36,8 @@ struct DisplayState {
         rgb(212, 208, 200),
     };
     intptr_t cursor = cur::arrow;
-    Rect workArea;  // empty: the whole screen
+    std::mutex areaMu;  // the work area is read under the window system's lock too
+    Rect workArea;      // empty: the whole screen
 };
 
 DisplayState& ds()
@@ -78,9 +79,12 @@ Rect displayRect() { return Rect{0, 0, ds().width, ds().height}; }
 
 Rect displayWorkArea()
 {
-    Lock l(st().mu);
-    Rect screen{0, 0, ds().width, ds().height};
-    Rect w = intersect(ds().workArea, screen);
+    Rect screen = displayRect(), area;
+    {
+        std::lock_guard<std::mutex> g(ds().areaMu);
+        area = ds().workArea;
+    }
+    Rect w = intersect(area, screen);
     return w.empty() ? screen : w;
 }
 
@@ -307,7 +311,7 @@ std::shared_ptr<DisplayDriver> displaySetDriver(std::shared_ptr<DisplayDriver> d
 
 void displaySetWorkArea(const Rect& area)
 {
-    Lock l(st().mu);
+    std::lock_guard<std::mutex> g(ds().areaMu);
     ds().workArea = area;
 }
 }  // namespace detail

@@ -551,6 +551,34 @@ TEST_F(X11Test, TheDesktopSeesTitlesAndMinimumSizesAndItsMinimisingAndFocusReach
     ASSERT_TRUE(runUntil([&] { return appIsActive() && activeGet() == w; }));
 }
 
+TEST_F(X11Test, AMaximisedWindowFillsTheWorkAreaTheDesktopLeavesFree)
+{
+    openX();
+    Win w = shownWindow(ws::overlappedWindow, Rect{60, 60, 400, 300});
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(peer->c())).data->root;
+    uint32_t area[4] = {0, 30, 1280, 994};  // a panel along the top
+    xcb_atom_t workArea = peer->atom("_NET_WORKAREA");
+    xcb_change_property(peer->c(), XCB_PROP_MODE_REPLACE, root, workArea, XCB_ATOM_CARDINAL, 32, 4, area);
+    peer->settle();
+    bool seen = runUntil([] { return displayWorkArea() == Rect{0, 30, 1280, 1024}; });
+    xcb_delete_property(peer->c(), root, workArea);
+    peer->settle();
+    ASSERT_TRUE(seen);
+    Rect r, c;
+    winRect(w, r);
+    winClientRect(w, c);
+    Point co = winClientToScreen(w, Point{0, 0});
+    int32_t left = co.x - r.left, right = r.right - co.x - c.right, bottom = r.bottom - co.y - c.bottom;
+    winShow(w, show::maximize);
+    settle();
+    winRect(w, r);
+    EXPECT_EQ(r, (Rect{-left, 30 - bottom, 1280 + right, 1024 + bottom}));  // the frame lies outside
+    auto* g = xcb_get_geometry_reply(peer->c(), xcb_get_geometry(peer->c(), x11WindowOf(w)), nullptr);
+    ASSERT_TRUE(g);
+    EXPECT_EQ((Rect{g->x, g->y, g->x + g->width, g->y + g->height}), r);
+    free(g);
+}
+
 TEST_F(X11Test, TheDisplayIsChosenAtStartAndAFailedConnectionFallsBackToHeadless)
 {
     std::string good = g_server->display(), bad = ":" + std::to_string(4000 + getpid() % 1000);
