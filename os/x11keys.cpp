@@ -184,6 +184,8 @@ bool X11Keyboard::open(xcb_connection_t* c, std::string& why)
         return false;
     }
     ctx_ = xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES);
+    if (ctx_)
+        xkb_context_set_log_level(ctx_, XKB_LOG_LEVEL_CRITICAL);  // a missing compose table is no error of ours
     device_ = xkb_x11_get_core_keyboard_device_id(c);
     if (ctx_ && device_ >= 0)
         reload();

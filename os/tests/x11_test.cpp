@@ -368,35 +368,54 @@ TEST_F(X11Test, KeysAndClicksFromThePersonArriveAsInjectedInputDoes)
 
 TEST_F(X11Test, KeysTypeTheCharactersOfTheServersLayoutInTheOsCharacterSet)
 {
+    // Dead keys compose through the table of the locale's name.
+    std::string savedAll = std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "";
+    setenv("LC_ALL", "C", 1);
     openX();
+    if (savedAll.empty())
+        unsetenv("LC_ALL");
+    else
+        setenv("LC_ALL", savedAll.c_str(), 1);
     Win w = shownWindow(ws::popup, Rect{100, 100, 300, 260});
-    uint8_t key = peer->keycodeOf(';'), shift = peer->keycodeOf(0xFFE1);
-    ASSERT_TRUE(key && shift);
-    // The layout changes while the program runs: that key now gives a-umlaut, shifted Omega.
-    auto* old = xcb_get_keyboard_mapping_reply(peer->c(), xcb_get_keyboard_mapping(peer->c(), key, 1), nullptr);
-    ASSERT_TRUE(old);
-    std::vector<xcb_keysym_t> saved(xcb_get_keyboard_mapping_keysyms(old),
-                                    xcb_get_keyboard_mapping_keysyms(old) + old->keysyms_per_keycode);
-    uint8_t perKey = old->keysyms_per_keycode;
-    free(old);
-    xcb_keysym_t syms[] = {0x00E4, 0x07D9};  // adiaeresis, Greek_OMEGA
-    xcb_change_keyboard_mapping(peer->c(), 1, key, 2, syms);
+    uint8_t key = peer->keycodeOf(';'), dead = peer->keycodeOf('\''), e = peer->keycodeOf('e');
+    uint8_t shift = peer->keycodeOf(0xFFE1);
+    ASSERT_TRUE(key && dead && e && shift);
+    // The layout changes while the program runs: one key now gives a-umlaut
+    // (shifted: Omega), another is a dead acute accent.
+    struct Saved {
+        uint8_t code;
+        std::vector<xcb_keysym_t> syms;
+    };
+    std::vector<Saved> saved;
+    for (uint8_t code : {key, dead}) {
+        auto* m = xcb_get_keyboard_mapping_reply(peer->c(), xcb_get_keyboard_mapping(peer->c(), code, 1), nullptr);
+        ASSERT_TRUE(m);
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(m);
+        saved.push_back(Saved{code, std::vector<xcb_keysym_t>(syms, syms + m->keysyms_per_keycode)});
+        free(m);
+    }
+    xcb_keysym_t umlaut[] = {0x00E4, 0x07D9}, acute[] = {0xFE51, 0xFE51};  // adiaeresis, Greek_OMEGA, dead_acute
+    xcb_change_keyboard_mapping(peer->c(), 1, key, 2, umlaut);
+    xcb_change_keyboard_mapping(peer->c(), 1, dead, 2, acute);
     peer->settle();
     clearJournal();
-    peer->key(key, true);
-    peer->key(key, false);
-    peer->key(shift, true);
-    peer->key(key, true);
-    peer->key(key, false);
-    peer->key(shift, false);
-    bool done = runUntil([&] { return ids(w, {msg::keyUp}).size() >= 3; });
-    xcb_change_keyboard_mapping(peer->c(), 1, key, perKey, saved.data());
+    for (auto [code, withShift] : {std::pair{key, false}, {key, true}, {dead, false}, {e, false}}) {
+        if (withShift)
+            peer->key(shift, true);
+        peer->key(code, true);
+        peer->key(code, false);
+        if (withShift)
+            peer->key(shift, false);
+    }
+    bool done = runUntil([&] { return ids(w, {msg::keyUp}).size() >= 5; });
+    for (Saved& k : saved)
+        xcb_change_keyboard_mapping(peer->c(), 1, k.code, uint8_t(k.syms.size()), k.syms.data());
     peer->settle();
     ASSERT_TRUE(done);
     std::vector<uint32_t> chars;
     for (const auto& r : recsOf(w, msg::character))
         chars.push_back(uint32_t(r.wp));
-    EXPECT_EQ(chars, (std::vector<uint32_t>{0xE4, '?'}));  // the code page has no Omega
+    EXPECT_EQ(chars, (std::vector<uint32_t>{0xE4, '?', 0xE9}));  // the code page has no Omega
     auto downs = recsOf(w, msg::keyDown);
     ASSERT_FALSE(downs.empty());
     EXPECT_EQ(downs[0].wp, uintptr_t(vk::oem1));  // named by where the key sits
