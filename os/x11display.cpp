@@ -505,7 +505,6 @@ void X11Driver::snapshot(ThreadQ* q, std::vector<Top>& tops, std::vector<Win>& l
         s.win = t->handle;
         s.rect = t->rect;
         s.style = t->style;
-        s.exStyle = t->exStyle;
         s.owner = t->owner;
         s.text = t->text;
         if (t->style & ws::visible) {

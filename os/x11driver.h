@@ -121,7 +121,7 @@ private:
     struct Top {
         Win win = 0;
         Rect rect;
-        uint32_t style = 0, exStyle = 0;
+        uint32_t style = 0;
         Win owner = 0;
         std::string text;
         Region damage;

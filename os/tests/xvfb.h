@@ -1,12 +1,13 @@
 // A private X server for the X11 driver's tests and benchmark: Xvfb on the
 // first free display number (it picks the number and tells it through a
-// pipe), stopped when the object goes. Nothing here waits longer than a few
-// seconds.
+// pipe), stopped when the object goes, and killed by the system when the
+// process that started it dies, so a test that crashes leaves no server
+// behind. Nothing here waits longer than a few seconds.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +16,6 @@
 #include <vector>
 
 #include "os/clock.h"
-
-extern char** environ;
 
 namespace xtest {
 
@@ -60,8 +59,8 @@ public:
             return false;
         }
         int childFd = fds[1] == 3 ? 4 : 3;  // dup2 onto another number clears close-on-exec
-        std::string fdArg = std::to_string(childFd),
-                    screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        std::string fdArg = std::to_string(childFd);
+        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         std::vector<std::string> args = {xvfb,   "-displayfd", fdArg, "-screen", "0",
                                          screen, "-nolisten",  "tcp", "-noreset"};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -69,15 +68,23 @@ public:
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], childFd);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&fa, 1, 2);
-        int rc = posix_spawn(&pid_, xvfb.c_str(), &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
+        int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only system calls from here to exec: the parent may have threads.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(127);
+            dup2(fds[1], childFd);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            execv(xvfb.c_str(), argv.data());
+            _exit(127);
+        }
+        close(quiet);
         close(fds[1]);
-        if (rc != 0) {
+        if (pid_ < 0) {
             close(fds[0]);
             pid_ = -1;
             why = "Xvfb did not start";
