@@ -76,9 +76,9 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent)
                 _exit(127);
-            dup2(fds[1], childFd);
             dup2(quiet, 1);
             dup2(quiet, 2);
+            dup2(fds[1], childFd);
             execv(xvfb.c_str(), argv.data());
             _exit(127);
         }
