@@ -53,8 +53,8 @@ void BM_Repaint_memcpy(benchmark::State& state)
     state.counters["repaints/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_Repaint_x11)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Repaint_memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Repaint_x11)->Unit(benchmark::kMillisecond)->UseRealTime();  // the server works too
+BENCHMARK(BM_Repaint_memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
