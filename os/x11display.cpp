@@ -254,6 +254,7 @@ XWin& X11Driver::create(const Top& t)
     e.managed = isManaged(t.style);
     e.sent = t.rect;
     e.fixedSize = !(t.style & ws::thickFrame);
+    e.minSize = t.minSize;
     uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE |
                       XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
                       XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
@@ -299,7 +300,7 @@ void X11Driver::setHints(XWin& e, const Top& t, bool iconic)
     size[0] = kSizeUSPosition | kSizeUSSize | kSizePPosition | kSizePSize | kSizeMin;
     size[1] = uint32_t(t.rect.left), size[2] = uint32_t(t.rect.top);
     size[3] = uint32_t(t.rect.width()), size[4] = uint32_t(t.rect.height());
-    size[5] = uint32_t(std::max(1, t.minSize.x)), size[6] = uint32_t(std::max(1, t.minSize.y));
+    size[5] = uint32_t(std::max(1, e.minSize.x)), size[6] = uint32_t(std::max(1, e.minSize.y));
     if (e.fixedSize) {
         size[0] |= kSizeMax;
         size[5] = size[7] = uint32_t(std::max(1, t.rect.width()));
@@ -328,7 +329,7 @@ void X11Driver::showWindow(XWin& e, bool iconic)
 void X11Driver::hideWindow(XWin& e)
 {
     e.mapAsked = false;
-    e.iconAsked = false;
+    e.iconAsked = e.iconic = false;
     xcb_unmap_window(c_, e.id);
     if (e.managed) {
         // A window manager learns of the withdrawal from a copy sent to the root.

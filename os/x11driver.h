@@ -51,7 +51,8 @@ struct XWin {
     bool iconAsked = false;  // we asked for it to be minimised
     bool iconic = false;     // the desktop shows it minimised
     bool reparented = false;
-    bool fixedSize = false;
+    bool fixedSize = false;  // no sizing frame: the desktop keeps its size
+    Point minSize;           // what the window said it may shrink to
     std::string title;
     Region caret;  // the caret drawn into what it shows (window coordinates)
 };
