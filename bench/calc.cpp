@@ -13,15 +13,16 @@
 
 #include <lua.hpp>
 
+#include "calc/calctexts.h"
+#include "calc/evaluator.h"
+#include "calc/services.h"
+#include "calc/tokenizer.h"
 #include "core/strings.h"
-#include "values/calcservices.h"
-#include "values/evaluator.h"
-#include "values/tokenizer.h"
 
 namespace {
 
 constexpr int runs = 1000000;
-fldval variables[8];   // as a record buffer holds its columns
+fldval variables[8];  // as a record buffer holds its columns
 const std::map<std::string, int> names = {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"s", 5}, {"t", 6}};
 
 void setUp()
@@ -32,7 +33,9 @@ void setUp()
     variables[4].setLong(3);
     variables[5].setCharData(1, "abc", 3, 0);
     variables[6].setCharData(1, "def", 3, 0);
-    CALCresolver r;
+    // The resolver and the data manager are stand-ins: names are the variables above.
+    CALCservices services;
+    CALCresolver& r = services.resolver;
     r.resolveName = [](const RECREF& ctx, const strxxx& name, FVALREF& ref, bool, bool) {
         auto it = names.find(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())));
         if (it == names.end())
@@ -42,10 +45,8 @@ void setUp()
         ref.number = int16_t(it->second);
         return true;
     };
-    CALCsetResolver(r);
-    CALCdata d;
-    d.read = [](dmtrans*, const FVALREF& ref, fldval& out) { out.assign(variables[ref.getNumber()]); };
-    CALCsetData(d);
+    services.data.read = [](dmtrans*, const FVALREF& ref, fldval& out) { out.assign(variables[ref.getNumber()]); };
+    CALCsetServices(std::move(services));
     static const std::map<int, const char*> functions = {{30018, "POS"}, {30021, "CON"}, {30026, "UPP"}};
     CALCsetTextSource([](int id, strxxx& out) {
         auto it = functions.find(id);
@@ -109,7 +110,7 @@ int main()
     RECREF ctx;
     std::printf("%-11s %12s %12s %10s %12s %12s\n", "expression", "tokens ns", "prepared ns", "Lua ns", "tokens/Lua",
                 "prepared/Lua");
-    const char* only = std::getenv("ZV_BENCH_CASE");   // run one expression only (for profiling)
+    const char* only = std::getenv("ZV_BENCH_CASE");  // run one expression only (for profiling)
     for (const Case& c : cases) {
         if (only && std::strcmp(only, c.name) != 0)
             continue;

@@ -69,4 +69,4 @@ inline bool runBenchmarks(int argc, char** argv, keepingReporter& rep)
     return true;
 }
 
-}   // namespace bench
+}  // namespace bench

@@ -18,13 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "datafile/datafile.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
 #include "datafile/records.h"
 #include "datafile/transaction.h"
-#include "values/qlist.h"
-#include "values/recdef.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
 
 namespace {
 
@@ -232,8 +233,7 @@ int main()
 {
     const char* dir = std::getenv("ZV_BENCH_DIR");
     std::string folder = dir && *dir ? dir : ".";
-    LSTinstallValueOps();
-    DMinstallRowServices();
+    APPregisterLayers();
     dmresolver* dm = nullptr;
     if (DMattachDataManager(dm) != 0) {
         std::printf("no data manager\n");

@@ -11,9 +11,10 @@
 #include <tuple>
 #include <vector>
 
+#include "app/startup.h"
 #include "bench/common.h"
-#include "values/qlist.h"
-#include "values/recdef.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void report(benchmark::State& state, const clock_type::time_point (&t)[5], doubl
 
 void BM_ZarvoList(benchmark::State& state)
 {
-    LSTinstallValueOps();
+    APPregisterLayers();
     const std::vector<std::string> texts = rowTexts();
     for (auto _ : state) {
         auto t0 = clock_type::now();
@@ -96,7 +97,8 @@ void BM_ZarvoList(benchmark::State& state)
         std::vector<unsigned char> bytes(static_cast<std::size_t>(list.packedSize(false)));
         list.packInto(bytes.data(), false);
         auto t3 = clock_type::now();
-        qlist* back = qlist::qlistFromData(bytes.data(), static_cast<std::int32_t>(bytes.size()), false, nullptr, error);
+        qlist* back =
+            qlist::qlistFromData(bytes.data(), static_cast<std::int32_t>(bytes.size()), false, nullptr, error);
         auto t4 = clock_type::now();
         if (error != 0 || back->rowCount() != rows)
             state.SkipWithError("the list did not read back");
@@ -189,7 +191,7 @@ void printCounters(const bench::keepingReporter& reporter)
     }
 }
 
-}   // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -26,7 +26,7 @@ const std::string& mixedUtf8()
             seed = seed * 1103515245u + 12345u;
             unsigned r = (seed >> 16) & 0x7FFF;
             if (r % 4 == 0 && 0x80 + r % 0x5E != 0xC6)
-                internal += static_cast<char>(0x80 + r % 0x5E);   // codes 0x80..0xDD
+                internal += static_cast<char>(0x80 + r % 0x5E);  // codes 0x80..0xDD
             else if (r % 9 == 0)
                 internal += ' ';
             else
@@ -101,7 +101,7 @@ void BM_IconvUtf8RoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_IconvUtf8RoundTrip)->Unit(benchmark::kMillisecond);
 
-}   // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

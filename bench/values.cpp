@@ -85,7 +85,7 @@ void BM_NumberText_values(benchmark::State& state)
     const std::vector<double>& in = numbers();
     double sum = 0;
     for (auto _ : state) {
-        fldvalbuf v;   // as on the calculation stack
+        fldvalbuf v;  // as on the calculation stack
         for (double d : in) {
             v.setNum(d, 2);
             v.conv(fftChar, 255);
@@ -142,7 +142,7 @@ BENCHMARK(BM_NumberText_std)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Collate_values)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Collate_strcoll)->Unit(benchmark::kMillisecond);
 
-}   // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

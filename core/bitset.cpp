@@ -64,10 +64,7 @@ uint32_t BITmaskFromList(std::initializer_list<int> values)
     return mask;
 }
 
-bool bitset::test(int n) const
-{
-    return n >= 0 && n / 32 < count_ && (bits_[size_t(n / 32)] >> (n % 32)) & 1;
-}
+bool bitset::test(int n) const { return n >= 0 && n / 32 < count_ && (bits_[size_t(n / 32)] >> (n % 32)) & 1; }
 
 void bitset::set(int n)
 {
@@ -81,10 +78,7 @@ void bitset::clear(int n)
         bits_[size_t(n / 32)] &= ~(1u << (n % 32));
 }
 
-void bitset::clearAll()
-{
-    std::fill(bits_.begin(), bits_.end(), 0);
-}
+void bitset::clearAll() { std::fill(bits_.begin(), bits_.end(), 0); }
 
 bool bitset::isEmpty() const
 {

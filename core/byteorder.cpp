@@ -10,79 +10,88 @@ const unsigned char* in(const void* p) { return static_cast<const unsigned char*
 unsigned char* out(void* p) { return static_cast<unsigned char*>(p); }
 
 uint16_t getLE16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-void putLE16(uint16_t v, unsigned char* p) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
+void putLE16(uint16_t v, unsigned char* p)
+{
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
 }
 
 }  // namespace
 
 uint16_t BYTEgetShortBE(const void* source) { return static_cast<uint16_t>(in(source)[0] << 8 | in(source)[1]); }
 
-uint32_t BYTEgetLongBE(const void* source) {
-  const unsigned char* p = in(source);
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+uint32_t BYTEgetLongBE(const void* source)
+{
+    const unsigned char* p = in(source);
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
-void BYTEputShortBE(uint16_t value, void* target) {
-  out(target)[0] = static_cast<unsigned char>(value >> 8);
-  out(target)[1] = static_cast<unsigned char>(value);
+void BYTEputShortBE(uint16_t value, void* target)
+{
+    out(target)[0] = static_cast<unsigned char>(value >> 8);
+    out(target)[1] = static_cast<unsigned char>(value);
 }
 void BYTEputShortBE3(void* target, uint16_t value) { BYTEputShortBE(value, target); }
 void BYTEputShortBE4(void* target, uint16_t value) { BYTEputShortBE(value, target); }
 
-void BYTEputLongBE(uint32_t value, void* target) {
-  BYTEputShortBE(static_cast<uint16_t>(value >> 16), target);
-  BYTEputShortBE(static_cast<uint16_t>(value), out(target) + 2);
+void BYTEputLongBE(uint32_t value, void* target)
+{
+    BYTEputShortBE(static_cast<uint16_t>(value >> 16), target);
+    BYTEputShortBE(static_cast<uint16_t>(value), out(target) + 2);
 }
 void BYTEputLongBE2(void* target, uint32_t value) { BYTEputLongBE(value, target); }
 
 void BYTEcopy2(const void* source, void* target) { std::memmove(target, source, 2); }
 void BYTEcopy4(const void* source, void* target) { std::memmove(target, source, 4); }
 
-double BYTEgetDouble(const void* source) {
-  double d;
-  std::memcpy(&d, source, sizeof d);
-  return d;
+double BYTEgetDouble(const void* source)
+{
+    double d;
+    std::memcpy(&d, source, sizeof d);
+    return d;
 }
 void BYTEputDouble(double value, void* target) { std::memcpy(target, &value, sizeof value); }
 
-void BYTEgetRecAddr(bool bigEndian, const void* packed, qrecAddr& address) {
-  const unsigned char* p = in(packed);
-  if (bigEndian) {
-    uint16_t word = BYTEgetShortBE(p + 2);
-    address.segment = word & 0xF;
-    address.offset = word >> 7;
-    address.block = uint32_t{BYTEgetShortBE(p)} | uint32_t(word >> 4 & 7) << 16;
-  } else {
-    uint16_t word = getLE16(p + 2);
-    address.segment = word >> 9 & 0xF;
-    address.offset = word & 0x1FF;
-    address.block = uint32_t{getLE16(p)} | uint32_t(word >> 13) << 16;
-  }
+void BYTEgetRecAddr(bool bigEndian, const void* packed, qrecAddr& address)
+{
+    const unsigned char* p = in(packed);
+    if (bigEndian) {
+        uint16_t word = BYTEgetShortBE(p + 2);
+        address.segment = word & 0xF;
+        address.offset = word >> 7;
+        address.block = uint32_t{BYTEgetShortBE(p)} | uint32_t(word >> 4 & 7) << 16;
+    } else {
+        uint16_t word = getLE16(p + 2);
+        address.segment = word >> 9 & 0xF;
+        address.offset = word & 0x1FF;
+        address.block = uint32_t{getLE16(p)} | uint32_t(word >> 13) << 16;
+    }
 }
 
-void BYTEjoinRecAddr(bool bigEndian, unsigned segment, unsigned offset, uint32_t block, void* packed) {
-  unsigned char* p = out(packed);
-  segment &= 0xF;
-  offset &= 0x1FF;
-  const unsigned high = block >> 16 & 7;
-  const auto low = static_cast<uint16_t>(block);
-  if (bigEndian) {
-    BYTEputShortBE(low, p);
-    BYTEputShortBE(static_cast<uint16_t>(offset << 7 | high << 4 | segment), p + 2);
-  } else {
-    putLE16(low, p);
-    putLE16(static_cast<uint16_t>(high << 13 | segment << 9 | offset), p + 2);
-  }
+void BYTEjoinRecAddr(bool bigEndian, unsigned segment, unsigned offset, uint32_t block, void* packed)
+{
+    unsigned char* p = out(packed);
+    segment &= 0xF;
+    offset &= 0x1FF;
+    const unsigned high = block >> 16 & 7;
+    const auto low = static_cast<uint16_t>(block);
+    if (bigEndian) {
+        BYTEputShortBE(low, p);
+        BYTEputShortBE(static_cast<uint16_t>(offset << 7 | high << 4 | segment), p + 2);
+    } else {
+        putLE16(low, p);
+        putLE16(static_cast<uint16_t>(high << 13 | segment << 9 | offset), p + 2);
+    }
 }
 
-void BYTEputRecAddr(bool bigEndian, const qrecAddr& address, void* const* target) {
-  BYTEjoinRecAddr(bigEndian, address.segment, address.offset, address.block, *target);
+void BYTEputRecAddr(bool bigEndian, const qrecAddr& address, void* const* target)
+{
+    BYTEjoinRecAddr(bigEndian, address.segment, address.offset, address.block, *target);
 }
 
-void BYTEsplitRecAddr(bool bigEndian, uint32_t packed, qrecAddr& address) {
-  unsigned char bytes[4];
-  std::memcpy(bytes, &packed, 4);
-  BYTEgetRecAddr(bigEndian, bytes, address);
+void BYTEsplitRecAddr(bool bigEndian, uint32_t packed, qrecAddr& address)
+{
+    unsigned char bytes[4];
+    std::memcpy(bytes, &packed, 4);
+    BYTEgetRecAddr(bigEndian, bytes, address);
 }

@@ -30,9 +30,9 @@ void BYTEputDouble(double value, void* target);
 
 // An unpacked record address; a data file's block address in memory.
 struct qrecAddr {
-  uint16_t segment;  // 0 means no address
-  uint16_t offset;   // place inside the 512-byte block, 0 to 511
-  uint32_t block;
+    uint16_t segment;  // 0 means no address
+    uint16_t offset;   // place inside the 512-byte block, 0 to 511
+    uint32_t block;
 };
 
 // bigEndian is the data file's layout flag.

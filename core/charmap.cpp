@@ -24,14 +24,12 @@ using table256 = std::array<unsigned char, 256>;
 // Built-in table 1: the OS code of each internal code from 128 on. Byte 0 is
 // the first mapped code, byte 1 is 0, then one entry per code.
 constexpr unsigned char builtinTable1[130] = {
-    0x80, 0x00,
-    0xC4, 0xC5, 0xC7, 0xC9, 0xD1, 0xD6, 0xDC, 0xE1, 0xE0, 0xE2, 0xE4, 0xE3, 0xE5, 0xE7, 0xE9, 0xE8,
-    0xEA, 0xEB, 0xED, 0xEC, 0xEE, 0xEF, 0xF1, 0xF3, 0xF2, 0xF4, 0xF6, 0xF5, 0xFA, 0xF9, 0xFB, 0xFC,
-    0x8A, 0xB0, 0xA2, 0xA3, 0xA7, 0xAF, 0xB6, 0xDF, 0xAE, 0xA9, 0x81, 0xB4, 0xA8, 0x82, 0xC6, 0xD8,
-    0x83, 0xB1, 0x84, 0x85, 0xA5, 0xB5, 0xF0, 0x86, 0x87, 0x88, 0x89, 0xAA, 0xBA, 0x8B, 0xE6, 0xF8,
-    0xBF, 0xA1, 0xAC, 0x8C, 0x8D, 0x8E, 0x8F, 0xAB, 0xBB, 0x90, 0xA0, 0xC0, 0xC3, 0xD5, 0x94, 0x95,
-    0xAD, 0x96, 0x97, 0x98, 0x91, 0x92, 0xF7, 0xA4, 0xFF, 0x93, 0xA6, 0x80, 0xB2, 0xB3, 0xB7, 0xB8,
-    0xB9, 0xBC, 0xBD, 0xBE, 0xC1, 0xC2, 0xC8, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD0, 0xD2, 0xD3,
+    0x80, 0x00, 0xC4, 0xC5, 0xC7, 0xC9, 0xD1, 0xD6, 0xDC, 0xE1, 0xE0, 0xE2, 0xE4, 0xE3, 0xE5, 0xE7, 0xE9, 0xE8, 0xEA,
+    0xEB, 0xED, 0xEC, 0xEE, 0xEF, 0xF1, 0xF3, 0xF2, 0xF4, 0xF6, 0xF5, 0xFA, 0xF9, 0xFB, 0xFC, 0x8A, 0xB0, 0xA2, 0xA3,
+    0xA7, 0xAF, 0xB6, 0xDF, 0xAE, 0xA9, 0x81, 0xB4, 0xA8, 0x82, 0xC6, 0xD8, 0x83, 0xB1, 0x84, 0x85, 0xA5, 0xB5, 0xF0,
+    0x86, 0x87, 0x88, 0x89, 0xAA, 0xBA, 0x8B, 0xE6, 0xF8, 0xBF, 0xA1, 0xAC, 0x8C, 0x8D, 0x8E, 0x8F, 0xAB, 0xBB, 0x90,
+    0xA0, 0xC0, 0xC3, 0xD5, 0x94, 0x95, 0xAD, 0x96, 0x97, 0x98, 0x91, 0x92, 0xF7, 0xA4, 0xFF, 0x93, 0xA6, 0x80, 0xB2,
+    0xB3, 0xB7, 0xB8, 0xB9, 0xBC, 0xBD, 0xBE, 0xC1, 0xC2, 0xC8, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD0, 0xD2, 0xD3,
     0xD4, 0xD9, 0xDA, 0xDB, 0xDD, 0xDE, 0xFD, 0xFE, 0xD7, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F, 0x9A, 0x99,
 };
 
@@ -132,7 +130,7 @@ std::string& programFolder()
     return folder;
 }
 
-}   // namespace
+}  // namespace
 
 // ---- CHRmap -------------------------------------------------------------------
 
@@ -155,7 +153,7 @@ void CHRmap::copyFrom(const CHRmap& other)
 bool CHRmap::loadResource(int n)
 {
     if (n != 0 && n != 1)
-        return false;   // only built-in table 1 exists
+        return false;  // only built-in table 1 exists
     *this = builtinMap();
     if (n == 1)
         invert();
@@ -178,10 +176,7 @@ void CHRmap::compose(const CHRmap& other)
     savedActive = active = 1;
 }
 
-void CHRmap::invert()
-{
-    *this = inverted(*this);
-}
+void CHRmap::invert() { *this = inverted(*this); }
 
 void CHRmap::suspend()
 {
@@ -189,10 +184,7 @@ void CHRmap::suspend()
     active = 0;
 }
 
-void CHRmap::resume()
-{
-    active = savedActive;
-}
+void CHRmap::resume() { active = savedActive; }
 
 void CHRmap::apply(void* bytes, std::int32_t n) const
 {
@@ -277,7 +269,7 @@ int hexValue(const std::string& s)
     return v;
 }
 
-}   // namespace
+}  // namespace
 
 int CHRmap::loadIni(const std::string& path)
 {
@@ -322,13 +314,10 @@ int fileError(int err)
 {
     switch (err) {
     case ENOENT:
-    case ENOTDIR:
-        return 1201;
+    case ENOTDIR: return 1201;
     case EACCES:
-    case EPERM:
-        return 1203;
-    default:
-        return 1001;
+    case EPERM: return 1203;
+    default: return 1001;
     }
 }
 
@@ -350,7 +339,7 @@ int readExact(int fd, void* buffer, std::size_t n)
     return 0;
 }
 
-}   // namespace
+}  // namespace
 
 int CHRmap::loadFile(const strxxx& name)
 {
@@ -386,15 +375,9 @@ int CHRmap::loadFile(const strxxx& name)
 
 // ---- global maps ---------------------------------------------------------------------
 
-void CHRSETsetProgramFolder(const std::string& folder)
-{
-    programFolder() = folder;
-}
+void CHRSETsetProgramFolder(const std::string& folder) { programFolder() = folder; }
 
-const std::string& CHRSETprogramFolder()
-{
-    return programFolder();
-}
+const std::string& CHRSETprogramFolder() { return programFolder(); }
 
 int CHRSETloadMaps()
 {
@@ -411,22 +394,13 @@ int CHRSETloadMaps()
     return 0;
 }
 
-const CHRmap& CHRSETmapToOs()
-{
-    return state.toOs;
-}
+const CHRmap& CHRSETmapToOs() { return state.toOs; }
 
-const CHRmap& CHRSETmapFromOs()
-{
-    return state.fromOs;
-}
+const CHRmap& CHRSETmapFromOs() { return state.fromOs; }
 
 // ---- scratch ----------------------------------------------------------------------------
 
-void CHRSETscratchInit(CHRSETscratch& scratch)
-{
-    scratch.block.setSize(0);
-}
+void CHRSETscratchInit(CHRSETscratch& scratch) { scratch.block.setSize(0); }
 
 unsigned char* CHRSETscratchAlloc(CHRSETscratch& scratch, std::int32_t n)
 {
@@ -435,15 +409,12 @@ unsigned char* CHRSETscratchAlloc(CHRSETscratch& scratch, std::int32_t n)
         return scratch.inlineBytes;
     if (!scratch.block.setSize(n)) {
         ERRreport("CHRSET", 336, true, 1109);
-        std::exit(-1);   // a fatal report does not return
+        std::exit(-1);  // a fatal report does not return
     }
     return scratch.block.data();
 }
 
-void CHRSETscratchFree(CHRSETscratch& scratch)
-{
-    scratch.block.setSize(0);
-}
+void CHRSETscratchFree(CHRSETscratch& scratch) { scratch.block.setSize(0); }
 
 // ---- conversion ---------------------------------------------------------------------------
 
@@ -529,7 +500,7 @@ int compareSameTag(int tag, const unsigned char* a, std::int32_t nA, const unsig
     return nA == nB ? 0 : (nA < nB ? -1 : 1);
 }
 
-}   // namespace
+}  // namespace
 
 int CHRSETcompare(int tagA, const void* a, std::int32_t nA, int tagB, const void* b, std::int32_t nB, bool ignoreCase)
 {

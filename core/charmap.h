@@ -21,17 +21,16 @@
 #include "core/memory.h"
 
 class strxxx;
-class fldval;
 
 struct CHRmap {
-    std::uint8_t id = 0;      // 0 from a file or "charmap.ini", n + 1 from built-in table n
-    std::uint8_t first = 0;   // lowest code the map changes; the table is the identity below it
+    std::uint8_t id = 0;     // 0 from a file or "charmap.ini", n + 1 from built-in table n
+    std::uint8_t first = 0;  // lowest code the map changes; the table is the identity below it
     std::array<unsigned char, 256> table{};
     std::uint8_t savedActive = 0;
     std::uint8_t active = 0;  // the map is applied only while set
 
-    void reset();                       // identity, id 0, first 0, inactive
-    void copyFrom(const CHRmap& other); // both flags take other's active flag
+    void reset();                        // identity, id 0, first 0, inactive
+    void copyFrom(const CHRmap& other);  // both flags take other's active flag
     // 0: built-in table 1; 1: the same, inverted; n >= 2: built-in table n + 1.
     // False when there is no such table.
     bool loadResource(int n);
@@ -42,10 +41,6 @@ struct CHRmap {
     void suspend();
     void resume();
     void apply(void* bytes, std::int32_t n) const;
-    // While active, maps the text of a character value in place, after making the value own it
-    // (other types are left alone). Defined with the value type in values/charmapvalue.cpp:
-    // core sits below the value type and cannot know it.
-    void applyToValue(fldval& value) const;
     // Reads a "charmap.ini" (the file at path); 0, or 1201 when it names no
     // language (the map is then unchanged).
     int loadIni(const std::string& path);
@@ -93,8 +88,7 @@ const unsigned char* CHRSETcaseTable(bool internal, bool upper);
 
 // -1, 0 or 1: byte order of the tag's set, case-folded on request. A neutral
 // B is read in A's tag; otherwise A is converted to B's tag first.
-int CHRSETcompare(int tagA, const void* a, std::int32_t nA, int tagB, const void* b, std::int32_t nB,
-                  bool ignoreCase);
+int CHRSETcompare(int tagA, const void* a, std::int32_t nA, int tagB, const void* b, std::int32_t nB, bool ignoreCase);
 int CHRSETcompareNoCase(const void* a, const void* b, std::int32_t n, int tag);
 
 inline bool CHRSETisCharset(int tag) { return tag >= 1 && tag <= 3; }

@@ -8,17 +8,17 @@
 #include <cstdint>
 
 struct datestamptype {
-  int16_t year;        // 0 when absent
-  uint8_t month;       // 1 to 12; 0 when absent
-  uint8_t day;         // 1 to 31; 0 when absent
-  uint8_t hour;        // 0 to 23
-  uint8_t minute;      // 0 to 59
-  uint8_t second;      // 0 to 59
-  uint8_t hundredths;  // 0 to 99
-  uint8_t hasDate;
-  uint8_t hasTime;
-  uint8_t hasSeconds;
-  uint8_t hasHundredths;
+    int16_t year;        // 0 when absent
+    uint8_t month;       // 1 to 12; 0 when absent
+    uint8_t day;         // 1 to 31; 0 when absent
+    uint8_t hour;        // 0 to 23
+    uint8_t minute;      // 0 to 59
+    uint8_t second;      // 0 to 59
+    uint8_t hundredths;  // 0 to 99
+    uint8_t hasDate;
+    uint8_t hasTime;
+    uint8_t hasSeconds;
+    uint8_t hasHundredths;
 };
 static_assert(sizeof(datestamptype) == 12);
 

@@ -21,8 +21,8 @@
 #include "core/textcatalog.h"
 #include "core/texts.h"
 #include "core/thread.h"
-#include "core/unicode.h"
 #include "core/threadrec.h"
+#include "core/unicode.h"
 
 str255 ERRcomposedText;
 
@@ -81,8 +81,8 @@ void sourceName(const char* file, strxxx& out)
     if (slash != std::string::npos)
         name.erase(0, slash + 1);
     unsigned char codes[256];
-    int32_t n = CHRunicode::utf8ToChar(reinterpret_cast<const unsigned char*>(name.data()), int32_t(name.size()),
-                                       codes, out.capacity());
+    int32_t n = CHRunicode::utf8ToChar(reinterpret_cast<const unsigned char*>(name.data()), int32_t(name.size()), codes,
+                                       out.capacity());
     out.set(codes, n, STRtagInternal);
 }
 
@@ -170,15 +170,9 @@ void ERRsetComposed(const strxxx& text, int number)
     composedNumber = uint16_t(number);
 }
 
-int ERRcomposedNumber()
-{
-    return composedNumber;
-}
+int ERRcomposedNumber() { return composedNumber; }
 
-bool ERRfatalReported()
-{
-    return fatalLatch;
-}
+bool ERRfatalReported() { return fatalLatch; }
 
 void ERRsetFatalHandler(std::function<void(int)> handler)
 {
@@ -227,7 +221,8 @@ int ERRreport(const char* file, int line, bool fatal, int number, const strxxx* 
         struct Done {
             ~Done() { reportInProgress = false; }
         } done;
-        bool taken = !fatal && dbg.breakOnError && dbg.isActive && dbg.isActive() && dbg.breakOnError(number, objectText);
+        bool taken =
+            !fatal && dbg.breakOnError && dbg.isActive && dbg.isActive() && dbg.breakOnError(number, objectText);
         if (!taken)
             show(file, line, fatal, number, objectText);
     }
@@ -312,7 +307,7 @@ void giveOut(const ERRhandler* e, ERRowner& owner, uint16_t& number1, uint16_t& 
     number2 = e ? e->number2 : 0;
 }
 
-}   // namespace
+}  // namespace
 
 ERRhandlerList::Key ERRhandlerList::keyOf(const ERRhandler& e)
 {
@@ -447,10 +442,7 @@ bool ERRhandlerList::restore(const ERRhandlerSnapshot* copy)
     return true;
 }
 
-void ERRhandlerList::freeSnapshot(ERRhandlerSnapshot* copy)
-{
-    delete copy;
-}
+void ERRhandlerList::freeSnapshot(ERRhandlerSnapshot* copy) { delete copy; }
 
 void ERRhandlerList::clear()
 {

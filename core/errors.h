@@ -86,8 +86,8 @@ public:
 
     // An entry equal to one already listed (owner, numbers and range; the flag is not compared) is
     // dropped and answers true. A highest of 0 is stored as the lowest. False when full.
-    bool add(const ERRowner& owner, uint16_t number1, uint16_t number2, bool anyOwner, int32_t lowest,
-             int32_t highest, const strxxx* text = nullptr, int32_t value = 0);
+    bool add(const ERRowner& owner, uint16_t number1, uint16_t number2, bool anyOwner, int32_t lowest, int32_t highest,
+             const strxxx* text = nullptr, int32_t value = 0);
     // Steps from the head: cursor 0 starts; false (and cursor 0) at the end.
     bool next(ERRowner& owner, uint16_t& number1, uint16_t& number2, int& cursor) const;
     static bool matches(const ERRhandler& entry, int32_t number);

@@ -21,25 +21,13 @@ std::string textField(const strxxx* s)
 
 }  // namespace
 
-std::string EVLOGpath()
-{
-    return os::eventLogPath();
-}
+std::string EVLOGpath() { return os::eventLogPath(); }
 
-bool EVLOGopen()
-{
-    return os::eventLogOpen("zarvo", "events");
-}
+bool EVLOGopen() { return os::eventLogOpen("zarvo", "events"); }
 
-void EVLOGclose()
-{
-    os::eventLogClose();
-}
+void EVLOGclose() { os::eventLogClose(); }
 
-bool EVLOGisOpen()
-{
-    return os::eventLogIsOpen();
-}
+bool EVLOGisOpen() { return os::eventLogIsOpen(); }
 
 int EVLOGreport(uint16_t type, uint16_t category, uint32_t eventId, const strxxx* t1, const strxxx* t2,
                 const strxxx* t3, const strxxx* t4)

@@ -1,10 +1,9 @@
 // The event log: where run-time errors and unattended messages go when nobody watches.
 //
 // Records go to os/'s event log, source "events" in folder "zarvo": "events.log" in
-// $XDG_STATE_HOME/zarvo/ (or ~/.local/state/zarvo/): the local time, the type, the category, the event id and up to four
-// texts, separated by TABs, in UTF-8; TABs and line breaks inside a text become spaces. Nothing is
-// written until the source is opened (at start-up), and a record that cannot be written is lost
-// without stopping the program.
+// $XDG_STATE_HOME/zarvo/ (or ~/.local/state/zarvo/): the local time, the type, the category, the event id and up to
+// four texts, separated by TABs, in UTF-8; TABs and line breaks inside a text become spaces. Nothing is written until
+// the source is opened (at start-up), and a record that cannot be written is lost without stopping the program.
 #pragma once
 
 #include <cstdint>

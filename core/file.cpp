@@ -52,19 +52,12 @@ constexpr int errPortRead = 1219;
 constexpr int errPortWrite = 1220;
 constexpr int errRemoteOnly = 1275;
 constexpr int errUserBreak = 3;
-constexpr int chunk = 512;   // port transfers, so the pump runs between chunks
+constexpr int chunk = 512;  // port transfers, so the pump runs between chunks
 constexpr off_t shareByte = off_t(1) << 62;
-
-FILEservices& services()
-{
-    static FILEservices s;
-    return s;
-}
 
 std::atomic<int> networkCount{0};
 std::atomic<bool> programOnNetwork{false};
 std::atomic<bool> sharedWrite{false};
-std::atomic<FILEremoteClient*> remoteClient{nullptr};
 
 // Byte ranges locked through each descriptor, so that a range cannot be locked twice through
 // the same open file (the system would quietly grant it again).
@@ -90,10 +83,7 @@ std::string osString(const strxxx& s)
     return t.cstring(STRtagOs);
 }
 
-void setOs(strxxx& out, const std::string& text)
-{
-    out.set(text.data(), static_cast<int>(text.size()), STRtagOs);
-}
+void setOs(strxxx& out, const std::string& text) { out.set(text.data(), static_cast<int>(text.size()), STRtagOs); }
 
 // Moves length bytes through move(offset, room) (one read or write call on the
 // bytes from offset on), again after a signal and after a part transfer, until
@@ -121,17 +111,13 @@ bool userBreak()
     return pump && pump(true, false);
 }
 
-bool isSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // A file with no write bit at all carries the read-only attribute.
 bool hasReadOnlyAttribute(const std::string& path)
 {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
-           (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 // The absolute form of a system path, "." and ".." taken out by their text.
@@ -251,7 +237,7 @@ void unlockRange(int fd, uint32_t offset, uint32_t length)
         auto& v = it->second;
         auto r = std::find(v.begin(), v.end(), std::make_pair(offset, length));
         if (r == v.end())
-            return;   // only a range locked as such can be unlocked
+            return;  // only a range locked as such can be unlocked
         v.erase(r);
     }
     struct flock fl = {};
@@ -307,10 +293,16 @@ int FILEmapOsError(int osError, bool otherKind)
 int PORTmapError(int code)
 {
     switch (code) {
-    case 2: case -1: return 1244;
-    case 5: case 6: case 2250: case -10: return 1248;
-    case 85: case -2: return 1218;
-    case 110: case -3: return 1250;
+    case 2:
+    case -1: return 1244;
+    case 5:
+    case 6:
+    case 2250:
+    case -10: return 1248;
+    case 85:
+    case -2: return 1218;
+    case 110:
+    case -3: return 1250;
     case -12: return 1245;
     case -11: return 1246;
     case -5: return 1247;
@@ -321,19 +313,10 @@ int PORTmapError(int code)
 
 // ---- module functions ---------------------------------------------------------------------------
 
-void FILEsetServices(FILEservices s)
+const FILEremoteClient* FILEremoteClientInUse()
 {
-    services() = std::move(s);
-}
-
-void FILEsetRemoteClient(FILEremoteClient* client)
-{
-    remoteClient.store(client);
-}
-
-FILEremoteClient* FILEremoteClientInUse()
-{
-    return remoteClient.load();
+    const FILEremoteClient& client = SVCserviceTable().files.remote;
+    return client.connect ? &client : nullptr;
 }
 
 bool FILEisRemoteName(const strxxx& name)
@@ -424,18 +407,17 @@ bool FILEisOnNetwork(const strxxx& name)
             return false;
     }
     switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x6969:        // NFS
-    case 0x517B:        // SMB
-    case 0xFF534D42:    // CIFS
-    case 0xFE534D42:    // SMB2
-    case 0x564C:        // NCP
-    case 0x5346414F:    // AFS
-    case 0x73757245:    // Coda
-    case 0x01021997:    // 9P
-    case 0x00C36400:    // Ceph
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x564C:      // NCP
+    case 0x5346414F:  // AFS
+    case 0x73757245:  // Coda
+    case 0x01021997:  // 9P
+    case 0x00C36400:  // Ceph
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -443,8 +425,8 @@ bool FILEwaitForRetry()
 {
     uint32_t start = TIMEticks();
     do {
-        if (services().yieldContext)
-            services().yieldContext();
+        if (const auto& yield = SVCserviceTable().files.yieldContext)
+            yield();
         if (userBreak())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -452,15 +434,9 @@ bool FILEwaitForRetry()
     return true;
 }
 
-int FILEnetworkCount()
-{
-    return networkCount.load();
-}
+int FILEnetworkCount() { return networkCount.load(); }
 
-void FILEsetProgramOnNetwork(bool onNetwork)
-{
-    programOnNetwork.store(onNetwork);
-}
+void FILEsetProgramOnNetwork(bool onNetwork) { programOnNetwork.store(onNetwork); }
 
 bool FILEsuspendAllowed(bool interactive)
 {
@@ -474,14 +450,11 @@ bool FILEsuspendAllowed(bool interactive)
     return false;
 }
 
-void FILEsetSharedWrite(bool on)
-{
-    sharedWrite.store(on);
-}
+void FILEsetSharedWrite(bool on) { sharedWrite.store(on); }
 
 bool FILEnextSearchFolder(int& counter, strxxx& out)
 {
-    static thread_local std::string entries;   // what is left of "ZARVO"
+    static thread_local std::string entries;  // what is left of "ZARVO"
     static thread_local bool active = false;
     out.set("", STRtagOs);
     if (counter == 0) {
@@ -502,8 +475,7 @@ bool FILEnextSearchFolder(int& counter, strxxx& out)
         size_t semi = entries.find(';');
         std::string entry = entries.substr(0, semi);
         entries = semi == std::string::npos ? std::string() : entries.substr(semi + 1);
-        entry.erase(0, entry.find_first_not_of(' ') == std::string::npos ? entry.size()
-                                                                          : entry.find_first_not_of(' '));
+        entry.erase(0, entry.find_first_not_of(' ') == std::string::npos ? entry.size() : entry.find_first_not_of(' '));
         if (entry.empty())
             continue;
         if (!isSeparator(entry.back()))
@@ -522,15 +494,17 @@ int FILEerrorText(int& error, const strxxx& name, bool forWrite, bool forRead)
     int given = error;
     int textId = 0;
     switch (error) {
-    case 1001: case 1002: case errShortRead: case errShortWrite:
-        textId = forWrite ? 222 : forRead ? 221 : 0;
-        break;
+    case 1001:
+    case 1002:
+    case errShortRead:
+    case errShortWrite: textId = forWrite ? 222 : forRead ? 221 : 0; break;
     case errNotFound: textId = 227; break;
     case errDenied: textId = 228; break;
     case 1204: textId = 229; break;
     case errReadOnlyFile: textId = forWrite ? 231 : 232; break;
     case errDeleteFailed: textId = 226; break;
-    case 1258: case 1259: textId = -1; break;
+    case 1258:
+    case 1259: textId = -1; break;
     default: break;
     }
     if (textId == 0)
@@ -545,7 +519,7 @@ int FILEerrorText(int& error, const strxxx& name, bool forWrite, bool forRead)
         if (!message.insertstr(n))
             message.concat(n);
         if (textId < 0) {
-            str15 code("2", STRtagOs);   // connecting failed: there is no client to connect with
+            str15 code("2", STRtagOs);  // connecting failed: there is no client to connect with
             message.insertstr(code);
         }
     }
@@ -884,7 +858,7 @@ int qfile::write(const void* buffer, int32_t position, int32_t length)
     if (length < 1)
         return 0;
     if (readOnly_)
-        return errDenied;   // opened for reading: refuse rather than drop the bytes unseen
+        return errDenied;  // opened for reading: refuse rather than drop the bytes unseen
     auto* p = static_cast<const unsigned char*>(buffer);
     if (port_)
         return portWrite(p, length);
@@ -1078,7 +1052,7 @@ int qfile::openPort(const strxxx& name)
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         fd = -1;
-        osError = 85;   // already in use
+        osError = 85;  // already in use
     }
     if (fd < 0) {
         port_ = false;
@@ -1087,7 +1061,7 @@ int qfile::openPort(const strxxx& name)
     }
     struct termios t;
     if (::tcgetattr(fd, &t) == 0) {
-        ::cfmakeraw(&t);   // bytes pass unchanged until the port is configured
+        ::cfmakeraw(&t);  // bytes pass unchanged until the port is configured
         ::tcsetattr(fd, TCSANOW, &t);
     }
     fd_ = fd;
@@ -1151,7 +1125,7 @@ bool qfile::receiveTimedOut() const
 
 int qfile::openRemote(const strxxx& name, bool readOnly, bool exclusive)
 {
-    FILEremoteClient* client = FILEremoteClientInUse();
+    const FILEremoteClient* client = FILEremoteClientInUse();
     if (!client)
         return FILEerrNotConnected;
     std::string address, rest;
@@ -1172,7 +1146,7 @@ int qfile::openRemote(const strxxx& name, bool readOnly, bool exclusive)
     if (int err = client->connect(address, port, path, readOnly, exclusive, connection))
         return err;
     int err = attachSegment(connection, segment);
-    client->release(connection);   // the holders keep it alive from here on
+    client->release(connection);  // the holders keep it alive from here on
     if (err)
         return err;
     if ((err = client->startPolling()) != 0) {
@@ -1184,7 +1158,7 @@ int qfile::openRemote(const strxxx& name, bool readOnly, bool exclusive)
 
 int qfile::useSegment(FILEremoteConnection* connection, int segment, bool create)
 {
-    FILEremoteClient* client = FILEremoteClientInUse();
+    const FILEremoteClient* client = FILEremoteClientInUse();
     if (!client)
         return FILEerrNotConnected;
     if (segment < 1 || segment > 15)
@@ -1213,7 +1187,7 @@ int qfile::createSegment(FILEremoteConnection* connection, int segment)
 
 int qfile::deleteSegment()
 {
-    FILEremoteClient* client = FILEremoteClientInUse();
+    const FILEremoteClient* client = FILEremoteClientInUse();
     if (!remote_ || !client)
         return FILEerrNotConnected;
     int err = client->deleteSegment(remote_, segment_);

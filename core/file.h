@@ -25,7 +25,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,13 +36,13 @@ class FILEremoteConnection;
 // The folder argument of the operations that take a name.
 struct FILEfolder {
     enum kind_t : uint8_t {
-        none,          // no folder
-        searchPath,    // the no-folder token: no folder, and the opens try the search path
-        sharedOpen,    // the value 1: no folder; the open honours the shared-write switch
-        path,          // a folder, joined in front of the name as it stands
+        none,        // no folder
+        searchPath,  // the no-folder token: no folder, and the opens try the search path
+        sharedOpen,  // the value 1: no folder; the open honours the shared-write switch
+        path,        // a folder, joined in front of the name as it stands
     };
     kind_t kind = none;
-    std::string text;   // OS text, for path; callers pass folders that end in a separator
+    std::string text;  // OS text, for path; callers pass folders that end in a separator
 
     FILEfolder() = default;
     FILEfolder(const char* folder) : kind(folder ? path : none), text(folder ? folder : "") {}
@@ -199,11 +198,3 @@ void FILEsetSharedWrite(bool on);
 bool FILEprogramFolder(strxxx& out);
 // A program-relative name ("~" separating its folders) made into a full path in that folder.
 void FILEprogramRelative(strxxx& name);
-
-// What files need of the method layer beyond the kernel's services (services.h: the modal pump,
-// the message box, the name of a data file): a yield of the current execution context. Left
-// empty, waits do not yield.
-struct FILEservices {
-    std::function<void()> yieldContext;
-};
-void FILEsetServices(FILEservices services);

@@ -17,17 +17,10 @@ struct VkPair {
     uint8_t vchar;
 };
 constexpr VkPair vkTable[] = {
-    {os::vk::prior, VCHpageUp},  {os::vk::next, VCHpageDown}, {os::vk::end, VCHend},
-    {os::vk::home, VCHhome},     {os::vk::left, VCHleft},     {os::vk::up, VCHup},
-    {os::vk::right, VCHright},   {os::vk::down, VCHdown},     {os::vk::insert, VCHinsert},
-    {os::vk::del, VCHdelete},    {os::vk::apps, VCHcontextMenu},
+    {os::vk::prior, VCHpageUp},  {os::vk::next, VCHpageDown}, {os::vk::end, VCHend},          {os::vk::home, VCHhome},
+    {os::vk::left, VCHleft},     {os::vk::up, VCHup},         {os::vk::right, VCHright},      {os::vk::down, VCHdown},
+    {os::vk::insert, VCHinsert}, {os::vk::del, VCHdelete},    {os::vk::apps, VCHcontextMenu},
 };
-
-KEYlocale& localeHooks()
-{
-    static KEYlocale* l = new KEYlocale;
-    return *l;
-}
 
 bool keyDown(int vk, bool useKeyState)
 {
@@ -47,11 +40,6 @@ uint32_t modifierFlags(bool shift, bool alt, bool ctrl)
 }
 
 }  // namespace
-
-void KEYsetLocale(KEYlocale locale)
-{
-    localeHooks() = std::move(locale);
-}
 
 bool KEYisShiftDown(bool useKeyState) { return keyDown(os::vk::shift, useKeyState); }
 bool KEYisAltDown(bool useKeyState) { return keyDown(os::vk::alt, useKeyState); }
@@ -89,19 +77,13 @@ void qkey::addModifiers(bool useKeyState)
         flags &= ~uint32_t(altBit | ctrlBit);
 }
 
-uint32_t qkey::getChar() const
-{
-    return isCharacter() ? (code | (flags >> highShift) << 8) : 0;
-}
+uint32_t qkey::getChar() const { return isCharacter() ? (code | (flags >> highShift) << 8) : 0; }
 
-uint8_t qkey::getVChar() const
-{
-    return isVirtual() ? code : 0;
-}
+uint8_t qkey::getVChar() const { return isVirtual() ? code : 0; }
 
 qkey qkey::fromVChar(uint8_t vchar, bool useKeyState)
 {
-    const KEYlocale& l = localeHooks();
+    const KEYlocale& l = SVCserviceTable().keys;
     if (vchar == VCHctrlFirst)
         return qkeyChar(l.ctrlCharacter ? l.ctrlCharacter() : 0, false, false, true);
     if (vchar > VCHctrlFirst && vchar <= VCHctrlLast) {
@@ -150,7 +132,7 @@ uint8_t KEYvirtualToVChar(int vk)
             return p.vchar;
     if (vk >= os::vk::f1 && vk <= lastFunctionKey)
         return uint8_t(vk - os::vk::f1 + 1);
-    const KEYlocale& l = localeHooks();
+    const KEYlocale& l = SVCserviceTable().keys;
     if (KEYisCtrlDown(true) && !KEYisShiftDown(true) && !KEYisAltDown(true) && l.ctrlShortcuts)
         for (const KEYctrlShortcut& s : l.ctrlShortcuts())
             if (s.enabled && s.virtualKey == vk)

@@ -78,18 +78,13 @@ bool KEYisAltDown(bool useKeyState);
 bool KEYisCtrlDown(bool useKeyState);
 bool KEYisOnlyCtrlDown();
 
-// The locale's Ctrl shortcuts: the character of vchar 37, and the table behind vchars 38 to 52.
+// One of the Ctrl shortcuts behind vchars 38 to 52 (KEYlocale, services.h).
 struct KEYctrlShortcut {
     uint8_t vchar;
     uint16_t virtualKey;
     bool enabled;
     uint8_t character;
 };
-struct KEYlocale {
-    std::function<uint8_t()> ctrlCharacter{};
-    std::function<std::vector<KEYctrlShortcut>()> ctrlShortcuts{};
-};
-void KEYsetLocale(KEYlocale locale);
 
 // An accelerator: the command, the character and the platform key code of the character (the
 // upper-case letter for a letter, the character itself for a digit or a space, else 0).

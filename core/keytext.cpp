@@ -199,10 +199,7 @@ bool qkeyCode::parse(const strxxx& text)
     return true;
 }
 
-void qkeyCode::textOfQkey(const qkey& key, strxxx& out)
-{
-    fromQkey(key, false).toText(out, STRtagOs);
-}
+void qkeyCode::textOfQkey(const qkey& key, strxxx& out) { fromQkey(key, false).toText(out, STRtagOs); }
 
 qkey MENUshortcutFromLine(strxxx& line)
 {

@@ -16,9 +16,9 @@
 namespace {
 
 // Text numbers.
-constexpr int txtFileName = 29500;        // program-relative name of the localisation data file
-constexpr int txtFallbackName = 29501;    // the one name in use when the file cannot be read
-constexpr int txtLoadFailed = 29502;      // "$" file name, "$" error
+constexpr int txtFileName = 29500;      // program-relative name of the localisation data file
+constexpr int txtFallbackName = 29501;  // the one name in use when the file cannot be read
+constexpr int txtLoadFailed = 29502;    // "$" file name, "$" error
 constexpr int txtSelectionClass = 29503;
 constexpr int txtLocalisationClass = 29504;
 constexpr int txtAskConvert = 25513;
@@ -26,7 +26,7 @@ constexpr int txtWorkingConvert = 25915;
 constexpr int txtTakingDown = 25916;
 constexpr int txtCopyingTable = 25917;
 constexpr int txtRebuilding = 25918;
-constexpr int txtFirstOrderLine = 760;    // national ordering lines: 760, 761, ...
+constexpr int txtFirstOrderLine = 760;  // national ordering lines: 760, 761, ...
 
 constexpr int errNoSelectionClass = 29505;
 constexpr int errNoLocalisationClass = 29506;
@@ -38,16 +38,12 @@ constexpr int errNotLoaded = 25511;
 constexpr int errUnknownName = 25512;
 constexpr int errTableDiffers = 25514;
 
-LOCservices& services()
-{
-    static LOCservices s;
-    return s;
-}
+const LOCservices& services() { return SVCserviceTable().locale; }
 
 }  // namespace
 
 struct LOCname {
-    std::string text;   // upper case, internal set
+    std::string text;  // upper case, internal set
     std::unique_ptr<LOCname> next;
 };
 
@@ -112,10 +108,7 @@ std::string upperInternal(std::string s)
     return s;
 }
 
-void loadText(int id, strxxx& out, int tag)
-{
-    RESloadStringConv(id, out, tag);
-}
+void loadText(int id, strxxx& out, int tag) { RESloadStringConv(id, out, tag); }
 
 // Shows a text in the OK box of the window layer, when there is one.
 void showMessage(const strxxx& text)
@@ -175,10 +168,7 @@ void tqlocale::buildDefaultTable()
     table.load(order);
 }
 
-void tqlocale::setOrder(const uint8_t order[256])
-{
-    table.load(order);
-}
+void tqlocale::setOrder(const uint8_t order[256]) { table.load(order); }
 
 void tqlocale::clearNames()
 {
@@ -286,7 +276,7 @@ int tqlocale::readFile()
     for (bool first = true;; first = false) {
         columns.assign(57, std::string());
         if (file->nextLocalisation(first, columns) != 0)
-            break;   // the end, or a read error: either ends the walk
+            break;  // the end, or a read error: either ends the walk
         columns.resize(57);
         std::string name1 = upperInternal(columns[0]);
         bool isWanted = !current && name1 == wanted;
@@ -357,9 +347,11 @@ void tqlocale::getItem(int n, strxxx& out, int tag, bool strip) const
         loadText(702, months, tag);
         out.mid(months, 3 * n - 80, 3);
     } else {
-        static const struct { int from, to, text; } fallbacks[] = {
-            {7, 8, 700}, {9, 10, 709}, {11, 12, 782}, {13, 19, 380}, {20, 26, 733},
-            {39, 50, 721}, {51, 52, 718}, {53, 54, 780},
+        static const struct {
+            int from, to, text;
+        } fallbacks[] = {
+            {7, 8, 700},   {9, 10, 709},  {11, 12, 782}, {13, 19, 380},
+            {20, 26, 733}, {39, 50, 721}, {51, 52, 718}, {53, 54, 780},
         };
         const auto* f = std::find_if(std::begin(fallbacks), std::end(fallbacks),
                                      [n](const auto& e) { return n >= e.from && n <= e.to; });
@@ -406,11 +398,6 @@ void setInternal(strxxx& out, const std::string& text)
 
 // ---- public functions -----------------------------------------------------------------------
 
-void LOCsetServices(LOCservices s)
-{
-    services() = std::move(s);
-}
-
 void LOCcreate()
 {
     instance() = std::make_unique<tqlocale>();
@@ -424,19 +411,13 @@ void LOCcreate()
     NUMsetLocale(std::move(numbers));
 }
 
-void LOCdestroy()
-{
-    instance().reset();
-}
+void LOCdestroy() { instance().reset(); }
 
 bool LOCload() { return loc().load(); }
 void LOCclose() { loc().close(); }
 bool LOCisLoaded() { return loc().loaded; }
 
-void LOCgetItem(int n, strxxx& out, int tag, bool strip)
-{
-    loc().getItem(n, out, tag, strip);
-}
+void LOCgetItem(int n, strxxx& out, int tag, bool strip) { loc().getItem(n, out, tag, strip); }
 
 void LOCcurrentName(strxxx& out)
 {
@@ -465,10 +446,7 @@ int LOCselect(const strxxx& name) { return loc().select(name); }
 
 const uint8_t* LOCtable() { return loc().table.bytes(); }
 
-void LOCsetTable(const uint8_t table[LOCtableSize])
-{
-    loc().table.copyFrom(table);
-}
+void LOCsetTable(const uint8_t table[LOCtableSize]) { loc().table.copyFrom(table); }
 
 void LOCsetOrder(const uint8_t order[256]) { loc().setOrder(order); }
 
@@ -482,16 +460,12 @@ bool LOCsameTable(datafile* file)
     return std::memcmp(other, loc().table.bytes(), LOCtableSize) == 0;
 }
 
-int LOCcompareBytes(const void* a, int32_t la, const void* b, int32_t lb)
-{
-    return loc().table.compare(a, la, b, lb);
-}
+int LOCcompareBytes(const void* a, int32_t la, const void* b, int32_t lb) { return loc().table.compare(a, la, b, lb); }
 
 int LOCcompareTexts(const strxxx& a, const strxxx& b)
 {
     std::string ia = toInternal(a), ib = toInternal(b);
-    return LOCcompareBytes(ia.data(), static_cast<int32_t>(ia.size()), ib.data(),
-                           static_cast<int32_t>(ib.size()));
+    return LOCcompareBytes(ia.data(), static_cast<int32_t>(ia.size()), ib.data(), static_cast<int32_t>(ib.size()));
 }
 
 namespace {
@@ -573,7 +547,7 @@ void LOCdescribe(std::vector<std::string>& lines)
         } else if ((n >= 3 && n <= 6) || n == 56 || n == 57) {
             // The characters in force, loaded or fallen back.
             static const unsigned char LOCcharacters::*const chars[] = {
-                &LOCcharacters::decimal, &LOCcharacters::thousands, &LOCcharacters::parameter,
+                &LOCcharacters::decimal,       &LOCcharacters::thousands,     &LOCcharacters::parameter,
                 &LOCcharacters::nameSeparator, &LOCcharacters::importDecimal, &LOCcharacters::exportDelimiter};
             line = std::string(1, static_cast<char>(LOCchars.*chars[n <= 6 ? n - 3 : n - 52]));
         } else if (n == 55) {
@@ -614,27 +588,18 @@ void LOCloadChars()
         LOCchars.parameter = c[2];
     if (n >= 4)
         LOCchars.nameSeparator = c[3];
-    LOCchars.prefix = n > 4 ? std::string(reinterpret_cast<const char*>(c) + 4, static_cast<size_t>(n - 4))
-                            : std::string();
+    LOCchars.prefix =
+        n > 4 ? std::string(reinterpret_cast<const char*>(c) + 4, static_cast<size_t>(n - 4)) : std::string();
     loadText(660, t, STRtagInternal);
     for (int i = 0; i < 2 && i < t.length(); ++i)
         LOCchars.datePunctuation[i] = t.chars()[i];
 }
 
-const LOCnationalTable& LOCcurrentTable()
-{
-    return loc().table;
-}
+const LOCnationalTable& LOCcurrentTable() { return loc().table; }
 
-void LOCnationalTable::clear()
-{
-    std::memset(t_, 0, sizeof t_);
-}
+void LOCnationalTable::clear() { std::memset(t_, 0, sizeof t_); }
 
-void LOCnationalTable::copyFrom(const uint8_t table[LOCtableSize])
-{
-    std::memcpy(t_, table, sizeof t_);
-}
+void LOCnationalTable::copyFrom(const uint8_t table[LOCtableSize]) { std::memcpy(t_, table, sizeof t_); }
 
 void LOCnationalTable::load(const uint8_t order[256])
 {
@@ -671,7 +636,7 @@ void applyOrderLine(std::string& text, const std::string& line)
     for (char ch : line) {
         size_t p = text.find(ch);
         if (p == std::string::npos)
-            continue;   // absent, or already placed by this line
+            continue;  // absent, or already placed by this line
         text.erase(p, 1);
         placed += ch;
         if (at == std::string::npos)
@@ -681,10 +646,7 @@ void applyOrderLine(std::string& text, const std::string& line)
         text.insert(std::min(at, text.size()), placed);
 }
 
-std::string settingName(int n)
-{
-    return "NATORD" + std::to_string(n);
-}
+std::string settingName(int n) { return "NATORD" + std::to_string(n); }
 
 std::string textLine(int id)
 {

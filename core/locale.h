@@ -22,10 +22,12 @@
 class strxxx;
 class datafile;
 
-inline constexpr int LOCitemCount = 59;       // items 0..58; 2..57 are loaded
+inline constexpr int LOCitemCount = 59;  // items 0..58; 2..57 are loaded
 inline constexpr int LOCtableSize = 512;
 
 // ---- what the locale needs of the layers above it ---------------------------------------------
+// The data file layer, the settings store, the window layer's boxes and the index work register
+// through LOCservices (services.h).
 
 // The localisation data file, as the data file layer reads it. Texts cross in the internal
 // character set. Each call answers 0 or an error number.
@@ -48,35 +50,6 @@ public:
     virtual void close() = 0;
 };
 
-// Index work on a data file whose national table must follow the locale.
-struct LOCindexWork {
-    std::function<void(datafile*, uint8_t table[LOCtableSize])> tableOf;
-    std::function<int(datafile*)> indexCount;
-    std::function<std::string(datafile*, int index)> indexName;   // internal character set
-    std::function<int(datafile*, int index)> takeDown;
-    std::function<int(datafile*, const uint8_t table[LOCtableSize])> copyTable;
-    std::function<int(datafile*, int index)> rebuild;
-};
-
-// Registered at start-up by the layers that own each service. A member left empty means the
-// service is absent: no data file (the locale runs on its fallbacks), no settings store (the
-// national ordering comes from the texts), questions answered No, no working message. Messages
-// go to the OK box of the window layer (services.h).
-struct LOCservices {
-    std::function<std::unique_ptr<LOCdataFile>()> dataFile;
-    // The national ordering section of the settings store; values in the OS character set.
-    std::function<bool(const std::string& name, int maxChars, std::string& value)> readSetting;
-    std::function<void(const std::string& name, const std::string& value)> writeSetting;
-    // The No/Yes box (true for Yes).
-    std::function<bool(const strxxx& text)> askNoYes;
-    // The working message: open it (false when one was already shown), update it, close it.
-    std::function<bool(const strxxx& text)> workingOpen;
-    std::function<void(const strxxx& text)> workingUpdate;
-    std::function<void()> workingClose;
-    LOCindexWork indexes;
-};
-void LOCsetServices(LOCservices services);
-
 // ---- the locale -------------------------------------------------------------------------------
 
 // Creates the locale with its defaults (national order from NATbuildOrder); replaces one that
@@ -96,7 +69,7 @@ bool LOCisLoaded();
 // internal error 29509 and leaves out empty.
 void LOCgetItem(int n, strxxx& out, int tag, bool strip);
 
-struct LOCname;   // a node of the list of localisation names
+struct LOCname;  // a node of the list of localisation names
 void LOCcurrentName(strxxx& out);
 void LOCpendingName(strxxx& out);
 // Walks the names: a null node starts at the first; answers 1 (out empty) when exhausted.
@@ -141,10 +114,10 @@ void LOCloadChars();
 class LOCnationalTable {
 public:
     LOCnationalTable() { clear(); }
-    void clear();                                   // all zero
+    void clear();  // all zero
     void copyFrom(const uint8_t table[LOCtableSize]);
-    void load(const uint8_t order[256]);            // the order, and the ranks rebuilt from it
-    const uint8_t* bytes() const { return t_; }     // the order; the ranks follow at 256
+    void load(const uint8_t order[256]);         // the order, and the ranks rebuilt from it
+    const uint8_t* bytes() const { return t_; }  // the order; the ranks follow at 256
     int compare(const void* a, int32_t lengthA, const void* b, int32_t lengthB) const;
 
 private:

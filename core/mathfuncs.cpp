@@ -17,30 +17,40 @@ constexpr long double kPi = 3.141592653589793L;
 constexpr long double kLog10e = 0.4342944819032518L;
 constexpr long double kNoLog = -1e100L;
 
-long double power(long double x, long double y) {
-  if (x < 0 && y != std::trunc(y)) return 0;
-  return MATHpow(x, y);
+long double power(long double x, long double y)
+{
+    if (x < 0 && y != std::trunc(y))
+        return 0;
+    return MATHpow(x, y);
 }
 
-long double angle(long double x, long double y) {
-  if (y == 0) return 0;
-  long double a = std::atan(x / y);
-  if (x > 0 && a < 0) return a + kPi;
-  if (x <= 0 && a > 0) return a - kPi;
-  return a;
+long double angle(long double x, long double y)
+{
+    if (y == 0)
+        return 0;
+    long double a = std::atan(x / y);
+    if (x > 0 && a < 0)
+        return a + kPi;
+    if (x <= 0 && a > 0)
+        return a - kPi;
+    return a;
 }
 
-long double remainderOf(long double x, long double y) {
-  if (y == 0) return 0;
-  long double r = std::fmod(x, y);
-  return std::fabs(r - y) < 1e-12L ? 0 : r;
+long double remainderOf(long double x, long double y)
+{
+    if (y == 0)
+        return 0;
+    long double r = std::fmod(x, y);
+    return std::fabs(r - y) < 1e-12L ? 0 : r;
 }
 
-long double factorial(long double x) {
-  long n = x > 100 ? 100 : x >= 0 ? MATHtoLong(static_cast<double>(x)) : 0;  // NaN counts as negative
-  long double f = 1;
-  for (long i = 2; i <= n; ++i) f *= i;
-  return f;
+long double factorial(long double x)
+{
+    long n = x > 100 ? 100 : x >= 0 ? MATHtoLong(static_cast<double>(x)) : 0;  // NaN counts as negative
+    long double f = 1;
+    for (long i = 2; i <= n; ++i)
+        f *= i;
+    return f;
 }
 
 }  // namespace
@@ -48,8 +58,9 @@ long double factorial(long double x) {
 long double MATHpow(long double x, long double y) { return std::pow(x, y); }
 long double MATHln(long double x) { return std::log(x); }
 
-long double MATHapply(int, int function, long double x, long double y) {
-  switch (function) {
+long double MATHapply(int, int function, long double x, long double y)
+{
+    switch (function) {
     case 30: return power(x, y);
     case 31: return std::sqrt(std::fabs(x));
     case 32: return MATHpow(1 + x / 100, y);
@@ -66,5 +77,5 @@ long double MATHapply(int, int function, long double x, long double y) {
     case 68: return remainderOf(x, y);
     case 74: return factorial(x);
     default: return x;
-  }
+    }
 }

@@ -24,36 +24,27 @@ bool refused(std::size_t n)
 }
 
 constexpr std::size_t spare = 4;
-constexpr std::int32_t keepSlack = 1024;   // a block shrinking by at most this keeps its memory
+constexpr std::int32_t keepSlack = 1024;  // a block shrinking by at most this keeps its memory
 
-}   // namespace
+}  // namespace
 
-void MEMsetFailHook(MEMfailHook hook)
-{
-    failHook.store(hook, std::memory_order_relaxed);
-}
+void MEMsetFailHook(MEMfailHook hook) { failHook.store(hook, std::memory_order_relaxed); }
 
 void* MEMallocZeroed(std::size_t n)
 {
     void* p = refused(n) ? nullptr : std::calloc(1, n + spare);
     if (!p) {
         ERRreport("XNEW", 106, true, 1109);
-        std::exit(-1);   // a fatal report does not return
+        std::exit(-1);  // a fatal report does not return
     }
     return p;
 }
 
-void MEMfree(void* p)
-{
-    std::free(p);
-}
+void MEMfree(void* p) { std::free(p); }
 
 // ---- handle -----------------------------------------------------------------
 
-handle::~handle()
-{
-    release();
-}
+handle::~handle() { release(); }
 
 handle& handle::operator=(handle&& other) noexcept
 {
@@ -240,10 +231,7 @@ void* BYTEswap32(void* p)
     return p;
 }
 
-int FILEflushHandle(int fd)
-{
-    return ::fsync(fd) == 0 ? 0 : errno;
-}
+int FILEflushHandle(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
 
 qPtrOffset PTRresolveOffset(qPtrOffset pair, const void* base)
 {
@@ -255,24 +243,15 @@ qPtrOffset PTRresolveOffset(qPtrOffset pair, const void* base)
 
 namespace {
 
-int sign(int d)
-{
-    return d < 0 ? -1 : (d > 0 ? 1 : 0);
-}
+int sign(int d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 
-const char* orEmpty(const char* s)
-{
-    return s ? s : "";
-}
+const char* orEmpty(const char* s) { return s ? s : ""; }
 
 char* tokPosition = nullptr;
 
-}   // namespace
+}  // namespace
 
-std::size_t ZVstrlen(const char* s)
-{
-    return s ? std::strlen(s) : 0;
-}
+std::size_t ZVstrlen(const char* s) { return s ? std::strlen(s) : 0; }
 
 char* ZVstrcpy(char* target, const char* s)
 {
@@ -314,10 +293,7 @@ char* ZVstrncat(char* target, const char* s, std::size_t n)
     return target;
 }
 
-bool ZVstrequal(const char* a, const char* b)
-{
-    return std::strcmp(orEmpty(a), orEmpty(b)) == 0;
-}
+bool ZVstrequal(const char* a, const char* b) { return std::strcmp(orEmpty(a), orEmpty(b)) == 0; }
 
 const char* ZVstrstr(const char* s, const char* part)
 {
@@ -328,40 +304,22 @@ const char* ZVstrstr(const char* s, const char* part)
     return std::strstr(s, part);
 }
 
-const char* ZVstrchr(const char* s, int ch)
-{
-    return s ? std::strchr(s, ch) : nullptr;
-}
+const char* ZVstrchr(const char* s, int ch) { return s ? std::strchr(s, ch) : nullptr; }
 
-const char* ZVstrrchr(const char* s, int ch)
-{
-    return s && *s ? std::strrchr(s, ch) : nullptr;
-}
+const char* ZVstrrchr(const char* s, int ch) { return s && *s ? std::strrchr(s, ch) : nullptr; }
 
-std::size_t ZVstrcspn(const char* s, const char* set)
-{
-    return s ? std::strcspn(s, orEmpty(set)) : 0;
-}
+std::size_t ZVstrcspn(const char* s, const char* set) { return s ? std::strcspn(s, orEmpty(set)) : 0; }
 
-std::size_t ZVstrspn(const char* s, const char* set)
-{
-    return s ? std::strspn(s, orEmpty(set)) : 0;
-}
+std::size_t ZVstrspn(const char* s, const char* set) { return s ? std::strspn(s, orEmpty(set)) : 0; }
 
-const char* ZVstrpbrk(const char* s, const char* set)
-{
-    return s && set ? std::strpbrk(s, set) : nullptr;
-}
+const char* ZVstrpbrk(const char* s, const char* set) { return s && set ? std::strpbrk(s, set) : nullptr; }
 
 int ZVstrcmp(const char* a, const char* b)
 {
-    return sign(std::strcmp(orEmpty(a), orEmpty(b)));   // strcmp compares as unsigned char
+    return sign(std::strcmp(orEmpty(a), orEmpty(b)));  // strcmp compares as unsigned char
 }
 
-int ZVstrncmp(const char* a, const char* b, std::size_t n)
-{
-    return sign(std::strncmp(orEmpty(a), orEmpty(b), n));
-}
+int ZVstrncmp(const char* a, const char* b, std::size_t n) { return sign(std::strncmp(orEmpty(a), orEmpty(b), n)); }
 
 char* ZVstrtok(char* s, const char* delimiters)
 {
@@ -417,7 +375,7 @@ int digitValue(char c)
     return 99;
 }
 
-}   // namespace
+}  // namespace
 
 std::int32_t ZVstrtoul(const char* s, const char** end, int base)
 {
@@ -478,7 +436,4 @@ int ZVmemcmp(const void* a, const void* b, std::size_t n)
     return sign(std::memcmp(a, b, n));
 }
 
-const void* ZVmemchr(const void* p, int ch, std::size_t n)
-{
-    return p && n ? std::memchr(p, ch, n) : nullptr;
-}
+const void* ZVmemchr(const void* p, int ch, std::size_t n) { return p && n ? std::memchr(p, ch, n) : nullptr; }

@@ -62,8 +62,8 @@ void ZVdelete(T* p)
 // ---- handles ----------------------------------------------------------------
 
 struct qHandleInfo {
-    std::int32_t size = 0;      // bytes the data block was allocated for (4 spare bytes not counted)
-    std::int32_t length = 0;    // bytes in use, kept by the block's users
+    std::int32_t size = 0;    // bytes the data block was allocated for (4 spare bytes not counted)
+    std::int32_t length = 0;  // bytes in use, kept by the block's users
     unsigned char* data = nullptr;
 };
 

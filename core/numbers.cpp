@@ -102,10 +102,7 @@ std::string significantForm(double value, int digits)
 
 }  // namespace
 
-void NUMsetLocale(NUMlocale l)
-{
-    localeHooks() = std::move(l);
-}
+void NUMsetLocale(NUMlocale l) { localeHooks() = std::move(l); }
 
 char NUMdecimalChar()
 {

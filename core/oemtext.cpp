@@ -43,22 +43,29 @@ const unsigned char kAnsiToOem[128] = {
     0x9B, 0x97, 0xA3, 0x96, 0x81, 0xEC, 0xE7, 0x98,  // F8
 };
 
-void translate(const unsigned char* table, char* bytes, int32_t length) {
-  if (!bytes) return;
-  for (int32_t i = 0; i < length; ++i) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    if (c >= 0x80) bytes[i] = static_cast<char>(table[c - 0x80]);
-  }
+void translate(const unsigned char* table, char* bytes, int32_t length)
+{
+    if (!bytes)
+        return;
+    for (int32_t i = 0; i < length; ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80)
+            bytes[i] = static_cast<char>(table[c - 0x80]);
+    }
 }
 
-void translateText(const unsigned char* table, char* text) {
-  for (; text && *text; ++text) translate(table, text, 1);
+void translateText(const unsigned char* table, char* text)
+{
+    for (; text && *text; ++text)
+        translate(table, text, 1);
 }
 
-void translateBuf(const unsigned char* table, qcountedBuf& b) {
-  if (!b.bytes || b.length <= 0) return;
-  b.bytes[b.length] = 0;
-  translate(table, b.bytes, b.length);
+void translateBuf(const unsigned char* table, qcountedBuf& b)
+{
+    if (!b.bytes || b.length <= 0)
+        return;
+    b.bytes[b.length] = 0;
+    translate(table, b.bytes, b.length);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 // A text buffer with its length; there is room for one byte behind the text.
 struct qcountedBuf {
-  int32_t length;
-  char* bytes;
+    int32_t length;
+    char* bytes;
 };
 
 // Write a NUL behind the counted bytes, then convert them (nothing for an

@@ -55,29 +55,17 @@ void qevent::dispose()
         delete this;
 }
 
-void qevent::run()
-{
-    dispose();
-}
+void qevent::run() { dispose(); }
 
-bool qevent::isReady()
-{
-    return true;
-}
+bool qevent::isReady() { return true; }
 
-qevent* qevent::clone() const
-{
-    return new qevent(kind);
-}
+qevent* qevent::clone() const { return new qevent(kind); }
 
 void qevent::setCommand(int32_t, void*, int32_t) {}
 
 void qevent::setKey(const qkey&) {}
 
-qeventrecord* qevent::eventRecord()
-{
-    return nullptr;
-}
+qeventrecord* qevent::eventRecord() { return nullptr; }
 
 qevent* EVTassignOwned(qevent*& slot, qevent* object)
 {
@@ -92,10 +80,7 @@ qevent* EVTassignOwned(qevent*& slot, qevent* object)
 
 qeventqueue::qeventqueue(bool keep) : qevent(EVTkindQueue), keep_(keep ? 1 : 0) {}
 
-qeventqueue::~qeventqueue()
-{
-    clear();
-}
+qeventqueue::~qeventqueue() { clear(); }
 
 void qeventqueue::linkFront(qevent* before, qevent* object)
 {
@@ -147,8 +132,7 @@ void qeventqueue::insertAfterPending(qevent* object)
     }
     qlockGuard guard;
     qevent* stop = head_;
-    while (stop && !(stop->kind == EVTkindWindowRequest ||
-                     (stop->kind == EVTkindMethodCall && stop->isStartedCall())))
+    while (stop && !(stop->kind == EVTkindWindowRequest || (stop->kind == EVTkindMethodCall && stop->isStartedCall())))
         stop = stop->next;
     linkFront(stop, object);
 }
@@ -327,10 +311,7 @@ bool qeventqueue::finishWaitingEvents(bool discardIt, int32_t value)
 
 // ---- the main event queue and the redirect target
 
-qeventqueue* EVTmainQueue()
-{
-    return mainQueue;
-}
+qeventqueue* EVTmainQueue() { return mainQueue; }
 
 void EVTcreateMainQueue()
 {
@@ -345,12 +326,6 @@ void EVTdeleteMainQueue()
     delete q;
 }
 
-qeventqueue* EVTredirectTarget()
-{
-    return redirectTarget.load();
-}
+qeventqueue* EVTredirectTarget() { return redirectTarget.load(); }
 
-void EVTsetRedirectTarget(qeventqueue* target)
-{
-    redirectTarget.store(target);
-}
+void EVTsetRedirectTarget(qeventqueue* target) { redirectTarget.store(target); }

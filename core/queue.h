@@ -57,12 +57,12 @@ public:
     virtual qeventrecord* eventRecord();
 
     // What queues ask of particular kinds; each kind answers what is its own.
-    virtual bool isStartedCall() const { return false; }        // method call: started
-    virtual tqappfile* callLibrary() const { return nullptr; }  // method call: its live library
-    virtual int32_t commandId() const { return 0; }             // application command
-    virtual bool isDeliveryPending() const { return false; }    // event message
+    virtual bool isStartedCall() const { return false; }                 // method call: started
+    virtual tqappfile* callLibrary() const { return nullptr; }           // method call: its live library
+    virtual int32_t commandId() const { return 0; }                      // application command
+    virtual bool isDeliveryPending() const { return false; }             // event message
     virtual void finishDelivery(bool /*discard*/, int32_t /*value*/) {}  // event message
-    virtual int32_t threadValue() const { return 0; }           // thread request
+    virtual int32_t threadValue() const { return 0; }                    // thread request
 
     int32_t kind;
     uint8_t cancelled = 0;

@@ -6,8 +6,7 @@
 
 // ---- qwaitevent
 
-qwaitevent::qwaitevent(int32_t condition, int32_t extra)
-    : qevent(EVTkindWait), condition_(condition), extra_(extra)
+qwaitevent::qwaitevent(int32_t condition, int32_t extra) : qevent(EVTkindWait), condition_(condition), extra_(extra)
 {
     const SVCwindows& w = SVCwindowServices();
     if (condition == 2 && w.creationNumber)
@@ -29,8 +28,7 @@ bool qwaitevent::isReady()
         return true;
     switch (condition_) {
     case 0:
-    case 4:
-        return true;
+    case 4: return true;
     case 1: {
         uint32_t serial = 0;
         const SVCfields& f = SVCfieldServices();
@@ -62,8 +60,7 @@ bool qwaitevent::isReady()
         const SVCexec& x = SVCexecServices();
         return !x.mainContextEventMessage || !x.mainContextEventMessage(true);
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -78,8 +75,7 @@ qevent* qwaitevent::clone() const
 
 qsendmsgevent::qsendmsgevent(fldbasic* target, intptr_t a, intptr_t b, intptr_t c)
     : qevent(EVTkindSendMessage), values{a, b, c}, targetPtr_(target), target_(target, FLDtag)
-{
-}
+{}
 
 void qsendmsgevent::setCommand(int32_t a, void* b, int32_t c)
 {
@@ -134,8 +130,7 @@ qevent* qredirectevent::clone() const
 
 qprintevent::qprintevent(const strxxx& name, bool printer)
     : qevent(EVTkindPrint), fileName(name), toPrinter(printer ? 1 : 0)
-{
-}
+{}
 
 void qprintevent::run()
 {
@@ -155,7 +150,4 @@ void qprintevent::run()
     dispose();
 }
 
-qevent* qprintevent::clone() const
-{
-    return new qprintevent(fileName, toPrinter != 0);
-}
+qevent* qprintevent::clone() const { return new qprintevent(fileName, toPrinter != 0); }

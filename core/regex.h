@@ -18,13 +18,13 @@
 constexpr int REGmaxSubexp = 10;  // the whole match and 9 groups
 
 struct regexp {
-  const char* start[REGmaxSubexp];  // entry 0: the whole match; n: group n
-  const char* end[REGmaxSubexp];
-  char startChar;      // every match begins with this character (0: unknown)
-  char anchored;       // matches only at the start of the text
-  const char* mustHave;  // a literal every match contains, or null
-  int32_t mustLen;
-  // The program follows the record in the same block.
+    const char* start[REGmaxSubexp];  // entry 0: the whole match; n: group n
+    const char* end[REGmaxSubexp];
+    char startChar;        // every match begins with this character (0: unknown)
+    char anchored;         // matches only at the start of the text
+    const char* mustHave;  // a literal every match contains, or null
+    int32_t mustLen;
+    // The program follows the record in the same block.
 };
 
 // Compiles pattern; null for a null pattern or any syntax error.

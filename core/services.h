@@ -1,17 +1,22 @@
 // Services the kernel asks of the layers above it.
 //
-// The kernel (queues, errors, per-thread state, keys) must reach a few things that higher layers
-// own: windows, fields, the method layer's contexts, the debugger, the print job, the shell's
-// modal pump and message box. It cannot include their headers, so each layer fills one of the
-// structs below at start-up and registers it; tests register fakes. A member left empty means the
-// layer is not there, and the kernel then behaves as a program without it would (no windows, no
-// focus, no debugger, nothing shown): it never invents an answer the layer would give.
+// The kernel (queues, errors, per-thread state, threads, files, the locale, keys, system
+// information) must reach a few things that higher layers own: windows, fields, the method
+// layer's contexts and threads, the data manager, the debugger, the print job, the shell's modal
+// pump and message box, the remote data file client, the localisation data file and the settings
+// store, the display and the start-up switches. It cannot include their headers, so the layers
+// fill one SVCservices at start-up (app/startup.cpp) and register it with SVCsetServices; tests
+// register fakes. A member left empty means the layer is not there, and the kernel then behaves as
+// a program without it would (no windows, no focus, no debugger, nothing shown, no remote files,
+// the locale on its fallbacks): it never invents an answer the layer would give.
 //
-// Registration happens before any extra thread starts; afterwards the structs are only read.
+// Registration happens before any extra thread starts; afterwards the table is only read.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 class strxxx;
@@ -20,8 +25,14 @@ class qeventqueue;
 class qcontext;
 class qthreadrec;
 class fldbasic;
+class datafile;
+class LOCdataFile;
+class FILEremoteConnection;
 struct FVALREF;
 struct THRVclassRef;
+struct KEYctrlShortcut;
+struct SYSmemoryStatus;
+struct SYSosVersion;
 
 // The method layer: execution contexts and their records.
 struct SVCexec {
@@ -110,7 +121,7 @@ struct SVCdebugger {
 struct SVCprint {
     std::function<int()> getJob{};  // 0 or an error number
     std::function<void()> releaseJob{};
-    std::function<int(int destination)> setDestination{};  // answers the previous destination
+    std::function<int(int destination)> setDestination{};      // answers the previous destination
     std::function<int(const strxxx& file)> printReportFile{};  // 0, 23 or an error number
     // The print settings object of an execution context.
     std::function<void*()> createSettings{};
@@ -145,25 +156,162 @@ struct SVCevents {
     std::function<void(int number, const strxxx& message)> sendErrorEvent{};
 };
 
-void SVCsetShell(SVCshell s);
-void SVCsetLibrary(SVClibrary s);
-void SVCsetEvents(SVCevents s);
-void SVCsetExec(SVCexec s);
-void SVCsetData(SVCdata s);
-void SVCsetWindows(SVCwindows s);
-void SVCsetFields(SVCfields s);
-void SVCsetDebugger(SVCdebugger s);
-void SVCsetPrint(SVCprint s);
+// The threads the kernel starts and the execution contexts they run (thread.h).
+struct SVCthreads {
+    // Which execution context runs on a thread: the method layer's main context, and the worker
+    // whose thread has this id (walking the worker chain in its order). Empty: no thread has a
+    // context.
+    std::function<qcontext*()> mainContext{};
+    std::function<qcontext*(uint32_t threadId)> workerOfThread{};
+    // What a thread started by qosthread runs, by kind: the polling record's loop, the pool's
+    // dispatcher, a worker context's loop. Empty: that start fails.
+    std::function<void(void* parameter)> pollingLoop{};
+    std::function<void(void* parameter)> dispatcherLoop{};
+    std::function<void(void* parameter)> workerLoop{};
+};
 
-const SVCshell& SVCshellServices();
-const SVClibrary& SVClibraryServices();
-const SVCevents& SVCeventServices();
-const SVCexec& SVCexecServices();
-const SVCdata& SVCdataServices();
-const SVCwindows& SVCwindowServices();
-const SVCfields& SVCfieldServices();
-const SVCdebugger& SVCdebuggerServices();
-const SVCprint& SVCprintServices();
+// The remote data file client, which lives in the data file layer (file.h: a file object whose
+// name begins with "xkb://" holds a segment of a remote data file through one of its
+// connections). The client is there when connect is set; its members are set together.
+//
+// Connections are reference counted by the client: connect() answers a connection with one
+// reference, held by the open that made it; every file object that holds a segment of it holds
+// one more; release() of the last reference takes it out of the client's list and frees it.
+// Each request names the segment (1 to 15) and, where it moves, the file object's position.
+struct FILEremoteClient {
+    // Splits "xkb://host:port[:rest]": false when the host or port does not parse.
+    std::function<bool(const strxxx& name, std::string& address, int& port, std::string& rest)> parseAddress{};
+    // Connects and opens the path; on success out holds one reference.
+    std::function<int(const std::string& address, int port, const std::string& path, bool readOnly, bool exclusive,
+                      FILEremoteConnection*& out)>
+        connect{};
+    std::function<void(FILEremoteConnection* c)> addRef{};
+    std::function<void(FILEremoteConnection* c)> release{};
+    // Sends the close request when the path is open, then closes the socket.
+    std::function<void(FILEremoteConnection* c)> close{};
+    std::function<int(FILEremoteConnection* c, int segment)> openSegment{};
+    std::function<int(FILEremoteConnection* c, int segment)> createSegment{};
+    std::function<int(FILEremoteConnection* c, int segment)> deleteSegment{};
+    // at -1 means the current position. Reads of fewer bytes than asked give 1207, writes 1208.
+    std::function<int(FILEremoteConnection* c, int segment, int32_t& position, int32_t at, void* buffer,
+                      int32_t length)>
+        read{};
+    std::function<int(FILEremoteConnection* c, int segment, int32_t& position, int32_t at, void* buffer, int32_t length,
+                      int32_t& count)>
+        readAvailable{};
+    std::function<int(FILEremoteConnection* c, int segment, int32_t& position, int32_t at, const void* buffer,
+                      int32_t length)>
+        write{};
+    // 1207 beyond the segment's end.
+    std::function<int(FILEremoteConnection* c, int segment, int32_t& position, int32_t target)> seek{};
+    std::function<int32_t(FILEremoteConnection* c, int segment)> size{};
+    std::function<int(FILEremoteConnection* c, int segment, int32_t size)> setSize{};
+    std::function<bool(FILEremoteConnection* c, int segment, uint32_t offset, uint32_t length)> lock{};
+    std::function<void(FILEremoteConnection* c, int segment, uint32_t offset, uint32_t length)> unlock{};
+    // "xkb://" address ":" port ":" path, with ":" segment when the segment is above 1.
+    std::function<void(FILEremoteConnection* c, int segment, strxxx& out)> getName{};
+    std::function<bool(FILEremoteConnection* c, int segment, const strxxx& name)> isSameFile{};
+    // The message of a connection error (1258 or 1259) for the named file.
+    std::function<void(int error, const strxxx& name, strxxx& out)> errorText{};
+    // Starts the keep-alive polling thread unless it runs; 0 or the error of its start.
+    std::function<int()> startPolling{};
+};
 
-// Clears every registration (tests).
-void SVCresetAll();
+// What files need of the method layer and the data file layer beyond the services above (the
+// modal pump, the message box, the name of a data file).
+struct FILEservices {
+    // A yield of the current execution context. Empty: waits do not yield.
+    std::function<void()> yieldContext{};
+    // Empty: every remote open answers FILEerrNotConnected and nothing else of the remote path
+    // runs.
+    FILEremoteClient remote{};
+};
+
+// Index work on a data file whose national table must follow the locale (locale.h).
+struct LOCindexWork {
+    // Tables are LOCtableSize bytes.
+    std::function<void(datafile*, uint8_t* table)> tableOf;
+    std::function<int(datafile*)> indexCount;
+    std::function<std::string(datafile*, int index)> indexName;  // internal character set
+    std::function<int(datafile*, int index)> takeDown;
+    std::function<int(datafile*, const uint8_t* table)> copyTable;
+    std::function<int(datafile*, int index)> rebuild;
+};
+
+// What the locale needs (locale.h, winlocale.h). Empty members: no data file (the locale runs on
+// its fallbacks), no settings store (the national ordering comes from the texts, the profile
+// from a fixed table with the standard United States settings), questions answered No, no
+// working message. Messages go to the OK box of the window layer (SVCwindows).
+struct LOCservices {
+    std::function<std::unique_ptr<LOCdataFile>()> dataFile;
+    // The national ordering section of the settings store; values in the OS character set.
+    std::function<bool(const std::string& name, int maxChars, std::string& value)> readSetting;
+    std::function<void(const std::string& name, const std::string& value)> writeSetting;
+    // The "intl" entry of the national settings profile, read through the settings store;
+    // false when there is no such entry.
+    std::function<bool(const char* key, std::string& value)> windowsProfile;
+    // The No/Yes box (true for Yes).
+    std::function<bool(const strxxx& text)> askNoYes;
+    // The working message: open it (false when one was already shown), update it, close it.
+    std::function<bool(const strxxx& text)> workingOpen;
+    std::function<void(const strxxx& text)> workingUpdate;
+    std::function<void()> workingClose;
+    LOCindexWork indexes;
+};
+
+// The keyboard's Ctrl shortcuts (keys.h): the character of vchar 37, and the table behind vchars
+// 38 to 52. Empty: none.
+struct KEYlocale {
+    std::function<uint8_t()> ctrlCharacter{};
+    std::function<std::vector<KEYctrlShortcut>()> ctrlShortcuts{};
+};
+
+// System information (sysinfo.h). The display, the printer and the start-up switches belong to
+// the platform layer and the shell; an empty member gets the kernel's own answer: the mouse and
+// the screen size from the display, the palette, printer and dialog units unanswered (false), not
+// embedded, no host text, not server mode, the command line the process's own, and the machine
+// facts (processor, memory, OS version) read from the system.
+struct SYSinfoServices {
+    std::function<bool(bool& present)> mousePresent{};
+    std::function<bool(std::string& name)> printerName{};
+    std::function<bool(bool& flag)> paletteDisplay{};  // palette size or colour count reported
+    std::function<bool(int& width, int& height)> screenSize{};
+    std::function<bool(int& x, int& y)> dialogBaseUnits{};
+    std::function<bool()> embedded{};            // "/X": running inside a host window
+    std::function<std::string()> hostText{};     // the host window's text, asked only when embedded
+    std::function<std::string()> commandLine{};  // arguments joined by blanks, quoted where needed
+    std::function<bool()> serverMode{};          // "/SVR"
+    std::function<int()> processorType{};        // 386, 486, 586 or another number
+    std::function<bool(SYSmemoryStatus& status)> memoryStatus{};
+    std::function<bool(SYSosVersion& version)> osVersion{};
+};
+
+struct SVCservices {
+    SVCshell shell;
+    SVClibrary library;
+    SVCevents events;
+    SVCexec exec;
+    SVCdata data;
+    SVCwindows windows;
+    SVCfields fields;
+    SVCdebugger debugger;
+    SVCprint print;
+    SVCthreads threads;
+    FILEservices files;
+    LOCservices locale;
+    KEYlocale keys;
+    SYSinfoServices system;
+};
+void SVCsetServices(SVCservices s);
+const SVCservices& SVCserviceTable();
+
+// The parts as the kernel reads them.
+inline const SVCshell& SVCshellServices() { return SVCserviceTable().shell; }
+inline const SVClibrary& SVClibraryServices() { return SVCserviceTable().library; }
+inline const SVCevents& SVCeventServices() { return SVCserviceTable().events; }
+inline const SVCexec& SVCexecServices() { return SVCserviceTable().exec; }
+inline const SVCdata& SVCdataServices() { return SVCserviceTable().data; }
+inline const SVCwindows& SVCwindowServices() { return SVCserviceTable().windows; }
+inline const SVCfields& SVCfieldServices() { return SVCserviceTable().fields; }
+inline const SVCdebugger& SVCdebuggerServices() { return SVCserviceTable().debugger; }
+inline const SVCprint& SVCprintServices() { return SVCserviceTable().print; }

@@ -16,10 +16,7 @@ struct textRef {
     int tag;
 };
 
-textRef refOf(const strxxx& s)
-{
-    return {s.chars(), s.length(), s.tag()};
-}
+textRef refOf(const strxxx& s) { return {s.chars(), s.length(), s.tag()}; }
 
 textRef refOf(const char* text, int tag)
 {
@@ -130,12 +127,9 @@ int trimSpaces(unsigned char* p, int n, bool leading, bool trailing)
     return n - k;
 }
 
-}   // namespace
+}  // namespace
 
-void STRsetLocaleHooks(STRlocaleHooks hooks)
-{
-    localeHooks() = std::move(hooks);
-}
+void STRsetLocaleHooks(STRlocaleHooks hooks) { localeHooks() = std::move(hooks); }
 
 // ---- setting --------------------------------------------------------------------
 
@@ -167,10 +161,7 @@ void strxxx::set(const char* text, int tag)
     set(text, n, tag);
 }
 
-void strxxx::set(char ch, int tag)
-{
-    set(&ch, 1, tag);
-}
+void strxxx::set(char ch, int tag) { set(&ch, 1, tag); }
 
 void strxxx::setFromOs(const void* bytes, int n)
 {
@@ -179,10 +170,7 @@ void strxxx::setFromOs(const void* bytes, int n)
 
 // ---- adding and removing ---------------------------------------------------------
 
-bool strxxx::concat(const strxxx& other)
-{
-    return concatRef(*this, refOf(other));
-}
+bool strxxx::concat(const strxxx& other) { return concatRef(*this, refOf(other)); }
 
 bool strxxx::concat(const void* text, int length, int tag)
 {
@@ -234,7 +222,7 @@ bool strxxx::insert(char ch, int position, int tag)
 {
     if (len_ >= cap_ || position < 1 || position > len_ + 1)
         return false;
-    strcap<1> one(1, &ch, tag);   // a NUL is a character too (markers for insertstrNul)
+    strcap<1> one(1, &ch, tag);  // a NUL is a character too (markers for insertstrNul)
     return insert(one, position);
 }
 
@@ -262,20 +250,14 @@ void strxxx::mid(const strxxx& source, int position, int n)
 
 // ---- searching and comparing -------------------------------------------------------
 
-int strxxx::pos(const strxxx& other) const
-{
-    return posRef(*this, refOf(other));
-}
+int strxxx::pos(const strxxx& other) const { return posRef(*this, refOf(other)); }
 
 int strxxx::pos(const void* text, int length, int tag) const
 {
     return posRef(*this, {static_cast<const unsigned char*>(text), text ? length : 0, tag});
 }
 
-int strxxx::pos(const char* text, int tag) const
-{
-    return posRef(*this, refOf(text, tag));
-}
+int strxxx::pos(const char* text, int tag) const { return posRef(*this, refOf(text, tag)); }
 
 int strxxx::pos(char ch, int tag) const
 {
@@ -301,10 +283,7 @@ int strxxx::compare(const strxxx& other, bool ignoreCase) const
     return CHRSETcompare(tag_, chars(), len_, other.tag(), other.chars(), other.length(), ignoreCase);
 }
 
-int strxxx::compare(const char* text, int tag) const
-{
-    return compare(text, tag, false);
-}
+int strxxx::compare(const char* text, int tag) const { return compare(text, tag, false); }
 
 int strxxx::compare(const char* text, int tag, bool ignoreCase) const
 {
@@ -337,10 +316,7 @@ bool strxxx::convertCharset(int tag)
     return true;
 }
 
-bool strxxx::convcase(bool upper)
-{
-    return CHRSETconvertCase(tag_, chars(), len_, upper);
-}
+bool strxxx::convcase(bool upper) { return CHRSETconvertCase(tag_, chars(), len_, upper); }
 
 char* strxxx::cstring(int tag)
 {
@@ -383,15 +359,9 @@ bool strxxx::replaceMarker(unsigned char marker, const strxxx& other)
     return true;
 }
 
-bool strxxx::insertstr(const strxxx& other)
-{
-    return replaceMarker('$', other);
-}
+bool strxxx::insertstr(const strxxx& other) { return replaceMarker('$', other); }
 
-bool strxxx::insertstrNul(const strxxx& other)
-{
-    return replaceMarker(0, other);
-}
+bool strxxx::insertstrNul(const strxxx& other) { return replaceMarker(0, other); }
 
 void strxxx::markersToNul()
 {
@@ -457,7 +427,7 @@ void strxxx::placeAt(const strxxx& other, int column, bool alignRight, bool asEs
     if (n < 1)
         return;
     int start = std::max(alignRight ? column - n : column, 1);
-    n = std::min(n, cap_ - start + 1);   // a column below 1 must not carry the text past the end
+    n = std::min(n, cap_ - start + 1);  // a column below 1 must not carry the text past the end
     int end = start + n - 1;
     if (len_ < end) {
         std::memset(chars() + len_, ' ', static_cast<std::size_t>(end - len_));
@@ -532,7 +502,8 @@ bool qbinbuf::setFromHandle(const handle& h)
 
 bool qbinbuf::differs(const qbinbuf& other) const
 {
-    return length != other.length || std::memcmp(data, other.data, static_cast<std::size_t>(std::max<int>(length, 0))) != 0;
+    return length != other.length ||
+           std::memcmp(data, other.data, static_cast<std::size_t>(std::max<int>(length, 0))) != 0;
 }
 
 void qbinbuf::trim(bool leading, bool trailing)
@@ -611,12 +582,9 @@ int HEXdigit(unsigned char c)
 
 namespace {
 
-int digitOrZero(char c)
-{
-    return std::max(HEXdigit(static_cast<unsigned char>(c)), 0);
-}
+int digitOrZero(char c) { return std::max(HEXdigit(static_cast<unsigned char>(c)), 0); }
 
-}   // namespace
+}  // namespace
 
 int HEXdecode(unsigned char* out, const char* text)
 {

@@ -30,7 +30,7 @@ inline constexpr int STRtagNeutral = 3;
 
 class strxxx {
 public:
-    strxxx(const strxxx&) = delete;   // declare strings as str255, str80 or strcap<N>
+    strxxx(const strxxx&) = delete;  // declare strings as str255, str80 or strcap<N>
     strxxx& operator=(const strxxx& other)
     {
         assign(other);
@@ -50,8 +50,8 @@ public:
 
     // Replace text and tag; a negative or too long length counts as the capacity.
     void set(const void* chars, int length, int tag);
-    void set(const char* text, int tag);   // bytes before the first NUL
-    void set(char ch, int tag);   // one character, NUL included
+    void set(const char* text, int tag);  // bytes before the first NUL
+    void set(char ch, int tag);           // one character, NUL included
     // n bytes from an OS call made for this capacity, tag 2.
     void setFromOs(const void* bytes, int n);
 
@@ -105,7 +105,7 @@ public:
     void markersToNul();
     bool insertstrNul(const strxxx& other);
 
-    void trim(bool leading, bool trailing);   // spaces (byte 32) only
+    void trim(bool leading, bool trailing);  // spaces (byte 32) only
     // Each TAB and the byte after it become spaces, and so does a following byte 1.
     void blankTabs();
     // Puts other's text at a column, or appends a position escape (byte 27,
@@ -119,8 +119,7 @@ public:
 protected:
     strxxx(int capacity, int tag = 1)
         : cap_(static_cast<std::uint8_t>(capacity)), tag_(static_cast<std::uint8_t>(tag)), len_(0)
-    {
-    }
+    {}
     ~strxxx() = default;
     void assign(const strxxx& other);
 

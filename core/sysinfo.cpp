@@ -1,171 +1,213 @@
-// System information: the code table, and the default source that reads the
-// machine facts from /proc and uname.
+// System information: the code table, and the kernel's own answers (the
+// machine facts from /proc and uname) for what no layer registers.
 #include "core/sysinfo.h"
 
 #include <sys/utsname.h>
 
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "core/services.h"
 #include "os/display.h"
 
 namespace {
 
-const SYSinfoSource kDefaultSource;
-std::atomic<const SYSinfoSource*> gSource{nullptr};
-
-const SYSinfoSource& source() {
-  const SYSinfoSource* s = gSource.load(std::memory_order_acquire);
-  return s ? *s : kDefaultSource;
+std::string quoteArgument(const std::string& arg)
+{
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos)
+        return arg;
+    std::string q = "\"";
+    for (char c : arg)
+        q += c == '"' ? std::string("\\\"") : std::string(1, c);
+    return q + "\"";
 }
 
-bool setInteger(SYSinfoValue& v, int32_t n) {
-  v = SYSinfoValue{};
-  v.integer = n;
-  return true;
-}
+// ---- the kernel's own answers, for the members the services leave empty
 
-bool setNumber(SYSinfoValue& v, double n) {
-  v = SYSinfoValue{};
-  v.kind = SYSinfoValue::kindNumber;
-  v.number = n;
-  return true;
-}
-
-bool setText(SYSinfoValue& v, std::string text, uint8_t tag = 2) {
-  v = SYSinfoValue{};
-  v.kind = SYSinfoValue::kindText;
-  if (text.size() > 255) text.resize(255);
-  v.text = std::move(text);
-  v.tag = tag;
-  return true;
-}
-
-bool memory(int code, SYSinfoValue& v) {
-  SYSmemoryStatus m;
-  if (!source().memoryStatus(m)) return false;
-  switch (code) {
-    case 106: return setNumber(v, m.availablePhysical);
-    case 107: return setNumber(v, m.totalPhysical);
-    case 108: return setNumber(v, m.loadPercent);
-    default: return setNumber(v, m.availablePhysical + m.availablePageFile);
-  }
-}
-
-bool processorClass(SYSinfoValue& v) {
-  switch (source().processorType()) {
-    case 386: return setInteger(v, 3);
-    case 486: return setInteger(v, 4);
-    case 586: return setInteger(v, 5);
-    default: return false;
-  }
-}
-
-bool versionText(SYSinfoValue& v) {
-  SYSosVersion o;
-  if (!source().osVersion(o)) return false;
-  std::string sp = o.servicePack.substr(0, 127);
-  char text[256];
-  std::snprintf(text, sizeof text, "%d,%d,%d,%d,%s,%d,%d,%d,%d", o.major, o.minor, o.build, o.platformId,
-                sp.c_str(), o.servicePackMajor, o.servicePackMinor, o.suiteMask, o.productType);
-  return setText(v, text, 3);
-}
-
-bool pair(int code, bool (SYSinfoSource::*ask)(int&, int&) const, SYSinfoValue& v) {
-  int a = 0, b = 0;
-  if (!(source().*ask)(a, b)) return false;
-  return setInteger(v, code % 2 == 0 ? a : b);
-}
-
-std::string quoteArgument(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-  std::string q = "\"";
-  for (char c : arg) q += c == '"' ? std::string("\\\"") : std::string(1, c);
-  return q + "\"";
-}
-
-}  // namespace
-
-bool SYSinfoSource::mousePresent(bool& present) const
+bool ownMousePresent(bool& present)
 {
     present = os::sysMetric(os::sm::mousePresent) != 0;
     return true;
 }
-bool SYSinfoSource::printerName(std::string&) const { return false; }
-bool SYSinfoSource::paletteDisplay(bool&) const { return false; }
-bool SYSinfoSource::screenSize(int& width, int& height) const
+
+bool ownScreenSize(int& width, int& height)
 {
     width = os::sysMetric(os::sm::cxScreen);
     height = os::sysMetric(os::sm::cyScreen);
     return true;
 }
-bool SYSinfoSource::dialogBaseUnits(int&, int&) const { return false; }
-bool SYSinfoSource::embedded() const { return false; }
-std::string SYSinfoSource::hostText() const { return {}; }
-bool SYSinfoSource::serverMode() const { return false; }
 
-std::string SYSinfoSource::commandLine() const {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string line, arg;
-  while (std::getline(in, arg, '\0')) line += (line.empty() ? "" : " ") + quoteArgument(arg);
-  return line;
+std::string ownCommandLine()
+{
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string line, arg;
+    while (std::getline(in, arg, '\0'))
+        line += (line.empty() ? "" : " ") + quoteArgument(arg);
+    return line;
 }
 
-int SYSinfoSource::processorType() const {
+int ownProcessorType()
+{
 #if defined(__i386__) || defined(__x86_64__)
-  return 586;  // what a 32-bit program is told on any Pentium-class or later processor
+    return 586;  // what a 32-bit program is told on any Pentium-class or later processor
 #else
-  return 0;
+    return 0;
 #endif
 }
 
-bool SYSinfoSource::memoryStatus(SYSmemoryStatus& status) const {
-  std::ifstream in("/proc/meminfo");
-  double total = -1, available = -1, swapFree = 0;
-  std::string key;
-  double kb;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    if (!(fields >> key >> kb)) continue;
-    if (key == "MemTotal:") total = kb * 1024;
-    if (key == "MemAvailable:") available = kb * 1024;
-    if (key == "SwapFree:") swapFree = kb * 1024;
-  }
-  if (total <= 0 || available < 0) return false;
-  status.totalPhysical = total;
-  status.availablePhysical = available;
-  status.availablePageFile = swapFree;
-  status.loadPercent = static_cast<int>((total - available) * 100 / total + 0.5);
-  return true;
+bool ownMemoryStatus(SYSmemoryStatus& status)
+{
+    std::ifstream in("/proc/meminfo");
+    double total = -1, available = -1, swapFree = 0;
+    std::string key;
+    double kb;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        if (!(fields >> key >> kb))
+            continue;
+        if (key == "MemTotal:")
+            total = kb * 1024;
+        if (key == "MemAvailable:")
+            available = kb * 1024;
+        if (key == "SwapFree:")
+            swapFree = kb * 1024;
+    }
+    if (total <= 0 || available < 0)
+        return false;
+    status.totalPhysical = total;
+    status.availablePhysical = available;
+    status.availablePageFile = swapFree;
+    status.loadPercent = static_cast<int>((total - available) * 100 / total + 0.5);
+    return true;
 }
 
 // The kernel's release numbers; the platform id and product type are those of
 // the NT family, which the rest of the system takes this program to run on.
-bool SYSinfoSource::osVersion(SYSosVersion& version) const {
-  utsname u;
-  if (uname(&u) != 0) return false;
-  version = SYSosVersion{};
-  std::sscanf(u.release, "%d.%d.%d", &version.major, &version.minor, &version.build);
-  version.platformId = 2;
-  version.productType = 1;
-  return true;
+bool ownOsVersion(SYSosVersion& version)
+{
+    utsname u;
+    if (uname(&u) != 0)
+        return false;
+    version = SYSosVersion{};
+    std::sscanf(u.release, "%d.%d.%d", &version.major, &version.minor, &version.build);
+    version.platformId = 2;
+    version.productType = 1;
+    return true;
 }
 
-void SYSsetInfoSource(const SYSinfoSource* source) { gSource.store(source, std::memory_order_release); }
+// Each question: the registered answer, or the kernel's own.
+struct Source {
+    const SYSinfoServices& s = SVCserviceTable().system;
 
-bool SYSinfo(int code, SYSinfoValue& value) {
-  const SYSinfoSource& s = source();
-  bool flag = false;
-  std::string text;
-  switch (code) {
+    bool mousePresent(bool& present) const
+    {
+        return s.mousePresent ? s.mousePresent(present) : ownMousePresent(present);
+    }
+    bool printerName(std::string& name) const { return s.printerName && s.printerName(name); }
+    bool paletteDisplay(bool& flag) const { return s.paletteDisplay && s.paletteDisplay(flag); }
+    bool screenSize(int& width, int& height) const
+    {
+        return s.screenSize ? s.screenSize(width, height) : ownScreenSize(width, height);
+    }
+    bool dialogBaseUnits(int& x, int& y) const { return s.dialogBaseUnits && s.dialogBaseUnits(x, y); }
+    bool embedded() const { return s.embedded && s.embedded(); }
+    std::string hostText() const { return s.hostText ? s.hostText() : std::string(); }
+    std::string commandLine() const { return s.commandLine ? s.commandLine() : ownCommandLine(); }
+    bool serverMode() const { return s.serverMode && s.serverMode(); }
+    int processorType() const { return s.processorType ? s.processorType() : ownProcessorType(); }
+    bool memoryStatus(SYSmemoryStatus& status) const
+    {
+        return s.memoryStatus ? s.memoryStatus(status) : ownMemoryStatus(status);
+    }
+    bool osVersion(SYSosVersion& version) const { return s.osVersion ? s.osVersion(version) : ownOsVersion(version); }
+};
+
+Source source() { return Source{}; }
+
+bool setInteger(SYSinfoValue& v, int32_t n)
+{
+    v = SYSinfoValue{};
+    v.integer = n;
+    return true;
+}
+
+bool setNumber(SYSinfoValue& v, double n)
+{
+    v = SYSinfoValue{};
+    v.kind = SYSinfoValue::kindNumber;
+    v.number = n;
+    return true;
+}
+
+bool setText(SYSinfoValue& v, std::string text, uint8_t tag = 2)
+{
+    v = SYSinfoValue{};
+    v.kind = SYSinfoValue::kindText;
+    if (text.size() > 255)
+        text.resize(255);
+    v.text = std::move(text);
+    v.tag = tag;
+    return true;
+}
+
+bool memory(int code, SYSinfoValue& v)
+{
+    SYSmemoryStatus m;
+    if (!source().memoryStatus(m))
+        return false;
+    switch (code) {
+    case 106: return setNumber(v, m.availablePhysical);
+    case 107: return setNumber(v, m.totalPhysical);
+    case 108: return setNumber(v, m.loadPercent);
+    default: return setNumber(v, m.availablePhysical + m.availablePageFile);
+    }
+}
+
+bool processorClass(SYSinfoValue& v)
+{
+    switch (source().processorType()) {
+    case 386: return setInteger(v, 3);
+    case 486: return setInteger(v, 4);
+    case 586: return setInteger(v, 5);
+    default: return false;
+    }
+}
+
+bool versionText(SYSinfoValue& v)
+{
+    SYSosVersion o;
+    if (!source().osVersion(o))
+        return false;
+    std::string sp = o.servicePack.substr(0, 127);
+    char text[256];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d,%s,%d,%d,%d,%d", o.major, o.minor, o.build, o.platformId, sp.c_str(),
+                  o.servicePackMajor, o.servicePackMinor, o.suiteMask, o.productType);
+    return setText(v, text, 3);
+}
+
+bool pair(int code, bool (Source::*ask)(int&, int&) const, SYSinfoValue& v)
+{
+    int a = 0, b = 0;
+    if (!(source().*ask)(a, b))
+        return false;
+    return setInteger(v, code % 2 == 0 ? a : b);
+}
+
+}  // namespace
+
+bool SYSinfo(int code, SYSinfoValue& value)
+{
+    const Source s = source();
+    bool flag = false;
+    std::string text;
+    switch (code) {
     case 100: return s.mousePresent(flag) && setInteger(value, flag);
     case 101: return s.printerName(text) && setText(value, text);
     case 102: return s.paletteDisplay(flag) && setInteger(value, flag);
     case 104:
-    case 105: return pair(code, &SYSinfoSource::screenSize, value);
+    case 105: return pair(code, &Source::screenSize, value);
     case 106:
     case 107:
     case 108:
@@ -173,7 +215,7 @@ bool SYSinfo(int code, SYSinfoValue& value) {
     case 110: return processorClass(value);
     case 118: return versionText(value);
     case 120:
-    case 121: return pair(code, &SYSinfoSource::dialogBaseUnits, value);
+    case 121: return pair(code, &Source::dialogBaseUnits, value);
     case 200: return setInteger(value, s.embedded());
     case 201: return setText(value, s.embedded() ? s.hostText() : std::string());
     case 202: return setText(value, s.commandLine());
@@ -181,5 +223,5 @@ bool SYSinfo(int code, SYSinfoValue& value) {
     case 204:
     case 205: return setInteger(value, 0);
     default: return false;
-  }
+    }
 }

@@ -3,61 +3,37 @@
 //
 // Machine facts (memory, processor, OS version) come from the OS. Facts about
 // the display, the printer and the start-up switches belong to the platform
-// layer, which registers its own SYSinfoSource at start-up. Until it does, the
-// default source answers the switches with their defaults (not embedded, not
-// server mode, no host text; the command line is the process's own) and leaves
-// the display and printer questions unanswered.
+// layer and the shell, which register them at start-up (SYSinfoServices,
+// services.h). Until they do, the switches have their defaults (not embedded,
+// not server mode, no host text; the command line is the process's own), the
+// mouse and screen size come from the display, and the printer, palette and
+// dialog units are unanswered.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 struct SYSinfoValue {
-  enum Kind : uint8_t { kindInteger, kindNumber, kindText };
-  Kind kind = kindInteger;
-  int32_t integer = 0;
-  double number = 0;
-  std::string text;  // at most 255 bytes
-  uint8_t tag = 2;   // character set of text: 2 OS bytes, 3 neutral ASCII
+    enum Kind : uint8_t { kindInteger, kindNumber, kindText };
+    Kind kind = kindInteger;
+    int32_t integer = 0;
+    double number = 0;
+    std::string text;  // at most 255 bytes
+    uint8_t tag = 2;   // character set of text: 2 OS bytes, 3 neutral ASCII
 };
 
 struct SYSmemoryStatus {
-  double availablePhysical = 0;  // bytes
-  double totalPhysical = 0;
-  double availablePageFile = 0;  // swap space still free
-  int loadPercent = 0;           // share of physical memory in use
+    double availablePhysical = 0;  // bytes
+    double totalPhysical = 0;
+    double availablePageFile = 0;  // swap space still free
+    int loadPercent = 0;           // share of physical memory in use
 };
 
 struct SYSosVersion {
-  int major = 0, minor = 0, build = 0, platformId = 0;
-  std::string servicePack;
-  int servicePackMajor = 0, servicePackMinor = 0, suiteMask = 0, productType = 0;
+    int major = 0, minor = 0, build = 0, platformId = 0;
+    std::string servicePack;
+    int servicePackMajor = 0, servicePackMinor = 0, suiteMask = 0, productType = 0;
 };
-
-class SYSinfoSource {
- public:
-  virtual ~SYSinfoSource() = default;
-  // Display and printer: the mouse and the screen size come from the display;
-  // the rest is unanswered (false) unless a display or printer layer knows.
-  virtual bool mousePresent(bool& present) const;
-  virtual bool printerName(std::string& name) const;
-  virtual bool paletteDisplay(bool& flag) const;  // palette size or colour count reported
-  virtual bool screenSize(int& width, int& height) const;
-  virtual bool dialogBaseUnits(int& x, int& y) const;
-  // Start-up switches.
-  virtual bool embedded() const;            // "/X": running inside a host window
-  virtual std::string hostText() const;     // the host window's text, asked only when embedded
-  virtual std::string commandLine() const;  // arguments joined by blanks, quoted where needed
-  virtual bool serverMode() const;          // "/SVR"
-  // Machine facts.
-  virtual int processorType() const;  // 386, 486, 586 or another number
-  virtual bool memoryStatus(SYSmemoryStatus& status) const;
-  virtual bool osVersion(SYSosVersion& version) const;
-};
-
-// Registers the source SYSinfo asks (null: the default). The source must live
-// until it is replaced.
-void SYSsetInfoSource(const SYSinfoSource* source);
 
 // Answers code into value; false when the code is not answered:
 //   100 mouse present   101 printer name   102 display flag

@@ -68,15 +68,9 @@ void RESclose(REStextModule* module)
     delete module;
 }
 
-void RESsetTextModule(REStextModule* module)
-{
-    current.store(module);
-}
+void RESsetTextModule(REStextModule* module) { current.store(module); }
 
-REStextModule* REStextModuleHandle()
-{
-    return current.load();
-}
+REStextModule* REStextModuleHandle() { return current.load(); }
 
 bool RESownTextBytes(uint32_t id, std::string_view& bytes)
 {

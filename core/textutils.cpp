@@ -35,11 +35,18 @@ bool CHRSETisAlpha(unsigned char ch, int tag)
     if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))
         return true;
     switch (ch) {
-    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
-    case 0xAA: case 0xB5: case 0xBA:
-        return true;
-    default:
-        return ch >= 0xC0 && ch != 0xD7 && ch != 0xF7;
+    case 0x83:
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+    case 0x9A:
+    case 0x9C:
+    case 0x9E:
+    case 0x9F:
+    case 0xAA:
+    case 0xB5:
+    case 0xBA: return true;
+    default: return ch >= 0xC0 && ch != 0xD7 && ch != 0xF7;
     }
 }
 
@@ -75,14 +82,11 @@ void SYSstampTextAt(strxxx& s, std::time_t when)
     std::tm t;
     localtime_r(&when, &t);
     char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%.3s %.3s%3d %.2d:%.2d:%.2d %d ", days[t.tm_wday % 7], months[t.tm_mon % 12],
-                          t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 1900 + t.tm_year);
+    int n = std::snprintf(buf, sizeof buf, "%.3s %.3s%3d %.2d:%.2d:%.2d %d ", days[t.tm_wday % 7],
+                          months[t.tm_mon % 12], t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 1900 + t.tm_year);
     str80 stamp;
     stamp.set(buf, n, STRtagNeutral);
     s.insert(stamp, 1);
 }
 
-void SYSstampText(strxxx& s)
-{
-    SYSstampTextAt(s, std::time(nullptr));
-}
+void SYSstampText(strxxx& s) { SYSstampTextAt(s, std::time(nullptr)); }

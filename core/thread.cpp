@@ -3,6 +3,8 @@
 
 #include <system_error>
 
+#include "core/services.h"
+
 namespace {
 
 std::recursive_mutex globalLock;
@@ -15,10 +17,6 @@ std::atomic<uint32_t> nextThreadId{1};
 thread_local uint32_t myThreadId = 0;
 std::atomic<uint32_t> mainThreadId{0};
 
-std::mutex directoryMutex;
-THRcontextDirectory directory;
-
-std::atomic<THRloop> startRoutines[3] = {nullptr, nullptr, nullptr};
 std::atomic<int> failStarts{0};
 
 uint32_t takeThreadId()
@@ -76,10 +74,7 @@ void THRlockLeave()
     globalLock.unlock();
 }
 
-void THRyield()
-{
-    std::this_thread::yield();
-}
+void THRyield() { std::this_thread::yield(); }
 
 uint32_t THRcurrentThreadId()
 {
@@ -88,24 +83,11 @@ uint32_t THRcurrentThreadId()
     return myThreadId;
 }
 
-bool THRisMainThread()
-{
-    return mainThreadId.load() != 0 && THRcurrentThreadId() == mainThreadId.load();
-}
-
-void THRsetContextDirectory(THRcontextDirectory d)
-{
-    std::lock_guard<std::mutex> g(directoryMutex);
-    directory = std::move(d);
-}
+bool THRisMainThread() { return mainThreadId.load() != 0 && THRcurrentThreadId() == mainThreadId.load(); }
 
 qcontext* THRcurrentContext()
 {
-    THRcontextDirectory d;
-    {
-        std::lock_guard<std::mutex> g(directoryMutex);
-        d = directory;
-    }
+    const SVCthreads& d = SVCserviceTable().threads;
     if (THRisMainThread())
         return d.mainContext ? d.mainContext() : nullptr;
     return d.workerOfThread ? d.workerOfThread(THRcurrentThreadId()) : nullptr;
@@ -113,12 +95,8 @@ qcontext* THRcurrentContext()
 
 qcontext* THRmainContext()
 {
-    std::function<qcontext*()> main;
-    {
-        std::lock_guard<std::mutex> g(directoryMutex);
-        main = directory.mainContext;
-    }
-    return main ? main() : nullptr;
+    const SVCthreads& d = SVCserviceTable().threads;
+    return d.mainContext ? d.mainContext() : nullptr;
 }
 
 // ---- qsemaphore
@@ -159,20 +137,15 @@ bool qsemaphore::signal()
 
 // ---- qosthread
 
-void THRsetStartRoutine(THRstartKind kind, THRloop loop)
-{
-    startRoutines[static_cast<int>(kind)].store(loop);
-}
-
-void THRfailThreadStarts(int n)
-{
-    failStarts = n;
-}
+void THRfailThreadStarts(int n) { failStarts = n; }
 
 qosthread::qosthread(THRstartKind kind, void* parameter, int& error)
 {
     sem_ = std::make_unique<qsemaphore>(0, 1);
-    THRloop loop = startRoutines[static_cast<int>(kind)].load();
+    const SVCthreads& loops = SVCserviceTable().threads;
+    std::function<void(void*)> loop = kind == THRstartKind::polling      ? loops.pollingLoop
+                                      : kind == THRstartKind::dispatcher ? loops.dispatcherLoop
+                                                                         : loops.workerLoop;
     bool refused = false;
     for (int n = failStarts.load(); n > 0 && !refused;)
         refused = failStarts.compare_exchange_weak(n, n - 1);

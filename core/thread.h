@@ -41,14 +41,9 @@ bool THRisMainThread();
 // A small number naming the calling thread for the life of the process (never 0).
 uint32_t THRcurrentThreadId();
 
-// Which execution context runs on the calling thread. The method layer registers where its main
-// context and its worker contexts are; until it does, no thread has a context.
-struct THRcontextDirectory {
-    std::function<qcontext*()> mainContext{};
-    // Walks the worker chain in its order and answers the worker whose thread has this id.
-    std::function<qcontext*(uint32_t threadId)> workerOfThread{};
-};
-void THRsetContextDirectory(THRcontextDirectory directory);
+// Which execution context runs on the calling thread. The method layer tells where its main
+// context and its worker contexts are (SVCthreads, services.h); until it does, no thread has a
+// context.
 qcontext* THRcurrentContext();
 // The main execution context, from any thread; null until the method layer registers it.
 qcontext* THRmainContext();
@@ -96,11 +91,9 @@ private:
     bool open_ = false;
 };
 
-// What a thread started by qosthread runs.
+// What a thread started by qosthread runs: the loop its owner registers for the kind (the
+// polling record, the pool, worker contexts; SVCthreads, services.h).
 enum class THRstartKind { polling, dispatcher, worker };
-using THRloop = void (*)(void* parameter);
-// The owners of the three loops (pool, polling record, worker contexts) register them.
-void THRsetStartRoutine(THRstartKind kind, THRloop loop);
 // Fault injection: the next n thread starts fail as if the system refused them.
 void THRfailThreadStarts(int n);
 

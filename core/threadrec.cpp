@@ -14,10 +14,7 @@ thread_local void* slotMethod = nullptr;
 thread_local qthreadrec* slotRecord = nullptr;
 thread_local qcontext* slotContext = nullptr;
 
-bool isMainContext(qcontext* c)
-{
-    return c && c == THRmainContext();
-}
+bool isMainContext(qcontext* c) { return c && c == THRmainContext(); }
 
 }  // namespace
 
@@ -132,10 +129,7 @@ void RTgetErrCode(int32_t& number, strxxx& text)
     text = rec->errorText;
 }
 
-int32_t THRVlastErrorCode(const qthreadrec* record)
-{
-    return record ? record->lastErrorCode : 0;
-}
+int32_t THRVlastErrorCode(const qthreadrec* record) { return record ? record->lastErrorCode : 0; }
 
 // ---- current data file, main file, classes
 

@@ -66,10 +66,10 @@ public:
     uint8_t suspendErrorCapture = 0;  // set by an evaluation guard: errors are not recorded
     uint8_t tableFieldSwitch = 0;     // set by a field-processing guard
 
-    void* mainFile = nullptr;        // the values layer's reference to the main file class
-    void* currentList = nullptr;     // the values layer's reference to the current list
+    void* mainFile = nullptr;     // the values layer's reference to the main file class
+    void* currentList = nullptr;  // the values layer's reference to the current list
     THRVclassRef reportClass;
-    void* reportFormat = nullptr;    // what the context keeps of the report class format
+    void* reportFormat = nullptr;  // what the context keeps of the report class format
     THRVclassRef searchClass;
     void* compiledSearch = nullptr;  // the data manager's handle and search object
     uint8_t searchState = 0;
@@ -80,13 +80,13 @@ public:
     void* currentTask = nullptr;
     uint32_t taskSwitches = 0;
     uint32_t lastBatonTicks = 0;
-    uint32_t workCounter = 0;        // cleared when the data work ends
+    uint32_t workCounter = 0;  // cleared when the data work ends
 
     // Error state.
     int32_t lastErrorCode = 0;
     int32_t secondErrorValue = 0;
-    int32_t errorCode = 0;           // hash variable 124
-    str255 errorText;                // hash variable 125
+    int32_t errorCode = 0;  // hash variable 124
+    str255 errorText;       // hash variable 125
 };
 
 // Sets the error variables of the calling thread's context and answers the code it stored (the

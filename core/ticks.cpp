@@ -27,15 +27,9 @@ uint64_t milliseconds()
 
 }  // namespace
 
-uint32_t TIMEticks()
-{
-    return uint32_t((milliseconds() * 6 + 50) / 100);
-}
+uint32_t TIMEticks() { return uint32_t((milliseconds() * 6 + 50) / 100); }
 
-uint32_t TIMEsince(uint32_t start)
-{
-    return TIMEticks() - start;
-}
+uint32_t TIMEsince(uint32_t start) { return TIMEticks() - start; }
 
 uint32_t TIMEdoubleClickTicks()
 {
@@ -50,15 +44,9 @@ void TIMEsetClock(std::function<uint64_t()> ms)
     testClock = std::move(ms);
 }
 
-void SYSsetBreakSeen(bool seen)
-{
-    breakSeen = seen;
-}
+void SYSsetBreakSeen(bool seen) { breakSeen = seen; }
 
-bool SYSbreakSeen()
-{
-    return breakSeen;
-}
+bool SYSbreakSeen() { return breakSeen; }
 
 bool SYSpollEvents(bool interruptible, int32_t interval, bool noRedraw)
 {

@@ -16,26 +16,141 @@ namespace {
 // Code points of internal codes 128..255.
 constexpr char16_t highCodes[128] = {
     // 0x80: as the Macintosh Roman set, with the euro sign at 0xDB
-    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7,
-    0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4, 0x00F6, 0x00F5,
-    0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF, 0x00AE, 0x00A9,
-    0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
-    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248,
-    0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D,
-    0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A,
+    0x00C4,
+    0x00C5,
+    0x00C7,
+    0x00C9,
+    0x00D1,
+    0x00D6,
+    0x00DC,
+    0x00E1,
+    0x00E0,
+    0x00E2,
+    0x00E4,
+    0x00E3,
+    0x00E5,
+    0x00E7,
+    0x00E9,
+    0x00E8,
+    0x00EA,
+    0x00EB,
+    0x00ED,
+    0x00EC,
+    0x00EE,
+    0x00EF,
+    0x00F1,
+    0x00F3,
+    0x00F2,
+    0x00F4,
+    0x00F6,
+    0x00F5,
+    0x00FA,
+    0x00F9,
+    0x00FB,
+    0x00FC,
+    0x2020,
+    0x00B0,
+    0x00A2,
+    0x00A3,
+    0x00A7,
+    0x2022,
+    0x00B6,
+    0x00DF,
+    0x00AE,
+    0x00A9,
+    0x2122,
+    0x00B4,
+    0x00A8,
+    0x2260,
+    0x00C6,
+    0x00D8,
+    0x221E,
+    0x00B1,
+    0x2264,
+    0x2265,
+    0x00A5,
+    0x00B5,
+    0x2202,
+    0x2211,
+    0x220F,
+    0x03C0,
+    0x222B,
+    0x00AA,
+    0x00BA,
+    0x03A9,
+    0x00E6,
+    0x00F8,
+    0x00BF,
+    0x00A1,
+    0x00AC,
+    0x221A,
+    0x0192,
+    0x2248,
+    0x2206,
+    0x00AB,
+    0x00BB,
+    0x2026,
+    0x00A0,
+    0x00C0,
+    0x00C3,
+    0x00D5,
+    0x0152,
+    0x0153,
+    0x2013,
+    0x2014,
+    0x201C,
+    0x201D,
+    0x2018,
+    0x2019,
+    0x00F7,
+    0x25CA,
+    0x00FF,
+    0x0178,
+    0x2044,
+    0x20AC,
+    0x2039,
+    0x203A,
     // 0xDE
-    0x00B7, 0x00B8, 0x00B9, 0x00BC, 0x00BD, 0x00BE, 0x00C1, 0x00C2, 0x00C8, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE,
-    0x00CF, 0x00D0, 0x00D2, 0x00D3, 0x00D4, 0x00D9, 0x00DA, 0x00DB, 0x00DD, 0x00DE, 0x00FD, 0x00FE, 0x00D7, 0x00BB,
-    0x0153, 0x009C, 0x017E, 0x0178, 0x0160, 0x2122,
+    0x00B7,
+    0x00B8,
+    0x00B9,
+    0x00BC,
+    0x00BD,
+    0x00BE,
+    0x00C1,
+    0x00C2,
+    0x00C8,
+    0x00CA,
+    0x00CB,
+    0x00CC,
+    0x00CD,
+    0x00CE,
+    0x00CF,
+    0x00D0,
+    0x00D2,
+    0x00D3,
+    0x00D4,
+    0x00D9,
+    0x00DA,
+    0x00DB,
+    0x00DD,
+    0x00DE,
+    0x00FD,
+    0x00FE,
+    0x00D7,
+    0x00BB,
+    0x0153,
+    0x009C,
+    0x017E,
+    0x0178,
+    0x0160,
+    0x2122,
 };
 static_assert(sizeof highCodes / sizeof highCodes[0] == 128);
 
-constexpr char32_t unicodeOf(int code)
-{
-    return code < 128 ? static_cast<char32_t>(code) : highCodes[code - 128];
-}
+constexpr char32_t unicodeOf(int code) { return code < 128 ? static_cast<char32_t>(code) : highCodes[code - 128]; }
 
-constexpr unsigned char noCode = 0xC0;   // the inverted question mark
+constexpr unsigned char noCode = 0xC0;  // the inverted question mark
 
 // Code points 0..255: the highest code wins; 0 means none (except for U+0000).
 constexpr std::array<unsigned char, 256> buildLowReverse()
@@ -70,7 +185,7 @@ constexpr std::array<highPair, highPairCount()> buildHighReverse()
     for (int code = 128; code < 256; ++code)
         if (unicodeOf(code) >= 256)
             t[n++] = {unicodeOf(code), static_cast<unsigned char>(code)};
-    for (int i = 1; i < n; ++i)   // insertion sort: stable, so equal code points keep code order
+    for (int i = 1; i < n; ++i)  // insertion sort: stable, so equal code points keep code order
         for (int j = i; j > 0 && t[j].codePoint < t[j - 1].codePoint; --j)
             std::swap(t[j], t[j - 1]);
     return t;
@@ -107,10 +222,12 @@ constexpr std::array<utf8Form, 256> buildUtf8Forms()
         if (cp < 0x80)
             t[code] = {1, {static_cast<unsigned char>(cp), 0, 0}};
         else if (cp < 0x800)
-            t[code] = {2, {static_cast<unsigned char>(0xC0 | (cp >> 6)), static_cast<unsigned char>(0x80 | (cp & 0x3F)), 0}};
+            t[code] = {
+                2, {static_cast<unsigned char>(0xC0 | (cp >> 6)), static_cast<unsigned char>(0x80 | (cp & 0x3F)), 0}};
         else
             t[code] = {3,
-                       {static_cast<unsigned char>(0xE0 | (cp >> 12)), static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F)),
+                       {static_cast<unsigned char>(0xE0 | (cp >> 12)),
+                        static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F)),
                         static_cast<unsigned char>(0x80 | (cp & 0x3F))}};
     }
     return t;
@@ -178,10 +295,7 @@ char32_t decodeOne(const unsigned char* b, std::int32_t n, std::int32_t& pos, se
     return cp;
 }
 
-int errorOf(seq status)
-{
-    return status == seq::cut ? 25247 : (status == seq::bad ? 25248 : 0);
-}
+int errorOf(seq status) { return status == seq::cut ? 25247 : (status == seq::bad ? 25248 : 0); }
 
 void put16(std::uint16_t* unit, char16_t value, bool bigEndian)
 {
@@ -210,14 +324,11 @@ std::uint32_t get32(const unsigned char* b, bool bigEndian)
     return v;
 }
 
-}   // namespace
+}  // namespace
 
 // ---- CHRunicode -------------------------------------------------------------------
 
-char32_t CHRunicode::toUnicode(unsigned char code)
-{
-    return unicodeOf(code);
-}
+char32_t CHRunicode::toUnicode(unsigned char code) { return unicodeOf(code); }
 
 unsigned char CHRunicode::fromUnicode(char32_t cp)
 {
@@ -301,15 +412,9 @@ std::int32_t CHRunicode::charToUtf8(const unsigned char* codes, std::int32_t n, 
     return k;
 }
 
-void CHRunicode::setEncodingMode(bool on)
-{
-    encodingModeOn.store(on, std::memory_order_relaxed);
-}
+void CHRunicode::setEncodingMode(bool on) { encodingModeOn.store(on, std::memory_order_relaxed); }
 
-bool CHRunicode::encodingMode()
-{
-    return encodingModeOn.load(std::memory_order_relaxed);
-}
+bool CHRunicode::encodingMode() { return encodingModeOn.load(std::memory_order_relaxed); }
 
 // ---- conversion objects ---------------------------------------------------------------
 
@@ -330,7 +435,7 @@ std::int32_t internalToUtf8(const unsigned char* text, std::int32_t n, unsigned 
     return static_cast<std::int32_t>(p - out);
 }
 
-}   // namespace
+}  // namespace
 
 CHRconvToOs::CHRconvToOs(bool utf8, const void* text, std::int32_t n, int tag)
 {
@@ -464,12 +569,9 @@ CHRconvToUniChar::CHRconvToUniChar(const void* text, std::int32_t n)
 
 namespace {
 
-int canonical(int encoding)
-{
-    return encoding == 1504 ? CHRencUtf16LE : (encoding == 1507 ? CHRencUtf32LE : encoding);
-}
+int canonical(int encoding) { return encoding == 1504 ? CHRencUtf16LE : (encoding == 1507 ? CHRencUtf32LE : encoding); }
 
-}   // namespace
+}  // namespace
 
 CHRconvToUnicodeEncoding::CHRconvToUnicodeEncoding(int encoding, const void* text, std::int32_t n, bool bom)
 {
@@ -537,7 +639,7 @@ bool startsWith(const unsigned char* b, std::int32_t n, const char* mark, std::i
     return n >= k && std::memcmp(b, mark, static_cast<std::size_t>(k)) == 0;
 }
 
-}   // namespace
+}  // namespace
 
 CHRconvFromUnicodeEncoding::CHRconvFromUnicodeEncoding(int encoding, const void* bytes, std::int32_t n)
 {

@@ -1,22 +1,16 @@
 // The national settings of the Windows profile (its "intl" section), on which
 // the locale falls back, and the day and month names of the user's language.
 //
-// The profile is read through a registered reader (the settings store
-// registers one at start-up). Without one, a fixed table answers with the
-// standard United States settings: short date "M/d/yyyy", decimal ".",
-// thousands ",", "AM" and "PM". The date names are a fixed English table.
-// Never the process locale. Register before other threads start.
+// The profile is read through the settings store (LOCservices::windowsProfile,
+// services.h). Without one, a fixed table answers with the standard United
+// States settings: short date "M/d/yyyy", decimal ".", thousands ",", "AM" and
+// "PM". The date names are a fixed English table. Never the process locale.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "core/strings.h"
-
-// Answers the "intl" entry key into value; false when there is no such entry.
-using LOCprofileReader = std::function<bool(const char* key, std::string& value)>;
-// An empty reader restores the fixed table.
-void LOCsetWindowsProfile(LOCprofileReader reader);
 
 // True when the short date format ("sShortDate") puts the month before the
 // day, or names neither.

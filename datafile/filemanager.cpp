@@ -6,11 +6,11 @@
 #include <new>
 #include <utility>
 
+#include "calc/vartable.h"
 #include "core/byteorder.h"
 #include "core/texts.h"
 #include "datafile/datafile.h"
 #include "datafile/io.h"
-#include "values/vartable.h"
 
 namespace {
 

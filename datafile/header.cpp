@@ -422,7 +422,7 @@ int DMfileStatistics(dmdatafile& f, dmtrans& t, DMfileStats& out)
         out.totalBlocks += f.seg[s].size;
     out.freeBlocks = f.freeCount;
     out.reservedBlocks = 2;
-    int saved = t.pendingError;   // a chain that cannot be followed ends the count, nothing more
+    int saved = t.pendingError;  // a chain that cannot be followed ends the count, nothing more
     for (dmblockaddr start : {f.carried, f.lockChain}) {
         dmblockaddr a = start;
         for (uint32_t steps = 0; a.isSet() && steps < out.totalBlocks; ++steps) {

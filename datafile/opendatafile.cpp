@@ -23,8 +23,8 @@
 #include "datafile/records.h"
 #include "datafile/services.h"
 #include "datafile/transaction.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
-#include "values/recdef.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "datafile/records.h"
 #include "datafile/services.h"
 #include "datafile/transaction.h"
-#include "values/rowservices.h"
+#include "rows/services.h"
 
 namespace {
 
@@ -305,13 +305,13 @@ void leave(crb& b)
 
 }  // namespace
 
-void DMinstallRowServices()
+CRBfileServices DMrowFileServices()
 {
-    CRBfileServices s = CRBfileServicesGet();
+    CRBfileServices s;
     s.storeExternal = storeExternal;
     s.readExternal = readExternal;
     s.deleteExternal = deleteExternal;
     s.refresh = refresh;
     s.leave = leave;
-    CRBsetFileServices(s);
+    return s;
 }

@@ -26,7 +26,7 @@
 #include <cstdint>
 
 #include "datafile/blockaddr.h"
-#include "values/crb.h"
+#include "rows/crb.h"
 
 class dmfileclass;
 class dmtrans;
@@ -115,5 +115,6 @@ uint32_t DMlockByteOf(const dmblockaddr& record);
 int DMlockRecord(dmfileclass& fileClass, dmtrans& t, const dmblockaddr& record, bool keepTableLocked);
 void DMunlockRecord(dmfileclass& fileClass, dmtrans& t, const dmblockaddr& record, bool keepTableLocked);
 
-// Registers the record buffer services (values stored apart, keeping in step) with the rows layer.
-void DMinstallRowServices();
+// The record buffer services the data files give the rows layer (values stored apart, keeping in
+// step); the start-up registers them.
+CRBfileServices DMrowFileServices();

@@ -1,14 +1,21 @@
-// os/display: the headless display driver: screen size, metrics, colours,
-// cursor shape, and pictures of windows and of the screen.
+// os/display: the display as a whole: screen size, metrics, colours, cursor
+// shape, pictures of windows and of the screen, and the choice of driver.
 #include "os/display.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <strings.h>
 
 #include "os/caret.h"
+#include "os/driver.h"
 #include "os/update.h"
 #include "os/window.h"
 #include "os/wmstate.h"
+#include "os/x11display.h"
 
 namespace os {
 
@@ -29,6 +36,8 @@ struct DisplayState {
         rgb(212, 208, 200),
     };
     intptr_t cursor = cur::arrow;
+    std::mutex areaMu;  // the work area is read under the window system's lock too
+    Rect workArea;      // empty: the whole screen
 };
 
 DisplayState& ds()
@@ -68,13 +77,27 @@ void displaySetSize(int32_t width, int32_t height)
 
 Rect displayRect() { return Rect{0, 0, ds().width, ds().height}; }
 
-Rect displayWorkArea() { return displayRect(); }
+Rect displayWorkArea()
+{
+    Rect screen = displayRect(), area;
+    {
+        std::lock_guard<std::mutex> g(ds().areaMu);
+        area = ds().workArea;
+    }
+    Rect w = intersect(area, screen);
+    return w.empty() ? screen : w;
+}
 
 namespace {
 std::atomic<uint32_t> g_beeps{0};
 }
 
-void displayBeep() { g_beeps++; }
+void displayBeep()
+{
+    g_beeps++;
+    if (auto d = displayDriver())
+        d->beep();
+}
 
 uint32_t displayBeepCount() { return g_beeps.load(); }
 
@@ -169,20 +192,26 @@ SurfaceRef displayWindowSurface(Win topLevel)
     return r->surface;
 }
 
+namespace detail {
+Region caretScreenArea()
+{
+    Region area;
+    if (!caretIsShown())
+        return area;
+    Win owner = caretOwner();
+    area = winVisibleRegion(owner, true);
+    area.intersect(caretRect());
+    Point o = winClientToScreen(owner, Point{0, 0});
+    area.offset(o.x, o.y);
+    return area;
+}
+}  // namespace detail
+
 SurfaceRef displayCompose()
 {
     DisplayState& d = ds();
     auto screen = std::make_shared<Surface>(d.width, d.height, 32, toPixel(d.colors[sys::background]));
-    Rect caret = caretRect();
-    bool showCaret = caretIsShown();
-    Win caretWin = caretOwner();
-    Region caretArea;
-    if (showCaret) {
-        caretArea = winVisibleRegion(caretWin, true);
-        caretArea.intersect(caret);
-        Point o = winClientToScreen(caretWin, Point{0, 0});
-        caretArea.offset(o.x, o.y);
-    }
+    Region caretArea = caretScreenArea();
     Lock l(st().mu);
     auto& top = st().top;
     for (auto it = top.rbegin(); it != top.rend(); ++it) {
@@ -227,5 +256,95 @@ int displaySavePng(Win win, const Rect& area, const std::string& path)
     }
     return pic->savePng(path);
 }
+
+// ---- Drivers ----
+
+namespace {
+struct DriverSlot {
+    std::mutex mu;
+    std::shared_ptr<DisplayDriver> driver;
+    std::atomic<bool> present{false};
+    int32_t headlessW = 0, headlessH = 0;  // the headless size to go back to
+};
+
+DriverSlot& slot()
+{
+    static auto* s = new DriverSlot;
+    return *s;
+}
+
+bool sameWord(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+}  // namespace
+
+namespace detail {
+std::shared_ptr<DisplayDriver> displayDriver()
+{
+    DriverSlot& s = slot();
+    if (!s.present.load(std::memory_order_acquire))
+        return nullptr;
+    std::lock_guard<std::mutex> g(s.mu);
+    return s.driver;
+}
+
+bool displayHasDriver() { return slot().present.load(std::memory_order_acquire); }
+
+std::shared_ptr<DisplayDriver> displaySetDriver(std::shared_ptr<DisplayDriver> d)
+{
+    DriverSlot& s = slot();
+    std::shared_ptr<DisplayDriver> old;
+    {
+        std::lock_guard<std::mutex> g(s.mu);
+        if (!s.driver && d) {
+            s.headlessW = ds().width;
+            s.headlessH = ds().height;
+        }
+        old = std::move(s.driver);
+        s.driver = std::move(d);
+        s.present.store(s.driver != nullptr, std::memory_order_release);
+    }
+    if (old && !displayHasDriver()) {
+        displaySetWorkArea(Rect{});
+        displaySetSize(s.headlessW, s.headlessH);
+    }
+    return old;
+}
+
+void displaySetWorkArea(const Rect& area)
+{
+    std::lock_guard<std::mutex> g(ds().areaMu);
+    ds().workArea = area;
+}
+}  // namespace detail
+
+std::string displayStart(bool serverMode)
+{
+    if (serverMode)
+        return displayDriverName();
+    const char* want = std::getenv("ZARVO_DISPLAY");
+    const char* display = std::getenv("DISPLAY");
+    bool force = false;
+    if (want && *want) {
+        if (sameWord(want, "headless"))
+            return displayDriverName();
+        if (sameWord(want, "x11"))
+            force = true;
+        else
+            std::fprintf(stderr, "zarvo: ZARVO_DISPLAY=%s is neither headless nor x11; choosing by DISPLAY\n", want);
+    }
+    if (!force && (!display || !*display))
+        return displayDriverName();
+    std::string why;
+    if (!x11Open(nullptr, why))
+        std::fprintf(stderr, "zarvo: no X11 display (%s); the windows stay on the headless display\n", why.c_str());
+    return displayDriverName();
+}
+
+std::string displayDriverName()
+{
+    auto d = displayDriver();
+    return d ? d->name() : "headless";
+}
+
+void displayStop() { displaySetDriver(nullptr); }
 
 }  // namespace os

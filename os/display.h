@@ -1,7 +1,10 @@
-// os/display: the display the windows live on. The headless driver (the only
-// one so far) keeps every top-level window's pixels in memory, composes the
-// screen from them on demand, and saves any window or screen area as PNG.
-// It also holds what belongs to the display as a whole: its size, the system
+// os/display: the display the windows live on. Every top-level window keeps
+// its pixels in memory (its surface); the screen is composed from them on
+// demand, and any window or screen area can be saved as PNG. That is the
+// whole of the headless display, which every process starts with. The X11
+// driver (os/x11display.h) also shows each top-level window as an X window
+// and feeds back the mouse and keys of a person at that display.
+// The display also holds what belongs to it as a whole: its size, the system
 // metrics and colours the default window drawing uses, and the mouse cursor
 // shape. Metric and colour numbers follow the numbering callers pass.
 #pragma once
@@ -38,12 +41,24 @@ inline constexpr int scrollBar = 0, background = 1, activeCaption = 2, inactiveC
                      count = 31;
 }
 
+// Chooses the display at start. Server mode is always headless. Otherwise
+// ZARVO_DISPLAY=headless keeps the headless display and ZARVO_DISPLAY=x11
+// asks for X11; without it, X11 is used when DISPLAY is set. When X11 was
+// asked for and cannot be opened, one line on stderr says why and the display
+// stays headless: the process goes on either way. Answers the driver's name.
+std::string displayStart(bool serverMode);
+std::string displayDriverName();  // "headless" or "x11"
+// Back to the headless display (windows keep their pixels). Call it while no
+// other thread waits for messages.
+void displayStop();
+
 // Display size; changing it sends the display-change message to top-level windows.
 void displaySetSize(int32_t width, int32_t height);
 Rect displayRect();
-// The part of the screen windows are maximised into (the whole screen headless).
+// The part of the screen windows are maximised into: the whole screen, less
+// what the desktop keeps for its panels under X11.
 Rect displayWorkArea();
-// The warning sound; the headless display counts them.
+// The warning sound; the display counts them (and X11 rings its bell).
 void displayBeep();
 uint32_t displayBeepCount();
 
@@ -54,7 +69,8 @@ int32_t doubleClickTime();             // ms
 void setDoubleClickTime(int32_t ms);
 
 // The mouse cursor shape: a number the layers above choose (cursor types) or
-// a handle; the headless driver only records it.
+// a handle; the headless display only records it, X11 shows the standard
+// shapes below (others as the arrow).
 intptr_t cursorShape();
 void cursorSetShape(intptr_t shape);
 // Standard shapes the default window handling sets.

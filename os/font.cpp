@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <tuple>
 
+#include "os/codepage.h"
 #include "os/font_impl.h"
 
 namespace os {
@@ -424,17 +425,10 @@ std::string fontFile(const FontSpec& spec)
 
 std::u32string textFrom1252(std::string_view bytes)
 {
-    // 0x80 to 0x9F differ from Latin-1; unassigned bytes keep their value.
-    static const char16_t k80[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     std::u32string out;
     out.reserve(bytes.size());
-    for (char ch : bytes) {
-        uint8_t b = uint8_t(ch);
-        out.push_back(b >= 0x80 && b < 0xA0 ? char32_t(k80[b - 0x80]) : char32_t(b));
-    }
+    for (char ch : bytes)
+        out.push_back(cp1252ToUnicode(uint8_t(ch)));
     return out;
 }
 

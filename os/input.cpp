@@ -7,6 +7,7 @@
 
 #include "os/clock.h"
 #include "os/display.h"
+#include "os/driver.h"
 #include "os/window.h"
 #include "os/wmstate.h"
 
@@ -78,7 +79,10 @@ Win preTarget(const RawInput& in)
     }
 }
 
-void push(ThreadQ* q, const Msg& m, int vkey, bool down) { q->input.push_back(InputMsg{m, vkey, down}); }
+void push(ThreadQ* q, const Msg& m, int vkey, bool down, bool typed = false, uint32_t ch = 0)
+{
+    q->input.push_back(InputMsg{m, vkey, down, typed, ch});
+}
 
 uint32_t buttonMsg(int logical, int kind /*0 down 1 up 2 double*/)
 {
@@ -184,6 +188,8 @@ void convertKey(ThreadQ* q, const RawInput& in, Win target, bool sys)
     m.id = in.down ? (sysKey ? msg::sysKeyDown : msg::keyDown) : (sysKey ? msg::sysKeyUp : msg::keyUp);
     m.wp = uintptr_t(in.vk);
     uint32_t lp = 1u | ((in.scan & 0xFF) << 16);
+    if (in.scan & 0x100)
+        lp |= 1u << 24;  // an extended key
     if (in.alt)
         lp |= 1u << 29;
     if (in.prevDown)
@@ -191,7 +197,7 @@ void convertKey(ThreadQ* q, const RawInput& in, Win target, bool sys)
     if (!in.down)
         lp |= 1u << 31;
     m.lp = intptr_t(int32_t(lp));
-    push(q, m, in.vk, in.down);
+    push(q, m, in.vk, in.down, in.typed && in.down, in.ch);
 }
 
 }  // namespace
@@ -294,7 +300,8 @@ void inputMouseWheel(int delta)
     queueRaw(in);
 }
 
-void inputKey(int virtualKey, bool down)
+namespace {
+void queueKey(int virtualKey, bool down, uint32_t scan, bool typed, uint32_t ch)
 {
     if (virtualKey <= 0 || virtualKey > 255)
         return;
@@ -303,18 +310,30 @@ void inputKey(int virtualKey, bool down)
     in.kind = RawInput::Key;
     in.vk = virtualKey;
     in.down = down;
+    in.scan = scan;
+    in.typed = typed;
+    in.ch = ch;
     in.prevDown = asyncDown(virtualKey);
     in.pt = st().cursor;
     setAsync(virtualKey, down);
     if (int g = genericKey(virtualKey)) {
         setAsync(g, down);
     } else if (virtualKey >= vk::shift && virtualKey <= vk::alt) {
-        setAsync(0xA0 + (virtualKey - vk::shift) * 2, down);
+        bool right = scan == 0x36 || scan == 0x11D || scan == 0x138;  // the key on the right
+        setAsync(0xA0 + (virtualKey - vk::shift) * 2 + (right ? 1 : 0), down);
     }
     queueRaw(in);
     // Alt's own press and release are system keys.
     if (virtualKey == vk::alt || genericKey(virtualKey) == vk::alt)
         st().raw.back().alt = true;
+}
+}  // namespace
+
+void inputKey(int virtualKey, bool down) { queueKey(virtualKey, down, keyScanCode(virtualKey), false, 0); }
+
+void inputKeyTyped(int virtualKey, bool down, uint32_t ch, uint32_t scan)
+{
+    queueKey(virtualKey, down, scan, down, down ? ch : 0);
 }
 
 void inputChar(uint32_t ch)
@@ -413,7 +432,12 @@ void keyboardState(uint8_t out[256])
     std::copy_n(q->keys, 256, out);
 }
 
-void cursorSetPos(Point screen) { inputMouseMove(screen); }
+void cursorSetPos(Point screen)
+{
+    inputMouseMove(screen);
+    if (auto d = displayDriver())
+        d->warpPointer(cursorPos());
+}
 
 uint32_t keyMouseState()
 {

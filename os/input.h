@@ -46,6 +46,11 @@ void inputMouseMove(Point screen);
 void inputMouseButton(int physicalButton, bool down);  // at the cursor position
 void inputMouseWheel(int delta);                       // 120 per notch; positive: away from the user
 void inputKey(int virtualKey, bool down);
+// A key from a keyboard that knows its layout (a display driver): a press
+// also carries the character it types (OS character set byte; 0: none),
+// which msgTranslate then posts instead of the plain US layout's. scan: as
+// keyScanCode answers.
+void inputKeyTyped(int virtualKey, bool down, uint32_t ch, uint32_t scan);
 void inputChar(uint32_t ch);  // a typed character (OS character set byte)
 // Conveniences: a click is a move, a press and a release; keyPress a down and up.
 void inputClick(Point screen, int physicalButton = button::left);
@@ -70,6 +75,11 @@ uint32_t keyMouseState();
 void keyboardState(uint8_t out[256]);
 // The character a key types on the plain US layout the translation uses; 0 for none.
 uint32_t keyChar(int virtualKey, bool shift, bool control, bool capsLock);
+// The scan code of a key on the plain US layout (bits 0-7, 0x100 for an
+// extended key), as key messages carry it in bits 16-24; 0 for none. And the
+// key at a scan code (0 for none).
+uint32_t keyScanCode(int virtualKey);
+int keyFromScanCode(uint32_t scan);
 
 // ---- Focus, activation, capture ----
 // Each answers the previous window (0 for none or on failure).

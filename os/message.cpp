@@ -264,6 +264,11 @@ int lookOnce(Lock& l, ThreadQ* q, Msg& out, Win filter, uint32_t first, uint32_t
             out = it->m;
             if (remove) {
                 applyKey(q, it->vk, it->down);
+                if (it->vk) {
+                    q->typedValid = it->typed;
+                    q->typedMsg = it->m;
+                    q->typedChar = it->ch;
+                }
                 q->input.erase(it);
             }
             noteRetrieved(q, out);
@@ -490,11 +495,17 @@ bool msgTranslate(const Msg& m)
     State& s = st();
     Lock l(s.mu);
     ThreadQ* q = curQ(l);
-    bool shift = q->keys[0x10] & 0x80, ctrl = q->keys[0x11] & 0x80, alt = q->keys[0x12] & 0x80;
-    bool caps = q->keys[0x14] & 0x01;
-    if (ctrl && alt)
-        return false;
-    uint32_t ch = keyChar(int(m.wp), shift, ctrl, caps);
+    uint32_t ch;
+    const Msg& t = q->typedMsg;
+    if (q->typedValid && t.win == m.win && t.id == m.id && t.wp == m.wp && t.lp == m.lp && t.time == m.time) {
+        ch = q->typedChar;  // the keyboard's own layout said what this press types
+    } else {
+        bool shift = q->keys[0x10] & 0x80, ctrl = q->keys[0x11] & 0x80, alt = q->keys[0x12] & 0x80;
+        bool caps = q->keys[0x14] & 0x01;
+        if (ctrl && alt)
+            return false;
+        ch = keyChar(int(m.wp), shift, ctrl, caps);
+    }
     if (ch == 0)
         return false;
     uint32_t id = m.id == msg::sysKeyDown ? msg::sysChar : msg::character;

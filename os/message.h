@@ -108,6 +108,8 @@ bool msgWait(int32_t timeoutMs = -1);
 intptr_t msgDispatch(const Msg& m);
 
 // Posts the character message that a key-down message types, if any; true when it did.
+// A key from a display driver types what the keyboard's layout gives; others
+// what the plain US layout gives.
 bool msgTranslate(const Msg& m);
 
 // Asks the calling thread's loop to end: msgGet answers 0 once the queue is empty of posts.

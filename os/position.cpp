@@ -268,6 +268,31 @@ bool recalcClient(Win win, WinPos& pos, const PosChange& c)
     return true;
 }
 
+// A top-level window that only changes size keeps its pixels (its surface
+// grows or shrinks at the bottom right), so its client area needs painting
+// only where it grew, unless its class asks for a redraw in the direction
+// that changed or the client area moved within the window.
+bool keepsClientBits(const WinRec* r, const WinPos& pos, const PosChange& c, bool wasVisible)
+{
+    if (r->parent || !wasVisible || c.shown || !c.sized || (pos.flags & (swp::frameChanged | swp::noCopyBits)))
+        return false;
+    if (r->client.left != c.oldClient.left || r->client.top != c.oldClient.top)
+        return false;
+    uint32_t style = r->cls->info.style;
+    bool wider = r->client.width() != c.oldClient.width(), taller = r->client.height() != c.oldClient.height();
+    return !((style & cs::hRedraw) && wider) && !((style & cs::vRedraw) && taller);
+}
+
+void invalidateUncovered(WinRec* r, const PosChange& c)
+{
+    Region fresh(Rect{0, 0, r->client.width(), r->client.height()});
+    fresh.subtract(Rect{0, 0, c.oldClient.width(), c.oldClient.height()});
+    if (!fresh.empty())
+        invalidateLocked(r, &fresh, redraw::invalidate | redraw::erase | redraw::allChildren);
+    Region none;
+    invalidateLocked(r, &none, redraw::invalidate | redraw::frame | redraw::noChildren);
+}
+
 // Under the lock: what was uncovered in the parent, and the window itself
 // where it shows anew, moved, changed size or changed its frame.
 void invalidateMoved(WinRec* r, const WinPos& pos, const PosChange& c, bool wasVisible, bool nowVisible, bool zChanged)
@@ -278,7 +303,9 @@ void invalidateMoved(WinRec* r, const WinPos& pos, const PosChange& c, bool wasV
     }
     if (nowVisible && (c.shown || c.moved || c.sized || zChanged || (pos.flags & swp::frameChanged))) {
         bool whole = c.shown || c.sized || (pos.flags & swp::frameChanged) || (r->parent && (c.moved || zChanged));
-        if (whole)
+        if (whole && keepsClientBits(r, pos, c, wasVisible))
+            invalidateUncovered(r, c);
+        else if (whole)
             invalidateLocked(r, nullptr, redraw::invalidate | redraw::erase | redraw::frame | redraw::allChildren);
     }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "os/display.h"
+#include "os/driver.h"
 #include "os/window.h"
 #include "os/wmstate.h"
 
@@ -121,11 +122,21 @@ void invalidateLocked(WinRec* r, const Region* rgn, uint32_t flags)
     }
 }
 
+void addDamage(WinRec* root, const Region& area)
+{
+    if (!displayHasDriver() || area.empty())
+        return;
+    root->damage.unite(area);
+    root->damage.intersect(Rect{0, 0, root->rect.width(), root->rect.height()});
+    wake(root->thread);
+}
+
 void ensureSurface(WinRec* r)
 {
     int32_t w = r->rect.width(), h = r->rect.height();
     if (r->surface && r->surface->width() == w && r->surface->height() == h)
         return;
+    addDamage(r, Region(Rect{0, 0, w, h}));
     auto s = std::make_shared<Surface>(w, h, 32, toPixel(sysColor(sys::window)));
     if (r->surface) {
         int32_t cw = std::min(w, r->surface->width()), ch = std::min(h, r->surface->height());
@@ -169,9 +180,13 @@ using namespace detail;
 
 namespace {
 
+// A context handed out; what it may draw on (its top-level window's
+// coordinates) becomes damage when it is given back.
 struct DcEntry {
     Win win;
     std::unique_ptr<Dc> dc;
+    Win root = 0;
+    Region area;
 };
 std::vector<DcEntry>& dcs()
 {
@@ -187,7 +202,7 @@ Dc* makeDc(Win win, bool clientArea, const Region* clip)
         auto dc = Dc::onSurface(screen, Point{0, 0}, screen->width(), screen->height(), clip);
         Dc* p = dc.get();
         Lock l(st().mu);
-        dcs().push_back(DcEntry{0, std::move(dc)});
+        dcs().push_back(DcEntry{0, std::move(dc), 0, Region()});
         return p;
     }
     Lock l(st().mu);
@@ -205,7 +220,13 @@ Dc* makeDc(Win win, bool clientArea, const Region* clip)
         vis.intersect(*clip);
     auto dc = Dc::onSurface(root->surface, Point{o.x - ro.x, o.y - ro.y}, w, h, &vis);
     Dc* p = dc.get();
-    dcs().push_back(DcEntry{win, std::move(dc)});
+    DcEntry e{win, std::move(dc), 0, Region()};
+    if (displayHasDriver()) {
+        e.root = root->handle;
+        e.area = vis;
+        e.area.offset(o.x - ro.x, o.y - ro.y);
+    }
+    dcs().push_back(std::move(e));
     return p;
 }
 
@@ -398,6 +419,8 @@ bool winReleaseDc(Win, Dc* dc)
     auto it = std::find_if(v.begin(), v.end(), [&](const DcEntry& e) { return e.dc.get() == dc; });
     if (it == v.end())
         return false;
+    if (WinRec* root = it->root ? liveRec(it->root) : nullptr)
+        addDamage(root, it->area);
     v.erase(it);
     return true;
 }
@@ -454,6 +477,9 @@ int winScroll(Win win, int32_t dx, int32_t dy, const Rect* r, const Rect* clip, 
                     for (int32_t x = m.left; x < m.right; x++)
                         s.set(bx + x, by + y, tmp[size_t(y - m.top) * size_t(width) + size_t(x - m.left)]);
             }
+            Region shown = moved;
+            shown.offset(bx, by);
+            addDamage(root, shown);
         }
         invalid = affected;
         invalid.subtract(moved);

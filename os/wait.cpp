@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "os/clock.h"
+#include "os/driver.h"
 #include "os/wmstate.h"
 
 namespace os {
@@ -14,11 +15,18 @@ namespace detail {
 
 void pollThread(ThreadQ* q, int timeoutMs)
 {
+    // The display catches up before the thread sleeps, and its events wake it.
+    std::shared_ptr<DisplayDriver> driver = displayDriver();
+    if (driver) {
+        driver->sync(q);
+        driver->pump();
+    }
     std::vector<pollfd> fds;
     std::vector<uint32_t> ids;
     {
         Lock l(st().mu);
         fds.push_back(pollfd{q->wakeFd, POLLIN, 0});
+        fds.push_back(pollfd{driver ? driver->fd() : -1, POLLIN, 0});
         for (const FdWatch& w : q->fds)
             if (w.armed) {
                 fds.push_back(pollfd{w.fd, w.events, 0});
@@ -33,15 +41,17 @@ void pollThread(ThreadQ* q, int timeoutMs)
         uint64_t v;
         while (read(q->wakeFd, &v, sizeof v) > 0) {}
     }
+    if (fds[1].revents)
+        driver->pump();
     std::vector<std::pair<std::function<void(int, short)>, std::pair<int, short>>> calls;
     {
         State& s = st();
         Lock l(s.mu);
-        for (size_t i = 1; i < fds.size(); i++) {
+        for (size_t i = 2; i < fds.size(); i++) {
             if (!fds[i].revents)
                 continue;
             for (FdWatch& w : q->fds) {
-                if (w.id != ids[i - 1] || !w.armed)
+                if (w.id != ids[i - 2] || !w.armed)
                     continue;
                 if (w.fn) {
                     calls.push_back({w.fn, {w.fd, fds[i].revents}});

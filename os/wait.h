@@ -5,6 +5,9 @@
 // watching thread (each time it is ready, from inside msgGet, msgPeek or
 // msgWait) or posts one message (window, message, word = fd, long = ready
 // events) and rests until fdRearm, so a socket reports once per read.
+// Under a display driver (os/driver.h) the poll also watches the display's
+// connection, and each wait first lets the display show the thread's windows
+// as they are and take in its events.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -31,11 +31,15 @@ struct SendItem {
     ThreadQ* sender = nullptr;
 };
 
-// An input message ready for the thread, with the key it moves (vk 0: none).
+// An input message ready for the thread, with the key it moves (vk 0: none)
+// and, for a press from a keyboard that knows its layout, the character it
+// types (typed set; ch 0: none).
 struct InputMsg {
     Msg m;
     int vk = 0;
     bool down = false;
+    bool typed = false;
+    uint32_t ch = 0;
 };
 
 struct FdWatch {
@@ -60,6 +64,11 @@ struct ThreadQ {
     std::vector<FdWatch> fds;
     uint32_t lastTime = 0;
     Point lastPos;
+    // The last key press taken from the queue that carried its character
+    // (msgTranslate uses it for that message instead of the plain layout).
+    bool typedValid = false;
+    Msg typedMsg;
+    uint32_t typedChar = 0;
     ~ThreadQ();
 };
 
@@ -102,6 +111,7 @@ struct WinRec {
     int created = 0;  // 0 being created, 1 live, 2 destroying
     bool destroyed = false;
     SurfaceRef surface;  // top-level windows: the backing store
+    Region damage;  // top-level windows under a display driver: drawn since it last showed them (window coordinates)
     int paintDepth = 0;
 };
 
@@ -114,6 +124,7 @@ struct RawInput {
     int vk = 0;
     uint32_t scan = 0;
     uint32_t ch = 0;
+    bool typed = false;  // Key: ch is the character the press types
     uint32_t time = 0;
     Win target = 0;    // the window whose thread converts it
     uint8_t mods = 0;  // mk:: bits at the time
@@ -210,6 +221,10 @@ void purgeWindow(WinRec* r);  // drop a dying window's queued messages and timer
 // an empty one; one-pixel edges, top and left in a, bottom and right in b.
 void fillSolid(Dc& dc, const Rect& r, Color c);
 void bevel(Dc& dc, const Rect& r, Color a, Color b);
+
+// Marks an area of a top-level window (window coordinates) as drawn, for the
+// display driver to show; nothing without one. Lock held (update.cpp).
+void addDamage(WinRec* root, const Region& area);
 
 // Painting (paint.cpp), lock held unless said otherwise.
 void invalidateLocked(WinRec* r, const Region* rgn, uint32_t flags);

@@ -74,10 +74,7 @@ os::Dc* GDIinfoContext() { return GDI_state().infoDc.get(); }
 
 // ---- device contexts ----
 
-void GDIcreateScreenDC(os::Dc*& dc, os::Handle&)
-{
-    dc = os::Dc::memory(GDI_state().infoDc.get()).release();
-}
+void GDIcreateScreenDC(os::Dc*& dc, os::Handle&) { dc = os::Dc::memory(GDI_state().infoDc.get()).release(); }
 
 void GDIdeleteScreenDC(os::Dc* dc, os::Handle) { delete dc; }
 

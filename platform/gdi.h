@@ -42,9 +42,9 @@ struct qpoint {
 struct qrgn {
     os::Region* rgn = nullptr;
 
-    qrgn();                                                            // empty region
+    qrgn();                                                                                  // empty region
     qrgn(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ew, int32_t eh);  // rounded rectangle
-    qrgn(const qpoint* points, int16_t count);                         // polygon, alternate filling
+    qrgn(const qpoint* points, int16_t count);  // polygon, alternate filling
     ~qrgn();
     qrgn(const qrgn&) = delete;
     qrgn& operator=(const qrgn&) = delete;

@@ -56,8 +56,7 @@ class MonoColours {
 public:
     explicit MonoColours(os::Dc* dc, os::Color text = 0, os::Color back = os::rgb(255, 255, 255))
         : dc_(dc), text_(dc->setTextColor(text)), back_(dc->setBkColor(back))
-    {
-    }
+    {}
     ~MonoColours()
     {
         dc_->setTextColor(text_);
@@ -91,8 +90,7 @@ os::Handle loadIcon(uint16_t n)
     std::string_view bytes;
     if (!module || !module->find(RESBicon, n, bytes))
         return 0;
-    os::SurfaceRef picture =
-        os::Surface::decodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    os::SurfaceRef picture = os::Surface::decodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     if (!picture)
         return 0;
     int32_t w = picture->width(), h = picture->height();

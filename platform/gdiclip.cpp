@@ -55,8 +55,7 @@ qrgn::qrgn() : rgn(newRegion(os::Region())) {}
 
 qrgn::qrgn(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ew, int32_t eh)
     : rgn(newRegion(os::Region::roundRect(os::Rect{left, top, right, bottom}, ew, eh)))
-{
-}
+{}
 
 qrgn::qrgn(const qpoint* points, int16_t count) : rgn(newRegion(polygonOf(points, count))) {}
 

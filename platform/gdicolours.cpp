@@ -59,7 +59,8 @@ bool isPatternedStyle(int style) { return style == 18 || (style >= 20 && style <
 uint8_t lineMask(int style)
 {
     switch (style) {
-    case 18: case 25: return 0xAA;
+    case 18:
+    case 25: return 0xAA;
     case 20: return 0xEE;
     case 21: return 0xF0;
     case 22: return 0xCC;
@@ -250,11 +251,11 @@ void GDIupdateColorTable()
     if (t[26] == 0)
         t[26] = GDI_sysColor(13);
     const os::Color named[20] = {
-        os::rgb(0, 0, 0),       os::rgb(0, 0, 128),     os::rgb(0, 128, 0),     os::rgb(0, 128, 128),
-        os::rgb(128, 0, 0),     os::rgb(128, 0, 128),   os::rgb(128, 128, 0),   os::rgb(128, 128, 128),
-        os::rgb(0, 0, 255),     os::rgb(0, 255, 0),     os::rgb(0, 255, 255),   os::rgb(255, 0, 0),
-        os::rgb(255, 0, 255),   os::rgb(255, 255, 0),   os::rgb(192, 192, 192), os::rgb(255, 255, 255),
-        os::rgb(255, 255, 255), os::rgb(0, 0, 0),       os::rgb(0, 0, 0),       os::rgb(0, 0, 0),
+        os::rgb(0, 0, 0),       os::rgb(0, 0, 128),   os::rgb(0, 128, 0),     os::rgb(0, 128, 128),
+        os::rgb(128, 0, 0),     os::rgb(128, 0, 128), os::rgb(128, 128, 0),   os::rgb(128, 128, 128),
+        os::rgb(0, 0, 255),     os::rgb(0, 255, 0),   os::rgb(0, 255, 255),   os::rgb(255, 0, 0),
+        os::rgb(255, 0, 255),   os::rgb(255, 255, 0), os::rgb(192, 192, 192), os::rgb(255, 255, 255),
+        os::rgb(255, 255, 255), os::rgb(0, 0, 0),     os::rgb(0, 0, 0),       os::rgb(0, 0, 0),
     };
     for (int n = 30; n <= 49; n++)
         t[n] = named[n - 30];

@@ -18,6 +18,7 @@
 #include "os/font.h"
 #include "platform/gdicolours.h"
 #include "platform/gdistate.h"
+#include "platform/services.h"
 
 qfnt GDIsystemFont, GDIfixedFont, GDIdialogFont, GDIsmallFont, GDItinyFont;
 qfnt GDImenuFont, GDIstatusFont;
@@ -54,7 +55,6 @@ struct Fonts {
     Entry* freed = nullptr;
     int made = 0;
     os::Handle defaultFont = 0;
-    GDIscreenFontLookup lookup;
 };
 
 Fonts& fonts()
@@ -339,8 +339,6 @@ void GDI_fontRelease(os::Handle object)
     os::deleteObject(object);
 }
 
-void GDIsetScreenFontLookup(GDIscreenFontLookup lookup) { fonts().lookup = std::move(lookup); }
-
 // ---- fonts ----
 
 os::Handle GDIcreateFont(const qfnt* font, uint8_t style) { return cachedFont(keyOf(font, style, nullptr)); }
@@ -363,7 +361,7 @@ void GDIsetFontName(qfnt* font, const char* name, uint16_t length)
     str255 face;
     face.set(name, length, STRtagOs);
     int32_t pitch = 0, trueType = 0, charset = 0;
-    const GDIscreenFontLookup& lookup = fonts().lookup;
+    const auto& lookup = PLATserviceTable().fonts.screenFont;
     if (lookup && lookup(face, pitch, trueType, charset)) {
         font->charset = uint8_t(charset);
         font->pitchAndFamily = uint8_t(pitch);
@@ -425,10 +423,7 @@ bool GDIfontIncSize(qfnt* font)
     return false;
 }
 
-bool GDIfontIsTrueType(const qfnt* font, uint8_t)
-{
-    return outline(measure(font, 0, *GDI_state().infoDc));
-}
+bool GDIfontIsTrueType(const qfnt* font, uint8_t) { return outline(measure(font, 0, *GDI_state().infoDc)); }
 
 bool GDIfontIsTrueType(os::Dc* dc, uint8_t)
 {

@@ -20,7 +20,6 @@
 // Texts are 8-bit OS text (Windows-1252).
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "platform/gdi.h"
 
@@ -28,12 +27,12 @@ class strxxx;
 
 struct qfnt {
     uint16_t number = 0;
-    uint8_t size = 0;     // points, 1 to 72
-    uint8_t extra = 0;    // extra line spacing in points
+    uint8_t size = 0;   // points, 1 to 72
+    uint8_t extra = 0;  // extra line spacing in points
     uint8_t charset = 0;
     uint8_t pitchAndFamily = 0;
     uint8_t reserved = 0;
-    uint8_t style = 0;    // used by the functions that take a GDItextSpecStruct
+    uint8_t style = 0;  // used by the functions that take a GDItextSpecStruct
 };
 static_assert(sizeof(qfnt) == 8, "qfnt is eight bytes");
 
@@ -44,8 +43,8 @@ enum eGDIfontPart : int {
     eGDIfontAscent = 0,
     eGDIfontDescent = 1,
     eGDIfontExternalLeading = 2,
-    eGDIfontHeight = 3,         // ascent + descent
-    eGDIfontLineHeight = 4,     // ascent + descent + external leading
+    eGDIfontHeight = 3,      // ascent + descent
+    eGDIfontLineHeight = 4,  // ascent + descent + external leading
     eGDIfontWidestChar = 5,
 };
 
@@ -58,13 +57,6 @@ extern qfnt GDIsystemFont, GDIfixedFont, GDIdialogFont, GDIsmallFont, GDItinyFon
 extern qfnt GDImenuFont, GDIstatusFont;
 extern uint8_t GDImenuFontStyle, GDIstatusFontStyle;
 extern int32_t GDIscrollBarWidth, GDImenuBarHeight;
-
-// The list of installed screen fonts, searched by face name without regard to
-// case: true with the row's pitch and family, TrueType flag and character
-// set. The font-list module registers it; without it no face is found.
-using GDIscreenFontLookup =
-    std::function<bool(const strxxx& face, int32_t& pitchAndFamily, int32_t& trueType, int32_t& charset)>;
-void GDIsetScreenFontLookup(GDIscreenFontLookup lookup);
 
 // ---- fonts ----
 

@@ -60,9 +60,9 @@ int32_t GDI_sysMetric(int index);
 
 // Set-up and shut-down of the other files of the layer, in the order GDI_init
 // calls them.
-void GDI_coloursInit();   // colour table, patterns, stock slots
+void GDI_coloursInit();  // colour table, patterns, stock slots
 void GDI_coloursTerm();
-void GDI_fontsInit();     // UI face, standard fonts, font cache
+void GDI_fontsInit();  // UI face, standard fonts, font cache
 void GDI_fontsTerm();
 // Releases a font (or anything but a pen or a brush) through the font cache.
 void GDI_fontRelease(os::Handle object);

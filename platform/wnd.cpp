@@ -78,9 +78,16 @@ void WND_floatChildren(os::Win, int32_t, int32_t) {}
 bool WND_layoutDependsOn(const WNDrecord& rec, int32_t dw, int32_t dh)
 {
     switch (rec.kind) {
-    case 512: case 1024: case 8192: return dw != 0;               // side components
-    case 32: case 64: case 2048: case 4096: case 128: case 256: return dh != 0;  // top and bottom
-    default: return false;                                        // plain windows, corner box, main pane
+    case 512:
+    case 1024:
+    case 8192: return dw != 0;  // side components
+    case 32:
+    case 64:
+    case 2048:
+    case 4096:
+    case 128:
+    case 256: return dh != 0;  // top and bottom
+    default: return false;     // plain windows, corner box, main pane
     }
 }
 
@@ -204,8 +211,7 @@ uint8_t WNDmoveWindow(os::Win win, int32_t x, int32_t y, int32_t width, int32_t 
     return ok;
 }
 
-uint8_t WNDsetWindowPos(os::Win win, os::Win after, int32_t x, int32_t y, int32_t width, int32_t height,
-                        uint32_t flags)
+uint8_t WNDsetWindowPos(os::Win win, os::Win after, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags)
 {
     WNDrecord* rec = WND_record(win);
     if (rec && !(flags & swp::noSize)) {
@@ -334,7 +340,8 @@ uint8_t WNDenumChildWindows(os::Win win, WNDenumProc proc, uint32_t value)
         return true;
     WNDmodule& m = WND_state();
     m.enumProc = proc;
-    bool all = os::winEnumChildren(win, [&](os::Win w) { return WND_state().enumProc(w, value) != 0; }, true);
+    bool all = os::winEnumChildren(
+        win, [&](os::Win w) { return WND_state().enumProc(w, value) != 0; }, true);
     m.enumProc = nullptr;
     return all;
 }
@@ -373,7 +380,7 @@ uint32_t setFlags(os::Win win, WNDrecord& rec, uint32_t value)
                    intptr_t((os::winExStyle(win) & ~(wsx::transparent | wsx::leftScrollBar)) | exStyleFor(flags)));
     if (changed & WNDflagTransparent)
         if (WNDrecord* p = parentRecord(win))
-            flags & WNDflagTransparent ? p->transparentChildren++ : p->transparentChildren--;
+            flags& WNDflagTransparent ? p->transparentChildren++ : p->transparentChildren--;
     if ((changed & WNDflagLayoutSuspended) && !(flags & WNDflagLayoutSuspended))
         WND_layoutComponents(win);
     if (changed & WNDflagDrawsSizeGrip)

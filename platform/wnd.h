@@ -41,9 +41,9 @@ public:
 
 // The layer's own messages to procedure objects.
 enum : uint32_t {
-    WNDmGetColours = 0x7001,       // wp 1 own colours, 0 surroundings; lp WNDcolourRecord*
-    WNDmMayPaint = 0x7002,         // wp the paint's wp; lp 3 client, 1 non-client; low byte: may paint
-    WNDmChildKeyDown = 0x7003,     // the key message's parameters; 0: consumed
+    WNDmGetColours = 0x7001,    // wp 1 own colours, 0 surroundings; lp WNDcolourRecord*
+    WNDmMayPaint = 0x7002,      // wp the paint's wp; lp 3 client, 1 non-client; low byte: may paint
+    WNDmChildKeyDown = 0x7003,  // the key message's parameters; 0: consumed
     WNDmChildKeyUp = 0x7004,
     WNDmBorderInset = 0x7005,
     WNDmPaintBorder = 0x7006,

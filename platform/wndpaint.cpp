@@ -319,10 +319,13 @@ void WNDredrawChildren(Win win, const qrgn* rgn)
                   os::redraw::invalidate | os::redraw::erase | os::redraw::frame | os::redraw::allChildren);
     os::winValidateRect(win, nullptr);
     std::vector<Win> all;
-    os::winEnumChildren(win, [&](Win w) {
-        all.push_back(w);
-        return true;
-    }, true);
+    os::winEnumChildren(
+        win,
+        [&](Win w) {
+            all.push_back(w);
+            return true;
+        },
+        true);
     for (Win w : all)
         os::winUpdate(w);
     m.redrawRoot = 0;

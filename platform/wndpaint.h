@@ -25,18 +25,18 @@ class WNDprocClass;
 struct WNDpaintStruct {
     os::Dc* dc = nullptr;
     uint8_t erase = 0;
-    qrect rect;              // as the system reports it: right and bottom one past the area
+    qrect rect;  // as the system reports it: right and bottom one past the area
     uint8_t restore = 0;
     uint8_t incUpdate = 0;
 };
 
 // A child window painted into another window's device context.
 struct WNDchildPaint {
-    void* owner = nullptr;   // the caller's, never read here
+    void* owner = nullptr;  // the caller's, never read here
     os::Dc* target = nullptr;
     os::Win child = 0;
-    os::Region* region = nullptr;  // the visible part, in the child's coordinates
-    int32_t originX = 0, originY = 0;  // the target's viewport origin before the child paint
+    os::Region* region = nullptr;                      // the visible part, in the child's coordinates
+    int32_t originX = 0, originY = 0;                  // the target's viewport origin before the child paint
     int32_t left = 0, top = 0, right = 0, bottom = 0;  // the child in the target; left, top its origin
     qrect clip;
 };

@@ -55,7 +55,8 @@ intptr_t onDestroy(Win win, WNDrecord* rec, uintptr_t wp, intptr_t lp)
             if (transparent(*rec) && p->transparentChildren)
                 p->transparentChildren--;
         }
-        result = rec->proc ? toObject(rec->proc, win, os::msg::destroy, wp, lp) : defProc(win, os::msg::destroy, wp, lp);
+        result =
+            rec->proc ? toObject(rec->proc, win, os::msg::destroy, wp, lp) : defProc(win, os::msg::destroy, wp, lp);
     } else {
         result = defProc(win, os::msg::destroy, wp, lp);
     }
@@ -268,8 +269,7 @@ intptr_t WND_genericProc(Win win, uint32_t message, uintptr_t wp, intptr_t lp)
             return defProc(win, message, wp, lp);
         return dropHiddenCapture() ? 0 : toObject(obj, win, message, wp, lp);
     case msg::create:
-    case msg::showWindow:
-        return toObject(obj, win, message, wp, lp);
+    case msg::showWindow: return toObject(obj, win, message, wp, lp);
     case msg::getMinMaxInfo:
     case 0x2B:  // draw item
     case 0x2C:  // measure item
@@ -279,36 +279,25 @@ intptr_t WND_genericProc(Win win, uint32_t message, uintptr_t wp, intptr_t lp)
     case msg::enterIdle:
     case msg::mouseWheel:
     case 0x360:
-    case msg::setCursor:
-        return created(*rec) ? toObject(obj, win, message, wp, lp) : defProc(win, message, wp, lp);
+    case msg::setCursor: return created(*rec) ? toObject(obj, win, message, wp, lp) : defProc(win, message, wp, lp);
     case msg::move:
     case msg::size:
-    case msg::windowPosChanged:
-        return onPosition(win, *rec, message, wp, lp);
-    case msg::windowPosChanging:
-        return onPositionChanging(win, *rec, wp, lp);
-    case msg::paint:
-        return onPaint(win, *rec, wp, lp);
-    case msg::eraseBkgnd:
-        return onEraseBackground(win, *rec, wp, lp);
-    case msg::ncPaint:
-        return onNonClientPaint(win, *rec, wp, lp);
+    case msg::windowPosChanged: return onPosition(win, *rec, message, wp, lp);
+    case msg::windowPosChanging: return onPositionChanging(win, *rec, wp, lp);
+    case msg::paint: return onPaint(win, *rec, wp, lp);
+    case msg::eraseBkgnd: return onEraseBackground(win, *rec, wp, lp);
+    case msg::ncPaint: return onNonClientPaint(win, *rec, wp, lp);
     case msg::ncHitTest:
-    case msg::dropFiles:
-        return defProc(win, message, wp, lp);
-    case msg::timer:
-        return onTimer(win, *rec, wp, lp);
+    case msg::dropFiles: return defProc(win, message, wp, lp);
+    case msg::timer: return onTimer(win, *rec, wp, lp);
     case msg::hScroll:
-    case msg::vScroll:
-        return onScroll(win, *rec, message, wp);
+    case msg::vScroll: return onScroll(win, *rec, message, wp);
     case msg::ncMouseMove:
     case msg::ncLButtonDown:
-    case msg::ncLButtonDblClk:
-        return onNonClientMouse(win, *rec, message, wp, lp);
+    case msg::ncLButtonDblClk: return onNonClientMouse(win, *rec, message, wp, lp);
     case msg::mouseMove:
     case msg::lButtonDown:
-    case msg::lButtonDblClk:
-        return onMouse(win, *rec, message, wp, lp);
+    case msg::lButtonDblClk: return onMouse(win, *rec, message, wp, lp);
     default:
         if (created(*rec) && (rec->flags & WNDflagAllMessages))
             return toObject(obj, win, message, wp, lp);

@@ -22,7 +22,7 @@ struct WNDrecord {
     int32_t scrollMin[2] = {};
     int32_t scrollMax[2] = {};
     int32_t scrollPage[2] = {};
-    uint32_t pending = 0;      // 1: lay out layoutWindow's components; 2: float the children
+    uint32_t pending = 0;  // 1: lay out layoutWindow's components; 2: float the children
     int32_t pendingDx = 0;
     int16_t pendingDy = 0;
     os::Win layoutWindow = 0;
@@ -30,7 +30,7 @@ struct WNDrecord {
     uint16_t transparentChildren = 0;
     uint8_t layoutFlag = 0;
     uint8_t scrollBarGuard = 0;
-    uint8_t state = 0;         // 2 redraw off, 4 border change, 8 no non-client area
+    uint8_t state = 0;  // 2 redraw off, 4 border change, 8 no non-client area
     uint8_t skinMode = 0;
     WNDchildPaint* childPaint = nullptr;
     uint32_t skinPicture = 0, skinMask = 0;

@@ -4,20 +4,21 @@
 #include <cstring>
 #include <string>
 
+#include "calc/evaluator.h"
+#include "calc/services.h"
+#include "calc/valueref.h"
+#include "calc/vartable.h"
 #include "core/charmap.h"
 #include "core/locale.h"
 #include "core/strings.h"
-#include "values/calcservices.h"
-#include "values/evaluator.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "sql/services.h"
 #include "values/fldval.h"
-#include "values/qlist.h"
-#include "values/recdef.h"
-#include "values/valueref.h"
-#include "values/vartable.h"
 
 namespace {
 
-DMRservices services;
+const SQLlibraryServices& services = SQLserviceTable().library;
 void* bindLibrary = nullptr;
 bool autoVariables = true;
 
@@ -151,7 +152,6 @@ bool isFileClassEntry(const vargroup* g)
 
 }  // namespace
 
-void DMRsetServices(DMRservices s) { services = std::move(s); }
 void DMRsetBindLibrary(void* library) { bindLibrary = library; }
 void DMRsetAutoVariables(bool on) { autoVariables = on; }
 
@@ -460,8 +460,8 @@ bool DMRgetRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool 
             out.subtype = int16_t(kind - 101);
     }
     if (className) {
-        bool listKind = kind == REFkindClassVar || kind == REFkindTaskVar || kind == REFkindInstanceVar ||
-                        kind == REFkindLocal;
+        bool listKind =
+            kind == REFkindClassVar || kind == REFkindTaskVar || kind == REFkindInstanceVar || kind == REFkindLocal;
         if (((t.type == fftList || t.type == 36) && listKind) || t.type == fftObject || t.type == fftObjRef)
             RECDEFgetColumnClass(*def, number, *className, wholeText);
     }
@@ -567,8 +567,7 @@ void writeVariable(recdef& def, int column, const str255& name, const fftdesc& t
     }
     fftdesc old;
     RECDEFgetColumnType(&def, column, old);
-    if (old.type != type.type || old.subtype != type.subtype ||
-        (isVarLength(type.type) && old.length != type.length))
+    if (old.type != type.type || old.subtype != type.subtype || (isVarLength(type.type) && old.length != type.length))
         RECDEFsetColumnType(def, column, type);
     int flags = 0;
     int oldPosition = RECDEFgetColumnAttr(def, column, flags);
@@ -736,7 +735,7 @@ void DMRlistNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t k
     }
 }
 
-void SQLregisterResolver()
+CALCresolver DMRcalcResolver()
 {
     CALCresolver r;
     r.resolveName = [](const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool) {
@@ -759,5 +758,5 @@ void SQLregisterResolver()
         length = d.length;
         return ok;
     };
-    CALCsetResolver(r);
+    return r;
 }

@@ -1,18 +1,18 @@
 // The name and reference resolver: names of variables, columns, hash variables, event parameters
 // and constants to value references, and references back to names, types and definitions.
 //
-// It works on the variable table (values/vartable.h): each reference kind has a record
+// It works on the variable table (calc/vartable.h): each reference kind has a record
 // definition whose columns are the variables of that scope. Names are searched scope by scope
 // (locals, instance, class, row, task, event parameters, then the file classes of the library,
 // the one that answered last first, then constants). Resolution failures are not errors: the
 // operations answer false and leave the reference cleared. Everything runs on the thread that
 // executes methods.
 //
-// SQLregisterResolver hands these operations to the calculation layer at start-up.
+// DMRcalcResolver gives these operations to the calculation layer; the start-up registers them
+// (app/startup.cpp).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 class strxxx;
 class recdef;
@@ -20,6 +20,7 @@ class qlist;
 struct RECREF;
 struct FVALREF;
 struct fftdesc;
+struct CALCresolver;
 
 // The type of a referenced variable.
 struct DMtypedesc {
@@ -28,12 +29,6 @@ struct DMtypedesc {
     int32_t length = 0;
     uint8_t extra[7] = {};
 };
-
-// What the resolver asks of the library layer. An empty member: names keep their case.
-struct DMRservices {
-    std::function<bool(void* library)> upperCaseNames;
-};
-void DMRsetServices(DMRservices s);
 
 // The library of the running SQL session's host callback (null: none), and the switch that lets
 // "%" names create local variables (on at start).
@@ -59,5 +54,5 @@ void DMRdefinitionName(const RECREF& ctx, int32_t kind, strxxx& out);
 void DMRlistNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t kindFilter, bool descriptions,
                   bool eventParameters, bool sorted);
 
-// Registers the resolver with the calculation layer.
-void SQLregisterResolver();
+// The resolver as the calculation layer asks for it (CALCresolver, calc/services.h).
+CALCresolver DMRcalcResolver();

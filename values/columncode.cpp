@@ -12,8 +12,8 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "values/fldval.h"
-#include "values/holders.h"
-#include "values/packedrow.h"
+#include "values/packedcodes.h"
+#include "values/services.h"
 
 namespace {
 
@@ -197,8 +197,8 @@ namespace {
 void ownBytes(fldval& value, int code, bool keep, std::vector<unsigned char>& form)
 {
     std::int32_t target = FVALcodeType(code);
-    bool convert = FVALbaseType(value.type()) != FVALbaseType(target) ||
-                   (value.type() == fftChar && value.getEncoding() != 1);
+    bool convert =
+        FVALbaseType(value.type()) != FVALbaseType(target) || (value.type() == fftChar && value.getEncoding() != 1);
     fldval copy;
     fldval* v = &value;
     if (convert && keep) {
@@ -256,9 +256,7 @@ void fldval::encodeColumn(int code, bool withPresence, std::int32_t maximum, uns
         case fvsColumn:
         case fvsHandle:
         case fvsString:
-        case fvsPacked:
-            ownBytes(*this, code, keep, form);
-            break;
+        case fvsPacked: ownBytes(*this, code, keep, form); break;
         default: {
             FVALholderOps* ops = FVALholderOpsOf(storage_);
             if (storage_ == holderFor(code) && ops && heldPtr()) {
@@ -429,8 +427,7 @@ void fldval::decodeColumn(int code, int subtype, bool withPresence, const unsign
         return;
     case 36:
     case 37: setDate(date16(b, code == 36 ? 1900 : 1980), subtype); return;
-    default:
-        break;
+    default: break;
     }
     if (!decodeOffsetNumber(*this, code, b))
         setData(FVALcodeType(code), data, length, subtype);

@@ -14,7 +14,6 @@
 #include "core/numbers.h"
 #include "values/dates.h"
 #include "values/fldval.h"
-#include "values/holders.h"
 #include "values/services.h"
 #include "values/settings.h"
 
@@ -59,15 +58,9 @@ std::int32_t clampToLong(double d)
     return static_cast<std::int32_t>(r);
 }
 
-void yesNoWord(bool yes, strxxx& out)
-{
-    LOCgetItem(yes ? 7 : 8, out, STRtagInternal, true);
-}
+void yesNoWord(bool yes, strxxx& out) { LOCgetItem(yes ? 7 : 8, out, STRtagInternal, true); }
 
-bool isIntegerType(std::int32_t t)
-{
-    return t == fftInteger || t == fftSequence;
-}
+bool isIntegerType(std::int32_t t) { return t == fftInteger || t == fftSequence; }
 
 // A value's text for comparison: the bytes of a character value, else its text.
 struct textOf {
@@ -162,9 +155,7 @@ void fldval::getChar(strxxx& out, bool emptyIfZero)
     if (storage_ == fvsNone || storage_ == fvsNull)
         return;
     switch (type_) {
-    case fftChar:
-        textInto(out);
-        return;
+    case fftChar: textInto(out); return;
     case fftBool: {
         std::int16_t v = getBool();
         if (v == fvbYes || v == fvbNo)
@@ -221,8 +212,7 @@ void fldval::getChar(strxxx& out, bool emptyIfZero)
             out = name;
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -260,8 +250,7 @@ std::int32_t fldval::getLongConv(bool& ok)
         ok = false;
         return 0;
     }
-    case fftBool:
-        return getBool() == fvbYes ? 1 : 0;
+    case fftBool: return getBool() == fvbYes ? 1 : 0;
     case fftDate: {
         int places;
         return clampToLong(getNum(places, ok));
@@ -273,8 +262,7 @@ std::int32_t fldval::getLongConv(bool& ok)
         return clampToLong(in_.number);
     }
     case fftSequence:
-    case fftInteger:
-        return getLong();
+    case fftInteger: return getLong();
     case fftItemRef: {
         FVALitemOps* ops = FVALitemOpsGet();
         return storage_ == fvsItem && ops && ops->isBound(static_cast<notationitem*>(heldPtr())) ? 1 : 0;
@@ -289,8 +277,7 @@ std::int32_t fldval::getLongConv(bool& ok)
             v = 0;
         return v;
     }
-    default:
-        return storage_ == fvsHandle && hnd_ && hnd_->length() > 0 ? 1 : 0;
+    default: return storage_ == fvsHandle && hnd_ && hnd_->length() > 0 ? 1 : 0;
     }
 }
 
@@ -306,8 +293,7 @@ double fldval::getNum(int& places, bool& ok)
         ok = FVALparseNumber(text, d, places);
         return d;
     }
-    case fftBool:
-        return getBool() == fvbYes ? 1.0 : 0.0;
+    case fftBool: return getBool() == fvbYes ? 1.0 : 0.0;
     case fftDate: {
         datestamptype stamp;
         bool dateOk;
@@ -323,10 +309,8 @@ double fldval::getNum(int& places, bool& ok)
         places = subtype_ & 31;
         return in_.number;
     case fftSequence:
-    case fftInteger:
-        return getLong();
-    default:
-        return getLongConv(ok);
+    case fftInteger: return getLong();
+    default: return getLongConv(ok);
     }
 }
 
@@ -387,8 +371,7 @@ std::int16_t fldval::getBool(bool& ok)
         double d = getNum(places, ok);
         return NUMsign(d, places) == 0 ? fvbNo : fvbYes;
     }
-    default:
-        return getLongConv(ok) == 0 ? fvbNo : fvbYes;
+    default: return getLongConv(ok) == 0 ? fvbNo : fvbYes;
     }
 }
 
@@ -517,7 +500,7 @@ handle* fldval::getCharHandle(bool copy, int& encoding)
         hnd_ = h;
         owns_ = 1;
     } else if (hnd_->hasData()) {
-        hnd_->data()[std::max<std::int32_t>(hnd_->length(), 0)] = 0;   // the block keeps 4 spare bytes
+        hnd_->data()[std::max<std::int32_t>(hnd_->length(), 0)] = 0;  // the block keeps 4 spare bytes
     }
     encoding = textTag();
     return copy ? makeHandle(true) : hnd_;
@@ -672,20 +655,14 @@ bool fldval::conv(std::int32_t type, int subtype)
     }
     switch (type) {
     case fftEmpty:
-    case fftBinary:
-        return true;
+    case fftBinary: return true;
     case fftChar:
-    case 127:
-        return convToChar(subtype, false);
-    case fftBool:
-        return convToBool(subtype);
-    case fftDate:
-        return convToDate(subtype);
+    case 127: return convToChar(subtype, false);
+    case fftBool: return convToBool(subtype);
+    case fftDate: return convToDate(subtype);
     case fftSequence:
-    case fftInteger:
-        return convToInteger(subtype);
-    case fftNumber:
-        return convToNumber(subtype);
+    case fftInteger: return convToInteger(subtype);
+    case fftNumber: return convToNumber(subtype);
     case fftPicture:
     case fftObject:
         if (type_ == fftEmpty)

@@ -21,25 +21,20 @@ namespace {
 // Month lengths as characters less "$": 31, 28, 31, 30, ...
 constexpr char monthChars[] = "C@CBCBCCBCBC";
 
-constexpr int bitHundredths = 0, bitSeconds = 1, bitMinutes = 2, bitHours = 3, bitDay = 4, bitMonth = 5,
-              bitYear = 6;
+constexpr int bitHundredths = 0, bitSeconds = 1, bitMinutes = 2, bitHours = 3, bitDay = 4, bitMonth = 5, bitYear = 6;
 
 // Component bits of each code.
 constexpr unsigned char codeBits[21] = {
-    0,
-    0x40, 0x40, 0x40,         // years
-    0x20, 0x20, 0x20,         // months
-    0x10, 0x10,               // days
-    0x70, 0x70,               // weekdays
+    0,    0x40, 0x40, 0x40,  // years
+    0x20, 0x20, 0x20,        // months
+    0x10, 0x10,              // days
+    0x70, 0x70,              // weekdays
     0x08, 0x08, 0x04, 0x02, 0x01,
-    0,                        // AM/PM
-    0x70, 0x70, 0x70, 0x70,   // weekday words, day of year, weeks
+    0,                       // AM/PM
+    0x70, 0x70, 0x70, 0x70,  // weekday words, day of year, weeks
 };
 
-bool isLeap(int year)
-{
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool isLeap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 std::int32_t dayNumberOf(int year, int month, int day)
 {
@@ -90,10 +85,7 @@ void appendNumber(strxxx& out, std::int32_t n, int digits)
     out.concat(buf, len, STRtagNeutral);
 }
 
-void appendText(strxxx& out, const char* text)
-{
-    out.concat(text, static_cast<int>(std::strlen(text)), STRtagNeutral);
-}
+void appendText(strxxx& out, const char* text) { out.concat(text, static_cast<int>(std::strlen(text)), STRtagNeutral); }
 
 void appendWord(strxxx& out, int item)
 {
@@ -266,15 +258,9 @@ int DATEweekOfMonth(const datestamptype& stamp)
 
 // ---- formats ------------------------------------------------------------------------------------
 
-bool DATEisCompiled(const strxxx& format)
-{
-    return format.length() >= 2 && format.chars()[format.length() - 1] == 1;
-}
+bool DATEisCompiled(const strxxx& format) { return format.length() >= 2 && format.chars()[format.length() - 1] == 1; }
 
-int DATEformatMask(const strxxx& format)
-{
-    return DATEisCompiled(format) ? format.chars()[format.length() - 2] : 0;
-}
+int DATEformatMask(const strxxx& format) { return DATEisCompiled(format) ? format.chars()[format.length() - 2] : 0; }
 
 void DATEcompileFormat(strxxx& format, bool expand)
 {
@@ -480,15 +466,12 @@ struct parsedNumber {
 struct dateScan {
     parsedNumber numbers[10];
     int count = 0;
-    int monthWord = 0;        // 1 to 12 when a month word was read
-    int ampm = 0;             // 1 AM, 2 PM
+    int monthWord = 0;  // 1 to 12 when a month word was read
+    int ampm = 0;       // 1 AM, 2 PM
     int dayOfYear = 0;
 };
 
-bool isDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 bool matchesWord(const strxxx& word, int item)
 {
@@ -597,7 +580,7 @@ int centuryBaseFor(int subtype, const strxxx& format)
 
 // What the codes of a format ask of a text.
 struct formatNeeds {
-    bool month = false, day = false;   // a month or a day code
+    bool month = false, day = false;  // a month or a day code
     bool dayOfYear = false, weekOfYear = false, weekOfMonth = false;
     int centuryBase = 0;
 };
@@ -670,9 +653,7 @@ void readParts(const strxxx& format, const formatNeeds& f, int textLength, dateS
     for (int i = 0; i < n; ++i) {
         switch (format.chars()[i]) {
         case DATEcodeYear2:
-        case DATEcodeYear:
-            readYear(scan, f, textLength, p);
-            break;
+        case DATEcodeYear: readYear(scan, f, textLength, p); break;
         case DATEcodeMonth:
         case DATEcodeMonthShort:
         case DATEcodeMonthName:
@@ -705,8 +686,7 @@ void readParts(const strxxx& format, const formatNeeds& f, int textLength, dateS
             if (readPart(scan, 0, 99, p.hundredths, p.anyAbsent))
                 p.hasHundredths = p.hasSeconds = true;
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -727,13 +707,20 @@ bool fillFromToday(const formatNeeds& f, int dayOfYear, clockReading& clock, dat
     }
     if (f.dayOfYear || f.weekOfYear || f.weekOfMonth) {
         const datestamptype& c = clock.now();
-        if (p.year == 0) p.year = c.year;
-        if (p.month == 0) p.month = c.month;
-        if (p.day == 0) p.day = c.day;
-        if (p.hour == 0) p.hour = c.hour;
-        if (p.minute == 0) p.minute = c.minute;
-        if (p.second == 0) p.second = c.second;
-        if (p.hundredths == 0) p.hundredths = c.hundredths;
+        if (p.year == 0)
+            p.year = c.year;
+        if (p.month == 0)
+            p.month = c.month;
+        if (p.day == 0)
+            p.day = c.day;
+        if (p.hour == 0)
+            p.hour = c.hour;
+        if (p.minute == 0)
+            p.minute = c.minute;
+        if (p.second == 0)
+            p.second = c.second;
+        if (p.hundredths == 0)
+            p.hundredths = c.hundredths;
     }
     return true;
 }
@@ -853,7 +840,7 @@ void maskRange(int mask, int& finest, int& coarsest)
         --coarsest;
 }
 
-constexpr int timeUnit[4] = {100, 60, 60, 24};   // hundredths, seconds, minutes, hours
+constexpr int timeUnit[4] = {100, 60, 60, 24};  // hundredths, seconds, minutes, hours
 
 }  // namespace
 

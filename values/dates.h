@@ -21,18 +21,18 @@ class strxxx;
 
 // Code numbers of the format language.
 enum : int {
-    DATEcodeYear2 = 1,        // year, last two digits
-    DATEcodeYear = 2,         // year, all digits
+    DATEcodeYear2 = 1,  // year, last two digits
+    DATEcodeYear = 2,   // year, all digits
     DATEcodeCentury = 3,
-    DATEcodeMonth = 4,        // month number, two digits
-    DATEcodeMonthShort = 5,   // three-letter month word
+    DATEcodeMonth = 4,       // month number, two digits
+    DATEcodeMonthShort = 5,  // three-letter month word
     DATEcodeMonthName = 6,
     DATEcodeDay = 7,
-    DATEcodeDayOrdinal = 8,   // day and its ordinal suffix
-    DATEcodeWeekday = 9,      // 1 to 7, Monday = 1
+    DATEcodeDayOrdinal = 8,  // day and its ordinal suffix
+    DATEcodeWeekday = 9,     // 1 to 7, Monday = 1
     DATEcodeWeekdayName = 10,
-    DATEcodeHour = 11,        // 0 to 23
-    DATEcodeHour12 = 12,      // 1 to 12
+    DATEcodeHour = 11,    // 0 to 23
+    DATEcodeHour12 = 12,  // 1 to 12
     DATEcodeMinute = 13,
     DATEcodeSecond = 14,
     DATEcodeHundredths = 15,
@@ -50,7 +50,7 @@ std::int32_t DATEdayNumber(const datestamptype& stamp);
 // Sets year, month and day (the caller sets has-date). Below -9999999 the
 // whole stamp is cleared; beyond 9999 the date is held at 9999-12-31.
 void DATEfromDayNumber(std::int32_t n, datestamptype& stamp);
-int DATEdayOfWeek(std::int32_t dayNumber);   // 1 = Monday ... 7 = Sunday
+int DATEdayOfWeek(std::int32_t dayNumber);  // 1 = Monday ... 7 = Sunday
 int DATEdayOfYear(const datestamptype& stamp);
 // Month and day from a day of the stamp's year; false for n below 1 or beyond the year.
 bool DATEsetDayOfYear(datestamptype& stamp, int n);

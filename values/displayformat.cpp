@@ -111,7 +111,7 @@ void readSection(const unsigned char* p, int n, int& i, Section& s, Accept accep
         }
     }
     if (i < n)
-        ++i;   // the ";"
+        ++i;  // the ";"
 }
 
 // ---- number sections ---------------------------------------------------------------------
@@ -131,16 +131,12 @@ bool acceptNumber(FMTnumberSection& s, const unsigned char* p, int n, int& i)
     case '(':
     case ')':
     case '+':
-    case '-':
-        addElement(s, FMTelement::literal, c);
-        break;
+    case '-': addElement(s, FMTelement::literal, c); break;
     case '%':
         addElement(s, FMTelement::literal, c);
         s.percent = true;
         break;
-    case ',':
-        addElement(s, FMTelement::comma, c);
-        break;
+    case ',': addElement(s, FMTelement::comma, c); break;
     case '.':
         if (s.point || s.exponent)
             return false;
@@ -161,8 +157,7 @@ bool acceptNumber(FMTnumberSection& s, const unsigned char* p, int n, int& i)
         s.expSign = p[i + 1] == '+';
         ++i;
         break;
-    default:
-        return false;
+    default: return false;
     }
     ++i;
     return true;
@@ -172,7 +167,7 @@ void checkNumber(FMTnumberSection& s)
 {
     // A comma with no digit placeholder of its part after it divides by 1000;
     // any other comma needs a positive multiple of 3 integer placeholders to its right.
-    int part = 0;   // 0 integer, 1 fraction, 2 exponent
+    int part = 0;  // 0 integer, 1 fraction, 2 exponent
     for (std::size_t k = 0; k < s.pattern.size(); ++k) {
         FMTelement& e = s.pattern[k];
         if (e.kind == FMTelement::point)
@@ -247,8 +242,7 @@ bool acceptBool(FMTboolSection& s, const unsigned char* p, int, int& i)
         ++s.placeholders;
         ++i;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -511,8 +505,7 @@ public:
         : s_(s), negative_(negative), signInSection_(signInSection), digits_(digits), frac_(frac),
           expNegative_(expNegative), exp_(exp), out_(out),
           thousands_(static_cast<unsigned char>(NUMthousandsSeparator()))
-    {
-    }
+    {}
 
     bool run()
     {
@@ -659,7 +652,8 @@ bool FMTnumberFormat::layout(const FMTnumberSection& s, bool negative, bool sign
 
 FMTcharFormat::FMTcharFormat(const strxxx& format)
 {
-    readFormat(format, sections_, 2, acceptChar, [](FMTcharSection&) {}, error_, errorChar_, empty_);
+    readFormat(
+        format, sections_, 2, acceptChar, [](FMTcharSection&) {}, error_, errorChar_, empty_);
 }
 
 bool FMTcharFormat::format(const unsigned char* text, std::int32_t n, bool isEmpty, FMToutput& out,
@@ -719,11 +713,8 @@ bool FMTcharFormat::format(const unsigned char* text, std::int32_t n, bool isEmp
                 out.put(s.fill);
             break;
         }
-        case FMTelement::literal:
-            out.put(e.ch);
-            break;
-        default:
-            break;
+        case FMTelement::literal: out.put(e.ch); break;
+        default: break;
         }
     }
     return finished(out);
@@ -733,7 +724,8 @@ bool FMTcharFormat::format(const unsigned char* text, std::int32_t n, bool isEmp
 
 FMTboolFormat::FMTboolFormat(const strxxx& format)
 {
-    readFormat(format, sections_, 3, acceptBool, [](FMTboolSection&) {}, error_, errorChar_, empty_);
+    readFormat(
+        format, sections_, 3, acceptBool, [](FMTboolSection&) {}, error_, errorChar_, empty_);
 }
 
 bool FMTboolFormat::format(int value, FMToutput& out, std::int32_t& colour) const
@@ -741,8 +733,9 @@ bool FMTboolFormat::format(int value, FMToutput& out, std::int32_t& colour) cons
     if (error_ || empty_)
         return false;
     bool yes = value == 2, no = value == 1;
-    const FMTboolSection* s = yes ? &sections_[0] : no ? (sections_[1].present ? &sections_[1] : &sections_[0])
-                                                       : &sections_[2];
+    const FMTboolSection* s = yes  ? &sections_[0]
+                              : no ? (sections_[1].present ? &sections_[1] : &sections_[0])
+                                   : &sections_[2];
     if (!s->present) {
         if (yes || no)
             return false;
@@ -779,8 +772,8 @@ bool FMTboolFormat::format(int value, FMToutput& out, std::int32_t& colour) cons
 namespace {
 
 // Formats into out; false when the format is not applied.
-bool formatInto(fldval& value, FMToutput& out, const strxxx& format, int kind, std::int32_t& colour,
-                bool emptyIfZero, bool& tooLong)
+bool formatInto(fldval& value, FMToutput& out, const strxxx& format, int kind, std::int32_t& colour, bool emptyIfZero,
+                bool& tooLong)
 {
     colour = 0;
     tooLong = false;
@@ -843,8 +836,7 @@ bool formatInto(fldval& value, FMToutput& out, const strxxx& format, int kind, s
             return false;
         return f.format(i, false, out, colour);
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

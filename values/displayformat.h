@@ -30,8 +30,8 @@ class fldval;
 // Format kinds.
 enum : int { FMTkindNumber = 0, FMTkindDate = 1, FMTkindBool = 2, FMTkindChar = 3 };
 
-int FMTkindFromType(std::int32_t type);     // -1 when the type has no kind
-std::int32_t FMTtypeFromKind(int kind);     // 20 for any other kind
+int FMTkindFromType(std::int32_t type);  // -1 when the type has no kind
+std::int32_t FMTtypeFromKind(int kind);  // 20 for any other kind
 
 // Where formatted text goes: a string (tag 2) or a byte buffer of a capacity.
 // Writing beyond the capacity sets overflow, and the result is not applied.
@@ -41,7 +41,7 @@ struct FMToutput {
     void put(unsigned char ch);
     void put(const unsigned char* chars, std::int32_t n);
     void insert(std::int32_t at, unsigned char ch, std::int32_t count);
-    void finish();   // sets the string's length
+    void finish();  // sets the string's length
 
     strxxx* str = nullptr;
     unsigned char* buffer = nullptr;
@@ -57,11 +57,11 @@ struct FMTelement {
 };
 
 struct FMTsection {
-    bool present = false;                // the section had any text
-    std::vector<FMTelement> pattern;     // at most 160 places (a literal takes two)
+    bool present = false;             // the section had any text
+    std::vector<FMTelement> pattern;  // at most 160 places (a literal takes two)
     int places = 0;
     bool overflow = false;
-    int error = 0;                       // first message number met in it
+    int error = 0;  // first message number met in it
     unsigned char errorChar = 0;
     unsigned char fill = 0;
     std::int32_t colour = 0;
@@ -105,9 +105,9 @@ public:
     bool format(std::int32_t value, bool isNull, FMToutput& out, std::int32_t& colour) const;
 
 private:
-    bool layout(const FMTnumberSection& s, bool negative, bool signInSection, const std::vector<unsigned char>& intDigits,
-                const std::vector<unsigned char>& frac, bool expNegative, const std::vector<unsigned char>& expDigits,
-                FMToutput& out) const;
+    bool layout(const FMTnumberSection& s, bool negative, bool signInSection,
+                const std::vector<unsigned char>& intDigits, const std::vector<unsigned char>& frac, bool expNegative,
+                const std::vector<unsigned char>& expDigits, FMToutput& out) const;
     const FMTnumberSection* choose(bool isNull, bool negative, bool zero, bool& signInSection) const;
     FMTnumberSection sections_[4];
 };
@@ -132,8 +132,8 @@ private:
 };
 
 // Formats a value for display; applied tells whether the format was used.
-void FMTformatValue(fldval& value, strxxx& out, const strxxx& format, int kind, bool& applied,
-                    std::int32_t& colour, bool emptyIfZero);
+void FMTformatValue(fldval& value, strxxx& out, const strxxx& format, int kind, bool& applied, std::int32_t& colour,
+                    bool emptyIfZero);
 // The same into a handle block; a text value with a text format is formatted
 // from all its bytes.
 void FMTformatValueToHandle(fldval& value, handle& out, const strxxx& format, int kind, bool& applied,

@@ -8,23 +8,15 @@
 // the same bytes a calculation stores for it, so a notation path, a long kind or a kind whose
 // stored form depends on its context comes back as it went in. Reading the packed form takes
 // exactly one reference from the tokens; bytes that do not form one give no reference.
+//
+// The value layer keeps both forms and the reference objects as bytes and pointers. Making a
+// form from a reference, reading a reference back and writing a reference's tokens belong to
+// value references (calc/fieldref.h); values reach them through their services (services.h).
 #include <cstring>
 #include <vector>
 
 #include "values/fldval.h"
-#include "values/valueref.h"
-
-namespace {
-
-// Kinds whose inline form would lose what the reference means: a parameter above 99 is stored
-// by its name, a task variable by the path to its task.
-bool fitsInline(const FVALREF& ref)
-{
-    return ref.kind > 0 && ref.kind < 128 && ref.kind != REFkindParameter && ref.kind != REFkindTaskVar &&
-           ref.number >= 0 && ref.number < 256 && !ref.context.movedToParent;
-}
-
-}  // namespace
+#include "values/services.h"
 
 void fldval::setFieldRefInline(int kind, int number)
 {
@@ -52,67 +44,6 @@ bool fldval::getFieldRefInline(int& kind, int& number) const
     return true;
 }
 
-bool fldval::packFieldRef(const FVALREF& ref)
-{
-    // A plain reference takes at most 7 bytes; only a notation path needs the second try.
-    for (std::int32_t capacity : {256, 65536}) {
-        std::vector<unsigned char> item(static_cast<std::size_t>(capacity) + 1);
-        item[0] = 2;
-        std::int32_t n = 0;
-        if (ref.writeTokens(capacity, item.data() + 1, n)) {
-            setData(fftFieldRef, item.data(), n + 1, 0);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool fldval::setFieldRef(const FVALREF& ref)
-{
-    if (!ref.itemValid() && (ref.kind == 0 || fitsInline(ref))) {
-        setFieldRefInline(ref.kind, ref.number);
-        return true;
-    }
-    return packFieldRef(ref);
-}
-
-bool fldval::fieldRefOf(FVALREF& ref, const RECREF& context, bool cloneItem)
-{
-    if (FVALREF* held = getRefObject()) {
-        ref.copy(*held);
-        return true;
-    }
-    if (type_ == fftItemRef) {
-        notationitem* item = getItemRef(false, true);
-        ref.reset(context);
-        if (item)
-            ref.setItem(context, item, false, false);
-        if (!ref.itemValid()) {
-            ref.reset(context);
-            return false;
-        }
-        if (cloneItem)
-            ref.ownItem();
-        return true;
-    }
-    if (type_ != fftFieldRef || storage_ <= fvsNull) {
-        ref.reset(context);
-        return false;
-    }
-    if (storage_ == fvsInline) {
-        ref.reset(context);
-        ref.kind = in_.bytes[0];
-        ref.number = in_.bytes[1];
-        return ref.kind != 0;
-    }
-    unsigned char* data;
-    std::int32_t length;
-    getRaw(data, length);
-    return ref.readItem(context, data, length);
-}
-
-bool fldval::getFieldRef(FVALREF& ref, const RECREF& context) { return fieldRefOf(ref, context, true); }
-
 bool fldval::getRefItem(int& itemKind, const unsigned char*& data, std::int32_t& length)
 {
     itemKind = 16;
@@ -120,8 +51,8 @@ bool fldval::getRefItem(int& itemKind, const unsigned char*& data, std::int32_t&
     length = 0;
     bool unpacked = type_ == fftItemRef || (type_ == fftFieldRef && storage_ == fvsInline);
     if (unpacked && !isEmpty()) {
-        FVALREF ref;
-        if (!fieldRefOf(ref, RECREF{}, false) || !packFieldRef(ref))
+        const auto& pack = FVALserviceTable().refs.packFieldRef;
+        if (!pack || !pack(*this))
             return false;
     }
     if (type_ != fftFieldRef || storage_ <= fvsInline)

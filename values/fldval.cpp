@@ -12,14 +12,14 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "values/dates.h"
-#include "values/holders.h"
+#include "values/services.h"
 
 namespace {
 
 [[noreturn]] void noMemory(int line)
 {
     ERRreport("fldval.cpp", line, true, 1109);
-    std::abort();   // the reporter does not return from a fatal error
+    std::abort();  // the reporter does not return from a fatal error
 }
 
 // A copy of a held object failed with an error of its own.
@@ -69,10 +69,7 @@ std::int32_t inlineSize(std::int32_t type)
     }
 }
 
-bool isScalarType(std::int32_t type)
-{
-    return inlineSize(type) > 0;
-}
+bool isScalarType(std::int32_t type) { return inlineSize(type) > 0; }
 
 }  // namespace
 
@@ -80,8 +77,7 @@ bool isScalarType(std::int32_t type)
 
 fldval::fldval()
     : type_(fftEmpty), subtype_(255), storage_(fvsNone), encoding_(0), hasCache_(0), in_{}, hnd_(nullptr), owns_(0)
-{
-}
+{}
 
 fldval::~fldval()
 {
@@ -89,10 +85,7 @@ fldval::~fldval()
         freeData();
 }
 
-fldvalbuf::fldvalbuf() : textValid_(0), dateValid_(0), text_(1), dateFmt_(1)
-{
-    hasCache_ = 1;
-}
+fldvalbuf::fldvalbuf() : textValid_(0), dateValid_(0), text_(1), dateFmt_(1) { hasCache_ = 1; }
 
 void fldval::clearCacheFlags()
 {
@@ -102,10 +95,7 @@ void fldval::clearCacheFlags()
     }
 }
 
-void fldval::clearTextCache()
-{
-    clearCacheFlags();
-}
+void fldval::clearTextCache() { clearCacheFlags(); }
 
 void fldval::clearTextValid()
 {
@@ -153,10 +143,7 @@ void fldval::setEmptyOrNull(std::int32_t type, int subtype, int flags)
         setEmpty(type, subtype);
 }
 
-void fldval::setEmptyData(std::int32_t type, int subtype)
-{
-    setData(type, nullptr, 0, subtype);
-}
+void fldval::setEmptyData(std::int32_t type, int subtype) { setData(type, nullptr, 0, subtype); }
 
 // ---- scalars ---------------------------------------------------------------------------
 
@@ -172,10 +159,7 @@ fldval::Inline& fldval::startInline(std::int32_t type, int subtype)
     return in_;
 }
 
-void fldval::setLong(std::int32_t value)
-{
-    startInline(fftInteger, 0).integer = value;
-}
+void fldval::setLong(std::int32_t value) { startInline(fftInteger, 0).integer = value; }
 
 void fldval::setNum(double value, int subtype)
 {
@@ -194,7 +178,7 @@ void fldval::setDate(const datestamptype& stamp, int subtype)
 
 void fldval::setConst(std::int16_t id)
 {
-    startInline(fftConstant, 0).integer = id;   // sign-extended
+    startInline(fftConstant, 0).integer = id;  // sign-extended
 }
 
 // ---- bytes and text ---------------------------------------------------------------------
@@ -466,7 +450,7 @@ void* fldval::getHeld(std::int32_t storage, std::int32_t type, bool copy, bool o
     }
     setHeld(type, subtype, storage, object, !copy);
     if (copy)
-        makeOwnCopy();   // the caller keeps the object, the value its own copy
+        makeOwnCopy();  // the caller keeps the object, the value its own copy
     return object;
 }
 
@@ -485,10 +469,7 @@ recdef* fldval::getRowDef(bool copy, bool onlyIfData)
     return static_cast<recdef*>(getHeld(fvsRowDef, fftRowDef, copy, onlyIfData));
 }
 
-crb* fldval::getCrb(bool copy)
-{
-    return static_cast<crb*>(getHeld(fvsCrb, fftCrb, copy, false));
-}
+crb* fldval::getCrb(bool copy) { return static_cast<crb*>(getHeld(fvsCrb, fftCrb, copy, false)); }
 
 notationitem* fldval::getItemRef(bool clone, bool onlyIfData)
 {
@@ -501,10 +482,7 @@ objinst* fldval::getObject(bool copy)
     return static_cast<objinst*>(getHeld(fvsObject, fftObject, copy, true));
 }
 
-objref* fldval::getObjRef(bool copy)
-{
-    return static_cast<objref*>(getHeld(fvsObjRef, fftObjRef, copy, true));
-}
+objref* fldval::getObjRef(bool copy) { return static_cast<objref*>(getHeld(fvsObjRef, fftObjRef, copy, true)); }
 
 objinst* fldval::getObjectInst()
 {
@@ -678,9 +656,7 @@ void fldval::makeOwnCopy()
         encoding_ = 1;
         return;
     }
-    case fvsHandle:
-        hnd_ = copyHandle(hnd_);
-        break;
+    case fvsHandle: hnd_ = copyHandle(hnd_); break;
     case fvsString: {
         auto old = static_cast<strxxx*>(heldPtr());
         auto s = ZVnew<str255>(encoding_);
@@ -729,8 +705,7 @@ void fldval::makeOwnCopy()
         in_.held.ptr = c;
         break;
     }
-    default:
-        return;   // kinds 0 to 3 and 5 hold nothing to copy
+    default: return;  // kinds 0 to 3 and 5 hold nothing to copy
     }
     owns_ = 1;
 }
@@ -739,15 +714,9 @@ void fldval::freeData()
 {
     if (storage_ >= fvsHandle && owns_) {
         switch (storage_) {
-        case fvsHandle:
-            ZVdelete(hnd_);
-            break;
-        case fvsString:
-            ZVdelete(static_cast<str255*>(heldPtr()));
-            break;
-        case fvsPacked:
-            ZVdelete(static_cast<qbinbuf*>(heldPtr()));
-            break;
+        case fvsHandle: ZVdelete(hnd_); break;
+        case fvsString: ZVdelete(static_cast<str255*>(heldPtr())); break;
+        case fvsPacked: ZVdelete(static_cast<qbinbuf*>(heldPtr())); break;
         default:
             if (heldPtr())
                 if (FVALholderOps* ops = FVALholderOpsOf(storage_))
@@ -825,8 +794,7 @@ void fldval::textBytes(const unsigned char*& data, std::int32_t& length)
         data = static_cast<qbinbuf*>(heldPtr())->data;
         length = static_cast<qbinbuf*>(heldPtr())->length;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -883,8 +851,7 @@ void fldval::getRaw(unsigned char*& data, std::int32_t& length)
             data = const_cast<unsigned char*>(ops->packedImage(static_cast<crb*>(heldPtr())));
         }
         break;
-    default:
-        break;
+    default: break;
     }
     if (!data)
         length = 0;
@@ -964,12 +931,8 @@ void fldval::setCharLen(std::int32_t length)
         return;
     length = std::max<std::int32_t>(length, 0);
     switch (storage_) {
-    case fvsCache:
-        asBuf()->text_.setLength(length);
-        break;
-    case fvsString:
-        static_cast<strxxx*>(heldPtr())->setLength(length);
-        break;
+    case fvsCache: asBuf()->text_.setLength(length); break;
+    case fvsString: static_cast<strxxx*>(heldPtr())->setLength(length); break;
     case fvsHandle:
         if (hnd_ && hnd_->hasData())
             hnd_->setLength(std::min(length, hnd_->size()));
@@ -981,8 +944,7 @@ void fldval::setCharLen(std::int32_t length)
         setData(fftChar, data, std::min(n, length), subtype_);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -991,35 +953,26 @@ bool fldval::isEmpty()
     switch (storage_) {
     case fvsNone:
     case fvsNull:
-    case 5:
-        return true;
+    case 5: return true;
     case fvsInline:
         switch (type_) {
         case fftBool:
         case fftNumber:
         case fftInteger:
-        case fftSequence:
-            return false;
-        case fftDate:
-            return !in_.date.hasDate && !in_.date.hasTime && !in_.date.hasSeconds && !in_.date.hasHundredths;
-        case fftFieldRef:
-            return in_.bytes[0] == 0 && in_.bytes[1] == 0;
-        case fftConstant:
-            return in_.integer == 0;
-        default:
-            return true;
+        case fftSequence: return false;
+        case fftDate: return !in_.date.hasDate && !in_.date.hasTime && !in_.date.hasSeconds && !in_.date.hasHundredths;
+        case fftFieldRef: return in_.bytes[0] == 0 && in_.bytes[1] == 0;
+        case fftConstant: return in_.integer == 0;
+        default: return true;
         }
     case fvsCache:
     case fvsColumn:
     case fvsHandle:
     case fvsString:
-    case fvsPacked:
-        return getDataSize() == 0;
+    case fvsPacked: return getDataSize() == 0;
     case fvsList:
-    case fvsObject:
-        return heldPtr() == nullptr;
-    case fvsObjRef:
-        return getObjectInst() == nullptr;
+    case fvsObject: return heldPtr() == nullptr;
+    case fvsObjRef: return getObjectInst() == nullptr;
     default: {
         FVALholderOps* ops = FVALholderOpsOf(storage_);
         return !heldPtr() || !ops || ops->isEmpty(heldPtr());
@@ -1027,15 +980,9 @@ bool fldval::isEmpty()
     }
 }
 
-int fldval::getEncoding() const
-{
-    return type_ == fftChar ? encoding_ : 1;
-}
+int fldval::getEncoding() const { return type_ == fftChar ? encoding_ : 1; }
 
-bool fldval::isLongText()
-{
-    return type_ == fftChar && getDataSize() > 255;
-}
+bool fldval::isLongText() { return type_ == fftChar && getDataSize() > 255; }
 
 // ---- text cache and date format -------------------------------------------------------------
 

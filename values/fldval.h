@@ -6,7 +6,7 @@
 // text lives in a `fldvalbuf`'s text cache or a 255-character string; longer
 // data in a `handle` block with 20 bytes of slack that is reused while it is
 // large enough; lists, record definitions, record buffers, notation items and
-// objects are held by pointer (their operations are registered, holders.h).
+// objects are held by pointer (their operations are registered, services.h).
 //
 // Ownership: the owns flag says whether the value must free what its pointer
 // or handle refers to (storage 6 and up). `assign` shares storage and owns
@@ -37,7 +37,6 @@ class notationitem;
 class objinst;
 class objref;
 struct FVALREF;
-struct RECREF;
 struct FVALsnapshot;
 
 // Type codes. 24 (sequence) is handled as 26 and 38 as 37 wherever values are
@@ -58,7 +57,7 @@ enum ffttype : std::int32_t {
     fftCrb = 31,
     fftItemRef = 33,
     fftFieldRef = 34,
-    fftReference = 32,   // a reference object (storage 8): the value of a reference column
+    fftReference = 32,  // a reference object (storage 8): the value of a reference column
     fftConstant = 35,
     fftObject = 37,
     fftObjRef = 38,
@@ -73,28 +72,28 @@ inline std::int32_t FVALbaseType(std::int32_t t)
 
 // Storage kinds: where a value's data is.
 enum : std::int32_t {
-    fvsNone = 0,      // no data: the empty value of its type
-    fvsNull = 1,      // NULL of its type
-    fvsInline = 2,    // the scalar in the inline area
-    fvsCache = 3,     // text in the text cache of a fldvalbuf
-    fvsColumn = 4,    // a character column of a record buffer (never owned)
-    fvsHandle = 6,    // bytes in a handle block (used length = data length)
-    fvsString = 7,    // a strxxx of capacity 255
-    fvsRef = 8,       // a FVALREF
-    fvsList = 9,      // a qlist
-    fvsRowDef = 10,   // a record definition
-    fvsCrb = 11,      // a record buffer
-    fvsItem = 12,     // a notation item
-    fvsObject = 13,   // an object instance (released, not deleted)
-    fvsPacked = 14,   // a 16-bit length and up to 256 bytes (packed field references)
-    fvsObjRef = 15,   // an object reference
+    fvsNone = 0,     // no data: the empty value of its type
+    fvsNull = 1,     // NULL of its type
+    fvsInline = 2,   // the scalar in the inline area
+    fvsCache = 3,    // text in the text cache of a fldvalbuf
+    fvsColumn = 4,   // a character column of a record buffer (never owned)
+    fvsHandle = 6,   // bytes in a handle block (used length = data length)
+    fvsString = 7,   // a strxxx of capacity 255
+    fvsRef = 8,      // a FVALREF
+    fvsList = 9,     // a qlist
+    fvsRowDef = 10,  // a record definition
+    fvsCrb = 11,     // a record buffer
+    fvsItem = 12,    // a notation item
+    fvsObject = 13,  // an object instance (released, not deleted)
+    fvsPacked = 14,  // a 16-bit length and up to 256 bytes (packed field references)
+    fvsObjRef = 15,  // an object reference
 };
 
 // Booleans.
 enum : std::int16_t { fvbNoValue = 0, fvbNo = 1, fvbYes = 2 };
 
 constexpr int FVALdefaultSubtype = 255;
-constexpr int FVALfloating = 24;   // number subtype: no fixed decimal places
+constexpr int FVALfloating = 24;  // number subtype: no fixed decimal places
 
 class fldvalbuf;
 
@@ -102,7 +101,7 @@ class fldval {
 public:
     fldval();
     ~fldval();
-    fldval(const fldval&) = delete;              // use assign or take
+    fldval(const fldval&) = delete;  // use assign or take
     fldval& operator=(const fldval&) = delete;
 
     // ---- what it is -----------------------------------------------------------
@@ -129,9 +128,9 @@ public:
 
     // ---- scalars (storage 2) ----------------------------------------------------
     void setLong(std::int32_t value);
-    void setNum(double value, int subtype);    // 255 gives 24; else the low 5 bits
+    void setNum(double value, int subtype);  // 255 gives 24; else the low 5 bits
     void setBool(std::int16_t value, int subtype);
-    void setDate(const datestamptype& stamp, int subtype);   // 255 gives 4
+    void setDate(const datestamptype& stamp, int subtype);  // 255 gives 4
     void setConst(std::int16_t id);
     // The constant from first to last whose value is number, else the integer.
     void setConstOrLong(int firstId, int lastId, std::int32_t number);
@@ -180,25 +179,17 @@ public:
 
     // ---- field references (type 34) and reference objects (type 32), fieldref.cpp ----------
     // A field reference names a variable or column. It is held inline (kind and number of one
-    // byte each) when the reference is a plain kind 1..127 other than 119 and 125, a number
-    // 0..255 and a context not moved to its parent; anything else, a bound notation item
-    // included, is held as a packed item: the byte 2 followed by the reference's calculation
-    // tokens. Kind 0 gives the empty type-34 value. False when the reference's tokens could not
-    // be written; the value is then unchanged.
-    bool setFieldRef(const FVALREF& ref);
-    // The reference the value names, read in context: an inline or packed field reference (the
-    // packed tokens must form exactly one reference), a copy of a held reference object, or a
-    // reference bound to a clone of the item of an item reference. Anything else resets the
-    // reference to nothing in context and answers false.
-    bool getFieldRef(FVALREF& ref, const RECREF& context);
-    // The inline form; kind 0 gives the empty type-34 value.
+    // byte each) or as a packed item: the byte 2 followed by the reference's calculation tokens.
+    // Value references make and read both forms (FVALsetFieldRef and FVALgetFieldRef,
+    // calc/fieldref.h). The inline form; kind 0 gives the empty type-34 value.
     void setFieldRefInline(int kind, int number);
     // False when the value is not an inline field reference.
     bool getFieldRefInline(int& kind, int& number) const;
     // The packed item form: an item kind byte and its data. An inline field reference or an item
-    // reference is first turned into its packed form in place (the value becomes type 34); an
-    // empty reference, or a value of another type, gives kind 16 and no data. False, with kind
-    // 16, when the reference's tokens could not be written.
+    // reference is first turned into its packed form in place (the value becomes type 34; the
+    // tokens come from value references, services.h); an empty reference, or a value of another
+    // type, gives kind 16 and no data. False, with kind 16, when the reference's tokens could not
+    // be written.
     bool getRefItem(int& itemKind, const unsigned char*& data, std::int32_t& length);
     void setRefItem(int itemKind, const void* data, std::int32_t length);
     // A reference object (storage 8, type 32): the form of a reference column's value. Holding
@@ -207,11 +198,11 @@ public:
     FVALREF* getRefObject() const;
 
     // ---- storage ------------------------------------------------------------------
-    void assign(const fldval& source);   // shares the storage and owns nothing
-    void take(fldval& source);           // ends owning
+    void assign(const fldval& source);  // shares the storage and owns nothing
+    void take(fldval& source);          // ends owning
     void makeOwnCopy();
-    void freeData();                     // releases owned storage; storage 0
-    void makeInline();                   // brings a scalar into the inline area
+    void freeData();    // releases owned storage; storage 0
+    void makeInline();  // brings a scalar into the inline area
     // The data as a handle block: the value's own, or with copy a new one the
     // caller owns (made with ZVnew, freed with ZVdelete). getHandle also makes
     // the subtype 0.
@@ -229,8 +220,8 @@ public:
     bool isLongText();
 
     // ---- text cache and date format ----------------------------------------------
-    void clearTextCache();   // both flags
-    void clearTextValid();   // only the text
+    void clearTextCache();  // both flags
+    void clearTextValid();  // only the text
     // A string holding the value's text (see cacheText in fldval.cpp).
     strxxx* cacheText();
     void setDateFormat(const strxxx& format);
@@ -307,28 +298,12 @@ public:
     void toUtf8();
     void getTextAutoUtf8(strxxx& out);
 
-    // ---- text and tokens (tokentext.cpp) -------------------------------------------------
-    // Tokenizes a text (of character set tag; OS text is converted to the internal set first)
-    // in the item kind's form, 0 and 14 the text forms, any other kind a calculation, and
-    // stores the tokens as a field-reference item of that kind. 0, or the tokenizer's error
-    // with its span; the value is then unchanged.
-    int setRefItemFromText(const RECREF& context, int itemKind, int tag, const void* text, std::int32_t length,
-                           std::int32_t& errorStart, std::int32_t& errorEnd);
-    // The text of tokens of an item kind (internal set) as an owned character handle.
-    void setCharFromTokens(const RECREF& context, int itemKind, const unsigned char* tokens, std::int32_t length);
-    // Converts the texts inside a field-reference item (string contents, stored names, literal
-    // text) from the internal set to OS bytes, found through the item's token map: the given
-    // one (class codes for the item's data bytes, mapLength of them), or the one built for the
-    // item's kind. 0; 25261 when the value is not a non-empty field reference; 25264 when its
-    // tokens cannot be walked. On an error the value is unchanged.
-    int itemTextToOs(const RECREF& context, const unsigned char* map = nullptr, std::int32_t mapLength = 0);
-
     // ---- column encodings, snapshots, viewer text (columncode.cpp) --------------------
     // Writes the data in the column code's form (with an optional presence
     // byte first); without a buffer only the length is reported. keep converts
     // a private copy, leaving this value untouched.
-    void encodeColumn(int code, bool withPresence, std::int32_t maximum, unsigned char* buffer,
-                      std::int32_t& length, bool keep);
+    void encodeColumn(int code, bool withPresence, std::int32_t maximum, unsigned char* buffer, std::int32_t& length,
+                      bool keep);
     void decodeColumn(int code, int subtype, bool withPresence, const unsigned char* data, std::int32_t length);
     void setFromSnapshot(const FVALsnapshot& snapshot);
     void getViewerText(std::int32_t maximum, strxxx& out, bool& shortened, std::int32_t& fullLength);
@@ -371,10 +346,6 @@ protected:
     // (emptySubtype for 255). False, nothing changed, for any other value.
     bool keepKind(std::int32_t type, int subtype, int emptySubtype);
     double numberOf(int& places, bool& ok);
-    // The packed item form of a reference; false (value unchanged) when its tokens cannot be written.
-    bool packFieldRef(const FVALREF& ref);
-    // getFieldRef; an item is bound shared instead of cloned unless cloneItem is set.
-    bool fieldRefOf(FVALREF& ref, const RECREF& context, bool cloneItem);
 
     std::int32_t type_;
     std::uint16_t subtype_;

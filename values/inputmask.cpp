@@ -17,30 +17,18 @@ namespace {
 // Elements may not pass byte 159 of the 160-byte buffer.
 constexpr int capacity = 159;
 
-bool isDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-bool isLetter(unsigned char c)
-{
-    return CHRSETisLetter(c, STRtagOs);
-}
+bool isLetter(unsigned char c) { return CHRSETisLetter(c, STRtagOs); }
 
-bool isUpperLetter(unsigned char c)
-{
-    return isLetter(c) && CHRSETupperChar(c, STRtagOs) == c;
-}
+bool isUpperLetter(unsigned char c) { return isLetter(c) && CHRSETupperChar(c, STRtagOs) == c; }
 
 bool isInputCode(unsigned char code)
 {
     return code == '#' || code == '@' || code == 'A' || code == 'a' || code == 'N' || code == 'n' || code == 'C';
 }
 
-int elementSize(const unsigned char* e)
-{
-    return e[0] == 'C' ? 3 + 2 * e[2] : 2;
-}
+int elementSize(const unsigned char* e) { return e[0] == 'C' ? 3 + 2 * e[2] : 2; }
 
 bool fail(inputmask& m, int error, unsigned char ch)
 {
@@ -138,7 +126,7 @@ void MASKcompile(inputmask& m, const strxxx& source, bool isSigned)
     m.source = text;
     const unsigned char* p = text.chars();
     int n = text.length();
-    unsigned char placeholder = 0;   // set by ">"
+    unsigned char placeholder = 0;  // set by ">"
     for (int i = 0; i < n; ++i) {
         m.readPosition = i;
         unsigned char c = p[i];
@@ -154,9 +142,7 @@ void MASKcompile(inputmask& m, const strxxx& source, bool isSigned)
             if (added)
                 ++m.inputs;
             break;
-        case '"':
-            added = addClass(m, p, n, i, placeholder);
-            break;
+        case '"': added = addClass(m, p, n, i, placeholder); break;
         case '*':
         case ',':
             m.numericSeparators = true;
@@ -174,20 +160,14 @@ void MASKcompile(inputmask& m, const strxxx& source, bool isSigned)
                 placeholder = p[++i];
             }
             break;
-        case '^':
-            m.caret = true;
-            break;
+        case '^': m.caret = true; break;
         case '0':
         case '9':
         case '[':
         case ']':
         case '{':
-        case '}':
-            fail(m, 5093, c);
-            return;
-        default:
-            added = addPair(m, '\\', c);
-            break;
+        case '}': fail(m, 5093, c); return;
+        default: added = addPair(m, '\\', c); break;
         }
         if (!added)
             return;
@@ -209,10 +189,7 @@ bool MASKerrorText(const inputmask& m, strxxx& out)
     return false;
 }
 
-int MASKoffsetOfInput(const inputmask& m, int n)
-{
-    return inputOffset(m, n);
-}
+int MASKoffsetOfInput(const inputmask& m, int n) { return inputOffset(m, n); }
 
 int MASKplaceOfInput(const inputmask& m, int n)
 {
@@ -290,8 +267,7 @@ int MASKmatch(const inputmask& m, int from, const unsigned char* text, int count
     return fit;
 }
 
-bool MASKshowText(const inputmask& m, const unsigned char* input, int count, unsigned char* out, int& length,
-                  int limit)
+bool MASKshowText(const inputmask& m, const unsigned char* input, int count, unsigned char* out, int& length, int limit)
 {
     length = 0;
     int next = 0;

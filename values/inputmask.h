@@ -23,13 +23,13 @@ class inputmask {
 public:
     bool valid = false;
     bool compiling = false;
-    bool isSigned = false;            // digit places also take "+" and "-"
-    bool numericSeparators = false;   // the mask used "*" or ","
-    int error = 0;                    // 0, 5093, 5094 or 5095
+    bool isSigned = false;           // digit places also take "+" and "-"
+    bool numericSeparators = false;  // the mask used "*" or ","
+    int error = 0;                   // 0, 5093, 5094 or 5095
     unsigned char errorChar = 0;
     int readPosition = 0;
     bool overflow = false;
-    int length = 0;                   // bytes of compiled elements
+    int length = 0;  // bytes of compiled elements
     unsigned char elements[160] = {};
     bool caret = false;               // "^" was given
     bool symbolPlaceholders = false;  // ">>" was given
@@ -41,8 +41,8 @@ public:
 void MASKcompile(inputmask& mask, const strxxx& text, bool isSigned);
 // For an invalid mask, the error's text followed by the offending character.
 bool MASKerrorText(const inputmask& mask, strxxx& out);
-int MASKoffsetOfInput(const inputmask& mask, int n);   // compiled offset of input place n, or -1
-int MASKplaceOfInput(const inputmask& mask, int n);    // shown place of input place n, or -1
+int MASKoffsetOfInput(const inputmask& mask, int n);  // compiled offset of input place n, or -1
+int MASKplaceOfInput(const inputmask& mask, int n);   // shown place of input place n, or -1
 int MASKinputsBefore(const inputmask& mask, int place);
 // Shown place of the decimal separator literal, or -1.
 int MASKdecimalPlace(const inputmask& mask);

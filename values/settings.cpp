@@ -12,8 +12,8 @@ namespace {
 
 struct dateDefaults {
     bool loaded = false;
-    std::array<str80, 4> text;       // as set
-    std::array<str80, 4> compiled;   // empty until first use
+    std::array<str80, 4> text;      // as set
+    std::array<str80, 4> compiled;  // empty until first use
 };
 
 std::int16_t digits = 12;
@@ -37,15 +37,9 @@ void loadTexts()
 
 }  // namespace
 
-std::int16_t FVALdigitsSetting()
-{
-    return digits;
-}
+std::int16_t FVALdigitsSetting() { return digits; }
 
-void FVALsetDigitsSetting(std::int16_t d)
-{
-    digits = d;
-}
+void FVALsetDigitsSetting(std::int16_t d) { digits = d; }
 
 void FVALdefaultDateFormat(int n, strxxx& out)
 {

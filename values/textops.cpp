@@ -19,10 +19,7 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-bytes bytesOf(const unsigned char* p, std::int32_t n)
-{
-    return n > 0 ? bytes(p, p + n) : bytes();
-}
+bytes bytesOf(const unsigned char* p, std::int32_t n) { return n > 0 ? bytes(p, p + n) : bytes(); }
 
 int findBytes(const unsigned char* hay, std::int32_t n, const unsigned char* needle, std::int32_t m, std::int32_t from)
 {
@@ -76,7 +73,7 @@ void fldval::concat(const void* source, std::int32_t length, int encoding)
 {
     if (length <= 0 || !source)
         return;
-    bytes add = bytesOf(static_cast<const unsigned char*>(source), length);   // it may be our own bytes
+    bytes add = bytesOf(static_cast<const unsigned char*>(source), length);  // it may be our own bytes
     if (storage_ == fvsNone || storage_ == fvsNull || (type_ == fftChar && encoding_ == 0 && getDataSize() == 0)) {
         int subtype = type_ == fftChar ? subtype_ : 0;
         setCharData(encoding, add.data(), length, subtype);
@@ -137,10 +134,7 @@ void fldval::concatVal(fldval& other)
     concat(data, n, e);
 }
 
-void fldval::concatStr(const strxxx& text)
-{
-    concat(text.chars(), text.length(), text.tag());
-}
+void fldval::concatStr(const strxxx& text) { concat(text.chars(), text.length(), text.tag()); }
 
 void fldval::concatChars(const void* data, std::int32_t length, int encoding)
 {
@@ -215,15 +209,9 @@ int fldval::posBytes(const void* data, std::int32_t length, int encoding)
     return at + 1;
 }
 
-int fldval::posChar(unsigned char ch, int encoding)
-{
-    return posBytes(&ch, 1, encoding);
-}
+int fldval::posChar(unsigned char ch, int encoding) { return posBytes(&ch, 1, encoding); }
 
-int fldval::posStr(const strxxx& text)
-{
-    return posBytes(text.chars(), text.length(), text.tag());
-}
+int fldval::posStr(const strxxx& text) { return posBytes(text.chars(), text.length(), text.tag()); }
 
 int fldval::posVal(fldval& other)
 {
@@ -457,7 +445,8 @@ void fldval::replaceAll(fldval& find, fldval& replacement, bool deferred)
         out.insert(out.end(), text.begin() + from, text.end());
         text.swap(out);
     } else {
-        for (int at; (at = findBytes(text.data(), static_cast<std::int32_t>(text.size()), pattern.data(), m, 0)) >= 0;) {
+        for (int at;
+             (at = findBytes(text.data(), static_cast<std::int32_t>(text.size()), pattern.data(), m, 0)) >= 0;) {
             text.erase(text.begin() + at, text.begin() + at + m);
             text.insert(text.begin() + at, rep.begin(), rep.end());
             changed = true;

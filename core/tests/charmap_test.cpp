@@ -62,7 +62,7 @@ TEST(Charmap, BuiltInMapIsALosslessPermutation)
     ASSERT_EQ(CHRSETloadMaps(), 0);
     EXPECT_EQ(toOs(0xA0), 0x8A);
     EXPECT_EQ(fromOs(0x8A), 0xA0);
-    EXPECT_EQ(toOs(0xDB), 0x80);   // the euro sign
+    EXPECT_EQ(toOs(0xDB), 0x80);  // the euro sign
     std::set<int> seen;
     str255 all;
     for (int c = 128; c < 256; ++c)
@@ -89,9 +89,8 @@ TEST(Charmap, NeutralRelabelsAndUnknownTagsFail)
         unsigned char out;
     };
     const conv cases[] = {
-        {3, 1, true, 0xA0}, {3, 2, true, 0xA0}, {1, 3, true, 0xA0}, {2, 3, true, 0xA0},
-        {1, 2, true, 0x8A}, {2, 1, true, 0xCA},  {0, 1, false, 0xA0}, {1, 0, false, 0xA0},
-        {4, 4, true, 0xA0},
+        {3, 1, true, 0xA0}, {3, 2, true, 0xA0},  {1, 3, true, 0xA0},  {2, 3, true, 0xA0}, {1, 2, true, 0x8A},
+        {2, 1, true, 0xCA}, {0, 1, false, 0xA0}, {1, 0, false, 0xA0}, {4, 4, true, 0xA0},
     };
     for (const conv& c : cases) {
         unsigned char byte = 0xA0;
@@ -100,7 +99,7 @@ TEST(Charmap, NeutralRelabelsAndUnknownTagsFail)
         std::int32_t n = -1;
         EXPECT_EQ(CHRSETconvert(c.from, &byte, 1, c.to, out, n, scratch, false), c.ok) << c.from << "->" << c.to;
         EXPECT_EQ(*out, c.out) << c.from << "->" << c.to;
-        EXPECT_EQ(byte, 0xA0);   // not in place: the input stays
+        EXPECT_EQ(byte, 0xA0);  // not in place: the input stays
         EXPECT_EQ(n, 1);
     }
     unsigned char bytes[200];
@@ -108,7 +107,7 @@ TEST(Charmap, NeutralRelabelsAndUnknownTagsFail)
     CHRSETscratch scratch;
     unsigned char* out;
     std::int32_t n;
-    ASSERT_TRUE(CHRSETconvert(1, bytes, 200, 2, out, n, scratch, false));   // larger than the inline scratch
+    ASSERT_TRUE(CHRSETconvert(1, bytes, 200, 2, out, n, scratch, false));  // larger than the inline scratch
     EXPECT_EQ(out[199], 0x8A);
     ASSERT_TRUE(CHRSETconvert(1, bytes, 200, 2, out, n, scratch, true));
     EXPECT_EQ(out, bytes);
@@ -122,7 +121,7 @@ TEST(Charmap, ConvertsHandleText)
     std::memcpy(h.data(), "a\xA0\xA0\xA0", 4);
     h.setLength(2);
     EXPECT_TRUE(CHRSETconvertHandle(1, 2, h));
-    EXPECT_EQ(std::memcmp(h.data(), "a\x8A\xA0", 3), 0);   // only the length bytes
+    EXPECT_EQ(std::memcmp(h.data(), "a\x8A\xA0", 3), 0);  // only the length bytes
     EXPECT_FALSE(CHRSETconvertHandle(1, 0, h));
     handle empty;
     EXPECT_TRUE(CHRSETconvertHandle(1, 0, empty));
@@ -137,9 +136,9 @@ TEST(Charmap, CaseTablesFollowTheOsPageThroughTheMaps)
         unsigned char lower;
     };
     const cased cases[] = {
-        {2, 'a', 'A', 'a'},   {2, 0xFF, 0x9F, 0xFF}, {2, 0x9F, 0x9F, 0xFF}, {2, 0x9A, 0x8A, 0x9A},
+        {2, 'a', 'A', 'a'},    {2, 0xFF, 0x9F, 0xFF}, {2, 0x9F, 0x9F, 0xFF}, {2, 0x9A, 0x8A, 0x9A},
         {2, 0xDF, 0xDF, 0xDF}, {2, 0xF7, 0xF7, 0xF7}, {2, 0xD7, 0xD7, 0xD7}, {2, 0xE9, 0xC9, 0xE9},
-        {3, 'q', 'Q', 'q'},   {1, 0x8A, 0x80, 0x8A},  {1, 0x80, 0x80, 0x8A}, {1, 0x87, 0xE4, 0x87},
+        {3, 'q', 'Q', 'q'},    {1, 0x8A, 0x80, 0x8A}, {1, 0x80, 0x80, 0x8A}, {1, 0x87, 0xE4, 0x87},
         {1, 0xA7, 0xA7, 0xA7}, {7, 'a', 'a', 'a'},
     };
     for (const cased& c : cases) {
@@ -164,10 +163,10 @@ TEST(Charmap, CompareFoldsCaseAndConvertsTags)
         int result;
     };
     const cmp cases[] = {
-        {1, "", 1, "", false, 0},      {1, "", 1, "a", false, -1},     {1, "a", 1, "", false, 1},
-        {1, "a", 1, "A", true, 0},      {1, "a", 1, "A", false, 1},     {1, "ab", 1, "AB", true, 0},
+        {1, "", 1, "", false, 0},        {1, "", 1, "a", false, -1},      {1, "a", 1, "", false, 1},
+        {1, "a", 1, "A", true, 0},       {1, "a", 1, "A", false, 1},      {1, "ab", 1, "AB", true, 0},
         {1, "\x8A", 2, "\xC4", true, 0}, {2, "\xE4", 1, "\x80", true, 0}, {1, "\xA0", 3, "\xA0", false, 0},
-        {1, "a", 1, "B", true, -1},     {1, "ab", 1, "A", true, 1},
+        {1, "a", 1, "B", true, -1},      {1, "ab", 1, "A", true, 1},
     };
     for (const cmp& c : cases)
         EXPECT_EQ(CHRSETcompare(c.tagA, c.a, std::strlen(c.a), c.tagB, c.b, std::strlen(c.b), c.ignoreCase), c.result)
@@ -186,7 +185,7 @@ TEST(Charmap, MapObjectOperations)
     EXPECT_EQ(m.mapChar(0xA0), 0x8A);
     m.suspend();
     EXPECT_EQ(m.mapChar(0xA0), 0xA0);
-    m.invert();   // only while active: nothing
+    m.invert();  // only while active: nothing
     m.resume();
     EXPECT_EQ(m.mapChar(0xA0), 0x8A);
 
@@ -198,7 +197,7 @@ TEST(Charmap, MapObjectOperations)
 
     CHRmap both;
     both.copyFrom(m);
-    both.compose(inv);   // there and back: identity
+    both.compose(inv);  // there and back: identity
     for (int c = 0; c < 256; ++c)
         EXPECT_EQ(both.mapChar(static_cast<unsigned char>(c)), c);
     EXPECT_EQ(both.first, 0);
@@ -255,7 +254,8 @@ TEST(Charmap, Letters)
     // An internal character is tested as the OS character it maps to.
     for (int c = 128; c < 256; ++c)
         EXPECT_EQ(CHRSETisLetter(static_cast<unsigned char>(c), STRtagInternal),
-                  CHRSETisLetter(CHRSETmapToOs().mapChar(static_cast<unsigned char>(c)), STRtagOs)) << c;
+                  CHRSETisLetter(CHRSETmapToOs().mapChar(static_cast<unsigned char>(c)), STRtagOs))
+            << c;
 }
 
 using CharmapIni = ProgramFolder;
@@ -269,11 +269,11 @@ TEST_F(CharmapIni, LanguageSectionReplacesTheBuiltInMap)
     EXPECT_EQ(toOs(0xA0), 0x86);
     EXPECT_EQ(fromOs(0x86), 0xA0);
     EXPECT_EQ(toOs(0xA1), 0xE9);
-    EXPECT_EQ(toOs(0xA2), 0xA2);   // below 128: unchanged
-    EXPECT_EQ(toOs(0xA3), 0xA3);   // not hexadecimal
-    EXPECT_EQ(toOs(0xA4), 0xA4);   // "12" read from "1234": below 128
-    EXPECT_EQ(toOs(0xA5), 0xA5);   // another section
-    EXPECT_EQ(toOs(0x80), 0x80);   // codes the section leaves out map to themselves
+    EXPECT_EQ(toOs(0xA2), 0xA2);  // below 128: unchanged
+    EXPECT_EQ(toOs(0xA3), 0xA3);  // not hexadecimal
+    EXPECT_EQ(toOs(0xA4), 0xA4);  // "12" read from "1234": below 128
+    EXPECT_EQ(toOs(0xA5), 0xA5);  // another section
+    EXPECT_EQ(toOs(0x80), 0x80);  // codes the section leaves out map to themselves
     EXPECT_EQ(CHRSETmapToOs().id, 0);
     EXPECT_EQ(CHRSETmapToOs().first, 128);
     // Case tables follow the new map.
@@ -304,10 +304,10 @@ TEST_F(CharmapFile, ReadsHeaderFirstCodeAndEntries)
 {
     std::string bytes;
     bytes += '\x03';
-    bytes += "abc";            // skipped
-    bytes += '\xF0';           // first mapped code
+    bytes += "abc";   // skipped
+    bytes += '\xF0';  // first mapped code
     for (int c = 0xF0; c < 256; ++c)
-        bytes += static_cast<char>(0x1F0 - c);   // F0 -> 0, ..., FF -> F1
+        bytes += static_cast<char>(0x1F0 - c);  // F0 -> 0, ..., FF -> F1
     write("external/db.map", bytes);
     CHRmap m;
     ASSERT_EQ(m.loadFile(str80("db.map", 1)), 0);
@@ -323,11 +323,11 @@ TEST_F(CharmapFile, MissingOrShortFilesLeaveTheMapInactive)
     CHRmap m;
     m.loadResource(0);
     EXPECT_EQ(m.loadFile(str80("none.map", 1)), 1201);
-    EXPECT_TRUE(m.active);   // untouched
+    EXPECT_TRUE(m.active);  // untouched
     write("external/short.map", std::string("\x00\x80\x01\x02", 4));
     EXPECT_EQ(m.loadFile(str80("short.map", 1)), 1207);
     EXPECT_FALSE(m.active);
     EXPECT_EQ(m.mapChar(0x80), 0x80);
 }
 
-}   // namespace
+}  // namespace

@@ -14,6 +14,7 @@
 #include "core/queue.h"
 #include "core/services.h"
 #include "core/sysinfo.h"
+#include "core/tests/kernelservices.h"
 #include "core/textmodule.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
@@ -43,10 +44,15 @@ std::string filled(int id, const std::string& value)
 }
 
 // Start-up switches as the platform would register them.
-struct Switches : SYSinfoSource {
+struct Switches {
     bool x = false, svr = false;
-    bool embedded() const override { return x; }
-    bool serverMode() const override { return svr; }
+    SYSinfoServices services()
+    {
+        SYSinfoServices s;
+        s.embedded = [this] { return x; };
+        s.serverMode = [this] { return svr; };
+        return s;
+    }
 };
 
 struct FatalEnd : std::runtime_error {
@@ -73,10 +79,7 @@ protected:
         module = RESopenModule(ZV_TEXT_MODULE, err);
         ASSERT_NE(module, nullptr) << err;
     }
-    static void TearDownTestSuite()
-    {
-        RESclose(module);
-    }
+    static void TearDownTestSuite() { RESclose(module); }
 
     qcontext* context = reinterpret_cast<qcontext*>(&contextStorage);
     int contextStorage = 0;
@@ -86,16 +89,17 @@ protected:
     void SetUp() override
     {
         RESsetTextModule(module);
-        SVCresetAll();
+        SVCsetServices({});
         record = new qthreadrec(context, nullptr);
         THRVsetSlots(nullptr, record, context);
-        SVCsetWindows({.showMessage = [this](const strxxx& t) { shown.push_back(text(t)); }});
+        setKernelServices(&SVCservices::windows,
+                          {.showMessage = [this](const strxxx& t) { shown.push_back(text(t)); }});
         ERRsetFatalHandler([](int n) { throw FatalEnd(n); });
     }
     void TearDown() override
     {
         ERRsetFatalHandler({});
-        SVCresetAll();
+        SVCsetServices({});
         THRVsetSlots(nullptr, nullptr, nullptr);
         delete record;
         RESsetTextModule(nullptr);
@@ -169,8 +173,9 @@ TEST_F(Errors, FatalReportShowsTheSourceAndEndsTheProcess)
 {
     bool cleaned = false;
     std::vector<int> errorEvents;
-    SVCsetLibrary({.emergencyCleanUp = [&] { cleaned = true; }});
-    SVCsetEvents({.sendErrorEvent = [&](int n, const strxxx&) { errorEvents.push_back(n); }});
+    setKernelServices(&SVCservices::library, {.emergencyCleanUp = [&] { cleaned = true; }});
+    setKernelServices(&SVCservices::events,
+                      {.sendErrorEvent = [&](int n, const strxxx&) { errorEvents.push_back(n); }});
     try {
         ERRreport("src/alloc/XNEW", 106, true, 1109);
         FAIL() << "a fatal report returned";
@@ -192,7 +197,7 @@ TEST_F(Errors, FatalReportShowsTheSourceAndEndsTheProcess)
 TEST_F(Errors, AReportRaisedWhileAnotherIsShownIsNotShown)
 {
     int calls = 0;
-    SVCsetWindows({.showMessage = [&](const strxxx& t) {
+    setKernelServices(&SVCservices::windows, {.showMessage = [&](const strxxx& t) {
         shown.push_back(text(t));
         if (++calls == 1) {
             EXPECT_EQ(ERRreport("", 0, false, 1109), 101109) << "still stores its code";
@@ -210,16 +215,18 @@ TEST_F(Errors, NothingIsShownWhenEmbeddedOrWhenTheDebuggerTakesIt)
 {
     Switches sw;
     sw.x = true;
-    SYSsetInfoSource(&sw);
+    setKernelServices(&SVCservices::system, sw.services());
     EXPECT_EQ(ERRreport("", 0, false, 1109), 101109);
     EXPECT_TRUE(shown.empty());
-    SYSsetInfoSource(nullptr);
+    setKernelServices(&SVCservices::system, {});
 
     std::vector<int> offered;
-    SVCsetDebugger({.isActive = [] { return true; }, .breakOnError = [&](int n, const strxxx*) {
-                        offered.push_back(n);
-                        return true;
-                    }});
+    setKernelServices(&SVCservices::debugger, {.isActive = [] { return true; },
+                                               .breakOnError =
+                                                   [&](int n, const strxxx*) {
+                                                       offered.push_back(n);
+                                                       return true;
+                                                   }});
     EXPECT_EQ(ERRreport("", 0, false, 1126), 101126);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(offered, std::vector<int>{1126});
@@ -290,8 +297,8 @@ TEST_F(Errors, RunTimeErrorsInServerModeReachTheEventLogOnce)
     ASSERT_TRUE(EVLOGopen());
     Switches sw;
     sw.svr = true;
-    SYSsetInfoSource(&sw);
-    SVCsetExec({.innermostMethod = [](strxxx& m, strxxx& l) {
+    setKernelServices(&SVCservices::system, sw.services());
+    setKernelServices(&SVCservices::exec, {.innermostMethod = [](strxxx& m, strxxx& l) {
         m.set("$construct", STRtagNeutral);
         l.set("Calculate x as 1", STRtagNeutral);
         return true;
@@ -309,17 +316,18 @@ TEST_F(Errors, RunTimeErrorsInServerModeReachTheEventLogOnce)
     EXPECT_NE(lines[0].find(expected.substr(0, expected.find('$'))), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("RTIME\tbad value\t$construct\tCalculate x as 1"), std::string::npos) << lines[0];
     EVLOGclose();
-    SYSsetInfoSource(nullptr);
+    setKernelServices(&SVCservices::system, {});
     unsetenv("XDG_STATE_HOME");
 }
 
 TEST_F(Errors, RunTimeErrorsOtherwiseGoToTheTraceLogOrTheErrorFile)
 {
     std::vector<std::pair<std::string, std::string>> trace;
-    SVCsetDebugger({.addTraceLine = [&](const strxxx& t, const strxxx& d, bool, bool toFile) {
-        EXPECT_TRUE(toFile);
-        trace.emplace_back(text(t), text(d));
-    }});
+    setKernelServices(&SVCservices::debugger,
+                      {.addTraceLine = [&](const strxxx& t, const strxxx& d, bool, bool toFile) {
+                          EXPECT_TRUE(toFile);
+                          trace.emplace_back(text(t), text(d));
+                      }});
     RTreportRuntimeError("LIBX", 40, 8224);
     ASSERT_EQ(trace.size(), 1u);
     std::string message = filled(1503, "40");
@@ -327,7 +335,7 @@ TEST_F(Errors, RunTimeErrorsOtherwiseGoToTheTraceLogOrTheErrorFile)
     EXPECT_EQ(trace[0], std::make_pair(message, std::string("8224")));
 
     // Without a debugger the line goes to INTERROR.TXT, only when that file exists.
-    SVCsetDebugger({});
+    setKernelServices(&SVCservices::debugger, {});
     std::string dir = tempDir();
     CHRSETsetProgramFolder(dir);
     RTreportRuntimeError("LIBX", 41, 1109);

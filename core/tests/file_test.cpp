@@ -21,6 +21,7 @@
 #include "core/file.h"
 #include "core/remotefile.h"
 #include "core/services.h"
+#include "core/tests/kernelservices.h"
 #include "core/threadrec.h"
 #include "core/ticks.h"
 
@@ -46,10 +47,7 @@ std::string readAll(const std::string& path)
     return ss.str();
 }
 
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 bool exists(const std::string& path)
 {
@@ -78,9 +76,8 @@ protected:
     }
     void TearDown() override
     {
-        FILEsetServices(FILEservices());
-        SVCresetAll();
-        FILEsetRemoteClient(nullptr);
+        setKernelServices(&SVCservices::files, {});
+        SVCsetServices({});
         FILEsetProgramOnNetwork(false);
         if (::chdir(oldCwd.c_str()) != 0)
             ADD_FAILURE() << "cannot return to " << oldCwd;
@@ -113,7 +110,7 @@ TEST_F(File, NameWithoutFolderIsFoundThroughZarvoFolders)
     ::setenv("ZARVO", (path("one") + ";" + path("two") + "\\;" + path("three")).c_str(), 1);
 
     qfile f;
-    ASSERT_EQ(f.open(os("data.txt"), true, false), 0);   // and without regard to case
+    ASSERT_EQ(f.open(os("data.txt"), true, false), 0);  // and without regard to case
     str255 full;
     f.getName(full, true);
     EXPECT_EQ(text(full), path("two/DATA.TXT"));
@@ -146,7 +143,7 @@ TEST_F(File, ReadsAndWritesAtPositions)
     ASSERT_EQ(f.open(os(name), false, false), 0);
     EXPECT_EQ(f.size(), 100);
     char buf[16] = {};
-    EXPECT_EQ(f.read(buf, 95, 10), 1207);   // only 5 bytes are left
+    EXPECT_EQ(f.read(buf, 95, 10), 1207);  // only 5 bytes are left
     int32_t count = -1;
     EXPECT_EQ(f.readAvailable(buf, 95, 10, count), 0);
     EXPECT_EQ(count, 5);
@@ -155,10 +152,10 @@ TEST_F(File, ReadsAndWritesAtPositions)
 
     EXPECT_EQ(f.write("XY", 10, 2), 0);
     EXPECT_EQ(f.position(), 12);
-    EXPECT_EQ(f.write("Z", -1, 1), 0);      // at the current position
+    EXPECT_EQ(f.write("Z", -1, 1), 0);  // at the current position
     EXPECT_EQ(f.read(buf, 9, 5), 0);
     EXPECT_EQ(std::string(buf, 5), "jXYZn");
-    EXPECT_EQ(f.write("end", 120, 3), 0);    // beyond the end: the gap is filled
+    EXPECT_EQ(f.write("end", 120, 3), 0);  // beyond the end: the gap is filled
     EXPECT_EQ(f.size(), 123);
 
     EXPECT_EQ(f.setSize(50), 0);
@@ -190,7 +187,7 @@ TEST_F(File, ClosedObjectRefusesWork)
     str255 n;
     f.getName(n, true);
     EXPECT_EQ(text(n), "");
-    f.close();   // harmless
+    f.close();  // harmless
     f.close();
 }
 
@@ -233,12 +230,12 @@ TEST_F(File, ExclusiveOpenExcludesOtherOpens)
     ASSERT_EQ(a.open(os(name), false, true), 0);
     EXPECT_EQ(b.open(os(name), true, false), 1204);
     EXPECT_EQ(b.open(os(name), false, true), 1204);
-    EXPECT_EQ(FILEdelete(os(name), FILEfolder()), 1216);   // open files stay
+    EXPECT_EQ(FILEdelete(os(name), FILEfolder()), 1216);  // open files stay
     a.close();
     ASSERT_EQ(b.open(os(name), true, false), 0);
     EXPECT_EQ(FILEdelete(os(name), FILEfolder()), 1216);
-    EXPECT_EQ(a.open(os(name), false, true), 1204);   // an exclusive open waits for no one
-    ASSERT_EQ(a.open(os(name), false, false), 0);     // shared opens get along
+    EXPECT_EQ(a.open(os(name), false, true), 1204);  // an exclusive open waits for no one
+    ASSERT_EQ(a.open(os(name), false, false), 0);    // shared opens get along
     a.close();
     b.close();
 
@@ -264,13 +261,13 @@ TEST_F(File, CreateTruncatesAndHoldsTheFileOpen)
     EXPECT_EQ(f.write("new", -1, 3), 0);
     str255 n;
     f.getName(n, true);
-    EXPECT_EQ(text(n), path("old.txt"));   // the existing file, in its own case
+    EXPECT_EQ(text(n), path("old.txt"));  // the existing file, in its own case
     f.close();
     EXPECT_EQ(readAll(path("old.txt")), "new");
 
     EXPECT_EQ(f.create(os("fresh.txt"), FILEfolder((dir + "/").c_str()), true), 0);
     qfile g;
-    EXPECT_EQ(g.open(os(path("fresh.txt")), true, false), 1204);   // created exclusively
+    EXPECT_EQ(g.open(os(path("fresh.txt")), true, false), 1204);  // created exclusively
     f.close();
     EXPECT_EQ(f.create(os(path("no/such/folder.txt")), FILEfolder(), false), 1201);
     EXPECT_EQ(f.create(os(dir), FILEfolder(), false), 1203);
@@ -328,14 +325,14 @@ TEST_F(File, ByteRangeLocksOutliveOtherDescriptorsAndReachOtherProcesses)
     ASSERT_EQ(f.open(os(name), false, false), 0);
     EXPECT_EQ(f.probeLocking(), 0);
     ASSERT_TRUE(f.lock(5 | 1 << 9, 1));
-    EXPECT_FALSE(f.lock(5 | 1 << 9, 1));       // not twice through one object
+    EXPECT_FALSE(f.lock(5 | 1 << 9, 1));  // not twice through one object
     EXPECT_TRUE(f.lock(6 | 1 << 9, 1));
 
     qfile other;
     ASSERT_EQ(other.open(os(name), false, false), 0);
-    EXPECT_FALSE(other.lock(5 | 1 << 9, 1));   // another open of the same file in this process
+    EXPECT_FALSE(other.lock(5 | 1 << 9, 1));  // another open of the same file in this process
     EXPECT_EQ(other.probeLocking(), 0);
-    other.close();                              // closing it must not drop f's locks
+    other.close();  // closing it must not drop f's locks
 
     EXPECT_EQ(childLock(name, 5 | 1 << 9), 1);
     EXPECT_EQ(childLock(name, 7 | 1 << 9), 0);
@@ -351,7 +348,7 @@ TEST_F(File, ByteRangeLocksOutliveOtherDescriptorsAndReachOtherProcesses)
     EXPECT_FALSE(copy.lock(0, 1));
     EXPECT_EQ(copy.probeLocking(), 0);
     f.close();
-    EXPECT_EQ(childLock(name, 6 | 1 << 9), 0);   // closing releases every lock
+    EXPECT_EQ(childLock(name, 6 | 1 << 9), 0);  // closing releases every lock
 }
 
 TEST_F(File, ReadOnlyObjectTakesSharedLocksThatStillExcludeWriters)
@@ -381,13 +378,16 @@ TEST_F(File, NamesAndTests)
     EXPECT_EQ(text(n), path("App/Data.df1"));
 
     EXPECT_TRUE(f.isFile(os("data.DF1"), FILEfolder((dir + "/app/").c_str())));
-    EXPECT_TRUE(f.isFile(os("DATA.DF1"), FILEfolder::noFolderToken()));   // the short name
+    EXPECT_TRUE(f.isFile(os("DATA.DF1"), FILEfolder::noFolderToken()));  // the short name
     EXPECT_TRUE(f.isFile(os(dir + "\\App\\DATA.df1"), FILEfolder::noFolderToken()));
     EXPECT_FALSE(f.isFile(os("other.df1"), FILEfolder::noFolderToken()));
     EXPECT_FALSE(f.isFile(os("data.df1"), FILEfolder("/elsewhere/")));
     f.close();
 
-    struct { const char* name; bool hasPath; } cases[] = {
+    struct {
+        const char* name;
+        bool hasPath;
+    } cases[] = {
         {"data.df1", false}, {"C:data.df1", true}, {"lib\\data.df1", true}, {"lib/data.df1", true}, {"", false},
     };
     for (auto c : cases)
@@ -423,11 +423,14 @@ TEST_F(File, ShortcutIsReplacedByItsTarget)
 
 TEST_F(File, ErrorMessagesNameTheFile)
 {
-    struct { int error; bool forWrite, forRead; bool made; } cases[] = {
-        {1201, false, false, true}, {1203, false, false, true}, {1204, false, false, true},
-        {1205, true, false, true}, {1205, false, false, true}, {1216, false, false, true},
-        {1001, false, true, true}, {1208, true, false, true}, {1207, false, false, false},
-        {1202, false, false, false}, {0, false, false, false},
+    struct {
+        int error;
+        bool forWrite, forRead;
+        bool made;
+    } cases[] = {
+        {1201, false, false, true},  {1203, false, false, true},  {1204, false, false, true}, {1205, true, false, true},
+        {1205, false, false, true},  {1216, false, false, true},  {1001, false, true, true},  {1208, true, false, true},
+        {1207, false, false, false}, {1202, false, false, false}, {0, false, false, false},
     };
     for (auto c : cases) {
         int error = c.error;
@@ -450,7 +453,8 @@ TEST_F(File, SearchFoldersStartWithTheCurrentDataFile)
     THRVsetSlots(nullptr, &record, context);
     int dataFile = 0;
     record.currentDataFile = &dataFile;
-    SVCsetData({.dataFileName = [](void*, strxxx& name) { name.set("/srv/data/main.df1", STRtagOs); }});
+    setKernelServices(&SVCservices::data,
+                      {.dataFileName = [](void*, strxxx& name) { name.set("/srv/data/main.df1", STRtagOs); }});
     ::setenv("ZARVO", "/a;  /b\\;;c", 1);
     std::vector<std::string> seen;
     int counter = 0;
@@ -469,12 +473,12 @@ TEST_F(File, SuspendAndRetry)
     std::vector<std::string> shown;
     bool breakNow = false;
     int pumps = 0, yields = 0;
-    SVCsetWindows({.showMessage = [&](const strxxx& t) { shown.push_back(text(t)); }});
-    SVCsetShell({.modalPump = [&](bool, bool) {
+    setKernelServices(&SVCservices::windows, {.showMessage = [&](const strxxx& t) { shown.push_back(text(t)); }});
+    setKernelServices(&SVCservices::shell, {.modalPump = [&](bool, bool) {
         ++pumps;
         return breakNow;
     }});
-    FILEsetServices({.yieldContext = [&] { ++yields; }});
+    setKernelServices(&SVCservices::files, {.yieldContext = [&] { ++yields; }});
     EXPECT_EQ(FILEnetworkCount(), 0);
     EXPECT_TRUE(FILEsuspendAllowed(true));
     FILEsetProgramOnNetwork(true);
@@ -492,15 +496,19 @@ TEST_F(File, SuspendAndRetry)
     breakNow = false;
     pumps = yields = 0;
     EXPECT_TRUE(FILEwaitForRetry());
-    EXPECT_EQ(pumps, 7);    // 20 ticks are 333 ms: seven turns of 50 ms
+    EXPECT_EQ(pumps, 7);  // 20 ticks are 333 ms: seven turns of 50 ms
     EXPECT_EQ(yields, 7);
     TIMEsetClock({});
 }
 
 TEST_F(File, MapsSystemErrors)
 {
-    struct { int os; bool other; int number; } cases[] = {
-        {0, false, 0}, {2, false, 1201}, {4, true, 1255}, {5, false, 1203}, {18, false, 1256},
+    struct {
+        int os;
+        bool other;
+        int number;
+    } cases[] = {
+        {0, false, 0},    {2, false, 1201}, {4, true, 1255}, {5, false, 1203}, {18, false, 1256},
         {32, true, 1204}, {3, false, 1001}, {3, true, 1002}, {87, true, 1002},
     };
     for (auto c : cases)
@@ -543,7 +551,7 @@ TEST_F(Port, ReadsAndWritesThroughTheDevice)
     ASSERT_EQ(::write(master, big.data(), big.size()), ssize_t(big.size()));
     for (int i = 0; i < 100 && port.size() < 1500; ++i)
         ::usleep(1000);
-    EXPECT_EQ(port.size(), 1500);   // bytes waiting
+    EXPECT_EQ(port.size(), 1500);  // bytes waiting
     std::string got(1500, '\0');
     EXPECT_EQ(port.read(got.data(), -1, 1500), 0);
     EXPECT_EQ(got, big);
@@ -560,7 +568,7 @@ TEST_F(Port, ReadsAndWritesThroughTheDevice)
     EXPECT_EQ(std::string(buf, size_t(std::max<ssize_t>(r, 0))), "hello");
 
     int32_t count = -1;
-    EXPECT_EQ(port.readAvailable(buf, -1, 8, count), 0);   // nothing waiting: no wait either
+    EXPECT_EQ(port.readAvailable(buf, -1, 8, count), 0);  // nothing waiting: no wait either
     EXPECT_EQ(count, 0);
     EXPECT_EQ(port.seek(10), 0);
     EXPECT_EQ(port.position(), 0);
@@ -578,7 +586,7 @@ TEST_F(Port, ReadsAndWritesThroughTheDevice)
 TEST_F(Port, UserBreakEndsAWaitingRead)
 {
     int pumps = 0;
-    SVCsetShell({.modalPump = [&](bool, bool) { return ++pumps == 3; }});
+    setKernelServices(&SVCservices::shell, {.modalPump = [&](bool, bool) { return ++pumps == 3; }});
     char buf[4];
     EXPECT_EQ(port.read(buf, -1, 4), 3);
     EXPECT_EQ(pumps, 3);
@@ -600,7 +608,7 @@ TEST_F(Port, CopyHoldsItsOwnPortName)
 
 // ---- remote segments ----
 
-class fakeClient : public FILEremoteClient {
+class fakeClient {
 public:
     struct conn {
         std::string address, path;
@@ -608,7 +616,7 @@ public:
         int refs = 1;
         std::map<int, std::string> segments;
     };
-    bool parseAddress(const strxxx& name, std::string& address, int& port, std::string& rest) override
+    bool parseAddress(const strxxx& name, std::string& address, int& port, std::string& rest)
     {
         std::string n = text(name).substr(6);
         size_t c1 = n.find(':');
@@ -620,8 +628,7 @@ public:
         rest = c2 == std::string::npos ? "" : n.substr(c2 + 1);
         return port > 0;
     }
-    int connect(const std::string& address, int port, const std::string& path, bool, bool,
-                FILEremoteConnection*& out) override
+    int connect(const std::string& address, int port, const std::string& path, bool, bool, FILEremoteConnection*& out)
     {
         if (refuse)
             return 101;
@@ -631,34 +638,33 @@ public:
         return 0;
     }
     static conn* of(FILEremoteConnection* c) { return reinterpret_cast<conn*>(c); }
-    void addRef(FILEremoteConnection* c) override { ++of(c)->refs; }
-    void release(FILEremoteConnection* c) override
+    void addRef(FILEremoteConnection* c) { ++of(c)->refs; }
+    void release(FILEremoteConnection* c)
     {
         if (--of(c)->refs == 0) {
             live.erase(std::find(live.begin(), live.end(), of(c)));
             delete of(c);
         }
     }
-    void close(FILEremoteConnection*) override { ++closes; }
-    int openSegment(FILEremoteConnection* c, int s) override { return of(c)->segments.count(s) ? 0 : 1201; }
-    int createSegment(FILEremoteConnection* c, int s) override
+    void close(FILEremoteConnection*) { ++closes; }
+    int openSegment(FILEremoteConnection* c, int s) { return of(c)->segments.count(s) ? 0 : 1201; }
+    int createSegment(FILEremoteConnection* c, int s)
     {
         of(c)->segments[s] = "";
         return 0;
     }
-    int deleteSegment(FILEremoteConnection* c, int s) override
+    int deleteSegment(FILEremoteConnection* c, int s)
     {
         of(c)->segments.erase(s);
         return 0;
     }
-    int read(FILEremoteConnection* c, int s, int32_t& pos, int32_t at, void* buf, int32_t len) override
+    int read(FILEremoteConnection* c, int s, int32_t& pos, int32_t at, void* buf, int32_t len)
     {
         int32_t count = 0;
         readAvailable(c, s, pos, at, buf, len, count);
         return count < len ? 1207 : 0;
     }
-    int readAvailable(FILEremoteConnection* c, int s, int32_t& pos, int32_t at, void* buf, int32_t len,
-                      int32_t& count) override
+    int readAvailable(FILEremoteConnection* c, int s, int32_t& pos, int32_t at, void* buf, int32_t len, int32_t& count)
     {
         const std::string& data = of(c)->segments[s];
         if (at >= 0)
@@ -668,7 +674,7 @@ public:
         pos += count;
         return 0;
     }
-    int write(FILEremoteConnection* c, int s, int32_t& pos, int32_t at, const void* buf, int32_t len) override
+    int write(FILEremoteConnection* c, int s, int32_t& pos, int32_t at, const void* buf, int32_t len)
     {
         std::string& data = of(c)->segments[s];
         if (at >= 0)
@@ -678,40 +684,67 @@ public:
         pos += len;
         return 0;
     }
-    int seek(FILEremoteConnection* c, int s, int32_t& pos, int32_t target) override
+    int seek(FILEremoteConnection* c, int s, int32_t& pos, int32_t target)
     {
         if (target > int32_t(of(c)->segments[s].size()))
             return 1207;
         pos = target;
         return 0;
     }
-    int32_t size(FILEremoteConnection* c, int s) override { return int32_t(of(c)->segments[s].size()); }
-    int setSize(FILEremoteConnection* c, int s, int32_t n) override
+    int32_t size(FILEremoteConnection* c, int s) { return int32_t(of(c)->segments[s].size()); }
+    int setSize(FILEremoteConnection* c, int s, int32_t n)
     {
         of(c)->segments[s].resize(size_t(n));
         return 0;
     }
-    bool lock(FILEremoteConnection*, int, uint32_t offset, uint32_t) override { return offset != 13; }
-    void unlock(FILEremoteConnection*, int, uint32_t, uint32_t) override {}
-    void getName(FILEremoteConnection* c, int s, strxxx& out) override
+    bool lock(FILEremoteConnection*, int, uint32_t offset, uint32_t) { return offset != 13; }
+    void unlock(FILEremoteConnection*, int, uint32_t, uint32_t) {}
+    void getName(FILEremoteConnection* c, int s, strxxx& out)
     {
         std::string n = "xkb://" + of(c)->address + ":" + std::to_string(of(c)->port) + ":" + of(c)->path;
         if (s > 1)
             n += ":" + std::to_string(s);
         out.set(n.data(), int(n.size()), STRtagOs);
     }
-    bool isSameFile(FILEremoteConnection* c, int s, const strxxx& name) override
+    bool isSameFile(FILEremoteConnection* c, int s, const strxxx& name)
     {
         str255 mine;
         getName(c, s, mine);
         return text(mine) == text(name);
     }
-    void errorText(int error, const strxxx& name, strxxx& out) override
+    void errorText(int error, const strxxx& name, strxxx& out)
     {
         std::string m = "remote " + std::to_string(error) + " " + text(name);
         out.set(m.data(), int(m.size()), STRtagOs);
     }
-    int startPolling() override { return pollingError; }
+    int startPolling() { return pollingError; }
+
+    // The client as the file object calls it.
+    FILEremoteClient functions()
+    {
+        FILEremoteClient f;
+        f.parseAddress = [this](auto&&... a) { return parseAddress(std::forward<decltype(a)>(a)...); };
+        f.connect = [this](auto&&... a) { return connect(std::forward<decltype(a)>(a)...); };
+        f.addRef = [this](auto&&... a) { return addRef(std::forward<decltype(a)>(a)...); };
+        f.release = [this](auto&&... a) { return release(std::forward<decltype(a)>(a)...); };
+        f.close = [this](auto&&... a) { return close(std::forward<decltype(a)>(a)...); };
+        f.openSegment = [this](auto&&... a) { return openSegment(std::forward<decltype(a)>(a)...); };
+        f.createSegment = [this](auto&&... a) { return createSegment(std::forward<decltype(a)>(a)...); };
+        f.deleteSegment = [this](auto&&... a) { return deleteSegment(std::forward<decltype(a)>(a)...); };
+        f.read = [this](auto&&... a) { return read(std::forward<decltype(a)>(a)...); };
+        f.readAvailable = [this](auto&&... a) { return readAvailable(std::forward<decltype(a)>(a)...); };
+        f.write = [this](auto&&... a) { return write(std::forward<decltype(a)>(a)...); };
+        f.seek = [this](auto&&... a) { return seek(std::forward<decltype(a)>(a)...); };
+        f.size = [this](auto&&... a) { return size(std::forward<decltype(a)>(a)...); };
+        f.setSize = [this](auto&&... a) { return setSize(std::forward<decltype(a)>(a)...); };
+        f.lock = [this](auto&&... a) { return lock(std::forward<decltype(a)>(a)...); };
+        f.unlock = [this](auto&&... a) { return unlock(std::forward<decltype(a)>(a)...); };
+        f.getName = [this](auto&&... a) { return getName(std::forward<decltype(a)>(a)...); };
+        f.isSameFile = [this](auto&&... a) { return isSameFile(std::forward<decltype(a)>(a)...); };
+        f.errorText = [this](auto&&... a) { return errorText(std::forward<decltype(a)>(a)...); };
+        f.startPolling = [this](auto&&... a) { return startPolling(std::forward<decltype(a)>(a)...); };
+        return f;
+    }
 
     std::vector<conn*> live;
     int closes = 0;
@@ -735,14 +768,14 @@ TEST_F(File, RemoteWithoutClientIsNotConnected)
 TEST_F(File, RemoteSegmentsGoThroughTheClient)
 {
     fakeClient client;
-    FILEsetRemoteClient(&client);
+    setKernelServices(&SVCservices::files, {.remote = client.functions()});
     qfile f;
     ASSERT_EQ(f.open(os("xkb://10.1.2.3:900:data:3"), false, false), 0);
     ASSERT_EQ(client.live.size(), 1u);
     EXPECT_EQ(client.live[0]->address, "10.1.2.3");
     EXPECT_EQ(client.live[0]->port, 900);
     EXPECT_EQ(client.live[0]->path, "data");
-    EXPECT_EQ(client.live[0]->refs, 1);   // held by the file object alone
+    EXPECT_EQ(client.live[0]->refs, 1);  // held by the file object alone
     EXPECT_EQ(f.remoteSegment(), 3);
 
     char buf[16] = {};
@@ -780,7 +813,7 @@ TEST_F(File, RemoteSegmentsGoThroughTheClient)
 
     f.close();
     EXPECT_EQ(client.closes, 1);
-    EXPECT_TRUE(client.live.empty());   // no connection is left behind
+    EXPECT_TRUE(client.live.empty());  // no connection is left behind
 
     // Bad segments, refused connections and a polling thread that cannot start leave nothing open.
     for (const char* bad : {"xkb://10.1.2.3:900:data:0", "xkb://10.1.2.3:900:data:16", "xkb://10.1.2.3:900:data:x",

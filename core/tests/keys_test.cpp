@@ -6,6 +6,7 @@
 #include "core/bitset.h"
 #include "core/keys.h"
 #include "core/services.h"
+#include "core/tests/kernelservices.h"
 #include "core/ticks.h"
 
 namespace {
@@ -18,13 +19,13 @@ protected:
     std::set<int> down;
     void SetUp() override
     {
-        SVCresetAll();
-        SVCsetShell({.isKeyDown = [this](int vk, bool) { return down.count(vk) != 0; }});
+        SVCsetServices({});
+        setKernelServices(&SVCservices::shell, {.isKeyDown = [this](int vk, bool) { return down.count(vk) != 0; }});
     }
     void TearDown() override
     {
-        SVCresetAll();
-        KEYsetLocale({});
+        SVCsetServices({});
+        setKernelServices(&SVCservices::keys, {});
     }
 };
 
@@ -58,8 +59,12 @@ TEST_F(Keys, VirtualKeyTableBothWays)
 
 TEST_F(Keys, CtrlShortcutsOfTheLocale)
 {
-    KEYsetLocale({[] { return uint8_t('Z'); },
-                  [] { return std::vector<KEYctrlShortcut>{{38, 'C', false, 'C'}, {39, 'C', true, 'X'}, {40, 'V', true, 'V'}}; }});
+    setKernelServices(
+        &SVCservices::keys,
+        {[] { return uint8_t('Z'); },
+         [] {
+             return std::vector<KEYctrlShortcut>{{38, 'C', false, 'C'}, {39, 'C', true, 'X'}, {40, 'V', true, 'V'}};
+         }});
     EXPECT_EQ(KEYvirtualToVChar('C'), 0) << "Ctrl is not down";
     down = {VKcontrol};
     EXPECT_EQ(KEYvirtualToVChar('C'), 39) << "the first enabled entry with that key";
@@ -213,7 +218,7 @@ TEST(Polling, PumpsAtMostOncePerIntervalUnlessABreakWasSeen)
     TIMEsetClock([&] { return ms; });
     std::vector<std::pair<bool, bool>> pumps;
     bool answer = false;
-    SVCsetShell({.modalPump = [&](bool interruptible, bool noRedraw) {
+    setKernelServices(&SVCservices::shell, {.modalPump = [&](bool interruptible, bool noRedraw) {
         pumps.emplace_back(interruptible, noRedraw);
         return answer;
     }});
@@ -234,7 +239,7 @@ TEST(Polling, PumpsAtMostOncePerIntervalUnlessABreakWasSeen)
     EXPECT_EQ(pumps.size(), 3u);
     EXPECT_EQ(pumps.back(), std::make_pair(true, false));
     SYSsetBreakSeen(false);
-    SVCresetAll();
+    SVCsetServices({});
     TIMEsetClock({});
 }
 

@@ -14,10 +14,7 @@
 
 namespace {
 
-std::string bytes(const strxxx& s)
-{
-    return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
-}
+std::string bytes(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
 std::string textOf(int id)
 {
@@ -147,8 +144,8 @@ TEST(TextUtilities, TrailingNumbers)
         int value;
         const char* left;
     };
-    for (const Case& c : {Case{"Field 12", 12, "Field"}, Case{"12", 2, "1"}, Case{"Field", 0, "Field"},
-                          Case{"", 0, ""}, Case{"a  007", 7, "a"}, Case{"x99999999999999", INT32_MAX, "x"}}) {
+    for (const Case& c : {Case{"Field 12", 12, "Field"}, Case{"12", 2, "1"}, Case{"Field", 0, "Field"}, Case{"", 0, ""},
+                          Case{"a  007", 7, "a"}, Case{"x99999999999999", INT32_MAX, "x"}}) {
         str80 s(c.in, STRtagNeutral);
         EXPECT_EQ(STRtakeTrailingNumber(s), c.value) << c.in;
         EXPECT_EQ(bytes(s), c.left) << c.in;

@@ -13,6 +13,7 @@
 #include "core/numbers.h"
 #include "core/services.h"
 #include "core/strings.h"
+#include "core/tests/kernelservices.h"
 #include "core/textmodule.h"
 #include "core/texts.h"
 #include "core/winlocale.h"
@@ -39,10 +40,7 @@ std::string loaded(int id, int tag = STRtagInternal)
     return text(out);
 }
 
-int rankOf(unsigned char c)
-{
-    return LOCtable()[256 + c];
-}
+int rankOf(unsigned char c) { return LOCtable()[256 + c]; }
 
 // 256 order bytes as the 512 hexadecimal digits a localisation record holds.
 std::string hexOrder(const uint8_t* order)
@@ -111,13 +109,13 @@ std::vector<std::string> record(const std::string& name)
     c[1] = hexOrder(order);
     for (int col = 3; col <= 57; ++col)
         c[static_cast<size_t>(col - 1)] = "item" + std::to_string(col);
-    c[2] = ",";      // decimal point
-    c[3] = ".";      // thousands
-    c[4] = ";";      // parameters
-    c[5] = "!";      // class separator: ignored
-    c[6] = "&oui";   // true
-    c[55] = ",";     // import decimal point
-    c[56] = "\t";    // export delimiter
+    c[2] = ",";     // decimal point
+    c[3] = ".";     // thousands
+    c[4] = ";";     // parameters
+    c[5] = "!";     // class separator: ignored
+    c[6] = "&oui";  // true
+    c[55] = ",";    // import decimal point
+    c[56] = "\t";   // export delimiter
     return c;
 }
 
@@ -142,7 +140,8 @@ protected:
     {
         RESsetTextModule(textModule::module);
         LOCchars = LOCcharacters();
-        SVCsetWindows({.showMessage = [this](const strxxx& m) { messages.push_back(text(m)); }});
+        setKernelServices(&SVCservices::windows,
+                          {.showMessage = [this](const strxxx& m) { messages.push_back(text(m)); }});
         file = std::make_shared<fakeFile::state>();
         LOCservices s;
         s.readSetting = [this](const std::string& name, int maxChars, std::string& value) {
@@ -152,17 +151,15 @@ protected:
             value = it->second.substr(0, static_cast<size_t>(maxChars));
             return true;
         };
-        s.writeSetting = [this](const std::string& name, const std::string& value) {
-            settings[name] = value;
-        };
-        LOCsetServices(s);
+        s.writeSetting = [this](const std::string& name, const std::string& value) { settings[name] = value; };
+        setKernelServices(&SVCservices::locale, s);
         LOCcreate();
     }
     void TearDown() override
     {
         LOCdestroy();
-        LOCsetServices(LOCservices());
-        SVCresetAll();
+        setKernelServices(&SVCservices::locale, {});
+        SVCsetServices({});
         RESsetTextModule(nullptr);
         LOCchars = LOCcharacters();
     }
@@ -170,7 +167,7 @@ protected:
     {
         LOCservices s;
         s.dataFile = [this]() -> std::unique_ptr<LOCdataFile> { return std::make_unique<fakeFile>(file); };
-        LOCsetServices(s);
+        setKernelServices(&SVCservices::locale, s);
     }
     std::vector<std::string> names()
     {
@@ -192,10 +189,12 @@ TEST_F(Locale, WithoutFileItemsComeFromTheirTexts)
 {
     EXPECT_FALSE(LOCload());
     EXPECT_FALSE(LOCisLoaded());
-    EXPECT_EQ(messages.size(), 1u);   // the failure is shown once
-    struct { int item, textId; } cases[] = {
-        {7, 700}, {8, 701}, {9, 709}, {10, 710}, {11, 782}, {12, 783}, {13, 380}, {16, 383},
-        {19, 386}, {20, 733}, {26, 739}, {39, 721}, {50, 732}, {51, 718}, {52, 719}, {53, 780}, {54, 781},
+    EXPECT_EQ(messages.size(), 1u);  // the failure is shown once
+    struct {
+        int item, textId;
+    } cases[] = {
+        {7, 700},  {8, 701},  {9, 709},  {10, 710}, {11, 782}, {12, 783}, {13, 380}, {16, 383}, {19, 386},
+        {20, 733}, {26, 739}, {39, 721}, {50, 732}, {51, 718}, {52, 719}, {53, 780}, {54, 781},
     };
     EXPECT_FALSE(item(16).empty());
     for (auto c : cases) {
@@ -256,7 +255,7 @@ TEST_F(Locale, OrderingLinesGatherTheirCharacters)
     settings = {{"NATORD1", "Aa"}, {"NATORD2", "Bb"}, {"NATORD3", ""}, {"NATORD4", "Cc"}};
     LOCcreate();
     EXPECT_EQ(rankOf('b'), rankOf('B') + 1);
-    EXPECT_NE(rankOf('c'), rankOf('C') + 1);   // the line after the empty one is never applied
+    EXPECT_NE(rankOf('c'), rankOf('C') + 1);  // the line after the empty one is never applied
 }
 
 TEST_F(Locale, OrderIsAPermutationAndRanksInvertIt)
@@ -303,16 +302,16 @@ TEST_F(Locale, CompareBytesByRank)
     uint8_t order[256];
     for (int i = 0; i < 256; ++i)
         order[i] = static_cast<uint8_t>(i);
-    std::swap(order['c'], order['d']);   // d now sorts before c
+    std::swap(order['c'], order['d']);  // d now sorts before c
     LOCsetOrder(order);
-    struct { const char* a; const char* b; int result; } cases[] = {
-        {"abd", "abc", -1},   // third characters decide, by rank not code
-        {"abc", "abd", 1},
-        {"ab", "abc", -1},    // equal as far as the shorter goes: shorter first
-        {"abc", "ab", 1},
-        {"abc", "abc", 0},
-        {"", "", 0},
-        {"d", "ca", -1},
+    struct {
+        const char* a;
+        const char* b;
+        int result;
+    } cases[] = {
+        {"abd", "abc", -1},                     // third characters decide, by rank not code
+        {"abc", "abd", 1},  {"ab", "abc", -1},  // equal as far as the shorter goes: shorter first
+        {"abc", "ab", 1},   {"abc", "abc", 0}, {"", "", 0}, {"d", "ca", -1},
     };
     for (auto c : cases) {
         EXPECT_EQ(LOCcompareBytes(c.a, int32_t(strlen(c.a)), c.b, int32_t(strlen(c.b))), c.result)
@@ -380,28 +379,31 @@ TEST_F(Locale, LoadsTheLocalisationNamedBySelection)
 TEST_F(Locale, WindowsSettingsStandInForZeroColumns)
 {
     auto r = record("X");
-    r[2] = "0";    // decimal point
-    r[3] = "";     // thousands separator
-    r[15] = " ";   // item 16, Thursday
-    r[29] = "0";   // item 30, April
-    r[32] = "";    // item 33, July
-    r[50] = "0";   // AM
-    r[51] = "0";   // PM
+    r[2] = "0";   // decimal point
+    r[3] = "";    // thousands separator
+    r[15] = " ";  // item 16, Thursday
+    r[29] = "0";  // item 30, April
+    r[32] = "";   // item 33, July
+    r[50] = "0";  // AM
+    r[51] = "0";  // PM
     file->selection = "x";
     file->records = {r};
     withFile();
     std::map<std::string, std::string> profile = {{"sDecimal", "#"}, {"s1159", "vorm."}};
-    LOCsetWindowsProfile([&](const char* key, std::string& value) {
+    const LOCservices before = SVCserviceTable().locale;
+    LOCservices withProfile = before;
+    withProfile.windowsProfile = [&](const char* key, std::string& value) {
         auto it = profile.find(key);
         if (it == profile.end())
             return false;
         value = it->second;
         return true;
-    });
+    };
+    setKernelServices(&SVCservices::locale, withProfile);
     ASSERT_TRUE(LOCload());
-    LOCsetWindowsProfile(nullptr);
+    setKernelServices(&SVCservices::locale, before);
     EXPECT_EQ(LOCchars.decimal, '#');
-    EXPECT_EQ(LOCchars.thousands, ',');   // missing in the profile
+    EXPECT_EQ(LOCchars.thousands, ',');  // missing in the profile
     EXPECT_EQ(item(51), "vorm.");
     EXPECT_EQ(item(52), "");
 
@@ -410,12 +412,15 @@ TEST_F(Locale, WindowsSettingsStandInForZeroColumns)
     EXPECT_EQ(item(16, STRtagOs), text(shortDays[3]));
     EXPECT_EQ(item(30, STRtagOs), text(shortMonths[3]));
     EXPECT_EQ(item(33, STRtagOs), text(shortMonths[6]));
-    EXPECT_EQ(item(17), "item17");   // a named column keeps its text
+    EXPECT_EQ(item(17), "item17");  // a named column keeps its text
 }
 
 TEST_F(Locale, LoadFailuresFallBackAndSayWhy)
 {
-    struct { const char* what; std::function<void(fakeFile::state&)> spoil; } cases[] = {
+    struct {
+        const char* what;
+        std::function<void(fakeFile::state&)> spoil;
+    } cases[] = {
         {"file missing", [](fakeFile::state& s) { s.opens = false; }},
         {"no selection class", [](fakeFile::state& s) { s.hasSelection = false; }},
         {"no localisation class", [](fakeFile::state& s) { s.hasLocalisations = false; }},
@@ -447,7 +452,7 @@ TEST_F(Locale, LoadFailuresFallBackAndSayWhy)
 TEST_F(Locale, SelectingChoosesForTheNextStart)
 {
     str255 name;
-    EXPECT_EQ(LOCselect(str15("STD", STRtagInternal)), 25511);   // not loaded
+    EXPECT_EQ(LOCselect(str15("STD", STRtagInternal)), 25511);  // not loaded
 
     file->selection = "std";
     file->records = {record("STD"), record("Other")};
@@ -460,7 +465,7 @@ TEST_F(Locale, SelectingChoosesForTheNextStart)
     EXPECT_EQ(text(name), "OTHER");
     EXPECT_EQ(file->written, std::vector<std::string>{"OTHER"});
     LOCcurrentName(name);
-    EXPECT_EQ(text(name), "STD");   // the running localisation does not change
+    EXPECT_EQ(text(name), "STD");  // the running localisation does not change
     EXPECT_EQ(item(7), "&oui");
 
     // Choosing the one in use clears the pending choice and writes nothing.
@@ -497,7 +502,7 @@ TEST_F(Locale, DescribeListsItemsAndOrder)
     EXPECT_EQ(lines[54], "item55");
     EXPECT_EQ(lines[55], ",");
     EXPECT_EQ(lines[56], "\t");
-    EXPECT_EQ(lines[57 + 6].substr(3 * 1, 3), "7A ");   // code 0x61 now holds z
+    EXPECT_EQ(lines[57 + 6].substr(3 * 1, 3), "7A ");  // code 0x61 now holds z
 }
 
 TEST(LocaleConvert, RebuildsIndexesInTheCurrentOrder)
@@ -518,7 +523,7 @@ TEST(LocaleConvert, RebuildsIndexesInTheCurrentOrder)
         return answer;
     };
     std::vector<std::string> shown;
-    SVCsetWindows({.showMessage = [&](const strxxx& m) { shown.push_back(text(m)); }});
+    setKernelServices(&SVCservices::windows, {.showMessage = [&](const strxxx& m) { shown.push_back(text(m)); }});
     s.indexes.tableOf = [](datafile* f, uint8_t* out) {
         std::memcpy(out, reinterpret_cast<fakeDataFile*>(f)->table, LOCtableSize);
     };
@@ -539,7 +544,7 @@ TEST(LocaleConvert, RebuildsIndexesInTheCurrentOrder)
         reinterpret_cast<fakeDataFile*>(f)->log.push_back("build" + std::to_string(i));
         return 0;
     };
-    LOCsetServices(s);
+    setKernelServices(&SVCservices::locale, s);
 
     // Asked and refused: nothing happens.
     EXPECT_FALSE(LOCconvertDataFile(handle, true));
@@ -566,8 +571,8 @@ TEST(LocaleConvert, RebuildsIndexesInTheCurrentOrder)
     EXPECT_EQ(shown.size(), 1u);
 
     LOCdestroy();
-    LOCsetServices(LOCservices());
-    SVCresetAll();
+    setKernelServices(&SVCservices::locale, {});
+    SVCsetServices({});
 }
 
 }  // namespace

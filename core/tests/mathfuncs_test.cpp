@@ -8,66 +8,75 @@ namespace {
 
 long double apply(int f, long double x, long double y = 0) { return MATHapply(2, f, x, y); }
 
-TEST(MathFuncs, PowerRefusesFractionalExponentsOfNegativeBases) {
-  EXPECT_EQ(apply(30, -8, 1.0L / 3), 0);
-  EXPECT_EQ(apply(30, -8, 3), -512);
-  EXPECT_EQ(apply(30, 2, 0.5), std::sqrt(2.0L));
-  EXPECT_EQ(apply(30, -2, -2), 0.25);
-  EXPECT_EQ(apply(32, 10, 2), 1.21L);  // growth: 10 % over two periods
-  EXPECT_EQ(MATHpow(2, 10), 1024);
+TEST(MathFuncs, PowerRefusesFractionalExponentsOfNegativeBases)
+{
+    EXPECT_EQ(apply(30, -8, 1.0L / 3), 0);
+    EXPECT_EQ(apply(30, -8, 3), -512);
+    EXPECT_EQ(apply(30, 2, 0.5), std::sqrt(2.0L));
+    EXPECT_EQ(apply(30, -2, -2), 0.25);
+    EXPECT_EQ(apply(32, 10, 2), 1.21L);  // growth: 10 % over two periods
+    EXPECT_EQ(MATHpow(2, 10), 1024);
 }
 
-TEST(MathFuncs, LogarithmsAndRoots) {
-  EXPECT_EQ(apply(59, 0), -1e100L);
-  EXPECT_EQ(apply(60, -5), -1e100L);
-  EXPECT_NEAR(static_cast<double>(apply(59, std::exp(1.0L))), 1.0, 1e-15);
-  EXPECT_NEAR(static_cast<double>(apply(60, 1000)), 3.0, 1e-15);
-  EXPECT_EQ(apply(31, -16), 4);
-  EXPECT_EQ(apply(58, 0), 1);
-  EXPECT_EQ(MATHln(1), 0);
+TEST(MathFuncs, LogarithmsAndRoots)
+{
+    EXPECT_EQ(apply(59, 0), -1e100L);
+    EXPECT_EQ(apply(60, -5), -1e100L);
+    EXPECT_NEAR(static_cast<double>(apply(59, std::exp(1.0L))), 1.0, 1e-15);
+    EXPECT_NEAR(static_cast<double>(apply(60, 1000)), 3.0, 1e-15);
+    EXPECT_EQ(apply(31, -16), 4);
+    EXPECT_EQ(apply(58, 0), 1);
+    EXPECT_EQ(MATHln(1), 0);
 }
 
-TEST(MathFuncs, Trigonometry) {
-  EXPECT_NEAR(static_cast<double>(apply(61, M_PI / 2)), 1.0, 1e-15);
-  EXPECT_NEAR(static_cast<double>(apply(62, M_PI)), -1.0, 1e-15);
-  EXPECT_NEAR(static_cast<double>(apply(63, M_PI / 4)), 1.0, 1e-15);
-  EXPECT_NEAR(static_cast<double>(apply(64, 1)), M_PI / 2, 1e-15);
-  EXPECT_EQ(apply(64, 1.5), 0);
-  EXPECT_EQ(apply(65, -1.01), 0);
-  EXPECT_NEAR(static_cast<double>(apply(66, 1)), M_PI / 4, 1e-15);
+TEST(MathFuncs, Trigonometry)
+{
+    EXPECT_NEAR(static_cast<double>(apply(61, M_PI / 2)), 1.0, 1e-15);
+    EXPECT_NEAR(static_cast<double>(apply(62, M_PI)), -1.0, 1e-15);
+    EXPECT_NEAR(static_cast<double>(apply(63, M_PI / 4)), 1.0, 1e-15);
+    EXPECT_NEAR(static_cast<double>(apply(64, 1)), M_PI / 2, 1e-15);
+    EXPECT_EQ(apply(64, 1.5), 0);
+    EXPECT_EQ(apply(65, -1.01), 0);
+    EXPECT_NEAR(static_cast<double>(apply(66, 1)), M_PI / 4, 1e-15);
 }
 
-TEST(MathFuncs, AngleOfTwoCoordinates) {
-  struct { long double x, y, want; } cases[] = {
-      {1, 1, M_PI / 4},  {1, -1, 3 * M_PI / 4}, {-1, -1, -3 * M_PI / 4},
-      {-1, 1, -M_PI / 4}, {5, 0, 0},            {0, -1, 0},
-  };
-  for (auto c : cases)
-    EXPECT_NEAR(static_cast<double>(apply(67, c.x, c.y)), static_cast<double>(c.want), 1e-15) << c.x << "," << c.y;
+TEST(MathFuncs, AngleOfTwoCoordinates)
+{
+    struct {
+        long double x, y, want;
+    } cases[] = {
+        {1, 1, M_PI / 4}, {1, -1, 3 * M_PI / 4}, {-1, -1, -3 * M_PI / 4}, {-1, 1, -M_PI / 4}, {5, 0, 0}, {0, -1, 0},
+    };
+    for (auto c : cases)
+        EXPECT_NEAR(static_cast<double>(apply(67, c.x, c.y)), static_cast<double>(c.want), 1e-15) << c.x << "," << c.y;
 }
 
-TEST(MathFuncs, Remainder) {
-  EXPECT_EQ(apply(68, 7, 3), 1);
-  EXPECT_EQ(apply(68, -7, 3), -1);  // sign of x
-  EXPECT_EQ(apply(68, 7, 0), 0);
-  EXPECT_EQ(apply(68, 0.3, 0.1), 0);  // a remainder a rounding error away from y
+TEST(MathFuncs, Remainder)
+{
+    EXPECT_EQ(apply(68, 7, 3), 1);
+    EXPECT_EQ(apply(68, -7, 3), -1);  // sign of x
+    EXPECT_EQ(apply(68, 7, 0), 0);
+    EXPECT_EQ(apply(68, 0.3, 0.1), 0);  // a remainder a rounding error away from y
 }
 
-TEST(MathFuncs, Factorial) {
-  long double f100 = 1;
-  for (int i = 2; i <= 100; ++i) f100 *= i;
-  EXPECT_EQ(apply(74, 170), f100);
-  EXPECT_EQ(apply(74, 100), f100);
-  EXPECT_EQ(apply(74, 5), 120);
-  EXPECT_EQ(apply(74, 4.5), 120);  // rounded to 5
-  EXPECT_EQ(apply(74, 1), 1);
-  EXPECT_EQ(apply(74, -3), 1);
-  EXPECT_EQ(apply(74, NAN), 1);
+TEST(MathFuncs, Factorial)
+{
+    long double f100 = 1;
+    for (int i = 2; i <= 100; ++i)
+        f100 *= i;
+    EXPECT_EQ(apply(74, 170), f100);
+    EXPECT_EQ(apply(74, 100), f100);
+    EXPECT_EQ(apply(74, 5), 120);
+    EXPECT_EQ(apply(74, 4.5), 120);  // rounded to 5
+    EXPECT_EQ(apply(74, 1), 1);
+    EXPECT_EQ(apply(74, -3), 1);
+    EXPECT_EQ(apply(74, NAN), 1);
 }
 
-TEST(MathFuncs, UnknownFunctionGivesArgumentBack) {
-  EXPECT_EQ(apply(29, 12.5), 12.5);
-  EXPECT_EQ(apply(0, -3), -3);
+TEST(MathFuncs, UnknownFunctionGivesArgumentBack)
+{
+    EXPECT_EQ(apply(29, 12.5), 12.5);
+    EXPECT_EQ(apply(0, -3), -3);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ TEST(Handle, ResizeKeepsMemoryUnlessMuchIsSpare)
         std::int32_t size;
     };
     // A block asked to shrink by at most 1024 bytes keeps its size.
-    const step steps[] = {{100, 100}, {50, 100}, {2000, 2000}, {976, 2000}, {975, 975}, {500, 975},
-                          {2000, 2000}, {500, 500}, {-1, 0}};
+    const step steps[] = {{100, 100}, {50, 100},    {2000, 2000}, {976, 2000}, {975, 975},
+                          {500, 975}, {2000, 2000}, {500, 500},   {-1, 0}};
     handle h;
     for (const step& s : steps) {
         ASSERT_TRUE(h.setSize(s.n)) << s.n;
@@ -47,7 +47,7 @@ TEST(Handle, ZeroedGrowthClearsFromOldSizeThroughSpareBytes)
 {
     handle h;
     ASSERT_TRUE(h.setSize(10));
-    std::memset(h.data(), 0xAA, 14);   // the block and its 4 spare bytes
+    std::memset(h.data(), 0xAA, 14);  // the block and its 4 spare bytes
     ASSERT_TRUE(h.setSizeZeroed(20));
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(h.data()[i], 0xAA) << i;
@@ -55,10 +55,7 @@ TEST(Handle, ZeroedGrowthClearsFromOldSizeThroughSpareBytes)
         EXPECT_EQ(h.data()[i], 0) << i;
 }
 
-bool refuseLarge(std::size_t n)
-{
-    return n > 1000;
-}
+bool refuseLarge(std::size_t n) { return n > 1000; }
 
 TEST(Handle, RefusedGrowthAnswersFalseAndKeepsTheBlock)
 {
@@ -94,7 +91,7 @@ TEST(Handle, ToStrTakesTagAndReportsCuts)
 {
     handle h;
     str80 s("old", 1);
-    EXPECT_TRUE(h.toStr(s, 2));   // empty handle: empty string, tag kept
+    EXPECT_TRUE(h.toStr(s, 2));  // empty handle: empty string, tag kept
     EXPECT_EQ(s.length(), 0);
     EXPECT_EQ(s.tag(), 1);
 
@@ -134,10 +131,7 @@ TEST(Allocation, ZeroFilledWithSpareBytes)
     ZVdelete<rec>(nullptr);
 }
 
-bool refuseAll(std::size_t)
-{
-    return true;
-}
+bool refuseAll(std::size_t) { return true; }
 
 TEST(AllocationDeathTest, OutOfMemoryIsFatal1109)
 {
@@ -162,14 +156,10 @@ TEST(Bytes, ScanForwardsAndBackwards)
         std::int32_t offset;
     };
     const scan cases[] = {
-        {false, 5, ' ', text, 2},     // first non-space
-        {false, -5, ' ', last, -1},   // last non-space, counted backwards
-        {true, 5, 'b', text, 3},
-        {true, -5, 'a', last, -2},
-        {true, 5, 'z', text, 5},      // none: count
-        {true, -5, 'z', last, -5},
-        {true, 0, ' ', text, 0},
-        {true, 7, ' ', nullptr, 7},
+        {false, 5, ' ', text, 2},    // first non-space
+        {false, -5, ' ', last, -1},  // last non-space, counted backwards
+        {true, 5, 'b', text, 3},    {true, -5, 'a', last, -2}, {true, 5, 'z', text, 5},  // none: count
+        {true, -5, 'z', last, -5},  {true, 0, ' ', text, 0},   {true, 7, ' ', nullptr, 7},
     };
     for (const scan& c : cases)
         EXPECT_EQ(MEMscan(c.stopOnEqual, c.count, c.value, c.start), c.offset)
@@ -179,10 +169,10 @@ TEST(Bytes, ScanForwardsAndBackwards)
 TEST(Bytes, MoveAndCopyRunInTheirStatedDirection)
 {
     char up[] = "abcdef";
-    MEMmove(up, up + 1, 5);   // upwards into itself repeats the first byte
+    MEMmove(up, up + 1, 5);  // upwards into itself repeats the first byte
     EXPECT_STREQ(up, "aaaaaa");
     char down[] = "abcdef";
-    MEMcopy(down + 1, down, 5);   // downwards into itself repeats the last byte
+    MEMcopy(down + 1, down, 5);  // downwards into itself repeats the last byte
     EXPECT_STREQ(down, "ffffff");
     char shift[] = "abcdef";
     MEMmove(shift + 1, shift, 5);
@@ -232,7 +222,7 @@ TEST(ZvText, NullIsEmpty)
     EXPECT_FALSE(ZVstrequal("a", nullptr));
     EXPECT_EQ(ZVstrlen(nullptr), 0u);
     EXPECT_EQ(ZVstrcmp(nullptr, "a"), -1);
-    EXPECT_EQ(ZVstrcmp("\x80", "a"), 1);   // bytes compare unsigned
+    EXPECT_EQ(ZVstrcmp("\x80", "a"), 1);  // bytes compare unsigned
     EXPECT_EQ(ZVstrncmp("abcx", "abcy", 3), 0);
     EXPECT_EQ(ZVstrchr(nullptr, 'a'), nullptr);
     EXPECT_EQ(ZVstrrchr("", 'a'), nullptr);
@@ -271,14 +261,11 @@ TEST(ZvText, StrtolReadsBasesAndSigns)
         int used;
     };
     const conv cases[] = {
-        {"  -0x1A", 0, -26, 7},
-        {"\t+12x", 10, 12, 4},
-        {"017", 0, 15, 3},
-        {"0x", 0, 0, 1},       // "0x" without hex digits reads the zero
-        {"Zz", 36, 35 * 36 + 35, 2},
-        {"ff", 16, 255, 2},
-        {"abc", 10, 0, 0},     // nothing read: end stays at the start
-        {"4294967295", 10, -1, 10},   // no overflow test: the value wraps
+        {"  -0x1A", 0, -26, 7},      {"\t+12x", 10, 12, 4},
+        {"017", 0, 15, 3},           {"0x", 0, 0, 1},  // "0x" without hex digits reads the zero
+        {"Zz", 36, 35 * 36 + 35, 2}, {"ff", 16, 255, 2},
+        {"abc", 10, 0, 0},           // nothing read: end stays at the start
+        {"4294967295", 10, -1, 10},  // no overflow test: the value wraps
     };
     for (const conv& c : cases) {
         const char* end = nullptr;
@@ -299,4 +286,4 @@ TEST(ZvText, LongToStringAndTokens)
     EXPECT_EQ(ZVstrtok(nullptr, ",;"), nullptr);
 }
 
-}   // namespace
+}  // namespace

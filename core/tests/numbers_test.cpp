@@ -66,12 +66,12 @@ TEST(Numbers, ReadingText)
         double value;
         int decimals;
     };
-    for (const Case& c : {Case{"1,234.5", true, 1234.5, 1}, Case{"1e3", true, 1000, NUMfloating},
-                          Case{"1.2.3", false, 0, 0}, Case{"", true, 0, 0}, Case{"7", true, 7, 0},
-                          Case{"x", false, 0, 0}, Case{"-", false, 0, 0}, Case{"12-", true, -12, 0},
-                          Case{" +3.50 ", true, 3.5, 2}, Case{"2.5e-2", true, 0.025, NUMfloating},
-                          Case{"1e", false, 0, 0}, Case{"1e101", false, 0, 0}, Case{"1e100", true, 1e100, NUMfloating},
-                          Case{"12a", false, 0, 0}, Case{"0.1", true, 0.1, 1}, Case{"1234.5678", true, 1234.5678, 4}}) {
+    for (const Case& c :
+         {Case{"1,234.5", true, 1234.5, 1}, Case{"1e3", true, 1000, NUMfloating}, Case{"1.2.3", false, 0, 0},
+          Case{"", true, 0, 0}, Case{"7", true, 7, 0}, Case{"x", false, 0, 0}, Case{"-", false, 0, 0},
+          Case{"12-", true, -12, 0}, Case{" +3.50 ", true, 3.5, 2}, Case{"2.5e-2", true, 0.025, NUMfloating},
+          Case{"1e", false, 0, 0}, Case{"1e101", false, 0, 0}, Case{"1e100", true, 1e100, NUMfloating},
+          Case{"12a", false, 0, 0}, Case{"0.1", true, 0.1, 1}, Case{"1234.5678", true, 1234.5678, 4}}) {
         double v = -1;
         int d = -1;
         EXPECT_EQ(NUMparse(c.text, v, d), c.ok) << c.text;

@@ -5,12 +5,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/queue.h"
 #include "core/queuekinds.h"
-#include "core/errors.h"
 #include "core/services.h"
-#include "core/threadrec.h"
+#include "core/tests/kernelservices.h"
 #include "core/thread.h"
+#include "core/threadrec.h"
 
 namespace {
 
@@ -69,13 +70,13 @@ protected:
     {
         runLog.clear();
         deleteLog.clear();
-        SVCresetAll();
+        SVCsetServices({});
         EVTsetRedirectTarget(nullptr);
         EVTcreateMainQueue();
     }
     void TearDown() override
     {
-        SVCresetAll();  // the fakes point at locals of the test body
+        SVCsetServices({});  // the fakes point at locals of the test body
         EVTsetRedirectTarget(nullptr);
         EVTdeleteMainQueue();
     }
@@ -282,7 +283,8 @@ TEST_F(Queues, RedirectTargetTakesWhatIsPushedOnTheMainQueue)
     // when it runs once the guarded object's windows are gone.
     int guarded = 0;
     bool windowsOpen = true;
-    SVCsetWindows({.hasWindowsOf = [&](const void* o) { return o == &guarded && windowsOpen; }});
+    setKernelServices(&SVCservices::windows,
+                      {.hasWindowsOf = [&](const void* o) { return o == &guarded && windowsOpen; }});
     auto* guard = new qredirectevent(&guarded);
     EXPECT_EQ(EVTredirectTarget(), nullptr);
     EXPECT_EQ(guard->savedTarget(), &context);
@@ -329,7 +331,9 @@ TEST_F(Queues, RedirectGuardAtTheHeadFindsTheWindowsPendingMessage)
 {
     int guarded = 0;
     probe held("held", EVTkindEventMessage);
-    SVCsetWindows({.pendingEventMessageOf = [&](const void* o) -> qevent* { return o == &guarded ? &held : nullptr; }});
+    setKernelServices(&SVCservices::windows, {.pendingEventMessageOf = [&](const void* o) -> qevent* {
+        return o == &guarded ? &held : nullptr;
+    }});
     qeventqueue q(true);
     q.pushHead(new qredirectevent(&guarded));
     EXPECT_EQ(q.firstEventMessage(true), &held);
@@ -340,17 +344,25 @@ TEST_F(Queues, WaitConditions)
     uint32_t nextWindow = 5;
     bool haveTop = false;
     uint32_t top = 0;
-    SVCsetWindows({.creationNumber = [&] { return nextWindow; },
-                   .topWindow = [&](uint32_t& n) { n = top; return haveTop; }});
+    setKernelServices(&SVCservices::windows, {.creationNumber = [&] { return nextWindow; },
+                                              .topWindow =
+                                                  [&](uint32_t& n) {
+                                                      n = top;
+                                                      return haveTop;
+                                                  }});
     bool focus = false;
     uint32_t focusSerial = 0;
-    SVCsetFields({.focusFieldSerial = [&](uint32_t& s) { s = focusSerial; return focus; }});
+    setKernelServices(&SVCservices::fields, {.focusFieldSerial = [&](uint32_t& s) {
+        s = focusSerial;
+        return focus;
+    }});
     bool transfer = false;
     qevent* mainMsg = nullptr;
-    SVCsetExec({.mainContextEventMessage = [&](bool pendingOnly) -> qevent* {
-                    return mainMsg && (!pendingOnly || mainMsg->isDeliveryPending()) ? mainMsg : nullptr;
-                },
-                .dataTransferActive = [&] { return transfer; }});
+    setKernelServices(&SVCservices::exec,
+                      {.mainContextEventMessage = [&](bool pendingOnly) -> qevent* {
+                           return mainMsg && (!pendingOnly || mainMsg->isDeliveryPending()) ? mainMsg : nullptr;
+                       },
+                       .dataTransferActive = [&] { return transfer; }});
 
     for (int code : {0, 4})
         EXPECT_TRUE(qwaitevent(code).isReady());
@@ -406,8 +418,12 @@ TEST_F(Queues, AWaitForWindowsHoldsItsQueueAndIsArmedLater)
     uint32_t nextWindow = 0;  // no window number known yet
     bool haveTop = true;
     uint32_t top = 3;
-    SVCsetWindows({.creationNumber = [&] { return nextWindow; },
-                   .topWindow = [&](uint32_t& n) { n = top; return haveTop; }});
+    setKernelServices(&SVCservices::windows, {.creationNumber = [&] { return nextWindow; },
+                                              .topWindow =
+                                                  [&](uint32_t& n) {
+                                                      n = top;
+                                                      return haveTop;
+                                                  }});
     qeventqueue q(true);
     auto* w = new qwaitevent(2, 9);
     q.insertAfterPending(w);
@@ -427,10 +443,10 @@ TEST_F(Queues, AWaitForWindowsHoldsItsQueueAndIsArmedLater)
 TEST_F(Queues, SendMessageReachesOnlyALiveField)
 {
     std::vector<intptr_t> got;
-    SVCsetFields({.sendMessage = [&](fldbasic* f, uint32_t msg, uintptr_t w, intptr_t l) {
-                      const intptr_t* v = reinterpret_cast<const intptr_t*>(l);
-                      got = {reinterpret_cast<intptr_t>(f), intptr_t(msg), intptr_t(w), v[0], v[1], v[2]};
-                  }});
+    setKernelServices(&SVCservices::fields, {.sendMessage = [&](fldbasic* f, uint32_t msg, uintptr_t w, intptr_t l) {
+        const intptr_t* v = reinterpret_cast<const intptr_t*>(l);
+        got = {reinterpret_cast<intptr_t>(f), intptr_t(msg), intptr_t(w), v[0], v[1], v[2]};
+    }});
     int fieldStorage = 0;
     auto* field = reinterpret_cast<fldbasic*>(&fieldStorage);
     REGenter(field, FLDtag, 1);
@@ -451,7 +467,9 @@ TEST_F(Queues, DebuggerForgetsDeletedObjectsOnlyWhileActive)
 {
     std::vector<uintptr_t> forgotten;
     bool active = false;
-    SVCsetDebugger({.isActive = [&] { return active; }, .forgetObject = [&](qevent* e) { forgotten.push_back(reinterpret_cast<uintptr_t>(e)); }});
+    setKernelServices(&SVCservices::debugger,
+                      {.isActive = [&] { return active; },
+                       .forgetObject = [&](qevent* e) { forgotten.push_back(reinterpret_cast<uintptr_t>(e)); }});
     delete new probe("quiet");
     EXPECT_TRUE(forgotten.empty());
     active = true;
@@ -465,15 +483,25 @@ TEST_F(Queues, ReportPrintRequestPrintsAndReportsRealErrors)
 {
     std::vector<std::string> log;
     int jobError = 0, printError = 0;
-    SVCsetPrint({.getJob = [&] { log.push_back("job"); return jobError; },
-                 .releaseJob = [&] { log.push_back("release"); },
-                 .setDestination = [&](int d) { log.push_back("dest " + std::to_string(d)); return 7; },
-                 .printReportFile = [&](const strxxx& f) {
-                     log.push_back(std::string(reinterpret_cast<const char*>(f.chars()), size_t(f.length())));
-                     return printError;
-                 }});
+    setKernelServices(&SVCservices::print,
+                      {.getJob =
+                           [&] {
+                               log.push_back("job");
+                               return jobError;
+                           },
+                       .releaseJob = [&] { log.push_back("release"); },
+                       .setDestination =
+                           [&](int d) {
+                               log.push_back("dest " + std::to_string(d));
+                               return 7;
+                           },
+                       .printReportFile =
+                           [&](const strxxx& f) {
+                               log.push_back(std::string(reinterpret_cast<const char*>(f.chars()), size_t(f.length())));
+                               return printError;
+                           }});
     std::vector<std::string> shown;
-    SVCsetWindows({.showMessage = [&](const strxxx&) { shown.push_back("shown"); }});
+    setKernelServices(&SVCservices::windows, {.showMessage = [&](const strxxx&) { shown.push_back("shown"); }});
     int ctx = 0;
     qthreadrec rec(reinterpret_cast<qcontext*>(&ctx), nullptr);
     THRVsetSlots(nullptr, &rec, reinterpret_cast<qcontext*>(&ctx));

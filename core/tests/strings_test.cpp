@@ -10,10 +10,7 @@
 
 namespace {
 
-std::string text(const strxxx& s)
-{
-    return std::string(reinterpret_cast<const char*>(s.chars()), s.length());
-}
+std::string text(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), s.length()); }
 
 TEST(Strxxx, LayoutIsCapacityTagLengthThenText)
 {
@@ -32,7 +29,7 @@ TEST(Strxxx, LayoutIsCapacityTagLengthThenText)
 TEST(Strxxx, ConstructorsClipToCapacity)
 {
     const std::string hundred(100, 'x');
-    str80 neg(-1, hundred.data(), 1);   // a negative length takes the capacity
+    str80 neg(-1, hundred.data(), 1);  // a negative length takes the capacity
     EXPECT_EQ(neg.length(), 80);
     str80 tooLong(90, hundred.data(), 1);
     EXPECT_EQ(tooLong.length(), 80);
@@ -49,7 +46,7 @@ TEST(Strxxx, ConstructorsClipToCapacity)
     EXPECT_EQ(fresh.tag(), 1);
     EXPECT_EQ(fresh.length(), 0);
     strxxx& base = small;
-    base = str80("abc", 3);   // assignment through the base keeps the capacity
+    base = str80("abc", 3);  // assignment through the base keeps the capacity
     EXPECT_EQ(text(small), "abc");
     EXPECT_EQ(small.capacity(), 15);
 }
@@ -79,12 +76,12 @@ TEST(Strxxx, TagsReconcileWhenTextIsAdded)
         int resultTag;
     };
     const rule cases[] = {
-        {"", 1, "\x8A", 2, "\x8A", 2},           // empty takes the other tag
-        {"x", 3, "\x8A", 2, "x\x8A", 2},         // neutral is relabelled
-        {"x", 1, "\x8A", 2, "x\xA0", 1},         // OS text converted to internal
-        {"x", 2, "\xA0", 1, "x\x8A", 2},         // internal text converted to OS
-        {"x", 1, "12", 3, "x12", 1},             // neutral text is never converted
-        {"x", 1, "\x8A", 9, "x", 1},             // no character set: nothing added
+        {"", 1, "\x8A", 2, "\x8A", 2},    // empty takes the other tag
+        {"x", 3, "\x8A", 2, "x\x8A", 2},  // neutral is relabelled
+        {"x", 1, "\x8A", 2, "x\xA0", 1},  // OS text converted to internal
+        {"x", 2, "\xA0", 1, "x\x8A", 2},  // internal text converted to OS
+        {"x", 1, "12", 3, "x12", 1},      // neutral text is never converted
+        {"x", 1, "\x8A", 9, "x", 1},      // no character set: nothing added
     };
     for (const rule& c : cases) {
         str80 a(c.a, c.aTag);
@@ -94,7 +91,7 @@ TEST(Strxxx, TagsReconcileWhenTextIsAdded)
     }
     str80 a("x", 1);
     a.concat('\x8A', 2);
-    a.concat('\xA0', 3);   // a neutral character goes in unchanged
+    a.concat('\xA0', 3);  // a neutral character goes in unchanged
     EXPECT_EQ(text(a), "x\xA0\xA0");
 }
 
@@ -102,13 +99,13 @@ TEST(Strxxx, InsertNeverLosesExistingText)
 {
     str80 s("ace", 1);
     EXPECT_TRUE(s.insert(str80("b", 1), 2));
-    EXPECT_TRUE(s.insert(str80("f", 1), 5));   // length + 1 appends
+    EXPECT_TRUE(s.insert(str80("f", 1), 5));  // length + 1 appends
     EXPECT_EQ(text(s), "abcef");
     EXPECT_FALSE(s.insert(str80("x", 1), 0));
     EXPECT_FALSE(s.insert(str80("x", 1), 7));
     EXPECT_TRUE(s.insert('d', 4, 1));
     EXPECT_EQ(text(s), "abcdef");
-    s.insert(s, 1);   // itself
+    s.insert(s, 1);  // itself
     EXPECT_EQ(text(s), "abcdefabcdef");
 
     strcap<5> full("abc", 1);
@@ -134,11 +131,8 @@ TEST(Strxxx, DeleteAndMid)
         const char* mid;
     };
     const cut cases[] = {
-        {2, 2, "adef", "bc"},
-        {5, 10, "abcd", "ef"},    // n cut to what exists
-        {0, 1, "abcdef", ""},
-        {7, 1, "abcdef", ""},
-        {1, 0, "abcdef", ""},
+        {2, 2, "adef", "bc"}, {5, 10, "abcd", "ef"},  // n cut to what exists
+        {0, 1, "abcdef", ""}, {7, 1, "abcdef", ""},  {1, 0, "abcdef", ""},
     };
     for (const cut& c : cases) {
         str80 s("abcdef", 1);
@@ -159,18 +153,23 @@ TEST(Strxxx, DeleteAndMid)
 
 TEST(Strxxx, PositionsConvertTheSoughtText)
 {
-    str80 s("xab\xA0" "ab", 1);
+    str80 s("xab\xA0"
+            "ab",
+            1);
     EXPECT_EQ(s.pos(str80("ab", 1)), 2);
     EXPECT_EQ(s.pos(str80("b\xA0", 1)), 3);
-    EXPECT_EQ(s.pos(str80("\x8A", 2)), 4);   // OS text found in internal text
+    EXPECT_EQ(s.pos(str80("\x8A", 2)), 4);  // OS text found in internal text
     EXPECT_EQ(s.pos("abc", 1), 0);
     EXPECT_EQ(s.pos(str80("", 1)), 0);
     EXPECT_EQ(str80().pos("a", 1), 0);
-    EXPECT_EQ(s.pos("ab", 9), 0);            // no character set
+    EXPECT_EQ(s.pos("ab", 9), 0);  // no character set
     EXPECT_EQ(s.pos('\x8A', 2), 4);
     EXPECT_EQ(s.pos('\xA0', 3), 4);
     EXPECT_EQ(s.pos('q', 1), 0);
-    EXPECT_EQ(s.pos("\xA0" "ab", 3, 1), 4);
+    EXPECT_EQ(s.pos("\xA0"
+                    "ab",
+                    3, 1),
+              4);
 }
 
 TEST(Strxxx, CompareOrdersBytesAndLengths)
@@ -183,13 +182,9 @@ TEST(Strxxx, CompareOrdersBytesAndLengths)
         int result;
     };
     const cmp cases[] = {
-        {"abc", 1, "abd", 1, -1},
-        {"ab", 1, "abc", 1, -1},
-        {"abc", 1, "abc", 3, 0},
-        {"\xA0", 1, "\x8A", 2, 0},   // same character in both sets
-        {"", 1, "", 2, 0},
-        {"b", 1, "a", 1, 1},
-        {"\x80", 1, "a", 1, 1},      // unsigned bytes
+        {"abc", 1, "abd", 1, -1},  {"ab", 1, "abc", 1, -1}, {"abc", 1, "abc", 3, 0},
+        {"\xA0", 1, "\x8A", 2, 0},                                                   // same character in both sets
+        {"", 1, "", 2, 0},         {"b", 1, "a", 1, 1},     {"\x80", 1, "a", 1, 1},  // unsigned bytes
     };
     for (const cmp& c : cases) {
         EXPECT_EQ(str80(c.a, c.aTag).compare(str80(c.b, c.bTag)), c.result) << c.a << " vs " << c.b;
@@ -204,11 +199,14 @@ TEST(Strxxx, CompareOrdersBytesAndLengths)
 
 TEST(Strxxx, CaseAndConversion)
 {
-    str80 s("a\x8A" "z", 1);   // internal 0x8A is a-umlaut
+    str80 s("a\x8A"
+            "z",
+            1);  // internal 0x8A is a-umlaut
     EXPECT_TRUE(s.upper());
     EXPECT_EQ(text(s), "A\x80Z");
     EXPECT_TRUE(s.convcase(false));
-    EXPECT_EQ(text(s), "a\x8A" "z");
+    EXPECT_EQ(text(s), "a\x8A"
+                       "z");
     str80 bad("a", 7);
     EXPECT_FALSE(bad.convcase(true));
     EXPECT_FALSE(bad.convertCharset(1));
@@ -222,10 +220,10 @@ TEST(Strxxx, CaseAndConversion)
 
     str80 empty;
     EXPECT_STREQ(empty.cstring(2), "");
-    EXPECT_EQ(empty.tag(), 2);   // an empty string just takes the tag
+    EXPECT_EQ(empty.tag(), 2);  // an empty string just takes the tag
     strcap<3> full("abc", 1);
-    EXPECT_STREQ(full.cstring(1), "abc");   // the terminator goes in the spare byte
-    EXPECT_STREQ(bad.cstring(2), "a");      // a failed conversion still terminates
+    EXPECT_STREQ(full.cstring(1), "abc");  // the terminator goes in the spare byte
+    EXPECT_STREQ(bad.cstring(2), "a");     // a failed conversion still terminates
     EXPECT_EQ(bad.tag(), 7);
     osText view(s);
     EXPECT_EQ(view.length, 3);
@@ -273,7 +271,10 @@ TEST(Strxxx, TrimAndTabs)
     EXPECT_EQ(text(s), "a b  ");
     s.trim(false, true);
     EXPECT_EQ(text(s), "a b");
-    str80 t(7, "a\tXb\t" "\x05\x01", 1);
+    str80 t(7,
+            "a\tXb\t"
+            "\x05\x01",
+            1);
     t.blankTabs();
     EXPECT_EQ(text(t), "a  b   ");
 }
@@ -283,18 +284,19 @@ TEST(Strxxx, PlaceAtColumn)
     str80 s("ab", 1);
     s.placeAt(str80("xyz", 1), 5, false, false, false);
     EXPECT_EQ(text(s), "ab  xyz");
-    s.placeAt(str80("QR", 1), 4, true, false, false);   // ends before the column
+    s.placeAt(str80("QR", 1), 4, true, false, false);  // ends before the column
     EXPECT_EQ(text(s), "aQR xyz");
     strcap<6> edge("", 1);
     edge.placeAt(str80("abcdef", 1), 2, false, false, false);
-    EXPECT_EQ(text(edge), " abcd");   // column + n stays within the capacity
+    EXPECT_EQ(text(edge), " abcd");  // column + n stays within the capacity
     strcap<6> before("", 1);
     before.placeAt(str80("abcdefgh", 1), -4, false, false, false);
     EXPECT_EQ(text(before), "abcdef");
 
     str80 esc("a", 1);
     esc.placeAt(str80("v", 1), 3, true, true, true);
-    EXPECT_EQ(text(esc), std::string("a\x1b\x05" "00000018#v"));
+    EXPECT_EQ(text(esc), std::string("a\x1b\x05"
+                                     "00000018#v"));
     str80 bin("", 1);
     bin.placeAt(str80("v", 2), 40, false, true, false);
     EXPECT_EQ(text(bin), std::string("\x1b\x03\x40\x01\x00\x00v", 7));
@@ -326,7 +328,7 @@ TEST(Strxxx, BreakLinesKeepsUrls)
     STRsetLocaleHooks({nullptr, [](strxxx& out) { out.set("<___nq>!", 1); }});
     str80 again("a<___nq>b", 1);
     again.breakLines();
-    EXPECT_EQ(text(again), "a<___nq>!b");   // the replacement is not replaced again
+    EXPECT_EQ(text(again), "a<___nq>!b");  // the replacement is not replaced again
     STRsetLocaleHooks({});
 }
 
@@ -342,13 +344,13 @@ TEST(Decimal, ValiReadsSignedDecimals)
         {"2147483648", false, 0},
         {"-2147483648", false, 0},
         {"--1", false, 0},
-        {"-12-", false, 12},   // the second sign fails, keeping the digits read
+        {"-12-", false, 12},  // the second sign fails, keeping the digits read
         {"", true, 0},
         {"1 000", true, 1000},
         {"1,000", true, 1000},
         {"12-", true, -12},
         {"+7\t", true, 7},
-        {"00000000001", false, 0},   // an eleventh digit
+        {"00000000001", false, 0},  // an eleventh digit
         {"1.5", false, 0},
         {"abc", false, 0},
     };
@@ -402,8 +404,8 @@ TEST(Hex, DigitValues)
     const struct {
         char c;
         int value;
-    } cases[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'F', 15}, {'a', 10}, {'f', 15},
-                 {'/', -1}, {':', -1}, {'@', -1}, {'G', -1}, {'`', -1}, {'g', -1}, {' ', -1}};
+    } cases[] = {{'0', 0},  {'9', 9},  {'A', 10}, {'F', 15}, {'a', 10}, {'f', 15}, {'/', -1},
+                 {':', -1}, {'@', -1}, {'G', -1}, {'`', -1}, {'g', -1}, {' ', -1}};
     for (const auto& c : cases)
         EXPECT_EQ(HEXdigit(static_cast<unsigned char>(c.c)), c.value) << c.c;
     EXPECT_EQ(HEXdigit(0xC1), -1);
@@ -433,4 +435,4 @@ TEST(Binbuf, ClipsFindsAndCompares)
     EXPECT_FALSE(a.differs(b));
 }
 
-}   // namespace
+}  // namespace

@@ -22,10 +22,7 @@ std::string tempDir()
     return mkdtemp(templ.data());
 }
 
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 TEST(ResourceBundle, RoundTripsAndFindsByTypeAndId)
 {
@@ -63,14 +60,17 @@ TEST(ResourceBundle, RefusesDamagedBlocks)
         RESbundleReader r;
         return !r.open(b.data(), b.size()) && !r.isOpen();
     };
-    EXPECT_TRUE(damaged([](auto& b) { b[0] = 'X'; }));                  // magic
-    EXPECT_TRUE(damaged([](auto& b) { b[4] = 2; }));                    // version
-    EXPECT_TRUE(damaged([](auto& b) { b.resize(b.size() - 1); }));      // data cut short
-    EXPECT_TRUE(damaged([](auto& b) { b.resize(20); }));                // entries cut short
-    EXPECT_TRUE(damaged([](auto& b) { b[8] = 0xFF; b[9] = 0xFF; }));    // absurd entry count
-    EXPECT_TRUE(damaged([](auto& b) { b[12 + 8] = 0xF0; }));            // offset past the end
-    EXPECT_TRUE(damaged([](auto& b) { b[12 + 16 + 4] = 1; }));          // second entry = first
-    EXPECT_TRUE(damaged([](auto& b) { b[12 + 15] = 0x80; }));           // length past the end
+    EXPECT_TRUE(damaged([](auto& b) { b[0] = 'X'; }));              // magic
+    EXPECT_TRUE(damaged([](auto& b) { b[4] = 2; }));                // version
+    EXPECT_TRUE(damaged([](auto& b) { b.resize(b.size() - 1); }));  // data cut short
+    EXPECT_TRUE(damaged([](auto& b) { b.resize(20); }));            // entries cut short
+    EXPECT_TRUE(damaged([](auto& b) {
+        b[8] = 0xFF;
+        b[9] = 0xFF;
+    }));                                                        // absurd entry count
+    EXPECT_TRUE(damaged([](auto& b) { b[12 + 8] = 0xF0; }));    // offset past the end
+    EXPECT_TRUE(damaged([](auto& b) { b[12 + 16 + 4] = 1; }));  // second entry = first
+    EXPECT_TRUE(damaged([](auto& b) { b[12 + 15] = 0x80; }));   // length past the end
     RESbundleReader r;
     EXPECT_FALSE(r.open(nullptr, 0));
     std::string_view v;
@@ -84,14 +84,14 @@ TEST(TextCatalogue, ConvertsUtf8ToTheOsCharacterSet)
         bool ok;
         std::string out;
     };
-    for (const Case& c : {Case{"plain", true, "plain"}, Case{"caf\xC3\xA9", true, "caf\xE9"},
-                          Case{"\xE2\x82\xAC 5", true, "\x80 5"}, Case{"\xE2\x80\x9Cq\xE2\x80\x9D", true, "\x93q\x94"},
-                          Case{"\xC4\x80", false, ""},          // U+0100: not in the set
-                          Case{"\xC2\x81", false, ""},          // U+0081: a gap of the set
-                          Case{"\xC0\xAF", false, ""},          // overlong
-                          Case{"\xED\xA0\x80", false, ""},      // surrogate
-                          Case{"ab\xE2\x82", false, ""},        // cut short
-                          Case{"\xFF", false, ""}}) {
+    for (const Case& c :
+         {Case{"plain", true, "plain"}, Case{"caf\xC3\xA9", true, "caf\xE9"}, Case{"\xE2\x82\xAC 5", true, "\x80 5"},
+          Case{"\xE2\x80\x9Cq\xE2\x80\x9D", true, "\x93q\x94"}, Case{"\xC4\x80", false, ""},  // U+0100: not in the set
+          Case{"\xC2\x81", false, ""},      // U+0081: a gap of the set
+          Case{"\xC0\xAF", false, ""},      // overlong
+          Case{"\xED\xA0\x80", false, ""},  // surrogate
+          Case{"ab\xE2\x82", false, ""},    // cut short
+          Case{"\xFF", false, ""}}) {
         std::string out;
         EXPECT_EQ(TXTutf8ToOs(c.in, out), c.ok) << c.in;
         if (c.ok) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/tests/kernelservices.h"
 #include "core/thread.h"
 
 namespace {
@@ -70,8 +71,9 @@ TEST(Threads, MainThreadAndCurrentContext)
     auto* mainCtx = reinterpret_cast<qcontext*>(0x1000);
     auto* workerCtx = reinterpret_cast<qcontext*>(0x2000);
     std::atomic<uint32_t> workerId{0};
-    THRsetContextDirectory({[=] { return mainCtx; },
-                            [&](uint32_t id) { return id == workerId.load() ? workerCtx : nullptr; }});
+    setKernelServices(
+        &SVCservices::threads,
+        {[=] { return mainCtx; }, [&](uint32_t id) { return id == workerId.load() ? workerCtx : nullptr; }});
     EXPECT_EQ(THRcurrentContext(), mainCtx);
 
     qcontext* seenOnStranger = mainCtx;
@@ -91,7 +93,7 @@ TEST(Threads, MainThreadAndCurrentContext)
     });
     worker.join();
     EXPECT_EQ(seenOnWorker, workerCtx);
-    THRsetContextDirectory({});
+    setKernelServices(&SVCservices::threads, {});
     THRyield();
 }
 
@@ -144,7 +146,7 @@ void sleeperLoop(void* p)
 
 TEST(OsThread, DestroyingWakesTheSleepingThreadAndJoinsIt)
 {
-    THRsetStartRoutine(THRstartKind::worker, sleeperLoop);
+    setKernelServices(&SVCservices::threads, {.workerLoop = sleeperLoop});
     Sleeper s;
     int error = 0;
     auto* t = new qosthread(THRstartKind::worker, &s, error);
@@ -163,7 +165,7 @@ TEST(OsThread, DestroyingWakesTheSleepingThreadAndJoinsIt)
 
 TEST(OsThread, AFailedStartReportsItsErrorAndNeedsNoJoin)
 {
-    THRsetStartRoutine(THRstartKind::polling, sleeperLoop);
+    setKernelServices(&SVCservices::threads, {.pollingLoop = sleeperLoop});
     THRfailThreadStarts(1);
     Sleeper s;
     int error = 0;
@@ -173,7 +175,7 @@ TEST(OsThread, AFailedStartReportsItsErrorAndNeedsNoJoin)
     t->setWaiting(true);  // no thread: must not block
     delete t;
 
-    THRsetStartRoutine(THRstartKind::dispatcher, nullptr);  // nothing to run is a failed start too
+    setKernelServices(&SVCservices::threads, {});  // nothing to run is a failed start too
     error = 0;
     qosthread none(THRstartKind::dispatcher, &s, error);
     EXPECT_EQ(error, THRerrNoThread);

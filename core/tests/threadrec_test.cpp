@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/services.h"
+#include "core/tests/kernelservices.h"
 #include "core/thread.h"
 #include "core/threadrec.h"
 
@@ -23,9 +24,9 @@ protected:
 
     void SetUp() override
     {
-        SVCresetAll();
-        THRsetContextDirectory({.mainContext = [this] { return mainCtx; }});
-        SVCsetExec({.recordsOf = [this](qcontext* c, void*& m, qthreadrec*& r) {
+        SVCsetServices({});
+        setKernelServices(&SVCservices::threads, {.mainContext = [this] { return mainCtx; }});
+        setKernelServices(&SVCservices::exec, {.recordsOf = [this](qcontext* c, void*& m, qthreadrec*& r) {
             m = c == mainCtx ? static_cast<void*>(&mainMethod) : &workerMethod;
             r = c == mainCtx ? mainRec : workerRec;
         }});
@@ -37,8 +38,8 @@ protected:
         THRVsetSlots(nullptr, nullptr, nullptr);
         delete workerRec;
         delete mainRec;
-        SVCresetAll();
-        THRsetContextDirectory({});
+        SVCsetServices({});
+        setKernelServices(&SVCservices::threads, {});
     }
 };
 
@@ -84,12 +85,13 @@ TEST_F(PerThread, RecordsOwnTheirPrintSettingsAndStartOnTheDefaultTask)
 {
     int task = 0;
     std::vector<void*> destroyed;
-    SVCsetPrint({.createSettings = [] { return static_cast<void*>(new int(5)); },
-                 .destroySettings = [&](void* p) {
-                     destroyed.push_back(p);
-                     delete static_cast<int*>(p);
-                 }});
-    SVCsetExec({.defaultTask = [&] { return static_cast<void*>(&task); }});
+    setKernelServices(&SVCservices::print, {.createSettings = [] { return static_cast<void*>(new int(5)); },
+                                            .destroySettings =
+                                                [&](void* p) {
+                                                    destroyed.push_back(p);
+                                                    delete static_cast<int*>(p);
+                                                }});
+    setKernelServices(&SVCservices::exec, {.defaultTask = [&] { return static_cast<void*>(&task); }});
     auto* rec = new qthreadrec(workerCtx, nullptr);
     ASSERT_NE(rec->printSettings, nullptr);
     EXPECT_EQ(rec->currentTask, &task);
@@ -107,9 +109,10 @@ struct FakeData {
     SVCdata services()
     {
         return {.isOpenFile = [this](void* f) { return std::find(open.begin(), open.end(), f) != open.end(); },
-                .dataFileChanged = [this](void* lib, void*, void*, bool notify) {
-                    log.push_back("changed " + std::to_string(*static_cast<int*>(lib)) + (notify ? " notify" : ""));
-                },
+                .dataFileChanged =
+                    [this](void* lib, void*, void*, bool notify) {
+                        log.push_back("changed " + std::to_string(*static_cast<int*>(lib)) + (notify ? " notify" : ""));
+                    },
                 .otherOpenDataFile = [this](void* ex) -> void* {
                     for (void* f : open)
                         if (f != ex)
@@ -130,14 +133,20 @@ TEST_F(PerThread, CurrentDataFileFollowsOpensAndCloses)
     int a = 0, b = 0, gone = 0, lib1 = 1, lib2 = 2;
     FakeData data;
     data.open = {&a, &b};
-    SVCsetData(data.services());
+    setKernelServices(&SVCservices::data, data.services());
     std::vector<std::string> ide;
     std::vector<void*> browser;
-    SVCsetLibrary({.openLibraries = [&] { return std::vector<void*>{&lib1, &lib2}; },
-                   .sendIdeEvent = [&](const char* n, const strxxx& v) {
-                       ide.push_back(std::string(n) + " " + std::string(reinterpret_cast<const char*>(v.chars()), size_t(v.length())));
-                   }});
-    SVCsetDebugger({.showDataFile = [&](void* f) { browser.push_back(f); }});
+    setKernelServices(&SVCservices::library,
+                      {.openLibraries =
+                           [&] {
+                               return std::vector<void*>{&lib1, &lib2};
+                           },
+                       .sendIdeEvent =
+                           [&](const char* n, const strxxx& v) {
+                               ide.push_back(std::string(n) + " " +
+                                             std::string(reinterpret_cast<const char*>(v.chars()), size_t(v.length())));
+                           }});
+    setKernelServices(&SVCservices::debugger, {.showDataFile = [&](void* f) { browser.push_back(f); }});
 
     THRVsetCurrentDataFile(mainRec, &a, true);
     EXPECT_EQ(mainRec->currentDataFile, &a);
@@ -178,10 +187,11 @@ TEST_F(PerThread, ClassesOfAClosingLibraryAreForgotten)
     int lib = 0, other = 0;
     std::vector<void*> freedSearches, freedFormats;
     std::vector<void*> listForgotten;
-    SVCsetData({.forgetListOf = [&](qthreadrec*, void* l) { listForgotten.push_back(l); },
-                .freeSearch = [&](void* s) { freedSearches.push_back(s); },
-                .buildReportFormat = [](const THRVclassRef& r) { return static_cast<void*>(r.library); },
-                .freeReportFormat = [&](void* f) { freedFormats.push_back(f); }});
+    setKernelServices(&SVCservices::data,
+                      {.forgetListOf = [&](qthreadrec*, void* l) { listForgotten.push_back(l); },
+                       .freeSearch = [&](void* s) { freedSearches.push_back(s); },
+                       .buildReportFormat = [](const THRVclassRef& r) { return static_cast<void*>(r.library); },
+                       .freeReportFormat = [&](void* f) { freedFormats.push_back(f); }});
     THRVsetReportClass(mainRec, {&lib, 3});
     EXPECT_EQ(mainRec->reportFormat, &lib);
     THRVsetSearchClass(mainRec, {&other, 4});
@@ -203,7 +213,7 @@ TEST_F(PerThread, ClassesOfAClosingLibraryAreForgotten)
 TEST_F(PerThread, DataWorkEndsUnderTheOwnersContext)
 {
     std::vector<std::pair<void*, int>> ended;
-    SVCsetData({.endWork = [&](void* m, uint8_t option) { ended.emplace_back(m, option); }});
+    setKernelServices(&SVCservices::data, {.endWork = [&](void* m, uint8_t option) { ended.emplace_back(m, option); }});
     workerRec = new qthreadrec(workerCtx, nullptr);
     workerRec->options[1] = 0;
     workerRec->workCounter = 7;

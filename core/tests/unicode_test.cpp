@@ -31,7 +31,7 @@ TEST(Unicode, InternalCodesRoundTripThroughUtf8)
     CHRconvToOs euro(true, "\xDB", 1, STRtagInternal);
     EXPECT_EQ(out(euro), "\xE2\x82\xAC");
     EXPECT_EQ(decodeToInternal("\xE2\x82\xAC"), "\xDB");
-    EXPECT_EQ(decodeToInternal("\xE4\xB8\xAD"), "\xC0");   // U+4E2D is not in the set
+    EXPECT_EQ(decodeToInternal("\xE4\xB8\xAD"), "\xC0");  // U+4E2D is not in the set
 
     // Every code comes back, except those whose code point another code shares:
     // below U+0100 the highest code wins, above it the lowest.
@@ -55,7 +55,7 @@ TEST(Unicode, InternalCodesRoundTripThroughUtf8)
 
 TEST(Unicode, TextOfOtherTagsPassesThroughTheInternalSet)
 {
-    CHRconvToOs fromOsText(true, "\x80", 1, STRtagOs);   // the euro sign of the OS page
+    CHRconvToOs fromOsText(true, "\x80", 1, STRtagOs);  // the euro sign of the OS page
     EXPECT_EQ(out(fromOsText), "\xE2\x82\xAC");
     CHRconvToOs plain(false, "\x80", 1, STRtagOs);
     EXPECT_EQ(out(plain), "\xDB");
@@ -79,7 +79,7 @@ TEST(Unicode, CutSequenceGivesACountedNul)
     const unsigned char s[] = {0x41, 0xE2, 0x82, 0xAC, 0x42};
     std::int32_t pos = 1;
     EXPECT_EQ(CHRunicode::getUtf8EncodedChar(s, 5, pos, true), 0x20ACu);
-    EXPECT_EQ(pos, 3);   // on the last byte read
+    EXPECT_EQ(pos, 3);  // on the last byte read
     pos = 1;
     EXPECT_EQ(CHRunicode::getUtf8EncodedChar(s, 5, pos, false), 0xDBu);
     pos = 1;
@@ -100,16 +100,31 @@ TEST(Unicode, MalformedUtf8IsReplaced)
         int error;
     };
     const bad cases[] = {
-        {"\xC3\x41", "\xC0" "A", 25248},        // lead without its continuation
-        {"\x80" "A", "\xC0" "A", 25248},         // stray continuation byte
-        {"\xC0\xAF", "\xC0", 25248},             // overlong "/"
-        {"\xE0\x80\xAF", "\xC0", 25248},         // overlong, 3 bytes
-        {"\xED\xA0\x80", "\xC0", 25248},         // an encoded surrogate
-        {"\xF4\x90\x80\x80", "\xC0", 25246},     // beyond U+10FFFF
-        {"\xF8" "A", "\xC0" "A", 25248},         // bytes that start no sequence
+        {"\xC3\x41",
+         "\xC0"
+         "A",
+         25248},  // lead without its continuation
+        {"\x80"
+         "A",
+         "\xC0"
+         "A",
+         25248},                              // stray continuation byte
+        {"\xC0\xAF", "\xC0", 25248},          // overlong "/"
+        {"\xE0\x80\xAF", "\xC0", 25248},      // overlong, 3 bytes
+        {"\xED\xA0\x80", "\xC0", 25248},      // an encoded surrogate
+        {"\xF4\x90\x80\x80", "\xC0", 25246},  // beyond U+10FFFF
+        {"\xF8"
+         "A",
+         "\xC0"
+         "A",
+         25248},  // bytes that start no sequence
         {"\xFB\xBF\xBF\xBF\xBF", "\xC0\xC0\xC0\xC0\xC0", 25248},
-        {"\xFF\xFE" "A", "\xC0\xC0" "A", 25248},
-        {"\xC3\xA9", "\x8E", 0},                 // sound input: e-acute
+        {"\xFF\xFE"
+         "A",
+         "\xC0\xC0"
+         "A",
+         25248},
+        {"\xC3\xA9", "\x8E", 0},  // sound input: e-acute
     };
     for (const bad& c : cases) {
         int error = -1;
@@ -136,7 +151,9 @@ TEST(Unicode, EncodesWithByteOrderMarks)
         bytes result;
     };
     const enc cases[] = {
-        {1501, true, "\xEF\xBB\xBF" "A"},
+        {1501, true,
+         "\xEF\xBB\xBF"
+         "A"},
         {1501, false, "A"},
         {1502, true, bytes("\xFE\xFF\x00\x41", 4)},
         {1503, true, bytes("\xFF\xFE\x41\x00", 4)},
@@ -176,7 +193,7 @@ TEST(Unicode, DetectsAndDecodesEncodings)
         {1500, "", 1508, "", 2},
         {1500, "\xFF", 1508, "\xFF", 2},
         {1501, "\xEF\xBB\xBF", 1501, "", 1},
-        {1503, bytes("\xFE\xFF\x41\x00\x42", 5), 1503, "A", 1},   // either mark skipped, odd byte dropped
+        {1503, bytes("\xFE\xFF\x41\x00\x42", 5), 1503, "A", 1},  // either mark skipped, odd byte dropped
         {1505, bytes("\x00\x01\x04\x37", 4), 1505, "\xC0", 1},
     };
     for (const dec& c : cases) {
@@ -211,16 +228,24 @@ TEST(Unicode, MalformedUtf16IsReplaced)
         int error;
     };
     const bad cases[] = {
-        {bytes("\x41\x00\x01\xD8", 4), "A\xEF\xBF\xBD", 25247},           // high surrogate last
-        {bytes("\x01\xD8\x41\x00", 4), "\xEF\xBF\xBD" "A", 25248},        // high without low
-        {bytes("\x37\xDC\x41\x00", 4), "\xEF\xBF\xBD" "A", 25248},        // low alone
+        {bytes("\x41\x00\x01\xD8", 4), "A\xEF\xBF\xBD", 25247},  // high surrogate last
+        {bytes("\x01\xD8\x41\x00", 4),
+         "\xEF\xBF\xBD"
+         "A",
+         25248},  // high without low
+        {bytes("\x37\xDC\x41\x00", 4),
+         "\xEF\xBF\xBD"
+         "A",
+         25248},  // low alone
     };
     for (const bad& c : cases) {
         CHRconvFromUtf16 u(c.unitsLE.data(), static_cast<std::int32_t>(c.unitsLE.size() / 2), false);
         EXPECT_EQ(out(u), c.utf8);
         EXPECT_EQ(u.error(), c.error);
     }
-    CHRconvToUtf16 tooHigh("\xF4\x90\x80\x80" "A", 5, false, false);
+    CHRconvToUtf16 tooHigh("\xF4\x90\x80\x80"
+                           "A",
+                           5, false, false);
     EXPECT_EQ(out(tooHigh), bytes("\xFD\xFF\x41\x00", 4));
     EXPECT_EQ(tooHigh.error(), 25246);
 
@@ -236,7 +261,9 @@ TEST(Unicode, Utf32AndOsPage)
     CHRconvFromUtf32 text(bytes("\xAC\x20\x00\x00\x00\x00\x11\x00", 8).data(), 2, false);
     EXPECT_EQ(out(text), "\xDB\xC0");
 
-    CHRconvToUniChar wide("\x80" "A\x81\xE9", 4);
+    CHRconvToUniChar wide("\x80"
+                          "A\x81\xE9",
+                          4);
     ASSERT_EQ(wide.len(), 4);
     EXPECT_EQ(wide.dataPtr()[0], 0x20AC);
     EXPECT_EQ(wide.dataPtr()[1], 0x41);
@@ -254,8 +281,12 @@ TEST(Unicode, EncodesCharacters)
         char32_t cp;
         bytes utf8;
     };
-    const one cases[] = {{0x41, "A"},           {0x7FF, "\xDF\xBF"},         {0xFFFF, "\xEF\xBF\xBF"},
-                         {0x10437, "\xF0\x90\x90\xB7"}, {0x1FFFFF, "\xF7\xBF\xBF\xBF"}, {0x200000, "!BAD"}};
+    const one cases[] = {{0x41, "A"},
+                         {0x7FF, "\xDF\xBF"},
+                         {0xFFFF, "\xEF\xBF\xBF"},
+                         {0x10437, "\xF0\x90\x90\xB7"},
+                         {0x1FFFFF, "\xF7\xBF\xBF\xBF"},
+                         {0x200000, "!BAD"}};
     for (const one& c : cases) {
         unsigned char buf[4];
         int n = CHRunicode::utf8EncodeChar(c.cp, buf, false);
@@ -279,7 +310,7 @@ TEST(Unicode, LongMixedTextRoundTrips)
 {
     bytes internal;
     for (int i = 0; i < 3000; ++i)
-        internal += static_cast<char>(i % 2 ? 'a' + i % 26 : 0x80 + i % 72);   // codes without shared code points
+        internal += static_cast<char>(i % 2 ? 'a' + i % 26 : 0x80 + i % 72);  // codes without shared code points
     for (int encoding : {1501, 1502, 1503, 1505, 1506}) {
         CHRconvToUnicodeEncoding e(encoding, internal.data(), static_cast<std::int32_t>(internal.size()), true);
         CHRconvFromUnicodeEncoding d(1500, e.dataPtr(), e.len());
@@ -289,4 +320,4 @@ TEST(Unicode, LongMixedTextRoundTrips)
     }
 }
 
-}   // namespace
+}  // namespace

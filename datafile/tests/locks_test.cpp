@@ -9,7 +9,7 @@
 #include "datafile/keylist.h"
 #include "datafile/locktable.h"
 #include "datafile/tests/support.h"
-#include "values/recdef.h"
+#include "rows/recdef.h"
 
 namespace {
 

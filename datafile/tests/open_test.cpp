@@ -12,7 +12,7 @@
 #include "datafile/locktable.h"
 #include "datafile/services.h"
 #include "datafile/tests/support.h"
-#include "values/recdef.h"
+#include "rows/recdef.h"
 
 namespace {
 

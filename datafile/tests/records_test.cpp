@@ -9,7 +9,7 @@
 #include "core/byteorder.h"
 #include "datafile/blockcache.h"
 #include "datafile/tests/support.h"
-#include "values/recdef.h"
+#include "rows/recdef.h"
 
 namespace {
 

@@ -13,13 +13,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/startup.h"
 #include "core/byteorder.h"
 #include "core/errors.h"
 #include "core/textmodule.h"
 #include "datafile/blockcache.h"
 #include "datafile/io.h"
 #include "datafile/services.h"
-#include "values/qlist.h"
+#include "rows/qlist.h"
 
 str255 osText(const std::string& s)
 {
@@ -312,8 +313,7 @@ public:
         ASSERT_NE(module_, nullptr) << "text module: error " << error;
         RESsetTextModule(module_);
         ERRsetFatalHandler([](int number) { throw fatalError{number}; });
-        LSTinstallValueOps();
-        DMinstallRowServices();
+        APPregisterLayers();
     }
     void TearDown() override
     {

@@ -216,6 +216,38 @@ TEST_F(InputTest, KeysGoToTheFocusAndKeyStateMovesWhenTheyAreTaken)
     inputKey('Q', false);
 }
 
+TEST_F(InputTest, InjectedKeysCarryTheScanCodesOfAPlainKeyboard)
+{
+    Win w = top(Rect{0, 0, 100, 100});
+    focusSet(w);
+    pump();
+    struct Case {
+        int vk;
+        uint32_t lp;  // bits 16 to 24 of the key-down message
+    } cases[] = {
+        {'A', 0x1E << 16},
+        {vk::shift, 0x2A << 16},
+        {vk::rShift, 0x36 << 16},
+        {vk::up, 0x148 << 16},
+        {vk::numpad0 + 8, 0x48 << 16},
+        {vk::f12, 0x58 << 16},
+        {0xE8, 0},  // no such key
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.vk);
+        inputKey(k.vk, true);
+        inputKey(k.vk, false);
+        Msg m;
+        ASSERT_TRUE(msgPeek(m, 0, msg::keyFirst, msg::keyLast));
+        EXPECT_EQ(uint32_t(m.lp) & 0x01FF0000, k.lp);
+        drain();
+        if (k.lp && k.vk != vk::rShift) {
+            EXPECT_EQ(keyFromScanCode(keyScanCode(k.vk)), k.vk);
+        }
+    }
+    EXPECT_EQ(keyFromScanCode(0x36), vk::shift);  // messages carry the plain Shift
+}
+
 TEST_F(InputTest, KeysAfterAClickGoWhereTheClickPutTheFocus)
 {
     Win w = top(Rect{0, 0, 100, 100});

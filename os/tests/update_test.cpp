@@ -249,6 +249,58 @@ TEST_F(UpdateTest, ScrollingMovesPixelsAndPendingUpdateAndReportsTheUncoveredStr
     EXPECT_EQ(cr, (Rect{5, 25, 15, 30}));
 }
 
+TEST_F(UpdateTest, AResizedTopLevelWindowRepaintsOnlyWhatBecameVisibleUnlessItsClassAsks)
+{
+    ClassInfo c;
+    c.proc = wmtest::recordingProc;
+    c.name = "TestRedrawH";
+    c.style = cs::hRedraw;
+    classRegister(c);
+    c.name = "TestRedrawV";
+    c.style = cs::vRedraw;
+    classRegister(c);
+    Region lShape(Rect{0, 0, 60, 50});
+    lShape.subtract(Rect{0, 0, 40, 30});
+    Region rightStrip(Rect{40, 0, 60, 30});
+    struct Case {
+        const char* cls;
+        Rect to;          // new window rectangle (the window starts at 0, 0, 40, 30)
+        Region expected;  // update region after the change
+    } cases[] = {
+        {"TestWin", Rect{0, 0, 60, 50}, lShape},
+        {"TestWin", Rect{0, 0, 60, 30}, rightStrip},
+        {"TestWin", Rect{0, 0, 20, 20}, Region()},  // shrinking uncovers nothing
+        {"TestWin", Rect{5, 5, 65, 55}, lShape},    // moving keeps the pixels too
+        {"TestRedrawH", Rect{0, 0, 60, 30}, Region(Rect{0, 0, 60, 30})},
+        {"TestRedrawH", Rect{0, 0, 40, 50}, Region(Rect{0, 30, 40, 50})},  // it grew only downwards
+        {"TestRedrawV", Rect{0, 0, 40, 50}, Region(Rect{0, 0, 40, 50})},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.cls) + " to " + std::to_string(k.to.right));
+        Win w = make(0, ws::popup | ws::visible, Rect{0, 0, 40, 30}, 0, k.cls);
+        drain();
+        winMove(w, k.to.left, k.to.top, k.to.width(), k.to.height(), true);
+        Region u;
+        winUpdateRgn(w, u, false);
+        EXPECT_TRUE(u == k.expected) << "update box " << u.box().left << "," << u.box().top << "," << u.box().right
+                                     << "," << u.box().bottom;
+        winDestroy(w);
+    }
+    // A framed window repaints its frame as well, and its client area keeps its place.
+    Win f = make(0, ws::overlappedWindow | ws::visible, Rect{0, 0, 200, 150});
+    drain();
+    Rect before;
+    winClientRect(f, before);
+    winMove(f, 0, 0, 230, 150, true);
+    Region u;
+    winUpdateRgn(f, u, false);
+    Region strip(Rect{before.right, 0, before.right + 30, before.bottom});
+    EXPECT_TRUE(u == strip);
+    clearJournal();
+    pump();
+    EXPECT_EQ(recsOf(f, msg::ncPaint).size(), 1u);
+}
+
 TEST_F(UpdateTest, WindowsAndTheScreenSaveAsPng)
 {
     Win w = top(Rect{10, 20, 30, 40});

@@ -104,13 +104,12 @@ TEST_F(Gdi, DrawBitmapStretched)
     os::bitmapSurface(bmp)->set(0, 0, os::toPixel(kRed));
     qrect dst{1, 1, 4, 4};
     GDIdrawBitmap(c.get(), bmp, 0, nullptr, &dst, 1);
-    EXPECT_EQ(c.art(),
-              "......\n"
-              ".rrbb.\n"
-              ".rrbb.\n"
-              ".bbbb.\n"
-              ".bbbb.\n"
-              "......\n");
+    EXPECT_EQ(c.art(), "......\n"
+                       ".rrbb.\n"
+                       ".rrbb.\n"
+                       ".bbbb.\n"
+                       ".bbbb.\n"
+                       "......\n");
     EXPECT_EQ(dst.right, 4);  // left alone when stretching
     GDIdeleteBitmap(bmp);
 }
@@ -226,7 +225,8 @@ TEST_F(Gdi, MasksFromATransparentColour)
     for (int y = 0; y < 2; y++)
         for (int x = 0; x < 3; x++)
             rows += gditest::pixelChar(os::bitmapSurface(mask)->get(x, y));
-    EXPECT_EQ(rows, "#.." "..#");
+    EXPECT_EQ(rows, "#.."
+                    "..#");
     GDIdeleteBitmapMask(mask);
 
     // Into part of a mask: the target's corner takes the source area's corner.
@@ -237,7 +237,8 @@ TEST_F(Gdi, MasksFromATransparentColour)
     for (int y = 0; y < 2; y++)
         for (int x = 0; x < 4; x++)
             rows += gditest::pixelChar(os::bitmapSurface(part)->get(x, y));
-    EXPECT_EQ(rows, "#..#" "#.##");  // untouched pixels stay black
+    EXPECT_EQ(rows, "#..#"
+                    "#.##");               // untouched pixels stay black
     EXPECT_EQ(c->bkColor(), 0x02FFFFFFu);  // the source keeps the transparent colour
     GDIdeleteBitmapMask(part);
 }

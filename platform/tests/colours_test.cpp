@@ -24,8 +24,7 @@ struct PenIn {
     os::Handle pen, old;
     PenIn(os::Dc* d, int32_t width, uint32_t colour, uint16_t style)
         : dc(d), pen(GDIcreatePenStyle(width, colour, style)), old(GDIselectObject(d, pen))
-    {
-    }
+    {}
     ~PenIn()
     {
         GDIselectObject(dc, old);
@@ -40,18 +39,18 @@ TEST_F(Gdi, RealColours)
     struct {
         uint32_t in, out;
     } cases[] = {
-        {0x00FF0000, 0x02FF0000},                                   // RGB: palette-relative
-        {GDIcolourNumber(57), 0},                                   // above 56: entry 30
+        {0x00FF0000, 0x02FF0000},  // RGB: palette-relative
+        {GDIcolourNumber(57), 0},  // above 56: entry 30
         {GDIcolourNumber(30), 0},
         {GDIcolourNumber(31), os::rgb(0, 0, 128)},
         {GDIcolourNumber(45), os::rgb(255, 255, 255)},
         {GDIcolourNumber(44), os::rgb(192, 192, 192)},
-        {GDIcolourNumber(28), 0},                                   // never filled
-        {GDIcolourNumber(13), GDI_sysColor(13)},                    // system colours as they are
+        {GDIcolourNumber(28), 0},                 // never filled
+        {GDIcolourNumber(13), GDI_sysColor(13)},  // system colours as they are
         {GDIcolourNumber(51), GDI_sysColor(15)},
         {GDIcolourNumber(55), GDI_sysColor(20)},
         {GDIcolourNumber(56), GDI_sysColor(13)},
-        {0x80010021, os::rgb(0, 128, 128)},                         // only the low 16 bits count
+        {0x80010021, os::rgb(0, 128, 128)},  // only the low 16 bits count
     };
     for (auto& k : cases)
         EXPECT_EQ(GDIgetRealColor(k.in), k.out) << std::hex << k.in;
@@ -132,10 +131,9 @@ TEST_F(Gdi, LineWithSolidPenPaintsBothEnds)
     Canvas c(8, 3);
     c->moveTo(0, 1);
     GDIlineTo(c.get(), 5, 1);
-    EXPECT_EQ(c.art(),
-              "........\n"
-              "######..\n"
-              "........\n");
+    EXPECT_EQ(c.art(), "........\n"
+                       "######..\n"
+                       "........\n");
     EXPECT_EQ(c->currentPosition(), (os::Point{5, 1}));
 }
 
@@ -262,15 +260,14 @@ TEST_F(Gdi, PatternedFrameShowsThePatternInThePenColour)
     c->setBkColor(os::rgb(0, 0, 255));
     qrect r{0, 0, 7, 7};
     GDIframeRect(c.get(), &r);
-    EXPECT_EQ(c.art(),
-              "rbrbrbrb\n"
-              "b......r\n"
-              "r......b\n"
-              "b......r\n"
-              "r......b\n"
-              "b......r\n"
-              "r......b\n"
-              "brbrbrbr\n");
+    EXPECT_EQ(c.art(), "rbrbrbrb\n"
+                       "b......r\n"
+                       "r......b\n"
+                       "b......r\n"
+                       "r......b\n"
+                       "b......r\n"
+                       "r......b\n"
+                       "brbrbrbr\n");
     EXPECT_EQ(c->textColor(), 0u);  // restored
 }
 
@@ -383,15 +380,14 @@ TEST_F(Gdi, PatternFillKeepsItsSizeOnAScaledPrinter)
             rows += gditest::pixelChar(page->get(x, y));
         rows += '\n';
     }
-    EXPECT_EQ(rows,
-              "##..##..\n"
-              "##..##..\n"
-              "..##..##\n"
-              "..##..##\n"
-              "##..##..\n"
-              "##..##..\n"
-              "..##..##\n"
-              "..##..##\n");
+    EXPECT_EQ(rows, "##..##..\n"
+                    "##..##..\n"
+                    "..##..##\n"
+                    "..##..##\n"
+                    "##..##..\n"
+                    "##..##..\n"
+                    "..##..##\n"
+                    "..##..##\n");
 }
 
 TEST_F(Gdi, DeleteObjectSendsFontsToTheCache)

@@ -11,6 +11,7 @@
 #include "os/font.h"
 #include "platform/gdicolours.h"
 #include "platform/gdistate.h"
+#include "platform/services.h"
 #include "platform/tests/gdi_fixture.h"
 
 using gditest::Canvas;
@@ -82,7 +83,7 @@ TEST_F(Gdi, FontStylesAndFaces)
         uint8_t style;
         int32_t weight;
         bool italic, underline;
-    } cases[] = {{0, 400, false, false}, {1, 700, false, false}, {2, 400, true, false},
+    } cases[] = {{0, 400, false, false}, {1, 700, false, false},   {2, 400, true, false},
                  {7, 700, true, true},   {255, 400, false, false}, {8, 400, false, false}};
     qfnt f = named("Arial", 10);
     for (auto& k : cases) {
@@ -171,7 +172,7 @@ TEST_F(Gdi, FontNames)
     qfnt b = named(long47.c_str(), 10);
     EXPECT_GT(b.number, 1);
     EXPECT_EQ(nameOf(b), long47);
-    EXPECT_EQ(named(long47.c_str(), 12).number, b.number);  // same name, same number
+    EXPECT_EQ(named(long47.c_str(), 12).number, b.number);            // same name, same number
     EXPECT_NE(named("arial", 10).number, named("Arial", 10).number);  // case counts
     char buf[4];
     EXPECT_EQ(GDIgetFontName(&b, buf, 4), 4);
@@ -183,7 +184,8 @@ TEST_F(Gdi, FontNames)
 
 TEST_F(Gdi, FontNameTakesCharsetAndPitchFromTheScreenFontList)
 {
-    GDIsetScreenFontLookup([](const strxxx& face, int32_t& pitch, int32_t& trueType, int32_t& charset) {
+    PLATservices s;
+    s.fonts.screenFont = [](const strxxx& face, int32_t& pitch, int32_t& trueType, int32_t& charset) {
         str255 want;
         want.set("Courier New", STRtagOs);
         if (face.compare(want, true) != 0)
@@ -192,7 +194,8 @@ TEST_F(Gdi, FontNameTakesCharsetAndPitchFromTheScreenFontList)
         trueType = 1;
         charset = 238;
         return true;
-    });
+    };
+    PLATsetServices(s);
     qfnt f;
     f.charset = 5;
     f.pitchAndFamily = 7;
@@ -202,7 +205,7 @@ TEST_F(Gdi, FontNameTakesCharsetAndPitchFromTheScreenFontList)
     GDIsetFontName(&f, "Nowhere Sans", 12);
     EXPECT_EQ(f.charset, 0);
     EXPECT_EQ(f.pitchAndFamily, 49);  // left as it was
-    GDIsetScreenFontLookup(nullptr);
+    PLATsetServices({});
 }
 
 TEST_F(Gdi, SizeSteps)
@@ -212,8 +215,8 @@ TEST_F(Gdi, SizeSteps)
         uint8_t from, to;
         bool changed;
     } cases[] = {
-        {true, 65, 72, true}, {true, 60, 72, true}, {true, 72, 72, false}, {true, 10, 11, true},
-        {false, 72, 60, true}, {false, 1, 1, false}, {false, 10, 9, true}, {false, 2, 1, true},
+        {true, 65, 72, true},  {true, 60, 72, true}, {true, 72, 72, false}, {true, 10, 11, true},
+        {false, 72, 60, true}, {false, 1, 1, false}, {false, 10, 9, true},  {false, 2, 1, true},
     };
     for (auto& k : cases) {
         qfnt f = named("Arial", k.from);
@@ -233,8 +236,7 @@ TEST_F(Gdi, HeightsAndParts)
     EXPECT_EQ(GDIfontHeight(&f), plain + 12);
     int32_t ascent = GDIfontPart(&f, 0, eGDIfontAscent), descent = GDIfontPart(&f, 0, eGDIfontDescent);
     EXPECT_EQ(GDIfontPart(&f, 0, eGDIfontHeight), ascent + descent);
-    EXPECT_EQ(GDIfontPart(&f, 0, eGDIfontLineHeight),
-              ascent + descent + GDIfontPart(&f, 0, eGDIfontExternalLeading));
+    EXPECT_EQ(GDIfontPart(&f, 0, eGDIfontLineHeight), ascent + descent + GDIfontPart(&f, 0, eGDIfontExternalLeading));
     EXPECT_GT(GDIfontPart(&f, 0, eGDIfontWidestChar), 0);
     EXPECT_EQ(GDIfontPart(&f, 0, eGDIfontPart(6)), 0);
     EXPECT_TRUE(GDIfontIsTrueType(&f, 0));

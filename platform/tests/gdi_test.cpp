@@ -199,8 +199,8 @@ TEST_F(Gdi, RectInRegionTestsInclusivePixels)
         qrect rect;
         bool in;
     } cases[] = {
-        {{5, 5, 5, 5}, true}, {{4, 4, 4, 4}, false}, {{6, 5, 6, 5}, false},
-        {{0, 0, 4, 4}, false}, {{0, 0, 5, 5}, true}, {{5, 0, 5, 4}, false},
+        {{5, 5, 5, 5}, true},  {{4, 4, 4, 4}, false}, {{6, 5, 6, 5}, false},
+        {{0, 0, 4, 4}, false}, {{0, 0, 5, 5}, true},  {{5, 0, 5, 4}, false},
     };
     for (auto& k : cases)
         EXPECT_EQ(GDIrectInRegion(r, &k.rect), k.in) << k.rect.left << "," << k.rect.top;
@@ -231,21 +231,19 @@ TEST_F(Gdi, RegionFramesFillsAndInversions)
     Canvas c(6, 6);
     qrgn* r = GDIcreateRoundRectRgn(1, 1, 5, 5, 0, 0);
     GDIframeRgn(c.get(), r, blackBrush());
-    EXPECT_EQ(c.art(),
-              "......\n"
-              ".####.\n"
-              ".#..#.\n"
-              ".#..#.\n"
-              ".####.\n"
-              "......\n");
+    EXPECT_EQ(c.art(), "......\n"
+                       ".####.\n"
+                       ".#..#.\n"
+                       ".#..#.\n"
+                       ".####.\n"
+                       "......\n");
     GDIhiliteRgn(c.get(), r);
-    EXPECT_EQ(c.art(),
-              "......\n"
-              "......\n"
-              "..##..\n"
-              "..##..\n"
-              "......\n"
-              "......\n");
+    EXPECT_EQ(c.art(), "......\n"
+                       "......\n"
+                       "..##..\n"
+                       "..##..\n"
+                       "......\n"
+                       "......\n");
     GDIfillRgn(c.get(), r, GDIgetStockBrush(0));
     EXPECT_EQ(c.painted(), 0);
     GDIdeleteRgn(r);
@@ -284,8 +282,8 @@ TEST(GdiNumbers, RoundRealRoundsHalfAwayFromZero)
         int16_t places;
         double out;
     } cases[] = {
-        {2.5, 0, 3},       {-2.5, 0, -3},    {2.4999, 0, 2},   {1.005, 2, 1.01}, {-1.005, 2, -1.01},
-        {1234.5, -1, 1235}, {-0.5, -1, -1},  {0.125, 2, 0.13}, {12.3456, 3, 12.346},
+        {2.5, 0, 3},        {-2.5, 0, -3},  {2.4999, 0, 2},   {1.005, 2, 1.01},     {-1.005, 2, -1.01},
+        {1234.5, -1, 1235}, {-0.5, -1, -1}, {0.125, 2, 0.13}, {12.3456, 3, 12.346},
     };
     for (auto& k : cases)
         EXPECT_DOUBLE_EQ(GDIroundReal(k.in, k.places), k.out) << k.in << " to " << k.places;

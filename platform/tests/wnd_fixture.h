@@ -53,8 +53,8 @@ public:
     }
     int count(os::Win win, uint32_t message) const
     {
-        return int(std::count_if(got.begin(), got.end(),
-                                 [&](const Got& g) { return g.win == win && g.message == message; }));
+        return int(
+            std::count_if(got.begin(), got.end(), [&](const Got& g) { return g.win == win && g.message == message; }));
     }
 };
 
@@ -128,10 +128,13 @@ protected:
     static void validateAll(os::Win w)
     {
         os::winValidateRect(w, nullptr);
-        os::winEnumChildren(w, [](os::Win c) {
-            os::winValidateRect(c, nullptr);
-            return true;
-        }, true);
+        os::winEnumChildren(
+            w,
+            [](os::Win c) {
+                os::winValidateRect(c, nullptr);
+                return true;
+            },
+            true);
     }
 };
 

@@ -72,7 +72,7 @@ TEST_F(Wnd, FlagsNeverShowComponentBits)
     EXPECT_EQ(WNDgetWindowLong(plain, -20) & 0xFFF0, 0u);
     uint32_t old = WNDsetWindowLong(plain, -20, WNDflagInvalidateOnSize | 0x5);
     EXPECT_TRUE(old & WNDflagCreated);
-    EXPECT_EQ(WNDgetWindowLong(plain, -20) & 0xF, 0x5u);  // a plain window takes float bits
+    EXPECT_EQ(WNDgetWindowLong(plain, -20) & 0xF, 0x5u);         // a plain window takes float bits
     EXPECT_TRUE(WNDgetWindowLong(plain, -20) & WNDflagCreated);  // callers cannot clear it
 
     qrect r{0, 0, 9, 9};
@@ -140,16 +140,24 @@ TEST_F(Wnd, EnumerationAndRelations)
 {
     Recorder& obj = newObj();
     os::Win p = make(host, &obj, qrect{0, 0, 49, 49});
-    EXPECT_TRUE(WNDenumChildWindows(p, [](os::Win, uint32_t) -> uint8_t { return 0; }, 0));  // no child
+    EXPECT_TRUE(WNDenumChildWindows(
+        p, [](os::Win, uint32_t) -> uint8_t { return 0; }, 0));  // no child
     os::Win a = make(p, &obj, qrect{0, 0, 9, 9});
     make(a, &obj, qrect{0, 0, 4, 4});
     make(p, &obj, qrect{10, 0, 19, 9});
     static int seen;
     seen = 0;
-    EXPECT_TRUE(WNDenumChildWindows(p, [](os::Win, uint32_t v) -> uint8_t { seen += int(v); return 1; }, 2));
+    EXPECT_TRUE(WNDenumChildWindows(
+        p,
+        [](os::Win, uint32_t v) -> uint8_t {
+            seen += int(v);
+            return 1;
+        },
+        2));
     EXPECT_EQ(seen, 6);  // all three descendants
     seen = 0;
-    EXPECT_FALSE(WNDenumChildWindows(p, [](os::Win, uint32_t) -> uint8_t { return ++seen < 2; }, 0));
+    EXPECT_FALSE(WNDenumChildWindows(
+        p, [](os::Win, uint32_t) -> uint8_t { return ++seen < 2; }, 0));
     EXPECT_EQ(seen, 2);
     EXPECT_NE(WNDgetWindow(p, os::rel::child), 0u);
 }
@@ -203,7 +211,7 @@ TEST_F(Wnd, UserMessagesReachTheObjectEvenDuringCreation)
     };
     os::Win w = make(host, &obj, qrect{0, 0, 9, 9});
     EXPECT_EQ(during, 41);
-    EXPECT_EQ(low, 0);  // not created yet: the default procedure
+    EXPECT_EQ(low, 0);                             // not created yet: the default procedure
     EXPECT_EQ(WNDsendMessage(w, 0x400, 0, 0), 0);  // created, but no all-messages flag
     WNDsetWindowLong(w, -20, WNDflagAllMessages);
     EXPECT_EQ(WNDsendMessage(w, 0x400, 0, 0), 40);

@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
+#include "calc/calctexts.h"
+#include "calc/services.h"
+#include "calc/tokenizer.h"
+#include "calc/valueref.h"
+#include "calc/vartable.h"
 #include "core/strings.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
 #include "sql/resolver.h"
-#include "values/calcservices.h"
+#include "sql/services.h"
 #include "values/fldval.h"
-#include "values/qlist.h"
-#include "values/recdef.h"
-#include "values/tokenizer.h"
-#include "values/valueref.h"
-#include "values/vartable.h"
 
 namespace {
 
@@ -41,17 +44,16 @@ protected:
 
     void SetUp() override
     {
-        LSTinstallValueOps();
+        APPregisterLayers();  // the real lists, references and this resolver
         CALCsetTextSource([](int id, strxxx& out) {
             static const std::map<int, const char*> t = {{703, "PRDSTFL"}, {31005, "kFive:5:Five:five"}};
             auto it = t.find(id);
             out.set(it == t.end() ? "" : it->second, STRtagInternal);
             return out.length();
         });
-        REFservices r;
-        r.libraryIsOpen = [this](void* o) { return o == &library; };
-        REFsetServices(r);
-        VARTservices v;
+        CALCservices calc = CALCserviceTable();
+        calc.references.libraryIsOpen = [this](void* o) { return o == &library; };
+        VARTservices& v = calc.variables;
         v.groupDef = [this](void*, intptr_t key) -> recdef* {
             if (key == 5)
                 return defOf({"NAME", "CITY"});
@@ -74,23 +76,20 @@ protected:
             }
             return 0;
         };
-        VARTsetServices(v);
+        CALCsetServices(std::move(calc));
         classVars = defOf({"total", "count"});
         DMcreate();
         ctx.owner = &library;
         str80 cust("CUST", STRtagInternal), orders("ORDERS", STRtagInternal);
         VARTsetGroup(nullptr, ctx, 5, cust, 2, nullptr);
         VARTsetGroup(nullptr, ctx, 7, orders, 2, nullptr);
-        SQLregisterResolver();
     }
     void TearDown() override
     {
         DMdestroy();
         RECDEFdelete(classVars);
-        REFsetServices({});
-        VARTsetServices({});
-        DMRsetServices({});
-        CALCsetResolver({});
+        CALCsetServices({});
+        SQLsetServices({});
         CALCsetTextSource(nullptr);
         TOKfreeFunctionTable();
     }
@@ -125,7 +124,7 @@ TEST_F(Resolver, HashVariables)
     EXPECT_EQ(kindAndNumber("#5F"), KN(124, 5));
     EXPECT_EQ(kindAndNumber("#5D2"), KN(103, 5));
     EXPECT_EQ(kindAndNumber("#60"), KN(100, 60));
-    EXPECT_EQ(kindAndNumber("#p"), KN(100, 61));   // a named one, by its column name
+    EXPECT_EQ(kindAndNumber("#p"), KN(100, 61));  // a named one, by its column name
     EXPECT_EQ(kindAndNumber("#61"), KN(-1, -1));
     EXPECT_EQ(kindAndNumber("#5D16"), KN(-1, -1));
     EXPECT_EQ(kindAndNumber("#"), KN(-1, -1));
@@ -172,7 +171,7 @@ TEST_F(Resolver, ScopesInOrder)
     ASSERT_TRUE(resolve("%lst", ref, method, true));
     ASSERT_TRUE(DMRgetRefType(ref, t, nullptr, false));
     EXPECT_EQ(t.type, fftList);
-    EXPECT_FALSE(resolve("%x", ref, ctx));   // no running method
+    EXPECT_FALSE(resolve("%x", ref, ctx));  // no running method
     DMRsetAutoVariables(false);
     EXPECT_FALSE(resolve("%y", ref, method));
     DMRsetAutoVariables(true);
@@ -209,7 +208,7 @@ TEST_F(Resolver, DefiningVariables)
     EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, good, type, number, changed), 0);
     EXPECT_EQ(number, 3);
     EXPECT_EQ(kindAndNumber("extra", cls), KN(121, 3));
-    EXPECT_EQ(RECDEFcolumnCount(classVars), 3);   // written back to the class
+    EXPECT_EQ(RECDEFcolumnCount(classVars), 3);  // written back to the class
     EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, renamed, type, number, changed), 0);
     EXPECT_EQ(number, 2);
     EXPECT_TRUE(changed);
@@ -259,12 +258,12 @@ TEST_F(Resolver, ListsTheVisibleNames)
     qlist plain;
     ASSERT_EQ(plain.addColumn(nullptr, fftdesc{fftChar, 0, 100}), 1);
     DMRlistNames(plain, method, t, 0, false, false, false);
-    EXPECT_EQ(namesIn(plain), (std::vector<std::string>{"total"}));   // the local and the class variable
+    EXPECT_EQ(namesIn(plain), (std::vector<std::string>{"total"}));  // the local and the class variable
     qlist hash;
     ASSERT_EQ(hash.addColumn(nullptr, fftdesc{fftChar, 0, 100}), 1);
     str15 h("#L", STRtagInternal);
     DMRlistNames(hash, method, h, 100, false, false, true);
-    EXPECT_EQ(namesIn(hash).size(), 9u);   // #L and #L1 to #L8
+    EXPECT_EQ(namesIn(hash).size(), 9u);  // #L and #L1 to #L8
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/charmap.h"
+#include "values/charmapvalue.h"
 #include "values/fldval.h"
 #include "values/tests/support.h"
 
@@ -31,7 +32,7 @@ TEST(CharMapOnValues, MapsTheValuesOwnText)
     str255 callers("abc");
     fldval ref;
     ref.setCharStrRef(&callers, 0);
-    m.applyToValue(ref);
+    FVALapplyCharMap(m, ref);
     EXPECT_EQ(textOf(ref), "bac");
     EXPECT_TRUE(ref.owns());
     EXPECT_EQ(textOf(callers), "abc");
@@ -39,12 +40,12 @@ TEST(CharMapOnValues, MapsTheValuesOwnText)
     // Cached text and text in a handle block.
     fldvalbuf cached;
     setText(cached, "aab");
-    m.applyToValue(cached);
+    FVALapplyCharMap(m, cached);
     EXPECT_EQ(textOf(cached), "bba");
     EXPECT_EQ(cached.cacheText()->length(), 3);
     fldval longText;
     setText(longText, std::string(300, 'a'));
-    m.applyToValue(longText);
+    FVALapplyCharMap(m, longText);
     unsigned char* data;
     std::int32_t n;
     longText.getRaw(data, n);
@@ -56,12 +57,12 @@ TEST(CharMapOnValues, LeavesOtherValuesAlone)
     CHRmap m = swapAB();
     fldval number;
     number.setLong(97);
-    m.applyToValue(number);
+    FVALapplyCharMap(m, number);
     EXPECT_EQ(number.getLong(), 97);
 
     fldval bytes;
     bytes.setData(fftBinary, "ab", 2, 0);
-    m.applyToValue(bytes);
+    FVALapplyCharMap(m, bytes);
     unsigned char* data;
     std::int32_t n;
     bytes.getRaw(data, n);
@@ -70,7 +71,7 @@ TEST(CharMapOnValues, LeavesOtherValuesAlone)
     m.suspend();
     fldval text;
     setText(text, "ab");
-    m.applyToValue(text);
+    FVALapplyCharMap(m, text);
     EXPECT_EQ(textOf(text), "ab");
 }
 

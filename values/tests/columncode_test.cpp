@@ -39,15 +39,15 @@ TEST(ColumnCodes, FixedCodes)
     v.setLong(258);
     EXPECT_EQ(encode(v, 4), (bytes{0, 0, 1, 2}));
     EXPECT_EQ(encode(v, 4, true), (bytes{1, 0, 0, 1, 2}));
-    EXPECT_EQ(encode(v, 4, true, 3), (bytes{1, 0, 0}));   // cut at the maximum
+    EXPECT_EQ(encode(v, 4, true, 3), (bytes{1, 0, 0}));  // cut at the maximum
     EXPECT_EQ(encode(v, 7), (bytes{255}));
     EXPECT_EQ(encode(v, 17), (bytes{1, 2}));
     v.setLong(40000);
-    EXPECT_EQ(encode(v, 17), (bytes{0x80, 0x01}));   // -32767 when out of range
+    EXPECT_EQ(encode(v, 17), (bytes{0x80, 0x01}));  // -32767 when out of range
     v.setNull(fftInteger, 0);
     EXPECT_EQ(encode(v, 4, true), (bytes{0, 0, 0, 0, 0}));
     v.setNum(12.345, 3);
-    EXPECT_EQ(encode(v, 5), (bytes{0, 0, 0x04, 0xD3}));   // 1235
+    EXPECT_EQ(encode(v, 5), (bytes{0, 0, 0x04, 0xD3}));  // 1235
     v.setBool(fvbYes, 0);
     EXPECT_EQ(encode(v, 11), (bytes{2}));
     v.setDate(date(2000, 3, 5), 1);
@@ -69,8 +69,8 @@ TEST(ColumnCodes, FixedCodesDecodeBack)
     struct {
         int code;
         double value;
-    } cases[] = {{3, -2.75}, {4, -123456}, {5, 12.34}, {6, 99}, {7, 200}, {17, -300}, {60, -5}, {60, 999999999},
-                 {61, 1.5}, {42, 1.5}, {42, -123.45}, {45, 0.00001}};
+    } cases[] = {{3, -2.75}, {4, -123456},    {5, 12.34}, {6, 99},   {7, 200},      {17, -300},
+                 {60, -5},   {60, 999999999}, {61, 1.5},  {42, 1.5}, {42, -123.45}, {45, 0.00001}};
     for (auto& c : cases) {
         fldval v, back;
         v.setNum(c.value, 5);
@@ -97,7 +97,7 @@ TEST(ColumnCodes, PackedDates)
     v.setDate(date(1999, 12, 31), 1);
     EXPECT_EQ(encode(v, 36), (bytes{0x9F, 0xC7}));
     v.setDate(date(2000, 1, 1), 1);
-    EXPECT_EQ(encode(v, 36), (bytes{0x9F, 0xC7}));   // a hundred years or more
+    EXPECT_EQ(encode(v, 36), (bytes{0x9F, 0xC7}));  // a hundred years or more
     v.setDate(date(1899, 5, 5), 1);
     EXPECT_EQ(encode(v, 36), (bytes{0, 0}));
     v.setDate(date(1985, 7, 14), 1);
@@ -122,7 +122,7 @@ TEST(ColumnCodes, OffsetFormsOfNumbers)
 {
     fldval v;
     v.setNum(1.5, 1);
-    EXPECT_EQ(encode(v, 42), (bytes{0x10, 0x00, 0x00, 0x00, 0x01, 0x49}));   // 100000000149
+    EXPECT_EQ(encode(v, 42), (bytes{0x10, 0x00, 0x00, 0x00, 0x01, 0x49}));  // 100000000149
     fldval back;
     bytes b = encode(v, 42);
     back.decodeColumn(42, 255, false, b.data(), 6);
@@ -136,13 +136,13 @@ TEST(ColumnCodes, OffsetFormsOfNumbers)
     v.setNum(-1e12, 0);
     EXPECT_EQ(encode(v, 40), (bytes{0, 0, 0, 0, 0, 0}));
     v.setLong(-5);
-    EXPECT_EQ(encode(v, 60), (bytes{0x3B, 0x9A, 0xC9, 0xFA}));   // 999999994
+    EXPECT_EQ(encode(v, 60), (bytes{0x3B, 0x9A, 0xC9, 0xFA}));  // 999999994
     b = encode(v, 60);
     back.decodeColumn(60, 255, false, b.data(), 4);
     EXPECT_EQ(back.type(), fftInteger);
     EXPECT_EQ(back.getLong(), -5);
     v.setNum(2e9, 0);
-    EXPECT_EQ(encode(v, 60), (bytes{0x77, 0x35, 0x93, 0xFE}));   // 1999999998
+    EXPECT_EQ(encode(v, 60), (bytes{0x77, 0x35, 0x93, 0xFE}));  // 1999999998
     v.setNum(-2e9, 0);
     EXPECT_EQ(encode(v, 60), (bytes{0, 0, 0, 0}));
 }
@@ -166,9 +166,9 @@ TEST(ColumnCodes, VariableCodes)
     fldval v;
     v.setLong(42);
     EXPECT_EQ(encode(v, 1, true), (bytes{1, '4', '2'}));
-    EXPECT_EQ(v.type(), fftInteger);   // kept
+    EXPECT_EQ(v.type(), fftInteger);  // kept
     encode(v, 1, false, 64, false);
-    EXPECT_EQ(v.type(), fftChar);      // converted in place
+    EXPECT_EQ(v.type(), fftChar);  // converted in place
     v.setCharData(STRtagOs, "\x8A", 1, 0);
     EXPECT_EQ(encode(v, 1), (bytes{0xA0}));
     std::int32_t n;
@@ -184,8 +184,8 @@ TEST(ColumnCodes, VariableCodes)
     list->rows = 3;
     v.setList(asList(list), true, false);
     EXPECT_EQ(encode(v, 14), (bytes{'L', 3, 0, 0}));
-    EXPECT_EQ(encode(v, 14, false, 3).size(), 0u);   // a stored form that does not fit
-    EXPECT_EQ(encode(v, 15).size(), 0u);             // not a record definition
+    EXPECT_EQ(encode(v, 14, false, 3).size(), 0u);  // a stored form that does not fit
+    EXPECT_EQ(encode(v, 15).size(), 0u);            // not a record definition
 
     objinst object;
     auto ref = new objref;
@@ -235,7 +235,7 @@ TEST(Snapshots, KeepTypeSubtypeAndData)
     v.setCharData(STRtagOs, "\x8A!", 2, 0);
     s.capture(v);
     EXPECT_EQ(s.data.length(), 2);
-    EXPECT_EQ(s.data.data()[0], 0xA0);   // kept in the internal set
+    EXPECT_EQ(s.data.data()[0], 0xA0);  // kept in the internal set
     back.setFromSnapshot(s);
     EXPECT_EQ(back.getEncoding(), STRtagInternal);
 

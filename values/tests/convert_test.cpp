@@ -36,7 +36,7 @@ TEST(Conversion, TextToNumberKeepsIntegralTextsIntegers)
     }
     fldval text;
     setText(text, "3.14159");
-    text.conv(fftNumber, 2);   // a subtype of its own keeps those places
+    text.conv(fftNumber, 2);  // a subtype of its own keeps those places
     EXPECT_EQ(text.type(), fftNumber);
     EXPECT_EQ(text.subtype(), 2);
 }
@@ -99,7 +99,7 @@ TEST(Conversion, TextToBoolean)
         const char* text;
         std::int16_t value;
         bool ok;
-    } cases[] = {{"y", fvbYes, true}, {"Yes", fvbYes, true}, {"no", fvbNo, true}, {"0", fvbNo, true},
+    } cases[] = {{"y", fvbYes, true}, {"Yes", fvbYes, true},  {"no", fvbNo, true},         {"0", fvbNo, true},
                  {"1", fvbYes, true}, {"", fvbNoValue, true}, {"maybe", fvbNoValue, false}};
     for (auto& c : cases) {
         fldval v;
@@ -110,7 +110,7 @@ TEST(Conversion, TextToBoolean)
     }
     fldval n;
     n.setNum(1e-13, 0);
-    EXPECT_EQ(n.getBool(), fvbNo);   // zero within the tolerance
+    EXPECT_EQ(n.getBool(), fvbNo);  // zero within the tolerance
     n.setNum(1e-13, 12);
     EXPECT_EQ(n.getBool(), fvbYes);
 }
@@ -262,11 +262,11 @@ TEST(Comparison, TextAgainstNumbersAndDates)
     fldval text, nine;
     setText(text, "10");
     nine.setLong(9);
-    EXPECT_EQ(text.compare(nine), 1);   // numeric
+    EXPECT_EQ(text.compare(nine), 1);  // numeric
     fldvalbuf d;
     d.setDate(date(2000, 1, 1), 1);
     d.setDateFormat(str80("Y-M-D", STRtagInternal));
-    EXPECT_EQ(text.compare(d), -1);     // as text: "10" before "2000-01-01"
+    EXPECT_EQ(text.compare(d), -1);  // as text: "10" before "2000-01-01"
     EXPECT_EQ(d.compare(text), 1);
 }
 
@@ -280,7 +280,7 @@ TEST(Comparison, DatesInTheFinerUnit)
     dateTime.setDate(t, 4);
     EXPECT_EQ(dateOnly.compare(dateTime), -1);
     EXPECT_EQ(dateTime.compare(dateOnly), 1);
-    fldval plainDay, plainTime;   // plain values are measured the same way
+    fldval plainDay, plainTime;  // plain values are measured the same way
     plainDay.setDate(date(2000, 1, 2), 1);
     plainTime.setDate(t, 4);
     EXPECT_EQ(plainDay.compare(plainTime), 1);
@@ -288,24 +288,28 @@ TEST(Comparison, DatesInTheFinerUnit)
 
 TEST(Conversion, ConstantsThroughTheCatalogue)
 {
-    FVALsetConstants({
-        .name = [](int id, strxxx& out) {
-            out.set(id == 5 ? "kFive" : "", STRtagOs);
-            return id == 5;
-        },
-        .value = [](int id, std::int32_t& v) {
-            v = id == 5 ? 55 : 0;
-            return id == 5;
-        },
-        .findByName = [](const strxxx& name, int& id) {
-            id = name.compare("kFive", STRtagOs, true) == 0 ? 5 : 0;
-            return id != 0;
-        },
-        .findByValue = [](int, int, std::int32_t v, int& id) {
-            id = v == 55 ? 5 : 0;
-            return id != 0;
-        },
-    });
+    setValueServices(&FVALservices::constants, {
+                                                   .name =
+                                                       [](int id, strxxx& out) {
+                                                           out.set(id == 5 ? "kFive" : "", STRtagOs);
+                                                           return id == 5;
+                                                       },
+                                                   .value =
+                                                       [](int id, std::int32_t& v) {
+                                                           v = id == 5 ? 55 : 0;
+                                                           return id == 5;
+                                                       },
+                                                   .findByName =
+                                                       [](const strxxx& name, int& id) {
+                                                           id = name.compare("kFive", STRtagOs, true) == 0 ? 5 : 0;
+                                                           return id != 0;
+                                                       },
+                                                   .findByValue =
+                                                       [](int, int, std::int32_t v, int& id) {
+                                                           id = v == 55 ? 5 : 0;
+                                                           return id != 0;
+                                                       },
+                                               });
     fldval c;
     c.setConst(5);
     EXPECT_EQ(textOf(c), "kFive");
@@ -323,7 +327,7 @@ TEST(Conversion, ConstantsThroughTheCatalogue)
     EXPECT_EQ(n.type(), fftConstant);
     n.setConstOrLong(1, 10, 56);
     EXPECT_EQ(n.type(), fftInteger);
-    FVALsetConstants({});
+    setValueServices(&FVALservices::constants, {});
     EXPECT_EQ(textOf(c), "");
 }
 

@@ -47,8 +47,8 @@ TEST(Calendar, MonthLengthsAndDayNumbers)
     EXPECT_EQ(DATEdayNumber(date(1901, 1, 1)), 1);
     EXPECT_EQ(DATEdayNumber(date(1900, 12, 31)), 0);
     EXPECT_EQ(DATEdayNumber(date(2000, 1, 1)), 36160);
-    EXPECT_EQ(DATEdayOfWeek(36160), 6);   // a Saturday
-    EXPECT_EQ(DATEdayOfWeek(1), 2);       // 1901-01-01 was a Tuesday
+    EXPECT_EQ(DATEdayOfWeek(36160), 6);  // a Saturday
+    EXPECT_EQ(DATEdayOfWeek(1), 2);      // 1901-01-01 was a Tuesday
     datestamptype noDate = date(2000, 1, 1);
     noDate.hasDate = 0;
     EXPECT_EQ(DATEdayNumber(noDate), -10000000);
@@ -56,7 +56,7 @@ TEST(Calendar, MonthLengthsAndDayNumbers)
 
 TEST(Calendar, DayNumbersRoundTrip)
 {
-    for (std::int32_t n = -693000; n <= 2958099; n += 997) {   // up to 9999-12-31
+    for (std::int32_t n = -693000; n <= 2958099; n += 997) {  // up to 9999-12-31
         datestamptype s{};
         s.hasDate = 1;
         DATEfromDayNumber(n, s);
@@ -90,7 +90,7 @@ TEST(Calendar, DaysAndWeeksOfTheYear)
     EXPECT_FALSE(DATEsetDayOfYear(s, 366));
     EXPECT_EQ(DATEweekOfYear(date(2000, 1, 1)), 1);
     EXPECT_EQ(DATEweekOfYear(date(2000, 1, 8)), 2);
-    EXPECT_EQ(DATEweekOfYear(date(2004, 1, 2)), 1);     // before the year's first week day
+    EXPECT_EQ(DATEweekOfYear(date(2004, 1, 2)), 1);  // before the year's first week day
     EXPECT_EQ(DATEweekOfYear(date(2004, 1, 3)), 2);
     EXPECT_EQ(DATEweekOfMonth(date(2000, 1, 10)), 2);
 }
@@ -102,7 +102,7 @@ TEST(DateFormats, CompileAndExpand)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(f.chars()), 5), "\x07/\x04/\x02");
     EXPECT_EQ(DATEformatMask(f), 0x70);
     str80 again(f);
-    DATEcompileFormat(again, false);   // already compiled: left alone
+    DATEcompileFormat(again, false);  // already compiled: left alone
     EXPECT_EQ(textOf(again), textOf(f));
     DATEcompileFormat(again, true);
     EXPECT_EQ(textOf(again), "D/M/Y");
@@ -123,10 +123,10 @@ TEST(DateFormats, EveryCodeShowsItsPart)
         const char* format;
         const char* text;
     } cases[] = {
-        {"y", "04"}, {"Y", "2004"}, {"C", "20"}, {"M", "02"}, {"m", "Feb"}, {"n", "February"},
-        {"D", "29"}, {"D.M", "29.02"}, {"d", "29th"}, {"w", "7"}, {"W", "Sunday"}, {"a", "Sun"},
-        {"H", "13"}, {"h", "1"}, {"N", "05"}, {"S", "07"}, {"s", "09"}, {"A", "PM"}, {"J", "060"},
-        {"V", "wy-10"}, {"v", "wm-5"}, {"h:N A", "1:05 PM"},
+        {"y", "04"},  {"Y", "2004"},    {"C", "20"},   {"M", "02"},          {"m", "Feb"},    {"n", "February"},
+        {"D", "29"},  {"D.M", "29.02"}, {"d", "29th"}, {"w", "7"},           {"W", "Sunday"}, {"a", "Sun"},
+        {"H", "13"},  {"h", "1"},       {"N", "05"},   {"S", "07"},          {"s", "09"},     {"A", "PM"},
+        {"J", "060"}, {"V", "wy-10"},   {"v", "wm-5"}, {"h:N A", "1:05 PM"},
     };
     for (auto& c : cases)
         EXPECT_EQ(format(s, c.format), c.text) << c.format;
@@ -149,10 +149,10 @@ TEST(DateFormats, PartsWithoutTheirFlags)
     timeOnly.hour = 9;
     timeOnly.minute = 30;
     EXPECT_EQ(format(timeOnly, "D m Y H:N"), "00 000 00 09:30");
-    EXPECT_EQ(format(timeOnly, "D m Y"), "");   // nothing of the stamp printed
+    EXPECT_EQ(format(timeOnly, "D m Y"), "");  // nothing of the stamp printed
     EXPECT_EQ(format(datestamptype{}, "J V v"), "000 wy-?? wm-?");
     EXPECT_EQ(format(date(2000, 1, 1), "H:N"), "");
-    EXPECT_EQ(format(date(1999, 5, 6), "D/M/y 1950"), "06/05/99");   // the century base is not shown
+    EXPECT_EQ(format(date(1999, 5, 6), "D/M/y 1950"), "06/05/99");  // the century base is not shown
 }
 
 TEST(DateParsing, NumbersInFormatOrder)
@@ -182,7 +182,7 @@ TEST(DateParsing, TwoDigitYearsFollowTheCenturyBase)
         const char* format;
         int year;
     } cases[] = {
-        {"79", 1, "y", 2079}, {"85", 1, "y", 1985}, {"05", 0, "y", 1905}, {"05", 2, "y", 2005},
+        {"79", 1, "y", 2079},      {"85", 1, "y", 1985},      {"05", 0, "y", 1905},   {"05", 2, "y", 2005},
         {"49", 4, "y 1950", 2049}, {"51", 4, "y 1950", 1951}, {"2079", 1, "Y", 2079},
     };
     for (auto& c : cases) {
@@ -260,7 +260,7 @@ TEST(DateNumbers, UnitsOfTheFinestPart)
     EXPECT_EQ(back.hour, 10);
     EXPECT_EQ(back.minute, 30);
     EXPECT_TRUE(back.hasDate && back.hasTime);
-    DATEfromNumber(-30, compiled("H:N"), back);   // carried so the parts stay positive
+    DATEfromNumber(-30, compiled("H:N"), back);  // carried so the parts stay positive
     EXPECT_EQ(back.hour, 23);
     EXPECT_EQ(back.minute, 30);
     DATEfromNumber(2000 * 12 + 2, compiled("M/Y"), back);
@@ -289,7 +289,7 @@ TEST(DateFormats, DefaultFormatsBySubtype)
     FVALresetSettings();
     str80 text;
     FVALdefaultDateFormatText(0, text);
-    EXPECT_EQ(textOf(text), "m D y");   // the fixed national settings put the month first
+    EXPECT_EQ(textOf(text), "m D y");  // the fixed national settings put the month first
     FVALdefaultDateFormatText(1, text);
     EXPECT_EQ(textOf(text), "H:N");
     FVALsetDefaultDateFormat(2, str80("Y", STRtagInternal));
@@ -299,15 +299,17 @@ TEST(DateFormats, DefaultFormatsBySubtype)
     DATEdefaultFormat(6, f);
     EXPECT_EQ(textOf(f), textOf(compiled("H:N")));
     // Subtypes of 8 and up name a format of the running method's library.
-    FVALsetLibrary({.dateFormat = [](int n, strxxx& out) {
-        out.set(n == 2 ? "M-D" : "", STRtagInternal);
-        return n == 2;
-    }, .centuryBase = {}});
+    setValueServices(&FVALservices::library, {.dateFormat =
+                                                  [](int n, strxxx& out) {
+                                                      out.set(n == 2 ? "M-D" : "", STRtagInternal);
+                                                      return n == 2;
+                                                  },
+                                              .centuryBase = {}});
     DATEdefaultFormat(16, f);
     EXPECT_EQ(textOf(f), textOf(compiled("M-D")));
     DATEdefaultFormat(24, f);
     EXPECT_EQ(textOf(f), textOf(compiled("Y")));
-    FVALsetLibrary({});
+    setValueServices(&FVALservices::library, {});
     FVALresetSettings();
 }
 

@@ -36,10 +36,7 @@ std::string text(const std::string& t, const std::string& format)
     return show(v, format, FMTkindChar);
 }
 
-int numberError(const std::string& format)
-{
-    return FMTnumberFormat(str255(format.c_str(), STRtagOs)).error();
-}
+int numberError(const std::string& format) { return FMTnumberFormat(str255(format.c_str(), STRtagOs)).error(); }
 
 TEST(NumberFormats, DigitsSeparatorsAndSections)
 {
@@ -75,7 +72,7 @@ TEST(NumberFormats, IntegersAndNull)
     fldval i;
     i.setLong(1234567);
     EXPECT_EQ(show(i, "#,##0", FMTkindNumber), "1,234,567");
-    EXPECT_EQ(show(i, "#,##0,", FMTkindNumber), "1,234");   // whole thousands, truncated
+    EXPECT_EQ(show(i, "#,##0,", FMTkindNumber), "1,234");  // whole thousands, truncated
     i.setLong(5);
     EXPECT_EQ(show(i, "0%", FMTkindNumber), "500%");
     i.setLong(-12);
@@ -99,8 +96,8 @@ TEST(NumberFormats, FillCharacter)
 {
     EXPECT_EQ(number(42, "P*#####0"), "****42");
     EXPECT_EQ(number(123456, "P*###,##0"), "123,456");
-    EXPECT_EQ(number(12, "##,##0P "), "12    ");   // three "#" and a "," wrote nothing
-    EXPECT_EQ(number(45000, "P*0.0E+##"), "*4.5E+4");   // an exponent "#" without a digit too
+    EXPECT_EQ(number(12, "##,##0P "), "12    ");       // three "#" and a "," wrote nothing
+    EXPECT_EQ(number(45000, "P*0.0E+##"), "*4.5E+4");  // an exponent "#" without a digit too
 }
 
 TEST(NumberFormats, ErrorsAreReportedAndNotApplied)
@@ -124,7 +121,7 @@ TEST(NumberFormats, ErrorsAreReportedAndNotApplied)
     fldval v;
     v.setNum(1.5, 1);
     bool applied;
-    EXPECT_EQ(show(v, "0.0E0", FMTkindNumber, &applied), "1.5");   // the plain text
+    EXPECT_EQ(show(v, "0.0E0", FMTkindNumber, &applied), "1.5");  // the plain text
     EXPECT_FALSE(applied);
     EXPECT_EQ(show(v, "", FMTkindNumber, &applied), "1.5");
     EXPECT_FALSE(applied);
@@ -135,18 +132,20 @@ TEST(NumberFormats, ErrorsAreReportedAndNotApplied)
 
 TEST(NumberFormats, ColourNamesComeFromTheColourConstants)
 {
-    FVALsetConstants({
-        .name = [](int id, strxxx& out) {
-            out.set(id == 435 ? "kRed" : "kOther", STRtagOs);
-            return true;
-        },
-        .value = [](int id, std::int32_t& v) {
-            v = id == 435 ? 0xFF : 1;
-            return true;
-        },
-        .findByName = {},
-        .findByValue = {},
-    });
+    setValueServices(&FVALservices::constants, {
+                                                   .name =
+                                                       [](int id, strxxx& out) {
+                                                           out.set(id == 435 ? "kRed" : "kOther", STRtagOs);
+                                                           return true;
+                                                       },
+                                                   .value =
+                                                       [](int id, std::int32_t& v) {
+                                                           v = id == 435 ? 0xFF : 1;
+                                                           return true;
+                                                       },
+                                                   .findByName = {},
+                                                   .findByValue = {},
+                                               });
     fldval v;
     v.setNum(-2, 0);
     str255 out;
@@ -158,7 +157,7 @@ TEST(NumberFormats, ColourNamesComeFromTheColourConstants)
     EXPECT_EQ(colour, 0xFF);
     FMTformatValue(v, out, str255("0;[KRED]0", STRtagOs), FMTkindNumber, applied, colour, false);
     EXPECT_EQ(colour, 0xFF);
-    FVALsetConstants({});
+    setValueServices(&FVALservices::constants, {});
 }
 
 TEST(TextFormats, PlaceholdersAndLiterals)
@@ -167,13 +166,13 @@ TEST(TextFormats, PlaceholdersAndLiterals)
     EXPECT_EQ(text("ab", "@@@\"-\"@@@@"), "   -  ab");
     EXPECT_EQ(text("ab", "&&&\"-\"&&&&"), "-ab");
     EXPECT_EQ(text("ab", "<@@@@"), "ab  ");
-    EXPECT_EQ(text("abcdef", "@@@@"), "abcdef");   // the surplus comes first
+    EXPECT_EQ(text("abcdef", "@@@@"), "abcdef");  // the surplus comes first
     EXPECT_EQ(text("abcdef", "X@@@@"), "cdef");
     EXPECT_EQ(text("abcdef", "X<@@@@"), "abcd");
     EXPECT_EQ(text("abcd", "U@@@@"), "ABCD");
     EXPECT_EQ(text("ABcd", "L@@@@"), "abcd");
     EXPECT_EQ(text("", "@@;\"empty\""), "empty");
-    EXPECT_EQ(text("abc", "\"Name: \""), "abcName: ");   // no placeholders: the text comes at once
+    EXPECT_EQ(text("abc", "\"Name: \""), "abcName: ");  // no placeholders: the text comes at once
     EXPECT_EQ(text("ab", "P*&&&&"), "**ab");
 }
 
@@ -214,7 +213,7 @@ TEST(BooleanFormats, WordSetsAndSections)
     EXPECT_EQ(show(v, "1", FMTkindBool), "1");
     v.setBool(fvbNo, 0);
     EXPECT_EQ(show(v, "y;t", FMTkindBool), "F");
-    EXPECT_EQ(show(v, "y", FMTkindBool), "N");   // no second section: the first one
+    EXPECT_EQ(show(v, "y", FMTkindBool), "N");  // no second section: the first one
     v.setBool(fvbNoValue, 0);
     bool applied;
     EXPECT_EQ(show(v, "y;t", FMTkindBool, &applied), "");

@@ -36,7 +36,7 @@ TEST(Value, ScalarSettersTakeTheirDefaultSubtypes)
     v.setNum(1.5, 255);
     EXPECT_EQ(v.subtype(), 24);
     v.setNum(1.5, 40);
-    EXPECT_EQ(v.subtype(), 8);   // only the low five bits
+    EXPECT_EQ(v.subtype(), 8);  // only the low five bits
     v.setDate(datestamptype{}, 255);
     EXPECT_EQ(v.subtype(), 4);
     v.setBool(fvbYes, 255);
@@ -112,7 +112,7 @@ TEST(Value, SettingFromItsOwnBytesIsSafe)
     unsigned char* p;
     std::int32_t n;
     v.getRaw(p, n);
-    v.setData(fftChar, p + 10, 100, 0);   // the handle gives way to a string
+    v.setData(fftChar, p + 10, 100, 0);  // the handle gives way to a string
     EXPECT_EQ(bytesOf(v), text.substr(10, 100));
 }
 
@@ -130,12 +130,11 @@ TEST(Value, RefItemsAreKindAndData)
     EXPECT_TRUE(v.getRefItem(kind, data, n));
     EXPECT_EQ(kind, 5);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), 3), "abc");
+    // An inline reference is packed first, by value references (calc/tests/fieldref_test.cpp);
+    // without them it has no item.
     v.setFieldRefInline(3, 9);
-    EXPECT_TRUE(v.getRefItem(kind, data, n));   // packed first: one reference's tokens
-    EXPECT_EQ(kind, 2);
-    ASSERT_EQ(n, 2);
-    EXPECT_EQ(data[0], 0x83);
-    EXPECT_EQ(data[1], 9);
+    EXPECT_FALSE(v.getRefItem(kind, data, n));
+    EXPECT_EQ(kind, 16);
     v.setRefItem(5, nullptr, 0);
     EXPECT_EQ(v.type(), fftFieldRef);
     EXPECT_TRUE(v.isEmpty());
@@ -154,7 +153,7 @@ TEST(Value, AssignSharesAndTakeMovesOwnership)
         EXPECT_EQ(shared.getList(false, false, false), asList(list));
         EXPECT_FALSE(shared.owns());
         shared.freeData();
-        EXPECT_EQ(fakelist::live, before + 1);   // the list is still there
+        EXPECT_EQ(fakelist::live, before + 1);  // the list is still there
         shared.assign(owner);
         shared.makeOwnCopy();
         EXPECT_TRUE(shared.owns());
@@ -167,7 +166,7 @@ TEST(Value, AssignSharesAndTakeMovesOwnership)
     EXPECT_TRUE(taker.owns());
     EXPECT_FALSE(owner.owns());
     EXPECT_EQ(owner.getList(false, false, false), asList(list));
-    owner.setUndefined();   // does not free what it no longer owns
+    owner.setUndefined();  // does not free what it no longer owns
     EXPECT_EQ(fakelist::live, before + 1);
     taker.setUndefined();
     EXPECT_EQ(fakelist::live, before);
@@ -195,7 +194,7 @@ TEST(Value, AssignAndTakeCarryCachedText)
     fldvalbuf a, b;
     a.setData(fftChar, "hello", 5, 0);
     fldval plain;
-    plain.assign(a);   // no cache here: the text is copied
+    plain.assign(a);  // no cache here: the text is copied
     EXPECT_EQ(plain.storage(), fvsString);
     EXPECT_TRUE(plain.owns());
     a.setData(fftChar, "changed", 7, 0);
@@ -204,7 +203,7 @@ TEST(Value, AssignAndTakeCarryCachedText)
     EXPECT_EQ(b.storage(), fvsCache);
     EXPECT_EQ(textOf(b), "changed");
     fldvalbuf c;
-    c.take(plain);   // the owned string moves over
+    c.take(plain);  // the owned string moves over
     EXPECT_EQ(c.storage(), fvsString);
     EXPECT_TRUE(c.owns());
     EXPECT_FALSE(plain.owns());
@@ -226,7 +225,7 @@ TEST(Value, EmptinessByTypeAndStorage)
     EXPECT_TRUE(v.isEmpty());
     v.setNull(fftInteger, 0);
     EXPECT_TRUE(v.isEmpty());
-    v.setList(asList(new fakelist), true, false);   // a list without rows still is one
+    v.setList(asList(new fakelist), true, false);  // a list without rows still is one
     EXPECT_FALSE(v.isEmpty());
     v.setList(nullptr, true, false);
     EXPECT_TRUE(v.isEmpty());
@@ -259,7 +258,7 @@ TEST(Value, RawDataOfAListIsItsStoredForm)
     v.setList(asList(list), true, false);
     EXPECT_EQ(v.getDataSize(), 4);
     EXPECT_EQ(bytesOf(v), std::string("L\x07\x02\x00", 4));
-    EXPECT_EQ(v.storage(), fvsHandle);   // converted in place
+    EXPECT_EQ(v.storage(), fvsHandle);  // converted in place
     EXPECT_EQ(v.type(), fftList);
     fakelist* rebuilt = fakeOf(v.getList(false, false, false));
     ASSERT_NE(rebuilt, nullptr);
@@ -269,7 +268,7 @@ TEST(Value, RawDataOfAListIsItsStoredForm)
 
     fldval binary;
     binary.setData(fftBinary, "xyz", 3, 0);
-    EXPECT_EQ(binary.getList(false, true, false), nullptr);   // not a list: nothing made
+    EXPECT_EQ(binary.getList(false, true, false), nullptr);  // not a list: nothing made
     EXPECT_EQ(binary.type(), fftBinary);
     fldval none;
     fakelist* fresh = fakeOf(none.getList(false, false, true));
@@ -311,7 +310,7 @@ TEST(Value, ScalarsComeInlineFromTheirBytesOrText)
     EXPECT_EQ(b.storage(), fvsCache);
     EXPECT_EQ(b.type(), fftNumber);
     b.clearTextCache();
-    EXPECT_DOUBLE_EQ(b.getNum(), 12.25);   // read back from its text
+    EXPECT_DOUBLE_EQ(b.getNum(), 12.25);  // read back from its text
 }
 
 TEST(Value, ScalarHeldAsItsTextCopiesAsText)
@@ -405,8 +404,8 @@ TEST(Value, DateFormatOfItsOwn)
     str80 f;
     b.getDateFormat(f, 4);
     ASSERT_EQ(f.length(), 7);
-    EXPECT_EQ(f.chars()[0], 7);   // day code
-    EXPECT_EQ(f.chars()[6], 1);   // compiled
+    EXPECT_EQ(f.chars()[0], 7);  // day code
+    EXPECT_EQ(f.chars()[6], 1);  // compiled
     b.setDateFormat(str80());
     EXPECT_FALSE(b.dateFormatValid());
 }

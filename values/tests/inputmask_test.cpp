@@ -38,10 +38,13 @@ TEST(InputMasks, PhoneNumber)
     inputmask m = compile("(###) ###-####");
     ASSERT_TRUE(m.valid);
     EXPECT_EQ(m.inputs, 10);
-    EXPECT_EQ(m.length / 2 - m.inputs, 4);   // literals
+    EXPECT_EQ(m.length / 2 - m.inputs, 4);  // literals
     EXPECT_EQ(shown(m), "(___) ___-____");
     EXPECT_EQ(shown(m, "0123456789"), "(012) 345-6789");
-    EXPECT_EQ(shown(m, std::string("01\0" "3", 4)), "(01_) 3__-____");
+    EXPECT_EQ(shown(m, std::string("01\0"
+                                   "3",
+                                   4)),
+              "(01_) 3__-____");
     EXPECT_EQ(MASKplaceOfInput(m, 0), 1);
     EXPECT_EQ(MASKplaceOfInput(m, 3), 6);
     EXPECT_EQ(MASKoffsetOfInput(m, 3), 12);
@@ -82,7 +85,7 @@ TEST(InputMasks, CharacterTests)
     EXPECT_EQ(changed, 'q');
 
     inputmask digits = compile("###");
-    EXPECT_TRUE(fits(digits, 0, '-'));    // a sign at the first place
+    EXPECT_TRUE(fits(digits, 0, '-'));  // a sign at the first place
     EXPECT_FALSE(fits(digits, 1, '-'));
     EXPECT_TRUE(fits(compile("###", true), 1, '+'));
     inputmask mixed = compile("Nn@");
@@ -91,7 +94,7 @@ TEST(InputMasks, CharacterTests)
     EXPECT_TRUE(fits(mixed, 1, 'x'));
     EXPECT_TRUE(fits(mixed, 2, ' '));
     EXPECT_FALSE(fits(mixed, 2, '\x07'));
-    EXPECT_FALSE(fits(mixed, 3, 'x'));   // no such place
+    EXPECT_FALSE(fits(mixed, 3, 'x'));  // no such place
 }
 
 TEST(InputMasks, SeparatorsAndFlags)
@@ -113,8 +116,12 @@ TEST(InputMasks, Errors)
         std::string text;
         int error;
         char ch;
-    } cases[] = {{"##9", 5093, '9'}, {"0#", 5093, '0'}, {"#[#]", 5093, '['}, {"}", 5093, '}'},
-                 {std::string(81, '#'), 5094, 0}, {std::string(80, '#'), 5095, 0}};
+    } cases[] = {{"##9", 5093, '9'},
+                 {"0#", 5093, '0'},
+                 {"#[#]", 5093, '['},
+                 {"}", 5093, '}'},
+                 {std::string(81, '#'), 5094, 0},
+                 {std::string(80, '#'), 5095, 0}};
     for (auto& c : cases) {
         inputmask m = compile(c.text);
         EXPECT_FALSE(m.valid) << c.text;
@@ -125,7 +132,7 @@ TEST(InputMasks, Errors)
     EXPECT_FALSE(MASKerrorText(compile("9"), message));
     EXPECT_EQ(textOf(message).back(), '9');
     EXPECT_TRUE(MASKerrorText(compile("#"), message));
-    EXPECT_TRUE(compile(std::string(79, '#')).valid);   // 158 bytes still fit
+    EXPECT_TRUE(compile(std::string(79, '#')).valid);  // 158 bytes still fit
 }
 
 }  // namespace

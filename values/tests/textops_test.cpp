@@ -31,12 +31,12 @@ TEST(TextOps, AppendingMovesLongTextIntoAHandle)
     EXPECT_EQ(v.makeHandle(false)->size(), 260);
     EXPECT_EQ(raw(v), std::string(250, 'a') + "0123456789");
 
-    fldval s;   // without a cache the short text lives in a string
+    fldval s;  // without a cache the short text lives in a string
     setText(s, "ab");
     s.concat("cd", 2, STRtagInternal);
     EXPECT_EQ(s.storage(), fvsString);
     EXPECT_EQ(raw(s), "abcd");
-    s.concatVal(s);   // its own text
+    s.concatVal(s);  // its own text
     EXPECT_EQ(raw(s), "abcdabcd");
 }
 
@@ -114,7 +114,7 @@ TEST(TextOps, InsertingAndReplacing)
     EXPECT_EQ(raw(v), "xyabc");
     v.insertText(99, str80("!", STRtagInternal));
     EXPECT_EQ(raw(v), "xyabc!");
-    v.insertText(0, str80("<", STRtagInternal));   // clips to the start; nothing is lost
+    v.insertText(0, str80("<", STRtagInternal));  // clips to the start; nothing is lost
     EXPECT_EQ(raw(v), "<xyabc!");
 
     setText(v, "abcb");
@@ -134,12 +134,10 @@ TEST(TextOps, ReplaceAllImmediateAndDeferred)
         bool deferred;
         const char* result;
     } cases[] = {
-        {"abcb", "b", "xx", false, "axxcxx"},
-        {"abc", "b", "bb", true, "abbc"},
-        {"abc", "b", "bb", false, "abbc"},   // would never end: one pass instead
-        {"aabb", "ab", "", false, ""},       // immediate mode searches again from the start
-        {"aabb", "ab", "", true, "ab"},
-        {"abc", "", "x", false, "abc"},
+        {"abcb", "b", "xx", false, "axxcxx"}, {"abc", "b", "bb", true, "abbc"},
+        {"abc", "b", "bb", false, "abbc"},  // would never end: one pass instead
+        {"aabb", "ab", "", false, ""},      // immediate mode searches again from the start
+        {"aabb", "ab", "", true, "ab"},       {"abc", "", "x", false, "abc"},
         {"abab", "ab", "", true, ""},
     };
     for (auto& c : cases) {
@@ -154,7 +152,7 @@ TEST(TextOps, ReplaceAllImmediateAndDeferred)
     setText(v, "abc");
     setText(find, "b");
     rep.setCharData(STRtagInternal, "x\0y", 3, 0);
-    v.replaceAll(find, rep, true);   // a zero byte stops the deferred mode
+    v.replaceAll(find, rep, true);  // a zero byte stops the deferred mode
     EXPECT_EQ(raw(v), "abc");
 }
 
@@ -166,7 +164,7 @@ TEST(TextOps, Searching)
     EXPECT_EQ(v.posChar('z', STRtagInternal), 0);
     EXPECT_EQ(v.posStr(str80("", STRtagInternal)), 0);
     EXPECT_EQ(v.posStr(str80("ca", STRtagInternal)), 3);
-    EXPECT_EQ(v.posChar(0x8A, STRtagOs), 5);   // converted to the value's set first
+    EXPECT_EQ(v.posChar(0x8A, STRtagOs), 5);  // converted to the value's set first
     EXPECT_EQ(v.posBytes("abca\xA0x", 6, STRtagInternal), 0);
     fldval other;
     setText(other, "a");
@@ -182,7 +180,7 @@ TEST(TextOps, BoundTestsByteByByte)
         bool result;
     } cases[] = {
         {"abc", "abd", 0, true}, {"abc", "abb", 0, false}, {"abc", "ab", 0, false}, {"", "x", 0, true},
-        {"abc", "abb", 1, true}, {"abc", "ab", 1, true},   {"", "x", 1, false},    {"abc", "abd", 1, false},
+        {"abc", "abb", 1, true}, {"abc", "ab", 1, true},   {"", "x", 1, false},     {"abc", "abd", 1, false},
     };
     for (auto& c : cases) {
         fldval v, o;

@@ -1,0 +1,9 @@
+// The program's start-up: where every layer's implementations are registered with the layers
+// below that reach them (each lower folder's services.h).
+#pragma once
+
+// Registers every implementation in layer order: what rows and value references give values,
+// what value references give rows, what the SQL layer gives calculations, and so on up. Called
+// by main before anything else, and by the tests that need the real higher layers; a layer not
+// built yet leaves its members empty. Call before other threads start.
+void APPregisterLayers();

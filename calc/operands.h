@@ -1,0 +1,110 @@
+// The operands of a calculation as the evaluator (evaluator.cpp) and the prepared form
+// (prepared.cpp) read them: one operand of the token form scanned without evaluating it, number
+// literals, and the host-order fields of the prepared form. Internal to the calculation layer.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "calc/evaluator.h"
+#include "calc/tokens.h"
+#include "calc/valueref.h"
+#include "values/fldval.h"
+
+namespace calcform {
+
+// A parameter of one or two bytes that is one short reference.
+inline bool isShortReference(const uint8_t* d, int32_t n) { return n <= 2 && n > 0 && d[0] >= 126; }
+
+// Prepared calculations hold addresses, so one read from anywhere else (a damaged or forged
+// stored parameter) must never be taken for one: each prepared stream ends, after its closing
+// code, with this process's own random key (prepared.cpp), and a stream without it is refused.
+extern const uint64_t preparedKey;
+
+// Whether a kind-37 parameter is a prepared form this process made.
+inline bool isPrepared(const uint8_t* d, int32_t n)
+{
+    if (!d || n < 9 || d[n - 9] != 0)
+        return false;
+    uint64_t k;
+    std::memcpy(&k, d + n - 8, sizeof k);
+    return k == preparedKey;
+}
+
+// Fields of the prepared form, in host order (it lives in memory only).
+template <class T>
+inline T readHost(const uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class T>
+inline void appendHost(tokbuf& out, T v)
+{
+    out.append(&v, int32_t(sizeof v));
+}
+
+// Setting a literal's value: the stack's entries take their fast paths.
+inline void putLong(fldval& v, int32_t x) { v.setLong(x); }
+inline void putNum(fldval& v, double x, int places) { v.setNum(x, places); }
+inline void putLong(calcentry& v, int32_t x) { v.putLong(x); }
+inline void putNum(calcentry& v, double x, int places) { v.putNum(x, places); }
+
+// A number literal in the stored (neutral) form: a whole number that fits 32 bits is an integer,
+// anything else a floating number.
+template <class V>
+void setNumberLiteral(V& e, const char* s, size_t n)
+{
+    if (n == 1 && s[0] >= '0' && s[0] <= '9') {
+        putLong(e, s[0] - '0');
+        return;
+    }
+    char buf[260];
+    size_t k = 0;
+    bool whole = n > 0;
+    for (size_t i = 0; i < n && k < sizeof buf - 1; ++i) {
+        if (s[i] == ',')
+            continue;
+        if (s[i] < '0' || s[i] > '9')
+            whole = false;
+        buf[k++] = s[i];
+    }
+    buf[k] = 0;
+    if (k == 0) {
+        putLong(e, 0);
+        return;
+    }
+    if (whole && k <= 10) {
+        int64_t v = 0;
+        for (size_t i = 0; i < k; ++i)
+            v = v * 10 + (buf[i] - '0');
+        if (v <= INT32_MAX) {
+            putLong(e, int32_t(v));
+            return;
+        }
+    }
+    double v = 0;
+    std::from_chars(buf, buf + k, v);
+    putNum(e, v, FVALfloating);
+}
+
+// What one operand of the token form holds, without evaluating it.
+struct Scan {
+    std::string* text;
+    bool quoted = false;
+    int32_t refPos = -1, refEnd = -1;   // a reference token
+    int32_t nameKind = 0, namePos = 0;  // a stored name ('{' or '|')
+    int nameLength = 0;
+    bool stopped = false;  // a name with no definition: reading stops
+    int code = 0;
+    int32_t codePos = 0;  // where the code byte lies
+};
+
+// Scans one operand of the token form from p, and the code after it (evaluator.cpp, beside the
+// stack machine that reads most operands).
+void scanOperand(const uint8_t* d, int32_t& p, int32_t end, bool rawNext, Scan& sc);
+
+}  // namespace calcform

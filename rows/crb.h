@@ -1,0 +1,278 @@
+// crb: the record buffer. It holds the values of one row: one `fldval` per
+// column, described by the columns of a record definition, and the row's
+// packed form (packedrow.h) from which columns are unpacked on first use.
+//
+// Invariants:
+// - Columns run from 1 to colCount(); entry 0 of both arrays is unused. The
+//   arrays grow on demand (columns beyond the definition are binary) and a
+//   value pointer from getFieldVal stays valid only until they grow or are
+//   rebuilt (growColumns, redefine, setRecDef, copyFrom, swap, destruction).
+// - The row source is either the buffer's own row block or a borrowed place
+//   in someone else's block (a list's row storage). A borrowed row is never
+//   written: any change first copies it into the own row.
+// - A column that is not loaded is taken from the row when first used: its
+//   value becomes a reference into this buffer (storage 4) and is unpacked
+//   when read; character, binary and picture data stay in the row until they
+//   are changed.
+// - Assignments mark the column changed and dirty and the buffer changed;
+//   packRow writes the dirty columns back and clears the dirty bits.
+// - Rows from outside are bounds-checked: an entry that runs past the packed
+//   length cuts the row there.
+//
+// A live buffer is entered in the object registry (tag "QCRB"); isValid asks
+// the registry and never reads the memory behind a stale pointer. Running out
+// of memory is fatal error 1109 (source "DMCRB").
+#pragma once
+
+#include <cstdint>
+
+#include "core/memory.h"
+#include "core/registry.h"
+#include "rows/services.h"
+#include "values/fldval.h"
+
+class recdef;
+class dmfileclass;
+class LOCnationalTable;
+struct fftdesc;
+
+inline constexpr std::uint32_t CRBtag = REGtag("QCRB");
+
+// One column descriptor.
+struct crbcol {
+    crb* buffer;
+    std::int32_t offset;  // of the column's tag byte (valid up to offsetsKnown)
+    std::int32_t type;
+    std::uint8_t subtype;
+    std::uint8_t notLoaded;  // the value has not been taken from the row yet
+    std::uint8_t flags;      // bit 0 NULL not allowed, bit 1 initially NULL, bits 2-3 kept
+    std::uint8_t state;      // crbDirty | crbPartial | crbPartialOp | crbChanged | crbRaw
+    std::int32_t maxLength;  // the definition's length of the column
+};
+
+enum : std::uint8_t {
+    crbDirty = 1,      // the value must be packed
+    crbPartial = 2,    // only part of a large column is held; never packed back
+    crbPartialOp = 4,  // a partial-data operation is under way
+    crbChanged = 8,    // reported to callers
+    crbRaw = 16,       // the value still refers to the packed row and is unpacked when read
+};
+
+class crb {
+public:
+    // An empty buffer (no definition, no columns), cleared. error gets 0.
+    explicit crb(int& error);
+    // A buffer over a definition: taken over when owns is set or copy is
+    // clear (owns says whether the buffer frees it), else copied. A template
+    // buffer lends its localisation table.
+    crb(recdef* definition, bool owns, bool copy, int& error, const crb* templ = nullptr);
+    virtual ~crb();
+    crb(const crb&) = delete;
+    crb& operator=(const crb&) = delete;
+
+    static crb* crbFromDef(recdef* definition, bool owns, bool copy, int& error, const crb* templ = nullptr);
+    static crb* crbCopy(const crb& source, int& error);
+    // Whether the pointer is a live record buffer (a list counts as one).
+    static bool isValid(const void* pointer);
+
+    // ---- columns ------------------------------------------------------------------------
+    std::int16_t colCount() const { return n_; }
+    recdef* definition() const { return def_; }
+    bool ownsDefinition() const { return ownsDef_ != 0; }
+    // Makes column m exist (columns beyond the definition are binary); false
+    // when m lies beyond the 16-bit column numbers.
+    bool growColumns(int m);
+    void refreshColumn(int c);
+    int setRecDef(recdef* definition, bool owns, bool copy);
+    void redefine();
+    // The column's type descriptor (binary, all else 0 outside 1..n).
+    void getColumnType(void* context, int c, fftdesc& out, bool raw);
+    void setColumnSubtype(int code, int c);
+    void setColumnData(int c, const unsigned char* data, std::int32_t length, int kind);
+    std::int32_t columnMaxLength(int c) const;
+    bool isSequenceColumn(int c) const { return c >= 1 && c <= n_ && cols_[c].type == fftSequence; }
+    std::int32_t loadedDataSize(int c);
+    bool isPartial(int c) const { return c >= 1 && c <= n_ && (cols_[c].state & crbPartial); }
+    const crbcol* column(int c) const { return c >= 1 && c <= n_ ? &cols_[c] : nullptr; }
+
+    // ---- reading and writing columns (negative numbers: hidden columns) -------------------
+    // The buffer's own value of column c (null for c < 1).
+    fldval* getFieldVal(int c, bool markChanged, void* context = nullptr);
+    // A copy of column c converted to (type, subtype) unless type is 127.
+    void putFieldVal(int c, std::int32_t type, int subtype, fldval& out, bool raw, void* context = nullptr);
+    // Assigns with conversion to the column type.
+    void assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, void* context = nullptr);
+    std::int32_t getLong(int c);
+    void setLong(int c, std::int32_t n);
+    void setNum(int c, double x);
+    // Field references and reference columns are read and set by value references
+    // (calc/fieldref.h: CRBgetFieldRef, CRBsetFieldRef, CRBgetColumnRef, CRBsetColumnRef).
+
+    // ---- direct readers that do not unpack (rowreaders.cpp) ---------------------------------
+    // The code, data and length of column c's entry.
+    bool locateEntry(int c, int& code, const unsigned char*& data, std::int32_t& length);
+    // The data of column c's entry when it is variable-length (class 4); else length 0.
+    void columnBytes(int c, const unsigned char*& data, std::int32_t& length);
+    std::int32_t readLong(int c);
+    double readNum(int c);
+    // A field-reference column's stored form: its first byte and the rest;
+    // form 16 and no data when it holds one byte or none.
+    void readCharData(int c, int& form, const unsigned char*& data, std::int32_t& length);
+    // Column c's own value when it is loaded, null while it is read from the row (or c lies
+    // outside 1..n). Value references read a field-reference column through it (calc/fieldref.h).
+    fldval* loadedValue(int c);
+    // The character bytes of column c; fromRow tells that they lie in the row.
+    void readText(int c, const unsigned char*& data, std::int32_t& length, bool& fromRow);
+    // Copies a nested record buffer's row into target (made when null).
+    crb* readCrb(int c, crb*& target);
+    // The column's data in the form of a column code, as key images need it;
+    // without a buffer only the length.
+    void readRaw(void* context, int c, int code, bool withPresence, std::int32_t maximum, unsigned char* out,
+                 std::int32_t& length);
+    void cutToColumnCount();
+    void inlineExternal(bool dropFromFile);
+    void releaseHeldData(bool freeIt, bool copy, bool flatten);
+    void copyColumnsTo(crb& target, int count, const std::int16_t* columns, bool alreadyPacked);
+
+    // ---- hidden columns and header (packedrow.cpp) ----------------------------------------------
+    std::int32_t getHidden(int n);
+    void setHidden(int n, std::int32_t value);
+    int headerSize() const { return packedLen_ > 0 ? rowBytes()[0] : 0; }
+    void setHeaderSize(int h);
+    void setEmptyRow(int h, handle* target = nullptr);
+    void computeFixedLayout(int h);
+    std::int32_t fixedRowSize(int h) const;
+    bool hasFixedLayout() const { return fixed_ != 0; }
+    void clearFixedLayout() { fixed_ = 0; }
+
+    // ---- packer, unpacker and row editing (packedrow.cpp) -----------------------------------------
+    // Writes column c's entry from v; adds the size of data stored outside
+    // the row to externalSize.
+    void packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, bool nestedPacked,
+                    std::int32_t& externalSize);
+    void unpackColumn(void* context, int c, const crbcol& desc, fldval& v);
+    // Resizes column c's entry to hold a tag and dataSize bytes; the offset
+    // of the tag, or -1 (fixed layout: it does not fit).
+    std::int32_t makeRoom(int c, std::int32_t dataSize);
+    void buildOffsets(int c);
+    void resizeAt(int c, std::int32_t position, std::int32_t delta);
+    std::int32_t writeVarEntry(int c, int code, const unsigned char* data, std::int32_t length);
+    bool storeExternal(int c, int code, const unsigned char* data, std::int32_t length);
+
+    // ---- change tracking -------------------------------------------------------------------------
+    void markChanged(int c);
+    void markColumnChanged(int c);
+    bool isChanged(int c) const;
+    void clearChanged(int c);
+    bool isChangedDeep();
+    void clearChangedDeep();
+    void setChangedFlag() { changed_ = 1; }
+    void setWatcher(void* instance, std::uint32_t serial);
+    void setWatch(void* instance, std::uint32_t serial, int column);
+    void* watcher() const { return watcher_; }
+    std::uint32_t watcherSerial() const { return watcherSerial_; }
+    int watchColumn() const { return watchColumn_; }
+
+    // ---- row source and loading ------------------------------------------------------------------
+    void setLoaded(bool loaded);
+    bool isLoaded() const { return loaded_ != 0; }
+    bool inSync() const { return inSync_ != 0; }
+    // Packs the dirty columns; the packed length plus bytes stored outside.
+    std::int32_t packRow(bool allowExternal, bool mustOwn);
+    std::int32_t packedLength() const { return packedLen_; }
+    const unsigned char* rowBytes() const { return src_ && src_->data() ? src_->data() + srcOffset_ : nullptr; }
+    unsigned char* ownRowBytes() { return own_.data(); }
+    void getRowSource(const handle*& block, std::int32_t& offset, std::int32_t& length) const;
+    bool ownsRow() const { return src_ == &own_; }
+    // Copies the bytes into the own row, or borrows them in place.
+    void setRowSource(const handle* block, std::int32_t offset, std::int32_t length, bool copy);
+    // Forgets the row: no row source, every column not loaded.
+    void clearRowSource();
+    void setRowBytes(const unsigned char* bytes, std::int32_t length);
+    void appendRowBytes(const unsigned char* bytes, std::int32_t length, bool append);
+    void reserveRow(std::int32_t length);
+    handle* copyRowTo(bool copy);
+    void adoptRowHandle(handle& h);
+    void exchangeRowHandle(handle& h);
+    void loadRowFrom(crb& other);
+    void appendRowTo(handle& target);
+    // Every column not loaded, offsets unknown (after the row source changed).
+    void markAllNotLoaded();
+    // Copies the own row when the row is borrowed, so that it can be changed.
+    void ensureOwnRow();
+
+    // ---- copying -----------------------------------------------------------------------------------
+    int copyFrom(const crb& source, bool withValues);
+    void swap(crb& other);
+
+    // ---- bindings of higher layers ---------------------------------------------------------------------
+    dmfileclass* fileClass() const { return fileClass_; }
+    void setFileClass(dmfileclass* fc) { fileClass_ = fc; }
+    bool calculatedColumns() const { return calcColumns_ != 0; }
+    void setCalculatedColumns(bool on) { calcColumns_ = on ? 1 : 0; }
+    bool hasNotNullColumn() const { return hasNotNull_ != 0; }
+    // The national table in force: the program's, or a data file's own copy.
+    const LOCnationalTable* localisation() const { return loc_; }
+    void setLocalisation(const LOCnationalTable* table) { loc_ = table; }
+
+    // Column numbers are 16-bit: a buffer never has more columns.
+    static constexpr int maxColumns = 32767;
+
+    // The process-wide reference depth limit (reads and writes through reference columns).
+    static constexpr int maxReferenceDepth = 20;
+
+    // Ends the row after its end tag (a fixed slot's padding is not part of it).
+    void trimToEnd();
+
+protected:
+    // A buffer with no definition (for derived classes).
+    crb();
+    // Release everything the buffer owns; the tag stays.
+    void release();
+    void buildColumns();
+    // The unpacked value of column c, loading and binding as getFieldVal does.
+    fldval* loadColumn(int c, void* context);
+    void refreshIfNeeded();
+    void initialValue(int c);
+    void setColumnsFromDef();
+    bool hasFixedBound() const;
+    void cutAt(std::int32_t offset);
+    std::int32_t entryDataSize(std::int32_t position) const;
+    unsigned char* mutableRow();
+    void shareFromList();
+    // Reads the row from own_ as it now stands: an empty row when it holds none.
+    void readOwnRow();
+
+    // Row-walk helpers (rowreaders.cpp).
+    bool entryAt(int c, std::int32_t& position);
+    // Unpacker helper (packedrow.cpp).
+    bool entryData(int c, const crbcol& desc, std::int32_t position, std::int32_t size, const unsigned char*& data,
+                   std::int32_t& length, handle& external, fldval& v);
+
+    std::uint32_t serial_ = 0;
+    dmfileclass* fileClass_ = nullptr;
+    std::int32_t bufferMode_ = 2;
+    const LOCnationalTable* loc_ = nullptr;
+    std::uint8_t loaded_ = 0;
+    std::uint8_t hasRecord_ = 0;
+    std::uint8_t inSync_ = 1;
+    std::uint8_t changed_ = 0;
+    recdef* def_ = nullptr;
+    std::int16_t n_ = 0;
+    std::int16_t cap_ = 0;  // columns the arrays hold (entry 0 not counted)
+    crbcol* cols_ = nullptr;
+    fldval* vals_ = nullptr;
+    std::int16_t offsetsKnown_ = 0;
+    handle own_;
+    std::int32_t packedLen_ = 0;
+    const handle* src_ = nullptr;
+    std::int32_t srcOffset_ = 0;
+    std::uint8_t ownsDef_ = 0;
+    std::uint8_t hasNotNull_ = 0;
+    std::uint8_t fixed_ = 0;
+    std::int32_t fixedSize_ = 0;
+    void* watcher_ = nullptr;
+    std::uint32_t watcherSerial_ = 0;
+    std::int16_t watchColumn_ = 0;
+    std::uint8_t calcColumns_ = 0;
+};

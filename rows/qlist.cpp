@@ -1,0 +1,1299 @@
+// The list: row storage, loading rows, growing and shrinking, cells, row flags
+// and selection, followers, table instances and change notification.
+#include "rows/qlist.h"
+
+#include <cstring>
+
+#include "core/byteorder.h"
+#include "core/charmap.h"
+#include "core/errors.h"
+#include "rows/packedrow.h"
+#include "rows/recdef.h"
+
+namespace {
+
+REGcounter listSerials;
+
+void outOfMemory(int line) { ERRreport("DMLSTUFF", line, true, 1109); }
+
+void writeHeaderLength(unsigned char* p, std::int32_t length)
+{
+    switch (p[0]) {
+    case 2: p[2] = static_cast<unsigned char>(length); break;
+    case 3: BYTEputShortBE(static_cast<std::uint16_t>(length), p + 2); break;
+    case 5:
+    case 9: BYTEputLongBE(static_cast<std::uint32_t>(length), p + 2); break;
+    default: break;
+    }
+}
+
+// The header length a standard-list image needs for a body (entries and end tag).
+int headerFor(std::int32_t body)
+{
+    if (body <= 1)
+        return 1;
+    if (1 + 2 + body <= 255)
+        return 2;
+    if (1 + 3 + body < 65536)
+        return 3;
+    return 5;
+}
+
+}  // namespace
+
+// ---- construction ------------------------------------------------------------------------------------
+
+qlist::qlist(int kind)
+{
+    listSerial_ = listSerials.take();
+    REGenter(this, LSTtag, serial_);
+    kind_ = kind == LSTsmart || kind < 0 || kind > 4 ? LSTstandard : kind;
+    clearRowSource();
+}
+
+qlist::qlist(recdef* definition, bool owns, bool copy, int& error, int kind) : crb(definition, owns, copy, error)
+{
+    listSerial_ = listSerials.take();
+    REGenter(this, LSTtag, serial_);
+    kind_ = kind == LSTsmart || kind < 0 || kind > 4 ? LSTstandard : kind;
+    clearRowSource();
+}
+
+qlist::~qlist()
+{
+    detachOwner();
+    clearAllRows();
+    freeColumnSources();
+    delete tableClass_;
+    tableClass_ = nullptr;
+    freeStoredRef();
+    while (followers_) {
+        qfollower* f = followers_;
+        followers_ = f->next_;
+        f->root_ = nullptr;
+        f->next_ = f->prev_ = nullptr;
+    }
+}
+
+bool qlist::isValid(const void* pointer) { return REGisLive(pointer, LSTtag); }
+
+qfollower::~qfollower()
+{
+    if (root_)
+        root_->removeFollower(*this);
+}
+
+// ---- row storage primitives ----------------------------------------------------------------------------
+
+unsigned char* qlist::rowPtr(std::int32_t n) const
+{
+    if (isFixedKind())
+        return rowData_.data() + static_cast<std::int64_t>(n) * rowLen_;
+    return rowData_.data() + offsets()[n];
+}
+
+std::int32_t qlist::imageLengthAt(const unsigned char* p)
+{
+    switch (p[0]) {
+    case 1: return 3;
+    case 2: return p[2];
+    case 3: return BYTEgetShortBE(p + 2);
+    case 5:
+    case 9: return static_cast<std::int32_t>(BYTEgetLongBE(p + 2));
+    default: return 0;
+    }
+}
+
+std::int32_t qlist::imageLength(std::int32_t n) const
+{
+    if (isFixedKind())
+        return rowLen_;
+    return imageLengthAt(rowPtr(n));
+}
+
+const unsigned char* qlist::rowImage(std::int32_t n, std::int32_t& length) const
+{
+    length = 0;
+    if (rowLen_ == 0 || n < 0 || n > count_)
+        return nullptr;
+    length = imageLength(n);
+    return rowPtr(n);
+}
+
+void qlist::emptyImage(handle& out) const
+{
+    std::int32_t length = rowLen_;
+    if (!out.setSize(length > 16 ? length : 16))
+        outOfMemory(__LINE__);
+    std::memset(out.data(), 0, static_cast<std::size_t>(length));
+    if (kind_ == LSTtext) {
+        out.data()[0] = 9;
+        BYTEputLongBE(11, out.data() + 2);
+        out.data()[10] = PRend;
+    } else if (kind_ == LSTfixedLayout) {
+        out.data()[0] = 1;
+        out.data()[length - 1] = PRend;
+    } else {
+        out.data()[0] = 1;
+        out.data()[2] = PRend;
+    }
+    out.setLength(length);
+}
+
+// Makes the row storage on first use (row length 0).
+int qlist::prepare()
+{
+    if (rowLen_ != 0)
+        return 0;
+    unloadRow();
+    if (isFixedKind()) {
+        if (kind_ == LSTfixedLayout) {
+            computeFixedLayout(1);
+            rowLen_ = fixedRowSize(1);
+        } else {
+            clearFixedLayout();
+            rowLen_ = fixedRowSize(1);
+        }
+        if (rowLen_ < 3)
+            rowLen_ = 3;
+        if (rowLen_ >= 0x7FFFFFF0 / 5 || !rowData_.setSize(rowLen_ * 5)) {
+            rowLen_ = 0;
+            return 1109;
+        }
+        handle empty;
+        emptyImage(empty);
+        std::memcpy(rowData_.data(), empty.data(), static_cast<std::size_t>(rowLen_));
+        used_ = rowLen_;
+    } else {
+        rowLen_ = kind_ == LSTtext ? 11 : 3;
+        if (!rowData_.setSize(100) || !rowOffsets_.setSize(20)) {
+            rowLen_ = 0;
+            return 8132;
+        }
+        std::memset(rowData_.data(), 0, 4);
+        offsets()[0] = 4;
+        handle empty;
+        emptyImage(empty);
+        std::memcpy(rowData_.data() + 4, empty.data(), static_cast<std::size_t>(rowLen_));
+        used_ = rowLen_ + 4;
+    }
+    return 0;
+}
+
+int qlist::grow(std::int32_t n, std::int32_t p)
+{
+    if (int e = prepare())
+        return e == 1109 && !isFixedKind() ? 8132 : e;
+    if (n <= count_)
+        return 0;
+    unloadRow();
+    notifyChange(LSTchangeRows);
+    const std::int32_t k = n - count_;
+    // The empty images of the variable kinds are constant; fixed ones depend on the columns.
+    static constexpr unsigned char standardEmpty[3] = {1, 0, PRend};
+    static constexpr unsigned char textEmpty[11] = {9, 0, 0, 0, 0, 11, 0, 0, 0, 0, PRend};
+    handle fixedEmpty;
+    const unsigned char* empty = kind_ == LSTtext ? textEmpty : standardEmpty;
+    if (isFixedKind()) {
+        emptyImage(fixedEmpty);
+        empty = fixedEmpty.data();
+    }
+    if (isFixedKind()) {
+        if (n > LSTmaxBytes / rowLen_)
+            return 8132;
+        std::int64_t need = static_cast<std::int64_t>(used_) + static_cast<std::int64_t>(k) * rowLen_;
+        if (rowData_.size() < need) {
+            std::int64_t extra = (count_ / 16 > 5 ? count_ / 16 : 5) * static_cast<std::int64_t>(rowLen_);
+            std::int64_t want = need + extra;
+            if (want > 0x7ffffff0)
+                want = need;
+            if (!rowData_.setSize(static_cast<std::int32_t>(want)))
+                return 8132;
+        }
+        std::int32_t at = count_ + 1;
+        if (p >= 1 && p <= count_) {
+            std::memmove(rowPtr(p + k), rowPtr(p), static_cast<std::size_t>(count_ - p + 1) * rowLen_);
+            at = p;
+        }
+        for (std::int32_t i = 0; i < k; ++i)
+            std::memcpy(rowPtr(at + i), empty, static_cast<std::size_t>(rowLen_));
+        used_ = static_cast<std::int32_t>(need);
+    } else {
+        std::int64_t newUsed = static_cast<std::int64_t>(used_) + static_cast<std::int64_t>(k) * rowLen_;
+        if (newUsed > LSTmaxBytes)
+            return 8132;
+        std::int64_t entries = rowOffsets_.size() / 4;
+        if (entries < n + 1) {
+            // Grows by half again at least, so that adding rows one by one stays linear.
+            std::int64_t want = static_cast<std::int64_t>(n) * 4 + 40;
+            std::int64_t geometric = static_cast<std::int64_t>(rowOffsets_.size()) * 3 / 2;
+            if (geometric > want)
+                want = geometric;
+            if (want > 0x7ffffff0 || !rowOffsets_.setSize(static_cast<std::int32_t>(want)))
+                return 8132;
+        }
+        if (rowData_.size() < newUsed) {
+            std::int64_t want = newUsed + 100;
+            std::int64_t geometric = static_cast<std::int64_t>(rowData_.size()) * 3 / 2;
+            if (geometric > want && geometric <= LSTmaxBytes + 100)
+                want = geometric;
+            if (!rowData_.setSize(static_cast<std::int32_t>(want)))
+                return 8132;
+        }
+        std::int32_t* off = offsets();
+        if (p >= 1 && p <= count_) {
+            std::memmove(off + p + k, off + p, static_cast<std::size_t>(count_ - p + 1) * 4);
+            outOfOrder_ = 1;
+        } else {
+            p = count_ + 1;
+        }
+        for (std::int32_t i = 0; i < k; ++i) {
+            off[p + i] = used_ + i * rowLen_;
+            std::memcpy(rowData_.data() + used_ + i * rowLen_, empty, static_cast<std::size_t>(rowLen_));
+        }
+        used_ = static_cast<std::int32_t>(newUsed);
+    }
+    count_ = n;
+    if (max_ >= 0 && max_ < n)
+        max_ = n;
+    for (qfollower* f = followers_; f; f = f->next_)
+        f->grow(n, p);
+    return 0;
+}
+
+// Gives row n (variable kinds) an image of the length, copying image in when given.
+void qlist::resizeImage(std::int32_t n, std::int32_t length, const unsigned char* image)
+{
+    std::int32_t* off = offsets();
+    const std::int32_t at = off[n];
+    const std::int32_t old = imageLengthAt(rowData_.data() + at);
+    const std::int32_t d = length - old;
+    if (d != 0) {
+        const bool last = at + old == used_;
+        if (d > 0 && rowData_.size() < static_cast<std::int64_t>(used_) + d) {
+            std::int64_t total = static_cast<std::int64_t>(used_) + d;
+            std::int64_t want = total + (total > 3199 ? total / 32 : 100);
+            if (want > 0x7ffffff0 || !rowData_.setSize(static_cast<std::int32_t>(want)))
+                outOfMemory(__LINE__);
+            off = offsets();
+        }
+        unsigned char* data = rowData_.data();
+        std::memmove(data + at + old + d, data + at + old, static_cast<std::size_t>(used_ - at - old));
+        if (!last) {
+            if (!outOfOrder_) {
+                for (std::int32_t k = n + 1; k <= count_; ++k)
+                    off[k] += d;
+            } else {
+                for (std::int32_t k = 0; k <= count_; ++k)
+                    if (off[k] > at)
+                        off[k] += d;
+            }
+        }
+        used_ += d;
+    }
+    if (image && length > 0)
+        std::memmove(rowData_.data() + at, image, static_cast<std::size_t>(length));
+    if (length >= rowLen_ && length > 0)
+        writeHeaderLength(rowData_.data() + at, length);
+}
+
+// Stores the buffer's packed image into row n.
+void qlist::storeImage(std::int32_t n)
+{
+    packRow(false, false);
+    ensureOwnRow();
+    if (isFixedKind()) {
+        std::int32_t length = packedLength();
+        unsigned char* to = rowPtr(n);
+        if (length >= rowLen_) {
+            std::memcpy(to, ownRowBytes(), static_cast<std::size_t>(rowLen_));
+            to[rowLen_ - 1] = PRend;
+        } else {
+            std::memcpy(to, ownRowBytes(), static_cast<std::size_t>(length));
+            std::memset(to + length, 0, static_cast<std::size_t>(rowLen_ - length));
+        }
+        return;
+    }
+    if (kind_ == LSTstandard) {
+        int h = headerSize();
+        std::int32_t body = packedLength() - 1 - h;
+        int want = headerFor(body);
+        if (want != h)
+            setHeaderSize(want);
+        writeHeaderLength(ownRowBytes(), packedLength());
+    }
+    resizeImage(n, packedLength(), ownRowBytes());
+}
+
+void qlist::storeLoaded()
+{
+    storeImage(loaded_row_);
+    clearChanged(0);
+}
+
+void qlist::loadRow(std::int32_t n, bool forUpdate, bool keepSmartStatus)
+{
+    (void)keepSmartStatus;
+    if (loaded_row_ >= 1 && forUpdate_ && isChanged(0) && n != loaded_row_ && loaded_row_ <= count_) {
+        bool real = isChangedDeep();
+        storeLoaded();
+        if (real)
+            notifyChange(LSTchangeRows);
+    }
+    if (n < 1 || n > count_ || rowLen_ == 0) {
+        loaded_row_ = -1;
+        forUpdate_ = 0;
+        clearRowSource();
+        return;
+    }
+    if (n == loaded_row_ && (forUpdate_ || !forUpdate))
+        return;
+    std::int32_t length = imageLength(n);
+    std::int32_t offset = static_cast<std::int32_t>(rowPtr(n) - rowData_.data());
+    if (forUpdate) {
+        reserveRow(length);
+        setRowSource(&rowData_, offset, length, true);
+    } else {
+        setRowSource(&rowData_, offset, length, false);
+    }
+    if (kind_ == LSTfixed)
+        trimToEnd();  // the slot's padding after the end tag is not part of the row
+    loaded_row_ = n;
+    forUpdate_ = forUpdate ? 1 : 0;
+    clearChanged(0);
+}
+
+// ---- rows -----------------------------------------------------------------------------------------------
+
+bool qlist::ensureRowExists()
+{
+    if (!isRow() || count_ >= 1)
+        return true;
+    max_ = LSTmaxRows;
+    int e = grow(1, -1);
+    max_ = -1;
+    cur_ = 1;
+    if (e != 0)
+        outOfMemory(__LINE__);
+    return true;
+}
+
+std::int32_t qlist::mapRow(std::int32_t row) const
+{
+    if (row == -1)
+        return isRow() ? 1 : cur_;
+    return row;
+}
+
+int qlist::setRowCount(std::int32_t n, bool compact)
+{
+    if (isRow() || n < 0)
+        return 1;
+    if (n > count_)
+        return grow(n, -1);
+    if (n < count_)
+        shrink(n, compact);
+    return 0;
+}
+
+void qlist::shrink(std::int32_t n, bool compact)
+{
+    unloadRow();
+    if (isFixedKind()) {
+        used_ = (n + 1) * rowLen_;
+    } else if (n == 1 && compact && !followers_) {
+        qlist tmp(LSTstandard);
+        tmp.setRecordDefinition(definition(), false, false);
+        tmp.kind_ = kind_;
+        if (tmp.grow(1, -1) != 0)
+            outOfMemory(__LINE__);
+        tmp.copyRow(1, *this, 1);
+        resetRows();
+        if (grow(1, -1) != 0)
+            outOfMemory(__LINE__);
+        copyRow(1, tmp, 1);
+        setChangedFlag();
+    } else {
+        for (std::int32_t k = count_; k > n; --k) {
+            resizeImage(k, 0, nullptr);
+            count_ = k - 1;
+        }
+        std::int32_t want = n * 4 + 160;
+        if (rowOffsets_.size() > want)
+            rowOffsets_.setSize(want);
+    }
+    if (rowLen_ != 0 && rowData_.size() > used_ + 100)
+        rowData_.setSize(used_ + 100);
+    count_ = n;
+    if (cur_ > n)
+        cur_ = n;
+    notifyChange(LSTchangeRows);
+    followersSetCount(n);
+}
+
+int qlist::addRow(std::int32_t* rowOut)
+{
+    if (isRow())
+        return 1;
+    if (count_ >= max_)
+        return 8187;
+    int e = grow(count_ + 1, -1);
+    if (e == 0 && rowOut)
+        *rowOut = count_;
+    return e;
+}
+
+int qlist::insertRow(std::int32_t position, const strxxx* text, std::int32_t value, std::int32_t* rowOut)
+{
+    if (isRow())
+        return 1;
+    if (count_ >= max_)
+        return 8187;
+    std::int32_t p = position >= 1 && position <= count_ + 1 ? position : count_ + 1;
+    int e = grow(count_ + 1, p);
+    if (e != 0)
+        return e;
+    if (text || value)
+        setTextRow(p, text, value, true);
+    if (rowOut)
+        *rowOut = p;
+    return 0;
+}
+
+// Removes row n's image (and offset entry); the count drops by one.
+void qlist::removeRowStorage(std::int32_t n)
+{
+    if (isFixedKind()) {
+        std::memmove(rowPtr(n), rowPtr(n + 1), static_cast<std::size_t>(count_ - n) * rowLen_);
+        used_ -= rowLen_;
+    } else {
+        resizeImage(n, 0, nullptr);
+        std::int32_t* off = offsets();
+        std::memmove(off + n, off + n + 1, static_cast<std::size_t>(count_ - n) * 4);
+    }
+    --count_;
+}
+
+int qlist::deleteRow(std::int32_t n)
+{
+    if (isRow() || n < 1 || n > count_)
+        return 1;
+    unloadRow();
+    removeRowStorage(n);
+    if (cur_ > count_)
+        cur_ = count_;
+    notifyChange(LSTchangeRows);
+    const LSTfieldServices& fs = LSTfieldServicesGet();
+    for (qfollower* f = followers_; f; f = f->next_) {
+        bool suspend = f->field_ && fs.rowCount && fs.suspendDrawing && fs.rowCount(f->field_) > count_;
+        if (suspend)
+            fs.suspendDrawing(f->field_, true);
+        f->deleteRow(n);
+        if (suspend)
+            fs.suspendDrawing(f->field_, false);
+    }
+    return 0;
+}
+
+void qlist::resetRows()
+{
+    loaded_row_ = -1;
+    forUpdate_ = 0;
+    clearRowSource();
+    rowOffsets_.setSize(0);
+    rowData_.setSize(0);
+    count_ = cur_ = rowLen_ = used_ = 0;
+    outOfOrder_ = 0;
+}
+
+void qlist::clearAllRows()
+{
+    if (loaded_row_ >= 1)
+        unloadRow();
+    resetRows();
+    propertyObject_ = 0;
+    notifyChange(LSTchangeRows);
+    followersSetCount(0);
+}
+
+int qlist::blankRow(std::int32_t n)
+{
+    if (n < 0 || n > count_ || rowLen_ == 0)
+        return 1;
+    unloadRow();
+    handle empty;
+    emptyImage(empty);
+    if (isFixedKind())
+        std::memcpy(rowPtr(n), empty.data(), static_cast<std::size_t>(rowLen_));
+    else
+        resizeImage(n, rowLen_, empty.data());
+    notifyChange(LSTchangeRows);
+    return 0;
+}
+
+int qlist::storeBufferRow(std::int32_t n, crb& buffer)
+{
+    if (kind_ == LSTtext || n < 0 || n > count_)
+        return 1;
+    if (n == 0) {
+        // Row 0 is not loadable: build the image in a work list of the same kind.
+        qlist tmp(kind_);
+        tmp.setRecordDefinition(definition(), false, false);
+        if (tmp.grow(1, -1) != 0)
+            outOfMemory(__LINE__);
+        tmp.storeBufferRow(1, buffer);
+        return copyRow(0, tmp, 1);
+    }
+    loadRow(n, true);
+    for (int c = 1; c <= colCnt(); ++c) {
+        fldval* v = buffer.getFieldVal(c, false);
+        if (v)
+            assignCol(c, *v, true, false, false);
+    }
+    storeLoaded();
+    notifyChange(LSTchangeRows);
+    return 0;
+}
+
+int qlist::copyRow(std::int32_t toRow, qlist& from, std::int32_t fromRow)
+{
+    if (toRow < 0 || toRow > count_ || fromRow < 0 || fromRow > from.count_ || rowLen_ == 0 || from.rowLen_ == 0)
+        return 1;
+    if (&from != this || fromRow != toRow)
+        unloadRow();
+    from.unloadRow();
+    std::int32_t length = 0;
+    const unsigned char* image = from.rowImage(fromRow, length);
+    handle copy;
+    if (!copy.setSize(length > 0 ? length : 1))
+        outOfMemory(__LINE__);
+    std::memcpy(copy.data(), image, static_cast<std::size_t>(length));
+    copy.setLength(length);
+    if (isFixedKind() == from.isFixedKind() && (kind_ == LSTtext) == (from.kind_ == LSTtext)) {
+        if (isFixedKind()) {
+            std::int32_t n = length < rowLen_ ? length : rowLen_;
+            std::memcpy(rowPtr(toRow), copy.data(), static_cast<std::size_t>(n));
+            if (n < rowLen_)
+                std::memset(rowPtr(toRow) + n, 0, static_cast<std::size_t>(rowLen_ - n));
+            rowPtr(toRow)[rowLen_ - 1] = PRend;
+        } else {
+            resizeImage(toRow, length, copy.data());
+        }
+    } else {
+        // Between storage kinds: cell by cell through the buffer.
+        if (kind_ != LSTtext && from.kind_ != LSTtext && toRow >= 1) {
+            loadRow(toRow, true);
+            from.loadRow(fromRow, false);
+            for (int c = 1; c <= colCnt() && c <= from.colCnt(); ++c)
+                if (fldval* v = from.getFieldVal(c, false))
+                    assignCol(c, *v, true, false, false);
+            from.unloadRow();
+            unloadRow();
+        }
+        setRowFlags(toRow, copy.data()[1]);
+    }
+    notifyChange(LSTchangeRows);
+    return 0;
+}
+
+int qlist::setMaxRows(std::int32_t n)
+{
+    if (isRow())
+        return 1;
+    if (n < count_)
+        n = count_;
+    if (n > LSTmaxRows)
+        n = LSTmaxRows;
+    max_ = n;
+    for (qfollower* f = followers_; f; f = f->next_)
+        f->setMaxRows(n);
+    notifyChange(LSTchangeRows);
+    return 0;
+}
+
+int qlist::setCurRow(std::int32_t n)
+{
+    if (isRow() || n < 0 || n > count_ + 1)
+        return 1;
+    cur_ = n;
+    return 0;
+}
+
+bool qlist::isRowEmpty(std::int32_t n) const
+{
+    if (n < 1 || n > count_ || rowLen_ == 0)
+        return true;
+    return !isFixedKind() && rowPtr(n)[0] == 1;
+}
+
+bool qlist::nextRow(std::int32_t& n, bool skipEmpty, bool forUpdate)
+{
+    for (++n; n <= count_; ++n) {
+        if (skipEmpty && isRowEmpty(n))
+            continue;
+        loadRow(n, forUpdate);
+        return true;
+    }
+    n = 0;
+    return false;
+}
+
+void qlist::followersSetCount(std::int32_t n)
+{
+    for (qfollower* f = followers_; f; f = f->next_) {
+        if (n == 0)
+            f->clearAllRows();
+        else
+            f->setRowCount(n, false);
+    }
+}
+
+// ---- kind and definition --------------------------------------------------------------------------------
+
+void qlist::setKind(int kind)
+{
+    if (kind == LSTsmart || kind < 0 || kind > 4 || kind == kind_)
+        return;
+    if (tableClass_) {
+        delete tableClass_;
+        tableClass_ = nullptr;
+    }
+    detachOwner();
+    clearAllRows();
+    clearFixedLayout();
+    kind_ = kind;
+    if ((kind == LSTfixed || kind == LSTfixedLayout) && definition()) {
+        recdef& def = *definition();
+        for (int c = 1; c <= RECDEFcolumnCount(&def); ++c) {
+            fftdesc t;
+            RECDEFgetColumnType(&def, c, t);
+            if ((t.type == fftChar || t.type == fftBinary) && t.length > 255) {
+                t.length = 255;
+                RECDEFsetColumnType(def, c, t);
+            } else if (t.type == fftPicture || t.type == fftList || t.type == fftRowDef || t.type == fftObject) {
+                t = fftdesc{fftChar, 0, 0};
+                RECDEFsetColumnType(def, c, t);
+            }
+        }
+        crb::redefine();
+    }
+}
+
+void qlist::redefine(int kind)
+{
+    clearDefinition();
+    setKind(kind);
+}
+
+void qlist::clearDefinition()
+{
+    detachOwner();
+    delete tableClass_;
+    tableClass_ = nullptr;
+    clearAllRows();
+    if (definition())
+        RECDEFclearAll(*definition());
+    freeColumnSources();
+    crb::redefine();
+    notifyChange(LSTchangeDefinition);
+}
+
+void qlist::setIsRow(bool row)
+{
+    if (row == isRow())
+        return;
+    if (!row) {
+        max_ = LSTmaxRows;
+        cur_ = 1;
+        return;
+    }
+    max_ = LSTmaxRows;
+    if (count_ == 0) {
+        if (grow(1, -1) != 0)
+            outOfMemory(__LINE__);
+    } else {
+        if (cur_ > 1 && cur_ <= count_) {
+            // The current line's row becomes row 1.
+            unloadRow();
+            qlist tmp(kind_);
+            tmp.setRecordDefinition(definition(), false, false);
+            if (tmp.grow(1, -1) != 0)
+                outOfMemory(__LINE__);
+            tmp.copyRow(1, *this, cur_);
+            copyRow(1, tmp, 1);
+        }
+        shrink(1, true);
+        setRowFlags(1, getRowFlags(1) & ~3);
+    }
+    max_ = -1;
+    cur_ = 1;
+}
+
+int qlist::setSmart(bool on) { return on ? 1 : 0; }
+
+int qlist::setRecordDefinition(recdef* definition, bool owns, bool copy, bool keepRows)
+{
+    if (!keepRows)
+        clearAllRows();
+    else
+        unloadRow();
+    int e = setRecDef(definition, owns, copy);
+    if (isFixedKind() && rowLen_ != 0) {
+        // Fixed rows kept only while they still fit the new columns.
+        std::int32_t size = fixedRowSize(1);
+        if ((size < 3 ? 3 : size) != rowLen_)
+            clearAllRows();
+        else if (kind_ == LSTfixedLayout)
+            computeFixedLayout(1);
+    }
+    return e;
+}
+
+// ---- cells ----------------------------------------------------------------------------------------------
+
+void qlist::getColVal(std::int32_t row, int col, std::int32_t type, int subtype, fldval& out)
+{
+    if (col >= 401 && col <= 405) {
+        std::int32_t x = 0;
+        switch (col) {
+        case 401: x = isRow() ? 1 : cur_; break;
+        case 402: x = isRow() ? 1 : count_; break;
+        case 403: x = max_; break;
+        case 404: x = getRowFlag(mapRow(row), 0) ? 1 : 0; break;
+        default: x = row; break;
+        }
+        out.setLong(x);
+        if (type != 127)
+            out.conv(type, subtype);
+        return;
+    }
+    ensureRowExists();
+    row = mapRow(row);
+    if (row < 1 || row > count_ || col < 1 || (kind_ != LSTtext && col > colCnt())) {
+        if (type == 127)
+            out.setEmpty(fftChar, 0);
+        else
+            out.setEmpty(type, subtype);
+        return;
+    }
+    if (kind_ == LSTtext) {
+        str255 text;
+        std::int32_t value = 0;
+        getTextRow(row, text, value);
+        out.setChar(text, 0);
+        if (type != 127 && type != fftChar)
+            out.conv(type, subtype);
+        return;
+    }
+    loadRow(row, false);
+    putFieldVal(col, type, subtype, out, true);
+    // The buffer's value belongs to the loaded row and changes with the next
+    // load: the caller gets a copy of its own.
+    if (out.storage() > fvsInline && !out.owns())
+        out.makeOwnCopy();
+}
+
+fldval* qlist::getColValRef(std::int32_t row, int col, bool forUpdate)
+{
+    ensureRowExists();
+    row = mapRow(row);
+    if (kind_ == LSTtext || row < 1 || row > count_ || col < 1 || col > colCnt())
+        return nullptr;
+    if (forUpdate || loaded_row_ != row)
+        loadRow(row, forUpdate);
+    return getFieldVal(col, false);
+}
+
+int qlist::putColVal(std::int32_t row, int col, fldval& v)
+{
+    if (col >= 401 && col <= 405) {
+        switch (col) {
+        case 401: return setCurRow(v.getLong());
+        case 403: return setMaxRows(v.getLong());
+        case 404: return setRowFlag(mapRow(row), v.getLong() != 0, 0);
+        default: return 0;
+        }
+    }
+    ensureRowExists();
+    row = mapRow(row);
+    if (row < 1 || row > count_ || col < 1 || col > RECDEFmaxColumns)
+        return 1;
+    if (kind_ == LSTtext) {
+        str255 text;
+        std::int32_t value = 0;
+        getTextRow(row, text, value);
+        str255 newText;
+        v.getChar(newText);
+        return setTextRow(row, &newText, value, false);
+    }
+    if (col > colCnt())
+        return 1;
+    loadRow(row, true);
+    assignCol(col, v, true, false, false);
+    notifyChange(LSTchangeCell);
+    return 0;
+}
+
+int qlist::assignCell(std::int32_t row, int col, fldval& v)
+{
+    if ((col >= 401 && col <= 405) || kind_ == LSTtext)
+        return putColVal(row, col, v);
+    ensureRowExists();
+    row = mapRow(row);
+    if (row < 1 || row > count_ || col < 1 || col > colCnt())
+        return 1;
+    loadRow(row, true);
+    assignCol(col, v, false, true, false);
+    notifyChange(LSTchangeCell);
+    return 0;
+}
+
+int qlist::putColValGrow(std::int32_t row, int col, fldval& v, bool fromVariables, void* context)
+{
+    // Columns outside the definition are ignored (below 1 they would be the row image's header).
+    if (col < 1 || col > colCnt())
+        return 0;
+    if (isRow()) {
+        ensureRowExists();
+        row = 1;
+    } else {
+        if (row > max_)
+            return -4;
+        if (row > count_) {
+            if (int e = grow(row, -1))
+                return e;
+            if (fromVariables)
+                variablesToRow(context, row, nullptr, 0, 0);
+        }
+    }
+    loadRow(row, true);
+    assignCol(col, v, true, false, false);
+    notifyChange(LSTchangeCell);
+    return 0;
+}
+
+void qlist::getTextRow(std::int32_t n, strxxx& text, std::int32_t& value)
+{
+    text.set("", STRtagOs);
+    value = 0;
+    if (n < 1 || n > count_ || rowLen_ == 0) {
+        if (n == 0 && kind_ == LSTtext && rowLen_ != 0) {
+            const unsigned char* p = rowPtr(0);
+            std::int32_t length = imageLength(0);
+            if (length > 11)
+                text.set(p + 11, length - 11 > text.capacity() ? text.capacity() : length - 11, STRtagOs);
+            std::memcpy(&value, p + 6, 4);
+        }
+        return;
+    }
+    if (kind_ == LSTtext) {
+        unloadRow();
+        const unsigned char* p = rowPtr(n);
+        std::int32_t length = imageLength(n);
+        if (length > 11)
+            text.set(p + 11, length - 11 > text.capacity() ? text.capacity() : length - 11, STRtagOs);
+        unsigned char v[4];
+        std::memcpy(v, p + 6, 4);
+        value = static_cast<std::int32_t>(v[0] | v[1] << 8 | v[2] << 16 | static_cast<std::uint32_t>(v[3]) << 24);
+        return;
+    }
+    fldvalbuf cell;
+    getColVal(n, 1, fftChar, 0, cell);
+    cell.getChar(text);
+}
+
+int qlist::setTextRow(std::int32_t n, const strxxx* text, std::int32_t value, bool keepListCells)
+{
+    if (n < 0 || n > count_ || (n == 0 && kind_ != LSTtext) || rowLen_ == 0)
+        return 1;
+    if (kind_ == LSTtext) {
+        unloadRow();
+        str255 os;
+        if (text) {
+            os = *text;
+            os.convertCharset(STRtagOs);
+        }
+        std::int32_t length = 11 + os.length();
+        handle image;
+        if (!image.setSize(length))
+            outOfMemory(__LINE__);
+        std::memcpy(image.data(), rowPtr(n), 11);
+        image.data()[6] = static_cast<unsigned char>(value);
+        image.data()[7] = static_cast<unsigned char>(value >> 8);
+        image.data()[8] = static_cast<unsigned char>(value >> 16);
+        image.data()[9] = static_cast<unsigned char>(static_cast<std::uint32_t>(value) >> 24);
+        image.data()[10] = PRend;
+        std::memcpy(image.data() + 11, os.chars(), static_cast<std::size_t>(os.length()));
+        resizeImage(n, length, image.data());
+        notifyChange(LSTchangeRows);
+        return 0;
+    }
+    if (colCnt() < 1)
+        return 1;
+    loadRow(n, true);
+    if (keepListCells) {
+        fldval* cell = getFieldVal(1, false);
+        if (cell && cell->type() == fftList)
+            return 0;
+    }
+    fldvalbuf v;
+    if (text)
+        v.setChar(*text, 0);
+    else
+        v.setEmpty(fftChar, 0);
+    assignCol(1, v, true, false, false);
+    notifyChange(LSTchangeRows);
+    return 0;
+}
+
+// ---- selection ----------------------------------------------------------------------------------------
+
+int qlist::getRowFlags(std::int32_t n) const
+{
+    if (n < 0 || n > count_ || rowLen_ == 0)
+        return 0;
+    return rowPtr(n)[1];
+}
+
+int qlist::setRowFlags(std::int32_t n, int flags)
+{
+    if (n < 0 || n > count_ || rowLen_ == 0)
+        return 1;
+    rowPtr(n)[1] = static_cast<unsigned char>(flags);
+    // A private copy of the loaded row carries its flags too.
+    if (n == loaded_row_ && forUpdate_ && ownsRow() && packedLength() > 1)
+        ownRowBytes()[1] = static_cast<unsigned char>(flags);
+    return 0;
+}
+
+int qlist::setRowFlag(std::int32_t n, bool on, int which)
+{
+    if (isRow() || n < 0 || n > count_ || rowLen_ == 0)
+        return 1;
+    int bit = which == 0 ? 1 : 2;
+    int flags = getRowFlags(n);
+    setRowFlags(n, on ? flags | bit : flags & ~bit);
+    notifyChange(LSTchangeSelection);
+    return 0;
+}
+
+bool qlist::getRowFlag(std::int32_t n, int which) const
+{
+    if (isRow() || n < 0 || n > count_ || rowLen_ == 0)
+        return false;
+    return (getRowFlags(n) & (which == 0 ? 1 : 2)) != 0;
+}
+
+int qlist::changeSelection(int mode, std::int32_t from, std::int32_t to, void* context, bool checkBreak)
+{
+    (void)context;
+    if (isRow())
+        return 1;
+    if (rowLen_ == 0)
+        return 0;
+    std::int32_t first = from < 0 ? 0 : from;
+    std::int32_t last = to > count_ ? count_ : to;
+    const LSTfieldServices& fs = LSTfieldServicesGet();
+    int result = 0;
+    for (std::int32_t n = first; n <= last; ++n) {
+        if (checkBreak && n % 256 == 0 && n > 0 && fs.userBreak && fs.userBreak()) {
+            result = 3;
+            break;
+        }
+        int f = getRowFlags(n);
+        int s = f & 1, saved = (f >> 1) & 1;
+        switch (mode) {
+        case 0: s = 1; break;
+        case 1: s = 0; break;
+        case 2: s ^= 1; break;
+        case 3: saved = s; break;
+        case 4: s = saved; break;
+        case 5: std::swap(s, saved); break;
+        case 6: s &= saved; break;
+        case 7: s |= saved; break;
+        case 8: s ^= saved; break;
+        default: break;
+        }
+        setRowFlags(n, (f & ~3) | s | saved << 1);
+    }
+    notifyChange(LSTchangeSelection);
+    return result;
+}
+
+int qlist::getSelectionAsBinary(fldval& out)
+{
+    if (isRow())
+        return 1;
+    handle bytes;
+    if (!bytes.setSize(count_ + 1))
+        outOfMemory(__LINE__);
+    for (std::int32_t n = 0; n <= count_; ++n)
+        bytes.data()[n] = getRowFlag(n, 0) ? 1 : 0;
+    out.setData(fftBinary, bytes.data(), count_ + 1, 0);
+    return 0;
+}
+
+int qlist::setSelectionFromBinary(fldval& v)
+{
+    if (isRow())
+        return 1;
+    unsigned char* data = nullptr;
+    std::int32_t length = 0;
+    v.getRaw(data, length);
+    for (std::int32_t n = 0; n < length && n <= count_; ++n) {
+        int f = getRowFlags(n);
+        setRowFlags(n, data[n] ? f | 1 : f & ~1);
+    }
+    notifyChange(LSTchangeSelection);
+    return 0;
+}
+
+// ---- other ------------------------------------------------------------------------------------------------
+
+int qlist::swapContents(qlist& other)
+{
+    if (&other == this)
+        return 0;
+    if (isRow() != other.isRow())
+        return 1;
+    unloadRow();
+    other.unloadRow();
+    crb::swap(other);
+    std::swap(cur_, other.cur_);
+    std::swap(count_, other.count_);
+    std::swap(max_, other.max_);
+    std::swap(kind_, other.kind_);
+    std::swap(propertyObject_, other.propertyObject_);
+    std::swap(rowLen_, other.rowLen_);
+    std::swap(rowOffsets_, other.rowOffsets_);
+    std::swap(used_, other.used_);
+    std::swap(rowData_, other.rowData_);
+    std::swap(outOfOrder_, other.outOfOrder_);
+    std::swap(owner_, other.owner_);
+    std::swap(nameMatch_, other.nameMatch_);
+    std::swap(sources_, other.sources_);
+    std::swap(sourceCount_, other.sourceCount_);
+    std::swap(tableClass_, other.tableClass_);
+    std::swap(storedRef_, other.storedRef_);
+    loaded_row_ = other.loaded_row_ = -1;
+    clearRowSource();
+    other.clearRowSource();
+    followersSetCount(count_);
+    other.followersSetCount(other.count_);
+    notifyChange(LSTchangeRows);
+    other.notifyChange(LSTchangeRows);
+    return 0;
+}
+
+void qlist::convertText(bool fromOs, bool toOs)
+{
+    // Text lists keep their rows in the OS set already.
+    if (fromOs == toOs || rowLen_ == 0 || kind_ == LSTtext)
+        return;
+    for (std::int32_t n = 1; n <= count_; ++n) {
+        loadRow(n, true);
+        for (int c = 1; c <= colCnt(); ++c) {
+            fldval* v = getFieldVal(c, false);
+            if (!v || v->isNull() || v->isEmpty())
+                continue;
+            if (v->type() == fftChar) {
+                const unsigned char* data;
+                std::int32_t length;
+                int encoding;
+                int subtype = v->subtype();
+                fldvalbuf work;
+                if (toOs) {
+                    work.assign(*v);
+                    work.makeOwnCopy();
+                    work.convCharset(STRtagOs);
+                    work.getCharPtr(data, length, encoding);
+                    v->setCharData(STRtagInternal, data, length, subtype);  // stored as they are
+                } else {
+                    v->getCharPtr(data, length, encoding);
+                    work.setCharData(STRtagOs, data, length, subtype);
+                    work.convCharset(STRtagInternal);
+                    work.getCharPtr(data, length, encoding);
+                    v->setCharData(STRtagInternal, data, length, subtype);
+                }
+                markChanged(c);
+            } else if (v->type() == fftList) {
+                if (qlist* inner = v->getList(false, true, false)) {
+                    inner->convertText(fromOs, toOs);
+                    markChanged(c);
+                }
+            }
+        }
+    }
+    unloadRow();
+}
+
+void qlist::detachOwner() { setOwner(nullptr); }
+
+void qlist::setOwner(void* instance)
+{
+    if (detaching_ || instance == owner_)
+        return;
+    void* old = owner_;
+    owner_ = instance;
+    const LSTinstanceServices& is = LSTinstanceServicesGet();
+    if (old && is.isValid && is.requestClose && is.isValid(old)) {
+        detaching_ = 1;
+        is.requestClose(old);
+        detaching_ = 0;
+    }
+    if (instance)
+        nameMatch_ = 0;
+}
+
+bool qlist::restoreTableInstance()
+{
+    const LSTinstanceServices& is = LSTinstanceServicesGet();
+    if (!storedRef_ || !is.fromStoredRef)
+        return false;
+    storedRef_->packRow(false, false);
+    void* instance = is.fromStoredRef(*this, storedRef_->rowBytes(), storedRef_->packedLength());
+    if (!instance)
+        return false;
+    setOwner(instance);
+    return true;
+}
+
+void qlist::getTableClassName(strxxx& out) const
+{
+    if (tableClass_)
+        out = *tableClass_;
+    else
+        out.set("", STRtagInternal);
+}
+
+void qlist::setTableClassName(const strxxx& name)
+{
+    freeStoredRef();
+    if (name.isEmpty()) {
+        delete tableClass_;
+        tableClass_ = nullptr;
+        return;
+    }
+    if (!tableClass_)
+        tableClass_ = new str255;
+    *tableClass_ = name;
+}
+
+void qlist::freeStoredRef()
+{
+    delete storedRef_;
+    storedRef_ = nullptr;
+}
+
+void qlist::addFollower(qfollower& f)
+{
+    if (f.root_)
+        f.root_->removeFollower(f);
+    f.root_ = this;
+    f.prev_ = nullptr;
+    f.next_ = followers_;
+    if (followers_)
+        followers_->prev_ = &f;
+    followers_ = &f;
+    f.max_ = max_;
+    if (f.count_ != count_) {
+        if (count_ == 0)
+            f.clearAllRows();
+        else if (f.count_ < count_)
+            f.grow(count_, -1);
+        else
+            f.shrink(count_, false);
+    }
+}
+
+void qlist::removeFollower(qfollower& f)
+{
+    if (f.root_ != this)
+        return;
+    if (f.prev_)
+        f.prev_->next_ = f.next_;
+    else
+        followers_ = f.next_;
+    if (f.next_)
+        f.next_->prev_ = f.prev_;
+    f.next_ = f.prev_ = nullptr;
+    f.root_ = nullptr;
+}
+
+int qlist::getRowStatus(std::int32_t n) const
+{
+    (void)n;
+    return 0;
+}
+
+void qlist::notifyChange(int kind)
+{
+    listChanged_ = 1;
+    if (kind == LSTchangeCell || !watcher() || watchColumn() <= 0)
+        return;
+    const CRBwatchServices& ws = CRBwatchServicesGet();
+    if (!ws.isValid || !ws.changeTable || !ws.isValid(watcher(), watcherSerial()))
+        return;
+    instchangetable* table = ws.changeTable(watcher());
+    if (!table || !table->entries || watchColumn() >= table->count)
+        return;
+    if (kind == LSTchangeSelection)
+        table->entries[watchColumn()].selectionChanged = 1;
+    else
+        table->entries[watchColumn()].changed = 1;
+}
+
+// ---- copying ----------------------------------------------------------------------------------------------
+
+int qlist::copyFrom(const qlist& other)
+{
+    if (&other == this)
+        return 0;
+    qlist& src = const_cast<qlist&>(other);
+    src.unloadRow();
+    detachOwner();
+    clearAllRows();
+    freeColumnSources();
+    listChanged_ = 0;
+    int e = crb::copyFrom(src, false);
+    if (e != 0)
+        return e;
+    if (src.rowLen_ != 0) {
+        if (!rowData_.copyFrom(src.rowData_) || (!src.isFixedKind() && !rowOffsets_.copyFrom(src.rowOffsets_)))
+            outOfMemory(__LINE__);
+    }
+    cur_ = src.cur_;
+    count_ = src.count_;
+    max_ = src.max_;
+    kind_ = src.kind_;
+    propertyObject_ = src.propertyObject_;
+    rowLen_ = src.rowLen_;
+    used_ = src.used_;
+    outOfOrder_ = src.outOfOrder_;
+    if (kind_ == LSTfixedLayout && rowLen_ != 0)
+        computeFixedLayout(1);
+    nameMatch_ = src.nameMatch_;
+    const LSTrefServices& rs = LSTrefServicesGet();
+    if (src.sources_ && rs.copy) {
+        growSources(src.sourceCount_);
+        for (int c = 1; c <= src.sourceCount_; ++c) {
+            if (src.sources_[c].ref)
+                sources_[c].ref = rs.copy(*src.sources_[c].ref);
+            sources_[c].boundToItem = src.sources_[c].boundToItem;
+            sources_[c].itemSerial = src.sources_[c].itemSerial;
+        }
+    }
+    const LSTinstanceServices& is = LSTinstanceServicesGet();
+    if (src.owner_ && is.copyTableInstance)
+        owner_ = is.copyTableInstance(*this, src.owner_);
+    if (src.tableClass_)
+        setTableClassName(*src.tableClass_);
+    if (src.storedRef_) {
+        int error = 0;
+        storedRef_ = crb::crbCopy(*src.storedRef_, error);
+    }
+    loaded_row_ = -1;
+    forUpdate_ = 0;
+    clearRowSource();
+    return 0;
+}

@@ -1,0 +1,403 @@
+// The packed row: entry bytes, runs, hidden columns, damaged rows and the fixed layout.
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "rows/packedrow.h"
+#include "rows/tests/listfixture.h"
+
+namespace {
+
+class PackedRow : public ListTest {};
+
+TEST_F(PackedRow, IntegersTakeZeroOneTwoOrFourBytes)
+{
+    struct {
+        std::int32_t value;
+        const char* entry;
+    } cases[] = {
+        {0, "27"},
+        {1, "C7"},
+        {2, "67 02"},
+        {255, "67 FF"},
+        {256, "71 01 00"},
+        {32767, "71 7F FF"},
+        {32768, "64 00 00 80 00"},
+        {-1, "71 FF FF"},
+        {-32767, "71 80 01"},
+        {-32768, "64 FF FF 80 00"},
+        {INT32_MIN, "64 80 00 00 00"},
+    };
+    for (const auto& c : cases) {
+        buffer x({{fftInteger}});
+        fldvalbuf v;
+        v.setLong(c.value);
+        x.b.assignCol(1, v, true, false, false);
+        EXPECT_EQ(rowHex(x.b), std::string("00 ") + c.entry + " E0") << c.value;
+
+        crb back(x.error);
+        back.setRecDef(x.b.definition(), false, false);
+        back.setRowBytes(x.b.rowBytes(), x.b.packedLength());
+        EXPECT_EQ(back.readLong(1), c.value) << "direct reader";
+        EXPECT_EQ(back.getLong(1), c.value) << "unpacked";
+    }
+}
+
+TEST_F(PackedRow, HundredthsAndDoubles)
+{
+    buffer x({{fftNumber, 0x22}, {fftNumber, 24}});
+    fldvalbuf v;
+    v.setNum(12.5, 255);
+    x.b.assignCol(1, v, true, false, true);
+    v.setNum(0.1, 255);
+    x.b.assignCol(2, v, true, false, false);
+    EXPECT_EQ(rowHex(x.b), "00 65 00 00 04 E2 63 9A 99 99 99 99 99 B9 3F E0")
+        << "hundredths big-endian, the double in little-endian order";
+
+    crb back(x.error);
+    back.setRecDef(x.b.definition(), false, false);
+    back.setRowBytes(x.b.rowBytes(), x.b.packedLength());
+    fldval* n = back.getFieldVal(1, false);
+    EXPECT_EQ(n->getNum(), 12.5);
+    EXPECT_EQ(n->subtype() & 31, 2);
+    EXPECT_EQ(back.readNum(2), 0.1);
+    EXPECT_EQ(back.readLong(2), 0) << "a number is not read as an integer";
+}
+
+TEST_F(PackedRow, DatesPickTheShortestCode)
+{
+    auto packDate = [](const datestamptype& d, int kind) {
+        buffer x({{fftDate, kind}});
+        fldvalbuf v;
+        v.setDate(d, kind);
+        x.b.assignCol(1, v, true, false, true);
+        return rowHex(x.b);
+    };
+    datestamptype dateOnly{};
+    dateOnly.year = 2024;
+    dateOnly.month = 2;
+    dateOnly.day = 29;
+    dateOnly.hasDate = 1;
+    EXPECT_EQ(packDate(dateOnly, 4), "00 68 07 E8 02 1D E0");
+
+    datestamptype timeOnly{};
+    timeOnly.hour = 13;
+    timeOnly.minute = 5;
+    timeOnly.hasTime = 1;
+    EXPECT_EQ(packDate(timeOnly, 4), "00 69 0E 05 E0");
+
+    datestamptype withSeconds = dateOnly;
+    withSeconds.second = 7;
+    withSeconds.hasSeconds = 1;
+    EXPECT_EQ(packDate(withSeconds, 7), "00 6A 07 E9 02 1D 01 00 08 01 E0")
+        << "a present date writes every finer part, each plus one";
+    EXPECT_EQ(packDate(withSeconds, 0), "00 68 07 E8 02 1D E0")
+        << "a column that shows dates only drops the seconds, and keeps the century";
+
+    buffer x({{fftDate, 4}});
+    auto bytes = bytesFromHex("00 6A 07 E9 02 1D 01 00 08 01 E0");
+    x.b.setRowBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    unsigned char* raw;
+    std::int32_t n;
+    x.b.getFieldVal(1, false)->getRaw(raw, n);
+    ASSERT_EQ(n, 12);
+    datestamptype d;
+    std::memcpy(&d, raw, 12);
+    EXPECT_EQ(d.year, 2024);
+    EXPECT_TRUE(d.hasTime) << "time 00:00 comes back present";
+    EXPECT_EQ(d.hour, 0);
+    EXPECT_EQ(d.second, 7);
+    EXPECT_TRUE(d.hasHundredths);
+}
+
+TEST_F(PackedRow, HiddenColumnsLiveInTheHeader)
+{
+    buffer x({{fftInteger}});
+    EXPECT_EQ(x.b.getHidden(-1), 0);
+    x.b.setHidden(-1, 7);
+    EXPECT_EQ(rowHex(x.b), "04 00 00 00 07 E0");
+    EXPECT_EQ(x.b.getHidden(-1), 7);
+    EXPECT_EQ(x.b.getHidden(-2), 0) << "beyond the header";
+    fldvalbuf v;
+    v.setLong(300);
+    x.b.assignCol(1, v, true, false, false);
+    x.b.setHidden(-2, -1);
+    EXPECT_EQ(rowHex(x.b), "08 00 00 00 07 FF FF FF FF 71 01 2C E0") << "entries move behind a grown header";
+    EXPECT_EQ(x.b.getLong(1), 300);
+}
+
+TEST_F(PackedRow, WritingIntoRunsAndPastTheEnd)
+{
+    buffer x({{fftInteger}, {fftInteger}, {fftInteger}, {fftInteger}, {fftInteger}});
+    fldvalbuf v;
+    v.setLong(2);
+    x.b.assignCol(5, v, true, false, false);
+    EXPECT_EQ(rowHex(x.b), "00 00 04 67 02 E0") << "a run of initial values before column 5";
+
+    auto run = bytesFromHex("00 40 05 E0");
+    x.b.setRowBytes(run.data(), 4);
+    v.setLong(300);
+    x.b.assignCol(3, v, true, false, false);
+    EXPECT_EQ(rowHex(x.b), "00 40 02 71 01 2C 40 02 E0");
+    for (int c : {1, 2, 4, 5})
+        EXPECT_TRUE(x.b.getFieldVal(c, false)->isNull()) << c;
+    EXPECT_EQ(x.b.getLong(3), 300);
+
+    // The first and the last column of a run.
+    x.b.setRowBytes(run.data(), 4);
+    v.setLong(1);
+    x.b.assignCol(1, v, true, false, false);
+    v.setLong(0);
+    x.b.assignCol(5, v, true, false, false);
+    EXPECT_EQ(rowHex(x.b), "00 C7 40 03 27 E0");
+}
+
+TEST_F(PackedRow, RowsThatRunPastTheirEndAreCut)
+{
+    buffer x({{fftInteger}, {fftChar}, {fftInteger}});
+    struct {
+        const char* row;
+        const char* kept;
+    } cases[] = {
+        {"00 27 81 10 61 62 E0", "00 27 E0"},  // a text entry claiming 16 bytes
+        {"00 27 64 00 00", "00 27 E0"},        // four data bytes, three there, no end tag
+        {"00 81 FE 00", "00 E0"},              // a 16-bit prefix that does not fit
+        {"00 00 09", "00 E0"},                 // a run without its end
+        {"05 00 E0", "00 E0"},                 // a header longer than the row
+        {"", "00 E0"},
+    };
+    for (const auto& c : cases) {
+        auto bytes = bytesFromHex(c.row);
+        x.b.setRowBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        EXPECT_EQ(x.b.getLong(1), 0) << c.row;
+        EXPECT_TRUE(x.b.getFieldVal(2, false)->isEmpty()) << c.row;
+        EXPECT_EQ(x.b.getLong(3), 0) << c.row;
+        EXPECT_EQ(hexOf(x.b.rowBytes(), x.b.packedLength()), c.kept) << c.row;
+    }
+}
+
+TEST_F(PackedRow, EntriesShorterThanTheirCodeReadAsInitial)
+{
+    // A fixed-size code in a length-prefixed entry that holds fewer bytes
+    // than the code needs: nothing past the entry's data is read.
+    buffer x({{fftInteger}, {fftInteger}});
+    const char* rows[] = {
+        "00 84 00 E0",        // integer, no bytes
+        "00 91 01 05 E0",     // 16-bit integer, one byte
+        "00 83 02 01 02 E0",  // double, two bytes
+        "00 87 00 E0",        // byte integer, no bytes
+    };
+    for (const char* row : rows) {
+        auto bytes = bytesFromHex(row);
+        x.b.setRowBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        EXPECT_EQ(x.b.readLong(1), 0) << row;
+        EXPECT_EQ(x.b.getLong(1), 0) << row;
+    }
+    buffer d({{fftDate, 4}});
+    auto bytes = bytesFromHex("00 8A 01 07 E0");
+    d.b.setRowBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    EXPECT_TRUE(d.b.getFieldVal(1, false)->isEmpty());
+
+    // A typed tag of code 0 carries no data: the next entry follows at once.
+    auto c0 = bytesFromHex("00 C0 67 05 E0");
+    x.b.setRowBytes(c0.data(), static_cast<std::int32_t>(c0.size()));
+    EXPECT_EQ(x.b.getLong(2), 5);
+}
+
+TEST_F(PackedRow, HeaderLongerThanTheRowIsResetBeforeItIsEdited)
+{
+    buffer x({{fftInteger}});
+    auto bytes = bytesFromHex("09 E0");
+    x.b.setRowBytes(bytes.data(), 2);
+    x.b.setHidden(-1, 7);
+    EXPECT_EQ(hexOf(x.b.rowBytes(), x.b.packedLength()), "04 00 00 00 07 E0");
+    EXPECT_EQ(x.b.getHidden(-1), 7);
+
+    x.b.setRowBytes(bytes.data(), 2);
+    x.b.setHeaderSize(2);
+    EXPECT_EQ(hexOf(x.b.rowBytes(), x.b.packedLength()), "02 00 00 E0");
+}
+
+TEST_F(PackedRow, HundredthsRoundHalfAwayFromZero)
+{
+    // As the key image of the same column does.
+    buffer x({{fftNumber, 0x22}, {fftNumber, 0x22}});
+    fldvalbuf v;
+    v.setNum(0.125, 255);
+    x.b.assignCol(1, v, true, false, true);
+    v.setNum(-0.125, 255);
+    x.b.assignCol(2, v, true, false, true);
+    EXPECT_EQ(rowHex(x.b), "00 65 00 00 00 0D 65 FF FF FF F3 E0");
+}
+
+TEST_F(PackedRow, AListThatIsNotARowKeepsItsRowsInARowColumn)
+{
+    int error = 0;
+    auto* inner = new qlist(makeDef({{fftInteger}}), true, false, error);
+    for (int i = 0; i < 3; ++i)
+        inner->addRow();
+    buffer x({{fftList, 1}});
+    x.b.getFieldVal(1, true)->setList(inner, true, false);
+    std::string hex = rowHex(x.b);
+    EXPECT_EQ(hex.substr(0, 5), "00 8E") << "code 14: the list is not a row";
+
+    crb back(x.error);
+    back.setRecDef(x.b.definition(), false, false);
+    back.setRowBytes(x.b.rowBytes(), x.b.packedLength());
+    qlist* held = back.getFieldVal(1, false)->getList(false, true, false);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->rowCount(), 3);
+    EXPECT_FALSE(held->isRow());
+}
+
+TEST_F(PackedRow, TextStaysInTheRowUntilChanged)
+{
+    buffer x({{fftChar, 0, 0}, {fftBinary}});
+    std::string longText(300, 'x');
+    fldvalbuf v;
+    v.setCharData(STRtagInternal, longText.data(), 300, 0);
+    x.b.assignCol(1, v, true, false, false);
+    v.setData(fftBinary, "\x01\x02", 2, 0);
+    x.b.assignCol(2, v, true, false, false);
+    std::string hex = rowHex(x.b);
+    EXPECT_EQ(hex.substr(0, 14), "00 81 FE 01 2C") << "a 16-bit length prefix above 253 bytes";
+    EXPECT_EQ(hex.substr(hex.size() - 14), "8C 02 01 02 E0");
+
+    crb back(x.error);
+    back.setRecDef(x.b.definition(), false, false);
+    back.setRowBytes(x.b.rowBytes(), x.b.packedLength());
+    fldval* t = back.getFieldVal(1, false);
+    EXPECT_EQ(t->storage(), fvsColumn) << "a reference into the row, not a copy";
+    unsigned char* data;
+    std::int32_t n;
+    t->getRaw(data, n);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), static_cast<std::size_t>(n)), longText);
+    // Growing column 1 moves column 2; its reference still finds its bytes.
+    fldval* b2 = back.getFieldVal(2, false);
+    v.setCharData(STRtagInternal, "short", 5, 0);
+    back.assignCol(1, v, true, false, false);
+    back.packRow(false, false);
+    b2->getRaw(data, n);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), static_cast<std::size_t>(n)), "\x01\x02");
+}
+
+TEST_F(PackedRow, VeryLongDataTakesAThirtyTwoBitPrefix)
+{
+    buffer x({{fftBinary}});
+    std::string big(70000, '\x5A');
+    fldvalbuf v;
+    v.setData(fftBinary, big.data(), 70000, 0);
+    x.b.assignCol(1, v, true, false, false);
+    x.b.packRow(false, false);
+    EXPECT_EQ(hexOf(x.b.rowBytes(), 7), "00 8C FF 00 01 11 70");
+    EXPECT_EQ(x.b.packedLength(), 1 + 6 + 70000 + 1);
+}
+
+TEST_F(PackedRow, FixedLayoutKeepsColumnsInTheirSlots)
+{
+    buffer x({{fftInteger}, {fftChar, 0, 5}, {fftBool}});
+    EXPECT_EQ(x.b.fixedRowSize(1), 2 + 5 + 7 + 2 + 1) << "header, three slots, end tag";
+    x.b.computeFixedLayout(1);
+    x.b.setEmptyRow(1);
+    EXPECT_EQ(rowHex(x.b), "01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 E0");
+    fldvalbuf v;
+    v.setLong(70000);
+    x.b.assignCol(1, v, true, false, false);
+    v.setCharData(STRtagInternal, "abcdefgh", 8, 0);
+    x.b.assignCol(2, v, true, false, false);
+    EXPECT_EQ(rowHex(x.b), "01 00 64 00 01 11 70 81 05 61 62 63 64 65 00 00 E0")
+        << "the text is cut to its length and fits its slot";
+    EXPECT_EQ(x.b.getLong(1), 70000);
+    EXPECT_EQ(cellText(*x.b.getFieldVal(2, false)), "abcde");
+    EXPECT_TRUE(x.b.getFieldVal(3, false)->isEmpty());
+}
+
+TEST_F(PackedRow, CodeTables)
+{
+    EXPECT_EQ(DMpackedCode(fftChar, 1), PRcodeNatChar);
+    EXPECT_EQ(DMpackedCode(fftNumber, 0x22), PRcodeHundredths);
+    EXPECT_EQ(DMpackedCode(fftNumber, 0x23), PRcodeInteger);
+    EXPECT_EQ(DMpackedCode(fftInteger, 0x20), PRcodeByte);
+    EXPECT_EQ(DMpackedCode(fftList, 1), PRcodeRow);
+    EXPECT_EQ(DMpackedCode(99, 0), PRcodeBinary);
+    EXPECT_EQ(DMpackedCodeIn(fftInteger, 0, fftNumber, 0x20), PRcodeInteger) << "another type: subtype 0 counts";
+    EXPECT_EQ(DMpackedCodeIn(fftSequence, 0, fftInteger, 0x20), PRcodeSequence);
+    EXPECT_EQ(DMpackedType(PRcodeShort), fftInteger);
+    EXPECT_EQ(DMpackedType(PRcodeRow), fftList);
+    EXPECT_EQ(DMpackedSize(PRcodeDateTime), 8);
+    EXPECT_EQ(DMpackedSize(PRcodeChar), 0);
+    unsigned char entry[] = {0x81, 0xFE, 0x01, 0x2C};
+    int prefix;
+    std::int32_t n;
+    ASSERT_TRUE(DMreadLength(entry, 4, prefix, n));
+    EXPECT_EQ(prefix, 4);
+    EXPECT_EQ(n, 300);
+    EXPECT_FALSE(DMreadLength(entry, 3, prefix, n));
+}
+
+TEST_F(PackedRow, LargeDataOfABufferBoundToAFileLivesOutsideTheRow)
+{
+    // A stand-in file: blocks by the last byte of their address.
+    std::map<int, std::string> blocks;
+    int readError = 0;
+    CRBfileServices fs;
+    fs.storeExternal = [&](crb&, const unsigned char* bytes, std::int32_t length, unsigned char addr[4]) {
+        int at = addr[3] ? addr[3] : static_cast<int>(blocks.size()) + 1;
+        blocks[at].assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+        addr[3] = static_cast<unsigned char>(at);
+        return true;
+    };
+    fs.readExternal = [&](crb&, const unsigned char addr[4], std::int32_t maximum, handle& out, bool& incomplete) {
+        if (readError)
+            return readError;
+        const std::string& block = blocks.at(addr[3]);
+        auto n = static_cast<std::int32_t>(block.size());
+        if (maximum > 0 && n > maximum) {
+            n = maximum;
+            incomplete = true;
+        }
+        out.setSize(n);
+        std::memcpy(out.data(), block.data(), static_cast<std::size_t>(n));
+        out.setLength(n);
+        return 0;
+    };
+    setRowServices(&ROWservices::file, fs);
+    auto* file = reinterpret_cast<dmfileclass*>(&blocks);  // any binding will do
+
+    buffer x({{fftChar}, {fftBinary, 0, 100}, {fftInteger}});
+    x.b.setFileClass(file);
+    const std::string text(300, 't'), bytes(400, '\x07');
+    fldvalbuf v;
+    v.setCharData(STRtagInternal, text.data(), 300, 0);
+    x.b.assignCol(1, v, true, false, false);
+    v.setData(fftBinary, bytes.data(), 400, 0);
+    x.b.assignCol(2, v, true, false, false);
+    v.setLong(7);
+    x.b.assignCol(3, v, true, false, false);
+    x.b.packRow(true, false);
+    EXPECT_EQ(hexOf(x.b.rowBytes(), x.b.packedLength()), "00 A1 00 00 00 01 AC 00 00 00 02 67 07 E0");
+
+    auto readBack = [&](crb& back) {
+        back.setRecDef(x.b.definition(), false, false);
+        back.setFileClass(file);
+        back.setRowBytes(x.b.rowBytes(), x.b.packedLength());
+    };
+    crb back(x.error);
+    readBack(back);
+    unsigned char* data;
+    std::int32_t n;
+    back.getFieldVal(1, false)->getRaw(data, n);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), static_cast<std::size_t>(n)), text);
+    back.getFieldVal(2, false)->getRaw(data, n);
+    EXPECT_EQ(n, 100) << "read up to the column's length";
+    EXPECT_TRUE(back.isPartial(2));
+    EXPECT_EQ(back.getLong(3), 7);
+
+    readError = 5;
+    crb failed(x.error);
+    readBack(failed);
+    EXPECT_TRUE(failed.getFieldVal(1, false)->isEmpty()) << "a block that cannot be read gives the empty value";
+    EXPECT_FALSE(failed.isPartial(1));
+}
+
+}  // namespace
