@@ -275,7 +275,7 @@ int CHRmap::loadIni(const std::string& path)
 {
     std::string language = iniSection(path, "charmap").get("language", "0", 18);
     if (language.size() < 2 || language[0] == '0')
-        return 1201;
+        return FILEerrNotFound;
     iniSection section(path, language);
     reset();
     first = 128;
@@ -314,10 +314,10 @@ int fileError(int err)
 {
     switch (err) {
     case ENOENT:
-    case ENOTDIR: return 1201;
+    case ENOTDIR: return FILEerrNotFound;
     case EACCES:
-    case EPERM: return 1203;
-    default: return 1001;
+    case EPERM: return FILEerrDenied;
+    default: return FILEerrAccess;
     }
 }
 
@@ -332,7 +332,7 @@ int readExact(int fd, void* buffer, std::size_t n)
         if (got < 0)
             return fileError(errno);
         if (got == 0)
-            return 1207;
+            return FILEerrShortRead;
         p += got;
         n -= static_cast<std::size_t>(got);
     }
@@ -347,7 +347,7 @@ int CHRmap::loadFile(const strxxx& name)
     std::string path = joinPath(joinPath(joinPath(CHRSETprogramFolder(), textOr(330, "external")), textOr(335, "")),
                                 fileName.cstring(STRtagOs));
     if (::access(path.c_str(), F_OK) != 0)
-        return 1201;
+        return FILEerrNotFound;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return fileError(errno);
@@ -408,8 +408,7 @@ unsigned char* CHRSETscratchAlloc(CHRSETscratch& scratch, std::int32_t n)
     if (n <= static_cast<std::int32_t>(sizeof scratch.inlineBytes))
         return scratch.inlineBytes;
     if (!scratch.block.setSize(n)) {
-        ERRreport("CHRSET", 336, true, 1109);
-        std::exit(-1);  // a fatal report does not return
+        ERRoutOfMemory("CHRSET", 336);
     }
     return scratch.block.data();
 }

@@ -188,7 +188,7 @@ void ERRgetText(int number, const strxxx* objectText, strxxx& out)
         out = *objectText;
     } else if (number == 0) {
         out.set("", STRtagNeutral);
-    } else if (number == 101) {
+    } else if (number == ERRcomposed) {
         out = ERRcomposedText;
     } else if (number >= 100 && number <= 65535) {
         RESloadString(number, out);
@@ -237,6 +237,12 @@ int ERRreport(const char* file, int line, bool fatal, int number, const strxxx* 
 int ERRreportNoLocation(bool fatal, int number, const strxxx* objectText)
 {
     return ERRreport("", 0, fatal, number, objectText, false);
+}
+
+void ERRoutOfMemory(const char* source, int line)
+{
+    ERRreport(source, line, true, ERRnoMemory);
+    std::abort();  // a fatal report does not return
 }
 
 void ERRappendToErrorFile(const strxxx& text, const strxxx& detail)

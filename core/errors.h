@@ -18,6 +18,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/errnums.h"
 #include "core/strings.h"
 
 // file and line name the source of an internal error; objectText, when given and not empty, is
@@ -27,6 +28,10 @@ int ERRreport(const char* file, int line, bool fatal, int number, const strxxx* 
 
 // ERRreport with no file name, line 0 and no clean-up.
 int ERRreportNoLocation(bool fatal, int number, const strxxx* objectText = nullptr);
+
+// Running out of memory: fatal error ERRnoMemory from the source's line. Every layer reports it
+// here, naming itself by its module tag (e.g. "DMCRB").
+[[noreturn]] void ERRoutOfMemory(const char* source, int line);
 
 // The message of an error: the object text when given and not empty, else by the number.
 void ERRgetText(int number, const strxxx* objectText, strxxx& out);
