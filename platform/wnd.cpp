@@ -130,7 +130,7 @@ os::Win WNDcreateChildWindow(os::Win parent, uint32_t style, uint32_t flags, WND
     WNDmodule& m = WND_state();
     auto* rec = new (std::nothrow) WNDrecord();
     if (!rec)
-        ERRreport("XHWNDPRI", 1287, true, 1109);
+        ERRoutOfMemory("XHWNDPRI", 1287);
     rec->proc = proc;
     rec->style = style;
     rec->flags = flags & ~WNDflagComponentKinds;
