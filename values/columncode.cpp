@@ -304,7 +304,7 @@ void decodeList(fldval& v, int code, const unsigned char* data, std::int32_t len
     int error = 0;
     qlist* list = length > 0 ? ops->fromStoredMode(data, length, code == 38 ? 2 : 1, error) : nullptr;
     if (!list && error > 99)
-        ERRreport("columncode.cpp", __LINE__, true, error);
+        ERRreport("COLCODE", __LINE__, true, error);
     if (!list) {
         list = static_cast<qlist*>(ops->makeEmpty());
         if (list && code == 21)
@@ -324,7 +324,7 @@ void decodeHeld(fldval& v, int code, const unsigned char* data, std::int32_t len
         int error = 0;
         object = length > 0 ? ops->fromStored(data, length, error) : ops->makeEmpty();
         if (!object && error > 99)
-            ERRreport("columncode.cpp", __LINE__, true, error);
+            ERRreport("COLCODE", __LINE__, true, error);
     }
     if (!object)
         v.setData(FVALcodeType(code), data, length, 0);
@@ -490,7 +490,7 @@ void FVALsnapshot::capture(fldval& v)
     if (n <= 0)
         return;
     if (!data.setSize(n))
-        ERRreport("columncode.cpp", __LINE__, true, 1109);
+        ERRoutOfMemory("COLCODE", __LINE__);
     std::memcpy(data.data(), bytes, static_cast<std::size_t>(n));
     data.setLength(n);
 }
