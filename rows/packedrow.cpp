@@ -14,8 +14,6 @@
 
 namespace {
 
-void outOfMemory(int line) { ERRreport("DMCRB", line, true, 1109); }
-
 bool isRun(unsigned char tag) { return PRcodeOf(tag) == 0 && PRclassOf(tag) <= PRclassNull; }
 
 bool isVariableType(std::int32_t type)
@@ -109,7 +107,7 @@ void crb::cutAt(std::int32_t offset)
 {
     ensureOwnRow();
     if (own_.size() < offset + 1 && !own_.setSize(offset + 1))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMCRB", __LINE__);
     own_.data()[offset] = PRend;
     packedLen_ = offset + 1;
     own_.setLength(packedLen_);
@@ -187,7 +185,7 @@ void crb::resizeAt(int d, std::int32_t position, std::int32_t delta)
     ensureOwnRow();
     std::int32_t newLength = packedLen_ + delta;
     if (own_.size() < newLength && !own_.setSize(newLength + 100))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMCRB", __LINE__);
     unsigned char* row = own_.data();
     if (delta > 0) {
         std::memmove(row + position + delta, row + position, static_cast<std::size_t>(packedLen_ - position));
@@ -435,7 +433,7 @@ void packList(crb& b, int c, int code, fldval& v, bool allowExternal, std::int32
     if (allowExternal && b.fileClass() && size >= 256) {
         handle tmp;
         if (!tmp.setSize(size))
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMCRB", __LINE__);
         list->packInto(tmp.data(), false);
         list->clearListChanged();
         externalSize += size;
@@ -474,7 +472,7 @@ void packNested(crb& b, int c, fldval& v, bool allowExternal, bool nestedPacked,
         // Copied aside first: the nested row may be borrowed from a block that moves.
         handle tmp;
         if (!tmp.setSize(size))
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMCRB", __LINE__);
         std::memcpy(tmp.data(), nested->rowBytes(), static_cast<std::size_t>(size));
         bool done = false;
         if (allowExternal && b.fileClass() && size >= 256) {
@@ -536,7 +534,7 @@ void packBytes(crb& b, int c, int code, fldval& v, bool allowExternal, std::int3
     // The bytes lie in this row and move while it is resized: copy them aside.
     handle tmp;
     if (length > 0 && !tmp.setSize(length))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMCRB", __LINE__);
     if (length > 0)
         std::memcpy(tmp.data(), data, static_cast<std::size_t>(length));
     b.writeVarEntry(c, code, tmp.data(), length);
@@ -866,7 +864,7 @@ void crb::setEmptyRow(int h, handle* target)
     handle& t = target ? *target : own_;
     std::int32_t want = target ? length : length + 2 * n_;
     if (t.size() < want && !t.setSize(want))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMCRB", __LINE__);
     std::memset(t.data(), 0, static_cast<std::size_t>(length));
     t.data()[0] = static_cast<unsigned char>(h);
     t.data()[length - 1] = PRend;
