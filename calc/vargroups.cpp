@@ -18,18 +18,12 @@ namespace {
 
 constexpr int constantCount = 1767;
 
-[[noreturn]] void noDefinition()
-{
-    ERRreport("DMTRANS", __LINE__, true, 1109);
-    throw std::bad_alloc();
-}
-
 recdef* newDefinition()
 {
     int error = 0;
     recdef* def = RECDEFinit(error);
     if (!def || error)
-        noDefinition();
+        ERRoutOfMemory("DMTRANS", __LINE__);
     return def;
 }
 
