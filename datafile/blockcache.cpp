@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/filemanager.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr int errNoSlot = 1003;
-constexpr int errNotOpen = 1010;
-constexpr int errClosed = 1202;
 constexpr int errHeldElsewhere = 1224;
 
 DMblockSlot*& bucket(DMfileManager& m, uint32_t block) { return m.hash[block & 63]; }
@@ -159,7 +158,7 @@ bool spilledElsewhere(dmdatafile& f, int segment, uint32_t block, dmtrans& t)
     return true;
 }
 
-int readError(int e) { return e == errClosed ? errNotOpen : e; }
+int readError(int e) { return e == FILEerrNotOpen ? DMerrNotOpen : e; }
 
 bool segmentUsable(dmdatafile& f, int segment)
 {
@@ -345,7 +344,7 @@ int DMcacheCreate(DMfileManager& m, int32_t bytes)
         count = 1;
     DMblockSlot* slots = new (std::nothrow) DMblockSlot[static_cast<std::size_t>(count)];
     if (!slots)
-        return 1109;
+        return ERRnoMemory;
     m.slots = slots;
     m.slotCount = count;
     DMcacheReset(m);
@@ -500,7 +499,7 @@ bool DMcacheFlush(DMfileManager& m, dmtrans* t)
             if (s->headerFile)
                 DMwriteHeader(*s->headerFile, s->data);
             dmtrans* owner = s->holder ? s->holder : f.updateOwner;
-            if (int e = f.journal ? f.journal->spill(s->segment, s->block, s->data, owner) : errNotOpen) {
+            if (int e = f.journal ? f.journal->spill(s->segment, s->block, s->data, owner) : DMerrNotOpen) {
                 slotFailed(s, e);
                 ok = false;
                 continue;
@@ -596,7 +595,7 @@ bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uin
 {
     out = nullptr;
     if (!segmentUsable(file, segment)) {
-        TRANSsetError(t, errNotOpen, true);
+        TRANSsetError(t, DMerrNotOpen, true);
         return false;
     }
     DMblockSlot* s = nullptr;
@@ -630,11 +629,11 @@ bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment
 {
     out = nullptr;
     if (offset < 0 || length < 1 || offset + length > DMblockSize) {
-        TRANSsetError(t, errNotOpen, true);
+        TRANSsetError(t, DMerrNotOpen, true);
         return false;
     }
     if (!segmentUsable(file, segment)) {
-        TRANSsetError(t, errNotOpen, true);
+        TRANSsetError(t, DMerrNotOpen, true);
         return false;
     }
     bool spilled = file.journal && file.journal->isSpilled(segment, block);
@@ -695,7 +694,7 @@ bool DMzeroBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, ui
 {
     out = nullptr;
     if (!segmentUsable(file, segment)) {
-        TRANSsetError(t, errNotOpen, true);
+        TRANSsetError(t, DMerrNotOpen, true);
         return false;
     }
     DMblockSlot* s = nullptr;

@@ -12,13 +12,13 @@
 
 #include "datafile/blockaddr.h"
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/io.h"
 
 namespace {
 
 constexpr int fileHeadSize = 32;
 constexpr int frameHeadSize = 24;
-constexpr int errTooLarge = 1009;
 constexpr unsigned char magic[4] = {'Z', 'V', 'J', '1'};
 
 void put32(uint32_t v, unsigned char* p)
@@ -130,9 +130,9 @@ int DMjournal::start()
             // A file on a server keeps its journal in a local temporary file: it holds the blocks
             // that wait for the commit, but nobody can finish a commit from it after a crash.
             if (jf_.createTemp() != 0)
-                return 1002;
+                return FILEerrNotCreated;
         } else if (!journalName(name)) {
-            return 1201;
+            return FILEerrNotFound;
         } else if (int e = jf_.create(name, FILEfolder(), false)) {
             return e;
         }
@@ -185,7 +185,7 @@ int DMjournal::append(char kind, int segment, int32_t position, const unsigned c
     if (broken_)
         return broken_;
     if (end_ + frameHeadSize + length > INT32_MAX)
-        return errTooLarge;
+        return DMerrFull;
     unsigned char head[frameHeadSize];
     head[0] = static_cast<unsigned char>(kind);
     head[1] = static_cast<unsigned char>(segment);
@@ -211,7 +211,7 @@ int DMjournal::append(char kind, int segment, int32_t position, const unsigned c
 int DMjournal::spill(int segment, uint32_t block, const unsigned char* data, dmtrans* owner)
 {
     if (file_.recoveryPending)
-        return 1010;
+        return DMerrNotOpen;
     if (int e = start())
         return e;
     int64_t offset = 0;
@@ -227,7 +227,7 @@ int DMjournal::readSpilled(int segment, uint32_t block, unsigned char* out)
 {
     auto it = spilled_.find(spillKey(segment, block));
     if (it == spilled_.end() || !open_)
-        return 1202;
+        return FILEerrNotOpen;
     return readJournal(out, it->second.dataOffset, DMblockSize);
 }
 
@@ -247,7 +247,7 @@ int DMjournal::forget(int segment, uint32_t block)
 int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
 {
     if (file_.recoveryPending)
-        return 1010;
+        return DMerrNotOpen;
     int e = start();
     for (size_t i = 0; !e && i < writes.size(); ++i)
         e = append('F', writes[i].segment, writes[i].position, writes[i].data, writes[i].length, nullptr);
@@ -328,7 +328,7 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
     for (size_t i = 0; i < order.size();) {
         const frameRef& first = frames[order[i]];
         if (first.segment < 1 || first.segment > DMmaxSegments || !file_.segments[first.segment].isOpen())
-            return 504;
+            return DMerrSegmentMissing;
         size_t j = i + 1;
         if (whole(first))
             while (j < order.size() && j - i < runLimit && whole(frames[order[j]]) &&
@@ -516,10 +516,10 @@ int DMjournal::recover()
     scanCommitted(committed);
     if (!committed.empty()) {
         if (file_.readOnly)
-            return 503;
+            return DMerrDamaged;
         for (const frameRef& r : committed)
             if (!file_.segments[r.segment].isOpen() && !file_.openSegmentFile(r.segment))
-                return 504;
+                return DMerrSegmentMissing;
         if (int e = applyFrames(committed, nullptr)) {
             file_.recoveryPending = true;
             return e;

@@ -9,14 +9,12 @@
 #include "datafile/blockcache.h"
 #include "datafile/classlayer.h"
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/fileclass.h"
 #include "datafile/transaction.h"
 
 namespace {
 
-constexpr int errNotFound = 23;
-constexpr int errNoMemory = 1109;
-constexpr int errReadOnly = 1593;
 constexpr int maxSlots = 510;
 constexpr uint8_t firstBit = 0x40;
 constexpr uint8_t lastBit = 0x80;
@@ -232,7 +230,7 @@ int findRoom(dmfileclass& c, dmtrans& t, int32_t dataLength, int kind, const dmb
             unsigned char* q = dataBlockAt(c, t, a.blockOnly(), damaged);
             if (!q) {
                 if (!damaged)
-                    return t.pendingError ? t.pendingError : errNotFound;
+                    return t.pendingError ? t.pendingError : DMerrNotFound;
                 break;
             }
             dataBlock b{q};
@@ -272,10 +270,10 @@ int setNext(dmfileclass& c, dmtrans& t, const dmblockaddr& piece, const dmblocka
     bool damaged = false;
     unsigned char* p = dataBlockAt(c, t, piece.blockOnly(), damaged);
     if (!p)
-        return damaged ? errNotFound : t.pendingError;
+        return damaged ? DMerrNotFound : t.pendingError;
     dataBlock b{p};
     if (piece.index < 1 || piece.index > b.count() || b.size(piece.index) < 5)
-        return errNotFound;
+        return DMerrNotFound;
     DMencodeAddress(c.dataFile.mode1, next, p + b.offset(piece.index) + 1);
     DMsetBlockDirty(p);
     return 0;
@@ -346,18 +344,18 @@ int readPiece(dmfileclass& c, dmtrans& t, const dmblockaddr& a, int kind, bool f
     bool damaged = false;
     unsigned char* p = dataBlockAt(c, t, a.blockOnly(), damaged, blame);
     if (!p)
-        return damaged ? errNotFound : t.pendingError;
+        return damaged ? DMerrNotFound : t.pendingError;
     dataBlock b{p};
     int i = a.index;
     if (i < 1 || i > b.count() || b.size(i) == 0)
-        return errNotFound;
+        return DMerrNotFound;
     out.p = p;
     out.offset = b.offset(i);
     out.size = b.size(i);
     out.flag = p[out.offset];
     // Every piece holds at least 4 data bytes, and a middle one its next address besides.
     if ((out.flag & 63) != kind || ((out.flag & firstBit) != 0) != first || out.size < 5)
-        return errNotFound;
+        return DMerrNotFound;
     return 0;
 }
 
@@ -386,7 +384,7 @@ int walkChain(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first, V
         first = false;
     }
     markDamaged(c);
-    return errNotFound;
+    return DMerrNotFound;
 }
 
 // Follows a chain from a piece without changing it; pieces gets its length. 0, 23 or an error.
@@ -422,7 +420,7 @@ int readPieces(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first, 
         int32_t n = piece.dataLength();
         int32_t at = out.length();
         if (out.size() < at + n && !out.setSize(std::max(at + n, 2 * out.size())))
-            return errNoMemory;
+            return ERRnoMemory;
         if (n > 0) {
             std::memcpy(out.data() + at, piece.p + piece.offset + (piece.last() ? 1 : 5), static_cast<size_t>(n));
             out.setLength(at + n);
@@ -491,7 +489,7 @@ int updatePieces(dmfileclass& c, dmtrans& t, dmblockaddr a, const unsigned char*
         return setNext(c, t, a, added);
     }
     markDamaged(c);
-    return errNotFound;
+    return DMerrNotFound;
 }
 
 void addDelta(uint32_t& total, int64_t delta)
@@ -504,13 +502,13 @@ void addDelta(uint32_t& total, int64_t delta)
 bool prepare(dmfileclass& c, dmtrans& t, bool changing)
 {
     if (changing && DMisReadOnly(c)) {
-        TRANSsetError(t, errReadOnly, false);
+        TRANSsetError(t, DMerrReadOnly, false);
         return false;
     }
     return DMreadHeader(c.dataFile, t, false, true) && DMloadClass(c, t, false, true);
 }
 
-int errorOf(dmtrans& t) { return t.pendingError ? t.pendingError : errNotFound; }
+int errorOf(dmtrans& t) { return t.pendingError ? t.pendingError : DMerrNotFound; }
 
 }  // namespace
 
@@ -551,10 +549,10 @@ int DMrecordOp(dmfileclass& c, int op, dmtrans& t, const unsigned char* data, in
     case DMopDelete: e = deletePieces(c, t, address, kind, firstPiece, delta); break;
     case DMopRead:
         if (!out)
-            return errNotFound;
+            return DMerrNotFound;
         e = readPieces(c, t, address, kind, firstPiece, *out);
         break;
-    default: return errNotFound;
+    default: return DMerrNotFound;
     }
     if (delta != 0) {
         addDelta(c.dataBytes, delta);
@@ -568,7 +566,7 @@ int DMrecordOp(int op, dmtrans& t, dmbuffer& b, dmblockaddr& address, int kind, 
 {
     dmfileclass* c = b.fileClassObject();
     if (!c)
-        return errNotFound;
+        return DMerrNotFound;
     b.transaction = &t;
     if (op == DMopRead) {
         handle h;
@@ -590,7 +588,7 @@ int DMinsertRecord(dmtrans& t, dmbuffer& b, uint32_t sequence)
 {
     dmfileclass* c = b.fileClassObject();
     if (!c)
-        return errNotFound;
+        return DMerrNotFound;
     if (!prepare(*c, t, true))
         return errorOf(t);
     if (sequence == 0) {
@@ -618,7 +616,7 @@ int DMdeleteRecord(dmtrans& t, dmbuffer& b, bool wait)
     dmfileclass* c = b.fileClassObject();
     if (!c || !b.hasCurrent()) {
         b.forgetRecord(&t);
-        return errNotFound;
+        return DMerrNotFound;
     }
     if (!prepare(*c, t, true))
         return errorOf(t);
@@ -709,7 +707,7 @@ int DMvalueOp(dmfileclass& c, int op, dmtrans& t, dmblockaddr& value, const unsi
         return DMrecordOp(c, op, t, source, length, value, DMkindValue, true, nullptr);
     }
     if (op != DMopRead && op != DMopUpdate)
-        return errNotFound;
+        return DMerrNotFound;
     if (!prepare(c, t, op == DMopUpdate))
         return errorOf(t);
     dmblockaddr piece;
@@ -727,14 +725,14 @@ int DMvalueOp(dmfileclass& c, int op, dmtrans& t, dmblockaddr& value, const unsi
     }
     if (op == DMopRead) {
         if (!target)
-            return errNotFound;
+            return DMerrNotFound;
         int32_t available = tail.length() > within ? tail.length() - within : 0;
         int32_t n = length > 0 && length < available ? length : available;
         if (incomplete)
             *incomplete = n < available;
         int32_t at = target->length();
         if (target->size() < at + n && !target->setSize(at + n))
-            return errNoMemory;
+            return ERRnoMemory;
         if (n > 0)
             std::memcpy(target->data() + at, tail.data() + within, static_cast<size_t>(n));
         target->setLength(at + n);
@@ -745,7 +743,7 @@ int DMvalueOp(dmfileclass& c, int op, dmtrans& t, dmblockaddr& value, const unsi
     int32_t newLength = within + length + keepAfter;
     handle rewritten;
     if (!rewritten.setSizeZeroed(newLength > 0 ? newLength : 1))
-        return errNoMemory;
+        return ERRnoMemory;
     std::memcpy(rewritten.data(), tail.data(), static_cast<size_t>(std::min(within, tail.length())));
     if (length > 0)
         std::memcpy(rewritten.data() + within, source, static_cast<size_t>(length));
