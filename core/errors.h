@@ -21,8 +21,9 @@
 #include "core/errnums.h"
 #include "core/strings.h"
 
-// file and line name the source of an internal error; objectText, when given and not empty, is
-// shown in place of the number's text.
+// file and line name the source of an internal error: file is the reporting module's short tag
+// ("DMCRB", "XGDI", "FLDVAL"; one tag per module, never a file name or a path) and line a line
+// of it. objectText, when given and not empty, is shown in place of the number's text.
 int ERRreport(const char* file, int line, bool fatal, int number, const strxxx* objectText = nullptr,
               bool cleanUp = false);
 

@@ -11,6 +11,27 @@
 // the locale on its fallbacks): it never invents an answer the layer would give.
 //
 // Registration happens before any extra thread starts; afterwards the table is only read.
+//
+// core/ holds the kernel. Subject: header (prefix of its functions and types).
+//   errors, error numbers: errors.h (ERR*, RTreportRuntimeError), errnums.h (ERRnoMemory, FILEerr*)
+//   memory, blocks:        memory.h (handle, MEM*, ZV*)
+//   short texts:           strings.h (strxxx, str255, STR*, HEX*), textutils.h (odd helpers)
+//   numbered texts:        texts.h, textmodule.h (RES*), resbundle.h (RESbundle*),
+//                          textcatalog.h (TXT*)
+//   character sets:        charmap.h (CHRSET*, CHRmap), unicode.h (CHR*, CHRunicode),
+//                          oemtext.h (CHR*: the OEM page)
+//   bytes and numbers:     byteorder.h (BYTE*), bitset.h (BIT*), base64.h (B64*),
+//                          numbers.h (NUM*), mathfuncs.h (MATH*)
+//   time:                  datestamp.h (DATEnow), ticks.h (TIME*, SYS*: ticks, polling, beep)
+//   queues, threads:       queue.h (qevent, EVT*), queuekinds.h, thread.h (THR*),
+//                          threadrec.h (THRV*, RTgetErrCode, RTsetErrCode)
+//   live objects:          registry.h (REG*)
+//   files and ports:       file.h (qfile, FILE*, PORT*), remotefile.h (FILEremote*)
+//   keys:                  keys.h (qkey, vchar, KEY*; key names in keytext.cpp)
+//   locale:                locale.h (LOC*), winlocale.h (LOC*: the profile's settings)
+//   event log, system:     eventlog.h (EVLOG*), sysinfo.h (SYSinfo)
+//   method text search:    regex.h (regcomp, regexec)
+//   higher layers:         this file (SVC*)
 #pragma once
 
 #include <cstdint>
