@@ -6,6 +6,16 @@
 // font is found, and a font keeps its default character set.
 //
 // Registration happens before other threads start; afterwards the table is only read.
+//
+// platform/ holds drawing (GDI*) and layer windows (WND*) over os/. Subject: header (files).
+//   device contexts, modes, start-up:   gdi.h (gdi.cpp; clipping and regions, gdiclip.cpp)
+//   colours, patterns, pens, shapes:    gdicolours.h
+//   bitmaps, masks, icons, cursors:     gdibitmaps.h
+//   fonts, measuring and drawing text:  gdifonts.h
+//   layer windows and their records:    wnd.h (wnd.cpp; the window procedure, wndproc.cpp)
+//   painting, redraw, capture, caret:   wndpaint.h
+//   state shared inside the folder:     gdistate.h (system colours and metrics, gdisys.cpp),
+//                                       wndstate.h
 #pragma once
 
 #include <cstdint>
