@@ -5,6 +5,21 @@
 // Each layer fills its part at start-up; tests register fakes. A member left empty means the
 // layer is not there: a question is answered No, no cursor or working message shows, nobody is
 // notified.
+//
+// datafile/ holds the native data file engine; its functions are DM*, its types dm*. Subject:
+// header (the files that implement it).
+//   an open data file, header, segments:  datafile.h (dmdatafile; header.cpp, segments.cpp,
+//                                         opendatafile.cpp: opening, conversion, system tables)
+//   block and record addresses:           blockaddr.h
+//   the shared block cache:               blockcache.h (DMcache*, DM*Block*)
+//   the process's data files, creation:   filemanager.h (DMfileManager, DMopenDataFile, ...)
+//   file classes:                         fileclass.h; what storage asks of them: classlayer.h
+//   records, record buffers and locks:    records.h (records.cpp, recordlocks.cpp)
+//   lock-table locks:                     locktable.h over keylist.h (DMkeyList)
+//   transactions:                         transaction.h (dmtrans, TRANS*)
+//   commits whole or not at all:          journal.h
+//   every read and write of a file:       io.h (DMio*, fault hooks for tests)
+//   shared error numbers:                 errnums.h (DMerr*)
 #pragma once
 
 #include <functional>
