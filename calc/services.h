@@ -10,7 +10,9 @@
 // REF*: value references and method context records), fieldref.h (field references of values
 // and record buffers), calcbuf.h (calcbuf, stored calculations; column type facts, DM*),
 // vartable.h (VART*, DM*: the variable table, vartable.cpp; the built-in groups, vargroups.cpp),
-// listhold.h (LST*hold*: list holds) and calctexts.h (numbered texts and locale characters).
+// listhold.h (LST*hold*: list holds), calctexts.h (numbered texts and locale characters),
+// operands.h (how the evaluator and the prepared form read operands; internal) and errnums.h
+// (CALCerr*: error numbers several files share).
 //
 // The layers above fill one CALCservices at start-up (app/startup.cpp; tests register fakes) and
 // register it with CALCsetServices. A member left empty means the layer is not there, and the
