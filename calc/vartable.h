@@ -116,5 +116,3 @@ int DMsetGroupDef(const RECREF& ctx, int32_t kind, int method, int line, recdef&
 int VARTmakeConstantGroups(dmresolver& dm);
 // The hash variable group (100) in a table.
 vargroup* VARTmakeHashGroup(dmresolver& dm, VARTtable& table);
-// The name of constant id (text 31000 + id after its "~", up to its ":"); empty when none.
-void CALCgetConstName(int id, strxxx& out);
