@@ -364,9 +364,11 @@ int BDIFFapplyRecordPatch(qlist& patch, crb& old, crb*& result)
         readPatchRow(patch, k, r);
         err = applyRow(r, old, *fresh, listRows, changed);
     }
+    // Nothing changed: the old row stays. An error met on the way is what went wrong; without
+    // one there was nothing to apply.
     if (!changed) {
         delete fresh;
-        return BDIFFerrNothing;
+        return err ? err : BDIFFerrNothing;
     }
     result = fresh;
     return err;

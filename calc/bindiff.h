@@ -38,6 +38,6 @@ int BDIFFbuild(const uint8_t* newData, int32_t newLength, const uint8_t* oldData
 int BDIFFapply(const uint8_t* patch, int32_t patchLength, const uint8_t* oldData, int32_t oldLength,
                std::vector<uint8_t>& out);
 // A record patch applied to a class record row: result is a new row (owned by the caller) when
-// something changed, else null. Answers the error to report (0, or 8091 to 8097, 8095 when
-// nothing changed).
+// something changed, else null. Answers the error to report: 0, the first error met (8091 to
+// 8097), or 8095 when nothing changed and nothing went wrong.
 int BDIFFapplyRecordPatch(qlist& patch, crb& old, crb*& result);
