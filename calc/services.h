@@ -266,6 +266,14 @@ struct CALCsystem {
     std::function<int(int kind, fldval& value)> hookCall;
     // A frame processed as if it had arrived from a client. Empty: nothing is done.
     std::function<void(const CALCframe& frame)> takeFrame;
+    // The keywords of the search syntax (texts 22100 and on): an upper-case word's code and
+    // whether it takes an operand, and a code's word. Empty: clauses are refused (806) and a
+    // stored clause shows its code.
+    std::function<bool(const strxxx& word, int& code, bool& takesOperand)> sqlKeyword;
+    std::function<bool(int code, strxxx& out)> sqlKeywordText;
+    // The text (or token map) of SQL text in its stored form (syntax kind 32). Empty: nothing is
+    // shown.
+    std::function<void(const RECREF& ctx, const uint8_t* tokens, int32_t length, CALCtextOut& out)> sqlShower;
 };
 
 struct CALCservices {
