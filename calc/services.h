@@ -5,8 +5,10 @@
 //
 // calc/ holds the calculation layer: tokens.h (TOK*: the token stream and packed item lists),
 // tokenizer.h (text to tokens), detokenizer.h (tokens to text), tokentext.h (a value's text as
-// tokens), evaluator.h (CALC*: the evaluator, evaluator.cpp; the prepared form, prepared.cpp; SQL
-// text assembly, sqltext.cpp; built-in functions, builtins.cpp), valueref.h (RECREF, FVALREF,
+// tokens), paramlists.h (command parameter lists by syntax kind: paramlists.cpp, paramtext.cpp),
+// evaluator.h (CALC*: the evaluator, evaluator.cpp; the prepared form, prepared.cpp; SQL text
+// assembly, sqltext.cpp), builtins.h (the built-in functions: builtins.cpp and functions_*.cpp,
+// binary differences in bindiff.h), constants.h (named constants), valueref.h (RECREF, FVALREF,
 // REF*: value references and method context records), fieldref.h (field references of values
 // and record buffers), calcbuf.h (calcbuf, stored calculations; column type facts, DM*),
 // vartable.h (VART*, DM*: the variable table, vartable.cpp; the built-in groups, vargroups.cpp),
@@ -17,9 +19,9 @@
 // calculation layer behaves as a program without it would: no name resolves, every notation path
 // is "not notation" (error 835), no item is ever bound, no library is open, no instance or method
 // call is valid, there is one context, a reference reads as an empty character value and cannot
-// be assigned, the text an embedded calculation gives SQL text is taken as it stands, and a
-// parameter list that needs its layer is refused (error 806) or shows nothing. It never invents an
-// answer the missing layer would give.
+// be assigned, the text an embedded calculation gives SQL text is taken as it stands, a parameter
+// list that needs its layer is refused (error 806) or shows nothing, and the built-in functions
+// answer as each member below states. It never invents an answer the missing layer would give.
 //
 // Registration happens before other threads start; afterwards the table is only read.
 #pragma once
