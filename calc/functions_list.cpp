@@ -163,13 +163,11 @@ int totalOver(CALCcall& c)
         if (t)
             dropTotal(c.st, t);
         t = nullptr;
-        if (found && rowsOf(c.st, list) >= 0) {
-            fldvalbuf holder;
-            if (CALCreadList(c.transaction(), list, holder)) {
-                t = totalOf(c.st, index, true);
-                t->list = list;
-                pushRow(c.st, *t, 0);
-            }
+        fldvalbuf holder;
+        if (found && CALCreadList(c.transaction(), list, holder)) {
+            t = totalOf(c.st, index, true);
+            t->list = list;
+            pushRow(c.st, *t, 0);
         }
         result.setLong(0);
         if (!c.final)

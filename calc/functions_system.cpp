@@ -312,28 +312,30 @@ int getEnvironment(CALCcall& c)
     return 0;
 }
 
-// 200: sets an environment variable; 1 on success.
-int setEnvironment(CALCcall& c)
+// The text of argument k in the OS character set.
+std::string osTextOf(CALCcall& c, int k)
 {
-    std::string name, value;
-    CALCtextOf(c.result(), name);
-    if (c.has(1))
-        CALCtextOf(c.arg(1), value);
-    str255 n, v;
-    n.set(name.data(), int(name.size()), STRtagInternal);
-    bool valid = !name.empty() && name.find('=') == std::string::npos && name.find('\0') == std::string::npos &&
-                 value.find('\0') == std::string::npos;
-    std::string osName = n.cstring(STRtagOs);
-    CALCsetText(c.result(), value);
+    if (!c.has(k))
+        return std::string();
     fldvalbuf text;
-    text.setCharData(STRtagInternal, value.data(), int32_t(value.size()), 0);
+    text.assign(c.arg(k));
+    text.convToChar(FVALdefaultSubtype, false);
     text.convCharset(STRtagOs);
     const unsigned char* p;
-    int32_t len;
+    int32_t n;
     int enc;
-    text.getCharPtr(p, len, enc);
-    std::string osValue(reinterpret_cast<const char*>(p), size_t(len > 0 ? len : 0));
-    return answer(c, valid && setenv(osName.c_str(), osValue.c_str(), 1) == 0 ? 1 : 0);
+    text.getCharPtr(p, n, enc);
+    return std::string(reinterpret_cast<const char*>(p), size_t(n > 0 ? n : 0));
+}
+
+// 200: sets an environment variable; 1 on success (a name that is empty or holds "=", or text
+// that holds a NUL, cannot be set).
+int setEnvironment(CALCcall& c)
+{
+    std::string name = osTextOf(c, 0), value = osTextOf(c, 1);
+    bool valid = !name.empty() && name.find('=') == std::string::npos && name.find('\0') == std::string::npos &&
+                 value.find('\0') == std::string::npos;
+    return answer(c, valid && setenv(name.c_str(), value.c_str(), 1) == 0 ? 1 : 0);
 }
 
 // 201: the environment as a list of names and values.

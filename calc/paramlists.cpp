@@ -104,6 +104,8 @@ struct Params {
     int modifier(int syntaxKind, int32_t& p, int32_t end, tokbuf& out);
     int clause(int32_t start, int32_t end, tokbuf& out);
     int clauseOperand(int code, int32_t start, int32_t end, tokbuf& out);
+    int quotedOperand(int32_t p, int32_t end, tokbuf& out);
+    int conditionOperand(int32_t p, int32_t end, tokbuf& out);
     int notationName(int32_t start, int32_t end, tokbuf& out);
     int list(int syntaxKind, int32_t start, int32_t& end, const strxxx* terms, tokbuf& out);
     int headed(int syntaxKind, int32_t start, int32_t end, tokbuf& out);
@@ -330,36 +332,73 @@ std::string conditionText(const uint8_t* t, int32_t start, int32_t end, char sep
             --depth;
         else if (depth == 0 && i + 3 <= s.size() && (c == 'a' || c == 'A') && (s[i + 1] | 32) == 'n' &&
                  (s[i + 2] | 32) == 'd' && (i == 0 || s[i - 1] == ' ') && (i + 3 == s.size() || s[i + 3] == ' ')) {
-            s.replace(i, 3, std::string(1, separator));
+            // Two blanks keep every later offset where it was in the text (error spans).
+            s.replace(i, 3, std::string(1, separator) + "  ");
         }
     }
     return s;
 }
 
+// A quoted operand (form 17 or 18): the characters with the quote doubled inside.
+int Params::quotedOperand(int32_t p, int32_t end, tokbuf& out)
+{
+    uint8_t q = text[p];
+    std::string chars;
+    int32_t i = p + 1;
+    for (;; ++i) {
+        if (i >= end)
+            return fail(errUnterminated, p + 1, end);
+        if (text[i] == q) {
+            if (i + 1 < end && text[i + 1] == q) {
+                chars += char(q);
+                ++i;
+                continue;
+            }
+            break;
+        }
+        chars += char(text[i]);
+    }
+    int32_t after = skipBlanks(i + 1, end);
+    if (after < end)
+        return fail(errAfterQuote, after, end);
+    out.append(q == '\'' ? TOKclauseQuoted : TOKclauseDoubleQuoted);
+    for (char c : chars) {
+        out.append(uint8_t(c));
+        if (uint8_t(c) == q)
+            out.append(uint8_t(c));
+    }
+    return 0;
+}
+
+// A condition (form 11): its free-standing "and" splits it into exactly two calculations.
+int Params::conditionOperand(int32_t p, int32_t end, tokbuf& out)
+{
+    std::string cond = conditionText(text, p, end, loc.parameter);
+    handle h;
+    tokbuf items{&h, 0};
+    Params inner(ctx, reinterpret_cast<const uint8_t*>(cond.data()));
+    int32_t e = int32_t(cond.size());
+    if (int err = inner.list(11, 0, e, nullptr, items))
+        return fail(err, p + inner.error.start, p + inner.error.end);
+    if (TOKitemCount(items.data(), items.length()) != 2)
+        return fail(errCondition, p, end);
+    out.append(TOKclauseCondition);
+    out.append(items.data(), items.length());
+    return 0;
+}
+
 int Params::clauseOperand(int code, int32_t start, int32_t end, tokbuf& out)
 {
     int32_t p = skipBlanks(start, end);
-    if (code == 26 || code == 27) {
-        std::string cond = conditionText(text, p, end, loc.parameter);
-        handle h;
-        tokbuf items{&h, 0};
-        Params inner(ctx, reinterpret_cast<const uint8_t*>(cond.data()));
-        int32_t e = int32_t(cond.size());
-        if (int err = inner.list(11, 0, e, nullptr, items))
-            return fail(err, p + inner.error.start, p + inner.error.end);
-        if (TOKitemCount(items.data(), items.length()) != 2)
-            return fail(errCondition, p, end);
-        out.append(TOKclauseCondition);
-        out.append(items.data(), items.length());
-        return 0;
-    }
+    if (code == 26 || code == 27)
+        return conditionOperand(p, end, out);
     if (code == 28 || code == 29) {
         const void* open = std::memchr(text + p, '(', size_t(end - p));
         int32_t o = open ? int32_t(static_cast<const uint8_t*>(open) - text) : -1;
         int32_t close = end;
         while (close > o && text[close - 1] != ')')
             --close;
-        if (o < 0 || close <= o + 0 || text[close - 1] != ')')
+        if (o < 0 || close <= o || text[close - 1] != ')')
             return fail(errNoList, p, end);
         handle h;
         tokbuf items{&h, 0};
@@ -369,34 +408,8 @@ int Params::clauseOperand(int code, int32_t start, int32_t end, tokbuf& out)
         out.append(items.data(), items.length());
         return 0;
     }
-    if (p < end && (text[p] == '\'' || text[p] == '"')) {
-        uint8_t q = text[p];
-        std::string chars;
-        int32_t i = p + 1;
-        for (;; ++i) {
-            if (i >= end)
-                return fail(errUnterminated, p + 1, end);
-            if (text[i] == q) {
-                if (i + 1 < end && text[i + 1] == q) {
-                    chars += char(q);
-                    ++i;
-                    continue;
-                }
-                break;
-            }
-            chars += char(text[i]);
-        }
-        int32_t after = skipBlanks(i + 1, end);
-        if (after < end)
-            return fail(errAfterQuote, after, end);
-        out.append(q == '\'' ? TOKclauseQuoted : TOKclauseDoubleQuoted);
-        for (char c : chars) {
-            out.append(uint8_t(c));
-            if (uint8_t(c) == q)
-                out.append(uint8_t(c));
-        }
-        return 0;
-    }
+    if (p < end && (text[p] == '\'' || text[p] == '"'))
+        return quotedOperand(p, end, out);
     int32_t to = end;
     while (to > p && text[to - 1] == ' ')
         --to;
