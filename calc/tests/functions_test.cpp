@@ -205,8 +205,13 @@ TEST_F(Functions, FinancialCalculationSolvesTheMarkedArgument)
     EXPECT_NEAR(std::stod(text("finance('?',12,-88.8488,1000,0,1)")), 0.01, 1e-6);
     EXPECT_NEAR(std::stod(text("finance(0.01,12,-88.8488,1000,'?',1)")), 0, 1e-2);
     // The interest and principal parts of the first payment.
-    EXPECT_NEAR(std::stod(text("finance(0.01,12,'??',1000,0,1)")), -10, 1e-9);
-    EXPECT_NEAR(std::stod(text("finance(0.01,12,'???',1000,0,1)")), pay + 10, 1e-6);
+    EXPECT_NEAR(std::stod(text("finance(0.01,12,'?"
+                               "?',1000,0,1)")),
+                -10, 1e-9);
+    EXPECT_NEAR(std::stod(text("finance(0.01,12,'?"
+                               "?"
+                               "?',1000,0,1)")),
+                pay + 10, 1e-6);
     // Payments at the start of each period are smaller by the factor 1 + rate.
     EXPECT_NEAR(std::stod(text("financestart(0.01,12,'?',1000,0,1)")), pay / 1.01, 1e-6);
     EXPECT_EQ(text("finance(0.01,12,5,1000,0,1)"), "0") << "nothing marked";
@@ -551,6 +556,45 @@ TEST_F(Functions, UnavailableAndPlaceholderIds)
     EXPECT_EQ(run({0x7D, 0x00, 195, '1', 0x06}), "error 1");
     EXPECT_EQ(run({0x7D, 0x00, 156, '7', 0x06}), "7") << "an id without a function keeps its argument";
     EXPECT_EQ(run({0x7D, 0x01, 0x2C, '7', 0x06}), "7") << "an id beyond the functions";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Functions, ExternalRoutinesReadTheirArguments)
+{
+    EXPECT_EQ(text("x12(5,'abc')"), "") << "a routine number without a name";
+    CALCexternal e;
+    e.functionName = [](int32_t number, strxxx& out, int) { out.set(number == 12 ? "ROUTINE" : "", STRtagInternal); };
+    std::vector<std::string> seen;
+    int count = -1;
+    e.callRoutine = [&](const RECREF&, const strxxx& name) {
+        seen.push_back(calcfakes::bytesOf(name));
+        fldvalbuf v;
+        CALCgetExternalArg(210, &v, 0, nullptr);
+        count = v.getLong();
+        for (int k = 1; k <= count + 1; ++k) {
+            CALCgetExternalArg(210 + k, &v, 1, nullptr);
+            std::string s;
+            CALCvalueText(v, s);
+            seen.push_back(s);
+        }
+        const FVALREF* ref = nullptr;
+        CALCgetExternalArg(212, nullptr, 240, &ref);
+        seen.push_back(ref ? "ref" : "no ref");
+        CALCgetExternalArgs()->setLong(99);
+        return 0;
+    };
+    setCalcServices(&CALCservices::external, e);
+    var("a").setCharData(1, "abc", 3, 0);
+    EXPECT_EQ(text("x12(5,a)"), "99");
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"ROUTINE", "5", "abc", "", "ref"}));
+    EXPECT_EQ(CALCgetExternalArgs(), nullptr) << "the window closes after the call";
+    fldvalbuf outside;
+    CALCgetExternalArg(211, &outside, 0, nullptr);
+    EXPECT_EQ(outside.type(), fftChar) << "no routine running: an empty character value";
 }
 
 }  // namespace
