@@ -513,9 +513,9 @@ int takeFrame(CALCcall& c)
     frame.name = f.data() + 23;
     frame.payload = f.data() + 23 + frame.nameLength;
     frame.payloadLength = int32_t(f.size()) - 23 - frame.nameLength;
-    const CALCsystem& sys = CALCsystemOps();
-    if (sys.takeFrame)
-        sys.takeFrame(frame);
+    const REFservices& server = REFserviceTable();
+    if (server.takeFrame)
+        server.takeFrame(frame);
     return 0;
 }
 

@@ -148,7 +148,7 @@ int addMonths(CALCcall& c)
 // 190, 191, 196 to 198: the value handed to the web-service hook task.
 int hookCall(CALCcall& c)
 {
-    const CALCsystem& sys = CALCsystemOps();
+    const REFservices& server = REFserviceTable();
     int kind = c.id() == 190 ? 12 : c.id() == 191 ? 13 : c.id() - 181;
     fldvalbuf& first = c.result();
     if (c.id() <= 191) {
@@ -165,9 +165,9 @@ int hookCall(CALCcall& c)
             first.setDate(s, first.type() == fftDate ? first.subtype() : 4);
         }
     }
-    if (!sys.hookCall)
+    if (!server.hookCall)
         return CALCerrNoHookTask;
-    return sys.hookCall(kind, first);
+    return server.hookCall(kind, first);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace {
 constexpr int errNoLookupFile = 2889;
 
 const CALCdata& dataOps = CALCdataOps();
-const CALCsystem& sysOps = CALCsystemOps();
+const CALCresolver& sqlOps = CALCresolverOps();
 const CALCexternal& extOps = CALCexternalOps();
 
 int answer(CALCcall& c, int32_t v)
@@ -57,11 +57,11 @@ int systemInfo(CALCcall& c)
         return 0;
     }
     if (n >= 130 && n <= 139) {
-        if (!sysOps.sqlSystemInfo) {
+        if (!sqlOps.sqlSystemInfo) {
             first.setEmptyChar(0);
             return 0;
         }
-        int err = sysOps.sqlSystemInfo(n, c.context(), first);
+        int err = sqlOps.sqlSystemInfo(n, c.context(), first);
         return err == 1 ? 0 : err;
     }
     SYSinfoValue v;
@@ -116,19 +116,19 @@ int sqlInfo(CALCcall& c)
     fldvalbuf& first = c.result();
     if (first.type() != fftChar)
         first.convToChar(FVALdefaultSubtype, false);
-    if (sysOps.sqlTextFunction)
-        sysOps.sqlTextFunction(c.context(), first);
+    if (sqlOps.sqlTextFunction)
+        sqlOps.sqlTextFunction(c.context(), first);
     return 0;
 }
 
 // 87 to 91, 100: SQL texts from the packed column list the evaluator handed over.
 int sqlColumns(CALCcall& c)
 {
-    if (!sysOps.sqlColumnText) {
+    if (!sqlOps.sqlColumnText) {
         c.result().setEmptyChar(0);
         return 0;
     }
-    return sysOps.sqlColumnText(c.id(), c.context(), c.result());
+    return sqlOps.sqlColumnText(c.id(), c.context(), c.result());
 }
 
 // 92: mouse information of a kind, relative to a window (none for 0).
@@ -136,7 +136,7 @@ int mouseInfo(CALCcall& c)
 {
     fldvalbuf& first = c.result();
     int32_t kind = CALCintegerOf(first);
-    if (!sysOps.mouseInfo)
+    if (!CALCserviceTable().notation.mouseInfo)
         return answer(c, 0);
     bool noWindow = false;
     notationitem* window = nullptr;
@@ -148,7 +148,7 @@ int mouseInfo(CALCcall& c)
             noWindow = CALCintegerOf(w) == 0;
     }
     fldvalbuf out;
-    sysOps.mouseInfo(c.context(), kind, noWindow, window, out);
+    CALCserviceTable().notation.mouseInfo(c.context(), kind, noWindow, window, out);
     out.makeOwnCopy();
     first.take(out);
     return 0;

@@ -453,12 +453,12 @@ int Params::clause(int32_t start, int32_t end, tokbuf& out)
     str255 word;
     word.set(text + p, q - p, STRtagInternal);
     word.upper();
-    const CALCsystem& sys = CALCsystemOps();
-    if (!sys.sqlKeyword)
+    const CALCresolver& sql = CALCresolverOps();
+    if (!sql.sqlKeyword)
         return fail(CALCerrNotValid, p, end);
     int code = 0;
     bool takesOperand = false;
-    if (word.isEmpty() || !sys.sqlKeyword(word, code, takesOperand))
+    if (word.isEmpty() || !sql.sqlKeyword(word, code, takesOperand))
         return fail(errKeyword, p, q);
     int32_t operand = skipBlanks(q, end);
     int32_t to = end;

@@ -122,8 +122,8 @@ void Shower::clause(const uint8_t* d, int32_t n)
     if (n < 1)
         return;
     str255 word;
-    const CALCsystem& sys = CALCsystemOps();
-    if (!sys.sqlKeywordText || !sys.sqlKeywordText(d[0], word))
+    const CALCresolver& sql = CALCresolverOps();
+    if (!sql.sqlKeywordText || !sql.sqlKeywordText(d[0], word))
         word.set(std::to_string(d[0]).c_str(), STRtagInternal);
     word.convertCharset(STRtagInternal);
     out.emit(1, 5, word.chars(), word.length());
@@ -360,9 +360,9 @@ void Shower::show(int kind, const uint8_t* d, int32_t n)
     case 21: keys(d, n); return;
     case 43: numbers(d, n); return;
     case 32: {
-        const CALCsystem& sys = CALCsystemOps();
-        if (sys.sqlShower)
-            sys.sqlShower(ctx, d, n, out);
+        const CALCresolver& sql = CALCresolverOps();
+        if (sql.sqlShower)
+            sql.sqlShower(ctx, d, n, out);
         else
             out.emit(n, 1, nullptr, 0);
         return;

@@ -88,6 +88,11 @@ struct CALCnotationServices {
     std::function<bool(bool map, const RECREF&, const uint8_t*, int32_t offset, int32_t& end, CALCtextOut&)> pathText;
     // The text of an item chain.
     std::function<bool(notationitem*, const RECREF&, strxxx&)> itemText;
+
+    // ---- the fields behind the items
+    // Mouse information of a kind relative to a window item (null: the window under the mouse;
+    // noWindow: none) for function 92. Empty: the integer 0.
+    std::function<void(const RECREF& ctx, int kind, bool noWindow, notationitem* window, fldval& out)> mouseInfo;
 };
 
 // ---- the name resolver (it sits with the SQL layer) -------------------------------------------
@@ -100,6 +105,24 @@ struct CALCresolver {
     std::function<recdef*(const RECREF& ctx, int32_t kind, bool& owned)> findRefTarget;
     // The column type of a referenced variable: false for an unresolvable one.
     std::function<bool(const FVALREF& ref, int32_t& type, int& subtype, int32_t& length)> getRefType;
+
+    // ---- the SQL layer's texts
+    // The SQL texts of functions 87 to 91 and 100 from the packed column list in value, which the
+    // text replaces; 0 or an error. Empty: an empty text.
+    std::function<int(int function, const RECREF& ctx, fldval& value)> sqlColumnText;
+    // The SQL module's text function (81), in place. Empty: the value stays as character.
+    std::function<void(const RECREF& ctx, fldval& value)> sqlTextFunction;
+    // SQL system information 130 to 139 (function 42): 0, 1 or an error that is also the thread's
+    // error code. Empty: an empty text.
+    std::function<int(int number, const RECREF& ctx, fldval& out)> sqlSystemInfo;
+    // The keywords of the search syntax (texts 22100 and on): an upper-case word's code and
+    // whether it takes an operand, and a code's word. Empty: clauses are refused (806) and a
+    // stored clause shows its code.
+    std::function<bool(const strxxx& word, int& code, bool& takesOperand)> sqlKeyword;
+    std::function<bool(int code, strxxx& out)> sqlKeywordText;
+    // The text (or token map) of SQL text in its stored form (syntax kind 32). Empty: nothing is
+    // shown.
+    std::function<void(const RECREF& ctx, const uint8_t* tokens, int32_t length, CALCtextOut& out)> sqlShower;
 };
 
 // ---- external code and components ------------------------------------------------------------
@@ -124,6 +147,16 @@ struct CALCexternal {
     // String 31020 of a component library file, read without running the library. Empty, or
     // false: the version is an empty text.
     std::function<bool(const strxxx& file, strxxx& out)> componentVersionText;
+};
+
+// A web client frame handed to the server as if it had come from a client (function 173).
+struct CALCframe {
+    int messageType = 0;
+    int32_t value = 0;
+    const uint8_t* name = nullptr;
+    int32_t nameLength = 0;
+    const uint8_t* payload = nullptr;
+    int32_t payloadLength = 0;
 };
 
 // ---- the library, instance and method layers behind a context record (valueref.h) -------------
@@ -165,6 +198,14 @@ struct REFservices {
     // Whether names shown from this library's code are qualified with their group's name (its
     // per-library name text is empty).
     std::function<bool(void* library)> qualifyNames;
+
+    // ---- the web client server and its hook task
+    // A hook call of a kind with a value to the web-service hook task, run at once on the main
+    // thread or queued to it; the value may come back changed. 1721 when no hook task is
+    // registered. Empty: 1721.
+    std::function<int(int kind, fldval& value)> hookCall;
+    // A web client frame processed as if it had arrived from a client. Empty: nothing is done.
+    std::function<void(const CALCframe& frame)> takeFrame;
 };
 
 // ---- the method and library layers behind the variable table (vartable.h) ---------------------
@@ -240,44 +281,6 @@ using TOKparamListTokenizer =
 using TOKparamListShower =
     std::function<void(const RECREF& ctx, int syntaxKind, const uint8_t* list, int32_t length, CALCtextOut& out)>;
 
-// ---- the layers the other built-in functions reach ---------------------------------------------
-// A web client frame handed to the server as if it had come from a client (function 173).
-struct CALCframe {
-    int messageType = 0;
-    int32_t value = 0;
-    const uint8_t* name = nullptr;
-    int32_t nameLength = 0;
-    const uint8_t* payload = nullptr;
-    int32_t payloadLength = 0;
-};
-struct CALCsystem {
-    // Mouse information of a kind relative to a window item (null: the window under the mouse;
-    // noWindow: none) for function 92. Empty: the integer 0.
-    std::function<void(const RECREF& ctx, int kind, bool noWindow, notationitem* window, fldval& out)> mouseInfo;
-    // The SQL texts of functions 87 to 91 and 100 from the packed column list in value, which the
-    // text replaces; 0 or an error. Empty: an empty text.
-    std::function<int(int function, const RECREF& ctx, fldval& value)> sqlColumnText;
-    // The SQL module's text function (81), in place. Empty: the value stays as character.
-    std::function<void(const RECREF& ctx, fldval& value)> sqlTextFunction;
-    // SQL system information 130 to 139 (function 42): 0, 1 or an error that is also the thread's
-    // error code. Empty: an empty text.
-    std::function<int(int number, const RECREF& ctx, fldval& out)> sqlSystemInfo;
-    // A hook call of a kind with a value to the web-service hook task, run at once on the main
-    // thread or queued to it; the value may come back changed. 1721 when no hook task is
-    // registered. Empty: 1721.
-    std::function<int(int kind, fldval& value)> hookCall;
-    // A frame processed as if it had arrived from a client. Empty: nothing is done.
-    std::function<void(const CALCframe& frame)> takeFrame;
-    // The keywords of the search syntax (texts 22100 and on): an upper-case word's code and
-    // whether it takes an operand, and a code's word. Empty: clauses are refused (806) and a
-    // stored clause shows its code.
-    std::function<bool(const strxxx& word, int& code, bool& takesOperand)> sqlKeyword;
-    std::function<bool(int code, strxxx& out)> sqlKeywordText;
-    // The text (or token map) of SQL text in its stored form (syntax kind 32). Empty: nothing is
-    // shown.
-    std::function<void(const RECREF& ctx, const uint8_t* tokens, int32_t length, CALCtextOut& out)> sqlShower;
-};
-
 struct CALCservices {
     CALCnotationServices notation;
     CALCresolver resolver;
@@ -288,7 +291,6 @@ struct CALCservices {
     CALCsqlTokenizer sqlTokenizer;
     TOKparamListTokenizer paramListTokenizer;
     TOKparamListShower paramListShower;
-    CALCsystem system;
 };
 void CALCsetServices(CALCservices s);
 // The table is made once and never moves: a reference to it or to a part stays valid.
@@ -300,7 +302,6 @@ inline const CALCexternal& CALCexternalOps() { return CALCserviceTable().externa
 inline const REFservices& REFserviceTable() { return CALCserviceTable().references; }
 inline const VARTservices& VARTserviceTable() { return CALCserviceTable().variables; }
 inline const CALCdata& CALCdataOps() { return CALCserviceTable().data; }
-inline const CALCsystem& CALCsystemOps() { return CALCserviceTable().system; }
 
 // The notation as calculations call it: each call goes to the registered member, or gives the
 // answer of a program without notation when it is empty (no item is ever made or bound, nothing

@@ -138,8 +138,9 @@ TEST(BinaryDifference, ApplyingRefusesWrongAndDamagedInput)
         for (uint8_t x : {0x01, 0x80, 0xff}) {
             Bytes damaged = d;
             damaged[at] ^= x;
-            if (apply(damaged, od, out) == 0)
+            if (apply(damaged, od, out) == 0) {
                 EXPECT_EQ(out.size(), nw.size());
+            }
         }
     // A header that claims a huge value is refused before anything is allocated.
     Bytes huge = d;

@@ -95,7 +95,7 @@ void FunctionTest::TearDown()
     vars.clear();
     setCalcServices(&CALCservices::data, {});
     setCalcServices(&CALCservices::resolver, {});
-    setCalcServices(&CALCservices::system, {});
+    setCalcServices(&CALCservices::references, {});
     setCalcServices(&CALCservices::external, {});
     TOKfreeFunctionTable();
     ListTest::TearDown();

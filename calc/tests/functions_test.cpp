@@ -249,14 +249,14 @@ TEST_F(Functions, TimeZoneQuestionsNeedTheHookTask)
 {
     var("d").setDate(datestamptype{2024, 1, 2, 0, 0, 0, 0, 1, 0, 0, 0}, 1);
     EXPECT_EQ(text("toutc(d)"), "error 1721");
-    CALCsystem s;
+    REFservices s;
     int seenKind = 0;
     s.hookCall = [&](int kind, fldval& v) {
         seenKind = kind;
         v.setLong(77);
         return 0;
     };
-    setCalcServices(&CALCservices::system, s);
+    setCalcServices(&CALCservices::references, s);
     EXPECT_EQ(text("fromutc(d)"), "77");
     EXPECT_EQ(seenKind, 13);
     EXPECT_EQ(text("zonename('x')"), "77");
@@ -366,7 +366,7 @@ TEST_F(Functions, WebClientFrameChecks)
     std::string longName = head + "0001" + "0005" + "00000007" + "09" + "4142" + "FFFF";
     EXPECT_EQ(text("takeframe(fromhex('" + longName + "'))"), "2") << "a name that runs past the end";
 
-    CALCsystem s;
+    REFservices s;
     CALCframe seen;
     std::string name, payload;
     s.takeFrame = [&](const CALCframe& f) {
@@ -374,7 +374,7 @@ TEST_F(Functions, WebClientFrameChecks)
         name.assign(reinterpret_cast<const char*>(f.name), size_t(f.nameLength));
         payload.assign(reinterpret_cast<const char*>(f.payload), size_t(f.payloadLength));
     };
-    setCalcServices(&CALCservices::system, s);
+    setCalcServices(&CALCservices::references, s);
     text("takeframe(fromhex('" + frame + "'))");
     EXPECT_EQ(seen.messageType, 5);
     EXPECT_EQ(seen.value, 7);

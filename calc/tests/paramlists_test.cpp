@@ -50,7 +50,6 @@ protected:
     {
         setCalcServices(&CALCservices::paramListTokenizer, {});
         setCalcServices(&CALCservices::paramListShower, {});
-        setCalcServices(&CALCservices::system, {});
         resetAll();
     }
     Bytes tokens(int kind, const std::string& text, int* error = nullptr, int32_t* es = nullptr, int32_t* ee = nullptr)
@@ -216,7 +215,7 @@ TEST_F(ParamLists, FunctionsCarryTheirColumnLists)
 
 TEST_F(ParamLists, ClausesOfTheSearchSyntax)
 {
-    CALCsystem s;
+    CALCresolver s = CALCresolverOps();
     s.sqlKeyword = [](const strxxx& word, int& code, bool& operand) {
         std::string w = bytesOf(word);
         static const std::map<std::string, std::pair<int, bool>> words = {
@@ -237,7 +236,7 @@ TEST_F(ParamLists, ClausesOfTheSearchSyntax)
                 STRtagInternal);
         return true;
     };
-    setCalcServices(&CALCservices::system, s);
+    setCalcServices(&CALCservices::resolver, s);
     Bytes where = tokens(7, "where a = 1 and b = 2");
     ASSERT_GE(where.size(), 6u);
     EXPECT_EQ(where[3], 26);
