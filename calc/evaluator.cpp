@@ -848,6 +848,8 @@ int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start,
     Machine m(s, ctx, t, stream, length, prepared);
     int32_t p = start;
     int err = prepared ? m.run<true>(p) : m.run<false>(p);
+    if (m.st.temps)
+        CALCreleaseTemporaries(m.st);
     s.top = int16_t(m.top);
     length = p;
     result = s.top > base ? &s.entries[s.top] : &emptyResult;

@@ -417,6 +417,65 @@ bool ERRhandlerList::contains(const ERRowner& owner, uint16_t number1, uint16_t 
     return false;
 }
 
+bool ERRhandlerList::findEqual(const ERRowner& owner, uint16_t number1, uint16_t number2)
+{
+    for (const ERRhandler* e = head_; e; e = e->next)
+        if (e->owner == owner && e->number1 == number1 && e->number2 == number2) {
+            current = e;
+            return true;
+        }
+    return false;
+}
+
+bool ERRhandlerList::remove(const ERRowner& owner, uint16_t number1, uint16_t number2)
+{
+    bool removed = false;
+    for (ERRhandler** link = &head_; *link;) {
+        ERRhandler* e = *link;
+        if (e->owner == owner && e->number1 == number1 && e->number2 == number2) {
+            unlink(link);
+            removed = true;
+        } else
+            link = &e->next;
+    }
+    return removed;
+}
+
+bool ERRhandlerList::take(const ERRowner& owner, uint16_t number1, uint16_t number2, int32_t& value, strxxx& text)
+{
+    for (ERRhandler** link = &head_; *link; link = &(*link)->next) {
+        ERRhandler* e = *link;
+        if (e->extended && e->owner == owner && e->number1 == number1 && e->number2 == number2) {
+            value = e->value;
+            text = e->text;
+            unlink(link);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ERRhandlerList::removeAll(uintptr_t object)
+{
+    for (ERRhandler** link = &head_; *link;) {
+        if (object == 0 || (*link)->owner.object == object)
+            unlink(link);
+        else
+            link = &(*link)->next;
+    }
+}
+
+void ERRhandlerList::unlink(ERRhandler** link)
+{
+    ERRhandler* e = *link;
+    *link = e->next;
+    keys_.erase(keyOf(*e));
+    if (current == e)
+        current = nullptr;
+    delete e;
+    --count_;
+}
+
 ERRhandlerSnapshot* ERRhandlerList::snapshot() const
 {
     auto* s = new ERRhandlerSnapshot{this, count_, {}};

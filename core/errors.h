@@ -106,6 +106,14 @@ public:
     int findNext(int32_t number, const ERRowner& owner, uint16_t number1, uint16_t number2, ERRowner& foundOwner,
                  uint16_t& foundNumber1, uint16_t& foundNumber2) const;
     bool contains(const ERRowner& owner, uint16_t number1, uint16_t number2) const;
+    // As contains; the entry found becomes the current one.
+    bool findEqual(const ERRowner& owner, uint16_t number1, uint16_t number2);
+    // Removes every entry with that owner and those numbers; true when one was removed.
+    bool remove(const ERRowner& owner, uint16_t number1, uint16_t number2);
+    // Removes the first extended entry with that owner and those numbers, giving its value and text.
+    bool take(const ERRowner& owner, uint16_t number1, uint16_t number2, int32_t& value, strxxx& text);
+    // Removes every entry (object 0) or those whose owner object is the one given.
+    void removeAll(uintptr_t object);
     // A copy of every entry, to put back after a method returns.
     ERRhandlerSnapshot* snapshot() const;
     bool restore(const ERRhandlerSnapshot* copy);
@@ -120,6 +128,7 @@ public:
 private:
     using Key = std::tuple<uintptr_t, uint32_t, uint16_t, uint16_t, int32_t, int32_t>;
     static Key keyOf(const ERRhandler& e);
+    void unlink(ERRhandler** link);
 
     int16_t count_ = 0;
     ERRhandler* head_ = nullptr;

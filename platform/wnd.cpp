@@ -2,6 +2,7 @@
 // shut-down, creation, geometry, parents and children, and window values.
 #include "platform/wnd.h"
 
+#include <atomic>
 #include <new>
 
 #include "core/errors.h"
@@ -454,3 +455,14 @@ void WNDdelay(int32_t milliseconds)
     if (milliseconds > 0)
         os::delay(uint32_t(milliseconds));
 }
+
+// ---- the once-only flag ----
+
+namespace {
+
+std::atomic<bool> onceFlag{false};
+
+}  // namespace
+
+void WNDsetOnceFlag() { onceFlag = true; }
+bool WNDonceFlag() { return onceFlag; }
