@@ -17,7 +17,9 @@ namespace {
 
 thread_local std::string joinScratch;
 
-bool separatorCalled(int id)
+}  // namespace
+
+bool CALCcalledAtSeparator(int id)
 {
     switch (id) {
     case 21:
@@ -34,6 +36,8 @@ bool separatorCalled(int id)
     default: return false;
     }
 }
+
+namespace {
 
 void setText(fldval& v, const std::string& s) { v.setCharData(1, s.data(), int32_t(s.size()), 0); }
 
@@ -114,7 +118,7 @@ int CALCcallFunction(calcstate& st, int16_t index, bool final, int32_t* position
     (void)position;
     calcop& op = st.ops[index];
     int id = op.code;
-    if (!final && !separatorCalled(id))
+    if (!final && !CALCcalledAtSeparator(id))
         return 0;
     calcstack& s = *st.stack;
     st.keepReference = false;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "calc/calctexts.h"
+#include "calc/compiled.h"
 #include "calc/detokenizer.h"
 #include "calc/operands.h"
 #include "calc/services.h"
@@ -94,8 +95,27 @@ CALCthreadFlags& CALCflags() { return threadFlags; }
 
 namespace {
 
-void readReference(dmtrans* t, const FVALREF& ref, fldvalbuf& e)
+// The value a reference reads, into an entry: an integer or number that the data manager holds as
+// a plain value is taken in place, anything else read as stored and owned.
+template <class V>
+void readReference(dmtrans* t, const FVALREF& ref, V& e)
 {
+    if (dataOps.peek)
+        if (const fldval* v = dataOps.peek(t, ref)) {
+            int32_t i;
+            double d;
+            int subtype;
+            if (v->plainInteger(i))
+                putLong(e, i);
+            else if (v->plainNumber(d, subtype))
+                putNum(e, d, subtype);
+            else {
+                e.assign(*v);
+                if (e.storage() > 3 && !e.owns())
+                    e.makeOwnCopy();
+            }
+            return;
+        }
     if (dataOps.read) {
         dataOps.read(t, ref, e);
         if (e.storage() > 3 && !e.owns())
@@ -837,6 +857,131 @@ int Machine::run(int32_t& p)
 
 }  // namespace
 
+// ---- the compiled form (compiled.h) -------------------------------------------------------------------
+
+int calcform::applyOperator(const RECREF& ctx, int code, calcentry& l, calcentry& r)
+{
+    int err = 0;
+    if (!fastBinary(ctx, code, l, r, err))
+        err = binary(ctx, code, l, r);
+    return err;
+}
+
+void calcform::applyNegate(calcentry& e) { negate(e); }
+bool calcform::reducesCode(int incoming, int stacked) { return reduces(incoming, stacked); }
+
+namespace {
+
+// One step of a program that reads an operand, as the machine's prepared-form reader does.
+void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, const RECREF& ctx, dmtrans* t)
+{
+    calcentry& e = s.entries[at];
+    FVALREF& r = s.refs[at];
+    s.refPtrs[at] = nullptr;
+    switch (op.kind) {
+    case step::value: {
+        const auto* v = static_cast<const calcentry*>(op.p);
+        if (!e.copyInline(*v))
+            assignOwned(e, *v);
+        return;
+    }
+    case step::ref:
+        if (r.item)
+            r.releaseItem();
+        r.context = ctx;
+        r.kind = op.i;
+        r.number = int16_t(op.n);
+        break;
+    case step::path: {
+        int32_t len = op.i + op.n;
+        r.readTokens(ctx, program.paths.data(), op.i, len);
+        break;
+    }
+    case step::cell: {
+        auto* list = const_cast<qlist*>(static_cast<const qlist*>(op.p));
+        if (!dataOps.readListCell || !dataOps.readListCell(list, op.i ? op.i : -1, op.n, e))
+            e.setEmptyChar(0);
+        else if (e.storage() > 3 && !e.owns())
+            e.makeOwnCopy();
+        return;
+    }
+    default: e.setEmptyChar(0); return;
+    }
+    s.refPtrs[at] = &r;
+    s.top = int16_t(at);  // anything the read evaluates builds above the operand
+    readReference(t, r, e);
+}
+
+}  // namespace
+
+int calcform::runProgram(const cprogram& program, calcstack& s, int base, const RECREF& ctx, dmtrans* t, int& top)
+{
+    const int first = base + 1;
+    if (first + program.highestSlot >= s.capacity)
+        return -2;
+    calcentry* const entries = s.entries + first;
+    FVALREF** const refPtrs = s.refPtrs + first;
+    calcstate st;
+    if (program.calls) {
+        st.stack = &s;
+        st.context = ctx;
+        st.transaction = t;
+    }
+    for (const cstep* i = program.steps.data();; ++i) {
+        switch (i->kind) {
+        case step::integer:
+            entries[i->slot].putLong(i->i);
+            refPtrs[i->slot] = nullptr;
+            break;
+        case step::number:
+            entries[i->slot].putNum(i->d, i->n);
+            refPtrs[i->slot] = nullptr;
+            break;
+        case step::binary: {
+            int err = 0;
+            calcentry& l = entries[i->slot - 1];
+            if (!fastBinary(ctx, i->code, l, entries[i->slot], err))
+                err = binary(ctx, i->code, l, entries[i->slot]);
+            if (err) {
+                top = i->top;
+                return err;
+            }
+            refPtrs[i->slot - 1] = nullptr;
+            break;
+        }
+        case step::negate:
+            negate(entries[i->slot]);
+            refPtrs[i->slot] = nullptr;
+            break;
+        case step::empty:
+            entries[i->slot].setEmptyChar(0);
+            refPtrs[i->slot] = nullptr;
+            break;
+        case step::push: {
+            calcop& op = st.ops[i->depth];
+            op.code = i->id;
+            op.argState = -1;
+            op.position = i->position;
+            op.valueIndex = int16_t(first + i->slot);
+            break;
+        }
+        case step::call: {
+            st.depth = i->depth;
+            s.top = int16_t(first + i->top);
+            int32_t position = i->position;
+            int r = CALCcallFunction(st, i->depth, i->final != 0, &position);
+            if (r && r != -1) {
+                top = s.top - first;
+                return r;
+            }
+            break;
+        }
+        case step::end: top = program.resultSlot; return 0;
+        default: readStep(program, *i, s, first + i->slot, ctx, t); break;
+        }
+    }
+}
+
 int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start, int32_t& length, bool prepared,
             fldvalbuf*& result)
 {
@@ -845,11 +990,24 @@ int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start,
         allocateArrays(s, stackSizeSetting.load() + 2);
     ++s.useCount;
     int16_t base = s.top;
-    Machine m(s, ctx, t, stream, length, prepared);
-    int32_t p = start;
-    int err = prepared ? m.run<true>(p) : m.run<false>(p);
-    s.top = int16_t(m.top);
-    length = p;
+    int err = -2;
+    int32_t end = length;
+    if (prepared && start == 0)
+        if (const cprogram* program = programOf(stream, length)) {
+            int top = -1;
+            err = runProgram(*program, s, base, ctx, t, top);
+            if (err != -2) {
+                s.top = int16_t(base + 1 + top);
+                length = program->end;
+            }
+        }
+    if (err == -2) {
+        Machine m(s, ctx, t, stream, length, prepared);
+        int32_t p = start;
+        err = prepared ? m.run<true>(p) : m.run<false>(p);
+        s.top = int16_t(m.top);
+        length = p;
+    }
     result = s.top > base ? &s.entries[s.top] : &emptyResult;
     if (result == &emptyResult)
         emptyResult.setUndefined();
@@ -858,7 +1016,7 @@ int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start,
     --s.useCount;
     // A prepared stream holds addresses, not tokens: it is reported without its text.
     if (err)
-        CALCreportError(ctx, prepared ? 37 : 1, stream + start, m.end - start, err);
+        CALCreportError(ctx, prepared ? 37 : 1, stream + start, end - start, err);
     return err;
 }
 
@@ -1138,7 +1296,7 @@ notationitem* CALCevaluateToItem(dmtrans* t, const CALCparam& p, bool resolve)
     }
     if (kind == 37 && !isPrepared(d, n))
         return nullptr;
-    if (kind == 2 || (kind == 37 && n > 5 && d[0] == '0' && 5 + readHost<int32_t>(d + 1) + 1 + 8 >= n)) {
+    if (kind == 2 || (kind == 37 && n > 5 && d[0] == '0' && 5 + readHost<int32_t>(d + 1) + preparedTrailer >= n)) {
         FVALREF ref;
         int32_t start = kind == 2 ? 0 : 5;
         int32_t len = kind == 2 ? n : 5 + readHost<int32_t>(d + 1);

@@ -174,6 +174,9 @@ void CALCreportError(const RECREF& ctx, int16_t kind, const uint8_t* data, int32
 // top). 0, -1 (continue at *position), or an error number. Separator calls (final clear) reach
 // only the accumulating functions.
 int CALCcallFunction(calcstate& state, int16_t index, bool final, int32_t* position);
+// Whether a function is called at each argument separator too (the accumulating ones); every
+// other function is called only with its final flag set.
+bool CALCcalledAtSeparator(int id);
 
 // Appends the text of a value (internal character set) to out; the value may become character.
 void CALCvalueText(fldval& v, std::string& out);

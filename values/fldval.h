@@ -111,6 +111,10 @@ public:
     bool owns() const { return owns_ != 0; }
     bool hasTextCache() const { return hasCache_ != 0; }
     bool isNull() const { return storage_ == fvsNull; }
+    // An integer (subtype 0) or a number held inline with nothing cached beside it: its scalar and
+    // subtype, read without converting or copying the value. False for any other value.
+    bool plainInteger(std::int32_t& v) const;
+    bool plainNumber(double& v, int& subtype) const;
     // The value as a fldvalbuf, or null when it has no text cache.
     fldvalbuf* asBuf();
     const fldvalbuf* asBuf() const;
@@ -377,6 +381,25 @@ private:
     str255 text_;
     str80 dateFmt_;
 };
+
+inline bool fldval::plainInteger(std::int32_t& v) const
+{
+    if (type_ != fftInteger || storage_ != fvsInline || subtype_ != 0 ||
+        (hasCache_ && (asBuf()->textValid() || asBuf()->dateFormatValid())))
+        return false;
+    v = in_.integer;
+    return true;
+}
+
+inline bool fldval::plainNumber(double& v, int& subtype) const
+{
+    if (type_ != fftNumber || storage_ != fvsInline || subtype_ > 31 ||
+        (hasCache_ && (asBuf()->textValid() || asBuf()->dateFormatValid())))
+        return false;
+    v = in_.number;
+    subtype = subtype_;
+    return true;
+}
 
 inline fldvalbuf* fldval::asBuf() { return hasCache_ ? static_cast<fldvalbuf*>(this) : nullptr; }
 inline const fldvalbuf* fldval::asBuf() const { return hasCache_ ? static_cast<const fldvalbuf*>(this) : nullptr; }
