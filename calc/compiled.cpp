@@ -35,6 +35,37 @@ bool scalarOf(const calcentry& v, int32_t& i, double& d, int& places, bool& inte
     return false;
 }
 
+// Whether, until the slot of the read at step k is written again, only operators read it: then no
+// function sees its reference and its value may stay a scalar beside the stack.
+bool onlyOperatorsRead(const std::vector<cstep>& steps, size_t k, int resultSlot)
+{
+    const int slot = steps[k].slot;
+    for (size_t j = k + 1; j < steps.size(); ++j) {
+        const cstep& s = steps[j];
+        switch (s.kind) {
+        case step::binary:
+            if (s.slot - 1 == slot)
+                return true;  // read, and written with the result
+            break;
+        case step::negate:
+            if (s.slot == slot)
+                return true;
+            break;
+        case step::call:
+            if (s.i <= slot)
+                return false;
+            break;
+        case step::end: return slot != resultSlot;
+        case step::push: break;
+        default:
+            if (s.slot == slot)
+                return true;  // written again
+            break;
+        }
+    }
+    return true;
+}
+
 class compiler {
 public:
     compiler(const uint8_t* d, int32_t end) : d_(d), end_(end), program_(new cprogram) {}
@@ -273,6 +304,7 @@ bool compiler::reduce(int incoming, int32_t p)
             s.depth = int16_t(depth_);
             s.top = int16_t(top_);
             s.position = p;
+            s.i = op.valueIndex;
             emit(s, -1);
             forgetFrom(op.valueIndex);
             top_ = op.valueIndex;
@@ -359,6 +391,7 @@ cprogram* compiler::run()
                     s.depth = int16_t(depth_);
                     s.top = int16_t(top_);
                     s.position = p;
+                    s.i = ops_[depth_].valueIndex;
                     emit(s, -1);
                     forgetFrom(ops_[depth_].valueIndex);
                     top_ = ops_[depth_].valueIndex;
@@ -374,6 +407,9 @@ cprogram* compiler::run()
     steps.erase(std::remove_if(steps.begin(), steps.end(), [](const cstep& s) { return s.kind == step::none; }),
                 steps.end());
     steps.push_back(cstep{step::end});
+    for (size_t k = 0; k < steps.size(); ++k)
+        if (steps[k].kind == step::ref)
+            steps[k].onlyRead = onlyOperatorsRead(steps, k, program_->resultSlot) ? 1 : 0;
     return program_.release();
 }
 

@@ -1,6 +1,11 @@
 // The compiled form of a prepared calculation: the stack machine's work worked out once. Internal
 // to the calculation layer.
 //
+// Running it, integers and numbers that only operators read live as plain scalars beside the
+// stack (a literal, a computed value, a variable read in place); one is written into its stack
+// entry when anything else may look at it: a function call, an operator on another kind of value,
+// the end.
+//
 // Preparing a calculation runs the stack machine over its operands and codes without values: every
 // push, reduction and function call that depends only on the codes is settled then, so the
 // program is the machine's own sequence of steps, each on a fixed stack slot (relative to the
@@ -50,7 +55,7 @@ struct cstep {
     int16_t top = 0;       // call: the top slot at the call
     uint16_t id = 0;       // push: the function id
     int32_t position = 0;  // push, call: the stream position the machine would be at
-    int32_t i = 0;         // integer; ref kind; path offset; cell row
+    int32_t i = 0;         // integer; ref kind; path offset; cell row; call: the slot of its first argument
     int32_t n = 0;         // ref number; path length; cell column; number places
     double d = 0;
     const void* p = nullptr;  // value: the literal (a calcentry); cell: the list
@@ -65,6 +70,10 @@ struct cprogram {
     int32_t end = 0;           // the stream position where the machine stops
     bool calls = false;        // the program calls functions
 };
+
+// Programs whose slots all fit this many scalars keep integers and numbers out of the stack's
+// entries while only operators use them.
+inline constexpr int compiledScalars = 32;
 
 // The program of a prepared stream (its operands and codes, up to and including the closing code
 // 0), or null when it cannot be compiled.

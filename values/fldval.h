@@ -203,7 +203,16 @@ public:
 
     // ---- storage ------------------------------------------------------------------
     void assign(const fldval& source);  // shares the storage and owns nothing
-    void take(fldval& source);          // ends owning
+    // assign's plain case, inline: a scalar held inline into a value without a text cache that
+    // holds nothing outside itself. False, nothing done, for any other pair.
+    bool assignInline(const fldval& source)
+    {
+        if (hasCache_ || storage_ >= fvsColumn || source.storage_ > fvsInline || this == &source)
+            return false;
+        copyFieldsFrom(source);
+        return true;
+    }
+    void take(fldval& source);  // ends owning
     void makeOwnCopy();
     void freeData();    // releases owned storage; storage 0
     void makeInline();  // brings a scalar into the inline area
@@ -330,7 +339,16 @@ protected:
 
     void clearCacheFlags();
     Inline& startInline(std::int32_t type, int subtype);
-    void copyFieldsFrom(const fldval& source);
+    void copyFieldsFrom(const fldval& s)
+    {
+        type_ = s.type_;
+        subtype_ = s.subtype_;
+        storage_ = s.storage_;
+        encoding_ = s.encoding_;
+        in_ = s.in_;
+        hnd_ = s.hnd_;
+        owns_ = s.owns_;
+    }
     bool sameStorage(const fldval& other) const;
     bool dataOverlaps(const void* data, std::int32_t length) const;
     void* heldPtr() const { return in_.held.ptr; }
