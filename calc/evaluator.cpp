@@ -1379,6 +1379,25 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
 
 int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedSubtype, fldval& result)
 {
+    // A compiled calculation wanted as produced: straight to its program, as evaluateKind would.
+    if (p.kind == 37 && wantedType == CALCasProduced && programOf(p.data, p.length)) {
+        static const RECREF noContext;
+        const RECREF& context = p.context ? *p.context : noContext;
+        if (result.type() != fftEmpty || result.storage() != fvsNone)
+            result.setUndefined();
+        int32_t stop = p.length;
+        fldvalbuf* r = nullptr;
+        int err = CALCrun(t, context, p.data, 0, stop, true, r);
+        if (err) {
+            result.setEmptyChar(0);
+            disposeError(t, context, p.kind, p.data, p.length, err, false);
+            return err;
+        }
+        assignOwned(result, *r);
+        if (result.type() == fftEmpty && result.storage() == fvsNone)
+            result.setEmptyChar(0);
+        return 0;
+    }
     RECREF ctx;
     if (p.context)
         ctx = *p.context;

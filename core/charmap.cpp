@@ -487,9 +487,10 @@ int compareKeys(const unsigned char* a, std::int32_t nA, const unsigned char* b,
 {
     std::int32_t n = std::min(nA, nB);
     if (!map && !fold) {
-        int c = std::memcmp(a, b, static_cast<std::size_t>(n));
-        if (c != 0)
-            return c < 0 ? -1 : 1;
+        // Texts mostly differ early: a plain loop beats a library call.
+        for (std::int32_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return a[i] < b[i] ? -1 : 1;
     } else {
         for (std::int32_t i = 0; i < n; ++i) {
             unsigned char x = map ? map[a[i]] : a[i], y = b[i];
