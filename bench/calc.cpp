@@ -53,6 +53,8 @@ void setUp()
         return true;
     };
     services.data.read = [](dmtrans*, const FVALREF& ref, fldval& out) { out.assign(variables[ref.getNumber()]); };
+    // Plain variables are read in place, as the data manager offers them.
+    services.data.peek = [](dmtrans*, const FVALREF& ref) -> const fldval* { return &variables[ref.getNumber()]; };
     CALCsetServices(std::move(services));
     static const std::map<int, const char*> functions = {{30018, "POS"},       {30021, "CON"},  {30024, "MID"},
                                                          {30026, "UPP"},       {30031, "SQRT"}, {30068, "MOD"},

@@ -27,7 +27,9 @@ namespace {
 
 const CALCdata& dataOps = CALCdataOps();
 
-bool separatorCalled(int id)
+}  // namespace
+
+bool CALCcalledAtSeparator(int id)
 {
     switch (id) {
     case 21:
@@ -44,6 +46,8 @@ bool separatorCalled(int id)
     default: return false;
     }
 }
+
+namespace {
 
 // ---- settings ---------------------------------------------------------------------------------
 
@@ -315,7 +319,7 @@ int CALCcallFunction(calcstate& st, int16_t index, bool final, int32_t* position
 {
     calcop& op = st.ops[index];
     int id = op.code;
-    if (!final && !separatorCalled(id))
+    if (!final && !CALCcalledAtSeparator(id))
         return 0;
     calcstack& s = *st.stack;
     st.keepReference = false;

@@ -177,6 +177,9 @@ void CALCreportError(const RECREF& ctx, int16_t kind, const uint8_t* data, int32
 int CALCcallFunction(calcstate& state, int16_t index, bool final, int32_t* position);
 // Releases what functions kept for the evaluation (totalling cursors); called when it ends.
 void CALCreleaseTemporaries(calcstate& state);
+// Whether a function is called at each argument separator too (the accumulating ones); every
+// other function is called only with its final flag set.
+bool CALCcalledAtSeparator(int id);
 
 // Appends the text of a value (internal character set) to out; the value may become character.
 void CALCvalueText(fldval& v, std::string& out);

@@ -479,22 +479,30 @@ unsigned char CHRSETcaseChar(int tag, unsigned char ch, bool upper)
 
 namespace {
 
-int compareSameTag(int tag, const unsigned char* a, std::int32_t nA, const unsigned char* b, std::int32_t nB,
-                   bool ignoreCase)
+// Compares byte by byte through key tables: a's bytes through the map into b's set (when one
+// applies), both through the case fold (when asked for). No table: plain byte order.
+int compareKeys(const unsigned char* a, std::int32_t nA, const unsigned char* b, std::int32_t nB,
+                const unsigned char* map, const unsigned char* fold)
 {
     std::int32_t n = std::min(nA, nB);
-    const unsigned char* fold = ignoreCase && CHRSETisCharset(tag) ? CHRSETcaseTable(tag == 1, true) : nullptr;
-    for (std::int32_t i = 0; i < n; ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x == y)
-            continue;
-        if (fold) {
-            x = fold[x];
-            y = fold[y];
+    if (!map && !fold) {
+        // Texts mostly differ early: a plain loop beats a library call.
+        for (std::int32_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return a[i] < b[i] ? -1 : 1;
+    } else {
+        for (std::int32_t i = 0; i < n; ++i) {
+            unsigned char x = map ? map[a[i]] : a[i], y = b[i];
             if (x == y)
                 continue;
+            if (fold) {
+                x = fold[x];
+                y = fold[y];
+                if (x == y)
+                    continue;
+            }
+            return x < y ? -1 : 1;
         }
-        return x < y ? -1 : 1;
     }
     return nA == nB ? 0 : (nA < nB ? -1 : 1);
 }
@@ -509,18 +517,17 @@ int CHRSETcompare(int tagA, const void* a, std::int32_t nA, int tagB, const void
         return nB > 0 ? -1 : 0;
     if (nB == 0)
         return 1;
-    auto* pa = static_cast<const unsigned char*>(a);
-    auto* pb = static_cast<const unsigned char*>(b);
+    // A text of another set is compared as converted into b's set (neutral b: as it stands).
     int tag = tagA;
-    CHRSETscratch scratch;
+    const unsigned char* map = nullptr;
     if (tagA != tagB && tagB != 3) {
-        unsigned char* converted;
-        std::int32_t n;
-        if (CHRSETconvert(tagA, pa, nA, tagB, converted, n, scratch, false))
-            pa = converted;
+        const CHRmap* m = tagA == 2 && tagB == 1 ? &state.fromOs : tagA == 1 && tagB == 2 ? &state.toOs : nullptr;
+        if (m && m->active)
+            map = m->table.data();
         tag = tagB;
     }
-    return compareSameTag(tag, pa, nA, pb, nB, ignoreCase);
+    const unsigned char* fold = ignoreCase && CHRSETisCharset(tag) ? CHRSETcaseTable(tag == 1, true) : nullptr;
+    return compareKeys(static_cast<const unsigned char*>(a), nA, static_cast<const unsigned char*>(b), nB, map, fold);
 }
 
 int CHRSETcompareNoCase(const void* a, const void* b, std::int32_t n, int tag)

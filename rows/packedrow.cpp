@@ -75,12 +75,15 @@ int DMprefixSize(std::int32_t dataLength)
 
 // The bytes after the tag at position: fixed size, prefix and data,
 // address, count byte. -1 when a length prefix does not fit in the row.
-std::int32_t crb::entryDataSize(std::int32_t position) const
+namespace {
+
+// The data bytes after the tag of the entry at p (available bytes from p on); -1 when its length
+// prefix does not fit.
+std::int32_t entrySize(const unsigned char* p, std::int32_t available)
 {
     // Data bytes after the tag by class; -2 marks the classes that need a closer look.
     static constexpr signed char fixedSizes[32] = {0, 0, 0, 8, 4, 4, 4, 1, 4, 2, 8, 1, 0, 0, 0, 0,
                                                    0, 2, 0, 2, 2, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
-    const unsigned char* p = rowBytes() + position;
     const unsigned char tag = *p;
     switch (tag >> 5) {
     case PRclassFixed: return (tag & 31) == 0 ? 0 : fixedSizes[tag & 31];
@@ -89,7 +92,7 @@ std::int32_t crb::entryDataSize(std::int32_t position) const
             return 0;
         int prefix;
         std::int32_t n;
-        if (!DMreadLength(p, packedLen_ - position, prefix, n))
+        if (!DMreadLength(p, available, prefix, n))
             return -1;
         return prefix - 1 + n;
     }
@@ -100,6 +103,13 @@ std::int32_t crb::entryDataSize(std::int32_t position) const
         // Classes 0 to 2: code 0 is a run with its count byte; others have no data.
         return (tag & 31) == 0 ? 1 : 0;
     }
+}
+
+}  // namespace
+
+std::int32_t crb::entryDataSize(std::int32_t position) const
+{
+    return entrySize(rowBytes() + position, packedLen_ - position);
 }
 
 // Ends the row at offset (an entry that runs past the row is cut there).
@@ -809,6 +819,83 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
         return;
     }
     v.setColumnRef(type, subtype, this, c);
+}
+
+bool crb::cellFromImage(const unsigned char* image, std::int32_t length, int c, fldval& v) const
+{
+    if (fixed_ || calcColumns_ || c < 1 || c > n_ || !image || length < 2)
+        return false;
+    const crbcol& desc = cols_[c];
+    const std::int32_t T = desc.type;
+    const int S = desc.subtype;
+    if (T != fftChar && T != fftNumber && T != fftInteger && T != fftDate && T != fftBool)
+        return false;
+    // Find the entry as buildOffsets does: runs stand for count columns, the end for all the rest.
+    std::int32_t pos = image[0] + 1;
+    for (int col = 1;;) {
+        if (pos >= length - 1)
+            return false;
+        const unsigned char tag = image[pos];
+        if (tag == PRend) {
+            v.setEmptyOrNull(T, S, desc.flags);
+            return true;
+        }
+        std::int32_t s = entrySize(image + pos, length - pos);
+        if (s < 0 || pos + 1 + static_cast<std::int64_t>(s) >= length)
+            return false;
+        if (isRun(tag) ? c < col + image[pos + 1] : col == c)
+            break;
+        col += isRun(tag) ? image[pos + 1] : 1;
+        pos += 1 + s;
+    }
+    // Read it as unpackColumn does.
+    const unsigned char tag = image[pos];
+    const int cls = PRclassOf(tag);
+    const int code = PRcodeOf(tag);
+    std::int32_t n = entrySize(image + pos, length - pos);
+    const unsigned char* p = image + pos + 1;
+    if (tag >= PRend || code == 0 || cls == PRclassInitial) {
+        if (tag < PRend && cls == PRclassEmpty)
+            v.setEmpty(T, S);
+        else if (tag < PRend && cls == PRclassNull)
+            v.setNull(T, S);
+        else
+            v.setEmptyOrNull(T, S, desc.flags);
+        return true;
+    }
+    switch (cls) {
+    case PRclassEmpty: v.setEmpty(T, S); return true;
+    case PRclassNull: v.setNull(T, S); return true;
+    case PRclassOne: setInteger(v, 1, S); return true;
+    case PRclassFixed: break;
+    case PRclassVar: {
+        int prefix;
+        DMreadLength(image + pos, length - pos, prefix, n);
+        p = image + pos + prefix;
+        break;
+    }
+    default: return false;  // kept outside the row
+    }
+    if (code != PRcodeFieldRef && n < DMpackedSize(code)) {
+        v.setEmptyOrNull(T, S, desc.flags);
+        return true;
+    }
+    switch (code) {
+    case PRcodeList:
+    case PRcodeRow:
+    case PRcodeRowDef:
+    case PRcodeItemRef:
+    case PRcodeObject:
+    case PRcodeObjRef: return false;
+    default: break;
+    }
+    if (unpackFixed(cls, code, p, S, v))
+        return true;
+    if (DMpackedType(code) != fftChar)
+        return false;
+    // The text of the row, as the unpacker's column reference reads once copied.
+    v.setCharData(STRtagInternal, p, n, T == fftChar ? S : 255);
+    return true;
 }
 
 // ---- hidden columns, header, empty row, fixed layout --------------------------------------------------

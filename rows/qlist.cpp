@@ -784,8 +784,17 @@ void qlist::getColVal(std::int32_t row, int col, std::int32_t type, int subtype,
             out.conv(type, subtype);
         return;
     }
-    loadRow(row, false);
-    putFieldVal(col, type, subtype, out, true);
+    // A cell of the plain kinds comes straight from its row's image, unless a row is loaded for
+    // update (its changes are not in the image yet).
+    std::int32_t length = 0;
+    const unsigned char* image = loaded_row_ >= 1 && forUpdate_ ? nullptr : rowImage(row, length);
+    if (image && cellFromImage(image, length, col, out)) {
+        if (type != 127)
+            out.conv(type, subtype);
+    } else {
+        loadRow(row, false);
+        putFieldVal(col, type, subtype, out, true);
+    }
     // The buffer's value belongs to the loaded row and changes with the next
     // load: the caller gets a copy of its own.
     if (out.storage() > fvsInline && !out.owns())

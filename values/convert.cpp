@@ -880,6 +880,14 @@ int fldval::compare(fldval& other)
 
 int fldval::compareChars(fldval& other, int option)
 {
+    if (type_ == fftChar && other.type_ == fftChar) {
+        // Texts already: their bytes as they stand, without a copy.
+        const unsigned char *pa, *pb;
+        std::int32_t na, nb;
+        textBytes(pa, na);
+        other.textBytes(pb, nb);
+        return CHRSETcompare(textTag(), pa, na, other.textTag(), pb, nb, (option & 1) != 0);
+    }
     textOf a, b;
     textFor(*this, a);
     textFor(other, b);

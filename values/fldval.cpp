@@ -508,17 +508,6 @@ bool fldval::sameStorage(const fldval& other) const
     return heldPtr() == other.heldPtr();
 }
 
-void fldval::copyFieldsFrom(const fldval& s)
-{
-    type_ = s.type_;
-    subtype_ = s.subtype_;
-    storage_ = s.storage_;
-    encoding_ = s.encoding_;
-    in_ = s.in_;
-    hnd_ = s.hnd_;
-    owns_ = s.owns_;
-}
-
 void fldval::assign(const fldval& source)
 {
     if (this == &source)
