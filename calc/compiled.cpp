@@ -1,12 +1,13 @@
 // The compiler of prepared calculations: see compiled.h. It walks a prepared stream as the stack
-// machine reads it (evaluator.cpp) and records, instead of doing, what the machine would do; the
-// evaluator runs the program (runProgram, beside the machine).
+// machine reads it (evaluator.cpp) and records, instead of doing, what the machine would do;
+// program.cpp runs the program.
 #include "calc/compiled.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "calc/operands.h"
+#include "calc/operators.h"
 #include "calc/tokens.h"
 
 namespace calcform {
@@ -262,7 +263,7 @@ bool compiler::foldNegate(int slot)
         v.putLong(a.i);
     else
         v.putNum(a.d, a.n);
-    applyNegate(v);
+    negate(v);
     int32_t i = 0;
     double x = 0;
     int places = 0;
@@ -280,7 +281,7 @@ bool compiler::reduce(int incoming, int32_t p)
 {
     while (depth_ > 0) {
         pending& op = ops_[depth_];
-        if (!reducesCode(incoming, op.code))
+        if (!reduces(incoming, op.code))
             return true;
         if (op.code == TOKopen) {
             --depth_;
@@ -372,7 +373,7 @@ cprogram* compiler::run()
             --top_;
         }
         if (code <= 14) {
-            if (depth_ > 0 && reducesCode(code, ops_[depth_].code) && !reduce(code, p))
+            if (depth_ > 0 && reduces(code, ops_[depth_].code) && !reduce(code, p))
                 return nullptr;
             if (code == TOKend)
                 break;
