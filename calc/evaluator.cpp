@@ -88,6 +88,30 @@ calcstack& CALCthreadStack()
     return *threadStack.stack;
 }
 
+bool calcentry::takeShortText(const fldval& source)
+{
+    if (source.type() != fftChar || source.subtype() == FVALdefaultSubtype ||
+        (source.storage() != fvsString && source.storage() != fvsHandle))
+        return false;
+    if (const fldvalbuf* b = source.asBuf())
+        if (b->textValid() || b->dateFormatValid())
+            return false;
+    assign(source);  // shares the source's text, owning nothing
+    const unsigned char* data = nullptr;
+    int32_t n = 0;
+    textBytes(data, n);
+    if (n > 255) {
+        makeOwnCopy();
+        return true;
+    }
+    int encoding = encoding_;
+    int subtype = subtype_;
+    freeData();  // forgets the shared text
+    setData(fftChar, data, n, subtype);
+    encoding_ = uint8_t(encoding);
+    return true;
+}
+
 void CALCsetStackSize(int size) { stackSizeSetting = size < 5 ? 5 : size; }
 int CALCstackSize() { return stackSizeSetting.load(); }
 CALCthreadFlags& CALCflags() { return threadFlags; }

@@ -64,6 +64,8 @@ inline void putLong(fldval& v, int32_t x) { v.setLong(x); }
 inline void putNum(fldval& v, double x, int places) { v.setNum(x, places); }
 inline void putLong(calcentry& v, int32_t x) { v.putLong(x); }
 inline void putNum(calcentry& v, double x, int places) { v.putNum(x, places); }
+inline bool takeShortText(fldval&, const fldval&) { return false; }
+inline bool takeShortText(calcentry& e, const fldval& v) { return e.takeShortText(v); }
 
 // A number literal in the stored (neutral) form: a whole number that fits 32 bits is an integer,
 // anything else a floating number.
@@ -113,26 +115,35 @@ inline void assignOwned(fldval& to, const fldval& from)
         to.makeOwnCopy();
 }
 
-// The value a reference reads, into an entry: an integer or number that the data manager holds as
-// a plain value is taken in place, anything else read as stored and owned.
+// A value the data manager's peek gave, into an entry: an integer or number it holds as a plain
+// value is taken as such, a short text into the entry's own text (as setting it would put it
+// there), anything else read as stored and owned.
+template <class V>
+void readPeeked(const fldval& v, V& e)
+{
+    int32_t i;
+    double d;
+    int subtype;
+    if (v.plainInteger(i))
+        putLong(e, i);
+    else if (v.plainNumber(d, subtype))
+        putNum(e, d, subtype);
+    else if (!takeShortText(e, v)) {
+        e.assign(v);
+        if (e.storage() > 3 && !e.owns())
+            e.makeOwnCopy();
+    }
+}
+
+// The value a reference reads, into an entry: what the data manager's peek gives when it offers
+// the value in place, else what it reads, as stored and owned.
 template <class V>
 void readReference(dmtrans* t, const FVALREF& ref, V& e)
 {
     const CALCdata& dataOps = CALCdataOps();
     if (dataOps.peek)
         if (const fldval* v = dataOps.peek(t, ref)) {
-            int32_t i;
-            double d;
-            int subtype;
-            if (v->plainInteger(i))
-                putLong(e, i);
-            else if (v->plainNumber(d, subtype))
-                putNum(e, d, subtype);
-            else {
-                e.assign(*v);
-                if (e.storage() > 3 && !e.owns())
-                    e.makeOwnCopy();
-            }
+            readPeeked(*v, e);
             return;
         }
     if (dataOps.read) {

@@ -20,8 +20,10 @@ const CALCdata& dataOps = CALCdataOps();
 
 namespace {
 
-// One step of a program that reads an operand, as the machine's prepared-form reader does.
-void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, const RECREF& ctx, dmtrans* t)
+// One step of a program that reads an operand, as the machine's prepared-form reader does; a
+// variable's value that the data manager's peek gave already is taken as it would give it again.
+void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, const RECREF& ctx, dmtrans* t,
+              const fldval* peeked)
 {
     calcentry& e = s.entries[at];
     FVALREF& r = s.refs[at];
@@ -39,6 +41,12 @@ void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, co
         r.context = ctx;
         r.kind = op.i;
         r.number = int16_t(op.n);
+        r.extra = 0;
+        if (peeked) {
+            s.refPtrs[at] = &r;
+            readPeeked(*peeked, e);
+            return;
+        }
         break;
     case step::path: {
         int32_t len = op.i + op.n;
@@ -64,27 +72,26 @@ void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, co
 
 namespace {
 
-// An integer or number that stands for a stack entry while only operators use it.
+// An integer or number that stands for a stack entry while only operators use it. An integer
+// keeps its value as a double too, with no places, so that the number operators read both alike.
 struct scalar {
-    enum : uint8_t { none, integer, number } kind;
-    uint8_t places;
-    int32_t i;
+    enum : uint8_t { none, integer, number };
     double d;
+    int32_t i;
+    uint8_t kind;
+    uint8_t places;
     void setInteger(int32_t v)
     {
         kind = integer;
         i = v;
+        d = v;
+        places = 0;
     }
     void setNumber(double v, int p)
     {
         kind = number;
         d = v;
         places = uint8_t(p & 31);
-    }
-    double asNumber(int& p) const
-    {
-        p = kind == integer ? 0 : places;
-        return kind == integer ? double(i) : d;
     }
 };
 
@@ -103,58 +110,45 @@ inline void materialize(scalar& v, calcentry& e, FVALREF*& refPtr)
 
 // An operator on two scalars, with what fastBinary and binary give for such values; the result
 // replaces l. 0 or error 8080.
-inline int scalarBinary(const RECREF& ctx, int code, scalar& l, const scalar& r)
+[[gnu::always_inline]] inline int scalarBinary(const RECREF& ctx, int code, scalar& l, const scalar& r)
 {
-    if (l.kind == scalar::integer && r.kind == scalar::integer) {
-        int32_t a = l.i, b = r.i;
-        switch (code) {
-        case 1:
-        case 2: {
-            int64_t v = code == 1 ? int64_t(a) + b : int64_t(a) - b;
+    const bool integers = (l.kind & r.kind) == scalar::integer;
+    const int places = l.places > r.places ? l.places : r.places;
+    switch (code) {
+    case 1:
+    case 2:
+        if (integers) {
+            int64_t v = code == 1 ? int64_t(l.i) + r.i : int64_t(l.i) - r.i;
             if (v >= INT32_MIN && v <= INT32_MAX)
                 l.setInteger(int32_t(v));
             else
                 l.setNumber(double(v), 0);
             return 0;
         }
-        case 7: l.setInteger(a > b); return 0;
-        case 8: l.setInteger(a < b); return 0;
-        case 9: l.setInteger(a != b); return 0;
-        case 10: l.setInteger(a == b); return 0;
-        case 11: l.setInteger(a >= b); return 0;
-        case 12: l.setInteger(a <= b); return 0;
-        case 13: l.setInteger(a && b); return 0;
-        case 14: l.setInteger(a || b); return 0;
-        default: break;
-        }
-    }
-    int px, py;
-    double x = l.asNumber(px), y = r.asNumber(py);
-    switch (code) {
-    case 1: l.setNumber(x + y, px > py ? px : py); return 0;
-    case 2: l.setNumber(x - y, px > py ? px : py); return 0;
-    case 3: l.setNumber(clampLimit(x * y), FVALfloating); return 0;
+        l.setNumber(code == 1 ? l.d + r.d : l.d - r.d, places);
+        return 0;
+    case 3: l.setNumber(clampLimit(l.d * r.d), FVALfloating); return 0;
     case 4:
-        if (y == 0) {
+        if (r.d == 0) {
             if (!divisionGivesLimit(ctx))
                 return 8080;
             l.setNumber(1e100, FVALfloating);
             return 0;
         }
-        l.setNumber(clampLimit(x / y), FVALfloating);
+        l.setNumber(clampLimit(l.d / r.d), FVALfloating);
         return 0;
     case 13:
     case 14: {
-        auto nonZero = [](const scalar& v, double n, int p) {
-            return v.kind == scalar::integer ? v.i != 0 : p > 9 ? n != 0 : std::fabs(n) > 1e-12;
+        auto nonZero = [](const scalar& v) {
+            return v.kind == scalar::integer ? v.i != 0 : v.places > 9 ? v.d != 0 : std::fabs(v.d) > 1e-12;
         };
-        bool a = nonZero(l, x, px), b = nonZero(r, y, py);
+        bool a = nonZero(l), b = nonZero(r);
         l.setInteger(code == 13 ? (a && b) : (a || b));
         return 0;
     }
     default: {
-        // The comparison of two numeric values.
-        int c = NUMsign(x - y, px > py ? px : py);
+        // The comparison of two numeric values (of two integers, exact).
+        int c = integers ? (l.i > r.i) - (l.i < r.i) : NUMsign(l.d - r.d, places);
         bool v = code == 7    ? c > 0
                  : code == 8  ? c < 0
                  : code == 9  ? c != 0
@@ -170,29 +164,22 @@ inline int scalarBinary(const RECREF& ctx, int code, scalar& l, const scalar& r)
 // The unary minus on a scalar, as negate does it.
 inline void scalarNegate(scalar& v)
 {
-    if (v.kind == scalar::integer) {
-        if (v.i == INT32_MIN)
-            v.setNumber(-double(v.i), 0);
-        else
-            v.i = -v.i;
-    } else {
+    if (v.kind == scalar::integer && v.i == INT32_MIN)
+        v.setNumber(-v.d, 0);
+    else {
+        v.i = -v.i;
         v.d = -v.d;
     }
 }
 
-// A variable that only operators read, taken as a scalar in place when the data manager holds it
-// as a plain integer or number. False when it must be read into its entry.
-inline bool readScalar(const cstep& op, calcstack& s, int at, const RECREF& ctx, dmtrans* t, scalar& v)
+// A variable that only operators read, peeked through the probe (its context set): a scalar when
+// the data manager holds it as a plain integer or number. Otherwise false, with what the peek gave
+// (null when nothing), to be read into its entry.
+inline bool peekScalar(const cstep& op, FVALREF& probe, dmtrans* t, scalar& v, const fldval*& stored)
 {
-    if (!dataOps.peek)
-        return false;
-    FVALREF& r = s.refs[at];
-    if (r.item)
-        r.releaseItem();
-    r.context = ctx;
-    r.kind = op.i;
-    r.number = int16_t(op.n);
-    const fldval* stored = dataOps.peek(t, r);
+    probe.kind = op.i;
+    probe.number = int16_t(op.n);
+    stored = dataOps.peek(t, probe);
     if (!stored)
         return false;
     int32_t i;
@@ -230,6 +217,10 @@ int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx,
         st.context = ctx;
         st.transaction = t;
     }
+    // The probe is the thread's: anything that evaluates in turn (a function, a read through the
+    // data manager) may have used it, so its context is set again after each.
+    const bool peeks = bool(dataOps.peek);
+    bool probeSet = false;
     for (const cstep* i = program.steps.data();; ++i) {
         switch (i->kind) {
         case step::integer: scalars[i->slot].setInteger(i->i); break;
@@ -245,8 +236,7 @@ int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx,
                 calcentry& re = entries[i->slot];
                 materialize(l, le, refPtrs[i->slot - 1]);
                 materialize(r, re, refPtrs[i->slot]);
-                if (!fastBinary(ctx, i->code, le, re, err))
-                    err = binary(ctx, i->code, le, re);
+                err = applyOperator(ctx, i->code, le, re);
                 refPtrs[i->slot - 1] = nullptr;
             }
             if (err) {
@@ -284,6 +274,7 @@ int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx,
                 s.top = int16_t(first + i->top);
                 int32_t position = i->position;
                 int r = CALCcallFunction(st, i->depth, i->final != 0, &position);
+                probeSet = false;
                 if (r && r != -1) {
                     top = s.top - first;
                     return r;
@@ -295,13 +286,25 @@ int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx,
             if (top >= 0)
                 materialize(scalars[top], entries[top], refPtrs[top]);
             return 0;
-        case step::ref:
-            if (i->onlyRead && readScalar(*i, s, first + i->slot, ctx, t, scalars[i->slot]))
-                break;
-            [[fallthrough]];
+        case step::ref: {
+            const fldval* peeked = nullptr;
+            if (i->onlyRead && peeks) {
+                if (!probeSet) {
+                    s.probe.context = ctx;
+                    probeSet = true;
+                }
+                if (peekScalar(*i, s.probe, t, scalars[i->slot], peeked))
+                    break;
+            }
+            scalars[i->slot].kind = scalar::none;
+            readStep(program, *i, s, first + i->slot, ctx, t, peeked);
+            probeSet = false;
+            break;
+        }
         default:
             scalars[i->slot].kind = scalar::none;
-            readStep(program, *i, s, first + i->slot, ctx, t);
+            readStep(program, *i, s, first + i->slot, ctx, t, nullptr);
+            probeSet = false;
             break;
         }
     }
