@@ -80,6 +80,25 @@ inline constexpr int compiledScalars = 32;
 cprogram* compilePrepared(const uint8_t* stream, int32_t length);
 cprogram* copyProgram(const cprogram& program);
 
+// The prepared stream of a token-form calculation that reads the same in every context (its
+// operands literals, references by kind and number, and notation paths read as it runs), with
+// its program; null when it has names stored as text or cannot be prepared (prepared.cpp).
+handle* prepareTokens(const uint8_t* stream, int32_t length);
+
+// The thread's cache of token-form calculations (tokencache.cpp): a calculation evaluated again
+// from the same place runs its program instead of the stack machine. An entry is found by the
+// stream's address and length and used only when the bytes there are still those it was made
+// from, compared in full; the program depends on nothing but those bytes. A calculation seen for
+// the first time is only noted (its hash), so one evaluated once costs no preparation.
+struct tokenEntry;
+// The entry holding the program of a whole token stream, held (not replaced) until released;
+// null when there is none to run.
+tokenEntry* holdTokenProgram(const uint8_t* stream, int32_t length);
+const cprogram& programOf(const tokenEntry& entry);
+void releaseTokenProgram(tokenEntry* entry);
+// Whether the calling thread uses the cache (on at start; tests turn it off to run the machine).
+void useTokenCache(bool on);
+
 // Runs a program on the thread's stack above base. 0 or an error; -2 when the stack is too small
 // for it (nothing has run: the machine must run the stream instead). top gets the top slot.
 int runProgram(const cprogram& program, calcstack& stack, int base, const RECREF& ctx, dmtrans* t, int& top);

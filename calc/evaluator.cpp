@@ -583,8 +583,13 @@ int Machine::run(int32_t& p)
 
 }  // namespace
 
-int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start, int32_t& length, bool prepared,
-            fldvalbuf*& result)
+namespace {
+
+// The stack machine over a stream from start, or the stream's program; whole: the caller wants
+// the value of the whole stream and not the position where reading stopped, so a token-form
+// calculation may run its cached program.
+int runStream(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start, int32_t& length, bool prepared,
+              bool whole, fldvalbuf*& result)
 {
     calcstack& s = CALCthreadStack();
     if (s.useCount == 0 && s.capacity != stackSizeSetting.load() + 2)
@@ -593,15 +598,24 @@ int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start,
     int16_t base = s.top;
     int err = -2;
     int32_t end = length;
-    if (prepared && start == 0)
-        if (const cprogram* program = programOf(stream, length)) {
+    if (start == 0) {
+        const cprogram* program = nullptr;
+        tokenEntry* held = nullptr;
+        if (prepared)
+            program = programOf(stream, length);
+        else if (whole && (held = holdTokenProgram(stream, length)))
+            program = &programOf(*held);
+        if (program) {
             int top = -1;
             err = runProgram(*program, s, base, ctx, t, top);
             if (err != -2) {
                 s.top = int16_t(base + 1 + top);
-                length = program->end;
+                if (prepared)
+                    length = program->end;
             }
         }
+        releaseTokenProgram(held);
+    }
     if (err == -2) {
         Machine m(s, ctx, t, stream, length, prepared);
         int32_t p = start;
@@ -621,6 +635,20 @@ int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start,
     if (err)
         CALCreportError(ctx, prepared ? 37 : 1, stream + start, end - start, err);
     return err;
+}
+
+// A whole calculation in token (kind 1 or 28) or prepared form.
+int runWhole(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t length, bool prepared, fldvalbuf*& result)
+{
+    return runStream(t, ctx, stream, 0, length, prepared, true, result);
+}
+
+}  // namespace
+
+int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start, int32_t& length, bool prepared,
+            fldvalbuf*& result)
+{
+    return runStream(t, ctx, stream, start, length, prepared, false, result);
 }
 
 // ---- entry points ------------------------------------------------------------------------------------
@@ -703,9 +731,8 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
                 return 0;
             if (kind != 37 && isShortReference(d, n) && readWholeReference(t, ctx, d, n, result))
                 return 0;
-            int32_t stop = n;
             fldvalbuf* r = nullptr;
-            int err = CALCrun(t, ctx, d, 0, stop, kind == 37, r);
+            int err = runWhole(t, ctx, d, n, kind == 37, r);
             if (err) {
                 result.setEmptyChar(0);
                 return err;
@@ -792,9 +819,8 @@ int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedS
         const RECREF& context = p.context ? *p.context : noContext;
         if (result.type() != fftEmpty || result.storage() != fvsNone)
             result.setUndefined();
-        int32_t stop = p.length;
         fldvalbuf* r = nullptr;
-        int err = CALCrun(t, context, p.data, 0, stop, true, r);
+        int err = runWhole(t, context, p.data, p.length, true, r);
         if (err) {
             result.setEmptyChar(0);
             disposeError(t, context, p.kind, p.data, p.length, err, false);
@@ -844,9 +870,8 @@ int CALCevaluateToValue(dmtrans* t, const CALCparam& p, fldval*& out)
         ctx = *p.context;
     if ((p.kind == 1 || (p.kind == 37 && isPrepared(p.data, p.length))) && p.length > 0 &&
         !(p.kind == 1 && isShortReference(p.data, p.length))) {
-        int32_t stop = p.length;
         fldvalbuf* r = nullptr;
-        int err = CALCrun(t, ctx, p.data, 0, stop, p.kind == 37, r);
+        int err = runWhole(t, ctx, p.data, p.length, p.kind == 37, r);
         if (err) {
             s.scratch.setEmptyChar(0);
             out = &s.scratch;
@@ -871,9 +896,8 @@ int CALCevaluateAndAssign(dmtrans* t, const CALCparam& p, const FVALREF& target,
     if (p.context)
         ctx = *p.context;
     if ((p.kind == 1 || (p.kind == 37 && isPrepared(p.data, p.length))) && p.length > 0) {
-        int32_t stop = p.length;
         fldvalbuf* r = nullptr;
-        int err = CALCrun(t, ctx, p.data, 0, stop, p.kind == 37, r);
+        int err = runWhole(t, ctx, p.data, p.length, p.kind == 37, r);
         if (err) {
             disposeError(t, ctx, p.kind, p.data, p.length, err, false);
             fldvalbuf empty;
