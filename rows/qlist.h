@@ -113,6 +113,8 @@ public:
     void loadRow(std::int32_t n, bool forUpdate, bool keepSmartStatus = false);
     void unloadRow() { loadRow(-1, false); }
     std::int32_t loadedRow() const { return loaded_row_; }
+    // A row is loaded for update: its changes are in the buffer, not yet in its image.
+    bool loadedForUpdate() const { return loaded_row_ >= 1 && forUpdate_ != 0; }
     bool isRowEmpty(std::int32_t n) const;
     bool nextRow(std::int32_t& n, bool skipEmpty, bool forUpdate);
     // The bytes and length of row n's image (null out of range).
