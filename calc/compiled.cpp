@@ -408,9 +408,19 @@ cprogram* compiler::run()
     steps.erase(std::remove_if(steps.begin(), steps.end(), [](const cstep& s) { return s.kind == step::none; }),
                 steps.end());
     steps.push_back(cstep{step::end});
+    // onlyOperatorsRead looks for binary steps: every ref is marked before the operators get their kinds.
     for (size_t k = 0; k < steps.size(); ++k)
-        if (steps[k].kind == step::ref)
-            steps[k].onlyRead = onlyOperatorsRead(steps, k, program_->resultSlot) ? 1 : 0;
+        if (steps[k].kind == step::ref && onlyOperatorsRead(steps, k, program_->resultSlot))
+            steps[k].kind = step::peek;
+    for (cstep& s : steps) {
+        if (s.kind == step::binary)
+            s.kind = s.code <= TOKsub                      ? step::addsub
+                     : s.code == TOKmul                    ? step::mul
+                     : s.code == TOKdiv                    ? step::div
+                     : s.code >= TOKgt && s.code <= TOKle  ? step::compare
+                     : s.code == TOKand || s.code == TOKor ? step::logic
+                                                           : step::binary;
+    }
     return program_.release();
 }
 

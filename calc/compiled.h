@@ -34,10 +34,16 @@ enum class step : uint8_t {
     number,   // the number literal d with places
     value,    // a literal of any other kind: a copy of *literal
     ref,      // a variable or column {kind, number}
+    peek,     // a ref that only an operator reads (no reference pointer is seen): taken in place
     path,     // a notation path: its token bytes at paths[i .. i + n)
     cell,     // a list cell bound at preparation
     empty,    // no operand before ")": an empty character value
     binary,   // the operator code on slots slot - 1 and slot, into slot - 1
+    addsub,   // binary, for + and -
+    mul,      // binary, for *
+    div,      // binary, for /
+    compare,  // binary, for the comparisons
+    logic,    // binary, for & and |
     negate,   // the unary minus on slot
     push,     // a function's operator entry at depth, its arguments from slot
     call,     // the function at depth, final or at a separator
@@ -47,9 +53,8 @@ enum class step : uint8_t {
 
 struct cstep {
     step kind;
-    uint8_t code = 0;      // binary: the operator; push: the function id (low byte; see id)
-    uint8_t final = 0;     // call: the final call (else a separator call)
-    uint8_t onlyRead = 0;  // ref: only an operator reads the value (no reference pointer is seen)
+    uint8_t code = 0;   // binary: the operator; push: the function id (low byte; see id)
+    uint8_t final = 0;  // call: the final call (else a separator call)
     int16_t slot = 0;
     int16_t depth = 0;     // push, call
     int16_t top = 0;       // call: the top slot at the call

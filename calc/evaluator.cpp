@@ -589,7 +589,7 @@ namespace {
 // the value of the whole stream and not the position where reading stopped, so a token-form
 // calculation may run its cached program.
 int runStream(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start, int32_t& length, bool prepared,
-              bool whole, fldvalbuf*& result)
+              bool whole, fldvalbuf*& result, const cprogram* known = nullptr)
 {
     calcstack& s = CALCthreadStack();
     if (s.useCount == 0 && s.capacity != stackSizeSetting.load() + 2)
@@ -602,7 +602,7 @@ int runStream(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t star
         const cprogram* program = nullptr;
         tokenEntry* held = nullptr;
         if (prepared)
-            program = programOf(stream, length);
+            program = known ? known : programOf(stream, length);
         else if (whole && (held = holdTokenProgram(stream, length)))
             program = &programOf(*held);
         if (program) {
@@ -814,13 +814,15 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
 int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedSubtype, fldval& result)
 {
     // A compiled calculation wanted as produced: straight to its program, as evaluateKind would.
-    if (p.kind == 37 && wantedType == CALCasProduced && programOf(p.data, p.length)) {
+    const cprogram* program = p.kind == 37 && wantedType == CALCasProduced ? programOf(p.data, p.length) : nullptr;
+    if (program) {
         static const RECREF noContext;
         const RECREF& context = p.context ? *p.context : noContext;
         if (result.type() != fftEmpty || result.storage() != fvsNone)
             result.setUndefined();
         fldvalbuf* r = nullptr;
-        int err = runWhole(t, context, p.data, p.length, true, r);
+        int32_t length = p.length;
+        int err = runStream(t, context, p.data, 0, length, true, true, r, program);
         if (err) {
             result.setEmptyChar(0);
             disposeError(t, context, p.kind, p.data, p.length, err, false);

@@ -8,6 +8,7 @@
 #include "calc/operands.h"
 #include "calc/operators.h"
 #include "calc/services.h"
+#include "calc/tokens.h"
 #include "core/numbers.h"
 
 namespace calcform {
@@ -36,6 +37,7 @@ void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, co
         return;
     }
     case step::ref:
+    case step::peek:
         if (r.item)
             r.releaseItem();
         r.context = ctx;
@@ -108,27 +110,51 @@ inline void materialize(scalar& v, calcentry& e, FVALREF*& refPtr)
     v.kind = scalar::none;
 }
 
+// The comparison of two scalars (code 7 to 12) into l, as fastBinary and binary give it: two
+// integers exactly, else their numbers with the larger number of places.
+[[gnu::always_inline]] inline void scalarCompare(int code, scalar& l, const scalar& r)
+{
+    int c = (l.kind & r.kind) == scalar::integer ? (l.i > r.i) - (l.i < r.i)
+                                                 : NUMsign(l.d - r.d, l.places > r.places ? l.places : r.places);
+    bool v = code == TOKgt   ? c > 0
+             : code == TOKlt ? c < 0
+             : code == TOKne ? c != 0
+             : code == TOKeq ? c == 0
+             : code == TOKge ? c >= 0
+                             : c <= 0;
+    l.setInteger(v ? 1 : 0);
+}
+
+// & and | on two scalars into l: whether each is not zero (a number with up to 9 places within
+// 1e-12 of zero counts as zero).
+[[gnu::always_inline]] inline void scalarLogic(int code, scalar& l, const scalar& r)
+{
+    auto nonZero = [](const scalar& v) {
+        return v.kind == scalar::integer ? v.i != 0 : v.places > 9 ? v.d != 0 : std::fabs(v.d) > 1e-12;
+    };
+    bool a = nonZero(l), b = nonZero(r);
+    l.setInteger(code == TOKand ? (a && b) : (a || b));
+}
+
 // An operator on two scalars, with what fastBinary and binary give for such values; the result
 // replaces l. 0 or error 8080.
-[[gnu::always_inline]] inline int scalarBinary(const RECREF& ctx, int code, scalar& l, const scalar& r)
+inline int scalarBinary(const RECREF& ctx, int code, scalar& l, const scalar& r)
 {
-    const bool integers = (l.kind & r.kind) == scalar::integer;
-    const int places = l.places > r.places ? l.places : r.places;
     switch (code) {
-    case 1:
-    case 2:
-        if (integers) {
-            int64_t v = code == 1 ? int64_t(l.i) + r.i : int64_t(l.i) - r.i;
+    case TOKadd:
+    case TOKsub:
+        if ((l.kind & r.kind) == scalar::integer) {
+            int64_t v = code == TOKadd ? int64_t(l.i) + r.i : int64_t(l.i) - r.i;
             if (v >= INT32_MIN && v <= INT32_MAX)
                 l.setInteger(int32_t(v));
             else
                 l.setNumber(double(v), 0);
             return 0;
         }
-        l.setNumber(code == 1 ? l.d + r.d : l.d - r.d, places);
+        l.setNumber(code == TOKadd ? l.d + r.d : l.d - r.d, l.places > r.places ? l.places : r.places);
         return 0;
-    case 3: l.setNumber(clampLimit(l.d * r.d), FVALfloating); return 0;
-    case 4:
+    case TOKmul: l.setNumber(clampLimit(l.d * r.d), FVALfloating); return 0;
+    case TOKdiv:
         if (r.d == 0) {
             if (!divisionGivesLimit(ctx))
                 return 8080;
@@ -137,27 +163,9 @@ inline void materialize(scalar& v, calcentry& e, FVALREF*& refPtr)
         }
         l.setNumber(clampLimit(l.d / r.d), FVALfloating);
         return 0;
-    case 13:
-    case 14: {
-        auto nonZero = [](const scalar& v) {
-            return v.kind == scalar::integer ? v.i != 0 : v.places > 9 ? v.d != 0 : std::fabs(v.d) > 1e-12;
-        };
-        bool a = nonZero(l), b = nonZero(r);
-        l.setInteger(code == 13 ? (a && b) : (a || b));
-        return 0;
-    }
-    default: {
-        // The comparison of two numeric values (of two integers, exact).
-        int c = integers ? (l.i > r.i) - (l.i < r.i) : NUMsign(l.d - r.d, places);
-        bool v = code == 7    ? c > 0
-                 : code == 8  ? c < 0
-                 : code == 9  ? c != 0
-                 : code == 10 ? c == 0
-                 : code == 11 ? c >= 0
-                              : c <= 0;
-        l.setInteger(v ? 1 : 0);
-        return 0;
-    }
+    case TOKand:
+    case TOKor: scalarLogic(code, l, r); return 0;
+    default: scalarCompare(code, l, r); return 0;
     }
 }
 
@@ -194,6 +202,24 @@ inline bool peekScalar(const cstep& op, FVALREF& probe, dmtrans* t, scalar& v, c
     return true;
 }
 
+// A binary operator on any two operands, into the left one: on two scalars as they are, else on
+// their entries (a scalar written into its entry first).
+[[gnu::noinline]] int anyBinary(const cstep& op, scalar* scalars, calcentry* entries, FVALREF** refPtrs,
+                                const RECREF& ctx)
+{
+    scalar& l = scalars[op.slot - 1];
+    scalar& r = scalars[op.slot];
+    if (l.kind != scalar::none && r.kind != scalar::none)
+        return scalarBinary(ctx, op.code, l, r);
+    calcentry& le = entries[op.slot - 1];
+    calcentry& re = entries[op.slot];
+    materialize(l, le, refPtrs[op.slot - 1]);
+    materialize(r, re, refPtrs[op.slot]);
+    int err = applyOperator(ctx, op.code, le, re);
+    refPtrs[op.slot - 1] = nullptr;
+    return err;
+}
+
 // The steps of a program; Calls: it calls functions (which need an evaluation record).
 template <bool Calls>
 int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx, dmtrans* t, int& top)
@@ -225,26 +251,73 @@ int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx,
         switch (i->kind) {
         case step::integer: scalars[i->slot].setInteger(i->i); break;
         case step::number: scalars[i->slot].setNumber(i->d, i->n); break;
-        case step::binary: {
+        case step::addsub: {
             scalar& l = scalars[i->slot - 1];
-            scalar& r = scalars[i->slot];
-            int err = 0;
-            if (l.kind != scalar::none && r.kind != scalar::none) {
-                err = scalarBinary(ctx, i->code, l, r);
-            } else {
-                calcentry& le = entries[i->slot - 1];
-                calcentry& re = entries[i->slot];
-                materialize(l, le, refPtrs[i->slot - 1]);
-                materialize(r, re, refPtrs[i->slot]);
-                err = applyOperator(ctx, i->code, le, re);
-                refPtrs[i->slot - 1] = nullptr;
-            }
-            if (err) {
+            const scalar& r = scalars[i->slot];
+            if ((l.kind & r.kind) == scalar::integer) {
+                int64_t v = i->code == TOKadd ? int64_t(l.i) + r.i : int64_t(l.i) - r.i;
+                if (v >= INT32_MIN && v <= INT32_MAX)
+                    l.setInteger(int32_t(v));
+                else
+                    l.setNumber(double(v), 0);
+            } else if (l.kind != scalar::none && r.kind != scalar::none) {
+                l.setNumber(i->code == TOKadd ? l.d + r.d : l.d - r.d, l.places > r.places ? l.places : r.places);
+            } else if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
                 top = i->top;
                 return err;
             }
             break;
         }
+        case step::mul: {
+            scalar& l = scalars[i->slot - 1];
+            const scalar& r = scalars[i->slot];
+            if (l.kind != scalar::none && r.kind != scalar::none)
+                l.setNumber(clampLimit(l.d * r.d), FVALfloating);
+            else if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
+                top = i->top;
+                return err;
+            }
+            break;
+        }
+        case step::div: {
+            scalar& l = scalars[i->slot - 1];
+            const scalar& r = scalars[i->slot];
+            if (l.kind != scalar::none && r.kind != scalar::none && r.d != 0)
+                l.setNumber(clampLimit(l.d / r.d), FVALfloating);
+            else if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
+                top = i->top;
+                return err;
+            }
+            break;
+        }
+        case step::compare: {
+            scalar& l = scalars[i->slot - 1];
+            const scalar& r = scalars[i->slot];
+            if (l.kind != scalar::none && r.kind != scalar::none)
+                scalarCompare(i->code, l, r);
+            else if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
+                top = i->top;
+                return err;
+            }
+            break;
+        }
+        case step::logic: {
+            scalar& l = scalars[i->slot - 1];
+            const scalar& r = scalars[i->slot];
+            if (l.kind != scalar::none && r.kind != scalar::none)
+                scalarLogic(i->code, l, r);
+            else if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
+                top = i->top;
+                return err;
+            }
+            break;
+        }
+        case step::binary:
+            if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
+                top = i->top;
+                return err;
+            }
+            break;
         case step::negate:
             if (scalars[i->slot].kind != scalar::none) {
                 scalarNegate(scalars[i->slot]);
@@ -286,9 +359,9 @@ int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx,
             if (top >= 0)
                 materialize(scalars[top], entries[top], refPtrs[top]);
             return 0;
-        case step::ref: {
+        case step::peek: {
             const fldval* peeked = nullptr;
-            if (i->onlyRead && peeks) {
+            if (peeks) {
                 if (!probeSet) {
                     s.probe.context = ctx;
                     probeSet = true;

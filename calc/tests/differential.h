@@ -99,8 +99,9 @@ inline void compareForms(const RECREF& ctx, const Bytes& tokens, const std::stri
         calcform::useTokenCache(false);
         outcome machine = evaluate(ctx, 1, tokens, base);
         calcform::useTokenCache(true);
-        if (made)
+        if (made) {
             ASSERT_EQ(machine, evaluate(ctx, kind, fast, base)) << shown << ": prepared, from " << base;
+        }
         // The first time the tokens are only noted, then their program runs.
         for (int time = 1; time <= 2; ++time)
             ASSERT_EQ(machine, evaluate(ctx, 1, tokens, base)) << shown << ": tokens " << time << ", from " << base;
