@@ -2,6 +2,9 @@
 // named data files. The method commands are in rootcommands.cpp. See rootapp.h.
 #include "core/rootapp.h"
 
+#include <new>
+#include <vector>
+
 #include "core/appevent.h"
 #include "core/config.h"
 #include "core/errors.h"
@@ -323,18 +326,16 @@ RTnamedDataFile* RTfindDataFile(const strxxx& name)
 int RTaddDataFile(void* library, void* context, const strxxx& name, void* owner, int32_t segment)
 {
     RTapplication& a = RTapp();
-    int32_t slot = firstSlot;
-    for (bool taken = true; taken && slot <= lastSlot;) {
-        taken = false;
-        for (RTnamedDataFile* f = a.firstDataFile; f; f = f->next)
-            if (f->slot == slot) {
-                taken = true;
-                ++slot;
-                break;
-            }
-    }
-    if (slot > lastSlot)
+    std::vector<bool> used(size_t(lastSlot - firstSlot + 1));
+    for (RTnamedDataFile* f = a.firstDataFile; f; f = f->next)
+        if (f->slot >= firstSlot && f->slot <= lastSlot)
+            used[size_t(f->slot - firstSlot)] = true;
+    size_t free = 0;
+    while (free < used.size() && used[free])
+        ++free;
+    if (free == used.size())
         return RTerrNoSlot;
+    int32_t slot = firstSlot + int32_t(free);
     auto* f = new (std::nothrow) RTnamedDataFile;
     if (!f)
         return 1109;

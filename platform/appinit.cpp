@@ -261,6 +261,7 @@ int APPplatformInit(appshell& shell, const APPstartupRecord& record)
         return 1100;
     GDI_init(&shell, nullptr, shell.frame, nullptr);
     WND_init(&shell, nullptr, shell.frame);
+    shell.layersStarted = true;
     registerClipboardFormats();
     makeCharacterSets();
     readPunctuation();

@@ -35,7 +35,6 @@ namespace {
 
 int16_t startupError = 0;
 std::string pendingLog;  // OS text
-bool layersStarted = false;
 
 std::string osOf(const strxxx& s)
 {
@@ -163,10 +162,10 @@ void APPplatformTerm(appshell& shell)
     SVCtell(g.menusTerm);
     SVCtell(g.printTerm);
     SVCtell(g.externalTerm);
-    if (layersStarted) {
+    if (shell.layersStarted) {
         WND_term();
         GDI_term();
-        layersStarted = false;
+        shell.layersStarted = false;
     }
     SVCtell(g.externalHostDestroy);
     if (shell.textModule) {
@@ -219,7 +218,6 @@ int APPwinMain(const APPstartupRecord& record)
         if (startupError == 0) {
             APPregisterEventSource();
             startupError = int16_t(APPsetEnvironment());
-            layersStarted = shell.frame != 0;
         }
         if (startupError == 0) {
             runStartedProgram(result);

@@ -83,7 +83,7 @@ intptr_t openFromAtom(uint16_t atom)
         return 0;
     if (name.size() > 255)
         name.resize(255);
-    bool held = (os::keyState(os::vk::alt) & 0x8000) || (os::keyState(os::vk::control) & 0x8000);
+    bool held = (os::keyAsyncState(os::vk::alt) & 0x8000) || (os::keyAsyncState(os::vk::control) & 0x8000);
     return openLibrary(str255(int(name.size()), name.data(), STRtagOs), !held);
 }
 

@@ -35,7 +35,8 @@ struct appshell {
     REStextModule* textModule = nullptr;
     os::Win frame = 0;
     bool menuBar = false;
-    std::string commandLine;  // the copy made at initialisation
+    bool layersStarted = false;  // the drawing and window layers were started for the frame
+    std::string commandLine;     // the copy made at initialisation
     bool busy = false;
     bool waitCursorHold = false;
     std::string iniPath;
