@@ -40,6 +40,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        SVCsetServices(SVCservices{});  // the other tests see no layer above the kernel
         RESsetTextModule(nullptr);
         RESclose(module);
     }

@@ -436,7 +436,7 @@ TEST(RootPrint, PrintSettingsSurviveARunWithDestinationsInAnotherOrder)
     EXPECT_EQ(current.text1013.compare("header", STRtagOs), 0);
     CFGclose();
 
-    setKernelServices(&SVCservices::print, SVCprint{});
+    SVCsetServices(SVCservices{});  // the other tests see no layer above the kernel
     FILEsetProgramFolder("");
     fs::remove_all(folder);
     RESsetTextModule(nullptr);
