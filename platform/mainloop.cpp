@@ -194,9 +194,11 @@ int APPmainLoop(const qevent* object)
             APPsetBusy(false);
         if (APPmessageStep(false, false))
             continue;
-        if (s.quit || mainQueueReady() || mainContextReady())
+        if (s.quit || (!modal && s.closingDown) || mainQueueReady() || mainContextReady())
             continue;
         APPEVrunNow(APPEVidle);
+        if (s.quit || (!modal && s.closingDown))
+            continue;
         // A registered DDE server with an open library turns again at once where the platform
         // this stands in for had no other way to see its conversations; here they arrive through
         // the message wait like every other descriptor, so the loop waits as always.

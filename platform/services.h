@@ -69,7 +69,6 @@ struct SHELLlibraries {
     // Closes the first open library of that name (ignoring case), asking it first: true when closed.
     std::function<bool(const strxxx& name)> closeByName{};
     std::function<void*(const strxxx& name)> find{};
-    std::function<bool()> anyOpen{};
     // Every library agrees to close and all are closed (all: without asking each again); false
     // when one refused.
     std::function<bool(bool all, bool skipCheck)> closeAll{};
@@ -105,7 +104,6 @@ struct SHELLwindows {
     std::function<bool(os::Point screen)> workingCancelHit{};
     std::function<void()> workingCancelled{};
     std::function<bool(os::Win win)> isWorkingWindow{};
-    std::function<bool()> dialogInFrame{};  // a dialog hosted in the frame (its size follows)
 };
 
 // Fields.
@@ -115,7 +113,6 @@ struct SHELLfields {
     std::function<void(int code)> runFieldEvent{};  // a field event at once (106)
     std::function<bool()> inModalState{};
     std::function<bool()> trackingActive{};
-    std::function<bool(uintptr_t wp, intptr_t lp)> mouseWheel{};
 };
 
 // Execution contexts, tasks and the web client server.
@@ -130,14 +127,11 @@ struct SHELLexec {
     std::function<void()> timeSlice{};
     std::function<bool()> poolExists{};
     std::function<void(int notification)> notifyTasks{};
-    std::function<bool()> methodsRunning{};     // methods run that must be asked before quitting
-    std::function<bool()> methodInterrupted{};  // read and cleared
 };
 
 // The debugger.
 struct SHELLdebugger {
     std::function<bool()> active{};
-    std::function<bool()> paused{};
     std::function<bool()> singleStepping{};
     // First look at a message taken while waiting: true when it swallowed it.
     std::function<bool(const os::Msg& m)> firstLook{};
@@ -153,7 +147,6 @@ struct SHELLframe {
     std::function<void()> toolTipTimer{};  // timer 2
     std::function<bool()> createMenuBar{};
     std::function<void()> menuCommandStates{};
-    std::function<void(uint16_t command)> menuHelp{};  // a menu-help request of the chosen line
     // Menu commands and the recorder: true when it took the event.
     std::function<bool(uint16_t command)> recordCommand{};
     std::function<int()> helpFlags{};
@@ -165,7 +158,6 @@ struct SHELLframe {
     std::function<void()> settingsChanged{};
     std::function<bool()> ddeBusy{};  // a DDE transaction runs or a conversation waits
     std::function<bool()> printJobRunning{};
-    std::function<bool()> ddeServerRegistered{};
 };
 
 // What the shell frees and stops at the end that belongs above it.
