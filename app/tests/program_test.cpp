@@ -212,6 +212,23 @@ TEST_F(ProgramTest, ASecondStartHandsItsFileToTheRunningProgram)
     EXPECT_EQ(opened, std::vector<std::string>{lib.string() + " +start-up"});
     EXPECT_EQ(setting("HWND"), std::to_string(frame));  // the second start left it alone
 
+    // A report file is not handed over: the second start still ends at once.
+    fs::path report = root / "my data" / "sales.rep";
+    std::ofstream(report) << "x";
+    pid_t third = start({"/SVR", report.string()});
+    status = -1;
+    for (int i = 0; i < 3000 && status == -1; ++i) {
+        os::msgWait(10);
+        os::Msg m;
+        while (os::msgPeek(m))
+            os::msgDispatch(m);
+        int s = 0;
+        if (::waitpid(third, &s, WNOHANG) == third)
+            status = WIFEXITED(s) ? WEXITSTATUS(s) : 1000;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(opened.size(), 1u);
+
     SIfindInstance(0, false);
     os::winDestroy(frame);
     PLATsetServices(PLATservices{});

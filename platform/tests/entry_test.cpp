@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/config.h"
+#include "core/eventlog.h"
 #include "core/queuekinds.h"
 #include "platform/corestartup.h"
 
@@ -109,6 +110,27 @@ TEST_F(EntryTest, TheEnvironmentNamesTheCurrentFolderFirst)
     EXPECT_EQ(std::string(std::getenv("ZARVO")), std::string(cwd) + ";/old/one;/old/two");
     changeKernel([](SVCservices& s) { s.root.baseInit = [] { return 1117; }; });
     EXPECT_EQ(APPsetEnvironment(), 1117);
+}
+
+TEST_F(EntryTest, ThePendingLogTextIsWrittenAsOneRecord)
+{
+    str80 head("Library", STRtagOs), line1("first line", STRtagOs), line2("second line", STRtagOs);
+    EXPECT_TRUE(APPlogAppend(&head, line1));
+    EXPECT_TRUE(APPlogAppend(nullptr, line2));
+    EXPECT_EQ(APPlogFlush(), 0);  // no source open yet: kept
+    APPregisterEventSource();
+    EXPECT_EQ(APPlogFlush(), 1);
+    EXPECT_EQ(APPlogFlush(), 0);  // nothing pending
+    EXPECT_EQ(APPreportEvent(4, 1, 77, &head, nullptr, &line1), 1);
+    EVLOGclose();
+    EXPECT_EQ(APPreportEvent(4, 1, 77, &head), 0);
+    std::ifstream in(root / "state" / "zarvo" / "events.log");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l.substr(l.find('\t') + 1));  // after the time
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "1\t2\t3221225577\tLibrary: first line  second line  ");
+    EXPECT_EQ(lines[1], "4\t1\t77\tLibrary\t\tfirst line");
 }
 
 TEST_F(EntryTest, TheCoreStartUpRunsItsStepsInOrder)

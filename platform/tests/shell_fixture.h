@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "core/appevent.h"
 #include "core/errors.h"
+#include "core/eventlog.h"
 #include "core/file.h"
 #include "core/queue.h"
 #include "core/rootapp.h"
@@ -111,6 +112,7 @@ protected:
     void TearDown() override
     {
         ERRsetFatalHandler({});
+        EVLOGclose();
         os::instanceStopListening();
         wmtest::destroyTopWindows();
         wmtest::drainQueue();
