@@ -7,8 +7,8 @@
 //
 // The frame window is of class "J4"; "QChild" and "J4Toolbar" windows carry window objects
 // (their procedure is the window layer's, SHELLwindows::objectProc); "FileDlgWClass" is the
-// file dialogs' class. The registry's file associations of the platform this layer stands in
-// for have no counterpart here and are not made.
+// file dialogs' class. File associations (library and data file types opened or printed by the
+// program) have no registry here and are not made.
 #pragma once
 
 #include <cstdint>

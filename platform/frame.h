@@ -73,7 +73,7 @@ void FRMholdPeriodic(bool hold);
 
 // State the main loop and the frame share.
 struct FRMstate {
-    bool keepFrame = false;  // Windows ending its session: the frame stays after the loop
+    bool keepFrame = false;  // the session ends: the frame stays after the loop
     bool sessionEnding = false;
     bool closeRequested = false;  // "ZARVO_CLOSEMSG" came
     bool inMenuLoop = false;

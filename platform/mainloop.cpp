@@ -199,8 +199,7 @@ int APPmainLoop(const qevent* object)
         APPEVrunNow(APPEVidle);
         if (s.quit || (!modal && s.closingDown))
             continue;
-        // A registered DDE server with an open library turns again at once where the platform
-        // this stands in for had no other way to see its conversations; here they arrive through
+        // A registered DDE server needs no turn without waiting: its conversations arrive through
         // the message wait like every other descriptor, so the loop waits as always.
         if (!s.quitRequest) {
             APPmessageStep(true, false);
