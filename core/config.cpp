@@ -178,6 +178,9 @@ int CFGload()
         c.list = list;
     } else {
         file.close();
+        // A file that is there but cannot be opened is never replaced by an empty one.
+        if (error && FILEexists(name))
+            return CFGerrNoFile;
         void* list = newConfigList();
         if (!list || writeList(list, name)) {
             freeList(list);

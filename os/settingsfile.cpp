@@ -31,19 +31,21 @@ bool makeFolders(const std::string& path)
     return true;
 }
 
-bool readAll(const std::string& path, std::string& out)
+// Reads the whole file: 0, or the error that stopped it (ENOENT: there is no file).
+int readAll(const std::string& path, std::string& out)
 {
     out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return errno;
     char buffer[4096];
     ssize_t n;
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
         if (n > 0)
             out.append(buffer, size_t(n));
+    int error = n == 0 ? 0 : errno;
     ::close(fd);
-    return n == 0;
+    return error;
 }
 
 std::string escapeValue(const std::string& v)
@@ -170,7 +172,7 @@ bool settingsRead(const std::string& section, const std::string& name, std::stri
 {
     out.clear();
     std::string text;
-    if (!readAll(filePath(), text))
+    if (readAll(filePath(), text) != 0)
         return false;
     for (const Section& s : parse(text))
         if (s.name == section)
@@ -194,7 +196,10 @@ bool settingsWrite(const std::string& section, const std::string& name, const st
         return false;
     while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {}
     std::string text;
-    readAll(filePath(), text);
+    if (int error = readAll(filePath(), text); error != 0 && error != ENOENT) {
+        ::close(lock);  // a file that cannot be read is not replaced by one value
+        return false;
+    }
     std::vector<Section> sections = parse(text);
     Section* target = nullptr;
     for (Section& s : sections)

@@ -200,6 +200,14 @@ TEST_F(ConfigTest, AFileThatIsNotAListIsRefusedAndLeavesNoList)
         CFGsetValue(0, 1, 4);  // dropped: there is no list
         EXPECT_EQ(CFGsave(), CFGerrNotLoaded);
     }
+    // Something that cannot be read is never replaced by an empty list.
+    fs::remove(file());
+    fs::create_directories(file() / "inside");
+    EXPECT_NE(CFGload(), 0);
+    EXPECT_FALSE(CFGisLoaded());
+    EXPECT_TRUE(fs::is_directory(file() / "inside"));
+    fs::remove_all(file());
+
     // An empty file is made anew.
     std::ofstream(file(), std::ios::binary | std::ios::trunc);
     EXPECT_EQ(CFGload(), 0);

@@ -100,6 +100,15 @@ TEST_F(SettingsTest, DamagedLinesArePassedOverAndTheFileIsReplacedWhole)
             << entry.path();
 }
 
+TEST_F(SettingsTest, AFileThatCannotBeReadIsNotReplaced)
+{
+    fs::create_directories(file() / "inside");
+    EXPECT_FALSE(os::settingsWrite("S", "a", "1"));
+    EXPECT_TRUE(fs::is_directory(file() / "inside"));
+    std::string v;
+    EXPECT_FALSE(os::settingsRead("S", "a", v));
+}
+
 TEST_F(SettingsTest, TwoProcessesWritingAtOnceLoseNothing)
 {
     constexpr int perProcess = 40;
