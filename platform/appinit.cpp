@@ -91,7 +91,7 @@ void readSwitches(const std::string& line)
         s.popup = s.keepEdges = false;
 }
 
-bool createFrame(appshell& shell, const APPstartupRecord& record)
+bool createFrame(appshell& shell)
 {
     APPswitches& s = APPswitchState();
     os::CreateInfo ci;
@@ -112,7 +112,6 @@ bool createFrame(appshell& shell, const APPstartupRecord& record)
         ci.style = os::ws::overlappedWindow | os::ws::clipChildren;
         ci.exStyle = os::wsx::clientEdge | os::wsx::windowEdge;
     }
-    (void)record;
     shell.frame = os::winCreate(ci);
     if (!shell.frame)
         return false;
@@ -257,7 +256,7 @@ int APPplatformInit(appshell& shell, const APPstartupRecord& record)
     const SHELLframe& frame = PLATserviceTable().frame;
     shell.menuBar = frame.createMenuBar && frame.createMenuBar();
     readSwitches(record.commandLine);
-    if (!createFrame(shell, record))
+    if (!createFrame(shell))
         return 1100;
     GDI_init(&shell, nullptr, shell.frame, nullptr);
     WND_init(&shell, nullptr, shell.frame);

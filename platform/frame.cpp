@@ -360,7 +360,7 @@ intptr_t dispatchMessage(appshell& shell, os::Win win, uint32_t message, uintptr
             os::cursorSetShape(18);
             return 1;
         }
-        return FRMsetCursor(0, win, message, wp, lp);
+        return FRMsetCursor(1, win, message, wp, lp);  // the arrow: no cursor layer chooses another
     case msg::getMinMaxInfo:
         if (auto* mm = reinterpret_cast<MinMax*>(lp))
             mm->minTrack = Point{150, 400};

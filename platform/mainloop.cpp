@@ -458,8 +458,6 @@ void APPshellEvent(qappevent& e, qevent*& result)
         return;
     }
     if (under == frame && frame && os::appIsActive() && !os::captureGet()) {
-        os::Point client = os::winScreenToClient(frame, screen);
-        (void)client;
         intptr_t hit = os::msgSend(frame, os::msg::ncHitTest, 0, os::longFromPoint(screen));
         os::msgSend(frame, os::msg::setCursor, frame, os::makeLong(int32_t(hit), int32_t(os::msg::mouseMove)));
     }

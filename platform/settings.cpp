@@ -165,13 +165,12 @@ int INIgetString(int section, const char* name, std::string& out, int size, bool
     std::string value;
     if (!os::settingsRead(utf8(sectionPath(section, withFolder)), name, value))
         return 0;
-    str255 text;
-    std::string os;
-    if (!TXTutf8ToOs(value, os))
-        os = value;
-    if (size > 0 && int(os.size()) > size - 1)
-        os.resize(size_t(size - 1));
-    out = os;
+    std::string bytes;
+    if (!TXTutf8ToOs(value, bytes))
+        bytes = value;
+    if (size > 0 && int(bytes.size()) > size - 1)
+        bytes.resize(size_t(size - 1));
+    out = bytes;
     return int(out.size());
 }
 
