@@ -233,6 +233,9 @@ int APPcloseDown()
     if (SVCask(l.designLibraryOpen, false))
         SVCtell(l.closeDesignLibrary);
     loop().closingDown = true;
+    // The close-down may come from inside the loop's wait (a display's close request): a message
+    // of no meaning wakes the wait so that the loop sees it.
+    os::msgPost(0, os::msg::null, 0, 0);
     return 0;
 }
 

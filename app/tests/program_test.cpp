@@ -9,11 +9,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include "app/startup.h"
 #include "core/file.h"
@@ -22,6 +25,7 @@
 #include "os/clock.h"
 #include "os/instance.h"
 #include "os/message.h"
+#include "os/tests/xvfb.h"
 #include "os/window.h"
 #include "platform/appinit.h"
 #include "platform/services.h"
@@ -246,6 +250,115 @@ TEST_F(ProgramTest, AStaleHwndDoesNotStopAStart)
     ::kill(pid, SIGTERM);
     EXPECT_EQ(waitExit(pid, 60s), 0);
     EXPECT_EQ(setting("HWND"), "0");
+}
+
+// The program on an X display: its frame shows where it was last, the desktop's close request
+// quits it as a quit would, and in server mode nothing shows.
+class DisplayTest : public ProgramTest {
+protected:
+    xtest::PrivateXServer server;
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = 0;
+
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        std::string why;
+        if (!server.start(800, 600, why))
+            GTEST_SKIP() << "no private X server: " << why;
+        setEnv("DISPLAY", server.display());
+        setEnv("ZARVO_DISPLAY", "x11");
+        c = xcb_connect(server.display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(c));
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        INIputString(INIgeneral, "SingleInstance", "1", true);
+    }
+    void TearDown() override
+    {
+        if (c)
+            xcb_disconnect(c);
+        server.stop();
+        ProgramTest::TearDown();
+    }
+
+    // The mapped top-level X window titled title, or 0.
+    xcb_window_t findWindow(const std::string& title)
+    {
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+        xcb_window_t found = 0;
+        if (!tree)
+            return 0;
+        xcb_window_t* kids = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            auto* name = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, kids[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr);
+            auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
+            if (name && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                            size_t(xcb_get_property_value_length(name))) == title)
+                found = kids[i];
+            free(name);
+            free(attributes);
+        }
+        free(tree);
+        return found;
+    }
+
+    xcb_window_t waitForWindow(const std::string& title)
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (xcb_window_t w = findWindow(title))
+                return w;
+            std::this_thread::sleep_for(20ms);
+        }
+        return 0;
+    }
+
+    xcb_atom_t atom(const char* name)
+    {
+        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        xcb_atom_t a = r ? r->atom : 0;
+        free(r);
+        return a;
+    }
+};
+
+TEST_F(DisplayTest, TheFrameShowsWhereItWasAndTheDesktopsCloseRequestQuits)
+{
+    INIputString(INIgeneral, "WindowPos", "100,80,600,480", true);
+    pid_t pid = start({});
+    ASSERT_TRUE(waitRunning());
+    xcb_window_t w = waitForWindow("Zarvo");
+    ASSERT_NE(w, 0u);
+    auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->x, 100);
+    EXPECT_EQ(g->y, 80);
+    EXPECT_EQ(g->width, 500);
+    EXPECT_EQ(g->height, 400);
+    free(g);
+
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = atom("WM_PROTOCOLS");
+    ev.data.data32[0] = atom("WM_DELETE_WINDOW");
+    xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+    EXPECT_EQ(waitExit(pid, 60s), 0);
+    EXPECT_EQ(setting("WindowPos"), "100,80,600,480");
+    EXPECT_EQ(setting("HWND"), "0");
+}
+
+TEST_F(DisplayTest, InServerModeNothingShows)
+{
+    pid_t pid = start({"/SVR"});
+    ASSERT_TRUE(waitRunning());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(findWindow("Zarvo"), 0u);
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(waitExit(pid, 60s), 0);
 }
 
 }  // namespace
