@@ -519,9 +519,23 @@ int FILEerrorText(int& error, const strxxx& name, bool forWrite, bool forRead)
     return given;
 }
 
+namespace {
+std::string& programFolderOverride()
+{
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
+void FILEsetProgramFolder(const std::string& folder) { programFolderOverride() = folder; }
+
 bool FILEprogramFolder(strxxx& out)
 {
     out.set("", STRtagOs);
+    if (const std::string& folder = programFolderOverride(); !folder.empty()) {
+        setOs(out, os::pathFromSystem(folder.back() == '/' ? folder : folder + "/"));
+        return true;
+    }
     char path[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0)

@@ -196,5 +196,8 @@ void FILEsetSharedWrite(bool on);
 
 // The program's folder, ending in its separator; false (out empty, OS tag) when unknown.
 bool FILEprogramFolder(strxxx& out);
+// Sets the folder the program counts as its own (a system path; empty: the folder of the running
+// program file). The shell sets it from the program path at start; tests point it elsewhere.
+void FILEsetProgramFolder(const std::string& folder);
 // A program-relative name ("~" separating its folders) made into a full path in that folder.
 void FILEprogramRelative(strxxx& name);
