@@ -152,7 +152,7 @@ int readList(qfile& file, void*& list)
     list = lists().fromPacked(block.data(), size, status);
     if (!list || status) {
         freeList(list);
-        return status == 1109 ? 1109 : CFGerrNotAList;
+        return status == ERRnoMemory ? ERRnoMemory : CFGerrNotAList;
     }
     return 0;
 }

@@ -338,7 +338,7 @@ int RTaddDataFile(void* library, void* context, const strxxx& name, void* owner,
     int32_t slot = firstSlot + int32_t(free);
     auto* f = new (std::nothrow) RTnamedDataFile;
     if (!f)
-        return 1109;
+        return ERRnoMemory;
     f->name = name;
     f->context = context;
     f->slot = slot;

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "core/errnums.h"
 #include "core/services.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -107,12 +108,12 @@ SVClists LSTkernelLists()
         try {
             l = qlist::qlistFromData(bytes, length, false, nullptr, status);
         } catch (const std::bad_alloc&) {
-            status = 1109;
+            status = ERRnoMemory;
             return nullptr;
         }
         if (status != 0 || !l || l->colCnt() < 2) {
             delete l;
-            status = status == 1109 ? 1109 : 1;
+            status = status == ERRnoMemory ? ERRnoMemory : 1;
             return nullptr;
         }
         return l;
