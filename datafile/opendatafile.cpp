@@ -17,6 +17,7 @@
 #include "datafile/datafile.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
+#include "datafile/index.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
 #include "datafile/locktable.h"
@@ -490,7 +491,10 @@ void dmdatafile::removeFileClass(dmfileclass* c)
         b->classNext = b->classPrev = nullptr;
         b->lockedAddress = dmblockaddr{};
         b->setFileClass(nullptr);
+        DMbufferDropEntries(*b);
     }
+    while (c->indexes)
+        DMremoveIndexObject(*c, c->indexes);
     delete c;
 }
 

@@ -90,8 +90,13 @@ int TRANScommit(dmtrans& t, bool flush)
     if (t.pendingError)
         return t.pendingError;
     touchChangedHeaders(t);
-    if (DMcacheFlush(*t.engine, &t) && flush)
+    bool written = DMcacheFlush(*t.engine, &t);
+    if (written && flush)
         TRANSflushFiles(t, false);
+    if (written && !t.pendingError)
+        for (dmdatafile* f = t.engine->firstFile; f; f = f->next)
+            if (f->updateOwner == &t)
+                DMupdateEnded(*f, t, true);
     return t.pendingError;
 }
 
@@ -115,7 +120,9 @@ int TRANSend(dmtrans& t, bool commit, bool keepLocks, bool release)
                 continue;
             if (committed) {
                 finishSegmentRemoval(*f);
+                DMupdateEnded(*f, t, true);
             } else if (f->rollingBack) {
+                DMupdateEnded(*f, t, false);
                 // What the update changed in memory is thrown away with its blocks.
                 f->segmentToRemove = 0;
                 f->freshWritten = false;
