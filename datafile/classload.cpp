@@ -109,10 +109,14 @@ bool DMloadClass(dmfileclass& c, dmtrans& t, bool force, bool wait)
         c.generation = f.generation;
         return true;
     }
+    // A read of the class's own table comes back here: it finds the class current.
     uint32_t was = c.generation;
-    c.generation = f.generation;  // a read of the class's own table comes back here
+    bool stale = c.indexesStale;
+    c.generation = f.generation;
+    c.indexesStale = 0;
     if (int e = readClassRow(c, t)) {
         c.generation = was;
+        c.indexesStale = stale;
         TRANSsetError(t, e, false);
         return false;
     }
@@ -126,11 +130,12 @@ bool DMloadClass(dmfileclass& c, dmtrans& t, bool force, bool wait)
     c.system = system && system->getLong() != 0 ? 1 : 0;
     readText(rows, 2, c.name);
     c.connectionsResolved = 0;
-    if (structure != c.structureNumber || !c.indexes || c.indexesStale) {
+    if (structure != c.structureNumber || !c.indexes || stale) {
         for (dmindex* ix = c.indexes; ix; ix = ix->next)
             ix->depth = 0;
         if (!DMloadIndexes(c, t)) {
             c.generation = was;
+            c.indexesStale = 1;
             return false;
         }
     }
