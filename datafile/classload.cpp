@@ -40,26 +40,6 @@ constexpr int earlyClassLimit = 61;
 
 bool directoryBusy = false;
 
-// The row of a number in the file class table, through its sequence index: 0 with the address,
-// 22 when there is none, or an error.
-int findRow(dmdatafile& f, dmtrans& t, dmfileclass& table, int32_t indexNumber, int32_t number, dmblockaddr& row)
-{
-    dmindex* ix = DMfindIndexObject(table, indexNumber);
-    if (!ix || !ix->usable())
-        return 22;
-    unsigned char key[DMindexMaxKey + 1] = {};
-    BYTEputLongBE(static_cast<uint32_t>(number), key);
-    DMindexHit hit;
-    int r = DMindexSeek(*ix, t, key, ix->valueParts(), false, hit);
-    if (r)
-        return r;
-    if (ix->key.compare(hit.key, key, ix->valueParts()) != 0)
-        return 22;
-    row = hit.address;
-    (void)f;
-    return 0;
-}
-
 void readText(dmbuffer& b, int column, strxxx& out)
 {
     out.setLength(0);
@@ -126,8 +106,7 @@ bool DMloadClass(dmfileclass& c, dmtrans& t, bool force, bool wait)
     readBytes(rows, 5, d, length);
     uint32_t structure = c.structureNumber;
     DMreadDescriptor(c, d, length);
-    fldval* system = rows.getFieldVal(4, false);
-    c.system = system && system->getLong() != 0 ? 1 : 0;
+    c.system = DMreadSystemFlag(rows) ? 1 : 0;
     readText(rows, 2, c.name);
     c.connectionsResolved = 0;
     if (structure != c.structureNumber || !c.indexes || stale) {
@@ -401,11 +380,67 @@ bool DMwalkEarlyClasses(dmdatafile& f, dmtrans& t, bool (*visit)(const unsigned 
     return false;
 }
 
-// ---- finding file class objects ----
+// ---- finding rows and file class objects ----
+
+bool DMreadSystemFlag(crb& row)
+{
+    fldval* v = row.getFieldVal(4, false);
+    if (!v)
+        return false;
+    return v->type() == fftBool ? v->getBool() != fvbNoValue : v->getLong() != 0;
+}
+
+int DMfindRowByNumber(dmdatafile& f, dmtrans& t, dmfileclass& table, int32_t number, dmblockaddr& row)
+{
+    int32_t indexNumber = &table == f.indexTable ? indexSequenceIndex : classSequenceIndex;
+    dmindex* ix = DMfindIndexObject(table, indexNumber);
+    if (!ix || !ix->usable())
+        return 22;
+    unsigned char key[DMindexMaxKey + 1] = {};
+    BYTEputLongBE(static_cast<uint32_t>(number), key);
+    DMindexHit hit;
+    if (int r = DMindexSeek(*ix, t, key, ix->valueParts(), false, hit))
+        return r;
+    if (ix->key.compare(hit.key, key, ix->valueParts()) != 0)
+        return 22;
+    row = hit.address;
+    return 0;
+}
+
+int DMfindRowByName(dmdatafile& f, dmtrans& t, const strxxx& name, bool exact, dmblockaddr& row)
+{
+    dmindex* ix = f.classTable ? DMfindIndexObject(*f.classTable, classNameIndex) : nullptr;
+    if (!ix || !ix->usable() || !f.classTableBuffer || name.length() == 0)
+        return 22;
+    // The key of the name, made by the index's own descriptor from the text; the index holds the
+    // start of each name, so the rows it gives are compared by their whole names.
+    fldvalbuf text;
+    text.setChar(name, 0);
+    DMkeyDesc k;
+    k.copyFrom(ix->key);
+    k.parts[0].source = &text;
+    unsigned char key[DMindexMaxKey + 1] = {};
+    k.makeKey(nullptr, key);
+    DMindexHit hit;
+    int r = DMindexSeek(*ix, t, key, 1, false, hit);
+    dmbuffer& rows = *f.classTableBuffer;
+    for (int n = 0; r == 0 && ix->key.compare(hit.key, key, 1) == 0 && n < 100000; ++n) {
+        if (DMreadRecord(t, rows, hit.address, false) == 0) {
+            str255 stored;
+            readText(rows, 2, stored);
+            if (stored.compare(name, !exact) == 0) {
+                row = hit.address;
+                return 0;
+            }
+        }
+        r = DMindexStep(*ix, t, true, hit);
+    }
+    return r ? r : 22;
+}
 
 dmfileclass* DMclassByAddress(dmdatafile& f, dmtrans& t, const dmblockaddr& row)
 {
-    if (!f.classTableBuffer)
+    if (!f.classTableBuffer || !row.isSet())
         return nullptr;
     for (dmfileclass* c = f.classes; c; c = c->next)
         if (c->row == row)
@@ -434,7 +469,7 @@ dmfileclass* DMclassByNumber(dmdatafile& f, dmtrans& t, int32_t number, bool cre
     if (!create || !f.classTable)
         return nullptr;
     dmblockaddr row;
-    int r = findRow(f, t, *f.classTable, classSequenceIndex, number, row);
+    int r = DMfindRowByNumber(f, t, *f.classTable, number, row);
     if (r) {
         if (r != 22)
             TRANSsetError(t, r, false);
@@ -448,34 +483,16 @@ dmfileclass* DMclassByName(dmdatafile& f, dmtrans& t, const strxxx& name, bool c
     for (dmfileclass* c = f.classes; c; c = c->next)
         if (c->row.isSet() && c->name.compare(name, !exact) == 0)
             return c;
-    if (!create || !f.classTable || !f.classTableBuffer || name.length() == 0)
+    if (!create)
         return nullptr;
-    dmindex* ix = DMfindIndexObject(*f.classTable, classNameIndex);
-    if (!ix || !ix->usable())
+    dmblockaddr row;
+    int r = DMfindRowByName(f, t, name, exact, row);
+    if (r) {
+        if (r != 22)
+            TRANSsetError(t, r, false);
         return nullptr;
-    // The key of the name, made by the index's own descriptor from the text.
-    fldvalbuf text;
-    text.setChar(name, 0);
-    DMkeyDesc k;
-    k.copyFrom(ix->key);
-    k.parts[0].source = &text;
-    unsigned char key[DMindexMaxKey + 1] = {};
-    k.makeKey(nullptr, key);
-    DMindexHit hit;
-    int r = DMindexSeek(*ix, t, key, 1, false, hit);
-    dmbuffer& rows = *f.classTableBuffer;
-    for (int n = 0; r == 0 && ix->key.compare(hit.key, key, 1) == 0 && n < 100000; ++n) {
-        if (DMreadRecord(t, rows, hit.address, false) == 0) {
-            str255 stored;
-            readText(rows, 2, stored);
-            if (stored.compare(name, !exact) == 0)
-                return DMclassByAddress(f, t, hit.address);
-        }
-        r = DMindexStep(*ix, t, true, hit);
     }
-    if (r != 0 && r != 22)
-        TRANSsetError(t, r, false);
-    return nullptr;
+    return DMclassByAddress(f, t, row);
 }
 
 recdef* DMclassDefinition(dmfileclass& c, dmtrans& t)

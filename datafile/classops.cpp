@@ -428,7 +428,7 @@ int DMcanDeleteClasses(dmtrans& caller, dmdatafile& f, const int32_t* numbers, i
         auto number = static_cast<int32_t>(BYTEgetLongBE(hit.key + ix->keyLength - 4));
         if (DMreadRecord(t, rows, hit.address, false) == 0) {
             bool isListed = listed(numbers, count, number);
-            fldval* system = rows.getFieldVal(4, false);
+            bool system = DMreadSystemFlag(rows);
             dmfileclass* open = nullptr;
             for (dmfileclass* c = f.classes; c; c = c->next)
                 if (c->number == number && c->row.isSet())
@@ -437,7 +437,7 @@ int DMcanDeleteClasses(dmtrans& caller, dmdatafile& f, const int32_t* numbers, i
             int32_t length = 0;
             if (fldval* v = rows.getFieldVal(5, false))
                 v->getRaw(d, length);
-            if (isListed && system && system->getLong() != 0) {
+            if (isListed && system) {
                 result = errSystemDelete;
                 blocked = number;
             } else if (isListed && open && open->buffers) {

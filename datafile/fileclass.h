@@ -20,6 +20,7 @@
 class dmbuffer;
 class dmdatafile;
 class dmindex;
+class crb;
 class dmtrans;
 class recdef;
 struct DMkeyDesc;
@@ -82,7 +83,16 @@ void DMstoreDescriptor(const dmfileclass& c, unsigned char out[DMdescriptorSize]
 // A class without a data file, or of a read-only data file, cannot be changed.
 bool DMisReadOnly(const dmfileclass& c);
 
-// ---- finding file class objects (classload.cpp) ----
+// ---- finding rows and file class objects (classload.cpp) ----
+// The system flag of a file class table row: its column 4 holds a value other than 0 (the tables
+// store the boolean 1 there).
+bool DMreadSystemFlag(crb& row);
+// The row of a number in one of the two tables, through its sequence index: 0 with the address,
+// 22 when there is none, or an error.
+int DMfindRowByNumber(dmdatafile& file, dmtrans& t, dmfileclass& table, int32_t number, dmblockaddr& row);
+// The file class table row of a name (without regard to case unless exact), through the name
+// index: 0 with the address, 22 when there is none, or an error.
+int DMfindRowByName(dmdatafile& file, dmtrans& t, const strxxx& name, bool exact, dmblockaddr& row);
 // The open object of a number; otherwise, with create, the one made for the row found through
 // the sequence index of the file class table. Null (the error on the transaction) when none.
 dmfileclass* DMclassByNumber(dmdatafile& file, dmtrans& t, int32_t number, bool create);
