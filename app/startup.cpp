@@ -4,6 +4,7 @@
 #include "calc/calcbuf.h"
 #include "calc/fieldref.h"
 #include "calc/services.h"
+#include "datafile/holders.h"
 #include "datafile/records.h"
 #include "rows/qlist.h"
 #include "rows/services.h"
@@ -32,6 +33,8 @@ void APPregisterLayers()
     // calc: names resolve through the SQL layer's resolver.
     CALCservices calc;
     calc.resolver = DMRcalcResolver();
+    // calc: the value holders of variable groups are the data file layer's record buffers.
+    calc.variables.freeHolders = GROUPfreeHolders;
     CALCsetServices(std::move(calc));
 
     // core, platform and sql: none of the layers that fill their services is built yet.

@@ -12,7 +12,9 @@
 
 #include "core/strings.h"
 
+class crb;
 class dmdatafile;
+struct FVALREF;
 
 // A notification of the design environment about a file class: its number and name, the new
 // name (renaming), the new lock flag (lock mode change), and the data file it belongs to.
@@ -39,6 +41,8 @@ struct DMservices {
     std::function<void(const char* event, const DMclassNotice& notice)> notify;
     // The data file examiner is told that the file classes of a data file changed.
     std::function<void(dmdatafile* file)> examinerClassesChanged;
+    // The record buffer of a notation item that a reference is bound to, as the item answers it.
+    std::function<crb*(const FVALREF& reference, int32_t kind)> itemBuffer;
 };
 
 // Sends a notification and tells the examiner (when told to), through the services.
