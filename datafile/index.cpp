@@ -760,7 +760,8 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     ix = e->index;
     if (!ix->usable() || ix->damaged)
         return ix->damaged ? errNoRecord : failure(*ix, t, walk::broken);
-    unsigned char* wanted = ix->key.work(0);
+    // The key lives here: a retry reads the definition again, which renews the descriptor.
+    unsigned char wanted[DMindexMaxKey + 1] = {};
     const unsigned char* from = nullptr;
     dmblockaddr fromAddress;
     if (op == DMsearchAtLeast || op == DMsearchAbove) {
@@ -789,6 +790,8 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
         DMcheckChangeCounter(f);
         if (!internalIndex(*ix) && !DMindexReadDescriptor(*ix, t))
             return t.pendingError;
+        if (!ix->usable())
+            break;
     }
     if (w == walk::broken) {
         DMindexMarkDamaged(*ix, t);
