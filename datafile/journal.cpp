@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "datafile/blockaddr.h"
+#include "datafile/blockcache.h"
 #include "datafile/datafile.h"
 #include "datafile/io.h"
 
@@ -20,6 +21,8 @@ constexpr int fileHeadSize = 32;
 constexpr int frameHeadSize = 24;
 constexpr int errTooLarge = 1009;
 constexpr unsigned char magic[4] = {'Z', 'V', 'J', '1'};
+constexpr int32_t standardBudget = 16384;  // spilled blocks kept in memory (8 MiB)
+int32_t memoryBudget = standardBudget;
 
 void put32(uint32_t v, unsigned char* p)
 {
@@ -85,6 +88,8 @@ struct applyItem {
 };
 
 }  // namespace
+
+void DMjournalSetMemoryBudget(int32_t blocks) { memoryBudget = blocks > 0 ? blocks : standardBudget; }
 
 DMjournal::DMjournal(dmdatafile& file) : file_(file) {}
 
@@ -208,25 +213,135 @@ int DMjournal::append(char kind, int segment, int32_t position, const unsigned c
     return 0;
 }
 
+void DMjournal::clearSpilled()
+{
+    spilled_.clear();
+    spilledFrames_.clear();
+    memory_.clear();
+    memory_.shrink_to_fit();
+    freeMemory_.clear();
+    memoryUsed_ = 0;
+}
+
 int DMjournal::spill(int segment, uint32_t block, const unsigned char* data, dmtrans* owner)
 {
     if (file_.recoveryPending)
         return 1010;
-    if (int e = start())
-        return e;
-    int64_t offset = 0;
-    int32_t position = static_cast<int32_t>(block) * DMblockSize;
-    if (int e = append('F', segment, position, data, DMblockSize, &offset))
-        return e;
-    spilled_[spillKey(segment, block)] = spillEntry{offset, owner};
-    spilledFrames_.push_back(frameRef{static_cast<uint8_t>(segment), position, DMblockSize, offset});
+    uint32_t key = spillKey(segment, block);
+    auto it = spilled_.find(key);
+    if (it != spilled_.end() && it->second.memory >= 0) {
+        std::memcpy(memory_.data() + int64_t{it->second.memory} * DMblockSize, data, DMblockSize);
+        it->second.owner = owner;
+        return 0;
+    }
+    if (memoryUsed_ >= memoryBudget)
+        if (int e = release(true, nullptr))
+            return e;
+    int32_t place;
+    if (!freeMemory_.empty()) {
+        place = freeMemory_.back();
+        freeMemory_.pop_back();
+    } else {
+        place = static_cast<int32_t>(memory_.size() / DMblockSize);
+        memory_.resize(memory_.size() + DMblockSize);
+    }
+    ++memoryUsed_;
+    std::memcpy(memory_.data() + int64_t{place} * DMblockSize, data, DMblockSize);
+    int64_t offset = it != spilled_.end() ? it->second.dataOffset : -1;
+    spilled_[key] = spillEntry{offset, owner, place};
     return 0;
 }
+
+int DMjournal::release(bool everything, const std::vector<DMjournalWrite>* superseding)
+{
+    // A copy that a whole block of the commit replaces is not written at all.
+    if (superseding)
+        for (const DMjournalWrite& w : *superseding) {
+            if (w.length != DMblockSize || w.position % DMblockSize != 0)
+                continue;
+            auto it = spilled_.find(spillKey(w.segment, static_cast<uint32_t>(w.position / DMblockSize)));
+            if (it == spilled_.end() || it->second.memory < 0)
+                continue;
+            freeMemory_.push_back(it->second.memory);
+            --memoryUsed_;
+            if (it->second.dataOffset >= 0)
+                it->second.memory = -1;
+            else
+                spilled_.erase(it);
+        }
+    // In block order, so that runs of blocks are written with one call.
+    std::vector<uint32_t> keys;
+    for (const auto& [key, entry] : spilled_)
+        if (entry.memory >= 0)
+            keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    std::vector<unsigned char> run;
+    for (size_t i = 0; i < keys.size();) {
+        int segment = static_cast<int>(keys[i] >> 24);
+        uint32_t block = keys[i] & 0xFFFFFF;
+        bool fresh = segment >= 1 && segment <= DMmaxSegments && block >= file_.committedSize[segment];
+        if (!fresh) {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < keys.size() && j - i < 256 && keys[j] == keys[j - 1] + 1)
+            ++j;
+        run.resize((j - i) * DMblockSize);
+        for (size_t k = i; k < j; ++k) {
+            spillEntry& e = spilled_[keys[k]];
+            std::memcpy(run.data() + (k - i) * DMblockSize, memory_.data() + int64_t{e.memory} * DMblockSize,
+                        DMblockSize);
+        }
+        auto position = static_cast<int32_t>(block * DMblockSize);
+        auto length = static_cast<int32_t>(run.size());
+        if (int e = DMioWrite(file_.segments[segment], run.data(), position, length, segment))
+            return e;
+        DMcacheTierStore(file_, segment, position, run.data(), length);
+        file_.freshWritten = true;
+        // The blocks are the file's now (beyond its committed end, where only the update sees them).
+        for (size_t k = i; k < j; ++k) {
+            freeMemory_.push_back(spilled_[keys[k]].memory);
+            --memoryUsed_;
+            spilled_.erase(keys[k]);
+        }
+        i = j;
+    }
+    if (!everything)
+        return 0;
+    for (uint32_t key : keys) {
+        auto it = spilled_.find(key);
+        if (it == spilled_.end() || it->second.memory < 0)
+            continue;
+        if (int e = start())
+            return e;
+        int segment = static_cast<int>(key >> 24);
+        int32_t position = static_cast<int32_t>((key & 0xFFFFFF) * DMblockSize);
+        int64_t offset = 0;
+        const unsigned char* data = memory_.data() + int64_t{it->second.memory} * DMblockSize;
+        if (int e = append('F', segment, position, data, DMblockSize, &offset))
+            return e;
+        spilledFrames_.push_back(frameRef{static_cast<uint8_t>(segment), position, DMblockSize, offset});
+        freeMemory_.push_back(it->second.memory);
+        --memoryUsed_;
+        it->second.memory = -1;
+        it->second.dataOffset = offset;
+    }
+    return 0;
+}
+
+int DMjournal::writeFresh() { return release(false, nullptr); }
 
 int DMjournal::readSpilled(int segment, uint32_t block, unsigned char* out)
 {
     auto it = spilled_.find(spillKey(segment, block));
-    if (it == spilled_.end() || !open_)
+    if (it == spilled_.end())
+        return 1202;
+    if (it->second.memory >= 0) {
+        std::memcpy(out, memory_.data() + int64_t{it->second.memory} * DMblockSize, DMblockSize);
+        return 0;
+    }
+    if (!open_ || it->second.dataOffset < 0)
         return 1202;
     return readJournal(out, it->second.dataOffset, DMblockSize);
 }
@@ -236,7 +351,14 @@ int DMjournal::forget(int segment, uint32_t block)
     auto it = spilled_.find(spillKey(segment, block));
     if (it == spilled_.end())
         return 0;
+    bool framed = it->second.dataOffset >= 0;
+    if (it->second.memory >= 0) {
+        freeMemory_.push_back(it->second.memory);
+        --memoryUsed_;
+    }
     spilled_.erase(it);
+    if (!framed)
+        return 0;
     int32_t from = static_cast<int32_t>(block) * DMblockSize;
     std::erase_if(spilledFrames_, [&](const frameRef& r) {
         return r.segment == segment && r.position >= from && r.position < from + DMblockSize;
@@ -249,6 +371,8 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
     if (file_.recoveryPending)
         return 1010;
     int e = start();
+    if (!e)
+        e = release(true, &writes);
     for (size_t i = 0; !e && i < writes.size(); ++i)
         e = append('F', writes[i].segment, writes[i].position, writes[i].data, writes[i].length, nullptr);
     if (!e) {
@@ -273,8 +397,7 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
     if ((e = applyFrames(frames, &writes)) != 0) {
         file_.recoveryPending = true;
         file_.generation++;
-        spilled_.clear();
-        spilledFrames_.clear();
+        clearSpilled();
         if (file_.shared) {
             // Whoever takes the update lock next finishes it from the file on the disk.
             jf_.close();
@@ -375,6 +498,7 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
         }
         if (int e = DMioWrite(file_.segments[first.segment], buffer.data(), first.position, total, first.segment))
             return e;
+        DMcacheTierStore(file_, first.segment, first.position, buffer.data(), total);
         written[first.segment] = true;
         i = j;
     }
@@ -388,8 +512,7 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
 void DMjournal::discard()
 {
     if (file_.recoveryPending) {
-        spilled_.clear();
-        spilledFrames_.clear();
+        clearSpilled();
         return;
     }
     reset();
@@ -397,8 +520,7 @@ void DMjournal::discard()
 
 void DMjournal::reset()
 {
-    spilled_.clear();
-    spilledFrames_.clear();
+    clearSpilled();
     pending_.clear();
     broken_ = 0;
     chain_ = 0;
@@ -429,8 +551,7 @@ void DMjournal::close()
     if (open_)
         jf_.close();
     open_ = false;
-    spilled_.clear();
-    spilledFrames_.clear();
+    clearSpilled();
     pending_.clear();
     broken_ = 0;
     end_ = 0;
@@ -533,8 +654,7 @@ int DMjournal::recover()
         return 0;
     }
     // Nothing of it is needed any more.
-    spilled_.clear();
-    spilledFrames_.clear();
+    clearSpilled();
     pending_.clear();
     broken_ = 0;
     jf_.close();
