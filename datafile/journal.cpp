@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <random>
 #include <unordered_map>
 
@@ -213,13 +214,19 @@ int DMjournal::append(char kind, int segment, int32_t position, const unsigned c
     return 0;
 }
 
+unsigned char* DMjournal::copyAt(int32_t place) const
+{
+    return memory_[static_cast<size_t>(place / memoryChunk)].get() + int64_t{place % memoryChunk} * DMblockSize;
+}
+
 void DMjournal::clearSpilled()
 {
     spilled_.clear();
     spilledFrames_.clear();
-    memory_.clear();
-    memory_.shrink_to_fit();
+    // The copies' memory is kept for the next transaction; only its free list starts again.
     freeMemory_.clear();
+    for (int32_t place = placesMade_ - 1; place >= 0; --place)
+        freeMemory_.push_back(place);
     memoryUsed_ = 0;
 }
 
@@ -230,7 +237,7 @@ int DMjournal::spill(int segment, uint32_t block, const unsigned char* data, dmt
     uint32_t key = spillKey(segment, block);
     auto it = spilled_.find(key);
     if (it != spilled_.end() && it->second.memory >= 0) {
-        std::memcpy(memory_.data() + int64_t{it->second.memory} * DMblockSize, data, DMblockSize);
+        std::memcpy(copyAt(it->second.memory), data, DMblockSize);
         it->second.owner = owner;
         return 0;
     }
@@ -242,11 +249,17 @@ int DMjournal::spill(int segment, uint32_t block, const unsigned char* data, dmt
         place = freeMemory_.back();
         freeMemory_.pop_back();
     } else {
-        place = static_cast<int32_t>(memory_.size() / DMblockSize);
-        memory_.resize(memory_.size() + DMblockSize);
+        place = placesMade_;
+        if (place % memoryChunk == 0) {
+            auto* chunk = new (std::nothrow) unsigned char[static_cast<size_t>(memoryChunk) * DMblockSize];
+            if (!chunk)
+                return 1109;
+            memory_.emplace_back(chunk);
+        }
+        ++placesMade_;
     }
     ++memoryUsed_;
-    std::memcpy(memory_.data() + int64_t{place} * DMblockSize, data, DMblockSize);
+    std::memcpy(copyAt(place), data, DMblockSize);
     int64_t offset = it != spilled_.end() ? it->second.dataOffset : -1;
     spilled_[key] = spillEntry{offset, owner, place};
     return 0;
@@ -290,8 +303,7 @@ int DMjournal::release(bool everything, const std::vector<DMjournalWrite>* super
         run.resize((j - i) * DMblockSize);
         for (size_t k = i; k < j; ++k) {
             spillEntry& e = spilled_[keys[k]];
-            std::memcpy(run.data() + (k - i) * DMblockSize, memory_.data() + int64_t{e.memory} * DMblockSize,
-                        DMblockSize);
+            std::memcpy(run.data() + (k - i) * DMblockSize, copyAt(e.memory), DMblockSize);
         }
         auto position = static_cast<int32_t>(block * DMblockSize);
         auto length = static_cast<int32_t>(run.size());
@@ -318,7 +330,7 @@ int DMjournal::release(bool everything, const std::vector<DMjournalWrite>* super
         int segment = static_cast<int>(key >> 24);
         int32_t position = static_cast<int32_t>((key & 0xFFFFFF) * DMblockSize);
         int64_t offset = 0;
-        const unsigned char* data = memory_.data() + int64_t{it->second.memory} * DMblockSize;
+        const unsigned char* data = copyAt(it->second.memory);
         if (int e = append('F', segment, position, data, DMblockSize, &offset))
             return e;
         spilledFrames_.push_back(frameRef{static_cast<uint8_t>(segment), position, DMblockSize, offset});
@@ -338,7 +350,7 @@ int DMjournal::readSpilled(int segment, uint32_t block, unsigned char* out)
     if (it == spilled_.end())
         return 1202;
     if (it->second.memory >= 0) {
-        std::memcpy(out, memory_.data() + int64_t{it->second.memory} * DMblockSize, DMblockSize);
+        std::memcpy(out, copyAt(it->second.memory), DMblockSize);
         return 0;
     }
     if (!open_ || it->second.dataOffset < 0)

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -122,7 +123,10 @@ private:
         int32_t memory;  // its copy in memory, or -1
     };
     std::unordered_map<uint32_t, spillEntry> spilled_;
-    std::vector<unsigned char> memory_;  // 512-byte copies
+    static constexpr int32_t memoryChunk = 256;  // copies made at a time
+    unsigned char* copyAt(int32_t place) const;
+    std::vector<std::unique_ptr<unsigned char[]>> memory_;  // chunks of 512-byte copies
+    int32_t placesMade_ = 0;
     std::vector<int32_t> freeMemory_;
     int32_t memoryUsed_ = 0;
 };
