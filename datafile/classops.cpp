@@ -13,6 +13,7 @@
 #include "calc/vartable.h"
 #include "core/byteorder.h"
 #include "core/datestamp.h"
+#include "core/ticks.h"
 #include "datafile/classlayer.h"
 #include "datafile/datafile.h"
 #include "datafile/fileclass.h"
@@ -147,6 +148,12 @@ void freeChains(dmfileclass& c, dmtrans& t)
             dmblockaddr next = DMdecodeAddress(f.mode1, p + 4);
             DMfreeDataBlock(c, t, a.blockOnly());
             a = next;
+            // Long work lets the user interface breathe and shows how far it got.
+            if (steps % 10 == 0) {
+                SYSpollEvents(false, 20, false);
+                if (const auto& progress = DMserviceTable().progress)
+                    progress(steps, c.dataBlocks);
+            }
         }
         head = dmblockaddr{};
     }

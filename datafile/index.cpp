@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "core/byteorder.h"
+#include "core/ticks.h"
 #include "datafile/blockcache.h"
 #include "datafile/classlayer.h"
 #include "datafile/datafile.h"
 #include "datafile/fileclass.h"
 #include "datafile/records.h"
 #include "datafile/transaction.h"
+#include "values/packedcodes.h"
 
 namespace {
 
@@ -532,6 +534,27 @@ dmindex* DMfindIndexObject(const dmfileclass& c, int32_t number)
     return nullptr;
 }
 
+bool DMindexFirstPartShort(dmindex& ix)
+{
+    if (ix.firstPartShortKnown)
+        return ix.firstPartShort;
+    const dmbuffer* b = ix.fileClass.buffers;
+    if (!b || ix.key.count == 0)
+        return false;
+    const DMkeyPart& p = ix.key.parts[0];
+    int32_t whole = DMpackedSize(p.kind);
+    if (whole == 0) {
+        const crbcol* c = b->column(p.column);
+        whole = c ? c->maxLength : 0;
+    }
+    if (p.column < 0)
+        whole = 4;
+    whole += p.noNull ? 0 : 1;
+    ix.firstPartShort = p.start != 0 || whole <= 0 || p.length < whole ? 1 : 0;
+    ix.firstPartShortKnown = 1;
+    return ix.firstPartShort;
+}
+
 // ---- the descriptor ----
 
 void DMindexDecodeDescriptor(dmindex& ix, const unsigned char* bytes, int32_t length)
@@ -595,6 +618,7 @@ bool DMindexReadDescriptor(dmindex& ix, dmtrans& t)
         v->getRaw(bytes, length);
     ix.key.readStored(bytes, length);
     ix.key.order = &f.localisation;
+    ix.firstPartShortKnown = 0;
     ix.descriptorChanged = ix.definitionChanged = 0;
     if (oldLength != ix.keyLength)
         ix.fileClass.indexVersion++;
@@ -917,6 +941,8 @@ int DMindexClear(dmindex& ix, dmtrans& t)
         }
         // A freed block is zeros, so a block reached twice is not freed twice.
         freeBlock(ix, t, a);
+        if (visited % 10 == 0)
+            SYSpollEvents(false, 20, false);
     }
     ix.root = dmblockaddr{};
     if (headerRoot(ix))

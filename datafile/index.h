@@ -105,6 +105,12 @@ bool DMaddIndexObject(dmfileclass& fileClass, dmtrans& t, dmindex*& out, int32_t
 void DMremoveIndexObject(dmfileclass& fileClass, dmindex* index);
 dmindex* DMfindIndexObject(const dmfileclass& fileClass, int32_t number);
 
+// Whether the key's first part holds less than its column's whole value: it starts past the
+// value's first byte, or is shorter than an uncut part of the column (its fixed size or declared
+// length, with the null byte). Worked out from a record buffer open on the file class and kept;
+// with none open it counts as false and is worked out again at the next need.
+bool DMindexFirstPartShort(dmindex& index);
+
 // ---- the descriptor ----
 void DMindexDecodeDescriptor(dmindex& index, const unsigned char* bytes, int32_t length);
 void DMindexEncodeDescriptor(const dmindex& index, unsigned char out[DMindexDescriptorSize]);

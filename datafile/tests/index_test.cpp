@@ -11,6 +11,7 @@
 #include "datafile/classlayer.h"
 #include "datafile/fileclass.h"
 #include "datafile/tests/classfixture.h"
+#include "values/packedcodes.h"
 
 namespace {
 
@@ -315,6 +316,29 @@ TEST_F(Index, ManyChangesAgreeWithAModel)
         EXPECT_EQ(people->recordCount, model.size());
         r.rollback();
     }
+}
+
+TEST_F(Index, AFirstPartShortOfItsColumnIsKnown)
+{
+    EXPECT_FALSE(DMindexFirstPartShort(*indexOn(1))) << "the whole integer";
+    EXPECT_FALSE(DMindexFirstPartShort(*indexOn(2))) << "all 40 characters with the null byte";
+    work w(dm);
+    struct shortCase {
+        int characters;
+        int start;
+        bool shortPart;
+    };
+    const shortCase cases[] = {{10, 0, true}, {0, 2, true}, {40, 0, false}};
+    for (const shortCase& c : cases) {
+        DMkeyDesc k;
+        k.order = &f->localisation;
+        k.addPart(2, PRcodeChar, 40, c.characters, c.start, false, false, false);
+        k.addPart(-1, PRcodeSequence, 4, 0, 0, false, false, true);
+        dmindex* ix = DMcreateIndex(w.t, *people, k, str255("", STRtagInternal), 0, 0);
+        ASSERT_NE(ix, nullptr);
+        EXPECT_EQ(DMindexFirstPartShort(*ix), c.shortPart) << c.characters << " from " << c.start;
+    }
+    w.rollback();
 }
 
 TEST_F(Index, IndexesOutliveTheirFile)
