@@ -666,13 +666,8 @@ int TRANSlockField(dmtrans& t, const FVALREF& ref, int32_t row)
     if (t.pendingError)
         return t.pendingError;
     t.locking = 1;
-    RECREF ctx;
-    int32_t kind = 0;
-    int16_t number = 0;
-    int32_t extra = 0;
-    ref.getTarget(ctx, kind, number, extra);
-    DMholder* h = nullptr;
-    if (!findOrMake(t, ctx, nullptr, kind, h, false, false, false) || !h)
+    DMholder* h = holderOf(t, ref, false);
+    if (!h)
         return 0;
     dmbuffer* b = h->fileBuffer();
     if (!b || b->lockRecord(t, false, true)) {

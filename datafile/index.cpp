@@ -705,40 +705,39 @@ void DMindexMarkIncomplete(dmindex& ix, dmtrans& t)
 
 // ---- searches ----
 
-int DMindexSeek(dmindex& ix, dmtrans& t, const unsigned char* key, int parts, bool above, DMindexHit& hit)
+namespace {
+
+// The answer of a search that needs no record buffer: the hit, none, or the failure.
+int answer(dmindex& ix, dmtrans& t, walk w, DMindexHit& hit)
 {
-    if (!ix.usable())
-        return failure(ix, t, walk::broken);
-    walk w = descend(ix, t, key, parts, above ? aim::above : aim::atLeast);
     if (w == walk::ok) {
         takeHit(ix, t, hit);
         return 0;
     }
     return w == walk::none ? errNoRecord : failure(ix, t, w);
+}
+
+}  // namespace
+
+int DMindexSeek(dmindex& ix, dmtrans& t, const unsigned char* key, int parts, bool above, DMindexHit& hit)
+{
+    if (!ix.usable())
+        return failure(ix, t, walk::broken);
+    return answer(ix, t, descend(ix, t, key, parts, above ? aim::above : aim::atLeast), hit);
 }
 
 int DMindexFirst(dmindex& ix, dmtrans& t, bool last, DMindexHit& hit)
 {
     if (!ix.usable())
         return failure(ix, t, walk::broken);
-    walk w = descend(ix, t, nullptr, 0, last ? aim::last : aim::first);
-    if (w == walk::ok) {
-        takeHit(ix, t, hit);
-        return 0;
-    }
-    return w == walk::none ? errNoRecord : failure(ix, t, w);
+    return answer(ix, t, descend(ix, t, nullptr, 0, last ? aim::last : aim::first), hit);
 }
 
 int DMindexStep(dmindex& ix, dmtrans& t, bool next, DMindexHit& hit)
 {
     if (!ix.usable())
         return failure(ix, t, walk::broken);
-    walk w = stepFromKey(ix, t, hit.key, hit.address, next);
-    if (w == walk::ok) {
-        takeHit(ix, t, hit);
-        return 0;
-    }
-    return w == walk::none ? errNoRecord : failure(ix, t, w);
+    return answer(ix, t, stepFromKey(ix, t, hit.key, hit.address, next), hit);
 }
 
 namespace {
