@@ -2,6 +2,7 @@
 // transaction's holders. See holders.h and transaction.h.
 #include "datafile/holders.h"
 
+#include <atomic>
 #include <new>
 
 #include "calc/services.h"
@@ -23,6 +24,10 @@ namespace {
 
 constexpr int errBusy = 1028;
 constexpr int errNoMemory = 1109;
+
+// Holders alive in the process: a transaction that goes away looks for its own only when there
+// are any.
+std::atomic<int> liveHolders{0};
 
 DMholder* firstHolder(vargroup& g) { return static_cast<DMholder*>(g.holders); }
 
@@ -189,7 +194,13 @@ void forEachGroup(Visit visit)
 
 // ---- the holder ----
 
-DMholder::~DMholder() { delete buffer; }
+DMholder::DMholder() { liveHolders++; }
+
+DMholder::~DMholder()
+{
+    delete buffer;
+    liveHolders--;
+}
 
 dmbuffer* DMholder::fileBuffer() const { return dynamic_cast<dmbuffer*>(buffer); }
 
@@ -558,6 +569,8 @@ void DMdropFileHolders(dmdatafile* file, int32_t fileClass)
 
 void DMtransactionGone(dmtrans& t)
 {
+    if (liveHolders.load() == 0)
+        return;
     forEachGroup([&](vargroup& g) {
         for (DMholder* h = firstHolder(g); h;) {
             DMholder* next = h->next;

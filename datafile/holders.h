@@ -27,7 +27,7 @@ class recdef;
 
 class DMholder {
 public:
-    DMholder() = default;
+    DMholder();
     ~DMholder();
     DMholder(const DMholder&) = delete;
     DMholder& operator=(const DMholder&) = delete;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "datafile/io.h"
+#include "datafile/journal.h"
 #include "datafile/tests/classfixture.h"
 
 namespace {
@@ -63,13 +64,15 @@ protected:
         return 0;
     }
 
-    uint32_t crashAt(uint32_t killAt, uint32_t* total = nullptr)
+    // budget: the spilled blocks a journal keeps in memory in the child (0: the standard one).
+    uint32_t crashAt(uint32_t killAt, uint32_t* total = nullptr, int32_t budget = 0)
     {
         writeFile(path("PEOPLE.DF1"), pristine);
         std::remove(path("PEOPLE.DF1.jnl").c_str());
         numberPipe commits;
         int child = forkChild([&]() {
             commits.closeRead();
+            DMjournalSetMemoryBudget(budget);
             uint32_t seen = 0;
             DMsetIoHook([&seen, killAt](const DMioEvent& e) {
                 if (e.op != DMioOp::read && ++seen == killAt)
@@ -165,6 +168,20 @@ TEST_F(IndexCrash, KilledAnywhereTheIndexesHoldWholeRoundsOnly)
     // the syncs of the segment, in every round.
     for (uint32_t killAt = 1; killAt < total; killAt += 3) {
         uint32_t acknowledged = crashAt(killAt);
+        verify(acknowledged, "killed at operation " + std::to_string(killAt) + " of " + std::to_string(total));
+    }
+}
+
+TEST_F(IndexCrash, KilledWhileSpilledBlocksLeaveMemoryMidTransaction)
+{
+    // With room for 8 spilled blocks, every round moves changed blocks to the journal (or, beyond
+    // the committed file, in place) long before its commit.
+    uint32_t total = 0;
+    EXPECT_EQ(crashAt(0, &total, 8), rounds);
+    ASSERT_GT(total, 40u);
+    verify(rounds, "no crash");
+    for (uint32_t killAt = 2; killAt < total; killAt += total / 12 + 1) {
+        uint32_t acknowledged = crashAt(killAt, nullptr, 8);
         verify(acknowledged, "killed at operation " + std::to_string(killAt) + " of " + std::to_string(total));
     }
 }
