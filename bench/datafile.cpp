@@ -39,7 +39,7 @@ namespace {
 
 constexpr int recordCount = 100000;
 constexpr int updateCount = 10000;
-constexpr int rounds = 3;
+constexpr int rounds = 5;
 
 using clock_type = std::chrono::steady_clock;
 
@@ -321,7 +321,7 @@ int main()
     DMdetachDataManager(dm);
     if (only.empty() && (zLookups != sLookups || zWalked != sWalked))
         std::printf("the two read different data (%ld/%ld, %ld/%ld)\n", zLookups, sLookups, zWalked, sWalked);
-    std::printf("%-34s %12s %12s %8s\n", "figure (ms, best of 3)", "zarvo", "SQLite", "ratio");
+    std::printf("%-34s %12s %12s %8s\n", "figure (ms, best of 5)", "zarvo", "SQLite", "ratio");
     struct line {
         const char* name;
         const char* figure;

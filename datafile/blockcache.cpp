@@ -88,7 +88,9 @@ void tierKeep(DMfileManager& m, const DMblockSlot* s)
     if (!m.tier || !s->inUse || s->dirty || s->partial || s->error || !s->file || !s->dataFile)
         return;
     tierEntry* e = tierSpot(*m.tier, s->file, s->block, true);
-    if (!e)
+    // A copy of the same generation is the file's bytes already (every write of the file
+    // forgets or renews it), so it stays as it is.
+    if (!e || (e->file == s->file && e->block == s->block && e->generation == s->generation))
         return;
     e->file = s->file;
     e->block = s->block;
@@ -255,8 +257,9 @@ bool segmentUsable(dmdatafile& f, int segment)
     return segment >= 1 && segment <= DMmaxSegments && f.segments[segment].isOpen();
 }
 
-// Reads the whole block into the slot (from the journal when it was spilled there).
-bool readSlot(dmtrans& t, dmdatafile& f, DMblockSlot* s)
+// Reads the whole block into the slot (from the journal when it was spilled there; spilled -1:
+// not known yet).
+bool readSlot(dmtrans& t, dmdatafile& f, DMblockSlot* s, int spilled = -1)
 {
     s->dataFile = &f;
     s->generation = f.generation;
@@ -264,7 +267,9 @@ bool readSlot(dmtrans& t, dmdatafile& f, DMblockSlot* s)
     s->rangeStart = 0;
     s->rangeLength = DMblockSize;
     int e = 0;
-    if (f.journal && f.journal->isSpilled(s->segment, s->block))
+    if (spilled < 0)
+        spilled = f.journal && f.journal->isSpilled(s->segment, s->block) ? 1 : 0;
+    if (spilled)
         e = f.journal->readSpilled(s->segment, s->block, s->data);
     else
         e = DMioRead(*s->file, s->data, static_cast<int32_t>(s->block) * DMblockSize, DMblockSize, s->segment);
@@ -756,17 +761,21 @@ bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uin
         }
         return readSlot(t, file, s);
     }
-    if (spilledElsewhere(file, segment, block, t))
+    // A block that another active transaction moved out of the slots is held by it.
+    dmtrans* owner = nullptr;
+    bool spilled = file.journal && file.journal->isSpilled(segment, block, &owner);
+    if (spilled && t.active && owner && owner != &t) {
+        TRANSsetError(t, errHeldElsewhere, true);
         return false;
+    }
     if (!DMcacheAllocate(m, s, t, file, segment, block))
         return false;
     out = s->data;
     if (t.active)
         DMcacheHold(m, s, t);
-    bool spilled = file.journal && file.journal->isSpilled(segment, block);
     if (!spilled && (tierTake(m, s, file) || DMcacheReadAhead(m, t, file, segment, block, s)))
         return true;
-    return readSlot(t, file, s);
+    return readSlot(t, file, s, spilled ? 1 : 0);
 }
 
 bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, int offset,

@@ -139,6 +139,7 @@ walk descendFrom(dmindex& ix, dmtrans& t, dmblockaddr a, int level, const unsign
 walk descend(dmindex& ix, dmtrans& t, const unsigned char* key, int parts, aim how)
 {
     ix.depth = 0;
+    ix.pathInsertable = 0;
     if (!ix.root.isSet())
         return walk::none;
     return descendFrom(ix, t, ix.root.blockOnly(), 0, key, parts, how);
@@ -147,6 +148,7 @@ walk descend(dmindex& ix, dmtrans& t, const unsigned char* key, int parts, aim h
 // Moves the path one record entry on (or back) from where it stands.
 walk stepPath(dmindex& ix, dmtrans& t, bool next)
 {
+    ix.pathInsertable = 0;
     int level = ix.depth - 1;
     if (level < 0)
         return walk::none;
@@ -723,7 +725,16 @@ int DMindexSeek(dmindex& ix, dmtrans& t, const unsigned char* key, int parts, bo
 {
     if (!ix.usable())
         return failure(ix, t, walk::broken);
-    return answer(ix, t, descend(ix, t, key, parts, above ? aim::above : aim::atLeast), hit);
+    walk w = descend(ix, t, key, parts, above ? aim::above : aim::atLeast);
+    int r = answer(ix, t, w, hit);
+    // A seek of all value parts that found no equal key leaves the path where the key goes.
+    bool equal = r == 0 && ix.key.compare(hit.key, key, parts) == 0;
+    if ((r == 0 || r == errNoRecord) && ix.depth > 0 && !above && parts == ix.valueParts() && !equal) {
+        ix.pathInsertable = 1;
+        ix.pathGeneration = ix.fileClass.dataFile.generation;
+        std::memcpy(ix.pathKey, key, ix.keyLength);
+    }
+    return r;
 }
 
 int DMindexFirst(dmindex& ix, dmtrans& t, bool last, DMindexHit& hit)
@@ -861,9 +872,16 @@ int DMindexInsert(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblo
         setRoot(ix, t, a);
         return 0;
     }
-    walk w = descend(ix, t, key, ix.key.count, aim::atLeast);
-    if (w == walk::broken || w == walk::error || ix.depth == 0)
-        return failure(ix, t, w == walk::error ? w : walk::broken);
+    // Right after a seek that found no key with these value parts, the path stands where the
+    // key goes: at every level the same entries hold as for the whole key.
+    bool ready = ix.pathInsertable && ix.depth > 0 && ix.pathGeneration == ix.fileClass.dataFile.generation &&
+                 ix.key.compare(ix.pathKey, key, ix.valueParts()) == 0 && ix.valueParts() < ix.key.count;
+    if (!ready) {
+        walk w = descend(ix, t, key, ix.key.count, aim::atLeast);
+        if (w == walk::broken || w == walk::error || ix.depth == 0)
+            return failure(ix, t, w == walk::error ? w : walk::broken);
+    }
+    ix.pathInsertable = 0;
     int e = insertAt(ix, t, ix.depth - 1, entry);
     ix.depth = 0;
     return e;

@@ -77,6 +77,11 @@ public:
     DMkeyDesc key;
     int16_t depth = 0;
     DMpathLevel path[DMindexMaxPath];
+    // The path ends where a key with these value parts goes, and no key with them is there (a
+    // seek found none), at this cache generation: an insert of such a key needs no descent.
+    uint8_t pathInsertable = 0;
+    uint32_t pathGeneration = 0;
+    unsigned char pathKey[DMindexMaxKey + 1] = {};
 
     // Records are kept in it.
     bool maintained() const { return !disabled; }

@@ -108,20 +108,19 @@ bool DMjournal::isSpilled(int segment, uint32_t block, dmtrans** owner) const
 {
     if (spilled_.empty())
         return false;
-    auto it = spilled_.find(spillKey(segment, block));
-    if (it == spilled_.end())
+    const spillEntry* e = spilled_.find(spillKey(segment, block));
+    if (!e)
         return false;
     if (owner)
-        *owner = it->second.owner;
+        *owner = e->owner;
     return true;
 }
 
 bool DMjournal::ownsSpilled(const dmtrans* t) const
 {
-    for (const auto& [key, entry] : spilled_)
-        if (entry.owner == t)
-            return true;
-    return false;
+    bool owns = false;
+    spilled_.forEach([&](uint32_t, const spillEntry& e) { owns = owns || e.owner == t; });
+    return owns;
 }
 
 int DMjournal::start()
@@ -235,14 +234,14 @@ int DMjournal::spill(int segment, uint32_t block, const unsigned char* data, dmt
     if (file_.recoveryPending)
         return 1010;
     uint32_t key = spillKey(segment, block);
-    auto it = spilled_.find(key);
-    if (it != spilled_.end() && it->second.memory >= 0) {
-        std::memcpy(copyAt(it->second.memory), data, DMblockSize);
-        it->second.owner = owner;
+    if (spillEntry* e = spilled_.find(key); e && e->memory >= 0) {
+        std::memcpy(copyAt(e->memory), data, DMblockSize);
+        e->owner = owner;
+        e->stamp = ++spillCount_;
         return 0;
     }
     if (memoryUsed_ >= memoryBudget)
-        if (int e = release(true, nullptr))
+        if (int e = release(true, false, nullptr))
             return e;
     int32_t place;
     if (!freeMemory_.empty()) {
@@ -260,33 +259,51 @@ int DMjournal::spill(int segment, uint32_t block, const unsigned char* data, dmt
     }
     ++memoryUsed_;
     std::memcpy(copyAt(place), data, DMblockSize);
-    int64_t offset = it != spilled_.end() ? it->second.dataOffset : -1;
-    spilled_[key] = spillEntry{offset, owner, place};
+    spillEntry& e = spilled_[key];  // an older frame of the block keeps its offset
+    e.owner = owner;
+    e.memory = place;
+    e.stamp = ++spillCount_;
     return 0;
 }
 
-int DMjournal::release(bool everything, const std::vector<DMjournalWrite>* superseding)
+int DMjournal::release(bool everything, bool oldestHalf, const std::vector<DMjournalWrite>* superseding)
 {
     // A copy that a whole block of the commit replaces is not written at all.
     if (superseding)
         for (const DMjournalWrite& w : *superseding) {
             if (w.length != DMblockSize || w.position % DMblockSize != 0)
                 continue;
-            auto it = spilled_.find(spillKey(w.segment, static_cast<uint32_t>(w.position / DMblockSize)));
-            if (it == spilled_.end() || it->second.memory < 0)
+            uint32_t key = spillKey(w.segment, static_cast<uint32_t>(w.position / DMblockSize));
+            spillEntry* e = spilled_.find(key);
+            if (!e || e->memory < 0)
                 continue;
-            freeMemory_.push_back(it->second.memory);
+            freeMemory_.push_back(e->memory);
             --memoryUsed_;
-            if (it->second.dataOffset >= 0)
-                it->second.memory = -1;
+            if (e->dataOffset >= 0)
+                e->memory = -1;
             else
-                spilled_.erase(it);
+                spilled_.erase(key);
         }
-    // In block order, so that runs of blocks are written with one call.
     std::vector<uint32_t> keys;
-    for (const auto& [key, entry] : spilled_)
-        if (entry.memory >= 0)
-            keys.push_back(key);
+    if (oldestHalf) {
+        // The blocks spilled longest ago leave first: a block that was filled and left (a data
+        // block, a leaf of an ordered index) goes, while blocks still being changed stay.
+        std::vector<std::pair<uint32_t, uint32_t>> byAge;
+        spilled_.forEach([&](uint32_t key, const spillEntry& e) {
+            if (e.memory >= 0)
+                byAge.emplace_back(e.stamp, key);
+        });
+        auto half = byAge.begin() + static_cast<long>(byAge.size() / 2);
+        std::nth_element(byAge.begin(), half, byAge.end());
+        for (auto it = byAge.begin(); it != half; ++it)
+            keys.push_back(it->second);
+    } else {
+        spilled_.forEach([&](uint32_t key, const spillEntry& e) {
+            if (e.memory >= 0)
+                keys.push_back(key);
+        });
+    }
+    // In block order, so that runs of blocks are written with one call.
     std::sort(keys.begin(), keys.end());
     std::vector<unsigned char> run;
     for (size_t i = 0; i < keys.size();) {
@@ -302,7 +319,7 @@ int DMjournal::release(bool everything, const std::vector<DMjournalWrite>* super
             ++j;
         run.resize((j - i) * DMblockSize);
         for (size_t k = i; k < j; ++k) {
-            spillEntry& e = spilled_[keys[k]];
+            const spillEntry& e = *spilled_.find(keys[k]);
             std::memcpy(run.data() + (k - i) * DMblockSize, copyAt(e.memory), DMblockSize);
         }
         auto position = static_cast<int32_t>(block * DMblockSize);
@@ -313,7 +330,7 @@ int DMjournal::release(bool everything, const std::vector<DMjournalWrite>* super
         file_.freshWritten = true;
         // The blocks are the file's now (beyond its committed end, where only the update sees them).
         for (size_t k = i; k < j; ++k) {
-            freeMemory_.push_back(spilled_[keys[k]].memory);
+            freeMemory_.push_back(spilled_.find(keys[k])->memory);
             --memoryUsed_;
             spilled_.erase(keys[k]);
         }
@@ -322,53 +339,54 @@ int DMjournal::release(bool everything, const std::vector<DMjournalWrite>* super
     if (!everything)
         return 0;
     for (uint32_t key : keys) {
-        auto it = spilled_.find(key);
-        if (it == spilled_.end() || it->second.memory < 0)
+        spillEntry* entry = spilled_.find(key);
+        if (!entry || entry->memory < 0)
             continue;
         if (int e = start())
             return e;
         int segment = static_cast<int>(key >> 24);
         int32_t position = static_cast<int32_t>((key & 0xFFFFFF) * DMblockSize);
         int64_t offset = 0;
-        const unsigned char* data = copyAt(it->second.memory);
+        const unsigned char* data = copyAt(entry->memory);
         if (int e = append('F', segment, position, data, DMblockSize, &offset))
             return e;
         spilledFrames_.push_back(frameRef{static_cast<uint8_t>(segment), position, DMblockSize, offset});
-        freeMemory_.push_back(it->second.memory);
+        freeMemory_.push_back(entry->memory);
         --memoryUsed_;
-        it->second.memory = -1;
-        it->second.dataOffset = offset;
+        entry->memory = -1;
+        entry->dataOffset = offset;
     }
     return 0;
 }
 
-int DMjournal::writeFresh() { return release(false, nullptr); }
+int DMjournal::writeFresh() { return release(false, false, nullptr); }
 
 int DMjournal::readSpilled(int segment, uint32_t block, unsigned char* out)
 {
-    auto it = spilled_.find(spillKey(segment, block));
-    if (it == spilled_.end())
+    const spillEntry* e = spilled_.find(spillKey(segment, block));
+    if (!e)
         return 1202;
-    if (it->second.memory >= 0) {
-        std::memcpy(out, copyAt(it->second.memory), DMblockSize);
+    if (e->memory >= 0) {
+        std::memcpy(out, copyAt(e->memory), DMblockSize);
         return 0;
     }
-    if (!open_ || it->second.dataOffset < 0)
+    if (!open_ || e->dataOffset < 0)
         return 1202;
-    return readJournal(out, it->second.dataOffset, DMblockSize);
+    return readJournal(out, e->dataOffset, DMblockSize);
 }
 
 int DMjournal::forget(int segment, uint32_t block)
 {
-    auto it = spilled_.find(spillKey(segment, block));
-    if (it == spilled_.end())
+    uint32_t key = spillKey(segment, block);
+    const spillEntry* e = spilled_.find(key);
+    if (!e)
         return 0;
-    bool framed = it->second.dataOffset >= 0;
-    if (it->second.memory >= 0) {
-        freeMemory_.push_back(it->second.memory);
+    bool framed = e->dataOffset >= 0;
+    if (e->memory >= 0) {
+        freeMemory_.push_back(e->memory);
         --memoryUsed_;
     }
-    spilled_.erase(it);
+    spilled_.erase(key);
     if (!framed)
         return 0;
     int32_t from = static_cast<int32_t>(block) * DMblockSize;
@@ -384,7 +402,7 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
         return 1010;
     int e = start();
     if (!e)
-        e = release(true, &writes);
+        e = release(true, false, &writes);
     for (size_t i = 0; !e && i < writes.size(); ++i)
         e = append('F', writes[i].segment, writes[i].position, writes[i].data, writes[i].length, nullptr);
     if (!e) {

@@ -32,10 +32,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "core/file.h"
+#include "datafile/blocktable.h"
 
 class dmdatafile;
 class dmtrans;
@@ -92,10 +92,10 @@ private:
 
     int start();
     void clearSpilled();
-    // Spilled blocks leave memory: those beyond the committed file in place, and with everything
-    // the others as frames of the journal; copies of blocks that writes of a commit replace whole
-    // are dropped.
-    int release(bool everything, const std::vector<DMjournalWrite>* superseding);
+    // Spilled blocks leave memory (all, or the oldest half): those beyond the committed file in
+    // place, and with everything the others as frames of the journal; copies of blocks that
+    // writes of a commit replace whole are dropped.
+    int release(bool everything, bool oldestHalf, const std::vector<DMjournalWrite>* superseding);
     int append(char kind, int segment, int32_t position, const unsigned char* data, int32_t length,
                int64_t* dataOffset);
     // Writes the frames gathered in memory to the journal file.
@@ -118,11 +118,13 @@ private:
     uint32_t frames_ = 0;
     std::vector<frameRef> spilledFrames_;
     struct spillEntry {
-        int64_t dataOffset;  // of its last frame, or -1 while it has none
-        dmtrans* owner;
-        int32_t memory;  // its copy in memory, or -1
+        int64_t dataOffset = -1;  // of its last frame, or -1 while it has none
+        dmtrans* owner = nullptr;
+        int32_t memory = -1;  // its copy in memory, or -1
+        uint32_t stamp = 0;   // when it was spilled last
     };
-    std::unordered_map<uint32_t, spillEntry> spilled_;
+    uint32_t spillCount_ = 0;
+    DMblockTable<spillEntry> spilled_;
     static constexpr int32_t memoryChunk = 256;  // copies made at a time
     unsigned char* copyAt(int32_t place) const;
     std::vector<std::unique_ptr<unsigned char[]>> memory_;  // chunks of 512-byte copies

@@ -166,7 +166,7 @@ void DMbufferDropEntries(dmbuffer& b)
 
 // ---- keys of record changes ----
 
-int DMcheckUniqueKeys(dmtrans& t, dmbuffer& b, bool changedOnly)
+int DMcheckUniqueKeys(dmtrans& t, dmbuffer& b, bool changedOnly, bool entriesHoldNewKeys)
 {
     DMbufferSyncEntries(b);
     unsigned char* key = nullptr;
@@ -174,8 +174,12 @@ int DMcheckUniqueKeys(dmtrans& t, dmbuffer& b, bool changedOnly)
         dmindex& ix = *e->index;
         if (!ix.checksUniqueness() || !ix.usable())
             continue;
-        key = ix.key.work(1);
-        ix.key.makeKey(&b, key);
+        if (entriesHoldNewKeys && e->valid) {
+            key = e->key;
+        } else {
+            key = ix.key.work(1);
+            ix.key.makeKey(&b, key);
+        }
         if (changedOnly && e->valid && std::memcmp(key, e->key, ix.keyLength) == 0)
             continue;
         DMindexHit hit;

@@ -606,7 +606,7 @@ int DMinsertRecord(dmtrans& t, dmbuffer& b, uint32_t sequence)
     // The keys are made before the row is written, so that a key that is taken writes nothing.
     DMbufferSyncEntries(b);
     DMbufferComputeKeys(b);
-    if (int e = DMcheckUniqueKeys(t, b, false)) {
+    if (int e = DMcheckUniqueKeys(t, b, false, true)) {
         c->lastSequence = lastBefore;
         return e;
     }

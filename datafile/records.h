@@ -106,7 +106,8 @@ int DMupdateRecord(dmtrans& t, dmbuffer& buffer);
 // 1279 when a unique index already holds a record with the buffer's key. With changedOnly (a
 // rewrite) only keys that differ from those of the record as read are looked at, and the record
 // itself does not count.
-int DMcheckUniqueKeys(dmtrans& t, dmbuffer& buffer, bool changedOnly);
+// entriesHoldNewKeys: the buffer's entries were just made from its row (an insert), so they serve.
+int DMcheckUniqueKeys(dmtrans& t, dmbuffer& buffer, bool changedOnly, bool entriesHoldNewKeys = false);
 // Adds the keys of the buffer's entries (made from its row) to the maintained indexes, for the
 // record at the address; 0 or the error (also on the transaction).
 int DMaddRecordKeys(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address);

@@ -25,7 +25,7 @@ bool isText(int kind) { return kind == PRcodeChar || kind == PRcodeNatChar; }
 
 bool keepsCase(int kind) { return kind == 1 || kind == 2 || (kind >= 32 && kind <= 35); }
 
-int byteCompare(const unsigned char* a, const unsigned char* b, int n)
+inline int byteCompare(const unsigned char* a, const unsigned char* b, int n)
 {
     int r = n > 0 ? std::memcmp(a, b, static_cast<size_t>(n)) : 0;
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
@@ -38,7 +38,7 @@ bool finite(const unsigned char* le)
 }
 
 // The value bytes of a part (after its null byte) compared by the part's code.
-int compareValues(int kind, const unsigned char* a, const unsigned char* b, int n)
+inline int compareValues(int kind, const unsigned char* a, const unsigned char* b, int n)
 {
     switch (kind) {
     case PRcodeNumber:
@@ -359,9 +359,11 @@ void DMkeyDesc::makeKey(crb* row, unsigned char* out, void* context) const
     }
 }
 
-int DMkeyDesc::comparePart(int k, const unsigned char* a, const unsigned char* b) const
+namespace {
+
+// One part of two key images (the comparison of DMkeyDesc::comparePart, inlined in compare).
+inline int partOrder(const DMkeyPart& p, const unsigned char* a, const unsigned char* b)
 {
-    const DMkeyPart& p = parts[k];
     const unsigned char* x = a + p.offset;
     const unsigned char* y = b + p.offset;
     int n = p.length;
@@ -382,13 +384,20 @@ int DMkeyDesc::comparePart(int k, const unsigned char* a, const unsigned char* b
     return p.descending ? -r : r;
 }
 
+}  // namespace
+
+int DMkeyDesc::comparePart(int k, const unsigned char* a, const unsigned char* b) const
+{
+    return partOrder(parts[k], a, b);
+}
+
 int DMkeyDesc::compare(const unsigned char* a, const unsigned char* b, int upTo) const
 {
     int n = std::min<int>(upTo, count);
     if (plain_)
         return byteCompare(a, b, prefixLength(n));
     for (int k = 0; k < n; ++k)
-        if (int r = comparePart(k, a, b))
+        if (int r = partOrder(parts[k], a, b))
             return r;
     return 0;
 }
