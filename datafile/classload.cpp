@@ -361,7 +361,7 @@ bool DMwalkEarlyClasses(dmdatafile& f, dmtrans& t, bool (*visit)(const unsigned 
     DMindexHit hit;
     int r = DMindexFirst(*ix, t, false, hit);
     dmbuffer& rows = *f.classTableBuffer;
-    while (r == 0) {
+    for (uint64_t n = 0, limit = DMentryLimit(f); r == 0 && n < limit; ++n) {
         uint32_t number = BYTEgetLongBE(hit.key + ix->keyLength - 4);
         if (number >= earlyClassLimit)
             break;

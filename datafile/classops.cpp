@@ -431,7 +431,7 @@ int DMcanDeleteClasses(dmtrans& caller, dmdatafile& f, const int32_t* numbers, i
     DMindexHit hit;
     int r = DMindexFirst(*ix, t, false, hit);
     dmbuffer& rows = *f.classTableBuffer;
-    while (r == 0 && !result) {
+    for (uint64_t n = 0, limit = DMentryLimit(f); r == 0 && !result && n < limit; ++n) {
         auto number = static_cast<int32_t>(BYTEgetLongBE(hit.key + ix->keyLength - 4));
         if (DMreadRecord(t, rows, hit.address, false) == 0) {
             bool isListed = listed(numbers, count, number);
