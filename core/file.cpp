@@ -519,9 +519,23 @@ int FILEerrorText(int& error, const strxxx& name, bool forWrite, bool forRead)
     return given;
 }
 
+namespace {
+std::string& programFolderOverride()
+{
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
+void FILEsetProgramFolder(const std::string& folder) { programFolderOverride() = folder; }
+
 bool FILEprogramFolder(strxxx& out)
 {
     out.set("", STRtagOs);
+    if (const std::string& folder = programFolderOverride(); !folder.empty()) {
+        setOs(out, os::pathFromSystem(folder.back() == '/' ? folder : folder + "/"));
+        return true;
+    }
     char path[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0)
@@ -858,6 +872,40 @@ int qfile::write(const void* buffer, int32_t position, int32_t length)
             return err;
     int32_t done = 0;
     if (int err = moveAll([&](int32_t at, size_t room) { return ::write(fd_, p + at, room); }, length, done))
+        return err;
+    return done < length ? errShortWrite : 0;
+}
+
+int qfile::readAt(void* buffer, int32_t position, int32_t length)
+{
+    if (remote_ || port_ || position < 0)
+        return read(buffer, position, length);
+    if (fd_ < 0)
+        return FILEerrNotOpen;
+    if (length <= 0)
+        return 0;
+    auto* p = static_cast<unsigned char*>(buffer);
+    int32_t count = 0;
+    if (int err =
+            moveAll([&](int32_t at, size_t room) { return ::pread(fd_, p + at, room, position + at); }, length, count))
+        return err;
+    return count < length ? FILEerrShortRead : 0;
+}
+
+int qfile::writeAt(const void* buffer, int32_t position, int32_t length)
+{
+    if (remote_ || port_ || position < 0)
+        return write(buffer, position, length);
+    if (fd_ < 0)
+        return FILEerrNotOpen;
+    if (length < 1)
+        return 0;
+    if (readOnly_)
+        return FILEerrDenied;
+    auto* p = static_cast<const unsigned char*>(buffer);
+    int32_t done = 0;
+    if (int err =
+            moveAll([&](int32_t at, size_t room) { return ::pwrite(fd_, p + at, room, position + at); }, length, done))
         return err;
     return done < length ? errShortWrite : 0;
 }
