@@ -67,6 +67,96 @@ bool onlyOperatorsRead(const std::vector<cstep>& steps, size_t k, int resultSlot
     return true;
 }
 
+sop scalarOperator(step kind)
+{
+    switch (kind) {
+    case step::addsub: return sop::addsub;
+    case step::mul: return sop::mul;
+    case step::div: return sop::div;
+    case step::compare: return sop::compare;
+    case step::logic: return sop::logic;
+    default: return sop::end;
+    }
+}
+
+// The scalar steps of a program (its steps' kinds set), when it has them: a literal or variable
+// that the next step's operator takes as its right operand goes into that operator. Each slot
+// read must have been written by an earlier scalar step, else the steps would read what the stack
+// holds: an operand taken into its operator leaves its slot unwritten.
+void makeScalarSteps(cprogram& program)
+{
+    if (program.calls || program.resultSlot < 0 || program.highestSlot >= compiledScalars)
+        return;
+    bool written[compiledScalars] = {};
+    auto wasWritten = [&](int slot) { return slot >= 0 && slot < compiledScalars && written[slot]; };
+    std::vector<sstep> out;
+    const std::vector<cstep>& steps = program.steps;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const cstep& c = steps[k];
+        if (c.slot < 0 || c.slot >= compiledScalars)
+            return;
+        sstep s{sop::load};
+        switch (c.kind) {
+        case step::integer:
+        case step::number:
+        case step::peek: {
+            if (c.kind == step::integer)
+                s.literal.setInteger(c.i);
+            else if (c.kind == step::number)
+                s.literal.setNumber(c.d, c.n);
+            else {
+                s.kind = c.i;
+                s.number = int16_t(c.n);
+            }
+            s.from = c.kind == step::peek ? sfrom::peek : sfrom::literal;
+            const cstep* next = k + 1 < steps.size() ? &steps[k + 1] : nullptr;
+            if (next && scalarOperator(next->kind) != sop::end && next->slot == c.slot) {
+                s.op = scalarOperator(next->kind);
+                s.code = next->code;
+                s.slot = uint8_t(c.slot - 1);
+                if (!wasWritten(c.slot - 1))
+                    return;
+                written[c.slot] = false;
+                ++k;
+            } else {
+                s.slot = uint8_t(c.slot);
+                written[c.slot] = true;
+            }
+            break;
+        }
+        case step::addsub:
+        case step::mul:
+        case step::div:
+        case step::compare:
+        case step::logic:
+            if (!wasWritten(c.slot - 1) || !wasWritten(c.slot))
+                return;
+            s.op = scalarOperator(c.kind);
+            s.code = c.code;
+            s.slot = uint8_t(c.slot - 1);
+            break;
+        case step::negate:
+            if (!wasWritten(c.slot))
+                return;
+            s.op = sop::negate;
+            s.slot = uint8_t(c.slot);
+            break;
+        case step::end:
+            if (!wasWritten(program.resultSlot))
+                return;
+            s.op = sop::end;
+            s.slot = uint8_t(program.resultSlot);
+            s.dispatch = scalarDispatch(s.op, s.from);
+            out.push_back(s);
+            program.scalarSteps = std::move(out);
+            return;
+        default: return;
+        }
+        s.dispatch = scalarDispatch(s.op, s.from);
+        out.push_back(s);
+    }
+}
+
 class compiler {
 public:
     compiler(const uint8_t* d, int32_t end) : d_(d), end_(end), program_(new cprogram) {}
@@ -421,6 +511,7 @@ cprogram* compiler::run()
                      : s.code == TOKand || s.code == TOKor ? step::logic
                                                            : step::binary;
     }
+    makeScalarSteps(*program_);
     return program_.release();
 }
 
@@ -430,8 +521,14 @@ cprogram* compilePrepared(const uint8_t* stream, int32_t length) { return compil
 
 cprogram* copyProgram(const cprogram& program)
 {
-    auto copy = std::make_unique<cprogram>(cprogram{
-        program.steps, {}, program.paths, program.highestSlot, program.resultSlot, program.end, program.calls});
+    auto copy = std::make_unique<cprogram>(cprogram{program.steps,
+                                                    program.scalarSteps,
+                                                    {},
+                                                    program.paths,
+                                                    program.highestSlot,
+                                                    program.resultSlot,
+                                                    program.end,
+                                                    program.calls});
     for (cstep& s : copy->steps) {
         if (s.kind != step::value)
             continue;

@@ -818,6 +818,16 @@ int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedS
     if (program) {
         static const RECREF noContext;
         const RECREF& context = p.context ? *p.context : noContext;
+        // Integers and numbers only: without the stack, when it has room for the program (as the
+        // stack machine would need it).
+        if (!program->scalarSteps.empty()) {
+            calcstack& s = CALCthreadStack();
+            if ((s.useCount != 0 || s.capacity == stackSizeSetting.load() + 2) &&
+                s.top + 1 + program->highestSlot < s.capacity && runScalarSteps(*program, s, context, t, result)) {
+                s.finalTop = int16_t(s.top + 1 + program->resultSlot);
+                return 0;
+            }
+        }
         if (result.type() != fftEmpty || result.storage() != fvsNone)
             result.setUndefined();
         fldvalbuf* r = nullptr;

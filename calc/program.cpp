@@ -74,29 +74,6 @@ void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, co
 
 namespace {
 
-// An integer or number that stands for a stack entry while only operators use it. An integer
-// keeps its value as a double too, with no places, so that the number operators read both alike.
-struct scalar {
-    enum : uint8_t { none, integer, number };
-    double d;
-    int32_t i;
-    uint8_t kind;
-    uint8_t places;
-    void setInteger(int32_t v)
-    {
-        kind = integer;
-        i = v;
-        d = v;
-        places = 0;
-    }
-    void setNumber(double v, int p)
-    {
-        kind = number;
-        d = v;
-        places = uint8_t(p & 31);
-    }
-};
-
 // Writes a scalar into its entry, as the machine would have held it there.
 inline void materialize(scalar& v, calcentry& e, FVALREF*& refPtr)
 {
@@ -169,15 +146,15 @@ inline int scalarBinary(const RECREF& ctx, int code, scalar& l, const scalar& r)
     }
 }
 
-// The unary minus on a scalar, as negate does it.
+// The unary minus on a scalar, as negate does it (a number's integer field is not its value).
 inline void scalarNegate(scalar& v)
 {
-    if (v.kind == scalar::integer && v.i == INT32_MIN)
-        v.setNumber(-v.d, 0);
-    else {
-        v.i = -v.i;
+    if (v.kind != scalar::integer)
         v.d = -v.d;
-    }
+    else if (v.i == INT32_MIN)
+        v.setNumber(-v.d, 0);
+    else
+        v.setInteger(-v.i);
 }
 
 // A variable that only operators read, peeked through the probe (its context set): a scalar when
@@ -383,7 +360,100 @@ int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx,
     }
 }
 
+// A variable for a scalar step, peeked through the probe (its context set): false when the run
+// must end unfinished (not a plain integer or number, or not offered in place).
+[[gnu::always_inline]] inline bool peekOperand(const sstep& op, FVALREF& probe, dmtrans* t, scalar& v)
+{
+    probe.kind = op.kind;
+    probe.number = op.number;
+    const fldval* stored = dataOps.peek(t, probe);
+    int32_t i;
+    double d;
+    int subtype;
+    if (!stored)
+        return false;
+    if (stored->plainInteger(i))
+        v.setInteger(i);
+    else if (stored->plainNumber(d, subtype))
+        v.setNumber(d, subtype);
+    else
+        return false;
+    return true;
+}
+
+// A scalar step's operation on l with its right operand r (op is known where it is called):
+// false when the run must end unfinished (a division by zero).
+[[gnu::always_inline]] inline bool scalarOperation(sop op, int code, scalar& l, const scalar& r)
+{
+    switch (op) {
+    case sop::load: l = r; return true;
+    case sop::addsub:
+        if ((l.kind & r.kind) == scalar::integer) {
+            int64_t v = code == TOKadd ? int64_t(l.i) + r.i : int64_t(l.i) - r.i;
+            if (v >= INT32_MIN && v <= INT32_MAX)
+                l.setInteger(int32_t(v));
+            else
+                l.setNumber(double(v), 0);
+        } else
+            l.setNumber(code == TOKadd ? l.d + r.d : l.d - r.d, l.places > r.places ? l.places : r.places);
+        return true;
+    case sop::mul: l.setNumber(clampLimit(l.d * r.d), FVALfloating); return true;
+    case sop::div:
+        if (r.d == 0)
+            return false;
+        l.setNumber(clampLimit(l.d / r.d), FVALfloating);
+        return true;
+    case sop::compare: scalarCompare(code, l, r); return true;
+    case sop::logic: scalarLogic(code, l, r); return true;
+    default: return true;
+    }
+}
+
 }  // namespace
+
+bool runScalarSteps(const cprogram& program, calcstack& s, const RECREF& ctx, dmtrans* t, fldval& result)
+{
+    if (!dataOps.peek)
+        return false;
+    scalar slots[compiledScalars];
+    s.probe.context = ctx;
+    scalar peeked;
+    // Each operation with each kind of operand has a case of its own.
+#define ZV_SCALAR_CASES(OP)                                                                                            \
+    case scalarDispatch(sop::OP, sfrom::slot):                                                                         \
+        if (!scalarOperation(sop::OP, i->code, slots[i->slot], slots[i->slot + 1]))                                    \
+            return false;                                                                                              \
+        break;                                                                                                         \
+    case scalarDispatch(sop::OP, sfrom::literal):                                                                      \
+        if (!scalarOperation(sop::OP, i->code, slots[i->slot], i->literal))                                            \
+            return false;                                                                                              \
+        break;                                                                                                         \
+    case scalarDispatch(sop::OP, sfrom::peek):                                                                         \
+        if (!peekOperand(*i, s.probe, t, peeked) || !scalarOperation(sop::OP, i->code, slots[i->slot], peeked))        \
+            return false;                                                                                              \
+        break;
+    for (const sstep* i = program.scalarSteps.data();; ++i) {
+        switch (i->dispatch) {
+            ZV_SCALAR_CASES(load)
+            ZV_SCALAR_CASES(addsub)
+            ZV_SCALAR_CASES(mul)
+            ZV_SCALAR_CASES(div)
+            ZV_SCALAR_CASES(compare)
+            ZV_SCALAR_CASES(logic)
+        case scalarDispatch(sop::negate, sfrom::slot): scalarNegate(slots[i->slot]); break;
+        case scalarDispatch(sop::end, sfrom::slot): {
+            const scalar& v = slots[i->slot];
+            if (v.kind == scalar::integer)
+                result.setLong(v.i);
+            else
+                result.setNum(v.d, v.places);
+            return true;
+        }
+        default: return false;
+        }
+    }
+#undef ZV_SCALAR_CASES
+}
 
 int runProgram(const cprogram& program, calcstack& s, int base, const RECREF& ctx, dmtrans* t, int& top)
 {

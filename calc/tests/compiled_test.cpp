@@ -111,6 +111,23 @@ protected:
         }
     }
 
+    // A calculation of integers and numbers only, now and then with a variable of another kind
+    // (text, NULL, a time, digits as text), a division by zero or an overflow.
+    std::string numeric(int depth)
+    {
+        int choice = depth <= 0 ? int(random() % 3) : int(random() % 8);
+        switch (choice) {
+        case 0: return "v" + (random() % 8 ? pick({"1", "2", "3", "6", "7"}) : pick({"4", "5", "8", "9"}));
+        case 1: return pick({"0", "1", "7", "2147483647", "1.25", "0.5", "3.000", "1e3", "100000000000", "0.1"});
+        case 2: return pick({"-1", "-2147483647", "(0-2147483647-1)"});
+        case 3: return "-" + numeric(depth - 1);
+        case 4: return "(" + numeric(depth - 1) + ")";
+        default:
+            return numeric(depth - 1) + pick({"+", "-", "*", "/", ">", "<", "<>", "=", ">=", "<=", "&", "|"}) +
+                   numeric(depth - 1);
+        }
+    }
+
     // Token bytes from pieces, most of them not well formed: missing operands, stray parentheses,
     // separators outside calls, functions without arguments.
     Bytes pieces()
@@ -148,6 +165,22 @@ TEST_F(Compiled, GeneratedCalculationsGiveWhatTheTokensGive)
     }
     EXPECT_GT(ran.prepared, 4000);  // the program ran, not the machine over the prepared stream
     EXPECT_GT(ran.tokens, 4000);
+}
+
+// Integers and numbers only: the prepared programs run their scalar steps, or leave them for
+// the usual run (a variable of another kind, a division by zero) with the same outcome.
+TEST_F(Compiled, GeneratedNumericCalculationsGiveWhatTheTokensGive)
+{
+    installData(true);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = numeric(1 + int(random() % 5));
+        Bytes t = tokens(text);
+        ASSERT_FALSE(t.empty()) << text;
+        compare(t, text);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(ran.scalar, 1500);
 }
 
 TEST_F(Compiled, OddTokenStreamsGiveWhatTheTokensGive)

@@ -80,6 +80,7 @@ inline outcome evaluate(const RECREF& ctx, int16_t kind, const Bytes& b, int bas
 struct tally {
     int prepared = 0;  // the prepared form had a program
     int tokens = 0;    // the tokens were compiled
+    int scalar = 0;    // the prepared program had scalar steps (integers and numbers only)
 };
 
 // Compares every form of a calculation with the machine over its tokens, from the bottom of the
@@ -92,8 +93,10 @@ inline void compareForms(const RECREF& ctx, const Bytes& tokens, const std::stri
     Bytes fast;
     if (made) {
         fast.assign(prepared->data(), prepared->data() + prepared->length());
-        if (calcform::programOf(fast.data(), int32_t(fast.size())))
+        if (const calcform::cprogram* program = calcform::programOf(fast.data(), int32_t(fast.size()))) {
             ++ran.prepared;
+            ran.scalar += !program->scalarSteps.empty();
+        }
     }
     for (int base : {-1, 4}) {
         calcform::useTokenCache(false);
