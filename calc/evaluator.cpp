@@ -96,19 +96,10 @@ bool calcentry::takeShortText(const fldval& source)
     if (const fldvalbuf* b = source.asBuf())
         if (b->textValid() || b->dateFormatValid())
             return false;
-    assign(source);  // shares the source's text, owning nothing
-    const unsigned char* data = nullptr;
-    int32_t n = 0;
-    textBytes(data, n);
-    if (n > 255) {
+    if (!copyShortText(source)) {
+        assign(source);  // a longer text: shared, then owned
         makeOwnCopy();
-        return true;
     }
-    int encoding = encoding_;
-    int subtype = subtype_;
-    freeData();  // forgets the shared text
-    setData(fftChar, data, n, subtype);
-    encoding_ = uint8_t(encoding);
     return true;
 }
 

@@ -391,6 +391,11 @@ public:
     bool dateFormatValid() const { return dateValid_ != 0; }
     const str255& cachedText() const { return text_; }
     const str80& dateFormat() const { return dateFmt_; }
+    // A copy of a character value (subtype other than 255) whose text of at most 255 bytes is held
+    // in a string or a handle block, with nothing cached beside it, as this value's own cached
+    // text (storage 3): the type, subtype and character set kept. False, nothing changed, for any
+    // other value.
+    bool copyShortText(const fldval& source);
 
 private:
     friend class fldval;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/memory.h"
@@ -69,6 +70,56 @@ TEST(Value, TextUpTo255BytesLivesInTheCacheOrAString)
     EXPECT_EQ(v.storage(), fvsString);
     EXPECT_TRUE(v.owns());
     EXPECT_EQ(bytesOf(v), "abc");
+}
+
+// A short text held in a string or a block becomes a buffer's own cached text, with its
+// subtype and set; anything else is declined and the buffer left as it was.
+TEST(Value, ShortTextIsCopiedIntoTheBuffersOwnText)
+{
+    std::string s255(255, 'x'), s256(256, 'y');
+    handle* shortBlock = ZVnew<handle>();
+    ASSERT_TRUE(shortBlock->setSize(10));
+    std::memcpy(shortBlock->data(), "hello", 5);
+    shortBlock->setLength(5);
+    struct {
+        const char* name;
+        std::function<void(fldvalbuf&)> make;
+        bool copied;
+        std::string text;
+    } cases[] = {
+        {"cached text", [](fldvalbuf& v) { v.setCharData(2, "abc", 3, 4); }, false, ""},
+        {"handle", [&](fldvalbuf& v) { v.setCharRef(3, shortBlock, false, 6); }, true, "hello"},
+        {"long handle", [&](fldvalbuf& v) { v.setData(fftChar, s256.data(), 256, 0); }, false, ""},
+        {"NULL", [](fldvalbuf& v) { v.setNull(fftChar, 0); }, false, ""},
+        {"number", [](fldvalbuf& v) { v.setNum(1.5, 2); }, false, ""},
+    };
+    for (auto& c : cases) {
+        fldvalbuf source;
+        c.make(source);
+        fldvalbuf to;
+        to.setData(fftBinary, s256.data(), 256, 0);  // owned storage to be freed
+        EXPECT_EQ(to.copyShortText(source), c.copied) << c.name;
+        if (!c.copied) {
+            EXPECT_EQ(to.type(), fftBinary) << c.name;
+            continue;
+        }
+        EXPECT_EQ(to.storage(), fvsCache) << c.name;
+        EXPECT_EQ(to.subtype(), source.subtype()) << c.name;
+        EXPECT_EQ(to.getEncoding(), source.getEncoding()) << c.name;
+        EXPECT_TRUE(to.textValid()) << c.name;
+        EXPECT_FALSE(to.owns()) << c.name;
+        EXPECT_EQ(bytesOf(to), c.text) << c.name;
+    }
+    // A plain value holds a short text in a string of its own.
+    fldval plain;
+    plain.setCharData(2, s255.data(), 255, 3);
+    ASSERT_EQ(plain.storage(), fvsString);
+    fldvalbuf to;
+    ASSERT_TRUE(to.copyShortText(plain));
+    EXPECT_EQ(bytesOf(to), s255);
+    EXPECT_EQ(to.subtype(), 3);
+    EXPECT_EQ(to.getEncoding(), 2);
+    ZVdelete(shortBlock);
 }
 
 TEST(Value, OwnedHandleIsReusedWhileLargeEnough)
