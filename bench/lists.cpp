@@ -110,8 +110,9 @@ void BM_ZarvoList(benchmark::State& state)
             LSTrowView view;
             LSTcell a, b, c;
             for (std::int32_t row = 1; row <= rows; ++row) {
-                if (!view.open(list, row) || !view.cell(1, a) || !view.cell(2, b) || !view.cell(3, c) ||
-                    a.kind != LSTcellKind::integer || b.kind != LSTcellKind::text || c.kind != LSTcellKind::number) {
+                if (!(row == 1 ? view.open(list, row) : view.moveTo(row)) || !view.cell(1, a) || !view.cell(2, b) ||
+                    !view.cell(3, c) || a.kind != LSTcellKind::integer || b.kind != LSTcellKind::text ||
+                    c.kind != LSTcellKind::number) {
                     state.SkipWithError("a row view declined a cell");
                     break;
                 }

@@ -9,14 +9,14 @@
 
 bool LSTrowView::open(const qlist& list, std::int32_t row)
 {
-    list_ = nullptr;
+    list_ = source_ = nullptr;
     if (list.getKind() == LSTtext || list.hasFixedLayout() || list.calculatedColumns() || list.loadedForUpdate() ||
         row < 1 || row > list.rowCount())
         return false;
     image_ = list.rowImage(row, length_);
     if (!image_ || length_ < 2)
         return false;
-    list_ = &list;
+    list_ = source_ = &list;
     pos_ = image_[0] + 1;
     col_ = 1;
     const int defined = list.colCnt();

@@ -33,6 +33,21 @@ public:
     // Row n of a list (1 to its row count). False when its cells must be read through getColVal:
     // a text list, a fixed layout, calculated columns, a row loaded for update, a row out of range.
     bool open(const qlist& list, std::int32_t row);
+    // Row n of the list this view last opened a row of, when that list has not changed since: as
+    // open gives it, without looking at the list's kind and columns again (a loop over the rows).
+    bool moveTo(std::int32_t row)
+    {
+        list_ = nullptr;
+        if (!source_ || row < 1 || row > source_->rowCount())
+            return false;
+        image_ = source_->rowImage(row, length_);
+        if (!image_ || length_ < 2)
+            return false;
+        list_ = source_;
+        pos_ = image_[0] + 1;
+        col_ = 1;
+        return true;
+    }
     // Cell c of the open row; cells are taken in ascending column order. False when it is not a
     // cell a view holds (a date, a boolean, an integer of another subtype, data kept outside the
     // row, a column beyond the definition, a damaged row) or c lies below the last cell taken.
@@ -84,7 +99,8 @@ private:
     }
     bool anyCell(int c, LSTcell& out);
 
-    const qlist* list_ = nullptr;
+    const qlist* list_ = nullptr;    // the list of the open row
+    const qlist* source_ = nullptr;  // the list of the last row open gave
     const unsigned char* image_ = nullptr;
     std::int32_t length_ = 0;
     std::int32_t pos_ = 0;  // the entry that stands for columns from col_ on

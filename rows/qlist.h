@@ -29,6 +29,7 @@
 
 #include <cstdint>
 
+#include "core/byteorder.h"
 #include "core/registry.h"
 #include "core/strings.h"
 #include "rows/crb.h"
@@ -278,3 +279,39 @@ const FVALcrbOps& LSTvalueBufferOps();
 // The lists the kernel keeps (the configuration list); registered by the start-up.
 struct SVClists;
 SVClists LSTkernelLists();
+
+// Row images are read for every cell a view takes: their place and length inline.
+inline unsigned char* qlist::rowPtr(std::int32_t n) const
+{
+    if (isFixedKind())
+        return rowData_.data() + static_cast<std::int64_t>(n) * rowLen_;
+    return rowData_.data() + offsets()[n];
+}
+
+inline std::int32_t qlist::imageLengthAt(const unsigned char* p)
+{
+    switch (p[0]) {
+    case 1: return 3;
+    case 2: return p[2];
+    case 3: return BYTEgetShortBE(p + 2);
+    case 5:
+    case 9: return static_cast<std::int32_t>(BYTEgetLongBE(p + 2));
+    default: return 0;
+    }
+}
+
+inline std::int32_t qlist::imageLength(std::int32_t n) const
+{
+    if (isFixedKind())
+        return rowLen_;
+    return imageLengthAt(rowPtr(n));
+}
+
+inline const unsigned char* qlist::rowImage(std::int32_t n, std::int32_t& length) const
+{
+    length = 0;
+    if (rowLen_ == 0 || n < 0 || n > count_)
+        return nullptr;
+    length = imageLength(n);
+    return rowPtr(n);
+}

@@ -123,9 +123,10 @@ TEST_F(CellRead, RowViewsGiveWhatTheListGives)
         if (HasFatalFailure())
             return;
         int viewed = 0;
+        LSTrowView view;
         for (int r = 1; r <= 300; ++r) {
-            LSTrowView view;
-            ASSERT_TRUE(view.open(list, r));
+            // Every third row is opened, the others are moved to.
+            ASSERT_TRUE(r % 3 == 1 ? view.open(list, r) : view.moveTo(r));
             for (int c = 1; c <= 8; ++c) {
                 LSTcell cell;
                 if (!view.cell(c, cell))
@@ -163,16 +164,21 @@ TEST_F(CellRead, RowViewsGiveWhatTheListGives)
     EXPECT_TRUE(view.cell(3, cell));
     EXPECT_EQ(cell.number, 2.5);
     EXPECT_FALSE(view.cell(2, cell));
+    EXPECT_FALSE(view.moveTo(0));
+    EXPECT_FALSE(view.moveTo(301));
+    EXPECT_TRUE(view.moveTo(300));
     EXPECT_FALSE(view.open(list, 0));
-    EXPECT_FALSE(view.open(list, 301));
+    EXPECT_FALSE(view.moveTo(2));  // no list opened
     list.getColValRef(5, 1, true);
     EXPECT_FALSE(view.open(list, 1));
+    EXPECT_FALSE(view.moveTo(2));
     list.unloadRow();
     EXPECT_TRUE(view.open(list, 1));
     qlist fixed(LSTfixedLayout);
     fillList(fixed, LSTfixedLayout, random);
     ASSERT_TRUE(fixed.hasFixedLayout());
     EXPECT_FALSE(view.open(fixed, 1));
+    EXPECT_FALSE(view.moveTo(1));
 }
 
 }  // namespace
