@@ -337,6 +337,34 @@ bool fldvalbuf::copyShortText(const fldval& source)
     return true;
 }
 
+bool fldvalbuf::appendOwnText(const void* data, std::int32_t length)
+{
+    if (type_ != fftChar || storage_ != fvsCache || length < 0 || text_.length() + length > 255)
+        return false;
+    if (length > 0)
+        std::memmove(text_.chars() + text_.length(), data, static_cast<std::size_t>(length));
+    text_.setLength(text_.length() + length);
+    text_.setTag(1);
+    subtype_ = 0;
+    encoding_ = 1;
+    textValid_ = 1;
+    dateValid_ = 0;
+    return true;
+}
+
+unsigned char* fldvalbuf::changeOwnText(std::int32_t& length)
+{
+    if (type_ != fftChar || storage_ != fvsCache)
+        return nullptr;
+    text_.setTag(1);
+    subtype_ = 0;
+    encoding_ = 1;
+    textValid_ = 1;
+    dateValid_ = 0;
+    length = text_.length();
+    return text_.chars();
+}
+
 void fldval::setCharData(int encoding, const void* data, std::int32_t length, int subtype)
 {
     setData(fftChar, data, length, subtype);
