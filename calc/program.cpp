@@ -113,24 +113,42 @@ inline void materialize(scalar& v, calcentry& e, FVALREF*& refPtr)
     l.setInteger(code == TOKand ? (a && b) : (a || b));
 }
 
-// An operator on two scalars, with what fastBinary and binary give for such values; the result
-// replaces l. 0 or error 8080.
-inline int scalarBinary(const RECREF& ctx, int code, scalar& l, const scalar& r)
+// A scalar step's operation on l with its right operand r (op is known where it is called):
+// false when the run must end unfinished (a division by zero).
+[[gnu::always_inline]] inline bool scalarOperation(sop op, int code, scalar& l, const scalar& r)
 {
-    switch (code) {
-    case TOKadd:
-    case TOKsub:
+    switch (op) {
+    case sop::load: l = r; return true;
+    case sop::addsub:
         if ((l.kind & r.kind) == scalar::integer) {
             int64_t v = code == TOKadd ? int64_t(l.i) + r.i : int64_t(l.i) - r.i;
             if (v >= INT32_MIN && v <= INT32_MAX)
                 l.setInteger(int32_t(v));
             else
                 l.setNumber(double(v), 0);
-            return 0;
-        }
-        l.setNumber(code == TOKadd ? l.d + r.d : l.d - r.d, l.places > r.places ? l.places : r.places);
-        return 0;
-    case TOKmul: l.setNumber(clampLimit(l.d * r.d), FVALfloating); return 0;
+        } else
+            l.setNumber(code == TOKadd ? l.d + r.d : l.d - r.d, l.places > r.places ? l.places : r.places);
+        return true;
+    case sop::mul: l.setNumber(clampLimit(l.d * r.d), FVALfloating); return true;
+    case sop::div:
+        if (r.d == 0)
+            return false;
+        l.setNumber(clampLimit(l.d / r.d), FVALfloating);
+        return true;
+    case sop::compare: scalarCompare(code, l, r); return true;
+    case sop::logic: scalarLogic(code, l, r); return true;
+    default: return true;
+    }
+}
+
+// An operator on two scalars, with what fastBinary and binary give for such values; the result
+// replaces l. 0 or error 8080.
+inline int scalarBinary(const RECREF& ctx, int code, scalar& l, const scalar& r)
+{
+    switch (code) {
+    case TOKadd:
+    case TOKsub: scalarOperation(sop::addsub, code, l, r); return 0;
+    case TOKmul: scalarOperation(sop::mul, code, l, r); return 0;
     case TOKdiv:
         if (r.d == 0) {
             if (!divisionGivesLimit(ctx))
@@ -138,7 +156,7 @@ inline int scalarBinary(const RECREF& ctx, int code, scalar& l, const scalar& r)
             l.setNumber(1e100, FVALfloating);
             return 0;
         }
-        l.setNumber(clampLimit(l.d / r.d), FVALfloating);
+        scalarOperation(sop::div, code, l, r);
         return 0;
     case TOKand:
     case TOKor: scalarLogic(code, l, r); return 0;
@@ -228,62 +246,25 @@ int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx,
         switch (i->kind) {
         case step::integer: scalars[i->slot].setInteger(i->i); break;
         case step::number: scalars[i->slot].setNumber(i->d, i->n); break;
-        case step::addsub: {
-            scalar& l = scalars[i->slot - 1];
-            const scalar& r = scalars[i->slot];
-            if ((l.kind & r.kind) == scalar::integer) {
-                int64_t v = i->code == TOKadd ? int64_t(l.i) + r.i : int64_t(l.i) - r.i;
-                if (v >= INT32_MIN && v <= INT32_MAX)
-                    l.setInteger(int32_t(v));
-                else
-                    l.setNumber(double(v), 0);
-            } else if (l.kind != scalar::none && r.kind != scalar::none) {
-                l.setNumber(i->code == TOKadd ? l.d + r.d : l.d - r.d, l.places > r.places ? l.places : r.places);
-            } else if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
-                top = i->top;
-                return err;
-            }
-            break;
-        }
-        case step::mul: {
-            scalar& l = scalars[i->slot - 1];
-            const scalar& r = scalars[i->slot];
-            if (l.kind != scalar::none && r.kind != scalar::none)
-                l.setNumber(clampLimit(l.d * r.d), FVALfloating);
-            else if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
-                top = i->top;
-                return err;
-            }
-            break;
-        }
-        case step::div: {
-            scalar& l = scalars[i->slot - 1];
-            const scalar& r = scalars[i->slot];
-            if (l.kind != scalar::none && r.kind != scalar::none && r.d != 0)
-                l.setNumber(clampLimit(l.d / r.d), FVALfloating);
-            else if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
-                top = i->top;
-                return err;
-            }
-            break;
-        }
-        case step::compare: {
-            scalar& l = scalars[i->slot - 1];
-            const scalar& r = scalars[i->slot];
-            if (l.kind != scalar::none && r.kind != scalar::none)
-                scalarCompare(i->code, l, r);
-            else if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
-                top = i->top;
-                return err;
-            }
-            break;
-        }
+        case step::addsub:
+        case step::mul:
+        case step::div:
+        case step::compare:
         case step::logic: {
+            // Two scalars (a divisor not zero) right here, anything else through anyBinary.
             scalar& l = scalars[i->slot - 1];
             const scalar& r = scalars[i->slot];
-            if (l.kind != scalar::none && r.kind != scalar::none)
-                scalarLogic(i->code, l, r);
-            else if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
+            bool done = l.kind != scalar::none && r.kind != scalar::none;
+            switch (i->kind) {
+            case step::addsub: done = done && scalarOperation(sop::addsub, i->code, l, r); break;
+            case step::mul: done = done && scalarOperation(sop::mul, i->code, l, r); break;
+            case step::div: done = done && scalarOperation(sop::div, i->code, l, r); break;
+            case step::compare: done = done && scalarOperation(sop::compare, i->code, l, r); break;
+            default: done = done && scalarOperation(sop::logic, i->code, l, r); break;
+            }
+            if (done)
+                break;
+            if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
                 top = i->top;
                 return err;
             }
@@ -379,34 +360,6 @@ int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx,
     else
         return false;
     return true;
-}
-
-// A scalar step's operation on l with its right operand r (op is known where it is called):
-// false when the run must end unfinished (a division by zero).
-[[gnu::always_inline]] inline bool scalarOperation(sop op, int code, scalar& l, const scalar& r)
-{
-    switch (op) {
-    case sop::load: l = r; return true;
-    case sop::addsub:
-        if ((l.kind & r.kind) == scalar::integer) {
-            int64_t v = code == TOKadd ? int64_t(l.i) + r.i : int64_t(l.i) - r.i;
-            if (v >= INT32_MIN && v <= INT32_MAX)
-                l.setInteger(int32_t(v));
-            else
-                l.setNumber(double(v), 0);
-        } else
-            l.setNumber(code == TOKadd ? l.d + r.d : l.d - r.d, l.places > r.places ? l.places : r.places);
-        return true;
-    case sop::mul: l.setNumber(clampLimit(l.d * r.d), FVALfloating); return true;
-    case sop::div:
-        if (r.d == 0)
-            return false;
-        l.setNumber(clampLimit(l.d / r.d), FVALfloating);
-        return true;
-    case sop::compare: scalarCompare(code, l, r); return true;
-    case sop::logic: scalarLogic(code, l, r); return true;
-    default: return true;
-    }
 }
 
 }  // namespace
