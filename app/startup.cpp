@@ -9,6 +9,7 @@
 #include "core/keys.h"
 #include "core/rootapp.h"
 #include "core/services.h"
+#include "datafile/holders.h"
 #include "datafile/records.h"
 #include "os/display.h"
 #include "os/input.h"
@@ -49,6 +50,8 @@ void APPregisterLayers()
     calc.resolver = DMRcalcResolver();
     calc.paramListTokenizer = TOKparamListTokenizerService();
     calc.paramListShower = TOKparamListShowerService();
+    // calc: the value holders of variable groups are the data file layer's record buffers.
+    calc.variables.freeHolders = GROUPfreeHolders;
     CALCsetServices(std::move(calc));
 
     // core: the configuration list is a list of rows; the shell (platform) runs the core

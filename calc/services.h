@@ -42,6 +42,7 @@ class CALCtextOut;
 class handle;
 struct RECREF;
 struct FVALREF;
+struct vargroup;
 struct VARTtable;
 struct tokbuf;
 
@@ -229,6 +230,8 @@ struct VARTservices {
     // Writes a definition into its owner (class, task or instance variables, a method's locals,
     // a file class); 0 or an error.
     std::function<int(const RECREF& ctx, int32_t kind, int method, int line, recdef& def)> storeDef;
+    // Frees the value holders of a group that goes away (the transactions' record buffers).
+    std::function<void(vargroup& group)> freeHolders;
 };
 
 // ---- the data manager (evaluator.h) ---------------------------------------------------------

@@ -876,6 +876,40 @@ int qfile::write(const void* buffer, int32_t position, int32_t length)
     return done < length ? errShortWrite : 0;
 }
 
+int qfile::readAt(void* buffer, int32_t position, int32_t length)
+{
+    if (remote_ || port_ || position < 0)
+        return read(buffer, position, length);
+    if (fd_ < 0)
+        return FILEerrNotOpen;
+    if (length <= 0)
+        return 0;
+    auto* p = static_cast<unsigned char*>(buffer);
+    int32_t count = 0;
+    if (int err =
+            moveAll([&](int32_t at, size_t room) { return ::pread(fd_, p + at, room, position + at); }, length, count))
+        return err;
+    return count < length ? FILEerrShortRead : 0;
+}
+
+int qfile::writeAt(const void* buffer, int32_t position, int32_t length)
+{
+    if (remote_ || port_ || position < 0)
+        return write(buffer, position, length);
+    if (fd_ < 0)
+        return FILEerrNotOpen;
+    if (length < 1)
+        return 0;
+    if (readOnly_)
+        return FILEerrDenied;
+    auto* p = static_cast<const unsigned char*>(buffer);
+    int32_t done = 0;
+    if (int err =
+            moveAll([&](int32_t at, size_t room) { return ::pwrite(fd_, p + at, room, position + at); }, length, done))
+        return err;
+    return done < length ? errShortWrite : 0;
+}
+
 int32_t qfile::position()
 {
     if (remote_)

@@ -82,6 +82,10 @@ public:
     int read(void* buffer, int32_t position, int32_t length);
     int readAvailable(void* buffer, int32_t position, int32_t length, int32_t& count);
     int write(const void* buffer, int32_t position, int32_t length);
+    // Reading and writing at a position without moving the file's current position (one system
+    // call; a remote file or a port goes through read and write).
+    int readAt(void* buffer, int32_t position, int32_t length);
+    int writeAt(const void* buffer, int32_t position, int32_t length);
     int32_t position();
     int seek(int32_t position);
     int32_t size();

@@ -6,6 +6,8 @@
 
 #include "core/errnums.h"
 
+// No record at the place asked for.
+inline constexpr int DMerrNoRecord = 22;
 // A key, record piece or lock that was looked for is not there.
 inline constexpr int DMerrNotFound = 23;
 // The data file is damaged or is not a data file of this version.
@@ -21,3 +23,9 @@ inline constexpr int DMerrRecordInUse = 1028;
 inline constexpr int DMerrNoLocks = 1276;
 inline constexpr int DMerrLockTableDamaged = 1284;
 inline constexpr int DMerrReadOnly = 1593;
+// An index of the file class is damaged.
+inline constexpr int DMerrIndexBroken = 1262;
+// The file class was deleted or changed by someone else.
+inline constexpr int DMerrClassGone = 1265;
+// A unique index already holds the key.
+inline constexpr int DMerrDuplicate = 1279;

@@ -122,6 +122,14 @@ bool DMvalidBlock(const dmdatafile& f, int segment, uint32_t block)
     return segment >= 1 && segment <= f.segmentCount && block < f.seg[segment].size && f.segments[segment].isOpen();
 }
 
+uint64_t DMentryLimit(const dmdatafile& f)
+{
+    uint64_t blocks = 1;
+    for (int s = 1; s <= f.segmentCount; ++s)
+        blocks += f.seg[s].size;
+    return blocks * (504 / 5);
+}
+
 bool DMreadHeader(dmdatafile& f, dmtrans& t, bool force, bool wait)
 {
     if (!force && !f.headerStale && (!t.active || f.headerReadFor == &t))

@@ -18,6 +18,7 @@
 #include "datafile/errnums.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
+#include "datafile/index.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
 #include "datafile/locktable.h"
@@ -487,7 +488,10 @@ void dmdatafile::removeFileClass(dmfileclass* c)
         b->classNext = b->classPrev = nullptr;
         b->lockedAddress = dmblockaddr{};
         b->setFileClass(nullptr);
+        DMbufferDropEntries(*b);
     }
+    while (c->indexes)
+        DMremoveIndexObject(*c, c->indexes);
     delete c;
 }
 

@@ -16,6 +16,7 @@
 #include "datafile/datafile.h"
 #include "datafile/errnums.h"
 #include "datafile/fileclass.h"
+#include "datafile/index.h"
 #include "datafile/locktable.h"
 #include "datafile/records.h"
 #include "datafile/services.h"
@@ -128,6 +129,7 @@ dmbuffer::~dmbuffer()
     unlockRecord(nullptr);
     unlinkBuffer(this);
     setFileClass(nullptr);
+    DMbufferDropEntries(*this);
 }
 
 void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int32_t length)
@@ -145,6 +147,8 @@ void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int
     sequence = static_cast<uint32_t>(getHidden(-1));
     if (dmfileclass* c = fileClassObject())
         loadedGeneration = c->dataFile.generation;
+    DMbufferSyncEntries(*this);
+    DMbufferComputeKeys(*this);
 }
 
 void dmbuffer::forgetRecord(dmtrans* t)
@@ -153,6 +157,8 @@ void dmbuffer::forgetRecord(dmtrans* t)
     address = dmblockaddr{};
     sequence = 0;
     setLoaded(false);
+    for (DMindexEntry* e = indexEntries; e; e = e->next)
+        e->valid = 0;
 }
 
 int dmbuffer::tryLock(dmtrans& t, void* owner, bool recheck)

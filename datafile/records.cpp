@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "core/byteorder.h"
 #include "core/memory.h"
@@ -498,8 +500,13 @@ void addDelta(uint32_t& total, int64_t delta)
     total = static_cast<uint32_t>(v < 0 ? 0 : (v > UINT32_MAX ? UINT32_MAX : v));
 }
 
-// The header and the file class made current for an operation; false with the error.
-bool prepare(dmfileclass& c, dmtrans& t, bool changing)
+bool prepare(dmfileclass& c, dmtrans& t, bool changing) { return DMprepareClass(c, t, changing); }
+
+int errorOf(dmtrans& t) { return t.pendingError ? t.pendingError : DMerrNotFound; }
+
+}  // namespace
+
+bool DMprepareClass(dmfileclass& c, dmtrans& t, bool changing)
 {
     if (changing && DMisReadOnly(c)) {
         TRANSsetError(t, DMerrReadOnly, false);
@@ -507,10 +514,6 @@ bool prepare(dmfileclass& c, dmtrans& t, bool changing)
     }
     return DMreadHeader(c.dataFile, t, false, true) && DMloadClass(c, t, false, true);
 }
-
-int errorOf(dmtrans& t) { return t.pendingError ? t.pendingError : DMerrNotFound; }
-
-}  // namespace
 
 // ---- data blocks ----
 
@@ -591,14 +594,24 @@ int DMinsertRecord(dmtrans& t, dmbuffer& b, uint32_t sequence)
         return DMerrNotFound;
     if (!prepare(*c, t, true))
         return errorOf(t);
+    uint32_t lastBefore = c->lastSequence;
     if (sequence == 0) {
         sequence = ++c->lastSequence;
         c->descriptorChanged = 1;
     }
     b.transaction = &t;
     b.setHidden(-1, static_cast<int32_t>(sequence));
+    // The keys are made before the row is written, so that a key that is taken writes nothing.
+    DMbufferSyncEntries(b);
+    DMbufferComputeKeys(b);
+    if (int e = DMcheckUniqueKeys(t, b, false, true)) {
+        c->lastSequence = lastBefore;
+        return e;
+    }
     dmblockaddr address;
     if (int e = DMrecordOp(DMopInsert, t, b, address, DMkindRecord, 0, true, nullptr))
+        return e;
+    if (int e = DMaddRecordKeys(t, b, address))
         return e;
     c->recordCount++;
     c->longest = std::max<uint32_t>(c->longest, static_cast<uint32_t>(b.packedLength()));
@@ -660,6 +673,38 @@ int DMreadRecord(dmtrans& t, dmbuffer& b, const dmblockaddr& address, bool wait)
         return e;
     }
     b.takeRecord(address, h.data(), h.length());
+    return 0;
+}
+
+int DMforEachRecord(dmfileclass& c, dmtrans& t, const std::function<int(const dmblockaddr&)>& visit)
+{
+    if (!prepare(c, t, false))
+        return errorOf(t);
+    uint32_t limit = totalBlocks(c.dataFile);
+    uint32_t steps = 0;
+    std::vector<dmblockaddr> records;
+    for (int cls = 0; cls < 16; ++cls) {
+        dmblockaddr a = c.chains[cls];
+        while (a.isSet()) {
+            if (++steps > limit) {
+                markDamaged(c);
+                return 0;
+            }
+            bool damaged = false;
+            unsigned char* p = dataBlockAt(c, t, a.blockOnly(), damaged);
+            if (!p)
+                break;  // a damaged chain ends here; its blocks are lost to the walk
+            dataBlock b{p};
+            records.clear();
+            for (int i = 1; i <= b.count(); ++i)
+                if (b.size(i) >= 5 && (p[b.offset(i)] & 0x7F) == (firstBit | DMkindRecord))
+                    records.push_back(dmblockaddr{a.segment, static_cast<uint16_t>(i), a.block});
+            a = DMdecodeAddress(c.dataFile.mode1, p + 4);
+            for (const dmblockaddr& r : records)
+                if (int e = visit(r))
+                    return e;
+        }
+    }
     return 0;
 }
 
