@@ -219,6 +219,22 @@ int bringFocusForward()
 
 int quit(qcmdevent& c);
 
+// Commands that work on a library: without one (none given and none open) they report 22278.
+bool needsLibrary(int32_t id)
+{
+    switch (id) {
+    case 30:
+    case 52:
+    case 64:
+    case 90:
+    case 107:
+    case 111:
+    case 1912:
+    case 3000: return true;
+    default: return inRange(id, 5002, 5010);
+    }
+}
+
 // Commands whose work is done here; handled is false for the others.
 int ownWork(qcmdevent& c, bool& handled)
 {
@@ -247,7 +263,7 @@ int ownWork(qcmdevent& c, bool& handled)
     case 28: return taskNotification(c);
     case 42: SVCtell(s.fieldEvent, 23, SVCask(s.topWindowField, (fldbasic*)nullptr)); return 0;
     case 66: return showInspector();
-    case 67: return CMDerrFixed67;
+    case 67: return CMDerrNotHere;
     case 68:
         if (SVCask(s.inspecting, false))
             SVCtell(s.detachInspector);
@@ -451,7 +467,13 @@ void qcmdevent::run()
     if (!library && !classRef.isNull())
         library = classRef.library;
     bool handled = false;
-    int error = ownWork(*this, handled);
+    int error = 0;
+    if (needsLibrary(command) && !library && !SVCask(owners().libraryOpen, false)) {
+        handled = true;
+        error = CMDerrNoLibrary;
+    }
+    if (!handled)
+        error = ownWork(*this, handled);
     if (!handled)
         error = handOver(*this, handled);
     if (!handled)

@@ -15,14 +15,10 @@
 
 #include <cstdint>
 
+#include "core/errnums.h"
 #include "core/keys.h"
 #include "core/queue.h"
 #include "core/threadrec.h"
-
-// Errors of the dispatcher.
-constexpr int CMDerrNoLibrary = 22278;
-constexpr int CMDerrCloseFailed = 1580;
-constexpr int CMDerrFixed67 = 263;
 
 class qcmdevent : public qevent {
 public:

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/errnums.h"
 #include "core/eventrecord.h"
 #include "core/queue.h"
 #include "core/registry.h"
@@ -39,8 +40,6 @@ class fldval;
 constexpr uint32_t EVTtag = REGtag("DECQ");
 constexpr uint32_t EVTinstanceTag = REGtag("INST");
 constexpr int EVTmaxParameters = 20;
-constexpr int EVTerrNoParameter = 25216;
-constexpr int EVTerrNestedSelection = 2975;
 // What a method command answers to leave the method.
 constexpr int EVTleaveMethod = 11;
 
