@@ -14,7 +14,6 @@ namespace {
 
 const SVCevents& hooks() { return SVCeventServices(); }
 
-constexpr uint32_t queuedTag = REGtag("QEVT");
 // A bound on one search, against a handler layer that never reaches its last stage.
 constexpr int maxHandlersPerSend = 100000;
 
@@ -40,6 +39,13 @@ fldval* copyOrDie(const fldval& value, int line)
     if (!copy)
         ERRoutOfMemory("EVENTMAN", line);
     return copy;
+}
+
+// Whether a handler's method call is still queued somewhere (its kind may have re-tagged it).
+bool stillQueued(const qevent* call, uint32_t serial)
+{
+    uint32_t tag = 0, now = 0;
+    return REGlookup(call, tag, now) && now == serial && call->owner;
 }
 
 uint32_t serialOf(const void* object, uint32_t tag)
@@ -187,7 +193,7 @@ bool evtmessage::runHandler(const EVThandler& handler, bool first, bool& stillRu
         stillRunning = false;
         return false;
     }
-    if (REGisLive(call, queuedTag, callSerial) && call->owner) {
+    if (stillQueued(call, callSerial)) {
         // It waits in a modal operation: the search goes on (or not) once it has finished.
         if (!finished)
             result = EVTresultHandled;
@@ -232,7 +238,7 @@ bool evtmessage::send(bool& stillRunning, int& error, strxxx& errorText)
     // and passed the event on.
     bool search = true;
     if (runningCall_) {
-        if (REGisLive(runningCall_, queuedTag, runningCallSerial_) && runningCall_->owner) {
+        if (stillQueued(runningCall_, runningCallSerial_)) {
             stillRunning = true;
             search = false;
         } else {
