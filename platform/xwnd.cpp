@@ -282,21 +282,8 @@ xwnd* XWNDcreate(xwnd* o, fldbasic* root, uint32_t templateNumber)
         r.bottom -= r.top;
         r.top = 0;
     }
-    // "word+2010~title": the title after the first "~", the icon the digits after a "+" before it.
-    str255 title(caption);
-    int32_t icon = 2000;
-    if (int tilde = caption.pos('~', STRtagNeutral); tilde > 0) {
-        title.mid(caption, tilde + 1, caption.length() - tilde);
-        int plus = 0;
-        for (int i = tilde - 1; i >= 1 && !plus; --i)
-            if (caption.chars()[i - 1] == '+')
-                plus = i;
-        if (plus) {
-            icon = 0;
-            for (int i = plus + 1; i < tilde && caption.chars()[i - 1] >= '0' && caption.chars()[i - 1] <= '9'; ++i)
-                icon = icon < 100000000 ? icon * 10 + (caption.chars()[i - 1] - '0') : icon;
-        }
-    }
+    str255 title;
+    int32_t icon = XWNDsplitCaption(caption, title);
     uint32_t style = XWNDstyleOfKind(o->kind, false), exStyle = XWNDstyleOfKind(o->kind, true);
     if (!(style & (os::ws::minimizeBox | os::ws::maximizeBox)))
         exStyle |= os::wsx::contextHelp;
@@ -310,6 +297,25 @@ xwnd* XWNDcreate(xwnd* o, fldbasic* root, uint32_t templateNumber)
         SVCtell(plat().windows.buildFromTemplate, reader, root);
     RESclose(reader);
     return o;
+}
+
+int32_t XWNDsplitCaption(const strxxx& caption, strxxx& title)
+{
+    title = caption;
+    int tilde = caption.pos('~', STRtagNeutral);
+    if (tilde <= 0)
+        return 2000;
+    title.mid(caption, tilde + 1, caption.length() - tilde);
+    int plus = 0;
+    for (int i = tilde - 1; i >= 1 && !plus; --i)
+        if (caption.chars()[i - 1] == '+')
+            plus = i;
+    if (!plus)
+        return 2000;
+    int32_t icon = 0;
+    for (int i = plus + 1; i < tilde && caption.chars()[i - 1] >= '0' && caption.chars()[i - 1] <= '9'; ++i)
+        icon = icon < 100000000 ? icon * 10 + (caption.chars()[i - 1] - '0') : icon;
+    return icon;
 }
 
 void XWNDattach(xwnd* o, os::Win window)

@@ -89,6 +89,10 @@ xwnd* XWNDcreateAt(xwnd* object, fldbasic* root, const qrect* rect, uint16_t kin
 // From dialog template n of the text module; a missing template leaves the object without a
 // system window.
 xwnd* XWNDcreate(xwnd* object, fldbasic* root, uint32_t templateNumber);
+// A template caption: the title is the text after the first "~" (all of it without one); a "+"
+// before the "~" introduces the icon number, the digits up to the "~". Answers the icon (2000
+// without one).
+int32_t XWNDsplitCaption(const strxxx& caption, strxxx& title);
 // The system window was created (its create message): stores it and links the object in.
 void XWNDattach(xwnd* object, os::Win window);
 // The normalised kind word (minBox: a titled window with system menu and maximise box gets the
