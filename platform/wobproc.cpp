@@ -23,6 +23,9 @@ struct State {
     bool sizing = false;
     bool inSizeMove = false;
     os::Win restoringMinimised = 0;  // a restore of a minimised window is under way
+    // A minimise, maximise or restore is under way: the window moves as part of it, which is not
+    // a move of the user's (its size event tells what happened).
+    int placing = 0;
     struct {
         os::Win win = 0;
         uint32_t message = 0;
@@ -312,7 +315,11 @@ intptr_t onSysCommand(xwnd* o, os::Win win, uintptr_t wp, intptr_t lp)
     runEvent(e);
     if (!XWNDisObject(o) || !os::winIsWindow(win))
         return 0;
-    return os::winDefProc(win, os::msg::sysCommand, wp, lp);
+    bool placing = command == os::sc::minimize || command == os::sc::maximize || command == os::sc::restore;
+    st().placing += placing;
+    intptr_t answer = os::winDefProc(win, os::msg::sysCommand, wp, lp);
+    st().placing -= placing;
+    return answer;
 }
 
 qappevent* onExitSizeMove(xwnd* o)
@@ -399,7 +406,7 @@ intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, int
     switch (message) {
     case msg::destroy: onDestroy(o, win); return 0;
     case msg::move:
-        if (o->rootField) {
+        if (o->rootField && !st().placing) {
             if (st().inSizeMove)
                 o->state |= XWNDmovePending;
             else
