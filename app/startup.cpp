@@ -44,6 +44,10 @@ void registerCommands(SVCcommands& c)
     c.closeDown = APPcloseDown;
     c.windowOpen = [](int32_t id) { return XWNDfindById(id) != nullptr; };
     c.redrawAll = XWNDredrawAll;
+    c.topWindowField = []() -> fldbasic* {
+        xwnd* top = XWNDtopWindow();
+        return top && !top->closed ? top->rootField : nullptr;
+    };
     c.closeWindowsForQuit = [] {
         if (xwnd* browser = XWNDfindById(60))
             XWNDclose(browser, 0, 0);
