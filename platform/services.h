@@ -249,8 +249,6 @@ struct SHELLframe {
     // The system menu of a window object at a screen point: the command of the line chosen (0:
     // none). Lines that cannot be chosen are shown disabled.
     std::function<uint32_t(os::Win win, const std::vector<WOBmenuLine>& lines, os::Point screen)> trackSystemMenu{};
-    // The keyboard accelerators: a system key or character that no field took (the menu bar).
-    std::function<void(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)> systemKey{};
 };
 
 // What the shell frees and stops at the end that belongs above it.

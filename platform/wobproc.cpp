@@ -536,8 +536,9 @@ bool WOBsystemKeyOrHelp(const qkey& key)
         pending = {};
         if (!os::winIsWindow(p.win))
             return true;
-        if (p.message == os::msg::sysChar && p.wp != '-')
-            SVCtell(plat().frame.systemKey, frameWindow(), p.message, p.wp, p.lp);
+        // A system character goes to the frame first (its menu bar's accelerators).
+        if (p.message == os::msg::sysChar && p.wp != '-' && frameWindow())
+            os::msgSend(frameWindow(), p.message, p.wp, p.lp);
         os::winDefProc(p.win, p.message, p.wp, p.lp);
         return true;
     }
