@@ -24,6 +24,7 @@ struct Lists {
     uint32_t serial = 0;
     bool freeing = false;
     xwnd* lastDocument = nullptr;
+    std::vector<xwnd*> unlisted;  // kinds 5 and 6, in no list, freed at the end all the same
 };
 
 Lists& lists()
@@ -231,6 +232,7 @@ xwnd* XWNDcreateAt(xwnd* o, fldbasic* root, const qrect* rect, uint16_t kind, ui
         o->id = XWNDinstanceWindowId;
     if (frame == 5 || frame == 6) {
         o->listHead = o->listTail = nullptr;
+        l.unlisted.push_back(o);
     } else if (floats) {
         o->listHead = &l.floatHead;
         o->listTail = &l.floatTail;
@@ -425,6 +427,7 @@ void XWNDdestroy(xwnd* o)
     }
     if (l.top == o)
         l.top = nullptr;
+    std::erase(l.unlisted, o);
     if (l.lastDocument == o)
         l.lastDocument = nullptr;
     if (!o->destroyed && o->window) {
@@ -454,6 +457,8 @@ void XWNDdestroyAll()
     Lists& l = lists();
     while (xwnd* o = l.normalTail ? l.normalTail : l.floatTail)
         freeObject(o);
+    while (!l.unlisted.empty())
+        freeObject(l.unlisted.back());
 }
 
 void XWNDreset()
