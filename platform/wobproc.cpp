@@ -11,6 +11,7 @@
 #include "platform/frame.h"
 #include "platform/services.h"
 #include "platform/shell.h"
+#include "platform/wndpaint.h"
 #include "platform/xwnd.h"
 
 namespace {
@@ -339,10 +340,10 @@ qappevent* onExitSizeMove(xwnd* o)
     return nullptr;
 }
 
-// The window that holds the keyboard capture, when it belongs to another window object.
+// The layer window that holds the key capture, when it belongs to another window object.
 os::Win foreignCapture(xwnd* o)
 {
-    os::Win capture = os::captureGet();
+    os::Win capture = WNDgetCapture(2);
     if (!capture)
         return 0;
     for (os::Win w = capture; w; w = os::winParent(w))

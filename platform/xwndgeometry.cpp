@@ -15,6 +15,7 @@
 #include "os/update.h"
 #include "platform/services.h"
 #include "platform/shell.h"
+#include "platform/wndpaint.h"
 #include "platform/wobproc.h"
 
 namespace {
@@ -361,12 +362,12 @@ void XWNDmaximize(xwnd* o, uint8_t synchronous)
         os::msgPost(o->window, os::msg::sysCommand, os::sc::maximize, 0);
         return;
     }
-    os::Win capture = os::captureGet();
+    os::Win capture = WNDgetCapture(1);
     if (capture)
-        os::captureRelease();
+        WNDreleaseCapture(1);
     os::msgSend(o->window, os::msg::sysCommand, os::sc::maximize, 0);
     if (capture && os::winIsWindow(capture))
-        os::captureSet(capture);
+        WNDsetCapture(capture, 1);
 }
 
 void XWNDrestore(xwnd* o, uint8_t command, uint8_t post)

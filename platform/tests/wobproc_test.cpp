@@ -288,3 +288,35 @@ TEST_F(WobTest, AUsersSessionWithAWindow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WobTest, KeysNoFieldTookGetTheirDefaultOrOpenHelp)
+{
+    std::vector<std::string> help;
+    PLATservices p = PLATserviceTable();
+    bool fieldHelp = false;
+    p.fields.focusHelp = [&] {
+        help.push_back("field");
+        return fieldHelp;
+    };
+    p.fields.generalHelp = [&] { help.push_back("general"); };
+    PLATsetServices(p);
+    EXPECT_TRUE(WOBsystemKeyOrHelp(qkey::qkeyVirtual(1, false, false, false)));  // F1
+    fieldHelp = true;
+    EXPECT_TRUE(WOBsystemKeyOrHelp(qkey::qkeyVirtual(1, false, false, false)));
+    EXPECT_EQ(help, (std::vector<std::string>{"field", "general", "field"}));
+    EXPECT_FALSE(WOBsystemKeyOrHelp(qkey::qkeyVirtual(1, true, false, false)));  // Shift+F1
+    EXPECT_FALSE(WOBsystemKeyOrHelp(qkey::qkeyVirtual(5, false, false, false)));
+
+    // A system key the window turned into application event 3 is the pending one, once.
+    Root r{700};
+    xwnd* o = shown(r, 0x4500);
+    os::msgSend(o->window, os::msg::sysKeyDown, os::vk::f5, 0);
+    ASSERT_EQ(appEvents, std::vector<int>{APPEVkey});
+    qkey f5 = qkey::qkeyVirtual(KEYvirtualToVChar(os::vk::f5), false, false, false);
+    EXPECT_TRUE(WOBsystemKeyOrHelp(f5));
+    EXPECT_FALSE(WOBsystemKeyOrHelp(f5));
+}
+
+}  // namespace
