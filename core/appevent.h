@@ -5,8 +5,9 @@
 // a window's frame becomes field event 109 once, when the window is not on top, and then goes on);
 // code 23 sets the arrow cursor; every other code is offered to the window object it names, the
 // menu layer, the shell and the root application object (rootapp.h), the shell before the root
-// object when the shell-first flag is set. Each may leave a follow-up queued object in the run's result slot, which
-// runs next. The layers above are reached through SVCappEvents (services.h); a missing one is passed over.
+// object when the shell-first flag is set. Each may leave a follow-up queued object in the run's
+// result slot, which runs next. The layers above are reached through SVCappEvents (services.h); a
+// missing one is passed over.
 #pragma once
 
 #include <cstdint>
