@@ -32,7 +32,7 @@ void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, co
     switch (op.kind) {
     case step::value: {
         const auto* v = static_cast<const calcentry*>(op.p);
-        if (!e.copyInline(*v))
+        if (!e.copyInline(*v) && !e.copyOwnText(*v))
             assignOwned(e, *v);
         return;
     }

@@ -337,6 +337,20 @@ bool fldvalbuf::copyShortText(const fldval& source)
     return true;
 }
 
+bool fldvalbuf::copyOwnText(const fldvalbuf& source)
+{
+    if (source.type_ != fftChar || source.storage_ != fvsCache || source.dateValid_ || this == &source)
+        return false;
+    if (storage_ >= fvsHandle)
+        freeData();
+    copyFieldsFrom(source);
+    owns_ = 0;
+    text_.set(source.text_.chars(), source.text_.length(), source.text_.tag());
+    textValid_ = source.textValid_;
+    dateValid_ = 0;
+    return true;
+}
+
 bool fldvalbuf::appendOwnText(const void* data, std::int32_t length)
 {
     if (type_ != fftChar || storage_ != fvsCache || length < 0 || text_.length() + length > 255)

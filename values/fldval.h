@@ -396,6 +396,9 @@ public:
     // text (storage 3): the type, subtype and character set kept. False, nothing changed, for any
     // other value.
     bool copyShortText(const fldval& source);
+    // assign's case of a character value held as another buffer's own text (storage 3, no date
+    // format of its own), done in one step. False, nothing done, for any other value.
+    bool copyOwnText(const fldvalbuf& source);
     // The bytes of a character value held as this buffer's own text (storage 3), in place; false
     // for any other value.
     bool ownText(const unsigned char*& data, std::int32_t& length) const

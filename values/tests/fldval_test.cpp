@@ -122,6 +122,37 @@ TEST(Value, ShortTextIsCopiedIntoTheBuffersOwnText)
     ZVdelete(shortBlock);
 }
 
+// A buffer's own text copied in one step leaves what assign leaves; anything else is declined.
+TEST(Value, OwnTextIsCopiedAsAssignCopiesIt)
+{
+    fldvalbuf text, dated, number;
+    text.setCharData(STRtagNeutral, "hello", 5, 7);
+    dated.setCharData(STRtagInternal, "x", 1, 0);
+    str80 format;
+    format.set("D m Y", STRtagInternal);
+    dated.setDateFormat(format);
+    number.setNum(1.5, 2);
+    for (fldvalbuf* source : {&text, &dated, &number}) {
+        fldvalbuf fast, slow;
+        std::string big(300, 'b');
+        fast.setData(fftBinary, big.data(), 300, 0);  // owned storage to be freed
+        slow.setData(fftBinary, big.data(), 300, 0);
+        bool copied = fast.copyOwnText(*source);
+        EXPECT_EQ(copied, source == &text);
+        if (!copied)
+            continue;
+        slow.assign(*source);
+        EXPECT_EQ(fast.type(), slow.type());
+        EXPECT_EQ(fast.subtype(), slow.subtype());
+        EXPECT_EQ(fast.storage(), slow.storage());
+        EXPECT_EQ(fast.getEncoding(), slow.getEncoding());
+        EXPECT_EQ(fast.owns(), slow.owns());
+        EXPECT_EQ(fast.textValid(), slow.textValid());
+        EXPECT_EQ(fast.dateFormatValid(), slow.dateFormatValid());
+        EXPECT_EQ(bytesOf(fast), bytesOf(slow));
+    }
+}
+
 TEST(Value, OwnedHandleIsReusedWhileLargeEnough)
 {
     std::string a(300, 'a'), b(300, 'b'), c(400, 'c');
