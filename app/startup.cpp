@@ -9,8 +9,11 @@
 #include "core/keys.h"
 #include "core/rootapp.h"
 #include "core/services.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
 #include "datafile/holders.h"
 #include "datafile/records.h"
+#include "datafile/threadctx.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/appinit.h"
@@ -42,6 +45,8 @@ void APPregisterLayers()
     rows.sources = REFlistSourceServices();
     // rows: values kept outside a record's row live in the data file's blocks (datafile).
     rows.file = DMrowFileServices();
+    // rows: class-bound and calculated columns are the data manager's (datafile).
+    rows.columns = DMcolumnServices();
     ROWsetServices(std::move(rows));
 
     // calc: names resolve through the SQL layer's resolver; command parameter lists are calc's own,
@@ -52,6 +57,8 @@ void APPregisterLayers()
     calc.paramListShower = TOKparamListShowerService();
     // calc: the value holders of variable groups are the data file layer's record buffers.
     calc.variables.freeHolders = GROUPfreeHolders;
+    // calc: variables and columns are read and assigned through the data manager (datafile).
+    calc.data = DMcalcDataServices();
     CALCsetServices(std::move(calc));
 
     // core: the configuration list is a list of rows; the shell (platform) runs the core
@@ -74,6 +81,9 @@ void APPregisterLayers()
     core.system.embedded = [] { return APPswitchState().embedded; };
     core.system.serverMode = APPserverMode;
     core.system.commandLine = [] { return APPstartup().commandLine; };
+    // core: the data manager resets with the system and frees what it keeps in thread records.
+    core.root.resetDataManager = DMresetAll;
+    core.data.releaseRecord = DMreleaseThreadRecord;
     SVCsetServices(std::move(core));
 
     // platform and sql: none of the layers that fill their services is built yet.
