@@ -164,6 +164,8 @@ int loadSequence(dmtrans& t, dmbuffer& b, uint32_t& sequence, bool before)
 int DMbeginOp(dmtrans* caller, DMop& op)
 {
     op = DMop{};
+    if (!caller)
+        caller = DMcurrentTrans();
     op.caller = caller;
     if (caller && caller->active) {
         op.t = caller;

@@ -46,6 +46,7 @@ inline constexpr int DMerrSameTask = 1231;
 inline constexpr int DMmaxUpdateBindings = 60;
 
 // ---- the operation pattern ----
+// Every operation takes the caller's transaction; null stands for the thread's current one.
 struct DMop {
     dmtrans* caller = nullptr;
     dmtrans* own = nullptr;       // made when the caller's was not active

@@ -62,6 +62,7 @@ void deliver(dmbuffer& b, int c, handle& bytes, handle* into)
 {
     if (into) {
         into->setSize(bytes.length());
+        into->setLength(bytes.length());
         if (bytes.length() > 0)
             std::memcpy(into->data(), bytes.data(), static_cast<size_t>(bytes.length()));
         return;
@@ -194,6 +195,7 @@ int32_t DMreadPart(dmtrans& t, dmbuffer& b, int c, int32_t offset, int32_t maxim
             if (maximum > 0 && n > maximum)
                 n = maximum;
             bytes.setSize(n);
+            bytes.setLength(n);
             std::memcpy(bytes.data(), data + offset, static_cast<size_t>(n));
         }
     }

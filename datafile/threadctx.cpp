@@ -64,6 +64,7 @@ void setUp(dmthreadctx& r)
     r.lastUsed = r.base;
     if (r.base)
         r.secondary = newTransaction(r.context, r.base);
+    r.lastUsed = r.base;
 }
 
 void clearFields(dmthreadctx& r)
@@ -273,6 +274,8 @@ int DMbeginNested(bool useMainContext)
     dmthreadctx* r = slot;
     if (!r || !dataManager)
         return 0;
+    dmtrans* current = r->current;
+    dmtrans* lastUsed = r->lastUsed;
     if (!r->nested) {
         r->nested = newTransaction(useMainContext ? mainContext() : r->context, r->base);
         if (!r->nested)
@@ -280,9 +283,9 @@ int DMbeginNested(bool useMainContext)
     }
     // A second begin inside an open section saves nothing, so that the end never restores the
     // nested transaction it frees.
-    if (r->current != r->nested) {
-        r->savedCurrent = r->current;
-        r->savedLastUsed = r->lastUsed;
+    if (current != r->nested) {
+        r->savedCurrent = current;
+        r->savedLastUsed = lastUsed;
     }
     r->current = r->nested;
     r->lastUsed = r->nested;
