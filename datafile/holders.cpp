@@ -23,6 +23,7 @@
 
 namespace {
 
+
 // Holders alive in the process: a transaction that goes away looks for its own only when there
 // are any.
 std::atomic<int> liveHolders{0};
