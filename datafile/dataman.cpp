@@ -71,11 +71,15 @@ int findIn(DMop& op, const FVALREF& ref, int searchOp, int column, fldval* key, 
     if (key)
         b->assignCol(column, *key, false, false, false);
     dmtrans& t = *op.t;
-    if (!DMprepareClass(*b->fileClassObject(), t, false))
-        return errorOf(t);
+    // The search makes the header and the class current itself; only a column whose index is not
+    // among the entries needs the class read first (its indexes may have changed).
     DMindexEntry* e = DMfindColumnIndex(*b, column);
-    if (!e)
-        return DMerrNoIndex;
+    if (!e) {
+        if (!DMprepareClass(*b->fileClassObject(), t, false))
+            return errorOf(t);
+        if (!(e = DMfindColumnIndex(*b, column)))
+            return DMerrNoIndex;
+    }
     int r = 0;
     if (key && e->index->valueParts() > 1 && (searchOp == DMsearchAtLeast || searchOp == DMsearchAbove))
         r = findFirstPart(t, *b, *e, searchOp);

@@ -44,6 +44,24 @@ bool computedHash(int32_t kind, int number) { return REFisColumnKind(kind) && (n
 
 }  // namespace
 
+namespace {
+
+// The buffer and column a reference finally names, reference columns followed; named is the
+// reference that names them (target when one was followed).
+bool finalColumn(dmtrans& t, const FVALREF& ref, FVALREF& target, const FVALREF*& named, crb*& b, int& c)
+{
+    named = &ref;
+    bool found = DMrefColumn(t, ref, b, c);
+    // Only a reference column leads elsewhere.
+    if (found && isReferenceColumn(b->column(c)) && DMresolveFieldRef(&t, ref, target, true)) {
+        named = &target;
+        found = DMrefColumn(t, target, b, c);
+    }
+    return found && c >= 1;
+}
+
+}  // namespace
+
 bool DMrefColumn(dmtrans& t, const FVALREF& ref, crb*& buffer, int& column, DMholder** holder)
 {
     buffer = nullptr;
@@ -123,15 +141,15 @@ void DMreadFieldRef(dmtrans* t, const FVALREF& ref, fldval& out)
         out.setEmptyChar(0);
         return;
     }
-    FVALREF target;
-    const FVALREF& named = DMresolveFieldRef(use, ref, target, true) ? target : ref;
     crb* b = nullptr;
     int c = 0;
-    if (!DMrefColumn(*use, named, b, c) || c == 0) {
+    FVALREF target;
+    const FVALREF* named = nullptr;
+    if (!finalColumn(*use, ref, target, named, b, c)) {
         out.setEmptyChar(0);
         return;
     }
-    b->putFieldVal(c, 127, 0, out, false, contextOf(named));
+    b->putFieldVal(c, 127, 0, out, false, contextOf(*named));
 }
 
 const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref)
@@ -157,12 +175,12 @@ fldval* DMfieldRefPointer(dmtrans* t, const FVALREF& ref, bool markChanged)
     if (!use)
         return nullptr;
     FVALREF target;
-    const FVALREF& named = DMresolveFieldRef(use, ref, target, true) ? target : ref;
+    const FVALREF* named = nullptr;
     crb* b = nullptr;
     int c = 0;
-    if (!DMrefColumn(*use, named, b, c) || c < 1)
+    if (!finalColumn(*use, ref, target, named, b, c))
         return nullptr;
-    return b->getFieldVal(c, markChanged, contextOf(named));
+    return b->getFieldVal(c, markChanged, contextOf(*named));
 }
 
 int DMassignFieldRef(dmtrans* t, const FVALREF& ref, fldval& value, int flags)
@@ -183,12 +201,12 @@ int DMassignFieldRef(dmtrans* t, const FVALREF& ref, fldval& value, int flags)
             return 0;
     }
     FVALREF target;
-    const FVALREF& named = DMresolveFieldRef(use, ref, target, true) ? target : ref;
+    const FVALREF* named = nullptr;
     crb* b = nullptr;
     int c = 0;
-    if (!DMrefColumn(*use, named, b, c) || c < 1)
+    if (!finalColumn(*use, ref, target, named, b, c))
         return 0;
-    b->assignCol(c, value, false, false, false, contextOf(named));
+    b->assignCol(c, value, false, false, false, contextOf(*named));
     return 0;
 }
 

@@ -7,12 +7,15 @@
 
 #include "calc/services.h"
 #include "calc/vartable.h"
+#include "core/byteorder.h"
 #include "core/errors.h"
 #include "core/threadrec.h"
+#include "datafile/blockcache.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/errnums.h"
 #include "datafile/holders.h"
+#include "datafile/journal.h"
 #include "datafile/services.h"
 #include "datafile/tests/classfixture.h"
 #include "datafile/threadctx.h"
@@ -637,6 +640,36 @@ TEST_F(DataManager, ClassBoundColumns)
     EXPECT_EQ(defined, 1) << "defined from the query's columns on first access";
     EXPECT_TRUE(buffer.isChanged(2));
     DMsetServices({});
+}
+
+}  // namespace
+
+namespace {
+
+// Many inserts through a binding whose file class its first use makes, in one transaction whose
+// changed blocks spill out of the cache past a small budget: all of them are committed.
+TEST_F(DataManager, ManyInsertsInOneTransactionWithASmallSpillBudget)
+{
+    // The binding's file class is made by its first use, inside the long transaction.
+    bind(6, 0).name = str255("FRESH", STRtagInternal);
+    DMjournalSetMemoryBudget(8);
+    dmtrans& t = *DMcurrentTrans();
+    TRANSbegin(t);
+    int failed = 0;
+    for (int32_t i = 0; i < 20000 && !failed; ++i) {
+        setLong(6, 1, i);
+        fldvalbuf name;
+        name.setChar(str255(("customer " + std::to_string(i * 7919 % 20011)).c_str(), STRtagInternal), 0);
+        set(6, 2, name);
+        failed = DMwriteRecord(nullptr, refTo(6, 0), true, 0);
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(DMendTrans(true, false), 0);
+    DMjournalSetMemoryBudget(0);
+    uint32_t count = 0;
+    int state = 0;
+    EXPECT_EQ(DMbindingState(nullptr, refTo(6, 0), state, count), 0);
+    EXPECT_EQ(count, failed ? 0u : 20000u);
 }
 
 }  // namespace
