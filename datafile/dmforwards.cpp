@@ -108,6 +108,28 @@ int32_t DMgetCurrentRecord(const RECREF& ctx, int32_t kind, dmdatafile* file)
 
 void DMdropFileBuffers(dmdatafile* file, int32_t slot) { DMdropFileHolders(file, slot); }
 
+void DMdetachFileGroups(dmdatafile* file)
+{
+    if (!file)
+        return;
+    DMdropFileHolders(file, 0);
+    auto detach = [&](VARTtable& table) {
+        for (vargroup* head : table.buckets)
+            for (vargroup* g = head; g; g = g->next)
+                if (g->dataFile == file) {
+                    g->dataFile = nullptr;
+                    g->modeByte = 0;
+                }
+    };
+    VARTtable* main = &VARTtableOf(nullptr);
+    detach(*main);
+    const VARTservices& s = VARTserviceTable();
+    if (s.nextContext)
+        for (qcontext* c = s.nextContext(nullptr); c; c = s.nextContext(c))
+            if (VARTtable* t = &VARTtableOf(c); t != main)
+                detach(*t);
+}
+
 crb* DMgetRefCrb(const FVALREF& ref)
 {
     dmtrans* t = DMcurrentTrans();

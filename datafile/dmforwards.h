@@ -34,6 +34,9 @@ dmdatafile* DMgetGroupFile(const RECREF& ctx, int32_t kind, int& flag);
 void DMbindGroupFile(const RECREF& ctx, int32_t kind, dmdatafile* file, int flag);
 int32_t DMgetCurrentRecord(const RECREF& ctx, int32_t kind, dmdatafile* file);
 void DMdropFileBuffers(dmdatafile* file, int32_t slot);
+// Every variable group bound to the data file, in every execution context, is detached from it
+// and its value holders over the file are freed (the file is closing).
+void DMdetachFileGroups(dmdatafile* file);
 crb* DMgetRefCrb(const FVALREF& ref);
 bool DMisRefReadOnly(const FVALREF& ref);
 bool DMgetCurrentListRef(FVALREF& out);

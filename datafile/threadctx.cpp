@@ -14,6 +14,7 @@
 #include "core/texts.h"
 #include "core/threadrec.h"
 #include "datafile/datafile.h"
+#include "datafile/dmforwards.h"
 #include "datafile/errnums.h"
 #include "datafile/filemanager.h"
 #include "datafile/services.h"
@@ -195,6 +196,11 @@ int DMstart()
     hooks.used = transactionUsed;
     hooks.freed = transactionFreed;
     TRANSsetContextHooks(hooks);
+    // A data file the data manager closes takes its variable groups' bindings with it.
+    DMsetForgetRefHook([](dmresolver* manager, DMfileRef* ref) {
+        if (manager == dataManager && ref)
+            DMdetachFileGroups(ref->file);
+    });
     if (!mainRecord) {
         if (slot) {
             mainRecord = slot;
@@ -223,6 +229,7 @@ void DMstop()
         freeTransactions(*r);
     TRANSsetContextHooks({});
     DMdetachDataManager(dataManager);
+    DMsetForgetRefHook({});
     dataManager = nullptr;
     if (mainRecordOwned) {
         mainRecordOwned = false;

@@ -252,8 +252,17 @@ TEST_F(DataManager, SegmentsThroughTheOpenFileReference)
     uint32_t total = 0, free = 0, system = 0;
     EXPECT_EQ(DMdbSizes(ref, total, free, system), 0);
     EXPECT_GT(total, free);
+
+    // A binding over the file goes with it.
+    vargroup& g = bind(6, 0);
+    g.dataFile = ref->file;
+    setLong(6, 1, 5);
+    ASSERT_EQ(DMwriteRecord(nullptr, refTo(6, 0), true, 0), 0);
     DMcloseDataFile(ref);
     EXPECT_FALSE(DMisOpenFile(ref));
+    EXPECT_EQ(g.dataFile, nullptr);
+    EXPECT_EQ(DMfindByIndex(nullptr, refTo(6, 0), DMsearchFirst, 1, nullptr, 0), DMerrBindingState)
+        << "no data file: nothing to find";
 }
 
 // ---- operations on bindings ----
