@@ -20,6 +20,7 @@
 #include "platform/corestartup.h"
 #include "platform/frame.h"
 #include "platform/mainloop.h"
+#include "platform/services.h"
 #include "platform/shell.h"
 #include "rows/qlist.h"
 #include "rows/services.h"
@@ -86,5 +87,11 @@ void APPregisterLayers()
     core.data.releaseRecord = DMreleaseThreadRecord;
     SVCsetServices(std::move(core));
 
-    // platform and sql: none of the layers that fill their services is built yet.
+    // platform: the core start-up starts the data manager, and the globals' release stops it.
+    PLATservices platform = PLATserviceTable();
+    platform.startup.dataManagerInit = DMstart;
+    platform.globals.freeDataGlobals = DMstop;
+    PLATsetServices(std::move(platform));
+
+    // sql: none of the layers that fill its services is built yet.
 }
