@@ -76,7 +76,8 @@ int DMprefixSize(std::int32_t dataLength)
 // ---- sizes and the offset index ------------------------------------------------------------------
 
 // The bytes after the tag at position: fixed size, prefix and data,
-// address, count byte. -1 when a length prefix does not fit in the row.
+// address, count byte. -1 when a length prefix, or the data it announces,
+// does not fit in the row.
 std::int32_t crb::entryDataSize(std::int32_t position) const
 {
     // Data bytes after the tag by class; -2 marks the classes that need a closer look.
@@ -91,9 +92,12 @@ std::int32_t crb::entryDataSize(std::int32_t position) const
             return 0;
         int prefix;
         std::int32_t n;
-        if (!DMreadLength(p, packedLen_ - position, prefix, n))
+        const std::int32_t available = packedLen_ - position;
+        if (!DMreadLength(p, available, prefix, n))
             return -1;
-        return prefix - 1 + n;
+        // Summed wide: a 32-bit length near its limit must not wrap.
+        const std::int64_t size = prefix - 1 + static_cast<std::int64_t>(n);
+        return size < available ? static_cast<std::int32_t>(size) : -1;
     }
     case PRclassExternal: return (tag & 31) == 0 ? 0 : 4;
     case PRclassEnd: return tag == PRend ? 0 : 5;

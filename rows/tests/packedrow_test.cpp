@@ -159,11 +159,12 @@ TEST_F(PackedRow, RowsThatRunPastTheirEndAreCut)
         const char* row;
         const char* kept;
     } cases[] = {
-        {"00 27 81 10 61 62 E0", "00 27 E0"},  // a text entry claiming 16 bytes
-        {"00 27 64 00 00", "00 27 E0"},        // four data bytes, three there, no end tag
-        {"00 81 FE 00", "00 E0"},              // a 16-bit prefix that does not fit
-        {"00 00 09", "00 E0"},                 // a run without its end
-        {"05 00 E0", "00 E0"},                 // a header longer than the row
+        {"00 27 81 10 61 62 E0", "00 27 E0"},           // a text entry claiming 16 bytes
+        {"00 27 64 00 00", "00 27 E0"},                 // four data bytes, three there, no end tag
+        {"00 81 FE 00", "00 E0"},                       // a 16-bit prefix that does not fit
+        {"00 27 81 FF 7F FF FF FF 61 E0", "00 27 E0"},  // a 32-bit length at its limit: no wrap-around
+        {"00 00 09", "00 E0"},                          // a run without its end
+        {"05 00 E0", "00 E0"},                          // a header longer than the row
         {"", "00 E0"},
     };
     for (const auto& c : cases) {
