@@ -88,8 +88,8 @@ std::int32_t crb::entryDataSize(std::int32_t position) const
     switch (tag >> 5) {
     case PRclassFixed: return (tag & 31) == 0 ? 0 : fixedSizes[tag & 31];
     case PRclassVar: {
-        if ((tag & 31) == 0)
-            return 0;
+        // Also for code 0, which is never written: the prefix is there to be read, and a
+        // reader that took the length without the step would run past the row.
         int prefix;
         std::int32_t n;
         const std::int32_t available = packedLen_ - position;

@@ -205,6 +205,37 @@ TEST_F(PackedRow, EntriesShorterThanTheirCodeReadAsInitial)
     EXPECT_EQ(x.b.getLong(2), 5);
 }
 
+TEST_F(PackedRow, TypedTagsOfCodeZeroStepOverWhatTheirClassCarries)
+{
+    // Never written, but a damaged row may hold them: a length-prefixed tag of code 0 is
+    // stepped over by its prefix and data, like any other of its class.
+    buffer x({{fftChar}, {fftInteger}});
+    struct {
+        const char* row;
+        std::int32_t second;
+        const char* kept;
+    } cases[] = {
+        {"00 80 F5", 0, "00 E0"},  // the prefix claims 245 bytes of a 3-byte row
+        {"00 80 02 61 62 67 05 E0", 5, "00 80 02 61 62 67 05 E0"},
+    };
+    for (const auto& c : cases) {
+        auto bytes = bytesFromHex(c.row);
+        x.b.setRowBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        const unsigned char* data = nullptr;
+        std::int32_t length = 0;
+        bool fromRow = false;
+        x.b.readText(1, data, length, fromRow);
+        if (data) {
+            EXPECT_GE(data, x.b.rowBytes()) << c.row;
+            EXPECT_LE(data + length, x.b.rowBytes() + x.b.packedLength())
+                << c.row << ": the text reader stays in the row";
+        }
+        EXPECT_TRUE(x.b.getFieldVal(1, false)->isEmpty()) << c.row;
+        EXPECT_EQ(x.b.readLong(2), c.second) << c.row;
+        EXPECT_EQ(hexOf(x.b.rowBytes(), x.b.packedLength()), c.kept) << c.row;
+    }
+}
+
 TEST_F(PackedRow, HeaderLongerThanTheRowIsResetBeforeItIsEdited)
 {
     buffer x({{fftInteger}});
