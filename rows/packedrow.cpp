@@ -99,7 +99,7 @@ std::int32_t crb::entryDataSize(std::int32_t position) const
         const std::int64_t size = prefix - 1 + static_cast<std::int64_t>(n);
         return size < available ? static_cast<std::int32_t>(size) : -1;
     }
-    case PRclassExternal: return (tag & 31) == 0 ? 0 : 4;
+    case PRclassExternal: return 4;  // also for code 0: the walk and the editors agree on the entry's end
     case PRclassEnd: return tag == PRend ? 0 : 5;
     case PRclassOne: return 0;
     default:
@@ -270,10 +270,10 @@ std::int32_t crb::makeRoom(int b, std::int32_t n)
         return at;
     }
     std::int32_t s = entryDataSize(pos);
-    if (PRclassOf(tag) == PRclassExternal && tag < PRend) {
+    if (PRclassOf(tag) == PRclassExternal) {
         unsigned char* addr = own_.data() + pos + 1;
         bool any = addr[0] | addr[1] | addr[2] | addr[3];
-        if (fileClass_ && any && CRBfileServicesGet().deleteExternal)
+        if (fileClass_ && any && PRholdsAddress(tag) && CRBfileServicesGet().deleteExternal)
             CRBfileServicesGet().deleteExternal(*this, addr);
         std::memset(addr, 0, 4);
     }

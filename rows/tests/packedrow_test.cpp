@@ -236,6 +236,41 @@ TEST_F(PackedRow, TypedTagsOfCodeZeroStepOverWhatTheirClassCarries)
     }
 }
 
+TEST_F(PackedRow, AnAddressTagOfCodeZeroIsFourBytesThatNameNothing)
+{
+    // The tag 0xA0 is never written. In a damaged row it spans its four address bytes, so
+    // writing over it neither wipes the entries behind it nor hands them to the file as an address.
+    int deleted = 0;
+    CRBfileServices fs;
+    fs.deleteExternal = [&](crb&, const unsigned char*) { ++deleted; };
+    setRowServices(&ROWservices::file, fs);
+    int binding = 0;
+    auto* file = reinterpret_cast<dmfileclass*>(&binding);
+    struct {
+        const char* row;
+        const char* written;
+    } cases[] = {
+        {"00 A0 67 05 67 06 E0", "00 67 09 E0"},
+        {"00 A0 E0", "00 67 09 E0"},  // the address runs past the row: cut there
+        {"00 A0 00 00 00 01 A0 00 00 00 02 67 05 E0", "00 67 09 A0 00 00 00 02 67 05 E0"},
+    };
+    for (const auto& c : cases) {
+        buffer x({{fftInteger}, {fftInteger}, {fftInteger}});
+        x.b.setFileClass(file);
+        auto bytes = bytesFromHex(c.row);
+        x.b.setRowBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        EXPECT_EQ(x.b.getLong(1), 0) << c.row;
+        fldvalbuf v;
+        v.setLong(9);
+        x.b.assignCol(1, v, true, false, false);
+        EXPECT_EQ(rowHex(x.b), c.written) << c.row;
+        x.b.inlineExternal(true);
+        x.b.cutToColumnCount();
+        EXPECT_EQ(x.b.getLong(1), 9) << c.row;
+    }
+    EXPECT_EQ(deleted, 0) << "no address reached the file";
+}
+
 TEST_F(PackedRow, HeaderLongerThanTheRowIsResetBeforeItIsEdited)
 {
     buffer x({{fftInteger}});
