@@ -842,6 +842,16 @@ void maskRange(int mask, int& finest, int& coarsest)
 
 constexpr int timeUnit[4] = {100, 60, 60, 24};  // hundredths, seconds, minutes, hours
 
+// Divides a whole number x by unit, rounding down: r from 0 to unit - 1, exact for every finite x
+// (for numbers beyond what a stamp can show, q is x / unit as near as a double holds it).
+void divideDown(double x, int unit, double& q, double& r)
+{
+    r = std::fmod(x, unit);
+    if (r < 0)
+        r += unit;
+    q = std::floor((x - r) / unit);
+}
+
 }  // namespace
 
 double DATEtoNumber(const datestamptype& s, const strxxx& format)
@@ -881,18 +891,8 @@ void DATEfromNumber(double number, const strxxx& format, datestamptype& s)
     if (finest <= bitHours) {
         std::uint8_t* parts[4] = {&s.hundredths, &s.second, &s.minute, &s.hour};
         for (int part = finest; part <= bitHours; ++part) {
-            double q = std::floor(rest / timeUnit[part]);
-            double r = rest - q * timeUnit[part];
-            if (std::fabs(rest) < 2147483647.0) {
-                std::int64_t v = static_cast<std::int64_t>(rest);
-                std::int64_t qi = v / timeUnit[part], ri = v % timeUnit[part];
-                if (ri < 0) {
-                    ri += timeUnit[part];
-                    --qi;
-                }
-                q = static_cast<double>(qi);
-                r = static_cast<double>(ri);
-            }
+            double q, r;
+            divideDown(rest, timeUnit[part], q, r);
             *parts[part] = static_cast<std::uint8_t>(r);
             rest = q;
         }
@@ -910,8 +910,9 @@ void DATEfromNumber(double number, const strxxx& format, datestamptype& s)
         if (rest < -9999999)
             s.hasDate = 0;
     } else if (finest == bitMonth) {
-        double y = std::floor(rest / 12);
-        s.month = static_cast<std::uint8_t>(rest - y * 12 + 1);
+        double y, m;
+        divideDown(rest, 12, y, m);
+        s.month = static_cast<std::uint8_t>(m + 1);
         s.year = static_cast<std::int16_t>(std::clamp(y, -32768.0, 9999.0));
         s.day = 1;
     } else {
