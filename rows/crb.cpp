@@ -564,6 +564,12 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
     case fftInteger: fitInteger(tmp, d, keepSubtype); break;
     case fftList: {
         fldval& col = vals_[c];
+        if (tmp.isEmpty() && (d.state & crbRaw)) {
+            // Until it is unpacked the column's value is what an earlier row left there: the list
+            // that counts is the one in this row's entry.
+            unpackColumn(context, c, d, col);
+            d.state &= static_cast<std::uint8_t>(~crbRaw);
+        }
         if (tmp.isEmpty() && col.storage() == fvsList) {
             if (qlist* held = col.getList(false, true, false))
                 held->redefine(held->getKind());
