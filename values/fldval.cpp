@@ -1003,6 +1003,14 @@ strxxx* fldval::cacheText()
         s->setTag(encoding_);
         return s;
     }
+    // More bytes than a cache holds: the value keeps them all, and the text handed out is a
+    // shortened copy for display (in the cache, not taken for the value's text; without a cache, in
+    // a string of the thread's, valid until its next such call).
+    const bool bytesType = type_ == fftChar || type_ == fftBinary || type_ == fftPicture;
+    if (b && bytesType && getDataSize() > 255) {
+        getChar(b->text_);
+        return &b->text_;
+    }
     if (b) {
         str255 text;
         getChar(text);
@@ -1014,6 +1022,11 @@ strxxx* fldval::cacheText()
         return &b->text_;
     }
     convToChar(255, false);
+    if (storage_ != fvsString && getDataSize() > 255) {
+        static thread_local str255 shown;
+        textInto(shown);
+        return &shown;
+    }
     if (storage_ != fvsString) {
         auto s = ZVnew<str255>(textTag());
         textInto(*s);
