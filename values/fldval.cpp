@@ -198,6 +198,9 @@ bool fldval::dataOverlaps(const void* data, std::int32_t length) const
     case fvsHandle: return hnd_ && inside(hnd_->data(), static_cast<std::size_t>(hnd_->size()) + 4);
     case fvsString: return inside(static_cast<strxxx*>(heldPtr())->chars(), 256);
     case fvsPacked: return inside(heldPtr(), sizeof(qbinbuf));
+    // getRaw hands out a held record buffer's own packed row, which lies in a block of the buffer's
+    // whose extent the value does not know: any bytes are taken for its own.
+    case fvsCrb: return heldPtr() != nullptr;
     default: return false;
     }
 }
@@ -272,6 +275,8 @@ void fldval::setData(std::int32_t type, const void* data, std::int32_t length, i
         // The bytes are this value's own and may move or be freed below.
         std::vector<unsigned char> copy(static_cast<const unsigned char*>(data),
                                         static_cast<const unsigned char*>(data) + length);
+        if (storage_ == fvsCrb)
+            freeData();  // it would be released anyway; held, it would make any bytes look like its own
         setData(type, copy.data(), length, subtype);
         return;
     }

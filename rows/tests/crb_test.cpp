@@ -262,6 +262,31 @@ TEST_F(RecordBuffer, AnEmptyValueClearsTheListOfThisRowOnly)
     delete outer;
 }
 
+TEST_F(RecordBuffer, AValueHoldingABufferTakesItsOwnRowAsData)
+{
+    // The packed row that getRaw hands out belongs to the held buffer, which the value frees
+    // when it takes new data: the bytes are copied first.
+    buffer x({{fftInteger}, {fftChar}});
+    fldvalbuf v;
+    v.setLong(5);
+    x.b.assignCol(1, v, true, false, false);
+    v.setChar(str255("five"), 0);
+    x.b.assignCol(2, v, true, false, false);
+    const std::string row = rowHex(x.b);
+    int error = 0;
+    for (int type : {fftBinary, fftChar}) {
+        fldval held;
+        held.setCrb(crb::crbCopy(x.b, error), true);
+        unsigned char* data;
+        std::int32_t n;
+        held.getRaw(data, n);
+        ASSERT_GT(n, 0);
+        held.setData(type, data, n, 0);
+        held.getRaw(data, n);
+        EXPECT_EQ(hexOf(data, n), row);
+    }
+}
+
 TEST_F(RecordBuffer, CuttingToTheColumnCount)
 {
     buffer x({{fftInteger}, {fftInteger}, {fftInteger}, {fftInteger}});
