@@ -156,7 +156,7 @@ void crb::readText(int c, const unsigned char*& data, std::int32_t& length, bool
     }
     int code;
     locateEntry(c, code, data, length);
-    fromRow = data != nullptr;
+    fromRow = data != nullptr && data != &oneByte;  // the integer 1 has its byte outside the row
 }
 
 crb* crb::readCrb(int c, crb*& target)

@@ -189,6 +189,8 @@ TEST_F(RecordBuffer, DirectReadersDoNotUnpack)
     x.b.readText(4, data, n, fromRow);
     EXPECT_TRUE(fromRow);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n)), "hi");
+    x.b.readText(1, data, n, fromRow);
+    EXPECT_FALSE(fromRow) << "the integer 1's byte lies outside the row";
     EXPECT_EQ(x.b.column(1)->notLoaded, 1) << "nothing was unpacked";
 
     // Once assigned, the readers answer from the value.
