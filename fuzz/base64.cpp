@@ -19,9 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZcheck(error == 0);
-    FUZZcheck(length > 0 && length <= (n + 3) / 4 * 3);
+    FUZZcheck(length >= 0 && length <= (n + 3) / 4 * 3);
     for (int i = 0; i < 4; ++i)
         FUZZcheck(bytes[length + i] == 0);  // the promised room behind the bytes
+    if (length == 0)
+        return 0;  // a lone partial group: nothing decoded
 
     std::int32_t textLength = length;
     std::unique_ptr<char[]> text = B64encode(bytes.get(), textLength);

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     counted.push_back('x');
     qcountedBuf buffer{n, counted.data()};
     CHRoemToAnsiBuf(buffer);
-    FUZZcheck(counted[size] == 0);
+    FUZZcheck(size == 0 || counted[size] == 0);  // an empty buffer is left alone
     CHRansiToOemBuf(buffer);
 
     std::string text(reinterpret_cast<const char*>(data), size);
