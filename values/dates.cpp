@@ -36,6 +36,10 @@ constexpr unsigned char codeBits[21] = {
 
 bool isLeap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
+// Division rounding down: the same as C's for years from 1 on, and a calendar without gaps before
+// them (truncation would leave days that no stamp has, and stamps of days past their month).
+std::int32_t floorDiv(std::int32_t a, std::int32_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
 std::int32_t dayNumberOf(int year, int month, int day)
 {
     std::int32_t y = year, m = month + 1;
@@ -43,7 +47,7 @@ std::int32_t dayNumberOf(int year, int month, int day)
         y = year - 1;
         m = month + 13;
     }
-    return (m * 306) / 10 - ((y / 100 + 1) * 3) / 4 + (y * 1461) / 4 - 694388 + day;
+    return (m * 306) / 10 - floorDiv((floorDiv(y, 100) + 1) * 3, 4) + floorDiv(y * 1461, 4) - 694388 + day;
 }
 
 // ---- texts: the twenty code texts and the ordinal suffixes --------------------------------
@@ -184,8 +188,8 @@ void DATEfromDayNumber(std::int32_t n, datestamptype& stamp)
         stamp.day = 31;
         return;
     }
-    std::int32_t y = (4 * n + 2776000) / 1461;
-    while (y > -9999 && dayNumberOf(y - 1, 12, 31) >= n)
+    std::int32_t y = floorDiv(4 * n + 2776000, 1461);
+    while (y > -32767 && dayNumberOf(y - 1, 12, 31) >= n)
         --y;
     while (dayNumberOf(y, 12, 31) < n) {
         if (++y > 9999) {

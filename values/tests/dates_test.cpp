@@ -77,6 +77,28 @@ TEST(Calendar, DayNumbersRoundTrip)
     EXPECT_EQ(s.year, 0);
 }
 
+TEST(Calendar, DaysBeforeTheFirstYearAreDaysOfAValidDate)
+{
+    // Down to the lowest day number a stamp takes, every day is a date of its month, and the
+    // next day follows it (no day is skipped or given twice before year 1).
+    for (std::int32_t n : {-9999999, -9999998, -5965234, -694326, -694325, -693960, -693959}) {
+        for (std::int32_t k = n; k < n + 800 && k <= -693000; k += 13) {
+            datestamptype s{};
+            s.hasDate = 1;
+            DATEfromDayNumber(k, s);
+            ASSERT_GE(s.month, 1) << k;
+            ASSERT_LE(s.month, 12) << k;
+            ASSERT_GE(s.day, 1) << k;
+            ASSERT_LE(s.day, DATEmonthLength(s.year, s.month)) << k << ": " << s.year << "-" << int(s.month);
+            ASSERT_EQ(DATEdayNumber(s), k) << s.year << "-" << int(s.month) << "-" << int(s.day);
+        }
+    }
+    datestamptype s{};
+    DATEfromNumber(-8589937933.0, compiled("Y/M/D H:N"), s);  // minutes of a date about 16,000 years back
+    EXPECT_TRUE(s.hasDate);
+    EXPECT_LE(s.day, DATEmonthLength(s.year, s.month));
+}
+
 TEST(Calendar, DaysAndWeeksOfTheYear)
 {
     EXPECT_EQ(DATEdayOfYear(date(2000, 3, 5)), 65);
