@@ -12,12 +12,14 @@
 
 namespace {
 
-void checkStamp(const datestamptype& s)
+// A stamp with every part it has in range. The year is held at 9999 only for numbers: a text read
+// with a century base near 9999 may name the next century.
+void checkStamp(const datestamptype& s, bool fromNumber)
 {
     if (s.hasDate) {
         FUZZcheck(s.month >= 1 && s.month <= 12);
-        FUZZcheck(s.day >= 1 && s.day <= 31);
-        FUZZcheck(s.year <= 9999);
+        FUZZcheck(s.day >= 1 && s.day <= DATEmonthLength(s.year, s.month));
+        FUZZcheck(!fromNumber || s.year <= 9999);
     }
     if (s.hasTime)
         FUZZcheck(s.hour < 24 && s.minute < 60);
@@ -44,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     str80 format;
     format.set(formatText.data(), static_cast<int>(formatText.size()), STRtagInternal);
+    const bool givenCompiled = DATEisCompiled(format);  // taken as it is
     DATEcompileFormat(format, false);
-    FUZZcheck(format.length() <= 72);
+    FUZZcheck(givenCompiled || format.length() <= 72);
     str80 expanded = format;
     DATEcompileFormat(expanded, true);
     str80 fallback;
@@ -56,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const str80* f : {&format, &fallback}) {
         datestamptype parsed;
         if (DATEparse(parsedText, subtype, *f, parsed))
-            checkStamp(parsed);
+            checkStamp(parsed, false);
         str255 shown;
         DATEformat(stamp, *f, shown);
         DATEtoNumber(stamp, *f);
         datestamptype back;
         DATEfromNumber(number, *f, back);
-        checkStamp(back);
+        checkStamp(back, true);
         datestamptype cleared = stamp;
         DATEclearAbsentParts(cleared, *f);
     }

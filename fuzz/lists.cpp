@@ -62,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readEveryCell(*list);
     std::vector<unsigned char> once = serialise(*list);
 
-    // What it wrote it reads back, and writes the same again.
+    // What it wrote it reads back, and writes the same again (an empty list writes no bytes,
+    // which read as an empty list with error 1).
+    if (once.empty())
+        return 0;
     int again = 0;
     std::unique_ptr<qlist> copy(
         qlist::qlistFromData(once.data(), static_cast<std::int32_t>(once.size()), false, nullptr, again));
