@@ -841,6 +841,8 @@ void crb::setHidden(int n, std::int32_t value)
         setEmptyRow(0);  // no row, or a header longer than the row
     const int end = -4 * n;
     int h = rowBytes()[0];
+    if (h < end && fixed_)
+        return;  // the columns of a fixed layout sit at fixed offsets: its header cannot grow
     if (h < end) {
         resizeAt(0, h + 1, end - h);
         own_.data()[0] = static_cast<unsigned char>(end);
@@ -855,7 +857,7 @@ void crb::setHeaderSize(int h)
     if (!src_ || packedLen_ <= 0 || rowBytes()[0] + 1 >= packedLen_)
         setEmptyRow(0);
     int old = rowBytes()[0];
-    if (h == old)
+    if (h == old || fixed_)
         return;
     if (h > old)
         resizeAt(0, old + 1, h - old);

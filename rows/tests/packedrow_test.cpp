@@ -285,6 +285,28 @@ TEST_F(PackedRow, HeaderLongerThanTheRowIsResetBeforeItIsEdited)
     EXPECT_EQ(hexOf(x.b.rowBytes(), x.b.packedLength()), "02 00 00 E0");
 }
 
+TEST_F(PackedRow, AFixedLayoutKeepsItsHeader)
+{
+    // Its columns sit at fixed offsets behind the header: a hidden column the header does not
+    // hold is not made (a sequence column of a list of fixed layout writes one), so no column moves.
+    buffer x({{fftSequence}, {fftInteger}, {fftChar, 0, 4}});
+    x.b.computeFixedLayout(1);
+    x.b.setEmptyRow(1);
+    fldvalbuf v;
+    v.setLong(7);
+    x.b.assignCol(2, v, true, false, false);
+    v.setChar(str255("abc"), 0);
+    x.b.assignCol(3, v, true, false, false);
+    const std::string row = rowHex(x.b);
+    v.setLong(12345);
+    x.b.assignCol(1, v, true, false, false);
+    x.b.setHidden(-2, 5);
+    x.b.setHeaderSize(9);
+    EXPECT_EQ(rowHex(x.b), row);
+    EXPECT_EQ(x.b.getLong(2), 7);
+    EXPECT_EQ(cellText(*x.b.getFieldVal(3, false)), "abc");
+}
+
 TEST_F(PackedRow, HundredthsRoundHalfAwayFromZero)
 {
     // As the key image of the same column does.
