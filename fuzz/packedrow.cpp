@@ -5,6 +5,7 @@
 // Input: a byte (bits 0 to 3 the column count - 1, bit 4 bound to a file, bit 5 a fixed layout),
 // for each column its type (an index into the table below), subtype and maximum length (two
 // bytes); a value (harness.h) to write; then the row.
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -144,13 +145,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         b.assignCol(target, value, true, false, false);
         b.setHidden(-2, static_cast<std::int32_t>(bytes.size()));
         b.packRow(true, false);
+        FUZZcheck(b.packedLength() >= 2);
         if (!(mode & 32))  // rows of a fixed layout keep the bytes they came with
-            FUZZcheck(b.packedLength() >= 2 && b.rowBytes()[b.packedLength() - 1] == PRend);
+            FUZZcheck(b.rowBytes()[b.packedLength() - 1] == PRend);
+        str255 written;
+        if (fldval* v = b.getFieldVal(target, false))
+            v->getChar(written);
         readEveryColumn(b);
 
-        // The packed row read by a second buffer, and its entries copied into a third.
+        // The packed row read by a second buffer (a text column reads back as written), and its
+        // entries copied into a third.
         crb copy(b.definition(), false, false, error);
+        if (mode & 32)
+            copy.computeFixedLayout(1);
         copy.setRowBytes(b.rowBytes(), b.packedLength());
+        fftdesc type;
+        RECDEFgetColumnType(b.definition(), target, type);
+        // (Texts only: a 0 is stored as the empty value of its type, and reads back as one.)
+        if (type.type == fftChar && !(mode & 16)) {
+            str255 read;
+            if (fldval* v = copy.getFieldVal(target, false))
+                v->getChar(read);
+            FUZZcheck(read.length() == written.length() &&
+                      std::memcmp(read.chars(), written.chars(), static_cast<std::size_t>(read.length())) == 0);
+        }
         readEveryColumn(copy);
         std::vector<std::int16_t> all;
         for (int c = 1; c <= columns; ++c)
