@@ -2,9 +2,22 @@
 #include "app/startup.h"
 
 #include "calc/calcbuf.h"
+#include "calc/constants.h"
 #include "calc/fieldref.h"
+#include "calc/paramlists.h"
 #include "calc/services.h"
+#include "core/keys.h"
+#include "core/rootapp.h"
+#include "core/services.h"
+#include "datafile/holders.h"
 #include "datafile/records.h"
+#include "os/display.h"
+#include "os/input.h"
+#include "platform/appinit.h"
+#include "platform/corestartup.h"
+#include "platform/frame.h"
+#include "platform/mainloop.h"
+#include "platform/shell.h"
 #include "rows/qlist.h"
 #include "rows/services.h"
 #include "sql/resolver.h"
@@ -13,13 +26,15 @@
 void APPregisterLayers()
 {
     // values: the objects a value holds (lists, record definitions and record buffers from rows,
-    // references from calc) and the tokens of field references (calc).
+    // references from calc), the tokens of field references and the catalogue of constants
+    // (calc).
     FVALservices values;
     values.lists = LSTvalueListOps();
     values.definitions = LSTvalueDefinitionOps();
     values.buffers = LSTvalueBufferOps();
     values.references = REFholderOps();
     values.refs.packFieldRef = FVALpackFieldRef;
+    values.constants = CALCconstantServices();
     FVALsetServices(std::move(values));
 
     // rows: value references are the column sources of lists (calc).
@@ -29,10 +44,37 @@ void APPregisterLayers()
     rows.file = DMrowFileServices();
     ROWsetServices(std::move(rows));
 
-    // calc: names resolve through the SQL layer's resolver.
+    // calc: names resolve through the SQL layer's resolver; command parameter lists are calc's own,
+    // reached through its services by the tokenizer and detokenizer.
     CALCservices calc;
     calc.resolver = DMRcalcResolver();
+    calc.paramListTokenizer = TOKparamListTokenizerService();
+    calc.paramListShower = TOKparamListShowerService();
+    // calc: the value holders of variable groups are the data file layer's record buffers.
+    calc.variables.freeHolders = GROUPfreeHolders;
     CALCsetServices(std::move(calc));
 
-    // core, platform and sql: none of the layers that fill their services is built yet.
+    // core: the configuration list is a list of rows; the shell (platform) runs the core
+    // start-up and shut-down, the periodic timer, the modal pump, the key state, the Ctrl
+    // shortcuts and the start-up switches, and sees every application event.
+    SVCservices core = SVCserviceTable();
+    core.lists = LSTkernelLists();
+    core.root.baseInit = [] { return BASEstartup(APPshell(), APPstartup()); };
+    core.root.freeManagers = BASEshutDown;
+    core.root.periodicTimer = FRMperiodicTimer;
+    core.appEvents.shellEvent = APPshellEvent;
+    core.shell.modalPump = APPmodalPump;
+    core.shell.beep = os::displayBeep;
+    core.shell.doubleClickTime = [] { return uint32_t(os::doubleClickTime()); };
+    core.shell.isKeyDown = [](int key, bool queued) {
+        return ((queued ? os::keyState(key) : os::keyAsyncState(key)) & 0x8000) != 0;
+    };
+    core.keys.ctrlCharacter = APPctrlCharacter;
+    core.keys.ctrlShortcuts = APPctrlShortcuts;
+    core.system.embedded = [] { return APPswitchState().embedded; };
+    core.system.serverMode = APPserverMode;
+    core.system.commandLine = [] { return APPstartup().commandLine; };
+    SVCsetServices(std::move(core));
+
+    // platform and sql: none of the layers that fill their services is built yet.
 }

@@ -2,7 +2,8 @@
 // stored token form and in the prepared form, and the same expression runs as a compiled Lua
 // function called from C with the same variables. Prints the time per evaluation and the ratio
 // zarvo / Lua. The first rows (one literal, variable reads, literals, parentheses) show where the
-// time goes; ZV_BENCH_CASE=name runs one row only.
+// time goes; the rows textfn, datefn and numericfn call one built-in function of each kind;
+// ZV_BENCH_CASE=name runs one row only.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int runs = 1000000;
 fldval variables[8];  // as a record buffer holds its columns
-const std::map<std::string, int> names = {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"s", 5}, {"t", 6}};
+const std::map<std::string, int> names = {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"s", 5}, {"t", 6}, {"e", 7}};
 
 void setUp()
 {
@@ -33,6 +34,12 @@ void setUp()
     variables[4].setLong(3);
     variables[5].setCharData(1, "abc", 3, 0);
     variables[6].setCharData(1, "def", 3, 0);
+    datestamptype day{};
+    day.year = 2024;
+    day.month = 3;
+    day.day = 15;
+    day.hasDate = 1;
+    variables[7].setDate(day, 1);
     // The resolver and the data manager are stand-ins: names are the variables above.
     CALCservices services;
     CALCresolver& r = services.resolver;
@@ -46,8 +53,12 @@ void setUp()
         return true;
     };
     services.data.read = [](dmtrans*, const FVALREF& ref, fldval& out) { out.assign(variables[ref.getNumber()]); };
+    // Plain variables are read in place, as the data manager offers them.
+    services.data.peek = [](dmtrans*, const FVALREF& ref) -> const fldval* { return &variables[ref.getNumber()]; };
     CALCsetServices(std::move(services));
-    static const std::map<int, const char*> functions = {{30018, "POS"}, {30021, "CON"}, {30026, "UPP"}};
+    static const std::map<int, const char*> functions = {{30018, "POS"},       {30021, "CON"},  {30024, "MID"},
+                                                         {30026, "UPP"},       {30031, "SQRT"}, {30068, "MOD"},
+                                                         {30034, "ADDMONTHS"}, {30073, "YEAR"}};
     CALCsetTextSource([](int id, strxxx& out) {
         auto it = functions.find(id);
         out.set(it == functions.end() ? "" : it->second, STRtagInternal);
@@ -95,6 +106,12 @@ const Case cases[] = {
     {"string", "pos('EF',con(s,upp(t)))+(con(s,t)='abcdef')",
      "return function(a,b,c,d,s,t) return string.find(s..string.upper(t),'EF',1,true)+"
      "((s..t=='abcdef') and 1 or 0) end"},
+    // One built-in function of each kind: a text, a date and a numeric one (with an argument of the
+    // same kind in front), beside the same work in Lua's own libraries.
+    {"textfn", "mid(upp(t),2,2)", "return function(a,b,c,d,s,t) return string.sub(string.upper(t),2,3) end"},
+    {"datefn", "year(addmonths(e,10))",
+     "return function(a,b,c,d,s,t) return os.date('*t',os.time{year=2024,month=3+10,day=15,hour=12}).year end"},
+    {"numericfn", "sqrt(c)+mod(a,5)", "return function(a,b,c,d,s,t) return math.sqrt(c)+math.fmod(a,5) end"},
     {"condition", "a>10&b<8|c=40&d<>3|a+b>100",
      "return function(a,b,c,d,s,t) local x=(a>10) and (b<8); x=x or (c==40); x=x and (d~=3); "
      "x=x or (a+b>100); return x and 1 or 0 end"},

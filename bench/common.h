@@ -1,7 +1,9 @@
 // bench/common: what every side-by-side benchmark shares. A console reporter
-// that also keeps each benchmark's last timed run by function name (the name
+// that also keeps each benchmark's best timed run by function name (the name
 // without arguments or iteration counts), so main can print how ours compares
-// with the peer once the table is shown; and the run itself.
+// with the peer once the table is shown; and the run itself. A benchmark
+// registered for several turns, alternating with its peer, keeps its best turn:
+// a busy machine then slows both alike.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -20,8 +22,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                runs_[r.run_name.function_name] = r;
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                // A benchmark registered for several turns keeps its best one.
+                auto it = runs_.find(r.run_name.function_name);
+                if (it == runs_.end() || r.GetAdjustedRealTime() < it->second.GetAdjustedRealTime())
+                    runs_[r.run_name.function_name] = r;
+            }
     }
 
     // The kept run of a benchmark, or null when it did not run or failed.

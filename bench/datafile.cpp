@@ -1,12 +1,19 @@
-// Native data files beside SQLite, in the same run and the same folder: 100,000 records of about
-// 60 bytes (an integer, a 40-character text and a number) inserted in one transaction with one
-// synced commit; all of them read back by record address (SQLite: by rowid); 10,000 of them,
-// chosen at random, updated in one transaction. SQLite runs with its defaults (rollback journal,
-// synchronous FULL), so both sides sync their commit to the disk.
+// Native data files beside SQLite, in the same run and the same folder. One file class (SQLite:
+// one table) of an integer key K with a unique index, a 40-character text S with an index, and a
+// number N. The figures:
+//   insert  100,000 records in one transaction with one synced commit (keys in order, texts in
+//           a scrambled order, so the text index takes its keys all over);
+//   lookup  100,000 records found by key, in random order, each read whole;
+//   walk    every record in the order of the text index, each read whole;
+//   update  10,000 records found by key in random order, N changed, one synced commit.
+// SQLite runs with its defaults (rollback journal, synchronous FULL), so both sides sync their
+// commits to the disk; its lookups and walk use its indexes as ours do (the table's rows are
+// reached through the index, as our records are).
 //
 // Each figure is the best of a few rounds. The output ends with one line per figure:
 // "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is faster). ZV_BENCH_DIR names the folder
-// (default: the current one; a folder on tmpfs leaves the sync out of the figures).
+// (default: the current one; a folder on tmpfs leaves the sync out of the figures);
+// ZV_BENCH_SIDE=zarvo or sqlite runs one side alone, for a profiler.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -22,6 +29,7 @@
 #include "datafile/datafile.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
+#include "datafile/index.h"
 #include "datafile/records.h"
 #include "datafile/transaction.h"
 #include "rows/qlist.h"
@@ -31,7 +39,7 @@ namespace {
 
 constexpr int recordCount = 100000;
 constexpr int updateCount = 10000;
-constexpr int rounds = 3;
+constexpr int rounds = 5;
 
 using clock_type = std::chrono::steady_clock;
 
@@ -42,35 +50,71 @@ double msSince(clock_type::time_point start)
 
 struct figures {
     double insert = 1e30;
-    double read = 1e30;
+    double lookup = 1e30;
+    double walk = 1e30;
     double update = 1e30;
     void keepBest(const figures& f)
     {
         insert = std::min(insert, f.insert);
-        read = std::min(read, f.read);
+        lookup = std::min(lookup, f.lookup);
+        walk = std::min(walk, f.walk);
         update = std::min(update, f.update);
     }
 };
 
+// The text of record i: 40 characters, in an order unrelated to i.
 std::string textOf(int i)
 {
+    auto scrambled = static_cast<unsigned>(i) * 2654435761u % 1000003u;
     char buf[48];
-    std::snprintf(buf, sizeof buf, "customer %08d of the benchmark run....", i);
+    std::snprintf(buf, sizeof buf, "customer %08u of the benchmark run....", scrambled);
     return std::string(buf, 40);
 }
 
-std::vector<int> updateOrder()
+std::vector<int> randomKeys(int count, unsigned seed)
 {
-    std::vector<int> order;
-    std::mt19937 random(42);
-    for (int i = 0; i < updateCount; ++i)
-        order.push_back(static_cast<int>(random() % recordCount));
-    return order;
+    std::vector<int> keys;
+    std::mt19937 random(seed);
+    for (int i = 0; i < count; ++i)
+        keys.push_back(static_cast<int>(random() % recordCount));
+    return keys;
 }
 
 // ---- zarvo ----
 
-figures runZarvo(const std::string& folder, dmresolver* dm, long& checksum)
+recdef* benchDefinition()
+{
+    int error = 0;
+    recdef* def = RECDEFinit(error);
+    const char* names[] = {"K", "S", "N"};
+    RECDEFsetColumnType(*def, 1, fftdesc{fftInteger, 0, 0});
+    RECDEFsetColumnType(*def, 2, fftdesc{fftChar, 0, 40});
+    RECDEFsetColumnType(*def, 3, fftdesc{fftNumber, 2, 0});
+    for (int i = 0; i < 3; ++i)
+        RECDEFsetColumnName(*def, i + 1, str255(names[i], STRtagInternal));
+    RECDEFkeyPart part;
+    part.column = 1;
+    RECDEFputKey(*def, 1, part, 1);  // unique
+    part.column = 2;
+    RECDEFputKey(*def, 2, part, 0);
+    return def;
+}
+
+DMindexEntry* entryOn(dmbuffer& b, dmfileclass& c, int column)
+{
+    for (dmindex* ix = c.indexes; ix; ix = ix->next)
+        if (ix->column == column)
+            return DMbufferIndexEntry(b, ix->number);
+    return nullptr;
+}
+
+long readRecord(dmbuffer& b, str255& s)
+{
+    b.getFieldVal(2, false)->getChar(s);
+    return b.getLong(1) + s.length() + static_cast<long>(b.getFieldVal(3, false)->getNum());
+}
+
+figures runZarvo(const std::string& folder, dmresolver* dm, long& lookups, long& walked)
 {
     figures out;
     std::string name = folder + "/BENCH.DF1";
@@ -82,77 +126,85 @@ figures runZarvo(const std::string& folder, dmresolver* dm, long& checksum)
     dmdatafile* f = nullptr;
     if (DMopenDataFileObject(dm, f, osName, FILEfolder(), false, false, 0, nullptr) != 0)
         return out;
-    int error = 0;
-    recdef* def = RECDEFinit(error);
-    RECDEFsetColumnType(*def, 1, fftdesc{fftInteger, 0, 0});
-    RECDEFsetColumnType(*def, 2, fftdesc{fftChar, 0, 40});
-    RECDEFsetColumnType(*def, 3, fftdesc{fftNumber, 2, 0});
-    std::vector<dmblockaddr> addresses(recordCount);
     std::vector<std::string> texts;
     for (int i = 0; i < recordCount; ++i)
         texts.push_back(textOf(i));
     fldvalbuf v;
+    dmfileclass* c = nullptr;
+    {
+        dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+        TRANSbegin(t);
+        recdef* def = benchDefinition();
+        c = DMcreateClass(t, *f, str255("BENCH", STRtagInternal), *def, nullptr, 0);
+        RECDEFdelete(def);
+        if (TRANSend(t, true, false, false) != 0 || !c)
+            return out;
+    }
+    dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+    dmbuffer* b = nullptr;
+    {
+        TRANSbegin(t);
+        b = DMmakeClassBuffer(*c, t);
+        TRANSend(t, false, false, false);
+    }
+    if (!b)
+        return out;
 
     auto start = clock_type::now();
-    {
-        dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
-        TRANSbegin(t);
-        dmfileclass* c = nullptr;
-        f->addFileClass(t, c, 600, str255("BENCH", STRtagInternal), dmblockaddr{});
-        dmbuffer b(*c, def, false, true, error);
-        for (int i = 0; i < recordCount; ++i) {
-            b.setLong(1, i);
-            str255 s;
-            s.set(texts[static_cast<size_t>(i)].data(), 40, STRtagInternal);
-            v.setChar(s, 0);
-            b.assignCol(2, v, true, false, false);
-            b.setNum(3, i * 0.25);
-            if (DMinsertRecord(t, b, 0) != 0)
-                break;
-            addresses[static_cast<size_t>(i)] = b.address;
-        }
-        if (TRANSend(t, true, false, false) != 0)
-            std::printf("zarvo insert failed\n");
+    TRANSbegin(t);
+    for (int i = 0; i < recordCount; ++i) {
+        b->setLong(1, i);
+        str255 s;
+        s.set(texts[static_cast<size_t>(i)].data(), 40, STRtagInternal);
+        v.setChar(s, 0);
+        b->assignCol(2, v, true, false, false);
+        b->setNum(3, i * 0.25);
+        if (DMinsertRecord(t, *b, 0) != 0)
+            break;
     }
+    if (TRANSend(t, true, false, false) != 0)
+        std::printf("zarvo insert failed\n");
     out.insert = msSince(start);
 
+    DMindexEntry* byKey = entryOn(*b, *c, 1);
+    DMindexEntry* byText = entryOn(*b, *c, 2);
+    str255 s;
+    std::vector<int> keys = randomKeys(recordCount, 42);
     start = clock_type::now();
-    {
-        dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
-        TRANSbegin(t);
-        dmbuffer b(*f->classes, def, false, true, error);
-        str255 s;
-        for (int i = 0; i < recordCount; ++i) {
-            if (DMreadRecord(t, b, addresses[static_cast<size_t>(i)], false) != 0)
-                break;
-            checksum += b.getLong(1);
-            b.getFieldVal(2, false)->getChar(s);
-            checksum += s.length() + static_cast<long>(b.getFieldVal(3, false)->getNum());
-        }
-        TRANSend(t, true, false, false);
+    TRANSbegin(t);
+    for (int k : keys) {
+        b->setLong(1, k);
+        if (DMindexSearch(DMsearchAtLeast, t, *b, *byKey, nullptr, 0, false) != 21)
+            break;
+        lookups += readRecord(*b, s);
     }
-    out.read = msSince(start);
+    TRANSend(t, true, false, false);
+    out.lookup = msSince(start);
 
-    std::vector<int> order = updateOrder();
     start = clock_type::now();
-    {
-        dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
-        TRANSbegin(t);
-        dmbuffer b(*f->classes, def, false, true, error);
-        for (int i : order) {
-            dmblockaddr a = addresses[static_cast<size_t>(i)];
-            if (DMreadRecord(t, b, a, false) != 0)
-                break;
-            b.setNum(3, i * 0.5);
-            if (DMrecordOp(DMopUpdate, t, b, a, DMkindRecord, 0, true, nullptr) != 0)
-                break;
-        }
-        if (TRANSend(t, true, false, false) != 0)
-            std::printf("zarvo update failed\n");
+    TRANSbegin(t);
+    for (int r = DMindexSearch(DMsearchFirst, t, *b, *byText, nullptr, 0, false); r == 0;
+         r = DMindexSearch(DMsearchNext, t, *b, *byText, nullptr, 0, false))
+        walked += readRecord(*b, s);
+    TRANSend(t, true, false, false);
+    out.walk = msSince(start);
+
+    keys = randomKeys(updateCount, 7);
+    start = clock_type::now();
+    TRANSbegin(t);
+    for (int k : keys) {
+        b->setLong(1, k);
+        if (DMindexSearch(DMsearchAtLeast, t, *b, *byKey, nullptr, 0, false) != 21)
+            break;
+        b->setNum(3, k * 0.5);
+        if (DMupdateRecord(t, *b) != 0)
+            break;
     }
+    if (TRANSend(t, true, false, false) != 0)
+        std::printf("zarvo update failed\n");
     out.update = msSince(start);
 
-    RECDEFdelete(def);
+    delete b;
     DMremoveOpenFile(f, false);
     std::remove(name.c_str());
     return out;
@@ -160,7 +212,12 @@ figures runZarvo(const std::string& folder, dmresolver* dm, long& checksum)
 
 // ---- SQLite ----
 
-figures runSqlite(const std::string& folder, long& checksum)
+long readRow(sqlite3_stmt* row)
+{
+    return sqlite3_column_int(row, 0) + sqlite3_column_bytes(row, 1) + static_cast<long>(sqlite3_column_double(row, 2));
+}
+
+figures runSqlite(const std::string& folder, long& lookups, long& walked)
 {
     figures out;
     std::string name = folder + "/bench.sqlite";
@@ -168,7 +225,10 @@ figures runSqlite(const std::string& folder, long& checksum)
     sqlite3* db = nullptr;
     if (sqlite3_open(name.c_str(), &db) != SQLITE_OK)
         return out;
-    sqlite3_exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, k INTEGER, s TEXT, n REAL)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE t(k INTEGER NOT NULL, s TEXT, n REAL);"
+                 "CREATE UNIQUE INDEX tk ON t(k); CREATE INDEX ts ON t(s);",
+                 nullptr, nullptr, nullptr);
     std::vector<std::string> texts;
     for (int i = 0; i < recordCount; ++i)
         texts.push_back(textOf(i));
@@ -176,12 +236,11 @@ figures runSqlite(const std::string& folder, long& checksum)
     auto start = clock_type::now();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO t(id, k, s, n) VALUES(?, ?, ?, ?)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO t(k, s, n) VALUES(?, ?, ?)", -1, &insert, nullptr);
     for (int i = 0; i < recordCount; ++i) {
-        sqlite3_bind_int(insert, 1, i + 1);
-        sqlite3_bind_int(insert, 2, i);
-        sqlite3_bind_text(insert, 3, texts[static_cast<size_t>(i)].data(), 40, SQLITE_STATIC);
-        sqlite3_bind_double(insert, 4, i * 0.25);
+        sqlite3_bind_int(insert, 1, i);
+        sqlite3_bind_text(insert, 2, texts[static_cast<size_t>(i)].data(), 40, SQLITE_STATIC);
+        sqlite3_bind_double(insert, 3, i * 0.25);
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -190,30 +249,39 @@ figures runSqlite(const std::string& folder, long& checksum)
         std::printf("sqlite insert failed\n");
     out.insert = msSince(start);
 
+    std::vector<int> keys = randomKeys(recordCount, 42);
     start = clock_type::now();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT k, s, n FROM t WHERE id = ?", -1, &select, nullptr);
-    for (int i = 0; i < recordCount; ++i) {
-        sqlite3_bind_int(select, 1, i + 1);
-        if (sqlite3_step(select) == SQLITE_ROW) {
-            checksum += sqlite3_column_int(select, 0);
-            checksum += sqlite3_column_bytes(select, 1) + static_cast<long>(sqlite3_column_double(select, 2));
-        }
+    sqlite3_prepare_v2(db, "SELECT k, s, n FROM t WHERE k = ?", -1, &select, nullptr);
+    for (int k : keys) {
+        sqlite3_bind_int(select, 1, k);
+        if (sqlite3_step(select) == SQLITE_ROW)
+            lookups += readRow(select);
         sqlite3_reset(select);
     }
     sqlite3_finalize(select);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    out.read = msSince(start);
+    out.lookup = msSince(start);
 
-    std::vector<int> order = updateOrder();
+    start = clock_type::now();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* walk = nullptr;
+    sqlite3_prepare_v2(db, "SELECT k, s, n FROM t INDEXED BY ts ORDER BY s", -1, &walk, nullptr);
+    while (sqlite3_step(walk) == SQLITE_ROW)
+        walked += readRow(walk);
+    sqlite3_finalize(walk);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    out.walk = msSince(start);
+
+    keys = randomKeys(updateCount, 7);
     start = clock_type::now();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE t SET n = ? WHERE id = ?", -1, &update, nullptr);
-    for (int i : order) {
-        sqlite3_bind_double(update, 1, i * 0.5);
-        sqlite3_bind_int(update, 2, i + 1);
+    sqlite3_prepare_v2(db, "UPDATE t SET n = ? WHERE k = ?", -1, &update, nullptr);
+    for (int k : keys) {
+        sqlite3_bind_double(update, 1, k * 0.5);
+        sqlite3_bind_int(update, 2, k);
         sqlite3_step(update);
         sqlite3_reset(update);
     }
@@ -239,30 +307,35 @@ int main()
         std::printf("no data manager\n");
         return 1;
     }
+    const char* side = std::getenv("ZV_BENCH_SIDE");
+    std::string only = side ? side : "";
     figures zarvo, sqlite;
-    long zsum = 0, ssum = 0;
+    long zLookups = 0, zWalked = 0, sLookups = 0, sWalked = 0;
     for (int r = 0; r < rounds; ++r) {
-        zsum = ssum = 0;
-        zarvo.keepBest(runZarvo(folder, dm, zsum));
-        sqlite.keepBest(runSqlite(folder, ssum));
+        zLookups = zWalked = sLookups = sWalked = 0;
+        if (only != "sqlite")
+            zarvo.keepBest(runZarvo(folder, dm, zLookups, zWalked));
+        if (only != "zarvo")
+            sqlite.keepBest(runSqlite(folder, sLookups, sWalked));
     }
     DMdetachDataManager(dm);
-    if (zsum != ssum)
-        std::printf("the two read different data (%ld, %ld)\n", zsum, ssum);
-    std::printf("%-28s %12s %12s %8s\n", "figure (ms, best of 3)", "zarvo", "SQLite", "ratio");
+    if (only.empty() && (zLookups != sLookups || zWalked != sWalked))
+        std::printf("the two read different data (%ld/%ld, %ld/%ld)\n", zLookups, sLookups, zWalked, sWalked);
+    std::printf("%-34s %12s %12s %8s\n", "figure (ms, best of 5)", "zarvo", "SQLite", "ratio");
     struct line {
         const char* name;
+        const char* figure;
         double a, b;
     };
     const line lines[] = {
-        {"insert 100000, one commit", zarvo.insert, sqlite.insert},
-        {"read 100000 by address", zarvo.read, sqlite.read},
-        {"update 10000, one commit", zarvo.update, sqlite.update},
+        {"insert 100000, one commit", "insert", zarvo.insert, sqlite.insert},
+        {"lookup 100000 by key", "lookup", zarvo.lookup, sqlite.lookup},
+        {"walk 100000 in text order", "walk", zarvo.walk, sqlite.walk},
+        {"update 10000 by key, one commit", "update", zarvo.update, sqlite.update},
     };
     for (const line& l : lines)
-        std::printf("%-28s %12.1f %12.1f %8.2f\n", l.name, l.a, l.b, l.a / l.b);
-    const char* figureNames[] = {"insert", "read", "update"};
-    for (int i = 0; i < 3; ++i)
-        std::printf("ratio %s %.2f\n", figureNames[i], lines[i].a / lines[i].b);
+        std::printf("%-34s %12.1f %12.1f %8.2f\n", l.name, l.a, l.b, l.a / l.b);
+    for (const line& l : lines)
+        std::printf("ratio %s %.2f\n", l.figure, l.a / l.b);
     return 0;
 }

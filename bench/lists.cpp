@@ -107,7 +107,6 @@ void BM_ZarvoList(benchmark::State& state)
         report(state, {t0, t1, t2, t3, t4}, memory, static_cast<double>(bytes.size()) / rows);
     }
 }
-BENCHMARK(BM_ZarvoList)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 using record = std::tuple<std::int32_t, std::string, double>;
 
@@ -169,7 +168,16 @@ void BM_VectorOfTuples(benchmark::State& state)
         report(state, {t0, t1, t2, t3, t4}, memory, static_cast<double>(bytes.size()) / rows);
     }
 }
-BENCHMARK(BM_VectorOfTuples)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Each contender in alternating turns; each keeps its best.
+void registerTurns(int turns)
+{
+    for (int turn = 0; turn < turns; ++turn) {
+        benchmark::RegisterBenchmark("BM_ZarvoList", BM_ZarvoList)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("BM_VectorOfTuples", BM_VectorOfTuples)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+}
 
 double counter(const benchmark::UserCounters& all, const char* name)
 {
@@ -196,6 +204,7 @@ void printCounters(const bench::keepingReporter& reporter)
 int main(int argc, char** argv)
 {
     bench::keepingReporter reporter;
+    registerTurns(3);
     if (!bench::runBenchmarks(argc, argv, reporter))
         return 1;
     printCounters(reporter);

@@ -137,16 +137,23 @@ void BM_Collate_strcoll(benchmark::State& state)
     benchmark::DoNotOptimize(order);
 }
 
-BENCHMARK(BM_NumberText_values)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NumberText_std)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Collate_values)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Collate_strcoll)->Unit(benchmark::kMillisecond);
+// Each contender in alternating turns.
+void registerTurns(int turns)
+{
+    for (int turn = 0; turn < turns; ++turn) {
+        benchmark::RegisterBenchmark("BM_NumberText_values", BM_NumberText_values)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_NumberText_std", BM_NumberText_std)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_Collate_values", BM_Collate_values)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_Collate_strcoll", BM_Collate_strcoll)->Unit(benchmark::kMillisecond);
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     bench::keepingReporter reporter;
+    registerTurns(5);
     if (!bench::runBenchmarks(argc, argv, reporter))
         return 1;
     bench::printRatios(reporter, "values / standard library time ratio (below 1: values faster)",

@@ -1,23 +1,35 @@
-// The built-in function executor: the calling protocol of the evaluator and the functions it
-// needs of its own. A function works on the stack entries from its value index up to the top and
-// leaves its result in the first one; afterwards the top is that entry again.
+// The built-in function executor: the calling protocol of the evaluator, the helpers the function
+// files share, and the general functions (indirect references, picking, minimum and maximum,
+// names, evaluating text, external routines). See builtins.h and functions.h.
 //
-// Only a few functions are here so far (joining, position, case, length, the NULL test and
-// evaluating a text); every other id fails with error 1299 until its function is written.
+// Each function id has one entry in a table of 500 built once; an id without a function leaves
+// its first argument as the result. Only eleven ids are called at argument separators; every
+// other id returns at once there and leaves the stack alone.
+#include "calc/builtins.h"
+
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 
-#include "calc/evaluator.h"
+#include "calc/calcerrors.h"
+#include "calc/functions.h"
+#include "calc/services.h"
 #include "calc/tokenizer.h"
 #include "core/charmap.h"
-#include "core/memory.h"
+#include "core/errors.h"
+#include "core/numbers.h"
 #include "core/strings.h"
+#include "core/threadrec.h"
+#include "rows/qlist.h"
 
 namespace {
 
-thread_local std::string joinScratch;
+const CALCdata& dataOps = CALCdataOps();
 
-bool separatorCalled(int id)
+}  // namespace
+
+bool CALCcalledAtSeparator(int id)
 {
     switch (id) {
     case 21:
@@ -35,71 +47,182 @@ bool separatorCalled(int id)
     }
 }
 
-void setText(fldval& v, const std::string& s) { v.setCharData(1, s.data(), int32_t(s.size()), 0); }
+namespace {
 
-// 21: the first argument made text, then each later argument's text appended.
-void join(calcstack& s, calcop& op)
+// ---- settings ---------------------------------------------------------------------------------
+
+std::atomic<bool> radians{false};
+std::atomic<double> fraction{0.05};
+std::mutex keyLock;
+str15 scrambleKey("ZRVK", STRtagInternal);
+
+// ---- general functions ------------------------------------------------------------------------
+
+// 33: the accumulated text names a variable; its value keeps the reference.
+int indirect(CALCcall& c)
 {
-    fldvalbuf& first = s.entries[op.valueIndex];
-    if (op.argState == -1) {
+    fldvalbuf& first = c.result();
+    if (c.op.argState == -1) {
         if (first.type() != fftChar)
             first.convToChar(FVALdefaultSubtype, false);
-        op.argState = 1;
+        c.op.argState = 1;
     }
-    if (s.top <= op.valueIndex)
-        return;
-    std::string& acc = joinScratch;
-    acc.clear();
-    CALCvalueText(first, acc);
-    for (int i = op.valueIndex + 1; i <= s.top; ++i)
-        CALCvalueText(s.entries[i], acc);
-    setText(first, acc);
+    if (c.has(1)) {
+        std::string& acc = CALCscratch(0);
+        CALCtextOf(first, acc);
+        CALCvalueText(c.arg(1), acc);
+        CALCsetText(first, acc);
+    }
+    if (!c.final)
+        return 0;
+    std::string& name = CALCscratch(0);
+    CALCtextOf(first, name);
+    if (name.empty()) {
+        first.setLong(0);
+        return 0;
+    }
+    str255 text;
+    text.set(name.data(), int(name.size()), STRtagInternal);
+    text.trim(true, true);
+    FVALREF& ref = c.s.refs[c.op.valueIndex];
+    ref.reset(c.context());
+    const CALCresolver& r = CALCresolverOps();
+    if (text.isEmpty() || !r.resolveName || !r.resolveName(c.context(), text, ref, false, false)) {
+        first.setLong(0);
+        return CALCerrNameUnresolved;
+    }
+    if (dataOps.read) {
+        dataOps.read(c.transaction(), ref, first);
+        first.makeOwnCopy();
+    } else
+        first.setEmptyChar(0);
+    c.s.refPtrs[c.op.valueIndex] = &ref;
+    c.st.keepReference = true;
+    return 0;
 }
 
-// 18: the 1-based position of the first argument's text in the second's; 0 when absent or empty.
-void position(calcstack& s, calcop& op)
+// 69: the item numbered n among the later arguments. The state counts the items still to skip;
+// -2 once the item is in entry 0, -3 when n names none.
+int pick(CALCcall& c)
 {
-    fldvalbuf& first = s.entries[op.valueIndex];
-    std::string find, in;
-    CALCvalueText(first, find);
-    if (op.valueIndex + 1 <= s.top)
-        CALCvalueText(s.entries[op.valueIndex + 1], in);
-    size_t at = find.empty() ? std::string::npos : in.find(find);
-    first.setLong(at == std::string::npos ? 0 : int32_t(at + 1));
+    fldvalbuf& first = c.result();
+    int16_t& state = c.op.argState;
+    if (state == -1) {
+        int32_t n = CALCintegerOf(first);
+        state = n >= 0 && n <= 254 ? int16_t(n) : int16_t(-3);
+    } else if (c.has(1)) {
+        if (state == 0) {
+            first.take(c.arg(1));
+            first.makeOwnCopy();
+            c.keepReferenceOf(1);
+            state = -2;
+        } else if (state > 0)
+            --state;
+    }
+    if (state == -2)
+        c.st.keepReference = true;
+    if (c.final && state != -2)
+        first.setEmptyChar(0);
+    return 0;
 }
 
-void changeCase(calcstack& s, calcop& op, bool upper)
+// 70, 71: the smallest or largest argument; NULL as soon as one is NULL (state 2).
+int extreme(CALCcall& c)
 {
-    fldvalbuf& first = s.entries[op.valueIndex];
-    if (first.isNull())
-        return;
-    std::string& text = joinScratch;
-    text.clear();
-    CALCvalueText(first, text);
-    CHRSETconvertCase(STRtagInternal, text.data(), int32_t(text.size()), upper);
-    setText(first, text);
+    fldvalbuf& first = c.result();
+    int16_t& state = c.op.argState;
+    if (state == -1) {
+        state = first.isNull() ? 2 : 1;
+    } else if (c.has(1)) {
+        fldvalbuf& next = c.arg(1);
+        if (state != 2 && next.isNull()) {
+            first.take(next);
+            state = 2;
+        } else if (state != 2) {
+            int order = first.compare(next);
+            if (c.id() == 70 ? order > 0 : order < 0) {
+                first.take(next);
+                first.makeOwnCopy();
+            }
+        }
+    }
+    return 0;
 }
 
-// 82: the first argument's text tokenized and evaluated in the running context.
-int evaluateText(calcstate& st, calcop& op)
+// 75: the name of the referenced variable, column or item; the result keeps the reference.
+int nameOf(CALCcall& c)
 {
-    calcstack& s = *st.stack;
-    fldvalbuf& first = s.entries[op.valueIndex];
-    std::string text;
-    CALCvalueText(first, text);
+    const FVALREF* ref = c.ref(0);
+    if (!ref) {
+        c.result().setEmptyChar(0);
+        return 0;
+    }
+    str255 name;
+    const CALCresolver& r = CALCresolverOps();
+    if (r.getRefName)
+        r.getRefName(*ref, false, false, name);
+    name.convertCharset(STRtagInternal);
+    c.result().setChar(name, 0);
+    c.st.keepReference = true;
+    return 0;
+}
+
+// The error text of a calculation that did not tokenize: "start:end:" and the error's text.
+void noteTokenizeError(int error, int32_t start, int32_t end)
+{
+    str255 message, text;
+    ERRgetText(error, nullptr, message);
+    std::string s = std::to_string(start) + ":" + std::to_string(end) + ":";
+    text.set(s.data(), int(s.size()), STRtagNeutral);
+    text.concat(message);
+    RTsetErrCode(error, &text);
+}
+
+// 82, 83: the first argument's text evaluated as a calculation; 83 stores the token form back
+// into the variable (the byte 1 and the tokens), so that the next evaluation skips tokenizing.
+int evaluateText(CALCcall& c)
+{
+    fldvalbuf& first = c.result();
+    const unsigned char* data = nullptr;
+    int32_t n = 0;
+    int enc = 1;
+    if (first.type() != fftChar)
+        first.convToChar(FVALdefaultSubtype, false);
+    first.getCharPtr(data, n, enc);
+    if (n <= 0) {
+        first.setEmptyChar(0);
+        return 0;
+    }
     handle h;
     tokbuf tokens{&h, 0};
-    int32_t end = int32_t(text.size()), es = 0, ee = 0;
-    if (TOKtokenize(st.context, reinterpret_cast<const uint8_t*>(text.data()), 0, end, nullptr, es, ee, tokens))
-        return 1261;
+    if (data[0] == 1) {
+        tokens.append(data + 1, n - 1);
+    } else {
+        std::string text;
+        CALCtextOf(first, text);
+        int32_t end = int32_t(text.size()), es = 0, ee = 0;
+        int err =
+            TOKtokenize(c.context(), reinterpret_cast<const uint8_t*>(text.data()), 0, end, nullptr, es, ee, tokens);
+        if (err) {
+            noteTokenizeError(err, es, ee);
+            return CALCerrNotCalculation;
+        }
+        if (c.id() == 83 && c.ref(0)) {
+            fldvalbuf stored;
+            std::string bytes(1, '\1');
+            bytes.append(reinterpret_cast<const char*>(tokens.data()), size_t(tokens.length()));
+            CALCsetText(stored, bytes);
+            CALCassignVariable(c, 0, stored);
+        }
+    }
     // The nested evaluation builds above this call's arguments.
-    int16_t saved = s.top;
-    if (s.top < op.valueIndex)
-        s.top = op.valueIndex;
+    int16_t saved = c.s.top;
+    if (c.s.top < c.op.valueIndex)
+        c.s.top = c.op.valueIndex;
     int32_t length = tokens.length();
     fldvalbuf* r = nullptr;
-    int err = CALCrun(st.transaction, st.context, tokens.data(), 0, length, false, r);
-    s.top = saved;
+    int err = CALCrun(c.transaction(), c.context(), tokens.data(), 0, length, false, r);
+    c.s.top = saved;
     if (err)
         return err;
     first.assign(*r);
@@ -107,36 +230,285 @@ int evaluateText(calcstate& st, calcop& op)
     return 0;
 }
 
+// 84: runs external routine n with the later arguments; the result is the routine's error.
+int externalRoutine(CALCcall& c)
+{
+    const CALCexternal& ext = CALCexternalOps();
+    str255 name;
+    int32_t number = CALCintegerOf(c.result());
+    if (ext.functionName)
+        ext.functionName(number, name, 2);
+    if (name.isEmpty() || !ext.callRoutine) {
+        c.result().setEmptyChar(0);
+        return 0;
+    }
+    int16_t savedIndex = c.s.externalIndex;
+    fldvalbuf* savedArgs = c.s.externalArgs;
+    c.s.externalIndex = int16_t(c.op.valueIndex + 1);
+    c.s.externalArgs = &c.result();
+    int16_t savedTop = c.s.top;
+    int err = ext.callRoutine(c.context(), name);
+    c.s.top = savedTop;
+    c.s.externalIndex = savedIndex;
+    c.s.externalArgs = savedArgs;
+    return err;
+}
+
+int isNull(CALCcall& c)
+{
+    c.result().setLong(c.result().isNull() ? 1 : 0);
+    return 0;
+}
+
+int unavailable(CALCcall&) { return CALCerrUnavailable; }
+int answersZero(CALCcall& c)
+{
+    c.result().setLong(0);
+    return 0;
+}
+int failsWithOne(CALCcall&) { return 1; }
+int keepsFirst(CALCcall&) { return 0; }
+
+struct Table {
+    CALCfunction f[500];
+    Table()
+    {
+        for (CALCfunction& e : f)
+            e = keepsFirst;
+        CALCaddGeneralFunctions(f);
+        CALCaddTextFunctions(f);
+        CALCaddFormatFunctions(f);
+        CALCaddMathFunctions(f);
+        CALCaddDateFunctions(f);
+        CALCaddListFunctions(f);
+        CALCaddBinaryFunctions(f);
+        CALCaddSystemFunctions(f);
+        CALCaddDifferenceFunctions(f);
+    }
+};
+
+const Table& table()
+{
+    static const Table t;
+    return t;
+}
+
+thread_local std::string scratch[4];
+
 }  // namespace
+
+void CALCaddGeneralFunctions(CALCfunction* t)
+{
+    t[33] = indirect;
+    t[69] = pick;
+    t[70] = extreme;
+    t[71] = extreme;
+    t[75] = nameOf;
+    t[82] = evaluateText;
+    t[83] = evaluateText;
+    t[84] = externalRoutine;
+    t[95] = isNull;
+    for (int id : {182, 183, 185, 186, 187, 188})
+        t[id] = unavailable;
+    t[184] = answersZero;
+    t[194] = answersZero;
+    t[195] = failsWithOne;
+}
 
 int CALCcallFunction(calcstate& st, int16_t index, bool final, int32_t* position)
 {
-    (void)position;
     calcop& op = st.ops[index];
     int id = op.code;
-    if (!final && !separatorCalled(id))
+    if (!final && !CALCcalledAtSeparator(id))
         return 0;
     calcstack& s = *st.stack;
     st.keepReference = false;
-    fldvalbuf& first = s.entries[op.valueIndex];
-    int err = 0;
-    switch (id) {
-    case 17: {
-        std::string t;
-        CALCvalueText(first, t);
-        first.setLong(int32_t(t.size()));
-        break;
-    }
-    case 18: ::position(s, op); break;
-    case 21: join(s, op); break;
-    case 26: changeCase(s, op, true); break;
-    case 72: changeCase(s, op, false); break;
-    case 82: err = evaluateText(st, op); break;
-    case 95: first.setLong(first.isNull() ? 1 : 0); break;
-    default: err = 1299; break;
-    }
-    s.top = op.valueIndex;
+    CALCcall c{st, op, s, final, position};
+    int err = id < 500 ? table().f[id](c) : 0;
+    s.top = int16_t(op.valueIndex + (c.keepTop ? 1 : 0));
     if (!st.keepReference)
         s.refPtrs[op.valueIndex] = nullptr;
     return err;
+}
+
+// ---- the call's helpers ---------------------------------------------------------------------------
+
+void CALCcall::keepReferenceOf(int k)
+{
+    int vi = op.valueIndex;
+    const FVALREF* r = ref(k);
+    if (!r) {
+        s.refPtrs[vi] = nullptr;
+        return;
+    }
+    if (k != 0)
+        s.refs[vi] = *r;
+    s.refPtrs[vi] = &s.refs[vi];
+    st.keepReference = true;
+}
+
+std::string& CALCscratch(int n) { return scratch[n & 3]; }
+
+void CALCtextOf(fldval& v, std::string& out)
+{
+    out.clear();
+    CALCvalueText(v, out);
+}
+
+void CALCsetText(fldval& v, const std::string& text, int tag)
+{
+    v.setCharData(tag, text.data(), int32_t(text.size()), 0);
+}
+
+void CALCsetText(fldval& v, const void* text, int32_t length, int tag) { v.setCharData(tag, text, length, 0); }
+
+bool CALCisInteger(const fldval& v) { return v.type() == fftInteger || v.type() == fftSequence; }
+
+double CALCnumberOf(fldval& v)
+{
+    int places;
+    return CALCnumberOf(v, places);
+}
+
+double CALCnumberOf(fldval& v, int& places)
+{
+    places = 0;
+    if (CALCisInteger(v))
+        return v.getLong();
+    bool ok;
+    return v.getNum(places, ok);
+}
+
+int32_t CALCintegerOf(fldval& v)
+{
+    if (CALCisInteger(v))
+        return v.getLong();
+    bool ok;
+    return v.getLongConv(ok);
+}
+
+void CALCsetClampedNumber(fldval& v, double x)
+{
+    if (x != x)
+        x = 0;
+    v.setNum(x > 1e100 ? 1e100 : x < -1e100 ? -1e100 : x, FVALfloating);
+}
+
+bool CALCreadVariable(CALCcall& c, int k, fldval& out)
+{
+    const FVALREF* ref = c.ref(k);
+    if (!ref)
+        return false;
+    if (dataOps.read) {
+        dataOps.read(c.transaction(), *ref, out);
+        out.makeOwnCopy();
+    } else
+        out.setEmptyChar(0);
+    return true;
+}
+
+int CALCassignVariable(CALCcall& c, int k, fldval& value)
+{
+    const FVALREF* ref = c.ref(k);
+    if (!ref || !dataOps.assign)
+        return 0;
+    // Assigning may evaluate in turn: it builds above this call's arguments.
+    int16_t saved = c.s.top;
+    if (c.s.top < c.op.valueIndex + k)
+        c.s.top = int16_t(c.op.valueIndex + k);
+    int err = dataOps.assign(c.transaction(), *ref, value, 0);
+    c.s.top = saved;
+    return err;
+}
+
+qlist* CALClistOf(fldval& v)
+{
+    if (v.type() != fftList || v.storage() != fvsList)
+        return nullptr;
+    return v.getList(false, true, false);
+}
+
+qlist* CALCreadList(dmtrans* t, const FVALREF& ref, fldval& holder)
+{
+    if (!dataOps.read)
+        return nullptr;
+    dataOps.read(t, ref, holder);
+    return CALClistOf(holder);
+}
+
+bool CALCcurrentList(dmtrans* t, FVALREF& out) { return dataOps.currentList && dataOps.currentList(t, out); }
+
+void CALCsetThreadError(int error)
+{
+    RTsetErrCode(error, nullptr);
+    if (qthreadrec* rec = THRVrecord())
+        rec->success = error == 0 ? 1 : 0;
+}
+
+// ---- settings and the external routine window ------------------------------------------------------
+
+void CALCsetRadians(bool on) { radians = on; }
+bool CALCradians() { return radians; }
+void CALCsetFraction(double f) { fraction = f; }
+double CALCfraction() { return fraction; }
+
+void CALCsetScrambleKey(const strxxx& key)
+{
+    std::lock_guard<std::mutex> guard(keyLock);
+    if (key.isEmpty())
+        scrambleKey.set("ZRVK", STRtagInternal);
+    else {
+        scrambleKey = key;
+        scrambleKey.convertCharset(STRtagInternal);
+    }
+}
+
+void CALCscrambleKey(strxxx& out)
+{
+    std::lock_guard<std::mutex> guard(keyLock);
+    out = scrambleKey;
+}
+
+void CALCgetExternalArg(int code, fldval* out, int kind, const FVALREF** refOut)
+{
+    calcstack& s = CALCthreadStack();
+    if (refOut)
+        *refOut = nullptr;
+    int first = s.externalIndex - 1;
+    bool running = s.externalIndex > 0 && s.externalArgs;
+    int count = running ? s.top - first : 0;
+    if (running && code == 201) {
+        if (out)
+            out->setLong(0);
+        return;
+    }
+    if (running && code == 210) {
+        if (out)
+            out->setLong(count > 0 ? count : 0);
+        return;
+    }
+    int k = code - 210;
+    if (!running || k < 1 || k > count) {
+        if (out)
+            out->setEmptyChar(0);
+        return;
+    }
+    int index = first + k;
+    if (kind == 240) {
+        if (refOut)
+            *refOut = s.refPtrs[index];
+        return;
+    }
+    if (!out)
+        return;
+    out->assign(s.entries[index]);
+    out->makeOwnCopy();
+    if (kind == 1 || kind == 2 || kind == 16)
+        out->convCharset(STRtagOs);
+}
+
+fldval* CALCgetExternalArgs()
+{
+    calcstack& s = CALCthreadStack();
+    return s.externalIndex > 0 ? s.externalArgs : nullptr;
 }

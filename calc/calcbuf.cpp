@@ -307,6 +307,11 @@ LSTrefServices REFlistSourceServices()
     s.resolveName = resolve;
     s.findVariable = resolve;
     s.hasLibrary = [](void* context) { return REFcontextOf(context).owner != nullptr; };
+    // The current list's line, maximum, count and selected state name pseudo-columns of lists.
+    s.systemVariable = [](const FVALREF& r) {
+        int n = r.getNumber();
+        return r.getKind() == REFkindHash && (n == 102 || n == 103 || n == 104 || n == 120) ? n : 0;
+    };
     s.kindOf = [](const FVALREF& r, std::int32_t& kind, std::int32_t& number) {
         kind = r.getKind();
         number = r.getNumber();

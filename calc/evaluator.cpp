@@ -10,6 +10,7 @@
 #include <string>
 
 #include "calc/calctexts.h"
+#include "calc/compiled.h"
 #include "calc/detokenizer.h"
 #include "calc/operands.h"
 #include "calc/services.h"
@@ -20,6 +21,7 @@
 #include "core/errors.h"
 #include "core/locale.h"
 #include "core/memory.h"
+#include "core/numbers.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "values/dates.h"
@@ -52,11 +54,14 @@ void allocateArrays(calcstack& s, int capacity)
     s.capacity = capacity;
 }
 
+thread_local calcstack* liveStack = nullptr;  // the holder's stack, reached without its guard
+
 struct StackHolder {
     calcstack* stack = nullptr;
     ~StackHolder()
     {
         if (stack) {
+            liveStack = nullptr;
             freeArrays(*stack);
             delete stack;
         }
@@ -70,6 +75,8 @@ thread_local std::string textScratch;
 // A copy of a value that outlives the one it came from: data held outside the value is copied.
 inline void assignOwned(fldval& to, const fldval& from)
 {
+    if (to.assignInline(from))
+        return;
     to.assign(from);
     if (to.storage() > 3)
         to.makeOwnCopy();
@@ -79,10 +86,13 @@ inline void assignOwned(fldval& to, const fldval& from)
 
 calcstack& CALCthreadStack()
 {
+    if (liveStack)
+        return *liveStack;
     if (!threadStack.stack) {
         threadStack.stack = new calcstack;
         allocateArrays(*threadStack.stack, stackSizeSetting.load() + 2);
     }
+    liveStack = threadStack.stack;
     return *threadStack.stack;
 }
 
@@ -94,8 +104,27 @@ CALCthreadFlags& CALCflags() { return threadFlags; }
 
 namespace {
 
-void readReference(dmtrans* t, const FVALREF& ref, fldvalbuf& e)
+// The value a reference reads, into an entry: an integer or number that the data manager holds as
+// a plain value is taken in place, anything else read as stored and owned.
+template <class V>
+void readReference(dmtrans* t, const FVALREF& ref, V& e)
 {
+    if (dataOps.peek)
+        if (const fldval* v = dataOps.peek(t, ref)) {
+            int32_t i;
+            double d;
+            int subtype;
+            if (v->plainInteger(i))
+                putLong(e, i);
+            else if (v->plainNumber(d, subtype))
+                putNum(e, d, subtype);
+            else {
+                e.assign(*v);
+                if (e.storage() > 3 && !e.owns())
+                    e.makeOwnCopy();
+            }
+            return;
+        }
     if (dataOps.read) {
         dataOps.read(t, ref, e);
         if (e.storage() > 3 && !e.owns())
@@ -837,6 +866,318 @@ int Machine::run(int32_t& p)
 
 }  // namespace
 
+// ---- the compiled form (compiled.h) -------------------------------------------------------------------
+
+int calcform::applyOperator(const RECREF& ctx, int code, calcentry& l, calcentry& r)
+{
+    int err = 0;
+    if (!fastBinary(ctx, code, l, r, err))
+        err = binary(ctx, code, l, r);
+    return err;
+}
+
+void calcform::applyNegate(calcentry& e) { negate(e); }
+bool calcform::reducesCode(int incoming, int stacked) { return reduces(incoming, stacked); }
+
+namespace {
+
+// One step of a program that reads an operand, as the machine's prepared-form reader does.
+void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, const RECREF& ctx, dmtrans* t)
+{
+    calcentry& e = s.entries[at];
+    FVALREF& r = s.refs[at];
+    s.refPtrs[at] = nullptr;
+    switch (op.kind) {
+    case step::value: {
+        const auto* v = static_cast<const calcentry*>(op.p);
+        if (!e.copyInline(*v))
+            assignOwned(e, *v);
+        return;
+    }
+    case step::ref:
+        if (r.item)
+            r.releaseItem();
+        r.context = ctx;
+        r.kind = op.i;
+        r.number = int16_t(op.n);
+        break;
+    case step::path: {
+        int32_t len = op.i + op.n;
+        r.readTokens(ctx, program.paths.data(), op.i, len);
+        break;
+    }
+    case step::cell: {
+        auto* list = const_cast<qlist*>(static_cast<const qlist*>(op.p));
+        if (!dataOps.readListCell || !dataOps.readListCell(list, op.i ? op.i : -1, op.n, e))
+            e.setEmptyChar(0);
+        else if (e.storage() > 3 && !e.owns())
+            e.makeOwnCopy();
+        return;
+    }
+    default: e.setEmptyChar(0); return;
+    }
+    s.refPtrs[at] = &r;
+    s.top = int16_t(at);  // anything the read evaluates builds above the operand
+    readReference(t, r, e);
+}
+
+}  // namespace
+
+namespace {
+
+// An integer or number that stands for a stack entry while only operators use it.
+struct scalar {
+    enum : uint8_t { none, integer, number } kind;
+    uint8_t places;
+    int32_t i;
+    double d;
+    void setInteger(int32_t v)
+    {
+        kind = integer;
+        i = v;
+    }
+    void setNumber(double v, int p)
+    {
+        kind = number;
+        d = v;
+        places = uint8_t(p & 31);
+    }
+    double asNumber(int& p) const
+    {
+        p = kind == integer ? 0 : places;
+        return kind == integer ? double(i) : d;
+    }
+};
+
+// Writes a scalar into its entry, as the machine would have held it there.
+inline void materialize(scalar& v, calcentry& e, FVALREF*& refPtr)
+{
+    if (v.kind == scalar::none)
+        return;
+    if (v.kind == scalar::integer)
+        e.putLong(v.i);
+    else
+        e.putNum(v.d, v.places);
+    refPtr = nullptr;
+    v.kind = scalar::none;
+}
+
+// An operator on two scalars, with what fastBinary and binary give for such values; the result
+// replaces l. 0 or error 8080.
+inline int scalarBinary(const RECREF& ctx, int code, scalar& l, const scalar& r)
+{
+    if (l.kind == scalar::integer && r.kind == scalar::integer) {
+        int32_t a = l.i, b = r.i;
+        switch (code) {
+        case 1:
+        case 2: {
+            int64_t v = code == 1 ? int64_t(a) + b : int64_t(a) - b;
+            if (v >= INT32_MIN && v <= INT32_MAX)
+                l.setInteger(int32_t(v));
+            else
+                l.setNumber(double(v), 0);
+            return 0;
+        }
+        case 7: l.setInteger(a > b); return 0;
+        case 8: l.setInteger(a < b); return 0;
+        case 9: l.setInteger(a != b); return 0;
+        case 10: l.setInteger(a == b); return 0;
+        case 11: l.setInteger(a >= b); return 0;
+        case 12: l.setInteger(a <= b); return 0;
+        case 13: l.setInteger(a && b); return 0;
+        case 14: l.setInteger(a || b); return 0;
+        default: break;
+        }
+    }
+    int px, py;
+    double x = l.asNumber(px), y = r.asNumber(py);
+    switch (code) {
+    case 1: l.setNumber(x + y, px > py ? px : py); return 0;
+    case 2: l.setNumber(x - y, px > py ? px : py); return 0;
+    case 3: l.setNumber(clampLimit(x * y), FVALfloating); return 0;
+    case 4:
+        if (y == 0) {
+            if (!divisionGivesLimit(ctx))
+                return 8080;
+            l.setNumber(1e100, FVALfloating);
+            return 0;
+        }
+        l.setNumber(clampLimit(x / y), FVALfloating);
+        return 0;
+    case 13:
+    case 14: {
+        auto nonZero = [](const scalar& v, double n, int p) {
+            return v.kind == scalar::integer ? v.i != 0 : p > 9 ? n != 0 : std::fabs(n) > 1e-12;
+        };
+        bool a = nonZero(l, x, px), b = nonZero(r, y, py);
+        l.setInteger(code == 13 ? (a && b) : (a || b));
+        return 0;
+    }
+    default: {
+        // The comparison of two numeric values.
+        int c = NUMsign(x - y, px > py ? px : py);
+        bool v = code == 7    ? c > 0
+                 : code == 8  ? c < 0
+                 : code == 9  ? c != 0
+                 : code == 10 ? c == 0
+                 : code == 11 ? c >= 0
+                              : c <= 0;
+        l.setInteger(v ? 1 : 0);
+        return 0;
+    }
+    }
+}
+
+// The unary minus on a scalar, as negate does it.
+inline void scalarNegate(scalar& v)
+{
+    if (v.kind == scalar::integer) {
+        if (v.i == INT32_MIN)
+            v.setNumber(-double(v.i), 0);
+        else
+            v.i = -v.i;
+    } else {
+        v.d = -v.d;
+    }
+}
+
+// A variable that only operators read, taken as a scalar in place when the data manager holds it
+// as a plain integer or number. False when it must be read into its entry.
+inline bool readScalar(const cstep& op, calcstack& s, int at, const RECREF& ctx, dmtrans* t, scalar& v)
+{
+    if (!dataOps.peek)
+        return false;
+    FVALREF& r = s.refs[at];
+    if (r.item)
+        r.releaseItem();
+    r.context = ctx;
+    r.kind = op.i;
+    r.number = int16_t(op.n);
+    const fldval* stored = dataOps.peek(t, r);
+    if (!stored)
+        return false;
+    int32_t i;
+    double d;
+    int subtype;
+    if (stored->plainInteger(i))
+        v.setInteger(i);
+    else if (stored->plainNumber(d, subtype))
+        v.setNumber(d, subtype);
+    else
+        return false;
+    return true;
+}
+
+// The steps of a program; Calls: it calls functions (which need an evaluation record).
+template <bool Calls>
+int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx, dmtrans* t, int& top)
+{
+    const int first = base + 1;
+    calcentry* const entries = s.entries + first;
+    FVALREF** const refPtrs = s.refPtrs + first;
+    scalar scalars[compiledScalars];  // only the kinds of the slots in use are set
+    for (int k = 0; k <= program.highestSlot; ++k)
+        scalars[k].kind = scalar::none;
+    auto materializeAll = [&] {
+        for (int k = 0; k <= program.highestSlot; ++k)
+            materialize(scalars[k], entries[k], refPtrs[k]);
+    };
+    struct noRecord {
+        calcop ops[1];
+    };
+    std::conditional_t<Calls, calcstate, noRecord> st;
+    if constexpr (Calls) {
+        st.stack = &s;
+        st.context = ctx;
+        st.transaction = t;
+    }
+    for (const cstep* i = program.steps.data();; ++i) {
+        switch (i->kind) {
+        case step::integer: scalars[i->slot].setInteger(i->i); break;
+        case step::number: scalars[i->slot].setNumber(i->d, i->n); break;
+        case step::binary: {
+            scalar& l = scalars[i->slot - 1];
+            scalar& r = scalars[i->slot];
+            int err = 0;
+            if (l.kind != scalar::none && r.kind != scalar::none) {
+                err = scalarBinary(ctx, i->code, l, r);
+            } else {
+                calcentry& le = entries[i->slot - 1];
+                calcentry& re = entries[i->slot];
+                materialize(l, le, refPtrs[i->slot - 1]);
+                materialize(r, re, refPtrs[i->slot]);
+                if (!fastBinary(ctx, i->code, le, re, err))
+                    err = binary(ctx, i->code, le, re);
+                refPtrs[i->slot - 1] = nullptr;
+            }
+            if (err) {
+                top = i->top;
+                return err;
+            }
+            break;
+        }
+        case step::negate:
+            if (scalars[i->slot].kind != scalar::none) {
+                scalarNegate(scalars[i->slot]);
+            } else {
+                negate(entries[i->slot]);
+                refPtrs[i->slot] = nullptr;
+            }
+            break;
+        case step::empty:
+            scalars[i->slot].kind = scalar::none;
+            entries[i->slot].setEmptyChar(0);
+            refPtrs[i->slot] = nullptr;
+            break;
+        case step::push:
+            if constexpr (Calls) {
+                calcop& op = st.ops[i->depth];
+                op.code = i->id;
+                op.argState = -1;
+                op.position = i->position;
+                op.valueIndex = int16_t(first + i->slot);
+            }
+            break;
+        case step::call:
+            if constexpr (Calls) {
+                materializeAll();
+                st.depth = i->depth;
+                s.top = int16_t(first + i->top);
+                int32_t position = i->position;
+                int r = CALCcallFunction(st, i->depth, i->final != 0, &position);
+                if (r && r != -1) {
+                    top = s.top - first;
+                    return r;
+                }
+            }
+            break;
+        case step::end:
+            top = program.resultSlot;
+            if (top >= 0)
+                materialize(scalars[top], entries[top], refPtrs[top]);
+            return 0;
+        case step::ref:
+            if (i->onlyRead && readScalar(*i, s, first + i->slot, ctx, t, scalars[i->slot]))
+                break;
+            [[fallthrough]];
+        default:
+            scalars[i->slot].kind = scalar::none;
+            readStep(program, *i, s, first + i->slot, ctx, t);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+int calcform::runProgram(const cprogram& program, calcstack& s, int base, const RECREF& ctx, dmtrans* t, int& top)
+{
+    if (base + 1 + program.highestSlot >= s.capacity || program.highestSlot >= compiledScalars)
+        return -2;
+    return program.calls ? runSteps<true>(program, s, base, ctx, t, top)
+                         : runSteps<false>(program, s, base, ctx, t, top);
+}
+
 int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start, int32_t& length, bool prepared,
             fldvalbuf*& result)
 {
@@ -845,11 +1186,26 @@ int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start,
         allocateArrays(s, stackSizeSetting.load() + 2);
     ++s.useCount;
     int16_t base = s.top;
-    Machine m(s, ctx, t, stream, length, prepared);
-    int32_t p = start;
-    int err = prepared ? m.run<true>(p) : m.run<false>(p);
-    s.top = int16_t(m.top);
-    length = p;
+    int err = -2;
+    int32_t end = length;
+    if (prepared && start == 0)
+        if (const cprogram* program = programOf(stream, length)) {
+            int top = -1;
+            err = runProgram(*program, s, base, ctx, t, top);
+            if (err != -2) {
+                s.top = int16_t(base + 1 + top);
+                length = program->end;
+            }
+        }
+    if (err == -2) {
+        Machine m(s, ctx, t, stream, length, prepared);
+        int32_t p = start;
+        err = prepared ? m.run<true>(p) : m.run<false>(p);
+        if (m.st.temps)
+            CALCreleaseTemporaries(m.st);
+        s.top = int16_t(m.top);
+        length = p;
+    }
     result = s.top > base ? &s.entries[s.top] : &emptyResult;
     if (result == &emptyResult)
         emptyResult.setUndefined();
@@ -858,7 +1214,7 @@ int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start,
     --s.useCount;
     // A prepared stream holds addresses, not tokens: it is reported without its text.
     if (err)
-        CALCreportError(ctx, prepared ? 37 : 1, stream + start, m.end - start, err);
+        CALCreportError(ctx, prepared ? 37 : 1, stream + start, end - start, err);
     return err;
 }
 
@@ -1025,6 +1381,25 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
 
 int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedSubtype, fldval& result)
 {
+    // A compiled calculation wanted as produced: straight to its program, as evaluateKind would.
+    if (p.kind == 37 && wantedType == CALCasProduced && programOf(p.data, p.length)) {
+        static const RECREF noContext;
+        const RECREF& context = p.context ? *p.context : noContext;
+        if (result.type() != fftEmpty || result.storage() != fvsNone)
+            result.setUndefined();
+        int32_t stop = p.length;
+        fldvalbuf* r = nullptr;
+        int err = CALCrun(t, context, p.data, 0, stop, true, r);
+        if (err) {
+            result.setEmptyChar(0);
+            disposeError(t, context, p.kind, p.data, p.length, err, false);
+            return err;
+        }
+        assignOwned(result, *r);
+        if (result.type() == fftEmpty && result.storage() == fvsNone)
+            result.setEmptyChar(0);
+        return 0;
+    }
     RECREF ctx;
     if (p.context)
         ctx = *p.context;
@@ -1138,7 +1513,7 @@ notationitem* CALCevaluateToItem(dmtrans* t, const CALCparam& p, bool resolve)
     }
     if (kind == 37 && !isPrepared(d, n))
         return nullptr;
-    if (kind == 2 || (kind == 37 && n > 5 && d[0] == '0' && 5 + readHost<int32_t>(d + 1) + 1 + 8 >= n)) {
+    if (kind == 2 || (kind == 37 && n > 5 && d[0] == '0' && 5 + readHost<int32_t>(d + 1) + preparedTrailer >= n)) {
         FVALREF ref;
         int32_t start = kind == 2 ? 0 : 5;
         int32_t len = kind == 2 ? n : 5 + readHost<int32_t>(d + 1);

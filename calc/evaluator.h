@@ -132,7 +132,8 @@ struct calcstate {
     calcop ops[15];  // 1..14, set when pushed
     RECREF context;
     dmtrans* transaction = nullptr;
-    bool keepReference = false;  // set by a function whose result is still the referenced variable
+    bool keepReference = false;         // set by a function whose result is still the referenced variable
+    struct calctemps* temps = nullptr;  // what functions keep until the evaluation ends (79)
 };
 
 // ---- entry points (0 or an error number) ---------------------------------------------------------
@@ -174,6 +175,11 @@ void CALCreportError(const RECREF& ctx, int16_t kind, const uint8_t* data, int32
 // top). 0, -1 (continue at *position), or an error number. Separator calls (final clear) reach
 // only the accumulating functions.
 int CALCcallFunction(calcstate& state, int16_t index, bool final, int32_t* position);
+// Releases what functions kept for the evaluation (totalling cursors); called when it ends.
+void CALCreleaseTemporaries(calcstate& state);
+// Whether a function is called at each argument separator too (the accumulating ones); every
+// other function is called only with its final flag set.
+bool CALCcalledAtSeparator(int id);
 
 // Appends the text of a value (internal character set) to out; the value may become character.
 void CALCvalueText(fldval& v, std::string& out);

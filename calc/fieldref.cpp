@@ -153,7 +153,7 @@ void CRBsetColumnRef(crb& buffer, int c, const FVALREF& ref)
     }
     held = new (std::nothrow) FVALREF(ref);
     if (!held)
-        ERRreport("DMCRB", __LINE__, true, 1109);
+        ERRoutOfMemory("DMCRB", __LINE__);
     v->setRefObject(held, true);
 }
 

@@ -18,21 +18,6 @@ namespace calcform {
 // A parameter of one or two bytes that is one short reference.
 inline bool isShortReference(const uint8_t* d, int32_t n) { return n <= 2 && n > 0 && d[0] >= 126; }
 
-// Prepared calculations hold addresses, so one read from anywhere else (a damaged or forged
-// stored parameter) must never be taken for one: each prepared stream ends, after its closing
-// code, with this process's own random key (prepared.cpp), and a stream without it is refused.
-extern const uint64_t preparedKey;
-
-// Whether a kind-37 parameter is a prepared form this process made.
-inline bool isPrepared(const uint8_t* d, int32_t n)
-{
-    if (!d || n < 9 || d[n - 9] != 0)
-        return false;
-    uint64_t k;
-    std::memcpy(&k, d + n - 8, sizeof k);
-    return k == preparedKey;
-}
-
 // Fields of the prepared form, in host order (it lives in memory only).
 template <class T>
 inline T readHost(const uint8_t* p)
@@ -45,6 +30,31 @@ template <class T>
 inline void appendHost(tokbuf& out, T v)
 {
     out.append(&v, int32_t(sizeof v));
+}
+
+// Prepared calculations hold addresses, so one read from anywhere else (a damaged or forged
+// stored parameter) must never be taken for one: each prepared stream ends, after its closing
+// code, with the address of its compiled program (compiled.h; null when there is none) and this
+// process's own random key (prepared.cpp), and a stream without the key is refused.
+extern const uint64_t preparedKey;
+// The closing code, the program, the key.
+inline constexpr int32_t preparedTrailer = int32_t(1 + sizeof(void*) + sizeof(uint64_t));
+
+// Whether a kind-37 parameter is a prepared form this process made.
+inline bool isPrepared(const uint8_t* d, int32_t n)
+{
+    if (!d || n < preparedTrailer || d[n - preparedTrailer] != 0)
+        return false;
+    uint64_t k;
+    std::memcpy(&k, d + n - 8, sizeof k);
+    return k == preparedKey;
+}
+
+struct cprogram;
+// The compiled program of a prepared form this process made, or null.
+inline cprogram* programOf(const uint8_t* d, int32_t n)
+{
+    return isPrepared(d, n) ? readHost<cprogram*>(d + n - preparedTrailer + 1) : nullptr;
 }
 
 // Setting a literal's value: the stack's entries take their fast paths.
@@ -90,6 +100,12 @@ void setNumberLiteral(V& e, const char* s, size_t n)
     std::from_chars(buf, buf + k, v);
     putNum(e, v, FVALfloating);
 }
+
+// The machine's operators on stack entries (evaluator.cpp): a binary operator into l (0 or an
+// error), the unary minus, and whether an incoming code reduces a pending one.
+int applyOperator(const RECREF& ctx, int code, calcentry& l, calcentry& r);
+void applyNegate(calcentry& e);
+bool reducesCode(int incoming, int stacked);
 
 // What one operand of the token form holds, without evaluating it.
 struct Scan {

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "calc/compiled.h"
 #include "calc/evaluator.h"
 #include "calc/operands.h"
 #include "calc/services.h"
@@ -86,6 +87,12 @@ void walkPrepared(uint8_t* d, int32_t n, bool copy)
     }
 }
 
+// Puts the program's address into the trailer of a prepared stream.
+void setProgram(uint8_t* d, int32_t n, const cprogram* program)
+{
+    std::memcpy(d + n - preparedTrailer + 1, &program, sizeof program);
+}
+
 bool prepareCalculation(const RECREF& ctx, const uint8_t* d, int32_t n, tokbuf& out, bool bind)
 {
     std::string text;
@@ -105,6 +112,10 @@ bool prepareCalculation(const RECREF& ctx, const uint8_t* d, int32_t n, tokbuf& 
         sc.text = &text;
         scanOperand(d, p, n, rawNext, sc);
         rawNext = false;
+        // Text beside a reference (only a damaged stream has it) is joined to its value when the
+        // tokens run; the prepared form has no such operand, so the tokens stay.
+        if ((sc.refPos >= 0 || sc.nameKind) && !text.empty())
+            return abandon();
         if (sc.refPos >= 0) {
             FVALREF ref;
             int32_t len = n;
@@ -149,6 +160,8 @@ bool prepareCalculation(const RECREF& ctx, const uint8_t* d, int32_t n, tokbuf& 
         }
         writeCode(out, sc.code);
         if (sc.code == 0) {
+            cprogram* program = compilePrepared(out.data() + mark, out.length() - mark);
+            appendHost(out, program);
             appendHost(out, preparedKey);
             return true;
         }
@@ -196,12 +209,16 @@ bool CALCprepare(const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t l
         TOKgetItem(i, data, length, false, false, itemKind, offset, n);
         int16_t preparedKind;
         handle* prepared = nullptr;
-        if (CALCprepare(ctx, int16_t(itemKind), data + offset, n, preparedKind, prepared, bind) &&
-            prepared->length() < 65536) {
+        bool made = CALCprepare(ctx, int16_t(itemKind), data + offset, n, preparedKind, prepared, bind);
+        if (made && prepared->length() < 65536) {
             TOKappendItem(preparedKind, prepared->data(), prepared->length(), list);
             any = true;
-        } else
+        } else {
+            // Too long for an item: what it owns goes with it.
+            if (made)
+                CALCfreePrepared(preparedKind, prepared->data(), prepared->length(), false);
             TOKappendItem(itemKind, data + offset, n, list);
+        }
         delete prepared;
     }
     if (!any) {
@@ -235,9 +252,11 @@ void CALCprepareParam(bool prepare, const RECREF& ctx, int16_t kind, const uint8
 void CALCfreePrepared(int16_t kind, uint8_t* data, int32_t length, bool freeBlock)
 {
     if (data && length > 0) {
-        if (kind == 37 && isPrepared(data, length))
+        if (kind == 37 && isPrepared(data, length)) {
             walkPrepared(data, length, false);
-        else if (preparable(kind) || kind == 63) {
+            delete programOf(data, length);
+            setProgram(data, length, nullptr);
+        } else if (preparable(kind) || kind == 63) {
             int count = TOKitemCount(data, length);
             for (int i = 1; i <= count; ++i) {
                 int itemKind;
@@ -263,9 +282,11 @@ void CALCcopyPrepared(int16_t kind, const uint8_t* data, int32_t length, uint8_t
         copy = const_cast<uint8_t*>(data);
     if (!copy || length <= 0)
         return;
-    if (kind == 37 && isPrepared(copy, length))
+    if (kind == 37 && isPrepared(copy, length)) {
         walkPrepared(copy, length, true);
-    else if (preparable(kind) || kind == 63) {
+        if (const cprogram* program = programOf(copy, length))
+            setProgram(copy, length, copyProgram(*program));
+    } else if (preparable(kind) || kind == 63) {
         int count = TOKitemCount(copy, length);
         for (int i = 1; i <= count; ++i) {
             int itemKind;

@@ -2,6 +2,7 @@
 // calculations call it: see services.h.
 #include "calc/services.h"
 
+#include "calc/errnums.h"
 #include "core/strings.h"
 
 namespace {
@@ -99,7 +100,7 @@ int CALCnotation::evaluateText(const RECREF& ctx, const uint8_t* text, int32_t s
     chain = nullptr;
     errorStart = start;
     errorEnd = end;
-    return 835;
+    return CALCerrNotNotation;
 }
 
 bool CALCnotation::writeItemChain(notationitem* item, const RECREF& ctx, int32_t capacity, uint8_t* buffer,

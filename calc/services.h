@@ -5,21 +5,25 @@
 //
 // calc/ holds the calculation layer: tokens.h (TOK*: the token stream and packed item lists),
 // tokenizer.h (text to tokens), detokenizer.h (tokens to text), tokentext.h (a value's text as
-// tokens), evaluator.h (CALC*: the evaluator, evaluator.cpp; the prepared form, prepared.cpp; SQL
-// text assembly, sqltext.cpp; built-in functions, builtins.cpp), valueref.h (RECREF, FVALREF,
+// tokens), paramlists.h (command parameter lists by syntax kind: paramlists.cpp, paramtext.cpp),
+// evaluator.h (CALC*: the evaluator, evaluator.cpp; the prepared form, prepared.cpp; SQL text
+// assembly, sqltext.cpp), builtins.h (the built-in functions: builtins.cpp and functions_*.cpp,
+// binary differences in bindiff.h), constants.h (named constants), valueref.h (RECREF, FVALREF,
 // REF*: value references and method context records), fieldref.h (field references of values
 // and record buffers), calcbuf.h (calcbuf, stored calculations; column type facts, DM*),
 // vartable.h (VART*, DM*: the variable table, vartable.cpp; the built-in groups, vargroups.cpp),
-// listhold.h (LST*hold*: list holds) and calctexts.h (numbered texts and locale characters).
+// listhold.h (LST*hold*: list holds), calctexts.h (numbered texts and locale characters),
+// operands.h (how the evaluator and the prepared form read operands; internal) and errnums.h
+// (CALCerr*: error numbers several files share).
 //
 // The layers above fill one CALCservices at start-up (app/startup.cpp; tests register fakes) and
 // register it with CALCsetServices. A member left empty means the layer is not there, and the
 // calculation layer behaves as a program without it would: no name resolves, every notation path
 // is "not notation" (error 835), no item is ever bound, no library is open, no instance or method
 // call is valid, there is one context, a reference reads as an empty character value and cannot
-// be assigned, the text an embedded calculation gives SQL text is taken as it stands, and a
-// parameter list that needs its layer is refused (error 806) or shows nothing. It never invents an
-// answer the missing layer would give.
+// be assigned, the text an embedded calculation gives SQL text is taken as it stands, a parameter
+// list that needs its layer is refused (error 806) or shows nothing, and the built-in functions
+// answer as each member below states. It never invents an answer the missing layer would give.
 //
 // Registration happens before other threads start; afterwards the table is only read.
 #pragma once
@@ -35,8 +39,10 @@ class qlist;
 class qcontext;
 class dmtrans;
 class CALCtextOut;
+class handle;
 struct RECREF;
 struct FVALREF;
+struct vargroup;
 struct VARTtable;
 struct tokbuf;
 
@@ -85,6 +91,11 @@ struct CALCnotationServices {
     std::function<bool(bool map, const RECREF&, const uint8_t*, int32_t offset, int32_t& end, CALCtextOut&)> pathText;
     // The text of an item chain.
     std::function<bool(notationitem*, const RECREF&, strxxx&)> itemText;
+
+    // ---- the fields behind the items
+    // Mouse information of a kind relative to a window item (null: the window under the mouse;
+    // noWindow: none) for function 92. Empty: the integer 0.
+    std::function<void(const RECREF& ctx, int kind, bool noWindow, notationitem* window, fldval& out)> mouseInfo;
 };
 
 // ---- the name resolver (it sits with the SQL layer) -------------------------------------------
@@ -97,13 +108,58 @@ struct CALCresolver {
     std::function<recdef*(const RECREF& ctx, int32_t kind, bool& owned)> findRefTarget;
     // The column type of a referenced variable: false for an unresolvable one.
     std::function<bool(const FVALREF& ref, int32_t& type, int& subtype, int32_t& length)> getRefType;
+
+    // ---- the SQL layer's texts
+    // The SQL texts of functions 87 to 91 and 100 from the packed column list in value, which the
+    // text replaces; 0 or an error. Empty: an empty text.
+    std::function<int(int function, const RECREF& ctx, fldval& value)> sqlColumnText;
+    // The SQL module's text function (81), in place. Empty: the value stays as character.
+    std::function<void(const RECREF& ctx, fldval& value)> sqlTextFunction;
+    // SQL system information 130 to 139 (function 42): 0, 1 or an error that is also the thread's
+    // error code. Empty: an empty text.
+    std::function<int(int number, const RECREF& ctx, fldval& out)> sqlSystemInfo;
+    // The keywords of the search syntax (texts 22100 and on): an upper-case word's code and
+    // whether it takes an operand, and a code's word. Empty: clauses are refused (806) and a
+    // stored clause shows its code.
+    std::function<bool(const strxxx& word, int& code, bool& takesOperand)> sqlKeyword;
+    std::function<bool(int code, strxxx& out)> sqlKeywordText;
+    // The text (or token map) of SQL text in its stored form (syntax kind 32). Empty: nothing is
+    // shown.
+    std::function<void(const RECREF& ctx, const uint8_t* tokens, int32_t length, CALCtextOut& out)> sqlShower;
 };
 
-// ---- external functions ---------------------------------------------------------------------
+// ---- external code and components ------------------------------------------------------------
 // The name of routine n of a group (empty when none) and the number of a name (0 when none).
 struct CALCexternal {
     std::function<void(int32_t number, strxxx& out, int group)> functionName;
     std::function<int32_t(const strxxx& name, int group)> functionNumber;
+    // Runs the external routine of that name (function 84); it reads its arguments through
+    // CALCgetExternalArg (builtins.h). 0 or its error. Empty: a routine has no name, and the call
+    // gives an empty character value.
+    std::function<int(const RECREF& ctx, const strxxx& name)> callRoutine;
+    // The picture conversion components (functions 164 to 167 and 171). Empty, or false: there is
+    // no converter (164 gives a NULL character value, 165 an empty picture, 166 an empty text,
+    // 167 NULL, 171 0).
+    std::function<bool(const strxxx& from, const uint8_t* data, int32_t length, const strxxx& to, handle& out)>
+        convertPicture;
+    std::function<bool(const strxxx& format, const uint8_t* data, int32_t length, handle& out)> pictureFromData;
+    std::function<bool(const uint8_t* data, int32_t length, strxxx& format)> pictureFormat;
+    // A new list of the formats the components offer (owned by the caller); null when none.
+    std::function<qlist*()> pictureFormats;
+    std::function<bool(const uint8_t* data, int32_t length, int32_t& width, int32_t& height)> pictureSize;
+    // String 31020 of a component library file, read without running the library. Empty, or
+    // false: the version is an empty text.
+    std::function<bool(const strxxx& file, strxxx& out)> componentVersionText;
+};
+
+// A web client frame handed to the server as if it had come from a client (function 173).
+struct CALCframe {
+    int messageType = 0;
+    int32_t value = 0;
+    const uint8_t* name = nullptr;
+    int32_t nameLength = 0;
+    const uint8_t* payload = nullptr;
+    int32_t payloadLength = 0;
 };
 
 // ---- the library, instance and method layers behind a context record (valueref.h) -------------
@@ -145,6 +201,14 @@ struct REFservices {
     // Whether names shown from this library's code are qualified with their group's name (its
     // per-library name text is empty).
     std::function<bool(void* library)> qualifyNames;
+
+    // ---- the web client server and its hook task
+    // A hook call of a kind with a value to the web-service hook task, run at once on the main
+    // thread or queued to it; the value may come back changed. 1721 when no hook task is
+    // registered. Empty: 1721.
+    std::function<int(int kind, fldval& value)> hookCall;
+    // A web client frame processed as if it had arrived from a client. Empty: nothing is done.
+    std::function<void(const CALCframe& frame)> takeFrame;
 };
 
 // ---- the method and library layers behind the variable table (vartable.h) ---------------------
@@ -166,6 +230,8 @@ struct VARTservices {
     // Writes a definition into its owner (class, task or instance variables, a method's locals,
     // a file class); 0 or an error.
     std::function<int(const RECREF& ctx, int32_t kind, int method, int line, recdef& def)> storeDef;
+    // Frees the value holders of a group that goes away (the transactions' record buffers).
+    std::function<void(vargroup& group)> freeHolders;
 };
 
 // ---- the data manager (evaluator.h) ---------------------------------------------------------
@@ -173,6 +239,10 @@ struct VARTservices {
 struct CALCdata {
     // The value of a referenced variable or column, as stored (storage may be shared).
     std::function<void(dmtrans*, const FVALREF& ref, fldval& out)> read;
+    // The stored value of a referenced variable or column, to be read in place, when reading it
+    // is nothing but assigning that value (no method or calculation runs, nothing is loaded);
+    // null otherwise, and the evaluator reads it through read. Optional.
+    std::function<const fldval*(dmtrans*, const FVALREF& ref)> peek;
     std::function<int(dmtrans*, const FVALREF& ref, fldval& value, int flags)> assign;
     // Whether a reference names a list cell that preparation may bind: the list, row, column.
     std::function<bool(const FVALREF& ref, qlist*& list, int32_t& row, int& column)> bindListCell;
@@ -184,6 +254,25 @@ struct CALCdata {
     // kind: false when no definition holds it (reading stops there); otherwise true, with number
     // 0 when the definition has no column of that name (the operand reads as that reference).
     std::function<bool(const RECREF& ctx, int32_t kind, const strxxx& name, int16_t& number)> findName;
+
+    // What the built-in functions ask of the thread's data manager record. Empty: there is no
+    // current list (functions 40, 41 and 79 then total nothing), a totalling pass reads the
+    // columns as they are (no row cursor), the current data file has no segments (function 42
+    // gives empty names), and there is no lookup file (function 80 fails with 2889).
+    std::function<bool(dmtrans*, FVALREF& out)> currentList;
+    // A row cursor of a list for the totalling function: while it is pushed, the list's columns
+    // read that row. Answers the cursor to pop (null when none could be pushed).
+    std::function<void*(dmtrans*, const FVALREF& list, int32_t row)> pushRowCursor;
+    std::function<void(dmtrans*, void* cursor)> popRowCursor;
+    // The file name of segment n (1 to 10) of the current data file; false when there is none.
+    std::function<bool(dmtrans*, int segment, strxxx& out)> segmentName;
+    // A value of the application's lookup files: the file by name (the first when empty), the
+    // record found by the key, the column. 0, the value undefined when no record matches; 2889
+    // when there is no such lookup file.
+    std::function<int(const RECREF& ctx, const strxxx& file, fldval& key, int column, fldval& out)> lookup;
+    // The root object's system values (function 42 for numbers the platform does not know);
+    // false when it has none of that number.
+    std::function<bool(const RECREF& ctx, int number, fldval& out)> rootSystemValue;
 };
 
 // ---- SQL text and command parameter lists -----------------------------------------------------

@@ -2,6 +2,7 @@
 // written through the SQL layer's statement builder. See evaluator.h.
 #include <string>
 
+#include "calc/errnums.h"
 #include "calc/evaluator.h"
 #include "calc/services.h"
 #include "calc/tokens.h"
@@ -64,7 +65,7 @@ int CALCassembleSqlText(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8
                     return inner;
                 break;
             }
-            if (err > 0 && err != 810 && builder.reportsErrors())
+            if (err > 0 && err != CALCerrOpenQuote && builder.reportsErrors())
                 builder.reportError(err);
             builder.appendText(reinterpret_cast<const uint8_t*>(s.data()), int32_t(s.size()));
             break;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/calctexts.h"
+#include "calc/errnums.h"
 #include "calc/services.h"
 #include "calc/valueref.h"
 #include "core/charmap.h"
@@ -373,7 +374,7 @@ int Tokenizer::stringAt(int32_t& p)
     std::string chars;
     for (;;) {
         if (i >= end)
-            return fail(810, p + 1, end);
+            return fail(CALCerrOpenQuote, p + 1, end);
         if (text[i] == q) {
             if (i + 1 < end && text[i + 1] == q) {
                 chars += char(q);
@@ -443,7 +444,7 @@ int Tokenizer::numberAt(int32_t& p)
     if (operand)
         return fail(803, p, i);
     if (i - p > 255)
-        return fail(806, p, i);
+        return fail(CALCerrBadName, p, i);
     std::string s;
     for (int32_t k = p; k < i; ++k) {
         char c = char(text[k]);
@@ -456,7 +457,7 @@ int Tokenizer::numberAt(int32_t& p)
         s += c;
     }
     if (!validNumber(s))
-        return fail(806, p, i);
+        return fail(CALCerrBadName, p, i);
     writeSeparatorIfPending();
     out.append(s.data(), int32_t(s.size()));
     levels[depth].reference = false;
@@ -485,7 +486,7 @@ int Tokenizer::writeReference(const FVALREF& ref, const strxxx& name)
     uint8_t buffer[512];
     int32_t length = 0;
     if (!ref.writeTokens(sizeof buffer, buffer, length))
-        return 806;
+        return CALCerrBadName;
     out.append(buffer, length);
     return 0;
 }
@@ -523,7 +524,7 @@ int Tokenizer::nameAt(int32_t& p)
                 pendingSeparator = true;
             } else if (TOKtakesItemList(id)) {
                 if (!paramLists)
-                    return fail(806, i + 1, end);
+                    return fail(CALCerrBadName, i + 1, end);
                 int kind = id == 90 ? 61 : id >= 91 ? 10 : 60;
                 str15 close(")", STRtagNeutral);
                 int32_t listEnd = end;
@@ -570,7 +571,7 @@ int Tokenizer::notationAt(int32_t& p)
     if (err) {
         if (chain)
             nt.destroy(chain);
-        if (err == 835 && es == p && ee >= end) {
+        if (err == CALCerrNotNotation && es == p && ee >= end) {
             // Report the name itself rather than the rest of the text.
             int32_t i = p;
             while (i < end && !isOperator(text[i]) && !stopsHere(i))
@@ -589,13 +590,13 @@ int Tokenizer::notationAt(int32_t& p)
         nt.writeItemChain(chain, ctx, 30000, nullptr, needed, true);
         if (needed <= 0 || needed > 30000) {
             nt.destroy(chain);
-            return fail(806, p, stop);
+            return fail(CALCerrBadName, p, stop);
         }
         std::vector<uint8_t> big(static_cast<size_t>(needed), 0);
         int32_t written = 0;
         if (!nt.writeItemChain(chain, ctx, needed, big.data(), written, true)) {
             nt.destroy(chain);
-            return fail(806, p, stop);
+            return fail(CALCerrBadName, p, stop);
         }
         out.append(big.data(), written);
     }
@@ -702,7 +703,7 @@ int TOKtokenizeItem(const RECREF& ctx, int kind, const uint8_t* text, int32_t le
             return paramLists(ctx, kind, text, 0, end, nullptr, errorStart, errorEnd, out);
         errorStart = 0;
         errorEnd = length;
-        return 806;
+        return CALCerrBadName;
     }
 }
 

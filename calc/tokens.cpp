@@ -14,12 +14,6 @@ namespace {
 
 thread_local int16_t lastItemCount = 0;
 
-[[noreturn]] void outOfMemory()
-{
-    ERRreport(__FILE__, __LINE__, true, 1109);
-    throw std::bad_alloc();
-}
-
 // An item's header is its kind byte and its data length: 2 bytes when bit 7 of the kind is set.
 int32_t headerSize(uint8_t kind) { return (kind & 0x80) ? 3 : 2; }
 // The data length in the header at p; all of the header must be there.
@@ -210,12 +204,12 @@ int32_t TOKitemListSize(const uint8_t* stream, int32_t offset, int32_t end)
 uint8_t* tokbuf::reserve(int32_t n)
 {
     if (!h)
-        outOfMemory();
+        ERRoutOfMemory("TOKENS", __LINE__);
     int32_t used = h->length() < start ? start : h->length();
     int32_t need = used + n;
     if (need > h->size() || !h->data()) {
         if (!h->setSize(need + 100))
-            outOfMemory();
+            ERRoutOfMemory("TOKENS", __LINE__);
     }
     h->setLength(need);
     return h->data() + used;
@@ -350,7 +344,7 @@ CALCtextOut::CALCtextOut(handle& text, int32_t offset) : text_(&text)
 {
     if (offset >= 0) {
         if (!text.data() && !text.setSize(offset + 100))
-            outOfMemory();
+            ERRoutOfMemory("TOKENS", __LINE__);
         text.setLength(offset);
     }
 }
@@ -364,7 +358,7 @@ void CALCtextOut::text(const void* bytes, int32_t n)
     int32_t used = text_->length();
     if (used + n > text_->size() || !text_->data()) {
         if (!text_->setSize(used + n + 100))
-            outOfMemory();
+            ERRoutOfMemory("TOKENS", __LINE__);
     }
     std::memcpy(text_->data() + used, bytes, size_t(n));
     text_->setLength(used + n);

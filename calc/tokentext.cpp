@@ -155,7 +155,7 @@ int FVALsetRefItemFromText(fldval& value, const RECREF& context, int itemKind, i
     handle internal;
     if (length > 0) {
         if (!internal.setSize(length))
-            ERRreport(__FILE__, __LINE__, true, 1109);
+            ERRoutOfMemory("TOKENS", __LINE__);
         std::memcpy(internal.data(), text, static_cast<std::size_t>(length));
         internal.setLength(length);
         CHRSETconvertHandle(tag, STRtagInternal, internal);

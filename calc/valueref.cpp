@@ -1,6 +1,7 @@
 // Value references and method context records: see valueref.h.
 #include "calc/valueref.h"
 
+#include "calc/errnums.h"
 #include "calc/services.h"
 #include "core/byteorder.h"
 #include "core/errors.h"
@@ -11,12 +12,6 @@ namespace {
 
 const REFservices& services = REFserviceTable();
 constexpr uint32_t itemTag = REGtag("ITEM");
-
-[[noreturn]] void outOfMemory()
-{
-    ERRreport(__FILE__, __LINE__, true, 1109);
-    throw std::bad_alloc();  // not reached: a fatal report ends the process
-}
 
 bool instanceInfo(void* instance, REFinstanceInfo& info)
 {
@@ -296,7 +291,7 @@ void FVALREF::copyResolved(FVALREF& target, const FVALREF& source, bool resolve,
     }
     notationitem* c = n.clone(source.item, 0);
     if (!c)
-        outOfMemory();
+        ERRoutOfMemory("VALREF", __LINE__);
     target.item = c;
     target.itemSerial = serialOf(c);
     target.ownsItem = 1;
@@ -385,7 +380,7 @@ void FVALREF::setItem(const RECREF& ctx, notationitem* it, bool owned, bool clon
     if (it && !owned && cloneIfShared) {
         item = CALCnotationOps().clone(it, 0);
         if (!item)
-            outOfMemory();
+            ERRoutOfMemory("VALREF", __LINE__);
         ownsItem = 1;
     }
     itemSerial = serialOf(item);
@@ -397,7 +392,7 @@ void FVALREF::ownItem()
         return;
     notationitem* c = CALCnotationOps().clone(item, 0);
     if (!c)
-        outOfMemory();
+        ERRoutOfMemory("VALREF", __LINE__);
     item = c;
     itemSerial = serialOf(c);
     ownsItem = 1;
@@ -727,7 +722,7 @@ bool FVALREF::writeTokens(int32_t capacity, uint8_t* buffer, int32_t& length) co
         if (notationitem* root = nt.newRoot(true)) {
             notationitem* child = nt.createChild(root, ctx, k == REFkindTaskVar ? 79 : 77, 1);
             if (!child)
-                outOfMemory();
+                ERRoutOfMemory("VALREF", __LINE__);
             notationitem* leaf = nt.makeItem(ctx, k, n, child);
             bool ok = leaf && nt.writeTokens(leaf, ctx, capacity, buffer, length);
             nt.destroy(leaf ? leaf : root);
@@ -779,7 +774,7 @@ int FVALREF::parseName(const RECREF& ctx, const uint8_t* name, int32_t len, int3
     if (!err && end < len) {
         errorStart = end;
         errorEnd = len;
-        err = 806;
+        err = CALCerrBadName;
     }
     if (err) {
         if (chain)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calc/calctexts.h"
+#include "calc/constants.h"
 #include "calc/services.h"
 #include "calc/valueref.h"
 #include "calc/vartable.h"
@@ -18,18 +19,12 @@ namespace {
 
 constexpr int constantCount = 1767;
 
-[[noreturn]] void noDefinition()
-{
-    ERRreport("DMTRANS", __LINE__, true, 1109);
-    throw std::bad_alloc();
-}
-
 recdef* newDefinition()
 {
     int error = 0;
     recdef* def = RECDEFinit(error);
     if (!def || error)
-        noDefinition();
+        ERRoutOfMemory("DMTRANS", __LINE__);
     return def;
 }
 
@@ -184,19 +179,6 @@ recdef* hashDefinition()
 }
 
 }  // namespace
-
-void CALCgetConstName(int id, strxxx& out)
-{
-    out.set("", 0, STRtagInternal);
-    if (id < 1 || id > 1999)
-        return;
-    str255 text;
-    CALCloadText(31000 + id, text);
-    int tilde = text.pos('~', STRtagInternal);
-    if (tilde)
-        text.deleet(1, tilde);
-    splitAtColon(text, out, nullptr);
-}
 
 int VARTmakeConstantGroups(dmresolver& dm)
 {

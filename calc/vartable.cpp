@@ -27,6 +27,8 @@ void unlink(VARTtable& t, vargroup* g)
 
 void destroy(vargroup* g)
 {
+    if (g->holders && services.freeHolders)
+        services.freeHolders(*g);
     RECDEFdelete(g->def);
     delete g;
 }

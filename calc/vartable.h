@@ -20,6 +20,7 @@
 
 class recdef;
 class qcontext;
+class handle;
 struct RECREF;
 
 // One variable group.
@@ -64,6 +65,13 @@ public:
     void setRegisteredToken(void* t) { registered_ = t; }
     void* registeredToken() const { return registered_; }
     bool isToken(const void* owner) const;
+
+    // Command parameter lists by syntax kind (paramlists.h): a text to its tokens (0 or the
+    // error with its span), tokens to their text, and the token map of a whole parameter.
+    int tokenize(const RECREF& ctx, int syntaxKind, int tag, const uint8_t* text, int32_t length, handle& out,
+                 int32_t& errorStart, int32_t& errorEnd);
+    void detokenize(const RECREF& ctx, int syntaxKind, const uint8_t* tokens, int32_t length, handle& out);
+    void tokenMap(const RECREF& ctx, int syntaxKind, const uint8_t* tokens, int32_t length, handle& out);
 
     int32_t lastKind = 0;  // the group kind in which a name was last found
     VARTtable mainTable;   // used when no context layer is registered
@@ -116,5 +124,3 @@ int DMsetGroupDef(const RECREF& ctx, int32_t kind, int method, int line, recdef&
 int VARTmakeConstantGroups(dmresolver& dm);
 // The hash variable group (100) in a table.
 vargroup* VARTmakeHashGroup(dmresolver& dm, VARTtable& table);
-// The name of constant id (text 31000 + id after its "~", up to its ":"); empty when none.
-void CALCgetConstName(int id, strxxx& out);

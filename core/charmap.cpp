@@ -275,7 +275,7 @@ int CHRmap::loadIni(const std::string& path)
 {
     std::string language = iniSection(path, "charmap").get("language", "0", 18);
     if (language.size() < 2 || language[0] == '0')
-        return 1201;
+        return FILEerrNotFound;
     iniSection section(path, language);
     reset();
     first = 128;
@@ -314,10 +314,10 @@ int fileError(int err)
 {
     switch (err) {
     case ENOENT:
-    case ENOTDIR: return 1201;
+    case ENOTDIR: return FILEerrNotFound;
     case EACCES:
-    case EPERM: return 1203;
-    default: return 1001;
+    case EPERM: return FILEerrDenied;
+    default: return FILEerrAccess;
     }
 }
 
@@ -332,7 +332,7 @@ int readExact(int fd, void* buffer, std::size_t n)
         if (got < 0)
             return fileError(errno);
         if (got == 0)
-            return 1207;
+            return FILEerrShortRead;
         p += got;
         n -= static_cast<std::size_t>(got);
     }
@@ -347,7 +347,7 @@ int CHRmap::loadFile(const strxxx& name)
     std::string path = joinPath(joinPath(joinPath(CHRSETprogramFolder(), textOr(330, "external")), textOr(335, "")),
                                 fileName.cstring(STRtagOs));
     if (::access(path.c_str(), F_OK) != 0)
-        return 1201;
+        return FILEerrNotFound;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return fileError(errno);
@@ -408,8 +408,7 @@ unsigned char* CHRSETscratchAlloc(CHRSETscratch& scratch, std::int32_t n)
     if (n <= static_cast<std::int32_t>(sizeof scratch.inlineBytes))
         return scratch.inlineBytes;
     if (!scratch.block.setSize(n)) {
-        ERRreport("CHRSET", 336, true, 1109);
-        std::exit(-1);  // a fatal report does not return
+        ERRoutOfMemory("CHRSET", 336);
     }
     return scratch.block.data();
 }
@@ -480,22 +479,30 @@ unsigned char CHRSETcaseChar(int tag, unsigned char ch, bool upper)
 
 namespace {
 
-int compareSameTag(int tag, const unsigned char* a, std::int32_t nA, const unsigned char* b, std::int32_t nB,
-                   bool ignoreCase)
+// Compares byte by byte through key tables: a's bytes through the map into b's set (when one
+// applies), both through the case fold (when asked for). No table: plain byte order.
+int compareKeys(const unsigned char* a, std::int32_t nA, const unsigned char* b, std::int32_t nB,
+                const unsigned char* map, const unsigned char* fold)
 {
     std::int32_t n = std::min(nA, nB);
-    const unsigned char* fold = ignoreCase && CHRSETisCharset(tag) ? CHRSETcaseTable(tag == 1, true) : nullptr;
-    for (std::int32_t i = 0; i < n; ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x == y)
-            continue;
-        if (fold) {
-            x = fold[x];
-            y = fold[y];
+    if (!map && !fold) {
+        // Texts mostly differ early: a plain loop beats a library call.
+        for (std::int32_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return a[i] < b[i] ? -1 : 1;
+    } else {
+        for (std::int32_t i = 0; i < n; ++i) {
+            unsigned char x = map ? map[a[i]] : a[i], y = b[i];
             if (x == y)
                 continue;
+            if (fold) {
+                x = fold[x];
+                y = fold[y];
+                if (x == y)
+                    continue;
+            }
+            return x < y ? -1 : 1;
         }
-        return x < y ? -1 : 1;
     }
     return nA == nB ? 0 : (nA < nB ? -1 : 1);
 }
@@ -510,18 +517,17 @@ int CHRSETcompare(int tagA, const void* a, std::int32_t nA, int tagB, const void
         return nB > 0 ? -1 : 0;
     if (nB == 0)
         return 1;
-    auto* pa = static_cast<const unsigned char*>(a);
-    auto* pb = static_cast<const unsigned char*>(b);
+    // A text of another set is compared as converted into b's set (neutral b: as it stands).
     int tag = tagA;
-    CHRSETscratch scratch;
+    const unsigned char* map = nullptr;
     if (tagA != tagB && tagB != 3) {
-        unsigned char* converted;
-        std::int32_t n;
-        if (CHRSETconvert(tagA, pa, nA, tagB, converted, n, scratch, false))
-            pa = converted;
+        const CHRmap* m = tagA == 2 && tagB == 1 ? &state.fromOs : tagA == 1 && tagB == 2 ? &state.toOs : nullptr;
+        if (m && m->active)
+            map = m->table.data();
         tag = tagB;
     }
-    return compareSameTag(tag, pa, nA, pb, nB, ignoreCase);
+    const unsigned char* fold = ignoreCase && CHRSETisCharset(tag) ? CHRSETcaseTable(tag == 1, true) : nullptr;
+    return compareKeys(static_cast<const unsigned char*>(a), nA, static_cast<const unsigned char*>(b), nB, map, fold);
 }
 
 int CHRSETcompareNoCase(const void* a, const void* b, std::int32_t n, int tag)

@@ -188,7 +188,7 @@ void ERRgetText(int number, const strxxx* objectText, strxxx& out)
         out = *objectText;
     } else if (number == 0) {
         out.set("", STRtagNeutral);
-    } else if (number == 101) {
+    } else if (number == ERRcomposed) {
         out = ERRcomposedText;
     } else if (number >= 100 && number <= 65535) {
         RESloadString(number, out);
@@ -237,6 +237,12 @@ int ERRreport(const char* file, int line, bool fatal, int number, const strxxx* 
 int ERRreportNoLocation(bool fatal, int number, const strxxx* objectText)
 {
     return ERRreport("", 0, fatal, number, objectText, false);
+}
+
+void ERRoutOfMemory(const char* source, int line)
+{
+    ERRreport(source, line, true, ERRnoMemory);
+    std::abort();  // a fatal report does not return
 }
 
 void ERRappendToErrorFile(const strxxx& text, const strxxx& detail)
@@ -409,6 +415,65 @@ bool ERRhandlerList::contains(const ERRowner& owner, uint16_t number1, uint16_t 
         if (e->owner == owner && e->number1 == number1 && e->number2 == number2)
             return true;
     return false;
+}
+
+bool ERRhandlerList::findEqual(const ERRowner& owner, uint16_t number1, uint16_t number2)
+{
+    for (const ERRhandler* e = head_; e; e = e->next)
+        if (e->owner == owner && e->number1 == number1 && e->number2 == number2) {
+            current = e;
+            return true;
+        }
+    return false;
+}
+
+bool ERRhandlerList::remove(const ERRowner& owner, uint16_t number1, uint16_t number2)
+{
+    bool removed = false;
+    for (ERRhandler** link = &head_; *link;) {
+        ERRhandler* e = *link;
+        if (e->owner == owner && e->number1 == number1 && e->number2 == number2) {
+            unlink(link);
+            removed = true;
+        } else
+            link = &e->next;
+    }
+    return removed;
+}
+
+bool ERRhandlerList::take(const ERRowner& owner, uint16_t number1, uint16_t number2, int32_t& value, strxxx& text)
+{
+    for (ERRhandler** link = &head_; *link; link = &(*link)->next) {
+        ERRhandler* e = *link;
+        if (e->extended && e->owner == owner && e->number1 == number1 && e->number2 == number2) {
+            value = e->value;
+            text = e->text;
+            unlink(link);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ERRhandlerList::removeAll(uintptr_t object)
+{
+    for (ERRhandler** link = &head_; *link;) {
+        if (object == 0 || (*link)->owner.object == object)
+            unlink(link);
+        else
+            link = &(*link)->next;
+    }
+}
+
+void ERRhandlerList::unlink(ERRhandler** link)
+{
+    ERRhandler* e = *link;
+    *link = e->next;
+    keys_.erase(keyOf(*e));
+    if (current == e)
+        current = nullptr;
+    delete e;
+    --count_;
 }
 
 ERRhandlerSnapshot* ERRhandlerList::snapshot() const

@@ -18,15 +18,21 @@
 #include <set>
 #include <tuple>
 
+#include "core/errnums.h"
 #include "core/strings.h"
 
-// file and line name the source of an internal error; objectText, when given and not empty, is
-// shown in place of the number's text.
+// file and line name the source of an internal error: file is the reporting module's short tag
+// ("DMCRB", "XGDI", "FLDVAL"; one tag per module, never a file name or a path) and line a line
+// of it. objectText, when given and not empty, is shown in place of the number's text.
 int ERRreport(const char* file, int line, bool fatal, int number, const strxxx* objectText = nullptr,
               bool cleanUp = false);
 
 // ERRreport with no file name, line 0 and no clean-up.
 int ERRreportNoLocation(bool fatal, int number, const strxxx* objectText = nullptr);
+
+// Running out of memory: fatal error ERRnoMemory from the source's line. Every layer reports it
+// here, naming itself by its module tag (e.g. "DMCRB").
+[[noreturn]] void ERRoutOfMemory(const char* source, int line);
 
 // The message of an error: the object text when given and not empty, else by the number.
 void ERRgetText(int number, const strxxx* objectText, strxxx& out);
@@ -100,6 +106,14 @@ public:
     int findNext(int32_t number, const ERRowner& owner, uint16_t number1, uint16_t number2, ERRowner& foundOwner,
                  uint16_t& foundNumber1, uint16_t& foundNumber2) const;
     bool contains(const ERRowner& owner, uint16_t number1, uint16_t number2) const;
+    // As contains; the entry found becomes the current one.
+    bool findEqual(const ERRowner& owner, uint16_t number1, uint16_t number2);
+    // Removes every entry with that owner and those numbers; true when one was removed.
+    bool remove(const ERRowner& owner, uint16_t number1, uint16_t number2);
+    // Removes the first extended entry with that owner and those numbers, giving its value and text.
+    bool take(const ERRowner& owner, uint16_t number1, uint16_t number2, int32_t& value, strxxx& text);
+    // Removes every entry (object 0) or those whose owner object is the one given.
+    void removeAll(uintptr_t object);
     // A copy of every entry, to put back after a method returns.
     ERRhandlerSnapshot* snapshot() const;
     bool restore(const ERRhandlerSnapshot* copy);
@@ -114,6 +128,7 @@ public:
 private:
     using Key = std::tuple<uintptr_t, uint32_t, uint16_t, uint16_t, int32_t, int32_t>;
     static Key keyOf(const ERRhandler& e);
+    void unlink(ERRhandler** link);
 
     int16_t count_ = 0;
     ERRhandler* head_ = nullptr;

@@ -38,20 +38,11 @@
 
 namespace {
 
-constexpr int errAccess = 1001;
-constexpr int errOther = 1002;
 constexpr int errNoLocks = 1116;
-constexpr int errNotFound = 1201;
-constexpr int errClosed = 1202;
-constexpr int errDenied = 1203;
-constexpr int errReadOnlyFile = 1205;
-constexpr int errShortRead = 1207;
 constexpr int errShortWrite = 1208;
-constexpr int errDeleteFailed = 1216;
 constexpr int errPortRead = 1219;
 constexpr int errPortWrite = 1220;
 constexpr int errRemoteOnly = 1275;
-constexpr int errUserBreak = 3;
 constexpr int chunk = 512;  // port transfers, so the pump runs between chunks
 constexpr off_t shareByte = off_t(1) << 62;
 
@@ -281,12 +272,12 @@ int FILEmapOsError(int osError, bool otherKind)
 {
     switch (osError) {
     case FILEosOk: return 0;
-    case FILEosNotFound: return errNotFound;
+    case FILEosNotFound: return FILEerrNotFound;
     case FILEosTooManyOpen: return 1255;
-    case FILEosAccessDenied: return errDenied;
+    case FILEosAccessDenied: return FILEerrDenied;
     case FILEosNoMoreFiles: return 1256;
-    case FILEosSharingViolation: return 1204;
-    default: return otherKind ? errOther : errAccess;
+    case FILEosSharingViolation: return FILEerrInUse;
+    default: return otherKind ? FILEerrNotCreated : FILEerrAccess;
     }
 }
 
@@ -363,10 +354,10 @@ int FILEdelete(const strxxx& name, const FILEfolder& folder)
     FILEprefixFolder(n, folder);
     std::string path = os::resolvePath(osString(n));
     if (hasReadOnlyAttribute(path) || isOpenSomewhere(path))
-        return errDeleteFailed;
+        return FILEerrNotDeleted;
     if (::unlink(path.c_str()) == 0)
         return 0;
-    return errno == ENOENT ? errNotFound : errDeleteFailed;
+    return errno == ENOENT ? FILEerrNotFound : FILEerrNotDeleted;
 }
 
 bool FILEexists(const strxxx& name)
@@ -494,16 +485,16 @@ int FILEerrorText(int& error, const strxxx& name, bool forWrite, bool forRead)
     int given = error;
     int textId = 0;
     switch (error) {
-    case 1001:
-    case 1002:
-    case errShortRead:
+    case FILEerrAccess:
+    case FILEerrNotCreated:
+    case FILEerrShortRead:
     case errShortWrite: textId = forWrite ? 222 : forRead ? 221 : 0; break;
-    case errNotFound: textId = 227; break;
-    case errDenied: textId = 228; break;
-    case 1204: textId = 229; break;
-    case errReadOnlyFile: textId = forWrite ? 231 : 232; break;
-    case errDeleteFailed: textId = 226; break;
-    case 1258:
+    case FILEerrNotFound: textId = 227; break;
+    case FILEerrDenied: textId = 228; break;
+    case FILEerrInUse: textId = 229; break;
+    case FILEerrReadOnly: textId = forWrite ? 231 : 232; break;
+    case FILEerrNotDeleted: textId = 226; break;
+    case FILEerrNotConnected:
     case 1259: textId = -1; break;
     default: break;
     }
@@ -524,13 +515,27 @@ int FILEerrorText(int& error, const strxxx& name, bool forWrite, bool forRead)
         }
     }
     ERRsetComposed(message, given);
-    error = 101;
+    error = ERRcomposed;
     return given;
 }
+
+namespace {
+std::string& programFolderOverride()
+{
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
+void FILEsetProgramFolder(const std::string& folder) { programFolderOverride() = folder; }
 
 bool FILEprogramFolder(strxxx& out)
 {
     out.set("", STRtagOs);
+    if (const std::string& folder = programFolderOverride(); !folder.empty()) {
+        setOs(out, os::pathFromSystem(folder.back() == '/' ? folder : folder + "/"));
+        return true;
+    }
     char path[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0)
@@ -601,7 +606,7 @@ int qfile::finishFailedOpen(int osError, const strxxx& name)
 {
     int err = FILEmapOsError(osError, false);
     if (err && !readOnly_ && hasReadOnlyAttribute(os::resolvePath(osString(name))))
-        err = errReadOnlyFile;
+        err = FILEerrReadOnly;
     return err;
 }
 
@@ -806,7 +811,7 @@ int qfile::read(void* buffer, int32_t position, int32_t length)
                       : FILEerrNotConnected;
     }
     if (fd_ < 0)
-        return errClosed;
+        return FILEerrNotOpen;
     if (length <= 0)
         return 0;
     if (port_)
@@ -814,7 +819,7 @@ int qfile::read(void* buffer, int32_t position, int32_t length)
     int32_t count = 0;
     if (int err = readAvailable(buffer, position, length, count))
         return err;
-    return count < length ? errShortRead : 0;
+    return count < length ? FILEerrShortRead : 0;
 }
 
 int qfile::readAvailable(void* buffer, int32_t position, int32_t length, int32_t& count)
@@ -826,7 +831,7 @@ int qfile::readAvailable(void* buffer, int32_t position, int32_t length, int32_t
                       : FILEerrNotConnected;
     }
     if (fd_ < 0)
-        return errClosed;
+        return FILEerrNotOpen;
     if (length <= 0)
         return 0;
     auto* p = static_cast<unsigned char*>(buffer);
@@ -854,11 +859,11 @@ int qfile::write(const void* buffer, int32_t position, int32_t length)
                       : FILEerrNotConnected;
     }
     if (fd_ < 0)
-        return errClosed;
+        return FILEerrNotOpen;
     if (length < 1)
         return 0;
     if (readOnly_)
-        return errDenied;  // opened for reading: refuse rather than drop the bytes unseen
+        return FILEerrDenied;  // opened for reading: refuse rather than drop the bytes unseen
     auto* p = static_cast<const unsigned char*>(buffer);
     if (port_)
         return portWrite(p, length);
@@ -867,6 +872,40 @@ int qfile::write(const void* buffer, int32_t position, int32_t length)
             return err;
     int32_t done = 0;
     if (int err = moveAll([&](int32_t at, size_t room) { return ::write(fd_, p + at, room); }, length, done))
+        return err;
+    return done < length ? errShortWrite : 0;
+}
+
+int qfile::readAt(void* buffer, int32_t position, int32_t length)
+{
+    if (remote_ || port_ || position < 0)
+        return read(buffer, position, length);
+    if (fd_ < 0)
+        return FILEerrNotOpen;
+    if (length <= 0)
+        return 0;
+    auto* p = static_cast<unsigned char*>(buffer);
+    int32_t count = 0;
+    if (int err =
+            moveAll([&](int32_t at, size_t room) { return ::pread(fd_, p + at, room, position + at); }, length, count))
+        return err;
+    return count < length ? FILEerrShortRead : 0;
+}
+
+int qfile::writeAt(const void* buffer, int32_t position, int32_t length)
+{
+    if (remote_ || port_ || position < 0)
+        return write(buffer, position, length);
+    if (fd_ < 0)
+        return FILEerrNotOpen;
+    if (length < 1)
+        return 0;
+    if (readOnly_)
+        return FILEerrDenied;
+    auto* p = static_cast<const unsigned char*>(buffer);
+    int32_t done = 0;
+    if (int err =
+            moveAll([&](int32_t at, size_t room) { return ::pwrite(fd_, p + at, room, position + at); }, length, done))
         return err;
     return done < length ? errShortWrite : 0;
 }
@@ -888,10 +927,10 @@ int qfile::seek(int32_t position)
         return client ? client->seek(remote_, segment_, remotePosition_, position) : FILEerrNotConnected;
     }
     if (fd_ < 0)
-        return errClosed;
+        return FILEerrNotOpen;
     if (port_)
         return 0;
-    return ::lseek(fd_, position, SEEK_SET) < 0 ? errAccess : 0;
+    return ::lseek(fd_, position, SEEK_SET) < 0 ? FILEerrAccess : 0;
 }
 
 int32_t qfile::size()
@@ -919,11 +958,11 @@ int qfile::setSize(int32_t size)
         return client ? client->setSize(remote_, segment_, size) : FILEerrNotConnected;
     }
     if (fd_ < 0)
-        return errClosed;
+        return FILEerrNotOpen;
     if (size < 0 || port_)
         return 0;
     if (readOnlyDescriptor(fd_))
-        return errDenied;
+        return FILEerrDenied;
     if (::ftruncate(fd_, size) != 0 || ::lseek(fd_, size, SEEK_SET) < 0)
         return FILEmapOsError(FILEosErrorOf(errno), true);
     return 0;
@@ -934,7 +973,7 @@ int qfile::clear()
     if (remote_)
         return setSize(0);
     if (fd_ < 0)
-        return errClosed;
+        return FILEerrNotOpen;
     if (port_) {
         ::tcdrain(fd_);
         ::tcflush(fd_, TCIOFLUSH);
@@ -942,7 +981,7 @@ int qfile::clear()
         return 0;
     }
     if (readOnlyDescriptor(fd_))
-        return errDenied;
+        return FILEerrDenied;
     if (::lseek(fd_, 0, SEEK_SET) < 0 || ::ftruncate(fd_, 0) != 0)
         return FILEmapOsError(FILEosErrorOf(errno), true);
     return 0;
@@ -1084,7 +1123,7 @@ int qfile::portRead(unsigned char* buffer, int32_t length)
             }
         }
         if (userBreak())
-            return errUserBreak;
+            return ERRuserBreak;
     }
     return 0;
 }
@@ -1104,7 +1143,7 @@ int qfile::portWrite(const unsigned char* buffer, int32_t length)
             ::poll(&p, 1, 100);
         }
         if (userBreak())
-            return errUserBreak;
+            return ERRuserBreak;
     }
     return 0;
 }
@@ -1131,7 +1170,7 @@ int qfile::openRemote(const strxxx& name, bool readOnly, bool exclusive)
     std::string address, rest;
     int port = 0;
     if (!client->parseAddress(name, address, port, rest))
-        return errNotFound;
+        return FILEerrNotFound;
     int segment = 1;
     std::string path = rest;
     size_t colon = rest.find(':');
@@ -1139,7 +1178,7 @@ int qfile::openRemote(const strxxx& name, bool readOnly, bool exclusive)
         path = rest.substr(0, colon);
         std::string digits = rest.substr(colon + 1);
         if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-            return errNotFound;
+            return FILEerrNotFound;
         segment = std::atoi(digits.c_str());
     }
     FILEremoteConnection* connection = nullptr;
@@ -1162,7 +1201,7 @@ int qfile::useSegment(FILEremoteConnection* connection, int segment, bool create
     if (!client)
         return FILEerrNotConnected;
     if (segment < 1 || segment > 15)
-        return errNotFound;
+        return FILEerrNotFound;
     segment_ = segment;
     remotePosition_ = 0;
     int err = create ? client->createSegment(connection, segment) : client->openSegment(connection, segment);

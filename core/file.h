@@ -82,6 +82,10 @@ public:
     int read(void* buffer, int32_t position, int32_t length);
     int readAvailable(void* buffer, int32_t position, int32_t length, int32_t& count);
     int write(const void* buffer, int32_t position, int32_t length);
+    // Reading and writing at a position without moving the file's current position (one system
+    // call; a remote file or a port goes through read and write).
+    int readAt(void* buffer, int32_t position, int32_t length);
+    int writeAt(const void* buffer, int32_t position, int32_t length);
     int32_t position();
     int seek(int32_t position);
     int32_t size();
@@ -196,5 +200,8 @@ void FILEsetSharedWrite(bool on);
 
 // The program's folder, ending in its separator; false (out empty, OS tag) when unknown.
 bool FILEprogramFolder(strxxx& out);
+// Sets the folder the program counts as its own (a system path; empty: the folder of the running
+// program file). The shell sets it from the program path at start; tests point it elsewhere.
+void FILEsetProgramFolder(const std::string& folder);
 // A program-relative name ("~" separating its folders) made into a full path in that folder.
 void FILEprogramRelative(strxxx& name);

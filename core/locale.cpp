@@ -248,10 +248,10 @@ int tqlocale::readFile()
 {
     auto& svc = services();
     if (!svc.dataFile)
-        return 1201;
+        return FILEerrNotFound;
     file = svc.dataFile();
     if (!file)
-        return 1109;
+        return ERRnoMemory;
     str255 name;
     loadText(txtFileName, name, STRtagOs);
     FILEprogramRelative(name);

@@ -34,8 +34,7 @@ void* MEMallocZeroed(std::size_t n)
 {
     void* p = refused(n) ? nullptr : std::calloc(1, n + spare);
     if (!p) {
-        ERRreport("XNEW", 106, true, 1109);
-        std::exit(-1);  // a fatal report does not return
+        ERRoutOfMemory("XNEW", 106);
     }
     return p;
 }

@@ -1,9 +1,12 @@
 // Numbers to and from text: see numbers.h.
 #include "core/numbers.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "core/strings.h"
@@ -23,19 +26,74 @@ std::string printfLong(const char* format, int precision, long double v)
     return n < 0 ? std::string() : std::string(buf, size_t(n) < sizeof buf ? size_t(n) : sizeof buf - 1);
 }
 
-// Fixed decimals: rounded half away from zero, printed plainly.
-std::string fixedForm(double value, int decimals)
+// Powers of ten as long doubles: exact up to 10^27, whose factor 5^27 still fits the 64-bit
+// mantissa, and so equal to what pow gives for them.
+constexpr int exactPowers = 28;
+struct powersOfTen {
+    long double v[exactPowers];
+    constexpr powersOfTen() : v{}
+    {
+        long double p = 1;
+        for (int i = 0; i < exactPowers; ++i, p *= 10)
+            v[i] = p;
+    }
+};
+constexpr powersOfTen tens;
+
+long double tenTo(int n) { return n >= 0 && n < exactPowers ? tens.v[n] : std::pow(10.0L, n); }
+
+// Texts are built in a buffer large enough for every form (100 digits before the point at most,
+// 23 after it).
+constexpr int textSize = 160;
+
+int copyOut(const std::string& s, char* out)
 {
-    if (!std::isfinite(value) || std::fabs(value) >= 1e100)
-        return "?";
-    long double scale = std::pow(10.0L, decimals);
+    int n = int(s.size() < size_t(textSize) ? s.size() : size_t(textSize));
+    std::memcpy(out, s.data(), size_t(n));
+    return n;
+}
+
+// Fixed decimals: rounded half away from zero, printed plainly. The rounding works on long doubles
+// as it always has; the rounded count of units of the last place then prints as an integer with
+// the point put in, which is what printf makes of it while the count is below 2^62 (its
+// quotient by the scale is within a quarter unit of the last place).
+int fixedForm(double value, int decimals, char* out)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 1e100) {
+        out[0] = '?';
+        return 1;
+    }
+    long double scale = tenTo(decimals);
     long double mag = std::fabs(static_cast<long double>(value));
     if (decimals < 10)
         mag += 1e-12L;
-    long double rounded = std::floor(mag * scale + 0.5L) / scale;
-    if (rounded == 0)
-        value = 0;  // no "-0.00"
-    return printfLong("%-.*Lf", decimals, value < 0 ? -rounded : rounded);
+    long double units = std::floor(mag * scale + 0.5L);
+    if (units >= 0x1p62L) {
+        long double rounded = units / scale;
+        return copyOut(printfLong("%-.*Lf", decimals, value < 0 ? -rounded : rounded), out);
+    }
+    char digits[24];
+    auto k = static_cast<std::uint64_t>(units);
+    int n = int(std::to_chars(digits, digits + sizeof digits, k).ptr - digits);
+    char* o = out;
+    if (value < 0 && k != 0)
+        *o++ = '-';  // no "-0.00"
+    int whole = n - decimals;
+    if (whole > 0) {
+        std::memcpy(o, digits, size_t(whole));
+        o += whole;
+    } else {
+        *o++ = '0';
+    }
+    if (decimals > 0) {
+        *o++ = '.';
+        for (int i = whole; i < 0; ++i)
+            *o++ = '0';
+        int from = whole > 0 ? whole : 0;
+        std::memcpy(o, digits + from, size_t(n - from));
+        o += n - from;
+    }
+    return int(o - out);
 }
 
 // printf scientific with a three-digit exponent: 1.23e+003.
@@ -53,51 +111,94 @@ std::string scientificForm(double value, int digits)
     return s.substr(0, e + 2) + exp;
 }
 
-// Significant digits, plain while the number fits in digits places, else short scientific.
-std::string significantForm(double value, int digits)
+// Significant digits, plain while the number fits in digits places, else short scientific. The
+// digits are the shortest-exact scientific digits of the double, rounded to n places.
+int significantForm(double value, int digits, char* out)
 {
-    if (!std::isfinite(value))
-        return "?";
+    if (!std::isfinite(value)) {
+        out[0] = '?';
+        return 1;
+    }
     int n = digits < 15 ? digits : 15;
     if (n < 1)
         n = 1;
-    std::string s = printfLong("%-+#.*Le", n - 1, value);  // "+d.ddde+xx"
-    size_t e = s.find('e');
-    if (e == std::string::npos)
-        return "?";
+    char s[48];
+    char* end = std::to_chars(s, s + sizeof s, value, std::chars_format::scientific, n - 1).ptr;
+    char* e = std::find(s, end, 'e');
+    if (e == end) {
+        out[0] = '?';
+        return 1;
+    }
     bool negative = s[0] == '-';
-    std::string mantissa;
-    for (size_t i = 1; i < e; ++i)
-        if (s[i] != '.')
-            mantissa += s[i];
-    int exponent = std::atoi(s.c_str() + e + 1);
+    char mantissa[24];
+    int m = 0;
+    for (char* c = s + (negative ? 1 : 0); c < e; ++c)
+        if (*c != '.')
+            mantissa[m++] = *c;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
     int p = exponent + 1;
-    std::string out;
+    char* o = out;
+    if (negative)
+        *o++ = '-';
+    char* body = o;
     if (p >= 0 && p <= digits) {
-        if (p < int(mantissa.size())) {
-            out = mantissa.substr(0, size_t(p)) + "." + mantissa.substr(size_t(p));
-            while (out.back() == '0')
-                out.pop_back();
-            if (out.back() == '.')
-                out.pop_back();
+        if (p < m) {
+            std::memcpy(o, mantissa, size_t(p));
+            o += p;
+            *o++ = '.';
+            std::memcpy(o, mantissa + p, size_t(m - p));
+            o += m - p;
+            while (o > body && o[-1] == '0')
+                --o;
+            if (o > body && o[-1] == '.')
+                --o;
         } else {
-            out = mantissa + std::string(size_t(p) - mantissa.size(), '0');
+            std::memcpy(o, mantissa, size_t(m));
+            o += m;
+            for (int i = m; i < p; ++i)
+                *o++ = '0';
         }
     } else {
-        while (mantissa.size() > 1 && mantissa.back() == '0')
-            mantissa.pop_back();
-        if (p < 0 && int(mantissa.size()) - p < digits) {
-            out = "." + std::string(size_t(-p), '0') + mantissa;
+        while (m > 1 && mantissa[m - 1] == '0')
+            --m;
+        if (p < 0 && m - p < digits) {
+            *o++ = '.';
+            for (int i = 0; i < -p; ++i)
+                *o++ = '0';
+            std::memcpy(o, mantissa, size_t(m));
+            o += m;
         } else {
-            out = mantissa.substr(0, 1);
-            if (mantissa.size() > 1)
-                out += "." + mantissa.substr(1);
-            out += "e" + std::to_string(exponent);
+            *o++ = mantissa[0];
+            if (m > 1) {
+                *o++ = '.';
+                std::memcpy(o, mantissa + 1, size_t(m - 1));
+                o += m - 1;
+            }
+            *o++ = 'e';
+            o = std::to_chars(o, out + textSize, exponent).ptr;
         }
     }
-    if (out.empty())
-        out = "0";
-    return negative && out != "0" ? "-" + out : out;
+    if (o == body)
+        *o++ = '0';
+    if (negative && o - body == 1 && *body == '0') {
+        out[0] = '0';  // no "-0"
+        return 1;
+    }
+    return int(o - out);
+}
+
+// The text form into out (textSize bytes); its length.
+int formatInto(double value, int decimals, int digits, char* out)
+{
+    int n = decimals < NUMfloating ? fixedForm(value, decimals < 0 ? 0 : decimals, out)
+            : digits < 0           ? copyOut(scientificForm(value, digits), out)
+                                   : significantForm(value, digits, out);
+    char point = NUMdecimalChar();
+    if (point != '.')
+        if (char* dot = static_cast<char*>(std::memchr(out, '.', size_t(n))))
+            *dot = point;
+    return n;
 }
 
 }  // namespace
@@ -118,16 +219,8 @@ char NUMthousandsSeparator()
 
 std::string NUMformat(double value, int decimals, int digits)
 {
-    std::string s = decimals < NUMfloating ? fixedForm(value, decimals < 0 ? 0 : decimals)
-                    : digits < 0           ? scientificForm(value, digits)
-                                           : significantForm(value, digits);
-    char point = NUMdecimalChar();
-    if (point != '.') {
-        size_t dot = s.find('.');
-        if (dot != std::string::npos)
-            s[dot] = point;
-    }
-    return s;
+    char text[textSize];
+    return std::string(text, size_t(formatInto(value, decimals, digits, text)));
 }
 
 bool NUMparse(std::string_view text, double& value, int& decimals)
@@ -175,7 +268,7 @@ bool NUMparse(std::string_view text, double& value, int& decimals)
     if (inExponent && !exponentDigits)
         return false;
     int scale = (inExponent ? (exponentNegative ? -exponent : exponent) : 0) - decimals;
-    long double v = scale < 0 ? mantissa / std::pow(10.0L, -scale) : mantissa * std::pow(10.0L, scale);
+    long double v = scale < 0 ? mantissa / tenTo(-scale) : mantissa * tenTo(scale);
     value = double(negative ? -v : v);
     if (inExponent)
         decimals = NUMfloating;
@@ -267,17 +360,16 @@ std::string NUMprintf(std::string_view format, long double value, int precision)
 
 void NUMtoText(double value, int decimals, strxxx& out, int digits)
 {
-    std::string s = NUMformat(value, decimals, digits);
+    char text[textSize];
+    int n = formatInto(value, decimals, digits, text);
     bool osForm = decimals < NUMfloating || digits < 0;
-    out.set(s.data(), int(s.size()), osForm ? STRtagOs : STRtagNeutral);
+    out.set(text, n, osForm ? STRtagOs : STRtagNeutral);
 }
 
 bool NUMfromText(const strxxx& text, double& value, int& decimals)
 {
-    str255 copy(text);
-    if (copy.tag() < 1 || copy.tag() > 3)
-        copy.setTag(STRtagOs);  // no set to convert from: the bytes are taken as OS text
-    return NUMparse(std::string_view(reinterpret_cast<const char*>(copy.chars()), size_t(copy.length())), value,
+    // The tag only says which set the bytes are in; reading takes them as they stand.
+    return NUMparse(std::string_view(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), value,
                     decimals);
 }
 

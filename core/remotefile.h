@@ -9,12 +9,11 @@
 #include <cstdint>
 #include <string>
 
+#include "core/errnums.h"  // FILEerrNotConnected
+
 class strxxx;
 class FILEremoteConnection;  // owned by the client
 struct FILEremoteClient;
-
-// A remote open without a client: the network failure "connecting failed".
-inline constexpr int FILEerrNotConnected = 1258;
 
 // The client in use (FILEservices, services.h); null means remote files cannot be reached.
 const FILEremoteClient* FILEremoteClientInUse();

@@ -11,16 +11,41 @@
 // the locale on its fallbacks): it never invents an answer the layer would give.
 //
 // Registration happens before any extra thread starts; afterwards the table is only read.
+//
+// core/ holds the kernel. Subject: header (prefix of its functions and types).
+//   errors, error numbers: errors.h (ERR*, RTreportRuntimeError), errnums.h (ERRnoMemory, FILEerr*)
+//   memory, blocks:        memory.h (handle, MEM*, ZV*)
+//   short texts:           strings.h (strxxx, str255, STR*, HEX*), textutils.h (odd helpers)
+//   numbered texts:        texts.h, textmodule.h (RES*), resbundle.h (RESbundle*),
+//                          textcatalog.h (TXT*)
+//   character sets:        charmap.h (CHRSET*, CHRmap), unicode.h (CHR*, CHRunicode),
+//                          oemtext.h (CHR*: the OEM page)
+//   bytes and numbers:     byteorder.h (BYTE*), bitset.h (BIT*), base64.h (B64*),
+//                          numbers.h (NUM*), mathfuncs.h (MATH*)
+//   time:                  datestamp.h (DATEnow), ticks.h (TIME*, SYS*: ticks, polling, beep)
+//   queues, threads:       queue.h (qevent, EVT*), queuekinds.h, thread.h (THR*),
+//                          threadrec.h (THRV*, RTgetErrCode, RTsetErrCode)
+//   live objects:          registry.h (REG*)
+//   files and ports:       file.h (qfile, FILE*, PORT*), remotefile.h (FILEremote*)
+//   keys:                  keys.h (qkey, vchar, KEY*; key names in keytext.cpp)
+//   locale:                locale.h (LOC*), winlocale.h (LOC*: the profile's settings)
+//   event log, system:     eventlog.h (EVLOG*), sysinfo.h (SYSinfo)
+//   method text search:    regex.h (regcomp, regexec)
+//   higher layers:         this file (SVC*)
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class strxxx;
 class qevent;
+class qappevent;
+struct RTmethodRecord;
+struct RTprintSettings;
 class qeventqueue;
 class qcontext;
 class qthreadrec;
@@ -126,6 +151,11 @@ struct SVCprint {
     // The print settings object of an execution context.
     std::function<void*()> createSettings{};
     std::function<void(void* settings)> destroySettings{};
+    // The main context's print settings as configuration group 32 keeps them (rootapp.h), and
+    // the names of the registered print destinations in number order.
+    std::function<void(RTprintSettings& out)> getSettings{};
+    std::function<void(const RTprintSettings& settings)> setSettings{};
+    std::function<std::vector<std::string>()> destinationNames{};
 };
 
 // The application shell and the platform: the modal pump, the beep, key state, message boxes.
@@ -286,6 +316,144 @@ struct SYSinfoServices {
     std::function<bool(SYSosVersion& version)> osVersion{};
 };
 
+// A column of a list the kernel makes: type code, subtype and length, as the value layer numbers
+// them (26 integer, 28 binary: a binary column keeps each value's own type).
+struct SVCcolumn {
+    int32_t type = 0;
+    int16_t subtype = 0;
+    int32_t length = 0;
+};
+
+// The lists of the value layer that the kernel keeps (the configuration list, config.h). Lists
+// are opaque; rows and columns count from 1. The list layer is there when create is set; its
+// members are set together.
+struct SVClists {
+    std::function<void*(const std::vector<SVCcolumn>& columns)> create{};
+    std::function<void(void* list)> destroy{};
+    std::function<int32_t(void* list)> rowCount{};
+    // Appends an empty row: 0 or the list's error.
+    std::function<int(void* list, int32_t& row)> addRow{};
+    // A cell as an integer (converted from its type), as text, or as the bytes of a binary value
+    // (false when it holds none).
+    std::function<int32_t(void* list, int32_t row, int column)> getLong{};
+    std::function<void(void* list, int32_t row, int column, strxxx& out)> getText{};
+    std::function<bool(void* list, int32_t row, int column, std::string& out)> getBytes{};
+    // Stores an integer, a character or a binary value in a cell: 0 or the list's error.
+    std::function<int(void* list, int32_t row, int column, int32_t value)> putLong{};
+    std::function<int(void* list, int32_t row, int column, const strxxx& text)> putText{};
+    std::function<int(void* list, int32_t row, int column, const std::string& bytes)> putBytes{};
+    // The packed form: its size, the bytes, and a new list from bytes (null with status 1 when
+    // the bytes are not a packed list, 1109 when memory ran out).
+    std::function<int32_t(void* list)> packedSize{};
+    std::function<void(void* list, unsigned char* out)> pack{};
+    std::function<void*(const unsigned char* bytes, int32_t length, int& status)> fromPacked{};
+};
+
+// Application commands (queued objects of kind 1) of the command layer.
+struct SVCcommands {
+    // A new command, linked nowhere; null when there is no command layer.
+    std::function<qevent*(int32_t id)> make{};
+    // The same for the running method's library.
+    std::function<qevent*(int32_t id)> makeForLibrary{};
+    // Runs a command at once.
+    std::function<void(int32_t id)> run{};
+};
+
+// Where application events go besides the root object (appevent.h).
+struct SVCappEvents {
+    std::function<bool(void* window)> isLiveTopWindow{};
+    // The codes that become field events.
+    std::function<void(qappevent& event)> fieldEvent{};
+    // The window object's event handling, the menu layer's hook and the shell; each may leave a
+    // follow-up in result (an owning slot: EVTassignOwned).
+    std::function<void(qappevent& event, qevent*& result)> windowEvent{};
+    std::function<void(qappevent& event, qevent*& result)> menuEvent{};
+    std::function<void(qappevent& event, qevent*& result)> shellEvent{};
+    // Prepares a follow-up that is not an application event before it runs (the field layer).
+    std::function<void(qevent& followUp)> prepareFollowUp{};
+};
+
+// What the root application object (rootapp.h) asks of the layers above, by the step that asks.
+struct SVCroot {
+    // Construction and initialisation: the main execution context, the debugger's support, the
+    // base initialisation (runs the core start-up; empty answers 0) and the start mode.
+    std::function<void()> createMainContext{};
+    std::function<void()> deleteMainContext{};
+    std::function<void()> debuggerInit{};
+    std::function<int()> baseInit{};
+    std::function<void(int mode)> setApplicationMode{};
+    // The mode switch: the debugger may override it (answers a mode, or -1) and adjust it.
+    std::function<int(int mode)> debuggerOverridesMode{};
+    std::function<int(int mode)> debuggerAdjustMode{};
+    std::function<bool()> debuggerActive{};
+    std::function<void()> debuggerStartStep{};
+    std::function<void()> debuggerReset{};
+    std::function<void()> debuggerTimerCall{};
+    // Fields: a notification to every field of every window, and to the focused field.
+    std::function<void(int mode)> notifyFieldsOfMode{};
+    std::function<void(int notification)> notifyFields{};
+    std::function<void(int notification)> notifyFocusField{};
+    // Windows.
+    std::function<bool()> hasTopWindow{};
+    std::function<bool()> topWindowAllowsTimer{};  // a window instance on top that allows the refresh
+    std::function<void()> closeModeOneWindows{};
+    std::function<void()> closeWindowsOfKind48{};
+    std::function<void()> refreshAllWindows{};
+    std::function<void()> deferredWindowWork{};  // design mode, deferred windows, deferred fields
+    std::function<void()> messageWindowStartup{};
+    std::function<void(int id)> bringWindowToFront{};
+    std::function<void()> redrawFrame{};
+    // The state the idle work watches: the main file's record state, the first pending
+    // window-open request of the main context.
+    std::function<uint8_t()> mainFileState{};
+    std::function<const void*()> firstWindowRequest{};
+    // Execution contexts and tasks.
+    std::function<bool()> mainContextIdle{};  // no pending entries
+    std::function<void(qevent* object)> queueOnMain{};
+    std::function<void(qevent* object)> queueOnRunningContext{};
+    std::function<void()> discardMainContext{};
+    std::function<void()> discardCurrentContext{};
+    std::function<void()> discardAllContexts{};
+    // A method call of the method (not running yet); onEnd runs when the call is destroyed.
+    std::function<qevent*(const RTmethodRecord& method, std::function<void()> onEnd)> makeMethodCall{};
+    std::function<void()> handBaton{};
+    std::function<void()> sendTaskEvent308{};
+    std::function<void()> closeTasks{};
+    std::function<void()> stopPolling{};
+    std::function<void()> stopServers{};  // the server thread pool, else the web client server
+    std::function<void()> freeManagers{};
+    std::function<void*()> runningLibrary{};
+    std::function<void*()> runningContextRecord{};
+    // Menus.
+    std::function<void()> resetStandardMenus{};
+    std::function<void()> installMenu106{};
+    std::function<void()> recountMenuReferences{};
+    std::function<void()> clearMenuBarOption{};
+    std::function<void()> updateInstalledMenus{};
+    std::function<void()> showStartupMethod{};
+    std::function<bool(const strxxx& line)> testMenuLine{};
+    // The shell: the 500 ms periodic timer runs while the timer method is set.
+    std::function<void(bool on)> periodicTimer{};
+    // Data.
+    std::function<void()> resetDefaultEvent{};
+    std::function<void()> currentListToHashVariable{};  // hash variable 231 becomes the current list
+    std::function<void()> resetDataManager{};
+    std::function<int(const strxxx& path, int32_t segment, bool readOnly, void*& context)> openDataFile{};
+    std::function<void(void* context)> closeDataContext{};
+    std::function<void(void* context, const void* valueReference, int column, strxxx& out)> dataFileColumnText{};
+    std::function<bool()> pollSqlConnections{};  // true when the connection state turned on
+    std::function<void()> applyPendingDdeValue{};
+    // Libraries and the design environment.
+    std::function<void(void* library, strxxx& out)> libraryName{};
+    std::function<void(const THRVclassRef& ref, strxxx& out)> className{};
+    std::function<void(int32_t option)> setLibraryOption{};
+    std::function<void(const strxxx& name)> openWelcomeLibrary{};
+    std::function<void()> componentStoreStartup{};
+    std::function<bool(const strxxx& file, int32_t kind, const strxxx& text)> openHelp{};
+    // A modal text prompt: false when cancelled.
+    std::function<bool(const strxxx& title, strxxx& text)> textPrompt{};
+};
+
 struct SVCservices {
     SVCshell shell;
     SVClibrary library;
@@ -301,9 +469,27 @@ struct SVCservices {
     LOCservices locale;
     KEYlocale keys;
     SYSinfoServices system;
+    SVClists lists;
+    SVCcommands commands;
+    SVCappEvents appEvents;
+    SVCroot root;
 };
 void SVCsetServices(SVCservices s);
 const SVCservices& SVCserviceTable();
+
+// Calls a member when it is there: SVCask answers fallback for an empty member, SVCtell does
+// nothing.
+template <class R, class... P, class... A>
+R SVCask(const std::function<R(P...)>& f, std::type_identity_t<R> fallback, A&&... args)
+{
+    return f ? f(std::forward<A>(args)...) : fallback;
+}
+template <class... P, class... A>
+void SVCtell(const std::function<void(P...)>& f, A&&... args)
+{
+    if (f)
+        f(std::forward<A>(args)...);
+}
 
 // The parts as the kernel reads them.
 inline const SVCshell& SVCshellServices() { return SVCserviceTable().shell; }

@@ -97,7 +97,7 @@ int RTsetErrCode(int n, const strxxx* t)
         int m = n > 100000 ? n - 100000 : n;
         if (m >= 1650 && m <= 1681)
             return n;
-        if (m == 101) {
+        if (m == ERRcomposed) {
             text = ERRcomposedText;
             n = ERRcomposedNumber() + (n > 100000 ? 100000 : 0);
         } else if (m >= 100) {

@@ -87,6 +87,7 @@ public:
     int32_t secondErrorValue = 0;
     int32_t errorCode = 0;  // hash variable 124
     str255 errorText;       // hash variable 125
+    uint8_t success = 0;    // set by operations that report through the error variables
 };
 
 // Sets the error variables of the calling thread's context and answers the code it stored (the

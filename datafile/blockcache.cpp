@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/filemanager.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
@@ -16,11 +18,99 @@
 namespace {
 
 constexpr int errNoSlot = 1003;
-constexpr int errNotOpen = 1010;
-constexpr int errClosed = 1202;
 constexpr int errHeldElsewhere = 1224;
 
 DMblockSlot*& bucket(DMfileManager& m, uint32_t block) { return m.hash[block & 63]; }
+
+// ---- the second tier ----
+
+struct tierEntry {
+    const qfile* file = nullptr;  // none: the entry is empty
+    uint32_t block = 0;
+    uint32_t generation = 0;
+    unsigned char data[DMblockSize];
+};
+
+constexpr int tierChunk = 2048;  // entries made at a time, as the tier fills
+
+}  // namespace
+
+// Direct-mapped: a block has one place, and a block that comes to an occupied place replaces what
+// was there. The places are made a chunk at a time when first used.
+struct DMcacheTier {
+    std::unique_ptr<tierEntry[]> chunks[DMcacheTierBlocks / tierChunk];
+};
+
+namespace {
+
+uint32_t tierIndex(const qfile* file, uint32_t block)
+{
+    auto key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(file) >> 4);
+    uint32_t h = key * 0x9E3779B1u ^ block * 2654435761u;
+    return (h ^ (h >> 15)) & (DMcacheTierBlocks - 1);
+}
+
+// The place of a block, or null when its chunk was never used (make: it is made).
+tierEntry* tierSpot(DMcacheTier& tier, const qfile* file, uint32_t block, bool make)
+{
+    uint32_t i = tierIndex(file, block);
+    auto& chunk = tier.chunks[i / tierChunk];
+    if (!chunk) {
+        if (!make)
+            return nullptr;
+        chunk.reset(new (std::nothrow) tierEntry[tierChunk]);
+        if (!chunk)
+            return nullptr;
+    }
+    return &chunk[i % tierChunk];
+}
+
+template <class Visit>
+void tierEach(DMcacheTier& tier, Visit visit)
+{
+    for (auto& chunk : tier.chunks)
+        if (chunk)
+            for (int i = 0; i < tierChunk; ++i)
+                visit(chunk[i]);
+}
+
+// Whether the tier holds a block at the file's generation.
+bool tierHolds(DMfileManager& m, const qfile* file, uint32_t block, uint32_t generation)
+{
+    tierEntry* e = m.tier ? tierSpot(*m.tier, file, block, false) : nullptr;
+    return e && e->file == file && e->block == block && e->generation == generation;
+}
+
+// Keeps a copy of a slot that leaves: only whole, unchanged blocks read without an error.
+void tierKeep(DMfileManager& m, const DMblockSlot* s)
+{
+    if (!m.tier || !s->inUse || s->dirty || s->partial || s->error || !s->file || !s->dataFile)
+        return;
+    tierEntry* e = tierSpot(*m.tier, s->file, s->block, true);
+    // A copy of the same generation is the file's bytes already (every write of the file
+    // forgets or renews it), so it stays as it is.
+    if (!e || (e->file == s->file && e->block == s->block && e->generation == s->generation))
+        return;
+    e->file = s->file;
+    e->block = s->block;
+    e->generation = s->generation;
+    std::memcpy(e->data, s->data, DMblockSize);
+}
+
+// Fills a slot from the tier when it holds the block at the file's generation.
+bool tierTake(DMfileManager& m, DMblockSlot* s, dmdatafile& f)
+{
+    if (!tierHolds(m, s->file, s->block, f.generation))
+        return false;
+    std::memcpy(s->data, tierSpot(*m.tier, s->file, s->block, false)->data, DMblockSize);
+    s->dataFile = &f;
+    s->generation = f.generation;
+    s->partial = 0;
+    s->rangeStart = 0;
+    s->rangeLength = DMblockSize;
+    s->error = 0;
+    return true;
+}
 
 void unlinkRecency(DMfileManager& m, DMblockSlot* s)
 {
@@ -159,15 +249,16 @@ bool spilledElsewhere(dmdatafile& f, int segment, uint32_t block, dmtrans& t)
     return true;
 }
 
-int readError(int e) { return e == errClosed ? errNotOpen : e; }
+int readError(int e) { return e == FILEerrNotOpen ? DMerrNotOpen : e; }
 
 bool segmentUsable(dmdatafile& f, int segment)
 {
     return segment >= 1 && segment <= DMmaxSegments && f.segments[segment].isOpen();
 }
 
-// Reads the whole block into the slot (from the journal when it was spilled there).
-bool readSlot(dmtrans& t, dmdatafile& f, DMblockSlot* s)
+// Reads the whole block into the slot (from the journal when it was spilled there; spilled -1:
+// not known yet).
+bool readSlot(dmtrans& t, dmdatafile& f, DMblockSlot* s, int spilled = -1)
 {
     s->dataFile = &f;
     s->generation = f.generation;
@@ -175,7 +266,9 @@ bool readSlot(dmtrans& t, dmdatafile& f, DMblockSlot* s)
     s->rangeStart = 0;
     s->rangeLength = DMblockSize;
     int e = 0;
-    if (f.journal && f.journal->isSpilled(s->segment, s->block))
+    if (spilled < 0)
+        spilled = f.journal && f.journal->isSpilled(s->segment, s->block) ? 1 : 0;
+    if (spilled)
         e = f.journal->readSpilled(s->segment, s->block, s->data);
     else
         e = DMioRead(*s->file, s->data, static_cast<int32_t>(s->block) * DMblockSize, DMblockSize, s->segment);
@@ -288,6 +381,9 @@ bool commitFile(dmdatafile& f, const std::vector<DMblockSlot*>& slots, dmtrans* 
     std::vector<DMblockSlot*> journaled;
     for (DMblockSlot* s : slots)
         (isFresh(f, s) ? fresh : journaled).push_back(s);
+    // Spilled copies first: a slot that holds the block again holds a later state of it.
+    if (int e = f.journal->writeFresh())
+        return fail(e, journaled);
     if (int e = writeInPlace(f, fresh))
         return fail(e, journaled);
     if (f.freshWritten) {
@@ -345,15 +441,19 @@ int DMcacheCreate(DMfileManager& m, int32_t bytes)
         count = 1;
     DMblockSlot* slots = new (std::nothrow) DMblockSlot[static_cast<std::size_t>(count)];
     if (!slots)
-        return 1109;
+        return ERRnoMemory;
     m.slots = slots;
     m.slotCount = count;
+    // Without the memory for the tier the cache works from its slots alone.
+    m.tier = new (std::nothrow) DMcacheTier;
     DMcacheReset(m);
     return 0;
 }
 
 void DMcacheFree(DMfileManager& m)
 {
+    delete m.tier;
+    m.tier = nullptr;
     delete[] m.slots;
     m.slots = nullptr;
     m.slotCount = 0;
@@ -437,6 +537,7 @@ void DMcacheHold(DMfileManager&, DMblockSlot* slot, dmtrans& t)
 
 void DMcacheEvict(DMfileManager& m, DMblockSlot* slot)
 {
+    tierKeep(m, slot);
     unlinkRecency(m, slot);
     if (slot->inUse)
         unlinkHash(m, slot);
@@ -450,6 +551,51 @@ void DMcacheDropFile(DMfileManager& m, const qfile* file)
     for (int i = 0; i < m.slotCount; ++i)
         if (m.slots[i].inUse && m.slots[i].file == file)
             DMcacheEvict(m, &m.slots[i]);
+    if (m.tier)
+        tierEach(*m.tier, [&](tierEntry& e) {
+            if (e.file == file)
+                e.file = nullptr;
+        });
+}
+
+void DMcacheTierStore(dmdatafile& f, int segment, int32_t position, const unsigned char* data, int32_t length)
+{
+    DMfileManager* m = DMfileManagerGet();
+    if (!m || !m->tier || segment < 1 || segment > DMmaxSegments || position < 0)
+        return;
+    int32_t skip = (DMblockSize - position % DMblockSize) % DMblockSize;
+    const qfile* file = &f.segments[segment];
+    for (int32_t at = skip; at + DMblockSize <= length; at += DMblockSize) {
+        auto block = static_cast<uint32_t>((position + at) / DMblockSize);
+        tierEntry* e = tierSpot(*m->tier, file, block, true);
+        if (!e)
+            return;
+        e->file = file;
+        e->block = block;
+        e->generation = f.generation;
+        std::memcpy(e->data, data + at, DMblockSize);
+    }
+}
+
+void DMcacheTierForget(const qfile* file, int64_t position, int32_t length)
+{
+    DMfileManager* m = DMfileManagerGet();
+    if (!m || !m->tier || length <= 0 || position < 0)
+        return;
+    auto first = static_cast<uint32_t>(position / DMblockSize);
+    auto last = static_cast<uint32_t>((position + length - 1) / DMblockSize);
+    if (last - first >= DMcacheTierBlocks) {
+        tierEach(*m->tier, [&](tierEntry& e) {
+            if (e.file == file && e.block >= first && e.block <= last)
+                e.file = nullptr;
+        });
+        return;
+    }
+    for (uint32_t b = first; b <= last; ++b) {
+        tierEntry* e = tierSpot(*m->tier, file, b, false);
+        if (e && e->file == file && e->block == b)
+            e->file = nullptr;
+    }
 }
 
 bool DMcacheFlush(DMfileManager& m, dmtrans* t)
@@ -476,9 +622,10 @@ bool DMcacheFlush(DMfileManager& m, dmtrans* t)
                 groupOf(groups, &f).slots.push_back(s);
                 continue;
             }
-            // Work still under way: the block waits for its transaction's end, in place when it
-            // lies beyond the committed file, else in the journal.
-            if (isFresh(f, s)) {
+            // Work still under way: the block waits for its transaction's end in the journal's
+            // keeping (in place at once when there is no journal and it lies beyond the
+            // committed file).
+            if (!f.journal && isFresh(f, s)) {
                 groupOf(freshGroups, &f).slots.push_back(s);
                 continue;
             }
@@ -500,7 +647,7 @@ bool DMcacheFlush(DMfileManager& m, dmtrans* t)
             if (s->headerFile)
                 DMwriteHeader(*s->headerFile, s->data);
             dmtrans* owner = s->holder ? s->holder : f.updateOwner;
-            if (int e = f.journal ? f.journal->spill(s->segment, s->block, s->data, owner) : errNotOpen) {
+            if (int e = f.journal ? f.journal->spill(s->segment, s->block, s->data, owner) : DMerrNotOpen) {
                 slotFailed(s, e);
                 ok = false;
                 continue;
@@ -554,7 +701,8 @@ bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segmen
     slot->pins++;
     const qfile* fp = &file.segments[segment];
     for (uint32_t b = block + 1; count < 3 && b < file.seg[segment].size; ++b) {
-        if (peek(m, fp, b) || (file.journal && file.journal->isSpilled(segment, b)))
+        if (peek(m, fp, b) || (file.journal && file.journal->isSpilled(segment, b)) ||
+            tierHolds(m, fp, b, file.generation))
             break;
         int saved = t.pendingError;
         DMblockSlot* s = nullptr;
@@ -596,7 +744,7 @@ bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uin
 {
     out = nullptr;
     if (!segmentUsable(file, segment)) {
-        TRANSsetError(t, errNotOpen, true);
+        TRANSsetError(t, DMerrNotOpen, true);
         return false;
     }
     DMblockSlot* s = nullptr;
@@ -612,17 +760,21 @@ bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uin
         }
         return readSlot(t, file, s);
     }
-    if (spilledElsewhere(file, segment, block, t))
+    // A block that another active transaction moved out of the slots is held by it.
+    dmtrans* owner = nullptr;
+    bool spilled = file.journal && file.journal->isSpilled(segment, block, &owner);
+    if (spilled && t.active && owner && owner != &t) {
+        TRANSsetError(t, errHeldElsewhere, true);
         return false;
+    }
     if (!DMcacheAllocate(m, s, t, file, segment, block))
         return false;
     out = s->data;
     if (t.active)
         DMcacheHold(m, s, t);
-    bool spilled = file.journal && file.journal->isSpilled(segment, block);
-    if (!spilled && DMcacheReadAhead(m, t, file, segment, block, s))
+    if (!spilled && (tierTake(m, s, file) || DMcacheReadAhead(m, t, file, segment, block, s)))
         return true;
-    return readSlot(t, file, s);
+    return readSlot(t, file, s, spilled ? 1 : 0);
 }
 
 bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, int offset,
@@ -630,11 +782,11 @@ bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment
 {
     out = nullptr;
     if (offset < 0 || length < 1 || offset + length > DMblockSize) {
-        TRANSsetError(t, errNotOpen, true);
+        TRANSsetError(t, DMerrNotOpen, true);
         return false;
     }
     if (!segmentUsable(file, segment)) {
-        TRANSsetError(t, errNotOpen, true);
+        TRANSsetError(t, DMerrNotOpen, true);
         return false;
     }
     bool spilled = file.journal && file.journal->isSpilled(segment, block);
@@ -695,7 +847,7 @@ bool DMzeroBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, ui
 {
     out = nullptr;
     if (!segmentUsable(file, segment)) {
-        TRANSsetError(t, errNotOpen, true);
+        TRANSsetError(t, DMerrNotOpen, true);
         return false;
     }
     DMblockSlot* s = nullptr;

@@ -22,6 +22,13 @@
 // - A slot whose read or write failed keeps its error until it is emptied, so a failed block is
 //   never taken for valid data, and a block whose write failed is never reported as written.
 // Pins and the header tie keep a slot from being replaced while the engine works on it.
+// - Behind the slots lies a second tier: clean copies of blocks that left their slot (evicted
+//   unchanged, or written and then evicted), each with the change generation it was read at. A
+//   block the slots miss is taken from there instead of the file when its generation is the
+//   file's; every write to a segment file forgets the copies of the blocks it covers, and a
+//   closing segment file forgets all of its copies. The tier never holds uncommitted bytes: a
+//   dirty block leaves its slot only through the journal, and a spilled block is read from the
+//   journal, never from the tier.
 //
 // The engine works on the data pointer that DMgetBlock answers; the small operations at the end
 // reach the slot from it. The cache is process-wide and not locked: the data manager discipline
@@ -61,6 +68,8 @@ struct DMblockSlot {
 
 // The size by which the cache's byte budget is divided into slots.
 inline constexpr int DMcacheSlotBytes = 873;
+// The most blocks the second tier keeps (32 MiB of block data; its memory is taken as it fills).
+inline constexpr int DMcacheTierBlocks = 65536;
 
 int DMcacheCreate(DMfileManager& m, int32_t bytes);
 void DMcacheFree(DMfileManager& m);
@@ -81,6 +90,13 @@ bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uin
                 bool reread);
 bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, int offset,
                      int length, unsigned char*& out, bool reread);
+
+// The second tier forgets its copies of the blocks that bytes written to a segment file cover
+// (position -1: every block of the file).
+void DMcacheTierForget(const qfile* file, int64_t position, int32_t length);
+// The second tier keeps the whole blocks among bytes just written in place that are the file's
+// (committed, or beyond its committed end), at the file's generation.
+void DMcacheTierStore(dmdatafile& file, int segment, int32_t position, const unsigned char* data, int32_t length);
 
 // A block whose bytes are zeros on the disk because this process just wrote them so (blocks that
 // a segment grew by in the update under way): its slot is filled with zeros without a read.

@@ -1,9 +1,10 @@
-// What the storage layer calls in the layers built on it: file classes, indexes, the transaction
-// directory and record locking of record buffers. Each call is given a plain answer here that
-// means "nothing there": no directory changes to write, no record locks held for the transaction,
-// a file class whose descriptor is the one it holds in memory, no index to keep. The file class
-// and index layers replace these definitions.
+// What the storage layer calls in the file class and index layer above it: writing the directory
+// rows of a transaction, reloading and writing file class descriptors, the keys of a deleted
+// record, the internal indexes of the two tables of a data file, and what a transaction's end
+// means for the file class objects. (classload.cpp)
 #pragma once
+
+#include <cstdint>
 
 class dmbuffer;
 class dmdatafile;
@@ -11,22 +12,31 @@ class dmfileclass;
 class dmtrans;
 
 // Writes the file class and index rows that hold changes, for every data file whose update the
-// transaction owns; the transaction's pending error tells the outcome.
+// transaction owns; the transaction's pending error tells the outcome. A nested call returns at
+// once.
 void TRANSwriteDirectory(dmtrans& t);
 // Releases every record lock that the transaction's record buffers hold.
 void TRANSreleaseRecordLocks(dmtrans& t);
-// Makes the file class object current with its row; false with the error on the transaction.
+// Makes the file class object current with its row (inside a transaction under the update lock):
+// nothing when it was read at the data file's generation (unless forced) or holds changes not
+// written yet; else the descriptor, system flag and name are read again, and the index objects
+// when the structure number moved. False with the error on the transaction (1265: the row is gone).
 bool DMloadClass(dmfileclass& fileClass, dmtrans& t, bool force, bool wait);
-// Writes the file class descriptor into its row; false with the error on the transaction.
+// Brings the index objects of the file class in line with the index table's rows.
+bool DMloadIndexes(dmfileclass& fileClass, dmtrans& t);
+// Writes the changed index descriptors (raising the structure number) and the file class
+// descriptor into their rows; false with the error on the transaction.
 bool DMwriteClass(dmfileclass& fileClass, dmtrans& t);
-// Removes the record buffer's current keys from the indexes of its file class.
-void DMindexRemoveRecordKeys(dmbuffer& buffer, dmtrans& t);
 // Creates the four internal indexes of a new data file's tables.
 bool DMcreateInternalIndexes(dmdatafile& file, dmtrans& t);
 // Attaches the index on the index table's file class numbers (its root at header offset 24).
 bool DMattachInternalIndex(dmdatafile& file, dmtrans& t);
-// Makes the two internal table classes ready for use.
+// Makes the two internal table classes ready for use (their index objects).
 bool DMreadyInternalTables(dmdatafile& file, dmtrans& t);
 // Walks the file class table in number order while the number is below 61, calling visit with
-// each row's descriptor column; false when no walk can be made.
+// each row's descriptor column until it answers true; whether one did.
 bool DMwalkEarlyClasses(dmdatafile& file, dmtrans& t, bool (*visit)(const unsigned char* descriptor, int length));
+// A transaction that owned the file's update ends (or reaches a commit point): committed, the
+// classes it created are ordinary ones; rolled back, those go and every other class object gives
+// up its unwritten changes and is read again at its next use.
+void DMupdateEnded(dmdatafile& file, dmtrans& t, bool committed);

@@ -163,6 +163,8 @@ void DMcheckChangeCounter(dmdatafile& f);
 void DMbumpChangeCounter(dmdatafile& f);
 // Whether a block number lies inside an open segment of the file.
 bool DMvalidBlock(const dmdatafile& f, int segment, uint32_t block);
+// The most entries an index of the file can hold: a bound for walks that must end on damaged files.
+uint64_t DMentryLimit(const dmdatafile& f);
 
 struct DMfileStats {
     uint32_t totalBlocks = 0;

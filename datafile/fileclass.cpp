@@ -5,6 +5,7 @@
 
 #include "core/byteorder.h"
 #include "datafile/datafile.h"
+#include "datafile/index.h"
 
 dmfileclass::dmfileclass(dmdatafile& file, int32_t number_, const strxxx& name_, const dmblockaddr& row_)
     : dataFile(file), number(number_), name(name_), row(row_)
@@ -12,7 +13,13 @@ dmfileclass::dmfileclass(dmdatafile& file, int32_t number_, const strxxx& name_,
     generation = file.generation;
 }
 
-dmfileclass::~dmfileclass() = default;
+dmfileclass::~dmfileclass()
+{
+    while (dmindex* ix = indexes) {
+        indexes = ix->next;
+        delete ix;
+    }
+}
 
 void DMreadDescriptor(dmfileclass& c, const unsigned char* bytes, int32_t length)
 {

@@ -19,6 +19,11 @@
 
 class dmbuffer;
 class dmdatafile;
+class dmindex;
+class crb;
+class dmtrans;
+class recdef;
+struct DMkeyDesc;
 
 inline constexpr int DMdescriptorSize = 222;
 inline constexpr int DMchainCount = 32;
@@ -35,7 +40,8 @@ public:
     dmfileclass* prev = nullptr;
     dmdatafile& dataFile;
     uint32_t generation = 0;      // the data file's cache generation when the descriptor was read
-    void* indexes = nullptr;      // the index objects (the index layer's)
+    dmindex* indexes = nullptr;   // the index objects, in the order they were made
+    uint32_t indexVersion = 1;    // moves whenever the chain or a key length changes
     dmbuffer* buffers = nullptr;  // record buffers open on the class
     int32_t number;
     str255 name;
@@ -62,6 +68,8 @@ public:
     uint32_t structureNumber = 0;
     dmblockaddr chains[DMchainCount];
     uint8_t deleting = 0;
+    uint8_t indexesStale = 0;                   // the index objects are read again at the next load
+    dmtrans* createdBy = nullptr;               // the transaction that created the class (until it ends)
     unsigned char kept[DMdescriptorSize] = {};  // the stored descriptor as last read
 
     // Record lock bytes this process holds an OS lock on, with the number of records on each.
@@ -74,3 +82,59 @@ void DMreadDescriptor(dmfileclass& c, const unsigned char* bytes, int32_t length
 void DMstoreDescriptor(const dmfileclass& c, unsigned char out[DMdescriptorSize]);
 // A class without a data file, or of a read-only data file, cannot be changed.
 bool DMisReadOnly(const dmfileclass& c);
+
+// ---- finding rows and file class objects (classload.cpp) ----
+// The system flag of a file class table row: its column 4 holds a value other than 0 (the tables
+// store the boolean 1 there).
+bool DMreadSystemFlag(crb& row);
+// The row of a number in one of the two tables, through its sequence index: 0 with the address,
+// 22 when there is none, or an error.
+int DMfindRowByNumber(dmdatafile& file, dmtrans& t, dmfileclass& table, int32_t number, dmblockaddr& row);
+// The file class table row of a name (without regard to case unless exact), through the name
+// index: 0 with the address, 22 when there is none, or an error.
+int DMfindRowByName(dmdatafile& file, dmtrans& t, const strxxx& name, bool exact, dmblockaddr& row);
+// The open object of a number; otherwise, with create, the one made for the row found through
+// the sequence index of the file class table. Null (the error on the transaction) when none.
+dmfileclass* DMclassByNumber(dmdatafile& file, dmtrans& t, int32_t number, bool create);
+// The open object of a name (without regard to case unless exact); otherwise, with create, the
+// first row found through the name index whose name matches.
+dmfileclass* DMclassByName(dmdatafile& file, dmtrans& t, const strxxx& name, bool create, bool exact);
+// The object of the file class table row at the address (made when not open).
+dmfileclass* DMclassByAddress(dmdatafile& file, dmtrans& t, const dmblockaddr& row);
+// A record buffer over the file class with its own record definition (from its row); null with
+// the error on the transaction (1265 when the row cannot be read).
+dmbuffer* DMmakeClassBuffer(dmfileclass& fileClass, dmtrans& t);
+// The record definition of the file class (a copy the caller frees); null when it cannot be read.
+recdef* DMclassDefinition(dmfileclass& fileClass, dmtrans& t);
+
+// ---- file class operations (classops.cpp) ----
+// Each runs in the transaction given, or in one of its own when that is not active (ending it:
+// committing unless an error is pending). Errors: 1593 read-only, 1233 no such class, 1265 the row
+// is gone, 1266/1267 a system class, 1237 blocked by a connection, 1238 in use, 1263 a broken
+// index while an index is made, 1109 memory.
+inline constexpr int DMindexUnique = 1;    // flags of DMcreateIndex
+inline constexpr int DMindexDisabled = 2;  // made not maintained (to be rebuilt)
+
+// Creates a file class (or answers the one of that name when no number is given); "$v4_newslot"
+// is sent in either case. Null with the error on the transaction.
+dmfileclass* DMcreateClass(dmtrans& t, dmdatafile& file, const strxxx& name, const recdef& definition, void* library,
+                           int32_t number);
+// Creates an empty index over the file class (its keys come from a rebuild); null with the error.
+dmindex* DMcreateIndex(dmtrans& t, dmfileclass& fileClass, const DMkeyDesc& key, const strxxx& name, int flags,
+                       int32_t number);
+int DMrenameClass(dmtrans& t, dmdatafile& file, int32_t number, const strxxx& name);
+int DMsetUniqueLocks(dmtrans& t, dmdatafile& file, int32_t number, bool flag);
+// 0 when every listed class can go; else the error, with the class that cannot go in blocked and,
+// for 1237, the class whose connection blocks it in by.
+int DMcanDeleteClasses(dmtrans& t, dmdatafile& file, const int32_t* numbers, int count, int32_t& blocked, int32_t& by);
+int DMdeleteClasses(dmtrans& t, dmdatafile& file, const int32_t* numbers, int count);
+int DMclearClass(dmtrans& t, dmfileclass& fileClass);
+int DMdropIndexes(dmtrans& t, dmdatafile& file, int32_t number);
+int DMsetDamaged(dmtrans& t, dmfileclass& fileClass, bool indexDamage, bool dataDamage);
+// Resolves the connections still at -1 by the names of the record definition; a class of that
+// name missing from the file is made, inside a transaction, from the definition of the variable
+// group of that name.
+int DMresolveConnections(dmtrans& t, dmfileclass& fileClass, void* library);
+// Clears the indexes (or, with remake, fits their keys first) and adds the keys of every record
+// of the file class; their disabled, incomplete and damaged flags are then cleared.
+int DMrebuildIndexes(dmtrans& t, dmfileclass& fileClass, dmindex* const* indexes, int count, bool remake);

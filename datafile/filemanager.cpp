@@ -10,18 +10,13 @@
 #include "core/byteorder.h"
 #include "core/texts.h"
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/io.h"
 
 namespace {
 
-constexpr int errNotFound = 1201;
-constexpr int errDenied = 1203;
-constexpr int errInUse = 1204;
-constexpr int errReadOnlyFile = 1205;
 constexpr int errExists = 1227;
 constexpr int errSingleUser = 1228;
-constexpr int errNoLocks = 1276;
-constexpr int errNoMemory = 1109;
 constexpr int32_t cacheBytes = 64000;
 
 DMfileManager* manager = nullptr;
@@ -140,7 +135,7 @@ int DMattachDataManager(dmresolver*& out)
         int error = 0;
         manager = new (std::nothrow) DMfileManager(error);
         if (!manager)
-            return errNoMemory;
+            return ERRnoMemory;
         if (error) {
             delete manager;
             manager = nullptr;
@@ -152,7 +147,7 @@ int DMattachDataManager(dmresolver*& out)
     if (!entry || !dm) {
         delete entry;
         delete dm;
-        return errNoMemory;
+        return ERRnoMemory;
     }
     entry->dataManager = dm;
     entry->next = manager->firstManager;
@@ -219,7 +214,7 @@ int DMopenDataFileObject(dmresolver* dm, dmdatafile*& out, const strxxx& name, c
 {
     out = nullptr;
     if (!manager)
-        return errNoMemory;
+        return ERRnoMemory;
     FILEfolder where = folderFor(name, folder);
     if (dmdatafile* f = findOpen(name, where)) {
         if (f->shared || !multiUser) {
@@ -237,14 +232,14 @@ int DMopenDataFileObject(dmresolver* dm, dmdatafile*& out, const strxxx& name, c
     if (multiUser && !opened.remoteConnection() && (DMioLockTestFault(1) != 0 || opened.probeLocking() != 0)) {
         if (!file)
             opened.close();
-        return errNoLocks;
+        return DMerrNoLocks;
     }
     int error = 0;
     auto* f = new (std::nothrow) dmdatafile(dm, *manager, opened, multiUser, readOnly, isLibrary, option, error);
     if (!f) {
         if (!file)
             opened.close();
-        return errNoMemory;
+        return ERRnoMemory;
     }
     if (error) {
         DMremoveOpenFile(f, file != nullptr);
@@ -284,10 +279,10 @@ int DMopenDataFile(dmresolver* dm, const strxxx& name, const FILEfolder& folder,
     out = nullptr;
     DMmanagerEntry* entry = entryOf(dm);
     if (!entry)
-        return errNoMemory;
+        return ERRnoMemory;
     dmdatafile* f = nullptr;
     int e = DMopenDataFileObject(dm, f, name, folder, multiUser, readOnly, option, nullptr);
-    if (e == errNoLocks && multiUser) {
+    if (e == DMerrNoLocks && multiUser) {
         multiUser = false;
         e = DMopenDataFileObject(dm, f, name, folder, false, readOnly, option, nullptr);
     }
@@ -297,7 +292,7 @@ int DMopenDataFile(dmresolver* dm, const strxxx& name, const FILEfolder& folder,
     if (!ref) {
         if (!referenced(f, nullptr))
             DMremoveOpenFile(f, false);
-        return errNoMemory;
+        return ERRnoMemory;
     }
     ref->next = entry->refs;
     if (entry->refs)
@@ -341,7 +336,7 @@ int DMcreateDataFile(const strxxx& name, const FILEfolder& folder, bool larger, 
     if (!target) {
         if (replace) {
             int e = FILEdelete(name, where);
-            if (e && e != errNotFound)
+            if (e && e != FILEerrNotFound)
                 return e;
         } else {
             if (findOpen(name, where))
@@ -349,7 +344,7 @@ int DMcreateDataFile(const strxxx& name, const FILEfolder& folder, bool larger, 
             qfile probe;
             int e = probe.openResolvingLink(name, where, true, false);
             probe.close();
-            if (e == 0 || e == errDenied || e == errInUse || e == errReadOnlyFile)
+            if (e == 0 || e == FILEerrDenied || e == FILEerrInUse || e == FILEerrReadOnly)
                 return errExists;
         }
         if (int e = created.create(name, where, false))
@@ -365,7 +360,7 @@ int DMcreateDataFile(const strxxx& name, const FILEfolder& folder, bool larger, 
             created.close();
             FILEdelete(full, FILEfolder());
         }
-        return errNoMemory;
+        return ERRnoMemory;
     }
     int error = 0;
     for (int32_t i = 0; i < blocks && !error; ++i)

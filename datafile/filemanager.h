@@ -19,6 +19,7 @@
 
 class dmdatafile;
 class dmresolver;
+struct DMcacheTier;
 
 class DMfileRef;
 
@@ -45,7 +46,8 @@ public:
     DMblockSlot* mostRecent = nullptr;
     DMblockSlot* leastRecent = nullptr;
     DMblockSlot* hash[64] = {};
-    bool allocating = false;  // the guard of DMcacheAllocate
+    bool allocating = false;      // the guard of DMcacheAllocate
+    DMcacheTier* tier = nullptr;  // clean copies of blocks that left the slots (blockcache.h)
 };
 
 // The process's manager, or null.

@@ -7,6 +7,7 @@
 #include "core/ticks.h"
 #include "datafile/blockcache.h"
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/filemanager.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
@@ -15,12 +16,6 @@
 
 namespace {
 
-constexpr int errDamaged = 503;
-constexpr int errSegmentMissing = 504;
-constexpr int errFull = 1009;
-constexpr int errInUse = 1028;
-constexpr int errNoMemory = 1109;
-constexpr int errReadOnly = 1593;
 constexpr int growthBlocks = 40;
 
 int lockWaitSeconds = 0;
@@ -104,7 +99,7 @@ uint32_t growSegment1(dmdatafile& f, dmtrans& t)
         }
     }
     if (!buffer) {
-        TRANSsetError(t, errNoMemory, false);
+        TRANSsetError(t, ERRnoMemory, false);
         return 0;
     }
     while (n > 0 && DMioWrite(f.segments[1], buffer, static_cast<int32_t>(size * DMblockSize),
@@ -127,6 +122,14 @@ bool DMvalidBlock(const dmdatafile& f, int segment, uint32_t block)
     return segment >= 1 && segment <= f.segmentCount && block < f.seg[segment].size && f.segments[segment].isOpen();
 }
 
+uint64_t DMentryLimit(const dmdatafile& f)
+{
+    uint64_t blocks = 1;
+    for (int s = 1; s <= f.segmentCount; ++s)
+        blocks += f.seg[s].size;
+    return blocks * (504 / 5);
+}
+
 bool DMreadHeader(dmdatafile& f, dmtrans& t, bool force, bool wait)
 {
     if (!force && !f.headerStale && (!t.active || f.headerReadFor == &t))
@@ -137,7 +140,7 @@ bool DMreadHeader(dmdatafile& f, dmtrans& t, bool force, bool wait)
     if (!DMgetBlock(f.engine, t, f, 1, 0, h, false))
         return false;
     if (!decodeHeader(f, h)) {
-        TRANSsetError(t, errDamaged, true);
+        TRANSsetError(t, DMerrDamaged, true);
         return false;
     }
     for (int i = f.segmentCount + 1; i <= DMmaxSegments; ++i)
@@ -148,7 +151,7 @@ bool DMreadHeader(dmdatafile& f, dmtrans& t, bool force, bool wait)
     for (int i = 2; i <= f.segmentCount; ++i)
         if (!f.segments[i].isOpen()) {
             if (!f.openSegments()) {
-                TRANSsetError(t, errSegmentMissing, true);
+                TRANSsetError(t, DMerrSegmentMissing, true);
                 return false;
             }
             break;
@@ -207,7 +210,7 @@ bool DMallocBlock(dmdatafile& f, dmtrans& t, dmblockaddr& address, unsigned char
     address = dmblockaddr{};
     block = nullptr;
     if (f.readOnly) {
-        TRANSsetError(t, errReadOnly, false);
+        TRANSsetError(t, DMerrReadOnly, false);
         return false;
     }
     if (!DMreadHeader(f, t, false, true))
@@ -240,8 +243,8 @@ bool DMallocBlock(dmdatafile& f, dmtrans& t, dmblockaddr& address, unsigned char
         uint32_t old = f.seg[1].size;
         uint32_t n = growSegment1(f, t);
         if (n == 0) {
-            if (t.pendingError != errNoMemory)
-                TRANSsetError(t, errFull, false);
+            if (t.pendingError != ERRnoMemory)
+                TRANSsetError(t, DMerrFull, false);
             return false;
         }
         f.seg[1].highWater = old + 1;
@@ -266,7 +269,7 @@ void DMfreeBlock(dmdatafile& f, dmtrans& t, int segment, uint32_t block)
 {
     int saved = t.pendingError;
     if (f.readOnly) {
-        TRANSsetError(t, errReadOnly, false);
+        TRANSsetError(t, DMerrReadOnly, false);
         return;
     }
     if (!DMreadHeader(f, t, false, true))
@@ -333,7 +336,7 @@ bool DMtakeUpdateLock(dmdatafile& f, dmtrans& t, bool wait)
     if (f.updateOwner == &t)
         return true;
     if (f.updateOwner) {
-        TRANSsetError(t, errInUse, false);
+        TRANSsetError(t, DMerrRecordInUse, false);
         return false;
     }
     if (f.shared) {
@@ -357,7 +360,7 @@ bool DMtakeUpdateLock(dmdatafile& f, dmtrans& t, bool wait)
         if (cursor)
             DMcursor(false);
         if (!granted) {
-            TRANSsetError(t, errInUse, false);
+            TRANSsetError(t, DMerrRecordInUse, false);
             return false;
         }
     }

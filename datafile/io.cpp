@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/file.h"
+#include "datafile/blockcache.h"
 
 namespace {
 
@@ -27,14 +28,17 @@ int DMioRead(qfile& file, void* buffer, int32_t position, int32_t length, int se
 {
     if (int e = fault(DMioOp::read, segment, position, length))
         return e == DMioSkip ? 0 : e;
-    return file.read(buffer, position, length);
+    return file.readAt(buffer, position, length);
 }
 
 int DMioWrite(qfile& file, const void* buffer, int32_t position, int32_t length, int segment)
 {
+    // Copies of the blocks kept by the cache's second tier are no longer the file's bytes.
+    if (segment > 0)
+        DMcacheTierForget(&file, position, length);
     if (int e = fault(DMioOp::write, segment, position, length))
         return e == DMioSkip ? 0 : e;
-    return file.write(buffer, position, length);
+    return file.writeAt(buffer, position, length);
 }
 
 int DMioSync(qfile& file, int segment)

@@ -7,19 +7,23 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <random>
 #include <unordered_map>
 
 #include "datafile/blockaddr.h"
+#include "datafile/blockcache.h"
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/io.h"
 
 namespace {
 
 constexpr int fileHeadSize = 32;
 constexpr int frameHeadSize = 24;
-constexpr int errTooLarge = 1009;
 constexpr unsigned char magic[4] = {'Z', 'V', 'J', '1'};
+constexpr int32_t standardBudget = 16384;  // spilled blocks kept in memory (8 MiB)
+int32_t memoryBudget = standardBudget;
 
 void put32(uint32_t v, unsigned char* p)
 {
@@ -86,6 +90,8 @@ struct applyItem {
 
 }  // namespace
 
+void DMjournalSetMemoryBudget(int32_t blocks) { memoryBudget = blocks > 0 ? blocks : standardBudget; }
+
 DMjournal::DMjournal(dmdatafile& file) : file_(file) {}
 
 DMjournal::~DMjournal() { close(); }
@@ -102,20 +108,19 @@ bool DMjournal::isSpilled(int segment, uint32_t block, dmtrans** owner) const
 {
     if (spilled_.empty())
         return false;
-    auto it = spilled_.find(spillKey(segment, block));
-    if (it == spilled_.end())
+    const spillEntry* e = spilled_.find(spillKey(segment, block));
+    if (!e)
         return false;
     if (owner)
-        *owner = it->second.owner;
+        *owner = e->owner;
     return true;
 }
 
 bool DMjournal::ownsSpilled(const dmtrans* t) const
 {
-    for (const auto& [key, entry] : spilled_)
-        if (entry.owner == t)
-            return true;
-    return false;
+    bool owns = false;
+    spilled_.forEach([&](uint32_t, const spillEntry& e) { owns = owns || e.owner == t; });
+    return owns;
 }
 
 int DMjournal::start()
@@ -130,9 +135,9 @@ int DMjournal::start()
             // A file on a server keeps its journal in a local temporary file: it holds the blocks
             // that wait for the commit, but nobody can finish a commit from it after a crash.
             if (jf_.createTemp() != 0)
-                return 1002;
+                return FILEerrNotCreated;
         } else if (!journalName(name)) {
-            return 1201;
+            return FILEerrNotFound;
         } else if (int e = jf_.create(name, FILEfolder(), false)) {
             return e;
         }
@@ -185,7 +190,7 @@ int DMjournal::append(char kind, int segment, int32_t position, const unsigned c
     if (broken_)
         return broken_;
     if (end_ + frameHeadSize + length > INT32_MAX)
-        return errTooLarge;
+        return DMerrFull;
     unsigned char head[frameHeadSize];
     head[0] = static_cast<unsigned char>(kind);
     head[1] = static_cast<unsigned char>(segment);
@@ -208,35 +213,182 @@ int DMjournal::append(char kind, int segment, int32_t position, const unsigned c
     return 0;
 }
 
+unsigned char* DMjournal::copyAt(int32_t place) const
+{
+    return memory_[static_cast<size_t>(place / memoryChunk)].get() + int64_t{place % memoryChunk} * DMblockSize;
+}
+
+void DMjournal::clearSpilled()
+{
+    spilled_.clear();
+    spilledFrames_.clear();
+    // The copies' memory is kept for the next transaction; only its free list starts again.
+    freeMemory_.clear();
+    for (int32_t place = placesMade_ - 1; place >= 0; --place)
+        freeMemory_.push_back(place);
+    memoryUsed_ = 0;
+}
+
 int DMjournal::spill(int segment, uint32_t block, const unsigned char* data, dmtrans* owner)
 {
     if (file_.recoveryPending)
-        return 1010;
-    if (int e = start())
-        return e;
-    int64_t offset = 0;
-    int32_t position = static_cast<int32_t>(block) * DMblockSize;
-    if (int e = append('F', segment, position, data, DMblockSize, &offset))
-        return e;
-    spilled_[spillKey(segment, block)] = spillEntry{offset, owner};
-    spilledFrames_.push_back(frameRef{static_cast<uint8_t>(segment), position, DMblockSize, offset});
+        return DMerrNotOpen;
+    uint32_t key = spillKey(segment, block);
+    if (spillEntry* e = spilled_.find(key); e && e->memory >= 0) {
+        std::memcpy(copyAt(e->memory), data, DMblockSize);
+        e->owner = owner;
+        e->stamp = ++spillCount_;
+        return 0;
+    }
+    if (memoryUsed_ >= memoryBudget)
+        if (int e = release(true, false, nullptr))
+            return e;
+    int32_t place;
+    if (!freeMemory_.empty()) {
+        place = freeMemory_.back();
+        freeMemory_.pop_back();
+    } else {
+        place = placesMade_;
+        if (place % memoryChunk == 0) {
+            auto* chunk = new (std::nothrow) unsigned char[static_cast<size_t>(memoryChunk) * DMblockSize];
+            if (!chunk)
+                return ERRnoMemory;
+            memory_.emplace_back(chunk);
+        }
+        ++placesMade_;
+    }
+    ++memoryUsed_;
+    std::memcpy(copyAt(place), data, DMblockSize);
+    spillEntry& e = spilled_[key];  // an older frame of the block keeps its offset
+    e.owner = owner;
+    e.memory = place;
+    e.stamp = ++spillCount_;
     return 0;
 }
 
+int DMjournal::release(bool everything, bool oldestHalf, const std::vector<DMjournalWrite>* superseding)
+{
+    // A copy that a whole block of the commit replaces is not written at all.
+    if (superseding)
+        for (const DMjournalWrite& w : *superseding) {
+            if (w.length != DMblockSize || w.position % DMblockSize != 0)
+                continue;
+            uint32_t key = spillKey(w.segment, static_cast<uint32_t>(w.position / DMblockSize));
+            spillEntry* e = spilled_.find(key);
+            if (!e || e->memory < 0)
+                continue;
+            freeMemory_.push_back(e->memory);
+            --memoryUsed_;
+            if (e->dataOffset >= 0)
+                e->memory = -1;
+            else
+                spilled_.erase(key);
+        }
+    std::vector<uint32_t> keys;
+    if (oldestHalf) {
+        // The blocks spilled longest ago leave first: a block that was filled and left (a data
+        // block, a leaf of an ordered index) goes, while blocks still being changed stay.
+        std::vector<std::pair<uint32_t, uint32_t>> byAge;
+        spilled_.forEach([&](uint32_t key, const spillEntry& e) {
+            if (e.memory >= 0)
+                byAge.emplace_back(e.stamp, key);
+        });
+        auto half = byAge.begin() + static_cast<long>(byAge.size() / 2);
+        std::nth_element(byAge.begin(), half, byAge.end());
+        for (auto it = byAge.begin(); it != half; ++it)
+            keys.push_back(it->second);
+    } else {
+        spilled_.forEach([&](uint32_t key, const spillEntry& e) {
+            if (e.memory >= 0)
+                keys.push_back(key);
+        });
+    }
+    // In block order, so that runs of blocks are written with one call.
+    std::sort(keys.begin(), keys.end());
+    std::vector<unsigned char> run;
+    for (size_t i = 0; i < keys.size();) {
+        int segment = static_cast<int>(keys[i] >> 24);
+        uint32_t block = keys[i] & 0xFFFFFF;
+        bool fresh = segment >= 1 && segment <= DMmaxSegments && block >= file_.committedSize[segment];
+        if (!fresh) {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < keys.size() && j - i < 256 && keys[j] == keys[j - 1] + 1)
+            ++j;
+        run.resize((j - i) * DMblockSize);
+        for (size_t k = i; k < j; ++k) {
+            const spillEntry& e = *spilled_.find(keys[k]);
+            std::memcpy(run.data() + (k - i) * DMblockSize, copyAt(e.memory), DMblockSize);
+        }
+        auto position = static_cast<int32_t>(block * DMblockSize);
+        auto length = static_cast<int32_t>(run.size());
+        if (int e = DMioWrite(file_.segments[segment], run.data(), position, length, segment))
+            return e;
+        DMcacheTierStore(file_, segment, position, run.data(), length);
+        file_.freshWritten = true;
+        // The blocks are the file's now (beyond its committed end, where only the update sees them).
+        for (size_t k = i; k < j; ++k) {
+            freeMemory_.push_back(spilled_.find(keys[k])->memory);
+            --memoryUsed_;
+            spilled_.erase(keys[k]);
+        }
+        i = j;
+    }
+    if (!everything)
+        return 0;
+    for (uint32_t key : keys) {
+        spillEntry* entry = spilled_.find(key);
+        if (!entry || entry->memory < 0)
+            continue;
+        if (int e = start())
+            return e;
+        int segment = static_cast<int>(key >> 24);
+        int32_t position = static_cast<int32_t>((key & 0xFFFFFF) * DMblockSize);
+        int64_t offset = 0;
+        const unsigned char* data = copyAt(entry->memory);
+        if (int e = append('F', segment, position, data, DMblockSize, &offset))
+            return e;
+        spilledFrames_.push_back(frameRef{static_cast<uint8_t>(segment), position, DMblockSize, offset});
+        freeMemory_.push_back(entry->memory);
+        --memoryUsed_;
+        entry->memory = -1;
+        entry->dataOffset = offset;
+    }
+    return 0;
+}
+
+int DMjournal::writeFresh() { return release(false, false, nullptr); }
+
 int DMjournal::readSpilled(int segment, uint32_t block, unsigned char* out)
 {
-    auto it = spilled_.find(spillKey(segment, block));
-    if (it == spilled_.end() || !open_)
-        return 1202;
-    return readJournal(out, it->second.dataOffset, DMblockSize);
+    const spillEntry* e = spilled_.find(spillKey(segment, block));
+    if (!e)
+        return FILEerrNotOpen;
+    if (e->memory >= 0) {
+        std::memcpy(out, copyAt(e->memory), DMblockSize);
+        return 0;
+    }
+    if (!open_ || e->dataOffset < 0)
+        return FILEerrNotOpen;
+    return readJournal(out, e->dataOffset, DMblockSize);
 }
 
 int DMjournal::forget(int segment, uint32_t block)
 {
-    auto it = spilled_.find(spillKey(segment, block));
-    if (it == spilled_.end())
+    uint32_t key = spillKey(segment, block);
+    const spillEntry* e = spilled_.find(key);
+    if (!e)
         return 0;
-    spilled_.erase(it);
+    bool framed = e->dataOffset >= 0;
+    if (e->memory >= 0) {
+        freeMemory_.push_back(e->memory);
+        --memoryUsed_;
+    }
+    spilled_.erase(key);
+    if (!framed)
+        return 0;
     int32_t from = static_cast<int32_t>(block) * DMblockSize;
     std::erase_if(spilledFrames_, [&](const frameRef& r) {
         return r.segment == segment && r.position >= from && r.position < from + DMblockSize;
@@ -247,8 +399,10 @@ int DMjournal::forget(int segment, uint32_t block)
 int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
 {
     if (file_.recoveryPending)
-        return 1010;
+        return DMerrNotOpen;
     int e = start();
+    if (!e)
+        e = release(true, false, &writes);
     for (size_t i = 0; !e && i < writes.size(); ++i)
         e = append('F', writes[i].segment, writes[i].position, writes[i].data, writes[i].length, nullptr);
     if (!e) {
@@ -273,8 +427,7 @@ int DMjournal::commit(const std::vector<DMjournalWrite>& writes)
     if ((e = applyFrames(frames, &writes)) != 0) {
         file_.recoveryPending = true;
         file_.generation++;
-        spilled_.clear();
-        spilledFrames_.clear();
+        clearSpilled();
         if (file_.shared) {
             // Whoever takes the update lock next finishes it from the file on the disk.
             jf_.close();
@@ -328,7 +481,7 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
     for (size_t i = 0; i < order.size();) {
         const frameRef& first = frames[order[i]];
         if (first.segment < 1 || first.segment > DMmaxSegments || !file_.segments[first.segment].isOpen())
-            return 504;
+            return DMerrSegmentMissing;
         size_t j = i + 1;
         if (whole(first))
             while (j < order.size() && j - i < runLimit && whole(frames[order[j]]) &&
@@ -375,6 +528,7 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
         }
         if (int e = DMioWrite(file_.segments[first.segment], buffer.data(), first.position, total, first.segment))
             return e;
+        DMcacheTierStore(file_, first.segment, first.position, buffer.data(), total);
         written[first.segment] = true;
         i = j;
     }
@@ -388,8 +542,7 @@ int DMjournal::applyFrames(const std::vector<frameRef>& frames, const std::vecto
 void DMjournal::discard()
 {
     if (file_.recoveryPending) {
-        spilled_.clear();
-        spilledFrames_.clear();
+        clearSpilled();
         return;
     }
     reset();
@@ -397,8 +550,7 @@ void DMjournal::discard()
 
 void DMjournal::reset()
 {
-    spilled_.clear();
-    spilledFrames_.clear();
+    clearSpilled();
     pending_.clear();
     broken_ = 0;
     chain_ = 0;
@@ -429,8 +581,7 @@ void DMjournal::close()
     if (open_)
         jf_.close();
     open_ = false;
-    spilled_.clear();
-    spilledFrames_.clear();
+    clearSpilled();
     pending_.clear();
     broken_ = 0;
     end_ = 0;
@@ -516,10 +667,10 @@ int DMjournal::recover()
     scanCommitted(committed);
     if (!committed.empty()) {
         if (file_.readOnly)
-            return 503;
+            return DMerrDamaged;
         for (const frameRef& r : committed)
             if (!file_.segments[r.segment].isOpen() && !file_.openSegmentFile(r.segment))
-                return 504;
+                return DMerrSegmentMissing;
         if (int e = applyFrames(committed, nullptr)) {
             file_.recoveryPending = true;
             return e;
@@ -533,8 +684,7 @@ int DMjournal::recover()
         return 0;
     }
     // Nothing of it is needed any more.
-    spilled_.clear();
-    spilledFrames_.clear();
+    clearSpilled();
     pending_.clear();
     broken_ = 0;
     jf_.close();

@@ -8,11 +8,13 @@
 // in place again, which does no harm when they were already). The data file's own format is not
 // changed by any of this.
 //
-// Blocks that an active transaction changed and the cache has no room for go to the journal as
-// frames before the commit frame (spilled); they are read back from there and belong to the
-// commit when it comes, or are dropped with the journal on a rollback. (Blocks beyond the
-// committed segment sizes never come here: the cache writes them in place, synced before the
-// commit frame is written.)
+// Blocks that an active transaction changed and the cache has no room for are spilled: they wait
+// in memory, up to a budget, where a block spilled again replaces its copy; when the budget is
+// used up, and at the commit, they leave memory: blocks beyond the committed segment sizes (which
+// lie outside the file for every reader) are written in place, synced before the commit frame is
+// written, and the others become frames of the journal before the commit frame. Spilled blocks
+// are read back from memory or the journal and belong to the commit when it comes, or are dropped
+// on a rollback.
 //
 // Layout (big-endian): a 32-byte header ("ZVJ1", version 1, an 8-byte salt chosen when the journal
 // is started, 512), then frames of a 24-byte head and data:
@@ -29,10 +31,11 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "core/file.h"
+#include "datafile/blocktable.h"
 
 class dmdatafile;
 class dmtrans;
@@ -45,6 +48,9 @@ struct DMjournalWrite {
     const unsigned char* data;
 };
 
+// Tests: the most spilled blocks a journal keeps in memory (0: the standard budget).
+void DMjournalSetMemoryBudget(int32_t blocks);
+
 class DMjournal {
 public:
     explicit DMjournal(dmdatafile& file);
@@ -56,8 +62,10 @@ public:
     bool isSpilled(int segment, uint32_t block, dmtrans** owner = nullptr) const;
     bool hasSpilled() const { return !spilled_.empty(); }
     bool ownsSpilled(const dmtrans* t) const;
-    // Appends an uncommitted frame of a whole block; 0 or an error.
+    // Keeps an uncommitted copy of a whole block; 0 or an error.
     int spill(int segment, uint32_t block, const unsigned char* data, dmtrans* owner);
+    // Writes the spilled blocks that lie beyond the committed file in place (before a commit).
+    int writeFresh();
     int readSpilled(int segment, uint32_t block, unsigned char* out);
     // The block is now written outside the journal: earlier frames of it must not be replayed.
     int forget(int segment, uint32_t block);
@@ -83,6 +91,11 @@ private:
     };
 
     int start();
+    void clearSpilled();
+    // Spilled blocks leave memory (all, or the oldest half): those beyond the committed file in
+    // place, and with everything the others as frames of the journal; copies of blocks that
+    // writes of a commit replace whole are dropped.
+    int release(bool everything, bool oldestHalf, const std::vector<DMjournalWrite>* superseding);
     int append(char kind, int segment, int32_t position, const unsigned char* data, int32_t length,
                int64_t* dataOffset);
     // Writes the frames gathered in memory to the journal file.
@@ -105,8 +118,17 @@ private:
     uint32_t frames_ = 0;
     std::vector<frameRef> spilledFrames_;
     struct spillEntry {
-        int64_t dataOffset;
-        dmtrans* owner;
+        int64_t dataOffset = -1;  // of its last frame, or -1 while it has none
+        dmtrans* owner = nullptr;
+        int32_t memory = -1;  // its copy in memory, or -1
+        uint32_t stamp = 0;   // when it was spilled last
     };
-    std::unordered_map<uint32_t, spillEntry> spilled_;
+    uint32_t spillCount_ = 0;
+    DMblockTable<spillEntry> spilled_;
+    static constexpr int32_t memoryChunk = 256;  // copies made at a time
+    unsigned char* copyAt(int32_t place) const;
+    std::vector<std::unique_ptr<unsigned char[]>> memory_;  // chunks of 512-byte copies
+    int32_t placesMade_ = 0;
+    std::vector<int32_t> freeMemory_;
+    int32_t memoryUsed_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "core/ticks.h"
 #include "datafile/blockcache.h"
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/filemanager.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr int errInUse = 1028;
-constexpr int errNoMemory = 1109;
-constexpr int errDamaged = 1284;
 constexpr int wordsPerBlock = 126;
 constexpr int bytesPerBlock = 504;
 constexpr uint8_t addedMark = 250;
@@ -76,9 +74,9 @@ int DMkeyList::load(dmtrans&)
         return 0;
     int s = segment();
     if (s < 1 || s > DMmaxSegments || !file->segments[s].isOpen())
-        return errDamaged;
+        return DMerrLockTableDamaged;
     if (!file->segments[s].lock(lockOffset(), 1))
-        return errInUse;
+        return DMerrRecordInUse;
     // The chain can hold no more blocks than the file has.
     uint32_t limit = 1;
     for (int i = 1; i <= file->segmentCount; ++i)
@@ -89,11 +87,11 @@ int DMkeyList::load(dmtrans&)
     uint64_t words = 1;
     for (uint32_t k = 0;; ++k) {
         if (k >= limit) {
-            error = errDamaged;
+            error = DMerrLockTableDamaged;
             break;
         }
         if (!reserve(static_cast<int32_t>(bytesPerBlock * k + 512))) {
-            error = errNoMemory;
+            error = ERRnoMemory;
             break;
         }
         unsigned char* at = buffer.data() + bytesPerBlock * k;
@@ -102,7 +100,7 @@ int DMkeyList::load(dmtrans&)
         if (k == 0) {
             words = uint64_t{BYTEgetLongBE(at)} + 1;
             if (words > uint64_t{wordsPerBlock} * limit) {
-                error = errDamaged;  // more keys than the file has blocks to hold
+                error = DMerrLockTableDamaged;  // more keys than the file has blocks to hold
                 break;
             }
         }
@@ -110,7 +108,7 @@ int DMkeyList::load(dmtrans&)
             break;
         dmblockaddr next = DMdecodeAddress(file->mode1, at + 506);
         if (!DMvalidBlock(*file, next.segment, next.block)) {
-            error = errDamaged;
+            error = DMerrLockTableDamaged;
             break;
         }
         blockSegment = next.segment;
@@ -149,9 +147,9 @@ bool DMkeyList::insert(dmtrans& t, uint32_t first, uint32_t second, bool keepLoc
         int32_t position = 0;
         int32_t n = 0;
         if (find(key, position, n)) {
-            error = errInUse;
+            error = DMerrRecordInUse;
         } else if (buffer.size() < (n + 2) * 4 && !reserve((n + 27) * 4)) {
-            error = errNoMemory;
+            error = ERRnoMemory;
         } else {
             unsigned char* w = buffer.data();
             std::memmove(w + 4 * (position + 1), w + 4 * position, static_cast<size_t>(4 * (n + 1 - position)));
@@ -165,7 +163,7 @@ bool DMkeyList::insert(dmtrans& t, uint32_t first, uint32_t second, bool keepLoc
         if (!error)
             error = e;
     }
-    if (error && error != errInUse)
+    if (error && error != DMerrRecordInUse)
         TRANSsetError(t, error, false);
     return error == 0;
 }
@@ -175,7 +173,7 @@ void DMkeyList::remove(dmtrans& t, uint32_t first, uint32_t second, bool keepLoc
     int error = 0;
     if (!loaded) {
         uint32_t start = TIMEticks();
-        while ((error = load(t)) == errInUse) {
+        while ((error = load(t)) == DMerrRecordInUse) {
             if (!FILEwaitForRetry() && TIMEsince(start) > 300 && giveUp())
                 break;
         }
@@ -222,7 +220,7 @@ int DMkeyList::growChain(dmtrans& t, dmblockaddr& added)
         if (f.journal)
             f.journal->forget(a.segment, a.block);
     } else {
-        error = use.pendingError ? use.pendingError : 1009;
+        error = use.pendingError ? use.pendingError : DMerrFull;
     }
     if (own) {
         int e = TRANSend(mine, error == 0, false, false);
@@ -243,7 +241,7 @@ int DMkeyList::save(dmtrans& t)
     if (changed) {
         uint32_t words = count() + 1;
         if (static_cast<uint64_t>(buffer.size()) < uint64_t{words} * 4) {
-            error = errDamaged;
+            error = DMerrLockTableDamaged;
         } else {
             int32_t remaining = static_cast<int32_t>(words * 4);
             int blockSegment = segment();
@@ -264,7 +262,7 @@ int DMkeyList::save(dmtrans& t)
                 dmblockaddr next = DMdecodeAddress(file->mode1, place);
                 if (next.isSet()) {
                     if (!DMvalidBlock(*file, next.segment, next.block)) {
-                        error = errDamaged;
+                        error = DMerrLockTableDamaged;
                         break;
                     }
                 } else {

@@ -2,11 +2,10 @@
 #include "datafile/locktable.h"
 
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/transaction.h"
 
 namespace {
-
-constexpr int errInUse = 1028;
 
 uint32_t liveOffset(const dmblockaddr& record)
 {
@@ -44,13 +43,13 @@ int dmlocktable::lock(dmtrans& t, const dmblockaddr& record, bool keepTableLocke
     int result = 0;
     if (list.find(DMkeyList::keyOf(firstWord(record), record.block), position, n)) {
         // Present: refused while its holder lives; a dead holder's key is taken over.
-        result = takeLive(record) ? 0 : errInUse;
+        result = takeLive(record) ? 0 : DMerrRecordInUse;
     } else {
         int before = t.pendingError;
         if (list.insert(t, firstWord(record), record.block, true)) {
             takeLive(record);
         } else {
-            result = t.pendingError && t.pendingError != before ? t.pendingError : errInUse;
+            result = t.pendingError && t.pendingError != before ? t.pendingError : DMerrRecordInUse;
         }
     }
     if (!keepTableLocked || (!wasLoaded && result)) {

@@ -15,8 +15,10 @@
 #include "datafile/blockcache.h"
 #include "datafile/classlayer.h"
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
+#include "datafile/index.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
 #include "datafile/locktable.h"
@@ -28,11 +30,7 @@
 
 namespace {
 
-constexpr int errDamaged = 503;
-constexpr int errNoMemory = 1109;
 constexpr int errNotConverted = 1285;
-constexpr int errNoLocks = 1276;
-constexpr int errInUse = 1204;
 constexpr int errOldVersion = 25228;
 constexpr int errStaysOld = 25236;
 constexpr int codeClassTable = 57345;
@@ -97,7 +95,7 @@ int checkVersion(dmdatafile& f, dmtrans& t, unsigned char* h, uint8_t& remembere
     bool trailer = h[510] == 0xFF;
     uint8_t plain = b & ~0x40;
     if (plain == 3 || plain == 4 || plain == 5)
-        return errDamaged;
+        return DMerrDamaged;
     if (trailer && b == 44 && !f.isLibrary)
         return 0;
     if (trailer && b == 45 && !f.isLibrary) {
@@ -112,7 +110,7 @@ int checkVersion(dmdatafile& f, dmtrans& t, unsigned char* h, uint8_t& remembere
     if (b < 40 || !trailer)
         return errOldVersion;
     if (b > expected && b != 96)
-        return errDamaged;
+        return DMerrDamaged;
     if (f.readOnly)
         return 0;
     conversionAsked = true;
@@ -160,7 +158,7 @@ bool systemBlocks(dmdatafile& f, dmtrans& t)
     if (f.lockChain.isSet()) {
         f.lockTable = new (std::nothrow) dmlocktable(f, f.lockChain);
         if (!f.lockTable) {
-            TRANSsetError(t, errNoMemory, false);
+            TRANSsetError(t, ERRnoMemory, false);
             return false;
         }
     }
@@ -176,7 +174,7 @@ bool systemBlocks(dmdatafile& f, dmtrans& t)
     }
     unsigned char* p = nullptr;
     if (!DMvalidBlock(f, f.sortOrder.segment, f.sortOrder.block)) {
-        TRANSsetError(t, errDamaged, false);
+        TRANSsetError(t, DMerrDamaged, false);
         return false;
     }
     if (!DMgetBlock(f.engine, t, f, f.sortOrder.segment, f.sortOrder.block, p, false))
@@ -209,7 +207,7 @@ bool writeOwnRow(dmdatafile& f, dmtrans& t, dmbuffer& b, int32_t number, const s
     int error = 0;
     recdef* copy = RECDEFinitFrom(definition, error);
     if (!copy) {
-        TRANSsetError(t, errNoMemory, false);
+        TRANSsetError(t, ERRnoMemory, false);
         return false;
     }
     v.setRowDef(copy, true);
@@ -255,10 +253,10 @@ bool openTable(dmdatafile& f, dmtrans& t, int code, int32_t number, int nameText
     int error = 0;
     if (!row.isSet()) {
         if (f.readOnly)
-            return fail(errDamaged);
+            return fail(DMerrDamaged);
         dmbuffer writer(rows, rowDefinition, false, true, error);
         if (error || !writeOwnRow(f, t, writer, number, name, *definition, setting, row))
-            return fail(errDamaged);
+            return fail(DMerrDamaged);
         temporary.generation = f.generation;
         f.sizesChanged = f.headerChanged = true;
         DMtouchHeader(f, t);
@@ -266,7 +264,7 @@ bool openTable(dmdatafile& f, dmtrans& t, int code, int32_t number, int nameText
     }
     dmbuffer reader(rows, rowDefinition, false, true, error);
     if (error || DMreadRecord(t, reader, row, false) != 0)
-        return fail(errDamaged);
+        return fail(DMerrDamaged);
     int32_t classNumber = static_cast<int32_t>(reader.sequence);
     dmfileclass* c = nullptr;
     if (!f.addFileClass(t, c, classNumber, name, row))
@@ -295,7 +293,7 @@ bool openTable(dmdatafile& f, dmtrans& t, int code, int32_t number, int nameText
     buffer = new (std::nothrow) dmbuffer(*c, definition, true, false, error);
     if (!buffer) {
         RECDEFdelete(definition);
-        TRANSsetError(t, errNoMemory, false);
+        TRANSsetError(t, ERRnoMemory, false);
         return false;
     }
     if (error) {
@@ -303,7 +301,7 @@ bool openTable(dmdatafile& f, dmtrans& t, int code, int32_t number, int nameText
         return false;
     }
     if (created && !DMwriteClass(*c, t)) {
-        TRANSsetError(t, errDamaged, false);
+        TRANSsetError(t, DMerrDamaged, false);
         return false;
     }
     return true;
@@ -326,7 +324,7 @@ dmdatafile::dmdatafile(dmresolver* dm, DMfileManager& engine_, qfile& segment1, 
     journal = new DMjournal(*this);
     DMaddOpenFile(this);
     if (shared && (DMioLockTestFault(1) || segments[1].probeLocking() != 0)) {
-        error = errNoLocks;
+        error = DMerrNoLocks;
         openingFile = wasOpening;
         return;
     }
@@ -336,7 +334,7 @@ dmdatafile::dmdatafile(dmresolver* dm, DMfileManager& engine_, qfile& segment1, 
         // Our mark that this process has the file open; refused while another holds it alone.
         if (presence.openResolvingLink(n, FILEfolder(), true, false) == 0 && !presence.lock(presenceByte, 1)) {
             presence.close();
-            error = errInUse;
+            error = FILEerrInUse;
             openingFile = wasOpening;
             return;
         }
@@ -345,7 +343,7 @@ dmdatafile::dmdatafile(dmresolver* dm, DMfileManager& engine_, qfile& segment1, 
     TRANSbegin(t);
     unsigned char* h = nullptr;
     if (DMtakeUpdateLock(*this, t, true) && !DMgetBlock(engine, t, *this, 1, 0, h, false))
-        TRANSsetError(t, errDamaged, true);
+        TRANSsetError(t, DMerrDamaged, true);
     uint8_t remembered = 0;
     if (!t.pendingError && h)
         if (int e = checkVersion(*this, t, h, remembered))
@@ -397,7 +395,7 @@ bool dmdatafile::internalDefinition(dmtrans& t, int code, recdef*& out)
     int error = 0;
     out = RECDEFinit(error);
     if (!out) {
-        TRANSsetError(t, errNoMemory, false);
+        TRANSsetError(t, ERRnoMemory, false);
         return false;
     }
     const columnSpec* columns = nullptr;
@@ -446,7 +444,7 @@ bool dmdatafile::openIndexTable(dmtrans& t)
         ok = ok && DMwriteClass(*classTable, t) && DMwriteClass(*indexTable, t);
     }
     if (!ok)
-        TRANSsetError(t, errDamaged, false);
+        TRANSsetError(t, DMerrDamaged, false);
     return ok;
 }
 
@@ -455,7 +453,7 @@ bool dmdatafile::addFileClass(dmtrans& t, dmfileclass*& out, int32_t number, con
 {
     out = new (std::nothrow) dmfileclass(*this, number, className, row);
     if (!out) {
-        TRANSsetError(t, errNoMemory, false);
+        TRANSsetError(t, ERRnoMemory, false);
         return false;
     }
     out->next = classes;
@@ -490,7 +488,10 @@ void dmdatafile::removeFileClass(dmfileclass* c)
         b->classNext = b->classPrev = nullptr;
         b->lockedAddress = dmblockaddr{};
         b->setFileClass(nullptr);
+        DMbufferDropEntries(*b);
     }
+    while (c->indexes)
+        DMremoveIndexObject(*c, c->indexes);
     delete c;
 }
 
@@ -546,7 +547,7 @@ int dmdatafile::storeLocalisation(dmtrans& t)
     if (own)
         TRANSbegin(mine);
     if (readOnly)
-        TRANSsetError(use, 1593, false);
+        TRANSsetError(use, DMerrReadOnly, false);
     unsigned char* p = nullptr;
     if (!use.pendingError && DMreadHeader(*this, use, false, true)) {
         if (!sortOrder.isSet() || !DMvalidBlock(*this, sortOrder.segment, sortOrder.block)) {

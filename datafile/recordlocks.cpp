@@ -14,7 +14,9 @@
 #include "core/threadrec.h"
 #include "datafile/blockcache.h"
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/fileclass.h"
+#include "datafile/index.h"
 #include "datafile/locktable.h"
 #include "datafile/records.h"
 #include "datafile/services.h"
@@ -23,9 +25,7 @@
 
 namespace {
 
-constexpr int errBusy = 1028;
 constexpr int errSameContext = 1231;
-constexpr int errLockTable = 1284;
 
 void linkBuffer(dmfileclass& c, dmbuffer* b)
 {
@@ -58,7 +58,7 @@ int ensureLockBlock(dmfileclass& c, dmtrans& t)
     dmblockaddr a;
     unsigned char* p = nullptr;
     if (!DMallocBlock(c.dataFile, t, a, p))
-        return t.pendingError ? t.pendingError : 1009;
+        return t.pendingError ? t.pendingError : DMerrFull;
     BYTEputLongBE(static_cast<uint32_t>(c.number), p);
     p[510] = p[511] = 0xFA;
     DMsetBlockDirty(p);
@@ -77,7 +77,7 @@ int DMlockRecord(dmfileclass& c, dmtrans& t, const dmblockaddr& record, bool kee
 {
     dmdatafile& f = c.dataFile;
     if (c.uniqueLocks)
-        return f.lockTable ? f.lockTable->lock(t, record, keepTableLocked) : errLockTable;
+        return f.lockTable ? f.lockTable->lock(t, record, keepTableLocked) : DMerrLockTableDamaged;
     if (int e = ensureLockBlock(c, t))
         return e;
     uint32_t byte = DMlockByteOf(record);
@@ -88,9 +88,9 @@ int DMlockRecord(dmfileclass& c, dmtrans& t, const dmblockaddr& record, bool kee
     }
     const dmblockaddr& lb = c.lockBlock;
     if (lb.segment < 1 || lb.segment > DMmaxSegments || !f.segments[lb.segment].isOpen())
-        return errLockTable;
+        return DMerrLockTableDamaged;
     if (!f.segments[lb.segment].lock(lb.block * DMblockSize + byte, 1))
-        return errBusy;
+        return DMerrRecordInUse;
     c.lockBytes[byte] = 1;
     return 0;
 }
@@ -129,6 +129,7 @@ dmbuffer::~dmbuffer()
     unlockRecord(nullptr);
     unlinkBuffer(this);
     setFileClass(nullptr);
+    DMbufferDropEntries(*this);
 }
 
 void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int32_t length)
@@ -146,6 +147,8 @@ void dmbuffer::takeRecord(const dmblockaddr& at, const unsigned char* bytes, int
     sequence = static_cast<uint32_t>(getHidden(-1));
     if (dmfileclass* c = fileClassObject())
         loadedGeneration = c->dataFile.generation;
+    DMbufferSyncEntries(*this);
+    DMbufferComputeKeys(*this);
 }
 
 void dmbuffer::forgetRecord(dmtrans* t)
@@ -154,16 +157,18 @@ void dmbuffer::forgetRecord(dmtrans* t)
     address = dmblockaddr{};
     sequence = 0;
     setLoaded(false);
+    for (DMindexEntry* e = indexEntries; e; e = e->next)
+        e->valid = 0;
 }
 
 int dmbuffer::tryLock(dmtrans& t, void* owner, bool recheck)
 {
     if (lockedAddress.isSet() && lockOwner != owner)
-        return errBusy;
+        return DMerrRecordInUse;
     dmfileclass* c = fileClassObject();
     for (dmbuffer* o = c->buffers; o; o = o->classNext)
         if (o != this && o->lockedAddress.isSet() && o->lockedAddress == address)
-            return o->lockOwner == owner ? errSameContext : errBusy;
+            return o->lockOwner == owner ? errSameContext : DMerrRecordInUse;
     dmdatafile& f = c->dataFile;
     if (f.shared) {
         if (int e = DMlockRecord(*c, t, address, false))
@@ -195,7 +200,7 @@ bool dmbuffer::lockRecord(dmtrans& t, bool wait, bool recheck)
         int e = tryLock(t, owner, recheck);
         if (e == 0)
             break;
-        if (e != errBusy || !wait) {
+        if (e != DMerrRecordInUse || !wait) {
             if (cursor)
                 DMcursor(false);
             TRANSsetError(t, e, false);
@@ -207,7 +212,7 @@ bool dmbuffer::lockRecord(dmtrans& t, bool wait, bool recheck)
         }
         if (!FILEwaitForRetry()) {
             DMcursor(false);
-            TRANSsetError(t, errBusy, false);
+            TRANSsetError(t, DMerrRecordInUse, false);
             return false;
         }
     }
@@ -256,7 +261,7 @@ int readExternal(crb& b, const unsigned char addr[4], int32_t maximum, handle& o
     incomplete = false;
     dmbuffer* d = bufferOf(b);
     if (!d || !d->fileClassObject())
-        return 23;
+        return DMerrNotFound;
     dmfileclass& c = *d->fileClassObject();
     dmtrans own(&c.dataFile.engine, c.dataFile.dataManager, nullptr, nullptr);
     dmtrans& t = d->transaction ? *d->transaction : own;

@@ -3,20 +3,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "core/byteorder.h"
 #include "core/memory.h"
 #include "datafile/blockcache.h"
 #include "datafile/classlayer.h"
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/fileclass.h"
 #include "datafile/transaction.h"
 
 namespace {
 
-constexpr int errNotFound = 23;
-constexpr int errNoMemory = 1109;
-constexpr int errReadOnly = 1593;
 constexpr int maxSlots = 510;
 constexpr uint8_t firstBit = 0x40;
 constexpr uint8_t lastBit = 0x80;
@@ -232,7 +232,7 @@ int findRoom(dmfileclass& c, dmtrans& t, int32_t dataLength, int kind, const dmb
             unsigned char* q = dataBlockAt(c, t, a.blockOnly(), damaged);
             if (!q) {
                 if (!damaged)
-                    return t.pendingError ? t.pendingError : errNotFound;
+                    return t.pendingError ? t.pendingError : DMerrNotFound;
                 break;
             }
             dataBlock b{q};
@@ -272,10 +272,10 @@ int setNext(dmfileclass& c, dmtrans& t, const dmblockaddr& piece, const dmblocka
     bool damaged = false;
     unsigned char* p = dataBlockAt(c, t, piece.blockOnly(), damaged);
     if (!p)
-        return damaged ? errNotFound : t.pendingError;
+        return damaged ? DMerrNotFound : t.pendingError;
     dataBlock b{p};
     if (piece.index < 1 || piece.index > b.count() || b.size(piece.index) < 5)
-        return errNotFound;
+        return DMerrNotFound;
     DMencodeAddress(c.dataFile.mode1, next, p + b.offset(piece.index) + 1);
     DMsetBlockDirty(p);
     return 0;
@@ -346,18 +346,18 @@ int readPiece(dmfileclass& c, dmtrans& t, const dmblockaddr& a, int kind, bool f
     bool damaged = false;
     unsigned char* p = dataBlockAt(c, t, a.blockOnly(), damaged, blame);
     if (!p)
-        return damaged ? errNotFound : t.pendingError;
+        return damaged ? DMerrNotFound : t.pendingError;
     dataBlock b{p};
     int i = a.index;
     if (i < 1 || i > b.count() || b.size(i) == 0)
-        return errNotFound;
+        return DMerrNotFound;
     out.p = p;
     out.offset = b.offset(i);
     out.size = b.size(i);
     out.flag = p[out.offset];
     // Every piece holds at least 4 data bytes, and a middle one its next address besides.
     if ((out.flag & 63) != kind || ((out.flag & firstBit) != 0) != first || out.size < 5)
-        return errNotFound;
+        return DMerrNotFound;
     return 0;
 }
 
@@ -386,7 +386,7 @@ int walkChain(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first, V
         first = false;
     }
     markDamaged(c);
-    return errNotFound;
+    return DMerrNotFound;
 }
 
 // Follows a chain from a piece without changing it; pieces gets its length. 0, 23 or an error.
@@ -422,7 +422,7 @@ int readPieces(dmfileclass& c, dmtrans& t, dmblockaddr a, int kind, bool first, 
         int32_t n = piece.dataLength();
         int32_t at = out.length();
         if (out.size() < at + n && !out.setSize(std::max(at + n, 2 * out.size())))
-            return errNoMemory;
+            return ERRnoMemory;
         if (n > 0) {
             std::memcpy(out.data() + at, piece.p + piece.offset + (piece.last() ? 1 : 5), static_cast<size_t>(n));
             out.setLength(at + n);
@@ -491,7 +491,7 @@ int updatePieces(dmfileclass& c, dmtrans& t, dmblockaddr a, const unsigned char*
         return setNext(c, t, a, added);
     }
     markDamaged(c);
-    return errNotFound;
+    return DMerrNotFound;
 }
 
 void addDelta(uint32_t& total, int64_t delta)
@@ -500,19 +500,20 @@ void addDelta(uint32_t& total, int64_t delta)
     total = static_cast<uint32_t>(v < 0 ? 0 : (v > UINT32_MAX ? UINT32_MAX : v));
 }
 
-// The header and the file class made current for an operation; false with the error.
-bool prepare(dmfileclass& c, dmtrans& t, bool changing)
+bool prepare(dmfileclass& c, dmtrans& t, bool changing) { return DMprepareClass(c, t, changing); }
+
+int errorOf(dmtrans& t) { return t.pendingError ? t.pendingError : DMerrNotFound; }
+
+}  // namespace
+
+bool DMprepareClass(dmfileclass& c, dmtrans& t, bool changing)
 {
     if (changing && DMisReadOnly(c)) {
-        TRANSsetError(t, errReadOnly, false);
+        TRANSsetError(t, DMerrReadOnly, false);
         return false;
     }
     return DMreadHeader(c.dataFile, t, false, true) && DMloadClass(c, t, false, true);
 }
-
-int errorOf(dmtrans& t) { return t.pendingError ? t.pendingError : errNotFound; }
-
-}  // namespace
 
 // ---- data blocks ----
 
@@ -551,10 +552,10 @@ int DMrecordOp(dmfileclass& c, int op, dmtrans& t, const unsigned char* data, in
     case DMopDelete: e = deletePieces(c, t, address, kind, firstPiece, delta); break;
     case DMopRead:
         if (!out)
-            return errNotFound;
+            return DMerrNotFound;
         e = readPieces(c, t, address, kind, firstPiece, *out);
         break;
-    default: return errNotFound;
+    default: return DMerrNotFound;
     }
     if (delta != 0) {
         addDelta(c.dataBytes, delta);
@@ -568,7 +569,7 @@ int DMrecordOp(int op, dmtrans& t, dmbuffer& b, dmblockaddr& address, int kind, 
 {
     dmfileclass* c = b.fileClassObject();
     if (!c)
-        return errNotFound;
+        return DMerrNotFound;
     b.transaction = &t;
     if (op == DMopRead) {
         handle h;
@@ -590,17 +591,27 @@ int DMinsertRecord(dmtrans& t, dmbuffer& b, uint32_t sequence)
 {
     dmfileclass* c = b.fileClassObject();
     if (!c)
-        return errNotFound;
+        return DMerrNotFound;
     if (!prepare(*c, t, true))
         return errorOf(t);
+    uint32_t lastBefore = c->lastSequence;
     if (sequence == 0) {
         sequence = ++c->lastSequence;
         c->descriptorChanged = 1;
     }
     b.transaction = &t;
     b.setHidden(-1, static_cast<int32_t>(sequence));
+    // The keys are made before the row is written, so that a key that is taken writes nothing.
+    DMbufferSyncEntries(b);
+    DMbufferComputeKeys(b);
+    if (int e = DMcheckUniqueKeys(t, b, false, true)) {
+        c->lastSequence = lastBefore;
+        return e;
+    }
     dmblockaddr address;
     if (int e = DMrecordOp(DMopInsert, t, b, address, DMkindRecord, 0, true, nullptr))
+        return e;
+    if (int e = DMaddRecordKeys(t, b, address))
         return e;
     c->recordCount++;
     c->longest = std::max<uint32_t>(c->longest, static_cast<uint32_t>(b.packedLength()));
@@ -618,7 +629,7 @@ int DMdeleteRecord(dmtrans& t, dmbuffer& b, bool wait)
     dmfileclass* c = b.fileClassObject();
     if (!c || !b.hasCurrent()) {
         b.forgetRecord(&t);
-        return errNotFound;
+        return DMerrNotFound;
     }
     if (!prepare(*c, t, true))
         return errorOf(t);
@@ -662,6 +673,38 @@ int DMreadRecord(dmtrans& t, dmbuffer& b, const dmblockaddr& address, bool wait)
         return e;
     }
     b.takeRecord(address, h.data(), h.length());
+    return 0;
+}
+
+int DMforEachRecord(dmfileclass& c, dmtrans& t, const std::function<int(const dmblockaddr&)>& visit)
+{
+    if (!prepare(c, t, false))
+        return errorOf(t);
+    uint32_t limit = totalBlocks(c.dataFile);
+    uint32_t steps = 0;
+    std::vector<dmblockaddr> records;
+    for (int cls = 0; cls < 16; ++cls) {
+        dmblockaddr a = c.chains[cls];
+        while (a.isSet()) {
+            if (++steps > limit) {
+                markDamaged(c);
+                return 0;
+            }
+            bool damaged = false;
+            unsigned char* p = dataBlockAt(c, t, a.blockOnly(), damaged);
+            if (!p)
+                break;  // a damaged chain ends here; its blocks are lost to the walk
+            dataBlock b{p};
+            records.clear();
+            for (int i = 1; i <= b.count(); ++i)
+                if (b.size(i) >= 5 && (p[b.offset(i)] & 0x7F) == (firstBit | DMkindRecord))
+                    records.push_back(dmblockaddr{a.segment, static_cast<uint16_t>(i), a.block});
+            a = DMdecodeAddress(c.dataFile.mode1, p + 4);
+            for (const dmblockaddr& r : records)
+                if (int e = visit(r))
+                    return e;
+        }
+    }
     return 0;
 }
 
@@ -709,7 +752,7 @@ int DMvalueOp(dmfileclass& c, int op, dmtrans& t, dmblockaddr& value, const unsi
         return DMrecordOp(c, op, t, source, length, value, DMkindValue, true, nullptr);
     }
     if (op != DMopRead && op != DMopUpdate)
-        return errNotFound;
+        return DMerrNotFound;
     if (!prepare(c, t, op == DMopUpdate))
         return errorOf(t);
     dmblockaddr piece;
@@ -727,14 +770,14 @@ int DMvalueOp(dmfileclass& c, int op, dmtrans& t, dmblockaddr& value, const unsi
     }
     if (op == DMopRead) {
         if (!target)
-            return errNotFound;
+            return DMerrNotFound;
         int32_t available = tail.length() > within ? tail.length() - within : 0;
         int32_t n = length > 0 && length < available ? length : available;
         if (incomplete)
             *incomplete = n < available;
         int32_t at = target->length();
         if (target->size() < at + n && !target->setSize(at + n))
-            return errNoMemory;
+            return ERRnoMemory;
         if (n > 0)
             std::memcpy(target->data() + at, tail.data() + within, static_cast<size_t>(n));
         target->setLength(at + n);
@@ -745,7 +788,7 @@ int DMvalueOp(dmfileclass& c, int op, dmtrans& t, dmblockaddr& value, const unsi
     int32_t newLength = within + length + keepAfter;
     handle rewritten;
     if (!rewritten.setSizeZeroed(newLength > 0 ? newLength : 1))
-        return errNoMemory;
+        return ERRnoMemory;
     std::memcpy(rewritten.data(), tail.data(), static_cast<size_t>(std::min(within, tail.length())));
     if (length > 0)
         std::memcpy(rewritten.data() + within, source, static_cast<size_t>(length));

@@ -24,13 +24,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "datafile/blockaddr.h"
 #include "rows/crb.h"
 
 class dmfileclass;
+class dmindex;
 class dmtrans;
 class handle;
+struct DMindexEntry;
 
 enum : int {
     DMopUpdate = 6,
@@ -46,7 +49,9 @@ inline constexpr int32_t DMonePieceLimit = 494;
 inline constexpr int32_t DMpieceData = 487;
 
 // The record buffer of a file class: a record buffer with the current record's address, its
-// sequence number, the generation it was read at, and the record lock it holds.
+// sequence number, the generation it was read at, the record lock it holds, and one index entry
+// per index of its file class with the key image of its current record (made when a record is
+// read, inserted or rewritten; the keys a change must move are those).
 class dmbuffer : public crb {
 public:
     dmbuffer(dmfileclass& fileClass, recdef* definition, bool owns, bool copy, int& error);
@@ -73,6 +78,8 @@ public:
     uint32_t loadedGeneration = 0;
     void* lockOwner = nullptr;
     dmblockaddr lockedAddress;
+    DMindexEntry* indexEntries = nullptr;
+    uint32_t entriesVersion = 0;  // the file class's index version the entries follow
 
 private:
     int tryLock(dmtrans& t, void* owner, bool recheck);
@@ -88,9 +95,41 @@ int DMrecordOp(dmfileclass& fileClass, int op, dmtrans& t, const unsigned char* 
 int DMrecordOp(int op, dmtrans& t, dmbuffer& buffer, dmblockaddr& address, int kind, int32_t offset, bool firstPiece,
                handle* valueBuffer);
 // Inserts the buffer's row with the sequence number given (0: the next one).
+// Inserts the buffer's row with the sequence number given (0: the next one), adding its keys to
+// every maintained index: 0, 1279 (a unique key is taken; nothing written), or an error.
 int DMinsertRecord(dmtrans& t, dmbuffer& buffer, uint32_t sequence);
 int DMdeleteRecord(dmtrans& t, dmbuffer& buffer, bool wait);
 int DMreadRecord(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address, bool wait);
+// Rewrites the buffer's current record with its row, moving its keys in the indexes whose key
+// changed: 0, 1279 (nothing written), 23 without a current record, or an error.
+int DMupdateRecord(dmtrans& t, dmbuffer& buffer);
+// 1279 when a unique index already holds a record with the buffer's key. With changedOnly (a
+// rewrite) only keys that differ from those of the record as read are looked at, and the record
+// itself does not count.
+// entriesHoldNewKeys: the buffer's entries were just made from its row (an insert), so they serve.
+int DMcheckUniqueKeys(dmtrans& t, dmbuffer& buffer, bool changedOnly, bool entriesHoldNewKeys = false);
+// Adds the keys of the buffer's entries (made from its row) to the maintained indexes, for the
+// record at the address; 0 or the error (also on the transaction).
+int DMaddRecordKeys(dmtrans& t, dmbuffer& buffer, const dmblockaddr& address);
+// Removes the keys of the buffer's current record from the maintained indexes.
+void DMindexRemoveRecordKeys(dmbuffer& buffer, dmtrans& t);
+// The header and the file class made current for an operation (changing: refused with 1593 on a
+// read-only file); false with the error on the transaction.
+bool DMprepareClass(dmfileclass& fileClass, dmtrans& t, bool changing);
+
+// ---- index entries of record buffers ----
+// Brings the buffer's entries in line with its file class's indexes.
+void DMbufferSyncEntries(dmbuffer& buffer);
+// The entry of an index number (after bringing them in line), or none.
+DMindexEntry* DMbufferIndexEntry(dmbuffer& buffer, int32_t index);
+// Makes the key image of every entry from the buffer's row.
+void DMbufferComputeKeys(dmbuffer& buffer);
+// The buffer takes a record's place alone (address, sequence number, one key) and is not loaded.
+void DMbufferTakePosition(dmbuffer& buffer, DMindexEntry& entry, const unsigned char* key, const dmblockaddr& address);
+// Every buffer of the file class drops its entry of the index.
+void DMforgetIndexEntries(dmfileclass& fileClass, dmindex* index);
+// The buffer drops all its entries (it leaves its file class).
+void DMbufferDropEntries(dmbuffer& buffer);
 
 // Where a partial value operation got to: the piece at which the byte position starts.
 struct DMvalueResume {
@@ -105,6 +144,11 @@ int DMvalueOp(dmfileclass& fileClass, int op, dmtrans& t, dmblockaddr& value, co
               int32_t length, handle* target, int32_t offset, DMvalueResume* resume, bool end, bool* incomplete);
 // The total data length of a value's pieces; -1 when it cannot be read.
 int32_t DMvalueLength(dmfileclass& fileClass, dmtrans& t, const dmblockaddr& value);
+
+// Calls visit with the address of every record (first piece of kind 0) on the file class's record
+// chains, until it answers an error; a chain that cannot be followed ends there (the class's data
+// is marked damaged). 0, the visitor's error, or the transaction's.
+int DMforEachRecord(dmfileclass& fileClass, dmtrans& t, const std::function<int(const dmblockaddr&)>& visit);
 
 bool DMallocDataBlock(dmfileclass& fileClass, dmtrans& t, int kind, dmblockaddr& address, unsigned char*& block);
 void DMfreeDataBlock(dmfileclass& fileClass, dmtrans& t, const dmblockaddr& address);

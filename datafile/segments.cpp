@@ -13,6 +13,7 @@
 #include "core/byteorder.h"
 #include "datafile/blockcache.h"
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/filemanager.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
@@ -21,14 +22,9 @@
 
 namespace {
 
-constexpr int errUserBreak = 3;
-constexpr int errNoMemory = 1109;
-constexpr int errDeleteFailed = 1216;
 constexpr int errNoSuchSegment = 1234;
 constexpr int errNoMoreSegments = 1235;
 constexpr int errNotLast = 1236;
-constexpr int errNoLocks = 1276;
-constexpr int errReadOnly = 1593;
 constexpr int fillBlocks = 40;
 
 bool byName = false;
@@ -83,7 +79,7 @@ int openOne(dmdatafile& f, int n, const strxxx& name)
         int e = DMioLockTestFault(n);
         if (e || f.segments[n].probeLocking() != 0) {
             f.segments[n].close();
-            return errNoLocks;
+            return DMerrNoLocks;
         }
     }
     return 0;
@@ -104,7 +100,7 @@ int fillZeros(qfile& file, int segment, uint32_t from, uint32_t to, uint32_t& re
         }
     }
     if (!buffer)
-        return errNoMemory;
+        return ERRnoMemory;
     int error = 0;
     uint32_t sinceProgress = 0;
     while (reached < to) {
@@ -129,7 +125,7 @@ int fillZeros(qfile& file, int segment, uint32_t from, uint32_t to, uint32_t& re
             sinceProgress = 0;
             const auto& progress = DMserviceTable().progress;
             if (progress && !progress(reached - from, to - from) && mayStop) {
-                error = errUserBreak;
+                error = ERRuserBreak;
                 break;
             }
         }
@@ -180,7 +176,7 @@ bool openByPasses(dmdatafile& f, const strxxx& base, const std::function<int(int
             str255 n;
             DMsegmentName(base, i, pass, n);
             int e = open(i, n);
-            if (e == errNoLocks) {
+            if (e == DMerrNoLocks) {
                 closeFurther(f);
                 return false;
             }
@@ -232,7 +228,7 @@ bool dmdatafile::openSegmentsByName()
         inFolder.set(full.chars(), cut, full.tag());
         inFolder.concat(n);
         int e = openOne(*this, i, inFolder);
-        return e && e != errNoLocks ? openOne(*this, i, n) : e;
+        return e && e != DMerrNoLocks ? openOne(*this, i, n) : e;
     });
 }
 
@@ -313,7 +309,7 @@ int DMaddSegment(dmdatafile& f, dmtrans& t, uint32_t blocks, int& number)
 {
     number = 0;
     if (f.readOnly)
-        return TRANSsetError(t, errReadOnly, false), errReadOnly;
+        return TRANSsetError(t, DMerrReadOnly, false), DMerrReadOnly;
     if (!DMreadHeader(f, t, false, true))
         return t.pendingError;
     if (f.segmentCount >= DMmaxSegments)
@@ -338,8 +334,8 @@ int DMaddSegment(dmdatafile& f, dmtrans& t, uint32_t blocks, int& number)
         passesOf(full, first);
         DMsegmentName(full, n, first, name);
         int e = FILEdelete(name, FILEfolder());
-        if (e && e != 1201)
-            return errDeleteFailed;
+        if (e && e != FILEerrNotFound)
+            return FILEerrNotDeleted;
         if ((e = file.create(name, FILEfolder(), !f.shared)) != 0)
             return e;
     }
@@ -368,7 +364,7 @@ int DMextendSegment(dmdatafile& f, dmtrans& t, int segment, uint32_t blocks, uin
 {
     size = 0;
     if (f.readOnly)
-        return TRANSsetError(t, errReadOnly, false), errReadOnly;
+        return TRANSsetError(t, DMerrReadOnly, false), DMerrReadOnly;
     if (!DMreadHeader(f, t, false, true))
         return t.pendingError;
     if (segment < 1 || segment > f.segmentCount)
@@ -381,7 +377,7 @@ int DMextendSegment(dmdatafile& f, dmtrans& t, int segment, uint32_t blocks, uin
         return 0;
     uint32_t reached = current;
     int e = fillZeros(f.segments[segment], segment, current, blocks, reached, true, true);
-    if (e && e != errUserBreak && e != errNoMemory)
+    if (e && e != ERRuserBreak && e != ERRnoMemory)
         e = 0;  // a failed write ends the extension where it got to
     f.seg[segment].size = reached;
     f.freeCount += reached - current;
@@ -394,7 +390,7 @@ int DMextendSegment(dmdatafile& f, dmtrans& t, int segment, uint32_t blocks, uin
 int DMremoveSegment(dmdatafile& f, dmtrans& t, int segment)
 {
     if (f.readOnly)
-        return TRANSsetError(t, errReadOnly, false), errReadOnly;
+        return TRANSsetError(t, DMerrReadOnly, false), DMerrReadOnly;
     if (!DMreadHeader(f, t, false, true))
         return t.pendingError;
     if (segment < 1 || segment > f.segmentCount)

@@ -22,3 +22,11 @@ void DMcursor(bool on)
     if (table().waitCursor)
         table().waitCursor(on);
 }
+
+void DMnotifyClass(const char* event, const DMclassNotice& notice, bool examiner)
+{
+    if (table().notify)
+        table().notify(event, notice);
+    if (examiner && table().examinerClassesChanged)
+        table().examinerClassesChanged(notice.file);
+}

@@ -5,12 +5,41 @@
 // Each layer fills its part at start-up; tests register fakes. A member left empty means the
 // layer is not there: a question is answered No, no cursor or working message shows, nobody is
 // notified.
+//
+// datafile/ holds the native data file engine; its functions are DM*, its types dm*. Subject:
+// header (the files that implement it).
+//   an open data file, header, segments:  datafile.h (dmdatafile; header.cpp, segments.cpp,
+//                                         opendatafile.cpp: opening, conversion, system tables)
+//   block and record addresses:           blockaddr.h
+//   the shared block cache:               blockcache.h (DMcache*, DM*Block*)
+//   the process's data files, creation:   filemanager.h (DMfileManager, DMopenDataFile, ...)
+//   file classes:                         fileclass.h; what storage asks of them: classlayer.h
+//   records, record buffers and locks:    records.h (records.cpp, recordlocks.cpp)
+//   lock-table locks:                     locktable.h over keylist.h (DMkeyList)
+//   transactions:                         transaction.h (dmtrans, TRANS*)
+//   commits whole or not at all:          journal.h
+//   every read and write of a file:       io.h (DMio*, fault hooks for tests)
+//   shared error numbers:                 errnums.h (DMerr*)
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
-class strxxx;
+#include "core/strings.h"
+
+class crb;
 class dmdatafile;
+struct FVALREF;
+
+// A notification of the design environment about a file class: its number and name, the new
+// name (renaming), the new lock flag (lock mode change), and the data file it belongs to.
+struct DMclassNotice {
+    int32_t number = 0;
+    str255 name;
+    str255 newName;
+    int flag = 0;
+    dmdatafile* file = nullptr;
+};
 
 struct DMservices {
     // A No/Yes question with the warning icon; true for Yes.
@@ -22,7 +51,17 @@ struct DMservices {
     std::function<bool(unsigned done, unsigned total)> progress;
     // The data file examiner forgets a data file that closes.
     std::function<void(dmdatafile* file)> examinerForget;
+    // The design environment's notifications of file class changes: "$v4_newslot",
+    // "$v4_slotnamechange", "$v4_slotuniquechange" and "$v4_slotdeleted".
+    std::function<void(const char* event, const DMclassNotice& notice)> notify;
+    // The data file examiner is told that the file classes of a data file changed.
+    std::function<void(dmdatafile* file)> examinerClassesChanged;
+    // The record buffer of a notation item that a reference is bound to, as the item answers it.
+    std::function<crb*(const FVALREF& reference, int32_t kind)> itemBuffer;
 };
+
+// Sends a notification and tells the examiner (when told to), through the services.
+void DMnotifyClass(const char* event, const DMclassNotice& notice, bool examiner);
 
 void DMsetServices(DMservices services);
 const DMservices& DMserviceTable();

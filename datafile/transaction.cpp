@@ -1,15 +1,26 @@
 // Transactions, the storage side: see transaction.h.
 #include "datafile/transaction.h"
+#include "datafile/errnums.h"
+
+#include <mutex>
+#include <new>
 
 #include "datafile/blockcache.h"
 #include "datafile/classlayer.h"
 #include "datafile/datafile.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
+#include "datafile/holders.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
 
 namespace {
+
+TRANScontextHooks contextHooks;
+
+// The live transactions. Threads make and free their own transactions, so the list is locked.
+std::mutex liveLock;
+dmtrans* liveHead = nullptr;
 
 // Marks the header block changed for every data file whose update has header changes, so that
 // the commit writes it.
@@ -57,16 +68,132 @@ bool changedFile(dmtrans& t, dmdatafile& f)
 
 dmtrans::dmtrans(DMfileManager* engine_, dmresolver* dataManager_, qcontext* context_, dmtrans* parent_)
     : engine(engine_), dataManager(dataManager_), context(context_), parent(parent_)
-{}
+{
+    {
+        std::lock_guard<std::mutex> guard(liveLock);
+        next = liveHead;
+        if (liveHead)
+            liveHead->prev = this;
+        liveHead = this;
+    }
+    TRANSused(*this);
+}
 
 dmtrans::~dmtrans()
 {
     if (active || locking)
         TRANSend(*this, false, false, false);
+    while (DMtransLink* link = attached)
+        TRANSdetach(*link);
+    while (iterHead)
+        TRANSremoveIter(*this, iterHead);
+    DMtransactionGone(*this);
+    if (contextHooks.freed)
+        contextHooks.freed(*this);
+    std::lock_guard<std::mutex> guard(liveLock);
+    if (prev)
+        prev->next = next;
+    else if (liveHead == this)
+        liveHead = next;
+    if (next)
+        next->prev = prev;
+    // Children outlive no parent: a child that is left keeps no pointer to it.
+    for (dmtrans* t = liveHead; t; t = t->next)
+        if (t->parent == this)
+            t->parent = parent;
+}
+
+void TRANSsetContextHooks(TRANScontextHooks hooks) { contextHooks = hooks; }
+
+void TRANSused(dmtrans& t)
+{
+    if (contextHooks.used)
+        contextHooks.used(t);
+}
+
+dmtrans* TRANSnextLive(dmtrans* after)
+{
+    std::lock_guard<std::mutex> guard(liveLock);
+    return after ? after->next : liveHead;
+}
+
+void TRANSrelease(dmtrans& t)
+{
+    while (t.iterHead)
+        TRANSremoveIter(t, t.iterHead);
+    if (t.active)
+        TRANSend(t, false, true, false);
+}
+
+void TRANSattach(dmtrans& t, DMtransLink& link)
+{
+    TRANSdetach(link);
+    link.owner = &t;
+    link.prev = nullptr;
+    link.next = t.attached;
+    if (t.attached)
+        t.attached->prev = &link;
+    t.attached = &link;
+}
+
+void TRANSdetach(DMtransLink& link)
+{
+    dmtrans* t = link.owner;
+    if (!t)
+        return;
+    if (link.prev)
+        link.prev->next = link.next;
+    else if (t->attached == &link)
+        t->attached = link.next;
+    if (link.next)
+        link.next->prev = link.prev;
+    link.next = link.prev = nullptr;
+    link.owner = nullptr;
+}
+
+int TRANSaddIter(dmtrans& t, qlist* list, int32_t position, int mode, DMiterRecord*& out)
+{
+    out = new (std::nothrow) DMiterRecord;
+    if (!out)
+        return ERRnoMemory;
+    out->list = list;
+    out->position = position;
+    out->mode = static_cast<uint8_t>(mode);
+    for (DMiterRecord* r = t.iterHead; r; r = r->next)
+        if (r->list == list && r->position == position)
+            r->shared = 1;
+    out->next = t.iterHead;
+    if (t.iterHead)
+        t.iterHead->prev = out;
+    else
+        t.iterTail = out;
+    t.iterHead = out;
+    return 0;
+}
+
+void TRANSremoveIter(dmtrans& t, DMiterRecord* record)
+{
+    if (!record)
+        return;
+    if (record->prev)
+        record->prev->next = record->next;
+    else if (t.iterHead == record)
+        t.iterHead = record->next;
+    if (record->next)
+        record->next->prev = record->prev;
+    else if (t.iterTail == record)
+        t.iterTail = record->prev;
+    for (DMiterRecord* r = t.iterHead; r; r = r->next)
+        if (r->list == record->list && r->position == record->position) {
+            r->shared = 0;
+            break;
+        }
+    delete record;
 }
 
 int TRANSbegin(dmtrans& t)
 {
+    TRANSused(t);
     if (t.pendingError)
         return t.pendingError;
     t.active = 1;
@@ -90,13 +217,19 @@ int TRANScommit(dmtrans& t, bool flush)
     if (t.pendingError)
         return t.pendingError;
     touchChangedHeaders(t);
-    if (DMcacheFlush(*t.engine, &t) && flush)
+    bool written = DMcacheFlush(*t.engine, &t);
+    if (written && flush)
         TRANSflushFiles(t, false);
+    if (written && !t.pendingError)
+        for (dmdatafile* f = t.engine->firstFile; f; f = f->next)
+            if (f->updateOwner == &t)
+                DMupdateEnded(*f, t, true);
     return t.pendingError;
 }
 
 int TRANSend(dmtrans& t, bool commit, bool keepLocks, bool release)
 {
+    TRANSused(t);
     if (t.active && t.engine) {
         DMfileManager& m = *t.engine;
         bool committed = false;
@@ -115,7 +248,9 @@ int TRANSend(dmtrans& t, bool commit, bool keepLocks, bool release)
                 continue;
             if (committed) {
                 finishSegmentRemoval(*f);
+                DMupdateEnded(*f, t, true);
             } else if (f->rollingBack) {
+                DMupdateEnded(*f, t, false);
                 // What the update changed in memory is thrown away with its blocks.
                 f->segmentToRemove = 0;
                 f->freshWritten = false;

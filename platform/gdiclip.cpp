@@ -11,13 +11,11 @@
 
 namespace {
 
-void noRegion() { ERRreport("XGDI", 210, true, 1109); }
-
 os::Region* newRegion(os::Region&& r)
 {
     os::Region* p = new (std::nothrow) os::Region(std::move(r));
     if (!p)
-        noRegion();
+        ERRoutOfMemory("XGDI", 210);
     return p;
 }
 

@@ -51,8 +51,6 @@ Colours& colours()
     return c;
 }
 
-void fatalNoObject() { ERRreport("XGDI", 1109, true, 1109); }
-
 bool isPatternedStyle(int style) { return style == 18 || (style >= 20 && style <= 26); }
 
 // The line mask of a patterned style, applied from the highest bit down.
@@ -322,7 +320,7 @@ os::Handle GDIcreatePen(const qpen* pen)
     else
         h = os::createPen(os::PenSolid, pen->width, c);
     if (!h)
-        fatalNoObject();
+        ERRoutOfMemory("XGDI", 1109);
     Colours& t = colours();
     if (isPatternedStyle(style) && t.penCount < 8) {
         for (GDIpatternedPen& row : t.pens) {

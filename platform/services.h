@@ -1,17 +1,36 @@
-// What the platform layer (drawing and windows) asks of the layers above it: the list of installed
-// screen fonts, which the font-list module keeps.
+// What the platform layer (drawing, windows and the application shell) asks of the layers above
+// it: the list of installed screen fonts, and for the shell everything it starts, runs and stops
+// that belongs to later layers (libraries, tasks, the web client server, components, window
+// objects, fields, menus, toolbars, the debugger, DDE, printing, help, message boxes).
 //
 // The layers above fill one PLATservices at start-up (app/startup.cpp; tests register fakes) and
-// register it with PLATsetServices. A member left empty means the layer is not there: no screen
-// font is found, and a font keeps its default character set.
+// register it with PLATsetServices. A member left empty means the layer is not there and the shell
+// behaves as a program without it: a start-up step is skipped, a question gets the plainest "not
+// there" answer (no library, nothing pending, nothing handled), and a message box is logged in
+// server mode and written to stderr otherwise. Nothing here invents an answer a layer would give.
 //
 // Registration happens before other threads start; afterwards the table is only read.
+//
+// platform/ holds drawing (GDI*) and layer windows (WND*) over os/. Subject: header (files).
+//   device contexts, modes, start-up:   gdi.h (gdi.cpp; clipping and regions, gdiclip.cpp)
+//   colours, patterns, pens, shapes:    gdicolours.h
+//   bitmaps, masks, icons, cursors:     gdibitmaps.h
+//   fonts, measuring and drawing text:  gdifonts.h
+//   layer windows and their records:    wnd.h (wnd.cpp; the window procedure, wndproc.cpp)
+//   painting, redraw, capture, caret:   wndpaint.h
+//   state shared inside the folder:     gdistate.h (system colours and metrics, gdisys.cpp),
+//                                       wndstate.h
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+
+#include "os/message.h"
 
 class strxxx;
+class qevent;
 
 // The list of installed screen fonts (gdifonts.h).
 struct GDIfontServices {
@@ -20,8 +39,160 @@ struct GDIfontServices {
     std::function<bool(const strxxx& face, int32_t& pitchAndFamily, int32_t& trueType, int32_t& charset)> screenFont{};
 };
 
+// The one modal message box (kinds 0 OK, 1 Yes/No, 2 No/Yes; icons as the box layer numbers
+// them: 16 stop, 48 exclamation). True only for Yes. Empty: see APPmessageBox (shell.h).
+struct SHELLboxes {
+    std::function<bool(const strxxx& text, const strxxx& caption, int kind, int icon)> messageBox{};
+};
+
+// The steps of the core start-up that belong to the layers above, in the order the start-up runs
+// them (corestartup.h). Each answers 0 or an error that ends the start-up where it may fail.
+struct SHELLstartupSteps {
+    std::function<int()> requiredFiles{};     // the files the program needs are there
+    std::function<int()> dataManagerInit{};   // the data file manager's globals
+    std::function<void()> debuggerSetting{};  // the debugger's stored setting
+    std::function<void()> iconCache{};
+    std::function<void()> displaySettings{};  // the library layer's stored display settings
+    std::function<void()> sortNotation{};     // the notation child-id lists
+    std::function<void()> toolbarManager{};   // the toolbar and docking manager
+    std::function<void()> frameExtras{};      // the frame's status line and window bar
+    std::function<int()> taskStartup{};
+    std::function<void()> startupFileHook{};
+    std::function<void()> webServerAutoStart{};
+    std::function<void()> installMenus{};    // the standard menus, then the menu bar redrawn
+    std::function<void()> editorTools{};     // the method editor's tools and the window layer's state
+    std::function<void()> messageWindows{};  // and the external code's pending start-up
+    std::function<void()> components{};      // every external component library
+    std::function<void()> ideSessionName{};
+    std::function<void()> ideLibrary{};                  // "tanvel~v40.lbs"; not opening is no error
+    std::function<void()> componentStore{};              // and application command 1500 when due
+    std::function<void(const strxxx& file)> openFile{};  // the non-report file of the command line
+    std::function<void()> messageLoopTest{};             // the library layer's message-loop callback
+    // Shut-down of the core's objects (the locale is the shell's).
+    std::function<void()> shutDown{};
+};
+
+// Libraries (the library layer).
+struct SHELLlibraries {
+    // Opens a library, with its start-up or without: 0 or an error.
+    std::function<int(const strxxx& path, bool withStartup)> open{};
+    // Closes the first open library of that name (ignoring case), asking it first: true when closed.
+    std::function<bool(const strxxx& name)> closeByName{};
+    std::function<void*(const strxxx& name)> find{};
+    // Every library agrees to close and all are closed (all: without asking each again); false
+    // when one refused.
+    std::function<bool(bool all, bool skipCheck)> closeAll{};
+    std::function<bool()> designLibraryOpen{};
+    std::function<void()> closeDesignLibrary{};
+    std::function<bool()> optionFlag{};  // the application option flag
+    // Runs a method text (a reference with its parameters) in the library's context: its error.
+    std::function<int(void* library, const strxxx& method)> runMethod{};
+    // Evaluates an expression in the library's context (or none): false when it failed.
+    std::function<bool(const std::string& expression, void* library, std::string& result)> evaluate{};
+};
+
+// Window objects (the window lists), the window object procedure and the window layer's work.
+struct SHELLwindows {
+    std::function<intptr_t(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)> objectProc{};
+    // Frees the window objects whose deletion was deferred: true when any was freed.
+    std::function<bool()> freeDeferred{};
+    std::function<void*()> topObject{};            // the top window object, or null
+    std::function<void*(os::Win win)> objectOf{};  // the window object of a system window
+    std::function<bool(void* object)> isMinimised{};
+    std::function<os::Win(void* object)> windowOf{};
+    std::function<void(int width, int height)> sizeMaximised{};  // the frame's free area changed
+    std::function<void()> restoredOrMaximised{};                 // event 26 to maximised objects
+    std::function<void(os::Win lostFocus)> frameFocus{};         // the frame got the focus
+    std::function<void()> redrawAll{};
+    std::function<void()> redrawPending{};  // the windows that need it
+    std::function<void()> printTop{};       // redraw all and print the top window (32768)
+    std::function<bool()> topIsPrintPreview{};
+    std::function<bool(bool interruptible)> previewStep{};
+    // The working message: shown, advanced, its cancel button hit, told that it was cancelled.
+    std::function<bool()> workingShown{};
+    std::function<void()> workingAdvance{};
+    std::function<bool(os::Point screen)> workingCancelHit{};
+    std::function<void()> workingCancelled{};
+    std::function<bool(os::Win win)> isWorkingWindow{};
+};
+
+// Fields.
+struct SHELLfields {
+    std::function<bool()> deferredWork{};           // true when it did anything
+    std::function<void()> repaintPending{};         // fields that asked for a repaint
+    std::function<void(int code)> runFieldEvent{};  // a field event at once (106)
+    std::function<bool()> inModalState{};
+    std::function<bool()> trackingActive{};
+};
+
+// Execution contexts, tasks and the web client server.
+struct SHELLexec {
+    std::function<bool()> mainContextReady{};
+    std::function<void()> runMainContext{};
+    std::function<bool(const qevent* object)> mainContextContains{};
+    // On a worker context: whether its queue head is cancelled.
+    std::function<bool(bool& cancelled)> workerQueueHead{};
+    std::function<void(uint32_t message, uintptr_t wp, intptr_t lp)> socketMessage{};
+    std::function<void()> closeTimedOutTasks{};
+    std::function<void()> timeSlice{};
+    std::function<bool()> poolExists{};
+    std::function<void(int notification)> notifyTasks{};
+};
+
+// The debugger.
+struct SHELLdebugger {
+    std::function<bool()> active{};
+    std::function<bool()> singleStepping{};
+    // First look at a message taken while waiting: true when it swallowed it.
+    std::function<bool(const os::Msg& m)> firstLook{};
+    std::function<void(const os::Msg& m)> note{};
+};
+
+// Toolbars, menus, help and components: the frame's companions.
+struct SHELLframe {
+    std::function<void()> showDocks{};  // the docking areas and floating toolbars
+    std::function<bool()> hasToolbars{};
+    std::function<void(int width, int height)> layoutDocks{};
+    std::function<void()> toolTip{};       // the toolbar tip is told of input
+    std::function<void()> toolTipTimer{};  // timer 2
+    std::function<bool()> createMenuBar{};
+    std::function<void()> menuCommandStates{};
+    // Menu commands and the recorder: true when it took the event.
+    std::function<bool(uint16_t command)> recordCommand{};
+    std::function<int()> helpFlags{};
+    std::function<void(const os::Msg& m)> contextHelpMouse{};
+    // A component that asked to see frame messages: an answer when it handled the message.
+    std::function<std::optional<intptr_t>(uint32_t message, uintptr_t wp, intptr_t lp)> componentHook{};
+    std::function<intptr_t()> startJavaMachine{};  // message 1068
+    std::function<void()> systemColoursChanged{};
+    std::function<void()> settingsChanged{};
+    std::function<bool()> ddeBusy{};  // a DDE transaction runs or a conversation waits
+    std::function<bool()> printJobRunning{};
+};
+
+// What the shell frees and stops at the end that belongs above it.
+struct SHELLglobals {
+    std::function<void()> freeValueGlobals{};  // the value layer's buffers and record definitions
+    std::function<void()> freeClassGlobals{};
+    std::function<void()> freeDataGlobals{};
+    std::function<void()> menusTerm{};
+    std::function<void()> printTerm{};
+    std::function<void()> externalTerm{};
+    std::function<void()> externalHostCreate{};
+    std::function<void()> externalHostDestroy{};
+};
+
 struct PLATservices {
     GDIfontServices fonts;
+    SHELLboxes boxes;
+    SHELLstartupSteps startup;
+    SHELLlibraries libraries;
+    SHELLwindows windows;
+    SHELLfields fields;
+    SHELLexec exec;
+    SHELLdebugger debugger;
+    SHELLframe frame;
+    SHELLglobals globals;
 };
 void PLATsetServices(PLATservices s);
 const PLATservices& PLATserviceTable();

@@ -2,6 +2,7 @@
 // shut-down, creation, geometry, parents and children, and window values.
 #include "platform/wnd.h"
 
+#include <atomic>
 #include <new>
 
 #include "core/errors.h"
@@ -130,7 +131,7 @@ os::Win WNDcreateChildWindow(os::Win parent, uint32_t style, uint32_t flags, WND
     WNDmodule& m = WND_state();
     auto* rec = new (std::nothrow) WNDrecord();
     if (!rec)
-        ERRreport("XHWNDPRI", 1287, true, 1109);
+        ERRoutOfMemory("XHWNDPRI", 1287);
     rec->proc = proc;
     rec->style = style;
     rec->flags = flags & ~WNDflagComponentKinds;
@@ -454,3 +455,14 @@ void WNDdelay(int32_t milliseconds)
     if (milliseconds > 0)
         os::delay(uint32_t(milliseconds));
 }
+
+// ---- the once-only flag ----
+
+namespace {
+
+std::atomic<bool> onceFlag{false};
+
+}  // namespace
+
+void WNDsetOnceFlag() { onceFlag = true; }
+bool WNDonceFlag() { return onceFlag; }

@@ -143,3 +143,9 @@ void WNDsetProcInst(os::Win win, WNDprocClass* proc);
 intptr_t WNDsendMessage(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp);
 
 void WNDdelay(int32_t milliseconds);
+
+// ---- the once-only flag ----
+
+// A flag of the platform layer that is raised once and never lowered.
+void WNDsetOnceFlag();
+bool WNDonceFlag();

@@ -25,8 +25,6 @@ thread_local std::uint64_t lastValidEpoch = 0;
 // References followed at once through reference columns (limit maxReferenceDepth).
 thread_local int referenceDepth = 0;
 
-void outOfMemory(int line) { ERRreport("DMCRB", line, true, 1109); }
-
 fldval* newValues(int count)
 {
     auto* v = static_cast<fldval*>(MEMallocZeroed(sizeof(fldval) * static_cast<std::size_t>(count)));
@@ -744,7 +742,7 @@ void crb::ensureOwnRow()
     // The source may be a block of another object: copy before touching the own row.
     const unsigned char* from = src_->data() + srcOffset_;
     if (own_.size() < length && !own_.setSize(length + 100))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMCRB", __LINE__);
     std::memmove(own_.data(), from, static_cast<std::size_t>(length));
     own_.setLength(length);
     src_ = &own_;
@@ -771,7 +769,7 @@ void crb::setRowSource(const handle* block, std::int32_t offset, std::int32_t le
 {
     if (copy) {
         if (own_.size() < length && !own_.setSize(length + 100))
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMCRB", __LINE__);
         if (length > 0 && block && block->data())
             std::memmove(own_.data(), block->data() + offset, static_cast<std::size_t>(length));
         own_.setLength(length);
@@ -891,7 +889,7 @@ void crb::readOwnRow()
 void crb::setRowBytes(const unsigned char* bytes, std::int32_t length)
 {
     if (own_.size() < length && !own_.setSize(length + 100))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMCRB", __LINE__);
     if (length > 0)
         std::memcpy(own_.data(), bytes, static_cast<std::size_t>(length));
     own_.setLength(length);
@@ -906,7 +904,7 @@ void crb::appendRowBytes(const unsigned char* bytes, std::int32_t length, bool a
     ensureOwnRow();
     std::int32_t at = append ? packedLen_ : 0;
     if (own_.size() < at + length && !own_.setSize(at + length + 100))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMCRB", __LINE__);
     if (length > 0)
         std::memcpy(own_.data() + at, bytes, static_cast<std::size_t>(length));
     packedLen_ = at + length;
@@ -920,7 +918,7 @@ void crb::reserveRow(std::int32_t length)
     if (own_.size() < length) {
         std::int32_t used = own_.length();
         if (!own_.setSize(length + 100))
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMCRB", __LINE__);
         own_.setLength(used);
     }
 }
@@ -932,7 +930,7 @@ handle* crb::copyRowTo(bool copy)
         auto* h = new handle;
         if (packedLen_ > 0) {
             if (!h->setSize(packedLen_))
-                outOfMemory(__LINE__);
+                ERRoutOfMemory("DMCRB", __LINE__);
             std::memcpy(h->data(), rowBytes(), static_cast<std::size_t>(packedLen_));
             h->setLength(packedLen_);
         }

@@ -151,6 +151,11 @@ public:
     void packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, bool nestedPacked,
                     std::int32_t& externalSize);
     void unpackColumn(void* context, int c, const crbcol& desc, fldval& v);
+    // Column c of a packed row image of this buffer's columns, read straight from its entry as the
+    // unpacker gives it, for the kinds held in the row itself (numbers, integers, dates, booleans,
+    // texts); the buffer's own row is not touched. False, v untouched, for anything else: a fixed
+    // layout, calculated columns, another column kind, data kept outside the row, a damaged row.
+    bool cellFromImage(const unsigned char* image, std::int32_t length, int c, fldval& v) const;
     // Resizes column c's entry to hold a tag and dataSize bytes; the offset
     // of the tag, or -1 (fixed layout: it does not fit).
     std::int32_t makeRoom(int c, std::int32_t dataSize);

@@ -13,13 +13,11 @@ namespace {
 constexpr int headerSize = 8;
 constexpr int growSlack = 100;
 
-void outOfMemory(int line) { ERRreport("DMRECDEF", line, true, 1109); }
-
 // Makes the holder's block an empty one of the kind.
 void makeEmptyBlock(handle& h, int kind)
 {
     if (!h.setSize(headerSize))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMRECDEF", __LINE__);
     std::memset(h.data(), 0, headerSize);
     BYTEputShortBE(static_cast<std::uint16_t>(kind), h.data() + 4);
     h.setLength(headerSize);
@@ -211,7 +209,7 @@ void keyarr::insert()
     if (block_->size() < needed) {
         const std::int32_t used = block_->length();
         if (!block_->setSize(needed + growSlack))
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMRECDEF", __LINE__);
         block_->setLength(used);
     }
     unsigned char* place = data() + headerSize + static_cast<std::ptrdiff_t>(at) * entryLen_;

@@ -4,12 +4,11 @@
 
 #include "core/errors.h"
 #include "core/texts.h"
+#include "rows/errnums.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 
 namespace {
-
-void outOfMemory(int line) { ERRreport("DMLSTUFF", line, true, 1109); }
 
 bool hasQuestionMark(const strxxx& s) { return s.pos('?', s.tag()) > 0; }
 
@@ -300,7 +299,7 @@ int qlist::reshapeColumns(int count, const std::int16_t* columns)
     int error = 0;
     recdef* def = RECDEFinitFrom(*definition(), error);
     if (error != 0)
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMLSTUFF", __LINE__);
     RECDEFreorderColumns(*def, count, columns);
     bool identity = count == old;
     for (int g = 1; g <= count && identity; ++g)
@@ -309,7 +308,7 @@ int qlist::reshapeColumns(int count, const std::int16_t* columns)
         qlist work(kind_);
         work.setRecordDefinition(def, false, false);
         if (work.grow(count_, -1) != 0)
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMLSTUFF", __LINE__);
         for (std::int32_t n = 1; n <= count_; ++n) {
             loadRow(n, false);
             for (int g = 1; g <= count; ++g) {
@@ -629,7 +628,7 @@ int qlist::appendRowsFrom(fldval& listValue, fldval& other, bool doNothing)
         return 0;
     qlist* from = other.getList(false, true, false);
     if (!from || (from->rowCount() == 0 && !from->isRow())) {
-        return list->addRow() == 8187 ? 8187 : 0;
+        return list->addRow() == LSTerrFull ? LSTerrFull : 0;
     }
     from->ensureRowExists();
     const int columns = list->colCnt() < from->colCnt() ? list->colCnt() : from->colCnt();

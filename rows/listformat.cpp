@@ -24,8 +24,6 @@ namespace {
 
 constexpr int listHeader = 32;
 
-void outOfMemory(int line) { ERRreport("DMLSTUFF", line, true, 1109); }
-
 }  // namespace
 
 // The stored reference record: the table instance's, else one naming the table class.
@@ -122,7 +120,7 @@ int qlist::readRowsPart(const unsigned char* rows, std::int32_t length, std::int
         return 1;
     const std::int64_t offsetBytes = (static_cast<std::int64_t>(count) + 1) * 4 + 40;
     if (offsetBytes > 0x7ffffff0 || !rowOffsets_.setSize(static_cast<std::int32_t>(offsetBytes)))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMLSTUFF", __LINE__);
     std::int32_t* off = offsets();
     std::int32_t at = 4;
     for (std::int32_t n = 0; n <= count; ++n) {
@@ -140,7 +138,7 @@ int qlist::readRowsPart(const unsigned char* rows, std::int32_t length, std::int
         at += image;
     }
     if (!rowData_.setSize(at + 100))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMLSTUFF", __LINE__);
     std::memcpy(rowData_.data(), rows, static_cast<std::size_t>(at));
     used_ = at;
     return 0;
@@ -241,7 +239,7 @@ bool qlist::readRows(const unsigned char* rows, std::int64_t length, std::int64_
         }
         const std::int64_t n = (count + 1) * rowLength;
         if (!rowData_.setSize(static_cast<std::int32_t>(n)))
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMLSTUFF", __LINE__);
         std::memcpy(rowData_.data(), rows, static_cast<std::size_t>(n));
         used_ = static_cast<std::int32_t>(n);
     } else {

@@ -14,8 +14,6 @@
 
 namespace {
 
-void outOfMemory(int line) { ERRreport("DMCRB", line, true, 1109); }
-
 bool isRun(unsigned char tag) { return PRcodeOf(tag) == 0 && PRclassOf(tag) <= PRclassNull; }
 
 bool isVariableType(std::int32_t type)
@@ -75,15 +73,15 @@ int DMprefixSize(std::int32_t dataLength)
 
 // ---- sizes and the offset index ------------------------------------------------------------------
 
-// The bytes after the tag at position: fixed size, prefix and data,
-// address, count byte. -1 when a length prefix, or the data it announces,
-// does not fit in the row.
-std::int32_t crb::entryDataSize(std::int32_t position) const
+namespace {
+
+// The bytes after the tag of the entry at p (available bytes from p on): fixed size, prefix and
+// data, address, count byte. -1 when a length prefix, or the data it announces, does not fit.
+std::int32_t entrySize(const unsigned char* p, std::int32_t available)
 {
     // Data bytes after the tag by class; -2 marks the classes that need a closer look.
     static constexpr signed char fixedSizes[32] = {0, 0, 0, 8, 4, 4, 4, 1, 4, 2, 8, 1, 0, 0, 0, 0,
                                                    0, 2, 0, 2, 2, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
-    const unsigned char* p = rowBytes() + position;
     const unsigned char tag = *p;
     switch (tag >> 5) {
     case PRclassFixed: return (tag & 31) == 0 ? 0 : fixedSizes[tag & 31];
@@ -92,7 +90,6 @@ std::int32_t crb::entryDataSize(std::int32_t position) const
         // reader that took the length without the step would run past the row.
         int prefix;
         std::int32_t n;
-        const std::int32_t available = packedLen_ - position;
         if (!DMreadLength(p, available, prefix, n))
             return -1;
         // Summed wide: a 32-bit length near its limit must not wrap.
@@ -108,12 +105,19 @@ std::int32_t crb::entryDataSize(std::int32_t position) const
     }
 }
 
+}  // namespace
+
+std::int32_t crb::entryDataSize(std::int32_t position) const
+{
+    return entrySize(rowBytes() + position, packedLen_ - position);
+}
+
 // Ends the row at offset (an entry that runs past the row is cut there).
 void crb::cutAt(std::int32_t offset)
 {
     ensureOwnRow();
     if (own_.size() < offset + 1 && !own_.setSize(offset + 1))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMCRB", __LINE__);
     own_.data()[offset] = PRend;
     packedLen_ = offset + 1;
     own_.setLength(packedLen_);
@@ -191,7 +195,7 @@ void crb::resizeAt(int d, std::int32_t position, std::int32_t delta)
     ensureOwnRow();
     std::int32_t newLength = packedLen_ + delta;
     if (own_.size() < newLength && !own_.setSize(newLength + 100))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMCRB", __LINE__);
     unsigned char* row = own_.data();
     if (delta > 0) {
         std::memmove(row + position + delta, row + position, static_cast<std::size_t>(packedLen_ - position));
@@ -439,7 +443,7 @@ void packList(crb& b, int c, int code, fldval& v, bool allowExternal, std::int32
     if (allowExternal && b.fileClass() && size >= 256) {
         handle tmp;
         if (!tmp.setSize(size))
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMCRB", __LINE__);
         list->packInto(tmp.data(), false);
         list->clearListChanged();
         externalSize += size;
@@ -478,7 +482,7 @@ void packNested(crb& b, int c, fldval& v, bool allowExternal, bool nestedPacked,
         // Copied aside first: the nested row may be borrowed from a block that moves.
         handle tmp;
         if (!tmp.setSize(size))
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMCRB", __LINE__);
         std::memcpy(tmp.data(), nested->rowBytes(), static_cast<std::size_t>(size));
         bool done = false;
         if (allowExternal && b.fileClass() && size >= 256) {
@@ -540,7 +544,7 @@ void packBytes(crb& b, int c, int code, fldval& v, bool allowExternal, std::int3
     // The bytes lie in this row and move while it is resized: copy them aside.
     handle tmp;
     if (length > 0 && !tmp.setSize(length))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMCRB", __LINE__);
     if (length > 0)
         std::memcpy(tmp.data(), data, static_cast<std::size_t>(length));
     b.writeVarEntry(c, code, tmp.data(), length);
@@ -817,6 +821,83 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
     v.setColumnRef(type, subtype, this, c);
 }
 
+bool crb::cellFromImage(const unsigned char* image, std::int32_t length, int c, fldval& v) const
+{
+    if (fixed_ || calcColumns_ || c < 1 || c > n_ || !image || length < 2)
+        return false;
+    const crbcol& desc = cols_[c];
+    const std::int32_t T = desc.type;
+    const int S = desc.subtype;
+    if (T != fftChar && T != fftNumber && T != fftInteger && T != fftDate && T != fftBool)
+        return false;
+    // Find the entry as buildOffsets does: runs stand for count columns, the end for all the rest.
+    std::int32_t pos = image[0] + 1;
+    for (int col = 1;;) {
+        if (pos >= length - 1)
+            return false;
+        const unsigned char tag = image[pos];
+        if (tag == PRend) {
+            v.setEmptyOrNull(T, S, desc.flags);
+            return true;
+        }
+        std::int32_t s = entrySize(image + pos, length - pos);
+        if (s < 0 || pos + 1 + static_cast<std::int64_t>(s) >= length)
+            return false;
+        if (isRun(tag) ? c < col + image[pos + 1] : col == c)
+            break;
+        col += isRun(tag) ? image[pos + 1] : 1;
+        pos += 1 + s;
+    }
+    // Read it as unpackColumn does.
+    const unsigned char tag = image[pos];
+    const int cls = PRclassOf(tag);
+    const int code = PRcodeOf(tag);
+    std::int32_t n = entrySize(image + pos, length - pos);
+    const unsigned char* p = image + pos + 1;
+    if (tag >= PRend || code == 0 || cls == PRclassInitial) {
+        if (tag < PRend && cls == PRclassEmpty)
+            v.setEmpty(T, S);
+        else if (tag < PRend && cls == PRclassNull)
+            v.setNull(T, S);
+        else
+            v.setEmptyOrNull(T, S, desc.flags);
+        return true;
+    }
+    switch (cls) {
+    case PRclassEmpty: v.setEmpty(T, S); return true;
+    case PRclassNull: v.setNull(T, S); return true;
+    case PRclassOne: setInteger(v, 1, S); return true;
+    case PRclassFixed: break;
+    case PRclassVar: {
+        int prefix;
+        DMreadLength(image + pos, length - pos, prefix, n);
+        p = image + pos + prefix;
+        break;
+    }
+    default: return false;  // kept outside the row
+    }
+    if (code != PRcodeFieldRef && n < DMpackedSize(code)) {
+        v.setEmptyOrNull(T, S, desc.flags);
+        return true;
+    }
+    switch (code) {
+    case PRcodeList:
+    case PRcodeRow:
+    case PRcodeRowDef:
+    case PRcodeItemRef:
+    case PRcodeObject:
+    case PRcodeObjRef: return false;
+    default: break;
+    }
+    if (unpackFixed(cls, code, p, S, v))
+        return true;
+    if (DMpackedType(code) != fftChar)
+        return false;
+    // The text of the row, as the unpacker's column reference reads once copied.
+    v.setCharData(STRtagInternal, p, n, T == fftChar ? S : 255);
+    return true;
+}
+
 // ---- hidden columns, header, empty row, fixed layout --------------------------------------------------
 
 std::int32_t crb::getHidden(int n)
@@ -872,7 +953,7 @@ void crb::setEmptyRow(int h, handle* target)
     handle& t = target ? *target : own_;
     std::int32_t want = target ? length : length + 2 * n_;
     if (t.size() < want && !t.setSize(want))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMCRB", __LINE__);
     std::memset(t.data(), 0, static_cast<std::size_t>(length));
     t.data()[0] = static_cast<unsigned char>(h);
     t.data()[length - 1] = PRend;

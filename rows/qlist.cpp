@@ -7,14 +7,13 @@
 #include "core/byteorder.h"
 #include "core/charmap.h"
 #include "core/errors.h"
+#include "rows/errnums.h"
 #include "rows/packedrow.h"
 #include "rows/recdef.h"
 
 namespace {
 
 REGcounter listSerials;
-
-void outOfMemory(int line) { ERRreport("DMLSTUFF", line, true, 1109); }
 
 void writeHeaderLength(unsigned char* p, std::int32_t length)
 {
@@ -124,7 +123,7 @@ void qlist::emptyImage(handle& out) const
 {
     std::int32_t length = rowLen_;
     if (!out.setSize(length > 16 ? length : 16))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMLSTUFF", __LINE__);
     std::memset(out.data(), 0, static_cast<std::size_t>(length));
     if (kind_ == LSTtext) {
         out.data()[0] = 9;
@@ -158,7 +157,7 @@ int qlist::prepare()
             rowLen_ = 3;
         if (rowLen_ >= 0x7FFFFFF0 / 5 || !rowData_.setSize(rowLen_ * 5)) {
             rowLen_ = 0;
-            return 1109;
+            return ERRnoMemory;
         }
         handle empty;
         emptyImage(empty);
@@ -183,7 +182,7 @@ int qlist::prepare()
 int qlist::grow(std::int32_t n, std::int32_t p)
 {
     if (int e = prepare())
-        return e == 1109 && !isFixedKind() ? 8132 : e;
+        return e == ERRnoMemory && !isFixedKind() ? 8132 : e;
     if (n <= count_)
         return 0;
     unloadRow();
@@ -274,7 +273,7 @@ void qlist::resizeImage(std::int32_t n, std::int32_t length, const unsigned char
             std::int64_t total = static_cast<std::int64_t>(used_) + d;
             std::int64_t want = total + (total > 3199 ? total / 32 : 100);
             if (want > 0x7ffffff0 || !rowData_.setSize(static_cast<std::int32_t>(want)))
-                outOfMemory(__LINE__);
+                ERRoutOfMemory("DMLSTUFF", __LINE__);
             off = offsets();
         }
         unsigned char* data = rowData_.data();
@@ -412,7 +411,7 @@ bool qlist::ensureRowExists()
     max_ = -1;
     cur_ = 1;
     if (e != 0)
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMLSTUFF", __LINE__);
     return true;
 }
 
@@ -444,11 +443,11 @@ void qlist::shrink(std::int32_t n, bool compact)
         tmp.setRecordDefinition(definition(), false, false);
         tmp.kind_ = kind_;
         if (tmp.grow(1, -1) != 0)
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMLSTUFF", __LINE__);
         tmp.copyRow(1, *this, 1);
         resetRows();
         if (grow(1, -1) != 0)
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMLSTUFF", __LINE__);
         copyRow(1, tmp, 1);
         setChangedFlag();
     } else {
@@ -474,7 +473,7 @@ int qlist::addRow(std::int32_t* rowOut)
     if (isRow())
         return 1;
     if (count_ >= max_)
-        return 8187;
+        return LSTerrFull;
     int e = grow(count_ + 1, -1);
     if (e == 0 && rowOut)
         *rowOut = count_;
@@ -486,7 +485,7 @@ int qlist::insertRow(std::int32_t position, const strxxx* text, std::int32_t val
     if (isRow())
         return 1;
     if (count_ >= max_)
-        return 8187;
+        return LSTerrFull;
     std::int32_t p = position >= 1 && position <= count_ + 1 ? position : count_ + 1;
     int e = grow(count_ + 1, p);
     if (e != 0)
@@ -578,7 +577,7 @@ int qlist::storeBufferRow(std::int32_t n, crb& buffer)
         qlist tmp(kind_);
         tmp.setRecordDefinition(definition(), false, false);
         if (tmp.grow(1, -1) != 0)
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMLSTUFF", __LINE__);
         tmp.storeBufferRow(1, buffer);
         return copyRow(0, tmp, 1);
     }
@@ -605,7 +604,7 @@ int qlist::copyRow(std::int32_t toRow, qlist& from, std::int32_t fromRow)
     const unsigned char* image = from.rowImage(fromRow, length);
     handle copy;
     if (!copy.setSize(length > 0 ? length : 1))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMLSTUFF", __LINE__);
     std::memcpy(copy.data(), image, static_cast<std::size_t>(length));
     copy.setLength(length);
     int result = 0;
@@ -754,7 +753,7 @@ void qlist::setIsRow(bool row)
     max_ = LSTmaxRows;
     if (count_ == 0) {
         if (grow(1, -1) != 0)
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMLSTUFF", __LINE__);
     } else {
         if (cur_ > 1 && cur_ <= count_) {
             // The current line's row becomes row 1.
@@ -762,7 +761,7 @@ void qlist::setIsRow(bool row)
             qlist tmp(kind_);
             tmp.setRecordDefinition(definition(), false, false);
             if (tmp.grow(1, -1) != 0)
-                outOfMemory(__LINE__);
+                ERRoutOfMemory("DMLSTUFF", __LINE__);
             tmp.copyRow(1, *this, cur_);
             copyRow(1, tmp, 1);
         }
@@ -829,8 +828,17 @@ void qlist::getColVal(std::int32_t row, int col, std::int32_t type, int subtype,
             out.conv(type, subtype);
         return;
     }
-    loadRow(row, false);
-    putFieldVal(col, type, subtype, out, true);
+    // A cell of the plain kinds comes straight from its row's image, unless a row is loaded for
+    // update (its changes are not in the image yet).
+    std::int32_t length = 0;
+    const unsigned char* image = loaded_row_ >= 1 && forUpdate_ ? nullptr : rowImage(row, length);
+    if (image && cellFromImage(image, length, col, out)) {
+        if (type != 127)
+            out.conv(type, subtype);
+    } else {
+        loadRow(row, false);
+        putFieldVal(col, type, subtype, out, true);
+    }
     // The buffer's value belongs to the loaded row and changes with the next
     // load: the caller gets a copy of its own.
     if (out.storage() > fvsInline && !out.owns())
@@ -963,7 +971,7 @@ int qlist::setTextRow(std::int32_t n, const strxxx* text, std::int32_t value, bo
         std::int32_t length = 11 + os.length();
         handle image;
         if (!image.setSize(length))
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMLSTUFF", __LINE__);
         std::memcpy(image.data(), rowPtr(n), 11);
         image.data()[6] = static_cast<unsigned char>(value);
         image.data()[7] = static_cast<unsigned char>(value >> 8);
@@ -1074,7 +1082,7 @@ int qlist::getSelectionAsBinary(fldval& out)
         return 1;
     handle bytes;
     if (!bytes.setSize(count_ + 1))
-        outOfMemory(__LINE__);
+        ERRoutOfMemory("DMLSTUFF", __LINE__);
     for (std::int32_t n = 0; n <= count_; ++n)
         bytes.data()[n] = getRowFlag(n, 0) ? 1 : 0;
     out.setData(fftBinary, bytes.data(), count_ + 1, 0);
@@ -1308,7 +1316,7 @@ int qlist::copyFrom(const qlist& other)
         return e;
     if (src.rowLen_ != 0) {
         if (!rowData_.copyFrom(src.rowData_) || (!src.isFixedKind() && !rowOffsets_.copyFrom(src.rowOffsets_)))
-            outOfMemory(__LINE__);
+            ERRoutOfMemory("DMLSTUFF", __LINE__);
     }
     cur_ = src.cur_;
     count_ = src.count_;

@@ -278,3 +278,6 @@ private:
 const FVALlistOps& LSTvalueListOps();
 const FVALholderOps& LSTvalueDefinitionOps();
 const FVALcrbOps& LSTvalueBufferOps();
+// The lists the kernel keeps (the configuration list); registered by the start-up.
+struct SVClists;
+SVClists LSTkernelLists();

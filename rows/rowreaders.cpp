@@ -409,7 +409,7 @@ void crb::copyColumnsTo(crb& target, int count, const std::int16_t* columns, boo
         unsigned char* entry = small;
         if (1 + s > static_cast<std::int32_t>(sizeof small)) {
             if (!big.setSize(1 + s))
-                ERRreport("DMCRB", __LINE__, true, 1109);
+                ERRoutOfMemory("DMCRB", __LINE__);
             entry = big.data();
         }
         std::memcpy(entry, rowBytes() + pos, static_cast<std::size_t>(1 + s));

@@ -11,7 +11,8 @@
 // KEYARR*, sorted key arrays), qlist.h (qlist, qfollower, LST*: rows, cells
 // and selection, qlist.cpp; the serialised form, listformat.cpp; columns and
 // column sources, listcolumns.cpp; the operations values use for held lists,
-// record definitions and buffers, listops.cpp) and lsthandle.h (lsthandle).
+// record definitions and buffers, listops.cpp), lsthandle.h (lsthandle) and
+// errnums.h (LSTerr*: error numbers several files share).
 //
 // The layers above fill one ROWservices at start-up (app/startup.cpp; tests
 // register fakes) and register it with ROWsetServices. A member left empty

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "calc/constants.h"
 #include "calc/evaluator.h"
 #include "calc/services.h"
 #include "calc/valueref.h"

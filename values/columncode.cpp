@@ -216,6 +216,24 @@ void ownBytes(fldval& value, int code, bool keep, std::vector<unsigned char>& fo
     form.assign(raw, raw + size);
 }
 
+// Whether a value's own bytes are its variable-length form under a code (no conversion needed).
+bool plainBytesOf(const fldval& value, int code)
+{
+    switch (value.storage()) {
+    case fvsInline:
+    case fvsCache:
+    case fvsColumn:
+    case fvsHandle:
+    case fvsString:
+    case fvsPacked: break;
+    default: return false;
+    }
+    std::int32_t target = FVALcodeType(code);
+    if (FVALbaseType(value.type()) != FVALbaseType(target))
+        return false;
+    return value.type() != fftChar || value.getEncoding() == 1;
+}
+
 // Writes a variable-length form after the presence byte, if any: a held object's stored form
 // whole or not at all, other bytes cut to the room left. length gets what was written.
 void writeVariable(unsigned char* buffer, int pre, std::int32_t maximum, const std::vector<unsigned char>& form,
@@ -248,6 +266,21 @@ void fldval::encodeColumn(int code, bool withPresence, std::int32_t maximum, uns
     if (buffer && withPresence && maximum > 0)
         buffer[0] = storage_ == fvsNull ? 0 : 1;
     if (n == 0 || (code == 19 && storage_ > fvsInline)) {
+        if (plainBytesOf(*this, code)) {
+            // Bytes that need no conversion go straight where they belong.
+            unsigned char* raw;
+            std::int32_t size;
+            getRaw(raw, size);
+            length = size + pre;
+            if (buffer) {
+                std::int32_t room = std::max(maximum - pre, 0);
+                std::int32_t n2 = std::clamp<std::int32_t>(size, 0, room);
+                if (n2 > 0)
+                    std::memcpy(buffer + pre, raw, static_cast<std::size_t>(n2));
+                length = std::min(n2 + pre, std::max(maximum, 0));
+            }
+            return;
+        }
         std::vector<unsigned char> form;
         bool holderForm = false;
         switch (storage_) {
@@ -304,7 +337,7 @@ void decodeList(fldval& v, int code, const unsigned char* data, std::int32_t len
     int error = 0;
     qlist* list = length > 0 ? ops->fromStoredMode(data, length, code == 38 ? 2 : 1, error) : nullptr;
     if (!list && error > 99)
-        ERRreport("columncode.cpp", __LINE__, true, error);
+        ERRreport("COLCODE", __LINE__, true, error);
     if (!list) {
         list = static_cast<qlist*>(ops->makeEmpty());
         if (list && code == 21)
@@ -324,7 +357,7 @@ void decodeHeld(fldval& v, int code, const unsigned char* data, std::int32_t len
         int error = 0;
         object = length > 0 ? ops->fromStored(data, length, error) : ops->makeEmpty();
         if (!object && error > 99)
-            ERRreport("columncode.cpp", __LINE__, true, error);
+            ERRreport("COLCODE", __LINE__, true, error);
     }
     if (!object)
         v.setData(FVALcodeType(code), data, length, 0);
@@ -490,7 +523,7 @@ void FVALsnapshot::capture(fldval& v)
     if (n <= 0)
         return;
     if (!data.setSize(n))
-        ERRreport("columncode.cpp", __LINE__, true, 1109);
+        ERRoutOfMemory("COLCODE", __LINE__);
     std::memcpy(data.data(), bytes, static_cast<std::size_t>(n));
     data.setLength(n);
 }

@@ -470,7 +470,7 @@ handle* fldval::getCharDataHandle(int encoding)
     handle* h = ZVnew<handle>();
     if (n > 0) {
         if (!h->setSize(n))
-            ERRreport("convert.cpp", __LINE__, true, 1109);
+            ERRoutOfMemory("FLDVAL", __LINE__);
         std::memcpy(h->data(), data, static_cast<std::size_t>(n));
         h->setLength(n);
     }
@@ -486,7 +486,7 @@ handle* fldval::getCharHandle(bool copy, int& encoding)
         getCharPtr(data, n, e);
         handle* h = ZVnew<handle>();
         if (!h->setSize(n + 4))
-            ERRreport("convert.cpp", __LINE__, true, 1109);
+            ERRoutOfMemory("FLDVAL", __LINE__);
         if (n > 0)
             std::memcpy(h->data(), data, static_cast<std::size_t>(n));
         h->data()[n] = 0;
@@ -681,7 +681,7 @@ bool fldval::conv(std::int32_t type, int subtype)
                 int error = 0;
                 void* copy = lists->copy(list, error);
                 if (!copy)
-                    ERRreport("convert.cpp", __LINE__, true, error > 99 ? error : 1109);
+                    ERRreport("FLDVAL", __LINE__, true, error > 99 ? error : ERRnoMemory);
                 setList(static_cast<qlist*>(copy), true, row == 1);
                 lists->setCurrentRow(static_cast<qlist*>(copy), line);
                 return true;
@@ -880,6 +880,14 @@ int fldval::compare(fldval& other)
 
 int fldval::compareChars(fldval& other, int option)
 {
+    if (type_ == fftChar && other.type_ == fftChar) {
+        // Texts already: their bytes as they stand, without a copy.
+        const unsigned char *pa, *pb;
+        std::int32_t na, nb;
+        textBytes(pa, na);
+        other.textBytes(pb, nb);
+        return CHRSETcompare(textTag(), pa, na, other.textTag(), pb, nb, (option & 1) != 0);
+    }
     textOf a, b;
     textFor(*this, a);
     textFor(other, b);

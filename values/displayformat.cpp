@@ -868,7 +868,7 @@ void FMTformatValueToHandle(fldval& value, handle& out, const strxxx& format, in
     }
     handle buffer;
     if (!buffer.setSize(capacity + 4))
-        ERRreport("displayformat.cpp", __LINE__, true, 1109);
+        ERRoutOfMemory("DISPFMT", __LINE__);
     FMToutput o(buffer.data(), capacity);
     bool tooLong;
     applied = formatInto(value, o, format, kind, colour, emptyIfZero, tooLong);
@@ -882,7 +882,7 @@ void FMTformatValueToHandle(fldval& value, handle& out, const strxxx& format, in
         n = plain.length();
     }
     if (!out.setSize(n + 4))
-        ERRreport("displayformat.cpp", __LINE__, true, 1109);
+        ERRoutOfMemory("DISPFMT", __LINE__);
     if (n > 0)
         std::memcpy(out.data(), p, static_cast<std::size_t>(n));
     out.setLength(n);

@@ -16,16 +16,10 @@
 
 namespace {
 
-[[noreturn]] void noMemory(int line)
-{
-    ERRreport("fldval.cpp", line, true, 1109);
-    std::abort();  // the reporter does not return from a fatal error
-}
-
 // A copy of a held object failed with an error of its own.
 [[noreturn]] void copyFailed(int line, int error)
 {
-    ERRreport("fldval.cpp", line, true, error > 99 ? error : 1109);
+    ERRreport("FLDVAL", line, true, error > 99 ? error : ERRnoMemory);
     std::abort();
 }
 
@@ -35,7 +29,7 @@ handle* newHandle(std::int32_t capacity, const void* data, std::int32_t length)
     handle* h = ZVnew<handle>();
     if (capacity > 0 && !h->setSize(capacity)) {
         ZVdelete(h);
-        noMemory(__LINE__);
+        ERRoutOfMemory("FLDVAL", __LINE__);
     }
     if (length > 0) {
         if (data)
@@ -50,7 +44,7 @@ handle* copyHandle(const handle* source)
     handle* h = ZVnew<handle>();
     if (source && !h->copyFrom(*source)) {
         ZVdelete(h);
-        noMemory(__LINE__);
+        ERRoutOfMemory("FLDVAL", __LINE__);
     }
     return h;
 }
@@ -212,7 +206,7 @@ bool fldval::reuseStorage(std::int32_t type, const void* data, std::int32_t leng
     if (storage_ == fvsHandle && owns_ && hnd_) {
         if (!hnd_->hasData() || hnd_->size() < length)
             if (!hnd_->setSize(length + 20))
-                noMemory(__LINE__);
+                ERRoutOfMemory("FLDVAL", __LINE__);
         if (data && length > 0)
             std::memmove(hnd_->data(), data, static_cast<std::size_t>(length));
         hnd_->setLength(length);
@@ -517,17 +511,6 @@ bool fldval::sameStorage(const fldval& other) const
     if (storage_ == fvsHandle)
         return hnd_ == other.hnd_;
     return heldPtr() == other.heldPtr();
-}
-
-void fldval::copyFieldsFrom(const fldval& s)
-{
-    type_ = s.type_;
-    subtype_ = s.subtype_;
-    storage_ = s.storage_;
-    encoding_ = s.encoding_;
-    in_ = s.in_;
-    hnd_ = s.hnd_;
-    owns_ = s.owns_;
 }
 
 void fldval::assign(const fldval& source)

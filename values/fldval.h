@@ -111,6 +111,10 @@ public:
     bool owns() const { return owns_ != 0; }
     bool hasTextCache() const { return hasCache_ != 0; }
     bool isNull() const { return storage_ == fvsNull; }
+    // An integer (subtype 0) or a number held inline with nothing cached beside it: its scalar and
+    // subtype, read without converting or copying the value. False for any other value.
+    bool plainInteger(std::int32_t& v) const;
+    bool plainNumber(double& v, int& subtype) const;
     // The value as a fldvalbuf, or null when it has no text cache.
     fldvalbuf* asBuf();
     const fldvalbuf* asBuf() const;
@@ -199,7 +203,16 @@ public:
 
     // ---- storage ------------------------------------------------------------------
     void assign(const fldval& source);  // shares the storage and owns nothing
-    void take(fldval& source);          // ends owning
+    // assign's plain case, inline: a scalar held inline into a value without a text cache that
+    // holds nothing outside itself. False, nothing done, for any other pair.
+    bool assignInline(const fldval& source)
+    {
+        if (hasCache_ || storage_ >= fvsColumn || source.storage_ > fvsInline || this == &source)
+            return false;
+        copyFieldsFrom(source);
+        return true;
+    }
+    void take(fldval& source);  // ends owning
     void makeOwnCopy();
     void freeData();    // releases owned storage; storage 0
     void makeInline();  // brings a scalar into the inline area
@@ -326,7 +339,16 @@ protected:
 
     void clearCacheFlags();
     Inline& startInline(std::int32_t type, int subtype);
-    void copyFieldsFrom(const fldval& source);
+    void copyFieldsFrom(const fldval& s)
+    {
+        type_ = s.type_;
+        subtype_ = s.subtype_;
+        storage_ = s.storage_;
+        encoding_ = s.encoding_;
+        in_ = s.in_;
+        hnd_ = s.hnd_;
+        owns_ = s.owns_;
+    }
     bool sameStorage(const fldval& other) const;
     bool dataOverlaps(const void* data, std::int32_t length) const;
     void* heldPtr() const { return in_.held.ptr; }
@@ -377,6 +399,25 @@ private:
     str255 text_;
     str80 dateFmt_;
 };
+
+inline bool fldval::plainInteger(std::int32_t& v) const
+{
+    if (type_ != fftInteger || storage_ != fvsInline || subtype_ != 0 ||
+        (hasCache_ && (asBuf()->textValid() || asBuf()->dateFormatValid())))
+        return false;
+    v = in_.integer;
+    return true;
+}
+
+inline bool fldval::plainNumber(double& v, int& subtype) const
+{
+    if (type_ != fftNumber || storage_ != fvsInline || subtype_ > 31 ||
+        (hasCache_ && (asBuf()->textValid() || asBuf()->dateFormatValid())))
+        return false;
+    v = in_.number;
+    subtype = subtype_;
+    return true;
+}
 
 inline fldvalbuf* fldval::asBuf() { return hasCache_ ? static_cast<fldvalbuf*>(this) : nullptr; }
 inline const fldvalbuf* fldval::asBuf() const { return hasCache_ ? static_cast<const fldvalbuf*>(this) : nullptr; }

@@ -46,6 +46,11 @@ TEST(StartUp, RegistersEachLayerWithTheLayersBelowIt)
     // calc: names resolve through the SQL layer.
     const CALCresolver& resolver = CALCresolverOps();
     EXPECT_TRUE(resolver.resolveName && resolver.getRefName && resolver.findRefTarget && resolver.getRefType);
+
+    // calc: parameter lists are tokenized and shown; values read the catalogue of constants.
+    EXPECT_TRUE(CALCserviceTable().paramListTokenizer && CALCserviceTable().paramListShower);
+    const FVALconstants& constants = FVALconstantServices();
+    EXPECT_TRUE(constants.name && constants.value && constants.findByName && constants.findByValue);
 }
 
 }  // namespace

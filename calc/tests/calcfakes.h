@@ -51,6 +51,7 @@ inline std::map<int, std::string>& texts()
         {30092, "MOUSE(n,w)"},
         {30095, "ISNULL(v)"},
         {30130, "bits~BXOR(a,b)"},
+        {30183, "NA(v)"},
     };
     return t;
 }

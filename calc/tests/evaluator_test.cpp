@@ -189,7 +189,7 @@ TEST_F(Evaluator, DivisionByZeroDependsOnTheLibrary)
     EXPECT_EQ(trace[2], trace[1].substr(trace[1].find('|')));
     // With the flag clear, errors go to the transaction instead of the trace log.
     errorFlag = false;
-    EXPECT_EQ(eval("1+bxor(1,2)", v), 1299);
+    EXPECT_EQ(eval("1+na(1)", v), 1299);
     EXPECT_EQ(pending, 1299);
     EXPECT_EQ(trace.size(), 3u);
 }

@@ -1,6 +1,7 @@
 // Character maps, "charmap.ini", map files, case tables and comparison.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -172,6 +173,59 @@ TEST(Charmap, CompareFoldsCaseAndConvertsTags)
         EXPECT_EQ(CHRSETcompare(c.tagA, c.a, std::strlen(c.a), c.tagB, c.b, std::strlen(c.b), c.ignoreCase), c.result)
             << c.a << " vs " << c.b;
     EXPECT_EQ(CHRSETcompareNoCase("aBc", "AbC", 3, 2), 0);
+}
+
+// The comparison through key tables against converting first and comparing the converted bytes,
+// over generated texts of every pair of tags, with and without case.
+TEST(Charmap, CompareAsConvertingFirst)
+{
+    ASSERT_EQ(CHRSETloadMaps(), 0);
+    auto reference = [](int tagA, const std::string& a, int tagB, const std::string& b, bool ignoreCase) {
+        if (a.empty())
+            return b.empty() ? 0 : -1;
+        if (b.empty())
+            return 1;
+        std::string x = a;
+        int tag = tagA;
+        if (tagA != tagB && tagB != 3) {
+            CHRSETscratch scratch;
+            CHRSETscratchInit(scratch);
+            unsigned char* out;
+            std::int32_t n;
+            if (CHRSETconvert(tagA, a.data(), std::int32_t(a.size()), tagB, out, n, scratch, false))
+                x.assign(reinterpret_cast<const char*>(out), size_t(n));
+            CHRSETscratchFree(scratch);
+            tag = tagB;
+        }
+        const unsigned char* fold = ignoreCase && CHRSETisCharset(tag) ? CHRSETcaseTable(tag == 1, true) : nullptr;
+        for (size_t i = 0; i < std::min(x.size(), b.size()); ++i) {
+            unsigned char p = static_cast<unsigned char>(x[i]), q = static_cast<unsigned char>(b[i]);
+            if (fold) {
+                p = fold[p];
+                q = fold[q];
+            }
+            if (p != q)
+                return p < q ? -1 : 1;
+        }
+        return x.size() == b.size() ? 0 : x.size() < b.size() ? -1 : 1;
+    };
+    std::uint32_t seed = 7;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    auto text = [&] {
+        std::string t(next() % 6, ' ');
+        for (char& c : t)
+            c = static_cast<char>(next() % 3 ? 'A' + next() % 40 : next() % 256);
+        return t;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        int tagA = 1 + int(next() % 4), tagB = 1 + int(next() % 4);
+        std::string a = text(), b = next() % 4 ? text() : a;
+        bool ignoreCase = next() % 2;
+        ASSERT_EQ(
+            CHRSETcompare(tagA, a.data(), std::int32_t(a.size()), tagB, b.data(), std::int32_t(b.size()), ignoreCase),
+            reference(tagA, a, tagB, b, ignoreCase))
+            << tagA << ":" << a << " " << tagB << ":" << b << " " << ignoreCase;
+    }
 }
 
 TEST(Charmap, MapObjectOperations)

@@ -67,7 +67,8 @@ TEST_F(Blocks, AllocationTakesTheHighWaterBlocksThenGrowsSegmentOne)
     work w(dm);
     ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
     uint32_t next = f->seg[1].highWater;
-    ASSERT_LT(next, 10u) << "the system blocks of a new file fit in its 10 blocks";
+    // The tables, their rows and the four internal index roots fill the 10 blocks of a new file.
+    ASSERT_LE(next, 10u) << "the system blocks of a new file fit in its 10 blocks";
     EXPECT_EQ(f->freeCount, 10 - next);
     for (; next < 10; ++next) {
         dmblockaddr a;

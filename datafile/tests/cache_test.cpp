@@ -1,5 +1,6 @@
 // The block cache: slots and replacement, holding by transactions, rollback, byte ranges,
-// read-ahead, the change generation, spilling to the journal and failed writes.
+// read-ahead, the change generation, spilling to the journal and failed writes, and the second
+// tier of blocks that left the slots.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -239,6 +240,129 @@ TEST_F(Cache, BlocksBeyondTheCacheWaitInTheJournalUntilTheCommit)
     }
     close(f);
     EXPECT_FALSE(fileExists(path("CACHE.DF1.jnl"))) << "an empty journal goes with the file";
+}
+
+TEST_F(Cache, SpilledBlocksReachTheJournalOnceWhateverTheirNumber)
+{
+    dmdatafile* f = bigFile(400);
+    DMfileManager& m = *DMfileManagerGet();
+    int64_t journalBytes = 0;
+    DMsetIoHook([&](const DMioEvent& e) {
+        if (e.op == DMioOp::write && e.segment == 0)
+            journalBytes += e.length;
+        return 0;
+    });
+    // Each of 250 blocks is changed three times in turns, so that each leaves its slot dirty
+    // again and again: memory keeps its last state, the journal gets it once, at the commit.
+    auto touch = [&](work& w, int round) {
+        for (int pass = 0; pass < 3; ++pass)
+            for (uint32_t b = 100; b < 350; ++b) {
+                unsigned char* p = nullptr;
+                ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, b, p, false)) << b;
+                BYTEputLongBE(b, p);
+                p[4] = static_cast<unsigned char>('a' + round);
+                p[5] = static_cast<unsigned char>('0' + pass);
+                DMsetBlockDirty(p);
+            }
+    };
+    for (int32_t budget : {0, 40}) {
+        SCOPED_TRACE(budget ? "a budget of 40 blocks" : "the standard budget");
+        DMjournalSetMemoryBudget(budget);
+        journalBytes = 0;
+        {
+            work w(dm);
+            touch(w, 0);
+            if (!budget)
+                EXPECT_EQ(journalBytes, 0) << "kept in memory until the commit";
+            EXPECT_EQ(onDisk(100, 4, 1), std::string(1, '\0'));
+            EXPECT_EQ(w.rollback(), 0);
+        }
+        EXPECT_EQ(onDisk(100, 4, 1), std::string(1, '\0')) << "rolled back";
+        EXPECT_EQ(onDisk(349, 4, 1), std::string(1, '\0'));
+        journalBytes = 0;
+        {
+            work w(dm);
+            touch(w, 1);
+            ASSERT_EQ(w.commit(), 0);
+        }
+        if (!budget)
+            EXPECT_LT(journalBytes, 260 * (24 + 512)) << "each block once";
+        std::string all = readFile(path("CACHE.DF1"));
+        for (uint32_t b = 100; b < 350; ++b) {
+            ASSERT_EQ(BYTEgetLongBE(all.data() + b * 512), b);
+            ASSERT_EQ(all.substr(b * 512 + 4, 2), "b2") << "the last state of block " << b;
+        }
+        // Cleared again for the next budget.
+        work c(dm);
+        for (uint32_t b = 100; b < 350; ++b) {
+            unsigned char* p = nullptr;
+            ASSERT_TRUE(DMgetBlock(m, c.t, *f, 1, b, p, false));
+            std::memset(p, 0, 8);
+            DMsetBlockDirty(p);
+        }
+        ASSERT_EQ(c.commit(), 0);
+    }
+    DMjournalSetMemoryBudget(0);
+    close(f);
+}
+
+TEST_F(Cache, TheSecondTierKeepsBlocksThatLeftTheSlotsWhileTheyAreTheFilesBytes)
+{
+    ASSERT_EQ(DMcreateDataFile(osText(path("CACHE.DF1")), FILEfolder(), false, false, nullptr), 0);
+    dmdatafile* f = nullptr;
+    ASSERT_EQ(open("CACHE.DF1", f, true), 0);
+    DMfileManager& m = *DMfileManagerGet();
+    {
+        work w(dm);
+        uint32_t size = 0;
+        ASSERT_EQ(DMextendSegment(*f, w.t, 1, 300, size), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    int reads = 0;
+    DMsetIoHook([&](const DMioEvent& e) {
+        reads += e.op == DMioOp::read && e.segment > 0 && e.position != 502;
+        return 0;
+    });
+    auto readBlock = [&](work& w, uint32_t b) {
+        unsigned char* p = nullptr;
+        EXPECT_TRUE(DMgetBlock(m, w.t, *f, 1, b, p, false));
+        return p ? std::string(reinterpret_cast<char*>(p), 14) : std::string();
+    };
+    {
+        work w(dm);
+        for (uint32_t b = 20; b < 300; ++b)
+            readBlock(w, b);
+        reads = 0;
+        readBlock(w, 30);
+        EXPECT_EQ(reads, 0) << "block 30 left the 73 slots long ago: the tier gives it";
+        // A commit of this process: the tier holds what was written.
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, 31, p, false));
+        std::memcpy(p, "written here..", 14);
+        DMsetBlockDirty(p);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    {
+        work w(dm);
+        for (uint32_t b = 100; b < 300; ++b)
+            readBlock(w, b);
+        reads = 0;
+        EXPECT_EQ(readBlock(w, 31), "written here..");
+        EXPECT_EQ(reads, 0);
+        w.rollback();
+    }
+    // Another process commits: block 30 changes on the disk with the counter.
+    writeOnDisk(30, 0, "from elsewhere");
+    unsigned char c[4];
+    BYTEputLongBE(f->lastCounter + 1, c);
+    writeOnDisk(0, 502, std::string(reinterpret_cast<char*>(c), 4));
+    work w(dm);
+    ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
+    reads = 0;
+    EXPECT_EQ(readBlock(w, 30), "from elsewhere") << "a copy of an older generation is not used";
+    EXPECT_GT(reads, 0);
+    w.rollback();
+    close(f);
 }
 
 TEST_F(Cache, AFailedWriteIsNeverTakenForWritten)

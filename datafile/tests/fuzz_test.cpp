@@ -7,9 +7,13 @@
 #include <random>
 
 #include "core/byteorder.h"
+#include "datafile/directory.h"
+#include "datafile/fileclass.h"
+#include "datafile/index.h"
 #include "datafile/io.h"
 #include "datafile/keylist.h"
 #include "datafile/locktable.h"
+#include "datafile/tests/classfixture.h"
 #include "datafile/tests/support.h"
 
 namespace {
@@ -169,6 +173,142 @@ TEST_F(Damaged, RandomJournalsBesideASoundFileAreIgnored)
         EXPECT_FALSE(fileExists(path("GOOD.DF1.jnl"))) << "and is thrown away";
         writeFile(path("GOOD.DF1.jnl"), journal);
         exercise("GOOD.DF1");
+    }
+}
+
+// The same over a file class with indexes: searches, steps, changes that move keys, the
+// directory questions and a rebuild over damaged index blocks and rows.
+class DamagedIndexes : public DataFileTest {
+protected:
+    void SetUp() override
+    {
+        DataFileTest::SetUp();
+        DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::sync ? DMioSkip : 0; });
+        dmdatafile* f = createAndOpen("GOOD.DF1");
+        ASSERT_NE(f, nullptr);
+        recdef* d = peopleDefinition();
+        work w(dm);
+        dmfileclass* c = DMcreateClass(w.t, *f, str255("PEOPLE", STRtagInternal), *d, nullptr, 0);
+        RECDEFdelete(d);
+        ASSERT_NE(c, nullptr);
+        dmbuffer* b = DMmakeClassBuffer(*c, w.t);
+        ASSERT_NE(b, nullptr);
+        for (int32_t i = 0; i < 200; ++i) {
+            b->setLong(1, i * 7 % 200);
+            fldvalbuf v;
+            v.setChar(str255(("name " + std::to_string(i % 37)).c_str(), STRtagInternal), 0);
+            b->assignCol(2, v, true, false, false);
+            ASSERT_EQ(DMinsertRecord(w.t, *b, 0), 0);
+        }
+        delete b;
+        ASSERT_EQ(w.commit(), 0);
+        close(f);
+        good = readFile(path("GOOD.DF1"));
+    }
+
+    void step(dmtrans& t, dmbuffer& b, int32_t index, int op)
+    {
+        if (DMindexEntry* e = DMbufferIndexEntry(b, index))
+            DMindexSearch(op, t, b, *e, nullptr, 0, false);
+    }
+
+    void exercise(const std::string& name)
+    {
+        dmdatafile* f = nullptr;
+        if (open(name, f) != 0)
+            return;
+        {
+            work w(dm);
+            dmfileclass* c = DMclassByName(*f, w.t, str255("PEOPLE", STRtagInternal), true, false);
+            dmbuffer* b = c ? DMmakeClassBuffer(*c, w.t) : nullptr;
+            if (b) {
+                std::vector<int32_t> numbers;
+                for (dmindex* ix = c->indexes; ix; ix = ix->next)
+                    numbers.push_back(ix->number);
+                for (int32_t index : numbers) {
+                    for (int op : {DMsearchFirst, DMsearchLast}) {
+                        step(w.t, *b, index, op);
+                        for (int n = 0; n < 250; ++n)
+                            step(w.t, *b, index, op == DMsearchFirst ? DMsearchNext : DMsearchPrevious);
+                    }
+                    for (int32_t key : {-5, 0, 77, 199, 500}) {
+                        b->setLong(1, key);
+                        step(w.t, *b, index, DMsearchAtLeast);
+                        step(w.t, *b, index, DMsearchAbove);
+                    }
+                }
+                b->setLong(1, 42);
+                if (DMindexEntry* e = DMbufferIndexEntry(*b, numbers.empty() ? 0 : numbers.back()))
+                    if (DMindexSearch(DMsearchFirst, w.t, *b, *e, nullptr, 0, false) == 0) {
+                        b->setLong(1, 4242);
+                        DMupdateRecord(w.t, *b);
+                        DMdeleteRecord(w.t, *b, false);
+                    }
+                b->setLong(1, 9999);
+                DMinsertRecord(w.t, *b, 0);
+                std::vector<dmindex*> all;
+                for (dmindex* ix = c->indexes; ix; ix = ix->next)
+                    all.push_back(ix);
+                DMrebuildIndexes(w.t, *c, all.data(), static_cast<int>(all.size()), false);
+                delete b;
+            }
+            int32_t number = 0;
+            for (int n = 0; n < 20 && DIRnextFileClass(w.t, *f, number);)
+                ++n;
+            DIRclassInfo info;
+            DIRfileClassInfo(w.t, *f, 513, info);
+            str255 text;
+            for (int32_t index = 16385; index <= 16645; index += index == 16388 ? 253 : 1)
+                DIRindexText(w.t, *f, index, text);
+            DIRfindFileClass(w.t, *f, str255("people", STRtagInternal), number);
+            w.commit();
+        }
+        close(f);
+    }
+
+    std::string good;
+};
+
+TEST_F(DamagedIndexes, CorruptedIndexBlocksAndRowsGiveErrorsNeverACrash)
+{
+    const char* seed = std::getenv("ZV_FUZZ_SEED");
+    std::mt19937 random(seed ? static_cast<unsigned>(std::atoi(seed)) : 5150u);
+    const size_t blocks = good.size() / 512;
+    // The index blocks (kind 82) are the ones these rounds aim at most.
+    std::vector<size_t> indexBlocks;
+    for (size_t i = 0; i < blocks; ++i)
+        if (static_cast<unsigned char>(good[i * 512 + 510]) == 0x82)
+            indexBlocks.push_back(i);
+    ASSERT_GT(indexBlocks.size(), 10u);
+    for (int round = 0; round < 240; ++round) {
+        std::string bytes = good;
+        int kind = round % 4;
+        size_t block = random() % 3 ? indexBlocks[random() % indexBlocks.size()] : random() % blocks;
+        char* p = &bytes[block * 512];
+        if (kind == 0) {
+            // An entry count, an address or a key byte of an index block.
+            int n = 1 + static_cast<int>(random() % 6);
+            for (int i = 0; i < n; ++i)
+                p[random() % 512] = static_cast<char>(random());
+        } else if (kind == 1) {
+            // The count word.
+            p[4] = static_cast<char>(random());
+            p[5] = static_cast<char>(random());
+        } else if (kind == 2) {
+            // Another block's bytes: a child pointer now leads to a block of another kind or index.
+            size_t other = random() % blocks;
+            std::copy(good.begin() + static_cast<long>(other * 512),
+                      good.begin() + static_cast<long>(other * 512 + 512),
+                      bytes.begin() + static_cast<long>(block * 512));
+        } else {
+            for (size_t i = 0; i < 512; ++i)
+                p[i] = static_cast<char>(random());
+        }
+        std::string name = "BADIX" + std::to_string(round) + ".DF1";
+        writeFile(path(name), bytes);
+        SCOPED_TRACE("round " + std::to_string(round) + " kind " + std::to_string(kind) + " block " +
+                     std::to_string(block));
+        exercise(name);
     }
 }
 

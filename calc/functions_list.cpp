@@ -1,0 +1,279 @@
+// Built-in functions on lists: a cell, a column total, the total of a calculation over the rows
+// of a list, rows and lists built from values, and the locale settings as a list. See
+// functions.h.
+//
+// A list is named by a reference, by the numbers 1 to 8 (the built-in lists, hash variables 231
+// to 238), or, when it is not named, it is the thread's current list. The totalling function
+// (79) reads its calculation again once per row: between passes it keeps a row cursor of the
+// list pushed in the data manager, recorded in the evaluation's temporaries so that the end of
+// the evaluation releases it whatever happens.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/functions.h"
+#include "calc/services.h"
+#include "core/locale.h"
+#include "core/strings.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+
+// The temporaries of one evaluation: the totalling passes in progress, by operator index.
+struct calctemps {
+    struct Total {
+        int index = 0;
+        void* cursor = nullptr;
+        FVALREF list;
+        int32_t row = 0;
+    };
+    std::vector<std::unique_ptr<Total>> totals;
+};
+
+namespace {
+
+const CALCdata& dataOps = CALCdataOps();
+
+// The list a list argument names: its reference, a built-in list for 1 to 8, else the current
+// list. False when there is no list.
+bool listReference(CALCcall& c, int k, FVALREF& out)
+{
+    if (c.has(k)) {
+        if (const FVALREF* r = c.ref(k)) {
+            out = *r;
+            return true;
+        }
+        int32_t n = CALCintegerOf(c.arg(k));
+        if (n >= 1 && n <= 8) {
+            out.reset(c.context());
+            out.kind = REFkindHash;
+            out.number = int16_t(230 + n);
+            return true;
+        }
+    }
+    return CALCcurrentList(c.transaction(), out);
+}
+
+// 40: the cell at (list, row, column); 41: the column's total, or the selected row count.
+int listCell(CALCcall& c)
+{
+    int n = c.count();
+    fldvalbuf& first = c.result();
+    const FVALREF* column = n > 0 ? c.ref(n - 1) : nullptr;
+    bool total = c.id() == 41;
+    bool named = total ? n >= 2 : n >= 3;
+    FVALREF listRef;
+    fldvalbuf holder;
+    qlist* list = nullptr;
+    if (named ? listReference(c, 0, listRef) : CALCcurrentList(c.transaction(), listRef))
+        list = CALCreadList(c.transaction(), listRef, holder);
+    int col = list && column ? list->findColumnByRef(*column, true) : 0;
+    if (!list || col <= 0) {
+        first.setLong(0);
+        return 0;
+    }
+    if (!total) {
+        int32_t row = n >= 2 ? CALCintegerOf(c.arg(n - 2)) : 0;
+        if (row < 1)
+            row = list->isRow() ? 1 : list->curRow();
+        fldvalbuf cell;
+        list->getColVal(row, col, 127, 0, cell);
+        cell.makeOwnCopy();
+        first.take(cell);
+        return 0;
+    }
+    int32_t rows = list->isRow() ? 1 : list->rowCount();
+    if (col == 404) {
+        int32_t selected = 0;
+        for (int32_t r = 1; r <= rows; ++r)
+            selected += list->getRowFlag(r, 0) ? 1 : 0;
+        first.setLong(selected);
+        return 0;
+    }
+    fftdesc type;
+    list->getColumnType(col, type);
+    double sum = 0;
+    for (int32_t r = 1; r <= rows; ++r) {
+        fldvalbuf cell;
+        list->getColVal(r, col, 127, 0, cell);
+        sum += CALCnumberOf(cell);
+    }
+    first.setNum(sum, type.type == fftNumber ? type.subtype & 31 : FVALfloating);
+    return 0;
+}
+
+calctemps::Total* totalOf(calcstate& st, int index, bool create)
+{
+    if (st.temps)
+        for (auto& t : st.temps->totals)
+            if (t->index == index)
+                return t.get();
+    if (!create)
+        return nullptr;
+    if (!st.temps)
+        st.temps = new calctemps;
+    st.temps->totals.push_back(std::make_unique<calctemps::Total>());
+    st.temps->totals.back()->index = index;
+    return st.temps->totals.back().get();
+}
+
+void dropTotal(calcstate& st, calctemps::Total* t)
+{
+    if (t->cursor && dataOps.popRowCursor)
+        dataOps.popRowCursor(st.transaction, t->cursor);
+    t->cursor = nullptr;
+    auto& v = st.temps->totals;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].get() == t) {
+            v.erase(v.begin() + long(i));
+            break;
+        }
+}
+
+void pushRow(calcstate& st, calctemps::Total& t, int32_t row)
+{
+    if (t.cursor && dataOps.popRowCursor)
+        dataOps.popRowCursor(st.transaction, t.cursor);
+    t.cursor = dataOps.pushRowCursor ? dataOps.pushRowCursor(st.transaction, t.list, row) : nullptr;
+    t.row = row;
+}
+
+int32_t rowsOf(calcstate& st, const FVALREF& ref)
+{
+    fldvalbuf holder;
+    qlist* list = CALCreadList(st.transaction, ref, holder);
+    return !list ? 0 : list->isRow() ? 1 : list->rowCount();
+}
+
+// 79: the total of the calculation over the rows of a list. The pass at row 0 (the first, made
+// before any row is taken) is not counted: a total over no rows is 0 whatever the calculation.
+int totalOver(CALCcall& c)
+{
+    int index = int(&c.op - c.st.ops);
+    fldvalbuf& result = c.result();
+    calctemps::Total* t = totalOf(c.st, index, false);
+    if (c.op.argState == -1) {
+        c.op.argState = 1;
+        FVALREF list;
+        bool found;
+        if (!c.final) {
+            c.op.position = *c.position;
+            found = listReference(c, 0, list);
+        } else
+            found = CALCcurrentList(c.transaction(), list);
+        if (t)
+            dropTotal(c.st, t);
+        t = nullptr;
+        fldvalbuf holder;
+        if (found && CALCreadList(c.transaction(), list, holder)) {
+            t = totalOf(c.st, index, true);
+            t->list = list;
+            pushRow(c.st, *t, 0);
+        }
+        result.setLong(0);
+        if (!c.final)
+            return 0;
+    } else if (t && t->row >= 1 && c.has(1)) {
+        int pt = 0, pv = 0;
+        double total = CALCnumberOf(result, pt);
+        double value = CALCnumberOf(c.arg(1), pv);
+        result.setNum(total + value, pt > pv ? pt : pv);
+    }
+    if (!t)
+        return 0;
+    int32_t next = t->row + 1;
+    if (next <= rowsOf(c.st, t->list)) {
+        pushRow(c.st, *t, next);
+        *c.position = c.op.position;
+        return -1;
+    }
+    dropTotal(c.st, t);
+    return 0;
+}
+
+// 157: a row with one column per argument.
+int rowOf(CALCcall& c)
+{
+    fldvalbuf& first = c.result();
+    if (c.op.argState == -1) {
+        c.op.argState = 1;
+        fldvalbuf value;
+        value.assign(first);
+        value.makeOwnCopy();
+        qlist::appendValueColumn(first, value, c.ref(0), true, false);
+    }
+    if (c.has(1))
+        qlist::appendValueColumn(first, c.arg(1), c.ref(1), false, false);
+    if (c.final)
+        if (qlist* l = CALClistOf(first))
+            l->unloadRow();
+    return 0;
+}
+
+// 158: the first argument as a list with the rows of the later ones appended.
+int listOf(CALCcall& c)
+{
+    fldvalbuf& first = c.result();
+    if (c.op.argState == -1) {
+        c.op.argState = 1;
+        if (first.type() != fftList) {
+            fldvalbuf value;
+            value.assign(first);
+            value.makeOwnCopy();
+            qlist::appendValueColumn(first, value, c.ref(0), true, false);
+        }
+        qlist::appendRowsFrom(first, first, true);
+    }
+    if (!c.has(1))
+        return 0;
+    int err = qlist::appendRowsFrom(first, c.arg(1), false);
+    return err == 1 ? 0 : err;
+}
+
+// 153: the variable's list filled with the locale settings, one row each.
+int localeList(CALCcall& c)
+{
+    if (!c.ref(0)) {
+        c.result().setLong(0);
+        return 0;
+    }
+    static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 25272}, {fftEmpty, 0, 0, 0}};
+    qlist* list = qlist::newFromDef(columns);
+    std::vector<std::string> lines;
+    LOCdescribe(lines);
+    for (const std::string& line : lines) {
+        int32_t row = 0;
+        if (list->addRow(&row))
+            break;
+        fldvalbuf cell;
+        CALCsetText(cell, line);
+        list->putColVal(row, 1, cell);
+    }
+    fldvalbuf value;
+    value.setList(list, true, false);
+    int err = CALCassignVariable(c, 0, value);
+    c.result().setLong(err ? 0 : 1);
+    return 0;
+}
+
+}  // namespace
+
+void CALCreleaseTemporaries(calcstate& st)
+{
+    if (!st.temps)
+        return;
+    for (auto& t : st.temps->totals)
+        if (t->cursor && dataOps.popRowCursor)
+            dataOps.popRowCursor(st.transaction, t->cursor);
+    delete st.temps;
+    st.temps = nullptr;
+}
+
+void CALCaddListFunctions(CALCfunction* t)
+{
+    t[40] = listCell;
+    t[41] = listCell;
+    t[79] = totalOver;
+    t[153] = localeList;
+    t[157] = rowOf;
+    t[158] = listOf;
+}

@@ -1,0 +1,600 @@
+// The built-in functions, typed by their names as a developer would: the accumulating functions'
+// calling protocol, texts, numbers, dates, bits and bytes, lists and the answers while the
+// layers above calculations are missing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "calc/builtins.h"
+#include "calc/tests/functionfixture.h"
+#include "core/threadrec.h"
+#include "rows/qlist.h"
+
+namespace {
+
+struct Case {
+    const char* calculation;
+    const char* expected;
+};
+
+class Functions : public FunctionTest {};
+
+void expectCases(FunctionTest& t, std::initializer_list<Case> cases)
+{
+    for (const Case& c : cases)
+        EXPECT_EQ(t.text(c.calculation), c.expected) << c.calculation;
+}
+
+TEST_F(Functions, AccumulatingFunctionsSeeEachArgument)
+{
+    var("n").setNull(fftChar, 0);
+    expectCases(*this, {
+                           {"join(1,2,'a')", "12a"},
+                           {"join(5)", "5"},
+                           {"pick(1,'x','y','z')", "y"},
+                           {"pick(0,'x','y','z')", "x"},
+                           {"pick(5,'x','y','z')", ""},
+                           {"pick(-1,'x','y','z')", ""},
+                           {"min(3,1,2)", "1"},
+                           {"max(3,1,7,2)", "7"},
+                           {"max('b','abc')", "b"},
+                           {"chars(65,300,66)", "AB"},
+                       });
+    fldvalbuf v;
+    ASSERT_EQ(evaluate("min(3,n,1)", v), 0);
+    EXPECT_TRUE(v.isNull());
+    ASSERT_EQ(evaluate("max(n,3)", v), 0);
+    EXPECT_TRUE(v.isNull());
+    ASSERT_EQ(evaluate("pick(1,'x',2)", v), 0);
+    EXPECT_EQ(v.type(), fftInteger) << "the item keeps its type";
+}
+
+TEST_F(Functions, PickKeepsTheReferenceForAssigning)
+{
+    var("a").setLong(4);
+    var("b").setLong(9);
+    // nameof reads the reference the pick result kept.
+    EXPECT_EQ(text("nameof(pick(1,a,b))"), "b");
+    EXPECT_EQ(text("nameof(a)"), "a");
+}
+
+TEST_F(Functions, JustificationPadsPlacesAndFormats)
+{
+    var("n").setNull(fftChar, 0);
+    expectCases(*this, {
+                           {"justify('ab',5)", "ab   "},
+                           {"justify('ab',-5)", "   ab"},
+                           {"justify('abcdef',3)", "abcdef"},
+                           {"justify('abcdef','3S')", "abc"},
+                           {"justify('ab','6C')", "  ab  "},
+                           {"justify('ab','5P*R')", "***ab"},
+                           {"justify(3.14159,'N2')", "3.14"},
+                           {"justify(1234567,'N0,')", "1,234,567"},
+                           {"justify(-5,'N0(')", "(5)"},
+                           {"justify(5,'N0A')", "5 "},
+                           {"justify(5,'N0+')", "+5"},
+                           {"justify('word','U')", "WORD"},
+                           {"justify('ab','Xx[X]')", "x[ab]"},
+                           {"justify(n,'M')", "NULL"},
+                           {"justify('a',2,'b',-2)", "a  b"},
+                       });
+    EXPECT_EQ(text("justify('a','1000001')"), "error 844");
+}
+
+TEST_F(Functions, TextFunctions)
+{
+    expectCases(*this, {
+                           {"len('hello')", "5"},
+                           {"pos('l','hello')", "3"},
+                           {"pos('','hello')", "0"},
+                           {"lastpos('l','hello')", "4"},
+                           {"lastpos('x','hello')", "0"},
+                           {"mid('hello',2,3)", "ell"},
+                           {"mid('hello',2)", "ello"},
+                           {"mid('hello',0,3)", ""},
+                           {"left('hello',2)", "he"},
+                           {"right('hello',3)", "llo"},
+                           {"right('hello',9)", "hello"},
+                           {"upper('abC')", "ABC"},
+                           {"lower('AbC')", "abc"},
+                           {"capitalize('hello wORLD o''neil x_y')", "Hello World O'neil X_y"},
+                           {"inrange('b2','a0','z9')", "1"},
+                           {"inrange('b2','c0','z9')", "0"},
+                           {"inrange('','','z')", "1"},
+                           {"code('AB',2)", "66"},
+                           {"code('AB',3)", "-1"},
+                           {"replaceall('aXbXc','X','--')", "a--b--c"},
+                           {"replace('aa','a','aa')", "aaaa"},
+                           {"replaceall('aa','a','aa')", "aaaa"},
+                           {"trim('  ab  ')", "ab"},
+                           {"trim('  ab  ',0)", "  ab"},
+                           {"trim('xxabxx',1,1,'x')", "ab"},
+                           {"astext(12)", "12"},
+                       });
+    EXPECT_LT(std::stoi(text("compare('apple','banana')")), 0);
+    EXPECT_EQ(text("compare('same','same')"), "0");
+}
+
+TEST_F(Functions, ScramblingIsReversibleAndUsesTheKeySetting)
+{
+    EXPECT_EQ(text("scramble('AB','k')"), "acad");  // 'A' + 'k' = 0xAC, 'B' + 'k' = 0xAD
+    EXPECT_EQ(text("unscramble('acad','k')"), "AB");
+    EXPECT_EQ(text("unscramble(scramble('secret text'))"), "secret text");
+    EXPECT_EQ(text("scramble('AB','')"), "");
+    EXPECT_EQ(text("unscramble('abc','k')"), "") << "an odd digit count";
+    EXPECT_EQ(text("unscramble('ACAD','k')"), "") << "upper-case digits are not read";
+
+    std::string withStart = text("scramble('text')");
+    CALCsetScrambleKey(str15("OTHERKEY", STRtagInternal));
+    EXPECT_NE(text("scramble('text')"), withStart);
+    EXPECT_EQ(text("unscramble(scramble('text'))"), "text");
+    CALCsetScrambleKey(str15("", STRtagInternal));
+    EXPECT_EQ(text("scramble('text')"), withStart);
+}
+
+TEST_F(Functions, StyleEscapes)
+{
+    std::string s = text("style(kEscColour,255)");
+    EXPECT_EQ(s, std::string("\x1b\x01") + "000000FF#");
+    EXPECT_EQ(text("style(kEscMove,1,2)"), std::string("\x1b\x0c") + "00000001#00000002#");
+    EXPECT_EQ(text("style(kEscStrip,1)"), "") << "a style code outside 1 to 8, 11 and 12";
+}
+
+TEST_F(Functions, Utf8RoundTripAndMalformedBytes)
+{
+    EXPECT_EQ(hex("toutf8('a')"), "61");
+    EXPECT_EQ(text("fromutf8(toutf8('abc'))"), "abc");
+    EXPECT_EQ(hex("toutf8('')"), "");
+    fldvalbuf v;
+    ASSERT_EQ(evaluate("fromutf8(fromhex(''))", v), 0);
+    EXPECT_TRUE(v.isNull());
+    ASSERT_EQ(evaluate("fromutf8(fromhex('C3FF80'))", v), 0) << "malformed UTF-8 is replaced, not refused";
+}
+
+TEST_F(Functions, NumericFunctions)
+{
+    var("n").setNull(fftChar, 0);
+    expectCases(*this, {
+                           {"iszero(0)", "1"},
+                           {"iszero(0.0000000000001)", "0"},
+                           {"iszero(0.1-0.1)", "1"},
+                           {"iszero(0.1)", "0"},
+                           {"abs(-3)", "3"},
+                           {"abs(-2.5)", "2.5"},
+                           {"int(-2.7)", "-2"},
+                           {"roundtext(2.5,0)", "3"},
+                           {"roundtext(-2.5,0)", "-3"},
+                           {"roundtext(1.005,2)", "1.01"},
+                           {"roundtext(3.14159,20)", "3.141590000000000"},
+                           {"power(2,10)", "1024"},
+                           {"power(-8,0.5)", "0"},
+                           {"sqrt(-16)", "4"},
+                           {"mod(7,3)", "1"},
+                           {"mod(-7,3)", "-1"},
+                           {"mod(7,0)", "0"},
+                           {"angle(1,0)", "0"},
+                           {"angle(1,1)", "45"},
+                           {"sin(90)", "1"},
+                           {"ln(0)", "-1e100"},
+                           {"factorial(70)", "1e100"},
+                           {"factorial(1)", "1"},
+                           {"rgb(1,2,3)", "197121"},
+                           {"rgb(257)", "1"},
+                       });
+    EXPECT_NEAR(std::stod(text("factorial(69)")), 1.7112e98, 1e95);
+    EXPECT_NEAR(std::stod(text("power(2,0.5)")), std::sqrt(2.0), 1e-9);
+    fldvalbuf v;
+    ASSERT_EQ(evaluate("abs(n)", v), 0);
+    EXPECT_TRUE(v.isNull()) << "a NULL first argument stays";
+    ASSERT_EQ(evaluate("power(2,n)", v), 0);
+    EXPECT_TRUE(v.isNull() && v.type() == fftChar) << "a NULL second argument gives NULL character";
+    CALCsetRadians(true);
+    EXPECT_NEAR(std::stod(text("sin(1.5707963267948966)")), 1, 1e-12);
+    CALCsetRadians(false);
+}
+
+TEST_F(Functions, FinancialCalculationSolvesTheMarkedArgument)
+{
+    // A loan of 1000 over 12 periods at 1%: the payment, then each other argument from it.
+    double pay = std::stod(text("finance(0.01,12,'?',1000,0,1)"));
+    EXPECT_NEAR(pay, -88.8488, 1e-3);
+    EXPECT_NEAR(std::stod(text("finance(0.01,12,-88.8488,'?',0,1)")), 1000, 1e-2);
+    EXPECT_NEAR(std::stod(text("finance(0.01,'?',-88.8488,1000,0,1)")), 12, 1e-9);
+    EXPECT_NEAR(std::stod(text("finance('?',12,-88.8488,1000,0,1)")), 0.01, 1e-6);
+    EXPECT_NEAR(std::stod(text("finance(0.01,12,-88.8488,1000,'?',1)")), 0, 1e-2);
+    // The interest and principal parts of the first payment.
+    EXPECT_NEAR(std::stod(text("finance(0.01,12,'?"
+                               "?',1000,0,1)")),
+                -10, 1e-9);
+    EXPECT_NEAR(std::stod(text("finance(0.01,12,'?"
+                               "?"
+                               "?',1000,0,1)")),
+                pay + 10, 1e-6);
+    // Payments at the start of each period are smaller by the factor 1 + rate.
+    EXPECT_NEAR(std::stod(text("financestart(0.01,12,'?',1000,0,1)")), pay / 1.01, 1e-6);
+    EXPECT_EQ(text("finance(0.01,12,5,1000,0,1)"), "0") << "nothing marked";
+    EXPECT_NEAR(std::stod(text("finance(0,10,'?',1000,0,1)")), -100, 1e-9);
+}
+
+TEST_F(Functions, DatesAndTheirParts)
+{
+    datestamptype d{};
+    d.year = 2024;
+    d.month = 2;
+    d.day = 29;
+    d.hasDate = 1;
+    var("d").setDate(d, 1);
+    expectCases(*this, {
+                           {"day(d)", "29th"},
+                           {"year(d)", "2024"},
+                           {"year2(d)", "24"},
+                           {"year2(addmonths(d,-24))", "22"},
+                           {"day(addmonths(d,12))", "28th"},
+                           {"day(addmonths(d,1))", "29th"},
+                           {"month(addmonths(d,-2))", "December"},
+                           {"weekday(d)", "Thursday"},
+                           {"year(addmonths(d,-30000))", "0000"},
+                           {"year(addmonths(d,200000))", "9999"},
+                       });
+    fldvalbuf v;
+    ASSERT_EQ(evaluate("day(d)+1", v), 0);
+    EXPECT_EQ(v.getLong(), 30) << "a date part is a number that shows as text";
+    ASSERT_EQ(evaluate("day('')", v), 0);
+    EXPECT_EQ(v.getLong(), 0);
+}
+
+TEST_F(Functions, TimeZoneQuestionsNeedTheHookTask)
+{
+    var("d").setDate(datestamptype{2024, 1, 2, 0, 0, 0, 0, 1, 0, 0, 0}, 1);
+    EXPECT_EQ(text("toutc(d)"), "error 1721");
+    REFservices s;
+    int seenKind = 0;
+    s.hookCall = [&](int kind, fldval& v) {
+        seenKind = kind;
+        v.setLong(77);
+        return 0;
+    };
+    setCalcServices(&CALCservices::references, s);
+    EXPECT_EQ(text("fromutc(d)"), "77");
+    EXPECT_EQ(seenKind, 13);
+    EXPECT_EQ(text("zonename('x')"), "77");
+    EXPECT_EQ(seenKind, 17);
+}
+
+TEST_F(Functions, BitsOfAVariable)
+{
+    fldvalbuf& x = var("x");
+    auto integer = [&] { return vars[names["x"]]->getLong(); };
+    x.setLong(0);
+    EXPECT_EQ(text("bitset(x,0,7)"), "1");
+    EXPECT_EQ(uint32_t(integer()), 0xFF000000u);
+    EXPECT_EQ(text("shiftright(x,4)"), "1");
+    EXPECT_EQ(uint32_t(integer()), 0x0FF00000u) << "the right shift is logical";
+    EXPECT_EQ(text("shiftleft(x,36)"), "1");
+    EXPECT_EQ(uint32_t(integer()), 0xFF000000u) << "counts are taken modulo 32";
+    EXPECT_EQ(text("rotateleft(x,4)"), "1");
+    EXPECT_EQ(uint32_t(integer()), 0xF000000Fu);
+    EXPECT_EQ(text("bittest(x,4,27)"), "0");
+    EXPECT_EQ(text("bittest(x,28,40)"), "1");
+    EXPECT_EQ(text("bits(x,28,31)"), "15");
+    EXPECT_EQ(text("firstbit(x)"), "0");
+    EXPECT_EQ(text("bitclear(x,0,3)"), "1");
+    EXPECT_EQ(text("firstbit(x)"), "28");
+    EXPECT_EQ(text("bitnot(x)"), "1");
+    EXPECT_EQ(uint32_t(integer()), 0xFFFFFFF0u);
+    EXPECT_EQ(text("bitset(x,40,50)"), "0") << "a range above bit 31 does nothing";
+    EXPECT_EQ(text("bitset(x,5,2)"), "0") << "from above to";
+    // A computed value is no variable.
+    EXPECT_EQ(text("bitset(5,0,1)"), "0");
+    EXPECT_EQ(text("firstbit(5)"), "-1");
+}
+
+TEST_F(Functions, BitsAndBytesOfABinaryVariable)
+{
+    unsigned char bytes[] = {0x81, 0x00};
+    var("b").setData(fftBinary, bytes, 2, 0);
+    auto current = [&] { return hex("b"); };
+    EXPECT_EQ(text("shiftleft(b,1)"), "1");
+    EXPECT_EQ(current(), "02 00") << "a binary keeps its length";
+    EXPECT_EQ(text("rotateright(b,3)"), "1");
+    EXPECT_EQ(current(), "00 40");
+    EXPECT_EQ(text("shiftleft(b,17)"), "0") << "beyond the bit length";
+    EXPECT_EQ(text("bitset(b,20,23)"), "1");
+    EXPECT_EQ(current(), "00 40 0F") << "setting bits extends the binary";
+    EXPECT_EQ(hex("bits(b,8,15)"), "40");
+    EXPECT_EQ(hex("bytes(b,1,9)"), "40 0F");
+    EXPECT_EQ(text("setbyte(b,4,255)"), "1");
+    EXPECT_EQ(current(), "00 40 0F 00 FF");
+    EXPECT_EQ(text("setbyte(b,-1,1)"), "0");
+    EXPECT_EQ(text("datasize(b)"), "5");
+    EXPECT_EQ(text("bytesum(b)"), std::to_string(0x40 + 0x0F + 0xFF));
+    EXPECT_EQ(text("firstbit(b)"), "9");
+    EXPECT_EQ(text("setbyte(b,200000000,1)"), "0") << "no binary grows beyond the longest column";
+}
+
+TEST_F(Functions, BinaryValues)
+{
+    expectCases(*this, {
+                           {"tohex(fromhex('0AFF'))", "0AFF"},
+                           {"tohex(fromhex('0aff1'))", "0AFF"},
+                           {"toint(tobin(1))", "1"},
+                           {"toint(fromhex('0102'))", "258"},
+                           {"bitand(12,10)", "8"},
+                           {"bitor(12,10)", "14"},
+                           {"bitxor(12,10)", "6"},
+                           {"binequal(fromhex('01'),fromhex('01'))", "1"},
+                           {"binequal(fromhex('01'),fromhex('0100'))", "0"},
+                           {"find(fromhex('BB'),fromhex('AABBCCBB'))", "1"},
+                           {"find(fromhex('AA'),fromhex('AABB'))", "0"},
+                           {"find(fromhex('BB'),fromhex('AABBCCBB'),2)", "3"},
+                           {"find(fromhex('BB'),fromhex('AABB'),2)", "-1"},
+                       });
+    EXPECT_EQ(hex("tobin(1)"), "00 00 00 01");
+    EXPECT_EQ(hex("bitand(fromhex('FF0F'),fromhex('0F'))"), "0F 00");
+    EXPECT_EQ(hex("bitor(fromhex('F0'),fromhex('0F0F'))"), "FF 0F");
+    EXPECT_EQ(hex("binjoin(fromhex('01'),fromhex('0203'))"), "01 02 03");
+}
+
+TEST_F(Functions, CompressionRoundTripAndDamagedInput)
+{
+    var("t").setCharData(1, std::string(500, 'z').data(), 500, 0);
+    fldvalbuf packed;
+    ASSERT_EQ(evaluate("compress(t)", packed), 0);
+    EXPECT_EQ(packed.type(), fftBinary);
+    EXPECT_LT(packed.getDataSize(), 100);
+    EXPECT_EQ(text("len(uncompress(compress(t),500))"), "500");
+    EXPECT_EQ(text("uncompress(compress(t),10)"), "error 1") << "more than the room given";
+    EXPECT_EQ(text("uncompress(fromhex('789C0102'),100)"), "error 1") << "a damaged stream";
+    EXPECT_EQ(text("uncompress(compress(t),2000000000)"), "error 1249");
+}
+
+TEST_F(Functions, WebClientFrameChecks)
+{
+    std::string head = "0000001B" + std::string("5A4152564F5F4B4C5057");  // length 28, magic
+    expectCases(*this, {
+                           {"takeframe(fromhex('00000016000000000000000000000000000000000000'))", "1"},
+                           {"takeframe(fromhex('0000001F00000000000000000000000000000000000000'))", "2"},
+                       });
+    std::string frame = head + "0001" + "0005" + "00000007" + "02" + "4142" + "FFFF";
+    EXPECT_EQ(text("len(tohex(takeframe(fromhex('" + frame + "'))))"), "54") << "the frame itself";
+    std::string badMagic = "0000001B" + std::string("5A4152564F5F4B4C5058") + "0001000500000007024142FFFF";
+    EXPECT_EQ(text("takeframe(fromhex('" + badMagic + "'))"), "3");
+    std::string badVersion = head + "0002" + "0005" + "00000007" + "02" + "4142" + "FFFF";
+    EXPECT_EQ(text("takeframe(fromhex('" + badVersion + "'))"), "4");
+    std::string longName = head + "0001" + "0005" + "00000007" + "09" + "4142" + "FFFF";
+    EXPECT_EQ(text("takeframe(fromhex('" + longName + "'))"), "2") << "a name that runs past the end";
+
+    REFservices s;
+    CALCframe seen;
+    std::string name, payload;
+    s.takeFrame = [&](const CALCframe& f) {
+        seen = f;
+        name.assign(reinterpret_cast<const char*>(f.name), size_t(f.nameLength));
+        payload.assign(reinterpret_cast<const char*>(f.payload), size_t(f.payloadLength));
+    };
+    setCalcServices(&CALCservices::references, s);
+    text("takeframe(fromhex('" + frame + "'))");
+    EXPECT_EQ(seen.messageType, 5);
+    EXPECT_EQ(seen.value, 7);
+    EXPECT_EQ(name, "AB");
+    EXPECT_EQ(payload, "\xFF\xFF");
+}
+
+TEST_F(Functions, TotalOverTheRowsOfAList)
+{
+    makePriceList({2, 3, 5});
+    EXPECT_EQ(text("sum(lst,price)"), "10.00");
+    EXPECT_EQ(text("sum(lst,price*2)+1"), "21");
+    EXPECT_EQ(text("sum(lst,1)"), "3") << "the pass before the first row is not counted";
+    EXPECT_EQ(pushes, pops) << "every row cursor is released";
+    hasCurrentList = true;
+    EXPECT_EQ(text("sum(price)"), "10.00") << "one argument: the current list";
+    makePriceList({});
+    EXPECT_EQ(text("sum(lst,price)"), "0");
+    EXPECT_EQ(pushes, pops);
+    // An error inside the totalled calculation still releases the cursor.
+    makePriceList({1, 2});
+    EXPECT_EQ(text("sum(lst,valueof('nothing'))"), "error 1040");
+    EXPECT_EQ(pushes, pops);
+}
+
+TEST_F(Functions, ListCellsAndColumnTotals)
+{
+    makePriceList({2, 3, 5});
+    expectCases(*this, {
+                           {"cell(lst,2,price)", "3.00"},
+                           {"total(lst,price)", "10.00"},
+                           {"total(price)", "0"},
+                       });
+    hasCurrentList = true;
+    EXPECT_EQ(text("total(price)"), "10.00");
+    qlist* list = vars[listVariable]->getList(false, true, false);
+    list->setCurRow(3);
+    EXPECT_EQ(text("cell(price)"), "5.00") << "the current row";
+    list->setRowFlag(1, true, 0);
+    list->setRowFlag(3, true, 0);
+    var("sel", 100);
+    names["sel"] = {100, 120};
+    EXPECT_EQ(text("total(lst,sel)"), "2") << "the selected rows";
+}
+
+TEST_F(Functions, RowsAndListsFromValues)
+{
+    var("a").setLong(4);
+    fldvalbuf v;
+    ASSERT_EQ(evaluate("row(a,'x',2.5)", v), 0);
+    qlist* row = v.getList(false, true, false);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isRow());
+    EXPECT_EQ(row->colCnt(), 3);
+    str255 name;
+    row->getColumnName(2, 0, name);
+    EXPECT_EQ(calcfakes::bytesOf(name), "C2");
+    ASSERT_EQ(evaluate("list(row(1,'a'),row(2,'b'),row(3,'c'))", v), 0);
+    qlist* list = v.getList(false, true, false);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isRow());
+    EXPECT_EQ(list->rowCount(), 3);
+}
+
+TEST_F(Functions, IndirectNamesAndEvaluatedText)
+{
+    var("total").setLong(42);
+    expectCases(*this, {
+                           {"valueof('to','tal')", "42"},
+                           {"valueof('')", "0"},
+                           {"valueof('missing')", "error 1040"},
+                           {"eval('1+2*3')", "7"},
+                           {"eval('')", ""},
+                           {"eval('total+1')", "43"},
+                           {"nameof(valueof('total'))", "total"},
+                       });
+    // A text that does not tokenize: 1261, and the thread's error text gives the span.
+    qthreadrec rec(nullptr, nullptr);
+    THRVsetSlots(nullptr, &rec, nullptr);
+    EXPECT_EQ(text("eval('1)')"), "error 1261");
+    EXPECT_EQ(rec.errorCode, 807);
+    std::string detail(reinterpret_cast<const char*>(rec.errorText.chars()), size_t(rec.errorText.length()));
+    EXPECT_EQ(detail.substr(0, 4), "1:2:") << detail;
+    THRVsetSlots(nullptr, nullptr, nullptr);
+}
+
+TEST_F(Functions, EvaluatingAVariableStoresItsTokens)
+{
+    var("c").setCharData(1, "2*21", 4, 0);
+    EXPECT_EQ(text("evalref(c)"), "42");
+    std::string stored;
+    CALCvalueText(*vars[names["c"]], stored);
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored[0], '\1') << "the token form follows the byte 1";
+    EXPECT_EQ(text("evalref(c)"), "42") << "and reads back";
+}
+
+TEST_F(Functions, FunctionsWithoutAFunctionAnswerAsStated)
+{
+    var("a");
+    var("b");
+    expectCases(*this, {
+                           {"platform()", "N"},
+                           {"pathsep()", "\\"},
+                           {"once()", "0"},
+                           {"leftdown()", "0"},
+                           {"leftup()", "1"},
+                           {"mouse(4)", "0"},
+                           {"version('comp.so')", ""},
+                           {"pictformat(fromhex('00'))", ""},
+                           {"pictsize(fromhex('00'),a,b)", "0"},
+                           {"sys(11)", ""},
+                           {"lookup('x',1)", "error 2889"},
+                           {"sqlinfo(12)", "12"},
+                       });
+    fldvalbuf v;
+    ASSERT_EQ(evaluate("pictformats()", v), 0);
+    EXPECT_TRUE(v.isNull());
+    ASSERT_EQ(evaluate("convertpict('a',fromhex('00'),'b')", v), 0);
+    EXPECT_TRUE(v.isNull());
+    ASSERT_EQ(evaluate("makepict('a',fromhex('00'))", v), 0);
+    EXPECT_EQ(v.type(), fftPicture);
+}
+
+TEST_F(Functions, ComponentVersionText)
+{
+    CALCexternal e;
+    e.componentVersionText = [](const strxxx& file, strxxx& out) {
+        if (calcfakes::bytesOf(file) != "comp.so")
+            return false;
+        out.set("VER  3 2 1%%KLPW_VER%% trailing", STRtagOs);
+        return true;
+    };
+    setCalcServices(&CALCservices::external, e);
+    EXPECT_EQ(text("version('comp.so')"), "3.2 1");
+    EXPECT_EQ(text("version('other.so')"), "");
+}
+
+TEST_F(Functions, EnvironmentVariables)
+{
+    EXPECT_EQ(text("setenv('ZV_FUNCTIONS_TEST','on')"), "1");
+    EXPECT_EQ(text("getenv('ZV_FUNCTIONS_TEST')"), "on");
+    EXPECT_EQ(text("setenv('A=B','x')"), "0");
+    EXPECT_EQ(text("getenv('ZV_NOT_SET_ANYWHERE')"), "");
+    fldvalbuf v;
+    ASSERT_EQ(evaluate("envlist()", v), 0);
+    qlist* list = v.getList(false, true, false);
+    ASSERT_NE(list, nullptr);
+    bool found = false;
+    for (int32_t r = 1; r <= list->rowCount() && !found; ++r) {
+        fldvalbuf name, value;
+        list->getColVal(r, 1, 127, 0, name);
+        list->getColVal(r, 2, 127, 0, value);
+        std::string n, t;
+        CALCvalueText(name, n);
+        CALCvalueText(value, t);
+        found = n == "ZV_FUNCTIONS_TEST" && t == "on";
+    }
+    EXPECT_TRUE(found);
+    unsetenv("ZV_FUNCTIONS_TEST");
+}
+
+TEST_F(Functions, UnavailableAndPlaceholderIds)
+{
+    expectCases(*this, {
+                           {"isnull(1)", "0"},
+                       });
+    // Ids without a name are reached through their tokens.
+    auto run = [&](std::vector<uint8_t> tokens) {
+        fldvalbuf v;
+        CALCparam p{&ctx, 1, tokens.data(), int32_t(tokens.size())};
+        int err = CALCevaluate(nullptr, p, CALCasProduced, 0, v);
+        std::string s;
+        CALCvalueText(v, s);
+        return err ? "error " + std::to_string(err) : s;
+    };
+    EXPECT_EQ(run({0x7D, 0x00, 182, '1', 0x06}), "error 1299");
+    EXPECT_EQ(run({0x7D, 0x00, 184, '1', 0x06}), "0");
+    EXPECT_EQ(run({0x7D, 0x00, 195, '1', 0x06}), "error 1");
+    EXPECT_EQ(run({0x7D, 0x00, 156, '7', 0x06}), "7") << "an id without a function keeps its argument";
+    EXPECT_EQ(run({0x7D, 0x01, 0x2C, '7', 0x06}), "7") << "an id beyond the functions";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Functions, ExternalRoutinesReadTheirArguments)
+{
+    EXPECT_EQ(text("x12(5,'abc')"), "") << "a routine number without a name";
+    CALCexternal e;
+    e.functionName = [](int32_t number, strxxx& out, int) { out.set(number == 12 ? "ROUTINE" : "", STRtagInternal); };
+    std::vector<std::string> seen;
+    int count = -1;
+    e.callRoutine = [&](const RECREF&, const strxxx& name) {
+        seen.push_back(calcfakes::bytesOf(name));
+        fldvalbuf v;
+        CALCgetExternalArg(210, &v, 0, nullptr);
+        count = v.getLong();
+        for (int k = 1; k <= count + 1; ++k) {
+            CALCgetExternalArg(210 + k, &v, 1, nullptr);
+            std::string s;
+            CALCvalueText(v, s);
+            seen.push_back(s);
+        }
+        const FVALREF* ref = nullptr;
+        CALCgetExternalArg(212, nullptr, 240, &ref);
+        seen.push_back(ref ? "ref" : "no ref");
+        CALCgetExternalArgs()->setLong(99);
+        return 0;
+    };
+    setCalcServices(&CALCservices::external, e);
+    var("a").setCharData(1, "abc", 3, 0);
+    EXPECT_EQ(text("x12(5,a)"), "99");
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"ROUTINE", "5", "abc", "", "ref"}));
+    EXPECT_EQ(CALCgetExternalArgs(), nullptr) << "the window closes after the call";
+    fldvalbuf outside;
+    CALCgetExternalArg(211, &outside, 0, nullptr);
+    EXPECT_EQ(outside.type(), fftChar) << "no routine running: an empty character value";
+}
+
+}  // namespace

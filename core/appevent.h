@@ -1,0 +1,64 @@
+// Application events: the shell's own notices (start-up, shut-down, idle, busy, activation, menu
+// commands, keys and clicks on window frames) as queued objects of kind 2.
+//
+// Running one hands it on: codes that stand for a field's event go to the field layer; every
+// other code is offered to the window object it names, the menu layer, the shell and the root
+// application object (rootapp.h), the shell before the root object when the shell-first flag is
+// set. Each may leave a follow-up queued object in the run's result slot, which runs next. The
+// layers above are reached through SVCappEvents (services.h); a missing one is passed over.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/queue.h"
+
+// Event codes the shell and the root object use.
+enum : int32_t {
+    APPEVframeActivated = 1,
+    APPEVframeDeactivated = 2,
+    APPEVkey = 3,
+    APPEVmouseOverFrame = 11,
+    APPEVrestoredFromMaximised = 26,
+    APPEVstartUp = 30,
+    APPEVshutDown = 31,
+    APPEVlibraryOpened = 32,
+    APPEVlibraryClosed = 33,
+    APPEVdataFileClosed = 35,
+    APPEVidle = 38,
+    APPEVbusyChanged = 39,
+    APPEVerror = 40,
+    APPEVmenuCommand = 41,
+    APPEVstartUpComplete = 50,
+    APPEVperiodic = 51,
+};
+
+class qappevent : public qevent {
+public:
+    qappevent(int32_t code, void* window);
+    qappevent(int32_t code, void* window, int32_t x, int32_t y, uint32_t keyCode, uint8_t modifiers);
+    // A menu command event (code 41).
+    qappevent(uint16_t commandId, int32_t code, void* window, int32_t x, int32_t y, uint32_t keyCode,
+              uint8_t modifiers);
+    // With a copy of a data block.
+    qappevent(int32_t code, void* window, int32_t x, int32_t y, const void* data, int32_t length);
+
+    void run() override;
+    qevent* clone() const override;
+
+    int32_t code;
+    void* window;  // the window object the event concerns, or null
+    int32_t x = 0, y = 0;
+    uint32_t keyCode = 0;
+    uint8_t modifiers = 0;
+    uint8_t shellFirst = 0;  // the shell sees the event before the root object
+    uint8_t clickFlags[2] = {};
+    uint16_t commandId = 0;
+    std::vector<uint8_t> data;
+};
+
+// Whether the code is one the field layer turns into a field event.
+bool APPEVisFieldEventCode(int32_t code);
+
+// Runs a new application event of code at once (with the shell-first flag when asked).
+void APPEVrunNow(int32_t code, void* window = nullptr, bool shellFirst = false);

@@ -1,0 +1,190 @@
+// The method commands of the root application object: see RTcommand in rootapp.h.
+#include "core/appevent.h"
+#include "core/queue.h"
+#include "core/rootapp.h"
+#include "core/services.h"
+#include "core/thread.h"
+
+namespace {
+
+const SVCroot& svc() { return SVCserviceTable().root; }
+
+bool onMainContext() { return THRcurrentContext() == THRmainContext(); }
+
+void setFlag(bool on)
+{
+    if (qthreadrec* r = THRVrecord())
+        r->flag = on ? 1 : 0;
+}
+
+// Queues an application command for the running library, on the running call's context or the
+// main event queue.
+int queueCommand(int32_t id)
+{
+    if (!onMainContext())
+        return RTerrNotMainContext;
+    qevent* command = SVCask(SVCserviceTable().commands.makeForLibrary, (qevent*)nullptr, id);
+    if (!command)
+        return 0;
+    if (svc().queueOnRunningContext)
+        svc().queueOnRunningContext(command);
+    else if (qeventqueue* q = EVTmainQueue())
+        q->pushHead(command);
+    else
+        delete command;
+    return 0;
+}
+
+int setTimerFromLine(RTlineReader& line, bool timer)
+{
+    RTmethodRecord record;
+    int result = line.methodReference(record);
+    if (result == 1) {
+        (timer ? RTsetTimerMethod : RTsetStartupMethod)(RTmethodRecord{});
+        return 0;
+    }
+    if (result != 0 || record.classRef.isNull() || record.methodId < 0)
+        return RTerrBadMethod;
+    if (timer)
+        record.interval = line.numberParam();
+    (timer ? RTsetTimerMethod : RTsetStartupMethod)(record);
+    return 0;
+}
+
+// "name,path[,segment]", a "/" standing for a comma.
+int openNamedDataFile(RTlineReader& line)
+{
+    if (!onMainContext())
+        return RTerrNotMainContext;
+    str255 text;
+    line.evalText(1, text);
+    for (int i = 0; i < text.length(); ++i)
+        if (text.chars()[i] == '/')
+            text.chars()[i] = ',';
+    str255 parts[3];
+    int count = 0, start = 0;
+    for (int i = 0; i <= text.length() && count < 3; ++i)
+        if (i == text.length() || text.chars()[i] == ',') {
+            parts[count++].set(text.chars() + start, i - start, text.tag());
+            start = i + 1;
+        }
+    str255& name = parts[0];
+    name.trim(true, true);
+    if (name.isEmpty())
+        return RTerrEmptyName;
+    int32_t segment = 1;
+    if (count == 3) {
+        parts[2].trim(true, true);
+        if (!vali(parts[2], segment) || segment < 1 || segment > 400)
+            return RTerrBadSegment;
+    }
+    str255& path = parts[1];
+    path.trim(true, true);
+    path.upper();
+    name.upper();
+    const SVCroot& s = svc();
+    if (!s.openDataFile)
+        return 0;
+    void* context = nullptr;
+    int error = s.openDataFile(path, segment, false, context);
+    if (error)
+        error = s.openDataFile(path, segment, true, context);
+    if (error)
+        return error;
+    RTremoveDataFile(name);  // a second open of one name replaces the first
+    if ((error = RTaddDataFile(SVCask(s.runningLibrary, (void*)nullptr), context, name,
+                               SVCask(s.runningContextRecord, (void*)nullptr), segment))) {
+        SVCtell(s.closeDataContext, context);
+        return error;
+    }
+    setFlag(true);
+    return 0;
+}
+
+int closeNamedDataFile(RTlineReader& line)
+{
+    if (!onMainContext())
+        return RTerrNotMainContext;
+    str255 name;
+    line.evalText(1, name);
+    name.upper();
+    setFlag(RTremoveDataFile(name) == 0);
+    return 0;
+}
+
+int openHelp(RTlineReader& line)
+{
+    str255 file, text;
+    line.evalText(1, file);
+    int32_t kind = line.evalLong(2);
+    line.evalText(3, text);
+    if (kind == 0) {
+        setFlag(queueCommand(29052) == 0);
+        return 0;
+    }
+    setFlag(SVCask(svc().openHelp, false, file, kind, text));
+    return 0;
+}
+
+void appendText(RTlineReader& line)
+{
+    qthreadrec* r = THRVrecord();
+    if (!r)
+        return;
+    str255 text;
+    line.evalText(1, text);
+    r->text.concat(text);
+    if (line.evalBool(2))
+        r->text.concat('\r', STRtagNeutral);
+    if (line.evalBool(3))
+        r->text.concat('\n', STRtagNeutral);
+    if (line.evalBool(4))
+        r->text.concat("\r\n", 2, STRtagNeutral);
+}
+
+}  // namespace
+
+int RTcommand(RTlineReader& line, int command)
+{
+    qthreadrec* r = THRVrecord();
+    const SVCroot& s = svc();
+    switch (command) {
+    case 39: SVCtell(s.setLibraryOption, line.evalLong(1)); return 0;
+    case 57: return queueCommand(30);
+    case 58: return queueCommand(10);
+    case 92: return setTimerFromLine(line, true);
+    case 93: RTsetTimerMethod(RTmethodRecord{}); return 0;
+    case 98:
+    case 99:
+        if (r)
+            r->options[2] = command == 99;
+        return 0;
+    case 167: return openNamedDataFile(line);
+    case 168: return closeNamedDataFile(line);
+    case 229:
+        if (r && !line.evalBool(1))
+            r->text.set("", STRtagInternal);
+        return 0;
+    case 253: {
+        str255 name;
+        line.evalText(1, name);
+        setFlag(SVCask(s.testMenuLine, false, name));
+        return 0;
+    }
+    case 288:
+    case 289: RTapp().programOption = command == 289; return 0;
+    case 290: return setTimerFromLine(line, false);
+    case 294:
+    case 295:
+        if (r)
+            r->options[0] = command == 295;
+        return 0;
+    case 328: return openHelp(line);
+    case 488: appendText(line); return 0;
+    case 489:
+        if (r)
+            line.assignText(1, r->text);
+        return 0;
+    default: return -1;
+    }
+}

@@ -1,0 +1,253 @@
+// The configuration file: created when missing, read whole, entries by group and id, rectangles
+// kept on the screen, lists of small numbers, damaged files refused, saves that never lose the
+// old file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/file.h"
+#include "core/strings.h"
+#include "core/textmodule.h"
+#include "kernelservices.h"
+#include "os/display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConfigTest : public ::testing::Test {
+protected:
+    fs::path folder;
+    static inline REStextModule* module = nullptr;
+
+    static void SetUpTestSuite()
+    {
+        APPregisterLayers();
+        int err = 0;
+        module = RESopenModule(ZV_TEXT_MODULE, err);
+        ASSERT_NE(module, nullptr);
+        RESsetTextModule(module);
+    }
+    static void TearDownTestSuite()
+    {
+        SVCsetServices(SVCservices{});  // the other tests see no layer above the kernel
+        RESsetTextModule(nullptr);
+        RESclose(module);
+    }
+    void SetUp() override
+    {
+        const char* t = std::getenv("ZV_TEST_TMP");
+        folder = fs::path(t ? t : "/tmp") / ("config-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        FILEsetProgramFolder(folder.string());
+    }
+    void TearDown() override
+    {
+        CFGclose();
+        FILEsetProgramFolder("");
+        fs::remove_all(folder);
+    }
+    fs::path file() const { return folder / "zarvo.cfg"; }
+    std::string bytes() const
+    {
+        std::ifstream in(file(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(ConfigTest, AMissingFileIsCreatedWithAnEmptyListAndReadsDefaults)
+{
+    ASSERT_EQ(CFGload(), 0);
+    EXPECT_TRUE(CFGisLoaded());
+    EXPECT_TRUE(fs::exists(file()));
+    EXPECT_GT(fs::file_size(file()), 0u);
+    int32_t v = 0;
+    EXPECT_EQ(CFGget(0, 1017, v, 20), 20);
+    EXPECT_EQ(v, 20);
+    str255 text;
+    CFGgetText(3, 4, text, str15("none", STRtagOs));
+    EXPECT_EQ(text.compare("none", STRtagOs), 0);
+    str255 name;
+    CFGfileName(name);
+    EXPECT_NE(name.pos("zarvo.cfg", STRtagOs), 0);
+
+    // The file made is a sound empty list: it loads again.
+    CFGclose();
+    ASSERT_EQ(CFGload(), 0);
+    EXPECT_EQ(CFGget(0, 1017, v, 7), 7);
+}
+
+TEST_F(ConfigTest, EntriesKeepTheirTypesAcrossASaveAndALoad)
+{
+    ASSERT_EQ(CFGload(), 0);
+    CFGsetValue(0, 1023, 25);
+    CFGsetText(0, 1017, str15("5912", STRtagOs));
+    CFGsetValue(65535, 65535, -7);  // the highest key
+    CFGsetValue(0, 1023, 30);       // an existing key is replaced
+    CFGsetBytes(32, 1012, std::string("\0\x01\xff", 3));
+    ASSERT_EQ(CFGsave(), 0);
+    CFGclose();
+    ASSERT_EQ(CFGload(), 0);
+    int32_t v = 0;
+    EXPECT_EQ(CFGget(0, 1023, v, 0), 30);
+    EXPECT_EQ(CFGget(0, 1017, v, 0), 5912);  // a text read as an integer
+    EXPECT_EQ(CFGget(65535, 65535, v, 0), -7);
+    str255 text;
+    CFGgetText(0, 1017, text, str15("", STRtagOs));
+    EXPECT_EQ(text.compare("5912", STRtagOs), 0);
+    CFGgetText(0, 1023, text, str15("", STRtagOs));
+    EXPECT_EQ(text.compare("30", STRtagOs), 0);  // an integer read as text
+    std::string raw;
+    ASSERT_TRUE(CFGgetBytes(32, 1012, raw));
+    EXPECT_EQ(raw, std::string("\0\x01\xff", 3));
+    EXPECT_FALSE(CFGgetBytes(0, 1023, raw));  // not a binary entry
+}
+
+TEST_F(ConfigTest, ShortListsSplitAtCommas)
+{
+    ASSERT_EQ(CFGload(), 0);
+    int32_t n[4] = {9, 9, 9, 9};
+    EXPECT_FALSE(CFGgetShortList(5, 1, n, 3));  // missing
+    CFGsetText(5, 1, str15("", STRtagOs));
+    EXPECT_FALSE(CFGgetShortList(5, 1, n, 3));  // empty
+    struct Case {
+        const char* text;
+        int32_t expect[4];
+    } cases[] = {
+        {"10,20", {10, 20, 0, 0}},
+        {"-3,,7,8,99", {-3, 0, 7, 8}},
+        {"x,4", {0, 4, 0, 0}},
+        {"1234567890123456789,5", {0, 5, 0, 0}},  // a piece is read with at most 15 characters
+    };
+    for (const Case& c : cases) {
+        CFGsetText(5, 1, str80(c.text, STRtagOs));
+        ASSERT_TRUE(CFGgetShortList(5, 1, n, 4)) << c.text;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(n[i], c.expect[i]) << c.text << " [" << i << "]";
+    }
+    int32_t three[3];
+    CFGsetText(5, 1, str15("10,20", STRtagOs));
+    ASSERT_TRUE(CFGgetShortList(5, 1, three, 3));
+    EXPECT_EQ(three[0], 10);
+    EXPECT_EQ(three[1], 20);
+    EXPECT_EQ(three[2], 0);
+    const int32_t numbers[] = {1, -2, 300};
+    CFGsetShortList(5, 2, numbers, 3);
+    str80 text;
+    CFGgetText(5, 2, text, str15("", STRtagOs));
+    EXPECT_EQ(text.compare("1,-2,300", STRtagOs), 0);
+}
+
+TEST_F(ConfigTest, RectanglesComeBackOnTheWorkArea)
+{
+    ASSERT_EQ(CFGload(), 0);
+    os::Rect work = os::displayWorkArea();
+    const int32_t r = work.right - 1, b = work.bottom - 1;  // inclusive edges
+    struct Case {
+        CFGrect stored, expect;
+    } cases[] = {
+        {{10, 20, 109, 79}, {10, 20, 109, 79}},                // on the screen: as stored
+        {{r + 50, b + 50, r + 149, b + 109}, {0, 0, 99, 59}},  // entirely off: top-left corner
+        {{-500, -500, -401, -441}, {0, 0, 99, 59}},
+        {{r - 49, 10, r + 50, 40}, {r - 99, 10, r, 40}},  // sticks out on the right
+        {{-8, -8, 91, 51}, {0, 0, 99, 59}},               // sticks out on the left and top
+        {{5, b - 9, 24, b + 10}, {5, b - 19, 24, b}},     // sticks out at the bottom
+        {{0, 0, 0, 0}, {0, 0, 0, 0}},                     // empty: left as read
+        {{30, 30, 20, 40}, {30, 30, 20, 40}},
+    };
+    for (const Case& c : cases) {
+        CFGsetRect(7, c.stored);
+        CFGrect got;
+        CFGgetRect(7, got);
+        EXPECT_EQ(got.left, c.expect.left) << c.stored.left << "," << c.stored.top;
+        EXPECT_EQ(got.top, c.expect.top) << c.stored.left << "," << c.stored.top;
+        EXPECT_EQ(got.right, c.expect.right) << c.stored.left << "," << c.stored.top;
+        EXPECT_EQ(got.bottom, c.expect.bottom) << c.stored.left << "," << c.stored.top;
+    }
+    // Stored as left * 65536 + right and top * 65536 + bottom.
+    CFGsetRect(8, CFGrect{1, 2, 300, 400});
+    int32_t v = 0;
+    EXPECT_EQ(CFGget(8, 0, v, 0), 1 * 65536 + 300);
+    EXPECT_EQ(CFGget(8, 1, v, 0), 2 * 65536 + 400);
+    CFGrect missing;
+    CFGgetRect(9, missing);
+    EXPECT_EQ(missing.right, 0);
+}
+
+TEST_F(ConfigTest, AFileThatIsNotAListIsRefusedAndLeavesNoList)
+{
+    for (const std::string& content : {std::string("this is no list"), std::string("\x82\x09\0\0", 4),
+                                       std::string("\x82\x01\xff\xff\xff\xff\0\0\0\0\0\0", 12)}) {
+        std::ofstream(file(), std::ios::binary | std::ios::trunc) << content;
+        EXPECT_EQ(CFGload(), CFGerrNotAList);
+        EXPECT_FALSE(CFGisLoaded());
+        EXPECT_EQ(bytes(), content);  // the damaged file is left as it was
+        int32_t v = 0;
+        EXPECT_EQ(CFGget(0, 1, v, 3), 3);
+        CFGsetValue(0, 1, 4);  // dropped: there is no list
+        EXPECT_EQ(CFGsave(), CFGerrNotLoaded);
+    }
+    // Something that cannot be read is never replaced by an empty list.
+    fs::remove(file());
+    fs::create_directories(file() / "inside");
+    EXPECT_NE(CFGload(), 0);
+    EXPECT_FALSE(CFGisLoaded());
+    EXPECT_TRUE(fs::is_directory(file() / "inside"));
+    fs::remove_all(file());
+
+    // An empty file is made anew.
+    std::ofstream(file(), std::ios::binary | std::ios::trunc);
+    EXPECT_EQ(CFGload(), 0);
+    EXPECT_GT(fs::file_size(file()), 0u);
+}
+
+TEST_F(ConfigTest, ASaveReplacesTheFileWholeAndAFailedSaveIsReported)
+{
+    ASSERT_EQ(CFGload(), 0);
+    CFGsetValue(1, 1, 111);
+    ASSERT_EQ(CFGsave(), 0);
+    std::string before = bytes();
+    int old = ::open(file().c_str(), O_RDONLY);  // the old file as it was
+    ASSERT_GE(old, 0);
+    CFGsetText(1, 2, str80("a longer value that makes the file grow", STRtagOs));
+    ASSERT_EQ(CFGsave(), 0);
+    std::string seen(before.size() + 10, '\0');
+    ssize_t n = ::pread(old, seen.data(), seen.size(), 0);
+    ::close(old);
+    ASSERT_EQ(n, ssize_t(before.size()));  // never truncated or rewritten in place
+    seen.resize(size_t(n));
+    EXPECT_EQ(seen, before);
+    EXPECT_NE(bytes(), before);
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename(), "zarvo.cfg");  // no temporary file left
+
+    // The file's place is taken by a folder: the save fails, says so, and leaves it alone.
+    fs::remove(file());
+    fs::create_directories(file() / "inside");
+    EXPECT_NE(CFGsave(), 0);
+    EXPECT_TRUE(fs::is_directory(file() / "inside"));
+    std::vector<std::string> shown;
+    setKernelServices(&SVCservices::windows, SVCwindows{.showMessage = [&](const strxxx& text) {
+        str255 t(text);
+        shown.push_back(t.cstring(STRtagOs));
+    }});
+    EXPECT_NE(CFGclose(), 0);
+    setKernelServices(&SVCservices::windows, SVCwindows{});
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(CFGisLoaded());
+}
+
+}  // namespace

@@ -1,0 +1,536 @@
+// File class objects and their rows: loading and writing descriptors, the index objects of a
+// class, the directory write of a transaction, the internal indexes of a data file and finding
+// file class objects. See classlayer.h and fileclass.h.
+//
+// A file class object mirrors its row of the file class table (column 5 the descriptor, 4 the
+// system flag, 2 the name) and its index objects mirror the rows of the index table that the
+// index on column HI2 (16386) finds for its number. Inside a transaction the object is read once
+// per cache generation under the update lock; its changes stay in memory until the transaction's
+// directory write puts them into the rows. Every change of an index descriptor raises the class's
+// structure number, so that another process reads the index objects again when it sees it moved.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/byteorder.h"
+#include "core/datestamp.h"
+#include "datafile/blockcache.h"
+#include "datafile/errnums.h"
+#include "datafile/classlayer.h"
+#include "datafile/datafile.h"
+#include "datafile/fileclass.h"
+#include "datafile/filemanager.h"
+#include "datafile/index.h"
+#include "datafile/records.h"
+#include "datafile/transaction.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+#include "values/packedcodes.h"
+
+namespace {
+
+constexpr int32_t classIndexNumber = 16386;
+constexpr int32_t classSequenceIndex = 16387;
+constexpr int32_t classNameIndex = 16388;
+constexpr int32_t indexSequenceIndex = 16385;
+constexpr int earlyClassLimit = 61;
+
+bool directoryBusy = false;
+
+void readText(dmbuffer& b, int column, strxxx& out)
+{
+    out.setLength(0);
+    if (fldval* v = b.getFieldVal(column, false))
+        v->getChar(out);
+}
+
+void readBytes(dmbuffer& b, int column, unsigned char*& data, int32_t& length)
+{
+    data = nullptr;
+    length = 0;
+    if (fldval* v = b.getFieldVal(column, false))
+        v->getRaw(data, length);
+}
+
+// Reads the class's row into the file class table's buffer: 0, or 1265 / the read's error.
+int readClassRow(dmfileclass& c, dmtrans& t)
+{
+    dmdatafile& f = c.dataFile;
+    dmbuffer& rows = *f.classTableBuffer;
+    int e = DMreadRecord(t, rows, c.row, false);
+    if (e == DMerrNotFound || (!e && rows.sequence != static_cast<uint32_t>(c.number)))
+        return DMerrClassGone;
+    return e == 27 ? (t.pendingError ? t.pendingError : DMerrClassGone) : e;
+}
+
+bool writeRows(dmfileclass* c, dmtrans& t)
+{
+    return !c || !(c->descriptorChanged || c->structureChanged) || DMwriteClass(*c, t);
+}
+
+// The key descriptors of the internal indexes.
+void sequenceKey(DMkeyDesc& k) { k.addPart(-1, PRcodeSequence, 4, 0, 0, false, false, true); }
+
+}  // namespace
+
+// ---- loading ----
+
+bool DMloadClass(dmfileclass& c, dmtrans& t, bool force, bool wait)
+{
+    dmdatafile& f = c.dataFile;
+    if (t.active && !DMtakeUpdateLock(f, t, wait))
+        return false;
+    if (!force && c.generation == f.generation && !c.indexesStale)
+        return true;
+    if (!c.row.isSet() || !f.classTableBuffer || (!force && (c.descriptorChanged || c.structureChanged))) {
+        c.generation = f.generation;
+        return true;
+    }
+    // A read of the class's own table comes back here: it finds the class current.
+    uint32_t was = c.generation;
+    bool stale = c.indexesStale;
+    c.generation = f.generation;
+    c.indexesStale = 0;
+    if (int e = readClassRow(c, t)) {
+        c.generation = was;
+        c.indexesStale = stale;
+        TRANSsetError(t, e, false);
+        return false;
+    }
+    dmbuffer& rows = *f.classTableBuffer;
+    unsigned char* d = nullptr;
+    int32_t length = 0;
+    readBytes(rows, 5, d, length);
+    uint32_t structure = c.structureNumber;
+    DMreadDescriptor(c, d, length);
+    c.system = DMreadSystemFlag(rows) ? 1 : 0;
+    readText(rows, 2, c.name);
+    c.connectionsResolved = 0;
+    if (structure != c.structureNumber || !c.indexes || stale) {
+        for (dmindex* ix = c.indexes; ix; ix = ix->next)
+            ix->depth = 0;
+        if (!DMloadIndexes(c, t)) {
+            c.generation = was;
+            c.indexesStale = 1;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DMloadIndexes(dmfileclass& c, dmtrans& t)
+{
+    dmdatafile& f = c.dataFile;
+    dmindex* byClass = f.indexTable ? DMfindIndexObject(*f.indexTable, classIndexNumber) : nullptr;
+    if (!byClass || !byClass->usable() || !f.indexTableBuffer) {
+        c.indexesStale = 0;
+        return true;
+    }
+    std::vector<dmindex*> seen;
+    unsigned char key[DMindexMaxKey + 1] = {};
+    key[0] = 1;
+    BYTEputLongBE(static_cast<uint32_t>(c.number), key + 1);
+    DMindexHit hit;
+    int r = DMindexSeek(*byClass, t, key, 1, false, hit);
+    uint32_t limit = 1;
+    for (int s = 1; s <= f.segmentCount; ++s)
+        limit += f.seg[s].size;
+    for (uint32_t n = 0; r == 0 && n < limit && byClass->key.compare(hit.key, key, 1) == 0; ++n) {
+        int32_t number = static_cast<int32_t>(BYTEgetLongBE(hit.key + byClass->keyLength - 4));
+        dmindex* ix = DMfindIndexObject(c, number);
+        if (ix) {
+            ix->row = hit.address;
+            if (!DMindexReadDescriptor(*ix, t))
+                return false;
+        } else if (!DMaddIndexObject(c, t, ix, number, hit.address)) {
+            return false;
+        }
+        seen.push_back(ix);
+        r = DMindexStep(*byClass, t, true, hit);
+    }
+    if (r != 0 && r != 22)
+        return TRANSsetError(t, r, false), false;
+    // Index objects whose rows went (another process dropped them) go too.
+    for (dmindex* ix = c.indexes; ix;) {
+        dmindex* next = ix->next;
+        bool kept = false;
+        for (dmindex* s : seen)
+            kept = kept || s == ix;
+        if (!kept)
+            DMremoveIndexObject(c, ix);
+        ix = next;
+    }
+    c.indexesStale = 0;
+    return true;
+}
+
+// ---- writing ----
+
+bool DMwriteClass(dmfileclass& c, dmtrans& t)
+{
+    dmdatafile& f = c.dataFile;
+    if (!c.row.isSet() || !f.classTableBuffer) {
+        c.structureChanged = 0;
+        return true;
+    }
+    if (f.readOnly) {
+        TRANSsetError(t, DMerrReadOnly, false);
+        return false;
+    }
+    if (c.structureChanged) {
+        for (dmindex* ix = c.indexes; ix; ix = ix->next)
+            if (ix->descriptorChanged && !DMindexWriteDescriptor(*ix, t))
+                return false;
+        c.structureNumber++;
+        c.structureChanged = 0;
+        c.descriptorChanged = 1;
+    }
+    // Rewriting the row may change the descriptor of the table it lies in (its own, for the file
+    // class table): the write is repeated until nothing moved.
+    for (int round = 0; round < 4 && c.descriptorChanged; ++round) {
+        if (int e = readClassRow(c, t)) {
+            TRANSsetError(t, e, false);
+            return false;
+        }
+        dmbuffer& rows = *f.classTableBuffer;
+        unsigned char d[DMdescriptorSize];
+        DMstoreDescriptor(c, d);
+        int64_t blocks = int64_t{c.dataBlocks} + c.dataBlocksPending;
+        c.dataBlocks = static_cast<uint32_t>(blocks < 0 ? 0 : blocks);
+        c.dataBlocksPending = 0;
+        std::memcpy(c.kept, d, DMdescriptorSize);
+        c.descriptorChanged = 0;
+        fldvalbuf v;
+        v.setData(fftBinary, d, DMdescriptorSize, 0);
+        rows.assignCol(5, v, true, false, false);
+        datestamptype now{};
+        DATEnow(now);
+        v.setDate(now, 4);
+        rows.assignCol(9, v, true, false, false);
+        if (int e = DMupdateRecord(t, rows)) {
+            TRANSsetError(t, e, false);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TRANSwriteDirectory(dmtrans& t)
+{
+    if (directoryBusy || !t.engine)
+        return;
+    directoryBusy = true;
+    for (dmdatafile* f = t.engine->firstFile; f && !t.pendingError; f = f->next) {
+        if (f->updateOwner != &t || f->readOnly)
+            continue;
+        bool ok = writeRows(f->classTable, t) && writeRows(f->indexTable, t);
+        for (dmfileclass* c = f->classes; c && ok; c = c->next)
+            if (c != f->classTable && c != f->indexTable)
+                ok = writeRows(c, t);
+        // The tables' own rows lie in the tables: a few rounds settle them.
+        for (int round = 0; round < 4 && ok; ++round)
+            ok = writeRows(f->indexTable, t) && writeRows(f->classTable, t);
+    }
+    directoryBusy = false;
+}
+
+void TRANSreleaseRecordLocks(dmtrans& t)
+{
+    if (!t.engine)
+        return;
+    for (dmdatafile* f = t.engine->firstFile; f; f = f->next)
+        for (dmfileclass* c = f->classes; c; c = c->next)
+            for (dmbuffer* b = c->buffers; b; b = b->classNext)
+                if (b->transaction == &t && b->lockedAddress.isSet())
+                    b->unlockRecord(&t);
+}
+
+void DMupdateEnded(dmdatafile& f, dmtrans& t, bool committed)
+{
+    for (dmfileclass* c = f.classes; c;) {
+        dmfileclass* next = c->next;
+        if (committed) {
+            if (c->createdBy == &t)
+                c->createdBy = nullptr;
+        } else if (c->createdBy == &t && c != f.classTable && c != f.indexTable) {
+            f.removeFileClass(c);
+        } else {
+            c->descriptorChanged = c->structureChanged = 0;
+            c->dataBlocksPending = 0;
+            c->indexesStale = 1;
+            for (dmindex* ix = c->indexes; ix; ix = ix->next) {
+                ix->descriptorChanged = ix->definitionChanged = 0;
+                ix->blockPending = 0;
+                ix->depth = 0;
+            }
+        }
+        c = next;
+    }
+}
+
+// ---- the internal indexes ----
+
+bool DMcreateInternalIndexes(dmdatafile& f, dmtrans& t)
+{
+    if (!f.classTable || !f.indexTable)
+        return false;
+    str255 none;
+    struct spec {
+        int32_t number;
+        dmfileclass* table;
+        int column;  // the column before the sequence number, 0 when none
+        bool unique;
+    };
+    const spec specs[] = {
+        {indexSequenceIndex, f.indexTable, 0, true},
+        {classIndexNumber, f.indexTable, 2, false},
+        {classSequenceIndex, f.classTable, 0, true},
+        {classNameIndex, f.classTable, 2, false},
+    };
+    for (const spec& s : specs) {
+        DMkeyDesc k;
+        k.order = &f.localisation;
+        if (s.column == 2 && s.table == f.indexTable)
+            k.addPart(2, PRcodeInteger, 4, 0, 0, false, false, false);
+        if (s.column == 2 && s.table == f.classTable) {
+            k.maximum = 75;
+            k.addPart(2, PRcodeChar, 255, 0, 0, true, false, false);
+            k.maximum = 79;
+        }
+        sequenceKey(k);
+        if (!DMcreateIndex(t, *s.table, k, none, s.unique ? DMindexUnique : 0, s.number))
+            return false;
+    }
+    // The tables' rows written before their indexes existed are added now.
+    for (dmfileclass* table : {f.indexTable, f.classTable}) {
+        dmindex* list[2];
+        int n = 0;
+        for (dmindex* ix = table->indexes; ix && n < 2; ix = ix->next)
+            list[n++] = ix;
+        if (DMrebuildIndexes(t, *table, list, n, false) != 0)
+            return false;
+    }
+    return t.pendingError == 0;
+}
+
+bool DMattachInternalIndex(dmdatafile& f, dmtrans& t)
+{
+    if (!f.indexTable)
+        return false;
+    dmindex* ix = DMfindIndexObject(*f.indexTable, classIndexNumber);
+    if (!ix && !DMaddIndexObject(*f.indexTable, t, ix, classIndexNumber, dmblockaddr{}))
+        return false;
+    // Until its row is read through itself, the index is known from what it must be.
+    ix->key.free();
+    ix->key.order = &f.localisation;
+    ix->key.addPart(2, PRcodeInteger, 4, 0, 0, false, false, false);
+    sequenceKey(ix->key);
+    ix->column = 2;
+    ix->unique = 0;
+    ix->root = f.indexRoot;
+    ix->keyLength = static_cast<uint8_t>(ix->key.length);
+    ix->entrySize = static_cast<uint8_t>(ix->key.length + 4);
+    ix->perBlock = static_cast<uint16_t>(504 / ix->entrySize);
+    ix->splitCount = 0;
+    f.indexTable->indexVersion++;
+    return true;
+}
+
+bool DMreadyInternalTables(dmdatafile& f, dmtrans& t)
+{
+    if (!f.classTable || !f.indexTable)
+        return false;
+    for (dmfileclass* table : {f.indexTable, f.classTable}) {
+        if (!DMloadIndexes(*table, t))
+            return false;
+        table->generation = f.generation;
+    }
+    return true;
+}
+
+bool DMwalkEarlyClasses(dmdatafile& f, dmtrans& t, bool (*visit)(const unsigned char*, int))
+{
+    if (!f.classTable || !f.classTableBuffer)
+        return false;
+    dmindex* ix = DMfindIndexObject(*f.classTable, classSequenceIndex);
+    if (!ix || !ix->usable())
+        return false;
+    DMindexHit hit;
+    int r = DMindexFirst(*ix, t, false, hit);
+    dmbuffer& rows = *f.classTableBuffer;
+    for (uint64_t n = 0, limit = DMentryLimit(f); r == 0 && n < limit; ++n) {
+        uint32_t number = BYTEgetLongBE(hit.key + ix->keyLength - 4);
+        if (number >= earlyClassLimit)
+            break;
+        if (DMreadRecord(t, rows, hit.address, false) == 0) {
+            unsigned char d[DMdescriptorSize] = {};
+            unsigned char* bytes = nullptr;
+            int32_t length = 0;
+            readBytes(rows, 5, bytes, length);
+            if (bytes && length > 0)
+                std::memcpy(d, bytes, static_cast<size_t>(length < DMdescriptorSize ? length : DMdescriptorSize));
+            if (visit(d, DMdescriptorSize))
+                return true;
+        }
+        r = DMindexStep(*ix, t, true, hit);
+    }
+    return false;
+}
+
+// ---- finding rows and file class objects ----
+
+bool DMreadSystemFlag(crb& row)
+{
+    fldval* v = row.getFieldVal(4, false);
+    if (!v)
+        return false;
+    return v->type() == fftBool ? v->getBool() != fvbNoValue : v->getLong() != 0;
+}
+
+int DMfindRowByNumber(dmdatafile& f, dmtrans& t, dmfileclass& table, int32_t number, dmblockaddr& row)
+{
+    int32_t indexNumber = &table == f.indexTable ? indexSequenceIndex : classSequenceIndex;
+    dmindex* ix = DMfindIndexObject(table, indexNumber);
+    if (!ix || !ix->usable())
+        return 22;
+    unsigned char key[DMindexMaxKey + 1] = {};
+    BYTEputLongBE(static_cast<uint32_t>(number), key);
+    DMindexHit hit;
+    if (int r = DMindexSeek(*ix, t, key, ix->valueParts(), false, hit))
+        return r;
+    if (ix->key.compare(hit.key, key, ix->valueParts()) != 0)
+        return 22;
+    row = hit.address;
+    return 0;
+}
+
+int DMfindRowByName(dmdatafile& f, dmtrans& t, const strxxx& name, bool exact, dmblockaddr& row)
+{
+    dmindex* ix = f.classTable ? DMfindIndexObject(*f.classTable, classNameIndex) : nullptr;
+    if (!ix || !ix->usable() || !f.classTableBuffer || name.length() == 0)
+        return 22;
+    // The key of the name, made by the index's own descriptor from the text; the index holds the
+    // start of each name, so the rows it gives are compared by their whole names.
+    fldvalbuf text;
+    text.setChar(name, 0);
+    DMkeyDesc k;
+    k.copyFrom(ix->key);
+    k.parts[0].source = &text;
+    unsigned char key[DMindexMaxKey + 1] = {};
+    k.makeKey(nullptr, key);
+    DMindexHit hit;
+    int r = DMindexSeek(*ix, t, key, 1, false, hit);
+    dmbuffer& rows = *f.classTableBuffer;
+    for (int n = 0; r == 0 && ix->key.compare(hit.key, key, 1) == 0 && n < 100000; ++n) {
+        if (DMreadRecord(t, rows, hit.address, false) == 0) {
+            str255 stored;
+            readText(rows, 2, stored);
+            if (stored.compare(name, !exact) == 0) {
+                row = hit.address;
+                return 0;
+            }
+        }
+        r = DMindexStep(*ix, t, true, hit);
+    }
+    return r ? r : 22;
+}
+
+dmfileclass* DMclassByAddress(dmdatafile& f, dmtrans& t, const dmblockaddr& row)
+{
+    if (!f.classTableBuffer || !row.isSet())
+        return nullptr;
+    for (dmfileclass* c = f.classes; c; c = c->next)
+        if (c->row == row)
+            return c;
+    dmbuffer& rows = *f.classTableBuffer;
+    int e = DMreadRecord(t, rows, row, false);
+    if (e) {
+        TRANSsetError(t, e == DMerrNotFound ? DMerrClassGone : e, false);
+        return nullptr;
+    }
+    auto number = static_cast<int32_t>(rows.sequence);
+    for (dmfileclass* c = f.classes; c; c = c->next)
+        if (c->number == number)
+            return c;
+    str255 name;
+    readText(rows, 2, name);
+    dmfileclass* c = nullptr;
+    return f.addFileClass(t, c, number, name, row) ? c : nullptr;
+}
+
+dmfileclass* DMclassByNumber(dmdatafile& f, dmtrans& t, int32_t number, bool create)
+{
+    for (dmfileclass* c = f.classes; c; c = c->next)
+        if (c->number == number && c->row.isSet())
+            return c;
+    if (!create || !f.classTable)
+        return nullptr;
+    dmblockaddr row;
+    int r = DMfindRowByNumber(f, t, *f.classTable, number, row);
+    if (r) {
+        if (r != 22)
+            TRANSsetError(t, r, false);
+        return nullptr;
+    }
+    return DMclassByAddress(f, t, row);
+}
+
+dmfileclass* DMclassByName(dmdatafile& f, dmtrans& t, const strxxx& name, bool create, bool exact)
+{
+    for (dmfileclass* c = f.classes; c; c = c->next)
+        if (c->row.isSet() && c->name.compare(name, !exact) == 0)
+            return c;
+    if (!create)
+        return nullptr;
+    dmblockaddr row;
+    int r = DMfindRowByName(f, t, name, exact, row);
+    if (r) {
+        if (r != 22)
+            TRANSsetError(t, r, false);
+        return nullptr;
+    }
+    return DMclassByAddress(f, t, row);
+}
+
+recdef* DMclassDefinition(dmfileclass& c, dmtrans& t)
+{
+    dmdatafile& f = c.dataFile;
+    int error = 0;
+    if (&c == f.classTable || &c == f.indexTable) {
+        recdef* d = nullptr;
+        f.internalDefinition(t, &c == f.classTable ? 57345 : 57346, d);
+        return d;
+    }
+    if (!c.row.isSet() || !f.classTableBuffer)
+        return nullptr;
+    if (int e = readClassRow(c, t)) {
+        TRANSsetError(t, e, false);
+        return nullptr;
+    }
+    fldval* v = f.classTableBuffer->getFieldVal(6, false);
+    recdef* stored = v ? v->getRowDef(false, false) : nullptr;
+    recdef* copy = stored ? RECDEFinitFrom(*stored, error) : RECDEFinit(error);
+    if (!copy)
+        TRANSsetError(t, ERRnoMemory, false);
+    return copy;
+}
+
+dmbuffer* DMmakeClassBuffer(dmfileclass& c, dmtrans& t)
+{
+    recdef* d = DMclassDefinition(c, t);
+    if (!d)
+        return nullptr;
+    int error = 0;
+    auto* b = new (std::nothrow) dmbuffer(c, d, true, false, error);
+    if (!b) {
+        RECDEFdelete(d);
+        TRANSsetError(t, ERRnoMemory, false);
+        return nullptr;
+    }
+    if (error) {
+        delete b;
+        TRANSsetError(t, error, false);
+        return nullptr;
+    }
+    return b;
+}

@@ -1,0 +1,31 @@
+// Error numbers of the data file engine that more than one file reports or tests for. Each is
+// also the number of its message text (datafile/texts.txt); a number that one file alone uses
+// stays a named constant in that file. File errors are FILEerr* and out of memory ERRnoMemory
+// (core/errnums.h, included here).
+#pragma once
+
+#include "core/errnums.h"
+
+// No record at the place asked for.
+inline constexpr int DMerrNoRecord = 22;
+// A key, record piece or lock that was looked for is not there.
+inline constexpr int DMerrNotFound = 23;
+// The data file is damaged or is not a data file of this version.
+inline constexpr int DMerrDamaged = 503;
+// A segment file of the data file could not be opened.
+inline constexpr int DMerrSegmentMissing = 504;
+// No block (or no room in the journal) can be had.
+inline constexpr int DMerrFull = 1009;
+inline constexpr int DMerrNotOpen = 1010;
+// The record (or the lock table guarding it) is in use by someone else.
+inline constexpr int DMerrRecordInUse = 1028;
+// The volume does not support byte locks, so the file cannot be shared.
+inline constexpr int DMerrNoLocks = 1276;
+inline constexpr int DMerrLockTableDamaged = 1284;
+inline constexpr int DMerrReadOnly = 1593;
+// An index of the file class is damaged.
+inline constexpr int DMerrIndexBroken = 1262;
+// The file class was deleted or changed by someone else.
+inline constexpr int DMerrClassGone = 1265;
+// A unique index already holds the key.
+inline constexpr int DMerrDuplicate = 1279;

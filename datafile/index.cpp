@@ -1,0 +1,989 @@
+// Index objects and their B+ trees: see index.h.
+//
+// The tree code works on the index object's path: the blocks and entry positions of the last
+// descent, level 0 being the root. A change (insert, delete, clear) leaves the path forgotten, so
+// that a later step starts again from the root with the key it stands on.
+#include "datafile/index.h"
+#include "datafile/errnums.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/byteorder.h"
+#include "core/ticks.h"
+#include "datafile/blockcache.h"
+#include "datafile/classlayer.h"
+#include "datafile/datafile.h"
+#include "datafile/fileclass.h"
+#include "datafile/records.h"
+#include "datafile/transaction.h"
+#include "values/packedcodes.h"
+
+namespace {
+
+constexpr int errFound = 21;
+constexpr int searchAttempts = 7;
+constexpr uint8_t blockKind = 0x82;
+
+enum class walk { ok, none, broken, error };
+
+// How a descent chooses its entry in each block.
+enum class aim { atLeast, above, first, last };
+
+struct view {
+    unsigned char* p;
+    int es;
+    int count() const { return BYTEgetShortBE(p + 4); }
+    void setCount(int n) { BYTEputShortBE(static_cast<uint16_t>(n), p + 4); }
+    unsigned char* entry(int i) const { return p + 6 + i * es; }
+};
+
+dmdatafile& fileOf(const dmindex& ix) { return ix.fileClass.dataFile; }
+
+dmblockaddr addressOf(const dmindex& ix, const unsigned char* entry)
+{
+    return DMdecodeAddress(fileOf(ix).mode1, entry + ix.keyLength);
+}
+
+void putAddress(const dmindex& ix, unsigned char* entry, const dmblockaddr& a)
+{
+    DMencodeAddress(fileOf(ix).mode1, a, entry + ix.keyLength);
+}
+
+bool isChild(const dmblockaddr& a) { return a.index == DMchildIndex; }
+
+// A block of this index, checked.
+walk readBlock(dmindex& ix, dmtrans& t, const dmblockaddr& a, unsigned char*& p)
+{
+    dmdatafile& f = fileOf(ix);
+    p = nullptr;
+    if (!DMvalidBlock(f, a.segment, a.block) || (a.segment == 1 && a.block == 0))
+        return walk::broken;
+    if (!DMgetBlock(f.engine, t, f, a.segment, a.block, p, false))
+        return walk::error;
+    if (p[510] != blockKind || p[511] != blockKind || static_cast<int32_t>(BYTEgetLongBE(p)) != ix.number)
+        return walk::broken;
+    int n = BYTEgetShortBE(p + 4);
+    if (n > ix.perBlock || 6 + n * ix.entrySize > 510)
+        return walk::broken;
+    return walk::ok;
+}
+
+// The entry an address of an entry names must be a child block or a record slot.
+bool validTarget(const dmblockaddr& a) { return a.segment != 0 && (isChild(a) || (a.index >= 1 && a.index <= 510)); }
+
+int positionIn(const dmindex& ix, const view& b, const unsigned char* key, int parts, aim how)
+{
+    int n = b.count();
+    switch (how) {
+    case aim::first: return 0;
+    case aim::last: return n - 1;
+    default: break;
+    }
+    int lo = 0, hi = n;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        int c = ix.key.compare(b.entry(mid), key, parts);
+        if (how == aim::above ? c <= 0 : c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// Descends from block a at the level given, recording the path. ok: the path ends at a record
+// entry; none: the tree is empty, or the key lies above every entry of the last block reached
+// (its position is then the block's entry count).
+walk descendFrom(dmindex& ix, dmtrans& t, dmblockaddr a, int level, const unsigned char* key, int parts, aim how)
+{
+    for (;; ++level) {
+        if (level >= DMindexMaxPath)
+            return walk::broken;
+        unsigned char* p = nullptr;
+        walk w = readBlock(ix, t, a, p);
+        if (w != walk::ok)
+            return w;
+        view b{p, ix.entrySize};
+        int n = b.count();
+        ix.path[level].block = a;
+        ix.depth = static_cast<int16_t>(level + 1);
+        if (n == 0) {
+            ix.path[level].position = 0;
+            return level == 0 ? walk::none : walk::broken;
+        }
+        int pos = positionIn(ix, b, key, parts, how);
+        if (pos >= n) {
+            dmblockaddr last = addressOf(ix, b.entry(n - 1));
+            if (!isChild(last)) {
+                ix.path[level].position = static_cast<int16_t>(n);
+                return walk::none;
+            }
+            pos = n - 1;
+        }
+        ix.path[level].position = static_cast<int16_t>(pos);
+        dmblockaddr target = addressOf(ix, b.entry(pos));
+        if (!validTarget(target))
+            return walk::broken;
+        if (!isChild(target))
+            return walk::ok;
+        a = target.blockOnly();
+    }
+}
+
+walk descend(dmindex& ix, dmtrans& t, const unsigned char* key, int parts, aim how)
+{
+    ix.depth = 0;
+    ix.pathInsertable = 0;
+    if (!ix.root.isSet())
+        return walk::none;
+    return descendFrom(ix, t, ix.root.blockOnly(), 0, key, parts, how);
+}
+
+// Moves the path one record entry on (or back) from where it stands.
+walk stepPath(dmindex& ix, dmtrans& t, bool next)
+{
+    ix.pathInsertable = 0;
+    int level = ix.depth - 1;
+    if (level < 0)
+        return walk::none;
+    int pos = ix.path[level].position + (next ? 1 : -1);
+    for (;;) {
+        unsigned char* p = nullptr;
+        walk w = readBlock(ix, t, ix.path[level].block, p);
+        if (w != walk::ok)
+            return w;
+        view b{p, ix.entrySize};
+        int n = b.count();
+        if (pos >= 0 && pos < n) {
+            ix.path[level].position = static_cast<int16_t>(pos);
+            ix.depth = static_cast<int16_t>(level + 1);
+            dmblockaddr target = addressOf(ix, b.entry(pos));
+            if (!validTarget(target))
+                return walk::broken;
+            if (!isChild(target))
+                return walk::ok;
+            w = descendFrom(ix, t, target.blockOnly(), level + 1, nullptr, 0, next ? aim::first : aim::last);
+            return w == walk::none ? walk::broken : w;
+        }
+        if (level == 0)
+            return walk::none;
+        --level;
+        pos = ix.path[level].position + (next ? 1 : -1);
+    }
+}
+
+// The entry the path ends at (ok only when it stands on a record entry).
+walk current(dmindex& ix, dmtrans& t, unsigned char*& entry)
+{
+    entry = nullptr;
+    if (ix.depth <= 0)
+        return walk::none;
+    unsigned char* p = nullptr;
+    walk w = readBlock(ix, t, ix.path[ix.depth - 1].block, p);
+    if (w != walk::ok)
+        return w;
+    view b{p, ix.entrySize};
+    int pos = ix.path[ix.depth - 1].position;
+    if (pos < 0 || pos >= b.count())
+        return walk::none;
+    entry = b.entry(pos);
+    return isChild(addressOf(ix, entry)) ? walk::none : walk::ok;
+}
+
+// Puts the path on the entry of the key and address. ok: there; none: the path stands where
+// the key would go (its position may be the block's end).
+walk locate(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& address)
+{
+    unsigned char* e = nullptr;
+    if (current(ix, t, e) == walk::ok && ix.key.compare(e, key) == 0 && addressOf(ix, e) == address)
+        return walk::ok;
+    walk w = descend(ix, t, key, ix.key.count, aim::atLeast);
+    if (w != walk::ok)
+        return w;
+    if (current(ix, t, e) != walk::ok)
+        return walk::broken;
+    return ix.key.compare(e, key) == 0 && addressOf(ix, e) == address ? walk::ok : walk::none;
+}
+
+walk stepFromKey(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& address, bool next)
+{
+    walk w = locate(ix, t, key, address);
+    if (w == walk::ok)
+        return stepPath(ix, t, next);
+    if (w != walk::none)
+        return w;
+    if (ix.depth == 0)
+        return walk::none;
+    // The key is gone: the path stands on the first key above it, or at a block's end.
+    unsigned char* e = nullptr;
+    if (next) {
+        if (current(ix, t, e) == walk::ok)
+            return walk::ok;
+        ix.path[ix.depth - 1].position--;
+        return stepPath(ix, t, true);
+    }
+    return stepPath(ix, t, false);
+}
+
+void takeHit(dmindex& ix, dmtrans& t, DMindexHit& hit)
+{
+    unsigned char* e = nullptr;
+    current(ix, t, e);
+    if (!e)
+        return;
+    std::memcpy(hit.key, e, ix.keyLength);
+    hit.address = addressOf(ix, e);
+}
+
+int failure(dmindex& ix, dmtrans& t, walk w)
+{
+    ix.depth = 0;
+    if (w == walk::broken) {
+        DMindexMarkDamaged(ix, t);
+        return DMerrIndexBroken;
+    }
+    return t.pendingError ? t.pendingError : DMerrIndexBroken;
+}
+
+// The index of the data file's index table whose root the header keeps at offset 24.
+bool headerRoot(const dmindex& ix)
+{
+    dmdatafile& f = fileOf(ix);
+    return &ix.fileClass == f.indexTable && ix.number == 16386;
+}
+
+void setRoot(dmindex& ix, dmtrans& t, const dmblockaddr& root)
+{
+    ix.root = root.blockOnly();
+    if (headerRoot(ix)) {
+        dmdatafile& f = fileOf(ix);
+        f.indexRoot = ix.root;
+        f.sizesChanged = f.headerChanged = true;
+        DMtouchHeader(f, t);
+    }
+    DMindexSetChanged(ix, t, false);
+}
+
+// A new empty index block of the index (pinned by the caller); false with the error.
+bool newBlock(dmindex& ix, dmtrans& t, dmblockaddr& a, unsigned char*& p)
+{
+    if (!DMallocBlock(fileOf(ix), t, a, p))
+        return false;
+    BYTEputLongBE(static_cast<uint32_t>(ix.number), p);
+    p[510] = p[511] = blockKind;
+    DMsetBlockDirty(p);
+    ix.blockPending++;
+    DMindexSetChanged(ix, t, false);
+    return true;
+}
+
+void freeBlock(dmindex& ix, dmtrans& t, const dmblockaddr& a)
+{
+    DMfreeBlock(fileOf(ix), t, a.segment, a.block);
+    ix.blockPending--;
+    DMindexSetChanged(ix, t, false);
+}
+
+// The block of a path level, held for a change.
+unsigned char* levelBlock(dmindex& ix, dmtrans& t, int level)
+{
+    unsigned char* p = nullptr;
+    return readBlock(ix, t, ix.path[level].block, p) == walk::ok ? p : nullptr;
+}
+
+// After the entry at (level, pos) changed its key: while it is the last of its block, the
+// parent's entry for the block takes that key.
+int keyChanged(dmindex& ix, dmtrans& t, int level, int pos)
+{
+    for (; level > 0; --level) {
+        unsigned char* p = levelBlock(ix, t, level);
+        if (!p)
+            return failure(ix, t, walk::broken);
+        view b{p, ix.entrySize};
+        if (pos != b.count() - 1)
+            return 0;
+        unsigned char key[DMindexMaxKey + 1];
+        std::memcpy(key, b.entry(pos), ix.keyLength);
+        unsigned char* q = levelBlock(ix, t, level - 1);
+        if (!q)
+            return failure(ix, t, walk::broken);
+        view parent{q, ix.entrySize};
+        pos = ix.path[level - 1].position;
+        if (pos < 0 || pos >= parent.count())
+            return failure(ix, t, walk::broken);
+        std::memcpy(parent.entry(pos), key, ix.keyLength);
+        DMsetBlockDirty(q);
+    }
+    return 0;
+}
+
+int insertAt(dmindex& ix, dmtrans& t, int level, const unsigned char* entry);
+
+// Splits the full block of a level with the entry put in at the level's position.
+int split(dmindex& ix, dmtrans& t, int level, const unsigned char* entry)
+{
+    const int es = ix.entrySize;
+    unsigned char* p = levelBlock(ix, t, level);
+    if (!p)
+        return failure(ix, t, walk::broken);
+    DMpinnedBlock pin(p);
+    // Every block the split needs is had before anything changes, so a failure leaves the tree whole.
+    dmblockaddr lowAddress, movedAddress;
+    unsigned char* low = nullptr;
+    unsigned char* moved = nullptr;
+    if (!newBlock(ix, t, lowAddress, low)) {
+        DMindexMarkIncomplete(ix, t);
+        return t.pendingError ? t.pendingError : ERRnoMemory;
+    }
+    DMpinnedBlock pinLow(low);
+    DMpinnedBlock pinMoved;
+    if (level == 0) {
+        if (!newBlock(ix, t, movedAddress, moved)) {
+            DMindexMarkIncomplete(ix, t);
+            return t.pendingError ? t.pendingError : ERRnoMemory;
+        }
+        pinMoved.reset(moved);
+    }
+    view b{p, es};
+    int n = b.count();
+    int pos = ix.path[level].position;
+    unsigned char all[2 * DMblockSize];
+    std::memcpy(all, b.entry(0), static_cast<size_t>(pos * es));
+    std::memcpy(all + pos * es, entry, static_cast<size_t>(es));
+    std::memcpy(all + (pos + 1) * es, b.entry(pos), static_cast<size_t>((n - pos) * es));
+    int g = ix.splitCount ? ix.splitCount - 1 : (ix.perBlock + 1) / 2;
+    g = std::clamp(g, 1, n - 1);
+    int lowCount = pos <= g ? g + 1 : g;
+    view l{low, es};
+    std::memcpy(l.entry(0), all, static_cast<size_t>(lowCount * es));
+    l.setCount(lowCount);
+    std::memset(b.entry(0), 0, static_cast<size_t>(504));
+    std::memcpy(b.entry(0), all + lowCount * es, static_cast<size_t>((n + 1 - lowCount) * es));
+    b.setCount(n + 1 - lowCount);
+    DMsetBlockDirty(p);
+    DMsetBlockDirty(low);
+    unsigned char lowEntry[DMindexMaxKey + 5];
+    std::memcpy(lowEntry, l.entry(lowCount - 1), ix.keyLength);
+    putAddress(ix, lowEntry, dmblockaddr{lowAddress.segment, DMchildIndex, lowAddress.block});
+    if (level == 0) {
+        // The root keeps its place: its entries move to a block of their own beneath it.
+        view m{moved, es};
+        std::memcpy(m.entry(0), b.entry(0), static_cast<size_t>(b.count() * es));
+        m.setCount(b.count());
+        DMsetBlockDirty(moved);
+        unsigned char movedEntry[DMindexMaxKey + 5];
+        std::memcpy(movedEntry, m.entry(m.count() - 1), ix.keyLength);
+        putAddress(ix, movedEntry, dmblockaddr{movedAddress.segment, DMchildIndex, movedAddress.block});
+        std::memset(b.entry(0), 0, static_cast<size_t>(504));
+        std::memcpy(b.entry(0), lowEntry, static_cast<size_t>(es));
+        std::memcpy(b.entry(1), movedEntry, static_cast<size_t>(es));
+        b.setCount(2);
+        return 0;
+    }
+    // The parent: the old block's entry takes its (new) highest key; the new block's goes before it.
+    unsigned char highKey[DMindexMaxKey + 1];
+    std::memcpy(highKey, b.entry(b.count() - 1), ix.keyLength);
+    pin.release();
+    unsigned char* q = levelBlock(ix, t, level - 1);
+    if (!q)
+        return failure(ix, t, walk::broken);
+    view parent{q, es};
+    int at = ix.path[level - 1].position;
+    if (at < 0 || at >= parent.count())
+        return failure(ix, t, walk::broken);
+    std::memcpy(parent.entry(at), highKey, ix.keyLength);
+    DMsetBlockDirty(q);
+    return insertAt(ix, t, level - 1, lowEntry);
+}
+
+// Puts an entry into the block of a level at the level's position.
+int insertAt(dmindex& ix, dmtrans& t, int level, const unsigned char* entry)
+{
+    unsigned char* p = levelBlock(ix, t, level);
+    if (!p)
+        return failure(ix, t, walk::broken);
+    view b{p, ix.entrySize};
+    int n = b.count();
+    int pos = ix.path[level].position;
+    if (pos < 0 || pos > n)
+        return failure(ix, t, walk::broken);
+    if (n >= ix.perBlock)
+        return split(ix, t, level, entry);
+    std::memmove(b.entry(pos + 1), b.entry(pos), static_cast<size_t>((n - pos) * ix.entrySize));
+    std::memcpy(b.entry(pos), entry, ix.entrySize);
+    b.setCount(n + 1);
+    DMsetBlockDirty(p);
+    return 0;
+}
+
+// Takes the entry at a level's position out of its block, collapsing the block when it is left
+// empty or with one entry (the root excepted).
+int removeAt(dmindex& ix, dmtrans& t, int level)
+{
+    unsigned char* p = levelBlock(ix, t, level);
+    if (!p)
+        return failure(ix, t, walk::broken);
+    view b{p, ix.entrySize};
+    int n = b.count();
+    int pos = ix.path[level].position;
+    if (pos < 0 || pos >= n)
+        return failure(ix, t, walk::broken);
+    std::memmove(b.entry(pos), b.entry(pos + 1), static_cast<size_t>((n - pos - 1) * ix.entrySize));
+    std::memset(b.entry(n - 1), 0, ix.entrySize);
+    b.setCount(n - 1);
+    DMsetBlockDirty(p);
+    int left = n - 1;
+    if (level == 0)
+        return 0;
+    if (left == 0) {
+        freeBlock(ix, t, ix.path[level].block);
+        return removeAt(ix, t, level - 1);
+    }
+    if (left == 1) {
+        unsigned char only[DMindexMaxKey + 5];
+        std::memcpy(only, b.entry(0), ix.entrySize);
+        freeBlock(ix, t, ix.path[level].block);
+        unsigned char* q = levelBlock(ix, t, level - 1);
+        if (!q)
+            return failure(ix, t, walk::broken);
+        view parent{q, ix.entrySize};
+        int at = ix.path[level - 1].position;
+        if (at < 0 || at >= parent.count())
+            return failure(ix, t, walk::broken);
+        std::memcpy(parent.entry(at), only, ix.entrySize);
+        DMsetBlockDirty(q);
+        return keyChanged(ix, t, level - 1, at);
+    }
+    if (pos == left) {
+        // The block's highest key went: its parent entry follows it.
+        ix.path[level].position = static_cast<int16_t>(left - 1);
+        return keyChanged(ix, t, level, left - 1);
+    }
+    return 0;
+}
+
+bool internalIndex(const dmindex& ix) { return ix.number >= 16385 && ix.number <= 16388; }
+
+}  // namespace
+
+// ---- index objects ----
+
+dmindex::dmindex(dmfileclass& c, int32_t number_, const dmblockaddr& row_) : fileClass(c), number(number_), row(row_)
+{
+    key.order = &c.dataFile.localisation;
+}
+
+dmindex::~dmindex() { key.free(); }
+
+bool dmindex::usable() const
+{
+    return keyLength > 0 && keyLength <= DMindexMaxKey && entrySize == keyLength + 4 && key.length == keyLength &&
+           perBlock >= 2 && perBlock <= 504 / entrySize && key.count > 0;
+}
+
+bool DMaddIndexObject(dmfileclass& c, dmtrans& t, dmindex*& out, int32_t number, const dmblockaddr& row)
+{
+    out = new (std::nothrow) dmindex(c, number, row);
+    if (!out) {
+        TRANSsetError(t, ERRnoMemory, false);
+        return false;
+    }
+    out->prev = nullptr;
+    if (!c.indexes) {
+        c.indexes = out;
+    } else {
+        dmindex* last = c.indexes;
+        while (last->next)
+            last = last->next;
+        last->next = out;
+        out->prev = last;
+    }
+    c.indexVersion++;
+    if (c.dataFile.indexTable && c.dataFile.indexTableBuffer && row.isSet() && !DMindexReadDescriptor(*out, t)) {
+        DMremoveIndexObject(c, out);
+        out = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void DMremoveIndexObject(dmfileclass& c, dmindex* ix)
+{
+    if (!ix)
+        return;
+    if (ix->prev)
+        ix->prev->next = ix->next;
+    else if (c.indexes == ix)
+        c.indexes = ix->next;
+    if (ix->next)
+        ix->next->prev = ix->prev;
+    c.indexVersion++;
+    DMforgetIndexEntries(c, ix);
+    delete ix;
+}
+
+dmindex* DMfindIndexObject(const dmfileclass& c, int32_t number)
+{
+    for (dmindex* ix = c.indexes; ix; ix = ix->next)
+        if (ix->number == number)
+            return ix;
+    return nullptr;
+}
+
+bool DMindexFirstPartShort(dmindex& ix)
+{
+    if (ix.firstPartShortKnown)
+        return ix.firstPartShort;
+    const dmbuffer* b = ix.fileClass.buffers;
+    if (!b || ix.key.count == 0)
+        return false;
+    const DMkeyPart& p = ix.key.parts[0];
+    int32_t whole = DMpackedSize(p.kind);
+    if (whole == 0) {
+        const crbcol* c = b->column(p.column);
+        whole = c ? c->maxLength : 0;
+    }
+    if (p.column < 0)
+        whole = 4;
+    whole += p.noNull ? 0 : 1;
+    ix.firstPartShort = p.start != 0 || whole <= 0 || p.length < whole ? 1 : 0;
+    ix.firstPartShortKnown = 1;
+    return ix.firstPartShort;
+}
+
+// ---- the descriptor ----
+
+void DMindexDecodeDescriptor(dmindex& ix, const unsigned char* bytes, int32_t length)
+{
+    unsigned char d[DMindexDescriptorSize] = {};
+    if (bytes && length > 0)
+        std::memcpy(d, bytes, static_cast<size_t>(std::min<int32_t>(length, DMindexDescriptorSize)));
+    ix.column = static_cast<int16_t>(BYTEgetShortBE(d));
+    ix.unique = d[2] ? 1 : 0;
+    ix.disabled = d[3] ? 1 : 0;
+    ix.incomplete = d[4] ? 1 : 0;
+    ix.damaged = d[5] ? 1 : 0;
+    ix.root = DMdecodeAddress(fileOf(ix).mode1, d + 8).blockOnly();
+    ix.blockCount = static_cast<int32_t>(BYTEgetLongBE(d + 12));
+    ix.keyLength = d[16];
+    ix.entrySize = d[17];
+    ix.perBlock = BYTEgetShortBE(d + 18);
+    ix.splitCount = BYTEgetShortBE(d + 20);
+    ix.blockPending = 0;
+}
+
+void DMindexEncodeDescriptor(const dmindex& ix, unsigned char out[DMindexDescriptorSize])
+{
+    std::memset(out, 0, DMindexDescriptorSize);
+    BYTEputShortBE(static_cast<uint16_t>(ix.column), out);
+    out[2] = ix.unique;
+    out[3] = ix.disabled;
+    out[4] = ix.incomplete;
+    out[5] = ix.damaged;
+    DMencodeAddress(fileOf(ix).mode1, ix.root, out + 8);
+    BYTEputLongBE(static_cast<uint32_t>(ix.blockCount == DMindexCleared ? 0 : ix.blockCount), out + 12);
+    out[16] = ix.keyLength;
+    out[17] = ix.entrySize;
+    BYTEputShortBE(ix.perBlock, out + 18);
+    BYTEputShortBE(ix.splitCount, out + 20);
+}
+
+bool DMindexReadDescriptor(dmindex& ix, dmtrans& t)
+{
+    dmdatafile& f = fileOf(ix);
+    dmbuffer* rows = f.indexTableBuffer;
+    if (!rows || !ix.row.isSet()) {
+        TRANSsetError(t, DMerrNotFound, true);
+        return false;
+    }
+    int saved = t.pendingError;
+    int e = DMreadRecord(t, *rows, ix.row, false);
+    if (e || rows->sequence != static_cast<uint32_t>(ix.number)) {
+        TRANSsetError(t, e && e != 27 ? e : (t.pendingError && t.pendingError != saved ? t.pendingError : 1265), true);
+        return false;
+    }
+    unsigned char* bytes = nullptr;
+    int32_t length = 0;
+    if (fldval* v = rows->getFieldVal(4, false))
+        v->getRaw(bytes, length);
+    uint8_t oldLength = ix.keyLength;
+    DMindexDecodeDescriptor(ix, bytes, length);
+    bytes = nullptr;
+    length = 0;
+    if (fldval* v = rows->getFieldVal(5, false))
+        v->getRaw(bytes, length);
+    ix.key.readStored(bytes, length);
+    ix.key.order = &f.localisation;
+    ix.firstPartShortKnown = 0;
+    ix.descriptorChanged = ix.definitionChanged = 0;
+    if (oldLength != ix.keyLength)
+        ix.fileClass.indexVersion++;
+    if (!ix.usable())
+        ix.damaged = 1;
+    return true;
+}
+
+bool DMindexWriteDescriptor(dmindex& ix, dmtrans& t)
+{
+    dmdatafile& f = fileOf(ix);
+    dmbuffer* rows = f.indexTableBuffer;
+    if (!rows || !ix.row.isSet()) {
+        ix.descriptorChanged = ix.definitionChanged = 0;
+        return true;
+    }
+    if (int e = DMreadRecord(t, *rows, ix.row, false)) {
+        TRANSsetError(t, e == 23 ? 1265 : e, false);
+        return false;
+    }
+    unsigned char stored[DMindexDescriptorSize] = {};
+    unsigned char* bytes = nullptr;
+    int32_t length = 0;
+    if (fldval* v = rows->getFieldVal(4, false))
+        v->getRaw(bytes, length);
+    if (bytes && length > 0)
+        std::memcpy(stored, bytes, static_cast<size_t>(std::min<int32_t>(length, DMindexDescriptorSize)));
+    int32_t base = ix.blockCount == DMindexCleared ? 0 : static_cast<int32_t>(BYTEgetLongBE(stored + 12));
+    int64_t count = int64_t{std::max(base, 0)} + ix.blockPending;
+    ix.blockCount = static_cast<int32_t>(std::clamp<int64_t>(count, 0, INT32_MAX));
+    ix.blockPending = 0;
+    unsigned char d[DMindexDescriptorSize];
+    DMindexEncodeDescriptor(ix, d);
+    if (!ix.definitionChanged) {
+        // Only the fields that move with the tree; the rest stays as the row has it.
+        std::memcpy(stored + 3, d + 3, 3);
+        std::memcpy(stored + 8, d + 8, 8);
+        std::memcpy(d, stored, DMindexDescriptorSize);
+    }
+    fldvalbuf v;
+    v.setData(fftBinary, d, DMindexDescriptorSize, 0);
+    rows->assignCol(4, v, true, false, false);
+    if (ix.definitionChanged) {
+        unsigned char k[DMkeyStoredMaximum];
+        ix.key.writeStored(k);
+        v.setData(fftBinary, k, ix.key.storedSize(), 0);
+        rows->assignCol(5, v, true, false, false);
+    }
+    if (int e = DMupdateRecord(t, *rows)) {
+        TRANSsetError(t, e, false);
+        return false;
+    }
+    ix.descriptorChanged = ix.definitionChanged = 0;
+    return true;
+}
+
+void DMindexSetChanged(dmindex& ix, dmtrans& t, bool definition)
+{
+    (void)t;
+    ix.descriptorChanged = 1;
+    if (definition)
+        ix.definitionChanged = 1;
+    ix.fileClass.structureChanged = 1;
+    ix.fileClass.descriptorChanged = 1;
+}
+
+void DMindexMarkDamaged(dmindex& ix, dmtrans& t)
+{
+    if (ix.damaged)
+        return;
+    ix.damaged = 1;
+    if (t.active && !DMisReadOnly(ix.fileClass))
+        DMindexSetChanged(ix, t, false);
+}
+
+void DMindexMarkIncomplete(dmindex& ix, dmtrans& t)
+{
+    if (ix.incomplete)
+        return;
+    ix.incomplete = 1;
+    if (t.active && !DMisReadOnly(ix.fileClass))
+        DMindexSetChanged(ix, t, false);
+}
+
+// ---- searches ----
+
+namespace {
+
+// The answer of a search that needs no record buffer: the hit, none, or the failure.
+int answer(dmindex& ix, dmtrans& t, walk w, DMindexHit& hit)
+{
+    if (w == walk::ok) {
+        takeHit(ix, t, hit);
+        return 0;
+    }
+    return w == walk::none ? DMerrNoRecord : failure(ix, t, w);
+}
+
+}  // namespace
+
+int DMindexSeek(dmindex& ix, dmtrans& t, const unsigned char* key, int parts, bool above, DMindexHit& hit)
+{
+    if (!ix.usable())
+        return failure(ix, t, walk::broken);
+    walk w = descend(ix, t, key, parts, above ? aim::above : aim::atLeast);
+    int r = answer(ix, t, w, hit);
+    // A seek of all value parts that found no equal key leaves the path where the key goes.
+    bool equal = r == 0 && ix.key.compare(hit.key, key, parts) == 0;
+    if ((r == 0 || r == DMerrNoRecord) && ix.depth > 0 && !above && parts == ix.valueParts() && !equal) {
+        ix.pathInsertable = 1;
+        ix.pathGeneration = ix.fileClass.dataFile.generation;
+        std::memcpy(ix.pathKey, key, ix.keyLength);
+    }
+    return r;
+}
+
+int DMindexFirst(dmindex& ix, dmtrans& t, bool last, DMindexHit& hit)
+{
+    if (!ix.usable())
+        return failure(ix, t, walk::broken);
+    return answer(ix, t, descend(ix, t, nullptr, 0, last ? aim::last : aim::first), hit);
+}
+
+int DMindexStep(dmindex& ix, dmtrans& t, bool next, DMindexHit& hit)
+{
+    if (!ix.usable())
+        return failure(ix, t, walk::broken);
+    return answer(ix, t, stepFromKey(ix, t, hit.key, hit.address, next), hit);
+}
+
+namespace {
+
+// One attempt of a search: the hit, or none, or a failure.
+walk attempt(dmindex& ix, dmtrans& t, int op, const unsigned char* key, int parts, const unsigned char* from,
+             const dmblockaddr& fromAddress)
+{
+    switch (op) {
+    case DMsearchFirst: return descend(ix, t, nullptr, 0, aim::first);
+    case DMsearchLast: return descend(ix, t, nullptr, 0, aim::last);
+    case DMsearchNext:
+    case DMsearchPrevious:
+        if (!from)
+            return descend(ix, t, nullptr, 0, op == DMsearchNext ? aim::first : aim::last);
+        return stepFromKey(ix, t, from, fromAddress, op == DMsearchNext);
+    case DMsearchAtLeast: return descend(ix, t, key, parts, aim::atLeast);
+    case DMsearchAbove: return descend(ix, t, key, parts, aim::above);
+    default: return walk::none;
+    }
+}
+
+}  // namespace
+
+int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const unsigned char* key, int32_t length,
+                  bool positionOnly)
+{
+    if (op < DMsearchFirst || op > DMsearchAbove || !entry.index)
+        return DMerrNoRecord;
+    dmindex* ix = entry.index;
+    const int32_t number = ix->number;
+    dmfileclass* c = &ix->fileClass;
+    dmdatafile& f = c->dataFile;
+    bool stepping = op == DMsearchNext || op == DMsearchPrevious;
+    if (f.shared && !positionOnly && !stepping)
+        DMcheckChangeCounter(f);
+    if (!DMreadHeader(f, t, false, true) || !DMloadClass(*c, t, false, true))
+        return t.pendingError ? t.pendingError : DMerrNotFound;
+    // Loading the class may have made its index objects again.
+    DMindexEntry* e = DMbufferIndexEntry(b, number);
+    if (!e)
+        return DMerrNoRecord;
+    ix = e->index;
+    if (!ix->usable() || ix->damaged)
+        return ix->damaged ? DMerrNoRecord : failure(*ix, t, walk::broken);
+    // The key lives here: a retry reads the definition again, which renews the descriptor.
+    unsigned char wanted[DMindexMaxKey + 1] = {};
+    const unsigned char* from = nullptr;
+    dmblockaddr fromAddress;
+    if (op == DMsearchAtLeast || op == DMsearchAbove) {
+        if (key) {
+            std::memset(wanted, 0, ix->keyLength);
+            std::memcpy(wanted, key, static_cast<size_t>(std::clamp<int32_t>(length, 0, ix->keyLength)));
+        } else {
+            ix->key.makeKey(&b, wanted);
+        }
+    } else if (stepping && b.hasCurrent()) {
+        if (!e->valid)
+            DMbufferComputeKeys(b);
+        from = e->key;
+        fromAddress = b.address;
+    }
+    int parts = ix->valueParts();
+    walk w = walk::none;
+    for (int tries = 0; tries < searchAttempts; ++tries) {
+        int saved = t.pendingError;
+        w = attempt(*ix, t, op, wanted, parts, from, fromAddress);
+        if (w != walk::broken)
+            break;
+        // A stale or broken block: everything is read again before the next try.
+        t.pendingError = saved;
+        ix->depth = 0;
+        DMcheckChangeCounter(f);
+        if (!internalIndex(*ix) && !DMindexReadDescriptor(*ix, t))
+            return t.pendingError;
+        if (!ix->usable())
+            break;
+    }
+    if (w == walk::broken) {
+        DMindexMarkDamaged(*ix, t);
+        return DMerrNoRecord;
+    }
+    if (w == walk::error)
+        return t.pendingError ? t.pendingError : DMerrNotFound;
+    if (w == walk::none)
+        return DMerrNoRecord;
+    DMindexHit hit;
+    takeHit(*ix, t, hit);
+    int result = 0;
+    if ((op == DMsearchAtLeast || op == DMsearchAbove) && ix->key.compare(hit.key, wanted, parts) == 0)
+        result = errFound;
+    if (positionOnly) {
+        DMbufferTakePosition(b, *e, hit.key, hit.address);
+        return result;
+    }
+    if (int r = DMreadRecord(t, b, hit.address, false))
+        return r == DMerrNotFound ? failure(*ix, t, walk::broken) : r;
+    return result;
+}
+
+// ---- changes ----
+
+int DMindexInsert(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& address)
+{
+    if (!ix.usable())
+        return failure(ix, t, walk::broken);
+    unsigned char entry[DMindexMaxKey + 5];
+    std::memcpy(entry, key, ix.keyLength);
+    putAddress(ix, entry, address);
+    if (!ix.root.isSet()) {
+        dmblockaddr a;
+        unsigned char* p = nullptr;
+        if (!newBlock(ix, t, a, p)) {
+            DMindexMarkIncomplete(ix, t);
+            return t.pendingError ? t.pendingError : ERRnoMemory;
+        }
+        view b{p, ix.entrySize};
+        std::memcpy(b.entry(0), entry, ix.entrySize);
+        b.setCount(1);
+        DMsetBlockDirty(p);
+        setRoot(ix, t, a);
+        return 0;
+    }
+    // Right after a seek that found no key with these value parts, the path stands where the
+    // key goes: at every level the same entries hold as for the whole key.
+    bool ready = ix.pathInsertable && ix.depth > 0 && ix.pathGeneration == ix.fileClass.dataFile.generation &&
+                 ix.key.compare(ix.pathKey, key, ix.valueParts()) == 0 && ix.valueParts() < ix.key.count;
+    if (!ready) {
+        walk w = descend(ix, t, key, ix.key.count, aim::atLeast);
+        if (w == walk::broken || w == walk::error || ix.depth == 0)
+            return failure(ix, t, w == walk::error ? w : walk::broken);
+    }
+    ix.pathInsertable = 0;
+    int e = insertAt(ix, t, ix.depth - 1, entry);
+    ix.depth = 0;
+    return e;
+}
+
+int DMindexDelete(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& address)
+{
+    if (!ix.usable())
+        return failure(ix, t, walk::broken);
+    walk w = locate(ix, t, key, address);
+    if (w == walk::none) {
+        ix.depth = 0;
+        return DMerrNotFound;
+    }
+    if (w != walk::ok)
+        return failure(ix, t, w);
+    int e = removeAt(ix, t, ix.depth - 1);
+    ix.depth = 0;
+    return e;
+}
+
+int DMindexReplaceAddress(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblockaddr& from,
+                          const dmblockaddr& to)
+{
+    if (!ix.usable())
+        return failure(ix, t, walk::broken);
+    walk w = locate(ix, t, key, from);
+    if (w == walk::none)
+        return DMerrNotFound;
+    if (w != walk::ok)
+        return failure(ix, t, w);
+    unsigned char* p = levelBlock(ix, t, ix.depth - 1);
+    if (!p)
+        return failure(ix, t, walk::broken);
+    view b{p, ix.entrySize};
+    putAddress(ix, b.entry(ix.path[ix.depth - 1].position), to);
+    DMsetBlockDirty(p);
+    return 0;
+}
+
+int DMindexClear(dmindex& ix, dmtrans& t)
+{
+    dmdatafile& f = fileOf(ix);
+    if (f.readOnly)
+        return TRANSsetError(t, DMerrReadOnly, false);
+    ix.depth = 0;
+    // Every block reachable from the root goes, as far as the blocks can be read; the walk never
+    // visits more blocks than the file has.
+    uint32_t limit = 1;
+    for (int s = 1; s <= f.segmentCount; ++s)
+        limit += f.seg[s].size;
+    std::vector<dmblockaddr> pending;
+    if (ix.root.isSet() && ix.usable())
+        pending.push_back(ix.root.blockOnly());
+    uint32_t visited = 0;
+    while (!pending.empty() && visited < limit) {
+        dmblockaddr a = pending.back();
+        pending.pop_back();
+        ++visited;
+        unsigned char* p = nullptr;
+        int saved = t.pendingError;
+        walk w = readBlock(ix, t, a, p);
+        if (w == walk::error)
+            return t.pendingError;
+        if (w != walk::ok) {
+            t.pendingError = saved;
+            continue;
+        }
+        view b{p, ix.entrySize};
+        for (int i = 0; i < b.count(); ++i) {
+            dmblockaddr child = addressOf(ix, b.entry(i));
+            if (isChild(child))
+                pending.push_back(child.blockOnly());
+        }
+        // A freed block is zeros, so a block reached twice is not freed twice.
+        freeBlock(ix, t, a);
+        if (visited % 10 == 0)
+            SYSpollEvents(false, 20, false);
+    }
+    ix.root = dmblockaddr{};
+    if (headerRoot(ix))
+        setRoot(ix, t, dmblockaddr{});
+    ix.damaged = ix.incomplete = 0;
+    ix.blockCount = DMindexCleared;
+    ix.blockPending = 0;
+    DMindexSetChanged(ix, t, true);
+    return t.pendingError;
+}
+
+int DMindexDrop(dmindex& ix, dmtrans& t)
+{
+    dmfileclass& c = ix.fileClass;
+    dmdatafile& f = c.dataFile;
+    if (int e = DMindexClear(ix, t))
+        return e;
+    if (f.indexTableBuffer && ix.row.isSet()) {
+        dmbuffer& rows = *f.indexTableBuffer;
+        int e = DMreadRecord(t, rows, ix.row, false);
+        if (!e)
+            e = DMdeleteRecord(t, rows, false);
+        if (e)
+            return TRANSsetError(t, e == 27 ? t.pendingError : e, false);
+    }
+    c.structureChanged = 1;
+    c.descriptorChanged = 1;
+    DMremoveIndexObject(c, &ix);
+    return 0;
+}

@@ -1,0 +1,277 @@
+// The keys of records in the indexes of their file class: the index entries of record buffers,
+// the uniqueness check, and the record changes that move keys. See records.h.
+//
+// A record buffer keeps, per index, the key image of its record as last read or written. A
+// rewrite compares it with the key the changed row makes and moves only the keys that differ;
+// a delete removes exactly the keys the record was stored under.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/byteorder.h"
+#include "core/errors.h"
+#include "datafile/classlayer.h"
+#include "datafile/errnums.h"
+#include "datafile/datafile.h"
+#include "datafile/fileclass.h"
+#include "datafile/index.h"
+#include "datafile/records.h"
+#include "datafile/transaction.h"
+
+namespace {
+
+
+DMindexEntry* newEntry(dmindex* ix)
+{
+    auto* e = new (std::nothrow) DMindexEntry;
+    if (!e)
+        ERRreport("DMCRB", __LINE__, true, ERRnoMemory);
+    e->index = ix;
+    return e;
+}
+
+// Makes the missing keys of the buffer's maintained indexes from its record as stored, without
+// touching the buffer's row.
+void fillStoredKeys(dmtrans& t, dmbuffer& b)
+{
+    bool missing = false;
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next)
+        missing = missing || (!e->valid && e->index->maintained());
+    dmfileclass* c = b.fileClassObject();
+    if (!missing || !c || !b.hasCurrent())
+        return;
+    handle bytes;
+    dmblockaddr a = b.address;
+    if (DMrecordOp(*c, DMopRead, t, nullptr, 0, a, DMkindRecord, true, &bytes) != 0)
+        return;
+    int error = 0;
+    crb stored(b.definition(), false, true, error);
+    if (error)
+        return;
+    stored.setLocalisation(b.localisation());
+    stored.setRowBytes(bytes.data(), bytes.length());
+    stored.setLoaded(true);
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next)
+        if (!e->valid && e->index->maintained()) {
+            e->index->key.makeKey(&stored, e->key);
+            e->valid = 1;
+        }
+}
+
+}  // namespace
+
+// ---- index entries ----
+
+void DMbufferSyncEntries(dmbuffer& b)
+{
+    dmfileclass* c = b.fileClassObject();
+    if (!c) {
+        DMbufferDropEntries(b);
+        return;
+    }
+    if (b.entriesVersion == c->indexVersion)
+        return;
+    // Entries follow the order of the class's indexes; those of indexes that went are dropped,
+    // those whose key length changed are made anew (their key is not known).
+    DMindexEntry* old = b.indexEntries;
+    DMindexEntry* head = nullptr;
+    DMindexEntry** tail = &head;
+    for (dmindex* ix = c->indexes; ix; ix = ix->next) {
+        DMindexEntry** link = &old;
+        while (*link && (*link)->index != ix)
+            link = &(*link)->next;
+        DMindexEntry* e = *link;
+        if (e) {
+            *link = e->next;
+            e->next = nullptr;
+        } else {
+            e = newEntry(ix);
+        }
+        *tail = e;
+        tail = &e->next;
+    }
+    while (old) {
+        DMindexEntry* n = old->next;
+        delete old;
+        old = n;
+    }
+    b.indexEntries = head;
+    b.entriesVersion = c->indexVersion;
+    // A key made for another key length is not this key.
+    for (DMindexEntry* e = head; e; e = e->next)
+        if (e->valid && e->index->keyLength != e->index->key.length)
+            e->valid = 0;
+}
+
+DMindexEntry* DMbufferIndexEntry(dmbuffer& b, int32_t index)
+{
+    DMbufferSyncEntries(b);
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next)
+        if (e->index->number == index)
+            return e;
+    return nullptr;
+}
+
+void DMbufferComputeKeys(dmbuffer& b)
+{
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
+        dmindex& ix = *e->index;
+        e->valid = 0;
+        if (ix.key.length <= 0 || ix.key.length > DMindexMaxKey)
+            continue;
+        ix.key.makeKey(&b, e->key);
+        e->valid = 1;
+    }
+}
+
+void DMbufferTakePosition(dmbuffer& b, DMindexEntry& entry, const unsigned char* key, const dmblockaddr& address)
+{
+    dmindex& ix = *entry.index;
+    if (!(b.address == address))
+        b.unlockRecord(b.transaction);
+    b.setLoaded(false);
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next)
+        e->valid = 0;
+    b.address = address;
+    b.sequence = ix.keyLength >= 4 ? BYTEgetLongBE(key + ix.keyLength - 4) : 0;
+    std::memcpy(entry.key, key, ix.keyLength);
+    entry.valid = 1;
+}
+
+void DMforgetIndexEntries(dmfileclass& c, dmindex* ix)
+{
+    for (dmbuffer* b = c.buffers; b; b = b->classNext) {
+        DMindexEntry** link = &b->indexEntries;
+        while (*link) {
+            if ((*link)->index == ix) {
+                DMindexEntry* gone = *link;
+                *link = gone->next;
+                delete gone;
+            } else {
+                link = &(*link)->next;
+            }
+        }
+    }
+}
+
+void DMbufferDropEntries(dmbuffer& b)
+{
+    while (DMindexEntry* e = b.indexEntries) {
+        b.indexEntries = e->next;
+        delete e;
+    }
+    b.entriesVersion = 0;
+}
+
+// ---- keys of record changes ----
+
+int DMcheckUniqueKeys(dmtrans& t, dmbuffer& b, bool changedOnly, bool entriesHoldNewKeys)
+{
+    DMbufferSyncEntries(b);
+    unsigned char* key = nullptr;
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
+        dmindex& ix = *e->index;
+        if (!ix.checksUniqueness() || !ix.usable())
+            continue;
+        if (entriesHoldNewKeys && e->valid) {
+            key = e->key;
+        } else {
+            key = ix.key.work(1);
+            ix.key.makeKey(&b, key);
+        }
+        if (changedOnly && e->valid && std::memcmp(key, e->key, ix.keyLength) == 0)
+            continue;
+        DMindexHit hit;
+        int r = DMindexSeek(ix, t, key, ix.valueParts(), false, hit);
+        // A rewrite may find its own record; a new record finds only others.
+        if (r == 0 && ix.key.compare(hit.key, key, ix.valueParts()) == 0 &&
+            !(changedOnly && b.hasCurrent() && hit.address == b.address))
+            return DMerrDuplicate;
+        if (r != 0 && r != 22)
+            return r;
+    }
+    return 0;
+}
+
+int DMaddRecordKeys(dmtrans& t, dmbuffer& b, const dmblockaddr& address)
+{
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
+        dmindex& ix = *e->index;
+        if (!ix.maintained() || !e->valid)
+            continue;
+        if (int r = DMindexInsert(ix, t, e->key, address))
+            return TRANSsetError(t, r, false);
+    }
+    return 0;
+}
+
+void DMindexRemoveRecordKeys(dmbuffer& b, dmtrans& t)
+{
+    DMbufferSyncEntries(b);
+    fillStoredKeys(t, b);
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
+        dmindex& ix = *e->index;
+        if (!ix.maintained() || !e->valid)
+            continue;
+        int r = DMindexDelete(ix, t, e->key, b.address);
+        if (r == DMerrNotFound)
+            DMindexMarkDamaged(ix, t);  // the index had lost the key: it wants a rebuild
+        else if (r)
+            TRANSsetError(t, r, false);
+    }
+}
+
+int DMupdateRecord(dmtrans& t, dmbuffer& b)
+{
+    dmfileclass* c = b.fileClassObject();
+    if (!c || !b.hasCurrent())
+        return DMerrNotFound;
+    if (!DMprepareClass(*c, t, true))
+        return t.pendingError ? t.pendingError : DMerrNotFound;
+    if (t.locking && !(b.lockedAddress == b.address && b.lockOwner == static_cast<void*>(t.context)) &&
+        !b.lockRecord(t, false, false))
+        return 27;
+    b.transaction = &t;
+    DMbufferSyncEntries(b);
+    fillStoredKeys(t, b);
+    if (int e = DMcheckUniqueKeys(t, b, true))
+        return e;
+    // The keys that move: taken out under the old key, put in under the new one.
+    std::vector<unsigned char> fresh;
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
+        dmindex& ix = *e->index;
+        size_t at = fresh.size();
+        fresh.resize(at + DMindexMaxKey + 1);
+        if (!ix.maintained())
+            continue;
+        unsigned char* k = fresh.data() + at;
+        ix.key.makeKey(&b, k);
+        if (e->valid && std::memcmp(k, e->key, ix.keyLength) == 0)
+            continue;
+        if (e->valid) {
+            int r = DMindexDelete(ix, t, e->key, b.address);
+            if (r == DMerrNotFound)
+                DMindexMarkDamaged(ix, t);
+            else if (r)
+                return TRANSsetError(t, r, false);
+        }
+        if (int r = DMindexInsert(ix, t, k, b.address))
+            return TRANSsetError(t, r, false);
+    }
+    dmblockaddr address = b.address;
+    if (int e = DMrecordOp(DMopUpdate, t, b, address, DMkindRecord, 0, true, nullptr))
+        return e;
+    size_t at = 0;
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next, at += DMindexMaxKey + 1) {
+        e->valid = e->index->maintained() ? 1 : 0;
+        if (e->valid)
+            std::memcpy(e->key, fresh.data() + at, e->index->keyLength);
+    }
+    if (static_cast<uint32_t>(b.packedLength()) > c->longest) {
+        c->longest = static_cast<uint32_t>(b.packedLength());
+        c->descriptorChanged = 1;
+    }
+    b.loadedGeneration = c->dataFile.generation;
+    b.markInStep();
+    return 0;
+}

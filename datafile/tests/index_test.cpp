@@ -1,0 +1,365 @@
+// B+ tree indexes: block splits and their counts, searches and steps, deletions down to an empty
+// root, the index descriptor in its row, unique keys, and a long run of changes checked against a
+// model and against the rules of the tree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+#include "core/byteorder.h"
+#include "datafile/classlayer.h"
+#include "datafile/fileclass.h"
+#include "datafile/tests/classfixture.h"
+#include "values/packedcodes.h"
+
+namespace {
+
+class Index : public ClassTest {};
+
+std::string nameOf(int32_t id)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "person %06d", id);
+    return buf;
+}
+
+TEST_F(Index, ANineByteKeyHolds38EntriesAndSplitsInHalf)
+{
+    dmindex* ix = indexOn(1);
+    ASSERT_NE(ix, nullptr);
+    EXPECT_EQ(ix->keyLength, 9) << "the integer with its null byte, then the sequence number";
+    EXPECT_EQ(ix->entrySize, 13);
+    EXPECT_EQ(ix->perBlock, 38);
+    EXPECT_EQ(ix->unique, 1);
+    EXPECT_EQ(ix->blockCount, 1) << "the empty root made with the index";
+    uint32_t structure = people->structureNumber;
+
+    work w(dm);
+    for (int32_t i = 1; i <= 38; ++i)
+        ASSERT_EQ(insert(w.t, i, nameOf(i)), 0);
+    treeShape tree;
+    ASSERT_TRUE(readTree(*ix, w.t, tree)) << tree.fault;
+    EXPECT_EQ(tree.depth, 1);
+    EXPECT_EQ(tree.keys.size(), 38u);
+    dmblockaddr root = ix->root;
+
+    ASSERT_EQ(insert(w.t, 39, nameOf(39)), 0);
+    ASSERT_TRUE(readTree(*ix, w.t, tree)) << tree.fault;
+    EXPECT_EQ(tree.depth, 2);
+    EXPECT_EQ(tree.blocks, 3);
+    EXPECT_TRUE(ix->root == root) << "the root keeps its place";
+    ASSERT_EQ(entriesIn(*ix, w.t, ix->root), 2);
+    EXPECT_EQ(ix->blockCount, 1) << "the count changes when the descriptor is written";
+    EXPECT_EQ(ix->blockPending, 2);
+    EXPECT_EQ(people->structureNumber, structure);
+
+    // The two children: the lower 19 moved out, 19 kept and the new key beside them.
+    std::vector<int> children;
+    {
+        dmdatafile& file = *f;
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(file.engine, w.t, file, root.segment, root.block, p, false));
+        for (int i = 0; i < 2; ++i)
+            children.push_back(entriesIn(*ix, w.t, DMdecodeAddress(file.mode1, p + 6 + i * 13 + 9).blockOnly()));
+    }
+    EXPECT_EQ(children, (std::vector<int>{19, 20}));
+
+    // With a split count of 11 a full block gives 10 entries to the new one.
+    ix->splitCount = 11;
+    for (int32_t i = 40; i <= 58; ++i)
+        ASSERT_EQ(insert(w.t, i, nameOf(i)), 0);
+    ASSERT_TRUE(readTree(*ix, w.t, tree)) << tree.fault;
+    children.clear();
+    {
+        dmdatafile& file = *f;
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(file.engine, w.t, file, root.segment, root.block, p, false));
+        for (int i = 0; i < BYTEgetShortBE(p + 4); ++i)
+            children.push_back(entriesIn(*ix, w.t, DMdecodeAddress(file.mode1, p + 6 + i * 13 + 9).blockOnly()));
+    }
+    EXPECT_EQ(children, (std::vector<int>{19, 10, 29}));
+    ix->splitCount = 0;
+    ASSERT_EQ(w.commit(), 0);
+
+    // Written, the row holds the count and the class's structure number moved once.
+    EXPECT_EQ(ix->blockCount, 4);
+    EXPECT_EQ(ix->blockPending, 0);
+    EXPECT_EQ(people->structureNumber, structure + 1);
+    work r(dm);
+    ASSERT_EQ(DMreadRecord(r.t, *f->indexTableBuffer, ix->row, false), 0);
+    unsigned char* d = nullptr;
+    int32_t length = 0;
+    f->indexTableBuffer->getFieldVal(4, false)->getRaw(d, length);
+    ASSERT_EQ(length, 23);
+    EXPECT_EQ(BYTEgetLongBE(d + 12), 4u);
+    EXPECT_EQ(hex(d + 16, 6), "09 0D 00 26 00 00") << "key length, entry size, 38 per block, no split count";
+    r.rollback();
+}
+
+TEST_F(Index, SearchesAndSteps)
+{
+    work w(dm);
+    for (int32_t i : {50, 10, 40, 20, 30})
+        ASSERT_EQ(insert(w.t, i, nameOf(100 - i)), 0);
+    EXPECT_EQ(walk(w.t, 1), (std::vector<int32_t>{10, 20, 30, 40, 50}));
+    EXPECT_EQ(walk(w.t, 1, true), (std::vector<int32_t>{50, 40, 30, 20, 10}));
+    EXPECT_EQ(walk(w.t, 2), (std::vector<int32_t>{50, 40, 30, 20, 10})) << "by name";
+    EXPECT_EQ(walk(w.t, -1), (std::vector<int32_t>{50, 10, 40, 20, 30})) << "by sequence number";
+
+    struct searchCase {
+        int op;
+        int32_t key;
+        int result;
+        int32_t found;
+    };
+    const searchCase cases[] = {
+        {DMsearchAtLeast, 30, 21, 30}, {DMsearchAtLeast, 31, 0, 40}, {DMsearchAbove, 30, 0, 40},
+        {DMsearchAtLeast, 5, 0, 10},   {DMsearchAtLeast, 51, 22, 0}, {DMsearchAbove, 50, 22, 0},
+        {DMsearchAbove, 99, 22, 0},
+    };
+    for (const searchCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.op) + " " + std::to_string(c.key));
+        b->setLong(1, c.key);
+        EXPECT_EQ(DMindexSearch(c.op, w.t, *b, entryOf(1), nullptr, 0, false), c.result);
+        if (c.found)
+            EXPECT_EQ(id(), c.found);
+    }
+    // The key may come as bytes: only the value part counts.
+    unsigned char key[5] = {1, 0, 0, 0, 20};
+    ASSERT_EQ(DMindexSearch(DMsearchAtLeast, w.t, *b, entryOf(1), key, 5, false), 21);
+    EXPECT_EQ(id(), 20);
+    // Position only: the address and sequence number, nothing loaded.
+    ASSERT_EQ(DMindexSearch(DMsearchFirst, w.t, *b, entryOf(2), nullptr, 0, true), 0);
+    EXPECT_FALSE(b->isLoaded());
+    EXPECT_EQ(b->sequence, 1u) << "the record of ID 50 came first";
+    ASSERT_EQ(DMindexSearch(DMsearchNext, w.t, *b, entryOf(2), nullptr, 0, false), 0);
+    EXPECT_EQ(id(), 40) << "a step from a position";
+
+    // A step from a record deleted meanwhile goes on from where it stood.
+    ASSERT_EQ(DMindexSearch(DMsearchAtLeast, w.t, *b, entryOf(1), key, 5, false), 21);
+    int error = 0;
+    dmbuffer other(*people, RECDEFinitFrom(*b->definition(), error), true, false, error);
+    ASSERT_EQ(DMreadRecord(w.t, other, b->address, false), 0);
+    ASSERT_EQ(DMdeleteRecord(w.t, other, false), 0);
+    ASSERT_EQ(DMindexSearch(DMsearchNext, w.t, *b, entryOf(1), nullptr, 0, false), 0);
+    EXPECT_EQ(id(), 30);
+    ASSERT_EQ(DMindexSearch(DMsearchPrevious, w.t, *b, entryOf(1), nullptr, 0, false), 0);
+    EXPECT_EQ(id(), 10);
+    ASSERT_EQ(DMindexSearch(DMsearchPrevious, w.t, *b, entryOf(1), nullptr, 0, false), 22);
+    EXPECT_EQ(DMindexSearch(9, w.t, *b, entryOf(1), nullptr, 0, false), 22) << "an unknown operation";
+    w.rollback();
+}
+
+TEST_F(Index, DeletingEveryKeyLeavesTheRootEmpty)
+{
+    dmindex* ix = indexOn(2);
+    {
+        work w(dm);
+        for (int32_t i = 1; i <= 300; ++i)
+            ASSERT_EQ(insert(w.t, i, nameOf(i)), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    EXPECT_GT(ix->blockCount, 30) << "ten 45-byte keys a block";
+    dmblockaddr root = ix->root;
+    work w(dm);
+    // Every other record first (blocks shrink and collapse), then the rest.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int32_t i = 1 + pass; i <= 300; i += 2) {
+            b->setLong(1, i);
+            ASSERT_EQ(DMindexSearch(DMsearchAtLeast, w.t, *b, entryOf(1), nullptr, 0, false), 21);
+            ASSERT_EQ(DMdeleteRecord(w.t, *b, false), 0);
+            if (i % 50 == 0) {
+                treeShape tree;
+                ASSERT_TRUE(readTree(*ix, w.t, tree)) << tree.fault << " after " << i;
+            }
+        }
+    treeShape tree;
+    ASSERT_TRUE(readTree(*ix, w.t, tree)) << tree.fault;
+    EXPECT_EQ(tree.blocks, 1);
+    EXPECT_TRUE(ix->root == root);
+    EXPECT_EQ(entriesIn(*ix, w.t, root), 0);
+    EXPECT_EQ(people->recordCount, 0u);
+    ASSERT_EQ(w.commit(), 0);
+    EXPECT_EQ(ix->blockCount, 1);
+    EXPECT_EQ(indexOn(1)->blockCount, 1);
+    EXPECT_EQ(indexOn(-1)->blockCount, 1);
+}
+
+TEST_F(Index, UniqueKeysAreRefusedBeforeAnythingIsWritten)
+{
+    work w(dm);
+    ASSERT_EQ(insert(w.t, 7, "seven"), 0);
+    ASSERT_EQ(insert(w.t, 8, "eight"), 0);
+    uint32_t last = people->lastSequence;
+    EXPECT_EQ(insert(w.t, 7, "another seven"), 1279);
+    EXPECT_EQ(people->lastSequence, last) << "no number used up";
+    EXPECT_EQ(people->recordCount, 2u);
+    EXPECT_EQ(w.t.pendingError, 0) << "the transaction goes on";
+    EXPECT_EQ(walk(w.t, 2).size(), 2u);
+    EXPECT_EQ(insert(w.t, 9, "seven"), 0) << "names need not be unique";
+
+    // A rewrite to a taken key is refused; to its own key, or a free one, it is done.
+    b->setLong(1, 8);
+    ASSERT_EQ(DMindexSearch(DMsearchAtLeast, w.t, *b, entryOf(1), nullptr, 0, false), 21);
+    b->setLong(1, 7);
+    EXPECT_EQ(DMupdateRecord(w.t, *b), 1279);
+    b->setLong(1, 8);
+    EXPECT_EQ(DMupdateRecord(w.t, *b), 0);
+    b->setLong(1, 80);
+    EXPECT_EQ(DMupdateRecord(w.t, *b), 0);
+    EXPECT_EQ(walk(w.t, 1), (std::vector<int32_t>{7, 9, 80}));
+    ASSERT_EQ(w.commit(), 0);
+}
+
+TEST_F(Index, TheDescriptorInTheIndexRow)
+{
+    dmindex* ix = indexOn(1);
+    work w(dm);
+    // Changes not written are given up when the definition is read again.
+    for (int32_t i = 1; i <= 50; ++i)
+        ASSERT_EQ(insert(w.t, i, nameOf(i)), 0);
+    EXPECT_EQ(ix->blockPending, 2);
+    ASSERT_TRUE(DMindexReadDescriptor(*ix, w.t));
+    EXPECT_EQ(ix->blockPending, 0);
+    EXPECT_EQ(ix->descriptorChanged, 0);
+    EXPECT_EQ(ix->definitionChanged, 0);
+    w.rollback();
+
+    // An empty column 4 reads as zeros; the object keeps its row.
+    dmindex scratch(*people, 99, ix->row);
+    DMindexDecodeDescriptor(scratch, nullptr, 0);
+    EXPECT_EQ(scratch.column, 0);
+    EXPECT_EQ(scratch.unique + scratch.disabled + scratch.incomplete + scratch.damaged, 0);
+    EXPECT_FALSE(scratch.root.isSet());
+    EXPECT_EQ(scratch.blockCount + scratch.keyLength + scratch.entrySize + scratch.perBlock + scratch.splitCount, 0);
+    EXPECT_FALSE(scratch.usable());
+
+    // Cleared, the whole descriptor is written with a block count of 0.
+    work c(dm);
+    ASSERT_EQ(DMindexClear(*ix, c.t), 0);
+    EXPECT_EQ(ix->blockCount, DMindexCleared);
+    EXPECT_EQ(ix->definitionChanged, 1);
+    ASSERT_EQ(c.commit(), 0);
+    work r(dm);
+    ASSERT_EQ(DMreadRecord(r.t, *f->indexTableBuffer, ix->row, false), 0);
+    unsigned char* d = nullptr;
+    int32_t length = 0;
+    f->indexTableBuffer->getFieldVal(4, false)->getRaw(d, length);
+    ASSERT_EQ(length, 23);
+    EXPECT_EQ(hex(d, 23), "00 01 01 00 00 00 00 00 00 00 00 00 00 00 00 00 09 0D 00 26 00 00 00");
+    r.rollback();
+}
+
+TEST_F(Index, ManyChangesAgreeWithAModel)
+{
+    std::mt19937 random(7);
+    std::map<int32_t, std::string> model;  // ID -> name
+    for (int round = 0; round < 12; ++round) {
+        work w(dm);
+        std::map<int32_t, std::string> before = model;
+        for (int step = 0; step < 150; ++step) {
+            int32_t key = static_cast<int32_t>(random() % 800);
+            int what = static_cast<int>(random() % 10);
+            b->setLong(1, key);
+            int found = DMindexSearch(DMsearchAtLeast, w.t, *b, entryOf(1), nullptr, 0, false);
+            ASSERT_EQ(found == 21, model.count(key) == 1) << key;
+            std::string text = nameOf(static_cast<int32_t>(random() % 500));
+            if (found != 21) {
+                ASSERT_EQ(insert(w.t, key, text), 0);
+                model[key] = text;
+            } else if (what < 4) {
+                ASSERT_EQ(DMdeleteRecord(w.t, *b, false), 0);
+                model.erase(key);
+            } else {
+                fldvalbuf v;
+                v.setChar(str255(text.c_str(), STRtagInternal), 0);
+                b->assignCol(2, v, true, false, false);
+                ASSERT_EQ(DMupdateRecord(w.t, *b), 0);
+                model[key] = text;
+            }
+        }
+        // Every third round is thrown away.
+        bool keep = round % 3 != 2;
+        if (keep) {
+            ASSERT_EQ(w.commit(), 0);
+        } else {
+            w.rollback();
+            model = before;
+        }
+        work r(dm);
+        std::vector<int32_t> ids;
+        for (auto& [k, v] : model)
+            ids.push_back(k);
+        EXPECT_EQ(walk(r.t, 1), ids) << "round " << round;
+        std::reverse(ids.begin(), ids.end());
+        EXPECT_EQ(walk(r.t, 1, true), ids);
+        std::vector<std::pair<std::string, int32_t>> byName;
+        for (auto& [k, v] : model)
+            byName.emplace_back(v, k);
+        std::vector<int32_t> nameOrder;
+        std::vector<int32_t> walked = walk(r.t, 2);
+        for (int32_t id : walked)
+            nameOrder.push_back(id);
+        std::vector<std::string> names;
+        for (int32_t id : walked)
+            names.push_back(model.count(id) ? model[id] : "?");
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+        EXPECT_EQ(walked.size(), model.size());
+        for (dmindex* ix = people->indexes; ix; ix = ix->next) {
+            treeShape tree;
+            ASSERT_TRUE(readTree(*ix, r.t, tree)) << tree.fault << " index " << ix->column;
+            EXPECT_EQ(tree.keys.size(), model.size());
+            EXPECT_EQ(tree.blocks, ix->blockCount) << "every block of the tree counted, no more";
+            EXPECT_EQ(ix->damaged, 0);
+        }
+        EXPECT_EQ(people->recordCount, model.size());
+        r.rollback();
+    }
+}
+
+TEST_F(Index, AFirstPartShortOfItsColumnIsKnown)
+{
+    EXPECT_FALSE(DMindexFirstPartShort(*indexOn(1))) << "the whole integer";
+    EXPECT_FALSE(DMindexFirstPartShort(*indexOn(2))) << "all 40 characters with the null byte";
+    work w(dm);
+    struct shortCase {
+        int characters;
+        int start;
+        bool shortPart;
+    };
+    const shortCase cases[] = {{10, 0, true}, {0, 2, true}, {40, 0, false}};
+    for (const shortCase& c : cases) {
+        DMkeyDesc k;
+        k.order = &f->localisation;
+        k.addPart(2, PRcodeChar, 40, c.characters, c.start, false, false, false);
+        k.addPart(-1, PRcodeSequence, 4, 0, 0, false, false, true);
+        dmindex* ix = DMcreateIndex(w.t, *people, k, str255("", STRtagInternal), 0, 0);
+        ASSERT_NE(ix, nullptr);
+        EXPECT_EQ(DMindexFirstPartShort(*ix), c.shortPart) << c.characters << " from " << c.start;
+    }
+    w.rollback();
+}
+
+TEST_F(Index, IndexesOutliveTheirFile)
+{
+    {
+        work w(dm);
+        for (int32_t i = 1; i <= 120; ++i)
+            ASSERT_EQ(insert(w.t, 1000 - i, nameOf(i)), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    closePeople();
+    openPeople();
+    ASSERT_NE(indexOn(1), nullptr);
+    ASSERT_NE(indexOn(2), nullptr);
+    work w(dm);
+    std::vector<int32_t> ids = walk(w.t, 1);
+    ASSERT_EQ(ids.size(), 120u);
+    EXPECT_EQ(ids.front(), 880);
+    EXPECT_EQ(ids.back(), 999);
+    EXPECT_EQ(walk(w.t, 2).front(), 999) << "person 000001";
+    w.rollback();
+}
+
+}  // namespace

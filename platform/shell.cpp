@@ -1,0 +1,154 @@
+// The application shell's shared state: see shell.h.
+#include "platform/shell.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "core/eventlog.h"
+#include "core/strings.h"
+#include "core/textcatalog.h"
+#include "core/texts.h"
+#include "os/message.h"
+#include "platform/services.h"
+
+namespace {
+
+APPstartupRecord& record()
+{
+    static APPstartupRecord r;
+    return r;
+}
+
+uint32_t closeMessage = 0, fileNameOk = 0;
+
+std::string utf8Of(const strxxx& s)
+{
+    str255 copy(s);
+    copy.convertCharset(STRtagOs);
+    return TXTosToUtf8(std::string(reinterpret_cast<const char*>(copy.chars()), size_t(copy.length())));
+}
+
+}  // namespace
+
+appshell& APPshell()
+{
+    static appshell s;
+    return s;
+}
+
+const APPstartupRecord& APPstartup() { return record(); }
+void APPsetStartupRecord(const APPstartupRecord& r) { record() = r; }
+
+APPswitches& APPswitchState()
+{
+    static APPswitches s;
+    return s;
+}
+
+bool APPserverMode() { return APPswitchState().serverMode; }
+
+std::string APPswitchOf(const APPword& word)
+{
+    const std::string& t = word.text;
+    if (t.size() < 2 || t[0] != '/')
+        return {};
+    std::string upper;
+    for (char c : t)
+        upper += char(std::toupper(uint8_t(c)));
+    for (const char* plain : {"/SVR", "/B", "/N", "/P", "/PP", "/PO", "/W"})
+        if (upper == plain)
+            return upper;
+    if (upper.compare(0, 2, "/X") == 0) {
+        for (size_t i = 2; i < upper.size(); ++i)
+            if (!std::isxdigit(uint8_t(upper[i])))
+                return {};
+        return "/X";
+    }
+    return {};
+}
+
+std::vector<APPword> APPcommandLineWords(const std::string& line)
+{
+    std::vector<APPword> words;
+    char argumentDue = 0;
+    for (size_t i = 0; i < line.size();) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\n'))
+            ++i;
+        if (i >= line.size())
+            break;
+        APPword w;
+        w.start = i;
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t' && line[i] != '\n'))) {
+            if (line[i] == '"')
+                quoted = !quoted;
+            ++i;
+        }
+        w.end = i;
+        w.text = line.substr(w.start, w.end - w.start);
+        std::string sw = APPswitchOf(w);
+        w.isSwitch = !sw.empty();
+        if (argumentDue == 'W' || (argumentDue == 'X' && std::all_of(w.text.begin(), w.text.end(), [](char c) {
+                                       return std::isxdigit(uint8_t(c)) != 0;
+                                   })))
+            w.isSwitch = true;  // the folder after "/W", the host's number after "/X"
+        argumentDue = sw == "/W" ? 'W' : sw == "/X" && w.text.size() == 2 ? 'X' : 0;
+        words.push_back(std::move(w));
+    }
+    return words;
+}
+
+bool APPcommandLineHasServerSwitch(const std::string& commandLine)
+{
+    for (const APPword& w : APPcommandLineWords(commandLine))
+        if (APPswitchOf(w) == "/SVR")
+            return true;
+    return false;
+}
+
+APPflags& APPflagState()
+{
+    static APPflags f;
+    return f;
+}
+
+bool APPmessageBox(const strxxx& text, const strxxx& caption, int kind, int icon)
+{
+    const SHELLboxes& b = PLATserviceTable().boxes;
+    bool server = APPserverMode() || APPcommandLineHasServerSwitch(APPstartup().commandLine);
+    if (server && EVLOGisOpen()) {
+        // As the box layer logs a box nobody can see: the head text, the message, the answer
+        // (Yes for the question boxes).
+        str255 head, answer;
+        RESloadString(17291, head);
+        RESloadString(kind == 0 ? 709 : 3269, answer);
+        EVLOGreport(1, 1, kind == 0 ? 0xC0000064u : kind == 1 ? 0xC0000065u : 0xC0000066u, &head, &text, &answer);
+        return kind != 0;
+    }
+    if (!server && b.messageBox)
+        return b.messageBox(text, caption, kind, icon);
+    std::string line = utf8Of(caption);
+    if (!line.empty())
+        line += ": ";
+    line += utf8Of(text);
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return server && kind != 0;
+}
+
+void APPregisterMessages()
+{
+    closeMessage = os::msgRegister("ZARVO_CLOSEMSG");
+    fileNameOk = os::msgRegister("commdlg_FileNameOK");
+}
+
+uint32_t APPcloseMessage() { return closeMessage; }
+uint32_t APPquitSignalMessage()
+{
+    static uint32_t id = os::msgRegister("ZARVO_QUITSIGNAL");
+    return id;
+}
+uint32_t APPfileNameOkMessage() { return fileNameOk; }
