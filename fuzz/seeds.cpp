@@ -8,8 +8,10 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "calc/bindiff.h"
 #include "calc/tokenizer.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
@@ -537,6 +539,60 @@ void recdefSeeds(const std::string& folder)
     RECDEFdelete(def);
 }
 
+// ---- binary differences ------------------------------------------------------------------------
+
+void bindiffSeeds(const std::string& folder)
+{
+    writer put(folder, "bindiff");
+    const bytes base = "The quick brown fox jumps over the lazy dog; the quick brown fox jumps again.";
+    const struct {
+        bytes oldValue, newValue;
+        int minimum;
+    } pairs[] = {
+        {base, base.substr(0, 20) + "red" + base.substr(25), 4},
+        {base, base + base, 0},
+        {base, "", 8},
+        {"", base, 8},
+        {bytes(300, 'a'), bytes(150, 'a') + "b" + bytes(149, 'a'), 16},
+    };
+    for (const auto& p : pairs) {
+        std::vector<std::uint8_t> d;
+        if (BDIFFbuild(reinterpret_cast<const std::uint8_t*>(p.newValue.data()),
+                       static_cast<std::int32_t>(p.newValue.size()),
+                       reinterpret_cast<const std::uint8_t*>(p.oldValue.data()),
+                       static_cast<std::int32_t>(p.oldValue.size()), p.minimum, d) == 0)
+            put(byte(p.minimum) + u16(static_cast<unsigned>(p.oldValue.size())) + p.oldValue +
+                bytes(d.begin(), d.end()));
+    }
+
+    // Record patches for the target's row of number 7 and version 6: {code, value, changed, data}.
+    const std::vector<std::tuple<int, int, int, bytes>> patches[] = {
+        {{1, 7, 0, ""}, {2, 6, 0, ""}, {3, 0, 1, "new text"}, {4, 30, 0, ""}},
+        {{1, 7, 1, ""}, {30, 0, 1, ""}},
+        {{1, 7, 0, ""}, {5, 0, 1, "\x01\x02"}, {21, 0, 1, ""}},
+    };
+    for (const auto& rows : patches) {
+        auto* list = new qlist(LSTstandard);
+        list->setRecordDefinition(
+            definitionOf({{fftInteger, 0, 0}, {fftInteger, 0, 0}, {fftInteger, 0, 0}, {fftBinary, 0, 0}}), true, false);
+        for (const auto& [code, value, changed, data] : rows) {
+            std::int32_t at = 0;
+            list->addRow(&at);
+            fldvalbuf c;
+            c.setLong(code);
+            list->putColVal(at, 1, c);
+            c.setLong(value);
+            list->putColVal(at, 2, c);
+            c.setLong(changed);
+            list->putColVal(at, 3, c);
+            c.setData(fftBinary, data.data(), static_cast<std::int32_t>(data.size()), 0);
+            list->putColVal(at, 4, c);
+        }
+        put(byte(0) + u16(0) + serialised(*list));
+        delete list;
+    }
+}
+
 // ---- calculations ----------------------------------------------------------------------------------------
 
 bytes tokensOf(int kind, const bytes& text)
@@ -706,5 +762,6 @@ int main(int argc, char** argv)
     recdefSeeds(folder);
     calculationSeeds(folder);
     dataFileSeeds(folder);
+    bindiffSeeds(folder);
     return 0;
 }
