@@ -219,6 +219,14 @@ TEST_F(Evaluator, TimesWrapAroundMidnight)
     ASSERT_EQ(eval("t1-120", v), 0);
     v.getDate(stamp, 6, ok);
     EXPECT_EQ(stamp.hour, 23);
+    // However far the minutes added: a time of that day, at once (not a day at a time).
+    for (const char* text : {"t23+1e300", "t1-1e300", "t1-1e18-120", "t23+1e400", "t1-1e400"}) {
+        ASSERT_EQ(eval(text, v), 0) << text;
+        ASSERT_EQ(v.type(), fftDate) << text;
+        v.getDate(stamp, 6, ok);
+        EXPECT_LT(stamp.hour, 24) << text;
+        EXPECT_LT(stamp.minute, 60) << text;
+    }
     ASSERT_EQ(eval("t23-t1", v), 0);
     EXPECT_EQ(v.type(), fftNumber);
     EXPECT_DOUBLE_EQ(v.getNum(), 1320);
