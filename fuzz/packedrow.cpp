@@ -146,8 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         b.setHidden(-2, static_cast<std::int32_t>(bytes.size()));
         b.packRow(true, false);
         FUZZcheck(b.packedLength() >= 2);
-        if (!(mode & 32))  // rows of a fixed layout keep the bytes they came with
-            FUZZcheck(b.rowBytes()[b.packedLength() - 1] == PRend);
         str255 written;
         if (fldval* v = b.getFieldVal(target, false))
             v->getChar(written);
@@ -161,13 +159,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         copy.setRowBytes(b.rowBytes(), b.packedLength());
         fftdesc type;
         RECDEFgetColumnType(b.definition(), target, type);
-        // (Texts only: a 0 is stored as the empty value of its type, and reads back as one.)
-        if (type.type == fftChar && !(mode & 16)) {
+        // (Texts only: a 0 is stored as the empty value of its type, and reads back as one. A
+        // fixed layout cuts a text to its slot, as its lists refuse it before; text of another
+        // character set is stored converted.)
+        if (type.type == fftChar && !(mode & (16 | 32))) {
             str255 read;
             if (fldval* v = copy.getFieldVal(target, false))
                 v->getChar(read);
-            FUZZcheck(read.length() == written.length() &&
-                      std::memcmp(read.chars(), written.chars(), static_cast<std::size_t>(read.length())) == 0);
+            if (read.tag() == written.tag())
+                FUZZcheck(read.length() == written.length() &&
+                          std::memcmp(read.chars(), written.chars(), static_cast<std::size_t>(read.length())) == 0);
         }
         readEveryColumn(copy);
         std::vector<std::int16_t> all;

@@ -490,3 +490,28 @@ TEST_F(PackedRow, LargeDataOfABufferBoundToAFileLivesOutsideTheRow)
 }
 
 }  // namespace
+
+TEST_F(PackedRow, TextWrittenOverAnEntryOfAnotherTypeReadsBackAsText)
+{
+    // A damaged row can hold a picture or binary entry where the column is text. Once read, the
+    // column's value was left reading that entry as its old type, so the text just written read
+    // back as "" (while the row held it).
+    const char* rows[] = {"00 6D E0", "00 8C 02 01 02 E0", "00 8D 02 01 02 E0", "00 8C 02 01 02 67 05 E0"};
+    for (const char* row : rows) {
+        for (bool readFirst : {false, true}) {
+            buffer x({{fftChar, 0, 10}, {fftInteger}});
+            auto bytes = bytesFromHex(row);
+            x.b.setRowBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+            if (readFirst)
+                x.b.getFieldVal(1, false);
+            fldvalbuf t;
+            t.setCharData(1, "new", 3, 0);
+            x.b.assignCol(1, t, true, false, false);
+            fldval* v = x.b.getFieldVal(1, false);
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(v->type(), fftChar) << row;
+            EXPECT_EQ(cellText(*v), "new") << row << (readFirst ? " (read first)" : "");
+            EXPECT_EQ(rowHex(x.b).substr(0, 17), "00 81 03 6E 65 77") << row;
+        }
+    }
+}
