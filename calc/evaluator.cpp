@@ -445,9 +445,12 @@ void dateArithmetic(int code, fldvalbuf& l, fldvalbuf& r)
             return;
         }
         if (!rd) {
-            while (v < 0)
+            // Into one day by an exact remainder: stepping a day at a time never ends for a
+            // number far from the day (or for an infinite one, which stays not a number).
+            v = std::fmod(v, 1440.0);
+            if (v < 0)
                 v += 1440;
-            while (v >= 1440)
+            if (v >= 1440)
                 v -= 1440;
         }
     }
@@ -830,7 +833,9 @@ int Machine::run(int32_t& p)
         bool produced = Prepared ? readPreparedOperand(p, e, idx, code) : readTokenOperand(p, e, idx, rawNext, code);
         rawNext = false;
         if (!produced) {
-            if (code == TOKclose)
+            // A missing argument (before ")", or before "," inside a call): the function may read
+            // its slot, which must not hold what an earlier calculation left there.
+            if (code == TOKclose || (code == TOKsep && st.depth > 0))
                 e.setEmptyChar(0);
             --top;
         }

@@ -73,12 +73,10 @@ int DMprefixSize(std::int32_t dataLength)
 
 // ---- sizes and the offset index ------------------------------------------------------------------
 
-// The bytes after the tag at position: fixed size, prefix and data,
-// address, count byte. -1 when a length prefix does not fit in the row.
 namespace {
 
-// The data bytes after the tag of the entry at p (available bytes from p on); -1 when its length
-// prefix does not fit.
+// The bytes after the tag of the entry at p (available bytes from p on): fixed size, prefix and
+// data, address, count byte. -1 when a length prefix, or the data it announces, does not fit.
 std::int32_t entrySize(const unsigned char* p, std::int32_t available)
 {
     // Data bytes after the tag by class; -2 marks the classes that need a closer look.
@@ -88,15 +86,17 @@ std::int32_t entrySize(const unsigned char* p, std::int32_t available)
     switch (tag >> 5) {
     case PRclassFixed: return (tag & 31) == 0 ? 0 : fixedSizes[tag & 31];
     case PRclassVar: {
-        if ((tag & 31) == 0)
-            return 0;
+        // Also for code 0, which is never written: the prefix is there to be read, and a
+        // reader that took the length without the step would run past the row.
         int prefix;
         std::int32_t n;
         if (!DMreadLength(p, available, prefix, n))
             return -1;
-        return prefix - 1 + n;
+        // Summed wide: a 32-bit length near its limit must not wrap.
+        const std::int64_t size = prefix - 1 + static_cast<std::int64_t>(n);
+        return size < available ? static_cast<std::int32_t>(size) : -1;
     }
-    case PRclassExternal: return (tag & 31) == 0 ? 0 : 4;
+    case PRclassExternal: return 4;  // also for code 0: the walk and the editors agree on the entry's end
     case PRclassEnd: return tag == PRend ? 0 : 5;
     case PRclassOne: return 0;
     default:
@@ -274,10 +274,10 @@ std::int32_t crb::makeRoom(int b, std::int32_t n)
         return at;
     }
     std::int32_t s = entryDataSize(pos);
-    if (PRclassOf(tag) == PRclassExternal && tag < PRend) {
+    if (PRclassOf(tag) == PRclassExternal) {
         unsigned char* addr = own_.data() + pos + 1;
         bool any = addr[0] | addr[1] | addr[2] | addr[3];
-        if (fileClass_ && any && CRBfileServicesGet().deleteExternal)
+        if (fileClass_ && any && PRholdsAddress(tag) && CRBfileServicesGet().deleteExternal)
             CRBfileServicesGet().deleteExternal(*this, addr);
         std::memset(addr, 0, 4);
     }
@@ -922,6 +922,8 @@ void crb::setHidden(int n, std::int32_t value)
         setEmptyRow(0);  // no row, or a header longer than the row
     const int end = -4 * n;
     int h = rowBytes()[0];
+    if (h < end && fixed_)
+        return;  // the columns of a fixed layout sit at fixed offsets: its header cannot grow
     if (h < end) {
         resizeAt(0, h + 1, end - h);
         own_.data()[0] = static_cast<unsigned char>(end);
@@ -936,7 +938,7 @@ void crb::setHeaderSize(int h)
     if (!src_ || packedLen_ <= 0 || rowBytes()[0] + 1 >= packedLen_)
         setEmptyRow(0);
     int old = rowBytes()[0];
-    if (h == old)
+    if (h == old || fixed_)
         return;
     if (h > old)
         resizeAt(0, old + 1, h - old);

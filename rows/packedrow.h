@@ -44,6 +44,10 @@ inline int PRclassOf(unsigned char tag) { return tag >> 5; }
 inline int PRcodeOf(unsigned char tag) { return tag & 31; }
 inline unsigned char PRtag(int cls, int code) { return static_cast<unsigned char>(cls * 32 + code); }
 
+// Whether the entry's four bytes address data kept outside the row: class 5 of a real code (a
+// tag of code 0 is never written, so its bytes name nothing of ours).
+inline bool PRholdsAddress(unsigned char tag) { return PRclassOf(tag) == PRclassExternal && PRcodeOf(tag) != 0; }
+
 // The length prefix of the class-4 entry whose tag is at p: prefix size
 // (counting the tag: 2, 4 or 6) and data length. available bounds the read;
 // false when the prefix itself does not fit.

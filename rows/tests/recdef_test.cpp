@@ -361,6 +361,35 @@ TEST_F(RecordDefinition, MalformedStoredFormsAreRefused)
     RECDEFdelete(d);
 }
 
+TEST_F(RecordDefinition, AColumnEntryClaimingTheLargestLengthIsCutNotWrapped)
+{
+    // A stored definition whose column row announces 2^31 - 1 bytes of calculation: the entry's
+    // size must not wrap around (the row is cut at that entry), and reading the column answers
+    // nothing from past the row.
+    RECDEFsetColumnName(*def, 1, str255("a"));
+    const std::vector<unsigned char> tokens(70000, 0x41);
+    RECDEFsetColumnData(*def, 1, tokens.data(), static_cast<std::int32_t>(tokens.size()), 1);
+    auto bytes = stored();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i + 5 <= bytes.size() && !at; ++i)
+        if (bytes[i] == 0xFF && BYTEgetLongBE(&bytes[i + 1]) >= 70000 && BYTEgetLongBE(&bytes[i + 1]) < 70010)
+            at = i + 1;
+    ASSERT_NE(at, 0u) << "the calculation's 32-bit length prefix";
+    BYTEputLongBE(0x7fffffff, &bytes[at]);
+
+    int error = 0;
+    recdef* back = RECDEFread(bytes.data(), static_cast<std::int32_t>(bytes.size()), error);
+    ASSERT_NE(back, nullptr);
+    handle out;
+    int kind = 0;
+    if (error == 0 && RECDEFgetColumnData(*back, 1, out, kind)) {
+        EXPECT_LT(out.length(), 70000);
+    }
+    str255 s;
+    RECDEFgetColumnName(*back, 1, s);
+    RECDEFdelete(back);
+}
+
 TEST_F(RecordDefinition, CopiesReorderingAndClearing)
 {
     for (int c = 1; c <= 4; ++c)
