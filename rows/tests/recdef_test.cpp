@@ -146,7 +146,7 @@ TEST_F(RecordDefinition, NameIndexWalksEveryColumnOfAnImage)
         bool ignoreCase;
         int number;
     } cases[] = {{"orders_total", false, 1}, {"ORDERS_TOTAL", false, 0}, {"ORDERS_TOTAL", true, 1},
-                 {"ORDERS_DATE", false, 2}, {"orders", true, 3},        {"ordersx", true, 0}};
+                 {"ORDERS_DATE", false, 2},  {"orders", true, 3},        {"ordersx", true, 0}};
     for (const auto& c : cases) {
         int n = -1;
         EXPECT_EQ(index.find(str255(c.name), n, c.ignoreCase), c.number != 0) << c.name;
