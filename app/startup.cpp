@@ -10,6 +10,7 @@
 #include "core/rootapp.h"
 #include "core/services.h"
 #include "datafile/holders.h"
+#include "datafile/localefile.h"
 #include "datafile/records.h"
 #include "os/display.h"
 #include "os/input.h"
@@ -74,6 +75,10 @@ void APPregisterLayers()
     core.system.embedded = [] { return APPswitchState().embedded; };
     core.system.serverMode = APPserverMode;
     core.system.commandLine = [] { return APPstartup().commandLine; };
+    // core: the locale's localisation data file and the index work of a change of sort order are
+    // the data file engine's (datafile).
+    core.locale.dataFile = DMlocaleDataFile;
+    core.locale.indexes = DMlocaleIndexWork();
     SVCsetServices(std::move(core));
 
     // platform and sql: none of the layers that fill their services is built yet.
