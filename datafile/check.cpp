@@ -17,6 +17,7 @@
 #include "datafile/fileclass.h"
 #include "datafile/index.h"
 #include "datafile/records.h"
+#include "datafile/services.h"
 #include "datafile/slotmaint.h"
 
 namespace {
@@ -475,6 +476,18 @@ namespace {
 
 dmfileclass* slotOf(DMmaintenance& m, int32_t number) { return m.slot(number); }
 
+// The working message names the file class being checked, n of count.
+void showProgress(const dmfileclass& c, int n, int count)
+{
+    const auto& update = DMserviceTable().workingUpdate;
+    if (!update)
+        return;
+    str255 text = c.name;
+    std::string of = " (" + std::to_string(n) + "/" + std::to_string(count) + ")";
+    text.concat(of.data(), static_cast<int>(of.size()), STRtagInternal);
+    update(text);
+}
+
 int checkAllWork(DMmaintenance& m, const std::vector<int32_t>& slots, bool structure, bool records, bool indexes,
                  bool repair, bool& problems)
 {
@@ -484,10 +497,12 @@ int checkAllWork(DMmaintenance& m, const std::vector<int32_t>& slots, bool struc
             return e;
         problems = problems || found;
     }
+    int n = 0;
     for (int32_t number : slots) {
         dmfileclass* c = slotOf(m, number);
         if (!c)
             return pendingOr(m.t(), DMerrNoSlot);
+        showProgress(*c, ++n, static_cast<int>(slots.size()));
         bool tooLow = false;
         if (records) {
             if (int e = DMslotRecordsWork(m, *c, true, repair, found, tooLow))

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "core/texts.h"
 #include "core/ticks.h"
 #include "datafile/check.h"
 #include "datafile/classlayer.h"
@@ -73,7 +74,48 @@ int DMmaintenanceStep(uint32_t& steps, bool interruptible)
     return interruptible && broke ? DMerrInterrupted : 0;
 }
 
+DMworkingMessage::DMworkingMessage(int frame, int operation)
+{
+    str255 text;
+    RESloadStringConv(frame, frame_, STRtagInternal);
+    RESloadStringConv(operation, text, STRtagInternal);
+    frame_.insertstr(text);
+    if (const auto& open = DMserviceTable().workingOpen)
+        opened_ = open(frame_);
+}
+
+DMworkingMessage::~DMworkingMessage()
+{
+    if (opened_ && DMserviceTable().workingClose)
+        DMserviceTable().workingClose();
+}
+
+void DMworkingMessage::step(int text)
+{
+    str255 t;
+    RESloadStringConv(text, t, STRtagInternal);
+    step(t);
+}
+
+void DMworkingMessage::step(const strxxx& text)
+{
+    if (!DMserviceTable().workingUpdate)
+        return;
+    str255 shown = frame_;
+    shown.concat(str15(": ", STRtagInternal));
+    shown.concat(text);
+    DMserviceTable().workingUpdate(shown);
+}
+
 namespace {
+
+constexpr int txtFrame = 12540;
+constexpr int txtConvert = 12541;
+constexpr int txtConvertAndKeys = 12542;
+constexpr int txtIndexes = 12543;
+constexpr int txtDropIndexes = 12012;
+constexpr int txtConvertRecords = 12013;
+constexpr int txtBuildIndexes = 12014;
 
 int pendingOr(dmtrans& t, int fallback) { return t.pendingError ? t.pendingError : fallback; }
 
@@ -334,6 +376,7 @@ int changeSlot(DMmaintenance& m, dmfileclass& c, recdef& now, int floor)
     int category = std::max(cmp.category, floor == 2 ? 5 : floor);
     if (category < 4)
         return 0;
+    DMworkingMessage working(txtFrame, category == 4 ? txtIndexes : (category == 6 ? txtConvertAndKeys : txtConvert));
     // The records are read with the definition they were written with.
     std::unique_ptr<dmbuffer> old;
     if (category >= 5) {
@@ -346,14 +389,18 @@ int changeSlot(DMmaintenance& m, dmfileclass& c, recdef& now, int floor)
     for (const auto& [number, i] : cmp.changed)
         if (dmindex* ix = DMfindIndexObject(c, number))
             takeOptions(*ix, t, now, i);
+    working.step(txtDropIndexes);
     for (int32_t number : cmp.drop)
         if (dmindex* ix = DMfindIndexObject(c, number))
             if (int e = DMindexDrop(*ix, t))
                 return e;
-    if (category >= 5)
+    if (category >= 5) {
+        working.step(txtConvertRecords);
         if (int e = convertRecords(m, c, *old, now))
             return e;
+    }
     old.reset();
+    working.step(txtBuildIndexes);
     return buildIndexes(m, c, now, cmp, category >= 5);
 }
 

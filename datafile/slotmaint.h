@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/strings.h"
 #include "datafile/transaction.h"
 
 class dmdatafile;
@@ -89,6 +90,25 @@ int DMrebuildFlaggedIndexes(dmdatafile& f, int32_t slot);
 // A new definition of the file class (the caller frees it), with its indexes as index
 // definitions when asked; null with the error.
 recdef* DMslotDefinition(dmdatafile& f, int32_t slot, bool withIndexes, int& error);
+
+// The working message of a maintenance operation (DMservices): shown by the first one made while
+// none shows, closed with it; without the service nothing shows.
+class DMworkingMessage {
+public:
+    // The frame text with the text of the operation in its "$".
+    DMworkingMessage(int frame, int operation);
+    ~DMworkingMessage();
+    DMworkingMessage(const DMworkingMessage&) = delete;
+    DMworkingMessage& operator=(const DMworkingMessage&) = delete;
+    // The frame text with the step's text after the operation's.
+    void step(int text);
+    // The frame text with a text of the caller after the operation's.
+    void step(const strxxx& text);
+
+private:
+    str255 frame_;
+    bool opened_ = false;
+};
 
 // ---- inside an operation (check.cpp uses them) ----
 // Rebuilds the listed indexes in one pass over the records (see DMsetSlotIndexes).

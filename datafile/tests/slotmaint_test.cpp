@@ -5,6 +5,7 @@
 #include "datafile/check.h"
 #include "datafile/classlayer.h"
 #include "datafile/errnums.h"
+#include "datafile/services.h"
 #include "datafile/slotmaint.h"
 #include "datafile/tests/classfixture.h"
 #include "values/packedcodes.h"
@@ -115,7 +116,19 @@ TEST_F(SlotMaintenance, AnAddedColumnRewritesEveryRecordAndRebuildsTheIndexes)
     definition nd;
     RECDEFsetColumnType(*nd.d, 4, fftdesc{fftChar, 0, 20});
     RECDEFsetColumnName(*nd.d, 4, str255("NOTE", STRtagInternal));
+    std::vector<std::string> shown;
+    int open = 0;
+    DMservices services;
+    services.workingOpen = [&](const strxxx& text) { return shown.push_back(textOf(text)), ++open, true; };
+    services.workingUpdate = [&](const strxxx& text) { shown.push_back(textOf(text)); };
+    services.workingClose = [&] { --open; };
+    DMsetServices(services);
     ASSERT_EQ(DMchangeSlotDef(*f, slot(), *nd.d, 0), 0);
+    DMsetServices({});
+    EXPECT_EQ(open, 0) << "closed again";
+    ASSERT_EQ(shown.size(), 4u) << "the operation, then its three steps";
+    for (const std::string& text : shown)
+        EXPECT_EQ(text.rfind(shown[0], 0), 0u) << text;
     reopen();
     EXPECT_EQ(RECDEFcolumnCount(b->definition()), 4);
     work w(dm);
