@@ -11,6 +11,7 @@
 #include "datafile/check.h"
 #include "datafile/classlayer.h"
 #include "datafile/errnums.h"
+#include "datafile/io.h"
 #include "datafile/slotmaint.h"
 #include "datafile/tests/classfixture.h"
 
@@ -138,6 +139,27 @@ TEST_F(Check, ThreeFreeTailBlocksLowerTheUsedEnd)
     EXPECT_FALSE(f->seg[1].freeHead.isSet()) << "on no chain";
     EXPECT_EQ(ids().size(), 10u);
     EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+}
+
+TEST_F(Check, ARepairThatCannotFinishLeavesTheFileAsItWas)
+{
+    fill(20);
+    readHeader();
+    uint32_t usedEnd = f->seg[1].highWater;
+    for (int i = 0; i < 3; ++i)
+        patchBlock(allocate(0xFA, 0xFA), [](unsigned char* p) { std::memset(p, 0, DMblockSize); });
+    std::string before = readFile(path("PEOPLE.DF1"));
+    DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::write ? 1208 : 0; });
+    uint32_t freeBlocks = 0;
+    EXPECT_NE(DMrebuildStructure(*f, freeBlocks), 0);
+    DMsetIoHook({});
+    EXPECT_EQ(readFile(path("PEOPLE.DF1")), before);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(ids().size(), 20u);
+    ASSERT_EQ(DMrebuildStructure(*f, freeBlocks), 0);
+    readHeader();
+    EXPECT_EQ(f->seg[1].highWater, usedEnd);
 }
 
 TEST_F(Check, AWrongFreeCountAndBlockCountAreCorrectedWithoutRepair)
