@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "core/byteorder.h"
+#include "core/services.h"
+#include "core/ticks.h"
 #include "datafile/blockcache.h"
 #include "datafile/check.h"
 #include "datafile/classlayer.h"
@@ -160,6 +162,26 @@ TEST_F(Check, ARepairThatCannotFinishLeavesTheFileAsItWas)
     ASSERT_EQ(DMrebuildStructure(*f, freeBlocks), 0);
     readHeader();
     EXPECT_EQ(f->seg[1].highWater, usedEnd);
+}
+
+TEST_F(Check, TheUserCanBreakOffACheckButNotARepair)
+{
+    fill(30);
+    const SVCservices before = SVCserviceTable();
+    SVCservices breaking = before;
+    breaking.shell.modalPump = [](bool, bool) { return true; };
+    SVCsetServices(breaking);
+    SYSsetBreakSeen(true);
+    int checked = DMcheckAll(*f, {slot()}, true, true, true, false);
+    std::vector<int> logged = codes();
+    SYSsetBreakSeen(true);
+    int repaired = DMcheckAll(*f, {slot()}, true, false, false, true);
+    SVCsetServices(before);
+    SYSsetBreakSeen(false);
+    EXPECT_EQ(checked, DMerrInterrupted);
+    EXPECT_EQ(logged, (std::vector<int>{DMproblemStart, DMproblemInterrupted, DMproblemEnd}));
+    EXPECT_EQ(repaired, 0);
+    EXPECT_EQ(ids().size(), 30u);
 }
 
 TEST_F(Check, AWrongFreeCountAndBlockCountAreCorrectedWithoutRepair)
