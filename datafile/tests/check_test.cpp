@@ -92,12 +92,20 @@ protected:
 
 TEST_F(Check, ASoundFileChecksClean)
 {
-    fill(200);
+    fill(3000);  // more blocks than the cache has slots
     EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
     EXPECT_EQ(codes(), (std::vector<int>{DMproblemStart, DMproblemEnd}));
     EXPECT_EQ(DMcheckFileHeader(*f), 0);
     EXPECT_TRUE(DMhasNoSeriousProblems(*f));
     EXPECT_EQ(DMcheckAll(*f, {9999}, false, true, false, false), DMerrNoSlot);
+    // A repair of a sound file changes nothing that a check would see.
+    readHeader();
+    EXPECT_GT(f->seg[1].highWater, 200u);
+    uint32_t freeBlocks = 0;
+    ASSERT_EQ(DMcheckAll(*f, {slot()}, true, true, true, true), 0);
+    ASSERT_EQ(DMrebuildStructure(*f, freeBlocks), 0);
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+    EXPECT_EQ(ids().size(), 3000u);
 }
 
 TEST_F(Check, AUniqueIndexWith25DuplicatesLogs20Problems)
