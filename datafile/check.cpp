@@ -39,9 +39,11 @@ std::vector<logEntry>& theLog()
     return log;
 }
 
-int pendingOr(dmtrans& t, int fallback) { return t.pendingError ? t.pendingError : fallback; }
+int pendingOr(dmtrans& t, int fallback) { return DMpendingOr(t, fallback); }
 
-uint32_t totalBlocks(const dmdatafile& f)
+}  // namespace
+
+uint32_t DMfileBlocks(const dmdatafile& f)
 {
     uint32_t n = 1;
     for (int s = 1; s <= f.segmentCount; ++s)
@@ -49,7 +51,18 @@ uint32_t totalBlocks(const dmdatafile& f)
     return n;
 }
 
-}  // namespace
+unsigned char* DMclassRecordBlock(DMmaintenance& m, const dmfileclass& c, const dmblockaddr& a)
+{
+    dmdatafile& f = m.file();
+    dmtrans& t = m.t();
+    unsigned char* p = nullptr;
+    int saved = t.pendingError;
+    bool readable = DMvalidBlock(f, a.segment, a.block) && DMgetBlock(f.engine, t, f, a.segment, a.block, p, false);
+    t.pendingError = saved;
+    if (!readable || p[510] != 0x81 || static_cast<int32_t>(BYTEgetLongBE(p)) != c.number)
+        return nullptr;
+    return p;
+}
 
 // ---- the problem log ----
 
@@ -160,13 +173,8 @@ namespace {
 // in a slot of its table, and not be a first piece.
 bool pieceAt(DMmaintenance& m, dmfileclass& c, const dmblockaddr& a, uint8_t kind, bool& last, dmblockaddr& next)
 {
-    dmdatafile& f = m.file();
-    dmtrans& t = m.t();
-    unsigned char* p = nullptr;
-    int saved = t.pendingError;
-    bool readable = DMvalidBlock(f, a.segment, a.block) && DMgetBlock(f.engine, t, f, a.segment, a.block, p, false);
-    t.pendingError = saved;
-    if (!readable || p[510] != 0x81 || static_cast<int32_t>(BYTEgetLongBE(p)) != c.number)
+    unsigned char* p = DMclassRecordBlock(m, c, a);
+    if (!p)
         return false;
     DMrecordBlockView v{p};
     int n = v.validSlots();
@@ -178,7 +186,7 @@ bool pieceAt(DMmaintenance& m, dmfileclass& c, const dmblockaddr& a, uint8_t kin
         return false;
     last = flag & lastBit;
     if (!last)
-        next = DMdecodeAddress(f.mode1, p + v.offset(a.index) + 1);
+        next = DMdecodeAddress(m.file().mode1, p + v.offset(a.index) + 1);
     return true;
 }
 
@@ -192,7 +200,7 @@ int followPieces(DMmaintenance& m, dmfileclass& c, unsigned char* p, int i)
     if (flag & lastBit)
         return 0;
     dmblockaddr a = DMdecodeAddress(m.file().mode1, p + v.offset(i) + 1);
-    uint32_t limit = totalBlocks(m.file());
+    uint32_t limit = DMfileBlocks(m.file());
     for (uint32_t n = 0; n < limit; ++n) {
         bool last = false;
         dmblockaddr next;
@@ -238,7 +246,7 @@ void checkSlots(DMmaintenance& m, dmfileclass& c, dmbuffer* reader, const dmbloc
         int code = followPieces(m, c, p, i);
         if (code) {
             problem = true;
-            DMproblem bad{code, true, true, c.number, 0, at, i, 0};
+            DMproblem bad(code, true, c.number, 0, at, i, 0);
             DMreportProblem(m, log, repair, bad);
             if (repair) {
                 p[v.offset(i)] = droppedFlag;
@@ -267,15 +275,10 @@ int DMrecordBlockWork(DMmaintenance& m, dmfileclass& c, const dmblockaddr& block
     dmdatafile& f = m.file();
     dmtrans& t = m.t();
     next = dmblockaddr{};
-    unsigned char* p = nullptr;
-    int saved = t.pendingError;
-    bool readable =
-        DMvalidBlock(f, block.segment, block.block) && DMgetBlock(f.engine, t, f, block.segment, block.block, p, false);
-    t.pendingError = saved;
-    if (!readable || p[510] != 0x81 || static_cast<int32_t>(BYTEgetLongBE(p)) != c.number ||
-        (expectedPrev && !(DMdecodeAddress(f.mode1, p + 8).blockOnly() == *expectedPrev))) {
+    unsigned char* p = DMclassRecordBlock(m, c, block);
+    if (!p || (expectedPrev && !(DMdecodeAddress(f.mode1, p + 8).blockOnly() == *expectedPrev))) {
         problem = true;
-        DMreportProblem(m, log, false, DMproblem{DMproblemStrayBlock, true, false, c.number, 0, block});
+        DMreportProblem(m, log, false, DMproblem(DMproblemStrayBlock, false, c.number, 0, block));
         return 0;
     }
     DMpinnedBlock pin(p);
@@ -285,8 +288,7 @@ int DMrecordBlockWork(DMmaintenance& m, dmfileclass& c, const dmblockaddr& block
     if (valid < v.count()) {
         // A slot table that does not hold together keeps the slots that do.
         problem = true;
-        DMreportProblem(m, log, repair,
-                        DMproblem{DMproblemSlotTable, true, true, c.number, 0, block, v.count() - valid});
+        DMreportProblem(m, log, repair, DMproblem(DMproblemSlotTable, true, c.number, 0, block, v.count() - valid));
         if (repair) {
             v.truncate(valid);
             DMsetBlockDirty(p);
@@ -302,7 +304,7 @@ int DMslotRecordsWork(DMmaintenance& m, dmfileclass& c, bool log, bool repair, b
     dmtrans& t = m.t();
     problems = sequenceTooLow = false;
     DMrecordTally tally;
-    uint32_t limit = totalBlocks(m.file()), steps = 0;
+    uint32_t limit = DMfileBlocks(m.file()), steps = 0;
     std::unique_ptr<dmbuffer> reader(readerOf(c, t));
     for (int chain = 0; chain < DMchainCount; ++chain) {
         dmblockaddr a = c.chains[chain].blockOnly(), prev;
@@ -320,14 +322,9 @@ int DMslotRecordsWork(DMmaintenance& m, dmfileclass& c, bool log, bool repair, b
     if (!countsKept && tally.highestSequence > c.lastSequence) {
         sequenceTooLow = true;
         if (log) {
-            DMlogProblem(m.file(), DMproblem{DMproblemSequence,
-                                             true,
-                                             false,
-                                             c.number,
-                                             0,
-                                             {},
-                                             static_cast<int32_t>(c.lastSequence),
-                                             static_cast<int32_t>(tally.highestSequence)});
+            DMlogProblem(m.file(),
+                         DMproblem(DMproblemSequence, false, c.number, 0, {}, static_cast<int32_t>(c.lastSequence),
+                                   static_cast<int32_t>(tally.highestSequence)));
             problems = true;
         }
     }
@@ -336,21 +333,15 @@ int DMslotRecordsWork(DMmaintenance& m, dmfileclass& c, bool log, bool repair, b
     if (tally.records != c.recordCount || tally.bytes != c.dataBytes || sequenceTooLow) {
         if (tally.records != c.recordCount)
             DMreportProblem(m, log, false,
-                            DMproblem{DMproblemSlotCounts,
-                                      false,
-                                      false,
-                                      c.number,
-                                      0,
-                                      {},
-                                      static_cast<int32_t>(c.recordCount),
-                                      static_cast<int32_t>(tally.records)});
+                            DMproblem(DMproblemSlotCounts, false, c.number, 0, {}, static_cast<int32_t>(c.recordCount),
+                                      static_cast<int32_t>(tally.records)));
         c.recordCount = tally.records;
         c.dataBytes = tally.bytes;
         c.lastSequence = std::max(c.lastSequence, tally.highestSequence);
         c.descriptorChanged = 1;
         if (!DMwriteClass(c, t))
             return pendingOr(t, DMerrSlotTableKey);
-        DMreportProblem(m, false, repair, DMproblem{DMproblemSequence, true, true, c.number});
+        DMreportProblem(m, false, repair, DMproblem(DMproblemSequence, true, c.number));
     }
     return t.pendingError;
 }
@@ -387,7 +378,7 @@ int checkUnique(DMmaintenance& m, dmfileclass& c, bool log, bool& problems, int&
             if (seen[k].insert(value).second)
                 continue;
             problems = true;
-            DMreportProblem(m, log, false, DMproblem{DMproblemDuplicate, true, false, c.number, ix.number, a});
+            DMreportProblem(m, log, false, DMproblem(DMproblemDuplicate, false, c.number, ix.number, a));
             if (++found >= problemLimit)
                 return full;
         }
@@ -399,13 +390,8 @@ int checkUnique(DMmaintenance& m, dmfileclass& c, bool log, bool& problems, int&
 // Whether an index entry names a live record of the file class.
 bool entryPointsHome(DMmaintenance& m, dmfileclass& c, const dmblockaddr& a)
 {
-    dmdatafile& f = m.file();
-    dmtrans& t = m.t();
-    unsigned char* p = nullptr;
-    int saved = t.pendingError;
-    bool readable = DMvalidBlock(f, a.segment, a.block) && DMgetBlock(f.engine, t, f, a.segment, a.block, p, false);
-    t.pendingError = saved;
-    if (!readable || p[510] != 0x81 || static_cast<int32_t>(BYTEgetLongBE(p)) != c.number)
+    unsigned char* p = DMclassRecordBlock(m, c, a);
+    if (!p)
         return false;
     DMrecordBlockView v{p};
     int n = v.count();
@@ -425,9 +411,9 @@ bool walkEntries(DMmaintenance& m, dmfileclass& c, dmindex& ix, bool log, bool& 
     for (uint64_t n = 0; r == 0 && n < limit; ++n) {
         if (!entryPointsHome(m, c, hit.address)) {
             problems = true;
-            DMreportProblem(m, log, false,
-                            DMproblem{DMproblemIndexEntry, true, false, c.number, ix.number, hit.address,
-                                      static_cast<int32_t>(n + 1)});
+            DMreportProblem(
+                m, log, false,
+                DMproblem(DMproblemIndexEntry, false, c.number, ix.number, hit.address, static_cast<int32_t>(n + 1)));
             if (++found >= problemLimit)
                 break;
         }
@@ -436,7 +422,7 @@ bool walkEntries(DMmaintenance& m, dmfileclass& c, dmindex& ix, bool log, bool& 
     t.pendingError = saved;
     if (r != 0 && r != DMerrNoRecord) {
         problems = true;
-        DMreportProblem(m, log, false, DMproblem{DMproblemIndexEntry, true, false, c.number, ix.number, {}, 0, r});
+        DMreportProblem(m, log, false, DMproblem(DMproblemIndexEntry, false, c.number, ix.number, {}, 0, r));
         return false;
     }
     return true;
@@ -456,7 +442,7 @@ int DMslotIndexesWork(DMmaintenance& m, dmfileclass& c, bool log, bool repair, b
     for (dmindex* ix = c.indexes; ix; ix = ix->next)
         if (ix->disabled) {
             problems = true;
-            DMreportProblem(m, log, false, DMproblem{DMproblemIndexFlagged, true, false, c.number, ix->number});
+            DMreportProblem(m, log, false, DMproblem(DMproblemIndexFlagged, false, c.number, ix->number));
         }
     int found = 0;
     if (int e = checkUnique(m, c, log, problems, found))
@@ -527,13 +513,13 @@ int DMcheckAll(dmdatafile& f, const std::vector<int32_t>& slots, bool structure,
     if (m.error())
         return m.finish(m.error());
     DMforgetProblems(f);
-    DMlogProblem(f, DMproblem{DMproblemStart});
+    DMlogProblem(f, DMproblem(DMproblemStart));
     bool problems = false;
     int e = checkAllWork(m, slots, structure, records, indexes, repair, problems);
     e = m.finish(e);
     if (e == DMerrInterrupted)
-        DMlogProblem(f, DMproblem{DMproblemInterrupted});
-    DMlogProblem(f, DMproblem{DMproblemEnd});
+        DMlogProblem(f, DMproblem(DMproblemInterrupted));
+    DMlogProblem(f, DMproblem(DMproblemEnd));
     if (e)
         return e;
     return problems && !repair ? 1 : 0;

@@ -51,6 +51,12 @@ enum : int {
 };
 
 struct DMproblem {
+    DMproblem() = default;
+    // repairable: a repair mends it (a check that repairs logs it repaired).
+    explicit DMproblem(int code, bool repairable = false, int32_t slot = 0, int32_t index = 0, dmblockaddr block = {},
+                       int32_t detail1 = 0, int32_t detail2 = 0)
+        : code(code), repaired(repairable), slot(slot), index(index), block(block), detail1(detail1), detail2(detail2)
+    {}
     int code = 0;
     bool serious = false;
     bool repaired = false;

@@ -38,6 +38,7 @@ struct indexTally {
 };
 
 struct walkState {
+    walkState(DMmaintenance& m, bool log, bool repair) : m(m), log(log), repair(repair) {}
     DMmaintenance& m;
     bool log;
     bool repair;
@@ -49,15 +50,7 @@ struct walkState {
     bool problems = false;
 };
 
-int pendingOr(dmtrans& t, int fallback) { return t.pendingError ? t.pendingError : fallback; }
-
-uint32_t totalBlocks(const dmdatafile& f)
-{
-    uint32_t n = 1;
-    for (int s = 1; s <= f.segmentCount; ++s)
-        n += f.seg[s].size;
-    return n;
-}
+int pendingOr(dmtrans& t, int fallback) { return DMpendingOr(t, fallback); }
 
 // ---- gathering the file classes and indexes ----
 
@@ -171,7 +164,7 @@ verdict recordBlock(walkState& w, const dmblockaddr& a, unsigned char* p, int& e
     DMrecordBlockView v{p};
     int valid = v.validSlots();
     if (valid < v.count()) {
-        DMproblem lost{DMproblemSlotTable, true, true, owner, 0, a, v.count() - valid, 0};
+        DMproblem lost(DMproblemSlotTable, true, owner, 0, a, v.count() - valid, 0);
         DMreportProblem(w.m, true, true, lost);
         v.truncate(valid);
         DMsetBlockDirty(p);
@@ -234,20 +227,14 @@ int walkSegment(walkState& w, int s)
             return error;
         if (v == verdict::strayRecords) {
             // Records of no file class: left where they are for someone to take them out.
-            DMproblem stray{DMproblemBlockKind,
-                            true,
-                            false,
-                            static_cast<int32_t>(BYTEgetLongBE(p)),
-                            0,
-                            a,
-                            DMrecordBlockView{p}.validSlots(),
-                            0};
+            DMproblem stray(DMproblemBlockKind, false, static_cast<int32_t>(BYTEgetLongBE(p)), 0, a,
+                            DMrecordBlockView{p}.validSlots(), 0);
             DMreportProblem(w.m, w.log || w.repair, false, stray);
             w.problems = true;
             continue;
         }
         if (v == verdict::problem) {
-            DMproblem odd{DMproblemBlockKind, true, w.repair, 0, 0, a, p[510], p[511]};
+            DMproblem odd(DMproblemBlockKind, w.repair, 0, 0, a, p[510], p[511]);
             DMreportProblem(w.m, w.log, w.repair, odd);
             w.problems = true;
             if (!w.repair)
@@ -275,7 +262,7 @@ int followFreeChain(walkState& w, dmblockaddr a)
 {
     dmdatafile& f = w.m.file();
     dmtrans& t = w.m.t();
-    uint32_t limit = totalBlocks(f);
+    uint32_t limit = DMfileBlocks(f);
     for (uint32_t n = 0; a.isSet() && n < limit; ++n) {
         if (int e = DMmaintenanceStep(w.steps, true))
             return e;
@@ -284,7 +271,7 @@ int followFreeChain(walkState& w, dmblockaddr a)
         bool readable = DMvalidBlock(f, a.segment, a.block) && DMgetBlock(f.engine, t, f, a.segment, a.block, p, false);
         t.pendingError = saved;
         if (!readable || p[510] != 0) {
-            DMproblem bad{DMproblemFreeSpace, true, false, 0, 0, a, readable ? p[510] : -1, 0};
+            DMproblem bad(DMproblemFreeSpace, false, 0, 0, a, readable ? p[510] : -1, 0);
             DMreportProblem(w.m, w.log, false, bad);
             w.problems = true;
             return 0;
@@ -301,14 +288,8 @@ int checkFreeSpace(walkState& w)
     w.problems = false;
     for (int s = 1; s <= f.segmentCount; ++s)
         if (f.seg[s].highWater < w.computedEnd[s]) {
-            DMproblem low{DMproblemFreeSpace,
-                          true,
-                          false,
-                          0,
-                          0,
-                          dmblockaddr{static_cast<uint16_t>(s), 0, 0},
-                          s,
-                          static_cast<int32_t>(f.seg[s].highWater)};
+            DMproblem low(DMproblemFreeSpace, false, 0, 0, dmblockaddr{static_cast<uint16_t>(s), 0, 0}, s,
+                          static_cast<int32_t>(f.seg[s].highWater));
             DMreportProblem(w.m, w.log, false, low);
             w.problems = true;
         }
@@ -318,14 +299,8 @@ int checkFreeSpace(walkState& w)
         if (int e = followFreeChain(w, f.seg[s].freeHead))
             return e;
     if (!w.problems && f.freeCount != w.freeCounted) {
-        DMproblem count{DMproblemFreeCount,
-                        false,
-                        false,
-                        0,
-                        0,
-                        {},
-                        static_cast<int32_t>(f.freeCount),
-                        static_cast<int32_t>(w.freeCounted)};
+        DMproblem count(DMproblemFreeCount, false, 0, 0, {}, static_cast<int32_t>(f.freeCount),
+                        static_cast<int32_t>(w.freeCounted));
         f.freeCount = w.freeCounted;
         f.headerChanged = true;
         DMtouchHeader(f, w.m.t());
@@ -339,8 +314,7 @@ int checkFreeSpace(walkState& w)
 int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole)
 {
     dmdatafile& f = w.m.file();
-    dmtrans& t = w.m.t();
-    uint32_t limit = totalBlocks(f);
+    uint32_t limit = DMfileBlocks(f);
     chained = 0;
     whole = true;
     for (int chain = 0; chain < DMchainCount; ++chain) {
@@ -348,13 +322,9 @@ int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole)
         for (uint32_t n = 0; a.isSet(); ++n) {
             if (int e = DMmaintenanceStep(w.steps, true))
                 return e;
-            unsigned char* p = nullptr;
-            int saved = t.pendingError;
-            bool readable = n < limit && DMvalidBlock(f, a.segment, a.block) &&
-                            DMgetBlock(f.engine, t, f, a.segment, a.block, p, false);
-            t.pendingError = saved;
-            if (!readable || p[510] != 0x81 || static_cast<int32_t>(BYTEgetLongBE(p)) != s.c->number ||
-                DMrecordBlockView{p}.chainClass() != chain || !(DMdecodeAddress(f.mode1, p + 8).blockOnly() == prev)) {
+            unsigned char* p = n < limit ? DMclassRecordBlock(w.m, *s.c, a) : nullptr;
+            if (!p || DMrecordBlockView{p}.chainClass() != chain ||
+                !(DMdecodeAddress(f.mode1, p + 8).blockOnly() == prev)) {
                 whole = false;
                 break;
             }
@@ -381,7 +351,7 @@ int settleSlot(walkState& w, slotTally& s)
         if (!DMwriteClass(c, t))
             return pendingOr(t, DMerrSlotTableKey);
         for (int code : {DMproblemSlotChains, DMproblemStrayBlock})
-            DMreportProblem(w.m, false, true, DMproblem{code, true, true, c.number});
+            DMreportProblem(w.m, false, true, DMproblem(code, true, c.number));
         return 0;
     }
     uint32_t chained = 0;
@@ -390,28 +360,16 @@ int settleSlot(walkState& w, slotTally& s)
         return e;
     if (!whole || chained != s.recordBlocks) {
         DMreportProblem(w.m, w.log, false,
-                        DMproblem{DMproblemSlotChains,
-                                  true,
-                                  false,
-                                  c.number,
-                                  0,
-                                  {},
-                                  static_cast<int32_t>(chained),
-                                  static_cast<int32_t>(s.recordBlocks)});
+                        DMproblem(DMproblemSlotChains, false, c.number, 0, {}, static_cast<int32_t>(chained),
+                                  static_cast<int32_t>(s.recordBlocks)));
         w.problems = true;
         return 0;
     }
     int64_t stored = int64_t{c.dataBlocks} + c.dataBlocksPending;
     if (!c.kept[24] && stored != blocks) {
         DMreportProblem(w.m, w.log, false,
-                        DMproblem{DMproblemSlotCounts,
-                                  false,
-                                  false,
-                                  c.number,
-                                  0,
-                                  {},
-                                  static_cast<int32_t>(stored),
-                                  static_cast<int32_t>(blocks)});
+                        DMproblem(DMproblemSlotCounts, false, c.number, 0, {}, static_cast<int32_t>(stored),
+                                  static_cast<int32_t>(blocks)));
         c.dataBlocks = blocks;
         c.dataBlocksPending = 0;
         c.descriptorChanged = 1;
@@ -441,7 +399,7 @@ int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
         if (int e = walkSegment(w, s))
             return e;
     if (repair)
-        DMreportProblem(m, false, true, DMproblem{DMproblemFreeSpace, true, true});
+        DMreportProblem(m, false, true, DMproblem(DMproblemFreeSpace, true));
     else if (int e = checkFreeSpace(w))
         return e;
     for (auto& [number, s] : w.slots)
@@ -475,7 +433,7 @@ int DMcheckFileHeader(dmdatafile& f)
     if (m.error())
         return m.finish(m.error());
     DMforgetProblems(f);
-    DMlogProblem(f, DMproblem{DMproblemStart});
+    DMlogProblem(f, DMproblem(DMproblemStart));
     walkState w{m, true, false};
     int e = gather(w);
     bool found = false;
@@ -484,17 +442,17 @@ int DMcheckFileHeader(dmdatafile& f)
         found = true;
     };
     if (!e && f.damaged)
-        note(DMproblem{DMproblemFreeSpace, true, false, 0, 0, {}, 1});
+        note(DMproblem(DMproblemFreeSpace, false, 0, 0, {}, 1));
     for (auto& [number, s] : w.slots)
         if (!e && (s.c->dataDamaged || s.c->secondDamage))
-            note(DMproblem{DMproblemSlotChains, true, false, number});
+            note(DMproblem(DMproblemSlotChains, false, number));
     for (auto& [number, x] : w.indexes)
         if (!e && x.ix && (x.ix->disabled || x.ix->damaged))
-            note(DMproblem{x.ix->disabled ? DMproblemIndexFlagged : DMproblemIndexDamaged, true, false,
-                           x.ix->fileClass.number, number});
+            note(DMproblem(x.ix->disabled ? DMproblemIndexFlagged : DMproblemIndexDamaged, false,
+                           x.ix->fileClass.number, number));
     if (e == DMerrInterrupted)
-        DMlogProblem(f, DMproblem{DMproblemInterrupted});
-    DMlogProblem(f, DMproblem{DMproblemEnd});
+        DMlogProblem(f, DMproblem(DMproblemInterrupted));
+    DMlogProblem(f, DMproblem(DMproblemEnd));
     // Nothing was changed: the transaction ends without writing.
     m.finish(27);
     return e ? e : (found ? 1 : 0);

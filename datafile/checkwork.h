@@ -8,6 +8,7 @@
 #include "datafile/check.h"
 
 class DMmaintenance;
+class dmdatafile;
 class dmbuffer;
 class dmfileclass;
 
@@ -32,6 +33,12 @@ struct DMrecordBlockView {
     // Keeps the first n slots and the chain number.
     void truncate(int n);
 };
+
+// The blocks of the file (a bound for walks that must end on damaged files).
+uint32_t DMfileBlocks(const dmdatafile& f);
+// The record block of the file class at the address, read without leaving an error on the
+// transaction; null when it cannot be read or is not a record block of the class.
+unsigned char* DMclassRecordBlock(DMmaintenance& m, const dmfileclass& c, const dmblockaddr& a);
 
 // The inner checks, inside an operation.
 int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems);

@@ -109,6 +109,7 @@ void DMworkingMessage::step(const strxxx& text)
 
 namespace {
 
+constexpr int errSystemChange = 1267;
 constexpr int txtFrame = 12540;
 constexpr int txtConvert = 12541;
 constexpr int txtConvertAndKeys = 12542;
@@ -117,7 +118,7 @@ constexpr int txtDropIndexes = 12012;
 constexpr int txtConvertRecords = 12013;
 constexpr int txtBuildIndexes = 12014;
 
-int pendingOr(dmtrans& t, int fallback) { return t.pendingError ? t.pendingError : fallback; }
+int pendingOr(dmtrans& t, int fallback) { return DMpendingOr(t, fallback); }
 
 std::string textOf(const strxxx& s)
 {
@@ -360,6 +361,8 @@ int buildIndexes(DMmaintenance& m, dmfileclass& c, recdef& now, const DMslotComp
 int changeSlot(DMmaintenance& m, dmfileclass& c, recdef& now, int floor)
 {
     dmtrans& t = m.t();
+    if (&c == m.file().classTable || &c == m.file().indexTable || c.system)
+        return errSystemChange;
     DMslotComparison cmp;
     if (int e = compareSlot(m, c, now, cmp, floor == 6))
         return e;

@@ -111,6 +111,8 @@ private:
 };
 
 // ---- inside an operation (check.cpp uses them) ----
+// The transaction's pending error, else the fallback.
+inline int DMpendingOr(dmtrans& t, int fallback) { return t.pendingError ? t.pendingError : fallback; }
 // Rebuilds the listed indexes in one pass over the records (see DMsetSlotIndexes).
 int DMrebuildSlotIndexes(DMmaintenance& m, dmfileclass& c, const std::vector<dmindex*>& indexes, bool renumber,
                          bool recreate);

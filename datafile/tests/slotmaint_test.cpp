@@ -79,6 +79,8 @@ TEST_F(SlotMaintenance, TheCategoryOfAChange)
     ASSERT_EQ(DMcompareSlotDef(*f, slot(), *same.d, out, true), 0);
     EXPECT_EQ(out.category, 6) << "forced";
     EXPECT_EQ(DMcompareSlotDef(*f, 9999, *same.d, out), DMerrNoSlot);
+    EXPECT_EQ(DMchangeSlotDef(*f, 9999, *same.d, 5), DMerrNoSlot);
+    EXPECT_EQ(DMchangeSlotDef(*f, 257, *same.d, 5), 1267) << "the file class table keeps its definition";
 }
 
 TEST_F(SlotMaintenance, ADirectionChangeConvertsNoRecord)
