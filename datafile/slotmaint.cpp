@@ -281,6 +281,8 @@ int convertRecords(DMmaintenance& m, dmfileclass& c, dmbuffer& old, recdef& now)
         dmblockaddr a = at;
         if (int e = DMrecordOp(DMopRead, t, old, a, DMkindRecord, 0, true, nullptr))
             return pendingOr(t, e);
+        // Values stored apart are read in and their pieces freed: the new record stores them again.
+        old.inlineExternal(true);
         int error = 0;
         recdef* copy = RECDEFinitFrom(now, error);
         if (!copy)

@@ -2,6 +2,8 @@
 // definition (indexes only, or every record converted), rebuilding indexes, and a read-only file.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "datafile/check.h"
 #include "datafile/classlayer.h"
 #include "datafile/errnums.h"
@@ -187,6 +189,47 @@ TEST_F(SlotMaintenance, RebuildingIndexesRenumbersTakenSequenceNumbers)
     EXPECT_EQ(log[0].detail2, 7);
     work w(dm);
     EXPECT_EQ(walk(w.t, 1).size(), 6u);
+}
+
+TEST_F(SlotMaintenance, AValueStoredApartSurvivesAConversion)
+{
+    // NAME grows to 1000 characters and takes a value long enough to be stored apart.
+    definition wide;
+    RECDEFsetColumnType(*wide.d, 2, fftdesc{fftChar, 0, 1000});
+    ASSERT_EQ(DMchangeSlotDef(*f, slot(), *wide.d, 0), 0);
+    reopen();
+    std::string longName = std::string(600, 'x') + "end";
+    dmblockaddr at;
+    {
+        work w(dm);
+        fldvalbuf v;
+        v.setCharData(STRtagInternal, longName.data(), int32_t(longName.size()), 0);
+        b->setLong(1, 1);
+        b->assignCol(2, v, false, false, false);
+        ASSERT_EQ(DMinsertRecord(w.t, *b, 0), 0);
+        at = b->address;
+        ASSERT_EQ(w.commit(), 0);
+    }
+    uint32_t bytes = people->dataBytes;
+    definition more;
+    RECDEFsetColumnType(*more.d, 2, fftdesc{fftChar, 0, 1000});
+    RECDEFsetColumnType(*more.d, 4, fftdesc{fftInteger, 0, 0});
+    RECDEFsetColumnName(*more.d, 4, str255("EXTRA", STRtagInternal));
+    ASSERT_EQ(DMchangeSlotDef(*f, slot(), *more.d, 0), 0);
+    reopen();
+    work w(dm);
+    std::unique_ptr<dmbuffer> r(DMmakeClassBuffer(*people, w.t));
+    ASSERT_EQ(DMreadRecord(w.t, *r, at, false), 0);
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    int encoding = 0;
+    r->getFieldVal(2, false)->getCharPtr(data, length, encoding);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size_t(length)), longName);
+    EXPECT_EQ(RECDEFcolumnCount(r->definition()), 4);
+    EXPECT_LT(people->dataBytes, bytes + 100) << "the old value's pieces were freed";
+    r.reset();
+    w.rollback();
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
 }
 
 TEST_F(SlotMaintenance, AReadOnlyFileRefusesEveryOperation)
