@@ -8,6 +8,7 @@
 // file class's chain for its free space, so the chains it leaves run upwards too.
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "core/byteorder.h"
@@ -48,7 +49,10 @@ struct walkState {
     uint32_t computedEnd[DMmaxSegments + 1] = {};
     uint32_t steps = 0;
     bool problems = false;
+    std::set<uint64_t> system;  // blocks the header leads to: the sort order, the lock table chains
 };
+
+uint64_t keyOf(const dmblockaddr& a) { return uint64_t{a.segment} << 32 | a.block; }
 
 int pendingOr(dmtrans& t, int fallback) { return DMpendingOr(t, fallback); }
 
@@ -71,10 +75,33 @@ void addClass(walkState& w, dmfileclass* c)
         w.indexes[ix->number].ix = ix;
 }
 
+// The blocks the header names, and the chains behind them (linked at 506), as far as they read.
+void gatherSystemBlocks(walkState& w)
+{
+    dmdatafile& f = w.m.file();
+    dmtrans& t = w.m.t();
+    uint32_t limit = DMfileBlocks(f);
+    w.system.insert(keyOf(f.sortOrder));
+    for (dmblockaddr start : {f.carried, f.lockChain}) {
+        dmblockaddr a = start.blockOnly();
+        for (uint32_t n = 0; a.isSet() && n < limit && w.system.insert(keyOf(a)).second; ++n) {
+            unsigned char* p = nullptr;
+            int saved = t.pendingError;
+            bool readable =
+                DMvalidBlock(f, a.segment, a.block) && DMgetBlock(f.engine, t, f, a.segment, a.block, p, false);
+            t.pendingError = saved;
+            if (!readable)
+                break;
+            a = DMdecodeAddress(f.mode1, p + 506).blockOnly();
+        }
+    }
+}
+
 int gather(walkState& w)
 {
     dmdatafile& f = w.m.file();
     dmtrans& t = w.m.t();
+    gatherSystemBlocks(w);
     std::vector<dmblockaddr> rows;
     if (int e = rowsOf(*f.classTable, t, rows))
         return e;
@@ -233,11 +260,15 @@ int walkSegment(walkState& w, int s)
             w.problems = true;
             continue;
         }
+        // A block the header leads to holds system data: reported, never freed or overwritten.
+        bool system = w.system.count(keyOf(a)) != 0;
+        if (v == verdict::free && system)
+            v = verdict::problem;
         if (v == verdict::problem) {
-            DMproblem odd(DMproblemBlockKind, w.repair, 0, 0, a, p[510], p[511]);
-            DMreportProblem(w.m, w.log, w.repair, odd);
+            DMproblem odd(DMproblemBlockKind, w.repair && !system, 0, 0, a, p[510], p[511]);
+            DMreportProblem(w.m, w.log || (w.repair && system), w.repair && !system, odd);
             w.problems = true;
-            if (!w.repair)
+            if (!w.repair || system)
                 continue;
         } else if (v != verdict::free) {
             continue;

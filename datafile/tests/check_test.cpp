@@ -192,6 +192,32 @@ TEST_F(Check, TheUserCanBreakOffACheckButNotARepair)
     EXPECT_EQ(ids().size(), 30u);
 }
 
+TEST_F(Check, ADamagedSortOrderBlockIsReportedNeverFreed)
+{
+    fill(4);
+    readHeader();
+    dmblockaddr order = f->sortOrder;
+    ASSERT_TRUE(order.isSet());
+    for (unsigned char second : {0x00, 0x17}) {
+        patchBlock(order, [&](unsigned char* p) {
+            p[510] = second == 0 ? 0 : 0xFC;
+            p[511] = second;
+        });
+        uint32_t freeBlocks = 0;
+        readHeader();
+        uint32_t freeBefore = f->freeCount;
+        ASSERT_EQ(DMrebuildStructure(*f, freeBlocks), 0);
+        std::vector<DMproblem> log = DMproblemsOf(*f);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].code, DMproblemBlockKind);
+        EXPECT_FALSE(log[0].repaired);
+        EXPECT_TRUE(log[0].block == order);
+        EXPECT_EQ(freeBlocks, freeBefore) << "not taken for a free block";
+        patchBlock(order, [&](unsigned char* p) { EXPECT_EQ(p[511], second) << "left as it was"; });
+        DMforgetProblems(*f);
+    }
+}
+
 TEST_F(Check, AWrongFreeCountAndBlockCountAreCorrectedWithoutRepair)
 {
     fill(30);
