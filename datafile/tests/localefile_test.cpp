@@ -125,7 +125,9 @@ TEST_F(LocaleFile, ReadsTheLocalisationsAndWritesTheSelection)
 
 TEST_F(LocaleFile, ANewNationalOrderRebuildsTheIndexesOfNationalText)
 {
-    LOCcreate();
+    // The locale's table is put back at the end; record buffers keep pointing at the one locale.
+    uint8_t saved[LOCtableSize];
+    std::memcpy(saved, LOCtable(), LOCtableSize);
     f = createAndOpen("NAMES.DF1");
     dmfileclass* names = nullptr;
     dmfileclass* plain = nullptr;
@@ -166,7 +168,7 @@ TEST_F(LocaleFile, ANewNationalOrderRebuildsTheIndexesOfNationalText)
     ASSERT_EQ(open("NAMES.DF1", f), 0);
     EXPECT_TRUE(LOCsameTable(DMlocaleHandle(f)));
     close(f);
-    LOCcreate();
+    LOCsetTable(saved);
 }
 
 }  // namespace
