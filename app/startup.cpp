@@ -6,6 +6,8 @@
 #include "calc/fieldref.h"
 #include "calc/paramlists.h"
 #include "calc/services.h"
+#include "core/appevent.h"
+#include "core/command.h"
 #include "core/keys.h"
 #include "core/rootapp.h"
 #include "core/services.h"
@@ -18,11 +20,73 @@
 #include "platform/corestartup.h"
 #include "platform/frame.h"
 #include "platform/mainloop.h"
+#include "platform/services.h"
 #include "platform/shell.h"
+#include "platform/wobproc.h"
+#include "platform/xwnd.h"
 #include "rows/qlist.h"
 #include "rows/services.h"
 #include "sql/resolver.h"
 #include "values/services.h"
+
+namespace {
+
+// The application commands: the dispatcher makes and runs them; the shell shows their messages,
+// takes the quit request and closes down; the window objects close and redraw.
+void registerCommands(SVCcommands& c)
+{
+    c.make = CMDmake;
+    c.makeForLibrary = CMDmakeForLibrary;
+    c.run = CMDrun;
+    c.messageBox = [](const strxxx& text, int kind, int icon) {
+        return APPmessageBox(text, str15("", STRtagOs), kind, icon);
+    };
+    c.setQuitRequest = [] { APPsetQuitRequest(true); };
+    c.closeDown = APPcloseDown;
+    c.windowOpen = [](int32_t id) { return XWNDfindById(id) != nullptr; };
+    c.redrawAll = XWNDredrawAll;
+    c.topWindowField = []() -> fldbasic* {
+        xwnd* top = XWNDtopWindow();
+        return top && !top->closed ? top->rootField : nullptr;
+    };
+    c.closeWindowsForQuit = [] {
+        if (xwnd* browser = XWNDfindById(60))
+            XWNDclose(browser, 0, 0);
+        for (int32_t id : {1930, 1940})
+            while (xwnd* o = XWNDfindById(id))
+                if (!XWNDclose(o, 1, 1))
+                    break;
+        XWNDfreePending();
+        XWNDcloseByCommand(48);
+    };
+    c.platform = [](qcmdevent& command) {
+        switch (command.command) {
+        case 43:
+            if (APPshell().frame)
+                os::msgPost(APPshell().frame, 32768, 0, 0);
+            return 0;
+        case 47:
+        case 48: XWNDcloseByCommand(int(command.command)); return 0;
+        default: return 0;
+        }
+    };
+}
+
+void registerWindowObjects(SHELLwindows& w)
+{
+    w.objectProc = WOBwindowProc;
+    w.freeDeferred = [] { return XWNDfreePending() != 0; };
+    w.topObject = []() -> void* { return XWNDtopWindow(); };
+    w.objectOf = [](os::Win win) -> void* { return WOBobjectOfWindow(win, true); };
+    w.isMinimised = [](void* o) { return XWNDisObject(o) && static_cast<xwnd*>(o)->minimised; };
+    w.windowOf = [](void* o) { return XWNDisObject(o) ? static_cast<xwnd*>(o)->window : os::Win(0); };
+    w.sizeMaximised = XWNDframeSized;
+    w.restoredOrMaximised = XWNDframeRestored;
+    w.frameFocus = XWNDframeFocus;
+    w.redrawAll = XWNDredrawAll;
+}
+
+}  // namespace
 
 void APPregisterLayers()
 {
@@ -75,11 +139,21 @@ void APPregisterLayers()
     core.system.embedded = [] { return APPswitchState().embedded; };
     core.system.serverMode = APPserverMode;
     core.system.commandLine = [] { return APPstartup().commandLine; };
+    registerCommands(core.commands);
+    core.appEvents.isLiveTopWindow = [](void* w) { return WNDisLiveTopWindow(w) != 0; };
+    core.appEvents.isTopWindow = [](void* w) { return w && w == XWNDtopWindow(); };
+    core.appEvents.windowEvent = [](qappevent& e, qevent*& result) {
+        XWNDhandleEvent(static_cast<xwnd*>(e.window), e, result);
+    };
     // core: the locale's localisation data file and the index work of a change of sort order are
     // the data file engine's (datafile).
     core.locale.dataFile = DMlocaleDataFile;
     core.locale.indexes = DMlocaleIndexWork();
     SVCsetServices(std::move(core));
 
-    // platform and sql: none of the layers that fill their services is built yet.
+    // platform: the window objects answer the shell's questions about them. None of the layers
+    // above that fill the rest is built yet.
+    PLATservices platform = PLATserviceTable();
+    registerWindowObjects(platform.windows);
+    PLATsetServices(std::move(platform));
 }

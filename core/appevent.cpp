@@ -5,6 +5,7 @@
 
 #include "core/rootapp.h"
 #include "core/services.h"
+#include "os/display.h"
 
 namespace {
 
@@ -41,50 +42,89 @@ qevent* qappevent::clone() const
     return e;
 }
 
-bool APPEVisFieldEventCode(int32_t code)
+int32_t APPEVfieldEventCode(int32_t code, bool& withField)
 {
+    withField = true;
     switch (code) {
-    case 3:
-    case 8:
-    case 10:
-    case 23:
-    case 24:
-    case 26:
-    case 27:
-    case 45:
-    case 46:
-    case 47:
-    case 48:
-    case 52:
-    case 53:
-    case 54: return true;
-    default: return false;
+    case APPEVkey: withField = false; return 21;
+    case APPEVwindowClose: return 23;
+    case APPEVrestoredFromMaximised: return 36;
+    case APPEVwindowMoved: return 35;
+    case APPEVwindowMinimised: return 33;
+    case APPEVwindowRestored:
+    case APPEVwindowRestoredFromMaximised: return 34;
+    case APPEVwindowMaximised: return 32;
+    case 52: return 40;
+    case 53: return 41;
+    case 54: withField = false; return 130;
+    case APPEVframeButtonDown:
+    case APPEVframeDoubleClick: return 109;
+    default: return 0;
     }
 }
+
+bool APPEVisFieldEventCode(int32_t code)
+{
+    bool withField;
+    return APPEVfieldEventCode(code, withField) != 0;
+}
+
+namespace {
+
+// A click on a window's frame: the first time, and only on a window that is not on top, it
+// becomes field event 109 (the window comes forward); otherwise the field layer finishes an edit
+// in place or ends a tracking, and may count the click as handled. Answers whether the click was
+// handled here; else the window object's event handling still sees it.
+bool frameClick(qappevent& e, const SVCappEvents& h)
+{
+    bool onTop = h.isTopWindow && h.isTopWindow(e.window);
+    if (!onTop && !e.clickFlags[0]) {
+        e.clickFlags[0] = 1;
+        SVCtell(h.fieldEvent, e, 109, true);
+        return false;
+    }
+    return SVCask(h.topWindowClick, false, e);
+}
+
+// The window object, the menu layer, the shell and the root object in their order; then the
+// follow-up any of them left.
+void offer(qappevent& e, const SVCappEvents& h)
+{
+    qevent* result = nullptr;
+    if (e.window && h.windowEvent)
+        h.windowEvent(e, result);
+    if (h.menuEvent)
+        h.menuEvent(e, result);
+    if (e.shellFirst && h.shellEvent)
+        h.shellEvent(e, result);
+    RTeventMessage(e, result);
+    if (!e.shellFirst && h.shellEvent)
+        h.shellEvent(e, result);
+    if (result && result != &EVTemptyEvent && result != &EVTemptyMenuEvent) {
+        if (result->kind != EVTkindAppEvent && h.prepareFollowUp)
+            h.prepareFollowUp(*result);
+        result->run();
+    }
+}
+
+}  // namespace
 
 void qappevent::run()
 {
     const SVCappEvents& h = hooks();
     bool live = code != 0 && (!window || (h.isLiveTopWindow && h.isLiveTopWindow(window)));
-    if (live && APPEVisFieldEventCode(code)) {
-        if (h.fieldEvent)
-            h.fieldEvent(*this);
-    } else if (live) {
-        qevent* result = nullptr;
-        if (window && h.windowEvent)
-            h.windowEvent(*this, result);
-        if (h.menuEvent)
-            h.menuEvent(*this, result);
-        if (shellFirst && h.shellEvent)
-            h.shellEvent(*this, result);
-        RTeventMessage(*this, result);
-        if (!shellFirst && h.shellEvent)
-            h.shellEvent(*this, result);
-        if (result && result != &EVTemptyEvent && result != &EVTemptyMenuEvent) {
-            if (result->kind != EVTkindAppEvent && h.prepareFollowUp)
-                h.prepareFollowUp(*result);
-            result->run();
-        }
+    bool withField = true;
+    int32_t fieldCode = live ? APPEVfieldEventCode(code, withField) : 0;
+    if (!live) {
+    } else if (code == APPEVcursorToArrow) {
+        os::cursorSetShape(os::cur::arrow);
+    } else if (fieldCode == 109) {
+        if (!frameClick(*this, h))
+            offer(*this, h);
+    } else if (fieldCode) {
+        SVCtell(h.fieldEvent, *this, fieldCode, withField);
+    } else {
+        offer(*this, h);
     }
     dispose();
 }

@@ -1,11 +1,13 @@
 // Application events: the shell's own notices (start-up, shut-down, idle, busy, activation, menu
 // commands, keys and clicks on window frames) as queued objects of kind 2.
 //
-// Running one hands it on: codes that stand for a field's event go to the field layer; every
-// other code is offered to the window object it names, the menu layer, the shell and the root
-// application object (rootapp.h), the shell before the root object when the shell-first flag is
-// set. Each may leave a follow-up queued object in the run's result slot, which runs next. The
-// layers above are reached through SVCappEvents (services.h); a missing one is passed over.
+// Running one hands it on: codes that stand for a field's event go to the field layer (a click on
+// a window's frame becomes field event 109 once, when the window is not on top, and then goes on);
+// code 23 sets the arrow cursor; every other code is offered to the window object it names, the
+// menu layer, the shell and the root application object (rootapp.h), the shell before the root
+// object when the shell-first flag is set. Each may leave a follow-up queued object in the run's
+// result slot, which runs next. The layers above are reached through SVCappEvents (services.h); a
+// missing one is passed over.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +20,14 @@ enum : int32_t {
     APPEVframeActivated = 1,
     APPEVframeDeactivated = 2,
     APPEVkey = 3,
+    APPEVframeButtonDown = 8,
+    APPEVframeButtonUp = 9,
+    APPEVframeDoubleClick = 10,
     APPEVmouseOverFrame = 11,
+    APPEVcursorToArrow = 23,
+    APPEVwindowClose = 24,
     APPEVrestoredFromMaximised = 26,
+    APPEVwindowMoved = 27,
     APPEVstartUp = 30,
     APPEVshutDown = 31,
     APPEVlibraryOpened = 32,
@@ -29,6 +37,12 @@ enum : int32_t {
     APPEVbusyChanged = 39,
     APPEVerror = 40,
     APPEVmenuCommand = 41,
+    APPEVwindowRestore = 43,  // a restore (or maximise, 44) is asked through the system menu
+    APPEVwindowMaximise = 44,
+    APPEVwindowMinimised = 45,
+    APPEVwindowRestored = 46,  // a minimised window restored
+    APPEVwindowMaximised = 47,
+    APPEVwindowRestoredFromMaximised = 48,
     APPEVstartUpComplete = 50,
     APPEVperiodic = 51,
 };
@@ -57,6 +71,9 @@ public:
     std::vector<uint8_t> data;
 };
 
+// The field event an application event becomes (0: none); withField is false for the codes whose
+// field event concerns no field (3 and 54).
+int32_t APPEVfieldEventCode(int32_t code, bool& withField);
 // Whether the code is one the field layer turns into a field event.
 bool APPEVisFieldEventCode(int32_t code);
 

@@ -24,3 +24,10 @@ inline constexpr int FILEerrShortRead = 1207;  // the end came before all the da
 inline constexpr int FILEerrNotDeleted = 1216;
 // A remote open without a client: the network failure "connecting failed" (remotefile.h).
 inline constexpr int FILEerrNotConnected = 1258;
+
+// Events and commands (eventmessage.h, command.h).
+inline constexpr int EVTerrNoParameter = 25216;     // the running event has no parameter of that kind
+inline constexpr int EVTerrNestedSelection = 2975;  // an event-selection line inside a block
+inline constexpr int CMDerrNoLibrary = 22278;       // a library command without a library
+inline constexpr int CMDerrCloseFailed = 1580;      // a library failed to close
+inline constexpr int CMDerrNotHere = 263;           // the fixed answer of command 67

@@ -83,6 +83,10 @@ struct RTapplication {
     bool closing = false;          // the core has begun to close the program
     bool serverMode = false;       // "/SVR"
     bool programOption = false;    // commands 288 and 289, read by the window layer
+    // Flags of the application base that the library layer sets and the command states read.
+    bool sharedFiles = false;
+    bool noWrite = false;              // the configuration file is not saved
+    bool dataToolsRestricted = false;  // command 1400 is disabled
 };
 
 RTapplication& RTapp();

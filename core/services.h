@@ -50,6 +50,10 @@ class qeventqueue;
 class qcontext;
 class qthreadrec;
 class fldbasic;
+class fldval;
+class evtmessage;
+class qcmdevent;
+struct EVThandler;
 class datafile;
 class LOCdataFile;
 class FILEremoteConnection;
@@ -72,6 +76,8 @@ struct SVCexec {
     std::function<bool(strxxx& method, strxxx& line)> innermostMethod{};
     // The task a new context runs for.
     std::function<void*()> defaultTask{};
+    // The queue of an execution context (every context is one).
+    std::function<qeventqueue*(qcontext* context)> queueOf{};
 };
 
 // The value layer and the data manager. The references a record holds (main file, current list)
@@ -117,6 +123,9 @@ struct SVCwindows {
     std::function<void(const strxxx& text)> showMessage{};
     // A fatal report switches the working message's progress display off.
     std::function<void()> quietProgress{};
+    // The widths of the docked areas at the screen's left and top edges (dialog templates are
+    // placed beside them).
+    std::function<void(int32_t& left, int32_t& top)> dockedMargins{};
 };
 
 // The field layer.
@@ -181,9 +190,63 @@ struct SVClibrary {
     std::function<void(const char* name, const strxxx& value)> sendIdeEvent{};
 };
 
-// The event manager: builds an event message of code 40 (error) and runs it at once.
+// The event manager (eventmessage.h) and what it asks of the layers that hold and run handlers.
+// Empty members: no handler is found, no method runs, values are not copied (parameters stay as
+// given), no window is refreshed or closed by a default action.
 struct SVCevents {
+    // Builds an event message of code 40 (error) and runs it at once.
     std::function<void(int number, const strxxx& message)> sendErrorEvent{};
+    // The handler searches, advancing stage (6: nothing left): an instance's class (the library
+    // layer) and the window instance of a field event (the window layer).
+    std::function<bool(void* instance, int32_t code, int16_t methodNumber, EVThandler& out, int16_t& stage)>
+        instanceHandler{};
+    std::function<bool(evtmessage& message, EVThandler& out, int16_t& stage)> fieldHandler{};
+    // The method layer: a method call of the handler with the message's parameters (not queued),
+    // and running the context until that call has finished or waits; returnValue is the call's
+    // when it finished.
+    std::function<qevent*(const EVThandler& handler, evtmessage& message)> makeHandlerCall{};
+    std::function<void(qeventqueue* context, qevent* call, int& error, strxxx& errorText, int32_t& returnValue)>
+        runUntilDone{};
+    // The debugger is told of the first handler found for a message.
+    std::function<void(evtmessage& message)> firstHandler{};
+    // The notation item of the message's target, and freeing it.
+    std::function<void*(evtmessage& message)> makeItem{};
+    std::function<void(void* item)> freeItem{};
+    // The external component manager's current name (parameter 0 of code 99).
+    std::function<void(strxxx& out)> externalName{};
+    // Fields: the nearest ancestor flagged to receive events; whether a live field still has a
+    // container; a table field's current cell (false for other fields).
+    std::function<fldbasic*(fldbasic* field)> eventAncestor{};
+    std::function<bool(fldbasic* field)> hasContainer{};
+    std::function<bool(fldbasic* field, fldval& out)> tableCellValue{};
+    // Default actions: a field event at once (code 5 sends 116); closing the window that holds
+    // the field, with or without its close confirmation (23, 42); letting the first window-open
+    // request of a context finish as open or as cancel (24, 25).
+    std::function<void(int32_t code, fldbasic* field)> fieldEventNow{};
+    std::function<void(fldbasic* field, bool confirm)> closeWindowOf{};
+    std::function<void(qeventqueue* context, bool open)> finishOpenRequest{};
+    // The window-refresh-done flag, and the refresh of a top window instance of kind 200 whose
+    // refresh is pending (clears the pending flag and brings the windows up to date).
+    std::function<bool()> refreshDone{};
+    std::function<void(bool done)> setRefreshDone{};
+    std::function<void()> refreshPendingTopWindow{};
+    // The working message: whether one is shown, and closing it.
+    std::function<bool()> workingShown{};
+    std::function<void()> closeWorking{};
+    // Values (the value layer): parameter 0 as the event code (a constant of the events) or a
+    // text; copies (null without memory) and freeing; reading one as a type (127: as it stands),
+    // assigning one (as a reference: binding), its type, binding a value reference to the item a
+    // parameter names, its text, and the empty character value.
+    std::function<fldval*(int32_t code)> codeValue{};
+    std::function<fldval*(const strxxx& text)> textValue{};
+    std::function<fldval*(const fldval& value)> copyValue{};
+    std::function<void(fldval* value)> freeValue{};
+    std::function<void(fldval& from, fldval& out, int32_t type, int subtype)> readValue{};
+    std::function<void(fldval& target, fldval& from, bool asReference)> assignValue{};
+    std::function<void(const fldval& value, int32_t& type, int& subtype)> valueType{};
+    std::function<bool(fldval& value, void* valueReference)> bindReference{};
+    std::function<void(fldval& value, strxxx& out)> valueText{};
+    std::function<void(fldval& out)> emptyText{};
 };
 
 // The threads the kernel starts and the execution contexts they run (thread.h).
@@ -349,7 +412,14 @@ struct SVClists {
     std::function<void*(const unsigned char* bytes, int32_t length, int& status)> fromPacked{};
 };
 
-// Application commands (queued objects of kind 1) of the command layer.
+// Application commands (queued objects of kind 1, command.h).
+//
+// make, makeForLibrary and run are how the kernel and the shell make commands; the program
+// registers the dispatcher's own (CMDmake, CMDmakeForLibrary, CMDrun). The rest is what the
+// dispatcher hands to the layers that own commands and asks of them. An owner answers 0 or an
+// error number (above 99 it is shown); an empty owner member means that layer is not there and its
+// commands do nothing; an empty question gets the answer of a program without that layer (no
+// library, nothing running, nothing restricted).
 struct SVCcommands {
     // A new command, linked nowhere; null when there is no command layer.
     std::function<qevent*(int32_t id)> make{};
@@ -357,13 +427,91 @@ struct SVCcommands {
     std::function<qevent*(int32_t id)> makeForLibrary{};
     // Runs a command at once.
     std::function<void(int32_t id)> run{};
+
+    // Owners, each given the command (its id, key, library, data and value).
+    std::function<int(qcmdevent& command)> windows{};    // window classes and instances
+    std::function<int(qcmdevent& command)> classes{};    // the class layer (21 after the redraw)
+    std::function<int(qcmdevent& command)> ide{};        // the design environment's browser tools
+    std::function<int(qcmdevent& command)> dataTools{};  // data and property tools
+    std::function<int(qcmdevent& command)> print{};
+    std::function<int(qcmdevent& command)> external{};    // external components
+    std::function<int(qcmdevent& command)> dde{};         // links of the focused field (134, 9000)
+    std::function<int(qcmdevent& command)> dialogs{};     // file dialogs (20, 23, 92, 1528, 1529, 65's file)
+    std::function<int(qcmdevent& command)> debugger{};    // debugger and method editor
+    std::function<int(qcmdevent& command)> methods{};     // the method layer (5002 to 5010)
+    std::function<int(qcmdevent& command)> fields{};      // field styles (6007), notation operation (8008)
+    std::function<int(qcmdevent& command)> platform{};    // 43, 47, 48, 681 to 683, 29052
+    std::function<int(qcmdevent& command)> webRequest{};  // 12000
+    std::function<void()> toolbarRefresh{};               // 8005
+
+    // Libraries: whether one is open, closing one (with its confirmation) or all, whether all
+    // agree to close, opening a library (with its start-up) or a data file, the library's
+    // start-up, the class layer's notice flag (8006).
+    std::function<bool()> libraryOpen{};
+    std::function<bool(void* library, bool confirm)> closeLibrary{};
+    std::function<bool(bool all, bool skipCheck)> closeAll{};
+    std::function<bool()> librariesAgree{};
+    std::function<int(const strxxx& path, bool withStartup, void*& library)> openLibrary{};
+    std::function<int(const strxxx& path)> openDataFile{};
+    std::function<bool()> classNotice{};
+    std::function<bool()> designLibraryOpen{};
+    // Tasks: making a library's task current (none: the default task), whether methods run in
+    // tasks that must be asked before a quit, letting every library's tasks close, how many
+    // contexts hold running method calls, a task notification (28).
+    std::function<void(void* library)> activateTask{};
+    std::function<bool()> mustAskBeforeQuit{};
+    std::function<void()> closeTasks{};
+    std::function<int()> runningCalls{};
+    std::function<void(int32_t notification, int32_t argument)> notifyTasks{};
+    // Fields: a field event at once (field null: for no field), the focused field, a message to a
+    // field (answer 0: not taken), its window field, the top window's field, whether the field
+    // layer allows command 66, the deferred field work, bringing a field's window to the front.
+    std::function<void(int32_t code, fldbasic* field)> fieldEvent{};
+    std::function<fldbasic*()> focusField{};
+    std::function<intptr_t(fldbasic* field, uint32_t message, uintptr_t wp, intptr_t lp)> askField{};
+    std::function<fldbasic*(fldbasic* field)> windowFieldOf{};
+    std::function<fldbasic*()> topWindowField{};
+    std::function<bool()> allowsInspector{};
+    std::function<void()> deferredFieldWork{};
+    std::function<void(fldbasic* field)> bringWindowForward{};
+    // Windows: closing them for the quit, whether a window of an id is open, redrawing them all.
+    std::function<void()> closeWindowsForQuit{};
+    std::function<bool(int32_t windowId)> windowOpen{};
+    std::function<void()> redrawAll{};
+    // The debugger: refusing a quit, and its command states.
+    std::function<bool()> debuggerRefusesQuit{};
+    std::function<void(int32_t id, uint8_t& disabled, uint8_t& unavailable, uint8_t& checked)> debuggerState{};
+    // The design environment: the property inspector (whether it inspects something, detaching
+    // it), whether the data tools can export, whether find and replace can continue.
+    std::function<bool()> inspecting{};
+    std::function<void()> detachInspector{};
+    std::function<bool()> canExport{};
+    std::function<bool()> findCanContinue{};
+    std::function<bool()> externalFieldFlag{};
+    std::function<void()> clearExternalPending{};
+    // The shell: the standard message box (kinds 0 OK, 1 Yes/No, 2 No/Yes; true only for Yes),
+    // whether the menus are restricted, the quit request and the last step of the quit, and the
+    // reset of the running event's state (8000).
+    std::function<bool(const strxxx& text, int kind, int icon)> messageBox{};
+    std::function<bool()> menusRestricted{};
+    std::function<void()> setQuitRequest{};
+    std::function<int()> closeDown{};
+    std::function<void()> resetEventState{};
+    // The menu command states are brought up to date (after 75 and 78).
+    std::function<void()> updateMenuStates{};
 };
 
 // Where application events go besides the root object (appevent.h).
 struct SVCappEvents {
     std::function<bool(void* window)> isLiveTopWindow{};
-    // The codes that become field events.
-    std::function<void(qappevent& event)> fieldEvent{};
+    std::function<bool(void* window)> isTopWindow{};
+    // A field event of the code for the event's window's field (withField false: for no field),
+    // with the event's position, key, modifiers and data; for 109, event code 10 (a double click)
+    // gives the field event the button message 515.
+    std::function<void(qappevent& event, int32_t fieldCode, bool withField)> fieldEvent{};
+    // A click on the frame of the top window (or one seen before): an edit in place finishes, or
+    // the focused field ends its tracking; true when that handled the click.
+    std::function<bool(qappevent& event)> topWindowClick{};
     // The window object's event handling, the menu layer's hook and the shell; each may leave a
     // follow-up in result (an owning slot: EVTassignOwned).
     std::function<void(qappevent& event, qevent*& result)> windowEvent{};

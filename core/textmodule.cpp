@@ -89,3 +89,9 @@ bool REStextBytes(uint32_t id, std::string_view& bytes)
         return RESownTextBytes(id, bytes);
     return m->bundle.find(RESBtext, id, bytes);
 }
+
+bool RESresourceBytes(uint16_t type, uint32_t id, std::string_view& bytes)
+{
+    REStextModule* m = current.load();
+    return m && m->bundle.find(type, id, bytes);
+}

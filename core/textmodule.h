@@ -27,4 +27,7 @@ REStextModule* REStextModuleHandle();
 // The bytes of a text (OS character set): from the module when one is set, else from the
 // program's own table. False when there is no such text.
 bool REStextBytes(uint32_t id, std::string_view& bytes);
+// The bytes of another resource of the text module (resbundle.h types); false without a module or
+// when it has none of that type and id. The bytes stay valid while the module is open.
+bool RESresourceBytes(uint16_t type, uint32_t id, std::string_view& bytes);
 bool RESownTextBytes(uint32_t id, std::string_view& bytes);

@@ -21,6 +21,7 @@
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/wnd.h"
+#include "platform/wobproc.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ void readFlags()
 intptr_t objectProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
 {
     const auto& proc = PLATserviceTable().windows.objectProc;
-    return proc ? proc(win, id, wp, lp) : os::winDefProc(win, id, wp, lp);
+    return proc ? proc(win, id, wp, lp) : WOBwindowProc(win, id, wp, lp);
 }
 
 intptr_t fileDialogProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
@@ -231,9 +232,9 @@ int APPregisterClasses(appshell&)
 {
     using namespace os;
     bool ok = registerClass("J4", cs::dblClks, FRMclassProc, 0, sys::appWorkspace + 1) &&
-              registerClass("QChild", cs::dblClks, objectProc, 4, sys::window + 1) &&
+              registerClass("QChild", cs::dblClks, objectProc, int(sizeof(void*)), sys::window + 1) &&
               registerClass("FileDlgWClass", 0, fileDialogProc, 34, sys::window + 1, cur::arrow) &&
-              registerClass("J4Toolbar", cs::dblClks | cs::saveBits, objectProc, 4, sys::window + 1);
+              registerClass("J4Toolbar", cs::dblClks | cs::saveBits, objectProc, int(sizeof(void*)), sys::window + 1);
     APPregisterMessages();
     return ok ? 0 : 1100;
 }

@@ -30,6 +30,7 @@
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/wnd.h"
+#include "platform/xwnd.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ void APPfreeGlobals()
 void APPplatformTerm(appshell& shell)
 {
     const SHELLglobals& g = PLATserviceTable().globals;
+    XWNDdestroyAll();  // the window objects still open, with their system windows
     SVCtell(g.menusTerm);
     SVCtell(g.printTerm);
     SVCtell(g.externalTerm);

@@ -276,8 +276,9 @@ intptr_t onDestroy(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
 
 intptr_t onClose(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
 {
-    // Without a command layer the close button quits as the quit command would.
-    if (!SVCserviceTable().commands.run && !SVCserviceTable().commands.make) {
+    // Without a menu layer (which turns the close into the quit command) the close button runs
+    // the quit command itself.
+    if (!SVCserviceTable().appEvents.menuEvent) {
         APPrunCommand(9);
         return 0;
     }

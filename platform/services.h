@@ -26,11 +26,18 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "os/message.h"
+#include "os/window.h"
+#include "platform/gdi.h"
 
 class strxxx;
 class qevent;
+class fldbasic;
+struct RESreader;
+struct xwnd;
+struct WOBmenuLine;
 
 // The list of installed screen fonts (gdifonts.h).
 struct GDIfontServices {
@@ -114,6 +121,15 @@ struct SHELLwindows {
     std::function<bool(os::Point screen)> workingCancelHit{};
     std::function<void()> workingCancelled{};
     std::function<bool(os::Win win)> isWorkingWindow{};
+
+    // What the window objects (xwnd.h) ask of the window layer: the notice that the window list
+    // changed (a window created, destroyed, shown, hidden or retitled), building a template's
+    // fields into a root field, and the window icon cache (an icon handle for an icon id and the
+    // root field's library; releasing one).
+    std::function<void()> listChanged{};
+    std::function<void(RESreader& reader, fldbasic* root)> buildFromTemplate{};
+    std::function<intptr_t(int32_t iconId, void* library)> windowIcon{};
+    std::function<void(intptr_t icon)> releaseWindowIcon{};
 };
 
 // Fields.
@@ -123,6 +139,40 @@ struct SHELLfields {
     std::function<void(int code)> runFieldEvent{};  // a field event at once (106)
     std::function<bool()> inModalState{};
     std::function<bool()> trackingActive{};
+
+    // The root field of a window object and its owner (a field, normally a window instance's
+    // window field). The root field's window is made in the object's system window at the client
+    // rectangle (inclusive) with the border kind (3 raised, 0 none) and the size grip; its
+    // background is the button face colour. Empty members: the field layer is not there, a window
+    // object has no content, may always close, and is closed and freed on its own.
+    std::function<os::Win(fldbasic* root, xwnd* object, os::Win parent, const qrect& client, int border, bool sizeGrip)>
+        createWindow{};
+    std::function<int32_t(fldbasic* field)> kind{};
+    std::function<os::Win(fldbasic* field)> windowOf{};  // the field's layer window
+    std::function<intptr_t(fldbasic* field, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)> proc{};
+    std::function<xwnd*(fldbasic* owner)> mainWindowOf{};  // the window object an owner answers
+    std::function<void*(fldbasic* field)> libraryOf{};     // the field's library context
+    std::function<bool(fldbasic* root, int argument)> canClose{};
+    std::function<void(fldbasic* root)> windowClosed{};
+    std::function<void(fldbasic* owner)> closeOwner{};
+    std::function<void(fldbasic* field, xwnd* object, os::Win win)> setWindowObject{};
+    std::function<void(fldbasic* field)> destroy{};
+    std::function<void(fldbasic* field)> doPendingRedraws{};
+    // The program's focus field and the active instance, and setting them.
+    std::function<fldbasic*()> focusField{};
+    std::function<void(fldbasic* field)> setFocusField{};
+    std::function<fldbasic*()> activeInstance{};
+    std::function<void(fldbasic* instance)> setActiveInstance{};
+    // The smallest size the root field's window takes (false: no limit).
+    std::function<bool(fldbasic* root, int32_t& width, int32_t& height)> minimumSize{};
+    // Keys that no field took: an edit in place finishes (false when it cannot), the focused
+    // field's context menu opens at no point, the help of the focused field (false when no field
+    // allows it) and the general help.
+    std::function<bool()> inPlaceEditing{};
+    std::function<bool()> finishEdit{};
+    std::function<void()> contextMenu{};
+    std::function<bool()> focusHelp{};
+    std::function<void()> generalHelp{};
 };
 
 // Execution contexts, tasks and the web client server.
@@ -168,6 +218,37 @@ struct SHELLframe {
     std::function<void()> settingsChanged{};
     std::function<bool()> ddeBusy{};  // a DDE transaction runs or a conversation waits
     std::function<bool()> printJobRunning{};
+
+    // The docking manager (toolbars docked at the frame's edges and floating toolbars), as the
+    // window objects ask it: whether it exists, whether a window object is one of its dock areas
+    // or floating toolbars, the window object of its first floating toolbar and of the dock area
+    // raised longest ago, moving a floating toolbar to the end of its list, raising a dock area,
+    // redrawing them all.
+    std::function<bool()> dockManager{};
+    std::function<bool(xwnd* object)> isDockArea{};
+    std::function<bool(xwnd* object)> isFloatingToolbar{};
+    std::function<xwnd*()> firstFloatingToolbar{};
+    std::function<xwnd*()> firstRaisedArea{};
+    std::function<void(xwnd* object)> moveFloatingToEnd{};
+    std::function<void(xwnd* object)> raiseArea{};
+    std::function<void()> redrawDocks{};
+    // The window bar: whether it is shown, and the place of a minimised window beside it.
+    std::function<bool()> windowBarShown{};
+    std::function<void(xwnd* object, os::WinPos& pos)> placeMinimised{};
+    // The height reserved at the top of the screen (docked areas); restored windows stay below it.
+    std::function<int32_t()> reservedTop{};
+    // Context-help mode: whether it is on, starting it on a field, ending it.
+    std::function<bool()> contextHelpMode{};
+    std::function<void(fldbasic* root)> startContextHelp{};
+    std::function<void()> endContextHelp{};
+    // The small-caption frame of palettes and tool windows: a button down on its system menu.
+    std::function<intptr_t(os::Win win, uintptr_t wp, intptr_t lp)> toolFrameButtonDown{};
+    // An external component that watches window-object messages: an answer when it took one.
+    std::function<std::optional<intptr_t>(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)>
+        objectMessageHook{};
+    // The system menu of a window object at a screen point: the command of the line chosen (0:
+    // none). Lines that cannot be chosen are shown disabled.
+    std::function<uint32_t(os::Win win, const std::vector<WOBmenuLine>& lines, os::Point screen)> trackSystemMenu{};
 };
 
 // What the shell frees and stops at the end that belongs above it.

@@ -361,7 +361,7 @@ TEST_F(RootTest, AnApplicationEventGoesToTheShellAndTheRootInItsOrder)
         if (e.code == 60)
             EVTassignOwned(result, new qappevent(61, nullptr));
     };
-    hooks.fieldEvent = [&](qappevent& e) { order.push_back("field " + std::to_string(e.code)); };
+    hooks.fieldEvent = [&](qappevent& e, int32_t, bool) { order.push_back("field " + std::to_string(e.code)); };
     setKernelServices(&SVCservices::appEvents, hooks);
     setKernelServices(&SVCservices::root, [this, &order] {
         SVCroot r = rootFakes();

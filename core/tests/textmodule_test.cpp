@@ -1,6 +1,8 @@
 // Resource bundles, text catalogues, the text module build step and loading the module.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -148,6 +150,22 @@ TEST(TextModuleBuild, FailsWhenTwoCataloguesDefineOneNumber)
     EXPECT_EQ(runTool(out + " " + dir + "/a.txt"), 0);
     EXPECT_EQ(access(out.c_str(), F_OK), 0);
     EXPECT_EQ(runTool(out + " " + dir + "/missing.txt"), 1);
+}
+
+TEST(TextModuleBuild, DialogSourcesJoinTheBundleAndMayNotRepeatANumber)
+{
+    std::string dir = tempDir();
+    std::filesystem::create_directories(dir + "/a/resources");
+    std::filesystem::create_directories(dir + "/b/resources");
+    const char* dialog = "dialog 7 style=0 rect=0,0,10,10\nend\n";
+    writeFile(dir + "/a/resources/dialogs.txt", dialog);
+    writeFile(dir + "/b/resources/dialogs.txt", dialog);
+    writeFile(dir + "/texts.txt", "7\tseven\n");  // a text may share a dialog's number
+    std::string out = dir + "/out.cpp";
+    EXPECT_EQ(runTool(out + " " + dir + "/texts.txt " + dir + "/a/resources/dialogs.txt"), 0);
+    EXPECT_EQ(runTool(out + " " + dir + "/a/resources/dialogs.txt " + dir + "/b/resources/dialogs.txt"), 1);
+    writeFile(dir + "/b/resources/dialogs.txt", "dialog 8 style=0\nend\n");  // no rectangle
+    EXPECT_EQ(runTool(out + " " + dir + "/b/resources/dialogs.txt"), 1);
 }
 
 TEST(TextModule, PathIsFiveLettersOfTheProgramPlusDat)

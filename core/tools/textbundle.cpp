@@ -1,13 +1,43 @@
-// textbundle: builds the text module's data from the catalogue sources.
-//   textbundle OUTPUT.cpp SOURCE/texts.txt...
-// Writes a C++ source that defines the bundle as two exported symbols, zv_resource_bundle and
-// zv_resource_bundle_size, for the text module library. Fails (and writes nothing) when a
-// source is malformed or two define one number.
+// textbundle: builds the text module's data from the catalogue sources and the dialog sources.
+//   textbundle OUTPUT.cpp SOURCE...
+// A source named dialogs.txt holds dialog templates in their text form (dialogsource.h); any other
+// source is a text catalogue (textcatalog.h). Writes a C++ source that defines the bundle as two
+// exported symbols, zv_resource_bundle and zv_resource_bundle_size, for the text module library.
+// Fails (and writes nothing) when a source is malformed or two define one number.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "core/dialogsource.h"
 #include "core/textcatalog.h"
+
+namespace {
+
+bool isDialogSource(const std::string& path)
+{
+    const std::string name = "dialogs.txt";
+    return path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+           (path.size() == name.size() || path[path.size() - name.size() - 1] == '/');
+}
+
+void addDialogs(RESbundleWriter& bundle, std::map<uint32_t, std::string>& origin, const std::string& source,
+                const std::string& path, std::vector<std::string>& errors)
+{
+    std::vector<RESdialogSource> dialogs;
+    if (!RESparseDialogs(source, path, dialogs, errors))
+        return;
+    for (const RESdialogSource& d : dialogs) {
+        std::vector<uint8_t> bytes = RESbuildDialog(d);
+        std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!bundle.add(RESBdialog, d.number, view))
+            errors.push_back(path + ": dialog " + std::to_string(d.number) + " is defined twice (also in " +
+                             origin[d.number] + ")");
+        else
+            origin[d.number] = path;
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -16,7 +46,7 @@ int main(int argc, char** argv)
         return 2;
     }
     RESbundleWriter bundle;
-    std::map<uint32_t, std::string> origin;
+    std::map<uint32_t, std::string> origin, dialogOrigin;
     std::vector<std::string> errors;
     for (int i = 2; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);
@@ -26,7 +56,10 @@ int main(int argc, char** argv)
         }
         std::stringstream ss;
         ss << in.rdbuf();
-        TXTaddCatalog(bundle, origin, ss.str(), argv[i], errors);
+        if (isDialogSource(argv[i]))
+            addDialogs(bundle, dialogOrigin, ss.str(), argv[i], errors);
+        else
+            TXTaddCatalog(bundle, origin, ss.str(), argv[i], errors);
     }
     for (const std::string& e : errors)
         std::fprintf(stderr, "%s\n", e.c_str());

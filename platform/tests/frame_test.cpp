@@ -175,7 +175,7 @@ TEST_F(FrameTest, KeysAndMenuCommandsBecomeApplicationEvents)
     std::vector<std::pair<int, uint32_t>> seen;
     setAppEvents([&] {
         SVCappEvents h = SVCserviceTable().appEvents;
-        h.fieldEvent = [&](qappevent& e) { seen.push_back({e.code, e.keyCode}); };
+        h.fieldEvent = [&](qappevent& e, int32_t, bool) { seen.push_back({e.code, e.keyCode}); };
         auto inner = h.shellEvent;
         h.shellEvent = [&, inner](qappevent& e, qevent*& r) {
             if (e.code == APPEVmenuCommand)
