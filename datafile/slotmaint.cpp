@@ -293,7 +293,9 @@ int convertRecords(DMmaintenance& m, dmfileclass& c, dmbuffer& old, recdef& now)
         for (int n = 1; n <= std::min(oldCount, newCount); ++n)
             if (fldval* v = old.getFieldVal(n, false))
                 fresh.assignCol(n, *v, false, false, false);
-        fresh.setHidden(-1, old.getHidden(-1));
+        // The hidden columns (the sequence number, the connected records) stay as they were.
+        for (int n = 1; 4 * n <= old.headerSize(); ++n)
+            fresh.setHidden(-n, old.getHidden(-n));
         if (int e = DMrecordOp(DMopUpdate, t, fresh, a, DMkindRecord, 0, true, nullptr))
             return pendingOr(t, e);
         c.longest = std::max<uint32_t>(c.longest, static_cast<uint32_t>(fresh.packedLength()));

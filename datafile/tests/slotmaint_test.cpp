@@ -232,6 +232,47 @@ TEST_F(SlotMaintenance, AValueStoredApartSurvivesAConversion)
     EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
 }
 
+TEST_F(SlotMaintenance, AConversionKeepsTheConnectedRecords)
+{
+    // ORDERS is connected to PEOPLE: each record names its person in a hidden column.
+    auto ordersDefinition = [](int columns) {
+        int error = 0;
+        recdef* d = RECDEFinit(error);
+        for (int n = 1; n <= columns; ++n) {
+            RECDEFsetColumnType(*d, n, fftdesc{fftInteger, 0, 0});
+            RECDEFsetColumnName(*d, n, str255(("C" + std::to_string(n)).c_str(), STRtagInternal));
+        }
+        RECDEFsetConnection(*d, str255("PEOPLE", STRtagInternal), true);
+        return d;
+    };
+    dmblockaddr at;
+    int32_t number = 0;
+    {
+        work w(dm);
+        recdef* d = ordersDefinition(1);
+        dmfileclass* orders = DMcreateClass(w.t, *f, str255("ORDERS", STRtagInternal), *d, nullptr, 0);
+        RECDEFdelete(d);
+        ASSERT_NE(orders, nullptr);
+        number = orders->number;
+        std::unique_ptr<dmbuffer> o(DMmakeClassBuffer(*orders, w.t));
+        o->setLong(1, 5);
+        o->setHidden(-2, 77);
+        ASSERT_EQ(DMinsertRecord(w.t, *o, 0), 0);
+        at = o->address;
+        ASSERT_EQ(w.commit(), 0);
+    }
+    recdef* wider = ordersDefinition(2);
+    ASSERT_EQ(DMchangeSlotDef(*f, number, *wider, 0), 0);
+    RECDEFdelete(wider);
+    work w(dm);
+    dmfileclass* orders = DMclassByNumber(*f, w.t, number, true);
+    std::unique_ptr<dmbuffer> o(DMmakeClassBuffer(*orders, w.t));
+    ASSERT_EQ(DMreadRecord(w.t, *o, at, false), 0);
+    EXPECT_EQ(o->getLong(1), 5);
+    EXPECT_EQ(o->getHidden(-2), 77);
+    EXPECT_EQ(o->getHidden(-1), 1);
+}
+
 TEST_F(SlotMaintenance, AReadOnlyFileRefusesEveryOperation)
 {
     fill(3);
