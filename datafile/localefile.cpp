@@ -95,31 +95,15 @@ public:
 
     int readSelection(std::string& name) override
     {
-        name.clear();
-        dmbuffer* b = buffers_[1];
-        if (!b)
-            return DMerrNotOpen;
-        dmtrans t(&ref_->file->engine, dm_, nullptr, nullptr);
-        TRANSbegin(t);
-        int e = step(t, *b, true);
-        if (e == 0)
-            name = columnText(*b, 1);
-        TRANSend(t, false, false, false);
+        std::vector<std::string> columns(1);
+        int e = read(1, true, columns);
+        name = columns[0];
         return e == DMerrNoRecord ? 0 : e;
     }
 
     int nextLocalisation(bool first, std::vector<std::string>& columns) override
     {
-        dmbuffer* b = buffers_[2];
-        if (!b)
-            return DMerrNotOpen;
-        dmtrans t(&ref_->file->engine, dm_, nullptr, nullptr);
-        TRANSbegin(t);
-        int e = step(t, *b, first);
-        if (e == 0)
-            for (size_t i = 0; i < columns.size(); ++i)
-                columns[i] = columnText(*b, static_cast<int>(i) + 1);
-        TRANSend(t, false, false, false);
+        int e = read(2, first, columns);
         return e == DMerrNoRecord ? 1 : e;
     }
 
@@ -161,6 +145,21 @@ public:
     }
 
 private:
+    // The first (next) record of a bound class, its first columns as texts: 0, 22 or an error.
+    int read(int fileClass, bool first, std::vector<std::string>& columns)
+    {
+        dmbuffer* b = buffers_[fileClass];
+        if (!b)
+            return DMerrNotOpen;
+        dmtrans t(&ref_->file->engine, dm_, nullptr, nullptr);
+        TRANSbegin(t);
+        int e = step(t, *b, first);
+        for (size_t i = 0; i < columns.size(); ++i)
+            columns[i] = e == 0 ? columnText(*b, static_cast<int>(i) + 1) : std::string();
+        TRANSend(t, false, false, false);
+        return e;
+    }
+
     // The first record in file order, or the one after the buffer's: 0, 22 or an error.
     int step(dmtrans& t, dmbuffer& b, bool first)
     {

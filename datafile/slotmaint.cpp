@@ -488,7 +488,10 @@ int DMchangeSlotDef(dmdatafile& f, int32_t slot, recdef& definition, int floor)
     return m.finish(c ? changeSlot(m, *c, definition, floor) : pendingOr(m.t(), DMerrNoSlot));
 }
 
-int DMsetSlotIndexes(dmdatafile& f, int32_t slot, bool renumber, bool recreate)
+namespace {
+
+// Rebuilds the file class's indexes (only those flagged to be rebuilt, when asked).
+int rebuildIndexesOf(dmdatafile& f, int32_t slot, bool renumber, bool recreate, bool flaggedOnly)
 {
     DMmaintenance m(f);
     if (m.error())
@@ -496,26 +499,21 @@ int DMsetSlotIndexes(dmdatafile& f, int32_t slot, bool renumber, bool recreate)
     dmfileclass* c = m.slot(slot);
     if (!c)
         return m.finish(pendingOr(m.t(), DMerrNoSlot));
-    std::vector<dmindex*> all;
+    std::vector<dmindex*> chosen;
     for (dmindex* ix = c->indexes; ix; ix = ix->next)
-        all.push_back(ix);
-    return m.finish(DMrebuildSlotIndexes(m, *c, all, renumber, recreate));
+        if (!flaggedOnly || ix->disabled)
+            chosen.push_back(ix);
+    return m.finish(DMrebuildSlotIndexes(m, *c, chosen, renumber, recreate));
 }
 
-int DMrebuildFlaggedIndexes(dmdatafile& f, int32_t slot)
+}  // namespace
+
+int DMsetSlotIndexes(dmdatafile& f, int32_t slot, bool renumber, bool recreate)
 {
-    DMmaintenance m(f);
-    if (m.error())
-        return m.finish(m.error());
-    dmfileclass* c = m.slot(slot);
-    if (!c)
-        return m.finish(pendingOr(m.t(), DMerrNoSlot));
-    std::vector<dmindex*> flagged;
-    for (dmindex* ix = c->indexes; ix; ix = ix->next)
-        if (ix->disabled)
-            flagged.push_back(ix);
-    return m.finish(DMrebuildSlotIndexes(m, *c, flagged, false, false));
+    return rebuildIndexesOf(f, slot, renumber, recreate, false);
 }
+
+int DMrebuildFlaggedIndexes(dmdatafile& f, int32_t slot) { return rebuildIndexesOf(f, slot, false, false, true); }
 
 recdef* DMslotDefinition(dmdatafile& f, int32_t slot, bool withIndexes, int& error)
 {
