@@ -14,6 +14,7 @@
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/holders.h"
+#include "datafile/localefile.h"
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
 #include "os/display.h"
@@ -154,6 +155,10 @@ void APPregisterLayers()
     core.appEvents.windowEvent = [](qappevent& e, qevent*& result) {
         XWNDhandleEvent(static_cast<xwnd*>(e.window), e, result);
     };
+    // core: the locale's localisation data file and the index work of a change of sort order are
+    // the data file engine's (datafile).
+    core.locale.dataFile = DMlocaleDataFile;
+    core.locale.indexes = DMlocaleIndexWork();
     SVCsetServices(std::move(core));
 
     // platform: the window objects answer the shell's questions about them; the core start-up

@@ -57,6 +57,11 @@ struct DMservices {
     // Long work on segments: shows progress (blocks done of blocks); false when the user asked to
     // stop.
     std::function<bool(unsigned done, unsigned total)> progress;
+    // The working message of long maintenance work: shown (false when one was already shown, or
+    // none can be), its text changed, closed.
+    std::function<bool(const strxxx& text)> workingOpen;
+    std::function<void(const strxxx& text)> workingUpdate;
+    std::function<void()> workingClose;
     // The data file examiner forgets a data file that closes.
     std::function<void(dmdatafile* file)> examinerForget;
     // The design environment's notifications of file class changes: "$v4_newslot",
