@@ -11,8 +11,12 @@
 #include "core/keys.h"
 #include "core/rootapp.h"
 #include "core/services.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
 #include "datafile/holders.h"
+#include "datafile/localefile.h"
 #include "datafile/records.h"
+#include "datafile/threadctx.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/appinit.h"
@@ -106,6 +110,8 @@ void APPregisterLayers()
     rows.sources = REFlistSourceServices();
     // rows: values kept outside a record's row live in the data file's blocks (datafile).
     rows.file = DMrowFileServices();
+    // rows: class-bound and calculated columns are the data manager's (datafile).
+    rows.columns = DMcolumnServices();
     ROWsetServices(std::move(rows));
 
     // calc: names resolve through the SQL layer's resolver; command parameter lists are calc's own,
@@ -116,6 +122,8 @@ void APPregisterLayers()
     calc.paramListShower = TOKparamListShowerService();
     // calc: the value holders of variable groups are the data file layer's record buffers.
     calc.variables.freeHolders = GROUPfreeHolders;
+    // calc: variables and columns are read and assigned through the data manager (datafile).
+    calc.data = DMcalcDataServices();
     CALCsetServices(std::move(calc));
 
     // core: the configuration list is a list of rows; the shell (platform) runs the core
@@ -138,17 +146,29 @@ void APPregisterLayers()
     core.system.embedded = [] { return APPswitchState().embedded; };
     core.system.serverMode = APPserverMode;
     core.system.commandLine = [] { return APPstartup().commandLine; };
+    // core: the data manager resets with the system and frees what it keeps in thread records.
+    core.root.resetDataManager = DMresetAll;
+    core.data.releaseRecord = DMreleaseThreadRecord;
     registerCommands(core.commands);
     core.appEvents.isLiveTopWindow = [](void* w) { return WNDisLiveTopWindow(w) != 0; };
     core.appEvents.isTopWindow = [](void* w) { return w && w == XWNDtopWindow(); };
     core.appEvents.windowEvent = [](qappevent& e, qevent*& result) {
         XWNDhandleEvent(static_cast<xwnd*>(e.window), e, result);
     };
+    // core: the locale's localisation data file and the index work of a change of sort order are
+    // the data file engine's (datafile).
+    core.locale.dataFile = DMlocaleDataFile;
+    core.locale.indexes = DMlocaleIndexWork();
     SVCsetServices(std::move(core));
 
-    // platform: the window objects answer the shell's questions about them. None of the layers
-    // above that fill the rest is built yet.
+    // platform: the window objects answer the shell's questions about them; the core start-up
+    // starts the data manager, and the globals' release stops it. None of the layers above that
+    // fill the rest is built yet.
     PLATservices platform = PLATserviceTable();
     registerWindowObjects(platform.windows);
+    platform.startup.dataManagerInit = DMstart;
+    platform.globals.freeDataGlobals = DMstop;
     PLATsetServices(std::move(platform));
+
+    // sql: none of the layers that fill its services is built yet.
 }

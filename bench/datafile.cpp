@@ -1,6 +1,8 @@
-// Native data files beside SQLite, in the same run and the same folder. One file class (SQLite:
-// one table) of an integer key K with a unique index, a 40-character text S with an index, and a
-// number N. The figures:
+// Native data files beside SQLite, in the same run and the same folder, and the same work driven
+// through the data manager (a binding of the file class in a task: its record buffer's columns
+// assigned and read through references, find by index, next, write) beside the direct engine
+// calls. One file class (SQLite: one table) of an integer key K with a unique index, a
+// 40-character text S with an index, and a number N. The figures:
 //   insert  100,000 records in one transaction with one synced commit (keys in order, texts in
 //           a scrambled order, so the text index takes its keys all over);
 //   lookup  100,000 records found by key, in random order, each read whole;
@@ -11,9 +13,10 @@
 // reached through the index, as our records are).
 //
 // Each figure is the best of a few rounds. The output ends with one line per figure:
-// "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is faster). ZV_BENCH_DIR names the folder
-// (default: the current one; a folder on tmpfs leaves the sync out of the figures);
-// ZV_BENCH_SIDE=zarvo or sqlite runs one side alone, for a profiler.
+// "ratio <figure> <zarvo/SQLite>" (below 1: zarvo is faster), then "ratio dm-<figure>
+// <data manager/direct engine>" (the cost of the data manager layer; the goal is 1.3 at most). ZV_BENCH_DIR names the
+// folder (default: the current one; a folder on tmpfs leaves the sync out of the figures); ZV_BENCH_SIDE=zarvo, dm or
+// sqlite runs one side alone, for a profiler.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -26,11 +29,14 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "calc/vartable.h"
 #include "datafile/datafile.h"
+#include "datafile/dataman.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
 #include "datafile/index.h"
 #include "datafile/records.h"
+#include "datafile/threadctx.h"
 #include "datafile/transaction.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -210,6 +216,123 @@ figures runZarvo(const std::string& folder, dmresolver* dm, long& lookups, long&
     return out;
 }
 
+// ---- the same through the data manager ----
+
+constexpr int32_t benchKind = 5;
+
+FVALREF column(int16_t n) { return FVALREF(benchKind, n); }
+
+long readBinding(fldvalbuf& v, str255& s)
+{
+    DMreadFieldRef(nullptr, column(1), v);
+    long sum = v.getLong();
+    DMreadFieldRef(nullptr, column(2), v);
+    v.getChar(s);
+    sum += s.length();
+    DMreadFieldRef(nullptr, column(3), v);
+    return sum + static_cast<long>(v.getNum());
+}
+
+figures runDataManager(const std::string& folder, long& lookups, long& walked)
+{
+    figures out;
+    dmresolver* dm = DMdataManager();
+    std::string name = folder + "/BENCHDM.DF1";
+    std::remove(name.c_str());
+    str255 osName;
+    osName.set(name.data(), static_cast<int>(name.size()), STRtagOs);
+    if (DMcreateDataFile(osName, FILEfolder(), false, true, nullptr) != 0)
+        return out;
+    dmdatafile* f = nullptr;
+    if (DMopenDataFileObject(dm, f, osName, FILEfolder(), false, false, 0, nullptr) != 0)
+        return out;
+    std::vector<std::string> texts;
+    for (int i = 0; i < recordCount; ++i)
+        texts.push_back(textOf(i));
+    // The file class is made and committed first, as the direct side does.
+    {
+        dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+        TRANSbegin(t);
+        recdef* def = benchDefinition();
+        dmfileclass* c = DMcreateClass(t, *f, str255("BENCH", STRtagInternal), *def, nullptr, 0);
+        RECDEFdelete(def);
+        if (TRANSend(t, true, false, false) != 0 || !c)
+            return out;
+    }
+    // The task's binding of the file class BENCH.
+    vargroup* g = nullptr;
+    VARTaddGroup(VARTtableOf(nullptr), nullptr, benchKind, 0, g);
+    g->name = str255("BENCH", STRtagInternal);
+    g->hasName = 1;
+    g->def = benchDefinition();
+    g->dataFile = f;
+    dmtrans& t = *DMcurrentTrans();
+    FVALREF file = column(0);
+    fldvalbuf v;
+
+    auto start = clock_type::now();
+    TRANSbegin(t);
+    for (int i = 0; i < recordCount; ++i) {
+        v.setLong(i);
+        DMassignFieldRef(nullptr, column(1), v, 0);
+        str255 s;
+        s.set(texts[static_cast<size_t>(i)].data(), 40, STRtagInternal);
+        v.setChar(s, 0);
+        DMassignFieldRef(nullptr, column(2), v, 0);
+        v.setNum(i * 0.25, 2);
+        DMassignFieldRef(nullptr, column(3), v, 0);
+        if (int e = DMwriteRecord(nullptr, file, true, 0)) {
+            std::printf("data manager insert failed: %d\n", e);
+            break;
+        }
+    }
+    if (DMendTrans(true, false) != 0)
+        std::printf("data manager insert failed\n");
+    out.insert = msSince(start);
+
+    str255 s;
+    std::vector<int> keys = randomKeys(recordCount, 42);
+    start = clock_type::now();
+    TRANSbegin(t);
+    for (int k : keys) {
+        v.setLong(k);
+        if (DMfindByIndex(nullptr, file, DMsearchAtLeast, 1, &v, 0) != DMfound)
+            break;
+        lookups += readBinding(v, s);
+    }
+    DMendTrans(true, false);
+    out.lookup = msSince(start);
+
+    start = clock_type::now();
+    TRANSbegin(t);
+    for (int r = DMfindByIndex(nullptr, file, DMsearchFirst, 2, nullptr, 0); r == 0;
+         r = DMfindByIndex(nullptr, file, DMsearchNext, 2, nullptr, 0))
+        walked += readBinding(v, s);
+    DMendTrans(true, false);
+    out.walk = msSince(start);
+
+    keys = randomKeys(updateCount, 7);
+    start = clock_type::now();
+    TRANSbegin(t);
+    for (int k : keys) {
+        v.setLong(k);
+        if (DMfindByIndex(nullptr, file, DMsearchAtLeast, 1, &v, 0) != DMfound)
+            break;
+        v.setNum(k * 0.5, 2);
+        DMassignFieldRef(nullptr, column(3), v, 0);
+        if (DMwriteRecord(nullptr, file, false, 0) != 0)
+            break;
+    }
+    if (DMendTrans(true, false) != 0)
+        std::printf("data manager update failed\n");
+    out.update = msSince(start);
+
+    VARTfreeGroup(VARTtableOf(nullptr), g);
+    DMremoveOpenFile(f, false);
+    std::remove(name.c_str());
+    return out;
+}
+
 // ---- SQLite ----
 
 long readRow(sqlite3_stmt* row)
@@ -302,40 +425,46 @@ int main()
     const char* dir = std::getenv("ZV_BENCH_DIR");
     std::string folder = dir && *dir ? dir : ".";
     APPregisterLayers();
-    dmresolver* dm = nullptr;
-    if (DMattachDataManager(dm) != 0) {
+    if (DMstart() != 0) {
         std::printf("no data manager\n");
         return 1;
     }
+    dmresolver* dm = DMdataManager();
     const char* side = std::getenv("ZV_BENCH_SIDE");
     std::string only = side ? side : "";
-    figures zarvo, sqlite;
-    long zLookups = 0, zWalked = 0, sLookups = 0, sWalked = 0;
+    figures zarvo, manager, sqlite;
+    long zLookups = 0, zWalked = 0, mLookups = 0, mWalked = 0, sLookups = 0, sWalked = 0;
     for (int r = 0; r < rounds; ++r) {
-        zLookups = zWalked = sLookups = sWalked = 0;
-        if (only != "sqlite")
+        zLookups = zWalked = mLookups = mWalked = sLookups = sWalked = 0;
+        if (only.empty() || only == "zarvo")
             zarvo.keepBest(runZarvo(folder, dm, zLookups, zWalked));
-        if (only != "zarvo")
+        if (only.empty() || only == "dm")
+            manager.keepBest(runDataManager(folder, mLookups, mWalked));
+        if (only.empty() || only == "sqlite")
             sqlite.keepBest(runSqlite(folder, sLookups, sWalked));
     }
-    DMdetachDataManager(dm);
-    if (only.empty() && (zLookups != sLookups || zWalked != sWalked))
-        std::printf("the two read different data (%ld/%ld, %ld/%ld)\n", zLookups, sLookups, zWalked, sWalked);
-    std::printf("%-34s %12s %12s %8s\n", "figure (ms, best of 5)", "zarvo", "SQLite", "ratio");
+    DMstop();
+    if (only.empty() && (zLookups != sLookups || zWalked != sWalked || mLookups != zLookups || mWalked != zWalked))
+        std::printf("the sides read different data (%ld/%ld/%ld, %ld/%ld/%ld)\n", zLookups, mLookups, sLookups, zWalked,
+                    mWalked, sWalked);
+    std::printf("%-34s %12s %12s %12s %8s %8s\n", "figure (ms, best of 5)", "zarvo", "data manager", "SQLite", "ratio",
+                "dm");
     struct line {
         const char* name;
         const char* figure;
-        double a, b;
+        double a, m, b;
     };
     const line lines[] = {
-        {"insert 100000, one commit", "insert", zarvo.insert, sqlite.insert},
-        {"lookup 100000 by key", "lookup", zarvo.lookup, sqlite.lookup},
-        {"walk 100000 in text order", "walk", zarvo.walk, sqlite.walk},
-        {"update 10000 by key, one commit", "update", zarvo.update, sqlite.update},
+        {"insert 100000, one commit", "insert", zarvo.insert, manager.insert, sqlite.insert},
+        {"lookup 100000 by key", "lookup", zarvo.lookup, manager.lookup, sqlite.lookup},
+        {"walk 100000 in text order", "walk", zarvo.walk, manager.walk, sqlite.walk},
+        {"update 10000 by key, one commit", "update", zarvo.update, manager.update, sqlite.update},
     };
     for (const line& l : lines)
-        std::printf("%-34s %12.1f %12.1f %8.2f\n", l.name, l.a, l.b, l.a / l.b);
+        std::printf("%-34s %12.1f %12.1f %12.1f %8.2f %8.2f\n", l.name, l.a, l.m, l.b, l.a / l.b, l.m / l.a);
     for (const line& l : lines)
         std::printf("ratio %s %.2f\n", l.figure, l.a / l.b);
+    for (const line& l : lines)
+        std::printf("ratio dm-%s %.2f\n", l.figure, l.m / l.a);
     return 0;
 }

@@ -455,7 +455,8 @@ cprogram* compiler::run()
         program_->highestSlot = std::max<int16_t>(program_->highestSlot, int16_t(slot));
         int code = 0;
         if (!operand(p, slot, code)) {
-            if (code == TOKclose) {
+            // As the machine does: a missing argument's slot reads as empty.
+            if (code == TOKclose || (code == TOKsep && depth_ > 0)) {
                 cstep s{step::empty};
                 s.slot = int16_t(slot);
                 emit(s, slot);

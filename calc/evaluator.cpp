@@ -538,7 +538,9 @@ int Machine::run(int32_t& p)
         bool produced = Prepared ? readPreparedOperand(p, e, idx, code) : readTokenOperand(p, e, idx, rawNext, code);
         rawNext = false;
         if (!produced) {
-            if (code == TOKclose)
+            // A missing argument (before ")", or before "," inside a call): the function may read
+            // its slot, which must not hold what an earlier calculation left there.
+            if (code == TOKclose || (code == TOKsep && st.depth > 0))
                 e.setEmptyChar(0);
             --top;
         }

@@ -102,9 +102,12 @@ void dateArithmetic(int code, fldvalbuf& l, fldvalbuf& r)
             return;
         }
         if (!rd) {
-            while (v < 0)
+            // Into one day by an exact remainder: stepping a day at a time never ends for a
+            // number far from the day (or for an infinite one, which stays not a number).
+            v = std::fmod(v, 1440.0);
+            if (v < 0)
                 v += 1440;
-            while (v >= 1440)
+            if (v >= 1440)
                 v -= 1440;
         }
     }

@@ -622,6 +622,13 @@ int embeddedText(const RECREF& ctx, const uint8_t* text, int32_t start, int32_t&
         int32_t q = p;
         while (q < end && text[q] != '[' && !isTerminator(text[q]))
             ++q;
+        // In the flagged form the byte 0x1F starts a calculation: text holding one would be read
+        // back as tokens, so it is refused (the form has no way to escape it).
+        if (const void* marker = flagged ? std::memchr(text + p, 0x1f, size_t(q - p)) : nullptr) {
+            errorStart = int32_t(static_cast<const uint8_t*>(marker) - text);
+            errorEnd = errorStart + 1;
+            return 811;
+        }
         out.append(text + p, q - p);
         if (q >= end) {
             p = q;

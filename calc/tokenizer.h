@@ -21,7 +21,8 @@ struct RECREF;
 // the terminator set (end then moves there), or at ".." when the set holds 0x1F.
 int TOKtokenize(const RECREF& ctx, const uint8_t* text, int32_t start, int32_t& end, const strxxx* terminators,
                 int32_t& errorStart, int32_t& errorEnd, tokbuf& out, bool resolutionFlag = false);
-// Text with calculations embedded in square brackets (item kind 0), and its flagged form (kind 14).
+// Text with calculations embedded in square brackets (item kind 0), and its flagged form (kind 14),
+// whose text may not hold the byte 0x1F that flags its calculations (error 811 at that byte).
 int TOKtokenizeText(const RECREF& ctx, const uint8_t* text, int32_t start, int32_t& end, const strxxx* terminators,
                     int32_t& errorStart, int32_t& errorEnd, tokbuf& out);
 int TOKtokenizeFlaggedText(const RECREF& ctx, const uint8_t* text, int32_t start, int32_t& end,

@@ -774,7 +774,9 @@ bool DMgetBlock(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uin
         DMcacheHold(m, s, t);
     if (!spilled && (tierTake(m, s, file) || DMcacheReadAhead(m, t, file, segment, block, s)))
         return true;
-    return readSlot(t, file, s, spilled ? 1 : 0);
+    // Making room may have spilled another block past the budget, which writes the fresh
+    // spilled blocks (this one among them) to the file: where it lies is asked again.
+    return readSlot(t, file, s, spilled ? -1 : 0);
 }
 
 bool DMgetBlockRange(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, int offset,

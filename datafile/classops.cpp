@@ -15,8 +15,8 @@
 #include "core/datestamp.h"
 #include "core/ticks.h"
 #include "datafile/classlayer.h"
-#include "datafile/errnums.h"
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
 #include "datafile/index.h"
@@ -296,6 +296,7 @@ dmindex* DMcreateIndex(dmtrans& t, dmfileclass& c, const DMkeyDesc& key, const s
     }
     shape.unique = (flags & DMindexUnique) ? 1 : 0;
     shape.disabled = (flags & DMindexDisabled) ? 1 : 0;
+    shape.descending = (flags & DMindexDescending) ? 1 : 0;
     unsigned char d[DMindexDescriptorSize];
     DMindexEncodeDescriptor(shape, d);
     unsigned char stored[DMkeyStoredMaximum];

@@ -112,8 +112,9 @@ recdef* DMclassDefinition(dmfileclass& fileClass, dmtrans& t);
 // committing unless an error is pending). Errors: 1593 read-only, 1233 no such class, 1265 the row
 // is gone, 1266/1267 a system class, 1237 blocked by a connection, 1238 in use, 1263 a broken
 // index while an index is made, 1109 memory.
-inline constexpr int DMindexUnique = 1;    // flags of DMcreateIndex
-inline constexpr int DMindexDisabled = 2;  // made not maintained (to be rebuilt)
+inline constexpr int DMindexUnique = 1;      // flags of DMcreateIndex
+inline constexpr int DMindexDisabled = 2;    // made not maintained (to be rebuilt)
+inline constexpr int DMindexDescending = 4;  // walked last to first by its users
 
 // Creates a file class (or answers the one of that name when no number is given); "$v4_newslot"
 // is sent in either case. Null with the error on the transaction.

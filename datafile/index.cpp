@@ -566,6 +566,7 @@ void DMindexDecodeDescriptor(dmindex& ix, const unsigned char* bytes, int32_t le
     ix.disabled = d[3] ? 1 : 0;
     ix.incomplete = d[4] ? 1 : 0;
     ix.damaged = d[5] ? 1 : 0;
+    ix.descending = d[6] ? 1 : 0;
     ix.root = DMdecodeAddress(fileOf(ix).mode1, d + 8).blockOnly();
     ix.blockCount = static_cast<int32_t>(BYTEgetLongBE(d + 12));
     ix.keyLength = d[16];
@@ -583,6 +584,7 @@ void DMindexEncodeDescriptor(const dmindex& ix, unsigned char out[DMindexDescrip
     out[3] = ix.disabled;
     out[4] = ix.incomplete;
     out[5] = ix.damaged;
+    out[6] = ix.descending;
     DMencodeAddress(fileOf(ix).mode1, ix.root, out + 8);
     BYTEputLongBE(static_cast<uint32_t>(ix.blockCount == DMindexCleared ? 0 : ix.blockCount), out + 12);
     out[16] = ix.keyLength;

@@ -17,6 +17,7 @@
 //
 // Index descriptor (column 4 of the index row, 23 bytes, big-endian): 0 column (16-bit signed),
 // 2 unique, 3 disabled (not maintained), 4 incomplete (a key could not be added), 5 damaged,
+// 6 descending (the direction its users walk it in; the entries themselves stay ascending),
 // 8 root address (in the file's address mode), 12 block count, 16 key length, 17 entry size
 // (key length + 4), 18 entries per block (16-bit), 20 entries kept in a new block at a split
 // (0: half). Column 5 of the row holds the stored key descriptor.
@@ -64,6 +65,7 @@ public:
     uint8_t disabled = 0;
     uint8_t incomplete = 0;
     uint8_t damaged = 0;
+    uint8_t descending = 0;  // walked last to first by default; its keys stay ascending
     dmblockaddr row;
     dmblockaddr root;
     uint8_t keyLength = 0;

@@ -13,6 +13,7 @@
 #include "core/texts.h"
 #include "core/threadrec.h"
 #include "datafile/blockcache.h"
+#include "datafile/check.h"
 #include "datafile/classlayer.h"
 #include "datafile/datafile.h"
 #include "datafile/errnums.h"
@@ -371,6 +372,7 @@ dmdatafile::~dmdatafile()
     lockTable = nullptr;
     if (DMserviceTable().examinerForget)
         DMserviceTable().examinerForget(this);
+    DMforgetProblems(*this);
     delete classTableBuffer;
     delete indexTableBuffer;
     classTableBuffer = indexTableBuffer = nullptr;

@@ -17,6 +17,11 @@
 //   records, record buffers and locks:    records.h (records.cpp, recordlocks.cpp)
 //   lock-table locks:                     locktable.h over keylist.h (DMkeyList)
 //   transactions:                         transaction.h (dmtrans, TRANS*)
+//   the thread-context entry layer:       threadctx.h (dmthreadctx, DMstart, guards, DMreportError;
+//                                         threadctx.cpp, dmforwards.cpp: the entry points)
+//   the data manager's operations:        dataman.h (dataman.cpp; field references fieldrefs.cpp;
+//                                         hash variables hashvars.cpp; file buffers filebuffer.cpp;
+//                                         class-bound columns columnbind.cpp)
 //   commits whole or not at all:          journal.h
 //   every read and write of a file:       io.h (DMio*, fault hooks for tests)
 //   shared error numbers:                 errnums.h (DMerr*)
@@ -29,7 +34,10 @@
 
 class crb;
 class dmdatafile;
+class fldval;
+class qlist;
 struct FVALREF;
+struct RECREF;
 
 // A notification of the design environment about a file class: its number and name, the new
 // name (renaming), the new lock flag (lock mode change), and the data file it belongs to.
@@ -49,6 +57,11 @@ struct DMservices {
     // Long work on segments: shows progress (blocks done of blocks); false when the user asked to
     // stop.
     std::function<bool(unsigned done, unsigned total)> progress;
+    // The working message of long maintenance work: shown (false when one was already shown, or
+    // none can be), its text changed, closed.
+    std::function<bool(const strxxx& text)> workingOpen;
+    std::function<void(const strxxx& text)> workingUpdate;
+    std::function<void()> workingClose;
     // The data file examiner forgets a data file that closes.
     std::function<void(dmdatafile* file)> examinerForget;
     // The design environment's notifications of file class changes: "$v4_newslot",
@@ -58,6 +71,31 @@ struct DMservices {
     std::function<void(dmdatafile* file)> examinerClassesChanged;
     // The record buffer of a notation item that a reference is bound to, as the item answers it.
     std::function<crb*(const FVALREF& reference, int32_t kind)> itemBuffer;
+
+    // ---- the data manager's needs of the layers above (dataman.h, threadctx.h)
+    // The root object's values by number, read and assigned (hash variables that are not kept by
+    // the data manager). Empty: none; the hash variable's stored column is used.
+    std::function<bool(const RECREF& ctx, int number, fldval& out)> rootGet;
+    std::function<bool(const RECREF& ctx, int number, fldval& value)> rootSet;
+    // The event parameter n of the running method (kind 119); false when there is none.
+    std::function<bool(const RECREF& ctx, int number, fldval& out)> eventParameter;
+    // The record buffer of the row variables of the running method's instance (kind 120).
+    std::function<crb*(const RECREF& ctx)> instanceRow;
+    // The SQL layer's per-thread state, made and freed with each data manager record.
+    std::function<void*()> newSqlState;
+    std::function<void(void* state)> freeSqlState;
+    // An error left pending when a transaction guard ends is shown in an OK box.
+    std::function<void(int error)> showError;
+    // An object that offers exclusive access: begin (true when granted) and end.
+    std::function<bool(void* object, bool begin)> exclusiveObject;
+    // Class-bound columns: the kind of a class named by a column in the library of a context (9,
+    // 10, 12 table classes; 0 none), a new object of an object class (null when none; an error
+    // above 99 is fatal), a table instance of a class over a list, and the assignment of a value
+    // to an object or a table instance. Empty: the column stays unbound.
+    std::function<int(void* context, const strxxx& className)> classKind;
+    std::function<void*(void* context, const strxxx& className, int& error)> newObject;
+    std::function<bool(void* context, const strxxx& className, qlist& list)> bindTableInstance;
+    std::function<void(void* object, fldval& value)> assignToObject;
 };
 
 // Sends a notification and tells the examiner (when told to), through the services.

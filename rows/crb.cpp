@@ -549,8 +549,11 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
         if (fitText(tmp, d.maxLength)) {
             std::int32_t external = 0;
             packColumn(c, d, tmp, false, false, external);
-            if (vals_[c].storage() != fvsColumn)
-                vals_[c].setColumnRef(fftChar, d.subtype, this, c);
+            // The column's value now reads the text in the row (a damaged row may have left it
+            // reading the entry as another type).
+            fldval& col = vals_[c];
+            if (col.storage() != fvsColumn || col.type() != fftChar || col.subtype() != d.subtype)
+                col.setColumnRef(fftChar, d.subtype, this, c);
             d.state &= static_cast<std::uint8_t>(~(crbRaw | crbDirty));
             changed_ = 1;
             markColumnChanged(c);
@@ -562,6 +565,12 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
     case fftInteger: fitInteger(tmp, d, keepSubtype); break;
     case fftList: {
         fldval& col = vals_[c];
+        if (tmp.isEmpty() && (d.state & crbRaw)) {
+            // Until it is unpacked the column's value is what an earlier row left there: the list
+            // that counts is the one in this row's entry.
+            unpackColumn(context, c, d, col);
+            d.state &= static_cast<std::uint8_t>(~crbRaw);
+        }
         if (tmp.isEmpty() && col.storage() == fvsList) {
             if (qlist* held = col.getList(false, true, false))
                 held->redefine(held->getKind());

@@ -44,8 +44,6 @@ int DMprefixSize(std::int32_t dataLength)
 
 // ---- sizes and the offset index ------------------------------------------------------------------
 
-// The bytes after the tag at position: fixed size, prefix and data,
-// address, count byte. -1 when a length prefix does not fit in the row.
 std::int32_t crb::entryDataSize(std::int32_t position) const
 {
     return PRentrySize(rowBytes() + position, packedLen_ - position);
@@ -213,10 +211,10 @@ std::int32_t crb::makeRoom(int b, std::int32_t n)
         return at;
     }
     std::int32_t s = entryDataSize(pos);
-    if (PRclassOf(tag) == PRclassExternal && tag < PRend) {
+    if (PRclassOf(tag) == PRclassExternal) {
         unsigned char* addr = own_.data() + pos + 1;
         bool any = addr[0] | addr[1] | addr[2] | addr[3];
-        if (fileClass_ && any && CRBfileServicesGet().deleteExternal)
+        if (fileClass_ && any && PRholdsAddress(tag) && CRBfileServicesGet().deleteExternal)
             CRBfileServicesGet().deleteExternal(*this, addr);
         std::memset(addr, 0, 4);
     }
@@ -851,6 +849,8 @@ void crb::setHidden(int n, std::int32_t value)
         setEmptyRow(0);  // no row, or a header longer than the row
     const int end = -4 * n;
     int h = rowBytes()[0];
+    if (h < end && fixed_)
+        return;  // the columns of a fixed layout sit at fixed offsets: its header cannot grow
     if (h < end) {
         resizeAt(0, h + 1, end - h);
         own_.data()[0] = static_cast<unsigned char>(end);
@@ -865,7 +865,7 @@ void crb::setHeaderSize(int h)
     if (!src_ || packedLen_ <= 0 || rowBytes()[0] + 1 >= packedLen_)
         setEmptyRow(0);
     int old = rowBytes()[0];
-    if (h == old)
+    if (h == old || fixed_)
         return;
     if (h > old)
         resizeAt(0, old + 1, h - old);

@@ -45,6 +45,10 @@ constexpr int PRclassOf(unsigned char tag) { return tag >> 5; }
 constexpr int PRcodeOf(unsigned char tag) { return tag & 31; }
 constexpr unsigned char PRtag(int cls, int code) { return static_cast<unsigned char>(cls * 32 + code); }
 
+// Whether the entry's four bytes address data kept outside the row: class 5 of a real code (a
+// tag of code 0 is never written, so its bytes name nothing of ours).
+inline bool PRholdsAddress(unsigned char tag) { return PRclassOf(tag) == PRclassExternal && PRcodeOf(tag) != 0; }
+
 // The length prefix of the class-4 entry whose tag is at p: prefix size
 // (counting the tag: 2, 4 or 6) and data length. available bounds the read;
 // false when the prefix itself does not fit.
@@ -83,8 +87,9 @@ inline constexpr unsigned char PRemptyRow[2] = {0x00, PRend};
 // A run tag: the count byte after it says how many columns hold the value of its class.
 inline bool PRisRun(unsigned char tag) { return PRcodeOf(tag) == 0 && PRclassOf(tag) <= PRclassNull; }
 
-// The bytes after the tag of the entry at p (a run's count byte, fixed data, a length prefix and
-// its data, an address); -1 when a length prefix does not fit in available.
+// The bytes after the tag of the entry at p (available bytes from p on): a run's count byte,
+// fixed data, a length prefix and its data, an address. -1 when a length prefix, or the data it
+// announces, does not fit.
 inline std::int32_t PRentrySize(const unsigned char* p, std::int32_t available)
 {
     static constexpr signed char fixedSizes[32] = {0, 0, 0, 8, 4, 4, 4, 1, 4, 2, 8, 1, 0, 0, 0, 0,
@@ -93,15 +98,17 @@ inline std::int32_t PRentrySize(const unsigned char* p, std::int32_t available)
     switch (tag >> 5) {
     case PRclassFixed: return (tag & 31) == 0 ? 0 : fixedSizes[tag & 31];
     case PRclassVar: {
-        if ((tag & 31) == 0)
-            return 0;
+        // Also for code 0, which is never written: the prefix is there to be read, and a
+        // reader that took the length without the step would run past the row.
         int prefix;
         std::int32_t n;
         if (!DMreadLength(p, available, prefix, n))
             return -1;
-        return prefix - 1 + n;
+        // Summed wide: a 32-bit length near its limit must not wrap.
+        const std::int64_t size = prefix - 1 + static_cast<std::int64_t>(n);
+        return size < available ? static_cast<std::int32_t>(size) : -1;
     }
-    case PRclassExternal: return (tag & 31) == 0 ? 0 : 4;
+    case PRclassExternal: return 4;  // also for code 0: the walk and the editors agree on the entry's end
     case PRclassEnd: return tag == PRend ? 0 : 5;
     case PRclassOne: return 0;
     default:

@@ -261,22 +261,25 @@ void qlist::resizeImage(std::int32_t n, std::int32_t length, const unsigned char
         writeHeaderLength(rowData_.data() + at, length);
 }
 
-// Stores the buffer's packed image into row n.
-void qlist::storeImage(std::int32_t n)
+// Stores the buffer's packed image into row n. False, and row n left as it was, when the image
+// is longer than the rows of a fixed kind: cutting it would lose the columns past the cut.
+bool qlist::storeImage(std::int32_t n)
 {
     packRow(false, false);
     ensureOwnRow();
     if (isFixedKind()) {
         std::int32_t length = packedLength();
         unsigned char* to = rowPtr(n);
-        if (length >= rowLen_) {
+        if (length > rowLen_)
+            return false;
+        if (length == rowLen_) {
             std::memcpy(to, ownRowBytes(), static_cast<std::size_t>(rowLen_));
             to[rowLen_ - 1] = PRend;
         } else {
             std::memcpy(to, ownRowBytes(), static_cast<std::size_t>(length));
             std::memset(to + length, 0, static_cast<std::size_t>(rowLen_ - length));
         }
-        return;
+        return true;
     }
     if (kind_ == LSTstandard) {
         int h = headerSize();
@@ -287,12 +290,48 @@ void qlist::storeImage(std::int32_t n)
         writeHeaderLength(ownRowBytes(), packedLength());
     }
     resizeImage(n, packedLength(), ownRowBytes());
+    return true;
 }
 
-void qlist::storeLoaded()
+// Stores the loaded row. A row that no longer fits is reported (error 8188) and loaded again as
+// it is stored: the changes are not kept, and nothing else of the row is lost.
+bool qlist::storeLoaded()
 {
-    storeImage(loaded_row_);
+    const bool stored = storeImage(loaded_row_);
     clearChanged(0);
+    if (!stored) {
+        ERRreport("DMLSTUFF", __LINE__, false, LSTrowTooLong);
+        reloadRow();
+    }
+    return stored;
+}
+
+void qlist::reloadRow()
+{
+    const std::int32_t n = loaded_row_;
+    const bool forUpdate = forUpdate_;
+    loaded_row_ = -1;  // nothing to store back
+    forUpdate_ = 0;
+    loadRow(n, forUpdate);
+}
+
+// Assigns a cell of the loaded row. A fixed-row list packs the write at once and refuses it
+// (LSTrowTooLong, the row reloaded as it was) when the row would outgrow its slot; the writes
+// before it are stored first, so that only this one is dropped.
+int qlist::writeCell(int col, fldval& v, bool raw, bool byClass)
+{
+    if (kind_ != LSTfixed) {
+        assignCol(col, v, raw, byClass, false);
+        return 0;
+    }
+    if (isChanged(0) && !storeLoaded())
+        return LSTrowTooLong;
+    assignCol(col, v, raw, byClass, false);
+    packRow(false, false);
+    if (packedLength() <= rowLen_)
+        return 0;
+    reloadRow();
+    return LSTrowTooLong;
 }
 
 void qlist::loadRow(std::int32_t n, bool forUpdate, bool keepSmartStatus)
@@ -300,8 +339,7 @@ void qlist::loadRow(std::int32_t n, bool forUpdate, bool keepSmartStatus)
     (void)keepSmartStatus;
     if (loaded_row_ >= 1 && forUpdate_ && isChanged(0) && n != loaded_row_ && loaded_row_ <= count_) {
         bool real = isChangedDeep();
-        storeLoaded();
-        if (real)
+        if (storeLoaded() && real)
             notifyChange(LSTchangeRows);
     }
     if (n < 1 || n > count_ || rowLen_ == 0) {
@@ -509,14 +547,15 @@ int qlist::storeBufferRow(std::int32_t n, crb& buffer)
         return copyRow(0, tmp, 1);
     }
     loadRow(n, true);
+    int result = 0;
     for (int c = 1; c <= colCnt(); ++c) {
         fldval* v = buffer.getFieldVal(c, false);
-        if (v)
-            assignCol(c, *v, true, false, false);
+        if (v && writeCell(c, *v, true, false) != 0)
+            result = LSTrowTooLong;
     }
     storeLoaded();
     notifyChange(LSTchangeRows);
-    return 0;
+    return result;
 }
 
 int qlist::copyRow(std::int32_t toRow, qlist& from, std::int32_t fromRow)
@@ -533,31 +572,36 @@ int qlist::copyRow(std::int32_t toRow, qlist& from, std::int32_t fromRow)
         ERRoutOfMemory("DMLSTUFF", __LINE__);
     std::memcpy(copy.data(), image, static_cast<std::size_t>(length));
     copy.setLength(length);
-    if (isFixedKind() == from.isFixedKind() && (kind_ == LSTtext) == (from.kind_ == LSTtext)) {
+    int result = 0;
+    // Longer fixed rows than this list's are copied cell by cell: a cut image would lose columns.
+    if (isFixedKind() == from.isFixedKind() && (kind_ == LSTtext) == (from.kind_ == LSTtext) &&
+        !(isFixedKind() && length > rowLen_)) {
         if (isFixedKind()) {
-            std::int32_t n = length < rowLen_ ? length : rowLen_;
-            std::memcpy(rowPtr(toRow), copy.data(), static_cast<std::size_t>(n));
-            if (n < rowLen_)
-                std::memset(rowPtr(toRow) + n, 0, static_cast<std::size_t>(rowLen_ - n));
+            std::memcpy(rowPtr(toRow), copy.data(), static_cast<std::size_t>(length));
+            if (length < rowLen_)
+                std::memset(rowPtr(toRow) + length, 0, static_cast<std::size_t>(rowLen_ - length));
             rowPtr(toRow)[rowLen_ - 1] = PRend;
         } else {
             resizeImage(toRow, length, copy.data());
         }
     } else {
         // Between storage kinds: cell by cell through the buffer.
+        if (toRow < 1 && isFixedKind() && from.isFixedKind())
+            result = LSTrowTooLong;  // longer fixed rows, but row 0 cannot be loaded to take cells
         if (kind_ != LSTtext && from.kind_ != LSTtext && toRow >= 1) {
             loadRow(toRow, true);
             from.loadRow(fromRow, false);
             for (int c = 1; c <= colCnt() && c <= from.colCnt(); ++c)
                 if (fldval* v = from.getFieldVal(c, false))
-                    assignCol(c, *v, true, false, false);
+                    if (writeCell(c, *v, true, false) != 0)
+                        result = LSTrowTooLong;
             from.unloadRow();
             unloadRow();
         }
         setRowFlags(toRow, copy.data()[1]);
     }
     notifyChange(LSTchangeRows);
-    return 0;
+    return result;
 }
 
 int qlist::setMaxRows(std::int32_t n)
@@ -802,7 +846,8 @@ int qlist::putColVal(std::int32_t row, int col, fldval& v)
     if (col > colCnt())
         return 1;
     loadRow(row, true);
-    assignCol(col, v, true, false, false);
+    if (int e = writeCell(col, v, true, false))
+        return e;
     notifyChange(LSTchangeCell);
     return 0;
 }
@@ -816,7 +861,8 @@ int qlist::assignCell(std::int32_t row, int col, fldval& v)
     if (row < 1 || row > count_ || col < 1 || col > colCnt())
         return 1;
     loadRow(row, true);
-    assignCol(col, v, false, true, false);
+    if (int e = writeCell(col, v, false, true))
+        return e;
     notifyChange(LSTchangeCell);
     return 0;
 }
@@ -840,7 +886,8 @@ int qlist::putColValGrow(std::int32_t row, int col, fldval& v, bool fromVariable
         }
     }
     loadRow(row, true);
-    assignCol(col, v, true, false, false);
+    if (int e = writeCell(col, v, true, false))
+        return e;
     notifyChange(LSTchangeCell);
     return 0;
 }
@@ -914,7 +961,8 @@ int qlist::setTextRow(std::int32_t n, const strxxx* text, std::int32_t value, bo
         v.setChar(*text, 0);
     else
         v.setEmpty(fftChar, 0);
-    assignCol(1, v, true, false, false);
+    if (int e = writeCell(1, v, true, false))
+        return e;
     notifyChange(LSTchangeRows);
     return 0;
 }

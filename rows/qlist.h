@@ -43,6 +43,9 @@ class qfollower;
 inline constexpr std::uint32_t LSTtag = REGtag("QLST");
 inline constexpr std::int32_t LSTmaxRows = 1000000000;
 inline constexpr std::int32_t LSTmaxBytes = 0x7f000000;
+// A write to a fixed-row list whose row would no longer fit the list's row length (refused; the
+// row stays as it was).
+inline constexpr int LSTrowTooLong = 8188;
 
 enum : int { LSTfixed = 0, LSTstandard = 1, LSTtext = 2, LSTfixedLayout = 3, LSTsmart = 4 };
 
@@ -204,8 +207,10 @@ protected:
     void shrink(std::int32_t n, bool compact);
     void removeRowStorage(std::int32_t n);
     void resizeImage(std::int32_t n, std::int32_t length, const unsigned char* image);
-    void storeLoaded();
-    void storeImage(std::int32_t n);
+    bool storeLoaded();
+    bool storeImage(std::int32_t n);
+    void reloadRow();
+    int writeCell(int col, fldval& v, bool raw, bool byClass);
     void emptyImage(handle& out) const;
     std::int32_t* offsets() const { return reinterpret_cast<std::int32_t*>(rowOffsets_.data()); }
     unsigned char* rowPtr(std::int32_t n) const;

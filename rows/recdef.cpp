@@ -8,6 +8,7 @@
 #include "core/charmap.h"
 #include "core/errors.h"
 #include "rows/keyarr.h"
+#include "rows/nameindex.h"
 #include "rows/qlist.h"
 
 namespace {
@@ -140,27 +141,16 @@ void setTextAttr(recdef& def, int n, int attr, const strxxx& text)
     setAttr(def, n, attr, v);
 }
 
-void keyOf(keyarr& k, const strxxx& name, int number)
-{
-    k.setKeyFromText(name.chars(), name.length(), name.tag(), number);
-}
-
 void indexRemove(recdef& def, const strxxx& name, int n)
 {
-    if (name.isEmpty() || !def.nameIndex.hasData())
-        return;
-    keyarr k(def.nameIndex, 6, nullptr);
-    keyOf(k, name, n);
-    k.removeCurrent();
+    if (def.nameIndex.hasData())
+        RECDEFnameIndex(def).remove(name, n);
 }
 
 void indexInsert(recdef& def, const strxxx& name, int n)
 {
-    if (name.isEmpty() || !def.nameIndex.hasData())
-        return;
-    keyarr k(def.nameIndex, 6, nullptr);
-    keyOf(k, name, n);
-    k.insert();
+    if (def.nameIndex.hasData())
+        RECDEFnameIndex(def).add(name, n);
 }
 
 void runtimeError(const char* source, int code, int number)
@@ -793,15 +783,12 @@ void RECDEFreorderColumns(recdef& def, int count, const std::int16_t* map)
 
 void RECDEFbuildNameIndex(recdef& def)
 {
-    KEYARRnewBlock(def.nameIndex, 1);
-    keyarr k(def.nameIndex, 6, nullptr);
+    KEYARRnewBlock(def.nameIndex, RECDEFnameIndexKind);
+    RECDEFnameIndex k(def);
     for (int n = 1; n <= rowsOf(&def); ++n) {
         str255 name;
         RECDEFgetColumnName(def, n, name);
-        if (name.isEmpty())
-            continue;
-        keyOf(k, name, n);
-        k.insert();
+        k.add(name, n);
     }
     def.changed = 1;
 }
@@ -822,22 +809,9 @@ bool RECDEFfindColumn(recdef& def, const strxxx& name, int& number, bool ignoreC
         number = 0;
         return false;
     }
-    if (!KEYARRcheck(def.nameIndex, 6, 1))
+    if (!KEYARRcheck(def.nameIndex, RECDEFnameKeyLength, RECDEFnameIndexKind))
         RECDEFbuildNameIndex(def);
-    keyarr k(def.nameIndex, 6, nullptr);
-    keyOf(k, name, 0);
-    std::int32_t at = -1;
-    while (k.search(false, at)) {
-        int n = k.numberAt(k.entryAt(at));
-        str255 own;
-        RECDEFgetColumnName(def, n, own);
-        if (!own.isEmpty() && own.compare(name, ignoreCase) == 0) {
-            number = n;
-            return true;
-        }
-    }
-    number = 0;
-    return false;
+    return RECDEFnameIndex(def).find(name, number, ignoreCase);
 }
 
 bool RECDEFmatchColumn(recdef& def, const strxxx& name, int& number, bool ignoreCase, bool whole)

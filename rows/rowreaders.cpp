@@ -156,7 +156,7 @@ void crb::readText(int c, const unsigned char*& data, std::int32_t& length, bool
     }
     int code;
     locateEntry(c, code, data, length);
-    fromRow = data != nullptr;
+    fromRow = data != nullptr && data != &oneByte;  // the integer 1 has its byte outside the row
 }
 
 crb* crb::readCrb(int c, crb*& target)
@@ -326,7 +326,7 @@ void crb::cutToColumnCount()
         std::int32_t s = entryDataSize(p);
         if (s < 0 || p + 1 + static_cast<std::int64_t>(s) >= packedLen_)
             break;
-        if (tag < PRend && PRclassOf(tag) == PRclassExternal && fileClass_ && fs.deleteExternal) {
+        if (PRholdsAddress(tag) && fileClass_ && fs.deleteExternal) {
             const unsigned char* addr = row + p + 1;
             if (addr[0] | addr[1] | addr[2] | addr[3])
                 fs.deleteExternal(*this, addr);
@@ -351,7 +351,7 @@ void crb::inlineExternal(bool dropFromFile)
         if (!entryAt(c, pos))
             continue;
         unsigned char tag = rowBytes()[pos];
-        if (tag >= PRend || PRclassOf(tag) != PRclassExternal || isRun(tag))
+        if (!PRholdsAddress(tag))
             continue;
         getFieldVal(c, false);
         cols_[c].state |= crbDirty;

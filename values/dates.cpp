@@ -36,6 +36,10 @@ constexpr unsigned char codeBits[21] = {
 
 bool isLeap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
+// Division rounding down: the same as C's for years from 1 on, and a calendar without gaps before
+// them (truncation would leave days that no stamp has, and stamps of days past their month).
+std::int32_t floorDiv(std::int32_t a, std::int32_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
 std::int32_t dayNumberOf(int year, int month, int day)
 {
     std::int32_t y = year, m = month + 1;
@@ -43,7 +47,7 @@ std::int32_t dayNumberOf(int year, int month, int day)
         y = year - 1;
         m = month + 13;
     }
-    return (m * 306) / 10 - ((y / 100 + 1) * 3) / 4 + (y * 1461) / 4 - 694388 + day;
+    return (m * 306) / 10 - floorDiv((floorDiv(y, 100) + 1) * 3, 4) + floorDiv(y * 1461, 4) - 694388 + day;
 }
 
 // ---- texts: the twenty code texts and the ordinal suffixes --------------------------------
@@ -184,8 +188,8 @@ void DATEfromDayNumber(std::int32_t n, datestamptype& stamp)
         stamp.day = 31;
         return;
     }
-    std::int32_t y = (4 * n + 2776000) / 1461;
-    while (y > -9999 && dayNumberOf(y - 1, 12, 31) >= n)
+    std::int32_t y = floorDiv(4 * n + 2776000, 1461);
+    while (y > -32767 && dayNumberOf(y - 1, 12, 31) >= n)
         --y;
     while (dayNumberOf(y, 12, 31) < n) {
         if (++y > 9999) {
@@ -842,6 +846,16 @@ void maskRange(int mask, int& finest, int& coarsest)
 
 constexpr int timeUnit[4] = {100, 60, 60, 24};  // hundredths, seconds, minutes, hours
 
+// Divides a whole number x by unit, rounding down: r from 0 to unit - 1, exact for every finite x
+// (for numbers beyond what a stamp can show, q is x / unit as near as a double holds it).
+void divideDown(double x, int unit, double& q, double& r)
+{
+    r = std::fmod(x, unit);
+    if (r < 0)
+        r += unit;
+    q = std::floor((x - r) / unit);
+}
+
 }  // namespace
 
 double DATEtoNumber(const datestamptype& s, const strxxx& format)
@@ -881,18 +895,8 @@ void DATEfromNumber(double number, const strxxx& format, datestamptype& s)
     if (finest <= bitHours) {
         std::uint8_t* parts[4] = {&s.hundredths, &s.second, &s.minute, &s.hour};
         for (int part = finest; part <= bitHours; ++part) {
-            double q = std::floor(rest / timeUnit[part]);
-            double r = rest - q * timeUnit[part];
-            if (std::fabs(rest) < 2147483647.0) {
-                std::int64_t v = static_cast<std::int64_t>(rest);
-                std::int64_t qi = v / timeUnit[part], ri = v % timeUnit[part];
-                if (ri < 0) {
-                    ri += timeUnit[part];
-                    --qi;
-                }
-                q = static_cast<double>(qi);
-                r = static_cast<double>(ri);
-            }
+            double q, r;
+            divideDown(rest, timeUnit[part], q, r);
             *parts[part] = static_cast<std::uint8_t>(r);
             rest = q;
         }
@@ -910,8 +914,9 @@ void DATEfromNumber(double number, const strxxx& format, datestamptype& s)
         if (rest < -9999999)
             s.hasDate = 0;
     } else if (finest == bitMonth) {
-        double y = std::floor(rest / 12);
-        s.month = static_cast<std::uint8_t>(rest - y * 12 + 1);
+        double y, m;
+        divideDown(rest, 12, y, m);
+        s.month = static_cast<std::uint8_t>(m + 1);
         s.year = static_cast<std::int16_t>(std::clamp(y, -32768.0, 9999.0));
         s.day = 1;
     } else {

@@ -192,6 +192,9 @@ bool fldval::dataOverlaps(const void* data, std::int32_t length) const
     case fvsHandle: return hnd_ && inside(hnd_->data(), static_cast<std::size_t>(hnd_->size()) + 4);
     case fvsString: return inside(static_cast<strxxx*>(heldPtr())->chars(), 256);
     case fvsPacked: return inside(heldPtr(), sizeof(qbinbuf));
+    // getRaw hands out a held record buffer's own packed row, which lies in a block of the buffer's
+    // whose extent the value does not know: any bytes are taken for its own.
+    case fvsCrb: return heldPtr() != nullptr;
     default: return false;
     }
 }
@@ -266,6 +269,8 @@ void fldval::setData(std::int32_t type, const void* data, std::int32_t length, i
         // The bytes are this value's own and may move or be freed below.
         std::vector<unsigned char> copy(static_cast<const unsigned char*>(data),
                                         static_cast<const unsigned char*>(data) + length);
+        if (storage_ == fvsCrb)
+            freeData();  // it would be released anyway; held, it would make any bytes look like its own
         setData(type, copy.data(), length, subtype);
         return;
     }
@@ -1061,6 +1066,14 @@ strxxx* fldval::cacheText()
         s->setTag(encoding_);
         return s;
     }
+    // More bytes than a cache holds: the value keeps them all, and the text handed out is a
+    // shortened copy for display (in the cache, not taken for the value's text; without a cache, in
+    // a string of the thread's, valid until its next such call).
+    const bool bytesType = type_ == fftChar || type_ == fftBinary || type_ == fftPicture;
+    if (b && bytesType && getDataSize() > 255) {
+        getChar(b->text_);
+        return &b->text_;
+    }
     if (b) {
         str255 text;
         getChar(text);
@@ -1072,6 +1085,11 @@ strxxx* fldval::cacheText()
         return &b->text_;
     }
     convToChar(255, false);
+    if (storage_ != fvsString && getDataSize() > 255) {
+        static thread_local str255 shown;
+        textInto(shown);
+        return &shown;
+    }
     if (storage_ != fvsString) {
         auto s = ZVnew<str255>(textTag());
         textInto(*s);

@@ -219,6 +219,14 @@ TEST_F(Evaluator, TimesWrapAroundMidnight)
     ASSERT_EQ(eval("t1-120", v), 0);
     v.getDate(stamp, 6, ok);
     EXPECT_EQ(stamp.hour, 23);
+    // However far the minutes added: a time of that day, at once (not a day at a time).
+    for (const char* text : {"t23+1e300", "t1-1e300", "t1-1e18-120", "t23+1e400", "t1-1e400"}) {
+        ASSERT_EQ(eval(text, v), 0) << text;
+        ASSERT_EQ(v.type(), fftDate) << text;
+        v.getDate(stamp, 6, ok);
+        EXPECT_LT(stamp.hour, 24) << text;
+        EXPECT_LT(stamp.minute, 60) << text;
+    }
     ASSERT_EQ(eval("t23-t1", v), 0);
     EXPECT_EQ(v.type(), fftNumber);
     EXPECT_DOUBLE_EQ(v.getNum(), 1320);
@@ -674,3 +682,37 @@ TEST_F(Evaluator, WantedSubtype)
 }
 
 }  // namespace
+
+TEST_F(Evaluator, AMissingArgumentReadsAsEmptyNotAsALeftover)
+{
+    // "(,jst(,v(jst(" from a damaged stream: the justifying function's first argument is missing
+    // before ",". Its slot held the text of the previous calculation, whose storage the
+    // conversion of that result had freed.
+    const Bytes b = {0x45, 0x13, 0x26, 0x13, 0xE4, 0x26, 0x24, 0x26};
+    CALCservices saved = CALCserviceTable();
+    CALCservices calc = saved;
+    calc.data.read = [](dmtrans*, const FVALREF&, fldval& out) { out.setLong(3138); };
+    CALCsetServices(std::move(calc));
+    for (int round = 0; round < 2; ++round) {
+        CALCparam p{&ctx, 1, b.data(), int32_t(b.size())};
+        fldvalbuf v;
+        CALCevaluate(nullptr, p, fftPicture, 0, v);
+        fldval* produced = nullptr;
+        CALCevaluateToValue(nullptr, p, produced);
+        ASSERT_NE(produced, nullptr);  // (the sanitizer saw the freed storage read here)
+    }
+    handle* prepared = nullptr;
+    int16_t kind = 0;
+    if (CALCprepare(ctx, 1, b.data(), int32_t(b.size()), kind, prepared, false)) {
+        CALCparam p{&ctx, kind, prepared->data(), prepared->length()};
+        for (int round = 0; round < 2; ++round) {
+            fldvalbuf v;
+            CALCevaluate(nullptr, p, fftPicture, 0, v);
+            fldval* produced = nullptr;
+            CALCevaluateToValue(nullptr, p, produced);
+        }
+        CALCfreePrepared(kind, prepared->data(), prepared->length(), false);
+    }
+    delete prepared;
+    CALCsetServices(std::move(saved));
+}

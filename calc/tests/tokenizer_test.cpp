@@ -245,6 +245,29 @@ TEST_F(Tokenizer, EmbeddedCalculationsInText)
     }
 }
 
+TEST_F(Tokenizer, FlaggedTextRefusesItsFlagByte)
+{
+    // In kind 14 the byte 0x1F starts a calculation; text that holds one would be evaluated
+    // as tokens later ("x", then a variable, then "y"), so it is refused at that byte.
+    RECREF ctx;
+    for (auto [text, error, at] : {std::tuple{S("x") + B({0x1f, 0xE9, 0x03}) + S("]y"), 811, 1},
+                                   std::tuple{S("ab[1]") + B({0x1f}), 811, 5}, std::tuple{S("a[1]b"), 0, 0}}) {
+        handle h;
+        tokbuf buf{&h, 0};
+        int32_t es = -1, ee = -1;
+        int err = TOKtokenizeItem(ctx, 14, text.data(), int32_t(text.size()), es, ee, buf);
+        EXPECT_EQ(err, error);
+        if (error) {
+            EXPECT_EQ(es, at);
+            EXPECT_EQ(ee, at + 1);
+        }
+        // Kind 0 has no such byte: there it is plain text.
+        handle h0;
+        tokbuf buf0{&h0, 0};
+        EXPECT_EQ(TOKtokenizeItem(ctx, 0, text.data(), int32_t(text.size()), es, ee, buf0), 0);
+    }
+}
+
 TEST_F(Tokenizer, TextRoundTrips)
 {
     for (const char* text :

@@ -189,6 +189,8 @@ TEST_F(RecordBuffer, DirectReadersDoNotUnpack)
     x.b.readText(4, data, n, fromRow);
     EXPECT_TRUE(fromRow);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n)), "hi");
+    x.b.readText(1, data, n, fromRow);
+    EXPECT_FALSE(fromRow) << "the integer 1's byte lies outside the row";
     EXPECT_EQ(x.b.column(1)->notLoaded, 1) << "nothing was unpacked";
 
     // Once assigned, the readers answer from the value.
@@ -216,6 +218,75 @@ TEST_F(RecordBuffer, RawKeyImages)
     x.b.setHidden(-1, 0x01020304);
     x.b.readRaw(nullptr, -1, PRcodeSequence, false, 16, out, n);
     EXPECT_EQ(hexOf(out, n), "01 02 03 04");
+}
+
+TEST_F(RecordBuffer, AnEmptyValueClearsTheListOfThisRowOnly)
+{
+    // An empty value into a list column clears the list the row holds; a NULL into a row whose
+    // column holds no list is stored as NULL, whatever list an earlier row left in the column.
+    int error = 0;
+    auto* inner = new qlist(makeDef({{fftInteger}}), true, false, error);
+    inner->addRow();
+    buffer x({{fftList}});
+    x.b.getFieldVal(1, true)->setList(inner, true, false);
+    const std::string withList = rowHex(x.b);
+    ASSERT_NE(withList, "00 E0");
+    auto withListBytes = bytesFromHex(withList);
+
+    fldvalbuf null;
+    null.setNull(fftList, 0);
+    const std::string rows[] = {"00 E0", "00 2E E0", withList};
+    const char* expected[] = {"00 4E E0", "00 4E E0", "00 8E 00 E0"};  // the last: an empty list
+    for (int k = 0; k < 3; ++k) {
+        // The previous row's list is loaded in the column; then another row comes in.
+        x.b.setRowBytes(withListBytes.data(), static_cast<std::int32_t>(withListBytes.size()));
+        ASSERT_NE(x.b.getFieldVal(1, false)->getList(false, true, false), nullptr);
+        auto bytes = bytesFromHex(rows[k]);
+        x.b.setRowBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        x.b.assignCol(1, null, true, false, false);
+        EXPECT_EQ(rowHex(x.b), expected[k]) << rows[k];
+    }
+
+    // The same through a list's cells: row 1 holds a list, row 2 takes a NULL.
+    auto* outer = new qlist(LSTstandard);
+    outer->setRecordDefinition(makeDef({{fftList}}), true, false);
+    outer->setRowCount(2, false);
+    fldvalbuf v;
+    v.setList(x.b.getFieldVal(1, false)->getList(false, false, false), false, false);
+    ASSERT_EQ(outer->putColVal(1, 1, v), 0);
+    fldvalbuf cell;
+    outer->getColVal(1, 1, 127, 0, cell);
+    ASSERT_EQ(outer->putColVal(2, 1, null), 0);
+    outer->getColVal(2, 1, 127, 0, cell);
+    EXPECT_TRUE(cell.isNull());
+    outer->getColVal(1, 1, 127, 0, cell);
+    EXPECT_FALSE(cell.isNull()) << "row 1 keeps its list";
+    delete outer;
+}
+
+TEST_F(RecordBuffer, AValueHoldingABufferTakesItsOwnRowAsData)
+{
+    // The packed row that getRaw hands out belongs to the held buffer, which the value frees
+    // when it takes new data: the bytes are copied first.
+    buffer x({{fftInteger}, {fftChar}});
+    fldvalbuf v;
+    v.setLong(5);
+    x.b.assignCol(1, v, true, false, false);
+    v.setChar(str255("five"), 0);
+    x.b.assignCol(2, v, true, false, false);
+    const std::string row = rowHex(x.b);
+    int error = 0;
+    for (int type : {fftBinary, fftChar}) {
+        fldval held;
+        held.setCrb(crb::crbCopy(x.b, error), true);
+        unsigned char* data;
+        std::int32_t n;
+        held.getRaw(data, n);
+        ASSERT_GT(n, 0);
+        held.setData(type, data, n, 0);
+        held.getRaw(data, n);
+        EXPECT_EQ(hexOf(data, n), row);
+    }
 }
 
 TEST_F(RecordBuffer, CuttingToTheColumnCount)

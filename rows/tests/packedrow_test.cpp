@@ -159,11 +159,12 @@ TEST_F(PackedRow, RowsThatRunPastTheirEndAreCut)
         const char* row;
         const char* kept;
     } cases[] = {
-        {"00 27 81 10 61 62 E0", "00 27 E0"},  // a text entry claiming 16 bytes
-        {"00 27 64 00 00", "00 27 E0"},        // four data bytes, three there, no end tag
-        {"00 81 FE 00", "00 E0"},              // a 16-bit prefix that does not fit
-        {"00 00 09", "00 E0"},                 // a run without its end
-        {"05 00 E0", "00 E0"},                 // a header longer than the row
+        {"00 27 81 10 61 62 E0", "00 27 E0"},           // a text entry claiming 16 bytes
+        {"00 27 64 00 00", "00 27 E0"},                 // four data bytes, three there, no end tag
+        {"00 81 FE 00", "00 E0"},                       // a 16-bit prefix that does not fit
+        {"00 27 81 FF 7F FF FF FF 61 E0", "00 27 E0"},  // a 32-bit length at its limit: no wrap-around
+        {"00 00 09", "00 E0"},                          // a run without its end
+        {"05 00 E0", "00 E0"},                          // a header longer than the row
         {"", "00 E0"},
     };
     for (const auto& c : cases) {
@@ -204,6 +205,72 @@ TEST_F(PackedRow, EntriesShorterThanTheirCodeReadAsInitial)
     EXPECT_EQ(x.b.getLong(2), 5);
 }
 
+TEST_F(PackedRow, TypedTagsOfCodeZeroStepOverWhatTheirClassCarries)
+{
+    // Never written, but a damaged row may hold them: a length-prefixed tag of code 0 is
+    // stepped over by its prefix and data, like any other of its class.
+    buffer x({{fftChar}, {fftInteger}});
+    struct {
+        const char* row;
+        std::int32_t second;
+        const char* kept;
+    } cases[] = {
+        {"00 80 F5", 0, "00 E0"},  // the prefix claims 245 bytes of a 3-byte row
+        {"00 80 02 61 62 67 05 E0", 5, "00 80 02 61 62 67 05 E0"},
+    };
+    for (const auto& c : cases) {
+        auto bytes = bytesFromHex(c.row);
+        x.b.setRowBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        const unsigned char* data = nullptr;
+        std::int32_t length = 0;
+        bool fromRow = false;
+        x.b.readText(1, data, length, fromRow);
+        if (data) {
+            EXPECT_GE(data, x.b.rowBytes()) << c.row;
+            EXPECT_LE(data + length, x.b.rowBytes() + x.b.packedLength())
+                << c.row << ": the text reader stays in the row";
+        }
+        EXPECT_TRUE(x.b.getFieldVal(1, false)->isEmpty()) << c.row;
+        EXPECT_EQ(x.b.readLong(2), c.second) << c.row;
+        EXPECT_EQ(hexOf(x.b.rowBytes(), x.b.packedLength()), c.kept) << c.row;
+    }
+}
+
+TEST_F(PackedRow, AnAddressTagOfCodeZeroIsFourBytesThatNameNothing)
+{
+    // The tag 0xA0 is never written. In a damaged row it spans its four address bytes, so
+    // writing over it neither wipes the entries behind it nor hands them to the file as an address.
+    int deleted = 0;
+    CRBfileServices fs;
+    fs.deleteExternal = [&](crb&, const unsigned char*) { ++deleted; };
+    setRowServices(&ROWservices::file, fs);
+    int binding = 0;
+    auto* file = reinterpret_cast<dmfileclass*>(&binding);
+    struct {
+        const char* row;
+        const char* written;
+    } cases[] = {
+        {"00 A0 67 05 67 06 E0", "00 67 09 E0"},
+        {"00 A0 E0", "00 67 09 E0"},  // the address runs past the row: cut there
+        {"00 A0 00 00 00 01 A0 00 00 00 02 67 05 E0", "00 67 09 A0 00 00 00 02 67 05 E0"},
+    };
+    for (const auto& c : cases) {
+        buffer x({{fftInteger}, {fftInteger}, {fftInteger}});
+        x.b.setFileClass(file);
+        auto bytes = bytesFromHex(c.row);
+        x.b.setRowBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        EXPECT_EQ(x.b.getLong(1), 0) << c.row;
+        fldvalbuf v;
+        v.setLong(9);
+        x.b.assignCol(1, v, true, false, false);
+        EXPECT_EQ(rowHex(x.b), c.written) << c.row;
+        x.b.inlineExternal(true);
+        x.b.cutToColumnCount();
+        EXPECT_EQ(x.b.getLong(1), 9) << c.row;
+    }
+    EXPECT_EQ(deleted, 0) << "no address reached the file";
+}
+
 TEST_F(PackedRow, HeaderLongerThanTheRowIsResetBeforeItIsEdited)
 {
     buffer x({{fftInteger}});
@@ -216,6 +283,28 @@ TEST_F(PackedRow, HeaderLongerThanTheRowIsResetBeforeItIsEdited)
     x.b.setRowBytes(bytes.data(), 2);
     x.b.setHeaderSize(2);
     EXPECT_EQ(hexOf(x.b.rowBytes(), x.b.packedLength()), "02 00 00 E0");
+}
+
+TEST_F(PackedRow, AFixedLayoutKeepsItsHeader)
+{
+    // Its columns sit at fixed offsets behind the header: a hidden column the header does not
+    // hold is not made (a sequence column of a list of fixed layout writes one), so no column moves.
+    buffer x({{fftSequence}, {fftInteger}, {fftChar, 0, 4}});
+    x.b.computeFixedLayout(1);
+    x.b.setEmptyRow(1);
+    fldvalbuf v;
+    v.setLong(7);
+    x.b.assignCol(2, v, true, false, false);
+    v.setChar(str255("abc"), 0);
+    x.b.assignCol(3, v, true, false, false);
+    const std::string row = rowHex(x.b);
+    v.setLong(12345);
+    x.b.assignCol(1, v, true, false, false);
+    x.b.setHidden(-2, 5);
+    x.b.setHeaderSize(9);
+    EXPECT_EQ(rowHex(x.b), row);
+    EXPECT_EQ(x.b.getLong(2), 7);
+    EXPECT_EQ(cellText(*x.b.getFieldVal(3, false)), "abc");
 }
 
 TEST_F(PackedRow, HundredthsRoundHalfAwayFromZero)
@@ -401,3 +490,28 @@ TEST_F(PackedRow, LargeDataOfABufferBoundToAFileLivesOutsideTheRow)
 }
 
 }  // namespace
+
+TEST_F(PackedRow, TextWrittenOverAnEntryOfAnotherTypeReadsBackAsText)
+{
+    // A damaged row can hold a picture or binary entry where the column is text. Once read, the
+    // column's value was left reading that entry as its old type, so the text just written read
+    // back as "" (while the row held it).
+    const char* rows[] = {"00 6D E0", "00 8C 02 01 02 E0", "00 8D 02 01 02 E0", "00 8C 02 01 02 67 05 E0"};
+    for (const char* row : rows) {
+        for (bool readFirst : {false, true}) {
+            buffer x({{fftChar, 0, 10}, {fftInteger}});
+            auto bytes = bytesFromHex(row);
+            x.b.setRowBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+            if (readFirst)
+                x.b.getFieldVal(1, false);
+            fldvalbuf t;
+            t.setCharData(1, "new", 3, 0);
+            x.b.assignCol(1, t, true, false, false);
+            fldval* v = x.b.getFieldVal(1, false);
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(v->type(), fftChar) << row;
+            EXPECT_EQ(cellText(*v), "new") << row << (readFirst ? " (read first)" : "");
+            EXPECT_EQ(rowHex(x.b).substr(0, 17), "00 81 03 6E 65 77") << row;
+        }
+    }
+}

@@ -392,6 +392,84 @@ TEST_F(List, FollowersMirrorTheRowCount)
     delete l;
 }
 
+TEST_F(List, AFixedRowListRefusesAWriteItsRowsCannotHold)
+{
+    // A text column without a length has a one-byte slot: rows are 9 bytes. A write that would
+    // make a row longer is refused with 8188 and the row keeps what it had, every column of it.
+    auto* l = new qlist(LSTfixed);
+    l->setRecordDefinition(makeDef({{fftChar}, {fftInteger}}), true, false);
+    ASSERT_EQ(l->setRowCount(2, false), 0);
+    ASSERT_EQ(l->rowLength(), 9);
+    fldvalbuf seven, fits, tooLong, cell;
+    seven.setLong(7);
+    fits.setChar(str255("a"), 0);
+    tooLong.setChar(str255("hello"), 0);
+    auto intAt = [&](std::int32_t row) {
+        fldvalbuf v;
+        l->getColVal(row, 2, 127, 0, v);
+        return v.getLong();
+    };
+    auto textAt = [&](std::int32_t row) {
+        fldvalbuf v;
+        l->getColVal(row, 1, 127, 0, v);
+        return cellText(v);
+    };
+    ASSERT_EQ(l->putColVal(1, 2, seven), 0);
+    EXPECT_EQ(l->putColVal(1, 1, tooLong), LSTrowTooLong);
+    EXPECT_EQ(l->assignCell(1, 1, tooLong), LSTrowTooLong);
+    EXPECT_EQ(l->putColValGrow(1, 1, tooLong, false), LSTrowTooLong);
+    str255 hello("hello");
+    EXPECT_EQ(l->setTextRow(1, &hello, 0, false), LSTrowTooLong);
+    EXPECT_EQ(intAt(2), 0);  // another row loaded: row 1 stored back
+    EXPECT_EQ(intAt(1), 7) << "the columns after the refused one are kept";
+    EXPECT_EQ(textAt(1), "");
+    EXPECT_EQ(l->putColVal(1, 1, fits), 0) << "what fits is written";
+    EXPECT_EQ(intAt(2), 0);
+    EXPECT_EQ(textAt(1), "a");
+    EXPECT_EQ(intAt(1), 7);
+
+    // A whole buffer stored into a row: the columns that fit are written, the error is answered.
+    buffer b({{fftChar}, {fftInteger}});
+    b.b.assignCol(1, tooLong, true, false, false);
+    fldvalbuf nine;
+    nine.setLong(9);
+    b.b.assignCol(2, nine, true, false, false);
+    EXPECT_EQ(l->storeBufferRow(2, b.b), LSTrowTooLong);
+    EXPECT_EQ(intAt(2), 9);
+    EXPECT_EQ(textAt(2), "");
+
+    // Rows of a fixed list with longer rows come over only when they fit.
+    auto* wide = new qlist(LSTfixed);
+    wide->setRecordDefinition(makeDef({{fftChar, 0, 10}, {fftInteger}}), true, false);
+    ASSERT_EQ(wide->setRowCount(2, false), 0);
+    wide->putColVal(1, 1, tooLong);
+    wide->putColVal(1, 2, nine);
+    wide->putColVal(2, 2, nine);
+    EXPECT_EQ(l->copyRow(1, *wide, 1), LSTrowTooLong);
+    EXPECT_EQ(textAt(1), "a");
+    EXPECT_EQ(intAt(1), 9);
+    EXPECT_EQ(l->copyRow(1, *wide, 2), 0);
+    EXPECT_EQ(intAt(1), 9);
+    EXPECT_EQ(textAt(1), "");
+    delete wide;
+
+    // A change made through the cell's own value is checked when the row is stored back: it is
+    // reported and dropped, the row keeps what it had.
+    int reported = 0;
+    SVCwindows windows = SVCserviceTable().windows;
+    windows.showMessage = [&](const strxxx&) { ++reported; };
+    setKernelServices(&SVCservices::windows, windows);
+    l->getColValRef(1, 1, true)->setChar(hello, 0);
+    l->markChanged(1);
+    EXPECT_EQ(intAt(2), 9);
+    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(intAt(1), 9);
+    EXPECT_EQ(textAt(1), "");
+    windows.showMessage = nullptr;
+    setKernelServices(&SVCservices::windows, windows);
+    delete l;
+}
+
 TEST_F(List, ListsInCellsNest)
 {
     qlist* inner = make(LSTstandard, 3);

@@ -7,6 +7,7 @@
 #include "core/services.h"
 #include "core/tests/kernelservices.h"
 #include "rows/keyarr.h"
+#include "rows/nameindex.h"
 #include "rows/tests/listfixture.h"
 
 namespace {
@@ -128,6 +129,37 @@ TEST_F(RecordDefinition, NameIndexFindsFullNames)
     EXPECT_EQ(m, 1);
     EXPECT_FALSE(RECDEFmatchColumn(*def, str255("CUST"), m, true, false));
     EXPECT_EQ(m, 0);
+}
+
+TEST_F(RecordDefinition, NameIndexWalksEveryColumnOfAnImage)
+{
+    // Three names share the image ORDERS; the index answers each by its full name, with case
+    // when asked, and an entry removed leaves the others of its image.
+    const char* names[] = {"orders_total", "ORDERS_DATE", "Orders"};
+    for (int c = 1; c <= 3; ++c)
+        RECDEFsetColumnName(*def, c, str255(names[c - 1]));
+    RECDEFbuildNameIndex(*def);
+    RECDEFnameIndex index(*def);
+    EXPECT_EQ(index.count(), 3);
+    struct {
+        const char* name;
+        bool ignoreCase;
+        int number;
+    } cases[] = {{"orders_total", false, 1}, {"ORDERS_TOTAL", false, 0}, {"ORDERS_TOTAL", true, 1},
+                 {"ORDERS_DATE", false, 2},  {"orders", true, 3},        {"ordersx", true, 0}};
+    for (const auto& c : cases) {
+        int n = -1;
+        EXPECT_EQ(index.find(str255(c.name), n, c.ignoreCase), c.number != 0) << c.name;
+        EXPECT_EQ(n, c.number) << c.name;
+    }
+    index.remove(str255("ORDERS_DATE"), 2);
+    int n = -1;
+    EXPECT_FALSE(index.find(str255("ORDERS_DATE"), n, false));
+    EXPECT_TRUE(index.find(str255("Orders"), n, false));
+    EXPECT_EQ(n, 3);
+    index.add(str255("ORDERS_DATE"), 2);
+    EXPECT_TRUE(index.find(str255("orders_date"), n, true));
+    EXPECT_EQ(n, 2);
 }
 
 TEST_F(RecordDefinition, ParameterNumbersStayConsecutive)
@@ -359,6 +391,35 @@ TEST_F(RecordDefinition, MalformedStoredFormsAreRefused)
     str80 name;
     EXPECT_TRUE(RECDEFnextConnection(*d, k, name));
     RECDEFdelete(d);
+}
+
+TEST_F(RecordDefinition, AColumnEntryClaimingTheLargestLengthIsCutNotWrapped)
+{
+    // A stored definition whose column row announces 2^31 - 1 bytes of calculation: the entry's
+    // size must not wrap around (the row is cut at that entry), and reading the column answers
+    // nothing from past the row.
+    RECDEFsetColumnName(*def, 1, str255("a"));
+    const std::vector<unsigned char> tokens(70000, 0x41);
+    RECDEFsetColumnData(*def, 1, tokens.data(), static_cast<std::int32_t>(tokens.size()), 1);
+    auto bytes = stored();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i + 5 <= bytes.size() && !at; ++i)
+        if (bytes[i] == 0xFF && BYTEgetLongBE(&bytes[i + 1]) >= 70000 && BYTEgetLongBE(&bytes[i + 1]) < 70010)
+            at = i + 1;
+    ASSERT_NE(at, 0u) << "the calculation's 32-bit length prefix";
+    BYTEputLongBE(0x7fffffff, &bytes[at]);
+
+    int error = 0;
+    recdef* back = RECDEFread(bytes.data(), static_cast<std::int32_t>(bytes.size()), error);
+    ASSERT_NE(back, nullptr);
+    handle out;
+    int kind = 0;
+    if (error == 0 && RECDEFgetColumnData(*back, 1, out, kind)) {
+        EXPECT_LT(out.length(), 70000);
+    }
+    str255 s;
+    RECDEFgetColumnName(*back, 1, s);
+    RECDEFdelete(back);
 }
 
 TEST_F(RecordDefinition, CopiesReorderingAndClearing)

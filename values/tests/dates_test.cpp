@@ -77,6 +77,28 @@ TEST(Calendar, DayNumbersRoundTrip)
     EXPECT_EQ(s.year, 0);
 }
 
+TEST(Calendar, DaysBeforeTheFirstYearAreDaysOfAValidDate)
+{
+    // Down to the lowest day number a stamp takes, every day is a date of its month, and the
+    // next day follows it (no day is skipped or given twice before year 1).
+    for (std::int32_t n : {-9999999, -9999998, -5965234, -694326, -694325, -693960, -693959}) {
+        for (std::int32_t k = n; k < n + 800 && k <= -693000; k += 13) {
+            datestamptype s{};
+            s.hasDate = 1;
+            DATEfromDayNumber(k, s);
+            ASSERT_GE(s.month, 1) << k;
+            ASSERT_LE(s.month, 12) << k;
+            ASSERT_GE(s.day, 1) << k;
+            ASSERT_LE(s.day, DATEmonthLength(s.year, s.month)) << k << ": " << s.year << "-" << int(s.month);
+            ASSERT_EQ(DATEdayNumber(s), k) << s.year << "-" << int(s.month) << "-" << int(s.day);
+        }
+    }
+    datestamptype s{};
+    DATEfromNumber(-8589937933.0, compiled("Y/M/D H:N"), s);  // minutes of a date about 16,000 years back
+    EXPECT_TRUE(s.hasDate);
+    EXPECT_LE(s.day, DATEmonthLength(s.year, s.month));
+}
+
 TEST(Calendar, DaysAndWeeksOfTheYear)
 {
     EXPECT_EQ(DATEdayOfYear(date(2000, 3, 5)), 65);
@@ -268,6 +290,54 @@ TEST(DateNumbers, UnitsOfTheFinestPart)
     EXPECT_EQ(back.year, 2000);
     DATEfromNumber(12000, compiled("Y"), back);
     EXPECT_EQ(back.year, 9999);
+}
+
+TEST(DateNumbers, NumbersBeyondTheCalendarGiveBoundedStamps)
+{
+    // Every part stays in its range however far the number is; a day number below the
+    // calendar gives the empty stamp and one above it the last day.
+    const double far[] = {-7.3e298,
+                          7.3e298,
+                          -1.7976931348623157e308,
+                          1e19,
+                          1.799487051357736e+23,
+                          -1.3517784430501249e+22,
+                          -3.5854647983249797e+46,
+                          4.5e15 + 1};
+    for (const char* fmt : {"D/M/Y H:N:S.s", "H:N:S.s", "M/Y", "Y", "D/M/Y"}) {
+        for (double x : far) {
+            datestamptype s;
+            DATEfromNumber(x, compiled(fmt), s);
+            EXPECT_LE(s.month, 12) << fmt << " " << x;
+            EXPECT_LE(s.day, 31) << fmt << " " << x;
+            EXPECT_LT(s.hour, 24) << fmt << " " << x;
+            EXPECT_LT(s.minute, 60) << fmt << " " << x;
+            EXPECT_LT(s.second, 60) << fmt << " " << x;
+            EXPECT_LT(s.hundredths, 100) << fmt << " " << x;
+            EXPECT_LE(s.year, 9999) << fmt << " " << x;
+        }
+    }
+    datestamptype s;
+    DATEfromNumber(-7.3e298, compiled("D/M/Y H:N"), s);
+    EXPECT_FALSE(s.hasDate || s.hasTime) << "below the calendar: the empty stamp";
+    DATEfromNumber(7.3e298, compiled("D/M/Y"), s);
+    EXPECT_EQ(s.year, 9999);
+    EXPECT_EQ(s.month, 12);
+    EXPECT_EQ(s.day, 31);
+    DATEfromNumber(-1e17, compiled("H:N"), s);  // exact remainders past the 32-bit range
+    EXPECT_EQ(s.minute, 20);
+    EXPECT_EQ(s.hour, 13);
+
+    // The same through a value: a number read as a date, and shown as one.
+    fldvalbuf v;
+    v.setNum(-7.3e298, 255);
+    datestamptype d;
+    bool ok = false;
+    v.getDate(d, 4, ok);
+    EXPECT_LT(d.hour, 24);
+    v.conv(fftDate, 4);
+    str255 text;
+    v.getChar(text);
 }
 
 TEST(DateFormats, AbsentPartsAreCleared)

@@ -428,6 +428,36 @@ TEST(Value, CacheTextWithoutCacheKeepsAString)
     EXPECT_EQ(v.storage(), fvsString);
 }
 
+TEST(Value, CachingTheTextOfALongValueKeepsEveryByte)
+{
+    // The text handed out for display may be shortened to 255 bytes; the value is not.
+    std::string text(300, 'x');
+    text[299] = 'y';
+    auto bytesOf = [](fldval& v) {
+        unsigned char* data;
+        std::int32_t n;
+        v.getRaw(data, n);
+        return std::string(reinterpret_cast<char*>(data), static_cast<std::size_t>(n));
+    };
+    fldval plain;
+    fldvalbuf buffered, binary;
+    plain.setData(fftChar, text.data(), 300, 0);
+    buffered.setData(fftChar, text.data(), 300, 0);
+    binary.setData(fftBinary, text.data(), 300, 0);
+    for (fldval* v : {&plain, static_cast<fldval*>(&buffered), static_cast<fldval*>(&binary)}) {
+        strxxx* shown = v->cacheText();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_LE(shown->length(), 255);
+        EXPECT_EQ(bytesOf(*v), text) << "type " << v->type();
+        EXPECT_EQ(v->getDataSize(), 300);
+    }
+    EXPECT_EQ(textOf(*plain.cacheText()), text.substr(0, 255));
+    EXPECT_EQ(textOf(*buffered.cacheText()), text.substr(0, 255));
+    EXPECT_FALSE(buffered.textValid()) << "the shortened copy is not the value's text";
+    EXPECT_EQ(textOf(buffered), text.substr(0, 255));
+    EXPECT_EQ(binary.type(), fftBinary);
+}
+
 TEST(Value, HandlesOfTheValueAndCopies)
 {
     fldval v;

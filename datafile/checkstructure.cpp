@@ -1,0 +1,490 @@
+// The structure check of a data file: every block judged by its kind, the free space rebuilt or
+// checked, the file classes' record chains and block counts, the index block counts. See check.h.
+//
+// The walk goes through each segment from its last block down. A free block just below the
+// segment's used end lowers the used end (free blocks at the end are on no chain); any other
+// free block is chained to the free block met before it, so a repaired chain runs upwards from
+// the lowest free block. A repair also puts every record block it keeps at the front of its
+// file class's chain for its free space, so the chains it leaves run upwards too.
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "core/byteorder.h"
+#include "datafile/blockcache.h"
+#include "datafile/check.h"
+#include "datafile/checkwork.h"
+#include "datafile/classlayer.h"
+#include "datafile/datafile.h"
+#include "datafile/errnums.h"
+#include "datafile/fileclass.h"
+#include "datafile/index.h"
+#include "datafile/records.h"
+#include "datafile/slotmaint.h"
+
+namespace {
+
+struct slotTally {
+    dmfileclass* c = nullptr;
+    uint32_t recordBlocks = 0;
+    uint32_t olderBlocks = 0;
+    bool older = false;
+    dmblockaddr heads[DMchainCount];
+};
+
+struct indexTally {
+    dmindex* ix = nullptr;
+    uint32_t blocks = 0;
+};
+
+struct walkState {
+    walkState(DMmaintenance& m, bool log, bool repair) : m(m), log(log), repair(repair) {}
+    DMmaintenance& m;
+    bool log;
+    bool repair;
+    std::map<int32_t, slotTally> slots;
+    std::map<int32_t, indexTally> indexes;
+    uint32_t freeCounted = 0;
+    uint32_t computedEnd[DMmaxSegments + 1] = {};
+    uint32_t steps = 0;
+    bool problems = false;
+    std::set<uint64_t> system;  // blocks the header leads to: the sort order, the lock table chains
+};
+
+uint64_t keyOf(const dmblockaddr& a) { return uint64_t{a.segment} << 32 | a.block; }
+
+int pendingOr(dmtrans& t, int fallback) { return DMpendingOr(t, fallback); }
+
+// ---- gathering the file classes and indexes ----
+
+int rowsOf(dmfileclass& table, dmtrans& t, std::vector<dmblockaddr>& rows)
+{
+    return DMforEachRecord(table, t, [&](const dmblockaddr& a) {
+        rows.push_back(a);
+        return 0;
+    });
+}
+
+void addClass(walkState& w, dmfileclass* c)
+{
+    slotTally& s = w.slots[c->number];
+    s.c = c;
+    s.older = c->number <= 60 && c->kept[24] && !c->kept[25];
+    for (dmindex* ix = c->indexes; ix; ix = ix->next)
+        w.indexes[ix->number].ix = ix;
+}
+
+// The blocks the header names, and the chains behind them (linked at 506), as far as they read.
+void gatherSystemBlocks(walkState& w)
+{
+    dmdatafile& f = w.m.file();
+    dmtrans& t = w.m.t();
+    uint32_t limit = DMfileBlocks(f);
+    w.system.insert(keyOf(f.sortOrder));
+    for (dmblockaddr start : {f.carried, f.lockChain}) {
+        dmblockaddr a = start.blockOnly();
+        for (uint32_t n = 0; a.isSet() && n < limit && w.system.insert(keyOf(a)).second; ++n) {
+            unsigned char* p = nullptr;
+            int saved = t.pendingError;
+            bool readable =
+                DMvalidBlock(f, a.segment, a.block) && DMgetBlock(f.engine, t, f, a.segment, a.block, p, false);
+            t.pendingError = saved;
+            if (!readable)
+                break;
+            a = DMdecodeAddress(f.mode1, p + 506).blockOnly();
+        }
+    }
+}
+
+int gather(walkState& w)
+{
+    dmdatafile& f = w.m.file();
+    dmtrans& t = w.m.t();
+    gatherSystemBlocks(w);
+    std::vector<dmblockaddr> rows;
+    if (int e = rowsOf(*f.classTable, t, rows))
+        return e;
+    addClass(w, f.classTable);
+    addClass(w, f.indexTable);
+    for (const dmblockaddr& row : rows) {
+        dmfileclass* c = DMclassByAddress(f, t, row);
+        if (!c || !DMloadClass(*c, t, false, true))
+            return pendingOr(t, DMerrSlotTableKey);
+        addClass(w, c);
+    }
+    // Indexes whose file class has no row are still indexes of the file.
+    rows.clear();
+    if (int e = rowsOf(*f.indexTable, t, rows))
+        return e;
+    for (const dmblockaddr& row : rows) {
+        if (int e = DMreadRecord(t, *f.indexTableBuffer, row, false))
+            return pendingOr(t, e == DMerrNotFound ? DMerrSlotTableKey : e);
+        w.indexes[static_cast<int32_t>(f.indexTableBuffer->sequence)];
+    }
+    return 0;
+}
+
+// ---- the walk ----
+
+// A free block: counted, and either below the used end (which moves down to it) or chained.
+void takeFree(walkState& w, int segment, uint32_t block, unsigned char* p, uint32_t& usedEnd, dmblockaddr& chainTop)
+{
+    dmdatafile& f = w.m.file();
+    w.freeCounted++;
+    unsigned char want[DMblockSize] = {};
+    bool below = block + 1 == usedEnd;
+    if (below)
+        usedEnd = block;
+    else
+        DMencodeAddress(f.mode1, chainTop, want + 506);
+    if (w.repair && std::memcmp(p, want, DMblockSize) != 0) {
+        std::memcpy(p, want, DMblockSize);
+        DMsetBlockDirty(p);
+    }
+    if (!below)
+        chainTop = dmblockaddr{static_cast<uint16_t>(segment), 0, block};
+}
+
+// Puts a kept record block at the front of its chain.
+int chainRecordBlock(walkState& w, slotTally& s, const dmblockaddr& a, unsigned char* p, int chain)
+{
+    dmdatafile& f = w.m.file();
+    dmblockaddr old = s.heads[chain];
+    DMencodeAddress(f.mode1, old, p + 4);
+    std::memset(p + 8, 0, 4);
+    BYTEputShortBE(static_cast<uint16_t>(chain << 11 | DMrecordBlockView{p}.count()), p + 12);
+    DMsetBlockDirty(p);
+    if (old.isSet()) {
+        unsigned char* q = nullptr;
+        if (!DMgetBlock(f.engine, w.m.t(), f, old.segment, old.block, q, false))
+            return pendingOr(w.m.t(), DMerrDamaged);
+        DMencodeAddress(f.mode1, a, q + 8);
+        DMsetBlockDirty(q);
+    }
+    s.heads[chain] = a;
+    return 0;
+}
+
+bool holdsData(unsigned char* p)
+{
+    DMrecordBlockView v{p};
+    for (int i = 1; i <= v.validSlots(); ++i)
+        if (v.size(i) > 0)
+            return true;
+    return false;
+}
+
+enum class verdict { keep, free, problem, strayRecords };
+
+// A record block: counted for its file class; a repair mends its slot table and chains it.
+verdict recordBlock(walkState& w, const dmblockaddr& a, unsigned char* p, int& error)
+{
+    auto owner = static_cast<int32_t>(BYTEgetLongBE(p));
+    auto it = w.slots.find(owner);
+    if (it == w.slots.end())
+        return holdsData(p) ? verdict::strayRecords : verdict::problem;
+    slotTally& s = it->second;
+    s.recordBlocks++;
+    if (!w.repair)
+        return verdict::keep;
+    DMrecordBlockView v{p};
+    int valid = v.validSlots();
+    if (valid < v.count()) {
+        DMproblem lost(DMproblemSlotTable, true, owner, 0, a, v.count() - valid, 0);
+        DMreportProblem(w.m, true, true, lost);
+        v.truncate(valid);
+        DMsetBlockDirty(p);
+    }
+    int chain = v.chainOf();
+    if (chain < 0) {
+        s.recordBlocks--;
+        return verdict::problem;
+    }
+    error = chainRecordBlock(w, s, a, p, chain);
+    return verdict::keep;
+}
+
+verdict judge(walkState& w, const dmblockaddr& a, unsigned char* p, int& error)
+{
+    int kind = p[510], second = p[511];
+    if (kind == 0)
+        return verdict::free;
+    if (kind == 0x81)
+        return recordBlock(w, a, p, error);
+    if (kind >= 1 && kind <= 60 && second == 0) {
+        auto it = w.slots.find(kind);
+        if (it == w.slots.end() || !it->second.older)
+            return verdict::problem;
+        it->second.olderBlocks++;
+        return verdict::keep;
+    }
+    int32_t index = -1;
+    if (kind >= 1 && kind <= 60)
+        index = kind * 256 + second;
+    else if (kind == 0x82)
+        index = static_cast<int32_t>(BYTEgetLongBE(p));
+    if (index >= 0) {
+        auto it = w.indexes.find(index);
+        if (it == w.indexes.end())
+            return verdict::problem;
+        it->second.blocks++;
+        return verdict::keep;
+    }
+    return kind != 128 && second == kind ? verdict::keep : verdict::problem;
+}
+
+int walkSegment(walkState& w, int s)
+{
+    dmdatafile& f = w.m.file();
+    dmtrans& t = w.m.t();
+    uint32_t usedEnd = f.seg[s].size;
+    dmblockaddr chainTop;
+    for (uint32_t b = f.seg[s].size; b-- > (s == 1 ? 1u : 0u);) {
+        if (int e = DMmaintenanceStep(w.steps, !w.repair))
+            return e;
+        unsigned char* p = nullptr;
+        if (!DMgetBlock(f.engine, t, f, s, b, p, false))
+            return pendingOr(t, DMerrDamaged);
+        DMpinnedBlock pin(p);
+        dmblockaddr a{static_cast<uint16_t>(s), 0, b};
+        int error = 0;
+        verdict v = judge(w, a, p, error);
+        if (error)
+            return error;
+        if (v == verdict::strayRecords) {
+            // Records of no file class: left where they are for someone to take them out.
+            DMproblem stray(DMproblemBlockKind, false, static_cast<int32_t>(BYTEgetLongBE(p)), 0, a,
+                            DMrecordBlockView{p}.validSlots(), 0);
+            DMreportProblem(w.m, w.log || w.repair, false, stray);
+            w.problems = true;
+            continue;
+        }
+        // A block the header leads to holds system data: reported, never freed or overwritten.
+        bool system = w.system.count(keyOf(a)) != 0;
+        if (v == verdict::free && system)
+            v = verdict::problem;
+        if (v == verdict::problem) {
+            DMproblem odd(DMproblemBlockKind, w.repair && !system, 0, 0, a, p[510], p[511]);
+            DMreportProblem(w.m, w.log || (w.repair && system), w.repair && !system, odd);
+            w.problems = true;
+            if (!w.repair || system)
+                continue;
+        } else if (v != verdict::free) {
+            continue;
+        }
+        takeFree(w, s, b, p, usedEnd, chainTop);
+    }
+    w.computedEnd[s] = usedEnd;
+    if (w.repair) {
+        f.seg[s].highWater = usedEnd;
+        f.seg[s].freeHead = chainTop;
+        f.freeCount = w.freeCounted;
+        f.headerChanged = true;
+        DMtouchHeader(f, t);
+    }
+    return 0;
+}
+
+// ---- after the walk ----
+
+// Follows a free chain: every block on it must be readable and free.
+int followFreeChain(walkState& w, dmblockaddr a)
+{
+    dmdatafile& f = w.m.file();
+    dmtrans& t = w.m.t();
+    uint32_t limit = DMfileBlocks(f);
+    for (uint32_t n = 0; a.isSet() && n < limit; ++n) {
+        if (int e = DMmaintenanceStep(w.steps, true))
+            return e;
+        unsigned char* p = nullptr;
+        int saved = t.pendingError;
+        bool readable = DMvalidBlock(f, a.segment, a.block) && DMgetBlock(f.engine, t, f, a.segment, a.block, p, false);
+        t.pendingError = saved;
+        if (!readable || p[510] != 0) {
+            DMproblem bad(DMproblemFreeSpace, false, 0, 0, a, readable ? p[510] : -1, 0);
+            DMreportProblem(w.m, w.log, false, bad);
+            w.problems = true;
+            return 0;
+        }
+        a = DMdecodeAddress(f.mode1, p + 506).blockOnly();
+    }
+    return 0;
+}
+
+int checkFreeSpace(walkState& w)
+{
+    dmdatafile& f = w.m.file();
+    bool before = w.problems;
+    w.problems = false;
+    for (int s = 1; s <= f.segmentCount; ++s)
+        if (f.seg[s].highWater < w.computedEnd[s]) {
+            DMproblem low(DMproblemFreeSpace, false, 0, 0, dmblockaddr{static_cast<uint16_t>(s), 0, 0}, s,
+                          static_cast<int32_t>(f.seg[s].highWater));
+            DMreportProblem(w.m, w.log, false, low);
+            w.problems = true;
+        }
+    if (int e = followFreeChain(w, f.generalFree))
+        return e;
+    for (int s = 1; s <= f.segmentCount; ++s)
+        if (int e = followFreeChain(w, f.seg[s].freeHead))
+            return e;
+    if (!w.problems && f.freeCount != w.freeCounted) {
+        DMproblem count(DMproblemFreeCount, false, 0, 0, {}, static_cast<int32_t>(f.freeCount),
+                        static_cast<int32_t>(w.freeCounted));
+        f.freeCount = w.freeCounted;
+        f.headerChanged = true;
+        DMtouchHeader(f, w.m.t());
+        DMreportProblem(w.m, w.log, false, count);
+    }
+    w.problems = w.problems || before;
+    return 0;
+}
+
+// Follows the 32 chains of a file class: how many blocks they hold, false when one breaks.
+int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole)
+{
+    dmdatafile& f = w.m.file();
+    uint32_t limit = DMfileBlocks(f);
+    chained = 0;
+    whole = true;
+    for (int chain = 0; chain < DMchainCount; ++chain) {
+        dmblockaddr a = s.c->chains[chain].blockOnly(), prev;
+        for (uint32_t n = 0; a.isSet(); ++n) {
+            if (int e = DMmaintenanceStep(w.steps, true))
+                return e;
+            unsigned char* p = n < limit ? DMclassRecordBlock(w.m, *s.c, a) : nullptr;
+            if (!p || DMrecordBlockView{p}.chainClass() != chain ||
+                !(DMdecodeAddress(f.mode1, p + 8).blockOnly() == prev)) {
+                whole = false;
+                break;
+            }
+            chained++;
+            prev = a;
+            a = DMdecodeAddress(f.mode1, p + 4).blockOnly();
+        }
+    }
+    return 0;
+}
+
+int settleSlot(walkState& w, slotTally& s)
+{
+    dmfileclass& c = *s.c;
+    dmtrans& t = w.m.t();
+    uint32_t blocks = s.recordBlocks + s.olderBlocks;
+    if (w.repair) {
+        for (int i = 0; i < DMchainCount; ++i)
+            c.chains[i] = s.heads[i];
+        c.dataBlocks = blocks;
+        c.dataBlocksPending = 0;
+        c.dataDamaged = 0;
+        c.descriptorChanged = 1;
+        if (!DMwriteClass(c, t))
+            return pendingOr(t, DMerrSlotTableKey);
+        for (int code : {DMproblemSlotChains, DMproblemStrayBlock})
+            DMreportProblem(w.m, false, true, DMproblem(code, true, c.number));
+        return 0;
+    }
+    uint32_t chained = 0;
+    bool whole = true;
+    if (int e = followSlotChains(w, s, chained, whole))
+        return e;
+    if (!whole || chained != s.recordBlocks) {
+        DMreportProblem(w.m, w.log, false,
+                        DMproblem(DMproblemSlotChains, false, c.number, 0, {}, static_cast<int32_t>(chained),
+                                  static_cast<int32_t>(s.recordBlocks)));
+        w.problems = true;
+        return 0;
+    }
+    int64_t stored = int64_t{c.dataBlocks} + c.dataBlocksPending;
+    if (!c.kept[24] && stored != blocks) {
+        DMreportProblem(w.m, w.log, false,
+                        DMproblem(DMproblemSlotCounts, false, c.number, 0, {}, static_cast<int32_t>(stored),
+                                  static_cast<int32_t>(blocks)));
+        c.dataBlocks = blocks;
+        c.dataBlocksPending = 0;
+        c.descriptorChanged = 1;
+        if (!DMwriteClass(c, t))
+            return pendingOr(t, DMerrSlotTableKey);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
+{
+    dmdatafile& f = m.file();
+    dmtrans& t = m.t();
+    walkState w{m, log, repair};
+    if (int e = gather(w))
+        return e;
+    if (repair) {
+        f.generalFree = dmblockaddr{};
+        for (int s = 1; s <= f.segmentCount; ++s)
+            f.seg[s].freeHead = dmblockaddr{};
+        f.headerChanged = true;
+        DMtouchHeader(f, t);
+    }
+    for (int s = f.segmentCount; s >= 1; --s)
+        if (int e = walkSegment(w, s))
+            return e;
+    if (repair)
+        DMreportProblem(m, false, true, DMproblem(DMproblemFreeSpace, true));
+    else if (int e = checkFreeSpace(w))
+        return e;
+    for (auto& [number, s] : w.slots)
+        if (int e = settleSlot(w, s))
+            return e;
+    for (auto& [number, x] : w.indexes) {
+        if (!x.ix || x.ix->blockCount + x.ix->blockPending == static_cast<int32_t>(x.blocks))
+            continue;
+        x.ix->blockCount = static_cast<int32_t>(x.blocks);
+        x.ix->blockPending = 0;
+        DMindexSetChanged(*x.ix, t, false);
+    }
+    if (repair && !t.pendingError) {
+        f.damaged = 0;
+        f.headerChanged = true;
+        DMtouchHeader(f, t);
+    }
+    for (dmfileclass* table : {f.classTable, f.indexTable}) {
+        bool found = false;
+        if (int e = DMslotIndexesWork(m, *table, log, repair, false, found))
+            return e;
+        w.problems = w.problems || found;
+    }
+    problems = w.problems;
+    return t.pendingError;
+}
+
+int DMcheckFileHeader(dmdatafile& f)
+{
+    DMmaintenance m(f);
+    if (m.error())
+        return m.finish(m.error());
+    DMforgetProblems(f);
+    DMlogProblem(f, DMproblem(DMproblemStart));
+    walkState w{m, true, false};
+    int e = gather(w);
+    bool found = false;
+    auto note = [&](DMproblem p) {
+        DMlogProblem(f, p);
+        found = true;
+    };
+    if (!e && f.damaged)
+        note(DMproblem(DMproblemFreeSpace, false, 0, 0, {}, 1));
+    for (auto& [number, s] : w.slots)
+        if (!e && (s.c->dataDamaged || s.c->secondDamage))
+            note(DMproblem(DMproblemSlotChains, false, number));
+    for (auto& [number, x] : w.indexes)
+        if (!e && x.ix && (x.ix->disabled || x.ix->damaged))
+            note(DMproblem(x.ix->disabled ? DMproblemIndexFlagged : DMproblemIndexDamaged, false,
+                           x.ix->fileClass.number, number));
+    if (e == DMerrInterrupted)
+        DMlogProblem(f, DMproblem(DMproblemInterrupted));
+    DMlogProblem(f, DMproblem(DMproblemEnd));
+    // Nothing was changed: the transaction ends without writing.
+    m.finish(27);
+    return e ? e : (found ? 1 : 0);
+}

@@ -1,0 +1,570 @@
+// The data manager's operations on the bindings of a task: the operation pattern, finding through
+// an index, stepping, loading by sequence number, connected classes, writing, updating every
+// changed binding, deleting and the binding's state. See dataman.h.
+#include "datafile/dataman.h"
+
+#include <new>
+#include <vector>
+
+#include "calc/services.h"
+#include "calc/valueref.h"
+#include "calc/vartable.h"
+#include "datafile/datafile.h"
+#include "datafile/errnums.h"
+#include "datafile/fileclass.h"
+#include "datafile/filemanager.h"
+#include "datafile/holders.h"
+#include "datafile/index.h"
+#include "datafile/records.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
+#include "rows/crb.h"
+#include "values/fldval.h"
+
+namespace {
+
+// The transaction whose holders are the task's bindings: the caller's, else the operation's.
+dmtrans& bindingsOf(DMop& op) { return op.caller ? *op.caller : *op.t; }
+
+int errorOf(dmtrans& t) { return t.pendingError ? t.pendingError : 27; }
+
+bool readRecordAt(dmtrans& t, dmbuffer& b, const dmblockaddr& at, int& result)
+{
+    result = DMreadRecord(t, b, at, false);
+    return result == 0;
+}
+
+// Takes the record lock that the lock flags ask for: 0 or 27 (the error on the transaction).
+int lockFound(dmtrans& t, dmbuffer& b, int lockFlags)
+{
+    if (!(lockFlags & DMfindLock) || !b.hasCurrent())
+        return 0;
+    b.transaction = &t;
+    return b.lockRecord(t, (lockFlags & DMfindLockWait) != 0, true) ? 0 : 27;
+}
+
+// Finds through the first part of the index's key only, as a search with a key value given does
+// for indexes of several parts.
+int findFirstPart(dmtrans& t, dmbuffer& b, DMindexEntry& e, int op)
+{
+    dmindex& ix = *e.index;
+    unsigned char wanted[DMindexMaxKey + 1] = {};
+    ix.key.makeKey(&b, wanted);
+    DMindexHit hit;
+    int r = DMindexSeek(ix, t, wanted, 1, op == DMsearchAbove, hit);
+    if (r)
+        return r;
+    int read = 0;
+    if (!readRecordAt(t, b, hit.address, read))
+        return read;
+    return ix.key.compare(hit.key, wanted, 1) == 0 ? DMfound : 0;
+}
+
+int findIn(DMop& op, const FVALREF& ref, int searchOp, int column, fldval* key, int lockFlags)
+{
+    DMholder* h = nullptr;
+    dmbuffer* b = nullptr;
+    if (int e = DMbinding(bindingsOf(op), ref, DMaccessRead, h, b))
+        return e;
+    op.touched = b;
+    // The key shows in the column even when nothing is found.
+    if (key)
+        b->assignCol(column, *key, false, false, false);
+    dmtrans& t = *op.t;
+    // The search makes the header and the class current itself; only a column whose index is not
+    // among the entries needs the class read first (its indexes may have changed).
+    DMindexEntry* e = DMfindColumnIndex(*b, column);
+    if (!e) {
+        if (!DMprepareClass(*b->fileClassObject(), t, false))
+            return errorOf(t);
+        if (!(e = DMfindColumnIndex(*b, column)))
+            return DMerrNoIndex;
+    }
+    int r = 0;
+    if (key && e->index->valueParts() > 1 && (searchOp == DMsearchAtLeast || searchOp == DMsearchAbove))
+        r = findFirstPart(t, *b, *e, searchOp);
+    else
+        r = DMindexSearch(searchOp, t, *b, *e, nullptr, 0, false);
+    if (r == 0 || r == DMfound) {
+        if (int l = lockFound(t, *b, lockFlags))
+            return l;
+    }
+    return r;
+}
+
+// Runs one operation on a binding in the pattern's transaction.
+template <class Work>
+int runOp(dmtrans* caller, Work work)
+{
+    DMop op;
+    if (int e = DMbeginOp(caller, op))
+        return e;
+    return DMendOp(op, work(op));
+}
+
+// The bindings of the transaction's task over a data file: every group of the task's table whose
+// holder in the transaction reads a file class there.
+template <class Visit>
+void forEachBinding(dmtrans& t, dmdatafile* file, Visit visit)
+{
+    VARTtable& table = VARTtableOf(t.context);
+    for (vargroup* head : table.buckets)
+        for (vargroup* g = head; g; g = g->next) {
+            if (file && g->dataFile && g->dataFile != file)
+                continue;
+            DMholder* h = GROUPgetHolder(*g, t, static_cast<dmdatafile*>(g->dataFile), false, false, true, true);
+            dmbuffer* b = h ? h->fileBuffer() : nullptr;
+            if (b && b->fileClassObject() && (!file || &b->fileClassObject()->dataFile == file))
+                if (!visit(*h, *b))
+                    return;
+        }
+}
+
+dmbuffer* bindingOfClass(dmtrans& t, dmdatafile& file, int32_t number)
+{
+    dmbuffer* found = nullptr;
+    forEachBinding(t, &file, [&](DMholder&, dmbuffer& b) {
+        if (b.fileClassObject()->number != number)
+            return true;
+        found = &b;
+        return false;
+    });
+    return found;
+}
+
+// The record of a sequence number through the sequence index, or (before) the one before it.
+int loadSequence(dmtrans& t, dmbuffer& b, uint32_t& sequence, bool before)
+{
+    DMindexEntry* e = DMfindColumnIndex(b, -1);
+    if (!e)
+        return DMerrNoIndex;
+    dmindex& ix = *e->index;
+    int32_t kept = b.getHidden(-1);
+    b.setHidden(-1, static_cast<int32_t>(sequence));
+    unsigned char wanted[DMindexMaxKey + 1] = {};
+    ix.key.makeKey(&b, wanted);
+    b.setHidden(-1, kept);
+    DMindexHit hit;
+    int r = DMindexSeek(ix, t, wanted, ix.valueParts(), false, hit);
+    bool exact = r == 0 && ix.key.compare(hit.key, wanted, ix.valueParts()) == 0;
+    if (!exact) {
+        if (!before)
+            return r == 0 ? DMerrNoRecord : r;
+        r = r == 0 ? DMindexStep(ix, t, false, hit) : r == DMerrNoRecord ? DMindexFirst(ix, t, true, hit) : r;
+        if (r)
+            return r;
+    }
+    int read = 0;
+    if (!readRecordAt(t, b, hit.address, read))
+        return read;
+    sequence = b.sequence;
+    return 0;
+}
+
+}  // namespace
+
+// ---- the operation pattern ----
+
+int DMbeginOp(dmtrans* caller, DMop& op)
+{
+    op = DMop{};
+    if (!caller)
+        caller = DMcurrentTrans();
+    op.caller = caller;
+    if (caller && caller->active) {
+        op.t = caller;
+        TRANSused(*caller);
+        return 0;
+    }
+    op.own = new (std::nothrow) dmtrans(DMfileManagerGet(), caller ? caller->dataManager : DMdataManager(),
+                                        caller ? caller->context : nullptr, caller);
+    if (!op.own)
+        return ERRnoMemory;
+    TRANSbegin(*op.own);
+    op.t = op.own;
+    return 0;
+}
+
+int DMendOp(DMop& op, int result)
+{
+    if (op.own) {
+        int ended = TRANSend(*op.own, true, false, false);
+        if (op.touched && op.touched->transaction == op.own)
+            op.touched->transaction = op.caller;
+        delete op.own;
+        op.own = nullptr;
+        if (result == 0 || result == 27)
+            result = ended;
+        return result;
+    }
+    // The caller's own error stays pending, so that its end still rolls back.
+    if ((result == 0 || result == 27) && op.caller)
+        result = op.caller->pendingError;
+    return result == 27 ? 0 : result;
+}
+
+// ---- bindings ----
+
+int DMbinding(dmtrans& t, const FVALREF& ref, int access, DMholder*& holder, dmbuffer*& buffer)
+{
+    holder = nullptr;
+    buffer = nullptr;
+    RECREF ctx;
+    int32_t kind = 0;
+    int16_t number = 0;
+    int32_t extra = 0;
+    ref.getTarget(ctx, kind, number, extra);
+    if (!REFisFileClassKind(kind))
+        return DMerrNoBinding;
+    if (!TRANSfindHolder(t, ctx, nullptr, kind, holder, true, 0, false) || !holder)
+        return DMerrNoBinding;
+    buffer = holder->fileBuffer();
+    if (!buffer || !buffer->fileClassObject() || holder->mode > 1 || (access == DMaccessWrite && holder->mode != 0))
+        return DMerrBindingState;
+    return 0;
+}
+
+int DMfindByIndex(dmtrans* t, const FVALREF& ref, int op, int column, fldval* key, int lockFlags)
+{
+    return runOp(t, [&](DMop& o) { return findIn(o, ref, op, column, key, lockFlags); });
+}
+
+int DMstepWithFilter(dmtrans* t, const FVALREF& ref, int op, int column, int lockFlags, const DMrecordFilter& filter)
+{
+    return runOp(t, [&](DMop& o) {
+        int r = findIn(o, ref, op, column, nullptr, 0);
+        int next = op == DMsearchLast || op == DMsearchPrevious ? DMsearchPrevious : DMsearchNext;
+        while (r == 0 || r == DMfound) {
+            int verdict = filter ? filter(*o.touched) : 0;
+            if (verdict == 0)
+                return lockFound(*o.t, *o.touched, lockFlags) ? 27 : r;
+            if (verdict != 1)
+                return verdict;
+            r = findIn(o, ref, next, column, nullptr, 0);
+        }
+        return r;
+    });
+}
+
+int DMloadBySequence(dmtrans* t, const FVALREF& ref, uint32_t& sequence, bool before)
+{
+    return runOp(t, [&](DMop& o) {
+        DMholder* h = nullptr;
+        dmbuffer* b = nullptr;
+        if (int e = DMbinding(bindingsOf(o), ref, DMaccessRead, h, b))
+            return e;
+        o.touched = b;
+        if (!DMprepareClass(*b->fileClassObject(), *o.t, false))
+            return errorOf(*o.t);
+        return loadSequence(*o.t, *b, sequence, before);
+    });
+}
+
+bool DMkeyExists(dmtrans* t, const FVALREF& ref, int column, bool changedOnly)
+{
+    bool exists = false;
+    runOp(t, [&](DMop& o) {
+        DMholder* h = nullptr;
+        dmbuffer* b = nullptr;
+        if (int e = DMbinding(bindingsOf(o), ref, DMaccessRead, h, b))
+            return e;
+        if (!DMprepareClass(*b->fileClassObject(), *o.t, false))
+            return errorOf(*o.t);
+        DMindexEntry* e = DMfindColumnIndex(*b, column);
+        if (!e)
+            return DMerrNoIndex;
+        dmindex& ix = *e->index;
+        if (changedOnly && ix.column == -1) {
+            exists = true;
+            return 0;
+        }
+        unsigned char now[DMindexMaxKey + 1] = {};
+        ix.key.makeKey(b, now);
+        if (changedOnly && b->hasCurrent() && e->valid && ix.key.compare(e->key, now, ix.valueParts()) == 0)
+            return 0;
+        DMindexHit hit;
+        if (DMindexSeek(ix, *o.t, now, ix.valueParts(), false, hit) == 0)
+            exists = ix.key.compare(hit.key, now, ix.valueParts()) == 0;
+        return 0;
+    });
+    return exists;
+}
+
+int DMloadConnected(dmtrans* t, const FVALREF& ref)
+{
+    return runOp(t, [&](DMop& o) {
+        DMholder* h = nullptr;
+        dmbuffer* b = nullptr;
+        if (int e = DMbinding(bindingsOf(o), ref, DMaccessRead, h, b))
+            return e;
+        dmfileclass& c = *b->fileClassObject();
+        if (!DMprepareClass(c, *o.t, false))
+            return errorOf(*o.t);
+        for (int k = 1; k <= c.connectionCount && k <= DMmaxConnections; ++k) {
+            int32_t number = c.connections[k - 1];
+            dmbuffer* other = number > 0 ? bindingOfClass(bindingsOf(o), c.dataFile, number) : nullptr;
+            if (!other || !DMprepareClass(*other->fileClassObject(), *o.t, false))
+                continue;
+            auto sequence = static_cast<uint32_t>(b->getHidden(-(k + 1)));
+            int r = sequence ? loadSequence(*o.t, *other, sequence, false) : DMerrNoRecord;
+            if (r == DMerrNoRecord)
+                other->forgetRecord(o.t);
+            else if (r)
+                return r;
+            other->clearChangedDeep();
+        }
+        return 0;
+    });
+}
+
+int DMnextConnected(dmtrans* t, const FVALREF& ref, int32_t& classNumber)
+{
+    dmtrans* use = t ? t : DMcurrentTrans();
+    DMholder* h = nullptr;
+    dmbuffer* b = nullptr;
+    int32_t after = classNumber;
+    classNumber = 0;
+    if (!use)
+        return DMerrNoBinding;
+    if (int e = DMbinding(*use, ref, DMaccessRead, h, b))
+        return e;
+    dmfileclass& c = *b->fileClassObject();
+    bool passed = after == 0;
+    for (int k = 0; k < c.connectionCount && k < DMmaxConnections; ++k) {
+        int32_t n = c.connections[k];
+        if (passed && n > 0) {
+            classNumber = n;
+            return 0;
+        }
+        if (n == after)
+            passed = true;
+    }
+    return 0;
+}
+
+// ---- writing ----
+
+int DMupdateIfChanged(dmtrans& t, dmbuffer& b)
+{
+    if (!b.hasCurrent() || !b.isLoaded() || !b.isChangedDeep())
+        return 0;
+    if (!DMcheckNotNull(b))
+        return DMerrNotNull;
+    int r = DMupdateRecord(t, b);
+    if (r == 0)
+        b.clearChangedDeep();
+    return r;
+}
+
+int DMwriteRecord(dmtrans* t, const FVALREF& ref, bool insert, uint32_t sequence)
+{
+    return runOp(t, [&](DMop& o) {
+        DMholder* h = nullptr;
+        dmbuffer* b = nullptr;
+        if (int e = DMbinding(bindingsOf(o), ref, DMaccessWrite, h, b))
+            return e;
+        o.touched = b;
+        dmfileclass& c = *b->fileClassObject();
+        if (!DMprepareClass(c, *o.t, true))
+            return errorOf(*o.t);
+        if (!insert)
+            return DMupdateIfChanged(*o.t, *b);
+        if (!DMcheckNotNull(*b))
+            return DMerrNotNull;
+        if (sequence) {
+            c.lastSequence = sequence;
+            c.descriptorChanged = 1;
+        }
+        int r = DMinsertRecord(*o.t, *b, sequence);
+        if (r == 0)
+            b->clearChangedDeep();
+        return r;
+    });
+}
+
+int DMupdateAll(dmtrans* t, const FVALREF& ref, bool insert, bool wait)
+{
+    (void)wait;
+    return runOp(t, [&](DMop& o) {
+        dmtrans& work = *o.t;
+        DMholder* h = nullptr;
+        dmbuffer* main = nullptr;
+        if (int e = DMbinding(bindingsOf(o), ref, DMaccessWrite, h, main))
+            return e;
+        o.touched = main;
+        dmfileclass& c = *main->fileClassObject();
+        if (!DMprepareClass(c, work, true))
+            return errorOf(work);
+        if (!main->isLoaded() && main->hasCurrent()) {
+            int read = 0;
+            if (!readRecordAt(work, *main, main->address, read))
+                return read;
+        }
+        std::vector<dmbuffer*> list;
+        if (insert || main->hasCurrent()) {
+            for (int k = 1; k <= c.connectionCount && k <= DMmaxConnections; ++k)
+                if (dmbuffer* other = c.connections[k - 1] > 0
+                                          ? bindingOfClass(bindingsOf(o), c.dataFile, c.connections[k - 1])
+                                          : nullptr)
+                    main->setHidden(-(k + 1), other->hasCurrent() ? static_cast<int32_t>(other->sequence) : 0);
+            if (!DMcheckNotNull(*main))
+                return DMerrNotNull;
+            DMbufferSyncEntries(*main);
+            if (insert) {
+                DMbufferComputeKeys(*main);
+                if (int e = DMcheckUniqueKeys(work, *main, false, true))
+                    return e;
+            } else if (int e = DMcheckUniqueKeys(work, *main, true)) {
+                return e;
+            }
+            list.push_back(main);
+        }
+        dmresolver* manager = c.dataFile.dataManager;
+        int room = DMmaxUpdateBindings - static_cast<int>(list.size());
+        bool overflow = false;
+        int stop = 0;
+        forEachBinding(bindingsOf(o), nullptr, [&](DMholder& other, dmbuffer& b) {
+            if (&b == main || other.mode != 0 || b.fileClassObject()->dataFile.dataManager != manager ||
+                !b.hasCurrent() || !b.isLoaded() || !b.isChangedDeep())
+                return true;
+            if (!DMprepareClass(*b.fileClassObject(), work, true)) {
+                stop = errorOf(work);
+                return false;
+            }
+            if ((stop = DMcheckUniqueKeys(work, b, true)) != 0)
+                return false;
+            if (room > 0) {
+                list.push_back(&b);
+                --room;
+            } else {
+                overflow = true;
+            }
+            return true;
+        });
+        if (stop)
+            return stop;
+        for (dmbuffer* b : list) {
+            bool inserting = b == main && insert;
+            int r = inserting ? DMinsertRecord(work, *b, 0) : DMupdateIfChanged(work, *b);
+            if (r)
+                return r;
+            if (inserting)
+                b->clearChangedDeep();
+        }
+        if (!overflow)
+            return 0;
+        // More bindings qualified than one pass takes: the rest are written now.
+        int r = 0;
+        forEachBinding(bindingsOf(o), nullptr, [&](DMholder& other, dmbuffer& b) {
+            if (other.mode == 0 && b.fileClassObject()->dataFile.dataManager == manager)
+                r = DMupdateIfChanged(work, b);
+            return r == 0;
+        });
+        return r;
+    });
+}
+
+int DMdeleteBinding(dmtrans* t, const FVALREF& ref, bool wait)
+{
+    return runOp(t, [&](DMop& o) {
+        DMholder* h = nullptr;
+        dmbuffer* b = nullptr;
+        if (int e = DMbinding(bindingsOf(o), ref, DMaccessWrite, h, b))
+            return e;
+        o.touched = b;
+        if (!DMprepareClass(*b->fileClassObject(), *o.t, true))
+            return errorOf(*o.t);
+        return DMdeleteRecord(*o.t, *b, wait);
+    });
+}
+
+// ---- state ----
+
+int DMbindingState(dmtrans* t, const FVALREF& ref, int& state, uint32_t& recordCount)
+{
+    state = 0;
+    recordCount = 0;
+    return runOp(t, [&](DMop& o) {
+        DMholder* h = nullptr;
+        dmbuffer* b = nullptr;
+        if (int e = DMbinding(bindingsOf(o), ref, DMaccessRead, h, b))
+            return e;
+        if (!DMprepareClass(*b->fileClassObject(), *o.t, false))
+            return errorOf(*o.t);
+        state = (b->hasCurrent() ? 1 : 0) | (b->isChangedDeep() ? 2 : 0);
+        recordCount = b->fileClassObject()->recordCount;
+        return 0;
+    });
+}
+
+uint32_t DMcurrentSequence(dmtrans* t, const FVALREF& ref)
+{
+    dmtrans* use = t ? t : DMcurrentTrans();
+    DMholder* h = nullptr;
+    dmbuffer* b = nullptr;
+    if (!use || DMbinding(*use, ref, DMaccessRead, h, b))
+        return 0;
+    return b->hasCurrent() ? b->sequence : 0;
+}
+
+int DMreloadRecord(dmtrans* t, const FVALREF& ref)
+{
+    return runOp(t, [&](DMop& o) {
+        DMholder* h = nullptr;
+        dmbuffer* b = nullptr;
+        if (int e = DMbinding(bindingsOf(o), ref, DMaccessRead, h, b))
+            return e;
+        o.touched = b;
+        if (!b->hasCurrent())
+            return DMerrNoRecord;
+        if (!DMprepareClass(*b->fileClassObject(), *o.t, false))
+            return errorOf(*o.t);
+        dmblockaddr at = b->address;
+        int r = 0;
+        readRecordAt(*o.t, *b, at, r);
+        return r;
+    });
+}
+
+int DMclearRecord(dmtrans* t, const FVALREF& ref)
+{
+    dmtrans* use = t ? t : DMcurrentTrans();
+    DMholder* h = nullptr;
+    dmbuffer* b = nullptr;
+    if (!use)
+        return DMerrNoBinding;
+    if (int e = DMbinding(*use, ref, DMaccessRead, h, b))
+        return e;
+    b->forgetRecord(use);
+    return 0;
+}
+
+int DMcurrentAddress(dmtrans* t, const FVALREF& ref, dmblockaddr& out)
+{
+    dmtrans* use = t ? t : DMcurrentTrans();
+    DMholder* h = nullptr;
+    dmbuffer* b = nullptr;
+    out = dmblockaddr();
+    if (!use)
+        return DMerrNoBinding;
+    if (int e = DMbinding(*use, ref, DMaccessRead, h, b))
+        return e;
+    out = b->address;
+    return b->hasCurrent() ? 0 : DMerrNoRecord;
+}
+
+int DMloadByAddress(dmtrans* t, const FVALREF& ref, const dmblockaddr& address)
+{
+    return runOp(t, [&](DMop& o) {
+        DMholder* h = nullptr;
+        dmbuffer* b = nullptr;
+        if (int e = DMbinding(bindingsOf(o), ref, DMaccessRead, h, b))
+            return e;
+        o.touched = b;
+        if (!DMprepareClass(*b->fileClassObject(), *o.t, false))
+            return errorOf(*o.t);
+        int r = 0;
+        readRecordAt(*o.t, *b, address, r);
+        return r;
+    });
+}

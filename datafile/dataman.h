@@ -1,0 +1,181 @@
+// The data manager: what commands, the evaluator and the entry points do with native data files
+// through the bindings of a task, and how they read and assign variables and columns.
+//
+// A binding is the value holder of a file class group in the caller's transaction (holders.h): a
+// record buffer of the file class with its current record, named by a file reference (an FVALREF
+// whose kind is the group's). Its state is the holder's buffer mode: 0 allows every operation,
+// 1 only searching and loading; a holder without a file class allows none.
+//
+// Every operation that reads or changes a data file follows one pattern (DMbeginOp / DMendOp): it
+// works in the caller's transaction when that is active, else in one of its own that it begins
+// and ends (committing unless an error is pending), so that it never leaves a transaction behind;
+// the header is read and the file class made current first. Results: 0, 21 found with an equal
+// key, 22 no record, 23 not found, 1232 no binding, 8150 the binding's state refuses the
+// operation, 8142 no index on the column, 1593 a change to a read-only file, or the transaction's
+// first error.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "datafile/blockaddr.h"
+
+class crb;
+class dmbuffer;
+class dmfileclass;
+class dmresolver;
+class dmtrans;
+class fldval;
+class handle;
+class recdef;
+class strxxx;
+struct DMindexEntry;
+struct fftdesc;
+struct FVALREF;
+struct RECREF;
+class DMholder;
+
+inline constexpr int DMfound = 21;
+inline constexpr int DMerrNoBinding = 1232;
+inline constexpr int DMerrBindingState = 8150;
+inline constexpr int DMerrNoIndex = 8142;
+inline constexpr int DMerrNotLocking = 8124;
+inline constexpr int DMerrNotNull = 1280;
+inline constexpr int DMerrBadReference = 8176;
+inline constexpr int DMerrSameTask = 1231;
+inline constexpr int DMmaxUpdateBindings = 60;
+
+// ---- the operation pattern ----
+// Every operation takes the caller's transaction; null stands for the thread's current one.
+struct DMop {
+    dmtrans* caller = nullptr;
+    dmtrans* own = nullptr;       // made when the caller's was not active
+    dmtrans* t = nullptr;         // the one the operation works in
+    dmbuffer* touched = nullptr;  // the binding worked on (it forgets a transaction of its own)
+};
+// 0, or 1109 when no transaction of its own could be made.
+int DMbeginOp(dmtrans* caller, DMop& op);
+// Ends a transaction of its own; the operation's result, or the transaction's error for 0 and 27.
+int DMendOp(DMop& op, int result);
+
+// ---- bindings ----
+enum : int {
+    DMaccessRead = 0,   // searching and loading: state 0 or 1
+    DMaccessWrite = 1,  // writing and deleting: state 0
+};
+// The binding of a file reference: its holder and record buffer; 0, 1232 or 8150.
+int DMbinding(dmtrans& t, const FVALREF& fileRef, int access, DMholder*& holder, dmbuffer*& buffer);
+
+// Lock flags of the finding operations: the record found is locked, waiting when asked.
+enum : int {
+    DMfindLock = 1,
+    DMfindLockWait = 2,
+};
+// Finds through the index of a column (operations 0 first, 1 last, 2 next, 3 previous, 4 at
+// least, 5 above). A key value given is assigned to the column first, and only the first part of
+// the index's key is then looked for.
+int DMfindByIndex(dmtrans* t, const FVALREF& fileRef, int op, int column, fldval* key, int lockFlags);
+// Steps (operation 2 or 3, or 0 and 1 to start at an end) until the filter accepts a record: the
+// filter answers 0 to accept, 1 to go on, anything else is the result.
+using DMrecordFilter = std::function<int(dmbuffer& buffer)>;
+int DMstepWithFilter(dmtrans* t, const FVALREF& fileRef, int op, int column, int lockFlags,
+                     const DMrecordFilter& filter);
+// Loads the record of a sequence number (or, with before, the one before it when there is none);
+// sequence gets the number of the record loaded.
+int DMloadBySequence(dmtrans* t, const FVALREF& fileRef, uint32_t& sequence, bool before);
+// Whether the index of the column holds the binding's current key (another record's, for a
+// record that was loaded).
+bool DMkeyExists(dmtrans* t, const FVALREF& fileRef, int column, bool changedOnly);
+// Loads the records of the connected file classes that have bindings in the task.
+int DMloadConnected(dmtrans* t, const FVALREF& fileRef);
+// The number of the next connected file class after the one given (0 starts; 0 at the end).
+int DMnextConnected(dmtrans* t, const FVALREF& fileRef, int32_t& classNumber);
+// Updates the binding's changed record, or inserts it (sequence 0: the next number).
+int DMwriteRecord(dmtrans* t, const FVALREF& fileRef, bool insert, uint32_t sequence);
+// Inserts the main binding's record (when asked) and writes every changed binding of the task.
+int DMupdateAll(dmtrans* t, const FVALREF& fileRef, bool insert, bool wait);
+int DMdeleteBinding(dmtrans* t, const FVALREF& fileRef, bool wait);
+// state bit 0: a current record; bit 1: it changed. recordCount gets the file class's record count.
+int DMbindingState(dmtrans* t, const FVALREF& fileRef, int& state, uint32_t& recordCount);
+uint32_t DMcurrentSequence(dmtrans* t, const FVALREF& fileRef);
+int DMreloadRecord(dmtrans* t, const FVALREF& fileRef);
+int DMclearRecord(dmtrans* t, const FVALREF& fileRef);
+int DMcurrentAddress(dmtrans* t, const FVALREF& fileRef, dmblockaddr& out);
+int DMloadByAddress(dmtrans* t, const FVALREF& fileRef, const dmblockaddr& address);
+// Writes a current, loaded and changed record and clears its changed state.
+int DMupdateIfChanged(dmtrans& t, dmbuffer& buffer);
+
+// ---- field references ----
+// The reference a reference finally designates: reference columns are followed (with follow, up
+// to 20 levels in all). True when it resolved to another reference (out).
+bool DMresolveFieldRef(dmtrans* t, const FVALREF& ref, FVALREF& out, bool follow);
+// The value of a variable or column (a constant, a computed hash variable, or a column of its
+// holder's buffer, loading and refreshing as needed).
+void DMreadFieldRef(dmtrans* t, const FVALREF& ref, fldval& out);
+// The stored value to read in place when nothing has to run or load to read it; else null.
+const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref);
+// The value of the column in its buffer for in-place use (marked changed when asked); null when
+// the reference names no column of a buffer.
+fldval* DMfieldRefPointer(dmtrans* t, const FVALREF& ref, bool markChanged);
+// Assigns the value, marking the binding's record changed: 0 or an error.
+int DMassignFieldRef(dmtrans* t, const FVALREF& ref, fldval& value, int flags);
+// The column of a reference is made to hold its own copy of target.
+int DMsetRefColumn(dmtrans* t, const FVALREF& ref, const FVALREF& target);
+// The type (and name) of the referenced variable or column; false when it names none.
+bool DMgetFieldRefName(dmtrans* t, const FVALREF& ref, fftdesc& type, strxxx* name);
+// A column of that name among the file class groups of the context's table, in order: its kind
+// and column; false when none.
+bool DMfindColumnByName(dmtrans* t, const RECREF& ctx, const strxxx& name, int32_t& kind, int16_t& column);
+// Sets the binding's columns from one line of delimited text, in column order.
+int DMfillFromDelimited(dmtrans* t, const FVALREF& fileRef, const strxxx& text, const strxxx& separators);
+// The record buffer and column that a reference names in the transaction; false when none.
+bool DMrefColumn(dmtrans& t, const FVALREF& ref, crb*& buffer, int& column, DMholder** holder = nullptr);
+
+// ---- computed hash variables ----
+// The data manager's settings behind hash variables 114 to 116 (109, 110 and 121 are the values
+// layer's default date formats).
+struct DMhashSettings {
+    int16_t smallInteger = 12;
+    int16_t flagSwitch = 0;
+    double fraction = 0.05;
+};
+DMhashSettings& DMhashSettingsOf(dmresolver* dataManager);
+// True when the number is computed here (the value is then in out).
+bool DMreadHashVar(dmresolver* dataManager, const RECREF& ctx, int number, fldval& out);
+// True when the assignment was taken here; otherwise the stored column is written as usual.
+bool DMwriteHashVar(crb* hashBuffer, dmresolver* dataManager, const RECREF& ctx, int number, fldval& value);
+
+// ---- record buffers of file classes ----
+// The buffer of a file class, optionally over a column list whose definition it takes first
+// (the class's own columns follow, and keep their types where the codes differ). Null with the
+// error in error: 1 for an unusable class, 1265 when its row cannot be read.
+dmbuffer* DMcrbForFile(dmtrans& t, dmfileclass& fileClass, int& error, const recdef* columns);
+// Index entries of a buffer.
+DMindexEntry* DMfindColumnIndex(dmbuffer& buffer, int column);
+DMindexEntry* DMfindIndexById(dmbuffer& buffer, int32_t id);
+DMindexEntry* DMfindIndexNot(dmbuffer& buffer, int n);
+// Large columns: part of a binary column's data read into the column (or into the handle given)
+// or written from the bytes given, and the data length of any column. Reading and writing need a
+// locking transaction (else 8124).
+int32_t DMreadPart(dmtrans& t, dmbuffer& buffer, int column, int32_t offset, int32_t maximum, int& error,
+                   handle* into = nullptr);
+int32_t DMwritePart(dmtrans& t, dmbuffer& buffer, int column, int32_t offset, const unsigned char* data, int32_t length,
+                    int& error);
+int32_t DMdataLength(dmtrans& t, dmbuffer& buffer, int column, int& error);
+// False when a column that may not be NULL is NULL.
+bool DMcheckNotNull(crb& buffer);
+// The buffer takes over the holder's record for the transaction, keeping its own values as
+// changes; true when it was re-based.
+bool DMrebaseOnHolder(dmtrans& t, crb*& buffer, DMholder& holder);
+// The position (from 1) of other's file class among those connected to the buffer's; 0 none.
+int DMconnectedClassNumber(dmbuffer& buffer, dmbuffer& other);
+bool DMisColumnRef(dmtrans* t, const FVALREF& ref);
+bool DMsameColumnRef(dmtrans* t, const FVALREF& first, const FVALREF& second);
+
+// ---- class-bound and calculated columns ----
+void DMevalColumnCalc(crb& buffer, void* context, int column);
+void DMbindObjectColumn(crb& buffer, void* context, int column, bool create, fldval* value);
+void DMbindListColumn(crb& buffer, void* context, int column, bool create, fldval* value);
+// The record buffer's column services (rows/services.h), registered at start-up.
+struct CRBcolumnServices;
+CRBcolumnServices DMcolumnServices();

@@ -1,0 +1,442 @@
+// The DM entry points with the thread's context: see dmforwards.h.
+#include "datafile/dmforwards.h"
+
+#include <new>
+
+#include "calc/evaluator.h"
+#include "calc/valueref.h"
+#include "calc/vartable.h"
+#include "core/file.h"
+#include "core/strings.h"
+#include "core/threadrec.h"
+#include "datafile/datafile.h"
+#include "datafile/dataman.h"
+#include "datafile/directory.h"
+#include "datafile/errnums.h"
+#include "datafile/fileclass.h"
+#include "datafile/filemanager.h"
+#include "datafile/holders.h"
+#include "datafile/records.h"
+#include "datafile/services.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int errInUse = 1238;
+
+// Runs work in the thread's current transaction, or in one made for the call.
+template <class Work>
+auto withTrans(Work work)
+{
+    if (dmtrans* t = DMcurrentTrans())
+        return work(*t);
+    dmtrans own(DMfileManagerGet(), DMdataManager(), nullptr, nullptr);
+    return work(own);
+}
+
+qcontext* contextFor(const RECREF& ctx)
+{
+    dmtrans* t = DMcurrentTrans();
+    return t && t->context ? t->context : ctx.context;
+}
+
+dmdatafile* fileOf(const DMfileRef* ref) { return DMisOpenFile(ref) ? ref->file : nullptr; }
+
+}  // namespace
+
+// ---- variables and references ----
+
+void DMgetFieldVal(const FVALREF& ref, int, int, fldval& out) { DMreadFieldRef(DMcurrentTrans(), ref, out); }
+
+void DMgetFieldValRef(const FVALREF& ref, fldval*& out, bool markChanged)
+{
+    out = DMfieldRefPointer(DMcurrentTrans(), ref, markChanged);
+}
+
+void DMputFieldVal(const FVALREF& ref, fldval& value) { DMassignFieldRef(DMcurrentTrans(), ref, value, 0); }
+
+void DMputFieldValFlagged(const FVALREF& ref, fldval& value) { DMassignFieldRef(DMcurrentTrans(), ref, value, 1); }
+
+int DMvarLookup(const RECREF& ctx, int32_t kind, const strxxx& name, int mode, dmdatafile* file, int flag)
+{
+    qcontext* context = contextFor(ctx);
+    vargroup* before = VARTfindGroup(context, ctx, kind);
+    dmdatafile* keep = before && !file ? static_cast<dmdatafile*>(before->dataFile) : file;
+    uint8_t keepByte = before && !file ? before->modeByte : static_cast<uint8_t>(flag);
+    int answer = VARTsetGroup(context, ctx, kind, name, mode, keep);
+    if (mode != 4)
+        if (vargroup* g = VARTfindGroup(context, ctx, kind))
+            g->modeByte = keepByte;
+    return answer;
+}
+
+dmdatafile* DMgetGroupFile(const RECREF& ctx, int32_t kind, int& flag)
+{
+    flag = 0;
+    vargroup* g = VARTfindGroup(contextFor(ctx), ctx, kind);
+    if (!g)
+        return nullptr;
+    flag = g->modeByte;
+    return static_cast<dmdatafile*>(g->dataFile);
+}
+
+void DMbindGroupFile(const RECREF& ctx, int32_t kind, dmdatafile* file, int flag)
+{
+    vargroup* g = VARTfindGroup(contextFor(ctx), ctx, kind);
+    if (!g)
+        return;
+    withTrans([&](dmtrans& t) {
+        GROUPfileChanged(*g, t, file, flag);
+        return 0;
+    });
+}
+
+int32_t DMgetCurrentRecord(const RECREF& ctx, int32_t kind, dmdatafile* file)
+{
+    FVALREF ref(kind, 0);
+    ref.context = ctx;
+    int32_t number = 0;
+    if (dmtrans* t = DMcurrentTrans())
+        TRANSgetFileRecord(*t, ref, file, number);
+    return number;
+}
+
+void DMdropFileBuffers(dmdatafile* file, int32_t slot) { DMdropFileHolders(file, slot); }
+
+void DMdetachFileGroups(dmdatafile* file)
+{
+    if (!file)
+        return;
+    DMdropFileHolders(file, 0);
+    auto detach = [&](VARTtable& table) {
+        for (vargroup* head : table.buckets)
+            for (vargroup* g = head; g; g = g->next)
+                if (g->dataFile == file) {
+                    g->dataFile = nullptr;
+                    g->modeByte = 0;
+                }
+    };
+    VARTtable* main = &VARTtableOf(nullptr);
+    detach(*main);
+    const VARTservices& s = VARTserviceTable();
+    if (s.nextContext)
+        for (qcontext* c = s.nextContext(nullptr); c; c = s.nextContext(c))
+            if (VARTtable* t = &VARTtableOf(c); t != main)
+                detach(*t);
+}
+
+crb* DMgetRefCrb(const FVALREF& ref)
+{
+    dmtrans* t = DMcurrentTrans();
+    crb* b = nullptr;
+    int c = 0;
+    return t && DMrefColumn(*t, ref, b, c) ? b : nullptr;
+}
+
+bool DMisRefReadOnly(const FVALREF& ref)
+{
+    crb* b = DMgetRefCrb(ref);
+    auto* fb = dynamic_cast<dmbuffer*>(b);
+    return !fb || !fb->fileClassObject() || DMisReadOnly(*fb->fileClassObject());
+}
+
+bool DMgetCurrentListRef(FVALREF& out)
+{
+    qthreadrec* r = THRVrecord();
+    if (!r || !r->currentList)
+        return false;
+    out = *static_cast<FVALREF*>(r->currentList);
+    return true;
+}
+
+void DMsetCurrentListRef(const FVALREF* ref)
+{
+    qthreadrec* r = THRVrecord();
+    if (!r)
+        return;
+    delete static_cast<FVALREF*>(r->currentList);
+    r->currentList = ref ? new (std::nothrow) FVALREF(*ref) : nullptr;
+}
+
+void DMreleaseThreadRecord(qthreadrec* record)
+{
+    if (!record)
+        return;
+    delete static_cast<FVALREF*>(record->currentList);
+    record->currentList = nullptr;
+}
+
+// ---- calculations ----
+
+int DMevalCalc(const RECREF& ctx, int kind, const uint8_t* tokens, int32_t length, int32_t type, int subtype,
+               fldval& out)
+{
+    CALCparam p;
+    p.context = &ctx;
+    p.kind = static_cast<int16_t>(kind);
+    p.data = tokens;
+    p.length = length;
+    return CALCevaluate(DMcurrentTrans(), p, type, subtype, out);
+}
+
+// ---- open data files ----
+
+int DMopenDataFile(DMfileRef*& out, const strxxx& name, const FILEfolder& folder, bool shared, bool readOnly,
+                   int option)
+{
+    out = nullptr;
+    dmresolver* dm = DMdataManager();
+    if (!dm)
+        return DMerrNotOpen;
+    return DMopenDataFile(dm, name, folder, shared, readOnly, option, out);
+}
+
+DMfileRef* DMnextOpenFile(DMfileRef* after, bool listedOnly)
+{
+    DMfileRef* r = after ? (DMisOpenFile(after) ? after->next : nullptr) : DMfirstFileRef(DMdataManager());
+    while (r && listedOnly && !r->byte0)
+        r = r->next;
+    return r;
+}
+
+bool DMisOpenFile(const DMfileRef* file)
+{
+    if (!file)
+        return false;
+    for (DMfileRef* r = DMfirstFileRef(DMdataManager()); r; r = r->next)
+        if (r == file)
+            return true;
+    return false;
+}
+
+bool DMisFileReadOnly(const DMfileRef* file)
+{
+    dmdatafile* f = fileOf(file);
+    return f && f->readOnly;
+}
+
+int DMgetFileMode(const DMfileRef* file) { return DMisOpenFile(file) ? file->multiUser : 0; }
+
+int DMsetFileMode(DMfileRef* file, bool shared)
+{
+    if (!DMisOpenFile(file))
+        return DMerrNotOpen;
+    int r = file->setMultiUser(DMdataManager(), shared);
+    if (r < 0)
+        return -r;
+    return (r != 0) == shared ? 0 : errInUse;
+}
+
+void DMsetFileListed(DMfileRef* file, bool listed)
+{
+    if (DMisOpenFile(file))
+        file->byte0 = listed ? 1 : 0;
+}
+
+void DMsetFileName(DMfileRef* file, const strxxx& name)
+{
+    if (DMisOpenFile(file))
+        file->text1 = name;
+}
+
+// ---- slots and segments ----
+
+int DMdbSegmentCount(const DMfileRef* file)
+{
+    dmdatafile* f = fileOf(file);
+    return f ? f->segmentCount : 0;
+}
+
+bool DMdbCanAddSegment(const DMfileRef* file)
+{
+    dmdatafile* f = fileOf(file);
+    return f && !f->readOnly && f->segmentCount < DMmaxSegments;
+}
+
+int DMdbSizes(DMfileRef* file, uint32_t& total, uint32_t& free, uint32_t& system)
+{
+    total = free = system = 0;
+    dmdatafile* f = fileOf(file);
+    if (!f)
+        return DMerrNotOpen;
+    return withTrans([&](dmtrans& t) {
+        DMfileStats s;
+        int e = DMfileStatistics(*f, t, s);
+        total = s.totalBlocks;
+        free = s.freeBlocks;
+        system = s.reservedBlocks;
+        return e;
+    });
+}
+
+bool DMdbSegmentName(const DMfileRef* file, int segment, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    dmdatafile* f = fileOf(file);
+    if (!f || segment < 1 || segment > f->segmentCount || !f->segments[segment].isOpen())
+        return false;
+    f->segments[segment].getName(out, true);
+    return true;
+}
+
+int DMdbAddSegment(DMfileRef* file, uint32_t blocks, int& number)
+{
+    number = 0;
+    dmdatafile* f = fileOf(file);
+    if (!f)
+        return DMerrNotOpen;
+    if (f->readOnly)
+        return DMerrReadOnly;
+    return withTrans([&](dmtrans& t) { return DMaddSegment(*f, t, blocks, number); });
+}
+
+int DMdbDeleteSegment(DMfileRef* file, int segment)
+{
+    dmdatafile* f = fileOf(file);
+    if (!f)
+        return DMerrNotOpen;
+    if (f->readOnly)
+        return DMerrReadOnly;
+    return withTrans([&](dmtrans& t) { return DMremoveSegment(*f, t, segment); });
+}
+
+int DMdbNewSlot(DMfileRef* file, const strxxx& name, const recdef& definition, int32_t& number)
+{
+    number = 0;
+    dmdatafile* f = fileOf(file);
+    if (!f)
+        return DMerrNotOpen;
+    return withTrans([&](dmtrans& t) {
+        int before = t.pendingError;
+        dmfileclass* c = DMcreateClass(t, *f, name, definition, nullptr, 0);
+        if (c)
+            number = c->number;
+        return c ? 0 : (t.pendingError && t.pendingError != before ? t.pendingError : ERRnoMemory);
+    });
+}
+
+bool DMdbSlotByName(DMfileRef* file, const strxxx& name, int32_t& slot)
+{
+    slot = 0;
+    dmdatafile* f = fileOf(file);
+    return f && withTrans([&](dmtrans& t) { return DIRfindFileClass(t, *f, name, slot); });
+}
+
+void DMdbSlotName(DMfileRef* file, int32_t slot, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    if (dmdatafile* f = fileOf(file))
+        withTrans([&](dmtrans& t) {
+            DIRfileClassName(t, *f, slot, out);
+            return 0;
+        });
+}
+
+int DMdbSlotInfo(DMfileRef* file, int32_t slot, DIRclassInfo& out)
+{
+    dmdatafile* f = fileOf(file);
+    if (!f)
+        return DMerrNotOpen;
+    return withTrans([&](dmtrans& t) { return DIRfileClassInfo(t, *f, slot, out); });
+}
+
+bool DMdbSlotFlag(DMfileRef* file, int32_t slot)
+{
+    dmdatafile* f = fileOf(file);
+    return f && withTrans([&](dmtrans& t) { return DIRfileClassFlag(t, *f, slot); });
+}
+
+int DMdbIndexText(dmdatafile* file, int32_t index, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    if (!file)
+        return DMerrNotOpen;
+    return withTrans([&](dmtrans& t) { return DIRindexText(t, *file, index, out); });
+}
+
+int DMdbRenameSlot(DMfileRef* file, int32_t slot, const strxxx& name)
+{
+    dmdatafile* f = fileOf(file);
+    if (!f)
+        return DMerrNotOpen;
+    return withTrans([&](dmtrans& t) { return DMrenameClass(t, *f, slot, name); });
+}
+
+int DMdbSetSlotUnique(DMfileRef* file, int32_t slot, bool unique)
+{
+    dmdatafile* f = fileOf(file);
+    if (!f)
+        return DMerrNotOpen;
+    return withTrans([&](dmtrans& t) { return DMsetUniqueLocks(t, *f, slot, unique); });
+}
+
+int DMdbCheckSlotsDeletable(DMfileRef* file, const int32_t* slots, int count, int32_t& slot, int32_t& other)
+{
+    slot = other = 0;
+    dmdatafile* f = fileOf(file);
+    if (!f)
+        return DMerrNotOpen;
+    return withTrans([&](dmtrans& t) { return DMcanDeleteClasses(t, *f, slots, count, slot, other); });
+}
+
+int DMdbDeleteSlots(DMfileRef* file, const int32_t* slots, int count)
+{
+    dmdatafile* f = fileOf(file);
+    if (!f)
+        return DMerrNotOpen;
+    return withTrans([&](dmtrans& t) { return DMdeleteClasses(t, *f, slots, count); });
+}
+
+// ---- what calculations ask of the data manager ----
+
+CALCdata DMcalcDataServices()
+{
+    CALCdata d;
+    d.read = [](dmtrans* t, const FVALREF& ref, fldval& out) { DMreadFieldRef(t, ref, out); };
+    d.peek = [](dmtrans* t, const FVALREF& ref) { return DMpeekFieldRef(t, ref); };
+    d.assign = [](dmtrans* t, const FVALREF& ref, fldval& value, int flags) {
+        return DMassignFieldRef(t, ref, value, flags);
+    };
+    d.setPendingError = [](dmtrans* t, int error) {
+        if (dmtrans* use = t ? t : DMcurrentTrans())
+            TRANSsetError(*use, error, true);
+    };
+    d.findName = [](const RECREF& ctx, int32_t kind, const strxxx& name, int16_t& number) {
+        recdef* def = VARTgetGroupDef(contextFor(ctx), ctx, kind);
+        if (!def)
+            return false;
+        int n = 0;
+        number = RECDEFfindColumn(*def, name, n, true) ? static_cast<int16_t>(n) : 0;
+        return true;
+    };
+    d.currentList = [](dmtrans*, FVALREF& out) { return DMgetCurrentListRef(out); };
+    d.pushRowCursor = [](dmtrans* t, const FVALREF& list, int32_t row) -> void* {
+        dmtrans* use = t ? t : DMcurrentTrans();
+        fldval* v = use ? DMfieldRefPointer(use, list, false) : nullptr;
+        qlist* l = v ? v->getList(false, true, false) : nullptr;
+        DMiterRecord* record = nullptr;
+        if (!l || TRANSaddIter(*use, l, row, 0, record) != 0)
+            return nullptr;
+        return record;
+    };
+    d.popRowCursor = [](dmtrans* t, void* cursor) {
+        dmtrans* use = t ? t : DMcurrentTrans();
+        if (use && cursor)
+            TRANSremoveIter(*use, static_cast<DMiterRecord*>(cursor));
+    };
+    d.segmentName = [](dmtrans*, int segment, strxxx& out) {
+        qthreadrec* r = THRVrecord();
+        auto* file = r ? static_cast<DMfileRef*>(r->currentDataFile) : nullptr;
+        return DMdbSegmentName(file, segment, out);
+    };
+    d.rootSystemValue = [](const RECREF& ctx, int number, fldval& out) {
+        const auto& get = DMserviceTable().rootGet;
+        return get && get(ctx, number, out);
+    };
+    return d;
+}

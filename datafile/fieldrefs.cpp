@@ -1,0 +1,298 @@
+// Field references through the data manager: the buffer and column a reference names, following
+// reference columns, reading, reading in place, assigning, names and types, and filling a binding
+// from delimited text. See dataman.h.
+#include <cstring>
+
+#include "calc/fieldref.h"
+#include "calc/valueref.h"
+#include "calc/vartable.h"
+#include "core/strings.h"
+#include "datafile/dataman.h"
+#include "datafile/holders.h"
+#include "datafile/records.h"
+#include "datafile/services.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
+#include "rows/crb.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+bool isReferenceColumn(const crbcol* d) { return d && (d->type == fftReference || d->type == fftItemRef); }
+
+// Columns whose reading may run something or bind an object: never read in place.
+bool readsInPlace(const crbcol* d)
+{
+    switch (d->type) {
+    case fftReference:
+    case fftItemRef:
+    case fftList:
+    case fftRowDef:
+    case fftCrb:
+    case fftObject:
+    case fftObjRef: return false;
+    default: return true;
+    }
+}
+
+void* contextOf(const FVALREF& ref) { return const_cast<RECREF*>(&ref.context); }
+
+dmtrans* transOf(dmtrans* t) { return t ? t : DMcurrentTrans(); }
+
+bool computedHash(int32_t kind, int number) { return REFisColumnKind(kind) && (number < 1 || number > 60); }
+
+}  // namespace
+
+namespace {
+
+// The buffer and column a reference finally names, reference columns followed; named is the
+// reference that names them (target when one was followed).
+bool finalColumn(dmtrans& t, const FVALREF& ref, FVALREF& target, const FVALREF*& named, crb*& b, int& c)
+{
+    named = &ref;
+    bool found = DMrefColumn(t, ref, b, c);
+    // Only a reference column leads elsewhere.
+    if (found && isReferenceColumn(b->column(c)) && DMresolveFieldRef(&t, ref, target, true)) {
+        named = &target;
+        found = DMrefColumn(t, target, b, c);
+    }
+    return found && c >= 1;
+}
+
+}  // namespace
+
+bool DMrefColumn(dmtrans& t, const FVALREF& ref, crb*& buffer, int& column, DMholder** holder)
+{
+    buffer = nullptr;
+    column = 0;
+    if (holder)
+        *holder = nullptr;
+    RECREF ctx;
+    int32_t kind = 0;
+    int16_t number = 0;
+    int32_t extra = 0;
+    ref.getTarget(ctx, kind, number, extra);
+    column = number;
+    if (ref.item) {
+        buffer = TRANSitemHolder(t, ref, kind);
+        if (buffer)
+            return true;
+    }
+    if (kind == REFkindRow) {
+        const auto& row = DMserviceTable().instanceRow;
+        buffer = row ? row(ctx) : nullptr;
+        return buffer != nullptr;
+    }
+    DMholder* h = nullptr;
+    if (!TRANSfindHolder(t, ctx, nullptr, kind, h, false, 0, false) || !h || !h->buffer)
+        return false;
+    if (holder)
+        *holder = h;
+    buffer = h->buffer;
+    return true;
+}
+
+bool DMresolveFieldRef(dmtrans* t, const FVALREF& ref, FVALREF& out, bool follow)
+{
+    dmtrans* use = transOf(t);
+    if (!use)
+        return false;
+    FVALREF reached;
+    const FVALREF* at = &ref;
+    bool moved = false;
+    for (int depth = 0; depth < crb::maxReferenceDepth; ++depth) {
+        crb* b = nullptr;
+        int c = 0;
+        if (at->getKind() == REFkindParameter || !DMrefColumn(*use, *at, b, c) || !isReferenceColumn(b->column(c)))
+            break;
+        FVALREF next;
+        bool fromItem = false;
+        if (!CRBgetColumnRef(*b, contextOf(*at), c, next, fromItem) || next.isNull())
+            break;
+        reached = next;
+        at = &reached;
+        moved = true;
+        if (!follow)
+            break;
+    }
+    if (moved)
+        out = reached;
+    return moved;
+}
+
+void DMreadFieldRef(dmtrans* t, const FVALREF& ref, fldval& out)
+{
+    int32_t kind = ref.getKind();
+    int number = ref.getNumber();
+    if (kind == REFkindConstant && !ref.item) {
+        out.setConst(static_cast<int16_t>(number));
+        return;
+    }
+    if (kind == REFkindParameter && !ref.item) {
+        const auto& parameter = DMserviceTable().eventParameter;
+        if (parameter && parameter(ref.context, number, out))
+            return;
+    }
+    dmtrans* use = transOf(t);
+    if (computedHash(kind, number) && DMreadHashVar(DMdataManager(), ref.context, number, out))
+        return;
+    if (!use) {
+        out.setEmptyChar(0);
+        return;
+    }
+    crb* b = nullptr;
+    int c = 0;
+    FVALREF target;
+    const FVALREF* named = nullptr;
+    if (!finalColumn(*use, ref, target, named, b, c)) {
+        out.setEmptyChar(0);
+        return;
+    }
+    b->putFieldVal(c, 127, 0, out, false, contextOf(*named));
+}
+
+const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref)
+{
+    int32_t kind = ref.kind;
+    if (ref.item || kind == REFkindConstant || kind == REFkindParameter || kind == REFkindRow ||
+        computedHash(kind, ref.number))
+        return nullptr;
+    dmtrans* use = transOf(t);
+    crb* b = nullptr;
+    int c = 0;
+    if (!use || !DMrefColumn(*use, ref, b, c) || c < 1)
+        return nullptr;
+    const crbcol* d = b->column(c);
+    if (!d || !readsInPlace(d) || b->calculatedColumns() || !b->inSync())
+        return nullptr;
+    return b->getFieldVal(c, false, contextOf(ref));
+}
+
+fldval* DMfieldRefPointer(dmtrans* t, const FVALREF& ref, bool markChanged)
+{
+    dmtrans* use = transOf(t);
+    if (!use)
+        return nullptr;
+    FVALREF target;
+    const FVALREF* named = nullptr;
+    crb* b = nullptr;
+    int c = 0;
+    if (!finalColumn(*use, ref, target, named, b, c))
+        return nullptr;
+    return b->getFieldVal(c, markChanged, contextOf(*named));
+}
+
+int DMassignFieldRef(dmtrans* t, const FVALREF& ref, fldval& value, int flags)
+{
+    (void)flags;
+    int32_t kind = ref.getKind();
+    int number = ref.getNumber();
+    if ((kind == REFkindConstant || kind == REFkindParameter) && !ref.item)
+        return 0;
+    dmtrans* use = transOf(t);
+    if (!use)
+        return 0;
+    if (computedHash(kind, number)) {
+        crb* hash = nullptr;
+        int c = 0;
+        DMrefColumn(*use, ref, hash, c);
+        if (DMwriteHashVar(hash, DMdataManager(), ref.context, number, value))
+            return 0;
+    }
+    FVALREF target;
+    const FVALREF* named = nullptr;
+    crb* b = nullptr;
+    int c = 0;
+    if (!finalColumn(*use, ref, target, named, b, c))
+        return 0;
+    b->assignCol(c, value, false, false, false, contextOf(*named));
+    return 0;
+}
+
+int DMsetRefColumn(dmtrans* t, const FVALREF& ref, const FVALREF& target)
+{
+    dmtrans* use = transOf(t);
+    crb* b = nullptr;
+    int c = 0;
+    if (ref.getKind() == REFkindParameter || !use || !DMrefColumn(*use, ref, b, c) || c < 1)
+        return 0;
+    CRBsetColumnRef(*b, c, target);
+    return 0;
+}
+
+bool DMgetFieldRefName(dmtrans* t, const FVALREF& ref, fftdesc& type, strxxx* name)
+{
+    if (ref.getKind() == REFkindConstant) {
+        type = fftdesc{fftInteger, 0, 0};
+        return true;
+    }
+    dmtrans* use = transOf(t);
+    crb* b = nullptr;
+    int c = 0;
+    if (!use || !DMrefColumn(*use, ref, b, c) || c < 1)
+        return false;
+    b->getColumnType(contextOf(ref), c, type, false);
+    if (name) {
+        if (recdef* d = b->definition(); d && c <= RECDEFcolumnCount(d))
+            RECDEFgetColumnName(*d, c, *name);
+        else
+            name->set("", STRtagInternal);
+    }
+    return true;
+}
+
+bool DMfindColumnByName(dmtrans* t, const RECREF& ctx, const strxxx& name, int32_t& kind, int16_t& column)
+{
+    dmtrans* use = transOf(t);
+    qcontext* context = use && use->context ? use->context : ctx.context;
+    vargroup* g = nullptr;
+    while (VARTnextGroup(context, ctx, g)) {
+        if (!REFisFileClassKind(static_cast<int32_t>(g->key)))
+            continue;
+        recdef* d = nullptr;
+        int n = 0;
+        if (GROUPrecordDef(*g, d) && d && RECDEFfindColumn(*d, name, n, true)) {
+            kind = static_cast<int32_t>(g->key);
+            column = static_cast<int16_t>(n);
+            return true;
+        }
+    }
+    return false;
+}
+
+int DMfillFromDelimited(dmtrans* t, const FVALREF& fileRef, const strxxx& text, const strxxx& separators)
+{
+    dmtrans* use = transOf(t);
+    if (!use)
+        return DMerrNoBinding;
+    crb* b = nullptr;
+    int ignored = 0;
+    if (!DMrefColumn(*use, fileRef, b, ignored))
+        return DMerrNoBinding;
+    int count = RECDEFcolumnCount(b->definition());
+    const unsigned char* p = text.chars();
+    int length = text.length();
+    int start = 0;
+    for (int c = 1; c <= count && start <= length; ++c) {
+        int end = start;
+        while (end < length && !std::memchr(separators.chars(), p[end], static_cast<size_t>(separators.length())))
+            ++end;
+        str255 part;
+        part.set(reinterpret_cast<const char*>(p + start), end - start, STRtagInternal);
+        fldvalbuf v;
+        v.setChar(part, 0);
+        const crbcol* d = b->column(c);
+        if (isReferenceColumn(d)) {
+            FVALREF r;
+            int32_t es = 0, ee = 0;
+            if (r.parseName(fileRef.context, part.chars(), part.length(), es, ee, false) != 0)
+                return DMerrBadReference;
+            CRBsetColumnRef(*b, c, r);
+        } else {
+            b->assignCol(c, v, false, false, false, contextOf(fileRef));
+        }
+        start = end + 1;
+    }
+    return 0;
+}

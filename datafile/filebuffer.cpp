@@ -1,0 +1,404 @@
+// The record buffer's side of data files: making the buffer of a file class, its index entries,
+// partial access to large binary columns, the not-NULL check before a write, re-basing on a
+// value holder, and the tests on column references. See dataman.h.
+#include <cstring>
+#include <new>
+
+#include "calc/fieldref.h"
+#include "calc/valueref.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "datafile/datafile.h"
+#include "datafile/dataman.h"
+#include "datafile/errnums.h"
+#include "datafile/fileclass.h"
+#include "datafile/holders.h"
+#include "datafile/index.h"
+#include "datafile/records.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
+#include "rows/crb.h"
+#include "rows/packedrow.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int errUnusable = 1;
+
+// The tag of column c's entry in the buffer's row, and its position; false when it has none.
+bool entryTag(crb& b, int c, unsigned char& tag, int32_t& position)
+{
+    if (!b.rowBytes() || b.packedLength() <= 0 || c < 1 || !b.growColumns(c))
+        return false;
+    b.buildOffsets(c);
+    const crbcol* d = b.column(c);
+    if (!d || d->offset < 0 || d->offset >= b.packedLength())
+        return false;
+    position = d->offset;
+    tag = b.rowBytes()[position];
+    return true;
+}
+
+bool isExternal(unsigned char tag) { return tag < PRend && PRclassOf(tag) == PRclassExternal; }
+
+dmblockaddr externalAddress(dmbuffer& b, int32_t position)
+{
+    if (position + 5 > b.packedLength())
+        return dmblockaddr{};
+    return DMdecodeAddress(b.fileClassObject()->dataFile.mode1, b.rowBytes() + position + 1);
+}
+
+// The stored bytes of an inline entry (none for others).
+void inlineBytes(dmbuffer& b, int c, const unsigned char*& data, int32_t& length)
+{
+    int code = 0;
+    data = nullptr;
+    length = 0;
+    b.locateEntry(c, code, data, length);
+}
+
+void deliver(dmbuffer& b, int c, handle& bytes, handle* into)
+{
+    if (into) {
+        into->setSize(bytes.length());
+        into->setLength(bytes.length());
+        if (bytes.length() > 0)
+            std::memcpy(into->data(), bytes.data(), static_cast<size_t>(bytes.length()));
+        return;
+    }
+    // Held, not dirty: a part is never packed back over the whole.
+    if (fldval* v = b.getFieldVal(c, false))
+        v->setData(fftBinary, bytes.data(), bytes.length(), 0);
+}
+
+}  // namespace
+
+// ---- making the buffer ----
+
+dmbuffer* DMcrbForFile(dmtrans& t, dmfileclass& c, int& error, const recdef* columns)
+{
+    error = 0;
+    if (c.dataDamaged && c.secondDamage) {
+        error = errUnusable;
+        RTreportRuntimeError("dmcrb", 1, errUnusable);
+        return nullptr;
+    }
+    recdef* own = DMclassDefinition(c, t);
+    if (!own) {
+        error = t.pendingError ? t.pendingError : DMerrClassGone;
+        return nullptr;
+    }
+    if (columns) {
+        int e = 0;
+        recdef* merged = RECDEFinitFrom(*columns, e);
+        if (!merged || e) {
+            RECDEFdelete(merged);
+            RECDEFdelete(own);
+            ERRoutOfMemory("DMCRB", __LINE__);
+        }
+        int listed = RECDEFcolumnCount(merged);
+        int count = RECDEFcolumnCount(own);
+        for (int n = 1; n <= count; ++n) {
+            fftdesc classType, listType;
+            RECDEFgetColumnType(own, n, classType);
+            RECDEFgetColumnType(merged, n, listType);
+            if (n > listed)
+                RECDEFcopyColumn(*merged, n, own, n);
+            else if (FVALbaseType(classType.type) != FVALbaseType(listType.type))
+                RECDEFsetColumnType(*merged, n, classType);
+        }
+        RECDEFdelete(own);
+        own = merged;
+    }
+    auto* b = new (std::nothrow) dmbuffer(c, own, true, false, error);
+    if (!b) {
+        RECDEFdelete(own);
+        ERRoutOfMemory("DMCRB", __LINE__);
+    }
+    if (error) {
+        delete b;
+        return nullptr;
+    }
+    DMbufferSyncEntries(*b);
+    return b;
+}
+
+// ---- index entries ----
+
+DMindexEntry* DMfindColumnIndex(dmbuffer& b, int column)
+{
+    if (b.isSequenceColumn(column))
+        column = -1;
+    DMbufferSyncEntries(b);
+    DMindexEntry* usable = nullptr;
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
+        dmindex& ix = *e->index;
+        if (ix.column != column)
+            continue;
+        if (column < 0)
+            return e;
+        if (ix.usable() && !ix.damaged && ix.maintained())
+            return e;
+        if (!usable && ix.usable())
+            usable = e;
+    }
+    return usable;
+}
+
+DMindexEntry* DMfindIndexById(dmbuffer& b, int32_t id)
+{
+    if (id >= 1 && id <= 13) {
+        DMbufferSyncEntries(b);
+        for (DMindexEntry* e = b.indexEntries; e; e = e->next)
+            if (e->index->column == -id)
+                return e;
+        return nullptr;
+    }
+    return DMbufferIndexEntry(b, id);
+}
+
+DMindexEntry* DMfindIndexNot(dmbuffer& b, int n) { return DMfindIndexById(b, n + 1); }
+
+// ---- large columns ----
+
+int32_t DMreadPart(dmtrans& t, dmbuffer& b, int c, int32_t offset, int32_t maximum, int& error, handle* into)
+{
+    error = 0;
+    if (!t.locking) {
+        error = DMerrNotLocking;
+        return 0;
+    }
+    unsigned char tag = 0;
+    int32_t position = 0;
+    const crbcol* d = b.growColumns(c) ? b.column(c) : nullptr;
+    if (!d || d->type != fftBinary || offset < 0 || !entryTag(b, c, tag, position)) {
+        if (fldval* v = d ? b.getFieldVal(c, false) : nullptr)
+            v->setEmpty(fftBinary, 0);
+        return 0;
+    }
+    handle bytes;
+    if (isExternal(tag)) {
+        dmblockaddr a = externalAddress(b, position);
+        bool incomplete = false;
+        if (int e = DMvalueOp(*b.fileClassObject(), DMopRead, t, a, nullptr, maximum, &bytes, offset, nullptr, false,
+                              &incomplete)) {
+            error = e;
+            return 0;
+        }
+    } else {
+        const unsigned char* data = nullptr;
+        int32_t length = 0;
+        inlineBytes(b, c, data, length);
+        if (offset < length) {
+            int32_t n = length - offset;
+            if (maximum > 0 && n > maximum)
+                n = maximum;
+            bytes.setSize(n);
+            bytes.setLength(n);
+            std::memcpy(bytes.data(), data + offset, static_cast<size_t>(n));
+        }
+    }
+    deliver(b, c, bytes, into);
+    return bytes.length();
+}
+
+int32_t DMwritePart(dmtrans& t, dmbuffer& b, int c, int32_t offset, const unsigned char* data, int32_t length,
+                    int& error)
+{
+    error = 0;
+    if (!t.locking) {
+        error = DMerrNotLocking;
+        return 0;
+    }
+    const crbcol* d = b.growColumns(c) ? b.column(c) : nullptr;
+    dmfileclass* fc = b.fileClassObject();
+    if (!d || d->type != fftBinary || !fc || offset < 0 || length < 0) {
+        error = errUnusable;
+        return 0;
+    }
+    bool began = !t.active;
+    if (began)
+        TRANSbegin(t);
+    b.transaction = &t;
+    unsigned char tag = 0;
+    int32_t position = 0;
+    bool hasEntry = entryTag(b, c, tag, position);
+    int e = 0;
+    if (hasEntry && isExternal(tag)) {
+        dmblockaddr a = externalAddress(b, position);
+        e = DMvalueOp(*fc, DMopUpdate, t, a, data, length, nullptr, offset, nullptr, false, nullptr);
+    } else {
+        // The data move out of the row first; the entry then names them.
+        const unsigned char* held = nullptr;
+        int32_t heldLength = 0;
+        if (hasEntry && tag < PRend && PRclassOf(tag) == PRclassVar)
+            inlineBytes(b, c, held, heldLength);
+        handle copy;
+        copy.setSize(heldLength);
+        if (heldLength > 0)
+            std::memcpy(copy.data(), held, static_cast<size_t>(heldLength));
+        dmblockaddr a;
+        e = heldLength > 0
+                ? DMvalueOp(*fc, DMopInsert, t, a, copy.data(), heldLength, nullptr, 0, nullptr, false, nullptr)
+                : DMvalueOp(*fc, DMopInsert, t, a, data, length, nullptr, 0, nullptr, false, nullptr);
+        if (!e && heldLength > 0)
+            e = DMvalueOp(*fc, DMopUpdate, t, a, data, length, nullptr, offset, nullptr, false, nullptr);
+        if (!e) {
+            int32_t at = b.makeRoom(c, 4);
+            if (at < 0) {
+                e = errUnusable;
+            } else {
+                unsigned char* row = b.ownRowBytes();
+                row[at] = PRtag(PRclassExternal, PRcodeBinary);
+                DMencodeAddress(fc->dataFile.mode1, a, row + at + 1);
+                b.setChangedFlag();
+            }
+        }
+    }
+    if (e)
+        TRANSsetError(t, e, false);
+    if (began)
+        e = TRANSend(t, true, false, false) ? t.pendingError : e;
+    error = e;
+    return e ? 0 : length;
+}
+
+int32_t DMdataLength(dmtrans& t, dmbuffer& b, int c, int& error)
+{
+    error = 0;
+    unsigned char tag = 0;
+    int32_t position = 0;
+    if (!b.growColumns(c) || !entryTag(b, c, tag, position))
+        return 0;
+    if (tag < 0x80)
+        return tag < PRend && PRclassOf(tag) == PRclassFixed ? DMpackedSize(PRcodeOf(tag)) : 0;
+    if (tag >= 0xC0 && tag <= 0xDF)
+        return 1;
+    if (isExternal(tag)) {
+        int32_t n = DMvalueLength(*b.fileClassObject(), t, externalAddress(b, position));
+        if (n < 0) {
+            error = DMerrNotFound;
+            return 0;
+        }
+        return n;
+    }
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    inlineBytes(b, c, data, length);
+    return length;
+}
+
+// ---- before writing ----
+
+bool DMcheckNotNull(crb& b)
+{
+    if (!b.hasNotNullColumn())
+        return true;
+    for (int c = 1; c <= b.colCount(); ++c) {
+        const crbcol* d = b.column(c);
+        if (!d || !(d->flags & 1))
+            continue;
+        if (d->notLoaded) {
+            unsigned char tag = 0;
+            int32_t position = 0;
+            if (!entryTag(b, c, tag, position) || tag == PRend)
+                tag = PRrunInitial;  // past the row's end: the initial value
+            int cls = PRclassOf(tag);
+            bool run = tag == PRrunInitial || tag == PRrunEmpty || tag == PRrunNull;
+            if (run ? (tag == PRrunNull || (tag == PRrunInitial && (d->flags & 2)))
+                    : (cls == PRclassNull || (cls == PRclassInitial && (d->flags & 2))))
+                return false;
+            continue;
+        }
+        if (fldval* v = b.getFieldVal(c, false); v && v->isNull())
+            return false;
+    }
+    return true;
+}
+
+// ---- re-basing on a value holder ----
+
+bool DMrebaseOnHolder(dmtrans& t, crb*& buffer, DMholder& holder)
+{
+    (void)t;
+    if (!buffer || !holder.buffer || buffer == holder.buffer)
+        return false;
+    crb& mine = *buffer;
+    crb& theirs = *holder.buffer;
+    if (auto* fb = dynamic_cast<dmbuffer*>(&mine))
+        fb->unlockRecord(&t);
+    // Values that still refer to the row become owned copies, so that they survive the swap.
+    for (int c = 1; c <= mine.colCount(); ++c)
+        if (fldval* v = mine.getFieldVal(c, false))
+            v->makeOwnCopy();
+    mine.swap(theirs);
+    int common = mine.colCount() < theirs.colCount() ? mine.colCount() : theirs.colCount();
+    for (int c = 1; c <= common; ++c) {
+        fldval* former = theirs.getFieldVal(c, false);
+        if (former)
+            mine.assignCol(c, *former, true, false, false);
+    }
+    delete holder.buffer;
+    holder.buffer = nullptr;
+    buffer = &mine;
+    return true;
+}
+
+// ---- references ----
+
+int DMconnectedClassNumber(dmbuffer& b, dmbuffer& other)
+{
+    dmfileclass* mine = b.fileClassObject();
+    dmfileclass* theirs = other.fileClassObject();
+    if (!mine || !theirs)
+        return 0;
+    for (int k = 0; k < mine->connectionCount && k < DMmaxConnections; ++k)
+        if (mine->connections[k] == theirs->number)
+            return k + 1;
+    return 0;
+}
+
+namespace {
+
+// The file buffer of a reference's holder in modes 0 and 1 whose column has an index entry.
+dmbuffer* indexedColumnBuffer(dmtrans& t, const FVALREF& ref)
+{
+    crb* b = nullptr;
+    int c = 0;
+    DMholder* h = nullptr;
+    if (!DMrefColumn(t, ref, b, c, &h) || !h || h->mode > 1)
+        return nullptr;
+    dmbuffer* fb = h->fileBuffer();
+    if (!fb || c < 1 || c > fb->colCount())
+        return nullptr;
+    DMbufferSyncEntries(*fb);
+    for (DMindexEntry* e = fb->indexEntries; e; e = e->next)
+        if (e->index->column == c)
+            return fb;
+    return nullptr;
+}
+
+}  // namespace
+
+bool DMisColumnRef(dmtrans* t, const FVALREF& ref)
+{
+    dmtrans* use = t ? t : DMcurrentTrans();
+    return use && indexedColumnBuffer(*use, ref) != nullptr;
+}
+
+bool DMsameColumnRef(dmtrans* t, const FVALREF& first, const FVALREF& second)
+{
+    dmtrans* use = t ? t : DMcurrentTrans();
+    dmbuffer* a = use ? indexedColumnBuffer(*use, first) : nullptr;
+    if (!a)
+        return false;
+    if (FVALREF::sameKind(first.context, first.getKind(), second.context, second.getKind()))
+        return true;
+    crb* b = nullptr;
+    int c = 0;
+    DMholder* h = nullptr;
+    if (!DMrefColumn(*use, second, b, c, &h) || !h || !h->fileBuffer())
+        return false;
+    return DMconnectedClassNumber(*h->fileBuffer(), *a) > 0;
+}

@@ -1,0 +1,135 @@
+// The computed hash variables: those outside #1 to #60 whose value is the data manager's settings,
+// the clock, the thread's error state or the root object's values rather than a stored column.
+// See dataman.h.
+#include <algorithm>
+
+#include "calc/valueref.h"
+#include "core/datestamp.h"
+#include "core/strings.h"
+#include "core/threadrec.h"
+#include "core/ticks.h"
+#include "datafile/dataman.h"
+#include "datafile/services.h"
+#include "rows/crb.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+#include "values/settings.h"
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+// The settings of the one data manager (the date formats are the values layer's defaults).
+DMhashSettings& settings()
+{
+    static DMhashSettings s;
+    return s;
+}
+
+int formatIndex(int n) { return n == 109 ? 0 : n == 110 ? 1 : 2; }
+
+bool handledNumber(int n)
+{
+    return n == 61 || n == 62 || n == 63 || (n >= 69 && n <= 110) || (n >= 112 && n <= 230) || n >= 239;
+}
+
+qthreadrec* flagRecord() { return THRVrecord(); }
+
+}  // namespace
+
+DMhashSettings& DMhashSettingsOf(dmresolver*) { return settings(); }
+
+bool DMreadHashVar(dmresolver* dm, const RECREF& ctx, int n, fldval& out)
+{
+    if (!handledNumber(n))
+        return false;
+    DMhashSettings& s = DMhashSettingsOf(dm);
+    datestamptype now{};
+    switch (n) {
+    case 63:
+    case 100:
+        DATEnow(now);
+        out.setDate(now, n == 63 ? 1 : 6);
+        return true;
+    case 109:
+    case 110:
+    case 121: {
+        str255 f;
+        FVALdefaultDateFormat(formatIndex(n), f);
+        out.setChar(f, 0);
+        return true;
+    }
+    case 113: out.setNum(pi, 15); return true;
+    case 114: out.setLong(s.smallInteger); return true;
+    case 115: out.setBool(static_cast<int16_t>(s.flagSwitch + 1), 0); return true;
+    case 116: out.setNum(s.fraction, 15); return true;
+    case 118: out.setLong(static_cast<int32_t>(TIMEticks())); return true;
+    case 124:
+    case 125: {
+        qthreadrec* r = flagRecord();
+        if (!r || r->flag == 0)
+            return false;
+        if (n == 124)
+            out.setLong(0);
+        else
+            out.setEmptyChar(0);
+        return true;
+    }
+    case 126:
+    case 240: out.setNull(fftChar, 0); return true;
+    case 122:
+    case 123:
+    case 150: return false;
+    default: break;
+    }
+    const auto& get = DMserviceTable().rootGet;
+    return get && get(ctx, n, out);
+}
+
+bool DMwriteHashVar(crb* hashBuffer, dmresolver* dm, const RECREF& ctx, int n, fldval& value)
+{
+    if (!handledNumber(n) || n == 122 || n == 123 || n == 150)
+        return false;
+    fldvalbuf converted;
+    fldval* v = &value;
+    if (hashBuffer) {
+        fftdesc type{};
+        hashBuffer->getColumnType(nullptr, n, type, false);
+        if (FVALbaseType(type.type) != FVALbaseType(value.type())) {
+            converted.assign(value);
+            converted.makeOwnCopy();
+            converted.conv(type.type, type.subtype);
+            v = &converted;
+        }
+    }
+    DMhashSettings& s = DMhashSettingsOf(dm);
+    switch (n) {
+    case 109:
+    case 110:
+    case 121: {
+        str255 text;
+        v->getChar(text);
+        if (text.length() > 80)
+            text.setLength(80);
+        FVALsetDefaultDateFormat(formatIndex(n), text);
+        return true;
+    }
+    case 114: s.smallInteger = static_cast<int16_t>(std::clamp<int32_t>(v->getLong(), -20, 20)); return true;
+    case 115: s.flagSwitch = v->getBool() == 2 ? 1 : 0; return true;
+    case 116: {
+        double x = v->getNum();
+        if (x > -1 && x < 100)
+            s.fraction = x;
+        return true;
+    }
+    case 124:
+    case 125:
+        if (qthreadrec* r = flagRecord())
+            r->flag = 0;
+        return false;
+    case 126: return true;
+    default: break;
+    }
+    const auto& set = DMserviceTable().rootSet;
+    return set && set(ctx, n, *v);
+}

@@ -1,0 +1,18 @@
+// What the locale (core/locale.h) asks of the data file engine: its localisation data file, read
+// and written through a data manager of its own, and the index work that makes a data file follow
+// the locale's national sort order. The start-up registers both in the kernel's services.
+//
+// The kernel names a data file by an opaque pointer (datafile*): it is the engine's dmdatafile,
+// converted with DMlocaleHandle.
+#pragma once
+
+#include <memory>
+
+#include "core/locale.h"
+#include "core/services.h"
+
+class dmdatafile;
+
+std::unique_ptr<LOCdataFile> DMlocaleDataFile();
+LOCindexWork DMlocaleIndexWork();
+datafile* DMlocaleHandle(dmdatafile* file);

@@ -1,0 +1,532 @@
+// Maintenance of one file class: see slotmaint.h.
+#include "datafile/slotmaint.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <set>
+#include <string>
+
+#include "core/texts.h"
+#include "core/ticks.h"
+#include "datafile/check.h"
+#include "datafile/classlayer.h"
+#include "datafile/datafile.h"
+#include "datafile/errnums.h"
+#include "datafile/fileclass.h"
+#include "datafile/index.h"
+#include "datafile/records.h"
+#include "datafile/services.h"
+#include "rows/keydesc.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+// ---- the preamble ----
+
+DMmaintenance::DMmaintenance(dmdatafile& f) : f_(f), t_(&f.engine, f.dataManager, nullptr, nullptr)
+{
+    if (f.readOnly) {
+        error_ = DMerrReadOnly;
+        ended_ = true;
+        return;
+    }
+    TRANSbegin(t_);
+    if (!DMreadHeader(f, t_, false, true) || !f.classTable || !f.indexTable ||
+        !DMloadClass(*f.classTable, t_, false, true) || !DMloadClass(*f.indexTable, t_, false, true))
+        error_ = t_.pendingError ? t_.pendingError : DMerrSlotTableKey;
+}
+
+DMmaintenance::~DMmaintenance()
+{
+    if (!ended_)
+        TRANSend(t_, false, false, false);
+}
+
+dmfileclass* DMmaintenance::slot(int32_t number)
+{
+    dmfileclass* c = DMclassByNumber(f_, t_, number, true);
+    if (!c) {
+        if (!t_.pendingError || t_.pendingError == DMerrNoRecord)
+            TRANSsetError(t_, DMerrNoSlot, true);
+        return nullptr;
+    }
+    return DMprepareClass(*c, t_, false) ? c : nullptr;
+}
+
+int DMmaintenance::finish(int result)
+{
+    if (ended_)
+        return result ? result : error_;
+    ended_ = true;
+    if (result && result != 27)
+        TRANSsetError(t_, result, false);
+    int e = TRANSend(t_, result == 0 && t_.pendingError == 0, false, false);
+    return result && result != 27 ? result : e;
+}
+
+int DMmaintenanceStep(uint32_t& steps, bool interruptible)
+{
+    if (++steps % 10 != 0)
+        return 0;
+    bool broke = SYSpollEvents(interruptible, 20, false);
+    if (const auto& progress = DMserviceTable().progress)
+        progress(steps, 0);
+    return interruptible && broke ? DMerrInterrupted : 0;
+}
+
+DMworkingMessage::DMworkingMessage(int frame, int operation)
+{
+    str255 text;
+    RESloadStringConv(frame, frame_, STRtagInternal);
+    RESloadStringConv(operation, text, STRtagInternal);
+    frame_.insertstr(text);
+    if (const auto& open = DMserviceTable().workingOpen)
+        opened_ = open(frame_);
+}
+
+DMworkingMessage::~DMworkingMessage()
+{
+    if (opened_ && DMserviceTable().workingClose)
+        DMserviceTable().workingClose();
+}
+
+void DMworkingMessage::step(int text)
+{
+    str255 t;
+    RESloadStringConv(text, t, STRtagInternal);
+    step(t);
+}
+
+void DMworkingMessage::step(const strxxx& text)
+{
+    if (!DMserviceTable().workingUpdate)
+        return;
+    str255 shown = frame_;
+    shown.concat(str15(": ", STRtagInternal));
+    shown.concat(text);
+    DMserviceTable().workingUpdate(shown);
+}
+
+namespace {
+
+constexpr int errSystemChange = 1267;
+constexpr int txtFrame = 12540;
+constexpr int txtConvert = 12541;
+constexpr int txtConvertAndKeys = 12542;
+constexpr int txtIndexes = 12543;
+constexpr int txtDropIndexes = 12012;
+constexpr int txtConvertRecords = 12013;
+constexpr int txtBuildIndexes = 12014;
+
+int pendingOr(dmtrans& t, int fallback) { return DMpendingOr(t, fallback); }
+
+std::string textOf(const strxxx& s)
+{
+    return std::string(reinterpret_cast<const char*>(s.chars()), static_cast<size_t>(s.length()));
+}
+
+// Two keys are the same index when their parts name the same columns in the same form.
+bool sameParts(const DMkeyDesc& a, const DMkeyDesc& b)
+{
+    if (a.count != b.count)
+        return false;
+    for (int k = 0; k < a.count; ++k) {
+        const DMkeyPart& p = a.parts[k];
+        const DMkeyPart& q = b.parts[k];
+        if (p.column != q.column || p.kind != q.kind || p.start != q.start || p.caseInsensitive != q.caseInsensitive)
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> connectionNames(recdef& def)
+{
+    std::vector<std::string> out;
+    str255 name;
+    for (int n = 0; out.size() < DMmaxConnections && RECDEFnextConnection(def, n, name);)
+        out.push_back(textOf(name));
+    return out;
+}
+
+void compareColumns(recdef& old, recdef& now, DMslotComparison& out)
+{
+    int oldCount = RECDEFcolumnCount(&old), newCount = RECDEFcolumnCount(&now);
+    for (int n = 1; n <= std::min(oldCount, newCount); ++n) {
+        str255 a, b;
+        RECDEFgetColumnName(old, n, a);
+        RECDEFgetColumnName(now, n, b);
+        bool changed = a.compare(b, false) != 0;
+        RECDEFgetColumnDesc(old, n, a);
+        RECDEFgetColumnDesc(now, n, b);
+        if (changed || a.compare(b, false) != 0)
+            out.definitionChanged = true;
+        fftdesc x, y;
+        RECDEFgetColumnType(&old, n, x);
+        RECDEFgetColumnType(&now, n, y);
+        if (x.type != y.type || x.subtype != y.subtype || x.length != y.length)
+            out.storageChanged.push_back(n);
+    }
+    if (oldCount != newCount) {
+        out.definitionChanged = true;
+        if (newCount < oldCount)
+            out.firstRemovedColumn = newCount + 1;
+    }
+    out.columnsChanged = oldCount != newCount || !out.storageChanged.empty();
+}
+
+void compareIndexes(dmfileclass& c, recdef& now, DMslotComparison& out)
+{
+    std::set<const dmindex*> matched;
+    for (int i = 1; i <= RECDEFindexCount(&now); ++i) {
+        DMkeyDesc k;
+        k.order = &c.dataFile.localisation;
+        int option = RECDEFbuildKeyDesc(now, i, k);
+        if (k.count < 2)
+            continue;
+        bool unique = option & DMoptionUnique, descending = option & DMoptionDescending;
+        out.anyUnique |= unique;
+        out.anyDescending |= descending;
+        dmindex* found = nullptr;
+        for (dmindex* ix = c.indexes; ix && !found; ix = ix->next)
+            if (ix->column > 0 && !matched.count(ix) && sameParts(ix->key, k))
+                found = ix;
+        if (!found) {
+            out.add.push_back(i);
+            continue;
+        }
+        matched.insert(found);
+        if ((found->unique != 0) != unique || (found->descending != 0) != descending)
+            out.changed.emplace_back(found->number, i);
+    }
+    for (dmindex* ix = c.indexes; ix; ix = ix->next)
+        if (ix->column > 0 && !matched.count(ix))
+            out.drop.push_back(ix->number);
+}
+
+int compareSlot(DMmaintenance& m, dmfileclass& c, recdef& now, DMslotComparison& out, bool force)
+{
+    out = DMslotComparison{};
+    std::unique_ptr<recdef, void (*)(recdef*)> old(DMclassDefinition(c, m.t()), RECDEFdelete);
+    if (!old)
+        return pendingOr(m.t(), DMerrSlotTableKey);
+    compareColumns(*old, now, out);
+    compareIndexes(c, now, out);
+    out.connectionsChanged = connectionNames(*old) != connectionNames(now);
+    if (force)
+        out.category = 6;
+    else if (out.columnsChanged || out.connectionsChanged)
+        out.category = 5;
+    else if (!out.drop.empty() || !out.add.empty() || !out.changed.empty())
+        out.category = 4;
+    return 0;
+}
+
+// The definition goes into column 6 of the file class's row.
+int writeDefinition(DMmaintenance& m, dmfileclass& c, recdef& def)
+{
+    dmtrans& t = m.t();
+    dmbuffer& rows = *m.file().classTableBuffer;
+    int e = DMreadRecord(t, rows, c.row, false);
+    if (e)
+        return e == DMerrNotFound ? DMerrClassGone : pendingOr(t, e);
+    int error = 0;
+    recdef* copy = RECDEFinitFrom(def, error);
+    if (!copy)
+        return error ? error : ERRnoMemory;
+    fldvalbuf v;
+    v.setRowDef(copy, true);
+    rows.assignCol(6, v, true, false, false);
+    if ((e = DMupdateRecord(t, rows)) != 0)
+        return pendingOr(t, e);
+    c.structureChanged = 1;
+    return 0;
+}
+
+// The index's flags follow the option byte of index i of the definition.
+void takeOptions(dmindex& ix, dmtrans& t, recdef& def, int i)
+{
+    DMkeyDesc k;
+    int option = RECDEFbuildKeyDesc(def, i, k);
+    ix.unique = (option & DMoptionUnique) ? 1 : 0;
+    ix.descending = (option & DMoptionDescending) ? 1 : 0;
+    DMindexSetChanged(ix, t, false);
+}
+
+dmindex* createFromDefinition(dmtrans& t, dmfileclass& c, recdef& def, int i)
+{
+    DMkeyDesc k;
+    k.order = &c.dataFile.localisation;
+    int option = RECDEFbuildKeyDesc(def, i, k);
+    str255 name;
+    RECDEFgetIndexName(def, i, name);
+    int flags =
+        ((option & DMoptionUnique) ? DMindexUnique : 0) | ((option & DMoptionDescending) ? DMindexDescending : 0);
+    return DMcreateIndex(t, c, k, name, flags, 0);
+}
+
+// Every record read with the old definition and written with the new one, in its place: columns
+// keep their numbers, values are converted to the new column types, the sequence number stays.
+int convertRecords(DMmaintenance& m, dmfileclass& c, dmbuffer& old, recdef& now)
+{
+    dmtrans& t = m.t();
+    std::vector<dmblockaddr> records;
+    if (int e = DMforEachRecord(c, t, [&](const dmblockaddr& a) {
+            records.push_back(a);
+            return 0;
+        }))
+        return e;
+    int oldCount = RECDEFcolumnCount(old.definition()), newCount = RECDEFcolumnCount(&now);
+    uint32_t steps = 0;
+    for (const dmblockaddr& at : records) {
+        dmblockaddr a = at;
+        if (int e = DMrecordOp(DMopRead, t, old, a, DMkindRecord, 0, true, nullptr))
+            return pendingOr(t, e);
+        // Values stored apart are read in and their pieces freed: the new record stores them again.
+        old.inlineExternal(true);
+        int error = 0;
+        recdef* copy = RECDEFinitFrom(now, error);
+        if (!copy)
+            return error ? error : ERRnoMemory;
+        dmbuffer fresh(c, copy, true, false, error);
+        if (error)
+            return error;
+        for (int n = 1; n <= std::min(oldCount, newCount); ++n)
+            if (fldval* v = old.getFieldVal(n, false))
+                fresh.assignCol(n, *v, false, false, false);
+        // The hidden columns (the sequence number, the connected records) stay as they were.
+        for (int n = 1; 4 * n <= old.headerSize(); ++n)
+            fresh.setHidden(-n, old.getHidden(-n));
+        if (int e = DMrecordOp(DMopUpdate, t, fresh, a, DMkindRecord, 0, true, nullptr))
+            return pendingOr(t, e);
+        c.longest = std::max<uint32_t>(c.longest, static_cast<uint32_t>(fresh.packedLength()));
+        c.descriptorChanged = 1;
+        if (int e = DMmaintenanceStep(steps, true))
+            return e;
+    }
+    return 0;
+}
+
+// The value parts of two neighbouring entries of a unique index must differ.
+int verifyUnique(dmindex& ix, dmtrans& t)
+{
+    DMindexHit hit, before;
+    int r = DMindexFirst(ix, t, false, hit);
+    int parts = ix.valueParts();
+    for (uint64_t n = 0, limit = DMentryLimit(ix.fileClass.dataFile); r == 0 && n < limit; ++n) {
+        before = hit;
+        r = DMindexStep(ix, t, true, hit);
+        if (r == 0 && ix.key.compare(before.key, hit.key, parts) == 0)
+            return DMerrDuplicate;
+    }
+    return r == DMerrNoRecord ? 0 : r;
+}
+
+int buildIndexes(DMmaintenance& m, dmfileclass& c, recdef& now, const DMslotComparison& cmp, bool all)
+{
+    dmtrans& t = m.t();
+    std::vector<dmindex*> build;
+    if (all) {
+        // The records changed form: every index of a column is made anew from the definition.
+        std::vector<dmindex*> old;
+        for (dmindex* ix = c.indexes; ix; ix = ix->next)
+            if (ix->column > 0)
+                old.push_back(ix);
+        for (dmindex* ix : old)
+            if (int e = DMindexDrop(*ix, t))
+                return e;
+        for (int i = 1; i <= RECDEFindexCount(&now) && !t.pendingError; ++i) {
+            DMkeyDesc k;
+            if (RECDEFbuildKeyDesc(now, i, k), k.count >= 2)
+                createFromDefinition(t, c, now, i);
+        }
+        for (dmindex* ix = c.indexes; ix; ix = ix->next)
+            build.push_back(ix);
+    } else {
+        for (int i : cmp.add)
+            if (dmindex* ix = createFromDefinition(t, c, now, i))
+                build.push_back(ix);
+        for (const auto& [number, i] : cmp.changed)
+            if (dmindex* ix = DMfindIndexObject(c, number))
+                build.push_back(ix);
+    }
+    if (t.pendingError)
+        return t.pendingError;
+    if (build.empty())
+        return 0;
+    if (int e = DMrebuildSlotIndexes(m, c, build, false, false))
+        return e;
+    for (dmindex* ix : build)
+        if (ix->checksUniqueness())
+            if (int e = verifyUnique(*ix, t))
+                return e;
+    return 0;
+}
+
+int changeSlot(DMmaintenance& m, dmfileclass& c, recdef& now, int floor)
+{
+    dmtrans& t = m.t();
+    if (&c == m.file().classTable || &c == m.file().indexTable || c.system)
+        return errSystemChange;
+    DMslotComparison cmp;
+    if (int e = compareSlot(m, c, now, cmp, floor == 6))
+        return e;
+    if (floor == 3) {
+        if (!cmp.definitionChanged)
+            return 0;
+        if (int e = writeDefinition(m, c, now))
+            return e;
+        for (const auto& [number, i] : cmp.changed)
+            if (dmindex* ix = DMfindIndexObject(c, number))
+                takeOptions(*ix, t, now, i);
+        return 0;
+    }
+    int category = std::max(cmp.category, floor == 2 ? 5 : floor);
+    if (category < 4)
+        return 0;
+    DMworkingMessage working(txtFrame, category == 4 ? txtIndexes : (category == 6 ? txtConvertAndKeys : txtConvert));
+    // The records are read with the definition they were written with.
+    std::unique_ptr<dmbuffer> old;
+    if (category >= 5) {
+        old.reset(DMmakeClassBuffer(c, t));
+        if (!old)
+            return pendingOr(t, DMerrClassGone);
+    }
+    if (int e = writeDefinition(m, c, now))
+        return e;
+    for (const auto& [number, i] : cmp.changed)
+        if (dmindex* ix = DMfindIndexObject(c, number))
+            takeOptions(*ix, t, now, i);
+    working.step(txtDropIndexes);
+    for (int32_t number : cmp.drop)
+        if (dmindex* ix = DMfindIndexObject(c, number))
+            if (int e = DMindexDrop(*ix, t))
+                return e;
+    if (category >= 5) {
+        working.step(txtConvertRecords);
+        if (int e = convertRecords(m, c, *old, now))
+            return e;
+    }
+    old.reset();
+    working.step(txtBuildIndexes);
+    return buildIndexes(m, c, now, cmp, category >= 5);
+}
+
+// Gives every record whose sequence number is already taken the next free one.
+int renumberDuplicates(DMmaintenance& m, dmfileclass& c)
+{
+    dmtrans& t = m.t();
+    std::unique_ptr<dmbuffer> b(DMmakeClassBuffer(c, t));
+    if (!b)
+        return pendingOr(t, DMerrClassGone);
+    std::vector<dmblockaddr> records;
+    if (int e = DMforEachRecord(c, t, [&](const dmblockaddr& a) {
+            records.push_back(a);
+            return 0;
+        }))
+        return e;
+    std::set<uint32_t> seen;
+    bool logged = false;
+    for (const dmblockaddr& at : records) {
+        dmblockaddr a = at;
+        if (int e = DMrecordOp(DMopRead, t, *b, a, DMkindRecord, 0, true, nullptr))
+            return pendingOr(t, e);
+        auto sequence = static_cast<uint32_t>(b->getHidden(-1));
+        if (seen.insert(sequence).second)
+            continue;
+        uint32_t fresh = ++c.lastSequence;
+        c.descriptorChanged = 1;
+        b->setHidden(-1, static_cast<int32_t>(fresh));
+        if (int e = DMrecordOp(DMopUpdate, t, *b, a, DMkindRecord, 0, true, nullptr))
+            return pendingOr(t, e);
+        seen.insert(fresh);
+        if (!logged) {
+            DMproblem p;
+            p.code = DMproblemRenumbered;
+            p.slot = c.number;
+            p.detail1 = static_cast<int32_t>(sequence);
+            p.detail2 = static_cast<int32_t>(fresh);
+            DMlogProblem(m.file(), p);
+            logged = true;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int DMrebuildSlotIndexes(DMmaintenance& m, dmfileclass& c, const std::vector<dmindex*>& indexes, bool renumber,
+                         bool recreate)
+{
+    if (renumber)
+        if (int e = renumberDuplicates(m, c))
+            return e;
+    if (indexes.empty())
+        return 0;
+    int e = DMrebuildIndexes(m.t(), c, indexes.data(), static_cast<int>(indexes.size()), recreate);
+    return e ? e : m.t().pendingError;
+}
+
+int DMcompareSlotDef(dmdatafile& f, int32_t slot, recdef& definition, DMslotComparison& out, bool force)
+{
+    out = DMslotComparison{};
+    DMmaintenance m(f);
+    if (m.error())
+        return m.finish(m.error());
+    dmfileclass* c = m.slot(slot);
+    int e = c ? compareSlot(m, *c, definition, out, force) : pendingOr(m.t(), DMerrNoSlot);
+    // Nothing was changed: the transaction ends without writing.
+    m.finish(e ? e : 27);
+    return e;
+}
+
+int DMchangeSlotDef(dmdatafile& f, int32_t slot, recdef& definition, int floor)
+{
+    DMmaintenance m(f);
+    if (m.error())
+        return m.finish(m.error());
+    dmfileclass* c = m.slot(slot);
+    return m.finish(c ? changeSlot(m, *c, definition, floor) : pendingOr(m.t(), DMerrNoSlot));
+}
+
+namespace {
+
+// Rebuilds the file class's indexes (only those flagged to be rebuilt, when asked).
+int rebuildIndexesOf(dmdatafile& f, int32_t slot, bool renumber, bool recreate, bool flaggedOnly)
+{
+    DMmaintenance m(f);
+    if (m.error())
+        return m.finish(m.error());
+    dmfileclass* c = m.slot(slot);
+    if (!c)
+        return m.finish(pendingOr(m.t(), DMerrNoSlot));
+    std::vector<dmindex*> chosen;
+    for (dmindex* ix = c->indexes; ix; ix = ix->next)
+        if (!flaggedOnly || ix->disabled)
+            chosen.push_back(ix);
+    return m.finish(DMrebuildSlotIndexes(m, *c, chosen, renumber, recreate));
+}
+
+}  // namespace
+
+int DMsetSlotIndexes(dmdatafile& f, int32_t slot, bool renumber, bool recreate)
+{
+    return rebuildIndexesOf(f, slot, renumber, recreate, false);
+}
+
+int DMrebuildFlaggedIndexes(dmdatafile& f, int32_t slot) { return rebuildIndexesOf(f, slot, false, false, true); }
+
+recdef* DMslotDefinition(dmdatafile& f, int32_t slot, bool withIndexes, int& error)
+{
+    error = 0;
+    dmtrans t(&f.engine, f.dataManager, nullptr, nullptr);
+    TRANSbegin(t);
+    recdef* def = nullptr;
+    if (DMreadHeader(f, t, false, true))
+        if (dmfileclass* c = DMclassByNumber(f, t, slot, true))
+            def = DMclassDefinition(*c, t);
+    if (def && !withIndexes)
+        RECDEFdropIndexes(*def);
+    error = def ? 0 : (t.pendingError && t.pendingError != DMerrNoRecord ? t.pendingError : DMerrNoSlot);
+    TRANSend(t, false, false, false);
+    return def;
+}

@@ -1,0 +1,411 @@
+// The check and repair of data files: a sound file checks clean; damage of each kind is found
+// and logged with its code; the structure repair rebuilds the free space and the record chains;
+// a repair keeps every record it can read and reports what it cannot place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/byteorder.h"
+#include "core/services.h"
+#include "core/ticks.h"
+#include "datafile/blockcache.h"
+#include "datafile/check.h"
+#include "datafile/classlayer.h"
+#include "datafile/errnums.h"
+#include "datafile/io.h"
+#include "datafile/slotmaint.h"
+#include "datafile/tests/classfixture.h"
+
+namespace {
+
+class Check : public ClassTest {
+protected:
+    void fill(int n, const std::string& name = "")
+    {
+        work w(dm);
+        for (int i = 1; i <= n; ++i)
+            ASSERT_EQ(insert(w.t, i, name.empty() ? "person " + std::to_string(i) : name), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    int32_t slot() const { return people->number; }
+    std::vector<int> codes()
+    {
+        std::vector<int> out;
+        for (const DMproblem& p : DMproblemsOf(*f))
+            out.push_back(p.code);
+        return out;
+    }
+    int count(int code)
+    {
+        std::vector<int> c = codes();
+        return static_cast<int>(std::count(c.begin(), c.end(), code));
+    }
+    // Changes a block in a transaction of its own.
+    template <class Change>
+    void patchBlock(const dmblockaddr& a, Change change)
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(f->engine, w.t, *f, a.segment, a.block, p, false));
+        change(p);
+        DMsetBlockDirty(p);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    // The block of the record with an ID.
+    dmblockaddr recordOf(int32_t id)
+    {
+        work w(dm);
+        b->setLong(1, id);
+        EXPECT_LE(DMindexSearch(DMsearchAtLeast, w.t, *b, entryOf(1), nullptr, 0, false), 21);
+        return b->address;
+    }
+    std::vector<int32_t> ids()
+    {
+        work w(dm);
+        std::vector<int32_t> out = walk(w.t, 1);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The header fields as the file has them.
+    void readHeader()
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*f, w.t, true, true));
+        w.rollback();
+    }
+    // A block handed out in a transaction of its own, with its kind bytes.
+    dmblockaddr allocate(int kind, int second)
+    {
+        work w(dm);
+        dmblockaddr a;
+        unsigned char* p = nullptr;
+        EXPECT_TRUE(DMallocBlock(*f, w.t, a, p));
+        p[510] = static_cast<unsigned char>(kind);
+        p[511] = static_cast<unsigned char>(second);
+        DMsetBlockDirty(p);
+        EXPECT_EQ(w.commit(), 0);
+        return a;
+    }
+};
+
+TEST_F(Check, ASoundFileChecksClean)
+{
+    fill(3000);  // more blocks than the cache has slots
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+    EXPECT_EQ(codes(), (std::vector<int>{DMproblemStart, DMproblemEnd}));
+    EXPECT_EQ(DMcheckFileHeader(*f), 0);
+    EXPECT_TRUE(DMhasNoSeriousProblems(*f));
+    EXPECT_EQ(DMcheckAll(*f, {9999}, false, true, false, false), DMerrNoSlot);
+    // A repair of a sound file changes nothing that a check would see.
+    readHeader();
+    EXPECT_GT(f->seg[1].highWater, 200u);
+    uint32_t freeBlocks = 0;
+    ASSERT_EQ(DMcheckAll(*f, {slot()}, true, true, true, true), 0);
+    ASSERT_EQ(DMrebuildStructure(*f, freeBlocks), 0);
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+    EXPECT_EQ(ids().size(), 3000u);
+}
+
+TEST_F(Check, AUniqueIndexWith25DuplicatesLogs20Problems)
+{
+    fill(26, "same");
+    {
+        work w(dm);
+        dmindex* ix = indexOn(2);
+        ix->unique = 1;
+        DMindexSetChanged(*ix, w.t, false);
+        ASSERT_TRUE(DMwriteClass(*people, w.t));
+        ASSERT_EQ(w.commit(), 0);
+    }
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, false, false, true, false), 1);
+    EXPECT_EQ(count(DMproblemDuplicate), 20);
+    EXPECT_EQ(count(DMproblemIndexEntry), 0) << "the slot's check stopped";
+    EXPECT_FALSE(DMhasNoSeriousProblems(*f));
+    // Rebuilding keeps every record: none is thrown away to make the keys unique.
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    EXPECT_EQ(ids().size(), 26u);
+}
+
+TEST_F(Check, ThreeFreeTailBlocksLowerTheUsedEnd)
+{
+    fill(10);
+    readHeader();
+    uint32_t usedEnd = f->seg[1].highWater, freeBefore = f->freeCount;
+    dmblockaddr a[3];
+    for (auto& x : a)
+        x = allocate(0xFA, 0xFA);
+    for (const auto& x : a)
+        patchBlock(x, [](unsigned char* p) { std::memset(p, 0, DMblockSize); });
+    readHeader();
+    ASSERT_EQ(f->seg[1].highWater, usedEnd + 3);
+    uint32_t freeBlocks = 0;
+    ASSERT_EQ(DMrebuildStructure(*f, freeBlocks), 0);
+    readHeader();
+    EXPECT_EQ(f->seg[1].highWater, usedEnd);
+    EXPECT_EQ(freeBlocks, freeBefore);
+    EXPECT_EQ(f->freeCount, freeBefore) << "counted as free";
+    EXPECT_FALSE(f->seg[1].freeHead.isSet()) << "on no chain";
+    EXPECT_EQ(ids().size(), 10u);
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+}
+
+TEST_F(Check, ARepairThatCannotFinishLeavesTheFileAsItWas)
+{
+    fill(20);
+    readHeader();
+    uint32_t usedEnd = f->seg[1].highWater;
+    for (int i = 0; i < 3; ++i)
+        patchBlock(allocate(0xFA, 0xFA), [](unsigned char* p) { std::memset(p, 0, DMblockSize); });
+    std::string before = readFile(path("PEOPLE.DF1"));
+    DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::write ? 1208 : 0; });
+    uint32_t freeBlocks = 0;
+    EXPECT_NE(DMrebuildStructure(*f, freeBlocks), 0);
+    DMsetIoHook({});
+    EXPECT_EQ(readFile(path("PEOPLE.DF1")), before);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(ids().size(), 20u);
+    ASSERT_EQ(DMrebuildStructure(*f, freeBlocks), 0);
+    readHeader();
+    EXPECT_EQ(f->seg[1].highWater, usedEnd);
+}
+
+TEST_F(Check, TheUserCanBreakOffACheckButNotARepair)
+{
+    fill(30);
+    const SVCservices before = SVCserviceTable();
+    SVCservices breaking = before;
+    breaking.shell.modalPump = [](bool, bool) { return true; };
+    SVCsetServices(breaking);
+    SYSsetBreakSeen(true);
+    int checked = DMcheckAll(*f, {slot()}, true, true, true, false);
+    std::vector<int> logged = codes();
+    SYSsetBreakSeen(true);
+    int repaired = DMcheckAll(*f, {slot()}, true, false, false, true);
+    SVCsetServices(before);
+    SYSsetBreakSeen(false);
+    EXPECT_EQ(checked, DMerrInterrupted);
+    EXPECT_EQ(logged, (std::vector<int>{DMproblemStart, DMproblemInterrupted, DMproblemEnd}));
+    EXPECT_EQ(repaired, 0);
+    EXPECT_EQ(ids().size(), 30u);
+}
+
+TEST_F(Check, ADamagedSortOrderBlockIsReportedNeverFreed)
+{
+    fill(4);
+    readHeader();
+    dmblockaddr order = f->sortOrder;
+    ASSERT_TRUE(order.isSet());
+    for (unsigned char second : {0x00, 0x17}) {
+        patchBlock(order, [&](unsigned char* p) {
+            p[510] = second == 0 ? 0 : 0xFC;
+            p[511] = second;
+        });
+        uint32_t freeBlocks = 0;
+        readHeader();
+        uint32_t freeBefore = f->freeCount;
+        ASSERT_EQ(DMrebuildStructure(*f, freeBlocks), 0);
+        std::vector<DMproblem> log = DMproblemsOf(*f);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].code, DMproblemBlockKind);
+        EXPECT_FALSE(log[0].repaired);
+        EXPECT_TRUE(log[0].block == order);
+        EXPECT_EQ(freeBlocks, freeBefore) << "not taken for a free block";
+        patchBlock(order, [&](unsigned char* p) { EXPECT_EQ(p[511], second) << "left as it was"; });
+        DMforgetProblems(*f);
+    }
+}
+
+TEST_F(Check, AWrongFreeCountAndBlockCountAreCorrectedWithoutRepair)
+{
+    fill(30);
+    readHeader();
+    uint32_t freeCount = f->freeCount, blocks = people->dataBlocks;
+    {
+        work w(dm);
+        ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
+        f->freeCount += 5;
+        f->headerChanged = true;
+        DMtouchHeader(*f, w.t);
+        people->dataBlocks += 2;
+        people->descriptorChanged = 1;
+        ASSERT_TRUE(DMwriteClass(*people, w.t));
+        ASSERT_EQ(w.commit(), 0);
+    }
+    bool problems = true;
+    ASSERT_EQ(DMcheckStructure(*f, true, false, problems), 0);
+    EXPECT_FALSE(problems);
+    EXPECT_EQ(codes(), (std::vector<int>{DMproblemFreeCount, DMproblemSlotCounts}));
+    readHeader();
+    EXPECT_EQ(f->freeCount, freeCount);
+    EXPECT_EQ(people->dataBlocks, blocks);
+}
+
+TEST_F(Check, AnEmptyRecordBlockIsPassedByACheckAndFreedByARepair)
+{
+    fill(5);
+    dmblockaddr empty = allocate(0x81, 0x81);
+    {
+        // Owned by the class and at the head of chain 15, as an emptied block left behind would be.
+        work w(dm);
+        ASSERT_TRUE(DMprepareClass(*people, w.t, true));
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(f->engine, w.t, *f, empty.segment, empty.block, p, false));
+        BYTEputLongBE(static_cast<uint32_t>(slot()), p);
+        BYTEputShortBE(15 << 11, p + 12);
+        DMencodeAddress(f->mode1, people->chains[15], p + 4);
+        DMsetBlockDirty(p);
+        ASSERT_FALSE(people->chains[15].isSet());
+        people->chains[15] = empty;
+        people->dataBlocks++;
+        people->descriptorChanged = 1;
+        ASSERT_TRUE(DMwriteClass(*people, w.t));
+        ASSERT_EQ(w.commit(), 0);
+    }
+    bool problems = true;
+    ASSERT_EQ(DMcheckStructure(*f, true, false, problems), 0);
+    EXPECT_FALSE(problems);
+    readHeader();
+    uint32_t freeCount = f->freeCount;
+    uint32_t freeBlocks = 0;
+    ASSERT_EQ(DMrebuildStructure(*f, freeBlocks), 0);
+    EXPECT_EQ(freeBlocks, freeCount + 1);
+    EXPECT_FALSE(people->chains[15].isSet());
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, true, true, true, false), 0);
+}
+
+TEST_F(Check, ABlockOfNoFileClassKeepsItsRecordsAndIsReported)
+{
+    fill(3);
+    dmblockaddr home = recordOf(2);
+    dmblockaddr odd = allocate(0x81, 0x81);
+    unsigned char copy[DMblockSize];
+    patchBlock(home, [&](unsigned char* p) { std::memcpy(copy, p, DMblockSize); });
+    patchBlock(odd, [&](unsigned char* p) {
+        std::memcpy(p, copy, DMblockSize);
+        BYTEputLongBE(4242, p);
+        std::memset(p + 4, 0, 8);
+    });
+    EXPECT_EQ(DMcheckAll(*f, {}, true, false, false, true), 0);
+    std::vector<DMproblem> log = DMproblemsOf(*f);
+    auto stray = std::find_if(log.begin(), log.end(), [](const DMproblem& p) { return p.code == DMproblemBlockKind; });
+    ASSERT_NE(stray, log.end());
+    EXPECT_FALSE(stray->repaired);
+    EXPECT_EQ(stray->slot, 4242);
+    EXPECT_TRUE(stray->block == odd);
+    patchBlock(odd, [&](unsigned char* p) {
+        EXPECT_EQ(p[510], 0x81) << "left where it is";
+        EXPECT_EQ(std::memcmp(p + 12, copy + 12, DMblockSize - 12), 0);
+    });
+    EXPECT_FALSE(DMhasNoSeriousProblems(*f));
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3}));
+}
+
+TEST_F(Check, ADamagedSlotTableKeepsTheSlotsBeforeTheDamage)
+{
+    fill(6);
+    dmblockaddr block = recordOf(1).blockOnly();
+    int slots = 0;
+    patchBlock(block, [&](unsigned char* p) {
+        slots = BYTEgetShortBE(p + 12) & 0x7FF;
+        BYTEputShortBE(600, p + 12 + 2 * 4);  // slot 4 lies above slot 3
+    });
+    ASSERT_GE(slots, 6);
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, false, true, false, false), 1);
+    ASSERT_EQ(count(DMproblemSlotTable), 1);
+    EXPECT_EQ(DMproblemsOf(*f)[1].detail1, slots - 3);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    EXPECT_TRUE(DMhasNoSeriousProblems(*f));
+    patchBlock(block, [](unsigned char* p) { EXPECT_EQ(BYTEgetShortBE(p + 12) & 0x7FF, 3); });
+    // The three records before the damage are still there for the index to find.
+    EXPECT_EQ(DMsetSlotIndexes(*f, slot(), false, true), 0);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3}));
+}
+
+TEST_F(Check, ALowSequenceNumberIsFoundAndRaisedByTheRepair)
+{
+    fill(8);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMprepareClass(*people, w.t, true));
+        people->lastSequence = 3;
+        people->descriptorChanged = 1;
+        ASSERT_TRUE(DMwriteClass(*people, w.t));
+        ASSERT_EQ(w.commit(), 0);
+    }
+    bool problems = false, low = false;
+    EXPECT_EQ(DMcheckSlotRecords(*f, slot(), true, false, problems, low), 0);
+    EXPECT_TRUE(low);
+    EXPECT_EQ(codes(), (std::vector<int>{DMproblemSequence}));
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    EXPECT_TRUE(DMhasNoSeriousProblems(*f));
+    EXPECT_EQ(people->lastSequence, 8u);
+    work w(dm);
+    EXPECT_EQ(insert(w.t, 9, "nine"), 0);
+    EXPECT_EQ(people->lastSequence, 9u);
+}
+
+TEST_F(Check, TheHeaderCheckReadsTheDamageFlags)
+{
+    fill(2);
+    {
+        work w(dm);
+        ASSERT_TRUE(DMprepareClass(*people, w.t, true));
+        dmindex* ix = indexOn(2);
+        ix->disabled = 1;
+        DMindexSetChanged(*ix, w.t, false);
+        people->dataDamaged = 1;
+        people->descriptorChanged = 1;
+        ASSERT_TRUE(DMwriteClass(*people, w.t));
+        ASSERT_EQ(w.commit(), 0);
+    }
+    EXPECT_EQ(DMcheckFileHeader(*f), 1);
+    EXPECT_EQ(codes(), (std::vector<int>{DMproblemStart, DMproblemSlotChains, DMproblemIndexFlagged, DMproblemEnd}));
+    EXPECT_EQ(DMrebuildFlaggedIndexes(*f, slot()), 0);
+    closePeople();
+    openPeople();
+    EXPECT_EQ(indexOn(2)->disabled, 0);
+    work w(dm);
+    EXPECT_EQ(walk(w.t, 2).size(), 2u);
+}
+
+TEST_F(Check, ABrokenPieceChainDropsOnlyThatRecord)
+{
+    // A record of three pieces whose second piece is overwritten: the record is flagged dropped,
+    // its bytes stay, the others are untouched.
+    {
+        work w(dm);
+        ASSERT_EQ(insert(w.t, 1, "one"), 0);
+        fldvalbuf v;
+        b->setLong(1, 2);
+        v.setChar(str255("two", STRtagInternal), 0);
+        b->assignCol(2, v, true, false, false);
+        ASSERT_EQ(DMinsertRecord(w.t, *b, 0), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    dmblockaddr first = recordOf(1);
+    dmblockaddr next;
+    patchBlock(first.blockOnly(), [&](unsigned char* p) {
+        int off = BYTEgetShortBE(p + 12 + 2 * first.index);
+        p[off] &= 0x7F;  // no longer the last piece: its next address is the data that follows
+    });
+    EXPECT_EQ(DMcheckAll(*f, {slot()}, false, true, false, false), 1);
+    ASSERT_EQ(count(DMproblemPieces) + count(DMproblemShortRecord), 1);
+    EXPECT_EQ(DMrepairProblems(*f), 0);
+    patchBlock(first.blockOnly(), [&](unsigned char* p) {
+        int off = BYTEgetShortBE(p + 12 + 2 * first.index);
+        EXPECT_EQ(p[off], 0x42);
+    });
+    bool problems = true, low = false;
+    EXPECT_EQ(DMcheckSlotRecords(*f, slot(), true, false, problems, low), 0);
+    EXPECT_FALSE(problems);
+    EXPECT_EQ(people->recordCount, 1u);
+    (void)next;
+}
+
+}  // namespace

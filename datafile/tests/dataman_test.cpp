@@ -1,0 +1,684 @@
+// The data manager layer: the thread's data manager record and its transactions, nested sections
+// and guards, the mapping of errors, the operations on the bindings of a task, field references,
+// computed hash variables, file buffers and class-bound columns.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "calc/services.h"
+#include "calc/vartable.h"
+#include "core/byteorder.h"
+#include "core/errors.h"
+#include "core/threadrec.h"
+#include "datafile/blockcache.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/errnums.h"
+#include "datafile/holders.h"
+#include "datafile/journal.h"
+#include "datafile/services.h"
+#include "datafile/tests/classfixture.h"
+#include "datafile/threadctx.h"
+#include "rows/qlist.h"
+#include "values/settings.h"
+
+namespace {
+
+constexpr int32_t peopleKind = 5;
+
+FVALREF refTo(int32_t kind, int16_t column) { return FVALREF(kind, column); }
+
+int liveTransactions()
+{
+    int n = 0;
+    for (dmtrans* t = TRANSnextLive(nullptr); t; t = TRANSnextLive(t))
+        ++n;
+    return n;
+}
+
+class DataManager : public ClassTest {
+protected:
+    void SetUp() override
+    {
+        ClassTest::SetUp();
+        {
+            work w(dm);
+            for (int32_t i = 1; i <= 5; ++i)
+                ASSERT_EQ(insert(w.t, i * 10, "n" + std::to_string(i), i), 0);
+            ASSERT_EQ(w.commit(), 0);
+        }
+        THRVsetSlots(nullptr, &record, nullptr);
+        ASSERT_EQ(DMstart(), 0);
+        ASSERT_NE(DMcurrentTrans(), nullptr);
+        bind(peopleKind, 0);
+    }
+    void TearDown() override
+    {
+        for (vargroup* g : groups)
+            VARTfreeGroup(VARTtableOf(nullptr), g);
+        groups.clear();
+        DMstop();
+        THRVsetSlots(nullptr, nullptr, nullptr);
+        ClassTest::TearDown();
+    }
+    // A group of the kind over the file class PEOPLE in a buffer mode.
+    vargroup& bind(int32_t kind, int mode, recdef* def = nullptr)
+    {
+        vargroup* g = nullptr;
+        VARTaddGroup(VARTtableOf(nullptr), nullptr, kind, static_cast<uint8_t>(mode), g);
+        g->name = str255("PEOPLE", STRtagInternal);
+        g->hasName = 1;
+        g->def = def ? def : peopleDefinition();
+        g->dataFile = f;
+        groups.push_back(g);
+        return *g;
+    }
+    dmbuffer* bufferOf(int32_t kind)
+    {
+        DMholder* h = nullptr;
+        dmbuffer* buffer = nullptr;
+        DMbinding(*DMcurrentTrans(), refTo(kind, 0), DMaccessRead, h, buffer);
+        return buffer;
+    }
+    int32_t idOf(int32_t kind = peopleKind)
+    {
+        fldvalbuf v;
+        DMreadFieldRef(nullptr, refTo(kind, 1), v);
+        return v.getLong();
+    }
+    void set(int32_t kind, int column, fldval& v)
+    {
+        ASSERT_EQ(DMassignFieldRef(nullptr, refTo(kind, column), v, 0), 0);
+    }
+    void setLong(int32_t kind, int column, int32_t n)
+    {
+        fldvalbuf v;
+        v.setLong(n);
+        set(kind, column, v);
+    }
+    int findId(int32_t id, int32_t kind = peopleKind)
+    {
+        fldvalbuf key;
+        key.setLong(id);
+        return DMfindByIndex(nullptr, refTo(kind, 0), DMsearchAtLeast, 1, &key, 0);
+    }
+    std::vector<int32_t> storedIds()
+    {
+        work r(dm);
+        auto ids = walk(r.t, 1);
+        r.rollback();
+        return ids;
+    }
+
+    qthreadrec record{nullptr, nullptr};
+    std::vector<vargroup*> groups;
+};
+
+// ---- the thread-context layer ----
+
+TEST_F(DataManager, ErrorsBecomeMethodErrorsOnce)
+{
+    struct row {
+        int code;
+        int result;
+        int recorded;  // the run-time error code afterwards, -1 when not looked at
+    };
+    const row rows[] = {
+        {0, 0, -1},      {1, 0, -1},      {21, 0, -1},     {22, 0, -1},     {23, 0, -1},      {3, 3, -1},
+        {1028, 0, 1028}, {1231, 0, 1231}, {1279, 0, 1279}, {1280, 0, 1280}, {1593, 1593, -1}, {1234, 1234, -1},
+    };
+    for (const row& r : rows) {
+        record.errorCode = 0;
+        TRANSsetError(*DMcurrentTrans(), 1262, false);
+        EXPECT_EQ(DMreportError(r.code), r.result) << r.code;
+        if (r.recorded >= 0)
+            EXPECT_EQ(record.errorCode, r.recorded) << r.code;
+        EXPECT_EQ(DMcurrentTrans()->pendingError, r.code == 0 ? 1262 : 0) << "reported once: " << r.code;
+        DMcurrentTrans()->pendingError = 0;
+    }
+    EXPECT_EQ(DMreportError(5), 101);
+    std::string detail = textOf(ERRcomposedText);
+    ASSERT_GE(detail.size(), 2u);
+    EXPECT_EQ(detail.back(), '5');
+    EXPECT_EQ(ERRcomposedNumber(), 101);
+
+    TRANSsetError(*DMcurrentTrans(), 1028, false);
+    EXPECT_EQ(DMreportError(27), 0) << "27 stands for the pending 1028";
+    EXPECT_EQ(DMcurrentTrans()->pendingError, 0);
+    DMsetIgnoreReadOnly(true);
+    EXPECT_EQ(DMreportError(1593), 0);
+    DMsetIgnoreReadOnly(false);
+}
+
+TEST_F(DataManager, NestedSectionsPutTheTransactionsBack)
+{
+    dmthreadctx* r = DMthreadCtx();
+    dmtrans* current = r->current;
+    dmtrans* lastUsed = r->lastUsed;
+    ASSERT_EQ(DMbeginNested(false), 0);
+    dmtrans* nested = r->nested;
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(r->current, nested);
+    EXPECT_EQ(nested->parent, r->base);
+    ASSERT_EQ(DMbeginNested(false), 0) << "a second begin inside finds it there";
+    EXPECT_EQ(r->nested, nested);
+    TRANSsetError(*nested, 1231, false);
+    DMendNested();
+    EXPECT_EQ(r->current, current);
+    EXPECT_EQ(r->lastUsed, lastUsed);
+    EXPECT_EQ(r->nested, nullptr);
+    EXPECT_EQ(current->pendingError, 1231) << "the nested error is carried up";
+    current->pendingError = 0;
+
+    {
+        DMprivateTrans own(false);
+        ASSERT_NE(own.transaction, nullptr);
+        {
+            DMtransSwitch use(own);
+            EXPECT_EQ(DMcurrentTrans(), own.transaction);
+        }
+        EXPECT_EQ(DMcurrentTrans(), current);
+        {
+            DMtransSwitch use(own);
+            own.restore();
+            EXPECT_EQ(DMcurrentTrans(), r->base) << "a freed transaction is never left current";
+        }
+    }
+    EXPECT_EQ(DMcurrentTrans(), current);
+}
+
+TEST_F(DataManager, AGuardReportsAnErrorLeftPending)
+{
+    int shown = 0;
+    DMservices s;
+    s.showError = [&](int e) { shown = e; };
+    DMsetServices(s);
+    {
+        DMprivateTrans own(false);
+        DMtransSwitch use(own);
+        TRANSsetError(*own.transaction, 1262, false);
+    }
+    EXPECT_EQ(shown, 1262);
+    DMsetServices({});
+}
+
+TEST_F(DataManager, StopAndStartAgain)
+{
+    DMstop();
+    EXPECT_EQ(DMdataManager(), nullptr);
+    EXPECT_EQ(DMcurrentTrans(), nullptr);
+    DMthreadEnsure();
+    EXPECT_EQ(DMcurrentTrans(), nullptr) << "nothing to set up without the data manager";
+    dmthreadctx other(nullptr);
+    ASSERT_EQ(DMstart(), 0);
+    EXPECT_NE(DMcurrentTrans(), nullptr) << "the main record";
+    EXPECT_EQ(other.current, nullptr) << "only the main record is set up again";
+    DMresetAll();
+    EXPECT_EQ(DMthreadCtx()->current, DMthreadCtx()->base);
+}
+
+TEST_F(DataManager, SegmentsThroughTheOpenFileReference)
+{
+    ASSERT_EQ(DMcreateDataFile(osText(path("OTHER.DF1")), FILEfolder(), false, false, nullptr), 0);
+    DMfileRef* ref = nullptr;
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("OTHER.DF1")), FILEfolder(), false, false, 0), 0);
+    ASSERT_TRUE(DMisOpenFile(ref));
+    recdef* d = peopleDefinition();
+    int32_t made = 0;
+    EXPECT_EQ(DMdbNewSlot(ref, str255("PEOPLE", STRtagInternal), *d, made), 0);
+    RECDEFdelete(d);
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(DMnextOpenFile(nullptr, false), ref);
+    EXPECT_EQ(DMnextOpenFile(nullptr, true), nullptr) << "not listed";
+    DMsetFileListed(ref, true);
+    EXPECT_EQ(DMnextOpenFile(nullptr, true), ref);
+    EXPECT_EQ(DMdbSegmentCount(ref), 1);
+    int32_t slot = 0;
+    EXPECT_TRUE(DMdbSlotByName(ref, str255("people", STRtagInternal), slot));
+    EXPECT_EQ(slot, made);
+    str255 name;
+    DMdbSlotName(ref, slot, name);
+    EXPECT_EQ(textOf(name), "PEOPLE");
+    for (int n = 2; n <= DMmaxSegments; ++n) {
+        ASSERT_TRUE(DMdbCanAddSegment(ref)) << n;
+        int number = 0;
+        ASSERT_EQ(DMdbAddSegment(ref, 8, number), 0) << n;
+        EXPECT_EQ(number, n);
+    }
+    EXPECT_EQ(DMdbSegmentCount(ref), 15);
+    EXPECT_FALSE(DMdbCanAddSegment(ref)) << "15 segments";
+    EXPECT_TRUE(DMdbSegmentName(ref, 15, name));
+    EXPECT_FALSE(DMdbSegmentName(ref, 16, name));
+    uint32_t total = 0, free = 0, system = 0;
+    EXPECT_EQ(DMdbSizes(ref, total, free, system), 0);
+    EXPECT_GT(total, free);
+
+    // A binding over the file goes with it.
+    vargroup& g = bind(6, 0);
+    g.dataFile = ref->file;
+    setLong(6, 1, 5);
+    ASSERT_EQ(DMwriteRecord(nullptr, refTo(6, 0), true, 0), 0);
+    DMcloseDataFile(ref);
+    EXPECT_FALSE(DMisOpenFile(ref));
+    EXPECT_EQ(g.dataFile, nullptr);
+    EXPECT_EQ(DMfindByIndex(nullptr, refTo(6, 0), DMsearchFirst, 1, nullptr, 0), DMerrBindingState)
+        << "no data file: nothing to find";
+}
+
+// ---- operations on bindings ----
+
+TEST_F(DataManager, FindingThroughAnIndex)
+{
+    EXPECT_EQ(findId(30), DMfound);
+    EXPECT_EQ(idOf(), 30);
+    fldvalbuf v;
+    DMreadFieldRef(nullptr, refTo(peopleKind, 2), v);
+    str255 s;
+    v.getChar(s);
+    EXPECT_EQ(textOf(s), "n3");
+
+    EXPECT_EQ(findId(31), 0) << "the next one above";
+    EXPECT_EQ(idOf(), 40);
+    EXPECT_EQ(findId(99), DMerrNoRecord);
+    EXPECT_EQ(idOf(), 99) << "the key shows in the column even when nothing is found";
+
+    // Walking both ways.
+    std::vector<int32_t> seen;
+    for (int r = DMfindByIndex(nullptr, refTo(peopleKind, 0), DMsearchFirst, 1, nullptr, 0); r == 0;
+         r = DMfindByIndex(nullptr, refTo(peopleKind, 0), DMsearchNext, 1, nullptr, 0))
+        seen.push_back(idOf());
+    EXPECT_EQ(seen, (std::vector<int32_t>{10, 20, 30, 40, 50}));
+    seen.clear();
+    for (int r = DMfindByIndex(nullptr, refTo(peopleKind, 0), DMsearchLast, 1, nullptr, 0); r == 0;
+         r = DMfindByIndex(nullptr, refTo(peopleKind, 0), DMsearchPrevious, 1, nullptr, 0))
+        seen.push_back(idOf());
+    EXPECT_EQ(seen, (std::vector<int32_t>{50, 40, 30, 20, 10}));
+
+    // Refusals.
+    bind(6, 1);
+    bind(7, 2);
+    struct row {
+        int32_t kind;
+        int column;
+        int result;
+    };
+    const row rows[] = {
+        {8, 1, DMerrNoBinding},         // no group of that kind
+        {119, 1, DMerrNoBinding},       // not a file class kind
+        {7, 1, DMerrBindingState},      // a group without a data file
+        {peopleKind, 3, DMerrNoIndex},  // AMOUNT has no index
+        {6, 1, 0},                      // read only: searching is fine
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(DMfindByIndex(nullptr, refTo(r.kind, 0), DMsearchFirst, r.column, nullptr, 0), r.result) << r.kind;
+    EXPECT_EQ(DMwriteRecord(nullptr, refTo(6, 0), true, 0), DMerrBindingState) << "read only: no writes";
+}
+
+TEST_F(DataManager, StepWithAFilterAndLoadBySequence)
+{
+    auto evenTens = [](dmbuffer& b) { return b.getLong(1) % 20 == 0 ? 0 : 1; };
+    EXPECT_EQ(DMstepWithFilter(nullptr, refTo(peopleKind, 0), DMsearchFirst, 1, 0, evenTens), 0);
+    EXPECT_EQ(idOf(), 20);
+    EXPECT_EQ(DMstepWithFilter(nullptr, refTo(peopleKind, 0), DMsearchNext, 1, 0, evenTens), 0);
+    EXPECT_EQ(idOf(), 40);
+    EXPECT_EQ(DMstepWithFilter(nullptr, refTo(peopleKind, 0), DMsearchNext, 1, 0, evenTens), DMerrNoRecord);
+    EXPECT_EQ(DMstepWithFilter(nullptr, refTo(peopleKind, 0), DMsearchFirst, 1, 0, [](dmbuffer&) { return 77; }), 77);
+
+    uint32_t sequence = 3;
+    EXPECT_EQ(DMloadBySequence(nullptr, refTo(peopleKind, 0), sequence, false), 0);
+    EXPECT_EQ(idOf(), 30);
+    EXPECT_EQ(DMcurrentSequence(nullptr, refTo(peopleKind, 0)), 3u);
+    {
+        work w(dm);
+        b->setLong(1, 40);
+        ASSERT_EQ(DMindexSearch(DMsearchAtLeast, w.t, *b, entryOf(1), nullptr, 0, false), DMfound);
+        ASSERT_EQ(DMdeleteRecord(w.t, *b, false), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    sequence = 4;
+    EXPECT_EQ(DMloadBySequence(nullptr, refTo(peopleKind, 0), sequence, false), DMerrNoRecord);
+    sequence = 4;
+    EXPECT_EQ(DMloadBySequence(nullptr, refTo(peopleKind, 0), sequence, true), 0);
+    EXPECT_EQ(sequence, 3u) << "the one before";
+    sequence = 99;
+    EXPECT_EQ(DMloadBySequence(nullptr, refTo(peopleKind, 0), sequence, true), 0);
+    EXPECT_EQ(sequence, 5u) << "the last one";
+}
+
+TEST_F(DataManager, WritingInsertsAndUpdates)
+{
+    EXPECT_EQ(DMclearRecord(nullptr, refTo(peopleKind, 0)), 0);
+    setLong(peopleKind, 1, 60);
+    fldvalbuf name;
+    name.setChar(str255("sixty", STRtagInternal), 0);
+    set(peopleKind, 2, name);
+    EXPECT_EQ(DMwriteRecord(nullptr, refTo(peopleKind, 0), true, 0), 0);
+    EXPECT_EQ(DMcurrentSequence(nullptr, refTo(peopleKind, 0)), 6u);
+    int state = 0;
+    uint32_t count = 0;
+    EXPECT_EQ(DMbindingState(nullptr, refTo(peopleKind, 0), state, count), 0);
+    EXPECT_EQ(state, 1) << "a current record, not changed";
+    EXPECT_EQ(count, 6u);
+
+    ASSERT_EQ(findId(20), DMfound);
+    setLong(peopleKind, 1, 25);
+    EXPECT_EQ(DMbindingState(nullptr, refTo(peopleKind, 0), state, count), 0);
+    EXPECT_EQ(state, 3);
+    EXPECT_TRUE(DMkeyExists(nullptr, refTo(peopleKind, 0), 1, false) == false);
+    setLong(peopleKind, 1, 30);
+    EXPECT_TRUE(DMkeyExists(nullptr, refTo(peopleKind, 0), 1, true)) << "another record holds 30";
+    EXPECT_EQ(DMwriteRecord(nullptr, refTo(peopleKind, 0), false, 0), DMerrDuplicate);
+    setLong(peopleKind, 1, 25);
+    EXPECT_EQ(DMwriteRecord(nullptr, refTo(peopleKind, 0), false, 0), 0);
+    EXPECT_EQ(storedIds(), (std::vector<int32_t>{10, 25, 30, 40, 50, 60}));
+
+    // An insert with a sequence number given.
+    EXPECT_EQ(DMclearRecord(nullptr, refTo(peopleKind, 0)), 0);
+    setLong(peopleKind, 1, 70);
+    EXPECT_EQ(DMwriteRecord(nullptr, refTo(peopleKind, 0), true, 100), 0);
+    EXPECT_EQ(DMcurrentSequence(nullptr, refTo(peopleKind, 0)), 100u);
+
+    EXPECT_EQ(DMdeleteBinding(nullptr, refTo(peopleKind, 0), false), 0);
+    EXPECT_EQ(storedIds(), (std::vector<int32_t>{10, 25, 30, 40, 50, 60}));
+
+    f->readOnly = true;
+    ASSERT_EQ(findId(10), DMfound);
+    setLong(peopleKind, 1, 11);
+    EXPECT_EQ(DMwriteRecord(nullptr, refTo(peopleKind, 0), false, 0), DMerrReadOnly);
+    f->readOnly = false;
+}
+
+TEST_F(DataManager, AnOperationWithoutATransactionLeavesNoneBehind)
+{
+    int before = liveTransactions();
+    EXPECT_EQ(findId(30), DMfound);
+    EXPECT_EQ(liveTransactions(), before);
+    EXPECT_EQ(DMcurrentTrans()->active, 0);
+
+    // Inside an active transaction the operation works in it and leaves its error pending.
+    dmtrans& t = *DMcurrentTrans();
+    TRANSbegin(t);
+    TRANSsetError(t, 1262, false);
+    EXPECT_EQ(findId(30), DMfound) << "an answer of its own is the result";
+    EXPECT_EQ(DMreloadRecord(nullptr, refTo(peopleKind, 0)), 1262) << "success gives the transaction's first error";
+    EXPECT_EQ(t.pendingError, 1262) << "still pending: the end rolls back";
+    EXPECT_EQ(DMendTrans(true, false), 1262);
+    EXPECT_EQ(t.pendingError, 0);
+}
+
+TEST_F(DataManager, UpdateAllChecksAndWritesEveryChangedBinding)
+{
+    recdef* strict = peopleDefinition();
+    RECDEFsetColumnFlags(*strict, 2, 3);  // NAME may not be NULL and starts NULL
+    bind(9, 0, strict);
+
+    // A second binding of the class changes a record; the main one inserts.
+    fldvalbuf key;
+    key.setLong(20);
+    ASSERT_EQ(DMfindByIndex(nullptr, refTo(9, 0), DMsearchAtLeast, 1, &key, 0), DMfound);
+    fldvalbuf amount;
+    amount.setNum(99, 0);
+    set(9, 3, amount);
+    EXPECT_EQ(DMclearRecord(nullptr, refTo(peopleKind, 0)), 0);
+    setLong(peopleKind, 1, 30);
+    EXPECT_EQ(DMupdateAll(nullptr, refTo(peopleKind, 0), true, false), DMerrDuplicate);
+    setLong(peopleKind, 1, 35);
+    EXPECT_EQ(DMupdateAll(nullptr, refTo(peopleKind, 0), true, false), 0);
+    EXPECT_EQ(storedIds(), (std::vector<int32_t>{10, 20, 30, 35, 40, 50}));
+    {
+        work r(dm);
+        b->setLong(1, 20);
+        ASSERT_EQ(DMindexSearch(DMsearchAtLeast, r.t, *b, entryOf(1), nullptr, 0, false), DMfound);
+        EXPECT_EQ(b->getFieldVal(3, false)->getNum(), 99) << "the other binding was written";
+        r.rollback();
+    }
+
+    // A column that may not be NULL.
+    dmbuffer* fresh = bufferOf(9);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(DMclearRecord(nullptr, refTo(9, 0)), 0);
+    fresh->setLoaded(false);
+    EXPECT_FALSE(DMcheckNotNull(*fresh)) << "a fresh buffer: NAME starts NULL";
+    setLong(9, 1, 77);
+    EXPECT_EQ(DMupdateAll(nullptr, refTo(9, 0), true, false), DMerrNotNull);
+    fldvalbuf name;
+    name.setChar(str255("x", STRtagInternal), 0);
+    set(9, 2, name);
+    EXPECT_TRUE(DMcheckNotNull(*fresh));
+    EXPECT_EQ(DMupdateAll(nullptr, refTo(9, 0), true, false), 0);
+}
+
+TEST_F(DataManager, MoreThanSixtyBindingsTakeASecondPass)
+{
+    constexpr int count = 65;
+    for (int k = 0; k < count; ++k)
+        bind(100 + 256 + k, 0);
+    {
+        work w(dm);
+        for (int32_t i = 6; i < count; ++i)
+            ASSERT_EQ(insert(w.t, i * 10, "n" + std::to_string(i), i), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    for (int k = 0; k < count; ++k) {
+        ASSERT_EQ(findId((k % (count - 1) + 1) * 10, 356 + k), DMfound) << k;
+        fldvalbuf amount;
+        amount.setNum(1000 + k, 0);
+        set(356 + k, 3, amount);
+    }
+    EXPECT_EQ(DMupdateAll(nullptr, refTo(356, 0), false, false), 0);
+    work r(dm);
+    int written = 0;
+    for (int dmResult = DMindexSearch(DMsearchFirst, r.t, *b, entryOf(1), nullptr, 0, false); dmResult == 0;
+         dmResult = DMindexSearch(DMsearchNext, r.t, *b, entryOf(1), nullptr, 0, false))
+        written += b->getFieldVal(3, false)->getNum() >= 1000 ? 1 : 0;
+    r.rollback();
+    EXPECT_EQ(written, count - 1) << "every record that a binding changed (one twice)";
+}
+
+// ---- references ----
+
+TEST_F(DataManager, AChainOfReferenceColumnsIsFollowedTwentyLevels)
+{
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    for (int c = 1; c <= 25; ++c)
+        RECDEFsetColumnType(*d, c, fftdesc{fftReference, 0, 0});
+    vargroup* g = nullptr;
+    VARTaddGroup(VARTtableOf(nullptr), nullptr, 500, 2, g);
+    g->hasName = 1;
+    g->name = str255("CHAIN", STRtagInternal);
+    g->def = d;
+    groups.push_back(g);
+    for (int c = 1; c <= 21; ++c)
+        ASSERT_EQ(DMsetRefColumn(nullptr, refTo(500, static_cast<int16_t>(c)), refTo(500, static_cast<int16_t>(c + 1))),
+                  0);
+    FVALREF reached;
+    ASSERT_TRUE(DMresolveFieldRef(nullptr, refTo(500, 1), reached, true));
+    EXPECT_EQ(reached.kind, 500);
+    EXPECT_EQ(reached.number, 21) << "20 levels from column 1";
+    ASSERT_TRUE(DMresolveFieldRef(nullptr, refTo(500, 1), reached, false));
+    EXPECT_EQ(reached.number, 2) << "one level without follow";
+    EXPECT_FALSE(DMresolveFieldRef(nullptr, refTo(peopleKind, 1), reached, true)) << "not a reference column";
+}
+
+TEST_F(DataManager, CalculationsReadAndAssignThroughTheDataManager)
+{
+    CALCdata d = DMcalcDataServices();
+    ASSERT_EQ(findId(40), DMfound);
+    const fldval* peeked = d.peek(nullptr, refTo(peopleKind, 1));
+    ASSERT_NE(peeked, nullptr);
+    EXPECT_EQ(const_cast<fldval*>(peeked)->getLong(), 40);
+    EXPECT_EQ(d.peek(nullptr, refTo(100, 113)), nullptr) << "computed: never in place";
+    fldvalbuf v;
+    d.read(nullptr, refTo(REFkindConstant, 7), v);
+    EXPECT_EQ(v.type(), fftConstant);
+    v.setLong(41);
+    EXPECT_EQ(d.assign(nullptr, refTo(peopleKind, 1), v, 0), 0);
+    EXPECT_TRUE(bufferOf(peopleKind)->isChanged(1));
+    int16_t number = -1;
+    EXPECT_TRUE(d.findName(RECREF(), peopleKind, str255("name", STRtagInternal), number));
+    EXPECT_EQ(number, 2);
+    EXPECT_TRUE(d.findName(RECREF(), peopleKind, str255("nothing", STRtagInternal), number));
+    EXPECT_EQ(number, 0);
+}
+
+// ---- hash variables ----
+
+TEST_F(DataManager, ComputedHashVariables)
+{
+    fldvalbuf v;
+    ASSERT_TRUE(DMreadHashVar(DMdataManager(), RECREF(), 113, v));
+    EXPECT_EQ(v.getNum(), 3.141592653589793);
+    EXPECT_EQ(v.subtype(), 15);
+    EXPECT_FALSE(DMreadHashVar(DMdataManager(), RECREF(), 30, v)) << "a stored column";
+    EXPECT_FALSE(DMreadHashVar(DMdataManager(), RECREF(), 111, v));
+
+    struct row {
+        int number;
+        double assigned;
+        double read;
+    };
+    const row rows[] = {{114, 50, 20}, {114, -50, -20}, {114, 7, 7}, {116, 0.5, 0.5}, {116, 100, 0.5}, {116, -1, 0.5}};
+    for (const row& r : rows) {
+        fldvalbuf x;
+        x.setNum(r.assigned, 2);
+        ASSERT_TRUE(DMwriteHashVar(nullptr, DMdataManager(), RECREF(), r.number, x));
+        ASSERT_TRUE(DMreadHashVar(DMdataManager(), RECREF(), r.number, v));
+        EXPECT_EQ(v.getNum(), r.read) << r.number << " " << r.assigned;
+    }
+    fldvalbuf yes;
+    yes.setBool(2, 0);
+    ASSERT_TRUE(DMwriteHashVar(nullptr, DMdataManager(), RECREF(), 115, yes));
+    ASSERT_TRUE(DMreadHashVar(DMdataManager(), RECREF(), 115, v));
+    EXPECT_EQ(v.getBool(), 2);
+
+    // Through a reference: the stored hash variables are the group's columns.
+    fldvalbuf three;
+    three.setNum(3, 0);
+    EXPECT_EQ(DMassignFieldRef(nullptr, refTo(100, 30), three, 0), 0);
+    DMreadFieldRef(nullptr, refTo(100, 30), v);
+    EXPECT_EQ(v.getNum(), 3);
+    DMreadFieldRef(nullptr, refTo(100, 114), v);
+    EXPECT_EQ(v.getLong(), 7);
+    FVALresetSettings();
+}
+
+// ---- file buffers ----
+
+TEST_F(DataManager, RecordLocksThroughBuffers)
+{
+    bind(6, 0);
+    dmtrans& t = *DMcurrentTrans();
+    TRANSbegin(t);
+    t.locking = 1;
+    ASSERT_EQ(findId(30), DMfound);
+    dmbuffer* first = bufferOf(peopleKind);
+    EXPECT_TRUE(first->lockedAddress.isSet()) << "a locking transaction locks what it reads";
+    EXPECT_TRUE(first->lockRecord(t, false, true)) << "the same buffer again";
+    ASSERT_EQ(findId(30, 6), 1231) << "another buffer of the same task";
+    EXPECT_EQ(DMendTrans(false, false), 1231);
+    EXPECT_FALSE(first->lockedAddress.isSet());
+}
+
+TEST_F(DataManager, PartsOfLargeColumns)
+{
+    int error = 0;
+    recdef* d = peopleDefinition();
+    RECDEFsetColumnType(*d, 4, fftdesc{fftBinary, 0, 0});
+    RECDEFsetColumnName(*d, 4, str255("BLOB", STRtagInternal));
+    bind(6, 0, d);
+    {
+        work w(dm);
+        ASSERT_NE(DMcreateClass(w.t, *f, str255("BLOBS", STRtagInternal), *d, nullptr, 0), nullptr);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    groups.back()->name = str255("BLOBS", STRtagInternal);
+    dmtrans& t = *DMcurrentTrans();
+    dmbuffer* bb = bufferOf(6);
+    ASSERT_NE(bb, nullptr);
+    EXPECT_EQ(DMreadPart(t, *bb, 4, 0, 0, error), 0);
+    EXPECT_EQ(error, DMerrNotLocking);
+    TRANSbegin(t);
+    t.locking = 1;
+    fldvalbuf bytes;
+    bytes.setData(fftBinary, "abcdef", 6, 0);
+    bb->assignCol(4, bytes, false, false, false);
+    setLong(6, 1, 1);
+    ASSERT_EQ(DMwriteRecord(nullptr, refTo(6, 0), true, 0), 0);
+    handle into;
+    EXPECT_EQ(DMreadPart(t, *bb, 4, 2, 3, error, &into), 3);
+    EXPECT_EQ(bytesOf(into), "cde");
+    EXPECT_EQ(DMreadPart(t, *bb, 4, 6, 0, error, &into), 0) << "at the end: nothing";
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(DMdataLength(t, *bb, 4, error), 6);
+    // Writing a part moves the data out of the row.
+    EXPECT_EQ(DMwritePart(t, *bb, 4, 6, reinterpret_cast<const unsigned char*>("gh"), 2, error), 2);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(DMdataLength(t, *bb, 4, error), 8);
+    EXPECT_EQ(DMreadPart(t, *bb, 4, 4, 0, error, &into), 4);
+    EXPECT_EQ(bytesOf(into), "efgh");
+    EXPECT_EQ(DMendTrans(true, false), 0);
+}
+
+TEST_F(DataManager, ClassBoundColumns)
+{
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    RECDEFsetColumnType(*d, 1, fftdesc{fftObject, 0, 0});
+    RECDEFsetColumnType(*d, 2, fftdesc{fftList, 0, 0});
+    RECDEFsetColumnClass(*d, 2, str255("QUERY", STRtagInternal));
+    crb buffer(d, true, false, error);
+    fldvalbuf null;
+    null.setNull(fftChar, 0);
+    buffer.assignCol(1, null, false, false, false);
+    fldval* v = buffer.getFieldVal(1, false);
+    EXPECT_TRUE(v->isNull());
+    EXPECT_EQ(v->type(), fftObject) << "NULL of the object type";
+
+    int defined = 0;
+    DMservices s;
+    s.classKind = [](void*, const strxxx& name) { return textOf(name) == "QUERY" ? 9 : 0; };
+    s.bindTableInstance = [&](void*, const strxxx&, qlist&) {
+        ++defined;
+        return true;
+    };
+    DMsetServices(s);
+    DMbindListColumn(buffer, nullptr, 2, false, nullptr);
+    fldval* list = buffer.getFieldVal(2, false);
+    ASSERT_EQ(list->storage(), fvsList);
+    EXPECT_EQ(defined, 1) << "defined from the query's columns on first access";
+    EXPECT_TRUE(buffer.isChanged(2));
+    DMsetServices({});
+}
+
+}  // namespace
+
+namespace {
+
+// Many inserts through a binding whose file class its first use makes, in one transaction whose
+// changed blocks spill out of the cache past a small budget: all of them are committed.
+TEST_F(DataManager, ManyInsertsInOneTransactionWithASmallSpillBudget)
+{
+    // The binding's file class is made by its first use, inside the long transaction.
+    bind(6, 0).name = str255("FRESH", STRtagInternal);
+    DMjournalSetMemoryBudget(8);
+    dmtrans& t = *DMcurrentTrans();
+    TRANSbegin(t);
+    int failed = 0;
+    for (int32_t i = 0; i < 20000 && !failed; ++i) {
+        setLong(6, 1, i);
+        fldvalbuf name;
+        name.setChar(str255(("customer " + std::to_string(i * 7919 % 20011)).c_str(), STRtagInternal), 0);
+        set(6, 2, name);
+        failed = DMwriteRecord(nullptr, refTo(6, 0), true, 0);
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(DMendTrans(true, false), 0);
+    DMjournalSetMemoryBudget(0);
+    uint32_t count = 0;
+    int state = 0;
+    EXPECT_EQ(DMbindingState(nullptr, refTo(6, 0), state, count), 0);
+    EXPECT_EQ(count, failed ? 0u : 20000u);
+}
+
+}  // namespace
