@@ -513,7 +513,70 @@ void fitInteger(fldvalbuf& tmp, const crbcol& d, bool keepSubtype)
         tmp.convToInteger(d.subtype & 31);
 }
 
+// A text column's value that reads its text in the row (after the text was packed there).
+void readTextInRow(fldval& col, int c, int subtype, crb* buffer)
+{
+    if (col.storage() != fvsColumn || col.type() != fftChar || col.subtype() != subtype)
+        col.setColumnRef(fftChar, subtype, buffer, c);
+}
+
+// A date, number or integer fitted to its column.
+void fitScalar(fldvalbuf& tmp, const crbcol& d, bool keepSubtype)
+{
+    switch (tmp.type()) {
+    case fftDate: fitDate(tmp, d); break;
+    case fftNumber: fitNumber(tmp, d, keepSubtype); break;
+    case fftInteger: fitInteger(tmp, d, keepSubtype); break;
+    default: break;
+    }
+}
+
 }  // namespace
+
+fldval* crb::convertForColumn(int c, fldval& v, fldvalbuf& work)
+{
+    refreshIfNeeded();
+    if (c < 1 || c > n_)
+        return nullptr;
+    const crbcol& d = cols_[c];
+    switch (d.type) {
+    case fftInteger:
+    case fftNumber:
+    case fftBool:
+    case fftDate:
+    case fftChar: break;
+    default: return nullptr;
+    }
+    fldval& col = vals_[c];
+    if (d.type == fftChar && v.type() == fftChar && v.subtype() == d.subtype && d.maxLength > 0 && d.maxLength <= 255 &&
+        (v.storage() == fvsCache || v.storage() == fvsString) && v.getEncoding() == STRtagInternal) {
+        // A text that already fits the column goes into the row as it is: no copy to convert.
+        const unsigned char* data;
+        std::int32_t length;
+        int encoding;
+        v.getCharPtr(data, length, encoding);
+        if (length >= 1 && length <= d.maxLength) {
+            readTextInRow(col, c, d.subtype, this);
+            return &v;
+        }
+    }
+    work.assign(v);
+    convertToColumn(work, d);
+    if (work.type() == fftChar && work.storage() >= fvsCache && work.getEncoding() != STRtagInternal)
+        return nullptr;
+    if (work.type() == fftChar) {
+        if (fitText(work, d.maxLength)) {
+            readTextInRow(col, c, d.subtype, this);
+            return &work;
+        }
+    } else {
+        fitScalar(work, d, false);
+    }
+    // Taken over by the column's value: its form (an empty text may stay a text of no characters
+    // there, or become the empty value) depends on what the column held before.
+    col.take(work);
+    return &col;
+}
 
 void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, void* context)
 {
@@ -551,18 +614,16 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
             packColumn(c, d, tmp, false, false, external);
             // The column's value now reads the text in the row (a damaged row may have left it
             // reading the entry as another type).
-            fldval& col = vals_[c];
-            if (col.storage() != fvsColumn || col.type() != fftChar || col.subtype() != d.subtype)
-                col.setColumnRef(fftChar, d.subtype, this, c);
+            readTextInRow(vals_[c], c, d.subtype, this);
             d.state &= static_cast<std::uint8_t>(~(crbRaw | crbDirty));
             changed_ = 1;
             markColumnChanged(c);
             return;
         }
         break;
-    case fftDate: fitDate(tmp, d); break;
-    case fftNumber: fitNumber(tmp, d, keepSubtype); break;
-    case fftInteger: fitInteger(tmp, d, keepSubtype); break;
+    case fftDate:
+    case fftNumber:
+    case fftInteger: fitScalar(tmp, d, keepSubtype); break;
     case fftList: {
         fldval& col = vals_[c];
         if (tmp.isEmpty() && (d.state & crbRaw)) {

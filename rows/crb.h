@@ -33,6 +33,7 @@
 
 class recdef;
 class dmfileclass;
+struct PRentryBytes;
 class LOCnationalTable;
 struct fftdesc;
 
@@ -102,6 +103,11 @@ public:
     void putFieldVal(int c, std::int32_t type, int subtype, fldval& out, bool raw, void* context = nullptr);
     // Assigns with conversion to the column type.
     void assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, void* context = nullptr);
+    // A raw assignment (assignCol) to column c without a loaded row, for the columns whose values
+    // a row holds whole (integers, numbers, booleans, dates, texts in the internal set): the
+    // column's value is left as assignCol leaves it, and the result is the value to pack, work or
+    // the column's own. Null, nothing changed, for other columns and values.
+    fldval* convertForColumn(int c, fldval& v, fldvalbuf& work);
     std::int32_t getLong(int c);
     void setLong(int c, std::int32_t n);
     void setNum(int c, double x);
@@ -151,6 +157,9 @@ public:
     void packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, bool nestedPacked,
                     std::int32_t& externalSize);
     void unpackColumn(void* context, int c, const crbcol& desc, fldval& v);
+    // The entry packColumn writes for v in a column of desc, as bytes, for the values held whole
+    // in the row: empty, NULL, scalars and texts in the internal set. False for any other value.
+    static bool entryBytes(const crbcol& desc, fldval& v, PRentryBytes& out);
     // Column c of a packed row image of this buffer's columns, read straight from its entry as the
     // unpacker gives it, for the kinds held in the row itself (numbers, integers, dates, booleans,
     // texts); the buffer's own row is not touched. False, v untouched, for anything else: a fixed

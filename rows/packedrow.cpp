@@ -42,6 +42,22 @@ int DMprefixSize(std::int32_t dataLength)
     return 6;
 }
 
+int PRputVarHead(unsigned char* p, int code, std::int32_t length)
+{
+    const int prefix = DMprefixSize(length);
+    p[0] = PRtag(PRclassVar, code);
+    if (prefix == 2) {
+        p[1] = static_cast<unsigned char>(length);
+    } else if (prefix == 4) {
+        p[1] = 0xFE;
+        BYTEputShortBE(static_cast<std::uint16_t>(length), p + 2);
+    } else {
+        p[1] = 0xFF;
+        BYTEputLongBE(static_cast<std::uint32_t>(length), p + 2);
+    }
+    return prefix;
+}
+
 // ---- sizes and the offset index ------------------------------------------------------------------
 
 std::int32_t crb::entryDataSize(std::int32_t position) const
@@ -230,16 +246,7 @@ std::int32_t crb::writeVarEntry(int c, int code, const unsigned char* data, std:
     if (at < 0)
         return -1;
     unsigned char* p = own_.data() + at;
-    p[0] = PRtag(PRclassVar, code);
-    if (prefix == 2) {
-        p[1] = static_cast<unsigned char>(length);
-    } else if (prefix == 4) {
-        p[1] = 0xFE;
-        BYTEputShortBE(static_cast<std::uint16_t>(length), p + 2);
-    } else {
-        p[1] = 0xFF;
-        BYTEputLongBE(static_cast<std::uint32_t>(length), p + 2);
-    }
+    PRputVarHead(p, code, length);
     if (data && length > 0)
         std::memcpy(p + prefix, data, static_cast<std::size_t>(length));
     return at + prefix;
@@ -292,33 +299,42 @@ int packedDateCode(const datestamptype& d)
     return PRcodeDateTime;
 }
 
-// An integer takes the fewest bytes that hold it: 0 and 1 are a tag alone, then one, two or four bytes.
-void packInteger(crb& b, int c, std::int32_t x)
+// An integer takes the fewest bytes that hold it: 0 and 1 are a tag alone, then one, two or four
+// bytes. Writes the entry (tag first) to out; its size.
+int integerEntry(std::int32_t x, unsigned char* out)
 {
-    unsigned char data[4] = {};
     if (x == 0) {
-        writeFixed(b, c, PRtag(PRclassEmpty, PRcodeByte), nullptr, 0);
-    } else if (x == 1) {
-        writeFixed(b, c, PRtag(PRclassOne, PRcodeByte), nullptr, 0);
-    } else if (x >= 2 && x <= 255) {
-        data[0] = static_cast<unsigned char>(x);
-        writeFixed(b, c, PRtag(PRclassFixed, PRcodeByte), data, 1);
-    } else if ((x >= 256 && x <= 32767) || (x >= -32767 && x < 0)) {
-        BYTEputShortBE(static_cast<std::uint16_t>(x), data);
-        writeFixed(b, c, PRtag(PRclassFixed, PRcodeShort), data, 2);
-    } else {
-        BYTEputLongBE(static_cast<std::uint32_t>(x), data);
-        writeFixed(b, c, PRtag(PRclassFixed, PRcodeInteger), data, 4);
+        out[0] = PRtag(PRclassEmpty, PRcodeByte);
+        return 1;
     }
+    if (x == 1) {
+        out[0] = PRtag(PRclassOne, PRcodeByte);
+        return 1;
+    }
+    if (x >= 2 && x <= 255) {
+        out[0] = PRtag(PRclassFixed, PRcodeByte);
+        out[1] = static_cast<unsigned char>(x);
+        return 2;
+    }
+    if ((x >= 256 && x <= 32767) || (x >= -32767 && x < 0)) {
+        out[0] = PRtag(PRclassFixed, PRcodeShort);
+        BYTEputShortBE(static_cast<std::uint16_t>(x), out + 1);
+        return 3;
+    }
+    out[0] = PRtag(PRclassFixed, PRcodeInteger);
+    BYTEputLongBE(static_cast<std::uint32_t>(x), out + 1);
+    return 5;
 }
 
 // A scalar held in the value itself: a fixed entry of the code's size (a date takes the
-// shortest of the date codes that holds what it has).
-void packInline(crb& b, int c, int code, fldval& v)
+// shortest of the date codes that holds what it has). Writes the entry (tag first, at most
+// PRentryHeadMax bytes) to out; its size.
+int inlineEntry(int code, fldval& v, unsigned char* out)
 {
-    unsigned char data[12] = {};
+    unsigned char* data = out + 1;
+    std::memset(data, 0, 12);
     switch (code) {
-    case PRcodeInteger: packInteger(b, c, v.getLong()); return;
+    case PRcodeInteger: return integerEntry(v.getLong(), out);
     case PRcodeDateTime: {
         datestamptype d{};
         unsigned char* raw = nullptr;
@@ -358,7 +374,21 @@ void packInline(crb& b, int c, int code, fldval& v)
     }
     default: break;
     }
-    writeFixed(b, c, PRtag(PRclassFixed, code), data, DMpackedSize(code));
+    out[0] = PRtag(PRclassFixed, code);
+    return 1 + DMpackedSize(code);
+}
+
+// The entry of an empty, NULL or inline value (tag first, at most PRentryHeadMax bytes) written to
+// out; its size, 0 for a value of another storage.
+int scalarEntry(int code, fldval& v, unsigned char* out)
+{
+    switch (v.storage()) {
+    case fvsNone:
+    case fvsRef: out[0] = PRtag(PRclassEmpty, code); return 1;
+    case fvsNull: out[0] = PRtag(PRclassNull, code); return 1;
+    case fvsInline: return inlineEntry(code, v, out);
+    default: return 0;
+    }
 }
 
 // A list or row: its packed form in the entry, or outside the row when large enough.
@@ -507,11 +537,12 @@ void crb::packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, b
         }
     }
     const int storage = v.storage();
+    unsigned char entry[PRentryHeadMax];
+    if (const int size = scalarEntry(code, v, entry)) {
+        writeFixed(*this, c, entry[0], entry + 1, size - 1);
+        return;
+    }
     switch (storage) {
-    case fvsNone:
-    case fvsRef: writeFixed(*this, c, PRtag(PRclassEmpty, code), nullptr, 0); return;
-    case fvsNull: writeFixed(*this, c, PRtag(PRclassNull, code), nullptr, 0); return;
-    case fvsInline: packInline(*this, c, code, v); return;
     case fvsList: packList(*this, c, code, v, allowExternal, externalSize); return;
     case fvsRowDef: packRowDef(*this, c, v); return;
     case fvsCrb: packNested(*this, c, v, allowExternal, nestedPacked, externalSize); return;
@@ -525,6 +556,32 @@ void crb::packColumn(int c, const crbcol& desc, fldval& v, bool allowExternal, b
         return;
     }
     packBytes(*this, c, code, v, allowExternal, externalSize);
+}
+
+bool crb::entryBytes(const crbcol& desc, fldval& v, PRentryBytes& out)
+{
+    const int code = DMpackedCodeIn(v.type(), v.subtype(), desc.type, desc.subtype);
+    out.data = nullptr;
+    out.dataLength = 0;
+    out.headLength = scalarEntry(code, v, out.head);
+    if (out.headLength > 0)
+        return true;
+    switch (v.storage()) {
+    case fvsCache:
+    case fvsColumn:
+    case fvsHandle:
+    case fvsString: break;
+    default: return false;
+    }
+    if (v.type() != fftChar || v.getEncoding() != STRtagInternal)
+        return false;
+    unsigned char* data = nullptr;
+    std::int32_t length = 0;
+    v.getRaw(data, length);
+    out.headLength = PRputVarHead(out.head, code, length);
+    out.data = data;
+    out.dataLength = length;
+    return true;
 }
 
 // ---- the unpacker ---------------------------------------------------------------------------------

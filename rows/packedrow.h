@@ -80,6 +80,18 @@ inline bool DMreadLength(const unsigned char* p, std::int32_t available, int& pr
 }
 // The prefix size (with the tag) for a data length.
 int DMprefixSize(std::int32_t dataLength);
+// Writes a class-4 entry's tag and length prefix at p; the prefix size (with the tag).
+int PRputVarHead(unsigned char* p, int code, std::int32_t length);
+
+// The largest head of an entry: its tag with fixed data (and room to clear) or a length prefix.
+inline constexpr int PRentryHeadMax = 16;
+// One entry as bytes: the head (tag, then fixed data or a length prefix) and the data after it.
+struct PRentryBytes {
+    unsigned char head[PRentryHeadMax];
+    int headLength = 0;
+    const unsigned char* data = nullptr;
+    std::int32_t dataLength = 0;
+};
 
 // The empty row: 0x00 0xE0.
 inline constexpr unsigned char PRemptyRow[2] = {0x00, PRend};

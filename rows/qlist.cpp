@@ -196,14 +196,8 @@ int qlist::grow(std::int32_t n, std::int32_t p)
             if (want > 0x7ffffff0 || !rowOffsets_.setSize(static_cast<std::int32_t>(want)))
                 return 8132;
         }
-        if (rowData_.size() < newUsed) {
-            std::int64_t want = newUsed + 100;
-            std::int64_t geometric = static_cast<std::int64_t>(rowData_.size()) * 3 / 2;
-            if (geometric > want && geometric <= LSTmaxBytes + 100)
-                want = geometric;
-            if (!rowData_.setSize(static_cast<std::int32_t>(want)))
-                return 8132;
-        }
+        if (!reserveRowData(newUsed))
+            return 8132;
         std::int32_t* off = offsets();
         if (p >= 1 && p <= count_) {
             std::memmove(off + p + k, off + p, static_cast<std::size_t>(count_ - p + 1) * 4);
@@ -223,6 +217,18 @@ int qlist::grow(std::int32_t n, std::int32_t p)
     for (qfollower* f = followers_; f; f = f->next_)
         f->grow(n, p);
     return 0;
+}
+
+// Makes the row storage hold need bytes (a variable kind's), growing by half again at least.
+bool qlist::reserveRowData(std::int64_t need)
+{
+    if (rowData_.size() >= need)
+        return true;
+    std::int64_t want = need + 100;
+    const std::int64_t geometric = static_cast<std::int64_t>(rowData_.size()) * 3 / 2;
+    if (geometric > want && geometric <= LSTmaxBytes + 100)
+        want = geometric;
+    return want <= 0x7ffffff0 && rowData_.setSize(static_cast<std::int32_t>(want));
 }
 
 // Gives row n (variable kinds) an image of the length, copying image in when given.
@@ -845,11 +851,78 @@ int qlist::putColVal(std::int32_t row, int col, fldval& v)
     }
     if (col > colCnt())
         return 1;
+    if (appendCell(row, col, v)) {
+        // What storing the loaded row would have told as well.
+        notifyChange(LSTchangeCell);
+        notifyChange(LSTchangeRows);
+        return 0;
+    }
     loadRow(row, true);
     if (int e = writeCell(col, v, true, false))
         return e;
     notifyChange(LSTchangeCell);
     return 0;
+}
+
+// Filling in a new row costs most when it goes through the buffer: each cell loads the row for
+// update and the next row packs it back. While the last row is filled in column order (its
+// entries cover the columns before col, its end tag is the last byte of the row storage), the
+// cell's entry is the one the packer would append: it goes straight before the end tag, and the
+// header takes the length as storing the row would. False, nothing changed, for anything else.
+bool qlist::appendCell(std::int32_t row, int col, fldval& v)
+{
+    // The walk over the entries before col grows with col; wide rows take the general path.
+    constexpr int widest = 32;
+    if (kind_ != LSTstandard || row != count_ || loaded_row_ >= 1 || col > widest || col > n_ || fixed_ ||
+        calcColumns_ || fileClass_)
+        return false;
+    const std::int32_t at = offsets()[row];
+    unsigned char* image = rowData_.data() + at;
+    const int h = image[0];
+    const std::int32_t length = imageLengthAt(image);
+    const std::int32_t body = length - 1 - h;  // the entries and the end tag
+    if (body < 1 || h != headerFor(body) || static_cast<std::int64_t>(at) + length != used_)
+        return false;
+    std::int32_t end = h + 1;
+    int covered = 1;  // the first column after the entries walked
+    while (image[end] != PRend) {
+        const std::int32_t s = PRentrySize(image + end, length - end);
+        if (s < 0 || end + 1 + static_cast<std::int64_t>(s) >= length)
+            return false;
+        covered += PRisRun(image[end]) ? image[end + 1] : 1;
+        if (covered > col)
+            return false;
+        end += 1 + s;
+    }
+    if (covered != col || end != length - 1)
+        return false;
+    fldvalbuf work;
+    PRentryBytes entry;
+    fldval* value = convertForColumn(col, v, work);
+    if (!value || !entryBytes(cols_[col], *value, entry))
+        return false;
+    const std::int32_t add = entry.headLength + entry.dataLength;
+    const unsigned char* block = rowData_.data();
+    if (static_cast<std::int64_t>(used_) + add + 4 > LSTmaxBytes ||
+        (entry.data && entry.data >= block && entry.data < block + rowData_.size()))
+        return false;
+    const int nh = headerFor(body + add);
+    const std::int32_t newLength = 1 + nh + body + add;
+    // Grows by half again, as adding rows does: rows filled one cell at a time stay linear.
+    if (!reserveRowData(static_cast<std::int64_t>(used_) + newLength - length))
+        return false;
+    used_ += newLength - length;  // the last image: nothing after it moves
+    image = rowData_.data() + at;
+    if (nh != h)
+        std::memmove(image + 1 + nh, image + 1 + h, static_cast<std::size_t>(body - 1));
+    image[0] = static_cast<unsigned char>(nh);
+    writeHeaderLength(image, newLength);
+    unsigned char* p = image + nh + body;
+    std::memcpy(p, entry.head, static_cast<std::size_t>(entry.headLength));
+    if (entry.dataLength > 0)
+        std::memcpy(p + entry.headLength, entry.data, static_cast<std::size_t>(entry.dataLength));
+    p[add] = PRend;
+    return true;
 }
 
 int qlist::assignCell(std::int32_t row, int col, fldval& v)

@@ -211,6 +211,8 @@ protected:
     bool storeImage(std::int32_t n);
     void reloadRow();
     int writeCell(int col, fldval& v, bool raw, bool byClass);
+    bool appendCell(std::int32_t row, int col, fldval& v);
+    bool reserveRowData(std::int64_t need);
     void emptyImage(handle& out) const;
     std::int32_t* offsets() const { return reinterpret_cast<std::int32_t*>(rowOffsets_.data()); }
     unsigned char* rowPtr(std::int32_t n) const;
