@@ -398,7 +398,7 @@ CALCdata DMcalcDataServices()
 {
     CALCdata d;
     d.read = [](dmtrans* t, const FVALREF& ref, fldval& out) { DMreadFieldRef(t, ref, out); };
-    d.peek = [](dmtrans* t, const FVALREF& ref) { return DMpeekFieldRef(t, ref); };
+    d.peek = DMpeekFieldRef;
     d.assign = [](dmtrans* t, const FVALREF& ref, fldval& value, int flags) {
         return DMassignFieldRef(t, ref, value, flags);
     };
