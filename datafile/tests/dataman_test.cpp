@@ -620,6 +620,48 @@ TEST_F(DataManager, PartsOfLargeColumns)
     EXPECT_EQ(DMendTrans(true, false), 0);
 }
 
+TEST_F(DataManager, PartsOfLargeColumnsThroughAReference)
+{
+    int error = 0;
+    recdef* d = peopleDefinition();
+    RECDEFsetColumnType(*d, 4, fftdesc{fftBinary, 0, 0});
+    RECDEFsetColumnName(*d, 4, str255("BLOB", STRtagInternal));
+    bind(6, 0, d);
+    {
+        work w(dm);
+        ASSERT_NE(DMcreateClass(w.t, *f, str255("BLOBS", STRtagInternal), *d, nullptr, 0), nullptr);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    groups.back()->name = str255("BLOBS", STRtagInternal);
+    dmtrans& t = *DMcurrentTrans();
+    handle into;
+    auto read = [&](int32_t offset, int32_t count) {
+        int32_t n = TRANSlargeDataOp(t, TRANSlargeOp::read, refTo(6, 4), 0, offset, count, nullptr, &into, error);
+        return n > 0 ? bytesOf(into) : std::string();
+    };
+    EXPECT_EQ(read(0, 0), "");
+    EXPECT_EQ(error, DMerrNotLocking) << "parts are read under record locks only";
+    TRANSbegin(t);
+    t.locking = 1;
+    fldvalbuf bytes;
+    bytes.setData(fftBinary, "abcdef", 6, 0);
+    set(6, 4, bytes);
+    setLong(6, 1, 1);
+    ASSERT_EQ(DMwriteRecord(nullptr, refTo(6, 0), true, 0), 0);
+    EXPECT_EQ(read(2, 3), "cde");
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(TRANSlargeDataOp(t, TRANSlargeOp::length, refTo(6, 4), 0, 0, 0, nullptr, nullptr, error), 6);
+    auto gh = reinterpret_cast<const unsigned char*>("gh");
+    EXPECT_EQ(TRANSlargeDataOp(t, TRANSlargeOp::write, refTo(6, 4), 0, 6, 2, gh, nullptr, error), 2);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(TRANSlargeDataOp(t, TRANSlargeOp::length, refTo(6, 4), 0, 0, 0, nullptr, nullptr, error), 8);
+    EXPECT_EQ(read(4, 0), "efgh");
+    // A reference that no group answers has nothing to give.
+    EXPECT_EQ(TRANSlargeDataOp(t, TRANSlargeOp::length, refTo(77, 4), 0, 0, 0, nullptr, nullptr, error), 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(DMendTrans(true, false), 0);
+}
+
 TEST_F(DataManager, ClassBoundColumns)
 {
     int error = 0;
