@@ -395,6 +395,32 @@ int DMdbDeleteSlots(DMfileRef* file, const int32_t* slots, int count)
     return withTrans([&](dmtrans& t) { return DMdeleteClasses(t, *f, slots, count); });
 }
 
+// ---- file class objects ----
+
+dmfileclass* DMclassByNumber(DMfileRef* file, int32_t number, bool create)
+{
+    dmdatafile* f = fileOf(file);
+    return f ? withTrans([&](dmtrans& t) { return DMclassByNumber(*f, t, number, create); }) : nullptr;
+}
+
+dmfileclass* DMclassByName(DMfileRef* file, const strxxx& name, bool create, bool exact)
+{
+    dmdatafile* f = fileOf(file);
+    return f ? withTrans([&](dmtrans& t) { return DMclassByName(*f, t, name, create, exact); }) : nullptr;
+}
+
+dmfileclass* DMclassByAddress(DMfileRef* file, const dmblockaddr& row)
+{
+    dmdatafile* f = fileOf(file);
+    return f ? withTrans([&](dmtrans& t) { return DMclassByAddress(*f, t, row); }) : nullptr;
+}
+
+void* DMdataFileItem(dmdatafile* file)
+{
+    const auto& item = DMserviceTable().dataFileItem;
+    return item && file ? item(file) : nullptr;
+}
+
 // ---- maintenance ----
 
 namespace {

@@ -13,6 +13,8 @@
 
 class DMfileRef;
 class crb;
+class dmfileclass;
+struct dmblockaddr;
 class handle;
 class qlist;
 struct DMslotComparison;
@@ -103,6 +105,14 @@ int DMdbCheck(DMfileRef* file, const std::vector<int32_t>& slots, bool structure
               bool repair);
 int DMdbCheckHeader(DMfileRef* file);
 int DMdbRepair(DMfileRef* file);
+
+// File class objects of an open data file in the current transaction (null when none).
+dmfileclass* DMclassByNumber(DMfileRef* file, int32_t number, bool create);
+dmfileclass* DMclassByName(DMfileRef* file, const strxxx& name, bool create, bool exact);
+dmfileclass* DMclassByAddress(DMfileRef* file, const dmblockaddr& row);
+// The notation item of the library or data file that holds the data file; null without the
+// notation layer.
+void* DMdataFileItem(dmdatafile* file);
 
 // ---- variable groups (dmentries.cpp) ----
 // The stored name of the group that a reference's kind names, or of an explicit kind; false

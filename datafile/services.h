@@ -111,6 +111,8 @@ struct DMservices {
         openCursor;
     // The list property object runs a list method: 0 or an error, the result in result.
     std::function<int(qlist& list, int method, fldval* arguments, int count, fldval& result)> listPropertyCall;
+    // The notation item of the library or data file that holds a data file (null: none).
+    std::function<void*(dmdatafile* file)> dataFileItem;
     // Program end: the SQL layer's and the context layer's final release.
     std::function<void()> sqlFinalRelease;
     std::function<void()> contextFinalRelease;

@@ -862,3 +862,50 @@ TEST_F(DataManager, MaintenanceThroughTheOpenFileReference)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DataManager, FileClassObjectsThroughTheOpenFileReference)
+{
+    ASSERT_EQ(DMcreateDataFile(osText(path("CLS.DF1")), FILEfolder(), false, false, nullptr), 0);
+    DMfileRef* ref = nullptr;
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("CLS.DF1")), FILEfolder(), false, false, 0), 0);
+    recdef* d = peopleDefinition();
+    int32_t slot = 0;
+    ASSERT_EQ(DMdbNewSlot(ref, str255("PEOPLE", STRtagInternal), *d, slot), 0);
+    RECDEFdelete(d);
+    dmfileclass* byNumber = DMclassByNumber(ref, slot, true);
+    ASSERT_NE(byNumber, nullptr);
+    EXPECT_EQ(DMclassByName(ref, str255("people", STRtagInternal), true, false), byNumber);
+    EXPECT_EQ(DMclassByName(ref, str255("PEOPLE", STRtagInternal), true, true), byNumber);
+    EXPECT_EQ(DMclassByName(ref, str255("NOBODY", STRtagInternal), true, false), nullptr);
+    EXPECT_EQ(DMclassByNumber(ref, slot + 50, true), nullptr);
+    EXPECT_EQ(DMclassByNumber(nullptr, slot, true), nullptr) << "no open file";
+
+    EXPECT_EQ(DMdataFileItem(ref->file), nullptr) << "no notation layer";
+    DMservices s;
+    int item = 0;
+    s.dataFileItem = [&](dmdatafile*) -> void* { return &item; };
+    DMsetServices(s);
+    EXPECT_EQ(DMdataFileItem(ref->file), &item);
+    DMsetServices({});
+    DMcloseDataFile(ref);
+}
+
+TEST_F(DataManager, AFlaggedLibraryFileIsRefusedAtOpen)
+{
+    ASSERT_EQ(DMcreateDataFile(osText(path("LIB.DF1")), FILEfolder(), false, false, nullptr), 0);
+    DMfileRef* ref = nullptr;
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("LIB.DF1")), FILEfolder(), false, false, 0), 0);
+    DMcloseDataFile(ref);
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("LIB.DF1")), FILEfolder(), false, true, 0), 0);
+    EXPECT_EQ(DMflagLibrary(*ref->file), DMerrReadOnly);
+    DMcloseDataFile(ref);
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("LIB.DF1")), FILEfolder(), false, false, 0), 0) << "not flagged";
+    EXPECT_EQ(DMflagLibrary(*ref->file), 0);
+    DMcloseDataFile(ref);
+    EXPECT_EQ(DMopenDataFile(ref, osText(path("LIB.DF1")), FILEfolder(), false, false, 0), 22256);
+    EXPECT_EQ(ref, nullptr);
+}
+
+}  // namespace
