@@ -97,6 +97,9 @@ struct DMservices {
     std::function<void*(void* context, const strxxx& className, int& error)> newObject;
     std::function<bool(void* context, const strxxx& className, qlist& list)> bindTableInstance;
     std::function<void(void* object, fldval& value)> assignToObject;
+    // The class name of an object held by a column; false when it cannot be told (the object is
+    // then kept).
+    std::function<bool(void* object, strxxx& className)> objectClassName;
 
     // ---- what the entry points forward to layers above (dmforwards.h). Empty: the layer is not
     // there and the entry point answers as stated there.

@@ -909,3 +909,67 @@ TEST_F(DataManager, AFlaggedLibraryFileIsRefusedAtOpen)
 }
 
 }  // namespace
+
+namespace {
+
+// A buffer of two columns (an integer and a list of class ORDERS), and a third text column in
+// the holder's.
+recdef* rebaseDefinition(int columns)
+{
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    RECDEFsetColumnType(*d, 1, fftdesc{fftInteger, 0, 0});
+    RECDEFsetColumnType(*d, 2, fftdesc{fftList, 0, 0});
+    RECDEFsetColumnClass(*d, 2, str255("ORDERS", STRtagInternal));
+    if (columns > 2)
+        RECDEFsetColumnType(*d, 3, fftdesc{fftChar, 0, 20});
+    return d;
+}
+
+TEST_F(DataManager, RebasingKeepsChangesAndDropsListsOfAnotherClass)
+{
+    struct row {
+        const char* listClass;  // the table class of the list this buffer holds
+        bool kept;
+    };
+    for (const row& r : {row{"ORDERS", true}, row{"orders", true}, row{"", true}, row{"INVOICES", false}}) {
+        int error = 0;
+        auto* mine = new crb(rebaseDefinition(2), true, false, error);
+        fldvalbuf n;
+        n.setLong(5);
+        mine->assignCol(1, n, false, false, false);
+        fldval* listValue = mine->getFieldVal(2, true);
+        qlist* list = listValue->getList(false, false, true);
+        ASSERT_NE(list, nullptr);
+        list->setTableClassName(str255(r.listClass, STRtagInternal));
+        mine->markChanged(2);
+        ASSERT_EQ(mine->getFieldVal(2, false)->storage(), fvsList);
+
+        DMholder holder;
+        holder.buffer = new crb(rebaseDefinition(3), true, false, error);
+        fldvalbuf text;
+        text.setChar(str255("kept text", STRtagInternal), 0);
+        holder.buffer->assignCol(3, text, false, false, false);
+        holder.buffer->getFieldVal(3, false);
+
+        crb* b = mine;
+        ASSERT_TRUE(DMrebaseOnHolder(*DMcurrentTrans(), b, holder)) << r.listClass;
+        EXPECT_EQ(b, mine);
+        EXPECT_EQ(holder.buffer, nullptr);
+        EXPECT_EQ(b->colCount(), 3) << "the holder's definition";
+        EXPECT_EQ(b->getFieldVal(1, false)->getLong(), 5);
+        EXPECT_TRUE(b->isChanged(1));
+        fldval* l = b->getFieldVal(2, false);
+        EXPECT_EQ(l->storage() == fvsList, r.kept) << r.listClass;
+        EXPECT_EQ(b->isChanged(2), r.kept) << r.listClass;
+        fldval* t = b->getFieldVal(3, false);
+        if (t->columnRefBuffer())
+            EXPECT_EQ(t->columnRefBuffer(), b) << "never the buffer that went";
+        str255 got;
+        t->getChar(got);
+        EXPECT_EQ(textOf(got), "kept text");
+        delete b;
+    }
+}
+
+}  // namespace
