@@ -166,6 +166,22 @@ DMindexEntry* DMfindIndexNot(dmbuffer& b, int n) { return DMfindIndexById(b, n +
 
 // ---- large columns ----
 
+namespace {
+
+// Where the last partial operation on this column's stored value got to; a fresh start for
+// another column or another value (a record loaded since), so that no piece of another value is
+// followed.
+DMvalueResume* resumeFor(dmbuffer& b, int c, const dmblockaddr& value)
+{
+    if (b.largeColumn != c || !(b.largeValue == value)) {
+        b.forgetLargePosition();
+        b.largeValue = value;
+    }
+    return &b.largeResume;
+}
+
+}  // namespace
+
 int32_t DMreadPart(dmtrans& t, dmbuffer& b, int c, int32_t offset, int32_t maximum, int& error, handle* into)
 {
     error = 0;
@@ -185,8 +201,10 @@ int32_t DMreadPart(dmtrans& t, dmbuffer& b, int c, int32_t offset, int32_t maxim
     if (isExternal(tag)) {
         dmblockaddr a = externalAddress(b, position);
         bool incomplete = false;
-        if (int e = DMvalueOp(*b.fileClassObject(), DMopRead, t, a, nullptr, maximum, &bytes, offset, nullptr, false,
-                              &incomplete)) {
+        int e = DMvalueOp(*b.fileClassObject(), DMopRead, t, a, nullptr, maximum, &bytes, offset, resumeFor(b, c, a),
+                          false, &incomplete);
+        b.largeColumn = e ? 0 : c;
+        if (e) {
             error = e;
             return 0;
         }
@@ -231,7 +249,8 @@ int32_t DMwritePart(dmtrans& t, dmbuffer& b, int c, int32_t offset, const unsign
     int e = 0;
     if (hasEntry && isExternal(tag)) {
         dmblockaddr a = externalAddress(b, position);
-        e = DMvalueOp(*fc, DMopUpdate, t, a, data, length, nullptr, offset, nullptr, false, nullptr);
+        e = DMvalueOp(*fc, DMopUpdate, t, a, data, length, nullptr, offset, resumeFor(b, c, a), false, nullptr);
+        b.largeColumn = e ? 0 : c;
     } else {
         // The data move out of the row first; the entry then names them.
         const unsigned char* held = nullptr;

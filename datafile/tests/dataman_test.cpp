@@ -973,3 +973,61 @@ TEST_F(DataManager, RebasingKeepsChangesAndDropsListsOfAnotherClass)
 }
 
 }  // namespace
+
+namespace {
+
+// Parts read one after another go on from the piece reached; reading back, or in another
+// record's value, still gives the right bytes.
+TEST_F(DataManager, PartsReadInTurnGoOnWhereTheLastStopped)
+{
+    int error = 0;
+    recdef* d = peopleDefinition();
+    RECDEFsetColumnType(*d, 4, fftdesc{fftBinary, 0, 0});
+    bind(6, 0, d);
+    {
+        work w(dm);
+        ASSERT_NE(DMcreateClass(w.t, *f, str255("BLOBS", STRtagInternal), *d, nullptr, 0), nullptr);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    groups.back()->name = str255("BLOBS", STRtagInternal);
+    dmtrans& t = *DMcurrentTrans();
+    dmbuffer* bb = bufferOf(6);
+    ASSERT_NE(bb, nullptr);
+    TRANSbegin(t);
+    t.locking = 1;
+    auto pattern = [](int record, int n) {
+        std::string s(static_cast<size_t>(n), ' ');
+        for (int i = 0; i < n; ++i)
+            s[static_cast<size_t>(i)] = static_cast<char>('a' + (i * 7 + record * 3) % 26);
+        return s;
+    };
+    const int size = 5000;
+    for (int record = 1; record <= 2; ++record) {
+        ASSERT_EQ(DMclearRecord(nullptr, refTo(6, 0)), 0);
+        setLong(6, 1, record);
+        ASSERT_EQ(DMwriteRecord(nullptr, refTo(6, 0), true, 0), 0);
+        std::string data = pattern(record, size);
+        for (int at = 0; at < size; at += 1000)
+            ASSERT_EQ(DMwritePart(t, *bb, 4, at, reinterpret_cast<const unsigned char*>(data.data() + at), 1000, error),
+                      1000);
+        ASSERT_EQ(DMwriteRecord(nullptr, refTo(6, 0), false, 0), 0);
+    }
+    ASSERT_EQ(findId(1, 6), DMfound);
+    std::string one = pattern(1, size), two = pattern(2, size);
+    handle into;
+    for (int at = 0; at < size; at += 700) {
+        int32_t n = DMreadPart(t, *bb, 4, at, 700, error, &into);
+        ASSERT_EQ(error, 0);
+        EXPECT_EQ(bytesOf(into), one.substr(static_cast<size_t>(at), static_cast<size_t>(n))) << at;
+    }
+    EXPECT_EQ(bb->largeColumn, 4);
+    EXPECT_EQ(DMreadPart(t, *bb, 4, 100, 50, error, &into), 50);
+    EXPECT_EQ(bytesOf(into), one.substr(100, 50)) << "back before the piece reached";
+    EXPECT_EQ(DMreadPart(t, *bb, 4, 4200, 50, error, &into), 50);
+    ASSERT_EQ(findId(2, 6), DMfound);
+    EXPECT_EQ(DMreadPart(t, *bb, 4, 4300, 50, error, &into), 50);
+    EXPECT_EQ(bytesOf(into), two.substr(4300, 50)) << "another record's value starts afresh";
+    EXPECT_EQ(DMendTrans(true, false), 0);
+}
+
+}  // namespace
