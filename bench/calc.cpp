@@ -3,7 +3,8 @@
 // function called from C with the same variables. Prints the time per evaluation and the ratio
 // zarvo / Lua. The first rows (one literal, variable reads, literals, parentheses) show where the
 // time goes; the rows textfn, datefn and numericfn call one built-in function of each kind;
-// ZV_BENCH_CASE=name runs one row only.
+// ZV_BENCH_CASE=name runs one row only, and ZV_BENCH_FORM=tokens, prepared or lua only that
+// contender (for counting instructions under a profiler).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -82,11 +83,16 @@ double batch(F&& f, int n)
 template <class A, class B, class C>
 void interleaved(A&& a, B&& b, C&& c, double& na, double& nb, double& nc)
 {
+    const char* form = std::getenv("ZV_BENCH_FORM");
+    auto chosen = [form](const char* name) { return !form || std::strcmp(form, name) == 0; };
     na = nb = nc = 1e300;
     for (int turn = 0; turn < 10; ++turn) {
-        na = std::min(na, batch(a, runs / 10));
-        nb = std::min(nb, batch(b, runs / 10));
-        nc = std::min(nc, batch(c, runs / 10));
+        if (chosen("tokens"))
+            na = std::min(na, batch(a, runs / 10));
+        if (chosen("prepared"))
+            nb = std::min(nb, batch(b, runs / 10));
+        if (chosen("lua"))
+            nc = std::min(nc, batch(c, runs / 10));
     }
 }
 

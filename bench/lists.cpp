@@ -2,8 +2,11 @@
 // every cell, serialise it and read it back; beside a std::vector of
 // std::tuple doing the same in the same run. Prints the time per row of each
 // step and the bytes per row held in memory and serialised, and the ratios.
+// The list's cells are read in place through row views (read_ns) and as values
+// through getColVal (read_value_ns; beside the vector's own read again).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,7 @@
 
 #include "app/startup.h"
 #include "bench/common.h"
+#include "rows/cellview.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 
@@ -39,15 +43,36 @@ double nsPerRow(clock_type::time_point from, clock_type::time_point to)
     return std::chrono::duration<double, std::nano>(to - from).count() / rows;
 }
 
-// The time per row of each step, from the times taken before the build (t[0])
-// and after the build, the reading, the writing and the reading back.
-void report(benchmark::State& state, const clock_type::time_point (&t)[5], double memory, double stored)
+// The time per row of each step and the sizes per row.
+struct perRow {
+    double build, read, readValue, write, readback, memory, stored;
+};
+
+void report(benchmark::State& state, const perRow& r)
 {
-    const char* steps[4] = {"build_ns", "read_ns", "write_ns", "readback_ns"};
-    for (int i = 0; i < 4; ++i)
-        state.counters[steps[i]] = nsPerRow(t[i], t[i + 1]);
-    state.counters["mem_B"] = memory;
-    state.counters["stored_B"] = stored;
+    state.counters["build_ns"] = r.build;
+    state.counters["read_ns"] = r.read;
+    state.counters["read_value_ns"] = r.readValue;
+    state.counters["write_ns"] = r.write;
+    state.counters["readback_ns"] = r.readback;
+    state.counters["mem_B"] = r.memory;
+    state.counters["stored_B"] = r.stored;
+}
+
+// A read over every row, in ns per row, run twice keeping the faster pass: on some virtual
+// machines the first touch of memory that a reallocation has just moved costs more than reading
+// it (a plain sweep of the list's row bytes takes tens of times longer the first time), which says
+// nothing about reading cells.
+template <class F>
+double bestOfTwo(F&& pass)
+{
+    double best = 1e300;
+    for (int k = 0; k < 2; ++k) {
+        auto from = clock_type::now();
+        pass();
+        best = std::min(best, nsPerRow(from, clock_type::now()));
+    }
+    return best;
 }
 
 void BM_ZarvoList(benchmark::State& state)
@@ -77,22 +102,44 @@ void BM_ZarvoList(benchmark::State& state)
         }
         list.unloadRow();
         auto t1 = clock_type::now();
-        std::int64_t sum = 0;
-        double total = 0;
-        for (std::int32_t r = 1; r <= rows; ++r) {
-            list.getColVal(r, 1, fftInteger, 0, v);
-            sum += v.getLong();
-            list.getColVal(r, 2, fftChar, 0, v);
-            const unsigned char* data;
-            std::int32_t n;
-            int encoding;
-            v.getCharPtr(data, n, encoding);
-            sum += n + data[n - 1];
-            list.getColVal(r, 3, fftNumber, 24, v);
-            total += v.getNum();
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(total);
+        perRow r{};
+        r.build = nsPerRow(t0, t1);
+        r.read = bestOfTwo([&] {
+            std::int64_t sum = 0;
+            double total = 0;
+            LSTrowView view;
+            LSTcell a, b, c;
+            for (std::int32_t row = 1; row <= rows; ++row) {
+                if (!(row == 1 ? view.open(list, row) : view.moveTo(row)) || !view.cell(1, a) || !view.cell(2, b) ||
+                    !view.cell(3, c) || a.kind != LSTcellKind::integer || b.kind != LSTcellKind::text ||
+                    c.kind != LSTcellKind::number) {
+                    state.SkipWithError("a row view declined a cell");
+                    break;
+                }
+                sum += a.integer + b.length + b.text[b.length - 1];
+                total += c.number;
+            }
+            benchmark::DoNotOptimize(sum);
+            benchmark::DoNotOptimize(total);
+        });
+        r.readValue = bestOfTwo([&] {
+            std::int64_t sum = 0;
+            double total = 0;
+            for (std::int32_t row = 1; row <= rows; ++row) {
+                list.getColVal(row, 1, fftInteger, 0, v);
+                sum += v.getLong();
+                list.getColVal(row, 2, fftChar, 0, v);
+                const unsigned char* data;
+                std::int32_t n;
+                int encoding;
+                v.getCharPtr(data, n, encoding);
+                sum += n + data[n - 1];
+                list.getColVal(row, 3, fftNumber, 24, v);
+                total += v.getNum();
+            }
+            benchmark::DoNotOptimize(sum);
+            benchmark::DoNotOptimize(total);
+        });
         auto t2 = clock_type::now();
         std::vector<unsigned char> bytes(static_cast<std::size_t>(list.packedSize(false)));
         list.packInto(bytes.data(), false);
@@ -103,8 +150,11 @@ void BM_ZarvoList(benchmark::State& state)
         if (error != 0 || back->rowCount() != rows)
             state.SkipWithError("the list did not read back");
         delete back;
-        double memory = (static_cast<double>(list.usedBytes()) + 4.0 * (rows + 1)) / rows;
-        report(state, {t0, t1, t2, t3, t4}, memory, static_cast<double>(bytes.size()) / rows);
+        r.write = nsPerRow(t2, t3);
+        r.readback = nsPerRow(t3, t4);
+        r.memory = (static_cast<double>(list.usedBytes()) + 4.0 * (rows + 1)) / rows;
+        r.stored = static_cast<double>(bytes.size()) / rows;
+        report(state, r);
     }
 }
 
@@ -119,15 +169,19 @@ void BM_VectorOfTuples(benchmark::State& state)
         for (std::int32_t i = 1; i <= rows; ++i)
             list.emplace_back(i, texts[static_cast<std::size_t>(i - 1)], i * 0.5);
         auto t1 = clock_type::now();
-        std::int64_t sum = 0;
-        double total = 0;
-        for (const record& r : list) {
-            sum += std::get<0>(r);
-            sum += static_cast<std::int64_t>(std::get<1>(r).size()) + std::get<1>(r).back();
-            total += std::get<2>(r);
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(total);
+        perRow pr{};
+        pr.build = nsPerRow(t0, t1);
+        pr.read = pr.readValue = bestOfTwo([&] {
+            std::int64_t sum = 0;
+            double total = 0;
+            for (const record& r : list) {
+                sum += std::get<0>(r);
+                sum += static_cast<std::int64_t>(std::get<1>(r).size()) + std::get<1>(r).back();
+                total += std::get<2>(r);
+            }
+            benchmark::DoNotOptimize(sum);
+            benchmark::DoNotOptimize(total);
+        });
         auto t2 = clock_type::now();
         // The same information in a plain byte form: integer, length-prefixed text, double.
         std::vector<unsigned char> bytes;
@@ -164,10 +218,14 @@ void BM_VectorOfTuples(benchmark::State& state)
         if (back.size() != list.size())
             state.SkipWithError("the vector did not read back");
         // Each text of 30 characters lives in its own heap block (31 bytes, rounded to 32).
-        double memory = static_cast<double>(list.capacity() * sizeof(record)) / rows + 32.0;
-        report(state, {t0, t1, t2, t3, t4}, memory, static_cast<double>(bytes.size()) / rows);
+        pr.write = nsPerRow(t2, t3);
+        pr.readback = nsPerRow(t3, t4);
+        pr.memory = static_cast<double>(list.capacity() * sizeof(record)) / rows + 32.0;
+        pr.stored = static_cast<double>(bytes.size()) / rows;
+        report(state, pr);
     }
 }
+
 // Each contender in alternating turns; each keeps its best.
 void registerTurns(int turns)
 {
@@ -193,7 +251,7 @@ void printCounters(const bench::keepingReporter& reporter)
     if (!ours || !theirs)
         return;
     std::printf("%-12s %12s %12s %8s\n", "per row", "list", "vector", "ratio");
-    for (const char* k : {"build_ns", "read_ns", "write_ns", "readback_ns", "mem_B", "stored_B"}) {
+    for (const char* k : {"build_ns", "read_ns", "read_value_ns", "write_ns", "readback_ns", "mem_B", "stored_B"}) {
         double a = counter(ours->counters, k), b = counter(theirs->counters, k);
         std::printf("%-12s %12.1f %12.1f %8.2f\n", k, a, b, b > 0 ? a / b : 0.0);
     }

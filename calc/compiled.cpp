@@ -1,12 +1,13 @@
 // The compiler of prepared calculations: see compiled.h. It walks a prepared stream as the stack
-// machine reads it (evaluator.cpp) and records, instead of doing, what the machine would do; the
-// evaluator runs the program (runProgram, beside the machine).
+// machine reads it (evaluator.cpp) and records, instead of doing, what the machine would do;
+// program.cpp runs the program.
 #include "calc/compiled.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "calc/operands.h"
+#include "calc/operators.h"
 #include "calc/tokens.h"
 
 namespace calcform {
@@ -64,6 +65,96 @@ bool onlyOperatorsRead(const std::vector<cstep>& steps, size_t k, int resultSlot
         }
     }
     return true;
+}
+
+sop scalarOperator(step kind)
+{
+    switch (kind) {
+    case step::addsub: return sop::addsub;
+    case step::mul: return sop::mul;
+    case step::div: return sop::div;
+    case step::compare: return sop::compare;
+    case step::logic: return sop::logic;
+    default: return sop::end;
+    }
+}
+
+// The scalar steps of a program (its steps' kinds set), when it has them: a literal or variable
+// that the next step's operator takes as its right operand goes into that operator. Each slot
+// read must have been written by an earlier scalar step, else the steps would read what the stack
+// holds: an operand taken into its operator leaves its slot unwritten.
+void makeScalarSteps(cprogram& program)
+{
+    if (program.calls || program.resultSlot < 0 || program.highestSlot >= compiledScalars)
+        return;
+    bool written[compiledScalars] = {};
+    auto wasWritten = [&](int slot) { return slot >= 0 && slot < compiledScalars && written[slot]; };
+    std::vector<sstep> out;
+    const std::vector<cstep>& steps = program.steps;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const cstep& c = steps[k];
+        if (c.slot < 0 || c.slot >= compiledScalars)
+            return;
+        sstep s{sop::load};
+        switch (c.kind) {
+        case step::integer:
+        case step::number:
+        case step::peek: {
+            if (c.kind == step::integer)
+                s.literal.setInteger(c.i);
+            else if (c.kind == step::number)
+                s.literal.setNumber(c.d, c.n);
+            else {
+                s.kind = c.i;
+                s.number = int16_t(c.n);
+            }
+            s.from = c.kind == step::peek ? sfrom::peek : sfrom::literal;
+            const cstep* next = k + 1 < steps.size() ? &steps[k + 1] : nullptr;
+            if (next && scalarOperator(next->kind) != sop::end && next->slot == c.slot) {
+                s.op = scalarOperator(next->kind);
+                s.code = next->code;
+                s.slot = uint8_t(c.slot - 1);
+                if (!wasWritten(c.slot - 1))
+                    return;
+                written[c.slot] = false;
+                ++k;
+            } else {
+                s.slot = uint8_t(c.slot);
+                written[c.slot] = true;
+            }
+            break;
+        }
+        case step::addsub:
+        case step::mul:
+        case step::div:
+        case step::compare:
+        case step::logic:
+            if (!wasWritten(c.slot - 1) || !wasWritten(c.slot))
+                return;
+            s.op = scalarOperator(c.kind);
+            s.code = c.code;
+            s.slot = uint8_t(c.slot - 1);
+            break;
+        case step::negate:
+            if (!wasWritten(c.slot))
+                return;
+            s.op = sop::negate;
+            s.slot = uint8_t(c.slot);
+            break;
+        case step::end:
+            if (!wasWritten(program.resultSlot))
+                return;
+            s.op = sop::end;
+            s.slot = uint8_t(program.resultSlot);
+            s.dispatch = scalarDispatch(s.op, s.from);
+            out.push_back(s);
+            program.scalarSteps = std::move(out);
+            return;
+        default: return;
+        }
+        s.dispatch = scalarDispatch(s.op, s.from);
+        out.push_back(s);
+    }
 }
 
 class compiler {
@@ -262,7 +353,7 @@ bool compiler::foldNegate(int slot)
         v.putLong(a.i);
     else
         v.putNum(a.d, a.n);
-    applyNegate(v);
+    negate(v);
     int32_t i = 0;
     double x = 0;
     int places = 0;
@@ -280,7 +371,7 @@ bool compiler::reduce(int incoming, int32_t p)
 {
     while (depth_ > 0) {
         pending& op = ops_[depth_];
-        if (!reducesCode(incoming, op.code))
+        if (!reduces(incoming, op.code))
             return true;
         if (op.code == TOKopen) {
             --depth_;
@@ -373,7 +464,7 @@ cprogram* compiler::run()
             --top_;
         }
         if (code <= 14) {
-            if (depth_ > 0 && reducesCode(code, ops_[depth_].code) && !reduce(code, p))
+            if (depth_ > 0 && reduces(code, ops_[depth_].code) && !reduce(code, p))
                 return nullptr;
             if (code == TOKend)
                 break;
@@ -408,9 +499,20 @@ cprogram* compiler::run()
     steps.erase(std::remove_if(steps.begin(), steps.end(), [](const cstep& s) { return s.kind == step::none; }),
                 steps.end());
     steps.push_back(cstep{step::end});
+    // onlyOperatorsRead looks for binary steps: every ref is marked before the operators get their kinds.
     for (size_t k = 0; k < steps.size(); ++k)
-        if (steps[k].kind == step::ref)
-            steps[k].onlyRead = onlyOperatorsRead(steps, k, program_->resultSlot) ? 1 : 0;
+        if (steps[k].kind == step::ref && onlyOperatorsRead(steps, k, program_->resultSlot))
+            steps[k].kind = step::peek;
+    for (cstep& s : steps) {
+        if (s.kind == step::binary)
+            s.kind = s.code <= TOKsub                      ? step::addsub
+                     : s.code == TOKmul                    ? step::mul
+                     : s.code == TOKdiv                    ? step::div
+                     : s.code >= TOKgt && s.code <= TOKle  ? step::compare
+                     : s.code == TOKand || s.code == TOKor ? step::logic
+                                                           : step::binary;
+    }
+    makeScalarSteps(*program_);
     return program_.release();
 }
 
@@ -420,8 +522,14 @@ cprogram* compilePrepared(const uint8_t* stream, int32_t length) { return compil
 
 cprogram* copyProgram(const cprogram& program)
 {
-    auto copy = std::make_unique<cprogram>(cprogram{
-        program.steps, {}, program.paths, program.highestSlot, program.resultSlot, program.end, program.calls});
+    auto copy = std::make_unique<cprogram>(cprogram{program.steps,
+                                                    program.scalarSteps,
+                                                    {},
+                                                    program.paths,
+                                                    program.highestSlot,
+                                                    program.resultSlot,
+                                                    program.end,
+                                                    program.calls});
     for (cstep& s : copy->steps) {
         if (s.kind != step::value)
             continue;

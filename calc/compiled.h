@@ -34,10 +34,16 @@ enum class step : uint8_t {
     number,   // the number literal d with places
     value,    // a literal of any other kind: a copy of *literal
     ref,      // a variable or column {kind, number}
+    peek,     // a ref that only an operator reads (no reference pointer is seen): taken in place
     path,     // a notation path: its token bytes at paths[i .. i + n)
     cell,     // a list cell bound at preparation
     empty,    // no operand before ")": an empty character value
     binary,   // the operator code on slots slot - 1 and slot, into slot - 1
+    addsub,   // binary, for + and -
+    mul,      // binary, for *
+    div,      // binary, for /
+    compare,  // binary, for the comparisons
+    logic,    // binary, for & and |
     negate,   // the unary minus on slot
     push,     // a function's operator entry at depth, its arguments from slot
     call,     // the function at depth, final or at a separator
@@ -47,9 +53,8 @@ enum class step : uint8_t {
 
 struct cstep {
     step kind;
-    uint8_t code = 0;      // binary: the operator; push: the function id (low byte; see id)
-    uint8_t final = 0;     // call: the final call (else a separator call)
-    uint8_t onlyRead = 0;  // ref: only an operator reads the value (no reference pointer is seen)
+    uint8_t code = 0;   // binary: the operator; push: the function id (low byte; see id)
+    uint8_t final = 0;  // call: the final call (else a separator call)
     int16_t slot = 0;
     int16_t depth = 0;     // push, call
     int16_t top = 0;       // call: the top slot at the call
@@ -61,8 +66,54 @@ struct cstep {
     const void* p = nullptr;  // value: the literal (a calcentry); cell: the list
 };
 
+// An integer or number that stands for a stack entry while only operators use it. An integer
+// keeps its value as a double too, with no places, so that the number operators read both alike.
+struct scalar {
+    enum : uint8_t { none, integer, number };
+    double d;
+    int32_t i;
+    uint8_t kind;
+    uint8_t places;
+    void setInteger(int32_t v)
+    {
+        kind = integer;
+        i = v;
+        d = v;
+        places = 0;
+    }
+    void setNumber(double v, int p)
+    {
+        kind = number;
+        d = v;
+        places = uint8_t(p & 31);
+    }
+};
+
+// A program whose every value is an integer or a number (literals, variables read in place,
+// arithmetic, comparisons, & and |, the unary minus) runs first as scalar steps, without the
+// stack: each operator takes its right operand from the next slot, from a literal or from a
+// variable directly. A variable that is not a plain integer or number there, or a division by
+// zero, ends that run unfinished (nothing it did is seen) and the program runs as usual.
+enum class sop : uint8_t { load, addsub, mul, div, compare, logic, negate, end };
+enum class sfrom : uint8_t { slot, literal, peek };
+
+// The case a scalar step takes: its operation with its kind of operand.
+constexpr uint8_t scalarDispatch(sop op, sfrom from) { return uint8_t(uint8_t(op) * 3 + uint8_t(from)); }
+
+struct sstep {
+    sop op;
+    uint8_t dispatch = 0;      // scalarDispatch(op, from)
+    uint8_t code = 0;          // an operator's code
+    sfrom from = sfrom::slot;  // load and the operators: where the (right) operand comes from
+    uint8_t slot = 0;          // the slot written (an operator's left operand); end: the result's
+    int16_t number = 0;        // peek: the variable's number
+    int32_t kind = 0;          // peek: the variable's kind
+    scalar literal{};
+};
+
 struct cprogram {
     std::vector<cstep> steps;
+    std::vector<sstep> scalarSteps;  // empty: the program does not run on scalars alone
     std::vector<std::unique_ptr<calcentry>> literals;
     std::vector<uint8_t> paths;
     int16_t highestSlot = -1;  // the highest slot the machine would touch
@@ -80,8 +131,30 @@ inline constexpr int compiledScalars = 32;
 cprogram* compilePrepared(const uint8_t* stream, int32_t length);
 cprogram* copyProgram(const cprogram& program);
 
+// The prepared stream of a token-form calculation that reads the same in every context (its
+// operands literals, references by kind and number, and notation paths read as it runs), with
+// its program; null when it has names stored as text or cannot be prepared (prepared.cpp).
+handle* prepareTokens(const uint8_t* stream, int32_t length);
+
+// The thread's cache of token-form calculations (tokencache.cpp): a calculation evaluated again
+// from the same place runs its program instead of the stack machine. An entry is found by the
+// stream's address and length and used only when the bytes there are still those it was made
+// from, compared in full; the program depends on nothing but those bytes. A calculation seen for
+// the first time is only noted (its hash), so one evaluated once costs no preparation.
+struct tokenEntry;
+// The entry holding the program of a whole token stream, held (not replaced) until released;
+// null when there is none to run.
+tokenEntry* holdTokenProgram(const uint8_t* stream, int32_t length);
+const cprogram& programOf(const tokenEntry& entry);
+void releaseTokenProgram(tokenEntry* entry);
+// Whether the calling thread uses the cache (on at start; tests turn it off to run the machine).
+void useTokenCache(bool on);
+
 // Runs a program on the thread's stack above base. 0 or an error; -2 when the stack is too small
 // for it (nothing has run: the machine must run the stream instead). top gets the top slot.
 int runProgram(const cprogram& program, calcstack& stack, int base, const RECREF& ctx, dmtrans* t, int& top);
+// Runs a program's scalar steps (the stack's top is the base): true with the result set, false
+// when the program must run as usual (nothing was changed).
+bool runScalarSteps(const cprogram& program, calcstack& stack, const RECREF& ctx, dmtrans* t, fldval& result);
 
 }  // namespace calcform

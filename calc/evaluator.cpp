@@ -1,6 +1,7 @@
 // The calculation evaluator: the per-thread stack, the stack machine over the token and prepared
-// forms, and the entry points. See evaluator.h; the prepared form is built in prepared.cpp and the
-// operands of both forms are read as operands.h says.
+// forms, and the entry points. See evaluator.h; the prepared form is built in prepared.cpp, its
+// program compiled in compiled.cpp and run in program.cpp, the operators are in operators.cpp and
+// the operands of both forms are read as operands.h says.
 #include "calc/evaluator.h"
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "calc/compiled.h"
 #include "calc/detokenizer.h"
 #include "calc/operands.h"
+#include "calc/operators.h"
 #include "calc/services.h"
 #include "calc/tokenizer.h"
 #include "calc/tokens.h"
@@ -72,16 +74,6 @@ thread_local CALCthreadFlags threadFlags;
 thread_local calcentry emptyResult;
 thread_local std::string textScratch;
 
-// A copy of a value that outlives the one it came from: data held outside the value is copied.
-inline void assignOwned(fldval& to, const fldval& from)
-{
-    if (to.assignInline(from))
-        return;
-    to.assign(from);
-    if (to.storage() > 3)
-        to.makeOwnCopy();
-}
-
 }  // namespace
 
 calcstack& CALCthreadStack()
@@ -96,6 +88,21 @@ calcstack& CALCthreadStack()
     return *threadStack.stack;
 }
 
+bool calcentry::takeShortText(const fldval& source)
+{
+    if (source.type() != fftChar || source.subtype() == FVALdefaultSubtype ||
+        (source.storage() != fvsString && source.storage() != fvsHandle))
+        return false;
+    if (const fldvalbuf* b = source.asBuf())
+        if (b->textValid() || b->dateFormatValid())
+            return false;
+    if (!copyShortText(source)) {
+        assign(source);  // a longer text: shared, then owned
+        makeOwnCopy();
+    }
+    return true;
+}
+
 void CALCsetStackSize(int size) { stackSizeSetting = size < 5 ? 5 : size; }
 int CALCstackSize() { return stackSizeSetting.load(); }
 CALCthreadFlags& CALCflags() { return threadFlags; }
@@ -103,35 +110,6 @@ CALCthreadFlags& CALCflags() { return threadFlags; }
 // ---- reading values -------------------------------------------------------------------------------
 
 namespace {
-
-// The value a reference reads, into an entry: an integer or number that the data manager holds as
-// a plain value is taken in place, anything else read as stored and owned.
-template <class V>
-void readReference(dmtrans* t, const FVALREF& ref, V& e)
-{
-    if (dataOps.peek)
-        if (const fldval* v = dataOps.peek(t, ref)) {
-            int32_t i;
-            double d;
-            int subtype;
-            if (v->plainInteger(i))
-                putLong(e, i);
-            else if (v->plainNumber(d, subtype))
-                putNum(e, d, subtype);
-            else {
-                e.assign(*v);
-                if (e.storage() > 3 && !e.owns())
-                    e.makeOwnCopy();
-            }
-            return;
-        }
-    if (dataOps.read) {
-        dataOps.read(t, ref, e);
-        if (e.storage() > 3 && !e.owns())
-            e.makeOwnCopy();
-    } else
-        e.setEmptyChar(0);
-}
 
 // The text of a value for joining: its bytes in the internal set, appended to out.
 void appendTextOf(fldval& v, std::string& out)
@@ -278,282 +256,9 @@ void calcform::scanOperand(const uint8_t* d, int32_t& p, int32_t end, bool rawNe
     }
 }
 
-namespace {
-
 // ---- the stack machine ------------------------------------------------------------------------------
 
-constexpr uint32_t bit(int c) { return 1u << c; }
-constexpr uint32_t additive = bit(1) | bit(2) | bit(3) | bit(4) | bit(25);
-constexpr uint32_t multiplicative = bit(3) | bit(4) | bit(25);
-constexpr uint32_t comparisons =
-    bit(1) | bit(2) | bit(3) | bit(4) | bit(7) | bit(8) | bit(9) | bit(10) | bit(11) | bit(12) | bit(25);
-constexpr uint32_t logical = comparisons | bit(13) | bit(14);
-
-// The stacked codes an incoming code reduces: all for 0 and 6, none for "(" and the unary minus.
-constexpr uint32_t all = 0xffffffffu;
-constexpr uint32_t reduceSets[26] = {all,
-                                     additive,
-                                     additive,
-                                     multiplicative,
-                                     multiplicative,
-                                     0,
-                                     all,
-                                     comparisons,
-                                     comparisons,
-                                     comparisons,
-                                     comparisons,
-                                     comparisons,
-                                     comparisons,
-                                     logical,
-                                     logical,
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     logical,
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     0,
-                                     0};
-
-inline bool reduces(int incoming, int stacked)
-{
-    if (incoming > 25)
-        return false;
-    uint32_t set = reduceSets[incoming];
-    return set == all || (stacked >= 0 && stacked <= 31 && (set & bit(stacked)));
-}
-
-bool isFunctionCode(int code) { return code > 14 && code != 19 && code != 25; }
-bool isInteger(const fldval& v) { return v.type() == fftInteger || v.type() == fftSequence; }
-
-void toNumber(fldval& v)
-{
-    if (!isInteger(v) && v.type() != fftNumber)
-        v.convToNumber(FVALdefaultSubtype);
-}
-
-double numberOf(fldval& v, int& places)
-{
-    if (isInteger(v)) {
-        places = 0;
-        return v.getLong();
-    }
-    bool ok;
-    return v.getNum(places, ok);
-}
-
-bool divisionGivesLimit(const RECREF& ctx)
-{
-    const REFservices& s = REFserviceTable();
-    return ctx.ownerIsOpen() && !(s.calcErrorFlag && s.calcErrorFlag(ctx.owner));
-}
-
-void negate(fldval& e)
-{
-    if (e.isNull())
-        return;
-    toNumber(e);
-    if (isInteger(e)) {
-        int32_t v = e.getLong();
-        if (v == INT32_MIN)
-            e.setNum(-double(v), 0);
-        else
-            e.setLong(-v);
-        return;
-    }
-    int places = 0;
-    double v = numberOf(e, places);
-    e.setNum(-v, places);
-}
-
-double clampLimit(double v) { return v > 1e100 ? 1e100 : v < -1e100 ? -1e100 : v; }
-
-int arithmetic(const RECREF& ctx, int code, fldval& l, fldval& r)
-{
-    toNumber(l);
-    toNumber(r);
-    if (isInteger(l) && isInteger(r) && (code == 1 || code == 2)) {
-        int64_t a = l.getLong(), b = r.getLong();
-        int64_t v = code == 1 ? a + b : a - b;
-        if (v >= INT32_MIN && v <= INT32_MAX) {
-            l.setLong(int32_t(v));
-            return 0;
-        }
-        l.setNum(double(v), 0);
-        return 0;
-    }
-    int pl = 0, pr = 0;
-    double a = numberOf(l, pl), b = numberOf(r, pr);
-    switch (code) {
-    case 1: l.setNum(a + b, pl > pr ? pl : pr); return 0;
-    case 2: l.setNum(a - b, pl > pr ? pl : pr); return 0;
-    case 3: l.setNum(clampLimit(a * b), FVALfloating); return 0;
-    default:
-        if (b == 0) {
-            if (!divisionGivesLimit(ctx))
-                return 8080;
-            l.setNum(1e100, FVALfloating);
-            return 0;
-        }
-        l.setNum(clampLimit(a / b), FVALfloating);
-        return 0;
-    }
-}
-
-bool nonZero(fldval& v)
-{
-    if (isInteger(v))
-        return v.getLong() != 0;
-    int places = 0;
-    double d = numberOf(v, places);
-    return places > 9 ? d != 0 : std::fabs(d) > 1e-12;
-}
-
-void dateArithmetic(int code, fldvalbuf& l, fldvalbuf& r)
-{
-    bool ld = l.type() == fftDate, rd = r.type() == fftDate;
-    str80 format, other;
-    int subtype = ld ? l.subtype() : r.subtype();
-    if (ld)
-        l.getDateFormat(format, l.subtype());
-    else
-        r.getDateFormat(format, r.subtype());
-    if (ld && rd) {
-        r.getDateFormat(other, r.subtype());
-        if (format.length() && other.length())
-            format.chars()[format.length() - 1] |= other.chars()[other.length() - 1];
-    }
-    auto asNumber = [&](fldvalbuf& v) {
-        if (v.type() != fftDate) {
-            int places;
-            toNumber(v);
-            return numberOf(v, places);
-        }
-        datestamptype stamp;
-        bool ok;
-        v.getDate(stamp, v.subtype(), ok);
-        return DATEtoNumber(stamp, format);
-    };
-    double a = asNumber(l), b = asNumber(r);
-    double v = code == 1 ? b + a : a - b;
-    if (ld && l.subtype() == 6) {
-        if (rd && r.subtype() == 6 && code == 2) {
-            l.setNum(v, 0);
-            return;
-        }
-        if (!rd) {
-            // Into one day by an exact remainder: stepping a day at a time never ends for a
-            // number far from the day (or for an infinite one, which stays not a number).
-            v = std::fmod(v, 1440.0);
-            if (v < 0)
-                v += 1440;
-            if (v >= 1440)
-                v -= 1440;
-        }
-    }
-    datestamptype stamp;
-    DATEfromNumber(v, format, stamp);
-    l.setDate(stamp, subtype);
-    l.setDateFormat(format);
-}
-
-// Integers and numbers held inline, the common case, without the value's generic conversions.
-[[gnu::always_inline]] inline bool fastBinary(const RECREF& ctx, int code, calcentry& l, calcentry& r, int& err)
-{
-    int32_t a, b;
-    if (l.inlineInteger(a) && r.inlineInteger(b)) {
-        int64_t v;
-        switch (code) {
-        case 1: v = int64_t(a) + b; break;
-        case 2: v = int64_t(a) - b; break;
-        case 7: l.putLong(a > b); return true;
-        case 8: l.putLong(a < b); return true;
-        case 9: l.putLong(a != b); return true;
-        case 10: l.putLong(a == b); return true;
-        case 11: l.putLong(a >= b); return true;
-        case 12: l.putLong(a <= b); return true;
-        case 13: l.putLong(a && b); return true;
-        case 14: l.putLong(a || b); return true;
-        default: v = 0; break;
-        }
-        if (code <= 2) {
-            if (v >= INT32_MIN && v <= INT32_MAX)
-                l.putLong(int32_t(v));
-            else
-                l.putNum(double(v), 0);
-            return true;
-        }
-    }
-    double x = 0, y = 0;
-    int px = 0, py = 0;
-    bool lx = l.inlineNumber(x, px) || (l.inlineInteger(a) && ((x = a), true));
-    bool ry = r.inlineNumber(y, py) || (r.inlineInteger(b) && ((y = b), true));
-    if (!lx || !ry || code > 4)
-        return false;
-    switch (code) {
-    case 1: l.putNum(x + y, px > py ? px : py); return true;
-    case 2: l.putNum(x - y, px > py ? px : py); return true;
-    case 3: l.putNum(clampLimit(x * y), FVALfloating); return true;
-    default:
-        if (y == 0) {
-            if (!divisionGivesLimit(ctx)) {
-                err = 8080;
-                return true;
-            }
-            l.putNum(1e100, FVALfloating);
-            return true;
-        }
-        l.putNum(clampLimit(x / y), FVALfloating);
-        return true;
-    }
-}
-
-int binary(const RECREF& ctx, int code, calcentry& l, calcentry& r)
-{
-    int err = 0;
-    if (fastBinary(ctx, code, l, r, err))
-        return err;
-    if (l.isNull() || r.isNull()) {
-        l.setNull(fftChar, 0);
-        return 0;
-    }
-    switch (code) {
-    case 1:
-    case 2:
-        if (l.type() == fftDate || r.type() == fftDate) {
-            dateArithmetic(code, l, r);
-            return 0;
-        }
-        return arithmetic(ctx, code, l, r);
-    case 3:
-    case 4: return arithmetic(ctx, code, l, r);
-    case 13:
-    case 14: {
-        toNumber(l);
-        toNumber(r);
-        bool a = nonZero(l), b = nonZero(r);
-        l.setLong(code == 13 ? (a && b) : (a || b));
-        return 0;
-    }
-    default: {
-        int c = l.compare(r);
-        bool v = false;
-        switch (code) {
-        case 7: v = c > 0; break;
-        case 8: v = c < 0; break;
-        case 9: v = c != 0; break;
-        case 10: v = c == 0; break;
-        case 11: v = c >= 0; break;
-        case 12: v = c <= 0; break;
-        }
-        l.setLong(v ? 1 : 0);
-        return 0;
-    }
-    }
-}
+namespace {
 
 struct Machine {
     calcstate st;
@@ -871,320 +576,13 @@ int Machine::run(int32_t& p)
 
 }  // namespace
 
-// ---- the compiled form (compiled.h) -------------------------------------------------------------------
-
-int calcform::applyOperator(const RECREF& ctx, int code, calcentry& l, calcentry& r)
-{
-    int err = 0;
-    if (!fastBinary(ctx, code, l, r, err))
-        err = binary(ctx, code, l, r);
-    return err;
-}
-
-void calcform::applyNegate(calcentry& e) { negate(e); }
-bool calcform::reducesCode(int incoming, int stacked) { return reduces(incoming, stacked); }
-
 namespace {
 
-// One step of a program that reads an operand, as the machine's prepared-form reader does.
-void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, const RECREF& ctx, dmtrans* t)
-{
-    calcentry& e = s.entries[at];
-    FVALREF& r = s.refs[at];
-    s.refPtrs[at] = nullptr;
-    switch (op.kind) {
-    case step::value: {
-        const auto* v = static_cast<const calcentry*>(op.p);
-        if (!e.copyInline(*v))
-            assignOwned(e, *v);
-        return;
-    }
-    case step::ref:
-        if (r.item)
-            r.releaseItem();
-        r.context = ctx;
-        r.kind = op.i;
-        r.number = int16_t(op.n);
-        break;
-    case step::path: {
-        int32_t len = op.i + op.n;
-        r.readTokens(ctx, program.paths.data(), op.i, len);
-        break;
-    }
-    case step::cell: {
-        auto* list = const_cast<qlist*>(static_cast<const qlist*>(op.p));
-        if (!dataOps.readListCell || !dataOps.readListCell(list, op.i ? op.i : -1, op.n, e))
-            e.setEmptyChar(0);
-        else if (e.storage() > 3 && !e.owns())
-            e.makeOwnCopy();
-        return;
-    }
-    default: e.setEmptyChar(0); return;
-    }
-    s.refPtrs[at] = &r;
-    s.top = int16_t(at);  // anything the read evaluates builds above the operand
-    readReference(t, r, e);
-}
-
-}  // namespace
-
-namespace {
-
-// An integer or number that stands for a stack entry while only operators use it.
-struct scalar {
-    enum : uint8_t { none, integer, number } kind;
-    uint8_t places;
-    int32_t i;
-    double d;
-    void setInteger(int32_t v)
-    {
-        kind = integer;
-        i = v;
-    }
-    void setNumber(double v, int p)
-    {
-        kind = number;
-        d = v;
-        places = uint8_t(p & 31);
-    }
-    double asNumber(int& p) const
-    {
-        p = kind == integer ? 0 : places;
-        return kind == integer ? double(i) : d;
-    }
-};
-
-// Writes a scalar into its entry, as the machine would have held it there.
-inline void materialize(scalar& v, calcentry& e, FVALREF*& refPtr)
-{
-    if (v.kind == scalar::none)
-        return;
-    if (v.kind == scalar::integer)
-        e.putLong(v.i);
-    else
-        e.putNum(v.d, v.places);
-    refPtr = nullptr;
-    v.kind = scalar::none;
-}
-
-// An operator on two scalars, with what fastBinary and binary give for such values; the result
-// replaces l. 0 or error 8080.
-inline int scalarBinary(const RECREF& ctx, int code, scalar& l, const scalar& r)
-{
-    if (l.kind == scalar::integer && r.kind == scalar::integer) {
-        int32_t a = l.i, b = r.i;
-        switch (code) {
-        case 1:
-        case 2: {
-            int64_t v = code == 1 ? int64_t(a) + b : int64_t(a) - b;
-            if (v >= INT32_MIN && v <= INT32_MAX)
-                l.setInteger(int32_t(v));
-            else
-                l.setNumber(double(v), 0);
-            return 0;
-        }
-        case 7: l.setInteger(a > b); return 0;
-        case 8: l.setInteger(a < b); return 0;
-        case 9: l.setInteger(a != b); return 0;
-        case 10: l.setInteger(a == b); return 0;
-        case 11: l.setInteger(a >= b); return 0;
-        case 12: l.setInteger(a <= b); return 0;
-        case 13: l.setInteger(a && b); return 0;
-        case 14: l.setInteger(a || b); return 0;
-        default: break;
-        }
-    }
-    int px, py;
-    double x = l.asNumber(px), y = r.asNumber(py);
-    switch (code) {
-    case 1: l.setNumber(x + y, px > py ? px : py); return 0;
-    case 2: l.setNumber(x - y, px > py ? px : py); return 0;
-    case 3: l.setNumber(clampLimit(x * y), FVALfloating); return 0;
-    case 4:
-        if (y == 0) {
-            if (!divisionGivesLimit(ctx))
-                return 8080;
-            l.setNumber(1e100, FVALfloating);
-            return 0;
-        }
-        l.setNumber(clampLimit(x / y), FVALfloating);
-        return 0;
-    case 13:
-    case 14: {
-        auto nonZero = [](const scalar& v, double n, int p) {
-            return v.kind == scalar::integer ? v.i != 0 : p > 9 ? n != 0 : std::fabs(n) > 1e-12;
-        };
-        bool a = nonZero(l, x, px), b = nonZero(r, y, py);
-        l.setInteger(code == 13 ? (a && b) : (a || b));
-        return 0;
-    }
-    default: {
-        // The comparison of two numeric values.
-        int c = NUMsign(x - y, px > py ? px : py);
-        bool v = code == 7    ? c > 0
-                 : code == 8  ? c < 0
-                 : code == 9  ? c != 0
-                 : code == 10 ? c == 0
-                 : code == 11 ? c >= 0
-                              : c <= 0;
-        l.setInteger(v ? 1 : 0);
-        return 0;
-    }
-    }
-}
-
-// The unary minus on a scalar, as negate does it.
-inline void scalarNegate(scalar& v)
-{
-    if (v.kind == scalar::integer) {
-        if (v.i == INT32_MIN)
-            v.setNumber(-double(v.i), 0);
-        else
-            v.i = -v.i;
-    } else {
-        v.d = -v.d;
-    }
-}
-
-// A variable that only operators read, taken as a scalar in place when the data manager holds it
-// as a plain integer or number. False when it must be read into its entry.
-inline bool readScalar(const cstep& op, calcstack& s, int at, const RECREF& ctx, dmtrans* t, scalar& v)
-{
-    if (!dataOps.peek)
-        return false;
-    FVALREF& r = s.refs[at];
-    if (r.item)
-        r.releaseItem();
-    r.context = ctx;
-    r.kind = op.i;
-    r.number = int16_t(op.n);
-    const fldval* stored = dataOps.peek(t, r);
-    if (!stored)
-        return false;
-    int32_t i;
-    double d;
-    int subtype;
-    if (stored->plainInteger(i))
-        v.setInteger(i);
-    else if (stored->plainNumber(d, subtype))
-        v.setNumber(d, subtype);
-    else
-        return false;
-    return true;
-}
-
-// The steps of a program; Calls: it calls functions (which need an evaluation record).
-template <bool Calls>
-int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx, dmtrans* t, int& top)
-{
-    const int first = base + 1;
-    calcentry* const entries = s.entries + first;
-    FVALREF** const refPtrs = s.refPtrs + first;
-    scalar scalars[compiledScalars];  // only the kinds of the slots in use are set
-    for (int k = 0; k <= program.highestSlot; ++k)
-        scalars[k].kind = scalar::none;
-    auto materializeAll = [&] {
-        for (int k = 0; k <= program.highestSlot; ++k)
-            materialize(scalars[k], entries[k], refPtrs[k]);
-    };
-    struct noRecord {
-        calcop ops[1];
-    };
-    std::conditional_t<Calls, calcstate, noRecord> st;
-    if constexpr (Calls) {
-        st.stack = &s;
-        st.context = ctx;
-        st.transaction = t;
-    }
-    for (const cstep* i = program.steps.data();; ++i) {
-        switch (i->kind) {
-        case step::integer: scalars[i->slot].setInteger(i->i); break;
-        case step::number: scalars[i->slot].setNumber(i->d, i->n); break;
-        case step::binary: {
-            scalar& l = scalars[i->slot - 1];
-            scalar& r = scalars[i->slot];
-            int err = 0;
-            if (l.kind != scalar::none && r.kind != scalar::none) {
-                err = scalarBinary(ctx, i->code, l, r);
-            } else {
-                calcentry& le = entries[i->slot - 1];
-                calcentry& re = entries[i->slot];
-                materialize(l, le, refPtrs[i->slot - 1]);
-                materialize(r, re, refPtrs[i->slot]);
-                if (!fastBinary(ctx, i->code, le, re, err))
-                    err = binary(ctx, i->code, le, re);
-                refPtrs[i->slot - 1] = nullptr;
-            }
-            if (err) {
-                top = i->top;
-                return err;
-            }
-            break;
-        }
-        case step::negate:
-            if (scalars[i->slot].kind != scalar::none) {
-                scalarNegate(scalars[i->slot]);
-            } else {
-                negate(entries[i->slot]);
-                refPtrs[i->slot] = nullptr;
-            }
-            break;
-        case step::empty:
-            scalars[i->slot].kind = scalar::none;
-            entries[i->slot].setEmptyChar(0);
-            refPtrs[i->slot] = nullptr;
-            break;
-        case step::push:
-            if constexpr (Calls) {
-                calcop& op = st.ops[i->depth];
-                op.code = i->id;
-                op.argState = -1;
-                op.position = i->position;
-                op.valueIndex = int16_t(first + i->slot);
-            }
-            break;
-        case step::call:
-            if constexpr (Calls) {
-                materializeAll();
-                st.depth = i->depth;
-                s.top = int16_t(first + i->top);
-                int32_t position = i->position;
-                int r = CALCcallFunction(st, i->depth, i->final != 0, &position);
-                if (r && r != -1) {
-                    top = s.top - first;
-                    return r;
-                }
-            }
-            break;
-        case step::end:
-            top = program.resultSlot;
-            if (top >= 0)
-                materialize(scalars[top], entries[top], refPtrs[top]);
-            return 0;
-        case step::ref:
-            if (i->onlyRead && readScalar(*i, s, first + i->slot, ctx, t, scalars[i->slot]))
-                break;
-            [[fallthrough]];
-        default:
-            scalars[i->slot].kind = scalar::none;
-            readStep(program, *i, s, first + i->slot, ctx, t);
-            break;
-        }
-    }
-}
-
-}  // namespace
-
-int calcform::runProgram(const cprogram& program, calcstack& s, int base, const RECREF& ctx, dmtrans* t, int& top)
-{
-    if (base + 1 + program.highestSlot >= s.capacity || program.highestSlot >= compiledScalars)
-        return -2;
-    return program.calls ? runSteps<true>(program, s, base, ctx, t, top)
-                         : runSteps<false>(program, s, base, ctx, t, top);
-}
-
-int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start, int32_t& length, bool prepared,
-            fldvalbuf*& result)
+// The stack machine over a stream from start, or the stream's program; whole: the caller wants
+// the value of the whole stream and not the position where reading stopped, so a token-form
+// calculation may run its cached program.
+int runStream(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start, int32_t& length, bool prepared,
+              bool whole, fldvalbuf*& result, const cprogram* known = nullptr)
 {
     calcstack& s = CALCthreadStack();
     if (s.useCount == 0 && s.capacity != stackSizeSetting.load() + 2)
@@ -1193,15 +591,24 @@ int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start,
     int16_t base = s.top;
     int err = -2;
     int32_t end = length;
-    if (prepared && start == 0)
-        if (const cprogram* program = programOf(stream, length)) {
+    if (start == 0) {
+        const cprogram* program = nullptr;
+        tokenEntry* held = nullptr;
+        if (prepared)
+            program = known ? known : programOf(stream, length);
+        else if (whole && (held = holdTokenProgram(stream, length)))
+            program = &programOf(*held);
+        if (program) {
             int top = -1;
             err = runProgram(*program, s, base, ctx, t, top);
             if (err != -2) {
                 s.top = int16_t(base + 1 + top);
-                length = program->end;
+                if (prepared)
+                    length = program->end;
             }
         }
+        releaseTokenProgram(held);
+    }
     if (err == -2) {
         Machine m(s, ctx, t, stream, length, prepared);
         int32_t p = start;
@@ -1221,6 +628,20 @@ int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start,
     if (err)
         CALCreportError(ctx, prepared ? 37 : 1, stream + start, end - start, err);
     return err;
+}
+
+// A whole calculation in token (kind 1 or 28) or prepared form.
+int runWhole(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t length, bool prepared, fldvalbuf*& result)
+{
+    return runStream(t, ctx, stream, 0, length, prepared, true, result);
+}
+
+}  // namespace
+
+int CALCrun(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start, int32_t& length, bool prepared,
+            fldvalbuf*& result)
+{
+    return runStream(t, ctx, stream, start, length, prepared, false, result);
 }
 
 // ---- entry points ------------------------------------------------------------------------------------
@@ -1303,9 +724,8 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
                 return 0;
             if (kind != 37 && isShortReference(d, n) && readWholeReference(t, ctx, d, n, result))
                 return 0;
-            int32_t stop = n;
             fldvalbuf* r = nullptr;
-            int err = CALCrun(t, ctx, d, 0, stop, kind == 37, r);
+            int err = runWhole(t, ctx, d, n, kind == 37, r);
             if (err) {
                 result.setEmptyChar(0);
                 return err;
@@ -1387,14 +807,25 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
 int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedSubtype, fldval& result)
 {
     // A compiled calculation wanted as produced: straight to its program, as evaluateKind would.
-    if (p.kind == 37 && wantedType == CALCasProduced && programOf(p.data, p.length)) {
+    const cprogram* program = p.kind == 37 && wantedType == CALCasProduced ? programOf(p.data, p.length) : nullptr;
+    if (program) {
         static const RECREF noContext;
         const RECREF& context = p.context ? *p.context : noContext;
+        // Integers and numbers only: without the stack, when it has room for the program (as the
+        // stack machine would need it).
+        if (!program->scalarSteps.empty()) {
+            calcstack& s = CALCthreadStack();
+            if ((s.useCount != 0 || s.capacity == stackSizeSetting.load() + 2) &&
+                s.top + 1 + program->highestSlot < s.capacity && runScalarSteps(*program, s, context, t, result)) {
+                s.finalTop = int16_t(s.top + 1 + program->resultSlot);
+                return 0;
+            }
+        }
         if (result.type() != fftEmpty || result.storage() != fvsNone)
             result.setUndefined();
-        int32_t stop = p.length;
         fldvalbuf* r = nullptr;
-        int err = CALCrun(t, context, p.data, 0, stop, true, r);
+        int32_t length = p.length;
+        int err = runStream(t, context, p.data, 0, length, true, true, r, program);
         if (err) {
             result.setEmptyChar(0);
             disposeError(t, context, p.kind, p.data, p.length, err, false);
@@ -1444,9 +875,8 @@ int CALCevaluateToValue(dmtrans* t, const CALCparam& p, fldval*& out)
         ctx = *p.context;
     if ((p.kind == 1 || (p.kind == 37 && isPrepared(p.data, p.length))) && p.length > 0 &&
         !(p.kind == 1 && isShortReference(p.data, p.length))) {
-        int32_t stop = p.length;
         fldvalbuf* r = nullptr;
-        int err = CALCrun(t, ctx, p.data, 0, stop, p.kind == 37, r);
+        int err = runWhole(t, ctx, p.data, p.length, p.kind == 37, r);
         if (err) {
             s.scratch.setEmptyChar(0);
             out = &s.scratch;
@@ -1471,9 +901,8 @@ int CALCevaluateAndAssign(dmtrans* t, const CALCparam& p, const FVALREF& target,
     if (p.context)
         ctx = *p.context;
     if ((p.kind == 1 || (p.kind == 37 && isPrepared(p.data, p.length))) && p.length > 0) {
-        int32_t stop = p.length;
         fldvalbuf* r = nullptr;
-        int err = CALCrun(t, ctx, p.data, 0, stop, p.kind == 37, r);
+        int err = runWhole(t, ctx, p.data, p.length, p.kind == 37, r);
         if (err) {
             disposeError(t, ctx, p.kind, p.data, p.length, err, false);
             fldvalbuf empty;

@@ -72,6 +72,10 @@ public:
         in_ = Inline{};
         in_.number = v;
     }
+    // A character value whose text (at most 255 bytes) is held outside it, in a string or a
+    // block, taken into the entry's own text, as setting that text would hold it: what reading
+    // it gives, without a copy of the string. False (nothing done) for any other value.
+    bool takeShortText(const fldval& source);
     // Copies a scalar held inline; false (nothing done) for anything else.
     bool copyInline(const calcentry& source)
     {
@@ -98,6 +102,7 @@ struct calcstack {
     FVALREF* refs = nullptr;
     FVALREF** refPtrs = nullptr;
     fldvalbuf scratch;
+    FVALREF probe;  // what compiled programs hand to the data manager's peek
     int16_t externalIndex = 0;
     fldvalbuf* externalArgs = nullptr;
     int32_t useCount = 0;

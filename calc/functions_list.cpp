@@ -15,6 +15,7 @@
 #include "calc/services.h"
 #include "core/locale.h"
 #include "core/strings.h"
+#include "rows/cellview.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 
@@ -92,7 +93,15 @@ int listCell(CALCcall& c)
     fftdesc type;
     list->getColumnType(col, type);
     double sum = 0;
+    LSTrowView view;
+    LSTcell in;
     for (int32_t r = 1; r <= rows; ++r) {
+        // Integers and numbers straight from the row; any other cell as its value.
+        if (view.open(*list, r) && view.cell(col, in) &&
+            (in.kind == LSTcellKind::integer || in.kind == LSTcellKind::number)) {
+            sum += in.kind == LSTcellKind::integer ? double(in.integer) : in.number;
+            continue;
+        }
         fldvalbuf cell;
         list->getColVal(r, col, 127, 0, cell);
         sum += CALCnumberOf(cell);

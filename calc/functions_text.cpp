@@ -5,6 +5,7 @@
 // work in the OS set, style escapes are neutral).
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "calc/builtins.h"
 #include "calc/constants.h"
@@ -26,6 +27,16 @@ const std::string& argText(CALCcall& c, int k, int scratch)
     return s;
 }
 
+// The bytes of argument k when the entry holds them as its own text, not in the OS set: read in
+// place, as CALCvalueText would give them. False for anything else.
+bool ownArgText(CALCcall& c, int k, const unsigned char*& data, int32_t& length)
+{
+    if (!c.has(k))
+        return false;
+    fldvalbuf& v = c.arg(k);
+    return v.getEncoding() != STRtagOs && v.ownText(data, length);
+}
+
 int32_t argInteger(CALCcall& c, int k, int32_t otherwise) { return c.has(k) ? CALCintegerOf(c.arg(k)) : otherwise; }
 
 // 17: the length of the text.
@@ -45,6 +56,16 @@ int length(CALCcall& c)
 // 18: the 1-based position of the first text in the second; 0 when absent or empty.
 int position(CALCcall& c)
 {
+    const unsigned char *f, *t;
+    int32_t fn, tn;
+    if (ownArgText(c, 0, f, fn) && ownArgText(c, 1, t, tn)) {
+        // Both texts in their entries: searched where they are.
+        std::string_view in(reinterpret_cast<const char*>(t), size_t(tn));
+        size_t at =
+            fn == 0 ? std::string_view::npos : in.find(std::string_view(reinterpret_cast<const char*>(f), size_t(fn)));
+        c.result().setLong(at == std::string_view::npos ? 0 : int32_t(at + 1));
+        return 0;
+    }
     const std::string& find = argText(c, 0, 0);
     const std::string& in = argText(c, 1, 1);
     size_t at = find.empty() ? std::string::npos : in.find(find);
@@ -62,6 +83,29 @@ int lastPosition(CALCcall& c)
     return 0;
 }
 
+// join's common case: the first argument and every later one held as their entries' own texts,
+// none in the OS set, together at most 255 bytes; the later ones appended to the first in place.
+bool joinOwnTexts(CALCcall& c)
+{
+    fldvalbuf& first = c.result();
+    const unsigned char* data;
+    int32_t total, n;
+    if (first.getEncoding() == STRtagOs || !first.ownText(data, total))
+        return false;
+    for (int k = 1; c.has(k); ++k) {
+        if (!ownArgText(c, k, data, n))
+            return false;
+        total += n;
+    }
+    if (total > 255)
+        return false;
+    for (int k = 1; c.has(k); ++k) {
+        ownArgText(c, k, data, n);
+        first.appendOwnText(data, n);
+    }
+    return true;
+}
+
 // 21: the first argument made character, then each later argument's text appended.
 int join(CALCcall& c)
 {
@@ -72,6 +116,8 @@ int join(CALCcall& c)
         c.op.argState = 1;
     }
     if (!c.has(1))
+        return 0;
+    if (joinOwnTexts(c))
         return 0;
     std::string& acc = CALCscratch(0);
     CALCtextOf(first, acc);
@@ -137,6 +183,12 @@ int changeCase(CALCcall& c)
     fldvalbuf& first = c.result();
     if (first.isNull())
         return 0;
+    int32_t n;
+    unsigned char* own = first.getEncoding() == STRtagOs ? nullptr : first.changeOwnText(n);
+    if (own) {
+        CHRSETconvertCase(STRtagInternal, own, n, c.id() == 26);
+        return 0;
+    }
     std::string& text = CALCscratch(0);
     CALCtextOf(first, text);
     CHRSETconvertCase(STRtagInternal, text.data(), int32_t(text.size()), c.id() == 26);

@@ -1,6 +1,7 @@
-// The operands of a calculation as the evaluator (evaluator.cpp) and the prepared form
-// (prepared.cpp) read them: one operand of the token form scanned without evaluating it, number
-// literals, and the host-order fields of the prepared form. Internal to the calculation layer.
+// The operands of a calculation as the evaluator (evaluator.cpp), the prepared form (prepared.cpp)
+// and compiled programs (program.cpp) read them: one operand of the token form scanned without
+// evaluating it, number literals, the host-order fields of the prepared form, and variables read
+// through the data manager. Internal to the calculation layer.
 #pragma once
 
 #include <charconv>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "calc/evaluator.h"
+#include "calc/services.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
 #include "values/fldval.h"
@@ -62,6 +64,8 @@ inline void putLong(fldval& v, int32_t x) { v.setLong(x); }
 inline void putNum(fldval& v, double x, int places) { v.setNum(x, places); }
 inline void putLong(calcentry& v, int32_t x) { v.putLong(x); }
 inline void putNum(calcentry& v, double x, int places) { v.putNum(x, places); }
+inline bool takeShortText(fldval&, const fldval&) { return false; }
+inline bool takeShortText(calcentry& e, const fldval& v) { return e.takeShortText(v); }
 
 // A number literal in the stored (neutral) form: a whole number that fits 32 bits is an integer,
 // anything else a floating number.
@@ -101,11 +105,54 @@ void setNumberLiteral(V& e, const char* s, size_t n)
     putNum(e, v, FVALfloating);
 }
 
-// The machine's operators on stack entries (evaluator.cpp): a binary operator into l (0 or an
-// error), the unary minus, and whether an incoming code reduces a pending one.
-int applyOperator(const RECREF& ctx, int code, calcentry& l, calcentry& r);
-void applyNegate(calcentry& e);
-bool reducesCode(int incoming, int stacked);
+// A copy of a value that outlives the one it came from: data held outside the value is copied.
+inline void assignOwned(fldval& to, const fldval& from)
+{
+    if (to.assignInline(from))
+        return;
+    to.assign(from);
+    if (to.storage() > 3)
+        to.makeOwnCopy();
+}
+
+// A value the data manager's peek gave, into an entry: an integer or number it holds as a plain
+// value is taken as such, a short text into the entry's own text (as setting it would put it
+// there), anything else read as stored and owned.
+template <class V>
+void readPeeked(const fldval& v, V& e)
+{
+    int32_t i;
+    double d;
+    int subtype;
+    if (v.plainInteger(i))
+        putLong(e, i);
+    else if (v.plainNumber(d, subtype))
+        putNum(e, d, subtype);
+    else if (!takeShortText(e, v)) {
+        e.assign(v);
+        if (e.storage() > 3 && !e.owns())
+            e.makeOwnCopy();
+    }
+}
+
+// The value a reference reads, into an entry: what the data manager's peek gives when it offers
+// the value in place, else what it reads, as stored and owned.
+template <class V>
+void readReference(dmtrans* t, const FVALREF& ref, V& e)
+{
+    const CALCdata& dataOps = CALCdataOps();
+    if (dataOps.peek)
+        if (const fldval* v = dataOps.peek(t, ref)) {
+            readPeeked(*v, e);
+            return;
+        }
+    if (dataOps.read) {
+        dataOps.read(t, ref, e);
+        if (e.storage() > 3 && !e.owns())
+            e.makeOwnCopy();
+    } else
+        e.setEmptyChar(0);
+}
 
 // What one operand of the token form holds, without evaluating it.
 struct Scan {

@@ -2,6 +2,7 @@
 // advance (a reference to its kind and number or a bound list cell, a literal to a value of its
 // own); copying copies those values, freeing frees them. The evaluator reads it (evaluator.cpp).
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -93,7 +94,10 @@ void setProgram(uint8_t* d, int32_t n, const cprogram* program)
     std::memcpy(d + n - preparedTrailer + 1, &program, sizeof program);
 }
 
-bool prepareCalculation(const RECREF& ctx, const uint8_t* d, int32_t n, tokbuf& out, bool bind)
+// Prepares a calculation into out. contextFree: only what reads the same in every context is
+// resolved (a name stored as text is not: the calculation is left to the tokens), and nothing is
+// bound.
+bool prepareCalculation(const RECREF& ctx, const uint8_t* d, int32_t n, tokbuf& out, bool bind, bool contextFree)
 {
     std::string text;
     int32_t p = 0;
@@ -116,7 +120,12 @@ bool prepareCalculation(const RECREF& ctx, const uint8_t* d, int32_t n, tokbuf& 
         // tokens run; the prepared form has no such operand, so the tokens stay.
         if ((sc.refPos >= 0 || sc.nameKind) && !text.empty())
             return abandon();
-        if (sc.refPos >= 0) {
+        if (sc.refPos >= 0 && contextFree && d[sc.refPos] == TOKpath) {
+            // Read in its context each time it runs, as the tokens read it.
+            out.append(uint8_t('0'));
+            appendHost<int32_t>(out, sc.refEnd - sc.refPos);
+            out.append(d + sc.refPos, sc.refEnd - sc.refPos);
+        } else if (sc.refPos >= 0) {
             FVALREF ref;
             int32_t len = n;
             bool read = d[sc.refPos] == 0x80 ? (ref.number = sc.refPos + 1 < n ? d[sc.refPos + 1] : 0, true)
@@ -126,7 +135,8 @@ bool prepareCalculation(const RECREF& ctx, const uint8_t* d, int32_t n, tokbuf& 
             int column = 0;
             if (read && ref.getItem() && noBinding)
                 return abandon();
-            if (bind && !noBinding && read && dataOps.bindListCell && dataOps.bindListCell(ref, list, row, column)) {
+            if (bind && !contextFree && !noBinding && read && dataOps.bindListCell &&
+                dataOps.bindListCell(ref, list, row, column)) {
                 out.append(uint8_t('3'));
                 appendHost(out, list);
                 appendHost<int32_t>(out, row);
@@ -141,6 +151,8 @@ bool prepareCalculation(const RECREF& ctx, const uint8_t* d, int32_t n, tokbuf& 
                 appendHost<int16_t>(out, ref.number);
             }
         } else if (sc.nameKind) {
+            if (contextFree)
+                return abandon();
             str255 name;
             name.set(d + sc.namePos, sc.nameLength, STRtagInternal);
             int16_t number = 0;
@@ -171,6 +183,17 @@ bool prepareCalculation(const RECREF& ctx, const uint8_t* d, int32_t n, tokbuf& 
 
 }  // namespace
 
+handle* calcform::prepareTokens(const uint8_t* stream, int32_t length)
+{
+    if (length <= 0 || isShortReference(stream, length))
+        return nullptr;
+    auto out = std::make_unique<handle>();
+    tokbuf b{out.get(), 0};
+    if (!prepareCalculation(RECREF{}, stream, length, b, false, true))
+        return nullptr;
+    return out.release();
+}
+
 bool CALCprepare(const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t length, int16_t& newKind, handle*& out,
                  bool bind)
 {
@@ -188,7 +211,7 @@ bool CALCprepare(const RECREF& ctx, int16_t kind, const uint8_t* data, int32_t l
             return false;
         out = new handle;
         tokbuf b{out, 0};
-        if (!prepareCalculation(ctx, data, length, b, bind)) {
+        if (!prepareCalculation(ctx, data, length, b, bind, false)) {
             delete out;
             out = nullptr;
             return false;

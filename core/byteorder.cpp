@@ -18,27 +18,8 @@ void putLE16(uint16_t v, unsigned char* p)
 
 }  // namespace
 
-uint16_t BYTEgetShortBE(const void* source) { return static_cast<uint16_t>(in(source)[0] << 8 | in(source)[1]); }
-
-uint32_t BYTEgetLongBE(const void* source)
-{
-    const unsigned char* p = in(source);
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-void BYTEputShortBE(uint16_t value, void* target)
-{
-    out(target)[0] = static_cast<unsigned char>(value >> 8);
-    out(target)[1] = static_cast<unsigned char>(value);
-}
 void BYTEputShortBE3(void* target, uint16_t value) { BYTEputShortBE(value, target); }
 void BYTEputShortBE4(void* target, uint16_t value) { BYTEputShortBE(value, target); }
-
-void BYTEputLongBE(uint32_t value, void* target)
-{
-    BYTEputShortBE(static_cast<uint16_t>(value >> 16), target);
-    BYTEputShortBE(static_cast<uint16_t>(value), out(target) + 2);
-}
 void BYTEputLongBE2(void* target, uint32_t value) { BYTEputLongBE(value, target); }
 
 void BYTEcopy2(const void* source, void* target) { std::memmove(target, source, 2); }

@@ -13,12 +13,33 @@
 
 #include <cstdint>
 
-uint16_t BYTEgetShortBE(const void* source);
-uint32_t BYTEgetLongBE(const void* source);
-void BYTEputShortBE(uint16_t value, void* target);
+// Inline: the packed rows and keys read and write them for every cell.
+inline uint16_t BYTEgetShortBE(const void* source)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(source);
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+inline uint32_t BYTEgetLongBE(const void* source)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(source);
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+inline void BYTEputShortBE(uint16_t value, void* target)
+{
+    unsigned char* p = static_cast<unsigned char*>(target);
+    p[0] = static_cast<unsigned char>(value >> 8);
+    p[1] = static_cast<unsigned char>(value);
+}
+inline void BYTEputLongBE(uint32_t value, void* target)
+{
+    unsigned char* p = static_cast<unsigned char*>(target);
+    p[0] = static_cast<unsigned char>(value >> 24);
+    p[1] = static_cast<unsigned char>(value >> 16);
+    p[2] = static_cast<unsigned char>(value >> 8);
+    p[3] = static_cast<unsigned char>(value);
+}
 void BYTEputShortBE3(void* target, uint16_t value);
 void BYTEputShortBE4(void* target, uint16_t value);
-void BYTEputLongBE(uint32_t value, void* target);
 void BYTEputLongBE2(void* target, uint32_t value);
 
 // Copy 2 or 4 bytes unchanged (native order) between unaligned places.

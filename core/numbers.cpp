@@ -275,13 +275,6 @@ bool NUMparse(std::string_view text, double& value, int& decimals)
     return true;
 }
 
-int NUMsign(double value, int decimals)
-{
-    if (decimals <= 9 && std::fabs(value) <= 1e-12)
-        return 0;
-    return value > 0 ? 1 : value < 0 ? -1 : 0;
-}
-
 int32_t MATHtoLong(double value)
 {
     if (std::isnan(value))

@@ -8,6 +8,7 @@
 // does they are "." and ",".
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,8 +39,14 @@ bool NUMparse(std::string_view text, double& value, int& decimals);
 // NUMparse of a string (converted to tag 2 first when its tag is not 1 to 3).
 bool NUMfromText(const strxxx& text, double& value, int& decimals);
 
-// -1, 0 or 1; with decimals up to 9, values within 1e-12 of 0 count as 0.
-int NUMsign(double value, int decimals);
+// -1, 0 or 1; with decimals up to 9, values within 1e-12 of 0 count as 0. Inline: comparisons in
+// calculations call it for every pair of numbers.
+inline int NUMsign(double value, int decimals)
+{
+    if (decimals <= 9 && std::fabs(value) <= 1e-12)
+        return 0;
+    return value > 0 ? 1 : value < 0 ? -1 : 0;
+}
 // Nearest integer, halves away from zero, clamped to -2147483647..2147483647 (NaN gives 0).
 int32_t MATHtoLong(double value);
 double MATHtrunc(double value);

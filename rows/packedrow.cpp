@@ -14,8 +14,6 @@
 
 namespace {
 
-bool isRun(unsigned char tag) { return PRcodeOf(tag) == 0 && PRclassOf(tag) <= PRclassNull; }
-
 bool isVariableType(std::int32_t type)
 {
     switch (type) {
@@ -35,33 +33,6 @@ bool isVariableType(std::int32_t type)
 
 // ---- length prefixes ---------------------------------------------------------------------------
 
-bool DMreadLength(const unsigned char* p, std::int32_t available, int& prefixSize, std::int32_t& dataLength)
-{
-    if (available < 2)
-        return false;
-    unsigned char b = p[1];
-    if (b < 254) {
-        prefixSize = 2;
-        dataLength = b;
-        return true;
-    }
-    if (b == 254) {
-        if (available < 4)
-            return false;
-        prefixSize = 4;
-        dataLength = BYTEgetShortBE(p + 2);
-        return true;
-    }
-    if (available < 6)
-        return false;
-    prefixSize = 6;
-    std::uint32_t n = BYTEgetLongBE(p + 2);
-    if (n > 0x7fffffffu)
-        return false;
-    dataLength = static_cast<std::int32_t>(n);
-    return true;
-}
-
 int DMprefixSize(std::int32_t dataLength)
 {
     if (dataLength <= 253)
@@ -73,43 +44,9 @@ int DMprefixSize(std::int32_t dataLength)
 
 // ---- sizes and the offset index ------------------------------------------------------------------
 
-namespace {
-
-// The bytes after the tag of the entry at p (available bytes from p on): fixed size, prefix and
-// data, address, count byte. -1 when a length prefix, or the data it announces, does not fit.
-std::int32_t entrySize(const unsigned char* p, std::int32_t available)
-{
-    // Data bytes after the tag by class; -2 marks the classes that need a closer look.
-    static constexpr signed char fixedSizes[32] = {0, 0, 0, 8, 4, 4, 4, 1, 4, 2, 8, 1, 0, 0, 0, 0,
-                                                   0, 2, 0, 2, 2, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
-    const unsigned char tag = *p;
-    switch (tag >> 5) {
-    case PRclassFixed: return (tag & 31) == 0 ? 0 : fixedSizes[tag & 31];
-    case PRclassVar: {
-        // Also for code 0, which is never written: the prefix is there to be read, and a
-        // reader that took the length without the step would run past the row.
-        int prefix;
-        std::int32_t n;
-        if (!DMreadLength(p, available, prefix, n))
-            return -1;
-        // Summed wide: a 32-bit length near its limit must not wrap.
-        const std::int64_t size = prefix - 1 + static_cast<std::int64_t>(n);
-        return size < available ? static_cast<std::int32_t>(size) : -1;
-    }
-    case PRclassExternal: return 4;  // also for code 0: the walk and the editors agree on the entry's end
-    case PRclassEnd: return tag == PRend ? 0 : 5;
-    case PRclassOne: return 0;
-    default:
-        // Classes 0 to 2: code 0 is a run with its count byte; others have no data.
-        return (tag & 31) == 0 ? 1 : 0;
-    }
-}
-
-}  // namespace
-
 std::int32_t crb::entryDataSize(std::int32_t position) const
 {
-    return entrySize(rowBytes() + position, packedLen_ - position);
+    return PRentrySize(rowBytes() + position, packedLen_ - position);
 }
 
 // Ends the row at offset (an entry that runs past the row is cut there).
@@ -146,7 +83,7 @@ void crb::buildOffsets(int c)
         col = offsetsKnown_;
         pos = cols_[col].offset;
         unsigned char tag = rowBytes()[pos];
-        std::int32_t s = tag == PRend || isRun(tag) ? -1 : entryDataSize(pos);
+        std::int32_t s = tag == PRend || PRisRun(tag) ? -1 : entryDataSize(pos);
         if (s >= 0) {
             // Go on after the last known column's entry.
             ++col;
@@ -174,7 +111,7 @@ void crb::buildOffsets(int c)
             cutAt(pos);
             continue;
         }
-        if (isRun(tag)) {
+        if (PRisRun(tag)) {
             int count = rowBytes()[pos + 1];
             for (int k = 0; k < count && col <= n_; ++k)
                 cols_[col++].offset = pos;
@@ -225,7 +162,7 @@ std::int32_t crb::makeRoom(int b, std::int32_t n)
     ensureOwnRow();
     std::int32_t pos = cols_[b].offset;
     unsigned char tag = own_.data()[pos];
-    if (tag != PRend && isRun(tag)) {
+    if (tag != PRend && PRisRun(tag)) {
         int l = b;
         while (l > 1 && cols_[l - 1].offset == pos)
             --l;
@@ -832,27 +769,17 @@ bool crb::cellFromImage(const unsigned char* image, std::int32_t length, int c, 
         return false;
     // Find the entry as buildOffsets does: runs stand for count columns, the end for all the rest.
     std::int32_t pos = image[0] + 1;
-    for (int col = 1;;) {
-        if (pos >= length - 1)
-            return false;
-        const unsigned char tag = image[pos];
-        if (tag == PRend) {
-            v.setEmptyOrNull(T, S, desc.flags);
-            return true;
-        }
-        std::int32_t s = entrySize(image + pos, length - pos);
-        if (s < 0 || pos + 1 + static_cast<std::int64_t>(s) >= length)
-            return false;
-        if (isRun(tag) ? c < col + image[pos + 1] : col == c)
-            break;
-        col += isRun(tag) ? image[pos + 1] : 1;
-        pos += 1 + s;
+    int col = 1;
+    std::int32_t n = 0;
+    switch (PRfindEntry(image, length, pos, col, c, n)) {
+    case 0: v.setEmptyOrNull(T, S, desc.flags); return true;
+    case 1: break;
+    default: return false;
     }
     // Read it as unpackColumn does.
     const unsigned char tag = image[pos];
     const int cls = PRclassOf(tag);
     const int code = PRcodeOf(tag);
-    std::int32_t n = entrySize(image + pos, length - pos);
     const unsigned char* p = image + pos + 1;
     if (tag >= PRend || code == 0 || cls == PRclassInitial) {
         if (tag < PRend && cls == PRclassEmpty)

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 
+#include "core/byteorder.h"
 #include "values/packedcodes.h"
 
 enum : unsigned char {
@@ -40,9 +41,9 @@ enum : unsigned char {
     PRrunNull = 0x40,
 };
 
-inline int PRclassOf(unsigned char tag) { return tag >> 5; }
-inline int PRcodeOf(unsigned char tag) { return tag & 31; }
-inline unsigned char PRtag(int cls, int code) { return static_cast<unsigned char>(cls * 32 + code); }
+constexpr int PRclassOf(unsigned char tag) { return tag >> 5; }
+constexpr int PRcodeOf(unsigned char tag) { return tag & 31; }
+constexpr unsigned char PRtag(int cls, int code) { return static_cast<unsigned char>(cls * 32 + code); }
 
 // Whether the entry's four bytes address data kept outside the row: class 5 of a real code (a
 // tag of code 0 is never written, so its bytes name nothing of ours).
@@ -51,9 +52,93 @@ inline bool PRholdsAddress(unsigned char tag) { return PRclassOf(tag) == PRclass
 // The length prefix of the class-4 entry whose tag is at p: prefix size
 // (counting the tag: 2, 4 or 6) and data length. available bounds the read;
 // false when the prefix itself does not fit.
-bool DMreadLength(const unsigned char* p, std::int32_t available, int& prefixSize, std::int32_t& dataLength);
+inline bool DMreadLength(const unsigned char* p, std::int32_t available, int& prefixSize, std::int32_t& dataLength)
+{
+    if (available < 2)
+        return false;
+    unsigned char b = p[1];
+    if (b < 254) {
+        prefixSize = 2;
+        dataLength = b;
+        return true;
+    }
+    if (b == 254) {
+        if (available < 4)
+            return false;
+        prefixSize = 4;
+        dataLength = BYTEgetShortBE(p + 2);
+        return true;
+    }
+    if (available < 6)
+        return false;
+    prefixSize = 6;
+    std::uint32_t n = BYTEgetLongBE(p + 2);
+    if (n > 0x7fffffffu)
+        return false;
+    dataLength = static_cast<std::int32_t>(n);
+    return true;
+}
 // The prefix size (with the tag) for a data length.
 int DMprefixSize(std::int32_t dataLength);
 
 // The empty row: 0x00 0xE0.
 inline constexpr unsigned char PRemptyRow[2] = {0x00, PRend};
+
+// A run tag: the count byte after it says how many columns hold the value of its class.
+inline bool PRisRun(unsigned char tag) { return PRcodeOf(tag) == 0 && PRclassOf(tag) <= PRclassNull; }
+
+// The bytes after the tag of the entry at p (available bytes from p on): a run's count byte,
+// fixed data, a length prefix and its data, an address. -1 when a length prefix, or the data it
+// announces, does not fit.
+inline std::int32_t PRentrySize(const unsigned char* p, std::int32_t available)
+{
+    static constexpr signed char fixedSizes[32] = {0, 0, 0, 8, 4, 4, 4, 1, 4, 2, 8, 1, 0, 0, 0, 0,
+                                                   0, 2, 0, 2, 2, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
+    const unsigned char tag = *p;
+    switch (tag >> 5) {
+    case PRclassFixed: return (tag & 31) == 0 ? 0 : fixedSizes[tag & 31];
+    case PRclassVar: {
+        // Also for code 0, which is never written: the prefix is there to be read, and a
+        // reader that took the length without the step would run past the row.
+        int prefix;
+        std::int32_t n;
+        if (!DMreadLength(p, available, prefix, n))
+            return -1;
+        // Summed wide: a 32-bit length near its limit must not wrap.
+        const std::int64_t size = prefix - 1 + static_cast<std::int64_t>(n);
+        return size < available ? static_cast<std::int32_t>(size) : -1;
+    }
+    case PRclassExternal: return 4;  // also for code 0: the walk and the editors agree on the entry's end
+    case PRclassEnd: return tag == PRend ? 0 : 5;
+    case PRclassOne: return 0;
+    default:
+        // Classes 0 to 2: code 0 is a run with its count byte; others have no data.
+        return (tag & 31) == 0 ? 1 : 0;
+    }
+}
+
+// Walks a row image of length bytes from the entry at pos, which stands for columns from col on,
+// to the entry that holds column c (c >= col): 1 with pos and col at it and size its data bytes
+// (PRentrySize), 0 when the end tag comes first (pos at it: c holds its initial value), -1 when
+// the row is damaged before it.
+inline int PRfindEntry(const unsigned char* image, std::int32_t length, std::int32_t& pos, int& col, int c,
+                       std::int32_t& size)
+{
+    for (;;) {
+        if (pos >= length - 1)
+            return -1;
+        const unsigned char tag = image[pos];
+        if (tag == PRend)
+            return 0;
+        std::int32_t s = PRentrySize(image + pos, length - pos);
+        if (s < 0 || pos + 1 + static_cast<std::int64_t>(s) >= length)
+            return -1;
+        const int columns = PRisRun(tag) ? image[pos + 1] : 1;
+        if (c < col + columns) {
+            size = s;
+            return 1;
+        }
+        col += columns;
+        pos += 1 + s;
+    }
+}

@@ -84,41 +84,6 @@ qfollower::~qfollower()
 
 // ---- row storage primitives ----------------------------------------------------------------------------
 
-unsigned char* qlist::rowPtr(std::int32_t n) const
-{
-    if (isFixedKind())
-        return rowData_.data() + static_cast<std::int64_t>(n) * rowLen_;
-    return rowData_.data() + offsets()[n];
-}
-
-std::int32_t qlist::imageLengthAt(const unsigned char* p)
-{
-    switch (p[0]) {
-    case 1: return 3;
-    case 2: return p[2];
-    case 3: return BYTEgetShortBE(p + 2);
-    case 5:
-    case 9: return static_cast<std::int32_t>(BYTEgetLongBE(p + 2));
-    default: return 0;
-    }
-}
-
-std::int32_t qlist::imageLength(std::int32_t n) const
-{
-    if (isFixedKind())
-        return rowLen_;
-    return imageLengthAt(rowPtr(n));
-}
-
-const unsigned char* qlist::rowImage(std::int32_t n, std::int32_t& length) const
-{
-    length = 0;
-    if (rowLen_ == 0 || n < 0 || n > count_)
-        return nullptr;
-    length = imageLength(n);
-    return rowPtr(n);
-}
-
 void qlist::emptyImage(handle& out) const
 {
     std::int32_t length = rowLen_;

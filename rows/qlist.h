@@ -29,6 +29,7 @@
 
 #include <cstdint>
 
+#include "core/byteorder.h"
 #include "core/registry.h"
 #include "core/strings.h"
 #include "rows/crb.h"
@@ -116,6 +117,8 @@ public:
     void loadRow(std::int32_t n, bool forUpdate, bool keepSmartStatus = false);
     void unloadRow() { loadRow(-1, false); }
     std::int32_t loadedRow() const { return loaded_row_; }
+    // A row is loaded for update: its changes are in the buffer, not yet in its image.
+    bool loadedForUpdate() const { return loaded_row_ >= 1 && forUpdate_ != 0; }
     bool isRowEmpty(std::int32_t n) const;
     bool nextRow(std::int32_t& n, bool skipEmpty, bool forUpdate);
     // The bytes and length of row n's image (null out of range).
@@ -281,3 +284,39 @@ const FVALcrbOps& LSTvalueBufferOps();
 // The lists the kernel keeps (the configuration list); registered by the start-up.
 struct SVClists;
 SVClists LSTkernelLists();
+
+// Row images are read for every cell a view takes: their place and length inline.
+inline unsigned char* qlist::rowPtr(std::int32_t n) const
+{
+    if (isFixedKind())
+        return rowData_.data() + static_cast<std::int64_t>(n) * rowLen_;
+    return rowData_.data() + offsets()[n];
+}
+
+inline std::int32_t qlist::imageLengthAt(const unsigned char* p)
+{
+    switch (p[0]) {
+    case 1: return 3;
+    case 2: return p[2];
+    case 3: return BYTEgetShortBE(p + 2);
+    case 5:
+    case 9: return static_cast<std::int32_t>(BYTEgetLongBE(p + 2));
+    default: return 0;
+    }
+}
+
+inline std::int32_t qlist::imageLength(std::int32_t n) const
+{
+    if (isFixedKind())
+        return rowLen_;
+    return imageLengthAt(rowPtr(n));
+}
+
+inline const unsigned char* qlist::rowImage(std::int32_t n, std::int32_t& length) const
+{
+    length = 0;
+    if (rowLen_ == 0 || n < 0 || n > count_)
+        return nullptr;
+    length = imageLength(n);
+    return rowPtr(n);
+}

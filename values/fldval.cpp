@@ -309,6 +309,81 @@ void fldval::setChar(const strxxx& text, int subtype)
     encoding_ = static_cast<std::uint8_t>(tag);
 }
 
+bool fldvalbuf::copyShortText(const fldval& source)
+{
+    if (source.type_ != fftChar || source.subtype_ == 255 || this == &source)
+        return false;
+    if (const fldvalbuf* b = source.asBuf())
+        if (b->textValid_ || b->dateValid_)
+            return false;
+    const unsigned char* data;
+    std::int32_t n;
+    if (source.storage_ == fvsString) {
+        auto* text = static_cast<const strxxx*>(source.heldPtr());
+        data = text->chars();
+        n = text->length();
+    } else if (source.storage_ == fvsHandle) {
+        data = source.hnd_ && source.hnd_->hasData() ? source.hnd_->data() : nullptr;
+        n = data ? std::max<std::int32_t>(source.hnd_->length(), 0) : 0;
+        if (n > 255)
+            return false;
+    } else
+        return false;
+    if (storage_ >= fvsHandle)
+        freeData();
+    text_.set(data, n, 1);
+    type_ = fftChar;
+    subtype_ = source.subtype_;
+    encoding_ = source.encoding_;
+    storage_ = fvsCache;
+    owns_ = 0;
+    textValid_ = 1;
+    dateValid_ = 0;
+    return true;
+}
+
+bool fldvalbuf::copyOwnText(const fldvalbuf& source)
+{
+    if (source.type_ != fftChar || source.storage_ != fvsCache || source.dateValid_ || this == &source)
+        return false;
+    if (storage_ >= fvsHandle)
+        freeData();
+    copyFieldsFrom(source);
+    owns_ = 0;
+    text_.set(source.text_.chars(), source.text_.length(), source.text_.tag());
+    textValid_ = source.textValid_;
+    dateValid_ = 0;
+    return true;
+}
+
+bool fldvalbuf::appendOwnText(const void* data, std::int32_t length)
+{
+    if (type_ != fftChar || storage_ != fvsCache || length < 0 || text_.length() + length > 255)
+        return false;
+    if (length > 0)
+        std::memmove(text_.chars() + text_.length(), data, static_cast<std::size_t>(length));
+    text_.setLength(text_.length() + length);
+    text_.setTag(1);
+    subtype_ = 0;
+    encoding_ = 1;
+    textValid_ = 1;
+    dateValid_ = 0;
+    return true;
+}
+
+unsigned char* fldvalbuf::changeOwnText(std::int32_t& length)
+{
+    if (type_ != fftChar || storage_ != fvsCache)
+        return nullptr;
+    text_.setTag(1);
+    subtype_ = 0;
+    encoding_ = 1;
+    textValid_ = 1;
+    dateValid_ = 0;
+    length = text_.length();
+    return text_.chars();
+}
+
 void fldval::setCharData(int encoding, const void* data, std::int32_t length, int subtype)
 {
     setData(fftChar, data, length, subtype);

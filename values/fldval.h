@@ -396,6 +396,32 @@ public:
     bool dateFormatValid() const { return dateValid_ != 0; }
     const str255& cachedText() const { return text_; }
     const str80& dateFormat() const { return dateFmt_; }
+    // A copy of a character value (subtype other than 255) whose text of at most 255 bytes is held
+    // in a string or a handle block, with nothing cached beside it, as this value's own cached
+    // text (storage 3): the type, subtype and character set kept. False, nothing changed, for any
+    // other value.
+    bool copyShortText(const fldval& source);
+    // assign's case of a character value held as another buffer's own text (storage 3, no date
+    // format of its own), done in one step. False, nothing done, for any other value.
+    bool copyOwnText(const fldvalbuf& source);
+    // The bytes of a character value held as this buffer's own text (storage 3), in place; false
+    // for any other value.
+    bool ownText(const unsigned char*& data, std::int32_t& length) const
+    {
+        if (type_ != fftChar || storage_ != fvsCache)
+            return false;
+        data = text_.chars();
+        length = text_.length();
+        return true;
+    }
+    // Bytes after the own text of a character value held as this buffer's own text, when the
+    // whole fits 255 bytes: the value becomes that text in the internal set with subtype 0, as
+    // setting the joined text would make it. False, nothing changed, for anything else.
+    bool appendOwnText(const void* data, std::int32_t length);
+    // The own text of a character value held as this buffer's own text, to be changed in place
+    // (its length kept): the value becomes internal text of subtype 0, as setting the changed
+    // text would make it. Null, nothing changed, for any other value.
+    unsigned char* changeOwnText(std::int32_t& length);
 
 private:
     friend class fldval;

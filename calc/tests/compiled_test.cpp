@@ -1,5 +1,6 @@
-// The prepared (compiled) form against the stored token form: thousands of generated calculations,
-// well formed and not, evaluated both ways must give the same result, subtype, text, error and
+// The compiled forms against the stack machine over the stored token form: thousands of generated
+// calculations, well formed and not, evaluated by the machine, by the prepared form's program and
+// by the program the tokens are compiled to must give the same result, subtype, text, error and
 // final stack top, with variables read in place or through the data manager, from the bottom of
 // the stack or above live entries, and on a stack too small for some of them.
 #include <gtest/gtest.h>
@@ -13,12 +14,12 @@
 #include "calc/evaluator.h"
 #include "calc/operands.h"
 #include "calc/tests/calcfakes.h"
+#include "calc/tests/differential.h"
 
 using namespace calcfakes;
+using namespace differential;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 // Variables (kind 127, numbers 1 to 9) of every type the operators meet.
 std::map<int, fldvalbuf>& store()
@@ -62,32 +63,11 @@ void installData(bool inPlace)
     setCalcServices(&CALCservices::data, d);
 }
 
-struct outcome {
-    int error = 0;
-    int32_t type = 0;
-    int subtype = 0;
-    bool null = false;
-    std::string text;
-    double number = 0;
-    int top = 0;
-    bool operator==(const outcome& o) const
-    {
-        return error == o.error && type == o.type && subtype == o.subtype && null == o.null && text == o.text &&
-               std::memcmp(&number, &o.number, sizeof number) == 0 && top == o.top;
-    }
-};
-
-std::ostream& operator<<(std::ostream& os, const outcome& o)
-{
-    return os << "{error " << o.error << ", type " << o.type << "/" << o.subtype << (o.null ? " NULL" : "") << ", \""
-              << o.text << "\", " << o.number << ", top " << o.top << "}";
-}
-
 class Compiled : public ::testing::Test {
 protected:
     RECREF ctx;
     std::mt19937 random{4711};
-    int compiled = 0;  // calculations that had a program
+    tally ran;
 
     void SetUp() override
     {
@@ -100,62 +80,13 @@ protected:
     void TearDown() override
     {
         CALCsetStackSize(30);
+        calcform::useTokenCache(true);
         resetAll();
         setCalcServices(&CALCservices::data, {});
     }
 
-    // Evaluates with the stack's top at base. Every entry is filled alike for both forms first: a
-    // damaged stream may make the machine use an entry it never wrote (a unary minus with nothing
-    // after it).
-    outcome evaluate(int16_t kind, const Bytes& b, int base)
-    {
-        calcstack& s = CALCthreadStack();
-        for (int i = 0; i < s.capacity; ++i)
-            s.entries[i].setLong(1000 + i);
-        s.top = int16_t(base);
-        fldvalbuf v;
-        CALCparam p{&ctx, kind, b.data(), int32_t(b.size())};
-        outcome o;
-        o.error = CALCevaluate(nullptr, p, CALCasProduced, 0, v);
-        o.top = s.finalTop - base;
-        s.top = -1;
-        o.type = v.type();
-        o.subtype = v.subtype();
-        o.null = v.isNull();
-        if (v.type() == fftNumber)
-            o.number = v.getNum();
-        CALCvalueText(v, o.text);
-        return o;
-    }
-
-    // Both ways; false when the calculation could not be prepared.
-    void compare(const Bytes& tokens, const std::string& shown)
-    {
-        handle* prepared = nullptr;
-        int16_t kind = 0;
-        if (!CALCprepare(ctx, 1, tokens.data(), int32_t(tokens.size()), kind, prepared, false))
-            return;
-        Bytes fast(prepared->data(), prepared->data() + prepared->length());
-        if (calcform::programOf(fast.data(), int32_t(fast.size())))
-            ++compiled;
-        for (int base : {-1, 4}) {
-            outcome a = evaluate(1, tokens, base);
-            outcome b = evaluate(kind, fast, base);
-            ASSERT_EQ(a, b) << shown << " from " << base;
-        }
-        CALCfreePrepared(kind, prepared->data(), prepared->length(), false);
-        delete prepared;
-    }
-
-    Bytes tokens(const std::string& text)
-    {
-        handle h;
-        tokbuf buf{&h, 0};
-        int32_t end = int32_t(text.size()), es, ee;
-        if (TOKtokenize(ctx, reinterpret_cast<const uint8_t*>(text.data()), 0, end, nullptr, es, ee, buf))
-            return {};
-        return Bytes(buf.data(), buf.data() + buf.length());
-    }
+    void compare(const Bytes& tokens, const std::string& shown) { compareForms(ctx, tokens, shown, ran); }
+    Bytes tokens(const std::string& text) { return tokenize(ctx, text); }
 
     std::string pick(std::initializer_list<const char*> from) { return *(from.begin() + random() % from.size()); }
 
@@ -177,6 +108,23 @@ protected:
         default:
             return expression(depth - 1) + pick({"+", "-", "*", "/", ">", "<", "<>", "=", ">=", "<=", "&", "|"}) +
                    expression(depth - 1);
+        }
+    }
+
+    // A calculation of integers and numbers only, now and then with a variable of another kind
+    // (text, NULL, a time, digits as text), a division by zero or an overflow.
+    std::string numeric(int depth)
+    {
+        int choice = depth <= 0 ? int(random() % 3) : int(random() % 8);
+        switch (choice) {
+        case 0: return "v" + (random() % 8 ? pick({"1", "2", "3", "6", "7"}) : pick({"4", "5", "8", "9"}));
+        case 1: return pick({"0", "1", "7", "2147483647", "1.25", "0.5", "3.000", "1e3", "100000000000", "0.1"});
+        case 2: return pick({"-1", "-2147483647", "(0-2147483647-1)"});
+        case 3: return "-" + numeric(depth - 1);
+        case 4: return "(" + numeric(depth - 1) + ")";
+        default:
+            return numeric(depth - 1) + pick({"+", "-", "*", "/", ">", "<", "<>", "=", ">=", "<=", "&", "|"}) +
+                   numeric(depth - 1);
         }
     }
 
@@ -215,7 +163,24 @@ TEST_F(Compiled, GeneratedCalculationsGiveWhatTheTokensGive)
                 return;
         }
     }
-    EXPECT_GT(compiled, 4000);  // the program ran, not the machine over the prepared stream
+    EXPECT_GT(ran.prepared, 4000);  // the program ran, not the machine over the prepared stream
+    EXPECT_GT(ran.tokens, 4000);
+}
+
+// Integers and numbers only: the prepared programs run their scalar steps, or leave them for
+// the usual run (a variable of another kind, a division by zero) with the same outcome.
+TEST_F(Compiled, GeneratedNumericCalculationsGiveWhatTheTokensGive)
+{
+    installData(true);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = numeric(1 + int(random() % 5));
+        Bytes t = tokens(text);
+        ASSERT_FALSE(t.empty()) << text;
+        compare(t, text);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(ran.scalar, 1500);
 }
 
 TEST_F(Compiled, OddTokenStreamsGiveWhatTheTokensGive)
@@ -251,6 +216,55 @@ TEST_F(Compiled, StackLimitsAsTheMachine)
         b.insert(b.end(), size_t(n), 0x06);
         compare(b, std::to_string(n) + " parentheses");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The program of a token stream runs only for the bytes it was made from: a stream changed in
+// place runs as what it now says, and a calculation whose variable read evaluates that very
+// stream again (the program in use) runs both.
+TEST_F(Compiled, TokenProgramsFollowTheirBytes)
+{
+    installData(true);
+    Bytes b = tokens("v1+2");
+    Bytes other = tokens("v1*3");
+    ASSERT_EQ(b.size(), other.size());
+    for (int time = 1; time <= 3; ++time)
+        EXPECT_EQ(evaluate(ctx, 1, b, -1).text, "14");
+    tally ran;
+    compareForms(ctx, b, "v1+2", ran);
+    EXPECT_EQ(ran.tokens, 1);
+    std::copy(other.begin(), other.end(), b.begin());
+    EXPECT_EQ(evaluate(ctx, 1, b, -1).text, "36");
+    EXPECT_EQ(evaluate(ctx, 1, b, -1).text, "36");
+
+    // Reading v2 evaluates the stream again, three times nested.
+    static int depth = 0;
+    static const Bytes* stream = nullptr;
+    stream = &b;
+    CALCdata d = CALCdataOps();
+    d.peek = nullptr;
+    d.read = [](dmtrans*, const FVALREF& ref, fldval& out) {
+        if (ref.getNumber() == 2 && depth < 3) {
+            ++depth;
+            CALCparam p{nullptr, 1, stream->data(), int32_t(stream->size())};
+            fldvalbuf v;
+            CALCevaluate(nullptr, p, CALCasProduced, 0, v);
+            --depth;
+            out.assign(v);
+            out.makeOwnCopy();
+            return;
+        }
+        out.setLong(ref.getNumber() == 1 ? 2 : 1);
+    };
+    setCalcServices(&CALCservices::data, d);
+    b = tokens("v2*v1+1");
+    for (int time = 1; time <= 3; ++time)
+        EXPECT_EQ(evaluate(ctx, 1, b, -1).text, "31") << time;  // (((1*2+1)*2+1)*2+1)*2+1
+    compareForms(ctx, b, "v2*v1+1", ran);
+    EXPECT_EQ(ran.tokens, 2);
 }
 
 }  // namespace

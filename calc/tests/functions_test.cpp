@@ -117,6 +117,35 @@ TEST_F(Functions, TextFunctions)
     EXPECT_EQ(text("compare('same','same')"), "0");
 }
 
+// Joined and case-changed texts are internal text of subtype 0 whatever their arguments were,
+// whether the texts are short enough to be worked on in their stack entries or not.
+TEST_F(Functions, TextResultsAreInternalTextOfSubtypeZero)
+{
+    var("t").setCharData(STRtagNeutral, "Ab", 2, 5);
+    std::string longText(300, 'x');
+    var("long").setCharData(STRtagNeutral, longText.data(), int32_t(longText.size()), 5);
+    struct {
+        const char* calculation;
+        std::string text;
+    } cases[] = {
+        {"join(t,t)", "AbAb"},        {"join(t,'c',t)", "AbcAb"},        {"upper(t)", "AB"},
+        {"lower(join(t,t))", "abab"}, {"join(t,long)", "Ab" + longText}, {"upper(long)", std::string(300, 'X')},
+        {"pos('b',t)", "2"},          {"pos(t,join('x',t))", "2"},
+    };
+    for (const auto& c : cases) {
+        fldvalbuf v;
+        ASSERT_EQ(evaluate(c.calculation, v), 0) << c.calculation;
+        if (v.type() == fftChar) {
+            EXPECT_EQ(v.subtype(), 0) << c.calculation;
+            EXPECT_EQ(v.getEncoding(), STRtagInternal) << c.calculation;
+        } else
+            EXPECT_EQ(v.type(), fftInteger) << c.calculation;
+        std::string shown;
+        CALCvalueText(v, shown);
+        EXPECT_EQ(shown, c.text) << c.calculation;
+    }
+}
+
 TEST_F(Functions, ScramblingIsReversibleAndUsesTheKeySetting)
 {
     EXPECT_EQ(text("scramble('AB','k')"), "acad");  // 'A' + 'k' = 0xAC, 'B' + 'k' = 0xAD

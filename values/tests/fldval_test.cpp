@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/memory.h"
@@ -69,6 +70,87 @@ TEST(Value, TextUpTo255BytesLivesInTheCacheOrAString)
     EXPECT_EQ(v.storage(), fvsString);
     EXPECT_TRUE(v.owns());
     EXPECT_EQ(bytesOf(v), "abc");
+}
+
+// A short text held in a string or a block becomes a buffer's own cached text, with its
+// subtype and set; anything else is declined and the buffer left as it was.
+TEST(Value, ShortTextIsCopiedIntoTheBuffersOwnText)
+{
+    std::string s255(255, 'x'), s256(256, 'y');
+    handle* shortBlock = ZVnew<handle>();
+    ASSERT_TRUE(shortBlock->setSize(10));
+    std::memcpy(shortBlock->data(), "hello", 5);
+    shortBlock->setLength(5);
+    struct {
+        const char* name;
+        std::function<void(fldvalbuf&)> make;
+        bool copied;
+        std::string text;
+    } cases[] = {
+        {"cached text", [](fldvalbuf& v) { v.setCharData(2, "abc", 3, 4); }, false, ""},
+        {"handle", [&](fldvalbuf& v) { v.setCharRef(3, shortBlock, false, 6); }, true, "hello"},
+        {"long handle", [&](fldvalbuf& v) { v.setData(fftChar, s256.data(), 256, 0); }, false, ""},
+        {"NULL", [](fldvalbuf& v) { v.setNull(fftChar, 0); }, false, ""},
+        {"number", [](fldvalbuf& v) { v.setNum(1.5, 2); }, false, ""},
+    };
+    for (auto& c : cases) {
+        fldvalbuf source;
+        c.make(source);
+        fldvalbuf to;
+        to.setData(fftBinary, s256.data(), 256, 0);  // owned storage to be freed
+        EXPECT_EQ(to.copyShortText(source), c.copied) << c.name;
+        if (!c.copied) {
+            EXPECT_EQ(to.type(), fftBinary) << c.name;
+            continue;
+        }
+        EXPECT_EQ(to.storage(), fvsCache) << c.name;
+        EXPECT_EQ(to.subtype(), source.subtype()) << c.name;
+        EXPECT_EQ(to.getEncoding(), source.getEncoding()) << c.name;
+        EXPECT_TRUE(to.textValid()) << c.name;
+        EXPECT_FALSE(to.owns()) << c.name;
+        EXPECT_EQ(bytesOf(to), c.text) << c.name;
+    }
+    // A plain value holds a short text in a string of its own.
+    fldval plain;
+    plain.setCharData(2, s255.data(), 255, 3);
+    ASSERT_EQ(plain.storage(), fvsString);
+    fldvalbuf to;
+    ASSERT_TRUE(to.copyShortText(plain));
+    EXPECT_EQ(bytesOf(to), s255);
+    EXPECT_EQ(to.subtype(), 3);
+    EXPECT_EQ(to.getEncoding(), 2);
+    ZVdelete(shortBlock);
+}
+
+// A buffer's own text copied in one step leaves what assign leaves; anything else is declined.
+TEST(Value, OwnTextIsCopiedAsAssignCopiesIt)
+{
+    fldvalbuf text, dated, number;
+    text.setCharData(STRtagNeutral, "hello", 5, 7);
+    dated.setCharData(STRtagInternal, "x", 1, 0);
+    str80 format;
+    format.set("D m Y", STRtagInternal);
+    dated.setDateFormat(format);
+    number.setNum(1.5, 2);
+    for (fldvalbuf* source : {&text, &dated, &number}) {
+        fldvalbuf fast, slow;
+        std::string big(300, 'b');
+        fast.setData(fftBinary, big.data(), 300, 0);  // owned storage to be freed
+        slow.setData(fftBinary, big.data(), 300, 0);
+        bool copied = fast.copyOwnText(*source);
+        EXPECT_EQ(copied, source == &text);
+        if (!copied)
+            continue;
+        slow.assign(*source);
+        EXPECT_EQ(fast.type(), slow.type());
+        EXPECT_EQ(fast.subtype(), slow.subtype());
+        EXPECT_EQ(fast.storage(), slow.storage());
+        EXPECT_EQ(fast.getEncoding(), slow.getEncoding());
+        EXPECT_EQ(fast.owns(), slow.owns());
+        EXPECT_EQ(fast.textValid(), slow.textValid());
+        EXPECT_EQ(fast.dateFormatValid(), slow.dateFormatValid());
+        EXPECT_EQ(bytesOf(fast), bytesOf(slow));
+    }
 }
 
 TEST(Value, OwnedHandleIsReusedWhileLargeEnough)

@@ -1,0 +1,190 @@
+// The operators of a calculation on stack entries: see operators.h.
+#include "calc/operators.h"
+
+#include <cmath>
+
+#include "calc/services.h"
+#include "values/dates.h"
+
+namespace calcform {
+
+namespace {
+
+bool isInteger(const fldval& v) { return v.type() == fftInteger || v.type() == fftSequence; }
+
+void toNumber(fldval& v)
+{
+    if (!isInteger(v) && v.type() != fftNumber)
+        v.convToNumber(FVALdefaultSubtype);
+}
+
+double numberOf(fldval& v, int& places)
+{
+    if (isInteger(v)) {
+        places = 0;
+        return v.getLong();
+    }
+    bool ok;
+    return v.getNum(places, ok);
+}
+
+int arithmetic(const RECREF& ctx, int code, fldval& l, fldval& r)
+{
+    toNumber(l);
+    toNumber(r);
+    if (isInteger(l) && isInteger(r) && (code == 1 || code == 2)) {
+        int64_t a = l.getLong(), b = r.getLong();
+        int64_t v = code == 1 ? a + b : a - b;
+        if (v >= INT32_MIN && v <= INT32_MAX) {
+            l.setLong(int32_t(v));
+            return 0;
+        }
+        l.setNum(double(v), 0);
+        return 0;
+    }
+    int pl = 0, pr = 0;
+    double a = numberOf(l, pl), b = numberOf(r, pr);
+    switch (code) {
+    case 1: l.setNum(a + b, pl > pr ? pl : pr); return 0;
+    case 2: l.setNum(a - b, pl > pr ? pl : pr); return 0;
+    case 3: l.setNum(clampLimit(a * b), FVALfloating); return 0;
+    default:
+        if (b == 0) {
+            if (!divisionGivesLimit(ctx))
+                return 8080;
+            l.setNum(1e100, FVALfloating);
+            return 0;
+        }
+        l.setNum(clampLimit(a / b), FVALfloating);
+        return 0;
+    }
+}
+
+bool nonZero(fldval& v)
+{
+    if (isInteger(v))
+        return v.getLong() != 0;
+    int places = 0;
+    double d = numberOf(v, places);
+    return places > 9 ? d != 0 : std::fabs(d) > 1e-12;
+}
+
+void dateArithmetic(int code, fldvalbuf& l, fldvalbuf& r)
+{
+    bool ld = l.type() == fftDate, rd = r.type() == fftDate;
+    str80 format, other;
+    int subtype = ld ? l.subtype() : r.subtype();
+    if (ld)
+        l.getDateFormat(format, l.subtype());
+    else
+        r.getDateFormat(format, r.subtype());
+    if (ld && rd) {
+        r.getDateFormat(other, r.subtype());
+        if (format.length() && other.length())
+            format.chars()[format.length() - 1] |= other.chars()[other.length() - 1];
+    }
+    auto asNumber = [&](fldvalbuf& v) {
+        if (v.type() != fftDate) {
+            int places;
+            toNumber(v);
+            return numberOf(v, places);
+        }
+        datestamptype stamp;
+        bool ok;
+        v.getDate(stamp, v.subtype(), ok);
+        return DATEtoNumber(stamp, format);
+    };
+    double a = asNumber(l), b = asNumber(r);
+    double v = code == 1 ? b + a : a - b;
+    if (ld && l.subtype() == 6) {
+        if (rd && r.subtype() == 6 && code == 2) {
+            l.setNum(v, 0);
+            return;
+        }
+        if (!rd) {
+            // Into one day by an exact remainder: stepping a day at a time never ends for a
+            // number far from the day (or for an infinite one, which stays not a number).
+            v = std::fmod(v, 1440.0);
+            if (v < 0)
+                v += 1440;
+            if (v >= 1440)
+                v -= 1440;
+        }
+    }
+    datestamptype stamp;
+    DATEfromNumber(v, format, stamp);
+    l.setDate(stamp, subtype);
+    l.setDateFormat(format);
+}
+
+}  // namespace
+
+bool divisionGivesLimit(const RECREF& ctx)
+{
+    const REFservices& s = REFserviceTable();
+    return ctx.ownerIsOpen() && !(s.calcErrorFlag && s.calcErrorFlag(ctx.owner));
+}
+
+void negate(fldval& e)
+{
+    if (e.isNull())
+        return;
+    toNumber(e);
+    if (isInteger(e)) {
+        int32_t v = e.getLong();
+        if (v == INT32_MIN)
+            e.setNum(-double(v), 0);
+        else
+            e.setLong(-v);
+        return;
+    }
+    int places = 0;
+    double v = numberOf(e, places);
+    e.setNum(-v, places);
+}
+
+int binary(const RECREF& ctx, int code, calcentry& l, calcentry& r)
+{
+    int err = 0;
+    if (fastBinary(ctx, code, l, r, err))
+        return err;
+    if (l.isNull() || r.isNull()) {
+        l.setNull(fftChar, 0);
+        return 0;
+    }
+    switch (code) {
+    case 1:
+    case 2:
+        if (l.type() == fftDate || r.type() == fftDate) {
+            dateArithmetic(code, l, r);
+            return 0;
+        }
+        return arithmetic(ctx, code, l, r);
+    case 3:
+    case 4: return arithmetic(ctx, code, l, r);
+    case 13:
+    case 14: {
+        toNumber(l);
+        toNumber(r);
+        bool a = nonZero(l), b = nonZero(r);
+        l.setLong(code == 13 ? (a && b) : (a || b));
+        return 0;
+    }
+    default: {
+        int c = l.compare(r);
+        bool v = false;
+        switch (code) {
+        case 7: v = c > 0; break;
+        case 8: v = c < 0; break;
+        case 9: v = c != 0; break;
+        case 10: v = c == 0; break;
+        case 11: v = c >= 0; break;
+        case 12: v = c <= 0; break;
+        }
+        l.setLong(v ? 1 : 0);
+        return 0;
+    }
+    }
+}
+
+}  // namespace calcform

@@ -1,0 +1,419 @@
+// Running a compiled program (compiled.h) on the thread's calculation stack: integers and numbers
+// that only operators read stay scalars beside the stack, everything else lives in the stack's
+// entries exactly as the stack machine (evaluator.cpp) would leave them.
+#include <cmath>
+#include <type_traits>
+
+#include "calc/compiled.h"
+#include "calc/operands.h"
+#include "calc/operators.h"
+#include "calc/services.h"
+#include "calc/tokens.h"
+#include "core/numbers.h"
+
+namespace calcform {
+
+namespace {
+
+const CALCdata& dataOps = CALCdataOps();
+
+}  // namespace
+
+namespace {
+
+// One step of a program that reads an operand, as the machine's prepared-form reader does; a
+// variable's value that the data manager's peek gave already is taken as it would give it again.
+void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, const RECREF& ctx, dmtrans* t,
+              const fldval* peeked)
+{
+    calcentry& e = s.entries[at];
+    FVALREF& r = s.refs[at];
+    s.refPtrs[at] = nullptr;
+    switch (op.kind) {
+    case step::value: {
+        const auto* v = static_cast<const calcentry*>(op.p);
+        if (!e.copyInline(*v) && !e.copyOwnText(*v))
+            assignOwned(e, *v);
+        return;
+    }
+    case step::ref:
+    case step::peek:
+        if (r.item)
+            r.releaseItem();
+        r.context = ctx;
+        r.kind = op.i;
+        r.number = int16_t(op.n);
+        r.extra = 0;
+        if (peeked) {
+            s.refPtrs[at] = &r;
+            readPeeked(*peeked, e);
+            return;
+        }
+        break;
+    case step::path: {
+        int32_t len = op.i + op.n;
+        r.readTokens(ctx, program.paths.data(), op.i, len);
+        break;
+    }
+    case step::cell: {
+        auto* list = const_cast<qlist*>(static_cast<const qlist*>(op.p));
+        if (!dataOps.readListCell || !dataOps.readListCell(list, op.i ? op.i : -1, op.n, e))
+            e.setEmptyChar(0);
+        else if (e.storage() > 3 && !e.owns())
+            e.makeOwnCopy();
+        return;
+    }
+    default: e.setEmptyChar(0); return;
+    }
+    s.refPtrs[at] = &r;
+    s.top = int16_t(at);  // anything the read evaluates builds above the operand
+    readReference(t, r, e);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes a scalar into its entry, as the machine would have held it there.
+inline void materialize(scalar& v, calcentry& e, FVALREF*& refPtr)
+{
+    if (v.kind == scalar::none)
+        return;
+    if (v.kind == scalar::integer)
+        e.putLong(v.i);
+    else
+        e.putNum(v.d, v.places);
+    refPtr = nullptr;
+    v.kind = scalar::none;
+}
+
+// The comparison of two scalars (code 7 to 12) into l, as fastBinary and binary give it: two
+// integers exactly, else their numbers with the larger number of places.
+[[gnu::always_inline]] inline void scalarCompare(int code, scalar& l, const scalar& r)
+{
+    int c = (l.kind & r.kind) == scalar::integer ? (l.i > r.i) - (l.i < r.i)
+                                                 : NUMsign(l.d - r.d, l.places > r.places ? l.places : r.places);
+    bool v = code == TOKgt   ? c > 0
+             : code == TOKlt ? c < 0
+             : code == TOKne ? c != 0
+             : code == TOKeq ? c == 0
+             : code == TOKge ? c >= 0
+                             : c <= 0;
+    l.setInteger(v ? 1 : 0);
+}
+
+// & and | on two scalars into l: whether each is not zero (a number with up to 9 places within
+// 1e-12 of zero counts as zero).
+[[gnu::always_inline]] inline void scalarLogic(int code, scalar& l, const scalar& r)
+{
+    auto nonZero = [](const scalar& v) {
+        return v.kind == scalar::integer ? v.i != 0 : v.places > 9 ? v.d != 0 : std::fabs(v.d) > 1e-12;
+    };
+    bool a = nonZero(l), b = nonZero(r);
+    l.setInteger(code == TOKand ? (a && b) : (a || b));
+}
+
+// A scalar step's operation on l with its right operand r (op is known where it is called):
+// false when the run must end unfinished (a division by zero).
+[[gnu::always_inline]] inline bool scalarOperation(sop op, int code, scalar& l, const scalar& r)
+{
+    switch (op) {
+    case sop::load: l = r; return true;
+    case sop::addsub:
+        if ((l.kind & r.kind) == scalar::integer) {
+            int64_t v = code == TOKadd ? int64_t(l.i) + r.i : int64_t(l.i) - r.i;
+            if (v >= INT32_MIN && v <= INT32_MAX)
+                l.setInteger(int32_t(v));
+            else
+                l.setNumber(double(v), 0);
+        } else
+            l.setNumber(code == TOKadd ? l.d + r.d : l.d - r.d, l.places > r.places ? l.places : r.places);
+        return true;
+    case sop::mul: l.setNumber(clampLimit(l.d * r.d), FVALfloating); return true;
+    case sop::div:
+        if (r.d == 0)
+            return false;
+        l.setNumber(clampLimit(l.d / r.d), FVALfloating);
+        return true;
+    case sop::compare: scalarCompare(code, l, r); return true;
+    case sop::logic: scalarLogic(code, l, r); return true;
+    default: return true;
+    }
+}
+
+// An operator on two scalars, with what fastBinary and binary give for such values; the result
+// replaces l. 0 or error 8080.
+inline int scalarBinary(const RECREF& ctx, int code, scalar& l, const scalar& r)
+{
+    switch (code) {
+    case TOKadd:
+    case TOKsub: scalarOperation(sop::addsub, code, l, r); return 0;
+    case TOKmul: scalarOperation(sop::mul, code, l, r); return 0;
+    case TOKdiv:
+        if (r.d == 0) {
+            if (!divisionGivesLimit(ctx))
+                return 8080;
+            l.setNumber(1e100, FVALfloating);
+            return 0;
+        }
+        scalarOperation(sop::div, code, l, r);
+        return 0;
+    case TOKand:
+    case TOKor: scalarLogic(code, l, r); return 0;
+    default: scalarCompare(code, l, r); return 0;
+    }
+}
+
+// The unary minus on a scalar, as negate does it (a number's integer field is not its value).
+inline void scalarNegate(scalar& v)
+{
+    if (v.kind != scalar::integer)
+        v.d = -v.d;
+    else if (v.i == INT32_MIN)
+        v.setNumber(-v.d, 0);
+    else
+        v.setInteger(-v.i);
+}
+
+// A variable that only operators read, peeked through the probe (its context set): a scalar when
+// the data manager holds it as a plain integer or number. Otherwise false, with what the peek gave
+// (null when nothing), to be read into its entry.
+inline bool peekScalar(const cstep& op, FVALREF& probe, dmtrans* t, scalar& v, const fldval*& stored)
+{
+    probe.kind = op.i;
+    probe.number = int16_t(op.n);
+    stored = dataOps.peek(t, probe);
+    if (!stored)
+        return false;
+    int32_t i;
+    double d;
+    int subtype;
+    if (stored->plainInteger(i))
+        v.setInteger(i);
+    else if (stored->plainNumber(d, subtype))
+        v.setNumber(d, subtype);
+    else
+        return false;
+    return true;
+}
+
+// A binary operator on any two operands, into the left one: on two scalars as they are, else on
+// their entries (a scalar written into its entry first).
+[[gnu::noinline]] int anyBinary(const cstep& op, scalar* scalars, calcentry* entries, FVALREF** refPtrs,
+                                const RECREF& ctx)
+{
+    scalar& l = scalars[op.slot - 1];
+    scalar& r = scalars[op.slot];
+    if (l.kind != scalar::none && r.kind != scalar::none)
+        return scalarBinary(ctx, op.code, l, r);
+    calcentry& le = entries[op.slot - 1];
+    calcentry& re = entries[op.slot];
+    materialize(l, le, refPtrs[op.slot - 1]);
+    materialize(r, re, refPtrs[op.slot]);
+    int err = applyOperator(ctx, op.code, le, re);
+    refPtrs[op.slot - 1] = nullptr;
+    return err;
+}
+
+// The steps of a program; Calls: it calls functions (which need an evaluation record).
+template <bool Calls>
+int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx, dmtrans* t, int& top)
+{
+    const int first = base + 1;
+    calcentry* const entries = s.entries + first;
+    FVALREF** const refPtrs = s.refPtrs + first;
+    scalar scalars[compiledScalars];  // only the kinds of the slots in use are set
+    for (int k = 0; k <= program.highestSlot; ++k)
+        scalars[k].kind = scalar::none;
+    auto materializeAll = [&] {
+        for (int k = 0; k <= program.highestSlot; ++k)
+            materialize(scalars[k], entries[k], refPtrs[k]);
+    };
+    struct noRecord {
+        calcop ops[1];
+    };
+    std::conditional_t<Calls, calcstate, noRecord> st;
+    if constexpr (Calls) {
+        st.stack = &s;
+        st.context = ctx;
+        st.transaction = t;
+    }
+    // The probe is the thread's: anything that evaluates in turn (a function, a read through the
+    // data manager) may have used it, so its context is set again after each.
+    const bool peeks = bool(dataOps.peek);
+    bool probeSet = false;
+    for (const cstep* i = program.steps.data();; ++i) {
+        switch (i->kind) {
+        case step::integer: scalars[i->slot].setInteger(i->i); break;
+        case step::number: scalars[i->slot].setNumber(i->d, i->n); break;
+        case step::addsub:
+        case step::mul:
+        case step::div:
+        case step::compare:
+        case step::logic: {
+            // Two scalars (a divisor not zero) right here, anything else through anyBinary.
+            scalar& l = scalars[i->slot - 1];
+            const scalar& r = scalars[i->slot];
+            bool done = l.kind != scalar::none && r.kind != scalar::none;
+            switch (i->kind) {
+            case step::addsub: done = done && scalarOperation(sop::addsub, i->code, l, r); break;
+            case step::mul: done = done && scalarOperation(sop::mul, i->code, l, r); break;
+            case step::div: done = done && scalarOperation(sop::div, i->code, l, r); break;
+            case step::compare: done = done && scalarOperation(sop::compare, i->code, l, r); break;
+            default: done = done && scalarOperation(sop::logic, i->code, l, r); break;
+            }
+            if (done)
+                break;
+            if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
+                top = i->top;
+                return err;
+            }
+            break;
+        }
+        case step::binary:
+            if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
+                top = i->top;
+                return err;
+            }
+            break;
+        case step::negate:
+            if (scalars[i->slot].kind != scalar::none) {
+                scalarNegate(scalars[i->slot]);
+            } else {
+                negate(entries[i->slot]);
+                refPtrs[i->slot] = nullptr;
+            }
+            break;
+        case step::empty:
+            scalars[i->slot].kind = scalar::none;
+            entries[i->slot].setEmptyChar(0);
+            refPtrs[i->slot] = nullptr;
+            break;
+        case step::push:
+            if constexpr (Calls) {
+                calcop& op = st.ops[i->depth];
+                op.code = i->id;
+                op.argState = -1;
+                op.position = i->position;
+                op.valueIndex = int16_t(first + i->slot);
+            }
+            break;
+        case step::call:
+            if constexpr (Calls) {
+                materializeAll();
+                st.depth = i->depth;
+                s.top = int16_t(first + i->top);
+                int32_t position = i->position;
+                int r = CALCcallFunction(st, i->depth, i->final != 0, &position);
+                probeSet = false;
+                if (r && r != -1) {
+                    top = s.top - first;
+                    return r;
+                }
+            }
+            break;
+        case step::end:
+            top = program.resultSlot;
+            if (top >= 0)
+                materialize(scalars[top], entries[top], refPtrs[top]);
+            return 0;
+        case step::peek: {
+            const fldval* peeked = nullptr;
+            if (peeks) {
+                if (!probeSet) {
+                    s.probe.context = ctx;
+                    probeSet = true;
+                }
+                if (peekScalar(*i, s.probe, t, scalars[i->slot], peeked))
+                    break;
+            }
+            scalars[i->slot].kind = scalar::none;
+            readStep(program, *i, s, first + i->slot, ctx, t, peeked);
+            probeSet = false;
+            break;
+        }
+        default:
+            scalars[i->slot].kind = scalar::none;
+            readStep(program, *i, s, first + i->slot, ctx, t, nullptr);
+            probeSet = false;
+            break;
+        }
+    }
+}
+
+// A variable for a scalar step, peeked through the probe (its context set): false when the run
+// must end unfinished (not a plain integer or number, or not offered in place).
+[[gnu::always_inline]] inline bool peekOperand(const sstep& op, FVALREF& probe, dmtrans* t, scalar& v)
+{
+    probe.kind = op.kind;
+    probe.number = op.number;
+    const fldval* stored = dataOps.peek(t, probe);
+    int32_t i;
+    double d;
+    int subtype;
+    if (!stored)
+        return false;
+    if (stored->plainInteger(i))
+        v.setInteger(i);
+    else if (stored->plainNumber(d, subtype))
+        v.setNumber(d, subtype);
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+bool runScalarSteps(const cprogram& program, calcstack& s, const RECREF& ctx, dmtrans* t, fldval& result)
+{
+    if (!dataOps.peek)
+        return false;
+    scalar slots[compiledScalars];
+    s.probe.context = ctx;
+    scalar peeked;
+    // Each operation with each kind of operand has a case of its own.
+#define ZV_SCALAR_CASES(OP)                                                                                            \
+    case scalarDispatch(sop::OP, sfrom::slot):                                                                         \
+        if (!scalarOperation(sop::OP, i->code, slots[i->slot], slots[i->slot + 1]))                                    \
+            return false;                                                                                              \
+        break;                                                                                                         \
+    case scalarDispatch(sop::OP, sfrom::literal):                                                                      \
+        if (!scalarOperation(sop::OP, i->code, slots[i->slot], i->literal))                                            \
+            return false;                                                                                              \
+        break;                                                                                                         \
+    case scalarDispatch(sop::OP, sfrom::peek):                                                                         \
+        if (!peekOperand(*i, s.probe, t, peeked) || !scalarOperation(sop::OP, i->code, slots[i->slot], peeked))        \
+            return false;                                                                                              \
+        break;
+    for (const sstep* i = program.scalarSteps.data();; ++i) {
+        switch (i->dispatch) {
+            ZV_SCALAR_CASES(load)
+            ZV_SCALAR_CASES(addsub)
+            ZV_SCALAR_CASES(mul)
+            ZV_SCALAR_CASES(div)
+            ZV_SCALAR_CASES(compare)
+            ZV_SCALAR_CASES(logic)
+        case scalarDispatch(sop::negate, sfrom::slot): scalarNegate(slots[i->slot]); break;
+        case scalarDispatch(sop::end, sfrom::slot): {
+            const scalar& v = slots[i->slot];
+            if (v.kind == scalar::integer)
+                result.setLong(v.i);
+            else
+                result.setNum(v.d, v.places);
+            return true;
+        }
+        default: return false;
+        }
+    }
+#undef ZV_SCALAR_CASES
+}
+
+int runProgram(const cprogram& program, calcstack& s, int base, const RECREF& ctx, dmtrans* t, int& top)
+{
+    if (base + 1 + program.highestSlot >= s.capacity || program.highestSlot >= compiledScalars)
+        return -2;
+    return program.calls ? runSteps<true>(program, s, base, ctx, t, top)
+                         : runSteps<false>(program, s, base, ctx, t, top);
+}
+
+}  // namespace calcform
