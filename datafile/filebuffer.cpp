@@ -281,8 +281,10 @@ int32_t DMwritePart(dmtrans& t, dmbuffer& b, int c, int32_t offset, const unsign
     }
     if (e)
         TRANSsetError(t, e, false);
+    // The end answers the pending error and clears it: a failed commit is this write's failure.
     if (began)
-        e = TRANSend(t, true, false, false) ? t.pendingError : e;
+        if (int end = TRANSend(t, true, false, false))
+            e = end;
     error = e;
     return e ? 0 : length;
 }

@@ -15,6 +15,7 @@
 #include "datafile/dmforwards.h"
 #include "datafile/errnums.h"
 #include "datafile/holders.h"
+#include "datafile/io.h"
 #include "datafile/journal.h"
 #include "datafile/services.h"
 #include "datafile/slotmaint.h"
@@ -619,6 +620,14 @@ TEST_F(DataManager, PartsOfLargeColumns)
     EXPECT_EQ(DMreadPart(t, *bb, 4, 4, 0, error, &into), 4);
     EXPECT_EQ(bytesOf(into), "efgh");
     EXPECT_EQ(DMendTrans(true, false), 0);
+    // A write outside an active transaction commits on its own: when that commit fails, the write
+    // says so rather than answering the length it was given.
+    t.locking = 1;
+    DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::write ? 1208 : 0; });
+    EXPECT_EQ(DMwritePart(t, *bb, 4, 8, reinterpret_cast<const unsigned char*>("ij"), 2, error), 0);
+    EXPECT_EQ(error, 1208);
+    DMsetIoHook({});
+    EXPECT_FALSE(t.active);
 }
 
 TEST_F(DataManager, PartsOfLargeColumnsThroughAReference)
