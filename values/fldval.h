@@ -156,6 +156,11 @@ public:
     void setDataRef(std::int32_t type, handle* block, bool owns, int subtype);
     // A character column of a record buffer (storage 4, never owned).
     void setColumnRef(std::int32_t type, int subtype, crb* buffer, int column);
+    // The record buffer a column reference (storage 4) refers to; null for any other storage.
+    const crb* columnRefBuffer() const
+    {
+        return storage_ == fvsColumn ? static_cast<const crb*>(in_.held.ptr) : nullptr;
+    }
     // In a fldvalbuf: the text becomes the valid cached text; a character value
     // takes it as its data (storage 3). Without a cache nothing happens.
     void setCachedText(const strxxx& text);
