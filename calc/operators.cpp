@@ -125,6 +125,24 @@ bool divisionGivesLimit(const RECREF& ctx)
     return ctx.ownerIsOpen() && !(s.calcErrorFlag && s.calcErrorFlag(ctx.owner));
 }
 
+namespace {
+
+// A comparison (code 7 to 12) of values in the given order: 1 when it holds, else 0.
+int compared(int code, int order)
+{
+    switch (code) {
+    case 7: return order > 0;
+    case 8: return order < 0;
+    case 9: return order != 0;
+    case 10: return order == 0;
+    case 11: return order >= 0;
+    case 12: return order <= 0;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 void negate(fldval& e)
 {
     if (e.isNull())
@@ -148,6 +166,11 @@ int binary(const RECREF& ctx, int code, calcentry& l, calcentry& r)
     int err = 0;
     if (fastBinary(ctx, code, l, r, err))
         return err;
+    int order;
+    if (code >= 7 && code <= 12 && l.compareOwnTexts(r, order)) {
+        l.setLong(compared(code, order));
+        return 0;
+    }
     if (l.isNull() || r.isNull()) {
         l.setNull(fftChar, 0);
         return 0;
@@ -170,20 +193,7 @@ int binary(const RECREF& ctx, int code, calcentry& l, calcentry& r)
         l.setLong(code == 13 ? (a && b) : (a || b));
         return 0;
     }
-    default: {
-        int c = l.compare(r);
-        bool v = false;
-        switch (code) {
-        case 7: v = c > 0; break;
-        case 8: v = c < 0; break;
-        case 9: v = c != 0; break;
-        case 10: v = c == 0; break;
-        case 11: v = c >= 0; break;
-        case 12: v = c <= 0; break;
-        }
-        l.setLong(v ? 1 : 0);
-        return 0;
-    }
+    default: l.setLong(compared(code, l.compare(r))); return 0;
     }
 }
 

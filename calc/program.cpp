@@ -225,9 +225,14 @@ int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx,
     scalar scalars[compiledScalars];  // only the kinds of the slots in use are set
     for (int k = 0; k <= program.highestSlot; ++k)
         scalars[k].kind = scalar::none;
+    // The slots that may hold a scalar (a bit may stay set after its scalar went into its entry):
+    // a call writes only those into their entries.
+    uint32_t held = 0;
     auto materializeAll = [&] {
-        for (int k = 0; k <= program.highestSlot; ++k)
+        for (; held; held &= held - 1) {
+            int k = __builtin_ctz(held);
             materialize(scalars[k], entries[k], refPtrs[k]);
+        }
     };
     struct noRecord {
         calcop ops[1];
@@ -244,8 +249,14 @@ int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx,
     bool probeSet = false;
     for (const cstep* i = program.steps.data();; ++i) {
         switch (i->kind) {
-        case step::integer: scalars[i->slot].setInteger(i->i); break;
-        case step::number: scalars[i->slot].setNumber(i->d, i->n); break;
+        case step::integer:
+            scalars[i->slot].setInteger(i->i);
+            held |= 1u << i->slot;
+            break;
+        case step::number:
+            scalars[i->slot].setNumber(i->d, i->n);
+            held |= 1u << i->slot;
+            break;
         case step::addsub:
         case step::mul:
         case step::div:
@@ -324,8 +335,10 @@ int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx,
                     s.probe.context = ctx;
                     probeSet = true;
                 }
-                if (peekScalar(*i, s.probe, t, scalars[i->slot], peeked))
+                if (peekScalar(*i, s.probe, t, scalars[i->slot], peeked)) {
+                    held |= 1u << i->slot;
                     break;
+                }
             }
             scalars[i->slot].kind = scalar::none;
             readStep(program, *i, s, first + i->slot, ctx, t, peeked);

@@ -241,8 +241,9 @@ struct CALCdata {
     std::function<void(dmtrans*, const FVALREF& ref, fldval& out)> read;
     // The stored value of a referenced variable or column, to be read in place, when reading it
     // is nothing but assigning that value (no method or calculation runs, nothing is loaded);
-    // null otherwise, and the evaluator reads it through read. Optional.
-    std::function<const fldval*(dmtrans*, const FVALREF& ref)> peek;
+    // null otherwise, and the evaluator reads it through read. Optional. A plain function: it is
+    // called for every variable a calculation reads.
+    const fldval* (*peek)(dmtrans*, const FVALREF& ref) = nullptr;
     std::function<int(dmtrans*, const FVALREF& ref, fldval& value, int flags)> assign;
     // Whether a reference names a list cell that preparation may bind: the list, row, column.
     std::function<bool(const FVALREF& ref, qlist*& list, int32_t& row, int& column)> bindListCell;

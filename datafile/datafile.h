@@ -150,6 +150,9 @@ bool DMreadHeader(dmdatafile& f, dmtrans& t, bool force, bool wait);
 // Fills the header fields into the header block before the cache writes it.
 bool DMwriteHeader(dmdatafile& f, unsigned char* block);
 void DMtouchHeader(dmdatafile& f, dmtrans& t);
+// Marks a library's data file (header byte 2 becomes 3) in a transaction of its own, so that it is
+// refused when opened as a data file again: 0 or the error (1593 read-only).
+int DMflagLibrary(dmdatafile& f);
 // A free block (cleared in the cache, held by the transaction), index 0; false with 1109 or 1009.
 bool DMallocBlock(dmdatafile& f, dmtrans& t, dmblockaddr& address, unsigned char*& block);
 void DMfreeBlock(dmdatafile& f, dmtrans& t, int segment, uint32_t block);

@@ -9,6 +9,7 @@
 #include "core/file.h"
 #include "core/strings.h"
 #include "core/threadrec.h"
+#include "datafile/check.h"
 #include "datafile/datafile.h"
 #include "datafile/dataman.h"
 #include "datafile/directory.h"
@@ -18,6 +19,7 @@
 #include "datafile/holders.h"
 #include "datafile/records.h"
 #include "datafile/services.h"
+#include "datafile/slotmaint.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
 #include "rows/crb.h"
@@ -28,6 +30,7 @@
 namespace {
 
 constexpr int errInUse = 1238;
+constexpr int errNoSuchSegment = 1234;
 
 // Runs work in the thread's current transaction, or in one made for the call.
 template <class Work>
@@ -392,13 +395,121 @@ int DMdbDeleteSlots(DMfileRef* file, const int32_t* slots, int count)
     return withTrans([&](dmtrans& t) { return DMdeleteClasses(t, *f, slots, count); });
 }
 
+// ---- file class objects ----
+
+dmfileclass* DMclassByNumber(DMfileRef* file, int32_t number, bool create)
+{
+    dmdatafile* f = fileOf(file);
+    return f ? withTrans([&](dmtrans& t) { return DMclassByNumber(*f, t, number, create); }) : nullptr;
+}
+
+dmfileclass* DMclassByName(DMfileRef* file, const strxxx& name, bool create, bool exact)
+{
+    dmdatafile* f = fileOf(file);
+    return f ? withTrans([&](dmtrans& t) { return DMclassByName(*f, t, name, create, exact); }) : nullptr;
+}
+
+dmfileclass* DMclassByAddress(DMfileRef* file, const dmblockaddr& row)
+{
+    dmdatafile* f = fileOf(file);
+    return f ? withTrans([&](dmtrans& t) { return DMclassByAddress(*f, t, row); }) : nullptr;
+}
+
+void* DMdataFileItem(dmdatafile* file)
+{
+    const auto& item = DMserviceTable().dataFileItem;
+    return item && file ? item(file) : nullptr;
+}
+
+// ---- maintenance ----
+
+namespace {
+
+// A maintenance operation on the file of an open reference: 1010 when it is not open, 1593 when
+// it would change a read-only one.
+template <class Work>
+int maintain(DMfileRef* file, bool changes, Work work)
+{
+    dmdatafile* f = fileOf(file);
+    if (!f)
+        return DMerrNotOpen;
+    if (changes && f->readOnly)
+        return DMerrReadOnly;
+    return work(*f);
+}
+
+}  // namespace
+
+int DMdbSegmentSize(const DMfileRef* file, int segment, uint32_t& blocks, bool& last)
+{
+    blocks = 0;
+    last = false;
+    dmdatafile* f = fileOf(file);
+    if (!f)
+        return DMerrNotOpen;
+    if (segment < 1 || segment > f->segmentCount)
+        return errNoSuchSegment;
+    blocks = f->seg[segment].size;
+    last = segment == f->segmentCount;
+    return 0;
+}
+
+int DMdbFreeCount(DMfileRef* file, uint32_t& freeBlocks)
+{
+    uint32_t total = 0, system = 0;
+    return DMdbSizes(file, total, freeBlocks, system);
+}
+
+int DMdbCompareSlot(DMfileRef* file, int32_t slot, recdef& definition, DMslotComparison& out)
+{
+    return maintain(file, false, [&](dmdatafile& f) { return DMcompareSlotDef(f, slot, definition, out); });
+}
+
+int DMdbChangeSlot(DMfileRef* file, int32_t slot, recdef& definition, int floor)
+{
+    return maintain(file, true, [&](dmdatafile& f) { return DMchangeSlotDef(f, slot, definition, floor); });
+}
+
+int DMdbSetSlotIndexes(DMfileRef* file, int32_t slot, bool renumber, bool recreate)
+{
+    return maintain(file, true, [&](dmdatafile& f) { return DMsetSlotIndexes(f, slot, renumber, recreate); });
+}
+
+recdef* DMdbSlotDefinition(DMfileRef* file, int32_t slot, bool withIndexes, int& error)
+{
+    recdef* out = nullptr;
+    error = maintain(file, false, [&](dmdatafile& f) {
+        int e = 0;
+        out = DMslotDefinition(f, slot, withIndexes, e);
+        return e;
+    });
+    return out;
+}
+
+int DMdbCheck(DMfileRef* file, const std::vector<int32_t>& slots, bool structure, bool records, bool indexes,
+              bool repair)
+{
+    return maintain(file, repair,
+                    [&](dmdatafile& f) { return DMcheckAll(f, slots, structure, records, indexes, repair); });
+}
+
+int DMdbCheckHeader(DMfileRef* file)
+{
+    return maintain(file, false, [&](dmdatafile& f) { return DMcheckFileHeader(f); });
+}
+
+int DMdbRepair(DMfileRef* file)
+{
+    return maintain(file, true, [&](dmdatafile& f) { return DMrepairProblems(f); });
+}
+
 // ---- what calculations ask of the data manager ----
 
 CALCdata DMcalcDataServices()
 {
     CALCdata d;
     d.read = [](dmtrans* t, const FVALREF& ref, fldval& out) { DMreadFieldRef(t, ref, out); };
-    d.peek = [](dmtrans* t, const FVALREF& ref) { return DMpeekFieldRef(t, ref); };
+    d.peek = DMpeekFieldRef;
     d.assign = [](dmtrans* t, const FVALREF& ref, fldval& value, int flags) {
         return DMassignFieldRef(t, ref, value, flags);
     };
@@ -434,6 +545,9 @@ CALCdata DMcalcDataServices()
         auto* file = r ? static_cast<DMfileRef*>(r->currentDataFile) : nullptr;
         return DMdbSegmentName(file, segment, out);
     };
+    d.bindListCell = DMbindListCell;
+    d.readListCell = DMreadListCell;
+    d.lookup = DMrootLookup;
     d.rootSystemValue = [](const RECREF& ctx, int number, fldval& out) {
         const auto& get = DMserviceTable().rootGet;
         return get && get(ctx, number, out);

@@ -7,11 +7,18 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "calc/services.h"
 
 class DMfileRef;
 class crb;
+class dmfileclass;
+struct dmblockaddr;
+class handle;
+class qlist;
+struct DMslotComparison;
+struct fftdesc;
 class dmdatafile;
 class fldval;
 class strxxx;
@@ -82,6 +89,75 @@ int DMdbRenameSlot(DMfileRef* file, int32_t slot, const strxxx& name);
 int DMdbSetSlotUnique(DMfileRef* file, int32_t slot, bool unique);
 int DMdbCheckSlotsDeletable(DMfileRef* file, const int32_t* slots, int count, int32_t& slot, int32_t& other);
 int DMdbDeleteSlots(DMfileRef* file, const int32_t* slots, int count);
+
+// The maintenance operations of a data file (read-only files answer 1593, a missing file class
+// 1233): the size of a segment in blocks and whether it is the last, the free block count, a
+// definition compared with a file class's and a file class changed to it, its indexes rebuilt,
+// its definition read (the caller frees it), the check of the listed file classes, the quick
+// check of the header and the repair of the problems logged.
+int DMdbSegmentSize(const DMfileRef* file, int segment, uint32_t& blocks, bool& last);
+int DMdbFreeCount(DMfileRef* file, uint32_t& freeBlocks);
+int DMdbCompareSlot(DMfileRef* file, int32_t slot, recdef& definition, DMslotComparison& out);
+int DMdbChangeSlot(DMfileRef* file, int32_t slot, recdef& definition, int floor);
+int DMdbSetSlotIndexes(DMfileRef* file, int32_t slot, bool renumber, bool recreate);
+recdef* DMdbSlotDefinition(DMfileRef* file, int32_t slot, bool withIndexes, int& error);
+int DMdbCheck(DMfileRef* file, const std::vector<int32_t>& slots, bool structure, bool records, bool indexes,
+              bool repair);
+int DMdbCheckHeader(DMfileRef* file);
+int DMdbRepair(DMfileRef* file);
+
+// File class objects of an open data file in the current transaction (null when none).
+dmfileclass* DMclassByNumber(DMfileRef* file, int32_t number, bool create);
+dmfileclass* DMclassByName(DMfileRef* file, const strxxx& name, bool create, bool exact);
+dmfileclass* DMclassByAddress(DMfileRef* file, const dmblockaddr& row);
+// The notation item of the library or data file that holds the data file; null without the
+// notation layer.
+void* DMdataFileItem(dmdatafile* file);
+
+// ---- variable groups (dmentries.cpp) ----
+// The stored name of the group that a reference's kind names, or of an explicit kind; false
+// (empty text) when there is none.
+bool DMgetRefName(const FVALREF& ref, strxxx& out);
+bool DMgetGroupName(const RECREF& ctx, int32_t kind, strxxx& out);
+// The kind of the context owner's file class group of that name (any case); false when none.
+// Any also finds the groups of the registered pseudo-owner.
+bool DMfindGroupByName(const RECREF& ctx, const strxxx& name, int32_t& key);
+bool DMfindGroupByNameAny(const RECREF& ctx, const strxxx& name, int32_t& key);
+// A file class group by name; the context it was found in goes to outCtx.
+bool DMfindFileClass(const RECREF& ctx, const strxxx& name, RECREF& outCtx, int32_t& key);
+// Frees the group of (context, kind) in every execution context; task and instance variables
+// without an instance do nothing (they would be done for each live instance).
+void DMdiscardGroup(const RECREF& ctx, int32_t kind);
+// Drops the group's cached definition: for file class kinds in every execution context, else in
+// the calling thread's only.
+void DMrefreshGroup(const RECREF& ctx, int32_t kind);
+// Adds a variable to the group's definition (spaces in the name become underscores): 0, 1546 for
+// an empty name, 1232 when the kind has no group.
+int DMaddVariable(const RECREF& ctx, int32_t kind, const fftdesc& type, const strxxx& name);
+// The query description of the reference's group: groups carry none here, so always null.
+const void* DMgetVarData(const FVALREF& ref);
+
+// ---- the tokenizer ----
+// Through the data manager's variable table object: 0 or the error with its span.
+int DMtokenize(const RECREF& ctx, int kind, const uint8_t* text, int32_t length, int options, handle& out,
+               int32_t& errorStart, int32_t& errorEnd);
+// False when the data manager is stopped.
+bool DMdetokenize(const RECREF& ctx, int kind, const uint8_t* tokens, int32_t length, handle& out);
+
+// ---- what the layers above do (services.h); without the layer: 1, no cursor, 2889 ----
+int DMtableCall(qlist& list, int operation);
+// A cursor over the reference's file class on the current transaction, or null.
+void* DMopenCursor(bool query, const FVALREF* ref);
+int DMlistPropertyCall(qlist& list, int method, fldval* arguments, int count, fldval& result);
+int DMrootLookup(const RECREF& ctx, const strxxx& file, fldval& key, int column, fldval& out);
+// Program end: the SQL layer's final release, the data manager stopped, the context layer's.
+void DMshutdown();
+
+// ---- list cells of prepared calculations ----
+// A reference to a column of a list binds to the list's cell (row 0: its current line when read).
+bool DMbindListCell(const FVALREF& ref, qlist*& list, int32_t& row, int& column);
+// False when the list is gone.
+bool DMreadListCell(qlist* list, int32_t row, int column, fldval& out);
 
 // What calculations ask of the data manager (calc/services.h), registered at start-up.
 CALCdata DMcalcDataServices();

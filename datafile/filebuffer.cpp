@@ -2,7 +2,9 @@
 // partial access to large binary columns, the not-NULL check before a write, re-basing on a
 // value holder, and the tests on column references. See dataman.h.
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "calc/fieldref.h"
 #include "calc/valueref.h"
@@ -15,10 +17,12 @@
 #include "datafile/holders.h"
 #include "datafile/index.h"
 #include "datafile/records.h"
+#include "datafile/services.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
 #include "rows/crb.h"
 #include "rows/packedrow.h"
+#include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -162,6 +166,22 @@ DMindexEntry* DMfindIndexNot(dmbuffer& b, int n) { return DMfindIndexById(b, n +
 
 // ---- large columns ----
 
+namespace {
+
+// Where the last partial operation on this column's stored value got to; a fresh start for
+// another column or another value (a record loaded since), so that no piece of another value is
+// followed.
+DMvalueResume* resumeFor(dmbuffer& b, int c, const dmblockaddr& value)
+{
+    if (b.largeColumn != c || !(b.largeValue == value)) {
+        b.forgetLargePosition();
+        b.largeValue = value;
+    }
+    return &b.largeResume;
+}
+
+}  // namespace
+
 int32_t DMreadPart(dmtrans& t, dmbuffer& b, int c, int32_t offset, int32_t maximum, int& error, handle* into)
 {
     error = 0;
@@ -181,8 +201,10 @@ int32_t DMreadPart(dmtrans& t, dmbuffer& b, int c, int32_t offset, int32_t maxim
     if (isExternal(tag)) {
         dmblockaddr a = externalAddress(b, position);
         bool incomplete = false;
-        if (int e = DMvalueOp(*b.fileClassObject(), DMopRead, t, a, nullptr, maximum, &bytes, offset, nullptr, false,
-                              &incomplete)) {
+        int e = DMvalueOp(*b.fileClassObject(), DMopRead, t, a, nullptr, maximum, &bytes, offset, resumeFor(b, c, a),
+                          false, &incomplete);
+        b.largeColumn = e ? 0 : c;
+        if (e) {
             error = e;
             return 0;
         }
@@ -227,7 +249,8 @@ int32_t DMwritePart(dmtrans& t, dmbuffer& b, int c, int32_t offset, const unsign
     int e = 0;
     if (hasEntry && isExternal(tag)) {
         dmblockaddr a = externalAddress(b, position);
-        e = DMvalueOp(*fc, DMopUpdate, t, a, data, length, nullptr, offset, nullptr, false, nullptr);
+        e = DMvalueOp(*fc, DMopUpdate, t, a, data, length, nullptr, offset, resumeFor(b, c, a), false, nullptr);
+        b.largeColumn = e ? 0 : c;
     } else {
         // The data move out of the row first; the entry then names them.
         const unsigned char* held = nullptr;
@@ -258,8 +281,10 @@ int32_t DMwritePart(dmtrans& t, dmbuffer& b, int c, int32_t offset, const unsign
     }
     if (e)
         TRANSsetError(t, e, false);
+    // The end answers the pending error and clears it: a failed commit is this write's failure.
     if (began)
-        e = TRANSend(t, true, false, false) ? t.pendingError : e;
+        if (int end = TRANSend(t, true, false, false))
+            e = end;
     error = e;
     return e ? 0 : length;
 }
@@ -319,6 +344,37 @@ bool DMcheckNotNull(crb& b)
 
 // ---- re-basing on a value holder ----
 
+namespace {
+
+// Whether the list or object that a class-bound column holds is still of the column's class. A
+// list is judged by its table class, an object by what the instances answer; what cannot be told
+// is kept.
+bool classStillMatches(crb& b, int c)
+{
+    fldval* v = b.getFieldVal(c, false);
+    recdef* def = b.definition();
+    if (!v || !def || (v->type() != fftList && v->type() != fftObject))
+        return true;
+    str255 wanted;
+    RECDEFgetColumnClass(*def, c, wanted, false);
+    if (wanted.isEmpty())
+        return true;
+    str255 held;
+    if (v->storage() == fvsList) {
+        qlist* l = v->getList(false, true, false);
+        if (!l)
+            return true;
+        l->getTableClassName(held);
+    } else if (void* object = static_cast<void*>(v->getObjectInst())) {
+        const auto& name = DMserviceTable().objectClassName;
+        if (!name || !name(object, held))
+            return true;
+    }
+    return held.isEmpty() || held.compare(wanted, true) == 0;
+}
+
+}  // namespace
+
 bool DMrebaseOnHolder(dmtrans& t, crb*& buffer, DMholder& holder)
 {
     (void)t;
@@ -328,16 +384,40 @@ bool DMrebaseOnHolder(dmtrans& t, crb*& buffer, DMholder& holder)
     crb& theirs = *holder.buffer;
     if (auto* fb = dynamic_cast<dmbuffer*>(&mine))
         fb->unlockRecord(&t);
-    // Values that still refer to the row become owned copies, so that they survive the swap.
-    for (int c = 1; c <= mine.colCount(); ++c)
-        if (fldval* v = mine.getFieldVal(c, false))
+    // Values that still refer to the row become owned copies, so that they survive the swap; lists
+    // and objects are taken out first and pass over as they are.
+    std::vector<std::unique_ptr<fldvalbuf>> held(static_cast<size_t>(mine.colCount()) + 1);
+    for (int c = 1; c <= mine.colCount(); ++c) {
+        fldval* v = mine.getFieldVal(c, false);
+        if (!v)
+            continue;
+        if ((v->type() == fftList || v->type() == fftObject) && v->storage() > fvsNull) {
+            held[c] = std::make_unique<fldvalbuf>();
+            held[c]->take(*v);
+        } else
             v->makeOwnCopy();
+    }
     mine.swap(theirs);
     int common = mine.colCount() < theirs.colCount() ? mine.colCount() : theirs.colCount();
     for (int c = 1; c <= common; ++c) {
-        fldval* former = theirs.getFieldVal(c, false);
-        if (former)
+        fftdesc type;
+        mine.getColumnType(nullptr, c, type, true);
+        fldval* v = mine.getFieldVal(c, false);
+        if (held[c] && v && held[c]->type() == type.type) {
+            v->take(*held[c]);
+            mine.markChanged(c);
+        } else if (held[c])
+            mine.assignCol(c, *held[c], true, false, false);
+        else if (fldval* former = theirs.getFieldVal(c, false))
             mine.assignCol(c, *former, true, false, false);
+        if (!classStillMatches(mine, c))
+            mine.dropColumnValue(c);
+    }
+    // Values beyond the common columns that referred to the other buffer refer to this one.
+    for (int c = common + 1; c <= mine.colCount(); ++c) {
+        fldval* v = mine.getFieldVal(c, false);
+        if (v && v->columnRefBuffer() == &theirs)
+            v->setColumnRef(v->type(), v->subtype(), &mine, c);
     }
     delete holder.buffer;
     holder.buffer = nullptr;

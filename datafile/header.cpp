@@ -205,6 +205,22 @@ void DMtouchHeader(dmdatafile& f, dmtrans& t)
         DMsetBlockHeader(h, &f);
 }
 
+int DMflagLibrary(dmdatafile& f)
+{
+    if (f.readOnly)
+        return DMerrReadOnly;
+    constexpr uint8_t flaggedLibrary = 3;
+    dmtrans t(&f.engine, f.dataManager, nullptr, nullptr);
+    TRANSbegin(t);
+    unsigned char* h = nullptr;
+    if (DMreadHeader(f, t, false, true) && DMgetBlock(f.engine, t, f, 1, 0, h, false)) {
+        h[2] = flaggedLibrary;
+        DMsetBlockDirty(h);
+        DMsetBlockHeader(h, &f);
+    }
+    return TRANSend(t, true, false, true);
+}
+
 bool DMallocBlock(dmdatafile& f, dmtrans& t, dmblockaddr& address, unsigned char*& block)
 {
     address = dmblockaddr{};

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/file.h"
 #include "datafile/datafile.h"
+#include "datafile/dataman.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
 #include "datafile/locktable.h"
@@ -22,7 +23,6 @@
 #include "rows/recdef.h"
 
 namespace {
-
 
 // Holders alive in the process: a transaction that goes away looks for its own only when there
 // are any.
@@ -545,6 +545,38 @@ int32_t TRANScolumnSize(dmtrans& t, const FVALREF& ref, int32_t row)
         return length;
     }
     return h->buffer->loadedDataSize(column);
+}
+
+int32_t TRANSlargeDataOp(dmtrans& t, TRANSlargeOp op, const FVALREF& ref, int32_t row, int32_t offset, int32_t count,
+                         const unsigned char* data, handle* into, int& error)
+{
+    error = 0;
+    TRANSused(t);
+    DMholder* h = holderOf(t, ref, true);
+    if (!h || !h->buffer)
+        return 0;
+    (void)row;                         // a holder has one current record
+    constexpr int errNoFileClass = 1;  // as the buffer's own partial operations report it
+    int column = ref.getNumber();
+    dmbuffer* b = h->fileBuffer();
+    if (!b) {
+        // A buffer of no file class holds its values in memory: only their length is known.
+        if (op == TRANSlargeOp::length)
+            return TRANScolumnSize(t, ref, row);
+        error = errNoFileClass;
+        return 0;
+    }
+    switch (op) {
+    case TRANSlargeOp::read: return DMreadPart(t, *b, column, offset, count, error, into);
+    case TRANSlargeOp::write:
+        if (!data && count > 0) {
+            error = errNoFileClass;
+            return 0;
+        }
+        return DMwritePart(t, *b, column, offset, data, count, error);
+    case TRANSlargeOp::length: return DMdataLength(t, *b, column, error);
+    }
+    return 0;
 }
 
 void DMdropFileHolders(dmdatafile* file, int32_t fileClass)

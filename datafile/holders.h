@@ -18,6 +18,7 @@
 
 class crb;
 class dmbuffer;
+class handle;
 class dmdatafile;
 class dmtrans;
 struct FVALREF;
@@ -86,6 +87,14 @@ void TRANSgetFileRecord(dmtrans& t, const FVALREF& reference, dmdatafile* file, 
 // The length of a referenced column's data (through its holder, without loading a column that is
 // not loaded); 0 for a reference without a holder.
 int32_t TRANScolumnSize(dmtrans& t, const FVALREF& reference, int32_t row);
+// Operations on part of a large binary column, through the reference's holder (found with
+// prepare). Read gives the bytes read (into the handle given, else into the column) and write the
+// bytes written, from the offset; both need a holder over a file class and a locking
+// transaction. Length gives the column's data length. 0 for a reference without a holder;
+// failures set error and give 0.
+enum class TRANSlargeOp { read, write, length };
+int32_t TRANSlargeDataOp(dmtrans& t, TRANSlargeOp op, const FVALREF& reference, int32_t row, int32_t offset,
+                         int32_t count, const unsigned char* data, handle* into, int& error);
 
 // A transaction goes away: each holder it owns passes to another transaction or is freed.
 void DMtransactionGone(dmtrans& t);

@@ -218,6 +218,7 @@ bool dmbuffer::lockRecord(dmtrans& t, bool wait, bool recheck)
     }
     if (cursor)
         DMcursor(false);
+    forgetLargePosition();
     return t.pendingError == 0;
 }
 
@@ -232,6 +233,7 @@ void dmbuffer::unlockRecord(dmtrans* t)
     }
     lockedAddress = dmblockaddr{};
     lockOwner = nullptr;
+    forgetLargePosition();
 }
 
 // ---- services for the rows layer ----

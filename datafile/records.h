@@ -52,6 +52,12 @@ inline constexpr int32_t DMpieceData = 487;
 // sequence number, the generation it was read at, the record lock it holds, and one index entry
 // per index of its file class with the key image of its current record (made when a record is
 // read, inserted or rewritten; the keys a change must move are those).
+// Where a partial value operation got to: the piece at which the byte position starts.
+struct DMvalueResume {
+    int32_t position = 0;
+    dmblockaddr piece;
+};
+
 class dmbuffer : public crb {
 public:
     dmbuffer(dmfileclass& fileClass, recdef* definition, bool owns, bool copy, int& error);
@@ -80,6 +86,18 @@ public:
     dmblockaddr lockedAddress;
     DMindexEntry* indexEntries = nullptr;
     uint32_t entriesVersion = 0;  // the file class's index version the entries follow
+    // The column and stored value of the last partial read or write, and where it got to: the
+    // next one on that value from there on goes on from the piece reached. Cleared when the
+    // record lock changes.
+    int largeColumn = 0;
+    dmblockaddr largeValue;
+    DMvalueResume largeResume;
+    void forgetLargePosition()
+    {
+        largeColumn = 0;
+        largeValue = dmblockaddr{};
+        largeResume = DMvalueResume{};
+    }
 
 private:
     int tryLock(dmtrans& t, void* owner, bool recheck);
@@ -131,11 +149,6 @@ void DMforgetIndexEntries(dmfileclass& fileClass, dmindex* index);
 // The buffer drops all its entries (it leaves its file class).
 void DMbufferDropEntries(dmbuffer& buffer);
 
-// Where a partial value operation got to: the piece at which the byte position starts.
-struct DMvalueResume {
-    int32_t position = 0;
-    dmblockaddr piece;
-};
 // Operations on values stored apart (kind 1), from a byte offset on. Read (9) appends at most
 // length bytes (0: all) to target, incomplete telling that more follow. Write (6) puts the bytes
 // at the offset, growing the value; with end the value ends after them. Insert (7) stores a new

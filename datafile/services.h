@@ -35,6 +35,7 @@
 class crb;
 class dmdatafile;
 class fldval;
+class dmtrans;
 class qlist;
 struct FVALREF;
 struct RECREF;
@@ -96,6 +97,28 @@ struct DMservices {
     std::function<void*(void* context, const strxxx& className, int& error)> newObject;
     std::function<bool(void* context, const strxxx& className, qlist& list)> bindTableInstance;
     std::function<void(void* object, fldval& value)> assignToObject;
+    // The class name of an object held by a column; false when it cannot be told (the object is
+    // then kept).
+    std::function<bool(void* object, strxxx& className)> objectClassName;
+
+    // ---- what the entry points forward to layers above (dmforwards.h). Empty: the layer is not
+    // there and the entry point answers as stated there.
+    // A value of the application's lookup files (the first file when the name is empty): 0 with
+    // the value (undefined when no record matches), or 2889 when no lookup file has that name.
+    std::function<int(const RECREF& ctx, const strxxx& file, fldval& key, int column, fldval& out)> rootLookup;
+    // A table instance operation on a list in a transaction: 0 or an error.
+    std::function<int(dmtrans* t, qlist& list, int operation)> tableCall;
+    // A cursor over a file class, or over the columns of a query (the references given, a row
+    // limit): the cursor, or null.
+    std::function<void*(dmtrans* t, const FVALREF& ref, const FVALREF* columns, int count, int32_t rowLimit)>
+        openCursor;
+    // The list property object runs a list method: 0 or an error, the result in result.
+    std::function<int(qlist& list, int method, fldval* arguments, int count, fldval& result)> listPropertyCall;
+    // The notation item of the library or data file that holds a data file (null: none).
+    std::function<void*(dmdatafile* file)> dataFileItem;
+    // Program end: the SQL layer's and the context layer's final release.
+    std::function<void()> sqlFinalRelease;
+    std::function<void()> contextFinalRelease;
 };
 
 // Sends a notification and tells the examiner (when told to), through the services.

@@ -723,6 +723,14 @@ void crb::clearChanged(int c)
         cols_[c].state &= static_cast<std::uint8_t>(~crbChanged);
 }
 
+void crb::dropColumnValue(int c)
+{
+    if (c < 1 || c > n_)
+        return;
+    vals_[c].setEmpty(vals_[c].type(), vals_[c].subtype());
+    cols_[c].state &= static_cast<std::uint8_t>(~(crbDirty | crbChanged));
+}
+
 bool crb::isChangedDeep()
 {
     if (changed_)

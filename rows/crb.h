@@ -178,6 +178,9 @@ public:
     void markColumnChanged(int c);
     bool isChanged(int c) const;
     void clearChanged(int c);
+    // The column's value becomes empty and is no change: its dirty and changed bits are cleared,
+    // so that the row keeps what it holds for the column.
+    void dropColumnValue(int c);
     bool isChangedDeep();
     void clearChangedDeep();
     void setChangedFlag() { changed_ = 1; }

@@ -331,7 +331,11 @@ bool fldvalbuf::copyShortText(const fldval& source)
         return false;
     if (storage_ >= fvsHandle)
         freeData();
-    text_.set(data, n, 1);
+    // At most 255 bytes from another value's storage: copied straight into the cache.
+    if (n > 0)
+        std::memcpy(text_.chars(), data, static_cast<std::size_t>(n));
+    text_.setLength(n);
+    text_.setTag(1);
     type_ = fftChar;
     subtype_ = source.subtype_;
     encoding_ = source.encoding_;

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/datestamp.h"
 #include "core/strings.h"
@@ -155,6 +156,11 @@ public:
     void setDataRef(std::int32_t type, handle* block, bool owns, int subtype);
     // A character column of a record buffer (storage 4, never owned).
     void setColumnRef(std::int32_t type, int subtype, crb* buffer, int column);
+    // The record buffer a column reference (storage 4) refers to; null for any other storage.
+    const crb* columnRefBuffer() const
+    {
+        return storage_ == fvsColumn ? static_cast<const crb*>(in_.held.ptr) : nullptr;
+    }
     // In a fldvalbuf: the text becomes the valid cached text; a character value
     // takes it as its data (storage 3). Without a cache nothing happens.
     void setCachedText(const strxxx& text);
@@ -407,6 +413,19 @@ public:
             return false;
         data = text_.chars();
         length = text_.length();
+        return true;
+    }
+    // The order of two character values each held as its buffer's own text, as compare gives it,
+    // when their bytes alone settle it (one character set, or an empty side): -1, 0 or 1. False,
+    // order unset, for anything else.
+    bool compareOwnTexts(const fldvalbuf& other, int& order) const
+    {
+        const unsigned char *a, *b;
+        std::int32_t na, nb;
+        if (!ownText(a, na) || !other.ownText(b, nb) || (encoding_ != other.encoding_ && na > 0 && nb > 0))
+            return false;
+        int c = std::memcmp(a, b, static_cast<std::size_t>(na < nb ? na : nb));
+        order = c != 0 ? (c < 0 ? -1 : 1) : (na < nb ? -1 : na > nb ? 1 : 0);
         return true;
     }
     // Bytes after the own text of a character value held as this buffer's own text, when the

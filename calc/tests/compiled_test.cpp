@@ -13,6 +13,7 @@
 
 #include "calc/evaluator.h"
 #include "calc/operands.h"
+#include "calc/operators.h"
 #include "calc/tests/calcfakes.h"
 #include "calc/tests/differential.h"
 
@@ -265,6 +266,67 @@ TEST_F(Compiled, TokenProgramsFollowTheirBytes)
         EXPECT_EQ(evaluate(ctx, 1, b, -1).text, "31") << time;  // (((1*2+1)*2+1)*2+1)*2+1
     compareForms(ctx, b, "v2*v1+1", ran);
     EXPECT_EQ(ran.tokens, 2);
+}
+
+// Comparisons of two texts held as their entries' own text take their bytes directly: each gives
+// what the general compare gives the same values held elsewhere (a string, a block, NULL).
+TEST(TextComparisons, OwnTextsCompareAsTheGeneralCompare)
+{
+    struct text {
+        const char* name;
+        int set;  // 0: NULL
+        std::string bytes;
+    };
+    const std::string longText(300, 'a');
+    const text texts[] = {
+        {"abc", STRtagInternal, "abc"},
+        {"ABC", STRtagInternal, "ABC"},
+        {"abd", STRtagInternal, "abd"},
+        {"ab", STRtagInternal, "ab"},
+        {"empty", STRtagInternal, ""},
+        {"e-acute", STRtagInternal, "\xE9t\xE9"},
+        {"os abc", STRtagOs, "abc"},
+        {"os e-acute", STRtagOs, "\xE9t\xE9"},
+        {"os empty", STRtagOs, ""},
+        {"neutral Z", STRtagNeutral, "Z"},
+        {"long", STRtagInternal, longText},
+        {"long b", STRtagInternal, longText + "b"},
+        {"255", STRtagInternal, std::string(255, 'a')},
+        {"NULL", 0, ""},
+    };
+    // own: as the entry's own text where it can be; else held in a block, as the general path sees it.
+    auto load = [](calcentry& e, const text& t, bool own) {
+        if (!t.set) {
+            e.setNull(fftChar, 0);
+            return;
+        }
+        fldval source;
+        source.setCharData(t.set, t.bytes.data(), int32_t(t.bytes.size()), 0);
+        if (!own || !e.copyShortText(source)) {
+            e.assign(source);
+            e.makeOwnCopy();
+        }
+    };
+    RECREF ctx;
+    int fast = 0;
+    for (const text& a : texts)
+        for (const text& b : texts)
+            for (int code = 7; code <= 12; ++code) {
+                calcentry l, r, gl, gr;
+                load(l, a, true);
+                load(r, b, true);
+                load(gl, a, false);
+                load(gr, b, false);
+                int order;
+                fast += l.compareOwnTexts(r, order);
+                ASSERT_EQ(calcform::binary(ctx, code, l, r), 0);
+                ASSERT_EQ(calcform::binary(ctx, code, gl, gr), 0);
+                const std::string what = std::string(a.name) + " " + std::to_string(code) + " " + b.name;
+                EXPECT_EQ(l.type(), gl.type()) << what;
+                EXPECT_EQ(l.isNull(), gl.isNull()) << what;
+                EXPECT_EQ(l.getLong(), gl.getLong()) << what;
+            }
+    EXPECT_GE(fast, 6 * 40) << "the own-text comparison was not taken";
 }
 
 }  // namespace

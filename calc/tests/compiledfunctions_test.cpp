@@ -32,6 +32,9 @@ const std::vector<std::pair<const char*, int>> functions = {
     {"format", 2},    {"style", 2},    {"eval", 1},       {"compress", 1},   {"find", 3},       {"sum", 2},
 };
 
+// The variables the installed peek reads: the running fixture's.
+std::map<int, fldval>* peekedFrom = nullptr;
+
 class CompiledFunctions : public FunctionTest {
 protected:
     std::mt19937 random{2024};
@@ -90,10 +93,11 @@ protected:
                 read(t, ref, out);
         };
         d.peek = nullptr;
+        peekedFrom = &plain;  // the peek is a plain function: it finds the fixture's variables here
         if (inPlace)
-            d.peek = [this](dmtrans*, const FVALREF& ref) -> const fldval* {
-                auto it = plain.find(ref.getNumber());
-                return ref.getKind() == 127 && it != plain.end() ? &it->second : nullptr;
+            d.peek = [](dmtrans*, const FVALREF& ref) -> const fldval* {
+                auto it = peekedFrom->find(ref.getNumber());
+                return ref.getKind() == 127 && it != peekedFrom->end() ? &it->second : nullptr;
             };
         setCalcServices(&CALCservices::data, d);
     }

@@ -306,6 +306,73 @@ TEST_F(Cache, SpilledBlocksReachTheJournalOnceWhateverTheirNumber)
     close(f);
 }
 
+// Blocks that the transaction added lie beyond the committed file: when the spill budget is
+// full they are written in place and leave the spill list. That can happen while a block that
+// was found there is being brought back into a slot (making room spills the dirty slots): its
+// bytes must then come from the file.
+TEST_F(Cache, ASpilledBlockWrittenInPlaceWhileMakingRoomIsReadFromTheFile)
+{
+    dmdatafile* f = bigFile(20);
+    DMfileManager& m = *DMfileManagerGet();
+    DMjournalSetMemoryBudget(4);
+    auto change = [&](work& w, uint32_t b, char mark) {
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, b, p, false)) << b;
+        BYTEputLongBE(b, p);
+        p[4] = static_cast<unsigned char>(mark);
+        DMsetBlockDirty(p);
+    };
+    auto noFreeSlot = [&] {
+        for (int i = 0; i < m.slotCount; ++i) {
+            const DMblockSlot& s = m.slots[i];
+            if (!s.inUse || (!s.dirty && s.pins == 0 && !s.headerFile))
+                return false;
+        }
+        return true;
+    };
+    uint32_t next = 40;
+    uint32_t waiting = 0;
+    {
+        work w(dm);
+        uint32_t size = 0;
+        ASSERT_EQ(DMextendSegment(*f, w.t, 1, 600, size), 0);
+        auto cached = [&](uint32_t b) {
+            for (int i = 0; i < m.slotCount; ++i)
+                if (m.slots[i].inUse && m.slots[i].block == b && m.slots[i].file == &f->segments[1])
+                    return true;
+            return false;
+        };
+        // More changed blocks than slots: the dirty slots are spilled, the last of them stays in
+        // memory while its slot is taken by the next blocks. When every slot is dirty again,
+        // such a block is asked for.
+        for (; next < 590 && !waiting; ++next) {
+            change(w, next, 'a');
+            if (next < 40 + 80 || !noFreeSlot())
+                continue;
+            for (uint32_t b = 40; b < next && !waiting; ++b)
+                if (f->journal->isSpilled(1, b) && !cached(b))
+                    waiting = b;
+        }
+        ASSERT_NE(waiting, 0u) << "a spilled block that no slot holds, with every slot dirty";
+        ASSERT_TRUE(noFreeSlot());
+        ASSERT_TRUE(f->journal->isSpilled(1, waiting));
+        unsigned char* p = nullptr;
+        ASSERT_TRUE(DMgetBlock(m, w.t, *f, 1, waiting, p, false)) << "error " << w.t.pendingError;
+        EXPECT_EQ(BYTEgetLongBE(p), waiting);
+        EXPECT_EQ(p[4], 'a');
+        p[4] = 'b';
+        DMsetBlockDirty(p);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    DMjournalSetMemoryBudget(0);
+    std::string all = readFile(path("CACHE.DF1"));
+    for (uint32_t b = 40; b < next; ++b) {
+        ASSERT_EQ(BYTEgetLongBE(all.data() + b * 512), b) << b;
+        ASSERT_EQ(all[b * 512 + 4], b == waiting ? 'b' : 'a') << b;
+    }
+    close(f);
+}
+
 TEST_F(Cache, TheSecondTierKeepsBlocksThatLeftTheSlotsWhileTheyAreTheFilesBytes)
 {
     ASSERT_EQ(DMcreateDataFile(osText(path("CACHE.DF1")), FILEfolder(), false, false, nullptr), 0);

@@ -15,8 +15,10 @@
 #include "datafile/dmforwards.h"
 #include "datafile/errnums.h"
 #include "datafile/holders.h"
+#include "datafile/io.h"
 #include "datafile/journal.h"
 #include "datafile/services.h"
+#include "datafile/slotmaint.h"
 #include "datafile/tests/classfixture.h"
 #include "datafile/threadctx.h"
 #include "rows/qlist.h"
@@ -618,6 +620,56 @@ TEST_F(DataManager, PartsOfLargeColumns)
     EXPECT_EQ(DMreadPart(t, *bb, 4, 4, 0, error, &into), 4);
     EXPECT_EQ(bytesOf(into), "efgh");
     EXPECT_EQ(DMendTrans(true, false), 0);
+    // A write outside an active transaction commits on its own: when that commit fails, the write
+    // says so rather than answering the length it was given.
+    t.locking = 1;
+    DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::write ? 1208 : 0; });
+    EXPECT_EQ(DMwritePart(t, *bb, 4, 8, reinterpret_cast<const unsigned char*>("ij"), 2, error), 0);
+    EXPECT_EQ(error, 1208);
+    DMsetIoHook({});
+    EXPECT_FALSE(t.active);
+}
+
+TEST_F(DataManager, PartsOfLargeColumnsThroughAReference)
+{
+    int error = 0;
+    recdef* d = peopleDefinition();
+    RECDEFsetColumnType(*d, 4, fftdesc{fftBinary, 0, 0});
+    RECDEFsetColumnName(*d, 4, str255("BLOB", STRtagInternal));
+    bind(6, 0, d);
+    {
+        work w(dm);
+        ASSERT_NE(DMcreateClass(w.t, *f, str255("BLOBS", STRtagInternal), *d, nullptr, 0), nullptr);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    groups.back()->name = str255("BLOBS", STRtagInternal);
+    dmtrans& t = *DMcurrentTrans();
+    handle into;
+    auto read = [&](int32_t offset, int32_t count) {
+        int32_t n = TRANSlargeDataOp(t, TRANSlargeOp::read, refTo(6, 4), 0, offset, count, nullptr, &into, error);
+        return n > 0 ? bytesOf(into) : std::string();
+    };
+    EXPECT_EQ(read(0, 0), "");
+    EXPECT_EQ(error, DMerrNotLocking) << "parts are read under record locks only";
+    TRANSbegin(t);
+    t.locking = 1;
+    fldvalbuf bytes;
+    bytes.setData(fftBinary, "abcdef", 6, 0);
+    set(6, 4, bytes);
+    setLong(6, 1, 1);
+    ASSERT_EQ(DMwriteRecord(nullptr, refTo(6, 0), true, 0), 0);
+    EXPECT_EQ(read(2, 3), "cde");
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(TRANSlargeDataOp(t, TRANSlargeOp::length, refTo(6, 4), 0, 0, 0, nullptr, nullptr, error), 6);
+    auto gh = reinterpret_cast<const unsigned char*>("gh");
+    EXPECT_EQ(TRANSlargeDataOp(t, TRANSlargeOp::write, refTo(6, 4), 0, 6, 2, gh, nullptr, error), 2);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(TRANSlargeDataOp(t, TRANSlargeOp::length, refTo(6, 4), 0, 0, 0, nullptr, nullptr, error), 8);
+    EXPECT_EQ(read(4, 0), "efgh");
+    // A reference that no group answers has nothing to give.
+    EXPECT_EQ(TRANSlargeDataOp(t, TRANSlargeOp::length, refTo(77, 4), 0, 0, 0, nullptr, nullptr, error), 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(DMendTrans(true, false), 0);
 }
 
 TEST_F(DataManager, ClassBoundColumns)
@@ -679,6 +731,354 @@ TEST_F(DataManager, ManyInsertsInOneTransactionWithASmallSpillBudget)
     int state = 0;
     EXPECT_EQ(DMbindingState(nullptr, refTo(6, 0), state, count), 0);
     EXPECT_EQ(count, failed ? 0u : 20000u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- entry points over variable groups, the layers above and maintenance ----
+
+TEST_F(DataManager, GroupNamesAreFoundByKindAndByName)
+{
+    str255 name;
+    EXPECT_TRUE(DMgetGroupName(RECREF(), peopleKind, name));
+    EXPECT_EQ(textOf(name), "PEOPLE");
+    EXPECT_TRUE(DMgetRefName(refTo(peopleKind, 2), name));
+    EXPECT_EQ(textOf(name), "PEOPLE");
+    EXPECT_FALSE(DMgetGroupName(RECREF(), 77, name)) << "no group of that kind";
+    EXPECT_EQ(name.length(), 0);
+
+    struct row {
+        const char* name;
+        bool found;
+    };
+    for (const row& r : {row{"people", true}, row{"PEOPLE", true}, row{"PEOPL", false}, row{"", false}}) {
+        int32_t key = -1;
+        EXPECT_EQ(DMfindGroupByName(RECREF(), str255(r.name, STRtagInternal), key), r.found) << r.name;
+        EXPECT_EQ(key, r.found ? peopleKind : 0) << r.name;
+        RECREF found;
+        EXPECT_EQ(DMfindFileClass(RECREF(), str255(r.name, STRtagInternal), found, key), r.found) << r.name;
+    }
+}
+
+TEST_F(DataManager, DiscardAndRefreshAGroup)
+{
+    vargroup* g = nullptr;
+    ASSERT_EQ(VARTaddGroup(VARTtableOf(nullptr), nullptr, 8, 0, g), 0);
+    g->def = peopleDefinition();
+    bind(9, 0);
+    DMrefreshGroup(RECREF(), 9);
+    EXPECT_EQ(groups.back()->def, nullptr) << "the cached definition is dropped";
+    DMdiscardGroup(RECREF(), 8);
+    EXPECT_EQ(VARTfindGroupIn(VARTtableOf(nullptr), nullptr, 8), nullptr);
+    DMdiscardGroup(RECREF(), REFkindInstanceVar);  // no instance: nothing to do, nothing breaks
+}
+
+TEST_F(DataManager, AddingAVariableToAGroup)
+{
+    fftdesc type{fftInteger, 0, 0};
+    EXPECT_EQ(DMaddVariable(RECREF(), peopleKind, type, str255("", STRtagInternal)), 1546);
+    EXPECT_EQ(DMaddVariable(RECREF(), 77, type, str255("x", STRtagInternal)), DMerrNoBinding);
+    recdef* def = groups.front()->def;
+    int before = RECDEFcolumnCount(def);
+    ASSERT_EQ(DMaddVariable(RECREF(), peopleKind, type, str255("first name", STRtagInternal)), 0);
+    ASSERT_EQ(RECDEFcolumnCount(def), before + 1);
+    str255 name;
+    RECDEFgetColumnName(*def, before + 1, name);
+    EXPECT_EQ(textOf(name), "first_name");
+    fftdesc got;
+    RECDEFgetColumnType(def, before + 1, got);
+    EXPECT_EQ(got.type, fftInteger);
+}
+
+TEST_F(DataManager, PreparedCalculationsBindListCells)
+{
+    int error = 0;
+    auto* list = new qlist(peopleDefinition(false, false), true, false, error);
+    ASSERT_EQ(error, 0);
+    for (int32_t i = 1; i <= 3; ++i) {
+        ASSERT_EQ(list->addRow(), 0);
+        fldvalbuf v;
+        v.setLong(i * 100);
+        ASSERT_EQ(list->putColVal(i, 1, v), 0);
+    }
+    list->setCurRow(2);
+    DMservices s;
+    s.instanceRow = [&](const RECREF&) -> crb* { return list; };
+    DMsetServices(s);
+    CALCdata d = DMcalcDataServices();
+    qlist* bound = nullptr;
+    int32_t row = -1;
+    int column = 0;
+    ASSERT_TRUE(d.bindListCell(refTo(REFkindRow, 1), bound, row, column));
+    EXPECT_EQ(bound, list);
+    EXPECT_EQ(row, 0) << "the current line when read";
+    EXPECT_EQ(column, 1);
+    EXPECT_FALSE(d.bindListCell(refTo(peopleKind, 1), bound, row, column)) << "a file class buffer is no list";
+    fldvalbuf out;
+    ASSERT_TRUE(d.readListCell(list, -1, 1, out));
+    EXPECT_EQ(out.getLong(), 200);
+    list->setCurRow(3);
+    ASSERT_TRUE(d.readListCell(list, -1, 1, out));
+    EXPECT_EQ(out.getLong(), 300);
+    ASSERT_TRUE(d.readListCell(list, 1, 1, out));
+    EXPECT_EQ(out.getLong(), 100);
+    delete list;
+    EXPECT_FALSE(d.readListCell(list, -1, 1, out)) << "a list that is gone is not read";
+    EXPECT_FALSE(d.readListCell(nullptr, -1, 1, out));
+    DMsetServices({});
+}
+
+TEST_F(DataManager, EntryPointsWithoutTheirLayer)
+{
+    CALCdata d = DMcalcDataServices();
+    fldvalbuf key, out;
+    key.setLong(1);
+    EXPECT_EQ(d.lookup(RECREF(), str255("", STRtagInternal), key, 2, out), 2889) << "no lookup files";
+    qlist list;
+    EXPECT_EQ(DMtableCall(list, 3), 1);
+    FVALREF ref = refTo(peopleKind, 0);
+    EXPECT_EQ(DMopenCursor(false, &ref), nullptr);
+    EXPECT_EQ(DMlistPropertyCall(list, 610, nullptr, 0, out), 1);
+    EXPECT_EQ(DMgetVarData(ref), nullptr);
+
+    std::string asked;
+    int seen = 0;
+    DMservices s;
+    s.rootLookup = [&](const RECREF&, const strxxx& file, fldval& k, int column, fldval& o) {
+        asked = textOf(file);
+        o.setLong(k.getLong() + column);
+        return 0;
+    };
+    s.openCursor = [&](dmtrans* t, const FVALREF& r, const FVALREF*, int count, int32_t) -> void* {
+        seen = t == DMcurrentTrans() && r.kind == peopleKind && count == 0 ? 1 : -1;
+        return &seen;
+    };
+    s.tableCall = [&](dmtrans*, qlist&, int operation) { return operation; };
+    DMsetServices(s);
+    EXPECT_EQ(d.lookup(RECREF(), str255("CODES", STRtagInternal), key, 3, out), 0);
+    EXPECT_EQ(asked, "CODES");
+    EXPECT_EQ(out.getLong(), 4);
+    EXPECT_EQ(DMopenCursor(true, &ref), &seen);
+    EXPECT_EQ(seen, 1) << "a plain cursor on the current transaction";
+    EXPECT_EQ(DMopenCursor(false, nullptr), nullptr);
+    EXPECT_EQ(DMtableCall(list, 7), 7);
+    DMsetServices({});
+}
+
+TEST_F(DataManager, MaintenanceThroughTheOpenFileReference)
+{
+    ASSERT_EQ(DMcreateDataFile(osText(path("MAINT.DF1")), FILEfolder(), false, false, nullptr), 0);
+    DMfileRef* ref = nullptr;
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("MAINT.DF1")), FILEfolder(), false, false, 0), 0);
+    recdef* d = peopleDefinition();
+    int32_t slot = 0;
+    ASSERT_EQ(DMdbNewSlot(ref, str255("PEOPLE", STRtagInternal), *d, slot), 0);
+    uint32_t blocks = 0;
+    bool last = false;
+    EXPECT_EQ(DMdbSegmentSize(ref, 1, blocks, last), 0);
+    EXPECT_GT(blocks, 0u);
+    EXPECT_TRUE(last);
+    EXPECT_EQ(DMdbSegmentSize(ref, 2, blocks, last), 1234);
+    EXPECT_EQ(DMdbSegmentSize(ref, 0, blocks, last), 1234);
+    uint32_t freeBlocks = 0;
+    EXPECT_EQ(DMdbFreeCount(ref, freeBlocks), 0);
+    EXPECT_EQ(DMdbCheckHeader(ref), 0);
+    DMslotComparison same;
+    EXPECT_EQ(DMdbCompareSlot(ref, slot, *d, same), 0);
+    EXPECT_EQ(DMdbCheck(ref, {slot}, true, true, true, false), 0);
+    EXPECT_EQ(DMdbSetSlotIndexes(ref, slot, false, false), 0);
+    int error = -1;
+    recdef* read = DMdbSlotDefinition(ref, slot, true, error);
+    EXPECT_EQ(error, 0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(RECDEFcolumnCount(read), RECDEFcolumnCount(d));
+    RECDEFdelete(read);
+    EXPECT_EQ(DMdbSlotDefinition(ref, slot + 40, false, error), nullptr);
+    EXPECT_NE(error, 0) << "no such file class";
+    DMcloseDataFile(ref);
+
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("MAINT.DF1")), FILEfolder(), false, true, 0), 0);
+    EXPECT_EQ(DMdbChangeSlot(ref, slot, *d, 5), DMerrReadOnly);
+    EXPECT_EQ(DMdbSetSlotIndexes(ref, slot, false, true), DMerrReadOnly);
+    EXPECT_EQ(DMdbRepair(ref), DMerrReadOnly);
+    EXPECT_EQ(DMdbCheck(ref, {slot}, true, true, true, true), DMerrReadOnly);
+    DMslotComparison cmp;
+    EXPECT_EQ(DMdbCompareSlot(ref, 0, *d, cmp), DMerrReadOnly) << "its own layer decides";
+    DMcloseDataFile(ref);
+    EXPECT_EQ(DMdbRepair(ref), DMerrNotOpen) << "closed";
+    EXPECT_EQ(DMdbFreeCount(ref, freeBlocks), DMerrNotOpen);
+    RECDEFdelete(d);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataManager, FileClassObjectsThroughTheOpenFileReference)
+{
+    ASSERT_EQ(DMcreateDataFile(osText(path("CLS.DF1")), FILEfolder(), false, false, nullptr), 0);
+    DMfileRef* ref = nullptr;
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("CLS.DF1")), FILEfolder(), false, false, 0), 0);
+    recdef* d = peopleDefinition();
+    int32_t slot = 0;
+    ASSERT_EQ(DMdbNewSlot(ref, str255("PEOPLE", STRtagInternal), *d, slot), 0);
+    RECDEFdelete(d);
+    dmfileclass* byNumber = DMclassByNumber(ref, slot, true);
+    ASSERT_NE(byNumber, nullptr);
+    EXPECT_EQ(DMclassByName(ref, str255("people", STRtagInternal), true, false), byNumber);
+    EXPECT_EQ(DMclassByName(ref, str255("PEOPLE", STRtagInternal), true, true), byNumber);
+    EXPECT_EQ(DMclassByName(ref, str255("NOBODY", STRtagInternal), true, false), nullptr);
+    EXPECT_EQ(DMclassByNumber(ref, slot + 50, true), nullptr);
+    EXPECT_EQ(DMclassByNumber(nullptr, slot, true), nullptr) << "no open file";
+
+    EXPECT_EQ(DMdataFileItem(ref->file), nullptr) << "no notation layer";
+    DMservices s;
+    int item = 0;
+    s.dataFileItem = [&](dmdatafile*) -> void* { return &item; };
+    DMsetServices(s);
+    EXPECT_EQ(DMdataFileItem(ref->file), &item);
+    DMsetServices({});
+    DMcloseDataFile(ref);
+}
+
+TEST_F(DataManager, AFlaggedLibraryFileIsRefusedAtOpen)
+{
+    ASSERT_EQ(DMcreateDataFile(osText(path("LIB.DF1")), FILEfolder(), false, false, nullptr), 0);
+    DMfileRef* ref = nullptr;
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("LIB.DF1")), FILEfolder(), false, false, 0), 0);
+    DMcloseDataFile(ref);
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("LIB.DF1")), FILEfolder(), false, true, 0), 0);
+    EXPECT_EQ(DMflagLibrary(*ref->file), DMerrReadOnly);
+    DMcloseDataFile(ref);
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("LIB.DF1")), FILEfolder(), false, false, 0), 0) << "not flagged";
+    EXPECT_EQ(DMflagLibrary(*ref->file), 0);
+    DMcloseDataFile(ref);
+    EXPECT_EQ(DMopenDataFile(ref, osText(path("LIB.DF1")), FILEfolder(), false, false, 0), 22256);
+    EXPECT_EQ(ref, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A buffer of two columns (an integer and a list of class ORDERS), and a third text column in
+// the holder's.
+recdef* rebaseDefinition(int columns)
+{
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    RECDEFsetColumnType(*d, 1, fftdesc{fftInteger, 0, 0});
+    RECDEFsetColumnType(*d, 2, fftdesc{fftList, 0, 0});
+    RECDEFsetColumnClass(*d, 2, str255("ORDERS", STRtagInternal));
+    if (columns > 2)
+        RECDEFsetColumnType(*d, 3, fftdesc{fftChar, 0, 20});
+    return d;
+}
+
+TEST_F(DataManager, RebasingKeepsChangesAndDropsListsOfAnotherClass)
+{
+    struct row {
+        const char* listClass;  // the table class of the list this buffer holds
+        bool kept;
+    };
+    for (const row& r : {row{"ORDERS", true}, row{"orders", true}, row{"", true}, row{"INVOICES", false}}) {
+        int error = 0;
+        auto* mine = new crb(rebaseDefinition(2), true, false, error);
+        fldvalbuf n;
+        n.setLong(5);
+        mine->assignCol(1, n, false, false, false);
+        fldval* listValue = mine->getFieldVal(2, true);
+        qlist* list = listValue->getList(false, false, true);
+        ASSERT_NE(list, nullptr);
+        list->setTableClassName(str255(r.listClass, STRtagInternal));
+        mine->markChanged(2);
+        ASSERT_EQ(mine->getFieldVal(2, false)->storage(), fvsList);
+
+        DMholder holder;
+        holder.buffer = new crb(rebaseDefinition(3), true, false, error);
+        fldvalbuf text;
+        text.setChar(str255("kept text", STRtagInternal), 0);
+        holder.buffer->assignCol(3, text, false, false, false);
+        holder.buffer->getFieldVal(3, false);
+
+        crb* b = mine;
+        ASSERT_TRUE(DMrebaseOnHolder(*DMcurrentTrans(), b, holder)) << r.listClass;
+        EXPECT_EQ(b, mine);
+        EXPECT_EQ(holder.buffer, nullptr);
+        EXPECT_EQ(b->colCount(), 3) << "the holder's definition";
+        EXPECT_EQ(b->getFieldVal(1, false)->getLong(), 5);
+        EXPECT_TRUE(b->isChanged(1));
+        fldval* l = b->getFieldVal(2, false);
+        EXPECT_EQ(l->storage() == fvsList, r.kept) << r.listClass;
+        EXPECT_EQ(b->isChanged(2), r.kept) << r.listClass;
+        fldval* t = b->getFieldVal(3, false);
+        if (t->columnRefBuffer())
+            EXPECT_EQ(t->columnRefBuffer(), b) << "never the buffer that went";
+        str255 got;
+        t->getChar(got);
+        EXPECT_EQ(textOf(got), "kept text");
+        delete b;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Parts read one after another go on from the piece reached; reading back, or in another
+// record's value, still gives the right bytes.
+TEST_F(DataManager, PartsReadInTurnGoOnWhereTheLastStopped)
+{
+    int error = 0;
+    recdef* d = peopleDefinition();
+    RECDEFsetColumnType(*d, 4, fftdesc{fftBinary, 0, 0});
+    bind(6, 0, d);
+    {
+        work w(dm);
+        ASSERT_NE(DMcreateClass(w.t, *f, str255("BLOBS", STRtagInternal), *d, nullptr, 0), nullptr);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    groups.back()->name = str255("BLOBS", STRtagInternal);
+    dmtrans& t = *DMcurrentTrans();
+    dmbuffer* bb = bufferOf(6);
+    ASSERT_NE(bb, nullptr);
+    TRANSbegin(t);
+    t.locking = 1;
+    auto pattern = [](int record, int n) {
+        std::string s(static_cast<size_t>(n), ' ');
+        for (int i = 0; i < n; ++i)
+            s[static_cast<size_t>(i)] = static_cast<char>('a' + (i * 7 + record * 3) % 26);
+        return s;
+    };
+    const int size = 5000;
+    for (int record = 1; record <= 2; ++record) {
+        ASSERT_EQ(DMclearRecord(nullptr, refTo(6, 0)), 0);
+        setLong(6, 1, record);
+        ASSERT_EQ(DMwriteRecord(nullptr, refTo(6, 0), true, 0), 0);
+        std::string data = pattern(record, size);
+        for (int at = 0; at < size; at += 1000)
+            ASSERT_EQ(DMwritePart(t, *bb, 4, at, reinterpret_cast<const unsigned char*>(data.data() + at), 1000, error),
+                      1000);
+        ASSERT_EQ(DMwriteRecord(nullptr, refTo(6, 0), false, 0), 0);
+    }
+    ASSERT_EQ(findId(1, 6), DMfound);
+    std::string one = pattern(1, size), two = pattern(2, size);
+    handle into;
+    for (int at = 0; at < size; at += 700) {
+        int32_t n = DMreadPart(t, *bb, 4, at, 700, error, &into);
+        ASSERT_EQ(error, 0);
+        EXPECT_EQ(bytesOf(into), one.substr(static_cast<size_t>(at), static_cast<size_t>(n))) << at;
+    }
+    EXPECT_EQ(bb->largeColumn, 4);
+    EXPECT_EQ(DMreadPart(t, *bb, 4, 100, 50, error, &into), 50);
+    EXPECT_EQ(bytesOf(into), one.substr(100, 50)) << "back before the piece reached";
+    EXPECT_EQ(DMreadPart(t, *bb, 4, 4200, 50, error, &into), 50);
+    ASSERT_EQ(findId(2, 6), DMfound);
+    EXPECT_EQ(DMreadPart(t, *bb, 4, 4300, 50, error, &into), 50);
+    EXPECT_EQ(bytesOf(into), two.substr(4300, 50)) << "another record's value starts afresh";
+    EXPECT_EQ(DMendTrans(true, false), 0);
 }
 
 }  // namespace

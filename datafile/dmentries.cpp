@@ -1,0 +1,250 @@
+// The DM entry points over variable groups, the tokenizer, the layers above and program end: see
+// dmforwards.h.
+#include <cstring>
+#include <new>
+
+#include "calc/services.h"
+#include "calc/valueref.h"
+#include "calc/vartable.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/strings.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/errnums.h"
+#include "datafile/holders.h"
+#include "datafile/services.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int errEmptyName = 1546;
+constexpr int errNoLookupFile = 2889;
+constexpr int layerAbsent = 1;  // what an entry point answers when its layer is not there
+
+qcontext* contextOf(const RECREF& ctx)
+{
+    dmtrans* t = DMcurrentTrans();
+    return t && t->context ? t->context : ctx.context;
+}
+
+// Every execution context's variable table once (the main one first).
+template <class Visit>
+void eachTable(Visit visit)
+{
+    VARTtable* main = &VARTtableOf(nullptr);
+    visit(nullptr, *main);
+    const VARTservices& s = VARTserviceTable();
+    if (s.nextContext)
+        for (qcontext* c = s.nextContext(nullptr); c; c = s.nextContext(c))
+            if (VARTtable* t = &VARTtableOf(c); t != main)
+                visit(c, *t);
+}
+
+bool findGroup(const RECREF& ctx, const strxxx& name, bool alsoRegistered, int32_t& key)
+{
+    key = 0;
+    if (name.length() == 0)
+        return false;
+    dmresolver* dm = DMdataManager();
+    void* registered = dm ? dm->registeredToken() : nullptr;
+    qcontext* context = contextOf(ctx);
+    for (vargroup* g = nullptr; VARTnextGroup(context, ctx, g) && g;) {
+        bool owned = g->owner == ctx.owner || (alsoRegistered && registered && g->owner == registered);
+        if (owned && g->hasName && REFisFileClassKind(static_cast<int32_t>(g->key)) &&
+            g->name.compare(name, true) == 0) {
+            key = static_cast<int32_t>(g->key);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- group names ----
+
+bool DMgetGroupName(const RECREF& ctx, int32_t kind, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    vargroup* g = VARTfindGroup(contextOf(ctx), ctx, kind);
+    if (!g || !g->hasName)
+        return false;
+    out = g->name;
+    return true;
+}
+
+bool DMgetRefName(const FVALREF& ref, strxxx& out)
+{
+    RECREF ctx;
+    int32_t kind = 0;
+    int16_t number = 0;
+    int32_t extra = 0;
+    ref.getTarget(ctx, kind, number, extra);
+    return DMgetGroupName(ctx, kind, out);
+}
+
+bool DMfindGroupByName(const RECREF& ctx, const strxxx& name, int32_t& key) { return findGroup(ctx, name, false, key); }
+
+bool DMfindGroupByNameAny(const RECREF& ctx, const strxxx& name, int32_t& key)
+{
+    return findGroup(ctx, name, true, key);
+}
+
+bool DMfindFileClass(const RECREF& ctx, const strxxx& name, RECREF& outCtx, int32_t& key)
+{
+    outCtx = ctx;
+    // A notation path to a class needs the notation layer, which answers through the resolver;
+    // here only the groups of the context are searched.
+    return findGroup(ctx, name, true, key);
+}
+
+// ---- groups of every execution context ----
+
+void DMdiscardGroup(const RECREF& ctx, int32_t kind)
+{
+    if (!DMdataManager())
+        return;
+    // Task and instance variables without an instance would be discarded for every live
+    // instance of the class; instances are not there, so there are none.
+    if ((kind == REFkindTaskVar || kind == REFkindInstanceVar) && !ctx.getInstance())
+        return;
+    eachTable([&](qcontext* c, VARTtable&) { VARTremoveGroup(c, ctx, kind); });
+}
+
+void DMrefreshGroup(const RECREF& ctx, int32_t kind)
+{
+    if (!DMdataManager())
+        return;
+    if ((kind == REFkindTaskVar || kind == REFkindInstanceVar) && !ctx.getInstance())
+        return;
+    auto refresh = [&](qcontext* c) {
+        vargroup* g = VARTfindGroup(c, ctx, kind);
+        if (!g)
+            return;
+        RECDEFdelete(g->def);
+        g->def = nullptr;
+    };
+    if (REFisFileClassKind(kind))
+        eachTable([&](qcontext* c, VARTtable&) { refresh(c); });
+    else
+        refresh(contextOf(ctx));
+}
+
+int DMaddVariable(const RECREF& ctx, int32_t kind, const fftdesc& type, const strxxx& name)
+{
+    if (name.isEmpty())
+        return errEmptyName;
+    str255 clean(name);
+    for (int i = 0; i < clean.length(); ++i)
+        if (clean.chars()[i] == ' ')
+            clean.chars()[i] = '_';
+    recdef* def = VARTgetGroupDef(contextOf(ctx), ctx, kind);
+    if (!def)
+        return DMerrNoBinding;
+    int column = RECDEFcolumnCount(def) + 1;
+    if (!RECDEFsetColumnName(*def, column, clean))
+        return ERRnoMemory;
+    RECDEFsetColumnType(*def, column, type);
+    return 0;
+}
+
+// ---- the tokenizer ----
+
+int DMtokenize(const RECREF& ctx, int kind, const uint8_t* text, int32_t length, int options, handle& out,
+               int32_t& errorStart, int32_t& errorEnd)
+{
+    errorStart = errorEnd = 0;
+    dmresolver* dm = DMdataManager();
+    if (!dm)
+        return DMerrNotOpen;
+    return dm->tokenize(ctx, kind, options, text, length, out, errorStart, errorEnd);
+}
+
+bool DMdetokenize(const RECREF& ctx, int kind, const uint8_t* tokens, int32_t length, handle& out)
+{
+    dmresolver* dm = DMdataManager();
+    if (!dm)
+        return false;
+    dm->detokenize(ctx, kind, tokens, length, out);
+    return true;
+}
+
+// ---- the layers above ----
+
+int DMtableCall(qlist& list, int operation)
+{
+    const auto& call = DMserviceTable().tableCall;
+    return call ? call(DMcurrentTrans(), list, operation) : layerAbsent;
+}
+
+void* DMopenCursor(bool query, const FVALREF* ref)
+{
+    (void)query;
+    const auto& open = DMserviceTable().openCursor;
+    if (!open || !ref)
+        return nullptr;
+    // Groups carry no query description here (DMgetVarData), so every cursor is the plain one
+    // over the reference's file class.
+    return open(DMcurrentTrans(), *ref, nullptr, 0, 0);
+}
+
+const void* DMgetVarData(const FVALREF&) { return nullptr; }
+
+int DMlistPropertyCall(qlist& list, int method, fldval* arguments, int count, fldval& result)
+{
+    const auto& call = DMserviceTable().listPropertyCall;
+    return call ? call(list, method, arguments, count, result) : layerAbsent;
+}
+
+int DMrootLookup(const RECREF& ctx, const strxxx& file, fldval& key, int column, fldval& out)
+{
+    const auto& lookup = DMserviceTable().rootLookup;
+    return lookup ? lookup(ctx, file, key, column, out) : errNoLookupFile;
+}
+
+// ---- program end ----
+
+void DMshutdown()
+{
+    const DMservices& s = DMserviceTable();
+    if (s.sqlFinalRelease)
+        s.sqlFinalRelease();
+    DMstop();
+    if (s.contextFinalRelease)
+        s.contextFinalRelease();
+}
+
+// ---- list cells for prepared calculations ----
+
+bool DMbindListCell(const FVALREF& ref, qlist*& list, int32_t& row, int& column)
+{
+    list = nullptr;
+    row = 0;
+    column = 0;
+    dmtrans* t = DMcurrentTrans();
+    crb* buffer = nullptr;
+    int c = 0;
+    if (!t || ref.getItem() || !DMrefColumn(*t, ref, buffer, c))
+        return false;
+    auto* l = dynamic_cast<qlist*>(buffer);
+    if (!l || c < 1)
+        return false;
+    // Row 0: the list's current line when the calculation runs, as the reference reads it.
+    list = l;
+    column = c;
+    return true;
+}
+
+bool DMreadListCell(qlist* list, int32_t row, int column, fldval& out)
+{
+    if (!list || !qlist::isValid(list))
+        return false;
+    list->getColVal(row, column, 127, 0, out);
+    return true;
+}
