@@ -137,7 +137,7 @@ inline int PRfindEntry(const unsigned char* image, std::int32_t length, std::int
                        std::int32_t& size)
 {
     for (;;) {
-        if (pos >= length - 1)
+        if (pos >= length)
             return -1;
         const unsigned char tag = image[pos];
         if (tag == PRend)
