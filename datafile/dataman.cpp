@@ -28,6 +28,18 @@ dmtrans& bindingsOf(DMop& op) { return op.caller ? *op.caller : *op.t; }
 
 int errorOf(dmtrans& t) { return t.pendingError ? t.pendingError : 27; }
 
+// The reference's binding with its class made current for the operation: 0, or the error. With
+// touch, the buffer is the one the operation works on.
+int bindPrepared(DMop& o, const FVALREF& ref, bool write, bool touch, dmbuffer*& b)
+{
+    DMholder* h = nullptr;
+    if (int e = DMbinding(bindingsOf(o), ref, write ? DMaccessWrite : DMaccessRead, h, b))
+        return e;
+    if (touch)
+        o.touched = b;
+    return DMprepareClass(*b->fileClassObject(), *o.t, write) ? 0 : errorOf(*o.t);
+}
+
 bool readRecordAt(dmtrans& t, dmbuffer& b, const dmblockaddr& at, int& result)
 {
     result = DMreadRecord(t, b, at, false);
@@ -249,13 +261,9 @@ int DMstepWithFilter(dmtrans* t, const FVALREF& ref, int op, int column, int loc
 int DMloadBySequence(dmtrans* t, const FVALREF& ref, uint32_t& sequence, bool before)
 {
     return runOp(t, [&](DMop& o) {
-        DMholder* h = nullptr;
         dmbuffer* b = nullptr;
-        if (int e = DMbinding(bindingsOf(o), ref, DMaccessRead, h, b))
+        if (int e = bindPrepared(o, ref, false, true, b))
             return e;
-        o.touched = b;
-        if (!DMprepareClass(*b->fileClassObject(), *o.t, false))
-            return errorOf(*o.t);
         return loadSequence(*o.t, *b, sequence, before);
     });
 }
@@ -264,12 +272,9 @@ bool DMkeyExists(dmtrans* t, const FVALREF& ref, int column, bool changedOnly)
 {
     bool exists = false;
     runOp(t, [&](DMop& o) {
-        DMholder* h = nullptr;
         dmbuffer* b = nullptr;
-        if (int e = DMbinding(bindingsOf(o), ref, DMaccessRead, h, b))
+        if (int e = bindPrepared(o, ref, false, false, b))
             return e;
-        if (!DMprepareClass(*b->fileClassObject(), *o.t, false))
-            return errorOf(*o.t);
         DMindexEntry* e = DMfindColumnIndex(*b, column);
         if (!e)
             return DMerrNoIndex;
@@ -293,13 +298,10 @@ bool DMkeyExists(dmtrans* t, const FVALREF& ref, int column, bool changedOnly)
 int DMloadConnected(dmtrans* t, const FVALREF& ref)
 {
     return runOp(t, [&](DMop& o) {
-        DMholder* h = nullptr;
         dmbuffer* b = nullptr;
-        if (int e = DMbinding(bindingsOf(o), ref, DMaccessRead, h, b))
+        if (int e = bindPrepared(o, ref, false, false, b))
             return e;
         dmfileclass& c = *b->fileClassObject();
-        if (!DMprepareClass(c, *o.t, false))
-            return errorOf(*o.t);
         for (int k = 1; k <= c.connectionCount && k <= DMmaxConnections; ++k) {
             int32_t number = c.connections[k - 1];
             dmbuffer* other = number > 0 ? bindingOfClass(bindingsOf(o), c.dataFile, number) : nullptr;
@@ -359,14 +361,10 @@ int DMupdateIfChanged(dmtrans& t, dmbuffer& b)
 int DMwriteRecord(dmtrans* t, const FVALREF& ref, bool insert, uint32_t sequence)
 {
     return runOp(t, [&](DMop& o) {
-        DMholder* h = nullptr;
         dmbuffer* b = nullptr;
-        if (int e = DMbinding(bindingsOf(o), ref, DMaccessWrite, h, b))
+        if (int e = bindPrepared(o, ref, true, true, b))
             return e;
-        o.touched = b;
         dmfileclass& c = *b->fileClassObject();
-        if (!DMprepareClass(c, *o.t, true))
-            return errorOf(*o.t);
         if (!insert)
             return DMupdateIfChanged(*o.t, *b);
         if (!DMcheckNotNull(*b))
@@ -387,14 +385,10 @@ int DMupdateAll(dmtrans* t, const FVALREF& ref, bool insert, bool wait)
     (void)wait;
     return runOp(t, [&](DMop& o) {
         dmtrans& work = *o.t;
-        DMholder* h = nullptr;
         dmbuffer* main = nullptr;
-        if (int e = DMbinding(bindingsOf(o), ref, DMaccessWrite, h, main))
+        if (int e = bindPrepared(o, ref, true, true, main))
             return e;
-        o.touched = main;
         dmfileclass& c = *main->fileClassObject();
-        if (!DMprepareClass(c, work, true))
-            return errorOf(work);
         if (!main->isLoaded() && main->hasCurrent()) {
             int read = 0;
             if (!readRecordAt(work, *main, main->address, read))
@@ -467,13 +461,9 @@ int DMupdateAll(dmtrans* t, const FVALREF& ref, bool insert, bool wait)
 int DMdeleteBinding(dmtrans* t, const FVALREF& ref, bool wait)
 {
     return runOp(t, [&](DMop& o) {
-        DMholder* h = nullptr;
         dmbuffer* b = nullptr;
-        if (int e = DMbinding(bindingsOf(o), ref, DMaccessWrite, h, b))
+        if (int e = bindPrepared(o, ref, true, true, b))
             return e;
-        o.touched = b;
-        if (!DMprepareClass(*b->fileClassObject(), *o.t, true))
-            return errorOf(*o.t);
         return DMdeleteRecord(*o.t, *b, wait);
     });
 }
@@ -485,12 +475,9 @@ int DMbindingState(dmtrans* t, const FVALREF& ref, int& state, uint32_t& recordC
     state = 0;
     recordCount = 0;
     return runOp(t, [&](DMop& o) {
-        DMholder* h = nullptr;
         dmbuffer* b = nullptr;
-        if (int e = DMbinding(bindingsOf(o), ref, DMaccessRead, h, b))
+        if (int e = bindPrepared(o, ref, false, false, b))
             return e;
-        if (!DMprepareClass(*b->fileClassObject(), *o.t, false))
-            return errorOf(*o.t);
         state = (b->hasCurrent() ? 1 : 0) | (b->isChangedDeep() ? 2 : 0);
         recordCount = b->fileClassObject()->recordCount;
         return 0;
@@ -556,13 +543,9 @@ int DMcurrentAddress(dmtrans* t, const FVALREF& ref, dmblockaddr& out)
 int DMloadByAddress(dmtrans* t, const FVALREF& ref, const dmblockaddr& address)
 {
     return runOp(t, [&](DMop& o) {
-        DMholder* h = nullptr;
         dmbuffer* b = nullptr;
-        if (int e = DMbinding(bindingsOf(o), ref, DMaccessRead, h, b))
+        if (int e = bindPrepared(o, ref, false, true, b))
             return e;
-        o.touched = b;
-        if (!DMprepareClass(*b->fileClassObject(), *o.t, false))
-            return errorOf(*o.t);
         int r = 0;
         readRecordAt(*o.t, *b, address, r);
         return r;
