@@ -87,12 +87,18 @@ fieldRef fieldOf(LIBsettings& s, int slot)
 
 }  // namespace
 
+// Slots 2 (the record's format version), 9 (the library block) and 11 (the copy of the class
+// flags) of the library record hold what every class record holds there: the settings that share
+// their numbers are read from them but never written over them, or the library would lose its
+// version, its block or its flags.
+bool LIBreservedSlot(int slot) { return slot == LIBslotVersion || slot == LIBslotBlock || slot == LIBslotFlags; }
+
 int LIBloadSettings(tqappfile& library, bool announce, int passwordIndex)
 {
     LIBsettings& s = library.settings;
     for (const settingSlot& d : flagSlots) {
         fieldRef f = fieldOf(s, d.slot);
-        int32_t v = d.how == form::cleared ? 0 : slotValue(library, d.slot);
+        int32_t v = d.how == form::cleared ? 0 : d.slot == LIBslotBlock ? 1 : slotValue(library, d.slot);
         switch (d.how) {
         case form::notValue: *f.flag = v == 0; break;
         case form::lowByte: *f.u8 = uint8_t(v & 0xFF); break;
@@ -142,6 +148,8 @@ int LIBsaveSettings(tqappfile& library)
         return LIBerrNotOpen;
     LIBsettings& s = library.settings;
     for (const settingSlot& d : flagSlots) {
+        if (LIBreservedSlot(d.slot))
+            continue;
         fieldRef f = fieldOf(s, d.slot);
         int32_t v = 0;
         switch (d.how) {

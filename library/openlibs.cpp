@@ -108,7 +108,8 @@ void finishCreate(tqappfile& library)
     fldvalbuf one;
     one.setLong(1);
     for (int slot : {17, 4, 2, 51})
-        library.writeLibraryColumn(slot, one, false);
+        if (!LIBreservedSlot(slot))
+            library.writeLibraryColumn(slot, one, false);
     fldvalbuf rights;
     rights.setLong(int32_t(~(1u << 16)));
     library.writeLibraryColumn(50, rights, false);

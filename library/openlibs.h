@@ -75,6 +75,9 @@ int LIBsetServerName(const strxxx& name);
 // when asked, and the password index), and written back.
 int LIBloadSettings(tqappfile& library, bool announce, int passwordIndex);
 int LIBsaveSettings(tqappfile& library);
+// Whether a slot of the library record is one that settings never write (format version, block,
+// flags copy).
+bool LIBreservedSlot(int slot);
 // The library joins the chain at its end (the last step of loading its settings).
 void LIBappendOpenLibrary(libfile* library);
 
