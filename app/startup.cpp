@@ -17,6 +17,9 @@
 #include "datafile/localefile.h"
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
+#include "library/libbase.h"
+#include "library/openlibs.h"
+#include "library/services.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/appinit.h"
@@ -171,4 +174,20 @@ void APPregisterLayers()
     PLATsetServices(std::move(platform));
 
     // sql: none of the layers that fill its services is built yet.
+
+    // library: the kernel's list of open libraries is the library chain; the chain's application
+    // events (first library opened, last library closing) run at once through the kernel. None
+    // of the layers above that fill the rest of the library's services is built yet.
+    SVCservices withLibraries = SVCserviceTable();
+    withLibraries.library.openLibraries = [] {
+        std::vector<void*> out;
+        libfile* l = nullptr;
+        while (APPlibNext(l, false, nullptr))
+            out.push_back(l);
+        return out;
+    };
+    SVCsetServices(std::move(withLibraries));
+    LIBservices library;
+    library.appEvent = [](int code) { APPEVrunNow(code); };
+    LIBsetServices(std::move(library));
 }
