@@ -16,6 +16,7 @@
 #include "datafile/transaction.h"
 #include "library/classcache.h"
 #include "library/classrecords.h"
+#include "library/classref.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -247,7 +248,7 @@ int tqappfile::ensureFileSize(uint32_t bytes)
     if (before >= wanted)
         return w.end(0);
     uint32_t size = before;
-    int error = DMextendSegment(*dataFile, w.t(), 1, wanted - before, size);
+    int error = DMextendSegment(*dataFile, w.t(), 1, wanted, size);
     error = w.end(error);
     uint32_t now = dataFile->seg[1].size;
     if (!error && now >= wanted)
@@ -787,10 +788,12 @@ bool resolveName(tqappfile& library, const strxxx& text, libfile*& found, int32_
     const LIBservices& s = LIBserviceTable();
     if (s.resolveClassName)
         return s.resolveClassName(&library, text, found, number);
-    // Without the class references of the layers above: a bare name of this library.
-    int kind = 0;
-    found = &library;
-    return library.findClassByName(text, number, kind, true, true);
+    CLASSREF ref;
+    if (!CLASSREF::findByName(ref, text, &library, true, nullptr))
+        return false;
+    found = ref.library;
+    number = ref.number;
+    return true;
 }
 
 }  // namespace

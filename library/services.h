@@ -15,7 +15,9 @@
 //   the class cache:                                      classcache.h
 //   open libraries and their commands:                    openlibs.h (openlibs.cpp, libsettings.cpp,
 //                                                         libcommands.cpp)
+//   class records: making, packing, loading, storing:     classrecords.h
 //   program preferences:                                  prefs.h
+//   the class format base (slots and lines of a record):  classformat.h
 //   shared error numbers:                                 errnums.h
 #pragma once
 
@@ -24,6 +26,7 @@
 
 #include "core/strings.h"
 
+class APPFMT;
 class crb;
 class libfile;
 class tqappfile;
@@ -70,6 +73,9 @@ struct LIBservices {
     // A new class record for a kind (error out: 0 or the error); empty: slot 1 the kind, slot 2
     // the current format version.
     std::function<crb*(int kind, int& error)> newClassRecord;
+    // The format of a kind whose format layer is there (null: the base format serves), over the
+    // class of a library (record none) or over a record built in memory.
+    std::function<APPFMT*(int kind, tqappfile* library, int32_t number, crb* record, int& error)> newKindFormat;
     // Converts a library of an older format (0 or an error), and one class record.
     std::function<int(tqappfile& library)> convertLibrary;
     std::function<int(tqappfile& library, int32_t number)> convertClass;

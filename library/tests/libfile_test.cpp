@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/file.h"
 #include "core/texts.h"
 #include "datafile/datafile.h"
 #include "datafile/fileclass.h"
@@ -340,4 +341,51 @@ TEST_F(LibFile, AConvertedLibraryIsRenamedFromTheOlderExtension)
     EXPECT_TRUE(std::ifstream(path("CONV." + textOf(current))).good());
     ASSERT_EQ(renamed.size(), 1u);
     EXPECT_NE(renamed[0].find("CONV." + textOf(current)), std::string::npos);
+}
+
+TEST_F(LibFile, MaintenanceKeepsTheClassesFindable)
+{
+    makeLibrary("M.LBS");
+    tqappfile library;
+    ASSERT_EQ(openLibrary(library, "M.LBS"), 0);
+    int32_t file = 0, window = 0;
+    ASSERT_EQ(library.createClass(text("Orders"), LIBkindFile, file), 0);
+    ASSERT_EQ(library.createClass(text("Main"), 2, window), 0);
+
+    DMfileStats stats;
+    uint32_t classBytes = 0;
+    ASSERT_EQ(library.getFileStatistics(stats, classBytes), 0);
+    EXPECT_GT(stats.totalBlocks, 0u);
+    EXPECT_GT(classBytes, 0u);
+
+    uint32_t before = stats.totalBlocks;
+    ASSERT_EQ(library.ensureFileSize((before + 40) * 512), 0);
+    ASSERT_EQ(library.getFileStatistics(stats, classBytes), 0);
+    EXPECT_GE(stats.totalBlocks, before + 40);
+    EXPECT_EQ(library.ensureFileSize(512), 0) << "never shrinks";
+
+    ASSERT_EQ(library.maintainClassTable(), 0);
+    library.dropLibraryClasses();
+    int32_t number = 0;
+    int kind = 0;
+    EXPECT_TRUE(library.findClassByName(text("Orders"), number, kind, true, false));
+    EXPECT_EQ(number, file);
+
+    // A file class is deleted inside the data file's work context.
+    ASSERT_EQ(library.deleteClass(file), 0);
+    EXPECT_FALSE(library.classExists(file));
+    EXPECT_TRUE(library.classExists(window));
+
+    // Switching to read-only and back.
+    ASSERT_EQ(library.setReadOnly(true), 0);
+    EXPECT_TRUE(library.readOnly);
+    EXPECT_NE(library.createClass(text("Refused"), 2, number), 0);
+    ASSERT_EQ(library.setReadOnly(false), 0);
+    EXPECT_FALSE(library.readOnly);
+    EXPECT_EQ(library.createClass(text("Allowed"), 2, number), 0);
+
+    library.close();
+    EXPECT_EQ(library.maintainClassTable(), 1) << "a closed library is reported";
+    qfile none;
+    EXPECT_EQ(library.copyToFile(none), 1);
 }
