@@ -18,6 +18,9 @@
 //   class records: making, packing, loading, storing:     classrecords.h
 //   program preferences:                                  prefs.h
 //   the class format base (slots and lines of a record):  classformat.h
+//   class references, class data blocks:                  classref.h
+//   the method name index of a class item:                methodindex.h
+//   fitting content into a box:                           rectfit.h
 //   shared error numbers:                                 errnums.h
 #pragma once
 
@@ -76,6 +79,9 @@ struct LIBservices {
     // The format of a kind whose format layer is there (null: the base format serves), over the
     // class of a library (record none) or over a record built in memory.
     std::function<APPFMT*(int kind, tqappfile* library, int32_t number, crb* record, int& error)> newKindFormat;
+    // The notation id of a "$" name (0: not a notation name), and the name of an id.
+    std::function<int(const strxxx& name)> notationId;
+    std::function<void(int id, strxxx& out)> notationName;
     // Converts a library of an older format (0 or an error), and one class record.
     std::function<int(tqappfile& library)> convertLibrary;
     std::function<int(tqappfile& library, int32_t number)> convertClass;
