@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/strings.h"
 
@@ -151,6 +152,33 @@ public:
     int saveLinkNames();
     int relinkByNames(bool remap);
 
+    // ---- inheritance (classinherit.cpp)
+    // Inheritable class property ids of the class's kind, and those the class takes from its
+    // superclass (slot 18, 16-bit big-endian ids).
+    bool isInheritable(int id);
+    bool isInherited(int id);
+    std::vector<int> inheritedIds();
+    void setInherited(int id, bool on, bool refresh);
+    void clearInherited();
+    void inheritAll();
+    // Copies inherited property values down from the superclass chain (all for id 0).
+    void refreshInherited(int id, int startLevel);
+    // The inherited state of a property as the notation sees it: operation 0 get, 9 assign,
+    // 10 can assign, 11 inheritable. Answers the result.
+    int inheritedAttribute(int id, int operation, int32_t value);
+    // A new record: the class record with the lines of every superclass (at most ten levels)
+    // merged into its line lists; null when there is no record.
+    crb* flattenClass();
+    // The owner class and row of a row of a flattened class's line list.
+    void locateLine(APPFMT& flattened, int32_t row, tqappfile*& library, int32_t& number, int32_t& ownerRow,
+                    bool& inherited);
+    // The override entry (slot 20) of a flattened row's line: 0 with the line reference, or
+    // 25161 (no name) or 25160 (another line has the name).
+    int overrideInheritedLine(APPFMT& flattened, int32_t row, int& lineRef);
+    int addOverride(const strxxx& name);
+    int32_t findLineByNameAtDepth(const strxxx& name, int depth, bool ignoreCase);
+    int32_t findLineByIdentAtDepth(int32_t ident, int depth);
+
     // Working state of derived formats.
     int32_t work1 = 0;
     int16_t work2 = 0;
@@ -182,6 +210,15 @@ int32_t APPFMTblockUsedLength(const std::string& block);
 // the base format.
 APPFMT* APPFMTnewFormatForClass(tqappfile* library, int32_t number, int& error);
 APPFMT* APPFMTnewFormatForRecord(int kind, crb* record, tqappfile* context, int& error);
+
+// The inheritable class property ids of a kind, in their order.
+std::vector<int> APPFMTinheritableIds(int kind);
+// Set while inherited values are copied down (the class notation then lets every property be
+// assigned).
+bool FMTinheriting();
+inline constexpr int FMTslotInherited = 18;
+inline constexpr int FMTerrOverrideNoName = 25161;
+inline constexpr int FMTerrOverrideDuplicate = 25160;
 
 // Class kinds.
 bool APPFMTisValidKind(int kind);
