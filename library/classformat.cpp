@@ -35,6 +35,23 @@ recdef* lineRowDefinition()
     return d;
 }
 
+}  // namespace
+
+recdef* FMTmethodRowDefinition()
+{
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    if (!d)
+        return nullptr;
+    const fftdesc types[6] = {{fftChar, 0, 255}, {fftInteger, 0, 0}, {fftBinary, 0, 0},
+                              {fftRowDef, 0, 0}, {fftChar, 0, 255},  {fftInteger, 0, 0}};
+    for (int c = 1; c <= 6; ++c)
+        RECDEFsetColumnType(*d, c, types[c - 1]);
+    return d;
+}
+
+namespace {
+
 bool isLineSlot(int slot) { return slot == FMTslotLines || slot == FMTslotSecondLines || slot == FMTslotOverrides; }
 
 }  // namespace
@@ -235,7 +252,7 @@ qlist* APPFMT::slotList(int slot, bool create)
     if (!create)
         return nullptr;
     int e = 0;
-    recdef* def = isLineSlot(slot) ? lineRowDefinition() : nullptr;
+    recdef* def = isLineSlot(slot) ? lineRowDefinition() : slot == FMTslotMethods ? FMTmethodRowDefinition() : nullptr;
     qlist* list = def ? new qlist(def, true, false, e) : new qlist();
     v->setList(list, true, false);
     markSlotChanged(slot);
@@ -278,6 +295,8 @@ qlist* APPFMT::methodListOf(int lineRef, bool forWriting, bool noGrow)
 {
     if (lineRef == 0)
         return slotList(FMTslotMethods, forWriting && !noGrow);
+    if (lineRef >= FMTscratchBase)
+        return nullptr;
     int32_t row = 0;
     int slot = 0;
     lineRefToRow(lineRef, row, slot);
@@ -298,7 +317,9 @@ qlist* APPFMT::methodListOf(int lineRef, bool forWriting, bool noGrow)
     if (!forWriting || noGrow)
         return nullptr;
     fldvalbuf fresh;
-    fresh.setList(new qlist(), true, false);
+    int e = 0;
+    recdef* def = FMTmethodRowDefinition();
+    fresh.setList(def ? new qlist(def, true, false, e) : new qlist(), true, false);
     lines->putColValGrow(row, FMTlineMethods, fresh, false);
     markSlotChanged(slot);
     fldval* stored = lines->getColValRef(row, FMTlineMethods, false);

@@ -25,6 +25,7 @@ class crb;
 class fldval;
 class qlist;
 class tqappfile;
+class recdef;
 
 inline constexpr int FMTerrNoRecord = 1273;
 
@@ -219,6 +220,10 @@ bool FMTinheriting();
 inline constexpr int FMTslotInherited = 18;
 inline constexpr int FMTerrOverrideNoName = 25161;
 inline constexpr int FMTerrOverrideDuplicate = 25160;
+
+// The columns of a methods list: 1 name, 2 flags, 3 code, 4 local variables, 5 description,
+// 6 identifier.
+recdef* FMTmethodRowDefinition();
 
 // Class kinds.
 bool APPFMTisValidKind(int kind);

@@ -1,0 +1,594 @@
+// The accessor of the methods of a class: see instfmt.h.
+#include "library/instfmt.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "core/errors.h"
+#include "core/texts.h"
+#include "library/classrecords.h"
+#include "library/errnums.h"
+#include "library/libfile.h"
+#include "library/services.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+enum : int {
+    colName = 1,
+    colFlags = 2,
+    colCode = 3,
+    colVariables = 4,
+    colDescription = 5,
+    colIdent = 6,
+};
+constexpr int slotNameIndex = 16;
+constexpr int lineColumnNameIndex = 4;
+constexpr int textDefaultName = 22319;
+
+bool validMethod(int m) { return m >= 0 && m <= INSTmaxMethod; }
+
+const std::set<std::string>& reservedWords()
+{
+    static const std::set<std::string> words = {
+        "abstract",     "assert",   "boolean",   "break",        "byte",
+        "case",         "catch",    "char",      "class",        "const",
+        "continue",     "default",  "do",        "double",       "else",
+        "extends",      "false",    "final",     "finally",      "float",
+        "for",          "goto",     "if",        "implements",   "import",
+        "instanceof",   "int",      "interface", "list",         "long",
+        "native",       "new",      "null",      "package",      "private",
+        "protected",    "public",   "return",    "short",        "static",
+        "strictfp",     "super",    "switch",    "synchronized", "this",
+        "throw",        "throws",   "transient", "true",         "try",
+        "void",         "volatile", "while",     "createobject", "getobjectvalue",
+        "getlasterror", "root"};
+    return words;
+}
+
+bool unpublishableId(int id)
+{
+    static const int ids[] = {13,  57,  61,  62,  77,  84,  86,  88,  89,  300,
+                              302, 303, 323, 324, 960, 977, 983, 994, 995, 1007};
+    return (id >= 1 && id <= 60) || std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+}  // namespace
+
+INSTcode::~INSTcode() { RECDEFdelete(variables); }
+
+// ---- lists and cells ----
+
+qlist* INSTFMT::methods(int item, bool forWriting)
+{
+    if (item < 0 || item >= FMTscratchBase || item == FMToverrideBase || item == FMTsecondBase)
+        return nullptr;
+    return methodListOf(item, forWriting, !forWriting);
+}
+
+qlist* INSTFMT::methodRow(int item, int method, bool create)
+{
+    if (!validMethod(method))
+        return nullptr;
+    qlist* list = methods(item, create);
+    if (!list)
+        return nullptr;
+    if (method + 1 > list->rowCount()) {
+        if (!create)
+            return nullptr;
+        list->setRowCount(method + 1, false);
+    }
+    return list;
+}
+
+fldval* INSTFMT::cell(int item, int method, int column, bool forWriting)
+{
+    qlist* list = methodRow(item, method, forWriting);
+    return list ? list->getColValRef(method + 1, column, forWriting) : nullptr;
+}
+
+// ---- name indexes ----
+
+methodindex INSTFMT::loadIndex(int item)
+{
+    methodindex index;
+    index.load(getNameIndexData(item));
+    return index;
+}
+
+std::string INSTFMT::getNameIndexData(int item)
+{
+    fldval* v = nullptr;
+    int error = 0;
+    if (item == 0) {
+        v = hasRecord() ? getSlot(slotNameIndex, false, error) : nullptr;
+    } else if (qlist* lines = lineListAt(item, false)) {
+        int32_t row = 0;
+        int slot = 0;
+        lineRefToRow(item, row, slot);
+        v = row <= lines->rowCount() ? lines->getColValRef(row, lineColumnNameIndex, false) : nullptr;
+    }
+    unsigned char* data = nullptr;
+    int32_t n = 0;
+    if (v && v->type() == fftBinary)
+        v->getRaw(data, n);
+    return data && n > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(n)) : std::string();
+}
+
+void INSTFMT::storeIndex(int item, const methodindex& index)
+{
+    const std::string& bytes = index.stored();
+    fldvalbuf v;
+    v.setData(fftBinary, bytes.data(), int32_t(bytes.size()), 0);
+    if (item == 0) {
+        int error = 0;
+        if (fldval* slot = getSlot(slotNameIndex, true, error)) {
+            slot->assign(v);
+            slot->makeOwnCopy();
+            markSlotChanged(slotNameIndex);
+        }
+        return;
+    }
+    int32_t row = 0;
+    int slot = 0;
+    lineRefToRow(item, row, slot);
+    if (qlist* lines = lineListAt(item, true)) {
+        lines->putColValGrow(row, lineColumnNameIndex, v, false);
+        markSlotChanged(slot);
+    }
+}
+
+FMTmethodSource INSTFMT::sourceOf(int item)
+{
+    FMTmethodSource s;
+    s.count = [this, item] { return getMethodCount(item); };
+    s.name = [this, item](int32_t m, strxxx& out) {
+        getMethodName(item, int(m), out);
+        return true;
+    };
+    return s;
+}
+
+// ---- position ----
+
+void INSTFMT::setPosition(int item, int method)
+{
+    item_ = item;
+    method_ = validMethod(method) ? method : -1;
+}
+
+int32_t INSTFMT::findMethodByName(int item, const strxxx& name)
+{
+    methodindex index = loadIndex(item);
+    bool empty = index.count() == 0;
+    int32_t m = index.findByName(sourceOf(item), name, 0, nullptr);
+    if (empty && index.count())
+        storeIndex(item, index);
+    return m;
+}
+
+bool INSTFMT::selectMethodByName(int item, const strxxx& name)
+{
+    int32_t m = findMethodByName(item, name);
+    setPosition(item, m);
+    return m >= 0;
+}
+
+bool INSTFMT::selectMethodByIds(int item, int first, int second, bool* parens)
+{
+    methodindex index = loadIndex(item);
+    int32_t m = index.findByIds(sourceOf(item), first, second, parens);
+    setPosition(item, m);
+    return m >= 0;
+}
+
+bool INSTFMT::selectMethodByNameValue(int item, const strxxx& name, int secondId, bool* parens)
+{
+    methodindex index = loadIndex(item);
+    int32_t m = index.findByName(sourceOf(item), name, secondId, parens);
+    setPosition(item, m);
+    return m >= 0;
+}
+
+// ---- methods ----
+
+int32_t INSTFMT::getMethodCount(int item)
+{
+    qlist* list = methods(item, false);
+    return list ? list->rowCount() : 0;
+}
+
+void INSTFMT::getMethodName(int item, int method, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    if (fldval* v = cell(item, method, colName, false))
+        v->getChar(out);
+}
+
+int INSTFMT::setMethodName(const strxxx& name)
+{
+    if (method_ < 0)
+        return 0;
+    str255 fresh;
+    fresh.set(name.chars(), name.length(), name.tag());
+    fresh.convertCharset(STRtagInternal);
+    markSlotChanged(0);
+    qlist* list = methodRow(item_, method_, true);
+    if (!list) {
+        RTreportRuntimeError("instfmt", 1, 1503, &fresh);
+        return 1;
+    }
+    str255 old;
+    getMethodName(item_, method_, old);
+    if (old.length() == fresh.length() && std::memcmp(old.chars(), fresh.chars(), size_t(old.length())) == 0)
+        return 0;
+    methodindex index = loadIndex(item_);
+    if (old.length())
+        index.remove(old, method_);
+    fldvalbuf v;
+    v.setChar(fresh, 0);
+    list->putColValGrow(method_ + 1, colName, v, false);
+    if (fresh.length())
+        index.add(fresh, method_);
+    storeIndex(item_, index);
+    if (getClassKind() == LIBkindRemoteTask && !isPublishable(item_, method_))
+        setPublicationKind(item_, method_, 0, true);
+    return 0;
+}
+
+int INSTFMT::setDefaultMethodName()
+{
+    if (method_ < 0)
+        return 0;
+    str255 name;
+    getSelectedMethodName(name);
+    if (name.length())
+        return 0;
+    int kind = getClassKind();
+    int defaultId = APPFMTlineEventMethod(kind);
+    const LIBservices& s = LIBserviceTable();
+    if (method_ == 0 && item_ >= 1 && item_ < FMToverrideBase && defaultId && s.notationName)
+        s.notationName(defaultId, name);
+    if (!name.length()) {
+        RESloadString(textDefaultName, name);
+        char digits[16];
+        std::snprintf(digits, sizeof digits, " %d", method_ + 1);
+        name.concat(digits, int(std::strlen(digits)), STRtagInternal);
+    }
+    return setMethodName(name);
+}
+
+bool INSTFMT::isMethodEmpty(int item, int method, bool checkName)
+{
+    qlist* list = methodRow(item, method, false);
+    if (!list)
+        return true;
+    str255 name;
+    getMethodName(item, method, name);
+    if (checkName && name.length())
+        return false;
+    fldval* code = cell(item, method, colCode, false);
+    return !code || code->getDataSize() < 2;
+}
+
+void INSTFMT::clearMethod(int item, int method)
+{
+    qlist* list = methodRow(item, method, false);
+    if (!list)
+        return;
+    str255 name;
+    getMethodName(item, method, name);
+    if (name.length()) {
+        methodindex index = loadIndex(item);
+        index.remove(name, method);
+        storeIndex(item, index);
+    }
+    fldvalbuf emptyText, emptyBytes;
+    emptyText.setEmptyChar(0);
+    emptyBytes.setEmpty(fftBinary, 0);
+    list->putColValGrow(method + 1, colName, emptyText, false);
+    list->putColValGrow(method + 1, colDescription, emptyText, false);
+    list->putColValGrow(method + 1, colCode, emptyBytes, false);
+    list->putColValGrow(method + 1, colVariables, emptyBytes, false);
+    markSlotChanged(0);
+}
+
+int INSTFMT::allocateMethod(int item)
+{
+    qlist* list = methods(item, true);
+    if (!list)
+        return 0;
+    int32_t highest = 0;
+    int unused = -1;
+    int32_t n = list->rowCount();
+    for (int m = 0; m < n; ++m) {
+        str255 name;
+        getMethodName(item, m, name);
+        fldval* code = cell(item, m, colCode, false);
+        bool used = name.length() || (code && code->getDataSize() > 1);
+        if (used) {
+            fldval* id = cell(item, m, colIdent, false);
+            highest = std::max(highest, id ? id->getLong() : 0);
+        } else if (unused < 0) {
+            unused = m;
+        }
+    }
+    if (unused < 0) {
+        if (n > INSTmaxMethod)
+            return -1;
+        unused = int(n);
+        list->setRowCount(n + 1, false);
+    }
+    setMethodId(item, unused, highest + 1);
+    return unused;
+}
+
+void INSTFMT::trimMethods(int item)
+{
+    qlist* list = methods(item, false);
+    if (!list)
+        return;
+    int32_t n = list->rowCount();
+    while (n > 0 && isMethodEmpty(item, int(n - 1), true))
+        --n;
+    if (n != list->rowCount()) {
+        list->setRowCount(n, false);
+        markSlotChanged(0);
+    }
+}
+
+void INSTFMT::getMethodDesc(fldval& out)
+{
+    out.setEmptyChar(0);
+    if (fldval* v = cell(item_, method_, colDescription, false)) {
+        out.assign(*v);
+        out.makeOwnCopy();
+    }
+}
+
+int INSTFMT::setMethodDesc(fldval& value)
+{
+    if (method_ < 0)
+        return 0;
+    qlist* list = methodRow(item_, method_, true);
+    if (!list) {
+        RTreportRuntimeError("instfmt", 2, 1503);
+        return 1;
+    }
+    markSlotChanged(0);
+    fldvalbuf copy;
+    copy.assign(value);
+    copy.makeOwnCopy();
+    list->putColValGrow(method_ + 1, colDescription, copy, false);
+    return 0;
+}
+
+int32_t INSTFMT::getMethodId(int item, int method)
+{
+    fldval* v = cell(item, method, colIdent, false);
+    int32_t id = v ? v->getLong() : 0;
+    return id ? id : 16384 + method;
+}
+
+void INSTFMT::setMethodId(int item, int method, int32_t id)
+{
+    qlist* list = methodRow(item, method, true);
+    if (!list)
+        return;
+    fldvalbuf v;
+    v.setLong(id);
+    list->putColValGrow(method + 1, colIdent, v, false);
+    markSlotChanged(0);
+}
+
+bool INSTFMT::getMethodFlag(int item, int method)
+{
+    fldval* v = cell(item, method, colFlags, false);
+    return v && (v->getLong() & 1);
+}
+
+void INSTFMT::setMethodFlag(int item, int method, bool on)
+{
+    qlist* list = methodRow(item, method, true);
+    if (!list)
+        return;
+    fldval* v = list->getColValRef(method + 1, colFlags, false);
+    int32_t flags = v ? v->getLong() : 0;
+    fldvalbuf nv;
+    nv.setLong(on ? flags | 1 : flags & ~1);
+    list->putColValGrow(method + 1, colFlags, nv, false);
+    markSlotChanged(0);
+}
+
+int INSTFMT::getPublicationKind(int item, int method, bool force)
+{
+    if (!force && !isPublishable(item, method))
+        return 0;
+    fldval* v = cell(item, method, colFlags, false);
+    return v ? int(uint32_t(v->getLong()) >> 16) : 0;
+}
+
+void INSTFMT::setPublicationKind(int item, int method, int kind, bool force)
+{
+    if (!force && kind != 0 && !isPublishable(item, method))
+        return;
+    qlist* list = methodRow(item, method, true);
+    if (!list)
+        return;
+    fldval* v = list->getColValRef(method + 1, colFlags, false);
+    uint32_t flags = v ? uint32_t(v->getLong()) : 0;
+    flags = (flags & 0xFFFF) | (uint32_t(kind & 0xFFFF) << 16);
+    fldvalbuf nv;
+    nv.setLong(int32_t(flags));
+    list->putColValGrow(method + 1, colFlags, nv, false);
+    markSlotChanged(0);
+}
+
+bool INSTFMT::isPublishable(int item, int method)
+{
+    if (getClassKind() != LIBkindRemoteTask)
+        return false;
+    str255 name;
+    getMethodName(item, method, name);
+    if (!name.length() || name.chars()[0] != '$')
+        return false;
+    const LIBservices& s = LIBserviceTable();
+    int id = s.notationId ? s.notationId(name) : 0;
+    if (unpublishableId(id))
+        return false;
+    std::string word(reinterpret_cast<const char*>(name.chars()) + 1, size_t(name.length() - 1));
+    for (char& c : word)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return !reservedWords().count(word);
+}
+
+int INSTFMT::publicationIcon(int item, int method, int fallback)
+{
+    switch (getPublicationKind(item, method, false)) {
+    case 1: return 1692;
+    case 2: return 1731;
+    case 3: return 1712;
+    default: return fallback;
+    }
+}
+
+// ---- code ----
+
+void INSTFMT::readCode(INSTcode& code, bool withVariables)
+{
+    code.bytes.clear();
+    RECDEFdelete(code.variables);
+    code.variables = nullptr;
+    if (fldval* v = cell(item_, method_, colCode, false)) {
+        unsigned char* data = nullptr;
+        int32_t n = 0;
+        if (v->type() == fftBinary)
+            v->getRaw(data, n);
+        if (data && n > 0)
+            code.bytes.assign(reinterpret_cast<const char*>(data), size_t(n));
+    }
+    if (!withVariables)
+        return;
+    int error = 0;
+    fldval* v = cell(item_, method_, colVariables, false);
+    recdef* stored = v && v->type() == fftRowDef ? v->getRowDef(false, true) : nullptr;
+    code.variables = stored ? RECDEFinitFrom(*stored, error) : RECDEFinit(error);
+}
+
+bool INSTFMT::readCodeIfAny(int item, int method, INSTcode& code)
+{
+    fldval* v = cell(item, method, colCode, false);
+    if (!v || v->getDataSize() <= 1)
+        return false;
+    int keepItem = item_, keepMethod = method_;
+    setPosition(item, method);
+    readCode(code, true);
+    item_ = keepItem;
+    method_ = keepMethod;
+    return true;
+}
+
+void INSTFMT::getCodeBytes(const unsigned char*& data, int32_t& length)
+{
+    data = nullptr;
+    length = 0;
+    fldval* v = cell(item_, method_, colCode, false);
+    unsigned char* raw = nullptr;
+    if (v && v->type() == fftBinary)
+        v->getRaw(raw, length);
+    data = raw;
+    if (!data)
+        length = 0;
+}
+
+int INSTFMT::setLineData(const INSTcode& code, bool withVariables)
+{
+    if (method_ < 0)
+        return 0;
+    markSlotChanged(0);
+    qlist* list = methodRow(item_, method_, true);
+    if (!list) {
+        RTreportRuntimeError("instfmt", 3, 1503);
+        return 1;
+    }
+    fldvalbuf bytes;
+    bytes.setData(fftBinary, code.bytes.data(), int32_t(code.bytes.size()), 0);
+    list->putColValGrow(method_ + 1, colCode, bytes, false);
+    if (withVariables) {
+        fldvalbuf v;
+        int error = 0;
+        if (code.variables && RECDEFcolumnCount(code.variables) > 0)
+            v.setRowDef(RECDEFinitFrom(*code.variables, error), true);
+        else
+            v.setEmpty(fftRowDef, 0);
+        list->putColValGrow(method_ + 1, colVariables, v, false);
+    }
+    return 0;
+}
+
+// ---- rebuilding ----
+
+void INSTFMT::rebuildIndexes(bool save)
+{
+    if (!hasRecord())
+        return;
+    bool changed = false;
+    int error = 0;
+    for (int slot : {15, int(FMTslotInstanceVars)})
+        if (fldval* v = getSlot(slot, false, error); v && v->type() == fftRowDef)
+            if (recdef* def = v->getRowDef(false, true)) {
+                RECDEFbuildNameIndex(*def);
+                markSlotChanged(slot);
+                changed = true;
+            }
+    std::vector<int> items = {0};
+    for (int32_t r = 1; r <= lineCount(false) && r < FMToverrideBase; ++r)
+        items.push_back(int(r));
+    for (int32_t r = lineCount(true); r >= 1; --r) {
+        int item = FMToverrideBase + int(r);
+        bool anyName = false;
+        for (int m = 0; m < getMethodCount(item) && !anyName; ++m) {
+            str255 name;
+            getMethodName(item, m, name);
+            anyName = name.length() > 0;
+        }
+        if (!anyName && getMethodCount(item) > 0) {
+            deleteLine(item);
+            changed = true;
+            continue;
+        }
+        items.push_back(item);
+    }
+    int defaultId = APPFMTlineEventMethod(getClassKind());
+    const LIBservices& s = LIBserviceTable();
+    for (int item : items) {
+        int32_t count = getMethodCount(item);
+        if (!count)
+            continue;
+        for (int m = 0; m < count; ++m)
+            if (fldval* v = cell(item, m, colVariables, false); v && v->type() == fftRowDef)
+                if (recdef* def = v->getRowDef(false, true))
+                    RECDEFbuildNameIndex(*def);
+        str255 name;
+        getMethodName(item, 0, name);
+        if (item >= 1 && item < FMToverrideBase && count == 1 && !name.length() && defaultId && s.notationName) {
+            str255 fallback;
+            s.notationName(defaultId, fallback);
+            int keepItem = item_, keepMethod = method_;
+            setPosition(item, 0);
+            setMethodName(fallback);
+            item_ = keepItem;
+            method_ = keepMethod;
+        }
+        methodindex index;
+        index.rebuild(sourceOf(item));
+        storeIndex(item, index);
+        changed = true;
+    }
+    if (changed && save)
+        saveClass(true);
+}
