@@ -13,6 +13,8 @@
 #include "library/openlibs.h"
 #include "library/prefs.h"
 #include "rows/crb.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -162,6 +164,38 @@ int FMTclassError(int message, tqappfile* library, int32_t number)
 int FMTcheckChange(const CLASSREF& ref)
 {
     return CLASSREF::isReadOnly(ref) ? FMTclassError(textHidden, ref.library, ref.number) : 0;
+}
+
+void CLASSREFresolveLinked(tqappfile* library, int32_t number, CLASSREF& out)
+{
+    out = CLASSREF{library, number};
+    if (!libfile::isRegistered(library) || !libfile::isRegistered(library->linkedLibrary))
+        return;
+    auto* linked = static_cast<tqappfile*>(library->linkedLibrary);
+    str255 name;
+    library->getClassName(number, name);
+    int32_t found = 0;
+    int kind = 0;
+    if (name.length() && linked->findClassByName(name, found, kind, true, true) && kind == LIBkindFile)
+        out = CLASSREF{linked, found};
+}
+
+recdef* LIBgetRecordDefinition(tqappfile* library, int32_t number)
+{
+    if (number > 0x40000000)
+        number -= 0x40000000;
+    bool fileClassNumber = (number >= 1 && number <= 99) || (number >= 256 && number <= 0x3FFFEFFF);
+    if (!fileClassNumber || !libfile::isRegistered(library))
+        return nullptr;
+    CLASSREF ref;
+    CLASSREFresolveLinked(library, number, ref);
+    if (!libfile::isRegistered(ref.library) || ref.library->getClassKind(ref.number) != LIBkindFile)
+        return nullptr;
+    int error = 0;
+    APPFMT f(ref.library, ref.number, error);
+    fldval* v = error ? nullptr : f.getSlot(FMTslotFileDefinition, false, error);
+    recdef* stored = v && v->type() == fftRowDef ? v->getRowDef(false, true) : nullptr;
+    return stored ? RECDEFinitFrom(*stored, error) : nullptr;
 }
 
 // ---- class data blocks ----

@@ -38,6 +38,26 @@ struct CLASSREF {
     static int newCacheClass(CLASSREF& ref, crb* record, const CLASSREF* superclass, const CLASSREF* taskClass);
 };
 
+// A class position: a class reference and the position fields its users keep with it (the root
+// object, the debugger and the method editor fill them).
+struct CLASSPOS {
+    CLASSREF ref;
+    int16_t first = 0;
+    int16_t second = 0;
+    int32_t third = 0;
+    uint8_t flags[2] = {};
+    int32_t fourth = 0;
+    void copy(const CLASSPOS& source) { *this = source; }
+};
+
+// The class a file class number names, through the library's linked library when it keeps the
+// class there; otherwise {library, number}.
+void CLASSREFresolveLinked(tqappfile* library, int32_t number, CLASSREF& out);
+// The record definition of a file class (1 to 99, 256 to 0x3FFFEFFF; from 0x40000001 the file
+// class number + 0x40000000): a copy the caller frees, or null.
+class recdef;
+recdef* LIBgetRecordDefinition(tqappfile* library, int32_t number);
+
 // Whether the object is an open library.
 bool LIBisOpenFile(const void* object);
 // Message n with the class name at its "$" becomes the global error text; answers 101.

@@ -306,6 +306,71 @@ int tqappfile::stampSystemTables(bool force)
     return writeLibraryColumn(slotRights, v, true);
 }
 
+// ---- normalising stored texts ----
+
+namespace {
+
+// A character value in another character set is converted to the internal one; false when
+// nothing had to change.
+bool normalised(fldval& v)
+{
+    if (v.type() != fftChar || v.getEncoding() == STRtagInternal)
+        return false;
+    v.makeOwnCopy();
+    v.convCharset(STRtagInternal);
+    return true;
+}
+
+}  // namespace
+
+int tqappfile::normaliseLibraryColumns()
+{
+    if (!dataFile)
+        return 22278;
+    bool any = false;
+    for (int slot : {1, 30, 36, 37, 39, 41, 42, 47, 53}) {
+        fldvalbuf v;
+        readLibraryColumn(slot, v);
+        if (normalised(v)) {
+            writeLibraryColumn(slot, v, false);
+            any = true;
+        }
+    }
+    return any ? writeBackClass(LIBlibraryRecord, nullptr) : 0;
+}
+
+int tqappfile::normaliseClassTexts(int32_t number)
+{
+    if (!dataFile)
+        return LIBerrNotOpen;
+    if (!beginUpdate())
+        return LIBerrUpdateRefused;
+    int error = 0;
+    {
+        work w(*this);
+        error = w.ready();
+        if (!error && seekRow(w.t(), number) == 0) {
+            bool any = false;
+            for (int column : {LIBcolName, LIBcolDescription, LIBcolSuperclass, LIBcolTaskClass})
+                if (fldval* v = row_->getFieldVal(column, false); v && v->type() == fftChar) {
+                    fldvalbuf copy;
+                    copy.assign(*v);
+                    if (normalised(copy)) {
+                        row_->assignCol(column, copy, false, false, false);
+                        any = true;
+                    }
+                }
+            if (any)
+                error = updateRow(w.t());
+        }
+        error = w.end(error);
+    }
+    if (error)
+        updateFailed_ = true;
+    endUpdate();
+    return error;
+}
+
 // ---- classes by name ----
 
 int tqappfile::refuseHiddenClass(const strxxx& name)

@@ -126,6 +126,11 @@ public:
     int ensureFileSize(uint32_t bytes);
     int copyToFile(qfile& target);
     int stampSystemTables(bool force);
+    // Texts of library record slots 1, 30, 36, 37, 39, 41, 42, 47 and 53 (and of a class's
+    // columns 2, 3, 9 and 13) brought into the internal character set; the first answers 22278
+    // when the library is closed.
+    int normaliseLibraryColumns();
+    int normaliseClassTexts(int32_t number);
     bool isNotationOnly() const { return false; }
 
     // ---- classes (classtable.cpp)

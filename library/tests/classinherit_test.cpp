@@ -158,6 +158,16 @@ TEST_F(Inheritance, FindingLinesByDepth)
     EXPECT_EQ(view.findLineByNameAtDepth(text("x"), 5, false), 3) << "all below the wanted depth: the smallest wins";
     EXPECT_EQ(view.findLineByNameAtDepth(text("y"), 0, false), 0);
     EXPECT_EQ(view.findLineByIdentAtDepth(1, 2), 1);
+    EXPECT_EQ(view.findLineByNameAtDepth(text("x"), 0, false), 3);
+
+    // A depth above the wanted one beats any below it.
+    make("G", {"y"});
+    make("H", {"z"}, "G");
+    int32_t k = make("K", {"y"}, "H");
+    APPFMT kf(&lib, k, error);
+    APPFMT kview(kf.flattenClass(), true, &lib, error);
+    // Rows: G's y (depth 2), H's z (depth 1), K's y (depth 0).
+    EXPECT_EQ(kview.findLineByNameAtDepth(text("y"), 1, false), 1);
     EXPECT_EQ(view.findLineByIdentAtDepth(1, 3), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "library/openlibs.h"
 #include "library/rectfit.h"
 #include "library/tests/support.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
 
 class ClassRefs : public LibraryTest {
@@ -186,4 +187,48 @@ TEST(RectFit, ScaleAndAlignment)
         EXPECT_EQ(box, c.expected) << "case " << n;
         ++n;
     }
+}
+
+TEST_F(ClassRefs, RecordDefinitionsOfFileClasses)
+{
+    int32_t file = 0;
+    ASSERT_EQ(one->createClass(text("Orders"), LIBkindFile, file), 0);
+    {
+        int error = 0;
+        APPFMT f(one, file, error);
+        recdef* def = RECDEFinit(error);
+        RECDEFsetColumnType(*def, 1, fftdesc{fftInteger, 0, 0});
+        RECDEFsetColumnName(*def, 1, text("ID"));
+        fldval* v = f.getSlot(FMTslotFileDefinition, true, error);
+        ASSERT_NE(v, nullptr);
+        v->setRowDef(def, true);
+        f.markSlotChanged(FMTslotFileDefinition);
+        ASSERT_EQ(f.saveClass(true), 0);
+    }
+    for (int32_t asked : {file, file + 0x40000000}) {
+        recdef* def = LIBgetRecordDefinition(one, asked);
+        ASSERT_NE(def, nullptr) << asked;
+        EXPECT_EQ(RECDEFcolumnCount(def), 1);
+        RECDEFdelete(def);
+    }
+    EXPECT_EQ(LIBgetRecordDefinition(one, winOne), nullptr) << "not a file class number";
+    EXPECT_EQ(LIBgetRecordDefinition(one, 150), nullptr);
+
+    // Through the linked library, a file class of the same name.
+    int32_t linkedFile = 0;
+    ASSERT_EQ(two->createClass(text("Other"), LIBkindFile, linkedFile), 0);
+    ASSERT_EQ(two->createClass(text("Orders"), LIBkindFile, linkedFile), 0);
+    one->linkedLibrary = two;
+    CLASSREF ref;
+    CLASSREFresolveLinked(one, file, ref);
+    EXPECT_EQ(ref.library, two);
+    EXPECT_EQ(ref.number, linkedFile);
+    one->linkedLibrary = nullptr;
+
+    CLASSPOS a, b;
+    a.ref = CLASSREF{one, file};
+    a.third = 7;
+    b.copy(a);
+    EXPECT_EQ(b.ref.number, file);
+    EXPECT_EQ(b.third, 7);
 }

@@ -380,3 +380,15 @@ TEST_F(ClassTable, HiddenSystemTablesAreRefused)
     EXPECT_EQ(lib.refuseHiddenClass(text("#SECRET")), LIBerrComposed);
     EXPECT_EQ(lib.refuseHiddenClass(text("#NONE")), 0);
 }
+
+TEST_F(ClassTable, NormalisingStoredTexts)
+{
+    int32_t w = create("Plain", 2);
+    EXPECT_EQ(lib.normaliseClassTexts(w), 0);
+    EXPECT_EQ(lib.normaliseLibraryColumns(), 0);
+    str255 name;
+    lib.getClassName(w, name);
+    EXPECT_EQ(textOf(name), "Plain");
+    tqappfile closed;
+    EXPECT_EQ(closed.normaliseLibraryColumns(), 22278);
+}
