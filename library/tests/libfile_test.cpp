@@ -9,6 +9,7 @@
 #include "datafile/datafile.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
+#include "datafile/slotmaint.h"
 #include "datafile/transaction.h"
 #include "library/classcache.h"
 #include "library/errnums.h"
@@ -388,4 +389,65 @@ TEST_F(LibFile, MaintenanceKeepsTheClassesFindable)
     EXPECT_EQ(library.maintainClassTable(), 1) << "a closed library is reported";
     qfile none;
     EXPECT_EQ(library.copyToFile(none), 1);
+}
+
+TEST_F(LibFile, AnOlderClassTableIsConvertedBehindAWorkingMessage)
+{
+    makeLibrary("OLDDEF.LBS");
+    str255 tableName;
+    RESloadString(25013, tableName);
+    int32_t number = 0;
+    {
+        // The class table as an older version left it: without its last column.
+        dmresolver* dm = nullptr;
+        ASSERT_EQ(DMattachDataManager(dm), 0);
+        dmdatafile* f = nullptr;
+        ASSERT_EQ(DMopenDataFileObject(dm, f, osText(path("OLDDEF.LBS")), FILEfolder(), false, false, 1, nullptr, true),
+                  0);
+        {
+            dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+            TRANSbegin(t);
+            dmfileclass* table = DMclassByName(*f, t, tableName, true, true);
+            ASSERT_NE(table, nullptr);
+            number = table->number;
+            TRANSend(t, false, false, false);
+        }
+        recdef* older = tqappfile::classTableDefinition();
+        RECDEFdeleteColumn(*older, 15);
+        ASSERT_EQ(DMchangeSlotDef(*f, number, *older, 5), 0);
+        RECDEFdelete(older);
+        DMremoveOpenFile(f, false);
+        DMdetachDataManager(dm);
+    }
+    LIBservices s = LIBserviceTable();
+    std::vector<std::string> shown;
+    int closed = 0;
+    s.workingOpen = [&](const strxxx& t) { shown.push_back(textOf(t)); };
+    s.workingClose = [&] { closed++; };
+    LIBsetServices(s);
+    tqappfile library;
+    ASSERT_EQ(openLibrary(library, "OLDDEF.LBS"), 0);
+    str255 working;
+    RESloadString(12023, working);
+    EXPECT_EQ(shown, std::vector<std::string>{textOf(working)});
+    EXPECT_EQ(closed, 1);
+    int32_t w = 0;
+    ASSERT_EQ(library.createClass(text("AfterConversion"), 2, w), 0);
+    fldvalbuf v;
+    v.setLong(5);
+    EXPECT_EQ(library.writeClassColumn(w, LIBcolSystemStamp, v), 0) << "column 15 is back";
+    library.close();
+    shown.clear();
+    ASSERT_EQ(openLibrary(library, "OLDDEF.LBS"), 0);
+    EXPECT_TRUE(shown.empty()) << "converted once";
+}
+
+TEST_F(LibFile, ADataFileWithoutAClassTableIsNotALibrary)
+{
+    ASSERT_EQ(DMcreateDataFile(osText(path("PLAIN.DF1")), FILEfolder(), true, false, nullptr), 0);
+    tqappfile library;
+    EXPECT_EQ(openLibrary(library, "PLAIN.DF1"), LIBerrNotLibrary);
+    EXPECT_FALSE(library.isOpen());
+    tqappfile missing;
+    EXPECT_NE(openLibrary(missing, "NOWHERE.LBS"), 0);
 }
