@@ -1,6 +1,8 @@
 // The accessor of methods: positions, names with their index, allocation, flags, publication,
 // code and the rebuilding of indexes.
+#include "library/classformat.h"
 #include "library/instfmt.h"
+#include "library/libfile.h"
 #include "library/services.h"
 #include "library/tests/support.h"
 #include "rows/recdef.h"
@@ -207,4 +209,59 @@ TEST_F(Methods, DefaultNamesAndRebuilding)
     INSTFMT again(&lib, window, error);
     EXPECT_TRUE(again.selectMethodByName(0, text("Method 3")));
     EXPECT_TRUE(again.selectMethodByIds(1, 300, 0, nullptr));
+}
+
+TEST_F(Methods, DamagedClassRecordsAnswerWithoutCrashing)
+{
+    int32_t w = create("Damaged", 2);
+    {
+        // A sound record with lines and methods, whose bytes are then damaged.
+        int error = 0;
+        INSTFMT f(&lib, w, error);
+        name(f, 0, 0, "$construct");
+        name(f, 2, 1, "clicked");
+        f.setLineText(2, text("button"));
+        f.saveClass(true);
+    }
+    fldvalbuf stored;
+    ASSERT_TRUE(lib.readClassColumn(w, LIBcolRecord, stored));
+    unsigned char* data = nullptr;
+    int32_t n = 0;
+    stored.getRaw(data, n);
+    std::string good(reinterpret_cast<const char*>(data), size_t(n));
+    ASSERT_GT(good.size(), 20u);
+    uint32_t seed = 12345;
+    for (int round = 0; round < 300; ++round) {
+        std::string bad = good;
+        if (round % 3 == 0)
+            bad.resize(size_t(round) % bad.size());
+        for (int k = 0; !bad.empty() && k < 1 + round % 7; ++k) {
+            seed = seed * 1103515245 + 12345;
+            bad[(seed >> 8) % bad.size()] = char(seed >> 16);
+        }
+        fldvalbuf v;
+        v.setData(fftBinary, bad.data(), int32_t(bad.size()), 0);
+        lib.dropLibraryClasses();
+        ASSERT_EQ(lib.writeClassColumn(w, LIBcolRecord, v), 0);
+        int error = 0;
+        INSTFMT f(&lib, w, error);
+        if (error)
+            continue;
+        str255 out;
+        for (int item : {0, 1, 2, 8193, 16385}) {
+            f.getLineName(item, out);
+            f.getMethodCount(item);
+            f.getMethodName(item, 0, out);
+            f.findMethodByName(item, text("clicked"));
+            f.selectMethodByIds(item, 302, 0, nullptr);
+            INSTcode code;
+            f.setPosition(item, 0);
+            f.readCode(code, true);
+        }
+        f.lineCount(false);
+        f.getInheritPosition();
+        APPFMTgetTableBlock(*f.record());
+        f.relinkByNames(true);
+        f.release();
+    }
 }
