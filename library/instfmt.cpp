@@ -262,6 +262,48 @@ int INSTFMT::setDefaultMethodName()
     return setMethodName(name);
 }
 
+void INSTFMT::setDefaultEventNames()
+{
+    int defaultId = APPFMTlineEventMethod(getClassKind());
+    const LIBservices& s = LIBserviceTable();
+    if (!defaultId || !s.notationName)
+        return;
+    str255 name;
+    s.notationName(defaultId, name);
+    int keepItem = item_, keepMethod = method_;
+    for (int32_t item = 1; item <= lineCount(false) && item < FMToverrideBase; ++item) {
+        if (!getMethodCount(int(item)))
+            continue;
+        methodindex index;
+        index.rebuild(sourceOf(int(item)));
+        storeIndex(int(item), index);
+        setPosition(int(item), 0);
+        setMethodName(name);
+    }
+    item_ = keepItem;
+    method_ = keepMethod;
+}
+
+void INSTFMT::ensureDefaultMethod(int item, bool createItem)
+{
+    int32_t count = getMethodCount(item);
+    str255 first;
+    getMethodName(item, 0, first);
+    bool beyond = item >= 1 && item < FMToverrideBase && item > lineCount(false);
+    bool acts = (beyond && createItem) || (!beyond && count == 0) || (count == 1 && !first.length());
+    if (!acts || !lineExists(getLineLong(item)))
+        return;
+    int keepItem = item_, keepMethod = method_;
+    if (count == 0)
+        setMethodId(item, 0, 1);
+    setPosition(item, 0);
+    setDefaultMethodName();
+    item_ = keepItem;
+    method_ = keepMethod;
+}
+
+qlist* INSTFMT::getSlot14List() { return hasRecord() ? slotList(14, false) : nullptr; }
+
 bool INSTFMT::isMethodEmpty(int item, int method, bool checkName)
 {
     qlist* list = methodRow(item, method, false);

@@ -71,6 +71,15 @@ public:
     bool isPublishable(int item, int method);
     int publicationIcon(int item, int method, int fallback);
 
+    // Method 0 of every line item that has methods gets the default field method name of the
+    // class kind (after its index is rebuilt); a kind without one does nothing.
+    void setDefaultEventNames();
+    // One item gets a first method with the default name (when beyond the line count and asked
+    // to create, without methods, or with a single unnamed method). The selection stays.
+    void ensureDefaultMethod(int item, bool createItem);
+    // The list in slot 14 (older window classes' built-in toolbar lines); null when none.
+    qlist* getSlot14List();
+
     // ---- code
     void readCode(INSTcode& code, bool withVariables);
     bool readCodeIfAny(int item, int method, INSTcode& code);

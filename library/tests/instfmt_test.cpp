@@ -211,6 +211,36 @@ TEST_F(Methods, DefaultNamesAndRebuilding)
     EXPECT_TRUE(again.selectMethodByIds(1, 300, 0, nullptr));
 }
 
+TEST_F(Methods, DefaultEventMethods)
+{
+    int32_t window = create("Events", 2);
+    int32_t code = create("Code", 7);
+    int error = 0;
+    INSTFMT f(&lib, window, error);
+    f.setPosition(0, 3);
+    f.ensureDefaultMethod(2, true);
+    EXPECT_EQ(f.method(), 3) << "the selection stays";
+    str255 n;
+    f.getMethodName(2, 0, n);
+    EXPECT_EQ(textOf(n), "$event");
+    EXPECT_EQ(f.getMethodId(2, 0), 1);
+    name(f, 3, 0, "renamed");
+    name(f, 4, 1, "second");
+    f.setDefaultEventNames();
+    f.getMethodName(3, 0, n);
+    EXPECT_EQ(textOf(n), "$event");
+    f.getMethodName(4, 0, n);
+    EXPECT_EQ(textOf(n), "$event");
+    EXPECT_TRUE(f.selectMethodByIds(4, 300, 0, nullptr));
+    EXPECT_EQ(f.getSlot14List(), nullptr);
+
+    INSTFMT c(&lib, code, error);
+    name(c, 1, 0, "kept");
+    c.setDefaultEventNames();
+    c.getMethodName(1, 0, n);
+    EXPECT_EQ(textOf(n), "kept") << "a code class has no default event method";
+}
+
 TEST_F(Methods, DamagedClassRecordsAnswerWithoutCrashing)
 {
     int32_t w = create("Damaged", 2);
