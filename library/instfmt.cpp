@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 
 #include "core/errors.h"
+#include "core/locale.h"
 #include "core/texts.h"
 #include "library/classrecords.h"
 #include "library/errnums.h"
@@ -633,4 +635,147 @@ void INSTFMT::rebuildIndexes(bool save)
     }
     if (changed && save)
         saveClass(true);
+}
+
+// ---- client methods along a superclass chain ----
+
+namespace {
+
+constexpr int maxLevels = 10;
+
+qlist* listOfTypes(const std::vector<fftdesc>& types)
+{
+    int error = 0;
+    recdef* def = RECDEFinit(error);
+    if (!def)
+        ERRoutOfMemory("INSTFMT", 1);
+    for (size_t c = 0; c < types.size(); ++c)
+        RECDEFsetColumnType(*def, int(c + 1), types[c]);
+    return new qlist(def, true, false, error);
+}
+
+qlist* newMethodsList()
+{
+    return listOfTypes({{fftChar, 0, 255},
+                        {fftInteger, 0, 0},
+                        {fftBinary, 0, 0},
+                        {fftRowDef, 0, 0},
+                        {fftBinary, 0, 0},
+                        {fftBinary, 0, 0},
+                        {fftInteger, 0, 0},
+                        {fftInteger, 0, 0},
+                        {fftInteger, 0, 0},
+                        {fftInteger, 0, 0}});
+}
+
+void putLong(qlist& list, int32_t row, int column, int32_t value)
+{
+    fldvalbuf v;
+    v.setLong(value);
+    list.putColValGrow(row, column, v, false);
+}
+
+// The item of level L's format that stands for item i of the class (0: none).
+int itemAtLevel(INSTFMT& base, INSTFMT& level, int levelNumber, int item)
+{
+    if (item == 0)
+        return 0;
+    if (levelNumber == 0) {
+        int32_t source = base.getLineSource(item);
+        return (source >> 15) == 0 ? int(source & 0x7FFF) : -1;
+    }
+    str255 name;
+    base.getLineName(item, name);
+    if (!name.length())
+        return -1;
+    int32_t row = level.findLineByName(name, false, false);
+    if (!row)
+        row = level.findLineByName(name, true, false);
+    return row ? int(row) : -1;
+}
+
+}  // namespace
+
+qlist* INSTFMT::collectFlaggedMethods(const std::vector<std::pair<tqappfile*, int32_t>>& chain)
+{
+    std::vector<std::unique_ptr<INSTFMT>> levels;
+    for (size_t k = 0; k < chain.size() && k < size_t(maxLevels); ++k) {
+        int error = 0;
+        auto f = std::make_unique<INSTFMT>(chain[k].first, chain[k].second, error);
+        if (error || !f->hasRecord())
+            break;
+        levels.push_back(std::move(f));
+    }
+    std::vector<fftdesc> resultTypes = {{fftInteger, 0, 0}, {fftInteger, 0, 0}};
+    for (int k = 0; k < maxLevels; ++k)
+        resultTypes.push_back({fftList, 0, 0});
+    qlist* result = listOfTypes(resultTypes);
+    if (levels.empty())
+        return result;
+    INSTFMT& base = *levels[0];
+    std::set<int> created;
+    int32_t lines = base.lineCount(false);
+    for (int item = 0; item <= lines && item < FMToverrideBase; ++item) {
+        for (size_t level = 0; level < levels.size(); ++level) {
+            INSTFMT& f = *levels[level];
+            int at = itemAtLevel(base, f, int(level), item);
+            if (at < 0)
+                continue;
+            qlist* found = nullptr;
+            for (int m = 0; m < f.getMethodCount(at); ++m) {
+                if (!f.getMethodFlag(at, m))
+                    continue;
+                if (!found)
+                    found = newMethodsList();
+                int32_t row = 0;
+                found->addRow(&row);
+                str255 name;
+                f.getMethodName(at, m, name);
+                // The notation ids of the name's two parts, each on its own.
+                if (name.length() >= 2 && name.chars()[name.length() - 2] == '(' &&
+                    name.chars()[name.length() - 1] == ')')
+                    name.setLength(name.length() - 2);
+                int cut = name.pos(char(LOCchars.nameSeparator), STRtagInternal);
+                str255 head(cut ? cut - 1 : name.length(), name.chars(), STRtagInternal);
+                str255 tail(cut ? name.length() - cut : 0, name.chars() + cut, STRtagInternal);
+                auto idOf = [](const str255& part) {
+                    const LIBservices& svc = LIBserviceTable();
+                    return part.length() && part.chars()[0] == '$' && svc.notationId ? svc.notationId(part) : 0;
+                };
+                int first = idOf(head);
+                int second = idOf(tail);
+                name = head;
+                fldvalbuf text;
+                text.setChar(name, 0);
+                found->putColValGrow(row, colName, text, false);
+                f.setPosition(at, m);
+                INSTcode code;
+                f.readCode(code, true);
+                fldvalbuf bytes;
+                bytes.setData(fftBinary, code.bytes.data(), int32_t(code.bytes.size()), 0);
+                found->putColValGrow(row, colCode, bytes, false);
+                fldvalbuf vars;
+                vars.setRowDef(code.variables, true);
+                code.variables = nullptr;
+                found->putColValGrow(row, colVariables, vars, false);
+                putLong(*found, row, 7, first);
+                putLong(*found, row, 8, second);
+                putLong(*found, row, 9, m + 1);
+                putLong(*found, row, 10, at);
+            }
+            if (found) {
+                if (result->rowCount() < item + 1)
+                    result->setRowCount(item + 1, false);
+                if (created.insert(item).second)
+                    putLong(*result, item + 1, 1, int32_t(level));
+                putLong(*result, item + 1, 2, int32_t(level));
+                fldvalbuf held;
+                held.setList(found, true, false);
+                result->putColValGrow(item + 1, 3 + int(level), held, false);
+            }
+            if (at >= 1 && at < FMToverrideBase)
+                break;
+        }
+    }
+    return result;
 }

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "library/classformat.h"
 #include "library/methodindex.h"
@@ -79,6 +81,13 @@ public:
     void ensureDefaultMethod(int item, bool createItem);
     // The list in slot 14 (older window classes' built-in toolbar lines); null when none.
     qlist* getSlot14List();
+
+    // The client methods (flag bit 0) of every item along a superclass chain (this class first):
+    // row i + 1 of the result for item i when any level contributed, column 1 the first and
+    // column 2 the last level that did, column 3 + level that level's list of methods (1 name
+    // without "()" and cut at the separator, 3 code, 4 variables, 7 and 8 the notation ids of the
+    // name's parts, 9 the method number, 10 the item at that level). The caller owns the result.
+    static qlist* collectFlaggedMethods(const std::vector<std::pair<tqappfile*, int32_t>>& chain);
 
     // ---- code
     void readCode(INSTcode& code, bool withVariables);

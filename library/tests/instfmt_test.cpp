@@ -5,8 +5,10 @@
 #include "library/libfile.h"
 #include "library/services.h"
 #include "library/tests/support.h"
+#include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include <memory>
 
 class Methods : public LibraryTest {
 protected:
@@ -239,6 +241,53 @@ TEST_F(Methods, DefaultEventMethods)
     c.setDefaultEventNames();
     c.getMethodName(1, 0, n);
     EXPECT_EQ(textOf(n), "kept") << "a code class has no default event method";
+}
+
+TEST_F(Methods, ClientMethodsAlongTheSuperclassChain)
+{
+    int32_t base = create("Base", 33);
+    int32_t sub = create("Sub", 33);
+    int error = 0;
+    {
+        INSTFMT b(&lib, base, error);
+        name(b, 0, 0, "$construct()");
+        b.setMethodFlag(0, 0, true);
+        name(b, 0, 1, "notFlagged");
+        b.setLineText(1, text("field"));
+        name(b, 1, 0, "onClick");
+        b.setMethodFlag(1, 0, true);
+        b.saveClass(true);
+    }
+    INSTFMT s(&lib, sub, error);
+    name(s, 0, 0, "local.$name");
+    s.setMethodFlag(0, 0, true);
+    s.setLineText(1, text("field"));
+    s.setLineSource(1, 2 * 65536 + 1);  // an inherited line: no item at level 0
+    s.saveClass(true);
+    std::unique_ptr<qlist> result(INSTFMT::collectFlaggedMethods({{&lib, sub}, {&lib, base}}));
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->rowCount(), 2);
+    // Item 0: both levels contributed.
+    EXPECT_EQ(result->getColValRef(1, 1, false)->getLong(), 0);
+    EXPECT_EQ(result->getColValRef(1, 2, false)->getLong(), 1);
+    qlist* own = result->getColValRef(1, 3, false)->getList(false, true, false);
+    ASSERT_NE(own, nullptr);
+    str255 n;
+    own->getColValRef(1, 1, false)->getChar(n);
+    EXPECT_EQ(textOf(n), "local") << "cut at the separator";
+    EXPECT_EQ(own->getColValRef(1, 8, false)->getLong(), 1);
+    qlist* inherited = result->getColValRef(1, 4, false)->getList(false, true, false);
+    ASSERT_NE(inherited, nullptr);
+    EXPECT_EQ(inherited->rowCount(), 1) << "only flagged methods";
+    inherited->getColValRef(1, 1, false)->getChar(n);
+    EXPECT_EQ(textOf(n), "$construct") << "without ()";
+    EXPECT_EQ(inherited->getColValRef(1, 7, false)->getLong(), 302);
+    // Item 1: found by its name in the superclass.
+    EXPECT_EQ(result->getColValRef(2, 1, false)->getLong(), 1);
+    qlist* field = result->getColValRef(2, 4, false)->getList(false, true, false);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getColValRef(1, 10, false)->getLong(), 1);
+    EXPECT_EQ(field->getColValRef(1, 9, false)->getLong(), 1);
 }
 
 TEST_F(Methods, DamagedClassRecordsAnswerWithoutCrashing)
