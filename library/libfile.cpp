@@ -30,6 +30,7 @@ constexpr int textClassTable = 25013;
 constexpr int textOlderExtension = 455;
 constexpr int errNoLocks = 1276;
 constexpr int errNoList = 25228;
+constexpr int errFileInUse = 1204;
 constexpr int libraryRecordConstant = 627;
 constexpr int32_t defaultColour = static_cast<int32_t>(0x80000031);
 constexpr int libraryRecordVersion = 8193;
@@ -360,6 +361,15 @@ int tqappfile::openFile(const strxxx& fileName, const FILEfolder& folder, const 
         DMopenDataFileObject(dm_, dataFile, fileName, folder, args.shared, args.readOnly, option, nullptr, true);
     if (error == errNoLocks && args.shared)
         error = DMopenDataFileObject(dm_, dataFile, fileName, folder, false, args.readOnly, option, nullptr, true);
+    if (!error) {
+        // The engine hands out the one object of a file that is open already: a second library
+        // object must not share it (its close would free the file under the first).
+        for (libfile* l = libfile::firstObject(); l; l = l->nextObject())
+            if (l != this && l->isOpen() && static_cast<tqappfile*>(l)->dataFile == dataFile) {
+                dataFile = nullptr;
+                return errFileInUse;
+            }
+    }
     if (error) {
         dataFile = nullptr;
         str255 text;
@@ -498,6 +508,8 @@ int tqappfile::open(const strxxx& fileName, const FILEfolder& folder, const LIBo
     }
     if (error) {
         close();
+        releaseManager(dm_);
+        dm_ = nullptr;
         if (createdFile_ && !args.keepFile)
             FILEdelete(fileName, folder);
         return mapError(error);

@@ -451,3 +451,17 @@ TEST_F(LibFile, ADataFileWithoutAClassTableIsNotALibrary)
     tqappfile missing;
     EXPECT_NE(openLibrary(missing, "NOWHERE.LBS"), 0);
 }
+
+TEST_F(LibFile, OneFileIsOpenInOneLibraryObjectOnly)
+{
+    makeLibrary("ONCE.LBS");
+    tqappfile first;
+    ASSERT_EQ(openLibrary(first, "ONCE.LBS"), 0);
+    {
+        tqappfile second;
+        EXPECT_EQ(openLibrary(second, "ONCE.LBS"), 1204);
+        EXPECT_FALSE(second.isOpen());
+    }
+    int32_t number = 0;
+    EXPECT_EQ(first.createClass(text("StillUsable"), 2, number), 0) << "the first keeps its file";
+}
