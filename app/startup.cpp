@@ -8,6 +8,7 @@
 #include "calc/services.h"
 #include "core/appevent.h"
 #include "core/command.h"
+#include "core/errors.h"
 #include "core/keys.h"
 #include "core/rootapp.h"
 #include "core/services.h"
@@ -176,8 +177,8 @@ void APPregisterLayers()
     // sql: none of the layers that fill its services is built yet.
 
     // library: the kernel's list of open libraries is the library chain; the chain's application
-    // events (first library opened, last library closing) run at once through the kernel. None
-    // of the layers above that fill the rest of the library's services is built yet.
+    // events (first library opened, last library closing) run at once through the kernel. The
+    // layers above that fill the rest of the library's services are not built yet.
     SVCservices withLibraries = SVCserviceTable();
     withLibraries.library.openLibraries = [] {
         std::vector<void*> out;
@@ -187,7 +188,20 @@ void APPregisterLayers()
         return out;
     };
     SVCsetServices(std::move(withLibraries));
+    // library: its No/Yes questions (No the default, the question icon) and its OK boxes are the
+    // kernel's message boxes.
     LIBservices library;
     library.appEvent = [](int code) { APPEVrunNow(code); };
+    library.askNoYes = [](const strxxx& text) {
+        const auto& box = SVCserviceTable().commands.messageBox;
+        return box && box(text, 2, 32);
+    };
+    library.showError = [](int error) {
+        const auto& box = SVCserviceTable().commands.messageBox;
+        str255 text;
+        ERRgetText(error, nullptr, text);
+        if (box)
+            box(text, 0, 48);
+    };
     LIBsetServices(std::move(library));
 }
