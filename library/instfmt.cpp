@@ -574,6 +574,75 @@ int INSTFMT::setLineData(const INSTcode& code, bool withVariables)
     return 0;
 }
 
+// ---- handled events ----
+
+namespace {
+
+constexpr int commandHandles = 257;
+constexpr int commandHandlesAll = 258;
+constexpr int parameterList = 43;
+
+// The codes of a list parameter: entries of a length byte 1 to 254 (that many bytes skipped),
+// 255 and a 16-bit length (skipped), or 0 and a 16-bit event code. A damaged entry ends it.
+void addListedCodes(const std::string& bytes, std::bitset<256>& set)
+{
+    auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t n = bytes.size();
+    for (size_t at = 0; at < n;) {
+        unsigned char b = p[at];
+        if (b == 0) {
+            if (at + 3 > n)
+                return;
+            unsigned code = unsigned(p[at + 1]) << 8 | p[at + 2];
+            if (code >= 1 && code <= 105)
+                set.set(code);
+            at += 3;
+        } else if (b == 255) {
+            if (at + 3 > n)
+                return;
+            at += 3 + (size_t(p[at + 1]) << 8 | p[at + 2]);
+        } else {
+            at += 1 + b;
+        }
+    }
+}
+
+std::bitset<256> everyCode()
+{
+    std::bitset<256> all;
+    for (int code = 1; code <= 105; ++code)
+        all.set(code);
+    return all;
+}
+
+}  // namespace
+
+std::bitset<256> INSTFMT::getHandledEvents(int item, int method)
+{
+    fldval* v = cell(item, method, colCode, false);
+    unsigned char* data = nullptr;
+    int32_t n = 0;
+    if (v && v->type() == fftBinary)
+        v->getRaw(data, n);
+    const LIBservices& s = LIBserviceTable();
+    std::vector<LIBservices::methodLine> lines;
+    std::string code = data && n > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(n)) : std::string();
+    if (code.empty() || !s.readMethodLines || !s.readMethodLines(code, lines))
+        return everyCode();
+    std::bitset<256> set;
+    bool any = false;
+    for (const auto& line : lines) {
+        if (line.command == commandHandlesAll)
+            return everyCode();
+        if (line.command == commandHandles) {
+            any = true;
+            if (line.firstKind == parameterList)
+                addListedCodes(line.firstParameter, set);
+        }
+    }
+    return any ? set : everyCode();
+}
+
 // ---- rebuilding ----
 
 void INSTFMT::rebuildIndexes(bool save)

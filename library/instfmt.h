@@ -10,6 +10,7 @@
 // writes with no method selected do nothing.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -94,6 +95,10 @@ public:
     bool readCodeIfAny(int item, int method, INSTcode& code);
     void getCodeBytes(const unsigned char*& data, int32_t& length);
     int setLineData(const INSTcode& code, bool withVariables);
+
+    // The field event codes (1 to 105) the method handles: the codes listed by its lines of
+    // command 257; every code when it has a line of command 258 or none of command 257.
+    std::bitset<256> getHandledEvents(int item, int method);
 
     // ---- name indexes
     std::string getNameIndexData(int item);

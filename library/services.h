@@ -26,6 +26,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/strings.h"
 
@@ -79,6 +81,15 @@ struct LIBservices {
     // The format of a kind whose format layer is there (null: the base format serves), over the
     // class of a library (record none) or over a record built in memory.
     std::function<APPFMT*(int kind, tqappfile* library, int32_t number, crb* record, int& error)> newKindFormat;
+    // The lines of a method's stored code as the method layer reads them: for each line its
+    // command number, and the kind and bytes of its first parameter. False when the code cannot
+    // be read.
+    struct methodLine {
+        int command = 0;
+        int firstKind = 0;
+        std::string firstParameter;
+    };
+    std::function<bool(const std::string& code, std::vector<methodLine>& out)> readMethodLines;
     // The notation id of a "$" name (0: not a notation name), and the name of an id.
     std::function<int(const strxxx& name)> notationId;
     std::function<void(int id, strxxx& out)> notationName;

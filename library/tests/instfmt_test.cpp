@@ -290,6 +290,45 @@ TEST_F(Methods, ClientMethodsAlongTheSuperclassChain)
     EXPECT_EQ(field->getColValRef(1, 9, false)->getLong(), 1);
 }
 
+TEST_F(Methods, HandledEvents)
+{
+    int error = 0;
+    INSTFMT f(static_cast<const crb*>(nullptr), &lib, 2, error);
+    EXPECT_EQ(f.getHandledEvents(1, 0).count(), 105u) << "an empty method handles every code";
+    // The method layer's reader is a fake that answers the scripted lines.
+    std::vector<LIBservices::methodLine> scripted;
+    LIBservices s = LIBserviceTable();
+    s.readMethodLines = [&scripted](const std::string&, std::vector<LIBservices::methodLine>& out) {
+        out = scripted;
+        return true;
+    };
+    LIBsetServices(s);
+    INSTcode code;
+    code.bytes = "some code";
+    f.setPosition(1, 0);
+    ASSERT_EQ(f.setLineData(code, false), 0);
+    std::string list;
+    list += std::string("\0\0\x05", 3);  // code 5
+    list += std::string("\x02"
+                        "ab",
+                        3);  // two bytes skipped
+    list += std::string("\xFF\0\x01"
+                        "z",
+                        4);              // one byte skipped
+    list += std::string("\0\0\x6A", 3);  // 106: outside the codes
+    list += std::string("\0\0\x07", 3);  // code 7
+    list += std::string("\0\0", 2);      // damaged: ends the list
+    scripted = {{1, 0, ""}, {257, 43, list}};
+    std::bitset<256> got = f.getHandledEvents(1, 0);
+    EXPECT_EQ(got.count(), 2u);
+    EXPECT_TRUE(got.test(5));
+    EXPECT_TRUE(got.test(7));
+    scripted = {{257, 43, list}, {258, 0, ""}};
+    EXPECT_EQ(f.getHandledEvents(1, 0).count(), 105u) << "258 handles every code";
+    scripted = {{1, 0, ""}};
+    EXPECT_EQ(f.getHandledEvents(1, 0).count(), 105u) << "no line of 257";
+}
+
 TEST_F(Methods, DamagedClassRecordsAnswerWithoutCrashing)
 {
     int32_t w = create("Damaged", 2);
