@@ -1,0 +1,53 @@
+// notationparams: the parameter block of one notation request.
+//
+// It says who asked (the calling item), in which context, in which type the result is wanted, and
+// what the parameters are, in one of three forms told by the count: -999 none at all; below 0
+// minus the number of values already evaluated (data is an array of fldval pointers); 0 or more
+// the length of the parameter tokens (a count byte, then per parameter its calculation kind, its
+// length and its tokens), evaluated only when a parameter is read. A block lives on its caller's
+// stack for one request and owns nothing.
+//
+// While a parameter is evaluated, root 13 of the calling thread names the item on whose behalf it
+// is read, and is restored afterwards.
+#pragma once
+
+#include <cstdint>
+
+class notationitem;
+class fldval;
+struct RECREF;
+struct FVALREF;
+
+inline constexpr int32_t NOTnoParams = -999;
+
+class notationparams {
+public:
+    notationparams(notationitem* item, const RECREF* context, const void* data, int32_t count);
+
+    notationitem* item = nullptr;
+    const RECREF* context = nullptr;
+    int32_t resultType = 127;
+    int resultSubtype = 255;
+    const void* data = nullptr;
+    int32_t countField = NOTnoParams;
+    uint8_t request = 1;  // with object names in texts
+    uint8_t internal = 0;
+    uint8_t flag2 = 0;
+    uint8_t flag3 = 0;
+
+    // Parameter n (from 1) as a value, read on behalf of forItem (null: the calling item). Absent:
+    // an empty character value and false.
+    bool get(int n, fldval& out, notationitem* forItem = nullptr) const;
+    // Parameter n as a reference without evaluation: exactly one reference token, or an item
+    // reference value (the reference then owns a copy of its chain). False, ref cleared, else.
+    bool getRef(int n, FVALREF& ref) const;
+    // The number of parameters (0 for none), and whether the request was written with a list.
+    int count() const;
+    bool hasParams() const { return countField != 0; }
+    // Whether the request may reach member ids from 60 up.
+    bool mayUseInternalIds() const;
+    bool setInternal(bool on);
+};
+
+// Whether the item or one of its live parents has id 26.
+bool NOTisBelowId26(notationitem* item);
