@@ -425,8 +425,16 @@ void NOTtypeConstant(int property, int32_t type, int subtype, int32_t length, fl
 
 namespace {
 
-// The value of the constant a value names within first..last (by constant, name or value).
-bool constantValue(fldval& value, int first, int last, int32_t& out)
+// The catalogue has no constants for the type codes until they are named: plain codes stand.
+bool isTypeCode(int32_t v)
+{
+    return (v >= fftChar && v <= fftItemRef && v != fftReference) || v == fftConstant || v == fftObject ||
+           v == fftObjRef || (v > 100 && v % 100 == fftList);
+}
+
+// The value of the constant a value names within first..last (by constant, name or value). A plain
+// number that no constant of the range has is taken as it is when plain accepts it.
+bool constantValue(fldval& value, int first, int last, int32_t& out, bool (*plain)(int32_t))
 {
     bool ok = false;
     out = value.getConstValue(first, last, ok);
@@ -435,14 +443,18 @@ bool constantValue(fldval& value, int first, int last, int32_t& out)
     if (value.type() == fftChar || value.type() == fftConstant)
         return false;
     int32_t v = value.getLongConv(ok);
+    if (!ok)
+        return false;
     int id = 0;
     const auto& c = FVALconstantServices();
-    if (ok && c.findByValue && c.findByValue(first, last, v, id)) {
+    if ((c.findByValue && c.findByValue(first, last, v, id)) || (plain && plain(v))) {
         out = v;
         return true;
     }
     return false;
 }
+
+bool anyNumber(int32_t v) { return v >= 0 && v <= 255; }
 
 void resetForType(fftdesc& type, int32_t newType)
 {
@@ -481,14 +493,14 @@ bool setSubtype(fldval& value, fftdesc& type)
     case fftInteger: {
         int first = type.type == fftChar ? 50 : type.type == fftNumber ? 60 : 55;
         int last = type.type == fftChar ? 54 : type.type == fftNumber ? 79 : 59;
-        if (!constantValue(value, first, last, v))
+        if (!constantValue(value, first, last, v, anyNumber))
             return false;
         type.subtype = int16_t(v);
         return true;
     }
     case fftDate: {
         if (value.type() == fftChar || value.type() == fftConstant) {
-            if (!constantValue(value, 80, 84, v))
+            if (!constantValue(value, 80, 84, v, nullptr))
                 return false;
             type.subtype = int16_t(v == 1000 ? 4 : v);
             return true;
@@ -517,7 +529,7 @@ bool NOTsetFieldTypePart(int property, fldval& value, fftdesc& type)
     case 441:
     case 630: {
         int32_t v = 0;
-        if (!constantValue(value, 30, 49, v))
+        if (!constantValue(value, 30, 49, v, isTypeCode))
             return false;
         if (v > 100) {
             type.type = v % 100;

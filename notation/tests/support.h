@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calc/valueref.h"
+#include "notation/childlists.h"
 #include "notation/item.h"
 #include "notation/services.h"
 #include "values/fldval.h"
@@ -19,6 +20,21 @@ class servicesScope {
 public:
     explicit servicesScope(NOTservices s) { NOTsetServices(std::move(s)); }
     ~servicesScope() { NOTsetServices({}); }
+};
+
+// A root of its own kind (1) whose children are the root list, kept by its copies as a root
+// item class keeps them.
+class testRoot : public notationitem {
+public:
+    testRoot() : notationitem(1, nullptr, 60, NOTrootChildList()) {}
+    notationitem* duplicate(uint32_t* serialOut) override
+    {
+        auto* d = new testRoot;
+        d->setImplicit(implicit());
+        if (serialOut)
+            *serialOut = d->serial();
+        return d;
+    }
 };
 
 // A chain of plain items with these ids, first id at the top; answers the last item.
