@@ -4,6 +4,7 @@
 
 #include "calc/valueref.h"
 #include "core/texts.h"
+#include "core/threadrec.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
 #include "notation/item.h"
@@ -219,10 +220,9 @@ void objectProperty(int p, notationparams& params, fldval& result)
 void dataFileProperty(notationparams& params, fldval& result)
 {
     void* file = params.item ? params.item->findDataFile() : nullptr;
-    if (!file) {
-        notationitem probe(0, nullptr, 65);
-        file = probe.findDataFile();
-    }
+    if (!file)
+        if (qthreadrec* r = THRVrecord())
+            file = r->currentDataFile;
     const NOTservices& s = NOTserviceTable();
     notationitem* item = file && s.newDataFileItem ? s.newDataFileItem(file, nullptr) : nullptr;
     if (item)

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/threadrec.h"
 #include "notation/childlists.h"
 #include "notation/tests/support.h"
 #include "notation/tokenwriter.h"
@@ -375,6 +376,60 @@ TEST(NotationItem, ContextRecordComesFromTheFirstObjectUpTheChain)
     EXPECT_EQ(ctx.classId, REFbiasClass(7));
     delete below;
     delete plain;
+}
+
+// A data file item of a higher layer.
+class dataFileItem : public notationitem {
+public:
+    dataFileItem(void* file, notationitem* parent) : notationitem(30, parent, 0), file(file) {}
+    void* dataFileOf(bool& decided) override
+    {
+        decided = true;
+        return file;
+    }
+    void* file;
+};
+
+TEST(NotationItem, DataFileOfAChain)
+{
+    int first = 0, current = 0;
+    qthreadrec record(nullptr, nullptr);
+    record.currentDataFile = &current;
+    THRVsetSlots(nullptr, &record, nullptr);
+    NOTservices s;
+    s.newDataFileItem = [](void* file, notationitem* parent) -> notationitem* {
+        return new dataFileItem(file, parent);
+    };
+    servicesScope scope(s);
+    // Id 65 names the thread's current data file.
+    notationitem* chain = plainChain({60, 65, 42});
+    EXPECT_EQ(chain->findDataFile(), &current);
+    // Binding another file puts a data file item where the walk stopped; binding it again adds
+    // nothing.
+    chain->bindDataFile(&first);
+    EXPECT_EQ(chain->findDataFile(), &first);
+    EXPECT_EQ(chainOf(chain).size(), 4u);
+    chain->bindDataFile(&first);
+    EXPECT_EQ(chainOf(chain).size(), 4u);
+    EXPECT_EQ(chain->parent()->kind(), 30);
+    EXPECT_EQ(chain->parent()->parent()->id(), 65);
+    // Property 22 answers a data file item for the file the chain names.
+    notationitem* asking = NOTnewPlainItem(22, chain);
+    fldvalbuf v;
+    RECREF ctx;
+    asking->invoke(0, 0, 0, ctx, 127, 255, nullptr, -999, v, false);
+    notationitem* item = v.getItemRef(false, true);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(static_cast<dataFileItem*>(item)->file, &first);
+    delete asking;
+    // Without any: the thread's current data file.
+    notationitem* plain = NOTnewPlainItem(22, plainChain({60, 42}));
+    plain->invoke(0, 0, 0, ctx, 127, 255, nullptr, -999, v, false);
+    item = v.getItemRef(false, true);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(static_cast<dataFileItem*>(item)->file, &current);
+    delete plain;
+    THRVsetSlots(nullptr, nullptr, nullptr);
 }
 
 }  // namespace
