@@ -124,11 +124,9 @@ void notationitem::getValue(const RECREF& ctx, fldval& result, bool& separator, 
     callMethod(1, 0, 0, params, result);
 }
 
-bool notationitem::isValid(bool)
+bool NOTisContextStepId(int id)
 {
-    switch (id_) {
-    case 13:
-    case 57: return parentIsLive();
+    switch (id) {
     case 61:
     case 62:
     case 77:
@@ -136,15 +134,21 @@ bool notationitem::isValid(bool)
     case 86:
     case 88:
     case 89:
-    case 1007: return kind_ != 0;
-    case 983: {
-        if (kind_ != 0)
-            return false;
+    case 983:
+    case 1007: return true;
+    default: return false;
+    }
+}
+
+bool notationitem::isValid(bool)
+{
+    if (id_ == 13 || id_ == 57)
+        return parentIsLive();
+    if (id_ == 983 && kind_ == 0) {
         notationitem* p = parent();
         return p && p->kind_ == 94;
     }
-    default: return true;
-    }
+    return NOTisContextStepId(id_) ? kind_ != 0 : true;
 }
 
 bool notationitem::checkUse(const RECREF&, strxxx&) { return true; }

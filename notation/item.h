@@ -206,6 +206,10 @@ bool NOTisItem(const void* item);
 uint32_t NOTlastSerial();
 void NOTsetLastSerial(uint32_t serial);
 
+// The steps that name something of the running method's context (61, 62, 77, 84, 86, 88, 89,
+// 983, 1007): unresolved they are not valid, resolved they replace the result so far.
+bool NOTisContextStepId(int id);
+
 // A new plain item (kind 0) with the id under an optional parent.
 notationitem* NOTnewPlainItem(int16_t id, notationitem* parent = nullptr);
 // Deletes items from first upward until stop or the end of the live chain; each link is cut

@@ -21,22 +21,6 @@ thread_local notationitem* memberRoot = nullptr;
 thread_local bool namesIteration = false;
 thread_local bool pathText = false;
 
-bool isContextStep(int id)
-{
-    switch (id) {
-    case 61:
-    case 62:
-    case 77:
-    case 84:
-    case 86:
-    case 88:
-    case 89:
-    case 983:
-    case 1007: return true;
-    default: return false;
-    }
-}
-
 // The error text of a failed step and the text of its number go into text 25207 after the path.
 void reportFailure(notationitem* item, const RECREF& ctx, int error, const strxxx& stepText)
 {
@@ -130,7 +114,7 @@ notationitem* notationitem::baseResolveNext(const RECREF& ctx, notationitem*& so
         notationitem* copy = root && NOTisItem(root) ? root->clone() : nullptr;
         return copy ? copy : NOTnewPlainItem(0);
     }
-    if (kind_ == 0 && isContextStep(id)) {
+    if (kind_ == 0 && NOTisContextStepId(id)) {
         const NOTservices& s = NOTserviceTable();
         notationitem* previous = soFar;
         notationitem* item = s.stepItem ? s.stepItem(id, ctx, previous, namesIteration) : nullptr;

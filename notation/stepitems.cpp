@@ -32,38 +32,18 @@ void bytesOf(fldval& v, const unsigned char*& data, int32_t& length)
         v.getCharPtr(data, length, encoding);
 }
 
-// A value's own copy (text beyond the inline forms is copied, not shared).
-void keepCopy(fldvalbuf& own, const fldval& value)
-{
-    own.assign(value);
-    own.makeOwnCopy();
-}
-
 // Writes text as a token of a kind, in the OS set when the item asks.
 bool putText(notationitem& item, int32_t capacity, uint8_t* buffer, int32_t& used, int kind, const fldval& text)
 {
     fldvalbuf copy;
-    keepCopy(copy, text);
+    copy.assign(text);
+    copy.makeOwnCopy();
     if (item.osText())
         copy.convCharset(STRtagOs);
     const unsigned char* data;
     int32_t length;
     bytesOf(copy, data, length);
     return NOTputToken(capacity, buffer, used, kind, data, length, item.implicit(), item.byValue());
-}
-
-bool sameValues(const fldval& a, const fldval& b)
-{
-    fldvalbuf x, y;
-    x.assign(a);
-    y.assign(b);
-    return x.compare(y) == 0;
-}
-
-void copyFlags(const notationitem& from, notationitem& to)
-{
-    to.setImplicit(from.implicit());
-    to.setByValue(from.byValue());
 }
 
 // Deletes what the walk built so far unless it lies in the chain of keep.
@@ -99,25 +79,6 @@ bool NOTisRootName(const strxxx& name)
 
 // ---- name steps -------------------------------------------------------------------------------------
 
-nameitem::nameitem(const fldval& name, uint32_t* serialOut)
-    : notationitem(NOTkindName, nullptr, 0, NOTfullChildList(), serialOut)
-{
-    keepCopy(name_, name);
-}
-
-notationitem* nameitem::duplicate(uint32_t* serialOut)
-{
-    auto* d = new nameitem(name_, serialOut);
-    copyFlags(*this, *d);
-    return d;
-}
-
-bool nameitem::isSameItem(const RECREF& ctx, notationitem* other)
-{
-    return other && other->kind() == kind() && sameValues(name_, static_cast<nameitem*>(other)->name_) &&
-           notationitem::isSameItem(ctx, other);
-}
-
 int nameitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m2 == 0 && m1 == 0) {
@@ -125,30 +86,28 @@ int nameitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
         return 1;
     }
     if (m2 == 0 && m1 == 1) {
-        result.assign(name_);
+        result.assign(held_);
         result.makeOwnCopy();
         return 1;
     }
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
 
-bool nameitem::isValid(bool) { return false; }
-
 bool nameitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
-    return putText(*this, capacity, buffer, used, NOTtokenName, name_);
+    return putText(*this, capacity, buffer, used, NOTtokenName, held_);
 }
 
 notationitem* nameitem::resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText)
 {
     const NOTservices& s = NOTserviceTable();
     str255 text;
-    name_.getChar(text);
+    held_.getChar(text);
     if (!soFar) {
         soFar = s.newRoot ? s.newRoot() : NOTnewPlainItem(60);
         soFar->setImplicit(!NOTisRootName(text));
     }
-    notationitem* found = s.findNamedChild ? s.findNamedChild(soFar, ctx, name_, 0) : nullptr;
+    notationitem* found = s.findNamedChild ? s.findNamedChild(soFar, ctx, held_, 0) : nullptr;
     if (found) {
         dropUnless(soFar, found);
         return found;
@@ -180,7 +139,8 @@ indexitem::indexitem(int32_t number, uint32_t* serialOut)
 notationitem* indexitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new indexitem(number_, serialOut);
-    copyFlags(*this, *d);
+    d->setImplicit(implicit());
+    d->setByValue(byValue());
     return d;
 }
 
@@ -290,25 +250,6 @@ bool nextPart(const unsigned char* s, int32_t length, int32_t& p, namePart& part
 
 }  // namespace
 
-computednameitem::computednameitem(const fldval& text, uint32_t* serialOut)
-    : notationitem(NOTkindComputedName, nullptr, 0, NOTfullChildList(), serialOut)
-{
-    keepCopy(text_, text);
-}
-
-notationitem* computednameitem::duplicate(uint32_t* serialOut)
-{
-    auto* d = new computednameitem(text_, serialOut);
-    copyFlags(*this, *d);
-    return d;
-}
-
-bool computednameitem::isSameItem(const RECREF& ctx, notationitem* other)
-{
-    return other && other->kind() == kind() && sameValues(text_, static_cast<computednameitem*>(other)->text_) &&
-           notationitem::isSameItem(ctx, other);
-}
-
 int computednameitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m2 != 0 || (m1 != 0 && m1 != 1))
@@ -318,7 +259,7 @@ int computednameitem::callMethod(int m1, int m2, int m3, notationparams& params,
         return 1;
     const unsigned char* s;
     int32_t length;
-    bytesOf(text_, s, length);
+    bytesOf(held_, s, length);
     RECREF none;
     const RECREF& ctx = params.context ? *params.context : none;
     handle text;
@@ -348,14 +289,12 @@ void computednameitem::getValue(const RECREF& ctx, fldval& result, bool& separat
     quote = false;
 }
 
-bool computednameitem::isValid(bool) { return false; }
-
 bool computednameitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
     // The embedded calculation tokens must stay as they are: the text is written unconverted.
     const unsigned char* data;
     int32_t length;
-    bytesOf(text_, data, length);
+    bytesOf(held_, data, length);
     return NOTputToken(capacity, buffer, used, NOTtokenComputedName, data, length, implicit(), byValue());
 }
 
@@ -366,7 +305,7 @@ bool computednameitem::checkUse(const RECREF& ctx, strxxx& message)
         return true;
     const unsigned char* data;
     int32_t length;
-    bytesOf(text_, data, length);
+    bytesOf(held_, data, length);
     namePart part;
     for (int32_t p = 0; nextPart(data, length, p, part);)
         if (part.calculation && !s.checkCalculation(ctx, data + part.start, part.end - part.start, message))
@@ -378,7 +317,7 @@ int computednameitem::buildName(const RECREF& ctx, fldval& out)
 {
     const unsigned char* s;
     int32_t length;
-    bytesOf(text_, s, length);
+    bytesOf(held_, s, length);
     out.setEmptyChar(0);
     const char* q = NOTnameQuote();
     int32_t ql = int32_t(std::strlen(q));
@@ -466,25 +405,6 @@ notationitem* computednameitem::resolveNext(const RECREF& ctx, notationitem*& so
 
 // ---- call steps --------------------------------------------------------------------------------------------
 
-callitem::callitem(const fldval& tokens, uint32_t* serialOut)
-    : notationitem(NOTkindCall, nullptr, 0, NOTfullChildList(), serialOut)
-{
-    keepCopy(tokens_, tokens);
-}
-
-notationitem* callitem::duplicate(uint32_t* serialOut)
-{
-    auto* d = new callitem(tokens_, serialOut);
-    copyFlags(*this, *d);
-    return d;
-}
-
-bool callitem::isSameItem(const RECREF& ctx, notationitem* other)
-{
-    return other && other->kind() == kind() && sameValues(tokens_, static_cast<callitem*>(other)->tokens_) &&
-           notationitem::isSameItem(ctx, other);
-}
-
 int callitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m2 != 0 || (m1 != 0 && m1 != 1))
@@ -494,7 +414,7 @@ int callitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
         return 1;
     const unsigned char* s;
     int32_t length;
-    bytesOf(tokens_, s, length);
+    bytesOf(held_, s, length);
     RECREF none;
     const RECREF& ctx = params.context ? *params.context : none;
     handle text;
@@ -525,13 +445,11 @@ void callitem::getValue(const RECREF& ctx, fldval& result, bool& separator, bool
     quote = false;
 }
 
-bool callitem::isValid(bool) { return false; }
-
 bool callitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
     const unsigned char* data;
     int32_t length;
-    bytesOf(tokens_, data, length);
+    bytesOf(held_, data, length);
     return NOTputToken(capacity, buffer, used, NOTtokenCall, data, length, implicit(), byValue());
 }
 
@@ -540,7 +458,7 @@ bool callitem::checkUse(const RECREF& ctx, strxxx& message)
     const NOTservices& s = NOTserviceTable();
     const unsigned char* data;
     int32_t length;
-    bytesOf(tokens_, data, length);
+    bytesOf(held_, data, length);
     return !s.checkCalculation || length == 0 || s.checkCalculation(ctx, data, length, message);
 }
 
@@ -550,7 +468,7 @@ notationitem* callitem::resolveNext(const RECREF& ctx, notationitem*& soFar, int
         return nullptr;
     const unsigned char* data;
     int32_t length;
-    bytesOf(tokens_, data, length);
+    bytesOf(held_, data, length);
     fldvalbuf answer;
     NOTgetChainValue(soFar, ctx, 127, 255, length ? data : nullptr, length ? length : NOTnoParams, answer, false);
     notationitem* next;

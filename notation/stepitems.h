@@ -10,25 +10,55 @@
 
 #include <cstdint>
 
+#include "notation/childlists.h"
 #include "notation/item.h"
 #include "values/fldval.h"
 
 struct fftdesc;
 
-class nameitem : public notationitem {
+// A step that holds a value of its own (a name, the text of a computed name, the tokens of a
+// parameter list): copies hold the same value, and two steps are the same when their values
+// compare equal and the base finds them the same. Such a step is never valid unresolved.
+template <class Step, int32_t Kind>
+class heldvaluestep : public notationitem {
 public:
-    explicit nameitem(const fldval& name, uint32_t* serialOut = nullptr);
-    const fldval& name() const { return name_; }
+    explicit heldvaluestep(const fldval& value, uint32_t* serialOut)
+        : notationitem(Kind, nullptr, 0, NOTfullChildList(), serialOut)
+    {
+        held_.assign(value);
+        held_.makeOwnCopy();
+    }
+    const fldval& held() const { return held_; }
+    notationitem* duplicate(uint32_t* serialOut) override
+    {
+        auto* d = new Step(held_, serialOut);
+        d->setImplicit(implicit());
+        d->setByValue(byValue());
+        return d;
+    }
+    bool isSameItem(const RECREF& ctx, notationitem* other) override
+    {
+        if (!other || other->kind() != kind())
+            return false;
+        fldvalbuf a, b;
+        a.assign(held_);
+        b.assign(static_cast<Step*>(other)->held_);
+        return a.compare(b) == 0 && notationitem::isSameItem(ctx, other);
+    }
+    bool isValid(bool) override { return false; }
 
-    notationitem* duplicate(uint32_t* serialOut) override;
-    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+protected:
+    fldvalbuf held_;
+};
+
+class nameitem : public heldvaluestep<nameitem, NOTkindName> {
+public:
+    explicit nameitem(const fldval& name, uint32_t* serialOut = nullptr) : heldvaluestep(name, serialOut) {}
+    const fldval& name() const { return held_; }
+
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
-    bool isValid(bool flag) override;
     notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
-
-private:
-    fldvalbuf name_;
 };
 
 class indexitem : public notationitem {
@@ -48,15 +78,12 @@ private:
     int32_t number_;
 };
 
-class computednameitem : public notationitem {
+class computednameitem : public heldvaluestep<computednameitem, NOTkindComputedName> {
 public:
-    explicit computednameitem(const fldval& text, uint32_t* serialOut = nullptr);
+    explicit computednameitem(const fldval& text, uint32_t* serialOut = nullptr) : heldvaluestep(text, serialOut) {}
 
-    notationitem* duplicate(uint32_t* serialOut) override;
-    bool isSameItem(const RECREF& ctx, notationitem* other) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     void getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool withObjectNames) override;
-    bool isValid(bool flag) override;
     notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
     bool checkUse(const RECREF& ctx, strxxx& message) override;
@@ -64,27 +91,18 @@ public:
     // The name the text gives in the context: literal parts as they are, each calculation's value
     // in its place. 0, or the error of a calculation that failed.
     int buildName(const RECREF& ctx, fldval& out);
-
-private:
-    fldvalbuf text_;
 };
 
-class callitem : public notationitem {
+class callitem : public heldvaluestep<callitem, NOTkindCall> {
 public:
     // tokens: the parameter list as the calculation tokenizer stores it.
-    explicit callitem(const fldval& tokens, uint32_t* serialOut = nullptr);
+    explicit callitem(const fldval& tokens, uint32_t* serialOut = nullptr) : heldvaluestep(tokens, serialOut) {}
 
-    notationitem* duplicate(uint32_t* serialOut) override;
-    bool isSameItem(const RECREF& ctx, notationitem* other) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     void getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool withObjectNames) override;
-    bool isValid(bool flag) override;
     notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
     bool checkUse(const RECREF& ctx, strxxx& message) override;
-
-private:
-    fldvalbuf tokens_;
 };
 
 // A plain value: its own copy, or a value held elsewhere reached through a cell the caller keeps
