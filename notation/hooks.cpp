@@ -3,10 +3,12 @@
 
 #include <vector>
 
+#include "calc/tokens.h"
 #include "calc/valueref.h"
 #include "core/errnums.h"
 #include "notation/item.h"
 #include "notation/resolve.h"
+#include "notation/tokenreader.h"
 #include "values/fldval.h"
 
 namespace {
@@ -51,10 +53,17 @@ FVALitemOps NOTvalueItemOps()
     };
     o.storedSize = storedSize;
     o.writeStored = writeStored;
-    // Reading a stored chain back needs the path parser, which is not there: no item is built.
-    o.fromStored = [](const unsigned char*, int32_t, int& error) -> void* {
+    // Bytes that hold no whole group build no item (error 0: they simply do not form one).
+    o.fromStored = [](const unsigned char* data, int32_t length, int& error) -> void* {
         error = 0;
-        return nullptr;
+        RECREF none;
+        int32_t end = length;
+        notationitem* chain = NOTreadItemTokens(none, data, 0, end);
+        if (chain && end != length) {
+            delete chain;
+            return nullptr;
+        }
+        return chain;
     };
     o.makeEmpty = []() -> void* { return NOTnewPlainItem(0); };
     o.isEmpty = [](void* p) {
@@ -114,6 +123,24 @@ CALCnotationServices NOTcalcNotationServices()
     s.writeItemChain = [](notationitem* item, const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& length,
                           bool top) {
         return live(item) && item->writeChainTokens(ctx, capacity, buffer, length, top);
+    };
+    // The text of a stored path, as the developer wrote it.
+    s.pathText = [](bool, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end, CALCtextOut& out) {
+        int32_t after = end;
+        notationitem* chain = NOTreadItemTokens(ctx, bytes, offset, after);
+        if (!chain)
+            return false;
+        fldvalbuf text;
+        chain->fullPath(ctx, text, true, false, true);
+        delete chain;
+        text.convCharset(STRtagInternal);
+        const unsigned char* data = nullptr;
+        int32_t length = 0;
+        int encoding = 0;
+        text.getCharPtr(data, length, encoding);
+        out.emit(after - offset, 12, data, length);
+        end = after;
+        return true;
     };
     s.itemText = [](notationitem* item, const RECREF& ctx, strxxx& out) {
         if (!live(item))

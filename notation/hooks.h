@@ -6,9 +6,10 @@
 #include "values/services.h"
 
 // Items held in values (storage 12): released by deleting their chain, copied by cloning it,
-// stored as their token group.
+// stored as their token group and read back from it as an unresolved chain.
 FVALitemOps NOTvalueItemOps();
 // The members of the calculation layer's notation services that the item base answers (items,
-// their tokens, their text, resolution again). The parser, the root item and the items that
-// stand for variables are not there yet: those members stay empty.
+// their tokens, their text, the text of a stored path, resolution again). The parser, the reading
+// of stored paths into references, the root item and the items that stand for variables are not
+// there yet: those members stay empty.
 CALCnotationServices NOTcalcNotationServices();

@@ -79,8 +79,7 @@ TEST(NotationHooks, ReferencesBoundToItems)
     notationitem* chain = plainChain({60, 68, 42});
     str255 text;
     ASSERT_TRUE(nt.itemText(chain, noContext, text));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())),
-              "$root.$libs.$first");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), "$root.$libs.$first");
     notationitem* copy = nt.clone(chain, 0);
     EXPECT_TRUE(nt.equals(chain, copy, noContext));
     EXPECT_FALSE(nt.isEmpty(chain));
