@@ -16,8 +16,21 @@
 namespace {
 
 // Per thread: items belong to the thread that builds them.
-thread_local notationitem* callRoot = nullptr;
-thread_local notationitem* memberRoot = nullptr;
+// A root is held with its serial, so an item freed meanwhile is never taken for it.
+struct heldRoot {
+    notationitem* item = nullptr;
+    uint32_t serial = 0;
+    notationitem* live() const { return NOTisLiveItem(item, serial) ? item : nullptr; }
+    notationitem* set(notationitem* it)
+    {
+        notationitem* old = item;
+        item = it;
+        serial = it && NOTisItem(it) ? it->serial() : 0;
+        return old;
+    }
+};
+thread_local heldRoot callRoot;
+thread_local heldRoot memberRoot;
 thread_local bool namesIteration = false;
 thread_local bool pathText = false;
 
@@ -42,20 +55,10 @@ void reportFailure(notationitem* item, const RECREF& ctx, int error, const strxx
 
 }  // namespace
 
-notationitem* NOTsetCallRoot(notationitem* item)
-{
-    notationitem* old = callRoot;
-    callRoot = item;
-    return old;
-}
-notationitem* NOTcallRoot() { return callRoot; }
-notationitem* NOTsetMemberRoot(notationitem* item)
-{
-    notationitem* old = memberRoot;
-    memberRoot = item;
-    return old;
-}
-notationitem* NOTmemberRoot() { return memberRoot; }
+notationitem* NOTsetCallRoot(notationitem* item) { return callRoot.set(item); }
+notationitem* NOTcallRoot() { return callRoot.live(); }
+notationitem* NOTsetMemberRoot(notationitem* item) { return memberRoot.set(item); }
+notationitem* NOTmemberRoot() { return memberRoot.live(); }
 bool NOTnamesIteration() { return namesIteration; }
 bool NOTsetNamesIteration(bool on)
 {
@@ -110,8 +113,8 @@ notationitem* notationitem::baseResolveNext(const RECREF& ctx, notationitem*& so
 {
     int id = id_;
     if ((id == 13 || id == 57) && !soFar) {
-        notationitem* root = id == 13 ? callRoot : memberRoot;
-        notationitem* copy = root && NOTisItem(root) ? root->clone() : nullptr;
+        notationitem* root = id == 13 ? callRoot.live() : memberRoot.live();
+        notationitem* copy = root ? root->clone() : nullptr;
         return copy ? copy : NOTnewPlainItem(0);
     }
     if (kind_ == 0 && NOTisContextStepId(id)) {
