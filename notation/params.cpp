@@ -2,11 +2,16 @@
 #include "notation/params.h"
 
 #include "calc/evaluator.h"
+#include "calc/tokenizer.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "core/errors.h"
+#include "core/memory.h"
 #include "notation/item.h"
 #include "notation/resolve.h"
 #include "values/fldval.h"
+
+#include <cstring>
 
 notationparams::notationparams(notationitem* item, const RECREF* context, const void* data, int32_t count)
     : item(item), context(context), data(data), countField(count)
@@ -93,6 +98,70 @@ bool notationparams::getRef(int n, FVALREF& ref) const
     return true;
 }
 
+int notationparams::getNameRef(int n, FVALREF& ref, notationitem* forItem) const
+{
+    RECREF empty;
+    const RECREF& ctx = context ? *context : empty;
+    fldvalbuf v;
+    get(n, v, forItem);
+    v.convToChar(0, false);
+    v.convCharset(STRtagInternal);
+    const unsigned char* text = nullptr;
+    int32_t length = 0;
+    int encoding = 0;
+    v.getCharPtr(text, length, encoding);
+    if (length == 0) {
+        ref.reset(ctx);
+        return 0;
+    }
+    notationitem* previous = NOTsetCallRoot(forItem ? forItem : item);
+    int32_t errorStart = 0, errorEnd = 0;
+    int error = ref.parseName(ctx, text, length, errorStart, errorEnd, false);
+    NOTsetCallRoot(previous);
+    return error;
+}
+
+int notationparams::getText(int n, int mode, handle& out, bool required, notationitem* forItem) const
+{
+    RECREF empty;
+    const RECREF& ctx = context ? *context : empty;
+    fldvalbuf v;
+    get(n, v, forItem);
+    v.convToChar(0, false);
+    v.convCharset(STRtagInternal);
+    const unsigned char* text = nullptr;
+    int32_t length = 0;
+    int encoding = 0;
+    v.getCharPtr(text, length, encoding);
+    out.setSize(0);
+    if (length == 0 && !required)
+        return 0;
+    notationitem* previous = NOTsetCallRoot(forItem ? forItem : item);
+    tokbuf tokens{&out, 0};
+    int32_t errorStart = 0, errorEnd = 0;
+    static const unsigned char none = 0;
+    int error = TOKtokenizeItem(ctx, mode, length ? text : &none, length, errorStart, errorEnd, tokens);
+    NOTsetCallRoot(previous);
+    if (error)
+        out.setSize(0);
+    return error;
+}
+
+bool notationparams::getTokens(int n, handle& out, int& kind) const
+{
+    if (!data || countField < 0)
+        return false;
+    const auto* tokens = static_cast<const uint8_t*>(data);
+    int32_t offset = 0, length = 0;
+    if (!TOKgetItem(n, tokens, countField, false, false, kind, offset, length) || length == 0)
+        return true;
+    if (!out.setSize(length))
+        ERRoutOfMemory("NOTPAR", __LINE__);
+    std::memcpy(out.data(), tokens + offset, size_t(length));
+    out.setLength(length);
+    return true;
+}
+
 bool notationparams::mayUseInternalIds() const { return internal || (item && NOTisBelowId26(item)); }
 
 bool notationparams::setInternal(bool on)
@@ -100,6 +169,54 @@ bool notationparams::setInternal(bool on)
     bool old = internal;
     internal = on;
     return old;
+}
+
+// ---- held blocks ------------------------------------------------------------------------------------
+
+heldparams::heldparams(const notationparams& source)
+    : notationparams(source.item ? source.item->clone() : nullptr, nullptr, nullptr, 0)
+{
+    ownContext_ = new RECREF;
+    if (source.context)
+        *ownContext_ = *source.context;
+    context = ownContext_;
+    resultType = source.resultType;
+    resultSubtype = source.resultSubtype;
+    request = source.request;
+    internal = source.internal;
+    flag2 = source.flag2;
+    flag3 = source.flag3;
+    targetItem = source.targetItem && NOTisItem(source.targetItem) ? source.targetItem->clone() : nullptr;
+    if (source.targetName) {
+        targetName = new fldval;
+        targetName->assign(*source.targetName);
+        targetName->makeOwnCopy();
+    }
+    targetMethod = source.targetMethod;
+    targetExtra = source.targetExtra;
+    valueCount_ = int16_t(source.item ? source.count() : 0);
+    if (valueCount_ > 0) {
+        values_ = new fldval*[size_t(valueCount_)];
+        for (int i = 0; i < valueCount_; ++i) {
+            values_[i] = new fldval;
+            source.get(i + 1, *values_[i], item);
+            values_[i]->makeOwnCopy();
+        }
+        data = values_;
+        countField = -valueCount_;
+    } else
+        countField = source.countField != 0 ? NOTnoParams : 0;
+}
+
+heldparams::~heldparams()
+{
+    delete item;
+    delete targetItem;
+    delete targetName;
+    for (int i = 0; i < valueCount_; ++i)
+        delete values_[i];
+    delete[] values_;
+    delete ownContext_;
 }
 
 bool NOTisBelowId26(notationitem* item) { return item && item->findAncestor(26, 26) != nullptr; }
