@@ -13,12 +13,13 @@
 // kind 0. It never invents an answer the missing layer would give.
 //
 // notation/ holds: item.h (notationitem: the item base, its chain operations and the item test;
-// item.cpp, itempath.cpp, invoke.cpp), childlists.h (the child id lists), tokenwriter.h (stored
-// notation tokens), params.h (notationparams), resolve.h (path resolution and the chain value
-// entries), names.h (the common properties and methods, the group methods and the names group;
-// names.cpp, groups.cpp), stepitems.h (name, index, computed name, call and value items),
-// listhandle.h (list handle operations of the notation module), hooks.h (the operations this
-// layer registers with the layers below) and errnums.h (error numbers several files share).
+// item.cpp, itempath.cpp, invoke.cpp), childlists.h (the child id lists), tokenwriter.h and
+// tokenreader.h (stored notation tokens), params.h (notationparams and held blocks), resolve.h
+// (path resolution and the chain value entries), names.h (the common properties and methods, the
+// group methods and the names group; names.cpp, groups.cpp), stepitems.h (name, index, computed
+// name, call and value items; stepitems.cpp, valueitem.cpp), listhandle.h (list handle operations
+// of the notation module), hooks.h (what this layer registers with the layers below) and
+// errnums.h (error numbers several files share).
 //
 // Registration happens before other threads start; afterwards the table is only read.
 #pragma once
