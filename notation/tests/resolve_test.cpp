@@ -35,6 +35,43 @@ TEST(Resolution, NamesBelowARootAreAskedOfIt)
     delete path;
 }
 
+TEST(Resolution, AFirstOrdinaryNameIsAPlainCopyOfItself)
+{
+    notationitem* path = NOTnewPlainItem(42);
+    notationitem* result = nullptr;
+    int error = 0;
+    str255 text;
+    ASSERT_TRUE(path->resolveChain(noContext, result, error, text));
+    EXPECT_NE(result, path);
+    EXPECT_EQ(result->kind(), 0);
+    EXPECT_EQ(result->id(), 42);
+    EXPECT_EQ(result->parent(), nullptr);
+    EXPECT_EQ(result->children(), NOTcommonChildList());
+    delete result;
+    delete path;
+}
+
+TEST(Resolution, AValidChainIsReadWithoutResolution)
+{
+    int steps = 0;
+    NOTservices s;
+    s.stepItem = [&](int, const RECREF&, notationitem*&, bool) -> notationitem* {
+        ++steps;
+        return new notationitem(52, nullptr, 77);
+    };
+    servicesScope scope(s);
+    fldvalbuf v;
+    notationitem* valid = NOTnewPlainItem(1, NOTnewPlainItem(68, newRoot()));
+    NOTgetChainValue(valid, noContext, 127, 255, nullptr, NOTnoParams, v, false);
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(textOf(v), "$libs");  // property 1 of the name $libs
+    notationitem* unresolved = NOTnewPlainItem(1, NOTnewPlainItem(77, newRoot()));
+    NOTgetChainValue(unresolved, noContext, 127, 255, nullptr, NOTnoParams, v, false);
+    EXPECT_EQ(steps, 1);
+    delete valid;
+    delete unresolved;
+}
+
 TEST(Resolution, AStepTheObjectDoesNotAcceptFails)
 {
     auto* object = newRoot();
