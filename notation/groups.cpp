@@ -1,7 +1,11 @@
 // The member protocol: the group methods 50 to 54 over any group, and the names group (id 27)
 // whose members are the ids an item accepts.
+#include <algorithm>
+#include <vector>
+
 #include "calc/services.h"
 #include "calc/valueref.h"
+#include "core/locale.h"
 #include "core/threadrec.h"
 #include "notation/childlists.h"
 #include "notation/item.h"
@@ -210,16 +214,61 @@ int NOTsendToAll(notationitem* group, notationparams& params, fldval& result)
 
 // ---- the names group ---------------------------------------------------------------------------------
 
-int NOTidOfNameIn(const strxxx& name, uint16_t* list)
+namespace {
+
+inline constexpr int lastNotationId = 1178;
+
+struct nameEntry {
+    str255 key;  // upper case, internal set
+    uint16_t id;
+};
+
+// Every named id, sorted by name once; ids sharing a name keep their numeric order.
+const std::vector<nameEntry>& nameTable()
 {
-    int n = NOTchildCount(list);
-    for (int i = 1; i <= n; ++i) {
-        str255 own;
-        NOTgetItemName(list[i], own);
-        if (!own.isEmpty() && own.compare(name, true) == 0)
-            return list[i];
-    }
-    return 0;
+    static const std::vector<nameEntry> table = [] {
+        std::vector<nameEntry> t;
+        for (int id = 1; id <= lastNotationId; ++id) {
+            nameEntry e;
+            NOTgetItemName(id, e.key);
+            if (e.key.isEmpty() || e.key.chars()[0] != '$')
+                continue;
+            e.key.convertCharset(STRtagInternal);
+            e.key.upper();
+            e.id = uint16_t(id);
+            t.push_back(e);
+        }
+        std::stable_sort(t.begin(), t.end(), [](const nameEntry& a, const nameEntry& b) {
+            return LOCcompareBytes(a.key.chars(), a.key.length(), b.key.chars(), b.key.length()) < 0;
+        });
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+int NOTfindNameId(int charset, const unsigned char* name, int32_t length)
+{
+    if (!name || length < 2 || length > 255 || name[0] != '$')
+        return 0;
+    str255 key;
+    key.set(name, length, charset);
+    key.convertCharset(STRtagInternal);
+    key.upper();
+    const std::vector<nameEntry>& t = nameTable();
+    auto at = std::lower_bound(t.begin(), t.end(), key, [](const nameEntry& e, const str255& k) {
+        return LOCcompareBytes(e.key.chars(), e.key.length(), k.chars(), k.length()) < 0;
+    });
+    return at != t.end() && LOCcompareBytes(at->key.chars(), at->key.length(), key.chars(), key.length()) == 0 ? at->id
+                                                                                                               : 0;
+}
+
+int NOTidOfName(fldval& name)
+{
+    str255 text;
+    name.getChar(text);
+    return NOTfindNameId(text.tag(), text.chars(), text.length());
 }
 
 namespace {
@@ -279,7 +328,7 @@ int notationitem::namesGroup(int m2, int m3, notationparams& params, fldval& res
             params.get(1, name);
             str255 text;
             name.getChar(text);
-            int id = !text.isEmpty() && text.chars()[0] == '$' ? NOTidOfNameIn(text, children()) : 0;
+            int id = NOTfindNameId(text.tag(), text.chars(), text.length());
             notationitem* base = id ? clone() : nullptr;
             notationitem* child = base ? base->createChild(paramContext(params), int16_t(id), true) : nullptr;
             if (child) {

@@ -31,8 +31,13 @@ int NOTgetCommonProperty(notationitem* item, int objectKind, int parameterCode, 
 // group G, and 54 (send a calculation to all members); a null G has no members.
 int NOTgroupMethod(int method, notationitem* group, notationparams& params, fldval& result);
 int NOTsendToAll(notationitem* group, notationparams& params, fldval& result);
-// The notation id among the list's ids whose name is the text (case ignored); 0 when none.
-int NOTidOfNameIn(const strxxx& name, uint16_t* list);
+
+// The notation id whose name ("$" first, case ignored) is the text, among every named id from 1 to
+// 1178 (binary search over a table sorted once by name); 0 when none or when the text does not
+// begin with "$". The text is in the character set given.
+int NOTfindNameId(int charset, const unsigned char* name, int32_t length);
+// The same for a value's text.
+int NOTidOfName(fldval& name);
 
 // Whether the value of an id is an item reference.
 bool NOTidGivesItemRef(int id);

@@ -154,6 +154,22 @@ TEST(CommonProperties, ItemClassMembersThroughTheEntry)
     delete object;
 }
 
+TEST(CommonProperties, IdsFoundByName)
+{
+    struct row {
+        const char* name;
+        int id;
+    } rows[] = {{"$libs", 68}, {"$LIBS", 68}, {"$Root", 60}, {"libs", 0}, {"$nosuchname", 0}, {"$", 0}, {"", 0}};
+    for (const row& r : rows)
+        EXPECT_EQ(
+            NOTfindNameId(STRtagInternal, reinterpret_cast<const unsigned char*>(r.name), int32_t(strlen(r.name))),
+            r.id)
+            << r.name;
+    fldvalbuf v;
+    v.setCharData(STRtagInternal, "$first", 6, 0);
+    EXPECT_EQ(NOTidOfName(v), 42);
+}
+
 TEST(CommonProperties, QuotingNames)
 {
     struct row {
