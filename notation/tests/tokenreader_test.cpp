@@ -97,6 +97,43 @@ TEST(TokenReader, DamagedGroupsGiveNoChain)
     }
 }
 
+TEST(TokenReader, AnyBytesAreReadSafely)
+{
+    // Groups of random tokens, whole or cut anywhere: read, shown and written again, or refused.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return uint8_t(seed >> 16);
+    };
+    const uint8_t heads[] = {0x08, 0x10, 0x20, 0x21, 0x24, 0x25, 0x29, 0x2C, 0x2D, 0x2E, 0x0B, 0x0F, 0x4C, 0x8F};
+    int read = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> bytes{126, 0, uint8_t(next() % 6)};
+        int tokens = 1 + next() % 5;
+        for (int t = 0; t < tokens; ++t) {
+            bytes.push_back(next() % 4 ? heads[next() % sizeof heads] : next());
+            int data = next() % 9;
+            for (int d = 0; d < data; ++d)
+                bytes.push_back(next() % 3 ? next() : uint8_t("\x01]~\x7e"[next() % 4]));
+        }
+        int32_t size = int32_t(next() % 2 ? bytes.size() : next() % (bytes.size() + 1));
+        int32_t end = size;
+        notationitem* chain = NOTreadItemTokens(noContext, bytes.data(), 0, end);
+        if (!chain) {
+            EXPECT_EQ(end, size);
+            continue;
+        }
+        EXPECT_LE(end, size);
+        ++read;
+        fldvalbuf path;
+        chain->fullPath(noContext, path, true, true, true);
+        int32_t used = 0;
+        chain->writeChainTokens(noContext, 65535, nullptr, used, false);
+        delete chain;
+    }
+    EXPECT_GT(read, 100);  // the rounds do reach the steps, not only the refusals
+}
+
 TEST(TokenReader, ValuesReadItemsBackFromTheirStoredForm)
 {
     notationitem* chain = plainChain({60, 68, 42});
