@@ -68,9 +68,10 @@ void defineColumns(qlist& list, const notationparams& params, int first, int cal
         fldvalbuf v;
         params.get(first + i, v, member);
         fftdesc type;
-        bool constant = v.type() == fftConstant;
-        type.type = constant ? fftChar : v.type();
-        type.subtype = int16_t(constant ? 0 : v.subtype());
+        // A constant, or a value of no type, makes a character column.
+        bool character = v.type() == fftConstant || v.type() == fftEmpty;
+        type.type = character ? fftChar : v.type();
+        type.subtype = int16_t(character ? 0 : v.subtype());
         type.length = 100000000;
         list.addColumn(nullptr, type);
     }
