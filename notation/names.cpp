@@ -217,6 +217,32 @@ void objectProperty(int p, notationparams& params, fldval& result)
     }
 }
 
+// What a name is: its name (1), description (2), type, subtype and length (4 to 6), method class
+// (7) and parameter count (8).
+void describeName(int m1, int n, int p, fldval& result)
+{
+    str255 text;
+    switch (p) {
+    case 1:
+    case 2:
+        if (n != 0 && p == 1)
+            NOTgetItemName(n, text);
+        else if (n != 0)
+            NOTgetItemDescription(n, text);
+        result.setChar(text, 0);
+        return;
+    case 7: result.setLong(m1 == 956 && n == 50 ? 0 : NOTmethodClassOfId(n)); return;
+    case 8: result.setLong(m1 == 956 && n == 50 ? 0 : NOTparameterCountOfId(n)); return;
+    default: {
+        int32_t type, length;
+        int subtype;
+        NOTtypeOfId(n, type, subtype, length);
+        NOTtypeConstant(p, type, subtype, length, result);
+        return;
+    }
+    }
+}
+
 void dataFileProperty(notationparams& params, fldval& result)
 {
     void* file = params.item ? params.item->findDataFile() : nullptr;
@@ -237,19 +263,15 @@ int notationitem::commonMethod(int m1, int m2, int m3, notationparams& params, f
 {
     shiftIds(this, m1, m2, m3);
     int p = m3, n = m2;
-    str255 text;
     switch (p) {
     case 0: result.setEmptyChar(0); return 1;
     case 1:
     case 2:
-        if (n == 0)
-            text.set("", STRtagInternal);
-        else if (p == 1)
-            NOTgetItemName(n, text);
-        else
-            NOTgetItemDescription(n, text);
-        result.setChar(text, 0);
-        return 1;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8: describeName(m1, n, p, result); return 1;
     case 3: {
         notationitem* object = objectAbove(params, 3);
         result.setEmptyChar(0);
@@ -257,17 +279,6 @@ int notationitem::commonMethod(int m1, int m2, int m3, notationparams& params, f
             object->fullPath(params.context ? *params.context : RECREF(), result, params.request, true, true);
         return 1;
     }
-    case 4:
-    case 5:
-    case 6: {
-        int32_t type, length;
-        int subtype;
-        NOTtypeOfId(n, type, subtype, length);
-        NOTtypeConstant(p, type, subtype, length, result);
-        return 1;
-    }
-    case 7: result.setLong(m1 == 956 && n == 50 ? 0 : NOTmethodClassOfId(n)); return 1;
-    case 8: result.setLong(m1 == 956 && n == 50 ? 0 : NOTparameterCountOfId(n)); return 1;
     case 9:
     case 10:
     case 16:
