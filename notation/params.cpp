@@ -98,18 +98,31 @@ bool notationparams::getRef(int n, FVALREF& ref) const
     return true;
 }
 
+namespace {
+
+// A parameter's text in the internal set, held by holder.
+void textOf(const notationparams& params, int n, notationitem* forItem, fldvalbuf& holder, const unsigned char*& text,
+            int32_t& length)
+{
+    params.get(n, holder, forItem);
+    holder.convToChar(0, false);
+    holder.convCharset(STRtagInternal);
+    int encoding = 0;
+    text = nullptr;
+    length = 0;
+    holder.getCharPtr(text, length, encoding);
+}
+
+}  // namespace
+
 int notationparams::getNameRef(int n, FVALREF& ref, notationitem* forItem) const
 {
     RECREF empty;
     const RECREF& ctx = context ? *context : empty;
-    fldvalbuf v;
-    get(n, v, forItem);
-    v.convToChar(0, false);
-    v.convCharset(STRtagInternal);
-    const unsigned char* text = nullptr;
-    int32_t length = 0;
-    int encoding = 0;
-    v.getCharPtr(text, length, encoding);
+    fldvalbuf holder;
+    const unsigned char* text;
+    int32_t length;
+    textOf(*this, n, forItem, holder, text, length);
     if (length == 0) {
         ref.reset(ctx);
         return 0;
@@ -125,14 +138,10 @@ int notationparams::getText(int n, int mode, handle& out, bool required, notatio
 {
     RECREF empty;
     const RECREF& ctx = context ? *context : empty;
-    fldvalbuf v;
-    get(n, v, forItem);
-    v.convToChar(0, false);
-    v.convCharset(STRtagInternal);
-    const unsigned char* text = nullptr;
-    int32_t length = 0;
-    int encoding = 0;
-    v.getCharPtr(text, length, encoding);
+    fldvalbuf holder;
+    const unsigned char* text;
+    int32_t length;
+    textOf(*this, n, forItem, holder, text, length);
     out.setSize(0);
     if (length == 0 && !required)
         return 0;

@@ -46,6 +46,24 @@ bool putText(notationitem& item, int32_t capacity, uint8_t* buffer, int32_t& use
     return NOTputToken(capacity, buffer, used, kind, data, length, item.implicit(), item.byValue());
 }
 
+// The text a step shows: its method 1.
+void methodOneText(notationitem& item, const RECREF& ctx, fldval& result)
+{
+    notationparams params(&item, &ctx, nullptr, NOTnoParams);
+    item.callMethod(1, 0, 0, params, result);
+}
+
+// Writes a held value's bytes unconverted (embedded calculation tokens must stay as they are).
+bool putHeldBytes(notationitem& item, const fldval& held, int kind, int32_t capacity, uint8_t* buffer, int32_t& used)
+{
+    fldvalbuf copy;
+    copy.assign(held);
+    const unsigned char* data;
+    int32_t length;
+    bytesOf(copy, data, length);
+    return NOTputToken(capacity, buffer, used, kind, data, length, item.implicit(), item.byValue());
+}
+
 // Deletes what the walk built so far unless it lies in the chain of keep.
 void dropUnless(notationitem*& soFar, notationitem* keep)
 {
@@ -166,8 +184,7 @@ int indexitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval
 
 void indexitem::getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool)
 {
-    notationparams params(this, &ctx, nullptr, NOTnoParams);
-    callMethod(1, 0, 0, params, result);
+    methodOneText(*this, ctx, result);
     separator = true;
     quote = false;
 }
@@ -283,19 +300,14 @@ int computednameitem::callMethod(int m1, int m2, int m3, notationparams& params,
 
 void computednameitem::getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool)
 {
-    notationparams params(this, &ctx, nullptr, NOTnoParams);
-    callMethod(1, 0, 0, params, result);
+    methodOneText(*this, ctx, result);
     separator = true;
     quote = false;
 }
 
 bool computednameitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
-    // The embedded calculation tokens must stay as they are: the text is written unconverted.
-    const unsigned char* data;
-    int32_t length;
-    bytesOf(held_, data, length);
-    return NOTputToken(capacity, buffer, used, NOTtokenComputedName, data, length, implicit(), byValue());
+    return putHeldBytes(*this, held_, NOTtokenComputedName, capacity, buffer, used);
 }
 
 bool computednameitem::checkUse(const RECREF& ctx, strxxx& message)
@@ -439,18 +451,14 @@ int callitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
 
 void callitem::getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool)
 {
-    notationparams params(this, &ctx, nullptr, NOTnoParams);
-    callMethod(1, 0, 0, params, result);
+    methodOneText(*this, ctx, result);
     separator = false;
     quote = false;
 }
 
 bool callitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
-    const unsigned char* data;
-    int32_t length;
-    bytesOf(held_, data, length);
-    return NOTputToken(capacity, buffer, used, NOTtokenCall, data, length, implicit(), byValue());
+    return putHeldBytes(*this, held_, NOTtokenCall, capacity, buffer, used);
 }
 
 bool callitem::checkUse(const RECREF& ctx, strxxx& message)
