@@ -12,6 +12,7 @@
 #include "core/keys.h"
 #include "core/rootapp.h"
 #include "core/services.h"
+#include "core/texts.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/holders.h"
@@ -21,6 +22,8 @@
 #include "library/libbase.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "notation/hooks.h"
+#include "notation/names.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/appinit.h"
@@ -203,5 +206,23 @@ void APPregisterLayers()
         if (box)
             box(text, 0, 48);
     };
+    // library: the method name index finds notation ids through the notation's name table, and
+    // names an id by its text (26000 + id up to its ":").
+    library.notationId = [](const strxxx& name) { return NOTfindNameId(name.tag(), name.chars(), name.length()); };
+    library.notationName = [](int id, strxxx& out) {
+        RESloadString(26000 + id, out);
+        if (int colon = out.pos(':', STRtagNeutral))
+            out.setLength(colon - 1);
+    };
     LIBsetServices(std::move(library));
+
+    // notation: values hold notation items (stored as their token groups), and calculations
+    // reach items, their tokens and their text through the item base. The path parser, the root
+    // item and the items that stand for variables are not built yet; their members stay empty.
+    FVALservices valuesWithItems = FVALserviceTable();
+    valuesWithItems.items = NOTvalueItemOps();
+    FVALsetServices(std::move(valuesWithItems));
+    CALCservices calcWithNotation = CALCserviceTable();
+    calcWithNotation.notation = NOTcalcNotationServices();
+    CALCsetServices(std::move(calcWithNotation));
 }
