@@ -208,7 +208,9 @@ int tqappfile::seekRow(dmtrans& t, int32_t number)
         return r;
     if (ix.key.compare(hit.key, wanted, ix.valueParts()) != 0)
         return DMerrNoRecord;
-    if (row_->hasCurrent() && row_->address == hit.address && row_->isLoaded() && row_->sequence == uint32_t(number))
+    // The row already current is not read again, unless the file changed since it was read.
+    if (row_->hasCurrent() && row_->address == hit.address && row_->isLoaded() && row_->sequence == uint32_t(number) &&
+        row_->loadedGeneration == dataFile->generation && !row_->isChangedDeep())
         return 0;
     row_->transaction = &t;
     return DMreadRecord(t, *row_, hit.address, false);
