@@ -1,5 +1,8 @@
 // Library files: creating, opening and closing, the library block and its checks, and hostile
 // files.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -464,4 +467,44 @@ TEST_F(LibFile, OneFileIsOpenInOneLibraryObjectOnly)
     }
     int32_t number = 0;
     EXPECT_EQ(first.createClass(text("StillUsable"), 2, number), 0) << "the first keeps its file";
+}
+
+TEST_F(LibFile, TwoProcessesShareALibrary)
+{
+    makeLibrary("SHARED.LBS");
+    tqappfile library;
+    LIBopenArgs shared;
+    shared.shared = true;
+    bool converted = false;
+    ASSERT_EQ(library.open(osText(path("SHARED.LBS")), FILEfolder(), shared, converted), 0);
+    int32_t number = 0;
+    int kind = 0;
+    EXPECT_FALSE(library.findClassByName(text("FromChild"), number, kind, true, true));
+    std::fflush(nullptr);
+    int pid = ::fork();
+    if (pid == 0) {
+        int code = 1;
+        {
+            // The child starts as a copy of this process: it lets the copied library go first,
+            // so that it opens the file afresh, as another program would.
+            library.close();
+            tqappfile other;
+            bool c = false;
+            if (other.open(osText(path("SHARED.LBS")), FILEfolder(), shared, c) == 0) {
+                int32_t n = 0;
+                code = other.createClass(text("FromChild"), 2, n) == 0 ? 0 : 2;
+            }
+        }
+        ::_exit(code);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the other process could open the library and add a class";
+    EXPECT_TRUE(library.findClassByName(text("FromChild"), number, kind, true, true));
+    EXPECT_EQ(kind, 2);
+    int32_t mine = 0;
+    EXPECT_EQ(library.createClass(text("FromParent"), 2, mine), 0);
+    EXPECT_NE(mine, number) << "the sequence is shared";
 }
