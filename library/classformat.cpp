@@ -749,6 +749,51 @@ APPFMT* APPFMTnewFormatForRecord(int kind, crb* record, tqappfile* context, int&
     return f;
 }
 
+APPFMT* APPFMTcopyFormat(int kind, APPFMT& format, int& error)
+{
+    error = 0;
+    if (!hasFormat(kind))
+        return error = 1, nullptr;
+    const LIBservices& s = LIBserviceTable();
+    if (s.newKindFormat && format.library() && format.classNumber())
+        if (APPFMT* f = s.newKindFormat(kind, format.library(), format.classNumber(), nullptr, error); f || error)
+            return f;
+    if (format.library() && format.classNumber() && libfile::isRegistered(format.library())) {
+        auto* f = new APPFMT(format.library(), format.classNumber(), error);
+        if (!error)
+            return f;
+        delete f;
+        return nullptr;
+    }
+    auto* f = new APPFMT(format.record(), false, format.library(), error);
+    if (error) {
+        delete f;
+        return nullptr;
+    }
+    return f;
+}
+
+void APPFMTnormaliseLineValue(bool itemHasId, fldval& value)
+{
+    if (!itemHasId)
+        return;
+    if (value.storage() == fvsNone || value.storage() == fvsNull) {
+        value.setEmptyChar(0);
+        return;
+    }
+    if (value.type() != fftChar && value.type() != fftInteger) {
+        str255 text;
+        RESloadString(20028, text);
+        value.setChar(text, 0);
+    }
+}
+
+bool APPFMTcanAssignLineValue(bool itemHasId, const fldval& value)
+{
+    return !itemHasId || value.storage() == fvsNone || value.storage() == fvsNull || value.type() == fftChar ||
+           value.type() == fftInteger;
+}
+
 bool APPFMTkindFromTypeIndex(int& index, bool allowSystemTables)
 {
     static const std::pair<int, int> map[] = {{0, 1},   {1, 5},  {2, 33}, {3, 4},  {4, 6},   {5, 2},

@@ -211,6 +211,15 @@ int32_t APPFMTblockUsedLength(const std::string& block);
 // the base format.
 APPFMT* APPFMTnewFormatForClass(tqappfile* library, int32_t number, int& error);
 APPFMT* APPFMTnewFormatForRecord(int kind, crb* record, tqappfile* context, int& error);
+// A second format over the same class record, not owning it (the class stays locked in the cache
+// for the copy too); the kind's format when its layer is there.
+APPFMT* APPFMTcopyFormat(int kind, APPFMT& format, int& error);
+
+// Line values seen through the notation: for a call that concerns an item with an id, an empty
+// (or NULL) value becomes an empty character value and a value that is neither character nor
+// integer becomes text 20028; such values are the only ones that can be assigned.
+void APPFMTnormaliseLineValue(bool itemHasId, fldval& value);
+bool APPFMTcanAssignLineValue(bool itemHasId, const fldval& value);
 
 // The inheritable class property ids of a kind, in their order.
 std::vector<int> APPFMTinheritableIds(int kind);

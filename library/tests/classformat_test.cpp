@@ -1,6 +1,7 @@
 // The class format base: slots, line references, line names and values, the system-table block,
 // link names, and the kinds and factories.
 #include <cstring>
+#include <memory>
 
 #include "core/byteorder.h"
 #include "library/classcache.h"
@@ -377,4 +378,47 @@ TEST_F(ClassFormat, KindsAndFactories)
     delete f;
     EXPECT_EQ(APPFMTnewFormatForClass(&lib, 424242, error), nullptr);
     EXPECT_EQ(error, 1) << "no such class: no kind";
+}
+
+TEST_F(ClassFormat, CopiesShareTheRecord)
+{
+    int32_t number = create("Shared", 2);
+    int error = 0;
+    APPFMT f(&lib, number, error);
+    std::unique_ptr<APPFMT> copy(APPFMTcopyFormat(2, f, error));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->record(), f.record());
+    EXPECT_EQ(LIBcache::get().find(&lib, number)->useCount, 2);
+    copy.reset();
+    EXPECT_EQ(LIBcache::get().find(&lib, number)->useCount, 1);
+    EXPECT_EQ(APPFMTcopyFormat(20, f, error), nullptr);
+    EXPECT_EQ(error, 1);
+}
+
+TEST_F(ClassFormat, LineValuesThroughTheNotation)
+{
+    struct valueCase {
+        int kind;  // 0 empty, 1 integer, 2 number, 3 text
+        bool hasId;
+        bool assignable;
+        int32_t typeAfter;
+    };
+    const valueCase cases[] = {
+        {0, true, true, fftChar}, {1, true, true, fftInteger}, {2, true, false, fftChar},
+        {3, true, true, fftChar}, {2, false, true, fftNumber},
+    };
+    for (const valueCase& c : cases) {
+        fldvalbuf v;
+        if (c.kind == 0)
+            v.setEmpty(fftNumber, 0);
+        else if (c.kind == 1)
+            v.setLong(5);
+        else if (c.kind == 2)
+            v.setNum(1.5, 255);
+        else
+            v.setChar(text("t"), 0);
+        EXPECT_EQ(APPFMTcanAssignLineValue(c.hasId, v), c.assignable) << c.kind;
+        APPFMTnormaliseLineValue(c.hasId, v);
+        EXPECT_EQ(v.type(), c.typeAfter) << c.kind;
+    }
 }
