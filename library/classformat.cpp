@@ -701,6 +701,13 @@ int32_t APPFMTblockUsedLength(const std::string& block)
 
 // ---- factories and kinds ----
 
+void APPFMTbroadcastClassChange(tqappfile* library, int32_t number)
+{
+    const LIBservices& s = LIBserviceTable();
+    if (s.classChanged && libfile::isRegistered(library))
+        s.classChanged(*library, number);
+}
+
 bool APPFMTisValidKind(int kind) { return (kind >= 1 && kind <= 13) || (kind >= 32 && kind <= 34); }
 
 namespace {

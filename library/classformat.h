@@ -234,6 +234,9 @@ inline constexpr int FMTerrOverrideDuplicate = 25160;
 // 6 identifier.
 recdef* FMTmethodRowDefinition();
 
+// Tells the open instances and editors of a class that it changed.
+void APPFMTbroadcastClassChange(tqappfile* library, int32_t number);
+
 // Class kinds.
 bool APPFMTisValidKind(int kind);
 // The class-type index of the class browser mapped to a kind; false when it maps to nothing.

@@ -167,6 +167,27 @@ void libfile::setCenturyBase(libfile* library, int year)
         library->centuryYear = year;
 }
 
+void libfile::getWeekSettings(const libfile* library, int32_t values[3])
+{
+    for (int i = 0; i < 3; ++i)
+        values[i] = library ? library->weekValues[i] : 0;
+}
+
+void libfile::setWeekSettings(libfile* library, const int32_t values[3])
+{
+    if (library)
+        for (int i = 0; i < 3; ++i)
+            library->weekValues[i] = values[i];
+}
+
+uint8_t libfile::firstDayOfWeek(const libfile* library) { return library ? library->firstWeekDay : 0; }
+
+void libfile::setFirstDayOfWeek(libfile* library, uint8_t day)
+{
+    if (library)
+        library->firstWeekDay = day;
+}
+
 void libfile::setNoQuestions(bool on) { questionsOff = on; }
 bool libfile::noQuestions() { return questionsOff; }
 

@@ -79,6 +79,12 @@ public:
     static int centuryBase(const libfile* library);
     static void setCenturyBase(libfile* library, int year);
 
+    // The week settings of the date functions: three values together, and the first day.
+    static void getWeekSettings(const libfile* library, int32_t values[3]);
+    static void setWeekSettings(libfile* library, const int32_t values[3]);
+    static uint8_t firstDayOfWeek(const libfile* library);
+    static void setFirstDayOfWeek(libfile* library, uint8_t day);
+
     // The confirmation before a conversion: message n with the file's path (cut at its start
     // when too long); for 508 a yes asks 507 too. Yes at once while no questions are asked.
     static bool confirmConversion(int message, const strxxx& path);

@@ -123,6 +123,8 @@ struct LIBservices {
     // ---- the design environment and other listeners
     // Notifications ("$v4_libopened", "$v4_libclosed", ...) about a library.
     std::function<void(const char* event, libfile& library)> ideNotify;
+    // Every open instance, editor and system-table editor of a class is told that it changed.
+    std::function<void(tqappfile& library, int32_t number)> classChanged;
     // A column of a class's row changed.
     std::function<void(tqappfile& library, int32_t number, int column)> classColumnChanged;
     // A stored schema (kind 9) or remote task (kind 32) class changed.

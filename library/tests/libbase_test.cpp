@@ -72,6 +72,21 @@ TEST_F(LibBase, CenturyBase)
     EXPECT_EQ(libfile::centuryBase(nullptr), 1980);
 }
 
+TEST_F(LibBase, WeekSettings)
+{
+    tqappfile l;
+    const int32_t values[3] = {4, 1, 7};
+    libfile::setWeekSettings(&l, values);
+    libfile::setFirstDayOfWeek(&l, 2);
+    int32_t back[3] = {};
+    libfile::getWeekSettings(&l, back);
+    EXPECT_EQ(back[0], 4);
+    EXPECT_EQ(back[2], 7);
+    EXPECT_EQ(libfile::firstDayOfWeek(&l), 2);
+    libfile::getWeekSettings(nullptr, back);
+    EXPECT_EQ(back[1], 0);
+}
+
 TEST_F(LibBase, StartOpensTheStartupTask)
 {
     tqappfile* l = nullptr;
