@@ -423,3 +423,20 @@ TEST_F(OpenLibs, OptionFourConvertsWithoutQuestions)
     EXPECT_TRUE(questions.empty());
     EXPECT_FALSE(libfile::noQuestions()) << "only for the command";
 }
+
+TEST_F(OpenLibs, OptionThreeOpensWithoutTheStartupTask)
+{
+    int opened = 0;
+    LIBservices s = LIBserviceTable();
+    s.openStartupTask = [&opened](libfile&, const strxxx&, int, const unsigned char*, int32_t) { opened++; };
+    LIBsetServices(s);
+    bool flag = false;
+    ASSERT_EQ(LIBcommandOpen(text("task.lbs"), 0, true, flag), 0);
+    ASSERT_TRUE(flag);
+    EXPECT_EQ(opened, 1) << "a new library starts its start-up task";
+    ASSERT_EQ(LIBcommandOpen(text("task.lbs"), LIBcmdNoStartup, false, flag), 0);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(opened, 1) << "option 3: not again";
+    ASSERT_EQ(LIBcommandOpen(text("task.lbs"), 0, false, flag), 0);
+    EXPECT_EQ(opened, 2);
+}
