@@ -19,6 +19,7 @@
 #include "datafile/localefile.h"
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
+#include "library/icons.h"
 #include "library/libbase.h"
 #include "library/openlibs.h"
 #include "library/services.h"
@@ -199,6 +200,10 @@ void APPregisterLayers()
         const auto& box = SVCserviceTable().commands.messageBox;
         return box && box(text, 2, 32);
     };
+    library.showText = [](const strxxx& text) {
+        if (const auto& box = SVCserviceTable().commands.messageBox)
+            box(text, 0, 48);
+    };
     library.showError = [](int error) {
         const auto& box = SVCserviceTable().commands.messageBox;
         str255 text;
@@ -215,6 +220,11 @@ void APPregisterLayers()
             out.setLength(colon - 1);
     };
     LIBsetServices(std::move(library));
+    // library: the core start-up makes the icon cache, and its shut-down frees it.
+    PLATservices withIcons = PLATserviceTable();
+    withIcons.startup.iconCache = ICNinit;
+    withIcons.startup.shutDown = ICNclose;
+    PLATsetServices(std::move(withIcons));
 
     // notation: values hold notation items (stored as their token groups), and calculations
     // reach items, their tokens and their text through the item base. The path parser, the root

@@ -21,6 +21,8 @@
 //   class references, class data blocks:                  classref.h
 //   the method name index of a class item:                methodindex.h
 //   fitting content into a box:                           rectfit.h
+//   text-line files, product texts, platform headers:     textlines.h
+//   the icon cache:                                       icons.h
 //   shared error numbers:                                 errnums.h
 #pragma once
 
@@ -42,6 +44,8 @@ struct LIBservices {
     std::function<bool(const strxxx& text)> askNoYes;
     // An OK box with an error's message.
     std::function<void(int error)> showError;
+    // An OK box with a text of its own.
+    std::function<void(const strxxx& text)> showText;
     // The working message: shown with a text, closed.
     std::function<void(const strxxx& text)> workingOpen;
     std::function<void()> workingClose;
@@ -136,6 +140,28 @@ struct LIBservices {
     std::function<void(libfile& library)> closeLibraryWindows;
     // Every open data file closes (the last library closed).
     std::function<void()> closeAllDataFiles;
+    // ---- icon data files (the icon file layer)
+    struct iconLookup {
+        uint32_t id = 0;
+        int position = 0;
+        int defaultKind = 0;
+        int width = 0;
+        int height = 0;
+        uint32_t flags = 0;
+        bool alpha = false;
+    };
+    // Opens an icon data file read-only (null, error set, when it does not open), the icon file
+    // of a library (its "#ICONS" data; null when it has none), and closes one.
+    std::function<void*(const strxxx& path, int& error)> iconFileOpen;
+    std::function<void*(libfile& library)> iconFileOfLibrary;
+    std::function<void(void* file)> iconFileClose;
+    // 21 when the file holds the icon, with its page.
+    std::function<int(void* file, uint32_t id, int32_t& page)> iconFileFind;
+    // 21 when the page exists, with its flags and name.
+    std::function<int(void* file, int32_t page, uint32_t& flags, strxxx& name)> iconFileReadPage;
+    // The icons of a page (at most 20 are used).
+    std::function<void(void* file, int32_t page, std::vector<iconLookup>& out)> iconFileReadLookup;
+
     // The recently opened libraries: a path put at the top, a path renamed.
     std::function<void(const strxxx& path)> recentAdd;
     std::function<void(const strxxx& oldPath, const strxxx& newPath)> recentReplace;
