@@ -23,6 +23,7 @@
 //   fitting content into a box:                           rectfit.h
 //   text-line files, product texts, platform headers:     textlines.h
 //   the icon cache:                                       icons.h
+//   the design environment's entries, tools, notifications: idetable.h
 //   shared error numbers:                                 errnums.h
 #pragma once
 
@@ -35,6 +36,7 @@
 
 class APPFMT;
 class crb;
+class fldval;
 class libfile;
 class tqappfile;
 
@@ -140,6 +142,23 @@ struct LIBservices {
     std::function<void(libfile& library)> closeLibraryWindows;
     // Every open data file closes (the last library closed).
     std::function<void()> closeAllDataFiles;
+    // ---- the design environment's entries, tools and notifications
+    // An entry of the object table came (with its hidden flag) or went: the menus, the toolbar
+    // and the design commands follow.
+    std::function<void(int id, bool added, bool hidden)> ideEntryChanged;
+    // The tool list changed: the tools menu and its toolbar button follow.
+    std::function<void()> ideToolsChanged;
+    // Entry 4's toggle state changed: its button and menu check follow.
+    std::function<void(bool on)> ideToggleChanged;
+    // Runs a task's design action (method 169 on a new item for the task) with an argument.
+    std::function<void(void* task, int32_t argument)> ideRunAction;
+    // The notation item of a field, asked of its window (null when none).
+    std::function<void*(void* field)> fieldItem;
+    // Calls a task's method by name with the item (when not null) and values as parameters, under
+    // the design environment's SQL session, restoring the current task, session and run mode.
+    std::function<void(void* task, const char* method, void* item, const std::vector<fldval*>& values, fldval* result)>
+        ideCallMethod;
+
     // ---- icon data files (the icon file layer)
     struct iconLookup {
         uint32_t id = 0;
