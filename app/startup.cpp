@@ -19,6 +19,7 @@
 #include "datafile/localefile.h"
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
+#include "library/basestart.h"
 #include "library/icons.h"
 #include "library/libbase.h"
 #include "library/openlibs.h"
@@ -220,11 +221,15 @@ void APPregisterLayers()
             out.setLength(colon - 1);
     };
     LIBsetServices(std::move(library));
-    // library: the core start-up makes the icon cache, and its shut-down frees it.
-    PLATservices withIcons = PLATserviceTable();
-    withIcons.startup.iconCache = ICNinit;
-    withIcons.startup.shutDown = ICNclose;
-    PLATsetServices(std::move(withIcons));
+    // library: its steps of the core start-up (required files, icon cache, the design
+    // environment's session name and library) and of the shut-down.
+    PLATservices withSteps = PLATserviceTable();
+    withSteps.startup.requiredFiles = BASEcheckRequiredFiles;
+    withSteps.startup.iconCache = ICNinit;
+    withSteps.startup.ideSessionName = BASEloadIdeSessionName;
+    withSteps.startup.ideLibrary = BASEopenIdeLibrary;
+    withSteps.startup.shutDown = BASEshutDownLibraryLayer;
+    PLATsetServices(std::move(withSteps));
 
     // notation: values hold notation items (stored as their token groups), and calculations
     // reach items, their tokens and their text through the item base. The path parser, the root
