@@ -6,15 +6,15 @@
 // methods, which the layers above own; the notation cannot include their headers, so they fill
 // one NOTservices at start-up (app/startup.cpp) and register it with NOTsetServices; tests
 // register fakes. A member left empty means the layer is not there, and the notation answers as
-// a program without it would: no root item beyond a plain root step, no name below an object, no
-// path parser (every computed name fails), no running method or instance (steps that name one give
-// an empty plain item), no current library, no data file items, no method-name items, lists and
-// object values answer no notation of their own, the window test is false and every id has value
-// kind 0. It never invents an answer the missing layer would give.
+// a program without it would: a root item that answers only the common members, no member names
+// of objects, no running method or instance (steps that name one give an empty plain item), no current library, no data
+// file items, no method-name items, lists and object values answer no notation of their own, the window test is false
+// and every id has value kind 0. It never invents an answer the missing layer would give.
 //
 // notation/ holds: item.h (notationitem: the item base, its chain operations and the item test;
 // item.cpp, itempath.cpp, invoke.cpp), childlists.h (the child id lists), tokenwriter.h and
-// tokenreader.h (stored notation tokens), params.h (notationparams and held blocks), resolve.h
+// tokenreader.h (stored notation tokens), pathparser.h (path text into chains: the top item, the
+// search for a child by name, text evaluation), params.h (notationparams and held blocks), resolve.h
 // (path resolution and the chain value entries), names.h (the common properties and methods, the
 // group methods and the names group; names.cpp, groups.cpp), stepitems.h (name, index, computed
 // name, call and value items; stepitems.cpp, valueitem.cpp), listhandle.h (list handle operations
@@ -36,17 +36,13 @@ class strxxx;
 struct RECREF;
 
 struct NOTservices {
-    // ---- the rest of the notation (root item, name resolver, path parser)
-    // A new root item (id 60) standing for the notation's root.
+    // ---- the root item and object members
+    // A new root item (id 60, kind 1) that answers the root groups; empty: the notation's own top
+    // item, which knows only the common members and its child list.
     std::function<notationitem*()> newRoot;
-    // A plain name looked up below the object so far (an object's own name, a field, a class, a
-    // library, a variable): the item found, or null.
-    std::function<notationitem*(notationitem*& soFar, const RECREF& ctx, fldval& name, int flags)> findNamedChild;
-    // Parses path text (internal set) below an item into a chain ending in the returned item;
-    // null with the error and the failing fragment on a parse error.
-    std::function<notationitem*(const RECREF& ctx, const uint8_t* text, int32_t length, notationitem* below, int& error,
-                                strxxx& fragment)>
-        parsePath;
+    // A new member-name item (kind 53) holding a member name of an object whose members are not
+    // fixed, without parent; null or empty: such names are not accepted.
+    std::function<notationitem*(const fldval& name)> newMemberNameItem;
 
     // ---- the method layer: running methods, tasks, the thread's quiet flag
     // Switches the calling thread to its default task when another one is current.

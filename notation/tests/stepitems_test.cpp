@@ -6,6 +6,7 @@
 #include "core/threadrec.h"
 #include "notation/errnums.h"
 #include "notation/names.h"
+#include "notation/params.h"
 #include "notation/resolve.h"
 #include "notation/stepitems.h"
 #include "notation/tests/groupfixture.h"
@@ -30,26 +31,43 @@ std::string pathOf(notationitem* item, bool includeImplicit = false)
     return textOf(path);
 }
 
-// Names below an object: "Fred" is a value item named Fred; others are not found.
-notationitem* findFred(notationitem*& soFar, const RECREF&, fldval& name, int)
-{
-    if (textOf(name) != "Fred")
-        return nullptr;
-    fldvalbuf v;
-    v.setLong(1);
-    valueitem* found = NOTnewValueItem(v);
-    str255 n("Fred");
-    found->setName(n, nullptr);
-    found->setParent(soFar, false);
-    soFar = nullptr;
-    return found;
-}
+// A root whose member-by-name request knows one name: "Fred" is a value item named Fred below a
+// copy of the root; others are not found.
+class fredRoot : public testRoot {
+public:
+    notationitem* duplicate(uint32_t* serialOut) override
+    {
+        auto* d = new fredRoot;
+        d->setImplicit(implicit());
+        if (serialOut)
+            *serialOut = d->serial();
+        return d;
+    }
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override
+    {
+        if (m1 != 40 || m2 != 0)
+            return testRoot::callMethod(m1, m2, m3, params, result);
+        fldvalbuf name;
+        params.get(1, name);
+        if (textOf(name) != "Fred") {
+            result.setItemRef(NOTnewPlainItem(0), true);
+            return 1;
+        }
+        fldvalbuf v;
+        v.setLong(1);
+        valueitem* found = NOTnewValueItem(v);
+        str255 n("Fred");
+        found->setName(n, nullptr);
+        found->setParent(clone(), false);
+        result.setItemRef(found, true);
+        return 1;
+    }
+};
 
 TEST(NameSteps, AFirstNameIsFoundBelowAnImplicitRoot)
 {
     NOTservices s;
-    s.newRoot = [] { return static_cast<notationitem*>(new testRoot); };
-    s.findNamedChild = findFred;
+    s.newRoot = [] { return static_cast<notationitem*>(new fredRoot); };
     servicesScope scope(s);
     auto* path = new nameitem(text("Fred"));
     EXPECT_FALSE(path->isValid(false));
@@ -78,8 +96,7 @@ TEST(NameSteps, AFirstNameIsFoundBelowAnImplicitRoot)
 TEST(NameSteps, ANameNotFoundFails)
 {
     NOTservices s;
-    s.newRoot = [] { return static_cast<notationitem*>(new testRoot); };
-    s.findNamedChild = findFred;
+    s.newRoot = [] { return static_cast<notationitem*>(new fredRoot); };
     servicesScope scope(s);
     qthreadrec record(nullptr, nullptr);
     THRVsetSlots(nullptr, &record, nullptr);
@@ -271,37 +288,24 @@ TEST(ComputedNames, DisplayTextAndTheNameTheyGive)
 
 TEST(ComputedNames, LiteralTextResolvesLikeAPathWrittenInFull)
 {
-    std::string parsedText;
-    NOTservices s;
-    s.parsePath = [&](const RECREF&, const uint8_t* t, int32_t n, notationitem* below, int& error,
-                      strxxx& fragment) -> notationitem* {
-        parsedText.assign(reinterpret_cast<const char*>(t), size_t(n));
-        if (parsedText != "$libs") {
-            error = 828;
-            fragment.set("oops", STRtagInternal);
-            return nullptr;
-        }
-        return NOTnewPlainItem(68, below);
-    };
-    servicesScope scope(s);
     auto* step = new computednameitem(text("$libs"));
     step->setParent(new testRoot, false);
     notationitem* result = nullptr;
     int error = 0;
     str255 errorText;
     ASSERT_TRUE(step->resolveChain(noContext, result, error, errorText));
-    EXPECT_EQ(parsedText, "$libs");
     EXPECT_EQ(result->id(), 68);
     ASSERT_NE(result->parent(), nullptr);
     EXPECT_EQ(result->parent()->kind(), 1);
     delete result;
     delete step;
 
-    auto* bad = new computednameitem(text("$nope"));
+    // A name the object does not accept fails with the parser's error and the failing fragment.
+    auto* bad = new computednameitem(text("$libs.$nope"));
     bad->setParent(new testRoot, false);
     EXPECT_FALSE(bad->resolveChain(noContext, result, error, errorText));
-    EXPECT_EQ(error, 828);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(errorText.chars()), size_t(errorText.length())), "oops");
+    EXPECT_EQ(error, NOTerrNotChild);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(errorText.chars()), size_t(errorText.length())), "$nope");
     delete result;
     delete bad;
 }
