@@ -485,8 +485,10 @@ bool evaluation::resolveComponent()
     }
     int32_t number = 0;
     if (numeric_ && readsAsNumber(name_, number)) {
-        if (!current_)
+        if (!current_) {
+            pos_ = end_;
             return fail(CALCerrNotNotation, begin_, end_);
+        }
         if (allValid_) {
             fldvalbuf parameter;
             parameter.setLong(number);
