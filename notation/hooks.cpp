@@ -142,8 +142,10 @@ CALCnotationServices NOTcalcNotationServices()
         return NOTreadItemTokens(ctx, bytes, offset, end);
     };
     // The text of a stored path, as the developer wrote it.
-    s.pathText = [](bool, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end, CALCtextOut& out) {
+    s.pathText = [](bool map, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end, CALCtextOut& out) {
         int32_t after = end;
+        if (map && out.isMap())
+            return NOTcolourTokens(ctx, bytes, offset, end, out);
         notationitem* chain = NOTreadItemTokens(ctx, bytes, offset, after);
         if (!chain)
             return false;

@@ -17,7 +17,8 @@
 // search for a child by name, text evaluation), params.h (notationparams and held blocks), resolve.h
 // (path resolution and the chain value entries), names.h (the common properties and methods, the
 // group methods and the names group; names.cpp, groups.cpp), stepitems.h (name, index, computed
-// name, call and value items; stepitems.cpp, valueitem.cpp), listhandle.h (list handle operations
+// name, call and value items; stepitems.cpp, valueitem.cpp), typenames.h (name lists of
+// constants and classes), listhandle.h (list handle operations
 // of the notation module), hooks.h (what this layer registers with the layers below) and
 // errnums.h (error numbers several files share).
 //
@@ -26,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class notationitem;
 class notationparams;
@@ -62,6 +64,16 @@ struct NOTservices {
     // result so far, which the step may take over (set it to null then); it is deleted
     // afterwards otherwise. Null: "no instance".
     std::function<notationitem*(int id, const RECREF& ctx, notationitem*& previous, bool namesIteration)> stepItem;
+    // The open libraries in their order, without the design environment's own library.
+    std::function<void(std::vector<void*>& out)> openLibraries;
+    // Steps through a library's classes in its order (of one kind, or every kind for kind 0),
+    // giving each class's name and kind; filtered leaves out the classes the library hides. False
+    // when the library is not open.
+    std::function<bool(void* library, int kind, bool filtered,
+                       const std::function<void(const strxxx& name, int kind)>& each)>
+        libraryClasses;
+    // A class's full name: its library's name, the library separator and the class name.
+    std::function<void(void* library, const strxxx& className, strxxx& out)> classFullName;
     // The next method-name item (kind 53) an instance item offers after current (null: the
     // first); null when there is none.
     std::function<notationitem*(notationitem* instanceItem, notationitem* current)> nextMethodNameItem;
