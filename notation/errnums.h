@@ -23,6 +23,8 @@ inline constexpr int NOTerrListNotClosed = 809;
 inline constexpr int NOTerrAfterList = 830;
 inline constexpr int NOTerrBracketNotClosed = 831;
 inline constexpr int NOTerrQuoteNotClosed = 837;
+// Paths nested in calculations deeper than any path needs.
+inline constexpr int NOTerrTooDeep = 805;
 
 // The name of a value step that has none; the word put into the descriptions of insert methods.
 inline constexpr int NOTtextUnnamedValue = 25131;

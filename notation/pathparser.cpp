@@ -675,10 +675,31 @@ int evaluation::run(int32_t begin, int32_t& stop, textSpan& error, notationitem*
 
 }  // namespace
 
+namespace {
+
+// Calculations in brackets and parameter lists evaluate the paths inside them: nesting is limited
+// so that no text can exhaust the stack.
+constexpr int maxNesting = 32;
+thread_local int nesting = 0;
+
+struct nestingGuard {
+    nestingGuard() { ++nesting; }
+    ~nestingGuard() { --nesting; }
+};
+
+}  // namespace
+
 int NOTevaluateText(notationitem* start, notationitem*& result, const RECREF& ctx, int charset, const uint8_t* text,
                     int32_t startPos, int32_t& stop, const strxxx* terminators, int32_t& errorStart, int32_t& errorEnd,
                     bool requireDollar)
 {
+    nestingGuard guard;
+    if (nesting > maxNesting) {
+        result = nullptr;
+        errorStart = startPos;
+        errorEnd = stop;
+        return NOTerrTooDeep;
+    }
     result = start;
     textSpan span;
     if (!text || startPos < 0 || stop < startPos)

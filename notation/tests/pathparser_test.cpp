@@ -302,3 +302,42 @@ TEST(PathText, CalculationsStoreAPathAsItsTokenGroup)
     ASSERT_GE(at, 0);
     EXPECT_EQ(t[at + 2], 2);  // the top item and $libs
 }
+
+TEST(PathText, AnyTextIsEvaluatedSafely)
+{
+    // Random texts over the characters that mean something to the scanner: a chain or an error,
+    // never a crash or a leak.
+    const char alphabet[] = "$$$..[[]](()),`` \x1f"
+                            "0123abcXYZ+-libs";
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    int paths = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = round % 2 ? "$libs." : "";
+        int length = int(next() % 24);
+        for (int i = 0; i < length; ++i)
+            text.push_back(alphabet[next() % (sizeof alphabet - 1)]);
+        evaluated e;
+        evaluate(e, text, round % 3 == 0 ? "+\x1f" : nullptr, round % 5 == 0);
+        EXPECT_LE(e.stop, int32_t(text.size())) << text;
+        if (e.error) {
+            EXPECT_EQ(e.chain, nullptr) << text;
+            continue;
+        }
+        ++paths;
+        ASSERT_NE(e.chain, nullptr) << text;
+        fldvalbuf shown;
+        e.chain->fullPath(noContext, shown, true, true, true);
+    }
+    EXPECT_GT(paths, 100);
+
+    // Brackets nested far deeper than any path needs are refused, not followed down.
+    std::string deep = "$libs." + std::string(5000, '[') + "1" + std::string(5000, ']');
+    evaluated nested;
+    evaluate(nested, deep);
+    EXPECT_NE(nested.error, 0);
+    EXPECT_EQ(nested.chain, nullptr);
+}
