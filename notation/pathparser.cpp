@@ -100,22 +100,6 @@ uint16_t* searchListOf(notationitem* item)
 
 bool acceptsAnyChild(notationitem* item) { return item->getObjectRef(nullptr, nullptr, false); }
 
-// The member a request with one parameter answers (40 by name, 41 by number): a copy of the item
-// it refers to, or null when it answers none or an empty item.
-notationitem* askMember(notationitem* item, const RECREF& ctx, int id, fldval& parameter)
-{
-    fldvalbuf answer;
-    fldval* one[1] = {&parameter};
-    item->invoke(id, 0, 0, ctx, 127, 255, one, -1, answer, false);
-    notationitem* member = answer.type() == fftItemRef ? answer.getItemRef(false, true) : nullptr;
-    if (!member || !NOTisItem(member) || member->isEmptyPlain())
-        return nullptr;
-    notationitem* copy = member->clone();
-    if (!copy)
-        ERRoutOfMemory("NOTPATH", __LINE__);
-    return copy;
-}
-
 // A member-name item (an object's own member) under parent, from the instance layer; null
 // without it.
 notationitem* memberNameChild(notationitem* parent, const fldval& name)
@@ -130,6 +114,20 @@ notationitem* memberNameChild(notationitem* parent, const fldval& name)
 }  // namespace
 
 bool NOTsetExtendedSearch(bool on) { return extendedSearch.exchange(on); }
+
+notationitem* NOTaskMember(notationitem* item, const RECREF& ctx, int id, fldval& parameter)
+{
+    fldvalbuf answer;
+    fldval* one[1] = {&parameter};
+    item->invoke(id, 0, 0, ctx, 127, 255, one, -1, answer, false);
+    notationitem* member = answer.type() == fftItemRef ? answer.getItemRef(false, true) : nullptr;
+    if (!member || !NOTisItem(member) || member->isEmptyPlain())
+        return nullptr;
+    notationitem* copy = member->clone();
+    if (!copy)
+        ERRoutOfMemory("NOTPATH", __LINE__);
+    return copy;
+}
 
 bool NOTisTopName(const strxxx& name) { return nameOfIdIs(60, name); }
 
@@ -193,7 +191,7 @@ notationitem* NOTfindChildByName(notationitem*& current, const RECREF& ctx, cons
         return nullptr;
     fldvalbuf parameter;
     parameter.assign(name);
-    notationitem* answer = askMember(current, ctx, 40, parameter);
+    notationitem* answer = NOTaskMember(current, ctx, 40, parameter);
     if (answer) {
         delete current;
         current = nullptr;
@@ -492,7 +490,7 @@ bool evaluation::resolveComponent()
         if (allValid_) {
             fldvalbuf parameter;
             parameter.setLong(number);
-            if (notationitem* member = askMember(current_, ctx_, 41, parameter)) {
+            if (notationitem* member = NOTaskMember(current_, ctx_, 41, parameter)) {
                 replaceChain(member);
                 return true;
             }

@@ -42,6 +42,10 @@ int NOTrootIdOfName(const strxxx& name);
 notationitem* NOTfindChildByName(notationitem*& current, const RECREF& ctx, const fldval& name, bool quoted,
                                  bool searchGroups);
 
+// What the item's request id (40 member by name, 41 member by number) answers with the parameter:
+// an own copy of the member, or null when it answers none or an empty item.
+notationitem* NOTaskMember(notationitem* item, const RECREF& ctx, int id, fldval& parameter);
+
 // The process-wide switch that adds the class groups of a library to the search groups, for the
 // time of one evaluation; answers the previous state.
 bool NOTsetExtendedSearch(bool on);

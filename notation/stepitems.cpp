@@ -205,12 +205,9 @@ notationitem* indexitem::resolveNext(const RECREF& ctx, notationitem*& soFar, in
 {
     if (!soFar)
         return nullptr;
-    fldvalbuf number, answer;
+    fldvalbuf number;
     number.setLong(number_);
-    fldval* one[1] = {&number};
-    soFar->invoke(41, 0, 0, ctx, 127, 255, one, -1, answer, false);
-    notationitem* member = answer.type() == fftItemRef ? answer.getItemRef(false, true) : nullptr;
-    notationitem* next = member && NOTisItem(member) && !member->isEmptyPlain() ? member->clone() : nullptr;
+    notationitem* next = NOTaskMember(soFar, ctx, 41, number);
     if (!next) {
         error = NOTerrNoMember;
         str15 text;

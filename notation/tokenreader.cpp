@@ -32,17 +32,6 @@ bool readInteger(const uint8_t* data, int32_t length, uint32_t& value)
     }
 }
 
-// The member a request with one parameter answers (40 by name, 41 by number), as an own copy;
-// null when it answers none or an empty item.
-notationitem* askMember(notationitem* item, const RECREF& ctx, int id, fldval& parameter)
-{
-    fldvalbuf answer;
-    fldval* one[1] = {&parameter};
-    item->invoke(id, 0, 0, ctx, 127, 255, one, -1, answer, false);
-    notationitem* member = answer.type() == fftItemRef ? answer.getItemRef(false, true) : nullptr;
-    return member && NOTisItem(member) && !member->isEmptyPlain() ? member->clone() : nullptr;
-}
-
 // Whether a name is a class or instance variable of the context.
 bool isObjectVariable(const RECREF& ctx, const fldval& name)
 {
@@ -141,7 +130,7 @@ bool groupReader::nameStep(const uint8_t* data, int32_t length, bool implicit, b
             return true;
         }
     }
-    if (notationitem* found = askMember(current_, ctx_, 40, name)) {
+    if (notationitem* found = NOTaskMember(current_, ctx_, 40, name)) {
         replace(found);
         found->setImplicit(implicit);
         found->setByValue(byValue);
@@ -167,7 +156,7 @@ bool groupReader::numberStep(int kind, uint32_t n, bool implicit, bool byValue)
     if (kind == 3 || !byValue) {
         fldvalbuf number;
         number.setLong(int32_t(n));
-        if (notationitem* member = askMember(current_, ctx_, 41, number)) {
+        if (notationitem* member = NOTaskMember(current_, ctx_, 41, number)) {
             replace(member);
             member->setImplicit(implicit);
             member->setByValue(byValue);
