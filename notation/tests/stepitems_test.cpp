@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "calc/fieldref.h"
+#include "calc/services.h"
 #include "core/threadrec.h"
 #include "notation/errnums.h"
 #include "notation/names.h"
@@ -408,3 +410,68 @@ TEST(ValueItems, SameItemByValueOrByHeldObject)
 }
 
 }  // namespace
+
+namespace {
+
+// An item that takes assignments of its own value (17, 9) and keeps what it was given.
+class assignableItem : public notationitem {
+public:
+    assignableItem() : notationitem(99, nullptr, 0) {}
+    fldvalbuf given;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override
+    {
+        if (m1 != 17 || m2 != 9)
+            return notationitem::callMethod(m1, m2, m3, params, result);
+        params.get(1, given);
+        given.makeOwnCopy();
+        result.setLong(1);
+        return 1;
+    }
+};
+
+}  // namespace
+
+TEST(ItemReferences, AssignedThroughAFieldReference)
+{
+    // Bound to an item: the item is told; a plain value arrives as a reference to a value item.
+    auto* item = new assignableItem;
+    FVALREF bound;
+    bound.setItem(noContext, item, false, false);
+    fldvalbuf five;
+    five.setLong(5);
+    EXPECT_TRUE(NOTassignItemRef(noContext, bound, five));
+    ASSERT_EQ(item->given.type(), fftItemRef);
+    notationitem* held = item->given.getItemRef(false, true);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->kind(), NOTkindValue);
+    bound.releaseItem();
+    delete item;
+
+    // Not bound: a variable of the item reference type is assigned, reached through a reference
+    // variable; any other type refuses.
+    CALCservices saved = CALCserviceTable();
+    CALCservices calc = saved;
+    int assigned = 0;
+    calc.resolver.getRefType = [](const FVALREF& ref, int32_t& type, int& subtype, int32_t& length) {
+        type = ref.number == 1 ? fftReference : ref.number == 2 ? fftItemRef : fftInteger;
+        subtype = 0;
+        length = 0;
+        return true;
+    };
+    calc.data.read = [](dmtrans*, const FVALREF&, fldval& out) {
+        FVALREF to(REFkindLocal, 2);
+        FVALsetFieldRef(out, to);
+    };
+    calc.data.assign = [&](dmtrans*, const FVALREF& ref, fldval& value, int) {
+        assigned = value.type() == fftItemRef ? ref.number : -1;
+        return 0;
+    };
+    CALCsetServices(calc);
+    FVALREF viaReference(REFkindLocal, 1), plainInteger(REFkindLocal, 3);
+    EXPECT_TRUE(NOTassignItemRef(noContext, viaReference, five));
+    EXPECT_EQ(assigned, 2);
+    assigned = 0;
+    EXPECT_FALSE(NOTassignItemRef(noContext, plainInteger, five));
+    EXPECT_EQ(assigned, 0);
+    CALCsetServices(saved);
+}
