@@ -218,8 +218,6 @@ public:
         dots_ = terminators && std::memchr(terminators->chars(), 31, size_t(terminators->length())) != nullptr;
         quote_ = NOTnameQuote();
         separator_ = NOTseparatorChar();
-        if (start)
-            allValid_ = start->isChainValid(false);
     }
 
     int run(int32_t begin, int32_t& stop, textSpan& error, notationitem*& result);
