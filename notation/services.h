@@ -49,6 +49,10 @@ struct NOTservices {
     // ---- the method layer: running methods, tasks, the thread's quiet flag
     // Switches the calling thread to its default task when another one is current.
     std::function<void()> switchToDefaultTask;
+    // For a queued method call: fills values[p - 1] with the current value of each parameter
+    // variable of the referenced method that is bound to a parameter p from 1 to count (values
+    // without one stay as they are).
+    std::function<void(const void* methodParameters, int count, fldval** values)> methodParameterValues;
     // Copies a context record into the running method's context of the calling thread.
     std::function<void(const RECREF& ctx)> setMethodContext;
     // The flag that suppresses error 845 for a method an instance does not have.
