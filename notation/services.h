@@ -7,9 +7,11 @@
 // one NOTservices at start-up (app/startup.cpp) and register it with NOTsetServices; tests
 // register fakes. A member left empty means the layer is not there, and the notation answers as
 // a program without it would: a root item that answers only the common members, no member names
-// of objects, no running method or instance (steps that name one give an empty plain item), no current library, no data
-// file items, no method-name items, lists and object values answer no notation of their own, the window test is false
-// and every id has value kind 0. It never invents an answer the missing layer would give.
+// of objects, no running method or instance (steps that name one give an empty plain item), no
+// method parameter variables (held blocks of a method keep empty values), no current library, no
+// open libraries or classes (name lists of classes hold nothing), no data file items, no
+// method-name items, lists and object values answer no notation of their own, the window test is
+// false and every id has value kind 0. It never invents an answer the missing layer would give.
 //
 // notation/ holds: item.h (notationitem: the item base, its chain operations and the item test;
 // item.cpp, itempath.cpp, invoke.cpp), childlists.h (the child id lists), tokenwriter.h and
