@@ -53,6 +53,7 @@ inline constexpr int NOTtokenComputedName = 5;
 inline constexpr int NOTtokenCall = 6;
 inline constexpr int NOTtokenIndex = 7;
 inline constexpr int NOTtokenMemberName = 8;
+inline constexpr int NOTtokenTreeNode = 9;
 
 class notationitem {
 public:

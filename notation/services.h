@@ -48,6 +48,10 @@ struct NOTservices {
     // fixed, without parent; null or empty: such names are not accepted.
     std::function<notationitem*(const fldval& name)> newMemberNameItem;
 
+    // The node of a tree-list field of a live window instance (window instance serial, field
+    // number, node ident), without parent; null or empty: no such node.
+    std::function<notationitem*(uint32_t windowSerial, uint32_t field, uint32_t node)> newTreeNodeItem;
+
     // ---- the method layer: running methods, tasks, the thread's quiet flag
     // Switches the calling thread to its default task when another one is current.
     std::function<void()> switchToDefaultTask;

@@ -197,6 +197,17 @@ bool groupReader::step(int kind, bool implicit, bool byValue, const uint8_t* dat
         hang(item, implicit, byValue);
         return true;
     }
+    case NOTtokenTreeNode: {
+        const NOTservices& s = NOTserviceTable();
+        if (length != 12 || !s.newTreeNodeItem)
+            return false;
+        notationitem* item = s.newTreeNodeItem(BYTEgetLongBE(data), BYTEgetLongBE(data + 4), BYTEgetLongBE(data + 8));
+        if (!item)
+            return false;
+        ensureTop();
+        hang(item, implicit, byValue);
+        return true;
+    }
     default: return false;
     }
 }

@@ -146,6 +146,33 @@ TEST(TokenReader, WhereAStoredChainStarts)
     }
 }
 
+TEST(TokenReader, TreeNodesComeFromTheWindowLayer)
+{
+    // Window instance 7, field 3, node 1000, below the top item.
+    std::vector<uint8_t> bytes = {126, 0, 2, 0x08, 60, 0x2A, 9, 12, 0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0x03, 0xE8};
+    int32_t end = int32_t(bytes.size());
+    EXPECT_EQ(NOTreadItemTokens(noContext, bytes.data(), 0, end), nullptr);  // no window layer
+    uint32_t asked[3] = {};
+    NOTservices s;
+    s.newTreeNodeItem = [&](uint32_t window, uint32_t field, uint32_t node) {
+        asked[0] = window;
+        asked[1] = field;
+        asked[2] = node;
+        return new notationitem(78, nullptr, 0);
+    };
+    servicesScope scope(s);
+    notationitem* chain = NOTreadItemTokens(noContext, bytes.data(), 0, end);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(end, int32_t(bytes.size()));
+    EXPECT_EQ(chain->kind(), 78);
+    ASSERT_NE(chain->parent(), nullptr);
+    EXPECT_EQ(chain->parent()->id(), 60);
+    EXPECT_EQ(asked[0], 7u);
+    EXPECT_EQ(asked[1], 3u);
+    EXPECT_EQ(asked[2], 1000u);
+    delete chain;
+}
+
 TEST(TokenReader, AnyBytesAreReadSafely)
 {
     // Groups of random tokens, whole or cut anywhere: read, shown and written again, or refused.
