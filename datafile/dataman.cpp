@@ -209,9 +209,12 @@ int DMendOp(DMop& op, int result)
             result = ended;
         return result;
     }
-    // The caller's own error stays pending, so that its end still rolls back.
-    if ((result == 0 || result == 27) && op.caller)
+    // The caller's first error is the answer, given once: the caller reports it (as every
+    // reported error is cleared from the transaction).
+    if ((result == 0 || result == 27) && op.caller) {
         result = op.caller->pendingError;
+        op.caller->pendingError = 0;
+    }
     return result == 27 ? 0 : result;
 }
 

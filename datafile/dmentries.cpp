@@ -99,9 +99,24 @@ bool DMfindGroupByNameAny(const RECREF& ctx, const strxxx& name, int32_t& key)
 bool DMfindFileClass(const RECREF& ctx, const strxxx& name, RECREF& outCtx, int32_t& key)
 {
     outCtx = ctx;
-    // A notation path to a class needs the notation layer, which answers through the resolver;
-    // here only the groups of the context are searched.
-    return findGroup(ctx, name, true, key);
+    if (findGroup(ctx, name, true, key))
+        return true;
+    // Else a notation path that leads to a file class (of another library, say): the context it
+    // names comes with it.
+    FVALREF path;
+    int32_t errorStart = 0, errorEnd = 0;
+    if (name.length() == 0 || path.parseName(ctx, name.chars(), name.length(), errorStart, errorEnd, true) != 0)
+        return false;
+    RECREF found;
+    int32_t kind = 0;
+    int16_t number = 0;
+    int32_t extra = 0;
+    path.getTarget(found, kind, number, extra);
+    if (!REFisFileClassKind(kind))
+        return false;
+    outCtx = found;
+    key = kind;
+    return true;
 }
 
 // ---- groups of every execution context ----

@@ -1,6 +1,9 @@
 // The DM entry points with the thread's context: see dmforwards.h.
 #include "datafile/dmforwards.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <new>
 
 #include "calc/evaluator.h"
@@ -245,6 +248,67 @@ void DMsetFileName(DMfileRef* file, const strxxx& name)
 {
     if (DMisOpenFile(file))
         file->text1 = name;
+}
+
+bool DMfileText(const DMfileRef* file, strxxx& out, bool full)
+{
+    out.set("", STRtagInternal);
+    dmdatafile* f = fileOf(file);
+    if (!f || f->segmentCount < 1 || !f->segments[1].isOpen())
+        return false;
+    f->segments[1].getName(out, full);
+    return true;
+}
+
+// ---- reference arrays ----
+
+namespace {
+
+// The entries start after the count, at the entries' own alignment.
+constexpr int32_t refEntriesAt = (static_cast<int32_t>(sizeof(int16_t)) + alignof(DMrefEntry) - 1) /
+                                 static_cast<int32_t>(alignof(DMrefEntry)) * static_cast<int32_t>(alignof(DMrefEntry));
+
+// The count the block really holds entries for: a count the block is too small for is cut.
+int heldEntries(const handle& h)
+{
+    if (!h.hasData() || h.size() < refEntriesAt)
+        return -1;
+    int16_t n = 0;
+    std::memcpy(&n, h.data(), sizeof n);
+    int room = (h.size() - refEntriesAt) / static_cast<int32_t>(sizeof(DMrefEntry)) - 1;
+    return n < 0 ? -1 : std::min<int>(n, room);
+}
+
+DMrefEntry* entries(const handle& h) { return reinterpret_cast<DMrefEntry*>(h.data() + refEntriesAt); }
+
+}  // namespace
+
+bool DMnewRefHandle(handle& out, int count)
+{
+    DMfreeRefHandle(out);
+    if (count < 0 || count > INT16_MAX)
+        return false;
+    int32_t size = refEntriesAt + (count + 1) * static_cast<int32_t>(sizeof(DMrefEntry));
+    if (!out.setSizeZeroed(size))
+        return false;
+    auto n = static_cast<int16_t>(count);
+    std::memcpy(out.data(), &n, sizeof n);
+    for (int i = 0; i <= count; ++i)
+        new (entries(out) + i) DMrefEntry();
+    out.setLength(size);
+    return true;
+}
+
+int DMrefHandleCount(const handle& h) { return std::max(heldEntries(h), 0); }
+
+DMrefEntry* DMrefHandleEntry(handle& h, int i) { return i >= 0 && i <= heldEntries(h) ? entries(h) + i : nullptr; }
+
+void DMfreeRefHandle(handle& h)
+{
+    int n = heldEntries(h);
+    for (int i = 0; i <= n; ++i)
+        entries(h)[i].~DMrefEntry();
+    h.setSize(0);
 }
 
 // ---- slots and segments ----

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/services.h"
+#include "calc/valueref.h"
 
 class DMfileRef;
 class crb;
@@ -52,6 +53,21 @@ void DMsetCurrentListRef(const FVALREF* ref);
 // Frees what the data manager keeps in a thread record that goes away.
 void DMreleaseThreadRecord(qthreadrec* record);
 
+// ---- reference arrays ----
+// A reference array handle: a 16-bit count, then the entries 0 to count of a reference and a
+// word (entry 0 is never filled).
+struct DMrefEntry {
+    FVALREF ref;
+    int32_t word = 0;
+};
+// Makes the handle hold count entries (0 to 32767), each naming nothing; false out of memory.
+bool DMnewRefHandle(handle& out, int count);
+int DMrefHandleCount(const handle& h);
+// Entry i (0 to the count), or null.
+DMrefEntry* DMrefHandleEntry(handle& h, int i);
+// Releases every entry and frees the handle's block.
+void DMfreeRefHandle(handle& h);
+
 // ---- calculations ----
 int DMevalCalc(const RECREF& ctx, int kind, const uint8_t* tokens, int32_t length, int32_t type, int subtype,
                fldval& out);
@@ -71,6 +87,9 @@ int DMgetFileMode(const DMfileRef* file);
 int DMsetFileMode(DMfileRef* file, bool shared);
 void DMsetFileListed(DMfileRef* file, bool listed);
 void DMsetFileName(DMfileRef* file, const strxxx& name);
+// The name text of the file of the data file's first segment (its full path with full); false,
+// with an empty text, when the reference has no open data file.
+bool DMfileText(const DMfileRef* file, strxxx& out, bool full);
 
 // ---- slots and segments ----
 int DMdbSegmentCount(const DMfileRef* file);
@@ -136,6 +155,18 @@ void DMrefreshGroup(const RECREF& ctx, int32_t kind);
 int DMaddVariable(const RECREF& ctx, int32_t kind, const fftdesc& type, const strxxx& name);
 // The query description of the reference's group: groups carry none here, so always null.
 const void* DMgetVarData(const FVALREF& ref);
+
+// ---- describing variables (describe.cpp) ----
+// The two texts that show a variable (in the debugger, say): its name and type, and its value
+// (cut to 252 characters, "..." after a cut); for a reference held in a variable, what it finally
+// refers to (an item of another library than the one given is not shown). A reference the
+// variable table does not know gives only the second text, saying so.
+void DMdescribeRef(const FVALREF& ref, const void* library, strxxx& first, strxxx& second);
+// Adds to the list, one row each with the name in the column given, the names in scope that
+// begin with the prefix (any case): the hash variables for a prefix that begins with "#", else
+// the local, instance, task and class variables and then the columns of the file classes.
+// Answers the number of names added.
+int DMlistNames(const RECREF& ctx, const strxxx& prefix, qlist& out, int column);
 
 // ---- the tokenizer ----
 // Through the data manager's variable table object: 0 or the error with its span.

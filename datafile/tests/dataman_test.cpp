@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "calc/services.h"
 #include "calc/vartable.h"
 #include "core/byteorder.h"
 #include "core/errors.h"
+#include "core/texts.h"
 #include "core/threadrec.h"
 #include "datafile/blockcache.h"
 #include "datafile/dataman.h"
@@ -397,14 +399,18 @@ TEST_F(DataManager, AnOperationWithoutATransactionLeavesNoneBehind)
     EXPECT_EQ(liveTransactions(), before);
     EXPECT_EQ(DMcurrentTrans()->active, 0);
 
-    // Inside an active transaction the operation works in it and leaves its error pending.
+    // Inside an active transaction the operation works in it; the transaction's first error is
+    // the answer of an operation that succeeded, given once.
     dmtrans& t = *DMcurrentTrans();
     TRANSbegin(t);
     TRANSsetError(t, 1262, false);
     EXPECT_EQ(findId(30), DMfound) << "an answer of its own is the result";
+    EXPECT_EQ(t.pendingError, 1262) << "an answer of its own leaves the error pending";
     EXPECT_EQ(DMreloadRecord(nullptr, refTo(peopleKind, 0)), 1262) << "success gives the transaction's first error";
-    EXPECT_EQ(t.pendingError, 1262) << "still pending: the end rolls back";
-    EXPECT_EQ(DMendTrans(true, false), 1262);
+    EXPECT_EQ(t.pendingError, 0) << "and clears it";
+    EXPECT_EQ(DMreloadRecord(nullptr, refTo(peopleKind, 0)), 0);
+    EXPECT_EQ(t.active, 1) << "the caller's transaction stays open";
+    EXPECT_EQ(DMendTrans(true, false), 0);
     EXPECT_EQ(t.pendingError, 0);
 }
 
@@ -578,7 +584,7 @@ TEST_F(DataManager, RecordLocksThroughBuffers)
     EXPECT_TRUE(first->lockedAddress.isSet()) << "a locking transaction locks what it reads";
     EXPECT_TRUE(first->lockRecord(t, false, true)) << "the same buffer again";
     ASSERT_EQ(findId(30, 6), 1231) << "another buffer of the same task";
-    EXPECT_EQ(DMendTrans(false, false), 1231);
+    EXPECT_EQ(DMendTrans(false, false), 0) << "the operation gave the error, once";
     EXPECT_FALSE(first->lockedAddress.isSet());
 }
 
@@ -1082,3 +1088,141 @@ TEST_F(DataManager, PartsReadInTurnGoOnWhereTheLastStopped)
 }
 
 }  // namespace
+
+// ---- describing variables, names in scope, reference arrays, file texts ----
+
+namespace {
+
+std::string loaded(int number)
+{
+    str255 t;
+    RESloadString(number, t);
+    return textOf(t);
+}
+
+}  // namespace
+
+TEST_F(DataManager, VariablesAreDescribedForDisplay)
+{
+    ASSERT_EQ(findId(30), DMfound);
+    str255 first, second;
+    DMdescribeRef(refTo(peopleKind, 2), nullptr, first, second);
+    EXPECT_EQ(textOf(first), "NAME " + loaded(3010) + "  " + loaded(20024)) << "a file class column says so";
+    EXPECT_EQ(textOf(second), "n3");
+
+    fldvalbuf v;
+    v.setNull(fftChar, 0);
+    set(peopleKind, 2, v);
+    DMdescribeRef(refTo(peopleKind, 2), nullptr, first, second);
+    EXPECT_EQ(textOf(second), loaded(25015)) << "NULL shows its text";
+
+    // Variables of a group without a data file: a long text and a reference.
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    RECDEFsetColumnName(*d, 1, str255("WIDE", STRtagInternal));
+    RECDEFsetColumnType(*d, 1, fftdesc{fftChar, 0, 100000});
+    RECDEFsetColumnName(*d, 2, str255("LINK", STRtagInternal));
+    RECDEFsetColumnType(*d, 2, fftdesc{fftReference, 0, 0});
+    vargroup* g = nullptr;
+    VARTaddGroup(VARTtableOf(nullptr), nullptr, 501, 2, g);
+    g->hasName = 1;
+    g->name = str255("VARS", STRtagInternal);
+    g->def = d;
+    groups.push_back(g);
+    std::string longText(300, 'x');
+    fldvalbuf wide;
+    wide.setCharData(STRtagInternal, longText.data(), 300, 0);
+    set(501, 1, wide);
+    DMdescribeRef(refTo(501, 1), nullptr, first, second);
+    EXPECT_EQ(textOf(second), std::string(252, 'x') + "...") << "cut to 252 characters and marked";
+
+    // A reference held in a variable shows what it refers to.
+    DMdescribeRef(refTo(501, 2), nullptr, first, second);
+    EXPECT_EQ(textOf(first), loaded(3029)) << "no file class column";
+    EXPECT_EQ(textOf(second), loaded(20092)) << "it refers to nothing yet";
+    ASSERT_EQ(DMsetRefColumn(nullptr, refTo(501, 2), refTo(peopleKind, 1)), 0);
+    DMdescribeRef(refTo(501, 2), nullptr, first, second);
+    EXPECT_EQ(second.pos("$", STRtagInternal), 0);
+    EXPECT_NE(textOf(second), loaded(20092));
+
+    DMdescribeRef(refTo(777, 1), nullptr, first, second);
+    EXPECT_EQ(textOf(first), "");
+    EXPECT_EQ(textOf(second), loaded(20053)) << "a reference the table does not know";
+}
+
+TEST_F(DataManager, NamesInScopeThatBeginWithAPrefix)
+{
+    int error = 0;
+    qlist names(peopleDefinition(false, false), true, false, error);
+    ASSERT_EQ(error, 0);
+    auto listed = [&] {
+        std::vector<std::string> out;
+        for (int32_t r = 1; r <= names.rowCount(); ++r) {
+            fldvalbuf v;
+            names.getColVal(r, 2, fftChar, 0, v);
+            str255 s;
+            v.getChar(s);
+            out.push_back(textOf(s));
+        }
+        names.clearAllRows();
+        return out;
+    };
+    EXPECT_EQ(DMlistNames(RECREF(), str255("na", STRtagInternal), names, 2), 1);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"NAME"})) << "any case";
+    EXPECT_EQ(DMlistNames(RECREF(), str255("", STRtagInternal), names, 2), 3);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"ID", "NAME", "AMOUNT"}));
+    EXPECT_EQ(DMlistNames(RECREF(), str255("zz", STRtagInternal), names, 2), 0);
+    VARTmakeHashGroup(*DMdataManager(), VARTtableOf(nullptr));
+    int hashes = DMlistNames(RECREF(), str255("#", STRtagInternal), names, 2);
+    EXPECT_GT(hashes, 0) << "hash variables for a name that begins with #";
+    for (const std::string& n : listed())
+        EXPECT_EQ(n[0], '#');
+}
+
+TEST_F(DataManager, ReferenceArraysAreReleasedWhole)
+{
+    handle h;
+    ASSERT_TRUE(DMnewRefHandle(h, 3));
+    EXPECT_EQ(DMrefHandleCount(h), 3);
+    for (int i = 1; i <= 3; ++i) {
+        DMrefEntry* e = DMrefHandleEntry(h, i);
+        ASSERT_NE(e, nullptr);
+        e->ref = refTo(peopleKind, static_cast<int16_t>(i));
+        e->word = i * 7;
+    }
+    EXPECT_EQ(DMrefHandleEntry(h, 4), nullptr);
+    EXPECT_EQ(DMrefHandleEntry(h, -1), nullptr);
+    EXPECT_EQ(DMrefHandleEntry(h, 2)->word, 14);
+    DMfreeRefHandle(h);
+    EXPECT_FALSE(h.hasData());
+    EXPECT_EQ(DMrefHandleCount(h), 0);
+    DMfreeRefHandle(h);  // twice: nothing left to release
+
+    // A count larger than the block holds releases only the entries there.
+    ASSERT_TRUE(DMnewRefHandle(h, 1));
+    int16_t lie = 500;
+    std::memcpy(h.data(), &lie, sizeof lie);
+    EXPECT_EQ(DMrefHandleCount(h), 1);
+    DMfreeRefHandle(h);
+    EXPECT_FALSE(DMnewRefHandle(h, -1));
+    EXPECT_FALSE(DMnewRefHandle(h, 40000));
+}
+
+TEST_F(DataManager, TheFileTextOfAnOpenDataFile)
+{
+    ASSERT_EQ(DMcreateDataFile(osText(path("TEXT.DF1")), FILEfolder(), false, false, nullptr), 0);
+    DMfileRef* ref = nullptr;
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("TEXT.DF1")), FILEfolder(), false, false, 0), 0);
+    str255 text;
+    ASSERT_TRUE(DMfileText(ref, text, true));
+    std::string full = textOf(text);
+    ASSERT_TRUE(DMfileText(ref, text, false));
+    std::string shortName = textOf(text);
+    EXPECT_NE(full.find(shortName), std::string::npos);
+    EXPECT_GE(full.size(), shortName.size());
+    EXPECT_FALSE(DMfileText(nullptr, text, true));
+    EXPECT_EQ(text.length(), 0);
+    EXPECT_NE(full.find("TEXT.DF1"), std::string::npos);
+    DMcloseDataFile(ref);
+    EXPECT_FALSE(DMfileText(ref, text, true)) << "closed";
+}
