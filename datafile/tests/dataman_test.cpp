@@ -678,6 +678,63 @@ TEST_F(DataManager, PartsOfLargeColumnsThroughAReference)
     EXPECT_EQ(DMendTrans(true, false), 0);
 }
 
+TEST_F(DataManager, PartsOfAListCellWhenTheReferenceHasNoHolder)
+{
+    int error = 0;
+    recdef* d = peopleDefinition(false, false);
+    RECDEFsetColumnType(*d, 4, fftdesc{fftBinary, 0, 0});
+    auto* list = new qlist(d, true, false, error);
+    ASSERT_EQ(error, 0);
+    for (int32_t i = 1; i <= 2; ++i) {
+        ASSERT_EQ(list->addRow(), 0);
+        fldvalbuf v;
+        v.setData(fftBinary, i == 1 ? "abcdef" : "xy", i == 1 ? 6 : 2, 0);
+        ASSERT_EQ(list->putColVal(i, 4, v), 0);
+    }
+    list->setCurRow(2);
+    DMservices s;
+    s.instanceRow = [&](const RECREF&) -> crb* { return list; };
+    DMsetServices(s);
+    dmtrans& t = *DMcurrentTrans();
+    const FVALREF cell = refTo(REFkindRow, 4);
+    handle into;
+    auto op = [&](TRANSlargeOp o, int32_t row, int32_t offset, int32_t count, const char* data = nullptr) {
+        return TRANSlargeDataOp(t, o, cell, row, offset, count, reinterpret_cast<const unsigned char*>(data), &into,
+                                error);
+    };
+    struct {
+        int32_t row;
+        int32_t length;
+    } lengths[] = {{0, 2}, {1, 6}, {2, 2}, {3, 0}, {-1, 0}};
+    for (const auto& c : lengths) {
+        EXPECT_EQ(TRANScolumnSize(t, cell, c.row), c.length) << "row " << c.row;
+        EXPECT_EQ(op(TRANSlargeOp::length, c.row, 0, 0), c.length) << "row " << c.row;
+    }
+    EXPECT_EQ(op(TRANSlargeOp::read, 1, 2, 3), 3) << "no locking transaction needed in memory";
+    EXPECT_EQ(bytesOf(into), "cde");
+    EXPECT_EQ(op(TRANSlargeOp::read, 1, 6, 0), 0) << "at the end: nothing";
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(op(TRANSlargeOp::write, 0, 1, 3, "QRS"), 3) << "row 0: the current line";
+    EXPECT_EQ(op(TRANSlargeOp::read, 2, 0, 0), 4);
+    EXPECT_EQ(bytesOf(into), "xQRS");
+    EXPECT_EQ(op(TRANSlargeOp::write, 1, 8, 1, "!"), 1);
+    EXPECT_EQ(op(TRANSlargeOp::read, 1, 0, 0), 9);
+    EXPECT_EQ(bytesOf(into), std::string("abcdef\0\0!", 9)) << "grown with zero bytes";
+
+    // Only binary columns are read or written in parts; a row below 1 gives nothing.
+    const FVALREF text = refTo(REFkindRow, 2);
+    EXPECT_EQ(TRANSlargeDataOp(t, TRANSlargeOp::read, text, 1, 0, 0, nullptr, &into, error), 0);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(op(TRANSlargeOp::read, 1, 0, 0, nullptr), 9);
+    EXPECT_EQ(TRANSlargeDataOp(t, TRANSlargeOp::read, cell, 1, 0, 0, nullptr, nullptr, error), 0);
+    EXPECT_EQ(error, 1) << "a read needs somewhere to go";
+    EXPECT_EQ(op(TRANSlargeOp::write, -1, 0, 1, "z"), 0);
+    EXPECT_EQ(op(TRANSlargeOp::write, 1, -1, 1, "z"), 0);
+    EXPECT_EQ(error, 1);
+    DMsetServices({});
+    delete list;
+}
+
 TEST_F(DataManager, ClassBoundColumns)
 {
     int error = 0;
