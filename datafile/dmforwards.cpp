@@ -151,6 +151,26 @@ bool DMisRefReadOnly(const FVALREF& ref)
     return !fb || !fb->fileClassObject() || DMisReadOnly(*fb->fileClassObject());
 }
 
+void* DMgetCurrentDataFile()
+{
+    qthreadrec* r = THRVrecord();
+    return r ? r->currentDataFile : nullptr;
+}
+
+void DMrebindGroups(void* owner, dmdatafile* from, dmdatafile* to, int flag, bool builtinKey)
+{
+    VARTtable& main = VARTtableOf(nullptr);
+    withTrans([&](dmtrans& t) {
+        for (vargroup* head : main.buckets)
+            for (vargroup* g = head; g; g = g->next) {
+                bool named = builtinKey ? g->key == REFkindBuiltinDef : g->dataFile == from;
+                if (g->owner == owner && named)
+                    GROUPfileChanged(*g, t, to, flag);
+            }
+        return 0;
+    });
+}
+
 bool DMgetCurrentListRef(FVALREF& out)
 {
     qthreadrec* r = THRVrecord();
@@ -250,15 +270,7 @@ void DMsetFileName(DMfileRef* file, const strxxx& name)
         file->text1 = name;
 }
 
-bool DMfileText(const DMfileRef* file, strxxx& out, bool full)
-{
-    out.set("", STRtagInternal);
-    dmdatafile* f = fileOf(file);
-    if (!f || f->segmentCount < 1 || !f->segments[1].isOpen())
-        return false;
-    f->segments[1].getName(out, full);
-    return true;
-}
+bool DMfileText(const DMfileRef* file, strxxx& out, bool full) { return DMdbSegmentNameOf(fileOf(file), 1, out, full); }
 
 // ---- reference arrays ----
 
@@ -341,14 +353,25 @@ int DMdbSizes(DMfileRef* file, uint32_t& total, uint32_t& free, uint32_t& system
     });
 }
 
-bool DMdbSegmentName(const DMfileRef* file, int segment, strxxx& out)
+bool DMdbSegmentNameOf(dmdatafile* f, int segment, strxxx& out, bool full)
 {
     out.set("", STRtagInternal);
-    dmdatafile* f = fileOf(file);
     if (!f || segment < 1 || segment > f->segmentCount || !f->segments[segment].isOpen())
         return false;
-    f->segments[segment].getName(out, true);
+    f->segments[segment].getName(out, full);
     return true;
+}
+
+bool DMdbSegmentName(const DMfileRef* file, int segment, strxxx& out)
+{
+    return DMdbSegmentNameOf(fileOf(file), segment, out, true);
+}
+
+void DMdbSegmentFile(dmdatafile* f, int segment, qfile& out)
+{
+    // The copy shares the segment's descriptor: what it held before is let go, never closed.
+    qfile none;
+    out.copyFrom(f && segment >= 1 && segment <= f->segmentCount ? f->segments[segment] : none);
 }
 
 int DMdbAddSegment(DMfileRef* file, uint32_t blocks, int& number)
@@ -394,15 +417,19 @@ bool DMdbSlotByName(DMfileRef* file, const strxxx& name, int32_t& slot)
     return f && withTrans([&](dmtrans& t) { return DIRfindFileClass(t, *f, name, slot); });
 }
 
-void DMdbSlotName(DMfileRef* file, int32_t slot, strxxx& out)
+void DMdbSlotNameOf(dmdatafile* f, int32_t slot, strxxx& out)
 {
     out.set("", STRtagInternal);
-    if (dmdatafile* f = fileOf(file))
+    if (f)
         withTrans([&](dmtrans& t) {
             DIRfileClassName(t, *f, slot, out);
             return 0;
         });
 }
+
+void DMdbSlotName(DMfileRef* file, int32_t slot, strxxx& out) { DMdbSlotNameOf(fileOf(file), slot, out); }
+
+dmfileclass* DMdbGetSlotObject(DMfileRef* file, int32_t slot) { return DMclassByNumber(file, slot, true); }
 
 int DMdbSlotInfo(DMfileRef* file, int32_t slot, DIRclassInfo& out)
 {

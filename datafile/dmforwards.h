@@ -18,6 +18,7 @@ class dmfileclass;
 struct dmblockaddr;
 class handle;
 class qlist;
+class qfile;
 struct DMslotComparison;
 struct fftdesc;
 class dmdatafile;
@@ -106,6 +107,13 @@ bool DMdbSlotFlag(DMfileRef* file, int32_t slot);
 int DMdbIndexText(dmdatafile* file, int32_t index, strxxx& out);
 int DMdbRenameSlot(DMfileRef* file, int32_t slot, const strxxx& name);
 int DMdbSetSlotUnique(DMfileRef* file, int32_t slot, bool unique);
+// The same name and segment queries on the data file object itself, a copy of a segment's file
+// object (empty for a segment out of range; it shares the segment's descriptor, so it is let go,
+// never closed), and the file class object of a slot (null when there is none).
+void DMdbSlotNameOf(dmdatafile* file, int32_t slot, strxxx& out);
+bool DMdbSegmentNameOf(dmdatafile* file, int segment, strxxx& out, bool full);
+void DMdbSegmentFile(dmdatafile* file, int segment, qfile& out);
+dmfileclass* DMdbGetSlotObject(DMfileRef* file, int32_t slot);
 int DMdbCheckSlotsDeletable(DMfileRef* file, const int32_t* slots, int count, int32_t& slot, int32_t& other);
 int DMdbDeleteSlots(DMfileRef* file, const int32_t* slots, int count);
 
@@ -174,6 +182,39 @@ int DMtokenize(const RECREF& ctx, int kind, const uint8_t* text, int32_t length,
                int32_t& errorStart, int32_t& errorEnd);
 // False when the data manager is stopped.
 bool DMdetokenize(const RECREF& ctx, int kind, const uint8_t* tokens, int32_t length, handle& out);
+
+// ---- names and groups ----
+// A name resolved in the context: through the name resolver, else as notation. False, with the
+// reference naming nothing, when neither takes it.
+bool DMresolveName(const RECREF& ctx, const strxxx& name, FVALREF& out, bool alsoFileClass);
+// A column name, optionally qualified by a file class name ("CLASS.COLUMN"), among the file
+// classes of the context's owner; false, with the reference naming nothing, when there is none.
+bool DMresolveColumnName(const RECREF& ctx, const strxxx& name, FVALREF& out);
+// Every group of the owner in the main table that is bound to the data file from (or, with
+// builtinKey, whose key is the built-in definition's) is bound to the data file to, with the
+// mode byte given.
+void DMrebindGroups(void* owner, dmdatafile* from, dmdatafile* to, int flag, bool builtinKey);
+// The thread's current data file object (null when none).
+void* DMgetCurrentDataFile();
+
+// ---- the library and system forwards (services.h) ----
+// A library's preference 5 is clear, 6 set, 2 set; true also for an object that is no open
+// library (and without the library layer).
+bool DMlibFlag7024Zero(void* library);
+bool DMlibOption6(void* library);
+bool DMlibOption2(void* library);
+// The text of a reference through its owner library; empty for a reference to nothing.
+void DMrefText(const FVALREF& ref, strxxx& out);
+// The library and class of a notation item naming a class of kind 9, 10 or 12; (null, 0) else.
+void DMitemClass(void* item, bool resolveAgain, void*& library, int32_t& classNumber);
+void* DMfindObjectByCode(const RECREF& ctx, char code);
+bool DMlibDateFormat(void* library, strxxx& out);
+void* DMnewItemRef(void* instance, const FVALREF& ref);
+bool DMconvPicture(fldval& picture);
+// The root object's methods and values by number (1: no root object; false: no such value).
+int DMrootCall(const RECREF& ctx, int method, fldval* arguments, int count, fldval& result);
+bool DMrootGet(const RECREF& ctx, int number, fldval& out);
+bool DMrootSet(const RECREF& ctx, int number, fldval& value);
 
 // ---- what the layers above do (services.h); without the layer: 1, no cursor, 2889 ----
 int DMtableCall(qlist& list, int operation);

@@ -11,15 +11,14 @@
 #include "core/byteorder.h"
 #include "core/errors.h"
 #include "datafile/classlayer.h"
-#include "datafile/errnums.h"
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/fileclass.h"
 #include "datafile/index.h"
 #include "datafile/records.h"
 #include "datafile/transaction.h"
 
 namespace {
-
 
 DMindexEntry* newEntry(dmindex* ix)
 {

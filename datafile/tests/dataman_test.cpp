@@ -1283,3 +1283,120 @@ TEST_F(DataManager, TheFileTextOfAnOpenDataFile)
     DMcloseDataFile(ref);
     EXPECT_FALSE(DMfileText(ref, text, true)) << "closed";
 }
+
+TEST_F(DataManager, ColumnNamesWithAndWithoutTheirFileClass)
+{
+    struct {
+        const char* name;
+        bool found;
+        int16_t column;
+    } cases[] = {
+        {"PEOPLE.NAME", true, 2},   {"people.amount", true, 3}, {"id", true, 1}, {"PEOPLE.NOTHING", false, 0},
+        {"NOCLASS.NAME", false, 0}, {"NOTHING", false, 0},      {"", false, 0},  {".NAME", false, 0},
+    };
+    for (const auto& c : cases) {
+        FVALREF ref;
+        EXPECT_EQ(DMresolveColumnName(RECREF(), str255(c.name, STRtagInternal), ref), c.found) << c.name;
+        EXPECT_EQ(ref.number, c.column) << c.name;
+        EXPECT_EQ(ref.kind, c.found ? peopleKind : 0) << c.name;
+    }
+    FVALREF ref = refTo(peopleKind, 2);
+    EXPECT_FALSE(DMresolveName(RECREF(), str255("", STRtagInternal), ref, false));
+    EXPECT_TRUE(ref.isNull()) << "a name that resolves to nothing leaves a reference to nothing";
+}
+
+TEST_F(DataManager, GroupsOfAnOwnerAreBoundToAnotherDataFile)
+{
+    int owner = 0;
+    dmdatafile* other = createAndOpen("OTHER.DF1");
+    vargroup& a = bind(40, 2);
+    vargroup& b = bind(41, 2);
+    vargroup& builtin = bind(REFkindBuiltinDef, 2);
+    vargroup& foreign = bind(42, 2);
+    for (vargroup* g : {&a, &b, &builtin, &foreign}) {
+        g->owner = g == &foreign ? nullptr : &owner;
+        g->dataFile = nullptr;
+    }
+    a.dataFile = f;
+    builtin.dataFile = nullptr;
+    foreign.dataFile = f;
+    DMrebindGroups(&owner, f, other, 3, false);
+    EXPECT_EQ(a.dataFile, other);
+    EXPECT_EQ(a.modeByte, 3);
+    EXPECT_EQ(b.dataFile, nullptr) << "bound to another file";
+    EXPECT_EQ(foreign.dataFile, f) << "another owner's";
+    DMrebindGroups(&owner, nullptr, f, 1, true);
+    EXPECT_EQ(builtin.dataFile, f) << "by the built-in key";
+    EXPECT_EQ(b.dataFile, nullptr);
+    for (vargroup* g : {&a, &builtin})
+        g->dataFile = nullptr;
+    close(other);
+}
+
+TEST_F(DataManager, LibraryAndSystemForwards)
+{
+    // Without the layers above: a library counts as none, nothing is found or made.
+    int library = 0;
+    EXPECT_TRUE(DMlibFlag7024Zero(&library));
+    EXPECT_TRUE(DMlibOption6(&library));
+    EXPECT_TRUE(DMlibOption2(&library));
+    str255 text("x", STRtagInternal);
+    DMrefText(refTo(peopleKind, 1), text);
+    EXPECT_EQ(text.length(), 0);
+    void* lib = &library;
+    int32_t cls = 7;
+    DMitemClass(&library, false, lib, cls);
+    EXPECT_EQ(lib, nullptr);
+    EXPECT_EQ(cls, 0);
+    EXPECT_EQ(DMfindObjectByCode(RECREF(), 'V'), nullptr);
+    EXPECT_FALSE(DMlibDateFormat(nullptr, text));
+    fldvalbuf v;
+    EXPECT_EQ(DMrootCall(RECREF(), 3, nullptr, 0, v), 1);
+    EXPECT_FALSE(DMrootGet(RECREF(), 3, v));
+    EXPECT_EQ(DMgetCurrentDataFile(), nullptr);
+    record.currentDataFile = &library;
+    EXPECT_EQ(DMgetCurrentDataFile(), &library);
+    record.currentDataFile = nullptr;
+
+    // With them: each preference as the library keeps it.
+    DMservices s;
+    s.libraryOption = [&](void* l, int preference) { return l == &library ? (preference == 5 ? 1 : 0) : -1; };
+    s.refText = [](const FVALREF&, strxxx& out) { out.set("PEOPLE.ID", 9, STRtagInternal); };
+    s.rootCall = [](const RECREF&, int method, fldval*, int, fldval& result) {
+        result.setLong(method * 2);
+        return 0;
+    };
+    DMsetServices(s);
+    EXPECT_FALSE(DMlibFlag7024Zero(&library));
+    EXPECT_FALSE(DMlibOption6(&library));
+    EXPECT_FALSE(DMlibOption2(&library));
+    EXPECT_TRUE(DMlibOption2(nullptr)) << "no open library";
+    DMrefText(refTo(peopleKind, 1), text);
+    EXPECT_EQ(textOf(text), "PEOPLE.ID");
+    DMrefText(FVALREF(), text);
+    EXPECT_EQ(text.length(), 0) << "a reference to nothing has no text";
+    EXPECT_EQ(DMrootCall(RECREF(), 4, nullptr, 0, v), 0);
+    EXPECT_EQ(v.getLong(), 8);
+    DMsetServices({});
+}
+
+TEST_F(DataManager, SlotsAndSegmentsOfTheDataFileObject)
+{
+    str255 name;
+    DMdbSlotNameOf(f, people->number, name);
+    EXPECT_EQ(textOf(name), "PEOPLE");
+    DMdbSlotNameOf(nullptr, people->number, name);
+    EXPECT_EQ(name.length(), 0);
+    ASSERT_TRUE(DMdbSegmentNameOf(f, 1, name, true));
+    EXPECT_NE(textOf(name).find('/'), std::string::npos) << "the full name";
+    EXPECT_FALSE(DMdbSegmentNameOf(f, 2, name, true));
+    EXPECT_FALSE(DMdbSegmentNameOf(f, 0, name, true));
+    qfile copy;
+    DMdbSegmentFile(f, 1, copy);
+    EXPECT_TRUE(copy.isOpen());
+    EXPECT_TRUE(copy.isSameOpenFile(f->segments[1]));
+    DMdbSegmentFile(f, 9, copy);
+    EXPECT_FALSE(copy.isOpen()) << "a segment out of range gives an empty file object";
+    EXPECT_TRUE(f->segments[1].isOpen()) << "the copy let go of the segment's descriptor without closing it";
+    EXPECT_EQ(findId(20), DMfound) << "the data file still reads";
+}
