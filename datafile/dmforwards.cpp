@@ -59,6 +59,28 @@ dmdatafile* fileOf(const DMfileRef* ref) { return DMisOpenFile(ref) ? ref->file 
 
 void DMgetFieldVal(const FVALREF& ref, int, int, fldval& out) { DMreadFieldRef(DMcurrentTrans(), ref, out); }
 
+// Record buffers here keep no other form of a column's value for a mode.
+void DMgetFieldValMode(int, const FVALREF& ref, fldval& out) { DMreadFieldRef(DMcurrentTrans(), ref, out); }
+
+void DMgetRefValue(const FVALREF& ref, int mode, fldval& out)
+{
+    // A reference whose owner is no open library (or asks for names) is shown by its name.
+    const auto& option = DMserviceTable().libraryOption;
+    int preference = option ? option(ref.context.owner, 2) : -1;
+    if (preference != 0)
+        mode = 1;
+    if (mode != 1) {
+        DMreadFieldRef(DMcurrentTrans(), ref, out);
+        return;
+    }
+    str255 name;
+    if (const auto& nameOf = CALCresolverOps().getRefName; nameOf && !ref.isNull())
+        nameOf(ref, false, true, name);
+    out.setChar(name, 0);
+}
+
+void DMgetRefValueRaw(const FVALREF& ref, fldval& out) { DMgetRefValue(ref, 0, out); }
+
 void DMgetFieldValRef(const FVALREF& ref, fldval*& out, bool markChanged)
 {
     out = DMfieldRefPointer(DMcurrentTrans(), ref, markChanged);
@@ -430,6 +452,16 @@ void DMdbSlotNameOf(dmdatafile* f, int32_t slot, strxxx& out)
 void DMdbSlotName(DMfileRef* file, int32_t slot, strxxx& out) { DMdbSlotNameOf(fileOf(file), slot, out); }
 
 dmfileclass* DMdbGetSlotObject(DMfileRef* file, int32_t slot) { return DMclassByNumber(file, slot, true); }
+
+bool DMdbSlotLookup(DMfileRef* file, int32_t& slot)
+{
+    dmdatafile* f = fileOf(file);
+    if (!f) {
+        slot = 0;
+        return false;
+    }
+    return withTrans([&](dmtrans& t) { return DIRnextFileClass(t, *f, slot); });
+}
 
 int DMdbSlotInfo(DMfileRef* file, int32_t slot, DIRclassInfo& out)
 {

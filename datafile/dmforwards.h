@@ -34,6 +34,13 @@ struct DIRclassInfo;
 // ---- variables and references ----
 void DMgetFieldVal(const FVALREF& ref, int access1, int access2, fldval& out);
 void DMgetFieldValRef(const FVALREF& ref, fldval*& out, bool markChanged);
+// The same for a mode (buffers here give no other form of a value for one).
+void DMgetFieldValMode(int mode, const FVALREF& ref, fldval& out);
+// The value of a reference (mode 0), or its name as a character value (mode 1). The name is
+// given whatever the mode when the reference's owner is no open library or its preference 2 is
+// set; raw asks for mode 0.
+void DMgetRefValue(const FVALREF& ref, int mode, fldval& out);
+void DMgetRefValueRaw(const FVALREF& ref, fldval& out);
 void DMputFieldVal(const FVALREF& ref, fldval& value);
 void DMputFieldValFlagged(const FVALREF& ref, fldval& value);
 // Finds or makes the group of a kind and sets its name, mode and data file (mode 4 deletes it;
@@ -114,6 +121,9 @@ void DMdbSlotNameOf(dmdatafile* file, int32_t slot, strxxx& out);
 bool DMdbSegmentNameOf(dmdatafile* file, int segment, strxxx& out, bool full);
 void DMdbSegmentFile(dmdatafile* file, int segment, qfile& out);
 dmfileclass* DMdbGetSlotObject(DMfileRef* file, int32_t slot);
+// The file class after the one given (0: the first), in the order of their names; false (0) at
+// the end.
+bool DMdbSlotLookup(DMfileRef* file, int32_t& slot);
 int DMdbCheckSlotsDeletable(DMfileRef* file, const int32_t* slots, int count, int32_t& slot, int32_t& other);
 int DMdbDeleteSlots(DMfileRef* file, const int32_t* slots, int count);
 

@@ -3,6 +3,7 @@
 // computed hash variables, file buffers and class-bound columns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -1399,4 +1400,61 @@ TEST_F(DataManager, SlotsAndSegmentsOfTheDataFileObject)
     EXPECT_FALSE(copy.isOpen()) << "a segment out of range gives an empty file object";
     EXPECT_TRUE(f->segments[1].isOpen()) << "the copy let go of the segment's descriptor without closing it";
     EXPECT_EQ(findId(20), DMfound) << "the data file still reads";
+}
+
+TEST_F(DataManager, TheValueOrTheNameOfAReference)
+{
+    ASSERT_EQ(findId(40), DMfound);
+    int library = 0;
+    FVALREF ref = refTo(peopleKind, 1);
+    ref.context.owner = &library;
+    fldvalbuf v;
+    DMgetRefValue(ref, 0, v);
+    EXPECT_EQ(v.type(), fftChar) << "no open library: the name, whatever the mode";
+    DMservices s;
+    int preference2 = 0;
+    s.libraryOption = [&](void* l, int preference) { return l == &library && preference == 2 ? preference2 : -1; };
+    DMsetServices(s);
+    DMgetRefValueRaw(ref, v);
+    EXPECT_EQ(v.getLong(), 40) << "an open library: the value";
+    DMgetRefValue(ref, 1, v);
+    EXPECT_EQ(v.type(), fftChar);
+    preference2 = 1;
+    DMgetRefValue(ref, 0, v);
+    EXPECT_EQ(v.type(), fftChar) << "the library asks for names";
+    DMsetServices({});
+    DMgetFieldValMode(3, ref, v);
+    EXPECT_EQ(v.getLong(), 40);
+}
+
+TEST_F(DataManager, TheSlotsOfAnOpenFileInNameOrder)
+{
+    ASSERT_EQ(DMcreateDataFile(osText(path("SLOTS.DF1")), FILEfolder(), false, false, nullptr), 0);
+    DMfileRef* ref = nullptr;
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("SLOTS.DF1")), FILEfolder(), false, false, 0), 0);
+    recdef* d = peopleDefinition();
+    int32_t made = 0;
+    for (const char* name : {"ZEBRA", "ANT", "MOLE"})
+        ASSERT_EQ(DMdbNewSlot(ref, str255(name, STRtagInternal), *d, made), 0);
+    RECDEFdelete(d);
+    std::vector<std::string> names;
+    int32_t slot = 0;
+    while (DMdbSlotLookup(ref, slot)) {
+        str255 name;
+        DMdbSlotName(ref, slot, name);
+        names.push_back(textOf(name));
+        ASSERT_LT(names.size(), 10u);
+    }
+    EXPECT_EQ(slot, 0) << "0 at the end";
+    std::vector<std::string> expected{"ANT", "MOLE", "ZEBRA"};
+    std::vector<std::string> own;
+    for (const std::string& n : names)
+        if (std::find(expected.begin(), expected.end(), n) != expected.end())
+            own.push_back(n);
+    EXPECT_EQ(own, expected);
+    EXPECT_NE(DMdbGetSlotObject(ref, made), nullptr);
+    EXPECT_EQ(DMdbGetSlotObject(ref, 9999), nullptr);
+    DMcloseDataFile(ref);
+    slot = 0;
+    EXPECT_FALSE(DMdbSlotLookup(ref, slot)) << "closed";
 }
