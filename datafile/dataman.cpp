@@ -40,6 +40,15 @@ int bindPrepared(DMop& o, const FVALREF& ref, bool write, bool touch, dmbuffer*&
     return DMprepareClass(*b->fileClassObject(), *o.t, write) ? 0 : errorOf(*o.t);
 }
 
+// Connections not resolved yet are resolved by their names before they are used (a class of
+// such a name may be made); a read-only file leaves them as they are.
+void resolveConnections(dmtrans& t, dmbuffer& b, const FVALREF& ref)
+{
+    dmfileclass& c = *b.fileClassObject();
+    if (!c.connectionsResolved && c.connectionCount > 0 && !DMisReadOnly(c))
+        DMresolveConnections(t, c, ref.context.owner);
+}
+
 bool readRecordAt(dmtrans& t, dmbuffer& b, const dmblockaddr& at, int& result)
 {
     result = DMreadRecord(t, b, at, false);
@@ -304,6 +313,7 @@ int DMloadConnected(dmtrans* t, const FVALREF& ref)
         dmbuffer* b = nullptr;
         if (int e = bindPrepared(o, ref, false, false, b))
             return e;
+        resolveConnections(*o.t, *b, ref);
         dmfileclass& c = *b->fileClassObject();
         for (int k = 1; k <= c.connectionCount && k <= DMmaxConnections; ++k) {
             int32_t number = c.connections[k - 1];
@@ -333,6 +343,7 @@ int DMnextConnected(dmtrans* t, const FVALREF& ref, int32_t& classNumber)
         return DMerrNoBinding;
     if (int e = DMbinding(*use, ref, DMaccessRead, h, b))
         return e;
+    resolveConnections(*use, *b, ref);
     dmfileclass& c = *b->fileClassObject();
     bool passed = after == 0;
     for (int k = 0; k < c.connectionCount && k < DMmaxConnections; ++k) {
@@ -391,6 +402,7 @@ int DMupdateAll(dmtrans* t, const FVALREF& ref, bool insert, bool wait)
         dmbuffer* main = nullptr;
         if (int e = bindPrepared(o, ref, true, true, main))
             return e;
+        resolveConnections(work, *main, ref);
         dmfileclass& c = *main->fileClassObject();
         if (!main->isLoaded() && main->hasCurrent()) {
             int read = 0;

@@ -1458,3 +1458,63 @@ TEST_F(DataManager, TheSlotsOfAnOpenFileInNameOrder)
     slot = 0;
     EXPECT_FALSE(DMdbSlotLookup(ref, slot)) << "closed";
 }
+
+TEST_F(DataManager, ConnectedRecordsThroughTheBindings)
+{
+    // ORDERS is connected to PEOPLE: each order names its person's record in a hidden column.
+    auto ordersDefinition = [] {
+        int error = 0;
+        recdef* d = RECDEFinit(error);
+        RECDEFsetColumnType(*d, 1, fftdesc{fftInteger, 0, 0});
+        RECDEFsetColumnName(*d, 1, str255("ITEM", STRtagInternal));
+        RECDEFsetColumnType(*d, 2, fftdesc{fftChar, 0, 20});
+        RECDEFsetColumnName(*d, 2, str255("WHAT", STRtagInternal));
+        RECDEFsetConnection(*d, str255("PEOPLE", STRtagInternal), true);
+        return d;
+    };
+    {
+        work w(dm);
+        recdef* d = ordersDefinition();
+        ASSERT_NE(DMcreateClass(w.t, *f, str255("ORDERS", STRtagInternal), *d, nullptr, 0), nullptr);
+        RECDEFdelete(d);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    constexpr int32_t ordersKind = 20;
+    bind(ordersKind, 0, ordersDefinition()).name = str255("ORDERS", STRtagInternal);
+    const FVALREF orders = refTo(ordersKind, 0), persons = refTo(peopleKind, 0);
+
+    int32_t next = 0;
+    EXPECT_EQ(DMnextConnected(nullptr, orders, next), 0);
+    EXPECT_EQ(next, people->number) << "resolved by its name on first use";
+    EXPECT_EQ(DMnextConnected(nullptr, orders, next), 0);
+    EXPECT_EQ(next, 0) << "the end";
+
+    ASSERT_EQ(findId(30), DMfound);
+    uint32_t person = DMcurrentSequence(nullptr, persons);
+    setLong(ordersKind, 1, 7);
+    ASSERT_EQ(DMupdateAll(nullptr, orders, true, false), 0);
+    EXPECT_EQ(bufferOf(ordersKind)->getHidden(-2), static_cast<int32_t>(person)) << "the order names the person";
+    uint32_t order = DMcurrentSequence(nullptr, orders);
+
+    // Elsewhere, then back through the order.
+    ASSERT_EQ(findId(10), DMfound);
+    ASSERT_EQ(DMclearRecord(nullptr, orders), 0);
+    ASSERT_EQ(DMloadBySequence(nullptr, orders, order, false), 0);
+    ASSERT_EQ(DMloadConnected(nullptr, orders), 0);
+    EXPECT_EQ(idOf(), 30) << "the person of the order";
+    EXPECT_FALSE(bufferOf(peopleKind)->isChangedDeep());
+    EXPECT_EQ(DMconnectedClassNumber(*bufferOf(ordersKind), *bufferOf(peopleKind)), 1);
+    EXPECT_EQ(DMconnectedClassNumber(*bufferOf(peopleKind), *bufferOf(ordersKind)), 0);
+
+    // One line of delimited text fills the columns in order.
+    EXPECT_EQ(
+        DMfillFromDelimited(nullptr, orders, str255("11;sold;ignored", STRtagInternal), str255(";", STRtagInternal)),
+        0);
+    fldvalbuf v;
+    DMreadFieldRef(nullptr, refTo(ordersKind, 1), v);
+    EXPECT_EQ(v.getLong(), 11);
+    DMreadFieldRef(nullptr, refTo(ordersKind, 2), v);
+    str255 what;
+    v.getChar(what);
+    EXPECT_EQ(textOf(what), "sold");
+}
