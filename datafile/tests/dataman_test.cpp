@@ -1506,6 +1506,22 @@ TEST_F(DataManager, ConnectedRecordsThroughTheBindings)
     EXPECT_EQ(DMconnectedClassNumber(*bufferOf(ordersKind), *bufferOf(peopleKind)), 1);
     EXPECT_EQ(DMconnectedClassNumber(*bufferOf(peopleKind), *bufferOf(ordersKind)), 0);
 
+    // Indexed columns of bindings, of the same class or of a class connected to the other's.
+    struct {
+        FVALREF first, second;
+        bool indexed, same;
+    } refs[] = {
+        {refTo(peopleKind, 1), refTo(peopleKind, 2), true, true},
+        {refTo(peopleKind, 3), refTo(peopleKind, 1), false, false},  // AMOUNT has no index
+        {refTo(peopleKind, 2), refTo(ordersKind, 1), true, true},    // ORDERS is connected to PEOPLE
+        {refTo(ordersKind, 1), refTo(peopleKind, 1), false, false},  // ITEM has no index
+        {refTo(77, 1), refTo(peopleKind, 1), false, false},          // no binding
+    };
+    for (const auto& r : refs) {
+        EXPECT_EQ(DMisColumnRef(nullptr, r.first), r.indexed) << r.first.kind << "/" << r.first.number;
+        EXPECT_EQ(DMsameColumnRef(nullptr, r.first, r.second), r.same) << r.first.kind << "/" << r.first.number;
+    }
+
     // One line of delimited text fills the columns in order.
     EXPECT_EQ(
         DMfillFromDelimited(nullptr, orders, str255("11;sold;ignored", STRtagInternal), str255(";", STRtagInternal)),
