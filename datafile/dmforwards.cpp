@@ -45,6 +45,17 @@ auto withTrans(Work work)
     return work(own);
 }
 
+// Runs work that changes a data file as an operation: in the thread's current transaction when
+// that is active, else in one of its own that commits at the end.
+template <class Work>
+int asOperation(Work work)
+{
+    DMop op;
+    if (int e = DMbeginOp(nullptr, op))
+        return e;
+    return DMendOp(op, work(*op.t));
+}
+
 qcontext* contextFor(const RECREF& ctx)
 {
     dmtrans* t = DMcurrentTrans();
@@ -404,7 +415,18 @@ int DMdbAddSegment(DMfileRef* file, uint32_t blocks, int& number)
         return DMerrNotOpen;
     if (f->readOnly)
         return DMerrReadOnly;
-    return withTrans([&](dmtrans& t) { return DMaddSegment(*f, t, blocks, number); });
+    return asOperation([&](dmtrans& t) { return DMaddSegment(*f, t, blocks, number); });
+}
+
+int DMdbSegmentOperation(DMfileRef* file, int segment, uint32_t blocks, uint32_t& size)
+{
+    size = 0;
+    dmdatafile* f = fileOf(file);
+    if (!f)
+        return DMerrNotOpen;
+    if (f->readOnly)
+        return DMerrReadOnly;
+    return asOperation([&](dmtrans& t) { return DMextendSegment(*f, t, segment, blocks, size); });
 }
 
 int DMdbDeleteSegment(DMfileRef* file, int segment)
@@ -414,7 +436,7 @@ int DMdbDeleteSegment(DMfileRef* file, int segment)
         return DMerrNotOpen;
     if (f->readOnly)
         return DMerrReadOnly;
-    return withTrans([&](dmtrans& t) { return DMremoveSegment(*f, t, segment); });
+    return asOperation([&](dmtrans& t) { return DMremoveSegment(*f, t, segment); });
 }
 
 int DMdbNewSlot(DMfileRef* file, const strxxx& name, const recdef& definition, int32_t& number)

@@ -105,6 +105,9 @@ bool DMdbCanAddSegment(const DMfileRef* file);
 int DMdbSizes(DMfileRef* file, uint32_t& total, uint32_t& free, uint32_t& system);
 bool DMdbSegmentName(const DMfileRef* file, int segment, strxxx& out);
 int DMdbAddSegment(DMfileRef* file, uint32_t blocks, int& number);
+// Extends a segment to the number of blocks given (a size not above its own changes nothing);
+// size gets the size reached. 1234 for a segment out of range, 1593 read-only.
+int DMdbSegmentOperation(DMfileRef* file, int segment, uint32_t blocks, uint32_t& size);
 int DMdbDeleteSegment(DMfileRef* file, int segment);
 int DMdbNewSlot(DMfileRef* file, const strxxx& name, const recdef& definition, int32_t& number);
 bool DMdbSlotByName(DMfileRef* file, const strxxx& name, int32_t& slot);

@@ -1454,9 +1454,42 @@ TEST_F(DataManager, TheSlotsOfAnOpenFileInNameOrder)
     EXPECT_EQ(own, expected);
     EXPECT_NE(DMdbGetSlotObject(ref, made), nullptr);
     EXPECT_EQ(DMdbGetSlotObject(ref, 9999), nullptr);
+
+    // A segment grows to the size asked for, never shrinks, and keeps its size.
+    uint32_t blocks = 0, size = 0;
+    bool last = false;
+    ASSERT_EQ(DMdbSegmentSize(ref, 1, blocks, last), 0);
+    struct {
+        int segment;
+        uint32_t asked;
+        int result;
+        uint32_t size;
+    } grow[] = {{1, blocks + 30, 0, blocks + 30}, {1, 5, 0, blocks + 30}, {2, 50, 1234, 0}, {0, 50, 1234, 0}};
+    for (const auto& g : grow) {
+        EXPECT_EQ(DMdbSegmentOperation(ref, g.segment, g.asked, size), g.result) << g.segment << " " << g.asked;
+        EXPECT_EQ(size, g.size) << g.segment << " " << g.asked;
+    }
     DMcloseDataFile(ref);
     slot = 0;
     EXPECT_FALSE(DMdbSlotLookup(ref, slot)) << "closed";
+    EXPECT_EQ(DMdbSegmentOperation(ref, 1, 100, size), DMerrNotOpen);
+    auto reopen = [&] {
+        DMcloseDataFile(ref);
+        ASSERT_EQ(DMopenDataFile(ref, osText(path("SLOTS.DF1")), FILEfolder(), false, false, 0), 0);
+    };
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("SLOTS.DF1")), FILEfolder(), false, false, 0), 0);
+    ASSERT_EQ(DMdbSegmentSize(ref, 1, size, last), 0);
+    EXPECT_EQ(size, blocks + 30) << "as stored";
+
+    // Segments added and removed outside a transaction are written too.
+    int number = 0;
+    ASSERT_EQ(DMdbAddSegment(ref, 8, number), 0);
+    reopen();
+    EXPECT_EQ(DMdbSegmentCount(ref), 2);
+    EXPECT_EQ(DMdbDeleteSegment(ref, 2), 0);
+    reopen();
+    EXPECT_EQ(DMdbSegmentCount(ref), 1);
+    DMcloseDataFile(ref);
 }
 
 TEST_F(DataManager, ConnectedRecordsThroughTheBindings)
