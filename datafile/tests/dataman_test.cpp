@@ -1567,3 +1567,60 @@ TEST_F(DataManager, ConnectedRecordsThroughTheBindings)
     v.getChar(what);
     EXPECT_EQ(textOf(what), "sold");
 }
+
+TEST_F(DataManager, IndexEntriesForAKeyAndTheirKeysMadeAgain)
+{
+    ASSERT_EQ(findId(20), DMfound);
+    dmbuffer& b = *bufferOf(peopleKind);
+    dmindex* names = indexOn(2);
+    ASSERT_NE(names, nullptr);
+    // A descriptor of one part, the index's first as changed.
+    auto keyOn = [](const dmindex& ix, void (*change)(DMkeyPart&), DMkeyDesc& k) {
+        const DMkeyPart& first = ix.key.parts[0];
+        k.count = 1;
+        k.parts[0].column = first.column;
+        k.parts[0].kind = first.kind;
+        k.parts[0].length = first.length;
+        k.parts[0].caseInsensitive = first.caseInsensitive;
+        change(k.parts[0]);
+    };
+    struct {
+        const char* what;
+        void (*change)(DMkeyPart&);
+        bool found;
+    } cases[] = {
+        {"the same first part", [](DMkeyPart&) {}, true},
+        {"a shorter part", [](DMkeyPart& p) { p.length = 4; }, true},
+        {"a longer part", [](DMkeyPart& p) { p.length = 200; }, false},
+        {"another case flag", [](DMkeyPart& p) { p.caseInsensitive = !p.caseInsensitive; }, false},
+        {"another column", [](DMkeyPart& p) { p.column = 3; }, false},
+    };
+    for (const auto& c : cases) {
+        bool caseless = false;
+        DMkeyDesc k;
+        keyOn(*names, c.change, k);
+        DMindexEntry* e = DMfindIndexForKey(b, k, caseless);
+        EXPECT_EQ(caseless, k.parts[0].caseInsensitive != 0) << c.what;
+        EXPECT_EQ(e != nullptr, c.found) << c.what;
+        if (e)
+            EXPECT_EQ(e->index, names) << c.what;
+    }
+    bool caseless = false;
+    DMkeyDesc none;
+    EXPECT_EQ(DMfindIndexForKey(b, none, caseless), nullptr) << "an empty descriptor matches nothing";
+
+    // A changed NAME gives its entry a new key image.
+    fldvalbuf v;
+    v.setChar(str255("zz", STRtagInternal), 0);
+    set(peopleKind, 2, v);
+    DMindexEntry* e = DMfindColumnIndex(b, 2);
+    ASSERT_NE(e, nullptr);
+    unsigned char key[DMindexMaxKey + 1] = {};
+    unsigned char expected[DMindexMaxKey + 1] = {};
+    DMrefreshIndexKey(b, *e, key);
+    names->key.makeKey(&b, expected);
+    EXPECT_EQ(std::memcmp(key, expected, sizeof key), 0);
+    EXPECT_EQ(e->valid, 1);
+    EXPECT_EQ(std::memcmp(e->key, expected, sizeof key), 0);
+    ASSERT_EQ(DMclearRecord(nullptr, refTo(peopleKind, 0)), 0);
+}
