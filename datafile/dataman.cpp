@@ -280,30 +280,47 @@ int DMloadBySequence(dmtrans* t, const FVALREF& ref, uint32_t& sequence, bool be
     });
 }
 
+namespace {
+
+// Whether the index of the column holds the binding's key: 0 with the answer, or the error.
+int keyIn(DMop& o, const FVALREF& ref, int column, bool changedOnly, bool& exists)
+{
+    dmbuffer* b = nullptr;
+    if (int e = bindPrepared(o, ref, false, false, b))
+        return e;
+    DMindexEntry* e = DMfindColumnIndex(*b, column);
+    if (!e)
+        return DMerrNoIndex;
+    dmindex& ix = *e->index;
+    if (changedOnly && ix.column == -1) {
+        exists = true;
+        return 0;
+    }
+    unsigned char now[DMindexMaxKey + 1] = {};
+    ix.key.makeKey(b, now);
+    if (changedOnly && b->hasCurrent() && e->valid && ix.key.compare(e->key, now, ix.valueParts()) == 0)
+        return 0;
+    DMindexHit hit;
+    if (DMindexSeek(ix, *o.t, now, ix.valueParts(), false, hit) == 0)
+        exists = ix.key.compare(hit.key, now, ix.valueParts()) == 0;
+    return 0;
+}
+
+}  // namespace
+
 bool DMkeyExists(dmtrans* t, const FVALREF& ref, int column, bool changedOnly)
 {
     bool exists = false;
-    runOp(t, [&](DMop& o) {
-        dmbuffer* b = nullptr;
-        if (int e = bindPrepared(o, ref, false, false, b))
-            return e;
-        DMindexEntry* e = DMfindColumnIndex(*b, column);
-        if (!e)
-            return DMerrNoIndex;
-        dmindex& ix = *e->index;
-        if (changedOnly && ix.column == -1) {
-            exists = true;
-            return 0;
-        }
-        unsigned char now[DMindexMaxKey + 1] = {};
-        ix.key.makeKey(b, now);
-        if (changedOnly && b->hasCurrent() && e->valid && ix.key.compare(e->key, now, ix.valueParts()) == 0)
-            return 0;
-        DMindexHit hit;
-        if (DMindexSeek(ix, *o.t, now, ix.valueParts(), false, hit) == 0)
-            exists = ix.key.compare(hit.key, now, ix.valueParts()) == 0;
-        return 0;
+    int own = 0;
+    dmtrans* caller = t ? t : DMcurrentTrans();
+    int result = runOp(t, [&](DMop& o) {
+        own = keyIn(o, ref, column, changedOnly, exists);
+        return own;
     });
+    // The answer is the boolean: an error of the caller's transaction, which the operation would
+    // give and clear, stays pending for the caller to meet.
+    if ((own == 0 || own == 27) && result != 0 && caller && caller->active)
+        TRANSsetError(*caller, result, false);
     return exists;
 }
 

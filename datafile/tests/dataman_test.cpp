@@ -317,6 +317,10 @@ TEST_F(DataManager, AnOperationWithoutATransactionLeavesNoneBehind)
     EXPECT_EQ(t.pendingError, 1262) << "an answer of its own leaves the error pending";
     EXPECT_EQ(DMreloadRecord(nullptr, refTo(peopleKind, 0)), 1262) << "success gives the transaction's first error";
     EXPECT_EQ(t.pendingError, 0) << "and clears it";
+    TRANSsetError(t, 1262, false);
+    DMkeyExists(nullptr, refTo(peopleKind, 0), 1, false);
+    EXPECT_EQ(t.pendingError, 1262) << "a yes-or-no answer leaves the error for the caller";
+    t.pendingError = 0;
     EXPECT_EQ(DMreloadRecord(nullptr, refTo(peopleKind, 0)), 0);
     EXPECT_EQ(t.active, 1) << "the caller's transaction stays open";
     EXPECT_EQ(DMendTrans(true, false), 0);
