@@ -17,6 +17,7 @@
 #include "datafile/localefile.h"
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
+#include "notation/hooks.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/appinit.h"
@@ -171,4 +172,14 @@ void APPregisterLayers()
     PLATsetServices(std::move(platform));
 
     // sql: none of the layers that fill its services is built yet.
+
+    // notation: values hold notation items (stored as their token groups), and calculations
+    // reach items, their tokens and their text through the item base. The path parser, the root
+    // item and the items that stand for variables are not built yet; their members stay empty.
+    FVALservices valuesWithItems = FVALserviceTable();
+    valuesWithItems.items = NOTvalueItemOps();
+    FVALsetServices(std::move(valuesWithItems));
+    CALCservices calcWithNotation = CALCserviceTable();
+    calcWithNotation.notation = NOTcalcNotationServices();
+    CALCsetServices(std::move(calcWithNotation));
 }
