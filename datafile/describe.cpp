@@ -29,22 +29,22 @@ constexpr int textNull = 25015;
 constexpr int textFileClassColumn = 20024;
 constexpr int valueTextLimit = 252;
 
-// The text of a value type, as the variable displays name them.
+// The text that names a value type (a national text and a row are their own kinds).
 int typeTextNumber(const fftdesc& type)
 {
     switch (type.type) {
-    case 21: return type.subtype == 1 ? 3015 : 3010;
-    case 22: return 3012;
-    case 23: return 3027;
-    case 24: return 3014;
-    case 25:
-    case 26: return 3011;
-    case 27: return 3024;
-    case 29: return type.subtype == 1 ? 3033 : 3026;
-    case 32: return 3028;
-    case 33: return 3029;
-    case 37: return 3035;
-    case 38: return 3036;
+    case fftChar: return type.subtype == 1 ? 3015 : 3010;
+    case fftBool: return 3012;
+    case fftDate: return 3027;
+    case fftSequence: return 3014;
+    case fftNumber:
+    case fftInteger: return 3011;
+    case fftPicture: return 3024;
+    case fftList: return type.subtype == 1 ? 3033 : 3026;
+    case fftReference: return 3028;
+    case fftItemRef: return 3029;
+    case fftObject: return 3035;
+    case fftObjRef: return 3036;
     default: return 3025;
     }
 }
