@@ -122,8 +122,9 @@ fldval* DMfieldRefPointer(dmtrans* t, const FVALREF& ref, bool markChanged);
 int DMassignFieldRef(dmtrans* t, const FVALREF& ref, fldval& value, int flags);
 // The column of a reference is made to hold its own copy of target.
 int DMsetRefColumn(dmtrans* t, const FVALREF& ref, const FVALREF& target);
-// The type (and name) of the referenced variable or column; false when it names none.
-bool DMgetFieldRefName(dmtrans* t, const FVALREF& ref, fftdesc& type, strxxx* name);
+// The type (and name) of the referenced variable or column, and for a list or row column the
+// name of its table class (empty for others); false when it names none.
+bool DMgetFieldRefName(dmtrans* t, const FVALREF& ref, fftdesc& type, strxxx* name, strxxx* tableClass = nullptr);
 // A column of that name among the file class groups of the context's table, in order: its kind
 // and column; false when none.
 bool DMfindColumnByName(dmtrans* t, const RECREF& ctx, const strxxx& name, int32_t& kind, int16_t& column);

@@ -83,6 +83,48 @@ TEST_F(DataManager, VariablesAreDescribedForDisplay)
     EXPECT_EQ(textOf(second), loaded(20053)) << "a reference the table does not know";
 }
 
+TEST_F(DataManager, TypesNamesAndTableClassesOfReferencedColumns)
+{
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    RECDEFsetColumnName(*d, 1, str255("LINES", STRtagInternal));
+    RECDEFsetColumnType(*d, 1, fftdesc{fftList, 0, 0});
+    RECDEFsetColumnClass(*d, 1, str255("ORDERLINES", STRtagInternal));
+    RECDEFsetColumnName(*d, 2, str255("NOTE", STRtagInternal));
+    RECDEFsetColumnType(*d, 2, fftdesc{fftChar, 0, 30});
+    RECDEFsetColumnClass(*d, 2, str255("IGNORED", STRtagInternal));
+    vargroup* g = nullptr;
+    VARTaddGroup(VARTtableOf(nullptr), nullptr, 503, 2, g);
+    g->hasName = 1;
+    g->name = str255("VARS", STRtagInternal);
+    g->def = d;
+    groups.push_back(g);
+    struct {
+        FVALREF ref;
+        bool found;
+        int32_t type;
+        const char* name;
+        const char* tableClass;
+    } cases[] = {
+        {refTo(503, 1), true, fftList, "LINES", "ORDERLINES"},
+        {refTo(503, 2), true, fftChar, "NOTE", ""},  // only lists and rows have one
+        {refTo(peopleKind, 1), true, fftInteger, "ID", ""},
+        {refTo(REFkindConstant, 4), true, fftInteger, "", ""},
+        {refTo(777, 1), false, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        fftdesc type;
+        str255 name, tableClass("x", STRtagInternal);
+        EXPECT_EQ(DMgetFieldRefName(nullptr, c.ref, type, &name, &tableClass), c.found) << c.ref.kind;
+        if (!c.found)
+            continue;
+        EXPECT_EQ(type.type, c.type) << c.ref.kind;
+        if (c.ref.kind != REFkindConstant)
+            EXPECT_EQ(textOf(name), c.name) << c.ref.kind;
+        EXPECT_EQ(textOf(tableClass), c.tableClass) << c.ref.kind;
+    }
+}
+
 TEST_F(DataManager, NamesInScopeThatBeginWithAPrefix)
 {
     int error = 0;
