@@ -344,6 +344,21 @@ TEST_F(DataManager, TheValueOrTheNameOfAReference)
     EXPECT_EQ(v.getLong(), 40);
 }
 
+TEST_F(DataManager, AFileInUseElsewhereIsOpenedSharedWhenSingleUseIsAsked)
+{
+    ASSERT_EQ(DMcreateDataFile(osText(path("USED.DF1")), FILEfolder(), false, false, nullptr), 0);
+    qfile elsewhere;  // another user of the file
+    ASSERT_EQ(elsewhere.open(osText(path("USED.DF1")), false, false), 0);
+    DMfileRef* ref = nullptr;
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("USED.DF1")), FILEfolder(), false, false, 0), 0);
+    EXPECT_EQ(DMgetFileMode(ref), 1) << "shared with the other user";
+    DMcloseDataFile(ref);
+    elsewhere.close();
+    ASSERT_EQ(DMopenDataFile(ref, osText(path("USED.DF1")), FILEfolder(), false, false, 0), 0);
+    EXPECT_EQ(DMgetFileMode(ref), 0) << "alone: single use as asked";
+    DMcloseDataFile(ref);
+}
+
 TEST_F(DataManager, TheSlotsOfAnOpenFileInNameOrder)
 {
     ASSERT_EQ(DMcreateDataFile(osText(path("SLOTS.DF1")), FILEfolder(), false, false, nullptr), 0);
