@@ -203,15 +203,22 @@ TEST_F(LocaleFile, TheLocaleLoadsItsFileFromTheProgramFolderAndItsOrderRebuildsT
         return hex;
     };
 
-    // A data file built in the order in use now.
+    // A data file built in the order in use now: two classes of national names, one of plain.
     f = createAndOpen("NAMES.DF1");
     dmfileclass* names = nullptr;
+    dmfileclass* cities = nullptr;
+    dmfileclass* plain = nullptr;
     {
         work w(dm);
         names = makeClass(w.t, "NAMES", {20}, 1, true);
+        cities = makeClass(w.t, "CITIES", {20}, 1, true);
+        plain = makeClass(w.t, "PLAIN", {20}, 0, true);
         ASSERT_NE(names, nullptr);
+        ASSERT_NE(cities, nullptr);
+        ASSERT_NE(plain, nullptr);
         for (const char* name : {"b", "c", "a"})
-            add(w.t, names, {name});
+            for (dmfileclass* c : {names, cities, plain})
+                add(w.t, c, {name});
         ASSERT_EQ(w.commit(), 0);
     }
 
@@ -264,6 +271,8 @@ TEST_F(LocaleFile, TheLocaleLoadsItsFileFromTheProgramFolderAndItsOrderRebuildsT
     ASSERT_TRUE(LOCconvertDataFile(handle, false));
     EXPECT_TRUE(LOCsameTable(handle));
     EXPECT_EQ(inOrder(names), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_EQ(inOrder(cities), (std::vector<std::string>{"c", "a", "b"})) << "every class's";
+    EXPECT_EQ(inOrder(plain), (std::vector<std::string>{"a", "b", "c"})) << "plain text keeps its order";
 
     // Choosing the one in use clears a pending choice; another is written for the next start.
     EXPECT_EQ(LOCselect(str255("english", STRtagInternal)), 0);
