@@ -8,16 +8,22 @@
 #include "calc/services.h"
 #include "core/appevent.h"
 #include "core/command.h"
+#include "core/errors.h"
 #include "core/keys.h"
 #include "core/rootapp.h"
 #include "core/services.h"
+#include "core/texts.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/holders.h"
 #include "datafile/localefile.h"
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
+#include "library/libbase.h"
+#include "library/openlibs.h"
+#include "library/services.h"
 #include "notation/hooks.h"
+#include "notation/names.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/appinit.h"
@@ -172,6 +178,43 @@ void APPregisterLayers()
     PLATsetServices(std::move(platform));
 
     // sql: none of the layers that fill its services is built yet.
+
+    // library: the kernel's list of open libraries is the library chain; the chain's application
+    // events (first library opened, last library closing) run at once through the kernel. The
+    // layers above that fill the rest of the library's services are not built yet.
+    SVCservices withLibraries = SVCserviceTable();
+    withLibraries.library.openLibraries = [] {
+        std::vector<void*> out;
+        libfile* l = nullptr;
+        while (APPlibNext(l, false, nullptr))
+            out.push_back(l);
+        return out;
+    };
+    SVCsetServices(std::move(withLibraries));
+    // library: its No/Yes questions (No the default, the question icon) and its OK boxes are the
+    // kernel's message boxes.
+    LIBservices library;
+    library.appEvent = [](int code) { APPEVrunNow(code); };
+    library.askNoYes = [](const strxxx& text) {
+        const auto& box = SVCserviceTable().commands.messageBox;
+        return box && box(text, 2, 32);
+    };
+    library.showError = [](int error) {
+        const auto& box = SVCserviceTable().commands.messageBox;
+        str255 text;
+        ERRgetText(error, nullptr, text);
+        if (box)
+            box(text, 0, 48);
+    };
+    // library: the method name index finds notation ids through the notation's name table, and
+    // names an id by its text (26000 + id up to its ":").
+    library.notationId = [](const strxxx& name) { return NOTfindNameId(name.tag(), name.chars(), name.length()); };
+    library.notationName = [](int id, strxxx& out) {
+        RESloadString(26000 + id, out);
+        if (int colon = out.pos(':', STRtagNeutral))
+            out.setLength(colon - 1);
+    };
+    LIBsetServices(std::move(library));
 
     // notation: values hold notation items (stored as their token groups), and calculations
     // reach items, their tokens and their text through the item base. The path parser, the root
