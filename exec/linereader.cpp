@@ -281,8 +281,14 @@ int32_t seqnrec::numberColumn(int c, const RECREF& ctx)
     if (!tokens)
         return ensureLoaded()->readLong(c);
     fldval v;
-    if (DMevalCalc(ctx, kind, tokens, n, CALCasProduced, 255, v))
+    if (n == 1 && kind >= 100) {
+        // The short form of a field reference: its kind and variable number.
+        FVALREF ref(kind, int16_t(tokens[0]));
+        ref.context = ctx;
+        DMgetFieldVal(ref, 0, 0, v);
+    } else if (DMevalCalc(ctx, kind, tokens, n, CALCasProduced, 255, v)) {
         return 0;
+    }
     return v.getLong();
 }
 
