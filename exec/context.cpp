@@ -129,12 +129,12 @@ enum class Outcome { drained, stopped, waiting };
 // Runs one method call at the head. Answers whether the dispatch goes on.
 bool runCall(qcontext& c, methodcall* call, qevent* stop, fldval* holder, int& error, strxxx& text, Outcome& how)
 {
-    c.pendingError() = 0;
+    c.clearPending();
     if (SVCask(EXECserviceTable().library.activateTask, false, *call))
         return true;
     int r = call->run(c, call == stop ? holder : nullptr);
-    if (r == EXECgoOn && c.pendingError()) {
-        int32_t e = c.pendingError();
+    if (r == EXECgoOn && c.pending()) {
+        int32_t e = c.pending();
         r = e > 100000 ? int(uint16_t(e - 100000)) : EXECnoNumber;
     }
     switch (r) {
@@ -153,6 +153,8 @@ bool runCall(qcontext& c, methodcall* call, qevent* stop, fldval* holder, int& e
     int failure = 0;
     if (!CTXhandleResult(c, call, r, failure, text))
         return true;
+    if (!methodcall::isValid(call))
+        call = nullptr;
     if (!c.describeFailure(call, failure, text)) {
         error = failure;
         how = Outcome::stopped;

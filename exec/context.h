@@ -55,8 +55,18 @@ public:
     virtual bool keepsWork() const = 0;
     bool isWorker() const;
     // The error a command left for the running method (number + 100000, or another non-zero
-    // value); the error reporter stores it in the thread record.
-    int32_t& pendingError() { return record.lastErrorCode; }
+    // value). A report through the error reporter leaves its number + 100000 in the thread record,
+    // which counts as pending too; errors only recorded (below 100000) do not.
+    int32_t& pendingError() { return pendingError_; }
+    int32_t pending() const
+    {
+        return pendingError_ ? pendingError_ : record.lastErrorCode > 100000 ? record.lastErrorCode : 0;
+    }
+    void clearPending()
+    {
+        pendingError_ = 0;
+        record.lastErrorCode = 0;
+    }
 
     // Runs the queue from the head until it is empty, or the stop object has left it. The value
     // holder receives the stop object's return value. error and text get an error that is left to
@@ -79,6 +89,7 @@ public:
 
 protected:
     qcontext(const qthreadrec* recordTemplate);
+    int32_t pendingError_ = 0;
     bool ownsMethodContext_ = false;
 };
 

@@ -105,13 +105,16 @@ bool handlerEnded(qcontext& context, methodcall* call, int result, int& error, s
         handled = value;
         handledText = activeText;
     }
-    int32_t left = context.record.errorCode;
-    delete call;
+    int32_t left = context.pending();
     if (result == EXECfinishedWithError || left > 99999) {
-        error = left > 100000 ? left - 100000 : handled;
+        // Reported with the handler's place; the dispatch removes the call.
+        call->handlerDepth = 0;
+        error = left > 100000 ? left - 100000 : currentNumber(context.record);
         text = context.record.errorText;
+        context.clearPending();
         return true;
     }
+    delete call;
     RTsetErrCode(handled + 100000, &handledText);
     if (result != EXECended)
         return false;
@@ -160,7 +163,7 @@ bool CTXhandleResult(qcontext& context, methodcall* call, int result, int& error
             number = currentNumber(r);
     } else {
         RTsetErrCode(number + 100000, nullptr);
-        context.pendingError() = 0;
+        context.clearPending();
     }
     str255 message = r.errorText;
     if (offerToHandlers(context, call, number, message))

@@ -59,6 +59,14 @@ methodcall* methodcall::forClass(void* library, int32_t classNumber, int16_t id,
 
 methodcall::~methodcall()
 {
+    // A handler call that goes away without ending normally is no longer active.
+    if (handlerDepth > 0)
+        if (qcontext* c = owningContext()) {
+            int32_t value;
+            str255 text;
+            c->activeHandlers.take(ERRowner{uintptr_t(classRef.library), uint32_t(classRef.classNumber)},
+                                   uint16_t(storedId), uint16_t(index), value, text);
+        }
     runExitActions();
     REGleave(this);
     if (finishedByte)
@@ -310,7 +318,7 @@ int methodcall::lineLoop(qcontext& context)
         lineStart = position;
         position += total;
         ++lineNumber;
-        context.pendingError() = 0;
+        context.clearPending();
         ++context.linesRun;
         if (context.methodContext)
             context.methodContext->methodContext = contextRecord;
@@ -331,8 +339,8 @@ int methodcall::lineLoop(qcontext& context)
         } else if (result != EXECgoOn) {
             return result;
         }
-        if (int32_t e = context.pendingError()) {
-            context.pendingError() = 0;
+        if (int32_t e = context.pending()) {
+            context.clearPending();
             return e > 100000 ? int(uint16_t(e - 100000)) : EXECnoNumber;
         }
         dmtrans* t = DMcurrentTrans();

@@ -2,6 +2,7 @@
 // exit actions and liveness.
 #include "exec/tests/support.h"
 
+#include "core/errors.h"
 #include "core/services.h"
 #include "core/ticks.h"
 #include "exec/errnums.h"
@@ -237,6 +238,26 @@ TEST_F(MethodCall, TheDebuggerCanStopTheMainContextBeforeALine)
     delete c;
     core.debugger.isActive = nullptr;
     SVCsetServices(core);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MethodCall, AReportedErrorEndsTheMethodARecordedOneDoesNot)
+{
+    act();
+    action = [](seqnrec& l, RECREF& r, qcontext&) {
+        if (l.getParamLong(r) == 1)
+            RTsetErrCode(1028, nullptr);  // seen only through the error variables
+        else if (l.getParamLong(r) == 2)
+            ERRreportNoLocation(false, 8244);
+        return 0;
+    };
+    methodcall* c = callOf({{.command = 40, .number = 1}, {.command = 40, .number = 2}, {.command = 40}});
+    EXPECT_EQ(c->run(*main, nullptr), EXECerrInvalidCommand);
+    EXPECT_EQ(c->lineNumber, 2);
+    delete c;
 }
 
 }  // namespace
