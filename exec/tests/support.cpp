@@ -93,6 +93,8 @@ std::vector<uint8_t> rowOf(const L& line)
         std::vector<uint8_t> p{62};
         p.insert(p.end(), list.data(), list.data() + list.length());
         putCharEntry(row, 0x81, p);
+    } else if (!line.raw.empty()) {
+        putCharEntry(row, 0x81, line.raw);
     } else {
         putEmpty(row);
     }
@@ -107,7 +109,10 @@ std::vector<uint8_t> rowOf(const L& line)
     putEmpty(row);
     // Column 5: number A.
     uint32_t n = uint32_t(line.number);
-    row.insert(row.end(), {0x64, uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    if (line.numberRefKind)
+        putCharEntry(row, 0x80 | 19, {uint8_t(line.numberRefKind), uint8_t(line.numberRefNumber)});
+    else
+        row.insert(row.end(), {0x64, uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
     row.push_back(0xE0);
     return row;
 }

@@ -32,6 +32,9 @@ struct L {
     uint32_t options = 0;
     int refKind = 0;  // reference A in its short form (kind, number)
     int refNumber = 0;
+    std::vector<uint8_t> raw;  // parameter 0 as given: its kind byte, then its tokens
+    int numberRefKind = 0;     // number A as a field reference in its short form
+    int numberRefNumber = 0;
 };
 
 // The packed row of a line (the columns it sets, in order).
