@@ -1,0 +1,129 @@
+// Execution contexts: the baton, nesting the main loop for a stopped call, cancelling, and calls
+// of closing instances and libraries.
+#include "exec/tests/support.h"
+
+#include "core/services.h"
+#include "exec/errnums.h"
+#include "exec/failures.h"
+
+namespace {
+
+class Context : public ExecTest {};
+
+TEST_F(Context, TheBatonStaysWithTheMainContext)
+{
+    EXPECT_EQ(CTXcurrent(), main);
+    EXPECT_EQ(CTXmain(), main);
+    EXPECT_FALSE(main->giveUpSlice(true));
+    EXPECT_FALSE(main->isWorker());
+    EXPECT_EQ(main->kind, EXECkindContext);
+    EXPECT_EQ(CTXthreadContext(), main);
+}
+
+TEST_F(Context, AStoppedCallNestsTheMainLoopUntilItHasLeft)
+{
+    SVCservices core = SVCserviceTable(), saved = core;
+    bool stops = true;
+    core.debugger.isActive = [&] { return stops; };
+    SVCsetServices(core);
+    EXECservices s;
+    s.debugger.lineHook = [&](methodcall&) { return stops; };
+    std::vector<int> depths;
+    s.shell.nestMainLoop = [&](const qevent* stop) {
+        depths.push_back(main->modalDepth);
+        EXPECT_TRUE(main->contains(stop));
+        stops = false;  // the user goes on: the nested loop runs the call to its end
+        CTXrunMain();
+    };
+    EXECsetServices(s);
+    recordWith40();
+    queue({{.command = 40, .number = 1}});
+    queue({{.command = 40, .number = 2}});
+    main->process();
+    EXPECT_EQ(depths, (std::vector<int>{1}));
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1})) << "the main loop's next turn runs the next call";
+    main->process();
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(main->modalDepth, 0);
+    SVCsetServices(saved);
+}
+
+TEST_F(Context, WithoutAMainLoopAStoppedCallStaysQueued)
+{
+    SVCservices core = SVCserviceTable(), saved = core;
+    core.debugger.isActive = [] { return true; };
+    SVCsetServices(core);
+    EXECservices s;
+    s.debugger.lineHook = [](methodcall&) { return true; };
+    EXECsetServices(s);
+    methodcall* c = queue({{.command = 40}});
+    main->process();
+    EXPECT_EQ(main->head(), c);
+    SVCsetServices(saved);
+}
+
+TEST_F(Context, CancellingUpToAStopOrAWaitingCall)
+{
+    methodcall* a = queue({{.command = 40}});
+    methodcall* b = queue({{.command = 40}, {.command = 40}});
+    methodcall* c = queue({{.command = 40}});
+    main->cancelUpTo(c, nullptr, false);
+    EXPECT_TRUE(a->cancelled && b->cancelled);
+    EXPECT_FALSE(c->cancelled);
+    a->cancelled = b->cancelled = 0;
+    b->position = 1;  // started, waiting, lines left
+    b->waiting = 1;
+    main->cancelUpTo(nullptr, nullptr, true);
+    EXPECT_TRUE(a->cancelled);
+    EXPECT_FALSE(b->cancelled || c->cancelled);
+}
+
+TEST_F(Context, WaitingCallsHoldBackTheQueue)
+{
+    recordWith40();
+    methodcall* a = queue({{.command = 40, .number = 1}});
+    queue({{.command = 40, .number = 2}});
+    a->waiting = 1;
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_TRUE(recorded.empty());
+    a->waiting = 0;
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(Context, CallsOfAClosingInstanceMoveToItsParentOrGo)
+{
+    static int instance = 1, parent = 2;
+    EXECservices s;
+    s.library.instanceIsLive = [](void* i) { return i == &instance || i == &parent; };
+    s.library.parentInstance = [](void* i) -> void* { return i == &instance ? &parent : nullptr; };
+    EXECsetServices(s);
+    auto* plain = new methodcall(&instance, nullptr, 1, 5, 5, 0);
+    auto* dynamic = new methodcall(&instance, nullptr, 1, 0x6001, 0x6001, 0);
+    auto* other = new methodcall(&parent, nullptr, 1, 5, 5, 0);
+    for (methodcall* c : {plain, dynamic, other})
+        main->insertAfter(c, nullptr);
+    CTXforgetInstance(&instance, false);
+    EXPECT_EQ(plain->contextRecord.instance, &parent);
+    EXPECT_TRUE(plain->cancelled) << "before the last call that cannot stay";
+    EXPECT_TRUE(dynamic->cancelled);
+    EXPECT_FALSE(other->cancelled);
+    EXPECT_EQ(EXECcallOf(plain->contextRecord), plain);
+}
+
+TEST_F(Context, ForgettingALibraryCancelsUpToItsLastCall)
+{
+    void* lib = reinterpret_cast<void*>(0x30);
+    methodcall* a = methodcall::forClass(nullptr, 1, 1, 0);
+    methodcall* b = methodcall::forClass(lib, 1, 1, 0);
+    methodcall* c = methodcall::forClass(nullptr, 1, 1, 0);
+    for (methodcall* x : {a, b, c})
+        main->insertAfter(x, nullptr);
+    ASSERT_TRUE(CTXregisterHandler(*main, nullptr, THRVclassRef{lib, 2}, 3, 0, 0, 0));
+    CTXforgetLibrary(main, lib);
+    EXPECT_TRUE(a->cancelled && b->cancelled);
+    EXPECT_FALSE(c->cancelled);
+    EXPECT_EQ(main->registeredHandlers.count(), 0);
+}
+
+}  // namespace
