@@ -17,6 +17,9 @@
 #include "datafile/localefile.h"
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "exec/methodcall.h"
+#include "exec/services.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/appinit.h"
@@ -87,6 +90,42 @@ void registerWindowObjects(SHELLwindows& w)
     w.restoredOrMaximised = XWNDframeRestored;
     w.frameFocus = XWNDframeFocus;
     w.redrawAll = XWNDredrawAll;
+}
+
+void registerExecution()
+{
+    EXECservices exec = EXECserviceTable();
+    exec.shell.nestMainLoop = [](const qevent* stop) { APPmainLoop(stop); };
+    EXECsetServices(std::move(exec));
+
+    SVCservices core = SVCserviceTable();
+    core.exec.recordsOf = [](qcontext* c, void*& methodContext, qthreadrec*& record) {
+        methodContext = c->methodContext;
+        record = &c->record;
+    };
+    core.exec.queueOf = [](qcontext* c) -> qeventqueue* { return c; };
+    core.threads.mainContext = CTXmain;
+    core.root.createMainContext = [] { CTXcreateMain(); };
+    core.root.deleteMainContext = CTXdeleteMain;
+    core.root.mainContextIdle = [] { return !CTXmain() || !CTXmain()->head(); };
+    SVCsetServices(std::move(core));
+
+    PLATservices platform = PLATserviceTable();
+    platform.exec.mainContextReady = [] { return CTXmain() && CTXmain()->isReady(); };
+    platform.exec.runMainContext = [] { CTXrunMain(); };
+    platform.exec.mainContextContains = [](const qevent* o) { return CTXmain() && CTXmain()->contains(o); };
+    PLATsetServices(std::move(platform));
+
+    CALCservices calc = CALCserviceTable();
+    calc.references.mainContext = CTXmain;
+    calc.references.currentContext = CTXthreadContext;
+    calc.references.methodCallContext = [](void* call) -> qcontext* {
+        return methodcall::isValid(call) ? static_cast<methodcall*>(call)->owningContext() : nullptr;
+    };
+    calc.references.transactionOf = [](qcontext* c) -> dmtrans* {
+        return c && c->methodContext ? c->methodContext->current : nullptr;
+    };
+    CALCsetServices(std::move(calc));
 }
 
 }  // namespace
@@ -169,6 +208,12 @@ void APPregisterLayers()
     platform.startup.dataManagerInit = DMstart;
     platform.globals.freeDataGlobals = DMstop;
     PLATsetServices(std::move(platform));
+
+    // exec: the execution contexts are the kernel's contexts (core), the main context runs from
+    // the shell's main loop (platform), value references find a method call's context and its
+    // transaction (calc), and a stopped call nests the main loop. The library layer (methods,
+    // instances, tasks), the debugger and the web client server register theirs when built.
+    registerExecution();
 
     // sql: none of the layers that fill its services is built yet.
 }

@@ -50,7 +50,8 @@ bool qcontext::isWorker() const { return this != mainContext; }
 
 bool qcontext::isReady()
 {
-    if (!isWorker() && APPquitFlag())
+    // The main context waits while the program quits or the debugger holds the user interface.
+    if (!isWorker() && (APPquitFlag() || (debuggerActive() && SVCask(EXECserviceTable().debugger.wantsStop, false))))
         return false;
     qlockGuard guard;
     bool r = head_ && (head_->cancelled || head_->isReady());
