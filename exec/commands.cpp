@@ -7,6 +7,7 @@
 #include "exec/context.h"
 #include "exec/errnums.h"
 #include "exec/flow.h"
+#include "exec/kernelcommands.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void CMDbuildTable()
     if (!flowIn) {
         flowIn = true;
         FLOWcontribute();
+        KERNELcontribute();
     }
     for (int i = 0; i < CMDslotCount; ++i) {
         int command = i <= 499 ? i : i + 1301;

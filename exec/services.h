@@ -16,6 +16,7 @@
 //   context.h      qcontext, CTX*: execution contexts, the baton, dispatch and nesting
 //   failures.h     CTXhandleResult: error handlers and the report of a failed call
 //   flow.h         FLOW*: the block and loop commands
+//   kernelcommands.h  the kernel's method commands through the command table
 //   errnums.h      EXECerr*: error numbers and results
 //
 // Registration happens before other threads start; afterwards the table is only read.
@@ -31,6 +32,9 @@ class fldval;
 class strxxx;
 class qevent;
 class methodcall;
+class seqnrec;
+struct RECREF;
+struct RTmethodRecord;
 
 // The library layer: methods, instances and tasks.
 struct EXEClibrary {
@@ -53,6 +57,9 @@ struct EXEClibrary {
     std::function<void(const THRVclassRef& cls, int16_t id, strxxx& out)> methodPlace{};
     // Makes the call's task current; true when that switched tasks (the call then waits a turn).
     std::function<bool(methodcall& call)> activateTask{};
+    // The method a line names (its class and method name or number), resolved from the running
+    // method's class: 0, 1 when the line names none, or an error.
+    std::function<int(seqnrec& line, const RECREF& ctx, RTmethodRecord& out)> methodReference{};
 };
 
 // The method editor and debugger.
