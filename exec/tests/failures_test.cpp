@@ -225,3 +225,34 @@ TEST_F(Failures, TheDebuggerMayTakeAnErrorAndStopTheDispatch)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Failures, TheMainContextShowsAFailureWithItsPlace)
+{
+    SVCservices core = SVCserviceTable();
+    std::vector<std::string> shown;
+    core.windows.showMessage = [&](const strxxx& t) { shown.push_back(textOf(t)); };
+    SVCsetServices(core);
+    methods[{failingClass, 1}] = {fail(8244)};
+    queueMethod(failingClass, 1);
+    main->process();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], text(8100).replace(text(8100).find('$'), 1, "C3/1/m") + "//" + text(8244));
+    EXPECT_EQ(main->head(), nullptr);
+}
+
+TEST_F(Failures, ACallRunOnItsOwnReportsItsErrorWithoutEndingTheProgram)
+{
+    SVCservices core = SVCserviceTable();
+    std::vector<std::string> shown;
+    core.windows.showMessage = [&](const strxxx& t) { shown.push_back(textOf(t)); };
+    SVCsetServices(core);
+    methods[{failingClass, 1}] = {fail(8244)};
+    auto* c = methodcall::forClass(library, failingClass, 1, 0);
+    EXPECT_NO_THROW(c->run());
+    EXPECT_FALSE(methodcall::isValid(c));
+    EXPECT_EQ(shown, (std::vector<std::string>{text(8244)}));
+}
+
+}  // namespace
