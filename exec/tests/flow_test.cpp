@@ -2,8 +2,15 @@
 // continuing, and their errors.
 #include "exec/tests/support.h"
 
+#include "calc/vartable.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
 #include "exec/errnums.h"
 #include "exec/linereader.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -216,6 +223,70 @@ TEST_F(Flow, Errors)
         EXPECT_EQ(run(lines), error) << "first command " << lines[0].command;
         main->record.flag = 1;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A current list of five lines in column 1 of a memory-only group.
+class ListLoop : public Flow {
+protected:
+    void SetUp() override
+    {
+        Flow::SetUp();
+        int error = 0;
+        recdef* d = RECDEFinit(error);
+        RECDEFsetColumnType(*d, 1, fftdesc{fftList, 0, 0});
+        RECDEFsetColumnName(*d, 1, str255("L", STRtagInternal));
+        ASSERT_EQ(VARTaddGroup(VARTtableOf(nullptr), nullptr, 5, 0, group), 0);
+        group->def = d;
+        FVALREF ref(5, 1);
+        fldval* v = DMfieldRefPointer(DMcurrentTrans(), ref, true);
+        ASSERT_NE(v, nullptr);
+        list = new qlist();
+        for (int i = 0; i < 5; ++i)
+            list->addRow();
+        v->setList(list, true, false);
+        DMsetCurrentListRef(&ref);
+        // 45 records the current line of the current list.
+        CMDsetHandler(45, [](seqnrec&, RECREF&, qcontext&) {
+            FVALREF r;
+            DMgetCurrentListRef(r);
+            fldval* v = DMfieldRefPointer(DMcurrentTrans(), r, false);
+            flowTest->recorded.push_back(v ? v->getList(false, true, false)->curRow() : -1);
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        CMDsetHandler(45, nullptr);
+        DMsetCurrentListRef(nullptr);
+        VARTfreeGroup(VARTtableOf(nullptr), group);
+        Flow::TearDown();
+    }
+    vargroup* group = nullptr;
+    qlist* list = nullptr;
+};
+
+TEST_F(ListLoop, VisitsEveryLineForwardOrBackward)
+{
+    EXPECT_EQ(run({cmd(171), cmd(45), cmd(172)}), EXECended);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    recorded.clear();
+    EXPECT_EQ(run({{.command = 171, .options = 4}, cmd(45), cmd(172)}), EXECended);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{5, 4, 3, 2, 1}));
+}
+
+TEST_F(ListLoop, OnlySelectedLinesWithTheOption)
+{
+    EXPECT_EQ(run({{.command = 171, .options = 1}, cmd(45), cmd(172), rec(0)}), EXECended);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{0})) << "no line is selected";
+    recorded.clear();
+    list->setRowFlag(2, true, 0);
+    list->setRowFlag(4, true, 0);
+    EXPECT_EQ(run({{.command = 171, .options = 1}, cmd(45), cmd(172)}), EXECended);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{2, 4}));
 }
 
 }  // namespace

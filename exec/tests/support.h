@@ -61,6 +61,7 @@ protected:
     double hashValue(int n);
     void setHash(int n, double value);
 
+public:
     // Command 40 (a no-op otherwise) records number A of each line it runs.
     std::vector<int32_t> recorded;
     void recordWith40();
