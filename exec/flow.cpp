@@ -12,6 +12,7 @@
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
 #include "exec/methodline.h"
+#include "rows/crb.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -215,6 +216,14 @@ void setNumber(fldval& v, double x)
         v.setNum(x, 255);
 }
 
+// Whether a variable is an integer of the one-byte kind.
+bool isByteVariable(const FVALREF& ref)
+{
+    crb* buffer = DMgetRefCrb(ref);
+    const crbcol* column = buffer ? buffer->column(ref.getNumber()) : nullptr;
+    return column && column->type == fftInteger && (column->subtype & 0x20);
+}
+
 // The loop values of a 169 line: a packed list of two or three calculations.
 int countedValues(seqnrec& line, RECREF& ctx, double (&values)[3], int& count)
 {
@@ -322,6 +331,10 @@ int countedStart(seqnrec& line, RECREF& ctx, qcontext& context)
     if (!l.variable)
         l.variable = std::make_unique<FVALREF>();
     line.getParamRef(ctx, *l.variable);
+    if (isByteVariable(*l.variable) && (values[0] < 0 || values[0] > 255 || l.end < 0 || l.end > 255)) {
+        pop(*c);
+        return EXECerrByteRange;
+    }
     fldval start;
     setNumber(start, values[0]);
     DMputFieldVal(*l.variable, start);

@@ -290,3 +290,28 @@ TEST_F(ListLoop, OnlySelectedLinesWithTheOption)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Flow, AOneByteLoopVariableTakesOnly0To255)
+{
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    RECDEFsetColumnType(*d, 1, fftdesc{fftInteger, 0x20, 0});
+    RECDEFsetColumnName(*d, 1, str255("B", STRtagInternal));
+    vargroup* group = nullptr;
+    ASSERT_EQ(VARTaddGroup(VARTtableOf(nullptr), nullptr, 6, 0, group), 0);
+    group->def = d;
+    L byteLoop = forLoop({"250", "255"});
+    byteLoop.refKind = 6;
+    byteLoop.refNumber = 1;
+    EXPECT_EQ(run({byteLoop, cmd(172)}), EXECended);
+    byteLoop.items = {"250", "256"};
+    EXPECT_EQ(run({byteLoop, cmd(172)}), EXECerrByteRange);
+    byteLoop.items = {"-1", "3"};
+    EXPECT_EQ(run({byteLoop, cmd(172)}), EXECerrByteRange);
+    EXPECT_EQ(run({forLoop({"250", "256"}), cmd(172)}), EXECended) << "another variable takes any value";
+    VARTfreeGroup(VARTtableOf(nullptr), group);
+}
+
+}  // namespace
