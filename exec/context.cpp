@@ -14,6 +14,7 @@
 #include "exec/methodcall.h"
 #include "exec/services.h"
 #include "platform/mainloop.h"
+#include "platform/shell.h"
 #include "values/fldval.h"
 
 namespace {
@@ -87,6 +88,25 @@ void qcontext::insertAfter(qevent* object, qevent* entry)
     else if (head_)
         before = nullptr;  // at the end
     linkFront(before, object);
+    hasWork = 1;
+}
+
+void qcontext::insertBeforeKind11(qevent* object)
+{
+    if (!object)
+        return;
+    {
+        qlockGuard guard;
+        qevent* e = head_;
+        while (e && e->kind != EVTkindWindowRequest)
+            e = e->next;
+        if (e) {
+            linkFront(e, object);
+            hasWork = 1;
+            return;
+        }
+    }
+    insertAfterPending(object);
     hasWork = 1;
 }
 
@@ -361,6 +381,24 @@ bool CTXrunMain()
 }
 
 void CTXyield() { THRyield(); }
+
+void CTXwakeMainLoop()
+{
+    if (APPshell().frame)
+        os::msgPost(APPshell().frame, 1424, 13, 0);
+}
+
+int CTXmodalDepthTotal()
+{
+    qlockGuard guard;
+    return mainContext ? mainContext->modalDepth : 0;
+}
+
+void CTXclearModalDepth(qcontext* context)
+{
+    if (context)
+        context->modalDepth = 0;
+}
 
 void CTXforgetLibrary(qcontext* context, void* library)
 {

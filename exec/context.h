@@ -44,6 +44,8 @@ public:
     void cancelUpTo(qevent* stop, qevent* add, bool onlyFinished);
     // Puts the object behind the entry (at the end when it is not queued).
     void insertAfter(qevent* object, qevent* entry);
+    // Puts the object before the first window request, else behind the pending entries.
+    void insertBeforeKind11(qevent* object);
 
     // Gives up the time slice: true when the baton went elsewhere.
     virtual bool giveUpSlice(bool force) = 0;
@@ -136,6 +138,11 @@ qcontext* CTXthreadContext();
 // did.
 bool CTXrunMain();
 void CTXyield();
+// Wakes the main loop from its wait (message 1424 with code 13 to the frame window).
+void CTXwakeMainLoop();
+// The modal depths of every context together.
+int CTXmodalDepthTotal();
+void CTXclearModalDepth(qcontext* context);
 
 // Drops every queued call of a library; every call of an instance that closes goes to its parent
 // instance, or is cancelled when it cannot (force: every call of it).

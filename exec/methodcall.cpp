@@ -208,7 +208,7 @@ int methodcall::addExitAction(EXECexitRoutine routine, intptr_t a1, intptr_t a2,
     if (!reversible && !force)
         return 0;
     try {
-        ExitAction a{routine, a1, a2, {}};
+        ExitAction a{routine, a1, a2, {}, nullptr, nullptr};
         if (data && length > 0)
             a.data.assign(data, data + length);
         exitActions_.push_back(std::move(a));
@@ -218,6 +218,29 @@ int methodcall::addExitAction(EXECexitRoutine routine, intptr_t a1, intptr_t a2,
     return 0;
 }
 
+int methodcall::addDeferredAssignment(const FVALREF& ref)
+{
+    if (!reversible)
+        return 0;
+    try {
+        ExitAction a{nullptr, 0, 0, {}, std::make_shared<FVALREF>(ref), std::make_shared<fldval>()};
+        DMgetFieldVal(ref, 0, 0, *a.value);
+        a.value->makeOwnCopy();
+        exitActions_.push_back(std::move(a));
+    } catch (const std::bad_alloc&) {
+        return EXECerrExitBuffer;
+    }
+    return 0;
+}
+
+void methodcall::pushOnContext(qevent* object)
+{
+    if (qcontext* c = owningContext())
+        c->pushHead(object);
+    else if (qeventqueue* q = EVTmainQueue())
+        q->pushHead(object);
+}
+
 void methodcall::runExitActions()
 {
     if (exitActions_.empty())
@@ -225,9 +248,12 @@ void methodcall::runExitActions()
     qcontextSwitch toOwner(owningContext());
     std::vector<ExitAction> actions;
     actions.swap(exitActions_);
-    for (auto it = actions.rbegin(); it != actions.rend(); ++it)
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
         if (it->routine)
             it->routine(contextRecord, owningContext(), it->a1, it->a2, it->data);
+        else if (it->ref && it->value)
+            DMputFieldVal(*it->ref, *it->value);
+    }
 }
 
 // ---- instances

@@ -93,9 +93,15 @@ public:
     // The two parameters of an error handler: the error number and its text.
     void assignErrorParameters(int number, const strxxx& text);
 
-    // Appends an exit action: nothing (0) unless inside a reversible block or forced.
+    // Appends an exit action: nothing (0) unless inside a reversible block or forced; 8129 when it
+    // cannot be stored.
     int addExitAction(EXECexitRoutine routine, intptr_t a1, intptr_t a2, const uint8_t* data, int32_t length,
                       bool force);
+    // Appends the action that, at the call's end, assigns the reference's value as it is now back to
+    // it (inside a reversible block).
+    int addDeferredAssignment(const FVALREF& ref);
+    // Puts an object at the head of the call's owning context.
+    void pushOnContext(qevent* object);
     // Moves the call from an instance that closes to its parent instance; true when the stored
     // method id is above 0x5fff (a dynamic method, which cannot stay).
     bool retargetFromClosingInstance();
@@ -147,6 +153,8 @@ private:
         EXECexitRoutine routine;
         intptr_t a1, a2;
         std::vector<uint8_t> data;
+        std::shared_ptr<FVALREF> ref;  // a deferred assignment: the reference and its value
+        std::shared_ptr<fldval> value;
     };
     std::vector<ExitAction> exitActions_;
 };

@@ -127,3 +127,19 @@ TEST_F(Context, ForgettingALibraryCancelsUpToItsLastCall)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Context, InsertingBeforeTheFirstWindowRequest)
+{
+    methodcall* a = queue({});
+    auto* request = new qevent(EVTkindWindowRequest);
+    main->insertAfter(request, nullptr);
+    methodcall* b = methodcall::forClass(nullptr, 0, 1, 0);
+    main->insertBeforeKind11(b);
+    EXPECT_EQ(main->head(), a);
+    EXPECT_EQ(a->next, b);
+    EXPECT_EQ(b->next, request);
+}
+
+}  // namespace

@@ -261,3 +261,19 @@ TEST_F(MethodCall, AReportedErrorEndsTheMethodARecordedOneDoesNot)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MethodCall, ADeferredAssignmentPutsTheValueBackAtTheEnd)
+{
+    setHash(34, 1);
+    methodcall* c = callOf({});
+    c->addDeferredAssignment(hash(34));  // outside a reversible block: nothing
+    c->reversible = 1;
+    EXPECT_EQ(c->addDeferredAssignment(hash(34)), 0);
+    setHash(34, 5);
+    delete c;
+    EXPECT_EQ(hashValue(34), 1);
+}
+
+}  // namespace
