@@ -348,6 +348,25 @@ void CTXtake(qcontext* context, bool keep)
     context->wait(false);
 }
 
+qcontext* CTXnext(bool includeMain, qcontext* cursor)
+{
+    // Worker contexts come with the server thread pool; until it runs there are none.
+    return !cursor && includeMain ? mainContext : nullptr;
+}
+
+bool CTXisWorker(const qcontext* context) { return context && context != mainContext; }
+
+THRVclassRef CTXfirstCallClass(const qeventqueue* queue)
+{
+    if (queue) {
+        qlockGuard guard;
+        for (qevent* e = queue->head(); e; e = e->next)
+            if (e->kind == EVTkindMethodCall)
+                return static_cast<methodcall*>(e)->classRef;
+    }
+    return THRVclassRef{};
+}
+
 void CTXsetThreadSlots(qcontext* context)
 {
     if (!context) {

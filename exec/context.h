@@ -128,6 +128,12 @@ void CTXsetBaton(qcontext* context);
 // Makes the context the baton holder (unless keep) and releases it if it waits.
 void CTXtake(qcontext* context, bool keep);
 
+// The main context (when asked) and then the workers: cursor null starts; null after the last.
+qcontext* CTXnext(bool includeMain, qcontext* cursor);
+bool CTXisWorker(const qcontext* context);
+// The class of the first method call queued on the queue; an empty reference when there is none.
+THRVclassRef CTXfirstCallClass(const qeventqueue* queue);
+
 // Makes the context the calling thread's current one: its three thread-local slots and the data
 // manager's record.
 void CTXsetThreadSlots(qcontext* context);

@@ -305,9 +305,11 @@ int methodcall::firstRun(qcontext& context)
 int methodcall::run(qcontext& context, fldval* holder)
 {
     CMDbuildTable();
+    // A call without a class has an empty method: it ends, rather than standing for a debugger
+    // stop that would hold the main context for ever.
     if (!prepared)
         if (int r = prepare())
-            return r;
+            return r == 1 ? EXECended : r;
     if (position == 0)
         if (int r = firstRun(context))
             return r;

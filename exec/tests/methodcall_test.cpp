@@ -37,6 +37,12 @@ TEST_F(MethodCall, ACallWithoutLinesFromTheLibraryIsEmpty)
     methodcall* c = methodcall::forClass(reinterpret_cast<void*>(0x10), 3, 1, 0);
     EXPECT_EQ(c->run(*main, nullptr), EXECended);
     delete c;
+    c = methodcall::forClass(nullptr, 0, 1, 0);  // no class at all
+    EXPECT_EQ(c->prepare(), 1);
+    EXPECT_EQ(c->lines()->size(), 1);
+    c->unprepare();
+    EXPECT_EQ(c->run(*main, nullptr), EXECended);
+    delete c;
 }
 
 TEST_F(MethodCall, PendingErrorsEndTheCall)
