@@ -108,6 +108,7 @@ void registerExecution()
     core.root.createMainContext = [] { CTXcreateMain(); };
     core.root.deleteMainContext = CTXdeleteMain;
     core.root.mainContextIdle = [] { return !CTXmain() || !CTXmain()->head(); };
+    core.events.runUntilDone = CTXrunUntilDone;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();

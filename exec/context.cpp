@@ -419,6 +419,18 @@ void CTXclearModalDepth(qcontext* context)
         context->modalDepth = 0;
 }
 
+void CTXrunUntilDone(qeventqueue* queue, qevent* call, int& error, strxxx& text, int32_t& returnValue)
+{
+    error = 0;
+    returnValue = 0;
+    qcontext* context = queue && queue->kind == EXECkindContext ? static_cast<qcontext*>(queue) : mainContext;
+    if (!context || !call)
+        return;
+    fldval value;
+    context->dispatchEvents(call, &value, error, text);
+    returnValue = value.getLong();
+}
+
 void CTXforgetLibrary(qcontext* context, void* library)
 {
     if (!context)

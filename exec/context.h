@@ -150,6 +150,10 @@ void CTXwakeMainLoop();
 int CTXmodalDepthTotal();
 void CTXclearModalDepth(qcontext* context);
 
+// Runs the context (null: the main context) until the call has left it or waits; error and text
+// get a failure left to report, returnValue the call's return value as an integer.
+void CTXrunUntilDone(qeventqueue* context, qevent* call, int& error, strxxx& text, int32_t& returnValue);
+
 // Drops every queued call of a library; every call of an instance that closes goes to its parent
 // instance, or is cancelled when it cannot (force: every call of it).
 void CTXforgetLibrary(qcontext* context, void* library);

@@ -143,3 +143,21 @@ TEST_F(Context, InsertingBeforeTheFirstWindowRequest)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Context, RunningUntilACallIsDone)
+{
+    recordWith40();
+    methodcall* first = queue({{.command = 40, .number = 1}});
+    queue({{.command = 40, .number = 2}});
+    int error = -1;
+    int32_t value = -1;
+    str255 text;
+    CTXrunUntilDone(main, first, error, text, value);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1})) << "the calls behind it wait";
+    EXPECT_NE(main->head(), nullptr);
+}
+
+}  // namespace
