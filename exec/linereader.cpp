@@ -7,6 +7,7 @@
 #include "calc/constants.h"
 #include "calc/evaluator.h"
 #include "calc/fieldref.h"
+#include "calc/paramlists.h"
 #include "calc/valueref.h"
 #include "core/byteorder.h"
 #include "core/errors.h"
@@ -416,4 +417,21 @@ bool seqnrec::eventListHas(int32_t code, const strxxx& name)
             return eventItemsMatch(d, n, CALCconstValue(id), nullptr);
     }
     return false;
+}
+
+void seqnrec::detokenizeParam(int k, const RECREF& ctx, bool nameMode, handle& out)
+{
+    out.setSize(0);
+    int kind;
+    const uint8_t* d;
+    int32_t n;
+    readParam(k, kind, d, n);
+    if (!d || n <= 0)
+        return;
+    bool nameKind = (kind >= 3 && kind <= 11) || (kind >= 60 && kind <= 65);
+    if (nameMode && nameKind) {
+        DMdetokenize(ctx, 128, d, n, out);
+        return;
+    }
+    TOKdetokenizeParameter(ctx, kind, d, n, out);
 }

@@ -94,6 +94,8 @@ public:
     bool getParamTokens(const uint8_t*& data, int32_t& length, bool* isKind63 = nullptr);
     // Whether parameter 0, a list of events, holds the code or the name.
     bool eventListHas(int32_t code, const strxxx& name);
+    // Parameter k's tokens as text (empty when absent); with nameMode, names are shown as names.
+    void detokenizeParam(int k, const RECREF& ctx, bool nameMode, handle& out);
 
     // Description mode: the reader stands for a command's syntax, not a stored line.
     bool descriptionMode = false;

@@ -84,6 +84,13 @@ TEST_F(Flow, ASkippedBranchSkipsTheBlocksInsideIt)
     EXPECT_EQ(recorded, (std::vector<int32_t>{3}));
 }
 
+TEST_F(Flow, AFalseConditionWithoutElseOrEndIsAnError)
+{
+    main->record.flag = 0;
+    EXPECT_EQ(run({cmd(20), rec(1), cmd(28), cmd(14)}), EXECerrNoContinuation);
+    EXPECT_TRUE(recorded.empty());
+}
+
 TEST_F(Flow, TheFlagAndItsNegation)
 {
     main->record.flag = 0;

@@ -190,3 +190,16 @@ TEST_F(LineReader, NameTokens)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LineReader, ParametersBackAsText)
+{
+    handle text;
+    reader({{.command = 22, .calc = "1+2"}}).detokenizeParam(0, ctx, false, text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data()), size_t(text.length())), "1+2");
+    reader({{.command = 22}}).detokenizeParam(0, ctx, false, text);
+    EXPECT_EQ(text.length(), 0);
+}
+
+}  // namespace
