@@ -20,6 +20,7 @@
 #include "exec/context.h"
 #include "exec/methodcall.h"
 #include "exec/services.h"
+#include "notation/hooks.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/appinit.h"
@@ -210,11 +211,21 @@ void APPregisterLayers()
     platform.globals.freeDataGlobals = DMstop;
     PLATsetServices(std::move(platform));
 
+    // sql: none of the layers that fill its services is built yet.
+
+    // notation: values hold notation items (stored as their token groups), and calculations
+    // reach items, their tokens and their text through the item base. The path parser, the root
+    // item and the items that stand for variables are not built yet; their members stay empty.
+    FVALservices valuesWithItems = FVALserviceTable();
+    valuesWithItems.items = NOTvalueItemOps();
+    FVALsetServices(std::move(valuesWithItems));
+    CALCservices calcWithNotation = CALCserviceTable();
+    calcWithNotation.notation = NOTcalcNotationServices();
+    CALCsetServices(std::move(calcWithNotation));
+
     // exec: the execution contexts are the kernel's contexts (core), the main context runs from
     // the shell's main loop (platform), value references find a method call's context and its
     // transaction (calc), and a stopped call nests the main loop. The library layer (methods,
     // instances, tasks), the debugger and the web client server register theirs when built.
     registerExecution();
-
-    // sql: none of the layers that fill its services is built yet.
 }

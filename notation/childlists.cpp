@@ -1,0 +1,174 @@
+// The lists of child ids: see childlists.h.
+#include "notation/childlists.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/locale.h"
+#include "core/strings.h"
+#include "notation/item.h"
+
+namespace {
+
+// The common head, in its stored order.
+#define NOT_COMMON_HEAD                                                                                                \
+    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 12, 31, 16, 17, 18, 19, 28, 20, 21, 22, 23, 24, 25, 26, 27, 42, 47, \
+        40, 41, 44, 45, 46, 49, 50, 51, 53, 52, 830, 54, 690, 57
+
+uint16_t commonList[] = {0, NOT_COMMON_HEAD, 0};
+uint16_t rootList[] = {0,    NOT_COMMON_HEAD,
+                       72,   73,
+                       491,  146,
+                       156,  106,
+                       158,  71,
+                       87,   68,
+                       69,   70,
+                       81,   82,
+                       78,   85,
+                       950,  951,
+                       981,  1010,
+                       74,   75,
+                       61,   77,
+                       89,   88,
+                       62,   84,
+                       86,   63,
+                       64,   65,
+                       66,   76,
+                       79,   80,
+                       83,   67,
+                       327,  850,
+                       863,  155,
+                       127,  319,
+                       245,  953,
+                       958,  34,
+                       1081, 1111,
+                       35,   36,
+                       0};
+uint16_t sharedList[] = {0, NOT_COMMON_HEAD, 153, 146, 140, 320, 321, 323, 324, 162, 329, 325, 326, 76, 328, 0};
+uint16_t list151[] = {0, NOT_COMMON_HEAD, 55, 56, 0};
+uint16_t list350[] = {0, NOT_COMMON_HEAD, 620, 0};
+uint16_t list784[] = {0, NOT_COMMON_HEAD, 611, 612, 613, 614, 197, 198, 199, 200, 401, 402, 403, 404, 0};
+uint16_t list788[] = {0, NOT_COMMON_HEAD, 615, 616, 617, 618, 53, 0};
+
+#undef NOT_COMMON_HEAD
+
+bool inHead(int id)
+{
+    for (int i = 1; i <= NOTcommonHeadCount; ++i)
+        if (commonList[i] == id)
+            return true;
+    return false;
+}
+
+// The full list: the head, then every id from 58 up that is not in the head, until 900 ids.
+uint16_t* buildFullList()
+{
+    static uint16_t list[NOTfullListCount + 2] = {};
+    int n = 0;
+    for (int i = 1; i <= NOTcommonHeadCount; ++i)
+        list[++n] = commonList[i];
+    for (int id = 58; n < NOTfullListCount; ++id)
+        if (!inHead(id))
+            list[++n] = uint16_t(id);
+    list[n + 1] = 0;
+    return list;
+}
+
+// A name as the sort compares it: upper case, internal set.
+void sortKey(int id, str255& out)
+{
+    NOTgetItemName(id, out);
+    out.convertCharset(STRtagInternal);
+    out.upper();
+}
+
+}  // namespace
+
+uint16_t* NOTcommonChildList() { return commonList; }
+uint16_t* NOTfullChildList()
+{
+    static uint16_t* list = buildFullList();
+    return list;
+}
+uint16_t* NOTrootChildList() { return rootList; }
+uint16_t* NOTsharedChildList() { return sharedList; }
+
+uint16_t* NOTdefaultChildList(int id)
+{
+    switch (id) {
+    case 26:
+    case 62:
+    case 77:
+    case 84:
+    case 86:
+    case 88:
+    case 89:
+    case 150:
+    case 572:
+    case 983:
+    case 1007: return NOTfullChildList();
+    case 151: return list151;
+    case 350: return list350;
+    case 784:
+    case 785:
+    case 786: return list784;
+    case 788: return list788;
+    default: return commonList;
+    }
+}
+
+void NOTsortChildList(uint16_t* list)
+{
+    if (!list || list[0] != 0)
+        return;
+    int n = 0;
+    while (list[n + 1] != 0)
+        ++n;
+    // Names placed so far, in order, each with its id; an equal name goes after those already
+    // placed so equal names keep their stored order.
+    struct entry {
+        str255 key;
+        uint16_t id;
+    };
+    std::vector<entry> placed;
+    placed.reserve(size_t(n));
+    for (int i = 1; i <= n; ++i) {
+        entry e;
+        sortKey(list[i], e.key);
+        e.id = list[i];
+        auto at = std::upper_bound(placed.begin(), placed.end(), e, [](const entry& a, const entry& b) {
+            return LOCcompareBytes(a.key.chars(), a.key.length(), b.key.chars(), b.key.length()) < 0;
+        });
+        placed.insert(at, e);
+    }
+    for (int i = 1; i <= n; ++i)
+        list[i] = placed[size_t(i - 1)].id;
+    list[0] = uint16_t(n);
+}
+
+void NOTsortChildLists()
+{
+    NOTsortChildList(NOTcommonChildList());
+    NOTsortChildList(NOTfullChildList());
+    NOTsortChildList(NOTrootChildList());
+    NOTsortChildList(NOTsharedChildList());
+}
+
+int NOTchildCount(uint16_t* list)
+{
+    if (!list)
+        return 0;
+    NOTsortChildList(list);
+    return list[0];
+}
+
+int NOTchildAt(uint16_t* list, int n) { return n >= 1 && n <= NOTchildCount(list) ? list[n] : 0; }
+
+int NOTchildPosition(uint16_t* list, int id)
+{
+    int n = NOTchildCount(list);
+    for (int i = 1; i <= n; ++i)
+        if (list[i] == id)
+            return i;
+    return 0;
+}

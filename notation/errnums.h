@@ -1,0 +1,21 @@
+// Error and text numbers of the notation that more than one file uses.
+#pragma once
+
+#include "calc/errnums.h"
+
+// A name the current object does not accept as a child; the error text is the name.
+inline constexpr int NOTerrNotChild = 834;
+// No such name below the object; the error text is the name.
+inline constexpr int NOTerrNoName = CALCerrNotNotation;
+// No member with that number; the error text is the number.
+inline constexpr int NOTerrNoMember = 836;
+// A path that could not be resolved: "$" the path, the failing step, the text of its error.
+inline constexpr int NOTerrPathFailed = 25207;
+// A name not found below the current task or instance.
+inline constexpr int NOTerrNotBelowTask = 25216;
+inline constexpr int NOTerrNotBelowTaskOfInstance = 25224;
+inline constexpr int NOTerrNotBelowInstance = 25227;
+
+// The name of a value step that has none; the word put into the descriptions of insert methods.
+inline constexpr int NOTtextUnnamedValue = 25131;
+inline constexpr int NOTtextInsertWord = 25999;

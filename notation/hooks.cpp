@@ -1,0 +1,154 @@
+// What the notation gives the layers below it: see hooks.h.
+#include "notation/hooks.h"
+
+#include <vector>
+
+#include "calc/tokens.h"
+#include "calc/valueref.h"
+#include "core/errnums.h"
+#include "notation/item.h"
+#include "notation/resolve.h"
+#include "notation/tokenreader.h"
+#include "values/fldval.h"
+
+namespace {
+
+notationitem* live(void* p)
+{
+    auto* item = static_cast<notationitem*>(p);
+    return NOTisItem(item) ? item : nullptr;
+}
+
+int32_t storedSize(void* p)
+{
+    notationitem* item = live(p);
+    int32_t used = 0;
+    RECREF none;
+    if (!item || !item->writeChainTokens(none, 65535, nullptr, used, false))
+        return 0;
+    return used;
+}
+
+void writeStored(void* p, unsigned char* out)
+{
+    notationitem* item = live(p);
+    int32_t used = 0;
+    RECREF none;
+    if (item)
+        item->writeChainTokens(none, 65535, out, used, false);
+}
+
+}  // namespace
+
+FVALitemOps NOTvalueItemOps()
+{
+    FVALitemOps o;
+    o.release = [](void* p) { delete live(p); };
+    o.copy = [](void* p, int& error) -> void* {
+        notationitem* item = live(p);
+        notationitem* copy = item ? item->clone() : nullptr;
+        if (!copy)
+            error = ERRnoMemory;
+        return copy;
+    };
+    o.storedSize = storedSize;
+    o.writeStored = writeStored;
+    // Bytes that hold no whole group build no item (error 0: they simply do not form one).
+    o.fromStored = [](const unsigned char* data, int32_t length, int& error) -> void* {
+        error = 0;
+        RECREF none;
+        int32_t end = length;
+        notationitem* chain = NOTreadItemTokens(none, data, 0, end);
+        if (chain && end != length) {
+            delete chain;
+            return nullptr;
+        }
+        return chain;
+    };
+    o.makeEmpty = []() -> void* { return NOTnewPlainItem(0); };
+    o.isEmpty = [](void* p) {
+        notationitem* item = live(p);
+        return !item || item->isEmptyPlain();
+    };
+    o.isBound = [](notationitem* item) { return NOTisItem(item) && item->kind() != 0; };
+    o.id = [](notationitem* item) { return NOTisItem(item) ? int(item->id()) : 0; };
+    o.compare = [](notationitem* a, notationitem* b) {
+        bool boundA = NOTisItem(a) && a->kind() != 0, boundB = NOTisItem(b) && b->kind() != 0;
+        if (!boundA || !boundB)
+            return !boundA && !boundB ? 0 : !boundA ? -1 : 1;
+        RECREF none;
+        if (a->isSameItem(none, b))
+            return 0;
+        return a->serial() < b->serial() ? -1 : 1;
+    };
+    o.listOf = [](notationitem* item, int32_t& line) -> qlist* {
+        line = 0;
+        return NOTisItem(item) ? item->listLineOf(line) : nullptr;
+    };
+    return o;
+}
+
+CALCnotationServices NOTcalcNotationServices()
+{
+    CALCnotationServices s;
+    s.destroy = [](notationitem* item) { delete live(item); };
+    s.clone = [](notationitem* item, int) { return live(item) ? item->clone() : nullptr; };
+    s.getRef = [](notationitem* item, bool f1, bool f2, bool f3, RECREF& ctx, int32_t& kind, int16_t& number,
+                  bool& plain) {
+        plain = live(item) && item->getVariableRef(f1, f2, f3, ctx, kind, number);
+        return plain;
+    };
+    s.isEmpty = [](notationitem* item) { return !live(item) || item->isEmptyPlain(); };
+    s.equals = [](notationitem* a, notationitem* b, const RECREF& ctx) {
+        return live(a) && live(b) && a->isSameItem(ctx, b);
+    };
+    s.isResolvable = [](notationitem* item) { return live(item) && item->isChainValid(false); };
+    s.reresolve = [](notationitem* item, const RECREF& ctx) -> notationitem* {
+        if (!live(item))
+            return nullptr;
+        notationitem* result = nullptr;
+        if (NOTresolveChain(item, ctx, result, false))
+            return result;
+        delete result;
+        return nullptr;
+    };
+    s.reanchor = [](notationitem* item, const RECREF& ctx) {
+        if (live(item))
+            NOTrebindVariables(item, ctx);
+    };
+    s.writeTokens = [](notationitem* item, const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& length) {
+        length = 0;
+        return live(item) && item->writeChainTokens(ctx, capacity, buffer, length, false);
+    };
+    s.writeItemChain = [](notationitem* item, const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& length,
+                          bool top) {
+        return live(item) && item->writeChainTokens(ctx, capacity, buffer, length, top);
+    };
+    // The text of a stored path, as the developer wrote it.
+    s.pathText = [](bool, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end, CALCtextOut& out) {
+        int32_t after = end;
+        notationitem* chain = NOTreadItemTokens(ctx, bytes, offset, after);
+        if (!chain)
+            return false;
+        fldvalbuf text;
+        chain->fullPath(ctx, text, true, false, true);
+        delete chain;
+        text.convCharset(STRtagInternal);
+        const unsigned char* data = nullptr;
+        int32_t length = 0;
+        int encoding = 0;
+        text.getCharPtr(data, length, encoding);
+        out.emit(after - offset, 12, data, length);
+        end = after;
+        return true;
+    };
+    s.itemText = [](notationitem* item, const RECREF& ctx, strxxx& out) {
+        if (!live(item))
+            return false;
+        fldvalbuf text;
+        item->fullPath(ctx, text, true, false, true);
+        text.getChar(out);
+        return true;
+    };
+    return s;
+}

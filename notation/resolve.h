@@ -1,0 +1,48 @@
+// Path resolution: a chain of parsed steps walked from its first step down, each step turned into
+// the object it names or a name below it, and the entries that read, assign and describe the value
+// a chain names.
+//
+// Resolution works on two chains: the path chain as parsed, which it never changes, and a fresh
+// result chain that each step replaces or extends; the caller owns the result. A failed walk
+// leaves nothing behind but a new empty plain item.
+//
+// Two roots are held per thread: 13, the item whose request's parameters are being evaluated, and
+// 57, the member a send-to-all walk is evaluating. They are set only for the time of that
+// evaluation, and a path always takes a clone of them.
+#pragma once
+
+#include <cstdint>
+
+class notationitem;
+class fldval;
+class strxxx;
+struct RECREF;
+struct fftdesc;
+
+// Resolves with error reporting: when report is set and the walk failed with an error above 99,
+// error 25207 is reported with the path, the failing step's text and the text of its error.
+bool NOTresolveChain(notationitem* item, const RECREF& ctx, notationitem*& result, bool report);
+
+// The value a chain names; unless valueType is 127 it is converted to the type and subtype.
+int NOTgetChainValue(notationitem* item, const RECREF& ctx, int32_t valueType, int valueSubtype, const void* parameters,
+                     int32_t count, fldval& result, bool withObjectNames);
+// Assigns through a chain (method 9 with the value as its one parameter).
+int NOTassignChainValue(notationitem* item, const RECREF& ctx, fldval& value, bool withObjectNames);
+// The chain's data type as a field type descriptor (methods 4, 5 and 6 asked in turn).
+int NOTgetChainFieldType(notationitem* item, const RECREF& ctx, fftdesc& type, bool withObjectNames);
+// When a reference moves to another context: each variable item of the chain binds again to the
+// same variable of the new context's instance or task.
+void NOTrebindVariables(notationitem* chain, const RECREF& newContext);
+
+// The thread-held roots: the item, or null; the setters answer the previous item.
+notationitem* NOTsetCallRoot(notationitem* item);
+notationitem* NOTcallRoot();
+notationitem* NOTsetMemberRoot(notationitem* item);
+notationitem* NOTmemberRoot();
+
+// The global flags of resolution: the names-iteration flag (roots keep their ids while the names
+// group runs) and the path-text flag (set while a by-value step gives its text).
+bool NOTnamesIteration();
+bool NOTsetNamesIteration(bool on);
+bool NOTpathText();
+bool NOTsetPathText(bool on);

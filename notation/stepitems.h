@@ -1,0 +1,147 @@
+// The steps of a path that are not notation names: an object named by its own name, a member
+// selected by number, a name built from text and embedded calculations, a parameter list passed
+// in the middle of a path, and a plain value. Each resolves itself into the object it names,
+// writes its own token kind and shows its own text in the path; all have id 0 and the full child
+// list.
+//
+// A computed name holds literal text and calculations; each calculation is held as the byte 1,
+// the name quote when the calculation began with it, its calculation tokens, and "]".
+#pragma once
+
+#include <cstdint>
+
+#include "notation/childlists.h"
+#include "notation/item.h"
+#include "values/fldval.h"
+
+struct fftdesc;
+
+// A step that holds a value of its own (a name, the text of a computed name, the tokens of a
+// parameter list): copies hold the same value, and two steps are the same when their values
+// compare equal and the base finds them the same. Such a step is never valid unresolved.
+template <class Step, int32_t Kind>
+class heldvaluestep : public notationitem {
+public:
+    explicit heldvaluestep(const fldval& value, uint32_t* serialOut)
+        : notationitem(Kind, nullptr, 0, NOTfullChildList(), serialOut)
+    {
+        held_.assign(value);
+        held_.makeOwnCopy();
+    }
+    const fldval& held() const { return held_; }
+    notationitem* duplicate(uint32_t* serialOut) override
+    {
+        auto* d = new Step(held_, serialOut);
+        d->setImplicit(implicit());
+        d->setByValue(byValue());
+        return d;
+    }
+    bool isSameItem(const RECREF& ctx, notationitem* other) override
+    {
+        if (!other || other->kind() != kind())
+            return false;
+        fldvalbuf a, b;
+        a.assign(held_);
+        b.assign(static_cast<Step*>(other)->held_);
+        return a.compare(b) == 0 && notationitem::isSameItem(ctx, other);
+    }
+    bool isValid(bool) override { return false; }
+
+protected:
+    fldvalbuf held_;
+};
+
+class nameitem : public heldvaluestep<nameitem, NOTkindName> {
+public:
+    explicit nameitem(const fldval& name, uint32_t* serialOut = nullptr) : heldvaluestep(name, serialOut) {}
+    const fldval& name() const { return held_; }
+
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
+    bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
+};
+
+class indexitem : public notationitem {
+public:
+    explicit indexitem(int32_t number, uint32_t* serialOut = nullptr);
+    int32_t number() const { return number_; }
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    void getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool withObjectNames) override;
+    bool isValid(bool flag) override;
+    notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
+    bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
+
+private:
+    int32_t number_;
+};
+
+class computednameitem : public heldvaluestep<computednameitem, NOTkindComputedName> {
+public:
+    explicit computednameitem(const fldval& text, uint32_t* serialOut = nullptr) : heldvaluestep(text, serialOut) {}
+
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    void getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool withObjectNames) override;
+    notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
+    bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
+    bool checkUse(const RECREF& ctx, strxxx& message) override;
+
+    // The name the text gives in the context: literal parts as they are, each calculation's value
+    // in its place. 0, or the error of a calculation that failed.
+    int buildName(const RECREF& ctx, fldval& out);
+};
+
+class callitem : public heldvaluestep<callitem, NOTkindCall> {
+public:
+    // tokens: the parameter list as the calculation tokenizer stores it.
+    explicit callitem(const fldval& tokens, uint32_t* serialOut = nullptr) : heldvaluestep(tokens, serialOut) {}
+
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    void getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool withObjectNames) override;
+    notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
+    bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
+    bool checkUse(const RECREF& ctx, strxxx& message) override;
+};
+
+// A plain value: its own copy, or a value held elsewhere reached through a cell the caller keeps
+// (every access goes through the cell, so that the item can later take the value over).
+class valueitem : public notationitem {
+public:
+    explicit valueitem(const fldval& value, uint32_t* serialOut = nullptr, bool convert = false);
+    valueitem(fldval** cell, uint32_t* serialOut, bool owns);
+    ~valueitem() override;
+
+    // Keeps a copy of the name (which then answers method 1) and of the type record.
+    void setName(const strxxx& name, const fftdesc* type);
+    // Copies the value into result (an own copy when the item owns its value).
+    void getValue(fldval& result, bool convert);
+    // An external value the item may own becomes its own copy.
+    void takeOver();
+    void setKeepObject(bool on) { keepObject_ = on; }
+    bool isExternal() const { return external_ != 0; }
+    fldval& value() { return **cell_; }
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    void getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool withObjectNames) override;
+
+private:
+    uint8_t external_ = 0;
+    uint8_t keepObject_ = 0;
+    uint8_t ownsCopy_ = 0;
+    fldval** cell_ = nullptr;
+    fldval* ownCell_ = nullptr;
+    fldvalbuf own_;
+    str255* name_ = nullptr;
+    fftdesc* type_ = nullptr;
+};
+
+valueitem* NOTnewValueItem(const fldval& value);
+valueitem* NOTnewValueRefItem(fldval** cell, bool owns);
+
+// Whether the text is the root's own name (the name of id 60).
+bool NOTisRootName(const strxxx& name);

@@ -1,0 +1,181 @@
+// Value items: see stepitems.h.
+#include "calc/valueref.h"
+#include "core/texts.h"
+#include "notation/childlists.h"
+#include "notation/errnums.h"
+#include "notation/names.h"
+#include "notation/params.h"
+#include "notation/services.h"
+#include "notation/stepitems.h"
+#include "rows/recdef.h"
+
+valueitem::valueitem(const fldval& value, uint32_t* serialOut, bool convert)
+    : notationitem(NOTkindValue, nullptr, 0, NOTfullChildList(), serialOut), ownsCopy_(1), cell_(&ownCell_)
+{
+    own_.assign(value);
+    own_.makeOwnCopy();
+    if (convert && own_.type() == fftChar)
+        own_.convCharset(STRtagInternal);
+    ownCell_ = &own_;
+}
+
+valueitem::valueitem(fldval** cell, uint32_t* serialOut, bool owns)
+    : notationitem(NOTkindValue, nullptr, 0, NOTfullChildList(), serialOut), external_(1), ownsCopy_(owns), cell_(cell)
+{}
+
+valueitem::~valueitem()
+{
+    delete name_;
+    delete type_;
+}
+
+valueitem* NOTnewValueItem(const fldval& value) { return new valueitem(value); }
+valueitem* NOTnewValueRefItem(fldval** cell, bool owns) { return new valueitem(cell, nullptr, owns); }
+
+void valueitem::setName(const strxxx& name, const fftdesc* type)
+{
+    if (!name_)
+        name_ = new str255;
+    *name_ = name;
+    if (type) {
+        if (!type_)
+            type_ = new fftdesc;
+        *type_ = *type;
+    }
+}
+
+void valueitem::getValue(fldval& result, bool convert)
+{
+    result.assign(value());
+    if (ownsCopy_) {
+        result.makeOwnCopy();
+        if (convert && result.type() == fftChar)
+            result.convCharset(STRtagInternal);
+    }
+}
+
+void valueitem::takeOver()
+{
+    if (!external_ || !ownsCopy_)
+        return;
+    own_.assign(value());
+    own_.makeOwnCopy();
+    ownCell_ = &own_;
+    cell_ = &ownCell_;
+    external_ = 0;
+}
+
+notationitem* valueitem::duplicate(uint32_t* serialOut)
+{
+    valueitem* d = external_ ? new valueitem(cell_, serialOut, ownsCopy_) : new valueitem(own_, serialOut);
+    d->setImplicit(implicit());
+    d->setByValue(byValue());
+    d->keepObject_ = keepObject_;
+    if (name_)
+        d->setName(*name_, type_);
+    else if (type_)
+        d->type_ = new fftdesc(*type_);
+    return d;
+}
+
+namespace {
+
+// Values that hold an object by pointer are the same only when they hold the same object.
+bool heldByReference(const fldval& v) { return v.storage() >= fvsRef && v.storage() != fvsPacked; }
+
+void* heldObject(fldval& v)
+{
+    switch (v.storage()) {
+    case fvsRef: return v.getRefObject();
+    case fvsList: return v.getList(false, true, false);
+    case fvsRowDef: return v.getRowDef(false, true);
+    case fvsCrb: return v.getCrb(false);
+    case fvsItem: return v.getItemRef(false, true);
+    case fvsObject:
+    case fvsObjRef: return v.getObjectInst();
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+bool valueitem::isSameItem(const RECREF& ctx, notationitem* other)
+{
+    if (!other || other->kind() != kind())
+        return false;
+    fldval& a = value();
+    fldval& b = static_cast<valueitem*>(other)->value();
+    if (heldByReference(a) || heldByReference(b))
+        return heldByReference(a) && heldByReference(b) && heldObject(a) == heldObject(b);
+    fldvalbuf x, y;
+    x.assign(a);
+    y.assign(b);
+    return x.compare(y) == 0 && notationitem::isSameItem(ctx, other);
+}
+
+bool valueitem::getObjectRef(void** instance, CLASSREF*, bool flag)
+{
+    if (!instance)
+        return true;
+    if (flag)
+        return false;
+    *instance = value().getObjectInst();
+    return true;
+}
+
+int valueitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    const NOTservices& s = NOTserviceTable();
+    fldval& v = value();
+    if (v.type() == fftList && s.listCall && s.listCall(v, m1, m2, m3, params, result))
+        return 1;
+    if ((v.type() == fftObject || v.type() == fftObjRef) && s.objectCall)
+        if (objinst* object = v.getObjectInst(); object && s.objectCall(object, m1, m2, m3, params, result))
+            return 1;
+    if (m2 != 0)
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    switch (m1) {
+    case 0:
+        if (v.type() == fftObject && keepObject_)
+            result.assign(v);
+        else
+            getValue(result, false);
+        return 1;
+    case 1:
+        if (name_)
+            result.setChar(*name_, 0);
+        else {
+            str255 text;
+            RESloadStringConv(NOTtextUnnamedValue, text, STRtagInternal);
+            result.setChar(text, 0);
+        }
+        return 1;
+    case 2: result.setEmptyChar(0); return 1;
+    case 4:
+    case 5:
+    case 6:
+        if (type_)
+            NOTtypeConstant(m1, type_->type, type_->subtype, type_->length, result);
+        else
+            NOTtypeConstant(m1, v.type(), v.subtype(), 100000000, result);
+        return 1;
+    case 9: {
+        fldvalbuf p;
+        params.get(1, p);
+        // The value keeps its own copy: the parameter's storage goes when the request ends.
+        v.assign(p);
+        v.makeOwnCopy();
+        result.setLong(1);
+        return 1;
+    }
+    case 10: result.setLong(1); return 1;
+    default: return notationitem::callMethod(m1, m2, m3, params, result);
+    }
+}
+
+void valueitem::getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool withObjectNames)
+{
+    notationitem::getValue(ctx, result, separator, quote, withObjectNames);
+    if (name_)
+        quote = false;
+}
