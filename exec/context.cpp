@@ -262,9 +262,22 @@ int qcontext::dispatchEvents(qevent* stop, fldval* valueHolder, int& error, strx
         }
         break;
     }
+    holdQueuedParameters(stop);
     if (!keepsWork() && modalDepth == 0)
         hasWork = 0;
     return error;
+}
+
+void qcontext::holdQueuedParameters(qevent* stop)
+{
+    // The calls left queued outlive the stacks of their callers.
+    qlockGuard guard;
+    for (qevent* e = head_; e; e = e->next) {
+        if (e->kind == EVTkindMethodCall)
+            static_cast<methodcall*>(e)->holdParameters();
+        if (e == stop)
+            break;
+    }
 }
 
 // ---- the main context

@@ -91,6 +91,7 @@ public:
 
 protected:
     qcontext(const qthreadrec* recordTemplate);
+    void holdQueuedParameters(qevent* stop);
     int32_t pendingError_ = 0;
     bool ownsMethodContext_ = false;
 };

@@ -13,6 +13,7 @@
 #include "exec/linereader.h"
 #include "exec/methodline.h"
 #include "exec/services.h"
+#include "notation/params.h"
 #include "values/fldval.h"
 
 namespace {
@@ -200,6 +201,23 @@ void methodcall::assignErrorParameters(int number, const strxxx& text)
     handledText = text;
 }
 
+void methodcall::setParameterSource(const notationparams* source)
+{
+    heldParams_.reset();
+    paramSource_ = source;
+    paramsAssigned = 0;
+}
+
+void methodcall::holdParameters()
+{
+    if (!paramSource_ || paramsAssigned || paramSource_ == heldParams_.get())
+        return;
+    heldParams_ = std::make_unique<heldparams>(*paramSource_);
+    paramSource_ = heldParams_.get();
+}
+
+notationitem* methodcall::getCallTarget() const { return paramSource_ ? paramSource_->targetItem : nullptr; }
+
 // ---- exit actions
 
 int methodcall::addExitAction(EXECexitRoutine routine, intptr_t a1, intptr_t a2, const uint8_t* data, int32_t length,
@@ -263,6 +281,8 @@ bool methodcall::retargetFromClosingInstance()
     void* parent = instance_ && lib().parentInstance ? lib().parentInstance(instance_) : nullptr;
     instance_ = parent;
     pendingParams_.clear();
+    paramSource_ = nullptr;
+    heldParams_.reset();
     buildContextRecord();
     return storedId > 0x5fff;
 }
@@ -276,7 +296,13 @@ int methodcall::firstRun(qcontext& context)
     if (!paramsAssigned) {
         paramsAssigned = 1;
         int r = 0;
-        if (!pendingParams_.empty() && lib().assignParameters) {
+        if (paramSource_) {
+            int32_t count = paramSource_->countField;
+            if (count < 0 && count != NOTnoParams && lib().assignParameters)
+                r = lib().assignParameters(*this, -count, static_cast<fldval* const*>(paramSource_->data));
+            else if (count >= 0 && lib().assignPackedParameters)
+                r = lib().assignPackedParameters(*this, static_cast<const uint8_t*>(paramSource_->data), count);
+        } else if (!pendingParams_.empty() && lib().assignParameters) {
             std::vector<fldval*> values;
             for (auto& v : pendingParams_)
                 values.push_back(v.get());

@@ -29,6 +29,9 @@
 
 class qcontext;
 class fldval;
+class notationparams;
+class heldparams;
+class notationitem;
 
 inline constexpr uint32_t EXECcallTag = REGtag("QSCQ");
 inline constexpr int EXECmaxLoopDepth = 10;
@@ -92,6 +95,13 @@ public:
     void assignParameters(int count, fldval* const* values);
     // The two parameters of an error handler: the error number and its text.
     void assignErrorParameters(int number, const strxxx& text);
+    // The caller's notation parameters, read on the first run (the block must live until then, or
+    // be held).
+    void setParameterSource(const notationparams* source);
+    // Takes a copy of the parameters that outlives the caller's block.
+    void holdParameters();
+    // The target item of the notation parameters, or null.
+    notationitem* getCallTarget() const;
 
     // Appends an exit action: nothing (0) unless inside a reversible block or forced; 8129 when it
     // cannot be stored.
@@ -149,6 +159,8 @@ private:
     std::unique_ptr<handle> retired_;  // lines replaced while running, freed when the run ends
     bool presetLines_ = false;
     std::vector<std::unique_ptr<fldval>> pendingParams_;
+    const notationparams* paramSource_ = nullptr;
+    std::unique_ptr<heldparams> heldParams_;
     struct ExitAction {
         EXECexitRoutine routine;
         intptr_t a1, a2;

@@ -7,6 +7,7 @@
 #include "core/ticks.h"
 #include "exec/errnums.h"
 #include "exec/linereader.h"
+#include "notation/params.h"
 #include "values/fldval.h"
 
 namespace {
@@ -280,6 +281,48 @@ TEST_F(MethodCall, ADeferredAssignmentPutsTheValueBackAtTheEnd)
     setHash(34, 5);
     delete c;
     EXPECT_EQ(hashValue(34), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MethodCall, NotationParametersAreAssignedOnTheFirstRun)
+{
+    EXECservices s;
+    std::vector<std::string> assigned;
+    s.library.assignParameters = [&](methodcall&, int count, fldval* const* values) {
+        for (int i = 0; i < count; ++i) {
+            str255 t;
+            values[i]->getChar(t);
+            assigned.push_back(textOf(t));
+        }
+        return 0;
+    };
+    s.library.assignPackedParameters = [&](methodcall&, const uint8_t*, int32_t length) {
+        assigned.push_back("packed " + std::to_string(length));
+        return length == 3 ? 8129 : 0;
+    };
+    EXECsetServices(s);
+    fldval a, b;
+    a.setLong(7);
+    b.setChar(str255("x", STRtagInternal), 0);
+    fldval* values[2] = {&a, &b};
+    notationparams given(nullptr, nullptr, values, -2);
+    methodcall* c = callOf({{.command = 27}});
+    c->setParameterSource(&given);
+    EXPECT_EQ(c->run(*main, nullptr), EXECended);
+    EXPECT_EQ(assigned, (std::vector<std::string>{"7", "x"}));
+    delete c;
+
+    assigned.clear();
+    uint8_t packed[3] = {1, 2, 3};
+    notationparams tokens(nullptr, nullptr, packed, 3);
+    c = callOf({{.command = 27}});
+    c->setParameterSource(&tokens);
+    EXPECT_EQ(c->run(*main, nullptr), EXECerrExitBuffer) << "an error of assigning ends the call";
+    EXPECT_EQ(assigned, (std::vector<std::string>{"packed 3"}));
+    delete c;
 }
 
 }  // namespace
