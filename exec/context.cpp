@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/queuekinds.h"
 #include "core/services.h"
 #include "core/thread.h"
 #include "core/ticks.h"
@@ -248,7 +249,11 @@ int qcontext::dispatchEvents(qevent* stop, fldval* valueHolder, int& error, strx
                     continue;
                 unlinkHead();
             }
+            // A wait of condition 4 ends this dispatch once it has run.
+            bool leave = e->kind == EVTkindWait && static_cast<qwaitevent*>(e)->condition() == 4;
             e->run();
+            if (leave)
+                break;
         }
         // A call that stopped or waits keeps the main context in a nested main loop until it left.
         bool stillQueued = stop && contains(stop);

@@ -2,6 +2,7 @@
 // of closing instances and libraries.
 #include "exec/tests/support.h"
 
+#include "core/queuekinds.h"
 #include "core/services.h"
 #include "exec/errnums.h"
 #include "exec/failures.h"
@@ -158,6 +159,22 @@ TEST_F(Context, RunningUntilACallIsDone)
     EXPECT_EQ(error, 0);
     EXPECT_EQ(recorded, (std::vector<int32_t>{1})) << "the calls behind it wait";
     EXPECT_NE(main->head(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Context, AWaitOfCondition4EndsTheDispatchAfterItRan)
+{
+    recordWith40();
+    queue({{.command = 40, .number = 1}});
+    main->insertAfter(new qwaitevent(4), nullptr);
+    queue({{.command = 40, .number = 2}});
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1}));
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2}));
 }
 
 }  // namespace
