@@ -110,6 +110,44 @@ void registerExecution()
     core.root.deleteMainContext = CTXdeleteMain;
     core.root.mainContextIdle = [] { return !CTXmain() || !CTXmain()->head(); };
     core.events.runUntilDone = CTXrunUntilDone;
+    core.root.makeMethodCall = [](const RTmethodRecord& m, std::function<void()> onEnd) -> qevent* {
+        methodcall* call = methodcall::forClass(m.classRef.library, m.classRef.classNumber, m.methodId, m.line);
+        call->onEnd = std::move(onEnd);
+        return call;
+    };
+    core.root.queueOnMain = [](qevent* o) {
+        if (qcontext* main = CTXmain())
+            main->insertAfter(o, nullptr);
+        else
+            delete o;
+    };
+    core.root.queueOnRunningContext = [](qevent* o) {
+        if (qcontext* c = CTXthreadContext())
+            c->insertAfter(o, nullptr);
+        else
+            delete o;
+    };
+    // Discarding cancels: a call that is running now is deleted by its context, not under it.
+    core.root.discardMainContext = [] {
+        if (qcontext* main = CTXmain())
+            main->cancelUpTo(nullptr, nullptr, false);
+    };
+    core.root.discardCurrentContext = [] {
+        if (qcontext* c = CTXthreadContext())
+            c->cancelUpTo(nullptr, nullptr, false);
+    };
+    core.root.discardAllContexts = [] {
+        for (qcontext* c = CTXnext(true, nullptr); c; c = CTXnext(true, c))
+            c->cancelUpTo(nullptr, nullptr, false);
+    };
+    core.root.runningLibrary = []() -> void* {
+        methodcall* call = EXECrunningCall(CTXthreadContext());
+        return call ? call->classRef.library : nullptr;
+    };
+    core.root.runningContextRecord = []() -> void* {
+        methodcall* call = EXECrunningCall(CTXthreadContext());
+        return call ? &call->contextRecord : nullptr;
+    };
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();

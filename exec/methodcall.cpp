@@ -72,6 +72,19 @@ methodcall::~methodcall()
     REGleave(this);
     if (finishedByte)
         *finishedByte = 1;
+    if (onEnd)
+        onEnd();
+}
+
+methodcall* EXECrunningCall(qcontext* context)
+{
+    if (!context)
+        return nullptr;
+    qlockGuard guard;
+    for (qevent* e = context->head(); e; e = e->next)
+        if (e->kind == EVTkindMethodCall && static_cast<methodcall*>(e)->running)
+            return static_cast<methodcall*>(e);
+    return nullptr;
 }
 
 void methodcall::buildContextRecord()

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,7 @@ public:
     int16_t criticalDepth = 0;
     EXEClooplevel loops[EXECmaxLoopDepth + 1];  // levels 1 to 10
     uint8_t* finishedByte = nullptr;            // set to 1 when the call is destroyed
+    std::function<void()> onEnd;                // called when the call is destroyed
     uint8_t waiting = 0;
 
 private:
@@ -173,3 +175,5 @@ private:
 
 // The running call that a context record points back to, when it is still live.
 methodcall* EXECcallOf(const RECREF& ctx);
+// The call queued on the context that is running now (the innermost), or null.
+methodcall* EXECrunningCall(qcontext* context);

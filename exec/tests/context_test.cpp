@@ -3,7 +3,9 @@
 #include "exec/tests/support.h"
 
 #include "core/queuekinds.h"
+#include "core/rootapp.h"
 #include "core/services.h"
+#include "core/thread.h"
 #include "exec/errnums.h"
 #include "exec/failures.h"
 
@@ -175,6 +177,32 @@ TEST_F(Context, AWaitOfCondition4EndsTheDispatchAfterItRan)
     EXPECT_EQ(recorded, (std::vector<int32_t>{1}));
     EXPECT_EQ(dispatch(), 0);
     EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Context, WhatTheKernelAsksOfTheMethodLayer)
+{
+    const SVCroot& root = SVCserviceTable().root;
+    bool ended = false;
+    RTmethodRecord m;
+    m.classRef = THRVclassRef{reinterpret_cast<void*>(0x40), 3};
+    m.methodId = 12;
+    qevent* call = root.makeMethodCall(m, [&] { ended = true; });
+    ASSERT_TRUE(methodcall::isValid(call));
+    EXPECT_EQ(static_cast<methodcall*>(call)->storedId, 12);
+    root.queueOnMain(call);
+    EXPECT_EQ(main->head(), call);
+    EXPECT_FALSE(root.mainContextIdle());
+    root.discardMainContext();
+    EXPECT_TRUE(call->cancelled);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(root.mainContextIdle());
+    EXPECT_EQ(SVCserviceTable().threads.mainContext(), main);
+    EXPECT_EQ(THRmainContext(), main);
 }
 
 }  // namespace
