@@ -105,6 +105,10 @@ void registerExecution()
         record = &c->record;
     };
     core.exec.queueOf = [](qcontext* c) -> qeventqueue* { return c; };
+    core.exec.mainContextEventMessage = [](bool pendingOnly) -> qevent* {
+        qcontext* main = CTXmain();
+        return main ? main->firstEventMessage(pendingOnly) : nullptr;
+    };
     core.threads.mainContext = CTXmain;
     core.root.createMainContext = [] { CTXcreateMain(); };
     core.root.deleteMainContext = CTXdeleteMain;
