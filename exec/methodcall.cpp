@@ -134,10 +134,10 @@ void methodcall::run()
         delete this;
         return;
     }
+    const uint32_t mySerial = serial;
     int result = run(*context, nullptr);
-    if (result == EXECremoved)
-        return;
-    delete this;
+    if (REGisLive(this, EXECcallTag, mySerial))
+        delete this;
     // A failure here has no error handler to go to: it is reported, never fatal.
     if (result >= 100)
         ERRreportNoLocation(false, result);
