@@ -50,6 +50,12 @@ bool SEQreadHeader(const uint8_t* p, int32_t available, uint16_t& command, int32
     return true;
 }
 
+bool SEQreadHeader(const uint8_t* p, int32_t available, uint16_t& command, int32_t& total)
+{
+    int32_t offset, length;
+    return SEQreadHeader(p, available, command, offset, length, total);
+}
+
 int32_t SEQlineSizeRaw(const uint8_t* block, int32_t used, int32_t position)
 {
     if (!block || position < 1 || position >= used)

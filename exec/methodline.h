@@ -29,6 +29,8 @@ int32_t SEQencodedSize(uint16_t command, int32_t dataLength);
 // and length, and the line's total size. False when the header or the data do not fit.
 bool SEQreadHeader(const uint8_t* p, int32_t available, uint16_t& command, int32_t& dataOffset, int32_t& dataLength,
                    int32_t& total);
+// The command and the total size alone.
+bool SEQreadHeader(const uint8_t* p, int32_t available, uint16_t& command, int32_t& total);
 // The total size of the line at position, or 0 when it does not fit in the used length.
 int32_t SEQlineSize(const handle& block, int32_t position);
 int32_t SEQlineSizeRaw(const uint8_t* block, int32_t used, int32_t position);
