@@ -146,7 +146,7 @@ void qcontext::process()
 
 namespace {
 
-enum class Outcome { drained, stopped, waiting };
+enum class Outcome { drained, stopped, waiting, blocked };
 
 // Runs one method call at the head. Answers whether the dispatch goes on.
 bool runCall(qcontext& c, methodcall* call, qevent* stop, fldval* holder, int& error, strxxx& text, Outcome& how)
@@ -227,6 +227,11 @@ int qcontext::dispatchEvents(qevent* stop, fldval* valueHolder, int& error, strx
             }
             if (e->kind == EVTkindMethodCall) {
                 auto* call = static_cast<methodcall*>(e);
+                if (call->running) {
+                    // A nested dispatch under a running call never runs that call again.
+                    how = Outcome::blocked;
+                    break;
+                }
                 if (!call->isReady()) {
                     how = Outcome::waiting;
                     break;
@@ -258,7 +263,7 @@ int qcontext::dispatchEvents(qevent* stop, fldval* valueHolder, int& error, strx
         // A call that stopped or waits keeps the main context in a nested main loop until it left.
         bool stillQueued = stop && contains(stop);
         const auto& nest = EXECserviceTable().shell.nestMainLoop;
-        if (how != Outcome::drained && stillQueued && !isWorker() && nest && !error) {
+        if ((how == Outcome::stopped || how == Outcome::waiting) && stillQueued && !isWorker() && nest && !error) {
             ++modalDepth;
             nest(stop);
             --modalDepth;

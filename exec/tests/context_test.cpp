@@ -206,3 +206,30 @@ TEST_F(Context, WhatTheKernelAsksOfTheMethodLayer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Context, ANestedDispatchNeverRunsTheRunningCallAgain)
+{
+    static methodcall* inner = nullptr;
+    static int depth = 0;
+    recordWith40();
+    CMDsetHandler(42, [](seqnrec&, RECREF& r, qcontext& c) {
+        ++depth;
+        inner = methodcall::forClass(nullptr, 0, 1, 0);
+        inner->setLines(methodOf({{.command = 40, .number = 9}}));
+        c.insertAfter(inner, EXECcallOf(r));  // behind the running call
+        int error;
+        int32_t value;
+        str255 text;
+        CTXrunUntilDone(&c, inner, error, text, value);
+        return 0;
+    });
+    queue({{.command = 42}, {.command = 40, .number = 1}});
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 9})) << "the inner call ran after the running one";
+    CMDsetHandler(42, nullptr);
+}
+
+}  // namespace
