@@ -18,6 +18,7 @@
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
+#include "exec/failures.h"
 #include "exec/methodcall.h"
 #include "exec/services.h"
 #include "notation/hooks.h"
@@ -105,6 +106,16 @@ void registerExecution()
         record = &c->record;
     };
     core.exec.queueOf = [](qcontext* c) -> qeventqueue* { return c; };
+    // Until method lines are shown as text, the line is given by its number.
+    core.exec.innermostMethod = [](strxxx& method, strxxx& line) {
+        methodcall* call = EXECrunningCall(CTXthreadContext());
+        if (!call)
+            return false;
+        CTXmethodPlace(call, method);
+        std::string number = std::to_string(call->lineNumber);
+        line.set(number.data(), int(number.size()), STRtagInternal);
+        return true;
+    };
     core.exec.mainContextEventMessage = [](bool pendingOnly) -> qevent* {
         qcontext* main = CTXmain();
         return main ? main->firstEventMessage(pendingOnly) : nullptr;

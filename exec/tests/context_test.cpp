@@ -233,3 +233,28 @@ TEST_F(Context, ANestedDispatchNeverRunsTheRunningCallAgain)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Context, TheInnermostRunningMethodForTheErrorLog)
+{
+    static std::string method, line;
+    static bool found = false;
+    CMDsetHandler(42, [](seqnrec&, RECREF&, qcontext&) {
+        str255 m, l;
+        found = SVCserviceTable().exec.innermostMethod(m, l);
+        method = textOf(m);
+        line = textOf(l);
+        return 0;
+    });
+    queue({{.command = 27}, {.command = 42}});
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(method, "/1/");
+    EXPECT_EQ(line, "2");
+    str255 m, l;
+    EXPECT_FALSE(SVCserviceTable().exec.innermostMethod(m, l)) << "nothing runs";
+    CMDsetHandler(42, nullptr);
+}
+
+}  // namespace
