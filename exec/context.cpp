@@ -473,6 +473,8 @@ void CTXforgetLibrary(qcontext* context, void* library)
     }
     context->registeredHandlers.removeAll(uintptr_t(library));
     context->activeHandlers.removeAll(uintptr_t(library));
+    // The thread record forgets the library's search and report classes and its current list.
+    THRVinstanceClosed(&context->record, library);
 }
 
 void CTXforgetInstance(void* instance, bool force)

@@ -69,6 +69,7 @@ methodcall::~methodcall()
                                    uint16_t(storedId), uint16_t(index), value, text);
         }
     runExitActions();
+    SVCtell(lib().callEnded, *this);
     REGleave(this);
     if (finishedByte)
         *finishedByte = 1;
