@@ -8,6 +8,7 @@
 #include "calc/services.h"
 #include "core/appevent.h"
 #include "core/command.h"
+#include "core/eventlog.h"
 #include "core/keys.h"
 #include "core/rootapp.h"
 #include "core/services.h"
@@ -98,6 +99,10 @@ void registerExecution()
 {
     EXECservices exec = EXECserviceTable();
     exec.shell.nestMainLoop = [](const qevent* stop) { APPmainLoop(stop); };
+    // In server mode with an event log, a worker's failure is an error event there.
+    exec.shell.logFailure = [](const strxxx& title, const strxxx& text, const strxxx& place) {
+        return APPserverMode() && EVLOGisOpen() && EVLOGreport(1, 1, 0xC000006Au, &title, &text, &place) == 1;
+    };
     EXECsetServices(std::move(exec));
 
     SVCservices core = SVCserviceTable();
