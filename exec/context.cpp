@@ -321,6 +321,15 @@ qworkercontext::qworkercontext() : qcontext(mainContext ? &mainContext->record :
 
 qworkercontext::~qworkercontext() = default;
 
+void qworkercontext::process()
+{
+    int error = 0;
+    str255 text;
+    dispatchEvents(nullptr, nullptr, error, text);
+    hasWork = 0;
+    THRVendDataWork(&record);
+}
+
 bool qworkercontext::giveUpSlice(bool) { return false; }
 void qworkercontext::wait(bool) {}
 

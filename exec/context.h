@@ -112,6 +112,8 @@ class qworkercontext : public qcontext {
 public:
     qworkercontext();
     ~qworkercontext() override;
+    // Runs the whole queue, then the thread record lets go of the data work it held.
+    void process() override;
     bool giveUpSlice(bool force) override;
     void wait(bool flag) override;
     bool describeFailure(methodcall* call, int& error, strxxx& text) override;

@@ -258,3 +258,27 @@ TEST_F(Context, TheInnermostRunningMethodForTheErrorLog)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Context, AWorkerRunsItsWholeQueue)
+{
+    recordWith40();
+    qworkercontext worker;
+    EXPECT_TRUE(worker.isWorker());
+    EXPECT_TRUE(CTXisWorker(&worker));
+    for (int n : {1, 2}) {
+        methodcall* c = callOf({{.command = 40, .number = n}});
+        worker.insertAfter(c, nullptr);
+    }
+    CTXsetBaton(&worker);
+    CTXsetThreadSlots(&worker);
+    worker.process();
+    CTXsetThreadSlots(main);
+    CTXsetBaton(main);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(worker.head(), nullptr);
+    EXPECT_EQ(worker.hasWork, 0);
+}
+
+}  // namespace
