@@ -8,10 +8,12 @@
 #include "calc/services.h"
 #include "core/appevent.h"
 #include "core/command.h"
+#include "core/errors.h"
 #include "core/eventlog.h"
 #include "core/keys.h"
 #include "core/rootapp.h"
 #include "core/services.h"
+#include "core/texts.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/holders.h"
@@ -20,9 +22,17 @@
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "exec/failures.h"
+#include "exec/linereader.h"
 #include "exec/methodcall.h"
+#include "exec/methodline.h"
 #include "exec/services.h"
+#include "library/instfmt.h"
+#include "library/libbase.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "library/services.h"
 #include "notation/hooks.h"
+#include "notation/names.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/appinit.h"
@@ -95,9 +105,53 @@ void registerWindowObjects(SHELLwindows& w)
     w.redrawAll = XWNDredrawAll;
 }
 
+// The lines of a method's stored code as the library layer reads them; false when they do not add
+// up to the code.
+bool readMethodLines(const std::string& code, std::vector<LIBservices::methodLine>& out)
+{
+    handle block;
+    if (!block.setSize(int32_t(code.size())))
+        return false;
+    std::copy(code.begin(), code.end(), block.data());
+    int32_t p = 0, end = block.size() <= 1 ? block.size() : 1;
+    while (SEQnextLine(block, p)) {
+        seqnrec line(block, p);
+        int kind;
+        const uint8_t* data;
+        int32_t length;
+        line.readParam(0, kind, data, length);
+        out.push_back({line.command(), kind, std::string(reinterpret_cast<const char*>(data), size_t(length))});
+        end = p + SEQlineSize(block, p);
+    }
+    return end == block.size();
+}
+
+// A method's stored lines from its class record: the method id is the item, the index the
+// method within it.
+bool readStoredLines(const THRVclassRef& cls, int16_t id, int16_t index, handle& block)
+{
+    if (!cls.library || !libfile::isRegistered(cls.library))
+        return false;
+    auto* library = dynamic_cast<tqappfile*>(static_cast<libfile*>(cls.library));
+    if (!library || !library->isOpen())
+        return false;
+    int error = 0;
+    INSTFMT format(library, cls.classNumber, error);
+    INSTcode code;
+    if (error || !format.readCodeIfAny(id, index, code) || !block.setSize(int32_t(code.bytes.size())))
+        return false;
+    std::copy(code.bytes.begin(), code.bytes.end(), block.data());
+    return true;
+}
+
 void registerExecution()
 {
+    LIBservices library = LIBserviceTable();
+    library.readMethodLines = readMethodLines;
+    LIBsetServices(std::move(library));
+
     EXECservices exec = EXECserviceTable();
+    exec.library.readLines = readStoredLines;
     exec.shell.nestMainLoop = [](const qevent* stop) { APPmainLoop(stop); };
     // In server mode with an event log, a worker's failure is an error event there.
     exec.shell.logFailure = [](const strxxx& title, const strxxx& text, const strxxx& place) {
@@ -270,6 +324,43 @@ void APPregisterLayers()
     PLATsetServices(std::move(platform));
 
     // sql: none of the layers that fill its services is built yet.
+
+    // library: the kernel's list of open libraries is the library chain; the chain's application
+    // events (first library opened, last library closing) run at once through the kernel. The
+    // layers above that fill the rest of the library's services are not built yet.
+    SVCservices withLibraries = SVCserviceTable();
+    withLibraries.library.openLibraries = [] {
+        std::vector<void*> out;
+        libfile* l = nullptr;
+        while (APPlibNext(l, false, nullptr))
+            out.push_back(l);
+        return out;
+    };
+    SVCsetServices(std::move(withLibraries));
+    // library: its No/Yes questions (No the default, the question icon) and its OK boxes are the
+    // kernel's message boxes.
+    LIBservices library;
+    library.appEvent = [](int code) { APPEVrunNow(code); };
+    library.askNoYes = [](const strxxx& text) {
+        const auto& box = SVCserviceTable().commands.messageBox;
+        return box && box(text, 2, 32);
+    };
+    library.showError = [](int error) {
+        const auto& box = SVCserviceTable().commands.messageBox;
+        str255 text;
+        ERRgetText(error, nullptr, text);
+        if (box)
+            box(text, 0, 48);
+    };
+    // library: the method name index finds notation ids through the notation's name table, and
+    // names an id by its text (26000 + id up to its ":").
+    library.notationId = [](const strxxx& name) { return NOTfindNameId(name.tag(), name.chars(), name.length()); };
+    library.notationName = [](int id, strxxx& out) {
+        RESloadString(26000 + id, out);
+        if (int colon = out.pos(':', STRtagNeutral))
+            out.setLength(colon - 1);
+    };
+    LIBsetServices(std::move(library));
 
     // notation: values hold notation items (stored as their token groups), and calculations
     // reach items, their tokens and their text through the item base. The path parser, the root

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "exec/errnums.h"
 #include "exec/linereader.h"
 #include "exec/methodline.h"
+#include "exec/tests/support.h"
+#include "library/services.h"
 
 namespace {
 
@@ -129,6 +132,41 @@ TEST(MethodLine, LinesThatRunPastTheBlockEndTheWalk)
         EXPECT_EQ(reader.command(), 0);
         EXPECT_EQ(total, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class StoredLines : public ExecTest {};
+
+TEST_F(StoredLines, TheLibraryReadsTheLinesOfStoredCodeThroughTheMethodLayer)
+{
+    const auto& read = LIBserviceTable().readMethodLines;
+    ASSERT_TRUE(read);
+    handle block = methodOf({{.command = 257, .raw = {43, 0, 0, 5}}, {.command = 27}});
+    std::string code(reinterpret_cast<const char*>(block.data()), size_t(block.size()));
+    std::vector<LIBservices::methodLine> lines;
+    ASSERT_TRUE(read(code, lines));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].command, 257);
+    EXPECT_EQ(lines[0].firstKind, 43);
+    EXPECT_EQ(lines[0].firstParameter, std::string("\0\0\5", 3));
+    EXPECT_EQ(lines[1].command, 27);
+    lines.clear();
+    EXPECT_FALSE(read(code.substr(0, code.size() - 1), lines)) << "a cut line";
+    lines.clear();
+    EXPECT_TRUE(read(std::string(1, '\0'), lines));
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(StoredLines, ACallOnALibraryThatIsNotOpenHasNoLines)
+{
+    int notALibrary = 0;
+    methodcall* c = methodcall::forClass(&notALibrary, 3, 1, 0);
+    EXPECT_EQ(c->run(*main, nullptr), EXECended);
+    EXPECT_EQ(c->lines()->size(), 1);
+    delete c;
 }
 
 }  // namespace

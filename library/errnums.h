@@ -1,0 +1,38 @@
+// Error numbers of the library layer that more than one file uses.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int LIBerrUpdateRefused = 1028;    // a change of the class table was refused
+inline constexpr int LIBerrNotLibrary = 1107;       // not a usable library (or the upgrade was declined)
+inline constexpr int LIBerrNoMemory = 1109;         // out of memory
+inline constexpr int LIBerrNotOpen = 1202;          // a class of a closed library
+inline constexpr int LIBerrTooOld = 1585;           // library format too old
+inline constexpr int LIBerrConversion = 1586;       // the conversion of an older library failed
+inline constexpr int LIBerrOpenInteractive = 1577;  // already open, and the open is interactive
+inline constexpr int LIBerrOwnedByTask = 1578;      // already open as a library owned by a task
+inline constexpr int LIBerrPrivate = 1587;          // private to a task, opened interactively
+inline constexpr int LIBerrNameInUse = 25202;       // the internal name is used by another library
+inline constexpr int LIBerrPassword = 25203;        // a password is required and none matched
+inline constexpr int LIBerrNoText = 8115;           // an open or create command without text
+inline constexpr int LIBerrNotMainContext = 25171;  // a library command off the main context
+inline constexpr int LIBerrWorkRefused = 1277;      // the data file's work context could not be had
+inline constexpr int LIBerrComposed = 101;          // the global error text has been set
+
+// Numbers of classes.
+inline constexpr int32_t LIBlibraryRecord = 256;            // the library record (kind 14)
+inline constexpr int32_t LIBfirstCacheOnly = 0xFF00000;     // classes that live only in the cache
+inline constexpr int32_t LIBlastFileClass = 99;             // file classes take 1 to 99 when they can
+inline constexpr int32_t LIBclassTablePseudo = 0x3FFFFFFF;  // stands for the class table itself
+
+inline bool LIBisCacheOnly(int32_t number) { return number > 0xFEFFFFF; }
+
+// Class kinds this layer knows by number.
+enum : int {
+    LIBkindFile = 1,
+    LIBkindTask = 6,
+    LIBkindSchema = 9,
+    LIBkindSystemTable = 13,
+    LIBkindLibraryRecord = 14,
+    LIBkindRemoteTask = 32,
+};

@@ -1,0 +1,118 @@
+// INSTFMT: the accessor of the methods of a class, over the class format base. Methods are
+// grouped by item: item 0 the class itself (slot 5, name index slot 16), 1 to 8191 the lines of
+// slot 4, 8193 up the override lines of slot 20, 16385 up the lines of slot 8 (each line row's
+// column 3 holds its methods, column 4 its name index). Method index m is row m + 1 of the
+// item's methods list: 1 name, 2 flags (bit 0 the client flag, bits 16 to 31 the publication
+// kind), 3 code, 4 local variables, 5 description, 6 identifier. An item holds at most 501
+// methods (0 to 500).
+//
+// The selected item and method are plain fields: reads of missing items or methods answer empty,
+// writes with no method selected do nothing.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "library/classformat.h"
+#include "library/methodindex.h"
+
+class recdef;
+
+inline constexpr int INSTmaxMethod = 500;
+
+// A method's code as stored (its method lines one after another) and, when asked, a copy of its
+// local variables.
+struct INSTcode {
+    std::string bytes;
+    recdef* variables = nullptr;  // owned
+    INSTcode() = default;
+    ~INSTcode();
+    INSTcode(const INSTcode&) = delete;
+    INSTcode& operator=(const INSTcode&) = delete;
+};
+
+class INSTFMT : public APPFMT {
+public:
+    INSTFMT(tqappfile* library, int32_t number, int& error) : APPFMT(library, number, error) {}
+    INSTFMT(const crb* source, tqappfile* context, int kind, int& error) : APPFMT(source, context, kind, error) {}
+    INSTFMT(crb* record, bool owns, tqappfile* context, int& error) : APPFMT(record, owns, context, error) {}
+
+    // ---- position
+    int item() const { return item_; }
+    int method() const { return method_; }
+    // A method index below 0 or above 500 selects none (-1).
+    void setPosition(int item, int method);
+    bool selectMethodByName(int item, const strxxx& name);
+    bool selectMethodByIds(int item, int first, int second, bool* parens);
+    bool selectMethodByNameValue(int item, const strxxx& name, int secondId, bool* parens);
+    int32_t findMethodByName(int item, const strxxx& name);
+
+    // ---- methods
+    int32_t getMethodCount(int item);
+    void getMethodName(int item, int method, strxxx& out);
+    void getSelectedMethodName(strxxx& out) { getMethodName(item_, method_, out); }
+    // Renames the selected method, keeping the item's name index in step: 0, or 1 when its list
+    // cannot be had.
+    int setMethodName(const strxxx& name);
+    int setDefaultMethodName();
+    bool isMethodEmpty(int item, int method, bool checkName);
+    void clearMethod(int item, int method);
+    // An unused method (or a new one) with a fresh identifier; -1 when the item is full.
+    int allocateMethod(int item);
+    void trimMethods(int item);
+    void getMethodDesc(fldval& out);
+    int setMethodDesc(fldval& value);
+    int32_t getMethodId(int item, int method);
+    void setMethodId(int item, int method, int32_t id);
+    bool getMethodFlag(int item, int method);
+    void setMethodFlag(int item, int method, bool on);
+    int getPublicationKind(int item, int method, bool force);
+    void setPublicationKind(int item, int method, int kind, bool force);
+    bool isPublishable(int item, int method);
+    int publicationIcon(int item, int method, int fallback);
+
+    // Method 0 of every line item that has methods gets the default field method name of the
+    // class kind (after its index is rebuilt); a kind without one does nothing.
+    void setDefaultEventNames();
+    // One item gets a first method with the default name (when beyond the line count and asked
+    // to create, without methods, or with a single unnamed method). The selection stays.
+    void ensureDefaultMethod(int item, bool createItem);
+    // The list in slot 14 (older window classes' built-in toolbar lines); null when none.
+    qlist* getSlot14List();
+
+    // The client methods (flag bit 0) of every item along a superclass chain (this class first):
+    // row i + 1 of the result for item i when any level contributed, column 1 the first and
+    // column 2 the last level that did, column 3 + level that level's list of methods (1 name
+    // without "()" and cut at the separator, 3 code, 4 variables, 7 and 8 the notation ids of the
+    // name's parts, 9 the method number, 10 the item at that level). The caller owns the result.
+    static qlist* collectFlaggedMethods(const std::vector<std::pair<tqappfile*, int32_t>>& chain);
+
+    // ---- code
+    void readCode(INSTcode& code, bool withVariables);
+    bool readCodeIfAny(int item, int method, INSTcode& code);
+    void getCodeBytes(const unsigned char*& data, int32_t& length);
+    int setLineData(const INSTcode& code, bool withVariables);
+
+    // The field event codes (1 to 105) the method handles: the codes listed by its lines of
+    // command 257; every code when it has a line of command 258 or none of command 257.
+    std::bitset<256> getHandledEvents(int item, int method);
+
+    // ---- name indexes
+    std::string getNameIndexData(int item);
+    void rebuildIndexes(bool save) override;
+
+private:
+    qlist* methods(int item, bool forWriting);
+    // The row of a method for writing (the list grown to it); null when there is none.
+    qlist* methodRow(int item, int method, bool create);
+    fldval* cell(int item, int method, int column, bool forWriting);
+    methodindex loadIndex(int item);
+    void storeIndex(int item, const methodindex& index);
+    FMTmethodSource sourceOf(int item);
+
+    int item_ = 0;
+    int method_ = -1;
+};

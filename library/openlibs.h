@@ -1,0 +1,98 @@
+// The chain of open libraries: opening a library with every check (same file, internal name,
+// private to a task, password), loading its settings from the library record, creating a new
+// library with its start-up task, closing one library or all of them (writing the settings
+// back), finding libraries, deferred opens during start-up, and the method commands that open,
+// create and close libraries.
+//
+// The chain is changed on the main execution context only. Internal names are unique among the
+// open libraries (compared without regard to case); a name that cannot be made unique fails
+// with 25202 instead of being stored twice.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/file.h"
+#include "core/strings.h"
+
+class libfile;
+class tqappfile;
+
+struct LIBopenOptions {
+    bool create = false;
+    bool closeOthers = false;
+    bool systemLibrary = false;
+    const strxxx* internalName = nullptr;  // empty or none: derived
+    const strxxx* password = nullptr;      // none: no password given
+    bool passwordRequired = false;
+    bool interactive = false;
+    bool rememberRecent = false;
+};
+
+// 0 with the library, or the error (no library); 0 without a library when the same file was
+// open and would not close.
+int APPopenLibrary(tqappfile*& out, const strxxx& fileName, const FILEfolder& folder, const LIBopenOptions& options);
+// True when the library is closed (or was not open, or is closing already).
+bool APPcloseLibrary(libfile* library, bool askFirst);
+bool APPcloseAllLibraries(bool all, bool alreadyAsked);
+libfile* APPgetCurrentLibrary();
+libfile* APPlibFirst(bool includeFlagged);
+// From the first when library is null; onlyOfTask skips libraries owned by another task.
+bool APPlibNext(libfile*& library, bool onlyOfTask, void* task);
+libfile* APPlibFindByName(const strxxx& internalName, bool restrictToTask, void* task);
+bool APPlibIsOpen(const void* object);
+// The password index of an open library: with bit 15 set the password prompt is queued (answers
+// 1, pending); otherwise the index and its level are stored (answers 0).
+int APPsetPassword(libfile* library, int index);
+void APPsaveAllChangedClasses();
+void APPlogOffLibrary(libfile* library);
+// Opens at once once start-up has finished, else queues the request; APPstartupOpens (run once
+// after start-up) opens the first queued request and lets later requests open at once.
+void APPopenLibraryLater(const strxxx& fileName, const FILEfolder& folder, bool closeOthers, bool systemLibrary,
+                         bool start1, bool start2);
+void APPstartupOpens();
+bool APPstartupFinished();
+
+// The derived internal name of a file (slot 30 first) among the open libraries; false when no
+// unique name could be made.
+bool LIBderiveInternalName(const strxxx& preferred, const strxxx& fileName, str255& out);
+
+// Options A, B and C: an explicit value, else whether the marker file of the option exists in
+// the program folder (looked up once).
+bool LIBoptionA();
+bool LIBoptionB();
+bool LIBoptionC();
+void LIBsetOption(int which, int value);  // which 0 to 2; value -1 forgets the explicit value
+// The program-wide shared (multi-user) open mode handed to every open.
+void LIBsetSharedOpenMode(bool on);
+// The list-changed flag (set by every open and close).
+bool LIBlistChanged(bool clear);
+// The server name line "server=" of the configuration file named by text 20950.
+void LIBserverName(strxxx& out);
+int LIBsetServerName(const strxxx& name);
+
+// Settings of an open library: loaded from the library record (with the file classes announced
+// when asked, and the password index), and written back.
+int LIBloadSettings(tqappfile& library, bool announce, int passwordIndex);
+int LIBsaveSettings(tqappfile& library);
+// Whether a slot of the library record is one that settings never write (format version, block,
+// flags copy).
+bool LIBreservedSlot(int slot);
+// The library joins the chain at its end (the last step of loading its settings).
+void LIBappendOpenLibrary(libfile* library);
+
+// The method commands: 46 open, 425 create, 426 close. flag gets the command's true/false result.
+// Answers the command's error (1109, 1585, 1586 and 25202; 8115 without text, 25171 off the main
+// context); other errors are left in the thread's error code and text.
+enum : int {
+    LIBcmdKeepOthers = 1,   // option 1: the other libraries stay open
+    LIBcmdNoStartup = 4,    // option 3: the start-up task is not opened
+    LIBcmdNoQuestions = 8,  // option 4: an older library converts without questions
+};
+int LIBcommandOpen(const strxxx& text, int options, bool create, bool& flag);
+int LIBcommandClose(const strxxx& text, bool& flag);
+// The text of an open command split from its end at "," or "/" (at most twice for 46, once for
+// 425), each part trimmed; the password is upper-cased.
+void LIBsplitOpenText(const strxxx& text, bool create, str255& file, str255& internal, str255& password);
+// The thread's error of the last command (code and number), for callers without a thread record.
+int LIBlastCommandError();

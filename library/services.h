@@ -1,0 +1,145 @@
+// What the library layer asks of the layers above it: questions and working messages, the
+// design environment, tasks and instances, class formats and conversion, system tables, data
+// files and the recently opened lists.
+//
+// app/startup.cpp fills the members of the layers that exist; tests register fakes. A member
+// left empty means the layer is not there: a question is answered No, no message shows, nobody
+// is told, a class record gets only its kind and version, nothing converts, no instance exists.
+//
+// library/ holds libraries, their class tables, the class cache and the chain of open libraries.
+// Subject: header.
+//   library object base (registry, close checks, start):  libbase.h
+//   library file, class table, class records:             libfile.h (libfile.cpp, classtable.cpp,
+//                                                         classrecords.cpp)
+//   the library block and its passwords:                  libblock.h
+//   the class cache:                                      classcache.h
+//   open libraries and their commands:                    openlibs.h (openlibs.cpp, libsettings.cpp,
+//                                                         libcommands.cpp)
+//   class records: making, packing, loading, storing:     classrecords.h
+//   program preferences:                                  prefs.h
+//   the class format base (slots and lines of a record):  classformat.h
+//   class references, class data blocks:                  classref.h
+//   the method name index of a class item:                methodindex.h
+//   fitting content into a box:                           rectfit.h
+//   shared error numbers:                                 errnums.h
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/strings.h"
+
+class APPFMT;
+class crb;
+class libfile;
+class tqappfile;
+
+struct LIBservices {
+    // ---- the user
+    // A No/Yes question (default No); true for Yes.
+    std::function<bool(const strxxx& text)> askNoYes;
+    // An OK box with an error's message.
+    std::function<void(int error)> showError;
+    // The working message: shown with a text, closed.
+    std::function<void(const strxxx& text)> workingOpen;
+    std::function<void()> workingClose;
+    // The wait cursor on and back.
+    std::function<void(bool on)> waitCursor;
+    // Whether the Alt key is down.
+    std::function<bool()> altDown;
+
+    // ---- tasks and execution contexts
+    // The running task (null: none), whether it is the design environment's task, and whether
+    // the caller runs on the main execution context (empty: yes).
+    std::function<void*()> currentTask;
+    std::function<bool()> isDesignTask;
+    std::function<bool()> onMainContext;
+    // Whether several tasks run (the close of a library owned by another task is then refused).
+    std::function<bool()> severalTasks;
+
+    // ---- instances of a library
+    // Asked whether every task and instance of the library may close (with the task asking, or
+    // forced); the number of instances still open; closing them all.
+    std::function<bool(libfile& library, void* task, bool force)> canCloseInstances;
+    std::function<int(libfile& library)> instanceCount;
+    std::function<void(libfile& library)> closeInstances;
+    // Opens the library's start-up task class (its name) with the start options and parameter
+    // bytes.
+    std::function<void(libfile& library, const strxxx& taskClass, int options, const unsigned char* parameters,
+                       int32_t length)>
+        openStartupTask;
+    // The design environment asks for access to a library whose access level is negative
+    // (application event 30 for the library).
+    std::function<void(libfile& library)> askAccess;
+
+    // ---- class records and formats
+    // A new class record for a kind (error out: 0 or the error); empty: slot 1 the kind, slot 2
+    // the current format version.
+    std::function<crb*(int kind, int& error)> newClassRecord;
+    // The format of a kind whose format layer is there (null: the base format serves), over the
+    // class of a library (record none) or over a record built in memory.
+    std::function<APPFMT*(int kind, tqappfile* library, int32_t number, crb* record, int& error)> newKindFormat;
+    // The lines of a method's stored code as the method layer reads them: for each line its
+    // command number, and the kind and bytes of its first parameter. False when the code cannot
+    // be read.
+    struct methodLine {
+        int command = 0;
+        int firstKind = 0;
+        std::string firstParameter;
+    };
+    std::function<bool(const std::string& code, std::vector<methodLine>& out)> readMethodLines;
+    // The notation id of a "$" name (0: not a notation name), and the name of an id.
+    std::function<int(const strxxx& name)> notationId;
+    std::function<void(int id, strxxx& out)> notationName;
+    // Converts a library of an older format (0 or an error), and one class record.
+    std::function<int(tqappfile& library)> convertLibrary;
+    std::function<int(tqappfile& library, int32_t number)> convertClass;
+    // A class name (possibly qualified by a library name and the separator) resolved among the
+    // open libraries; false when it names no class.
+    std::function<bool(libfile* from, const strxxx& name, libfile*& library, int32_t& number)> resolveClassName;
+    // The default system tables of a new library (0 or an error).
+    std::function<int(tqappfile& library)> createSystemTables;
+    // Evaluates the class notation method of text 15365 for a library (false when it fails).
+    std::function<bool(tqappfile& library, int32_t& result)> systemTableStamp;
+    // A cache-only class is asked to go away (notation method 74).
+    std::function<void(tqappfile& library, int32_t number)> cacheClassGoing;
+    // An editor window commits its pending edits into a class record (message 9).
+    std::function<void(void* window, tqappfile& library, int32_t number)> editorCommit;
+    // Whether the record is the one the library's icon data holds.
+    std::function<bool(tqappfile& library, crb* record)> iconRecord;
+    // Loads the library's icon data.
+    std::function<void(tqappfile& library)> loadIcons;
+    // Every file class of the library is announced to the variable tables.
+    std::function<void(libfile& library)> announceFileClasses;
+    std::function<void(libfile& library, int32_t number)> announceFileClass;
+
+    // An application event (32 first library opened, 33 last library closing) posted and run.
+    std::function<void(int code)> appEvent;
+    // The start-up task class of a new library gets its construct and destruct methods.
+    std::function<void(tqappfile& library, int32_t number)> newStartupTask;
+
+    // ---- the design environment and other listeners
+    // Notifications ("$v4_libopened", "$v4_libclosed", ...) about a library.
+    std::function<void(const char* event, libfile& library)> ideNotify;
+    // Every open instance, editor and system-table editor of a class is told that it changed.
+    std::function<void(tqappfile& library, int32_t number)> classChanged;
+    // A column of a class's row changed.
+    std::function<void(tqappfile& library, int32_t number, int column)> classColumnChanged;
+    // A stored schema (kind 9) or remote task (kind 32) class changed.
+    std::function<void(tqappfile& library, int32_t number, int kind)> webServicesChanged;
+    // Windows, the class browser and the component store are told that a library opened
+    // (code 29) or closed (code 28).
+    std::function<void(libfile& library, int code)> broadcast;
+    // The closing library's windows, contexts, print jobs and pending calls go.
+    std::function<void(libfile& library)> closeLibraryWindows;
+    // Every open data file closes (the last library closed).
+    std::function<void()> closeAllDataFiles;
+    // The recently opened libraries: a path put at the top, a path renamed.
+    std::function<void(const strxxx& path)> recentAdd;
+    std::function<void(const strxxx& oldPath, const strxxx& newPath)> recentReplace;
+};
+
+void LIBsetServices(LIBservices services);
+const LIBservices& LIBserviceTable();

@@ -1,0 +1,204 @@
+// Class inheritance: flattened line lists, locating and overriding inherited lines, inherited
+// class properties.
+#include <memory>
+
+#include "library/classformat.h"
+#include "library/tests/support.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+
+class Inheritance : public LibraryTest {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        makeLibrary("I.LBS");
+        ASSERT_EQ(openLibrary(lib, "I.LBS"), 0);
+    }
+    void TearDown() override
+    {
+        lib.close();
+        LibraryTest::TearDown();
+    }
+    // A window class with named lines, and its superclass.
+    int32_t make(const std::string& name, const std::vector<std::string>& lines, const std::string& super = "",
+                 int position = 0)
+    {
+        int32_t number = 0;
+        EXPECT_EQ(lib.createClass(text(name), 2, number), 0);
+        int error = 0;
+        APPFMT f(&lib, number, error);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            f.setLineLong(int(i + 1), int32_t(i + 1));
+            f.setLineText(int(i + 1), text(lines[i]));
+        }
+        f.setInheritPosition(position);
+        f.saveClass(true);
+        if (!super.empty()) {
+            fldvalbuf v;
+            v.setChar(text(super), 0);
+            EXPECT_EQ(lib.writeClassColumn(number, LIBcolSuperclass, v), 0);
+        }
+        return number;
+    }
+    std::vector<std::string> flatNames(int32_t number, std::vector<int32_t>* markers = nullptr)
+    {
+        int error = 0;
+        APPFMT f(&lib, number, error);
+        crb* flat = f.flattenClass();
+        APPFMT view(flat, true, &lib, error);
+        std::vector<std::string> out;
+        for (int32_t r = 1; r <= view.lineCount(false); ++r) {
+            str255 name;
+            view.getLineName(int(r), name);
+            out.push_back(textOf(name));
+            if (markers)
+                markers->push_back(view.getLineOrigin(r));
+        }
+        return out;
+    }
+    tqappfile lib;
+};
+
+TEST_F(Inheritance, FlattenedLinesFollowTheInheritPosition)
+{
+    make("A", {"a1", "a2"});
+    make("B", {"b1"}, "A");
+    int32_t c = make("C", {"c1", "c2", "c3"}, "B");
+    std::vector<int32_t> markers;
+    EXPECT_EQ(flatNames(c, &markers), (std::vector<std::string>{"a1", "a2", "b1", "c1", "c2", "c3"}));
+    EXPECT_EQ(markers, (std::vector<int32_t>{2 * 65536 + 1, 2 * 65536 + 2, 65536 + 1, 0, 0, 0}));
+
+    int32_t d = make("D", {"d1", "d2", "d3"}, "B", 3);
+    EXPECT_EQ(flatNames(d), (std::vector<std::string>{"d1", "d2", "b1", "a1", "a2", "d3"}))
+        << "the superclass's lines come before the third own line";
+}
+
+TEST_F(Inheritance, OnlyTenLevelsAreMerged)
+{
+    make("L0", {"l0"});
+    for (int k = 1; k <= 11; ++k)
+        make("L" + std::to_string(k), {"l" + std::to_string(k)}, "L" + std::to_string(k - 1));
+    std::vector<std::string> names = flatNames(11 + 256);  // the class numbers follow the library record
+    int error = 0;
+    int32_t number = 0;
+    int kind = 0;
+    ASSERT_TRUE(lib.findClassByName(text("L11"), number, kind, true, true));
+    names = flatNames(number);
+    ASSERT_EQ(names.size(), 11u);
+    EXPECT_EQ(names.front(), "l1") << "L0 lies eleven levels up";
+    EXPECT_EQ(names.back(), "l11");
+    (void)error;
+}
+
+TEST_F(Inheritance, ASuperclassLoopEnds)
+{
+    make("P", {"p"}, "Q");
+    int32_t q = make("Q", {"q"}, "P");
+    EXPECT_LE(flatNames(q).size(), 11u);
+}
+
+TEST_F(Inheritance, LocatingAndOverridingInheritedLines)
+{
+    int32_t a = make("A", {"shared", "", "twin"});
+    int32_t b = make("B", {"own", "twin"}, "A");
+    int error = 0;
+    APPFMT f(&lib, b, error);
+    crb* flat = f.flattenClass();
+    APPFMT view(flat, true, &lib, error);
+    ASSERT_EQ(view.lineCount(false), 5);
+
+    tqappfile* owner = nullptr;
+    int32_t number = 0, row = 0;
+    bool inherited = false;
+    f.locateLine(view, 1, owner, number, row, inherited);
+    EXPECT_TRUE(inherited);
+    EXPECT_EQ(number, a);
+    EXPECT_EQ(row, 1);
+    f.locateLine(view, 4, owner, number, row, inherited);
+    EXPECT_FALSE(inherited);
+    EXPECT_EQ(number, b);
+    EXPECT_EQ(row, 1);
+
+    int ref = 0;
+    EXPECT_EQ(f.overrideInheritedLine(view, 4, ref), 0);
+    EXPECT_EQ(ref, 1) << "an own line needs no override";
+    EXPECT_EQ(f.overrideInheritedLine(view, 2, ref), FMTerrOverrideNoName);
+    EXPECT_EQ(f.overrideInheritedLine(view, 3, ref), FMTerrOverrideDuplicate) << "twin is there twice";
+    ASSERT_EQ(f.overrideInheritedLine(view, 1, ref), 0);
+    EXPECT_EQ(ref, 8192 + 1);
+    int again = 0;
+    ASSERT_EQ(f.overrideInheritedLine(view, 1, again), 0);
+    EXPECT_EQ(again, ref) << "found, not added twice";
+    EXPECT_EQ(f.lineCount(true), 1);
+
+    // A row with an empty name is reused; otherwise rows are appended.
+    EXPECT_EQ(f.addOverride(text("second")), 8192 + 2);
+    EXPECT_EQ(f.addOverride(text("third")), 8192 + 3);
+    f.setLineText(8192 + 2, text(""));
+    EXPECT_EQ(f.addOverride(text("again")), 8192 + 2);
+    str255 name;
+    f.getLineName(8192 + 3, name);
+    EXPECT_EQ(textOf(name), "third");
+    EXPECT_EQ(f.addOverride(text("fourth")), 8192 + 4);
+}
+
+TEST_F(Inheritance, FindingLinesByDepth)
+{
+    make("A", {"x"});
+    make("B", {"x"}, "A");
+    int32_t c = make("C", {"x"}, "B");
+    int error = 0;
+    APPFMT f(&lib, c, error);
+    APPFMT view(f.flattenClass(), true, &lib, error);
+    // Rows: A's x (depth 2), B's x (depth 1), C's x (depth 0).
+    EXPECT_EQ(view.findLineByNameAtDepth(text("x"), 1, false), 2);
+    EXPECT_EQ(view.findLineByNameAtDepth(text("x"), 0, false), 3);
+    EXPECT_EQ(view.findLineByNameAtDepth(text("x"), 5, false), 3) << "all below the wanted depth: the smallest wins";
+    EXPECT_EQ(view.findLineByNameAtDepth(text("y"), 0, false), 0);
+    EXPECT_EQ(view.findLineByIdentAtDepth(1, 2), 1);
+    EXPECT_EQ(view.findLineByNameAtDepth(text("x"), 0, false), 3);
+
+    // A depth above the wanted one beats any below it.
+    make("G", {"y"});
+    make("H", {"z"}, "G");
+    int32_t k = make("K", {"y"}, "H");
+    APPFMT kf(&lib, k, error);
+    APPFMT kview(kf.flattenClass(), true, &lib, error);
+    // Rows: G's y (depth 2), H's z (depth 1), K's y (depth 0).
+    EXPECT_EQ(kview.findLineByNameAtDepth(text("y"), 1, false), 1);
+    EXPECT_EQ(view.findLineByIdentAtDepth(1, 3), 0);
+}
+
+TEST_F(Inheritance, InheritedProperties)
+{
+    make("Base", {});
+    int32_t sub = make("Sub", {}, "Base");
+    int32_t alone = make("Alone", {});
+    int error = 0;
+    APPFMT f(&lib, sub, error);
+    EXPECT_TRUE(f.isInheritable(1095));
+    EXPECT_FALSE(f.isInheritable(9999));
+    f.inheritAll();
+    EXPECT_EQ(f.inheritedIds(), APPFMTinheritableIds(2));
+    EXPECT_TRUE(f.isInherited(212));
+    f.setInherited(1095, false, false);
+    EXPECT_FALSE(f.isInherited(1095));
+    EXPECT_FALSE(f.isInherited(212)) << "1095 takes 212 with it";
+    f.setInherited(212, true, false);
+    f.setInherited(1095, true, false);
+    EXPECT_FALSE(f.isInherited(212)) << "in either direction";
+    EXPECT_TRUE(f.isInherited(1095));
+
+    EXPECT_EQ(f.inheritedAttribute(9999, 10, 0), 0) << "not inheritable: cannot be assigned";
+    EXPECT_EQ(f.inheritedAttribute(9999, 9, 1), 0);
+    EXPECT_EQ(f.inheritedAttribute(400, 9, 0), 1);
+    EXPECT_EQ(f.inheritedAttribute(400, 0, 0), 0);
+    APPFMT g(&lib, alone, error);
+    EXPECT_EQ(g.inheritedAttribute(400, 10, 0), 0) << "no superclass";
+    f.clearInherited();
+    EXPECT_TRUE(f.inheritedIds().empty());
+    EXPECT_EQ(APPFMTinheritableIds(3).size(), 2u + 28u + 17u + 7u + 9u);
+    EXPECT_EQ(APPFMTinheritableIds(7), (std::vector<int>{160, 122}));
+}

@@ -1,0 +1,510 @@
+// Library files: creating, opening and closing, the library block and its checks, and hostile
+// files.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "core/file.h"
+#include "core/texts.h"
+#include "datafile/datafile.h"
+#include "datafile/fileclass.h"
+#include "datafile/filemanager.h"
+#include "datafile/slotmaint.h"
+#include "datafile/transaction.h"
+#include "library/classcache.h"
+#include "library/errnums.h"
+#include "library/libblock.h"
+#include "library/services.h"
+#include "library/tests/support.h"
+#include "rows/crb.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+std::string readAll(const std::string& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+LIBblock blockOf(tqappfile& library)
+{
+    fldvalbuf v;
+    library.readLibraryColumn(LIBslotBlock, v);
+    LIBblock b;
+    unsigned char* data = nullptr;
+    int32_t n = 0;
+    v.getRaw(data, n);
+    if (data && n == LIBblockSize)
+        std::memcpy(b.bytes, data, LIBblockSize);
+    LIBscramble(b.bytes, LIBblockSize);
+    return b;
+}
+
+void storeBlock(tqappfile& library, const LIBblock& block)
+{
+    LIBblock scrambled = block;
+    LIBscramble(scrambled.bytes, LIBblockSize);
+    fldvalbuf v;
+    v.setData(fftBinary, scrambled.bytes, LIBblockSize, 0);
+    ASSERT_EQ(library.writeLibraryColumn(LIBslotBlock, v, true), 0);
+}
+
+int32_t slot(tqappfile& library, int n)
+{
+    fldvalbuf v;
+    library.readLibraryColumn(n, v);
+    return v.getLong();
+}
+
+}  // namespace
+
+class LibFile : public LibraryTest {
+protected:
+    // A library whose block was given another version (and, when asked, a check word equal to
+    // its stamp).
+    void withBlockVersion(const std::string& name, int version, bool stampAsCheck = false)
+    {
+        makeLibrary(name);
+        tqappfile library;
+        ASSERT_EQ(openLibrary(library, name), 0);
+        LIBblock b = blockOf(library);
+        b.setVersion(version);
+        if (stampAsCheck)
+            std::memcpy(b.bytes + 24, b.bytes + 4, 4);
+        storeBlock(library, b);
+        library.close();
+    }
+};
+
+TEST_F(LibFile, ANewLibraryHasItsClassTableAndLibraryRecord)
+{
+    makeLibrary("NEW.LBS");
+    tqappfile library;
+    ASSERT_EQ(openLibrary(library, "NEW.LBS"), 0);
+
+    // The class table: the file class named by text 25013, fifteen columns HA1 to HA15.
+    str255 tableName;
+    RESloadString(25013, tableName);
+    {
+        dmtrans t(DMfileManagerGet(), library.dataFile->dataManager, nullptr, nullptr);
+        TRANSbegin(t);
+        dmfileclass* table = DMclassByName(*library.dataFile, t, tableName, true, true);
+        ASSERT_NE(table, nullptr);
+        recdef* def = DMclassDefinition(*table, t);
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(RECDEFcolumnCount(def), 15);
+        for (int c = 1; c <= 15; ++c) {
+            str255 name;
+            RECDEFgetColumnName(*def, c, name);
+            EXPECT_EQ(textOf(name), "HA" + std::to_string(c));
+        }
+        RECDEFdelete(def);
+        TRANSend(t, false, false, false);
+    }
+
+    // The library record: kind 14, its constants, and a block of the current version.
+    EXPECT_EQ(library.getClassKind(LIBlibraryRecord), LIBkindLibraryRecord);
+    EXPECT_EQ(slot(library, 34), 627);
+    EXPECT_EQ(uint32_t(slot(library, 32)), 0x80000031u);
+    EXPECT_EQ(slot(library, 38), 8193);
+    LIBblock b = blockOf(library);
+    EXPECT_EQ(b.version(), LIBblockVersion);
+    EXPECT_NE(b.stamp(), 0u);
+    EXPECT_EQ(b.checkWord(), LIBcheckWordOf(b.stamp()));
+    EXPECT_EQ(library.identityStamp, b.stamp());
+    EXPECT_FALSE(library.hasPasswords());
+    EXPECT_EQ(notices.back(), "$v4_openlibrary");
+    library.close();
+    EXPECT_EQ(notices.back(), "$v4_closelibrary");
+}
+
+TEST_F(LibFile, AnOlderBlockAsksTwiceAndNoLeavesTheFileAlone)
+{
+    withBlockVersion("OLD.LBS", 2000);
+    std::string before = readAll(path("OLD.LBS"));
+    struct answerCase {
+        std::vector<bool> answers;
+        size_t questionsAsked;
+    };
+    for (const answerCase& c : {answerCase{{false}, 1u}, answerCase{{true, false}, 2u}}) {
+        questions.clear();
+        answers = c.answers;
+        tqappfile library;
+        EXPECT_EQ(openLibrary(library, "OLD.LBS"), LIBerrNotLibrary);
+        ASSERT_EQ(questions.size(), c.questionsAsked);
+        str255 q;
+        RESloadString(508, q);
+        EXPECT_EQ(questions[0].substr(0, 10), textOf(q).substr(0, 10));
+        EXPECT_NE(questions[0].find("OLD.LBS"), std::string::npos) << "the file's name is in the question";
+        EXPECT_FALSE(library.isOpen());
+        EXPECT_TRUE(readAll(path("OLD.LBS")) == before) << "the file is unchanged";
+    }
+
+    // Yes to both upgrades the block.
+    questions.clear();
+    answers = {true, true};
+    tqappfile library;
+    ASSERT_EQ(openLibrary(library, "OLD.LBS"), 0);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(blockOf(library).version(), LIBblockVersion);
+    library.close();
+    questions.clear();
+    ASSERT_EQ(openLibrary(library, "OLD.LBS"), 0);
+    EXPECT_TRUE(questions.empty()) << "upgraded once for good";
+}
+
+TEST_F(LibFile, WithoutQuestionsAnOlderBlockIsStampedSilently)
+{
+    withBlockVersion("QUIET.LBS", 2000, true);
+    libfile::setNoQuestions(true);
+    tqappfile library;
+    int error = openLibrary(library, "QUIET.LBS");
+    libfile::setNoQuestions(false);
+    ASSERT_EQ(error, 0);
+    EXPECT_TRUE(questions.empty());
+    LIBblock b = blockOf(library);
+    EXPECT_EQ(b.version(), LIBblockVersion);
+    EXPECT_EQ(b.checkWord(), LIBcheckWordOf(b.stamp())) << "a fresh check word";
+}
+
+TEST_F(LibFile, ANewerBlockOpensReadOnlyButNotWritable)
+{
+    withBlockVersion("NEWER.LBS", 2200);
+    tqappfile library;
+    EXPECT_EQ(openLibrary(library, "NEWER.LBS"), LIBerrNotLibrary);
+    EXPECT_TRUE(questions.empty());
+    ASSERT_EQ(openLibrary(library, "NEWER.LBS", true), 0);
+    EXPECT_TRUE(questions.empty()) << "read-only skips the check without asking";
+    EXPECT_TRUE(library.readOnly);
+}
+
+TEST_F(LibFile, ABrokenCheckWordIsNotALibrary)
+{
+    makeLibrary("BAD.LBS");
+    {
+        tqappfile library;
+        ASSERT_EQ(openLibrary(library, "BAD.LBS"), 0);
+        LIBblock b = blockOf(library);
+        b.bytes[24] ^= 0x55;
+        storeBlock(library, b);
+    }
+    tqappfile library;
+    EXPECT_EQ(openLibrary(library, "BAD.LBS"), LIBerrNotLibrary);
+    EXPECT_FALSE(library.isOpen());
+}
+
+TEST_F(LibFile, HostileFilesGiveErrorsNotCrashes)
+{
+    makeLibrary("GOOD.LBS");
+    std::string good = readAll(path("GOOD.LBS"));
+    ASSERT_GT(good.size(), 2048u);
+    struct damage {
+        const char* name;
+        std::string bytes;
+    };
+    std::string garbage(4096, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) & 0xFF);
+    std::vector<damage> cases = {
+        {"EMPTY.LBS", ""},
+        {"SHORT.LBS", good.substr(0, 700)},
+        {"NOISE.LBS", garbage},
+        {"HEADONLY.LBS", good.substr(0, 512) + std::string(good.size() - 512, '\x5A')},
+    };
+    // Every block after the header overwritten with noise in turn.
+    for (size_t block = 1; block * 512 < good.size(); ++block) {
+        std::string b = good;
+        for (size_t i = 0; i < 512; ++i)
+            b[block * 512 + i] = char((i * 31 + block) & 0xFF);
+        cases.push_back({nullptr, b});
+    }
+    int n = 0;
+    for (const damage& d : cases) {
+        std::string name = d.name ? d.name : "BLOCK" + std::to_string(n++) + ".LBS";
+        std::ofstream(path(name), std::ios::binary) << d.bytes;
+        tqappfile library;
+        int error = openLibrary(library, name);
+        if (error == 0) {
+            // Whatever opened must answer its questions without crashing.
+            int32_t number = 0;
+            str255 className;
+            int kind = 0;
+            for (int i = 0; i < 1000 && library.nextClass(number, className, kind, true, true); ++i) {}
+            crb* record = nullptr;
+            if (library.getClassRecord(LIBlibraryRecord, record, false) == 0)
+                library.releaseClassRecord(LIBlibraryRecord);
+        } else {
+            EXPECT_FALSE(library.isOpen()) << name;
+        }
+    }
+}
+
+TEST_F(LibFile, AFailedCreateRemovesTheHalfMadeFile)
+{
+    makeLibrary("TWICE.LBS");
+    tqappfile library;
+    LIBopenArgs args;
+    args.create = true;
+    bool converted = false;
+    EXPECT_NE(library.open(osText(path("TWICE.LBS")), FILEfolder(), args, converted), 0)
+        << "an existing file is not created over";
+    EXPECT_TRUE(std::ifstream(path("TWICE.LBS")).good()) << "the existing library stays";
+}
+
+TEST_F(LibFile, PasswordsAreKeptAsHashesOnly)
+{
+    makeLibrary("PW.LBS");
+    tqappfile library;
+    ASSERT_EQ(openLibrary(library, "PW.LBS"), 0);
+    ASSERT_EQ(library.setPasswordName(0, text("MASTER")), 0);
+    ASSERT_EQ(library.setPasswordName(3, text("CLERK-PASSWORD-TOO-LONG")), 0);
+    ASSERT_EQ(library.setPasswordLevel(3, 7), 0);
+    library.close();
+    std::string bytes = readAll(path("PW.LBS"));
+    EXPECT_EQ(bytes.find("MASTER"), std::string::npos) << "no password in the file";
+    EXPECT_EQ(bytes.find("CLERK"), std::string::npos);
+
+    ASSERT_EQ(openLibrary(library, "PW.LBS"), 0);
+    EXPECT_TRUE(library.hasPasswords());
+    EXPECT_TRUE(library.passwordMatches(0, text("MASTER")));
+    EXPECT_FALSE(library.passwordMatches(0, text("master")));
+    EXPECT_FALSE(library.passwordMatches(0, text("MASTE")));
+    EXPECT_TRUE(library.passwordMatches(3, text("CLERK-PASSWORD-"))) << "cut to 15 characters";
+    EXPECT_FALSE(library.passwordMatches(1, text(""))) << "an empty entry matches nothing";
+    EXPECT_EQ(library.getPasswordLevel(3), 7);
+    EXPECT_EQ(library.getPasswordLevel(0), 0);
+    str255 shown;
+    library.getPasswordName(0, shown);
+    EXPECT_NE(textOf(shown), "MASTER");
+    EXPECT_GT(shown.length(), 0) << "set, without its text";
+    library.getPasswordName(1, shown);
+    EXPECT_EQ(shown.length(), 0);
+    // Clearing the master password leaves the library without passwords.
+    ASSERT_EQ(library.setPasswordName(0, text("")), 0);
+    EXPECT_FALSE(library.hasPasswords());
+}
+
+TEST_F(LibFile, PrivateToTaskIsRemembered)
+{
+    makeLibrary("PRIV.LBS");
+    tqappfile library;
+    ASSERT_EQ(openLibrary(library, "PRIV.LBS"), 0);
+    EXPECT_FALSE(library.isPrivateToTask());
+    ASSERT_EQ(library.makePrivateToTask(), 0);
+    EXPECT_TRUE(library.isPrivateToTask());
+    library.close();
+    ASSERT_EQ(openLibrary(library, "PRIV.LBS"), 0);
+    EXPECT_TRUE(library.isPrivateToTask());
+}
+
+TEST_F(LibFile, CopyToFileCopiesTheWholeFile)
+{
+    makeLibrary("SRC.LBS");
+    tqappfile library;
+    ASSERT_EQ(openLibrary(library, "SRC.LBS"), 0);
+    int32_t number = 0;
+    ASSERT_EQ(library.createClass(text("Window1"), 2, number), 0);
+    qfile target;
+    ASSERT_EQ(target.create(osText(path("COPY.LBS")), FILEfolder(), false), 0);
+    EXPECT_EQ(library.copyToFile(target), 0);
+    target.close();
+    library.close();
+    EXPECT_TRUE(readAll(path("COPY.LBS")) == readAll(path("SRC.LBS")));
+    tqappfile copy;
+    ASSERT_EQ(openLibrary(copy, "COPY.LBS"), 0);
+    int32_t found = 0;
+    int kind = 0;
+    EXPECT_TRUE(copy.findClassByName(text("Window1"), found, kind, true, false));
+}
+
+TEST_F(LibFile, AConvertedLibraryIsRenamedFromTheOlderExtension)
+{
+    str255 older;
+    RESloadString(455, older);
+    str255 current;
+    RESloadString(440, current);
+    std::string oldName = "CONV." + textOf(older);
+    makeLibrary(oldName);
+    LIBservices s = LIBserviceTable();
+    std::vector<std::string> renamed;
+    s.recentReplace = [&](const strxxx& from, const strxxx& to) { renamed.push_back(textOf(from) + ">" + textOf(to)); };
+    s.convertLibrary = [](tqappfile&) { return 0; };
+    LIBsetServices(s);
+    tqappfile library;
+    ASSERT_EQ(openLibrary(library, oldName), 0);
+    library.converted = true;
+    library.close();
+    EXPECT_FALSE(std::ifstream(path(oldName)).good());
+    EXPECT_TRUE(std::ifstream(path("CONV." + textOf(current))).good());
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_NE(renamed[0].find("CONV." + textOf(current)), std::string::npos);
+}
+
+TEST_F(LibFile, MaintenanceKeepsTheClassesFindable)
+{
+    makeLibrary("M.LBS");
+    tqappfile library;
+    ASSERT_EQ(openLibrary(library, "M.LBS"), 0);
+    int32_t file = 0, window = 0;
+    ASSERT_EQ(library.createClass(text("Orders"), LIBkindFile, file), 0);
+    ASSERT_EQ(library.createClass(text("Main"), 2, window), 0);
+
+    DMfileStats stats;
+    uint32_t classBytes = 0;
+    ASSERT_EQ(library.getFileStatistics(stats, classBytes), 0);
+    EXPECT_GT(stats.totalBlocks, 0u);
+    EXPECT_GT(classBytes, 0u);
+
+    uint32_t before = stats.totalBlocks;
+    ASSERT_EQ(library.ensureFileSize((before + 40) * 512), 0);
+    ASSERT_EQ(library.getFileStatistics(stats, classBytes), 0);
+    EXPECT_GE(stats.totalBlocks, before + 40);
+    EXPECT_EQ(library.ensureFileSize(512), 0) << "never shrinks";
+
+    ASSERT_EQ(library.maintainClassTable(), 0);
+    library.dropLibraryClasses();
+    int32_t number = 0;
+    int kind = 0;
+    EXPECT_TRUE(library.findClassByName(text("Orders"), number, kind, true, false));
+    EXPECT_EQ(number, file);
+
+    // A file class is deleted inside the data file's work context.
+    ASSERT_EQ(library.deleteClass(file), 0);
+    EXPECT_FALSE(library.classExists(file));
+    EXPECT_TRUE(library.classExists(window));
+
+    // Switching to read-only and back.
+    ASSERT_EQ(library.setReadOnly(true), 0);
+    EXPECT_TRUE(library.readOnly);
+    EXPECT_NE(library.createClass(text("Refused"), 2, number), 0);
+    ASSERT_EQ(library.setReadOnly(false), 0);
+    EXPECT_FALSE(library.readOnly);
+    EXPECT_EQ(library.createClass(text("Allowed"), 2, number), 0);
+
+    library.close();
+    EXPECT_EQ(library.maintainClassTable(), 1) << "a closed library is reported";
+    qfile none;
+    EXPECT_EQ(library.copyToFile(none), 1);
+}
+
+TEST_F(LibFile, AnOlderClassTableIsConvertedBehindAWorkingMessage)
+{
+    makeLibrary("OLDDEF.LBS");
+    str255 tableName;
+    RESloadString(25013, tableName);
+    int32_t number = 0;
+    {
+        // The class table as an older version left it: without its last column.
+        dmresolver* dm = nullptr;
+        ASSERT_EQ(DMattachDataManager(dm), 0);
+        dmdatafile* f = nullptr;
+        ASSERT_EQ(DMopenDataFileObject(dm, f, osText(path("OLDDEF.LBS")), FILEfolder(), false, false, 1, nullptr, true),
+                  0);
+        {
+            dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+            TRANSbegin(t);
+            dmfileclass* table = DMclassByName(*f, t, tableName, true, true);
+            ASSERT_NE(table, nullptr);
+            number = table->number;
+            TRANSend(t, false, false, false);
+        }
+        recdef* older = tqappfile::classTableDefinition();
+        RECDEFdeleteColumn(*older, 15);
+        ASSERT_EQ(DMchangeSlotDef(*f, number, *older, 5), 0);
+        RECDEFdelete(older);
+        DMremoveOpenFile(f, false);
+        DMdetachDataManager(dm);
+    }
+    LIBservices s = LIBserviceTable();
+    std::vector<std::string> shown;
+    int closed = 0;
+    s.workingOpen = [&](const strxxx& t) { shown.push_back(textOf(t)); };
+    s.workingClose = [&] { closed++; };
+    LIBsetServices(s);
+    tqappfile library;
+    ASSERT_EQ(openLibrary(library, "OLDDEF.LBS"), 0);
+    str255 working;
+    RESloadString(12023, working);
+    EXPECT_EQ(shown, std::vector<std::string>{textOf(working)});
+    EXPECT_EQ(closed, 1);
+    int32_t w = 0;
+    ASSERT_EQ(library.createClass(text("AfterConversion"), 2, w), 0);
+    fldvalbuf v;
+    v.setLong(5);
+    EXPECT_EQ(library.writeClassColumn(w, LIBcolSystemStamp, v), 0) << "column 15 is back";
+    library.close();
+    shown.clear();
+    ASSERT_EQ(openLibrary(library, "OLDDEF.LBS"), 0);
+    EXPECT_TRUE(shown.empty()) << "converted once";
+}
+
+TEST_F(LibFile, ADataFileWithoutAClassTableIsNotALibrary)
+{
+    ASSERT_EQ(DMcreateDataFile(osText(path("PLAIN.DF1")), FILEfolder(), true, false, nullptr), 0);
+    tqappfile library;
+    EXPECT_EQ(openLibrary(library, "PLAIN.DF1"), LIBerrNotLibrary);
+    EXPECT_FALSE(library.isOpen());
+    tqappfile missing;
+    EXPECT_NE(openLibrary(missing, "NOWHERE.LBS"), 0);
+}
+
+TEST_F(LibFile, OneFileIsOpenInOneLibraryObjectOnly)
+{
+    makeLibrary("ONCE.LBS");
+    tqappfile first;
+    ASSERT_EQ(openLibrary(first, "ONCE.LBS"), 0);
+    {
+        tqappfile second;
+        EXPECT_EQ(openLibrary(second, "ONCE.LBS"), 1204);
+        EXPECT_FALSE(second.isOpen());
+    }
+    int32_t number = 0;
+    EXPECT_EQ(first.createClass(text("StillUsable"), 2, number), 0) << "the first keeps its file";
+}
+
+TEST_F(LibFile, TwoProcessesShareALibrary)
+{
+    makeLibrary("SHARED.LBS");
+    tqappfile library;
+    LIBopenArgs shared;
+    shared.shared = true;
+    bool converted = false;
+    ASSERT_EQ(library.open(osText(path("SHARED.LBS")), FILEfolder(), shared, converted), 0);
+    int32_t number = 0;
+    int kind = 0;
+    EXPECT_FALSE(library.findClassByName(text("FromChild"), number, kind, true, true));
+    std::fflush(nullptr);
+    int pid = ::fork();
+    if (pid == 0) {
+        int code = 1;
+        {
+            // The child starts as a copy of this process: it lets the copied library go first,
+            // so that it opens the file afresh, as another program would.
+            library.close();
+            tqappfile other;
+            bool c = false;
+            if (other.open(osText(path("SHARED.LBS")), FILEfolder(), shared, c) == 0) {
+                int32_t n = 0;
+                code = other.createClass(text("FromChild"), 2, n) == 0 ? 0 : 2;
+            }
+        }
+        ::_exit(code);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the other process could open the library and add a class";
+    EXPECT_TRUE(library.findClassByName(text("FromChild"), number, kind, true, true));
+    EXPECT_EQ(kind, 2);
+    int32_t mine = 0;
+    EXPECT_EQ(library.createClass(text("FromParent"), 2, mine), 0);
+    EXPECT_NE(mine, number) << "the sequence is shared";
+}
