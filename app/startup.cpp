@@ -126,14 +126,21 @@ bool readMethodLines(const std::string& code, std::vector<LIBservices::methodLin
     return end == block.size();
 }
 
+// The open library a class reference names, or null.
+tqappfile* openLibraryOf(const THRVclassRef& cls)
+{
+    if (!cls.library || !libfile::isRegistered(cls.library))
+        return nullptr;
+    auto* library = dynamic_cast<tqappfile*>(static_cast<libfile*>(cls.library));
+    return library && library->isOpen() ? library : nullptr;
+}
+
 // A method's stored lines from its class record: the method id is the item, the index the
 // method within it.
 bool readStoredLines(const THRVclassRef& cls, int16_t id, int16_t index, handle& block)
 {
-    if (!cls.library || !libfile::isRegistered(cls.library))
-        return false;
-    auto* library = dynamic_cast<tqappfile*>(static_cast<libfile*>(cls.library));
-    if (!library || !library->isOpen())
+    tqappfile* library = openLibraryOf(cls);
+    if (!library)
         return false;
     int error = 0;
     INSTFMT format(library, cls.classNumber, error);
@@ -144,6 +151,29 @@ bool readStoredLines(const THRVclassRef& cls, int16_t id, int16_t index, handle&
     return true;
 }
 
+// A method's place in messages: the class's name, "/", the id and "/" when it is not 0, and the
+// method's name.
+void methodPlace(const THRVclassRef& cls, int16_t id, int16_t index, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    tqappfile* library = openLibraryOf(cls);
+    if (library)
+        library->getClassName(cls.classNumber, out);
+    out.concat('/', STRtagInternal);
+    if (id) {
+        std::string number = std::to_string(id) + "/";
+        out.concat(number.data(), int(number.size()), STRtagInternal);
+    }
+    int error = 0;
+    if (!library)
+        return;
+    INSTFMT format(library, cls.classNumber, error);
+    str255 name;
+    if (!error)
+        format.getMethodName(id, index, name);
+    out.concat(name);
+}
+
 void registerExecution()
 {
     LIBservices library = LIBserviceTable();
@@ -152,6 +182,7 @@ void registerExecution()
 
     EXECservices exec = EXECserviceTable();
     exec.library.readLines = readStoredLines;
+    exec.library.methodPlace = methodPlace;
     exec.shell.nestMainLoop = [](const qevent* stop) { APPmainLoop(stop); };
     // In server mode with an event log, a worker's failure is an error event there.
     exec.shell.logFailure = [](const strxxx& title, const strxxx& text, const strxxx& place) {

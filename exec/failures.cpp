@@ -210,7 +210,7 @@ void CTXmethodPlace(const methodcall* call, strxxx& out)
     if (!call)
         return;
     if (svc().library.methodPlace) {
-        svc().library.methodPlace(call->classRef, call->storedId, out);
+        svc().library.methodPlace(call->classRef, call->storedId, call->index, out);
         return;
     }
     std::string s = "/" + std::to_string(call->storedId) + "/";

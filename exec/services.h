@@ -54,7 +54,7 @@ struct EXEClibrary {
     std::function<int(methodcall& call, const uint8_t* data, int32_t length)> assignPackedParameters{};
     // The place of a method for messages: the class's name, "/", the id and "/" when it is not 0,
     // the method's name.
-    std::function<void(const THRVclassRef& cls, int16_t id, strxxx& out)> methodPlace{};
+    std::function<void(const THRVclassRef& cls, int16_t id, int16_t index, strxxx& out)> methodPlace{};
     // A call goes away: the variables it made for itself are released.
     std::function<void(methodcall& call)> callEnded{};
     // Makes the call's task current; true when that switched tasks (the call then waits a turn).

@@ -38,7 +38,7 @@ protected:
                 parameters.push_back(p);
                 return 0;
             };
-            s.library.methodPlace = [](const THRVclassRef& cls, int16_t id, strxxx& out) {
+            s.library.methodPlace = [](const THRVclassRef& cls, int16_t id, int16_t, strxxx& out) {
                 std::string t = "C" + std::to_string(cls.classNumber) + "/" + std::to_string(id) + "/m";
                 out.set(t.data(), int(t.size()), STRtagInternal);
             };
