@@ -178,6 +178,7 @@ void registerExecution()
 {
     LIBservices library = LIBserviceTable();
     library.readMethodLines = readMethodLines;
+    library.onMainContext = [] { return !CTXmain() || CTXthreadContext() == CTXmain(); };
     LIBsetServices(std::move(library));
 
     EXECservices exec = EXECserviceTable();
