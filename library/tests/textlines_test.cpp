@@ -255,3 +255,22 @@ TEST_F(TextLines, PlatformHeaders)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextLines, RewritingALongerFileLeavesNothingOfIt)
+{
+    writeFile("t.txt", std::string(500, 'o') + "\r\nold\r\n");
+    textlinefile file;
+    file.fileName = osText(path("t.txt"));
+    int32_t row = 0;
+    ASSERT_EQ(file.lines()->addRow(&row), 0);
+    fldvalbuf v;
+    v.setCharData(STRtagOs, "new", 3, 0);
+    file.lines()->putColVal(row, 1, v);
+    file.lines()->unloadRow();
+    ASSERT_EQ(file.writeAll(false), 0);
+    EXPECT_EQ(readFile("t.txt"), "new\r\n");
+}
+
+}  // namespace
