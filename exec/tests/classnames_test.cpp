@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "core/errors.h"
 #include "core/file.h"
+#include "core/rootapp.h"
 #include "datafile/dmforwards.h"
 #include "exec/linereader.h"
 #include "exec/tests/support.h"
@@ -243,6 +244,30 @@ TEST_F(ClassNames, LineClassAsWrittenWaitsForRunTimeNames)
     seqnrec c(calc, 1);
     EXPECT_EQ(SEQresolveLineClass(c, true, ctx, q, out, method), SEQnameResolved);
     EXPECT_EQ(out.number, other);
+}
+
+}  // namespace
+
+namespace {
+
+// The kernel's commands that name a method (timer and start-up methods) reach it through the
+// registered line reference.
+TEST_F(ClassNames, RegisteredLineReferenceNamesAClassMethod)
+{
+    const auto& reference = EXECserviceTable().library.methodReference;
+    ASSERT_TRUE(reference);
+    RECREF ctx;  // no running method: the library is named
+    handle block = lineWith(16, libName() + ".Other.go");
+    seqnrec line(block, 1);
+    RTmethodRecord out;
+    ASSERT_EQ(reference(line, ctx, out), 0);
+    EXPECT_EQ(out.classRef.library, lib);
+    EXPECT_EQ(out.classRef.classNumber, other);
+    EXPECT_EQ(out.methodId, 0);
+    EXPECT_EQ(out.line, 5);
+    handle missing = lineWith(16, libName() + ".Missing.go");
+    seqnrec bad(missing, 1);
+    EXPECT_EQ(reference(bad, ctx, out), SEQnameError);
 }
 
 }  // namespace
