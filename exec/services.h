@@ -19,6 +19,7 @@
 //   flow.h         FLOW*: the block and loop commands
 //   kernelcommands.h  the kernel's method commands through the command table
 //   classnames.h   SEQresolve*: class and method names in a line's first parameter
+//   methodblock.h  seqnrecbuf: one method's numbered lines in memory; the nesting check
 //   errnums.h      EXECerr*: error numbers and results
 //
 // Registration happens before other threads start; afterwards the table is only read.
