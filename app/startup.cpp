@@ -20,6 +20,7 @@
 #include "datafile/localefile.h"
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
+#include "exec/classnames.h"
 #include "exec/context.h"
 #include "exec/failures.h"
 #include "exec/linereader.h"
@@ -176,6 +177,24 @@ void methodPlace(const THRVclassRef& cls, int16_t id, int16_t index, strxxx& out
     out.concat(name);
 }
 
+// The method a line names, from the running method's class: a class method's number is its index
+// among the methods of the class itself (item 0).
+int lineMethodReference(seqnrec& line, const RECREF& ctx, RTmethodRecord& out)
+{
+    CLASSREF running;
+    if (methodcall* call = EXECcallOf(ctx))
+        running = CLASSREF{openLibraryOf(call->classRef), call->classRef.classNumber};
+    CLASSREF cls;
+    int16_t method = -1;
+    int result = SEQresolveLineMethod(line, running, ctx, cls, method);
+    if (result == 0) {
+        out.classRef = THRVclassRef{cls.library, cls.number};
+        out.methodId = 0;
+        out.line = method;
+    }
+    return result;
+}
+
 void registerExecution()
 {
     LIBservices library = LIBserviceTable();
@@ -186,6 +205,7 @@ void registerExecution()
     EXECservices exec = EXECserviceTable();
     exec.library.readLines = readStoredLines;
     exec.library.methodPlace = methodPlace;
+    exec.library.methodReference = lineMethodReference;
     exec.shell.nestMainLoop = [](const qevent* stop) { APPmainLoop(stop); };
     // In server mode with an event log, a worker's failure is an error event there.
     exec.shell.logFailure = [](const strxxx& title, const strxxx& text, const strxxx& place) {

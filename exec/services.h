@@ -1,11 +1,12 @@
 // What the method layer asks of the layers that own what a method call runs for: the library
 // layer (a method's stored lines, instances and their classes, parameter variables, tasks), the
-// method editor and debugger, and the shell's main loop and the web client server that a worker
-// answers. app/startup.cpp registers the implementations; tests register fakes.
+// menus layer (built-in menus named in class names), the method editor and debugger, and the shell's main loop and the
+// web client server that a worker answers. app/startup.cpp registers the implementations; tests register fakes.
 //
 // A member left empty means the layer is not there, and the method layer behaves as a program
 // without it: a method has no lines (it ends at once), an instance is not live, an id resolves to
-// itself, parameters are not assigned, no task switches, the debugger never stops or takes an
+// itself, parameters are not assigned, no task switches, a task has no library of its own and
+// sees only its own libraries and those no task owns, no built-in menu is found, the debugger never stops or takes an
 // error, the main loop does not nest (a stopped call stays queued), and no request is answered.
 //
 // exec/ holds method execution:
@@ -17,6 +18,8 @@
 //   failures.h     CTXhandleResult: error handlers and the report of a failed call
 //   flow.h         FLOW*: the block and loop commands
 //   kernelcommands.h  the kernel's method commands through the command table
+//   classnames.h   SEQresolve*: class and method names in a line's first parameter
+//   methodblock.h  seqnrecbuf: one method's numbered lines in memory; the nesting check
 //   errnums.h      EXECerr*: error numbers and results
 //
 // Registration happens before other threads start; afterwards the table is only read.
@@ -35,6 +38,7 @@ class methodcall;
 class seqnrec;
 struct RECREF;
 struct RTmethodRecord;
+struct CLASSREF;
 
 // The library layer: methods, instances and tasks.
 struct EXEClibrary {
@@ -62,6 +66,15 @@ struct EXEClibrary {
     // The method a line names (its class and method name or number), resolved from the running
     // method's class: 0, 1 when the line names none, or an error.
     std::function<int(seqnrec& line, const RECREF& ctx, RTmethodRecord& out)> methodReference{};
+    // The running task's own library (a tqappfile; null: none) and whether the task may use the
+    // libraries that other tasks opened.
+    std::function<void*(void* task)> taskLibrary{};
+    std::function<bool(void* task)> taskShares{};
+};
+
+// The menus layer: a built-in menu named by its "*" name, as a class reference.
+struct EXECmenus {
+    std::function<bool(const strxxx& name, CLASSREF& out)> findBuiltIn{};
 };
 
 // The method editor and debugger.
@@ -91,6 +104,7 @@ struct EXECservices {
     EXEClibrary library;
     EXECdebugger debugger;
     EXECshell shell;
+    EXECmenus menus;
 };
 void EXECsetServices(EXECservices s);
 const EXECservices& EXECserviceTable();

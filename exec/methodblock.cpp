@@ -1,0 +1,444 @@
+// One method's lines in memory: see methodblock.h.
+#include "exec/methodblock.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/errors.h"
+#include "exec/linereader.h"
+#include "exec/methodline.h"
+
+namespace {
+
+void grow(handle& block, int32_t size)
+{
+    if (!block.setSize(size))
+        ERRoutOfMemory("SEQBUF", 1);
+}
+
+// The block cut to n bytes: a fresh copy, since a handle keeps its size when shrunk a little, and
+// the size is the used length that every reader of the block goes by.
+void shrinkTo(handle& block, int32_t n)
+{
+    handle cut;
+    grow(cut, n);
+    std::memcpy(cut.data(), block.data(), size_t(n));
+    block = std::move(cut);
+}
+
+uint16_t commandAt(const handle& block, int32_t start)
+{
+    if (start <= 0 || !SEQlineSize(block, start))
+        return 0;
+    return uint16_t(block.data()[start] << 8 | block.data()[start + 1]);
+}
+
+}  // namespace
+
+void seqnrecbuf::reset()
+{
+    block.setSize(0);
+    changed = false;
+}
+
+void seqnrecbuf::clear()
+{
+    reset();
+    std::fill(std::begin(starts_), std::end(starts_), 0);
+    indentsValid_ = false;
+}
+
+void seqnrecbuf::copyFrom(const seqnrecbuf& other)
+{
+    if (!block.copyFrom(other.block))
+        ERRoutOfMemory("SEQBUF", 2);
+    std::copy(std::begin(other.starts_), std::end(other.starts_), starts_);
+    std::copy(std::begin(other.indents_), std::end(other.indents_), indents_);
+    std::copy(std::begin(other.values_), std::end(other.values_), values_);
+    std::copy(std::begin(other.flags_), std::end(other.flags_), flags_);
+    indentsValid_ = other.indentsValid_;
+    changed = other.changed;
+}
+
+void seqnrecbuf::indexLines()
+{
+    std::fill(std::begin(starts_), std::end(starts_), 0);
+    int32_t p = 0;
+    for (int n = 1; n <= SEQmaxLines && SEQnextLine(block, p); ++n)
+        starts_[n] = p;
+}
+
+int seqnrecbuf::lineCount() const
+{
+    for (int n = SEQmaxLines; n >= 1; --n)
+        if (starts_[n])
+            return n;
+    return 0;
+}
+
+int seqnrecbuf::lineAtOffset(int32_t offset) const
+{
+    if (offset == block.size())
+        return std::min(lineCount() + 1, SEQmaxLines);
+    for (int n = 1; n <= SEQmaxLines; ++n)
+        if (starts_[n] >= offset)
+            return n;
+    return SEQmaxLines;
+}
+
+bool seqnrecbuf::getLine(int n, seqnrec& reader) const
+{
+    if (!valid(n) || !starts_[n] || !reader.attach(block, starts_[n])) {
+        reader.clear();
+        return false;
+    }
+    return true;
+}
+
+void seqnrecbuf::shift(int32_t at, int32_t delta)
+{
+    if (!delta)
+        return;
+    int32_t used = block.size();
+    if (delta > 0)
+        grow(block, used + delta);
+    std::memmove(block.data() + at + delta, block.data() + at, size_t(used - at));
+    if (delta < 0)
+        shrinkTo(block, used + delta);
+    for (int k = 1; k <= SEQmaxLines; ++k)
+        if (starts_[k] >= at)
+            starts_[k] += delta;
+    changed = true;
+}
+
+bool seqnrecbuf::putLine(int n, const seqnrec& line)
+{
+    if (!valid(n))
+        return false;
+    int32_t size = line.encodedSize();
+    if (block.size() < 1) {
+        grow(block, 1);
+        block.data()[0] = 0;
+    }
+    int32_t place = starts_[n];
+    int32_t old = place ? SEQlineSize(block, place) : 0;
+    if (!place) {
+        place = block.size();
+        for (int k = SEQmaxLines; k > n; --k)
+            if (starts_[k])
+                place = starts_[k];
+    }
+    starts_[n] = 0;  // the line's own start stays where it is
+    shift(place + old, size - old);
+    line.writeAt(block, place);
+    starts_[n] = place;
+    changed = true;
+    if (line.command() != 0 && indentsValid_)
+        return computeIndents();
+    return false;
+}
+
+void seqnrecbuf::removeLineData(int n)
+{
+    if (!valid(n) || !starts_[n])
+        return;
+    int32_t start = starts_[n];
+    int32_t size = SEQlineSize(block, start);
+    if (size > 0)
+        shift(start + size, -size);
+    computeIndents();
+}
+
+int seqnrecbuf::insertLine(int n)
+{
+    if (!valid(n))
+        return 0;
+    if (starts_[SEQmaxLines] && commandAt(block, starts_[SEQmaxLines]))
+        return SEQerrMethodFull;
+    removeLineData(SEQmaxLines);
+    for (int k = SEQmaxLines; k > n; --k) {
+        starts_[k] = starts_[k - 1];
+        values_[k] = values_[k - 1];
+        flags_[k] = flags_[k - 1];
+    }
+    starts_[n] = 0;
+    values_[n] = 0;
+    flags_[n] = 0;
+    changed = true;
+    computeIndents();
+    return 0;
+}
+
+void seqnrecbuf::deleteLine(int n)
+{
+    if (!valid(n))
+        return;
+    removeLineData(n);
+    for (int k = n; k < SEQmaxLines; ++k) {
+        starts_[k] = starts_[k + 1];
+        values_[k] = values_[k + 1];
+        flags_[k] = flags_[k + 1];
+    }
+    starts_[SEQmaxLines] = 0;
+    values_[SEQmaxLines] = 0;
+    flags_[SEQmaxLines] = 0;
+    changed = true;
+    computeIndents();
+}
+
+void seqnrecbuf::trim()
+{
+    if (block.size() < 2)
+        return;
+    int last = 0;
+    for (int n = SEQmaxLines; n >= 1 && !last; --n) {
+        if (!starts_[n])
+            continue;
+        if (commandAt(block, starts_[n]) != 0) {
+            last = n;
+            break;
+        }
+        shrinkTo(block, starts_[n]);
+        starts_[n] = 0;
+        changed = true;
+    }
+    if (!last) {
+        std::fill(std::begin(starts_), std::end(starts_), 0);
+        shrinkTo(block, 1);
+        block.data()[0] = 0;
+        return;
+    }
+    seqnrec empty;
+    for (int n = 1; n < last; ++n)
+        if (!starts_[n])
+            putLine(n, empty);
+}
+
+namespace {
+
+// One line's step of the indentation: the running level before it (changed by lines that stand
+// out) and the level of the lines after it.
+struct indentWalk {
+    int running = 0;
+    int depth = -1;
+    bool caseSeen[SEQmaxIndent] = {};
+    bool firstCase[SEQmaxIndent] = {};
+
+    int step(uint16_t command)
+    {
+        int next = running;
+        switch (command) {
+        case 10:
+        case 20:
+        case 21:
+        case 22:
+        case 28:
+        case 32:
+        case 33:
+        case 34:
+        case 38:
+        case 169:
+        case 171:
+        case 1835: next = running + 1; break;
+        case 11:
+        case 14:
+        case 27:
+        case 29:
+        case 30:
+        case 31:
+        case 35:
+        case 172:
+        case 1836: next = --running; break;
+        case 23:
+        case 24:
+        case 25:
+        case 26: --running; break;
+        case 174:
+            depth = std::clamp(depth + 1, 0, SEQmaxIndent - 1);
+            if (depth == 0)
+                std::fill(std::begin(caseSeen), std::end(caseSeen), false),
+                    std::fill(std::begin(firstCase), std::end(firstCase), false);
+            caseSeen[depth] = false;
+            firstCase[depth] = true;
+            next = running + 1;
+            break;
+        case 175:
+        case 176:
+            if (depth < 0 || depth >= SEQmaxIndent)
+                break;
+            if (firstCase[depth]) {
+                firstCase[depth] = false;
+                next = running + 1;
+            } else {
+                --running;
+            }
+            caseSeen[depth] = true;
+            break;
+        case 177:
+            if (depth < 0 || depth >= SEQmaxIndent)
+                break;
+            running -= caseSeen[depth] ? 2 : 1;
+            next = running;
+            caseSeen[depth] = firstCase[depth] = false;
+            --depth;
+            break;
+        case 257:
+        case 258:
+            running = 0;
+            next = 1;
+            break;
+        default: break;
+        }
+        running = std::clamp(running, 0, SEQmaxIndent);
+        return std::clamp(next, 0, SEQmaxIndent);
+    }
+};
+
+}  // namespace
+
+bool seqnrecbuf::computeIndents()
+{
+    // The walk's state is the caller's own, so editors and running methods on different threads
+    // never share it.
+    indentWalk walk;
+    bool any = false;
+    for (int n = 1; n <= SEQmaxLines; ++n) {
+        int next = walk.running;
+        if (starts_[n])
+            next = walk.step(commandAt(block, starts_[n]));
+        if (indents_[n] != walk.running) {
+            indents_[n] = int16_t(walk.running);
+            any = true;
+        }
+        walk.running = next;
+    }
+    indentsValid_ = true;
+    return any;
+}
+
+namespace {
+
+bool stackHolds(const SEQnesting& s, std::initializer_list<uint16_t> kinds)
+{
+    for (int i = 0; i < s.depth; ++i)
+        for (uint16_t k : kinds)
+            if (s.stack[i] == k)
+                return true;
+    return false;
+}
+
+// The block a command opens (0: none).
+uint16_t opens(uint16_t c)
+{
+    switch (c) {
+    case 10: return 10;
+    case 20:
+    case 21:
+    case 22:
+    case 38: return 20;
+    case 28: return 28;
+    case 32:
+    case 33:
+    case 34: return 32;
+    case 169:
+    case 171: return 169;
+    case 174: return 174;
+    case 1835: return 1835;
+    default: return 0;
+    }
+}
+
+int stillOpen(uint16_t kind)
+{
+    switch (kind) {
+    case 10: return 13;
+    case 28: return 8;
+    case 32: return 12;
+    case 169: return 19;
+    case 174:
+    case 175: return 20;
+    case 1835: return 26;
+    default: return 9;
+    }
+}
+
+// A middle or closing command: the fault code (0: none) and whether it marks the error.
+int closes(SEQnesting& s, uint16_t c, bool& flag)
+{
+    uint16_t top = s.depth ? s.stack[s.depth - 1] : 0;
+    auto close = [&](std::initializer_list<uint16_t> kinds, int code) {
+        for (uint16_t k : kinds)
+            if (top == k) {
+                --s.depth;
+                return 0;
+            }
+        flag = true;
+        return code;
+    };
+    auto turn = [&](std::initializer_list<uint16_t> from, uint16_t to, int code) {
+        for (uint16_t k : from)
+            if (top == k) {
+                s.stack[s.depth - 1] = to;
+                return 0;
+            }
+        return code;
+    };
+    switch (c) {
+    case 11: return close({10}, 11);
+    case 27: return close({20, 23, 26}, 4);
+    case 14:
+    case 29:
+    case 30:
+    case 31: return close({28}, 7);
+    case 35: return close({32}, 10);
+    case 172: return close({169}, 18);
+    case 1836: return close({1835}, 27);
+    case 23:
+    case 24:
+    case 25: return turn({20, 23}, 23, top == 26 ? 5 : 4);
+    case 26: return turn({20, 23}, 26, top == 26 ? 6 : 4);
+    case 175:
+    case 176: {
+        int r = turn({174, 175}, 175, 23);
+        flag = flag || r;
+        return r;
+    }
+    case 177: return close({175}, top == 174 ? 24 : 21);
+    case 178: return stackHolds(s, {175}) ? 0 : 22;
+    case 36: return stackHolds(s, {28, 32, 169}) ? 0 : 14;
+    case 37: return stackHolds(s, {28, 32, 169}) ? 0 : 15;
+    case 257:
+    case 258:
+        if (s.depth)
+            flag = true;
+        return s.depth ? 25 : 0;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int SEQcheckNesting(SEQnesting& s, bool reset, bool finish, uint16_t command)
+{
+    if (reset) {
+        s.depth = 0;
+        s.error = false;
+    }
+    if (finish) {
+        if (!s.error && s.depth)
+            return 2950 + stillOpen(s.stack[s.depth - 1]);
+        return 0;
+    }
+    if (command != 145)
+        s.anyCommand = true;
+    if (uint16_t kind = opens(command)) {
+        if (s.depth < SEQmaxLines)
+            s.stack[s.depth++] = kind;
+        return 0;
+    }
+    bool flag = false;
+    int code = closes(s, command, flag);
+    if (flag)
+        s.error = true;
+    return code ? 2950 + code : 0;
+}
