@@ -154,18 +154,36 @@ appinst::appinst(const CLASSREF* ref, const strxxx* givenName, int givenKind, ap
 {
     initLevel(this, ref ? *ref : CLASSREF{}, givenKind);
     task = givenTask;
-    {
-        qlockGuard lock;
-        prevInstance = listTail;
-        (listTail ? listTail->nextInstance : listHead) = this;
-        listTail = this;
-    }
+    enterList();
     if (!task)
         chooseTask();
     if (task && (task->flags & INSTprivate))
         flags |= INSTprivate;
     setName(givenName, true);
     buildSuperclassLevels();
+}
+
+appinst::appinst(const appinst& other, const strxxx* givenName)
+{
+    initLevel(this, other.cls, other.kind);
+    kind = other.kind;
+    flags = INSTready | (other.flags & INSTprivate);
+    task = other.task == &other ? this : other.task;
+    enterList();
+    setName(givenName, true);
+    instlevel* level = this;
+    for (const instlevel* from = other.next.get(); from; from = from->next.get()) {
+        level->next = std::make_unique<instlevel>(this, from->cls, from->kind);
+        level = level->next.get();
+    }
+}
+
+void appinst::enterList()
+{
+    qlockGuard lock;
+    prevInstance = listTail;
+    (listTail ? listTail->nextInstance : listHead) = this;
+    listTail = this;
 }
 
 void appinst::chooseTask()

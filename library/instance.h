@@ -141,6 +141,9 @@ public:
     // A new instance of a class (none: library null) and kind, with a name (null: derived) and
     // a task (null: chosen by kind). Superclass levels are built at once.
     appinst(const CLASSREF* cls, const strxxx* name, int kind, appinst* task);
+    // A copy of another instance under a name: same class, kind, task and levels, ready for use.
+    // (The levels' variables are the business of the layer that makes them.)
+    appinst(const appinst& other, const strxxx* name);
     ~appinst() override;
 
     // ---- operations that derived instances change
@@ -189,7 +192,18 @@ public:
     bool hasLineMap = false;
     std::unique_ptr<APPFMT> classView;  // the flattened class record the map was built from
 
+    // The first definition of a method of a line along the inherited levels (external object
+    // levels skipped); with all, every further definition too. Empty when none.
+    struct methodHit {
+        instlevel* level = nullptr;
+        CLASSREF cls;
+        int line = 0;
+    };
+    std::vector<methodHit> findMethod(int line, int number, bool all);
+    bool hasMethod(int line, int number, bool skipEmpty);
+
 private:
+    void enterList();
     void chooseTask();
     void buildSuperclassLevels();
     void classNameOf(str255& out) const;

@@ -1,6 +1,7 @@
 // Method resolution of an instance: the line map built from the flattened class record, the
 // table of dynamic method copies, resolving a line to its defining level, and calls that search
 // along the inherited definitions.
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -319,4 +320,49 @@ bool instlevel::callMethodDirect(INSTcall& call)
 bool instlevel::callMethodById(int number)
 {
     return callMethod(nullptr, 0, nullptr, number, nullptr, nullptr, INSTnoParameters, nullptr);
+}
+
+namespace {
+
+// Visits the class levels that may define a line's method, nearest first, until visit says stop.
+void forEachDefinition(appinst& instance, int line, const std::function<bool(instlevel&, int)>& visit)
+{
+    if (instance.hasClass() && !instance.hasLineMap)
+        instance.buildLineMap(true);
+    instlevel* level = nullptr;
+    int at = 0;
+    instance.resolveMethod(line, level, at, false);
+    while (level) {
+        if (!level->externalObject && level->hasClass() && visit(*level, at))
+            return;
+        if (!instance.nextInheritedMethod(line, level, at))
+            return;
+    }
+}
+
+}  // namespace
+
+std::vector<appinst::methodHit> appinst::findMethod(int line, int number, bool all)
+{
+    std::vector<methodHit> hits;
+    const auto& s = LIBserviceTable();
+    if (s.levelHasMethod)
+        forEachDefinition(*this, line, [&](instlevel& level, int at) {
+            if (!s.levelHasMethod(level, at, number, false))
+                return false;
+            hits.push_back(methodHit{&level, level.cls, at});
+            return !all;
+        });
+    return hits;
+}
+
+bool appinst::hasMethod(int line, int number, bool skipEmpty)
+{
+    bool found = false;
+    const auto& s = LIBserviceTable();
+    if (s.levelHasMethod)
+        forEachDefinition(*this, line, [&](instlevel& level, int at) {
+            return found = s.levelHasMethod(level, at, number, skipEmpty);
+        });
+    return found;
 }

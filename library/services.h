@@ -21,6 +21,8 @@
 //   class references, class data blocks:                  classref.h
 //   the method name index of a class item:                methodindex.h
 //   fitting content into a box:                           rectfit.h
+//   instances, their list and method calls:               instance.h (instance.cpp, instlife.cpp,
+//                                                         methodres.cpp)
 //   shared error numbers:                                 errnums.h
 #pragma once
 
@@ -82,6 +84,8 @@ struct LIBservices {
     // Runs a method of a level's class (by name when call.name is set, else by number); true
     // when it was handled. Empty: no method runs.
     std::function<bool(instlevel& level, INSTcall& call)> runInstanceMethod;
+    // Whether a line of the level's class has the method (with skipEmpty, one with code).
+    std::function<bool(instlevel& level, int line, int number, bool skipEmpty)> levelHasMethod;
     // Runs a method through the external component object of a level.
     std::function<bool(instlevel& level, INSTcall& call)> runExternalMethod;
     // Makes a task the current one (construct runs in the instance's task).

@@ -244,3 +244,21 @@ TEST_F(Instances, TablesAndObjectsConstructOnTheirFirstCall)
     RTgetErrCode(code, message);
     EXPECT_EQ(code, 1234);
 }
+
+TEST_F(Instances, ACopyHasTheSameLevelsAndIsReady)
+{
+    makeClass("A", 2);
+    int32_t b = makeClass("B", 2, "A");
+    appinst* task = make(0, "T", INSTkindTask);
+    appinst* a = make(b, "orig", 2, task);
+    str255 n = text("orig");
+    appinst* copy = new appinst(*a, &n);
+    EXPECT_EQ(textOf(copy->name), "orig_" + std::to_string(copy->serial));
+    EXPECT_EQ(copy->flags & INSTready, INSTready);
+    EXPECT_EQ(copy->task, task);
+    ASSERT_NE(copy->next, nullptr);
+    EXPECT_EQ(className(copy->next.get()), "A");
+    EXPECT_EQ(copy->next->instance, copy);
+    EXPECT_NE(copy->next->serial, a->next->serial);
+    EXPECT_EQ(INSTlast(), copy);
+}

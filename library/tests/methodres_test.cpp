@@ -152,3 +152,25 @@ TEST_F(MethodResolution, TranslatingLinesBetweenInstances)
         EXPECT_EQ(y->translateMethodId(*x, k.line), k.expected) << k.line;
     EXPECT_EQ(x->translateMethodId(*x, 1), 1);
 }
+
+TEST_F(MethodResolution, FindingDefinitionsWithoutRunningThem)
+{
+    makeClass("A", 2, "", {}, {"m"});
+    int32_t b = makeClass("B", 2, "A", {}, {"m"});
+    appinst* i = make(b, "i");
+    LIBservices s = LIBserviceTable();
+    s.levelHasMethod = [this](instlevel& level, int line, int number, bool skipEmpty) {
+        return !skipEmpty && defined.count({className(&level), line, number}) > 0;
+    };
+    LIBsetServices(std::move(s));
+    defined = {{"A", INSTfirstNamedLine + 1, 500}, {"B", INSTfirstNamedLine + 1, 500}};
+    auto hits = i->findMethod(INSTfirstNamedLine + 1, 500, true);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].level, i);
+    EXPECT_EQ(hits[1].level, i->next.get());
+    EXPECT_EQ(i->findMethod(INSTfirstNamedLine + 1, 500, false).size(), 1u);
+    EXPECT_TRUE(i->hasMethod(INSTfirstNamedLine + 1, 500, false));
+    EXPECT_FALSE(i->hasMethod(INSTfirstNamedLine + 1, 500, true));
+    EXPECT_FALSE(i->hasMethod(INSTfirstNamedLine + 1, 501, false));
+    EXPECT_TRUE(calls.empty());
+}
