@@ -80,6 +80,9 @@ instlevel::~instlevel()
             release();
     attached.clear();
     next.reset();
+    // The last instance of a library that waits to close lets it go.
+    if (CLASSREF::exists(cls) && cls.library->closeWhenIdleFlag)
+        libfile::closeWhenIdle(cls.library, false);
     REGleave(this);
     // Rows of the dynamic method table go from the highest to the lowest; ids of other levels
     // are stable slots, so nothing else moves.
@@ -415,10 +418,11 @@ bool INSTnextOfKind(appinst*& cursor, int kind, bool backward)
     return moveCursor(cursor, backward, [&](appinst* i) { return kind < 0 || i->kind == kind; });
 }
 
-bool INSTnextOfLibrary(appinst*& cursor, const tqappfile* library, bool withLevels, bool backward)
+bool INSTnextOfLibrary(appinst*& cursor, const libfile* library, bool withLevels, bool backward)
 {
     return moveCursor(cursor, backward, [&](appinst* i) {
-        return anyLevel(i, withLevels, [&](const instlevel* l) { return l->cls.library == library; });
+        return anyLevel(i, withLevels,
+                        [&](const instlevel* l) { return static_cast<const libfile*>(l->cls.library) == library; });
     });
 }
 
@@ -480,4 +484,41 @@ appinst::~appinst()
     }
     deferredText.reset();
     classView.reset();
+}
+
+// ---- the instances of a library
+
+namespace {
+
+bool usesLibrary(const appinst* i, const libfile* library)
+{
+    for (const instlevel* l = i; l; l = l->next.get())
+        if (l->cls.library && static_cast<const libfile*>(l->cls.library) == library)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int INSTlibraryInstanceCount(const libfile* library)
+{
+    qlockGuard lock;
+    int n = 0;
+    for (appinst* i = listHead; i; i = i->nextInstance)
+        n += usesLibrary(i, library) ? 1 : 0;
+    return n;
+}
+
+bool INSTcanCloseLibrary(const libfile* library, appinst* task, bool force)
+{
+    for (appinst* i = INSTfirst(); i;) {
+        INSTwatcher watch(i->nextInstance);
+        appinst* next = i->nextInstance;
+        if (usesLibrary(i, library) && !i->isUsableFrom(true, task, force))
+            return false;
+        if (next && !watch.alive())
+            return false;  // the list changed under the question: ask again later
+        i = next;
+    }
+    return true;
 }

@@ -24,6 +24,7 @@
 
 class appinst;
 class APPFMT;
+class libfile;
 class fldval;
 
 inline constexpr uint32_t INSTtag = REGtag("INST");
@@ -225,7 +226,7 @@ int INSTcount();
 // through superclass levels); false at the end.
 bool INSTnextInstance(appinst*& cursor, const CLASSREF& cls, bool withLevels);
 bool INSTnextOfKind(appinst*& cursor, int kind, bool backward);
-bool INSTnextOfLibrary(appinst*& cursor, const tqappfile* library, bool withLevels, bool backward);
+bool INSTnextOfLibrary(appinst*& cursor, const libfile* library, bool withLevels, bool backward);
 bool INSTnextOfTask(appinst*& cursor, const appinst* task, bool backward);
 appinst* INSTfindBySerial(uint32_t serial);
 // By kind and name, as the current task sees them ("*" finds nothing).
@@ -236,9 +237,14 @@ bool INSTisHiddenFromTask(const appinst* instance, bool checkShared);
 // The hidden-name counter (for tests).
 void INSTresetHiddenCounter();
 
+// ---- the instances of a library (a level of theirs has a class of it)
+int INSTlibraryInstanceCount(const libfile* library);
+// Whether every instance of the library may close from the task (asked, unless forced).
+bool INSTcanCloseLibrary(const libfile* library, appinst* task, bool force);
+
 // ---- closing many
 struct INSTcloseFilter {
-    const tqappfile* library = nullptr;
+    const libfile* library = nullptr;
     const CLASSREF* cls = nullptr;
     int kind = -1;          // -1: any
     int excludedKind = -1;  // -1: none
@@ -247,7 +253,7 @@ struct INSTcloseFilter {
 void INSTcloseMatching(bool runDestruct, bool request, bool backward, const INSTcloseFilter& filter);
 void INSTcloseClass(const CLASSREF& cls, bool runDestruct, bool request);
 void INSTcloseTask(const appinst* task, bool runDestruct, bool request);
-void INSTcloseLibrary(const tqappfile* library, bool runDestruct, bool request);
+void INSTcloseLibrary(const libfile* library, bool runDestruct, bool request);
 void INSTcloseAll();
 
 // ---- the dynamic method table

@@ -153,7 +153,7 @@ bool matches(appinst* i, const INSTcloseFilter& f)
         return false;
     if (f.library || f.cls) {
         for (const instlevel* l = i; l; l = l->next.get()) {
-            if (f.library && l->cls.library == f.library)
+            if (f.library && static_cast<const libfile*>(l->cls.library) == f.library)
                 return true;
             if (f.cls && l->cls.library == f.cls->library && l->cls.number == f.cls->number)
                 return true;
@@ -216,7 +216,7 @@ void INSTcloseTask(const appinst* task, bool runDestruct, bool request)
         INSTcloseMatching(false, false, false, f);
 }
 
-void INSTcloseLibrary(const tqappfile* library, bool runDestruct, bool request)
+void INSTcloseLibrary(const libfile* library, bool runDestruct, bool request)
 {
     INSTcloseFilter f;
     f.library = library;

@@ -262,3 +262,21 @@ TEST_F(Instances, ACopyHasTheSameLevelsAndIsReady)
     EXPECT_NE(copy->next->serial, a->next->serial);
     EXPECT_EQ(INSTlast(), copy);
 }
+
+TEST_F(Instances, TheInstancesOfALibraryAreCountedAndAsked)
+{
+    makeClass("A", 2);
+    int32_t b = makeClass("B", 2, "A");
+    appinst* owner = make(0, "Owner", INSTkindTask);
+    appinst* other = make(0, "Other", INSTkindTask);
+    EXPECT_EQ(INSTlibraryInstanceCount(&lib), 0);
+    owner->flags |= INSTprivate;
+    appinst* a = make(b, "a", 2, owner);
+    EXPECT_EQ(INSTlibraryInstanceCount(&lib), 1);
+    EXPECT_TRUE(INSTcanCloseLibrary(&lib, owner, false));
+    EXPECT_FALSE(INSTcanCloseLibrary(&lib, other, false));
+    EXPECT_TRUE(INSTcanCloseLibrary(&lib, other, true));
+    a->close(false);
+    EXPECT_EQ(INSTlibraryInstanceCount(&lib), 0);
+    EXPECT_TRUE(INSTcanCloseLibrary(&lib, other, false));
+}
