@@ -9,6 +9,7 @@
 #include "core/appevent.h"
 #include "core/command.h"
 #include "core/errors.h"
+#include "core/eventlog.h"
 #include "core/keys.h"
 #include "core/rootapp.h"
 #include "core/services.h"
@@ -19,8 +20,16 @@
 #include "datafile/localefile.h"
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "exec/failures.h"
+#include "exec/linereader.h"
+#include "exec/methodcall.h"
+#include "exec/methodline.h"
+#include "exec/services.h"
 #include "library/instance.h"
+#include "library/instfmt.h"
 #include "library/libbase.h"
+#include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/hooks.h"
@@ -95,6 +104,175 @@ void registerWindowObjects(SHELLwindows& w)
     w.restoredOrMaximised = XWNDframeRestored;
     w.frameFocus = XWNDframeFocus;
     w.redrawAll = XWNDredrawAll;
+}
+
+// The lines of a method's stored code as the library layer reads them; false when they do not add
+// up to the code.
+bool readMethodLines(const std::string& code, std::vector<LIBservices::methodLine>& out)
+{
+    handle block;
+    if (!block.setSize(int32_t(code.size())))
+        return false;
+    std::copy(code.begin(), code.end(), block.data());
+    int32_t p = 0, end = block.size() <= 1 ? block.size() : 1;
+    while (SEQnextLine(block, p)) {
+        seqnrec line(block, p);
+        int kind;
+        const uint8_t* data;
+        int32_t length;
+        line.readParam(0, kind, data, length);
+        out.push_back({line.command(), kind, std::string(reinterpret_cast<const char*>(data), size_t(length))});
+        end = p + SEQlineSize(block, p);
+    }
+    return end == block.size();
+}
+
+// The open library a class reference names, or null.
+tqappfile* openLibraryOf(const THRVclassRef& cls)
+{
+    if (!cls.library || !libfile::isRegistered(cls.library))
+        return nullptr;
+    auto* library = dynamic_cast<tqappfile*>(static_cast<libfile*>(cls.library));
+    return library && library->isOpen() ? library : nullptr;
+}
+
+// A method's stored lines from its class record: the method id is the item, the index the
+// method within it.
+bool readStoredLines(const THRVclassRef& cls, int16_t id, int16_t index, handle& block)
+{
+    tqappfile* library = openLibraryOf(cls);
+    if (!library)
+        return false;
+    int error = 0;
+    INSTFMT format(library, cls.classNumber, error);
+    INSTcode code;
+    if (error || !format.readCodeIfAny(id, index, code) || !block.setSize(int32_t(code.bytes.size())))
+        return false;
+    std::copy(code.bytes.begin(), code.bytes.end(), block.data());
+    return true;
+}
+
+// A method's place in messages: the class's name, "/", the id and "/" when it is not 0, and the
+// method's name.
+void methodPlace(const THRVclassRef& cls, int16_t id, int16_t index, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    tqappfile* library = openLibraryOf(cls);
+    if (library)
+        library->getClassName(cls.classNumber, out);
+    out.concat('/', STRtagInternal);
+    if (id) {
+        std::string number = std::to_string(id) + "/";
+        out.concat(number.data(), int(number.size()), STRtagInternal);
+    }
+    int error = 0;
+    if (!library)
+        return;
+    INSTFMT format(library, cls.classNumber, error);
+    str255 name;
+    if (!error)
+        format.getMethodName(id, index, name);
+    out.concat(name);
+}
+
+void registerExecution()
+{
+    LIBservices library = LIBserviceTable();
+    library.readMethodLines = readMethodLines;
+    library.onMainContext = [] { return !CTXmain() || CTXthreadContext() == CTXmain(); };
+    LIBsetServices(std::move(library));
+
+    EXECservices exec = EXECserviceTable();
+    exec.library.readLines = readStoredLines;
+    exec.library.methodPlace = methodPlace;
+    exec.shell.nestMainLoop = [](const qevent* stop) { APPmainLoop(stop); };
+    // In server mode with an event log, a worker's failure is an error event there.
+    exec.shell.logFailure = [](const strxxx& title, const strxxx& text, const strxxx& place) {
+        return APPserverMode() && EVLOGisOpen() && EVLOGreport(1, 1, 0xC000006Au, &title, &text, &place) == 1;
+    };
+    EXECsetServices(std::move(exec));
+
+    SVCservices core = SVCserviceTable();
+    core.exec.recordsOf = [](qcontext* c, void*& methodContext, qthreadrec*& record) {
+        methodContext = c->methodContext;
+        record = &c->record;
+    };
+    core.exec.queueOf = [](qcontext* c) -> qeventqueue* { return c; };
+    // Until method lines are shown as text, the line is given by its number.
+    core.exec.innermostMethod = [](strxxx& method, strxxx& line) {
+        methodcall* call = EXECrunningCall(CTXthreadContext());
+        if (!call)
+            return false;
+        CTXmethodPlace(call, method);
+        std::string number = std::to_string(call->lineNumber);
+        line.set(number.data(), int(number.size()), STRtagInternal);
+        return true;
+    };
+    core.exec.mainContextEventMessage = [](bool pendingOnly) -> qevent* {
+        qcontext* main = CTXmain();
+        return main ? main->firstEventMessage(pendingOnly) : nullptr;
+    };
+    core.threads.mainContext = CTXmain;
+    core.root.createMainContext = [] { CTXcreateMain(); };
+    core.root.deleteMainContext = CTXdeleteMain;
+    core.root.mainContextIdle = [] { return !CTXmain() || !CTXmain()->head(); };
+    core.events.runUntilDone = CTXrunUntilDone;
+    core.root.makeMethodCall = [](const RTmethodRecord& m, std::function<void()> onEnd) -> qevent* {
+        methodcall* call = methodcall::forClass(m.classRef.library, m.classRef.classNumber, m.methodId, m.line);
+        call->onEnd = std::move(onEnd);
+        return call;
+    };
+    core.root.queueOnMain = [](qevent* o) {
+        if (qcontext* main = CTXmain())
+            main->insertAfter(o, nullptr);
+        else
+            delete o;
+    };
+    core.root.queueOnRunningContext = [](qevent* o) {
+        if (qcontext* c = CTXthreadContext())
+            c->insertAfter(o, nullptr);
+        else
+            delete o;
+    };
+    // Discarding cancels: a call that is running now is deleted by its context, not under it.
+    core.root.discardMainContext = [] {
+        if (qcontext* main = CTXmain())
+            main->cancelUpTo(nullptr, nullptr, false);
+    };
+    core.root.discardCurrentContext = [] {
+        if (qcontext* c = CTXthreadContext())
+            c->cancelUpTo(nullptr, nullptr, false);
+    };
+    core.root.discardAllContexts = [] {
+        for (qcontext* c = CTXnext(true, nullptr); c; c = CTXnext(true, c))
+            c->cancelUpTo(nullptr, nullptr, false);
+    };
+    core.root.runningLibrary = []() -> void* {
+        methodcall* call = EXECrunningCall(CTXthreadContext());
+        return call ? call->classRef.library : nullptr;
+    };
+    core.root.runningContextRecord = []() -> void* {
+        methodcall* call = EXECrunningCall(CTXthreadContext());
+        return call ? &call->contextRecord : nullptr;
+    };
+    SVCsetServices(std::move(core));
+
+    PLATservices platform = PLATserviceTable();
+    platform.exec.mainContextReady = [] { return CTXmain() && CTXmain()->isReady(); };
+    platform.exec.runMainContext = [] { CTXrunMain(); };
+    platform.exec.mainContextContains = [](const qevent* o) { return CTXmain() && CTXmain()->contains(o); };
+    PLATsetServices(std::move(platform));
+
+    CALCservices calc = CALCserviceTable();
+    calc.references.mainContext = CTXmain;
+    calc.references.currentContext = CTXthreadContext;
+    calc.references.methodCallContext = [](void* call) -> qcontext* {
+        return methodcall::isValid(call) ? static_cast<methodcall*>(call)->owningContext() : nullptr;
+    };
+    calc.references.transactionOf = [](qcontext* c) -> dmtrans* {
+        return c && c->methodContext ? c->methodContext->current : nullptr;
+    };
+    CALCsetServices(std::move(calc));
 }
 
 }  // namespace
@@ -232,4 +410,10 @@ void APPregisterLayers()
     CALCservices calcWithNotation = CALCserviceTable();
     calcWithNotation.notation = NOTcalcNotationServices();
     CALCsetServices(std::move(calcWithNotation));
+
+    // exec: the execution contexts are the kernel's contexts (core), the main context runs from
+    // the shell's main loop (platform), value references find a method call's context and its
+    // transaction (calc), and a stopped call nests the main loop. The library layer (methods,
+    // instances, tasks), the debugger and the web client server register theirs when built.
+    registerExecution();
 }

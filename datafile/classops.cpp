@@ -173,14 +173,9 @@ bool makeStandardIndexes(dmtrans& t, dmfileclass& c, int connections)
     k.addPart(-1, PRcodeSequence, 4, 0, 0, false, false, true);
     if (!DMcreateIndex(t, c, k, none, DMindexUnique, 0))
         return false;
-    for (int i = 1; i <= connections; ++i) {
-        DMkeyDesc ck;
-        ck.order = &c.dataFile.localisation;
-        ck.addPart(-(i + 1), PRcodeSequence, 4, 0, 0, false, false, true);
-        ck.addPart(-1, PRcodeSequence, 4, 0, 0, false, false, true);
-        if (!DMcreateIndex(t, c, ck, none, 0, 0))
+    for (int i = 1; i <= connections; ++i)
+        if (!DMcreateConnectionIndex(t, c, i))
             return false;
-    }
     return true;
 }
 
@@ -657,4 +652,14 @@ int DMrebuildIndexes(dmtrans& caller, dmfileclass& c, dmindex* const* indexes, i
             DMindexSetChanged(*ix, t, true);
         }
     return op.finish(e);
+}
+
+dmindex* DMcreateConnectionIndex(dmtrans& t, dmfileclass& c, int k)
+{
+    str255 none;
+    DMkeyDesc key;
+    key.order = &c.dataFile.localisation;
+    key.addPart(-(k + 1), PRcodeSequence, 4, 0, 0, false, false, true);
+    key.addPart(-1, PRcodeSequence, 4, 0, 0, false, false, true);
+    return DMcreateIndex(t, c, key, none, 0, 0);
 }

@@ -40,6 +40,15 @@ int bindPrepared(DMop& o, const FVALREF& ref, bool write, bool touch, dmbuffer*&
     return DMprepareClass(*b->fileClassObject(), *o.t, write) ? 0 : errorOf(*o.t);
 }
 
+// Connections not resolved yet are resolved by their names before they are used (a class of
+// such a name may be made); a read-only file leaves them as they are.
+void resolveConnections(dmtrans& t, dmbuffer& b, const FVALREF& ref)
+{
+    dmfileclass& c = *b.fileClassObject();
+    if (!c.connectionsResolved && c.connectionCount > 0 && !DMisReadOnly(c))
+        DMresolveConnections(t, c, ref.context.owner);
+}
+
 bool readRecordAt(dmtrans& t, dmbuffer& b, const dmblockaddr& at, int& result)
 {
     result = DMreadRecord(t, b, at, false);
@@ -209,9 +218,12 @@ int DMendOp(DMop& op, int result)
             result = ended;
         return result;
     }
-    // The caller's own error stays pending, so that its end still rolls back.
-    if ((result == 0 || result == 27) && op.caller)
+    // The caller's first error is the answer, given once: the caller reports it (as every
+    // reported error is cleared from the transaction).
+    if ((result == 0 || result == 27) && op.caller) {
         result = op.caller->pendingError;
+        op.caller->pendingError = 0;
+    }
     return result == 27 ? 0 : result;
 }
 
@@ -268,30 +280,47 @@ int DMloadBySequence(dmtrans* t, const FVALREF& ref, uint32_t& sequence, bool be
     });
 }
 
+namespace {
+
+// Whether the index of the column holds the binding's key: 0 with the answer, or the error.
+int keyIn(DMop& o, const FVALREF& ref, int column, bool changedOnly, bool& exists)
+{
+    dmbuffer* b = nullptr;
+    if (int e = bindPrepared(o, ref, false, false, b))
+        return e;
+    DMindexEntry* e = DMfindColumnIndex(*b, column);
+    if (!e)
+        return DMerrNoIndex;
+    dmindex& ix = *e->index;
+    if (changedOnly && ix.column == -1) {
+        exists = true;
+        return 0;
+    }
+    unsigned char now[DMindexMaxKey + 1] = {};
+    ix.key.makeKey(b, now);
+    if (changedOnly && b->hasCurrent() && e->valid && ix.key.compare(e->key, now, ix.valueParts()) == 0)
+        return 0;
+    DMindexHit hit;
+    if (DMindexSeek(ix, *o.t, now, ix.valueParts(), false, hit) == 0)
+        exists = ix.key.compare(hit.key, now, ix.valueParts()) == 0;
+    return 0;
+}
+
+}  // namespace
+
 bool DMkeyExists(dmtrans* t, const FVALREF& ref, int column, bool changedOnly)
 {
     bool exists = false;
-    runOp(t, [&](DMop& o) {
-        dmbuffer* b = nullptr;
-        if (int e = bindPrepared(o, ref, false, false, b))
-            return e;
-        DMindexEntry* e = DMfindColumnIndex(*b, column);
-        if (!e)
-            return DMerrNoIndex;
-        dmindex& ix = *e->index;
-        if (changedOnly && ix.column == -1) {
-            exists = true;
-            return 0;
-        }
-        unsigned char now[DMindexMaxKey + 1] = {};
-        ix.key.makeKey(b, now);
-        if (changedOnly && b->hasCurrent() && e->valid && ix.key.compare(e->key, now, ix.valueParts()) == 0)
-            return 0;
-        DMindexHit hit;
-        if (DMindexSeek(ix, *o.t, now, ix.valueParts(), false, hit) == 0)
-            exists = ix.key.compare(hit.key, now, ix.valueParts()) == 0;
-        return 0;
+    int own = 0;
+    dmtrans* caller = t ? t : DMcurrentTrans();
+    int result = runOp(t, [&](DMop& o) {
+        own = keyIn(o, ref, column, changedOnly, exists);
+        return own;
     });
+    // The answer is the boolean: an error of the caller's transaction, which the operation would
+    // give and clear, stays pending for the caller to meet.
+    if ((own == 0 || own == 27) && result != 0 && caller && caller->active)
+        TRANSsetError(*caller, result, false);
     return exists;
 }
 
@@ -301,6 +330,7 @@ int DMloadConnected(dmtrans* t, const FVALREF& ref)
         dmbuffer* b = nullptr;
         if (int e = bindPrepared(o, ref, false, false, b))
             return e;
+        resolveConnections(*o.t, *b, ref);
         dmfileclass& c = *b->fileClassObject();
         for (int k = 1; k <= c.connectionCount && k <= DMmaxConnections; ++k) {
             int32_t number = c.connections[k - 1];
@@ -330,6 +360,7 @@ int DMnextConnected(dmtrans* t, const FVALREF& ref, int32_t& classNumber)
         return DMerrNoBinding;
     if (int e = DMbinding(*use, ref, DMaccessRead, h, b))
         return e;
+    resolveConnections(*use, *b, ref);
     dmfileclass& c = *b->fileClassObject();
     bool passed = after == 0;
     for (int k = 0; k < c.connectionCount && k < DMmaxConnections; ++k) {
@@ -388,6 +419,7 @@ int DMupdateAll(dmtrans* t, const FVALREF& ref, bool insert, bool wait)
         dmbuffer* main = nullptr;
         if (int e = bindPrepared(o, ref, true, true, main))
             return e;
+        resolveConnections(work, *main, ref);
         dmfileclass& c = *main->fileClassObject();
         if (!main->isLoaded() && main->hasCurrent()) {
             int read = 0;

@@ -30,6 +30,7 @@ class handle;
 class recdef;
 class strxxx;
 struct DMindexEntry;
+struct DMkeyDesc;
 struct fftdesc;
 struct FVALREF;
 struct RECREF;
@@ -121,8 +122,9 @@ fldval* DMfieldRefPointer(dmtrans* t, const FVALREF& ref, bool markChanged);
 int DMassignFieldRef(dmtrans* t, const FVALREF& ref, fldval& value, int flags);
 // The column of a reference is made to hold its own copy of target.
 int DMsetRefColumn(dmtrans* t, const FVALREF& ref, const FVALREF& target);
-// The type (and name) of the referenced variable or column; false when it names none.
-bool DMgetFieldRefName(dmtrans* t, const FVALREF& ref, fftdesc& type, strxxx* name);
+// The type (and name) of the referenced variable or column, and for a list or row column the
+// name of its table class (empty for others); false when it names none.
+bool DMgetFieldRefName(dmtrans* t, const FVALREF& ref, fftdesc& type, strxxx* name, strxxx* tableClass = nullptr);
 // A column of that name among the file class groups of the context's table, in order: its kind
 // and column; false when none.
 bool DMfindColumnByName(dmtrans* t, const RECREF& ctx, const strxxx& name, int32_t& kind, int16_t& column);
@@ -154,6 +156,13 @@ dmbuffer* DMcrbForFile(dmtrans& t, dmfileclass& fileClass, int& error, const rec
 DMindexEntry* DMfindColumnIndex(dmbuffer& buffer, int column);
 DMindexEntry* DMfindIndexById(dmbuffer& buffer, int32_t id);
 DMindexEntry* DMfindIndexNot(dmbuffer& buffer, int n);
+// The first usable index entry whose key matches the descriptor part for part (column and kind,
+// a length not shorter, not descending, the same case flag); null when none.
+// caseInsensitive tells whether the descriptor has a part without regard to case.
+DMindexEntry* DMfindIndexForKey(dmbuffer& buffer, const DMkeyDesc& key, bool& caseInsensitive);
+// The entry's key image made again from the buffer's row (brought up to date first); key gets a
+// copy (DMindexMaxKey + 1 bytes) when given.
+void DMrefreshIndexKey(dmbuffer& buffer, DMindexEntry& entry, unsigned char* key);
 // Large columns: part of a binary column's data read into the column (or into the handle given)
 // or written from the bytes given, and the data length of any column. Reading and writing need a
 // locking transaction (else 8124).

@@ -99,9 +99,69 @@ bool DMfindGroupByNameAny(const RECREF& ctx, const strxxx& name, int32_t& key)
 bool DMfindFileClass(const RECREF& ctx, const strxxx& name, RECREF& outCtx, int32_t& key)
 {
     outCtx = ctx;
-    // A notation path to a class needs the notation layer, which answers through the resolver;
-    // here only the groups of the context are searched.
-    return findGroup(ctx, name, true, key);
+    if (findGroup(ctx, name, true, key))
+        return true;
+    // Else a notation path that leads to a file class (of another library, say): the context it
+    // names comes with it.
+    FVALREF path;
+    int32_t errorStart = 0, errorEnd = 0;
+    if (name.length() == 0 || path.parseName(ctx, name.chars(), name.length(), errorStart, errorEnd, true) != 0)
+        return false;
+    RECREF found;
+    int32_t kind = 0;
+    int16_t number = 0;
+    int32_t extra = 0;
+    path.getTarget(found, kind, number, extra);
+    if (!REFisFileClassKind(kind))
+        return false;
+    outCtx = found;
+    key = kind;
+    return true;
+}
+
+// ---- names ----
+
+bool DMresolveName(const RECREF& ctx, const strxxx& name, FVALREF& out, bool alsoFileClass)
+{
+    out.reset(ctx);
+    if (name.length() == 0)
+        return false;
+    if (const auto& resolve = CALCresolverOps().resolveName)
+        if (resolve(ctx, name, out, alsoFileClass, true))
+            return true;
+    int32_t errorStart = 0, errorEnd = 0;
+    if (out.parseName(ctx, name.chars(), name.length(), errorStart, errorEnd, true) == 0 && !out.isNull())
+        return true;
+    out.reset(ctx);
+    return false;
+}
+
+bool DMresolveColumnName(const RECREF& ctx, const strxxx& name, FVALREF& out)
+{
+    out.reset(ctx);
+    int dot = name.pos('.', STRtagNeutral);
+    str255 className, column;
+    if (dot > 0) {
+        className.mid(name, 1, dot - 1);
+        column.mid(name, dot + 1, name.length() - dot);
+    } else {
+        column = name;
+    }
+    int32_t kind = 0;
+    int16_t number = 0;
+    if (dot > 0) {
+        recdef* def = nullptr;
+        int n = 0;
+        if (!DMfindGroupByName(ctx, className, kind) || !(def = VARTgetGroupDef(contextOf(ctx), ctx, kind)) ||
+            !RECDEFfindColumn(*def, column, n, true))
+            return false;
+        number = static_cast<int16_t>(n);
+    } else if (!DMfindColumnByName(DMcurrentTrans(), ctx, column, kind, number)) {
+        return false;
+    }
+    out.kind = kind;
+    out.number = number;
+    return true;
 }
 
 // ---- groups of every execution context ----
@@ -206,6 +266,85 @@ int DMrootLookup(const RECREF& ctx, const strxxx& file, fldval& key, int column,
 {
     const auto& lookup = DMserviceTable().rootLookup;
     return lookup ? lookup(ctx, file, key, column, out) : errNoLookupFile;
+}
+
+// ---- the library and system forwards ----
+
+namespace {
+
+// True for an object that is no open library, or without the library layer.
+bool optionIs(void* library, int preference, int wanted)
+{
+    const auto& option = DMserviceTable().libraryOption;
+    int o = option ? option(library, preference) : -1;
+    return o < 0 || o == wanted;
+}
+
+}  // namespace
+
+bool DMlibFlag7024Zero(void* library) { return optionIs(library, 5, 0); }
+bool DMlibOption6(void* library) { return optionIs(library, 6, 1); }
+bool DMlibOption2(void* library) { return optionIs(library, 2, 1); }
+
+void DMrefText(const FVALREF& ref, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    const auto& text = DMserviceTable().refText;
+    if (text && !ref.isNull())
+        text(ref, out);
+}
+
+void DMitemClass(void* item, bool resolveAgain, void*& library, int32_t& classNumber)
+{
+    library = nullptr;
+    classNumber = 0;
+    const auto& itemClass = DMserviceTable().itemClass;
+    if (!item || !itemClass || !itemClass(item, resolveAgain, library, classNumber)) {
+        library = nullptr;
+        classNumber = 0;
+    }
+}
+
+void* DMfindObjectByCode(const RECREF& ctx, char code)
+{
+    const auto& find = DMserviceTable().objectByCode;
+    return find ? find(ctx, code) : nullptr;
+}
+
+bool DMlibDateFormat(void* library, strxxx& out)
+{
+    const auto& format = DMserviceTable().libraryDateFormat;
+    return format && format(library, out);
+}
+
+void* DMnewItemRef(void* instance, const FVALREF& ref)
+{
+    const auto& make = DMserviceTable().newItemRef;
+    return make ? make(instance, ref) : nullptr;
+}
+
+bool DMconvPicture(fldval& picture)
+{
+    const auto& convert = DMserviceTable().convertPicture;
+    return convert && convert(picture);
+}
+
+int DMrootCall(const RECREF& ctx, int method, fldval* arguments, int count, fldval& result)
+{
+    const auto& call = DMserviceTable().rootCall;
+    return call ? call(ctx, method, arguments, count, result) : layerAbsent;
+}
+
+bool DMrootGet(const RECREF& ctx, int number, fldval& out)
+{
+    const auto& get = DMserviceTable().rootGet;
+    return get && get(ctx, number, out);
+}
+
+bool DMrootSet(const RECREF& ctx, int number, fldval& value)
+{
+    const auto& set = DMserviceTable().rootSet;
+    return set && set(ctx, number, value);
 }
 
 // ---- program end ----

@@ -1,6 +1,9 @@
 // The DM entry points with the thread's context: see dmforwards.h.
 #include "datafile/dmforwards.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <new>
 
 #include "calc/evaluator.h"
@@ -42,6 +45,17 @@ auto withTrans(Work work)
     return work(own);
 }
 
+// Runs work that changes a data file as an operation: in the thread's current transaction when
+// that is active, else in one of its own that commits at the end.
+template <class Work>
+int asOperation(Work work)
+{
+    DMop op;
+    if (int e = DMbeginOp(nullptr, op))
+        return e;
+    return DMendOp(op, work(*op.t));
+}
+
 qcontext* contextFor(const RECREF& ctx)
 {
     dmtrans* t = DMcurrentTrans();
@@ -55,6 +69,28 @@ dmdatafile* fileOf(const DMfileRef* ref) { return DMisOpenFile(ref) ? ref->file 
 // ---- variables and references ----
 
 void DMgetFieldVal(const FVALREF& ref, int, int, fldval& out) { DMreadFieldRef(DMcurrentTrans(), ref, out); }
+
+// Record buffers here keep no other form of a column's value for a mode.
+void DMgetFieldValMode(int, const FVALREF& ref, fldval& out) { DMreadFieldRef(DMcurrentTrans(), ref, out); }
+
+void DMgetRefValue(const FVALREF& ref, int mode, fldval& out)
+{
+    // A reference whose owner is no open library (or asks for names) is shown by its name.
+    const auto& option = DMserviceTable().libraryOption;
+    int preference = option ? option(ref.context.owner, 2) : -1;
+    if (preference != 0)
+        mode = 1;
+    if (mode != 1) {
+        DMreadFieldRef(DMcurrentTrans(), ref, out);
+        return;
+    }
+    str255 name;
+    if (const auto& nameOf = CALCresolverOps().getRefName; nameOf && !ref.isNull())
+        nameOf(ref, false, true, name);
+    out.setChar(name, 0);
+}
+
+void DMgetRefValueRaw(const FVALREF& ref, fldval& out) { DMgetRefValue(ref, 0, out); }
 
 void DMgetFieldValRef(const FVALREF& ref, fldval*& out, bool markChanged)
 {
@@ -146,6 +182,26 @@ bool DMisRefReadOnly(const FVALREF& ref)
     crb* b = DMgetRefCrb(ref);
     auto* fb = dynamic_cast<dmbuffer*>(b);
     return !fb || !fb->fileClassObject() || DMisReadOnly(*fb->fileClassObject());
+}
+
+void* DMgetCurrentDataFile()
+{
+    qthreadrec* r = THRVrecord();
+    return r ? r->currentDataFile : nullptr;
+}
+
+void DMrebindGroups(void* owner, dmdatafile* from, dmdatafile* to, int flag, bool builtinKey)
+{
+    VARTtable& main = VARTtableOf(nullptr);
+    withTrans([&](dmtrans& t) {
+        for (vargroup* head : main.buckets)
+            for (vargroup* g = head; g; g = g->next) {
+                bool named = builtinKey ? g->key == REFkindBuiltinDef : g->dataFile == from;
+                if (g->owner == owner && named)
+                    GROUPfileChanged(*g, t, to, flag);
+            }
+        return 0;
+    });
 }
 
 bool DMgetCurrentListRef(FVALREF& out)
@@ -247,6 +303,59 @@ void DMsetFileName(DMfileRef* file, const strxxx& name)
         file->text1 = name;
 }
 
+bool DMfileText(const DMfileRef* file, strxxx& out, bool full) { return DMdbSegmentNameOf(fileOf(file), 1, out, full); }
+
+// ---- reference arrays ----
+
+namespace {
+
+// The entries start after the count, at the entries' own alignment.
+constexpr int32_t refEntriesAt = (static_cast<int32_t>(sizeof(int16_t)) + alignof(DMrefEntry) - 1) /
+                                 static_cast<int32_t>(alignof(DMrefEntry)) * static_cast<int32_t>(alignof(DMrefEntry));
+
+// The count the block really holds entries for: a count the block is too small for is cut.
+int heldEntries(const handle& h)
+{
+    if (!h.hasData() || h.size() < refEntriesAt)
+        return -1;
+    int16_t n = 0;
+    std::memcpy(&n, h.data(), sizeof n);
+    int room = (h.size() - refEntriesAt) / static_cast<int32_t>(sizeof(DMrefEntry)) - 1;
+    return n < 0 ? -1 : std::min<int>(n, room);
+}
+
+DMrefEntry* entries(const handle& h) { return reinterpret_cast<DMrefEntry*>(h.data() + refEntriesAt); }
+
+}  // namespace
+
+bool DMnewRefHandle(handle& out, int count)
+{
+    DMfreeRefHandle(out);
+    if (count < 0 || count > INT16_MAX)
+        return false;
+    int32_t size = refEntriesAt + (count + 1) * static_cast<int32_t>(sizeof(DMrefEntry));
+    if (!out.setSizeZeroed(size))
+        return false;
+    auto n = static_cast<int16_t>(count);
+    std::memcpy(out.data(), &n, sizeof n);
+    for (int i = 0; i <= count; ++i)
+        new (entries(out) + i) DMrefEntry();
+    out.setLength(size);
+    return true;
+}
+
+int DMrefHandleCount(const handle& h) { return std::max(heldEntries(h), 0); }
+
+DMrefEntry* DMrefHandleEntry(handle& h, int i) { return i >= 0 && i <= heldEntries(h) ? entries(h) + i : nullptr; }
+
+void DMfreeRefHandle(handle& h)
+{
+    int n = heldEntries(h);
+    for (int i = 0; i <= n; ++i)
+        entries(h)[i].~DMrefEntry();
+    h.setSize(0);
+}
+
 // ---- slots and segments ----
 
 int DMdbSegmentCount(const DMfileRef* file)
@@ -277,14 +386,25 @@ int DMdbSizes(DMfileRef* file, uint32_t& total, uint32_t& free, uint32_t& system
     });
 }
 
-bool DMdbSegmentName(const DMfileRef* file, int segment, strxxx& out)
+bool DMdbSegmentNameOf(dmdatafile* f, int segment, strxxx& out, bool full)
 {
     out.set("", STRtagInternal);
-    dmdatafile* f = fileOf(file);
     if (!f || segment < 1 || segment > f->segmentCount || !f->segments[segment].isOpen())
         return false;
-    f->segments[segment].getName(out, true);
+    f->segments[segment].getName(out, full);
     return true;
+}
+
+bool DMdbSegmentName(const DMfileRef* file, int segment, strxxx& out)
+{
+    return DMdbSegmentNameOf(fileOf(file), segment, out, true);
+}
+
+void DMdbSegmentFile(dmdatafile* f, int segment, qfile& out)
+{
+    // The copy shares the segment's descriptor: what it held before is let go, never closed.
+    qfile none;
+    out.copyFrom(f && segment >= 1 && segment <= f->segmentCount ? f->segments[segment] : none);
 }
 
 int DMdbAddSegment(DMfileRef* file, uint32_t blocks, int& number)
@@ -295,7 +415,18 @@ int DMdbAddSegment(DMfileRef* file, uint32_t blocks, int& number)
         return DMerrNotOpen;
     if (f->readOnly)
         return DMerrReadOnly;
-    return withTrans([&](dmtrans& t) { return DMaddSegment(*f, t, blocks, number); });
+    return asOperation([&](dmtrans& t) { return DMaddSegment(*f, t, blocks, number); });
+}
+
+int DMdbSegmentOperation(DMfileRef* file, int segment, uint32_t blocks, uint32_t& size)
+{
+    size = 0;
+    dmdatafile* f = fileOf(file);
+    if (!f)
+        return DMerrNotOpen;
+    if (f->readOnly)
+        return DMerrReadOnly;
+    return asOperation([&](dmtrans& t) { return DMextendSegment(*f, t, segment, blocks, size); });
 }
 
 int DMdbDeleteSegment(DMfileRef* file, int segment)
@@ -305,7 +436,7 @@ int DMdbDeleteSegment(DMfileRef* file, int segment)
         return DMerrNotOpen;
     if (f->readOnly)
         return DMerrReadOnly;
-    return withTrans([&](dmtrans& t) { return DMremoveSegment(*f, t, segment); });
+    return asOperation([&](dmtrans& t) { return DMremoveSegment(*f, t, segment); });
 }
 
 int DMdbNewSlot(DMfileRef* file, const strxxx& name, const recdef& definition, int32_t& number)
@@ -330,14 +461,28 @@ bool DMdbSlotByName(DMfileRef* file, const strxxx& name, int32_t& slot)
     return f && withTrans([&](dmtrans& t) { return DIRfindFileClass(t, *f, name, slot); });
 }
 
-void DMdbSlotName(DMfileRef* file, int32_t slot, strxxx& out)
+void DMdbSlotNameOf(dmdatafile* f, int32_t slot, strxxx& out)
 {
     out.set("", STRtagInternal);
-    if (dmdatafile* f = fileOf(file))
+    if (f)
         withTrans([&](dmtrans& t) {
             DIRfileClassName(t, *f, slot, out);
             return 0;
         });
+}
+
+void DMdbSlotName(DMfileRef* file, int32_t slot, strxxx& out) { DMdbSlotNameOf(fileOf(file), slot, out); }
+
+dmfileclass* DMdbGetSlotObject(DMfileRef* file, int32_t slot) { return DMclassByNumber(file, slot, true); }
+
+bool DMdbSlotLookup(DMfileRef* file, int32_t& slot)
+{
+    dmdatafile* f = fileOf(file);
+    if (!f) {
+        slot = 0;
+        return false;
+    }
+    return withTrans([&](dmtrans& t) { return DIRnextFileClass(t, *f, slot); });
 }
 
 int DMdbSlotInfo(DMfileRef* file, int32_t slot, DIRclassInfo& out)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/services.h"
+#include "calc/valueref.h"
 
 class DMfileRef;
 class crb;
@@ -17,6 +18,7 @@ class dmfileclass;
 struct dmblockaddr;
 class handle;
 class qlist;
+class qfile;
 struct DMslotComparison;
 struct fftdesc;
 class dmdatafile;
@@ -32,6 +34,13 @@ struct DIRclassInfo;
 // ---- variables and references ----
 void DMgetFieldVal(const FVALREF& ref, int access1, int access2, fldval& out);
 void DMgetFieldValRef(const FVALREF& ref, fldval*& out, bool markChanged);
+// The same for a mode (buffers here give no other form of a value for one).
+void DMgetFieldValMode(int mode, const FVALREF& ref, fldval& out);
+// The value of a reference (mode 0), or its name as a character value (mode 1). The name is
+// given whatever the mode when the reference's owner is no open library or its preference 2 is
+// set; raw asks for mode 0.
+void DMgetRefValue(const FVALREF& ref, int mode, fldval& out);
+void DMgetRefValueRaw(const FVALREF& ref, fldval& out);
 void DMputFieldVal(const FVALREF& ref, fldval& value);
 void DMputFieldValFlagged(const FVALREF& ref, fldval& value);
 // Finds or makes the group of a kind and sets its name, mode and data file (mode 4 deletes it;
@@ -52,6 +61,21 @@ void DMsetCurrentListRef(const FVALREF* ref);
 // Frees what the data manager keeps in a thread record that goes away.
 void DMreleaseThreadRecord(qthreadrec* record);
 
+// ---- reference arrays ----
+// A reference array handle: a 16-bit count, then the entries 0 to count of a reference and a
+// word (entry 0 is never filled).
+struct DMrefEntry {
+    FVALREF ref;
+    int32_t word = 0;
+};
+// Makes the handle hold count entries (0 to 32767), each naming nothing; false out of memory.
+bool DMnewRefHandle(handle& out, int count);
+int DMrefHandleCount(const handle& h);
+// Entry i (0 to the count), or null.
+DMrefEntry* DMrefHandleEntry(handle& h, int i);
+// Releases every entry and frees the handle's block.
+void DMfreeRefHandle(handle& h);
+
 // ---- calculations ----
 int DMevalCalc(const RECREF& ctx, int kind, const uint8_t* tokens, int32_t length, int32_t type, int subtype,
                fldval& out);
@@ -71,6 +95,9 @@ int DMgetFileMode(const DMfileRef* file);
 int DMsetFileMode(DMfileRef* file, bool shared);
 void DMsetFileListed(DMfileRef* file, bool listed);
 void DMsetFileName(DMfileRef* file, const strxxx& name);
+// The name text of the file of the data file's first segment (its full path with full); false,
+// with an empty text, when the reference has no open data file.
+bool DMfileText(const DMfileRef* file, strxxx& out, bool full);
 
 // ---- slots and segments ----
 int DMdbSegmentCount(const DMfileRef* file);
@@ -78,6 +105,9 @@ bool DMdbCanAddSegment(const DMfileRef* file);
 int DMdbSizes(DMfileRef* file, uint32_t& total, uint32_t& free, uint32_t& system);
 bool DMdbSegmentName(const DMfileRef* file, int segment, strxxx& out);
 int DMdbAddSegment(DMfileRef* file, uint32_t blocks, int& number);
+// Extends a segment to the number of blocks given (a size not above its own changes nothing);
+// size gets the size reached. 1234 for a segment out of range, 1593 read-only.
+int DMdbSegmentOperation(DMfileRef* file, int segment, uint32_t blocks, uint32_t& size);
 int DMdbDeleteSegment(DMfileRef* file, int segment);
 int DMdbNewSlot(DMfileRef* file, const strxxx& name, const recdef& definition, int32_t& number);
 bool DMdbSlotByName(DMfileRef* file, const strxxx& name, int32_t& slot);
@@ -87,6 +117,16 @@ bool DMdbSlotFlag(DMfileRef* file, int32_t slot);
 int DMdbIndexText(dmdatafile* file, int32_t index, strxxx& out);
 int DMdbRenameSlot(DMfileRef* file, int32_t slot, const strxxx& name);
 int DMdbSetSlotUnique(DMfileRef* file, int32_t slot, bool unique);
+// The same name and segment queries on the data file object itself, a copy of a segment's file
+// object (empty for a segment out of range; it shares the segment's descriptor, so it is let go,
+// never closed), and the file class object of a slot (null when there is none).
+void DMdbSlotNameOf(dmdatafile* file, int32_t slot, strxxx& out);
+bool DMdbSegmentNameOf(dmdatafile* file, int segment, strxxx& out, bool full);
+void DMdbSegmentFile(dmdatafile* file, int segment, qfile& out);
+dmfileclass* DMdbGetSlotObject(DMfileRef* file, int32_t slot);
+// The file class after the one given (0: the first), in the order of their names; false (0) at
+// the end.
+bool DMdbSlotLookup(DMfileRef* file, int32_t& slot);
 int DMdbCheckSlotsDeletable(DMfileRef* file, const int32_t* slots, int count, int32_t& slot, int32_t& other);
 int DMdbDeleteSlots(DMfileRef* file, const int32_t* slots, int count);
 
@@ -137,12 +177,57 @@ int DMaddVariable(const RECREF& ctx, int32_t kind, const fftdesc& type, const st
 // The query description of the reference's group: groups carry none here, so always null.
 const void* DMgetVarData(const FVALREF& ref);
 
+// ---- describing variables (describe.cpp) ----
+// The two texts that show a variable (in the debugger, say): its name and type, and its value
+// (cut to 252 characters, "..." after a cut); for a reference held in a variable, what it finally
+// refers to (an item of another library than the one given is not shown). A reference the
+// variable table does not know gives only the second text, saying so.
+void DMdescribeRef(const FVALREF& ref, const void* library, strxxx& first, strxxx& second);
+// Adds to the list, one row each with the name in the column given, the names in scope that
+// begin with the prefix (any case): the hash variables for a prefix that begins with "#", else
+// the local, instance, task and class variables and then the columns of the file classes.
+// Answers the number of names added.
+int DMlistNames(const RECREF& ctx, const strxxx& prefix, qlist& out, int column);
+
 // ---- the tokenizer ----
 // Through the data manager's variable table object: 0 or the error with its span.
 int DMtokenize(const RECREF& ctx, int kind, const uint8_t* text, int32_t length, int options, handle& out,
                int32_t& errorStart, int32_t& errorEnd);
 // False when the data manager is stopped.
 bool DMdetokenize(const RECREF& ctx, int kind, const uint8_t* tokens, int32_t length, handle& out);
+
+// ---- names and groups ----
+// A name resolved in the context: through the name resolver, else as notation. False, with the
+// reference naming nothing, when neither takes it.
+bool DMresolveName(const RECREF& ctx, const strxxx& name, FVALREF& out, bool alsoFileClass);
+// A column name, optionally qualified by a file class name ("CLASS.COLUMN"), among the file
+// classes of the context's owner; false, with the reference naming nothing, when there is none.
+bool DMresolveColumnName(const RECREF& ctx, const strxxx& name, FVALREF& out);
+// Every group of the owner in the main table that is bound to the data file from (or, with
+// builtinKey, whose key is the built-in definition's) is bound to the data file to, with the
+// mode byte given.
+void DMrebindGroups(void* owner, dmdatafile* from, dmdatafile* to, int flag, bool builtinKey);
+// The thread's current data file object (null when none).
+void* DMgetCurrentDataFile();
+
+// ---- the library and system forwards (services.h) ----
+// A library's preference 5 is clear, 6 set, 2 set; true also for an object that is no open
+// library (and without the library layer).
+bool DMlibFlag7024Zero(void* library);
+bool DMlibOption6(void* library);
+bool DMlibOption2(void* library);
+// The text of a reference through its owner library; empty for a reference to nothing.
+void DMrefText(const FVALREF& ref, strxxx& out);
+// The library and class of a notation item naming a class of kind 9, 10 or 12; (null, 0) else.
+void DMitemClass(void* item, bool resolveAgain, void*& library, int32_t& classNumber);
+void* DMfindObjectByCode(const RECREF& ctx, char code);
+bool DMlibDateFormat(void* library, strxxx& out);
+void* DMnewItemRef(void* instance, const FVALREF& ref);
+bool DMconvPicture(fldval& picture);
+// The root object's methods and values by number (1: no root object; false: no such value).
+int DMrootCall(const RECREF& ctx, int method, fldval* arguments, int count, fldval& result);
+bool DMrootGet(const RECREF& ctx, int number, fldval& out);
+bool DMrootSet(const RECREF& ctx, int number, fldval& value);
 
 // ---- what the layers above do (services.h); without the layer: 1, no cursor, 2889 ----
 int DMtableCall(qlist& list, int operation);

@@ -221,8 +221,10 @@ int DMsetRefColumn(dmtrans* t, const FVALREF& ref, const FVALREF& target)
     return 0;
 }
 
-bool DMgetFieldRefName(dmtrans* t, const FVALREF& ref, fftdesc& type, strxxx* name)
+bool DMgetFieldRefName(dmtrans* t, const FVALREF& ref, fftdesc& type, strxxx* name, strxxx* tableClass)
 {
+    if (tableClass)
+        tableClass->set("", STRtagInternal);
     if (ref.getKind() == REFkindConstant) {
         type = fftdesc{fftInteger, 0, 0};
         return true;
@@ -233,12 +235,17 @@ bool DMgetFieldRefName(dmtrans* t, const FVALREF& ref, fftdesc& type, strxxx* na
     if (!use || !DMrefColumn(*use, ref, b, c) || c < 1)
         return false;
     b->getColumnType(contextOf(ref), c, type, false);
+    recdef* d = b->definition();
+    bool described = d && c <= RECDEFcolumnCount(d);
     if (name) {
-        if (recdef* d = b->definition(); d && c <= RECDEFcolumnCount(d))
+        if (described)
             RECDEFgetColumnName(*d, c, *name);
         else
             name->set("", STRtagInternal);
     }
+    bool listOrRow = type.type == fftList;  // a row is a list of subtype 1
+    if (tableClass && described && listOrRow)
+        RECDEFgetColumnClass(*d, c, *tableClass, true);
     return true;
 }
 

@@ -164,6 +164,37 @@ DMindexEntry* DMfindIndexById(dmbuffer& b, int32_t id)
 
 DMindexEntry* DMfindIndexNot(dmbuffer& b, int n) { return DMfindIndexById(b, n + 1); }
 
+DMindexEntry* DMfindIndexForKey(dmbuffer& b, const DMkeyDesc& key, bool& caseInsensitive)
+{
+    caseInsensitive = false;
+    for (int k = 0; k < key.count; ++k)
+        caseInsensitive = caseInsensitive || key.parts[k].caseInsensitive;
+    DMbufferSyncEntries(b);
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
+        const dmindex& ix = *e->index;
+        if (!ix.usable() || ix.key.count < key.count || key.count < 1)
+            continue;
+        bool match = true;
+        for (int k = 0; k < key.count && match; ++k) {
+            const DMkeyPart& want = key.parts[k];
+            const DMkeyPart& has = ix.key.parts[k];
+            match = has.column == want.column && has.kind == want.kind && has.length >= want.length &&
+                    !has.descending && has.caseInsensitive == want.caseInsensitive;
+        }
+        if (match)
+            return e;
+    }
+    return nullptr;
+}
+
+void DMrefreshIndexKey(dmbuffer& b, DMindexEntry& entry, unsigned char* key)
+{
+    b.bringUpToDate();
+    DMbufferComputeKey(b, entry);
+    if (key)
+        std::memcpy(key, entry.key, DMindexMaxKey + 1);
+}
+
 // ---- large columns ----
 
 namespace {

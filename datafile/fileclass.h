@@ -120,6 +120,9 @@ inline constexpr int DMindexDescending = 4;  // walked last to first by its user
 // is sent in either case. Null with the error on the transaction.
 dmfileclass* DMcreateClass(dmtrans& t, dmdatafile& file, const strxxx& name, const recdef& definition, void* library,
                            int32_t number);
+// The index of connection k (from 1): the connected record's sequence number (hidden column
+// -(k + 1)), then the record's own; empty (its keys come from a rebuild); null with the error.
+dmindex* DMcreateConnectionIndex(dmtrans& t, dmfileclass& fileClass, int k);
 // Creates an empty index over the file class (its keys come from a rebuild); null with the error.
 dmindex* DMcreateIndex(dmtrans& t, dmfileclass& fileClass, const DMkeyDesc& key, const strxxx& name, int flags,
                        int32_t number);

@@ -285,6 +285,10 @@ int DMopenDataFile(dmresolver* dm, const strxxx& name, const FILEfolder& folder,
     if (e == DMerrNoLocks && multiUser) {
         multiUser = false;
         e = DMopenDataFileObject(dm, f, name, folder, false, readOnly, option, nullptr);
+    } else if (e == FILEerrInUse && !multiUser) {
+        // Someone else has the file open: it is shared with them rather than refused.
+        multiUser = true;
+        e = DMopenDataFileObject(dm, f, name, folder, true, readOnly, option, nullptr);
     }
     if (e)
         return e;

@@ -88,8 +88,9 @@ int DMopenDataFileObject(dmresolver* dataManager, dmdatafile*& out, const strxxx
 void DMaddOpenFile(dmdatafile* file);
 void DMremoveOpenFile(dmdatafile* file, bool keepFile);
 
-// The data manager's open: multi-user refused for want of byte locks (1276) opens single-user;
-// the reference goes to the head of the data manager's list. Closing drops it again.
+// The data manager's open: multi-user refused for want of byte locks (1276) opens single-user,
+// and single-user refused because someone else has the file open (1204) opens multi-user; the
+// reference goes to the head of the data manager's list. Closing drops it again.
 int DMopenDataFile(dmresolver* dataManager, const strxxx& name, const FILEfolder& folder, bool multiUser, bool readOnly,
                    int option, DMfileRef*& out);
 void DMcloseDataFile(DMfileRef* ref);

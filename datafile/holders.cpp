@@ -4,7 +4,10 @@
 #include "datafile/errnums.h"
 
 #include <atomic>
+#include <climits>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "calc/services.h"
 #include "calc/valueref.h"
@@ -20,7 +23,9 @@
 #include "datafile/services.h"
 #include "datafile/transaction.h"
 #include "rows/crb.h"
+#include "rows/qlist.h"
 #include "rows/recdef.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -527,12 +532,91 @@ void TRANSgetFileRecord(dmtrans& t, const FVALREF& ref, dmdatafile* file, int32_
         number = static_cast<int32_t>(b->sequence);
 }
 
+namespace {
+
+constexpr int errUnusable = 1;  // as a buffer's own partial operations report it
+
+// The list cell of a reference without a holder (a column of the running instance's row
+// variables, or of an item's list): row 0 is the list's current line, and a row value has only
+// row 1. False when the reference names no cell there.
+bool listCell(dmtrans& t, const FVALREF& ref, int32_t row, qlist*& list, int32_t& at, int& column)
+{
+    crb* b = nullptr;
+    if (!DMrefColumn(t, ref, b, column) || column < 1)
+        return false;
+    list = dynamic_cast<qlist*>(b);
+    if (!list)
+        return false;
+    at = list->isRow() ? 1 : (row == 0 ? list->curRow() : row);
+    return at >= 1 && at <= list->rowCount() && column <= list->colCnt();
+}
+
+// Part of a binary list cell: read into the handle, or written at the offset (the value grows,
+// with zero bytes before an offset past its end).
+int32_t listCellPart(TRANSlargeOp op, qlist& list, int32_t row, int column, int32_t offset, int32_t count,
+                     const unsigned char* data, handle* into, int& error)
+{
+    fldvalbuf v;
+    list.getColVal(row, column, 127, 0, v);
+    if (op == TRANSlargeOp::length)
+        return v.isNull() ? 0 : v.getDataSize();
+    fftdesc type;
+    list.getColumnType(column, type);
+    bool refused = type.type != fftBinary || offset < 0 || count < 0;
+    if (refused || (op == TRANSlargeOp::read && !into) || (op == TRANSlargeOp::write && !data && count > 0)) {
+        error = errUnusable;
+        return 0;
+    }
+    unsigned char* bytes = nullptr;
+    int32_t length = 0;
+    if (!v.isNull())
+        v.getRaw(bytes, length);
+    if (op == TRANSlargeOp::read) {
+        int32_t n = offset < length ? length - offset : 0;
+        if (count > 0 && n > count)
+            n = count;
+        if (!into->setSize(n)) {
+            error = ERRnoMemory;
+            return 0;
+        }
+        into->setLength(n);
+        if (n > 0)
+            std::memcpy(into->data(), bytes + offset, static_cast<size_t>(n));
+        return n;
+    }
+    if (static_cast<int64_t>(offset) + count > INT32_MAX) {
+        error = errUnusable;
+        return 0;
+    }
+    std::string image(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    if (image.size() < static_cast<size_t>(offset) + static_cast<size_t>(count))
+        image.resize(static_cast<size_t>(offset) + static_cast<size_t>(count), '\0');
+    if (count > 0)
+        image.replace(static_cast<size_t>(offset), static_cast<size_t>(count), reinterpret_cast<const char*>(data),
+                      static_cast<size_t>(count));
+    fldvalbuf written;
+    written.setData(fftBinary, image.data(), static_cast<int32_t>(image.size()), 0);
+    if (int e = list.putColVal(row, column, written)) {
+        error = e;
+        return 0;
+    }
+    return count;
+}
+
+}  // namespace
+
 int32_t TRANScolumnSize(dmtrans& t, const FVALREF& ref, int32_t row)
 {
-    (void)row;
     DMholder* h = holderOf(t, ref, false);
-    if (!h || !h->buffer)
-        return 0;
+    if (!h || !h->buffer) {
+        qlist* list = nullptr;
+        int32_t at = 0;
+        int column = 0;
+        int ignored = 0;
+        if (!listCell(t, ref, row, list, at, column))
+            return 0;
+        return listCellPart(TRANSlargeOp::length, *list, at, column, 0, 0, nullptr, nullptr, ignored);
+    }
     int column = ref.getNumber();
     const crbcol* d = h->buffer->column(column);
     if (!d)
@@ -553,24 +637,28 @@ int32_t TRANSlargeDataOp(dmtrans& t, TRANSlargeOp op, const FVALREF& ref, int32_
     error = 0;
     TRANSused(t);
     DMholder* h = holderOf(t, ref, true);
-    if (!h || !h->buffer)
-        return 0;
-    (void)row;                         // a holder has one current record
-    constexpr int errNoFileClass = 1;  // as the buffer's own partial operations report it
+    if (!h || !h->buffer) {
+        qlist* list = nullptr;
+        int32_t at = 0;
+        int column = 0;
+        if (!listCell(t, ref, row, list, at, column))
+            return 0;
+        return listCellPart(op, *list, at, column, offset, count, data, into, error);
+    }
     int column = ref.getNumber();
     dmbuffer* b = h->fileBuffer();
     if (!b) {
         // A buffer of no file class holds its values in memory: only their length is known.
         if (op == TRANSlargeOp::length)
             return TRANScolumnSize(t, ref, row);
-        error = errNoFileClass;
+        error = errUnusable;
         return 0;
     }
     switch (op) {
     case TRANSlargeOp::read: return DMreadPart(t, *b, column, offset, count, error, into);
     case TRANSlargeOp::write:
         if (!data && count > 0) {
-            error = errNoFileClass;
+            error = errUnusable;
             return 0;
         }
         return DMwritePart(t, *b, column, offset, data, count, error);

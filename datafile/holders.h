@@ -85,13 +85,16 @@ int TRANSsetGroupMode(dmtrans& t, const RECREF& context, int32_t kind, int mode,
 // file; 0 otherwise.
 void TRANSgetFileRecord(dmtrans& t, const FVALREF& reference, dmdatafile* file, int32_t& number);
 // The length of a referenced column's data (through its holder, without loading a column that is
-// not loaded); 0 for a reference without a holder.
+// not loaded). A reference without a holder names a cell of its list at the row given (0: the
+// current line; a row value's only row): that cell's data length; 0 when there is none.
 int32_t TRANScolumnSize(dmtrans& t, const FVALREF& reference, int32_t row);
 // Operations on part of a large binary column, through the reference's holder (found with
 // prepare). Read gives the bytes read (into the handle given, else into the column) and write the
 // bytes written, from the offset; both need a holder over a file class and a locking
-// transaction. Length gives the column's data length. 0 for a reference without a holder;
-// failures set error and give 0.
+// transaction. Length gives the column's data length. A reference without a holder works on the
+// cell of its list at the row as above (a binary column; read needs the handle; a write past the
+// end grows the value with zero bytes); 0 when the row is below 1 or past the end. Failures set
+// error and give 0.
 enum class TRANSlargeOp { read, write, length };
 int32_t TRANSlargeDataOp(dmtrans& t, TRANSlargeOp op, const FVALREF& reference, int32_t row, int32_t offset,
                          int32_t count, const unsigned char* data, handle* into, int& error);

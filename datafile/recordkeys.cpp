@@ -11,15 +11,14 @@
 #include "core/byteorder.h"
 #include "core/errors.h"
 #include "datafile/classlayer.h"
-#include "datafile/errnums.h"
 #include "datafile/datafile.h"
+#include "datafile/errnums.h"
 #include "datafile/fileclass.h"
 #include "datafile/index.h"
 #include "datafile/records.h"
 #include "datafile/transaction.h"
 
 namespace {
-
 
 DMindexEntry* newEntry(dmindex* ix)
 {
@@ -112,16 +111,20 @@ DMindexEntry* DMbufferIndexEntry(dmbuffer& b, int32_t index)
     return nullptr;
 }
 
+void DMbufferComputeKey(dmbuffer& b, DMindexEntry& e)
+{
+    dmindex& ix = *e.index;
+    e.valid = 0;
+    if (ix.key.length <= 0 || ix.key.length > DMindexMaxKey)
+        return;
+    ix.key.makeKey(&b, e.key);
+    e.valid = 1;
+}
+
 void DMbufferComputeKeys(dmbuffer& b)
 {
-    for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
-        dmindex& ix = *e->index;
-        e->valid = 0;
-        if (ix.key.length <= 0 || ix.key.length > DMindexMaxKey)
-            continue;
-        ix.key.makeKey(&b, e->key);
-        e->valid = 1;
-    }
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next)
+        DMbufferComputeKey(b, *e);
 }
 
 void DMbufferTakePosition(dmbuffer& b, DMindexEntry& entry, const unsigned char* key, const dmblockaddr& address)

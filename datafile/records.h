@@ -75,6 +75,8 @@ public:
     void unlockRecord(dmtrans* t);
     // The buffer agrees with its record again.
     void markInStep() { inSync_ = 1; }
+    // A buffer that is not in step reads its record again when the file changed since.
+    void bringUpToDate() { refreshIfNeeded(); }
 
     dmtrans* transaction = nullptr;
     dmbuffer* classNext = nullptr;
@@ -140,7 +142,8 @@ bool DMprepareClass(dmfileclass& fileClass, dmtrans& t, bool changing);
 void DMbufferSyncEntries(dmbuffer& buffer);
 // The entry of an index number (after bringing them in line), or none.
 DMindexEntry* DMbufferIndexEntry(dmbuffer& buffer, int32_t index);
-// Makes the key image of every entry from the buffer's row.
+// Makes the key image of one entry, or of every entry, from the buffer's row.
+void DMbufferComputeKey(dmbuffer& buffer, DMindexEntry& entry);
 void DMbufferComputeKeys(dmbuffer& buffer);
 // The buffer takes a record's place alone (address, sequence number, one key) and is not loaded.
 void DMbufferTakePosition(dmbuffer& buffer, DMindexEntry& entry, const unsigned char* key, const dmblockaddr& address);

@@ -116,6 +116,26 @@ struct DMservices {
     std::function<int(qlist& list, int method, fldval* arguments, int count, fldval& result)> listPropertyCall;
     // The notation item of the library or data file that holds a data file (null: none).
     std::function<void*(dmdatafile* file)> dataFileItem;
+    // ---- the library and system forwards (dmforwards.h). Empty: the answers stated there.
+    // A library's option byte for a preference: 0 clear, 1 set; -1 when the object is no open
+    // library.
+    std::function<int(void* library, int preference)> libraryOption;
+    // The text of a reference through its owner library's naming.
+    std::function<void(const FVALREF& ref, strxxx& out)> refText;
+    // The library and class of a notation item that names a class of kind 9, 10 or 12 (resolved
+    // again first when asked); false when it names none.
+    std::function<bool(void* item, bool resolveAgain, void*& library, int32_t& classNumber)> itemClass;
+    // The object a one-character notation code names in a context; null when none.
+    std::function<void*(const RECREF& ctx, char code)> objectByCode;
+    // A library's date format (an open one; else the first open library's); false when no
+    // library is open.
+    std::function<bool(void* library, strxxx& out)> libraryDateFormat;
+    // A new reference item of an instance for a reference; null when none can be made.
+    std::function<void*(void* instance, const FVALREF& ref)> newItemRef;
+    // A picture value converted to the shared form in place; false when it cannot be.
+    std::function<bool(fldval& picture)> convertPicture;
+    // A method of the root object by number: 0 or an error, the result in result.
+    std::function<int(const RECREF& ctx, int method, fldval* arguments, int count, fldval& result)> rootCall;
     // Program end: the SQL layer's and the context layer's final release.
     std::function<void()> sqlFinalRelease;
     std::function<void()> contextFinalRelease;

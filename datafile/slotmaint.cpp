@@ -148,6 +148,56 @@ std::vector<std::string> connectionNames(recdef& def)
     return out;
 }
 
+// Where each connection of the new definition was among the old one's (-1: a new connection);
+// names are file class names, matched without regard to case.
+std::vector<int> connectionMap(recdef& old, recdef& now)
+{
+    std::vector<str255> before;
+    str255 name;
+    for (int n = 0; before.size() < DMmaxConnections && RECDEFnextConnection(old, n, name);)
+        before.push_back(name);
+    std::vector<int> map;
+    for (int n = 0; map.size() < DMmaxConnections && RECDEFnextConnection(now, n, name);) {
+        int found = -1;
+        for (size_t j = 0; j < before.size() && found < 0; ++j)
+            if (before[j].compare(name, true) == 0)
+                found = static_cast<int>(j);
+        map.push_back(found);
+    }
+    return map;
+}
+
+// The class takes the connections of its new definition: a connection it had keeps its class, a
+// new one is resolved at its next use; the connection indexes are made anew, to be built with
+// the others.
+int replaceConnections(dmtrans& t, dmfileclass& c, const std::vector<int>& map)
+{
+    std::vector<dmindex*> stale;
+    for (dmindex* ix = c.indexes; ix; ix = ix->next)
+        if (ix->column <= -2)
+            stale.push_back(ix);
+    for (dmindex* ix : stale)
+        if (int e = DMindexDrop(*ix, t))
+            return e;
+    int32_t numbers[DMmaxConnections] = {};
+    dmfileclass* classes[DMmaxConnections] = {};
+    bool resolved = true;
+    for (size_t k = 0; k < map.size(); ++k) {
+        numbers[k] = map[k] >= 0 ? c.connections[map[k]] : -1;
+        classes[k] = map[k] >= 0 ? c.connected[map[k]] : nullptr;
+        resolved = resolved && numbers[k] != -1;
+    }
+    std::copy(numbers, numbers + DMmaxConnections, c.connections);
+    std::copy(classes, classes + DMmaxConnections, c.connected);
+    c.connectionCount = static_cast<int>(map.size());
+    c.connectionsResolved = resolved ? 1 : 0;
+    c.descriptorChanged = 1;
+    for (int k = 1; k <= c.connectionCount; ++k)
+        if (!DMcreateConnectionIndex(t, c, k))
+            return pendingOr(t, ERRnoMemory);
+    return 0;
+}
+
 void compareColumns(recdef& old, recdef& now, DMslotComparison& out)
 {
     int oldCount = RECDEFcolumnCount(&old), newCount = RECDEFcolumnCount(&now);
@@ -266,7 +316,9 @@ dmindex* createFromDefinition(dmtrans& t, dmfileclass& c, recdef& def, int i)
 
 // Every record read with the old definition and written with the new one, in its place: columns
 // keep their numbers, values are converted to the new column types, the sequence number stays.
-int convertRecords(DMmaintenance& m, dmfileclass& c, dmbuffer& old, recdef& now)
+// The connected records stay, moved to the places of their connections in the map when one is
+// given (a new connection has none).
+int convertRecords(DMmaintenance& m, dmfileclass& c, dmbuffer& old, recdef& now, const std::vector<int>* connections)
 {
     dmtrans& t = m.t();
     std::vector<dmblockaddr> records;
@@ -294,8 +346,17 @@ int convertRecords(DMmaintenance& m, dmfileclass& c, dmbuffer& old, recdef& now)
             if (fldval* v = old.getFieldVal(n, false))
                 fresh.assignCol(n, *v, false, false, false);
         // The hidden columns (the sequence number, the connected records) stay as they were.
-        for (int n = 1; 4 * n <= old.headerSize(); ++n)
-            fresh.setHidden(-n, old.getHidden(-n));
+        if (!connections) {
+            for (int n = 1; 4 * n <= old.headerSize(); ++n)
+                fresh.setHidden(-n, old.getHidden(-n));
+        } else {
+            fresh.setHidden(-1, old.getHidden(-1));
+            for (size_t k = 0; k < connections->size(); ++k) {
+                int from = (*connections)[k];
+                bool held = from >= 0 && 4 * (from + 2) <= old.headerSize();
+                fresh.setHidden(-static_cast<int>(k + 2), held ? old.getHidden(-(from + 2)) : 0);
+            }
+        }
         if (int e = DMrecordOp(DMopUpdate, t, fresh, a, DMkindRecord, 0, true, nullptr))
             return pendingOr(t, e);
         c.longest = std::max<uint32_t>(c.longest, static_cast<uint32_t>(fresh.packedLength()));
@@ -402,8 +463,14 @@ int changeSlot(DMmaintenance& m, dmfileclass& c, recdef& now, int floor)
             if (int e = DMindexDrop(*ix, t))
                 return e;
     if (category >= 5) {
+        std::vector<int> map;
+        if (cmp.connectionsChanged) {
+            map = connectionMap(*old->definition(), now);
+            if (int e = replaceConnections(t, c, map))
+                return e;
+        }
         working.step(txtConvertRecords);
-        if (int e = convertRecords(m, c, *old, now))
+        if (int e = convertRecords(m, c, *old, now, cmp.connectionsChanged ? &map : nullptr))
             return e;
     }
     old.reset();

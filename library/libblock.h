@@ -51,7 +51,3 @@ uint32_t LIBcheckWordOf(uint32_t stamp);
 int32_t LIBflagsCheck(uint32_t stamp, int32_t number, int32_t flags);
 // The reversible scrambling of the stored block (its own inverse).
 void LIBscramble(unsigned char* bytes, int length);
-// SHA-256 of bytes into 32 bytes, and PBKDF2 with HMAC-SHA-256.
-void LIBsha256(const unsigned char* data, size_t length, unsigned char out[32]);
-void LIBpbkdf2(const unsigned char* password, size_t passwordLength, const unsigned char* salt, size_t saltLength,
-               int iterations, unsigned char* out, size_t outLength);

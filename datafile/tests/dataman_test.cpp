@@ -20,101 +20,12 @@
 #include "datafile/services.h"
 #include "datafile/slotmaint.h"
 #include "datafile/tests/classfixture.h"
+#include "datafile/tests/datamanfixture.h"
 #include "datafile/threadctx.h"
 #include "rows/qlist.h"
 #include "values/settings.h"
 
 namespace {
-
-constexpr int32_t peopleKind = 5;
-
-FVALREF refTo(int32_t kind, int16_t column) { return FVALREF(kind, column); }
-
-int liveTransactions()
-{
-    int n = 0;
-    for (dmtrans* t = TRANSnextLive(nullptr); t; t = TRANSnextLive(t))
-        ++n;
-    return n;
-}
-
-class DataManager : public ClassTest {
-protected:
-    void SetUp() override
-    {
-        ClassTest::SetUp();
-        {
-            work w(dm);
-            for (int32_t i = 1; i <= 5; ++i)
-                ASSERT_EQ(insert(w.t, i * 10, "n" + std::to_string(i), i), 0);
-            ASSERT_EQ(w.commit(), 0);
-        }
-        THRVsetSlots(nullptr, &record, nullptr);
-        ASSERT_EQ(DMstart(), 0);
-        ASSERT_NE(DMcurrentTrans(), nullptr);
-        bind(peopleKind, 0);
-    }
-    void TearDown() override
-    {
-        for (vargroup* g : groups)
-            VARTfreeGroup(VARTtableOf(nullptr), g);
-        groups.clear();
-        DMstop();
-        THRVsetSlots(nullptr, nullptr, nullptr);
-        ClassTest::TearDown();
-    }
-    // A group of the kind over the file class PEOPLE in a buffer mode.
-    vargroup& bind(int32_t kind, int mode, recdef* def = nullptr)
-    {
-        vargroup* g = nullptr;
-        VARTaddGroup(VARTtableOf(nullptr), nullptr, kind, static_cast<uint8_t>(mode), g);
-        g->name = str255("PEOPLE", STRtagInternal);
-        g->hasName = 1;
-        g->def = def ? def : peopleDefinition();
-        g->dataFile = f;
-        groups.push_back(g);
-        return *g;
-    }
-    dmbuffer* bufferOf(int32_t kind)
-    {
-        DMholder* h = nullptr;
-        dmbuffer* buffer = nullptr;
-        DMbinding(*DMcurrentTrans(), refTo(kind, 0), DMaccessRead, h, buffer);
-        return buffer;
-    }
-    int32_t idOf(int32_t kind = peopleKind)
-    {
-        fldvalbuf v;
-        DMreadFieldRef(nullptr, refTo(kind, 1), v);
-        return v.getLong();
-    }
-    void set(int32_t kind, int column, fldval& v)
-    {
-        ASSERT_EQ(DMassignFieldRef(nullptr, refTo(kind, column), v, 0), 0);
-    }
-    void setLong(int32_t kind, int column, int32_t n)
-    {
-        fldvalbuf v;
-        v.setLong(n);
-        set(kind, column, v);
-    }
-    int findId(int32_t id, int32_t kind = peopleKind)
-    {
-        fldvalbuf key;
-        key.setLong(id);
-        return DMfindByIndex(nullptr, refTo(kind, 0), DMsearchAtLeast, 1, &key, 0);
-    }
-    std::vector<int32_t> storedIds()
-    {
-        work r(dm);
-        auto ids = walk(r.t, 1);
-        r.rollback();
-        return ids;
-    }
-
-    qthreadrec record{nullptr, nullptr};
-    std::vector<vargroup*> groups;
-};
 
 // ---- the thread-context layer ----
 
@@ -397,14 +308,22 @@ TEST_F(DataManager, AnOperationWithoutATransactionLeavesNoneBehind)
     EXPECT_EQ(liveTransactions(), before);
     EXPECT_EQ(DMcurrentTrans()->active, 0);
 
-    // Inside an active transaction the operation works in it and leaves its error pending.
+    // Inside an active transaction the operation works in it; the transaction's first error is
+    // the answer of an operation that succeeded, given once.
     dmtrans& t = *DMcurrentTrans();
     TRANSbegin(t);
     TRANSsetError(t, 1262, false);
     EXPECT_EQ(findId(30), DMfound) << "an answer of its own is the result";
+    EXPECT_EQ(t.pendingError, 1262) << "an answer of its own leaves the error pending";
     EXPECT_EQ(DMreloadRecord(nullptr, refTo(peopleKind, 0)), 1262) << "success gives the transaction's first error";
-    EXPECT_EQ(t.pendingError, 1262) << "still pending: the end rolls back";
-    EXPECT_EQ(DMendTrans(true, false), 1262);
+    EXPECT_EQ(t.pendingError, 0) << "and clears it";
+    TRANSsetError(t, 1262, false);
+    DMkeyExists(nullptr, refTo(peopleKind, 0), 1, false);
+    EXPECT_EQ(t.pendingError, 1262) << "a yes-or-no answer leaves the error for the caller";
+    t.pendingError = 0;
+    EXPECT_EQ(DMreloadRecord(nullptr, refTo(peopleKind, 0)), 0);
+    EXPECT_EQ(t.active, 1) << "the caller's transaction stays open";
+    EXPECT_EQ(DMendTrans(true, false), 0);
     EXPECT_EQ(t.pendingError, 0);
 }
 
@@ -578,7 +497,7 @@ TEST_F(DataManager, RecordLocksThroughBuffers)
     EXPECT_TRUE(first->lockedAddress.isSet()) << "a locking transaction locks what it reads";
     EXPECT_TRUE(first->lockRecord(t, false, true)) << "the same buffer again";
     ASSERT_EQ(findId(30, 6), 1231) << "another buffer of the same task";
-    EXPECT_EQ(DMendTrans(false, false), 1231);
+    EXPECT_EQ(DMendTrans(false, false), 0) << "the operation gave the error, once";
     EXPECT_FALSE(first->lockedAddress.isSet());
 }
 
@@ -670,6 +589,63 @@ TEST_F(DataManager, PartsOfLargeColumnsThroughAReference)
     EXPECT_EQ(TRANSlargeDataOp(t, TRANSlargeOp::length, refTo(77, 4), 0, 0, 0, nullptr, nullptr, error), 0);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(DMendTrans(true, false), 0);
+}
+
+TEST_F(DataManager, PartsOfAListCellWhenTheReferenceHasNoHolder)
+{
+    int error = 0;
+    recdef* d = peopleDefinition(false, false);
+    RECDEFsetColumnType(*d, 4, fftdesc{fftBinary, 0, 0});
+    auto* list = new qlist(d, true, false, error);
+    ASSERT_EQ(error, 0);
+    for (int32_t i = 1; i <= 2; ++i) {
+        ASSERT_EQ(list->addRow(), 0);
+        fldvalbuf v;
+        v.setData(fftBinary, i == 1 ? "abcdef" : "xy", i == 1 ? 6 : 2, 0);
+        ASSERT_EQ(list->putColVal(i, 4, v), 0);
+    }
+    list->setCurRow(2);
+    DMservices s;
+    s.instanceRow = [&](const RECREF&) -> crb* { return list; };
+    DMsetServices(s);
+    dmtrans& t = *DMcurrentTrans();
+    const FVALREF cell = refTo(REFkindRow, 4);
+    handle into;
+    auto op = [&](TRANSlargeOp o, int32_t row, int32_t offset, int32_t count, const char* data = nullptr) {
+        return TRANSlargeDataOp(t, o, cell, row, offset, count, reinterpret_cast<const unsigned char*>(data), &into,
+                                error);
+    };
+    struct {
+        int32_t row;
+        int32_t length;
+    } lengths[] = {{0, 2}, {1, 6}, {2, 2}, {3, 0}, {-1, 0}};
+    for (const auto& c : lengths) {
+        EXPECT_EQ(TRANScolumnSize(t, cell, c.row), c.length) << "row " << c.row;
+        EXPECT_EQ(op(TRANSlargeOp::length, c.row, 0, 0), c.length) << "row " << c.row;
+    }
+    EXPECT_EQ(op(TRANSlargeOp::read, 1, 2, 3), 3) << "no locking transaction needed in memory";
+    EXPECT_EQ(bytesOf(into), "cde");
+    EXPECT_EQ(op(TRANSlargeOp::read, 1, 6, 0), 0) << "at the end: nothing";
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(op(TRANSlargeOp::write, 0, 1, 3, "QRS"), 3) << "row 0: the current line";
+    EXPECT_EQ(op(TRANSlargeOp::read, 2, 0, 0), 4);
+    EXPECT_EQ(bytesOf(into), "xQRS");
+    EXPECT_EQ(op(TRANSlargeOp::write, 1, 8, 1, "!"), 1);
+    EXPECT_EQ(op(TRANSlargeOp::read, 1, 0, 0), 9);
+    EXPECT_EQ(bytesOf(into), std::string("abcdef\0\0!", 9)) << "grown with zero bytes";
+
+    // Only binary columns are read or written in parts; a row below 1 gives nothing.
+    const FVALREF text = refTo(REFkindRow, 2);
+    EXPECT_EQ(TRANSlargeDataOp(t, TRANSlargeOp::read, text, 1, 0, 0, nullptr, &into, error), 0);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(op(TRANSlargeOp::read, 1, 0, 0, nullptr), 9);
+    EXPECT_EQ(TRANSlargeDataOp(t, TRANSlargeOp::read, cell, 1, 0, 0, nullptr, nullptr, error), 0);
+    EXPECT_EQ(error, 1) << "a read needs somewhere to go";
+    EXPECT_EQ(op(TRANSlargeOp::write, -1, 0, 1, "z"), 0);
+    EXPECT_EQ(op(TRANSlargeOp::write, 1, -1, 1, "z"), 0);
+    EXPECT_EQ(error, 1);
+    DMsetServices({});
+    delete list;
 }
 
 TEST_F(DataManager, ClassBoundColumns)

@@ -1,11 +1,15 @@
 // The locale's localisation data file as the engine reads and writes it, and a change of the
 // national order rebuilding the indexes of national text.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "core/file.h"
 #include "core/locale.h"
+#include "core/texts.h"
 #include "datafile/classlayer.h"
 #include "datafile/errnums.h"
 #include "datafile/index.h"
@@ -169,6 +173,120 @@ TEST_F(LocaleFile, ANewNationalOrderRebuildsTheIndexesOfNationalText)
     EXPECT_TRUE(LOCsameTable(DMlocaleHandle(f)));
     close(f);
     LOCsetTable(saved);
+}
+
+TEST_F(LocaleFile, TheLocaleLoadsItsFileFromTheProgramFolderAndItsOrderRebuildsTheIndexes)
+{
+    uint8_t saved[LOCtableSize];
+    std::memcpy(saved, LOCtable(), LOCtableSize);
+    LOCcharacters savedChars = LOCchars;
+    auto text = [](int number) {
+        str255 t;
+        RESloadString(number, t);
+        t.convertCharset(STRtagInternal);
+        return textOf(t);
+    };
+    // The German order puts c before a.
+    uint8_t order[256];
+    std::memcpy(order, LOCtable(), 256);
+    uint8_t* a = std::find(order, order + 256, uint8_t('a'));
+    uint8_t* c = std::find(order, order + 256, uint8_t('c'));
+    ASSERT_LT(a, c);
+    std::rotate(a, c, c + 1);
+    auto hexOf = [](const uint8_t* bytes) {
+        std::string hex;
+        for (int i = 0; i < 256; ++i) {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02x", bytes[i]);
+            hex += two;
+        }
+        return hex;
+    };
+
+    // A data file built in the order in use now: two classes of national names, one of plain.
+    f = createAndOpen("NAMES.DF1");
+    dmfileclass* names = nullptr;
+    dmfileclass* cities = nullptr;
+    dmfileclass* plain = nullptr;
+    {
+        work w(dm);
+        names = makeClass(w.t, "NAMES", {20}, 1, true);
+        cities = makeClass(w.t, "CITIES", {20}, 1, true);
+        plain = makeClass(w.t, "PLAIN", {20}, 0, true);
+        ASSERT_NE(names, nullptr);
+        ASSERT_NE(cities, nullptr);
+        ASSERT_NE(plain, nullptr);
+        for (const char* name : {"b", "c", "a"})
+            for (dmfileclass* c : {names, cities, plain})
+                add(w.t, c, {name});
+        ASSERT_EQ(w.commit(), 0);
+    }
+
+    // The localisation file where the program looks for it: text 29500 below the program folder.
+    ASSERT_EQ(::mkdir(path("locale").c_str(), 0777), 0);
+    dmdatafile* held = f;
+    f = createAndOpen("locale/zvlocale.df1");
+    {
+        work w(dm);
+        dmfileclass* selection = makeClass(w.t, text(29503).c_str(), {30}, 0, false);
+        std::vector<int> lengths(57, 40);
+        lengths[1] = 512;
+        dmfileclass* localisations = makeClass(w.t, text(29504).c_str(), lengths, 0, false);
+        ASSERT_NE(selection, nullptr);
+        ASSERT_NE(localisations, nullptr);
+        add(w.t, selection, {"german"});
+        for (const char* name : {"english", "German"}) {
+            std::vector<std::string> columns(57, "x");
+            columns[0] = name;
+            columns[1] = hexOf(name[0] == 'G' ? order : saved);
+            columns[2] = ",";
+            columns[3] = ".";
+            columns[4] = ";";
+            columns[5] = ".";
+            columns[15] = "Do";
+            columns[55] = ",";
+            columns[56] = ";";
+            add(w.t, localisations, columns);
+        }
+        ASSERT_EQ(w.commit(), 0);
+    }
+    close(f);
+    f = held;
+
+    FILEsetProgramFolder(dir);
+    ASSERT_TRUE(LOCload());
+    FILEsetProgramFolder("");
+    str255 got;
+    LOCcurrentName(got);
+    EXPECT_EQ(textOf(got), "GERMAN") << "the selection's name, upper-cased";
+    LOCgetItem(16, got, STRtagInternal, false);
+    EXPECT_EQ(textOf(got), "Do");
+    EXPECT_EQ(LOCchars.decimal, ',');
+    EXPECT_EQ(LOCchars.exportDelimiter, ';');
+    EXPECT_EQ(LOCcompareBytes("c", 1, "a", 1), -1) << "the file's order is in use";
+
+    // A data file built in the old order is told apart, and converting it rebuilds its indexes.
+    datafile* handle = DMlocaleHandle(f);
+    EXPECT_FALSE(LOCsameTable(handle));
+    ASSERT_TRUE(LOCconvertDataFile(handle, false));
+    EXPECT_TRUE(LOCsameTable(handle));
+    EXPECT_EQ(inOrder(names), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_EQ(inOrder(cities), (std::vector<std::string>{"c", "a", "b"})) << "every class's";
+    EXPECT_EQ(inOrder(plain), (std::vector<std::string>{"a", "b", "c"})) << "plain text keeps its order";
+
+    // Choosing the one in use clears a pending choice; another is written for the next start.
+    EXPECT_EQ(LOCselect(str255("english", STRtagInternal)), 0);
+    LOCpendingName(got);
+    EXPECT_EQ(textOf(got), "ENGLISH");
+    EXPECT_EQ(LOCselect(str255("German", STRtagInternal)), 0);
+    LOCpendingName(got);
+    EXPECT_EQ(got.length(), 0);
+    EXPECT_EQ(LOCselect(str255("FRENCH", STRtagInternal)), 25512);
+    LOCclose();
+    close(f);
+
+    LOCsetTable(saved);
+    LOCchars = savedChars;
 }
 
 }  // namespace

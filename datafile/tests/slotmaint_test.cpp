@@ -2,6 +2,7 @@
 // definition (indexes only, or every record converted), rebuilding indexes, and a read-only file.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "datafile/check.h"
@@ -271,6 +272,85 @@ TEST_F(SlotMaintenance, AConversionKeepsTheConnectedRecords)
     EXPECT_EQ(o->getLong(1), 5);
     EXPECT_EQ(o->getHidden(-2), 77);
     EXPECT_EQ(o->getHidden(-1), 1);
+}
+
+TEST_F(SlotMaintenance, ChangedConnectionsMoveTheConnectedRecordsAndRemakeTheirIndexes)
+{
+    // ORDERS is connected to PEOPLE, and then to OTHER (new) and PEOPLE, and then to OTHER only.
+    auto ordersDefinition = [](std::vector<const char*> connections) {
+        int error = 0;
+        recdef* d = RECDEFinit(error);
+        RECDEFsetColumnType(*d, 1, fftdesc{fftInteger, 0, 0});
+        RECDEFsetColumnName(*d, 1, str255("C1", STRtagInternal));
+        for (const char* name : connections)
+            RECDEFsetConnection(*d, str255(name, STRtagInternal), true);
+        return d;
+    };
+    auto shape = [&](dmfileclass& c, dmtrans& t) {
+        std::map<int, int> entries;  // index column: records
+        for (dmindex* ix = c.indexes; ix; ix = ix->next) {
+            treeShape tree;
+            EXPECT_TRUE(readTree(*ix, t, tree)) << tree.fault;
+            entries[ix->column] = static_cast<int>(tree.records.size());
+        }
+        return entries;
+    };
+    dmblockaddr at;
+    int32_t number = 0;
+    {
+        work w(dm);
+        recdef* d = ordersDefinition({"PEOPLE"});
+        dmfileclass* orders = DMcreateClass(w.t, *f, str255("ORDERS", STRtagInternal), *d, nullptr, 0);
+        RECDEFdelete(d);
+        ASSERT_NE(orders, nullptr);
+        ASSERT_EQ(DMresolveConnections(w.t, *orders, nullptr), 0);
+        number = orders->number;
+        std::unique_ptr<dmbuffer> o(DMmakeClassBuffer(*orders, w.t));
+        o->setLong(1, 5);
+        o->setHidden(-2, 77);
+        ASSERT_EQ(DMinsertRecord(w.t, *o, 0), 0);
+        at = o->address;
+        ASSERT_EQ(w.commit(), 0);
+    }
+    recdef* two = ordersDefinition({"OTHER", "PEOPLE"});
+    DMslotComparison cmp;
+    ASSERT_EQ(DMcompareSlotDef(*f, number, *two, cmp), 0);
+    EXPECT_TRUE(cmp.connectionsChanged);
+    EXPECT_EQ(cmp.category, 5);
+    ASSERT_EQ(DMchangeSlotDef(*f, number, *two, 0), 0);
+    RECDEFdelete(two);
+    {
+        work w(dm);
+        dmfileclass* orders = DMclassByNumber(*f, w.t, number, true);
+        ASSERT_NE(orders, nullptr);
+        EXPECT_EQ(orders->connectionCount, 2);
+        EXPECT_EQ(orders->connections[0], -1) << "OTHER is resolved at its next use";
+        EXPECT_EQ(orders->connections[1], people->number) << "PEOPLE kept its class";
+        std::unique_ptr<dmbuffer> o(DMmakeClassBuffer(*orders, w.t));
+        ASSERT_EQ(DMreadRecord(w.t, *o, at, false), 0);
+        EXPECT_EQ(o->getHidden(-2), 0) << "no record of OTHER yet";
+        EXPECT_EQ(o->getHidden(-3), 77) << "the person moved with its connection";
+        EXPECT_EQ(shape(*orders, w.t), (std::map<int, int>{{-1, 1}, {-2, 1}, {-3, 1}}));
+        o.reset();
+        w.rollback();
+    }
+    recdef* one = ordersDefinition({"OTHER"});
+    ASSERT_EQ(DMchangeSlotDef(*f, number, *one, 0), 0);
+    RECDEFdelete(one);
+    closePeople();
+    openPeople();
+    work w(dm);
+    dmfileclass* orders = DMclassByNumber(*f, w.t, number, true);
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(orders->connectionCount, 1) << "as stored";
+    std::unique_ptr<dmbuffer> o(DMmakeClassBuffer(*orders, w.t));
+    ASSERT_EQ(DMreadRecord(w.t, *o, at, false), 0);
+    EXPECT_EQ(o->getLong(1), 5);
+    EXPECT_EQ(o->getHidden(-2), 0);
+    EXPECT_EQ(shape(*orders, w.t), (std::map<int, int>{{-1, 1}, {-2, 1}}))
+        << "the index of the connection that went is gone";
+    o.reset();
+    w.rollback();
 }
 
 TEST_F(SlotMaintenance, AReadOnlyFileRefusesEveryOperation)

@@ -1,0 +1,514 @@
+// Execution contexts: see context.h.
+#include "exec/context.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "core/queuekinds.h"
+#include "core/services.h"
+#include "core/thread.h"
+#include "core/ticks.h"
+#include "datafile/threadctx.h"
+#include "exec/errnums.h"
+#include "exec/failures.h"
+#include "exec/methodcall.h"
+#include "exec/services.h"
+#include "platform/mainloop.h"
+#include "platform/shell.h"
+#include "values/fldval.h"
+
+namespace {
+
+qcontext* mainContext = nullptr;
+std::atomic<qcontext*> baton{nullptr};
+
+bool debuggerActive() { return SVCask(SVCdebuggerServices().isActive, false); }
+
+}  // namespace
+
+// ---- qcontext
+
+qcontext::qcontext(const qthreadrec* recordTemplate) : qeventqueue(true), record(this, recordTemplate)
+{
+    kind = EXECkindContext;
+}
+
+qcontext::~qcontext()
+{
+    clear();
+    registeredHandlers.clear();
+    activeHandlers.clear();
+    if (ownsMethodContext_) {
+        if (DMthreadCtx() == methodContext)
+            DMsetThreadCtx(nullptr);
+        delete methodContext;
+    }
+    if (baton.load() == this)
+        baton = nullptr;
+}
+
+bool qcontext::isWorker() const { return this != mainContext; }
+
+bool qcontext::isReady()
+{
+    // The main context waits while the program quits or the debugger holds the user interface.
+    if (!isWorker() && (APPquitFlag() || (debuggerActive() && SVCask(EXECserviceTable().debugger.wantsStop, false))))
+        return false;
+    qlockGuard guard;
+    bool r = head_ && (head_->cancelled || head_->isReady());
+    ready_ = r ? 1 : 0;
+    return r;
+}
+
+void qcontext::pushHead(qevent* object)
+{
+    if (!object)
+        return;
+    if (!isWorker() && APPquitFlag() && object->kind != EVTkindEventMessage) {
+        delete object;
+        return;
+    }
+    qlockGuard guard;
+    linkFront(head_, object);
+    hasWork = 1;
+}
+
+void qcontext::insertAfter(qevent* object, qevent* entry)
+{
+    if (!object)
+        return;
+    if (!isWorker() && APPquitFlag()) {
+        delete object;
+        return;
+    }
+    qlockGuard guard;
+    qevent* before = nullptr;
+    if (entry && entry->owner == this)
+        before = entry->next;
+    else if (head_)
+        before = nullptr;  // at the end
+    linkFront(before, object);
+    hasWork = 1;
+}
+
+void qcontext::insertBeforeKind11(qevent* object)
+{
+    if (!object)
+        return;
+    {
+        qlockGuard guard;
+        qevent* e = head_;
+        while (e && e->kind != EVTkindWindowRequest)
+            e = e->next;
+        if (e) {
+            linkFront(e, object);
+            hasWork = 1;
+            return;
+        }
+    }
+    insertAfterPending(object);
+    hasWork = 1;
+}
+
+void qcontext::cancelUpTo(qevent* stop, qevent* add, bool onlyFinished)
+{
+    {
+        qlockGuard guard;
+        for (qevent* e = head_; e && e != stop; e = e->next) {
+            if (onlyFinished && e->kind == EVTkindMethodCall) {
+                auto* call = static_cast<methodcall*>(e);
+                if (call->waiting && call->lines() && call->position > 0 && call->position < call->lines()->size())
+                    break;
+            }
+            e->cancelled = 1;
+        }
+    }
+    if (add)
+        pushHead(add);
+}
+
+void qcontext::process()
+{
+    qevent* stop;
+    {
+        qlockGuard guard;
+        stop = head_;
+    }
+    int error = 0;
+    str255 text;
+    dispatchEvents(stop, nullptr, error, text);
+    if (error)
+        ERRreportNoLocation(false, error, text.isEmpty() ? nullptr : &text);
+    if (!keepsWork() && modalDepth == 0)
+        hasWork = 0;
+}
+
+namespace {
+
+enum class Outcome { drained, stopped, waiting, blocked };
+
+// Runs one method call at the head. Answers whether the dispatch goes on.
+bool runCall(qcontext& c, methodcall* call, qevent* stop, fldval* holder, int& error, strxxx& text, Outcome& how)
+{
+    c.clearPending();
+    if (SVCask(EXECserviceTable().library.activateTask, false, *call))
+        return true;
+    int r = call->run(c, call == stop ? holder : nullptr);
+    if (r == EXECgoOn && c.pending()) {
+        int32_t e = c.pending();
+        r = e > 100000 ? int(uint16_t(e - 100000)) : EXECnoNumber;
+    }
+    switch (r) {
+    case EXECgoOn:
+    case EXECremoved: return true;
+    case EXECdebugStop: how = Outcome::stopped; return false;
+    case EXECinterrupted:
+    case EXECquit:
+        c.registeredHandlers.clear();
+        c.activeHandlers.clear();
+        c.handlersRegistered = 0;
+        c.cancelUpTo(nullptr, nullptr, false);
+        return false;
+    default: break;
+    }
+    int failure = 0;
+    if (!CTXhandleResult(c, call, r, failure, text))
+        return true;
+    if (!methodcall::isValid(call))
+        call = nullptr;
+    if (!c.describeFailure(call, failure, text)) {
+        error = failure;
+        how = Outcome::stopped;
+        return false;
+    }
+    error = failure;
+    // Unwind: the entries up to and including the stop object go, or the failed call alone.
+    qevent* last = stop && c.contains(stop) ? stop : (methodcall::isValid(call) && c.contains(call) ? call : nullptr);
+    while (last) {
+        qevent* h = c.head();
+        if (!h)
+            break;
+        bool end = h == last;
+        delete h;
+        if (end)
+            break;
+    }
+    return true;
+}
+
+}  // namespace
+
+int qcontext::dispatchEvents(qevent* stop, fldval* valueHolder, int& error, strxxx& text)
+{
+    error = 0;
+    text.set("", STRtagInternal);
+    if (valueHolder)
+        valueHolder->setUndefined();
+    while (CTXcurrent() && CTXcurrent() != this)
+        CTXyield();
+    for (;;) {
+        Outcome how = Outcome::drained;
+        for (;;) {
+            qevent* e;
+            {
+                qlockGuard guard;
+                e = head_;
+            }
+            if (!e || (stop && !contains(stop)))
+                break;
+            if (e->cancelled) {
+                delete e;
+                continue;
+            }
+            if (!isWorker() && debuggerActive() && SVCask(EXECserviceTable().debugger.wantsStop, false)) {
+                how = Outcome::stopped;
+                break;
+            }
+            if (e->kind == EVTkindMethodCall) {
+                auto* call = static_cast<methodcall*>(e);
+                if (call->running) {
+                    // A nested dispatch under a running call never runs that call again.
+                    how = Outcome::blocked;
+                    break;
+                }
+                if (!call->isReady()) {
+                    how = Outcome::waiting;
+                    break;
+                }
+                if (!runCall(*this, call, stop, valueHolder, error, text, how))
+                    break;
+                continue;
+            }
+            if (!e->isReady()) {
+                how = Outcome::waiting;
+                break;
+            }
+            if (e->kind == EVTkindEventMessage || e->kind == EVTkindThreadRequest || e->kind == 26) {
+                e->run();  // these unlink themselves
+                continue;
+            }
+            {
+                qlockGuard guard;
+                if (head_ != e)
+                    continue;
+                unlinkHead();
+            }
+            // A wait of condition 4 ends this dispatch once it has run.
+            bool leave = e->kind == EVTkindWait && static_cast<qwaitevent*>(e)->condition() == 4;
+            e->run();
+            if (leave)
+                break;
+        }
+        // A call that stopped or waits keeps the main context in a nested main loop until it left.
+        bool stillQueued = stop && contains(stop);
+        const auto& nest = EXECserviceTable().shell.nestMainLoop;
+        if ((how == Outcome::stopped || how == Outcome::waiting) && stillQueued && !isWorker() && nest && !error) {
+            ++modalDepth;
+            nest(stop);
+            --modalDepth;
+            if (!APPquitFlag() && contains(stop))
+                continue;
+        }
+        break;
+    }
+    holdQueuedParameters(stop);
+    if (!keepsWork() && modalDepth == 0)
+        hasWork = 0;
+    return error;
+}
+
+void qcontext::holdQueuedParameters(qevent* stop)
+{
+    // The calls left queued outlive the stacks of their callers.
+    qlockGuard guard;
+    for (qevent* e = head_; e; e = e->next) {
+        if (e->kind == EVTkindMethodCall)
+            static_cast<methodcall*>(e)->holdParameters();
+        if (e == stop)
+            break;
+    }
+}
+
+// ---- the main context
+
+qmaincontext::qmaincontext() : qcontext(nullptr)
+{
+    methodContext = DMthreadCtx();
+    if (!methodContext) {
+        methodContext = new dmthreadctx(this);
+        ownsMethodContext_ = true;
+    } else {
+        methodContext->context = this;
+    }
+}
+
+qmaincontext::~qmaincontext() = default;
+
+void qmaincontext::wait(bool flag)
+{
+    if (flag && CTXcurrent() && CTXcurrent() != this)
+        CTXyield();
+}
+
+// ---- worker contexts
+
+qworkercontext::qworkercontext() : qcontext(mainContext ? &mainContext->record : nullptr)
+{
+    methodContext = new dmthreadctx(this);
+    ownsMethodContext_ = true;
+}
+
+qworkercontext::~qworkercontext() = default;
+
+void qworkercontext::process()
+{
+    int error = 0;
+    str255 text;
+    dispatchEvents(nullptr, nullptr, error, text);
+    hasWork = 0;
+    THRVendDataWork(&record);
+}
+
+bool qworkercontext::giveUpSlice(bool) { return false; }
+void qworkercontext::wait(bool) {}
+
+// ---- globals
+
+qcontext* CTXcreateMain()
+{
+    if (!mainContext) {
+        mainContext = new qmaincontext();
+        CTXsetThreadSlots(mainContext);
+        CTXsetBaton(mainContext);
+    }
+    return mainContext;
+}
+
+void CTXdeleteMain()
+{
+    qcontext* c = mainContext;
+    if (!c)
+        return;
+    if (THRVcontext() == c)
+        THRVsetSlots(nullptr, nullptr, nullptr);
+    delete c;
+    mainContext = nullptr;
+}
+
+qcontext* CTXmain() { return mainContext; }
+
+qcontext* CTXcurrent()
+{
+    qlockGuard guard;
+    return baton.load();
+}
+
+void CTXsetBaton(qcontext* context)
+{
+    qlockGuard guard;
+    baton = context;
+    if (context)
+        context->record.lastBatonTicks = TIMEticks();
+}
+
+void CTXtake(qcontext* context, bool keep)
+{
+    if (keep || !context)
+        return;
+    CTXsetBaton(context);
+    context->wait(false);
+}
+
+qcontext* CTXnext(bool includeMain, qcontext* cursor)
+{
+    // Worker contexts come with the server thread pool; until it runs there are none.
+    return !cursor && includeMain ? mainContext : nullptr;
+}
+
+bool CTXisWorker(const qcontext* context) { return context && context != mainContext; }
+
+THRVclassRef CTXfirstCallClass(const qeventqueue* queue)
+{
+    if (queue) {
+        qlockGuard guard;
+        for (qevent* e = queue->head(); e; e = e->next)
+            if (e->kind == EVTkindMethodCall)
+                return static_cast<methodcall*>(e)->classRef;
+    }
+    return THRVclassRef{};
+}
+
+void CTXsetThreadSlots(qcontext* context)
+{
+    if (!context) {
+        THRVsetSlots(nullptr, nullptr, nullptr);
+        return;
+    }
+    THRVsetSlots(context->methodContext, &context->record, context);
+    DMsetThreadCtx(context->methodContext);
+}
+
+qcontext* CTXthreadContext()
+{
+    if (qcontext* c = THRVcontext())
+        return c;
+    return THRisMainThread() ? mainContext : nullptr;
+}
+
+bool CTXrunMain()
+{
+    qcontext* main = mainContext;
+    if (!main)
+        return false;
+    if (CTXcurrent() && CTXcurrent() != main) {
+        main->hasWork = 1;
+        CTXyield();
+    }
+    if (CTXcurrent() && CTXcurrent() != main)
+        return false;
+    main->process();
+    return true;
+}
+
+void CTXyield() { THRyield(); }
+
+void CTXwakeMainLoop()
+{
+    if (APPshell().frame)
+        os::msgPost(APPshell().frame, 1424, 13, 0);
+}
+
+int CTXmodalDepthTotal()
+{
+    qlockGuard guard;
+    return mainContext ? mainContext->modalDepth : 0;
+}
+
+void CTXclearModalDepth(qcontext* context)
+{
+    if (context)
+        context->modalDepth = 0;
+}
+
+void CTXrunUntilDone(qeventqueue* queue, qevent* call, int& error, strxxx& text, int32_t& returnValue)
+{
+    error = 0;
+    returnValue = 0;
+    qcontext* context = queue && queue->kind == EXECkindContext ? static_cast<qcontext*>(queue) : mainContext;
+    if (!context || !call)
+        return;
+    fldval value;
+    context->dispatchEvents(call, &value, error, text);
+    returnValue = value.getLong();
+}
+
+void CTXforgetLibrary(qcontext* context, void* library)
+{
+    if (!context)
+        return;
+    qevent* last = nullptr;
+    {
+        qlockGuard guard;
+        for (qevent* e = context->head(); e; e = e->next)
+            if (e->kind == EVTkindMethodCall && static_cast<methodcall*>(e)->classRef.library == library)
+                last = e;
+    }
+    if (last) {
+        qevent* after = last->next;
+        context->cancelUpTo(after, nullptr, false);
+        if (!after)
+            last->cancelled = 1;
+    }
+    context->registeredHandlers.removeAll(uintptr_t(library));
+    context->activeHandlers.removeAll(uintptr_t(library));
+    // The thread record forgets the library's search and report classes and its current list.
+    THRVinstanceClosed(&context->record, library);
+}
+
+void CTXforgetInstance(void* instance, bool force)
+{
+    qcontext* c = mainContext;
+    if (!c || !instance)
+        return;
+    qevent* last = nullptr;
+    {
+        qlockGuard guard;
+        for (qevent* e = c->head(); e; e = e->next) {
+            if (e->kind != EVTkindMethodCall)
+                continue;
+            auto* call = static_cast<methodcall*>(e);
+            if (call->contextRecord.instance != instance)
+                continue;
+            bool cannotStay = force || call->retargetFromClosingInstance();
+            if (cannotStay)
+                last = e;
+        }
+    }
+    if (last) {
+        qevent* after = last->next;
+        c->cancelUpTo(after, nullptr, false);
+        if (!after)
+            last->cancelled = 1;
+    }
+}

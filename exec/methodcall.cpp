@@ -1,0 +1,474 @@
+// Method calls and the executor: see methodcall.h.
+#include "exec/methodcall.h"
+
+#include "core/services.h"
+#include "core/thread.h"
+#include "core/ticks.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
+#include "exec/commands.h"
+#include "exec/context.h"
+#include "exec/errnums.h"
+#include "exec/linereader.h"
+#include "exec/methodline.h"
+#include "exec/services.h"
+#include "notation/params.h"
+#include "values/fldval.h"
+
+namespace {
+
+const EXEClibrary& lib() { return EXECserviceTable().library; }
+
+bool debuggerActive() { return SVCask(SVCdebuggerServices().isActive, false); }
+
+// Whether a call queued on the context is inside a critical block.
+bool anyCritical(qcontext& context)
+{
+    qlockGuard guard;
+    for (qevent* e = context.head(); e; e = e->next)
+        if (e->kind == EVTkindMethodCall && static_cast<methodcall*>(e)->criticalDepth > 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+methodcall::methodcall(void* instance, void* library, int32_t classNumber, int16_t requested, int16_t stored,
+                       int16_t idx)
+    : qevent(EVTkindMethodCall), requestedId(requested), storedId(stored), index(idx), instance_(instance)
+{
+    classRef.library = library;
+    classRef.classNumber = classNumber;
+    if (instance && lib().instanceIsLive && lib().instanceIsLive(instance))
+        instanceSerial_ = 1;
+    else
+        instance_ = nullptr;
+    buildContextRecord();
+    REGenter(this, EXECcallTag, serial);
+    if (requestedId >= 8192 && lib().resolveMethodId) {
+        int16_t r = lib().resolveMethodId(instance_, classRef, requestedId);
+        if (instance_ ? r >= 0 : r != 0)
+            requestedId = storedId = r;
+    }
+}
+
+methodcall* methodcall::forClass(void* library, int32_t classNumber, int16_t id, int16_t idx)
+{
+    return new methodcall(nullptr, library, classNumber, id, id, idx);
+}
+
+methodcall::~methodcall()
+{
+    // A handler call that goes away without ending normally is no longer active.
+    if (handlerDepth > 0)
+        if (qcontext* c = owningContext()) {
+            int32_t value;
+            str255 text;
+            c->activeHandlers.take(ERRowner{uintptr_t(classRef.library), uint32_t(classRef.classNumber)},
+                                   uint16_t(storedId), uint16_t(index), value, text);
+        }
+    runExitActions();
+    SVCtell(lib().callEnded, *this);
+    REGleave(this);
+    if (finishedByte)
+        *finishedByte = 1;
+    if (onEnd)
+        onEnd();
+}
+
+methodcall* EXECrunningCall(qcontext* context)
+{
+    if (!context)
+        return nullptr;
+    qlockGuard guard;
+    for (qevent* e = context->head(); e; e = e->next)
+        if (e->kind == EVTkindMethodCall && static_cast<methodcall*>(e)->running)
+            return static_cast<methodcall*>(e);
+    return nullptr;
+}
+
+void methodcall::buildContextRecord()
+{
+    contextRecord.clear();
+    if (instance_)
+        contextRecord.initInstance(instance_, classRef.library, classRef.classNumber);
+    else
+        contextRecord.setClass(classRef.library, classRef.classNumber);
+    contextRecord.methodCall = this;
+}
+
+bool methodcall::isValid(const void* pointer) { return pointer && REGisLive(pointer, EXECcallTag); }
+
+methodcall* EXECcallOf(const RECREF& ctx)
+{
+    return methodcall::isValid(ctx.methodCall) ? static_cast<methodcall*>(ctx.methodCall) : nullptr;
+}
+
+void* methodcall::getInstance() const
+{
+    if (!instance_ || !lib().instanceIsLive || !lib().instanceIsLive(instance_))
+        return nullptr;
+    return instance_;
+}
+
+qcontext* methodcall::owningContext() const
+{
+    if (owner && owner->kind == EXECkindContext)
+        return static_cast<qcontext*>(owner);
+    return CTXmain();
+}
+
+qevent* methodcall::clone() const
+{
+    auto* c = new methodcall(instance_, classRef.library, classRef.classNumber, requestedId, storedId, index);
+    c->handlerDepth = handlerDepth;
+    if (prepared)
+        c->prepare();
+    return c;
+}
+
+void methodcall::run()
+{
+    qcontext* context = CTXthreadContext();
+    if (!context) {
+        delete this;
+        return;
+    }
+    const uint32_t mySerial = serial;
+    int result = run(*context, nullptr);
+    if (REGisLive(this, EXECcallTag, mySerial))
+        delete this;
+    // A failure here has no error handler to go to: it is reported, never fatal.
+    if (result >= 100)
+        ERRreportNoLocation(false, result);
+}
+
+// ---- binding
+
+int methodcall::prepare()
+{
+    if (prepared)
+        return 0;
+    if (presetLines_) {
+        prepared = 1;
+        return 0;
+    }
+    auto block = std::make_unique<handle>();
+    int result = 0;
+    if (classRef.isNull()) {
+        result = 1;
+    } else if (!lib().readLines || !lib().readLines(classRef, storedId, index, *block)) {
+        block->setSize(0);
+    }
+    if (block->size() < 1) {
+        if (!block->setSize(1))
+            ERRoutOfMemory("SEQNREC", __LINE__);
+        block->data()[0] = 0;
+    }
+    if (running && lines_)
+        retired_ = std::move(lines_);
+    lines_ = std::move(block);
+    prepared = 1;
+    return result;
+}
+
+void methodcall::unprepare() { prepared = 0; }
+
+void methodcall::setLines(handle&& block)
+{
+    auto b = std::make_unique<handle>(std::move(block));
+    if (b->size() < 1) {
+        if (!b->setSize(1))
+            ERRoutOfMemory("SEQNREC", __LINE__);
+        b->data()[0] = 0;
+    }
+    if (running && lines_)
+        retired_ = std::move(lines_);
+    lines_ = std::move(b);
+    presetLines_ = true;
+    prepared = 1;
+}
+
+// ---- parameters
+
+void methodcall::assignParameters(int count, fldval* const* values)
+{
+    pendingParams_.clear();
+    for (int i = 0; i < count; ++i) {
+        auto v = std::make_unique<fldval>();
+        if (values && values[i])
+            v->assign(*values[i]), v->makeOwnCopy();
+        pendingParams_.push_back(std::move(v));
+    }
+    paramsAssigned = 0;
+}
+
+void methodcall::assignErrorParameters(int number, const strxxx& text)
+{
+    fldval n, t;
+    n.setLong(number);
+    t.setChar(text, 0);
+    fldval* values[2] = {&n, &t};
+    assignParameters(2, values);
+    handledError = number;
+    handledText = text;
+}
+
+void methodcall::setParameterSource(const notationparams* source)
+{
+    heldParams_.reset();
+    paramSource_ = source;
+    paramsAssigned = 0;
+}
+
+void methodcall::holdParameters()
+{
+    if (!paramSource_ || paramsAssigned || paramSource_ == heldParams_.get())
+        return;
+    heldParams_ = std::make_unique<heldparams>(*paramSource_);
+    paramSource_ = heldParams_.get();
+}
+
+notationitem* methodcall::getCallTarget() const { return paramSource_ ? paramSource_->targetItem : nullptr; }
+
+// ---- exit actions
+
+int methodcall::addExitAction(EXECexitRoutine routine, intptr_t a1, intptr_t a2, const uint8_t* data, int32_t length,
+                              bool force)
+{
+    if (!reversible && !force)
+        return 0;
+    try {
+        ExitAction a{routine, a1, a2, {}, nullptr, nullptr};
+        if (data && length > 0)
+            a.data.assign(data, data + length);
+        exitActions_.push_back(std::move(a));
+    } catch (const std::bad_alloc&) {
+        return EXECerrExitBuffer;
+    }
+    return 0;
+}
+
+int methodcall::addDeferredAssignment(const FVALREF& ref)
+{
+    if (!reversible)
+        return 0;
+    try {
+        ExitAction a{nullptr, 0, 0, {}, std::make_shared<FVALREF>(ref), std::make_shared<fldval>()};
+        DMgetFieldVal(ref, 0, 0, *a.value);
+        a.value->makeOwnCopy();
+        exitActions_.push_back(std::move(a));
+    } catch (const std::bad_alloc&) {
+        return EXECerrExitBuffer;
+    }
+    return 0;
+}
+
+void methodcall::pushOnContext(qevent* object)
+{
+    if (qcontext* c = owningContext())
+        c->pushHead(object);
+    else if (qeventqueue* q = EVTmainQueue())
+        q->pushHead(object);
+}
+
+void methodcall::runExitActions()
+{
+    if (exitActions_.empty())
+        return;
+    qcontextSwitch toOwner(owningContext());
+    std::vector<ExitAction> actions;
+    actions.swap(exitActions_);
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+        if (it->routine)
+            it->routine(contextRecord, owningContext(), it->a1, it->a2, it->data);
+        else if (it->ref && it->value)
+            DMputFieldVal(*it->ref, *it->value);
+    }
+}
+
+// ---- instances
+
+bool methodcall::retargetFromClosingInstance()
+{
+    void* parent = instance_ && lib().parentInstance ? lib().parentInstance(instance_) : nullptr;
+    instance_ = parent;
+    pendingParams_.clear();
+    paramSource_ = nullptr;
+    heldParams_.reset();
+    buildContextRecord();
+    return storedId > 0x5fff;
+}
+
+// ---- the executor
+
+int methodcall::firstRun(qcontext& context)
+{
+    if (lines_->size() <= 1)
+        return EXECended;
+    if (!paramsAssigned) {
+        paramsAssigned = 1;
+        int r = 0;
+        if (paramSource_) {
+            int32_t count = paramSource_->countField;
+            if (count < 0 && count != NOTnoParams && lib().assignParameters)
+                r = lib().assignParameters(*this, -count, static_cast<fldval* const*>(paramSource_->data));
+            else if (count >= 0 && lib().assignPackedParameters)
+                r = lib().assignPackedParameters(*this, static_cast<const uint8_t*>(paramSource_->data), count);
+        } else if (!pendingParams_.empty() && lib().assignParameters) {
+            std::vector<fldval*> values;
+            for (auto& v : pendingParams_)
+                values.push_back(v.get());
+            r = lib().assignParameters(*this, int(values.size()), values.data());
+        } else if (lib().assignPackedParameters) {
+            r = lib().assignPackedParameters(*this, nullptr, 0);
+        }
+        if (r)
+            return r;
+    }
+    if (returnTarget && !returnTarget->isNull()) {
+        fldval undefined;
+        undefined.setUndefined();
+        if (returnByReference)
+            DMputFieldValFlagged(*returnTarget, undefined);
+        else
+            DMputFieldVal(*returnTarget, undefined);
+    }
+    if (debuggerActive() && &context == CTXmain() && SVCask(EXECserviceTable().debugger.lineHook, false, *this))
+        return EXECdebugStop;
+    position = 1;
+    lineNumber = 0;
+    return 0;
+}
+
+int methodcall::run(qcontext& context, fldval* holder)
+{
+    CMDbuildTable();
+    // A call without a class has an empty method: it ends, rather than standing for a debugger
+    // stop that would hold the main context for ever.
+    if (!prepared)
+        if (int r = prepare())
+            return r == 1 ? EXECended : r;
+    if (position == 0)
+        if (int r = firstRun(context))
+            return r;
+    resultHolder = holder;
+    running = 1;
+    const uint32_t mySerial = serial;
+    int result = lineLoop(context);
+    // The call may be gone: touch it only when it is still the same live call.
+    if (REGisLive(this, EXECcallTag, mySerial)) {
+        retired_.reset();
+        running = 0;
+        resultHolder = nullptr;
+    }
+    return result;
+}
+
+int methodcall::lineLoop(qcontext& context)
+{
+    qeventqueue* queue = owner;
+    const uint32_t mySerial = serial;
+    const uint32_t switches = context.record.taskSwitches;
+    const handle* block = lines_.get();
+    const EXECdebugger& dbg = EXECserviceTable().debugger;
+    bool onMain = &context == CTXmain();
+    seqnrec line;
+    for (;;) {
+        if (onMain && debuggerActive() && SVCask(dbg.lineHook, false, *this))
+            return EXECdebugStop;
+        if (!prepared)
+            return EXECgoOn;
+        int32_t total = 0;
+        if (position < 1 || position >= lines_->size() || !line.parseAt(*lines_, position, total))
+            return EXECended;
+        lineStart = position;
+        position += total;
+        ++lineNumber;
+        context.clearPending();
+        ++context.linesRun;
+        if (context.methodContext)
+            context.methodContext->methodContext = contextRecord;
+        int result = CMDhandlerOf(line.command())(line, contextRecord, context);
+        line.clear();
+        if (!REGisLive(this, EXECcallTag, mySerial))
+            return EXECremoved;
+        if (queue && owner != queue)
+            return EXECremoved;
+        if (queue && queue->head() != this)
+            return result;
+        if (cancelled)
+            return EXECgoOn;
+        if (result == EXECinterrupted) {
+            if (context.record.options[0])
+                return EXECquit;
+            SYSsetBreakSeen(true);
+        } else if (result != EXECgoOn) {
+            return result;
+        }
+        if (int32_t e = context.pending()) {
+            context.clearPending();
+            return e > 100000 ? int(uint16_t(e - 100000)) : EXECnoNumber;
+        }
+        dmtrans* t = DMcurrentTrans();
+        if (t && t->pendingError)
+            if (int e = DMreportError(27))
+                return e;
+        if (context.record.taskSwitches != switches || !prepared || lines_.get() != block)
+            return EXECgoOn;
+        if (context.giveUpSlice(false))
+            return EXECgoOn;
+        if (context.stopRequested && context.mayPass && !anyCritical(context))
+            return EXECquit;
+    }
+}
+
+// ---- the loop stack seen by the debugger
+
+void methodcall::rebuildLoopStack()
+{
+    if (position == 0)
+        return;
+    if (!prepared)
+        prepare();
+    int16_t depth = 0;
+    int32_t p = 0;
+    uint16_t command = 0;
+    int16_t number = 0;
+    const uint8_t* bytes = lines_->data();
+    int32_t used = lines_->size();
+    while (SEQnextLineRaw(bytes, used, p, &command) && p < position) {
+        ++number;
+        int32_t next = p + SEQlineSizeRaw(bytes, used, p);
+        switch (command) {
+        case 28:
+        case 169:
+        case 171:
+        case 174:
+            if (depth < EXECmaxLoopDepth)
+                loops[++depth].position = next;
+            break;
+        case 32:
+        case 33:
+        case 34:
+            if (depth < EXECmaxLoopDepth)
+                loops[++depth].position = -p;
+            break;
+        case 14:
+        case 29:
+        case 30:
+        case 31:
+        case 35:
+        case 172:
+        case 177:
+            if (depth > 0)
+                --depth;
+            break;
+        default: break;
+        }
+    }
+    loopDepth = depth;
+    if (loopHighest < depth)
+        loopHighest = depth;
+}

@@ -1,0 +1,179 @@
+// methodcall: the queued object that runs one method of a class, and the executor that runs it.
+//
+// A call names its class (and instance, when it runs on one), the method id and index, where its
+// return value goes and what its parameters are. It is queued on an execution context
+// (context.h), which runs it at the head of its queue. run() binds the method's lines (through
+// the library layer, services.h), then reads them one by one, looks each command up in the command
+// table and calls the handler; it turns the handlers' results into its own (errnums.h): 0 the call
+// stopped without finishing and resumes at its position, 1 the debugger stopped it, 11 it ended,
+// 12 quit the context, 14 it was removed from its queue, anything else an error number.
+//
+// The call's context record (RECREF) points back to the call, so a handler that holds the record
+// reaches the running call (EXECcallOf). The loop stack holds at most 10 levels; exit actions
+// registered inside a reversible block run, newest first, when the call is destroyed.
+//
+// Liveness: every call is in the object registry with tag "QSCQ"; isValid asks the registry and
+// never reads the memory behind a stale pointer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "calc/valueref.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/queue.h"
+#include "core/registry.h"
+#include "core/threadrec.h"
+
+class qcontext;
+class fldval;
+class notationparams;
+class heldparams;
+class notationitem;
+
+inline constexpr uint32_t EXECcallTag = REGtag("QSCQ");
+inline constexpr int EXECmaxLoopDepth = 10;
+
+// One level of the loop stack. A position of 0 or less belongs to a while loop and is the negated
+// start of its while line; a positive one is the offset of the line after the opening line.
+struct EXEClooplevel {
+    int32_t position = 0;
+    int16_t lineNumber = 0;
+    uint8_t matched = 0;  // a case block found its case
+    int16_t command = 0;  // the command that opened the level
+    double end = 0;
+    double step = 0;
+    std::unique_ptr<FVALREF> variable;  // a counted loop's variable, made on first use
+    std::unique_ptr<fldval> value;      // a case block's value, made on first use
+};
+
+// An exit action: runs as routine(context record, owning context, a1, a2, data) when the call
+// ends, or goes to the handover object with the rest of the buffer.
+using EXECexitRoutine = void (*)(const RECREF& ctx, qcontext* context, intptr_t a1, intptr_t a2,
+                                 const std::vector<uint8_t>& data);
+
+class methodcall : public qevent {
+public:
+    // A call on an instance (null: a class method) of a class; both ids start as given. A
+    // requested id of 8192 or more is resolved through the library layer.
+    methodcall(void* instance, void* library, int32_t classNumber, int16_t requestedId, int16_t storedId,
+               int16_t index);
+    static methodcall* forClass(void* library, int32_t classNumber, int16_t id, int16_t index);
+    ~methodcall() override;
+
+    // Runs the call once on the thread's current context and deletes it; an error result is
+    // reported (not fatally).
+    void run() override;
+    bool isReady() override { return waiting == 0; }
+    qevent* clone() const override;
+    bool isStartedCall() const override { return position > 0; }
+    tqappfile* callLibrary() const override { return static_cast<tqappfile*>(classRef.library); }
+
+    // Whether the pointer names a live method call.
+    static bool isValid(const void* pointer);
+
+    // The executor (see the header comment); the result holder, when given, receives the return
+    // value of the commands that end a method with one.
+    int run(qcontext& context, fldval* resultHolder);
+
+    // Binds the method's lines: 0, or 1 when the call has no class (it gets an empty block).
+    int prepare();
+    void unprepare();
+    // Replaces the call's lines by a block the caller gives up (tests and editors).
+    void setLines(handle&& block);
+    const handle* lines() const { return lines_.get(); }
+
+    // The instance when it is still live, else null.
+    void* getInstance() const;
+    // The call's queue when it is an execution context, else the main context.
+    qcontext* owningContext() const;
+
+    // Parameters given before the call runs: assigned through the library layer on the first run
+    // (count values), copied now.
+    void assignParameters(int count, fldval* const* values);
+    // The two parameters of an error handler: the error number and its text.
+    void assignErrorParameters(int number, const strxxx& text);
+    // The caller's notation parameters, read on the first run (the block must live until then, or
+    // be held).
+    void setParameterSource(const notationparams* source);
+    // Takes a copy of the parameters that outlives the caller's block.
+    void holdParameters();
+    // The target item of the notation parameters, or null.
+    notationitem* getCallTarget() const;
+
+    // Appends an exit action: nothing (0) unless inside a reversible block or forced; 8129 when it
+    // cannot be stored.
+    int addExitAction(EXECexitRoutine routine, intptr_t a1, intptr_t a2, const uint8_t* data, int32_t length,
+                      bool force);
+    // Appends the action that, at the call's end, assigns the reference's value as it is now back to
+    // it (inside a reversible block).
+    int addDeferredAssignment(const FVALREF& ref);
+    // Puts an object at the head of the call's owning context.
+    void pushOnContext(qevent* object);
+    // Moves the call from an instance that closes to its parent instance; true when the stored
+    // method id is above 0x5fff (a dynamic method, which cannot stay).
+    bool retargetFromClosingInstance();
+
+    // Rebuilds the depth and positions of the loop stack from the lines up to the position.
+    void rebuildLoopStack();
+
+    // ---- fields ----
+    THRVclassRef classRef;
+    int16_t requestedId;
+    int16_t storedId;
+    int16_t index;
+    uint8_t handlerDepth = 0;       // above 0 while running as an error handler
+    ERRhandlerList handlers;        // registrations made while running as an error handler
+    int32_t handledError = 0;       // the error a handler call was started for
+    str255 handledText;             // and its text
+    REGref<methodcall> failedCall;  // the call whose error a handler call handles
+    uint8_t prepared = 0;
+    uint8_t running = 0;
+    uint8_t paramsAssigned = 0;
+    uint8_t returnByReference = 0;
+    int32_t position = 0;  // offset of the next line; 0 before the first run
+    int32_t lineStart = 0;
+    int16_t lineNumber = 0;
+    uint8_t reversible = 0;  // inside a reversible block
+    RECREF contextRecord;
+    std::unique_ptr<FVALREF> returnTarget;
+    fldval* resultHolder = nullptr;
+    int16_t loopDepth = 0;
+    int16_t loopHighest = 0;
+    int16_t criticalDepth = 0;
+    EXEClooplevel loops[EXECmaxLoopDepth + 1];  // levels 1 to 10
+    uint8_t* finishedByte = nullptr;            // set to 1 when the call is destroyed
+    std::function<void()> onEnd;                // called when the call is destroyed
+    uint8_t waiting = 0;
+
+private:
+    void buildContextRecord();
+    void runExitActions();
+    int firstRun(qcontext& context);
+    int lineLoop(qcontext& context);
+
+    void* instance_ = nullptr;
+    uint32_t instanceSerial_ = 0;
+    std::unique_ptr<handle> lines_;
+    std::unique_ptr<handle> retired_;  // lines replaced while running, freed when the run ends
+    bool presetLines_ = false;
+    std::vector<std::unique_ptr<fldval>> pendingParams_;
+    const notationparams* paramSource_ = nullptr;
+    std::unique_ptr<heldparams> heldParams_;
+    struct ExitAction {
+        EXECexitRoutine routine;
+        intptr_t a1, a2;
+        std::vector<uint8_t> data;
+        std::shared_ptr<FVALREF> ref;  // a deferred assignment: the reference and its value
+        std::shared_ptr<fldval> value;
+    };
+    std::vector<ExitAction> exitActions_;
+};
+
+// The running call that a context record points back to, when it is still live.
+methodcall* EXECcallOf(const RECREF& ctx);
+// The call queued on the context that is running now (the innermost), or null.
+methodcall* EXECrunningCall(qcontext* context);

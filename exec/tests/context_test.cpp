@@ -1,0 +1,284 @@
+// Execution contexts: the baton, nesting the main loop for a stopped call, cancelling, and calls
+// of closing instances and libraries.
+#include "exec/tests/support.h"
+
+#include "core/queuekinds.h"
+#include "core/rootapp.h"
+#include "core/services.h"
+#include "core/thread.h"
+#include "exec/errnums.h"
+#include "exec/failures.h"
+
+namespace {
+
+class Context : public ExecTest {};
+
+TEST_F(Context, TheBatonStaysWithTheMainContext)
+{
+    EXPECT_EQ(CTXcurrent(), main);
+    EXPECT_EQ(CTXmain(), main);
+    EXPECT_FALSE(main->giveUpSlice(true));
+    EXPECT_FALSE(main->isWorker());
+    EXPECT_EQ(main->kind, EXECkindContext);
+    EXPECT_EQ(CTXthreadContext(), main);
+}
+
+TEST_F(Context, AStoppedCallNestsTheMainLoopUntilItHasLeft)
+{
+    SVCservices core = SVCserviceTable(), saved = core;
+    bool stops = true;
+    core.debugger.isActive = [&] { return stops; };
+    SVCsetServices(core);
+    EXECservices s;
+    s.debugger.lineHook = [&](methodcall&) { return stops; };
+    std::vector<int> depths;
+    s.shell.nestMainLoop = [&](const qevent* stop) {
+        depths.push_back(main->modalDepth);
+        EXPECT_TRUE(main->contains(stop));
+        stops = false;  // the user goes on: the nested loop runs the call to its end
+        CTXrunMain();
+    };
+    EXECsetServices(s);
+    recordWith40();
+    queue({{.command = 40, .number = 1}});
+    queue({{.command = 40, .number = 2}});
+    main->process();
+    EXPECT_EQ(depths, (std::vector<int>{1}));
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1})) << "the main loop's next turn runs the next call";
+    main->process();
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(main->modalDepth, 0);
+    SVCsetServices(saved);
+}
+
+TEST_F(Context, WithoutAMainLoopAStoppedCallStaysQueued)
+{
+    SVCservices core = SVCserviceTable(), saved = core;
+    core.debugger.isActive = [] { return true; };
+    SVCsetServices(core);
+    EXECservices s;
+    s.debugger.lineHook = [](methodcall&) { return true; };
+    EXECsetServices(s);
+    methodcall* c = queue({{.command = 40}});
+    main->process();
+    EXPECT_EQ(main->head(), c);
+    SVCsetServices(saved);
+}
+
+TEST_F(Context, CancellingUpToAStopOrAWaitingCall)
+{
+    methodcall* a = queue({{.command = 40}});
+    methodcall* b = queue({{.command = 40}, {.command = 40}});
+    methodcall* c = queue({{.command = 40}});
+    main->cancelUpTo(c, nullptr, false);
+    EXPECT_TRUE(a->cancelled && b->cancelled);
+    EXPECT_FALSE(c->cancelled);
+    a->cancelled = b->cancelled = 0;
+    b->position = 1;  // started, waiting, lines left
+    b->waiting = 1;
+    main->cancelUpTo(nullptr, nullptr, true);
+    EXPECT_TRUE(a->cancelled);
+    EXPECT_FALSE(b->cancelled || c->cancelled);
+}
+
+TEST_F(Context, WaitingCallsHoldBackTheQueue)
+{
+    recordWith40();
+    methodcall* a = queue({{.command = 40, .number = 1}});
+    queue({{.command = 40, .number = 2}});
+    a->waiting = 1;
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_TRUE(recorded.empty());
+    a->waiting = 0;
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(Context, CallsOfAClosingInstanceMoveToItsParentOrGo)
+{
+    static int instance = 1, parent = 2;
+    EXECservices s;
+    s.library.instanceIsLive = [](void* i) { return i == &instance || i == &parent; };
+    s.library.parentInstance = [](void* i) -> void* { return i == &instance ? &parent : nullptr; };
+    EXECsetServices(s);
+    auto* plain = new methodcall(&instance, nullptr, 1, 5, 5, 0);
+    auto* dynamic = new methodcall(&instance, nullptr, 1, 0x6001, 0x6001, 0);
+    auto* other = new methodcall(&parent, nullptr, 1, 5, 5, 0);
+    for (methodcall* c : {plain, dynamic, other})
+        main->insertAfter(c, nullptr);
+    CTXforgetInstance(&instance, false);
+    EXPECT_EQ(plain->contextRecord.instance, &parent);
+    EXPECT_TRUE(plain->cancelled) << "before the last call that cannot stay";
+    EXPECT_TRUE(dynamic->cancelled);
+    EXPECT_FALSE(other->cancelled);
+    EXPECT_EQ(EXECcallOf(plain->contextRecord), plain);
+}
+
+TEST_F(Context, ForgettingALibraryCancelsUpToItsLastCall)
+{
+    void* lib = reinterpret_cast<void*>(0x30);
+    methodcall* a = methodcall::forClass(nullptr, 1, 1, 0);
+    methodcall* b = methodcall::forClass(lib, 1, 1, 0);
+    methodcall* c = methodcall::forClass(nullptr, 1, 1, 0);
+    for (methodcall* x : {a, b, c})
+        main->insertAfter(x, nullptr);
+    ASSERT_TRUE(CTXregisterHandler(*main, nullptr, THRVclassRef{lib, 2}, 3, 0, 0, 0));
+    CTXforgetLibrary(main, lib);
+    EXPECT_TRUE(a->cancelled && b->cancelled);
+    EXPECT_FALSE(c->cancelled);
+    EXPECT_EQ(main->registeredHandlers.count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Context, InsertingBeforeTheFirstWindowRequest)
+{
+    methodcall* a = queue({});
+    auto* request = new qevent(EVTkindWindowRequest);
+    main->insertAfter(request, nullptr);
+    methodcall* b = methodcall::forClass(nullptr, 0, 1, 0);
+    main->insertBeforeKind11(b);
+    EXPECT_EQ(main->head(), a);
+    EXPECT_EQ(a->next, b);
+    EXPECT_EQ(b->next, request);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Context, RunningUntilACallIsDone)
+{
+    recordWith40();
+    methodcall* first = queue({{.command = 40, .number = 1}});
+    queue({{.command = 40, .number = 2}});
+    int error = -1;
+    int32_t value = -1;
+    str255 text;
+    CTXrunUntilDone(main, first, error, text, value);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1})) << "the calls behind it wait";
+    EXPECT_NE(main->head(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Context, AWaitOfCondition4EndsTheDispatchAfterItRan)
+{
+    recordWith40();
+    queue({{.command = 40, .number = 1}});
+    main->insertAfter(new qwaitevent(4), nullptr);
+    queue({{.command = 40, .number = 2}});
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1}));
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Context, WhatTheKernelAsksOfTheMethodLayer)
+{
+    const SVCroot& root = SVCserviceTable().root;
+    bool ended = false;
+    RTmethodRecord m;
+    m.classRef = THRVclassRef{reinterpret_cast<void*>(0x40), 3};
+    m.methodId = 12;
+    qevent* call = root.makeMethodCall(m, [&] { ended = true; });
+    ASSERT_TRUE(methodcall::isValid(call));
+    EXPECT_EQ(static_cast<methodcall*>(call)->storedId, 12);
+    root.queueOnMain(call);
+    EXPECT_EQ(main->head(), call);
+    EXPECT_FALSE(root.mainContextIdle());
+    root.discardMainContext();
+    EXPECT_TRUE(call->cancelled);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(root.mainContextIdle());
+    EXPECT_EQ(SVCserviceTable().threads.mainContext(), main);
+    EXPECT_EQ(THRmainContext(), main);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Context, ANestedDispatchNeverRunsTheRunningCallAgain)
+{
+    static methodcall* inner = nullptr;
+    static int depth = 0;
+    recordWith40();
+    CMDsetHandler(42, [](seqnrec&, RECREF& r, qcontext& c) {
+        ++depth;
+        inner = methodcall::forClass(nullptr, 0, 1, 0);
+        inner->setLines(methodOf({{.command = 40, .number = 9}}));
+        c.insertAfter(inner, EXECcallOf(r));  // behind the running call
+        int error;
+        int32_t value;
+        str255 text;
+        CTXrunUntilDone(&c, inner, error, text, value);
+        return 0;
+    });
+    queue({{.command = 42}, {.command = 40, .number = 1}});
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 9})) << "the inner call ran after the running one";
+    CMDsetHandler(42, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Context, TheInnermostRunningMethodForTheErrorLog)
+{
+    static std::string method, line;
+    static bool found = false;
+    CMDsetHandler(42, [](seqnrec&, RECREF&, qcontext&) {
+        str255 m, l;
+        found = SVCserviceTable().exec.innermostMethod(m, l);
+        method = textOf(m);
+        line = textOf(l);
+        return 0;
+    });
+    queue({{.command = 27}, {.command = 42}});
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(method, "/1/");
+    EXPECT_EQ(line, "2");
+    str255 m, l;
+    EXPECT_FALSE(SVCserviceTable().exec.innermostMethod(m, l)) << "nothing runs";
+    CMDsetHandler(42, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Context, AWorkerRunsItsWholeQueue)
+{
+    recordWith40();
+    qworkercontext worker;
+    EXPECT_TRUE(worker.isWorker());
+    EXPECT_TRUE(CTXisWorker(&worker));
+    for (int n : {1, 2}) {
+        methodcall* c = callOf({{.command = 40, .number = n}});
+        worker.insertAfter(c, nullptr);
+    }
+    CTXsetBaton(&worker);
+    CTXsetThreadSlots(&worker);
+    worker.process();
+    CTXsetThreadSlots(main);
+    CTXsetBaton(main);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(worker.head(), nullptr);
+    EXPECT_EQ(worker.hasWork, 0);
+}
+
+}  // namespace

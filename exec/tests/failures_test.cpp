@@ -1,0 +1,258 @@
+// Method failures: error handlers, the thread's current error, the failure reports of the main
+// context and of a worker.
+#include "exec/tests/support.h"
+
+#include "core/command.h"
+#include "core/queue.h"
+#include "core/services.h"
+#include "core/texts.h"
+#include "exec/errnums.h"
+#include "exec/failures.h"
+#include "exec/linereader.h"
+#include "values/fldval.h"
+
+namespace {
+
+void* const library = reinterpret_cast<void*>(0x20);
+constexpr int32_t failingClass = 3, handlerClass = 5;
+
+class Failures : public ExecTest {
+protected:
+    void SetUp() override
+    {
+        changeServices = [this](EXECservices& s) {
+            s.library.readLines = [this](const THRVclassRef& cls, int16_t id, int16_t, handle& out) {
+                auto it = methods.find({cls.classNumber, id});
+                if (it == methods.end())
+                    return false;
+                out = methodOf(it->second);
+                return true;
+            };
+            s.library.assignParameters = [this](methodcall& call, int count, fldval* const* values) {
+                std::string p = std::to_string(call.storedId) + ":";
+                for (int i = 0; i < count; ++i) {
+                    str255 t;
+                    values[i]->getChar(t);
+                    p += (i ? "|" : "") + textOf(t);
+                }
+                parameters.push_back(p);
+                return 0;
+            };
+            s.library.methodPlace = [](const THRVclassRef& cls, int16_t id, int16_t, strxxx& out) {
+                std::string t = "C" + std::to_string(cls.classNumber) + "/" + std::to_string(id) + "/m";
+                out.set(t.data(), int(t.size()), STRtagInternal);
+            };
+            s.shell.replyRequest = [this](uint32_t key, const strxxx& text) {
+                replies.push_back(std::to_string(key) + ":" + textOf(text));
+            };
+        };
+        ExecTest::SetUp();
+        failuresTest = this;
+        recordWith40();
+        // 49 fails with number A; 48 first makes (number B... ) the thread's current error 1234.
+        CMDsetHandler(49, [](seqnrec& l, RECREF& r, qcontext&) { return int(l.getParamLong(r)); });
+        CMDsetHandler(48, [](seqnrec&, RECREF&, qcontext&) {
+            str255 t("recorded text", STRtagInternal);
+            RTsetErrCode(1234, &t);  // recorded: seen through the error variables only
+            return 0;
+        });
+        SVCservices core = SVCserviceTable();
+        savedCore = core;
+        core.debugger.addTraceLine = [this](const strxxx& a, const strxxx& b, bool, bool) {
+            trace.push_back(textOf(a) + "|" + textOf(b));
+        };
+        SVCsetServices(core);
+        RTsetErrCode(0, nullptr);
+    }
+    void TearDown() override
+    {
+        SVCsetServices(savedCore);
+        CMDsetHandler(48, nullptr);
+        CMDsetHandler(49, nullptr);
+        ExecTest::TearDown();
+    }
+    methodcall* queueMethod(int32_t cls, int16_t id)
+    {
+        auto* c = methodcall::forClass(library, cls, id, 0);
+        main->insertAfter(c, nullptr);
+        return c;
+    }
+    void registerHandler(int16_t id, int32_t first, int32_t last)
+    {
+        ASSERT_TRUE(CTXregisterHandler(*main, nullptr, THRVclassRef{library, handlerClass}, id, 0, first, last));
+    }
+    static std::string text(int number)
+    {
+        str255 t;
+        RESloadString(number, t);
+        return textOf(t);
+    }
+
+    std::map<std::pair<int32_t, int16_t>, std::vector<L>> methods;
+    std::vector<std::string> parameters, trace, replies;
+    SVCservices savedCore;
+    static Failures* failuresTest;
+};
+Failures* Failures::failuresTest = nullptr;
+
+L fail(int32_t n) { return {.command = 49, .number = n}; }
+L rec(int32_t n) { return {.command = 40, .number = n}; }
+
+TEST_F(Failures, AHandlerGetsTheErrorNumberAndTextAsItsParameters)
+{
+    methods[{failingClass, 1}] = {fail(8105), rec(2)};
+    methods[{handlerClass, 7}] = {rec(7)};
+    registerHandler(7, 8100, 8199);
+    queueMethod(failingClass, 1);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(parameters, (std::vector<std::string>{"7:8105|" + text(8105)}));
+    EXPECT_EQ(recorded, (std::vector<int32_t>{7, 2})) << "the handler, then the failed method goes on";
+    EXPECT_EQ(main->activeHandlers.count(), 0);
+}
+
+TEST_F(Failures, AnErrorOutsideTheRangeIsReported)
+{
+    methods[{failingClass, 1}] = {fail(8244)};
+    methods[{handlerClass, 7}] = {rec(7)};
+    registerHandler(7, 8100, 8199);
+    queueMethod(failingClass, 1);
+    std::string message;
+    EXPECT_EQ(dispatch(&message), 8244);
+    EXPECT_TRUE(recorded.empty());
+    EXPECT_NE(message.find("C3/1/m"), std::string::npos) << message;
+    EXPECT_NE(message.find("//" + text(8244)), std::string::npos) << message;
+}
+
+TEST_F(Failures, AHandlerIsNotStartedAgainForAnErrorInsideItself)
+{
+    methods[{failingClass, 1}] = {fail(8105)};
+    methods[{handlerClass, 7}] = {rec(7), fail(8106)};
+    registerHandler(7, 8100, 8199);
+    queueMethod(failingClass, 1);
+    std::string message;
+    EXPECT_EQ(dispatch(&message), 8106);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{7}));
+    EXPECT_NE(message.find("C5/7/m"), std::string::npos) << message;
+    EXPECT_EQ(main->activeHandlers.count(), 0) << "the failed handler is no longer active";
+}
+
+TEST_F(Failures, AfterAHandlerEndsTheNextOneForTheErrorStarts)
+{
+    methods[{failingClass, 1}] = {fail(8105)};
+    methods[{handlerClass, 7}] = {rec(7)};
+    methods[{handlerClass, 8}] = {rec(8)};
+    registerHandler(7, 8105, 8105);
+    registerHandler(8, 0, 0);  // every error
+    queueMethod(failingClass, 1);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{8, 7}));
+    int32_t number;
+    str255 t;
+    RTgetErrCode(number, t);
+    EXPECT_EQ(number, 108105) << "the handled error is current again";
+}
+
+TEST_F(Failures, RecordedErrorsReportTheThreadsCurrentError)
+{
+    for (int result : {EXECerrAsRecorded, EXECrecorded}) {
+        methods[{failingClass, 1}] = {{.command = 48}, fail(result)};
+        queueMethod(failingClass, 1);
+        std::string message;
+        EXPECT_EQ(dispatch(&message), 1234) << result;
+        EXPECT_NE(message.find("recorded text"), std::string::npos) << message;
+    }
+}
+
+TEST_F(Failures, AnErrorTakenFromTheCurrentOneOrItself)
+{
+    methods[{failingClass, 1}] = {fail(EXECerrFromCurrent)};
+    queueMethod(failingClass, 1);
+    EXPECT_EQ(dispatch(), EXECerrFromCurrent);
+    methods[{failingClass, 1}] = {{.command = 48}, fail(EXECerrFromCurrent)};
+    queueMethod(failingClass, 1);
+    EXPECT_EQ(dispatch(), 1234);
+}
+
+TEST_F(Failures, AnErrorWithoutNumberIsNotReportedButTraced)
+{
+    methods[{failingClass, 1}] = {fail(99), rec(1)};
+    queueMethod(failingClass, 1);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(trace.size(), 1u);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1}));
+}
+
+TEST_F(Failures, AWorkerLogsAnswersAndAsksForTheTraceLog)
+{
+    if (!EVTmainQueue())
+        EVTcreateMainQueue();
+    EVTmainQueue()->clear();
+    qworkercontext worker;
+    worker.connectionKey = 77;
+    str255 sink;
+    worker.errorSink = &sink;
+    methods[{failingClass, 1}] = {fail(8244)};
+    auto* c = methodcall::forClass(library, failingClass, 1, 0);
+    worker.insertAfter(c, nullptr);
+    CTXsetBaton(&worker);
+    CTXsetThreadSlots(&worker);
+    int error = -1;
+    str255 t;
+    worker.dispatchEvents(nullptr, nullptr, error, t);
+    CTXsetThreadSlots(main);
+    CTXsetBaton(main);
+    EXPECT_EQ(error, 0) << "a worker's failure is cleared";
+    EXPECT_EQ(worker.head(), nullptr);
+    ASSERT_EQ(trace.size(), 1u);
+    EXPECT_EQ(trace[0], text(EXECtextWorkerTitle) + "|" + text(8244) + " (C3/1/m)");
+    EXPECT_EQ(textOf(sink), text(8244));
+    EXPECT_EQ(replies, (std::vector<std::string>{"77:" + text(EXECtextRequestFailed)}));
+    ASSERT_NE(EVTmainQueue()->head(), nullptr);
+    EXPECT_EQ(EVTmainQueue()->head()->commandId(), EXECcmdTraceLog);
+    EVTmainQueue()->clear();
+}
+
+TEST_F(Failures, TheDebuggerMayTakeAnErrorAndStopTheDispatch)
+{
+    EXECservices s = EXECserviceTable();
+    s.debugger.takesError = [](methodcall&, int error, const strxxx&) { return error == 8244; };
+    EXECsetServices(s);
+    methods[{failingClass, 1}] = {fail(8244)};
+    methodcall* c = queueMethod(failingClass, 1);
+    queueMethod(failingClass, 2);
+    EXPECT_EQ(dispatch(), 8244);
+    EXPECT_EQ(main->head(), c) << "the call stays where the debugger shows it";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Failures, TheMainContextShowsAFailureWithItsPlace)
+{
+    SVCservices core = SVCserviceTable();
+    std::vector<std::string> shown;
+    core.windows.showMessage = [&](const strxxx& t) { shown.push_back(textOf(t)); };
+    SVCsetServices(core);
+    methods[{failingClass, 1}] = {fail(8244)};
+    queueMethod(failingClass, 1);
+    main->process();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], text(8100).replace(text(8100).find('$'), 1, "C3/1/m") + "//" + text(8244));
+    EXPECT_EQ(main->head(), nullptr);
+}
+
+TEST_F(Failures, ACallRunOnItsOwnReportsItsErrorWithoutEndingTheProgram)
+{
+    SVCservices core = SVCserviceTable();
+    std::vector<std::string> shown;
+    core.windows.showMessage = [&](const strxxx& t) { shown.push_back(textOf(t)); };
+    SVCsetServices(core);
+    methods[{failingClass, 1}] = {fail(8244)};
+    auto* c = methodcall::forClass(library, failingClass, 1, 0);
+    EXPECT_NO_THROW(c->run());
+    EXPECT_FALSE(methodcall::isValid(c));
+    EXPECT_EQ(shown, (std::vector<std::string>{text(8244)}));
+}
+
+}  // namespace
