@@ -402,8 +402,8 @@ void APPregisterLayers()
     LIBsetServices(std::move(library));
 
     // notation: values hold notation items (stored as their token groups), and calculations
-    // reach items, their tokens and their text through the item base. The path parser, the root
-    // item and the items that stand for variables are not built yet; their members stay empty.
+    // reach items, their tokens, their text and the path parser through the notation. The items
+    // that stand for variables are not built yet; their members stay empty.
     FVALservices valuesWithItems = FVALserviceTable();
     valuesWithItems.items = NOTvalueItemOps();
     FVALsetServices(std::move(valuesWithItems));

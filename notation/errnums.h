@@ -16,6 +16,16 @@ inline constexpr int NOTerrNotBelowTask = 25216;
 inline constexpr int NOTerrNotBelowTaskOfInstance = 25224;
 inline constexpr int NOTerrNotBelowInstance = 25227;
 
+// Errors of path text: a parameter count outside the name's limits (the composed text says
+// which), a parameter list or "[" not closed, a character after ")", a name quote not closed.
+inline constexpr int NOTerrWrongParamCount = 101;
+inline constexpr int NOTerrListNotClosed = 809;
+inline constexpr int NOTerrAfterList = 830;
+inline constexpr int NOTerrBracketNotClosed = 831;
+inline constexpr int NOTerrQuoteNotClosed = 837;
+// Paths nested in calculations deeper than any path needs.
+inline constexpr int NOTerrTooDeep = 805;
+
 // The name of a value step that has none; the word put into the descriptions of insert methods.
 inline constexpr int NOTtextUnnamedValue = 25131;
 inline constexpr int NOTtextInsertWord = 25999;

@@ -7,6 +7,7 @@
 #include "calc/valueref.h"
 #include "core/errnums.h"
 #include "notation/item.h"
+#include "notation/pathparser.h"
 #include "notation/resolve.h"
 #include "notation/tokenreader.h"
 #include "values/fldval.h"
@@ -124,9 +125,27 @@ CALCnotationServices NOTcalcNotationServices()
                           bool top) {
         return live(item) && item->writeChainTokens(ctx, capacity, buffer, length, top);
     };
+    s.newRoot = [](bool generated) {
+        notationitem* root = NOTnewTopItem();
+        root->setImplicit(generated);
+        return root;
+    };
+    s.createChild = [](notationitem* item, const RECREF& ctx, int id, int flags) -> notationitem* {
+        return live(item) && id >= 0 && id <= 32767 ? item->createChild(ctx, int16_t(id), flags != 0) : nullptr;
+    };
+    s.evaluateText = [](const RECREF& ctx, const uint8_t* text, int32_t start, int32_t& end, const strxxx* terminators,
+                        int32_t& errorStart, int32_t& errorEnd, notationitem*& chain) {
+        return NOTevaluateText(nullptr, chain, ctx, STRtagInternal, text, start, end, terminators, errorStart, errorEnd,
+                               false);
+    };
+    s.readPathToken = [](const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end) {
+        return NOTreadItemTokens(ctx, bytes, offset, end);
+    };
     // The text of a stored path, as the developer wrote it.
-    s.pathText = [](bool, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end, CALCtextOut& out) {
+    s.pathText = [](bool map, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end, CALCtextOut& out) {
         int32_t after = end;
+        if (map && out.isMap())
+            return NOTcolourTokens(ctx, bytes, offset, end, out);
         notationitem* chain = NOTreadItemTokens(ctx, bytes, offset, after);
         if (!chain)
             return false;

@@ -8,8 +8,8 @@
 // Items held in values (storage 12): released by deleting their chain, copied by cloning it,
 // stored as their token group and read back from it as an unresolved chain.
 FVALitemOps NOTvalueItemOps();
-// The members of the calculation layer's notation services that the item base answers (items,
-// their tokens, their text, the text of a stored path, resolution again). The parser, the reading
-// of stored paths into references, the root item and the items that stand for variables are not
-// there yet: those members stay empty.
+// The members of the calculation layer's notation services that the notation answers (items, the
+// top item and children by id, their tokens, their text, the path parser, stored paths read back,
+// resolution again). The items that stand for variables, their attributes and the mouse
+// information belong to the layers above: those members stay empty.
 CALCnotationServices NOTcalcNotationServices();

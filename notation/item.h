@@ -52,6 +52,8 @@ inline constexpr int NOTtokenName = 4;
 inline constexpr int NOTtokenComputedName = 5;
 inline constexpr int NOTtokenCall = 6;
 inline constexpr int NOTtokenIndex = 7;
+inline constexpr int NOTtokenMemberName = 8;
+inline constexpr int NOTtokenTreeNode = 9;
 
 class notationitem {
 public:

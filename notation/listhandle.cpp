@@ -100,3 +100,24 @@ bool LSTprogressTick(int32_t& counter, bool pump, bool progress)
     }
     return pump && SYSpollEvents(true, 20, false);
 }
+
+int LSTopenRowCursor(lsthandle& list, LSTrowCursor::search search, LSTrowCursor*& out)
+{
+    out = nullptr;
+    if (!list.list())
+        if (int error = list.define(LSTstandard))
+            return error;
+    out = new LSTrowCursor(std::move(search));
+    return 0;
+}
+
+int LSTnextCursorRow(lsthandle& list, LSTrowCursor* cursor, int32_t& row)
+{
+    row = 0;
+    qlist* l = list.list();
+    if (!cursor || !l)
+        return LSTnoMoreRows;
+    return cursor->step(*l, LSTrowCursor::next, row);
+}
+
+void LSTcloseRowCursor(LSTrowCursor* cursor) { delete cursor; }

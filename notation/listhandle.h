@@ -1,9 +1,12 @@
 // List handle operations that belong to the notation module: filling a one-column list from
-// packed strings, the length field of packed list elements, and the progress tick of long list
-// operations. (Reading the current line is the list handle's own getCurRow.)
+// packed strings, a cursor over the rows a search selects, the length field of packed list
+// elements, and the progress tick of long list operations. (Reading the current line is the list handle's own
+// getCurRow.)
 #pragma once
 
 #include <cstdint>
+
+#include "rows/rowcursor.h"
 
 class lsthandle;
 
@@ -15,6 +18,14 @@ class lsthandle;
 int LSTsetFromStrings(lsthandle& list, int charset, const uint8_t* buffer, int32_t size, bool keepPlus, bool redefine);
 // The same, always redefining the list.
 int LSTsetFromStringsNew(lsthandle& list, int charset, const uint8_t* buffer, int32_t size, bool keepPlus);
+
+// A cursor over the rows of the handle's list that the search selects (a list is defined first
+// when the handle holds none): 0 with the cursor in out, or an error (out null).
+int LSTopenRowCursor(lsthandle& list, LSTrowCursor::search search, LSTrowCursor*& out);
+// The next row of the cursor: 0, 22 at the end or when there is no cursor or no valid list, or
+// the search's error.
+int LSTnextCursorRow(lsthandle& list, LSTrowCursor* cursor, int32_t& row);
+void LSTcloseRowCursor(LSTrowCursor* cursor);
 
 // The length field of a packed list element header of size bytes: form 1 the fixed value 3; 2 one
 // byte at offset 2; 3 two bytes big-endian at 2; any other form four bytes big-endian at 2. False

@@ -401,6 +401,12 @@ int NOTgetCommonProperty(notationitem* item, int objectKind, int parameterCode, 
 
 void NOTtypeConstant(int property, int32_t type, int subtype, int32_t length, fldval& result)
 {
+    str15 none;
+    NOTtypeConstantEx(property, type, subtype, length, none, result);
+}
+
+void NOTtypeConstantEx(int property, int32_t type, int subtype, int32_t length, const strxxx& className, fldval& result)
+{
     switch (property) {
     case 4:
     case 441:
@@ -416,7 +422,7 @@ void NOTtypeConstant(int property, int32_t type, int subtype, int32_t length, fl
         case fftList:
         case 36:
         case fftObject:
-        case fftObjRef: result.setEmptyChar(0); return;  // the class name: none in a bare descriptor
+        case fftObjRef: result.setChar(className, 0); return;
         case fftItemRef: result.setLong(subtype); return;
         default: result.setLong(0); return;
         }

@@ -50,6 +50,10 @@ int NOTparameterCountOfId(int n);
 // The catalogue constant of the type (property 4), the subtype (5) or the length (6) of a type
 // descriptor; any other property gives 0.
 void NOTtypeConstant(int property, int32_t type, int subtype, int32_t length, fldval& result);
+// The same, with the class a list, row or object is defined from as the subtype of types 29 and
+// 36 to 38.
+void NOTtypeConstantEx(int property, int32_t type, int subtype, int32_t length, const strxxx& className,
+                       fldval& result);
 // Stores a type, subtype or length given as a constant, its name or its value into a descriptor;
 // false, nothing changed, when the value does not name one.
 bool NOTsetFieldTypePart(int property, fldval& value, fftdesc& type);

@@ -1,5 +1,6 @@
 // notationparams: see params.h.
 #include "notation/params.h"
+#include "notation/services.h"
 
 #include "calc/evaluator.h"
 #include "calc/tokenizer.h"
@@ -182,7 +183,7 @@ bool notationparams::setInternal(bool on)
 
 // ---- held blocks ------------------------------------------------------------------------------------
 
-heldparams::heldparams(const notationparams& source)
+heldparams::heldparams(const notationparams& source, const void* methodParameters)
     : notationparams(source.item ? source.item->clone() : nullptr, nullptr, nullptr, 0)
 {
     ownContext_ = new RECREF;
@@ -206,11 +207,19 @@ heldparams::heldparams(const notationparams& source)
     valueCount_ = int16_t(source.item ? source.count() : 0);
     if (valueCount_ > 0) {
         values_ = new fldval*[size_t(valueCount_)];
-        for (int i = 0; i < valueCount_; ++i) {
+        for (int i = 0; i < valueCount_; ++i)
             values_[i] = new fldval;
-            source.get(i + 1, *values_[i], item);
-            values_[i]->makeOwnCopy();
+        const NOTservices& s = NOTserviceTable();
+        if (methodParameters) {
+            // The values the method's parameter variables hold; a parameter without one stays empty.
+            if (s.methodParameterValues)
+                s.methodParameterValues(methodParameters, valueCount_, values_);
+        } else {
+            for (int i = 0; i < valueCount_; ++i)
+                source.get(i + 1, *values_[i], item);
         }
+        for (int i = 0; i < valueCount_; ++i)
+            values_[i]->makeOwnCopy();
         data = values_;
         countField = -valueCount_;
     } else

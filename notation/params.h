@@ -70,7 +70,10 @@ public:
 // copied calling item).
 class heldparams : public notationparams {
 public:
-    explicit heldparams(const notationparams& source);
+    // With methodParameters (the method layer's reference to the parameter variables of the method
+    // that will run), each value is what the variable bound to that parameter holds, read through
+    // NOTservices::methodParameterValues; without one, each is read from the source.
+    explicit heldparams(const notationparams& source, const void* methodParameters = nullptr);
     ~heldparams();
     heldparams(const heldparams&) = delete;
     heldparams& operator=(const heldparams&) = delete;

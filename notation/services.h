@@ -6,18 +6,21 @@
 // methods, which the layers above own; the notation cannot include their headers, so they fill
 // one NOTservices at start-up (app/startup.cpp) and register it with NOTsetServices; tests
 // register fakes. A member left empty means the layer is not there, and the notation answers as
-// a program without it would: no root item beyond a plain root step, no name below an object, no
-// path parser (every computed name fails), no running method or instance (steps that name one give
-// an empty plain item), no current library, no data file items, no method-name items, lists and
-// object values answer no notation of their own, the window test is false and every id has value
-// kind 0. It never invents an answer the missing layer would give.
+// a program without it would: a root item that answers only the common members, no member names
+// of objects, no running method or instance (steps that name one give an empty plain item), no
+// method parameter variables (held blocks of a method keep empty values), no current library, no
+// open libraries or classes (name lists of classes hold nothing), no data file items, no
+// method-name items, lists and object values answer no notation of their own, the window test is
+// false and every id has value kind 0. It never invents an answer the missing layer would give.
 //
 // notation/ holds: item.h (notationitem: the item base, its chain operations and the item test;
 // item.cpp, itempath.cpp, invoke.cpp), childlists.h (the child id lists), tokenwriter.h and
-// tokenreader.h (stored notation tokens), params.h (notationparams and held blocks), resolve.h
+// tokenreader.h (stored notation tokens), pathparser.h (path text into chains: the top item, the
+// search for a child by name, text evaluation), params.h (notationparams and held blocks), resolve.h
 // (path resolution and the chain value entries), names.h (the common properties and methods, the
 // group methods and the names group; names.cpp, groups.cpp), stepitems.h (name, index, computed
-// name, call and value items; stepitems.cpp, valueitem.cpp), listhandle.h (list handle operations
+// name, call and value items; stepitems.cpp, valueitem.cpp), typenames.h (name lists of
+// constants and classes), listhandle.h (list handle operations
 // of the notation module), hooks.h (what this layer registers with the layers below) and
 // errnums.h (error numbers several files share).
 //
@@ -26,6 +29,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class notationitem;
 class notationparams;
@@ -36,21 +40,25 @@ class strxxx;
 struct RECREF;
 
 struct NOTservices {
-    // ---- the rest of the notation (root item, name resolver, path parser)
-    // A new root item (id 60) standing for the notation's root.
+    // ---- the root item and object members
+    // A new root item (id 60, kind 1) that answers the root groups; empty: the notation's own top
+    // item, which knows only the common members and its child list.
     std::function<notationitem*()> newRoot;
-    // A plain name looked up below the object so far (an object's own name, a field, a class, a
-    // library, a variable): the item found, or null.
-    std::function<notationitem*(notationitem*& soFar, const RECREF& ctx, fldval& name, int flags)> findNamedChild;
-    // Parses path text (internal set) below an item into a chain ending in the returned item;
-    // null with the error and the failing fragment on a parse error.
-    std::function<notationitem*(const RECREF& ctx, const uint8_t* text, int32_t length, notationitem* below, int& error,
-                                strxxx& fragment)>
-        parsePath;
+    // A new member-name item (kind 53) holding a member name of an object whose members are not
+    // fixed, without parent; null or empty: such names are not accepted.
+    std::function<notationitem*(const fldval& name)> newMemberNameItem;
+
+    // The node of a tree-list field of a live window instance (window instance serial, field
+    // number, node ident), without parent; null or empty: no such node.
+    std::function<notationitem*(uint32_t windowSerial, uint32_t field, uint32_t node)> newTreeNodeItem;
 
     // ---- the method layer: running methods, tasks, the thread's quiet flag
     // Switches the calling thread to its default task when another one is current.
     std::function<void()> switchToDefaultTask;
+    // For a queued method call: fills values[p - 1] with the current value of each parameter
+    // variable of the referenced method that is bound to a parameter p from 1 to count (values
+    // without one stay as they are).
+    std::function<void(const void* methodParameters, int count, fldval** values)> methodParameterValues;
     // Copies a context record into the running method's context of the calling thread.
     std::function<void(const RECREF& ctx)> setMethodContext;
     // The flag that suppresses error 845 for a method an instance does not have.
@@ -66,6 +74,16 @@ struct NOTservices {
     // result so far, which the step may take over (set it to null then); it is deleted
     // afterwards otherwise. Null: "no instance".
     std::function<notationitem*(int id, const RECREF& ctx, notationitem*& previous, bool namesIteration)> stepItem;
+    // The open libraries in their order, without the design environment's own library.
+    std::function<void(std::vector<void*>& out)> openLibraries;
+    // Steps through a library's classes in its order (of one kind, or every kind for kind 0),
+    // giving each class's name and kind; filtered leaves out the classes the library hides. False
+    // when the library is not open.
+    std::function<bool(void* library, int kind, bool filtered,
+                       const std::function<void(const strxxx& name, int kind)>& each)>
+        libraryClasses;
+    // A class's full name: its library's name, the library separator and the class name.
+    std::function<void(void* library, const strxxx& className, strxxx& out)> classFullName;
     // The next method-name item (kind 53) an instance item offers after current (null: the
     // first); null when there is none.
     std::function<notationitem*(notationitem* instanceItem, notationitem* current)> nextMethodNameItem;

@@ -1,6 +1,7 @@
 // Name, index, computed name and call steps: see stepitems.h. Value items are in valueitem.cpp.
 #include "notation/stepitems.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "calc/calcerrors.h"
@@ -16,6 +17,7 @@
 #include "notation/errnums.h"
 #include "notation/names.h"
 #include "notation/params.h"
+#include "notation/pathparser.h"
 #include "notation/resolve.h"
 #include "notation/services.h"
 #include "notation/tokenwriter.h"
@@ -118,16 +120,19 @@ bool nameitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int
 
 notationitem* nameitem::resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText)
 {
-    const NOTservices& s = NOTserviceTable();
     str255 text;
     held_.getChar(text);
     if (!soFar) {
-        soFar = s.newRoot ? s.newRoot() : NOTnewPlainItem(60);
+        soFar = NOTnewTopItem();
         soFar->setImplicit(!NOTisRootName(text));
     }
-    notationitem* found = s.findNamedChild ? s.findNamedChild(soFar, ctx, held_, 0) : nullptr;
+    // Only quoted names keep a "$" in a name step, so the name is looked up as quoted.
+    notationitem* below = soFar;
+    notationitem* found = NOTfindChildByName(below, ctx, held_, true, true);
     if (found) {
-        dropUnless(soFar, found);
+        if (below)
+            dropUnless(soFar, found);
+        soFar = nullptr;
         return found;
     }
     notationitem* before = parent();
@@ -200,12 +205,9 @@ notationitem* indexitem::resolveNext(const RECREF& ctx, notationitem*& soFar, in
 {
     if (!soFar)
         return nullptr;
-    fldvalbuf number, answer;
+    fldvalbuf number;
     number.setLong(number_);
-    fldval* one[1] = {&number};
-    soFar->invoke(41, 0, 0, ctx, 127, 255, one, -1, answer, false);
-    notationitem* member = answer.type() == fftItemRef ? answer.getItemRef(false, true) : nullptr;
-    notationitem* next = member && NOTisItem(member) && !member->isEmptyPlain() ? member->clone() : nullptr;
+    notationitem* next = NOTaskMember(soFar, ctx, 41, number);
     if (!next) {
         error = NOTerrNoMember;
         str15 text;
@@ -386,18 +388,22 @@ notationitem* computednameitem::resolveNext(const RECREF& ctx, notationitem*& so
                 return mine;
         }
     }
-    const NOTservices& s = NOTserviceTable();
-    if (!s.parsePath) {
-        error = NOTerrNoName;
-        errorText.set(text, length, STRtagInternal);
-        return nullptr;
+    notationitem* parsed = nullptr;
+    int32_t stop = length, errorStart = 0, errorEnd = 0;
+    int parseError =
+        NOTevaluateText(soFar, parsed, ctx, STRtagInternal, text, 0, stop, nullptr, errorStart, errorEnd, false);
+    if (!parseError && stop < length) {
+        parseError = CALCerrBadName;
+        errorStart = stop;
+        errorEnd = length;
     }
-    int parseError = 0;
-    str255 fragment;
-    notationitem* parsed = s.parsePath(ctx, text, length, soFar, parseError, fragment);
-    if (!parsed) {
-        error = parseError ? parseError : NOTerrNoName;
-        errorText = fragment;
+    if (parseError) {
+        if (parsed && NOTisItem(parsed))
+            NOTdeleteChainUpTo(soFar, parsed);
+        error = parseError;
+        int32_t from = std::max<int32_t>(0, std::min(errorStart, length));
+        int32_t to = std::max(from, std::min(errorEnd, length));
+        errorText.set(text + from, std::min<int32_t>(to - from, 255), STRtagInternal);
         return nullptr;
     }
     if (parsed->isValid(false)) {

@@ -15,6 +15,8 @@
 #include "values/fldval.h"
 
 struct fftdesc;
+struct FVALREF;
+struct RECREF;
 
 // A step that holds a value of its own (a name, the text of a computed name, the tokens of a
 // parameter list): copies hold the same value, and two steps are the same when their values
@@ -142,6 +144,13 @@ private:
 
 valueitem* NOTnewValueItem(const fldval& value);
 valueitem* NOTnewValueRefItem(fldval** cell, bool owns);
+
+// Stores a value as an item reference through a field reference (a value that is no item reference
+// first becomes one to a new value item holding it). A reference bound to an item: the item (its
+// chain resolved first when it is not valid) is sent the assignment of its own value (17, 9);
+// true when that answered non-zero. Otherwise the reference, followed through reference variables,
+// must name a variable of the item reference type, which is assigned.
+bool NOTassignItemRef(const RECREF& ctx, FVALREF& target, fldval& value);
 
 // Whether the text is the root's own name (the name of id 60).
 bool NOTisRootName(const strxxx& name);

@@ -2,8 +2,10 @@
 #include "notation/tokenwriter.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/byteorder.h"
+#include "values/fldval.h"
 
 bool NOTputToken(int32_t capacity, uint8_t* buffer, int32_t& used, int kind, const void* data, int32_t length,
                  bool implicit, bool byValue)
@@ -27,7 +29,7 @@ bool NOTputToken(int32_t capacity, uint8_t* buffer, int32_t& used, int kind, con
         return false;
     if (buffer) {
         std::memcpy(buffer + used, head, size_t(n));
-        if (length)
+        if (length && data)
             std::memcpy(buffer + used + n, data, size_t(length));
     }
     used += int32_t(size);
@@ -50,4 +52,26 @@ bool NOTputIdToken(int32_t capacity, uint8_t* buffer, int32_t& used, int kind, u
         length = 4;
     }
     return NOTputToken(capacity, buffer, used, kind, bytes, length, implicit, byValue);
+}
+
+int NOTappendToken(int kind, bool implicit, bool byValue, const void* data, int32_t length, fldval& out)
+{
+    if (length < 0 || length > NOTmaxTokenData)
+        return NOTerrTokenTooLong;
+    int32_t size = 0;
+    if (!NOTputToken(NOTmaxTokenData + 8, nullptr, size, kind, data, length, implicit, byValue))
+        return NOTerrTokenTooLong;
+    fldvalbuf held;
+    held.assign(out);
+    const unsigned char* before = nullptr;
+    int32_t used = 0;
+    int encoding = 0;
+    if (held.type() == fftChar)
+        held.getCharPtr(before, used, encoding);
+    std::vector<uint8_t> bytes(before, before + used);
+    bytes.resize(size_t(used) + size_t(size));
+    int32_t at = used;
+    NOTputToken(int32_t(bytes.size()), bytes.data(), at, kind, data, length, implicit, byValue);
+    out.setCharData(STRtagInternal, bytes.data(), int32_t(bytes.size()), 0);
+    return 0;
 }

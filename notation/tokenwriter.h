@@ -11,6 +11,10 @@
 
 inline constexpr uint8_t NOTgroupHead = 126;
 inline constexpr int32_t NOTmaxTokenData = 65534;
+// A token too long to be written into a value.
+inline constexpr int NOTerrTokenTooLong = 25266;
+
+class fldval;
 
 // Appends one token at buffer + used and adds its size to used; with no buffer only used grows.
 // False, used unchanged, when the data is too long or the token would pass capacity.
@@ -19,3 +23,7 @@ bool NOTputToken(int32_t capacity, uint8_t* buffer, int32_t& used, int kind, con
 // The same with an integer as data, stored big-endian in 1 byte (up to 255), 2 (up to 65535) or 4.
 bool NOTputIdToken(int32_t capacity, uint8_t* buffer, int32_t& used, int kind, uint32_t value, bool implicit,
                    bool byValue);
+
+// Appends one token to the bytes of a character value (the value becomes one when it is not). 0, or
+// 25266 when the data is too long.
+int NOTappendToken(int kind, bool implicit, bool byValue, const void* data, int32_t length, fldval& out);

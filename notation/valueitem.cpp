@@ -1,10 +1,13 @@
 // Value items: see stepitems.h.
+#include "calc/fieldref.h"
+#include "calc/services.h"
 #include "calc/valueref.h"
 #include "core/texts.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
 #include "notation/names.h"
 #include "notation/params.h"
+#include "notation/resolve.h"
 #include "notation/services.h"
 #include "notation/stepitems.h"
 #include "rows/recdef.h"
@@ -178,4 +181,70 @@ void valueitem::getValue(const RECREF& ctx, fldval& result, bool& separator, boo
     notationitem::getValue(ctx, result, separator, quote, withObjectNames);
     if (name_)
         quote = false;
+}
+
+// ---- item references assigned through field references --------------------------------------------
+
+namespace {
+
+// Follows references held in reference variables (type 32) to the variable they end at; at most
+// a few steps, so that a reference to itself cannot loop.
+bool finalReference(const RECREF& ctx, FVALREF& ref)
+{
+    const CALCdata& d = CALCdataOps();
+    const CALCresolver& r = CALCresolverOps();
+    for (int step = 0; step < 16; ++step) {
+        int32_t type = 0, length = 0;
+        int subtype = 0;
+        if (!r.getRefType || !r.getRefType(ref, type, subtype, length))
+            return false;
+        if (type != fftReference)
+            return true;
+        if (!d.read)
+            return false;
+        fldvalbuf held;
+        d.read(nullptr, ref, held);
+        FVALREF next;
+        if (!FVALgetFieldRef(held, next, ctx))
+            return false;
+        ref = next;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool NOTassignItemRef(const RECREF& ctx, FVALREF& target, fldval& value)
+{
+    fldvalbuf reference;
+    if (value.type() == fftItemRef)
+        reference.assign(value);
+    else
+        reference.setItemRef(NOTnewValueItem(value), true);
+    if (target.itemValid()) {
+        notationitem* item = target.item;
+        notationitem* resolved = nullptr;
+        if (!item->isChainValid(false)) {
+            if (!NOTresolveChain(item, ctx, resolved, false)) {
+                delete resolved;
+                return false;
+            }
+            item = resolved;
+        }
+        fldval* one[1] = {&reference};
+        fldvalbuf answer;
+        item->invoke(17, 9, 0, ctx, 127, 255, one, -1, answer, false);
+        delete resolved;
+        return answer.getLong() != 0;
+    }
+    FVALREF final(target);
+    if (!finalReference(ctx, final))
+        return false;
+    const CALCresolver& r = CALCresolverOps();
+    int32_t type = 0, length = 0;
+    int subtype = 0;
+    const CALCdata& d = CALCdataOps();
+    if (!r.getRefType(final, type, subtype, length) || type != fftItemRef || !d.assign)
+        return false;
+    return d.assign(nullptr, final, reference, 0) == 0;
 }

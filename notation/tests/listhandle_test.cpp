@@ -123,3 +123,27 @@ TEST(ProgressTick, AdvancesByHundredsAndKeepsTheRest)
 }
 
 }  // namespace
+
+TEST(ListRowCursor, OpenStepAndClose)
+{
+    // A handle without a list gets one first.
+    lsthandle handle;
+    LSTrowCursor* cursor = nullptr;
+    ASSERT_EQ(LSTopenRowCursor(
+                  handle, [](qlist&, int32_t row) { return row == 2 ? 1 : 0; }, cursor),
+              0);
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_NE(handle.list(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        handle.insertRow(0, nullptr, 0);
+    std::vector<int32_t> rows;
+    int32_t row = 0;
+    while (LSTnextCursorRow(handle, cursor, row) == 0)
+        rows.push_back(row);
+    EXPECT_EQ(rows, (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(LSTnextCursorRow(handle, nullptr, row), LSTnoMoreRows);
+    LSTcloseRowCursor(cursor);
+    handle.free();
+    lsthandle empty;
+    EXPECT_EQ(LSTnextCursorRow(empty, nullptr, row), LSTnoMoreRows);
+}

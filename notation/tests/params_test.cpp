@@ -150,6 +150,32 @@ TEST(NotationParams, HeldBlocksEvaluateOnceAndOwnTheirCopies)
     EXPECT_TRUE(empty.hasParams());
 }
 
+TEST(NotationParams, HeldBlocksOfAMethodTakeItsParameterVariables)
+{
+    // Parameter 1 of the method has a variable holding 42; parameter 2 has none.
+    int marker = 0;
+    const void* asked = nullptr;
+    NOTservices s;
+    s.methodParameterValues = [&](const void* method, int count, fldval** values) {
+        asked = method;
+        EXPECT_EQ(count, 2);
+        values[0]->setLong(42);
+    };
+    servicesScope scope(s);
+    std::vector<uint8_t> tokens = paramList({numberTokens("1"), numberTokens("2")});
+    auto* caller = new memberItem(5);
+    notationparams source(caller, &noContext, tokens.data(), int32_t(tokens.size()));
+    heldparams held(source, &marker);
+    delete caller;
+    EXPECT_EQ(asked, &marker);
+    EXPECT_EQ(held.count(), 2);
+    fldvalbuf v;
+    EXPECT_TRUE(held.get(1, v));
+    EXPECT_EQ(v.getLong(), 42);
+    held.get(2, v);
+    EXPECT_EQ(textOf(v), "");
+}
+
 TEST(NotationParams, RootThirteenIsTheItemOfTheRequestReadingTheParameter)
 {
     std::vector<int> seen;

@@ -3,9 +3,12 @@
 
 #include <cstring>
 
+#include "calc/fieldref.h"
+#include "calc/services.h"
 #include "core/threadrec.h"
 #include "notation/errnums.h"
 #include "notation/names.h"
+#include "notation/params.h"
 #include "notation/resolve.h"
 #include "notation/stepitems.h"
 #include "notation/tests/groupfixture.h"
@@ -30,26 +33,43 @@ std::string pathOf(notationitem* item, bool includeImplicit = false)
     return textOf(path);
 }
 
-// Names below an object: "Fred" is a value item named Fred; others are not found.
-notationitem* findFred(notationitem*& soFar, const RECREF&, fldval& name, int)
-{
-    if (textOf(name) != "Fred")
-        return nullptr;
-    fldvalbuf v;
-    v.setLong(1);
-    valueitem* found = NOTnewValueItem(v);
-    str255 n("Fred");
-    found->setName(n, nullptr);
-    found->setParent(soFar, false);
-    soFar = nullptr;
-    return found;
-}
+// A root whose member-by-name request knows one name: "Fred" is a value item named Fred below a
+// copy of the root; others are not found.
+class fredRoot : public testRoot {
+public:
+    notationitem* duplicate(uint32_t* serialOut) override
+    {
+        auto* d = new fredRoot;
+        d->setImplicit(implicit());
+        if (serialOut)
+            *serialOut = d->serial();
+        return d;
+    }
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override
+    {
+        if (m1 != 40 || m2 != 0)
+            return testRoot::callMethod(m1, m2, m3, params, result);
+        fldvalbuf name;
+        params.get(1, name);
+        if (textOf(name) != "Fred") {
+            result.setItemRef(NOTnewPlainItem(0), true);
+            return 1;
+        }
+        fldvalbuf v;
+        v.setLong(1);
+        valueitem* found = NOTnewValueItem(v);
+        str255 n("Fred");
+        found->setName(n, nullptr);
+        found->setParent(clone(), false);
+        result.setItemRef(found, true);
+        return 1;
+    }
+};
 
 TEST(NameSteps, AFirstNameIsFoundBelowAnImplicitRoot)
 {
     NOTservices s;
-    s.newRoot = [] { return static_cast<notationitem*>(new testRoot); };
-    s.findNamedChild = findFred;
+    s.newRoot = [] { return static_cast<notationitem*>(new fredRoot); };
     servicesScope scope(s);
     auto* path = new nameitem(text("Fred"));
     EXPECT_FALSE(path->isValid(false));
@@ -78,8 +98,7 @@ TEST(NameSteps, AFirstNameIsFoundBelowAnImplicitRoot)
 TEST(NameSteps, ANameNotFoundFails)
 {
     NOTservices s;
-    s.newRoot = [] { return static_cast<notationitem*>(new testRoot); };
-    s.findNamedChild = findFred;
+    s.newRoot = [] { return static_cast<notationitem*>(new fredRoot); };
     servicesScope scope(s);
     qthreadrec record(nullptr, nullptr);
     THRVsetSlots(nullptr, &record, nullptr);
@@ -271,37 +290,24 @@ TEST(ComputedNames, DisplayTextAndTheNameTheyGive)
 
 TEST(ComputedNames, LiteralTextResolvesLikeAPathWrittenInFull)
 {
-    std::string parsedText;
-    NOTservices s;
-    s.parsePath = [&](const RECREF&, const uint8_t* t, int32_t n, notationitem* below, int& error,
-                      strxxx& fragment) -> notationitem* {
-        parsedText.assign(reinterpret_cast<const char*>(t), size_t(n));
-        if (parsedText != "$libs") {
-            error = 828;
-            fragment.set("oops", STRtagInternal);
-            return nullptr;
-        }
-        return NOTnewPlainItem(68, below);
-    };
-    servicesScope scope(s);
     auto* step = new computednameitem(text("$libs"));
     step->setParent(new testRoot, false);
     notationitem* result = nullptr;
     int error = 0;
     str255 errorText;
     ASSERT_TRUE(step->resolveChain(noContext, result, error, errorText));
-    EXPECT_EQ(parsedText, "$libs");
     EXPECT_EQ(result->id(), 68);
     ASSERT_NE(result->parent(), nullptr);
     EXPECT_EQ(result->parent()->kind(), 1);
     delete result;
     delete step;
 
-    auto* bad = new computednameitem(text("$nope"));
+    // A name the object does not accept fails with the parser's error and the failing fragment.
+    auto* bad = new computednameitem(text("$libs.$nope"));
     bad->setParent(new testRoot, false);
     EXPECT_FALSE(bad->resolveChain(noContext, result, error, errorText));
-    EXPECT_EQ(error, 828);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(errorText.chars()), size_t(errorText.length())), "oops");
+    EXPECT_EQ(error, NOTerrNotChild);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(errorText.chars()), size_t(errorText.length())), "$nope");
     delete result;
     delete bad;
 }
@@ -404,3 +410,68 @@ TEST(ValueItems, SameItemByValueOrByHeldObject)
 }
 
 }  // namespace
+
+namespace {
+
+// An item that takes assignments of its own value (17, 9) and keeps what it was given.
+class assignableItem : public notationitem {
+public:
+    assignableItem() : notationitem(99, nullptr, 0) {}
+    fldvalbuf given;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override
+    {
+        if (m1 != 17 || m2 != 9)
+            return notationitem::callMethod(m1, m2, m3, params, result);
+        params.get(1, given);
+        given.makeOwnCopy();
+        result.setLong(1);
+        return 1;
+    }
+};
+
+}  // namespace
+
+TEST(ItemReferences, AssignedThroughAFieldReference)
+{
+    // Bound to an item: the item is told; a plain value arrives as a reference to a value item.
+    auto* item = new assignableItem;
+    FVALREF bound;
+    bound.setItem(noContext, item, false, false);
+    fldvalbuf five;
+    five.setLong(5);
+    EXPECT_TRUE(NOTassignItemRef(noContext, bound, five));
+    ASSERT_EQ(item->given.type(), fftItemRef);
+    notationitem* held = item->given.getItemRef(false, true);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->kind(), NOTkindValue);
+    bound.releaseItem();
+    delete item;
+
+    // Not bound: a variable of the item reference type is assigned, reached through a reference
+    // variable; any other type refuses.
+    CALCservices saved = CALCserviceTable();
+    CALCservices calc = saved;
+    int assigned = 0;
+    calc.resolver.getRefType = [](const FVALREF& ref, int32_t& type, int& subtype, int32_t& length) {
+        type = ref.number == 1 ? fftReference : ref.number == 2 ? fftItemRef : fftInteger;
+        subtype = 0;
+        length = 0;
+        return true;
+    };
+    calc.data.read = [](dmtrans*, const FVALREF&, fldval& out) {
+        FVALREF to(REFkindLocal, 2);
+        FVALsetFieldRef(out, to);
+    };
+    calc.data.assign = [&](dmtrans*, const FVALREF& ref, fldval& value, int) {
+        assigned = value.type() == fftItemRef ? ref.number : -1;
+        return 0;
+    };
+    CALCsetServices(calc);
+    FVALREF viaReference(REFkindLocal, 1), plainInteger(REFkindLocal, 3);
+    EXPECT_TRUE(NOTassignItemRef(noContext, viaReference, five));
+    EXPECT_EQ(assigned, 2);
+    assigned = 0;
+    EXPECT_FALSE(NOTassignItemRef(noContext, plainInteger, five));
+    EXPECT_EQ(assigned, 0);
+    CALCsetServices(saved);
+}
