@@ -29,6 +29,7 @@
 #include "exec/services.h"
 #include "library/basestart.h"
 #include "library/icons.h"
+#include "library/instance.h"
 #include "library/instfmt.h"
 #include "library/libbase.h"
 #include "library/libfile.h"
@@ -395,6 +396,12 @@ void APPregisterLayers()
     // kernel's message boxes.
     LIBservices library;
     library.appEvent = [](int code) { APPEVrunNow(code); };
+    // library: the instances of a library are counted, asked and closed through the instance list.
+    library.instanceCount = [](libfile& lib) { return INSTlibraryInstanceCount(&lib); };
+    library.canCloseInstances = [](libfile& lib, void* task, bool force) {
+        return INSTcanCloseLibrary(&lib, static_cast<appinst*>(task), force);
+    };
+    library.closeInstances = [](libfile& lib) { INSTcloseLibrary(&lib, true, false); };
     library.askNoYes = [](const strxxx& text) {
         const auto& box = SVCserviceTable().commands.messageBox;
         return box && box(text, 2, 32);

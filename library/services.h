@@ -24,6 +24,8 @@
 //   text-line files, product texts, platform headers:     textlines.h
 //   the icon cache:                                       icons.h
 //   the design environment's entries, tools, notifications: idetable.h
+//   instances, their list and method calls:               instance.h (instance.cpp, instlife.cpp,
+//                                                         methodres.cpp)
 //   shared error numbers:                                 errnums.h
 #pragma once
 
@@ -35,6 +37,9 @@
 #include "core/strings.h"
 
 class APPFMT;
+class appinst;
+class instlevel;
+struct INSTcall;
 class crb;
 class fldval;
 class libfile;
@@ -79,6 +84,25 @@ struct LIBservices {
     // The design environment asks for access to a library whose access level is negative
     // (application event 30 for the library).
     std::function<void(libfile& library)> askAccess;
+
+    // ---- running instances (instance.h)
+    // (currentTask and the core's default task answer an appinst of kind 6 or 32, or null.)
+    // Runs a method of a level's class (by name when call.name is set, else by number); true
+    // when it was handled. Empty: no method runs.
+    std::function<bool(instlevel& level, INSTcall& call)> runInstanceMethod;
+    // Whether a line of the level's class has the method (with skipEmpty, one with code).
+    std::function<bool(instlevel& level, int line, int number, bool skipEmpty)> levelHasMethod;
+    // Runs a method through the external component object of a level.
+    std::function<bool(instlevel& level, INSTcall& call)> runExternalMethod;
+    // Makes a task the current one (construct runs in the instance's task).
+    std::function<void(appinst* task)> switchTask;
+    // An instance goes: its pending method calls leave every execution context (as a task's too
+    // for task kinds) and the debugger forgets it.
+    std::function<void(appinst& instance)> instanceGoing;
+    // A close during construct resets the run mode of the running methods.
+    std::function<void()> resetRunMode;
+    // The methods of a line of the level's class are copied into the dynamic method row id.
+    std::function<void(instlevel& level, int line, int id)> copyLineMethods;
 
     // ---- class records and formats
     // A new class record for a kind (error out: 0 or the error); empty: slot 1 the kind, slot 2
