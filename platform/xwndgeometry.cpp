@@ -33,7 +33,6 @@ void listChanged() { SVCtell(plat().windows.listChanged); }
 int32_t rootKind(const xwnd* o) { return o->rootField && plat().fields.kind ? plat().fields.kind(o->rootField) : 0; }
 
 qrect toQ(const os::Rect& r) { return qrect{r.left, r.top, r.right, r.bottom}; }
-os::Rect toOs(const qrect& r) { return os::Rect{r.left, r.top, r.right, r.bottom}; }
 
 // A kind 1 window with caption and sizing frame leaves the sizing border out of its frame.
 bool givesBackSizingFrame(uint16_t kind)

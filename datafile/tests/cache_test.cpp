@@ -272,8 +272,9 @@ TEST_F(Cache, SpilledBlocksReachTheJournalOnceWhateverTheirNumber)
         {
             work w(dm);
             touch(w, 0);
-            if (!budget)
+            if (!budget) {
                 EXPECT_EQ(journalBytes, 0) << "kept in memory until the commit";
+            }
             EXPECT_EQ(onDisk(100, 4, 1), std::string(1, '\0'));
             EXPECT_EQ(w.rollback(), 0);
         }
@@ -285,8 +286,9 @@ TEST_F(Cache, SpilledBlocksReachTheJournalOnceWhateverTheirNumber)
             touch(w, 1);
             ASSERT_EQ(w.commit(), 0);
         }
-        if (!budget)
+        if (!budget) {
             EXPECT_LT(journalBytes, 260 * (24 + 512)) << "each block once";
+        }
         std::string all = readFile(path("CACHE.DF1"));
         for (uint32_t b = 100; b < 350; ++b) {
             ASSERT_EQ(BYTEgetLongBE(all.data() + b * 512), b);

@@ -55,8 +55,9 @@ void ClassTest::TearDown()
 
 void ClassTest::openPeople(bool shared)
 {
-    if (!f)
+    if (!f) {
         ASSERT_EQ(open("PEOPLE.DF1", f, shared), 0);
+    }
     work w(dm);
     people = DMclassByName(*f, w.t, str255("PEOPLE", STRtagInternal), true, false);
     ASSERT_NE(people, nullptr);

@@ -44,8 +44,9 @@ TEST_F(DataManager, ErrorsBecomeMethodErrorsOnce)
         record.errorCode = 0;
         TRANSsetError(*DMcurrentTrans(), 1262, false);
         EXPECT_EQ(DMreportError(r.code), r.result) << r.code;
-        if (r.recorded >= 0)
+        if (r.recorded >= 0) {
             EXPECT_EQ(record.errorCode, r.recorded) << r.code;
+        }
         EXPECT_EQ(DMcurrentTrans()->pendingError, r.code == 0 ? 1262 : 0) << "reported once: " << r.code;
         DMcurrentTrans()->pendingError = 0;
     }
@@ -990,8 +991,9 @@ TEST_F(DataManager, RebasingKeepsChangesAndDropsListsOfAnotherClass)
         EXPECT_EQ(l->storage() == fvsList, r.kept) << r.listClass;
         EXPECT_EQ(b->isChanged(2), r.kept) << r.listClass;
         fldval* t = b->getFieldVal(3, false);
-        if (t->columnRefBuffer())
+        if (t->columnRefBuffer()) {
             EXPECT_EQ(t->columnRefBuffer(), b) << "never the buffer that went";
+        }
         str255 got;
         t->getChar(got);
         EXPECT_EQ(textOf(got), "kept text");

@@ -119,8 +119,9 @@ TEST_F(DataManager, TypesNamesAndTableClassesOfReferencedColumns)
         if (!c.found)
             continue;
         EXPECT_EQ(type.type, c.type) << c.ref.kind;
-        if (c.ref.kind != REFkindConstant)
+        if (c.ref.kind != REFkindConstant) {
             EXPECT_EQ(textOf(name), c.name) << c.ref.kind;
+        }
         EXPECT_EQ(textOf(tableClass), c.tableClass) << c.ref.kind;
     }
 }
@@ -534,8 +535,9 @@ TEST_F(DataManager, IndexEntriesForAKeyAndTheirKeysMadeAgain)
         DMindexEntry* e = DMfindIndexForKey(b, k, caseless);
         EXPECT_EQ(caseless, k.parts[0].caseInsensitive != 0) << c.what;
         EXPECT_EQ(e != nullptr, c.found) << c.what;
-        if (e)
+        if (e) {
             EXPECT_EQ(e->index, names) << c.what;
+        }
     }
     bool caseless = false;
     DMkeyDesc none;

@@ -122,8 +122,9 @@ TEST_F(Index, SearchesAndSteps)
         SCOPED_TRACE(std::to_string(c.op) + " " + std::to_string(c.key));
         b->setLong(1, c.key);
         EXPECT_EQ(DMindexSearch(c.op, w.t, *b, entryOf(1), nullptr, 0, false), c.result);
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(id(), c.found);
+        }
     }
     // The key may come as bytes: only the value part counts.
     unsigned char key[5] = {1, 0, 0, 0, 20};

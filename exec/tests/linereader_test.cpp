@@ -184,8 +184,9 @@ TEST_F(LineReader, NameTokens)
         bool is63 = false;
         EXPECT_EQ(reader({{.command = 46, .raw = c.raw}}).getParamTokens(d, n, &is63), c.found) << int(c.raw[0]);
         EXPECT_EQ(is63, c.kind63);
-        if (!c.found)
+        if (!c.found) {
             EXPECT_EQ(n, 0);
+        }
     }
 }
 

@@ -126,8 +126,9 @@ TEST(MethodLine, LinesThatRunPastTheBlockEndTheWalk)
         seqnrec reader;
         int32_t total = 0;
         uint16_t command = 0;
-        if (block.size() > 4)
+        if (block.size() > 4) {
             EXPECT_FALSE(SEQreadHeader(block.data() + 4, block.size() - 4, command, total));
+        }
         EXPECT_EQ(reader.parseAt(block, 4, total), false);
         EXPECT_EQ(reader.command(), 0);
         EXPECT_EQ(total, 0);

@@ -27,8 +27,9 @@ TEST_F(MethodResolution, CallsSearchTheInheritedDefinitions)
         bool handled = i->callMethod(nullptr, m, nullptr, 500, nullptr, nullptr, INSTnoParameters, nullptr);
         EXPECT_EQ(handled, !k.runs.empty());
         ASSERT_EQ(calls.size(), k.runs.empty() ? 0u : 1u);
-        if (!k.runs.empty())
+        if (!k.runs.empty()) {
             EXPECT_EQ(calls[0].cls, k.runs);
+        }
     }
 }
 

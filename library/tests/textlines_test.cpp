@@ -248,8 +248,9 @@ TEST_F(TextLines, PlatformHeaders)
             EXPECT_GT(result, 1) << "a file error";
         else
             EXPECT_EQ(result, c.expected) << c.bytes.size() << " bytes";
-        if (c.blockRead)
+        if (c.blockRead) {
             EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 28), block);
+        }
         file.close();
     }
 }

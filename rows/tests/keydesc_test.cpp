@@ -212,8 +212,9 @@ TEST_F(KeyDesc, NextAndPreviousValuesOfAPart)
         ASSERT_EQ(static_cast<int>(key.size()), k.length);
         bool stepped = k.stepPart(0, key.data(), c.next);
         EXPECT_EQ(stepped, !c.after.empty());
-        if (stepped)
+        if (stepped) {
             EXPECT_EQ(hexOf(key.data(), k.length), c.after);
+        }
     }
 }
 
