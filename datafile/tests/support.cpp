@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/startup.h"
+#include "app/testenvironment.h"
 #include "core/byteorder.h"
 #include "core/errors.h"
 #include "core/textmodule.h"
@@ -304,28 +305,6 @@ void numberPipe::closeWrite()
 
 namespace {
 
-class datafileEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        int error = 0;
-        module_ = RESopenModule(ZV_TEXT_MODULE, error);
-        ASSERT_NE(module_, nullptr) << "text module: error " << error;
-        RESsetTextModule(module_);
-        ERRsetFatalHandler([](int number) { throw fatalError{number}; });
-        APPregisterLayers();
-    }
-    void TearDown() override
-    {
-        ERRsetFatalHandler({});
-        RESsetTextModule(nullptr);
-        RESclose(module_);
-    }
-
-private:
-    REStextModule* module_ = nullptr;
-};
-
-const auto* registered = ::testing::AddGlobalTestEnvironment(new datafileEnvironment);
+const auto* registered = ::testing::AddGlobalTestEnvironment(new APPtestEnvironment<fatalError>);
 
 }  // namespace

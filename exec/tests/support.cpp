@@ -2,6 +2,7 @@
 #include "exec/tests/support.h"
 
 #include "app/startup.h"
+#include "app/testenvironment.h"
 #include "calc/tokens.h"
 #include "core/errors.h"
 #include "core/resbundle.h"
@@ -15,29 +16,7 @@
 
 namespace {
 
-class execEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        int error = 0;
-        module_ = RESopenModule(ZV_TEXT_MODULE, error);
-        ASSERT_NE(module_, nullptr) << "text module: error " << error;
-        RESsetTextModule(module_);
-        ERRsetFatalHandler([](int number) { throw fatalError{number}; });
-        APPregisterLayers();
-    }
-    void TearDown() override
-    {
-        ERRsetFatalHandler({});
-        RESsetTextModule(nullptr);
-        RESclose(module_);
-    }
-
-private:
-    REStextModule* module_ = nullptr;
-};
-
-const auto* registered = ::testing::AddGlobalTestEnvironment(new execEnvironment);
+const auto* registered = ::testing::AddGlobalTestEnvironment(new APPtestEnvironment<fatalError>);
 
 ExecTest* running = nullptr;
 

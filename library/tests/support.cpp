@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/startup.h"
+#include "app/testenvironment.h"
 #include "core/errors.h"
 #include "core/textmodule.h"
 #include "library/openlibs.h"
@@ -81,28 +82,6 @@ int LibraryTest::openLibrary(tqappfile& library, const std::string& name, bool r
 
 namespace {
 
-class libraryEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        int error = 0;
-        module_ = RESopenModule(ZV_TEXT_MODULE, error);
-        ASSERT_NE(module_, nullptr) << "text module: error " << error;
-        RESsetTextModule(module_);
-        ERRsetFatalHandler([](int number) { throw fatalError{number}; });
-        APPregisterLayers();
-    }
-    void TearDown() override
-    {
-        ERRsetFatalHandler({});
-        RESsetTextModule(nullptr);
-        RESclose(module_);
-    }
-
-private:
-    REStextModule* module_ = nullptr;
-};
-
-const auto* registered = ::testing::AddGlobalTestEnvironment(new libraryEnvironment);
+const auto* registered = ::testing::AddGlobalTestEnvironment(new APPtestEnvironment<fatalError>);
 
 }  // namespace
