@@ -111,14 +111,6 @@ bool designEnvironment()
     return s.isDesignTask && s.isDesignTask();
 }
 
-void paramText(const notationparams& params, int n, str255& out)
-{
-    fldvalbuf v;
-    params.get(n, v);
-    v.getChar(out);
-    out.convertCharset(STRtagInternal);
-}
-
 int32_t classFlags(const CLASSREF& ref) { return ref.library->getClassFlags(ref.number); }
 
 int32_t parentOf(tqappfile* library, int32_t number)
@@ -260,7 +252,7 @@ int APPFMTclassItem::property(int id, int m2, int m3, notationparams& params, fl
 {
     if (m3 != 0)
         return 0;
-    const RECREF& ctx = *params.context;
+    const RECREF& ctx = NOTcallContext(params);
     bool there = exists();
     switch (id) {
     case 0:
@@ -476,7 +468,7 @@ int APPFMTclassItem::nameProperty(int id, int m2, notationparams& params, fldval
     if (m2 != 9)
         return 0;
     str255 text;
-    paramText(params, 1, text);
+    NOTparamText(params, 1, text);
     bool ok = false;
     // Kinds 13 and 14 are named by the system; the library record has no description either.
     bool allowed = kind_ != 14 && (id == 2 || kind_ != 13);
@@ -883,7 +875,7 @@ int APPFMTclassItem::assignWholeClass(notationparams& params, fldval& result)
 int APPFMTclassItem::makeSubclass(notationparams& params, fldval& result)
 {
     str255 name;
-    paramText(params, 1, name);
+    NOTparamText(params, 1, name);
     bool flag = false;
     if (params.count() >= 2) {
         fldvalbuf f;
@@ -908,7 +900,8 @@ int APPFMTclassItem::makeSubclass(notationparams& params, fldval& result)
     bool ok = name.length() && NOTlibraryMayChange(target) &&
               NOTclassAction(NOTactionMakeSubclass, ref_.library, ref_.number, &name, kind_, flag, &made) == 0;
     if (ok && CLASSREF::exists(made))
-        result.setItemRef(APPFMTnewClassItem(*params.context, made.library, made.number, kind_, nullptr, 0), true);
+        result.setItemRef(APPFMTnewClassItem(NOTcallContext(params), made.library, made.number, kind_, nullptr, 0),
+                          true);
     else
         emptyRef(result);
     return 1;

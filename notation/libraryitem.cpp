@@ -47,12 +47,6 @@ bool paramBool(const notationparams& params, int n)
     return v.getBool() == fvbYes;
 }
 
-void* currentTask()
-{
-    const LIBservices& s = LIBserviceTable();
-    return s.currentTask ? s.currentTask() : nullptr;
-}
-
 // The library setting slot of ids 917, 918, 919, 1041 and 1091.
 int settingSlot(int id)
 {
@@ -71,12 +65,32 @@ bool ownerMayChange(tqappfile* library)
 {
     if (library->isPrivateToTask() || library->privateLibrary)
         return false;
-    return !library->owningTask || library->owningTask == currentTask();
+    return !library->owningTask || library->owningTask == NOTcurrentTask();
 }
 
 }  // namespace
 
 // ---- helpers the other item classes share ----------------------------------------------------
+
+void NOTparamText(const notationparams& params, int n, strxxx& out)
+{
+    fldvalbuf v;
+    params.get(n, v);
+    v.getChar(out);
+    out.convertCharset(STRtagInternal);
+}
+
+void* NOTcurrentTask()
+{
+    const LIBservices& s = LIBserviceTable();
+    return s.currentTask ? s.currentTask() : nullptr;
+}
+
+const RECREF& NOTcallContext(const notationparams& params)
+{
+    static const RECREF none;
+    return params.context ? *params.context : none;
+}
 
 tqappfile* NOTopenLibrary(const void* object)
 {
@@ -120,7 +134,7 @@ bool NOTisIdeCaller(const RECREF* ctx)
     const LIBservices& s = LIBserviceTable();
     if (s.isDesignTask && s.isDesignTask())
         return true;
-    void* task = currentTask();
+    void* task = NOTcurrentTask();
     if (task && BASEisIdeOwnedTask(task))
         return true;
     libfile* ide = BASEideLibrary();
@@ -214,7 +228,7 @@ int libraryitem::ownProperty(int m1, int m2, int, notationparams& params, fldval
         if (m2 != 0)
             return 0;
         if (lib)
-            result.setItemRef(NOTnewLibraryItem(*params.context, lib, nullptr, 0), true);
+            result.setItemRef(NOTnewLibraryItem(NOTcallContext(params), lib, nullptr, 0), true);
         else
             emptyRef(result);
         return 1;
@@ -239,11 +253,8 @@ int libraryitem::ownProperty(int m1, int m2, int, notationparams& params, fldval
         if (m2 != 9)
             return 0;
         {
-            fldvalbuf v;
-            params.get(1, v);
             str255 name;
-            v.getChar(name);
-            name.convertCharset(STRtagInternal);
+            NOTparamText(params, 1, name);
             bool ok = false;
             if (lib && NOTisLibraryName(name)) {
                 libfile* holder = APPlibFindByName(name, false, nullptr);
@@ -409,7 +420,7 @@ int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval
             bool ok = lib && ownerMayChange(lib) && NOTlibraryMayChange(lib);
             if (ok) {
                 void* before = lib->owningTask;
-                lib->owningTask = paramBool(params, 1) ? currentTask() : nullptr;
+                lib->owningTask = paramBool(params, 1) ? NOTcurrentTask() : nullptr;
                 if (before != lib->owningTask)
                     if (const auto& refresh = NOTserviceTable().refreshBrowsers)
                         refresh(lib);
@@ -421,7 +432,7 @@ int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval
     case 123: {
         // The field style table belongs to the field layer: its group has no members here.
         if (m2 == 0) {
-            notationitem* group = NOTnewPlainItem(123, NOTnewLibraryItem(*params.context, lib, nullptr, 0));
+            notationitem* group = NOTnewPlainItem(123, NOTnewLibraryItem(NOTcallContext(params), lib, nullptr, 0));
             result.setItemRef(group, true);
             return 1;
         }
@@ -522,7 +533,7 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
         setBool(result, m2 == 44);
         return 1;
     }
-    const RECREF& ctx = *params.context;
+    const RECREF& ctx = NOTcallContext(params);
     // The filter of the class lists: everything from the library's own code, hidden classes too
     // when the calling library says so.
     bool showAll = lib && ctx.owner == lib;
@@ -543,11 +554,8 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
             result.setItemRef(NOTnewPlainItem(int16_t(groupId), NOTnewLibraryItem(ctx, lib, nullptr, 0)), true);
             return 1;
         case 40: {
-            fldvalbuf v;
-            params.get(1, v);
             str255 name;
-            v.getChar(name);
-            name.convertCharset(STRtagInternal);
+            NOTparamText(params, 1, name);
             int32_t number = 0;
             int found = 0;
             if (name.length() && lib->findClassByName(name, number, found, showHidden, showAll) &&
@@ -605,11 +613,8 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
                 newKind = APPFMTisValidKind(int(value)) ? int(value) : 0;
                 ++first;
             }
-            fldvalbuf v;
-            params.get(first, v);
             str255 name;
-            v.getChar(name);
-            name.convertCharset(STRtagInternal);
+            NOTparamText(params, first, name);
             CLASSREF made;
             if (newKind && name.length() && NOTlibraryMayChange(lib) &&
                 NOTclassAction(NOTactionCreate + newKind, lib, 0, &name, newKind, false, &made) == 0 && made.library)

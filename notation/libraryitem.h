@@ -14,6 +14,7 @@
 
 class tqappfile;
 class strxxx;
+class notationparams;
 
 class libraryitem : public notationitem {
 public:
@@ -50,5 +51,11 @@ int NOTclassGroupKind(int groupId);
 bool NOTlibraryMayChange(tqappfile* library);
 // Whether a text is usable as a library's internal name.
 bool NOTisLibraryName(const strxxx& name);
+// Parameter n of a call as text in the internal character set.
+void NOTparamText(const notationparams& params, int n, strxxx& out);
+// The running task (null: none).
+void* NOTcurrentTask();
+// The context record of a call (an empty one when the call came without).
+const RECREF& NOTcallContext(const notationparams& params);
 // Whether the running code is the design environment's: its library or one of its tasks.
 bool NOTisIdeCaller(const RECREF* ctx);

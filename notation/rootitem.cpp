@@ -31,18 +31,6 @@ constexpr int lastBuiltinHashVar = CALCbuiltinConstLast;
 
 void emptyRef(fldval& result) { result.setEmpty(fftItemRef, 0); }
 
-const RECREF& paramContext(const notationparams& params)
-{
-    static const RECREF none;
-    return params.context ? *params.context : none;
-}
-
-void* currentTask()
-{
-    const LIBservices& s = LIBserviceTable();
-    return s.currentTask ? s.currentTask() : nullptr;
-}
-
 bool onMainContext()
 {
     const LIBservices& s = LIBserviceTable();
@@ -88,7 +76,7 @@ void assignToParameter(const notationparams& params, int n, fldval& value)
     FVALREF ref;
     const CALCdata& data = CALCdataOps();
     if (n <= params.count() && params.getRef(n, ref) && data.assign)
-        data.assign(paramContext(params).getTransaction(), ref, value, 0);
+        data.assign(NOTcallContext(params).getTransaction(), ref, value, 0);
 }
 
 // The variable kind of a root variable group id; 0 for other ids.
@@ -214,7 +202,7 @@ int rootitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
     if (m1 == 71)
         return hashVariablesGroup(m2, m3, params, result);
     if (int32_t kind = variableGroupKind(m1))
-        return NOTvarGroupCall(this, paramContext(params), kind, 0, 0, false, m1, m2, m3, params, result);
+        return NOTvarGroupCall(this, NOTcallContext(params), kind, 0, 0, false, m1, m2, m3, params, result);
     return otherGroup(m1, m2, m3, params, result);
 }
 
@@ -284,7 +272,7 @@ int openThroughGroup(notationparams& params, int k, tqappfile*& out)
     };
     if (dropPrefix("!!!"))
         startupTask = false;
-    void* task = currentTask();
+    void* task = NOTcurrentTask();
     if (BASEisIdeTask(task) && dropPrefix("@@@"))
         interactive = false;
     if (!file.length())
@@ -325,7 +313,7 @@ int openThroughGroup(notationparams& params, int k, tqappfile*& out)
 
 int rootitem::librariesGroup(int m2, int m3, notationparams& params, fldval& result)
 {
-    void* task = currentTask();
+    void* task = NOTcurrentTask();
     if (m3 == 11 && m2 >= 44 && m2 <= 46) {
         result.setLong(m2 == 44 ? 1 : 0);
         return 1;
@@ -334,11 +322,8 @@ int rootitem::librariesGroup(int m2, int m3, notationparams& params, fldval& res
         switch (m2) {
         case 0: groupStep(68, params, result); return 1;
         case 40: {
-            fldvalbuf v;
-            params.get(1, v);
             str255 name;
-            v.getChar(name);
-            name.convertCharset(STRtagInternal);
+            NOTparamText(params, 1, name);
             tqappfile* lib = name.length() ? NOTopenLibrary(APPlibFindByName(name, true, task)) : nullptr;
             if (lib)
                 memberUnderGroup(68, params, new libraryitem(lib, nullptr, 0), result);
@@ -398,7 +383,7 @@ int rootitem::librariesGroup(int m2, int m3, notationparams& params, fldval& res
 
 int rootitem::hashVariablesGroup(int m2, int m3, notationparams& params, fldval& result)
 {
-    const RECREF& ctx = paramContext(params);
+    const RECREF& ctx = NOTcallContext(params);
     auto member = [&](int n, bool byValue) {
         notationitem* item = NOTnewVariableItem(ctx, REFkindConstant, int16_t(n), nullptr, 0);
         // The item's own group goes: the member hangs under the calling group step.
@@ -412,10 +397,8 @@ int rootitem::hashVariablesGroup(int m2, int m3, notationparams& params, fldval&
         switch (m2) {
         case 0: groupStep(71, params, result); return 1;
         case 40: {
-            fldvalbuf v;
-            params.get(1, v);
             str255 name;
-            v.getChar(name);
+            NOTparamText(params, 1, name);
             int16_t id = 0;
             if (name.length() && CALCfindConstByName(name, id) && id > 0)
                 member(id, false);

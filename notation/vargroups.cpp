@@ -33,29 +33,10 @@ bool classBoundKind(int32_t kind)
     return kind == REFkindClassVar || kind == REFkindTaskVar || kind == REFkindInstanceVar || kind == REFkindLocal;
 }
 
-// The class whose definitions hold a kind: the context's class, or the file class.
-CLASSREF classOf(const RECREF& ctx, int32_t kind)
-{
-    CLASSREF out;
-    tqappfile* library = NOTopenLibrary(ctx.owner);
-    if (!library)
-        return out;
-    if (isFileKind(kind)) {
-        CLASSREFresolveLinked(library, kind, out);
-        return out;
-    }
-    void* owner = nullptr;
-    int32_t number = 0;
-    ctx.getClass(owner, number);
-    if (tqappfile* lib = NOTopenLibrary(owner); lib && number)
-        out = CLASSREF{lib, number};
-    return out;
-}
-
 // The change check of the class that owns the definitions (1551 for a read-only class).
 bool definitionMayChange(const RECREF& ctx, int32_t kind)
 {
-    CLASSREF cls = classOf(ctx, kind);
+    CLASSREF cls = NOTvariableClass(ctx, kind);
     if (!cls.library)
         return NOTlibraryMayChange(NOTopenLibrary(ctx.owner)) || !ctx.owner;
     return FMTcheckChange(cls) == 0;
@@ -87,14 +68,6 @@ int digitsAt(const unsigned char* c, int length, int& at)
         ++count;
     }
     return count ? value : -1;
-}
-
-void paramText(const notationparams& params, int n, str255& out)
-{
-    fldvalbuf v;
-    params.get(n, v);
-    v.getChar(out);
-    out.convertCharset(STRtagInternal);
 }
 
 }  // namespace
@@ -165,7 +138,7 @@ notationitem* NOTvarDefGroupItem(const RECREF& ctx, int32_t kind, int16_t, int16
         const NOTservices& s = NOTserviceTable();
         above = s.newMethodLineItem ? s.newMethodLineItem(ctx) : nullptr;
     } else {
-        CLASSREF cls = classOf(ctx, kind);
+        CLASSREF cls = NOTvariableClass(ctx, kind);
         if (CLASSREF::exists(cls))
             above = APPFMTnewClassItem(ctx, cls.library, cls.number,
                                        isFileKind(kind) ? 1 : cls.library->getClassKind(cls.number), nullptr, 0);
@@ -187,12 +160,24 @@ notationitem* NOTnewVarDefItem(const RECREF& ctx, int32_t kind, int16_t number, 
 
 namespace {
 
-// The member item for variable n, under a clone of the nearest group step at or above caller.
-void memberFor(notationitem* caller, int groupId, const RECREF& ctx, int32_t kind, int16_t method, int16_t line,
-               bool definition, int n, bool byValue, fldval& result)
+// The group step a call came through: the nearest item with the group's id at or above the
+// calling chain's item, else at or above the item that answers the group.
+notationitem* groupStepOf(notationitem* caller, const notationparams& params, int groupId)
 {
-    notationitem* group = caller ? caller->findAncestor(groupId, groupId) : nullptr;
-    notationitem* base = (group ? group : caller) ? (group ? group : caller)->clone() : nullptr;
+    notationitem* step = params.item ? params.item->findAncestor(groupId, groupId) : nullptr;
+    return step ? step : caller ? caller->findAncestor(groupId, groupId) : nullptr;
+}
+
+// The member item for variable n, under a clone of the group step (a new one under the answering
+// item when the call came without one).
+void memberFor(notationitem* caller, const notationparams& params, int groupId, const RECREF& ctx, int32_t kind,
+               int16_t method, int16_t line, bool definition, int n, bool byValue, fldval& result)
+{
+    notationitem* group = groupStepOf(caller, params, groupId);
+    notationitem* base = group ? group->clone() : nullptr;
+    if (!base && caller)
+        if (notationitem* above = caller->clone())
+            base = NOTnewPlainItem(int16_t(groupId), above);
     notationitem* item = definition ? NOTnewVarDefItem(ctx, kind, int16_t(n), method, line, base, 0)
                                     : NOTnewVariableItem(ctx, kind, int16_t(n), base, 0);
     item->setByValue(byValue);
@@ -260,7 +245,7 @@ int addColumn(const RECREF& ctx, int32_t kind, int16_t method, int16_t line, int
         return 0;
     recdef& def = *held.def;
     str255 name;
-    paramText(params, first, name);
+    NOTparamText(params, first, name);
     int existing = 0;
     if (!name.length() || RECDEFfindColumn(def, name, existing, true))
         return 0;
@@ -312,13 +297,13 @@ int NOTvarGroupCall(notationitem* caller, const RECREF& ctx, int32_t kind, int16
     if (m3 == 0) {
         switch (m2) {
         case 0: {
-            notationitem* group = caller ? caller->findAncestor(m1, m1) : nullptr;
+            notationitem* group = groupStepOf(caller, params, m1);
             result.setItemRef(group ? group : caller, false);
             return 1;
         }
         case 40: {
             str255 name;
-            paramText(params, 1, name);
+            NOTparamText(params, 1, name);
             n = findByName(ctx, kind, method, line, definition, name, where);
             break;
         }
@@ -365,7 +350,7 @@ int NOTvarGroupCall(notationitem* caller, const RECREF& ctx, int32_t kind, int16
         return 1;
     }
     if (n > 0 && m2 != 44 && m2 != 45 && m2 != 46) {
-        memberFor(caller, m1, where, kind, method, line, definition, n, m2 == 41, result);
+        memberFor(caller, params, m1, where, kind, method, line, definition, n, m2 == 41, result);
         return 1;
     }
     if (n > 0) {
@@ -466,11 +451,21 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
             break;
         result.setLong(1);
         return 1;
+    case 18: {
+        const NOTservices& s = NOTserviceTable();
+        notationitem* line = m2 == 0 && kind_ == REFkindLocal && ctx_.methodCall && s.newMethodLineItem
+                                 ? s.newMethodLineItem(ctx_)
+                                 : nullptr;
+        if (!line)
+            break;
+        result.setItemRef(line, true);
+        return 1;
+    }
     case 20:
     case 21: {
         if (m2 != 0)
             break;
-        CLASSREF cls = classOf(ctx_, kind_);
+        CLASSREF cls = NOTvariableClass(ctx_, kind_);
         if (!CLASSREF::exists(cls))
             emptyRef(result);
         else if (m1 == 20)
@@ -507,13 +502,13 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
         return 1;
     default: break;
     }
-    bool listed = m1 == 1 || m1 == 2 || m1 == 9 || m1 == 246 || m1 == 441 || m1 == 444 || (m1 >= 600 && m1 <= 604) ||
-                  m1 == 606 || m1 == 1091;
+    bool listed =
+        m1 == 1 || m1 == 2 || m1 == 9 || m1 == 246 || m1 == 441 || m1 == 444 || (m1 >= 600 && m1 <= 606) || m1 == 1091;
     if (!listed)
         return notationitem::callMethod(m1, m2, m3, params, result);
     if (m2 == 10) {
         bool can = !isFixedKind(kind_) && m1 != 604 && m1 != 444 && (m1 != 246 || isFileKind(kind_)) &&
-                   (m1 != 606 || classBoundKind(kind_));
+                   (m1 != 605 || isFileKind(kind_)) && (m1 != 606 || classBoundKind(kind_));
         result.setLong(can ? 1 : 0);
         return 1;
     }
@@ -529,7 +524,7 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
             ok = 0;
         if (changed)
             if (const auto& refresh = NOTserviceTable().refreshEditors) {
-                CLASSREF cls = classOf(ctx_, kind_);
+                CLASSREF cls = NOTvariableClass(ctx_, kind_);
                 if (cls.library)
                     refresh(cls.library, cls.number);
             }
@@ -596,6 +591,7 @@ int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& 
         result.setLong(RECDEFgetColumnAttr(def, n, flags));
         return 1;
     }
+    case 605: result.setLong(isFileKind(kind_) && RECDEFfindIndexForColumn(def, n) > 0 ? 1 : 0); return 1;
     case 444:
     case 606: {
         handle data;
@@ -666,6 +662,22 @@ int variabledefitem::assign(int m1, recdef& def, notationparams& params, bool& c
         int bit = m1 == 602 ? 2 : 1;
         flags = v.getBool() == fvbYes ? (flags | bit) : (flags & ~bit);
         RECDEFsetColumnFlags(def, n, flags);
+        changed = true;
+        return 1;
+    }
+    case 605: {
+        if (!isFileKind(kind_))
+            return 0;
+        if (v.getBool() == fvbYes) {
+            if (RECDEFfindIndexForColumn(def, n) == 0) {
+                RECDEFkeyPart part;
+                part.column = n;
+                RECDEFputKey(def, RECDEFindexCount(&def) + 1, part, 0);
+            }
+        } else {
+            for (int i = RECDEFfindIndexForColumn(def, n); i > 0; i = RECDEFfindIndexForColumn(def, n))
+                RECDEFdeleteIndex(def, i);
+        }
         changed = true;
         return 1;
     }

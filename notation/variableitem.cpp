@@ -46,9 +46,9 @@ void setThreadError(int error)
         r->errorCode = error;
 }
 
-// The class a variable of the kind belongs to: the context's class, or for a file column the
-// file class (through the linked library when there is one).
-CLASSREF classOfVariable(const RECREF& ctx, int32_t kind)
+}  // namespace
+
+CLASSREF NOTvariableClass(const RECREF& ctx, int32_t kind)
 {
     CLASSREF out;
     tqappfile* library = NOTopenLibrary(ctx.owner);
@@ -65,8 +65,6 @@ CLASSREF classOfVariable(const RECREF& ctx, int32_t kind)
         out = CLASSREF{lib, number};
     return out;
 }
-
-}  // namespace
 
 bool NOTvariableContextUsable(const RECREF& ctx, int32_t kind)
 {
@@ -125,7 +123,7 @@ notationitem* NOTvariableGroup(const RECREF& ctx, int32_t kind)
             above = s.newMethodLineItem(ctx);
         break;
     default: {
-        CLASSREF cls = classOfVariable(ctx, kind);
+        CLASSREF cls = NOTvariableClass(ctx, kind);
         if (CLASSREF::exists(cls)) {
             int classKind = kind == REFkindClassVar ? cls.library->getClassKind(cls.number) : 1;
             above = APPFMTnewClassItem(ctx, cls.library, cls.number, classKind, nullptr, 0);
@@ -374,6 +372,16 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
             if (int status = referenceWalk(m1, m2, params, result))
                 return status;
             break;
+        case 18: {
+            const NOTservices& s = NOTserviceTable();
+            notationitem* line = usable && m2 == 0 && kind_ == REFkindLocal && ctx_.methodCall && s.newMethodLineItem
+                                     ? s.newMethodLineItem(ctx_)
+                                     : nullptr;
+            if (!line)
+                break;
+            result.setItemRef(line, true);
+            return 1;
+        }
         case 19:
             if (!usable || m2 != 0 || bound)
                 break;
@@ -382,7 +390,7 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         case 21: {
             if (!usable || m2 != 0 || bound)
                 break;
-            CLASSREF cls = classOfVariable(ctx_, kind_);
+            CLASSREF cls = NOTvariableClass(ctx_, kind_);
             if (CLASSREF::exists(cls))
                 result.setItemRef(NOTnewLibraryItem(ctx_, cls.library, nullptr, 0), true);
             else
@@ -453,7 +461,7 @@ int variableitem::fallback(int m1, int m2, int m3, notationparams& params, fldva
         for (int id : {m1, m2, m3}) {
             if (!chain || id == 0)
                 continue;
-            notationitem* child = chain->createChild(*params.context, int16_t(id), true);
+            notationitem* child = chain->createChild(NOTcallContext(params), int16_t(id), true);
             if (!child) {
                 delete chain;
                 chain = nullptr;
@@ -463,8 +471,8 @@ int variableitem::fallback(int m1, int m2, int m3, notationparams& params, fldva
             chain = child;
         }
         if (chain) {
-            int status = NOTgetChainValue(chain, *params.context, params.resultType, params.resultSubtype, params.data,
-                                          params.countField, result, params.request);
+            int status = NOTgetChainValue(chain, NOTcallContext(params), params.resultType, params.resultSubtype,
+                                          params.data, params.countField, result, params.request);
             delete chain;
             return status;
         }

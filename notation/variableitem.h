@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "calc/valueref.h"
+#include "library/classref.h"
 #include "notation/item.h"
 
 class variableitem : public notationitem {
@@ -61,5 +62,8 @@ int NOTvariableGroupId(int32_t kind);
 // A value reference from a variable item: its context, kind and number, the data file of its
 // chain; with follow, resolved to what it finally designates.
 void NOTvarItemToRef(notationitem* item, FVALREF& ref, bool follow);
+// The class whose definitions hold a variable kind in a context: the context's class, or for a
+// file column the file class (through the library's linked library); none when not open.
+CLASSREF NOTvariableClass(const RECREF& ctx, int32_t kind);
 // Whether the context of a variable of the kind is still usable.
 bool NOTvariableContextUsable(const RECREF& ctx, int32_t kind);

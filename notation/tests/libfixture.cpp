@@ -15,6 +15,7 @@
 #include "library/services.h"
 #include "notation/params.h"
 #include "notation/services.h"
+#include "notation/tests/support.h"
 #include "platform/services.h"
 #include "rows/services.h"
 #include "values/services.h"
@@ -99,18 +100,7 @@ int LibNotation::ask(notationitem* item, int m1, int m2, int m3, fldval& out)
     return item->invoke(m1, m2, m3, ctx, 127, 255, nullptr, NOTnoParams, out, false);
 }
 
-std::string LibNotation::text(fldval& v)
-{
-    fldvalbuf copy;
-    copy.assign(v);
-    copy.convToChar(0, false);
-    copy.convCharset(STRtagInternal);
-    const unsigned char* data = nullptr;
-    int32_t length = 0;
-    int encoding = 0;
-    copy.getCharPtr(data, length, encoding);
-    return std::string(reinterpret_cast<const char*>(data), size_t(length));
-}
+std::string LibNotation::text(fldval& v) { return textOf(v); }
 
 str255 LibNotation::internal(const std::string& s)
 {
