@@ -207,6 +207,25 @@ void registerExecution()
     exec.library.readLines = readStoredLines;
     exec.library.methodPlace = methodPlace;
     exec.library.methodReference = lineMethodReference;
+    // The assignment and call commands (exec/assigncommands.h): class kinds and methods by name.
+    exec.library.classKind = [](const THRVclassRef& cls) {
+        tqappfile* library = openLibraryOf(cls);
+        return library ? library->getClassKind(cls.classNumber) : 0;
+    };
+    exec.library.methodByName = [](const THRVclassRef& cls, const strxxx& name, bool, RTmethodRecord& out) {
+        tqappfile* library = openLibraryOf(cls);
+        int error = 0;
+        if (!library)
+            return false;
+        INSTFMT format(library, cls.classNumber, error);
+        int32_t method = error ? -1 : format.findMethodByName(0, name);
+        if (method < 0)
+            return false;
+        out.classRef = cls;
+        out.methodId = 0;
+        out.line = int16_t(method);
+        return true;
+    };
     exec.shell.nestMainLoop = [](const qevent* stop) { APPmainLoop(stop); };
     // In server mode with an event log, a worker's failure is an error event there.
     exec.shell.logFailure = [](const strxxx& title, const strxxx& text, const strxxx& place) {

@@ -4,10 +4,12 @@
 #include <array>
 
 #include "core/bitset.h"
+#include "exec/assigncommands.h"
 #include "exec/context.h"
 #include "exec/errnums.h"
 #include "exec/flow.h"
 #include "exec/kernelcommands.h"
+#include "exec/usercommands.h"
 
 namespace {
 
@@ -75,6 +77,8 @@ void CMDbuildTable()
         flowIn = true;
         FLOWcontribute();
         KERNELcontribute();
+        ASSIGNcontribute();
+        USERcontribute();
     }
     for (int i = 0; i < CMDslotCount; ++i) {
         int command = i <= 499 ? i : i + 1301;
