@@ -22,6 +22,7 @@
 #include "datafile/threadctx.h"
 #include "exec/classnames.h"
 #include "exec/context.h"
+#include "exec/datacommands.h"
 #include "exec/failures.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
@@ -386,6 +387,13 @@ void APPregisterLayers()
     // the data file engine's (datafile).
     core.locale.dataFile = DMlocaleDataFile;
     core.locale.indexes = DMlocaleIndexWork();
+    // exec: the standard data-entry commands are the data file commands' steps, and a thread
+    // record that goes away takes their state with it.
+    core.commands.methods = DATAENTRYcommand;
+    core.data.releaseRecord = [](qthreadrec* record) {
+        DMreleaseThreadRecord(record);
+        DATAforgetRecord(record);
+    };
     SVCsetServices(std::move(core));
 
     // platform: the window objects answer the shell's questions about them; the core start-up

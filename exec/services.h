@@ -127,6 +127,8 @@ struct EXECfields {
     std::function<int(void* field, int direction, bool option4)> scrollKey{};
     // The request of a prompt window that asks for a text into the target (null: none).
     std::function<qevent*(const strxxx& text, const FVALREF& target, uint32_t options)> promptRequest{};
+    // Whether a window is open for data entry (the data-entry commands need one).
+    std::function<bool()> currentWindow{};
 };
 
 struct EXECservices {

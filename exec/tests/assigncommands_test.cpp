@@ -9,6 +9,8 @@
 #include "datafile/dmforwards.h"
 #include "exec/assigncommands.h"
 #include "exec/errnums.h"
+#include "exec/failures.h"
+#include "exec/handlercommands.h"
 #include "exec/linereader.h"
 #include "exec/tests/support.h"
 #include "exec/usercommands.h"
@@ -104,6 +106,7 @@ protected:
         ExecTest::SetUp();
         ASSIGNcontribute();
         USERcontribute();
+        HANDLERcontribute();
         recordWith40();
     }
     void TearDown() override
@@ -373,6 +376,46 @@ TEST_F(Assign, FieldEventsNeedAFieldOfTheCurrentWindow)
     EXPECT_EQ(events[1].code, USERcodeEnter);
     EXPECT_TRUE(events[0].onField);
     main->clear();
+}
+
+TEST_F(Assign, ARegisteredHandlerGetsTheRaisedErrorAndItsText)
+{
+    std::vector<std::string> texts;
+    changeServices = nullptr;
+    services = EXECserviceTable();
+    services.library.assignParameters = [&](methodcall&, int count, fldval* const* values) {
+        for (int i = 0; i < count; ++i) {
+            str255 t;
+            values[i]->getChar(t);
+            texts.push_back(textOf(t));
+        }
+        return 0;
+    };
+    EXECsetServices(services);
+    methods["handler"] = {{.command = 40, .number = 7}, cmd(481), {.command = 40, .number = 8}};
+    L raise{.command = 480, .items = {"\"boom\"", "0", "0", "5005"}};
+    std::string text;
+    EXPECT_EQ(runMethod({call(468, "handler", {"5000", "5010"}), raise, {.command = 40, .number = 1}}, &text), 0);
+    EXPECT_EQ(texts, (std::vector<std::string>{"5005", "boom"}));
+    // 481 ended the handling call (8 did not run); the failed method went on after its line.
+    EXPECT_EQ(recorded, (std::vector<int32_t>{7, 1}));
+    // Outside the range the error is reported as the failing command left it.
+    recorded.clear();
+    main->registeredHandlers.clear();
+    main->handlersRegistered = 0;
+    L other{.command = 480, .items = {"\"late\"", "0", "0", "6001"}};
+    EXPECT_EQ(runMethod({call(468, "handler", {"5000", "5010"}), other}, &text), 6001);
+    EXPECT_TRUE(recorded.empty());
+    EXPECT_EQ(runMethod({call(468, "nothing", {"1"})}), HANDLERerrNoMethod);
+}
+
+TEST_F(Assign, HandlerEndCommandsAnswerTheirResults)
+{
+    for (uint16_t c : {481, 482, 483}) {
+        methodcall* m = callOf({cmd(c)});
+        EXPECT_EQ(m->run(*main, nullptr), c == 481 ? EXECfinished : c == 482 ? EXECfinishedWithError : EXECrepeatLine);
+        delete m;
+    }
 }
 
 }  // namespace
