@@ -91,9 +91,7 @@ int assign(seqnrec& line, RECREF& ctx, qcontext&)
 {
     FVALREF target;
     line.readRefA(ctx, target);
-    if (target.isNull())
-        return EXECgoOn;
-    return assignLine(line, ctx, target, false);
+    return target.isNull() ? EXECgoOn : assignLine(line, ctx, target, false);
 }
 
 // The entry of the call's queue that stands directly ahead of it, or null.
@@ -113,11 +111,10 @@ int assignByReference(seqnrec& line, RECREF& ctx, qcontext&)
 {
     FVALREF target;
     line.readRefA(ctx, target);
-    if (target.isNull())
-        return EXECgoOn;
-    if (int e = assignLine(line, ctx, target, true))
-        return e;
+    int e = target.isNull() ? EXECgoOn : assignLine(line, ctx, target, true);
     methodcall* c = EXECcallOf(ctx);
+    if (e || target.isNull())
+        return e;
     if (!c || !c->owner || c->owner->head() == c)
         return EXECgoOn;
     qevent* ahead = entryAhead(*c);
@@ -268,8 +265,6 @@ int useCache(seqnrec&, RECREF& ctx, qcontext& context)
 
 // ---- calling methods
 
-bool isListKind(int kind) { return kind == 4 || kind == 5 || kind == 6 || kind == 8 || (kind >= 62 && kind <= 65); }
-
 // The values of the line's parameters from the second one (the items after the head of a list
 // parameter), evaluated in the caller's context.
 int lineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr<fldval>>& out)
@@ -278,19 +273,16 @@ int lineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr
     const uint8_t* data;
     int32_t length;
     line.readParam(0, kind, data, length);
-    if (!data || length <= 0 || !isListKind(kind))
+    if (!data || length <= 0 || !ASSIGNisListKind(kind))
         return 0;
     int count = TOKitemCount(data, length);
     for (int n = 2; n <= count; ++n) {
-        int itemKind;
-        int32_t offset, size;
-        if (!TOKgetItem(n, data, length, false, false, itemKind, offset, size))
-            break;
         auto value = std::make_unique<fldval>();
-        if (size <= 0)
-            value->setEmptyChar(0);
-        else if (int e = DMevalCalc(ctx, itemKind, data + offset, size, CALCasProduced, 255, *value))
+        int e = ASSIGNlineItem(line, ctx, n, *value);
+        if (e > 0)
             return e;
+        if (e < 0)
+            value->setEmptyChar(0);
         value->makeOwnCopy();
         out.push_back(std::move(value));
     }
@@ -411,7 +403,7 @@ bool notationHead(seqnrec& line, const RECREF& ctx, int& prefix, str255& name)
     const uint8_t* data;
     int32_t length;
     line.readParam(0, kind, data, length);
-    if (!data || length <= 0 || !isListKind(kind))
+    if (!data || length <= 0 || !ASSIGNisListKind(kind))
         return false;
     int itemKind;
     int32_t offset, size;
@@ -546,6 +538,36 @@ int stopWorker(seqnrec& line, RECREF& ctx, qcontext& context)
 }  // namespace
 
 void ASSIGNsetHooks(ASSIGNhooks h) { hooks() = std::move(h); }
+
+bool ASSIGNisListKind(int kind)
+{
+    return kind == 4 || kind == 5 || kind == 6 || kind == 8 || (kind >= 62 && kind <= 65);
+}
+
+int ASSIGNlineItem(seqnrec& line, const RECREF& ctx, int n, fldval& out)
+{
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    if (!data || length <= 0)
+        return -1;
+    int itemKind = kind;
+    int32_t offset = 0, size = length;
+    if (ASSIGNisListKind(kind)) {
+        if (!TOKgetItem(n, data, length, false, false, itemKind, offset, size) || size <= 0)
+            return -1;
+    } else if (n != 1) {
+        return -1;
+    }
+    if (itemKind == SEQkindText) {
+        str255 text;
+        text.set(data + offset, size, STRtagInternal);
+        out.setChar(text, 0);
+        return 0;
+    }
+    return DMevalCalc(ctx, itemKind, data + offset, size, CALCasProduced, 255, out);
+}
 const ASSIGNhooks& ASSIGNhookTable() { return hooks(); }
 
 void ASSIGNsetReturnValue(methodcall& call, fldval& value)

@@ -25,6 +25,8 @@
 
 class fldval;
 class methodcall;
+class seqnrec;
+struct RECREF;
 class strxxx;
 struct RTmethodRecord;
 
@@ -64,6 +66,12 @@ const ASSIGNhooks& ASSIGNhookTable();
 
 // Contributes the handlers to the command table (done by the table's first build).
 void ASSIGNcontribute();
+
+// Whether a parameter kind is stored as a packed list of items (a head, then its parameters).
+bool ASSIGNisListKind(int kind);
+// Item n (from 1) of the line's list parameter, or parameter 0 itself for n 1 of another kind,
+// evaluated (a text item as it stands): 0, -1 when there is no such item, or the evaluator's error.
+int ASSIGNlineItem(seqnrec& line, const RECREF& ctx, int n, fldval& out);
 
 // Sets the running call's return value: the value holder of whoever runs it, and its return
 // target (by reference when the call was made so).

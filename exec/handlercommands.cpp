@@ -6,6 +6,7 @@
 #include "core/rootapp.h"
 #include "core/threadrec.h"
 #include "datafile/dmforwards.h"
+#include "exec/assigncommands.h"
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/errnums.h"
@@ -17,23 +18,7 @@
 
 namespace {
 
-bool isListKind(int kind) { return kind == 4 || kind == 5 || kind == 6 || kind == 8 || (kind >= 62 && kind <= 65); }
-
-// Item n of the line's list parameter evaluated; false when it is not there.
-bool item(seqnrec& line, const RECREF& ctx, int n, fldval& out)
-{
-    int kind;
-    const uint8_t* data;
-    int32_t length;
-    line.readParam(0, kind, data, length);
-    if (!data || length <= 0 || !isListKind(kind))
-        return false;
-    int itemKind;
-    int32_t offset, size;
-    if (!TOKgetItem(n, data, length, false, false, itemKind, offset, size) || size <= 0)
-        return false;
-    return DMevalCalc(ctx, itemKind, data + offset, size, CALCasProduced, 255, out) == 0;
-}
+bool item(seqnrec& line, const RECREF& ctx, int n, fldval& out) { return ASSIGNlineItem(line, ctx, n, out) == 0; }
 
 int registerHandler(seqnrec& line, RECREF& ctx, qcontext& context)
 {

@@ -212,33 +212,7 @@ int modifiersNow()
     return m;
 }
 
-bool isListKind(int kind) { return kind == 4 || kind == 5 || kind == 6 || kind == 8 || (kind >= 62 && kind <= 65); }
-
-// Item n of a list parameter (or the whole parameter for n 1 of another kind), evaluated.
-bool lineItem(seqnrec& line, const RECREF& ctx, int n, fldval& out)
-{
-    int kind;
-    const uint8_t* data;
-    int32_t length;
-    line.readParam(0, kind, data, length);
-    if (!data || length <= 0)
-        return false;
-    int itemKind = kind;
-    int32_t offset = 0, size = length;
-    if (isListKind(kind)) {
-        if (!TOKgetItem(n, data, length, false, false, itemKind, offset, size) || size <= 0)
-            return false;
-    } else if (n != 1) {
-        return false;
-    }
-    if (itemKind == SEQkindText) {
-        str255 text;
-        text.set(data + offset, size, STRtagInternal);
-        out.setChar(text, 0);
-        return true;
-    }
-    return DMevalCalc(ctx, itemKind, data + offset, size, CALCasProduced, 255, out) == 0;
-}
+bool lineItem(seqnrec& line, const RECREF& ctx, int n, fldval& out) { return ASSIGNlineItem(line, ctx, n, out) == 0; }
 
 // The field that the line names in the current window, or null.
 void* namedField(seqnrec& line, const RECREF& ctx, bool mustAcceptEntry)
