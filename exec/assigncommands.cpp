@@ -348,6 +348,35 @@ int startOnWorker(const RTmethodRecord& method, seqnrec& line, RECREF& ctx, qcon
     return EXECgoOn;
 }
 
+// Builds the call of a method with the line's parameters from the second on and its return
+// field (when taken), and puts it at the head of the running context, ahead of the caller.
+int queueCall(seqnrec& line, RECREF& ctx, qcontext& context, methodcall* running, void* instance,
+              const RTmethodRecord& method, bool withReturn, bool byReference)
+{
+    std::vector<std::unique_ptr<fldval>> parameters;
+    if (int e = lineParameters(line, ctx, parameters))
+        return e;
+    auto* call = new methodcall(instance, method.classRef.library, method.classRef.classNumber, method.methodId,
+                                method.methodId, method.line);
+    if (!parameters.empty()) {
+        std::vector<fldval*> values;
+        for (auto& v : parameters)
+            values.push_back(v.get());
+        call->assignParameters(int(values.size()), values.data());
+    }
+    FVALREF target;
+    line.readRefA(ctx, target);
+    if (withReturn && !target.isNull()) {
+        call->returnTarget = std::make_unique<FVALREF>(target);
+        call->returnByReference = byReference ? 1 : 0;
+    }
+    if (running)
+        running->pushOnContext(call);
+    else
+        context.pushHead(call);
+    return EXECgoOn;
+}
+
 int callMethod(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     const uint16_t command = line.command();
@@ -370,28 +399,8 @@ int callMethod(seqnrec& line, RECREF& ctx, qcontext& context)
     if (command == 1846)
         return startOnWorker(method, line, ctx, context);
     methodcall* running = EXECcallOf(ctx);
-    std::vector<std::unique_ptr<fldval>> parameters;
-    if (int e = lineParameters(line, ctx, parameters))
-        return e;
-    auto* call = new methodcall(instanceFor(running, method.classRef), method.classRef.library,
-                                method.classRef.classNumber, method.methodId, method.methodId, int16_t(number));
-    if (!parameters.empty()) {
-        std::vector<fldval*> values;
-        for (auto& v : parameters)
-            values.push_back(v.get());
-        call->assignParameters(int(values.size()), values.data());
-    }
-    FVALREF target;
-    line.readRefA(ctx, target);
-    if (!target.isNull() && command != 1834) {
-        call->returnTarget = std::make_unique<FVALREF>(target);
-        call->returnByReference = command == 497 ? 1 : 0;
-    }
-    if (running)
-        running->pushOnContext(call);
-    else
-        context.pushHead(call);
-    return EXECgoOn;
+    return queueCall(line, ctx, context, running, instanceFor(running, method.classRef), method, command != 1834,
+                     command == 497);
 }
 
 // ---- notation method calls
@@ -461,25 +470,7 @@ int callOwnClassByName(methodcall* running, const str255& name, seqnrec& line, R
     RTmethodRecord method;
     if (!running || !lib().methodByName || !lib().methodByName(running->classRef, name, running->index != 0, method))
         return ASSIGNerrCallFailed;
-    std::vector<std::unique_ptr<fldval>> parameters;
-    if (int e = lineParameters(line, ctx, parameters))
-        return e;
-    auto* call = new methodcall(running->getInstance(), method.classRef.library, method.classRef.classNumber,
-                                method.methodId, method.methodId, method.line);
-    if (!parameters.empty()) {
-        std::vector<fldval*> values;
-        for (auto& v : parameters)
-            values.push_back(v.get());
-        call->assignParameters(int(values.size()), values.data());
-    }
-    FVALREF target;
-    line.readRefA(ctx, target);
-    if (!target.isNull()) {
-        call->returnTarget = std::make_unique<FVALREF>(target);
-        call->returnByReference = 1;
-    }
-    running->pushOnContext(call);
-    return EXECgoOn;
+    return queueCall(line, ctx, *running->owningContext(), running, running->getInstance(), method, true, true);
 }
 
 int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
