@@ -693,18 +693,20 @@ TEST_F(Evaluator, AFunctionWithoutArgumentsReadsNoLeftover)
     texts()[30069] = "PICK(n,item,...)";
     TOKfreeFunctionTable();
     const Bytes withPick = tokens("PICK(1,'y',lv4)");
-    const Bytes noArgument = {0x31, 0x01, 0x1A};
-    for (int round = 0; round < 2; ++round) {
-        {
+    // The same with a negation that ends the stream before its operand.
+    for (const Bytes& noArgument : {Bytes{0x31, 0x01, 0x1A}, Bytes{0x31, 0x01, TOKneg}}) {
+        for (int round = 0; round < 2; ++round) {
+            {
+                fldvalbuf v;
+                ASSERT_EQ(eval(withPick, v), 0);
+                EXPECT_EQ(textOf(v), longText);
+            }
             fldvalbuf v;
-            ASSERT_EQ(eval(withPick, v), 0);
-            EXPECT_EQ(textOf(v), longText);
+            eval(noArgument, v);
+            fldval* produced = nullptr;
+            CALCparam p{&ctx, 1, noArgument.data(), int32_t(noArgument.size())};
+            CALCevaluateToValue(nullptr, p, produced);
         }
-        fldvalbuf v;
-        eval(noArgument, v);
-        fldval* produced = nullptr;
-        CALCparam p{&ctx, 1, noArgument.data(), int32_t(noArgument.size())};
-        CALCevaluateToValue(nullptr, p, produced);
     }
     texts().erase(30069);
     TOKfreeFunctionTable();
