@@ -300,7 +300,6 @@ int queueApplicationCommand(int32_t number, const RECREF& ctx, qcontext& context
     if (disabled || unavailable)
         return EXECgoOn;
     auto* event = new qcmdevent(command);
-    event->data = context.record.currentTask;
     if (methodcall* c = EXECcallOf(ctx))
         c->pushOnContext(event);
     else if (qeventqueue* q = EVTmainQueue())
