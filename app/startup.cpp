@@ -23,6 +23,7 @@
 #include "datafile/threadctx.h"
 #include "exec/classnames.h"
 #include "exec/context.h"
+#include "exec/datacommands.h"
 #include "exec/failures.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
@@ -211,6 +212,25 @@ void registerExecution()
     exec.library.readLines = readStoredLines;
     exec.library.methodPlace = methodPlace;
     exec.library.methodReference = lineMethodReference;
+    // The assignment and call commands (exec/assigncommands.h): class kinds and methods by name.
+    exec.library.classKind = [](const THRVclassRef& cls) {
+        tqappfile* library = openLibraryOf(cls);
+        return library ? library->getClassKind(cls.classNumber) : 0;
+    };
+    exec.library.methodByName = [](const THRVclassRef& cls, const strxxx& name, bool, RTmethodRecord& out) {
+        tqappfile* library = openLibraryOf(cls);
+        int error = 0;
+        if (!library)
+            return false;
+        INSTFMT format(library, cls.classNumber, error);
+        int32_t method = error ? -1 : format.findMethodByName(0, name);
+        if (method < 0)
+            return false;
+        out.classRef = cls;
+        out.methodId = 0;
+        out.line = int16_t(method);
+        return true;
+    };
     exec.shell.nestMainLoop = [](const qevent* stop) { APPmainLoop(stop); };
     // In server mode with an event log, a worker's failure is an error event there.
     exec.shell.logFailure = [](const strxxx& title, const strxxx& text, const strxxx& place) {
@@ -416,6 +436,13 @@ void APPregisterLayers()
     // the data file engine's (datafile).
     core.locale.dataFile = DMlocaleDataFile;
     core.locale.indexes = DMlocaleIndexWork();
+    // exec: the standard data-entry commands are the data file commands' steps, and a thread
+    // record that goes away takes their state with it.
+    core.commands.methods = DATAENTRYcommand;
+    core.data.releaseRecord = [](qthreadrec* record) {
+        DMreleaseThreadRecord(record);
+        DATAforgetRecord(record);
+    };
     SVCsetServices(std::move(core));
 
     // platform: the window objects answer the shell's questions about them; the core start-up

@@ -4,10 +4,14 @@
 #include <array>
 
 #include "core/bitset.h"
+#include "exec/assigncommands.h"
 #include "exec/context.h"
+#include "exec/datacommands.h"
 #include "exec/errnums.h"
 #include "exec/flow.h"
+#include "exec/handlercommands.h"
 #include "exec/kernelcommands.h"
+#include "exec/usercommands.h"
 
 namespace {
 
@@ -75,6 +79,10 @@ void CMDbuildTable()
         flowIn = true;
         FLOWcontribute();
         KERNELcontribute();
+        ASSIGNcontribute();
+        USERcontribute();
+        DATAcontribute();
+        HANDLERcontribute();
     }
     for (int i = 0; i < CMDslotCount; ++i) {
         int command = i <= 499 ? i : i + 1301;

@@ -39,6 +39,7 @@ class seqnrec;
 struct RECREF;
 struct RTmethodRecord;
 struct CLASSREF;
+struct FVALREF;
 
 // The library layer: methods, instances and tasks.
 struct EXEClibrary {
@@ -70,6 +71,18 @@ struct EXEClibrary {
     // libraries that other tasks opened.
     std::function<void*(void* task)> taskLibrary{};
     std::function<bool(void* task)> taskShares{};
+    // The commands that assign and call (assigncommands.h): the kind of a class (0 when unknown);
+    // a method of a class found by name (superclassToo: the superclasses are searched too);
+    // whether a library reports the errors of assignments; the instance that notation root id
+    // 66 or 89 reaches from an instance (null: none); and an instance's method called by its
+    // "$" name with values (false when it failed), its result into result.
+    std::function<int(const THRVclassRef& cls)> classKind{};
+    std::function<bool(const THRVclassRef& cls, const strxxx& name, bool superclassToo, RTmethodRecord& out)>
+        methodByName{};
+    std::function<bool(void* library)> assignmentErrors{};
+    std::function<void*(void* instance, int rootId)> relatedInstance{};
+    std::function<bool(void* instance, const strxxx& name, fldval* const* values, int count, fldval& result)>
+        callByName{};
 };
 
 // The menus layer: a built-in menu named by its "*" name, as a class reference.
@@ -100,11 +113,30 @@ struct EXECshell {
     std::function<bool(const strxxx& title, const strxxx& text, const strxxx& place)> logFailure{};
 };
 
+// The field and window layers: the user events that method commands queue as if the user had
+// acted, and the prompt window.
+struct EXECfields {
+    // The field of the current window that a name names; null when there is none, or when it
+    // must accept entry and does not.
+    std::function<void*(const strxxx& name, bool mustAcceptEntry)> findField{};
+    // A field event of a code for a field (null: the current window): key events carry the key
+    // and the modifier bits (0 Shift, 1 Alt, 2 Ctrl), others up to two values. Null when it
+    // cannot be made.
+    std::function<qevent*(int code, void* field, int key, int modifiers, int32_t value1, int32_t value2)> makeEvent{};
+    // The key a scroll of the field sends for a direction (23 to 26), with the line's option 4.
+    std::function<int(void* field, int direction, bool option4)> scrollKey{};
+    // The request of a prompt window that asks for a text into the target (null: none).
+    std::function<qevent*(const strxxx& text, const FVALREF& target, uint32_t options)> promptRequest{};
+    // Whether a window is open for data entry (the data-entry commands need one).
+    std::function<bool()> currentWindow{};
+};
+
 struct EXECservices {
     EXEClibrary library;
     EXECdebugger debugger;
     EXECshell shell;
     EXECmenus menus;
+    EXECfields fields;
 };
 void EXECsetServices(EXECservices s);
 const EXECservices& EXECserviceTable();

@@ -85,7 +85,10 @@ std::vector<uint8_t> rowOf(const L& line)
         putCharEntry(row, 0x80 | 19, {uint8_t(line.refKind), uint8_t(line.refNumber)});
     else
         putEmpty(row);
-    putEmpty(row);
+    if (line.refKindB)
+        putCharEntry(row, 0x80 | 19, {uint8_t(line.refKindB), uint8_t(line.refNumberB)});
+    else
+        putEmpty(row);
     // Column 5: number A.
     uint32_t n = uint32_t(line.number);
     if (line.numberRefKind)

@@ -35,6 +35,8 @@ struct L {
     std::vector<uint8_t> raw;  // parameter 0 as given: its kind byte, then its tokens
     int numberRefKind = 0;     // number A as a field reference in its short form
     int numberRefNumber = 0;
+    int refKindB = 0;  // reference B in its short form
+    int refNumberB = 0;
 };
 
 // The packed row of a line (the columns it sets, in order).

@@ -1,0 +1,598 @@
+// Assignment, call and quit commands: see assigncommands.h.
+#include "exec/assigncommands.h"
+
+#include "calc/evaluator.h"
+#include "calc/tokens.h"
+#include "calc/valueref.h"
+#include "core/command.h"
+#include "core/rootapp.h"
+#include "core/services.h"
+#include "core/texts.h"
+#include "core/thread.h"
+#include "core/ticks.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "exec/errnums.h"
+#include "exec/linereader.h"
+#include "exec/methodcall.h"
+#include "exec/services.h"
+#include "library/libbase.h"
+#include "library/openlibs.h"
+#include "library/services.h"
+#include "rows/crb.h"
+#include "values/fldval.h"
+
+namespace {
+
+ASSIGNhooks& hooks()
+{
+    static ASSIGNhooks h;
+    return h;
+}
+
+const EXEClibrary& lib() { return EXECserviceTable().library; }
+
+void setFlag(qcontext& context, bool on) { context.record.flag = on ? 1 : 0; }
+
+bool onMain(const qcontext& context) { return &context == CTXmain(); }
+
+// ---- reversible blocks
+
+int beginReversible(seqnrec&, RECREF& ctx, qcontext& context)
+{
+    --context.linesRun;
+    if (methodcall* c = EXECcallOf(ctx))
+        c->reversible = 1;
+    return EXECgoOn;
+}
+
+int endReversible(seqnrec&, RECREF& ctx, qcontext& context)
+{
+    --context.linesRun;
+    if (methodcall* c = EXECcallOf(ctx))
+        c->reversible = 0;
+    return EXECgoOn;
+}
+
+// ---- assignments
+
+// Whether an evaluation error of the running method is its error: when the method's library is
+// gone, or the library asks for assignment errors. A method of no library has nothing to lose.
+bool assignmentErrorsCount(const RECREF& ctx)
+{
+    methodcall* c = EXECcallOf(ctx);
+    void* library = c ? c->classRef.library : ctx.owner;
+    if (!library)
+        return false;
+    if (!APPlibIsOpen(library))
+        return true;
+    return SVCask(lib().assignmentErrors, false, library);
+}
+
+// Evaluates the line's calculation into the target (by reference when asked): 0, 1282 when the
+// user broke off meanwhile, or the evaluation's error when it counts.
+int assignLine(seqnrec& line, RECREF& ctx, const FVALREF& target, bool byReference)
+{
+    if (methodcall* c = EXECcallOf(ctx))
+        if (int e = c->addDeferredAssignment(target))
+            return e;
+    bool breakBefore = SYSbreakSeen();
+    int e = line.calculateInto(0, ctx, target, byReference ? 1 : 0);
+    if (!breakBefore && SYSbreakSeen())
+        return ASSIGNerrAborted;
+    if (e && assignmentErrorsCount(ctx))
+        return e;
+    return EXECgoOn;
+}
+
+int assign(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    FVALREF target;
+    line.readRefA(ctx, target);
+    return target.isNull() ? EXECgoOn : assignLine(line, ctx, target, false);
+}
+
+// The entry of the call's queue that stands directly ahead of it, or null.
+qevent* entryAhead(methodcall& call)
+{
+    qeventqueue* q = call.owner;
+    if (!q)
+        return nullptr;
+    qlockGuard guard;
+    for (qevent* e = q->head(); e; e = e->next)
+        if (e->next == &call)
+            return e;
+    return nullptr;
+}
+
+int assignByReference(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    FVALREF target;
+    line.readRefA(ctx, target);
+    int e = target.isNull() ? EXECgoOn : assignLine(line, ctx, target, true);
+    methodcall* c = EXECcallOf(ctx);
+    if (e || target.isNull())
+        return e;
+    if (!c || !c->owner || c->owner->head() == c)
+        return EXECgoOn;
+    qevent* ahead = entryAhead(*c);
+    if (!ahead || ahead->kind != EVTkindMethodCall)
+        return EXECgoOn;
+    auto* before = static_cast<methodcall*>(ahead);
+    if (before->returnTarget && !before->returnTarget->isNull())
+        return EXECgoOn;
+    before->returnTarget = std::make_unique<FVALREF>(target);
+    before->returnByReference = 1;
+    return EXECgoOn;
+}
+
+int assignEvaluatedTarget(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    FVALREF target;
+    line.getParamRef(ctx, target);
+    if (target.isNull() || (target.getKind() == 0 && target.getNumber() == 0))
+        return ASSIGNerrAssignFailed;
+    fldval value;
+    if (int e = line.evalParam(0, ctx, value))
+        return e;
+    if (methodcall* c = EXECcallOf(ctx))
+        if (int e = c->addDeferredAssignment(target))
+            return e;
+    if (DMassignFieldRef(DMcurrentTrans(), target, value, 0))
+        return ASSIGNerrAssignFailed;
+    return EXECgoOn;
+}
+
+// 365: every class variable of the running method's class becomes empty.
+int clearClassVariables(seqnrec&, RECREF& ctx, qcontext& context)
+{
+    --context.linesRun;
+    FVALREF group(REFkindClassVar, 1);
+    group.context = ctx;
+    crb* buffer = DMgetRefCrb(group);
+    if (!buffer)
+        return EXECgoOn;
+    for (int16_t c = 1; c <= buffer->colCount(); ++c) {
+        FVALREF column(REFkindClassVar, c);
+        column.context = ctx;
+        fldval empty;
+        empty.setEmptyChar(0);
+        DMputFieldVal(column, empty);
+    }
+    return EXECgoOn;
+}
+
+// ---- quitting
+
+int quitMethod(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    --context.linesRun;
+    methodcall* c = EXECcallOf(ctx);
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    bool given = data && length > 0;
+    if (c && (given || line.command() == 77)) {
+        fldval value;
+        if (int e = line.evalParam(0, ctx, value))
+            return e;
+        ASSIGNsetReturnValue(*c, value);
+    }
+    return line.command() == 41 ? EXECended : EXECgoOn;
+}
+
+int quitAll(seqnrec&, RECREF&, qcontext& context)
+{
+    --context.linesRun;
+    return EXECquit;
+}
+
+int quitOnCancel(seqnrec&, RECREF&, qcontext& context)
+{
+    --context.linesRun;
+    return SYSpollEvents(true, 0, false) ? EXECquit : EXECgoOn;
+}
+
+// Whether every open library may close now (their tasks and instances are asked).
+bool librariesMayClose()
+{
+    void* task = SVCask(LIBserviceTable().currentTask, (void*)nullptr);
+    libfile* l = nullptr;
+    while (APPlibNext(l, false, nullptr))
+        if (!libfile::canClose(l, task, false))
+            return false;
+    return true;
+}
+
+int quitProgram(seqnrec& line, RECREF&, qcontext& context)
+{
+    --context.linesRun;
+    if (!onMain(context))
+        return ASSIGNerrMainOnly;
+    static bool inProgress = false;
+    if (inProgress) {
+        setFlag(context, false);
+        return EXECgoOn;
+    }
+    inProgress = true;
+    bool goAhead = line.hasOption(1) || librariesMayClose();
+    inProgress = false;
+    setFlag(context, goAhead);
+    if (goAhead)
+        context.cancelUpTo(nullptr, new qcmdevent(line.hasOption(1) ? 19 : 9), false);
+    return EXECgoOn;
+}
+
+int cancelOthers(seqnrec&, RECREF& ctx, qcontext& context)
+{
+    --context.linesRun;
+    methodcall* c = EXECcallOf(ctx);
+    qcontext* q = c ? c->owningContext() : &context;
+    if (!q)
+        return EXECgoOn;
+    if (c && q->head() == c) {
+        qlockGuard guard;
+        for (qevent* e = c->next; e; e = e->next)
+            e->cancelled = 1;
+    } else {
+        q->cancelUpTo(nullptr, nullptr, false);
+    }
+    return EXECgoOn;
+}
+
+// ---- the method cache switch
+
+void cacheBack(const RECREF& ctx, qcontext*, intptr_t, intptr_t, const std::vector<uint8_t>&)
+{
+    if (methodcall* c = EXECcallOf(ctx))
+        SVCtell(hooks().setCached, *c, false);
+}
+
+int useCache(seqnrec&, RECREF& ctx, qcontext& context)
+{
+    --context.linesRun;
+    methodcall* c = EXECcallOf(ctx);
+    if (!c || !hooks().setCached || SVCask(hooks().usesCache, false, *c))
+        return EXECgoOn;
+    if (int e = c->addExitAction(cacheBack, 0, 0, nullptr, 0, false))
+        return e;
+    hooks().setCached(*c, true);
+    return EXECgoOn;
+}
+
+// ---- calling methods
+
+// The values of the line's parameters from the second one (the items after the head of a list
+// parameter), evaluated in the caller's context.
+int lineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr<fldval>>& out)
+{
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    if (!data || length <= 0 || !ASSIGNisListKind(kind))
+        return 0;
+    int count = TOKitemCount(data, length);
+    for (int n = 2; n <= count; ++n) {
+        auto value = std::make_unique<fldval>();
+        int e = ASSIGNlineItem(line, ctx, n, *value);
+        if (e > 0)
+            return e;
+        if (e < 0)
+            value->setEmptyChar(0);
+        value->makeOwnCopy();
+        out.push_back(std::move(value));
+    }
+    return 0;
+}
+
+// Application command number - 11000, on the main context, when it may run now.
+int queueApplicationCommand(int32_t number, const RECREF& ctx, qcontext& context)
+{
+    if (!onMain(context))
+        return ASSIGNerrMainOnly;
+    int32_t command = number - ASSIGNfirstAppCommand;
+    uint8_t disabled = 0, unavailable = 0, checked = 0;
+    CMDstate(command, disabled, unavailable, checked);
+    if (disabled || unavailable)
+        return EXECgoOn;
+    auto* event = new qcmdevent(command);
+    if (methodcall* c = EXECcallOf(ctx))
+        c->pushOnContext(event);
+    else if (qeventqueue* q = EVTmainQueue())
+        q->pushHead(event);
+    else
+        delete event;
+    return EXECgoOn;
+}
+
+// The instance a call of the named class runs on: the running call's own when the class is its
+// class, else none (a class method).
+void* instanceFor(const methodcall* running, const THRVclassRef& cls)
+{
+    if (!running)
+        return nullptr;
+    if (running->classRef.library == cls.library && running->classRef.classNumber == cls.classNumber)
+        return running->getInstance();
+    return nullptr;
+}
+
+int startOnWorker(const RTmethodRecord& method, seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    if (SVCask(lib().classKind, 0, method.classRef) != ASSIGNremoteTaskKind)
+        return ASSIGNerrWorkerClass;
+    if (!onMain(context))
+        return ASSIGNerrMainOnly;
+    bool debugger = SVCask(SVCdebuggerServices().isActive, false);
+    if (!SVCask(hooks().poolRunning, false) && !debugger)
+        return ASSIGNerrNoPool;
+    std::vector<std::unique_ptr<fldval>> parameters;
+    if (int e = lineParameters(line, ctx, parameters))
+        return e;
+    if (!hooks().queueOnWorker)
+        return ASSIGNerrNoWorker;
+    int32_t request = 0;
+    if (int e = hooks().queueOnWorker(method, parameters, context.record.currentTask, request))
+        return e;
+    FVALREF target;
+    line.readRefA(ctx, target);
+    if (!target.isNull()) {
+        fldval number;
+        number.setLong(request);
+        DMputFieldVal(target, number);
+    }
+    return EXECgoOn;
+}
+
+// Builds the call of a method with the line's parameters from the second on and its return
+// field (when taken), and puts it at the head of the running context, ahead of the caller.
+int queueCall(seqnrec& line, RECREF& ctx, qcontext& context, methodcall* running, void* instance,
+              const RTmethodRecord& method, bool withReturn, bool byReference)
+{
+    std::vector<std::unique_ptr<fldval>> parameters;
+    if (int e = lineParameters(line, ctx, parameters))
+        return e;
+    auto* call = new methodcall(instance, method.classRef.library, method.classRef.classNumber, method.methodId,
+                                method.methodId, method.line);
+    if (!parameters.empty()) {
+        std::vector<fldval*> values;
+        for (auto& v : parameters)
+            values.push_back(v.get());
+        call->assignParameters(int(values.size()), values.data());
+    }
+    FVALREF target;
+    line.readRefA(ctx, target);
+    if (withReturn && !target.isNull()) {
+        call->returnTarget = std::make_unique<FVALREF>(target);
+        call->returnByReference = byReference ? 1 : 0;
+    }
+    if (running)
+        running->pushOnContext(call);
+    else
+        context.pushHead(call);
+    return EXECgoOn;
+}
+
+int callMethod(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    const uint16_t command = line.command();
+    RTmethodRecord method;
+    int r = lib().methodReference ? lib().methodReference(line, ctx, method) : 1;
+    if (r == 1)
+        return EXECgoOn;
+    if (r)
+        return r;
+    const int32_t number = method.line;
+    if (number < 0)
+        return ASSIGNerrBadMethod;
+    bool limited = command == 497 || command == 1846;
+    if (limited && (number >= ASSIGNfirstAppCommand || method.classRef.isNull()))
+        return command == 497 ? ASSIGNerrCallRange : ASSIGNerrWorkerClass;
+    if (number >= ASSIGNfirstAppCommand)
+        return queueApplicationCommand(number, ctx, context);
+    if (method.classRef.isNull())
+        return EXECgoOn;  // nothing of that name to call
+    if (command == 1846)
+        return startOnWorker(method, line, ctx, context);
+    methodcall* running = EXECcallOf(ctx);
+    return queueCall(line, ctx, context, running, instanceFor(running, method.classRef), method, command != 1834,
+                     command == 497);
+}
+
+// ---- notation method calls
+
+// The method part of a kind-65 head: a prefix notation id (0: none), and the method's name.
+bool notationHead(seqnrec& line, const RECREF& ctx, int& prefix, str255& name)
+{
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    if (!data || length <= 0 || !ASSIGNisListKind(kind))
+        return false;
+    int itemKind;
+    int32_t offset, size;
+    if (!TOKgetItem(1, data, length, false, false, itemKind, offset, size) || size <= 0)
+        return false;
+    const uint8_t* head = data + offset;
+    str255 text;
+    if (itemKind == 44) {
+        if (size < 4)
+            return false;
+        prefix = (head[0] << 8) | head[1];
+        int id = (head[2] << 8) | head[3];
+        if (id) {
+            RESloadString(26000 + id, text);
+            int colon = text.pos(':', STRtagInternal);
+            if (colon)
+                text.setLength(colon - 1);
+        } else {
+            text.set(head + 4, size - 4, STRtagInternal);
+        }
+        name = text;
+        return true;
+    }
+    // A head written with "[": evaluated, then split at the first full stop.
+    fldval value;
+    if (DMevalCalc(ctx, itemKind, head, size, CALCasProduced, 255, value))
+        return false;
+    value.getChar(text);
+    text.convertCharset(STRtagInternal);
+    prefix = 0;
+    int dot = text.pos('.', STRtagInternal);
+    if (dot > 1) {
+        str255 part;
+        part.set(text.chars(), dot - 1, STRtagInternal);
+        for (int id : {66, 77, 79, 89}) {
+            str255 known;
+            RESloadString(26000 + id, known);
+            int colon = known.pos(':', STRtagInternal);
+            if (colon)
+                known.setLength(colon - 1);
+            if (known.compare(part) == 0)
+                prefix = id;
+        }
+        if (!prefix)
+            prefix = -1;  // a prefix that names no target here
+        name.set(text.chars() + dot, text.length() - dot, STRtagInternal);
+    } else {
+        name = text;
+    }
+    return true;
+}
+
+int callOwnClassByName(methodcall* running, const str255& name, seqnrec& line, RECREF& ctx)
+{
+    RTmethodRecord method;
+    if (!running || !lib().methodByName || !lib().methodByName(running->classRef, name, running->index != 0, method))
+        return ASSIGNerrCallFailed;
+    return queueCall(line, ctx, *running->owningContext(), running, running->getInstance(), method, true, true);
+}
+
+int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    int prefix = 0;
+    str255 name;
+    if (!notationHead(line, ctx, prefix, name) || name.isEmpty())
+        return ASSIGNerrNoTarget;
+    methodcall* running = EXECcallOf(ctx);
+    if (prefix == 0)
+        return callOwnClassByName(running, name, line, ctx);
+    if (prefix != 66 && prefix != 77 && prefix != 79 && prefix != 89)
+        return ASSIGNerrNoTarget;
+    if (name.chars()[0] != '$')
+        return ASSIGNerrNotNotation;
+    void* instance = running ? running->getInstance() : ctx.getInstance();
+    if (instance && prefix == 79)
+        instance = SVCask(lib().parentInstance, (void*)nullptr, instance);
+    else if (instance && prefix != 77)
+        instance = SVCask(lib().relatedInstance, (void*)nullptr, instance, prefix);
+    if (!instance)
+        return ASSIGNerrNoTarget;
+    std::vector<std::unique_ptr<fldval>> parameters;
+    if (int e = lineParameters(line, ctx, parameters))
+        return e;
+    std::vector<fldval*> values;
+    for (auto& v : parameters)
+        values.push_back(v.get());
+    fldval result;
+    if (!lib().callByName || !lib().callByName(instance, name, values.data(), int(values.size()), result))
+        return ASSIGNerrCallFailed;
+    FVALREF target;
+    line.readRefA(ctx, target);
+    if (!target.isNull())
+        DMputFieldVal(target, result);
+    return EXECgoOn;
+}
+
+// 1847: the connection's worker is asked to stop; the flag gets its answer.
+int stopWorker(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    if (!onMain(context))
+        return ASSIGNerrMainOnly;
+    str255 connection;
+    if (int e = line.getParamText(ctx, connection))
+        return e;
+    bool stopped = false;
+    if (!hooks().requestStop)
+        return ASSIGNerrNoConnection;
+    if (int e = hooks().requestStop(connection, stopped))
+        return e;
+    setFlag(context, stopped);
+    return EXECgoOn;
+}
+
+}  // namespace
+
+void ASSIGNsetHooks(ASSIGNhooks h) { hooks() = std::move(h); }
+
+bool ASSIGNisListKind(int kind)
+{
+    return kind == 4 || kind == 5 || kind == 6 || kind == 8 || (kind >= 62 && kind <= 65);
+}
+
+int ASSIGNlineItem(seqnrec& line, const RECREF& ctx, int n, fldval& out)
+{
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    if (!data || length <= 0)
+        return -1;
+    int itemKind = kind;
+    int32_t offset = 0, size = length;
+    if (ASSIGNisListKind(kind)) {
+        if (!TOKgetItem(n, data, length, false, false, itemKind, offset, size) || size <= 0)
+            return -1;
+    } else if (n != 1) {
+        return -1;
+    }
+    if (itemKind == SEQkindText) {
+        str255 text;
+        text.set(data + offset, size, STRtagInternal);
+        out.setChar(text, 0);
+        return 0;
+    }
+    return DMevalCalc(ctx, itemKind, data + offset, size, CALCasProduced, 255, out);
+}
+const ASSIGNhooks& ASSIGNhookTable() { return hooks(); }
+
+void ASSIGNsetReturnValue(methodcall& call, fldval& value)
+{
+    if (call.resultHolder) {
+        call.resultHolder->assign(value);
+        call.resultHolder->makeOwnCopy();
+    }
+    if (call.returnTarget && !call.returnTarget->isNull()) {
+        if (call.returnByReference)
+            DMputFieldValFlagged(*call.returnTarget, value);
+        else
+            DMputFieldVal(*call.returnTarget, value);
+    }
+}
+
+void ASSIGNcontribute()
+{
+    CMDsetHandler(1, assign);
+    CMDsetHandler(10, beginReversible);
+    CMDsetHandler(11, endReversible);
+    CMDsetHandler(41, quitMethod);
+    CMDsetHandler(44, quitAll);
+    CMDsetHandler(45, quitOnCancel);
+    CMDsetHandler(47, quitProgram);
+    CMDsetHandler(48, cancelOthers);
+    CMDsetHandler(76, callMethod);
+    CMDsetHandler(77, quitMethod);
+    CMDsetHandler(226, useCache);
+    CMDsetHandler(365, clearClassVariables);
+    CMDsetHandler(421, assignEvaluatedTarget);
+    CMDsetHandler(496, notationCall);
+    CMDsetHandler(497, callMethod);
+    CMDsetHandler(1827, assignByReference);
+    CMDsetHandler(1834, callMethod);
+    CMDsetHandler(1846, callMethod);
+    CMDsetHandler(1847, stopWorker);
+}

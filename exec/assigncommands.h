@@ -1,0 +1,78 @@
+// The commands that act on the running method call and its context rather than on blocks:
+// reversible blocks (10, 11), assignments (1, 421, 1827), clearing the class variables (365),
+// quitting (41, 44, 45, 47, 48, 77), the method cache switch (226), calling methods at once, on a
+// worker or through notation (76, 496, 497, 1834, 1846), and asking a worker to stop (1847).
+//
+// They reach the running call through the context record's back pointer and report success in
+// the thread record's flag. Inside a reversible block an assignment records the old value of its
+// target, and the cache switch its way back, as exit actions that run when the method ends.
+//
+// A called method is put at the head of the running context, so it runs before the calling
+// method goes on. Its parameters are evaluated by the caller when the line runs (values, in the
+// caller's context), and its return value goes to the line's return field.
+//
+// The method cache and the server thread pool belong to other parts of this layer; they hand
+// their operations in through ASSIGNsetHooks. Without them a call never uses the cache, and no
+// worker takes a method or a stop request.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "exec/commands.h"
+
+class fldval;
+class methodcall;
+class seqnrec;
+struct RECREF;
+class strxxx;
+struct RTmethodRecord;
+
+// Errors of these commands.
+inline constexpr int ASSIGNerrAborted = 1282;        // the user broke off an evaluation
+inline constexpr int ASSIGNerrBadMethod = 8113;      // a method number below 0
+inline constexpr int ASSIGNerrCallRange = 25153;     // 497: no class, or a number beyond 10999
+inline constexpr int ASSIGNerrCallFailed = 25156;    // 496: the instance's call failed
+inline constexpr int ASSIGNerrNoTarget = 25157;      // 496: no target
+inline constexpr int ASSIGNerrNotNotation = 25158;   // 496: the method name lacks its "$"
+inline constexpr int ASSIGNerrMainOnly = 25171;      // only the main context runs this
+inline constexpr int ASSIGNerrAssignFailed = 25201;  // 421: the assignment failed
+inline constexpr int ASSIGNerrWorkerClass = 25272;   // 1846: not a method of a remote task class
+inline constexpr int ASSIGNerrNoPool = 25273;        // 1846: no pool runs and no debugger
+inline constexpr int ASSIGNerrNoWorker = 25274;      // 1846: no worker took the request
+inline constexpr int ASSIGNerrNoConnection = 25278;  // 1847: no worker serves the connection
+inline constexpr int ASSIGNfirstAppCommand = 11000;  // method numbers from here name application commands
+inline constexpr int ASSIGNremoteTaskKind = 32;
+
+// What other parts of the method layer do for these commands; empty members: not there.
+struct ASSIGNhooks {
+    // The method cache: whether the call runs from a cache entry, and the switch to (true) or
+    // back from (false) it.
+    std::function<bool(methodcall& call)> usesCache{};
+    std::function<void(methodcall& call, bool cached)> setCached{};
+    // The server thread pool: whether it runs; queues a method start on the idlest worker (0 with
+    // the request's number, or 25274 when no worker takes it); asks the worker serving a
+    // connection to stop (0 with the answer, or 25278 when none serves it).
+    std::function<bool()> poolRunning{};
+    std::function<int(const RTmethodRecord& method, std::vector<std::unique_ptr<fldval>>& parameters, void* task,
+                      int32_t& requestNumber)>
+        queueOnWorker{};
+    std::function<int(const strxxx& connection, bool& stopped)> requestStop{};
+};
+void ASSIGNsetHooks(ASSIGNhooks hooks);
+const ASSIGNhooks& ASSIGNhookTable();
+
+// Contributes the handlers to the command table (done by the table's first build).
+void ASSIGNcontribute();
+
+// Whether a parameter kind is stored as a packed list of items (a head, then its parameters).
+bool ASSIGNisListKind(int kind);
+// Item n (from 1) of the line's list parameter, or parameter 0 itself for n 1 of another kind,
+// evaluated (a text item as it stands): 0, -1 when there is no such item, or the evaluator's error.
+int ASSIGNlineItem(seqnrec& line, const RECREF& ctx, int n, fldval& out);
+
+// Sets the running call's return value: the value holder of whoever runs it, and its return
+// target (by reference when the call was made so).
+void ASSIGNsetReturnValue(methodcall& call, fldval& value);

@@ -1,0 +1,701 @@
+// Native data file commands: see datacommands.h.
+#include "exec/datacommands.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "calc/evaluator.h"
+#include "core/command.h"
+#include "core/services.h"
+#include "core/texts.h"
+#include "core/thread.h"
+#include "core/threadrec.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/errnums.h"
+#include "datafile/holders.h"
+#include "datafile/index.h"
+#include "datafile/records.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
+#include "exec/assigncommands.h"
+#include "exec/commands.h"
+#include "exec/context.h"
+#include "exec/errnums.h"
+#include "exec/linereader.h"
+#include "exec/methodcall.h"
+#include "platform/shell.h"
+#include "rows/crb.h"
+#include "values/fldval.h"
+
+namespace {
+
+std::mutex statesLock;
+std::map<const qthreadrec*, std::unique_ptr<DATAstate>>& states()
+{
+    static std::map<const qthreadrec*, std::unique_ptr<DATAstate>> s;
+    return s;
+}
+
+bool directCommands = true;
+
+constexpr int DATAerrDuplicate = 1279;
+
+void setFlag(qcontext& context, bool on) { context.record.flag = on ? 1 : 0; }
+
+// A data manager result: 0 success; otherwise the flag is cleared and the error reported (an
+// error that a method sees only through the error variables answers 0).
+int dmResult(qcontext& context, int result)
+{
+    if (result == 0) {
+        setFlag(context, true);
+        return 0;
+    }
+    setFlag(context, false);
+    return DMreportError(result);
+}
+
+// The file reference of a column or file reference: the same kind and context, number 0.
+FVALREF fileOf(const FVALREF& ref)
+{
+    FVALREF file(ref.getKind(), 0);
+    file.context = ref.context;
+    return file;
+}
+
+bool sameFile(const FVALREF& a, const FVALREF& b)
+{
+    return !a.isNull() && !b.isNull() && a.getKind() == b.getKind() && a.context.owner == b.context.owner;
+}
+
+// ---- restoration at the end of a reversible block
+
+// A copy of the state a command changes, given to the exit action (which frees it).
+struct snapshot {
+    qcontext* context;
+    DATAstate state;
+    int32_t fileMode = 0;
+    FVALREF modeFile;                                      // 161: the file whose mode changes
+    std::vector<std::pair<FVALREF, dmblockaddr>> records;  // finds: the records to put back
+};
+
+void restoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t saved, const std::vector<uint8_t>&)
+{
+    std::unique_ptr<snapshot> s(reinterpret_cast<snapshot*>(saved));
+    qcontext* context = owner ? owner : s->context;
+    if (!context)
+        return;
+    DATAstate& now = DATAstateOf(*context);
+    switch (command) {
+    case 80:
+    case 81:
+    case 82: now.prepared = FVALREF(); break;
+    case 160: now.mainFile = s->state.mainFile; break;
+    case 60:
+        for (const auto& [file, address] : s->records) {
+            if (address.isSet())
+                DMloadByAddress(nullptr, file, address);
+            else
+                DMclearRecord(nullptr, file);
+        }
+        break;
+    case 161:
+        if (dmtrans* t = DMcurrentTrans())
+            TRANSsetGroupMode(*t, s->modeFile.context, s->modeFile.getKind(), s->fileMode, 0);
+        break;
+    case 204: now.searchLines = s->state.searchLines; break;
+    case 450:
+        now.connected = s->state.connected;
+        now.connectedOption2 = s->state.connectedOption2;
+        break;
+    default: break;
+    }
+}
+
+// Registers the restoration of what the command changes, when inside a reversible block.
+int saveState(const RECREF& ctx, qcontext& context, int command, const FVALREF* modeFile = nullptr,
+              const FVALREF* foundFile = nullptr)
+{
+    methodcall* c = EXECcallOf(ctx);
+    if (!c || !c->reversible)
+        return 0;
+    auto s = std::make_unique<snapshot>();
+    s->context = &context;
+    s->state = DATAstateOf(context);
+    if (modeFile) {
+        s->modeFile = *modeFile;
+        if (dmtrans* t = DMcurrentTrans()) {
+            int mode = 0;
+            TRANSgetGroupMode(*t, modeFile->context, modeFile->getKind(), mode, true);
+            s->fileMode = mode;
+        }
+    }
+    if (foundFile) {
+        // A find puts back the current records of its file and of the main file's connected
+        // files.
+        std::vector<FVALREF> files{*foundFile};
+        if (sameFile(*foundFile, s->state.mainFile))
+            files.insert(files.end(), s->state.connected.begin(), s->state.connected.end());
+        for (const FVALREF& f : files) {
+            dmblockaddr at;
+            DMcurrentAddress(nullptr, f, at);
+            s->records.emplace_back(f, at);
+        }
+    }
+    int e = c->addExitAction(restoreState, command, reinterpret_cast<intptr_t>(s.get()), nullptr, 0, false);
+    if (e == 0)
+        s.release();
+    return e;
+}
+
+// ---- names
+
+// The names of a comma-separated list (the locale's list separator is a comma here).
+std::vector<str255> nameList(const str255& text)
+{
+    std::vector<str255> names;
+    int start = 0;
+    const unsigned char* c = text.chars();
+    for (int i = 0; i <= text.length(); ++i) {
+        if (i < text.length() && c[i] != ',')
+            continue;
+        int from = start, to = i;
+        while (from < to && c[from] == ' ')
+            ++from;
+        while (to > from && c[to - 1] == ' ')
+            --to;
+        if (to > from) {
+            str255 name;
+            name.set(c + from, to - from, STRtagInternal);
+            names.push_back(name);
+        }
+        start = i + 1;
+    }
+    return names;
+}
+
+int lineNames(seqnrec& line, const RECREF& ctx, std::vector<str255>& out)
+{
+    str255 text;
+    if (int e = line.getParamText(ctx, text))
+        return e;
+    text.convertCharset(STRtagInternal);
+    out = nameList(text);
+    return 0;
+}
+
+// ---- clearing
+
+// The file's record is forgotten and every column of its buffer becomes empty (recorded for the
+// method's end inside a reversible block).
+int clearFile(const FVALREF& file, methodcall* call)
+{
+    crb* buffer = DMgetRefCrb(file);
+    if (!buffer)
+        return DMerrNoBinding;
+    int16_t columns = buffer->colCount();
+    if (int e = DMclearRecord(nullptr, file))
+        return e;
+    for (int16_t c = 1; c <= columns; ++c) {
+        FVALREF column(file.getKind(), c);
+        column.context = file.context;
+        if (call)
+            if (int e = call->addDeferredAssignment(column))
+                return e;
+        fldval empty;
+        empty.setEmptyChar(0);
+        DMputFieldVal(column, empty);
+    }
+    return 0;
+}
+
+void clearConnected(DATAstate& s)
+{
+    for (const FVALREF& f : s.connected)
+        clearFile(f, nullptr);
+}
+
+// ---- finding
+
+// Next and previous without a field of their own step through the main file: by the index of
+// its kept search, else by its first indexed column.
+int mainFileIndex(const DATAstate& s, FVALREF& out)
+{
+    if (!s.hasMainFile())
+        return DATAerrNoMainFile;
+    out = s.mainFile;
+    if (s.searchKept && sameFile(s.searchFile, s.mainFile)) {
+        out.setNumber(s.searchColumn);
+        return 0;
+    }
+    dmtrans* t = DMcurrentTrans();
+    DMholder* holder = nullptr;
+    dmbuffer* buffer = nullptr;
+    if (!t || DMbinding(*t, s.mainFile, DMaccessRead, holder, buffer) || !buffer)
+        return DATAerrNotAFile;
+    for (int16_t c = 1; c <= buffer->colCount(); ++c)
+        if (DMfindColumnIndex(*buffer, c)) {
+            out.setNumber(c);
+            return 0;
+        }
+    return DATAerrNotAFile;
+}
+
+int findCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    const uint16_t command = line.command();
+    FVALREF field;
+    line.readRefA(ctx, field);
+    DATAstate& s = DATAstateOf(context);
+    if (field.isNull() && (command == 65 || command == 66))
+        if (int e = mainFileIndex(s, field))
+            return e;
+    if (field.isNull() || !REFisFileClassKind(field.getKind()))
+        return DATAerrNotAFile;
+    FVALREF file = fileOf(field);
+    if (int e = saveState(ctx, context, 60, nullptr, &file))
+        return e;
+    int16_t column = field.getNumber();
+    uint8_t options[3] = {uint8_t(line.hasOption(1)), uint8_t(line.hasOption(2)), 0};
+    bool kept = s.searchKept && sameFile(s.searchFile, file) && s.searchColumn == column &&
+                options[0] == s.searchOptions[0] && options[1] == s.searchOptions[1];
+    int op;
+    fldval key;
+    fldval* keyValue = nullptr;
+    switch (command) {
+    case 60:
+    case 61:
+        DMgetFieldVal(field, 0, 0, key);
+        key.makeOwnCopy();
+        keyValue = &key;
+        op = DMsearchAtLeast;
+        break;
+    case 62:
+        if (int e = line.evalParam(0, ctx, key))
+            return e;
+        key.makeOwnCopy();
+        keyValue = &key;
+        op = DMsearchAtLeast;
+        break;
+    case 65: op = kept ? DMsearchNext : DMsearchFirst; break;
+    default: op = kept ? DMsearchPrevious : DMsearchLast; break;  // 66
+    }
+    int lock = s.waitForLocks ? DMfindLockWait : 0;
+    int r = DMfindByIndex(nullptr, file, op, column, keyValue, lock);
+    // 60 wants the key itself; the others take the record at or after it.
+    bool found = r == DMfound || (r == 0 && command != 60);
+    s.searchKept = found;
+    s.searchFile = file;
+    s.searchColumn = column;
+    std::copy(options, options + 3, s.searchOptions);
+    if (found) {
+        DMloadConnected(nullptr, file);
+        setFlag(context, true);
+        return 0;
+    }
+    if (sameFile(file, s.mainFile))
+        clearConnected(s);
+    if (r == 0 || r == DMfound || r == DMerrNoRecord || r == 23)
+        setFlag(context, false);
+    else
+        return dmResult(context, r);
+    return 0;
+}
+
+int dropSearch(seqnrec&, RECREF&, qcontext& context)
+{
+    DATAstate& s = DATAstateOf(context);
+    if (!s.hasMainFile())
+        return DATAerrNoMainFile;
+    s.searchKept = false;
+    return 0;
+}
+
+// ---- preparing, updating, deleting
+
+int prepare(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    DATAstate& s = DATAstateOf(context);
+    if (line.command() == 102) {
+        s.prepared = FVALREF();
+        return 0;
+    }
+    if (!s.hasMainFile())
+        return DATAerrNoMainFile;
+    int state = 0;
+    uint32_t count = 0;
+    if (int r = DMbindingState(nullptr, s.mainFile, state, count))
+        return dmResult(context, r);
+    if (int e = saveState(ctx, context, line.command()))
+        return e;
+    int r = 0;
+    if (line.command() == 81)
+        r = clearFile(s.mainFile, nullptr);
+    else if (line.command() == 82)
+        r = DMclearRecord(nullptr, s.mainFile);
+    else if (!(state & 1))
+        r = DMerrNoRecord;  // nothing to edit
+    if (r)
+        return dmResult(context, r);
+    s.updateMode = line.command() == 80 ? 0 : 1;
+    s.prepared = s.mainFile;
+    setFlag(context, true);
+    return 0;
+}
+
+int update(seqnrec& line, RECREF&, qcontext& context)
+{
+    DATAstate& s = DATAstateOf(context);
+    if (s.prepared.isNull())
+        return DATAerrNoPrepared;
+    if (line.command() == 87 && !context.record.flag) {
+        s.prepared = FVALREF();
+        return 0;
+    }
+    int r = DMupdateAll(nullptr, s.prepared, s.updateMode == 1, s.waitForLocks != 0);
+    // A write refused for a duplicate or missing value, or a locked record without waiting,
+    // keeps the update open for another try.
+    bool keep = r == DATAerrDuplicate || r == DMerrNotNull || (r == 1028 && !s.waitForLocks);
+    if (!keep)
+        s.prepared = FVALREF();
+    if (r == 0)
+        s.searchKept = false;
+    return dmResult(context, r);
+}
+
+int deleteRecord(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    DATAstate& s = DATAstateOf(context);
+    if (!s.hasMainFile())
+        return DATAerrNoMainFile;
+    if (line.command() == 100 && &context == CTXmain()) {
+        str255 text, caption;
+        if (int e = line.getParamText(ctx, text))
+            return e;
+        if (text.isEmpty())
+            RESloadString(DATAtextConfirmDelete, text);
+        if (!APPmessageBox(text, caption, 1, 32)) {
+            setFlag(context, false);
+            return 0;
+        }
+    }
+    int r = DMdeleteBinding(nullptr, s.mainFile, s.waitForLocks != 0);
+    s.prepared = FVALREF();
+    s.searchKept = false;
+    return dmResult(context, r);
+}
+
+// ---- clearing commands
+
+int clearCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    DATAstate& s = DATAstateOf(context);
+    methodcall* call = EXECcallOf(ctx);
+    methodcall* keep = call && call->reversible ? call : nullptr;
+    std::vector<FVALREF> files;
+    if (line.command() == 123) {
+        std::vector<str255> names;
+        if (int e = lineNames(line, ctx, names))
+            return e;
+        for (const str255& n : names) {
+            FVALREF f;
+            if (!DATAfileByName(ctx, n, f))
+                return DATAerrUnknownClearFile;
+            files.push_back(f);
+        }
+    } else {
+        if (!s.hasMainFile())
+            return DATAerrNoMainFile;
+        files.push_back(s.mainFile);
+        if (line.command() == 121)
+            files.insert(files.end(), s.connected.begin(), s.connected.end());
+    }
+    for (const FVALREF& f : files)
+        if (int r = clearFile(f, keep))
+            return dmResult(context, r);
+    setFlag(context, true);
+    return 0;
+}
+
+// Whether a hash variable number is one that a clear of its kind empties.
+bool clearableHash(int n) { return (n >= 1 && n <= 68) || (n >= 231 && n <= 238); }
+
+int clearRange(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    FVALREF from, to;
+    line.readRefA(ctx, from);
+    line.readRefB(ctx, to);
+    if (from.isNull() || to.isNull())
+        return 0;
+    int32_t kind = from.getKind();
+    if (kind != to.getKind() || from.context.owner != to.context.owner)
+        return DATAerrKindsDiffer;
+    int first = from.getNumber(), last = to.getNumber();
+    std::vector<int> numbers;
+    if (kind == REFkindHash && first > 60 && last < 61) {
+        // A range that wraps: from its start to the end of the kind, then 1 to 60.
+        for (int n = first; n <= 238; ++n)
+            numbers.push_back(n);
+        for (int n = 1; n <= 60; ++n)
+            numbers.push_back(n);
+    } else {
+        for (int n = first; n <= last; ++n)
+            numbers.push_back(n);
+    }
+    methodcall* call = EXECcallOf(ctx);
+    for (int n : numbers) {
+        if (kind == REFkindHash && !clearableHash(n))
+            continue;
+        FVALREF field(kind, int16_t(n));
+        field.context = from.context;
+        if (call)
+            if (int e = call->addDeferredAssignment(field))
+                return e;
+        fldval empty;
+        empty.setEmptyChar(0);
+        DMputFieldVal(field, empty);
+    }
+    return 0;
+}
+
+// ---- the main file, modes and connected files
+
+// While the data-command preference is off, 160 to 162 (and 430, 431) open the file list window
+// first, on the main context, and run again afterwards.
+int viaFileList(methodcall* call, qcontext& context)
+{
+    if (&context != CTXmain())
+        return ASSIGNerrMainOnly;
+    if (call) {
+        call->position = call->lineStart;
+        --call->lineNumber;
+    }
+    if (qeventqueue* q = EVTmainQueue())
+        q->pushHead(new qcmdevent(52));
+    return 0;
+}
+
+int setMainFile(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    if (!directCommands)
+        return viaFileList(EXECcallOf(ctx), context);
+    str255 name;
+    if (int e = line.getParamText(ctx, name))
+        return e;
+    name.convertCharset(STRtagInternal);
+    FVALREF file;
+    if (!DATAfileByName(ctx, name, file))
+        return DATAerrUnknownFile;
+    if (!REFisFileClassKind(file.getKind()))
+        return DATAerrNotFileClass;
+    if (int e = saveState(ctx, context, 160))
+        return e;
+    DATAstate& s = DATAstateOf(context);
+    if (!sameFile(s.mainFile, file)) {
+        s.mainFile = file;
+        s.connected.clear();
+        s.searchKept = false;
+    }
+    setFlag(context, true);
+    return 0;
+}
+
+int setModes(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    if (!directCommands && line.command() <= 162)
+        return viaFileList(EXECcallOf(ctx), context);
+    int mode = line.command() - 161;
+    std::vector<str255> names;
+    if (int e = lineNames(line, ctx, names))
+        return e;
+    DATAstate& s = DATAstateOf(context);
+    dmtrans* t = DMcurrentTrans();
+    if (!t)
+        return dmResult(context, DMerrNoBinding);
+    for (const str255& n : names) {
+        FVALREF f;
+        if (!DATAfileByName(ctx, n, f))
+            return DATAerrUnknownModeFile;
+        if (mode >= 2 && sameFile(f, s.mainFile))
+            return DATAerrNotFileClass;
+        if (int e = saveState(ctx, context, 161, &f))
+            return e;
+        if (int r = TRANSsetGroupMode(*t, f.context, f.getKind(), mode, 0))
+            return dmResult(context, r);
+    }
+    setFlag(context, true);
+    return 0;
+}
+
+int connectedFiles(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    DATAstate& s = DATAstateOf(context);
+    if (!s.hasMainFile())
+        return DATAerrNoMainFile;
+    s.searchKept = false;
+    if (int e = saveState(ctx, context, 450))
+        return e;
+    s.connected.clear();
+    s.connectedOption2 = 0;
+    if (line.command() == 451)
+        return 0;
+    std::vector<str255> names;
+    if (int e = lineNames(line, ctx, names))
+        return e;
+    std::vector<FVALREF> list;
+    for (const str255& n : names) {
+        FVALREF f;
+        if (!DATAfileByName(ctx, n, f))
+            return DATAerrUnknownConnected;  // the list stays dropped
+        bool twice = false;
+        for (const FVALREF& o : list)
+            twice = twice || sameFile(o, f);
+        if (!twice && list.size() < size_t(DATAmaxConnected))
+            list.push_back(f);
+    }
+    s.connected = std::move(list);
+    s.connectedOption2 = line.hasOption(2) ? 1 : 0;
+    return 0;
+}
+
+// ---- search settings and tests
+
+int searchSettings(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    DATAstate& s = DATAstateOf(context);
+    if (line.command() == 204 && s.searchLines.size() >= size_t(DATAmaxSearchLines))
+        return DATAerrTooManyLines;
+    if (int e = saveState(ctx, context, 204))
+        return e;
+    if (line.command() == 205) {
+        s.searchLines.clear();
+        return 0;
+    }
+    DATAsearchLine entry;
+    line.readRefA(ctx, entry.ref);
+    for (int n = 1; n <= 4; ++n)
+        if (line.hasOption(n))
+            entry.options |= uint8_t(1 << (n - 1));
+    s.searchLines.push_back(entry);
+    return 0;
+}
+
+int stateTest(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    str255 name;
+    if (int e = line.getParamText(ctx, name))
+        return e;
+    name.convertCharset(STRtagInternal);
+    FVALREF file;
+    if (name.isEmpty()) {
+        file = DATAstateOf(context).mainFile;
+        if (file.isNull())
+            return DATAerrNoMainFile;
+    } else if (!DATAfileByName(ctx, name, file)) {
+        return DATAerrUnknownStateFile;
+    } else if (!REFisFileClassKind(file.getKind())) {
+        setFlag(context, false);
+        return 0;
+    }
+    int state = 0;
+    uint32_t count = 0;
+    int r = DMbindingState(nullptr, file, state, count);
+    if (r)
+        return dmResult(context, r);
+    setFlag(context, (state & 1) != 0);
+    return 0;
+}
+
+// 242: the flag tells whether the field's current value is free in its index (no other record
+// holds it).
+int indexTest(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    FVALREF field;
+    line.readRefA(ctx, field);
+    if (field.isNull() || !REFisFileClassKind(field.getKind()))
+        return DATAerrNotIndexed;
+    dmtrans* t = DMcurrentTrans();
+    DMholder* holder = nullptr;
+    dmbuffer* buffer = nullptr;
+    if (!t || DMbinding(*t, fileOf(field), DMaccessRead, holder, buffer) || !buffer ||
+        !DMfindColumnIndex(*buffer, field.getNumber()))
+        return DATAerrNotIndexed;
+    setFlag(context, !DMkeyExists(nullptr, fileOf(field), field.getNumber(), true));
+    return 0;
+}
+
+int checkedEvaluation(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    dmtrans* t = DMcurrentTrans();
+    if (t && t->pendingError) {
+        setFlag(context, false);
+        return DMreportError(27);
+    }
+    fldval value;
+    int e = line.evalParam(0, ctx, value);
+    t = DMcurrentTrans();
+    if (t && t->pendingError) {
+        setFlag(context, false);
+        return DMreportError(27);
+    }
+    setFlag(context, e == 0);
+    return 0;
+}
+
+}  // namespace
+
+DATAstate& DATAstateOf(qcontext& context)
+{
+    std::lock_guard<std::mutex> guard(statesLock);
+    auto& slot = states()[&context.record];
+    if (!slot)
+        slot = std::make_unique<DATAstate>();
+    return *slot;
+}
+
+void DATAforgetRecord(const qthreadrec* record)
+{
+    std::lock_guard<std::mutex> guard(statesLock);
+    states().erase(record);
+}
+
+void DATAsetDirectCommands(bool on) { directCommands = on; }
+bool DATAdirectCommands() { return directCommands; }
+
+bool DATAfileByName(const RECREF& ctx, const strxxx& name, FVALREF& out)
+{
+    RECREF where;
+    int32_t kind = 0;
+    if (name.isEmpty() || !DMfindFileClass(ctx, name, where, kind))
+        return false;
+    out = FVALREF(kind, 0);
+    out.context = where;
+    return true;
+}
+
+void DATAcontribute()
+{
+    for (int command : {60, 61, 62, 65, 66})
+        CMDsetHandler(command, findCommand);
+    CMDsetHandler(118, dropSearch);
+    for (int command : {80, 81, 82, 102})
+        CMDsetHandler(command, prepare);
+    CMDsetHandler(85, update);
+    CMDsetHandler(87, update);
+    CMDsetHandler(100, deleteRecord);
+    CMDsetHandler(101, deleteRecord);
+    for (int command : {120, 121, 123})
+        CMDsetHandler(command, clearCommand);
+    CMDsetHandler(124, clearRange);
+    CMDsetHandler(160, setMainFile);
+    for (int command : {161, 162, 163, 164})
+        CMDsetHandler(command, setModes);
+    CMDsetHandler(204, searchSettings);
+    CMDsetHandler(205, searchSettings);
+    CMDsetHandler(240, stateTest);
+    CMDsetHandler(242, indexTest);
+    CMDsetHandler(254, checkedEvaluation);
+    CMDsetHandler(450, connectedFiles);
+    CMDsetHandler(451, connectedFiles);
+}

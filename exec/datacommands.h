@@ -1,0 +1,87 @@
+// The commands that drive native data files from methods: the main file and its connected files,
+// file modes, finding records by index, preparing a record for insert or edit, updating and
+// deleting, clearing files and fields, and the search settings; and the standard data-entry
+// commands (application commands 5002 to 5009), which run them step by step.
+//
+// The state they share lives per execution context (DATAstate): the main file (a file reference:
+// the kind of its file class group, number 0), its connected files, the kept search of the main
+// file, the search settings, the prepared update and the wait-for-locks byte. Handlers report
+// success in the thread record's flag; a data manager error clears the flag and goes through
+// DMreportError. Inside a reversible block a handler first records what it changes, and the
+// method's end puts it back (the main file, modes, search settings, connected files, a prepared
+// update is cancelled).
+//
+// Not here: the prompted find and its window (63), the single-file find (64), the data file and
+// library commands (165, 166, 422 to 424, 430, 431, 243), the class notation switches (18, 194,
+// 196), the thread record check (13, 241), clearing every file class of a library (122), the
+// session request (473) and the file list window (5010, application command 52): they need layers
+// that are not there yet.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "calc/valueref.h"
+
+class qcmdevent;
+class qcontext;
+class qthreadrec;
+
+inline constexpr int DATAerrNoPrepared = 8124;   // update without a prepared update
+inline constexpr int DATAerrKindsDiffer = 8130;  // a field range over two kinds
+inline constexpr int DATAerrNoMainFile = 8138;
+inline constexpr int DATAerrUnknownFile = 8139;  // the main file named names nothing
+inline constexpr int DATAerrUnknownModeFile = 8140;
+inline constexpr int DATAerrNotFileClass = 8141;  // not a file class, or mode 2/3 for the main file
+inline constexpr int DATAerrNotAFile = 8142;      // the line's field is not a file's
+inline constexpr int DATAerrUnknownStateFile = 8145;
+inline constexpr int DATAerrNotIndexed = 8146;
+inline constexpr int DATAerrTooManyLines = 8155;  // more than 9 search lines
+inline constexpr int DATAerrUnknownClearFile = 8171;
+inline constexpr int DATAerrUnknownConnected = 25209;
+inline constexpr int DATAtextConfirmDelete = 8201;
+inline constexpr int DATAtextNoMainFile = 8203;
+inline constexpr int DATAtextNoWindow = 8204;
+inline constexpr int DATAtextNoRecord = 8205;
+inline constexpr int DATAmaxConnected = 10;
+inline constexpr int DATAmaxSearchLines = 9;
+inline constexpr int32_t DATAkindStepEvent = 12;
+
+struct DATAsearchLine {
+    FVALREF ref;
+    uint8_t options = 0;  // bits 0 to 3: options 1 to 4
+};
+
+struct DATAstate {
+    FVALREF mainFile;  // names nothing while there is no main file
+    std::vector<FVALREF> connected;
+    uint8_t connectedOption2 = 0;
+    // The kept search of the main file.
+    bool searchKept = false;
+    FVALREF searchFile;
+    int16_t searchColumn = 0;
+    uint8_t searchOptions[3] = {};
+    std::vector<DATAsearchLine> searchLines;
+    uint8_t updateMode = 0;  // 0 edit, 1 insert
+    FVALREF prepared;        // names nothing while no update is prepared
+    uint8_t waitForLocks = 0;
+    bool hasMainFile() const { return !mainFile.isNull(); }
+};
+
+// The state of a context's thread record (made on first use), and its end with the record.
+DATAstate& DATAstateOf(qcontext& context);
+void DATAforgetRecord(const qthreadrec* record);
+
+// The global data-command preference: on (the default), the commands that choose the main file
+// work at once; off, they open the file list window first.
+void DATAsetDirectCommands(bool on);
+bool DATAdirectCommands();
+
+// A file class group by name, as a file reference; false when the name names none.
+bool DATAfileByName(const RECREF& ctx, const strxxx& name, FVALREF& out);
+
+// The standard data-entry commands (application commands 5002 to 5010): 0 or an error.
+int DATAENTRYcommand(qcmdevent& command);
+
+// Contributes the handlers to the command table (done by the table's first build).
+void DATAcontribute();

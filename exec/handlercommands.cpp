@@ -1,0 +1,83 @@
+// The error-handler commands: see handlercommands.h.
+#include "exec/handlercommands.h"
+
+#include "calc/evaluator.h"
+#include "calc/tokens.h"
+#include "core/rootapp.h"
+#include "core/threadrec.h"
+#include "datafile/dmforwards.h"
+#include "exec/assigncommands.h"
+#include "exec/commands.h"
+#include "exec/context.h"
+#include "exec/errnums.h"
+#include "exec/failures.h"
+#include "exec/linereader.h"
+#include "exec/methodcall.h"
+#include "exec/services.h"
+#include "values/fldval.h"
+
+namespace {
+
+bool item(seqnrec& line, const RECREF& ctx, int n, fldval& out) { return ASSIGNlineItem(line, ctx, n, out) == 0; }
+
+int registerHandler(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    const auto& reference = EXECserviceTable().library.methodReference;
+    if (!reference)
+        return HANDLERerrNoList;
+    RTmethodRecord method;
+    int r = reference(line, ctx, method);
+    if (r > 1)
+        return r;
+    if (r == 1 || method.classRef.isNull() || method.line < 0)
+        return HANDLERerrNoMethod;
+    methodcall* running = EXECcallOf(ctx);
+    if (line.hasOption(1)) {
+        CTXunregisterHandler(context, running, method.classRef, method.methodId, method.line);
+        return EXECgoOn;
+    }
+    fldval first, last;
+    int32_t from = item(line, ctx, 2, first) ? first.getLong() : 0;
+    int32_t to = item(line, ctx, 3, last) ? last.getLong() : from;
+    if (from < 0 || to < 0 || (to < from && to != 0))
+        return HANDLERerrNoMethod;
+    if (!CTXregisterHandler(context, running, method.classRef, method.methodId, method.line, from, to))
+        return EXECerrExitBuffer;
+    return EXECgoOn;
+}
+
+int nameOnly(seqnrec&, RECREF&, qcontext&) { return EXECgoOn; }
+
+// 480: items 1 to 3 are values of the error (the first its text), item 4 its code.
+int raiseError(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    fldval text, code;
+    str255 message;
+    if (item(line, ctx, 1, text))
+        text.getChar(message);
+    int32_t number = item(line, ctx, 4, code) ? code.getLong() : 0;
+    if (number <= 0)
+        number = EXECerrNoErrorNumber;
+    RTsetErrCode(number, &message);
+    return EXECrecorded;
+}
+
+int endHandling(seqnrec& line, RECREF&, qcontext&)
+{
+    switch (line.command()) {
+    case 481: return EXECfinished;
+    case 482: return EXECfinishedWithError;
+    default: return EXECrepeatLine;  // 483
+    }
+}
+
+}  // namespace
+
+void HANDLERcontribute()
+{
+    CMDsetHandler(468, registerHandler);
+    CMDsetHandler(469, nameOnly);
+    CMDsetHandler(480, raiseError);
+    for (int command : {481, 482, 483})
+        CMDsetHandler(command, endHandling);
+}

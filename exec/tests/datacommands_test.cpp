@@ -1,0 +1,433 @@
+// The data file commands run from methods over a small data file: the file class PEOPLE (ID
+// indexed and unique, NAME indexed, AMOUNT) with the IDs 10, 20 and 30, bound to a file class
+// group of the main context; and the data-entry step sequences.
+#include <cstdlib>
+#include <filesystem>
+
+#include "calc/vartable.h"
+#include "core/command.h"
+#include "core/services.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/fileclass.h"
+#include "datafile/filemanager.h"
+#include "datafile/index.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
+#include "exec/assigncommands.h"
+#include "exec/datacommands.h"
+#include "exec/errnums.h"
+#include "exec/linereader.h"
+#include "exec/tests/support.h"
+#include "platform/services.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int32_t people = 5;  // the group's kind
+
+recdef* peopleDefinition()
+{
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    const char* names[] = {"ID", "NAME", "AMOUNT"};
+    RECDEFsetColumnType(*d, 1, fftdesc{fftInteger, 0, 0});
+    RECDEFsetColumnType(*d, 2, fftdesc{fftChar, 0, 40});
+    RECDEFsetColumnType(*d, 3, fftdesc{fftNumber, 0, 0});
+    for (int i = 0; i < 3; ++i)
+        RECDEFsetColumnName(*d, i + 1, str255(names[i], STRtagInternal));
+    RECDEFkeyPart id;
+    id.column = 1;
+    RECDEFputKey(*d, 1, id, 1);
+    RECDEFkeyPart name;
+    name.column = 2;
+    RECDEFputKey(*d, 2, name, 0);
+    return d;
+}
+
+L cmd(uint16_t c) { return {.command = c}; }
+L named(uint16_t c, const std::string& text) { return {.command = c, .calc = "\"" + text + "\""}; }
+L field(uint16_t c, int column, uint32_t options = 0)
+{
+    return {.command = c, .options = options, .refKind = people, .refNumber = column};
+}
+L assignColumn(int column, const std::string& calc)
+{
+    return {.command = 1, .calc = calc, .refKind = people, .refNumber = column};
+}
+// Command 43 records the ID of the current record.
+L note() { return {.command = 43}; }
+
+class Data : public ExecTest {
+protected:
+    void SetUp() override
+    {
+        changeServices = [this](EXECservices& s) { s.fields.currentWindow = [this] { return windowOpen; }; };
+        ExecTest::SetUp();
+        ASSIGNcontribute();
+        DATAcontribute();
+        recordWith40();
+        dataTest = this;
+        CMDsetHandler(43, [](seqnrec&, RECREF&, qcontext&) {
+            dataTest->recorded.push_back(dataTest->currentId());
+            return 0;
+        });
+        const char* base = std::getenv("ZV_TEST_TMP");
+        std::string templ = std::string(base ? base : "/tmp") + "/exec-data-XXXXXX";
+        dir = ::mkdtemp(templ.data());
+        str255 path((dir + "/PEOPLE.DF1").c_str(), STRtagOs);
+        ASSERT_EQ(DMcreateDataFile(path, FILEfolder(), false, false, nullptr), 0);
+        ASSERT_EQ(DMopenDataFileObject(DMdataManager(), file, path, FILEfolder(), false, false, 0, nullptr), 0);
+        {
+            dmtrans t(DMfileManagerGet(), DMdataManager(), nullptr, nullptr);
+            TRANSbegin(t);
+            recdef* d = peopleDefinition();
+            ASSERT_NE(DMcreateClass(t, *file, str255("PEOPLE", STRtagInternal), *d, nullptr, 0), nullptr);
+            RECDEFdelete(d);
+            ASSERT_EQ(TRANSend(t, true, false, false), 0);
+        }
+        VARTaddGroup(VARTtableOf(nullptr), nullptr, people, 0, group);
+        group->name = str255("PEOPLE", STRtagInternal);
+        group->hasName = 1;
+        group->def = peopleDefinition();
+        group->dataFile = file;
+        for (int id : {20, 10, 30})
+            ASSERT_EQ(add(id, "n" + std::to_string(id)), 0);
+        PLATservices p;
+        p.boxes.messageBox = [this](const strxxx& text, const strxxx&, int kind, int) {
+            boxes.push_back(textOf(text));
+            return kind != 0 && answerYes;
+        };
+        PLATsetServices(p);
+        DATAstateOf(*main) = DATAstate();
+    }
+    void TearDown() override
+    {
+        PLATsetServices({});
+        DATAstateOf(*main) = DATAstate();
+        DATAforgetRecord(&main->record);
+        for (int c : {43, 83, 220})
+            CMDsetHandler(c, nullptr);
+        if (EVTmainQueue())
+            EVTmainQueue()->clear();
+        main->clear();
+        VARTfreeGroup(VARTtableOf(nullptr), group);
+        if (file)
+            DMremoveOpenFile(file, false);
+        ExecTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    FVALREF column(int n)
+    {
+        FVALREF r(people, int16_t(n));
+        return r;
+    }
+    FVALREF fileRef() { return FVALREF(people, 0); }
+    int add(int id, const std::string& name)
+    {
+        DMclearRecord(nullptr, fileRef());
+        fldval v;
+        v.setLong(id);
+        DMputFieldVal(column(1), v);
+        fldval t;
+        t.setChar(str255(name.c_str(), STRtagInternal), 0);
+        DMputFieldVal(column(2), t);
+        return DMupdateAll(nullptr, fileRef(), true, false);
+    }
+    int32_t currentId()
+    {
+        fldval v;
+        DMgetFieldVal(column(1), 0, 0, v);
+        return v.getLong();
+    }
+    // The IDs in the order of the ID index; the current record stays.
+    std::vector<int32_t> storedIds()
+    {
+        dmblockaddr at;
+        DMcurrentAddress(nullptr, fileRef(), at);
+        std::vector<int32_t> ids;
+        int r = DMfindByIndex(nullptr, fileRef(), DMsearchFirst, 1, nullptr, 0);
+        while (r == 0 || r == DMfound) {
+            ids.push_back(currentId());
+            r = DMfindByIndex(nullptr, fileRef(), DMsearchNext, 1, nullptr, 0);
+        }
+        if (at.isSet())
+            DMloadByAddress(nullptr, fileRef(), at);
+        return ids;
+    }
+    int run(const std::vector<L>& lines)
+    {
+        queue(lines);
+        return dispatch();
+    }
+
+    std::string dir;
+    dmdatafile* file = nullptr;
+    vargroup* group = nullptr;
+    std::vector<std::string> boxes;
+    bool answerYes = true;
+    bool windowOpen = true;
+    static Data* dataTest;
+};
+Data* Data::dataTest = nullptr;
+
+TEST_F(Data, MainFileCommandsNeedAMainFile)
+{
+    for (uint16_t c : {80, 81, 82, 100, 101, 118, 120, 121, 450, 451})
+        EXPECT_EQ(run({cmd(c)}), DATAerrNoMainFile) << c;
+    EXPECT_EQ(run({named(160, "NOSUCH")}), DATAerrUnknownFile);
+    EXPECT_EQ(run({named(160, "PEOPLE")}), 0);
+    EXPECT_TRUE(DATAstateOf(*main).hasMainFile());
+}
+
+TEST_F(Data, FindingAndSteppingThroughAnIndex)
+{
+    EXPECT_EQ(run({named(160, "PEOPLE"), field(65, 1), note(), field(65, 1), note(), field(65, 1), note()}), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{10, 20, 30}));
+    EXPECT_EQ(main->record.flag, 1);
+    recorded.clear();
+    EXPECT_EQ(run({field(65, 1)}), 0);
+    EXPECT_EQ(main->record.flag, 0);  // past the end
+    // Past the end the search is no longer kept: previous starts again from the last.
+    EXPECT_EQ(run({field(66, 1), note(), field(66, 1), note()}), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{30, 20}));
+    recorded.clear();
+    // 118 drops the kept search: the next 65 starts again from the first.
+    EXPECT_EQ(run({cmd(118), field(65, 1), note()}), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{10}));
+}
+
+TEST_F(Data, FindingByValue)
+{
+    struct Case {
+        L line;
+        int32_t preset;
+        uint8_t flag;
+        int32_t id;
+    } cases[] = {
+        {field(60, 1), 20, 1, 20},                                                     // the key itself
+        {field(60, 1), 25, 0, -1},                                                     // no equal key
+        {{.command = 62, .calc = "21", .refKind = people, .refNumber = 1}, 0, 1, 30},  // at least 21
+    };
+    for (const Case& c : cases) {
+        fldval v;
+        v.setLong(c.preset);
+        DMputFieldVal(column(1), v);
+        EXPECT_EQ(run({c.line}), 0);
+        EXPECT_EQ(main->record.flag, c.flag) << c.line.command << " " << c.preset;
+        if (c.id >= 0) {
+            EXPECT_EQ(currentId(), c.id);
+        }
+    }
+    EXPECT_EQ(run({{.command = 60, .refKind = 100, .refNumber = 1}}), DATAerrNotAFile);
+}
+
+TEST_F(Data, InsertEditAndDelete)
+{
+    EXPECT_EQ(run({named(160, "PEOPLE"), cmd(81), assignColumn(1, "40"), assignColumn(2, "\"new\""), cmd(85)}), 0);
+    EXPECT_EQ(main->record.flag, 1);
+    EXPECT_EQ(storedIds(), (std::vector<int32_t>{10, 20, 30, 40}));
+    EXPECT_EQ(run({field(65, 1), cmd(80), assignColumn(1, "15"), cmd(85)}), 0);
+    EXPECT_EQ(storedIds(), (std::vector<int32_t>{15, 20, 30, 40}));
+    answerYes = false;
+    EXPECT_EQ(run({cmd(100)}), 0);  // answered No: nothing changes
+    EXPECT_EQ(main->record.flag, 0);
+    EXPECT_EQ(storedIds(), (std::vector<int32_t>{15, 20, 30, 40}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes[0].empty());  // the default question
+    answerYes = true;
+    EXPECT_EQ(run({named(100, "Delete it?")}), 0);
+    EXPECT_EQ(main->record.flag, 1);
+    EXPECT_EQ(boxes.back(), "Delete it?");
+    EXPECT_EQ(storedIds(), (std::vector<int32_t>{20, 30, 40}));
+}
+
+TEST_F(Data, UpdateNeedsAPreparedUpdate)
+{
+    EXPECT_EQ(run({cmd(85)}), DATAerrNoPrepared);
+    EXPECT_EQ(run({named(160, "PEOPLE"), cmd(82), cmd(102), cmd(85)}), DATAerrNoPrepared);
+    // 87 with the flag clear only ends the update.
+    EXPECT_EQ(run({cmd(81), assignColumn(1, "50"), {.command = 40, .number = 0}, cmd(87)}), 0);
+    main->record.flag = 0;
+    EXPECT_EQ(run({cmd(81), assignColumn(1, "50"), cmd(254), cmd(87)}), 0);
+    EXPECT_EQ(storedIds(), (std::vector<int32_t>{10, 20, 30, 50}));
+}
+
+TEST_F(Data, ADuplicateKeyKeepsTheUpdateOpen)
+{
+    EXPECT_EQ(run({named(160, "PEOPLE"), cmd(81), assignColumn(1, "20"), cmd(85)}), 0);
+    EXPECT_EQ(main->record.flag, 0);
+    EXPECT_FALSE(DATAstateOf(*main).prepared.isNull());
+    EXPECT_EQ(run({assignColumn(1, "21"), cmd(85)}), 0);
+    EXPECT_EQ(main->record.flag, 1);
+    EXPECT_TRUE(DATAstateOf(*main).prepared.isNull());
+    EXPECT_EQ(storedIds(), (std::vector<int32_t>{10, 20, 21, 30}));
+}
+
+L range(int kindA, int a, int kindB, int b)
+{
+    return {.command = 124, .refKind = kindA, .refNumber = a, .refKindB = kindB, .refNumberB = b};
+}
+
+TEST_F(Data, ClearingFieldRanges)
+{
+    auto preset = [this] {
+        for (int n = 1; n <= 4; ++n)
+            setHash(n, n);
+    };
+    preset();
+    EXPECT_EQ(run({range(100, 2, 100, 3)}), 0);
+    EXPECT_EQ(hashValue(1), 1);
+    EXPECT_EQ(hashValue(2), 0);
+    EXPECT_EQ(hashValue(3), 0);
+    EXPECT_EQ(hashValue(4), 4);
+    EXPECT_EQ(run({range(100, 1, people, 2)}), DATAerrKindsDiffer);
+    preset();
+    EXPECT_EQ(run({cmd(10), range(100, 1, 100, 4), {.command = 40, .numberRefKind = 100, .numberRefNumber = 3}}), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{0}));  // empty while the method ran
+    EXPECT_EQ(hashValue(3), 3);                      // and back after it
+}
+
+TEST_F(Data, TheMainFileComesBackAtTheEndOfAReversibleBlock)
+{
+    EXPECT_EQ(run({named(160, "PEOPLE")}), 0);
+    FVALREF before = DATAstateOf(*main).mainFile;
+    DATAstateOf(*main).mainFile = FVALREF();
+    EXPECT_EQ(run({cmd(10), named(160, "PEOPLE"), cmd(11)}), 0);
+    EXPECT_FALSE(DATAstateOf(*main).hasMainFile());  // put back to none
+    EXPECT_EQ(run({named(160, "PEOPLE"), cmd(10), named(160, "PEOPLE"), cmd(11)}), 0);
+    EXPECT_TRUE(DATAstateOf(*main).mainFile.equals(before, false));
+}
+
+TEST_F(Data, AFindInAReversibleBlockPutsTheRecordBack)
+{
+    EXPECT_EQ(run({named(160, "PEOPLE"), field(65, 1), field(65, 1)}), 0);
+    EXPECT_EQ(currentId(), 20);
+    EXPECT_EQ(run({cmd(10), field(65, 1), note(), cmd(11)}), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{30}));
+    EXPECT_EQ(currentId(), 20);
+}
+
+TEST_F(Data, SearchSettingsHoldNineLines)
+{
+    std::vector<L> lines;
+    for (int i = 0; i < 9; ++i)
+        lines.push_back(field(204, 1, 0x3));
+    EXPECT_EQ(run(lines), 0);
+    EXPECT_EQ(DATAstateOf(*main).searchLines.size(), 9u);
+    EXPECT_EQ(DATAstateOf(*main).searchLines[0].options, 3);
+    EXPECT_EQ(run({field(204, 1)}), DATAerrTooManyLines);
+    EXPECT_EQ(run({cmd(10), cmd(205), cmd(11)}), 0);
+    EXPECT_EQ(DATAstateOf(*main).searchLines.size(), 9u);  // restored
+    EXPECT_EQ(run({cmd(205)}), 0);
+    EXPECT_TRUE(DATAstateOf(*main).searchLines.empty());
+}
+
+TEST_F(Data, ConnectedFilesAndTests)
+{
+    EXPECT_EQ(run({named(160, "PEOPLE"), named(450, "PEOPLE, PEOPLE")}), 0);
+    EXPECT_EQ(DATAstateOf(*main).connected.size(), 1u);  // a kind is not added twice
+    EXPECT_EQ(run({named(450, "PEOPLE,NOSUCH")}), DATAerrUnknownConnected);
+    EXPECT_TRUE(DATAstateOf(*main).connected.empty());
+    EXPECT_EQ(run({named(240, "NOSUCH")}), DATAerrUnknownStateFile);
+    EXPECT_EQ(run({cmd(120), named(240, "PEOPLE")}), 0);
+    EXPECT_EQ(main->record.flag, 0);  // no current record after a clear
+    EXPECT_EQ(run({field(65, 1), {.command = 240}}), 0);
+    EXPECT_EQ(main->record.flag, 1);
+    EXPECT_EQ(run({{.command = 242, .refKind = 100, .refNumber = 1}}), DATAerrNotIndexed);
+    EXPECT_EQ(run({field(242, 3)}), DATAerrNotIndexed);
+    EXPECT_EQ(run({named(123, "PEOPLE,NOSUCH")}), DATAerrUnknownClearFile);
+}
+
+// ---- the data-entry steps
+
+class DataEntry : public Data {
+protected:
+    void SetUp() override
+    {
+        Data::SetUp();
+        entry = this;
+        CMDsetHandler(220, [](seqnrec&, RECREF&, qcontext&) {
+            entry->steps.push_back(220);
+            return 0;
+        });
+        // Entering data sets the ID from the next value of the script.
+        CMDsetHandler(83, [](seqnrec&, RECREF&, qcontext&) {
+            entry->steps.push_back(83);
+            int32_t id = entry->typed.empty() ? 0 : entry->typed.front();
+            if (!entry->typed.empty())
+                entry->typed.erase(entry->typed.begin());
+            fldval v;
+            v.setLong(id);
+            DMputFieldVal(entry->column(1), v);
+            entry->main->record.flag = 1;  // the user confirmed
+            return 0;
+        });
+    }
+    void runEntry(int32_t command)
+    {
+        qcmdevent c(command);
+        EXPECT_EQ(DATAENTRYcommand(c), 0);
+        dispatch();
+    }
+    static DataEntry* entry;
+    std::vector<int> steps;
+    std::vector<int32_t> typed;
+};
+DataEntry* DataEntry::entry = nullptr;
+
+TEST_F(DataEntry, WithoutAMainFileOnlyAMessage)
+{
+    runEntry(5006);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(DataEntry, InsertRunsItsSteps)
+{
+    EXPECT_EQ(run({named(160, "PEOPLE")}), 0);
+    typed = {60};
+    runEntry(5006);
+    EXPECT_EQ(steps, (std::vector<int>{220, 83, 220}));
+    EXPECT_EQ(storedIds(), (std::vector<int32_t>{10, 20, 30, 60}));
+    EXPECT_TRUE(DATAstateOf(*main).prepared.isNull());
+    EXPECT_EQ(DATAstateOf(*main).waitForLocks, 0);  // put back
+}
+
+TEST_F(DataEntry, ARefusedWriteGoesBackToEnteringData)
+{
+    EXPECT_EQ(run({named(160, "PEOPLE")}), 0);
+    typed = {10, 70};  // 10 is taken: the second try is stored
+    runEntry(5006);
+    EXPECT_EQ(steps, (std::vector<int>{220, 83, 83, 220}));
+    EXPECT_EQ(boxes.size(), 1u);  // the refusal was shown
+    EXPECT_EQ(storedIds(), (std::vector<int32_t>{10, 20, 30, 70}));
+}
+
+TEST_F(DataEntry, EditNeedsACurrentRecordAndAWindow)
+{
+    EXPECT_EQ(run({named(160, "PEOPLE"), cmd(120)}), 0);
+    runEntry(5005);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(steps.empty());
+    windowOpen = false;
+    runEntry(5006);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(DataEntry, NextAndPreviousRedrawAfterTheirStep)
+{
+    EXPECT_EQ(run({named(160, "PEOPLE")}), 0);
+    runEntry(5002);
+    EXPECT_EQ(currentId(), 10);
+    runEntry(5002);
+    EXPECT_EQ(currentId(), 20);
+    runEntry(5003);
+    EXPECT_EQ(currentId(), 10);
+    EXPECT_EQ(steps, (std::vector<int>{220, 220, 220}));
+}
+
+}  // namespace

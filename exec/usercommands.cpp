@@ -1,0 +1,352 @@
+// Messages and queued user events: see usercommands.h.
+#include "exec/usercommands.h"
+
+#include <vector>
+
+#include "calc/evaluator.h"
+#include "calc/tokens.h"
+#include "calc/valueref.h"
+#include "core/registry.h"
+#include "core/services.h"
+#include "core/thread.h"
+#include "core/threadrec.h"
+#include "core/ticks.h"
+#include "datafile/dmforwards.h"
+#include "exec/assigncommands.h"
+#include "exec/commands.h"
+#include "exec/context.h"
+#include "exec/errnums.h"
+#include "exec/linereader.h"
+#include "exec/methodcall.h"
+#include "exec/services.h"
+#include "platform/shell.h"
+#include "values/fldval.h"
+
+namespace {
+
+const EXECfields& fields() { return EXECserviceTable().fields; }
+
+bool onMain(const qcontext& context) { return &context == CTXmain(); }
+
+// ---- message boxes
+
+// Icons of the box layer.
+constexpr int iconQuestion = 32;
+constexpr int iconInformation = 64;
+
+int messageBox(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    if (!onMain(context))
+        return ASSIGNerrMainOnly;
+    str255 text, caption;
+    if (int e = line.getParamText(ctx, text))
+        return e;
+    int kind = line.command() - 140;  // 0 OK, 1 Yes/No, 2 No/Yes
+    int icon = line.hasOption(1) ? (kind == 0 ? iconInformation : iconQuestion) : 0;
+    if (line.hasOption(2))
+        SYSbeep();
+    bool yes = APPmessageBox(text, caption, kind, icon);
+    context.record.flag = kind == 0 || yes ? 1 : 0;
+    return EXECgoOn;
+}
+
+int bell(seqnrec&, RECREF&, qcontext& context)
+{
+    if (!onMain(context))
+        return ASSIGNerrMainOnly;
+    SYSbeep();
+    return EXECgoOn;
+}
+
+// ---- the working message
+
+// The serial of the call whose working message is open (0: none of ours).
+uint32_t workingOwner = 0;
+
+bool workingShown()
+{
+    return workingOwner && SVCask(SVCeventServices().workingShown, true) &&
+           SVCserviceTable().locale.workingOpen != nullptr;
+}
+
+int working(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    if (!onMain(context))
+        return ASSIGNerrMainOnly;
+    str255 text;
+    if (int e = line.getParamText(ctx, text))
+        return e;
+    const LOCservices& loc = SVCserviceTable().locale;
+    methodcall* c = EXECcallOf(ctx);
+    uint32_t serial = c ? c->serial : 0;
+    if (workingShown() && workingOwner == serial) {
+        SVCtell(loc.workingUpdate, text);
+    } else if (loc.workingOpen) {
+        loc.workingOpen(text);
+        SYSsetBreakSeen(false);
+        workingOwner = serial;
+    }
+    // A cancel by the user becomes the method's current error.
+    if (SYSpollEvents(true, 0, false)) {
+        str255 none;
+        RTsetErrCode(ASSIGNerrAborted, &none);
+    }
+    return EXECgoOn;
+}
+
+int closeWorking(seqnrec&, RECREF&, qcontext& context)
+{
+    if (!onMain(context))
+        return ASSIGNerrMainOnly;
+    SVCtell(SVCserviceTable().locale.workingClose);
+    workingOwner = 0;
+    return EXECgoOn;
+}
+
+int workingText(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    if (!onMain(context))
+        return ASSIGNerrMainOnly;
+    methodcall* c = EXECcallOf(ctx);
+    if (!c || !workingShown() || workingOwner != c->serial)
+        return EXECgoOn;
+    str255 text;
+    if (int e = line.getParamText(ctx, text))
+        return e;
+    SVCtell(SVCserviceTable().locale.workingUpdate, text);
+    return EXECgoOn;
+}
+
+int prompt(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    if (!onMain(context))
+        return ASSIGNerrMainOnly;
+    str255 text;
+    if (int e = line.getParamText(ctx, text))
+        return e;
+    FVALREF target;
+    line.readRefA(ctx, target);
+    uint32_t options = 0;
+    for (int n = 1; n <= 5; ++n)
+        if (line.hasOption(n))
+            options |= 1u << (n - 1);
+    qevent* request = fields().promptRequest ? fields().promptRequest(text, target, options) : nullptr;
+    if (!request)
+        return EXECgoOn;
+    if (methodcall* c = EXECcallOf(ctx))
+        c->pushOnContext(request);
+    else
+        context.pushHead(request);
+    return EXECgoOn;
+}
+
+// ---- queued user events
+
+// Collects the events of one command and adds them, in order, behind the pending entries of the
+// running context. Nothing is added when one of them cannot be made.
+class eventBatch {
+public:
+    explicit eventBatch(qcontext& context) : context_(context) {}
+    ~eventBatch()
+    {
+        for (qevent* e : events_)
+            delete e;
+    }
+    bool add(int code, void* field, int key, int modifiers, int32_t v1 = 0, int32_t v2 = 0)
+    {
+        qevent* e = fields().makeEvent ? fields().makeEvent(code, field, key, modifiers, v1, v2) : nullptr;
+        if (e)
+            events_.push_back(e);
+        else
+            failed_ = true;
+        return e != nullptr;
+    }
+    void separator() { events_.push_back(new qeventqueue(false)); }
+    void commit()
+    {
+        qevent* after = lastPending();
+        for (qevent* e : events_) {
+            if (failed_) {
+                delete e;
+                continue;
+            }
+            context_.insertAfter(e, after);
+            after = e;
+        }
+        events_.clear();
+    }
+
+private:
+    // The last entry that runs before the user's events: behind the running calls at the head
+    // and the entries queued behind them, ahead of a call that waits further down or a window
+    // request. Null for an empty queue.
+    qevent* lastPending()
+    {
+        qlockGuard guard;
+        qevent* last = nullptr;
+        qevent* e = context_.head();
+        for (; e && e->kind == EVTkindMethodCall && e->isStartedCall(); e = e->next)
+            last = e;
+        for (; e && e->kind != EVTkindWindowRequest && !(e->kind == EVTkindMethodCall && e->isStartedCall());
+             e = e->next)
+            last = e;
+        return last;
+    }
+
+    qcontext& context_;
+    std::vector<qevent*> events_;
+    bool failed_ = false;
+};
+
+// The Shift, Alt and Ctrl keys as they are now (bits 0, 1 and 2).
+int modifiersNow()
+{
+    const auto& down = SVCshellServices().isKeyDown;
+    int m = 0;
+    if (SVCask(down, false, 16, false))
+        m |= 1;
+    if (SVCask(down, false, 18, false))
+        m |= 2;
+    if (SVCask(down, false, 17, false))
+        m |= 4;
+    return m;
+}
+
+bool lineItem(seqnrec& line, const RECREF& ctx, int n, fldval& out) { return ASSIGNlineItem(line, ctx, n, out) == 0; }
+
+// The field that the line names in the current window, or null.
+void* namedField(seqnrec& line, const RECREF& ctx, bool mustAcceptEntry)
+{
+    fldval name;
+    if (!fields().findField || !lineItem(line, ctx, 1, name))
+        return nullptr;
+    str255 text;
+    name.getChar(text);
+    return text.isEmpty() ? nullptr : fields().findField(text, mustAcceptEntry);
+}
+
+int keyEvent(seqnrec& line, RECREF&, qcontext& context)
+{
+    eventBatch batch(context);
+    switch (line.command()) {
+    case 399: batch.add(USERcodeKey, nullptr, 32, modifiersNow()); break;
+    case 404: batch.add(USERcodeKey, nullptr, 29, modifiersNow()); break;
+    case 406:
+        batch.add(USERcodeKey, nullptr, USERkeyEscape, 0, line.hasOption(1) ? 1 : 0);
+        batch.separator();
+        break;
+    default: batch.add(USERcodeClose, nullptr, 0, 0, 9); break;  // 407
+    }
+    batch.commit();
+    return EXECgoOn;
+}
+
+// 403: the keys of the line (two bytes each) or the characters of its calculation's text.
+int typeKeys(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    if (!data || length < 1)
+        return EXECgoOn;
+    std::vector<int> keys;
+    if (data[0] == 0) {
+        for (int32_t p = 1; p + 1 < length; p += 2)
+            keys.push_back((data[p] << 8) | data[p + 1]);
+    } else {
+        fldval v;
+        if (int e = DMevalCalc(ctx, 1, data + 1, length - 1, CALCasProduced, 255, v))
+            return e;
+        str255 text;
+        v.getChar(text);
+        for (int i = 0; i < text.length(); ++i)
+            keys.push_back(text.chars()[i]);
+    }
+    eventBatch batch(context);
+    for (int key : keys) {
+        batch.add(USERcodeKey, nullptr, key, 0);
+        if (key == USERkeyEscape)
+            batch.separator();
+    }
+    batch.commit();
+    return EXECgoOn;
+}
+
+int fieldEntry(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    void* field = namedField(line, ctx, true);
+    if (!field)
+        return EXECgoOn;
+    eventBatch batch(context);
+    batch.add(USERcodeSetCurrent, field, 0, 0);
+    if (line.command() == 400)
+        batch.add(USERcodeEnter, field, 0, 0);
+    batch.separator();
+    batch.commit();
+    return EXECgoOn;
+}
+
+int fieldClick(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    void* field = namedField(line, ctx, false);
+    if (!field)
+        return EXECgoOn;
+    const uint16_t command = line.command();
+    eventBatch batch(context);
+    if (command == 401 || command == 402)
+        batch.add(USERcodeSetCurrent, field, 0, 0);
+    batch.add(USERcodeClick, field, 0, 0);
+    fldval first, second;
+    if (lineItem(line, ctx, 2, first)) {
+        bool two = lineItem(line, ctx, 3, second);
+        batch.add(USERcodeClickValues, field, 0, 0, first.getLong(), two ? second.getLong() : 0);
+    }
+    if (command == 462)
+        batch.add(USERcodeDoubleClick, field, 0, 0);
+    batch.commit();
+    return EXECgoOn;
+}
+
+int fieldScroll(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    void* field = namedField(line, ctx, false);
+    if (!field)
+        return EXECgoOn;
+    fldval times;
+    int32_t count = lineItem(line, ctx, 2, times) ? times.getLong() : 1;
+    if (count < 1)
+        return EXECgoOn;
+    if (count > 10000)
+        count = 10000;  // what a scroll bar can take; more only fills the queue
+    int direction = line.getParamLong(ctx);
+    int key = SVCask(fields().scrollKey, 0, field, direction, line.hasOption(4));
+    eventBatch batch(context);
+    batch.add(USERcodeSetCurrent, field, 0, 0);
+    for (int32_t i = 0; i < count; ++i)
+        batch.add(USERcodeScroll, field, key, 0, direction);
+    batch.commit();
+    return EXECgoOn;
+}
+
+}  // namespace
+
+void USERcontribute()
+{
+    for (int command : {140, 141, 142})
+        CMDsetHandler(command, messageBox);
+    CMDsetHandler(143, working);
+    CMDsetHandler(144, bell);
+    CMDsetHandler(146, closeWorking);
+    CMDsetHandler(225, workingText);
+    CMDsetHandler(487, prompt);
+    for (int command : {399, 404, 406, 407})
+        CMDsetHandler(command, keyEvent);
+    CMDsetHandler(403, typeKeys);
+    CMDsetHandler(400, fieldEntry);
+    CMDsetHandler(460, fieldEntry);
+    for (int command : {401, 402, 461, 462})
+        CMDsetHandler(command, fieldClick);
+    CMDsetHandler(405, fieldScroll);
+    CMDsetHandler(457, fieldScroll);
+}
