@@ -37,6 +37,14 @@ recdef* definitionOf(const std::vector<V>& columns)
     return def;
 }
 
+// A line that does nothing.
+L noOperation()
+{
+    L line;
+    line.command = 27;
+    return line;
+}
+
 class CallVariables : public ExecTest {
 protected:
     void SetUp() override
@@ -50,7 +58,7 @@ protected:
     // A call of a method with these variables and one line that does nothing.
     methodcall* callWith(const std::vector<V>& columns)
     {
-        methodcall* c = callOf({{.command = 27}});
+        methodcall* c = callOf({noOperation()});
         c->setVariables(definitionOf(columns));
         return c;
     }
@@ -164,7 +172,7 @@ TEST_F(CallVariables, TheGroupGoesWithTheCall)
     EXPECT_EQ(groupOf(gone), nullptr);
 
     // A method without variables makes no group at all.
-    c = callOf({{.command = 27}});
+    c = callOf({noOperation()});
     EXPECT_EQ(c->run(*main, nullptr), EXECended);
     EXPECT_EQ(groupOf(c), nullptr);
     EXPECT_FALSE(c->variablesCreated());

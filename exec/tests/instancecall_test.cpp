@@ -84,7 +84,12 @@ L assign(int kind, int number, const std::string& text, const std::vector<std::p
     std::vector<uint8_t> raw{1};
     auto t = calcOver(text, refs);
     raw.insert(raw.end(), t.begin(), t.end());
-    return {.command = assignCommand, .refKind = kind, .refNumber = number, .raw = raw};
+    L line;
+    line.command = assignCommand;
+    line.refKind = kind;
+    line.refNumber = number;
+    line.raw = raw;
+    return line;
 }
 
 L giveBack(const std::string& text, const std::vector<std::pair<int, int>>& refs)
@@ -92,7 +97,10 @@ L giveBack(const std::string& text, const std::vector<std::pair<int, int>>& refs
     std::vector<uint8_t> raw{1};
     auto t = calcOver(text, refs);
     raw.insert(raw.end(), t.begin(), t.end());
-    return {.command = returnCommand, .raw = raw};
+    L line;
+    line.command = returnCommand;
+    line.raw = raw;
+    return line;
 }
 
 struct V {
@@ -261,6 +269,91 @@ TEST_F(InstanceCall, ACallKeepsItsInstanceByItsSerial)
     delete call;
     EXPECT_EQ(EXECinstanceSerial(counter), 0u);
     EXPECT_FALSE(EXECinstanceIsLive(nullptr, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A command of the test's own that calls $again on the running instance: a method that calls
+// itself without end.
+int callsAgain = 0;
+
+int callAgainLine(seqnrec&, RECREF& ctx, qcontext&)
+{
+    ++callsAgain;
+    auto* level = static_cast<instlevel*>(ctx.instance);
+    if (!level || !EXECinstanceIsLive(level, 0))
+        return EXECgoOn;
+    str255 name("$again", STRtagInternal);
+    level->instance->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, nullptr);
+    return EXECgoOn;
+}
+
+TEST_F(InstanceCall, CallsNestAtMostThirtyDeep)
+{
+    constexpr uint16_t againCommand = 1992;
+    CMDsetHandler(againCommand, callAgainLine);
+    L again;
+    again.command = againCommand;
+    addMethod(2, "$again", {}, {again});
+    appinst* counter = newCounter();
+    counter->construct(nullptr, nullptr, INSTnoParameters, nullptr, false);
+    callsAgain = 0;
+    str255 name("$again", STRtagInternal);
+    EXPECT_TRUE(counter->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, nullptr));
+    EXPECT_EQ(callsAgain, EXECmaxMethodNesting) << "the 31st call is refused with error 1065";
+    CMDsetHandler(againCommand, nullptr);
+}
+
+TEST_F(InstanceCall, ClassVariablesAreSharedByTheInstancesOfTheClass)
+{
+    recdef* vars = integers({{"runs", 0}});
+    ASSERT_EQ(INSTstoreClassVariableDef(&lib, number, REFkindClassVar, *vars), 0);
+    RECDEFdelete(vars);
+    // $count: runs = runs + 1; return runs
+    constexpr int classVar = REFkindClassVar;
+    addMethod(3, "$count", {}, {assign(classVar, 1, "#1+1", {{classVar, 1}}), giveBack("#1", {{classVar, 1}})});
+    appinst* a = newCounter();
+    appinst* b = newCounter();
+    str255 name("$count", STRtagInternal);
+    fldval result;
+    EXPECT_TRUE(a->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, &result));
+    EXPECT_EQ(result.getLong(), 1);
+    EXPECT_TRUE(b->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, &result));
+    EXPECT_EQ(result.getLong(), 2) << "b sees what a's call left";
+    // The definitions as the data manager asks for them.
+    recdef* def = INSTcontextDef(a->levelContext, REFkindClassVar, -1, 0);
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(RECDEFcolumnCount(def), 1);
+    RECDEFdelete(def);
+    def = INSTcontextDef(a->levelContext, REFkindLocal, 1, 0);  // $step's parameter and local
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(RECDEFcolumnCount(def), 2);
+    RECDEFdelete(def);
+    EXPECT_EQ(INSTcontextDef(a->levelContext, REFkindLocal, -1, 0), nullptr) << "no method named";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstanceCall, ACopiedInstanceStartsWithTheValuesOfTheOriginal)
+{
+    appinst* original = newCounter();
+    fldval start;
+    start.setLong(17);
+    original->construct(nullptr, &start, 1, nullptr, false);
+    str255 name("copy", STRtagInternal);
+    auto* copy = new appinst(*original, &name);
+    EXPECT_EQ(valueOf(copy->levelContext, instanceVar, 1), 17);
+    FVALREF ref(instanceVar, 1);
+    ref.context = copy->levelContext;
+    fldval v;
+    v.setLong(3);
+    DMputFieldVal(ref, v);
+    EXPECT_EQ(valueOf(copy->levelContext, instanceVar, 1), 3);
+    EXPECT_EQ(valueOf(original->levelContext, instanceVar, 1), 17) << "the copy has variables of its own";
 }
 
 }  // namespace
