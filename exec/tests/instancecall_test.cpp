@@ -357,3 +357,36 @@ TEST_F(InstanceCall, ACopiedInstanceStartsWithTheValuesOfTheOriginal)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstanceCall, AnInheritedMethodRunsOnItsLevelWithThatLevelsVariables)
+{
+    int32_t sub = 0;
+    ASSERT_EQ(lib.createClass(str255("Special", STRtagInternal), INSTkindObject, sub), 0);
+    fldvalbuf superName;
+    superName.setChar(str255("Counter", STRtagInternal), 0);
+    ASSERT_EQ(lib.writeClassColumn(sub, LIBcolSuperclass, superName), 0);
+    recdef* vars = integers({{"own", 0}});
+    ASSERT_EQ(INSTstoreClassVariableDef(&lib, sub, instanceVar, *vars), 0);
+    RECDEFdelete(vars);
+    CLASSREF ref{&lib, sub};
+    auto* special = new appinst(&ref, nullptr, INSTkindObject, nullptr);
+    instlevel* counterLevel = special->next.get();
+    ASSERT_NE(counterLevel, nullptr);
+    EXPECT_EQ(counterLevel->levelContext.instance, counterLevel);
+    EXPECT_EQ(counterLevel->levelContext.movedToParent, 1);
+
+    fldval start, p, result;
+    start.setLong(4);
+    EXPECT_TRUE(special->construct(nullptr, &start, 1, nullptr, false)) << "the superclass's construct";
+    EXPECT_EQ(valueOf(counterLevel->levelContext, instanceVar, 1), 4);
+    p.setLong(1);
+    str255 name("$step", STRtagInternal);
+    EXPECT_TRUE(special->callMethod(nullptr, 0, &name, 0, nullptr, &p, 1, &result));
+    EXPECT_EQ(result.getLong(), (4 + 2 + 2) + 2);
+    EXPECT_EQ(valueOf(counterLevel->levelContext, instanceVar, 1), 8);
+    EXPECT_EQ(valueOf(special->levelContext, instanceVar, 1), 0) << "the own level's variables are its own";
+}
+
+}  // namespace
