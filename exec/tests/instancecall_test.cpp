@@ -390,3 +390,36 @@ TEST_F(InstanceCall, AnInheritedMethodRunsOnItsLevelWithThatLevelsVariables)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstanceCall, TaskVariablesBelongToTheTaskOfTheInstance)
+{
+    int32_t app = 0;
+    ASSERT_EQ(lib.createClass(str255("App", STRtagInternal), INSTkindTask, app), 0);
+    recdef* vars = integers({{"hits", 0}});
+    ASSERT_EQ(INSTstoreClassVariableDef(&lib, app, REFkindTaskVar, *vars), 0);
+    RECDEFdelete(vars);
+    constexpr int taskVar = REFkindTaskVar;
+    addMethod(4, "$hit", {}, {assign(taskVar, 1, "#1+1", {{taskVar, 1}})});
+    CLASSREF appRef{&lib, app};
+    auto* task = new appinst(&appRef, nullptr, INSTkindTask, nullptr);
+    ASSERT_EQ(task->task, task);
+    CLASSREF counterRef{&lib, number};
+    auto* a = new appinst(&counterRef, nullptr, INSTkindObject, task);
+    auto* b = new appinst(&counterRef, nullptr, INSTkindObject, task);
+    str255 name("$hit", STRtagInternal);
+    EXPECT_TRUE(a->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, nullptr));
+    EXPECT_TRUE(b->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, nullptr));
+    EXPECT_EQ(valueOf(task->levelContext, taskVar, 1), 2) << "both instances count in their task's variable";
+    VARTtable& main = VARTtableOf(nullptr);
+    void* token = DMmanager()->token(VARTtaskToken);
+    ASSERT_NE(VARTfindGroupIn(main, token, intptr_t(task)), nullptr);
+    a->close(false);
+    b->close(false);
+    void* gone = task;
+    task->close(false);
+    EXPECT_EQ(VARTfindGroupIn(main, token, intptr_t(gone)), nullptr) << "the task's variables went with it";
+}
+
+}  // namespace
