@@ -42,6 +42,7 @@
 #include "library/services.h"
 #include "notation/hooks.h"
 #include "notation/names.h"
+#include "notation/services.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/appinit.h"
@@ -336,6 +337,11 @@ void registerVariables()
         return def;
     };
     EXECsetServices(std::move(exec));
+
+    // notation: a queued call that has started holds its parameters as its variables have them.
+    NOTservices notation = NOTserviceTable();
+    notation.methodParameterValues = EXECparameterValues;
+    NOTsetServices(std::move(notation));
 }
 
 void registerExecution()

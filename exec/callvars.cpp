@@ -144,6 +144,26 @@ int EXECassignPackedParameters(methodcall& call, const uint8_t* data, int32_t le
     return assignFrom(call, source);
 }
 
+void EXECparameterValues(const void* pointer, int count, fldval** values)
+{
+    if (!methodcall::isValid(pointer) || !values)
+        return;
+    auto& call = *static_cast<methodcall*>(const_cast<void*>(pointer));
+    const recdef* stored = call.variables();
+    if (!stored)
+        return;
+    auto& def = const_cast<recdef&>(*stored);
+    int columns = RECDEFcolumnCount(&def);
+    for (int column = 1; column <= columns; ++column) {
+        int flags = 0;
+        int number = RECDEFgetColumnAttr(def, column, flags);
+        if (number < 1 || number > count || number == countParameter || !values[number - 1])
+            continue;
+        DMgetFieldVal(variableOf(call, column), 0, 0, *values[number - 1]);
+        values[number - 1]->makeOwnCopy();
+    }
+}
+
 // ---- the call's side
 
 void methodcall::setVariables(recdef* definition)

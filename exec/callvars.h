@@ -21,3 +21,7 @@ int EXECassignPackedParameters(methodcall& call, const uint8_t* data, int32_t le
 // The call's variable group is made now (its definition copied from the method, when it has
 // none yet), so that the method's lines find their variables.
 void EXECmakeCallVariables(methodcall& call);
+
+// The current values of the parameter variables of a call (values[p - 1] for parameter p from 1
+// to count; others stay as they are), for the held copy of its notation parameters.
+void EXECparameterValues(const void* call, int count, fldval** values);

@@ -234,9 +234,11 @@ void methodcall::setParameterSource(const notationparams* source)
 
 void methodcall::holdParameters()
 {
-    if (!paramSource_ || paramsAssigned || paramSource_ == heldParams_.get())
+    if (!paramSource_ || paramSource_ == heldParams_.get())
         return;
-    heldParams_ = std::make_unique<heldparams>(*paramSource_);
+    // A call that has started takes its values from its parameter variables, as they are now.
+    const void* started = paramsAssigned && variables_ ? this : nullptr;
+    heldParams_ = std::make_unique<heldparams>(*paramSource_, started);
     paramSource_ = heldParams_.get();
 }
 

@@ -3,12 +3,14 @@
 #include "exec/tests/support.h"
 
 #include "calc/fieldref.h"
+#include "calc/services.h"
 #include "calc/tokens.h"
 #include "calc/vartable.h"
 #include "datafile/dmforwards.h"
 #include "exec/callvars.h"
 #include "exec/errnums.h"
 #include "notation/params.h"
+#include "notation/services.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -224,6 +226,46 @@ TEST_F(CallVariables, TheParameterListNamesEveryVariableWithItsValue)
     EXPECT_EQ(cell(2, 2), "hello");
     delete list;
     delete c;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CallVariables, AStartedCallHoldsItsParametersAsItsVariablesHaveThem)
+{
+    NOTservices keep = NOTserviceTable();
+    NOTservices s = keep;
+    s.methodParameterValues = EXECparameterValues;
+    NOTsetServices(s);
+    fldval a, b;
+    a.setLong(1);
+    b.setChar(str255("two", STRtagInternal), 0);
+    fldval* values[2] = {&a, &b};
+    methodcall* c = callWith(signature);
+    {
+        notationitem* item = CALCnotationOps().newRoot(false);
+        notationparams given(item, nullptr, values, -2);
+        c->setParameterSource(&given);
+        EXPECT_EQ(c->run(*main, nullptr), EXECended);
+        fldval v;
+        v.setLong(5);
+        DMputFieldVal(local(c, 2), v);  // the method changed its parameter
+        c->holdParameters();            // before the caller's block goes
+        CALCnotationOps().destroy(item);
+    }
+    const notationparams* held = c->parameterSource();
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->count(), 2);
+    fldval first, second;
+    held->get(1, first);
+    held->get(2, second);
+    EXPECT_EQ(first.getLong(), 5);
+    str255 t;
+    second.getChar(t);
+    EXPECT_EQ(textOf(t), "two");
+    delete c;
+    NOTsetServices(keep);
 }
 
 }  // namespace
