@@ -68,16 +68,21 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
     // reaches the lines themselves.
     if (call.line >= INSTfirstDynamicId)
         return false;
-    int error = 0;
-    INSTFMT format(level.cls.library, level.cls.number, error);
-    if (error || !format.hasRecord() || !selectMethod(format, call.line, call))
-        return false;
+    int method = -1;
+    {
+        // The class record is let go before the method runs: the method may close its library.
+        int error = 0;
+        INSTFMT format(level.cls.library, level.cls.number, error);
+        if (error || !format.hasRecord() || !selectMethod(format, call.line, call))
+            return false;
+        method = format.method();
+    }
     if (nesting >= EXECmaxMethodNesting) {
         ERRreportNoLocation(false, EXECerrNestedTooDeep);
         return true;
     }
     auto* mc = new methodcall(&level, level.cls.library, level.cls.number, int16_t(call.line), int16_t(call.line),
-                              int16_t(format.method()));
+                              int16_t(method));
     if (call.count != INSTnoParameters && call.count > 0 && call.values) {
         std::vector<fldval*> values;
         for (int i = 0; i < call.count; ++i)

@@ -423,3 +423,33 @@ TEST_F(InstanceCall, TaskVariablesBelongToTheTaskOfTheInstance)
 }
 
 }  // namespace
+
+namespace {
+
+int closeOwnInstance(seqnrec&, RECREF& ctx, qcontext&)
+{
+    auto* level = static_cast<instlevel*>(ctx.instance);
+    if (level && EXECinstanceIsLive(level, 0))
+        level->instance->close(false);
+    return EXECgoOn;
+}
+
+TEST_F(InstanceCall, AMethodThatClosesItsInstanceEndsWithoutTouchingIt)
+{
+    constexpr uint16_t closeCommand = 1993;
+    CMDsetHandler(closeCommand, closeOwnInstance);
+    L closing;
+    closing.command = closeCommand;
+    // $close: close this instance; total = 99 (there is no instance any more); return 7
+    addMethod(5, "$close", {}, {closing, assign(instanceVar, 1, "99", {}), giveBack("7", {})});
+    appinst* counter = newCounter();
+    INSTwatcher watch(counter);
+    str255 name("$close", STRtagInternal);
+    fldval result;
+    EXPECT_TRUE(counter->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, &result));
+    EXPECT_FALSE(watch.alive());
+    EXPECT_EQ(result.getLong(), 7) << "the method went on to its end";
+    CMDsetHandler(closeCommand, nullptr);
+}
+
+}  // namespace
