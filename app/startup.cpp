@@ -6,6 +6,7 @@
 #include "calc/fieldref.h"
 #include "calc/paramlists.h"
 #include "calc/services.h"
+#include "calc/vartable.h"
 #include "core/appevent.h"
 #include "core/command.h"
 #include "core/errors.h"
@@ -15,16 +16,19 @@
 #include "core/rootapp.h"
 #include "core/services.h"
 #include "core/texts.h"
+#include "core/thread.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/holders.h"
 #include "datafile/localefile.h"
 #include "datafile/records.h"
 #include "datafile/threadctx.h"
+#include "exec/callvars.h"
 #include "exec/classnames.h"
 #include "exec/context.h"
 #include "exec/datacommands.h"
 #include "exec/failures.h"
+#include "exec/instcalls.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
 #include "exec/methodline.h"
@@ -32,6 +36,7 @@
 #include "library/basestart.h"
 #include "library/icons.h"
 #include "library/instance.h"
+#include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libbase.h"
 #include "library/libfile.h"
@@ -53,6 +58,7 @@
 #include "platform/wobproc.h"
 #include "platform/xwnd.h"
 #include "rows/qlist.h"
+#include "rows/recdef.h"
 #include "rows/services.h"
 #include "sql/resolver.h"
 #include "values/services.h"
@@ -201,6 +207,147 @@ int lineMethodReference(seqnrec& line, const RECREF& ctx, RTmethodRecord& out)
     return result;
 }
 
+// ---- methods, instances and their variables
+
+// The variable definitions behind the data manager's groups: a method call's own (its
+// parameters and local variables), else what the classes keep.
+recdef* variableGroupDef(void* owner, intptr_t key)
+{
+    dmresolver* dm = DMmanager();
+    if (dm && owner == dm->token(VARTmethodToken)) {
+        auto* call = reinterpret_cast<void*>(key);
+        return methodcall::isValid(call) ? static_cast<methodcall*>(call)->copyVariables() : nullptr;
+    }
+    return INSTgroupDef(owner, key);
+}
+
+// A changed definition goes to its owner: the running call's own variables (kind 127 without a
+// method), else the class or method that keeps it.
+int storeVariableDef(const RECREF& ctx, int32_t kind, int method, int line, recdef& def)
+{
+    if (kind == REFkindLocal && method < 0) {
+        methodcall* call = EXECcallOf(ctx);
+        if (!call)
+            return 0;
+        int error = 0;
+        recdef* copy = RECDEFinitFrom(def, error);
+        if (error) {
+            RECDEFdelete(copy);
+            return error;
+        }
+        call->setVariables(copy);
+        return 0;
+    }
+    return INSTstoreContextDef(ctx, kind, method, line, def);
+}
+
+// What a context record asks of an instance level.
+bool instanceInfo(void* instance, REFinstanceInfo& out)
+{
+    if (!instance || !INSTisValid(instance, 0))
+        return false;
+    auto* level = static_cast<instlevel*>(instance);
+    out.owner = level->cls.library;
+    out.parent = level->next.get();
+    out.library = level->cls.library;
+    out.classNumber = level->cls.number;
+    out.classKind = level->kind;
+    appinst* task = level->instance ? level->instance->task : nullptr;
+    out.task = task;
+    out.context = task ? &task->levelContext : nullptr;
+    return true;
+}
+
+void registerVariables()
+{
+    CALCservices calc = CALCserviceTable();
+    VARTservices& v = calc.variables;
+    // The main context's table is the data manager's own (null answers it); a worker context
+    // keeps its own. Only a context of the chain is trusted with a table.
+    v.tableOf = [](qcontext* c) -> VARTtable* {
+        for (qcontext* w = c ? CTXnext(false, nullptr) : nullptr; w; w = CTXnext(false, w))
+            if (w == c)
+                return &w->variables;
+        return nullptr;
+    };
+    v.nextContext = [](qcontext* previous) { return CTXnext(true, previous); };
+    v.isMain = [](qcontext* c) { return !c || c == CTXmain(); };
+    v.groupDef = variableGroupDef;
+    v.columnDef = [](const RECREF& ctx, int32_t kind, int method, int line) {
+        return INSTcontextDef(ctx, kind, method, line);
+    };
+    v.storeDef = storeVariableDef;
+    REFservices& r = calc.references;
+    r.libraryIsOpen = [](void* o) { return openLibraryOf(THRVclassRef{o, 0}) != nullptr; };
+    r.classKind = [](void* o, int32_t cls) {
+        tqappfile* library = openLibraryOf(THRVclassRef{o, 0});
+        return library ? library->getClassKind(cls) : 0;
+    };
+    r.classExists = [](void* o, int32_t cls) {
+        tqappfile* library = openLibraryOf(THRVclassRef{o, 0});
+        return library && library->classExists(cls);
+    };
+    r.superclass = [](void* o, int32_t cls, void*& outLibrary, int32_t& outClass) {
+        tqappfile* library = openLibraryOf(THRVclassRef{o, 0});
+        libfile* found = nullptr;
+        if (!library || !library->getSuperclass(cls, found, outClass, nullptr))
+            return false;
+        outLibrary = found;
+        return true;
+    };
+    r.taskClass = [](void* o, int32_t cls, void*& outLibrary, int32_t& outClass) {
+        tqappfile* library = openLibraryOf(THRVclassRef{o, 0});
+        libfile* found = nullptr;
+        if (!library || !library->getTaskClass(cls, found, outClass))
+            return false;
+        outLibrary = found;
+        return true;
+    };
+    r.instanceInfo = instanceInfo;
+    r.workersExist = [] { return CTXnext(false, nullptr) != nullptr; };
+    r.runningInstance = [](qcontext* c) -> void* {
+        if (!c)
+            return nullptr;
+        qlockGuard guard;
+        for (qevent* e = c->head(); e; e = e->next)
+            if (e->kind == EVTkindMethodCall)
+                return static_cast<methodcall*>(e)->getInstance();
+        return nullptr;
+    };
+    CALCsetServices(std::move(calc));
+
+    LIBservices library = LIBserviceTable();
+    library.runInstanceMethod = EXECrunInstanceMethod;
+    library.levelHasMethod = EXEClevelHasMethod;
+    library.instanceGoing = EXECinstanceGoing;
+    library.resetRunMode = [] { RTsetMode(0, false, false); };
+    LIBsetServices(std::move(library));
+
+    EXECservices exec = EXECserviceTable();
+    exec.library.instanceSerial = EXECinstanceSerial;
+    exec.library.instanceIsLive = EXECinstanceIsLive;
+    exec.library.instanceClass = EXECinstanceClass;
+    exec.library.resolveMethodId = EXECresolveMethodId;
+    exec.library.assignParameters = EXECassignParameterValues;
+    exec.library.assignPackedParameters = EXECassignPackedParameters;
+    // A method without variables has no definition, so its calls make no group.
+    exec.library.readVariables = [](const THRVclassRef& cls, int16_t id, int16_t index) -> recdef* {
+        tqappfile* library = openLibraryOf(cls);
+        recdef* def = library ? INSTmethodVariableDef(library, cls.classNumber, id, index) : nullptr;
+        if (def && RECDEFcolumnCount(def) == 0) {
+            RECDEFdelete(def);
+            def = nullptr;
+        }
+        return def;
+    };
+    EXECsetServices(std::move(exec));
+
+    // notation: a queued call that has started holds its parameters as its variables have them.
+    NOTservices notation = NOTserviceTable();
+    notation.methodParameterValues = EXECparameterValues;
+    NOTsetServices(std::move(notation));
+}
+
 void registerExecution()
 {
     LIBservices library = LIBserviceTable();
@@ -319,6 +466,7 @@ void registerExecution()
         return c && c->methodContext ? c->methodContext->current : nullptr;
     };
     CALCsetServices(std::move(calc));
+    registerVariables();
 }
 
 // The notation over libraries: its root item, the open libraries in their order (the design

@@ -170,6 +170,16 @@ DMholder* ownedBy(vargroup& g, const dmtrans* t, dmdatafile* file)
     return nullptr;
 }
 
+bool isVariableGroup(const vargroup& g)
+{
+    dmresolver* dm = DMmanager();
+    if (g.key > REFclassBias)
+        return true;
+    return dm && g.owner &&
+           (g.owner == dm->token(VARTtaskToken) || g.owner == dm->token(VARTinstanceToken) ||
+            g.owner == dm->token(VARTmethodToken));
+}
+
 // Walks every group of every context's table (the main table once).
 template <class Visit>
 void forEachGroup(Visit visit)
@@ -266,7 +276,9 @@ void GROUPdropHolder(dmtrans* t, vargroup& g, DMholder* h)
 
 bool GROUPrecordDef(vargroup& g, recdef*& out)
 {
-    if (!g.def && g.hasName)
+    // A group of variables (class, task, instance and method variables) has its definition
+    // without a name; a file class group only once it is bound by name.
+    if (!g.def && (g.hasName || isVariableGroup(g)))
         g.def = DMgroupDef(g.owner, g.key);
     out = g.def;
     return out != nullptr;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "calc/vartable.h"
 #include "core/errors.h"
 #include "core/queue.h"
 #include "core/strings.h"
@@ -88,6 +89,9 @@ public:
     strxxx* errorSink = nullptr;  // receives a failed call's text while set
     uint8_t modalDepth = 0;
     uint8_t hasWork = 0;
+    // The variable groups a worker context keeps for itself (the main context's are the data
+    // manager's main table).
+    VARTtable variables;
 
 protected:
     qcontext(const qthreadrec* recordTemplate);

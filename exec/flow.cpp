@@ -279,7 +279,17 @@ int32_t nextListLine(qlist& list, int32_t from, int step, bool selectedOnly)
     return 0;
 }
 
-int listLoopStart(seqnrec& line, RECREF&, qcontext& context, methodcall& c)
+// A list loop's variable (when its line names one) follows the line visited.
+void followLine(EXEClooplevel& l, int32_t lineNumber)
+{
+    if (!l.variable || l.variable->isNull())
+        return;
+    fldval v;
+    v.setLong(lineNumber);
+    DMputFieldVal(*l.variable, v);
+}
+
+int listLoopStart(seqnrec& line, RECREF& ctx, qcontext& context, methodcall& c)
 {
     qlist* list = currentList();
     if (!list)
@@ -294,6 +304,10 @@ int listLoopStart(seqnrec& line, RECREF&, qcontext& context, methodcall& c)
     if (!first)
         return skipCounted(c);
     list->setCurRow(first);
+    if (!l.variable)
+        l.variable = std::make_unique<FVALREF>();
+    line.getParamRef(ctx, *l.variable);
+    followLine(l, first);
     return checkInterruption(context);
 }
 
@@ -306,6 +320,7 @@ int listLoopNext(methodcall& c, EXEClooplevel& l, qcontext& context)
         return EXECgoOn;
     }
     list->setCurRow(next);
+    followLine(l, next);
     c.position = l.position;
     c.lineNumber = l.lineNumber;
     return checkInterruption(context);

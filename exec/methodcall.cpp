@@ -7,6 +7,7 @@
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
+#include "exec/callvars.h"
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/errnums.h"
@@ -14,6 +15,7 @@
 #include "exec/methodline.h"
 #include "exec/services.h"
 #include "notation/params.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
 
 namespace {
@@ -40,9 +42,9 @@ methodcall::methodcall(void* instance, void* library, int32_t classNumber, int16
 {
     classRef.library = library;
     classRef.classNumber = classNumber;
-    if (instance && lib().instanceIsLive && lib().instanceIsLive(instance))
-        instanceSerial_ = 1;
-    else
+    // The instance is kept with its serial: a later instance at the same address is not this one.
+    instanceSerial_ = instance && lib().instanceSerial ? lib().instanceSerial(instance) : 0;
+    if (!instance || !lib().instanceIsLive || !lib().instanceIsLive(instance, instanceSerial_))
         instance_ = nullptr;
     buildContextRecord();
     REGenter(this, EXECcallTag, serial);
@@ -69,6 +71,8 @@ methodcall::~methodcall()
                                    uint16_t(storedId), uint16_t(index), value, text);
         }
     runExitActions();
+    releaseVariables();
+    setVariables(nullptr);
     SVCtell(lib().callEnded, *this);
     REGleave(this);
     if (finishedByte)
@@ -107,7 +111,7 @@ methodcall* EXECcallOf(const RECREF& ctx)
 
 void* methodcall::getInstance() const
 {
-    if (!instance_ || !lib().instanceIsLive || !lib().instanceIsLive(instance_))
+    if (!instance_ || !lib().instanceIsLive || !lib().instanceIsLive(instance_, instanceSerial_))
         return nullptr;
     return instance_;
 }
@@ -123,6 +127,9 @@ qevent* methodcall::clone() const
 {
     auto* c = new methodcall(instance_, classRef.library, classRef.classNumber, requestedId, storedId, index);
     c->handlerDepth = handlerDepth;
+    c->instance_ = getInstance() ? instance_ : nullptr;
+    c->instanceSerial_ = instanceSerial_;
+    c->buildContextRecord();
     if (prepared)
         c->prepare();
     return c;
@@ -161,6 +168,9 @@ int methodcall::prepare()
     } else if (!lib().readLines || !lib().readLines(classRef, storedId, index, *block)) {
         block->setSize(0);
     }
+    // The definition stays once the call's variables exist: the data manager holds them.
+    if (!classRef.isNull() && !variablesCreated_ && lib().readVariables)
+        setVariables(lib().readVariables(classRef, storedId, index));
     if (block->size() < 1) {
         if (!block->setSize(1))
             ERRoutOfMemory("SEQNREC", __LINE__);
@@ -224,9 +234,11 @@ void methodcall::setParameterSource(const notationparams* source)
 
 void methodcall::holdParameters()
 {
-    if (!paramSource_ || paramsAssigned || paramSource_ == heldParams_.get())
+    if (!paramSource_ || paramSource_ == heldParams_.get())
         return;
-    heldParams_ = std::make_unique<heldparams>(*paramSource_);
+    // A call that has started takes its values from its parameter variables, as they are now.
+    const void* started = paramsAssigned && variables_ ? this : nullptr;
+    heldParams_ = std::make_unique<heldparams>(*paramSource_, started);
     paramSource_ = heldParams_.get();
 }
 
@@ -294,6 +306,7 @@ bool methodcall::retargetFromClosingInstance()
 {
     void* parent = instance_ && lib().parentInstance ? lib().parentInstance(instance_) : nullptr;
     instance_ = parent;
+    instanceSerial_ = parent && lib().instanceSerial ? lib().instanceSerial(parent) : 0;
     pendingParams_.clear();
     paramSource_ = nullptr;
     heldParams_.reset();
@@ -307,6 +320,9 @@ int methodcall::firstRun(qcontext& context)
 {
     if (lines_->size() <= 1)
         return EXECended;
+    // The method's variables exist before its parameters are given to them.
+    if (variables_)
+        EXECmakeCallVariables(*this);
     if (!paramsAssigned) {
         paramsAssigned = 1;
         int r = 0;

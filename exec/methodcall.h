@@ -33,6 +33,8 @@ class fldval;
 class notationparams;
 class heldparams;
 class notationitem;
+class qlist;
+class recdef;
 
 inline constexpr uint32_t EXECcallTag = REGtag("QSCQ");
 inline constexpr int EXECmaxLoopDepth = 10;
@@ -90,6 +92,21 @@ public:
     void* getInstance() const;
     // The call's queue when it is an execution context, else the main context.
     qcontext* owningContext() const;
+
+    // The method's parameter and local variables (kind 127 of the call's context record).
+    // The definition bound with the lines (null: the method declares none).
+    const recdef* variables() const { return variables_; }
+    // Replaces the definition (owned from then on; tests and editors).
+    void setVariables(recdef* definition);
+    // A copy for the data manager (an empty one when the method declares none); from then on the
+    // call's variables exist and go when the call does. Null only when memory runs out.
+    recdef* copyVariables();
+    bool variablesCreated() const { return variablesCreated_; }
+    // A new list (the caller owns it) of the call's parameter and local variables: a row per
+    // variable with its name and its value as text.
+    qlist* parameterList();
+    // The caller's notation parameters, when the call has them (held or not).
+    const notationparams* parameterSource() const { return paramSource_; }
 
     // Parameters given before the call runs: assigned through the library layer on the first run
     // (count values), copied now.
@@ -155,8 +172,12 @@ private:
     int firstRun(qcontext& context);
     int lineLoop(qcontext& context);
 
+    void releaseVariables();
+
     void* instance_ = nullptr;
     uint32_t instanceSerial_ = 0;
+    recdef* variables_ = nullptr;  // owned
+    bool variablesCreated_ = false;
     std::unique_ptr<handle> lines_;
     std::unique_ptr<handle> retired_;  // lines replaced while running, freed when the run ends
     bool presetLines_ = false;

@@ -36,6 +36,7 @@ class strxxx;
 class qevent;
 class methodcall;
 class seqnrec;
+class recdef;
 struct RECREF;
 struct RTmethodRecord;
 struct CLASSREF;
@@ -49,10 +50,16 @@ struct EXEClibrary {
     // The id a requested id of 8192 or more stands for: with an instance, what its class hierarchy
     // provides (negative when none); without, the method of that name found by name (0 when none).
     std::function<int16_t(void* instance, const THRVclassRef& cls, int16_t id)> resolveMethodId{};
-    // Whether an instance is live, its class and its parent instance (null when none).
-    std::function<bool(void* instance)> instanceIsLive{};
+    // The serial of a live instance (0 when the pointer names none), and whether the instance
+    // is still live with that serial (0: any); its class and its parent instance (null when
+    // none). A call keeps the pair, so an instance made again at the same address is not its.
+    std::function<uint32_t(void* instance)> instanceSerial{};
+    std::function<bool(void* instance, uint32_t serial)> instanceIsLive{};
     std::function<THRVclassRef(void* instance)> instanceClass{};
     std::function<void*(void* instance)> parentInstance{};
+    // The parameters and local variables of method (class, stored id, index): a record
+    // definition the caller owns; null when the method has none.
+    std::function<recdef*(const THRVclassRef& cls, int16_t id, int16_t index)> readVariables{};
     // Assigns values to the running method's parameter variables (count values), or a packed block
     // of parameter values (null data: the parameters get their empty values). 0 or an error.
     std::function<int(methodcall& call, int count, fldval* const* values)> assignParameters{};

@@ -9,6 +9,7 @@
 #include "core/thread.h"
 #include "core/threadrec.h"
 #include "library/classformat.h"
+#include "library/instancevars.h"
 #include "library/libfile.h"
 #include "library/services.h"
 #include "values/fldval.h"
@@ -80,6 +81,7 @@ instlevel::~instlevel()
             release();
     attached.clear();
     next.reset();
+    INSTreleaseLevelVariables(*this);
     // The last instance of a library that waits to close lets it go.
     if (CLASSREF::exists(cls) && cls.library->closeWhenIdleFlag)
         libfile::closeWhenIdle(cls.library, false);
@@ -164,6 +166,7 @@ appinst::appinst(const CLASSREF* ref, const strxxx* givenName, int givenKind, ap
         flags |= INSTprivate;
     setName(givenName, true);
     buildSuperclassLevels();
+    makeVariables(nullptr);
 }
 
 appinst::appinst(const appinst& other, const strxxx* givenName)
@@ -178,6 +181,19 @@ appinst::appinst(const appinst& other, const strxxx* givenName)
     for (const instlevel* from = other.next.get(); from; from = from->next.get()) {
         level->next = std::make_unique<instlevel>(this, from->cls, from->kind);
         level = level->next.get();
+    }
+    makeVariables(&other);
+}
+
+void appinst::makeVariables(const appinst* copyOf)
+{
+    const instlevel* from = copyOf;
+    for (instlevel* level = this; level; level = level->next.get()) {
+        INSTmakeLevelVariables(*level);
+        if (from) {
+            INSTcopyLevelVariables(*level, *from);
+            from = from->next.get();
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "calc/valueref.h"
 #include "core/registry.h"
 #include "core/strings.h"
 #include "library/classref.h"
@@ -108,7 +109,8 @@ public:
     std::unique_ptr<instlevel> next;  // the next superclass level
     CLASSREF cls;
     int kind = 0;
-    void* variables = nullptr;       // the level's context record (filled by the layer that makes it)
+    void* variables = nullptr;       // the context record the level's methods see (levelContext)
+    RECREF levelContext;             // this level, its class and its variables (instancevars.h)
     uint16_t classMethodId = 0;      // the dynamic copy of line 0's methods; 0 until made
     std::vector<int> dynamicRows;    // rows of the dynamic method table this level owns
     void* externalObject = nullptr;  // the component object of an external object class level
@@ -207,6 +209,8 @@ private:
     void enterList();
     void chooseTask();
     void buildSuperclassLevels();
+    // The variables of every level, copied from another instance's levels when given.
+    void makeVariables(const appinst* copyOf);
     void classNameOf(str255& out) const;
 };
 

@@ -98,7 +98,7 @@ TEST_F(Context, CallsOfAClosingInstanceMoveToItsParentOrGo)
 {
     static int instance = 1, parent = 2;
     EXECservices s;
-    s.library.instanceIsLive = [](void* i) { return i == &instance || i == &parent; };
+    s.library.instanceIsLive = [](void* i, uint32_t) { return i == &instance || i == &parent; };
     s.library.parentInstance = [](void* i) -> void* { return i == &instance ? &parent : nullptr; };
     EXECsetServices(s);
     auto* plain = new methodcall(&instance, nullptr, 1, 5, 5, 0);

@@ -285,6 +285,20 @@ TEST_F(ListLoop, VisitsEveryLineForwardOrBackward)
     EXPECT_EQ(recorded, (std::vector<int32_t>{5, 4, 3, 2, 1}));
 }
 
+TEST_F(ListLoop, ItsVariableFollowsTheLineVisited)
+{
+    list->setRowFlag(2, true, 0);
+    list->setRowFlag(5, true, 0);
+    L loop{.command = 171, .refKind = 100, .refNumber = 32};  // #32 follows the line
+    L body{.command = 40, .numberRefKind = 100, .numberRefNumber = 32};
+    EXPECT_EQ(run({loop, body, cmd(172)}), EXECended);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    recorded.clear();
+    loop.options = 1 | 4;  // selected lines only, backward
+    EXPECT_EQ(run({loop, body, cmd(172)}), EXECended);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{5, 2}));
+}
+
 TEST_F(ListLoop, OnlySelectedLinesWithTheOption)
 {
     EXPECT_EQ(run({{.command = 171, .options = 1}, cmd(45), cmd(172), rec(0)}), EXECended);

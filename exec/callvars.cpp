@@ -1,0 +1,231 @@
+// The parameter and local variables of a method call: see callvars.h.
+#include "exec/callvars.h"
+
+#include <functional>
+
+#include "calc/fieldref.h"
+#include "calc/valueref.h"
+#include "calc/vartable.h"
+#include "core/errors.h"
+#include "core/texts.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "exec/methodcall.h"
+#include "notation/params.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int textNameColumn = 19810;
+constexpr int textValueColumn = 19811;
+constexpr int countParameter = 255;
+constexpr int32_t listTextLength = 100000000;
+
+// How the caller gives parameter n: its value, and the reference it stands for (false when it
+// stands for none).
+struct parameterSource {
+    int count = 0;
+    std::function<void(int n, fldval& out)> value;
+    std::function<bool(int n, FVALREF& out)> reference;
+};
+
+FVALREF variableOf(methodcall& call, int column)
+{
+    FVALREF ref(REFkindLocal, int16_t(column));
+    ref.context = call.contextRecord;
+    return ref;
+}
+
+// The reference a passed value stands for: a reference it holds, else the variable or column its
+// text names in the caller's context.
+bool referenceOfValue(fldval& value, const RECREF& callerContext, FVALREF& out)
+{
+    if (FVALgetFieldRef(value, out, callerContext))
+        return true;
+    if (FVALbaseType(value.type()) != fftChar)
+        return false;
+    str255 name;
+    value.getChar(name);
+    int32_t errorStart = 0, errorEnd = 0;
+    out.reset(callerContext);
+    return !name.isEmpty() &&
+           out.parseName(callerContext, name.chars(), name.length(), errorStart, errorEnd, false) == 0 && !out.isNull();
+}
+
+int assignFrom(methodcall& call, const parameterSource& source)
+{
+    const recdef* stored = call.variables();
+    if (!stored)
+        return 0;  // the method declares no variables: nothing to assign, no group to make
+    EXECmakeCallVariables(call);
+    auto& def = const_cast<recdef&>(*stored);
+    int columns = RECDEFcolumnCount(&def);
+    for (int column = 1; column <= columns; ++column) {
+        int flags = 0;
+        int number = RECDEFgetColumnAttr(def, column, flags);
+        if (number <= 0)
+            continue;
+        FVALREF target = variableOf(call, column);
+        if (number == countParameter) {
+            fldval count;
+            count.setLong(source.count);
+            DMputFieldVal(target, count);
+            continue;
+        }
+        if (number > source.count)
+            continue;  // not passed: the variable keeps its empty value
+        fftdesc type;
+        RECDEFgetColumnType(&def, column, type);
+        FVALREF passed;
+        if (type.type == fftReference) {
+            if (source.reference(number, passed) && !passed.isNull())
+                DMsetRefColumn(DMcurrentTrans(), target, passed);
+            continue;
+        }
+        fldval value;
+        source.value(number, value);
+        value.makeOwnCopy();
+        DMputFieldVal(target, value);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void EXECmakeCallVariables(methodcall& call)
+{
+    if (!DMmanager())
+        return;
+    const RECREF& ctx = call.contextRecord;
+    vargroup* g = VARTfindGroup(ctx.getContext(), ctx, REFkindLocal);
+    if (g && !g->def)
+        g->def = call.copyVariables();
+}
+
+int EXECassignParameterValues(methodcall& call, int count, fldval* const* values)
+{
+    const notationparams* caller = call.parameterSource();
+    RECREF own = call.contextRecord;
+    const RECREF& callerContext = caller && caller->context ? *caller->context : own;
+    parameterSource source;
+    source.count = values ? count : 0;
+    source.value = [&](int n, fldval& out) {
+        if (values[n - 1])
+            out.assign(*values[n - 1]);
+        else
+            out.setEmptyChar(0);
+    };
+    source.reference = [&](int n, FVALREF& out) {
+        return values[n - 1] && referenceOfValue(*values[n - 1], callerContext, out);
+    };
+    return assignFrom(call, source);
+}
+
+int EXECassignPackedParameters(methodcall& call, const uint8_t* data, int32_t length)
+{
+    const notationparams* caller = call.parameterSource();
+    RECREF own = call.contextRecord;
+    // The values are read as the caller's block reads them (its context and item); without a
+    // block, the data alone in the call's own context.
+    notationparams block(caller ? caller->item : nullptr, caller && caller->context ? caller->context : &own, data,
+                         data ? length : NOTnoParams);
+    parameterSource source;
+    source.count = block.count();
+    source.value = [&](int n, fldval& out) { block.get(n, out); };
+    source.reference = [&](int n, FVALREF& out) {
+        if (block.getRef(n, out))
+            return true;
+        fldval value;
+        return block.get(n, value) && referenceOfValue(value, *block.context, out);
+    };
+    return assignFrom(call, source);
+}
+
+void EXECparameterValues(const void* pointer, int count, fldval** values)
+{
+    if (!methodcall::isValid(pointer) || !values)
+        return;
+    auto& call = *static_cast<methodcall*>(const_cast<void*>(pointer));
+    const recdef* stored = call.variables();
+    if (!stored)
+        return;
+    auto& def = const_cast<recdef&>(*stored);
+    int columns = RECDEFcolumnCount(&def);
+    for (int column = 1; column <= columns; ++column) {
+        int flags = 0;
+        int number = RECDEFgetColumnAttr(def, column, flags);
+        if (number < 1 || number > count || number == countParameter || !values[number - 1])
+            continue;
+        DMgetFieldVal(variableOf(call, column), 0, 0, *values[number - 1]);
+        values[number - 1]->makeOwnCopy();
+    }
+}
+
+// ---- the call's side
+
+void methodcall::setVariables(recdef* definition)
+{
+    if (definition == variables_)
+        return;
+    RECDEFdelete(variables_);
+    variables_ = definition;
+}
+
+recdef* methodcall::copyVariables()
+{
+    int error = 0;
+    recdef* copy = variables_ ? RECDEFinitFrom(*variables_, error) : RECDEFinit(error);
+    if (error) {
+        RECDEFdelete(copy);
+        return nullptr;
+    }
+    variablesCreated_ = true;
+    return copy;
+}
+
+void methodcall::releaseVariables()
+{
+    // Whoever made the group (the call, or a read of one of its variables), it goes with the
+    // call: a later call at the same address must not find it.
+    variablesCreated_ = false;
+    dmresolver* dm = DMmanager();
+    if (!dm)
+        return;
+    VARTtable& main = VARTtableOf(nullptr);
+    VARTfreeGroup(main, VARTfindGroupIn(main, dm->token(VARTmethodToken), intptr_t(this)));
+}
+
+qlist* methodcall::parameterList()
+{
+    static const LSTcolumnDesc columns[] = {
+        {fftChar, 0, 255, textNameColumn}, {fftChar, 0, listTextLength, textValueColumn}, {fftEmpty, 0, 0, 0}};
+    qlist* list = qlist::newFromDef(columns);
+    if (!list)
+        ERRoutOfMemory("QSCQ", __LINE__);
+    if (!prepared)
+        prepare();
+    if (!variables_)
+        return list;
+    EXECmakeCallVariables(*this);
+    int count = RECDEFcolumnCount(variables_);
+    for (int column = 1; column <= count; ++column) {
+        str255 name;
+        RECDEFgetColumnName(*variables_, column, name);
+        if (name.isEmpty())
+            continue;
+        fldval value;
+        DMgetFieldVal(variableOf(*this, column), 0, 0, value);
+        value.convToChar(0, false);
+        fldval nameValue;
+        nameValue.setChar(name, 0);
+        int32_t row = 0;
+        if (list->addRow(&row) != 0)
+            break;
+        list->putColVal(row, 1, nameValue);
+        list->putColVal(row, 2, value);
+    }
+    return list;
+}

@@ -1,0 +1,159 @@
+// Methods of instances run through method calls: see instcalls.h.
+#include "exec/instcalls.h"
+
+#include <vector>
+
+#include "core/errors.h"
+#include "core/registry.h"
+#include "exec/context.h"
+#include "exec/methodcall.h"
+#include "library/classformat.h"
+#include "library/instance.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "values/fldval.h"
+
+namespace {
+
+thread_local int nesting = 0;
+
+// The level a pointer names while the registry knows it (never read before).
+instlevel* levelOf(void* instance, uint32_t serial = 0)
+{
+    return instance && INSTisValid(instance, serial) ? static_cast<instlevel*>(instance) : nullptr;
+}
+
+// Selects the call's method in the item; false when the class has none.
+bool selectMethod(INSTFMT& format, int item, const INSTcall& call)
+{
+    bool parens = false;
+    if (call.name)
+        return format.selectMethodByNameValue(item, *call.name, 0, &parens);
+    return format.selectMethodByIds(item, call.number, 0, &parens);
+}
+
+bool producedValue(const fldval& v) { return !(v.type() == fftEmpty && v.subtype() == 255); }
+
+// Runs the call at once on the running context (the main one when the thread has none running):
+// pushed at the head and dispatched until it has left. The error left to report is reported.
+void runNow(methodcall* call, fldval* result)
+{
+    qcontext* context = CTXthreadContext();
+    if (!context)
+        context = CTXmain();
+    if (!context) {
+        delete call;
+        return;
+    }
+    context->pushHead(call);
+    fldval value;
+    int error = 0;
+    str255 text;
+    context->dispatchEvents(call, &value, error, text);
+    if (error)
+        ERRreportNoLocation(false, error, text.isEmpty() ? nullptr : &text);
+    if (result && producedValue(value)) {
+        result->assign(value);
+        result->makeOwnCopy();
+    }
+}
+
+}  // namespace
+
+bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
+{
+    if ((!call.name && call.number < 60) || !CLASSREF::exists(level.cls))
+        return false;
+    // Lines of the dynamic method table are copies made for the method editor; running code
+    // reaches the lines themselves.
+    if (call.line >= INSTfirstDynamicId)
+        return false;
+    int method = -1;
+    {
+        // The class record is let go before the method runs: the method may close its library.
+        int error = 0;
+        INSTFMT format(level.cls.library, level.cls.number, error);
+        if (error || !format.hasRecord() || !selectMethod(format, call.line, call))
+            return false;
+        method = format.method();
+    }
+    if (nesting >= EXECmaxMethodNesting) {
+        ERRreportNoLocation(false, EXECerrNestedTooDeep);
+        return true;
+    }
+    auto* mc = new methodcall(&level, level.cls.library, level.cls.number, int16_t(call.line), int16_t(call.line),
+                              int16_t(method));
+    if (call.count != INSTnoParameters && call.count > 0 && call.values) {
+        std::vector<fldval*> values;
+        for (int i = 0; i < call.count; ++i)
+            values.push_back(&call.values[i]);
+        mc->assignParameters(call.count, values.data());
+    }
+    ++nesting;
+    runNow(mc, call.result);
+    --nesting;
+    return true;
+}
+
+bool EXEClevelHasMethod(instlevel& level, int line, int number, bool skipEmpty)
+{
+    if (!CLASSREF::exists(level.cls) || line >= INSTfirstDynamicId)
+        return false;
+    int error = 0;
+    INSTFMT format(level.cls.library, level.cls.number, error);
+    if (error || !format.hasRecord() || !format.selectMethodByIds(line, number, 0, nullptr))
+        return false;
+    if (!skipEmpty)
+        return true;
+    const unsigned char* code = nullptr;
+    int32_t length = 0;
+    format.getCodeBytes(code, length);
+    return length > 1;
+}
+
+void EXECinstanceGoing(appinst& instance)
+{
+    // Calls run on the level whose class defines their method: every level's calls go.
+    for (instlevel* level = &instance; level; level = level->next.get())
+        CTXforgetInstance(level, false);
+}
+
+uint32_t EXECinstanceSerial(void* instance)
+{
+    uint32_t tag = 0, serial = 0;
+    return instance && REGlookup(instance, tag, serial) && tag == INSTtag ? serial : 0;
+}
+
+bool EXECinstanceIsLive(void* instance, uint32_t serial) { return levelOf(instance, serial) != nullptr; }
+
+THRVclassRef EXECinstanceClass(void* instance)
+{
+    instlevel* level = levelOf(instance);
+    return level ? THRVclassRef{level->cls.library, level->cls.number} : THRVclassRef{};
+}
+
+int16_t EXECresolveMethodId(void* instance, const THRVclassRef& cls, int16_t id)
+{
+    if (instlevel* level = levelOf(instance)) {
+        appinst* owner = level->instance;
+        if (owner->hasClass() && !owner->hasLineMap)
+            owner->buildLineMap(true);
+        if (owner->lineMapEntry(id) < 0)
+            return -1;
+        instlevel* defining = nullptr;
+        int line = 0;
+        owner->resolveMethod(id, defining, line, false);
+        return int16_t(line);
+    }
+    // Without an instance the method is found by its name in the class itself.
+    auto* library = static_cast<tqappfile*>(cls.library);
+    CLASSREF ref{library, cls.classNumber};
+    if (!CLASSREF::exists(ref))
+        return 0;
+    int error = 0;
+    APPFMT format(library, cls.classNumber, error);
+    str255 name;
+    if (error || (format.getLineName(id, name), name.isEmpty()))
+        return 0;
+    return int16_t(format.findLineByName(name, true, true));
+}

@@ -1,0 +1,35 @@
+// Methods of instances run through method calls: what the instance layer (library/instance.h)
+// asks of the method layer, and what the method layer asks of instances.
+//
+// A method of an instance level is found in the level's class by number (a notation id such as
+// 302 for construct) or by name, in the item the call's line names (0: the class's own methods).
+// It runs at once, as a call bound to the level with the level's serial, pushed on the running
+// execution context and dispatched until it has left; its return value goes to the caller's
+// result. Calls nest at most 30 deep on a thread (error 1065).
+#pragma once
+
+#include <cstdint>
+
+#include "core/threadrec.h"
+
+class instlevel;
+class appinst;
+struct INSTcall;
+
+inline constexpr int EXECmaxMethodNesting = 30;
+inline constexpr int EXECerrNestedTooDeep = 1065;
+
+// Runs the method of the call on the level's class; false when the class has no such method.
+bool EXECrunInstanceMethod(instlevel& level, INSTcall& call);
+// Whether the line (item) of the level's class has the method (with skipEmpty: one with code).
+bool EXEClevelHasMethod(instlevel& level, int line, int number, bool skipEmpty);
+// An instance goes: its calls leave the execution contexts (moved to a parent, or cancelled).
+void EXECinstanceGoing(appinst& instance);
+
+// The instance side of method calls: a level's serial (0: not a live level), whether it is live
+// with that serial (0: any), its class, and the id a requested id of 8192 or more stands for
+// (see EXEClibrary::resolveMethodId).
+uint32_t EXECinstanceSerial(void* instance);
+bool EXECinstanceIsLive(void* instance, uint32_t serial);
+THRVclassRef EXECinstanceClass(void* instance);
+int16_t EXECresolveMethodId(void* instance, const THRVclassRef& cls, int16_t id);

@@ -1,0 +1,455 @@
+// A class of a real library runs its methods through an instance: construct with its
+// parameters, a method that works on a local variable, a parameter and an instance variable and
+// returns a value made from them, and the variables of the instance and of each call.
+#include "exec/tests/support.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "app/startup.h"
+#include "calc/evaluator.h"
+#include "calc/tokens.h"
+#include "calc/vartable.h"
+#include "datafile/dmforwards.h"
+#include "exec/errnums.h"
+#include "exec/instcalls.h"
+#include "exec/linereader.h"
+#include "library/instance.h"
+#include "library/instancevars.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+// Two commands of the test's own, standing in for the language's assignment and return
+// commands: the first assigns its calculation to its reference, the second ends the method with
+// its calculation as the return value.
+constexpr uint16_t assignCommand = 1990;
+constexpr uint16_t returnCommand = 1991;
+
+int evaluate(seqnrec& line, RECREF& ctx, fldval& out)
+{
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    return DMevalCalc(ctx, kind, data, length, CALCasProduced, 255, out);
+}
+
+int assignLine(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    fldval v;
+    if (int e = evaluate(line, ctx, v))
+        return e;
+    FVALREF target;
+    line.readRefA(ctx, target);
+    DMputFieldVal(target, v);
+    return EXECgoOn;
+}
+
+int returnLine(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    fldval v;
+    if (int e = evaluate(line, ctx, v))
+        return e;
+    if (methodcall* call = EXECcallOf(ctx); call && call->resultHolder) {
+        call->resultHolder->assign(v);
+        call->resultHolder->makeOwnCopy();
+    }
+    return EXECended;
+}
+
+// A calculation over variables: "#1" to "#9" in the text stand for the references given, in
+// order (kind, number).
+std::vector<uint8_t> calcOver(const std::string& text, const std::vector<std::pair<int, int>>& refs)
+{
+    std::vector<uint8_t> tokens = calcTokens(text);
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        // A hash variable #n in its short form: 0x80 | 100, n.
+        if (tokens[i] == (0x80 | REFkindHash) && tokens[i + 1] >= 1 && tokens[i + 1] <= refs.size()) {
+            auto [kind, number] = refs[tokens[i + 1] - 1];
+            tokens[i] = uint8_t(0x80 | kind);
+            tokens[i + 1] = uint8_t(number);
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+L assign(int kind, int number, const std::string& text, const std::vector<std::pair<int, int>>& refs)
+{
+    std::vector<uint8_t> raw{1};
+    auto t = calcOver(text, refs);
+    raw.insert(raw.end(), t.begin(), t.end());
+    L line;
+    line.command = assignCommand;
+    line.refKind = kind;
+    line.refNumber = number;
+    line.raw = raw;
+    return line;
+}
+
+L giveBack(const std::string& text, const std::vector<std::pair<int, int>>& refs)
+{
+    std::vector<uint8_t> raw{1};
+    auto t = calcOver(text, refs);
+    raw.insert(raw.end(), t.begin(), t.end());
+    L line;
+    line.command = returnCommand;
+    line.raw = raw;
+    return line;
+}
+
+struct V {
+    const char* name;
+    int parameter;  // 0: a local variable
+};
+
+recdef* integers(const std::vector<V>& columns)
+{
+    int error = 0;
+    recdef* def = RECDEFinit(error);
+    int n = 0;
+    for (const V& v : columns) {
+        ++n;
+        RECDEFsetColumnName(*def, n, str255(v.name, STRtagInternal));
+        RECDEFsetColumnType(*def, n, fftdesc{fftInteger, 0, 0});
+        if (v.parameter)
+            RECDEFsetColumnAttr(*def, n, v.parameter, 2);
+    }
+    return def;
+}
+
+constexpr int local = REFkindLocal;
+constexpr int instanceVar = REFkindInstanceVar;
+
+class InstanceCall : public ExecTest {
+protected:
+    void SetUp() override
+    {
+        ExecTest::SetUp();
+        APPregisterLayers();  // the real library, instances and variables behind method calls
+        CMDsetHandler(assignCommand, assignLine);
+        CMDsetHandler(returnCommand, returnLine);
+        const char* base = std::getenv("ZV_TEST_TMP");
+        std::string root = base ? base : "/tmp";
+        ::mkdir(root.c_str(), 0777);
+        std::string templ = root + "/inst-XXXXXX";
+        dir = ::mkdtemp(templ.data());
+        LIBopenArgs args;
+        args.create = true;
+        bool converted = false;
+        ASSERT_EQ(lib.open(str255((dir + "/C.LBS").c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        ASSERT_EQ(lib.createClass(str255("Counter", STRtagInternal), INSTkindObject, number), 0);
+        recdef* vars = integers({{"total", 0}});
+        ASSERT_EQ(INSTstoreClassVariableDef(&lib, number, instanceVar, *vars), 0);
+        RECDEFdelete(vars);
+        // $construct(start): total = start
+        addMethod(0, "$construct", {{"start", 1}}, {assign(instanceVar, 1, "#1", {{local, 1}})});
+        // $step(p): l = p * 2; p = p + 1; total = total + l + p; return total + l
+        addMethod(1, "$step", {{"p", 1}, {"l", 0}},
+                  {assign(local, 2, "#1*2", {{local, 1}}), assign(local, 1, "#1+1", {{local, 1}}),
+                   assign(instanceVar, 1, "#1+#2+#3", {{instanceVar, 1}, {local, 2}, {local, 1}}),
+                   giveBack("#1+#2", {{instanceVar, 1}, {local, 2}})});
+    }
+    void TearDown() override
+    {
+        CMDsetHandler(assignCommand, nullptr);
+        CMDsetHandler(returnCommand, nullptr);
+        INSTcloseAll();
+        lib.close();
+        ExecTest::TearDown();
+    }
+    void addMethod(int index, const char* name, const std::vector<V>& variables, const std::vector<L>& lines)
+    {
+        int error = 0;
+        INSTFMT format(&lib, number, error);
+        ASSERT_EQ(error, 0);
+        handle block = methodOf(lines);
+        INSTcode code;
+        code.bytes.assign(reinterpret_cast<const char*>(block.data()), size_t(block.size()));
+        code.variables = integers(variables);
+        format.setPosition(0, index);
+        ASSERT_EQ(format.setMethodName(str255(name, STRtagInternal)), 0);
+        ASSERT_EQ(format.setLineData(code, true), 0);
+    }
+    static int32_t valueOf(const RECREF& ctx, int kind, int n)
+    {
+        FVALREF ref(kind, int16_t(n));
+        ref.context = ctx;
+        fldval v;
+        DMgetFieldVal(ref, 0, 0, v);
+        return v.getLong();
+    }
+    static int methodGroups()
+    {
+        int n = 0;
+        for (vargroup* head : VARTtableOf(nullptr).buckets)
+            for (vargroup* g = head; g; g = g->next)
+                n += g->owner == DMmanager()->token(VARTmethodToken) ? 1 : 0;
+        return n;
+    }
+    appinst* newCounter()
+    {
+        CLASSREF ref{&lib, number};
+        return new appinst(&ref, nullptr, INSTkindObject, nullptr);
+    }
+    std::string dir;
+    tqappfile lib;
+    int32_t number = 0;
+};
+
+TEST_F(InstanceCall, ConstructTakesItsParametersAndAMethodWorksOnEveryKindOfVariable)
+{
+    appinst* counter = newCounter();
+    fldval start;
+    start.setLong(10);
+    EXPECT_TRUE(counter->construct(nullptr, &start, 1, nullptr, false));
+    EXPECT_EQ(valueOf(counter->levelContext, instanceVar, 1), 10);
+
+    fldval p, result;
+    p.setLong(5);
+    str255 name("$step", STRtagInternal);
+    EXPECT_TRUE(counter->callMethod(nullptr, 0, &name, 0, nullptr, &p, 1, &result));
+    // l = 10, p = 6, total = 10 + 10 + 6; the answer total + l.
+    EXPECT_EQ(result.getLong(), 36);
+    EXPECT_EQ(valueOf(counter->levelContext, instanceVar, 1), 26);
+    EXPECT_EQ(p.getLong(), 5) << "the parameter was a copy";
+    EXPECT_EQ(methodGroups(), 0) << "the calls' variables went with them";
+
+    EXPECT_TRUE(counter->callMethod(nullptr, 0, &name, 0, nullptr, &p, 1, &result));
+    EXPECT_EQ(valueOf(counter->levelContext, instanceVar, 1), 26 + 10 + 6) << "instance variables keep their values";
+    EXPECT_EQ(result.getLong(), 42 + 10);
+}
+
+TEST_F(InstanceCall, EachInstanceHasItsOwnVariablesAndTheyGoWithIt)
+{
+    appinst* a = newCounter();
+    appinst* b = newCounter();
+    fldval one, two;
+    one.setLong(1);
+    two.setLong(2);
+    a->construct(nullptr, &one, 1, nullptr, false);
+    b->construct(nullptr, &two, 1, nullptr, false);
+    EXPECT_EQ(valueOf(a->levelContext, instanceVar, 1), 1);
+    EXPECT_EQ(valueOf(b->levelContext, instanceVar, 1), 2);
+    VARTtable& main = VARTtableOf(nullptr);
+    void* token = DMmanager()->token(VARTinstanceToken);
+    ASSERT_NE(VARTfindGroupIn(main, token, intptr_t(a)), nullptr);
+    void* gone = a;
+    a->close(false);
+    EXPECT_EQ(VARTfindGroupIn(main, token, intptr_t(gone)), nullptr);
+    EXPECT_EQ(valueOf(b->levelContext, instanceVar, 1), 2);
+}
+
+TEST_F(InstanceCall, AMethodTheClassDoesNotHaveIsNotHandled)
+{
+    appinst* counter = newCounter();
+    counter->construct(nullptr, nullptr, INSTnoParameters, nullptr, false);
+    str255 name("$nothing", STRtagInternal);
+    fldval result;
+    result.setLong(-1);
+    EXPECT_FALSE(counter->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, &result));
+    EXPECT_EQ(result.getLong(), -1);
+    EXPECT_FALSE(counter->hasMethod(0, INSTmethodDestruct, false));
+    EXPECT_TRUE(counter->hasMethod(0, INSTmethodConstruct, true));
+}
+
+TEST_F(InstanceCall, ACallKeepsItsInstanceByItsSerial)
+{
+    appinst* counter = newCounter();
+    auto* call = new methodcall(counter, &lib, number, 0, 0, 1);
+    EXPECT_EQ(call->getInstance(), counter);
+    EXPECT_EQ(call->contextRecord.instance, counter);
+    counter->close(false);
+    EXPECT_EQ(call->getInstance(), nullptr) << "a closed instance is not the call's any more";
+    delete call;
+    EXPECT_EQ(EXECinstanceSerial(counter), 0u);
+    EXPECT_FALSE(EXECinstanceIsLive(nullptr, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A command of the test's own that calls $again on the running instance: a method that calls
+// itself without end.
+int callsAgain = 0;
+
+int callAgainLine(seqnrec&, RECREF& ctx, qcontext&)
+{
+    ++callsAgain;
+    auto* level = static_cast<instlevel*>(ctx.instance);
+    if (!level || !EXECinstanceIsLive(level, 0))
+        return EXECgoOn;
+    str255 name("$again", STRtagInternal);
+    level->instance->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, nullptr);
+    return EXECgoOn;
+}
+
+TEST_F(InstanceCall, CallsNestAtMostThirtyDeep)
+{
+    constexpr uint16_t againCommand = 1992;
+    CMDsetHandler(againCommand, callAgainLine);
+    L again;
+    again.command = againCommand;
+    addMethod(2, "$again", {}, {again});
+    appinst* counter = newCounter();
+    counter->construct(nullptr, nullptr, INSTnoParameters, nullptr, false);
+    callsAgain = 0;
+    str255 name("$again", STRtagInternal);
+    EXPECT_TRUE(counter->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, nullptr));
+    EXPECT_EQ(callsAgain, EXECmaxMethodNesting) << "the 31st call is refused with error 1065";
+    CMDsetHandler(againCommand, nullptr);
+}
+
+TEST_F(InstanceCall, ClassVariablesAreSharedByTheInstancesOfTheClass)
+{
+    recdef* vars = integers({{"runs", 0}});
+    ASSERT_EQ(INSTstoreClassVariableDef(&lib, number, REFkindClassVar, *vars), 0);
+    RECDEFdelete(vars);
+    // $count: runs = runs + 1; return runs
+    constexpr int classVar = REFkindClassVar;
+    addMethod(3, "$count", {}, {assign(classVar, 1, "#1+1", {{classVar, 1}}), giveBack("#1", {{classVar, 1}})});
+    appinst* a = newCounter();
+    appinst* b = newCounter();
+    str255 name("$count", STRtagInternal);
+    fldval result;
+    EXPECT_TRUE(a->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, &result));
+    EXPECT_EQ(result.getLong(), 1);
+    EXPECT_TRUE(b->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, &result));
+    EXPECT_EQ(result.getLong(), 2) << "b sees what a's call left";
+    // The definitions as the data manager asks for them.
+    recdef* def = INSTcontextDef(a->levelContext, REFkindClassVar, -1, 0);
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(RECDEFcolumnCount(def), 1);
+    RECDEFdelete(def);
+    def = INSTcontextDef(a->levelContext, REFkindLocal, 1, 0);  // $step's parameter and local
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(RECDEFcolumnCount(def), 2);
+    RECDEFdelete(def);
+    EXPECT_EQ(INSTcontextDef(a->levelContext, REFkindLocal, -1, 0), nullptr) << "no method named";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstanceCall, ACopiedInstanceStartsWithTheValuesOfTheOriginal)
+{
+    appinst* original = newCounter();
+    fldval start;
+    start.setLong(17);
+    original->construct(nullptr, &start, 1, nullptr, false);
+    str255 name("copy", STRtagInternal);
+    auto* copy = new appinst(*original, &name);
+    EXPECT_EQ(valueOf(copy->levelContext, instanceVar, 1), 17);
+    FVALREF ref(instanceVar, 1);
+    ref.context = copy->levelContext;
+    fldval v;
+    v.setLong(3);
+    DMputFieldVal(ref, v);
+    EXPECT_EQ(valueOf(copy->levelContext, instanceVar, 1), 3);
+    EXPECT_EQ(valueOf(original->levelContext, instanceVar, 1), 17) << "the copy has variables of its own";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstanceCall, AnInheritedMethodRunsOnItsLevelWithThatLevelsVariables)
+{
+    int32_t sub = 0;
+    ASSERT_EQ(lib.createClass(str255("Special", STRtagInternal), INSTkindObject, sub), 0);
+    fldvalbuf superName;
+    superName.setChar(str255("Counter", STRtagInternal), 0);
+    ASSERT_EQ(lib.writeClassColumn(sub, LIBcolSuperclass, superName), 0);
+    recdef* vars = integers({{"own", 0}});
+    ASSERT_EQ(INSTstoreClassVariableDef(&lib, sub, instanceVar, *vars), 0);
+    RECDEFdelete(vars);
+    CLASSREF ref{&lib, sub};
+    auto* special = new appinst(&ref, nullptr, INSTkindObject, nullptr);
+    instlevel* counterLevel = special->next.get();
+    ASSERT_NE(counterLevel, nullptr);
+    EXPECT_EQ(counterLevel->levelContext.instance, counterLevel);
+    EXPECT_EQ(counterLevel->levelContext.movedToParent, 1);
+
+    fldval start, p, result;
+    start.setLong(4);
+    EXPECT_TRUE(special->construct(nullptr, &start, 1, nullptr, false)) << "the superclass's construct";
+    EXPECT_EQ(valueOf(counterLevel->levelContext, instanceVar, 1), 4);
+    p.setLong(1);
+    str255 name("$step", STRtagInternal);
+    EXPECT_TRUE(special->callMethod(nullptr, 0, &name, 0, nullptr, &p, 1, &result));
+    EXPECT_EQ(result.getLong(), (4 + 2 + 2) + 2);
+    EXPECT_EQ(valueOf(counterLevel->levelContext, instanceVar, 1), 8);
+    EXPECT_EQ(valueOf(special->levelContext, instanceVar, 1), 0) << "the own level's variables are its own";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstanceCall, TaskVariablesBelongToTheTaskOfTheInstance)
+{
+    int32_t app = 0;
+    ASSERT_EQ(lib.createClass(str255("App", STRtagInternal), INSTkindTask, app), 0);
+    recdef* vars = integers({{"hits", 0}});
+    ASSERT_EQ(INSTstoreClassVariableDef(&lib, app, REFkindTaskVar, *vars), 0);
+    RECDEFdelete(vars);
+    constexpr int taskVar = REFkindTaskVar;
+    addMethod(4, "$hit", {}, {assign(taskVar, 1, "#1+1", {{taskVar, 1}})});
+    CLASSREF appRef{&lib, app};
+    auto* task = new appinst(&appRef, nullptr, INSTkindTask, nullptr);
+    ASSERT_EQ(task->task, task);
+    CLASSREF counterRef{&lib, number};
+    auto* a = new appinst(&counterRef, nullptr, INSTkindObject, task);
+    auto* b = new appinst(&counterRef, nullptr, INSTkindObject, task);
+    str255 name("$hit", STRtagInternal);
+    EXPECT_TRUE(a->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, nullptr));
+    EXPECT_TRUE(b->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, nullptr));
+    EXPECT_EQ(valueOf(task->levelContext, taskVar, 1), 2) << "both instances count in their task's variable";
+    VARTtable& main = VARTtableOf(nullptr);
+    void* token = DMmanager()->token(VARTtaskToken);
+    ASSERT_NE(VARTfindGroupIn(main, token, intptr_t(task)), nullptr);
+    a->close(false);
+    b->close(false);
+    void* gone = task;
+    task->close(false);
+    EXPECT_EQ(VARTfindGroupIn(main, token, intptr_t(gone)), nullptr) << "the task's variables went with it";
+}
+
+}  // namespace
+
+namespace {
+
+int closeOwnInstance(seqnrec&, RECREF& ctx, qcontext&)
+{
+    auto* level = static_cast<instlevel*>(ctx.instance);
+    if (level && EXECinstanceIsLive(level, 0))
+        level->instance->close(false);
+    return EXECgoOn;
+}
+
+TEST_F(InstanceCall, AMethodThatClosesItsInstanceEndsWithoutTouchingIt)
+{
+    constexpr uint16_t closeCommand = 1993;
+    CMDsetHandler(closeCommand, closeOwnInstance);
+    L closing;
+    closing.command = closeCommand;
+    // $close: close this instance; total = 99 (there is no instance any more); return 7
+    addMethod(5, "$close", {}, {closing, assign(instanceVar, 1, "99", {}), giveBack("7", {})});
+    appinst* counter = newCounter();
+    INSTwatcher watch(counter);
+    str255 name("$close", STRtagInternal);
+    fldval result;
+    EXPECT_TRUE(counter->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, &result));
+    EXPECT_FALSE(watch.alive());
+    EXPECT_EQ(result.getLong(), 7) << "the method went on to its end";
+    CMDsetHandler(closeCommand, nullptr);
+}
+
+}  // namespace
