@@ -129,6 +129,15 @@ struct LIBservices {
     // A class name (possibly qualified by a library name and the separator) resolved among the
     // open libraries; false when it names no class.
     std::function<bool(libfile* from, const strxxx& name, libfile*& library, int32_t& number)> resolveClassName;
+    // A notation path that names a class (item kind 11) or a method of a class (item kind 19, no
+    // sub-member): its library and class number; for a class its kind (and, when dataFile is
+    // given, the data file the chain names); for a method kind 20 and the member number. False
+    // for any other path.
+    std::function<bool(const strxxx& path, const void* context, libfile*& library, int32_t& number, int& kind,
+                       int32_t& member, void** dataFile)>
+        classFromNotation;
+    // The data tools' state of a file class that has variable data (3: not available).
+    std::function<int(tqappfile& library, const void* context, int32_t number)> fileClassState;
     // The default system tables of a new library (0 or an error).
     std::function<int(tqappfile& library)> createSystemTables;
     // Evaluates the class notation method of text 15365 for a library (false when it fails).
