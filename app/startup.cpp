@@ -124,7 +124,8 @@ bool readMethodLines(const std::string& code, std::vector<LIBservices::methodLin
         const uint8_t* data;
         int32_t length;
         line.readParam(0, kind, data, length);
-        out.push_back({line.command(), kind, std::string(reinterpret_cast<const char*>(data), size_t(length))});
+        out.push_back({line.command(), kind, std::string(reinterpret_cast<const char*>(data), size_t(length)),
+                       std::string(reinterpret_cast<const char*>(block.data() + p), size_t(SEQlineSize(block, p)))});
         end = p + SEQlineSize(block, p);
     }
     return end == block.size();

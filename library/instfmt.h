@@ -20,8 +20,13 @@
 #include "library/methodindex.h"
 
 class recdef;
+struct fftdesc;
 
 inline constexpr int INSTmaxMethod = 500;
+// Return types of a method (getReturnType).
+inline constexpr int INSTerrReturnNoCalculation = 19815;
+inline constexpr int INSTerrReturnTypesDiffer = 19816;
+inline constexpr int INSTerrReturnNone = 19817;
 
 // A method's code as stored (its method lines one after another) and, when asked, a copy of its
 // local variables.
@@ -39,6 +44,8 @@ public:
     INSTFMT(tqappfile* library, int32_t number, int& error) : APPFMT(library, number, error) {}
     INSTFMT(const crb* source, tqappfile* context, int kind, int& error) : APPFMT(source, context, kind, error) {}
     INSTFMT(crb* record, bool owns, tqappfile* context, int& error) : APPFMT(record, owns, context, error) {}
+    // The accessor of an instance's (or an instance level's) class.
+    INSTFMT(const instlevel& level, int& error) : APPFMT(level, error) {}
 
     // ---- position
     int item() const { return item_; }
@@ -95,6 +102,17 @@ public:
     bool readCodeIfAny(int item, int method, INSTcode& code);
     void getCodeBytes(const unsigned char*& data, int32_t& length);
     int setLineData(const INSTcode& code, bool withVariables);
+
+    // The stored form of the selected method's leading comment lines (command 145), in order;
+    // with header (and a library) first a comment naming the class (text 25229).
+    void readLeadingLines(int item, int method, bool header, std::string& out);
+    // The type of what the selected method returns: the first variable reference of each of its
+    // return lines (command 41) must agree. 0; 19815 a return line without a calculation; 19816
+    // two return lines that disagree; 19817 no return line, or a last one without a reference.
+    int getReturnType(fftdesc& out);
+    // Renumbers the references in every method's lines through the link table (the method-line
+    // layer's remapping); the number of methods changed.
+    int remapReferences(void* linkTable, bool flag) override;
 
     // The field event codes (1 to 105) the method handles: the codes listed by its lines of
     // command 257; every code when it has a line of command 258 or none of command 257.

@@ -118,8 +118,12 @@ struct LIBservices {
         int command = 0;
         int firstKind = 0;
         std::string firstParameter;
+        std::string bytes;  // the whole line as stored
     };
     std::function<bool(const std::string& code, std::vector<methodLine>& out)> readMethodLines;
+    // Rewrites the references in a method's stored code through a class format's link table; true
+    // when anything changed.
+    std::function<bool(std::string& code, void* linkTable, bool flag)> remapMethodCode;
     // The notation id of a "$" name (0: not a notation name), and the name of an id.
     std::function<int(const strxxx& name)> notationId;
     std::function<void(int id, strxxx& out)> notationName;
