@@ -184,6 +184,10 @@ public:
     // 25161 (no name) or 25160 (another line has the name).
     int overrideInheritedLine(APPFMT& flattened, int32_t row, int& lineRef);
     int addOverride(const strxxx& name);
+    // Report classes: each section (ids 213 to 229 and 237 to 243) the class inherits and lacks is
+    // copied in from the nearest superclass that has it of its own; false when a copy failed.
+    bool inheritSections(bool record);
+    bool inheritSection(int sectionId, bool keepIdent, int depth);
     int32_t findLineByNameAtDepth(const strxxx& name, int depth, bool ignoreCase);
     int32_t findLineByIdentAtDepth(int32_t ident, int depth);
 

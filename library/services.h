@@ -140,6 +140,11 @@ struct LIBservices {
     std::function<bool(const strxxx& path, const void* context, libfile*& library, int32_t& number, int& kind,
                        int32_t& member, void** dataFile)>
         classFromNotation;
+    // The report layer: the section kind of a report class's line (1 to 24; 26 for a line that
+    // marks no section), and the fix-up of a line copied in from a superclass at a position (its
+    // position column, and its field references resolved again by name in the class).
+    std::function<int(APPFMT& format, int32_t row)> lineSection;
+    std::function<void(APPFMT& format, int32_t row)> adoptInheritedLine;
     // The data tools' state of a file class that has variable data (3: not available).
     std::function<int(tqappfile& library, const void* context, int32_t number)> fileClassState;
     // The default system tables of a new library (0 or an error).
