@@ -24,6 +24,7 @@
 #include "exec/context.h"
 #include "exec/failures.h"
 #include "exec/linereader.h"
+#include "exec/lineupgrade.h"
 #include "exec/methodcall.h"
 #include "exec/methodline.h"
 #include "exec/services.h"
@@ -201,6 +202,9 @@ void registerExecution()
 {
     LIBservices library = LIBserviceTable();
     library.readMethodLines = readMethodLines;
+    library.upgradeMethodCode = [](std::string& code, tqappfile* lib, int32_t number) {
+        return SEQupgradeMethodCode(code, CLASSREF{lib, number});
+    };
     library.onMainContext = [] { return !CTXmain() || CTXthreadContext() == CTXmain(); };
     LIBsetServices(std::move(library));
 

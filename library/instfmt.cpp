@@ -997,10 +997,9 @@ int INSTFMT::getReturnType(fftdesc& out)
     return found ? 0 : INSTerrReturnNone;
 }
 
-int INSTFMT::remapReferences(void* linkTable, bool flag)
+int INSTFMT::rewriteCode(const std::function<bool(std::string& code)>& rewrite)
 {
-    const auto& remap = LIBserviceTable().remapMethodCode;
-    if (!hasRecord() || !remap)
+    if (!hasRecord())
         return 0;
     std::vector<int> items = {0};
     for (int32_t r = 1; r <= lineCount(false) && r < FMToverrideBase; ++r)
@@ -1014,10 +1013,26 @@ int INSTFMT::remapReferences(void* linkTable, bool flag)
             setPosition(item, m);
             INSTcode code;
             readCode(code, false);
-            if (code.bytes.size() > 1 && remap(code.bytes, linkTable, flag) && setLineData(code, false) == 0)
+            if (code.bytes.size() > 1 && rewrite(code.bytes) && setLineData(code, false) == 0)
                 ++changed;
         }
     item_ = keepItem;
     method_ = keepMethod;
     return changed;
+}
+
+int INSTFMT::remapReferences(void* linkTable, bool flag)
+{
+    const auto& remap = LIBserviceTable().remapMethodCode;
+    if (!remap)
+        return 0;
+    return rewriteCode([&](std::string& code) { return remap(code, linkTable, flag); });
+}
+
+int INSTFMT::upgradeMethods(bool)
+{
+    const auto& upgrade = LIBserviceTable().upgradeMethodCode;
+    if (upgrade)
+        rewriteCode([&](std::string& code) { return upgrade(code, library_, number_); });
+    return 0;
 }

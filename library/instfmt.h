@@ -12,6 +12,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,9 @@ public:
     // Renumbers the references in every method's lines through the link table (the method-line
     // layer's remapping); the number of methods changed.
     int remapReferences(void* linkTable, bool flag) override;
+    // The method lines of a class of an older library: calls naming methods by number get their
+    // names (the method layer's rewrite). Always 0.
+    int upgradeMethods(bool flag) override;
 
     // The field event codes (1 to 105) the method handles: the codes listed by its lines of
     // command 257; every code when it has a line of command 258 or none of command 257.
@@ -123,6 +127,8 @@ public:
     void rebuildIndexes(bool save) override;
 
 private:
+    // Runs the rewrite over the code of every method of every item; the number of methods changed.
+    int rewriteCode(const std::function<bool(std::string& code)>& rewrite);
     qlist* methods(int item, bool forWriting);
     // The row of a method for writing (the list grown to it); null when there is none.
     qlist* methodRow(int item, int method, bool create);

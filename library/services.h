@@ -121,6 +121,9 @@ struct LIBservices {
         std::string bytes;  // the whole line as stored
     };
     std::function<bool(const std::string& code, std::vector<methodLine>& out)> readMethodLines;
+    // Brings the stored code of a method of (library, class) from an older library to the
+    // current form; true when anything changed.
+    std::function<bool(std::string& code, tqappfile* library, int32_t number)> upgradeMethodCode;
     // Rewrites the references in a method's stored code through a class format's link table; true
     // when anything changed.
     std::function<bool(std::string& code, void* linkTable, bool flag)> remapMethodCode;

@@ -12,6 +12,8 @@
 #include "core/rootapp.h"
 #include "datafile/dmforwards.h"
 #include "exec/linereader.h"
+#include "exec/lineupgrade.h"
+#include "exec/methodline.h"
 #include "exec/tests/support.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -329,6 +331,46 @@ TEST_F(ClassNames, NotationPathsNameClassesAndMethods)
     EXPECT_EQ(getFileClassState(lib, nullptr, other, state), 3);
     LIBsetServices(saved);
     EXPECT_FALSE(CLASSREF::fromNotation(out, str255("$cinst", STRtagInternal), nullptr, &kind, &member, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassNames, OldLinesNameMethodsByName)
+{
+    auto raw = [](const std::string& text) {
+        std::vector<uint8_t> r{16};
+        r.insert(r.end(), text.begin(), text.end());
+        return r;
+    };
+    handle block = methodOf({L{.command = 76, .raw = raw("3")}, L{.command = 76, .raw = raw("Other/5")},
+                             L{.command = 72, .raw = raw("Other/9")}, L{.command = 147, .raw = raw("x")},
+                             L{.command = 1, .raw = raw("3")}});
+    std::string code(reinterpret_cast<const char*>(block.data()), size_t(block.size()));
+    ASSERT_TRUE(SEQupgradeMethodCode(code, CLASSREF{lib, this->code}));
+    handle after;
+    after.setSize(int32_t(code.size()));
+    std::copy(code.begin(), code.end(), after.data());
+    RECREF ctx;
+    struct Expect {
+        uint16_t command;
+        std::string text;
+    };
+    const Expect expected[] = {{496, "run"}, {76, "Other/go"}, {72, "Other/9"}, {145, "(an old comment)"}, {1, "3"}};
+    int32_t p = 0;
+    for (const Expect& e : expected) {
+        ASSERT_TRUE(SEQnextLine(after, p));
+        seqnrec line(after, p);
+        EXPECT_EQ(line.command(), e.command);
+        handle shown;
+        line.detokenizeParam(0, ctx, false, shown);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.data()), size_t(shown.length())), e.text);
+    }
+    EXPECT_FALSE(SEQnextLine(after, p));
+    std::string unchanged = code;
+    EXPECT_FALSE(SEQupgradeMethodCode(unchanged, CLASSREF{lib, this->code}));
+    EXPECT_EQ(unchanged, code);
 }
 
 }  // namespace

@@ -489,4 +489,19 @@ TEST_F(Methods, RemappingGoesThroughTheMethodLayer)
     INSTcode back;
     f.readCode(back, false);
     EXPECT_EQ(back.bytes, "new");
+    // The upgrade of an older library's methods goes the same way, told the class.
+    tqappfile* seen = nullptr;
+    int32_t seenNumber = 0;
+    s.upgradeMethodCode = [&](std::string& bytes, tqappfile* l, int32_t n) {
+        seen = l;
+        seenNumber = n;
+        bytes = "upgraded";
+        return true;
+    };
+    LIBsetServices(s);
+    EXPECT_EQ(f.upgradeMethods(false), 0);
+    EXPECT_EQ(seen, &lib);
+    EXPECT_EQ(seenNumber, number);
+    f.readCode(back, false);
+    EXPECT_EQ(back.bytes, "upgraded");
 }
