@@ -392,11 +392,12 @@ bool SEQresolveFileClass(const RECREF& ctx, const strxxx& name, FVALREF& out, bo
     SEQclassQuery q;
     CLASSREF cls;
     int16_t method = -1;
-    // Only a failure here leaves a composed error behind; the caller answers false instead.
-    str255 saved = ERRcomposedText;
-    int savedNumber = ERRcomposedNumber();
-    int r = SEQresolveClassName(text, q, cls, method);
-    ERRsetComposed(saved, savedNumber);
+    int r;
+    {
+        // Only a failure here leaves a composed error behind; the caller answers false instead.
+        SEQkeepComposed keep;
+        r = SEQresolveClassName(text, q, cls, method);
+    }
     if (r != SEQnameResolved || !CLASSREF::exists(cls))
         return false;
     int32_t fileClass = cls.library->getFileClassNumber(cls.number);
@@ -406,4 +407,21 @@ bool SEQresolveFileClass(const RECREF& ctx, const strxxx& name, FVALREF& out, bo
     out.kind = fileClass;
     out.number = 0;
     return true;
+}
+
+SEQkeepComposed::SEQkeepComposed() : text_(ERRcomposedText), number_(ERRcomposedNumber()) {}
+SEQkeepComposed::~SEQkeepComposed() { ERRsetComposed(text_, number_); }
+
+std::string SEQclassMethodName(const CLASSREF& cls, int method)
+{
+    if (!CLASSREF::exists(cls) || method < 0)
+        return std::string();
+    int error = 0;
+    INSTFMT format(cls.library, cls.number, error);
+    if (error)
+        return std::string();
+    str255 name;
+    format.getMethodName(0, method, name);
+    name.convertCharset(STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/strings.h"
 #include "library/classref.h"
@@ -58,3 +59,19 @@ int SEQresolveLineClass(seqnrec& line, bool evaluate, const RECREF& ctx, const S
 // it (the class's library as context, the file class number as kind, number 0). False when the
 // name names no class or the class defines no file class.
 bool SEQresolveFileClass(const RECREF& ctx, const strxxx& name, FVALREF& out, bool withType);
+
+// The name of method number method of a class's own methods (empty when none).
+std::string SEQclassMethodName(const CLASSREF& cls, int method);
+
+// Keeps the composed error text as it was while names are resolved only to be shown or tried.
+class SEQkeepComposed {
+public:
+    SEQkeepComposed();
+    ~SEQkeepComposed();
+    SEQkeepComposed(const SEQkeepComposed&) = delete;
+    SEQkeepComposed& operator=(const SEQkeepComposed&) = delete;
+
+private:
+    str255 text_;
+    int number_;
+};

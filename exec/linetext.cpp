@@ -21,7 +21,6 @@
 #include "exec/lineedit.h"
 #include "exec/linereader.h"
 #include "exec/services.h"
-#include "library/instfmt.h"
 #include "library/libfile.h"
 #include "notation/pathparser.h"
 #include "values/fldval.h"
@@ -337,22 +336,6 @@ bool splitValue(std::string& s, int32_t& value)
 
 bool isFlowName(int c) { return c == 14 || (c >= 20 && c <= 38) || c == 169 || (c >= 171 && c <= 178); }
 
-// The method name of a class method by number (empty when none).
-std::string methodName(const CLASSREF& cls, int method)
-{
-    if (!CLASSREF::exists(cls) || method < 0)
-        return std::string();
-    tqappfile* library = static_cast<tqappfile*>(static_cast<libfile*>(cls.library));
-    int error = 0;
-    INSTFMT format(library, cls.number, error);
-    if (error)
-        return std::string();
-    str255 name;
-    format.getMethodName(0, method, name);
-    name.convertCharset(STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
-}
-
 bool isDecimal(const std::string& s)
 {
     if (s.empty())
@@ -603,8 +586,7 @@ void lineBuilder::parameterPart()
     bool namesClass = layout.classKinds[0] > 0 || layout.classKinds[1] > 0;
     if (namesClass && !description && !t.empty()) {
         // Showing a line reports nothing: the composed error text stays as it was.
-        str255 savedText = ERRcomposedText;
-        int savedNumber = ERRcomposedNumber();
+        SEQkeepComposed keep;
         CLASSREF cls;
         int16_t method = -1;
         if (isOneOf(c, {40, 72, 76, 86, 92, 290, 468, 469, 497, 1838, 1846})) {
@@ -626,8 +608,7 @@ void lineBuilder::parameterPart()
             if (SEQresolveClassName(name, q, cls, method) != SEQnameResolved)
                 method = -1;
         }
-        ERRsetComposed(savedText, savedNumber);
-        std::string name = method >= 0 ? methodName(cls, method) : std::string();
+        std::string name = method >= 0 ? SEQclassMethodName(cls, method) : std::string();
         if (!name.empty())
             t += " {" + name + "}";
     }

@@ -11,7 +11,6 @@
 #include "exec/classnames.h"
 #include "exec/lineedit.h"
 #include "exec/methodblock.h"
-#include "library/instfmt.h"
 #include "library/libfile.h"
 
 namespace {
@@ -23,20 +22,6 @@ constexpr int textOldComment = 9189;
 constexpr int oldMaxMethod = 500;
 
 bool namesMethodByNumber(int c) { return c == 72 || c == 76 || c == 86 || c == 92 || c == 290 || c == 468 || c == 469; }
-
-std::string methodNameOf(const CLASSREF& cls, int method)
-{
-    if (!CLASSREF::exists(cls))
-        return std::string();
-    int error = 0;
-    INSTFMT format(cls.library, cls.number, error);
-    if (error)
-        return std::string();
-    str255 name;
-    format.getMethodName(0, method, name);
-    name.convertCharset(STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
-}
 
 // The new text of a parameter that names a method by its number: the method's name, after the
 // class name and "/" when the class is another one. Empty when it names no method so.
@@ -57,14 +42,11 @@ std::string byName(const std::string& text, const CLASSREF& cls, bool& sameClass
         SEQclassQuery q;
         q.defaultClass = cls;
         int16_t ignored = -1;
-        str255 saved = ERRcomposedText;
-        int savedNumber = ERRcomposedNumber();
-        int r = SEQresolveClassName(name, q, target, ignored);
-        ERRsetComposed(saved, savedNumber);
-        if (r != SEQnameResolved)
+        SEQkeepComposed keep;
+        if (SEQresolveClassName(name, q, target, ignored) != SEQnameResolved)
             return std::string();
     }
-    std::string method = methodNameOf(target, number);
+    std::string method = SEQclassMethodName(target, number);
     if (method.empty())
         return std::string();
     sameClass = target.library == cls.library && target.number == cls.number;

@@ -765,11 +765,8 @@ bool seqnrecbuf::forwardedMethod(const RECREF& ctx, const CLASSREF& cls, int16_t
             return false;
         CLASSREF target;
         int16_t m = -1;
-        str255 saved = ERRcomposedText;
-        int savedNumber = ERRcomposedNumber();
-        int r = SEQresolveLineMethod(line, cls, ctx, target, m);
-        ERRsetComposed(saved, savedNumber);
-        if (r != SEQnameResolved || m < 11000)
+        SEQkeepComposed keep;
+        if (SEQresolveLineMethod(line, cls, ctx, target, m) != SEQnameResolved || m < 11000)
             return false;
         found = m;
     }

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/locale.h"
 #include "core/texts.h"
+#include "core/threadrec.h"
 #include "library/classrecords.h"
 #include "library/classref.h"
 #include "library/errnums.h"
@@ -1035,4 +1036,73 @@ int INSTFMT::upgradeMethods(bool)
     if (upgrade)
         rewriteCode([&](std::string& code) { return upgrade(code, library_, number_); });
     return 0;
+}
+
+// ---- calls by notation ----
+
+namespace {
+
+thread_local int callDepth = 0;
+
+int nestingLimit()
+{
+    const auto& limit = LIBserviceTable().methodNestingLimit;
+    int n = limit ? limit() : 30;
+    return n < 5 ? 5 : n;
+}
+
+}  // namespace
+
+bool INSTFMT::callMethodByIds(void* instance, int item, const strxxx* name, int methodId,
+                              const std::vector<int>& trailing, bool hasParams, void* parameters, fldval& result)
+{
+    if (!name && methodId < 60)
+        return false;
+    bool conditional = false, onlyAsks = false;
+    if (trailing.empty()) {
+    } else if (trailing == std::vector<int>{9}) {
+        conditional = true;
+    } else if (trailing == std::vector<int>{9, 11} || trailing == std::vector<int>{10}) {
+        conditional = onlyAsks = true;
+    } else if (trailing == std::vector<int>{11}) {
+        onlyAsks = true;
+    } else {
+        return false;
+    }
+    setPosition(item, 0);
+    bool parens = false;
+    int second = conditional ? 9 : 0;
+    bool found = name ? selectMethodByNameValue(item, *name, second, &parens)
+                      : selectMethodByIds(item, methodId, second, &parens);
+    if (!found)
+        return false;
+    if (onlyAsks) {
+        result.setLong(1);
+        return true;
+    }
+    if ((conditional || parens) && !hasParams) {
+        result.setLong(0);
+        return true;
+    }
+    if (callDepth >= nestingLimit()) {
+        RTsetErrCode(INSTerrNestedTooDeep, nullptr);
+        return true;
+    }
+    const auto& run = LIBserviceTable().runClassMethod;
+    if (!run)
+        return true;
+    ++callDepth;
+    int error = run(*this, instance, parameters, result);
+    --callDepth;
+    if (error)
+        RTsetErrCode(error, nullptr);
+    if (library_ && !libfile::isRegistered(library_)) {
+        // The library closed while the method ran: nothing of it may be touched any more.
+        if (!owns_)
+            record_ = nullptr;
+        locked_ = false;
+        library_ = newClassLibrary_ = nullptr;
+        number_ = 0;
+    }
+    return true;
 }

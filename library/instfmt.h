@@ -28,6 +28,7 @@ inline constexpr int INSTmaxMethod = 500;
 inline constexpr int INSTerrReturnNoCalculation = 19815;
 inline constexpr int INSTerrReturnTypesDiffer = 19816;
 inline constexpr int INSTerrReturnNone = 19817;
+inline constexpr int INSTerrNestedTooDeep = 1065;
 
 // A method's code as stored (its method lines one after another) and, when asked, a copy of its
 // local variables.
@@ -117,6 +118,15 @@ public:
     // The method lines of a class of an older library: calls naming methods by number get their
     // names (the method layer's rewrite). Always 0.
     int upgradeMethods(bool flag) override;
+
+    // Runs the class method that a notation path names: by name, or by its id when name is null
+    // (ids below 60 name no method). trailing holds the ids after the method's: none a plain call,
+    // {9} the conditional form, {9, 11} or {10} a conditional form that only asks, {11} a plain
+    // one that only asks. A form that only asks sets result to 1 without running; a conditional
+    // call (or a "()" name) without parameters sets it to 0 without running. False when the path
+    // names no method of the item; calls nest at most the notation layer's limit deep (1065).
+    bool callMethodByIds(void* instance, int item, const strxxx* name, int methodId, const std::vector<int>& trailing,
+                         bool hasParams, void* parameters, fldval& result);
 
     // The field event codes (1 to 105) the method handles: the codes listed by its lines of
     // command 257; every code when it has a line of command 258 or none of command 257.

@@ -44,6 +44,7 @@ class crb;
 class fldval;
 class libfile;
 class tqappfile;
+class INSTFMT;
 
 struct LIBservices {
     // ---- the user
@@ -121,6 +122,11 @@ struct LIBservices {
         std::string bytes;  // the whole line as stored
     };
     std::function<bool(const std::string& code, std::vector<methodLine>& out)> readMethodLines;
+    // The method layer runs a class method for a notation call (the selected item and method of
+    // the format), on the main context when the call comes from another one for a window
+    // instance: 0 or an error. And the notation layer's method nesting limit (default 30).
+    std::function<int(INSTFMT& format, void* instance, void* parameters, fldval& result)> runClassMethod;
+    std::function<int()> methodNestingLimit;
     // Brings the stored code of a method of (library, class) from an older library to the
     // current form; true when anything changed.
     std::function<bool(std::string& code, tqappfile* library, int32_t number)> upgradeMethodCode;

@@ -252,3 +252,51 @@ TEST_F(LineText, NamedTextLists)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LineText, ParameterZeroAsText)
+{
+    struct Case {
+        const char* what;
+        int kind;  // -1: no parameter
+        std::string parameter;
+        bool evaluate;
+        std::string expected;
+        bool tokens;  // name tokens handed back
+    };
+    const Case cases[] = {
+        {"absent", -1, "", true, "", false},
+        {"a calculation evaluated", 1, "1+2", true, "3", false},
+        {"a calculation as written", 1, "1+2", false, "1+2", false},
+        {"a name's head as written", 4, "Other.go(1,2)", false, "Other.go", true},
+        {"text as typed", 16, "as is", false, "as is", false},
+    };
+    for (const Case& c : cases) {
+        seqnrec2 line(40);
+        if (c.kind >= 0)
+            param(line, c.kind, c.parameter);
+        std::string out = "old";
+        int32_t first = -1, second = -1;
+        const uint8_t* tokens = nullptr;
+        int32_t length = 0;
+        EXPECT_EQ(SEQparamToText(line, c.evaluate, ctx, first, second, out, &tokens, &length), 0) << c.what;
+        EXPECT_EQ(out, c.expected) << c.what;
+        EXPECT_EQ(tokens != nullptr, c.tokens) << c.what;
+        EXPECT_EQ(second, int32_t(out.size())) << c.what;
+    }
+}
+
+TEST_F(LineText, AppendingAParameterWorksOutItsCalculations)
+{
+    seqnrec2 line(40);
+    param(line, 0, "ab[1+1]");
+    std::string out = "x";
+    EXPECT_EQ(line.appendParamText(ctx, out), 0);
+    EXPECT_EQ(out, "xab2");
+    seqnrec2 empty(40);
+    EXPECT_EQ(empty.appendParamText(ctx, out), 0);
+    EXPECT_EQ(out, "xab2");
+}
+
+}  // namespace

@@ -505,3 +505,65 @@ TEST_F(Methods, RemappingGoesThroughTheMethodLayer)
     f.readCode(back, false);
     EXPECT_EQ(back.bytes, "upgraded");
 }
+
+TEST_F(Methods, CallsByNotationIds)
+{
+    int32_t number = create("Callee", 7);
+    int error = 0;
+    INSTFMT f(&lib, number, error);
+    name(f, 0, 0, "$construct");
+    name(f, 0, 1, "$go()");
+    int runs = 0;
+    LIBservices s = LIBserviceTable();
+    s.runClassMethod = [&runs](INSTFMT& format, void*, void*, fldval& result) {
+        ++runs;
+        result.setLong(40 + format.method());
+        return 0;
+    };
+    s.methodNestingLimit = [] { return 1; };  // below 5: 5
+    LIBsetServices(s);
+    struct Case {
+        const char* what;
+        const char* name;
+        int id;
+        std::vector<int> trailing;
+        bool hasParams;
+        bool handled;
+        int result;  // -1: untouched
+        int runs;
+    };
+    const Case cases[] = {
+        {"a plain call with parameters", "$construct", 0, {}, true, true, 40, 1},
+        {"ids below 60 are no methods", nullptr, 12, {}, false, false, -1, 0},
+        {"no such method", "$other", 0, {}, false, false, -1, 0},
+        {"only asks", "$construct", 0, {11}, false, true, 1, 0},
+        {"a \"()\" name without parameters", "$go", 0, {}, false, true, 0, 0},
+        {"... with parameters", "$go", 0, {}, true, true, 41, 1},
+        {"unknown trailing id", "$construct", 0, {12}, false, false, -1, 0},
+    };
+    for (const Case& c : cases) {
+        runs = 0;
+        fldvalbuf result;
+        result.setLong(-1);
+        str255 n(c.name ? c.name : "", STRtagInternal);
+        EXPECT_EQ(f.callMethodByIds(nullptr, 0, c.name ? &n : nullptr, c.id, c.trailing, c.hasParams, nullptr, result),
+                  c.handled)
+            << c.what;
+        EXPECT_EQ(result.getLong(), c.result) << c.what;
+        EXPECT_EQ(runs, c.runs) << c.what;
+    }
+    // Calls nest at most five deep here.
+    int depth = 0, deepest = 0;
+    s.runClassMethod = [&](INSTFMT& format, void*, void*, fldval& result) {
+        deepest = std::max(deepest, ++depth);
+        str255 again("$construct", STRtagInternal);
+        format.callMethodByIds(nullptr, 0, &again, 0, {}, true, nullptr, result);
+        --depth;
+        return 0;
+    };
+    LIBsetServices(s);
+    fldvalbuf result;
+    str255 first("$construct", STRtagInternal);
+    EXPECT_TRUE(f.callMethodByIds(nullptr, 0, &first, 0, {}, true, nullptr, result));
+    EXPECT_EQ(deepest, 5);
+}
