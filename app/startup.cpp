@@ -30,6 +30,7 @@
 #include "exec/failures.h"
 #include "exec/instcalls.h"
 #include "exec/linereader.h"
+#include "exec/lineupgrade.h"
 #include "exec/methodcall.h"
 #include "exec/methodline.h"
 #include "exec/services.h"
@@ -135,7 +136,8 @@ bool readMethodLines(const std::string& code, std::vector<LIBservices::methodLin
         const uint8_t* data;
         int32_t length;
         line.readParam(0, kind, data, length);
-        out.push_back({line.command(), kind, std::string(reinterpret_cast<const char*>(data), size_t(length))});
+        out.push_back({line.command(), kind, std::string(reinterpret_cast<const char*>(data), size_t(length)),
+                       std::string(reinterpret_cast<const char*>(block.data() + p), size_t(SEQlineSize(block, p)))});
         end = p + SEQlineSize(block, p);
     }
     return end == block.size();
@@ -352,6 +354,9 @@ void registerExecution()
 {
     LIBservices library = LIBserviceTable();
     library.readMethodLines = readMethodLines;
+    library.upgradeMethodCode = [](std::string& code, tqappfile* lib, int32_t number) {
+        return SEQupgradeMethodCode(code, CLASSREF{lib, number});
+    };
     library.onMainContext = [] { return !CTXmain() || CTXthreadContext() == CTXmain(); };
     LIBsetServices(std::move(library));
 

@@ -4,16 +4,21 @@
 #include <cstring>
 #include <string>
 
+#include "calc/evaluator.h"
+#include "calc/paramlists.h"
+#include "calc/valueref.h"
 #include "core/errors.h"
 #include "core/locale.h"
 #include "core/memory.h"
 #include "core/texts.h"
+#include "datafile/dmforwards.h"
 #include "exec/linereader.h"
 #include "exec/services.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -122,7 +127,7 @@ int kindCheck(const SEQclassQuery& q, int kind, const strxxx& written)
 
 // The class search proper, after any method part has been split off.
 bool searchClass(str255& name, tqappfile* searched, const SEQclassQuery& q, str255& methodName, CLASSREF& out,
-                 int& kind)
+                 int& kind, int16_t& method)
 {
     int p = name.pos(separator(), STRtagInternal);
     if (p > 1 && p < name.length()) {
@@ -148,6 +153,17 @@ bool searchClass(str255& name, tqappfile* searched, const SEQclassQuery& q, str2
     }
     if (CLASSREF::findByName(out, whole, searched, false, &kind)) {
         methodName.setLength(0);  // the "method" part was the class's own name
+        return true;
+    }
+    // A notation path: a class, or a method of a class whose number is then taken.
+    int32_t member = 0;
+    RECREF ctx;
+    if (CLASSREF::fromNotation(out, whole, &ctx, &kind, &member, nullptr)) {
+        if (kind == 20) {
+            if (q.acceptNumber && method < 0 && member >= 0 && member <= SEQmaxMethodNumber)
+                method = int16_t(member);
+            methodName.setLength(0);
+        }
         return true;
     }
     return false;
@@ -197,7 +213,7 @@ int SEQresolveClassName(str255& name, const SEQclassQuery& q, CLASSREF& out, int
         }
     }
     int kind = 0;
-    if (!searchClass(name, searched, q, methodName, out, kind)) {
+    if (!searchClass(name, searched, q, methodName, out, kind, method)) {
         out = CLASSREF{};
         return nameError(SEQerrNoClass, written);
     }
@@ -282,26 +298,60 @@ bool lineText(seqnrec& line, const RECREF& ctx, bool evaluate, str255& out)
     return true;
 }
 
+// A parameter's text: as written (kind 16, or kind 0 without "["), else evaluated.
+bool parameterText(const RECREF& ctx, int kind, const uint8_t* data, int32_t length, str255& out)
+{
+    handle written;
+    if (kind == SEQkindText || kind == 0) {
+        TOKdetokenizeParameter(ctx, kind, data, length, written);
+        if (kind == SEQkindText || !std::memchr(written.data(), '[', size_t(written.length()))) {
+            out.set(reinterpret_cast<const char*>(written.data()), written.length(), STRtagInternal);
+            return true;
+        }
+    }
+    fldval v;
+    if (DMevalCalc(ctx, kind, data, length, CALCasProduced, 255, v))
+        return false;
+    v.getChar(out);
+    return true;
+}
+
 }  // namespace
 
-int SEQresolveLineMethod(seqnrec& line, const CLASSREF& defaultClass, const RECREF& ctx, CLASSREF& out, int16_t& method)
+int SEQresolveLineMethod(seqnrec& line, const CLASSREF& defaultClass, const RECREF& ctx, CLASSREF& out, int16_t& method,
+                         const uint8_t** tokens, int32_t* tokenLength)
 {
     out = CLASSREF{};
     method = -1;
+    if (tokens)
+        *tokens = nullptr;
+    if (tokenLength)
+        *tokenLength = 0;
     int kind;
     const uint8_t* data;
     int32_t length;
     line.readParam(0, kind, data, length);
     if (!data || length <= 0)
         return SEQnameNone;
-    bool asWritten = kind == SEQkindText;
-    str255 text;
-    if (!asWritten && kind == 0) {
-        handle written;
-        line.detokenizeParam(0, ctx, false, written);
-        asWritten = std::memchr(written.data(), '[', size_t(written.length())) == nullptr;
+    if (kind == 4) {
+        // The head of the parameter holds the name; its tokens go back to the caller.
+        int headKind;
+        const uint8_t* head;
+        int32_t headLength;
+        if (!SEQnameHead(kind, data, length, headKind, head, headLength) || headLength <= 0)
+            return SEQnameNone;
+        kind = headKind;
+        data = head;
+        length = headLength;
+        if (data[0] >= 2) {
+            if (tokens)
+                *tokens = data;
+            if (tokenLength)
+                *tokenLength = length;
+        }
     }
-    if (!lineText(line, ctx, !asWritten, text))
+    str255 text;
+    if (!parameterText(ctx, kind, data, length, text))
         return SEQnameNone;
     text.convertCharset(STRtagInternal);
     std::string s(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
@@ -331,4 +381,47 @@ int SEQresolveLineClass(seqnrec& line, bool evaluate, const RECREF& ctx, const S
     if (!evaluate && text.pos('[', STRtagInternal))
         return SEQnameNone;
     return SEQresolveClassName(text, query, out, method);
+}
+
+bool SEQresolveFileClass(const RECREF& ctx, const strxxx& name, FVALREF& out, bool withType)
+{
+    (void)withType;
+    out.reset(ctx);
+    str255 text;
+    text.set(name.chars(), name.length(), name.tag());
+    SEQclassQuery q;
+    CLASSREF cls;
+    int16_t method = -1;
+    int r;
+    {
+        // Only a failure here leaves a composed error behind; the caller answers false instead.
+        SEQkeepComposed keep;
+        r = SEQresolveClassName(text, q, cls, method);
+    }
+    if (r != SEQnameResolved || !CLASSREF::exists(cls))
+        return false;
+    int32_t fileClass = cls.library->getFileClassNumber(cls.number);
+    if (!fileClass)
+        return false;
+    out.context.owner = static_cast<libfile*>(cls.library);
+    out.kind = fileClass;
+    out.number = 0;
+    return true;
+}
+
+SEQkeepComposed::SEQkeepComposed() : text_(ERRcomposedText), number_(ERRcomposedNumber()) {}
+SEQkeepComposed::~SEQkeepComposed() { ERRsetComposed(text_, number_); }
+
+std::string SEQclassMethodName(const CLASSREF& cls, int method)
+{
+    if (!CLASSREF::exists(cls) || method < 0)
+        return std::string();
+    int error = 0;
+    INSTFMT format(cls.library, cls.number, error);
+    if (error)
+        return std::string();
+    str255 name;
+    format.getMethodName(0, method, name);
+    name.convertCharset(STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
 }

@@ -8,11 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/strings.h"
 #include "library/classref.h"
 
 class seqnrec;
+struct FVALREF;
 struct RECREF;
 
 inline constexpr int SEQnameResolved = 0;
@@ -43,10 +45,33 @@ int SEQresolveClassName(str255& name, const SEQclassQuery& query, CLASSREF& out,
 // class; otherwise up to three parts split from the end (method, class, library; the last
 // separator may be "/"), and whatever they do not resolve goes to SEQresolveClassName.
 // Parameter 0 is evaluated in the context unless it is plain text or a name without "[".
-int SEQresolveLineMethod(seqnrec& line, const CLASSREF& defaultClass, const RECREF& ctx, CLASSREF& out,
-                         int16_t& method);
+// A parameter of kind 4 names the method in its head, whose tokens (when their first byte is 2
+// or more) are handed back.
+int SEQresolveLineMethod(seqnrec& line, const CLASSREF& defaultClass, const RECREF& ctx, CLASSREF& out, int16_t& method,
+                         const uint8_t** tokens = nullptr, int32_t* tokenLength = nullptr);
 
 // Parameter 0 of a line as a class name: evaluated in the context (evaluate), or as written, where
 // a name holding "[" gives 1 (it is known only when the line runs).
 int SEQresolveLineClass(seqnrec& line, bool evaluate, const RECREF& ctx, const SEQclassQuery& query, CLASSREF& out,
                         int16_t& method);
+
+// A class name (without a default class) resolved to the file class the class defines: out names
+// it (the class's library as context, the file class number as kind, number 0). False when the
+// name names no class or the class defines no file class.
+bool SEQresolveFileClass(const RECREF& ctx, const strxxx& name, FVALREF& out, bool withType);
+
+// The name of method number method of a class's own methods (empty when none).
+std::string SEQclassMethodName(const CLASSREF& cls, int method);
+
+// Keeps the composed error text as it was while names are resolved only to be shown or tried.
+class SEQkeepComposed {
+public:
+    SEQkeepComposed();
+    ~SEQkeepComposed();
+    SEQkeepComposed(const SEQkeepComposed&) = delete;
+    SEQkeepComposed& operator=(const SEQkeepComposed&) = delete;
+
+private:
+    str255 text_;
+    int number_;
+};

@@ -435,3 +435,86 @@ void seqnrec::detokenizeParam(int k, const RECREF& ctx, bool nameMode, handle& o
     }
     TOKdetokenizeParameter(ctx, kind, d, n, out);
 }
+
+int seqnrec::appendParamText(const RECREF& ctx, std::string& out)
+{
+    int kind;
+    const uint8_t* d;
+    int32_t n;
+    readParam(0, kind, d, n);
+    if (!d || n <= 0)
+        return 0;
+    fldval v;
+    if (int e = DMevalCalc(ctx, kind, d, n, CALCasProduced, 255, v))
+        return e;
+    CALCvalueText(v, out);
+    return 0;
+}
+
+bool SEQnameHead(int kind, const uint8_t* data, int32_t length, int& headKind, const uint8_t*& head,
+                 int32_t& headLength)
+{
+    headKind = SEQkindText;
+    head = nullptr;
+    headLength = 0;
+    if (!SEQisNameKind(kind) || !data || length < 1)
+        return false;
+    int itemKind = 0;
+    int32_t offset = 0, size = 0;
+    // A kind-63 head carries an option byte after its header that its length does not count.
+    if (!TOKgetItem(1, data, length, kind == 63, false, itemKind, offset, size) || offset < 0 ||
+        int64_t(offset) + size > length)
+        return false;
+    headKind = itemKind;
+    head = data + offset;
+    headLength = size;
+    return true;
+}
+
+int SEQparamToText(seqnrec& line, bool evaluate, const RECREF& ctx, int32_t& first, int32_t& second, std::string& out,
+                   const uint8_t** tokens, int32_t* tokenLength)
+{
+    out.clear();
+    first = second = 0;
+    if (tokens)
+        *tokens = nullptr;
+    if (tokenLength)
+        *tokenLength = 0;
+    int kind;
+    const uint8_t* d;
+    int32_t n;
+    line.readParam(0, kind, d, n);
+    if (!d || n <= 0)
+        return 0;
+    if (SEQisNameKind(kind)) {
+        int headKind;
+        const uint8_t* head;
+        int32_t headLength;
+        if (!SEQnameHead(kind, d, n, headKind, head, headLength))
+            return 0;
+        kind = headKind;
+        d = head;
+        n = headLength;
+        if (n > 0 && d[0] > 1) {
+            if (tokens)
+                *tokens = d;
+            if (tokenLength)
+                *tokenLength = n;
+        }
+        if (n <= 0)
+            return 0;
+    }
+    handle shown;
+    if (kind == SEQkindItems || !evaluate) {
+        TOKdetokenizeParameter(ctx, kind, d, n, shown);
+        out.assign(reinterpret_cast<const char*>(shown.data()), size_t(shown.length() > 0 ? shown.length() : 0));
+        second = int32_t(out.size());
+        return 0;
+    }
+    fldval v;
+    if (int e = DMevalCalc(ctx, kind, d, n, CALCasProduced, 255, v))
+        return e;
+    CALCvalueText(v, out);
+    second = int32_t(out.size());
+    return 0;
+}

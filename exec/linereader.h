@@ -17,10 +17,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/memory.h"
 
 class crb;
+struct CLASSREF;
+struct SEQlayout;
 class fldval;
 class strxxx;
 struct FVALREF;
@@ -97,9 +101,24 @@ public:
     // Parameter k's tokens as text (empty when absent); with nameMode, names are shown as names.
     void detokenizeParam(int k, const RECREF& ctx, bool nameMode, handle& out);
 
-    // Description mode: the reader stands for a command's syntax, not a stored line.
+    // Parameter 0 evaluated (its embedded calculations worked out) and appended to out; nothing
+    // when absent. 0 or the evaluator's error.
+    int appendParamText(const RECREF& ctx, std::string& out);
+
+    // ---- the text form (linetext.cpp) ----
+    // The line as one line of text (linetext.h), with its colour runs when asked; defaultClass is
+    // the class whose methods a bare method number names; commentFlag marks where a comment starts.
+    void lineToText(const CLASSREF& defaultClass, const RECREF& ctx, std::string& text, std::vector<uint8_t>* runs,
+                    bool commentFlag);
+    // The text of part 5 (parameter 0), 6 (reference or number A) or 7 (B) for display; false for
+    // the undefined value (no data; a number 0).
+    bool refText(const RECREF& ctx, int part, const SEQlayout& layout, std::string& out);
+
+    // Description mode: the reader stands for a command's syntax, not a stored line; the texts
+    // shown for reference A, reference B and a further part, and the number getParamNumber gives.
     bool descriptionMode = false;
     int32_t placeholderNumber = 0;
+    std::string placeholderTexts[3];
 
 protected:
     // Makes the reader's row the one its buffer holds.
@@ -118,6 +137,18 @@ protected:
     crb* buffer_ = nullptr;  // the thread's shared buffer, or a derived reader's own
     bool ownsBuffer_ = false;
 };
+
+// Parameter 0 as text: the empty text when absent; a name kind's head (the tokens handed back
+// when their first byte is above 1); a list of items (kind 44) shown item by item, first and
+// second giving the stretch of the text; else evaluated in the context (evaluate) or shown as
+// written. 0, or the evaluator's error.
+int SEQparamToText(seqnrec& line, bool evaluate, const RECREF& ctx, int32_t& first, int32_t& second, std::string& out,
+                   const uint8_t** tokens = nullptr, int32_t* tokenLength = nullptr);
+// The head of a name-kind parameter (3 to 11, 60 to 65): the kind and tokens of its first item.
+// False when the parameter holds no item.
+bool SEQnameHead(int kind, const uint8_t* data, int32_t length, int& headKind, const uint8_t*& head,
+                 int32_t& headLength);
+inline bool SEQisNameKind(int kind) { return (kind >= 3 && kind <= 11) || (kind >= 60 && kind <= 65); }
 
 // How many readers loaded the calling thread's shared buffer (a test of laziness).
 uint32_t SEQsharedLoads();

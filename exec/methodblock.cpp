@@ -2,11 +2,27 @@
 #include "exec/methodblock.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
+#include "calc/evaluator.h"
+#include "calc/paramlists.h"
+#include "calc/valueref.h"
 #include "core/errors.h"
+#include "core/strings.h"
+#include "core/texts.h"
+#include "datafile/dmforwards.h"
+#include "exec/classnames.h"
+#include "exec/commands.h"
+#include "exec/lineedit.h"
 #include "exec/linereader.h"
+#include "exec/linetext.h"
 #include "exec/methodline.h"
+#include "exec/services.h"
+#include "library/openlibs.h"
+#include "rows/crb.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -35,9 +51,13 @@ uint16_t commandAt(const handle& block, int32_t start)
 
 }  // namespace
 
+seqnrecbuf::~seqnrecbuf() { RECDEFdelete(variables_); }
+
 void seqnrecbuf::reset()
 {
     block.setSize(0);
+    RECDEFdelete(variables_);
+    variables_ = nullptr;
     changed = false;
 }
 
@@ -58,6 +78,14 @@ void seqnrecbuf::copyFrom(const seqnrecbuf& other)
     std::copy(std::begin(other.flags_), std::end(other.flags_), flags_);
     indentsValid_ = other.indentsValid_;
     changed = other.changed;
+    RECDEFdelete(variables_);
+    variables_ = nullptr;
+    if (other.variables_) {
+        int error = 0;
+        variables_ = RECDEFinitFrom(*other.variables_, error);
+        if (!variables_ || error)
+            ERRoutOfMemory("SEQBUF", 3);
+    }
 }
 
 void seqnrecbuf::indexLines()
@@ -441,4 +469,350 @@ int SEQcheckNesting(SEQnesting& s, bool reset, bool finish, uint16_t command)
     if (flag)
         s.error = true;
     return code ? 2950 + code : 0;
+}
+
+// ---- the caching reader ---------------------------------------------------------------------------
+
+cachedseqnrec::~cachedseqnrec() { dropCache(); }
+
+void cachedseqnrec::dropCache()
+{
+    if (paramCode_)
+        CALCfreePrepared(paramKind_, paramCode_, paramLength_, true);
+    paramCode_ = nullptr;
+    paramLength_ = -1;
+    paramKind_ = 0;
+    optionsCached_ = false;
+    refCached_ = false;
+}
+
+bool cachedseqnrec::hasOption(int n)
+{
+    if (length_ <= 0)
+        return false;
+    if (!optionsCached_) {
+        options_ = uint32_t(ensureLoaded()->readLong(2));
+        optionsCached_ = true;
+    }
+    return (options_ >> ((n - 1) & 31)) & 1;
+}
+
+void cachedseqnrec::readRefA(const RECREF& ctx, FVALREF& out)
+{
+    if (refCached_) {
+        out.reset(ctx);
+        out.kind = refKind_;
+        out.number = refNumber_;
+        return;
+    }
+    seqnrec::readRefA(ctx, out);
+    // Only a plain reference (no item) can be answered from the two numbers.
+    if (!out.item) {
+        refKind_ = out.kind;
+        refNumber_ = out.number;
+        refCached_ = true;
+    }
+}
+
+void cachedseqnrec::readStoredParam(int& kind, const uint8_t*& data, int32_t& length)
+{
+    seqnrec::readParam(0, kind, data, length);
+}
+
+void cachedseqnrec::readParam(int k, int& kind, const uint8_t*& data, int32_t& length)
+{
+    if (k != 0) {
+        seqnrec::readParam(k, kind, data, length);
+        return;
+    }
+    if (paramLength_ >= 0) {
+        kind = paramKind_;
+        data = paramCode_;
+        length = paramLength_;
+        return;
+    }
+    seqnrec::readParam(0, kind, data, length);
+    if (!compileContext || !data || length <= 0)
+        return;
+    int16_t newKind = 0;
+    uint8_t* code = nullptr;
+    int32_t codeLength = 0;
+    CALCprepareParam(true, *compileContext, int16_t(kind), data, length, newKind, code, codeLength, true);
+    paramKind_ = newKind;
+    paramCode_ = code;
+    paramLength_ = codeLength;
+    kind = paramKind_;
+    data = paramCode_;
+    length = paramLength_;
+}
+
+bool seqnrecbuf::getEditLine(int n, seqnrec2& line) const
+{
+    if (!valid(n) || !starts_[n] || !line.load(block, starts_[n])) {
+        line.clear();
+        return false;
+    }
+    return true;
+}
+
+bool seqnrecbuf::getCachedLine(int n, cachedseqnrec& line) const
+{
+    line.dropCache();
+    return getLine(n, line);
+}
+
+// ---- the variable definition ----------------------------------------------------------------------
+
+recdef* seqnrecbuf::getVariables(bool copy) const
+{
+    if (!copy || !variables_)
+        return variables_;
+    int error = 0;
+    recdef* c = RECDEFinitFrom(*variables_, error);
+    if (!c || error)
+        ERRoutOfMemory("SEQBUF", 4);
+    return c;
+}
+
+int seqnrecbuf::setVariables(recdef* definition, bool keep, bool force)
+{
+    if (!definition || (!definition->changed && !force))
+        return 1;
+    definition->changed = 0;
+    if (definition == variables_)
+        return 0;
+    recdef* taken = definition;
+    if (!keep) {
+        int error = 0;
+        taken = RECDEFinitFrom(*definition, error);
+        if (!taken || error) {
+            RECDEFdelete(taken);
+            return 1109;
+        }
+    }
+    RECDEFdelete(variables_);
+    variables_ = taken;
+    changed = true;
+    return 0;
+}
+
+int seqnrecbuf::mergeVariables(const seqnrecbuf& other)
+{
+    if (variables_ || !other.variables_)
+        return 0;
+    int error = 0;
+    variables_ = RECDEFinitFrom(*other.variables_, error);
+    if (!variables_ || error) {
+        RECDEFdelete(variables_);
+        variables_ = nullptr;
+        return 1109;
+    }
+    return 0;
+}
+
+// ---- whole-method operations ---------------------------------------------------------------------
+
+void seqnrecbuf::remapLines(const RECREF& ctx, const SEQlinkTable& links, bool& any)
+{
+    any = false;
+    for (int n = 1; n <= SEQmaxLines; ++n) {
+        if (!starts_[n])
+            continue;
+        seqnrec2 line;
+        if (!getEditLine(n, line) || line.dataLength() <= 0)
+            continue;
+        bool lineChanged = false;
+        line.remapReferences(ctx, links, lineChanged);
+        if (lineChanged) {
+            putLine(n, line);
+            any = true;
+        }
+    }
+}
+
+namespace {
+
+// The text of a comment line (parameter 0 as typed).
+std::string commentText(seqnrec& line)
+{
+    int kind;
+    const uint8_t* d;
+    int32_t n;
+    line.readParam(0, kind, d, n);
+    return d && n > 0 ? std::string(reinterpret_cast<const char*>(d), size_t(n)) : std::string();
+}
+
+bool holdsText(const std::string& text, int number)
+{
+    str255 marker;
+    RESloadStringConv(number, marker, STRtagInternal);
+    return marker.length() && text.find(std::string(reinterpret_cast<const char*>(marker.chars()),
+                                                    size_t(marker.length()))) != std::string::npos;
+}
+
+bool sameName(const std::string& a, const strxxx& b)
+{
+    if (int32_t(a.size()) != b.length())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(uint8_t(a[i])) != std::tolower(b.chars()[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void seqnrecbuf::flagRegions(bool skip)
+{
+    std::fill(std::begin(flags_), std::end(flags_), 0);
+    if (skip || !LIBoptionA())
+        return;
+    int lastSection = 0;
+    bool open = false;
+    for (int n = 1; n <= SEQmaxLines; ++n) {
+        if (!starts_[n]) {
+            if (open)
+                flags_[n] = 2;
+            continue;
+        }
+        seqnrec line;
+        if (!getLine(n, line))
+            continue;
+        uint16_t c = line.command();
+        if (c == 257) {
+            open = false;
+            lastSection = n;
+            continue;
+        }
+        if (c == 145) {
+            std::string text = commentText(line);
+            if (!open && holdsText(text, 22560)) {
+                open = true;
+                if (lastSection)
+                    flags_[lastSection] = 1;
+                flags_[n] = 2;
+                continue;
+            }
+            if (open && holdsText(text, 22561)) {
+                flags_[n] = 2;
+                open = false;
+                continue;
+            }
+        }
+        if (open)
+            flags_[n] = 2;
+    }
+    // Empty numbers after the last line are no lines of a region.
+    for (int n = lineCount() + 1; n <= SEQmaxLines; ++n)
+        flags_[n] = 0;
+}
+
+bool seqnrecbuf::isNameFree(const RECREF& ctx, int32_t kind, const strxxx& name, int skipLine) const
+{
+    for (int n = 1; n <= SEQmaxLines; ++n) {
+        if (n == skipLine || !starts_[n])
+            continue;
+        seqnrec line;
+        if (!getLine(n, line))
+            continue;
+        uint16_t c = line.command();
+        bool declares =
+            ((c == 360 || c == 361) && kind == 127) || (c == 362 && kind == 126) || (c == 369 && kind == 121);
+        if (!declares)
+            continue;
+        FVALREF ref;
+        line.readRefA(ctx, ref);
+        if (ref.isNull())
+            continue;
+        fldval v;
+        DMgetRefValue(ref, 1, v);
+        std::string declared;
+        CALCvalueText(v, declared);
+        if (sameName(declared, name))
+            return false;
+    }
+    return true;
+}
+
+bool seqnrecbuf::checkLines(const RECREF& ctx, std::string& message) const
+{
+    message.clear();
+    for (int n = 1; n <= SEQmaxLines; ++n) {
+        if (!starts_[n])
+            continue;
+        seqnrec2 line;
+        if (getEditLine(n, line) && !line.checkLine(ctx, message))
+            return false;
+    }
+    return true;
+}
+
+bool seqnrecbuf::forwardedMethod(const RECREF& ctx, const CLASSREF& cls, int16_t& method) const
+{
+    method = -1;
+    int calls = 0;
+    int16_t found = -1;
+    for (int n = 1; n <= SEQmaxLines; ++n) {
+        if (!starts_[n])
+            continue;
+        seqnrec line;
+        if (!getLine(n, line))
+            continue;
+        uint16_t c = line.command();
+        if (c == 145 || c == 0)
+            continue;
+        if ((c != 40 && c != 76 && c != 1834) || ++calls > 1)
+            return false;
+        CLASSREF target;
+        int16_t m = -1;
+        SEQkeepComposed keep;
+        if (SEQresolveLineMethod(line, cls, ctx, target, m) != SEQnameResolved || m < 11000)
+            return false;
+        found = m;
+    }
+    if (calls != 1)
+        return false;
+    method = int16_t(found - 11000);
+    return true;
+}
+
+// ---- checking and parsing one line ------------------------------------------------------------------
+
+bool seqnrec2::checkLine(const RECREF& ctx, std::string& message)
+{
+    (void)ctx;
+    message.clear();
+    if (length_ <= 0)
+        return true;
+    uint16_t c = command();
+    const auto& has = EXECserviceTable().external.catalogueHas;
+    bool held = has ? has(c) : CMDgetTableSlot(c) != CMDslotInvalid || c == 510;
+    if (held)
+        return true;
+    if (c == 510) {
+        SEQtextHead(25181, message);
+        return false;
+    }
+    std::string name, text;
+    SEQcommandName(c, name);
+    SEQtextHead(25180, text);
+    size_t d = text.find('$');
+    message = d == std::string::npos ? text : text.substr(0, d) + name + text.substr(d + 1);
+    return false;
+}
+
+bool seqnrec2::parseText(const strxxx& text, const CLASSREF& cls)
+{
+    const auto& convert = EXECserviceTable().compiler.textToLines;
+    if (!convert)
+        return false;
+    seqnrecbuf made;
+    if (convert(text, cls, made.block) != 0 || made.block.size() <= 1)
+        return false;
+    made.indexLines();
+    seqnrec2 first;
+    if (!made.getEditLine(1, first))
+        return false;
+    copyFrom(first);
+    return true;
 }

@@ -20,6 +20,8 @@
 //   kernelcommands.h  the kernel's method commands through the command table
 //   classnames.h   SEQresolve*: class and method names in a line's first parameter
 //   methodblock.h  seqnrecbuf: one method's numbered lines in memory; the nesting check
+//   lineedit.h     seqnrec2: an editable line; reference remapping
+//   linetext.h     SEQcommandLayout, lineToText: a stored line shown as text
 //   errnums.h      EXECerr*: error numbers and results
 //
 // Registration happens before other threads start; afterwards the table is only read.
@@ -138,12 +140,29 @@ struct EXECfields {
     std::function<bool()> currentWindow{};
 };
 
+// External code: the registry of external commands and command catalogue 1.
+struct EXECexternal {
+    // The name of an external command by its number; false when the registry does not know it.
+    std::function<bool(int32_t number, strxxx& out)> commandName{};
+    // Whether catalogue 1 holds the command (its entries up to the first 0). Empty: every
+    // command the command table serves counts as held.
+    std::function<bool(uint16_t command)> catalogueHas{};
+};
+
+// The class formats' conversion of method text to stored lines: the text of one or more lines
+// into a method line block (its size the used length) of the class. 0, or an error.
+struct EXECcompiler {
+    std::function<int(const strxxx& text, const CLASSREF& cls, handle& block)> textToLines{};
+};
+
 struct EXECservices {
     EXEClibrary library;
     EXECdebugger debugger;
     EXECshell shell;
     EXECmenus menus;
     EXECfields fields;
+    EXECexternal external;
+    EXECcompiler compiler;
 };
 void EXECsetServices(EXECservices s);
 const EXECservices& EXECserviceTable();

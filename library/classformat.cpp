@@ -9,6 +9,7 @@
 #include "library/classcache.h"
 #include "library/classrecords.h"
 #include "library/errnums.h"
+#include "library/instance.h"
 #include "library/libfile.h"
 #include "library/services.h"
 #include "rows/qlist.h"
@@ -94,6 +95,34 @@ APPFMT::APPFMT(crb* record, bool owns, tqappfile* context, int& error) : library
 {
     newClassLibrary_ = context;
     error = record ? 0 : 1;
+}
+
+namespace {
+
+// The class record an instance holds of its own, for its top level only.
+crb* ownClassRecord(const instlevel& level)
+{
+    const appinst* instance = level.instance;
+    if (!instance || !level.isInstance() || !(instance->flags & INSTownsRecord) || !instance->classView)
+        return nullptr;
+    return instance->classView->record();
+}
+
+}  // namespace
+
+APPFMT::APPFMT(const instlevel& level, int& error)
+    : APPFMT(ownClassRecord(level) ? nullptr : level.cls.library, ownClassRecord(level) ? 0 : level.cls.number, error)
+{
+    instance_ = level.instance;
+    if (crb* own = ownClassRecord(level)) {
+        library_ = newClassLibrary_ = level.cls.library;
+        number_ = level.cls.number;
+        record_ = own;
+        owns_ = locked_ = false;
+        error = 0;
+    } else if (!record_ && !error) {
+        error = 1;
+    }
 }
 
 APPFMT::~APPFMT()

@@ -25,6 +25,8 @@ class crb;
 class fldval;
 class qlist;
 class tqappfile;
+class instlevel;
+class appinst;
 class recdef;
 
 inline constexpr int FMTerrNoRecord = 1273;
@@ -79,6 +81,10 @@ public:
     APPFMT(const crb* source, tqappfile* context, int kind, int& error);
     // A format over a record the caller supplies (owned when asked); error 1 without one.
     APPFMT(crb* record, bool owns, tqappfile* context, int& error);
+    // The format of an instance's class (or of one of its superclass levels): the instance's own
+    // class record when the level is the instance itself and it holds one, else the class's
+    // record locked in the class cache. The instance is remembered; error 1 without a record.
+    APPFMT(const instlevel& level, int& error);
     virtual ~APPFMT();
     APPFMT(const APPFMT&) = delete;
     APPFMT& operator=(const APPFMT&) = delete;
@@ -104,6 +110,7 @@ public:
 
     // ---- slots
     bool hasRecord() const { return record_ != nullptr; }
+    appinst* instance() const { return instance_; }
     crb* record() const { return record_; }
     tqappfile* library() const { return library_; }
     int32_t classNumber() const { return number_; }
@@ -177,6 +184,10 @@ public:
     // 25161 (no name) or 25160 (another line has the name).
     int overrideInheritedLine(APPFMT& flattened, int32_t row, int& lineRef);
     int addOverride(const strxxx& name);
+    // Report classes: each section (ids 213 to 229 and 237 to 243) the class inherits and lacks is
+    // copied in from the nearest superclass that has it of its own; false when a copy failed.
+    bool inheritSections(bool record);
+    bool inheritSection(int sectionId, bool keepIdent, int depth);
     int32_t findLineByNameAtDepth(const strxxx& name, int depth, bool ignoreCase);
     int32_t findLineByIdentAtDepth(int32_t ident, int depth);
 
@@ -196,6 +207,7 @@ protected:
     crb* record_ = nullptr;
     bool owns_ = false;
     bool locked_ = false;
+    appinst* instance_ = nullptr;
 };
 
 // The slot-10 data block of a class record: at least a 24-byte header (0 flag byte, 2 and 4

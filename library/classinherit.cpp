@@ -14,6 +14,7 @@
 #include "library/classrecords.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
+#include "library/services.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -457,4 +458,86 @@ int32_t APPFMT::findLineByIdentAtDepth(int32_t ident, int depth)
             return r;
     }
     return 0;
+}
+
+// ---- report sections ----
+
+namespace {
+
+constexpr int notSection = 26;
+
+int sectionKindOf(int id) { return id < 230 ? id - 212 : id - 219; }
+
+bool isSectionId(int id) { return (id >= 213 && id <= 229) || (id >= 237 && id <= 243); }
+
+}  // namespace
+
+bool APPFMT::inheritSections(bool record)
+{
+    (void)record;
+    if (getClassKind() != 3 || !LIBserviceTable().lineSection)
+        return true;
+    for (int id : inheritedIds())
+        if (isSectionId(id) && !inheritSection(id, false, 1))
+            return false;
+    return true;
+}
+
+bool APPFMT::inheritSection(int sectionId, bool keepIdent, int depth)
+{
+    const auto& sectionOf = LIBserviceTable().lineSection;
+    if (depth > maxDepth || !record_ || !sectionOf || !isSectionId(sectionId))
+        return false;
+    // The nearest superclass that has the section of its own.
+    std::unique_ptr<APPFMT> super = superFormat(*this);
+    while (super && super->isInherited(sectionId)) {
+        if (++depth > maxDepth)
+            return false;
+        super = superFormat(*super);
+    }
+    if (!super)
+        return false;
+    int kind = sectionKindOf(sectionId);
+    int32_t superCount = super->lineCount(false);
+    int32_t first = 0;
+    for (int32_t r = 1; r <= superCount && !first; ++r)
+        if (sectionOf(*super, r) == kind)
+            first = r;
+    if (!first)
+        return true;
+    // The section's lines run up to the next section marker.
+    int32_t last = first;
+    while (last < superCount && sectionOf(*super, last + 1) == notSection)
+        ++last;
+    int32_t own = lineCount(false);
+    int32_t at = 0;
+    for (int32_t r = 1; r <= own; ++r) {
+        int k = sectionOf(*this, r);
+        if (k == notSection || k < kind)
+            continue;
+        if (k == kind)
+            return true;  // the class has the section already
+        at = r;
+        break;
+    }
+    if (!at)
+        return true;
+    qlist* lines = lineListAt(int(at), true);
+    qlist* from = super->lineListAt(int(first), false);
+    if (!lines || !from)
+        return false;
+    markSlotChanged(FMTslotLines);
+    for (int32_t r = first; r <= last; ++r) {
+        int32_t row = at + (r - first);
+        if (lines->insertRow(row, nullptr, 0, nullptr) != 0 || lines->copyRow(row, *from, r) != 0)
+            return false;
+        int32_t marker = depth * 65536 + r;
+        setColumn(lines, row, FMTlineSource, marker);
+        setColumn(lines, row, FMTlineOrigin, marker);
+        int32_t ident = column(from, r, FMTlineIdent);
+        setColumn(lines, row, FMTlineIdent, keepIdent ? ident : ident + depth * 65536);
+        if (const auto& adopt = LIBserviceTable().adoptInheritedLine)
+            adopt(*this, row);
+    }
+    return true;
 }

@@ -12,6 +12,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/prefs.h"
+#include "library/services.h"
 #include "rows/crb.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -70,6 +71,53 @@ bool CLASSREF::findByName(CLASSREF& out, const strxxx& name, tqappfile* defaultL
     if (kind)
         *kind = k;
     return true;
+}
+
+bool CLASSREF::fromNotation(CLASSREF& out, const strxxx& text, const void* context, int* kind, int32_t* member,
+                            void** dataFile)
+{
+    out = CLASSREF{};
+    if (kind)
+        *kind = 0;
+    if (member)
+        *member = 0;
+    if (dataFile)
+        *dataFile = nullptr;
+    const auto& resolve = LIBserviceTable().classFromNotation;
+    if (!resolve || !text.length())
+        return false;
+    str255 path;
+    path.set(text.chars(), text.length(), text.tag());
+    path.convertCharset(STRtagInternal);
+    libfile* library = nullptr;
+    int32_t number = 0, m = 0;
+    int k = 0;
+    void* file = nullptr;
+    if (!resolve(path, context, library, number, k, m, dataFile ? &file : nullptr) || !library ||
+        !libfile::isRegistered(library))
+        return false;
+    auto* lib = static_cast<tqappfile*>(library);
+    out = CLASSREF{lib, number};
+    if (k != 20)
+        k = lib->getClassKind(number);
+    if (kind)
+        *kind = k;
+    if (member && k == 20)
+        *member = m;
+    if (dataFile && k != 20)
+        *dataFile = file;
+    return true;
+}
+
+int getFileClassState(tqappfile* library, const void* context, int32_t number, int& state)
+{
+    state = 3;
+    if (!library || !libfile::isRegistered(library) || !library->getFileClassNumber(number))
+        return state;
+    const auto& examine = LIBserviceTable().fileClassState;
+    if (examine)
+        state = examine(*library, context, number);
+    return state;
 }
 
 void CLASSREF::fullName(const CLASSREF& ref, strxxx& out)

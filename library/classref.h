@@ -17,6 +17,10 @@ class tqappfile;
 class libfile;
 class crb;
 
+// The state of a file class for the data tools: 3 when it is not available (no file class, no
+// variable data, no examiner).
+int getFileClassState(tqappfile* library, const void* context, int32_t number, int& state);
+
 struct CLASSREF {
     tqappfile* library = nullptr;
     int32_t number = 0;
@@ -27,6 +31,11 @@ struct CLASSREF {
     // separator, or with it first or last, names a class of the default library. A library
     // owned by a task is seen (unless anyOwner) only from a default library of the same task.
     static bool findByName(CLASSREF& out, const strxxx& name, tqappfile* defaultLibrary, bool anyOwner, int* kind);
+    // A notation path naming a class, or a method of a class (kind 20, with its member number);
+    // for a class, dataFile (when given) gets the data file the path names. False (out null) for
+    // any other path.
+    static bool fromNotation(CLASSREF& out, const strxxx& text, const void* context, int* kind, int32_t* member,
+                             void** dataFile);
     static void fullName(const CLASSREF& ref, strxxx& out);
     // Hidden classes and libraries opened without access (level negative) are read-only.
     static bool isReadOnly(const CLASSREF& ref);

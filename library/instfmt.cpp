@@ -6,14 +6,19 @@
 #include <memory>
 #include <set>
 
+#include "calc/tokens.h"
+#include "core/byteorder.h"
 #include "core/errors.h"
 #include "core/locale.h"
 #include "core/texts.h"
+#include "core/threadrec.h"
 #include "library/classrecords.h"
+#include "library/classref.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "library/services.h"
 #include "rows/crb.h"
+#include "rows/packedrow.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -847,4 +852,257 @@ qlist* INSTFMT::collectFlaggedMethods(const std::vector<std::pair<tqappfile*, in
         }
     }
     return result;
+}
+
+// ---- leading comments, the return type and remapping ----
+
+namespace {
+
+constexpr int commandComment = 145;
+constexpr int commandReturn = 41;
+constexpr int textInheritedHeader = 25229;
+
+// One stored comment line holding text as typed (parameter kind 16).
+std::string commentLine(const std::string& text)
+{
+    std::string row;
+    row += char(0);  // no hidden values
+    std::string param = std::string(1, char(16)) + text;
+    uint8_t head[8];
+    int h = PRputVarHead(head, PRcodeChar, int32_t(param.size()));
+    row.append(reinterpret_cast<const char*>(head), size_t(h));
+    row += param;
+    row += char(PRend);
+    std::string line;
+    line += char(commandComment >> 8);
+    line += char(commandComment & 0xFF);
+    uint32_t n = uint32_t(row.size());
+    if (n <= 253) {
+        line += char(n);
+    } else if (n <= 65535) {
+        line += char(254);
+        line += char(n >> 8);
+        line += char(n);
+    } else {
+        line += char(255);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            line += char(n >> shift);
+    }
+    return line + row;
+}
+
+// The first variable or column reference among calculation tokens: its kind and number.
+bool firstReference(const std::string& tokens, int32_t& kind, int32_t& number)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(tokens.data());
+    int32_t n = int32_t(tokens.size());
+    for (int32_t i = 0; i < n;) {
+        int32_t size = TOKtokenSize(s, i, n, false);
+        if (size <= 0)
+            return false;
+        if (s[i] >= 0x80 && size == 2) {
+            kind = s[i] & 0x7F;
+            number = s[i + 1];
+            return true;
+        }
+        if (s[i] == TOKlongRef && size == 7) {
+            kind = int32_t(BYTEgetLongBE(s + i + 1));
+            number = BYTEgetShortBE(s + i + 5);
+            return true;
+        }
+        i += size;
+    }
+    return false;
+}
+
+bool sameType(const fftdesc& a, const fftdesc& b)
+{
+    return a.type == b.type && a.subtype == b.subtype && a.length == b.length;
+}
+
+}  // namespace
+
+void INSTFMT::readLeadingLines(int item, int method, bool header, std::string& out)
+{
+    out.clear();
+    if (header && library_ && libfile::isRegistered(library_)) {
+        str255 text, name;
+        RESloadStringConv(textInheritedHeader, text, STRtagInternal);
+        CLASSREF::fullName(CLASSREF{library_, number_}, name);
+        name.convertCharset(STRtagInternal);
+        std::string t(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+        size_t d = t.find('$');
+        std::string n(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+        out += commentLine(d == std::string::npos ? t : t.substr(0, d) + n + t.substr(d + 1));
+    }
+    INSTcode code;
+    int keepItem = item_, keepMethod = method_;
+    setPosition(item, method);
+    readCode(code, false);
+    item_ = keepItem;
+    method_ = keepMethod;
+    std::vector<LIBservices::methodLine> lines;
+    const auto& read = LIBserviceTable().readMethodLines;
+    if (code.bytes.size() <= 1 || !read)
+        return;
+    read(code.bytes, lines);  // a damaged end stops the walk; the lines before it count
+    for (const auto& line : lines) {
+        if (line.command != commandComment)
+            break;
+        out += line.bytes;
+    }
+}
+
+int INSTFMT::getReturnType(fftdesc& out)
+{
+    const fftdesc none{0, 0, 0};
+    out = none;
+    INSTcode code;
+    readCode(code, true);
+    std::vector<LIBservices::methodLine> lines;
+    const auto& read = LIBserviceTable().readMethodLines;
+    if (code.bytes.size() > 1 && read)
+        read(code.bytes, lines);
+    bool set = false, found = false;
+    for (const auto& line : lines) {
+        if (line.command != commandReturn)
+            continue;
+        if (line.firstParameter.empty()) {
+            out = none;
+            return INSTerrReturnNoCalculation;
+        }
+        int32_t kind = 0, number = 0;
+        if (!firstReference(line.firstParameter, kind, number)) {
+            found = false;
+            continue;
+        }
+        fftdesc type = none;
+        recdef* def = nullptr;
+        int error = 0;
+        if (kind == 127)
+            def = code.variables;
+        else if (kind == 121 || kind == 126)
+            if (fldval* v = getSlot(kind == 121 ? 15 : FMTslotInstanceVars, false, error); v && v->type() == fftRowDef)
+                def = v->getRowDef(false, true);
+        if (def && number >= 1 && number <= RECDEFcolumnCount(def))
+            RECDEFgetColumnType(def, number, type);
+        if (!set) {
+            out = type;
+            set = true;
+        } else if (!sameType(out, type)) {
+            out = none;
+            return INSTerrReturnTypesDiffer;
+        }
+        found = true;
+    }
+    return found ? 0 : INSTerrReturnNone;
+}
+
+int INSTFMT::rewriteCode(const std::function<bool(std::string& code)>& rewrite)
+{
+    if (!hasRecord())
+        return 0;
+    std::vector<int> items = {0};
+    for (int32_t r = 1; r <= lineCount(false) && r < FMToverrideBase; ++r)
+        items.push_back(int(r));
+    for (int32_t r = 1; r <= lineCount(true); ++r)
+        items.push_back(FMToverrideBase + int(r));
+    int changed = 0;
+    int keepItem = item_, keepMethod = method_;
+    for (int item : items)
+        for (int m = 0; m < getMethodCount(item); ++m) {
+            setPosition(item, m);
+            INSTcode code;
+            readCode(code, false);
+            if (code.bytes.size() > 1 && rewrite(code.bytes) && setLineData(code, false) == 0)
+                ++changed;
+        }
+    item_ = keepItem;
+    method_ = keepMethod;
+    return changed;
+}
+
+int INSTFMT::remapReferences(void* linkTable, bool flag)
+{
+    const auto& remap = LIBserviceTable().remapMethodCode;
+    if (!remap)
+        return 0;
+    return rewriteCode([&](std::string& code) { return remap(code, linkTable, flag); });
+}
+
+int INSTFMT::upgradeMethods(bool)
+{
+    const auto& upgrade = LIBserviceTable().upgradeMethodCode;
+    if (upgrade)
+        rewriteCode([&](std::string& code) { return upgrade(code, library_, number_); });
+    return 0;
+}
+
+// ---- calls by notation ----
+
+namespace {
+
+thread_local int callDepth = 0;
+
+int nestingLimit()
+{
+    const auto& limit = LIBserviceTable().methodNestingLimit;
+    int n = limit ? limit() : 30;
+    return n < 5 ? 5 : n;
+}
+
+}  // namespace
+
+bool INSTFMT::callMethodByIds(void* instance, int item, const strxxx* name, int methodId,
+                              const std::vector<int>& trailing, bool hasParams, void* parameters, fldval& result)
+{
+    if (!name && methodId < 60)
+        return false;
+    bool conditional = false, onlyAsks = false;
+    if (trailing.empty()) {
+    } else if (trailing == std::vector<int>{9}) {
+        conditional = true;
+    } else if (trailing == std::vector<int>{9, 11} || trailing == std::vector<int>{10}) {
+        conditional = onlyAsks = true;
+    } else if (trailing == std::vector<int>{11}) {
+        onlyAsks = true;
+    } else {
+        return false;
+    }
+    setPosition(item, 0);
+    bool parens = false;
+    int second = conditional ? 9 : 0;
+    bool found = name ? selectMethodByNameValue(item, *name, second, &parens)
+                      : selectMethodByIds(item, methodId, second, &parens);
+    if (!found)
+        return false;
+    if (onlyAsks) {
+        result.setLong(1);
+        return true;
+    }
+    if ((conditional || parens) && !hasParams) {
+        result.setLong(0);
+        return true;
+    }
+    if (callDepth >= nestingLimit()) {
+        RTsetErrCode(INSTerrNestedTooDeep, nullptr);
+        return true;
+    }
+    const auto& run = LIBserviceTable().runClassMethod;
+    if (!run)
+        return true;
+    ++callDepth;
+    int error = run(*this, instance, parameters, result);
+    --callDepth;
+    if (error)
+        RTsetErrCode(error, nullptr);
+    if (library_ && !libfile::isRegistered(library_)) {
+        // The library closed while the method ran: nothing of it may be touched any more.
+        if (!owns_)
+            record_ = nullptr;
+        locked_ = false;
+        library_ = newClassLibrary_ = nullptr;
+        number_ = 0;
+    }
+    return true;
 }

@@ -12,6 +12,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,8 +21,14 @@
 #include "library/methodindex.h"
 
 class recdef;
+struct fftdesc;
 
 inline constexpr int INSTmaxMethod = 500;
+// Return types of a method (getReturnType).
+inline constexpr int INSTerrReturnNoCalculation = 19815;
+inline constexpr int INSTerrReturnTypesDiffer = 19816;
+inline constexpr int INSTerrReturnNone = 19817;
+inline constexpr int INSTerrNestedTooDeep = 1065;
 
 // A method's code as stored (its method lines one after another) and, when asked, a copy of its
 // local variables.
@@ -39,6 +46,8 @@ public:
     INSTFMT(tqappfile* library, int32_t number, int& error) : APPFMT(library, number, error) {}
     INSTFMT(const crb* source, tqappfile* context, int kind, int& error) : APPFMT(source, context, kind, error) {}
     INSTFMT(crb* record, bool owns, tqappfile* context, int& error) : APPFMT(record, owns, context, error) {}
+    // The accessor of an instance's (or an instance level's) class.
+    INSTFMT(const instlevel& level, int& error) : APPFMT(level, error) {}
 
     // ---- position
     int item() const { return item_; }
@@ -96,6 +105,29 @@ public:
     void getCodeBytes(const unsigned char*& data, int32_t& length);
     int setLineData(const INSTcode& code, bool withVariables);
 
+    // The stored form of the selected method's leading comment lines (command 145), in order;
+    // with header (and a library) first a comment naming the class (text 25229).
+    void readLeadingLines(int item, int method, bool header, std::string& out);
+    // The type of what the selected method returns: the first variable reference of each of its
+    // return lines (command 41) must agree. 0; 19815 a return line without a calculation; 19816
+    // two return lines that disagree; 19817 no return line, or a last one without a reference.
+    int getReturnType(fftdesc& out);
+    // Renumbers the references in every method's lines through the link table (the method-line
+    // layer's remapping); the number of methods changed.
+    int remapReferences(void* linkTable, bool flag) override;
+    // The method lines of a class of an older library: calls naming methods by number get their
+    // names (the method layer's rewrite). Always 0.
+    int upgradeMethods(bool flag) override;
+
+    // Runs the class method that a notation path names: by name, or by its id when name is null
+    // (ids below 60 name no method). trailing holds the ids after the method's: none a plain call,
+    // {9} the conditional form, {9, 11} or {10} a conditional form that only asks, {11} a plain
+    // one that only asks. A form that only asks sets result to 1 without running; a conditional
+    // call (or a "()" name) without parameters sets it to 0 without running. False when the path
+    // names no method of the item; calls nest at most the notation layer's limit deep (1065).
+    bool callMethodByIds(void* instance, int item, const strxxx* name, int methodId, const std::vector<int>& trailing,
+                         bool hasParams, void* parameters, fldval& result);
+
     // The field event codes (1 to 105) the method handles: the codes listed by its lines of
     // command 257; every code when it has a line of command 258 or none of command 257.
     std::bitset<256> getHandledEvents(int item, int method);
@@ -105,6 +137,8 @@ public:
     void rebuildIndexes(bool save) override;
 
 private:
+    // Runs the rewrite over the code of every method of every item; the number of methods changed.
+    int rewriteCode(const std::function<bool(std::string& code)>& rewrite);
     qlist* methods(int item, bool forWriting);
     // The row of a method for writing (the list grown to it); null when there is none.
     qlist* methodRow(int item, int method, bool create);

@@ -44,6 +44,7 @@ class crb;
 class fldval;
 class libfile;
 class tqappfile;
+class INSTFMT;
 
 struct LIBservices {
     // ---- the user
@@ -118,8 +119,20 @@ struct LIBservices {
         int command = 0;
         int firstKind = 0;
         std::string firstParameter;
+        std::string bytes;  // the whole line as stored
     };
     std::function<bool(const std::string& code, std::vector<methodLine>& out)> readMethodLines;
+    // The method layer runs a class method for a notation call (the selected item and method of
+    // the format), on the main context when the call comes from another one for a window
+    // instance: 0 or an error. And the notation layer's method nesting limit (default 30).
+    std::function<int(INSTFMT& format, void* instance, void* parameters, fldval& result)> runClassMethod;
+    std::function<int()> methodNestingLimit;
+    // Brings the stored code of a method of (library, class) from an older library to the
+    // current form; true when anything changed.
+    std::function<bool(std::string& code, tqappfile* library, int32_t number)> upgradeMethodCode;
+    // Rewrites the references in a method's stored code through a class format's link table; true
+    // when anything changed.
+    std::function<bool(std::string& code, void* linkTable, bool flag)> remapMethodCode;
     // The notation id of a "$" name (0: not a notation name), and the name of an id.
     std::function<int(const strxxx& name)> notationId;
     std::function<void(int id, strxxx& out)> notationName;
@@ -129,6 +142,20 @@ struct LIBservices {
     // A class name (possibly qualified by a library name and the separator) resolved among the
     // open libraries; false when it names no class.
     std::function<bool(libfile* from, const strxxx& name, libfile*& library, int32_t& number)> resolveClassName;
+    // A notation path that names a class (item kind 11) or a method of a class (item kind 19, no
+    // sub-member): its library and class number; for a class its kind (and, when dataFile is
+    // given, the data file the chain names); for a method kind 20 and the member number. False
+    // for any other path.
+    std::function<bool(const strxxx& path, const void* context, libfile*& library, int32_t& number, int& kind,
+                       int32_t& member, void** dataFile)>
+        classFromNotation;
+    // The report layer: the section kind of a report class's line (1 to 24; 26 for a line that
+    // marks no section), and the fix-up of a line copied in from a superclass at a position (its
+    // position column, and its field references resolved again by name in the class).
+    std::function<int(APPFMT& format, int32_t row)> lineSection;
+    std::function<void(APPFMT& format, int32_t row)> adoptInheritedLine;
+    // The data tools' state of a file class that has variable data (3: not available).
+    std::function<int(tqappfile& library, const void* context, int32_t number)> fileClassState;
     // The default system tables of a new library (0 or an error).
     std::function<int(tqappfile& library)> createSystemTables;
     // Evaluates the class notation method of text 15365 for a library (false when it fails).

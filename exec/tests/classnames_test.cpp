@@ -12,10 +12,13 @@
 #include "core/rootapp.h"
 #include "datafile/dmforwards.h"
 #include "exec/linereader.h"
+#include "exec/lineupgrade.h"
+#include "exec/methodline.h"
 #include "exec/tests/support.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "library/services.h"
 
 namespace {
 
@@ -206,6 +209,10 @@ TEST_F(ClassNames, LineParametersNameMethods)
         {16, "go", SEQnameError, 0, -1},  // not a method of the default class
         {16, "run", SEQnameResolved, -1, 3},
         {1, "\"Other.go\"", SEQnameResolved, 9, 5},  // evaluated
+        {4, "Other.go", SEQnameResolved, 9, 5},      // the head of a name with a list
+        {4, "Other.go(1,2)", SEQnameResolved, 9, 5},
+        {4, "Other/4 (7)", SEQnameResolved, 9, 4},
+        {0, "Other.go", SEQnameResolved, 9, 5},  // no "[": as written
     };
     RECREF ctx;
     for (const Case& c : cases) {
@@ -268,6 +275,102 @@ TEST_F(ClassNames, RegisteredLineReferenceNamesAClassMethod)
     handle missing = lineWith(16, libName() + ".Missing.go");
     seqnrec bad(missing, 1);
     EXPECT_EQ(reference(bad, ctx, out), SEQnameError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassNames, FileClassesByClassName)
+{
+    int32_t file = 0;
+    ASSERT_EQ(lib->createClass(str255("Orders", STRtagInternal), 1, file), 0);
+    RECREF ctx;
+    FVALREF ref;
+    str255 name((libName() + ".Orders").c_str(), STRtagInternal);
+    ASSERT_TRUE(SEQresolveFileClass(ctx, name, ref, false));
+    EXPECT_EQ(ref.context.owner, static_cast<libfile*>(lib));
+    EXPECT_EQ(ref.kind, file);
+    EXPECT_EQ(ref.number, 0);
+    // A class that is no file class, and no class at all.
+    EXPECT_FALSE(SEQresolveFileClass(ctx, str255((libName() + ".Other").c_str(), STRtagInternal), ref, false));
+    EXPECT_FALSE(SEQresolveFileClass(ctx, str255("Nothing", STRtagInternal), ref, true));
+}
+
+TEST_F(ClassNames, NotationPathsNameClassesAndMethods)
+{
+    LIBservices s = LIBserviceTable();
+    LIBservices saved = s;
+    tqappfile* library = lib;
+    int32_t otherClass = other;
+    s.classFromNotation = [library, otherClass](const strxxx& path, const void*, libfile*& l, int32_t& number,
+                                                int& kind, int32_t& member, void**) {
+        std::string p(reinterpret_cast<const char*>(path.chars()), size_t(path.length()));
+        if (p != "$cinst.$method" && p != "$cinst")
+            return false;
+        l = library;
+        number = otherClass;
+        kind = p == "$cinst" ? 0 : 20;
+        member = 17;
+        return true;
+    };
+    LIBsetServices(s);
+    CLASSREF out;
+    int16_t method = 0;
+    EXPECT_EQ(resolve("$cinst.$method", out, method), SEQnameResolved);
+    EXPECT_EQ(out.number, other);
+    EXPECT_EQ(method, 17);
+    int kind = 0;
+    int32_t member = -1;
+    EXPECT_TRUE(CLASSREF::fromNotation(out, str255("$cinst", STRtagInternal), nullptr, &kind, &member, nullptr));
+    EXPECT_EQ(kind, 9);  // the class's own kind
+    EXPECT_EQ(member, 0);
+    EXPECT_FALSE(CLASSREF::fromNotation(out, str255("$x", STRtagInternal), nullptr, &kind, &member, nullptr));
+    EXPECT_EQ(out.library, nullptr);
+    int state = 0;
+    EXPECT_EQ(getFileClassState(lib, nullptr, other, state), 3);
+    LIBsetServices(saved);
+    EXPECT_FALSE(CLASSREF::fromNotation(out, str255("$cinst", STRtagInternal), nullptr, &kind, &member, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassNames, OldLinesNameMethodsByName)
+{
+    auto raw = [](const std::string& text) {
+        std::vector<uint8_t> r{16};
+        r.insert(r.end(), text.begin(), text.end());
+        return r;
+    };
+    handle block = methodOf({L{.command = 76, .raw = raw("3")}, L{.command = 76, .raw = raw("Other/5")},
+                             L{.command = 72, .raw = raw("Other/9")}, L{.command = 147, .raw = raw("x")},
+                             L{.command = 1, .raw = raw("3")}});
+    std::string code(reinterpret_cast<const char*>(block.data()), size_t(block.size()));
+    ASSERT_TRUE(SEQupgradeMethodCode(code, CLASSREF{lib, this->code}));
+    handle after;
+    after.setSize(int32_t(code.size()));
+    std::copy(code.begin(), code.end(), after.data());
+    RECREF ctx;
+    struct Expect {
+        uint16_t command;
+        std::string text;
+    };
+    const Expect expected[] = {{496, "run"}, {76, "Other/go"}, {72, "Other/9"}, {145, "(an old comment)"}, {1, "3"}};
+    int32_t p = 0;
+    for (const Expect& e : expected) {
+        ASSERT_TRUE(SEQnextLine(after, p));
+        seqnrec line(after, p);
+        EXPECT_EQ(line.command(), e.command);
+        handle shown;
+        line.detokenizeParam(0, ctx, false, shown);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.data()), size_t(shown.length())), e.text);
+    }
+    EXPECT_FALSE(SEQnextLine(after, p));
+    std::string unchanged = code;
+    EXPECT_FALSE(SEQupgradeMethodCode(unchanged, CLASSREF{lib, this->code}));
+    EXPECT_EQ(unchanged, code);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "library/classformat.h"
+#include "library/services.h"
 #include "library/tests/support.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -23,10 +24,10 @@ protected:
     }
     // A window class with named lines, and its superclass.
     int32_t make(const std::string& name, const std::vector<std::string>& lines, const std::string& super = "",
-                 int position = 0)
+                 int position = 0, int kind = 2)
     {
         int32_t number = 0;
-        EXPECT_EQ(lib.createClass(text(name), 2, number), 0);
+        EXPECT_EQ(lib.createClass(text(name), kind, number), 0);
         int error = 0;
         APPFMT f(&lib, number, error);
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -201,4 +202,43 @@ TEST_F(Inheritance, InheritedProperties)
     EXPECT_TRUE(f.inheritedIds().empty());
     EXPECT_EQ(APPFMTinheritableIds(3).size(), 2u + 28u + 17u + 7u + 9u);
     EXPECT_EQ(APPFMTinheritableIds(7), (std::vector<int>{160, 122}));
+}
+
+TEST_F(Inheritance, ReportSectionsComeFromTheNearestOwner)
+{
+    // Section markers are named "s" and their kind; other lines mark no section.
+    LIBservices saved = LIBserviceTable();
+    LIBservices s = saved;
+    s.lineSection = [](APPFMT& f, int32_t row) {
+        str255 name;
+        f.getLineName(int(row), name);
+        std::string n = textOf(name);
+        return n.size() == 2 && n[0] == 's' ? n[1] - '0' : 26;
+    };
+    LIBsetServices(s);
+    make("R0", {"s1", "x", "s3", "y", "z", "s5"}, "", 0, 3);
+    int32_t r1 = make("R1", {"s1", "s5"}, "R0", 0, 3);
+    int32_t r2 = make("R2", {"s1", "a", "s5", "b"}, "R1", 0, 3);
+    {
+        int error = 0;
+        APPFMT f(&lib, r2, error);
+        f.setInherited(215, true, false);  // section kind 3
+        APPFMT middle(&lib, r1, error);
+        middle.setInherited(215, true, false);  // R1 inherits it too: R0 owns it
+        ASSERT_TRUE(f.inheritSections(false));
+        std::vector<std::string> names;
+        for (int32_t r = 1; r <= f.lineCount(false); ++r) {
+            str255 name;
+            f.getLineName(int(r), name);
+            names.push_back(textOf(name));
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"s1", "a", "s3", "y", "z", "s5", "b"}));
+        EXPECT_EQ(f.getLineOrigin(3), 2 * 65536 + 3);
+        EXPECT_EQ(f.getLineOrigin(5), 2 * 65536 + 5);
+        EXPECT_EQ(f.getLineLong(3), 2 * 65536 + 3) << "the ident carries the depth";
+        // Once the class has the section nothing more is copied.
+        ASSERT_TRUE(f.inheritSections(false));
+        EXPECT_EQ(f.lineCount(false), 7);
+    }
+    LIBsetServices(saved);
 }

@@ -383,3 +383,187 @@ TEST_F(Methods, DamagedClassRecordsAnswerWithoutCrashing)
         f.release();
     }
 }
+
+TEST_F(Methods, ReturnTypesAgreeAcrossReturnLines)
+{
+    int error = 0;
+    INSTFMT f(static_cast<const crb*>(nullptr), &lib, 7, error);
+    std::vector<LIBservices::methodLine> scripted;
+    LIBservices s = LIBserviceTable();
+    s.readMethodLines = [&scripted](const std::string&, std::vector<LIBservices::methodLine>& out) {
+        out = scripted;
+        return true;
+    };
+    LIBsetServices(s);
+    // Local variables 1 (a character column of 20) and 2 (an integer).
+    INSTcode code;
+    code.bytes = "code";
+    code.variables = RECDEFinit(error);
+    fftdesc chars{1, 0, 20}, integer{4, 0, 0};
+    RECDEFsetColumnName(*code.variables, 1, text("a"));
+    RECDEFsetColumnType(*code.variables, 1, chars);
+    RECDEFsetColumnName(*code.variables, 2, text("b"));
+    RECDEFsetColumnType(*code.variables, 2, integer);
+    ASSERT_EQ(RECDEFcolumnCount(code.variables), 2);
+    f.setPosition(0, 0);
+    ASSERT_EQ(f.setLineData(code, true), 0);
+    const std::string refA("\xFF\x01", 2), refB("\xFF\x02", 2), plus("\x01", 1), two("2");
+    struct Case {
+        const char* what;
+        std::vector<LIBservices::methodLine> lines;
+        int result;
+        int32_t type;
+    };
+    const Case cases[] = {
+        {"one return of a", {{41, 1, refA}}, 0, 1},
+        {"two agreeing returns", {{41, 1, refA}, {1, 1, refB}, {41, 1, two + plus + refA}}, 0, 1},
+        {"returns that disagree", {{41, 1, refA}, {41, 1, refB}}, INSTerrReturnTypesDiffer, 0},
+        {"a return without a calculation", {{41, 1, refA}, {41, 1, ""}}, INSTerrReturnNoCalculation, 0},
+        {"the last return has no reference", {{41, 1, refA}, {41, 1, two}}, INSTerrReturnNone, 1},
+        {"no return line", {{1, 1, refA}}, INSTerrReturnNone, 0},
+    };
+    for (const Case& c : cases) {
+        scripted = c.lines;
+        fftdesc t;
+        EXPECT_EQ(f.getReturnType(t), c.result) << c.what;
+        EXPECT_EQ(t.type, c.type) << c.what;
+    }
+    scripted = {{41, 1, refB}};
+    fftdesc t;
+    EXPECT_EQ(f.getReturnType(t), 0);
+    EXPECT_EQ(t.type, 4);
+}
+
+TEST_F(Methods, LeadingCommentLines)
+{
+    int32_t number = create("Commented", 7);
+    int error = 0;
+    INSTFMT f(&lib, number, error);
+    ASSERT_EQ(error, 0);
+    std::vector<LIBservices::methodLine> scripted;
+    LIBservices s = LIBserviceTable();
+    s.readMethodLines = [&scripted](const std::string&, std::vector<LIBservices::methodLine>& out) {
+        out = scripted;
+        return true;
+    };
+    LIBsetServices(s);
+    INSTcode code;
+    code.bytes = "code";
+    f.setPosition(0, 0);
+    ASSERT_EQ(f.setLineData(code, false), 0);
+    scripted = {{145, 16, "a", "<c1>"}, {145, 16, "b", "<c2>"}, {1, 1, "x", "<calc>"}, {145, 16, "c", "<c3>"}};
+    std::string out;
+    f.readLeadingLines(0, 0, false, out);
+    EXPECT_EQ(out, "<c1><c2>");
+    f.readLeadingLines(0, 0, true, out);
+    // The header: command 145 (0x00 0x91), its row holding kind 16 and the text with the class name.
+    ASSERT_GT(out.size(), 8u);
+    EXPECT_EQ(out.substr(0, 2), std::string("\x00\x91", 2));
+    EXPECT_NE(out.find("Inherited from "), std::string::npos);
+    EXPECT_NE(out.find("Commented"), std::string::npos);
+    EXPECT_EQ(out.substr(out.size() - 8), "<c1><c2>");
+    f.readLeadingLines(0, 7, false, out);  // no such method
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(Methods, RemappingGoesThroughTheMethodLayer)
+{
+    int32_t number = create("Mapped", 7);
+    int error = 0;
+    INSTFMT f(&lib, number, error);
+    INSTcode code;
+    code.bytes = "old";
+    for (int m = 0; m < 3; ++m) {
+        f.setPosition(0, m);
+        ASSERT_EQ(f.setLineData(code, false), 0);
+    }
+    EXPECT_EQ(f.remapReferences(nullptr, false), 0) << "no method layer: nothing changes";
+    LIBservices s = LIBserviceTable();
+    s.remapMethodCode = [](std::string& bytes, void*, bool) {
+        bytes = "new";
+        return true;
+    };
+    LIBsetServices(s);
+    EXPECT_EQ(f.remapReferences(nullptr, false), 3);
+    f.setPosition(0, 1);
+    INSTcode back;
+    f.readCode(back, false);
+    EXPECT_EQ(back.bytes, "new");
+    // The upgrade of an older library's methods goes the same way, told the class.
+    tqappfile* seen = nullptr;
+    int32_t seenNumber = 0;
+    s.upgradeMethodCode = [&](std::string& bytes, tqappfile* l, int32_t n) {
+        seen = l;
+        seenNumber = n;
+        bytes = "upgraded";
+        return true;
+    };
+    LIBsetServices(s);
+    EXPECT_EQ(f.upgradeMethods(false), 0);
+    EXPECT_EQ(seen, &lib);
+    EXPECT_EQ(seenNumber, number);
+    f.readCode(back, false);
+    EXPECT_EQ(back.bytes, "upgraded");
+}
+
+TEST_F(Methods, CallsByNotationIds)
+{
+    int32_t number = create("Callee", 7);
+    int error = 0;
+    INSTFMT f(&lib, number, error);
+    name(f, 0, 0, "$construct");
+    name(f, 0, 1, "$go()");
+    int runs = 0;
+    LIBservices s = LIBserviceTable();
+    s.runClassMethod = [&runs](INSTFMT& format, void*, void*, fldval& result) {
+        ++runs;
+        result.setLong(40 + format.method());
+        return 0;
+    };
+    s.methodNestingLimit = [] { return 1; };  // below 5: 5
+    LIBsetServices(s);
+    struct Case {
+        const char* what;
+        const char* name;
+        int id;
+        std::vector<int> trailing;
+        bool hasParams;
+        bool handled;
+        int result;  // -1: untouched
+        int runs;
+    };
+    const Case cases[] = {
+        {"a plain call with parameters", "$construct", 0, {}, true, true, 40, 1},
+        {"ids below 60 are no methods", nullptr, 12, {}, false, false, -1, 0},
+        {"no such method", "$other", 0, {}, false, false, -1, 0},
+        {"only asks", "$construct", 0, {11}, false, true, 1, 0},
+        {"a \"()\" name without parameters", "$go", 0, {}, false, true, 0, 0},
+        {"... with parameters", "$go", 0, {}, true, true, 41, 1},
+        {"unknown trailing id", "$construct", 0, {12}, false, false, -1, 0},
+    };
+    for (const Case& c : cases) {
+        runs = 0;
+        fldvalbuf result;
+        result.setLong(-1);
+        str255 n(c.name ? c.name : "", STRtagInternal);
+        EXPECT_EQ(f.callMethodByIds(nullptr, 0, c.name ? &n : nullptr, c.id, c.trailing, c.hasParams, nullptr, result),
+                  c.handled)
+            << c.what;
+        EXPECT_EQ(result.getLong(), c.result) << c.what;
+        EXPECT_EQ(runs, c.runs) << c.what;
+    }
+    // Calls nest at most five deep here.
+    int depth = 0, deepest = 0;
+    s.runClassMethod = [&](INSTFMT& format, void*, void*, fldval& result) {
+        deepest = std::max(deepest, ++depth);
+        str255 again("$construct", STRtagInternal);
+        format.callMethodByIds(nullptr, 0, &again, 0, {}, true, nullptr, result);
+        --depth;
+        return 0;
+    };
+    LIBsetServices(s);
+    fldvalbuf result;
+    str255 first("$construct", STRtagInternal);
+    EXPECT_TRUE(f.callMethodByIds(nullptr, 0, &first, 0, {}, true, nullptr, result));
+    EXPECT_EQ(deepest, 5);
+}

@@ -1,0 +1,406 @@
+// The editable method line: see lineedit.h.
+#include "exec/lineedit.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calc/fieldref.h"
+#include "calc/paramlists.h"
+#include "calc/tokens.h"
+#include "calc/valueref.h"
+#include "core/byteorder.h"
+#include "core/errors.h"
+#include "rows/crb.h"
+#include "rows/packedrow.h"
+#include "values/fldval.h"
+
+namespace {
+
+using bytes = std::string;
+
+// A packed row split into its header and one entry per column (runs are split into one entry per
+// column). A damaged row is cut at its first unreadable entry.
+struct rowEntries {
+    bytes header{1, '\0'};
+    std::vector<bytes> columns;
+
+    void read(const uint8_t* p, int32_t n)
+    {
+        header.assign(1, '\0');
+        columns.clear();
+        if (!p || n < 2 || 1 + int32_t(p[0]) > n)
+            return;
+        header.assign(reinterpret_cast<const char*>(p), size_t(1 + p[0]));
+        int32_t pos = 1 + p[0];
+        while (pos < n && p[pos] != PRend) {
+            int32_t size = PRentrySize(p + pos, n - pos);
+            if (size < 0 || pos + 1 + size > n)
+                break;
+            if (PRisRun(p[pos])) {
+                for (int k = 0; k < p[pos + 1]; ++k)
+                    columns.push_back(bytes{char(p[pos]), char(1)});
+            } else {
+                columns.emplace_back(reinterpret_cast<const char*>(p + pos), size_t(1 + size));
+            }
+            pos += 1 + size;
+        }
+    }
+    bytes write() const
+    {
+        bytes out = header;
+        for (const bytes& c : columns)
+            out += c;
+        out += char(PRend);
+        return out;
+    }
+    bytes& column(int c)
+    {
+        while (int(columns.size()) < c)
+            columns.push_back(bytes{char(PRrunEmpty), char(1)});
+        return columns[size_t(c - 1)];
+    }
+    // The data of a class-4 entry of the code; false for any other entry.
+    bool varData(int c, int code, bytes& data) const
+    {
+        if (c < 1 || c > int(columns.size()))
+            return false;
+        const bytes& e = columns[size_t(c - 1)];
+        const auto* p = reinterpret_cast<const uint8_t*>(e.data());
+        int prefix;
+        int32_t n;
+        if (e.empty() || PRclassOf(p[0]) != PRclassVar || PRcodeOf(p[0]) != code ||
+            !DMreadLength(p, int32_t(e.size()), prefix, n) || prefix + n > int32_t(e.size()))
+            return false;
+        data.assign(e, size_t(prefix), size_t(n));
+        return true;
+    }
+};
+
+bytes varEntry(int code, const bytes& data)
+{
+    uint8_t head[8];
+    int h = PRputVarHead(head, code, int32_t(data.size()));
+    return bytes(reinterpret_cast<const char*>(head), size_t(h)) + data;
+}
+
+bool isItemListFunction(const uint8_t* s, int32_t i, int32_t n)
+{
+    uint8_t b = s[i];
+    if (b == TOKfunction16)
+        return i + 2 < n && TOKtakesItemList(BYTEgetShortBE(s + i + 1));
+    return b >= 0x0F && b <= 0x7A && b != TOKsep && b != TOKneg && b != TOKquote && b != TOKexternal &&
+           b != TOKembedEnd && TOKtakesItemList(b);
+}
+
+bool mapped(const SEQlinkTable& links, int32_t kind, int32_t number, int32_t& to)
+{
+    if (kind != links.kind)
+        return false;
+    auto it = links.numbers.find(number);
+    if (it == links.numbers.end() || it->second == number)
+        return false;
+    to = it->second;
+    return true;
+}
+
+bytes longRef(int32_t kind, int32_t number)
+{
+    uint8_t t[7] = {TOKlongRef};
+    BYTEputLongBE(uint32_t(kind), t + 1);
+    BYTEputShortBE(uint16_t(number), t + 5);
+    return bytes(reinterpret_cast<const char*>(t), 7);
+}
+
+}  // namespace
+
+bool SEQremapTokens(const uint8_t* s, int32_t n, const SEQlinkTable& links, std::string& out)
+{
+    out.clear();
+    bool any = false;
+    int32_t i = 0;
+    while (i < n) {
+        int32_t size = TOKtokenSize(s, i, n, false);
+        if (size <= 0) {
+            out.append(reinterpret_cast<const char*>(s + i), size_t(n - i));
+            break;
+        }
+        uint8_t b = s[i];
+        int32_t to = 0;
+        if (b >= 0x80 && size == 2 && mapped(links, b & 0x7F, s[i + 1], to)) {
+            out += to >= 0 && to <= 255 ? bytes{char(b), char(to)} : longRef(b & 0x7F, to);
+            any = true;
+        } else if (b == TOKlongRef && size == 7 &&
+                   mapped(links, int32_t(BYTEgetLongBE(s + i + 1)), BYTEgetShortBE(s + i + 5), to)) {
+            out += longRef(int32_t(BYTEgetLongBE(s + i + 1)), to);
+            any = true;
+        } else {
+            out.append(reinterpret_cast<const char*>(s + i), size_t(size));
+        }
+        // A function that takes a packed item list: the list follows as it is.
+        if (isItemListFunction(s, i, n)) {
+            int32_t at = i + size;
+            int32_t list = at < n ? TOKitemListSize(s, at, n) : 0;
+            if (list > n - at)
+                list = n - at;
+            out.append(reinterpret_cast<const char*>(s + at), size_t(list > 0 ? list : 0));
+            size += list > 0 ? list : 0;
+        }
+        i += size;
+    }
+    return any;
+}
+
+seqnrec2::seqnrec2(uint16_t command) { command_ = command; }
+
+seqnrec2::seqnrec2(const handle& block, int32_t position) { load(block, position); }
+
+void seqnrec2::rebind()
+{
+    forgetCurrent();
+    block_ = &row_;
+    offset_ = 0;
+    length_ = row_.size();
+}
+
+bool seqnrec2::load(const handle& block, int32_t position)
+{
+    uint16_t command = 0;
+    bytes copy;
+    {
+        seqnrec line;
+        if (line.attach(block, position)) {
+            command = line.command();
+            if (line.dataLength() > 2)
+                copy.assign(reinterpret_cast<const char*>(line.data()), size_t(line.dataLength()));
+        } else {
+            clear();
+            return false;
+        }
+    }
+    clear();
+    command_ = command;
+    if (!copy.empty()) {
+        if (!row_.setSize(int32_t(copy.size())))
+            ERRoutOfMemory("SEQNREC2", 1);
+        std::memcpy(row_.data(), copy.data(), copy.size());
+    }
+    rebind();
+    return true;
+}
+
+void seqnrec2::clear()
+{
+    seqnrec::clear();
+    row_.setSize(0);
+    rebind();
+}
+
+void seqnrec2::copyFrom(const seqnrec& other)
+{
+    if (&other == this)
+        return;
+    bytes copy;
+    if (other.dataLength() > 2 && other.data())
+        copy.assign(reinterpret_cast<const char*>(other.data()), size_t(other.dataLength()));
+    uint16_t command = other.command();
+    clear();
+    command_ = command;
+    if (!copy.empty()) {
+        if (!row_.setSize(int32_t(copy.size())))
+            ERRoutOfMemory("SEQNREC2", 2);
+        std::memcpy(row_.data(), copy.data(), copy.size());
+    }
+    rebind();
+}
+
+void seqnrec2::setCommand(uint16_t command) { command_ = command; }
+
+void seqnrec2::putEntry(int c, const uint8_t* entry, int32_t length)
+{
+    rowEntries r;
+    r.read(row_.data(), row_.size());
+    r.column(c).assign(reinterpret_cast<const char*>(entry), size_t(length));
+    bytes out = r.write();
+    if (!row_.setSize(int32_t(out.size())))
+        ERRoutOfMemory("SEQNREC2", 3);
+    std::memcpy(row_.data(), out.data(), out.size());
+    rebind();
+}
+
+void seqnrec2::putChar(int c, int code, const uint8_t* data, int32_t length, const uint8_t* lead, int32_t leadLength)
+{
+    bytes d;
+    if (lead && leadLength > 0)
+        d.append(reinterpret_cast<const char*>(lead), size_t(leadLength));
+    if (data && length > 0)
+        d.append(reinterpret_cast<const char*>(data), size_t(length));
+    bytes e = varEntry(code, d);
+    putEntry(c, reinterpret_cast<const uint8_t*>(e.data()), int32_t(e.size()));
+}
+
+void seqnrec2::putInteger(int c, int32_t n)
+{
+    uint8_t e[5] = {PRtag(PRclassFixed, PRcodeInteger)};
+    BYTEputLongBE(uint32_t(n), e + 1);
+    putEntry(c, e, 5);
+}
+
+bool seqnrec2::putFieldRef(int c, const FVALREF& ref)
+{
+    if (ref.isNull()) {
+        const uint8_t empty[2] = {PRrunEmpty, 1};
+        putEntry(c, empty, 2);
+        return true;
+    }
+    fldval v;
+    if (!FVALsetFieldRef(v, ref))
+        return false;
+    int kind = 0, number = 0;
+    if (v.getFieldRefInline(kind, number)) {
+        const uint8_t d[2] = {uint8_t(kind), uint8_t(number)};
+        putChar(c, PRcodeFieldRef, d, 2, nullptr, 0);
+        return true;
+    }
+    int itemKind = 0;
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    if (!v.getRefItem(itemKind, data, length) || itemKind == SEQkindText)
+        return false;
+    const uint8_t lead = uint8_t(itemKind);
+    putChar(c, PRcodeFieldRef, data, length, &lead, 1);
+    return true;
+}
+
+void seqnrec2::setOptions(uint32_t word) { putInteger(2, int32_t(word)); }
+
+void seqnrec2::setOption(int n)
+{
+    uint32_t word = length_ > 0 ? uint32_t(ensureLoaded()->readLong(2)) : 0;
+    setOptions(word | (1u << ((n - 1) & 31)));
+}
+
+void seqnrec2::clearOption(int n)
+{
+    uint32_t word = length_ > 0 ? uint32_t(ensureLoaded()->readLong(2)) : 0;
+    setOptions(word & ~(1u << ((n - 1) & 31)));
+}
+
+bool seqnrec2::setRefA(const FVALREF& ref)
+{
+    if (!putFieldRef(3, ref))
+        return false;
+    putInteger(5, 0);
+    return true;
+}
+
+bool seqnrec2::setRefB(const FVALREF& ref)
+{
+    if (!putFieldRef(4, ref))
+        return false;
+    putInteger(6, 0);
+    return true;
+}
+
+void seqnrec2::setNumberA(int32_t n)
+{
+    putInteger(5, n);
+    putInteger(3, 0);
+}
+
+void seqnrec2::setNumberB(int32_t n)
+{
+    putInteger(6, n);
+    putInteger(4, 0);
+}
+
+void seqnrec2::setNumberATokens(int kind, const uint8_t* tokens, int32_t length)
+{
+    const uint8_t lead = uint8_t(kind);
+    putChar(5, PRcodeFieldRef, tokens, length, &lead, 1);
+}
+
+void seqnrec2::setNumberBTokens(int kind, const uint8_t* tokens, int32_t length)
+{
+    const uint8_t lead = uint8_t(kind);
+    putChar(6, PRcodeFieldRef, tokens, length, &lead, 1);
+}
+
+void seqnrec2::setParam(int n, int kind, const uint8_t* tokens, int32_t length)
+{
+    if (n < 0)
+        return;
+    const uint8_t lead = uint8_t(kind);
+    putChar(n == 0 ? 1 : n + 6, PRcodeChar, tokens, length, &lead, 1);
+}
+
+int seqnrec2::setParamFromText(int n, const RECREF& ctx, const uint8_t* text, int32_t length, int kind)
+{
+    handle tokens;
+    int32_t es = 0, ee = 0;
+    if (int e = TOKtokenizeParameter(ctx, kind, STRtagInternal, text, length, tokens, es, ee))
+        return e;
+    setParam(n, kind, tokens.data(), tokens.length());
+    return 0;
+}
+
+void seqnrec2::setTextParam(const uint8_t* text, int32_t length) { setParam(1, SEQkindText, text, length); }
+
+int seqnrec2::setExternalNumber(const RECREF& ctx, int32_t number)
+{
+    handle shown;
+    detokenizeParam(0, ctx, false, shown);
+    std::string text(reinterpret_cast<const char*>(shown.data()), size_t(shown.length() > 0 ? shown.length() : 0));
+    size_t open = text.find('(');
+    std::string args = open == std::string::npos ? "()" : text.substr(open);
+    if (args.back() != ')')
+        args += ')';
+    std::string call = std::to_string(number) + args;
+    return setParamFromText(0, ctx, reinterpret_cast<const uint8_t*>(call.data()), int32_t(call.size()),
+                            SEQkindExternal);
+}
+
+void seqnrec2::remapReferences(const RECREF& ctx, const SEQlinkTable& links, bool& changed)
+{
+    (void)ctx;
+    changed = false;
+    if (row_.size() <= 2)
+        return;
+    rowEntries r;
+    r.read(row_.data(), row_.size());
+    bytes data, out;
+    auto remapRef = [&](int c) {
+        if (!r.varData(c, PRcodeFieldRef, data) || data.size() < 2)
+            return;
+        auto* d = reinterpret_cast<const uint8_t*>(data.data());
+        int32_t to = 0;
+        if (data.size() == 2 && mapped(links, d[0], d[1], to)) {
+            // A number beyond one byte no longer fits the short form: the packed form holds it.
+            r.column(c) = varEntry(PRcodeFieldRef, to >= 0 && to <= 255 ? bytes{char(d[0]), char(to)}
+                                                                        : bytes(1, char(2)) + longRef(d[0], to));
+            changed = true;
+        } else if (data.size() > 2 && SEQremapTokens(d + 1, int32_t(data.size() - 1), links, out)) {
+            r.column(c) = varEntry(PRcodeFieldRef, bytes(1, char(d[0])) + out);
+            changed = true;
+        }
+    };
+    for (int c : {3, 4, 5, 6})
+        remapRef(c);
+    for (int c = 1; c <= int(r.columns.size()); ++c) {
+        if (c >= 2 && c <= 6)
+            continue;
+        if (!r.varData(c, PRcodeChar, data) || data.size() < 2 || uint8_t(data[0]) != SEQkindCalc)
+            continue;
+        if (SEQremapTokens(reinterpret_cast<const uint8_t*>(data.data()) + 1, int32_t(data.size() - 1), links, out)) {
+            r.column(c) = varEntry(PRcodeChar, bytes(1, char(SEQkindCalc)) + out);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    bytes row = r.write();
+    if (!row_.setSize(int32_t(row.size())))
+        ERRoutOfMemory("SEQNREC2", 4);
+    std::memcpy(row_.data(), row.data(), row.size());
+    rebind();
+}
