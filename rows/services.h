@@ -169,6 +169,20 @@ struct LSTrefServices {
         tokenTransfer;
 };
 
+// Long list work (sorting, searching, merging): the working message and its progress, and the
+// calculations that sort fields give. Empty: no working message, and a calculation sort field
+// sorts as an empty value.
+struct LSTsortServices {
+    // Whether a working message is shown; opening one with a numbered text (false when it could
+    // not), advancing its progress by steps, and closing it.
+    std::function<bool()> workingShown;
+    std::function<bool(int textNumber)> workingOpen;
+    std::function<void(std::int32_t steps)> advanceProgress;
+    std::function<void()> workingClose;
+    // The value of a sort field's calculation (a key part's calculation) for a row of the list.
+    std::function<void(void* calculation, qlist& list, std::int32_t row, fldval& out)> evalCalculation;
+};
+
 struct ROWservices {
     CRBfileServices file;
     CRBcolumnServices columns;
@@ -177,6 +191,7 @@ struct ROWservices {
     LSTinstanceServices instances;
     LSTfieldServices fields;
     LSTrefServices sources;
+    LSTsortServices sorting;
 };
 void ROWsetServices(ROWservices s);
 const ROWservices& ROWserviceTable();
@@ -189,3 +204,4 @@ inline const CRBwatchServices& CRBwatchServicesGet() { return ROWserviceTable().
 inline const LSTinstanceServices& LSTinstanceServicesGet() { return ROWserviceTable().instances; }
 inline const LSTfieldServices& LSTfieldServicesGet() { return ROWserviceTable().fields; }
 inline const LSTrefServices& LSTrefServicesGet() { return ROWserviceTable().sources; }
+inline const LSTsortServices& LSTsortServicesGet() { return ROWserviceTable().sorting; }
