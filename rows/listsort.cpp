@@ -9,6 +9,7 @@
 #include "core/ticks.h"
 #include "rows/keydesc.h"
 #include "rows/rowcursor.h"
+#include "rows/smartlist.h"
 
 namespace {
 
@@ -304,6 +305,8 @@ int qlist::sort(DMkeyDesc& key, bool checkBreak)
 {
     if (key.count < 1 || isRow() || kind_ == LSTtext)
         return 1;
+    if (partner_)
+        return partner_->sortFor(key, checkBreak);
     if (count_ < 1)
         return 0;
     unloadRow();
@@ -332,6 +335,10 @@ void qlist::exchangeRows(std::int32_t a, std::int32_t b)
 {
     if (a < 1 || b < 1 || a > count_ || b > count_ || a == b || isRow())
         return;
+    if (partner_) {
+        partner_->exchangeFor(a, b);
+        return;
+    }
     swapRowStorage(a, b);
     notifyChange(LSTchangeRows);
 }
@@ -343,6 +350,10 @@ void qlist::moveRow(std::int32_t a, std::int32_t b, bool forward)
         return;
     if (lo == hi)
         return;
+    if (partner_) {
+        partner_->moveFor(lo, hi, forward);
+        return;
+    }
     rotateRowStorage(lo, hi, forward);
     notifyChange(LSTchangeRows);
 }

@@ -40,6 +40,7 @@ struct FVALholderOps;
 struct FVALlistOps;
 struct FVALcrbOps;
 class qfollower;
+class smartlist;
 struct DMkeyDesc;
 
 inline constexpr std::uint32_t LSTtag = REGtag("QLST");
@@ -93,8 +94,12 @@ public:
     void redefine(int kind);
     void clearDefinition();
     void setIsRow(bool row);
-    // Smart lists are not available: answers 1.
+    // Makes the list smart (smartlist.h) or ordinary again: 0, or 1 when refused (a row or a text
+    // list cannot be smart).
     int setSmart(bool on);
+    bool isSmart() const { return partner_ != nullptr; }
+    // The partner of a smart list, or null.
+    smartlist* partner() const { return partner_; }
     // The rows are cleared first unless kept.
     int setRecordDefinition(recdef* definition, bool owns, bool copy, bool keepRows = false);
     bool isRow() const { return max_ < 0; }
@@ -230,6 +235,11 @@ public:
 
 protected:
     friend class qfollower;
+    friend class smartlist;
+    // The row storage a smart list forwards to: the partner's row length (0 without rows).
+    std::int32_t storageRowLength() const;
+    int storageKind() const;
+    const unsigned char* partnerImage(std::int32_t n, std::int32_t& length) const;
     // Puts the rows in the order of perm (perm[i], i = 1..count, the row that goes to position i),
     // in every follower too.
     void permuteRows(const std::int32_t* perm);
@@ -293,6 +303,7 @@ protected:
     std::int16_t sourceCount_ = 0;
     str255* tableClass_ = nullptr;
     crb* storedRef_ = nullptr;
+    smartlist* partner_ = nullptr;  // a smart list's rows (its kind is then 4)
 };
 
 // A list that mirrors the rows of a root list (per-row attributes of a field).
@@ -305,6 +316,7 @@ public:
 
 private:
     friend class qlist;
+    friend class smartlist;
     qfollower* next_ = nullptr;
     qfollower* prev_ = nullptr;
     qlist* root_ = nullptr;
@@ -350,6 +362,8 @@ inline std::int32_t qlist::imageLength(std::int32_t n) const
 
 inline const unsigned char* qlist::rowImage(std::int32_t n, std::int32_t& length) const
 {
+    if (partner_)
+        return partnerImage(n, length);
     length = 0;
     if (rowLen_ == 0 || n < 0 || n > count_)
         return nullptr;
