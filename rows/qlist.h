@@ -80,8 +80,10 @@ public:
     static bool isValid(const void* pointer);
     // A new list from its serialised form (listformat.cpp). error 1: not a
     // list or inconsistent (the list is then empty); 25228: reading refused.
-    static qlist* qlistFromData(const unsigned char* bytes, std::int32_t length, bool refuse, void* context,
-                                int& error);
+    // Bytes from outside (trusted false, the default) never give code to run: a smart list's
+    // filter texts are not tokenized.
+    static qlist* qlistFromData(const unsigned char* bytes, std::int32_t length, bool refuse, void* context, int& error,
+                                bool trusted = false);
     // A new standard list whose columns come from descriptors (type 20 ends them).
     static qlist* newFromDef(const LSTcolumnDesc* columns);
 

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class crb;
 class qlist;
@@ -183,6 +184,16 @@ struct LSTsortServices {
     std::function<void(void* calculation, qlist& list, std::int32_t row, fldval& out)> evalCalculation;
 };
 
+// Smart lists' filters in their stored form: the calculation's text (in its own context), and a
+// text tokenized again in the context given to the list reader. Empty: filters are stored
+// without text and read without tokens.
+struct LSTfilter;
+struct LSTsmartServices {
+    std::function<bool(const LSTfilter& filter, std::string& text)> filterText;
+    // False when the text does not tokenize (the filter then has no tokens).
+    std::function<bool(void* context, const std::string& text, LSTfilter& out)> tokenizeFilter;
+};
+
 struct ROWservices {
     CRBfileServices file;
     CRBcolumnServices columns;
@@ -192,6 +203,7 @@ struct ROWservices {
     LSTfieldServices fields;
     LSTrefServices sources;
     LSTsortServices sorting;
+    LSTsmartServices smart;
 };
 void ROWsetServices(ROWservices s);
 const ROWservices& ROWserviceTable();
@@ -205,3 +217,4 @@ inline const LSTinstanceServices& LSTinstanceServicesGet() { return ROWserviceTa
 inline const LSTfieldServices& LSTfieldServicesGet() { return ROWserviceTable().fields; }
 inline const LSTrefServices& LSTrefServicesGet() { return ROWserviceTable().sources; }
 inline const LSTsortServices& LSTsortServicesGet() { return ROWserviceTable().sorting; }
+inline const LSTsmartServices& LSTsmartServicesGet() { return ROWserviceTable().smart; }

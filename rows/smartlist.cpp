@@ -3,6 +3,7 @@
 #include "rows/smartlist.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/errnums.h"
 #include "core/errors.h"
@@ -798,4 +799,179 @@ void smartlist::moveFor(std::int32_t lo, std::int32_t hi, bool forward)
         for (std::int32_t v = hi; v > lo; --v)
             swapRowStorage(mapRow(v), mapRow(v - 1));
     front_->notifyChange(LSTchangeRows);
+}
+
+// ---- stored form --------------------------------------------------------------------------------------------------
+
+namespace {
+
+recdef* storedDefinition(bool withFilters)
+{
+    int error = 0;
+    recdef* def = RECDEFinit(error);
+    if (!def)
+        ERRoutOfMemory(tag, __LINE__);
+    RECDEFsetColumnType(*def, 1, fftdesc{fftBinary, 0, 0});
+    RECDEFsetColumnType(*def, 2, fftdesc{fftBinary, 0, 0});
+    if (withFilters)
+        RECDEFsetColumnType(*def, 3, fftdesc{fftList, 0, 0});
+    return def;
+}
+
+// A list in its serialised form as a binary value.
+void listBytes(qlist& list, fldval& out)
+{
+    const std::int32_t size = list.packedSize(false);
+    handle bytes;
+    if (size > 0 && !bytes.setSize(size))
+        ERRoutOfMemory(tag, __LINE__);
+    if (size > 0)
+        list.packInto(bytes.data(), false);
+    if (size > 0)
+        out.setData(fftBinary, bytes.data(), size, 0);
+    else
+        out.setEmpty(fftBinary, 0);
+}
+
+}  // namespace
+
+void smartlist::toData(handle& out)
+{
+    front_->unloadRow();
+    unloadRow();
+    int error = 0;
+    crb record(storedDefinition(!filters_.empty()), true, false, error);
+    if (error != 0)
+        ERRoutOfMemory(tag, __LINE__);
+    fldvalbuf v;
+    listBytes(*this, v);
+    record.assignCol(1, v, true, false, false);
+    if (status_)
+        listBytes(*status_, v);
+    else
+        v.setEmpty(fftBinary, 0);
+    record.assignCol(2, v, true, false, false);
+    if (!filters_.empty()) {
+        auto* texts = new qlist(LSTstandard);
+        int e = 0;
+        recdef* one = RECDEFinit(e);
+        if (!one)
+            ERRoutOfMemory(tag, __LINE__);
+        RECDEFsetColumnType(*one, 1, fftdesc{fftChar, 0, 0});
+        texts->setRecordDefinition(one, true, false);
+        const auto& text = LSTsmartServicesGet().filterText;
+        for (const LSTfilter& f : filters_) {
+            std::string t;
+            if (!text || !text(f, t))
+                t.clear();
+            std::int32_t row = 0;
+            texts->addRow(&row);
+            fldvalbuf cell;
+            cell.setCharData(STRtagInternal, t.data(), static_cast<std::int32_t>(t.size()), 0);
+            texts->putColVal(row, 1, cell);
+        }
+        texts->unloadRow();
+        fldvalbuf list;
+        list.setList(texts, true, false);
+        record.assignCol(3, list, true, false, false);
+    }
+    const std::int32_t length = record.packRow(false, false);
+    if (!out.setSize(length > 0 ? length : 1))
+        ERRoutOfMemory(tag, __LINE__);
+    std::memcpy(out.data(), record.rowBytes(), static_cast<std::size_t>(length));
+    out.setLength(length);
+}
+
+namespace {
+
+std::string cellString(fldval& v)
+{
+    unsigned char* data = nullptr;
+    std::int32_t length = 0;
+    v.getRaw(data, length);
+    return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length))
+                              : std::string();
+}
+
+// A list read from a binary cell of the stored form; null when the cell is not a list.
+qlist* cellList(crb& record, int column, void* context)
+{
+    fldvalbuf v;
+    record.putFieldVal(column, fftBinary, 0, v, true);
+    unsigned char* data = nullptr;
+    std::int32_t length = 0;
+    v.getRaw(data, length);
+    if (!data || length <= 0)
+        return nullptr;
+    int error = 0;
+    qlist* l = qlist::qlistFromData(data, length, false, context, error);
+    if (error != 0) {
+        delete l;
+        return nullptr;
+    }
+    return l;
+}
+
+}  // namespace
+
+int smartlist::fromData(void* context, qlist& front, const unsigned char* bytes, std::int32_t length, bool trusted)
+{
+    if (!bytes || length < 3 || front.partner_)
+        return 1;
+    int error = 0;
+    crb record(storedDefinition(true), true, false, error);
+    if (error != 0)
+        return 1;
+    record.setRowBytes(bytes, length);
+    std::unique_ptr<qlist> rows(cellList(record, 1, context));
+    if (!rows || rows->isRow() || rows->getKind() == LSTtext || rows->isSmart())
+        return 1;
+    std::unique_ptr<qlist> statuses(cellList(record, 2, context));
+    if (statuses && statuses->rowCount() != rows->rowCount())
+        return 1;
+    front.unloadRow();
+    auto* p = new smartlist;
+    p->front_ = &front;
+    p->copyFrom(*rows);
+    p->setMaxRows(LSTmaxRows);
+    p->makeStatusList();
+    if (statuses) {
+        const int columns = statuses->colCnt() < 5 ? statuses->colCnt() : 5;
+        for (std::int32_t r = 1; r <= p->count_; ++r) {
+            p->status_->setRowFlags(r, statuses->getRowFlags(r));
+            for (int c = 1; c <= columns; ++c) {
+                fldvalbuf v;
+                statuses->getColVal(r, c, 127, 0, v);
+                if (!v.isEmpty())
+                    p->status_->putColVal(r, c, v);
+            }
+        }
+        p->status_->unloadRow();
+    }
+    fldvalbuf filters;
+    record.putFieldVal(3, fftList, 0, filters, true);
+    if (qlist* texts = filters.type() == fftList ? filters.getList(false, true, false) : nullptr) {
+        const auto& tokenize = LSTsmartServicesGet().tokenizeFilter;
+        for (std::int32_t r = 1; r <= texts->rowCount() && p->filterCount() < LSTmaxFilters; ++r) {
+            LSTfilter f;
+            f.kind = 1;
+            // Text from outside is never made into a calculation: its level stays, without tokens.
+            if (trusted && tokenize) {
+                fldvalbuf cell;
+                texts->getColVal(r, 1, fftChar, 0, cell);
+                const std::string text = cellString(cell);
+                if (!tokenize(context, text, f)) {
+                    f.tokens.clear();
+                    f.kind = 1;
+                }
+            }
+            p->addFilter(std::move(f));
+        }
+    }
+    front.resetRows();
+    front.kind_ = LSTsmart;
+    front.partner_ = p;
+    if (p->rebuildMap(false) != 0)
+        ERRoutOfMemory(tag, __LINE__);
+    return 0;
 }

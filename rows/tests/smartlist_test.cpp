@@ -1,5 +1,6 @@
 // Smart lists: the partner and its map, row statuses, commit and undo, status selection,
 // filters, turning smart off, copies and the stored form.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,99 @@ TEST_F(SmartList, StatusValuesAndRedefinition)
     EXPECT_EQ(out.getLong(), 77);
     l->setRecordDefinition(makeDef({{fftInteger}}), true, false);
     EXPECT_FALSE(l->isSmart()) << "a new definition makes the list ordinary first";
+    delete l;
+}
+
+// The stored form keeps rows, statuses and filter texts; texts become calculations again only
+// from trusted bytes.
+TEST_F(SmartList, StoredFormKeepsStatusesAndFilterTexts)
+{
+    std::vector<std::string> tokenized;
+    LSTsmartServices s;
+    s.filterText = [](const LSTfilter& f, std::string& text) {
+        text = "below " + std::to_string(f.tokens.empty() ? 0 : f.tokens[0]);
+        return true;
+    };
+    s.tokenizeFilter = [&](void*, const std::string& text, LSTfilter& out) {
+        tokenized.push_back(text);
+        out.tokens = {static_cast<unsigned char>(std::stoi(text.substr(6)))};
+        return true;
+    };
+    setRowServices(&ROWservices::smart, s);
+    qlist* l = make(5);
+    l->deleteRow(1);
+    put(*l, 1, 0);
+    std::int32_t hidden = 0;
+    l->partner()->addFilter(filterOf(5));
+    l->partner()->applyFilter(1, below(5), hidden);
+    l->setCurRow(2);
+    const std::int32_t size = l->packedSize(false);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    l->packInto(bytes.data(), false);
+    EXPECT_EQ(bytes[1], LSTsmart);
+
+    for (bool trusted : {true, false}) {
+        tokenized.clear();
+        int error = -1;
+        std::unique_ptr<qlist> back(qlist::qlistFromData(bytes.data(), size, false, nullptr, error, trusted));
+        ASSERT_EQ(error, 0);
+        ASSERT_TRUE(back->isSmart());
+        EXPECT_EQ(ints(*back), (std::vector<std::int32_t>{0, 3, 4})) << "hidden rows stay hidden";
+        EXPECT_EQ(back->curRow(), 2);
+        EXPECT_EQ(back->partner()->rowStatus(0, 1), LSTrowDeleted);
+        EXPECT_EQ(back->partner()->rowStatus(0, 2), LSTrowChanged);
+        fldvalbuf old;
+        back->partner()->rowValue(true, 1, 0, 1, old);
+        EXPECT_EQ(old.getLong(), 2) << "the original came along";
+        ASSERT_EQ(back->partner()->filterCount(), 1);
+        if (trusted) {
+            EXPECT_EQ(tokenized, std::vector<std::string>{"below 5"});
+            std::int32_t n = back->partner()->reapplyFilters([](const LSTfilter& f) { return below(f.tokens[0]); });
+            EXPECT_EQ(n, 1) << "the text came back as the same filter";
+        } else {
+            EXPECT_TRUE(tokenized.empty()) << "untrusted filter texts are never tokenized";
+            EXPECT_TRUE(back->partner()->getFilter(1)->tokens.empty());
+            EXPECT_EQ(back->partner()->removeFiltersAbove(0), 1) << "the level can still be removed";
+        }
+        bool changed = false;
+        back->partner()->applyStatusChange(LSTundoAll, changed, 0);
+        back->partner()->rebuildMap(true);
+        EXPECT_EQ(back->rowCount(), trusted ? 4 : 5);
+    }
+    setRowServices(&ROWservices::smart, LSTsmartServices{});
+    delete l;
+}
+
+TEST_F(SmartList, DamagedStoredFormsGiveAnOrdinaryList)
+{
+    qlist* l = make(3);
+    l->deleteRow(2);
+    const std::int32_t size = l->packedSize(false);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    l->packInto(bytes.data(), false);
+    const std::int32_t rowsAt = static_cast<std::int32_t>(BYTEgetLongBE(bytes.data() + 4));
+    // Every cut and every flipped byte of the rows part reads without harm.
+    for (std::int32_t cut = rowsAt; cut < size; cut += 7) {
+        int error = 0;
+        std::unique_ptr<qlist> back(qlist::qlistFromData(bytes.data(), cut, false, nullptr, error));
+        if (error == 0) {
+            EXPECT_LE(back->rowCount(), 3);
+        }
+    }
+    for (std::int32_t at = rowsAt; at < size; ++at) {
+        std::vector<unsigned char> bad = bytes;
+        bad[static_cast<std::size_t>(at)] ^= 0x5A;
+        int error = 0;
+        std::unique_ptr<qlist> back(qlist::qlistFromData(bad.data(), size, false, nullptr, error));
+        if (error != 0) {
+            EXPECT_FALSE(back->isSmart());
+            EXPECT_EQ(back->getKind(), LSTstandard);
+        }
+        for (std::int32_t r = 1; r <= back->rowCount(); ++r) {
+            fldvalbuf v;
+            back->getColVal(r, 1, 127, 0, v);
+        }
+    }
     delete l;
 }
 
