@@ -15,6 +15,7 @@
 #include "notation/stepitems.h"
 #include "notation/tokenwriter.h"
 #include "rows/keydesc.h"
+#include "rows/listsort.h"
 #include "rows/lsthandle.h"
 #include "rows/recdef.h"
 #include "rows/smartlist.h"
@@ -51,6 +52,8 @@ enum : int {
     idRowVisible = 357,
     idRowVisibleNumber = 358,
     idRowFilterLevel = 359,
+    idOldContents = 360,
+    idNewContents = 361,
     idRowInt2 = 362,
     idRowValue3 = 363,
     idRowInt4 = 1128,
@@ -59,6 +62,7 @@ enum : int {
     idMaxRows = 621,
     idCurRow = 622,
     idColCount = 623,
+    idColumns = 624,
     idNotStandard = 625,
     idClear = 627,
     idSearch = 633,
@@ -631,6 +635,23 @@ std::int32_t stepRow(qlist& list, std::int32_t from, bool onlySelected, bool bac
     return 0;
 }
 
+// A key part for a calculation (taken over by the key), of the type of its value for the
+// current line: character and date as they are, anything else as a number.
+void addCalculationPart(DMkeyDesc& key, calcbuf* calc, bool upperCase, bool descending)
+{
+    fldvalbuf first;
+    calc->evaluate(nullptr, first);
+    const int type = first.type() == fftChar || first.type() == fftDate ? first.type() : fftNumber;
+    const int subtype = type == fftNumber ? 255 : first.subtype();
+    const int index = key.count;
+    if (!key.addPart(0, DMpackedCode(type, subtype), 0, 0, 0, upperCase, descending, false)) {
+        delete calc;
+        return;
+    }
+    key.parts[index].calculation = calc;
+    key.parts[index].freeCalculation = [](void* c) { delete static_cast<calcbuf*>(c); };
+}
+
 // Sort fields: pairs (column reference or calculation, flags); false when a field is neither.
 bool sortByParams(qlist& list, notationparams& params, int& error)
 {
@@ -654,21 +675,117 @@ bool sortByParams(qlist& list, notationparams& params, int& error)
             return false;
         auto* calc = new calcbuf;
         calc->set(contextOf(params), static_cast<int16_t>(kind), tokens.data(), tokens.length(), 0, 0, 0);
-        // Its type from its value for the current line.
-        fldvalbuf first;
-        calc->evaluate(nullptr, first);
-        const int type = first.type() == fftChar || first.type() == fftDate ? first.type() : fftNumber;
-        const int subtype = type == fftNumber ? 255 : first.subtype();
-        const int index = key.count;
-        if (!key.addPart(0, DMpackedCode(type, subtype), 0, 0, 0, (f & 2) != 0, (f & 1) != 0, false)) {
-            delete calc;
-            continue;
-        }
-        key.parts[index].calculation = calc;
-        key.parts[index].freeCalculation = [](void* c) { delete static_cast<calcbuf*>(c); };
+        addCalculationPart(key, calc, (f & 2) != 0, (f & 1) != 0);
     }
     error = key.count > 0 ? list.sort(key, true) : 1;
     return true;
+}
+
+// The column of parameter n: a column item of this list, or a number.
+int columnParam(qlist& list, notationparams& params, int n)
+{
+    fldvalbuf v;
+    if (!params.get(n, v))
+        return 0;
+    if (v.type() == fftItemRef) {
+        auto* c = dynamic_cast<LSTcolumnItem*>(v.getItemRef(false, true));
+        return c && LSTlistOfItem(c, false) == &list ? c->column() : 0;
+    }
+    return static_cast<int>(v.getLong());
+}
+
+// Adds a column at the end from parameters (reference or name, type, subtype, length); 0 or
+// none.
+int addColumnFrom(qlist& list, notationparams& params)
+{
+    FVALREF ref;
+    const bool byRef = params.getRef(1, ref) && !ref.isNull();
+    fftdesc type{fftChar, 0, 100000000};
+    fldvalbuf part;
+    bool typed = false;
+    for (int n = 2; n <= 4 && n <= params.count(); ++n) {
+        params.get(n, part);
+        typed = NOTsetFieldTypePart(n + 2, part, type) || typed;
+    }
+    str255 name;
+    if (!byRef) {
+        fldvalbuf v;
+        params.get(1, v);
+        v.getChar(name);
+    }
+    int column = 0;
+    if (list.defineColumn(column, byRef ? &ref : nullptr, byRef && !typed ? nullptr : &type, nullptr,
+                          byRef ? nullptr : &name, true) != 0)
+        return 0;
+    return column;
+}
+
+// The members of the columns group (624), asked with the member id.
+int columnsGroup(notationitem* item, qlist& list, int member, notationparams& params, fldval& result)
+{
+    const int count = list.colCnt();
+    auto columnItem = [&](int c) {
+        if (c < 1 || c > count)
+            itemRef(result, nullptr);
+        else
+            itemRef(result, new LSTcolumnItem(static_cast<int16_t>(c), cloneOf(item)));
+        return 1;
+    };
+    fldvalbuf p1;
+    switch (member) {
+    case idByName: {
+        FVALREF ref;
+        int c = params.getRef(1, ref) ? list.findColumnByRef(ref, true) : 0;
+        if (c < 1) {
+            params.get(1, p1);
+            str255 name;
+            p1.getChar(name);
+            c = name.isEmpty() ? 0 : list.findColumnByName(name);
+        }
+        return columnItem(c);
+    }
+    case idByNumber: return columnItem(columnParam(list, params, 1));
+    case idFirst: return columnItem(count >= 1 ? 1 : 0);
+    case idNext: return columnItem(columnParam(list, params, 1) + 1);
+    case idAdd: return columnItem(addColumnFrom(list, params));
+    case idAddBefore:
+    case idAddAfter: {
+        const int at = columnParam(list, params, 1);
+        if (at < 1 || at > count || count >= 400)
+            return columnItem(0);
+        // The new column is added at the end, then moved into place.
+        notationparams rest(params.item, params.context, nullptr, NOTnoParams);
+        std::vector<fldvalbuf> values(static_cast<std::size_t>(params.count() > 1 ? params.count() - 1 : 0));
+        std::vector<fldval*> pointers;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            params.get(static_cast<int>(i) + 2, values[i]);
+            pointers.push_back(&values[i]);
+        }
+        rest.data = pointers.data();
+        rest.countField = -static_cast<int32_t>(pointers.size());
+        const int added = addColumnFrom(list, rest);
+        if (added < 1)
+            return columnItem(0);
+        const int place = member == idAddBefore ? at : at + 1;
+        std::vector<std::int16_t> order;
+        for (int c = 1; c <= count; ++c) {
+            if (c == place)
+                order.push_back(static_cast<std::int16_t>(added));
+            order.push_back(static_cast<std::int16_t>(c));
+        }
+        if (place > count)
+            order.push_back(static_cast<std::int16_t>(added));
+        if (list.reshapeColumns(static_cast<int>(order.size()), order.data()) != 0)
+            return columnItem(0);
+        return columnItem(place);
+    }
+    case idRemove: {
+        const int c = columnParam(list, params, 1);
+        setBool(result, c >= 1 && c <= count && !list.getOwner() && list.removeColumn(c) == 0);
+        return 1;
+    }
+    default: return 0;
+    }
 }
 
 // The smart list's list methods (341 to 354); 1 when answered.
@@ -802,6 +919,22 @@ int smartRowMethod(qlist& list, std::int32_t row, int id, int op, notationparams
         }
         return 1;
     case idRowVisibleNumber: result.setLong(p->findVisible(partnerRow, false)); return 1;
+    case idOldContents:
+    case idNewContents: {
+        // A one-row list with the list's columns, filled from the row.
+        auto* copy = new qlist(LSTstandard);
+        if (list.definition())
+            copy->setRecordDefinition(list.definition(), false, true);
+        copy->setIsRow(true);
+        for (int c = 1; c <= list.colCnt(); ++c) {
+            fldvalbuf v;
+            p->rowValue(id == idOldContents, 0, partnerRow, c, v);
+            copy->putColVal(1, c, v);
+        }
+        copy->unloadRow();
+        result.setList(copy, true, true);
+        return 1;
+    }
     case idRowFilterLevel: result.setLong(p->statusFlags(partnerRow) & LSTstatusLevel); return 1;
     case idRowInt2:
     case idRowValue3:
@@ -891,6 +1024,8 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
         default: return 0;
         }
     }
+    if (m1 == idColumns && m2 != 0)
+        return columnsGroup(item, list, m2, params, result);
     if (m2 != 0)
         return 0;
     switch (m1) {
@@ -1017,6 +1152,7 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
     case idMaxRows: result.setLong(isList ? list.maxRows() : 1); return 1;
     case idCurRow: result.setLong(isList ? list.curRow() : 1); return 1;
     case idColCount: result.setLong(list.colCnt()); return 1;
+    case idColumns: itemRef(result, NOTnewPlainItem(idColumns, cloneOf(item))); return 1;
     case idNotStandard: setBool(result, list.getKind() != LSTstandard); return 1;
     case idClear:
         if (!isList)
@@ -1136,4 +1272,58 @@ LSTsmartServices LSTnotationSmartServices()
         return true;
     };
     return s;
+}
+
+// ---- sort fields and iterators
+// ---------------------------------------------------------------------------------------
+
+bool LSTkeyFromSortFields(qlist& list, const sortfieldlist& fields, DMkeyDesc& key)
+{
+    key.free();
+    key.maximum = DMkeyListMaximum;
+    for (int i = 1; i <= fields.count && i <= 9 && key.count < DMkeyMaxParts; ++i) {
+        const sortfield& f = fields.entries[i];
+        if (f.calc && f.calc->tokens && f.calc->length > 0) {
+            auto* calc = new calcbuf;
+            calc->copy(*f.calc);
+            addCalculationPart(key, calc, f.upperCase != 0, f.descending != 0);
+            continue;
+        }
+        const int column = f.ref.isNull() ? 0 : list.findColumnByRef(f.ref, true);
+        if (column >= 1 && column <= 400 && column <= list.colCnt())
+            key.addColumn(list, column, 0, 0, f.upperCase != 0, f.descending != 0, false);
+    }
+    return key.count > 0;
+}
+
+int LSTsortByColumns(qlist& list, const sortfieldlist& fields, bool checkBreak)
+{
+    DMkeyDesc key;
+    if (!LSTkeyFromSortFields(list, fields, key))
+        return 1;
+    return list.sort(key, checkBreak);
+}
+
+LSTiterator* LSTnewIterator(qlist& list, const calcbuf* calculation, const sortfieldlist* fields, bool checkBreak,
+                            int& error)
+{
+    qlist::rowTest test;
+    if (calculation && calculation->tokens && calculation->length > 0) {
+        auto calc = std::make_shared<calcbuf>();
+        calc->copy(*calculation);
+        // The row is the variable iterator's; the current line stays.
+        test = [calc](qlist& l, std::int32_t row) -> int {
+            const std::int32_t saved = l.curRow();
+            l.setCurRow(row);
+            fldvalbuf r;
+            const int e = calc->evaluate(nullptr, r);
+            l.setCurRow(saved);
+            if (e != 0)
+                return e < 100 ? 100 + e : e;
+            return r.getBool() == fvbYes ? 0 : 1;
+        };
+    }
+    DMkeyDesc key;
+    const bool sorted = fields && LSTkeyFromSortFields(list, *fields, key);
+    return new LSTiterator(list, std::move(test), sorted ? &key : nullptr, checkBreak, error);
 }

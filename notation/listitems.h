@@ -25,6 +25,7 @@
 
 class notationparams;
 class fldval;
+struct DMkeyDesc;
 
 // Item ids (and kinds) of the list items.
 inline constexpr int LSTcolumnItemId = 27;
@@ -98,6 +99,20 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
 
 // The row methods of a list's row (0: the current line); 1 when answered.
 int LSTrowMethod(notationitem* item, qlist& list, int32_t row, int m1, int m2, notationparams& params, fldval& result);
+
+// Sort fields (their columns of the list, by reference then by name, or their calculations) as a
+// key descriptor: false when no field gives a part. A calculation's type is that of its value for
+// the current line; the descriptor takes copies of the calculations.
+struct sortfieldlist;
+struct calcbuf;
+class LSTiterator;
+bool LSTkeyFromSortFields(qlist& list, const sortfieldlist& fields, DMkeyDesc& key);
+// Builds the key from the sort fields and sorts: 1 when no field gives a part, else the sort's answer.
+int LSTsortByColumns(qlist& list, const sortfieldlist& fields, bool checkBreak);
+// A row iterator over the list, filtered by the calculation (none, or one without tokens: every
+// row) and sorted by the fields (none: unsorted); error gets the iterator's error.
+LSTiterator* LSTnewIterator(qlist& list, const calcbuf* calculation, const sortfieldlist* fields, bool checkBreak,
+                            int& error);
 
 // What the rows layer asks of the notation and calculation layers for lists: the value of a sort
 // field's calculation, and the stored form's filter texts. The start-up registers them.

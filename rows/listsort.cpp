@@ -361,7 +361,7 @@ void qlist::moveRow(std::int32_t a, std::int32_t b, bool forward)
 // ---- the row iterator -----------------------------------------------------------------------------------
 
 LSTiterator::LSTiterator(qlist& list, qlist::rowTest test, DMkeyDesc* key, bool checkBreak, int& error)
-    : test_(std::move(test))
+    : test_(test), cursor_(std::move(test))
 {
     error = 0;
     count_ = list.rowCount();
@@ -389,43 +389,25 @@ LSTiterator::LSTiterator(qlist& list, qlist::rowTest test, DMkeyDesc* key, bool 
 
 int LSTiterator::step(qlist& list, int mode, std::int32_t& row)
 {
-    row = 0;
     if (!sorted_)
-        count_ = list.isRow() ? 1 : list.rowCount();
+        return cursor_.step(list, mode, row);
+    row = 0;
     if (count_ <= 0 || mode < first || mode > previous)
         return LSTnoMoreRows;
-    bool forward = mode == first || mode == next;
     if (mode == first)
-        position_ = 0;
+        position_ = 1;
     else if (mode == last)
-        position_ = count_ + 1;
-    while (true) {
-        if (forward)
-            position_ = position_ >= count_ ? count_ + 1 : position_ + 1;
-        else
-            position_ = position_ <= 1 || position_ > count_ + 1 ? 0 : position_ - 1;
-        if (position_ < 1 || position_ > count_) {
-            position_ = 0;
-            return LSTnoMoreRows;
-        }
-        if (sorted_) {
-            row = index_[static_cast<std::size_t>(position_)];
-            break;
-        }
-        if (!test_) {
-            row = position_;
-            break;
-        }
-        const int answer = test_(list, position_);
-        if (answer > 99)
-            return answer;
-        if (answer == 0) {
-            row = position_;
-            break;
-        }
+        position_ = count_;
+    else if (mode == next)
+        position_ = position_ >= count_ ? count_ + 1 : position_ + 1;
+    else
+        position_ = position_ <= 1 || position_ > count_ + 1 ? 0 : position_ - 1;
+    if (position_ < 1 || position_ > count_) {
+        position_ = 0;
+        return LSTnoMoreRows;
     }
-    const std::int32_t rows = list.isRow() ? 1 : list.rowCount();
-    if (row < 1 || row > rows) {
+    row = index_[static_cast<std::size_t>(position_)];
+    if (row < 1 || row > (list.isRow() ? 1 : list.rowCount())) {
         row = 0;
         return LSTnoMoreRows;
     }
@@ -435,6 +417,7 @@ int LSTiterator::step(qlist& list, int mode, std::int32_t& row)
 void LSTiterator::free()
 {
     test_ = nullptr;
+    cursor_ = LSTrowCursor();
     std::vector<std::int32_t>().swap(index_);
     sorted_ = false;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "rows/qlist.h"
+#include "rows/rowcursor.h"
 
 struct DMkeyDesc;
 
@@ -56,6 +57,7 @@ public:
 
 private:
     qlist::rowTest test_;
+    LSTrowCursor cursor_;  // the unsorted walk
     bool sorted_ = false;
     std::vector<std::int32_t> index_;
     std::int32_t count_ = 0;

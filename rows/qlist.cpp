@@ -1358,6 +1358,11 @@ void qlist::freeStoredRef()
 
 void qlist::addFollower(qfollower& f)
 {
+    // A smart list's followers follow its partner, which holds the rows.
+    if (partner_) {
+        partner_->addFollower(f);
+        return;
+    }
     if (f.root_)
         f.root_->removeFollower(f);
     f.root_ = this;
@@ -1379,6 +1384,10 @@ void qlist::addFollower(qfollower& f)
 
 void qlist::removeFollower(qfollower& f)
 {
+    if (partner_ && f.root_ == partner_) {
+        partner_->removeFollower(f);
+        return;
+    }
     if (f.root_ != this)
         return;
     if (f.prev_)

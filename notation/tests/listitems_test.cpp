@@ -356,4 +356,72 @@ TEST(ListNotation, SmartListMethods)
     EXPECT_EQ(h.names(), (std::vector<std::string>{"b", "c", "d", "e"}));
 }
 
+TEST(ListNotation, TheColumnsGroup)
+{
+    heldList h({"a", "b"});
+    fldvalbuf result, n, name;
+    ASSERT_EQ(h.call(624, 42, {}, result), 1);
+    auto* first = dynamic_cast<LSTcolumnItem*>(result.getItemRef(false, true));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->column(), 1);
+    n.setLong(1);
+    h.call(624, 47, {&n}, result);
+    EXPECT_EQ(dynamic_cast<LSTcolumnItem*>(result.getItemRef(false, true))->column(), 2);
+    n.setLong(2);
+    h.call(624, 47, {&n}, result);
+    EXPECT_EQ(result.getItemRef(false, true), nullptr) << "no column after the last";
+    setText(name, "id");
+    h.call(624, 40, {&name}, result);
+    EXPECT_EQ(dynamic_cast<LSTcolumnItem*>(result.getItemRef(false, true))->column(), 2);
+
+    setText(name, "extra");
+    ASSERT_EQ(h.call(624, 44, {&name}, result), 1);
+    EXPECT_EQ(h.list->colCnt(), 3);
+    EXPECT_EQ(h.list->rowCount(), 2) << "the rows stay";
+    fldvalbuf before;
+    before.setLong(1);
+    setText(name, "front");
+    ASSERT_EQ(h.call(624, 45, {&before, &name}, result), 1);
+    ASSERT_EQ(h.list->colCnt(), 4);
+    str255 text;
+    h.list->getColumnName(1, 0, text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), "front");
+    EXPECT_EQ(h.names().size(), 2u);
+    fldvalbuf cell;
+    h.list->getColVal(1, 2, fftChar, 0, cell);
+    EXPECT_EQ(textOf(cell), "a") << "the other columns moved along with their cells";
+    n.setLong(1);
+    ASSERT_EQ(h.call(624, 49, {&n}, result), 1);
+    EXPECT_EQ(result.getBool(), fvbYes);
+    EXPECT_EQ(h.list->colCnt(), 3);
+    n.setLong(9);
+    h.call(624, 49, {&n}, result);
+    EXPECT_EQ(result.getBool(), fvbNo);
+}
+
+TEST(ListNotation, OldAndNewContentsOfASmartRow)
+{
+    heldList h({"a", "b"});
+    ASSERT_EQ(h.list->setSmart(true), 0);
+    fldvalbuf v;
+    setText(v, "z");
+    h.list->putColVal(2, 1, v);
+    h.list->unloadRow();
+    fldvalbuf n, row, old, now;
+    n.setLong(2);
+    h.call(41, 0, {&n}, row);
+    notationitem* r = row.getItemRef(false, true);
+    ASSERT_EQ(callItem(r, 360, {}, old), 1);
+    ASSERT_EQ(callItem(r, 361, {}, now), 1);
+    qlist* o = old.getList(false, true, false);
+    qlist* c = now.getList(false, true, false);
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(c, nullptr);
+    fldvalbuf a, b;
+    o->getColVal(1, 1, fftChar, 0, a);
+    c->getColVal(1, 1, fftChar, 0, b);
+    EXPECT_EQ(textOf(a), "b");
+    EXPECT_EQ(textOf(b), "z");
+}
+
 }  // namespace

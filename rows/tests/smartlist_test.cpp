@@ -335,6 +335,24 @@ TEST_F(SmartList, StatusValuesAndRedefinition)
     delete l;
 }
 
+// Changing the columns of a smart list makes it ordinary first, keeping its visible rows.
+TEST_F(SmartList, ColumnChangesMakeTheListOrdinary)
+{
+    qlist* l = make(3);
+    l->deleteRow(2);
+    fftdesc type{fftInteger, 0, 0};
+    ASSERT_EQ(l->addColumn(nullptr, type), 0);
+    EXPECT_FALSE(l->isSmart());
+    EXPECT_EQ(ints(*l), (std::vector<std::int32_t>{1, 3}));
+    EXPECT_EQ(l->colCnt(), 3);
+    EXPECT_EQ(l->setSmart(true), 0);
+    const std::int16_t order[2] = {2, 1};
+    ASSERT_EQ(l->reshapeColumns(2, order), 0);
+    EXPECT_FALSE(l->isSmart());
+    EXPECT_EQ(text(*l, 2), "") << "column 2 is now the integer column";
+    delete l;
+}
+
 // The stored form keeps rows, statuses and filter texts; texts become calculations again only
 // from trusted bytes.
 TEST_F(SmartList, StoredFormKeepsStatusesAndFilterTexts)
