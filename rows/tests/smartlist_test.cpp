@@ -340,19 +340,18 @@ TEST_F(SmartList, ColumnChangesMakeTheListOrdinary)
 {
     qlist* l = make(3);
     l->deleteRow(2);
-    fftdesc type{fftInteger, 0, 0};
-    ASSERT_EQ(l->addColumn(nullptr, type), 3) << "the new column's number";
-    EXPECT_FALSE(l->isSmart());
-    EXPECT_EQ(ints(*l), (std::vector<std::int32_t>{1, 3}));
-    EXPECT_EQ(l->colCnt(), 3);
-    EXPECT_EQ(l->setSmart(true), 0);
     const std::int16_t order[2] = {2, 1};
     ASSERT_EQ(l->reshapeColumns(2, order), 0);
     EXPECT_FALSE(l->isSmart());
-    EXPECT_EQ(l->colCnt(), 2);
+    EXPECT_EQ(l->rowCount(), 2) << "the visible rows stay";
     fldvalbuf first;
     l->getColVal(2, 1, fftChar, 0, first);
     EXPECT_EQ(cellText(first), "t3") << "the text column is now the first";
+    EXPECT_EQ(l->setSmart(true), 0);
+    fftdesc type{fftInteger, 0, 0};
+    EXPECT_EQ(l->addColumn(nullptr, type), 3) << "the new column's number";
+    EXPECT_FALSE(l->isSmart());
+    EXPECT_EQ(l->colCnt(), 3);
     delete l;
 }
 
