@@ -45,7 +45,9 @@
 #include "library/services.h"
 #include "notation/hooks.h"
 #include "notation/libraryitem.h"
+#include "notation/listitems.h"
 #include "notation/names.h"
+#include "notation/params.h"
 #include "notation/rootitem.h"
 #include "notation/services.h"
 #include "os/display.h"
@@ -674,6 +676,21 @@ void APPregisterLayers()
     CALCservices calcWithNotation = CALCserviceTable();
     calcWithNotation.notation = NOTcalcNotationServices();
     CALCsetServices(std::move(calcWithNotation));
+
+    // notation: lists and rows held in values answer their notation (properties, methods, columns,
+    // rows and cells); the calculations of sort fields and the texts of smart lists' filters go
+    // through the calculation layer. No working message is shown while lists sort (the window
+    // layer is not built yet).
+    ROWservices rowsWithLists = ROWserviceTable();
+    rowsWithLists.sorting = LSTnotationSortServices();
+    rowsWithLists.smart = LSTnotationSmartServices();
+    ROWsetServices(std::move(rowsWithLists));
+    NOTservices notationWithLists = NOTserviceTable();
+    notationWithLists.listCall = [](fldval& v, int m1, int m2, int m3, notationparams& params, fldval& result) {
+        qlist* list = v.getList(false, true, false);
+        return list && LSTlistAttribute(params.item, *list, m1, m2, m3, params, result) != 0;
+    };
+    NOTsetServices(std::move(notationWithLists));
 
     // notation: the root item answers the groups of open libraries and variables; the library
     // layer gives the open libraries, their classes, class names and the current library.

@@ -192,6 +192,9 @@ void newColumnName(const strxxx* name, const FVALREF* ref, bool localMode, str25
 int qlist::defineColumn(int& column, const FVALREF* ref, const fftdesc* type, const strxxx* className,
                         const strxxx* name, bool keepRows)
 {
+    // A smart list's partner keeps its rows in the old columns: the list becomes ordinary first.
+    if (partner_)
+        setSmart(false);
     const LSTrefServices& rs = LSTrefServicesGet();
     const bool names = ref && !(rs.isNull && rs.isNull(*ref));
     const bool lasting = names && rs.isLasting && rs.isLasting(*ref);
@@ -272,6 +275,8 @@ int qlist::removeColumn(int n)
 {
     if (!definition() || n < 1 || n > colCnt())
         return 1;
+    if (partner_)
+        setSmart(false);
     delete tableClass_;
     tableClass_ = nullptr;
     detachOwner();
@@ -294,6 +299,8 @@ int qlist::reshapeColumns(int count, const std::int16_t* columns)
 {
     if (!definition() || count < 0 || count > RECDEFmaxColumns)
         return 1;
+    if (partner_)
+        setSmart(false);
     unloadRow();
     const int old = colCnt();
     int error = 0;
@@ -415,6 +422,8 @@ int qlist::setColumnTypeAndName(int n, const fftdesc* type, const strxxx* name)
     if (!definition() || n < 1 || n > colCnt())
         return 1;
     if (type) {
+        if (partner_)
+            setSmart(false);
         clearAllRows();
         fftdesc t = *type;
         if (isFixedKind())

@@ -19,6 +19,7 @@
 #include "rows/packedrow.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
+#include "rows/smartlist.h"
 
 namespace {
 
@@ -62,8 +63,13 @@ std::int32_t qlist::packedSize(bool omitDefinition)
     std::int64_t size = listHeader;
     if (!omitDefinition && definition())
         size += RECDEFstoredSize(*definition());
-    if (rowLen_ != 0)
+    if (partner_) {
+        handle stored;
+        partner_->toData(stored);
+        size += stored.length();
+    } else if (rowLen_ != 0) {
         size += isFixedKind() ? static_cast<std::int64_t>(count_ + 1) * rowLen_ : used_;
+    }
     if (crb* extra = extraRecord(*this, storedRef_, tableClass_))
         size += extra->packRow(false, false);
     return size > 0x7fffffff ? 0x7fffffff : static_cast<std::int32_t>(size);
@@ -77,7 +83,12 @@ void qlist::packInto(unsigned char* out, bool omitDefinition)
     crb* extra = extraRecord(*this, storedRef_, tableClass_);
     const std::int32_t extraLength = extra ? extra->packRow(false, false) : 0;
     const std::int32_t defLength = !omitDefinition && definition() ? RECDEFstoredSize(*definition()) : 0;
-    const std::int32_t rowsLength = rowLen_ == 0 ? 0 : (isFixedKind() ? (count_ + 1) * rowLen_ : used_);
+    // A smart list's rows part is its partner's stored form.
+    handle stored;
+    if (partner_)
+        partner_->toData(stored);
+    const std::int32_t rowsLength =
+        partner_ ? stored.length() : (rowLen_ == 0 ? 0 : (isFixedKind() ? (count_ + 1) * rowLen_ : used_));
     const std::int32_t rowsAt = listHeader + defLength;
     const std::int32_t extraAt = rowsAt + rowsLength;
     const std::int32_t total = extraAt + extraLength;
@@ -98,6 +109,10 @@ void qlist::packInto(unsigned char* out, bool omitDefinition)
     if (rowsLength == 0)
         return;
     unsigned char* rows = out + rowsAt;
+    if (partner_) {
+        std::memcpy(rows, stored.data(), static_cast<std::size_t>(rowsLength));
+        return;
+    }
     if (!isFixedKind() && outOfOrder_ && count_ > 0) {
         std::memcpy(rows, rowData_.data(), 4);
         std::int32_t at = 4;
@@ -254,7 +269,8 @@ bool qlist::readRows(const unsigned char* rows, std::int64_t length, std::int64_
     return true;
 }
 
-qlist* qlist::qlistFromData(const unsigned char* bytes, std::int32_t length, bool refuse, void* context, int& error)
+qlist* qlist::qlistFromData(const unsigned char* bytes, std::int32_t length, bool refuse, void* context, int& error,
+                            bool trusted)
 {
     auto* list = new qlist(LSTstandard);
     list->nameMatch_ = 1;
@@ -311,8 +327,17 @@ qlist* qlist::qlistFromData(const unsigned char* bytes, std::int32_t length, boo
 
     // The rows.
     if (kind == LSTsmart) {
-        // No smart list reader is available: the list stays a standard list without rows.
-        error = 1;
+        // The rows part is the partner's stored form; when it cannot be read the list stays an
+        // ordinary list without rows.
+        list->max_ = h.maximum > LSTmaxRows || h.maximum < 0 ? LSTmaxRows : static_cast<std::int32_t>(h.maximum);
+        if (smartlist::fromData(context, *list, bytes + h.rowsAt, static_cast<std::int32_t>(h.extraAt - h.rowsAt),
+                                trusted) != 0) {
+            error = 1;
+            return list;
+        }
+        if (list->max_ < list->count_)
+            list->max_ = list->count_;
+        list->cur_ = h.current < 0 || h.current > list->count_ ? 0 : static_cast<std::int32_t>(h.current);
         return list;
     }
     list->max_ = h.maximum > LSTmaxRows ? LSTmaxRows : static_cast<std::int32_t>(h.maximum);

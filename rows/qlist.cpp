@@ -10,6 +10,7 @@
 #include "rows/errnums.h"
 #include "rows/packedrow.h"
 #include "rows/recdef.h"
+#include "rows/smartlist.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ qlist::qlist(recdef* definition, bool owns, bool copy, int& error, int kind) : c
 
 qlist::~qlist()
 {
+    delete partner_;
+    partner_ = nullptr;
     detachOwner();
     clearAllRows();
     freeColumnSources();
@@ -146,6 +149,8 @@ int qlist::prepare()
 
 int qlist::grow(std::int32_t n, std::int32_t p)
 {
+    if (partner_)
+        return partner_->insertRows(n, p);
     if (int e = prepare())
         return e == ERRnoMemory && !isFixedKind() ? 8132 : e;
     if (n <= count_)
@@ -271,6 +276,8 @@ void qlist::resizeImage(std::int32_t n, std::int32_t length, const unsigned char
 // is longer than the rows of a fixed kind: cutting it would lose the columns past the cut.
 bool qlist::storeImage(std::int32_t n)
 {
+    if (partner_)
+        return partner_->storeFrontRow(n);
     packRow(false, false);
     ensureOwnRow();
     if (isFixedKind()) {
@@ -348,6 +355,12 @@ void qlist::loadRow(std::int32_t n, bool forUpdate, bool keepSmartStatus)
         if (storeLoaded() && real)
             notifyChange(LSTchangeRows);
     }
+    if (partner_ && n >= 1 && n <= count_) {
+        if (n == loaded_row_ && (forUpdate_ || !forUpdate))
+            return;
+        partner_->loadFrontRow(n, forUpdate);
+        return;
+    }
     if (n < 1 || n > count_ || rowLen_ == 0) {
         loaded_row_ = -1;
         forUpdate_ = 0;
@@ -406,6 +419,10 @@ int qlist::setRowCount(std::int32_t n, bool compact)
 
 void qlist::shrink(std::int32_t n, bool compact)
 {
+    if (partner_) {
+        partner_->shrinkFor(n);
+        return;
+    }
     unloadRow();
     if (isFixedKind()) {
         used_ = (n + 1) * rowLen_;
@@ -486,6 +503,11 @@ int qlist::deleteRow(std::int32_t n)
 {
     if (isRow() || n < 1 || n > count_)
         return 1;
+    if (partner_) {
+        partner_->deleteRow(n, 0, false);
+        notifyChange(LSTchangeRows);
+        return 0;
+    }
     unloadRow();
     removeRowStorage(n);
     if (cur_ > count_)
@@ -516,6 +538,11 @@ void qlist::resetRows()
 
 void qlist::clearAllRows()
 {
+    if (partner_) {
+        partner_->clearFor();
+        notifyChange(LSTchangeRows);
+        return;
+    }
     if (loaded_row_ >= 1)
         unloadRow();
     resetRows();
@@ -526,6 +553,8 @@ void qlist::clearAllRows()
 
 int qlist::blankRow(std::int32_t n)
 {
+    if (partner_)
+        return partner_->blankFor(n);
     if (n < 0 || n > count_ || rowLen_ == 0)
         return 1;
     unloadRow();
@@ -543,6 +572,8 @@ int qlist::storeBufferRow(std::int32_t n, crb& buffer)
 {
     if (kind_ == LSTtext || n < 0 || n > count_)
         return 1;
+    if (n == 0 && partner_)
+        return partner_->storeBufferRow(0, buffer);
     if (n == 0) {
         // Row 0 is not loadable: build the image in a work list of the same kind.
         qlist tmp(kind_);
@@ -566,7 +597,10 @@ int qlist::storeBufferRow(std::int32_t n, crb& buffer)
 
 int qlist::copyRow(std::int32_t toRow, qlist& from, std::int32_t fromRow)
 {
-    if (toRow < 0 || toRow > count_ || fromRow < 0 || fromRow > from.count_ || rowLen_ == 0 || from.rowLen_ == 0)
+    if (partner_)
+        return partner_->copyRowFor(toRow, from, fromRow);
+    if (toRow < 0 || toRow > count_ || fromRow < 0 || fromRow > from.count_ || rowLen_ == 0 ||
+        from.storageRowLength() == 0)
         return 1;
     if (&from != this || fromRow != toRow)
         unloadRow();
@@ -580,7 +614,8 @@ int qlist::copyRow(std::int32_t toRow, qlist& from, std::int32_t fromRow)
     copy.setLength(length);
     int result = 0;
     // Longer fixed rows than this list's are copied cell by cell: a cut image would lose columns.
-    if (isFixedKind() == from.isFixedKind() && (kind_ == LSTtext) == (from.kind_ == LSTtext) &&
+    const bool fromFixed = from.storageKind() == LSTfixed || from.storageKind() == LSTfixedLayout;
+    if (isFixedKind() == fromFixed && (kind_ == LSTtext) == (from.storageKind() == LSTtext) &&
         !(isFixedKind() && length > rowLen_)) {
         if (isFixedKind()) {
             std::memcpy(rowPtr(toRow), copy.data(), static_cast<std::size_t>(length));
@@ -592,9 +627,9 @@ int qlist::copyRow(std::int32_t toRow, qlist& from, std::int32_t fromRow)
         }
     } else {
         // Between storage kinds: cell by cell through the buffer.
-        if (toRow < 1 && isFixedKind() && from.isFixedKind())
+        if (toRow < 1 && isFixedKind() && fromFixed)
             result = LSTrowTooLong;  // longer fixed rows, but row 0 cannot be loaded to take cells
-        if (kind_ != LSTtext && from.kind_ != LSTtext && toRow >= 1) {
+        if (kind_ != LSTtext && from.storageKind() != LSTtext && toRow >= 1) {
             loadRow(toRow, true);
             from.loadRow(fromRow, false);
             for (int c = 1; c <= colCnt() && c <= from.colCnt(); ++c)
@@ -635,6 +670,8 @@ int qlist::setCurRow(std::int32_t n)
 
 bool qlist::isRowEmpty(std::int32_t n) const
 {
+    if (partner_)
+        return partner_->frontRowEmpty(n);
     if (n < 1 || n > count_ || rowLen_ == 0)
         return true;
     return !isFixedKind() && rowPtr(n)[0] == 1;
@@ -667,6 +704,10 @@ void qlist::followersSetCount(std::int32_t n)
 void qlist::setKind(int kind)
 {
     if (kind == LSTsmart || kind < 0 || kind > 4 || kind == kind_)
+        return;
+    if (partner_)
+        setSmart(false);
+    if (kind == kind_)
         return;
     if (tableClass_) {
         delete tableClass_;
@@ -701,6 +742,8 @@ void qlist::redefine(int kind)
 
 void qlist::clearDefinition()
 {
+    if (partner_)
+        setSmart(false);
     detachOwner();
     delete tableClass_;
     tableClass_ = nullptr;
@@ -716,6 +759,8 @@ void qlist::setIsRow(bool row)
 {
     if (row == isRow())
         return;
+    if (row && partner_)
+        setSmart(false);
     if (!row) {
         max_ = LSTmaxRows;
         cur_ = 1;
@@ -743,10 +788,33 @@ void qlist::setIsRow(bool row)
     cur_ = 1;
 }
 
-int qlist::setSmart(bool on) { return on ? 1 : 0; }
+int qlist::setSmart(bool on)
+{
+    if (on) {
+        if (partner_)
+            return 0;
+        if (isRow() || kind_ == LSTtext)
+            return 1;
+        new smartlist(*this);
+        return 0;
+    }
+    if (!partner_)
+        return 0;
+    smartlist* p = partner_;
+    p->unsmart();
+    delete p;
+    return 0;
+}
+
+std::int32_t qlist::storageRowLength() const { return partner_ ? partner_->rowLen_ : rowLen_; }
+
+int qlist::storageKind() const { return partner_ ? partner_->kind_ : kind_; }
 
 int qlist::setRecordDefinition(recdef* definition, bool owns, bool copy, bool keepRows)
 {
+    // The partner's rows follow the old definition: the list becomes an ordinary list first.
+    if (partner_)
+        setSmart(false);
     if (!keepRows)
         clearAllRows();
     else
@@ -969,7 +1037,7 @@ void qlist::getTextRow(std::int32_t n, strxxx& text, std::int32_t& value)
 {
     text.set("", STRtagOs);
     value = 0;
-    if (n < 1 || n > count_ || rowLen_ == 0) {
+    if (n < 1 || n > count_ || storageRowLength() == 0) {
         if (n == 0 && kind_ == LSTtext && rowLen_ != 0) {
             const unsigned char* p = rowPtr(0);
             std::int32_t length = imageLength(0);
@@ -997,7 +1065,7 @@ void qlist::getTextRow(std::int32_t n, strxxx& text, std::int32_t& value)
 
 int qlist::setTextRow(std::int32_t n, const strxxx* text, std::int32_t value, bool keepListCells)
 {
-    if (n < 0 || n > count_ || (n == 0 && kind_ != LSTtext) || rowLen_ == 0)
+    if (n < 0 || n > count_ || (n == 0 && kind_ != LSTtext) || storageRowLength() == 0)
         return 1;
     if (kind_ == LSTtext) {
         unloadRow();
@@ -1044,6 +1112,8 @@ int qlist::setTextRow(std::int32_t n, const strxxx* text, std::int32_t value, bo
 
 int qlist::getRowFlags(std::int32_t n) const
 {
+    if (partner_)
+        return partner_->frontRowFlags(n);
     if (n < 0 || n > count_ || rowLen_ == 0)
         return 0;
     return rowPtr(n)[1];
@@ -1051,6 +1121,8 @@ int qlist::getRowFlags(std::int32_t n) const
 
 int qlist::setRowFlags(std::int32_t n, int flags)
 {
+    if (partner_)
+        return partner_->setFrontRowFlags(n, flags);
     if (n < 0 || n > count_ || rowLen_ == 0)
         return 1;
     rowPtr(n)[1] = static_cast<unsigned char>(flags);
@@ -1062,7 +1134,7 @@ int qlist::setRowFlags(std::int32_t n, int flags)
 
 int qlist::setRowFlag(std::int32_t n, bool on, int which)
 {
-    if (isRow() || n < 0 || n > count_ || rowLen_ == 0)
+    if (isRow() || n < 0 || n > count_ || storageRowLength() == 0)
         return 1;
     int bit = which == 0 ? 1 : 2;
     int flags = getRowFlags(n);
@@ -1073,7 +1145,7 @@ int qlist::setRowFlag(std::int32_t n, bool on, int which)
 
 bool qlist::getRowFlag(std::int32_t n, int which) const
 {
-    if (isRow() || n < 0 || n > count_ || rowLen_ == 0)
+    if (isRow() || n < 0 || n > count_ || storageRowLength() == 0)
         return false;
     return (getRowFlags(n) & (which == 0 ? 1 : 2)) != 0;
 }
@@ -1083,7 +1155,7 @@ int qlist::changeSelection(int mode, std::int32_t from, std::int32_t to, void* c
     (void)context;
     if (isRow())
         return 1;
-    if (rowLen_ == 0)
+    if (storageRowLength() == 0)
         return 0;
     std::int32_t first = from < 0 ? 0 : from;
     std::int32_t last = to > count_ ? count_ : to;
@@ -1169,6 +1241,11 @@ int qlist::swapContents(qlist& other)
     std::swap(sourceCount_, other.sourceCount_);
     std::swap(tableClass_, other.tableClass_);
     std::swap(storedRef_, other.storedRef_);
+    std::swap(partner_, other.partner_);
+    if (partner_)
+        partner_->front_ = this;
+    if (other.partner_)
+        other.partner_->front_ = &other;
     loaded_row_ = other.loaded_row_ = -1;
     clearRowSource();
     other.clearRowSource();
@@ -1182,7 +1259,7 @@ int qlist::swapContents(qlist& other)
 void qlist::convertText(bool fromOs, bool toOs)
 {
     // Text lists keep their rows in the OS set already.
-    if (fromOs == toOs || rowLen_ == 0 || kind_ == LSTtext)
+    if (fromOs == toOs || storageRowLength() == 0 || kind_ == LSTtext)
         return;
     for (std::int32_t n = 1; n <= count_; ++n) {
         loadRow(n, true);
@@ -1281,6 +1358,11 @@ void qlist::freeStoredRef()
 
 void qlist::addFollower(qfollower& f)
 {
+    // A smart list's followers follow its partner, which holds the rows.
+    if (partner_) {
+        partner_->addFollower(f);
+        return;
+    }
     if (f.root_)
         f.root_->removeFollower(f);
     f.root_ = this;
@@ -1302,6 +1384,10 @@ void qlist::addFollower(qfollower& f)
 
 void qlist::removeFollower(qfollower& f)
 {
+    if (partner_ && f.root_ == partner_) {
+        partner_->removeFollower(f);
+        return;
+    }
     if (f.root_ != this)
         return;
     if (f.prev_)
@@ -1316,8 +1402,7 @@ void qlist::removeFollower(qfollower& f)
 
 int qlist::getRowStatus(std::int32_t n) const
 {
-    (void)n;
-    return 0;
+    return partner_ && n >= 1 && n <= count_ ? partner_->rowStatus(n, 0) : 0;
 }
 
 void qlist::notifyChange(int kind)
@@ -1345,6 +1430,13 @@ int qlist::copyFrom(const qlist& other)
         return 0;
     qlist& src = const_cast<qlist&>(other);
     src.unloadRow();
+    if (partner_) {
+        unloadRow();
+        delete partner_;
+        partner_ = nullptr;
+        kind_ = LSTstandard;
+        resetRows();
+    }
     detachOwner();
     clearAllRows();
     freeColumnSources();
@@ -1389,5 +1481,7 @@ int qlist::copyFrom(const qlist& other)
     loaded_row_ = -1;
     forUpdate_ = 0;
     clearRowSource();
+    if (src.partner_)
+        smartlist::copyOf(*this, *src.partner_);
     return 0;
 }

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/byteorder.h"
 #include "core/registry.h"
@@ -39,6 +40,8 @@ struct FVALholderOps;
 struct FVALlistOps;
 struct FVALcrbOps;
 class qfollower;
+class smartlist;
+struct DMkeyDesc;
 
 inline constexpr std::uint32_t LSTtag = REGtag("QLST");
 inline constexpr std::int32_t LSTmaxRows = 1000000000;
@@ -77,8 +80,10 @@ public:
     static bool isValid(const void* pointer);
     // A new list from its serialised form (listformat.cpp). error 1: not a
     // list or inconsistent (the list is then empty); 25228: reading refused.
-    static qlist* qlistFromData(const unsigned char* bytes, std::int32_t length, bool refuse, void* context,
-                                int& error);
+    // Bytes from outside (trusted false, the default) never give code to run: a smart list's
+    // filter texts are not tokenized.
+    static qlist* qlistFromData(const unsigned char* bytes, std::int32_t length, bool refuse, void* context, int& error,
+                                bool trusted = false);
     // A new standard list whose columns come from descriptors (type 20 ends them).
     static qlist* newFromDef(const LSTcolumnDesc* columns);
 
@@ -91,8 +96,12 @@ public:
     void redefine(int kind);
     void clearDefinition();
     void setIsRow(bool row);
-    // Smart lists are not available: answers 1.
+    // Makes the list smart (smartlist.h) or ordinary again: 0, or 1 when refused (a row or a text
+    // list cannot be smart).
     int setSmart(bool on);
+    bool isSmart() const { return partner_ != nullptr; }
+    // The partner of a smart list, or null.
+    smartlist* partner() const { return partner_; }
     // The rows are cleared first unless kept.
     int setRecordDefinition(recdef* definition, bool owns, bool copy, bool keepRows = false);
     bool isRow() const { return max_ < 0; }
@@ -200,8 +209,45 @@ public:
     std::uint8_t nameMatchOption() const { return nameMatch_; }
     void setNameMatchOption(std::uint8_t option) { nameMatch_ = option; }
 
+    // ---- sorting, searching, merging and moving rows (listsort.cpp, listsearch.cpp) -----------------
+    // A test of one row (a search calculation evaluated with the row current): 0 it holds, 1 it
+    // does not, any other number an error.
+    using rowTest = std::function<int(qlist& list, std::int32_t row)>;
+    // Sorts the rows by the key: 1 for no parts, a row or a text list; 0 (at once) without rows;
+    // 3 after a user break (the rows stay as far as they got); otherwise 0.
+    int sort(DMkeyDesc& key, bool checkBreak);
+    // Fills index[1..row count] with the rows in sorted order, moving no row: 1 for a row, 0 without
+    // rows, 3 after a user break.
+    int sortIndex(DMkeyDesc& key, std::int32_t* index, bool checkBreak);
+    // Searches, selects or deselects rows by the test (see listsearch.cpp); found gets the row
+    // found, 0 when none. 0, 1 for a row, 3 after a break, or the test's error.
+    int searchByCalculation(const rowTest& test, bool fromStart, bool onlySelected, bool selectMatches,
+                            bool deselectNonMatches, std::int32_t& found);
+    // A smart list hides every row the test refuses at the filter level; count gets how many. 1
+    // for any other list, or the test's error.
+    int setStatusWhereFalse(const rowTest& test, int level, std::int32_t& count);
+    // Appends rows of the source (all, or singleRow when at least 1) with their columns matched by
+    // position or by name: 0, 1 for a row, 3 after a break, or the error of adding a row (8187).
+    int merge(bool byName, bool onlySelected, qlist& source, std::int32_t singleRow, bool clearFirst);
+    // Exchanges rows a and b; nothing when either is outside the rows or they are equal.
+    void exchangeRows(std::int32_t a, std::int32_t b);
+    // Forward: the row at min(a, b) moves to max(a, b), the rows between move down by one;
+    // backward the other way round. Nothing when either is outside the rows.
+    void moveRow(std::int32_t a, std::int32_t b, bool forward);
+
 protected:
     friend class qfollower;
+    friend class smartlist;
+    // The row storage a smart list forwards to: the partner's row length (0 without rows).
+    std::int32_t storageRowLength() const;
+    int storageKind() const;
+    const unsigned char* partnerImage(std::int32_t n, std::int32_t& length) const;
+    // Puts the rows in the order of perm (perm[i], i = 1..count, the row that goes to position i),
+    // in every follower too.
+    void permuteRows(const std::int32_t* perm);
+    // The row storage of two rows exchanged, and a row rotated across a range, in the followers too.
+    void swapRowStorage(std::int32_t a, std::int32_t b);
+    void rotateRowStorage(std::int32_t lo, std::int32_t hi, bool forward);
     int prepare();
     int grow(std::int32_t n, std::int32_t position);
     void shrink(std::int32_t n, bool compact);
@@ -259,6 +305,7 @@ protected:
     std::int16_t sourceCount_ = 0;
     str255* tableClass_ = nullptr;
     crb* storedRef_ = nullptr;
+    smartlist* partner_ = nullptr;  // a smart list's rows (its kind is then 4)
 };
 
 // A list that mirrors the rows of a root list (per-row attributes of a field).
@@ -271,6 +318,7 @@ public:
 
 private:
     friend class qlist;
+    friend class smartlist;
     qfollower* next_ = nullptr;
     qfollower* prev_ = nullptr;
     qlist* root_ = nullptr;
@@ -316,6 +364,8 @@ inline std::int32_t qlist::imageLength(std::int32_t n) const
 
 inline const unsigned char* qlist::rowImage(std::int32_t n, std::int32_t& length) const
 {
+    if (partner_)
+        return partnerImage(n, length);
     length = 0;
     if (rowLen_ == 0 || n < 0 || n > count_)
         return nullptr;

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class crb;
 class qlist;
@@ -169,6 +170,30 @@ struct LSTrefServices {
         tokenTransfer;
 };
 
+// Long list work (sorting, searching, merging): the working message and its progress, and the
+// calculations that sort fields give. Empty: no working message, and a calculation sort field
+// sorts as an empty value.
+struct LSTsortServices {
+    // Whether a working message is shown; opening one with a numbered text (false when it could
+    // not), advancing its progress by steps, and closing it.
+    std::function<bool()> workingShown;
+    std::function<bool(int textNumber)> workingOpen;
+    std::function<void(std::int32_t steps)> advanceProgress;
+    std::function<void()> workingClose;
+    // The value of a sort field's calculation (a key part's calculation) for a row of the list.
+    std::function<void(void* calculation, qlist& list, std::int32_t row, fldval& out)> evalCalculation;
+};
+
+// Smart lists' filters in their stored form: the calculation's text (in its own context), and a
+// text tokenized again in the context given to the list reader. Empty: filters are stored
+// without text and read without tokens.
+struct LSTfilter;
+struct LSTsmartServices {
+    std::function<bool(const LSTfilter& filter, std::string& text)> filterText;
+    // False when the text does not tokenize (the filter then has no tokens).
+    std::function<bool(void* context, const std::string& text, LSTfilter& out)> tokenizeFilter;
+};
+
 struct ROWservices {
     CRBfileServices file;
     CRBcolumnServices columns;
@@ -177,6 +202,8 @@ struct ROWservices {
     LSTinstanceServices instances;
     LSTfieldServices fields;
     LSTrefServices sources;
+    LSTsortServices sorting;
+    LSTsmartServices smart;
 };
 void ROWsetServices(ROWservices s);
 const ROWservices& ROWserviceTable();
@@ -189,3 +216,5 @@ inline const CRBwatchServices& CRBwatchServicesGet() { return ROWserviceTable().
 inline const LSTinstanceServices& LSTinstanceServicesGet() { return ROWserviceTable().instances; }
 inline const LSTfieldServices& LSTfieldServicesGet() { return ROWserviceTable().fields; }
 inline const LSTrefServices& LSTrefServicesGet() { return ROWserviceTable().sources; }
+inline const LSTsortServices& LSTsortServicesGet() { return ROWserviceTable().sorting; }
+inline const LSTsmartServices& LSTsmartServicesGet() { return ROWserviceTable().smart; }

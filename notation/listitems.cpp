@@ -1,0 +1,1329 @@
+// The notation of lists: see listitems.h.
+#include "notation/listitems.h"
+
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "calc/calcbuf.h"
+#include "calc/tokenizer.h"
+#include "calc/valueref.h"
+#include "core/errors.h"
+#include "notation/names.h"
+#include "notation/params.h"
+#include "notation/stepitems.h"
+#include "notation/tokenwriter.h"
+#include "rows/keydesc.h"
+#include "rows/listsort.h"
+#include "rows/lsthandle.h"
+#include "rows/recdef.h"
+#include "rows/smartlist.h"
+#include "values/packedcodes.h"
+
+namespace {
+
+constexpr const char* tag = "DMLSTN";
+
+// Ids of the list notation.
+enum : int {
+    idValue = 0,
+    idName = 1,
+    idAssign = 9,
+    idMayAssign = 11,
+    idItem = 24,
+    idNumber = 25,
+    idByName = 40,
+    idByNumber = 41,
+    idFirst = 42,
+    idAdd = 44,
+    idAddBefore = 45,
+    idAddAfter = 46,
+    idNext = 47,
+    idRemove = 49,
+    idCount = 53,
+    idSelected = 507,
+    idSmart = 340,
+    idStatusSelect = 349,
+    idAddFilter = 351,
+    idRemoveFilters = 352,
+    idReapplyFilters = 353,
+    idRowStatus = 356,
+    idRowVisible = 357,
+    idRowVisibleNumber = 358,
+    idRowFilterLevel = 359,
+    idOldContents = 360,
+    idNewContents = 361,
+    idRowInt2 = 362,
+    idRowValue3 = 363,
+    idRowInt4 = 1128,
+    idRowValue5 = 1129,
+    idRowCount = 620,
+    idMaxRows = 621,
+    idCurRow = 622,
+    idColCount = 623,
+    idColumns = 624,
+    idNotStandard = 625,
+    idClear = 627,
+    idSearch = 633,
+    idSort = 634,
+    idMerge = 635,
+    idTotal = 615,
+    idAverage = 616,
+    idMinimum = 617,
+    idMaximum = 618,
+    idRemoveDuplicates = 639,
+    idListTotal = 1099,
+    constAllSelected = 1065,
+    constAllUnselected = 1066,
+};
+
+static_assert(std::is_trivially_copyable_v<RECREF>, "a filter keeps its context as bytes");
+
+void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
+
+const RECREF& contextOf(const notationparams& params)
+{
+    static const RECREF none;
+    return params.context ? *params.context : none;
+}
+
+// A new item reference to the item (owned by the value).
+void itemRef(fldval& result, notationitem* item)
+{
+    if (item)
+        result.setItemRef(item, true);
+    else
+        result.setEmpty(fftItemRef, 0);
+}
+
+notationitem* cloneOf(notationitem* item) { return item ? item->clone() : nullptr; }
+
+std::int32_t rowOf(qlist& list, std::int32_t row)
+{
+    if (list.isRow())
+        return 1;
+    return row == 0 ? list.curRow() : row;
+}
+
+// The value of parameter n as a number, or the row of a row item of this list.
+bool rowParam(qlist& list, notationparams& params, int n, std::int32_t& row)
+{
+    fldvalbuf v;
+    if (!params.get(n, v))
+        return false;
+    if (v.type() == fftItemRef) {
+        notationitem* it = v.getItemRef(false, true);
+        auto* r = dynamic_cast<LSTrowItem*>(it);
+        if (!r || LSTlistOfItem(r, false) != &list)
+            return false;
+        row = rowOf(list, r->row());
+        return true;
+    }
+    row = v.getLong();
+    return true;
+}
+
+// A test of one row from a calculation given in the context (its tokens copied); the row is the
+// list's current line while it runs.
+qlist::rowTest calculationTest(const RECREF& ctx, int kind, const unsigned char* tokens, std::int32_t length)
+{
+    auto calc = std::make_shared<calcbuf>();
+    calc->set(ctx, static_cast<int16_t>(kind), tokens, length, 0, 0, 0);
+    return [calc](qlist&, std::int32_t) -> int {
+        if (!calc->tokens || calc->length <= 0)
+            return 0;
+        fldvalbuf r;
+        if (int e = calc->evaluate(nullptr, r))
+            return e < 2 ? 100 + e : e;
+        return r.getBool() == fvbYes ? 0 : 1;
+    };
+}
+
+// The calculation of parameter n as a row test; false when the parameter has none.
+bool calculationParam(const notationparams& params, int n, qlist::rowTest& out, handle& tokens, int& kind)
+{
+    if (n > params.count())
+        return false;
+    if (!params.getTokens(n, tokens, kind) || tokens.length() <= 0) {
+        // An evaluated value: its text is the calculation.
+        fldvalbuf v;
+        params.get(n, v);
+        str255 text;
+        v.getChar(text);
+        if (text.isEmpty())
+            return false;
+        handle h;
+        tokbuf buffer{&h, 0};
+        int32_t es = 0, ee = 0;
+        if (TOKtokenizeItem(contextOf(params), 1, text.chars(), text.length(), es, ee, buffer) != 0)
+            return false;
+        tokens.copyFrom(h);
+        kind = 1;
+    }
+    out = calculationTest(contextOf(params), kind, tokens.data(), tokens.length());
+    return true;
+}
+
+// ---- finding the list of an item ------------------------------------------------------------------------
+
+bool isListItem(notationitem* item)
+{
+    return dynamic_cast<LSTcellItem*>(item) || dynamic_cast<LSTrowItem*>(item) || dynamic_cast<LSTcolumnItem*>(item);
+}
+
+qlist* rootList(notationitem* root)
+{
+    if (!root)
+        return nullptr;
+    if (auto* v = dynamic_cast<valueitem*>(root)) {
+        fldval& held = v->value();
+        return held.type() == fftList ? held.getList(false, true, false) : nullptr;
+    }
+    RECREF ctx;
+    int32_t kind = 0;
+    int16_t number = 0;
+    if (!root->getVariableRef(false, false, false, ctx, kind, number))
+        return nullptr;
+    FVALREF ref(kind, number);
+    ref.context = ctx;
+    lsthandle h;
+    h.defineFromRef(ref, nullptr);
+    return h.list();
+}
+
+}  // namespace
+
+qlist* LSTlistOfItem(notationitem* item, bool forUpdate)
+{
+    std::vector<std::pair<int16_t, int32_t>> cells;
+    notationitem* at = item;
+    while (at && isListItem(at)) {
+        if (auto* c = dynamic_cast<LSTcellItem*>(at)) {
+            if (static_cast<int>(cells.size()) >= LSTmaxCellDepth)
+                return nullptr;
+            cells.emplace_back(c->column(), c->row());
+        }
+        at = at->parent();
+    }
+    qlist* list = rootList(at);
+    for (auto it = cells.rbegin(); list && it != cells.rend(); ++it) {
+        // The innermost cell is the item's own: its list is the one that holds it.
+        if (it + 1 == cells.rend() && dynamic_cast<LSTcellItem*>(item))
+            break;
+        fldval* v = list->getColValRef(rowOf(*list, it->second), it->first, forUpdate);
+        list = v && v->type() == fftList ? v->getList(false, true, false) : nullptr;
+    }
+    return list;
+}
+
+bool LSTparseCellName(const unsigned char* text, int32_t length, int& column, int32_t& row)
+{
+    column = 0;
+    row = 0;
+    bool seenC = false, seenR = false;
+    int32_t i = 0;
+    while (i < length) {
+        const unsigned char c = text[i] | 0x20;
+        if (c != 'c' && c != 'r')
+            return false;
+        if ((c == 'c' && seenC) || (c == 'r' && seenR))
+            return false;
+        ++i;
+        int64_t n = 0;
+        int32_t digits = 0;
+        while (i < length && text[i] >= '0' && text[i] <= '9') {
+            n = n * 10 + (text[i] - '0');
+            if (n > 2000000000)
+                return false;
+            ++i;
+            ++digits;
+        }
+        if (digits == 0)
+            return false;
+        if (c == 'c') {
+            if (n > 400)
+                return false;
+            column = static_cast<int>(n);
+            seenC = true;
+        } else {
+            row = static_cast<int32_t>(n);
+            seenR = true;
+        }
+    }
+    return seenC && column > 0;
+}
+
+notationitem* LSTnewCellItem(qlist& list, int16_t column, int32_t row, notationitem* parent)
+{
+    notationitem* above = cloneOf(parent);
+    if (!list.isRow() && !dynamic_cast<LSTrowItem*>(above)) {
+        above = new LSTrowItem(row, above);
+        if (row == 0)
+            above->setImplicit(true);
+    }
+    return new LSTcellItem(column, row, above);
+}
+
+// ---- the column item ---------------------------------------------------------------------------------------
+
+LSTcolumnItem::LSTcolumnItem(int16_t column, notationitem* parent, bool byNumber)
+    : notationitem(LSTcolumnItemId, parent, LSTcolumnItemId), column_(column), byNumber_(byNumber ? 1 : 0)
+{}
+
+notationitem* LSTcolumnItem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new LSTcolumnItem(column_, nullptr, byNumber_ != 0);
+    d->setImplicit(implicit());
+    d->setByValue(byValue());
+    if (serialOut)
+        *serialOut = d->serial();
+    return d;
+}
+
+bool LSTcolumnItem::isSameItem(const RECREF&, notationitem* other)
+{
+    auto* o = dynamic_cast<LSTcolumnItem*>(other);
+    return o && o->column_ == column_ && LSTlistOfItem(o, false) == LSTlistOfItem(this, false);
+}
+
+bool LSTcolumnItem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
+{
+    qlist* list = LSTlistOfItem(this, false);
+    if (list && list->getOwner())
+        return NOTputIdToken(capacity, buffer, used, 3, static_cast<uint32_t>(column_), implicit(), byValue());
+    str255 name;
+    if (list)
+        list->getColumnName(column_, 0, name);
+    if (name.isEmpty()) {
+        std::string c = "C" + std::to_string(column_);
+        name.set(c.c_str(), STRtagInternal);
+    }
+    return NOTputToken(capacity, buffer, used, NOTtokenName, name.chars(), name.length(), implicit(), byValue());
+}
+
+namespace {
+
+void columnName(qlist& list, int column, fldval& result)
+{
+    str255 name;
+    list.getColumnName(column, 0, name);
+    if (name.isEmpty()) {
+        std::string c = "C" + std::to_string(column);
+        name.set(c.c_str(), STRtagInternal);
+    }
+    result.setChar(name, 0);
+}
+
+// Count, total, average, smallest and largest of a column's non-NULL cells.
+void aggregate(qlist& list, int column, int id, bool onlySelected, fldval& result)
+{
+    std::int32_t n = 0;
+    double sum = 0, low = 0, high = 0;
+    for (std::int32_t r = 1; r <= (list.isRow() ? 1 : list.rowCount()); ++r) {
+        if (onlySelected && !list.getRowFlag(r, 0))
+            continue;
+        fldvalbuf v;
+        list.getColVal(r, column, 127, 0, v);
+        if (v.isNull())
+            continue;
+        const double x = v.getNum();
+        if (n == 0 || x < low)
+            low = x;
+        if (n == 0 || x > high)
+            high = x;
+        sum += x;
+        ++n;
+    }
+    fftdesc type;
+    list.getColumnType(column, type);
+    const int places = type.type == fftNumber && type.subtype < 20 ? type.subtype : 255;
+    switch (id) {
+    case idCount: result.setLong(n); break;
+    case idTotal: result.setNum(sum, places); break;
+    case idAverage: result.setNum(n ? sum / n : 0, 255); break;
+    case idMinimum: result.setNum(low, places); break;
+    default: result.setNum(high, places); break;
+    }
+}
+
+// Deletes each row whose cell equals the one above it (from the last row up): the rows deleted.
+std::int32_t removeDuplicates(qlist& list, int column, bool sortFirst, bool upperCase)
+{
+    if (sortFirst) {
+        DMkeyDesc key;
+        const int columns[1] = {column};
+        const bool ci[1] = {upperCase};
+        key.fromSortColumns(list, 1, columns, nullptr, ci);
+        list.sort(key, true);
+    }
+    std::int32_t deleted = 0;
+    for (std::int32_t r = list.rowCount(); r >= 2; --r) {
+        fldvalbuf a, b;
+        list.getColVal(r, column, 127, 0, a);
+        list.getColVal(r - 1, column, 127, 0, b);
+        const bool same =
+            upperCase && a.type() == fftChar && b.type() == fftChar ? a.compareChars(b, 1) == 0 : a.compare(b) == 0;
+        if (same && list.deleteRow(r) == 0)
+            ++deleted;
+    }
+    return deleted;
+}
+
+}  // namespace
+
+int LSTcolumnItem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    qlist* list = LSTlistOfItem(this, m1 == idAssign);
+    if (!list || column_ < 1 || column_ > list->colCnt() || m3 != 0 || (m1 != 0 && m2 != 0 && m2 != idAssign))
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    fldvalbuf p1;
+    switch (m1) {
+    case idValue:
+    case idItem: itemRef(result, new LSTcolumnItem(column_, cloneOf(parent()), byNumber_ != 0)); return 1;
+    case idName:
+        if (m2 == idAssign) {
+            params.get(1, p1);
+            str255 name;
+            p1.getChar(name);
+            setBool(result, list->setColumnTypeAndName(column_, nullptr, &name) == 0);
+        } else {
+            columnName(*list, column_, result);
+        }
+        return 1;
+    case idNumber: result.setLong(column_); return 1;
+    case idCount:
+    case idTotal:
+    case idAverage:
+    case idMinimum:
+    case idMaximum:
+        params.get(1, p1);
+        aggregate(*list, column_, m1, params.count() >= 1 && p1.getBool() == fvbYes, result);
+        return 1;
+    case idClear: {
+        fftdesc type;
+        list->getColumnType(column_, type);
+        for (std::int32_t r = 1; r <= list->rowCount(); ++r) {
+            fldvalbuf empty;
+            empty.setEmpty(type.type, type.subtype);
+            list->putColVal(r, column_, empty);
+        }
+        setBool(result, true);
+        return 1;
+    }
+    case idRemoveDuplicates: {
+        fldvalbuf p2;
+        params.get(1, p1);
+        params.get(2, p2);
+        result.setLong(removeDuplicates(*list, column_, params.count() >= 1 && p1.getBool() == fvbYes,
+                                        params.count() >= 2 && p2.getBool() == fvbYes));
+        return 1;
+    }
+    default: return notationitem::callMethod(m1, m2, m3, params, result);
+    }
+}
+
+// ---- the row item ---------------------------------------------------------------------------------------------
+
+LSTrowItem::LSTrowItem(int32_t row, notationitem* parent) : notationitem(LSTrowItemId, parent, LSTrowItemId), row_(row)
+{}
+
+notationitem* LSTrowItem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new LSTrowItem(row_, nullptr);
+    d->setImplicit(implicit());
+    d->setByValue(byValue());
+    if (serialOut)
+        *serialOut = d->serial();
+    return d;
+}
+
+bool LSTrowItem::isSameItem(const RECREF&, notationitem* other)
+{
+    auto* o = dynamic_cast<LSTrowItem*>(other);
+    return o && o->row_ == row_ && LSTlistOfItem(o, false) == LSTlistOfItem(this, false);
+}
+
+bool LSTrowItem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
+{
+    return NOTputIdToken(capacity, buffer, used, 3, static_cast<uint32_t>(row_), implicit(), byValue());
+}
+
+qlist* LSTrowItem::listLineOf(int32_t& line)
+{
+    qlist* list = LSTlistOfItem(this, false);
+    line = list ? rowOf(*list, row_) : 0;
+    return list;
+}
+
+int LSTrowItem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    qlist* list = LSTlistOfItem(this, m2 == idAssign);
+    if (!list || m3 != 0)
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    const std::int32_t row = rowOf(*list, row_);
+    fldvalbuf p1;
+    switch (m1) {
+    case idValue:
+    case idItem: itemRef(result, new LSTrowItem(row_, cloneOf(parent()))); return 1;
+    case idName: {
+        std::string t = std::to_string(row);
+        result.setCharData(STRtagInternal, t.data(), static_cast<int32_t>(t.size()), 0);
+        return 1;
+    }
+    case idNumber:
+    case idCurRow: result.setLong(row); return 1;
+    case idByName: {
+        params.get(1, p1);
+        str255 text;
+        p1.getChar(text);
+        int column = 0;
+        int32_t r = 0;
+        if (!LSTparseCellName(text.chars(), text.length(), column, r) || r != 0)
+            column = list->findColumnByName(text);
+        if (column < 1 || column > list->colCnt())
+            return notationitem::callMethod(m1, m2, m3, params, result);
+        itemRef(result, new LSTcellItem(static_cast<int16_t>(column), row_, cloneOf(this)));
+        return 1;
+    }
+    case idByNumber: {
+        params.get(1, p1);
+        const std::int32_t column = p1.getLong();
+        if (column < 1 || column > 400)
+            return notationitem::callMethod(m1, m2, m3, params, result);
+        itemRef(result, new LSTcellItem(static_cast<int16_t>(column), row_, cloneOf(this)));
+        return 1;
+    }
+    case idSelected:
+        if (m2 == idAssign) {
+            params.get(1, p1);
+            setBool(result, list->setRowFlag(row, p1.getBool() == fvbYes, 0) == 0);
+        } else if (m2 == idMayAssign) {
+            result.setLong(1);
+        } else {
+            setBool(result, list->getRowFlag(row, 0));
+        }
+        return 1;
+    default:
+        if (LSTrowMethod(this, *list, row_, m1, m2, params, result))
+            return 1;
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    }
+}
+
+// ---- the cell item -------------------------------------------------------------------------------------------------
+
+LSTcellItem::LSTcellItem(int16_t column, int32_t row, notationitem* parent)
+    : notationitem(LSTcellItemId, parent, LSTcellItemId), column_(column), row_(row)
+{}
+
+notationitem* LSTcellItem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new LSTcellItem(column_, row_, nullptr);
+    d->setImplicit(implicit());
+    d->setByValue(byValue());
+    if (serialOut)
+        *serialOut = d->serial();
+    return d;
+}
+
+bool LSTcellItem::isSameItem(const RECREF&, notationitem* other)
+{
+    auto* o = dynamic_cast<LSTcellItem*>(other);
+    return o && o->column_ == column_ && o->row_ == row_ && LSTlistOfItem(o, false) == LSTlistOfItem(this, false);
+}
+
+bool LSTcellItem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
+{
+    LSTcolumnItem column(column_, cloneOf(parent()));
+    return column.writeTokens(ctx, capacity, buffer, used);
+}
+
+int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    qlist* list = LSTlistOfItem(this, m1 == idAssign);
+    const std::int32_t row = list ? rowOf(*list, row_) : 0;
+    const bool inside =
+        list && column_ >= 1 && column_ <= list->colCnt() && row >= 1 && row <= (list->isRow() ? 1 : list->rowCount());
+    if (m2 == 0 && m3 == 0) {
+        switch (m1) {
+        case idValue:
+            if (!inside)
+                result.setEmptyChar(0);
+            else
+                list->getColVal(row, column_, 127, 0, result);
+            return 1;
+        case idName:
+            if (!inside)
+                break;
+            columnName(*list, column_, result);
+            return 1;
+        case 4:
+        case 5:
+        case 6: {
+            if (!inside)
+                break;
+            fftdesc type;
+            list->getColumnType(column_, type);
+            str255 cls;
+            list->getColumnClass(column_, cls);
+            NOTtypeConstantEx(m1, type.type, type.subtype, type.length, cls, result);
+            return 1;
+        }
+        case 8: result.setLong(2); return 1;
+        case idAssign: {
+            fldvalbuf v;
+            params.get(1, v);
+            result.setLong(inside && list->putColVal(row, column_, v) == 0 ? 1 : 0);
+            return 1;
+        }
+        case 10: result.setLong(1); return 1;
+        case idItem: itemRef(result, new LSTcellItem(column_, row_, cloneOf(parent()))); return 1;
+        case idNumber: result.setLong(column_); return 1;
+        default: break;
+        }
+    }
+    if (inside && (m1 == idCount || (m1 >= idTotal && m1 <= idMaximum)) && m2 == 0) {
+        fldvalbuf p1;
+        params.get(1, p1);
+        aggregate(*list, column_, m1, params.count() >= 1 && p1.getBool() == fvbYes, result);
+        return 1;
+    }
+    // Anything else goes by what the cell holds: a list answers as a list.
+    if (inside) {
+        fldval* v = list->getColValRef(row, column_, false);
+        if (v && v->type() == fftList)
+            if (qlist* nested = v->getList(false, true, false))
+                return LSTlistAttribute(this, *nested, m1, m2, m3, params, result);
+        if (v && v->type() == fftItemRef)
+            if (notationitem* target = v->getItemRef(false, true))
+                return target->callMethod(m1, m2, m3, params, result);
+    }
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+// ---- the list's properties and methods -----------------------------------------------------------------------------
+
+namespace {
+
+// Runs a row test with every row current in turn, summing the calculation's values (1099).
+int total(qlist& list, const RECREF& ctx, int kind, handle& tokens, fldval& result)
+{
+    calcbuf calc;
+    calc.set(ctx, static_cast<int16_t>(kind), tokens.data(), tokens.length(), 0, 0, 0);
+    const std::int32_t saved = list.curRow();
+    double sum = 0;
+    for (std::int32_t r = 1; r <= list.rowCount(); ++r) {
+        list.setCurRow(r);
+        fldvalbuf v;
+        if (calc.evaluate(nullptr, v) != 0)
+            break;
+        sum += v.getNum();
+    }
+    list.setCurRow(saved);
+    result.setNum(sum, 255);
+    return 1;
+}
+
+// The next (or previous) row after `from`, skipping unselected rows when asked; 0 when none.
+std::int32_t stepRow(qlist& list, std::int32_t from, bool onlySelected, bool backwards)
+{
+    const std::int32_t n = list.rowCount();
+    for (std::int32_t r = backwards ? from - 1 : from + 1; r >= 1 && r <= n; r += backwards ? -1 : 1)
+        if (!onlySelected || list.getRowFlag(r, 0))
+            return r;
+    return 0;
+}
+
+// A key part for a calculation (taken over by the key), of the type of its value for the
+// current line: character and date as they are, anything else as a number.
+void addCalculationPart(DMkeyDesc& key, calcbuf* calc, bool upperCase, bool descending)
+{
+    fldvalbuf first;
+    calc->evaluate(nullptr, first);
+    const int type = first.type() == fftChar || first.type() == fftDate ? first.type() : fftNumber;
+    const int subtype = type == fftNumber ? 255 : first.subtype();
+    const int index = key.count;
+    if (!key.addPart(0, DMpackedCode(type, subtype), 0, 0, 0, upperCase, descending, false)) {
+        delete calc;
+        return;
+    }
+    key.parts[index].calculation = calc;
+    key.parts[index].freeCalculation = [](void* c) { delete static_cast<calcbuf*>(c); };
+}
+
+// Sort fields: pairs (column reference or calculation, flags); false when a field is neither.
+bool sortByParams(qlist& list, notationparams& params, int& error)
+{
+    DMkeyDesc key(DMkeyListMaximum);
+    std::vector<calcbuf*> calcs;
+    for (int n = 1; n <= params.count() && key.count < DMkeyMaxParts; n += 2) {
+        fldvalbuf flags;
+        params.get(n + 1, flags);
+        const int f = params.count() >= n + 1 ? static_cast<int>(flags.getLong()) : 0;
+        FVALREF ref;
+        int column = 0;
+        if (params.getRef(n, ref))
+            column = list.findColumnByRef(ref, true);
+        if (column >= 1 && column <= 400 && column <= list.colCnt()) {
+            key.addColumn(list, column, 0, 0, (f & 2) != 0, (f & 1) != 0, false);
+            continue;
+        }
+        handle tokens;
+        int kind = 0;
+        if (!params.getTokens(n, tokens, kind) || tokens.length() <= 0)
+            return false;
+        auto* calc = new calcbuf;
+        calc->set(contextOf(params), static_cast<int16_t>(kind), tokens.data(), tokens.length(), 0, 0, 0);
+        addCalculationPart(key, calc, (f & 2) != 0, (f & 1) != 0);
+    }
+    error = key.count > 0 ? list.sort(key, true) : 1;
+    return true;
+}
+
+// The column of parameter n: a column item of this list, or a number.
+int columnParam(qlist& list, notationparams& params, int n)
+{
+    fldvalbuf v;
+    if (!params.get(n, v))
+        return 0;
+    if (v.type() == fftItemRef) {
+        auto* c = dynamic_cast<LSTcolumnItem*>(v.getItemRef(false, true));
+        return c && LSTlistOfItem(c, false) == &list ? c->column() : 0;
+    }
+    return static_cast<int>(v.getLong());
+}
+
+// Adds a column at the end from parameters (reference or name, type, subtype, length); 0 or
+// none.
+int addColumnFrom(qlist& list, notationparams& params)
+{
+    FVALREF ref;
+    const bool byRef = params.getRef(1, ref) && !ref.isNull();
+    fftdesc type{fftChar, 0, 100000000};
+    fldvalbuf part;
+    bool typed = false;
+    for (int n = 2; n <= 4 && n <= params.count(); ++n) {
+        params.get(n, part);
+        typed = NOTsetFieldTypePart(n + 2, part, type) || typed;
+    }
+    str255 name;
+    if (!byRef) {
+        fldvalbuf v;
+        params.get(1, v);
+        v.getChar(name);
+    }
+    int column = 0;
+    if (list.defineColumn(column, byRef ? &ref : nullptr, byRef && !typed ? nullptr : &type, nullptr,
+                          byRef ? nullptr : &name, true) != 0)
+        return 0;
+    return column;
+}
+
+// The members of the columns group (624), asked with the member id.
+int columnsGroup(notationitem* item, qlist& list, int member, notationparams& params, fldval& result)
+{
+    const int count = list.colCnt();
+    auto columnItem = [&](int c) {
+        if (c < 1 || c > count)
+            itemRef(result, nullptr);
+        else
+            itemRef(result, new LSTcolumnItem(static_cast<int16_t>(c), cloneOf(item)));
+        return 1;
+    };
+    fldvalbuf p1;
+    switch (member) {
+    case idByName: {
+        FVALREF ref;
+        int c = params.getRef(1, ref) ? list.findColumnByRef(ref, true) : 0;
+        if (c < 1) {
+            params.get(1, p1);
+            str255 name;
+            p1.getChar(name);
+            c = name.isEmpty() ? 0 : list.findColumnByName(name);
+        }
+        return columnItem(c);
+    }
+    case idByNumber: return columnItem(columnParam(list, params, 1));
+    case idFirst: return columnItem(count >= 1 ? 1 : 0);
+    case idNext: return columnItem(columnParam(list, params, 1) + 1);
+    case idAdd: return columnItem(addColumnFrom(list, params));
+    case idAddBefore:
+    case idAddAfter: {
+        const int at = columnParam(list, params, 1);
+        if (at < 1 || at > count || count >= 400)
+            return columnItem(0);
+        // The new column is added at the end, then moved into place.
+        notationparams rest(params.item, params.context, nullptr, NOTnoParams);
+        std::vector<fldvalbuf> values(static_cast<std::size_t>(params.count() > 1 ? params.count() - 1 : 0));
+        std::vector<fldval*> pointers;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            params.get(static_cast<int>(i) + 2, values[i]);
+            pointers.push_back(&values[i]);
+        }
+        rest.data = pointers.data();
+        rest.countField = -static_cast<int32_t>(pointers.size());
+        const int added = addColumnFrom(list, rest);
+        if (added < 1)
+            return columnItem(0);
+        const int place = member == idAddBefore ? at : at + 1;
+        std::vector<std::int16_t> order;
+        for (int c = 1; c <= count; ++c) {
+            if (c == place)
+                order.push_back(static_cast<std::int16_t>(added));
+            order.push_back(static_cast<std::int16_t>(c));
+        }
+        if (place > count)
+            order.push_back(static_cast<std::int16_t>(added));
+        if (list.reshapeColumns(static_cast<int>(order.size()), order.data()) != 0)
+            return columnItem(0);
+        return columnItem(place);
+    }
+    case idRemove: {
+        const int c = columnParam(list, params, 1);
+        setBool(result, c >= 1 && c <= count && !list.getOwner() && list.removeColumn(c) == 0);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+// The smart list's list methods (341 to 354); 1 when answered.
+int smartMethod(notationitem* item, qlist& list, int id, notationparams& params, fldval& result)
+{
+    smartlist* p = list.partner();
+    if (!p)
+        return 0;
+    fldvalbuf p1;
+    switch (id) {
+    case LSTcommitDeletes:
+    case LSTcommitInserts:
+    case LSTcommitChanges:
+    case LSTcommitAll:
+    case LSTundoDeletes:
+    case LSTundoInserts:
+    case LSTundoChanges:
+    case LSTundoAll: {
+        bool changed = false;
+        p->applyStatusChange(id, changed, 0);
+        if (changed && p->rebuildMap(true) != 0)
+            ERRoutOfMemory(tag, __LINE__);
+        setBool(result, true);
+        return 1;
+    }
+    case idStatusSelect:
+        params.get(1, p1);
+        if (p->selectByStatus(static_cast<int>(p1.getLong())) != 0)
+            ERRoutOfMemory(tag, __LINE__);
+        setBool(result, true);
+        return 1;
+    case idAddFilter: {
+        handle tokens;
+        int kind = 0;
+        qlist::rowTest test;
+        LSTfilter filter;
+        if (!calculationParam(params, 1, test, tokens, kind) || p->filterCount() >= LSTmaxFilters) {
+            result.setLong(0);
+            return 1;
+        }
+        const RECREF& ctx = contextOf(params);
+        filter.context.assign(reinterpret_cast<const unsigned char*>(&ctx),
+                              reinterpret_cast<const unsigned char*>(&ctx) + sizeof ctx);
+        filter.kind = static_cast<int16_t>(kind);
+        filter.tokens.assign(tokens.data(), tokens.data() + tokens.length());
+        const int level = p->addFilter(std::move(filter));
+        std::int32_t hidden = 0;
+        const int e = level ? p->applyFilter(level, test, hidden) : 1;
+        result.setLong(e == 0 ? hidden : 0);
+        return 1;
+    }
+    case idRemoveFilters: {
+        int level = p->filterCount() - 1;
+        if (params.count() >= 1) {
+            params.get(1, p1);
+            level = static_cast<int>(p1.getLong());
+        }
+        const std::int32_t shown = p->removeFiltersAbove(level);
+        if (shown < 0)
+            setBool(result, false);
+        else
+            result.setLong(shown);
+        return 1;
+    }
+    case idReapplyFilters: {
+        const std::int32_t hidden = p->reapplyFilters([](const LSTfilter& f) {
+            RECREF ctx;
+            if (f.context.size() == sizeof ctx)
+                std::memcpy(static_cast<void*>(&ctx), f.context.data(), sizeof ctx);
+            return calculationTest(ctx, f.kind, f.tokens.data(), static_cast<std::int32_t>(f.tokens.size()));
+        });
+        result.setLong(hidden < 0 ? 0 : hidden);
+        return 1;
+    }
+    default: (void)item; return 0;
+    }
+}
+
+// The smart list's row methods for a visible row; 1 when answered.
+int smartRowMethod(qlist& list, std::int32_t row, int id, int op, notationparams& params, fldval& result)
+{
+    smartlist* p = list.partner();
+    if (!p || row < 1 || row > list.rowCount())
+        return 0;
+    const std::int32_t partnerRow = p->mapRow(row);
+    fldvalbuf p1;
+    switch (id) {
+    case LSTcommitDeletes:
+    case LSTcommitInserts:
+    case LSTcommitChanges:
+    case LSTcommitAll:
+    case LSTundoDeletes:
+    case LSTundoInserts:
+    case LSTundoChanges:
+    case LSTundoAll: {
+        bool changed = false;
+        p->applyStatusChange(id, changed, partnerRow);
+        if (changed && p->rebuildMap(true) != 0)
+            ERRoutOfMemory(tag, __LINE__);
+        setBool(result, true);
+        return 1;
+    }
+    case idRowStatus: {
+        const int status = p->rowStatus(0, partnerRow);
+        bool found = false;
+        for (int c = 720; c <= 724 && !found; ++c) {
+            bool ok = false;
+            fldvalbuf k;
+            k.setConst(static_cast<int16_t>(c));
+            if (k.getConstValue(720, 724, ok) == status && ok) {
+                result.setConst(static_cast<int16_t>(c));
+                found = true;
+            }
+        }
+        if (!found)
+            result.setLong(status);
+        return 1;
+    }
+    case idRowVisible:
+        if (op == idAssign) {
+            params.get(1, p1);
+            if (p1.getBool() == fvbYes)
+                p->showRow(partnerRow, true);
+            else
+                p->hideRow(row, partnerRow, 0, true);
+            setBool(result, true);
+        } else if (op == idMayAssign) {
+            result.setLong(1);
+        } else {
+            setBool(result, p->isVisible(partnerRow));
+        }
+        return 1;
+    case idRowVisibleNumber: result.setLong(p->findVisible(partnerRow, false)); return 1;
+    case idOldContents:
+    case idNewContents: {
+        // A one-row list with the list's columns, filled from the row.
+        auto* copy = new qlist(LSTstandard);
+        if (list.definition())
+            copy->setRecordDefinition(list.definition(), false, true);
+        copy->setIsRow(true);
+        for (int c = 1; c <= list.colCnt(); ++c) {
+            fldvalbuf v;
+            p->rowValue(id == idOldContents, 0, partnerRow, c, v);
+            copy->putColVal(1, c, v);
+        }
+        copy->unloadRow();
+        result.setList(copy, true, true);
+        return 1;
+    }
+    case idRowFilterLevel: result.setLong(p->statusFlags(partnerRow) & LSTstatusLevel); return 1;
+    case idRowInt2:
+    case idRowValue3:
+    case idRowInt4:
+    case idRowValue5: {
+        const int column = id == idRowInt2 ? 2 : id == idRowValue3 ? 3 : id == idRowInt4 ? 4 : 5;
+        if (op == idAssign) {
+            params.get(1, p1);
+            setBool(result, p->setStatusValue(partnerRow, column, p1) == 0);
+        } else if (op == idMayAssign) {
+            result.setLong(1);
+        } else {
+            p->getStatusValue(partnerRow, column, result);
+        }
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int LSTrowMethod(notationitem* item, qlist& list, int32_t row, int m1, int m2, notationparams& params, fldval& result)
+{
+    (void)item;
+    const std::int32_t r = rowOf(list, row);
+    if (r < 1 || r > (list.isRow() ? 1 : list.rowCount()))
+        return 0;
+    switch (m1) {
+    case idAssign:
+    case 638: {
+        if (m2 != 0)
+            return 0;
+        fldvalbuf source, byName;
+        params.get(1, source);
+        params.get(2, byName);
+        qlist* from = nullptr;
+        std::int32_t fromRow = 0;
+        if (source.type() == fftItemRef) {
+            if (auto* ri = dynamic_cast<LSTrowItem*>(source.getItemRef(false, true))) {
+                from = LSTlistOfItem(ri, false);
+                fromRow = from ? rowOf(*from, ri->row()) : 0;
+            }
+        } else if (source.type() == fftList) {
+            from = source.getList(false, true, false);
+            fromRow = from ? rowOf(*from, 0) : 0;
+        }
+        setBool(result, from && list.assignRowFrom(byName.getBool() == fvbYes, r, *from, fromRow) == 0);
+        return 1;
+    }
+    case idClear:
+        if (!list.isRow())
+            return 0;
+        setBool(result, list.blankRow(1) == 0);
+        return 1;
+    default: return smartRowMethod(list, r, m1, m2, params, result);
+    }
+}
+
+int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m3 != 0)
+        return 0;
+    const bool isList = !list.isRow();
+    fldvalbuf p1, p2, p3;
+    if (m2 == idMayAssign) {
+        switch (m1) {
+        case idSmart:
+        case idRowCount:
+        case idMaxRows:
+        case idCurRow:
+        case idNotStandard: result.setLong(1); return 1;
+        default: break;
+        }
+    }
+    if (m2 == idAssign) {
+        params.get(1, p1);
+        switch (m1) {
+        case idSmart: setBool(result, list.setSmart(p1.getBool() == fvbYes) == 0); return 1;
+        case idRowCount: setBool(result, list.setRowCount(p1.getLong(), false) == 0); return 1;
+        case idMaxRows: setBool(result, list.setMaxRows(p1.getLong()) == 0); return 1;
+        case idCurRow: setBool(result, list.setCurRow(p1.getLong()) == 0); return 1;
+        case idNotStandard:
+            list.setKind(p1.getBool() == fvbYes ? LSTfixedLayout : LSTstandard);
+            setBool(result, true);
+            return 1;
+        default: return 0;
+        }
+    }
+    if (m1 == idColumns && m2 != 0)
+        return columnsGroup(item, list, m2, params, result);
+    if (m2 != 0)
+        return 0;
+    switch (m1) {
+    case idValue:
+        if (!isList || params.count() != 2)
+            return 0;
+        params.get(1, p1);
+        params.get(2, p2);
+        {
+            int column = static_cast<int>(p1.getLong());
+            if (p1.type() == fftChar) {
+                str255 name;
+                p1.getChar(name);
+                column = list.findColumnByName(name);
+            }
+            if (column < 1 || column > 400 || p2.getLong() < 1)
+                return 0;
+            itemRef(result, LSTnewCellItem(list, static_cast<int16_t>(column), p2.getLong(), item));
+        }
+        return 1;
+    case idByName: {
+        FVALREF ref;
+        int column = 0;
+        std::int32_t row = 0;
+        if (params.getRef(1, ref))
+            column = list.findColumnByRef(ref, true);
+        if (column < 1) {
+            params.get(1, p1);
+            str255 text;
+            p1.getChar(text);
+            if (!LSTparseCellName(text.chars(), text.length(), column, row)) {
+                row = 0;
+                column = text.isEmpty() ? 0 : list.findColumnByName(text);
+            }
+        }
+        if (column < 1 || column > 400)
+            return 0;
+        itemRef(result, LSTnewCellItem(list, static_cast<int16_t>(column), row, item));
+        return 1;
+    }
+    case idByNumber:
+        params.get(1, p1);
+        if (isList) {
+            if (p1.getLong() < 0)
+                return 0;
+            itemRef(result, new LSTrowItem(p1.getLong(), cloneOf(item)));
+        } else {
+            if (p1.getLong() < 1 || p1.getLong() > 400)
+                return 0;
+            itemRef(result, LSTnewCellItem(list, static_cast<int16_t>(p1.getLong()), 1, item));
+        }
+        return 1;
+    case idFirst:
+    case idNext: {
+        if (!isList)
+            return 0;
+        const int at = m1 == idNext ? 2 : 1;
+        std::int32_t from = 0;
+        if (m1 == idNext && !rowParam(list, params, 1, from))
+            from = 0;
+        if (m1 == idNext && from == 0)
+            from = list.curRow();
+        params.get(at, p1);
+        params.get(at + 1, p2);
+        const bool onlySelected = params.count() >= at && p1.getBool() == fvbYes;
+        const bool backwards = params.count() >= at + 1 && p2.getBool() == fvbYes;
+        if (m1 == idFirst)
+            from = backwards ? list.rowCount() + 1 : 0;
+        const std::int32_t row = stepRow(list, from, onlySelected, backwards);
+        list.setCurRow(row);
+        itemRef(result, new LSTrowItem(row, cloneOf(item)));
+        return 1;
+    }
+    case idAdd:
+    case idAddBefore:
+    case idAddAfter: {
+        if (!isList)
+            return 0;
+        std::int32_t at = list.rowCount() + 1;
+        int first = 1;
+        if (m1 != idAdd) {
+            std::int32_t n = 0;
+            if (!rowParam(list, params, 1, n))
+                return 0;
+            at = m1 == idAddBefore ? n : n + 1;
+            first = 2;
+        }
+        std::int32_t row = 0;
+        if (list.insertRow(at, nullptr, 0, &row) != 0) {
+            itemRef(result, nullptr);
+            return 1;
+        }
+        for (int n = first, c = 1; n <= params.count() && c <= list.colCnt(); ++n, ++c) {
+            fldvalbuf v;
+            params.get(n, v);
+            list.putColVal(row, c, v);
+        }
+        list.unloadRow();
+        if (smartlist* p = list.partner())
+            p->clearChanged(row, 0);
+        itemRef(result, new LSTrowItem(row, cloneOf(item)));
+        return 1;
+    }
+    case idRemove: {
+        if (!isList)
+            return 0;
+        params.get(1, p1);
+        bool ok = false;
+        const int which = p1.type() == fftConstant ? p1.getConst(constAllSelected, constAllUnselected, ok) : 0;
+        if (ok) {
+            bool all = true;
+            for (std::int32_t r = list.rowCount(); r >= 1; --r)
+                if (list.getRowFlag(r, 0) == (which == constAllSelected))
+                    all = list.deleteRow(r) == 0 && all;
+            setBool(result, all);
+            return 1;
+        }
+        std::int32_t row = 0;
+        setBool(result, rowParam(list, params, 1, row) && list.deleteRow(row) == 0);
+        return 1;
+    }
+    case idSmart: setBool(result, list.isSmart()); return 1;
+    case idRowCount: result.setLong(isList ? list.rowCount() : 1); return 1;
+    case idMaxRows: result.setLong(isList ? list.maxRows() : 1); return 1;
+    case idCurRow: result.setLong(isList ? list.curRow() : 1); return 1;
+    case idColCount: result.setLong(list.colCnt()); return 1;
+    case idColumns: itemRef(result, NOTnewPlainItem(idColumns, cloneOf(item))); return 1;
+    case idNotStandard: setBool(result, list.getKind() != LSTstandard); return 1;
+    case idClear:
+        if (!isList)
+            return LSTrowMethod(item, list, 1, m1, m2, params, result);
+        list.clearAllRows();
+        setBool(result, true);
+        return 1;
+    case idSearch: {
+        handle tokens;
+        int kind = 0;
+        qlist::rowTest test;
+        calculationParam(params, 1, test, tokens, kind);
+        auto flag = [&](int n, bool otherwise) {
+            fldvalbuf v;
+            return params.count() >= n && params.get(n, v) ? v.getBool() == fvbYes : otherwise;
+        };
+        const bool fromStart = flag(2, true), onlySelected = flag(3, false);
+        const bool select = flag(4, true), deselect = flag(5, true);
+        std::int32_t found = 0;
+        const int e = list.searchByCalculation(test, fromStart, onlySelected, select, deselect, found);
+        if (e != 0)
+            found = 0;
+        if (!select && !deselect) {
+            list.setCurRow(found);
+            list.notifyChange(LSTchangeSelection);
+        }
+        result.setLong(found);
+        return 1;
+    }
+    case idSort: {
+        int error = 0;
+        setBool(result, sortByParams(list, params, error) && error == 0);
+        return 1;
+    }
+    case idMerge: {
+        params.get(1, p1);
+        params.get(2, p2);
+        params.get(3, p3);
+        fldvalbuf p4;
+        params.get(4, p4);
+        qlist* source = nullptr;
+        std::int32_t single = 0;
+        if (p1.type() == fftItemRef) {
+            if (auto* ri = dynamic_cast<LSTrowItem*>(p1.getItemRef(false, true))) {
+                source = LSTlistOfItem(ri, false);
+                single = source ? rowOf(*source, ri->row()) : 0;
+            }
+        } else if (p1.type() == fftList) {
+            source = p1.getList(false, true, false);
+        }
+        setBool(result, source && list.merge(p2.getBool() == fvbYes, p3.getBool() == fvbYes, *source, single,
+                                             p4.getBool() == fvbYes) == 0);
+        return 1;
+    }
+    case idListTotal: {
+        handle tokens;
+        int kind = 0;
+        qlist::rowTest test;
+        if (!calculationParam(params, 1, test, tokens, kind))
+            return 0;
+        return total(list, contextOf(params), kind, tokens, result);
+    }
+    default:
+        if (smartMethod(item, list, m1, params, result))
+            return 1;
+        return LSTrowMethod(item, list, 0, m1, m2, params, result);
+    }
+}
+
+// ---- what the rows layer asks of this layer
+// --------------------------------------------------------------------------
+
+LSTsortServices LSTnotationSortServices()
+{
+    LSTsortServices s;
+    s.evalCalculation = [](void* calculation, qlist& list, std::int32_t row, fldval& out) {
+        auto* calc = static_cast<calcbuf*>(calculation);
+        const std::int32_t saved = list.curRow();
+        list.setCurRow(row);
+        if (calc->evaluate(nullptr, out) != 0)
+            out.setEmpty(fftChar, 0);
+        list.setCurRow(saved);
+    };
+    return s;
+}
+
+LSTsmartServices LSTnotationSmartServices()
+{
+    LSTsmartServices s;
+    s.filterText = [](const LSTfilter& f, std::string& text) {
+        if (f.tokens.empty() || f.context.size() != sizeof(RECREF))
+            return false;
+        calcbuf calc;
+        std::memcpy(static_cast<void*>(&calc.context), f.context.data(), sizeof(RECREF));
+        calc.set(calc.context, f.kind, f.tokens.data(), static_cast<int32_t>(f.tokens.size()), 0, 0, 0);
+        fldvalbuf v;
+        calc.detokenizeInto(v);
+        str255 t;
+        v.getChar(t);
+        text.assign(reinterpret_cast<const char*>(t.chars()), static_cast<std::size_t>(t.length()));
+        return true;
+    };
+    s.tokenizeFilter = [](void* context, const std::string& text, LSTfilter& out) {
+        RECREF ctx;
+        if (context)
+            ctx = *static_cast<const RECREF*>(context);
+        handle h;
+        tokbuf buffer{&h, 0};
+        int32_t es = 0, ee = 0;
+        if (TOKtokenizeItem(ctx, 1, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()),
+                            es, ee, buffer) != 0)
+            return false;
+        out.kind = 1;
+        out.context.assign(reinterpret_cast<const unsigned char*>(&ctx),
+                           reinterpret_cast<const unsigned char*>(&ctx) + sizeof ctx);
+        out.tokens.assign(buffer.data(), buffer.data() + buffer.length());
+        return true;
+    };
+    return s;
+}
+
+// ---- sort fields and iterators
+// ---------------------------------------------------------------------------------------
+
+bool LSTkeyFromSortFields(qlist& list, const sortfieldlist& fields, DMkeyDesc& key)
+{
+    key.free();
+    key.maximum = DMkeyListMaximum;
+    for (int i = 1; i <= fields.count && i <= 9 && key.count < DMkeyMaxParts; ++i) {
+        const sortfield& f = fields.entries[i];
+        if (f.calc && f.calc->tokens && f.calc->length > 0) {
+            auto* calc = new calcbuf;
+            calc->copy(*f.calc);
+            addCalculationPart(key, calc, f.upperCase != 0, f.descending != 0);
+            continue;
+        }
+        const int column = f.ref.isNull() ? 0 : list.findColumnByRef(f.ref, true);
+        if (column >= 1 && column <= 400 && column <= list.colCnt())
+            key.addColumn(list, column, 0, 0, f.upperCase != 0, f.descending != 0, false);
+    }
+    return key.count > 0;
+}
+
+int LSTsortByColumns(qlist& list, const sortfieldlist& fields, bool checkBreak)
+{
+    DMkeyDesc key;
+    if (!LSTkeyFromSortFields(list, fields, key))
+        return 1;
+    return list.sort(key, checkBreak);
+}
+
+LSTiterator* LSTnewIterator(qlist& list, const calcbuf* calculation, const sortfieldlist* fields, bool checkBreak,
+                            int& error)
+{
+    qlist::rowTest test;
+    if (calculation && calculation->tokens && calculation->length > 0) {
+        auto calc = std::make_shared<calcbuf>();
+        calc->copy(*calculation);
+        // The row is the variable iterator's; the current line stays.
+        test = [calc](qlist& l, std::int32_t row) -> int {
+            const std::int32_t saved = l.curRow();
+            l.setCurRow(row);
+            fldvalbuf r;
+            const int e = calc->evaluate(nullptr, r);
+            l.setCurRow(saved);
+            if (e != 0)
+                return e < 100 ? 100 + e : e;
+            return r.getBool() == fvbYes ? 0 : 1;
+        };
+    }
+    DMkeyDesc key;
+    const bool sorted = fields && LSTkeyFromSortFields(list, *fields, key);
+    return new LSTiterator(list, std::move(test), sorted ? &key : nullptr, checkBreak, error);
+}

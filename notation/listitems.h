@@ -1,0 +1,120 @@
+// The notation of lists: the list's own properties and methods, and the items that stand for a
+// column, a row and a cell of a list.
+//
+// Below an item that holds a list (a variable, a value, a column or property holding a list) the
+// notation reaches the list's properties and methods (LSTlistAttribute), its columns, rows and
+// cells. Column, row and cell items find their list again at every use: the chain is walked up
+// to its first item that is none of them, whose list is taken, and then from the outermost cell
+// inwards each cell (row 0 meaning the current line) must hold a list, which becomes the next
+// level. A chain of more than 20 cells finds no list.
+//
+// Calls have the shape of the notation: (id, operation, flag) as (m1, m2, m3), operation 0 get or
+// call, 9 assign, 11 whether an assignment is accepted; a flag other than 0 asks of a member
+// below, which the base answers.
+//
+// The smart list methods (341 to 354) and row methods (341 to 348, 356 to 363) are answered here
+// for the front list. Calculations given as parameters (searches, totals, filters, sort fields)
+// are evaluated in the calling context with the list's current line on the row.
+#pragma once
+
+#include <cstdint>
+
+#include "notation/item.h"
+#include "rows/qlist.h"
+#include "rows/services.h"
+
+class notationparams;
+class fldval;
+struct DMkeyDesc;
+
+// Item ids (and kinds) of the list items.
+inline constexpr int LSTcolumnItemId = 27;
+inline constexpr int LSTcellItemId = 28;
+inline constexpr int LSTrowItemId = 57;
+// The deepest chain of cells whose list is found.
+inline constexpr int LSTmaxCellDepth = 20;
+
+class LSTcolumnItem : public notationitem {
+public:
+    // byNumber: made from a number (its number then stays when the column moves).
+    LSTcolumnItem(int16_t column, notationitem* parent, bool byNumber = true);
+    int16_t column() const { return column_; }
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
+
+private:
+    int16_t column_;
+    uint8_t byNumber_;
+};
+
+class LSTrowItem : public notationitem {
+public:
+    // Row 0 stands for the current line at the time of use.
+    LSTrowItem(int32_t row, notationitem* parent);
+    int32_t row() const { return row_; }
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
+    qlist* listLineOf(int32_t& line) override;
+
+private:
+    int32_t row_;
+};
+
+class LSTcellItem : public notationitem {
+public:
+    LSTcellItem(int16_t column, int32_t row, notationitem* parent);
+    int16_t column() const { return column_; }
+    int32_t row() const { return row_; }
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
+
+private:
+    int16_t column_;
+    int32_t row_;
+};
+
+// A new cell item of a list below parent (a clone of it is taken): for a list that is no row, a
+// row item comes between unless parent is one already.
+notationitem* LSTnewCellItem(qlist& list, int16_t column, int32_t row, notationitem* parent);
+
+// The list an item of a chain stands for; null when none (see above).
+qlist* LSTlistOfItem(notationitem* item, bool forUpdate);
+
+// Names a cell by a text "CnRm" (either order, either case, each part once, n in 1..400, m >= 0;
+// a missing row part is row 0). False when the text is no such name.
+bool LSTparseCellName(const unsigned char* text, int32_t length, int& column, int32_t& row);
+
+// The list's properties and methods (and those of its current line); 1 when answered. item is
+// the item on whose behalf it is asked (new items hang below a clone of it; it may be null).
+int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, notationparams& params, fldval& result);
+
+// The row methods of a list's row (0: the current line); 1 when answered.
+int LSTrowMethod(notationitem* item, qlist& list, int32_t row, int m1, int m2, notationparams& params, fldval& result);
+
+// Sort fields (their columns of the list, by reference then by name, or their calculations) as a
+// key descriptor: false when no field gives a part. A calculation's type is that of its value for
+// the current line; the descriptor takes copies of the calculations.
+struct sortfieldlist;
+struct calcbuf;
+class LSTiterator;
+bool LSTkeyFromSortFields(qlist& list, const sortfieldlist& fields, DMkeyDesc& key);
+// Builds the key from the sort fields and sorts: 1 when no field gives a part, else the sort's answer.
+int LSTsortByColumns(qlist& list, const sortfieldlist& fields, bool checkBreak);
+// A row iterator over the list, filtered by the calculation (none, or one without tokens: every
+// row) and sorted by the fields (none: unsorted); error gets the iterator's error.
+LSTiterator* LSTnewIterator(qlist& list, const calcbuf* calculation, const sortfieldlist* fields, bool checkBreak,
+                            int& error);
+
+// What the rows layer asks of the notation and calculation layers for lists: the value of a sort
+// field's calculation, and the stored form's filter texts. The start-up registers them.
+LSTsortServices LSTnotationSortServices();
+LSTsmartServices LSTnotationSmartServices();
