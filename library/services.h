@@ -31,12 +31,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/strings.h"
 
+namespace os {
+class Surface;
+}
 class APPFMT;
+class BASEmenuLines;
+class BASEtoolbarButtons;
 class appinst;
 class instlevel;
 struct INSTcall;
@@ -204,6 +210,36 @@ struct LIBservices {
     std::function<int(void* file, int32_t page, uint32_t& flags, strxxx& name)> iconFileReadPage;
     // The icons of a page (at most 20 are used).
     std::function<void(void* file, int32_t page, std::vector<iconLookup>& out)> iconFileReadLookup;
+    // The picture of a page, or its alpha picture (null when the page has none).
+    std::function<std::shared_ptr<os::Surface>(void* file, int32_t page, bool alpha)> iconFilePicture;
+    // A page picture prepared for the display (page flag 0x10).
+    std::function<void(os::Surface& picture)> preparePicture;
+    // Every window is redrawn and the toolbars refreshed (after the icons were reloaded).
+    std::function<void()> redrawAllWindows;
+    std::function<void()> refreshToolbars;
+
+    // ---- the design environment's menus, toolbar and windows (idetable.h)
+    // An installed menu's lines (115 the design menu, 1532 its tools menu); null when not installed.
+    std::function<BASEmenuLines*(int menu)> installedMenu;
+    // The design toolbar (19145); null when there is none.
+    std::function<BASEtoolbarButtons*()> ideToolbar;
+    // The design environment's recent-classes menu (106) is rebuilt (code 0: all of it).
+    std::function<void(int code)> rebuildRecentClasses;
+    // The application's design commands are refreshed (entry 0 came or went).
+    std::function<void()> refreshDesignCommands;
+    // The library of a task (empty: an instance's class's library).
+    std::function<libfile*(void* task)> taskLibrary;
+    // The task of a window field of kind 700 whose window carries the design flag (null for any
+    // other field), and the task of a window (null when none).
+    std::function<void*(void* field)> designWindowTask;
+    std::function<void*(void* window)> windowTask;
+    // The open windows in order: the window field, its instance's library and class name.
+    struct openWindow {
+        void* field = nullptr;
+        libfile* library = nullptr;
+        std::string className;
+    };
+    std::function<std::vector<openWindow>()> openWindows;
 
     // The recently opened libraries: a path put at the top, a path renamed.
     std::function<void(const strxxx& path)> recentAdd;
