@@ -110,6 +110,7 @@ void queueCommandLineFile(appshell& shell)
 int BASEstartup(appshell& shell, const APPstartupRecord& record)
 {
     const SHELLstartupSteps& s = steps();
+    state().shuttingDown = false;
     LOCcreate();
     if (int error = APPplatformInit(shell, record))
         return error;
