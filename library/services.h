@@ -212,6 +212,12 @@ struct LIBservices {
     std::function<void(void* file, int32_t page, std::vector<iconLookup>& out)> iconFileReadLookup;
     // The picture of a page, or its alpha picture (null when the page has none).
     std::function<std::shared_ptr<os::Surface>(void* file, int32_t page, bool alpha)> iconFilePicture;
+    // The icon data files of the picture catalogue: opened by path in an open mode (0 the default,
+    // 1 the plain one; null when it does not open), closed, and the rows of one of its file classes
+    // (by name) with every column as text (false when the file has no such class).
+    std::function<void*(const strxxx& path, int mode)> catalogueOpen;
+    std::function<void(void* file)> catalogueClose;
+    std::function<bool(void* file, const strxxx& fileClass, std::vector<std::vector<std::string>>& rows)> catalogueRows;
     // A page picture prepared for the display (page flag 0x10).
     std::function<void(os::Surface& picture)> preparePicture;
     // Every window is redrawn and the toolbars refreshed (after the icons were reloaded).
