@@ -3,10 +3,9 @@
 // The cache keeps the loaded pages in the order they were made; a lookup walks them and the
 // files in a fixed order (a library's own files first, then the program's picture files, then the
 // icon folder's). A page belongs to the library whose icon file holds it, or to nobody for the
-// program's files; a library's pages are searched only for that library.
+// program's files; a library's pages are searched only for that library, unless the library lets
+// others use its icons.
 #include "library/icons.h"
-
-#include "library/iconcache.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +18,7 @@
 #include "core/errors.h"
 #include "core/file.h"
 #include "core/texts.h"
+#include "library/iconcache.h"
 #include "library/libbase.h"
 #include "library/services.h"
 #include "rows/qlist.h"
@@ -73,8 +73,12 @@ bool loadInto(ICNpage& page)
     page.freeBitmaps();
     uint32_t flags = 0;
     str255 name;
-    if (!s.iconFileReadPage || s.iconFileReadPage(page.file, page.pageId, flags, name) != found)
+    if (!s.iconFileReadPage || s.iconFileReadPage(page.file, page.pageId, flags, name) != found) {
+        // The page holds nothing now; entries still held keep their place.
+        for (auto& e : page.entries)
+            e->id = 0;
         return false;
+    }
     if (flags & ICNpageCursors)
         flags |= ICNpageKind1 | ICNpageKind2;
     page.flags = flags;

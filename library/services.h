@@ -22,8 +22,10 @@
 //   the method name index of a class item:                methodindex.h
 //   fitting content into a box:                           rectfit.h
 //   text-line files, product texts, platform headers:     textlines.h
-//   the icon cache:                                       icons.h
-//   the design environment's entries, tools, notifications: idetable.h
+//   the icon cache:                                       icons.h (icons.cpp, icondraw.cpp,
+//                                                         iconcursors.cpp; inside: iconcache.h)
+//   the picture file catalogue:                           picturecatalog.h
+//   the design environment's entries, tools, notifications: idetable.h (idetable.cpp, idelibs.cpp)
 //   instances, their list and method calls:               instance.h (instance.cpp, instlife.cpp,
 //                                                         methodres.cpp)
 //   shared error numbers:                                 errnums.h

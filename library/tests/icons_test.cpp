@@ -716,6 +716,21 @@ TEST_F(IconCache, ReloadingKeepsEntriesAndReportsProgress)
     EXPECT_EQ(redraws, 2);
 }
 
+TEST_F(IconCache, APageThatVanishedFromItsFileHoldsNothing)
+{
+    fakeFile* user = addFile("USERPIC.DF1");
+    addFile("RIZURUVI.DF1");
+    addPage(user, 1, 100, 2);
+    ICNinit();
+    ICNentry* held = ICNgetIcon(100, 0, nullptr);
+    ASSERT_NE(held, ICNdefaultEntry());
+    user->pages.erase(1);
+    ICNreloadFile(user);
+    EXPECT_EQ(held->id, 0u) << "the held entry stays, holding no icon";
+    EXPECT_EQ(ICNgetIcon(101, 0, nullptr), ICNdefaultEntry()) << "nothing is found in the emptied page";
+    ICNrelease(held);
+}
+
 TEST_F(IconCache, ASharingLibraryServesEveryLookup)
 {
     addFile("USERPIC.DF1");
