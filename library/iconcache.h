@@ -10,10 +10,17 @@
 
 #include "core/strings.h"
 #include "library/icons.h"
+#include "library/services.h"
 #include "os/objects.h"
 #include "platform/gdi.h"
 
 class libfile;
+namespace os {
+class Surface;
+}
+
+// The icon file layer's answer for a page or icon found.
+constexpr int ICNfound = 21;
 
 // What an icon page and a cursor page share: where the page comes from and who holds it.
 struct ICNpageHead {
@@ -74,6 +81,9 @@ bool ICNlinkedSearchAllowed();
 void ICNmakePageBitmaps(ICNpage& page);
 // The cursors of a cursor page made from its file's picture and its lookup records.
 void ICNmakePageCursors(ICNcursorPage& page);
+// The mask of a page picture: white where it has the page's transparent colour (white, or green
+// with page flag 0x20), black elsewhere.
+std::shared_ptr<os::Surface> ICNmaskOf(const os::Surface& picture, uint32_t flags);
 // The cell of a cursor set (index), 32 pixels square.
 qrect ICNcursorCell(int index);
 
@@ -189,4 +199,56 @@ void ICNdropPages(ICNpageList<Page>& list, Match match)
         }
     }
     list.pages = std::move(kept);
+}
+
+// The item of an id loaded from one icon file for an owner (null when the file lacks it).
+template <class Page>
+auto ICNloadFrom(ICNpageList<Page>& list, uint32_t id, const ICNiconFile& f, libfile* owner, size_t keptUnused,
+                 bool (*load)(Page&)) -> decltype(list.pages.front()->find(id))
+{
+    const LIBservices& s = LIBserviceTable();
+    int32_t pageId = 0;
+    if (!f.file || !s.iconFileFind || s.iconFileFind(f.file, id, pageId) != ICNfound)
+        return nullptr;
+    return ICNloadPage(list, id, f.file, pageId, owner, keptUnused, load);
+}
+
+// The search of an id (bits 0 to 27, not 0): with a library, the loaded pages of its first owner
+// and then (when the thread allows) of the library itself, then their files; then the pages that
+// serve every lookup; then the program's picture files and the icon folder's files. Null when no
+// file holds it.
+template <class Page>
+auto ICNlookup(ICNpageList<Page>& list, uint32_t id, libfile* library, size_t keptUnused, bool (*load)(Page&))
+    -> decltype(list.pages.front()->find(id))
+{
+    if (library) {
+        libfile* first = ICNfirstOwner(library);
+        bool both = first != library && ICNlinkedSearchAllowed();
+        if (auto* item = ICNsearchLoaded(list, id, first, false))
+            return item;
+        if (both) {
+            if (auto* item = ICNsearchLoaded(list, id, library, false))
+                return item;
+        }
+        for (libfile* owner : {first, library}) {
+            if (const ICNiconFile* f = ICNlibraryFile(owner)) {
+                if (auto* item = ICNloadFrom(list, id, *f, owner, keptUnused, load))
+                    return item;
+            }
+            if (!both)
+                break;
+        }
+    }
+    if (auto* item = ICNsearchLoaded(list, id, nullptr, true))
+        return item;
+    ICNfiles& files = ICNfileList();
+    for (const ICNiconFile* f : {&files.pictureB, &files.pictureA}) {
+        if (auto* item = ICNloadFrom(list, id, *f, nullptr, keptUnused, load))
+            return item;
+    }
+    for (const ICNiconFile& f : files.folder) {
+        if (auto* item = ICNloadFrom(list, id, f, nullptr, keptUnused, load))
+            return item;
+    }
+    return nullptr;
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int found = 21;
 constexpr size_t unusedCursorPagesKept = 10;
 constexpr int standardCursors = 27;
 constexpr size_t cursorsPerPage = 4;
@@ -78,7 +77,7 @@ bool loadInto(ICNcursorPage& page)
     page.freeCursors();
     uint32_t flags = 0;
     str255 name;
-    if (!s.iconFileReadPage || s.iconFileReadPage(page.file, page.pageId, flags, name) != found)
+    if (!s.iconFileReadPage || s.iconFileReadPage(page.file, page.pageId, flags, name) != ICNfound)
         return false;
     if (flags & ICNpageCursors)
         flags |= ICNpageKind1 | ICNpageKind2;
@@ -88,12 +87,7 @@ bool loadInto(ICNcursorPage& page)
         s.iconFilePicture ? s.iconFilePicture(page.file, page.pageId, false) : nullptr;
     if (!picture || picture->width() <= 0 || picture->height() <= 0)
         return true;
-    os::Pixel clear = os::toPixel((flags & ICNpageGreen) ? os::rgb(0, 0xCC, 0) : os::rgb(255, 255, 255)) & 0xFFFFFF;
-    auto mask = std::make_shared<os::Surface>(picture->width(), picture->height(), 1, os::kWhitePixel);
-    for (int32_t y = 0; y < picture->height(); ++y) {
-        for (int32_t x = 0; x < picture->width(); ++x)
-            mask->set(x, y, (picture->get(x, y) & 0xFFFFFF) == clear ? os::kWhitePixel : os::kBlackPixel);
-    }
+    std::shared_ptr<os::Surface> mask = ICNmaskOf(*picture, flags);
     page.image = os::bitmapFromSurface(std::make_shared<os::Surface>(*picture));
     page.mask = os::bitmapFromSurface(mask);
     if (!(flags & ICNpageCursors))
@@ -104,37 +98,6 @@ bool loadInto(ICNcursorPage& page)
     for (size_t i = 0; i < lookups.size() && i < cursorsPerPage; ++i)
         makeCursor(page, i, lookups[i], *picture, *mask);
     return true;
-}
-
-ICNcursor* loadFrom(uint32_t id, const ICNiconFile& f, libfile* owner)
-{
-    const LIBservices& s = services();
-    int32_t pageId = 0;
-    if (!f.file || !s.iconFileFind || s.iconFileFind(f.file, id, pageId) != found)
-        return nullptr;
-    return ICNloadPage(cursors().list, id, f.file, pageId, owner, unusedCursorPagesKept, loadInto);
-}
-
-ICNcursor* findInLibrary(uint32_t id, libfile* library)
-{
-    auto& list = cursors().list;
-    libfile* first = ICNfirstOwner(library);
-    bool both = first != library && ICNlinkedSearchAllowed();
-    if (ICNcursor* c = ICNsearchLoaded(list, id, first, false))
-        return c;
-    if (both) {
-        if (ICNcursor* c = ICNsearchLoaded(list, id, library, false))
-            return c;
-    }
-    for (libfile* owner : {first, library}) {
-        if (const ICNiconFile* f = ICNlibraryFile(owner)) {
-            if (ICNcursor* c = loadFrom(id, *f, owner))
-                return c;
-        }
-        if (!both)
-            break;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -224,22 +187,10 @@ ICNcursor* ICNgetCursor(uint32_t id, uint32_t alternative, libfile* library)
     id &= 0x0FFFFFFF;
     if (id == 0)
         return ICNemptyCursor();
-    if (library && libfile::isRegistered(library)) {
-        if (ICNcursor* found = findInLibrary(id, library))
-            return found;
-    }
-    if (ICNcursor* found = ICNsearchLoaded(c.list, id, nullptr, true))
-        return found;
-    ICNfiles& files = ICNfileList();
-    for (const ICNiconFile* f : {&files.pictureB, &files.pictureA}) {
-        if (ICNcursor* found = loadFrom(id, *f, nullptr))
-            return found;
-    }
-    for (const ICNiconFile& f : files.folder) {
-        if (ICNcursor* found = loadFrom(id, f, nullptr))
-            return found;
-    }
-    return ICNemptyCursor();
+    if (library && !libfile::isRegistered(library))
+        library = nullptr;
+    ICNcursor* found = ICNlookup(c.list, id, library, unusedCursorPagesKept, loadInto);
+    return found ? found : ICNemptyCursor();
 }
 
 void ICNreleaseCursor(ICNcursor* cursor)

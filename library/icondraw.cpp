@@ -157,8 +157,7 @@ void ICNmakePageBitmaps(ICNpage& page)
     os::Pixel clear = os::toPixel(transparentOf(page.flags)) & 0xFFFFFFu;
     auto isClear = [clear](os::Pixel p) { return (p & 0xFFFFFFu) == clear; };
     page.image = bitmapOf(picture);
-    page.mask =
-        bitmapOf(derived(*picture, 1, [&](os::Pixel p) { return isClear(p) ? os::kWhitePixel : os::kBlackPixel; }));
+    page.mask = bitmapOf(ICNmaskOf(*picture, page.flags));
     page.disabled = bitmapOf(derived(
         *picture, 1, [&](os::Pixel p) { return isClear(p) || greyOf(p) >= 192 ? os::kWhitePixel : os::kBlackPixel; }));
     if ((page.flags & ICNpageGreyed) && !page.alpha) {
@@ -167,6 +166,13 @@ void ICNmakePageBitmaps(ICNpage& page)
             return os::kOpaque | grey << 16 | grey << 8 | grey;
         }));
     }
+}
+
+std::shared_ptr<os::Surface> ICNmaskOf(const os::Surface& picture, uint32_t flags)
+{
+    os::Pixel clear = os::toPixel(transparentOf(flags)) & 0xFFFFFFu;
+    return derived(picture, 1,
+                   [clear](os::Pixel p) { return (p & 0xFFFFFFu) == clear ? os::kWhitePixel : os::kBlackPixel; });
 }
 
 qrect ICNcursorCell(int index)

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int found = 21;
 constexpr size_t unusedPagesKept = 20;
 constexpr size_t entriesPerPage = 20;
 
@@ -73,7 +72,7 @@ bool loadInto(ICNpage& page)
     page.freeBitmaps();
     uint32_t flags = 0;
     str255 name;
-    if (!s.iconFileReadPage || s.iconFileReadPage(page.file, page.pageId, flags, name) != found) {
+    if (!s.iconFileReadPage || s.iconFileReadPage(page.file, page.pageId, flags, name) != ICNfound) {
         // The page holds nothing now; entries still held keep their place.
         for (auto& e : page.entries)
             e->id = 0;
@@ -106,37 +105,6 @@ bool loadInto(ICNpage& page)
         e.hasAlpha = l.alpha;
     }
     return true;
-}
-
-ICNentry* loadFrom(uint32_t id, const ICNiconFile& f, libfile* owner)
-{
-    const LIBservices& s = services();
-    int32_t pageId = 0;
-    if (!f.file || !s.iconFileFind || s.iconFileFind(f.file, id, pageId) != found)
-        return nullptr;
-    return ICNloadPage(cache().list, id, f.file, pageId, owner, unusedPagesKept, loadInto);
-}
-
-ICNentry* findInLibrary(uint32_t id, libfile* library)
-{
-    auto& list = cache().list;
-    libfile* first = ICNfirstOwner(library);
-    bool both = first != library && ICNlinkedSearchAllowed();
-    if (ICNentry* e = ICNsearchLoaded(list, id, first, false))
-        return e;
-    if (both) {
-        if (ICNentry* e = ICNsearchLoaded(list, id, library, false))
-            return e;
-    }
-    for (libfile* owner : {first, library}) {
-        if (const ICNiconFile* f = ICNlibraryFile(owner)) {
-            if (ICNentry* e = loadFrom(id, *f, owner))
-                return e;
-        }
-        if (!both)
-            break;
-    }
-    return nullptr;
 }
 
 bool endsWithDf1(const std::string& upper)
@@ -271,22 +239,10 @@ ICNentry* ICNgetIcon(uint32_t id, uint32_t alternative, libfile* library)
     id &= 0x0FFFFFFF;
     if (id == 0)
         return ICNdefaultEntry();
-    if (library && libfile::isRegistered(library)) {
-        if (ICNentry* e = findInLibrary(id, library))
-            return e;
-    }
-    iconCache& c = cache();
-    if (ICNentry* e = ICNsearchLoaded(c.list, id, nullptr, true))
-        return e;
-    for (const ICNiconFile* f : {&c.files.pictureB, &c.files.pictureA}) {
-        if (ICNentry* e = loadFrom(id, *f, nullptr))
-            return e;
-    }
-    for (const ICNiconFile& f : c.files.folder) {
-        if (ICNentry* e = loadFrom(id, f, nullptr))
-            return e;
-    }
-    return ICNdefaultEntry();
+    if (library && !libfile::isRegistered(library))
+        library = nullptr;
+    ICNentry* e = ICNlookup(cache().list, id, library, unusedPagesKept, loadInto);
+    return e ? e : ICNdefaultEntry();
 }
 
 void ICNrelease(ICNentry* entry)
