@@ -445,9 +445,11 @@ void APPregisterLayers()
     withSteps.core.freeIdeTables = BASEfreeIdeTables;
     withSteps.core.libraryCleanUp = INSTfreeDynamicMethods;
     PLATsetServices(std::move(withSteps));
-    // core: a fatal error empties the execution contexts' queues and the main event queue.
+    // core: a fatal error empties the execution contexts' queues and the main event queue; the
+    // root initialisation's start mode switches the windows (run mode when it is set, else design).
     SVCservices withFlush = SVCserviceTable();
     withFlush.library.emergencyCleanUp = BASEflushQueues;
+    withFlush.root.setApplicationMode = [](int startMode) { BASEsetRunMode(startMode ? BASEmodeRun : BASEmodeDesign); };
     SVCsetServices(std::move(withFlush));
 
     // notation: values hold notation items (stored as their token groups), and calculations

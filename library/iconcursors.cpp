@@ -5,6 +5,7 @@
 // cursor size (16 or 32 pixels square) cut from the page picture's cursor sets. The built-in page
 // maps ids n x 0x01000000 (n = 1 to 27) to the standard cursors 1 to 27; cursors of ids whose low
 // 24 bits are 0 are never destroyed.
+#include <algorithm>
 #include <memory>
 
 #include "library/iconcache.h"
@@ -56,7 +57,7 @@ void makeCursor(ICNcursorPage& page, size_t i, const LIBservices::iconLookup& lo
 {
     // The system's cursor size: 16 or 32 pixels square.
     int32_t size = os::kCursorSize >= 32 ? 32 : 16;
-    int position = lookup.position < 0 ? 0 : lookup.position;
+    int position = std::clamp(lookup.position, 0, 19);  // a page holds 20 icons
     qrect cell = ICNcursorCell(position * 4 + (size == 32 ? 2 : 0));
     os::Handle image = cut(picture, cell, size, 32);
     os::Handle bits = cut(mask, cell, size, 1);

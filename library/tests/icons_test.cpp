@@ -634,6 +634,15 @@ TEST_F(IconDrawing, StandardAndFileCursors)
     for (int p = 2; p <= 13; ++p)
         ICNreleaseCursor(ICNgetCursor(uint32_t(800 + p), 0, nullptr));
     EXPECT_EQ(ICNcursorPageCount(), 11) << "beyond 10 unused cursor pages the last unused one is loaded again";
+
+    user->pages[20].flags = ICNpageCursors;
+    user->pages[20].icons = {{950, 0x7FFFFFFF, 0, 0, 0, 0, false}, {951, -5, 0, 0, 0, 0, false}};
+    user->pages[20].picture = picture(64, 32);
+    for (uint32_t id : {950u, 951u}) {
+        ICNcursor* odd = ICNgetCursor(id, 0, nullptr);
+        EXPECT_NE(odd, ICNemptyCursor()) << "a position out of range is taken as one in range";
+        ICNreleaseCursor(odd);
+    }
 }
 
 TEST_F(IconDrawing, ALibrarysCursorPageWaitsForItsLastRelease)
