@@ -35,8 +35,8 @@ constexpr int toolsButtonText = 21296;
 constexpr int firstButtonControl = 1001;
 constexpr int toolsButtonPosition = 1000;
 constexpr int32_t lastEntryCommand = 5999;
-// Table order by id: lower comes first.
 constexpr int ideWindowClassText = 17401;
+// Table order by id: lower comes first.
 constexpr int16_t orderOf[10] = {2, 3, 4, 5, 6, 7, 8, 9, 1, 10};
 
 // A task held as (pointer, serial): gone once the registry no longer knows it as that object.
