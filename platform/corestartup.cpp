@@ -2,6 +2,7 @@
 #include "platform/corestartup.h"
 
 #include "core/config.h"
+#include "core/errors.h"
 #include "core/locale.h"
 #include "core/queue.h"
 #include "core/queuekinds.h"
@@ -18,6 +19,9 @@ namespace {
 
 const SHELLstartupSteps& steps() { return PLATserviceTable().startup; }
 const SHELLcore& core() { return PLATserviceTable().core; }
+
+// The source line that names a component store that could not be made.
+constexpr int componentStoreLine = 1451;
 
 struct coreState {
     int runMode = 0;
@@ -150,7 +154,8 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
     SVCtell(s.ideSessionName);
     SVCtell(s.ideLibrary);
     queueWelcomeCommand();
-    SVCtell(s.componentStore);
+    if (!SVCask(s.componentStore, true))
+        ERRreport(__FILE__, componentStoreLine, true, 0);
     queueCommandLineFile(shell);
     RTapp().startupComplete = true;
     SVCtell(s.messageLoopTest);

@@ -72,7 +72,7 @@ struct SHELLstartupSteps {
     std::function<void()> components{};      // every external component library
     std::function<void()> ideSessionName{};
     std::function<void()> ideLibrary{};                  // "tanvel~v40.lbs"; not opening is no error
-    std::function<void()> componentStore{};              // made and loaded
+    std::function<bool()> componentStore{};              // made and loaded: false when it cannot be made
     std::function<void(const strxxx& file)> openFile{};  // the non-report file of the command line
     std::function<void()> messageLoopTest{};             // the library layer's message-loop callback
     // Shut-down of the core's objects (the locale is the shell's).

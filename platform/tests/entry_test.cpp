@@ -162,7 +162,10 @@ TEST_F(EntryTest, TheCoreStartUpRunsItsStepsInOrder)
         s.components = step("components");
         s.ideSessionName = step("session name");
         s.ideLibrary = step("design library");
-        s.componentStore = step("component store");
+        s.componentStore = [&] {
+            order.push_back("component store");
+            return true;
+        };
         s.openFile = [&](const strxxx& f) { order.push_back("open " + text(f)); };
         s.messageLoopTest = [&] {
             order.push_back(RTapp().startupComplete ? "complete before loop test" : "loop test");
