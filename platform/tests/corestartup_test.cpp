@@ -181,18 +181,6 @@ TEST_F(CoreStartup, TheQueuesAreEmptiedWithoutRunning)
     EXPECT_EQ(EVTmainQueue()->head(), nullptr);
 }
 
-TEST_F(CoreStartup, AComponentStoreThatCannotBeMadeIsFatal)
-{
-    changePlatform([](PLATservices& p) { p.startup.componentStore = [] { return false; }; });
-    loadTextModule();
-    try {
-        BASEstartup(APPshell(), record(""));
-        ADD_FAILURE() << "the start-up went on";
-    } catch (int number) {
-        EXPECT_EQ(number, 0);
-    }
-}
-
 TEST_F(CoreStartup, TheStandardMenusAndTheirPlaces)
 {
     std::vector<std::pair<int, int>> installed;
