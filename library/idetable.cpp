@@ -189,10 +189,25 @@ void addButton(BASEtoolbarButtons& toolbar, int id)
         toolbar.setCommand(control, given);
 }
 
+// Registering hands a task every notification and, as entry 9, opens without passwords: only
+// the design environment's own tasks may. A task instance must be of a class of the design
+// environment's library; a task the instance list does not know is taken as the caller says.
+bool mayRegister(void* task)
+{
+    if (!task)
+        return false;
+    if (!REGisLive(task, INSTtag))
+        return true;
+    libfile* ide = BASEideLibrary();
+    return ide && static_cast<libfile*>(static_cast<appinst*>(static_cast<instlevel*>(task))->cls.library) == ide;
+}
+
 }  // namespace
 
 bool BASEregisterIdeObject(int id, const strxxx& text, int32_t number, const strxxx& secondText, bool hidden)
 {
+    if (!mayRegister(currentTask()))
+        return false;
     if (id == toolId)
         return BASEaddIdeTool(text, number, secondText) != 0;
     auto& entries = tables().entries;

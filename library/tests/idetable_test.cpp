@@ -13,6 +13,7 @@
 #include "core/texts.h"
 #include "library/basestart.h"
 #include "library/idetable.h"
+#include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
@@ -515,6 +516,25 @@ TEST_F(IdeLibraries, WindowsAndTasksOfTheDesignEnvironment)
     EXPECT_EQ(BASEfindIdeWindow(), nullptr);
     APPcloseLibrary(ideLibrary, false);
     EXPECT_FALSE(BASEideLibraryOpen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IdeTable, OnlyTheDesignEnvironmentsTasksRegister)
+{
+    // No task, or a task instance whose class is not of the design environment's library: refused.
+    current = nullptr;
+    EXPECT_FALSE(BASEregisterIdeObject(9, str255("Tool", STRtagOs), 0, str255(), false));
+    auto* task = new appinst(nullptr, nullptr, INSTkindTask, nullptr);
+    current = static_cast<instlevel*>(task);
+    EXPECT_FALSE(BASEregisterIdeObject(9, str255("Tool", STRtagOs), 0, str255(), false));
+    EXPECT_FALSE(BASEregisterIdeObject(0, str255("Tool", STRtagOs), 0, str255(), false));
+    EXPECT_EQ(BASEfindIdeObject(9), nullptr);
+    EXPECT_TRUE(order().empty());
+    current = nullptr;
+    INSTcloseAll();
 }
 
 }  // namespace
