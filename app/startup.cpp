@@ -36,6 +36,7 @@
 #include "exec/services.h"
 #include "library/basestart.h"
 #include "library/icons.h"
+#include "library/idetable.h"
 #include "library/instance.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
@@ -665,7 +666,22 @@ void APPregisterLayers()
     withSteps.startup.ideSessionName = BASEloadIdeSessionName;
     withSteps.startup.ideLibrary = BASEopenIdeLibrary;
     withSteps.startup.shutDown = BASEshutDownLibraryLayer;
+    // platform: the core's standard menus go through its own order; its shut-down closes the icon
+    // cache, every instance (then the libraries whose close waited), empties the design
+    // environment's tables and frees the instances' dynamic method table (library).
+    withSteps.startup.installMenus = BASEinstallMenus;
+    withSteps.core.closeIconCache = ICNclose;
+    withSteps.core.closeAllInstances = INSTcloseAll;
+    withSteps.core.deleteDeferredLibraries = libfile::endGlobalClose;
+    withSteps.core.freeIdeTables = BASEfreeIdeTables;
+    withSteps.core.libraryCleanUp = INSTfreeDynamicMethods;
     PLATsetServices(std::move(withSteps));
+    // core: a fatal error empties the execution contexts' queues and the main event queue; the
+    // root initialisation's start mode switches the windows (run mode when it is set, else design).
+    SVCservices withFlush = SVCserviceTable();
+    withFlush.library.emergencyCleanUp = BASEflushQueues;
+    withFlush.root.setApplicationMode = [](int startMode) { BASEsetRunMode(startMode ? BASEmodeRun : BASEmodeDesign); };
+    SVCsetServices(std::move(withFlush));
 
     // notation: values hold notation items (stored as their token groups), and calculations
     // reach items, their tokens, their text and the path parser through the notation. The items

@@ -24,6 +24,7 @@ struct startState {
     libfile* ideLibrary = nullptr;
     uint32_t ideLibrarySerial = 0;
     uint32_t ideLibraryTag = 0;
+    bool ideLibraryOpen = false;
 };
 
 startState& state()
@@ -77,7 +78,10 @@ void BASEopenIdeLibrary()
     if (!REGlookup(static_cast<libfile*>(library), s.ideLibraryTag, s.ideLibrarySerial))
         return;
     s.ideLibrary = library;
+    s.ideLibraryOpen = true;
     libfile::start(library, true, 0, nullptr, 0);
+    if (LIBserviceTable().rebuildRecentClasses)
+        LIBserviceTable().rebuildRecentClasses(0);
 }
 
 libfile* BASEideLibrary()
@@ -86,9 +90,12 @@ libfile* BASEideLibrary()
     return s.ideLibrary && REGisLive(s.ideLibrary, s.ideLibraryTag, s.ideLibrarySerial) ? s.ideLibrary : nullptr;
 }
 
+bool BASEideLibraryOpen() { return state().ideLibraryOpen && BASEideLibrary(); }
+
 void BASEshutDownLibraryLayer()
 {
     ICNclose();
     BASEfreeIdeTables();
     state().ideLibrary = nullptr;
+    state().ideLibraryOpen = false;
 }

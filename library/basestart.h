@@ -14,9 +14,12 @@ int BASEcheckRequiredFiles();
 // Loads the name of the SQL session under which notifications run (text 24504).
 void BASEloadIdeSessionName();
 void BASEideSessionName(strxxx& out);
-// Opens the design environment's library of the program folder and starts it; a library that does
-// not open is no error (there is then no such library).
+// Opens the design environment's library of the program folder and starts it, sets the
+// IDE-library-open flag and has the recent-classes menu (106) rebuilt; a library that does not
+// open is no error (there is then no such library).
 void BASEopenIdeLibrary();
 libfile* BASEideLibrary();
+// Whether the design environment's library opened at start-up (and has not closed since).
+bool BASEideLibraryOpen();
 // The layer's shut-down: the icon cache, the design environment's tables and library.
 void BASEshutDownLibraryLayer();

@@ -3,7 +3,8 @@
 // The cache keeps the loaded pages in the order they were made; a lookup walks them and the
 // files in a fixed order (a library's own files first, then the program's picture files, then the
 // icon folder's). A page belongs to the library whose icon file holds it, or to nobody for the
-// program's files; a library's pages are searched only for that library.
+// program's files; a library's pages are searched only for that library, unless the library lets
+// others use its icons.
 #include "library/icons.h"
 
 #include <algorithm>
@@ -17,40 +18,20 @@
 #include "core/errors.h"
 #include "core/file.h"
 #include "core/texts.h"
+#include "library/iconcache.h"
 #include "library/libbase.h"
 #include "library/services.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
-struct ICNpage {
-    std::vector<std::unique_ptr<ICNentry>> entries;
-    int32_t pageId = 0;
-    void* file = nullptr;
-    int32_t useCount = 0;
-    uint32_t flags = 0;
-    libfile* owner = nullptr;
-    bool released = false;
-    str255 name;
-};
-
 namespace {
 
-constexpr int found = 21;
-constexpr int unusedPagesKept = 20;
+constexpr size_t unusedPagesKept = 20;
 constexpr size_t entriesPerPage = 20;
 
-struct iconFile {
-    void* file = nullptr;
-    libfile* library = nullptr;  // a library's file
-    str255 displayName;          // a folder file's
-};
-
 struct iconCache {
-    std::vector<std::unique_ptr<ICNpage>> pages;
-    std::vector<std::unique_ptr<ICNpage>> released;
-    iconFile pictureA, pictureB;
-    std::vector<iconFile> libraryFiles;
-    std::vector<iconFile> folderFiles;
+    ICNpageList<ICNpage> list;
+    ICNfiles files;
     ICNentry defaultEntry;
 };
 
@@ -59,6 +40,8 @@ iconCache& cache()
     static iconCache c;
     return c;
 }
+
+thread_local bool linkedSearchForbidden = false;
 
 const LIBservices& services() { return LIBserviceTable(); }
 
@@ -81,27 +64,25 @@ void* openFile(const strxxx& path, bool showFailure)
     return file;
 }
 
-ICNentry* entryOf(ICNpage& page, uint32_t id)
-{
-    for (auto& e : page.entries) {
-        if (e->id == id)
-            return e.get();
-    }
-    return nullptr;
-}
-
-// Reads a page of its file into the page (flags, name, entries): false when the file lacks it.
+// Reads a page of its file into the page (flags, name, bitmaps, entries): false when the file
+// lacks it.
 bool loadInto(ICNpage& page)
 {
     const LIBservices& s = services();
+    page.freeBitmaps();
     uint32_t flags = 0;
     str255 name;
-    if (!s.iconFileReadPage || s.iconFileReadPage(page.file, page.pageId, flags, name) != found)
+    if (!s.iconFileReadPage || s.iconFileReadPage(page.file, page.pageId, flags, name) != ICNfound) {
+        // The page holds nothing now; entries still held keep their place.
+        for (auto& e : page.entries)
+            e->id = 0;
         return false;
+    }
     if (flags & ICNpageCursors)
         flags |= ICNpageKind1 | ICNpageKind2;
     page.flags = flags;
     page.name = name;
+    ICNmakePageBitmaps(page);
     std::vector<LIBservices::iconLookup> lookups;
     if (s.iconFileReadLookup)
         s.iconFileReadLookup(page.file, page.pageId, lookups);
@@ -116,116 +97,14 @@ bool loadInto(ICNpage& page)
         LIBservices::iconLookup l = i < lookups.size() ? lookups[i] : LIBservices::iconLookup();
         e.page = &page;
         e.id = l.id & 0x0FFFFFFF;
-        e.position = l.position;
-        e.defaultKind = l.defaultKind;
-        e.storedWidth = l.width;
-        e.storedHeight = l.height;
+        e.position = std::clamp(l.position, 0, int(entriesPerPage) - 1);
+        e.defaultKind = std::clamp(l.defaultKind, 0, 3);
+        e.storedWidth = std::max(l.width, 0);
+        e.storedHeight = std::max(l.height, 0);
         e.lookupFlags = l.flags;
         e.hasAlpha = l.alpha;
     }
     return true;
-}
-
-// A page whose file no longer gives it holds no icon; entries still held keep their place.
-void emptyPage(ICNpage& page)
-{
-    page.pageId = -1;
-    for (auto& e : page.entries)
-        e->id = 0;
-}
-
-ICNentry* take(ICNentry* entry)
-{
-    if (entry && entry->page)
-        ++entry->page->useCount;
-    return entry;
-}
-
-ICNentry* searchLoaded(uint32_t id, libfile* owner, bool programPages)
-{
-    for (auto& page : cache().pages) {
-        if (programPages ? page->owner != nullptr : page->owner != owner)
-            continue;
-        if (ICNentry* e = entryOf(*page, id))
-            return take(e);
-    }
-    return nullptr;
-}
-
-// The page of a file: an unused page of the same file and number again, else the last unused
-// page reloaded in place when more than 20 are unused, else a new page.
-ICNentry* loadPage(uint32_t id, void* file, int32_t pageId, libfile* owner)
-{
-    iconCache& c = cache();
-    int unused = 0;
-    ICNpage* lastUnused = nullptr;
-    for (auto& page : c.pages) {
-        if (page->useCount >= 1)
-            continue;
-        ++unused;
-        lastUnused = page.get();
-        if (page->owner == owner && page->file == file && page->pageId == pageId) {
-            ICNentry* e = entryOf(*page, id);
-            return e ? take(e) : nullptr;
-        }
-    }
-    ICNpage* page = nullptr;
-    if (unused > unusedPagesKept) {
-        page = lastUnused;
-    } else {
-        c.pages.push_back(std::make_unique<ICNpage>());
-        page = c.pages.back().get();
-    }
-    page->file = file;
-    page->pageId = pageId;
-    page->owner = owner;
-    if (!loadInto(*page)) {
-        if (page == c.pages.back().get() && page != lastUnused)
-            c.pages.pop_back();
-        else
-            emptyPage(*page);
-        return nullptr;
-    }
-    ICNentry* e = entryOf(*page, id);
-    return e ? take(e) : nullptr;
-}
-
-ICNentry* loadFrom(uint32_t id, const iconFile& f, libfile* owner)
-{
-    const LIBservices& s = services();
-    int32_t pageId = 0;
-    if (!f.file || !s.iconFileFind || s.iconFileFind(f.file, id, pageId) != found)
-        return nullptr;
-    return loadPage(id, f.file, pageId, owner);
-}
-
-const iconFile* libraryFileOf(libfile* library)
-{
-    for (const iconFile& f : cache().libraryFiles) {
-        if (f.library == library)
-            return &f;
-    }
-    return nullptr;
-}
-
-ICNentry* findInLibrary(uint32_t id, libfile* library)
-{
-    libfile* first = library->linkedLibrary ? library->linkedLibrary : library;
-    if (ICNentry* e = searchLoaded(id, first, false))
-        return e;
-    if (first != library) {
-        if (ICNentry* e = searchLoaded(id, library, false))
-            return e;
-    }
-    for (libfile* owner : {first, library}) {
-        if (const iconFile* f = libraryFileOf(owner)) {
-            if (ICNentry* e = loadFrom(id, *f, owner))
-                return e;
-        }
-        if (first == library)
-            break;
-    }
-    return nullptr;
 }
 
 bool endsWithDf1(const std::string& upper)
@@ -240,6 +119,20 @@ std::string upperOf(std::string s)
     return s;
 }
 
+std::string textOf(const strxxx& s)
+{
+    return std::string(reinterpret_cast<const char*>(s.chars()), static_cast<size_t>(s.length()));
+}
+
+// The display name of a folder file: its upper-case name without ".DF1".
+std::string displayNameOf(const std::string& path)
+{
+    std::string upper = upperOf(std::filesystem::path(path).filename().string());
+    return endsWithDf1(upper) ? upper.substr(0, upper.size() - 4) : upper;
+}
+
+bool isPictureFileName(const std::string& upper) { return upper == "RIZURUVI.DF1" || upper == "USERPIC.DF1"; }
+
 void setCell(qlist& list, int32_t row, int column, const std::string& text)
 {
     fldvalbuf v;
@@ -247,7 +140,76 @@ void setCell(qlist& list, int32_t row, int column, const std::string& text)
     list.putColVal(row, column, v);
 }
 
+void dropFilePages(const void* file)
+{
+    ICNdropPages(cache().list, [file](const ICNpage& p) { return p.file == file; });
+    ICNdropCursorPages(nullptr, file);
+}
+
+void showProgress(const std::function<void(const strxxx&)>& progress, int text, int number)
+{
+    if (!progress)
+        return;
+    str255 message;
+    RESloadString(text, message);
+    if (number > 0) {
+        str80 n;
+        stri(number, n);
+        if (!message.insertstr(n))
+            message.concat(n);
+    }
+    progress(message);
+}
+
 }  // namespace
+
+ICNpage::~ICNpage() { freeBitmaps(); }
+
+ICNentry* ICNpage::find(uint32_t id)
+{
+    for (auto& e : entries) {
+        if (e->id == id && id != 0)
+            return e.get();
+    }
+    return nullptr;
+}
+
+ICNfiles& ICNfileList() { return cache().files; }
+
+const ICNiconFile* ICNlibraryFile(const libfile* library)
+{
+    for (const ICNiconFile& f : cache().files.libraries) {
+        if (f.library == library)
+            return &f;
+    }
+    return nullptr;
+}
+
+bool ICNservesEveryone(const libfile* owner)
+{
+    if (!owner)
+        return true;
+    const ICNiconFile* f = ICNlibraryFile(owner);
+    return f && f->shared;
+}
+
+libfile* ICNfirstOwner(libfile* library)
+{
+    if (library->linkedLibrary && libfile::isRegistered(library->linkedLibrary))
+        return library->linkedLibrary;
+    if (libfile* icons = libfile::iconLibrary(library))
+        return icons;
+    return library;
+}
+
+bool ICNlinkedSearchAllowed() { return !linkedSearchForbidden; }
+
+bool ICNforbidLinkedSearch(bool forbid)
+{
+    bool old = linkedSearchForbidden;
+    linkedSearchForbidden = forbid;
+    return old;
+}
 
 int ICNsizeKindOfId(uint32_t id)
 {
@@ -277,35 +239,16 @@ ICNentry* ICNgetIcon(uint32_t id, uint32_t alternative, libfile* library)
     id &= 0x0FFFFFFF;
     if (id == 0)
         return ICNdefaultEntry();
-    if (library) {
-        if (ICNentry* e = findInLibrary(id, library))
-            return e;
-    }
-    if (ICNentry* e = searchLoaded(id, nullptr, true))
-        return e;
-    iconCache& c = cache();
-    for (const iconFile* f : {&c.pictureB, &c.pictureA}) {
-        if (ICNentry* e = loadFrom(id, *f, nullptr))
-            return e;
-    }
-    for (const iconFile& f : c.folderFiles) {
-        if (ICNentry* e = loadFrom(id, f, nullptr))
-            return e;
-    }
-    return ICNdefaultEntry();
+    if (library && !libfile::isRegistered(library))
+        library = nullptr;
+    ICNentry* e = ICNlookup(cache().list, id, library, unusedPagesKept, loadInto);
+    return e ? e : ICNdefaultEntry();
 }
 
 void ICNrelease(ICNentry* entry)
 {
-    if (!entry || !entry->page)
-        return;
-    ICNpage* page = entry->page;
-    --page->useCount;
-    if (!page->released || page->useCount >= 1)
-        return;
-    auto& released = cache().released;
-    released.erase(std::remove_if(released.begin(), released.end(), [page](auto& p) { return p.get() == page; }),
-                   released.end());
+    if (entry && entry->page)
+        ICNreleasePage(cache().list, entry->page);
 }
 
 bool ICNhasImage(const ICNentry* entry, int kind)
@@ -338,25 +281,20 @@ int32_t ICNuseCount(const ICNentry* entry) { return entry && entry->page ? entry
 
 void ICNaddLibrary(libfile* library)
 {
-    if (!library || libraryFileOf(library) || !services().iconFileOfLibrary)
+    if (!library || ICNlibraryFile(library) || !services().iconFileOfLibrary)
         return;
-    if (void* file = services().iconFileOfLibrary(*library))
-        cache().libraryFiles.push_back(iconFile{file, library, str255()});
+    if (void* file = services().iconFileOfLibrary(*library)) {
+        ICNiconFile f;
+        f.file = file;
+        f.library = library;
+        cache().files.libraries.push_back(std::move(f));
+    }
 }
 
 void ICNdropLibraryPages(libfile* library)
 {
-    iconCache& c = cache();
-    std::vector<std::unique_ptr<ICNpage>> kept;
-    for (auto& page : c.pages) {
-        if (page->owner != library) {
-            kept.push_back(std::move(page));
-        } else if (page->useCount >= 1) {
-            page->released = true;
-            c.released.push_back(std::move(page));
-        }
-    }
-    c.pages = std::move(kept);
+    ICNdropPages(cache().list, [library](const ICNpage& p) { return p.owner == library; });
+    ICNdropCursorPages(library, nullptr);
 }
 
 void ICNremoveLibrary(libfile* library)
@@ -364,7 +302,7 @@ void ICNremoveLibrary(libfile* library)
     if (!library)
         return;
     ICNdropLibraryPages(library);
-    auto& files = cache().libraryFiles;
+    auto& files = cache().files.libraries;
     for (auto it = files.begin(); it != files.end(); ++it) {
         if (it->library == library) {
             closeFile(it->file);
@@ -374,12 +312,70 @@ void ICNremoveLibrary(libfile* library)
     }
 }
 
-void ICNreloadAll()
+void ICNsetSharesIcons(libfile* library, bool on)
 {
-    for (auto& page : cache().pages) {
-        if (!loadInto(*page))
-            emptyPage(*page);
+    for (ICNiconFile& f : cache().files.libraries) {
+        if (f.library == library)
+            f.shared = on;
     }
+}
+
+void ICNreloadFile(void* file)
+{
+    if (!file)
+        return;
+    for (auto& page : cache().list.pages) {
+        if (page->file == file && !loadInto(*page))
+            page->pageId = -1, page->flags = 0;
+    }
+    ICNreloadCursorPages(file, {});
+}
+
+void ICNreloadAll(const std::function<void(const strxxx& text)>& progress)
+{
+    int number = 0;
+    for (auto& page : cache().list.pages) {
+        showProgress(progress, 14390, ++number);
+        if (!loadInto(*page))
+            page->pageId = -1, page->flags = 0;
+    }
+    ICNreloadCursorPages(nullptr, [&](int) { showProgress(progress, 14390, ++number); });
+    showProgress(progress, 14391, 0);
+    if (services().redrawAllWindows)
+        services().redrawAllWindows();
+    if (services().refreshToolbars)
+        services().refreshToolbars();
+    showProgress(progress, 14392, 0);
+}
+
+bool ICNopenFolderFile(const strxxx& path, bool open)
+{
+    auto& folder = cache().files.folder;
+    std::string p = textOf(path);
+    auto it = std::find_if(folder.begin(), folder.end(), [&p](const ICNiconFile& f) { return f.path == p; });
+    if (!open) {
+        if (it == folder.end())
+            return false;
+        dropFilePages(it->file);
+        closeFile(it->file);
+        folder.erase(it);
+        return true;
+    }
+    if (it != folder.end())
+        return true;
+    std::string name = upperOf(std::filesystem::path(p).filename().string());
+    if (isPictureFileName(name))
+        return false;
+    void* file = openFile(path, false);
+    if (!file)
+        return false;
+    ICNiconFile f;
+    f.file = file;
+    f.path = p;
+    std::string display = displayNameOf(p);
+    f.displayName.set(display.c_str(), STRtagOs);
+    folder.push_back(std::move(f));
+    return true;
 }
 
 void ICNlistIconFiles(qlist& list)
@@ -389,13 +385,15 @@ void ICNlistIconFiles(qlist& list)
     str255 sub;
     RESloadString(4452, sub);
     folder.concat(sub);
-    std::string path(reinterpret_cast<const char*>(folder.chars()), static_cast<size_t>(folder.length()));
+    std::string path = textOf(folder);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     std::error_code ec;
     std::vector<std::pair<std::string, std::string>> rows;  // name without ".DF1", path
     for (const auto& item : std::filesystem::directory_iterator(path, ec)) {
         std::string name = item.path().filename().string();
         std::string upper = upperOf(name);
-        if (!endsWithDf1(upper) || upper == "RIZURUVI.DF1" || upper == "USERPIC.DF1")
+        if (!endsWithDf1(upper) || isPictureFileName(upper) || !item.is_regular_file(ec))
             continue;
         rows.emplace_back(upper.substr(0, upper.size() - 4), path + "/" + name);
     }
@@ -413,13 +411,14 @@ void ICNlistIconFiles(qlist& list)
 void ICNinit()
 {
     ICNclose();
-    iconCache& c = cache();
-    for (auto [text, file] : {std::pair{3299, &c.pictureA}, std::pair{3298, &c.pictureB}}) {
+    ICNfiles& files = cache().files;
+    for (auto [text, file] : {std::pair{3299, &files.pictureA}, std::pair{3298, &files.pictureB}}) {
         str255 name;
         RESloadString(text, name);
         FILEprogramRelative(name);
         file->file = openFile(name, true);
     }
+    ICNinitCursors();
     static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 0}, {fftChar, 0, 255, 0}, {fftEmpty, 0, 0, 0}};
     std::unique_ptr<qlist> list(qlist::newFromDef(columns));
     if (!list)
@@ -432,27 +431,34 @@ void ICNinit()
         v.getChar(path);
         list->getColVal(row, 2, 127, 0, v);
         v.getChar(name);
-        if (void* file = openFile(path, false))
-            c.folderFiles.push_back(iconFile{file, nullptr, name});
+        if (void* file = openFile(path, false)) {
+            ICNiconFile f;
+            f.file = file;
+            f.displayName = name;
+            f.path = textOf(path);
+            files.folder.push_back(std::move(f));
+        }
     }
 }
 
 void ICNclose()
 {
     iconCache& c = cache();
-    c.pages.clear();
-    c.released.clear();
-    closeFile(c.pictureA.file);
-    closeFile(c.pictureB.file);
-    c.pictureA = iconFile();
-    c.pictureB = iconFile();
-    for (iconFile& f : c.libraryFiles)
+    c.list.pages.clear();
+    c.list.released.clear();
+    ICNcloseCursors();
+    ICNfiles& files = c.files;
+    closeFile(files.pictureA.file);
+    closeFile(files.pictureB.file);
+    files.pictureA = ICNiconFile();
+    files.pictureB = ICNiconFile();
+    for (ICNiconFile& f : files.libraries)
         closeFile(f.file);
-    for (iconFile& f : c.folderFiles)
+    for (ICNiconFile& f : files.folder)
         closeFile(f.file);
-    c.libraryFiles.clear();
-    c.folderFiles.clear();
+    files.libraries.clear();
+    files.folder.clear();
 }
 
-int ICNpageCount() { return static_cast<int>(cache().pages.size()); }
-int ICNreleasedCount() { return static_cast<int>(cache().released.size()); }
+int ICNpageCount() { return static_cast<int>(cache().list.pages.size()); }
+int ICNreleasedCount() { return static_cast<int>(cache().list.released.size()); }

@@ -26,6 +26,16 @@ constexpr int firstToolKey = 1000;
 constexpr int toolKeyEnd = 1100;
 constexpr int32_t firstEntryCommand = 5980;
 constexpr int toggleEntry = 4;
+constexpr int ideMenu = 115;
+constexpr int toolsMenu = 1532;
+constexpr int menuTexts = 21250;
+constexpr int buttonTexts = 21260;
+constexpr int toolsLineText = 21294;
+constexpr int toolsButtonText = 21296;
+constexpr int firstButtonControl = 1001;
+constexpr int toolsButtonPosition = 1000;
+constexpr int32_t lastEntryCommand = 5999;
+constexpr int ideWindowClassText = 17401;
 // Table order by id: lower comes first.
 constexpr int16_t orderOf[10] = {2, 3, 4, 5, 6, 7, 8, 9, 1, 10};
 
@@ -131,6 +141,54 @@ void menuTextOf(const tool& t, strxxx& out)
         out.insert('&', t.ampersand, STRtagNeutral);
 }
 
+// The file name of a task's library: false when the task has none.
+bool libraryFileOf(void* task, strxxx& out)
+{
+    auto* library = dynamic_cast<tqappfile*>(BASEtaskLibrary(task));
+    if (!library)
+        return false;
+    library->getFileName(out);
+    return !out.isEmpty();
+}
+
+void rebuildIdeMenu()
+{
+    const LIBservices& s = services();
+    BASEmenuLines* menu = s.installedMenu ? s.installedMenu(ideMenu) : nullptr;
+    BASEmenuLines* tools = s.installedMenu ? s.installedMenu(toolsMenu) : nullptr;
+    if (menu && tools)
+        BASEbuildIdeMenu(*menu, *tools);
+}
+
+void toolsChanged()
+{
+    const LIBservices& s = services();
+    if (BASEmenuLines* tools = s.installedMenu ? s.installedMenu(toolsMenu) : nullptr)
+        BASEbuildToolMenu(*tools);
+    if (BASEmenuLines* menu = s.installedMenu ? s.installedMenu(ideMenu) : nullptr)
+        menu->enableCommand(firstToolCommand, !tables().tools.empty());
+    if (BASEtoolbarButtons* toolbar = s.ideToolbar ? s.ideToolbar() : nullptr)
+        BASEupdateToolsButton(*toolbar);
+    if (s.ideToolsChanged)
+        s.ideToolsChanged();
+}
+
+// An entry's button on the design toolbar: made from its template, placed after the others.
+void addButton(BASEtoolbarButtons& toolbar, int id)
+{
+    int32_t command = firstEntryCommand + id;
+    if (toolbar.hasCommand(command))
+        return;
+    str255 templateText;
+    RESloadString(buttonTexts + id, templateText);
+    if (templateText.isEmpty())
+        return;
+    int control = firstButtonControl + id;
+    int32_t given = toolbar.addButton(templateText, control, toolbar.buttonCount());
+    if (given)
+        toolbar.setCommand(control, given);
+}
+
 // Registering hands a task every notification and, as entry 9, opens without passwords: only
 // the design environment's own tasks may. A task instance must be of a class of the design
 // environment's library; a task the instance list does not know is taken as the caller says.
@@ -162,6 +220,20 @@ bool BASEregisterIdeObject(int id, const strxxx& text, int32_t number, const str
     entry e{int16_t(id), orderOf[id], taskRef::of(currentTask()), hidden};
     auto place = std::find_if(entries.begin(), entries.end(), [&e](const entry& o) { return o.order > e.order; });
     entries.insert(place, e);
+    str255 file;
+    if (libraryFileOf(e.task.get(), file)) {
+        if (id == 0 || id == 2 || id == 9)
+            BASEremoveIdeLibrary(file);
+        else
+            BASEaddIdeLibrary(file);
+    }
+    if (!hidden) {
+        rebuildIdeMenu();
+        if (BASEtoolbarButtons* toolbar = services().ideToolbar ? services().ideToolbar() : nullptr)
+            addButton(*toolbar, id);
+    }
+    if (id == 0 && services().refreshDesignCommands)
+        services().refreshDesignCommands();
     if (services().ideEntryChanged)
         services().ideEntryChanged(id, true, hidden);
     return true;
@@ -180,12 +252,19 @@ void BASEunregisterTask(void* task)
             ++it;
         }
     }
+    BASEtoolbarButtons* toolbar = services().ideToolbar ? services().ideToolbar() : nullptr;
     for (const entry& e : gone) {
+        if (toolbar)
+            BASEremoveIdeButton(*toolbar, firstEntryCommand + e.id);
         if (e.id == toggleEntry)
             tables().toggle = false;
+        if (e.id == 0 && services().refreshDesignCommands)
+            services().refreshDesignCommands();
         if (services().ideEntryChanged)
             services().ideEntryChanged(e.id, false, e.hidden);
     }
+    if (!gone.empty())
+        rebuildIdeMenu();
     BASEremoveToolsOfTask(task);
 }
 
@@ -253,8 +332,10 @@ int32_t BASEaddIdeTool(const strxxx& menuText, int32_t number, const strxxx& sec
     auto place = std::upper_bound(tools.begin(), tools.end(), t,
                                   [](const tool& a, const tool& b) { return a.text.compare(b.text) < 0; });
     tools.insert(place, t);
-    if (services().ideToolsChanged)
-        services().ideToolsChanged();
+    str255 file;
+    if (libraryFileOf(task, file))
+        BASEaddIdeLibrary(file);
+    toolsChanged();
     return key * 200 - 199000;
 }
 
@@ -265,8 +346,8 @@ void BASEremoveToolsOfTask(void* task)
     tools.erase(
         std::remove_if(tools.begin(), tools.end(), [task](const tool& t) { return t.task.is(task) || !t.task.get(); }),
         tools.end());
-    if (tools.size() != before && services().ideToolsChanged)
-        services().ideToolsChanged();
+    if (tools.size() != before)
+        toolsChanged();
 }
 
 int BASEtoolCount() { return static_cast<int>(tables().tools.size()); }
@@ -321,9 +402,13 @@ int BASEideCommand(int32_t command, int32_t argument)
             if (s.ideRunAction)
                 s.ideRunAction(task, argument);
             if (id == toggleEntry) {
-                tables().toggle = !tables().toggle;
+                bool on = tables().toggle = !tables().toggle;
+                if (BASEtoolbarButtons* toolbar = s.ideToolbar ? s.ideToolbar() : nullptr)
+                    toolbar->setState(command, on);
+                if (BASEmenuLines* menu = s.installedMenu ? s.installedMenu(ideMenu) : nullptr)
+                    menu->checkCommand(command, on);
                 if (s.ideToggleChanged)
-                    s.ideToggleChanged(tables().toggle);
+                    s.ideToggleChanged(on);
             }
             return 0;
         }
@@ -365,4 +450,148 @@ void BASEfreeIdeTables()
     tables().tools.clear();
     tables().entries.clear();
     tables().toggle = false;
+    BASEforgetIdeLibraries();
+}
+
+bool BASEtoolOfTask(void* task, int32_t& command, int32_t& number)
+{
+    for (const tool& t : tables().tools) {
+        if (t.task.is(task)) {
+            command = t.command;
+            number = t.number;
+            return true;
+        }
+    }
+    return false;
+}
+
+void* BASEtoolOfLibrary(const strxxx& libraryName, int32_t* number)
+{
+    for (const tool& t : tables().tools) {
+        void* task = t.task.get();
+        libfile* library = task ? BASEtaskLibrary(task) : nullptr;
+        if (!library || library->internalName.compare(libraryName, true) != 0)
+            continue;
+        if (number)
+            *number = t.number;
+        return task;
+    }
+    return nullptr;
+}
+
+libfile* BASEtaskLibrary(void* task)
+{
+    if (!task)
+        return nullptr;
+    const LIBservices& s = services();
+    libfile* library = nullptr;
+    if (s.taskLibrary) {
+        library = s.taskLibrary(task);
+    } else {
+        uint32_t tag = 0, serial = 0;
+        if (REGlookup(task, tag, serial) && tag == INSTtag)
+            library = static_cast<appinst*>(task)->cls.library;
+    }
+    return libfile::isRegistered(library) ? library : nullptr;
+}
+
+bool WNDisIdeWindow(void* field)
+{
+    const LIBservices& s = services();
+    void* task = field && s.designWindowTask ? s.designWindowTask(field) : nullptr;
+    return task && task == BASEfindIdeObject(9);
+}
+
+bool BASEisIdeOwned(void* window)
+{
+    const LIBservices& s = services();
+    void* task = window && s.windowTask ? s.windowTask(window) : nullptr;
+    return BASEisIdeOwnedTask(task);
+}
+
+bool BASEisUserTask()
+{
+    if (!BASEideLibraryOpen())
+        return false;
+    void* task = currentTask();
+    for (const entry& e : tables().entries) {
+        if (task && e.task.is(task))
+            return false;
+    }
+    return true;
+}
+
+void* BASEfindIdeWindow()
+{
+    const LIBservices& s = services();
+    libfile* library = BASEideLibrary();
+    if (!library || !s.openWindows)
+        return nullptr;
+    str255 wanted;
+    RESloadString(ideWindowClassText, wanted);
+    wanted.upper();
+    for (const LIBservices::openWindow& w : s.openWindows()) {
+        str255 name(w.className.c_str(), STRtagOs);
+        name.upper();
+        if (w.library == library && !wanted.isEmpty() && name.compare(wanted, true) == 0 && WNDisIdeWindow(w.field))
+            return w.field;
+    }
+    return nullptr;
+}
+
+void BASEbuildToolMenu(BASEmenuLines& tools)
+{
+    tools.clear();
+    str255 text;
+    for (const tool& t : tables().tools) {
+        menuTextOf(t, text);
+        tools.appendLine(text, t.command);
+    }
+}
+
+void BASEbuildIdeMenu(BASEmenuLines& menu, BASEmenuLines& tools)
+{
+    menu.clear();
+    str255 text;
+    for (const entry& e : tables().entries) {
+        if (e.hidden || !e.task.get())
+            continue;
+        RESloadString(menuTexts + e.id, text);
+        menu.appendLine(text, firstEntryCommand + e.id);
+        if (e.id == toggleEntry)
+            menu.checkCommand(firstEntryCommand + e.id, tables().toggle);
+    }
+    RESloadString(toolsLineText, text);
+    menu.appendLine(text, toolsMenu);
+    BASEbuildToolMenu(tools);
+    menu.enableCommand(firstToolCommand, !tables().tools.empty());
+    menu.appendLine(str255(), 0);
+}
+
+void BASEbuildIdeToolbar(BASEtoolbarButtons& toolbar)
+{
+    for (const entry& e : tables().entries) {
+        if (!e.hidden && e.task.get())
+            addButton(toolbar, e.id);
+    }
+}
+
+void BASEupdateToolsButton(BASEtoolbarButtons& toolbar)
+{
+    if (!toolbar.hasCommand(toolsMenu)) {
+        str255 templateText;
+        RESloadString(toolsButtonText, templateText);
+        toolbar.addButton(templateText, toolsMenu, toolsButtonPosition);
+        toolbar.setCommand(toolsMenu, toolsMenu);
+    }
+    toolbar.enableCommand(toolsMenu, !tables().tools.empty());
+}
+
+void BASEremoveIdeButton(BASEtoolbarButtons& toolbar, int32_t command)
+{
+    if (command < firstEntryCommand || command > lastEntryCommand)
+        return;
+    toolbar.removeCommand(command);
+    if (command == firstEntryCommand + toggleEntry)
+        tables().toggle = false;
 }

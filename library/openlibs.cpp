@@ -8,6 +8,7 @@
 
 #include "core/texts.h"
 #include "library/errnums.h"
+#include "library/icons.h"
 #include "library/libfile.h"
 #include "library/services.h"
 #include "values/fldval.h"
@@ -372,6 +373,7 @@ int APPopenLibrary(tqappfile*& out, const strxxx& fileName, const FILEfolder& fo
     }
     library->openedInteractively = o.interactive && !o.create;
     library->stampSystemTables(o.create);
+    ICNaddLibrary(library);
     if (s.broadcast)
         s.broadcast(*library, 29);
     if ((o.interactive || o.rememberRecent) && !library->owningTask && s.recentAdd) {
@@ -408,6 +410,7 @@ bool APPcloseLibrary(libfile* lib, bool askFirst)
             s.closeAllDataFiles();
     }
     LIBsaveSettings(*library);
+    ICNremoveLibrary(library);
     removeFromChain(library);
     if (s.broadcast)
         s.broadcast(*library, 28);

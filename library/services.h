@@ -22,8 +22,10 @@
 //   the method name index of a class item:                methodindex.h
 //   fitting content into a box:                           rectfit.h
 //   text-line files, product texts, platform headers:     textlines.h
-//   the icon cache:                                       icons.h
-//   the design environment's entries, tools, notifications: idetable.h
+//   the icon cache:                                       icons.h (icons.cpp, icondraw.cpp,
+//                                                         iconcursors.cpp; inside: iconcache.h)
+//   the picture file catalogue:                           picturecatalog.h
+//   the design environment's entries, tools, notifications: idetable.h (idetable.cpp, idelibs.cpp)
 //   instances, their list and method calls:               instance.h (instance.cpp, instlife.cpp,
 //                                                         methodres.cpp)
 //   shared error numbers:                                 errnums.h
@@ -31,12 +33,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/strings.h"
 
+namespace os {
+class Surface;
+}
 class APPFMT;
+class BASEmenuLines;
+class BASEtoolbarButtons;
 class appinst;
 class instlevel;
 struct INSTcall;
@@ -231,6 +239,42 @@ struct LIBservices {
     std::function<int(void* file, int32_t page, uint32_t& flags, strxxx& name)> iconFileReadPage;
     // The icons of a page (at most 20 are used).
     std::function<void(void* file, int32_t page, std::vector<iconLookup>& out)> iconFileReadLookup;
+    // The picture of a page, or its alpha picture (null when the page has none).
+    std::function<std::shared_ptr<os::Surface>(void* file, int32_t page, bool alpha)> iconFilePicture;
+    // The icon data files of the picture catalogue: opened by path in an open mode (0 the default,
+    // 1 the plain one; null when it does not open), closed, and the rows of one of its file classes
+    // (by name) with every column as text (false when the file has no such class).
+    std::function<void*(const strxxx& path, int mode)> catalogueOpen;
+    std::function<void(void* file)> catalogueClose;
+    std::function<bool(void* file, const strxxx& fileClass, std::vector<std::vector<std::string>>& rows)> catalogueRows;
+    // A page picture prepared for the display (page flag 0x10).
+    std::function<void(os::Surface& picture)> preparePicture;
+    // Every window is redrawn and the toolbars refreshed (after the icons were reloaded).
+    std::function<void()> redrawAllWindows;
+    std::function<void()> refreshToolbars;
+
+    // ---- the design environment's menus, toolbar and windows (idetable.h)
+    // An installed menu's lines (115 the design menu, 1532 its tools menu); null when not installed.
+    std::function<BASEmenuLines*(int menu)> installedMenu;
+    // The design toolbar (19145); null when there is none.
+    std::function<BASEtoolbarButtons*()> ideToolbar;
+    // The design environment's recent-classes menu (106) is rebuilt (code 0: all of it).
+    std::function<void(int code)> rebuildRecentClasses;
+    // The application's design commands are refreshed (entry 0 came or went).
+    std::function<void()> refreshDesignCommands;
+    // The library of a task (empty: an instance's class's library).
+    std::function<libfile*(void* task)> taskLibrary;
+    // The task of a window field of kind 700 whose window carries the design flag (null for any
+    // other field), and the task of a window (null when none).
+    std::function<void*(void* field)> designWindowTask;
+    std::function<void*(void* window)> windowTask;
+    // The open windows in order: the window field, its instance's library and class name.
+    struct openWindow {
+        void* field = nullptr;
+        libfile* library = nullptr;
+        std::string className;
+    };
+    std::function<std::vector<openWindow>()> openWindows;
 
     // The recently opened libraries: a path put at the top, a path renamed.
     std::function<void(const strxxx& path)> recentAdd;

@@ -2,6 +2,7 @@
 #include "platform/corestartup.h"
 
 #include "core/config.h"
+#include "core/errors.h"
 #include "core/locale.h"
 #include "core/queue.h"
 #include "core/queuekinds.h"
@@ -17,6 +18,58 @@
 namespace {
 
 const SHELLstartupSteps& steps() { return PLATserviceTable().startup; }
+const SHELLcore& core() { return PLATserviceTable().core; }
+
+// The source line that names a component store that could not be made.
+constexpr int componentStoreLine = 1451;
+
+struct coreState {
+    int runMode = 0;
+    bool menusFollowMode = false;
+    bool shuttingDown = false;
+};
+
+coreState& state()
+{
+    static coreState s;
+    return s;
+}
+
+// Walks the windows of one kind (shown or hidden) applying the mode; a window whose visibility
+// changed leaves or takes the front and the walk starts again. The walk ends at the latest when
+// every window changed once.
+void switchWindows(int mode, bool hidden)
+{
+    const SHELLcore& c = core();
+    if (!c.windows || !c.applyMode)
+        return;
+    size_t restarts = c.windows(hidden).size() + 1;
+    for (size_t pass = 0; pass <= restarts; ++pass) {
+        bool changed = false;
+        for (void* window : c.windows(hidden)) {
+            bool shown = c.applyMode(window, mode);
+            if (!hidden && !shown) {
+                SVCtell(c.dropFromOrder, window);
+                changed = true;
+                break;
+            }
+            if (hidden && shown) {
+                SVCtell(c.bringToFront, window);
+                changed = true;
+                break;
+            }
+        }
+        if (!changed)
+            break;
+    }
+}
+
+void switchOpenWindows(int mode)
+{
+    switchWindows(mode, false);
+    switchWindows(mode, true);
+    SVCtell(core().refreshOrder);
+}
 
 // Puts an object behind what the main event queue holds.
 void queue(qevent* object)
@@ -28,6 +81,17 @@ void queue(qevent* object)
 }
 
 qevent* command(int32_t id) { return SVCask(SVCserviceTable().commands.make, (qevent*)nullptr, id); }
+
+// Application command 1500, unless the option flag is set and the configuration (27/1000) says 0.
+void queueWelcomeCommand()
+{
+    int32_t setting = 0;
+    CFGget(27, 1000, setting, 1);
+    if (SVCask(PLATserviceTable().libraries.optionFlag, false) && setting == 0)
+        return;
+    if (qevent* welcome = command(1500))
+        queue(welcome);
+}
 
 void queueCommandLineFile(appshell& shell)
 {
@@ -50,6 +114,7 @@ void queueCommandLineFile(appshell& shell)
 int BASEstartup(appshell& shell, const APPstartupRecord& record)
 {
     const SHELLstartupSteps& s = steps();
+    state().shuttingDown = false;
     LOCcreate();
     if (int error = APPplatformInit(shell, record))
         return error;
@@ -88,7 +153,9 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
     SVCtell(s.components);
     SVCtell(s.ideSessionName);
     SVCtell(s.ideLibrary);
-    SVCtell(s.componentStore);
+    queueWelcomeCommand();
+    if (!SVCask(s.componentStore, true))
+        ERRreport(__FILE__, componentStoreLine, true, 0);
     queueCommandLineFile(shell);
     RTapp().startupComplete = true;
     SVCtell(s.messageLoopTest);
@@ -97,8 +164,75 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
 
 void BASEshutDown()
 {
-    SVCtell(steps().shutDown);
-    CFGclose();
+    const SHELLcore& c = core();
+    SVCtell(c.componentsShutDown);
+    SVCtell(c.freeCommandTable);
+    state().shuttingDown = true;
+    SVCtell(c.closeIconCache);
+    SVCtell(c.closeToolbarManager);
+    SVCtell(c.releaseFrameExtras);
+    if (qeventqueue* q = EVTmainQueue())
+        q->clear();
+    SVCtell(c.releaseContexts);
+    SVCtell(c.closeAllInstances);
+    SVCtell(c.deleteDeferredLibraries);
+    SVCtell(c.freeComponentStore);
+    SVCtell(c.freeComponentLibraries);
     LOCclose();
     LOCdestroy();
+    SVCtell(c.releaseDataManager);
+    SVCtell(c.saveDisplaySettings);
+    CFGclose();
+    SVCtell(c.freeIdeTables);
+    SVCtell(c.libraryCleanUp);
+    SVCtell(steps().shutDown);
+}
+
+bool BASEshuttingDown() { return state().shuttingDown; }
+
+void BASEsetRunMode(int mode)
+{
+    const SHELLcore& c = core();
+    state().runMode = mode;
+    SVCtell(c.removeMenu116);
+    if (mode == BASEmodeRun)
+        switchOpenWindows(mode);
+    SVCtell(c.updateToolbars);
+    SVCtell(c.editorRunMode, mode == BASEmodeRun);
+    SVCtell(c.refreshMenuCommands);
+    if (mode != BASEmodeRun)
+        switchOpenWindows(mode);
+    bool follow = state().menusFollowMode;
+    state().menusFollowMode = false;
+    SVCtell(c.rebuildMenuBar);
+    state().menusFollowMode = follow;
+}
+
+int BASErunMode() { return state().runMode; }
+
+void BASEsetRunModeIfNeeded(int modeSet)
+{
+    if (state().menusFollowMode && !(state().runMode & modeSet) && (modeSet & BASEmodeDesign))
+        BASEsetRunMode(BASEmodeDesign);
+}
+
+void BASEsetMenusFollowMode(bool on) { state().menusFollowMode = on; }
+bool BASEmenusFollowMode() { return state().menusFollowMode; }
+
+void BASEflushQueues()
+{
+    qlockGuard guard;
+    SVCtell(core().flushContexts);
+    if (qeventqueue* q = EVTmainQueue())
+        q->clear();
+}
+
+void BASEinstallMenus()
+{
+    const SHELLcore& c = core();
+    for (int menu : {103, 105, 102, 104, 106, 115})
+        SVCtell(c.installMenu, menu, 0);
+    SVCtell(c.installMenu, 113, 499);
+    SVCtell(c.installMenu, 117, 500);
+    SVCtell(c.redrawMenuBar);
 }

@@ -18,6 +18,32 @@ struct appshell;
 struct APPstartupRecord;
 
 int BASEstartup(appshell& shell, const APPstartupRecord& record);
-// The core's part of the shut-down (run by the root object's shut-down event): the layers' own
-// shut-down, then the configuration saved and freed and the locale closed.
+// The core's part of the shut-down (run by the root object's shut-down event), in this order: the
+// component libraries told and the command table freed; the shutting-down flag set, the icon
+// cache and the toolbar manager destroyed; the frame's extras released; the main event queue
+// emptied, then the contexts' queues, and the contexts released; every instance closed and the
+// libraries whose close waited deleted; the component store, the component libraries, the locale
+// and the data manager's globals freed; the display settings saved, the configuration released,
+// the design environment's tables emptied; last the library layer's clean-up.
 void BASEshutDown();
+bool BASEshuttingDown();
+
+// Run modes of the windows: 1, 2 (run) and 4 (design).
+enum : int { BASEmodeOne = 1, BASEmodeRun = 2, BASEmodeDesign = 4 };
+// Switches the windows to a mode: a window is shown when its mode mask holds the mode. Menu 116
+// leaves the menu bar; for the run mode the windows switch first and then the toolbars, the method
+// editor and the menu commands follow, for the others the other way round; last the menu bar is
+// rebuilt with the menu-follow flag cleared for the while.
+void BASEsetRunMode(int mode);
+int BASErunMode();
+// With the menu-follow flag set, a current mode outside the set switches to mode 4 when the set
+// holds it.
+void BASEsetRunModeIfNeeded(int modeSet);
+void BASEsetMenusFollowMode(bool on);
+bool BASEmenusFollowMode();
+// After the platform's emergency clean-up: every context's queue and then the main event queue
+// are emptied without running their entries, under the global lock.
+void BASEflushQueues();
+// The standard menus 103, 105, 102, 104, 106 and 115, menu 113 at 499 and 117 at 500; then the
+// menu bar is redrawn.
+void BASEinstallMenus();

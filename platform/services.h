@@ -72,7 +72,7 @@ struct SHELLstartupSteps {
     std::function<void()> components{};      // every external component library
     std::function<void()> ideSessionName{};
     std::function<void()> ideLibrary{};                  // "tanvel~v40.lbs"; not opening is no error
-    std::function<void()> componentStore{};              // and application command 1500 when due
+    std::function<bool()> componentStore{};              // made and loaded: false when it cannot be made
     std::function<void(const strxxx& file)> openFile{};  // the non-report file of the command line
     std::function<void()> messageLoopTest{};             // the library layer's message-loop callback
     // Shut-down of the core's objects (the locale is the shell's).
@@ -263,6 +263,46 @@ struct SHELLglobals {
     std::function<void()> externalHostDestroy{};
 };
 
+// The core's run-mode switch, its standard menus and its shut-down (corestartup.h), as far as they
+// belong to the layers above.
+struct SHELLcore {
+    // The top windows that have a window record, the frame excepted: the shown ones, or the hidden
+    // ones, in window order.
+    std::function<std::vector<void*>(bool hidden)> windows{};
+    // Applies a window's mode visibility for a mode (shown when its mode mask holds the mode): true
+    // when it is shown afterwards.
+    std::function<bool(void* window, int mode)> applyMode{};
+    std::function<void(void* window)> dropFromOrder{};  // a window just hidden gives up its place
+    std::function<void(void* window)> bringToFront{};
+    std::function<void()> refreshOrder{};
+    std::function<void()> removeMenu116{};  // from the menu bar, when installed
+    std::function<void()> updateToolbars{};
+    std::function<void(bool run)> editorRunMode{};  // the method editor told whether the mode is 2
+    std::function<void()> refreshMenuCommands{};
+    std::function<void()> rebuildMenuBar{};
+    // A standard menu installed (position 0: its own place), and the menu bar redrawn.
+    std::function<void(int menu, int position)> installMenu{};
+    std::function<void()> redrawMenuBar{};
+    // Every execution context's queue emptied without running its entries (a fatal error).
+    std::function<void()> flushContexts{};
+
+    // The shut-down, in the order it runs (each empty while its layer is missing).
+    std::function<void()> componentsShutDown{};  // the component libraries are told
+    std::function<void()> freeCommandTable{};
+    std::function<void()> closeIconCache{};
+    std::function<void()> closeToolbarManager{};
+    std::function<void()> releaseFrameExtras{};  // and the frame's second object
+    std::function<void()> releaseContexts{};     // their queues emptied, then the contexts released
+    std::function<void()> closeAllInstances{};
+    std::function<void()> deleteDeferredLibraries{};
+    std::function<void()> freeComponentStore{};
+    std::function<void()> freeComponentLibraries{};
+    std::function<void()> releaseDataManager{};
+    std::function<void()> saveDisplaySettings{};  // the library layer's
+    std::function<void()> freeIdeTables{};        // the object table, the tools, the recent files
+    std::function<void()> libraryCleanUp{};       // the instances' dynamic method table
+};
+
 struct PLATservices {
     GDIfontServices fonts;
     SHELLboxes boxes;
@@ -274,6 +314,7 @@ struct PLATservices {
     SHELLdebugger debugger;
     SHELLframe frame;
     SHELLglobals globals;
+    SHELLcore core;
 };
 void PLATsetServices(PLATservices s);
 const PLATservices& PLATserviceTable();

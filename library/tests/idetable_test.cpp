@@ -1,6 +1,8 @@
 // The design environment's object table, tools and notifications, over fake tasks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,8 +11,10 @@
 #include "core/file.h"
 #include "core/registry.h"
 #include "core/texts.h"
+#include "library/basestart.h"
 #include "library/idetable.h"
 #include "library/instance.h"
+#include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "library/tests/support.h"
@@ -214,6 +218,304 @@ TEST_F(IdeTable, Notifications)
     BASEsetNotificationsOff(true);
     BASEsendIdeEvent("$v4_x", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 9);
     EXPECT_EQ(calls.size(), 1u) << "no receiver 8, not a receiver id, notifications off";
+}
+
+// Menu lines as the menu layer would show them: "text:command", with the disabled and checked
+// commands noted.
+struct fakeMenu : BASEmenuLines {
+    std::vector<std::string> lines;
+    std::vector<int32_t> disabled, checked;
+    void clear() override
+    {
+        lines.clear();
+        disabled.clear();
+        checked.clear();
+    }
+    void appendLine(const strxxx& text, int32_t command) override
+    {
+        lines.push_back(textOf(text) + ":" + std::to_string(command));
+    }
+    void enableCommand(int32_t command, bool on) override
+    {
+        if (!on)
+            disabled.push_back(command);
+        else
+            std::erase(disabled, command);
+    }
+    void checkCommand(int32_t command, bool on) override
+    {
+        if (on)
+            checked.push_back(command);
+        else
+            std::erase(checked, command);
+    }
+};
+
+// Toolbar buttons: the command a template gives is the number after its kind letter.
+struct fakeToolbar : BASEtoolbarButtons {
+    struct button {
+        int control;
+        int32_t command;
+        int position;
+        bool enabled = true, state = false;
+    };
+    std::vector<button> buttons;
+    int buttonCount() override
+    {
+        return int(std::count_if(buttons.begin(), buttons.end(), [](const button& b) { return b.command != 1532; }));
+    }
+    bool hasCommand(int32_t command) override { return find(command) != nullptr; }
+    int32_t addButton(const strxxx& templateText, int controlId, int position) override
+    {
+        std::string t = textOf(templateText);
+        int32_t command = t.size() > 2 ? std::stoi(t.substr(2)) : 0;
+        buttons.push_back({controlId, 0, position});
+        return command;
+    }
+    void setCommand(int controlId, int32_t command) override
+    {
+        for (button& b : buttons)
+            if (b.control == controlId)
+                b.command = command;
+    }
+    void removeCommand(int32_t command) override
+    {
+        std::erase_if(buttons, [command](const button& b) { return b.command == command; });
+    }
+    void enableCommand(int32_t command, bool on) override
+    {
+        if (button* b = find(command))
+            b->enabled = on;
+    }
+    void setState(int32_t command, bool on) override
+    {
+        if (button* b = find(command))
+            b->state = on;
+    }
+    button* find(int32_t command)
+    {
+        for (button& b : buttons)
+            if (b.command == command)
+                return &b;
+        return nullptr;
+    }
+};
+
+class IdeMenus : public IdeTable {
+protected:
+    void SetUp() override
+    {
+        IdeTable::SetUp();
+        LIBservices s = LIBserviceTable();
+        s.installedMenu = [this](int menu) -> BASEmenuLines* {
+            if (!installed)
+                return nullptr;
+            return menu == 115 ? &ideMenu : menu == 1532 ? &tools : nullptr;
+        };
+        s.ideToolbar = [this]() -> BASEtoolbarButtons* { return &toolbar; };
+        s.refreshDesignCommands = [this] { ++designRefreshes; };
+        LIBsetServices(std::move(s));
+    }
+    bool installed = true;
+    fakeMenu ideMenu, tools;
+    fakeToolbar toolbar;
+    int designRefreshes = 0;
+};
+
+TEST_F(IdeMenus, TheDesignMenuFollowsTheTable)
+{
+    fakeTask a(1), b(2), c(3), d(4);
+    registerAs(a, 9);
+    registerAs(b, 3, true);
+    registerAs(c, 4);
+    EXPECT_EQ(ideMenu.lines,
+              (std::vector<std::string>{"Design tool &4:5984", "Design tool &9:5989", "&Tools:1532", ":0"}))
+        << "entries not hidden in table order, the tools line, an empty line";
+    EXPECT_EQ(ideMenu.disabled, (std::vector<int32_t>{24501})) << "no tool yet";
+    EXPECT_TRUE(tools.lines.empty());
+
+    addTool(&d, "&Mine");
+    EXPECT_EQ(tools.lines, (std::vector<std::string>{"&Mine:24501"}));
+    EXPECT_TRUE(ideMenu.disabled.empty());
+
+    EXPECT_EQ(BASEideCommand(5984, 0), 0);
+    EXPECT_EQ(ideMenu.checked, (std::vector<int32_t>{5984})) << "entry 4's check follows its toggle";
+    BASEunregisterTask(&a);
+    EXPECT_EQ(ideMenu.lines, (std::vector<std::string>{"Design tool &4:5984", "&Tools:1532", ":0"}));
+    EXPECT_EQ(ideMenu.checked, (std::vector<int32_t>{5984})) << "rebuilt with the check";
+
+    installed = false;
+    registerAs(a, 0);
+    EXPECT_EQ(ideMenu.lines.size(), 3u) << "a menu that is not installed is left alone";
+    EXPECT_EQ(designRefreshes, 1) << "entry 0 refreshes the design commands";
+    BASEunregisterTask(&a);
+    EXPECT_EQ(designRefreshes, 2);
+}
+
+TEST_F(IdeMenus, TheDesignToolbarGetsAButtonPerEntry)
+{
+    fakeTask a(1), b(2), c(3);
+    registerAs(a, 9);
+    registerAs(b, 4);
+    registerAs(c, 2, true);
+    ASSERT_EQ(toolbar.buttons.size(), 2u) << "no button for a hidden entry";
+    EXPECT_EQ(toolbar.buttons[0].control, 1010);
+    EXPECT_EQ(toolbar.buttons[0].command, 5989);
+    EXPECT_EQ(toolbar.buttons[1].control, 1005);
+    EXPECT_EQ(toolbar.buttons[1].position, 1) << "after the buttons already there";
+
+    fakeTask t(4);
+    addTool(&t, "Tool");
+    fakeToolbar::button* menuButton = toolbar.find(1532);
+    ASSERT_NE(menuButton, nullptr);
+    EXPECT_EQ(menuButton->position, 1000);
+    EXPECT_TRUE(menuButton->enabled);
+    BASEremoveToolsOfTask(&t);
+    EXPECT_FALSE(toolbar.find(1532)->enabled) << "no tool: the tools button is disabled";
+
+    BASEideCommand(5984, 0);
+    EXPECT_TRUE(toolbar.find(5984)->state);
+    BASEunregisterTask(&b);
+    EXPECT_EQ(toolbar.find(5984), nullptr);
+    EXPECT_FALSE(BASEideToggleState()) << "removing button 5984 clears the toggle";
+
+    fakeToolbar fresh;
+    BASEbuildIdeToolbar(fresh);
+    ASSERT_EQ(fresh.buttons.size(), 1u);
+    EXPECT_EQ(fresh.buttons[0].command, 5989);
+    BASEremoveIdeButton(fresh, 1532);
+    EXPECT_EQ(fresh.buttons.size(), 1u) << "only commands 5980 to 5999 are entry buttons";
+}
+
+class IdeLibraries : public IdeTable {
+protected:
+    void SetUp() override
+    {
+        IdeTable::SetUp();
+        makeLibrary("tools.lbs");
+        ASSERT_EQ(APPopenLibrary(library, osText(path("tools.lbs")), FILEfolder(), LIBopenOptions()), 0);
+        LIBservices s = LIBserviceTable();
+        s.taskLibrary = [this](void* task) -> libfile* { return task == &withLibrary ? library : nullptr; };
+        LIBsetServices(std::move(s));
+    }
+    void TearDown() override
+    {
+        APPcloseLibrary(library, false);
+        IdeTable::TearDown();
+    }
+    std::string file(int row)
+    {
+        str255 t;
+        BASEideLibraryFile(row, t);
+        return textOf(t);
+    }
+    tqappfile* library = nullptr;
+    fakeTask withLibrary{7};
+};
+
+TEST_F(IdeLibraries, EntriesAndToolsListTheirLibraries)
+{
+    str255 name;
+    library->getFileName(name);
+    EXPECT_EQ(BASEideLibraryCount(), 0);
+    registerAs(withLibrary, 3);
+    ASSERT_EQ(BASEideLibraryCount(), 1);
+    EXPECT_EQ(file(1), textOf(name));
+    int32_t flag = 0;
+    EXPECT_EQ(BASEfindIdeLibrary(name, &flag), 1);
+    EXPECT_EQ(flag, 1);
+    registerAs(withLibrary, 5);
+    EXPECT_EQ(BASEideLibraryCount(), 1) << "a file already listed is not listed again";
+    registerAs(withLibrary, 9);
+    EXPECT_EQ(BASEideLibraryCount(), 0) << "ids 0, 2 and 9 take their library out of the list";
+    EXPECT_EQ(addTool(&withLibrary, "Tool"), 1000);
+    EXPECT_EQ(BASEideLibraryCount(), 1) << "a tool puts its library in";
+
+    int32_t number = -1;
+    EXPECT_EQ(BASEtoolOfLibrary(library->internalName, &number), &withLibrary);
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(BASEtoolOfLibrary(osText("other")), nullptr);
+    int32_t command = 0;
+    EXPECT_TRUE(BASEtoolOfTask(&withLibrary, command, number));
+    EXPECT_EQ(command, 24501);
+}
+
+TEST_F(IdeLibraries, TheListIsKeptInTheSettings)
+{
+    BASEaddIdeLibrary(osText("/x/one.lbs"));
+    BASEaddIdeLibrary(osText("/x/two.lbs"));
+    BASEaddIdeLibrary(osText("/X/ONE.LBS"));
+    EXPECT_EQ(BASEideLibraryCount(), 2) << "files are the same whatever their case";
+    BASEsetIdeLibraryFlag(2, 0);
+    BASEsaveIdeLibraries();
+    BASEforgetIdeLibraries();
+    ASSERT_EQ(BASEideLibraryCount(), 2) << "read again on first use";
+    EXPECT_EQ(file(1), "/x/one.lbs");
+    EXPECT_EQ(BASEideLibraryFlag(1), 1);
+    EXPECT_EQ(BASEideLibraryFlag(2), 0);
+    str80 t;
+    BASEideLibraryFlagText(1, t);
+    EXPECT_EQ(textOf(t), "1");
+    BASEremoveIdeLibrary(osText("/x/ONE.lbs"));
+    EXPECT_EQ(BASEideLibraryCount(), 1);
+
+    for (int bad : {0, 2, -1}) {
+        EXPECT_FALSE(BASEideLibraryName(bad, t)) << bad;
+        EXPECT_FALSE(BASEideLibraryFile(bad, t));
+        EXPECT_EQ(BASEideLibraryFlag(bad), 0);
+        BASEsetIdeLibraryFlag(bad, 5);
+    }
+    for (const std::string& damaged : {std::string("not a list"), std::string(3, '\xff'), std::string(200, '\0')}) {
+        CFGsetBytes(34, 1100, damaged);
+        BASEloadIdeLibraries();
+        EXPECT_EQ(BASEideLibraryCount(), 0) << "damaged settings give an empty list";
+    }
+}
+
+TEST_F(IdeLibraries, WindowsAndTasksOfTheDesignEnvironment)
+{
+    fakeTask ide(1), tool(2), user(3);
+    int mainField = 0, toolWindow = 0, userWindow = 0, otherField = 0;
+    std::vector<LIBservices::openWindow> windows;
+    LIBservices s = LIBserviceTable();
+    s.designWindowTask = [&](void* field) -> void* {
+        return field == &mainField || field == &otherField ? static_cast<void*>(&ide) : nullptr;
+    };
+    s.windowTask = [&](void* window) -> void* {
+        return window == &toolWindow ? static_cast<void*>(&tool) : window == &userWindow ? &user : nullptr;
+    };
+    s.openWindows = [&] { return windows; };
+    LIBsetServices(std::move(s));
+    EXPECT_FALSE(WNDisIdeWindow(&mainField)) << "no object 9 yet";
+    registerAs(ide, 9);
+    addTool(&tool, "Tool");
+    EXPECT_TRUE(WNDisIdeWindow(&mainField));
+    EXPECT_FALSE(WNDisIdeWindow(&userWindow));
+    EXPECT_FALSE(WNDisIdeWindow(nullptr));
+    EXPECT_TRUE(BASEisIdeOwned(&toolWindow));
+    EXPECT_FALSE(BASEisIdeOwned(&userWindow));
+
+    current = &user;
+    EXPECT_FALSE(BASEisUserTask()) << "without the design environment's library";
+    EXPECT_EQ(BASEfindIdeWindow(), nullptr);
+    std::filesystem::create_directory(path("tanvel"));
+    makeLibrary("tanvel/v40.lbs");
+    BASEopenIdeLibrary();
+    ASSERT_TRUE(BASEideLibraryOpen());
+    EXPECT_TRUE(BASEisUserTask());
+    current = &ide;
+    EXPECT_FALSE(BASEisUserTask()) << "the running task is an entry's";
+
+    libfile* ideLibrary = BASEideLibrary();
+    windows = {{&otherField, ideLibrary, "elsewhere"},
+               {&userWindow, ideLibrary, "idemain"},
+               {&mainField, library, "IDEMAIN"},
+               {&mainField, ideLibrary, "IdeMain"}};
+    EXPECT_EQ(BASEfindIdeWindow(), &mainField) << "the first design window of its library named by text 17401";
+    windows.pop_back();
+    EXPECT_EQ(BASEfindIdeWindow(), nullptr);
+    APPcloseLibrary(ideLibrary, false);
+    EXPECT_FALSE(BASEideLibraryOpen());
 }
 
 }  // namespace

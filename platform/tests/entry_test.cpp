@@ -162,7 +162,10 @@ TEST_F(EntryTest, TheCoreStartUpRunsItsStepsInOrder)
         s.components = step("components");
         s.ideSessionName = step("session name");
         s.ideLibrary = step("design library");
-        s.componentStore = step("component store");
+        s.componentStore = [&] {
+            order.push_back("component store");
+            return true;
+        };
         s.openFile = [&](const strxxx& f) { order.push_back("open " + text(f)); };
         s.messageLoopTest = [&] {
             order.push_back(RTapp().startupComplete ? "complete before loop test" : "loop test");
@@ -219,10 +222,13 @@ TEST_F(EntryTest, AReportFileOnTheCommandLineIsPrintedAndWithPrintTheProgramQuit
     std::ofstream(programFolder / "sales.rep") << "x";
     APPstartupRecord r = record("/SVR /PP " + (programFolder / "sales.rep").string());
     ASSERT_EQ(BASEstartup(shell, r), 0);
-    EXPECT_EQ(made, (std::vector<int32_t>{21, 9}));
-    // The queue: command 21 at the head, then the print request, then the quit.
+    EXPECT_EQ(made, (std::vector<int32_t>{21, 1500, 9}));
+    // The queue: command 21 at the head, command 1500, then the print request, then the quit.
     qevent* e = EVTmainQueue()->head();
     ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->kind, EVTkindCommand);
+    ASSERT_NE(e->next, nullptr);
+    e = e->next;
     EXPECT_EQ(e->kind, EVTkindCommand);
     ASSERT_NE(e->next, nullptr);
     ASSERT_EQ(e->next->kind, EVTkindPrint);
