@@ -21,6 +21,11 @@
 //   classnames.h   SEQresolve*: class and method names in a line's first parameter
 //   methodblock.h  seqnrecbuf: one method's numbered lines in memory; the nesting check
 //   errnums.h      EXECerr*: error numbers and results
+//   taskfmt.h      taskfmt: the class format of task classes
+//   tasks.h        taskinst, remotetaskinst, TASK*: tasks, task switching, connected tasks
+//   methodcache.h  MCACHE*: the shared cache of parsed methods
+//   methodcachetable.h  methodcachetable: the cache's keyed index; the method line reset
+//   seqlog.h       SEQLOG*: the sequence log of lines run
 //
 // Registration happens before other threads start; afterwards the table is only read.
 #pragma once
@@ -100,11 +105,36 @@ struct EXECshell {
     std::function<bool(const strxxx& title, const strxxx& text, const strxxx& place)> logFailure{};
 };
 
+// Tasks (tasks.h) and what they ask of the layers that show a task's menus and toolbars,
+// deliver its events and serve web services.
+struct EXECtasks {
+    // Delivers a task event (code, the text as event parameter 30, two values as 31 and 32 when
+    // given) to the task's control method; true when a handler took it.
+    std::function<bool(void* task, int code, const strxxx& text, fldval* value1, fldval* value2)> sendEvent{};
+    // Shows or hides one instance a task owns (a menu installed or removed, a toolbar shown or
+    // hidden); true when a toolbar changed. layoutDocks lays the toolbar docking areas out again.
+    std::function<bool(void* instance, bool show)> showInstance{};
+    std::function<void()> layoutDocks{};
+    // The window instance item of a task's first window in z-order (null: none).
+    std::function<void*(void* task)> firstWindowItem{};
+    // A task goes: the menu command mode it switched on is switched off, its Java environment is
+    // released, a remote task's window object is closed.
+    std::function<void(void* task)> taskGoing{};
+    // The frame timers are started with the first connected remote task and released with each
+    // unregistration.
+    std::function<void(bool start)> frameTimers{};
+    // The web-service registry of a library hears that a class's service name changed.
+    std::function<void(void* library, const strxxx& oldName, const strxxx& newName)> serviceNameChanged{};
+    // The library's web services are announced to the class browser (notification 29).
+    std::function<void(void* library)> announceLibrary{};
+};
+
 struct EXECservices {
     EXEClibrary library;
     EXECdebugger debugger;
     EXECshell shell;
     EXECmenus menus;
+    EXECtasks tasks;
 };
 void EXECsetServices(EXECservices s);
 const EXECservices& EXECserviceTable();
