@@ -19,6 +19,7 @@
 #include "datafile/holders.h"
 #include "datafile/localefile.h"
 #include "datafile/records.h"
+#include "datafile/services.h"
 #include "datafile/threadctx.h"
 #include "exec/classnames.h"
 #include "exec/context.h"
@@ -27,6 +28,7 @@
 #include "exec/methodcache.h"
 #include "exec/methodcall.h"
 #include "exec/methodline.h"
+#include "exec/seqlog.h"
 #include "exec/services.h"
 #include "exec/taskfmt.h"
 #include "exec/tasks.h"
@@ -354,7 +356,35 @@ void registerTasks()
         taskinst* task = nullptr;
         TASKopen(CLASSREF{file, number}, &name, nullptr, INSTnoParameters, &lib, task);
     };
+    // A class that changes or a library that closes takes its cached methods with it, and tasks
+    // whose control method lies in the class read its event list again.
+    auto changed = library.classChanged;
+    library.classChanged = [changed](tqappfile& lib, int32_t number) {
+        MCACHEdiscardClass(THRVclassRef{&lib, number});
+        for (taskinst* t = nullptr; TASKnextTask(t);)
+            t->classChanged(CLASSREF{&lib, number});
+        if (changed)
+            changed(lib, number);
+    };
+    auto closing = library.closeLibraryWindows;
+    library.closeLibraryWindows = [closing](libfile& lib) {
+        MCACHEdiscardLibrary(&lib);
+        if (closing)
+            closing(lib);
+    };
     LIBsetServices(std::move(library));
+
+    // The root object's system function switches the sequence log (3000 to 3004).
+    DMservices data = DMserviceTable();
+    auto rootGet = data.rootGet;
+    data.rootGet = [rootGet](const RECREF& ctx, int number, fldval& out) {
+        if (SEQLOGcontrol(number)) {
+            out.setLong(1);
+            return true;
+        }
+        return rootGet && rootGet(ctx, number, out);
+    };
+    DMsetServices(std::move(data));
 
     EXECservices exec = EXECserviceTable();
     exec.library.activateTask = [](methodcall& call) { return TASKactivateForCall(&call); };

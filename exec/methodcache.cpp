@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/errors.h"
+#include "core/services.h"
 #include "exec/linereader.h"
 #include "exec/methodcachetable.h"
 #include "exec/methodline.h"
@@ -158,6 +159,20 @@ void MCACHEdiscardClass(const THRVclassRef& cls)
 void MCACHEdiscardLibrary(void* library)
 {
     discardWhere([&](const methodcacheentry& e) { return e.cls.library == library; });
+}
+
+methodcacheentry* MCACHEbind(const THRVclassRef& cls, int16_t storedId, int16_t index, bool useCache, int32_t position,
+                             int& line)
+{
+    line = 0;
+    if (cls.isNull() || !MCACHEallowedId(storedId))
+        return nullptr;
+    if (SVCask(SVCdebuggerServices().isActive, false) && !SVCask(EXECserviceTable().cache.debuggerAllows, false))
+        return nullptr;
+    methodcacheentry* e = MCACHEacquire(cls, storedId, index, useCache);
+    if (e && position > 0)
+        line = e->lineIndexOfOffset(position);
+    return e;
 }
 
 int MCACHEcount() { return table ? table->count() : 0; }

@@ -61,6 +61,13 @@ void MCACHErelease(methodcacheentry* entry);
 void MCACHEdiscard(const THRVclassRef& cls, int16_t id, int16_t index);
 void MCACHEdiscardClass(const THRVclassRef& cls);
 void MCACHEdiscardLibrary(void* library);
+// Binding a call (the cache's part of methodcall::prepare): the entry of the call's method with
+// its use raised, made only when the call's use-cache flag is set, and, for a call that has
+// started (position above 0), the line of its position. Null, line 0, when the method is not
+// cached or may not be: no class, a dynamic method id, or an active debugger that does not allow
+// the cache. The caller releases the entry when it unbinds.
+methodcacheentry* MCACHEbind(const THRVclassRef& cls, int16_t storedId, int16_t index, bool useCache, int32_t position,
+                             int& line);
 // Whether a stored method id may use the cache (ids of dynamic copies, 24576 to 32512, may not).
 bool MCACHEallowedId(int16_t id);
 int MCACHEcount();

@@ -129,12 +129,18 @@ struct EXECtasks {
     std::function<void(void* library)> announceLibrary{};
 };
 
+// The method cache asks the debugger whether cached methods may run while it is active.
+struct EXECcache {
+    std::function<bool()> debuggerAllows{};
+};
+
 struct EXECservices {
     EXEClibrary library;
     EXECdebugger debugger;
     EXECshell shell;
     EXECmenus menus;
     EXECtasks tasks;
+    EXECcache cache;
 };
 void EXECsetServices(EXECservices s);
 const EXECservices& EXECserviceTable();

@@ -284,41 +284,33 @@ namespace {
 
 bool setOnlyOnCurrentOrDefault(taskinst& t) { return &t == TASKcurrent() || t.isDefault(); }
 
+// A flag property: read, set where allowed (answering whether it was), assignable.
+bool flagProperty(uint8_t& flag, bool settable, int mode, fldval* value, fldval& out)
+{
+    bool ok = false;
+    if (mode == 0) {
+        out.setLong(flag);
+    } else if (mode == 9) {
+        bool may = settable && value;
+        if (may)
+            flag = value->getLongConv(ok) ? 1 : 0;
+        out.setLong(may ? 1 : 0);
+    } else if (mode == 10) {
+        out.setLong(1);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool taskinst::attribute(int id, int mode, const std::vector<fldval*>& params, fldval& out)
 {
     fldval* value = params.empty() ? nullptr : params[0];
-    bool ok = false;
     switch (id) {
-    case 326:
-        if (mode == 0) {
-            out.setLong(foreground);
-        } else if (mode == 9) {
-            bool may = setOnlyOnCurrentOrDefault(*this) && value;
-            if (may)
-                foreground = value->getLongConv(ok) ? 1 : 0;
-            out.setLong(may ? 1 : 0);
-        } else if (mode == 10) {
-            out.setLong(1);
-        } else {
-            return false;
-        }
-        return true;
-    case 328:
-        if (mode == 0) {
-            out.setLong(sharing);
-        } else if (mode == 9) {
-            bool may = this == TASKcurrent() && !isDefault() && value;
-            if (may)
-                sharing = value->getLongConv(ok) ? 1 : 0;
-            out.setLong(may ? 1 : 0);
-        } else if (mode == 10) {
-            out.setLong(1);
-        } else {
-            return false;
-        }
-        return true;
+    case 326: return flagProperty(foreground, setOnlyOnCurrentOrDefault(*this), mode, value, out);
+    case 328: return flagProperty(sharing, this == TASKcurrent() && !isDefault(), mode, value, out);
     case 1161: {
         if (mode != 0 || !value)
             return false;
@@ -495,14 +487,7 @@ bool remotetaskinst::attribute(int id, int mode, const std::vector<fldval*>& par
             params[1]->getChar(secondReplyText);
         out.setLong(1);
         return true;
-    case 991:
-        if (mode == 0)
-            out.setLong(clientFlag);
-        else if (mode == 9 && value)
-            clientFlag = value->getLongConv(ok) ? 1 : 0, out.setLong(1);
-        else
-            return false;
-        return true;
+    case 991: return flagProperty(clientFlag, true, mode, value, out);
     case 1011:
         if (mode != 0)
             return false;
@@ -667,7 +652,8 @@ void TASKsetDefaultTask(libfile* library)
     appinst* raw = r ? static_cast<appinst*>(r->currentTask) : bareCurrent;
     if (raw && !cur) {
         countSwitch();
-        RTreportRuntimeError("TASKS", __LINE__, 1500);
+        str80 place("taskinst::setdefaulttask", STRtagNeutral);
+        RTreportRuntimeError("TASKS", __LINE__, 1500, &place);
     } else if (cur && deactivateCurrent(target, quietPair(cur, target))) {
         return;
     }
@@ -881,3 +867,13 @@ bool TASKerrorText(strxxx& out)
 }
 
 void TASKclearErrorFlag() { threadError.set = false; }
+
+void TASKformError()
+{
+    str255 text;
+    loadText(TASKtextFormUnusable, text);
+    TASKsetErrorText(text);
+    RTsetErrCode(100000 + TASKtextFormUnusable, &text);
+    if (qthreadrec* r = THRVrecord())
+        r->flag = 0;
+}

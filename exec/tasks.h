@@ -48,6 +48,7 @@ inline constexpr int TASKtextDefaultNotice = 1064;
 inline constexpr int TASKtextRefused = 1694;
 inline constexpr int TASKtextNotHandled = 1696;
 inline constexpr int TASKtextClassFull = 1699;
+inline constexpr int TASKtextFormUnusable = 1711;
 inline constexpr int TASKeventRefused = 76;
 inline constexpr int TASKeventValues = 82;
 
@@ -198,6 +199,9 @@ bool TASKsendEvent2(taskinst* task, fldval& value1, fldval& value2, strxxx& text
 void TASKsetErrorText(const strxxx& text);
 bool TASKerrorText(strxxx& out);
 void TASKclearErrorFlag();
+// A remote form cannot be used: the pending error text 1711, the program's error 101711, the
+// thread's command flag cleared.
+void TASKformError();
 
 // ---- the table of connected tasks
 int32_t TASKregister(const CLASSREF& cls, remotetaskinst* task, uint8_t flag);

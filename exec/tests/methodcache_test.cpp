@@ -166,6 +166,38 @@ TEST_F(CacheTest, ADamagedLineEndsTheCachedMethod)
     MCACHErelease(e);
 }
 
+TEST_F(CacheTest, BindingUsesAnEntryOnlyWhereAllowed)
+{
+    int line = -1;
+    // Not switched to the cache and no entry yet: nothing.
+    EXPECT_EQ(MCACHEbind(cls(1, 2), 0, 0, false, 0, line), nullptr);
+    methodcacheentry* e = MCACHEbind(cls(1, 2), 0, 0, true, 0, line);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(line, 0);
+    // A started call finds its line; later calls use the entry without the flag.
+    methodcacheentry* again = MCACHEbind(cls(1, 2), 0, 0, false, e->offsets[4], line);
+    EXPECT_EQ(again, e);
+    EXPECT_EQ(line, 4);
+    MCACHErelease(again);
+    MCACHErelease(e);
+    EXPECT_EQ(MCACHEbind(cls(0, 0), 0, 0, true, 0, line), nullptr);
+    EXPECT_EQ(MCACHEbind(cls(1, 2), 24600, 0, true, 0, line), nullptr);
+    // An active debugger that does not allow the cache.
+    SVCservices core = SVCserviceTable();
+    auto saved = core.debugger.isActive;
+    core.debugger.isActive = [] { return true; };
+    SVCsetServices(core);
+    EXPECT_EQ(MCACHEbind(cls(1, 2), 0, 0, true, 0, line), nullptr);
+    EXECservices s = EXECserviceTable();
+    s.cache.debuggerAllows = [] { return true; };
+    EXECsetServices(s);
+    methodcacheentry* allowed = MCACHEbind(cls(1, 2), 0, 0, true, 0, line);
+    EXPECT_NE(allowed, nullptr);
+    MCACHErelease(allowed);
+    core.debugger.isActive = saved;
+    SVCsetServices(core);
+}
+
 // ---- the keyed table
 
 TEST(MethodCacheTable, EmptyTableAndPositions)

@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
+#include "exec/classnames.h"
 #include "exec/taskfmt.h"
 #include "exec/tasks.h"
 #include "exec/tests/tasksupport.h"
@@ -334,4 +335,102 @@ TEST_F(TaskTest, SharingAndForegroundAreSetOnlyWhereAllowed)
     EXPECT_EQ(boxes.size(), 1u);
     TASKdefaultNotice();
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(TaskTest, TheFormErrorSetsTextErrorAndFlag)
+{
+    THRVrecord()->flag = 1;
+    TASKclearErrorFlag();
+    TASKformError();
+    str255 pending, expected;
+    ASSERT_TRUE(TASKerrorText(pending));
+    RESloadString(TASKtextFormUnusable, expected);
+    EXPECT_EQ(textOf(pending), textOf(expected));
+    EXPECT_EQ(THRVrecord()->flag, 0);
+    int32_t number = 0;
+    str255 errorText;
+    RTgetErrCode(number, errorText);
+    EXPECT_EQ(number, 101711);
+}
+
+TEST_F(TaskTest, CommandsOpenCloseAndSetTheControlMethod)
+{
+    int32_t orders = makeClass("Orders", INSTkindTask);
+    int32_t code = makeClass("Code", 11);
+    auto run = [&](const std::vector<L>& lines) {
+        auto* c = methodcall::forClass(&lib, code, 1, 0);
+        c->setLines(methodOf(lines));
+        main->insertAfter(c, nullptr);
+        main->record.flag = 7;
+        return dispatch();
+    };
+    EXPECT_EQ(run({{.command = 255, .calc = "'Orders/o1'"}}), 0);
+    taskinst* o1 = TASKfindByName(text("o1"));
+    ASSERT_NE(o1, nullptr);
+    EXPECT_EQ(main->record.flag, 1);
+    // Without an instance name the class's name is used; "//" stands for "/" in the class name.
+    EXPECT_EQ(run({{.command = 255, .calc = "'Orders'"}}), 0);
+    EXPECT_NE(TASKfindByName(text("Orders")), nullptr);
+    EXPECT_EQ(run({{.command = 255, .calc = "''"}}), TASKerrNoClassName);
+    // A class that is not there is the resolver's error, its text composed with the name.
+    EXPECT_EQ(run({{.command = 255, .calc = "'Nothing//x'"}}), SEQnameError);
+
+    // 72 names a method of a class; an empty name is 73.
+    TASKsetCurrentTask(o1, true);
+    EXPECT_EQ(run({{.command = 72, .calc = "'Orders/0'"}}), 0);
+    EXPECT_TRUE(o1->control.isSet());
+    EXPECT_EQ(o1->control.cls.number, orders);
+    TASKsetCurrentTask(o1, true);
+    EXPECT_EQ(run({{.command = 73}}), 0);
+    EXPECT_FALSE(o1->control.isSet());
+
+    // 256 closes by name, or by the class's name; the default task and unknown names are refused.
+    uint32_t serial = o1->serial;
+    EXPECT_EQ(run({{.command = 256, .calc = "'o1'"}}), 0);
+    EXPECT_EQ(main->record.flag, 1);
+    EXPECT_FALSE(INSTisValid(o1, serial));
+    EXPECT_EQ(run({{.command = 256, .calc = "'Orders'"}}), 0);
+    EXPECT_EQ(main->record.flag, 1);
+    EXPECT_EQ(TASKfindByName(text("Orders")), nullptr);
+    EXPECT_EQ(run({{.command = 256, .calc = "'defaulttask'"}}), 0);
+    EXPECT_EQ(main->record.flag, 0);
+    EXPECT_EQ(run({{.command = 256, .calc = "'nobody'"}}), 0);
+    EXPECT_EQ(main->record.flag, 0);
+}
+
+TEST_F(TaskTest, ACallMakesItsTaskCurrentAndALibraryItsStartupTask)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    taskinst* b = open(makeClass("B", INSTkindTask), "B");
+    int32_t code = makeClass("Code", 11);
+    CLASSREF none;
+    auto* window = new appinst(&none, nullptr, INSTkindWindow, a);
+    EXECservices s = EXECserviceTable();
+    s.library.instanceIsLive = [](void* i) {
+        auto* level = static_cast<appinst*>(i);
+        return INSTisValid(level, level->serial);
+    };
+    EXECsetServices(s);
+    auto* call = new methodcall(window, &lib, code, 1, 1, 0);
+    ASSERT_EQ(TASKcurrent(), b);
+    EXPECT_TRUE(TASKactivateForCall(call));
+    EXPECT_EQ(TASKcurrent(), a);
+    EXPECT_FALSE(TASKactivateForCall(call));
+    delete call;
+    // A class method of a library with a startup task runs in that task.
+    lib.startupTask = static_cast<appinst*>(b);
+    auto* classCall = methodcall::forClass(&lib, code, 1, 0);
+    EXPECT_TRUE(TASKactivateForCall(classCall));
+    EXPECT_EQ(TASKcurrent(), b);
+    delete classCall;
+    // Making the library's startup task current sends no 304; the old task gets its 305.
+    TASKsetCurrentTask(a, true);
+    ran.clear();
+    TASKsetDefaultTask(&lib);
+    EXPECT_EQ(TASKcurrent(), b);
+    EXPECT_EQ(ran, (Ran{{"A", 305}}));
+    lib.startupTask = nullptr;
+    TASKsetDefaultTask(&lib);
+    EXPECT_EQ(TASKcurrent(), TASKdefault());
+    window->close(false);
 }
