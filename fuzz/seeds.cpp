@@ -20,12 +20,16 @@
 #include "core/strings.h"
 #include "core/unicode.h"
 #include "datafile/datafile.h"
+#include "datafile/dmforwards.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
 #include "datafile/io.h"
 #include "datafile/records.h"
 #include "datafile/transaction.h"
+#include "exec/methodline.h"
 #include "fuzz/harness.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
 #include "os/png.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -738,6 +742,71 @@ void dataFileSeeds(const std::string& folder)
     DMdetachDataManager(dm);
 }
 
+// A method line: command, then a packed row whose column 1 holds a calculation (kind 1) and
+// whose column 2 holds the options.
+bytes methodLine(unsigned command, const std::string& calc)
+{
+    bytes row(1, '\0');
+    if (calc.empty()) {
+        row += bytes{0x20, 1};
+    } else {
+        handle tokens;
+        int32_t es = 0, ee = 0;
+        RECREF ctx;
+        if (DMtokenize(ctx, 1, reinterpret_cast<const uint8_t*>(calc.data()), int32_t(calc.size()), 0, tokens, es,
+                       ee) != 0)
+            return {};
+        bytes p = byte(1) + handleBytes(tokens);
+        row += byte(0x81) + byte(static_cast<int>(p.size())) + p;
+    }
+    row += bytes{0x64, 0, 0, 0, 1};
+    row += byte(0xE0);
+    bytes line(std::size_t(SEQencodedSize(uint16_t(command), int32_t(row.size()))), '\0');
+    SEQwriteLine(reinterpret_cast<uint8_t*>(line.data()), uint16_t(command),
+                 reinterpret_cast<const uint8_t*>(row.data()), int32_t(row.size()));
+    return line;
+}
+
+void classRecordSeeds(const std::string& folder)
+{
+    writer put(folder, "classrecord");
+    const std::string path = FUZZfolder() + "/SEEDS.LIB";
+    std::filesystem::remove(path);
+    tqappfile lib;
+    LIBopenArgs args;
+    args.create = true;
+    bool converted = false;
+    if (lib.open(str255(path.c_str(), STRtagOs), FILEfolder(), args, converted) != 0)
+        return;
+    const struct {
+        int kind, lines, methods;
+    } variants[] = {{7, 0, 0}, {7, 0, 3}, {1, 3, 2}, {2, 2, 1}};
+    for (const auto& v : variants) {
+        int error = 0;
+        INSTFMT f(static_cast<const crb*>(nullptr), &lib, v.kind, error);
+        if (error != 0)
+            continue;
+        for (int l = 1; l <= v.lines; ++l)
+            f.setLineText(l, str255(("line" + std::to_string(l)).c_str(), STRtagInternal));
+        for (int item = 0; item <= v.lines && item <= 1; ++item) {
+            for (int m = 1; m <= v.methods; ++m) {
+                f.setPosition(item, m);
+                f.setMethodName(str255(m == 1 ? "$construct" : ("$m" + std::to_string(m)).c_str(), STRtagInternal));
+                INSTcode code;
+                code.bytes = byte(0) + methodLine(40, "1+2") + methodLine(40, "") + methodLine(257, "5");
+                f.setLineData(code, false);
+            }
+        }
+        f.rebuildIndexes(false);
+        const unsigned char* data = nullptr;
+        int32_t length = 0;
+        f.packedData(data, length);
+        if (length > 0)
+            put(byte(v.kind) + bytes(reinterpret_cast<const char*>(data), std::size_t(length)));
+    }
+    lib.close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -762,6 +831,7 @@ int main(int argc, char** argv)
     recdefSeeds(folder);
     calculationSeeds(folder);
     dataFileSeeds(folder);
+    classRecordSeeds(folder);
     bindiffSeeds(folder);
     return 0;
 }

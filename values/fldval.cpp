@@ -188,6 +188,10 @@ bool fldval::dataOverlaps(const void* data, std::int32_t length) const
     };
     if (const fldvalbuf* b = asBuf(); b && inside(b->text_.chars(), 256))
         return true;
+    // Storage the value does not own is never freed by it, so bytes there stay put; and a value
+    // whose storage was taken keeps a pointer that may already be freed, which must not be read.
+    if (!owns_)
+        return false;
     switch (storage_) {
     case fvsHandle: return hnd_ && inside(hnd_->data(), static_cast<std::size_t>(hnd_->size()) + 4);
     case fvsString: return inside(static_cast<strxxx*>(heldPtr())->chars(), 256);

@@ -159,7 +159,8 @@ TEST(CommonProperties, IdsFoundByName)
     struct row {
         const char* name;
         int id;
-    } rows[] = {{"$libs", 68}, {"$LIBS", 68}, {"$Root", 60}, {"libs", 0}, {"$nosuchname", 0}, {"$", 0}, {"", 0}};
+    } rows[] = {{"$libs", 68}, {"$LIBS", 68},      {"$Root", 60}, {"$name", 1}, {"$type", 4},
+                {"libs", 0},   {"$nosuchname", 0}, {"$", 0},      {"", 0}};
     for (const row& r : rows)
         EXPECT_EQ(
             NOTfindNameId(STRtagInternal, reinterpret_cast<const unsigned char*>(r.name), int32_t(strlen(r.name))),

@@ -271,6 +271,23 @@ TEST(Value, TakeOfSharedUnownedBlockMakesADeepCopy)
     ZVdelete(h);
 }
 
+TEST(Value, AValueWhoseBlockWasTakenCanBeSetAfterTheBlockIsFreed)
+{
+    // The value left behind by a take still points at the block; once its new owner frees it,
+    // setting the old value must not read it.
+    std::string big(400, 'x');
+    fldval owner, taker;
+    owner.setData(fftBinary, big.data(), int32_t(big.size()), 0);
+    taker.take(owner);
+    EXPECT_FALSE(owner.owns());
+    taker.setNull(fftInteger, 0);  // frees the block
+    owner.setCharData(1, "some text", 9, 0);
+    EXPECT_EQ(bytesOf(owner), "some text");
+    std::string other(300, 'y');
+    owner.setData(fftBinary, other.data(), int32_t(other.size()), 0);
+    EXPECT_EQ(bytesOf(owner), other);
+}
+
 TEST(Value, AssignAndTakeCarryCachedText)
 {
     fldvalbuf a, b;
