@@ -333,6 +333,7 @@ void registerTasks()
     LIBservices library = LIBserviceTable();
     library.currentTask = []() -> void* { return static_cast<appinst*>(TASKcurrent()); };
     library.switchTask = [](appinst* task) { TASKsetCurrentTask(task, false); };
+    library.severalTasks = TASKseveralTasks;
     auto previous = library.newKindFormat;
     library.newKindFormat = [previous](int kind, tqappfile* lib, int32_t number, crb* record, int& error) -> APPFMT* {
         if (kind != INSTkindTask && kind != INSTkindRemoteTask)

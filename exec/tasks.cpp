@@ -1,7 +1,6 @@
 // Tasks: see tasks.h.
 #include "exec/tasks.h"
 
-#include <ctime>
 #include <random>
 
 #include "core/errors.h"
@@ -331,12 +330,6 @@ bool taskinst::attribute(int id, int mode, const std::vector<fldval*>& params, f
 
 // ---- remote tasks
 
-namespace {
-
-void localStamp(int64_t& out) { out = int64_t(std::time(nullptr)); }
-
-}  // namespace
-
 remotetaskinst::remotetaskinst(const CLASSREF* cls, const strxxx* name) : taskinst(cls, name, INSTkindRemoteTask)
 {
     if (cls && CLASSREF::exists(*cls)) {
@@ -364,7 +357,7 @@ bool remotetaskinst::construct(void* variables, fldval* values, int count, fldva
     if (id < 0)
         return false;
     taskId = registeredId = id;
-    localStamp(connectedAt);
+    DATEnow(connectedAt);
     lastRequestAt = connectedAt;
     INSTwatcher watch(this);
     bool done = taskinst::construct(variables, values, count, result, linesToo);
@@ -462,6 +455,12 @@ bool remotetaskinst::attribute(int id, int mode, const std::vector<fldval*>& par
         if (mode != 0)
             return false;
         out.setChar(clientAddress, 0);
+        return true;
+    case 943:
+    case 944:
+        if (mode != 0)
+            return false;
+        out.setDate(id == 943 ? connectedAt : lastRequestAt, 255);
         return true;
     case 945:
     case 946: {
@@ -816,6 +815,15 @@ void TASKsendValueToAll(int method, fldval& value)
         v.assign(value);
     }
     TASKsendToAll(method, &v, 1);
+}
+
+bool TASKseveralTasks()
+{
+    qlockGuard lock;
+    for (appinst* i = INSTfirst(); i; i = i->nextInstance)
+        if (isTaskKind(i->kind) && i != defaultTask)
+            return true;
+    return false;
 }
 
 int TASKkindCode(const taskinst* task) { return task && task->sharing ? 5 : 6; }

@@ -25,6 +25,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/datestamp.h"
 #include "core/strings.h"
 #include "library/instance.h"
 
@@ -133,8 +134,8 @@ public:
     uint32_t createdTicks = 0;
     uint32_t lastRequestTicks = 0;
     int32_t counters[8] = {};
-    int64_t connectedAt = 0;  // seconds since the epoch, local stamps taken at construction
-    int64_t lastRequestAt = 0;
+    datestamptype connectedAt{};  // local time at construction, and at the last request
+    datestamptype lastRequestAt{};
     str80 clientAddress;
     str255 replyText;
     str255 secondReplyText;
@@ -212,6 +213,8 @@ void TASKrelease(remotetaskinst* task, uint32_t serial);
 // Cursor -1 starts; null after the last.
 remotetaskinst* TASKnextRegistered(int32_t& cursor);
 int TASKregisteredCount();
+// Whether tasks other than the default task are open.
+bool TASKseveralTasks();
 void TASKfreeTable();
 
 // ---- the task commands and the method layer's seams

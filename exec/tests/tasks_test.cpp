@@ -22,6 +22,7 @@ using Ran = std::vector<std::pair<std::string, int>>;
 
 TEST_F(TaskTest, DefaultTaskIsCurrentAndActiveAndRefusesToClose)
 {
+    EXPECT_FALSE(TASKseveralTasks());
     taskinst* d = TASKdefault();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(textOf(d->name), "defaulttask");
@@ -44,6 +45,7 @@ TEST_F(TaskTest, OpeningMakesTheTaskCurrentAndNamesAreUnique)
     EXPECT_EQ(TASKcurrent(), a);
     EXPECT_EQ(ran, (Ran{{"Orders", 304}, {"Orders", 302}}));
     EXPECT_EQ(TASKfindByName(text("ORDERS")), a);
+    EXPECT_TRUE(TASKseveralTasks());
     EXPECT_EQ(open(cls, "orders", &r), nullptr);
     EXPECT_EQ(r, TASKerrNameInUse);
 }
@@ -309,6 +311,13 @@ TEST_F(TaskTest, RemoteTaskReadsItsClassAndAnswersItsProperties)
         ASSERT_TRUE(t->attribute(id, 10, {}, out));
         EXPECT_EQ(out.getLong(), 1) << id;
     }
+    ASSERT_TRUE(t->attribute(943, 0, {}, out));
+    datestamptype stamp{};
+    bool ok = false;
+    out.getDate(stamp, 255, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(stamp.year, t->connectedAt.year);
+    EXPECT_GE(stamp.year, 2024);
     value.setChar(text("done"), 0);
     ASSERT_TRUE(t->attribute(960, 0, {&value}, out));
     EXPECT_EQ(textOf(t->replyText), "done");
