@@ -322,6 +322,14 @@ int CALCcallFunction(calcstate& st, int16_t index, bool final, int32_t* position
     if (!final && !CALCcalledAtSeparator(id))
         return 0;
     calcstack& s = *st.stack;
+    if (op.valueIndex < 0 || op.valueIndex >= s.capacity)
+        return 1026;
+    if (s.top < op.valueIndex) {
+        // Called without arguments: the result entry still holds whatever an earlier calculation
+        // left there, perhaps a view of data since freed.
+        s.entries[op.valueIndex].setEmptyChar(0);
+        s.refPtrs[op.valueIndex] = nullptr;
+    }
     st.keepReference = false;
     CALCcall c{st, op, s, final, position};
     int err = id < 500 ? table().f[id](c) : 0;

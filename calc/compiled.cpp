@@ -380,6 +380,11 @@ bool compiler::reduce(int incoming, int32_t p)
             continue;
         }
         if (op.code == TOKneg) {
+            // As the machine: a negation whose operand never came negates nothing.
+            if (op.valueIndex > top_) {
+                --depth_;
+                continue;
+            }
             if (!foldNegate(op.valueIndex)) {
                 cstep s{step::negate};
                 s.slot = op.valueIndex;

@@ -321,8 +321,12 @@ inline int Machine::reduce(int incoming, int32_t& p)
             continue;
         }
         if (op.code == TOKneg) {
-            negate(entries[op.valueIndex]);
-            refPtrs[op.valueIndex] = nullptr;
+            // A damaged stream can end before the operand: there is nothing to negate then, and
+            // the slot holds what an earlier calculation left.
+            if (op.valueIndex <= top) {
+                negate(entries[op.valueIndex]);
+                refPtrs[op.valueIndex] = nullptr;
+            }
             --st.depth;
             continue;
         }

@@ -683,6 +683,35 @@ TEST_F(Evaluator, WantedSubtype)
 
 }  // namespace
 
+TEST_F(Evaluator, AFunctionWithoutArgumentsReadsNoLeftover)
+{
+    // pick() takes the long text of its argument slot, which keeps a view of it; "1+upper(" from a
+    // damaged stream then calls upper on that slot with nothing in it, after the text was freed.
+    const std::string longText(300, 'x');
+    variables()[{127, 4}] = [&](fldval& v) { v.setCharData(1, longText.data(), int32_t(longText.size()), 0); };
+    names()["lv4"] = {127, 4};
+    texts()[30069] = "PICK(n,item,...)";
+    TOKfreeFunctionTable();
+    const Bytes withPick = tokens("PICK(1,'y',lv4)");
+    // The same with a negation that ends the stream before its operand.
+    for (const Bytes& noArgument : {Bytes{0x31, 0x01, 0x1A}, Bytes{0x31, 0x01, TOKneg}}) {
+        for (int round = 0; round < 2; ++round) {
+            {
+                fldvalbuf v;
+                ASSERT_EQ(eval(withPick, v), 0);
+                EXPECT_EQ(textOf(v), longText);
+            }
+            fldvalbuf v;
+            eval(noArgument, v);
+            fldval* produced = nullptr;
+            CALCparam p{&ctx, 1, noArgument.data(), int32_t(noArgument.size())};
+            CALCevaluateToValue(nullptr, p, produced);
+        }
+    }
+    texts().erase(30069);
+    TOKfreeFunctionTable();
+}
+
 TEST_F(Evaluator, AMissingArgumentReadsAsEmptyNotAsALeftover)
 {
     // "(,jst(,v(jst(" from a damaged stream: the justifying function's first argument is missing
