@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/eventlog.h"
 #include "core/keys.h"
+#include "core/locale.h"
 #include "core/rootapp.h"
 #include "core/services.h"
 #include "core/texts.h"
@@ -41,7 +42,10 @@
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/hooks.h"
+#include "notation/libraryitem.h"
 #include "notation/names.h"
+#include "notation/rootitem.h"
+#include "notation/services.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/appinit.h"
@@ -394,6 +398,51 @@ void registerTasks()
     TASKregisterCommands();
 }
 
+// The notation over libraries: its root item, the open libraries in their order (the design
+// environment's own library left out), their classes, full class names and the current library.
+void registerNotationLibraries()
+{
+    NOTservices n = NOTserviceTable();
+    n.newRoot = NOTnewItem;
+    n.openLibraries = [](std::vector<void*>& out) {
+        libfile* ide = BASEideLibrary();
+        for (libfile* l = nullptr; APPlibNext(l, false, nullptr);)
+            if (l != ide)
+                out.push_back(l);
+    };
+    n.libraryClasses = [](void* lib, int kind, bool filtered,
+                          const std::function<void(const strxxx& name, int kind)>& each) {
+        tqappfile* library = NOTopenLibrary(lib);
+        if (!library)
+            return false;
+        int32_t number = 0;
+        int found = 0;
+        str255 name;
+        if (kind == 0)
+            while (library->nextClass(number, name, found, !filtered, !filtered))
+                each(name, found);
+        else
+            while (library->nextClassOfKind(number, kind, name, !filtered, !filtered))
+                each(name, kind);
+        return true;
+    };
+    n.classFullName = [](void* lib, const strxxx& className, strxxx& out) {
+        tqappfile* library = NOTopenLibrary(lib);
+        out.set("", STRtagInternal);
+        if (library)
+            out.concat(library->internalName);
+        out.concat(char(LOCchars.nameSeparator), STRtagInternal);
+        out.concat(className);
+    };
+    n.currentLibrary = []() -> void* {
+        if (methodcall* call = EXECrunningCall(CTXthreadContext()))
+            if (NOTopenLibrary(call->classRef.library))
+                return call->classRef.library;
+        return APPgetCurrentLibrary();
+    };
+    NOTsetServices(std::move(n));
+}
+
 }  // namespace
 
 void APPregisterLayers()
@@ -535,13 +584,17 @@ void APPregisterLayers()
 
     // notation: values hold notation items (stored as their token groups), and calculations
     // reach items, their tokens, their text and the path parser through the notation. The items
-    // that stand for variables are not built yet; their members stay empty.
+    // that stand for variables are the notation's own.
     FVALservices valuesWithItems = FVALserviceTable();
     valuesWithItems.items = NOTvalueItemOps();
     FVALsetServices(std::move(valuesWithItems));
     CALCservices calcWithNotation = CALCserviceTable();
     calcWithNotation.notation = NOTcalcNotationServices();
     CALCsetServices(std::move(calcWithNotation));
+
+    // notation: the root item answers the groups of open libraries and variables; the library
+    // layer gives the open libraries, their classes, class names and the current library.
+    registerNotationLibraries();
 
     // exec: the execution contexts are the kernel's contexts (core), the main context runs from
     // the shell's main loop (platform), value references find a method call's context and its

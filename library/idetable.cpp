@@ -8,6 +8,9 @@
 #include "core/errors.h"
 #include "core/registry.h"
 #include "core/texts.h"
+#include "library/basestart.h"
+#include "library/instance.h"
+#include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "values/fldval.h"
@@ -128,10 +131,25 @@ void menuTextOf(const tool& t, strxxx& out)
         out.insert('&', t.ampersand, STRtagNeutral);
 }
 
+// Registering hands a task every notification and, as entry 9, opens without passwords: only
+// the design environment's own tasks may. A task instance must be of a class of the design
+// environment's library; a task the instance list does not know is taken as the caller says.
+bool mayRegister(void* task)
+{
+    if (!task)
+        return false;
+    if (!REGisLive(task, INSTtag))
+        return true;
+    libfile* ide = BASEideLibrary();
+    return ide && static_cast<libfile*>(static_cast<appinst*>(static_cast<instlevel*>(task))->cls.library) == ide;
+}
+
 }  // namespace
 
 bool BASEregisterIdeObject(int id, const strxxx& text, int32_t number, const strxxx& secondText, bool hidden)
 {
+    if (!mayRegister(currentTask()))
+        return false;
     if (id == toolId)
         return BASEaddIdeTool(text, number, secondText) != 0;
     auto& entries = tables().entries;

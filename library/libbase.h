@@ -113,6 +113,11 @@ public:
     libfile* iconLibraryCache = nullptr;
     bool iconLibraryKnown = false;
     void* support[2] = {nullptr, nullptr};  // the two auxiliary objects (placeholder, DDE)
+    // Design settings the notation reads and sets while the library is open (not stored): two
+    // bytes of the design environment's own, and whether its class lists show hidden classes.
+    uint8_t designByte1 = 0;
+    uint8_t designByte2 = 0;
+    uint8_t showHiddenClasses = 0;
 
 private:
     libfile* nextObject_ = nullptr;

@@ -10,6 +10,7 @@
 #include "notation/pathparser.h"
 #include "notation/resolve.h"
 #include "notation/tokenreader.h"
+#include "notation/variableitem.h"
 #include "values/fldval.h"
 
 namespace {
@@ -124,6 +125,9 @@ CALCnotationServices NOTcalcNotationServices()
     s.writeItemChain = [](notationitem* item, const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& length,
                           bool top) {
         return live(item) && item->writeChainTokens(ctx, capacity, buffer, length, top);
+    };
+    s.makeItem = [](const RECREF& ctx, int32_t kind, int16_t number, notationitem* parent) -> notationitem* {
+        return NOTnewVariableItem(ctx, kind, number, live(parent), 0);
     };
     s.newRoot = [](bool generated) {
         notationitem* root = NOTnewTopItem();

@@ -10,6 +10,6 @@
 FVALitemOps NOTvalueItemOps();
 // The members of the calculation layer's notation services that the notation answers (items, the
 // top item and children by id, their tokens, their text, the path parser, stored paths read back,
-// resolution again). The items that stand for variables, their attributes and the mouse
+// resolution again, the items that stand for variables). The items' attributes and the mouse
 // information belong to the layers above: those members stay empty.
 CALCnotationServices NOTcalcNotationServices();

@@ -37,6 +37,7 @@ class fldval;
 class qlist;
 class objinst;
 class strxxx;
+class tqappfile;
 struct RECREF;
 
 struct NOTservices {
@@ -103,6 +104,40 @@ struct NOTservices {
     // The design environment's check of the calculations embedded in a step (computed names
     // and calls); true when nothing is wrong.
     std::function<bool(const RECREF& ctx, const uint8_t* tokens, int32_t length, strxxx& message)> checkCalculation;
+
+    // ---- root children and root groups of the layers above the library (rootitem.h)
+    // A root child those layers make (65 data file, 66 current window, 75 design service item,
+    // 76 top window, 79, 80 and 83 tasks, 127 print destination, 863 component), without parent;
+    // null: none (the root then gives a plain child).
+    std::function<notationitem*(int id, const RECREF& ctx)> rootChild;
+    // A task item (kind 55) for a task instance, without parent; null: none.
+    std::function<notationitem*(void* task)> newTaskItem;
+    // The item of a live instance (the parent of its row, task and instance variable groups), and
+    // the method-line item of the method call a context record names (the parent of its local
+    // variables), without parent; null: none (the variables then hang under a root item).
+    std::function<notationitem*(void* instance)> newInstanceItem;
+    std::function<notationitem*(const RECREF& ctx)> newMethodLineItem;
+    // A root method or group of those layers (34 to 36, 69, 70, 78, 81, 82, 85, 155, 245, 319,
+    // 327, 850, 950, 951, 953, 958, 981, 1010, 1081, 1111): true when it answered. Unanswered
+    // groups have no members.
+    std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)> rootCall;
+
+    // ---- class actions (classitem.h): rename, describe, hide, delete, create and make a subclass
+    // 0 or the error; madeLibrary and made get a new class. Empty: the notation's own plain forms
+    // (the class table's rename, description, flags, create and delete) serve.
+    std::function<int(int action, tqappfile* library, int32_t number, const strxxx* text, int kind, bool flag,
+                      tqappfile*& madeLibrary, int32_t& made)>
+        classAction;
+    // Whether a library is the component store's (class property 957); empty: none is.
+    std::function<bool(const tqappfile* library)> isComponentStore;
+    // The design environment about classes: the class browsers refresh, whether a class has an
+    // open editor, the editors of a class refresh. Empty: nobody is told, no editor is open.
+    std::function<void(tqappfile* library)> refreshBrowsers;
+    std::function<bool(tqappfile* library, int32_t number)> classHasEditor;
+    std::function<void(tqappfile* library, int32_t number)> refreshEditors;
+    // The design environment's confirmation window (message text, window kind): 2 stops; dontAsk
+    // comes back set when the user asked not to be asked again. Empty: proceed.
+    std::function<int(int text, int windowKind, bool& dontAsk)> confirm;
 };
 
 void NOTsetServices(NOTservices s);

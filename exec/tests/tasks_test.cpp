@@ -125,9 +125,6 @@ TEST_F(TaskTest, DestroyingATaskHandsItsInstancesAndCurrencyToTheDefaultTask)
     CLASSREF none;
     auto* window = new appinst(&none, nullptr, INSTkindWindow, a);
     uint32_t windowSerial = window->serial;
-    // A design-environment entry registered by the task goes with it.
-    ASSERT_TRUE(BASEregisterIdeObject(3, text("x"), 0, text(""), false));
-    ASSERT_EQ(BASEfindIdeObject(3), static_cast<void*>(static_cast<appinst*>(a)));
     TASKsetActiveTask(a, false);
     ASSERT_EQ(TASKactive(), a);
     delete a;
@@ -135,7 +132,6 @@ TEST_F(TaskTest, DestroyingATaskHandsItsInstancesAndCurrencyToTheDefaultTask)
     EXPECT_EQ(window->task, TASKdefault());
     EXPECT_EQ(TASKcurrent(), TASKdefault());
     EXPECT_EQ(TASKactive(), TASKdefault());
-    EXPECT_EQ(BASEfindIdeObject(3), nullptr);
     window->close(false);
 }
 

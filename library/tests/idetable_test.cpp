@@ -10,6 +10,7 @@
 #include "core/registry.h"
 #include "core/texts.h"
 #include "library/idetable.h"
+#include "library/instance.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "library/tests/support.h"
@@ -213,6 +214,25 @@ TEST_F(IdeTable, Notifications)
     BASEsetNotificationsOff(true);
     BASEsendIdeEvent("$v4_x", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 9);
     EXPECT_EQ(calls.size(), 1u) << "no receiver 8, not a receiver id, notifications off";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IdeTable, OnlyTheDesignEnvironmentsTasksRegister)
+{
+    // No task, or a task instance whose class is not of the design environment's library: refused.
+    current = nullptr;
+    EXPECT_FALSE(BASEregisterIdeObject(9, str255("Tool", STRtagOs), 0, str255(), false));
+    auto* task = new appinst(nullptr, nullptr, INSTkindTask, nullptr);
+    current = static_cast<instlevel*>(task);
+    EXPECT_FALSE(BASEregisterIdeObject(9, str255("Tool", STRtagOs), 0, str255(), false));
+    EXPECT_FALSE(BASEregisterIdeObject(0, str255("Tool", STRtagOs), 0, str255(), false));
+    EXPECT_EQ(BASEfindIdeObject(9), nullptr);
+    EXPECT_TRUE(order().empty());
+    current = nullptr;
+    INSTcloseAll();
 }
 
 }  // namespace

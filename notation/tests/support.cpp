@@ -68,6 +68,9 @@ public:
         FVALsetServices(std::move(values));
         CALCservices calc = CALCserviceTable();
         calc.notation = NOTcalcNotationServices();
+        // Items made for bare variable references are tested with the real layers (their own
+        // fixture); here a reference reads as no item.
+        calc.notation.makeItem = nullptr;
         CALCsetServices(std::move(calc));
     }
     void TearDown() override

@@ -1,0 +1,82 @@
+// Class items: one class of an open library in the notation (item kind 11), below the library's
+// group for its kind. A class item answers the class's catalogue properties (name, description,
+// kind, number, dates, flags, superclass, design task, parent id, component type) before the
+// class's own format is asked.
+//
+// An item holds no lock on its class: each property asks first whether the class still exists,
+// so an item whose class was deleted answers only what does not need the class. Every change
+// passes one check first: a hidden class, or one of a library opened without access, refuses it
+// with error 1551. A superclass that would make the class its own ancestor is refused.
+//
+// The whole-class actions (rename, describe, hide, delete, create, make a subclass) go through
+// NOTclassAction, which the class action layer may take over (NOTservices::classAction).
+#pragma once
+
+#include <cstdint>
+
+#include "library/classref.h"
+#include "notation/item.h"
+
+class tqappfile;
+class strxxx;
+
+// The class actions the class item and the class groups ask for.
+enum : int {
+    NOTactionHide = 1,
+    NOTactionMakeSubclass = 2,
+    NOTactionRename = 70,
+    NOTactionDescribe = 72,
+    NOTactionDelete = 75,
+    NOTactionCreate = 100,  // + the class kind
+};
+
+class APPFMTclassItem : public notationitem {
+public:
+    APPFMTclassItem(tqappfile* library, int32_t number, int kind, notationitem* parent, int16_t id,
+                    uint32_t* serialOut = nullptr);
+
+    const CLASSREF& ref() const { return ref_; }
+    int classKind() const { return kind_; }
+    // Whether the class still exists (its library open, its row there).
+    bool exists() const;
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    notationitem* makeChild(const RECREF& ctx, int16_t id) override;
+    bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
+    int contextOf(RECREF& out) override;
+
+    // The catalogue properties: 1 when handled.
+    int property(int id, int m2, int m3, notationparams& params, fldval& result);
+    // The nearest item above with the kind's group id, else a new group item (built set).
+    notationitem* groupItem(const RECREF& ctx, bool& built);
+
+private:
+    int nameProperty(int id, int m2, notationparams& params, fldval& result);
+    int flagProperty(int id, int m2, notationparams& params, fldval& result);
+    int superclassProperty(int m2, notationparams& params, fldval& result);
+    int designTaskProperty(int m2, notationparams& params, fldval& result);
+    int parentIdProperty(int m2, notationparams& params, fldval& result);
+    int assignWholeClass(notationparams& params, fldval& result);
+    int makeSubclass(notationparams& params, fldval& result);
+    void classPath(fldval& result);
+
+    CLASSREF ref_;
+    int kind_;
+};
+
+// A new class item; without a parent the group item of the kind is made first.
+notationitem* APPFMTnewClassItem(const RECREF& ctx, tqappfile* library, int32_t number, int kind, notationitem* parent,
+                                 int16_t id);
+// A library item for the library with the item of the kind's group id below it.
+notationitem* APPFMTnewGroupItem(const RECREF& ctx, tqappfile* library, int kind);
+// The library group id of a class kind (108 file classes ... 113 for any other kind).
+int APPFMTgroupIdOfKind(int kind);
+
+// A class action: 0 or the error; made gets a new class (create, make a subclass).
+int NOTclassAction(int action, tqappfile* library, int32_t number, const strxxx* text, int kind, bool flag,
+                   CLASSREF* made);
+// Whether making super the superclass of cls would make cls its own ancestor (cls itself
+// included), following stored superclasses at most 64 levels.
+bool NOTsuperclassCycle(const CLASSREF& cls, const CLASSREF& super);

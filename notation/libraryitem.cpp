@@ -1,0 +1,642 @@
+// Library items: see libraryitem.h. The class groups of a library are at the end of the file.
+#include "notation/libraryitem.h"
+
+#include "calc/constants.h"
+#include "calc/valueref.h"
+#include "core/errors.h"
+#include "core/locale.h"
+#include "core/texts.h"
+#include "datafile/datafile.h"
+#include "library/basestart.h"
+#include "library/classformat.h"
+#include "library/classref.h"
+#include "library/errnums.h"
+#include "library/idetable.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "library/services.h"
+#include "notation/childlists.h"
+#include "notation/classitem.h"
+#include "notation/names.h"
+#include "notation/params.h"
+#include "notation/rootitem.h"
+#include "notation/services.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int textReadOnlyClass = 1551;
+constexpr int textLibraryDescription = 2030;
+constexpr int textBrowserNeedsAccess = 301;
+constexpr int largestFileBlocks = 65521;
+constexpr int notationItemRefType = 33;
+
+uint16_t libraryChildren[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,    10,   11,   13,   14,  15,  12,  31,
+                              16,  17,  18,  19,  28,  20,  21,  22,  23,  24,   25,   26,   27,   42,  47,  40,  41,
+                              44,  45,  46,  49,  50,  51,  53,  52,  830, 54,   690,  57,   114,  100, 101, 102, 180,
+                              181, 103, 105, 321, 320, 117, 108, 109, 110, 111,  112,  115,  116,  125, 113, 118, 119,
+                              120, 74,  123, 126, 917, 918, 919, 954, 955, 1041, 1098, 1091, 1143, 0};
+
+void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
+void emptyRef(fldval& result) { result.setEmpty(fftItemRef, 0); }
+
+bool paramBool(const notationparams& params, int n)
+{
+    fldvalbuf v;
+    params.get(n, v);
+    return v.getBool() == fvbYes;
+}
+
+// The library setting slot of ids 917, 918, 919, 1041 and 1091.
+int settingSlot(int id)
+{
+    switch (id) {
+    case 917: return 40;
+    case 918: return 41;
+    case 919: return 42;
+    case 1041: return 49;
+    case 1091: return 53;
+    default: return 0;
+    }
+}
+
+// Ids 117 and 321 may change only while no other task owns the library and it is not private.
+bool ownerMayChange(tqappfile* library)
+{
+    if (library->isPrivateToTask() || library->privateLibrary)
+        return false;
+    return !library->owningTask || library->owningTask == NOTcurrentTask();
+}
+
+}  // namespace
+
+// ---- helpers the other item classes share ----------------------------------------------------
+
+void NOTparamText(const notationparams& params, int n, strxxx& out)
+{
+    fldvalbuf v;
+    params.get(n, v);
+    v.getChar(out);
+    out.convertCharset(STRtagInternal);
+}
+
+void* NOTcurrentTask()
+{
+    const LIBservices& s = LIBserviceTable();
+    return s.currentTask ? s.currentTask() : nullptr;
+}
+
+const RECREF& NOTcallContext(const notationparams& params)
+{
+    static const RECREF none;
+    return params.context ? *params.context : none;
+}
+
+tqappfile* NOTopenLibrary(const void* object)
+{
+    if (!object || !APPlibIsOpen(object))
+        return nullptr;
+    auto* library = dynamic_cast<tqappfile*>(static_cast<libfile*>(const_cast<void*>(object)));
+    return library && library->isOpen() ? library : nullptr;
+}
+
+bool NOTlibraryMayChange(tqappfile* library)
+{
+    if (!library)
+        return false;
+    if (library->accessLevel >= 0)
+        return true;
+    str255 text;
+    RESloadString(textReadOnlyClass, text);
+    text.concat(library->internalName);
+    ERRsetComposed(text, textReadOnlyClass);
+    return false;
+}
+
+bool NOTisLibraryName(const strxxx& name)
+{
+    if (name.length() == 0 || name.length() > 255)
+        return false;
+    const unsigned char* c = name.chars();
+    if (c[0] >= '0' && c[0] <= '9')
+        return false;
+    for (int i = 0; i < name.length(); ++i) {
+        unsigned char ch = c[i];
+        if (ch < 32 || ch == '$' || ch == '(' || ch == ')' || ch == '[' || ch == ']' || ch == '.' ||
+            ch == LOCchars.nameSeparator)
+            return false;
+    }
+    return true;
+}
+
+bool NOTisIdeCaller(const RECREF* ctx)
+{
+    const LIBservices& s = LIBserviceTable();
+    if (s.isDesignTask && s.isDesignTask())
+        return true;
+    void* task = NOTcurrentTask();
+    if (task && BASEisIdeOwnedTask(task))
+        return true;
+    libfile* ide = BASEideLibrary();
+    return ide && ctx && ctx->owner == ide;
+}
+
+int NOTclassGroupKind(int groupId)
+{
+    switch (groupId) {
+    case 108: return 1;
+    case 109: return 2;
+    case 110: return 3;
+    case 111: return 5;
+    case 112: return 4;
+    case 113: return 21;
+    case 115: return 6;
+    case 116: return 7;
+    case 118: return 8;
+    case 119: return 9;
+    case 120: return 10;
+    case 125: return 11;
+    case 126: return 12;
+    case 954: return 32;
+    case 955: return 33;
+    default: return 0;
+    }
+}
+
+notationitem* NOTlibrariesGroup() { return NOTnewPlainItem(68, NOTnewItem()); }
+
+notationitem* NOTnewLibraryItem(const RECREF&, tqappfile* library, notationitem* parent, int16_t id)
+{
+    if (!parent)
+        parent = NOTlibrariesGroup();
+    return new libraryitem(library, parent, id);
+}
+
+// ---- the item --------------------------------------------------------------------------------
+
+libraryitem::libraryitem(tqappfile* library, notationitem* parent, int16_t id, uint32_t* serialOut)
+    : notationitem(NOTkindLibrary, parent, id, libraryChildren, serialOut), library_(library)
+{}
+
+tqappfile* libraryitem::library() const { return NOTopenLibrary(library_); }
+
+notationitem* libraryitem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new libraryitem(library_, nullptr, id(), serialOut);
+    d->setImplicit(implicit());
+    d->setByValue(byValue());
+    return d;
+}
+
+bool libraryitem::isSameItem(const RECREF&, notationitem* other)
+{
+    return other && other->kind() == kind() && static_cast<libraryitem*>(other)->library_ == library_;
+}
+
+notationitem* libraryitem::makeChild(const RECREF& ctx, int16_t id)
+{
+    // The preferences item (74) belongs to the library preferences layer; it is a plain child
+    // until that layer is there.
+    return notationitem::makeChild(ctx, id);
+}
+
+int libraryitem::contextOf(RECREF& out)
+{
+    tqappfile* lib = library();
+    if (!lib)
+        return 2;
+    out.init(lib);
+    return 1;
+}
+
+int libraryitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (int kind = NOTclassGroupKind(m1))
+        return classGroup(kind, m1, m2, m3, params, result);
+    if (m3 == 0 && ownProperty(m1, m2, m3, params, result))
+        return 1;
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+// The properties of the library itself; 0 when the case is not one of them.
+int libraryitem::ownProperty(int m1, int m2, int, notationparams& params, fldval& result)
+{
+    tqappfile* lib = library();
+    switch (m1) {
+    case 0:
+    case 21:
+        if (m2 != 0)
+            return 0;
+        if (lib)
+            result.setItemRef(NOTnewLibraryItem(NOTcallContext(params), lib, nullptr, 0), true);
+        else
+            emptyRef(result);
+        return 1;
+    case 1:
+        if (m2 == 0 && id() == 0) {
+            if (lib)
+                result.setChar(lib->internalName, 0);
+            else
+                result.setEmptyChar(0);
+            return 1;
+        }
+        if (m2 == 2) {
+            str255 text;
+            NOTgetItemText(textLibraryDescription, text);
+            result.setChar(text, 0);
+            return 1;
+        }
+        if (m2 == 10) {
+            setBool(result, true);
+            return 1;
+        }
+        if (m2 != 9)
+            return 0;
+        {
+            str255 name;
+            NOTparamText(params, 1, name);
+            bool ok = false;
+            if (lib && NOTisLibraryName(name)) {
+                libfile* holder = APPlibFindByName(name, false, nullptr);
+                if (holder)
+                    ok = holder == lib;
+                else if (NOTlibraryMayChange(lib)) {
+                    lib->internalName = name;
+                    if (const auto& refresh = NOTserviceTable().refreshBrowsers)
+                        refresh(lib);
+                    ok = true;
+                }
+            }
+            setBool(result, ok);
+            return 1;
+        }
+    case 4:
+    case 5:
+    case 6:
+        if (m2 != 0)
+            return 0;
+        NOTtypeConstant(m1, notationItemRefType, NOTkindLibrary, 0, result);
+        return 1;
+    case 24:
+        if (m2 == 11) {
+            setBool(result, true);
+            return 1;
+        }
+        if (m2 != 0)
+            return 0;
+        if (notationitem* group = findAncestor(68, 68)) {
+            notationitem* copy = group->clone();
+            if (copy)
+                result.setItemRef(copy, true);
+            else
+                emptyRef(result);
+        } else
+            result.setItemRef(NOTlibrariesGroup(), true);
+        return 1;
+    default: return settingsProperty(m1, m2, params, result);
+    }
+}
+
+// Flags, figures and settings of the library.
+int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval& result)
+{
+    tqappfile* lib = library();
+    if (m2 == 10 && (m1 == 100 || m1 == 101)) {
+        setBool(result, lib != nullptr);
+        return 1;
+    }
+    if (m2 == 10 &&
+        (m1 == 105 || m1 == 114 || m1 == 117 || m1 == 180 || m1 == 321 || m1 == 917 || m1 == 918 || m1 == 919)) {
+        setBool(result, true);
+        return 1;
+    }
+    switch (m1) {
+    case 100:
+        if (m2 == 0)
+            setBool(result, lib && lib->isPrivateToTask());
+        else if (m2 == 9) {
+            bool ok = lib && !lib->isPrivateToTask() && paramBool(params, 1) && NOTlibraryMayChange(lib) &&
+                      lib->makePrivateToTask() == 0;
+            setBool(result, ok);
+        } else
+            return 0;
+        return 1;
+    case 101:
+    case 105:
+    case 117: {
+        uint8_t* byte = !lib        ? nullptr
+                        : m1 == 101 ? &lib->designByte1
+                        : m1 == 105 ? &lib->showHiddenClasses
+                                    : &lib->designByte2;
+        if (m2 == 0) {
+            if (m1 == 105)
+                result.setLong(byte && *byte ? 1 : 0);
+            else
+                setBool(result, byte && *byte);
+        } else if (m2 == 9) {
+            bool ok = byte && (m1 != 117 || ownerMayChange(lib)) && NOTlibraryMayChange(lib);
+            if (ok)
+                *byte = paramBool(params, 1) ? 1 : 0;
+            setBool(result, ok);
+        } else
+            return 0;
+        return 1;
+    }
+    case 102:
+        if (m2 == 0) {
+            str255 name;
+            if (lib)
+                lib->getFileName(name);
+            result.setChar(name, 0);
+        } else if (m2 >= 4 && m2 <= 6)
+            NOTtypeConstant(m2, fftChar, 0, 255, result);
+        else
+            return 0;
+        return 1;
+    case 103:
+        if (m2 != 0)
+            return 0;
+        result.setLong(lib ? lib->accessLevel : -1);
+        return 1;
+    case 114:
+        if (m2 == 0)
+            setBool(result, lib && lib->readOnly);
+        else if (m2 == 9) {
+            bool want = paramBool(params, 1);
+            bool ok = false;
+            if (lib && lib->readOnly == want)
+                ok = true;
+            else if (lib && NOTlibraryMayChange(lib)) {
+                lib->setReadOnly(want);
+                ok = lib->isOpen() && lib->readOnly == want;
+            }
+            setBool(result, ok);
+        } else
+            return 0;
+        return 1;
+    case 180:
+    case 181:
+    case 182:
+        if (m2 == 0) {
+            DMfileStats stats;
+            uint32_t classBytes = 0;
+            if (lib)
+                lib->getFileStatistics(stats, classBytes);
+            uint32_t blocks = m1 == 180 ? stats.totalBlocks : m1 == 181 ? stats.freeBlocks : stats.reservedBlocks;
+            result.setLong(int32_t(blocks * 512u));
+        } else if (m2 == 9 && m1 == 180) {
+            fldvalbuf v;
+            params.get(1, v);
+            double bytes = v.getNum();
+            bool ok = false;
+            if (lib && bytes > 0 && bytes < double(largestFileBlocks) * 512.0) {
+                uint32_t blocks = uint32_t((uint64_t(bytes) + 511u) / 512u);
+                DMfileStats stats;
+                uint32_t classBytes = 0;
+                lib->getFileStatistics(stats, classBytes);
+                if (blocks > stats.totalBlocks && blocks < uint32_t(largestFileBlocks) && NOTlibraryMayChange(lib))
+                    ok = lib->ensureFileSize(blocks * 512u) == 0;
+            }
+            setBool(result, ok);
+        } else
+            return 0;
+        return 1;
+    case 320: {
+        if (m2 != 0)
+            return 0;
+        // Task items belong to the method layer.
+        const NOTservices& s = NOTserviceTable();
+        notationitem* task = lib && lib->owningTask && s.newTaskItem ? s.newTaskItem(lib->owningTask) : nullptr;
+        if (task)
+            result.setItemRef(task, true);
+        else
+            emptyRef(result);
+        return 1;
+    }
+    case 321:
+        if (m2 == 0)
+            setBool(result, lib && lib->owningTask);
+        else if (m2 == 9) {
+            bool ok = lib && ownerMayChange(lib) && NOTlibraryMayChange(lib);
+            if (ok) {
+                void* before = lib->owningTask;
+                lib->owningTask = paramBool(params, 1) ? NOTcurrentTask() : nullptr;
+                if (before != lib->owningTask)
+                    if (const auto& refresh = NOTserviceTable().refreshBrowsers)
+                        refresh(lib);
+            }
+            setBool(result, ok);
+        } else
+            return 0;
+        return 1;
+    case 123: {
+        // The field style table belongs to the field layer: its group has no members here.
+        if (m2 == 0) {
+            notationitem* group = NOTnewPlainItem(123, NOTnewLibraryItem(NOTcallContext(params), lib, nullptr, 0));
+            result.setItemRef(group, true);
+            return 1;
+        }
+        return NOTgetCommonProperty(this, 79, 0x101, m2 == 44 ? 1 : 0, m2 == 44 ? 1968 : 0, 123, m2, 0, params, result);
+    }
+    case 917:
+    case 918:
+    case 919:
+    case 1041:
+    case 1091: {
+        int slot = settingSlot(m1);
+        if (m2 == 0) {
+            if (!lib) {
+                result.setEmptyChar(0);
+                return 1;
+            }
+            lib->readLibraryColumn(slot, result);
+            if (result.type() == fftDate)
+                result.conv(fftDate, 7);
+            return 1;
+        }
+        if (m2 == 9) {
+            fldvalbuf v;
+            params.get(1, v);
+            bool ok = lib && NOTlibraryMayChange(lib) && lib->writeLibraryColumn(slot, v, true) == 0;
+            setBool(result, ok);
+            return 1;
+        }
+        if (m2 == 10 && m1 == 1041) {
+            setBool(result, params.internal == 0);
+            return 1;
+        }
+        if (m2 == 10 && m1 == 1091) {
+            fldvalbuf current;
+            if (lib)
+                lib->readLibraryColumn(slot, current);
+            else
+                current.setEmptyChar(0);
+            setBool(result, APPFMTcanAssignLineValue(false, current));
+            return 1;
+        }
+        return 0;
+    }
+    case 1098: {
+        if (m2 != 0 || !params.hasParams())
+            return 0;
+        // The class browser is the design environment's; without it only the access test runs.
+        bool ok = lib != nullptr;
+        if (ok && lib->accessLevel != 0) {
+            if (!paramBool(params, 1))
+                if (const auto& show = LIBserviceTable().showError)
+                    show(textBrowserNeedsAccess);
+            ok = false;
+        }
+        if (ok)
+            if (const auto& refresh = NOTserviceTable().refreshBrowsers)
+                refresh(lib);
+        setBool(result, ok);
+        return 1;
+    }
+    case 1143:
+        if (m2 != 0 || !params.hasParams())
+            return 0;
+        setBool(result, lib && NOTlibraryMayChange(lib) && lib->normaliseLibraryColumns() == 0);
+        return 1;
+    default: return 0;
+    }
+}
+
+// ---- the class groups ---------------------------------------------------------------------------
+
+namespace {
+
+bool kindMatches(int groupKind, int kind) { return groupKind == 21 ? APPFMTisValidKind(kind) : kind == groupKind; }
+
+// The class of a class item given as parameter 1 when it is one of the library's.
+bool classOfParameter(const notationparams& params, tqappfile* lib, int32_t& number)
+{
+    fldvalbuf v;
+    params.get(1, v);
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    if (!it || !NOTisItem(it) || it->kind() != NOTkindClass)
+        return false;
+    auto* cls = static_cast<APPFMTclassItem*>(it);
+    if (cls->ref().library != lib)
+        return false;
+    number = cls->ref().number;
+    return true;
+}
+
+}  // namespace
+
+int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparams& params, fldval& result)
+{
+    tqappfile* lib = library();
+    bool all = groupId == 113;
+    if (m3 == 11 && m2 >= 44 && m2 <= 46) {
+        setBool(result, m2 == 44);
+        return 1;
+    }
+    const RECREF& ctx = NOTcallContext(params);
+    // The filter of the class lists: everything from the library's own code, hidden classes too
+    // when the calling library says so.
+    bool showAll = lib && ctx.owner == lib;
+    tqappfile* caller = NOTopenLibrary(ctx.owner);
+    bool showHidden = showAll || (caller && caller->showHiddenClasses);
+    auto classItem = [&](int32_t number, int classKind, bool byValue) {
+        notationitem* group = params.item ? params.item->findAncestor(groupId, groupId) : nullptr;
+        notationitem* base = group ? group->clone() : nullptr;
+        if (!base)
+            base = NOTnewPlainItem(int16_t(groupId), NOTnewLibraryItem(ctx, lib, nullptr, 0));
+        notationitem* item = APPFMTnewClassItem(ctx, lib, number, classKind, base, 0);
+        item->setByValue(byValue);
+        result.setItemRef(item, true);
+    };
+    if (lib && m3 == 0) {
+        switch (m2) {
+        case 0:
+            result.setItemRef(NOTnewPlainItem(int16_t(groupId), NOTnewLibraryItem(ctx, lib, nullptr, 0)), true);
+            return 1;
+        case 40: {
+            str255 name;
+            NOTparamText(params, 1, name);
+            int32_t number = 0;
+            int found = 0;
+            if (name.length() && lib->findClassByName(name, number, found, showHidden, showAll) &&
+                kindMatches(kind, found))
+                classItem(number, found, false);
+            else
+                emptyRef(result);
+            return 1;
+        }
+        case 41: {
+            fldvalbuf v;
+            params.get(1, v);
+            int32_t number = v.getLong();
+            int found = number > 0 && lib->classExists(number) ? lib->getClassKind(number) : 0;
+            if (found && kindMatches(kind, found))
+                classItem(number, found, true);
+            else
+                emptyRef(result);
+            return 1;
+        }
+        case 42:
+        case 47: {
+            int32_t number = 0;
+            if (m2 == 47 && !classOfParameter(params, lib, number)) {
+                emptyRef(result);
+                return 1;
+            }
+            str255 name;
+            int found = 0;
+            bool more = false;
+            if (all) {
+                while ((more = lib->nextClass(number, name, found, showHidden, showAll)) && !kindMatches(kind, found)) {
+                }
+            } else {
+                more = lib->nextClassOfKind(number, kind, name, showHidden, showAll);
+                found = kind;
+            }
+            if (more)
+                classItem(number, found, false);
+            else
+                emptyRef(result);
+            return 1;
+        }
+        case 44:
+        case 45:
+        case 46: {
+            int first = m2 == 44 ? 1 : 2;
+            int newKind = kind;
+            if (all) {
+                fldvalbuf k;
+                params.get(first, k);
+                bool ok = false;
+                int constant = k.getConst(14, 29, ok);
+                int32_t value = ok ? CALCconstValue(constant) : k.getLong();
+                newKind = APPFMTisValidKind(int(value)) ? int(value) : 0;
+                ++first;
+            }
+            str255 name;
+            NOTparamText(params, first, name);
+            CLASSREF made;
+            if (newKind && name.length() && NOTlibraryMayChange(lib) &&
+                NOTclassAction(NOTactionCreate + newKind, lib, 0, &name, newKind, false, &made) == 0 && made.library)
+                classItem(made.number, newKind, false);
+            else
+                emptyRef(result);
+            return 1;
+        }
+        case 49: {
+            int32_t number = 0;
+            bool ok = classOfParameter(params, lib, number) &&
+                      NOTclassAction(NOTactionDelete, lib, number, nullptr, 0, false, nullptr) == 0;
+            setBool(result, ok);
+            return 1;
+        }
+        default: break;
+        }
+    }
+    int description = !all && m2 >= 44 && m2 <= 46  ? 1902
+                      : !all && m2 == 49            ? 1903
+                      : all && m2 >= 44 && m2 <= 46 ? 1930
+                                                    : 0;
+    return NOTgetCommonProperty(this, NOTkindClass, all ? 0x302 : 0x101, 0, description, groupId, m2, m3, params,
+                                result);
+}

@@ -1,0 +1,449 @@
+// The root item and its groups: see rootitem.h.
+#include "notation/rootitem.h"
+
+#include "calc/constants.h"
+#include "calc/services.h"
+#include "calc/valueref.h"
+#include "calc/vartable.h"
+#include "core/errors.h"
+#include "core/file.h"
+#include "core/texts.h"
+#include "library/errnums.h"
+#include "library/idetable.h"
+#include "library/libbase.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "library/services.h"
+#include "notation/childlists.h"
+#include "notation/classitem.h"
+#include "notation/libraryitem.h"
+#include "notation/names.h"
+#include "notation/params.h"
+#include "notation/services.h"
+#include "notation/vargroups.h"
+#include "notation/variableitem.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int lastBuiltinHashVar = CALCbuiltinConstLast;
+
+void emptyRef(fldval& result) { result.setEmpty(fftItemRef, 0); }
+
+bool onMainContext()
+{
+    const LIBservices& s = LIBserviceTable();
+    return !s.onMainContext || s.onMainContext();
+}
+
+// A member made under a clone of the chain down to the group step (or a new root's group when
+// the call came without one), handed to the result as an owned reference.
+void memberUnderGroup(int groupId, notationparams& params, notationitem* member, fldval& result)
+{
+    notationitem* group = params.item ? params.item->findAncestor(groupId, groupId) : nullptr;
+    notationitem* base = group ? group->clone() : nullptr;
+    if (!base)
+        base = NOTnewPlainItem(int16_t(groupId), NOTnewItem());
+    member->setParent(base, false);
+    result.setItemRef(member, true);
+}
+
+void groupStep(int groupId, notationparams& params, fldval& result)
+{
+    notationitem* group = params.item ? params.item->findAncestor(groupId, groupId) : nullptr;
+    notationitem* copy = group ? group->clone() : nullptr;
+    if (copy)
+        result.setItemRef(copy, true);
+    else
+        result.setItemRef(NOTnewPlainItem(int16_t(groupId), NOTnewItem()), true);
+}
+
+// The library a library item given as parameter n stands for (null when closed or not one).
+tqappfile* libraryOfParameter(const notationparams& params, int n)
+{
+    fldvalbuf v;
+    params.get(n, v);
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    if (!it || !NOTisItem(it) || it->kind() != NOTkindLibrary)
+        return nullptr;
+    return static_cast<libraryitem*>(it)->library();
+}
+
+// Assigns a value to parameter n when it is a variable.
+void assignToParameter(const notationparams& params, int n, fldval& value)
+{
+    FVALREF ref;
+    const CALCdata& data = CALCdataOps();
+    if (n <= params.count() && params.getRef(n, ref) && data.assign)
+        data.assign(NOTcallContext(params).getTransaction(), ref, value, 0);
+}
+
+// The variable kind of a root variable group id; 0 for other ids.
+int32_t variableGroupKind(int id)
+{
+    switch (id) {
+    case 72:
+    case 73: return REFkindHash;
+    case 87: return REFkindParameter;
+    case 106: return REFkindTaskVar;
+    case 146: return REFkindInstanceVar;
+    case 156: return REFkindClassVar;
+    case 158: return REFkindRow;
+    case 491: return REFkindLocal;
+    default: return 0;
+    }
+}
+
+// The number of hash variables: the built-in ones, then the columns of the user-defined
+// definition from 1768 up.
+int hashVariableCount(const RECREF& ctx)
+{
+    bool owned = false;
+    recdef* def = DMgetColumnDef(ctx, REFkindConstant, 0, 0, owned);
+    int count = def ? RECDEFcolumnCount(def) : 0;
+    if (def && owned)
+        RECDEFdelete(def);
+    return count > lastBuiltinHashVar ? count : lastBuiltinHashVar;
+}
+
+bool hashVariableExists(const RECREF& ctx, int n)
+{
+    if (n < 1)
+        return false;
+    if (n <= lastBuiltinHashVar)
+        return CALCconstExists(n);
+    return n <= hashVariableCount(ctx);
+}
+
+// The hash variable after n (from 1767 on to 1768 and the user-defined ones); 0 after the last.
+int nextHashVariable(const RECREF& ctx, int n)
+{
+    if (n < lastBuiltinHashVar) {
+        int16_t id = int16_t(n);
+        if (CALCnextConst(id))
+            return id;
+    }
+    int next = n < lastBuiltinHashVar ? lastBuiltinHashVar + 1 : n + 1;
+    return next <= hashVariableCount(ctx) ? next : 0;
+}
+
+}  // namespace
+
+notationitem* NOTnewItem() { return new rootitem; }
+
+rootitem::rootitem(uint32_t* serialOut) : notationitem(NOTkindRoot, nullptr, 60, NOTrootChildList(), serialOut) {}
+
+notationitem* rootitem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new rootitem(serialOut);
+    d->setImplicit(implicit());
+    d->setByValue(byValue());
+    return d;
+}
+
+bool rootitem::isSameItem(const RECREF&, notationitem* other) { return other && other->kind() == kind(); }
+
+notationitem* rootitem::makeChild(const RECREF& ctx, int16_t id)
+{
+    switch (id) {
+    case 63: {
+        void* owner = nullptr;
+        int32_t number = 0;
+        ctx.getClass(owner, number);
+        tqappfile* library = NOTopenLibrary(owner);
+        if (library && number && library->classExists(number))
+            return APPFMTnewClassItem(ctx, library, number, library->getClassKind(number), this, 0);
+        break;
+    }
+    case 64:
+        if (tqappfile* library = NOTopenLibrary(ctx.owner))
+            return NOTnewLibraryItem(ctx, library, this, 0);
+        break;
+    case 74: return new notationitem(2, this, 74);
+    case 75:
+        // The design environment's service item reaches every library, class and setting: only
+        // the design environment's own code gets it.
+        if (!NOTisIdeCaller(&ctx))
+            return nullptr;
+        [[fallthrough]];
+    case 65:
+    case 66:
+    case 76:
+    case 79:
+    case 80:
+    case 83:
+    case 127:
+    case 863: {
+        const NOTservices& s = NOTserviceTable();
+        if (notationitem* child = s.rootChild ? s.rootChild(id, ctx) : nullptr) {
+            child->setParent(this, false);
+            return child;
+        }
+        break;
+    }
+    default: break;
+    }
+    return notationitem::makeChild(ctx, id);
+}
+
+int rootitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 == 0 && m2 == 0 && m3 == 0) {
+        result.setItemRef(NOTnewItem(), true);
+        return 1;
+    }
+    if (m1 >= 4 && m1 <= 6 && m2 == 0) {
+        NOTtypeConstant(m1, fftItemRef, 1, 0, result);
+        return 1;
+    }
+    if (m1 == 68)
+        return librariesGroup(m2, m3, params, result);
+    if (m1 == 71)
+        return hashVariablesGroup(m2, m3, params, result);
+    if (int32_t kind = variableGroupKind(m1))
+        return NOTvarGroupCall(this, NOTcallContext(params), kind, 0, 0, false, m1, m2, m3, params, result);
+    return otherGroup(m1, m2, m3, params, result);
+}
+
+// The groups and methods of the layers above, and the common handler after them.
+int rootitem::otherGroup(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    const NOTservices& s = NOTserviceTable();
+    if (s.rootCall && s.rootCall(this, m1, m2, m3, params, result))
+        return 1;
+    switch (m1) {
+    case 69:
+    case 70:
+    case 78:
+    case 81:
+    case 82:
+    case 85:
+    case 155:
+    case 319:
+    case 850:
+    case 950:
+    case 951:
+    case 981:
+    case 1010:
+        if (m2 == 0 && m3 == 0) {
+            groupStep(m1, params, result);
+            return 1;
+        }
+        if (m3 == 0 && m2 >= 40 && m2 <= 47) {
+            emptyRef(result);
+            return 1;
+        }
+        if (m3 == 0 && m2 == 49) {
+            result.setLong(0);
+            return 1;
+        }
+        return NOTgetCommonProperty(this, 0, 0, 0, 0, m1, m2, m3, params, result);
+    default: return notationitem::callMethod(m1, m2, m3, params, result);
+    }
+}
+
+// ---- the libraries group ---------------------------------------------------------------------
+
+namespace {
+
+// Opens a library for group 68: the error, and the library on success.
+int openThroughGroup(notationparams& params, int k, tqappfile*& out)
+{
+    out = nullptr;
+    fldvalbuf fileValue, flag, internal, password;
+    params.get(k, fileValue);
+    params.get(k + 1, flag);
+    params.get(k + 2, internal);
+    params.get(k + 3, password);
+    str255 file;
+    fileValue.getChar(file);
+    if (!file.length() || !onMainContext())
+        return NOTerrCannotOpenHere;
+    file.convertCharset(STRtagInternal);
+    bool startupTask = true;
+    bool interactive = true;
+    auto dropPrefix = [&file](const char* prefix) {
+        if (file.length() >= 3 && file.comparePrefix(str15(prefix, STRtagInternal), 3, false) == 0) {
+            file.deleet(1, 3);
+            return true;
+        }
+        return false;
+    };
+    if (dropPrefix("!!!"))
+        startupTask = false;
+    void* task = NOTcurrentTask();
+    if (BASEisIdeTask(task) && dropPrefix("@@@"))
+        interactive = false;
+    if (!file.length())
+        return NOTerrCannotOpenHere;
+    str255 osName = file;
+    osName.convertCharset(STRtagOs);
+    for (libfile* l = nullptr; APPlibNext(l, false, nullptr);)
+        if (static_cast<tqappfile*>(l)->isSameFile(osName, FILEfolder()))
+            return LIBerrOpenInteractive;
+    str255 name, pw;
+    internal.getChar(name);
+    password.getChar(pw);
+    pw.trim(true, true);
+    LIBopenOptions o;
+    o.closeOthers = flag.getBool() == fvbYes;
+    o.internalName = &name;
+    o.password = &pw;
+    // The design environment's own task opens without a password; everyone else must match one.
+    o.passwordRequired = !(task && BASEfindIdeObject(9) == task);
+    o.interactive = interactive;
+    int error = APPopenLibrary(out, osName, FILEfolder(), o);
+    if (error) {
+        out = nullptr;
+        if ((error == LIBerrTooOld || error == LIBerrConversion) && !BASEisIdeTask(task))
+            if (const auto& show = LIBserviceTable().showError)
+                show(error);
+        return error;
+    }
+    if (!out)
+        return 0;
+    libfile::start(out, startupTask, 0, nullptr, 0);
+    if (!NOTopenLibrary(out))
+        out = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+int rootitem::librariesGroup(int m2, int m3, notationparams& params, fldval& result)
+{
+    void* task = NOTcurrentTask();
+    if (m3 == 11 && m2 >= 44 && m2 <= 46) {
+        result.setLong(m2 == 44 ? 1 : 0);
+        return 1;
+    }
+    if (m3 == 0) {
+        switch (m2) {
+        case 0: groupStep(68, params, result); return 1;
+        case 40: {
+            str255 name;
+            NOTparamText(params, 1, name);
+            tqappfile* lib = name.length() ? NOTopenLibrary(APPlibFindByName(name, true, task)) : nullptr;
+            if (lib)
+                memberUnderGroup(68, params, new libraryitem(lib, nullptr, 0), result);
+            else
+                emptyRef(result);
+            return 1;
+        }
+        case 42:
+        case 47: {
+            libfile* l = nullptr;
+            if (m2 == 47 && !(l = libraryOfParameter(params, 1))) {
+                emptyRef(result);
+                return 1;
+            }
+            tqappfile* lib = APPlibNext(l, true, task) ? NOTopenLibrary(l) : nullptr;
+            if (lib)
+                memberUnderGroup(68, params, new libraryitem(lib, nullptr, 0), result);
+            else
+                emptyRef(result);
+            return 1;
+        }
+        case 44:
+        case 45:
+        case 46: {
+            int k = m2 == 44 ? 1 : 2;
+            tqappfile* lib = nullptr;
+            int error = openThroughGroup(params, k, lib);
+            fldvalbuf number;
+            number.setLong(error);
+            assignToParameter(params, k + 4, number);
+            if (error) {
+                str255 text;
+                ERRgetText(error, nullptr, text);
+                fldvalbuf t;
+                t.setChar(text, 0);
+                assignToParameter(params, k + 5, t);
+            }
+            if (lib)
+                memberUnderGroup(68, params, new libraryitem(lib, nullptr, 0), result);
+            else
+                emptyRef(result);
+            return 1;
+        }
+        case 49: {
+            tqappfile* lib = onMainContext() ? libraryOfParameter(params, 1) : nullptr;
+            result.setLong(lib && APPcloseLibrary(lib, true) ? 1 : 0);
+            return 1;
+        }
+        default: break;
+        }
+    }
+    int description = m2 >= 44 && m2 <= 46 ? 1900 : m2 == 49 ? 1901 : 0;
+    return NOTgetCommonProperty(this, NOTkindLibrary, 1537, 0, description, 68, m2, m3, params, result);
+}
+
+// ---- the hash variables group ------------------------------------------------------------------
+
+int rootitem::hashVariablesGroup(int m2, int m3, notationparams& params, fldval& result)
+{
+    const RECREF& ctx = NOTcallContext(params);
+    auto member = [&](int n, bool byValue) {
+        notationitem* item = NOTnewVariableItem(ctx, REFkindConstant, int16_t(n), nullptr, 0);
+        // The item's own group goes: the member hangs under the calling group step.
+        notationitem* old = item->parent();
+        item->setParent(nullptr, false);
+        delete old;
+        item->setByValue(byValue);
+        memberUnderGroup(71, params, item, result);
+    };
+    if (m3 == 0) {
+        switch (m2) {
+        case 0: groupStep(71, params, result); return 1;
+        case 40: {
+            str255 name;
+            NOTparamText(params, 1, name);
+            int16_t id = 0;
+            if (name.length() && CALCfindConstByName(name, id) && id > 0)
+                member(id, false);
+            else
+                emptyRef(result);
+            return 1;
+        }
+        case 41: {
+            fldvalbuf v;
+            params.get(1, v);
+            int32_t n = v.getLong();
+            if (n > 0 && n <= 32767 && hashVariableExists(ctx, n))
+                member(n, true);
+            else
+                emptyRef(result);
+            return 1;
+        }
+        case 42:
+        case 47: {
+            int n = 0;
+            if (m2 == 42)
+                n = hashVariableExists(ctx, 1) ? 1 : nextHashVariable(ctx, 1);
+            else {
+                fldvalbuf v;
+                params.get(1, v);
+                notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+                RECREF itemCtx;
+                int32_t kind = 0;
+                int16_t number = 0;
+                if (it && NOTisItem(it) && it->kind() == NOTkindVariable &&
+                    it->getVariableRef(false, false, false, itemCtx, kind, number) && kind == REFkindConstant)
+                    n = nextHashVariable(ctx, number);
+            }
+            if (n > 0)
+                member(n, false);
+            else
+                emptyRef(result);
+            return 1;
+        }
+        default: break;
+        }
+    }
+    if (m3 >= 4 && m3 <= 6 && m2 != 0) {
+        NOTtypeConstant(m3, fftItemRef, 26, 0, result);
+        return 1;
+    }
+    return NOTgetCommonProperty(this, 0, 0, 0, 0, 71, m2, m3, params, result);
+}

@@ -1,0 +1,39 @@
+// The root item: the item of id 60 at the start of every "$" path. It answers the names that
+// stand directly below it: the current objects of the running method (class, library, window,
+// task, data file), the design environment's service item, and the groups of everything open in
+// the running system (libraries, data files, instances, variables, print destinations, component
+// libraries).
+//
+// Every root group follows one protocol: 0 the group step itself, 40 find by name, 42 first, 47
+// next after a member, 44 to 46 add, 49 remove; a member answer is made under a clone of the
+// chain down to the group step. The groups of the layers above the library (data files, window,
+// task, report, menu and toolbar instances, print destinations, components) are theirs
+// (NOTservices::rootCall); without them those groups have no members.
+//
+// The design environment's service item (75) is made only for the design environment's own
+// library and tasks; any other code gets error 834 for the name.
+#pragma once
+
+#include "notation/item.h"
+
+class rootitem : public notationitem {
+public:
+    explicit rootitem(uint32_t* serialOut = nullptr);
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    notationitem* makeChild(const RECREF& ctx, int16_t id) override;
+
+private:
+    int librariesGroup(int m2, int m3, notationparams& params, fldval& result);
+    int hashVariablesGroup(int m2, int m3, notationparams& params, fldval& result);
+    int otherGroup(int m1, int m2, int m3, notationparams& params, fldval& result);
+};
+
+// A new root item.
+notationitem* NOTnewItem();
+
+// Error of an add to the libraries or data files group without a file name or off the main
+// execution context.
+inline constexpr int NOTerrCannotOpenHere = 1657;

@@ -1,0 +1,237 @@
+// Class items and their catalogue properties over a real library.
+#include "calc/constants.h"
+#include "library/errnums.h"
+#include "library/libfile.h"
+#include "notation/classitem.h"
+#include "notation/libraryitem.h"
+#include "notation/tests/libfixture.h"
+
+namespace {
+
+class ClassItems : public LibNotation {
+protected:
+    std::unique_ptr<notationitem> classItem(int32_t number, int kind)
+    {
+        return std::unique_ptr<notationitem>(APPFMTnewClassItem(ctx, lib, number, kind, nullptr, 0));
+    }
+    // Assigns property id: the answer as an integer (booleans give 1 for true, 0 for false).
+    int32_t assign(notationitem* it, int id, fldval& value)
+    {
+        fldvalbuf out;
+        call(it, id, 9, 0, {&value}, out);
+        return out.type() == fftBool ? (out.getBool() == fvbYes ? 1 : 0) : out.getLong();
+    }
+    bool canAssign(notationitem* it, int id)
+    {
+        fldvalbuf out;
+        ask(it, id, 10, 0, out);
+        return out.getBool() == fvbYes;
+    }
+    std::string read(notationitem* it, int id)
+    {
+        fldvalbuf out;
+        ask(it, id, 0, 0, out);
+        return text(out);
+    }
+    std::string className(int32_t number)
+    {
+        str255 name;
+        lib->getClassName(number, name);
+        return std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+    }
+};
+
+TEST_F(ClassItems, RenameAndDescribeByKind)
+{
+    int32_t w = makeClass(lib, "win", 2);
+    auto item = classItem(w, 2);
+    auto empty = textValue(""), other = textValue("other"), described = textValue("a window");
+    EXPECT_EQ(assign(item.get(), 1, *empty), 0);
+    EXPECT_EQ(className(w), "win");
+    EXPECT_EQ(assign(item.get(), 1, *other), 1);
+    EXPECT_EQ(read(item.get(), 1), "other");
+    EXPECT_EQ(assign(item.get(), 2, *described), 1);
+    EXPECT_EQ(read(item.get(), 2), "a window");
+    // A name another class has: refused.
+    makeClass(lib, "taken", 2);
+    auto taken = textValue("taken");
+    EXPECT_EQ(assign(item.get(), 1, *taken), 0);
+    EXPECT_EQ(className(w), "other");
+
+    // A system table (kind 13) cannot be renamed but can be described; the library record
+    // (kind 14) neither.
+    int32_t table = makeClass(lib, "#TABLE", 13);
+    auto t = classItem(table, 13);
+    EXPECT_FALSE(canAssign(t.get(), 1));
+    EXPECT_TRUE(canAssign(t.get(), 2));
+    EXPECT_EQ(assign(t.get(), 1, *other), 0);
+    auto record = classItem(LIBlibraryRecord, 14);
+    EXPECT_FALSE(canAssign(record.get(), 1));
+    EXPECT_FALSE(canAssign(record.get(), 2));
+    EXPECT_EQ(assign(record.get(), 2, *described), 0);
+}
+
+TEST_F(ClassItems, HidingIsForGoodAndFreezesTheFlags)
+{
+    int32_t w = makeClass(lib, "win", 2);
+    auto item = classItem(w, 2);
+    auto no = longValue(0), yes = longValue(1);
+    fldvalbuf constant;
+    ASSERT_TRUE(constant.setConstByName(internal("kComponentKind1")));
+    EXPECT_EQ(assign(item.get(), 144, *no), 0) << "0 does not hide";
+    EXPECT_EQ(assign(item.get(), 145, *yes), 1);
+    EXPECT_EQ(assign(item.get(), 164, *yes), 1);
+    EXPECT_EQ(assign(item.get(), 144, *yes), 1);
+    EXPECT_TRUE(lib->getClassFlags(w) & LIBflagHidden);
+    for (int id : {144, 145, 164}) {
+        EXPECT_EQ(assign(item.get(), id, *no), 0) << id;
+        EXPECT_FALSE(canAssign(item.get(), id)) << id;
+    }
+    EXPECT_EQ(assign(item.get(), 957, constant), 0);
+    // A hidden class refuses its description too (it is read-only).
+    auto described = textValue("x");
+    EXPECT_EQ(assign(item.get(), 2, *described), 0);
+}
+
+TEST_F(ClassItems, ComponentTypeOfAnOrdinaryLibraryIsNone)
+{
+    int32_t o = makeClass(lib, "obj", 11);
+    ASSERT_EQ(lib->setClassFlags(o, lib->getClassFlags(o) | 0x80), 0);
+    auto item = classItem(o, 11);
+    EXPECT_TRUE(CALCconstExists(1080));
+    fldvalbuf out;
+    ask(item.get(), 957, 0, 0, out);
+    bool ok = false;
+    EXPECT_EQ(out.getConst(0, 0, ok), 1080) << out.type() << " " << text(out);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(canAssign(item.get(), 957));
+}
+
+TEST_F(ClassItems, PathAlongParentIdsAndCyclesOfFolders)
+{
+    int32_t a = makeClass(lib, "A", 34), b = makeClass(lib, "B", 34), c = makeClass(lib, "C", 34);
+    auto ia = classItem(a, 34), ib = classItem(b, 34), ic = classItem(c, 34);
+    EXPECT_EQ(read(ia.get(), 102), ":A");
+    auto pa = longValue(a), pb = longValue(b), pc = longValue(c);
+    EXPECT_EQ(assign(ib.get(), 1052, *pa), 1);
+    EXPECT_EQ(assign(ic.get(), 1052, *pb), 1);
+    EXPECT_EQ(read(ic.get(), 102), ":A:B:C");
+    // A's parent C would close the circle A -> C -> B -> A: 0 is stored.
+    EXPECT_EQ(assign(ia.get(), 1052, *pc), 1);
+    fldvalbuf parentOfA;
+    ask(ia.get(), 1052, 0, 0, parentOfA);
+    EXPECT_EQ(parentOfA.getLong(), 0);
+    EXPECT_EQ(read(ic.get(), 102), ":A:B:C");
+    EXPECT_FALSE(canAssign(ia.get(), 102));
+}
+
+TEST_F(ClassItems, WholeClassAssignment)
+{
+    int32_t w1 = makeClass(lib, "w1", 2), w2 = makeClass(lib, "w2", 2), r = makeClass(lib, "r", 3);
+    auto item = classItem(w1, 2);
+    auto same = itemValue(APPFMTnewClassItem(ctx, lib, w1, 2, nullptr, 0));
+    auto report = itemValue(APPFMTnewClassItem(ctx, lib, r, 3, nullptr, 0));
+    auto window = itemValue(APPFMTnewClassItem(ctx, lib, w2, 2, nullptr, 0));
+    auto text1 = textValue("not an item");
+    fldvalbuf out;
+    call(item.get(), 9, 0, 0, {report.get()}, out);
+    EXPECT_EQ(out.getBool(), fvbNo);
+    call(item.get(), 9, 0, 0, {text1.get()}, out);
+    EXPECT_EQ(out.getBool(), fvbNo);
+    call(item.get(), 9, 0, 0, {same.get()}, out);
+    EXPECT_EQ(out.getBool(), fvbYes);
+    call(item.get(), 9, 0, 0, {window.get()}, out);
+    EXPECT_EQ(out.getBool(), fvbYes);
+    EXPECT_EQ(className(w1), "w1") << "the record changes, not the name";
+}
+
+TEST_F(ClassItems, SuperclassOfAnotherKindOrInACycleIsRefused)
+{
+    int32_t a = makeClass(lib, "a", 2), b = makeClass(lib, "b", 2), c = makeClass(lib, "c", 2);
+    makeClass(lib, "rep", 3);
+    auto ia = classItem(a, 2), ib = classItem(b, 2), ic = classItem(c, 2);
+    auto rep = textValue("rep"), nameA = textValue("a"), nameB = textValue("b"), nameC = textValue("c");
+    auto none = textValue("");
+    EXPECT_EQ(assign(ia.get(), 161, *rep), 0);
+    EXPECT_EQ(read(ia.get(), 161), "") << "the old value stays";
+    EXPECT_EQ(assign(ia.get(), 161, *nameA), 0) << "the class itself";
+    EXPECT_EQ(assign(ib.get(), 161, *nameA), 1);
+    EXPECT_EQ(assign(ic.get(), 883, *nameB), 1);
+    EXPECT_EQ(read(ic.get(), 161), "b");
+    // a -> c would make c its own ancestor through b.
+    EXPECT_EQ(assign(ia.get(), 161, *nameC), 0);
+    EXPECT_EQ(read(ia.get(), 161), "");
+    // Property 162: the class itself or one of its superclasses.
+    auto itemA = itemValue(APPFMTnewClassItem(ctx, lib, a, 2, nullptr, 0));
+    fldvalbuf out;
+    call(ic.get(), 162, 0, 0, {itemA.get()}, out);
+    EXPECT_EQ(out.getBool(), fvbYes);
+    auto itemC = itemValue(APPFMTnewClassItem(ctx, lib, c, 2, nullptr, 0));
+    call(ia.get(), 162, 0, 0, {itemC.get()}, out);
+    EXPECT_EQ(out.getBool(), fvbNo);
+    // Removing the superclass is accepted.
+    EXPECT_EQ(assign(ic.get(), 161, *none), 1);
+    EXPECT_EQ(read(ic.get(), 161), "");
+}
+
+TEST_F(ClassItems, MakingASubclassAndReadingTheCatalogue)
+{
+    int32_t w = makeClass(lib, "base", 2);
+    auto item = classItem(w, 2);
+    auto name = textValue("derived");
+    fldvalbuf out;
+    call(item.get(), 163, 0, 0, {name.get()}, out);
+    notationitem* made = itemOf(out);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->kind(), NOTkindClass);
+    auto* sub = static_cast<APPFMTclassItem*>(made);
+    EXPECT_EQ(className(sub->ref().number), "derived");
+    EXPECT_EQ(read(made, 161), "base");
+    auto empty = textValue("");
+    call(item.get(), 163, 0, 0, {empty.get()}, out);
+    EXPECT_EQ(itemOf(out), nullptr);
+
+    fldvalbuf kind;
+    ask(item.get(), 140, 0, 0, kind);
+    bool ok = false;
+    EXPECT_EQ(kind.getConstValue(0, 0, ok), 2);
+    ask(item.get(), 25, 0, 0, out);
+    EXPECT_EQ(out.getLong(), w);
+    ask(item.get(), 142, 0, 0, out);
+    EXPECT_EQ(out.type(), fftDate);
+    EXPECT_FALSE(canAssign(item.get(), 142));
+    EXPECT_TRUE(canAssign(item.get(), 141));
+}
+
+TEST_F(ClassItems, DeletedClassAnswersOnlyWhatNeedsNoClass)
+{
+    int32_t w = makeClass(lib, "gone", 2);
+    auto item = classItem(w, 2);
+    ASSERT_EQ(lib->deleteClass(w), 0);
+    fldvalbuf out;
+    ask(item.get(), 0, 0, 0, out);
+    EXPECT_EQ(itemOf(out), nullptr);
+    EXPECT_EQ(read(item.get(), 1), "") << "goes on to the common handler";
+    auto name = textValue("back");
+    EXPECT_EQ(assign(item.get(), 1, *name), 0);
+    EXPECT_FALSE(canAssign(item.get(), 1));
+}
+
+TEST_F(ClassItems, ReadOnlyLibraryRefusesClassChanges)
+{
+    int32_t w = makeClass(lib, "win", 2);
+    auto item = classItem(w, 2);
+    lib->accessLevel = -1;
+    auto name = textValue("renamed"), yes = longValue(1), parent = longValue(5);
+    EXPECT_EQ(assign(item.get(), 1, *name), 0);
+    EXPECT_EQ(assign(item.get(), 145, *yes), 0);
+    EXPECT_EQ(assign(item.get(), 1052, *parent), 0);
+    EXPECT_EQ(assign(item.get(), 143, *name), 0);
+    EXPECT_EQ(className(w), "win");
+    fldvalbuf out;
+    call(item.get(), 163, 0, 0, {name.get()}, out);
+    EXPECT_EQ(itemOf(out), nullptr);
+    lib->accessLevel = 0;
+}
+
+}  // namespace

@@ -1,0 +1,558 @@
+// Variable items: see variableitem.h.
+#include "notation/variableitem.h"
+
+#include "calc/constants.h"
+#include "calc/fieldref.h"
+#include "calc/services.h"
+#include "calc/vartable.h"
+#include "core/errors.h"
+#include "core/registry.h"
+#include "core/texts.h"
+#include "core/threadrec.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "library/classref.h"
+#include "library/instance.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "notation/childlists.h"
+#include "notation/classitem.h"
+#include "notation/libraryitem.h"
+#include "notation/names.h"
+#include "notation/params.h"
+#include "notation/resolve.h"
+#include "notation/rootitem.h"
+#include "notation/services.h"
+#include "notation/tokenwriter.h"
+#include "notation/vargroups.h"
+#include "rows/crb.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int errNoRecordBuffer = 1232;
+constexpr int errUnknownVariable = 25176;
+constexpr int maxReferenceSteps = 20;
+
+void emptyRef(fldval& result) { result.setEmpty(fftItemRef, 0); }
+void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
+
+bool isFileKind(int32_t kind) { return (kind >= 1 && kind <= 99) || (kind >= 256 && kind <= 0x3FFFEFFF); }
+
+void setThreadError(int error)
+{
+    if (qthreadrec* r = THRVrecord())
+        r->errorCode = error;
+}
+
+}  // namespace
+
+CLASSREF NOTvariableClass(const RECREF& ctx, int32_t kind)
+{
+    CLASSREF out;
+    tqappfile* library = NOTopenLibrary(ctx.owner);
+    if (!library)
+        return out;
+    if (isFileKind(kind)) {
+        CLASSREFresolveLinked(library, kind, out);
+        return out;
+    }
+    void* owner = nullptr;
+    int32_t number = 0;
+    ctx.getClass(owner, number);
+    if (tqappfile* lib = NOTopenLibrary(owner); lib && number)
+        out = CLASSREF{lib, number};
+    return out;
+}
+
+bool NOTvariableContextUsable(const RECREF& ctx, int32_t kind)
+{
+    if (kind == REFkindHash || REFisColumnKind(kind) || kind == REFkindConstant || kind == REFkindParameter)
+        return true;
+    if (ctx.owner) {
+        dmresolver* dm = DMmanager();
+        bool token = dm && dm->isToken(ctx.owner);
+        if (!token && !APPlibIsOpen(ctx.owner))
+            return false;
+    }
+    if (ctx.instance && !REGisLive(ctx.instance, INSTtag))
+        return false;
+    if ((kind == REFkindTaskVar || kind == REFkindInstanceVar || kind == REFkindRow) && !ctx.instance)
+        return false;
+    if (kind == REFkindLocal && ctx.methodCall) {
+        const REFservices& s = REFserviceTable();
+        if (s.methodCallContext && !s.methodCallContext(ctx.methodCall))
+            return false;
+    }
+    return true;
+}
+
+int NOTvariableGroupId(int32_t kind)
+{
+    switch (kind) {
+    case REFkindHash: return 72;
+    case REFkindParameter: return 87;
+    case REFkindRow: return 158;
+    case REFkindClassVar: return 156;
+    case REFkindTaskVar: return 106;
+    case REFkindInstanceVar: return 146;
+    case REFkindLocal: return 491;
+    case REFkindConstant: return 71;
+    default: return 149;
+    }
+}
+
+notationitem* NOTvariableGroup(const RECREF& ctx, int32_t kind)
+{
+    int groupId = NOTvariableGroupId(kind);
+    notationitem* above = nullptr;
+    const NOTservices& s = NOTserviceTable();
+    switch (kind) {
+    case REFkindHash:
+    case REFkindParameter:
+    case REFkindConstant: above = NOTnewItem(); break;
+    case REFkindRow:
+    case REFkindTaskVar:
+    case REFkindInstanceVar:
+        if (ctx.instance && REGisLive(ctx.instance, INSTtag) && s.newInstanceItem)
+            above = s.newInstanceItem(ctx.instance);
+        break;
+    case REFkindLocal:
+        if (ctx.methodCall && s.newMethodLineItem)
+            above = s.newMethodLineItem(ctx);
+        break;
+    default: {
+        CLASSREF cls = NOTvariableClass(ctx, kind);
+        if (CLASSREF::exists(cls)) {
+            int classKind = kind == REFkindClassVar ? cls.library->getClassKind(cls.number) : 1;
+            above = APPFMTnewClassItem(ctx, cls.library, cls.number, classKind, nullptr, 0);
+        }
+        break;
+    }
+    }
+    if (!above)
+        return NOTnewItem();
+    notationitem* group = NOTnewPlainItem(int16_t(groupId), above);
+    group->setImplicit(true);
+    return group;
+}
+
+notationitem* NOTnewVariableItem(const RECREF& ctx, int32_t kind, int16_t number, notationitem* parent, int16_t id)
+{
+    if (!parent)
+        parent = NOTvariableGroup(ctx, kind);
+    return new variableitem(ctx, kind, number, parent, id);
+}
+
+void NOTvarItemToRef(notationitem* item, FVALREF& ref, bool follow)
+{
+    ref.releaseItem();
+    ref.kind = 0;
+    ref.number = 0;
+    if (!item || item->kind() != NOTkindVariable)
+        return;
+    auto* v = static_cast<variableitem*>(item);
+    ref.context = v->context();
+    ref.kind = v->variableKind();
+    ref.number = v->number();
+    if (!v->isUsable()) {
+        ref.kind = 0;
+        ref.number = 0;
+        return;
+    }
+    if (follow) {
+        FVALREF target;
+        if (DMresolveFieldRef(ref.context.getTransaction(), ref, target, true))
+            ref = target;
+    }
+}
+
+// ---- the item ----------------------------------------------------------------------------------
+
+variableitem::variableitem(const RECREF& ctx, int32_t kind, int16_t number, notationitem* parent, int16_t id,
+                           uint32_t* serialOut)
+    : notationitem(NOTkindVariable, parent, id, NOTfullChildList(), serialOut), ctx_(ctx), kind_(kind), number_(number)
+{}
+
+bool variableitem::isUsable() const { return NOTvariableContextUsable(ctx_, kind_); }
+
+notationitem* variableitem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new variableitem(ctx_, kind_, number_, nullptr, id(), serialOut);
+    d->column_ = column_;
+    d->setImplicit(implicit());
+    d->setByValue(byValue());
+    return d;
+}
+
+bool variableitem::isSameItem(const RECREF&, notationitem* other)
+{
+    if (!other || other->kind() != kind() || other->findDataFile() != findDataFile())
+        return false;
+    auto* o = static_cast<variableitem*>(other);
+    FVALREF a(kind_, number_), b(o->kind_, o->number_);
+    a.context = ctx_;
+    b.context = o->ctx_;
+    return a.equals(b, false);
+}
+
+bool variableitem::getVariableRef(bool checkContext, bool requireImplicitParents, bool rejectSpecial, RECREF& ctx,
+                                  int32_t& kind, int16_t& number)
+{
+    kind = 0;
+    number = 0;
+    if (checkContext && !ctx_.sameScope(ctx, kind_))
+        return false;
+    if (number_ < 1)
+        return false;
+    if (rejectSpecial && (kind_ == REFkindTaskVar || ctx_.movedToParent))
+        return false;
+    if (findDataFile())
+        return false;
+    if (requireImplicitParents)
+        for (notationitem* p = parent(); p; p = p->parent())
+            if (!p->implicit())
+                return false;
+    ctx = ctx_;
+    kind = kind_;
+    number = number_;
+    return true;
+}
+
+bool variableitem::getObjectRef(void** instance, CLASSREF*, bool)
+{
+    // Any name may follow a variable: what it holds decides what the name means.
+    if (!instance)
+        return true;
+    *instance = nullptr;
+    return true;
+}
+
+bool variableitem::rebindVariable(const RECREF& newContext)
+{
+    if (kind_ != REFkindTaskVar && kind_ != REFkindInstanceVar)
+        return false;
+    ctx_ = newContext;
+    return true;
+}
+
+bool variableitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
+{
+    if (id() != 0 || kind_ == REFkindTaskVar || ctx_.movedToParent || (kind_ == REFkindParameter && number_ > 99))
+        return notationitem::writeTokens(ctx, capacity, buffer, used);
+    return NOTputIdToken(capacity, buffer, used, 3, uint16_t(number_), implicit(), byValue());
+}
+
+bool variableitem::checkUse(const RECREF&, strxxx& message)
+{
+    switch (kind_) {
+    case 0:
+    case REFkindParameter:
+    case REFkindConstant:
+    case REFkindInstanceVar:
+    case REFkindLocal: return true;
+    case REFkindHash: return number_ >= 1;
+    default: {
+        RESloadString(errUnknownVariable, message);
+        str255 name;
+        FVALREF r(kind_, number_);
+        r.context = ctx_;
+        fftdesc type;
+        if (DMgetFieldRefName(ctx_.getTransaction(), r, type, &name))
+            message.concat(name);
+        return false;
+    }
+    }
+}
+
+notationitem* variableitem::findGroup(bool& made)
+{
+    made = false;
+    int groupId = NOTvariableGroupId(kind_);
+    if (notationitem* group = findAncestor(groupId, groupId))
+        return group;
+    made = true;
+    return NOTvariableGroup(ctx_, kind_);
+}
+
+int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    FVALREF r(kind_, number_);
+    r.context = ctx_;
+    bool usable = isUsable();
+    dmtrans* t = ctx_.getTransaction();
+    bool followed = false;
+    if (usable && !params.request && !column_ && m1 != 16 && m1 != 17) {
+        FVALREF target;
+        if (DMresolveFieldRef(t, r, target, true)) {
+            r = target;
+            followed = true;
+        }
+    }
+    bool holdsList = false;
+    if (usable && m3 == 0 && m1 != 0 && m1 != 9) {
+        fftdesc type;
+        holdsList = DMgetFieldRefName(t, r, type, nullptr) && (type.type == fftList || type.type == 36);
+    }
+    bool bound = r.getItem() != nullptr;
+    if (m3 == 0) {
+        switch (m1) {
+        case 0:
+            if (m2 != 0 || params.count() != 0)
+                break;
+            if (usable) {
+                DMgetFieldVal(r, 0, 0, result);
+                if (params.resultType != 127)
+                    result.conv(params.resultType, params.resultSubtype);
+            } else
+                result.setEmptyChar(0);
+            return 1;
+        case 1: {
+            if (!usable || m2 != 0 || id() != 0)
+                break;
+            str255 name;
+            fftdesc type;
+            DMgetFieldRefName(t, r, type, &name);
+            result.setChar(name, 0);
+            return 1;
+        }
+        case 2: {
+            if (!usable || m2 != 0 || kind_ != REFkindConstant)
+                break;
+            str255 name;
+            CALCgetConstName(number_, name);
+            result.setChar(name, 0);
+            return 1;
+        }
+        case 4:
+        case 5:
+        case 6: {
+            if (!usable || m2 != 0 || bound)
+                break;
+            fftdesc type;
+            str255 tableClass;
+            if (!DMgetFieldRefName(t, r, type, nullptr, &tableClass))
+                break;
+            bool withClass = type.type == fftObject || ((type.type == fftList || type.type == 36) &&
+                                                        (kind_ == REFkindClassVar || kind_ == REFkindTaskVar ||
+                                                         kind_ == REFkindInstanceVar || kind_ == REFkindLocal));
+            if (withClass)
+                NOTtypeConstantEx(m1, type.type, type.subtype, type.length, tableClass, result);
+            else
+                NOTtypeConstant(m1, type.type, type.subtype, type.length, result);
+            return 1;
+        }
+        case 8:
+            if (m2 != 0 || bound)
+                break;
+            result.setLong(2);
+            return 1;
+        case 9: {
+            if (m2 != 0)
+                break;
+            bool ok = usable;
+            if (ok) {
+                fldvalbuf v;
+                params.get(1, v);
+                ok = DMassignFieldRef(t, r, v, 0) == 0;
+            }
+            setBool(result, ok);
+            return 1;
+        }
+        case 10:
+            if (m2 != 0 || bound)
+                break;
+            setBool(result, kind_ != REFkindConstant);
+            return 1;
+        case 16:
+        case 17:
+            if (!usable)
+                break;
+            if (int status = referenceWalk(m1, m2, params, result))
+                return status;
+            break;
+        case 18: {
+            const NOTservices& s = NOTserviceTable();
+            notationitem* line = usable && m2 == 0 && kind_ == REFkindLocal && ctx_.methodCall && s.newMethodLineItem
+                                     ? s.newMethodLineItem(ctx_)
+                                     : nullptr;
+            if (!line)
+                break;
+            result.setItemRef(line, true);
+            return 1;
+        }
+        case 19:
+            if (!usable || m2 != 0 || bound)
+                break;
+            result.setItemRef(NOTnewVarDefItem(ctx_, kind_, number_, 0, 0, nullptr, 0), true);
+            return 1;
+        case 21: {
+            if (!usable || m2 != 0 || bound)
+                break;
+            CLASSREF cls = NOTvariableClass(ctx_, kind_);
+            if (CLASSREF::exists(cls))
+                result.setItemRef(NOTnewLibraryItem(ctx_, cls.library, nullptr, 0), true);
+            else
+                emptyRef(result);
+            return 1;
+        }
+        case 24: {
+            if (m2 == 11) {
+                setBool(result, true);
+                return 1;
+            }
+            if (m2 != 0 || bound || followed)
+                break;
+            bool made = false;
+            notationitem* group = findGroup(made);
+            if (!group)
+                emptyRef(result);
+            else
+                result.setItemRef(made ? group : group->clone(), true);
+            return 1;
+        }
+        case 25:
+            if (bound || (m2 != 0 && m2 != 11))
+                break;
+            if (m2 == 11)
+                setBool(result, true);
+            else
+                result.setLong(number_);
+            return 1;
+        case 730:
+        case 731:
+        case 732:
+        case 733:
+        case 734:
+            // The record buffer's column operations belong to the data file layer's items: without
+            // the buffer the operation fails with its run-time error.
+            if (m2 == 11) {
+                setBool(result, (m1 != 731 && m1 != 732) || (usable && DMgetRefCrb(r)));
+                return 1;
+            }
+            if (m2 == 0 && (!usable || !DMgetRefCrb(r))) {
+                setThreadError(errNoRecordBuffer);
+                result.setEmptyChar(0);
+                return 1;
+            }
+            break;
+        default: break;
+        }
+    }
+    return fallback(m1, m2, m3, params, result, r, followed, holdsList);
+}
+
+// What the variable holds answers, else what it designates, else the base.
+int variableitem::fallback(int m1, int m2, int m3, notationparams& params, fldval& result, const FVALREF& target,
+                           bool followed, bool holdsList)
+{
+    const NOTservices& s = NOTserviceTable();
+    if (holdsList && s.listCall) {
+        fldvalbuf list;
+        DMgetFieldVal(target, 0, 0, list);
+        if (s.listCall(list, m1, m2, m3, params, result))
+            return 1;
+    }
+    if (followed && m1 != 0) {
+        bool owned = false;
+        notationitem* base = target.getOrMakeItem(owned);
+        notationitem* chain = base ? (owned ? base : base->clone()) : nullptr;
+        for (int id : {m1, m2, m3}) {
+            if (!chain || id == 0)
+                continue;
+            notationitem* child = chain->createChild(NOTcallContext(params), int16_t(id), true);
+            if (!child) {
+                delete chain;
+                chain = nullptr;
+                result.setEmptyChar(0);
+                return 1;
+            }
+            chain = child;
+        }
+        if (chain) {
+            int status = NOTgetChainValue(chain, NOTcallContext(params), params.resultType, params.resultSubtype,
+                                          params.data, params.countField, result, params.request);
+            delete chain;
+            return status;
+        }
+    }
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+// The walk along reference columns of ids 16 and 17: 0 when the call is not one it answers.
+int variableitem::referenceWalk(int m1, int m2, notationparams& params, fldval& result)
+{
+    if (m1 == 16 && m2 != 0 && m2 != 11)
+        return 0;
+    if (m1 == 17 && m2 != 0 && m2 != 9 && m2 != 10 && m2 != 11)
+        return 0;
+    dmtrans* t = ctx_.getTransaction();
+    int32_t target = 0;
+    if (m1 == 17 && m2 == 0) {
+        fldvalbuf v;
+        params.get(1, v);
+        target = v.getLong();
+    }
+    FVALREF current(kind_, number_);
+    current.context = ctx_;
+    int i = -1;
+    fftdesc type;
+    for (int step = 0; step < maxReferenceSteps; ++step) {
+        crb* buffer = nullptr;
+        int column = 0;
+        if (!t || !DMrefColumn(*t, current, buffer, column) || !buffer)
+            break;
+        if (i < 0 || m1 == 17) {
+            buffer->getColumnType(nullptr, column, type, true);
+            if (i < 0 && (m2 == 10 || m2 == 11)) {
+                setBool(result, type.type == fftItemRef);
+                return 1;
+            }
+            i = i < 0 ? 0 : i;
+        }
+        if (m1 == 17 && i == target && type.type != fftReference) {
+            if (m2 == 0) {
+                auto* item = static_cast<variableitem*>(
+                    NOTnewVariableItem(current.context, current.kind, current.number, nullptr, 0));
+                item->setColumnFlag(true);
+                result.setItemRef(item, true);
+                return 1;
+            }
+            bool ok = false;
+            FVALREF named;
+            if (type.type == fftItemRef && params.getRef(1, named)) {
+                bool owned = false;
+                notationitem* it = named.getOrMakeItem(owned);
+                notationitem* copy = it ? (owned ? it : it->clone()) : nullptr;
+                if (copy) {
+                    fldvalbuf v;
+                    v.setItemRef(copy, true);
+                    buffer->assignCol(column, v, false, false, false);
+                    ok = true;
+                }
+            }
+            setBool(result, ok);
+            return 1;
+        }
+        FVALREF next;
+        bool fromItem = false;
+        if (!CRBgetColumnRef(*buffer, nullptr, column, next, fromItem) || next.getKind() == 0)
+            break;
+        ++i;
+        RECREF nctx;
+        int32_t k = 0;
+        int16_t n = 0;
+        int32_t x = 0;
+        next.getTarget(nctx, k, n, x);
+        current = FVALREF(k, n);
+        current.context = nctx;
+    }
+    if (m1 == 16)
+        result.setLong(i);
+    else if (m2 == 9)
+        setBool(result, false);
+    else
+        emptyRef(result);
+    return 1;
+}

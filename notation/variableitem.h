@@ -1,0 +1,69 @@
+// Variable items: the notation item (kind 26) that stands for one variable: a hash variable
+// (100), an event parameter (119), a row (120), class (121), task (125), instance (126) or local
+// (127) variable, an entry of the constants group (123, the built-in ones up to 1767, user-defined
+// ones from 1768), or a column of a file class (its class number as the kind).
+//
+// The item holds no pointer into the variable's storage: each call builds the value reference
+// again from (context, kind, number), so an item stays safe when the variable's owner goes; the
+// context test then fails and the item answers as not usable (empty reads, refused assignments).
+#pragma once
+
+#include <cstdint>
+
+#include "calc/valueref.h"
+#include "library/classref.h"
+#include "notation/item.h"
+
+class variableitem : public notationitem {
+public:
+    variableitem(const RECREF& ctx, int32_t kind, int16_t number, notationitem* parent, int16_t id,
+                 uint32_t* serialOut = nullptr);
+
+    const RECREF& context() const { return ctx_; }
+    int32_t variableKind() const { return kind_; }
+    int16_t number() const { return number_; }
+    // Set on items reached through a reference column: never resolved further.
+    void setColumnFlag(bool on) { column_ = on; }
+    bool columnFlag() const { return column_ != 0; }
+    // Whether the variable's owner (library, instance, method call) is still there.
+    bool isUsable() const;
+    // The item's group above it, else a new one (made set); null when the context is unusable.
+    notationitem* findGroup(bool& made);
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    bool getVariableRef(bool checkContext, bool requireImplicitParents, bool rejectSpecial, RECREF& ctx, int32_t& kind,
+                        int16_t& number) override;
+    bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    bool isValid(bool flag) override { return flag; }
+    bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
+    bool checkUse(const RECREF& ctx, strxxx& message) override;
+    bool rebindVariable(const RECREF& newContext) override;
+
+private:
+    int referenceWalk(int m1, int m2, notationparams& params, fldval& result);
+    int fallback(int m1, int m2, int m3, notationparams& params, fldval& result, const FVALREF& target, bool followed,
+                 bool holdsList);
+
+    RECREF ctx_;
+    int32_t kind_;
+    int16_t number_;
+    uint8_t column_ = 0;
+};
+
+// A new variable item; without a parent it hangs under its kind's group (NOTvariableGroup).
+notationitem* NOTnewVariableItem(const RECREF& ctx, int32_t kind, int16_t number, notationitem* parent, int16_t id);
+// The group a variable of the kind hangs under (an implicit plain item with the group id), or a
+// new root item without group when the object it belongs under is not there.
+notationitem* NOTvariableGroup(const RECREF& ctx, int32_t kind);
+// The group id of a variable kind (72, 87, 158, 156, 106, 146, 491; 149 for file columns).
+int NOTvariableGroupId(int32_t kind);
+// A value reference from a variable item: its context, kind and number, the data file of its
+// chain; with follow, resolved to what it finally designates.
+void NOTvarItemToRef(notationitem* item, FVALREF& ref, bool follow);
+// The class whose definitions hold a variable kind in a context: the context's class, or for a
+// file column the file class (through the library's linked library); none when not open.
+CLASSREF NOTvariableClass(const RECREF& ctx, int32_t kind);
+// Whether the context of a variable of the kind is still usable.
+bool NOTvariableContextUsable(const RECREF& ctx, int32_t kind);
