@@ -22,6 +22,7 @@
 #include "datafile/holders.h"
 #include "datafile/localefile.h"
 #include "datafile/records.h"
+#include "datafile/services.h"
 #include "datafile/threadctx.h"
 #include "exec/callvars.h"
 #include "exec/classnames.h"
@@ -31,9 +32,13 @@
 #include "exec/instcalls.h"
 #include "exec/linereader.h"
 #include "exec/lineupgrade.h"
+#include "exec/methodcache.h"
 #include "exec/methodcall.h"
 #include "exec/methodline.h"
+#include "exec/seqlog.h"
 #include "exec/services.h"
+#include "exec/taskfmt.h"
+#include "exec/tasks.h"
 #include "library/basestart.h"
 #include "library/icons.h"
 #include "library/idetable.h"
@@ -477,6 +482,98 @@ void registerExecution()
     registerVariables();
 }
 
+// Tasks: the default task made at the core start-up and the tasks closed at shut-down; the current
+// task of each thread and the default task answer the kernel and the library layer, a method call
+// makes its task current, and task classes get their own class format.
+void registerTasks()
+{
+    PLATservices platform = PLATserviceTable();
+    platform.startup.taskStartup = [] {
+        TASKmakeDefault();
+        return 0;
+    };
+    PLATsetServices(std::move(platform));
+
+    SVCservices core = SVCserviceTable();
+    core.exec.defaultTask = []() -> void* { return static_cast<appinst*>(TASKdefault()); };
+    core.commands.activateTask = [](void* library) { TASKsetDefaultTask(static_cast<libfile*>(library)); };
+    core.root.sendTaskEvent308 = [] { TASKsendToAll(308, nullptr, 0); };
+    core.root.closeTasks = [] {
+        for (taskinst* t = nullptr; TASKnextTask(t);)
+            if (!t->isDefault()) {
+                t->close(true);
+                t = nullptr;
+            }
+        TASKfreeDefault();
+        TASKfreeTable();
+        MCACHEfreeAll();
+    };
+    SVCsetServices(std::move(core));
+
+    LIBservices library = LIBserviceTable();
+    library.currentTask = []() -> void* { return static_cast<appinst*>(TASKcurrent()); };
+    library.switchTask = [](appinst* task) { TASKsetCurrentTask(task, false); };
+    library.severalTasks = TASKseveralTasks;
+    auto previous = library.newKindFormat;
+    library.newKindFormat = [previous](int kind, tqappfile* lib, int32_t number, crb* record, int& error) -> APPFMT* {
+        if (kind != INSTkindTask && kind != INSTkindRemoteTask)
+            return previous ? previous(kind, lib, number, record, error) : nullptr;
+        taskfmt* f = record   ? new taskfmt(record, false, lib, &error)
+                     : number ? new taskfmt(lib, number, &error)
+                              : new taskfmt(static_cast<const crb*>(nullptr), lib, kind, &error);
+        if (error) {
+            delete f;
+            return nullptr;
+        }
+        return f;
+    };
+    library.openStartupTask = [](libfile& lib, const strxxx& taskClass, int, const unsigned char*, int32_t) {
+        auto* file = dynamic_cast<tqappfile*>(&lib);
+        int32_t number = 0;
+        int kind = 0;
+        str255 name(taskClass);
+        if (!file || !file->findClassByName(name, number, kind, true, true))
+            return;
+        taskinst* task = nullptr;
+        TASKopen(CLASSREF{file, number}, &name, nullptr, INSTnoParameters, &lib, task);
+    };
+    // A class that changes or a library that closes takes its cached methods with it, and tasks
+    // whose control method lies in the class read its event list again.
+    auto changed = library.classChanged;
+    library.classChanged = [changed](tqappfile& lib, int32_t number) {
+        MCACHEdiscardClass(THRVclassRef{&lib, number});
+        for (taskinst* t = nullptr; TASKnextTask(t);)
+            t->classChanged(CLASSREF{&lib, number});
+        if (changed)
+            changed(lib, number);
+    };
+    auto closing = library.closeLibraryWindows;
+    library.closeLibraryWindows = [closing](libfile& lib) {
+        MCACHEdiscardLibrary(&lib);
+        if (closing)
+            closing(lib);
+    };
+    LIBsetServices(std::move(library));
+
+    // The root object's system function switches the sequence log (3000 to 3004).
+    DMservices data = DMserviceTable();
+    auto rootGet = data.rootGet;
+    data.rootGet = [rootGet](const RECREF& ctx, int number, fldval& out) {
+        if (SEQLOGcontrol(number)) {
+            out.setLong(1);
+            return true;
+        }
+        return rootGet && rootGet(ctx, number, out);
+    };
+    DMsetServices(std::move(data));
+
+    EXECservices exec = EXECserviceTable();
+    exec.library.activateTask = [](methodcall& call) { return TASKactivateForCall(&call); };
+    exec.library.taskShares = [](void* task) { return task && static_cast<appinst*>(task)->isShared(); };
+    EXECsetServices(std::move(exec));
+    TASKregisterCommands();
+}
+
 // The notation over libraries: its root item, the open libraries in their order (the design
 // environment's own library left out), their classes, full class names and the current library.
 void registerNotationLibraries()
@@ -717,4 +814,5 @@ void APPregisterLayers()
     // transaction (calc), and a stopped call nests the main loop. The library layer (methods,
     // instances, tasks), the debugger and the web client server register theirs when built.
     registerExecution();
+    registerTasks();
 }

@@ -23,6 +23,11 @@
 //   lineedit.h     seqnrec2: an editable line; reference remapping
 //   linetext.h     SEQcommandLayout, lineToText: a stored line shown as text
 //   errnums.h      EXECerr*: error numbers and results
+//   taskfmt.h      taskfmt: the class format of task classes
+//   tasks.h        taskinst, remotetaskinst, TASK*: tasks, task switching, connected tasks
+//   methodcache.h  MCACHE*: the shared cache of parsed methods
+//   methodcachetable.h  methodcachetable: the cache's keyed index; the method line reset
+//   seqlog.h       SEQLOG*: the sequence log of lines run
 //
 // Registration happens before other threads start; afterwards the table is only read.
 #pragma once
@@ -155,6 +160,35 @@ struct EXECcompiler {
     std::function<int(const strxxx& text, const CLASSREF& cls, handle& block)> textToLines{};
 };
 
+// Tasks (tasks.h) and what they ask of the layers that show a task's menus and toolbars,
+// deliver its events and serve web services.
+struct EXECtasks {
+    // Delivers a task event (code, the text as event parameter 30, two values as 31 and 32 when
+    // given) to the task's control method; true when a handler took it.
+    std::function<bool(void* task, int code, const strxxx& text, fldval* value1, fldval* value2)> sendEvent{};
+    // Shows or hides one instance a task owns (a menu installed or removed, a toolbar shown or
+    // hidden); true when a toolbar changed. layoutDocks lays the toolbar docking areas out again.
+    std::function<bool(void* instance, bool show)> showInstance{};
+    std::function<void()> layoutDocks{};
+    // The window instance item of a task's first window in z-order (null: none).
+    std::function<void*(void* task)> firstWindowItem{};
+    // A task goes: the menu command mode it switched on is switched off, its Java environment is
+    // released, a remote task's window object is closed.
+    std::function<void(void* task)> taskGoing{};
+    // The frame timers are started with the first connected remote task and released with each
+    // unregistration.
+    std::function<void(bool start)> frameTimers{};
+    // The web-service registry of a library hears that a class's service name changed.
+    std::function<void(void* library, const strxxx& oldName, const strxxx& newName)> serviceNameChanged{};
+    // The library's web services are announced to the class browser (notification 29).
+    std::function<void(void* library)> announceLibrary{};
+};
+
+// The method cache asks the debugger whether cached methods may run while it is active.
+struct EXECcache {
+    std::function<bool()> debuggerAllows{};
+};
+
 struct EXECservices {
     EXEClibrary library;
     EXECdebugger debugger;
@@ -163,6 +197,8 @@ struct EXECservices {
     EXECfields fields;
     EXECexternal external;
     EXECcompiler compiler;
+    EXECtasks tasks;
+    EXECcache cache;
 };
 void EXECsetServices(EXECservices s);
 const EXECservices& EXECserviceTable();

@@ -1,0 +1,242 @@
+// The method cache: see methodcache.h.
+#include "exec/methodcache.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "core/errors.h"
+#include "core/services.h"
+#include "exec/linereader.h"
+#include "exec/methodcachetable.h"
+#include "exec/methodline.h"
+#include "exec/services.h"
+
+namespace {
+
+methodcachetable* table = nullptr;
+
+methodcachetable& theTable()
+{
+    if (!table) {
+        try {
+            table = new methodcachetable;
+        } catch (const std::bad_alloc&) {
+            ERRoutOfMemory("MCACHE", __LINE__);
+        }
+    }
+    return *table;
+}
+
+methodcacheentry* entryOf(uintptr_t value) { return reinterpret_cast<methodcacheentry*>(value); }
+
+// Reads the method's lines and parses each one; an unreadable method gives an empty block.
+methodcacheentry* build(const THRVclassRef& cls, int16_t id, int16_t index)
+{
+    std::unique_ptr<methodcacheentry> e;
+    try {
+        e = std::make_unique<methodcacheentry>();
+        e->cls = cls;
+        e->id = id;
+        e->index = index;
+        const auto& read = EXECserviceTable().library.readLines;
+        if (!read || !read(cls, id, index, e->block))
+            e->block.setSize(0);
+        if (e->block.size() < 1) {
+            if (!e->block.setSize(1))
+                ERRoutOfMemory("MCACHE", __LINE__);
+            e->block.data()[0] = 0;
+        }
+        const uint8_t* bytes = e->block.data();
+        int32_t used = e->block.size();
+        e->lines.push_back(MCACHEline{});
+        e->offsets.push_back(0);
+        int32_t p = 0;
+        // A damaged line ends the block, as the executor's own walk would end there.
+        while (SEQnextLineRaw(bytes, used, p) && e->lines.size() <= 0x7ffe) {
+            MCACHEline line;
+            int32_t total = 0;
+            SEQreadHeader(bytes + p, used - p, line.command, line.dataOffset, line.dataLength, total);
+            line.offset = p;
+            line.dataOffset += p;
+            e->lines.push_back(line);
+            e->offsets.push_back(p);
+        }
+        e->lineCount = int16_t(e->lines.size() - 1);
+        e->lines.push_back(MCACHEline{});
+        e->offsets.push_back(used + 1);
+    } catch (const std::bad_alloc&) {
+        ERRoutOfMemory("MCACHE", __LINE__);
+    }
+    return e.release();
+}
+
+void removeAt(int position, methodcacheentry* e)
+{
+    theTable().remove(position, reinterpret_cast<uintptr_t>(e));
+    delete e;
+}
+
+// Discards the entry at a position: removed now, or flagged when in use.
+void discardAt(int position, methodcacheentry* e)
+{
+    if (e->useCount > 0)
+        e->discard = true;
+    else
+        removeAt(position, e);
+}
+
+template <class Pred>
+void discardWhere(Pred wanted)
+{
+    if (!table)
+        return;
+    int i = -1;
+    uintptr_t value = 0;
+    while (table->previous(i, value))
+        if (methodcacheentry* e = entryOf(value); wanted(*e))
+            discardAt(i, e);
+}
+
+}  // namespace
+
+bool MCACHEallowedId(int16_t id) { return id < 24576 || id > 32512; }
+
+methodcacheentry* MCACHEacquire(const THRVclassRef& cls, int16_t id, int16_t index, bool create)
+{
+    uintptr_t value = 0;
+    int position = 0;
+    methodcachetable& t = theTable();
+    if (t.lookup(cls, id, index, value, position)) {
+        methodcacheentry* e = entryOf(value);
+        if (!e->discard) {
+            ++e->useCount;
+            return e;
+        }
+        if (e->useCount > 0)
+            return nullptr;
+        removeAt(position, e);
+    }
+    if (!create)
+        return nullptr;
+    methodcacheentry* e = build(cls, id, index);
+    e->useCount = 1;
+    t.insert(cls, id, index, reinterpret_cast<uintptr_t>(e));
+    return e;
+}
+
+void MCACHErelease(methodcacheentry* e)
+{
+    if (!e || !table)
+        return;
+    if (e->useCount > 0)
+        --e->useCount;
+    if (e->useCount > 0 || !e->discard)
+        return;
+    uintptr_t value = 0;
+    int position = 0;
+    if (table->lookup(e->cls, e->id, e->index, value, position) && entryOf(value) == e)
+        removeAt(position, e);
+    else
+        delete e;
+}
+
+void MCACHEdiscard(const THRVclassRef& cls, int16_t id, int16_t index)
+{
+    uintptr_t value = 0;
+    int position = 0;
+    if (table && table->lookup(cls, id, index, value, position))
+        discardAt(position, entryOf(value));
+}
+
+void MCACHEdiscardClass(const THRVclassRef& cls)
+{
+    discardWhere([&](const methodcacheentry& e) {
+        return e.cls.library == cls.library && e.cls.classNumber == cls.classNumber;
+    });
+}
+
+void MCACHEdiscardLibrary(void* library)
+{
+    discardWhere([&](const methodcacheentry& e) { return e.cls.library == library; });
+}
+
+methodcacheentry* MCACHEbind(const THRVclassRef& cls, int16_t storedId, int16_t index, bool useCache, int32_t position,
+                             int& line)
+{
+    line = 0;
+    if (cls.isNull() || !MCACHEallowedId(storedId))
+        return nullptr;
+    if (SVCask(SVCdebuggerServices().isActive, false) && !SVCask(EXECserviceTable().cache.debuggerAllows, false))
+        return nullptr;
+    methodcacheentry* e = MCACHEacquire(cls, storedId, index, useCache);
+    if (e && position > 0)
+        line = e->lineIndexOfOffset(position);
+    return e;
+}
+
+int MCACHEcount() { return table ? table->count() : 0; }
+
+void MCACHEfreeAll()
+{
+    if (!table)
+        return;
+    int i = -1;
+    uintptr_t value = 0;
+    while (table->previous(i, value)) {
+        methodcacheentry* e = entryOf(value);
+        table->remove(i, value);
+        delete e;
+    }
+    delete table;
+    table = nullptr;
+}
+
+// ---- lines of an entry
+
+int methodcacheentry::lineIndexOfOffset(int32_t offset) const
+{
+    if (offset <= 1)
+        return 1;
+    auto first = offsets.begin() + 1;
+    auto last = offsets.begin() + 1 + lineCount;
+    auto it = std::lower_bound(first, last, offset);
+    if (it == last || *it != offset)
+        return lineCount + 1;
+    return int(it - offsets.begin());
+}
+
+int methodcacheentry::findBlockLine(int fromLine, CMDset set, uint16_t& command) const
+{
+    command = 0;
+    int depth = 0;
+    for (int i = std::max(fromLine + 1, 1); i <= lineCount; ++i) {
+        uint16_t c = lines[size_t(i)].command;
+        if (!CMDisFlowCommand(c))
+            continue;
+        if (depth == 0 && CMDinSet(set, c)) {
+            command = c;
+            return i;
+        }
+        if (CMDinSet(CMDset::openers, c))
+            ++depth;
+        else if (depth > 0 && CMDinSet(CMDset::closers, c))
+            --depth;
+    }
+    return 0;
+}
+
+int methodcacheentry::findEventLine(int fromLine, int32_t code, const strxxx& name) const
+{
+    for (int i = std::max(fromLine + 1, 1); i <= lineCount; ++i) {
+        uint16_t c = lines[size_t(i)].command;
+        if (c == 258)
+            return i;
+        if (c == 257) {
+            seqnrec line(block, lines[size_t(i)].offset);
+            if (line.eventListHas(code, name))
+                return i;
+        }
+    }
+    return 0;
+}

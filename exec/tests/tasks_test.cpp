@@ -1,0 +1,441 @@
+// Tasks: the default task, switching the current and the active task with their methods, closing
+// and destroying tasks, the table of connected remote tasks, connection ids and the properties.
+#include <set>
+
+#include "core/services.h"
+#include "core/texts.h"
+#include "core/threadrec.h"
+#include "exec/classnames.h"
+#include "exec/taskfmt.h"
+#include "exec/tasks.h"
+#include "exec/tests/tasksupport.h"
+#include "library/idetable.h"
+#include "values/fldval.h"
+
+namespace {
+
+uint32_t switches() { return THRVrecord() ? THRVrecord()->taskSwitches : 0; }
+
+using Ran = std::vector<std::pair<std::string, int>>;
+
+}  // namespace
+
+TEST_F(TaskTest, DefaultTaskIsCurrentAndActiveAndRefusesToClose)
+{
+    EXPECT_FALSE(TASKseveralTasks());
+    taskinst* d = TASKdefault();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(textOf(d->name), "defaulttask");
+    EXPECT_EQ(d->foreground, 0);
+    EXPECT_EQ(TASKcurrent(), d);
+    EXPECT_EQ(TASKactive(), d);
+    EXPECT_FALSE(d->requestClose(true, false));
+    EXPECT_FALSE(d->isUsableFrom(false, d, true));
+    EXPECT_EQ(TASKdefault(), d);
+}
+
+TEST_F(TaskTest, OpeningMakesTheTaskCurrentAndNamesAreUnique)
+{
+    int32_t cls = makeClass("Orders", INSTkindTask);
+    int r = -1;
+    taskinst* a = open(cls, "Orders", &r);
+    ASSERT_EQ(r, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->task, a);
+    EXPECT_EQ(TASKcurrent(), a);
+    EXPECT_EQ(ran, (Ran{{"Orders", 304}, {"Orders", 302}}));
+    EXPECT_EQ(TASKfindByName(text("ORDERS")), a);
+    EXPECT_TRUE(TASKseveralTasks());
+    EXPECT_EQ(open(cls, "orders", &r), nullptr);
+    EXPECT_EQ(r, TASKerrNameInUse);
+}
+
+TEST_F(TaskTest, SwitchingToTheCurrentTaskSendsNothing)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    ran.clear();
+    uint32_t before = switches();
+    EXPECT_FALSE(TASKsetCurrentTask(a, false));
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(switches(), before);
+}
+
+TEST_F(TaskTest, SwitchingSendsDeactivateThenActivateAndCountsTwice)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    taskinst* b = open(makeClass("B", INSTkindTask), "B");
+    ASSERT_EQ(TASKcurrent(), b);
+    ran.clear();
+    uint32_t before = switches();
+    EXPECT_TRUE(TASKsetCurrentTask(a, false));
+    EXPECT_EQ(TASKcurrent(), a);
+    EXPECT_EQ(ran, (Ran{{"B", 305}, {"A", 304}}));
+    EXPECT_EQ(switches(), before + 2);
+    // An instance makes its owning task current.
+    CLASSREF none;
+    auto* window = new appinst(&none, nullptr, INSTkindWindow, b);
+    ran.clear();
+    EXPECT_TRUE(TASKsetCurrentTask(window, false));
+    EXPECT_EQ(TASKcurrent(), b);
+    // Quiet: the new task gets no 304.
+    ran.clear();
+    EXPECT_TRUE(TASKsetCurrentTask(a, true));
+    EXPECT_EQ(ran, (Ran{{"B", 305}}));
+    window->close(false);
+}
+
+TEST_F(TaskTest, TwoSharingTasksCountTheSwitchTwiceButCallNeither)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    taskinst* b = open(makeClass("B", INSTkindTask), "B");
+    a->sharing = b->sharing = 1;
+    ran.clear();
+    uint32_t before = switches();
+    EXPECT_TRUE(TASKsetCurrentTask(a, false));
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(switches(), before + 2);
+    EXPECT_EQ(TASKkindCode(a), 5);
+    // Only one side sharing: both methods run.
+    b->sharing = 0;
+    ran.clear();
+    TASKsetCurrentTask(b, false);
+    EXPECT_EQ(ran, (Ran{{"A", 305}, {"B", 304}}));
+}
+
+TEST_F(TaskTest, ADeactivateMethodThatSwitchesToTheTargetEndsTheOuterSwitch)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    taskinst* b = open(makeClass("B", INSTkindTask), "B");
+    taskinst* c = open(makeClass("C", INSTkindTask), "C");
+    (void)b;
+    // C's 305 switches to A; A's 304 runs once, from the inner switch.
+    onRun = [&](appinst& i, int number) {
+        if (&i == c && number == TASKmethodDeactivate)
+            TASKsetCurrentTask(a, false);
+    };
+    ran.clear();
+    EXPECT_TRUE(TASKsetCurrentTask(a, false));
+    EXPECT_EQ(TASKcurrent(), a);
+    EXPECT_EQ(ran, (Ran{{"C", 305}, {"A", 304}}));
+}
+
+TEST_F(TaskTest, DestroyingATaskHandsItsInstancesAndCurrencyToTheDefaultTask)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    CLASSREF none;
+    auto* window = new appinst(&none, nullptr, INSTkindWindow, a);
+    uint32_t windowSerial = window->serial;
+    TASKsetActiveTask(a, false);
+    ASSERT_EQ(TASKactive(), a);
+    delete a;
+    ASSERT_TRUE(INSTisValid(window, windowSerial));
+    EXPECT_EQ(window->task, TASKdefault());
+    EXPECT_EQ(TASKcurrent(), TASKdefault());
+    EXPECT_EQ(TASKactive(), TASKdefault());
+    window->close(false);
+}
+
+TEST_F(TaskTest, ClosingATaskClosesWhatItOwns)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    CLASSREF none;
+    auto* window = new appinst(&none, nullptr, INSTkindWindow, a);
+    uint32_t windowSerial = window->serial, taskSerial = a->serial;
+    EXPECT_TRUE(a->requestClose(true, true));
+    EXPECT_FALSE(INSTisValid(window, windowSerial));
+    EXPECT_FALSE(INSTisValid(a, taskSerial));
+    EXPECT_EQ(ran.back(), (std::pair<std::string, int>{"A", 303}));
+}
+
+TEST_F(TaskTest, ActiveTaskHidesTheOldAndShowsTheNew)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    taskinst* b = open(makeClass("B", INSTkindTask), "B");
+    ASSERT_TRUE(TASKsetActiveTask(a, false));
+    ran.clear();
+    EXPECT_FALSE(TASKsetActiveTask(a, false));
+    b->foreground = 0;
+    EXPECT_FALSE(TASKsetActiveTask(b, true));
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(TASKsetActiveTask(b, false));
+    EXPECT_EQ(TASKactive(), b);
+    EXPECT_EQ(ran, (Ran{{"A", 307}, {"B", 306}}));
+}
+
+TEST_F(TaskTest, SendToAllSurvivesATaskThatClosesTheNext)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    taskinst* b = open(makeClass("B", INSTkindTask), "B");
+    open(makeClass("C", INSTkindTask), "C");
+    (void)a;
+    onRun = [&](appinst& i, int number) {
+        if (number == 308 && textOf(i.name) == "A")
+            b->close(false);
+    };
+    ran.clear();
+    TASKsendToAll(308, nullptr, 0);
+    EXPECT_EQ(ran, (Ran{{"A", 308}, {"C", 308}}));
+}
+
+// ---- remote tasks
+
+TEST_F(TaskTest, AClassWithMaximumTwoRefusesTheThirdConnection)
+{
+    int32_t cls = makeClass("Shop", INSTkindRemoteTask);
+    setColumn(cls, TASKcolMaximum, 2);
+    int r = -1;
+    auto* first = dynamic_cast<remotetaskinst*>(open(cls, "s1", &r));
+    auto* second = dynamic_cast<remotetaskinst*>(open(cls, "s2", &r));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->taskId, 0);
+    EXPECT_EQ(second->taskId, 1);
+    EXPECT_EQ(TASKregisteredCount(), 2);
+    TASKclearErrorFlag();
+    EXPECT_EQ(open(cls, "s3", &r), nullptr);
+    EXPECT_EQ(r, 1);
+    str255 message;
+    ASSERT_TRUE(TASKerrorText(message));
+    str255 expected;
+    RESloadString(TASKtextClassFull, expected);
+    expected.concat(text("Shop"));
+    EXPECT_EQ(textOf(message), textOf(expected));
+    EXPECT_EQ(TASKregisteredCount(), 2);
+
+    // An event handler that supplies a reply text replaces the message.
+    EXECservices s = EXECserviceTable();
+    s.tasks.sendEvent = [](void* task, int code, const strxxx&, fldval*, fldval*) {
+        if (code != TASKeventRefused)
+            return false;
+        static_cast<remotetaskinst*>(static_cast<appinst*>(task))->replyText.set("Busy, try later", STRtagInternal);
+        return true;
+    };
+    EXECsetServices(s);
+    EXPECT_EQ(open(cls, "s4", &r), nullptr);
+    TASKerrorText(message);
+    EXPECT_EQ(textOf(message), "Busy, try later");
+
+    // A slot that becomes free is used again.
+    second->close(false);
+    EXPECT_EQ(TASKregisteredCount(), 1);
+    auto* again = dynamic_cast<remotetaskinst*>(open(cls, "s5", &r));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->taskId, 1);
+}
+
+TEST_F(TaskTest, TaskIdsNameEntryAndSlotAndNeedTheSerial)
+{
+    int32_t shop = makeClass("Shop", INSTkindRemoteTask);
+    int32_t desk = makeClass("Desk", INSTkindRemoteTask);
+    auto* a = dynamic_cast<remotetaskinst*>(open(shop, "a"));
+    auto* b = dynamic_cast<remotetaskinst*>(open(desk, "b"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->taskId, 0);
+    EXPECT_EQ(b->taskId, 65536);
+    EXPECT_EQ(TASKfindById(b->taskId, b->serial), b);
+    EXPECT_EQ(b->busy, 1);
+    TASKrelease(b, b->serial);
+    EXPECT_EQ(b->busy, 0);
+    EXPECT_EQ(TASKfindById(b->taskId, b->serial + 1), nullptr);
+    for (int32_t bad : {-1, 2, 65537, 3 << 16, INT32_MAX})
+        EXPECT_EQ(TASKfindById(bad, a->serial), nullptr) << bad;
+    std::set<remotetaskinst*> seen;
+    int32_t cursor = -1;
+    while (remotetaskinst* t = TASKnextRegistered(cursor))
+        seen.insert(t);
+    EXPECT_EQ(seen, (std::set<remotetaskinst*>{a, b}));
+    // The registered id stays after the task leaves the table.
+    int32_t id = a->taskId;
+    a->destruct(false);
+    EXPECT_EQ(a->taskId, -1);
+    EXPECT_EQ(a->registeredId, id);
+    EXPECT_EQ(TASKfindById(id, a->serial), nullptr);
+}
+
+TEST_F(TaskTest, ConnectionIdIsThirtyTwoCharactersStableAndUnguessable)
+{
+    int32_t cls = makeClass("Shop", INSTkindRemoteTask);
+    auto* a = dynamic_cast<remotetaskinst*>(open(cls, "a"));
+    auto* b = dynamic_cast<remotetaskinst*>(open(cls, "b"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::string first = textOf(a->connectionId());
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_EQ(first.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    EXPECT_EQ(textOf(a->connectionId()), first);
+    EXPECT_NE(textOf(b->connectionId()), first);
+    EXPECT_EQ(TASKfindByConnectionId(a->connectionId()), a);
+    EXPECT_EQ(TASKfindByConnectionId(text(first.substr(0, 31))), nullptr);
+    EXPECT_EQ(TASKfindByConnectionId(text(std::string(32, '0'))), nullptr);
+    fldvalbuf out;
+    ASSERT_TRUE(a->attribute(1011, 0, {}, out));
+    str255 shown;
+    out.getChar(shown);
+    EXPECT_EQ(textOf(shown), first);
+}
+
+TEST_F(TaskTest, RemoteTaskReadsItsClassAndAnswersItsProperties)
+{
+    int32_t cls = makeClass("Shop", INSTkindRemoteTask);
+    setColumn(cls, TASKcolLifeTime, 2);
+    setColumn(cls, TASKcolIdleTime, 1);
+    auto* t = dynamic_cast<remotetaskinst*>(open(cls, "a"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->lifeTime, 7200u);
+    EXPECT_EQ(t->idleTime, 3600u);
+    EXPECT_EQ(t->explicitMode, 1);
+    fldvalbuf out, value;
+    ASSERT_TRUE(t->attribute(440, 0, {}, out));
+    EXPECT_EQ(out.getLong(), t->registeredId + 1);
+    struct {
+        int32_t minutes;
+        bool taken;
+    } cases[] = {{0, true}, {32000, true}, {32001, false}, {-1, false}};
+    for (auto c : cases) {
+        value.setLong(c.minutes);
+        ASSERT_TRUE(t->attribute(946, 9, {&value}, out));
+        EXPECT_EQ(out.getLong() != 0, c.taken) << c.minutes;
+    }
+    ASSERT_TRUE(t->attribute(946, 0, {}, out));
+    EXPECT_EQ(out.getLong(), 32000);
+    for (int id : {25, 440, 942, 943, 944, 1011, 1161}) {
+        ASSERT_TRUE(t->attribute(id, 10, {}, out));
+        EXPECT_EQ(out.getLong(), 0) << id;
+    }
+    for (int id : {945, 946, 991}) {
+        ASSERT_TRUE(t->attribute(id, 10, {}, out));
+        EXPECT_EQ(out.getLong(), 1) << id;
+    }
+    ASSERT_TRUE(t->attribute(943, 0, {}, out));
+    datestamptype stamp{};
+    bool ok = false;
+    out.getDate(stamp, 255, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(stamp.year, t->connectedAt.year);
+    EXPECT_GE(stamp.year, 2024);
+    value.setChar(text("done"), 0);
+    ASSERT_TRUE(t->attribute(960, 0, {&value}, out));
+    EXPECT_EQ(textOf(t->replyText), "done");
+}
+
+TEST_F(TaskTest, SharingAndForegroundAreSetOnlyWhereAllowed)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    taskinst* b = open(makeClass("B", INSTkindTask), "B");
+    ASSERT_EQ(TASKcurrent(), b);
+    fldvalbuf on, out;
+    on.setLong(1);
+    ASSERT_TRUE(a->attribute(328, 9, {&on}, out));
+    EXPECT_EQ(out.getLong(), 0);
+    EXPECT_EQ(a->sharing, 0);
+    ASSERT_TRUE(b->attribute(328, 9, {&on}, out));
+    EXPECT_EQ(b->sharing, 1);
+    ASSERT_TRUE(TASKdefault()->attribute(328, 9, {&on}, out));
+    EXPECT_EQ(TASKdefault()->sharing, 0);
+    ASSERT_TRUE(TASKdefault()->attribute(326, 9, {&on}, out));
+    EXPECT_EQ(TASKdefault()->foreground, 1);
+    TASKdefaultNotice();
+    EXPECT_EQ(TASKdefault()->foreground, 0);
+    EXPECT_EQ(boxes.size(), 1u);
+    TASKdefaultNotice();
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(TaskTest, TheFormErrorSetsTextErrorAndFlag)
+{
+    THRVrecord()->flag = 1;
+    TASKclearErrorFlag();
+    TASKformError();
+    str255 pending, expected;
+    ASSERT_TRUE(TASKerrorText(pending));
+    RESloadString(TASKtextFormUnusable, expected);
+    EXPECT_EQ(textOf(pending), textOf(expected));
+    EXPECT_EQ(THRVrecord()->flag, 0);
+    int32_t number = 0;
+    str255 errorText;
+    RTgetErrCode(number, errorText);
+    EXPECT_EQ(number, 101711);
+}
+
+TEST_F(TaskTest, CommandsOpenCloseAndSetTheControlMethod)
+{
+    int32_t orders = makeClass("Orders", INSTkindTask);
+    int32_t code = makeClass("Code", 11);
+    auto run = [&](const std::vector<L>& lines) {
+        auto* c = methodcall::forClass(&lib, code, 1, 0);
+        c->setLines(methodOf(lines));
+        main->insertAfter(c, nullptr);
+        main->record.flag = 7;
+        return dispatch();
+    };
+    EXPECT_EQ(run({{.command = 255, .calc = "'Orders/o1'"}}), 0);
+    taskinst* o1 = TASKfindByName(text("o1"));
+    ASSERT_NE(o1, nullptr);
+    EXPECT_EQ(main->record.flag, 1);
+    // Without an instance name the class's name is used; "//" stands for "/" in the class name.
+    EXPECT_EQ(run({{.command = 255, .calc = "'Orders'"}}), 0);
+    EXPECT_NE(TASKfindByName(text("Orders")), nullptr);
+    EXPECT_EQ(run({{.command = 255, .calc = "''"}}), TASKerrNoClassName);
+    // A class that is not there is the resolver's error, its text composed with the name.
+    EXPECT_EQ(run({{.command = 255, .calc = "'Nothing//x'"}}), SEQnameError);
+
+    // 72 names a method of a class; an empty name is 73.
+    TASKsetCurrentTask(o1, true);
+    EXPECT_EQ(run({{.command = 72, .calc = "'Orders/0'"}}), 0);
+    EXPECT_TRUE(o1->control.isSet());
+    EXPECT_EQ(o1->control.cls.number, orders);
+    TASKsetCurrentTask(o1, true);
+    EXPECT_EQ(run({{.command = 73}}), 0);
+    EXPECT_FALSE(o1->control.isSet());
+
+    // 256 closes by name, or by the class's name; the default task and unknown names are refused.
+    uint32_t serial = o1->serial;
+    EXPECT_EQ(run({{.command = 256, .calc = "'o1'"}}), 0);
+    EXPECT_EQ(main->record.flag, 1);
+    EXPECT_FALSE(INSTisValid(o1, serial));
+    EXPECT_EQ(run({{.command = 256, .calc = "'Orders'"}}), 0);
+    EXPECT_EQ(main->record.flag, 1);
+    EXPECT_EQ(TASKfindByName(text("Orders")), nullptr);
+    EXPECT_EQ(run({{.command = 256, .calc = "'defaulttask'"}}), 0);
+    EXPECT_EQ(main->record.flag, 0);
+    EXPECT_EQ(run({{.command = 256, .calc = "'nobody'"}}), 0);
+    EXPECT_EQ(main->record.flag, 0);
+}
+
+TEST_F(TaskTest, ACallMakesItsTaskCurrentAndALibraryItsStartupTask)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    taskinst* b = open(makeClass("B", INSTkindTask), "B");
+    int32_t code = makeClass("Code", 11);
+    CLASSREF none;
+    auto* window = new appinst(&none, nullptr, INSTkindWindow, a);
+    EXECservices s = EXECserviceTable();
+    s.library.instanceIsLive = [](void* i) {
+        auto* level = static_cast<appinst*>(i);
+        return INSTisValid(level, level->serial);
+    };
+    EXECsetServices(s);
+    auto* call = new methodcall(window, &lib, code, 1, 1, 0);
+    ASSERT_EQ(TASKcurrent(), b);
+    EXPECT_TRUE(TASKactivateForCall(call));
+    EXPECT_EQ(TASKcurrent(), a);
+    EXPECT_FALSE(TASKactivateForCall(call));
+    delete call;
+    // A class method of a library with a startup task runs in that task.
+    lib.startupTask = static_cast<appinst*>(b);
+    auto* classCall = methodcall::forClass(&lib, code, 1, 0);
+    EXPECT_TRUE(TASKactivateForCall(classCall));
+    EXPECT_EQ(TASKcurrent(), b);
+    delete classCall;
+    // Making the library's startup task current sends no 304; the old task gets its 305.
+    TASKsetCurrentTask(a, true);
+    ran.clear();
+    TASKsetDefaultTask(&lib);
+    EXPECT_EQ(TASKcurrent(), b);
+    EXPECT_EQ(ran, (Ran{{"A", 305}}));
+    lib.startupTask = nullptr;
+    TASKsetDefaultTask(&lib);
+    EXPECT_EQ(TASKcurrent(), TASKdefault());
+    window->close(false);
+}
