@@ -667,7 +667,9 @@ bool TASKactivateForCall(void* object)
     appinst* instance = nullptr;
     for (qevent* e = call; e && !instance; e = e->next)
         if (e->kind == EVTkindMethodCall && methodcall::isValid(e))
-            instance = static_cast<appinst*>(static_cast<methodcall*>(e)->getInstance());
+            // A call runs on the level whose class holds its method; the task is its instance's.
+            if (auto* level = static_cast<instlevel*>(static_cast<methodcall*>(e)->getInstance()))
+                instance = level->instance;
     if (!instance) {
         auto* library = static_cast<libfile*>(call->classRef.library);
         if (library && libfile::isRegistered(library))

@@ -411,10 +411,7 @@ TEST_F(TaskTest, ACallMakesItsTaskCurrentAndALibraryItsStartupTask)
     CLASSREF none;
     auto* window = new appinst(&none, nullptr, INSTkindWindow, a);
     EXECservices s = EXECserviceTable();
-    s.library.instanceIsLive = [](void* i) {
-        auto* level = static_cast<appinst*>(i);
-        return INSTisValid(level, level->serial);
-    };
+    s.library.instanceIsLive = [](void* i, uint32_t serial) { return INSTisValid(static_cast<appinst*>(i), serial); };
     EXECsetServices(s);
     auto* call = new methodcall(window, &lib, code, 1, 1, 0);
     ASSERT_EQ(TASKcurrent(), b);
