@@ -7,6 +7,7 @@
 // Input: the first byte picks the format's kind, the rest is the packed class record.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "calc/valueref.h"
 #include "core/memory.h"
@@ -15,6 +16,7 @@
 #include "exec/methodline.h"
 #include "fuzz/harness.h"
 #include "library/classformat.h"
+#include "library/classref.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "values/fldval.h"
@@ -70,6 +72,10 @@ void walkCode(const std::string& code)
             FUZZcheck(rawLength >= 0 && rawLength <= 256);
             line.hasOption(1);
             line.getParamNumber(ctx);
+            // The line as the method editor shows it, with its colour runs.
+            std::string text;
+            std::vector<uint8_t> runs;
+            line.lineToText(CLASSREF{}, ctx, text, &runs, true);
         }
         if (!SEQnextLine(block, position))
             break;
