@@ -102,9 +102,6 @@ uint16_t* childListOf(int kind)
     return lists.back().data();
 }
 
-void emptyRef(fldval& result) { result.setEmpty(fftItemRef, 0); }
-void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
-
 bool designEnvironment()
 {
     const LIBservices& s = LIBserviceTable();
@@ -265,7 +262,7 @@ int APPFMTclassItem::property(int id, int m2, int m3, notationparams& params, fl
                 item->bindDataFile(file);
             result.setItemRef(item, true);
         } else
-            emptyRef(result);
+            NOTsetEmptyRef(result);
         return 1;
     case 21:
         if (m2 != 0)
@@ -273,7 +270,7 @@ int APPFMTclassItem::property(int id, int m2, int m3, notationparams& params, fl
         if (there)
             result.setItemRef(NOTnewLibraryItem(ctx, ref_.library, nullptr, 0), true);
         else
-            emptyRef(result);
+            NOTsetEmptyRef(result);
         return 1;
     case 1:
     case 2: return nameProperty(id, m2, params, result);
@@ -291,11 +288,11 @@ int APPFMTclassItem::property(int id, int m2, int m3, notationparams& params, fl
     case 10:
         if (m2 != 0)
             return 0;
-        setBool(result, true);
+        NOTsetBool(result, true);
         return 1;
     case 24: {
         if (m2 == 11) {
-            setBool(result, true);
+            NOTsetBool(result, true);
             return 1;
         }
         if (m2 != 0 || !there)
@@ -306,7 +303,7 @@ int APPFMTclassItem::property(int id, int m2, int m3, notationparams& params, fl
         if (answer)
             result.setItemRef(answer, true);
         else
-            emptyRef(result);
+            NOTsetEmptyRef(result);
         return 1;
     }
     case 25:
@@ -317,7 +314,7 @@ int APPFMTclassItem::property(int id, int m2, int m3, notationparams& params, fl
             NOTgetItemText(textClassNumber, text);
             result.setChar(text, 0);
         } else if (m2 == 11)
-            setBool(result, true);
+            NOTsetBool(result, true);
         else
             return 0;
         return 1;
@@ -338,7 +335,7 @@ int APPFMTclassItem::property(int id, int m2, int m3, notationparams& params, fl
             }
             result.setChar(text, 0);
         } else if (m2 == 10)
-            setBool(result, false);
+            NOTsetBool(result, false);
         else
             return 0;
         return 1;
@@ -359,7 +356,7 @@ int APPFMTclassItem::property(int id, int m2, int m3, notationparams& params, fl
             return 1;
         }
         if (m2 == 10) {
-            setBool(result, id == 141);
+            NOTsetBool(result, id == 141);
             return 1;
         }
         if (!there)
@@ -378,14 +375,14 @@ int APPFMTclassItem::property(int id, int m2, int m3, notationparams& params, fl
         bool ok = false;
         v.getDate(stamp, 7, ok);
         ok = ok && FMTcheckChange(ref_) == 0 && ref_.library->writeBackClass(ref_.number, &stamp) == 0;
-        setBool(result, ok);
+        NOTsetBool(result, ok);
         return 1;
     }
     case 143:
         if (m2 >= 4 && m2 <= 6)
             NOTtypeConstant(m2, fftChar, 0, 255, result);
         else if (m2 == 10)
-            setBool(result, true);
+            NOTsetBool(result, true);
         else if (!there)
             return 0;
         else if (m2 == 0) {
@@ -395,8 +392,8 @@ int APPFMTclassItem::property(int id, int m2, int m3, notationparams& params, fl
             fldvalbuf v;
             params.get(1, v);
             v.convToChar(0, false);
-            setBool(result,
-                    FMTcheckChange(ref_) == 0 && ref_.library->writeClassColumn(ref_.number, colUnused8, v) == 0);
+            NOTsetBool(result,
+                       FMTcheckChange(ref_) == 0 && ref_.library->writeClassColumn(ref_.number, colUnused8, v) == 0);
         } else
             return 0;
         return 1;
@@ -427,7 +424,7 @@ int APPFMTclassItem::property(int id, int m2, int m3, notationparams& params, fl
                 at = CLASSREF{static_cast<tqappfile*>(owner), next};
             }
         }
-        setBool(result, is);
+        NOTsetBool(result, is);
         return 1;
     }
     case 163:
@@ -449,7 +446,7 @@ int APPFMTclassItem::nameProperty(int id, int m2, notationparams& params, fldval
 {
     bool there = exists();
     if (m2 == 10) {
-        setBool(result, there && kind_ != 14 && (id == 2 || kind_ != 13));
+        NOTsetBool(result, there && kind_ != 14 && (id == 2 || kind_ != 13));
         return 1;
     }
     if (!there)
@@ -475,7 +472,7 @@ int APPFMTclassItem::nameProperty(int id, int m2, notationparams& params, fldval
     if (allowed && (id == 2 || text.length()) && FMTcheckChange(ref_) == 0)
         ok = NOTclassAction(id == 1 ? NOTactionRename : NOTactionDescribe, ref_.library, ref_.number, &text, kind_,
                             false, nullptr) == 0;
-    setBool(result, ok);
+    NOTsetBool(result, ok);
     return 1;
 }
 
@@ -493,7 +490,7 @@ int APPFMTclassItem::flagProperty(int id, int m2, notationparams& params, fldval
             can = can && kind_ != 14;
         if (id == 957)
             can = can && store;
-        setBool(result, id == 144 ? !hidden : can);
+        NOTsetBool(result, id == 144 ? !hidden : can);
         return 1;
     }
     if (m2 == 0) {
@@ -517,7 +514,7 @@ int APPFMTclassItem::flagProperty(int id, int m2, notationparams& params, fldval
         if (!there)
             return 0;
         int bit = id == 144 ? LIBflagHidden : id == 145 ? LIBflagAlwaysVisible : flagBit5;
-        setBool(result, (classFlags(ref_) & bit) != 0);
+        NOTsetBool(result, (classFlags(ref_) & bit) != 0);
         return 1;
     }
     if (m2 != 9)
@@ -584,7 +581,7 @@ int APPFMTclassItem::flagProperty(int id, int m2, notationparams& params, fldval
         }
         }
     }
-    setBool(result, ok);
+    NOTsetBool(result, ok);
     return 1;
 }
 
@@ -592,7 +589,7 @@ int APPFMTclassItem::designTaskProperty(int m2, notationparams& params, fldval& 
 {
     bool there = exists();
     if (m2 == 10) {
-        setBool(result, true);
+        NOTsetBool(result, true);
         return 1;
     }
     if (!there)
@@ -663,7 +660,7 @@ int APPFMTclassItem::superclassProperty(int m2, notationparams& params, fldval& 
             bool has = ref_.library->getSuperclass(ref_.number, owner, super, nullptr) && NOTopenLibrary(owner);
             can = !has || CLASSREF::isDerivedFromKindRoot(CLASSREF{static_cast<tqappfile*>(owner), super});
         }
-        setBool(result, can);
+        NOTsetBool(result, can);
         return 1;
     }
     if (!there)
@@ -757,7 +754,7 @@ int APPFMTclassItem::parentIdProperty(int m2, notationparams& params, fldval& re
         return 1;
     }
     if (m2 == 10) {
-        setBool(result, true);
+        NOTsetBool(result, true);
         return 1;
     }
     if (!exists())
@@ -770,7 +767,7 @@ int APPFMTclassItem::parentIdProperty(int m2, notationparams& params, fldval& re
     if (m2 != 9)
         return 0;
     if (FMTcheckChange(ref_) != 0) {
-        setBool(result, false);
+        NOTsetBool(result, false);
         return 1;
     }
     fldvalbuf v;
@@ -799,7 +796,7 @@ int APPFMTclassItem::parentIdProperty(int m2, notationparams& params, fldval& re
         old.setLong(before);
         BASEsendIdeEvent("$v4_parentidchanged", nullptr, nullptr, this, &item, &old, nullptr, nullptr, 9);
     }
-    setBool(result, true);
+    NOTsetBool(result, true);
     return 1;
 }
 
@@ -837,21 +834,21 @@ int APPFMTclassItem::assignWholeClass(notationparams& params, fldval& result)
     params.get(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     if (!it || !NOTisItem(it) || it->kind() != NOTkindClass || !exists()) {
-        setBool(result, false);
+        NOTsetBool(result, false);
         return 1;
     }
     auto* other = static_cast<APPFMTclassItem*>(it);
     if (!other->exists() ||
         other->ref_.library->getClassKind(other->ref_.number) != ref_.library->getClassKind(ref_.number)) {
-        setBool(result, false);
+        NOTsetBool(result, false);
         return 1;
     }
     if (other->ref_.library == ref_.library && other->ref_.number == ref_.number) {
-        setBool(result, true);
+        NOTsetBool(result, true);
         return 1;
     }
     if (FMTcheckChange(ref_) != 0) {
-        setBool(result, false);
+        NOTsetBool(result, false);
         return 1;
     }
     crb* source = nullptr;
@@ -868,7 +865,7 @@ int APPFMTclassItem::assignWholeClass(notationparams& params, fldval& result)
     if (ok)
         if (const auto& refresh = NOTserviceTable().refreshEditors)
             refresh(ref_.library, ref_.number);
-    setBool(result, ok);
+    NOTsetBool(result, ok);
     return 1;
 }
 
@@ -903,7 +900,7 @@ int APPFMTclassItem::makeSubclass(notationparams& params, fldval& result)
         result.setItemRef(APPFMTnewClassItem(NOTcallContext(params), made.library, made.number, kind_, nullptr, 0),
                           true);
     else
-        emptyRef(result);
+        NOTsetEmptyRef(result);
     return 1;
 }
 

@@ -370,3 +370,7 @@ void NOTgetItemDescription(int id, strxxx& out)
 }
 
 void NOTgetItemText(int id, strxxx& out) { NOTgetItemDescription(id, out); }
+
+void NOTsetBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
+
+void NOTsetEmptyRef(fldval& result) { result.setEmpty(fftItemRef, 0); }

@@ -222,6 +222,9 @@ void NOTdeleteChainUpTo(notationitem* stop, notationitem* first);
 // first); answers the length. The description: the text after the first ":", with every "~"
 // replaced by the locale's replacement character.
 int NOTgetItemName(int id, strxxx& out);
+// Answers as the notation gives them: a boolean, and the empty item reference.
+void NOTsetBool(fldval& result, bool on);
+void NOTsetEmptyRef(fldval& result);
 void NOTgetItemDescription(int id, strxxx& out);
 void NOTgetItemText(int id, strxxx& out);
 // The locale's replacement of "~" in descriptions and its name separator.

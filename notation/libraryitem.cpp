@@ -37,9 +37,6 @@ uint16_t libraryChildren[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   
                               181, 103, 105, 321, 320, 117, 108, 109, 110, 111,  112,  115,  116,  125, 113, 118, 119,
                               120, 74,  123, 126, 917, 918, 919, 954, 955, 1041, 1098, 1091, 1143, 0};
 
-void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
-void emptyRef(fldval& result) { result.setEmpty(fftItemRef, 0); }
-
 bool paramBool(const notationparams& params, int n)
 {
     fldvalbuf v;
@@ -230,7 +227,7 @@ int libraryitem::ownProperty(int m1, int m2, int, notationparams& params, fldval
         if (lib)
             result.setItemRef(NOTnewLibraryItem(NOTcallContext(params), lib, nullptr, 0), true);
         else
-            emptyRef(result);
+            NOTsetEmptyRef(result);
         return 1;
     case 1:
         if (m2 == 0 && id() == 0) {
@@ -247,7 +244,7 @@ int libraryitem::ownProperty(int m1, int m2, int, notationparams& params, fldval
             return 1;
         }
         if (m2 == 10) {
-            setBool(result, true);
+            NOTsetBool(result, true);
             return 1;
         }
         if (m2 != 9)
@@ -267,7 +264,7 @@ int libraryitem::ownProperty(int m1, int m2, int, notationparams& params, fldval
                     ok = true;
                 }
             }
-            setBool(result, ok);
+            NOTsetBool(result, ok);
             return 1;
         }
     case 4:
@@ -279,7 +276,7 @@ int libraryitem::ownProperty(int m1, int m2, int, notationparams& params, fldval
         return 1;
     case 24:
         if (m2 == 11) {
-            setBool(result, true);
+            NOTsetBool(result, true);
             return 1;
         }
         if (m2 != 0)
@@ -289,7 +286,7 @@ int libraryitem::ownProperty(int m1, int m2, int, notationparams& params, fldval
             if (copy)
                 result.setItemRef(copy, true);
             else
-                emptyRef(result);
+                NOTsetEmptyRef(result);
         } else
             result.setItemRef(NOTlibrariesGroup(), true);
         return 1;
@@ -302,22 +299,22 @@ int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval
 {
     tqappfile* lib = library();
     if (m2 == 10 && (m1 == 100 || m1 == 101)) {
-        setBool(result, lib != nullptr);
+        NOTsetBool(result, lib != nullptr);
         return 1;
     }
     if (m2 == 10 &&
         (m1 == 105 || m1 == 114 || m1 == 117 || m1 == 180 || m1 == 321 || m1 == 917 || m1 == 918 || m1 == 919)) {
-        setBool(result, true);
+        NOTsetBool(result, true);
         return 1;
     }
     switch (m1) {
     case 100:
         if (m2 == 0)
-            setBool(result, lib && lib->isPrivateToTask());
+            NOTsetBool(result, lib && lib->isPrivateToTask());
         else if (m2 == 9) {
             bool ok = lib && !lib->isPrivateToTask() && paramBool(params, 1) && NOTlibraryMayChange(lib) &&
                       lib->makePrivateToTask() == 0;
-            setBool(result, ok);
+            NOTsetBool(result, ok);
         } else
             return 0;
         return 1;
@@ -332,12 +329,12 @@ int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval
             if (m1 == 105)
                 result.setLong(byte && *byte ? 1 : 0);
             else
-                setBool(result, byte && *byte);
+                NOTsetBool(result, byte && *byte);
         } else if (m2 == 9) {
             bool ok = byte && (m1 != 117 || ownerMayChange(lib)) && NOTlibraryMayChange(lib);
             if (ok)
                 *byte = paramBool(params, 1) ? 1 : 0;
-            setBool(result, ok);
+            NOTsetBool(result, ok);
         } else
             return 0;
         return 1;
@@ -360,7 +357,7 @@ int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval
         return 1;
     case 114:
         if (m2 == 0)
-            setBool(result, lib && lib->readOnly);
+            NOTsetBool(result, lib && lib->readOnly);
         else if (m2 == 9) {
             bool want = paramBool(params, 1);
             bool ok = false;
@@ -370,7 +367,7 @@ int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval
                 lib->setReadOnly(want);
                 ok = lib->isOpen() && lib->readOnly == want;
             }
-            setBool(result, ok);
+            NOTsetBool(result, ok);
         } else
             return 0;
         return 1;
@@ -397,7 +394,7 @@ int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval
                 if (blocks > stats.totalBlocks && blocks < uint32_t(largestFileBlocks) && NOTlibraryMayChange(lib))
                     ok = lib->ensureFileSize(blocks * 512u) == 0;
             }
-            setBool(result, ok);
+            NOTsetBool(result, ok);
         } else
             return 0;
         return 1;
@@ -410,12 +407,12 @@ int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval
         if (task)
             result.setItemRef(task, true);
         else
-            emptyRef(result);
+            NOTsetEmptyRef(result);
         return 1;
     }
     case 321:
         if (m2 == 0)
-            setBool(result, lib && lib->owningTask);
+            NOTsetBool(result, lib && lib->owningTask);
         else if (m2 == 9) {
             bool ok = lib && ownerMayChange(lib) && NOTlibraryMayChange(lib);
             if (ok) {
@@ -425,7 +422,7 @@ int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval
                     if (const auto& refresh = NOTserviceTable().refreshBrowsers)
                         refresh(lib);
             }
-            setBool(result, ok);
+            NOTsetBool(result, ok);
         } else
             return 0;
         return 1;
@@ -458,11 +455,11 @@ int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval
             fldvalbuf v;
             params.get(1, v);
             bool ok = lib && NOTlibraryMayChange(lib) && lib->writeLibraryColumn(slot, v, true) == 0;
-            setBool(result, ok);
+            NOTsetBool(result, ok);
             return 1;
         }
         if (m2 == 10 && m1 == 1041) {
-            setBool(result, params.internal == 0);
+            NOTsetBool(result, params.internal == 0);
             return 1;
         }
         if (m2 == 10 && m1 == 1091) {
@@ -471,7 +468,7 @@ int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval
                 lib->readLibraryColumn(slot, current);
             else
                 current.setEmptyChar(0);
-            setBool(result, APPFMTcanAssignLineValue(false, current));
+            NOTsetBool(result, APPFMTcanAssignLineValue(false, current));
             return 1;
         }
         return 0;
@@ -490,13 +487,13 @@ int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval
         if (ok)
             if (const auto& refresh = NOTserviceTable().refreshBrowsers)
                 refresh(lib);
-        setBool(result, ok);
+        NOTsetBool(result, ok);
         return 1;
     }
     case 1143:
         if (m2 != 0 || !params.hasParams())
             return 0;
-        setBool(result, lib && NOTlibraryMayChange(lib) && lib->normaliseLibraryColumns() == 0);
+        NOTsetBool(result, lib && NOTlibraryMayChange(lib) && lib->normaliseLibraryColumns() == 0);
         return 1;
     default: return 0;
     }
@@ -530,7 +527,7 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
     tqappfile* lib = library();
     bool all = groupId == 113;
     if (m3 == 11 && m2 >= 44 && m2 <= 46) {
-        setBool(result, m2 == 44);
+        NOTsetBool(result, m2 == 44);
         return 1;
     }
     const RECREF& ctx = NOTcallContext(params);
@@ -562,7 +559,7 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
                 kindMatches(kind, found))
                 classItem(number, found, false);
             else
-                emptyRef(result);
+                NOTsetEmptyRef(result);
             return 1;
         }
         case 41: {
@@ -573,14 +570,14 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
             if (found && kindMatches(kind, found))
                 classItem(number, found, true);
             else
-                emptyRef(result);
+                NOTsetEmptyRef(result);
             return 1;
         }
         case 42:
         case 47: {
             int32_t number = 0;
             if (m2 == 47 && !classOfParameter(params, lib, number)) {
-                emptyRef(result);
+                NOTsetEmptyRef(result);
                 return 1;
             }
             str255 name;
@@ -596,7 +593,7 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
             if (more)
                 classItem(number, found, false);
             else
-                emptyRef(result);
+                NOTsetEmptyRef(result);
             return 1;
         }
         case 44:
@@ -620,14 +617,14 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
                 NOTclassAction(NOTactionCreate + newKind, lib, 0, &name, newKind, false, &made) == 0 && made.library)
                 classItem(made.number, newKind, false);
             else
-                emptyRef(result);
+                NOTsetEmptyRef(result);
             return 1;
         }
         case 49: {
             int32_t number = 0;
             bool ok = classOfParameter(params, lib, number) &&
                       NOTclassAction(NOTactionDelete, lib, number, nullptr, 0, false, nullptr) == 0;
-            setBool(result, ok);
+            NOTsetBool(result, ok);
             return 1;
         }
         default: break;

@@ -80,8 +80,6 @@ enum : int {
 
 static_assert(std::is_trivially_copyable_v<RECREF>, "a filter keeps its context as bytes");
 
-void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
-
 const RECREF& contextOf(const notationparams& params)
 {
     static const RECREF none;
@@ -386,7 +384,7 @@ int LSTcolumnItem::callMethod(int m1, int m2, int m3, notationparams& params, fl
             params.get(1, p1);
             str255 name;
             p1.getChar(name);
-            setBool(result, list->setColumnTypeAndName(column_, nullptr, &name) == 0);
+            NOTsetBool(result, list->setColumnTypeAndName(column_, nullptr, &name) == 0);
         } else {
             columnName(*list, column_, result);
         }
@@ -408,7 +406,7 @@ int LSTcolumnItem::callMethod(int m1, int m2, int m3, notationparams& params, fl
             empty.setEmpty(type.type, type.subtype);
             list->putColVal(r, column_, empty);
         }
-        setBool(result, true);
+        NOTsetBool(result, true);
         return 1;
     }
     case idRemoveDuplicates: {
@@ -497,11 +495,11 @@ int LSTrowItem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
     case idSelected:
         if (m2 == idAssign) {
             params.get(1, p1);
-            setBool(result, list->setRowFlag(row, p1.getBool() == fvbYes, 0) == 0);
+            NOTsetBool(result, list->setRowFlag(row, p1.getBool() == fvbYes, 0) == 0);
         } else if (m2 == idMayAssign) {
             result.setLong(1);
         } else {
-            setBool(result, list->getRowFlag(row, 0));
+            NOTsetBool(result, list->getRowFlag(row, 0));
         }
         return 1;
     default:
@@ -781,7 +779,7 @@ int columnsGroup(notationitem* item, qlist& list, int member, notationparams& pa
     }
     case idRemove: {
         const int c = columnParam(list, params, 1);
-        setBool(result, c >= 1 && c <= count && !list.getOwner() && list.removeColumn(c) == 0);
+        NOTsetBool(result, c >= 1 && c <= count && !list.getOwner() && list.removeColumn(c) == 0);
         return 1;
     }
     default: return 0;
@@ -808,14 +806,14 @@ int smartMethod(notationitem* item, qlist& list, int id, notationparams& params,
         p->applyStatusChange(id, changed, 0);
         if (changed && p->rebuildMap(true) != 0)
             ERRoutOfMemory(tag, __LINE__);
-        setBool(result, true);
+        NOTsetBool(result, true);
         return 1;
     }
     case idStatusSelect:
         params.get(1, p1);
         if (p->selectByStatus(static_cast<int>(p1.getLong())) != 0)
             ERRoutOfMemory(tag, __LINE__);
-        setBool(result, true);
+        NOTsetBool(result, true);
         return 1;
     case idAddFilter: {
         handle tokens;
@@ -845,7 +843,7 @@ int smartMethod(notationitem* item, qlist& list, int id, notationparams& params,
         }
         const std::int32_t shown = p->removeFiltersAbove(level);
         if (shown < 0)
-            setBool(result, false);
+            NOTsetBool(result, false);
         else
             result.setLong(shown);
         return 1;
@@ -885,7 +883,7 @@ int smartRowMethod(qlist& list, std::int32_t row, int id, int op, notationparams
         p->applyStatusChange(id, changed, partnerRow);
         if (changed && p->rebuildMap(true) != 0)
             ERRoutOfMemory(tag, __LINE__);
-        setBool(result, true);
+        NOTsetBool(result, true);
         return 1;
     }
     case idRowStatus: {
@@ -911,11 +909,11 @@ int smartRowMethod(qlist& list, std::int32_t row, int id, int op, notationparams
                 p->showRow(partnerRow, true);
             else
                 p->hideRow(row, partnerRow, 0, true);
-            setBool(result, true);
+            NOTsetBool(result, true);
         } else if (op == idMayAssign) {
             result.setLong(1);
         } else {
-            setBool(result, p->isVisible(partnerRow));
+            NOTsetBool(result, p->isVisible(partnerRow));
         }
         return 1;
     case idRowVisibleNumber: result.setLong(p->findVisible(partnerRow, false)); return 1;
@@ -943,7 +941,7 @@ int smartRowMethod(qlist& list, std::int32_t row, int id, int op, notationparams
         const int column = id == idRowInt2 ? 2 : id == idRowValue3 ? 3 : id == idRowInt4 ? 4 : 5;
         if (op == idAssign) {
             params.get(1, p1);
-            setBool(result, p->setStatusValue(partnerRow, column, p1) == 0);
+            NOTsetBool(result, p->setStatusValue(partnerRow, column, p1) == 0);
         } else if (op == idMayAssign) {
             result.setLong(1);
         } else {
@@ -982,13 +980,13 @@ int LSTrowMethod(notationitem* item, qlist& list, int32_t row, int m1, int m2, n
             from = source.getList(false, true, false);
             fromRow = from ? rowOf(*from, 0) : 0;
         }
-        setBool(result, from && list.assignRowFrom(byName.getBool() == fvbYes, r, *from, fromRow) == 0);
+        NOTsetBool(result, from && list.assignRowFrom(byName.getBool() == fvbYes, r, *from, fromRow) == 0);
         return 1;
     }
     case idClear:
         if (!list.isRow())
             return 0;
-        setBool(result, list.blankRow(1) == 0);
+        NOTsetBool(result, list.blankRow(1) == 0);
         return 1;
     default: return smartRowMethod(list, r, m1, m2, params, result);
     }
@@ -1013,13 +1011,13 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
     if (m2 == idAssign) {
         params.get(1, p1);
         switch (m1) {
-        case idSmart: setBool(result, list.setSmart(p1.getBool() == fvbYes) == 0); return 1;
-        case idRowCount: setBool(result, list.setRowCount(p1.getLong(), false) == 0); return 1;
-        case idMaxRows: setBool(result, list.setMaxRows(p1.getLong()) == 0); return 1;
-        case idCurRow: setBool(result, list.setCurRow(p1.getLong()) == 0); return 1;
+        case idSmart: NOTsetBool(result, list.setSmart(p1.getBool() == fvbYes) == 0); return 1;
+        case idRowCount: NOTsetBool(result, list.setRowCount(p1.getLong(), false) == 0); return 1;
+        case idMaxRows: NOTsetBool(result, list.setMaxRows(p1.getLong()) == 0); return 1;
+        case idCurRow: NOTsetBool(result, list.setCurRow(p1.getLong()) == 0); return 1;
         case idNotStandard:
             list.setKind(p1.getBool() == fvbYes ? LSTfixedLayout : LSTstandard);
-            setBool(result, true);
+            NOTsetBool(result, true);
             return 1;
         default: return 0;
         }
@@ -1140,25 +1138,25 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
             for (std::int32_t r = list.rowCount(); r >= 1; --r)
                 if (list.getRowFlag(r, 0) == (which == constAllSelected))
                     all = list.deleteRow(r) == 0 && all;
-            setBool(result, all);
+            NOTsetBool(result, all);
             return 1;
         }
         std::int32_t row = 0;
-        setBool(result, rowParam(list, params, 1, row) && list.deleteRow(row) == 0);
+        NOTsetBool(result, rowParam(list, params, 1, row) && list.deleteRow(row) == 0);
         return 1;
     }
-    case idSmart: setBool(result, list.isSmart()); return 1;
+    case idSmart: NOTsetBool(result, list.isSmart()); return 1;
     case idRowCount: result.setLong(isList ? list.rowCount() : 1); return 1;
     case idMaxRows: result.setLong(isList ? list.maxRows() : 1); return 1;
     case idCurRow: result.setLong(isList ? list.curRow() : 1); return 1;
     case idColCount: result.setLong(list.colCnt()); return 1;
     case idColumns: itemRef(result, NOTnewPlainItem(idColumns, cloneOf(item))); return 1;
-    case idNotStandard: setBool(result, list.getKind() != LSTstandard); return 1;
+    case idNotStandard: NOTsetBool(result, list.getKind() != LSTstandard); return 1;
     case idClear:
         if (!isList)
             return LSTrowMethod(item, list, 1, m1, m2, params, result);
         list.clearAllRows();
-        setBool(result, true);
+        NOTsetBool(result, true);
         return 1;
     case idSearch: {
         handle tokens;
@@ -1184,7 +1182,7 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
     }
     case idSort: {
         int error = 0;
-        setBool(result, sortByParams(list, params, error) && error == 0);
+        NOTsetBool(result, sortByParams(list, params, error) && error == 0);
         return 1;
     }
     case idMerge: {
@@ -1203,8 +1201,8 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
         } else if (p1.type() == fftList) {
             source = p1.getList(false, true, false);
         }
-        setBool(result, source && list.merge(p2.getBool() == fvbYes, p3.getBool() == fvbYes, *source, single,
-                                             p4.getBool() == fvbYes) == 0);
+        NOTsetBool(result, source && list.merge(p2.getBool() == fvbYes, p3.getBool() == fvbYes, *source, single,
+                                                p4.getBool() == fvbYes) == 0);
         return 1;
     }
     case idListTotal: {

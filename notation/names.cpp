@@ -49,8 +49,6 @@ void itemRefTo(notationitem* item, fldval& result)
         emptyItemRef(result);
 }
 
-void setBoolValue(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
-
 // The object above the step of id P on the calling chain: the parent of the nearest such item.
 notationitem* objectAbove(const notationparams& params, int p)
 {
@@ -288,7 +286,7 @@ int notationitem::commonMethod(int m1, int m2, int m3, notationparams& params, f
     case 11: availability(this, m1, n, params, result); return 1;
     case 12: {
         const NOTservices& s = NOTserviceTable();
-        setBoolValue(result, s.windowTest && s.windowTest(n));
+        NOTsetBool(result, s.windowTest && s.windowTest(n));
         return 1;
     }
     case 13:

@@ -29,8 +29,6 @@ namespace {
 
 constexpr int lastBuiltinHashVar = CALCbuiltinConstLast;
 
-void emptyRef(fldval& result) { result.setEmpty(fftItemRef, 0); }
-
 bool onMainContext()
 {
     const LIBservices& s = LIBserviceTable();
@@ -231,7 +229,7 @@ int rootitem::otherGroup(int m1, int m2, int m3, notationparams& params, fldval&
             return 1;
         }
         if (m3 == 0 && m2 >= 40 && m2 <= 47) {
-            emptyRef(result);
+            NOTsetEmptyRef(result);
             return 1;
         }
         if (m3 == 0 && m2 == 49) {
@@ -328,21 +326,21 @@ int rootitem::librariesGroup(int m2, int m3, notationparams& params, fldval& res
             if (lib)
                 memberUnderGroup(68, params, new libraryitem(lib, nullptr, 0), result);
             else
-                emptyRef(result);
+                NOTsetEmptyRef(result);
             return 1;
         }
         case 42:
         case 47: {
             libfile* l = nullptr;
             if (m2 == 47 && !(l = libraryOfParameter(params, 1))) {
-                emptyRef(result);
+                NOTsetEmptyRef(result);
                 return 1;
             }
             tqappfile* lib = APPlibNext(l, true, task) ? NOTopenLibrary(l) : nullptr;
             if (lib)
                 memberUnderGroup(68, params, new libraryitem(lib, nullptr, 0), result);
             else
-                emptyRef(result);
+                NOTsetEmptyRef(result);
             return 1;
         }
         case 44:
@@ -364,7 +362,7 @@ int rootitem::librariesGroup(int m2, int m3, notationparams& params, fldval& res
             if (lib)
                 memberUnderGroup(68, params, new libraryitem(lib, nullptr, 0), result);
             else
-                emptyRef(result);
+                NOTsetEmptyRef(result);
             return 1;
         }
         case 49: {
@@ -403,7 +401,7 @@ int rootitem::hashVariablesGroup(int m2, int m3, notationparams& params, fldval&
             if (name.length() && CALCfindConstByName(name, id) && id > 0)
                 member(id, false);
             else
-                emptyRef(result);
+                NOTsetEmptyRef(result);
             return 1;
         }
         case 41: {
@@ -413,7 +411,7 @@ int rootitem::hashVariablesGroup(int m2, int m3, notationparams& params, fldval&
             if (n > 0 && n <= 32767 && hashVariableExists(ctx, n))
                 member(n, true);
             else
-                emptyRef(result);
+                NOTsetEmptyRef(result);
             return 1;
         }
         case 42:
@@ -435,7 +433,7 @@ int rootitem::hashVariablesGroup(int m2, int m3, notationparams& params, fldval&
             if (n > 0)
                 member(n, false);
             else
-                emptyRef(result);
+                NOTsetEmptyRef(result);
             return 1;
         }
         default: break;

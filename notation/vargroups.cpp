@@ -24,8 +24,6 @@ namespace {
 // The name a column without one reads as.
 const char* const unnamedColumn = "#???";
 
-void emptyRef(fldval& result) { result.setEmpty(fftItemRef, 0); }
-
 bool isFileKind(int32_t kind) { return (kind >= 1 && kind <= 99) || (kind >= 256 && kind <= 0x3FFFEFFF); }
 bool isFixedKind(int32_t kind) { return kind == REFkindHash || kind == REFkindParameter; }
 bool classBoundKind(int32_t kind)
@@ -359,7 +357,7 @@ int NOTvarGroupCall(notationitem* caller, const RECREF& ctx, int32_t kind, int16
         return 1;
     }
     if (m3 == 0 && m2 >= 40 && m2 <= 47) {
-        emptyRef(result);
+        NOTsetEmptyRef(result);
         return 1;
     }
     notationitem* item = caller ? caller : nullptr;
@@ -467,7 +465,7 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
             break;
         CLASSREF cls = NOTvariableClass(ctx_, kind_);
         if (!CLASSREF::exists(cls))
-            emptyRef(result);
+            NOTsetEmptyRef(result);
         else if (m1 == 20)
             result.setItemRef(APPFMTnewClassItem(ctx_, cls.library, cls.number,
                                                  isFileKind(kind_) ? 1 : cls.library->getClassKind(cls.number), nullptr,
@@ -487,7 +485,7 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
         bool made = false;
         notationitem* group = groupItem(made);
         if (!group)
-            emptyRef(result);
+            NOTsetEmptyRef(result);
         else
             result.setItemRef(made ? group : group->clone(), true);
         return 1;

@@ -35,9 +35,6 @@ constexpr int errNoRecordBuffer = 1232;
 constexpr int errUnknownVariable = 25176;
 constexpr int maxReferenceSteps = 20;
 
-void emptyRef(fldval& result) { result.setEmpty(fftItemRef, 0); }
-void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
-
 bool isFileKind(int32_t kind) { return (kind >= 1 && kind <= 99) || (kind >= 256 && kind <= 0x3FFFEFFF); }
 
 void setThreadError(int error)
@@ -357,13 +354,13 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
                 params.get(1, v);
                 ok = DMassignFieldRef(t, r, v, 0) == 0;
             }
-            setBool(result, ok);
+            NOTsetBool(result, ok);
             return 1;
         }
         case 10:
             if (m2 != 0 || bound)
                 break;
-            setBool(result, kind_ != REFkindConstant);
+            NOTsetBool(result, kind_ != REFkindConstant);
             return 1;
         case 16:
         case 17:
@@ -394,12 +391,12 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
             if (CLASSREF::exists(cls))
                 result.setItemRef(NOTnewLibraryItem(ctx_, cls.library, nullptr, 0), true);
             else
-                emptyRef(result);
+                NOTsetEmptyRef(result);
             return 1;
         }
         case 24: {
             if (m2 == 11) {
-                setBool(result, true);
+                NOTsetBool(result, true);
                 return 1;
             }
             if (m2 != 0 || bound || followed)
@@ -407,7 +404,7 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
             bool made = false;
             notationitem* group = findGroup(made);
             if (!group)
-                emptyRef(result);
+                NOTsetEmptyRef(result);
             else
                 result.setItemRef(made ? group : group->clone(), true);
             return 1;
@@ -416,7 +413,7 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
             if (bound || (m2 != 0 && m2 != 11))
                 break;
             if (m2 == 11)
-                setBool(result, true);
+                NOTsetBool(result, true);
             else
                 result.setLong(number_);
             return 1;
@@ -428,7 +425,7 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
             // The record buffer's column operations belong to the data file layer's items: without
             // the buffer the operation fails with its run-time error.
             if (m2 == 11) {
-                setBool(result, (m1 != 731 && m1 != 732) || (usable && DMgetRefCrb(r)));
+                NOTsetBool(result, (m1 != 731 && m1 != 732) || (usable && DMgetRefCrb(r)));
                 return 1;
             }
             if (m2 == 0 && (!usable || !DMgetRefCrb(r))) {
@@ -506,7 +503,7 @@ int variableitem::referenceWalk(int m1, int m2, notationparams& params, fldval& 
         if (i < 0 || m1 == 17) {
             buffer->getColumnType(nullptr, column, type, true);
             if (i < 0 && (m2 == 10 || m2 == 11)) {
-                setBool(result, type.type == fftItemRef);
+                NOTsetBool(result, type.type == fftItemRef);
                 return 1;
             }
             i = i < 0 ? 0 : i;
@@ -532,7 +529,7 @@ int variableitem::referenceWalk(int m1, int m2, notationparams& params, fldval& 
                     ok = true;
                 }
             }
-            setBool(result, ok);
+            NOTsetBool(result, ok);
             return 1;
         }
         FVALREF next;
@@ -551,8 +548,8 @@ int variableitem::referenceWalk(int m1, int m2, notationparams& params, fldval& 
     if (m1 == 16)
         result.setLong(i);
     else if (m2 == 9)
-        setBool(result, false);
+        NOTsetBool(result, false);
     else
-        emptyRef(result);
+        NOTsetEmptyRef(result);
     return 1;
 }
