@@ -556,27 +556,25 @@ int32_t APPFMT::getLineSource(int32_t row) { return readColumn(slotList(FMTslotL
 
 int32_t APPFMT::getLineOrigin(int32_t row) { return readColumn(slotList(FMTslotLines, false), row, FMTlineOrigin); }
 
-void APPFMT::setLineSource(int32_t row, int32_t value)
+namespace {
+
+// Writes a number into a column of a row of the line list, growing the list to the row.
+void writeLineLong(APPFMT& f, int32_t row, int column, int32_t value)
 {
-    qlist* list = lineListAt(int(row), true);
+    qlist* list = f.lineListAt(int(row), true);
     if (!list)
         return;
     fldvalbuf v;
     v.setLong(value);
-    list->putColValGrow(row, FMTlineSource, v, false);
-    markSlotChanged(FMTslotLines);
+    list->putColValGrow(row, column, v, false);
+    f.markSlotChanged(FMTslotLines);
 }
 
-void APPFMT::setLineOrigin(int32_t row, int32_t value)
-{
-    qlist* list = lineListAt(int(row), true);
-    if (!list)
-        return;
-    fldvalbuf v;
-    v.setLong(value);
-    list->putColValGrow(row, FMTlineOrigin, v, false);
-    markSlotChanged(FMTslotLines);
-}
+}  // namespace
+
+void APPFMT::setLineSource(int32_t row, int32_t value) { writeLineLong(*this, row, FMTlineSource, value); }
+
+void APPFMT::setLineOrigin(int32_t row, int32_t value) { writeLineLong(*this, row, FMTlineOrigin, value); }
 
 int APPFMT::getInheritPosition()
 {
