@@ -34,7 +34,9 @@
 #include "exec/lineupgrade.h"
 #include "exec/methodcache.h"
 #include "exec/methodcall.h"
+#include "exec/methodcopy.h"
 #include "exec/methodline.h"
+#include "exec/recompile.h"
 #include "exec/seqlog.h"
 #include "exec/services.h"
 #include "exec/taskfmt.h"
@@ -815,4 +817,9 @@ void APPregisterLayers()
     // instances, tasks), the debugger and the web client server register theirs when built.
     registerExecution();
     registerTasks();
+
+    // remap: the class formats pass their method lines and variable definitions through link
+    // tables with the method layer's reference passes, and recompile classes with it.
+    COPYregister();
+    RECOMPILEregister();
 }

@@ -11,8 +11,11 @@
 #include "calc/valueref.h"
 #include "core/byteorder.h"
 #include "core/errors.h"
+#include "library/linktable.h"
+#include "notation/remaprefs.h"
 #include "rows/crb.h"
 #include "rows/packedrow.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
 
 namespace {
@@ -84,26 +87,6 @@ bytes varEntry(int code, const bytes& data)
     return bytes(reinterpret_cast<const char*>(head), size_t(h)) + data;
 }
 
-bool isItemListFunction(const uint8_t* s, int32_t i, int32_t n)
-{
-    uint8_t b = s[i];
-    if (b == TOKfunction16)
-        return i + 2 < n && TOKtakesItemList(BYTEgetShortBE(s + i + 1));
-    return b >= 0x0F && b <= 0x7A && b != TOKsep && b != TOKneg && b != TOKquote && b != TOKexternal &&
-           b != TOKembedEnd && TOKtakesItemList(b);
-}
-
-bool mapped(const SEQlinkTable& links, int32_t kind, int32_t number, int32_t& to)
-{
-    if (kind != links.kind)
-        return false;
-    auto it = links.numbers.find(number);
-    if (it == links.numbers.end() || it->second == number)
-        return false;
-    to = it->second;
-    return true;
-}
-
 bytes longRef(int32_t kind, int32_t number)
 {
     uint8_t t[7] = {TOKlongRef};
@@ -113,43 +96,6 @@ bytes longRef(int32_t kind, int32_t number)
 }
 
 }  // namespace
-
-bool SEQremapTokens(const uint8_t* s, int32_t n, const SEQlinkTable& links, std::string& out)
-{
-    out.clear();
-    bool any = false;
-    int32_t i = 0;
-    while (i < n) {
-        int32_t size = TOKtokenSize(s, i, n, false);
-        if (size <= 0) {
-            out.append(reinterpret_cast<const char*>(s + i), size_t(n - i));
-            break;
-        }
-        uint8_t b = s[i];
-        int32_t to = 0;
-        if (b >= 0x80 && size == 2 && mapped(links, b & 0x7F, s[i + 1], to)) {
-            out += to >= 0 && to <= 255 ? bytes{char(b), char(to)} : longRef(b & 0x7F, to);
-            any = true;
-        } else if (b == TOKlongRef && size == 7 &&
-                   mapped(links, int32_t(BYTEgetLongBE(s + i + 1)), BYTEgetShortBE(s + i + 5), to)) {
-            out += longRef(int32_t(BYTEgetLongBE(s + i + 1)), to);
-            any = true;
-        } else {
-            out.append(reinterpret_cast<const char*>(s + i), size_t(size));
-        }
-        // A function that takes a packed item list: the list follows as it is.
-        if (isItemListFunction(s, i, n)) {
-            int32_t at = i + size;
-            int32_t list = at < n ? TOKitemListSize(s, at, n) : 0;
-            if (list > n - at)
-                list = n - at;
-            out.append(reinterpret_cast<const char*>(s + at), size_t(list > 0 ? list : 0));
-            size += list > 0 ? list : 0;
-        }
-        i += size;
-    }
-    return any;
-}
 
 seqnrec2::seqnrec2(uint16_t command) { command_ = command; }
 
@@ -360,43 +306,82 @@ int seqnrec2::setExternalNumber(const RECREF& ctx, int32_t number)
                             SEQkindExternal);
 }
 
+void SEQfillLinkTable(const SEQlinkTable& links, klinktab& table)
+{
+    table.setMode(LINKrenumber);
+    table.setKind(links.kind);
+    // Numbers the old table does not name keep their number.
+    for (int32_t n = 1; n <= RECDEFmaxColumns; ++n)
+        table.add(n, n);
+    for (const auto& [from, to] : links.numbers)
+        table.add(from, to);
+}
+
 void seqnrec2::remapReferences(const RECREF& ctx, const SEQlinkTable& links, bool& changed)
 {
-    (void)ctx;
+    klinktab table(LINKrenumber, links.kind);
+    SEQfillLinkTable(links, table);
+    remapReferences(ctx, table, changed);
+}
+
+void seqnrec2::remapReferences(const RECREF& ctx, klinktab& table, bool& changed)
+{
     changed = false;
     if (row_.size() <= 2)
         return;
     rowEntries r;
     r.read(row_.data(), row_.size());
     bytes data, out;
+    // References A and B and the field references of numbers A and B: a short pair, or an item
+    // kind followed by its tokens.
     auto remapRef = [&](int c) {
         if (!r.varData(c, PRcodeFieldRef, data) || data.size() < 2)
             return;
         auto* d = reinterpret_cast<const uint8_t*>(data.data());
-        int32_t to = 0;
-        if (data.size() == 2 && mapped(links, d[0], d[1], to)) {
-            // A number beyond one byte no longer fits the short form: the packed form holds it.
-            r.column(c) = varEntry(PRcodeFieldRef, to >= 0 && to <= 255 ? bytes{char(d[0]), char(to)}
-                                                                        : bytes(1, char(2)) + longRef(d[0], to));
+        if (data.size() == 2) {
+            RECREF context = ctx;
+            int32_t kind = d[0], number = d[1];
+            bool ch = false;
+            CLIPremapRefParts(context, kind, number, table, ch);
+            if (!ch || table.mode() == LINKfindTaskVars) {
+                changed = changed || ch;
+                return;
+            }
+            if (kind < 0 || kind > 127 || number < 0 || number > 255) {
+                // The pair no longer fits the short form: a long reference token holds it.
+                bytes item = bytes(1, char(2)) + longRef(kind, number);
+                r.column(c) = varEntry(PRcodeFieldRef, item);
+            } else {
+                r.column(c) = varEntry(PRcodeFieldRef, bytes{char(kind), char(number)});
+            }
             changed = true;
-        } else if (data.size() > 2 && SEQremapTokens(d + 1, int32_t(data.size() - 1), links, out)) {
-            r.column(c) = varEntry(PRcodeFieldRef, bytes(1, char(d[0])) + out);
-            changed = true;
+            return;
         }
+        bool ch = false;
+        if (CLIPremapReferences(ctx, d[0], d + 1, int32_t(data.size() - 1), table, ch, out) || !ch)
+            return;
+        changed = true;
+        if (!out.empty())
+            r.column(c) = varEntry(PRcodeFieldRef, bytes(1, char(d[0])) + out);
     };
     for (int c : {3, 4, 5, 6})
         remapRef(c);
+    // Every parameter: its kind byte and tokens.
     for (int c = 1; c <= int(r.columns.size()); ++c) {
         if (c >= 2 && c <= 6)
             continue;
-        if (!r.varData(c, PRcodeChar, data) || data.size() < 2 || uint8_t(data[0]) != SEQkindCalc)
+        if (!r.varData(c, PRcodeChar, data) || data.size() < 2)
             continue;
-        if (SEQremapTokens(reinterpret_cast<const uint8_t*>(data.data()) + 1, int32_t(data.size() - 1), links, out)) {
-            r.column(c) = varEntry(PRcodeChar, bytes(1, char(SEQkindCalc)) + out);
-            changed = true;
-        }
+        auto* d = reinterpret_cast<const uint8_t*>(data.data());
+        bool ch = false;
+        if (CLIPremapReferences(ctx, d[0], d + 1, int32_t(data.size() - 1), table, ch, out) || !ch)
+            continue;
+        changed = true;
+        if (!out.empty())
+            r.column(c) = varEntry(PRcodeChar, bytes(1, char(d[0])) + out);
     }
-    if (!changed)
+    if (!changed || table.mode() == LINKfindTaskVars || table.mode() == LINKcollectNumbers ||
+        table.mode() == LINKcollectFileClasses)
         return;
     bytes row = r.write();
     if (!row_.setSize(int32_t(row.size())))

@@ -23,11 +23,16 @@ struct CLASSREF;
 struct FVALREF;
 struct RECREF;
 
-// Old variable number to new, for the references of one kind.
+class klinktab;
+class seqnrecbuf;
+
+// Old variable number to new, for the references of one kind (numbers it does not name stay).
 struct SEQlinkTable {
     int32_t kind = 0;
     std::map<int32_t, int32_t> numbers;
 };
+// The link table (mode 1) that does what an old-number table says.
+void SEQfillLinkTable(const SEQlinkTable& links, klinktab& table);
 
 class seqnrec2 : public seqnrec {
 public:
@@ -72,6 +77,14 @@ public:
 
     // Renumbers the references of the table's kind; changed tells whether anything moved.
     void remapReferences(const RECREF& ctx, const SEQlinkTable& links, bool& changed);
+    // Passes references A and B, the field references of numbers A and B and every parameter
+    // through the link table, writing back only what changed (nothing in the collecting modes).
+    void remapReferences(const RECREF& ctx, klinktab& table, bool& changed);
+    // A comment line (command 145) whose text names a class method ("$" name or library and class
+    // then "/" name) becomes that method's first line, and the method's variables are merged into
+    // block: 0; 1109 without memory; 1 for a line that is no comment, a comment without text
+    // (cleared) or a text that names no method.
+    int expandCommentLine(const RECREF& ctx, seqnrecbuf& block);
 
     // The row bytes as stored (for tests and copies).
     const handle& row() const { return row_; }
@@ -86,6 +99,3 @@ private:
 
     handle row_;
 };
-
-// Rewrites the reference tokens of a calculation stream; false when nothing changed.
-bool SEQremapTokens(const uint8_t* tokens, int32_t length, const SEQlinkTable& links, std::string& out);

@@ -19,7 +19,10 @@
 #include "exec/linetext.h"
 #include "exec/methodline.h"
 #include "exec/services.h"
+#include "library/instfmt.h"
+#include "library/linktable.h"
 #include "library/openlibs.h"
+#include "notation/remaprefs.h"
 #include "rows/crb.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -614,7 +617,15 @@ int seqnrecbuf::mergeVariables(const seqnrecbuf& other)
 
 void seqnrecbuf::remapLines(const RECREF& ctx, const SEQlinkTable& links, bool& any)
 {
+    klinktab table(LINKrenumber, links.kind);
+    SEQfillLinkTable(links, table);
+    remapLines(ctx, table, any);
+}
+
+void seqnrecbuf::remapLines(const RECREF& ctx, klinktab& table, bool& any)
+{
     any = false;
+    bool collecting = table.mode() == LINKcollectNumbers || table.mode() == LINKcollectFileClasses;
     for (int n = 1; n <= SEQmaxLines; ++n) {
         if (!starts_[n])
             continue;
@@ -622,12 +633,82 @@ void seqnrecbuf::remapLines(const RECREF& ctx, const SEQlinkTable& links, bool& 
         if (!getEditLine(n, line) || line.dataLength() <= 0)
             continue;
         bool lineChanged = false;
-        line.remapReferences(ctx, links, lineChanged);
-        if (lineChanged) {
+        line.remapReferences(ctx, table, lineChanged);
+        if (!lineChanged)
+            continue;
+        any = true;
+        if (!collecting && table.mode() != LINKfindTaskVars)
             putLine(n, line);
-            any = true;
+    }
+    if (!variables_)
+        return;
+    bool defsChanged = false;
+    CLIPremapVariableDefs(ctx, *variables_, table, defsChanged);
+    any = any || defsChanged;
+}
+
+bool seqnrecbuf::removeUnusedLocals(const RECREF& ctx, bool renumber)
+{
+    if (!variables_ || RECDEFcolumnCount(variables_) == 0)
+        return false;
+    klinktab collected(LINKcollectNumbers, REFkindLocal);
+    bool unused = false;
+    remapLines(ctx, collected, unused);
+    int count = RECDEFcolumnCount(variables_);
+    bool cleared = false;
+    for (int c = count; c >= 1; --c) {
+        str255 name;
+        RECDEFgetColumnName(*variables_, c, name);
+        if (!name.isEmpty() && !collected.lookup(c)) {
+            RECDEFclearColumn(*variables_, c);
+            cleared = true;
         }
     }
+    if (!cleared)
+        return false;
+    changed = true;
+    if (!renumber)
+        return true;
+    klinktab mapping(LINKrenumber, REFkindLocal);
+    int next = 0;
+    for (int c = 1; c <= count; ++c) {
+        str255 name;
+        RECDEFgetColumnName(*variables_, c, name);
+        if (!name.isEmpty())
+            mapping.add(c, ++next);
+    }
+    for (int c = count; c >= 1; --c) {
+        str255 name;
+        RECDEFgetColumnName(*variables_, c, name);
+        if (name.isEmpty())
+            RECDEFdeleteColumn(*variables_, c);
+    }
+    bool moved = false;
+    remapLines(ctx, mapping, moved);
+    return true;
+}
+
+int seqnrecbuf::mergeVariables(const RECREF& ctx, seqnrecbuf& other)
+{
+    if (!other.variables_)
+        return 0;
+    if (!variables_)
+        return mergeVariables(other);
+    klinktab table(LINKrenumber, REFkindLocal);
+    RECDEFmergeColumns(*variables_, *other.variables_, table, false, true, false);
+    bool moved = false;
+    other.remapLines(ctx, table, moved);
+    int error = 0;
+    recdef* copy = RECDEFinitFrom(*variables_, error);
+    if (!copy || error) {
+        RECDEFdelete(copy);
+        return 1109;
+    }
+    RECDEFdelete(other.variables_);
+    other.variables_ = copy;
+    other.changed = true;
+    changed = true;
+    return 0;
 }
 
 namespace {
@@ -815,4 +896,73 @@ bool seqnrec2::parseText(const strxxx& text, const CLASSREF& cls)
         return false;
     copyFrom(first);
     return true;
+}
+
+int seqnrec2::expandCommentLine(const RECREF& ctx, seqnrecbuf& block)
+{
+    if (command() != 145)
+        return 1;
+    std::string text = commentText(*this);
+    size_t first = text.find_first_not_of(' ');
+    size_t last = text.find_last_not_of(' ');
+    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    if (text.empty()) {
+        clear();
+        setCommand(145);
+        return 1;
+    }
+    if (text.size() > 255)
+        return 1;
+    void* owner = nullptr;
+    int32_t number = 0;
+    ctx.getClass(owner, number);
+    CLASSREF cls;
+    cls.library = static_cast<tqappfile*>(owner);
+    cls.number = number;
+    str255 name(int(text.size()), text.data(), STRtagInternal);
+    int16_t method = -1;
+    SEQclassQuery query;
+    query.defaultClass = cls;
+    SEQkeepComposed keep;  // a comment that names nothing is no error
+    if (SEQresolveClassName(name, query, cls, method) != SEQnameResolved || method < 0) {
+        // A bare method name of the line's own class.
+        cls = query.defaultClass;
+        if (!CLASSREF::exists(cls))
+            return 1;
+        int error = 0;
+        INSTFMT format(cls.library, cls.number, error);
+        str255 bare(int(text.size()), text.data(), STRtagInternal);
+        int32_t found = error ? -1 : format.findMethodByName(0, bare);
+        if (found < 0)
+            return 1;
+        method = int16_t(found);
+    }
+    if (!CLASSREF::exists(cls))
+        return 1;
+    int error = 0;
+    INSTFMT format(cls.library, cls.number, error);
+    if (error)
+        return 1;
+    format.setPosition(0, method);
+    INSTcode code;
+    format.readCode(code, true);
+    if (code.bytes.size() <= 1)
+        return 1;
+    seqnrecbuf source;
+    if (!source.block.setSize(int32_t(code.bytes.size())))
+        return 1109;
+    std::memcpy(source.block.data(), code.bytes.data(), code.bytes.size());
+    source.indexLines();
+    if (code.variables) {
+        code.variables->changed = 1;
+        source.setVariables(code.variables, true, true);
+        code.variables = nullptr;
+    }
+    if (int e = block.mergeVariables(ctx, source))
+        return e;
+    seqnrec2 firstLine;
+    if (!source.getEditLine(1, firstLine))
+        return 1;
+    copyFrom(firstLine);
+    return 0;
 }

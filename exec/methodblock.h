@@ -20,6 +20,7 @@ struct CLASSREF;
 struct RECREF;
 struct FVALREF;
 struct SEQlinkTable;
+class klinktab;
 
 inline constexpr int SEQmaxLines = 240;
 inline constexpr int SEQmaxIndent = 50;
@@ -102,9 +103,19 @@ public:
     int setVariables(recdef* definition, bool keep, bool force);
     // Without a definition of its own the block takes a copy of the other's. 0 or 1109.
     int mergeVariables(const seqnrecbuf& other);
+    // The same; with a definition of its own the other's variables are merged into it, the
+    // other's lines renumbered to the merged numbering, and the other takes the merged definition.
+    int mergeVariables(const RECREF& ctx, seqnrecbuf& other);
 
     // Renumbers the references of every line through the link table.
     void remapLines(const RECREF& ctx, const SEQlinkTable& links, bool& changed);
+    // Passes every line and then the stored calculations of the local variables through the link
+    // table, storing what changed.
+    void remapLines(const RECREF& ctx, klinktab& table, bool& changed);
+    // Drops the local variables that no line (nor another local's calculation) references; with
+    // renumber the rest become 1, 2, 3 ... and the lines follow. True when anything changed.
+    bool removeUnusedLocals(const RECREF& ctx, bool renumber);
+    bool remapVariables(const RECREF& ctx, bool renumber) { return removeUnusedLocals(ctx, renumber); }
     // Flags the lines of the regions that comment lines open and close (2), and the last section
     // line before each opening (1); every flag is cleared first.
     void flagRegions(bool skip);

@@ -630,13 +630,14 @@ int APPFMT::saveLinkNames()
         return FMTerrNoRecord;
     FMTlinkTable table;
     table.collecting = true;
+    table.setMode(LINKcollectFileClasses);
     if (int e = remapReferences(&table, false))
         return e;
     std::string bytes;
     int32_t number = 0;
     str255 name;
     while (library_->nextClassOfKind(number, LIBkindFile, name, true, true)) {
-        if (!table.map.count(number))
+        if (!table.map.count(number) && !table.holds(number))
             continue;
         unsigned char head[5];
         BYTEputLongBE(uint32_t(number), head);
@@ -666,6 +667,7 @@ int APPFMT::relinkByNames(bool remap)
     int result = 0;
     if (remap && libfile::isRegistered(library_)) {
         FMTlinkTable table;
+        table.setMode(LINKmapFileClasses);
         // Entries: a 32-bit number, a length byte and the name; a number of 0 (or the end of the
         // data) ends them.
         for (int32_t at = 0; at + 5 <= length;) {
@@ -680,8 +682,10 @@ int APPFMT::relinkByNames(bool remap)
                 continue;
             int32_t found = 0;
             int kind = 0;
-            if (library_->findClassByName(name, found, kind, true, true) && kind == LIBkindFile)
+            if (library_->findClassByName(name, found, kind, true, true) && kind == LIBkindFile) {
                 table.map[old] = found;
+                table.add(old, found);
+            }
         }
         relinking = true;
         result = remapReferences(&table, true);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/strings.h"
+#include "library/linktable.h"
 
 class crb;
 class fldval;
@@ -62,9 +63,10 @@ inline constexpr int FMToverrideBase = 8192;
 inline constexpr int FMTsecondBase = 16384;
 inline constexpr int FMTscratchBase = 24576;
 
-// A link table of class numbers: collecting (the numbers a class refers to) or mapping (old
-// number to new).
-struct FMTlinkTable {
+// The link table of the file-class passes of a format (collect in mode 2, map in mode 0). A format
+// that knows its own references may answer through map instead of the table's entries.
+struct FMTlinkTable : klinktab {
+    FMTlinkTable() : klinktab(LINKcollectFileClasses, 0) {}
     bool collecting = false;
     std::map<int32_t, int32_t> map;
 };

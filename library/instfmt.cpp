@@ -1025,9 +1025,10 @@ int INSTFMT::rewriteCode(const std::function<bool(std::string& code)>& rewrite)
 int INSTFMT::remapReferences(void* linkTable, bool flag)
 {
     const auto& remap = LIBserviceTable().remapMethodCode;
-    if (!remap)
-        return 0;
-    return rewriteCode([&](std::string& code) { return remap(code, linkTable, flag); });
+    if (remap)
+        return rewriteCode([&](std::string& code) { return remap(code, linkTable, flag); });
+    const auto& remapClass = LIBserviceTable().remapClassReferences;
+    return remapClass && linkTable ? remapClass(*this, linkTable, flag) : 0;
 }
 
 int INSTFMT::upgradeMethods(bool)

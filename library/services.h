@@ -279,6 +279,20 @@ struct LIBservices {
     // The recently opened libraries: a path put at the top, a path renamed.
     std::function<void(const strxxx& path)> recentAdd;
     std::function<void(const strxxx& oldPath, const strxxx& newPath)> recentReplace;
+
+    // ---- copying methods and remapping references (the method layer)
+    // Passes every method line and variable definition of the class through a link table
+    // (klinktab, linktable.h); ownOnly leaves out the kind's own format. 0, 3 when cancelled, or
+    // a write error.
+    std::function<int(INSTFMT& format, void* linkTable, bool ownOnly)> remapClassReferences;
+    // Tokenises every stored calculation of a class again and resolves its references anew: the
+    // first error (the class then is not written back), or 0.
+    std::function<int(tqappfile* library, int32_t number)> recompileClass;
+    // Whether the open working message's cancel was pressed (pending messages are handled first);
+    // empty: no working message is open.
+    std::function<bool()> workingCancelled;
+    // Writes a line to the trace log (and shows it).
+    std::function<void(const strxxx& text)> traceLine;
 };
 
 void LIBsetServices(LIBservices services);
