@@ -91,6 +91,21 @@ void seqnrecbuf::copyFrom(const seqnrecbuf& other)
     }
 }
 
+void seqnrecbuf::load(const std::string& code, recdef* variables)
+{
+    reset();
+    if (!code.empty()) {
+        if (!block.setSize(int32_t(code.size())))
+            ERRoutOfMemory("SEQBUF", 3);
+        std::memcpy(block.data(), code.data(), code.size());
+    }
+    indexLines();
+    if (variables) {
+        variables->changed = 1;
+        setVariables(variables, true, true);
+    }
+}
+
 void seqnrecbuf::indexLines()
 {
     std::fill(std::begin(starts_), std::end(starts_), 0);
@@ -949,15 +964,8 @@ int seqnrec2::expandCommentLine(const RECREF& ctx, seqnrecbuf& block)
     if (code.bytes.size() <= 1)
         return 1;
     seqnrecbuf source;
-    if (!source.block.setSize(int32_t(code.bytes.size())))
-        return 1109;
-    std::memcpy(source.block.data(), code.bytes.data(), code.bytes.size());
-    source.indexLines();
-    if (code.variables) {
-        code.variables->changed = 1;
-        source.setVariables(code.variables, true, true);
-        code.variables = nullptr;
-    }
+    source.load(code.bytes, code.variables);
+    code.variables = nullptr;
     if (int e = block.mergeVariables(ctx, source))
         return e;
     seqnrec2 firstLine;

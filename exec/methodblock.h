@@ -65,6 +65,8 @@ public:
 
     // An empty method: a fresh block; clear also forgets every line start and the indentation.
     void reset();
+    // A method's stored code and its local variables (taken over; null for none), lines indexed.
+    void load(const std::string& code, recdef* variables);
     void clear();
     void copyFrom(const seqnrecbuf& other);
     bool isEmpty() const { return block.size() <= 1; }

@@ -91,24 +91,14 @@ std::vector<int> itemsOf(INSTFMT& format)
     return items;
 }
 
-// Loads a method's code into a code buffer with its locals; false when it has no code.
+// Loads a method's code into a code buffer with its locals.
 void readMethod(INSTFMT& format, int item, int method, seqnrecbuf& buffer)
 {
     format.setPosition(item, method);
     INSTcode code;
     format.readCode(code, true);
-    buffer.reset();
-    if (!code.bytes.empty()) {
-        if (!buffer.block.setSize(int32_t(code.bytes.size())))
-            ERRoutOfMemory("METHCOPY", 3);
-        std::memcpy(buffer.block.data(), code.bytes.data(), code.bytes.size());
-    }
-    buffer.indexLines();
-    if (code.variables) {
-        code.variables->changed = 1;
-        buffer.setVariables(code.variables, true, true);
-        code.variables = nullptr;
-    }
+    buffer.load(code.bytes, code.variables);
+    code.variables = nullptr;
 }
 
 int writeMethod(INSTFMT& format, int item, int method, const seqnrecbuf& buffer)

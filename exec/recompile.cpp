@@ -192,12 +192,7 @@ void methodCode(Walker& w, INSTFMT& format, int item, int method)
     if (code.variables)
         w.definition(*code.variables);
     seqnrecbuf buffer;
-    if (!code.bytes.empty()) {
-        if (!buffer.block.setSize(int32_t(code.bytes.size())))
-            ERRoutOfMemory("RECOMPILE", 1);
-        std::memcpy(buffer.block.data(), code.bytes.data(), code.bytes.size());
-    }
-    buffer.indexLines();
+    buffer.load(code.bytes, nullptr);
     bool changed = false;
     for (int n = 1; n <= buffer.lineCount(); ++n) {
         seqnrec2 line;

@@ -87,14 +87,19 @@ protected:
         }
         return out;
     }
+    // The stored code of lines.
+    static std::string codeOf(const std::vector<L>& lines)
+    {
+        handle block = methodOf(lines);
+        return std::string(reinterpret_cast<const char*>(block.data()), size_t(block.size()));
+    }
     // Stores a method whose one line's parameter 0 is the calculation tokens given.
     static void putMethod(INSTFMT& f, int item, int method, const std::string& name, const bytes& calc)
     {
         bytes raw{1};
         raw.insert(raw.end(), calc.begin(), calc.end());
-        handle block = methodOf({{.command = 40, .raw = raw}});
         INSTcode code;
-        code.bytes.assign(reinterpret_cast<const char*>(block.data()), size_t(block.size()));
+        code.bytes = codeOf({{.command = 40, .raw = raw}});
         f.setPosition(item, method);
         ASSERT_EQ(f.setLineData(code, false), 0);
         ASSERT_EQ(f.setMethodName(str255(name.c_str(), STRtagInternal)), 0);
@@ -106,9 +111,7 @@ protected:
         INSTcode code;
         f.readCode(code, false);
         seqnrecbuf b;
-        b.block.setSize(int32_t(code.bytes.size()));
-        std::memcpy(b.block.data(), code.bytes.data(), code.bytes.size());
-        b.indexLines();
+        b.load(code.bytes, nullptr);
         seqnrec2 line;
         if (!b.getEditLine(1, line))
             return {};
@@ -308,9 +311,7 @@ TEST_F(MethodCopy, AVariableOnlyOneMethodUsesMovesIntoItsLocals)
     INSTcode stored;
     f.readCode(stored, true);
     seqnrecbuf code;
-    code.block.setSize(int32_t(stored.bytes.size()));
-    std::memcpy(code.block.data(), stored.bytes.data(), stored.bytes.size());
-    code.indexLines();
+    code.load(stored.bytes, nullptr);
     COPYmove move;
     move.kind = REFkindLocal;
     move.create = true;
@@ -340,12 +341,7 @@ TEST_F(MethodCopy, AVariableOnlyOneMethodUsesMovesIntoItsLocals)
 TEST_F(MethodCopy, RemovingUnusedLocalsRenumbersTheLines)
 {
     seqnrecbuf b;
-    handle block = methodOf({{.command = 40, .raw = {1, shortRef(127), 3}}});
-    b.block.setSize(block.size());
-    std::memcpy(b.block.data(), block.data(), size_t(block.size()));
-    b.indexLines();
-    recdef* locals = group({"a", "b", "c"});
-    b.setVariables(locals, true, true);
+    b.load(codeOf({{.command = 40, .raw = {1, shortRef(127), 3}}}), group({"a", "b", "c"}));
     RECREF ctx;
     EXPECT_TRUE(b.removeUnusedLocals(ctx, true));
     EXPECT_EQ(names(b.getVariables(false)), (std::vector<std::string>{"c"}));
@@ -363,11 +359,7 @@ TEST_F(MethodCopy, MergingLocalsRenumbersTheOtherBlock)
 {
     seqnrecbuf mine, other;
     mine.setVariables(group({"a", "b"}), true, true);
-    handle block = methodOf({{.command = 40, .raw = {1, shortRef(127), 1, TOKadd, shortRef(127), 2}}});
-    other.block.setSize(block.size());
-    std::memcpy(other.block.data(), block.data(), size_t(block.size()));
-    other.indexLines();
-    other.setVariables(group({"b", "z"}), true, true);
+    other.load(codeOf({{.command = 40, .raw = {1, shortRef(127), 1, TOKadd, shortRef(127), 2}}}), group({"b", "z"}));
     RECREF ctx;
     ASSERT_EQ(mine.mergeVariables(ctx, other), 0);
     EXPECT_EQ(names(mine.getVariables(false)), (std::vector<std::string>{"a", "b", "z"}));
