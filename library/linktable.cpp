@@ -146,7 +146,7 @@ void CLIPremapRefParts(RECREF& ctx, int32_t& kind, int32_t& number, klinktab& ta
         return;
     switch (table.mode()) {
     case LINKmapFileClasses:
-        if (REFisFileClassKind(kind)) {
+        if (LINKisFileClass(kind)) {
             int32_t to = table.lookup(kind);
             if (to == 0) {
                 kind = LINKunmappedKind;
@@ -168,7 +168,7 @@ void CLIPremapRefParts(RECREF& ctx, int32_t& kind, int32_t& number, klinktab& ta
         }
         return;
     case LINKcollectFileClasses:
-        if (REFisFileClassKind(kind))
+        if (LINKisFileClass(kind))
             table.add(kind, 1);
         return;
     case LINKcollectNumbers:
@@ -202,7 +202,7 @@ void CLIPremapRefParts(RECREF& ctx, int32_t& kind, int32_t& number, klinktab& ta
 void CLIPremapFileClass(int32_t& number, klinktab& table, bool& changed)
 {
     changed = false;
-    if (!REFisFileClassKind(number))
+    if (!LINKisFileClass(number))
         return;
     if (table.mode() == LINKcollectFileClasses) {
         table.add(number, 1);

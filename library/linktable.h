@@ -87,6 +87,10 @@ private:
     qlist* report_ = nullptr;
 };
 
+// Whether a kind is the number of a file class of a library (1 to 99, 256 to 0x3FFFEFFF); data
+// file slots opened by name are not.
+inline bool LINKisFileClass(int32_t kind) { return (kind >= 1 && kind <= 99) || (kind >= 256 && kind <= 0x3FFFEFFF); }
+
 // The mode table applied to one (kind, number) in a context; changed tells whether the pair (or,
 // in mode 9, the context's second flag) was changed. Kinds and numbers below 1 are left alone.
 void CLIPremapRefParts(RECREF& ctx, int32_t& kind, int32_t& number, klinktab& table, bool& changed);

@@ -654,7 +654,7 @@ bool kindFromAbove(const RECREF& ctx, notationitem* above, int32_t& kind, bool& 
         for (notationitem* p = above->parent(); p; p = p->parent())
             if (APPFMTclassItem* cls = ownLibraryClass(ctx, p)) {
                 kind = cls->ref().number;
-                return REFisFileClassKind(kind);
+                return LINKisFileClass(kind);
             }
         return false;
     case 106:
@@ -849,7 +849,7 @@ bool remapItemOfChain(const RECREF& ctx, notationitem*& chainEnd, notationitem* 
         return false;
     int mode = table.mode();
     bool ch = false;
-    if (fileClass || (k == NOTkindVariable && REFisFileClassKind(kind))) {
+    if (fileClass || (k == NOTkindVariable && LINKisFileClass(kind))) {
         if (mode == LINKmapFileClasses && libraryItemAbove(it))
             return false;
     }

@@ -49,6 +49,7 @@ TEST(LinkTable, TheModeTableForOneReference)
         {LINKmapFileClasses, 0, 6, 3, 100, 240, true},    // unmapped: hash 240
         {LINKmapFileClasses, 0, 300, 3, 100, 240, true},  // high file class numbers too
         {LINKmapFileClasses, 0, REFkindClassVar, 3, REFkindClassVar, 3, false},
+        {LINKmapFileClasses, 0, REFkindSlotFirst + 1, 3, REFkindSlotFirst + 1, 3, false},  // a data file slot
         {LINKrenumber, REFkindClassVar, REFkindClassVar, 5, REFkindClassVar, 2, true},
         {LINKrenumber, REFkindClassVar, REFkindClassVar, 4, REFkindClassVar, 0, true},  // absent: 0
         {LINKrenumber, REFkindClassVar, REFkindLocal, 5, REFkindLocal, 5, false},
