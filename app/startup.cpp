@@ -791,6 +791,7 @@ void APPregisterLayers()
     SVCservices withFlush = SVCserviceTable();
     withFlush.library.emergencyCleanUp = BASEflushQueues;
     withFlush.root.setApplicationMode = [](int startMode) { BASEsetRunMode(startMode ? BASEmodeRun : BASEmodeDesign); };
+    withFlush.root.switchWindowModes = BASEsetRunMode;
     SVCsetServices(std::move(withFlush));
 
     // notation: values hold notation items (stored as their token groups), and calculations
