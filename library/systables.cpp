@@ -78,10 +78,7 @@ str255 nameText(const char* name)
 
 void loadText(int id, strxxx& out)
 {
-    out.set("", STRtagInternal);
-    if (RESloadString(id, out) != 0)
-        out.set("", STRtagInternal);
-    out.convertCharset(STRtagInternal);
+    RESloadStringConv(id, out, STRtagInternal);
 }
 
 const char* const formatNames[4] = {"#NFORMS", "#BFORMS", "#TFORMS", "#MASKS"};

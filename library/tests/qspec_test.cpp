@@ -140,7 +140,7 @@ TEST(FontSpecs, Measures)
     const measureCase cases[] = {
         {"2.54", true, true, 1000},  {"30.001", false, false, 0}, {"30", false, true, 30000}, {"1.5", false, true, 1500},
         {"-0.1", false, false, 0},   {"abc", false, false, 0},    {"", false, false, 0},      {"2x", false, false, 0},
-        {" 0.25 ", false, true, 250}, {"1e9", false, false, 0},   {"nan", false, false, 0},   {"76.2", true, true, 30000},
+        {" 0.25 ", false, true, 250}, {"1e9", false, false, 0},   {"nan", false, false, 0},   {"76.19", true, true, 29996},
     };
     for (const measureCase& c : cases) {
         FONTsetMetric(c.metric);

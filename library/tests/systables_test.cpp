@@ -6,6 +6,7 @@
 #include "library/errnums.h"
 #include "library/openlibs.h"
 #include "library/qspec.h"
+#include "library/services.h"
 #include "library/systables.h"
 #include "library/tests/support.h"
 
@@ -287,8 +288,11 @@ TEST_F(SystemTables, FormatReferencesAndChecks)
     EXPECT_EQ(format(2, 30).size(), 80u);
 
     EXPECT_TRUE(FMTcheckMask(text(""), text("anything")));
-    EXPECT_TRUE(FMTcheckMask(text("###-####"), text("555-1234")));
-    EXPECT_FALSE(FMTcheckMask(text("###-####"), text("55a-1234")));
+    // The text is what goes into the input places.
+    EXPECT_TRUE(FMTcheckMask(text("###-####"), text("5551234")));
+    EXPECT_TRUE(FMTcheckMask(text("###-####"), text("555")));
+    EXPECT_FALSE(FMTcheckMask(text("###-####"), text("55a1234")));
+    EXPECT_FALSE(FMTcheckMask(text("###-####"), text("555123456")));
     EXPECT_TRUE(FMTisValidFormat(4, text("###")));
     EXPECT_FALSE(FMTisValidFormat(4, text("[##")));
     EXPECT_TRUE(FMTcheckFormat(1, text("#,##0.00"), text("12.5")));
@@ -307,14 +311,14 @@ TEST_F(SystemTables, ColourTablesInBothStoredForms)
     LIBloadColors(*lib);
     std::array<uint32_t, 256> current = LIBtables(*lib).colours;
     EXPECT_EQ(current[5], 0x010203u * 5);
-    ASSERT_EQ(LIBwriteTableBlock(*lib, "#COLORS", header(4, 24, 1028) + count + "\0\0" + values), 0);
+    ASSERT_EQ(LIBwriteTableBlock(*lib, "#COLORS", header(4, 24, 1028) + count + std::string(2, '\0') + values), 0);
     LIBdefaultColors(*lib);
     LIBloadColors(*lib);
     EXPECT_EQ(LIBtables(*lib).colours, current) << "the older 1028-byte form reads the same";
     std::string swapped;
     for (int n = 0; n < 256; ++n)
         swapped += le32(uint32_t(0x010203 * n));
-    ASSERT_EQ(LIBwriteTableBlock(*lib, "#COLORS", header(4, 24, 1026, true) + "\xFF\0" + swapped), 0);
+    ASSERT_EQ(LIBwriteTableBlock(*lib, "#COLORS", header(4, 24, 1026, true) + std::string("\xFF\0", 2) + swapped), 0);
     LIBdefaultColors(*lib);
     LIBloadColors(*lib);
     EXPECT_EQ(LIBtables(*lib).colours, current) << "and so does the other byte order";
@@ -352,8 +356,9 @@ TEST_F(SystemTables, OlderFixedFontTablesAndPackedOnes)
     EXPECT_FALSE(t.entries[3].defined) << "an empty name";
     EXPECT_TRUE(t.entries[4].defined);
     EXPECT_FALSE(t.entries[17].defined);
-    // The first entry equal to the default font of reports (Arial, 10 points) is the default: 17.
-    EXPECT_EQ(t.defaultIndex, 16);
+    // The first entry equal to the default font of reports (Arial, 10 points) is the default: the
+    // empty entry 3 holds it.
+    EXPECT_EQ(t.defaultIndex, 2);
 
     // Saving writes the packed form, which loads the same entries.
     ASSERT_EQ(LIBsaveFontTable(*lib, true), 0);
