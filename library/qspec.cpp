@@ -134,8 +134,7 @@ std::vector<std::pair<std::string, int>> FONTLIST::installed(bool report)
             for (const row& r : list)
                 out.emplace_back(r.name, r.type ? 2 : 1);
     }
-    std::sort(out.begin(), out.end(),
-              [](const auto& a, const auto& b) { return compareNames(a.first, b.first) < 0; });
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return compareNames(a.first, b.first) < 0; });
     return out;
 }
 

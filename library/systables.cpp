@@ -76,10 +76,7 @@ str255 nameText(const char* name)
     return s;
 }
 
-void loadText(int id, strxxx& out)
-{
-    RESloadStringConv(id, out, STRtagInternal);
-}
+void loadText(int id, strxxx& out) { RESloadStringConv(id, out, STRtagInternal); }
 
 const char* const formatNames[4] = {"#NFORMS", "#BFORMS", "#TFORMS", "#MASKS"};
 
@@ -100,11 +97,11 @@ int LIBsystemTableKind(const strxxx& name)
         const char* name;
         int kind;
     } names[] = {
-        {"#WIWFONTS", 1},    {"#MAWFONTS", 2},  {"#O2WFONTS", 3},   {"#WIRFONTS", 4},   {"#MARFONTS", 5},
-        {"#O2RFONTS", 6},    {"#COLORMAP", 7},  {"#COLORS", 8},     {"#MASKS", 9},      {"#TFORMS", 10},
-        {"#DFORMS", 11},     {"#BFORMS", 12},   {"#WIWINDPOS", 13}, {"#WINDPOS", 14},   {"#O2WINDPOS", 15},
-        {"#DEBUG", 16},      {"#EXTCOMPLIBS", 17}, {"#NFORMS", 18}, {"#LIBVARS", 19},   {"#EDITIONS", 20},
-        {"#STYLES", 21},     {"#ICONS", 22},    {"#UXWFONTS", 23},  {"#UXRFONTS", 24},  {"#MXWFONTS", 25},
+        {"#WIWFONTS", 1},  {"#MAWFONTS", 2},     {"#O2WFONTS", 3},   {"#WIRFONTS", 4},  {"#MARFONTS", 5},
+        {"#O2RFONTS", 6},  {"#COLORMAP", 7},     {"#COLORS", 8},     {"#MASKS", 9},     {"#TFORMS", 10},
+        {"#DFORMS", 11},   {"#BFORMS", 12},      {"#WIWINDPOS", 13}, {"#WINDPOS", 14},  {"#O2WINDPOS", 15},
+        {"#DEBUG", 16},    {"#EXTCOMPLIBS", 17}, {"#NFORMS", 18},    {"#LIBVARS", 19},  {"#EDITIONS", 20},
+        {"#STYLES", 21},   {"#ICONS", 22},       {"#UXWFONTS", 23},  {"#UXRFONTS", 24}, {"#MXWFONTS", 25},
         {"#MXRFONTS", 26},
     };
     if (name.length() <= 2 || name.chars()[0] != '#')
@@ -672,7 +669,8 @@ void LIBloadFontTable(tqappfile& library, bool report)
     for (int i = 1; i <= LIBfontEntries; ++i) {
         LIBfontEntry& e = t.entries[size_t(i)];
         e = LIBfontEntry{};
-        const FONTTABLE::row* row = i <= LIBfontUsed && size_t(i) <= table.rows.size() ? &table.rows[size_t(i - 1)] : nullptr;
+        const FONTTABLE::row* row =
+            i <= LIBfontUsed && size_t(i) <= table.rows.size() ? &table.rows[size_t(i - 1)] : nullptr;
         if (row && row->name.length()) {
             e.defined = true;
             e.name = row->name;
@@ -866,8 +864,8 @@ void LIBloadDateFormats(tqappfile& library)
     if (read == 0) {
         blockReader r(block);
         uint32_t count = r.u16(dateCountOffset), length = r.u32(8);
-        if (r.n >= size_t(LIBdateHeader) && count <= uint32_t(LIBdateEntries) &&
-            count * LIBdateEntrySize == length && r.has(LIBdateHeader, length)) {
+        if (r.n >= size_t(LIBdateHeader) && count <= uint32_t(LIBdateEntries) && count * LIBdateEntrySize == length &&
+            r.has(LIBdateHeader, length)) {
             if (r.swapped)
                 swapDateBlock(block, int(count));
             block.resize(dateEntryOffset(int(count) + 1));

@@ -33,13 +33,12 @@ constexpr int firstLibraryStyle = 100;
 constexpr int wordSizeMask = 0x1FFF;
 constexpr int wordBit13 = 0x2000, wordBit14 = 0x4000;
 
-uint16_t prefsChildren[] = {0,   1,   2,    3,    4,    5,    6,    7,    8,    9,    10,   11,  13,  14,  15,
-                            12,  31,  16,   17,   18,   19,   28,   20,   21,   22,   23,   24,  25,  26,  27,
-                            42,  47,  40,   41,   44,   45,   46,   49,   50,   51,   53,   52,  830, 54,  690,
-                            57,  680, 681,  682,  684,  685,  686,  687,  688,  689,  709,  692, 693, 694, 695,
-                            696, 697, 698,  699,  700,  702,  703,  704,  705,  715,  716,  869, 706, 707, 708,
-                            735, 736, 737,  738,  728,  710,  713,  714,  889,  712,  683,  585, 816, 962, 1031,
-                            1115, 1124, 1139, 1140, 1141, 1147, 1171, 1175, 0};
+uint16_t prefsChildren[] = {
+    0,   1,   2,   3,   4,   5,   6,   7,   8,   9,    10,   11,   13,   14,   15,   12,   31,   16,   17,  18,
+    19,  28,  20,  21,  22,  23,  24,  25,  26,  27,   42,   47,   40,   41,   44,   45,   46,   49,   50,  51,
+    53,  52,  830, 54,  690, 57,  680, 681, 682, 684,  685,  686,  687,  688,  689,  709,  692,  693,  694, 695,
+    696, 697, 698, 699, 700, 702, 703, 704, 705, 715,  716,  869,  706,  707,  708,  735,  736,  737,  738, 728,
+    710, 713, 714, 889, 712, 683, 585, 816, 962, 1031, 1115, 1124, 1139, 1140, 1141, 1147, 1171, 1175, 0};
 
 bool paramBool(const notationparams& params)
 {
@@ -83,7 +82,10 @@ bool* flagOf(tqappfile* lib, int id)
 }
 
 // Rows that ignore the third id.
-bool anyThirdId(int id) { return id == 705 || id == 706 || id == 707 || id == 708 || id == 1115 || id == 1124 || id == 1139; }
+bool anyThirdId(int id)
+{
+    return id == 705 || id == 706 || id == 707 || id == 708 || id == 1115 || id == 1124 || id == 1139;
+}
 
 void readSetting(tqappfile* lib, int slot, fldval& result)
 {
@@ -188,8 +190,8 @@ int libprefsitem::optionProperty(tqappfile* lib, int m1, int m2, notationparams&
 {
     LIBsettings& s = lib->settings;
     if (m2 == idCanAssign) {
-        bool known = flagOf(lib, m1) || m1 == 681 || m1 == 703 || m1 == 706 || m1 == 707 || m1 == 714 ||
-                     m1 == 715 || m1 == 716 || m1 == 1140 || m1 == 1141;
+        bool known = flagOf(lib, m1) || m1 == 681 || m1 == 703 || m1 == 706 || m1 == 707 || m1 == 714 || m1 == 715 ||
+                     m1 == 716 || m1 == 1140 || m1 == 1141;
         if (!known)
             return 0;
         bool can = lib->accessLevel >= 0;
@@ -230,8 +232,8 @@ int libprefsitem::optionProperty(tqappfile* lib, int m1, int m2, notationparams&
     }
     fldvalbuf v;
     if (assign) {
-        if (m1 != 681 && m1 != 703 && m1 != 706 && m1 != 707 && m1 != 714 && m1 != 715 && m1 != 716 &&
-            m1 != 1140 && m1 != 1141)
+        if (m1 != 681 && m1 != 703 && m1 != 706 && m1 != 707 && m1 != 714 && m1 != 715 && m1 != 716 && m1 != 1140 &&
+            m1 != 1141)
             return 0;
         if (refused())
             return 1;
@@ -553,8 +555,8 @@ int libprefsitem::tableGroup(tqappfile* lib, int groupId, int m2, int m3, notati
             notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
             auto* entry = it && NOTisItem(it) ? dynamic_cast<tableentryitem*>(it) : nullptr;
             if (entry && entry->kind() == entryKind && entry->library() == lib &&
-                (entryKind != NOTkindFontEntry || (entry->selector() != 0) == (selector != 0)) &&
-                entry->entry() >= 0 && entry->entry() < count) {
+                (entryKind != NOTkindFontEntry || (entry->selector() != 0) == (selector != 0)) && entry->entry() >= 0 &&
+                entry->entry() < count) {
                 entryItem(entry->entry() + 1, false);
                 return 1;
             }

@@ -22,7 +22,7 @@ constexpr int textDateFormatDescription = 1926;
 
 // The common head, then the value property (690 is in the head already).
 #define NOT_ENTRY_HEAD                                                                                                 \
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 12, 31, 16, 17, 18, 19, 28, 20, 21, 22, 23, 24, 25, 26, 27, 42, \
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 12, 31, 16, 17, 18, 19, 28, 20, 21, 22, 23, 24, 25, 26, 27, 42,  \
         47, 40, 41, 44, 45, 46, 49, 50, 51, 53, 52, 830, 54, 690, 57
 uint16_t fontChildren[] = {NOT_ENTRY_HEAD, 0};
 uint16_t colourChildren[] = {NOT_ENTRY_HEAD, 691, 0};
@@ -42,7 +42,10 @@ uint16_t* childrenOf(int32_t kind)
 
 bool isFormatKind(int32_t kind) { return kind >= NOTkindNumberFormatEntry && kind <= NOTkindMaskEntry; }
 int formatTable(int32_t kind) { return int(kind - NOTkindNumberFormatEntry + 1); }
-bool isTextValued(int32_t kind) { return kind == NOTkindFontEntry || kind == NOTkindDateFormatEntry || isFormatKind(kind); }
+bool isTextValued(int32_t kind)
+{
+    return kind == NOTkindFontEntry || kind == NOTkindDateFormatEntry || isFormatKind(kind);
+}
 
 int groupIdOf(int32_t kind, int32_t selector)
 {
@@ -59,8 +62,8 @@ int groupIdOf(int32_t kind, int32_t selector)
 
 // ---- makers ----
 
-notationitem* NOTnewTableEntryItem(int32_t kind, tqappfile* library, int entry, int32_t selector,
-                                   notationitem* parent, int16_t id)
+notationitem* NOTnewTableEntryItem(int32_t kind, tqappfile* library, int entry, int32_t selector, notationitem* parent,
+                                   int16_t id)
 {
     if (!parent) {
         RECREF none;
@@ -167,9 +170,7 @@ int tableentryitem::callMethod(int m1, int m2, int m3, notationparams& params, f
         return 1;
     }
     switch (m1) {
-    case 0:
-        result.setItemRef(NOTnewTableEntryItem(kind(), lib, entry_, selector_, nullptr, 0), true);
-        return 1;
+    case 0: result.setItemRef(NOTnewTableEntryItem(kind(), lib, entry_, selector_, nullptr, 0), true); return 1;
     case 1:
         if (m2 != idGet)
             break;
@@ -301,7 +302,8 @@ int tableentryitem::assignValue(tqappfile* lib, notationparams& params, fldval& 
         break;
     case NOTkindColourMapEntry: {
         const LIBservices& s = LIBserviceTable();
-        ok = s.colourMapSet && s.colourMapSave && s.colourMapSet(*lib, entry_, v.getLong()) && s.colourMapSave(*lib) == 0;
+        ok = s.colourMapSet && s.colourMapSave && s.colourMapSet(*lib, entry_, v.getLong()) &&
+             s.colourMapSave(*lib) == 0;
         break;
     }
     default: {

@@ -61,5 +61,5 @@ notationitem* NOTnewDateFormatEntryItem(tqappfile* library, int entry, notationi
 notationitem* NOTnewFormatEntryItem(tqappfile* library, int entry, int32_t kind, notationitem* parent, int16_t id);
 notationitem* NOTnewColourMapEntryItem(tqappfile* library, int entry, notationitem* parent, int16_t id);
 // An entry item of any of the kinds (selector for font entries only).
-notationitem* NOTnewTableEntryItem(int32_t kind, tqappfile* library, int entry, int32_t selector,
-                                   notationitem* parent, int16_t id);
+notationitem* NOTnewTableEntryItem(int32_t kind, tqappfile* library, int entry, int32_t selector, notationitem* parent,
+                                   int16_t id);

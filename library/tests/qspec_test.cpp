@@ -12,8 +12,8 @@ namespace {
 std::vector<FONTLIST::row> standInFonts(bool report)
 {
     std::vector<FONTLIST::row> rows = {
-        {"Arial", 4, 0, 0x22}, {"MS Sans Serif", 0, 0, 0x22}, {"Courier New", 4, 0, 0x31}, {"arimo", 4, 0, 0x22},
-        {"Zeta", 0, 2, 0x12},
+        {"Arial", 4, 0, 0x22}, {"MS Sans Serif", 0, 0, 0x22}, {"Courier New", 4, 0, 0x31},
+        {"arimo", 4, 0, 0x22}, {"Zeta", 0, 2, 0x12},
     };
     if (report)
         rows.push_back({"Printer Only", 0, 0, 0x01});
@@ -79,7 +79,7 @@ TEST(FontSpecs, ColoursNumbersAndLineStyles)
         bool has;
     };
     const colourCase cases[] = {
-        {1, 0, 1, -1, true},  {1, 273, 1, -1, true}, {2, 0, 2, 0xFFFFFF, true}, {3, 5, 1, -1, true},
+        {1, 0, 1, -1, true},   {1, 273, 1, -1, true},     {2, 0, 2, 0xFFFFFF, true},   {3, 5, 1, -1, true},
         {12, 0, 12, 0, false}, {1, 5, 1, 0x123456, true}, {2, 272, 2, 0x123456, true},
     };
     LIBservices saved = LIBserviceTable();
@@ -104,8 +104,8 @@ TEST(FontSpecs, ColoursNumbersAndLineStyles)
         int style, pattern;
         bool noLine;
     };
-    const lineCase lines[] = {{0, 1, 0, false}, {6, 7, 0, false},  {7, 1, 0, false},
-                              {8, 1, 20, false}, {14, 1, 26, false}, {15, 1, 15, true}, {16, 1, 0, false}, {-1, 1, 0, false}};
+    const lineCase lines[] = {{0, 1, 0, false},   {6, 7, 0, false},  {7, 1, 0, false},  {8, 1, 20, false},
+                              {14, 1, 26, false}, {15, 1, 15, true}, {16, 1, 0, false}, {-1, 1, 0, false}};
     for (const lineCase& l : lines) {
         qspec q;
         q.kind = 4, q.first = l.first;
@@ -138,9 +138,10 @@ TEST(FontSpecs, Measures)
         int32_t thousandths;
     };
     const measureCase cases[] = {
-        {"2.54", true, true, 1000},  {"30.001", false, false, 0}, {"30", false, true, 30000}, {"1.5", false, true, 1500},
-        {"-0.1", false, false, 0},   {"abc", false, false, 0},    {"", false, false, 0},      {"2x", false, false, 0},
-        {" 0.25 ", false, true, 250}, {"1e9", false, false, 0},   {"nan", false, false, 0},   {"76.19", true, true, 29996},
+        {"2.54", true, true, 1000}, {"30.001", false, false, 0}, {"30", false, true, 30000},
+        {"1.5", false, true, 1500}, {"-0.1", false, false, 0},   {"abc", false, false, 0},
+        {"", false, false, 0},      {"2x", false, false, 0},     {" 0.25 ", false, true, 250},
+        {"1e9", false, false, 0},   {"nan", false, false, 0},    {"76.19", true, true, 29996},
     };
     for (const measureCase& c : cases) {
         FONTsetMetric(c.metric);

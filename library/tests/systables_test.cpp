@@ -86,11 +86,11 @@ TEST(SystemTableNames, KindsByName)
         int kind;
     };
     const kindCase cases[] = {
-        {"#WIWFONTS", 1}, {"#MAWFONTS", 2},   {"#O2RFONTS", 6},    {"#COLORMAP", 7}, {"#COLORS", 8},
-        {"#MASKS", 9},    {"#DFORMS", 11},    {"#EXTCOMPLIBS", 17}, {"#NFORMS", 18}, {"#EDITIONS", 20},
-        {"#STYLES", 21},  {"#ICONS", 22},     {"#UXRFONTS", 24},   {"#MXWFONTS", 25}, {"#MXRFONTS", 26},
+        {"#WIWFONTS", 1},   {"#MAWFONTS", 2}, {"#O2RFONTS", 6},     {"#COLORMAP", 7},  {"#COLORS", 8},
+        {"#MASKS", 9},      {"#DFORMS", 11},  {"#EXTCOMPLIBS", 17}, {"#NFORMS", 18},   {"#EDITIONS", 20},
+        {"#STYLES", 21},    {"#ICONS", 22},   {"#UXRFONTS", 24},    {"#MXWFONTS", 25}, {"#MXRFONTS", 26},
         {"#REVISIONS", 20},  // the editions' other name (text 24004)
-        {"#C", 0},        {"#", 0},           {"COLORS", 0},       {"#COLOURS", 0},  {"#XYZ", 0},
+        {"#C", 0},          {"#", 0},         {"COLORS", 0},        {"#COLOURS", 0},   {"#XYZ", 0},
         {"#NFORMS2", 0},
     };
     for (const kindCase& c : cases)
@@ -99,7 +99,8 @@ TEST(SystemTableNames, KindsByName)
 
 TEST_F(SystemTables, OpeningMakesMissingTablesWithTheirDefaults)
 {
-    for (const char* name : {"#WIWFONTS", "#WIRFONTS", "#COLORS", "#DFORMS", "#NFORMS", "#BFORMS", "#TFORMS", "#MASKS"}) {
+    for (const char* name :
+         {"#WIWFONTS", "#WIRFONTS", "#COLORS", "#DFORMS", "#NFORMS", "#BFORMS", "#TFORMS", "#MASKS"}) {
         int32_t number = 0;
         int kind = 0;
         ASSERT_TRUE(lib->findClassByName(text(name), number, kind, true, true)) << name;
@@ -144,7 +145,8 @@ TEST_F(SystemTables, DamagedOrForeignTablesUseDefaultsAndKeepWhatIsStored)
         {"format header length past the block", "#NFORMS", header(3, 900, 2) + formats},
         {"format block shorter than a header", "#NFORMS", std::string(5, '\x03')},
         {"date count does not match its data", "#DFORMS", dates},
-        {"date count above 30", "#DFORMS", [] {
+        {"date count above 30", "#DFORMS",
+         [] {
              std::string b = header(3, 40, 38 * 31) + std::string(16, '\0');
              BYTEputShortBE(31, b.data() + 24);
              b.resize(40 + 38 * 31);
@@ -266,12 +268,8 @@ TEST_F(SystemTables, FormatReferencesAndChecks)
     str255 third;
     RESloadString(16062, third);
     const refCase cases[] = {
-        {1, false, textOf(third), true, "03"},
-        {1, false, "abc", true, "1abc"},
-        {1, false, "", true, ""},
-        {5, false, "abc", false, "abc"},
-        {0, true, "D m Y", true, "01"},
-        {0, true, "Q", true, "1Q"},
+        {1, false, textOf(third), true, "03"}, {1, false, "abc", true, "1abc"}, {1, false, "", true, ""},
+        {5, false, "abc", false, "abc"},       {0, true, "D m Y", true, "01"},  {0, true, "Q", true, "1Q"},
     };
     for (const refCase& c : cases) {
         str255 t = text(c.given);

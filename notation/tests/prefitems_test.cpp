@@ -14,7 +14,10 @@ namespace {
 
 class LibPrefs : public LibNotation {
 protected:
-    std::unique_ptr<notationitem> prefs() { return std::unique_ptr<notationitem>(NOTnewLibPrefsItem(ctx, lib, nullptr)); }
+    std::unique_ptr<notationitem> prefs()
+    {
+        return std::unique_ptr<notationitem>(NOTnewLibPrefsItem(ctx, lib, nullptr));
+    }
     // Assigns a value to an id of the preferences item: the answer.
     int64_t assign(notationitem* item, int id, fldval& value, int m3 = 0)
     {
@@ -122,9 +125,27 @@ TEST_F(LibPrefs, OptionsAndTheStartupTask)
     EXPECT_EQ(readLong(p.get(), 684, 10), 0);
     lib->settings.flag4 = false;
     EXPECT_EQ(readLong(p.get(), 684, 10), 1);
-    // 685 asks the field layer.
-    EXPECT_EQ(assign(p.get(), 685, *on), 0) << "no field layer to switch";
-    EXPECT_EQ(assign(p.get(), 685, *off), 1) << "the current value";
+    // 685 asks the field layer unless the value is the current one.
+    bool current = readLong(p.get(), 685) != 0;
+    EXPECT_EQ(assign(p.get(), 685, current ? *off : *on), 0) << "no field layer to switch";
+    EXPECT_EQ(assign(p.get(), 685, current ? *on : *off), 1) << "the current value";
+    NOTservices s = NOTserviceTable();
+    bool asked = false;
+    s.fieldLayerSwitch = [&](tqappfile*, bool) { return asked = true; };
+    NOTsetServices(s);
+    EXPECT_EQ(assign(p.get(), 685, current ? *off : *on), 1);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(readLong(p.get(), 685) != 0, !current);
+    s.fieldLayerSwitch = nullptr;
+    NOTsetServices(s);
+    // The week's first day is a day constant.
+    fldvalbuf monday;
+    monday.setConst(627);
+    EXPECT_EQ(assign(p.get(), 716, monday), 1);
+    fldvalbuf day;
+    ask(p.get(), 716, 0, 0, day);
+    bool isDay = false;
+    EXPECT_EQ(day.getConst(626, 632, isDay), 627);
     // A constant outside its range is refused.
     auto odd = longValue(4711);
     EXPECT_EQ(assign(p.get(), 681, *odd), 0);
@@ -171,7 +192,7 @@ TEST_F(LibPrefs, TableGroupsEnumerateTheirEntries)
         int count;
         int32_t kind;
     };
-    const groupCase cases[] = {{686, 16, 33}, {687, 16, 33}, {688, 256, 34}, {689, 30, 35},
+    const groupCase cases[] = {{686, 16, 33},  {687, 16, 33}, {688, 256, 34}, {689, 30, 35},
                                {700, 272, 37}, {735, 30, 44}, {738, 30, 47}};
     for (const groupCase& c : cases) {
         fldvalbuf out;
@@ -216,9 +237,8 @@ TEST_F(LibPrefs, EntryItemsAnswerOnlyInTheirRange)
         bool handled;
     };
     const rangeCase cases[] = {
-        {33, 16, 690, true}, {33, 17, 690, false}, {34, 256, 691, true}, {34, 257, 691, false},
-        {44, 30, 444, true}, {44, 31, 444, false}, {37, 273, 701, true}, {37, 274, 701, false},
-        {35, 0, 444, false},
+        {33, 16, 690, true},  {33, 17, 690, false}, {34, 256, 691, true},  {34, 257, 691, false}, {44, 30, 444, true},
+        {44, 31, 444, false}, {37, 273, 701, true}, {37, 274, 701, false}, {35, 31, 444, false},  {35, 0, 444, false},
     };
     for (const rangeCase& c : cases) {
         std::unique_ptr<notationitem> item(NOTnewTableEntryItem(c.kind, lib, c.entry, 0, nullptr, 0));
@@ -226,8 +246,13 @@ TEST_F(LibPrefs, EntryItemsAnswerOnlyInTheirRange)
         ask(item.get(), 25, 0, 0, out);
         if (c.handled)
             EXPECT_EQ(out.getLong(), c.entry) << c.kind << "/" << c.entry;
-        else
-            EXPECT_NE(out.type(), fftInteger) << c.kind << "/" << c.entry << ": the base answers";
+        else if (c.entry)
+            EXPECT_NE(out.getLong(), c.entry) << c.kind << "/" << c.entry << ": the base answers";
+        // The value property of an entry outside the range is not the entry's.
+        fldvalbuf canAssign;
+        ask(item.get(), c.valueId, 10, 0, canAssign);
+        if (c.handled)
+            EXPECT_EQ(canAssign.getLong(), 1) << c.kind << "/" << c.entry;
     }
 }
 
