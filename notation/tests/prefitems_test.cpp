@@ -9,6 +9,7 @@
 #include "notation/services.h"
 #include "notation/tableentries.h"
 #include "notation/tests/libfixture.h"
+#include "notation/tokenwriter.h"
 
 namespace {
 
@@ -325,6 +326,54 @@ TEST_F(LibPrefs, AClosedLibraryLeavesEverythingToTheBase)
     EXPECT_EQ(readLong(p.get(), 869), 0) << "nothing answers 1980";
     auto red = longValue(1);
     EXPECT_EQ(assign(entry.get(), 691, *red), 0);
+}
+
+TEST_F(LibPrefs, EntryTokensCarryTheirNumberOrId)
+{
+    std::unique_ptr<notationitem> entry(NOTnewColourMapEntryItem(lib, 300 - 30, nullptr, 0));
+    entry->setByValue(true);
+    uint8_t written[16] = {}, expected[16] = {};
+    int32_t used = 0, expectedUsed = 0;
+    ASSERT_TRUE(entry->writeTokens(ctx, 16, written, used));
+    ASSERT_TRUE(NOTputIdToken(16, expected, expectedUsed, 3, 270, false, true));
+    ASSERT_EQ(used, expectedUsed);
+    EXPECT_EQ(std::string(written, written + used), std::string(expected, expected + used));
+    std::unique_ptr<notationitem> withId(NOTnewDateFormatEntryItem(lib, 4, nullptr, 444));
+    used = expectedUsed = 0;
+    ASSERT_TRUE(withId->writeTokens(ctx, 16, written, used));
+    ASSERT_TRUE(NOTputIdToken(16, expected, expectedUsed, 0, 444, false, false));
+    EXPECT_EQ(std::string(written, written + used), std::string(expected, expected + expectedUsed));
+}
+
+TEST_F(LibPrefs, ColourMapEntriesGoThroughThePalette)
+{
+    std::unique_ptr<notationitem> entry(NOTnewColourMapEntryItem(lib, 273, nullptr, 0));
+    auto value = longValue(1999);
+    EXPECT_EQ(assign(entry.get(), 701, *value), 0) << "no colour map: nothing is stored";
+    LIBservices saved = LIBserviceTable();
+    LIBservices s = saved;
+    std::vector<std::pair<int, int32_t>> stored;
+    int saves = 0, saveAnswer = 0;
+    s.colourMapSet = [&](libfile&, int n, int32_t v) {
+        stored.emplace_back(n, v);
+        return true;
+    };
+    s.colourMapSave = [&](libfile&) {
+        ++saves;
+        return saveAnswer;
+    };
+    s.colourMapCode = [](libfile&, int n, int32_t& code) {
+        code = n * 2;
+        return true;
+    };
+    LIBsetServices(s);
+    EXPECT_EQ(assign(entry.get(), 701, *value), 1);
+    EXPECT_EQ(stored, (std::vector<std::pair<int, int32_t>>{{273, 1999}}));
+    EXPECT_EQ(saves, 1);
+    saveAnswer = 5;
+    EXPECT_EQ(assign(entry.get(), 701, *value), 0) << "the write-back failed";
+    EXPECT_EQ(readLong(entry.get(), 701), 546);
+    LIBsetServices(saved);
 }
 
 }  // namespace
