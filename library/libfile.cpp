@@ -21,6 +21,7 @@
 #include "library/errnums.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "library/systables.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -538,6 +539,8 @@ int tqappfile::open(const strxxx& fileName, const FILEfolder& folder, const LIBo
     }
     if (args.setUp && s.loadIcons)
         s.loadIcons(*this);
+    if (args.setUp)
+        LIBloadSystemTables(*this);
     if (s.ideNotify)
         s.ideNotify("$v4_openlibrary", *this);
     return 0;
@@ -574,6 +577,7 @@ void tqappfile::close()
         s.ideNotify("$v4_closelibrary", *this);
     renameConverted(matched);
     converted = false;
+    systemTables.reset();
 }
 
 void tqappfile::renameConverted(bool matched)

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/datestamp.h"
 #include "core/file.h"
@@ -39,6 +40,7 @@ class fldval;
 class recdef;
 struct DMfileStats;
 struct LIBcacheEntry;
+struct LIBsystemTables;
 
 // Columns of the class table.
 enum : int {
@@ -193,6 +195,8 @@ public:
     uint32_t identityStamp = 0;
     bool privateToTask = false;
     bool converted = false;
+    // The system tables in memory while the library is open (systables.h).
+    std::shared_ptr<LIBsystemTables> systemTables;
 
     // ---- the transaction of an operation (used by the files of this layer)
     class work {

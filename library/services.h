@@ -29,6 +29,8 @@
 //   instances, their list and method calls:               instance.h (instance.cpp, instlife.cpp,
 //                                                         methodres.cpp)
 //   shared error numbers:                                 errnums.h
+//   system tables (fonts, colours, date and other formats): systables.h
+//   font and colour specifications, installed fonts:      qspec.h
 #pragma once
 
 #include <cstdint>
@@ -293,6 +295,23 @@ struct LIBservices {
     std::function<bool()> workingCancelled;
     // Writes a line to the trace log (and shows it).
     std::function<void(const strxxx& text)> traceLine;
+    // ---- system tables owned by other layers (systables.h)
+    // The colour map of a library: the colour of entry n (1 to 272; false outside or without a
+    // colour map), the 16-bit colour code held at entry n, storing a value at entry n (below 2000
+    // as it stands, else turned into a colour code), writing the map back (0 or an error), and
+    // loading it again from "#COLORMAP".
+    std::function<bool(libfile& library, int n, uint32_t& colour)> colourMapColour;
+    std::function<bool(libfile& library, int n, int32_t& code)> colourMapCode;
+    std::function<bool(libfile& library, int n, int32_t value)> colourMapSet;
+    std::function<int(libfile& library)> colourMapSave;
+    std::function<void(libfile& library)> colourMapReload;
+    // The external component libraries ("#EXTCOMPLIBS") and the field styles ("#STYLES") of a
+    // library are loaded again.
+    std::function<void(libfile& library)> componentLibrariesReload;
+    std::function<void(libfile& library)> fieldStylesReload;
+    // The design environment's editor window of a table (660 date formats, 661 to 664 the format
+    // tables) is brought to the front, or made: 0 or an error.
+    std::function<int(libfile& library, int window)> openTableEditor;
 };
 
 void LIBsetServices(LIBservices services);

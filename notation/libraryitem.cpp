@@ -19,6 +19,7 @@
 #include "notation/classitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
+#include "notation/prefitems.h"
 #include "notation/rootitem.h"
 #include "notation/services.h"
 #include "values/fldval.h"
@@ -192,8 +193,8 @@ bool libraryitem::isSameItem(const RECREF&, notationitem* other)
 
 notationitem* libraryitem::makeChild(const RECREF& ctx, int16_t id)
 {
-    // The preferences item (74) belongs to the library preferences layer; it is a plain child
-    // until that layer is there.
+    if (id == NOTidLibPrefs)
+        return NOTnewLibPrefsItem(ctx, library_, this, id);
     return notationitem::makeChild(ctx, id);
 }
 

@@ -20,7 +20,8 @@
 // (path resolution and the chain value entries), names.h (the common properties and methods, the
 // group methods and the names group; names.cpp, groups.cpp), stepitems.h (name, index, computed
 // name, call and value items; stepitems.cpp, valueitem.cpp), typenames.h (name lists of
-// constants and classes), listhandle.h (list handle operations
+// constants and classes), prefitems.h (library preference items), tableentries.h (library table
+// entry items), listhandle.h (list handle operations
 // of the notation module), hooks.h (what this layer registers with the layers below) and
 // errnums.h (error numbers several files share).
 //
@@ -29,6 +30,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 class notationitem;
@@ -138,6 +141,19 @@ struct NOTservices {
     // The design environment's confirmation window (message text, window kind): 2 stops; dontAsk
     // comes back set when the user asked not to be asked again. Empty: proceed.
     std::function<int(int text, int windowKind, bool& dontAsk)> confirm;
+
+    // ---- library preferences (prefitems.h)
+    // The field layer switches an option of a library on or off (true when it did); a standard
+    // menu is rebuilt and installed again in the main menu bar. Empty: no switch, no menu.
+    std::function<bool(tqappfile* library, bool on)> fieldLayerSwitch;
+    std::function<void(int menu)> reinstallMenu;
+    // The field styles of a library: its own styles (name and stored number), the default style
+    // number (1 to 99 built-in, 100 and above the library's own style number + 99), setting it, and
+    // the field styles refreshed. Empty: no own styles, default 1, nothing set.
+    std::function<std::vector<std::pair<std::string, int32_t>>(tqappfile* library)> libraryFieldStyles;
+    std::function<int32_t(tqappfile* library)> defaultFieldStyle;
+    std::function<void(tqappfile* library, int32_t style)> setDefaultFieldStyle;
+    std::function<void(tqappfile* library)> refreshFieldStyles;
 };
 
 void NOTsetServices(NOTservices s);
