@@ -38,6 +38,7 @@
 #include "exec/seqlog.h"
 #include "exec/services.h"
 #include "exec/taskfmt.h"
+#include "exec/taskitems.h"
 #include "exec/tasks.h"
 #include "library/basestart.h"
 #include "library/icons.h"
@@ -355,6 +356,18 @@ void registerVariables()
     // notation: a queued call that has started holds its parameters as its variables have them.
     NOTservices notation = NOTserviceTable();
     notation.methodParameterValues = EXECparameterValues;
+    // notation: task items, the root's task items and its task groups. Other layers' root
+    // children and groups are chained: each answers its own and hands the rest on.
+    notation.newTaskItem = [](void* task) { return TASKnewTaskItem(static_cast<taskinst*>(task), nullptr, 0); };
+    notation.rootChild = [next = notation.rootChild](int id, const RECREF& ctx) -> notationitem* {
+        if (notationitem* item = TASKrootChild(id, ctx))
+            return item;
+        return next ? next(id, ctx) : nullptr;
+    };
+    notation.rootCall = [next = notation.rootCall](notationitem* root, int m1, int m2, int m3, notationparams& params,
+                                                   fldval& result) {
+        return TASKrootGroup(root, m1, m2, m3, params, result) || (next && next(root, m1, m2, m3, params, result));
+    };
     NOTsetServices(std::move(notation));
 }
 
