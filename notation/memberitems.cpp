@@ -1,6 +1,8 @@
 // Member items: see memberitems.h.
 #include "notation/memberitems.h"
 
+#include <vector>
+
 #include "library/classformat.h"
 #include "library/libfile.h"
 #include "notation/childlists.h"
@@ -29,186 +31,64 @@ constexpr int lastLine = FMToverrideBase - 1;
 // Idents up to this are line numbers as well; larger ones are looked up.
 constexpr int32_t largestNumberIdent = 999;
 
-// The lists of ids each kind accepts: the common head, then the kind's own.
-#define NOT_COMMON_HEAD                                                                                                \
-    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 12, 31, 16, 17, 18, 19, 28, 20, 21, 22, 23, 24, 25, 26, 27, 42, 47, \
-        40, 41, 44, 45, 46, 49, 50, 51, 53, 52, 830, 54, 690, 57
+// The ids each kind accepts after the common ones, in their stored order.
+// clang-format off
+const uint16_t windowFieldIds[] = {
+    153, 440, 441, 442, 401, 402, 403, 404, 443, 539, 444, 579, 445, 446, 447, 448,
+    409, 410, 449, 536, 450, 451, 452, 453, 454, 455, 471, 472, 291, 473, 474, 475,
+    476, 477, 478, 151, 152, 485, 487, 488, 489, 281, 282, 515, 516, 517, 280, 283,
+    284, 285, 286, 287, 288, 289, 456, 457, 458, 459, 460, 461, 462, 463, 464, 416,
+    465, 466, 467, 468, 417, 469, 470, 438, 720, 721, 537, 722, 723, 508, 548, 549,
+    509, 511, 519, 518, 514, 439, 494, 250, 506, 724, 725, 726, 861, 862, 887, 262,
+    479, 480, 481, 482, 483, 484, 759, 831, 837, 836, 838, 839, 832, 833, 834, 835,
+    741, 742, 743, 740, 739, 752, 750, 751, 749, 748, 744, 745, 746, 747, 864, 840,
+    841, 848, 842, 843, 849, 847, 846, 844, 845, 754, 760, 272, 273, 274, 275, 276,
+    277, 212, 761, 762, 763, 764, 765, 766, 767, 824, 825, 826, 827, 768, 278, 437,
+    829, 828, 797, 865, 365, 366, 269, 266, 267, 268, 435, 619, 433, 538, 769, 727,
+    753, 436, 432, 880, 881, 882, 818, 904, 903, 905, 902, 758, 927, 692, 693, 694,
+    695, 928, 929, 930, 931, 932, 933, 986, 987, 993, 997, 1014, 1015, 1019, 956, 1034,
+    1035, 1042, 1084, 1089, 1090, 1091, 1103, 1107, 1108, 1114, 1116, 1117, 998, 999, 1000, 1001,
+    1002, 1003, 1004, 1005, 1006, 1017, 1039, 1040, 1046, 1127, 1130, 1085, 1169, 1177,
+};
+const uint16_t reportFieldIds[] = {
+    153, 441, 550, 551, 402, 403, 404, 565, 566, 443, 444, 445, 446, 448, 552, 452,
+    553, 554, 1022, 555, 455, 471, 556, 557, 462, 558, 559, 560, 561, 562, 563, 464,
+    416, 721, 465, 466, 564, 467, 468, 417, 469, 722, 723, 567, 439, 535, 724, 726,
+    887, 720, 494, 915, 1014, 1035, 1065, 1066, 1067, 1068, 520, 521, 522, 568, 1071, 1091,
+    780,
+};
+const uint16_t searchLineIds[] = {
+    570, 443, 444, 436, 448, 724, 400, 634, 552, 446, 768, 532, 2,
+};
+const uint16_t menuLineIds[] = {
+    153, 440, 444, 506, 571, 576, 577, 467, 574, 575, 578, 759, 250, 900, 901, 984,
+    956, 1035, 1091,
+};
+const uint16_t toolbarControlIds[] = {
+    153, 441, 444, 435, 436, 443, 432, 262, 571, 506, 250, 404, 575, 759, 511, 956,
+    1035, 1091, 1105, 1157,
+};
+const uint16_t schemaColumnIds[] = {
+    630, 631, 2, 368, 440, 632, 603, 1091,
+};
+const uint16_t tableColumnIds[] = {
+    137, 138, 139, 440, 1091,
+};
+// clang-format on
 
-uint16_t windowFieldIds[] = {0,    NOT_COMMON_HEAD,
-                             153,  440,
-                             441,  442,
-                             401,  402,
-                             403,  404,
-                             443,  539,
-                             444,  579,
-                             445,  446,
-                             447,  448,
-                             409,  410,
-                             449,  536,
-                             450,  451,
-                             452,  453,
-                             454,  455,
-                             471,  472,
-                             291,  473,
-                             474,  475,
-                             476,  477,
-                             478,  151,
-                             152,  485,
-                             487,  488,
-                             489,  281,
-                             282,  515,
-                             516,  517,
-                             280,  283,
-                             284,  285,
-                             286,  287,
-                             288,  289,
-                             456,  457,
-                             458,  459,
-                             460,  461,
-                             462,  463,
-                             464,  416,
-                             465,  466,
-                             467,  468,
-                             417,  469,
-                             470,  438,
-                             720,  721,
-                             537,  722,
-                             723,  508,
-                             548,  549,
-                             509,  511,
-                             519,  518,
-                             514,  439,
-                             494,  250,
-                             506,  724,
-                             725,  726,
-                             861,  862,
-                             887,  262,
-                             479,  480,
-                             481,  482,
-                             483,  484,
-                             759,  831,
-                             837,  836,
-                             838,  839,
-                             832,  833,
-                             834,  835,
-                             741,  742,
-                             743,  740,
-                             739,  752,
-                             750,  751,
-                             749,  748,
-                             744,  745,
-                             746,  747,
-                             864,  840,
-                             841,  848,
-                             842,  843,
-                             849,  847,
-                             846,  844,
-                             845,  754,
-                             760,  272,
-                             273,  274,
-                             275,  276,
-                             277,  212,
-                             761,  762,
-                             763,  764,
-                             765,  766,
-                             767,  824,
-                             825,  826,
-                             827,  768,
-                             278,  437,
-                             829,  828,
-                             797,  865,
-                             365,  366,
-                             269,  266,
-                             267,  268,
-                             435,  619,
-                             433,  538,
-                             769,  727,
-                             753,  436,
-                             432,  880,
-                             881,  882,
-                             818,  904,
-                             903,  905,
-                             902,  758,
-                             927,  692,
-                             693,  694,
-                             695,  928,
-                             929,  930,
-                             931,  932,
-                             933,  986,
-                             987,  993,
-                             997,  1014,
-                             1015, 1019,
-                             956,  1034,
-                             1035, 1042,
-                             1084, 1089,
-                             1090, 1091,
-                             1103, 1107,
-                             1108, 1114,
-                             1116, 1117,
-                             998,  999,
-                             1000, 1001,
-                             1002, 1003,
-                             1004, 1005,
-                             1006, 1017,
-                             1039, 1040,
-                             1046, 1127,
-                             1130, 1085,
-                             1169, 1177,
-                             0};
-uint16_t reportFieldIds[] = {0,    NOT_COMMON_HEAD,
-                             153,  441,
-                             550,  551,
-                             402,  403,
-                             404,  565,
-                             566,  443,
-                             444,  445,
-                             446,  448,
-                             552,  452,
-                             553,  554,
-                             1022, 555,
-                             455,  471,
-                             556,  557,
-                             462,  558,
-                             559,  560,
-                             561,  562,
-                             563,  464,
-                             416,  721,
-                             465,  466,
-                             564,  467,
-                             468,  417,
-                             469,  722,
-                             723,  567,
-                             439,  535,
-                             724,  726,
-                             887,  720,
-                             494,  915,
-                             1014, 1035,
-                             1065, 1066,
-                             1067, 1068,
-                             520,  521,
-                             522,  568,
-                             1071, 1091,
-                             780,  0};
-uint16_t searchLineIds[] = {0, NOT_COMMON_HEAD, 570, 443, 444, 436, 448, 724, 400, 634, 552, 446, 768, 532, 2, 0};
-uint16_t menuLineIds[] = {
-    0, NOT_COMMON_HEAD, 153, 440, 444, 506, 571, 576, 577, 467, 574, 575, 578, 759, 250, 900, 901, 984, 956, 1035, 1091,
-    0};
-uint16_t toolbarControlIds[] = {0,    NOT_COMMON_HEAD,
-                                153,  441,
-                                444,  435,
-                                436,  443,
-                                432,  262,
-                                571,  506,
-                                250,  404,
-                                575,  759,
-                                511,  956,
-                                1035, 1091,
-                                1105, 1157,
-                                0};
-uint16_t schemaColumnIds[] = {0, NOT_COMMON_HEAD, 630, 631, 2, 368, 440, 632, 603, 1091, 0};
-uint16_t tableColumnIds[] = {0, NOT_COMMON_HEAD, 137, 138, 139, 440, 1091, 0};
-
-#undef NOT_COMMON_HEAD
+// A kind's child list: the common ids, then its own, with the count word 0 so that the list is
+// counted and sorted when an item first takes it.
+template <size_t N>
+std::vector<uint16_t> withCommonHead(const uint16_t (&own)[N])
+{
+    std::vector<uint16_t> list{0};
+    uint16_t* common = NOTcommonChildList();
+    int head = NOTchildCount(common);
+    list.insert(list.end(), common + 1, common + 1 + head);
+    list.insert(list.end(), own, own + N);
+    list.push_back(0);
+    return list;
+}
 
 bool isFieldKind(int classKind)
 {
@@ -286,15 +166,22 @@ int32_t NOTmemberItemKind(int classKind)
 
 uint16_t* NOTmemberChildList(int classKind)
 {
+    static std::vector<uint16_t> window = withCommonHead(windowFieldIds);
+    static std::vector<uint16_t> report = withCommonHead(reportFieldIds);
+    static std::vector<uint16_t> search = withCommonHead(searchLineIds);
+    static std::vector<uint16_t> menu = withCommonHead(menuLineIds);
+    static std::vector<uint16_t> toolbar = withCommonHead(toolbarControlIds);
+    static std::vector<uint16_t> schema = withCommonHead(schemaColumnIds);
+    static std::vector<uint16_t> table = withCommonHead(tableColumnIds);
     switch (classKind) {
     case kindWindow:
-    case kindRemoteForm: return windowFieldIds;
-    case kindReport: return reportFieldIds;
-    case kindSearch: return searchLineIds;
-    case kindMenu: return menuLineIds;
-    case kindToolbar: return toolbarControlIds;
-    case kindSchema: return schemaColumnIds;
-    case kindTable: return tableColumnIds;
+    case kindRemoteForm: return window.data();
+    case kindReport: return report.data();
+    case kindSearch: return search.data();
+    case kindMenu: return menu.data();
+    case kindToolbar: return toolbar.data();
+    case kindSchema: return schema.data();
+    case kindTable: return table.data();
     default: return NOTcommonChildList();
     }
 }

@@ -170,6 +170,33 @@ TEST_F(ItemMakers, RecodeRefusesWhatItCannotWalk)
               NOTerrTokenTooLong);
 }
 
+TEST_F(ItemMakers, AnyTokenBytesAreRecodedSafely)
+{
+    // Random bytes over the values that mean something to the walk: recoded with their length
+    // kept, or refused with the value untouched; never a read past the bytes.
+    const uint8_t alphabet[] = {0, 1, 2, 3, 0x27, ']', '5', 0x7E, 0x7F, 0x80, 0x81, 0xFF, eInternal, '`'};
+    uint32_t seed = 4242;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        Bytes data(next() % 20);
+        for (uint8_t& b : data)
+            b = alphabet[next() % sizeof alphabet];
+        int kind = round % 2 ? NOTtokenCall : NOTtokenComputedName;
+        fldvalbuf out;
+        out.setCharData(STRtagInternal, "ab", 2, 0);
+        int error = NOTrecodeToken(ctx, kind, data.data(), int32_t(data.size()), false, false, out);
+        fldvalbuf plain;
+        plain.setCharData(STRtagInternal, "ab", 2, 0);
+        if (!error) {
+            ASSERT_EQ(NOTappendToken(kind, false, false, data.data(), int32_t(data.size()), plain), 0);
+        }
+        EXPECT_EQ(bytesOf(out).size(), bytesOf(plain).size()) << round;
+    }
+}
+
 TEST_F(ItemMakers, DefinitionItemsGiveTheirKindAndLibrary)
 {
     int32_t w = makeClass(lib, "win", 2);
