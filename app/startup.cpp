@@ -505,11 +505,22 @@ void registerTasks()
         TASKmakeDefault();
         return 0;
     };
+    // A library named on the command line opens with its start-up task once start-up is done.
+    platform.startup.openFile = [](const strxxx& file) {
+        APPopenLibraryLater(file, FILEfolder(), false, false, true, true);
+    };
     PLATsetServices(std::move(platform));
 
     SVCservices core = SVCserviceTable();
     core.exec.defaultTask = []() -> void* { return static_cast<appinst*>(TASKdefault()); };
     core.commands.activateTask = [](void* library) { TASKsetDefaultTask(static_cast<libfile*>(library)); };
+    // Command 11 ends the start-up: the libraries asked for so far open, later ones at once. Of
+    // the window layer's commands it is the only one there is without windows.
+    core.commands.windows = [](qcmdevent& command) {
+        if (command.command == 11)
+            APPstartupOpens();
+        return 0;
+    };
     core.root.sendTaskEvent308 = [] { TASKsendToAll(308, nullptr, 0); };
     core.root.closeTasks = [] {
         for (taskinst* t = nullptr; TASKnextTask(t);)
@@ -791,6 +802,7 @@ void APPregisterLayers()
     SVCservices withFlush = SVCserviceTable();
     withFlush.library.emergencyCleanUp = BASEflushQueues;
     withFlush.root.setApplicationMode = [](int startMode) { BASEsetRunMode(startMode ? BASEmodeRun : BASEmodeDesign); };
+    withFlush.root.switchWindowModes = BASEsetRunMode;
     SVCsetServices(std::move(withFlush));
 
     // notation: values hold notation items (stored as their token groups), and calculations
