@@ -23,7 +23,10 @@
 // constants and classes), prefitems.h (library preference items), tableentries.h (library table
 // entry items), listhandle.h (list handle operations
 // of the notation module), hooks.h (what this layer registers with the layers below) and
-// errnums.h (error numbers several files share).
+// errnums.h (error numbers several files share); memberitems.h (member items of classes: fields
+// and lines), itemmakers.h (class value steps and the variable item of a reference for the layers
+// below), tokenrecode.h (token texts carried over to OS bytes) and typeassign.h (type properties
+// naming the classes lists and objects are defined from).
 //
 // Registration happens before other threads start; afterwards the table is only read.
 #pragma once

@@ -148,7 +148,8 @@ valueitem* NOTnewValueRefItem(fldval** cell, bool owns);
 // Stores a value as an item reference through a field reference (a value that is no item reference
 // first becomes one to a new value item holding it). A reference bound to an item: the item (its
 // chain resolved first when it is not valid) is sent the assignment of its own value (17, 9);
-// true when that answered non-zero. Otherwise the reference, followed through reference variables,
+// true when that answered non-zero. A list cell takes the reference itself, only when its column
+// holds item references. Otherwise the reference, followed through reference variables,
 // must name a variable of the item reference type, which is assigned.
 bool NOTassignItemRef(const RECREF& ctx, FVALREF& target, fldval& value);
 

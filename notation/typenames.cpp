@@ -5,6 +5,7 @@
 #include "calc/valueref.h"
 #include "notation/item.h"
 #include "notation/services.h"
+#include "notation/vargroups.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -49,6 +50,11 @@ void NOTvariableLibraryAndKind(notationitem* item, int32_t& kind, void*& library
     kind = 0;
     library = nullptr;
     for (notationitem* it = item; it; it = it->parent()) {
+        if (auto* def = dynamic_cast<variabledefitem*>(it)) {
+            kind = def->variableKind();
+            library = def->context().owner;
+            return;
+        }
         if (it->kind() != NOTkindVariable)
             continue;
         RECREF ctx;

@@ -15,8 +15,8 @@ bool NOTconstantNameList(fldval& out, int first, int last);
 // The names of the library's classes of the kind, in the library's order; empty when the library
 // is not open; true.
 bool NOTclassNameList(fldval& out, void* library, int kind);
-// The variable kind (121, 125, 126, 127) and library of the nearest variable item up the chain;
-// both 0 when there is none.
+// The variable kind (121, 125, 126, 127) and library of the nearest variable item or variable
+// definition item up the chain; both 0 when there is none.
 void NOTvariableLibraryAndKind(notationitem* item, int32_t& kind, void*& library);
 // What a list or row variable can be defined from: an empty row, then the schema, query and table
 // classes of the variable's library by name and of the other open libraries by their full name.

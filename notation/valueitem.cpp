@@ -5,6 +5,7 @@
 #include "core/texts.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
+#include "notation/listitems.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/resolve.h"
@@ -214,6 +215,25 @@ bool finalReference(const RECREF& ctx, FVALREF& ref)
 
 }  // namespace
 
+namespace {
+
+// A list cell takes an item reference only into a column of that type.
+bool assignCell(LSTcellItem& cell, fldval& reference)
+{
+    qlist* list = LSTlistOfItem(&cell, true);
+    if (!list)
+        return false;
+    int32_t row = list->isRow() ? 1 : cell.row() == 0 ? list->curRow() : cell.row();
+    int32_t rows = list->isRow() ? 1 : list->rowCount();
+    if (cell.column() < 1 || cell.column() > list->colCnt() || row < 1 || row > rows)
+        return false;
+    fftdesc type;
+    list->getColumnType(cell.column(), type);
+    return type.type == fftItemRef && list->putColVal(row, cell.column(), reference) == 0;
+}
+
+}  // namespace
+
 bool NOTassignItemRef(const RECREF& ctx, FVALREF& target, fldval& value)
 {
     fldvalbuf reference;
@@ -230,6 +250,11 @@ bool NOTassignItemRef(const RECREF& ctx, FVALREF& target, fldval& value)
                 return false;
             }
             item = resolved;
+        }
+        if (auto* cell = dynamic_cast<LSTcellItem*>(item)) {
+            bool stored = assignCell(*cell, reference);
+            delete resolved;
+            return stored;
         }
         fldval* one[1] = {&reference};
         fldvalbuf answer;

@@ -1,0 +1,308 @@
+// Member items: see memberitems.h.
+#include "notation/memberitems.h"
+
+#include <vector>
+
+#include "library/classformat.h"
+#include "library/libfile.h"
+#include "notation/childlists.h"
+#include "notation/classitem.h"
+#include "notation/names.h"
+#include "notation/params.h"
+#include "values/fldval.h"
+
+namespace {
+
+// Class kinds that hold members.
+enum : int {
+    kindWindow = 2,
+    kindReport = 3,
+    kindSearch = 4,
+    kindMenu = 5,
+    kindToolbar = 8,
+    kindSchema = 9,
+    kindTable = 12,
+    kindRemoteForm = 33,
+};
+
+constexpr int fieldsGroup = 151;
+constexpr int backgroundGroup = 152;
+constexpr int lastLine = FMToverrideBase - 1;
+// Idents up to this are line numbers as well; larger ones are looked up.
+constexpr int32_t largestNumberIdent = 999;
+
+// The ids each kind accepts after the common ones, in their stored order.
+// clang-format off
+const uint16_t windowFieldIds[] = {
+    153, 440, 441, 442, 401, 402, 403, 404, 443, 539, 444, 579, 445, 446, 447, 448,
+    409, 410, 449, 536, 450, 451, 452, 453, 454, 455, 471, 472, 291, 473, 474, 475,
+    476, 477, 478, 151, 152, 485, 487, 488, 489, 281, 282, 515, 516, 517, 280, 283,
+    284, 285, 286, 287, 288, 289, 456, 457, 458, 459, 460, 461, 462, 463, 464, 416,
+    465, 466, 467, 468, 417, 469, 470, 438, 720, 721, 537, 722, 723, 508, 548, 549,
+    509, 511, 519, 518, 514, 439, 494, 250, 506, 724, 725, 726, 861, 862, 887, 262,
+    479, 480, 481, 482, 483, 484, 759, 831, 837, 836, 838, 839, 832, 833, 834, 835,
+    741, 742, 743, 740, 739, 752, 750, 751, 749, 748, 744, 745, 746, 747, 864, 840,
+    841, 848, 842, 843, 849, 847, 846, 844, 845, 754, 760, 272, 273, 274, 275, 276,
+    277, 212, 761, 762, 763, 764, 765, 766, 767, 824, 825, 826, 827, 768, 278, 437,
+    829, 828, 797, 865, 365, 366, 269, 266, 267, 268, 435, 619, 433, 538, 769, 727,
+    753, 436, 432, 880, 881, 882, 818, 904, 903, 905, 902, 758, 927, 692, 693, 694,
+    695, 928, 929, 930, 931, 932, 933, 986, 987, 993, 997, 1014, 1015, 1019, 956, 1034,
+    1035, 1042, 1084, 1089, 1090, 1091, 1103, 1107, 1108, 1114, 1116, 1117, 998, 999, 1000, 1001,
+    1002, 1003, 1004, 1005, 1006, 1017, 1039, 1040, 1046, 1127, 1130, 1085, 1169, 1177,
+};
+const uint16_t reportFieldIds[] = {
+    153, 441, 550, 551, 402, 403, 404, 565, 566, 443, 444, 445, 446, 448, 552, 452,
+    553, 554, 1022, 555, 455, 471, 556, 557, 462, 558, 559, 560, 561, 562, 563, 464,
+    416, 721, 465, 466, 564, 467, 468, 417, 469, 722, 723, 567, 439, 535, 724, 726,
+    887, 720, 494, 915, 1014, 1035, 1065, 1066, 1067, 1068, 520, 521, 522, 568, 1071, 1091,
+    780,
+};
+const uint16_t searchLineIds[] = {
+    570, 443, 444, 436, 448, 724, 400, 634, 552, 446, 768, 532, 2,
+};
+const uint16_t menuLineIds[] = {
+    153, 440, 444, 506, 571, 576, 577, 467, 574, 575, 578, 759, 250, 900, 901, 984,
+    956, 1035, 1091,
+};
+const uint16_t toolbarControlIds[] = {
+    153, 441, 444, 435, 436, 443, 432, 262, 571, 506, 250, 404, 575, 759, 511, 956,
+    1035, 1091, 1105, 1157,
+};
+const uint16_t schemaColumnIds[] = {
+    630, 631, 2, 368, 440, 632, 603, 1091,
+};
+const uint16_t tableColumnIds[] = {
+    137, 138, 139, 440, 1091,
+};
+// clang-format on
+
+// A kind's child list: the common ids, then its own, with the count word 0 so that the list is
+// counted and sorted when an item first takes it.
+template <size_t N>
+std::vector<uint16_t> withCommonHead(const uint16_t (&own)[N])
+{
+    std::vector<uint16_t> list{0};
+    uint16_t* common = NOTcommonChildList();
+    int head = NOTchildCount(common);
+    list.insert(list.end(), common + 1, common + 1 + head);
+    list.insert(list.end(), own, own + N);
+    list.push_back(0);
+    return list;
+}
+
+bool isFieldKind(int classKind)
+{
+    return classKind == kindWindow || classKind == kindRemoteForm || classKind == kindReport;
+}
+
+bool isBackground(int32_t field) { return field > NOTfirstBackgroundField; }
+
+// A field number as a line reference: ordinary fields are rows of the line list, background
+// objects rows of the second line list; numbers in between name no field.
+bool fieldLineRef(int32_t field, int& lineRef)
+{
+    lineRef = int(field);
+    if (field >= 1 && field <= lastLine)
+        return true;
+    return isBackground(field) && field < FMTscratchBase;
+}
+
+int32_t readIdent(APPFMT& format, int classKind, int32_t member)
+{
+    int lineRef = 0;
+    if (isFieldKind(classKind))
+        return fieldLineRef(member, lineRef) ? format.getLineLong(lineRef) : 0;
+    return member >= 1 && member <= lastLine ? format.getLineLong(int(member)) : 0;
+}
+
+// Where a member with the ident is now, for a class whose member at the stored number has
+// another one; 0 when none has it.
+int32_t findMember(APPFMT& format, int classKind, int32_t ident)
+{
+    if (ident == 0)
+        return 0;
+    int32_t count = format.lineCount(false);
+    switch (classKind) {
+    case kindWindow:
+    case kindRemoteForm:
+    case kindReport: {
+        if (ident >= 1 && ident <= largestNumberIdent)
+            return ident <= count ? ident : 0;
+        if (int32_t row = format.findFieldLine(ident))
+            return row <= lastLine ? row : 0;
+        int32_t row = format.findSecondLine(ident);
+        return row > 0 && row < FMTscratchBase - NOTfirstBackgroundField ? NOTfirstBackgroundField + row : 0;
+    }
+    case kindMenu:
+    case kindToolbar:
+        if (ident > largestNumberIdent)
+            return format.findFieldLine(ident);
+        return ident >= 1 && ident <= count ? ident : 0;
+    case kindSchema:
+    case kindTable:
+        if (ident >= 1 && ident <= count)
+            return ident;
+        return format.findFieldLine(ident);
+    default: return 0;
+    }
+}
+
+bool classThere(const CLASSREF& cls) { return CLASSREF::exists(cls); }
+
+}  // namespace
+
+int32_t NOTmemberItemKind(int classKind)
+{
+    switch (classKind) {
+    case kindReport: return NOTkindReportField;
+    case kindSearch: return NOTkindSearchLine;
+    case kindMenu: return NOTkindMenuLine;
+    case kindToolbar: return NOTkindToolbarControl;
+    case kindSchema: return NOTkindSchemaColumn;
+    case kindTable: return NOTkindTableColumn;
+    default: return NOTkindWindowField;
+    }
+}
+
+uint16_t* NOTmemberChildList(int classKind)
+{
+    static std::vector<uint16_t> window = withCommonHead(windowFieldIds);
+    static std::vector<uint16_t> report = withCommonHead(reportFieldIds);
+    static std::vector<uint16_t> search = withCommonHead(searchLineIds);
+    static std::vector<uint16_t> menu = withCommonHead(menuLineIds);
+    static std::vector<uint16_t> toolbar = withCommonHead(toolbarControlIds);
+    static std::vector<uint16_t> schema = withCommonHead(schemaColumnIds);
+    static std::vector<uint16_t> table = withCommonHead(tableColumnIds);
+    switch (classKind) {
+    case kindWindow:
+    case kindRemoteForm: return window.data();
+    case kindReport: return report.data();
+    case kindSearch: return search.data();
+    case kindMenu: return menu.data();
+    case kindToolbar: return toolbar.data();
+    case kindSchema: return schema.data();
+    case kindTable: return table.data();
+    default: return NOTcommonChildList();
+    }
+}
+
+int32_t NOTmemberIdent(const CLASSREF& cls, int classKind, int32_t member)
+{
+    if (classKind == kindSearch)
+        return member;
+    if (NOTmemberChildList(classKind) == NOTcommonChildList() || !classThere(cls))
+        return 0;
+    int error = 0;
+    APPFMT format(cls.library, cls.number, error);
+    if (error || !format.hasRecord())
+        return 0;
+    return readIdent(format, classKind, member);
+}
+
+// ---- the item ------------------------------------------------------------------------------------
+
+memberitem::memberitem(tqappfile* library, int32_t number, int classKind, int16_t member, notationitem* parent,
+                       int16_t id, uint32_t* serialOut)
+    : notationitem(NOTmemberItemKind(classKind), parent, id, NOTmemberChildList(classKind), serialOut), ref_{library,
+                                                                                                             number},
+      classKind_(classKind), member_(member)
+{
+    if (classThere(ref_))
+        ident_ = NOTmemberIdent(ref_, classKind_, member_);
+}
+
+memberitem::~memberitem() = default;
+
+notationitem* memberitem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new memberitem(ref_.library, ref_.number, classKind_, member_, nullptr, id(), serialOut);
+    // The copy names the member the original was made for, even after a renumbering.
+    d->ident_ = ident_;
+    d->flag_ = flag_;
+    d->setImplicit(implicit());
+    d->setByValue(byValue());
+    return d;
+}
+
+bool memberitem::isSameItem(const RECREF&, notationitem* other)
+{
+    if (!other || other->kind() != kind())
+        return false;
+    auto* o = dynamic_cast<memberitem*>(other);
+    return o && o->ref_.library == ref_.library && o->ref_.number == ref_.number && o->ident_ == ident_;
+}
+
+int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m3 == 0) {
+        switch (m1) {
+        case 4:
+        case 5:
+        case 6:
+            if (m2 != 0)
+                break;
+            NOTtypeConstant(m1, fftItemRef, kind(), 0, result);
+            return 1;
+        case 25:
+            if (m2 == 11) {
+                NOTsetBool(result, true);
+                return 1;
+            }
+            if (m2 != 0)
+                break;
+            result.setLong(ident_);
+            return 1;
+        default: break;
+        }
+    }
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+// ---- finding members again ------------------------------------------------------------------------
+
+int16_t NOTrevalidateItem(notationitem* item)
+{
+    auto* m = dynamic_cast<memberitem*>(NOTisItem(item) ? item : nullptr);
+    if (!m)
+        return 0;
+    int kind = m->classKind();
+    if (kind == kindSearch || NOTmemberChildList(kind) == NOTcommonChildList() || !classThere(m->ref()))
+        return m->member();
+    int error = 0;
+    APPFMT format(m->ref().library, m->ref().number, error);
+    if (error || !format.hasRecord())
+        return m->member();
+    if (readIdent(format, kind, m->member()) != m->ident())
+        m->setMember(int16_t(findMember(format, kind, m->ident())));
+    return m->member();
+}
+
+notationitem* NOTnewFieldItem(const RECREF& ctx, tqappfile* library, int32_t number, int classKind, int16_t field,
+                              notationitem* parent, int16_t id)
+{
+    CLASSREF cls{library, number};
+    if (!isFieldKind(classKind) || !classThere(cls))
+        return nullptr;
+    int error = 0;
+    int lineRef = 0;
+    {
+        APPFMT format(library, number, error);
+        if (error || !format.hasRecord() || !fieldLineRef(field, lineRef))
+            return nullptr;
+        int32_t row = 0;
+        int slot = 0;
+        APPFMT::lineRefToRow(lineRef, row, slot);
+        int32_t count = slot == FMTslotLines ? format.lineCount(false) : format.secondLineCount();
+        if (row > count)
+            return nullptr;
+    }
+    if (!parent) {
+        notationitem* owner = APPFMTnewClassItem(ctx, library, number, classKind, nullptr, 0);
+        parent = owner->createChild(ctx, int16_t(isBackground(field) ? backgroundGroup : fieldsGroup), false);
+        if (!parent) {
+            delete owner;
+            return nullptr;
+        }
+    }
+    return new memberitem(library, number, classKind, field, parent, id);
+}

@@ -1,0 +1,95 @@
+// Member items: one member of a class in its stored form, reached by a path through the class: a
+// field of a window, remote form or report class, or a line of a search, menu, toolbar, schema or
+// table class.
+//
+// The item kind and the ids a member accepts follow the kind of its class (16 window and remote
+// form fields, 17 report fields, 18 search lines, 61 menu lines, 72 toolbar controls, 77 schema
+// columns, 83 table columns; any other class kind keeps 16 with the common list). An item keeps
+// its member's ident, the number that stays the same when members are renumbered: the first
+// column of the member's line row (a search line's ident is its number). The ident is read when
+// the item is made, and only while the class exists; a class that is gone gives ident 0, and the
+// item is made all the same.
+//
+// Reading a member never changes its class: a number past the class's lines gives ident 0 (no
+// lines are added to find it).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "library/classref.h"
+#include "notation/item.h"
+
+class tqappfile;
+struct RECREF;
+
+// Item kinds of members.
+inline constexpr int32_t NOTkindWindowField = 16;
+inline constexpr int32_t NOTkindReportField = 17;
+inline constexpr int32_t NOTkindSearchLine = 18;
+inline constexpr int32_t NOTkindMenuLine = 61;
+inline constexpr int32_t NOTkindToolbarControl = 72;
+inline constexpr int32_t NOTkindSchemaColumn = 77;
+inline constexpr int32_t NOTkindTableColumn = 83;
+
+// Window fields from this number on are background objects (rows of the class's second line list).
+inline constexpr int NOTfirstBackgroundField = 0x4000;
+
+// Something the item's operations hang on a member item; the item owns it and deletes it with
+// itself.
+class memberattachment {
+public:
+    virtual ~memberattachment() = default;
+};
+
+class memberitem : public notationitem {
+public:
+    memberitem(tqappfile* library, int32_t number, int classKind, int16_t member, notationitem* parent, int16_t id,
+               uint32_t* serialOut = nullptr);
+    ~memberitem() override;
+
+    const CLASSREF& ref() const { return ref_; }
+    int classKind() const { return classKind_; }
+    int16_t member() const { return member_; }
+    void setMember(int16_t member) { member_ = member; }
+    int32_t ident() const { return ident_; }
+    // Set on members found by number (the group's request 41).
+    bool byNumber() const { return flag_ != 0; }
+    void setByNumber(bool on) { flag_ = on; }
+    memberattachment* attached() const { return attached_.get(); }
+    // Hangs an object on the item; an object hung before is deleted.
+    void attach(memberattachment* object) { attached_.reset(object); }
+
+    // Same class, member number, ident and flags; the attached object is not copied.
+    notationitem* duplicate(uint32_t* serialOut) override;
+    // Same kind, class and ident: an item taken before its member was renumbered is the same.
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    // 25 the ident; 4, 5 and 6 the type of an item reference to such an item; the rest the base's.
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+
+private:
+    CLASSREF ref_;
+    int classKind_;
+    int16_t member_;
+    uint8_t flag_ = 0;
+    int32_t ident_ = 0;
+    std::unique_ptr<memberattachment> attached_;
+};
+
+// The item kind and the child list of a member of a class of the kind.
+int32_t NOTmemberItemKind(int classKind);
+uint16_t* NOTmemberChildList(int classKind);
+// The ident of a member as its class holds it now (0 when the class or the member is not there).
+int32_t NOTmemberIdent(const CLASSREF& cls, int classKind, int32_t member);
+
+// The member number the item names now: the member is found again by its ident when the one at
+// the stored number has another (windows, reports, menus, toolbars, schemas, tables); 0 when it is
+// gone. A search line keeps its number, and so does every member while its class is gone. The
+// number found is stored in the item. Any other item answers 0.
+int16_t NOTrevalidateItem(notationitem* item);
+
+// A member item for a field of a window, remote form or report class, when the field exists
+// (null otherwise, and for other class kinds). Without a parent the item is made under the
+// class's group of fields (151, or 152 for a background object) below a new class item.
+notationitem* NOTnewFieldItem(const RECREF& ctx, tqappfile* library, int32_t number, int classKind, int16_t field,
+                              notationitem* parent, int16_t id);

@@ -1,0 +1,307 @@
+// Member items of classes over a real library: their kinds, child lists and idents, and how they
+// find their member again after the class's lines were renumbered.
+#include <memory>
+
+#include "library/classformat.h"
+#include "library/libfile.h"
+#include "notation/childlists.h"
+#include "notation/classitem.h"
+#include "notation/memberitems.h"
+#include "notation/tests/libfixture.h"
+
+namespace {
+
+class MemberItems : public LibNotation {
+protected:
+    // A class of the kind whose line list holds these idents (line n has idents[n - 1]) and whose
+    // second line list (background objects) holds the second idents.
+    int32_t classWithLines(const std::string& name, int kind, const std::vector<int32_t>& idents,
+                           const std::vector<int32_t>& second = {})
+    {
+        int32_t number = makeClass(lib, name, kind);
+        int error = 0;
+        APPFMT f(lib, number, error);
+        EXPECT_EQ(error, 0);
+        for (size_t i = 0; i < idents.size(); ++i)
+            f.setLineLong(int(i + 1), idents[i]);
+        for (size_t i = 0; i < second.size(); ++i)
+            f.setLineLong(FMTsecondBase + int(i + 1), second[i]);
+        f.saveClass(true);
+        return number;
+    }
+    std::unique_ptr<memberitem> member(int32_t number, int kind, int16_t n)
+    {
+        return std::make_unique<memberitem>(lib, number, kind, n, nullptr, 0);
+    }
+    // Moves line 1 of a class to the end: every other line's number drops by one.
+    void rotateLines(int32_t number, int count)
+    {
+        int error = 0;
+        APPFMT f(lib, number, error);
+        for (int row = 1; row < count; ++row)
+            f.swapLines(row, row + 1);
+        f.saveClass(true);
+    }
+};
+
+TEST_F(MemberItems, KindChildListAndIdentByClassKind)
+{
+    struct kindCase {
+        int classKind;
+        int32_t itemKind;
+        int ownIds;     // ids after the common head
+        int32_t ident;  // of member 2 when line 2 holds ident 2002
+    };
+    const kindCase cases[] = {
+        {2, 16, 238, 2002},   // window field
+        {33, 16, 238, 2002},  // remote form field: as a window field
+        {3, 17, 65, 2002},    // report field
+        {4, 18, 13, 2},       // search line: its number
+        {5, 61, 19, 2002},    // menu line
+        {8, 72, 20, 2002},    // toolbar control
+        {9, 77, 8, 2002},     // schema column
+        {12, 83, 5, 2002},    // table column
+        {6, 16, 0, 0},        // a task class holds no members: kind 16, common list, no ident
+        {11, 16, 0, 0},
+    };
+    for (const kindCase& c : cases) {
+        int32_t cls = classWithLines("k" + std::to_string(c.classKind), c.classKind, {1001, 2002, 3003});
+        auto m = member(cls, c.classKind, 2);
+        EXPECT_EQ(m->kind(), c.itemKind) << c.classKind;
+        EXPECT_EQ(NOTchildCount(m->children()), NOTcommonHeadCount + c.ownIds) << c.classKind;
+        EXPECT_EQ(m->ident(), c.ident) << c.classKind;
+        EXPECT_EQ(m->member(), 2);
+        EXPECT_FALSE(m->byNumber()) << "cleared by the constructor";
+        if (c.ownIds == 0) {
+            EXPECT_EQ(m->children(), NOTcommonChildList()) << c.classKind;
+        }
+    }
+}
+
+TEST_F(MemberItems, OwnIdsAreAcceptedOthersNot)
+{
+    int32_t w = classWithLines("w", 2, {1001});
+    int32_t m = classWithLines("m", 5, {1001});
+    auto field = member(w, 2, 1);
+    auto line = member(m, 5, 1);
+    struct idCase {
+        memberitem* item;
+        int id;
+        bool accepted;
+    };
+    const idCase cases[] = {
+        {field.get(), 153, true}, {field.get(), 1177, true}, {field.get(), 1, true},   {field.get(), 570, false},
+        {line.get(), 900, true},  {line.get(), 1091, true},  {line.get(), 441, false}, {line.get(), 25, true},
+    };
+    for (const idCase& c : cases)
+        EXPECT_EQ(NOTchildPosition(c.item->children(), c.id) != 0, c.accepted) << c.id;
+}
+
+TEST_F(MemberItems, IdentsOfMissingMembersAndClasses)
+{
+    int32_t w = classWithLines("w", 2, {1001, 2002}, {5005});
+    int32_t s = classWithLines("schema", 9, {1001, 2002});
+    struct identCase {
+        int32_t cls;
+        int kind;
+        int16_t member;
+        int32_t ident;
+    };
+    const identCase cases[] = {
+        {w, 2, 1, 1001},
+        {w, 2, 3, 0},                               // past the last field
+        {w, 2, 0, 0},                               // no field 0
+        {w, 2, -5, 0},                              // a negative number
+        {w, 2, NOTfirstBackgroundField + 1, 5005},  // background object 1
+        {w, 2, NOTfirstBackgroundField + 2, 0},     // no second background object
+        {w, 2, 8192 + 1, 0},                        // between the lists: no field
+        {s, 9, 40, 0},                              // past the columns
+        {s, 9, 32000, 0},
+    };
+    for (const identCase& c : cases)
+        EXPECT_EQ(member(c.cls, c.kind, c.member)->ident(), c.ident) << c.member;
+
+    // Reading a column past the end does not grow the class.
+    int error = 0;
+    {
+        APPFMT f(lib, s, error);
+        EXPECT_EQ(f.lineCount(false), 2);
+    }
+    // A class that is gone: ident 0, the item is made all the same.
+    ASSERT_EQ(lib->deleteClass(w), 0);
+    auto gone = member(w, 2, 1);
+    EXPECT_EQ(gone->kind(), 16);
+    EXPECT_EQ(gone->ident(), 0);
+    EXPECT_EQ(NOTrevalidateItem(gone.get()), 1) << "the stored number stands while the class is gone";
+}
+
+TEST_F(MemberItems, RevalidationFindsTheMemberAgain)
+{
+    struct moveCase {
+        int kind;
+        bool follows;  // false: the stored number stands
+    };
+    const moveCase cases[] = {{2, true}, {3, true}, {5, true}, {8, true}, {9, true}, {12, true}, {4, false}};
+    for (const moveCase& c : cases) {
+        int32_t cls = classWithLines("r" + std::to_string(c.kind), c.kind, {1001, 2002, 3003});
+        auto m = member(cls, c.kind, 2);
+        int32_t ident = m->ident();
+        rotateLines(cls, 3);  // lines now hold 2002, 3003, 1001
+        EXPECT_EQ(NOTrevalidateItem(m.get()), c.follows ? 1 : 2) << c.kind;
+        EXPECT_EQ(m->member(), c.follows ? 1 : 2);
+        EXPECT_EQ(m->ident(), ident) << "the ident stays";
+    }
+}
+
+TEST_F(MemberItems, RevalidationOfDeletedAndSmallIdents)
+{
+    // A field whose line is gone revalidates to 0.
+    int32_t w = classWithLines("w", 2, {1001, 2002});
+    auto m = member(w, 2, 2);
+    {
+        int error = 0;
+        APPFMT f(lib, w, error);
+        f.deleteLine(2);
+        f.saveClass(true);
+    }
+    EXPECT_EQ(NOTrevalidateItem(m.get()), 0);
+
+    // Small idents are line numbers: a menu line with ident 3 in a class of 4 lines is line 3.
+    int32_t menu = classWithLines("menu", 5, {7, 3, 3, 9});
+    auto line = member(menu, 5, 2);
+    EXPECT_EQ(line->ident(), 3);
+    {
+        int error = 0;
+        APPFMT f(lib, menu, error);
+        f.setLineLong(2, 8);
+        f.saveClass(true);
+    }
+    EXPECT_EQ(NOTrevalidateItem(line.get()), 3);
+
+    // A background object found by its ident in the second list.
+    int32_t bw = classWithLines("bw", 2, {1001}, {5005, 6006});
+    auto bg = member(bw, 2, int16_t(NOTfirstBackgroundField + 2));
+    EXPECT_EQ(bg->ident(), 6006);
+    {
+        int error = 0;
+        APPFMT f(lib, bw, error);
+        f.swapLines(FMTsecondBase + 1, 2);
+        f.saveClass(true);
+    }
+    EXPECT_EQ(NOTrevalidateItem(bg.get()), NOTfirstBackgroundField + 1);
+
+    // Items that are no member items answer 0.
+    std::unique_ptr<notationitem> plain(NOTnewPlainItem(5));
+    EXPECT_EQ(NOTrevalidateItem(plain.get()), 0);
+    EXPECT_EQ(NOTrevalidateItem(nullptr), 0);
+}
+
+TEST_F(MemberItems, DuplicateAndSameness)
+{
+    int32_t w = classWithLines("w", 2, {1001, 2002});
+    auto m = member(w, 2, 2);
+    m->setByNumber(true);
+    m->setImplicit(true);
+    std::unique_ptr<notationitem> copy(m->duplicate(nullptr));
+    auto* d = dynamic_cast<memberitem*>(copy.get());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->kind(), 16);
+    EXPECT_EQ(d->member(), 2);
+    EXPECT_EQ(d->ident(), 2002);
+    EXPECT_TRUE(d->byNumber());
+    EXPECT_TRUE(d->implicit());
+    EXPECT_EQ(d->children(), m->children());
+    EXPECT_TRUE(m->isSameItem(ctx, d));
+
+    // The same field reached by another number after a renumbering is the same item.
+    rotateLines(w, 2);
+    auto again = member(w, 2, 1);
+    EXPECT_TRUE(m->isSameItem(ctx, again.get()));
+    auto other = member(w, 2, 2);
+    EXPECT_FALSE(m->isSameItem(ctx, other.get()));
+    // Another class with the same ident is another item.
+    int32_t w2 = classWithLines("w2", 2, {1001, 2002});
+    EXPECT_FALSE(m->isSameItem(ctx, member(w2, 2, 2).get()));
+    // A plain item of the same kind is not a member item.
+    std::unique_ptr<notationitem> plain(new notationitem(16, nullptr, 0));
+    EXPECT_FALSE(m->isSameItem(ctx, plain.get()));
+}
+
+struct countedAttachment : memberattachment {
+    explicit countedAttachment(int& n) : deleted(n) {}
+    ~countedAttachment() override { ++deleted; }
+    int& deleted;
+};
+
+TEST_F(MemberItems, AttachedObjectGoesWithTheItem)
+{
+    int32_t w = classWithLines("w", 2, {1001});
+    int deleted = 0;
+    {
+        auto m = member(w, 2, 1);
+        m->attach(new countedAttachment(deleted));
+        std::unique_ptr<notationitem> copy(m->duplicate(nullptr));
+        EXPECT_EQ(static_cast<memberitem*>(copy.get())->attached(), nullptr) << "not copied";
+        m->attach(new countedAttachment(deleted));
+        EXPECT_EQ(deleted, 1) << "replaced";
+    }
+    EXPECT_EQ(deleted, 2);
+}
+
+TEST_F(MemberItems, IdentAndTypeAnswers)
+{
+    int32_t t = classWithLines("tb", 8, {1001, 2002});
+    auto m = member(t, 8, 2);
+    fldvalbuf out;
+    ask(m.get(), 25, 0, 0, out);
+    EXPECT_EQ(out.getLong(), 2002);
+    ask(m.get(), 25, 11, 0, out);
+    EXPECT_EQ(out.getBool(), fvbYes);
+    ask(m.get(), 5, 0, 0, out);
+    EXPECT_EQ(out.getLong(), 72) << "the subtype of an item reference is the item kind";
+}
+
+TEST_F(MemberItems, FieldItemsOnlyForFieldsThatExist)
+{
+    int32_t w = classWithLines("w", 2, {1001, 2002}, {5005});
+    int32_t r = classWithLines("rep", 3, {1001});
+    int32_t m = classWithLines("menu", 5, {1001});
+    struct fieldCase {
+        int32_t cls;
+        int kind;
+        int16_t field;
+        bool made;
+        int parentId;
+    };
+    const fieldCase cases[] = {
+        {w, 2, 2, true, 151},
+        {w, 2, 3, false, 0},
+        {w, 2, 0, false, 0},
+        {w, 2, NOTfirstBackgroundField + 1, true, 152},
+        {w, 2, NOTfirstBackgroundField + 2, false, 0},
+        {w, 33, 1, true, 151},
+        {r, 3, 1, true, 151},
+        {m, 5, 1, false, 0},  // a menu has lines, not fields
+    };
+    for (const fieldCase& c : cases) {
+        std::unique_ptr<notationitem> item(NOTnewFieldItem(ctx, lib, c.cls, c.kind, c.field, nullptr, 0));
+        EXPECT_EQ(item != nullptr, c.made) << c.cls << " " << c.field;
+        if (!item)
+            continue;
+        ASSERT_NE(item->parent(), nullptr);
+        EXPECT_EQ(item->parent()->id(), c.parentId);
+        ASSERT_NE(item->parent()->parent(), nullptr);
+        EXPECT_EQ(item->parent()->parent()->kind(), NOTkindClass);
+    }
+    // With a parent given, the item hangs under it.
+    notationitem* parent = NOTnewPlainItem(151);
+    std::unique_ptr<notationitem> item(NOTnewFieldItem(ctx, lib, w, 2, 1, parent, 7));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->parent(), parent);
+    EXPECT_EQ(item->id(), 7);
+    // A class that is gone gives no field item.
+    ASSERT_EQ(lib->deleteClass(r), 0);
+    EXPECT_EQ(NOTnewFieldItem(ctx, lib, r, 3, 1, nullptr, 0), nullptr);
+}
+
+}  // namespace
