@@ -8,10 +8,12 @@
 #include "core/threadrec.h"
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
+#include "library/errnums.h"
 #include "library/idetable.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "rows/crb.h"
 #include "values/fldval.h"
 
 namespace {
@@ -94,6 +96,35 @@ bool onDesignTask()
     return task && BASEisIdeTask(task);
 }
 
+// Slot 1 of the library record holds the remembered data file's name as text; a new library
+// keeps a number there, which names nothing.
+constexpr int rememberedSlot = 1;
+
+void readRemembered(tqappfile& library, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    fldvalbuf v;
+    library.readLibraryColumn(rememberedSlot, v);
+    if (v.type() == fftChar)
+        v.getChar(out);
+}
+
+// The slot becomes the text whatever it held before (a conversion to the old type would lose it).
+void writeRemembered(tqappfile& library, const strxxx& name)
+{
+    crb* record = nullptr;
+    if (library.getClassRecord(LIBlibraryRecord, record, false) != 0)
+        return;
+    if (record->growColumns(rememberedSlot))
+        if (fldval* v = record->getFieldVal(rememberedSlot, true)) {
+            v->setChar(name, 0);
+            v->makeOwnCopy();
+            library.setClassChanged(LIBlibraryRecord, true);
+            library.writeBackClass(LIBlibraryRecord, nullptr);
+        }
+    library.releaseClassRecord(LIBlibraryRecord);
+}
+
 // The file's full name into slot 1 of every open library that can take it.
 void rememberInLibraries(DMfileRef* file)
 {
@@ -101,13 +132,11 @@ void rememberInLibraries(DMfileRef* file)
     if (!DMfileText(file, full, true))
         return;
     full.convertCharset(STRtagInternal);
-    fldvalbuf value;
-    value.setChar(full, 0);
     for (libfile* l = nullptr; APPlibNext(l, false, nullptr);) {
         auto* library = dynamic_cast<tqappfile*>(l);
         if (!library || !library->isOpen() || library->readOnly)
             continue;
-        library->writeLibraryColumn(1, value, true);
+        writeRemembered(*library, full);
     }
 }
 
@@ -129,9 +158,10 @@ bool leaveContexts(DMfileRef* file)
     qthreadrec* record = THRVrecord();
     if (!record)
         return false;
+    THRVdataFileClosed(record, file);
+    // Without the core's test of open files the record could still name the closing file.
     if (record->currentDataFile == file)
         record->currentDataFile = nullptr;
-    THRVdataFileClosed(record, file);
     return record->currentDataFile != nullptr;
 }
 
@@ -307,7 +337,7 @@ bool APPdefaultDataFileName(libfile* lib, strxxx& out, bool& mayCreate)
     library->getFileName(libraryName);
     std::filesystem::path libraryPath = normalPath(osString(libraryName));
     str255 remembered;
-    library->readSettingText(1, remembered);
+    readRemembered(*library, remembered);
     remembered.trim(true, true);
     std::filesystem::path target;
     if (remembered.length()) {
