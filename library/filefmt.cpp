@@ -156,6 +156,9 @@ void filefmt::setPropertyLong(int column, int32_t value)
 
 int filefmt::saveClass(bool now)
 {
+    // Saving is a change too: a class that must not change is neither trimmed nor written.
+    if (int e = checkChange())
+        return e;
     if (recdef* def = definition()) {
         int last = RECDEFcolumnCount(def);
         while (last > 0 && RECDEFisColumnEmpty(*def, last))
@@ -194,6 +197,8 @@ int filefmt::remapReferences(void* linkTable, bool flag)
 
 void filefmt::rebuildIndexes(bool writeBack)
 {
+    if (checkChange() != 0)
+        return;
     if (recdef* def = definition()) {
         RECDEFbuildNameIndex(*def);
         markSlotChanged(FMTslotFileDefinition);
@@ -245,7 +250,8 @@ bool filefmt::classProperty(void* item, int id, int operation, int subOperation,
         return true;
     }
     bool ok = false;
-    int32_t setting = value->getConstValue(FILEFMTfirstSettingConst, FILEFMTlastSettingConst, ok);
+    int32_t setting =
+        value->type() == fftConstant ? value->getConstValue(FILEFMTfirstSettingConst, FILEFMTlastSettingConst, ok) : 0;
     result.setLong(ok && setFileSetting(setting) == 0 ? 1 : 0);
     return true;
 }

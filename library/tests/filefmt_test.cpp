@@ -11,6 +11,7 @@
 #include "library/services.h"
 #include "library/tests/support.h"
 #include "rows/crb.h"
+#include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -467,8 +468,9 @@ TEST_F(FileFormat, ClassPropertiesTagAndSetting)
     EXPECT_EQ(result.type(), fftConstant);
     bool ok = false;
     EXPECT_EQ(result.getConst(290, 299, ok), 294);
-    value.setLong(4);
+    value.setLong(5);
     ASSERT_TRUE(f.classProperty(&value, 580, 9, 0, nullptr, result));
+    EXPECT_EQ(result.getLong(), 0) << "a number is no constant";
     value.setConst(1);
     ASSERT_TRUE(f.classProperty(&value, 580, 9, 0, nullptr, result));
     EXPECT_EQ(result.getLong(), 0) << "a constant outside 290 to 299 is not stored";
@@ -507,6 +509,7 @@ TEST_F(FileFormat, AClassThatMustNotChangeRefusesEveryChange)
     value.setLong(5);
     ASSERT_TRUE(f.classProperty(&value, 246, 9, 0, nullptr, result));
     EXPECT_EQ(result.getLong(), 0);
+    EXPECT_EQ(f.saveClass(true), LIBerrComposed) << "nor saved";
     lib.accessLevel = 0;
 }
 
@@ -521,4 +524,43 @@ TEST_F(FileFormat, AFormatOfItsOwnRecordAlwaysChanges)
     EXPECT_EQ(f.setRecordDefinition(columns({"A"}), true), 0);
     EXPECT_EQ(f.columnCount(), 1);
     lib.accessLevel = 0;
+}
+
+TEST_F(FileFormat, DamagedSlotsReadAsMissing)
+{
+    int error = 0;
+    filefmt f(&lib, number, &error);
+    // A definition slot that holds text, and a connection column that holds a number.
+    f.getSlot(FMTslotFileDefinition, true, error)->setChar(text("not a definition"), 0);
+    f.getPropertyRecord()->setLong(FILEFMTcolConnections, 12345);
+    EXPECT_EQ(f.columnCount(), 0);
+    f.ensureColumn(2);
+    EXPECT_EQ(f.currentColumn(), 0);
+    EXPECT_FALSE(f.findColumn(text("A")));
+    EXPECT_EQ(f.indexCount(), 0);
+    EXPECT_EQ(f.getRecordDefinition(true), nullptr);
+    int index = 0;
+    int32_t n = 0;
+    EXPECT_FALSE(f.nextConnection(index, n));
+    EXPECT_EQ(f.estimateSize(10).fixed, 6) << "an empty layout";
+    // A connection list longer than any the format writes: read up to 13, never changed.
+    ASSERT_EQ(f.setConnection(1, true), 0);
+    fldval* v = f.getPropertyRecord()->getFieldVal(FILEFMTcolConnections, false);
+    qlist* list = v->getList(false, true, false);
+    ASSERT_NE(list, nullptr);
+    for (int32_t k = 2; k <= 20; ++k) {
+        int32_t row = 0;
+        list->addRow(&row);
+        fldvalbuf ref;
+        ref.setFieldRefInline(k, 0);
+        list->putColVal(row, 1, ref);
+    }
+    int count = 0;
+    while (f.nextConnection(index, n))
+        ++count;
+    EXPECT_EQ(count, 13);
+    EXPECT_FALSE(f.isConnected(20));
+    f.setConnection(1, false);
+    EXPECT_TRUE(f.isConnected(1));
+    EXPECT_EQ(list->rowCount(), 20);
 }
