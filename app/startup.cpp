@@ -668,6 +668,9 @@ void registerFileClasses()
         }
         return f;
     };
+    library.notationParameter = [](void* parameters, int n, fldval& out) {
+        return static_cast<notationparams*>(parameters)->get(n, out);
+    };
     auto closeAll = library.closeAllDataFiles;
     library.closeAllDataFiles = [closeAll] {
         APPcloseDataFile(nullptr, false);

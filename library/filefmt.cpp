@@ -13,7 +13,6 @@
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "library/services.h"
-#include "notation/params.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -226,8 +225,9 @@ bool filefmt::classProperty(void* item, int id, int operation, int subOperation,
         return false;
     fldvalbuf given;
     fldval* value = nullptr;
-    if (auto* params = static_cast<notationparams*>(parameters)) {
-        if (params->get(1, given))
+    if (parameters) {
+        const auto& parameter = LIBserviceTable().notationParameter;
+        if (parameter && parameter(parameters, 1, given))
             value = &given;
     } else {
         value = static_cast<fldval*>(item);

@@ -302,6 +302,9 @@ struct LIBservices {
     // the main context's queue; flush empties both.
     std::function<void(int command)> queueAppCommand;
     std::function<void()> flushAppQueues;
+    // Parameter n of a notation call's parameter block (the class formats' property assignments);
+    // false when it has none.
+    std::function<bool(void* parameters, int n, fldval& out)> notationParameter;
     // Whether the program is shutting down (no design notifications then).
     std::function<bool()> shuttingDown;
 };
