@@ -19,6 +19,7 @@
 #include "core/thread.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
+#include "datafile/filemanager.h"
 #include "datafile/holders.h"
 #include "datafile/localefile.h"
 #include "datafile/records.h"
@@ -43,6 +44,9 @@
 #include "exec/taskitems.h"
 #include "exec/tasks.h"
 #include "library/basestart.h"
+#include "library/datafiles.h"
+#include "library/errnums.h"
+#include "library/filefmt.h"
 #include "library/icons.h"
 #include "library/idetable.h"
 #include "library/instance.h"
@@ -52,6 +56,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "notation/datafileitems.h"
 #include "notation/hooks.h"
 #include "notation/libraryitem.h"
 #include "notation/listitems.h"
@@ -645,6 +650,69 @@ void registerNotationLibraries()
     NOTsetServices(std::move(n));
 }
 
+// ---- filecls: file classes and data files
+// File classes get their class format; the data files the application opens are the core's open
+// data files (its current data file, the one after a close, the name it shows); the notation's
+// root answers the data files group and the current data file, and makes data file items.
+void registerFileClasses()
+{
+    LIBservices library = LIBserviceTable();
+    auto previous = library.newKindFormat;
+    library.newKindFormat = [previous](int kind, tqappfile* lib, int32_t number, crb* record, int& error) -> APPFMT* {
+        if (kind != LIBkindFile)
+            return previous ? previous(kind, lib, number, record, error) : nullptr;
+        filefmt* f = record   ? new filefmt(record, false, lib, &error)
+                     : number ? new filefmt(lib, number, &error)
+                              : new filefmt(static_cast<const crb*>(nullptr), lib, &error);
+        if (error) {
+            delete f;
+            return nullptr;
+        }
+        return f;
+    };
+    library.notationParameter = [](void* parameters, int n, fldval& out) {
+        return static_cast<notationparams*>(parameters)->get(n, out);
+    };
+    auto closeAll = library.closeAllDataFiles;
+    library.closeAllDataFiles = [closeAll] {
+        APPcloseDataFile(nullptr, false);
+        if (closeAll)
+            closeAll();
+    };
+    LIBsetServices(std::move(library));
+
+    SVCservices core = SVCserviceTable();
+    core.data.isOpenFile = [](void* file) { return DMisOpenFile(static_cast<DMfileRef*>(file)); };
+    core.data.otherOpenDataFile = [](void* excluding) -> void* {
+        for (DMfileRef* f = nullptr; APPnextDataFile(f);)
+            if (f != excluding)
+                return f;
+        return nullptr;
+    };
+    core.data.dataFileName = [](void* file, strxxx& out) { DMfileText(static_cast<DMfileRef*>(file), out, true); };
+    SVCsetServices(std::move(core));
+
+    NOTservices n = NOTserviceTable();
+    n.newDataFileItem = [](void* file, notationitem* parent) -> notationitem* {
+        return DMisOpenFile(static_cast<DMfileRef*>(file))
+                   ? NOTnewDataFileItem(RECREF{}, static_cast<DMfileRef*>(file), parent, 0)
+                   : nullptr;
+    };
+    auto child = n.rootChild;
+    n.rootChild = [child](int id, const RECREF& ctx) -> notationitem* {
+        if (id == 65)
+            return NOTcurrentDataFileItem();
+        return child ? child(id, ctx) : nullptr;
+    };
+    auto rootCall = n.rootCall;
+    n.rootCall = [rootCall](notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result) {
+        if (m1 == 69)
+            return NOTdataFilesGroup(root, m2, m3, params, result) != 0;
+        return rootCall && rootCall(root, m1, m2, m3, params, result);
+    };
+    NOTsetServices(std::move(n));
+}
+
 }  // namespace
 
 void APPregisterLayers()
@@ -847,4 +915,5 @@ void APPregisterLayers()
     // tables with the method layer's reference passes, and recompile classes with it.
     COPYregister();
     RECOMPILEregister();
+    registerFileClasses();
 }

@@ -169,6 +169,7 @@ void LIBsetOption(int which, int value)
 }
 
 void LIBsetSharedOpenMode(bool on) { app().sharedMode = on; }
+bool LIBsharedOpenMode() { return app().sharedMode; }
 
 bool LIBlistChanged(bool clear)
 {
@@ -181,6 +182,13 @@ bool LIBlistChanged(bool clear)
 // ---- internal names ----
 
 bool LIBderiveInternalName(const strxxx& preferred, const strxxx& fileName, str255& out)
+{
+    return LIBmakeInternalName(
+        preferred, fileName, [](const strxxx& name) { return nameTaken(name, nullptr); }, out);
+}
+
+bool LIBmakeInternalName(const strxxx& preferred, const strxxx& fileName,
+                         const std::function<bool(const strxxx& name)>& taken, str255& out)
 {
     str255 name;
     if (preferred.length()) {
@@ -208,7 +216,7 @@ bool LIBderiveInternalName(const strxxx& preferred, const strxxx& fileName, str2
     }
     bool unique = false;
     for (int tries = 0; tries <= 99; ++tries) {
-        if (cleaned.length() && !nameTaken(cleaned, nullptr)) {
+        if (cleaned.length() && !taken(cleaned)) {
             unique = true;
             break;
         }
@@ -236,7 +244,7 @@ bool LIBderiveInternalName(const strxxx& preferred, const strxxx& fileName, str2
         if (cleaned.length() >= 255)
             cleaned.setLength(254);
         cleaned.insert('_', 1, STRtagInternal);
-        if (nameTaken(cleaned, nullptr))
+        if (taken(cleaned))
             return false;
     }
     out = cleaned;

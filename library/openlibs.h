@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/file.h"
@@ -56,6 +57,12 @@ bool APPstartupFinished();
 // The derived internal name of a file (slot 30 first) among the open libraries; false when no
 // unique name could be made.
 bool LIBderiveInternalName(const strxxx& preferred, const strxxx& fileName, str255& out);
+// The same rules with another test of a name in use (the open data files use theirs): the file
+// name's last part, "$", "(", ")", "[", "]" and "." made "_", a three-character extension
+// dropped, a digit added or counted up while the name is taken (at most 99 times), "X" for an
+// empty name and "_" before a leading digit.
+bool LIBmakeInternalName(const strxxx& preferred, const strxxx& fileName,
+                         const std::function<bool(const strxxx& name)>& taken, str255& out);
 
 // Options A, B and C: an explicit value, else whether the marker file of the option exists in
 // the program folder (looked up once).
@@ -65,6 +72,7 @@ bool LIBoptionC();
 void LIBsetOption(int which, int value);  // which 0 to 2; value -1 forgets the explicit value
 // The program-wide shared (multi-user) open mode handed to every open.
 void LIBsetSharedOpenMode(bool on);
+bool LIBsharedOpenMode();
 // The list-changed flag (set by every open and close).
 bool LIBlistChanged(bool clear);
 // The server name line "server=" of the configuration file named by text 20950.

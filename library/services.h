@@ -31,6 +31,8 @@
 //   shared error numbers:                                 errnums.h
 //   system tables (fonts, colours, date and other formats): systables.h
 //   font and colour specifications, installed fonts:      qspec.h
+//   the class format of file classes:                     filefmt.h
+//   opening and closing data files:                       datafiles.h
 #pragma once
 
 #include <cstdint>
@@ -312,6 +314,31 @@ struct LIBservices {
     // The design environment's editor window of a table (660 date formats, 661 to 664 the format
     // tables) is brought to the front, or made: 0 or an error.
     std::function<int(libfile& library, int window)> openTableEditor;
+    // ---- file classes and data files (filefmt.h, datafiles.h)
+    // The data tools are told that a file class of a library changed (the examiner refreshes).
+    std::function<void(tqappfile& library, int32_t fileClassNumber)> fileClassChanged;
+    // Date format n (from 1) of a library's date-format table; false when it has fewer.
+    std::function<bool(tqappfile& library, int n, strxxx& out)> dateFormatText;
+    // The data file examiner (window 1400) is told that a data file opened or closed (refresh).
+    std::function<void(void* dataFile)> dataFileExaminer;
+    // Every execution context makes the data file its current one (opened), or lets it go
+    // (closing; answers whether any context still has a current data file).
+    std::function<void(void* dataFile)> dataFileToContexts;
+    std::function<bool(void* dataFile)> dataFileFromContexts;
+    // The recently opened data files: a path and name put at the top.
+    std::function<void(const strxxx& path, const strxxx& name)> recentDataFileAdd;
+    // Asks the user for a data file to open in place of one that did not open (0 when one
+    // opened, else an error); empty: nothing is asked.
+    std::function<int(const strxxx& fileName)> promptDataFile;
+    // Main queue commands: an application command at the head of the main queue and at the end of
+    // the main context's queue; flush empties both.
+    std::function<void(int command)> queueAppCommand;
+    std::function<void()> flushAppQueues;
+    // Parameter n of a notation call's parameter block (the class formats' property assignments);
+    // false when it has none.
+    std::function<bool(void* parameters, int n, fldval& out)> notationParameter;
+    // Whether the program is shutting down (no design notifications then).
+    std::function<bool()> shuttingDown;
 };
 
 void LIBsetServices(LIBservices services);

@@ -16,6 +16,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "notation/datafileitems.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -208,6 +209,8 @@ notationitem* APPFMTclassItem::makeChild(const RECREF& ctx, int16_t id)
 {
     if (id == 150 && exists())
         return new APPFMTclassItem(ref_.library, ref_.number, kind_, this, 150);
+    if (id == 148 && kind_ == LIBkindFile && exists())
+        return NOTnewFileClassItem(ctx, ref_.library, ref_.library->getFileClassNumber(ref_.number), this, 148);
     return notationitem::makeChild(ctx, id);
 }
 

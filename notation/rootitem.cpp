@@ -29,15 +29,15 @@ namespace {
 
 constexpr int lastBuiltinHashVar = CALCbuiltinConstLast;
 
-bool onMainContext()
+}  // namespace
+
+bool NOTonMainContext()
 {
     const LIBservices& s = LIBserviceTable();
     return !s.onMainContext || s.onMainContext();
 }
 
-// A member made under a clone of the chain down to the group step (or a new root's group when
-// the call came without one), handed to the result as an owned reference.
-void memberUnderGroup(int groupId, notationparams& params, notationitem* member, fldval& result)
+void NOTmemberUnderGroup(int groupId, notationparams& params, notationitem* member, fldval& result)
 {
     notationitem* group = params.item ? params.item->findAncestor(groupId, groupId) : nullptr;
     notationitem* base = group ? group->clone() : nullptr;
@@ -47,7 +47,7 @@ void memberUnderGroup(int groupId, notationparams& params, notationitem* member,
     result.setItemRef(member, true);
 }
 
-void groupStep(int groupId, notationparams& params, fldval& result)
+void NOTgroupStep(int groupId, notationparams& params, fldval& result)
 {
     notationitem* group = params.item ? params.item->findAncestor(groupId, groupId) : nullptr;
     notationitem* copy = group ? group->clone() : nullptr;
@@ -56,6 +56,16 @@ void groupStep(int groupId, notationparams& params, fldval& result)
     else
         result.setItemRef(NOTnewPlainItem(int16_t(groupId), NOTnewItem()), true);
 }
+
+void NOTassignToParameter(const notationparams& params, int n, fldval& value)
+{
+    FVALREF ref;
+    const CALCdata& data = CALCdataOps();
+    if (n <= params.count() && params.getRef(n, ref) && data.assign)
+        data.assign(NOTcallContext(params).getTransaction(), ref, value, 0);
+}
+
+namespace {
 
 // The library a library item given as parameter n stands for (null when closed or not one).
 tqappfile* libraryOfParameter(const notationparams& params, int n)
@@ -68,14 +78,9 @@ tqappfile* libraryOfParameter(const notationparams& params, int n)
     return static_cast<libraryitem*>(it)->library();
 }
 
-// Assigns a value to parameter n when it is a variable.
-void assignToParameter(const notationparams& params, int n, fldval& value)
-{
-    FVALREF ref;
-    const CALCdata& data = CALCdataOps();
-    if (n <= params.count() && params.getRef(n, ref) && data.assign)
-        data.assign(NOTcallContext(params).getTransaction(), ref, value, 0);
-}
+}  // namespace
+
+namespace {
 
 // The variable kind of a root variable group id; 0 for other ids.
 int32_t variableGroupKind(int id)
@@ -225,7 +230,7 @@ int rootitem::otherGroup(int m1, int m2, int m3, notationparams& params, fldval&
     case 981:
     case 1010:
         if (m2 == 0 && m3 == 0) {
-            groupStep(m1, params, result);
+            NOTgroupStep(m1, params, result);
             return 1;
         }
         if (m3 == 0 && m2 >= 40 && m2 <= 47) {
@@ -256,7 +261,7 @@ int openThroughGroup(notationparams& params, int k, tqappfile*& out)
     params.get(k + 3, password);
     str255 file;
     fileValue.getChar(file);
-    if (!file.length() || !onMainContext())
+    if (!file.length() || !NOTonMainContext())
         return NOTerrCannotOpenHere;
     file.convertCharset(STRtagInternal);
     bool startupTask = true;
@@ -318,13 +323,13 @@ int rootitem::librariesGroup(int m2, int m3, notationparams& params, fldval& res
     }
     if (m3 == 0) {
         switch (m2) {
-        case 0: groupStep(68, params, result); return 1;
+        case 0: NOTgroupStep(68, params, result); return 1;
         case 40: {
             str255 name;
             NOTparamText(params, 1, name);
             tqappfile* lib = name.length() ? NOTopenLibrary(APPlibFindByName(name, true, task)) : nullptr;
             if (lib)
-                memberUnderGroup(68, params, new libraryitem(lib, nullptr, 0), result);
+                NOTmemberUnderGroup(68, params, new libraryitem(lib, nullptr, 0), result);
             else
                 NOTsetEmptyRef(result);
             return 1;
@@ -338,7 +343,7 @@ int rootitem::librariesGroup(int m2, int m3, notationparams& params, fldval& res
             }
             tqappfile* lib = APPlibNext(l, true, task) ? NOTopenLibrary(l) : nullptr;
             if (lib)
-                memberUnderGroup(68, params, new libraryitem(lib, nullptr, 0), result);
+                NOTmemberUnderGroup(68, params, new libraryitem(lib, nullptr, 0), result);
             else
                 NOTsetEmptyRef(result);
             return 1;
@@ -351,22 +356,22 @@ int rootitem::librariesGroup(int m2, int m3, notationparams& params, fldval& res
             int error = openThroughGroup(params, k, lib);
             fldvalbuf number;
             number.setLong(error);
-            assignToParameter(params, k + 4, number);
+            NOTassignToParameter(params, k + 4, number);
             if (error) {
                 str255 text;
                 ERRgetText(error, nullptr, text);
                 fldvalbuf t;
                 t.setChar(text, 0);
-                assignToParameter(params, k + 5, t);
+                NOTassignToParameter(params, k + 5, t);
             }
             if (lib)
-                memberUnderGroup(68, params, new libraryitem(lib, nullptr, 0), result);
+                NOTmemberUnderGroup(68, params, new libraryitem(lib, nullptr, 0), result);
             else
                 NOTsetEmptyRef(result);
             return 1;
         }
         case 49: {
-            tqappfile* lib = onMainContext() ? libraryOfParameter(params, 1) : nullptr;
+            tqappfile* lib = NOTonMainContext() ? libraryOfParameter(params, 1) : nullptr;
             result.setLong(lib && APPcloseLibrary(lib, true) ? 1 : 0);
             return 1;
         }
@@ -389,11 +394,11 @@ int rootitem::hashVariablesGroup(int m2, int m3, notationparams& params, fldval&
         item->setParent(nullptr, false);
         delete old;
         item->setByValue(byValue);
-        memberUnderGroup(71, params, item, result);
+        NOTmemberUnderGroup(71, params, item, result);
     };
     if (m3 == 0) {
         switch (m2) {
-        case 0: groupStep(71, params, result); return 1;
+        case 0: NOTgroupStep(71, params, result); return 1;
         case 40: {
             str255 name;
             NOTparamText(params, 1, name);

@@ -34,6 +34,15 @@ private:
 // A new root item.
 notationitem* NOTnewItem();
 
+// What every root group answers with (the groups of the layers above use them too): a member made
+// under a clone of the chain down to the group step (or under a new root's group step when the
+// call came without one) as an owned reference; the group step itself; a value assigned to
+// parameter n when it is a variable; whether the caller runs on the main execution context.
+void NOTmemberUnderGroup(int groupId, notationparams& params, notationitem* member, fldval& result);
+void NOTgroupStep(int groupId, notationparams& params, fldval& result);
+void NOTassignToParameter(const notationparams& params, int n, fldval& value);
+bool NOTonMainContext();
+
 // Error of an add to the libraries or data files group without a file name or off the main
 // execution context.
 inline constexpr int NOTerrCannotOpenHere = 1657;
