@@ -47,12 +47,14 @@
 #include "library/instfmt.h"
 #include "library/libbase.h"
 #include "library/libfile.h"
+#include "library/objects.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/hooks.h"
 #include "notation/libraryitem.h"
 #include "notation/listitems.h"
 #include "notation/names.h"
+#include "notation/objectitem.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "notation/services.h"
@@ -574,6 +576,62 @@ void registerTasks()
     TASKregisterCommands();
 }
 
+// objects: object values and object references are the library's object instances and references,
+// object classes get their format, the levels of external objects run through their component
+// links, and object values answer their own notation after the instance base. Objects named by
+// class-bound columns are made from the class name. Stored instances come from the instance layer,
+// component libraries from the external component layer and SQL objects from the SQL layer, none
+// of which fills its members here.
+void registerObjects()
+{
+    FVALservices values = FVALserviceTable();
+    values.objects = OBJvalueOps();
+    values.objectRefs = OBJREFvalueOps();
+    FVALsetServices(std::move(values));
+
+    LIBservices library = LIBserviceTable();
+    library.runExternalMethod = EXTOBJrunMethod;
+    library.notationParameter = [](void* parameters, int n, fldval& out) {
+        return parameters && static_cast<notationparams*>(parameters)->get(n, out);
+    };
+    library.hasRunningContext = [] { return CTXthreadContext() != nullptr; };
+    auto previous = library.newKindFormat;
+    library.newKindFormat = [previous](int kind, tqappfile* lib, int32_t number, crb* record, int& error) -> APPFMT* {
+        if (kind != INSTkindObject || (!record && !number))
+            return previous ? previous(kind, lib, number, record, error) : nullptr;
+        objfmt* f = record ? new objfmt(record, false, lib, error) : new objfmt(lib, number, error);
+        if (error) {
+            delete f;
+            return nullptr;
+        }
+        return f;
+    };
+    LIBsetServices(std::move(library));
+
+    DMservices data = DMserviceTable();
+    data.newObject = [](void*, const strxxx& className, int& error) -> void* {
+        return OBJnewFromName(className, error);
+    };
+    data.objectClassName = [](void* object, strxxx& className) {
+        objinst* o = OBJfromLevel(object);
+        if (!o || !o->hasClass())
+            return false;
+        CLASSREF::fullName(o->cls, className);
+        return true;
+    };
+    DMsetServices(std::move(data));
+
+    NOTservices n = NOTserviceTable();
+    auto previousCall = n.objectCall;
+    n.objectCall = [previousCall](objinst* object, int m1, int m2, int m3, notationparams& params, fldval& result) {
+        if (previousCall && previousCall(object, m1, m2, m3, params, result))
+            return true;
+        objinst* live = OBJfromLevel(object);
+        return live && NOTobjectAttribute(*live, m1, m2, m3, params, result) != 0;
+    };
+    NOTsetServices(std::move(n));
+}
+
 // The notation over libraries: its root item, the open libraries in their order (the design
 // environment's own library left out), their classes, full class names and the current library.
 void registerNotationLibraries()
@@ -815,4 +873,5 @@ void APPregisterLayers()
     // instances, tasks), the debugger and the web client server register theirs when built.
     registerExecution();
     registerTasks();
+    registerObjects();
 }
