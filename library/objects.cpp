@@ -493,6 +493,8 @@ void objinst::detach()
     releasePrivateClass();
     tqappfile* library = libfile::isRegistered(cls.library) ? cls.library : nullptr;
     cls = CLASSREF{};
+    // The task may go before the holders let go of the object.
+    task = nullptr;
     // The last instance of a library that waits to close lets it go.
     if (library && library->closeWhenIdleFlag)
         libfile::closeWhenIdle(library, false);

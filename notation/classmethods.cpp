@@ -1,6 +1,7 @@
 // The methods and member groups of class items: see classmethods.h.
 #include "notation/classmethods.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,19 @@ bool memberParameter(notationparams& params, int n, const CLASSREF& cls, int mem
     if (item)
         *item = itemNumber;
     return of.library == cls.library && of.number == cls.number && kind == memberKind;
+}
+
+// 42 and 47 of a group whose members are numbered 1 to count: the first member, or the one after
+// the member of that kind given as parameter 1; none after the last.
+void firstOrNext(int m2, int32_t count, notationparams& params, const CLASSREF& cls, int memberKind,
+                 const std::function<void(int32_t)>& answer, fldval& result)
+{
+    int32_t at = 0;
+    bool found = m2 == 42 ? count > 0 : memberParameter(params, 1, cls, memberKind, at) && at >= 1 && at < count;
+    if (found)
+        answer(at + 1);
+    else
+        NOTsetEmptyRef(result);
 }
 
 int32_t paramLong(notationparams& params, int n)
@@ -406,19 +420,7 @@ int menuBarGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationpar
         return 1;
     }
     case 42:
-        if (count > 0)
-            member(1);
-        else
-            NOTsetEmptyRef(result);
-        return 1;
-    case 47: {
-        int32_t at = 0;
-        if (memberParameter(params, 1, cls, memberMenuBar, at) && at >= 1 && at < count)
-            member(at + 1);
-        else
-            NOTsetEmptyRef(result);
-        return 1;
-    }
+    case 47: firstOrNext(m2, count, params, cls, memberMenuBar, member, result); return 1;
     case 44:
     case 45:
     case 46: {
@@ -508,15 +510,8 @@ int reportSortGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 42: member(1); return 1;
-        case 47: {
-            int32_t at = 0;
-            if (memberParameter(params, 1, cls, memberSortLevel, at) && at >= 1 && at < APPFMTsortLevels)
-                member(at + 1);
-            else
-                NOTsetEmptyRef(result);
-            return 1;
-        }
+        case 42:
+        case 47: firstOrNext(m2, APPFMTsortLevels, params, cls, memberSortLevel, member, result); return 1;
         case 44:
         case 45:
         case 46: {
@@ -608,19 +603,10 @@ int fileColumnGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
             return 1;
         }
         case 42:
-            if (count > 0)
-                member(1, false);
-            else
-                NOTsetEmptyRef(result);
+        case 47:
+            firstOrNext(
+                m2, count, params, cls, memberFileColumn, [&](int32_t n) { member(n, false); }, result);
             return 1;
-        case 47: {
-            int32_t at = 0;
-            if (memberParameter(params, 1, cls, memberFileColumn, at) && at >= 1 && at < count)
-                member(at + 1, false);
-            else
-                NOTsetEmptyRef(result);
-            return 1;
-        }
         case 44:
         case 45:
         case 46: {
@@ -830,19 +816,10 @@ int lineGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams
             return 1;
         }
         case 42:
-            if (count > 0)
-                member(1, false);
-            else
-                NOTsetEmptyRef(result);
+        case 47:
+            firstOrNext(
+                m2, count, params, cls, memberKind, [&](int32_t n) { member(n, false); }, result);
             return 1;
-        case 47: {
-            int32_t at = 0;
-            if (memberParameter(params, 1, cls, memberKind, at) && at >= 1 && at < count)
-                member(at + 1, false);
-            else
-                NOTsetEmptyRef(result);
-            return 1;
-        }
         case 44:
         case 45:
         case 46: {

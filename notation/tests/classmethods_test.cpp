@@ -11,6 +11,7 @@
 #include "library/services.h"
 #include "notation/classitem.h"
 #include "notation/classmethods.h"
+#include "notation/objectitem.h"
 #include "notation/params.h"
 #include "notation/services.h"
 #include "notation/tests/libfixture.h"
@@ -401,4 +402,46 @@ TEST_F(ClassMethods, InheritPositionAndInheritedProperties)
     }
     call(item.get(), OBJpropText, 9, 0, {textValue("own").get()}, out);
     EXPECT_EQ(out.getLong(), 0);
+}
+
+TEST_F(ClassMethods, ObjectValuesAnswerTheirOwnProperties)
+{
+    int32_t o = makeClass(lib, "obj", INSTkindObject);
+    int32_t other = makeClass(lib, "other", INSTkindObject);
+    auto item = classItem(o, INSTkindObject);
+    fldvalbuf out;
+    call(item.get(), OBJpropValue, 9, 0, {longValue(17).get()}, out);
+    EXPECT_TRUE(yes(out));
+    fldvalbuf value;
+    ASSERT_EQ(call(item.get(), 920, 0, 0, {longValue(1).get()}, value), 1);
+    objinst* object = value.getObjectInst();
+    ASSERT_NE(object, nullptr);
+    notationparams none(nullptr, &ctx, nullptr, NOTnoParams);
+    ASSERT_EQ(NOTobjectAttribute(*object, OBJpropValue, 0, 0, none, out), 1);
+    EXPECT_EQ(out.getLong(), 17);
+    ASSERT_EQ(NOTobjectAttribute(*object, OBJpropPrivateCopy, 0, 0, none, out), 1);
+    EXPECT_FALSE(yes(out));
+    // Property 20 belongs to the base unless the object runs a private class.
+    EXPECT_EQ(NOTobjectAttribute(*object, OBJpropClass, 10, 0, none, out), 0);
+    // No reference made yet: a null reference; afterwards one to the object itself.
+    ASSERT_EQ(NOTobjectAttribute(*object, OBJpropFirstReference, 0, 0, none, out), 1);
+    EXPECT_EQ(out.getObjectInst(), nullptr);
+    objref made(object, true);
+    NOTobjectAttribute(*object, OBJpropFirstReference, 0, 0, none, out);
+    EXPECT_EQ(out.getObjectInst(), object);
+
+    // An object of a class with private copies moves to a copy of another object class.
+    call(item.get(), OBJpropPrivateCopy, 9, 0, {longValue(1).get()}, out);
+    fldvalbuf privateValue;
+    call(item.get(), 920, 0, 0, {longValue(1).get()}, privateValue);
+    objinst* own = privateValue.getObjectInst();
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(own->privateClass);
+    auto target = itemValue(APPFMTnewClassItem(ctx, lib, other, INSTkindObject, nullptr, 0));
+    fldval* parameters[] = {target.get()};
+    notationparams one(nullptr, &ctx, parameters, -1);
+    ASSERT_EQ(NOTobjectAttribute(*own, OBJpropClass, 9, 0, one, out), 1);
+    EXPECT_TRUE(yes(out));
+    EXPECT_TRUE(tqappfile::isCacheOnlyNumber(own->cls.number));
+    EXPECT_EQ(lib->getClassKind(own->cls.number), INSTkindObject);
 }
