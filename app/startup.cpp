@@ -54,13 +54,16 @@
 #include "library/instfmt.h"
 #include "library/libbase.h"
 #include "library/libfile.h"
+#include "library/objects.h"
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/datafileitems.h"
 #include "notation/hooks.h"
 #include "notation/libraryitem.h"
 #include "notation/listitems.h"
+#include "notation/memberitems.h"
 #include "notation/names.h"
+#include "notation/objectitem.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "notation/services.h"
@@ -605,6 +608,84 @@ void registerTasks()
     TASKregisterCommands();
 }
 
+// objects: object values and object references are the library's object instances and references,
+// object classes get their format, the levels of external objects run through their component
+// links, and object values answer their own notation after the instance base. Objects named by
+// class-bound columns are made from the class name. Stored instances come from the instance layer,
+// component libraries from the external component layer and SQL objects from the SQL layer, none
+// of which fills its members here.
+// Class items reach the members of their classes: lines and fields are member items, and a class
+// recompiles through the method layer.
+void joinClassMembers()
+{
+    NOTservices notation = NOTserviceTable();
+    auto members = notation.newMemberItem;
+    notation.newMemberItem = [members](const RECREF& ctx, const CLASSREF& cls, int memberKind, int32_t member,
+                                       int32_t item, void* instance, bool byNumber,
+                                       notationitem* parent) -> notationitem* {
+        if (cls.library && member >= 0 && member <= INT16_MAX &&
+            memberKind == NOTmemberItemKind(cls.library->getClassKind(cls.number))) {
+            auto* made = new memberitem(cls.library, cls.number, cls.library->getClassKind(cls.number), int16_t(member),
+                                        parent, 0);
+            made->setByNumber(byNumber);
+            return made;
+        }
+        return members ? members(ctx, cls, memberKind, member, item, instance, byNumber, parent) : nullptr;
+    };
+    notation.recompileClass = CLASSREFrecompile;
+    NOTsetServices(std::move(notation));
+}
+
+void registerObjects()
+{
+    FVALservices values = FVALserviceTable();
+    values.objects = OBJvalueOps();
+    values.objectRefs = OBJREFvalueOps();
+    FVALsetServices(std::move(values));
+
+    LIBservices library = LIBserviceTable();
+    library.runExternalMethod = EXTOBJrunMethod;
+    library.notationParameter = [](void* parameters, int n, fldval& out) {
+        return parameters && static_cast<notationparams*>(parameters)->get(n, out);
+    };
+    library.hasRunningContext = [] { return CTXthreadContext() != nullptr; };
+    auto previous = library.newKindFormat;
+    library.newKindFormat = [previous](int kind, tqappfile* lib, int32_t number, crb* record, int& error) -> APPFMT* {
+        if (kind != INSTkindObject || (!record && !number))
+            return previous ? previous(kind, lib, number, record, error) : nullptr;
+        objfmt* f = record ? new objfmt(record, false, lib, error) : new objfmt(lib, number, error);
+        if (error) {
+            delete f;
+            return nullptr;
+        }
+        return f;
+    };
+    LIBsetServices(std::move(library));
+
+    DMservices data = DMserviceTable();
+    data.newObject = [](void*, const strxxx& className, int& error) -> void* {
+        return OBJnewFromName(className, error);
+    };
+    data.objectClassName = [](void* object, strxxx& className) {
+        objinst* o = OBJfromLevel(object);
+        if (!o || !o->hasClass())
+            return false;
+        CLASSREF::fullName(o->cls, className);
+        return true;
+    };
+    DMsetServices(std::move(data));
+
+    NOTservices n = NOTserviceTable();
+    auto previousCall = n.objectCall;
+    n.objectCall = [previousCall](objinst* object, int m1, int m2, int m3, notationparams& params, fldval& result) {
+        if (previousCall && previousCall(object, m1, m2, m3, params, result))
+            return true;
+        objinst* live = OBJfromLevel(object);
+        return live && NOTobjectAttribute(*live, m1, m2, m3, params, result) != 0;
+    };
+    NOTsetServices(std::move(n));
+}
+
 // The notation over libraries: its root item, the open libraries in their order (the design
 // environment's own library left out), their classes, full class names and the current library.
 void registerNotationLibraries()
@@ -669,9 +750,6 @@ void registerFileClasses()
             return nullptr;
         }
         return f;
-    };
-    library.notationParameter = [](void* parameters, int n, fldval& out) {
-        return static_cast<notationparams*>(parameters)->get(n, out);
     };
     auto closeAll = library.closeAllDataFiles;
     library.closeAllDataFiles = [closeAll] {
@@ -916,4 +994,6 @@ void APPregisterLayers()
     COPYregister();
     RECOMPILEregister();
     registerFileClasses();
+    registerObjects();
+    joinClassMembers();
 }

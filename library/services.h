@@ -339,6 +339,51 @@ struct LIBservices {
     std::function<bool(void* parameters, int n, fldval& out)> notationParameter;
     // Whether the program is shutting down (no design notifications then).
     std::function<bool()> shuttingDown;
+    // ---- object instances (objects.h)
+    // The stored form of an instance as the instance layer writes and reads it: the row's bytes
+    // (wholeClass: the class record in place of the class name), and an instance rebuilt from
+    // bytes, where trusted says whether a whole class record in column 1 may be accepted (else
+    // error 25215). Empty: objects have no stored form.
+    std::function<bool(appinst& instance, bool wholeClass, std::string& out)> instanceToBinary;
+    std::function<appinst*(const unsigned char* bytes, int32_t length, bool trusted, int& error)> instanceFromBinary;
+    // Whether a method can run by name now (there is a running execution context), and a call of
+    // a level's method queued after the pending calls (afterPending) or in turn; empty: such
+    // calls run at once.
+    std::function<bool()> hasRunningContext;
+    std::function<bool(instlevel& level, INSTcall& call, bool afterPending)> queueInstanceMethod;
+    // Whether the SQL object layer still uses an object instance.
+    std::function<bool(appinst& instance)> sqlUsesInstance;
+
+    // ---- component libraries (the external component layer), for external objects
+    struct componentItem {
+        int32_t row = 0;     // the item's index in the library's object list
+        int32_t number = 0;  // the component number (column 1 of the library's item list)
+        std::string text;    // the object's name (internal character set)
+        std::string group;   // a group name that starts a group; empty otherwise
+    };
+    // A loaded component library by name (null: none); its name; its capability bits; its object
+    // items in order; announcing it (first use: the store, the windows are told).
+    std::function<void*(const strxxx& name, bool visibleOnly)> componentFindLibrary;
+    std::function<void(void* library, strxxx& out)> componentLibraryName;
+    std::function<uint32_t(void* library)> componentCapabilities;
+    std::function<void(void* library, std::vector<componentItem>& out)> componentItems;
+    std::function<void(void* library)> componentAnnounce;
+    // One use of a library taken (loading it when needed; false when it cannot be had) and given
+    // back (the last use unloads it).
+    std::function<bool(void* library)> componentTakeUse;
+    std::function<void(void* library)> componentReleaseUse;
+    // A message to the component object number of a library, with a word and two objects, in a
+    // context record (null: none). True when the component handled it.
+    std::function<bool(void* library, int32_t number, uint32_t message, int32_t wParam, void* first, void* second,
+                       void* context)>
+        componentMessage;
+    // A method of the component object: true when the component handled the call.
+    std::function<bool(void* library, int32_t number, appinst& owner, INSTcall& call)> componentCall;
+    // The names a component's table lists (its method table or its property table).
+    std::function<bool(void* library, const void* table, std::vector<std::string>& names)> componentListEntries;
+    // The component object's property values read into the row a value holds (write false), or
+    // written from it.
+    std::function<void(void* library, int32_t number, appinst& owner, fldval& row, bool write)> componentState;
 };
 
 void LIBsetServices(LIBservices services);

@@ -17,6 +17,7 @@
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/datafileitems.h"
+#include "notation/classmethods.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -244,6 +245,9 @@ notationitem* APPFMTclassItem::groupItem(const RECREF& ctx, bool& built)
 int APPFMTclassItem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (property(m1, m2, m3, params, result))
+        return 1;
+    // The class methods, member groups and the format's own properties (classmethods.cpp).
+    if (APPFMTclassMethods(*this, m1, m2, m3, params, result))
         return 1;
     return notationitem::callMethod(m1, m2, m3, params, result);
 }

@@ -45,6 +45,7 @@ class objinst;
 class strxxx;
 class tqappfile;
 struct RECREF;
+struct CLASSREF;
 
 struct NOTservices {
     // ---- the root item and object members
@@ -157,6 +158,56 @@ struct NOTservices {
     std::function<int32_t(tqappfile* library)> defaultFieldStyle;
     std::function<void(tqappfile* library, int32_t style)> setDefaultFieldStyle;
     std::function<void(tqappfile* library)> refreshFieldStyles;
+    // ---- class methods and member groups (classmethods.h)
+    // A member item of a class: memberKind 16 to 18, 61, 72, 77, 83 (lines and fields), 19 (a
+    // method of item `item`, of instance when not null), 20 (a report sort level), 22 (a file
+    // column), 51 (a menu bar entry); member is the line, method, level, column or entry number.
+    // And the reverse: what a member item names (false for any other item). Empty: no members.
+    std::function<notationitem*(const RECREF& ctx, const CLASSREF& cls, int memberKind, int32_t member, int32_t item,
+                                void* instance, bool byNumber, notationitem* parent)>
+        newMemberItem;
+    std::function<bool(notationitem* item, CLASSREF& cls, int& memberKind, int32_t& member, int32_t& itemNumber)>
+        memberOf;
+    // The window layer: the field groups (151, 152) of a window, report or remote form class; the
+    // open editor window of a class answering a class property first; opening a window instance
+    // (name, position constant 0 or 704 to 715, an item placing it, the construct parameters from
+    // firstParameter on, the open mode): the instance, or null with error set.
+    std::function<int(notationitem* classItem, const CLASSREF& cls, int kind, int m1, int m2, int m3,
+                      notationparams& params, fldval& result)>
+        fieldGroup;
+    std::function<bool(const CLASSREF& cls, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        editorAttribute;
+    std::function<void*(const CLASSREF& cls, const strxxx& name, int position, notationitem* place,
+                        notationparams& params, int firstParameter, int openMode, int& error)>
+        openWindow;
+    // Whether an open instance counts as the class's first open instance (menus that are the
+    // menu layer's own, toolbars of no window); empty: every instance that is not closing.
+    std::function<bool(void* instance, int kind)> countsAsOpen;
+    // The ten sort fields of a report class's window properties record, read or written back.
+    std::function<bool(const CLASSREF& cls, std::vector<std::string>& fields, bool write)> reportSortFields;
+    // The displayed name of standard menu n (102 to 117); false when it is not available.
+    std::function<bool(int n, strxxx& out)> standardMenuName;
+    // A new line of a search, menu, toolbar, schema or table class before row `before` (0: at
+    // the end) from the parameters starting at `first`: the new line's number, 0 when refused.
+    std::function<int32_t(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first)>
+        addClassLine;
+    // The file class format: a new column (name, two flags, a number) appended to a file class;
+    // a column deleted. 0 or the error.
+    std::function<int(const CLASSREF& cls, const strxxx& name, int32_t flag1, int32_t flag2, int32_t number)>
+        addFileColumn;
+    std::function<int(const CLASSREF& cls, int32_t column)> deleteFileColumn;
+    // The SQL object layer: a new SQL object of an object class (982), a schema rebuilt from a
+    // server table (996).
+    std::function<bool(const CLASSREF& cls, notationparams& params, fldval& result)> newSqlObject;
+    std::function<bool(void* instance, const CLASSREF& schema, const strxxx& table)> makeSchema;
+    // The open methods of the remote task and remote form layers (820 on kinds 32 and 33): true
+    // when they answered.
+    std::function<bool(const CLASSREF& cls, int kind, notationparams& params, fldval& result)> openRemote;
+    // The design environment's find service (990), the component store's entries of a library
+    // rebuilt, and a class recompiled (0 or the error).
+    std::function<bool(const CLASSREF& cls, notationparams& params, fldval& result)> findInClass;
+    std::function<void(tqappfile* library)> rebuildComponentStore;
+    std::function<int(const CLASSREF& cls)> recompileClass;
 };
 
 void NOTsetServices(NOTservices s);

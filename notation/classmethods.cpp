@@ -1,0 +1,1389 @@
+// The methods and member groups of class items: see classmethods.h.
+#include "notation/classmethods.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/valueref.h"
+#include "core/texts.h"
+#include "core/thread.h"
+#include "core/threadrec.h"
+#include "library/classformat.h"
+#include "library/instance.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "library/objects.h"
+#include "library/services.h"
+#include "notation/classitem.h"
+#include "notation/libraryitem.h"
+#include "notation/names.h"
+#include "notation/params.h"
+#include "notation/services.h"
+#include "notation/vargroups.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int kindFile = 1;
+constexpr int kindWindow = 2;
+constexpr int kindReport = 3;
+constexpr int kindSearch = 4;
+constexpr int kindMenu = 5;
+constexpr int kindTask = 6;
+constexpr int kindToolbar = 8;
+constexpr int kindSchema = 9;
+constexpr int kindObject = 11;
+constexpr int kindTable = 12;
+constexpr int kindRemoteTask = 32;
+constexpr int kindRemoteForm = 33;
+
+constexpr int memberMethod = 19;
+constexpr int memberSortLevel = 20;
+constexpr int memberFileColumn = 22;
+constexpr int memberMenuBar = 51;
+constexpr int memberInstance = 52;
+
+constexpr int colMenuBarFlags = 19;
+constexpr int colMenuBarList = 24;
+constexpr int menuBarPresent = 0x80;
+constexpr int colConnectedFiles = 5;
+constexpr int slotLineValue = 23;
+constexpr int classColumnAnnounced = 14;
+constexpr int flagBit3 = 0x08;
+constexpr int flagBit4 = 0x10;
+constexpr int firstStandardMenu = 102;
+constexpr int lastStandardMenu = 117;
+constexpr int sortFieldCount = 10;
+constexpr int errorInternalBase = 100000;
+
+const NOTservices& services() { return NOTserviceTable(); }
+
+bool refused(const CLASSREF& ref) { return FMTcheckChange(ref) != 0; }
+
+// A member item of the class, answered as an owned item reference (empty when none is made).
+void answerMember(fldval& result, const RECREF& ctx, const CLASSREF& cls, int memberKind, int32_t member, int32_t item,
+                  void* instance, bool byNumber)
+{
+    const NOTservices& s = services();
+    notationitem* m =
+        s.newMemberItem ? s.newMemberItem(ctx, cls, memberKind, member, item, instance, byNumber, nullptr) : nullptr;
+    if (m)
+        result.setItemRef(m, true);
+    else
+        NOTsetEmptyRef(result);
+}
+
+// What parameter n names when it is a member item of the class of that kind.
+bool memberParameter(notationparams& params, int n, const CLASSREF& cls, int memberKind, int32_t& member,
+                     int32_t* item = nullptr)
+{
+    const NOTservices& s = services();
+    fldvalbuf v;
+    params.get(n, v);
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    CLASSREF of;
+    int kind = 0;
+    int32_t itemNumber = 0;
+    if (!it || !NOTisItem(it) || !s.memberOf || !s.memberOf(it, of, kind, member, itemNumber))
+        return false;
+    if (item)
+        *item = itemNumber;
+    return of.library == cls.library && of.number == cls.number && kind == memberKind;
+}
+
+// 42 and 47 of a group whose members are numbered 1 to count: the first member, or the one after
+// the member of that kind given as parameter 1; none after the last.
+void firstOrNext(int m2, int32_t count, notationparams& params, const CLASSREF& cls, int memberKind,
+                 const std::function<void(int32_t)>& answer, fldval& result)
+{
+    int32_t at = 0;
+    bool found = m2 == 42 ? count > 0 : memberParameter(params, 1, cls, memberKind, at) && at >= 1 && at < count;
+    if (found)
+        answer(at + 1);
+    else
+        NOTsetEmptyRef(result);
+}
+
+int32_t paramLong(notationparams& params, int n)
+{
+    fldvalbuf v;
+    params.get(n, v);
+    bool ok = false;
+    return v.getLongConv(ok);
+}
+
+// The group item below the class item, as an owned reference.
+void answerGroup(APPFMTclassItem& item, int groupId, fldval& result)
+{
+    notationitem* base = item.clone();
+    if (!base) {
+        NOTsetEmptyRef(result);
+        return;
+    }
+    result.setItemRef(NOTnewPlainItem(int16_t(groupId), base), true);
+}
+
+// ---- the methods of an item of a class ------------------------------------------------------
+
+struct methodGroup {
+    notationitem* caller;
+    CLASSREF cls;
+    int32_t item;
+    void* instance;
+    const RECREF& ctx;
+};
+
+int32_t nextMethod(INSTFMT& f, int32_t item, int32_t after)
+{
+    int32_t count = f.getMethodCount(item);
+    for (int32_t m = after + 1; m < count && m <= APPFMTmaxMethodNumber; ++m)
+        if (!f.isMethodEmpty(item, m, true))
+            return m;
+    return -1;
+}
+
+}  // namespace
+
+int APPFMTmemberItemKind(int classKind)
+{
+    switch (classKind) {
+    case kindWindow: return 16;
+    case kindReport: return 17;
+    case kindMenu: return 61;
+    case kindToolbar: return 72;
+    case kindSchema: return 77;
+    case kindTable: return 83;
+    default: return 18;
+    }
+}
+
+int APPFMTmethodGroup(notationitem* caller, const CLASSREF& cls, int32_t itemNumber, void* instance, int groupId,
+                      int m2, int m3, notationparams& params, fldval& result)
+{
+    const RECREF& ctx = NOTcallContext(params);
+    auto member = [&](int32_t m, bool byNumber) {
+        answerMember(result, ctx, cls, memberMethod, m, itemNumber, instance, byNumber);
+    };
+    if (m3 == 11 && m2 >= 44 && m2 <= 46) {
+        NOTsetBool(result, m2 == 44);
+        return 1;
+    }
+    int error = 0;
+    std::unique_ptr<INSTFMT> f;
+    if (CLASSREF::exists(cls)) {
+        f = std::make_unique<INSTFMT>(cls.library, cls.number, error);
+        if (error)
+            f.reset();
+    }
+    if (f && m3 == 0) {
+        switch (m2) {
+        case 40: {
+            str255 name;
+            NOTparamText(params, 1, name);
+            if (name.length() && f->selectMethodByName(itemNumber, name))
+                member(f->method(), false);
+            else
+                NOTsetEmptyRef(result);
+            return 1;
+        }
+        case 41: {
+            int32_t n = paramLong(params, 1);
+            if (n >= 0 && n <= APPFMTmaxMethodNumber)
+                member(n, true);
+            else
+                NOTsetEmptyRef(result);
+            return 1;
+        }
+        case 42:
+        case 47: {
+            int32_t after = -1;
+            if (m2 == 47 && !memberParameter(params, 1, cls, memberMethod, after)) {
+                NOTsetEmptyRef(result);
+                return 1;
+            }
+            int32_t next = nextMethod(*f, itemNumber, after);
+            if (next >= 0)
+                member(next, false);
+            else
+                NOTsetEmptyRef(result);
+            return 1;
+        }
+        case 44:
+        case 45:
+        case 46: {
+            str255 name;
+            NOTparamText(params, m2 == 44 ? 1 : 2, name);
+            int32_t m = -1;
+            if (name.length() && f->findMethodByName(itemNumber, name) < 0 && !refused(cls))
+                m = f->allocateMethod(itemNumber);
+            if (m < 0) {
+                NOTsetEmptyRef(result);
+                return 1;
+            }
+            f->setPosition(itemNumber, m);
+            f->setMethodName(name);
+            f->saveClass(true);
+            member(m, false);
+            return 1;
+        }
+        case 49: {
+            int32_t m = -1;
+            bool ok = memberParameter(params, 1, cls, memberMethod, m) && !refused(cls);
+            if (ok) {
+                f->clearMethod(itemNumber, m);
+                f->saveClass(true);
+            }
+            NOTsetBool(result, ok);
+            return 1;
+        }
+        case 0:
+            if (auto* item = dynamic_cast<APPFMTclassItem*>(caller)) {
+                answerGroup(*item, groupId, result);
+                return 1;
+            }
+            break;
+        default: break;
+        }
+    }
+    int description = m2 >= 44 && m2 <= 46 ? 1921 : 0;
+    return NOTgetCommonProperty(caller, memberMethod, 257, 0, description, groupId, m2, m3, params, result);
+}
+
+namespace {
+
+// ---- the open instances of a class --------------------------------------------------------------
+
+bool instanceOfClass(appinst* i, const CLASSREF& cls)
+{
+    return i->cls.library == cls.library && i->cls.number == cls.number;
+}
+
+void answerInstance(fldval& result, appinst* instance)
+{
+    const NOTservices& s = services();
+    notationitem* item = instance && s.newInstanceItem ? s.newInstanceItem(instance) : nullptr;
+    if (item)
+        result.setItemRef(item, true);
+    else
+        NOTsetEmptyRef(result);
+}
+
+int instanceGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    if (m3 == 0) {
+        switch (m2) {
+        case 0: answerGroup(item, groupId, result); return 1;
+        case 40: {
+            str255 name;
+            NOTparamText(params, 1, name);
+            appinst* found = name.length() ? INSTfindByName(item.classKind(), name) : nullptr;
+            answerInstance(
+                result, found && instanceOfClass(found, cls) && !INSTisHiddenFromTask(found, true) ? found : nullptr);
+            return 1;
+        }
+        case 42:
+        case 47: {
+            appinst* cursor = nullptr;
+            if (m2 == 47) {
+                fldvalbuf v;
+                params.get(1, v);
+                notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+                void* instance = nullptr;
+                if (!it || !NOTisItem(it) || !it->getObjectRef(&instance, nullptr, false) ||
+                    !INSTisLive(instance, 0, false, false) || !instanceOfClass(static_cast<appinst*>(instance), cls)) {
+                    NOTsetEmptyRef(result);
+                    return 1;
+                }
+                cursor = static_cast<appinst*>(instance);
+            }
+            appinst* found = nullptr;
+            {
+                qlockGuard lock;
+                while (INSTnextInstance(cursor, cls, false))
+                    if (!INSTisHiddenFromTask(cursor, true)) {
+                        found = cursor;
+                        break;
+                    }
+            }
+            answerInstance(result, found);
+            return 1;
+        }
+        default: break;
+        }
+    }
+    return NOTgetCommonProperty(&item, memberInstance, 0, 0, 0, groupId, m2, m3, params, result);
+}
+
+// ---- property-record lists: the menu bar of a window, the connected file classes ----------------
+
+// The list in a column of the class's property record (made when asked); null otherwise.
+qlist* propertyList(APPFMT& f, int column, bool create, int32_t type)
+{
+    crb* row = f.getPropertyRecord();
+    if (!row || (create && !row->growColumns(column)))
+        return nullptr;
+    fldval* v = row->getFieldVal(column, create);
+    if (!v)
+        return nullptr;
+    if (v->type() == fftList)
+        if (qlist* list = v->getList(false, true, false))
+            return list;
+    if (!create)
+        return nullptr;
+    const LSTcolumnDesc columns[] = {{type, 0, type == fftChar ? 255 : 0, 0}, {20, 0, 0, 0}};
+    qlist* list = qlist::newFromDef(columns);
+    if (!list)
+        return nullptr;
+    v->setList(list, true, false);
+    row->markChanged(column);
+    return list;
+}
+
+std::string entryText(qlist& list, int32_t row)
+{
+    fldvalbuf v;
+    list.getColVal(row, 1, fftChar, 0, v);
+    str255 t;
+    v.getChar(t);
+    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+}
+
+bool setEntry(qlist& list, int32_t row, fldval& value) { return list.assignCell(row, 1, value) == 0; }
+
+// "*" and the displayed name of a standard menu; empty when not available.
+std::string standardMenuText(int n)
+{
+    const NOTservices& s = services();
+    str255 name;
+    if (!s.standardMenuName || !s.standardMenuName(n, name))
+        return "";
+    return "*" + std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+}
+
+// An entry as its name is compared: "*" and a number stands for "*" and the menu's name.
+std::string entryName(const std::string& entry)
+{
+    if (entry.size() > 1 && entry[0] == '*')
+        try {
+            return standardMenuText(std::stoi(entry.substr(1)));
+        } catch (...) {}
+    return entry;
+}
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    str255 x, y;
+    x.set(a.data(), int(a.size()), STRtagInternal);
+    y.set(b.data(), int(b.size()), STRtagInternal);
+    return x.length() == y.length() && x.compare(y, true) == 0;
+}
+
+int menuBarGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    const RECREF& ctx = NOTcallContext(params);
+    int error = 0;
+    APPFMT f(cls.library, cls.number, error);
+    crb* row = error ? nullptr : f.getPropertyRecord();
+    bool present = row && (row->getLong(colMenuBarFlags) & menuBarPresent);
+    qlist* list = present ? propertyList(f, colMenuBarList, false, fftChar) : nullptr;
+    int32_t count = list ? list->rowCount() : 0;
+    auto member = [&](int32_t n) { answerMember(result, ctx, cls, memberMenuBar, n, 0, nullptr, false); };
+    if (!row || m3 != 0)
+        return NOTgetCommonProperty(&item, memberMenuBar, 257, 0, 0, groupId, m2, m3, params, result);
+    switch (m2) {
+    case 0: answerGroup(item, groupId, result); return 1;
+    case 40: {
+        str255 name;
+        NOTparamText(params, 1, name);
+        std::string wanted(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+        for (int32_t r = 1; r <= count; ++r)
+            if (sameName(entryName(entryText(*list, r)), wanted)) {
+                member(r);
+                return 1;
+            }
+        NOTsetEmptyRef(result);
+        return 1;
+    }
+    case 41: {
+        int32_t n = paramLong(params, 1);
+        if (n >= 1 && n <= count)
+            member(n);
+        else
+            NOTsetEmptyRef(result);
+        return 1;
+    }
+    case 42:
+    case 47: firstOrNext(m2, count, params, cls, memberMenuBar, member, result); return 1;
+    case 44:
+    case 45:
+    case 46: {
+        // 45 and 46 insert before or after the entry given as parameter 1; the name follows.
+        int32_t position = count + 1;
+        int first = 1;
+        if (m2 != 44) {
+            int32_t at = 0;
+            if (!memberParameter(params, 1, cls, memberMenuBar, at) || at < 1 || at > count) {
+                NOTsetBool(result, false);
+                return 1;
+            }
+            position = m2 == 45 ? at : at + 1;
+            first = 2;
+        }
+        str255 name;
+        NOTparamText(params, first, name);
+        std::string given(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+        std::string stored;
+        int32_t number = 0;
+        int kind = 0;
+        if (!given.empty() && given[0] == '*') {
+            for (int n = firstStandardMenu; n <= lastStandardMenu && stored.empty(); ++n)
+                if (std::string text = standardMenuText(n); !text.empty() && sameName(text, given))
+                    stored = "*" + std::to_string(n);
+        } else if (!given.empty() && cls.library->findClassByName(name, number, kind, true, true) && kind == kindMenu)
+            stored = given;
+        bool ok = !stored.empty() && count < APPFMTmaxMenuBar && !refused(cls);
+        for (int32_t r = 1; ok && r <= count; ++r)
+            ok = !sameName(entryText(*list, r), stored);
+        if (ok) {
+            if (!list)
+                list = propertyList(f, colMenuBarList, true, fftChar);
+            int32_t added = 0;
+            ok = list && list->insertRow(position, nullptr, 0, &added) == 0;
+            if (ok) {
+                fldvalbuf v;
+                str255 t;
+                t.set(stored.data(), int(stored.size()), STRtagInternal);
+                v.setChar(t, 0);
+                ok = setEntry(*list, added ? added : position, v);
+                row->setLong(colMenuBarFlags, row->getLong(colMenuBarFlags) | menuBarPresent);
+                row->markChanged(colMenuBarFlags);
+                row->markChanged(colMenuBarList);
+                f.markSlotChanged(FMTslotProperties);
+                f.saveClass(true);
+            }
+        }
+        NOTsetBool(result, ok);
+        return 1;
+    }
+    case 49: {
+        int32_t at = 0;
+        bool ok = memberParameter(params, 1, cls, memberMenuBar, at) && at >= 1 && at <= count && !refused(cls);
+        if (ok) {
+            list->deleteRow(at);
+            row->markChanged(colMenuBarList);
+            f.markSlotChanged(FMTslotProperties);
+            f.saveClass(true);
+        }
+        NOTsetBool(result, ok);
+        return 1;
+    }
+    default: return NOTgetCommonProperty(&item, memberMenuBar, 257, 0, 0, groupId, m2, m3, params, result);
+    }
+}
+
+// ---- the sort levels of a report --------------------------------------------------------------
+
+int reportSortGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    const RECREF& ctx = NOTcallContext(params);
+    const NOTservices& s = services();
+    auto member = [&](int32_t n) { answerMember(result, ctx, cls, memberSortLevel, n, 0, nullptr, n != 0); };
+    std::vector<std::string> fields;
+    bool readable = s.reportSortFields && s.reportSortFields(cls, fields, false);
+    fields.resize(sortFieldCount);
+    if (m3 == 0) {
+        switch (m2) {
+        case 0: answerGroup(item, groupId, result); return 1;
+        case 41: {
+            int32_t n = paramLong(params, 1);
+            if (n >= 1 && n <= APPFMTsortLevels)
+                member(n);
+            else
+                NOTsetEmptyRef(result);
+            return 1;
+        }
+        case 42:
+        case 47: firstOrNext(m2, APPFMTsortLevels, params, cls, memberSortLevel, member, result); return 1;
+        case 44:
+        case 45:
+        case 46: {
+            int32_t level = 0;
+            if (m2 != 44 && memberParameter(params, 1, cls, memberSortLevel, level))
+                level += m2 == 46 ? 1 : 0;
+            if (level < 1 || level > APPFMTsortLevels) {
+                level = 0;
+                for (int l = 1; l <= APPFMTsortLevels && !level; ++l)
+                    if (fields[size_t(l - 1)].empty())
+                        level = l;
+            }
+            str255 field;
+            NOTparamText(params, m2 == 44 ? 1 : 2, field);
+            if (!readable || !level || field.isEmpty() || refused(cls)) {
+                NOTsetEmptyRef(result);
+                return 1;
+            }
+            // The levels from the chosen one move one up; what stood at the last level is lost.
+            for (int l = APPFMTsortLevels; l > level; --l)
+                fields[size_t(l - 1)] = fields[size_t(l - 2)];
+            fields[size_t(level - 1)] =
+                std::string(reinterpret_cast<const char*>(field.chars()), size_t(field.length()));
+            if (s.reportSortFields(cls, fields, true))
+                member(level);
+            else
+                NOTsetEmptyRef(result);
+            return 1;
+        }
+        case 49: {
+            int32_t level = 0;
+            bool ok = readable && memberParameter(params, 1, cls, memberSortLevel, level) && level >= 1 &&
+                      level <= APPFMTsortLevels && !refused(cls);
+            if (ok) {
+                for (int l = level; l < APPFMTsortLevels; ++l)
+                    fields[size_t(l - 1)] = fields[size_t(l)];
+                fields[size_t(APPFMTsortLevels - 1)].clear();
+                ok = s.reportSortFields(cls, fields, true);
+            }
+            NOTsetBool(result, ok);
+            return 1;
+        }
+        default: break;
+        }
+    }
+    int description = m2 >= 44 && m2 <= 46 ? 1912 : 0;
+    return NOTgetCommonProperty(&item, memberSortLevel, 257, 0, description, groupId, m2, m3, params, result);
+}
+
+// ---- the columns of a file class, and the file classes connected to it -------------------------
+
+int fileColumnGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    const RECREF& ctx = NOTcallContext(params);
+    const NOTservices& s = services();
+    auto member = [&](int32_t n, bool byNumber) {
+        answerMember(result, ctx, cls, memberFileColumn, n, 0, nullptr, byNumber);
+    };
+    if (m3 == 11 && m2 >= 44 && m2 <= 46) {
+        NOTsetBool(result, m2 == 44);
+        return 1;
+    }
+    std::unique_ptr<recdef, void (*)(recdef*)> def(LIBgetRecordDefinition(cls.library, cls.number), RECDEFdelete);
+    int32_t count = def && def->columns ? def->columns->rowCount() : 0;
+    if (m3 == 0) {
+        switch (m2) {
+        case 0: answerGroup(item, groupId, result); return 1;
+        case 40: {
+            str255 name;
+            NOTparamText(params, 1, name);
+            for (int32_t c = 1; c <= count; ++c) {
+                str255 columnName;
+                RECDEFgetColumnName(*def, int(c), columnName);
+                if (columnName.length() == name.length() && columnName.compare(name, true) == 0) {
+                    member(c, false);
+                    return 1;
+                }
+            }
+            NOTsetEmptyRef(result);
+            return 1;
+        }
+        case 41: {
+            int32_t n = paramLong(params, 1);
+            if (n >= 1 && n <= count)
+                member(n, true);
+            else
+                NOTsetEmptyRef(result);
+            return 1;
+        }
+        case 42:
+        case 47:
+            firstOrNext(
+                m2, count, params, cls, memberFileColumn, [&](int32_t n) { member(n, false); }, result);
+            return 1;
+        case 44:
+        case 45:
+        case 46: {
+            // Every add appends after the last column.
+            int first = m2 == 44 ? 1 : 2;
+            str255 name;
+            NOTparamText(params, first, name);
+            bool ok = name.length() && count < APPFMTmaxFileColumns && s.addFileColumn && !refused(cls) &&
+                      s.addFileColumn(cls, name, paramLong(params, first + 1), paramLong(params, first + 2),
+                                      paramLong(params, first + 3)) == 0;
+            if (ok)
+                member(count + 1, false);
+            else
+                NOTsetEmptyRef(result);
+            return 1;
+        }
+        case 49: {
+            int32_t at = 0;
+            bool ok = memberParameter(params, 1, cls, memberFileColumn, at) && at >= 1 && at <= count &&
+                      s.deleteFileColumn && !refused(cls) && s.deleteFileColumn(cls, at) == 0;
+            NOTsetBool(result, ok);
+            return 1;
+        }
+        default: break;
+        }
+    }
+    int description = m2 >= 44 && m2 <= 46 ? 1913 : 0;
+    return NOTgetCommonProperty(&item, memberFileColumn, 1025, 0, description, groupId, m2, m3, params, result);
+}
+
+int32_t fileNumberOfItem(notationparams& params, int n, tqappfile* library)
+{
+    fldvalbuf v;
+    params.get(n, v);
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    if (!it || !NOTisItem(it) || it->kind() != NOTkindClass)
+        return 0;
+    auto* c = static_cast<APPFMTclassItem*>(it);
+    return c->ref().library == library && c->classKind() == kindFile ? c->ref().number : 0;
+}
+
+int connectedFileGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    const RECREF& ctx = NOTcallContext(params);
+    if (m3 == 11 && m2 >= 44 && m2 <= 46) {
+        NOTsetBool(result, m2 == 44);
+        return 1;
+    }
+    int error = 0;
+    APPFMT f(cls.library, cls.number, error);
+    qlist* list = error ? nullptr : propertyList(f, colConnectedFiles, false, fftInteger);
+    std::vector<int32_t> numbers;
+    for (int32_t r = 1; list && r <= list->rowCount(); ++r) {
+        fldvalbuf v;
+        list->getColVal(r, 1, fftInteger, 0, v);
+        numbers.push_back(v.getLong());
+    }
+    auto answer = [&](int32_t number, bool byNumber) {
+        if (number > 0 && cls.library->classExists(number)) {
+            notationitem* c = APPFMTnewClassItem(ctx, cls.library, number, kindFile, nullptr, 0);
+            c->setByValue(byNumber);
+            result.setItemRef(c, true);
+        } else
+            NOTsetEmptyRef(result);
+    };
+    auto listed = [&](int32_t number) {
+        for (size_t i = 0; i < numbers.size(); ++i)
+            if (numbers[i] == number)
+                return int(i);
+        return -1;
+    };
+    if (!error && m3 == 0) {
+        switch (m2) {
+        case 0: answerGroup(item, groupId, result); return 1;
+        case 40: {
+            str255 name;
+            NOTparamText(params, 1, name);
+            int32_t number = 0;
+            int kind = 0;
+            bool found = name.length() && cls.library->findClassByName(name, number, kind, true, true) &&
+                         kind == kindFile && listed(number) >= 0;
+            answer(found ? number : 0, false);
+            return 1;
+        }
+        case 41: {
+            int32_t n = paramLong(params, 1);
+            answer(listed(n) >= 0 ? n : 0, true);
+            return 1;
+        }
+        case 42: answer(numbers.empty() ? 0 : numbers.front(), false); return 1;
+        case 47: {
+            int at = listed(fileNumberOfItem(params, 1, cls.library));
+            answer(at >= 0 && size_t(at + 1) < numbers.size() ? numbers[size_t(at + 1)] : 0, false);
+            return 1;
+        }
+        case 44:
+        case 45:
+        case 46: {
+            str255 name;
+            NOTparamText(params, m2 == 44 ? 1 : 2, name);
+            int32_t number = 0;
+            int kind = 0;
+            bool ok = name.length() && cls.library->findClassByName(name, number, kind, true, true) &&
+                      kind == kindFile && !refused(cls);
+            if (ok && listed(number) < 0) {
+                qlist* l = propertyList(f, colConnectedFiles, true, fftInteger);
+                int32_t row = 0;
+                ok = l && l->addRow(&row) == 0;
+                if (ok) {
+                    fldvalbuf v;
+                    v.setLong(number);
+                    ok = l->assignCell(row, 1, v) == 0;
+                    f.getPropertyRecord()->markChanged(colConnectedFiles);
+                    f.markSlotChanged(FMTslotProperties);
+                    f.saveClass(true);
+                }
+            }
+            answer(ok ? number : 0, false);
+            return 1;
+        }
+        case 49: {
+            int at = listed(fileNumberOfItem(params, 1, cls.library));
+            bool ok = at >= 0 && list && !refused(cls);
+            if (ok) {
+                list->deleteRow(at + 1);
+                f.getPropertyRecord()->markChanged(colConnectedFiles);
+                f.markSlotChanged(FMTslotProperties);
+                f.saveClass(true);
+            }
+            NOTsetBool(result, ok);
+            return 1;
+        }
+        default: break;
+        }
+    }
+    int description = m2 >= 44 && m2 <= 46 ? 1915 : 0;
+    return NOTgetCommonProperty(&item, NOTkindClass, 257, 0, description, groupId, m2, m3, params, result);
+}
+
+// ---- the lines of search, menu, toolbar, schema and table classes --------------------------------
+
+int lineAddText(int kind)
+{
+    switch (kind) {
+    case kindMenu: return 1943;
+    case kindToolbar: return 1971;
+    case kindSchema: return 1950;
+    case kindTable: return 1987;
+    default: return 1911;
+    }
+}
+
+int lineRemoveText(int kind)
+{
+    switch (kind) {
+    case kindMenu: return 1944;
+    case kindToolbar: return 2024;
+    case kindSchema:
+    case kindTable: return 1951;
+    default: return 1908;
+    }
+}
+
+int lineGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    const int kind = item.classKind();
+    const int memberKind = APPFMTmemberItemKind(kind);
+    const RECREF& ctx = NOTcallContext(params);
+    const NOTservices& s = services();
+    auto member = [&](int32_t n, bool byNumber) {
+        answerMember(result, ctx, cls, memberKind, n, 0, nullptr, byNumber);
+    };
+    if (m3 == 11 && m2 >= 44 && m2 <= 46) {
+        NOTsetBool(result, true);
+        return 1;
+    }
+    int error = 0;
+    APPFMT f(cls.library, cls.number, error);
+    int32_t count = error ? 0 : f.lineCount(false);
+    if (!error && m3 == 0) {
+        switch (m2) {
+        case 0: answerGroup(item, groupId, result); return 1;
+        case 40: {
+            str255 name;
+            NOTparamText(params, 1, name);
+            int32_t r = name.length() ? f.findLineByName(name, kind != kindMenu && kind != kindToolbar, false) : 0;
+            if (r > 0 && r <= count)
+                member(r, false);
+            else
+                NOTsetEmptyRef(result);
+            return 1;
+        }
+        case 41: {
+            int32_t n = paramLong(params, 1);
+            // Menus and toolbars: a number below 1000 is a line number, else an ident; schemas and
+            // tables likewise below 32001.
+            int32_t limit = kind == kindMenu || kind == kindToolbar   ? 1000
+                            : kind == kindSchema || kind == kindTable ? 32001
+                                                                      : INT32_MAX;
+            int32_t r = n < limit ? n : f.findFieldLine(n);
+            if (r >= 1 && r <= count)
+                member(r, true);
+            else
+                NOTsetEmptyRef(result);
+            return 1;
+        }
+        case 42:
+        case 47:
+            firstOrNext(
+                m2, count, params, cls, memberKind, [&](int32_t n) { member(n, false); }, result);
+            return 1;
+        case 44:
+        case 45:
+        case 46: {
+            int32_t before = 0;
+            int first = 1;
+            if (m2 != 44) {
+                int32_t at = 0;
+                if (!memberParameter(params, 1, cls, memberKind, at) || at < 1 || at > count) {
+                    NOTsetEmptyRef(result);
+                    return 1;
+                }
+                before = m2 == 45 ? at : at + 1;
+                first = 2;
+            }
+            bool full = kind == kindSearch && count >= APPFMTmaxSearchLines;
+            int32_t added =
+                !full && s.addClassLine && !refused(cls) ? s.addClassLine(cls, kind, before, params, first) : 0;
+            if (added > 0) {
+                if (s.refreshEditors)
+                    s.refreshEditors(cls.library, cls.number);
+                member(added, false);
+            } else
+                NOTsetEmptyRef(result);
+            return 1;
+        }
+        case 49: {
+            int32_t at = 0;
+            bool ok = memberParameter(params, 1, cls, memberKind, at) && at >= 1 && at <= count && !refused(cls);
+            if (ok) {
+                f.deleteLine(int(at));
+                f.saveClass(true);
+                if (s.refreshEditors)
+                    s.refreshEditors(cls.library, cls.number);
+            }
+            NOTsetBool(result, ok);
+            return 1;
+        }
+        default: break;
+        }
+    }
+    int description = m2 >= 44 && m2 <= 46 ? lineAddText(kind) : m2 == 49 ? lineRemoveText(kind) : 0;
+    int code = kind == kindSchema ? 1795 : kind == kindTable ? 1025 : 769;
+    return NOTgetCommonProperty(&item, memberKind, code, 0, description, groupId, m2, m3, params, result);
+}
+
+// ---- class methods ------------------------------------------------------------------------------
+
+int variableGroup(APPFMTclassItem& item, const RECREF& ctx, int32_t kind, bool definitions, int m1, int m2, int m3,
+                  notationparams& params, fldval& result)
+{
+    return NOTvarGroupCall(&item, ctx, kind, 0, 0, definitions, m1, m2, m3, params, result);
+}
+
+RECREF ownContext(const CLASSREF& cls)
+{
+    RECREF r;
+    r.initLibClass(cls.library, cls.number);
+    return r;
+}
+
+// The description texts of the opening methods; 0 for kinds not handled here.
+int openDescription(int kind, int id)
+{
+    bool first = id == 922;
+    switch (kind) {
+    case kindWindow: return id;
+    case kindReport: return first ? 1897 : 1978;
+    case kindMenu: return first ? 1896 : 1977;
+    case kindTask: return first ? 1898 : 1979;
+    case kindToolbar: return first ? 1899 : 1980;
+    default: return 0;
+    }
+}
+
+int rootGroupOf(int kind)
+{
+    switch (kind) {
+    case kindReport: return 81;
+    case kindMenu: return 82;
+    case kindTask: return 78;
+    case kindToolbar: return 85;
+    default: return 0;
+    }
+}
+
+void setTaskError(const CLASSREF& cls, int error)
+{
+    if (error == 0 || error == 1)
+        return;
+    bool internal = libfile::isRegistered(cls.library) && cls.library->designByte1;
+    RTsetErrCode(internal ? error + errorInternalBase : error, nullptr);
+}
+
+int openInstance(APPFMTclassItem& item, int id, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    const NOTservices& s = services();
+    int kind = item.classKind();
+    if (int group = rootGroupOf(kind)) {
+        notationitem* root = s.newRoot ? s.newRoot() : nullptr;
+        if (!root || !s.rootCall)
+            return delete root, 0;
+        notationitem* saved = params.item;
+        params.item = &item;
+        bool answered = s.rootCall(root, group, 44, 0, params, result);
+        params.item = saved;
+        delete root;
+        return answered ? 1 : 0;
+    }
+    if (kind == kindRemoteTask || kind == kindRemoteForm)
+        if (s.openRemote && s.openRemote(cls, kind, params, result))
+            return 1;
+    if (kind != kindWindow && kind != kindRemoteForm)
+        return 0;
+    if (!s.openWindow)
+        return 0;
+    str255 name;
+    NOTparamText(params, 1, name);
+    int position = 0;
+    notationitem* place = nullptr;
+    int first = 2;
+    if (params.count() >= 2) {
+        fldvalbuf p;
+        params.get(2, p);
+        bool ok = false;
+        int constant = p.getConst(704, 715, ok);
+        if (ok && constant >= 704 && constant <= 715) {
+            position = constant;
+            first = 3;
+            fldvalbuf third;
+            params.get(3, third);
+            notationitem* it = third.type() == fftItemRef ? third.getItemRef(false, true) : nullptr;
+            if (it && NOTisItem(it) && it->kind() == 24) {
+                place = it;
+                first = 4;
+            }
+        }
+    }
+    int error = 0;
+    int openMode = id == 1037 || id == 1167 ? id : 0;
+    void* instance = s.openWindow(cls, name, position, place, params, first, openMode, error);
+    setTaskError(cls, error);
+    answerInstance(result, static_cast<appinst*>(instance));
+    return 1;
+}
+
+appinst* firstOpenInstance(const CLASSREF& cls, int kind)
+{
+    const NOTservices& s = services();
+    qlockGuard lock;
+    appinst* cursor = nullptr;
+    while (INSTnextInstance(cursor, cls, false)) {
+        if (cursor->flags & INSTclosing)
+            continue;
+        if (s.countsAsOpen && !s.countsAsOpen(cursor, kind))
+            continue;
+        return cursor;
+    }
+    return nullptr;
+}
+
+// 920 and 1077: a new object of the class for the running task, constructed with the call's
+// parameters; an object value that owns it, or an object reference.
+int newObject(APPFMTclassItem& item, int id, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    CLASSREF r = cls;
+    const auto& lib = LIBserviceTable();
+    auto* task = lib.currentTask ? static_cast<appinst*>(lib.currentTask()) : nullptr;
+    auto* object = new objinst(&r, nullptr, nullptr, 0, 0, task);
+    int n = params.count();
+    std::vector<fldvalbuf> values(size_t(n > 0 ? n : 0));
+    for (int i = 0; i < n; ++i)
+        params.get(i + 1, values[size_t(i)]);
+    std::vector<fldval> plain(size_t(n > 0 ? n : 0));
+    for (int i = 0; i < n; ++i)
+        plain[size_t(i)].assign(values[size_t(i)]);
+    fldvalbuf ignored;
+    INSTwatcher watch(object);
+    object->construct(object->variables, n > 0 ? plain.data() : nullptr, n > 0 ? n : INSTnoParameters, &ignored, false);
+    if (!watch.alive() || !OBJfromLevel(object)) {
+        result.setEmpty(id == 920 ? fftObject : fftObjRef, 0);
+        return 1;
+    }
+    if (id == 920) {
+        result.setObject(object, true);
+        return 1;
+    }
+    // A reference does not keep the object: it stays with the running task until closed.
+    result.setObjRef(new objref(object, true), true);
+    return 1;
+}
+
+int referencedObjects(APPFMTclassItem& item, notationparams& params, fldval& result)
+{
+    bool ownTask = params.count() >= 1 && paramLong(params, 1) != 0;
+    qlist* list = OBJREFnewList();
+    if (!list) {
+        result.setEmpty(fftList, 0);
+        return 1;
+    }
+    {
+        qlockGuard lock;
+        appinst* cursor = nullptr;
+        while (INSTnextInstance(cursor, item.ref(), false))
+            if (objinst* o = OBJfromLevel(cursor))
+                if (OBJREFaddRow(*list, *o, ownTask) != 0)
+                    break;
+    }
+    result.setList(list, true, false);
+    return 1;
+}
+
+// 154: the class record as binary data, read or replaced.
+int classRecord(APPFMTclassItem& item, int m2, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    bool there = item.exists();
+    switch (m2) {
+    case 0: {
+        if (!there)
+            return 0;
+        int error = 0;
+        APPFMT f(cls.library, cls.number, error);
+        const unsigned char* data = nullptr;
+        int32_t length = 0;
+        if (!error)
+            f.packedData(data, length);
+        if (error || !data || length <= 0)
+            result.setEmpty(fftBinary, 0);
+        else {
+            result.setData(fftBinary, data, length, 0);
+            result.makeOwnCopy();
+        }
+        return 1;
+    }
+    case 4:
+    case 5:
+    case 6: NOTtypeConstant(m2, fftBinary, 0, 0, result); return 1;
+    case 9: {
+        if (!there || !APPFMTisValidKind(item.classKind()))
+            return 0;
+        fldvalbuf v;
+        params.get(1, v);
+        const unsigned char* bytes = nullptr;
+        int32_t length = 0;
+        unsigned char* raw = nullptr;
+        if (v.type() == fftBinary) {
+            v.getRaw(raw, length);
+            bytes = raw;
+        }
+        bool ok = bytes && length >= 1 && !refused(cls);
+        if (ok) {
+            int error = 0;
+            APPFMT replacement(static_cast<const crb*>(nullptr), cls.library, item.classKind(), error);
+            // The record must be a whole record of the class's own kind.
+            ok = !error && replacement.loadPacked(bytes, length) == 0 &&
+                 replacement.getClassKind() == item.classKind() &&
+                 cls.library->replaceClassRecord(cls.number, *replacement.record()) == 0;
+        }
+        if (ok && services().refreshEditors)
+            services().refreshEditors(cls.library, cls.number);
+        NOTsetBool(result, ok);
+        return 1;
+    }
+    case 10: NOTsetBool(result, true); return 1;
+    default: return 0;
+    }
+}
+
+int classFlagBit(APPFMTclassItem& item, int id, int m2, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    int32_t bit = id == 121 ? flagBit3 : flagBit4;
+    switch (m2) {
+    case 0: NOTsetBool(result, (cls.library->getClassFlags(cls.number) & bit) != 0); return 1;
+    case 9: {
+        bool ok = !refused(cls);
+        if (ok) {
+            int32_t flags = cls.library->getClassFlags(cls.number);
+            flags = paramLong(params, 1) ? flags | bit : flags & ~bit;
+            ok = cls.library->setClassFlags(cls.number, flags) == 0;
+            if (ok && services().rebuildComponentStore)
+                services().rebuildComponentStore(cls.library);
+        }
+        NOTsetBool(result, ok);
+        return 1;
+    }
+    case 10: NOTsetBool(result, true); return 1;
+    default: return 0;
+    }
+}
+
+int announcedColumn(APPFMTclassItem& item, int m2, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    fldvalbuf current;
+    cls.library->readClassColumn(cls.number, classColumnAnnounced, current);
+    bool ok = false;
+    int32_t now = current.getLongConv(ok);
+    switch (m2) {
+    case 0: result.setLong(now); return 1;
+    case 9: {
+        int32_t wanted = paramLong(params, 1);
+        bool done = true;
+        if (wanted != now) {
+            done = !refused(cls);
+            if (done) {
+                fldvalbuf v;
+                v.setLong(wanted);
+                done = cls.library->writeClassColumn(cls.number, classColumnAnnounced, v) == 0;
+            }
+            if (done && services().rebuildComponentStore &&
+                (cls.library->getClassFlags(cls.number) & (flagBit3 | flagBit4)))
+                services().rebuildComponentStore(cls.library);
+        }
+        NOTsetBool(result, done);
+        return 1;
+    }
+    case 10: NOTsetBool(result, true); return 1;
+    default: return 0;
+    }
+}
+
+bool hasSuperclass(const CLASSREF& cls)
+{
+    libfile* owner = nullptr;
+    int32_t super = 0;
+    return cls.library->getSuperclass(cls.number, owner, super, nullptr);
+}
+
+int inheritPosition(APPFMTclassItem& item, int m2, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    int error = 0;
+    APPFMT f(cls.library, cls.number, error);
+    if (error)
+        return 0;
+    switch (m2) {
+    case 0: result.setLong(f.getInheritPosition()); return 1;
+    case 9: {
+        bool ok = hasSuperclass(cls) && !refused(cls);
+        if (ok) {
+            int32_t p = paramLong(params, 1);
+            f.setInheritPosition(p < 0 ? 0 : int(p));
+            f.saveClass(true);
+            if (services().refreshEditors)
+                services().refreshEditors(cls.library, cls.number);
+        }
+        NOTsetBool(result, ok);
+        return 1;
+    }
+    case 10: NOTsetBool(result, hasSuperclass(cls)); return 1;
+    default: return 0;
+    }
+}
+
+int lineValueSlot(APPFMTclassItem& item, int m2, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    int error = 0;
+    APPFMT f(cls.library, cls.number, error);
+    if (error)
+        return 0;
+    fldval* slot = f.getSlot(slotLineValue, m2 == 9, error);
+    switch (m2) {
+    case 0:
+        if (slot)
+            result.assign(*slot);
+        else
+            result.setEmptyChar(0);
+        result.makeOwnCopy();
+        APPFMTnormaliseLineValue(true, result);
+        return 1;
+    case 10: {
+        fldvalbuf current;
+        if (slot)
+            current.assign(*slot);
+        NOTsetBool(result, APPFMTcanAssignLineValue(true, current));
+        return 1;
+    }
+    case 9: {
+        bool ok = slot && !refused(cls);
+        if (ok) {
+            fldvalbuf v;
+            params.get(1, v);
+            slot->assign(v);
+            slot->makeOwnCopy();
+            f.markSlotChanged(slotLineValue);
+            f.saveClass(true);
+        }
+        NOTsetBool(result, ok);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+// Step 2: the class methods and member groups; 1 when answered.
+int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    const int kind = item.classKind();
+    const bool there = item.exists();
+    const bool call = params.hasParams();
+    const RECREF& ctx = NOTcallContext(params);
+    switch (m1) {
+    case 107:
+        return there && (kind == kindTask || kind == kindRemoteTask)
+                   ? variableGroup(item, ownContext(cls), 125, true, m1, m2, m3, params, result)
+                   : 0;
+    case 147: return there ? variableGroup(item, ownContext(cls), 126, true, m1, m2, m3, params, result) : 0;
+    case 157: return there ? variableGroup(item, ownContext(cls), 121, true, m1, m2, m3, params, result) : 0;
+    case 156: {
+        void* library = nullptr;
+        int32_t number = 0;
+        ctx.getClass(library, number);
+        return there && library == cls.library && number == cls.number
+                   ? variableGroup(item, ctx, 121, false, m1, m2, m3, params, result)
+                   : 0;
+    }
+    case 149: {
+        if (kind != kindFile || !there)
+            return 0;
+        RECREF use = ctx.owner == cls.library ? ctx : ownContext(cls);
+        return variableGroup(item, use, cls.number, false, m1, m2, m3, params, result);
+    }
+    case 151:
+        if (!there)
+            return 0;
+        if (kind == kindFile)
+            return variableGroup(item, ownContext(cls), cls.number, true, m1, m2, m3, params, result);
+        if (kind == kindWindow || kind == kindReport || kind == kindRemoteForm) {
+            const NOTservices& s = services();
+            return s.fieldGroup ? s.fieldGroup(&item, cls, kind, m1, m2, m3, params, result) : 0;
+        }
+        return lineGroup(item, m1, m2, m3, params, result);
+    case 152:
+        if (!there || (kind != kindWindow && kind != kindRemoteForm) || !services().fieldGroup)
+            return 0;
+        return services().fieldGroup(&item, cls, kind, m1, m2, m3, params, result);
+    case 153: return there ? APPFMTmethodGroup(&item, cls, 0, nullptr, m1, m2, m3, params, result) : 0;
+    case 159: return there ? instanceGroup(item, m1, m2, m3, params, result) : 0;
+    case 111: return there && kind == kindWindow ? menuBarGroup(item, m1, m2, m3, params, result) : 0;
+    case 532: return there && kind == kindReport ? reportSortGroup(item, m1, m2, m3, params, result) : 0;
+    case 581: return there && kind == kindFile ? fileColumnGroup(item, m1, m2, m3, params, result) : 0;
+    case 582: return there && kind == kindFile ? connectedFileGroup(item, m1, m2, m3, params, result) : 0;
+    case 121:
+    case 124:
+        if (m3 != 0 || !there || (m1 == 121 && kind != kindWindow))
+            return 0;
+        return classFlagBit(item, m1, m2, params, result);
+    case 122: return m3 == 0 && there ? announcedColumn(item, m2, params, result) : 0;
+    case 154: return m3 == 0 ? classRecord(item, m2, params, result) : 0;
+    case 434: return m3 == 0 && there ? inheritPosition(item, m2, params, result) : 0;
+    case 820:
+    case 1037:
+    case 1167:
+    case 922: {
+        if (m2 == 2 && m3 == 0) {
+            int text = openDescription(kind, m1);
+            if (!text)
+                return 0;
+            str255 t;
+            NOTgetItemText(text, t);
+            result.setChar(t, 0);
+            return 1;
+        }
+        if (!there || m2 != 0 || m3 != 0)
+            return 0;
+        if (m1 == 922) {
+            if (appinst* open = firstOpenInstance(cls, kind)) {
+                if (kind == kindWindow || kind == kindRemoteForm) {
+                    fldvalbuf ignored;
+                    open->callMethod(nullptr, 0, nullptr, 821, nullptr, nullptr, INSTnoParameters, &ignored);
+                }
+                answerInstance(result, open);
+                return 1;
+            }
+            if (!call)
+                return 0;
+        } else if (!call)
+            return 0;
+        return openInstance(item, m1, params, result);
+    }
+    case 920:
+    case 1077:
+        if (!there || kind != kindObject || !call || m2 != 0 || m3 != 0)
+            return 0;
+        return newObject(item, m1, params, result);
+    case 982:
+        if (!there || kind != kindObject || !call || !services().newSqlObject)
+            return 0;
+        return services().newSqlObject(cls, params, result) ? 1 : 0;
+    case 990: return there && services().findInClass && services().findInClass(cls, params, result) ? 1 : 0;
+    case 1081: return there && kind == kindObject && m2 == 0 ? referencedObjects(item, params, result) : 0;
+    case 1091: return m3 == 0 && there ? lineValueSlot(item, m2, params, result) : 0;
+    case 1144: {
+        if (!call)
+            return 0;
+        int error = there && services().recompileClass ? services().recompileClass(cls) : 1;
+        NOTsetBool(result, error == 0);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+// Step 3: the class's own properties through its format.
+int formatProperty(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    const CLASSREF& cls = item.ref();
+    if (!item.exists())
+        return 0;
+    const NOTservices& s = services();
+    if (!FMTinheriting() && item.classKind() == kindWindow && s.editorAttribute &&
+        s.editorAttribute(cls, m1, m2, m3, params, result))
+        return 1;
+    int error = 0;
+    std::unique_ptr<APPFMT> f(APPFMTnewFormatForClass(cls.library, cls.number, error));
+    if (!f || error)
+        return 0;
+    if (!FMTinheriting() && m2 == 9 && m3 == 0 && f->isInherited(m1)) {
+        result.setLong(0);
+        return 1;
+    }
+    // A change through the format passes the class's change check.
+    if (m2 == 9 && refused(cls)) {
+        fldvalbuf probe;
+        if (f->classProperty(nullptr, m1, 10, m3, nullptr, probe)) {
+            NOTsetBool(result, false);
+            return 1;
+        }
+    }
+    if (f->classProperty(&item, m1, m2, m3, &params, result))
+        return 1;
+    if (m3 == 31) {
+        bool ok = false;
+        int32_t value = 0;
+        if (m2 == 9) {
+            if (refused(cls)) {
+                result.setLong(0);
+                return 1;
+            }
+            value = paramLong(params, 1);
+        }
+        if (m2 == 0 || m2 == 9 || m2 == 10 || m2 == 11) {
+            int answer = f->inheritedAttribute(m1, m2, value);
+            if (m2 == 9)
+                result.setLong(answer);
+            else
+                NOTsetBool(result, answer != 0);
+            (void)ok;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int APPFMTclassMethods(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (classMethod(item, m1, m2, m3, params, result))
+        return 1;
+    return formatProperty(item, m1, m2, m3, params, result);
+}
