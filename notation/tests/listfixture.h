@@ -84,19 +84,12 @@ inline int callListItem(notationitem* item, int m1, std::vector<fldval*> params,
     return item->callMethod(m1, m2, 0, p, result);
 }
 
-inline fldvalbuf textValue(const std::string& s)
+inline void textValue(fldval& v, const std::string& s)
 {
-    fldvalbuf v;
     v.setCharData(STRtagInternal, s.data(), static_cast<int32_t>(s.size()), 0);
-    return v;
 }
 
-inline fldvalbuf numberValue(std::int32_t n)
-{
-    fldvalbuf v;
-    v.setLong(n);
-    return v;
-}
+inline void numberValue(fldval& v, std::int32_t n) { v.setLong(n); }
 
 // Registers notation services for the life of the object and puts the old ones back after.
 struct scopedNotationServices {
