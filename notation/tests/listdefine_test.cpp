@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "calc/services.h"
 #include "datafile/services.h"
 #include "notation/tests/listfixture.h"
+#include "notation/variableitem.h"
 #include "rows/services.h"
 
 namespace {
@@ -261,3 +263,106 @@ TEST(ListDefine, ACellAnswersObjectReferenceQuestions)
 }
 
 }  // namespace
+
+namespace {
+
+// A list variable the test keeps: the variable table's read and the list sources both reach it.
+struct listVariable {
+    fldvalbuf value;
+    CALCservices savedCalc = CALCserviceTable();
+    ROWservices savedRows = ROWserviceTable();
+
+    explicit listVariable(qlist* list)
+    {
+        value.setList(list, true, false);
+        CALCservices calc = savedCalc;
+        calc.data.read = [this](dmtrans*, const FVALREF&, fldval& out) {
+            if (qlist* l = value.getList(false, true, false))
+                out.setList(l, false, false);
+        };
+        CALCsetServices(calc);
+        ROWservices rows = savedRows;
+        rows.sources.valueOf = [this](const FVALREF&, void*) -> fldval* { return &value; };
+        ROWsetServices(rows);
+    }
+    ~listVariable()
+    {
+        CALCsetServices(savedCalc);
+        ROWsetServices(savedRows);
+    }
+};
+
+// A list of one list column whose row 1 holds a one-row integer list.
+qlist* nestingList(qlist*& inner)
+{
+    int error = 0;
+    inner = new qlist(LSTstandard);
+    recdef* d = RECDEFinit(error);
+    RECDEFsetColumnType(*d, 1, fftdesc{fftInteger, 0, 0});
+    inner->setRecordDefinition(d, true, false);
+    inner->setRowCount(1, false);
+    auto* outer = new qlist(LSTstandard);
+    recdef* o = RECDEFinit(error);
+    RECDEFsetColumnType(*o, 1, fftdesc{fftList, 0, 0});
+    outer->setRecordDefinition(o, true, false);
+    outer->setRowCount(1, false);
+    fldvalbuf v;
+    v.setList(inner, true, false);
+    outer->putColVal(1, 1, v);
+    outer->unloadRow();
+    // The cell keeps its own copy.
+    inner = outer->getColValRef(1, 1, false)->getList(false, true, false);
+    return outer;
+}
+
+}  // namespace
+
+// A cell item holds the list that holds the cell: a list its variable gave up stays until the
+// item goes, and then goes too; a list still in place is only let go.
+TEST(ListHolds, CellsHoldTheirListUntilTheyGo)
+{
+    qlist* inner = nullptr;
+    qlist* outer = nestingList(inner);
+    listVariable variable(outer);
+    RECREF ctx;
+    auto* root = NOTnewVariableItem(ctx, REFkindLocal, 1, nullptr, 0);
+    auto* outerCell = static_cast<LSTcellItem*>(LSTnewCellItem(*outer, 1, 1, root));
+    delete root;
+    EXPECT_EQ(outerCell->heldList(), outer);
+    EXPECT_NE(outer->hold(), nullptr);
+    auto* innerCell = static_cast<LSTcellItem*>(LSTnewCellItem(*inner, 1, 1, outerCell));
+    EXPECT_EQ(innerCell->heldList(), inner) << "a nested list is held through its cell";
+    fldvalbuf count;
+    ASSERT_EQ(callListItem(outerCell, 620, {}, count), 1);
+    EXPECT_EQ(count.getLong(), 1);
+
+    // The nested list leaves its cell while held: it stays until the item goes.
+    fldvalbuf other;
+    other.setList(new qlist(LSTstandard), true, false);
+    outer->putColVal(1, 1, other);
+    outer->unloadRow();
+    EXPECT_TRUE(qlist::isValid(inner));
+    delete innerCell;
+    EXPECT_FALSE(qlist::isValid(inner)) << "no cell holds it any more";
+
+    // The variable gets another list: the held one goes with the last item.
+    qlist* replaced = nullptr;
+    variable.value.setList(nestingList(replaced), true, false);
+    EXPECT_TRUE(qlist::isValid(outer));
+    delete outerCell;
+    EXPECT_FALSE(qlist::isValid(outer));
+
+    // A list still in place is let go, not freed.
+    auto* again = NOTnewVariableItem(ctx, REFkindLocal, 1, nullptr, 0);
+    qlist* current = variable.value.getList(false, true, false);
+    auto* cell = LSTnewCellItem(*current, 1, 1, again);
+    delete again;
+    auto* nested = LSTnewCellItem(*replaced, 1, 1, cell);
+    EXPECT_NE(replaced->hold(), nullptr);
+    delete nested;
+    delete cell;
+    EXPECT_TRUE(qlist::isValid(current));
+    EXPECT_TRUE(qlist::isValid(replaced));
+    EXPECT_EQ(replaced->hold(), nullptr);
+    EXPECT_EQ(current->hold(), nullptr);
+}
