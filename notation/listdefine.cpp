@@ -122,6 +122,8 @@ bool defineFromParams(qlist& list, notationparams& params)
         int column = 0;
         if (params.getRef(n, ref) && !ref.isNull() && !REFisFileClassKind(ref.getKind())) {
             ok = list.defineColumn(column, &ref, nullptr, nullptr, nullptr, true) == 0;
+            if (ok)
+                list.setColumnSource(column, &ref, false);
             continue;
         }
         fldvalbuf v;
@@ -129,6 +131,8 @@ bool defineFromParams(qlist& list, notationparams& params)
         const bool fileClass = eachFileClassColumn(LSTN::contextOf(params), v, [&](const FVALREF& c) {
             int added = 0;
             ok = ok && list.defineColumn(added, &c, nullptr, nullptr, nullptr, true) == 0;
+            if (ok)
+                list.setColumnSource(added, &c, false);
         });
         if (fileClass)
             continue;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/calcbuf.h"
 #include "calc/services.h"
 #include "datafile/services.h"
 #include "notation/tests/listfixture.h"
@@ -365,4 +366,86 @@ TEST(ListHolds, CellsHoldTheirListUntilTheyGo)
     EXPECT_TRUE(qlist::isValid(replaced));
     EXPECT_EQ(replaced->hold(), nullptr);
     EXPECT_EQ(current->hold(), nullptr);
+}
+
+// A file class "orders" of three columns, the second unnamed, as the resolver knows it: its
+// columns give the list's columns (626) or the sources of the list's columns (609).
+TEST(ListDefine, FileClassNamesGiveColumnsAndSources)
+{
+    const CALCservices savedCalc = CALCserviceTable();
+    const ROWservices savedRows = ROWserviceTable();
+    CALCservices calc = savedCalc;
+    constexpr int32_t fileKind = 7;
+    calc.resolver.resolveName = [](const RECREF&, const strxxx& name, FVALREF& ref, bool flag, bool) {
+        if (!flag || name.length() != 6)
+            return false;
+        ref.kind = fileKind;
+        ref.number = 0;
+        return true;
+    };
+    calc.resolver.findRefTarget = [](const RECREF&, int32_t kind, bool& owned) -> recdef* {
+        if (kind != fileKind)
+            return nullptr;
+        int error = 0;
+        recdef* def = RECDEFinit(error);
+        const char* names[] = {"code", "", "total"};
+        for (int c = 1; c <= 3; ++c) {
+            RECDEFsetColumnType(*def, c, fftdesc{fftInteger, 0, 0});
+            RECDEFsetColumnName(*def, c, str255(names[c - 1]));
+        }
+        owned = true;
+        return def;
+    };
+    calc.resolver.getRefName = [](const FVALREF& ref, bool, bool, strxxx& out) {
+        out.set(("c" + std::to_string(ref.number)).c_str(), STRtagInternal);
+    };
+    calc.resolver.getRefType = [](const FVALREF&, int32_t& type, int& subtype, int32_t& length) {
+        type = fftInteger;
+        subtype = 0;
+        length = 0;
+        return true;
+    };
+    CALCsetServices(calc);
+    ROWservices rows = savedRows;
+    rows.sources = REFlistSourceServices();
+    ROWsetServices(rows);
+    auto sourceOf = [](qlist& list, int n) {
+        FVALREF* ref = list.getColumnSource(n);
+        const int16_t number = ref && ref->kind == fileKind ? ref->number : -1;
+        delete ref;
+        return number;
+    };
+    {
+        notedList h({"a"});
+        fldvalbuf skipping, extra, result;
+        textValue(skipping, "orders/s");
+        textValue(extra, "extra");
+        ASSERT_EQ(h.call(626, 0, {&skipping, &extra}, result), 1);
+        EXPECT_EQ(result.getBool(), fvbYes);
+        ASSERT_EQ(h.list->colCnt(), 3) << "two named columns of the file class and one more";
+        EXPECT_EQ(sourceOf(*h.list, 1), 1);
+        EXPECT_EQ(sourceOf(*h.list, 2), 3);
+        EXPECT_EQ(sourceOf(*h.list, 3), -1);
+        EXPECT_EQ(h.columnName(3), "extra");
+        fftdesc type;
+        h.list->getColumnType(1, type);
+        EXPECT_EQ(type.type, fftInteger) << "the file class column's type";
+
+        // 609: every column of the file class, in order, as the new sources.
+        h.list->setTableClassName(str255("lib.orders"));
+        fldvalbuf all;
+        textValue(all, "orders");
+        ASSERT_EQ(h.call(609, 0, {&all}, result), 1);
+        EXPECT_EQ(result.getBool(), fvbYes);
+        EXPECT_EQ(sourceOf(*h.list, 1), 1);
+        EXPECT_EQ(sourceOf(*h.list, 2), 2);
+        EXPECT_EQ(sourceOf(*h.list, 3), 3);
+        str255 tableClass;
+        h.list->getTableClassName(tableClass);
+        EXPECT_TRUE(tableClass.isEmpty()) << "the table class is forgotten";
+        ASSERT_EQ(h.call(609, 0, {}, result), 1);
+        EXPECT_EQ(result.getBool(), fvbNo) << "called without parameters";
+    }
+    CALCsetServices(savedCalc);
+    ROWsetServices(savedRows);
 }
