@@ -15,6 +15,16 @@
 // The smart list methods (341 to 354) and row methods (341 to 348, 356 to 363) are answered here
 // for the front list. Calculations given as parameters (searches, totals, filters, sort fields)
 // are evaluated in the calling context with the list's current line on the row.
+//
+// What the layers above answer goes through the notation's services (services.h): a list's table
+// instance gets its ids (20, 28, 40 for names no column has, 60 and above, and the column
+// attributes 911, 912, 949) first; a list defined from a table class gets its instance there;
+// the list property object runs 610 (and every id nobody answered when the list asks for it);
+// cells holding objects pass their ids to the object; the inspector hears of changed column
+// types and visible rows.
+//
+// Files: listitems.cpp (finding lists, the items, the list handler), listdefine.cpp (define
+// methods, row transfers, the property object, column properties), smartitems.cpp (smart lists).
 #pragma once
 
 #include <cstdint>
