@@ -12,28 +12,9 @@
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
-namespace {
+using namespace LSTN;
 
-enum : int {
-    idNumber = 25,
-    idAssign = 9,
-    idMayAssign = 11,
-    idColumnType = 441,
-    idColumnSubtype = 600,
-    idColumnLength = 601,
-    idSourceText = 443,
-    idNewSources = 609,
-    idPropertyObject = 610,
-    idDefine = 626,
-    idDefineFromClass = 628,
-    idDefineFromList = 629,
-    idType = 630,
-    idSubtype = 631,
-    idLength = 632,
-    idRowToVariables = 636,
-    idVariablesToRow = 637,
-    idSourceTextDesign = 1043,
-};
+namespace {
 
 // The column type properties: type (441, 630), subtype (600, 631), length (601, 632).
 bool isTypeProperty(int id)

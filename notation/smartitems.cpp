@@ -20,36 +20,15 @@ namespace {
 
 constexpr const char* tag = "DMLSTN";
 
-enum : int {
-    idValue = 0,
-    idName = 1,
-    idAssign = 9,
-    idMayAssign = 11,
-    idItem = 24,
-    idNumber = 25,
-    idByNumber = 41,
-    idFirst = 42,
-    idNext = 47,
-    idCount = 53,
-    idStatusSelect = 349,
-    idRowGroup = 350,
-    idAddFilter = 351,
-    idRemoveFilters = 352,
-    idReapplyFilters = 353,
-    idFilterGroup = 354,
-    idFilterText = 355,
-    idRowStatus = 356,
-    idRowVisible = 357,
-    idRowVisibleNumber = 358,
-    idRowFilterLevel = 359,
-    idOldContents = 360,
-    idNewContents = 361,
-    idRowInt2 = 362,
-    idRowValue3 = 363,
-    idRowNumber = 622,
-    idRowInt4 = 1128,
-    idRowValue5 = 1129,
-};
+// Commits or undoes (341 to 348) for one partner row or all (0), and shows the result.
+void commitOrUndo(smartlist& p, int id, std::int32_t partnerRow, fldval& result)
+{
+    bool changed = false;
+    p.applyStatusChange(id, changed, partnerRow);
+    if (changed && p.rebuildMap(true) != 0)
+        ERRoutOfMemory(tag, __LINE__);
+    NOTsetBool(result, true);
+}
 
 // The partner row item for a column item below item: item itself when it is one for the row.
 notationitem* rowItemFor(notationitem* item, std::int32_t partnerRow)
@@ -92,14 +71,7 @@ int partnerRowMethod(notationitem* item, qlist& list, std::int32_t partnerRow, i
     case LSTundoDeletes:
     case LSTundoInserts:
     case LSTundoChanges:
-    case LSTundoAll: {
-        bool changed = false;
-        p->applyStatusChange(id, changed, partnerRow);
-        if (changed && p->rebuildMap(true) != 0)
-            ERRoutOfMemory(tag, __LINE__);
-        NOTsetBool(result, true);
-        return 1;
-    }
+    case LSTundoAll: commitOrUndo(*p, id, partnerRow, result); return 1;
     case idRowStatus: {
         const int status = p->rowStatus(0, partnerRow);
         bool found = false;
@@ -372,14 +344,7 @@ int smartMethod(notationitem* item, qlist& list, int id, notationparams& params,
     case LSTundoDeletes:
     case LSTundoInserts:
     case LSTundoChanges:
-    case LSTundoAll: {
-        bool changed = false;
-        p->applyStatusChange(id, changed, 0);
-        if (changed && p->rebuildMap(true) != 0)
-            ERRoutOfMemory(tag, __LINE__);
-        NOTsetBool(result, true);
-        return 1;
-    }
+    case LSTundoAll: commitOrUndo(*p, id, 0, result); return 1;
     case idStatusSelect:
         params.get(1, p1);
         if (p->selectByStatus(static_cast<int>(p1.getLong())) != 0)
