@@ -807,6 +807,36 @@ void classRecordSeeds(const std::string& folder)
     lib.close();
 }
 
+// Libraries as the library layer writes them: an empty one, and one with classes of several kinds
+// with methods and a password.
+void librarySeeds(const std::string& folder)
+{
+    writer put(folder, "library");
+    for (int variant = 0; variant < 2; ++variant) {
+        const std::string path = FUZZfolder() + "/SEED" + std::to_string(variant) + ".LIB";
+        std::filesystem::remove(path);
+        {
+            tqappfile lib;
+            LIBopenArgs args;
+            args.create = true;
+            bool converted = false;
+            if (lib.open(str255(path.c_str(), STRtagOs), FILEfolder(), args, converted) != 0)
+                return;
+            if (variant == 1) {
+                for (int kind : {1, 2, 7}) {
+                    int32_t number = 0;
+                    lib.createClass(str255(("Class" + std::to_string(kind)).c_str(), STRtagInternal), kind, number);
+                }
+                lib.setPasswordName(1, str255("SECRET", STRtagInternal));
+            }
+            lib.close();
+        }
+        std::ifstream in(path, std::ios::binary);
+        put(bytes(std::istreambuf_iterator<char>(in), {}));
+        std::filesystem::remove(path);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -833,5 +863,6 @@ int main(int argc, char** argv)
     dataFileSeeds(folder);
     classRecordSeeds(folder);
     bindiffSeeds(folder);
+    librarySeeds(folder);
     return 0;
 }
