@@ -56,6 +56,8 @@ crb* LIBunpackRecord(const unsigned char* bytes, int32_t length, int& error)
         error = LIBerrNoMemory;
         return nullptr;
     }
+    // Class records are the library's own: lists in their slots keep their smart list filters.
+    record->setTrustedSource(true);
     if (length > 0)
         record->setRowBytes(bytes, length);
     return record;

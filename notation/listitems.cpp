@@ -1,17 +1,22 @@
 // The notation of lists: see listitems.h.
 #include "notation/listitems.h"
+#include "notation/listinternal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
 #include "calc/calcbuf.h"
+#include "calc/listhold.h"
+#include "calc/services.h"
 #include "calc/tokenizer.h"
 #include "calc/valueref.h"
 #include "core/errors.h"
 #include "notation/names.h"
 #include "notation/params.h"
+#include "notation/services.h"
 #include "notation/stepitems.h"
 #include "notation/tokenwriter.h"
 #include "rows/keydesc.h"
@@ -25,58 +30,9 @@ namespace {
 
 constexpr const char* tag = "DMLSTN";
 
-// Ids of the list notation.
-enum : int {
-    idValue = 0,
-    idName = 1,
-    idAssign = 9,
-    idMayAssign = 11,
-    idItem = 24,
-    idNumber = 25,
-    idByName = 40,
-    idByNumber = 41,
-    idFirst = 42,
-    idAdd = 44,
-    idAddBefore = 45,
-    idAddAfter = 46,
-    idNext = 47,
-    idRemove = 49,
-    idCount = 53,
-    idSelected = 507,
-    idSmart = 340,
-    idStatusSelect = 349,
-    idAddFilter = 351,
-    idRemoveFilters = 352,
-    idReapplyFilters = 353,
-    idRowStatus = 356,
-    idRowVisible = 357,
-    idRowVisibleNumber = 358,
-    idRowFilterLevel = 359,
-    idOldContents = 360,
-    idNewContents = 361,
-    idRowInt2 = 362,
-    idRowValue3 = 363,
-    idRowInt4 = 1128,
-    idRowValue5 = 1129,
-    idRowCount = 620,
-    idMaxRows = 621,
-    idCurRow = 622,
-    idColCount = 623,
-    idColumns = 624,
-    idNotStandard = 625,
-    idClear = 627,
-    idSearch = 633,
-    idSort = 634,
-    idMerge = 635,
-    idTotal = 615,
-    idAverage = 616,
-    idMinimum = 617,
-    idMaximum = 618,
-    idRemoveDuplicates = 639,
-    idListTotal = 1099,
-    constAllSelected = 1065,
-    constAllUnselected = 1066,
-};
+}  // namespace
+
+namespace LSTN {
 
 static_assert(std::is_trivially_copyable_v<RECREF>, "a filter keeps its context as bytes");
 
@@ -162,6 +118,12 @@ bool calculationParam(const notationparams& params, int n, qlist::rowTest& out, 
     out = calculationTest(contextOf(params), kind, tokens.data(), tokens.length());
     return true;
 }
+
+}  // namespace LSTN
+
+using namespace LSTN;
+
+namespace {
 
 // ---- finding the list of an item ------------------------------------------------------------------------
 
@@ -373,8 +335,17 @@ std::int32_t removeDuplicates(qlist& list, int column, bool sortFirst, bool uppe
 int LSTcolumnItem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     qlist* list = LSTlistOfItem(this, m1 == idAssign);
-    if (!list || column_ < 1 || column_ > list->colCnt() || m3 != 0 || (m1 != 0 && m2 != 0 && m2 != idAssign))
+    if (!list || column_ < 1 || column_ > list->colCnt() || m3 != 0 ||
+        (m1 != 0 && m2 != 0 && m2 != idAssign && m2 != idMayAssign))
         return notationitem::callMethod(m1, m2, m3, params, result);
+    if (columnProperty(*this, *list, m1, m2, params, result))
+        return 1;
+    if (m2 == idMayAssign) {
+        if (m1 != idName)
+            return notationitem::callMethod(m1, m2, m3, params, result);
+        result.setLong(1);
+        return 1;
+    }
     fldvalbuf p1;
     switch (m1) {
     case idValue:
@@ -511,9 +482,146 @@ int LSTrowItem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
 
 // ---- the cell item -------------------------------------------------------------------------------------------------
 
+namespace {
+
+// A hold on a list nested in a cell of another list: besides what every hold keeps, the cells
+// (column, row) that lead to it from the variable, with the rows as they were when it was taken.
+struct pathHold : LSThold {
+    std::vector<std::pair<int16_t, int32_t>> cells;
+};
+
+// The list the variable's cells lead to; stopAbove leaves the last cell out (the list that holds
+// it). Null when a step finds none.
+qlist* followCells(const FVALREF& ref, const std::vector<std::pair<int16_t, int32_t>>& cells, bool stopAbove)
+{
+    const CALCdata& data = CALCdataOps();
+    if (!data.read)
+        return nullptr;
+    fldvalbuf v;
+    data.read(ref.context.getTransaction(), ref, v);
+    qlist* list = v.type() == fftList ? v.getList(false, true, false) : nullptr;
+    const std::size_t steps = stopAbove && !cells.empty() ? cells.size() - 1 : cells.size();
+    for (std::size_t i = 0; list && i < steps; ++i) {
+        fldval* cell = list->getColValRef(rowOf(*list, cells[i].second), cells[i].first, false);
+        list = cell && cell->type() == fftList ? cell->getList(false, true, false) : nullptr;
+    }
+    return list;
+}
+
+// Whether a list still lies in the column of some row of the list above it: a nested list that
+// does not is no longer owned by any cell.
+bool stillInPlace(pathHold& h)
+{
+    qlist* above = followCells(h.ref, h.cells, true);
+    if (!above || h.cells.empty())
+        return true;  // nothing to tell by: keep it rather than free what a cell may hold
+    const int column = h.cells.back().first;
+    for (std::int32_t r = 1; r <= (above->isRow() ? 1 : above->rowCount()); ++r) {
+        fldval* cell = above->getColValRef(r, column, false);
+        if (cell && cell->type() == fftList && cell->getList(false, true, false) == h.list)
+            return true;
+    }
+    return false;
+}
+
+void releaseHold(void*& holdPointer)
+{
+    auto* h = static_cast<LSThold*>(holdPointer);
+    holdPointer = nullptr;
+    if (!h)
+        return;
+    if (h->depth == 0 || h->useCount >= 2) {
+        h->release();
+        return;
+    }
+    auto* ph = static_cast<pathHold*>(h);
+    const bool alive = qlist::isValid(ph->list) && ph->list->serial() == ph->serial;
+    if (alive)
+        ph->list->setHold(nullptr);
+    if (alive && !stillInPlace(*ph))
+        delete ph->list;
+    delete ph;
+}
+
+// Takes a hold on the list that holds the cell, reached from the variable at the top of the
+// chain; none when the top item names no variable.
+void* takeHold(notationitem* cell, qlist* list)
+{
+    std::vector<std::pair<int16_t, int32_t>> cells;
+    notationitem* at = cell->parent();
+    while (at && isListItem(at)) {
+        if (auto* c = dynamic_cast<LSTcellItem*>(at))
+            cells.emplace_back(c->column(), c->row());
+        at = at->parent();
+    }
+    RECREF ctx;
+    int32_t kind = 0;
+    int16_t number = 0;
+    if (!list || !at || !at->getVariableRef(false, false, false, ctx, kind, number))
+        return nullptr;
+    FVALREF ref(kind, number);
+    ref.context = ctx;
+    if (cells.empty()) {
+        bool created = false;
+        LSTholdHandle handle;
+        if (!LSTholdByRef(ref, created, handle))
+            return nullptr;
+        if (handle.list != list) {
+            handle.drop();
+            return nullptr;
+        }
+        return handle.hold;
+    }
+    std::reverse(cells.begin(), cells.end());
+    if (auto* existing = static_cast<LSThold*>(list->hold())) {
+        ++existing->useCount;
+        return existing;
+    }
+    auto* h = new pathHold;
+    h->useCount = 1;
+    h->list = list;
+    h->serial = list->serial();
+    h->ref.copy(ref);
+    h->depth = static_cast<int16_t>(cells.size());
+    // The rows as they are now: the current line may move before the hold goes.
+    qlist* level = followCells(ref, {}, false);
+    for (auto& c : cells) {
+        if (!level)
+            break;
+        c.second = rowOf(*level, c.second);
+        fldval* v = level->getColValRef(c.second, c.first, false);
+        level = v && v->type() == fftList ? v->getList(false, true, false) : nullptr;
+    }
+    h->cells = std::move(cells);
+    list->setHold(h);
+    return h;
+}
+
+}  // namespace
+
 LSTcellItem::LSTcellItem(int16_t column, int32_t row, notationitem* parent)
     : notationitem(LSTcellItemId, parent, LSTcellItemId), column_(column), row_(row)
-{}
+{
+    if (parent)
+        refreshHold();
+}
+
+LSTcellItem::~LSTcellItem() { releaseHold(hold_); }
+
+qlist* LSTcellItem::heldList() const
+{
+    auto* h = static_cast<LSThold*>(hold_);
+    return h && qlist::isValid(h->list) && h->list->serial() == h->serial ? h->list : nullptr;
+}
+
+void LSTcellItem::refreshHold()
+{
+    qlist* list = LSTlistOfItem(this, false);
+    if (list && list == heldList())
+        return;
+    releaseHold(hold_);
+    hold_ = takeHold(this, list);
+}
 
 notationitem* LSTcellItem::duplicate(uint32_t* serialOut)
 {
@@ -537,8 +645,45 @@ bool LSTcellItem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buff
     return column.writeTokens(ctx, capacity, buffer, used);
 }
 
+namespace {
+
+// The object reference methods of a cell: 1078 deletes the object its reference names (the cell
+// then holds an empty reference), 1082 a new reference to the same object, 1083 whether the cell
+// holds a reference. False for other ids and other cells.
+bool objectRefMethod(qlist& list, std::int32_t row, int column, fldval& cell, int id, fldval& result)
+{
+    if (id == 1083) {
+        NOTsetBool(result, cell.type() == fftObjRef);
+        return true;
+    }
+    if ((id != 1078 && id != 1082) || cell.type() != fftObjRef)
+        return false;
+    if (id == 1082) {
+        result.assign(cell);
+        result.makeOwnCopy();
+        return true;
+    }
+    // The object layer knows who else holds the object: it deletes it.
+    const auto& call = NOTserviceTable().objectCall;
+    objinst* object = cell.getObjectInst();
+    if (object && call) {
+        notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
+        fldvalbuf ignored;
+        call(object, id, 0, 0, none, ignored);
+    }
+    fldvalbuf empty;
+    empty.setEmpty(fftObjRef, 0);
+    list.putColVal(row, column, empty);
+    result.setLong(1);
+    return true;
+}
+
+}  // namespace
+
 int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
+    if (!hold_)
+        refreshHold();
     qlist* list = LSTlistOfItem(this, m1 == idAssign);
     const std::int32_t row = list ? rowOf(*list, row_) : 0;
     const bool inside =
@@ -587,17 +732,52 @@ int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         aggregate(*list, column_, m1, params.count() >= 1 && p1.getBool() == fvbYes, result);
         return 1;
     }
-    // Anything else goes by what the cell holds: a list answers as a list.
-    if (inside) {
-        fldval* v = list->getColValRef(row, column_, false);
-        if (v && v->type() == fftList)
-            if (qlist* nested = v->getList(false, true, false))
-                return LSTlistAttribute(this, *nested, m1, m2, m3, params, result);
-        if (v && v->type() == fftItemRef)
-            if (notationitem* target = v->getItemRef(false, true))
-                return target->callMethod(m1, m2, m3, params, result);
-    }
+    // Anything else goes by what the cell holds.
+    fldval* v = inside ? list->getColValRef(row, column_, false) : nullptr;
+    if (v && m3 == 0 && m2 == 0 && objectRefMethod(*list, row, column_, *v, m1, result))
+        return 1;
+    const NOTservices& s = NOTserviceTable();
+    if (v && v->type() == fftList)
+        if (qlist* nested = v->getList(false, true, false)) {
+            if (nested->getOwner() && s.tableInstanceOf)
+                s.tableInstanceOf(*nested, this);
+            return LSTlistAttribute(this, *nested, m1, m2, m3, params, result);
+        }
+    if (v && v->type() == fftItemRef)
+        if (notationitem* target = v->getItemRef(false, true))
+            return target->callMethod(m1, m2, m3, params, result);
+    if (v && (v->type() == fftObject || v->type() == fftObjRef) && s.objectCall)
+        if (objinst* object = v->getObjectInst(); object && s.objectCall(object, m1, m2, m3, params, result))
+            return 1;
     return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+bool LSTcellItem::getObjectRef(void** instance, CLASSREF* cls, bool flag)
+{
+    qlist* list = LSTlistOfItem(this, false);
+    const std::int32_t row = list ? rowOf(*list, row_) : 0;
+    fldval* v =
+        list && column_ >= 1 && column_ <= list->colCnt() && row >= 1 && row <= (list->isRow() ? 1 : list->rowCount())
+            ? list->getColValRef(row, column_, false)
+            : nullptr;
+    if (!v)
+        return false;
+    if (v->type() == fftItemRef) {
+        notationitem* target = v->getItemRef(false, true);
+        return target && target->getObjectRef(instance, cls, flag);
+    }
+    qlist* nested = v->type() == fftList ? v->getList(false, true, false) : nullptr;
+    objinst* object = v->type() == fftObject || v->type() == fftObjRef ? v->getObjectInst() : nullptr;
+    if (!instance)
+        return object || (nested && nested->getOwner());
+    const NOTservices& s = NOTserviceTable();
+    void* found = nullptr;
+    if (nested && nested->getOwner() && s.tableInstanceOf)
+        found = s.tableInstanceOf(*nested, this);
+    else if (object && s.objectInstanceOf)
+        found = s.objectInstanceOf(object, this);
+    *instance = found;
+    return found != nullptr;
 }
 
 // ---- the list's properties and methods -----------------------------------------------------------------------------
@@ -786,178 +966,10 @@ int columnsGroup(notationitem* item, qlist& list, int member, notationparams& pa
     }
 }
 
-// The smart list's list methods (341 to 354); 1 when answered.
-int smartMethod(notationitem* item, qlist& list, int id, notationparams& params, fldval& result)
-{
-    smartlist* p = list.partner();
-    if (!p)
-        return 0;
-    fldvalbuf p1;
-    switch (id) {
-    case LSTcommitDeletes:
-    case LSTcommitInserts:
-    case LSTcommitChanges:
-    case LSTcommitAll:
-    case LSTundoDeletes:
-    case LSTundoInserts:
-    case LSTundoChanges:
-    case LSTundoAll: {
-        bool changed = false;
-        p->applyStatusChange(id, changed, 0);
-        if (changed && p->rebuildMap(true) != 0)
-            ERRoutOfMemory(tag, __LINE__);
-        NOTsetBool(result, true);
-        return 1;
-    }
-    case idStatusSelect:
-        params.get(1, p1);
-        if (p->selectByStatus(static_cast<int>(p1.getLong())) != 0)
-            ERRoutOfMemory(tag, __LINE__);
-        NOTsetBool(result, true);
-        return 1;
-    case idAddFilter: {
-        handle tokens;
-        int kind = 0;
-        qlist::rowTest test;
-        LSTfilter filter;
-        if (!calculationParam(params, 1, test, tokens, kind) || p->filterCount() >= LSTmaxFilters) {
-            result.setLong(0);
-            return 1;
-        }
-        const RECREF& ctx = contextOf(params);
-        filter.context.assign(reinterpret_cast<const unsigned char*>(&ctx),
-                              reinterpret_cast<const unsigned char*>(&ctx) + sizeof ctx);
-        filter.kind = static_cast<int16_t>(kind);
-        filter.tokens.assign(tokens.data(), tokens.data() + tokens.length());
-        const int level = p->addFilter(std::move(filter));
-        std::int32_t hidden = 0;
-        const int e = level ? p->applyFilter(level, test, hidden) : 1;
-        result.setLong(e == 0 ? hidden : 0);
-        return 1;
-    }
-    case idRemoveFilters: {
-        int level = p->filterCount() - 1;
-        if (params.count() >= 1) {
-            params.get(1, p1);
-            level = static_cast<int>(p1.getLong());
-        }
-        const std::int32_t shown = p->removeFiltersAbove(level);
-        if (shown < 0)
-            NOTsetBool(result, false);
-        else
-            result.setLong(shown);
-        return 1;
-    }
-    case idReapplyFilters: {
-        const std::int32_t hidden = p->reapplyFilters([](const LSTfilter& f) {
-            RECREF ctx;
-            if (f.context.size() == sizeof ctx)
-                std::memcpy(static_cast<void*>(&ctx), f.context.data(), sizeof ctx);
-            return calculationTest(ctx, f.kind, f.tokens.data(), static_cast<std::int32_t>(f.tokens.size()));
-        });
-        result.setLong(hidden < 0 ? 0 : hidden);
-        return 1;
-    }
-    default: (void)item; return 0;
-    }
-}
-
-// The smart list's row methods for a visible row; 1 when answered.
-int smartRowMethod(qlist& list, std::int32_t row, int id, int op, notationparams& params, fldval& result)
-{
-    smartlist* p = list.partner();
-    if (!p || row < 1 || row > list.rowCount())
-        return 0;
-    const std::int32_t partnerRow = p->mapRow(row);
-    fldvalbuf p1;
-    switch (id) {
-    case LSTcommitDeletes:
-    case LSTcommitInserts:
-    case LSTcommitChanges:
-    case LSTcommitAll:
-    case LSTundoDeletes:
-    case LSTundoInserts:
-    case LSTundoChanges:
-    case LSTundoAll: {
-        bool changed = false;
-        p->applyStatusChange(id, changed, partnerRow);
-        if (changed && p->rebuildMap(true) != 0)
-            ERRoutOfMemory(tag, __LINE__);
-        NOTsetBool(result, true);
-        return 1;
-    }
-    case idRowStatus: {
-        const int status = p->rowStatus(0, partnerRow);
-        bool found = false;
-        for (int c = 720; c <= 724 && !found; ++c) {
-            bool ok = false;
-            fldvalbuf k;
-            k.setConst(static_cast<int16_t>(c));
-            if (k.getConstValue(720, 724, ok) == status && ok) {
-                result.setConst(static_cast<int16_t>(c));
-                found = true;
-            }
-        }
-        if (!found)
-            result.setLong(status);
-        return 1;
-    }
-    case idRowVisible:
-        if (op == idAssign) {
-            params.get(1, p1);
-            if (p1.getBool() == fvbYes)
-                p->showRow(partnerRow, true);
-            else
-                p->hideRow(row, partnerRow, 0, true);
-            NOTsetBool(result, true);
-        } else if (op == idMayAssign) {
-            result.setLong(1);
-        } else {
-            NOTsetBool(result, p->isVisible(partnerRow));
-        }
-        return 1;
-    case idRowVisibleNumber: result.setLong(p->findVisible(partnerRow, false)); return 1;
-    case idOldContents:
-    case idNewContents: {
-        // A one-row list with the list's columns, filled from the row.
-        auto* copy = new qlist(LSTstandard);
-        if (list.definition())
-            copy->setRecordDefinition(list.definition(), false, true);
-        copy->setIsRow(true);
-        for (int c = 1; c <= list.colCnt(); ++c) {
-            fldvalbuf v;
-            p->rowValue(id == idOldContents, 0, partnerRow, c, v);
-            copy->putColVal(1, c, v);
-        }
-        copy->unloadRow();
-        result.setList(copy, true, true);
-        return 1;
-    }
-    case idRowFilterLevel: result.setLong(p->statusFlags(partnerRow) & LSTstatusLevel); return 1;
-    case idRowInt2:
-    case idRowValue3:
-    case idRowInt4:
-    case idRowValue5: {
-        const int column = id == idRowInt2 ? 2 : id == idRowValue3 ? 3 : id == idRowInt4 ? 4 : 5;
-        if (op == idAssign) {
-            params.get(1, p1);
-            NOTsetBool(result, p->setStatusValue(partnerRow, column, p1) == 0);
-        } else if (op == idMayAssign) {
-            result.setLong(1);
-        } else {
-            p->getStatusValue(partnerRow, column, result);
-        }
-        return 1;
-    }
-    default: return 0;
-    }
-}
-
 }  // namespace
 
 int LSTrowMethod(notationitem* item, qlist& list, int32_t row, int m1, int m2, notationparams& params, fldval& result)
 {
-    (void)item;
     const std::int32_t r = rowOf(list, row);
     if (r < 1 || r > (list.isRow() ? 1 : list.rowCount()))
         return 0;
@@ -988,13 +1000,28 @@ int LSTrowMethod(notationitem* item, qlist& list, int32_t row, int m1, int m2, n
             return 0;
         NOTsetBool(result, list.blankRow(1) == 0);
         return 1;
-    default: return smartRowMethod(list, r, m1, m2, params, result);
+    case 636:
+    case 637:
+    case 610:
+        if (m2 != 0)
+            return 0;
+        return m1 == 610 ? propertyObjectCall(list, r, m1, params, result) : rowTransfer(list, r, m1, params, result);
+    default:
+        if (smartRowMethod(item, list, r, m1, m2, params, result))
+            return 1;
+        // Ids nobody answered go to the list property object when the list asks for it.
+        return m2 == 0 ? propertyObjectCall(list, r, m1, params, result) : 0;
     }
 }
 
 int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m3 != 0)
+        return 0;
+    // An attached table instance answers first for its own ids (and alone for 20 and 28).
+    if ((m1 >= 60 || m1 == 20 || m1 == 28) && tableInstanceCall(list, 0, m1, m2, m3, params, result))
+        return 1;
+    if (m1 == 20 || m1 == 28)
         return 0;
     const bool isList = !list.isRow();
     fldvalbuf p1, p2, p3;
@@ -1024,6 +1051,8 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
     }
     if (m1 == idColumns && m2 != 0)
         return columnsGroup(item, list, m2, params, result);
+    if ((m1 == idRowGroup || m1 == idFilterGroup) && m2 != 0)
+        return smartGroup(item, list, m1, m2, params, result);
     if (m2 != 0)
         return 0;
     switch (m1) {
@@ -1060,10 +1089,14 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
             }
         }
         if (column < 1 || column > 400)
-            return 0;
+            return tableInstanceCall(list, 0, m1, m2, m3, params, result) ? 1 : 0;
         itemRef(result, LSTnewCellItem(list, static_cast<int16_t>(column), row, item));
         return 1;
     }
+    case idNewSources:
+    case idDefine:
+    case idDefineFromClass:
+    case idDefineFromList: return defineMethod(item, list, m1, params, result);
     case idByNumber:
         params.get(1, p1);
         if (isList) {

@@ -15,6 +15,16 @@
 // The smart list methods (341 to 354) and row methods (341 to 348, 356 to 363) are answered here
 // for the front list. Calculations given as parameters (searches, totals, filters, sort fields)
 // are evaluated in the calling context with the list's current line on the row.
+//
+// What the layers above answer goes through the notation's services (services.h): a list's table
+// instance gets its ids (20, 28, 40 for names no column has, 60 and above, and the column
+// attributes 911, 912, 949) first; a list defined from a table class gets its instance there;
+// the list property object runs 610 (and every id nobody answered when the list asks for it);
+// cells holding objects pass their ids to the object; the inspector hears of changed column
+// types and visible rows.
+//
+// Files: listitems.cpp (finding lists, the items, the list handler), listdefine.cpp (define
+// methods, row transfers, the property object, column properties), smartitems.cpp (smart lists).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +49,9 @@ public:
     // byNumber: made from a number (its number then stays when the column moves).
     LSTcolumnItem(int16_t column, notationitem* parent, bool byNumber = true);
     int16_t column() const { return column_; }
+    // Made from a number: the item keeps its number when its column moves (else it follows).
+    bool byNumber() const { return byNumber_ != 0; }
+    void setColumn(int16_t column) { column_ = column; }
 
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
@@ -66,20 +79,75 @@ private:
     int32_t row_;
 };
 
+// A cell keeps a hold on the list that holds it (found at first use, and again by refresh), so
+// that the list outlives a change of its variable while the item is in use.
 class LSTcellItem : public notationitem {
 public:
     LSTcellItem(int16_t column, int32_t row, notationitem* parent);
+    ~LSTcellItem() override;
     int16_t column() const { return column_; }
     int32_t row() const { return row_; }
+    // The list the hold pins (null when none), and taking the hold again from the chain.
+    qlist* heldList() const;
+    void refreshHold();
 
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    // The instance behind the cell: a table instance of a list it holds, the instance of an
+    // object it holds, or what an item it references answers.
+    bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
 
 private:
     int16_t column_;
     int32_t row_;
+    void* hold_ = nullptr;
+};
+
+// The smart list's items. A partner row (kind 64) answers the row methods of its row, hidden or
+// not; a column of a partner row's old or current contents (65) answers that cell's value, name
+// and type; a filter level (66) answers its level and its calculation's text (355). They find
+// their list above them like the other list items.
+inline constexpr int LSTsmartRowKind = 64;
+inline constexpr int LSTsmartColumnKind = 65;
+inline constexpr int LSTfilterKind = 66;
+
+class LSTsmartRowItem : public notationitem {
+public:
+    LSTsmartRowItem(int32_t partnerRow, notationitem* parent);
+    int32_t row() const { return row_; }
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+
+private:
+    int32_t row_;
+};
+
+class LSTsmartColumnItem : public notationitem {
+public:
+    LSTsmartColumnItem(bool old, int16_t column, int32_t partnerRow, notationitem* parent);
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+
+private:
+    bool old_;
+    int16_t column_;
+    int32_t row_;
+};
+
+class LSTfilterItem : public notationitem {
+public:
+    LSTfilterItem(int level, notationitem* parent);
+    int level() const { return level_; }
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+
+private:
+    int level_;
 };
 
 // A new cell item of a list below parent (a clone of it is taken): for a list that is no row, a

@@ -46,6 +46,7 @@ class strxxx;
 class tqappfile;
 struct RECREF;
 struct CLASSREF;
+struct FVALREF;
 
 struct NOTservices {
     // ---- the root item and object members
@@ -208,6 +209,30 @@ struct NOTservices {
     std::function<bool(const CLASSREF& cls, notationparams& params, fldval& result)> findInClass;
     std::function<void(tqappfile* library)> rebuildComponentStore;
     std::function<int(const CLASSREF& cls)> recompileClass;
+    // ---- lists (listitems.h): table instances (the SQL layer), objects held in cells, the
+    // property inspector. Empty: a list's table instance answers nothing, no list is defined from
+    // a table class, cells stand for no instance and the inspector is not told.
+    // A call answered by the table instance attached to a list: a list attribute (column 0) or a
+    // column attribute (911, 912, 949 of column > 0); false when it does not answer.
+    std::function<bool(void* instance, qlist& list, int column, int m1, int m2, int m3, notationparams& params,
+                       fldval& result)>
+        tableInstanceCall;
+    // Defines the list as a standard list from a table, schema or query class (classParam: its
+    // name, with an optional library part, or an item reference to it) and attaches a new table
+    // instance of it, constructed with the parameters from first on. False when it cannot.
+    std::function<bool(qlist& list, const RECREF& ctx, fldval& classParam, notationparams& params, int first)>
+        defineFromTableClass;
+    // The instance behind a list's table instance or an object a cell holds, constructed first
+    // when it is not yet, with parent as its notation parent; null when none.
+    std::function<void*(qlist& list, notationitem* parent)> tableInstanceOf;
+    std::function<void*(objinst* object, notationitem* parent)> objectInstanceOf;
+    // The property inspector: a property of the inspected object changed, so that it redraws it.
+    std::function<void(int id, bool flag)> propertyChanged;
+    // Whether the design environment's refresh is switched off (the inspector is then not told).
+    std::function<bool()> refreshOff;
+    // A column source's text with the design environment's prefix for numbered variables of the
+    // current library (property 1043); empty: the plain name.
+    std::function<void(const FVALREF& ref, strxxx& out)> designRefText;
 };
 
 void NOTsetServices(NOTservices s);

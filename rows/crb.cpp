@@ -1049,6 +1049,7 @@ int crb::copyFrom(const crb& source, bool withValues)
     release();
     bufferMode_ = source.bufferMode_;
     calcColumns_ = source.calcColumns_;
+    trusted_ = source.trusted_;
     loc_ = source.loc_;
     if (source.def_ && source.ownsDef_) {
         int error = 0;
@@ -1106,6 +1107,7 @@ void crb::swap(crb& other)
     other.packRow(true, false);
     std::swap(fileClass_, other.fileClass_);
     std::swap(bufferMode_, other.bufferMode_);
+    std::swap(trusted_, other.trusted_);
     std::swap(loc_, other.loc_);
     std::swap(loaded_, other.loaded_);
     std::swap(hasRecord_, other.hasRecord_);

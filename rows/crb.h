@@ -226,6 +226,11 @@ public:
     dmfileclass* fileClass() const { return fileClass_; }
     void setFileClass(dmfileclass* fc) { fileClass_ = fc; }
     bool calculatedColumns() const { return calcColumns_ != 0; }
+    // The row comes from the program's own stored classes: lists read from it bring their smart
+    // list filters as calculations. Rows from anywhere else (the default) never give code to run.
+    // Copies take it with the row.
+    void setTrustedSource(bool on) { trusted_ = on ? 1 : 0; }
+    bool trustedSource() const { return trusted_ != 0; }
     void setCalculatedColumns(bool on) { calcColumns_ = on ? 1 : 0; }
     bool hasNotNullColumn() const { return hasNotNull_ != 0; }
     // The national table in force: the program's, or a data file's own copy.
@@ -292,4 +297,5 @@ protected:
     std::uint32_t watcherSerial_ = 0;
     std::int16_t watchColumn_ = 0;
     std::uint8_t calcColumns_ = 0;
+    std::uint8_t trusted_ = 0;
 };

@@ -273,6 +273,7 @@ qlist* qlist::qlistFromData(const unsigned char* bytes, std::int32_t length, boo
                             bool trusted)
 {
     auto* list = new qlist(LSTstandard);
+    list->storedTrusted_ = trusted ? 1 : 0;
     list->nameMatch_ = 1;
     error = 0;
     if (refuse) {

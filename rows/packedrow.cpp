@@ -643,7 +643,7 @@ bool unpackFixed(int cls, int code, const unsigned char* p, int subtype, fldval&
 void unpackList(crb& b, void* context, int c, int code, const unsigned char* p, std::int32_t length, fldval& v)
 {
     int error = 0;
-    qlist* list = qlist::qlistFromData(p, length, false, context, error);
+    qlist* list = qlist::qlistFromData(p, length, false, context, error, b.trustedSource());
     if (list && error == 0) {
         if (code == PRcodeRow && !list->isRow())
             list->setIsRow(true);

@@ -1321,6 +1321,14 @@ bool qlist::restoreTableInstance()
     const LSTinstanceServices& is = LSTinstanceServicesGet();
     if (!storedRef_ || !is.fromStoredRef)
         return false;
+    // A class named by bytes from outside is made only when it is allowed for that.
+    if (!storedTrusted_) {
+        str255 name;
+        if (fldval* v = storedRef_->getFieldVal(1, false))
+            v->getChar(name);
+        if (name.isEmpty() || !is.allowedClass || !is.allowedClass(name))
+            return false;
+    }
     storedRef_->packRow(false, false);
     void* instance = is.fromStoredRef(*this, storedRef_->rowBytes(), storedRef_->packedLength());
     if (!instance)

@@ -157,7 +157,8 @@ public:
     void* getOwner() const { return owner_; }
     void setOwner(void* instance);
     // Asks the instance layer to rebuild the table instance from the stored
-    // reference record that was read with the list; false when it cannot.
+    // reference record that was read with the list; false when it cannot. For a list read from
+    // untrusted bytes only a class the instance layer allows is rebuilt.
     bool restoreTableInstance();
     void getTableClassName(strxxx& out) const;
     void setTableClassName(const strxxx& name);
@@ -305,7 +306,8 @@ protected:
     std::int16_t sourceCount_ = 0;
     str255* tableClass_ = nullptr;
     crb* storedRef_ = nullptr;
-    smartlist* partner_ = nullptr;  // a smart list's rows (its kind is then 4)
+    smartlist* partner_ = nullptr;    // a smart list's rows (its kind is then 4)
+    std::uint8_t storedTrusted_ = 0;  // read from trusted bytes (qlistFromData)
 };
 
 // A list that mirrors the rows of a root list (per-row attributes of a field).

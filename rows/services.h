@@ -111,6 +111,9 @@ struct LSTinstanceServices {
     // Rebuilds an instance from a stored reference row; null when it cannot.
     // Only asked for by an explicit call, never while reading bytes.
     std::function<void*(qlist& list, const unsigned char* bytes, std::int32_t length)> fromStoredRef;
+    // Whether a class named by untrusted bytes may be rebuilt as a table instance (the
+    // allow-list); empty: none may.
+    std::function<bool(const strxxx& className)> allowedClass;
 };
 
 // Fields that own follower lists, and the user's break key.

@@ -327,6 +327,7 @@ TEST_F(ClassTable, SystemTableHeadersAreStoredInTheOtherByteOrder)
     // Loaded again: back in memory order.
     lib.dropLibraryClasses();
     ASSERT_EQ(lib.getClassRecord(st, record, false), 0);
+    EXPECT_TRUE(record->trustedSource()) << "lists in class records keep their smart list filters";
     ASSERT_TRUE(LIBreadSlotBytes(*record, LIBslotSystemHeader, got, 24));
     EXPECT_EQ(std::memcmp(got, header, 24), 0);
     lib.releaseClassRecord(st);

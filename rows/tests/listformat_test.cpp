@@ -1,5 +1,6 @@
 // The serialised list: the header, round trips of every kind, row order,
 // sources restored by name, the table class, and blocks from outside.
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -327,6 +328,7 @@ TEST_F(ListFormat, TableClassIsRestoredByNameOnly)
         ++made;
         return nullptr;
     };
+    is.allowedClass = [](const strxxx& name) { return name.length() == 11; };
     setRowServices(&ROWservices::instances, is);
     qlist* l = make(LSTstandard, 1);
     l->setTableClassName(str255("shop.orders"));
@@ -345,6 +347,41 @@ TEST_F(ListFormat, TableClassIsRestoredByNameOnly)
     EXPECT_FALSE(back->restoreTableInstance()) << "only an explicit request asks the instance layer";
     EXPECT_EQ(made, 1);
     delete back;
+    delete l;
+}
+
+// Bytes from outside name the class to make: only a class on the allow-list is made from them;
+// trusted bytes (the program's own classes) need no allow-list.
+TEST_F(ListFormat, UntrustedBytesRestoreOnlyAllowedClasses)
+{
+    std::vector<std::string> made;
+    LSTinstanceServices is;
+    is.fromStoredRef = [&](qlist&, const unsigned char*, std::int32_t) -> void* {
+        made.push_back("made");
+        return nullptr;
+    };
+    setRowServices(&ROWservices::instances, is);
+    qlist* l = make(LSTstandard, 1);
+    l->setTableClassName(str255("shop.orders"));
+    auto b = pack(*l);
+    struct readcase {
+        bool trusted;
+        bool allowListed;
+        std::size_t made;
+    };
+    for (const readcase& c : {readcase{false, false, 0}, readcase{false, true, 1}, readcase{true, false, 1}}) {
+        made.clear();
+        is.allowedClass = nullptr;
+        if (c.allowListed)
+            is.allowedClass = [](const strxxx& name) { return name.length() == 11; };
+        setRowServices(&ROWservices::instances, is);
+        int error = 0;
+        std::unique_ptr<qlist> back(
+            qlist::qlistFromData(b.data(), static_cast<std::int32_t>(b.size()), false, nullptr, error, c.trusted));
+        ASSERT_EQ(error, 0);
+        back->restoreTableInstance();
+        EXPECT_EQ(made.size(), c.made) << "trusted " << c.trusted << ", allow-listed " << c.allowListed;
+    }
     delete l;
 }
 

@@ -415,6 +415,52 @@ TEST_F(SmartList, StoredFormKeepsStatusesAndFilterTexts)
     delete l;
 }
 
+// A smart list stored in a record buffer's column: its filter comes back as a calculation only
+// from a buffer whose row is trusted (the program's own classes), also after copying the buffer.
+TEST_F(SmartList, BuffersOfTrustedRowsReadTheirFiltersAsCalculations)
+{
+    int tokenized = 0;
+    LSTsmartServices s;
+    s.filterText = [](const LSTfilter&, std::string& text) {
+        text = "below 5";
+        return true;
+    };
+    s.tokenizeFilter = [&](void*, const std::string&, LSTfilter& out) {
+        ++tokenized;
+        out.tokens = {5};
+        return true;
+    };
+    setRowServices(&ROWservices::smart, s);
+    qlist* l = make(3);
+    l->partner()->addFilter(filterOf(5));
+    buffer source({{fftList, 0, 0, "rows"}});
+    fldvalbuf v;
+    v.setList(l, true, false);
+    source.b.assignCol(1, v, false, false, false);
+    source.b.packRow(false, true);
+    struct readcase {
+        bool trusted;
+        bool copied;
+    };
+    for (const readcase& c : {readcase{false, false}, readcase{true, false}, readcase{true, true}}) {
+        tokenized = 0;
+        int error = 0;
+        crb row(error);
+        row.setTrustedSource(c.trusted);
+        row.setRowBytes(source.b.rowBytes(), source.b.packedLength());
+        std::unique_ptr<crb> copy(c.copied ? crb::crbCopy(row, error) : nullptr);
+        fldval* held = (copy ? *copy : row).getFieldVal(1, false);
+        ASSERT_NE(held, nullptr);
+        qlist* back = held->getList(false, true, false);
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(back->isSmart());
+        ASSERT_EQ(back->partner()->filterCount(), 1);
+        EXPECT_EQ(tokenized, c.trusted ? 1 : 0) << "trusted " << c.trusted << ", copied " << c.copied;
+        EXPECT_EQ(back->partner()->getFilter(1)->tokens.empty(), !c.trusted);
+    }
+    setRowServices(&ROWservices::smart, LSTsmartServices{});
+}
+
 TEST_F(SmartList, DamagedStoredFormsGiveAnOrdinaryList)
 {
     qlist* l = make(3);
