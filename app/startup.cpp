@@ -26,6 +26,7 @@
 #include "datafile/threadctx.h"
 #include "exec/callvars.h"
 #include "exec/classnames.h"
+#include "exec/compiler.h"
 #include "exec/context.h"
 #include "exec/datacommands.h"
 #include "exec/failures.h"
@@ -815,4 +816,10 @@ void APPregisterLayers()
     // instances, tasks), the debugger and the web client server register theirs when built.
     registerExecution();
     registerTasks();
+
+    // compiler: the text of a method line becomes the line through the method text compiler
+    // (exec), in strict mode in the context of the line's class.
+    EXECservices withCompiler = EXECserviceTable();
+    withCompiler.compiler.textToLines = INSTFMT2textToLines;
+    EXECsetServices(std::move(withCompiler));
 }

@@ -28,12 +28,14 @@
 //   methodcache.h  MCACHE*: the shared cache of parsed methods
 //   methodcachetable.h  methodcachetable: the cache's keyed index; the method line reset
 //   seqlog.h       SEQLOG*: the sequence log of lines run
+//   compiler.h     INSTFMT2*: method text compiled to stored lines
 //
 // Registration happens before other threads start; afterwards the table is only read.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/threadrec.h"
 
@@ -152,12 +154,17 @@ struct EXECexternal {
     // Whether catalogue 1 holds the command (its entries up to the first 0). Empty: every
     // command the command table serves counts as held.
     std::function<bool(uint16_t command)> catalogueHas{};
+    // The number of the external command of a name (upper case); false when none has it.
+    std::function<bool(const strxxx& name, int32_t& number)> findCommand{};
 };
 
 // The class formats' conversion of method text to stored lines: the text of one or more lines
 // into a method line block (its size the used length) of the class. 0, or an error.
 struct EXECcompiler {
     std::function<int(const strxxx& text, const CLASSREF& cls, handle& block)> textToLines{};
+    // The design environment's ordered command list (group markers below 1 are skipped), which
+    // fixes the order in which the compiler tries commands; false when it has none.
+    std::function<bool(std::vector<int>& out)> commandList{};
 };
 
 // Tasks (tasks.h) and what they ask of the layers that show a task's menus and toolbars,
