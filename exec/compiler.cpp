@@ -984,7 +984,8 @@ std::vector<std::pair<std::string, int>> joinedLines(const std::string& text)
         std::string l = trim(raw[i]);
         while (!l.empty() && l.back() == '&') {
             l.pop_back();
-            l = trim(l);
+            while (!l.empty() && uint8_t(l.back()) <= 32)
+                l.pop_back();
             if (i + 1 >= raw.size())
                 break;
             l += ' ' + trim(raw[++i]);

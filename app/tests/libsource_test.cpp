@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "app/startup.h"
+#include "calc/evaluator.h"
 #include "core/errors.h"
 #include "core/file.h"
 #include "core/locale.h"
@@ -21,6 +22,7 @@
 #include "exec/lineedit.h"
 #include "exec/methodblock.h"
 #include "exec/methodcall.h"
+#include "library/classref.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -86,20 +88,20 @@ description Counts things
 startup
 taskvar tCount integer
 instancevar iSeen number
-classvar cName character 30
+classvar cCount integer
 method $construct
 local lStep integer
   ; start at zero
-  Calculate tCount as 0
+  Calculate cCount as 0
   Calculate lStep as 2
   If lStep > 1
-    Calculate tCount as tCount + &
+    Calculate cCount as cCount + &
        lStep
   End If
 method $add
 parameter pBy integer
-  Calculate tCount as tCount + pBy
-  Quit method tCount
+  Calculate iSeen as cCount + pBy
+  Quit method iSeen
 )";
 
 const char* const itemsSource = R"(class Items
@@ -201,7 +203,7 @@ TEST_F(LibrarySources, TheLibraryHoldsEveryClassVariableAndLine)
 
     EXPECT_EQ(variableNames(lib, counter, REFkindTaskVar), std::vector<std::string>{"tCount"});
     EXPECT_EQ(variableNames(lib, counter, REFkindInstanceVar), std::vector<std::string>{"iSeen"});
-    EXPECT_EQ(variableNames(lib, counter, REFkindClassVar), std::vector<std::string>{"cName"});
+    EXPECT_EQ(variableNames(lib, counter, REFkindClassVar), std::vector<std::string>{"cCount"});
     recdef* columns = LIBgetRecordDefinition(&lib, lib.getFileClassNumber(items));
     ASSERT_NE(columns, nullptr);
     ASSERT_EQ(RECDEFcolumnCount(columns), 2);
@@ -214,11 +216,11 @@ TEST_F(LibrarySources, TheLibraryHoldsEveryClassVariableAndLine)
     ASSERT_EQ(methods.size(), 2u);
     EXPECT_EQ(methods[0].name, "$construct");
     EXPECT_EQ(methods[0].lines,
-              (std::vector<std::string>{"; start at zero", "Calculate tCount as 0", "Calculate lStep as 2",
-                                        "If lStep>1", "Calculate tCount as tCount+lStep", "End If"}));
+              (std::vector<std::string>{"; start at zero", "Calculate cCount as 0", "Calculate lStep as 2",
+                                        "If lStep>1", "Calculate cCount as cCount+lStep", "End If"}));
     EXPECT_EQ(methods[0].variables, std::vector<std::string>{"lStep"});
     EXPECT_EQ(methods[1].name, "$add");
-    EXPECT_EQ(methods[1].lines, (std::vector<std::string>{"Calculate tCount as tCount+pBy", "Quit method tCount"}));
+    EXPECT_EQ(methods[1].lines, (std::vector<std::string>{"Calculate iSeen as cCount+pBy", "Quit method iSeen"}));
     EXPECT_EQ(methods[1].variables, std::vector<std::string>{"pBy"});
     lib.close();
 }
@@ -282,9 +284,9 @@ TEST_F(LibrarySources, HostileBytesAreErrors)
     std::string nul = "class A\nkind code\nmethod $m\n  Calculate #1 as 1";
     nul += '\0';
     nul += "\n";
-    std::string junk(20000, '&');
-    const std::string sources[] = {nul, "class A\nkind code\nmethod $m\n  " + junk + "\n",
-                                   std::string("class \xff\xfe\nkind code\n"), std::string(5000, '\n')};
+    std::string open(20000, '(');
+    const std::string sources[] = {nul, "class A\nkind code\nmethod $m\n  Calculate #1 as " + open + "\n",
+                                   std::string(5000, '\n'), std::string("\x01\x02\xff\n\x7f\n", 6)};
     for (const std::string& s : sources) {
         fs::remove_all(root / "src");
         fs::create_directories(root / "src");
