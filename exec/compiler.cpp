@@ -50,10 +50,13 @@ std::string loadText(int n)
     return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
 }
 
-std::string head(const std::string& s)
+// A name or label text up to its "~".
+std::string head(int n)
 {
-    size_t t = s.find('~');
-    return t == std::string::npos ? s : s.substr(0, t);
+    std::string s;
+    if (n > 0)
+        SEQtextHead(n, s);
+    return s;
 }
 
 std::string upper(std::string s)
@@ -324,7 +327,7 @@ const nameTables& tables()
         if (!INSTFMT2isTextCommand(c))
             continue;
         nameEntry& e = held->entries[size_t(c)];
-        e.name = head(loadText(describe(c).nameText));
+        e.name = head(describe(c).nameText);
         e.words = nameWordList(e.name);
         if (!e.name.empty())
             e.letter = CHRSETupperChar(uint8_t(e.name[0]), STRtagInternal);
@@ -516,8 +519,7 @@ bool matcher::parseOptions(const std::string& text, effect& out)
             continue;
         int found = -1;
         for (int k = 0; k < 14 && found < 0; ++k)
-            if (d.optionTexts[k] > 0 &&
-                INSTFMT2wordsEqual(item, INSTFMT2dropAccelerators(head(loadText(d.optionTexts[k])))))
+            if (d.optionTexts[k] > 0 && INSTFMT2wordsEqual(item, INSTFMT2dropAccelerators(head(d.optionTexts[k]))))
                 found = k;
         if (found < 0)
             return false;
@@ -789,9 +791,12 @@ int applyParse(const RECREF& ctx, const descriptor& d, const std::vector<effect>
 {
     out.clear();
     out.setCommand(uint16_t(d.command));
+    uint32_t options = 0;
+    for (const effect& f : parse)
+        options |= f.options;
+    if (options)
+        out.setOptions(options);
     for (const effect& f : parse) {
-        if (f.options)
-            out.setOptions(out.hasOption(1) | (out.hasOption(2) << 1) | f.options);
         if (f.choice)
             out.setNumberA(f.choice);
         if (f.hasCalc)
@@ -825,8 +830,7 @@ int applyParse(const RECREF& ctx, const descriptor& d, const std::vector<effect>
                 out.setNumberATokens(f.numberKind, t, int32_t(f.numberTokens.size()));
         }
         if (f.assignedKind) {
-            bool owned = false;
-            (void)owned;
+            // The assigned variable keeps the calculation as its stored one.
             if (recdef* def = VARTgetGroupDef(ctx.getContext(), ctx, f.assignedKind))
                 if (f.assignedNumber <= RECDEFcolumnCount(def))
                     RECDEFsetColumnData(*def, f.assignedNumber, reinterpret_cast<const uint8_t*>(f.calc.data()),
@@ -1007,6 +1011,10 @@ struct methodContext {
         int error = 0;
         call->setVariables(locals ? RECDEFinitFrom(*locals, error) : RECDEFinit(error));
         EXECmakeCallVariables(*call);
+        // The class's variables are read as the class holds them now (a class made in the cache
+        // may reuse the number of one that went).
+        if (DMmanager())
+            DMrefreshGroup(call->contextRecord, REFkindClassVar);
     }
     ~methodContext() { delete call; }
     methodContext(const methodContext&) = delete;
@@ -1056,7 +1064,7 @@ void INSTFMT2freeTables() { tablesHolder().reset(); }
 void INSTFMT2buildTemplate(int command, bool nameOnly, std::string& out)
 {
     descriptor d = describe(command);
-    buildFrom(d, head(loadText(d.nameText)), nameOnly, out);
+    buildFrom(d, head(d.nameText), nameOnly, out);
 }
 
 std::string INSTFMT2dropAccelerators(const std::string& text)
@@ -1158,11 +1166,11 @@ int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& 
         descriptor d = describe(look.command);
         std::string name = e.name;
         if (look.command != c)
-            name = head(loadText(d.nameText));
+            name = head(d.nameText);
         if (look.noPhrase)
             d.refs = 0;
         else if (c == 357 || c == 472)
-            name = head(loadText(c == 357 ? 25134 : 25163));
+            name = head(c == 357 ? 25134 : 25163);
         if (name.empty())
             continue;
         std::string templ;

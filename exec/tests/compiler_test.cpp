@@ -366,3 +366,40 @@ TEST_F(Compiler, HostileLinesEndQuickly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Compiler, TheModelGivesItsVariables)
+{
+    // The model's class variables are known to the text; a name it lacks is not.
+    int error = 0;
+    recdef* def = RECDEFinit(error);
+    ASSERT_NE(def, nullptr);
+    RECDEFsetColumnName(*def, 1, str255("cTotal", STRtagInternal));
+    fftdesc type;
+    type.type = fftInteger;
+    RECDEFsetColumnType(*def, 1, type);
+    ASSERT_EQ(INSTstoreClassVariableDef(&lib, number, REFkindClassVar, *def), 0);
+    RECDEFdelete(def);
+    CLASSREF model{&lib, number};
+    CLASSREF made;
+    COMPresult result;
+    EXPECT_EQ(INSTFMT2compileText(&lib, STRtagInternal, "Calculate cTotal as 4", made, result, &model, nullptr, nullptr,
+                                  false),
+              0)
+        << result.errorText;
+    ASSERT_NE(made.number, 0);
+    recdef* copied = INSTclassVariableDef(&lib, made.number, REFkindClassVar);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(RECDEFcolumnCount(copied), 1);
+    RECDEFdelete(copied);
+    lib.dropClass(made.number);
+    CLASSREF none;
+    EXPECT_EQ(INSTFMT2compileText(&lib, STRtagInternal, "Calculate cTotal as 4", none, result, nullptr, nullptr,
+                                  nullptr, false),
+              1);
+    EXPECT_NE(none.number, 0);  // the lines before the failing one are its method
+    lib.dropClass(none.number);
+}
+
+}  // namespace
