@@ -289,19 +289,19 @@ std::vector<std::string> nameWordList(const std::string& name)
 
 constexpr int lateCommands[] = {202, 377, 1827, 458, 261, 203, 257};
 
-// The design environment's command list when it gives one; otherwise every command with a name,
-// those whose names hold more words first, so that a longer name is tried before its prefix.
+// The order of command catalogue 0 (all commands, in the groups the method editor shows) when
+// there is one; otherwise every command with a name, those whose names hold more words first, so
+// that a longer name is tried before its prefix.
 std::vector<int> candidateOrder(const nameTables& t)
 {
     std::vector<int> listed;
-    const auto& list = EXECserviceTable().compiler.commandList;
-    if (list && list(listed)) {
-        std::vector<int> out;
-        for (int c : listed)
-            if (c > 0)
-                out.push_back(c);
-        listed = out;
-    } else {
+    std::vector<int16_t> entries;
+    if (const auto& catalogue = EXECserviceTable().external.catalogue)
+        catalogue(0, entries);
+    for (int16_t c : entries)
+        if (c > 0)
+            listed.push_back(c);
+    if (listed.empty()) {
         for (int c = 1; c < maxCommand; ++c)
             if (INSTFMT2isTextCommand(c) && !t.entries[size_t(c)].name.empty())
                 listed.push_back(c);

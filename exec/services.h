@@ -154,6 +154,9 @@ struct EXECexternal {
     // Whether catalogue 1 holds the command (its entries up to the first 0). Empty: every
     // command the command table serves counts as held.
     std::function<bool(uint16_t command)> catalogueHas{};
+    // The entries of command catalogue 0 (all commands) or 1 (those lines may hold), ended by 0;
+    // empty: none (commandlist.h).
+    std::function<void(int which, std::vector<int16_t>& entries)> catalogue{};
     // The number of the external command of a name (upper case); false when none has it.
     std::function<bool(const strxxx& name, int32_t& number)> findCommand{};
 };
@@ -162,9 +165,6 @@ struct EXECexternal {
 // into a method line block (its size the used length) of the class. 0, or an error.
 struct EXECcompiler {
     std::function<int(const strxxx& text, const CLASSREF& cls, handle& block)> textToLines{};
-    // The design environment's ordered command list (group markers below 1 are skipped), which
-    // fixes the order in which the compiler tries commands; false when it has none.
-    std::function<bool(std::vector<int>& out)> commandList{};
 };
 
 // Tasks (tasks.h) and what they ask of the layers that show a task's menus and toolbars,
