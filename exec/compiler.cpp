@@ -34,7 +34,7 @@ namespace {
 
 constexpr int maxCommand = 2000;
 // The element parses one line may try: a bound on the backtracking over hostile lines.
-constexpr int parseBudget = 4000;
+constexpr int parseBudget = 20000;
 constexpr int textWith = 24017;
 constexpr int textLoopPhrase = 2768;
 
@@ -637,11 +637,17 @@ void matcher::search(size_t i, size_t position)
             complete();
         return;
     }
+    // Spans that cannot lead to a match are not parsed: a literal word is one word or none, and
+    // before a closing comment element the rest must be empty or a comment.
+    bool literal = elements[i].code == 'S';
+    bool beforeComment = i + 2 == elements.size() && elements[i + 1].code == 'K';
     size_t end = start;
     while (!taken && budget > 0) {
-        if (parse(i, start, end, current[i]))
-            search(i + 1, end);
-        if (end >= line.size())
+        size_t rest = skipSpaces(line, end);
+        if (!beforeComment || rest >= line.size() || line.compare(rest, 2, ";;") == 0)
+            if (parse(i, start, end, current[i]))
+                search(i + 1, end);
+        if (end >= line.size() || (literal && end > start))
             break;
         end = wordEnd(line, end);
     }

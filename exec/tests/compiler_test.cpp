@@ -360,6 +360,15 @@ TEST_F(Compiler, HostileLinesEndQuickly)
     EXPECT_EQ(parse(text, line, error), 1);
     EXPECT_EQ(line.command(), 145);
     // A comment line whose text is all comment marks.
+    // A long calculation of many words fits.
+    std::string sum = "Calculate #1 as 1";
+    for (int n = 0; n < 400; ++n)
+        sum += " + 1";
+    EXPECT_EQ(parse(sum, line, error), 0) << error;
+    EXPECT_EQ(line.command(), 1);
+    fldval v;
+    ASSERT_EQ(line.evalParam(0, ctx, v), 0);
+    EXPECT_EQ(v.getLong(), 401);
     std::string junk(5000, ';');
     EXPECT_EQ(parse(junk, line, error), 0);
     EXPECT_EQ(line.command(), 145);
