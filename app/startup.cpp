@@ -27,6 +27,7 @@
 #include "datafile/threadctx.h"
 #include "exec/callvars.h"
 #include "exec/classnames.h"
+#include "exec/compiler.h"
 #include "exec/context.h"
 #include "exec/datacommands.h"
 #include "exec/failures.h"
@@ -996,4 +997,9 @@ void APPregisterLayers()
     registerFileClasses();
     registerObjects();
     joinClassMembers();
+    // compiler: the text of a method line becomes the line through the method text compiler
+    // (exec), in strict mode in the context of the line's class.
+    EXECservices withCompiler = EXECserviceTable();
+    withCompiler.compiler.textToLines = INSTFMT2textToLines;
+    EXECsetServices(std::move(withCompiler));
 }

@@ -28,6 +28,7 @@
 //   methodcache.h  MCACHE*: the shared cache of parsed methods
 //   methodcachetable.h  methodcachetable: the cache's keyed index; the method line reset
 //   seqlog.h       SEQLOG*: the sequence log of lines run
+//   compiler.h     INSTFMT2*: method text compiled to stored lines
 //
 // Registration happens before other threads start; afterwards the table is only read.
 #pragma once
@@ -156,6 +157,8 @@ struct EXECexternal {
     // The entries of command catalogue 0 (all commands) or 1 (those lines may hold), ended by 0;
     // empty: none (commandlist.h).
     std::function<void(int which, std::vector<int16_t>& entries)> catalogue{};
+    // The number of the external command of a name (upper case); false when none has it.
+    std::function<bool(const strxxx& name, int32_t& number)> findCommand{};
 };
 
 // The class formats' conversion of method text to stored lines: the text of one or more lines

@@ -1,0 +1,498 @@
+// Library sources: see libsource.h and libsource.md.
+#include "app/libsource.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/file.h"
+#include "core/strings.h"
+#include "exec/compiler.h"
+#include "library/classformat.h"
+#include "library/instancevars.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+// The library record's setting that names the start-up task class.
+constexpr int settingStartupTask = 36;
+// Names of class kinds 1 to 12.
+const char* const kindNames[] = {"file", "window",  "report", "search", "menu",   "task",
+                                 "code", "toolbar", "schema", "query",  "object", "table"};
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(uint8_t(c)));
+    return s;
+}
+
+std::string trimmed(const std::string& s)
+{
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos)
+        return std::string();
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+// Splits off the first word; rest gets what follows it, trimmed.
+std::string firstWord(const std::string& s, std::string& rest)
+{
+    std::string t = trimmed(s);
+    size_t sp = t.find_first_of(" \t");
+    rest = sp == std::string::npos ? std::string() : trimmed(t.substr(sp));
+    return sp == std::string::npos ? t : t.substr(0, sp);
+}
+
+struct typeName {
+    const char* word;
+    int32_t type;
+    int16_t subtype;
+};
+const typeName typeNames[] = {
+    {"character", fftChar, 0},  {"national", fftChar, 1},     {"number", fftNumber, 24},    {"integer", fftInteger, 0},
+    {"boolean", fftBool, 0},    {"date", fftDate, 0},         {"sequence", fftSequence, 0}, {"list", fftList, 0},
+    {"row", fftRowDef, 0},      {"binary", fftBinary, 0},     {"picture", fftPicture, 0},   {"object", fftObject, 0},
+    {"itemref", fftItemRef, 0}, {"fieldref", fftFieldRef, 0},
+};
+
+bool typeOf(const LSvariable& v, fftdesc& out)
+{
+    for (const typeName& t : typeNames)
+        if (lower(v.type) == t.word) {
+            out.type = t.type;
+            out.subtype = t.subtype;
+            out.length = 0;
+            if (t.type == fftChar)
+                out.length = v.length > 0 ? v.length : RECDEFmaxLength;
+            return true;
+        }
+    return false;
+}
+
+bool validName(const std::string& s)
+{
+    if (s.empty() || s.size() > 255)
+        return false;
+    for (char ch : s) {
+        auto c = uint8_t(ch);
+        if (!(std::isalnum(c) || c == '_' || c == '$' || c >= 128))
+            return false;
+    }
+    return true;
+}
+
+// "name type [length]" into a variable; false with the message.
+bool readVariable(const std::string& text, int line, bool parameter, LSvariable& out, std::string& message)
+{
+    std::istringstream in(text);
+    std::string length, extra;
+    in >> out.name >> out.type >> length >> extra;
+    out.line = line;
+    fftdesc type;
+    if (!validName(out.name)) {
+        message = "a variable needs a name of letters, digits and \"_\"";
+        return false;
+    }
+    if (!typeOf(out, type)) {
+        message = "unknown type \"" + out.type + "\" of " + out.name;
+        return false;
+    }
+    if (type.type == fftFieldRef && !parameter) {
+        message = "only a parameter can be a field reference";
+        return false;
+    }
+    if (!length.empty()) {
+        if (type.type != fftChar || length.size() > 9 || length.find_first_not_of("0123456789") != std::string::npos ||
+            std::stol(length) < 1 || std::stol(length) > RECDEFmaxLength) {
+            message = "bad length \"" + length + "\" of " + out.name;
+            return false;
+        }
+        out.length = int32_t(std::stol(length));
+    }
+    if (!extra.empty()) {
+        message = "unexpected \"" + extra + "\" after " + out.name;
+        return false;
+    }
+    return true;
+}
+
+bool fail(LSerror& error, const std::string& file, int line, const std::string& message)
+{
+    error.file = file;
+    error.line = line;
+    error.message = message;
+    return false;
+}
+
+// ---- building ----------------------------------------------------------------------------------
+
+str255 internal(const std::string& s) { return str255(int(std::min<size_t>(s.size(), 255)), s.data(), STRtagInternal); }
+
+// A record definition of variables (parameters numbered in order).
+recdef* definitionOf(const std::vector<LSvariable>& parameters, const std::vector<LSvariable>& variables)
+{
+    int error = 0;
+    recdef* def = RECDEFinit(error);
+    if (!def)
+        return nullptr;
+    int column = 0;
+    for (const auto* group : {&parameters, &variables})
+        for (const LSvariable& v : *group) {
+            fftdesc type;
+            typeOf(v, type);
+            ++column;
+            RECDEFsetColumnName(*def, column, internal(v.name));
+            RECDEFsetColumnType(*def, column, type);
+            if (group == &parameters)
+                RECDEFsetColumnAttr(*def, column, column, 0);
+        }
+    RECDEFfindLastParamColumn(*def);
+    return def;
+}
+
+struct builder {
+    tqappfile& lib;
+    LSerror& error;
+    std::map<std::string, int32_t> numbers;  // class names (lower case) to numbers
+
+    bool failAt(const std::string& file, int line, const std::string& message)
+    {
+        return fail(error, file, line, message);
+    }
+    bool failCode(const LSclass& c, int line, const char* what, int code)
+    {
+        return failAt(c.file, line, std::string(what) + " (error " + std::to_string(code) + ")");
+    }
+    bool storeVariables(const LSclass& c, int32_t number, int32_t kind, const std::vector<LSvariable>& vars);
+    bool storeColumns(const LSclass& c, int32_t number);
+    bool makeClass(const LSclass& c);
+    bool linkClass(const LSclass& c);
+    bool compileMethods(const LSclass& c);
+};
+
+bool builder::storeVariables(const LSclass& c, int32_t number, int32_t kind, const std::vector<LSvariable>& vars)
+{
+    if (vars.empty())
+        return true;
+    recdef* def = definitionOf({}, vars);
+    if (!def)
+        return failCode(c, c.line, "out of memory", 1109);
+    int e = INSTstoreClassVariableDef(&lib, number, kind, *def);
+    RECDEFdelete(def);
+    return e == 0 || failCode(c, vars.front().line, "the variables cannot be stored", e);
+}
+
+bool builder::storeColumns(const LSclass& c, int32_t number)
+{
+    if (c.columns.empty())
+        return true;
+    recdef* def = definitionOf({}, c.columns);
+    if (!def)
+        return failCode(c, c.line, "out of memory", 1109);
+    int e = 0;
+    APPFMT format(&lib, number, e);
+    fldval* slot = e ? nullptr : format.getSlot(FMTslotFileDefinition, true, e);
+    if (!slot) {
+        RECDEFdelete(def);
+        return failCode(c, c.columns.front().line, "the columns cannot be stored", e);
+    }
+    slot->setRowDef(def, true);
+    format.markSlotChanged(FMTslotFileDefinition);
+    return true;
+}
+
+bool builder::makeClass(const LSclass& c)
+{
+    int32_t number = 0;
+    if (int e = lib.createClass(internal(c.name), c.kind, number))
+        return failCode(c, c.line, "the class cannot be made", e);
+    numbers[lower(c.name)] = number;
+    if (!c.description.empty())
+        if (int e = lib.setClassDescription(number, internal(c.description)))
+            return failCode(c, c.line, "the description cannot be stored", e);
+    if (c.hidden)
+        lib.setClassFlags(number, lib.getClassFlags(number) | LIBflagHidden);
+    if (c.startup) {
+        fldval name;
+        name.setChar(internal(c.name), 0);
+        if (int e = lib.writeLibraryColumn(settingStartupTask, name, true))
+            return failCode(c, c.line, "the start-up task cannot be set", e);
+    }
+    return storeColumns(c, number) && storeVariables(c, number, REFkindClassVar, c.classVars) &&
+           storeVariables(c, number, REFkindInstanceVar, c.instanceVars) &&
+           storeVariables(c, number, REFkindTaskVar, c.taskVars);
+}
+
+// Superclass and task class, once every class exists.
+bool builder::linkClass(const LSclass& c)
+{
+    int32_t number = numbers[lower(c.name)];
+    const std::pair<const std::string*, int> links[] = {{&c.superclass, LIBcolSuperclass},
+                                                        {&c.taskClass, LIBcolTaskClass}};
+    for (const auto& [name, column] : links) {
+        if (name->empty())
+            continue;
+        bool local = name->find('.') == std::string::npos;
+        if (local && !numbers.count(lower(*name)))
+            return failAt(c.file, c.line, "no class \"" + *name + "\" in the library");
+        fldval v;
+        v.setChar(internal(*name), 0);
+        if (int e = lib.writeClassColumn(number, column, v))
+            return failCode(c, c.line, "the class cannot be linked", e);
+    }
+    return true;
+}
+
+bool builder::compileMethods(const LSclass& c)
+{
+    int32_t number = numbers[lower(c.name)];
+    for (const LSmethod& m : c.methods) {
+        std::string text;
+        for (const std::string& l : m.lines)
+            text += l + "\r";
+        recdef* locals = definitionOf(m.parameters, m.locals);
+        handle code;
+        recdef* variables = nullptr;
+        COMPresult result;
+        int r = INSTFMT2compileForClass(CLASSREF{&lib, number}, locals, text, false, code, variables, result);
+        RECDEFdelete(locals);
+        if (r != 0) {
+            RECDEFdelete(variables);
+            int line = result.sourceLine > 0 ? m.firstLine + result.sourceLine - 1 : m.line;
+            return failAt(c.file, line, result.errorText.empty() ? "the method does not compile" : result.errorText);
+        }
+        int e = 0;
+        INSTFMT format(&lib, number, e);
+        int index = e ? -1 : format.allocateMethod(0);
+        if (index < 0) {
+            RECDEFdelete(variables);
+            return failCode(c, m.line, "no room for the method", e ? e : 1);
+        }
+        format.setPosition(0, index);
+        INSTcode stored;
+        stored.bytes.assign(reinterpret_cast<const char*>(code.data()), size_t(std::max<int32_t>(code.size(), 0)));
+        stored.variables = variables;
+        if ((e = format.setMethodName(internal(m.name))) != 0 || (e = format.setLineData(stored, variables != nullptr)))
+            return failCode(c, m.line, "the method cannot be stored", e);
+    }
+    return true;
+}
+
+std::string temporaryBeside(const std::string& target)
+{
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    return folder + "." + name + ".building-" + std::to_string(::getpid()) + ".lbs";
+}
+
+}  // namespace
+
+std::string LSerror::text() const
+{
+    std::string out = file;
+    if (line > 0)
+        out += ":" + std::to_string(line);
+    return out + (out.empty() ? "" : ": ") + message;
+}
+
+int LSkindOfName(const std::string& word)
+{
+    std::string w = lower(word);
+    for (int k = 0; k < 12; ++k)
+        if (w == kindNames[k])
+            return k + 1;
+    if (!w.empty() && w.size() < 3 && w.find_first_not_of("0123456789") == std::string::npos) {
+        int k = std::stoi(w);
+        if ((k >= 1 && k <= 12) || k == 32 || k == 33)
+            return k;
+    }
+    return 0;
+}
+
+bool LSparseClass(const std::string& file, const std::string& text, LSclass& out, LSerror& error)
+{
+    out = LSclass{};
+    out.file = file;
+    std::istringstream in(text);
+    std::string raw;
+    int line = 0;
+    LSmethod* method = nullptr;
+    while (std::getline(in, raw)) {
+        ++line;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
+        if (raw.find('\0') != std::string::npos)
+            return fail(error, file, line, "the line holds a NUL byte");
+        if (!raw.empty() && (raw[0] == ' ' || raw[0] == '\t')) {
+            if (!method) {
+                if (trimmed(raw).empty())
+                    continue;
+                return fail(error, file, line, "a method line outside a method");
+            }
+            if (method->lines.empty())
+                method->firstLine = line;
+            method->lines.push_back(trimmed(raw));
+            continue;
+        }
+        std::string t = trimmed(raw);
+        if (t.empty() || t[0] == '#')
+            continue;
+        std::string rest;
+        std::string word = lower(firstWord(t, rest));
+        if (word != "class" && out.name.empty())
+            return fail(error, file, line, "a class file begins with \"class NAME\"");
+        std::string message;
+        if (word == "class") {
+            if (!out.name.empty())
+                return fail(error, file, line, "one class per file");
+            if (!validName(rest))
+                return fail(error, file, line, "a class needs a name of letters, digits and \"_\"");
+            out.name = rest;
+            out.line = line;
+        } else if (word == "kind") {
+            out.kind = LSkindOfName(rest);
+            if (!out.kind)
+                return fail(error, file, line, "unknown kind \"" + rest + "\"");
+        } else if (word == "description") {
+            out.description = rest;
+        } else if (word == "superclass" || word == "taskclass") {
+            if (rest.empty() || rest.size() > 255)
+                return fail(error, file, line, word + " needs a class name");
+            (word == "superclass" ? out.superclass : out.taskClass) = rest;
+        } else if (word == "startup" || word == "hidden") {
+            if (!rest.empty())
+                return fail(error, file, line, "unexpected \"" + rest + "\"");
+            (word == "startup" ? out.startup : out.hidden) = true;
+        } else if (word == "column" || word == "classvar" || word == "instancevar" || word == "taskvar" ||
+                   word == "parameter" || word == "local") {
+            bool forMethod = word == "parameter" || word == "local";
+            if (forMethod && !method)
+                return fail(error, file, line, word + " belongs to a method: put it after \"method NAME\"");
+            LSvariable v;
+            if (!readVariable(rest, line, word == "parameter", v, message))
+                return fail(error, file, line, message);
+            auto& list = word == "column"        ? out.columns
+                         : word == "classvar"    ? out.classVars
+                         : word == "instancevar" ? out.instanceVars
+                         : word == "taskvar"     ? out.taskVars
+                         : word == "parameter"   ? method->parameters
+                                                 : method->locals;
+            for (const LSvariable& other : list)
+                if (lower(other.name) == lower(v.name))
+                    return fail(error, file, line, "\"" + v.name + "\" is declared twice");
+            list.push_back(v);
+        } else if (word == "method") {
+            if (rest.empty() || rest.size() > 255 || rest.find_first_of(" \t") != std::string::npos)
+                return fail(error, file, line, "a method needs a name without spaces");
+            for (const LSmethod& other : out.methods)
+                if (lower(other.name) == lower(rest))
+                    return fail(error, file, line, "method \"" + rest + "\" is defined twice");
+            out.methods.emplace_back();
+            method = &out.methods.back();
+            method->name = rest;
+            method->line = line;
+            method->firstLine = line + 1;
+        } else {
+            return fail(error, file, line, "unknown directive \"" + word + "\"");
+        }
+    }
+    if (out.name.empty())
+        return fail(error, file, line, "the file holds no class");
+    if (!out.kind)
+        return fail(error, file, out.line, "the class has no kind");
+    if (!out.columns.empty() && out.kind != 1)
+        return fail(error, file, out.columns.front().line, "only a file class has columns");
+    if (out.startup && out.kind != 6)
+        return fail(error, file, out.line, "only a task class can be the start-up task");
+    if (out.methods.size() > size_t(INSTmaxMethod))
+        return fail(error, file, out.line, "too many methods");
+    return true;
+}
+
+bool LSreadFolder(const std::string& folder, std::vector<LSclass>& out, LSerror& error)
+{
+    out.clear();
+    DIR* d = ::opendir(folder.c_str());
+    if (!d)
+        return fail(error, folder, 0, "the source folder cannot be read");
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".cls") == 0 && n[0] != '.')
+            names.push_back(n);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    if (names.empty())
+        return fail(error, folder, 0, "the folder holds no class files (.cls)");
+    std::map<std::string, std::string> seen;
+    for (const std::string& n : names) {
+        std::string path = folder + "/" + n;
+        std::ifstream f(path, std::ios::binary);
+        if (!f)
+            return fail(error, path, 0, "the file cannot be read");
+        std::stringstream text;
+        text << f.rdbuf();
+        LSclass c;
+        if (!LSparseClass(path, text.str(), c, error))
+            return false;
+        if (seen.count(lower(c.name)))
+            return fail(error, path, c.line, "class \"" + c.name + "\" is also defined in " + seen[lower(c.name)]);
+        seen[lower(c.name)] = path;
+        out.push_back(std::move(c));
+    }
+    return true;
+}
+
+int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libraryFile, LSerror& error)
+{
+    std::string temporary = temporaryBeside(libraryFile);
+    ::unlink(temporary.c_str());
+    bool ok = false;
+    {
+        tqappfile lib;
+        LIBopenArgs args;
+        args.create = true;
+        args.setUp = true;
+        bool converted = false;
+        if (int e = lib.open(str255(temporary.c_str(), STRtagOs), FILEfolder(), args, converted)) {
+            fail(error, libraryFile, 0, "the library cannot be made (error " + std::to_string(e) + ")");
+            ::unlink(temporary.c_str());
+            return 1;
+        }
+        builder b{lib, error, {}};
+        // File classes first, so that every method can name their columns.
+        ok = true;
+        for (int pass = 0; pass < 2 && ok; ++pass)
+            for (const LSclass& c : classes)
+                if ((c.kind == 1) == (pass == 0) && !(ok = b.makeClass(c)))
+                    break;
+        for (const LSclass& c : classes)
+            if (ok && !(ok = b.linkClass(c)))
+                break;
+        for (const LSclass& c : classes)
+            if (ok && !(ok = b.compileMethods(c)))
+                break;
+        lib.saveChangedClasses();
+        lib.close();
+    }
+    if (ok && std::rename(temporary.c_str(), libraryFile.c_str()) != 0) {
+        fail(error, libraryFile, 0, "the library cannot be written");
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,65 @@
+// Library sources: the readable text form of a library (one file per class, libsource.md) read
+// into class descriptions, and a library file built from them with the method text compiler.
+//
+// A build writes a temporary file beside the target and renames it over the target only when
+// every class was made and every method compiled, so a failed build leaves nothing behind and
+// an old library file as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct LSvariable {
+    std::string name;
+    std::string type;    // the type word as written
+    int32_t length = 0;  // 0: none given
+    int line = 0;
+};
+
+struct LSmethod {
+    std::string name;
+    std::vector<LSvariable> parameters;
+    std::vector<LSvariable> locals;
+    std::vector<std::string> lines;  // the method text, one source line each
+    int line = 0;                    // the "method" directive's line
+    int firstLine = 0;               // the source line of lines[0]
+};
+
+struct LSclass {
+    std::string file;
+    int line = 0;
+    std::string name;
+    int kind = 0;
+    std::string description;
+    std::string superclass;
+    std::string taskClass;
+    bool startup = false;
+    bool hidden = false;
+    std::vector<LSvariable> columns;
+    std::vector<LSvariable> classVars;
+    std::vector<LSvariable> instanceVars;
+    std::vector<LSvariable> taskVars;
+    std::vector<LSmethod> methods;
+};
+
+// Where a build or a read stopped.
+struct LSerror {
+    std::string file;
+    int line = 0;
+    std::string message;
+    std::string text() const;  // "file:line: message"
+};
+
+// The kind number of a kind's name or number text; 0 when it names none.
+int LSkindOfName(const std::string& word);
+
+// Reads one class file's text; false with the error.
+bool LSparseClass(const std::string& file, const std::string& text, LSclass& out, LSerror& error);
+// Reads every ".cls" file of a folder, in name order; false with the first error (also a folder
+// without class files, or two classes of one name).
+bool LSreadFolder(const std::string& folder, std::vector<LSclass>& out, LSerror& error);
+
+// Builds the library file from the classes: 0, or 1 with the error (nothing written). The real
+// layers must be registered and the program started far enough to open libraries.
+int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libraryFile, LSerror& error);

@@ -1,0 +1,334 @@
+// The library builder: class sources read, a library built from them and opened again through
+// the library layer with every class, variable and method line the sources hold; errors name
+// their file and line and leave nothing behind; the tool as a process over the examples.
+#include "app/libsource.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/startup.h"
+#include "calc/evaluator.h"
+#include "core/errors.h"
+#include "core/file.h"
+#include "core/locale.h"
+#include "core/textmodule.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "exec/lineedit.h"
+#include "exec/methodblock.h"
+#include "exec/methodcall.h"
+#include "library/classref.h"
+#include "library/instancevars.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string textOf(const strxxx& s)
+{
+    return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+}
+
+class LibrarySources : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        int error = 0;
+        module = RESopenModule(ZV_TEXT_MODULE, error);
+        ASSERT_NE(module, nullptr);
+        RESsetTextModule(module);
+        LOCloadChars();
+        APPregisterLayers();
+        CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        const char* t = std::getenv("ZV_TEST_TMP");
+        root = fs::path(t ? t : "/tmp") / ("libsource-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "src");
+    }
+    void TearDown() override
+    {
+        DMstop();
+        CTXdeleteMain();
+        RESsetTextModule(nullptr);
+        RESclose(module);
+        fs::remove_all(root);
+    }
+    void write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(root / "src" / name, std::ios::binary) << text;
+    }
+    // Reads and builds the sources; the error's text when either fails.
+    std::string build(const fs::path& target)
+    {
+        std::vector<LSclass> classes;
+        LSerror error;
+        if (!LSreadFolder((root / "src").string(), classes, error) ||
+            LSbuildLibrary(classes, target.string(), error) != 0)
+            return error.text();
+        return std::string();
+    }
+    REStextModule* module = nullptr;
+    fs::path root;
+};
+
+const char* const counterSource = R"(# A task class with variables and two methods.
+class Counter
+kind task
+description Counts things
+startup
+taskvar tCount integer
+instancevar iSeen number
+classvar cCount integer
+method $construct
+local lStep integer
+  ; start at zero
+  Calculate cCount as 0
+  Calculate lStep as 2
+  If lStep > 1
+    Calculate cCount as cCount + &
+       lStep
+  End If
+method $add
+parameter pBy integer
+  Calculate iSeen as cCount + pBy
+  Quit method iSeen
+)";
+
+const char* const itemsSource = R"(class Items
+kind file
+column Title character 40
+column Amount number
+)";
+
+struct methodSeen {
+    std::string name;
+    std::vector<std::string> lines;
+    std::vector<std::string> variables;
+};
+
+std::vector<methodSeen> methodsOf(tqappfile& lib, int32_t number)
+{
+    std::vector<methodSeen> out;
+    int error = 0;
+    INSTFMT format(&lib, number, error);
+    EXPECT_EQ(error, 0);
+    methodcall* call = methodcall::forClass(&lib, number, 0, 0);
+    for (int m = 0; m < format.getMethodCount(0); ++m) {
+        methodSeen seen;
+        str255 name;
+        format.getMethodName(0, m, name);
+        seen.name = textOf(name);
+        format.setPosition(0, m);
+        INSTcode code;
+        format.readCode(code, true);
+        seqnrecbuf b;
+        b.block.setSize(int32_t(code.bytes.size()));
+        std::copy(code.bytes.begin(), code.bytes.end(), b.block.data());
+        b.indexLines();
+        methodcall* own = methodcall::forClass(&lib, number, 0, int16_t(m));
+        if (code.variables) {
+            int e = 0;
+            own->setVariables(RECDEFinitFrom(*code.variables, e));
+        }
+        for (int n = 1; n <= b.lineCount(); ++n) {
+            seqnrec2 line;
+            b.getEditLine(n, line);
+            std::string text;
+            line.lineToText(CLASSREF{&lib, number}, own->contextRecord, text, nullptr, false);
+            seen.lines.push_back(text);
+        }
+        delete own;
+        for (int c = 1; code.variables && c <= RECDEFcolumnCount(code.variables); ++c) {
+            str255 v;
+            RECDEFgetColumnName(*code.variables, c, v);
+            seen.variables.push_back(textOf(v));
+        }
+        out.push_back(seen);
+    }
+    delete call;
+    return out;
+}
+
+std::vector<std::string> variableNames(tqappfile& lib, int32_t number, int32_t kind)
+{
+    std::vector<std::string> out;
+    recdef* def = INSTclassVariableDef(&lib, number, kind);
+    for (int c = 1; def && c <= RECDEFcolumnCount(def); ++c) {
+        str255 v;
+        RECDEFgetColumnName(*def, c, v);
+        out.push_back(textOf(v));
+    }
+    RECDEFdelete(def);
+    return out;
+}
+
+TEST_F(LibrarySources, TheLibraryHoldsEveryClassVariableAndLine)
+{
+    write("Counter.cls", counterSource);
+    write("Items.cls", itemsSource);
+    fs::path target = root / "built.lbs";
+    ASSERT_EQ(build(target), "");
+    ASSERT_TRUE(fs::exists(target));
+    for (const auto& e : fs::directory_iterator(root))
+        EXPECT_EQ(e.path().filename().string().find(".building"), std::string::npos) << e.path();
+
+    tqappfile lib;
+    LIBopenArgs args;
+    bool converted = false;
+    ASSERT_EQ(lib.open(str255(target.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+    int32_t counter = 0, items = 0;
+    int kind = 0;
+    ASSERT_TRUE(lib.findClassByName(str255("Counter", STRtagInternal), counter, kind, true, true));
+    EXPECT_EQ(kind, 6);
+    ASSERT_TRUE(lib.findClassByName(str255("Items", STRtagInternal), items, kind, true, true));
+    EXPECT_EQ(kind, 1);
+    str255 text;
+    lib.getClassDescription(counter, text);
+    EXPECT_EQ(textOf(text), "Counts things");
+    fldval startup;
+    lib.readLibraryColumn(36, startup);
+    std::string startupName;
+    CALCvalueText(startup, startupName);
+    EXPECT_EQ(startupName, "Counter");
+
+    EXPECT_EQ(variableNames(lib, counter, REFkindTaskVar), std::vector<std::string>{"tCount"});
+    EXPECT_EQ(variableNames(lib, counter, REFkindInstanceVar), std::vector<std::string>{"iSeen"});
+    EXPECT_EQ(variableNames(lib, counter, REFkindClassVar), std::vector<std::string>{"cCount"});
+    recdef* columns = LIBgetRecordDefinition(&lib, lib.getFileClassNumber(items));
+    ASSERT_NE(columns, nullptr);
+    ASSERT_EQ(RECDEFcolumnCount(columns), 2);
+    str255 column;
+    RECDEFgetColumnName(*columns, 2, column);
+    EXPECT_EQ(textOf(column), "Amount");
+    RECDEFdelete(columns);
+
+    std::vector<methodSeen> methods = methodsOf(lib, counter);
+    ASSERT_EQ(methods.size(), 2u);
+    EXPECT_EQ(methods[0].name, "$construct");
+    EXPECT_EQ(methods[0].lines,
+              (std::vector<std::string>{"; start at zero", "Calculate cCount as 0", "Calculate lStep as 2",
+                                        "If lStep>1", "Calculate cCount as cCount+lStep", "End If"}));
+    EXPECT_EQ(methods[0].variables, std::vector<std::string>{"lStep"});
+    EXPECT_EQ(methods[1].name, "$add");
+    EXPECT_EQ(methods[1].lines, (std::vector<std::string>{"Calculate iSeen as cCount+pBy", "Quit method iSeen"}));
+    EXPECT_EQ(methods[1].variables, std::vector<std::string>{"pBy"});
+    lib.close();
+}
+
+TEST_F(LibrarySources, ErrorsNameTheirFileAndLineAndWriteNothing)
+{
+    struct Case {
+        const char* what;
+        const char* source;
+        int line;
+        const char* message;  // the start of the message
+    };
+    const Case cases[] = {
+        {"no class line", "kind code\n", 1, "a class file begins"},
+        {"unknown kind", "class A\nkind gadget\n", 2, "unknown kind"},
+        {"no kind", "class A\n", 1, "the class has no kind"},
+        {"unknown type", "class A\nkind code\nclassvar x colour\n", 3, "unknown type"},
+        {"bad length", "class A\nkind code\nclassvar x character -3\n", 3, "bad length"},
+        {"twice", "class A\nkind code\nclassvar x integer\nclassvar X number\n", 4, "\"X\" is declared twice"},
+        {"column of a code class", "class A\nkind code\ncolumn c integer\n", 3, "only a file class"},
+        {"local outside a method", "class A\nkind code\nlocal l integer\n", 3, "local belongs to a method"},
+        {"line outside a method", "class A\nkind code\n  Calculate #1 as 1\n", 3, "a method line outside"},
+        {"unknown directive", "class A\nkind code\nmethods x\n", 3, "unknown directive"},
+        {"superclass unknown", "class A\nkind code\nsuperclass Nowhere\n", 1, "no class \"Nowhere\""},
+        {"a line that names no command", "class A\nkind code\nmethod $m\n  Calculate #1 as 1\n  Frobnicate\n", 5,
+         "The line names no command: Frobnicate"},
+        {"an unknown name after a continuation",
+         "class A\nkind code\nmethod $m\n  Calculate #1 as 1 + &\n   2\n  Calculate nothing as 1\n", 6,
+         "The line does not fit"},
+    };
+    fs::path target = root / "old.lbs";
+    for (const Case& c : cases) {
+        fs::remove_all(root / "src");
+        fs::create_directories(root / "src");
+        write("A.cls", c.source);
+        std::ofstream(target) << "old";
+        std::string error = build(target);
+        std::string where = (root / "src" / "A.cls").string() + ":" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(error.substr(0, where.size()), where) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        std::ifstream kept(target);
+        std::string old;
+        kept >> old;
+        EXPECT_EQ(old, "old") << c.what;  // the old file stays as it was
+        size_t files = 0;
+        for (const auto& e : fs::directory_iterator(root))
+            files += e.path().filename() != "src";
+        EXPECT_EQ(files, 1u) << c.what;  // no temporary file is left
+    }
+    // Two classes of one name, and a folder without classes.
+    fs::remove_all(root / "src");
+    fs::create_directories(root / "src");
+    EXPECT_NE(build(target).find("no class files"), std::string::npos);
+    write("A.cls", "class Same\nkind code\n");
+    write("B.cls", "class same\nkind code\n");
+    EXPECT_NE(build(target).find("also defined"), std::string::npos);
+}
+
+TEST_F(LibrarySources, HostileBytesAreErrors)
+{
+    std::string nul = "class A\nkind code\nmethod $m\n  Calculate #1 as 1";
+    nul += '\0';
+    nul += "\n";
+    std::string open(20000, '(');
+    const std::string sources[] = {nul, "class A\nkind code\nmethod $m\n  Calculate #1 as " + open + "\n",
+                                   std::string(5000, '\n'), std::string("\x01\x02\xff\n\x7f\n", 6)};
+    for (const std::string& s : sources) {
+        fs::remove_all(root / "src");
+        fs::create_directories(root / "src");
+        write("A.cls", s);
+        EXPECT_NE(build(root / "x.lbs"), "");
+        EXPECT_FALSE(fs::exists(root / "x.lbs"));
+    }
+}
+
+int runTool(const std::vector<std::string>& args, std::string& err)
+{
+    std::string command = std::string(ZV_LIBRARY_BUILDER);
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    command += " 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p)
+        return -1;
+    char buffer[512];
+    err.clear();
+    while (size_t n = fread(buffer, 1, sizeof buffer, p))
+        err.append(buffer, n);
+    int status = ::pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(LibrarySources, TheToolBuildsTheExamples)
+{
+    std::string out;
+    for (const auto& e : fs::directory_iterator(ZV_EXAMPLES)) {
+        if (!e.is_directory())
+            continue;
+        fs::path target = root / (e.path().filename().string() + ".lbs");
+        EXPECT_EQ(runTool({e.path().string(), target.string()}, out), 0) << e.path() << ": " << out;
+        EXPECT_TRUE(fs::exists(target)) << e.path();
+    }
+    EXPECT_EQ(runTool({}, out), 2);
+    EXPECT_NE(out.find("usage"), std::string::npos);
+    write("A.cls", "class A\nkind code\nmethod $m\n  Nonsense here\n");
+    EXPECT_EQ(runTool({(root / "src").string(), (root / "bad.lbs").string()}, out), 1);
+    EXPECT_NE(out.find("A.cls:4: "), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(root / "bad.lbs"));
+}
+
+}  // namespace

@@ -1,0 +1,1366 @@
+// The method text compiler: see compiler.h.
+#include "exec/compiler.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "calc/tokens.h"
+#include "calc/vartable.h"
+#include "core/charmap.h"
+#include "core/errors.h"
+#include "core/locale.h"
+#include "core/strings.h"
+#include "core/texts.h"
+#include "datafile/dmforwards.h"
+#include "exec/callvars.h"
+#include "exec/commands.h"
+#include "exec/lineedit.h"
+#include "exec/linetext.h"
+#include "exec/methodblock.h"
+#include "exec/methodcall.h"
+#include "exec/services.h"
+#include "library/classrecords.h"
+#include "library/errnums.h"
+#include "library/instancevars.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int maxCommand = 2000;
+// The element parses one line may try: a bound on the backtracking over hostile lines.
+constexpr int parseBudget = 20000;
+constexpr int textWith = 24017;
+constexpr int textLoopPhrase = 2768;
+
+// ---- texts ----------------------------------------------------------------------------------
+
+std::string loadText(int n)
+{
+    if (n <= 0)
+        return std::string();
+    str255 s;
+    RESloadString(n, s);
+    s.convertCharset(STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+}
+
+// A name or label text up to its "~".
+std::string head(int n)
+{
+    std::string s;
+    if (n > 0)
+        SEQtextHead(n, s);
+    return s;
+}
+
+std::string upper(std::string s)
+{
+    if (!s.empty())
+        CHRSETupperText(s.data(), int32_t(s.size()), STRtagInternal);
+    return s;
+}
+
+std::string trim(const std::string& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && uint8_t(s[a]) <= 32)
+        ++a;
+    while (b > a && uint8_t(s[b - 1]) <= 32)
+        --b;
+    return s.substr(a, b - a);
+}
+
+// The words of a text: a word ends at a space or after a ";".
+std::vector<std::string> wordsOf(const std::string& s)
+{
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && s[i] == ' ')
+            ++i;
+        if (i >= s.size())
+            break;
+        size_t j = i;
+        while (j < s.size() && s[j] != ' ' && (j == i || s[j - 1] != ';'))
+            ++j;
+        out.push_back(s.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+// The end of the word that starts at (or after the spaces at) p; p itself at the end.
+size_t wordEnd(const std::string& s, size_t p)
+{
+    while (p < s.size() && s[p] == ' ')
+        ++p;
+    if (p >= s.size())
+        return p;
+    size_t j = p + 1;
+    while (j < s.size() && s[j] != ' ' && s[j - 1] != ';')
+        ++j;
+    return j;
+}
+
+size_t skipSpaces(const std::string& s, size_t p)
+{
+    while (p < s.size() && s[p] == ' ')
+        ++p;
+    return p;
+}
+
+bool isOneOf(int c, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), c) != list.end(); }
+
+// ---- command descriptors -----------------------------------------------------------------------
+
+// What the template and the element parsers need of a command: its layout row, with the
+// declaration commands, whose lines carry the variable they declare as reference A.
+struct descriptor {
+    int command = 0;
+    int nameText = 0;
+    int refs = 0;
+    bool namedValues = false;
+    int optionTexts[14] = {};  // options 1-4, 1-2, 5-8, then number A's values 23 to 26
+    bool hasCalc = false;
+    int calcKind = 1;
+    bool reverse = false, lead1 = false, lead2 = false, frame1 = false, frame2 = false, paramFrame = false;
+    bool appendCalc = false;
+    int refKind = 0;
+    int32_t low = 0, high = 0;
+    int32_t declares = 0;  // the variable kind a declaration line makes
+};
+
+int32_t declaredKind(int command)
+{
+    switch (command) {
+    case 360:
+    case 361: return REFkindLocal;
+    case 362: return REFkindInstanceVar;
+    case 369: return REFkindClassVar;
+    default: return 0;
+    }
+}
+
+descriptor describe(int command)
+{
+    descriptor d;
+    d.command = command;
+    SEQlayout l;
+    SEQcommandLayout(command, 0, l);
+    d.nameText = l.nameText;
+    d.refs = l.refLabelB ? 2 : l.refLabelA ? 1 : 0;
+    d.declares = declaredKind(command);
+    if (d.declares)
+        d.refs = 1;
+    d.namedValues = l.namedValues > 0;
+    for (int k = 0; k < 4; ++k) {
+        d.optionTexts[k] = l.optionLabels[k];
+        d.optionTexts[6 + k] = l.optionLabels[4 + k];
+        d.optionTexts[10 + k] = l.radioLabels[k];
+    }
+    d.optionTexts[4] = l.altOptionLabels[0];
+    d.optionTexts[5] = l.altOptionLabels[1];
+    d.hasCalc = l.paramLabel != 0;
+    d.calcKind = l.paramKind;
+    d.reverse = l.reverseOrder;
+    d.lead1 = l.refLead1;
+    d.lead2 = l.refLead2;
+    d.frame1 = l.refFrame1;
+    d.frame2 = l.refFrame2;
+    d.paramFrame = l.paramFrame;
+    d.appendCalc = l.plainParam;
+    d.refKind = l.numberAKind;
+    d.low = l.numberALow;
+    d.high = l.numberAHigh;
+    return d;
+}
+
+bool hasOptions(const descriptor& d)
+{
+    for (int t : d.optionTexts)
+        if (t > 0)
+            return true;
+    return false;
+}
+
+// Replaces the first "$" of the template; false when there is none.
+bool fillPlace(std::string& t, const std::string& with)
+{
+    size_t p = t.find('$');
+    if (p == std::string::npos)
+        return false;
+    t.replace(p, 1, with);
+    return true;
+}
+
+void referencePart(const descriptor& d, std::string& t)
+{
+    if (d.refs == 2) {
+        std::string pair = loadText(2640);
+        fillPlace(pair, "%F");
+        fillPlace(pair, "%G");
+        t += ' ' + pair;
+        return;
+    }
+    if (d.refs == 0) {
+        // The named value follows the name after a space, as the line's text shows it.
+        if (d.namedValues)
+            t += " %D";
+        return;
+    }
+    std::string placeholder = "%F";
+    if (d.lead1 || d.lead2) {
+        t += ' ' + loadText(d.lead1 ? 2649 : 2641);
+    } else if (d.frame1 || d.frame2) {
+        std::string frame = loadText(d.frame1 ? 3371 : 3372);
+        if (fillPlace(frame, "%F"))
+            placeholder = frame;
+    }
+    if (!fillPlace(t, placeholder))
+        t += ' ' + placeholder;
+}
+
+void calculationPart(const descriptor& d, std::string& t)
+{
+    if (!d.hasCalc)
+        return;
+    if (d.command == 83)
+        t += ' ' + loadText(25168);
+    else if (d.paramFrame && !fillPlace(t, loadText(3373)))
+        t += ' ' + loadText(3373);
+    std::string placeholder = isOneOf(d.command, {488, 1841, 97}) ? "%Z" : "%C";
+    if (fillPlace(t, placeholder))
+        return;
+    t += d.appendCalc ? ' ' + placeholder : std::string(" %E");
+}
+
+void buildFrom(const descriptor& d, const std::string& name, bool nameOnly, std::string& out)
+{
+    out = name;
+    if (nameOnly || name.empty())
+        return;
+    for (int k = 0; k < 3; ++k) {
+        int part = d.reverse ? 3 - k : k + 1;
+        if (part == 1)
+            referencePart(d, out);
+        else if (part == 2 && hasOptions(d))
+            out += " %B";
+        else if (part == 3)
+            calculationPart(d, out);
+    }
+    out += " %K";
+}
+
+// ---- the name tables -------------------------------------------------------------------------
+
+struct nameEntry {
+    std::string name;                // the name text up to "~"
+    std::vector<std::string> words;  // its words up to the first that begins with "$", upper case
+    unsigned char letter = 0;        // the first character, upper case
+};
+
+struct nameTables {
+    std::array<nameEntry, maxCommand> entries;
+    std::vector<int> order;  // the candidates in the order they are tried
+};
+
+std::unique_ptr<nameTables>& tablesHolder()
+{
+    static std::unique_ptr<nameTables> tables;
+    return tables;
+}
+
+std::vector<std::string> nameWordList(const std::string& name)
+{
+    std::vector<std::string> out;
+    for (const std::string& w : wordsOf(name)) {
+        if (w[0] == '$')
+            break;
+        out.push_back(upper(w));
+    }
+    return out;
+}
+
+constexpr int lateCommands[] = {202, 377, 1827, 458, 261, 203, 257};
+
+// The order of command catalogue 0 (all commands, in the groups the method editor shows) when
+// there is one; otherwise every command with a name, those whose names hold more words first, so
+// that a longer name is tried before its prefix.
+std::vector<int> candidateOrder(const nameTables& t)
+{
+    std::vector<int> listed;
+    std::vector<int16_t> entries;
+    if (const auto& catalogue = EXECserviceTable().external.catalogue)
+        catalogue(0, entries);
+    for (int16_t c : entries)
+        if (c > 0)
+            listed.push_back(c);
+    if (listed.empty()) {
+        for (int c = 1; c < maxCommand; ++c)
+            if (INSTFMT2isTextCommand(c) && !t.entries[size_t(c)].name.empty())
+                listed.push_back(c);
+        std::stable_sort(listed.begin(), listed.end(), [&](int a, int b) {
+            return t.entries[size_t(a)].words.size() > t.entries[size_t(b)].words.size();
+        });
+    }
+    std::vector<int> out;
+    for (int c : listed)
+        if (std::find(std::begin(lateCommands), std::end(lateCommands), c) == std::end(lateCommands))
+            out.push_back(c);
+    out.insert(out.end(), std::begin(lateCommands), std::end(lateCommands));
+    return out;
+}
+
+const nameTables& tables()
+{
+    auto& held = tablesHolder();
+    if (held)
+        return *held;
+    held = std::make_unique<nameTables>();
+    for (int c = 1; c < maxCommand; ++c) {
+        if (!INSTFMT2isTextCommand(c))
+            continue;
+        nameEntry& e = held->entries[size_t(c)];
+        e.name = head(describe(c).nameText);
+        e.words = nameWordList(e.name);
+        if (!e.name.empty())
+            e.letter = CHRSETupperChar(uint8_t(e.name[0]), STRtagInternal);
+    }
+    held->order = candidateOrder(*held);
+    return *held;
+}
+
+// ---- the template matcher ----------------------------------------------------------------------
+
+// What one element's parse gives the line.
+struct effect {
+    int score = 0;
+    bool hasCalc = false;
+    int calcKind = 0;
+    std::string calc;
+    int refSlot = 0;  // 1 reference A, 2 B
+    bool hasRef = false;
+    FVALREF ref;
+    bool hasNumber = false;
+    int32_t number = 0;
+    bool hasNumberTokens = false;
+    int numberKind = 0;
+    std::string numberTokens;
+    uint32_t options = 0;
+    int32_t choice = 0;  // number A's value from the fourth option group
+    bool hasComment = false;
+    std::string comment;
+    std::string declare;  // a variable the line declares, made when the line is taken
+    int32_t assignedKind = 0;
+    int16_t assignedNumber = 0;
+};
+
+struct element {
+    char code = 'S';
+    std::string word;    // the literal word (upper case) of S
+    std::string prefix;  // the frame around F or G
+    std::string suffix;
+};
+
+struct matcher {
+    const RECREF& ctx;
+    const descriptor& d;
+    const std::string& line;
+    size_t nameEnd;
+    std::vector<element> elements;
+    std::vector<effect> current, best;
+    int bestSum = -1;
+    bool taken = false;
+    int budget = parseBudget;
+
+    bool parse(size_t i, size_t start, size_t end, effect& out);
+    bool parseCalc(const element& e, size_t start, size_t end, effect& out);
+    bool parseRef(const element& e, size_t start, size_t end, effect& out);
+    bool parseOptions(const std::string& text, effect& out);
+    bool parseNamed(const std::string& text, effect& out);
+    void search(size_t i, size_t position);
+    void complete();
+};
+
+std::string textOf(const strxxx& s)
+{
+    return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+}
+
+// Tokenizes a text in a parameter kind; false when it does not tokenize.
+bool tokenize(const RECREF& ctx, int kind, const std::string& text, std::string& out)
+{
+    handle tokens;
+    int32_t es = 0, ee = 0;
+    if (DMtokenize(ctx, kind, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()), STRtagInternal,
+                   tokens, es, ee) != 0)
+        return false;
+    out.assign(reinterpret_cast<const char*>(tokens.data()), size_t(tokens.length() > 0 ? tokens.length() : 0));
+    return true;
+}
+
+bool isIdentifier(const std::string& s)
+{
+    if (s.empty() || s.size() > 255)
+        return false;
+    for (char ch : s) {
+        auto c = uint8_t(ch);
+        if (!(std::isalnum(c) || c == '_' || c >= 128))
+            return false;
+    }
+    return !std::isdigit(uint8_t(s[0]));
+}
+
+bool matcher::parseCalc(const element& e, size_t start, size_t end, effect& out)
+{
+    std::string text;
+    if (e.code == 'Z') {
+        size_t from = std::min(line.size(), nameEnd + 1);
+        text = trim(end > from ? line.substr(from, end - from) : std::string());
+    } else {
+        text = trim(line.substr(start, end - start));
+    }
+    if (text.empty())
+        return true;
+    if (text.compare(0, 2, ";;") == 0)
+        return false;
+    if ((d.command == 1 || d.command == 421) && start < nameEnd + 2)
+        return false;
+    if (e.code == 'I') {
+        if (text[0] != '=')
+            return false;
+        text = trim(text.substr(1));
+    }
+    bool wrapped = text.size() >= 2 && text.front() == '{' && text.back() == '}';
+    if (wrapped)
+        text = trim(text.substr(1, text.size() - 2));
+    if (!INSTFMT2checkText(d.calcKind, text) || !tokenize(ctx, d.calcKind, text, out.calc))
+        return false;
+    out.hasCalc = true;
+    out.calcKind = d.calcKind;
+    out.score = e.code == 'E' && wrapped ? 6 : 4;
+    if (e.code == 'I' && current.size() > 0) {
+        for (const effect& f : current)
+            if (f.hasRef && f.refSlot == 1 && isOneOf(f.ref.kind, {121, 125, 126, 127}) && f.ref.number > 0) {
+                out.assignedKind = f.ref.kind;
+                out.assignedNumber = f.ref.number;
+            }
+    }
+    return true;
+}
+
+bool matcher::parseRef(const element& e, size_t start, size_t end, effect& out)
+{
+    std::string text = trim(line.substr(start, end - start));
+    out.refSlot = e.code == 'F' ? 1 : 2;
+    out.score = 4;
+    if (text.empty())
+        return !(d.command == 169 && e.code == 'F');
+    if (!e.prefix.empty() || !e.suffix.empty()) {
+        if (text.size() < e.prefix.size() + e.suffix.size() || text.compare(0, e.prefix.size(), e.prefix) != 0 ||
+            text.compare(text.size() - e.suffix.size(), e.suffix.size(), e.suffix) != 0)
+            return false;
+        text = trim(text.substr(e.prefix.size(), text.size() - e.prefix.size() - e.suffix.size()));
+    }
+    if (d.refKind == 3) {
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+            out.hasNumberTokens = tokenize(ctx, 1, text.substr(1, text.size() - 2), out.numberTokens);
+            out.numberKind = 1;
+            return out.hasNumberTokens;
+        }
+        if (text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        int32_t n = std::stoi(text);
+        if (n < d.low || n > d.high)
+            return false;
+        out.hasNumber = true;
+        out.number = n;
+        return true;
+    }
+    if (d.refKind == 4) {
+        out.hasNumberTokens = tokenize(ctx, 0, text, out.numberTokens);
+        out.numberKind = 0;
+        return out.hasNumberTokens;
+    }
+    if (!INSTFMT2checkText(2, text) || text.size() > 255)
+        return false;
+    if ((d.command == 1 || d.command == 421) && skipSpaces(line, end) >= line.size())
+        return false;
+    str255 name(int(text.size()), text.data(), STRtagInternal);
+    if (DMresolveName(ctx, name, out.ref, true) && !out.ref.isNull()) {
+        out.hasRef = true;
+        return true;
+    }
+    // A declaration names a variable that does not exist yet: it is made when the line is taken.
+    if (d.declares && isIdentifier(text)) {
+        out.declare = text;
+        return true;
+    }
+    return false;
+}
+
+bool matcher::parseOptions(const std::string& text, effect& out)
+{
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')')
+        return false;
+    std::string inner = text.substr(1, text.size() - 2);
+    size_t from = 0;
+    while (from <= inner.size()) {
+        size_t comma = inner.find(',', from);
+        std::string item = trim(inner.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        from = comma == std::string::npos ? inner.size() + 1 : comma + 1;
+        if (item.empty())
+            continue;
+        int found = -1;
+        for (int k = 0; k < 14 && found < 0; ++k)
+            if (d.optionTexts[k] > 0 && INSTFMT2wordsEqual(item, INSTFMT2dropAccelerators(head(d.optionTexts[k]))))
+                found = k;
+        if (found < 0)
+            return false;
+        if (found < 4)
+            out.options |= 1u << found;
+        else if (found < 6)
+            out.options |= 1u << (found - 4);
+        else if (found < 10)
+            out.options |= 1u << (found - 2);
+        else
+            out.choice = 23 + found - 10;
+    }
+    out.score = 5;
+    return true;
+}
+
+// Splits "name number" (the number and the spaces before it taken off); false without a number.
+bool splitNamedValue(std::string s, std::string& name, int32_t& value)
+{
+    s = trim(s);
+    size_t p = s.size();
+    while (p > 0 && std::isdigit(uint8_t(s[p - 1])))
+        --p;
+    if (p == s.size() || s.size() - p > 9)
+        return false;
+    value = std::stoi(s.substr(p));
+    if (p > 0 && s[p - 1] == '-') {
+        value = -value;
+        --p;
+    }
+    name = trim(s.substr(0, p));
+    return true;
+}
+
+bool matcher::parseNamed(const std::string& text, effect& out)
+{
+    std::string wanted = upper(text);
+    for (int t = 20461; t < 20461 + 200; ++t) {
+        std::string s = loadText(t);
+        if (s.empty())
+            return false;
+        size_t tilde = s.find('~');
+        std::string name;
+        int32_t value = 0;
+        if (!splitNamedValue(tilde == std::string::npos ? s : s.substr(tilde + 1), name, value))
+            continue;
+        if (upper(name) == wanted) {
+            out.hasNumber = true;
+            out.number = value;
+            out.refSlot = 1;
+            out.score = 4;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool matcher::parse(size_t i, size_t start, size_t end, effect& out)
+{
+    --budget;
+    out = effect{};
+    const element& e = elements[i];
+    std::string text = trim(line.substr(start, end - start));
+    switch (e.code) {
+    case 'S':
+        if (text.empty())
+            return true;
+        out.score = 4;
+        return upper(text) == e.word;
+    case 'B': return text.empty() || parseOptions(text, out);
+    case 'C':
+    case 'E':
+    case 'I':
+    case 'Z': return parseCalc(e, start, end, out);
+    case 'D':
+        if (text.empty())
+            return true;
+        return parseNamed(text, out);
+    case 'F':
+    case 'G': return parseRef(e, start, end, out);
+    case 'K':
+        if (text.empty())
+            return true;
+        if (text.compare(0, 2, ";;") != 0)
+            return false;
+        out.hasComment = true;
+        out.comment = trim(text.substr(2));
+        out.score = 1;
+        return true;
+    default: return false;
+    }
+}
+
+void matcher::complete()
+{
+    int sum = 0;
+    bool allScored = true;
+    for (const effect& f : current) {
+        sum += f.score;
+        allScored = allScored && f.score > 0;
+    }
+    if (allScored || sum > bestSum) {
+        best = current;
+        bestSum = sum;
+    }
+    taken = allScored;
+}
+
+void matcher::search(size_t i, size_t position)
+{
+    size_t start = skipSpaces(line, position);
+    if (i + 1 == elements.size()) {
+        // The last element takes the rest of the line.
+        if (budget > 0 && parse(i, start, line.size(), current[i]))
+            complete();
+        return;
+    }
+    // Spans that cannot lead to a match are not parsed: a literal word is one word or none, and
+    // before a closing comment element the rest must be empty or a comment.
+    bool literal = elements[i].code == 'S';
+    bool beforeComment = i + 2 == elements.size() && elements[i + 1].code == 'K';
+    size_t end = start;
+    while (!taken && budget > 0) {
+        size_t rest = skipSpaces(line, end);
+        if (!beforeComment || rest >= line.size() || line.compare(rest, 2, ";;") == 0)
+            if (parse(i, start, end, current[i]))
+                search(i + 1, end);
+        if (end >= line.size() || (literal && end > start))
+            break;
+        end = wordEnd(line, end);
+    }
+}
+
+// The elements of the template's part after the name's words; false with more than ten.
+bool splitTemplate(const std::string& templ, size_t nameWords, std::vector<element>& out)
+{
+    std::vector<std::string> words = wordsOf(templ);
+    for (size_t k = nameWords; k < words.size(); ++k) {
+        const std::string& w = words[k];
+        element e;
+        size_t p = w.find('%');
+        if (w.size() == 2 && w[0] == '%') {
+            e.code = w[1];
+        } else if (p != std::string::npos && p + 1 < w.size() && (w[p + 1] == 'F' || w[p + 1] == 'G')) {
+            e.code = w[p + 1];
+            e.prefix = w.substr(0, p);
+            e.suffix = w.substr(p + 2);
+        } else {
+            e.word = upper(w);
+        }
+        out.push_back(e);
+    }
+    return out.size() <= size_t(COMPmaxElements);
+}
+
+// ---- recognising a line ------------------------------------------------------------------------
+
+// Where in the line the words of a phrase (its "$" words standing for values) occur in order,
+// among the words after from; the values found. False when they do not occur.
+bool findPhrase(const std::string& line, size_t from, const std::string& phrase, size_t maxLead, size_t& at,
+                std::vector<std::string>& values, size_t& end)
+{
+    std::vector<std::string> pw = wordsOf(phrase);
+    std::vector<std::pair<size_t, size_t>> spans;  // the words of the line after from
+    for (size_t p = skipSpaces(line, from); p < line.size(); p = skipSpaces(line, p)) {
+        size_t e = wordEnd(line, p);
+        spans.emplace_back(p, e);
+        p = e;
+    }
+    if (pw.empty())
+        return false;
+    for (size_t s = 0; s < spans.size() && s <= maxLead; ++s) {
+        if (upper(line.substr(spans[s].first, spans[s].second - spans[s].first)) != upper(pw[0]))
+            continue;
+        values.clear();
+        size_t w = s + 1;
+        bool ok = true;
+        for (size_t k = 1; k < pw.size() && ok; ++k) {
+            if (pw[k][0] != '$')
+                continue;
+            // The value runs up to the phrase's next literal word (or the end, or a comment).
+            std::string next = k + 1 < pw.size() ? upper(pw[k + 1]) : std::string();
+            size_t first = w;
+            while (w < spans.size()) {
+                std::string word = line.substr(spans[w].first, spans[w].second - spans[w].first);
+                if ((!next.empty() && upper(word) == next) || word.compare(0, 1, ";") == 0)
+                    break;
+                ++w;
+            }
+            if (w == first) {
+                ok = false;
+                break;
+            }
+            values.push_back(line.substr(spans[first].first, spans[w - 1].second - spans[first].first));
+            if (!next.empty()) {
+                if (w >= spans.size() || upper(line.substr(spans[w].first, spans[w].second - spans[w].first)) != next) {
+                    ok = k + 2 >= pw.size() ? true : false;
+                    break;
+                }
+                ++w;
+                ++k;
+            }
+        }
+        if (!ok || values.empty())
+            continue;
+        at = spans[s].first;
+        end = w < spans.size() ? spans[w].first : line.size();
+        return true;
+    }
+    return false;
+}
+
+bool wordsFollow(const std::string& line, size_t from, int text)
+{
+    std::vector<std::string> want = wordsOf(upper(loadText(text)));
+    if (want.empty())
+        return false;
+    std::vector<std::string> have = wordsOf(upper(line.substr(std::min(from, line.size()))));
+    size_t k = 0;
+    for (const std::string& w : have)
+        if (k < want.size() && w == want[k])
+            ++k;
+    return k == want.size();
+}
+
+std::string nextWord(const std::string& line, size_t from)
+{
+    size_t s = skipSpaces(line, from);
+    return upper(line.substr(s, wordEnd(line, s) - s));
+}
+
+bool nextWordIs(const std::string& line, size_t from, int text)
+{
+    std::string t = upper(trim(loadText(text)));
+    return !t.empty() && nextWord(line, from) == t;
+}
+
+// The loop phrase of commands 169 and 171 becomes a list "(start,end,step)".
+bool rewriteLoopPhrase(int command, std::string& line, size_t nameEnd)
+{
+    size_t at = 0, end = 0;
+    std::vector<std::string> values;
+    if (!findPhrase(line, nameEnd, loadText(textLoopPhrase), command == 169 ? 2 : 64, at, values, end))
+        return false;
+    while (values.size() < 3)
+        values.push_back("1");
+    std::string list = "(";
+    for (size_t k = 0; k < 3; ++k) {
+        if (k)
+            list += char(LOCchars.parameter);
+        list += trim(values[k]);
+    }
+    list += ")";
+    line = line.substr(0, at) + list + (end < line.size() ? " " + line.substr(end) : std::string());
+    return true;
+}
+
+// Compares the name's words with the line's; nameEnd gets where the name ends in the line.
+bool nameMatches(const nameEntry& e, const std::string& line, size_t& nameEnd)
+{
+    size_t p = 0;
+    for (const std::string& w : e.words) {
+        size_t s = skipSpaces(line, p);
+        size_t end = wordEnd(line, s);
+        if (s >= line.size() || upper(line.substr(s, end - s)) != w)
+            return false;
+        p = end;
+    }
+    nameEnd = p;
+    return !e.words.empty();
+}
+
+// The line becomes a line of the command described by the best parse.
+int applyParse(const RECREF& ctx, const descriptor& d, const std::vector<effect>& parse, seqnrec2& out)
+{
+    out.clear();
+    out.setCommand(uint16_t(d.command));
+    uint32_t options = 0;
+    for (const effect& f : parse)
+        options |= f.options;
+    if (options)
+        out.setOptions(options);
+    for (const effect& f : parse) {
+        if (f.choice)
+            out.setNumberA(f.choice);
+        if (f.hasCalc)
+            out.setParam(0, f.calcKind, reinterpret_cast<const uint8_t*>(f.calc.data()), int32_t(f.calc.size()));
+        if (f.hasComment)
+            out.setTextParam(reinterpret_cast<const uint8_t*>(f.comment.data()), int32_t(f.comment.size()));
+        FVALREF ref = f.ref;
+        if (!f.declare.empty()) {
+            str255 name(int(f.declare.size()), f.declare.data(), STRtagInternal);
+            fftdesc type;
+            type.type = fftChar;
+            type.length = RECDEFmaxLength;
+            if (int error = DMaddVariable(ctx, d.declares, type, name))
+                return error == 1109 ? 1109 : COMPerrNoFit;
+            if (!DMresolveName(ctx, name, ref, false) || ref.isNull())
+                return COMPerrNoFit;
+        }
+        if (f.hasRef || !f.declare.empty()) {
+            if (f.refSlot == 2)
+                out.setRefB(ref);
+            else
+                out.setRefA(ref);
+        }
+        if (f.hasNumber)
+            f.refSlot == 2 ? out.setNumberB(f.number) : out.setNumberA(f.number);
+        if (f.hasNumberTokens) {
+            const auto* t = reinterpret_cast<const uint8_t*>(f.numberTokens.data());
+            if (f.refSlot == 2)
+                out.setNumberBTokens(f.numberKind, t, int32_t(f.numberTokens.size()));
+            else
+                out.setNumberATokens(f.numberKind, t, int32_t(f.numberTokens.size()));
+        }
+        if (f.assignedKind) {
+            // The assigned variable keeps the calculation as its stored one.
+            if (recdef* def = VARTgetGroupDef(ctx.getContext(), ctx, f.assignedKind))
+                if (f.assignedNumber <= RECDEFcolumnCount(def))
+                    RECDEFsetColumnData(*def, f.assignedNumber, reinterpret_cast<const uint8_t*>(f.calc.data()),
+                                        int32_t(f.calc.size()), f.calcKind);
+        }
+    }
+    return 0;
+}
+
+// Matches the rest of the line against the template: 0 with the line made, 1 when the line is not
+// this command (error gets 24062), or an error that ends the parse.
+int matchTemplate(const RECREF& ctx, const descriptor& d, const std::string& line, size_t nameEnd,
+                  const std::string& templ, size_t nameWords, seqnrec2& out, int& error)
+{
+    matcher m{ctx, d, line, nameEnd, {}, {}, {}};
+    if (!splitTemplate(templ, nameWords, m.elements))
+        return 1109;
+    if (m.elements.empty())
+        return 1;
+    m.current.resize(m.elements.size());
+    m.search(0, nameEnd);
+    if (m.bestSum < 0) {
+        error = COMPerrNoFit;
+        return 1;
+    }
+    if (int e = applyParse(ctx, d, m.best, out)) {
+        error = e == 1109 ? 1109 : COMPerrNoFit;
+        return e == 1109 ? 1109 : 1;
+    }
+    return 0;
+}
+
+// The command-specific looks further into the line: false refuses the candidate.
+struct lineLook {
+    bool noPhrase = false;
+    int command = 0;
+};
+
+bool lookFurther(std::string& line, size_t nameEnd, lineLook& look)
+{
+    int c = look.command;
+    if (isOneOf(c, {40, 51, 139}) && wordsFollow(line, nameEnd, textWith))
+        return false;
+    if (isOneOf(c, {59, 76, 78, 148, 357, 358, 472, 487, 496, 497, 1827, 1846}) &&
+        !wordsFollow(line, nameEnd, textWith))
+        look.noPhrase = true;
+    if ((c == 169 || c == 171) && !rewriteLoopPhrase(c, line, nameEnd))
+        return false;
+    if (c == 184 && (nextWordIs(line, nameEnd, 24018) || nextWordIs(line, nameEnd, 24019)))
+        return false;
+    if (c == 490 && nextWordIs(line, nameEnd, 24030))
+        look.command = 491;
+    return true;
+}
+
+// A line that names an external command: command 510 bound to it.
+bool parseExternalCall(const RECREF& ctx, std::string line, seqnrec2& out)
+{
+    const auto& find = EXECserviceTable().external.findCommand;
+    if (!find)
+        return false;
+    std::string comment;
+    size_t c = line.find(";;");
+    if (c != std::string::npos) {
+        comment = trim(line.substr(c + 2));
+        line = trim(line.substr(0, c));
+    }
+    for (size_t p = 1; p <= line.size() && p <= 256; ++p) {
+        if (p < line.size() && line[p] != '(' && uint8_t(line[p]) > 32)
+            continue;
+        std::string prefix = upper(trim(line.substr(0, p)));
+        int32_t number = 0;
+        if (prefix.empty() || !find(str255(int(prefix.size()), prefix.data(), STRtagInternal), number))
+            continue;
+        std::string params = trim(line.substr(p));
+        std::string into = trim(loadText(25002));
+        FVALREF target;
+        bool hasTarget = false;
+        if (!into.empty()) {
+            std::string up = upper(params), key = ' ' + upper(into) + ' ';
+            size_t k = (' ' + up + ' ').find(key);
+            if (k != std::string::npos) {
+                std::string name = trim(params.substr(std::min(params.size(), k + into.size())));
+                params = trim(params.substr(0, k));
+                str255 n(int(std::min<size_t>(name.size(), 255)), name.data(), STRtagInternal);
+                hasTarget = DMresolveName(ctx, n, target, false) && !target.isNull();
+                if (!hasTarget)
+                    return false;
+            }
+        }
+        if (params.empty() || params.front() != '(')
+            params = "(" + params + ")";
+        std::string call = std::to_string(number) + params;
+        out.clear();
+        out.setCommand(510);
+        if (out.setParamFromText(0, ctx, reinterpret_cast<const uint8_t*>(call.data()), int32_t(call.size()),
+                                 SEQkindExternal) != 0)
+            return false;
+        if (hasTarget)
+            out.setRefA(target);
+        if (!comment.empty())
+            out.setTextParam(reinterpret_cast<const uint8_t*>(comment.data()), int32_t(comment.size()));
+        return true;
+    }
+    return false;
+}
+
+bool strictMode = false;
+
+// A line that fits no command: a comment holding the line, or in strict mode a line of 388
+// holding the error text.
+void errorLine(const RECREF& ctx, int error, const std::string& line, seqnrec2& out, std::string& errorText)
+{
+    str255 message;
+    ERRgetText(error, nullptr, message);
+    message.convertCharset(STRtagInternal);
+    std::string text = textOf(message) + ": " + line;
+    if (errorText.empty())
+        errorText = text;
+    out.clear();
+    const std::string& held = strictMode ? text : line;
+    std::string tokens;
+    int kind = strictMode ? 0 : SEQkindText;
+    if (!tokenize(ctx, kind, held, tokens)) {
+        kind = SEQkindText;
+        tokens = held;
+    }
+    out.setCommand(strictMode ? 388 : 145);
+    out.setParam(0, kind, reinterpret_cast<const uint8_t*>(tokens.data()), int32_t(tokens.size()));
+}
+
+// ---- whole texts -------------------------------------------------------------------------------
+
+// The text's lines: split at CR (or a LF alone), stripped, "&" lines joined to the next; with
+// each joined line the index of the line it began on.
+std::vector<std::pair<std::string, int>> joinedLines(const std::string& text)
+{
+    std::vector<std::string> raw;
+    std::string cur;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char ch = text[i];
+        if (ch == '\r' || ch == '\n') {
+            raw.push_back(cur);
+            cur.clear();
+            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            cur += ch;
+        }
+    }
+    raw.push_back(cur);
+    std::vector<std::pair<std::string, int>> out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        int start = int(i);
+        std::string l = trim(raw[i]);
+        while (!l.empty() && l.back() == '&') {
+            l.pop_back();
+            while (!l.empty() && uint8_t(l.back()) <= 32)
+                l.pop_back();
+            if (i + 1 >= raw.size())
+                break;
+            l += ' ' + trim(raw[++i]);
+        }
+        out.emplace_back(l, start);
+    }
+    if (!out.empty() && out.back().first.empty())
+        out.pop_back();
+    return out;
+}
+
+// A method call that stands for the method being compiled: names in the text resolve against
+// its class, and its local variables are the method's.
+struct methodContext {
+    methodcall* call = nullptr;
+    explicit methodContext(const CLASSREF& cls, const recdef* locals)
+    {
+        call = methodcall::forClass(cls.library, cls.number, 0, 0);
+        int error = 0;
+        call->setVariables(locals ? RECDEFinitFrom(*locals, error) : RECDEFinit(error));
+        EXECmakeCallVariables(*call);
+        // The class's variables are read as the class holds them now (a class made in the cache
+        // may reuse the number of one that went).
+        if (DMmanager())
+            DMrefreshGroup(call->contextRecord, REFkindClassVar);
+    }
+    ~methodContext() { delete call; }
+    methodContext(const methodContext&) = delete;
+    methodContext& operator=(const methodContext&) = delete;
+    const RECREF& ctx() const { return call->contextRecord; }
+    // The method's variables as the text left them (a copy the caller owns; null when none).
+    recdef* variables() const
+    {
+        const RECREF& c = ctx();
+        vargroup* g = DMmanager() ? VARTfindGroup(c.getContext(), c, REFkindLocal) : nullptr;
+        const recdef* def = g && g->def ? g->def : call->variables();
+        if (!def || RECDEFcolumnCount(def) == 0)
+            return nullptr;
+        int error = 0;
+        recdef* copy = RECDEFinitFrom(*def, error);
+        if (error) {
+            RECDEFdelete(copy);
+            return nullptr;
+        }
+        return copy;
+    }
+};
+
+// A text of another character set in the internal one, converted a piece at a time.
+std::string internalText(const std::string& text, int tag)
+{
+    if (tag == STRtagInternal)
+        return text;
+    std::string out;
+    for (size_t at = 0; at < text.size(); at += 200) {
+        str255 piece(int(std::min<size_t>(200, text.size() - at)), text.data() + at, tag);
+        piece.convertCharset(STRtagInternal);
+        out += textOf(piece);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool INSTFMT2isTextCommand(int command)
+{
+    return (command >= 1 && command <= 499) || (command >= 1800 && command <= 1999);
+}
+
+void INSTFMT2freeTables() { tablesHolder().reset(); }
+
+void INSTFMT2buildTemplate(int command, bool nameOnly, std::string& out)
+{
+    descriptor d = describe(command);
+    buildFrom(d, head(d.nameText), nameOnly, out);
+}
+
+std::string INSTFMT2dropAccelerators(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&')
+                out += text[++i];
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool INSTFMT2wordsEqual(const std::string& a, const std::string& b)
+{
+    std::vector<std::string> x = wordsOf(upper(a)), y = wordsOf(upper(b));
+    return !x.empty() && x == y;
+}
+
+bool INSTFMT2checkText(int kind, const std::string& text)
+{
+    if (kind == 0 || kind == 16)
+        return true;
+    if (!text.empty() && text.front() == '{' && text.back() != '}')
+        return false;
+    if (kind == 2) {
+        int depth = 0;
+        bool call = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            auto c = uint8_t(text[i]);
+            if (c == '[')
+                return true;  // a calculated name: the rest is its calculation
+            if (c == '(') {
+                call = true;
+                ++depth;
+                continue;
+            }
+            if (call) {
+                if (c == ')' && --depth < 0)
+                    return false;
+                continue;
+            }
+            bool nameChar = std::isalnum(c) || c == '_' || c >= 128 || c == ' ' || c == '#' || c == '$' || c == '%' ||
+                            c == LOCchars.nameSeparator || c == '{' || c == '}';
+            if (!nameChar)
+                return false;
+        }
+        return depth == 0;
+    }
+    char quote = 0;
+    int depth = 0;
+    for (char c : text) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth < 0)
+            return false;
+    }
+    return !quote && depth == 0;
+}
+
+int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& out, std::string& errorText, int strict)
+{
+    if (strict >= 0) {
+        bool saved = strictMode;
+        strictMode = strict == 1;
+        int r = INSTFMT2parseLine(ctx, lineText, out, errorText, -1);
+        strictMode = saved;
+        return r;
+    }
+    const nameTables& t = tables();
+    out.clear();
+    std::string text = trim(lineText);
+    if (text.empty())
+        return 0;
+    unsigned char letter = CHRSETupperChar(uint8_t(text[0]), STRtagInternal);
+    int error = COMPerrNoCommand;
+    for (int c : t.order) {
+        if (!INSTFMT2isTextCommand(c))
+            continue;
+        const nameEntry& e = t.entries[size_t(c)];
+        size_t nameEnd = 0;
+        if (e.letter != letter || !nameMatches(e, text, nameEnd))
+            continue;
+        std::string line = text;
+        lineLook look;
+        look.command = c;
+        if (!lookFurther(line, nameEnd, look))
+            continue;
+        descriptor d = describe(look.command);
+        std::string name = e.name;
+        if (look.command != c)
+            name = head(d.nameText);
+        if (look.noPhrase)
+            d.refs = 0;
+        else if (c == 357 || c == 472)
+            name = head(c == 357 ? 25134 : 25163);
+        if (name.empty())
+            continue;
+        std::string templ;
+        buildFrom(d, name, false, templ);
+        size_t nameWords = nameWordList(name).size();
+        if (wordsOf(templ).size() <= nameWords) {
+            if (skipSpaces(line, nameEnd) < line.size()) {
+                error = COMPerrLeftOver;
+                continue;
+            }
+            out.clear();
+            out.setCommand(uint16_t(d.command));
+            return 0;
+        }
+        int r = matchTemplate(ctx, d, line, nameEnd, templ, nameWords, out, error);
+        if (r == 1)
+            continue;
+        if (r != 0)
+            return r;
+        if (c == 377 && upper(text) == upper(loadText(24031)))
+            out.setRefA(FVALREF());
+        return 0;
+    }
+    if (parseExternalCall(ctx, text, out))
+        return 0;
+    errorLine(ctx, error, text, out, errorText);
+    return 0;
+}
+
+int INSTFMT2compileLines(const RECREF& ctx, const std::string& text, bool keepBadLines, seqnrecbuf& out,
+                         COMPresult& result, seqnrec2* lastLine)
+{
+    std::vector<std::pair<std::string, int>> lines = joinedLines(text);
+    bool savedMode = strictMode;
+    strictMode = !keepBadLines;
+    int answer = 0;
+    for (int pass = 1; pass <= 2; ++pass) {
+        out.clear();
+        result = COMPresult{};
+        int firstError = 0, stored = 0;
+        bool failed = false;
+        for (size_t n = 0; n < lines.size(); ++n) {
+            if (n >= size_t(SEQmaxLines)) {
+                str255 message;
+                ERRgetText(COMPerrTooManyLines, nullptr, message);
+                message.convertCharset(STRtagInternal);
+                result.errorText = textOf(message);
+                result.errorLine = int(n + 1);
+                result.sourceLine = lines[n].second + 1;
+                strictMode = savedMode;
+                return COMPerrTooManyLines;
+            }
+            seqnrec2 line;
+            std::string lineError;
+            int r = INSTFMT2parseLine(ctx, lines[n].first, line, lineError);
+            bool bad = r != 0 || (!lineError.empty() && !keepBadLines);
+            if (!lineError.empty() && result.errorText.empty()) {
+                result.errorText = lineError;
+                result.errorLine = int(n + 1);
+                result.sourceLine = lines[n].second + 1;
+            }
+            if (bad) {
+                if (!firstError)
+                    firstError = r ? r : 1;
+                failed = true;
+                if (r == 1109) {
+                    strictMode = savedMode;
+                    return 1109;
+                }
+                if (pass == 2)
+                    break;
+                continue;
+            }
+            if (!lineError.empty())
+                failed = true;
+            out.putLine(++stored, line);
+            if (lastLine)
+                lastLine->copyFrom(line);
+        }
+        result.lines = stored;
+        answer = firstError ? firstError : (result.errorText.empty() ? 0 : 1);
+        if (!failed)
+            break;
+    }
+    strictMode = savedMode;
+    return answer;
+}
+
+int INSTFMT2compileForClass(const CLASSREF& cls, const recdef* locals, const std::string& text, bool keepBadLines,
+                            handle& code, recdef*& variables, COMPresult& result)
+{
+    variables = nullptr;
+    methodContext method(cls, locals);
+    seqnrecbuf buffer;
+    int r = INSTFMT2compileLines(method.ctx(), text, keepBadLines, buffer, result);
+    code.copyFrom(buffer.block);
+    variables = method.variables();
+    return r;
+}
+
+int INSTFMT2compileText(tqappfile* library, int tag, const std::string& text, CLASSREF& cls, COMPresult& result,
+                        const CLASSREF* model, seqnrecbuf* codeBuffer, seqnrec2* lastLine, bool keepBadLines)
+{
+    CLASSREF::clear(cls);
+    result = COMPresult{};
+    if (!library || !library->isOpen())
+        return LIBerrNotOpen;
+    int kind = model && model->library ? model->library->getClassKind(model->number) : 0;
+    int error = 0;
+    crb* record = LIBnewClassRecord(kind > 0 ? kind : 7, error);
+    if (error)
+        return error;
+    CLASSREF superclass, taskClass;
+    bool hasSuper = false, hasTask = false;
+    if (model && model->library) {
+        libfile* found = nullptr;
+        hasSuper = model->library->getSuperclass(model->number, found, superclass.number, nullptr);
+        superclass.library = static_cast<tqappfile*>(found);
+        hasTask = model->library->getTaskClass(model->number, found, taskClass.number);
+        taskClass.library = static_cast<tqappfile*>(found);
+    }
+    CLASSREF made{library, 0};
+    if ((error = CLASSREF::newCacheClass(made, record, hasSuper ? &superclass : nullptr,
+                                         hasTask ? &taskClass : nullptr)) != 0)
+        return error;
+    auto fail = [&](int e) {
+        library->dropClass(made.number);
+        return e;
+    };
+    if (model && model->library)
+        for (int32_t k : {REFkindClassVar, REFkindInstanceVar, REFkindTaskVar}) {
+            recdef* def = INSTclassVariableDef(model->library, model->number, k);
+            if (def && RECDEFcolumnCount(def) > 0)
+                INSTstoreClassVariableDef(library, made.number, k, *def);
+            RECDEFdelete(def);
+        }
+    {
+        INSTFMT format(library, made.number, error);
+        if (error)
+            return fail(error);
+        format.setPosition(0, 0);
+        INSTcode empty;
+        if ((error = format.setLineData(empty, false)) != 0)
+            return fail(error);
+    }
+    std::string source = internalText(text, tag);
+    recdef* locals = codeBuffer ? codeBuffer->getVariables(false) : nullptr;
+    handle code;
+    recdef* variables = nullptr;
+    int r = INSTFMT2compileForClass(made, locals, source, keepBadLines, code, variables, result);
+    if (r == COMPerrTooManyLines || r == 1109) {
+        RECDEFdelete(variables);
+        return fail(r);
+    }
+    if (lastLine && code.size() > 1) {
+        seqnrecbuf b;
+        b.block.copyFrom(code);
+        b.indexLines();
+        b.getEditLine(b.lineCount(), *lastLine);
+    }
+    INSTFMT format(library, made.number, error);
+    if (error) {
+        RECDEFdelete(variables);
+        return fail(error);
+    }
+    format.setPosition(0, 0);
+    INSTcode stored;
+    stored.bytes.assign(reinterpret_cast<const char*>(code.data()), size_t(std::max<int32_t>(code.size(), 0)));
+    stored.variables = variables;
+    if ((error = format.setLineData(stored, variables != nullptr)) != 0)
+        return fail(error);
+    cls = made;
+    if (r != 0 && r != 1)
+        return fail(r);
+    return r;
+}
+
+int INSTFMT2textToLines(const strxxx& text, const CLASSREF& cls, handle& block)
+{
+    str255 converted(text);
+    converted.convertCharset(STRtagInternal);
+    COMPresult result;
+    recdef* variables = nullptr;
+    int r = INSTFMT2compileForClass(cls, nullptr, textOf(converted), false, block, variables, result);
+    RECDEFdelete(variables);
+    return r;
+}

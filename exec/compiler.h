@@ -1,0 +1,95 @@
+// The method text compiler: plain method text to stored method lines.
+//
+// Each line's command is recognised by its name (a numbered text), and the rest of the line is
+// matched against the command's syntax template: the name followed by words and placeholders
+// built from the command's descriptor (its layout row, linetext.h). Placeholders are "%" and a
+// letter: F and G the first and second reference, D a named value, B an option list in
+// parentheses, C a calculation, E a calculation that may be wrapped in braces, Z a calculation
+// that starts one character after the name, I "=" and a calculation, K a trailing ";;" comment.
+// Matching backtracks over the word spans of the elements and keeps the best scoring parse.
+//
+// A whole text compiles in up to two passes: the second runs when the first met an error, so a
+// line that uses a variable which a later line declares compiles. In keep-bad-lines mode a line
+// that fits no command becomes a comment holding its text; in strict mode it becomes a line of
+// command 388 holding the error text, and the compilation stops at it in its last pass.
+//
+// The name tables and the mode are process-wide: compilations must not run concurrently.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "calc/valueref.h"
+#include "library/classref.h"
+
+class seqnrec2;
+class seqnrecbuf;
+class strxxx;
+class handle;
+class recdef;
+class tqappfile;
+
+inline constexpr int COMPerrTooManyLines = 24055;
+inline constexpr int COMPerrNoCommand = 24060;
+inline constexpr int COMPerrLeftOver = 24061;
+inline constexpr int COMPerrNoFit = 24062;
+inline constexpr int COMPmaxElements = 10;
+
+// Command numbers that can be recognised in text: 1 to 499 and 1800 to 1999.
+bool INSTFMT2isTextCommand(int command);
+
+// The syntax template of a command (empty when the command has no name text); nameOnly stops
+// after the name. The template is in the internal character set.
+void INSTFMT2buildTemplate(int command, bool nameOnly, std::string& out);
+
+// Whether a text passes the syntax check of a parameter kind: 0 and 16 always; 2 a name; any
+// other kind a calculation (quotes closed, parentheses balanced).
+bool INSTFMT2checkText(int kind, const std::string& text);
+// Option names compared word by word without regard to case or repeated spaces.
+bool INSTFMT2wordsEqual(const std::string& a, const std::string& b);
+// The text without its accelerator marks ("&", "&&" stands for "&").
+std::string INSTFMT2dropAccelerators(const std::string& text);
+
+// One line of text (internal character set) into one method line in the context. Answers 0 (a
+// line that fits no command then holds the error line and errorText its message when it was
+// empty), or an error number that ends the compilation (1109). strict: 1 strict, 0
+// keep-bad-lines, -1 the mode of the compilation running (keep-bad-lines outside one).
+int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& out, std::string& errorText,
+                      int strict = -1);
+
+// The outcome of compiling a text: the first error's text and the number of its joined line
+// (0: none), the lines stored.
+struct COMPresult {
+    std::string errorText;
+    int errorLine = 0;
+    int sourceLine = 0;  // the line of the text where the failing joined line began
+    int lines = 0;
+};
+
+// Compiles a text (internal character set; lines end at CR or LF) into the buffer, in the context
+// of a method call whose variables are the method's own: 0, COMPerrTooManyLines, 1109, or 1
+// when only an error text arose. lastLine (when given) ends holding the last line stored.
+int INSTFMT2compileLines(const RECREF& ctx, const std::string& text, bool keepBadLines, seqnrecbuf& out,
+                         COMPresult& result, seqnrec2* lastLine = nullptr);
+
+// Compiles a text as class method 0 of a new class that lives only in the class cache of the
+// library (made with the model's superclass, task class and variables when a model is given;
+// the code buffer's local variables start the method's). The text is converted from its
+// character set. cls gets the new class (released and cleared on error). Answers as
+// INSTFMT2compileLines, or an error of the class cache or of writing the method.
+int INSTFMT2compileText(tqappfile* library, int tag, const std::string& text, CLASSREF& cls, COMPresult& result,
+                        const CLASSREF* model, seqnrecbuf* codeBuffer, seqnrec2* lastLine, bool keepBadLines);
+
+// Compiles a text with the variables of a class and one of its methods (local variables the
+// method already has, plus those the text declares): the method's lines into code, its
+// variables into variables (a definition the caller owns; null when it has none). The class is
+// not changed. Answers as INSTFMT2compileLines.
+int INSTFMT2compileForClass(const CLASSREF& cls, const recdef* locals, const std::string& text, bool keepBadLines,
+                            handle& code, recdef*& variables, COMPresult& result);
+
+// The conversion that method lines use to parse their text (EXECcompiler.textToLines): strict
+// mode in the context of the class; 0, or the error.
+int INSTFMT2textToLines(const strxxx& text, const CLASSREF& cls, handle& block);
+
+// Frees the name tables (shut-down); the next use builds them again.
+void INSTFMT2freeTables();
