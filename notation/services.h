@@ -19,7 +19,8 @@
 // search for a child by name, text evaluation), params.h (notationparams and held blocks), resolve.h
 // (path resolution and the chain value entries), names.h (the common properties and methods, the
 // group methods and the names group; names.cpp, groups.cpp), stepitems.h (name, index, computed
-// name, call and value items; stepitems.cpp, valueitem.cpp), typenames.h (name lists of
+// name, call and value items; stepitems.cpp, valueitem.cpp), instanceitem.h (instance and
+// method-name items, instance attributes), typenames.h (name lists of
 // constants and classes), listhandle.h (list handle operations
 // of the notation module), hooks.h (what this layer registers with the layers below) and
 // errnums.h (error numbers several files share).
@@ -138,6 +139,23 @@ struct NOTservices {
     // The design environment's confirmation window (message text, window kind): 2 stops; dontAsk
     // comes back set when the user asked not to be asked again. Empty: proceed.
     std::function<int(int text, int windowKind, bool& dontAsk)> confirm;
+
+    // ---- instances (instanceitem.h)
+    // The properties and methods of an instance's derived kind (window, report, menu, object,
+    // task ...), asked before those every instance answers: true when it answered. level is an
+    // instance level (library/instance.h).
+    std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params,
+                       fldval& result)>
+        instanceAttribute;
+    // The menu bar position of an installed menu instance (0: not installed).
+    std::function<int(void* menuInstance)> menuBarPosition;
+    // The named method of an item of the window, field, report or list layers (item kinds 16, 17,
+    // 25, 62, 80, 86, 91): true when it answered.
+    std::function<bool(notationitem* owner, const fldval& name, int m1, int m2, int m3, notationparams& params,
+                       fldval& result)>
+        namedMethod;
+    // Whether the calling library reports methods that are not found as internal errors.
+    std::function<bool(const RECREF& ctx)> reportsInternalErrors;
 };
 
 void NOTsetServices(NOTservices s);
