@@ -156,7 +156,7 @@ std::map<const tqappfile*, int32_t>& tempTables()
     return tables;
 }
 
-bool isOpenLibrary(const tqappfile* library) { return library && APPlibIsOpen(library); }
+bool isOpenLibrary(tqappfile* library) { return library && libfile::isRegistered(library) && library->isOpen(); }
 
 bool temporaryTableOf(tqappfile* library, int32_t& number)
 {
