@@ -361,8 +361,9 @@ void listContext(namelist& list, const RECREF& ctx, int32_t kind, bool inherited
             continue;
         int32_t order = 0;
         if (kind == REFkindLocal) {
+            // Kept bit-inverted, so a variable never numbered reads -1: numbers count from 1.
             order = RECDEFgetColumnSetting(*def, column);
-            if (withOrder != (order != 0))
+            if (withOrder != (order > 0))
                 continue;
         }
         ref.index = column;
