@@ -603,12 +603,15 @@ int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, 
     const auto& s = NOTserviceTable();
     if (s.instanceAttribute && s.instanceAttribute(&level, item, m1, m2, m3, params, result))
         return 1;
-    INSTwatcher watch(&level);
+    // A class method run here may close the instance: its own level is what the watch knows.
+    const bool own = level.isInstance();
+    appinst* instance = level.instance;
+    INSTwatcher watch(instance);
     if (levelAttribute(level, item, m1, m2, m3, params, result))
         return 1;
-    if (!watch.alive() || !level.isInstance())
+    if (!watch.alive() || !own)
         return 0;
-    return instanceAttribute(*level.instance, item, m1, m2, m3, params, result);
+    return instanceAttribute(*instance, item, m1, m2, m3, params, result);
 }
 
 bool INSTgetAttribute(appinst& instance, int id, const RECREF* variables, fldval** values, int32_t count,

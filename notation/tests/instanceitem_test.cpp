@@ -6,6 +6,7 @@
 
 #include "core/threadrec.h"
 #include "library/instance.h"
+#include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/services.h"
 #include "notation/classitem.h"
@@ -13,6 +14,8 @@
 #include "notation/services.h"
 #include "notation/tests/libfixture.h"
 #include "notation/tests/support.h"
+#include "notation/variableitem.h"
+#include "rows/recdef.h"
 
 namespace {
 
@@ -249,4 +252,73 @@ TEST_F(InstanceItems, TheRunningInstanceAndItsTaskAreSteps)
     EXPECT_EQ(object, owner);
     RECREF none;
     EXPECT_EQ(s.stepItem(77, none, previous, false), nullptr);
+}
+
+TEST_F(InstanceItems, FindNameLooksAtInstanceVariablesBeforeClassVariables)
+{
+    int32_t o = makeClass(lib, "O", INSTkindObject);
+    auto define = [&](int32_t kind, std::vector<const char*> names) {
+        int error = 0;
+        recdef* def = RECDEFinit(error);
+        int n = 0;
+        for (const char* name : names) {
+            RECDEFsetColumnName(*def, ++n, internal(name));
+            RECDEFsetColumnType(*def, n, fftdesc{fftInteger, 0, 0});
+        }
+        ASSERT_EQ(INSTstoreClassVariableDef(lib, o, kind, *def), 0);
+        RECDEFdelete(def);
+    };
+    define(REFkindInstanceVar, {"iv", "both"});
+    define(REFkindClassVar, {"cv", "both"});
+    appinst* object = make(o, "o", INSTkindObject);
+    auto item = itemOf(object);
+    struct {
+        const char* name;
+        int32_t kind;
+        int16_t number;
+    } cases[] = {
+        {"iv", REFkindInstanceVar, 1}, {"both", REFkindInstanceVar, 2}, {"cv", REFkindClassVar, 1}, {"none", 0, 0}};
+    for (auto& c : cases) {
+        auto name = textValue(c.name);
+        fldvalbuf out;
+        call(item.get(), 40, 0, 0, {name.get()}, out);
+        notationitem* found = LibNotation::itemOf(out);
+        if (!c.kind) {
+            EXPECT_EQ(found, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << c.name;
+        ASSERT_EQ(found->kind(), NOTkindVariable);
+        EXPECT_EQ(static_cast<variableitem*>(found)->variableKind(), c.kind) << c.name;
+        EXPECT_EQ(static_cast<variableitem*>(found)->number(), c.number) << c.name;
+    }
+}
+
+TEST_F(InstanceItems, AnAttributeAskedOfTheInstanceItself)
+{
+    int32_t w = makeClass(lib, "W", INSTkindWindow);
+    appinst* window = make(w, "win", INSTkindWindow);
+    fldvalbuf out;
+    ASSERT_TRUE(INSTgetAttribute(*window, 1, nullptr, nullptr, 0, out));
+    EXPECT_EQ(text(out), "win");
+    ASSERT_TRUE(INSTgetAttribute(*window, 140, nullptr, nullptr, 0, out));
+    fldvalbuf kind;
+    kind.assign(out);
+    EXPECT_NE(kind.getLong(), 0);
+
+    // A method-name item answers its own small questions without an object.
+    fldvalbuf name;
+    name.setChar(internal("$some"), 0);
+    methodnameitem named(name);
+    struct {
+        int m1, m3;
+        int32_t answer;
+    } cases[] = {{7, 0, 0}, {8, 0, 999}, {9, 7, 1}, {9, 8, 999}};
+    for (auto& c : cases) {
+        fldvalbuf v;
+        ask(&named, c.m1, 0, c.m3, v);
+        EXPECT_EQ(v.getLong(), c.answer) << c.m1 << "/" << c.m3;
+    }
+    ask(&named, 1, 0, 0, out);
+    EXPECT_EQ(text(out), "$some");
 }
