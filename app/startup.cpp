@@ -39,6 +39,7 @@
 #include "exec/seqlog.h"
 #include "exec/services.h"
 #include "exec/taskfmt.h"
+#include "exec/taskitems.h"
 #include "exec/tasks.h"
 #include "library/basestart.h"
 #include "library/icons.h"
@@ -358,6 +359,18 @@ void registerVariables()
     // notation: a queued call that has started holds its parameters as its variables have them.
     NOTservices notation = NOTserviceTable();
     notation.methodParameterValues = EXECparameterValues;
+    // notation: task items, the root's task items and its task groups. Other layers' root
+    // children and groups are chained: each answers its own and hands the rest on.
+    notation.newTaskItem = [](void* task) { return TASKnewTaskItem(static_cast<taskinst*>(task), nullptr, 0); };
+    notation.rootChild = [next = notation.rootChild](int id, const RECREF& ctx) -> notationitem* {
+        if (notationitem* item = TASKrootChild(id, ctx))
+            return item;
+        return next ? next(id, ctx) : nullptr;
+    };
+    notation.rootCall = [next = notation.rootCall](notationitem* root, int m1, int m2, int m3, notationparams& params,
+                                                   fldval& result) {
+        return TASKrootGroup(root, m1, m2, m3, params, result) || (next && next(root, m1, m2, m3, params, result));
+    };
     NOTsetServices(std::move(notation));
 }
 
@@ -495,11 +508,22 @@ void registerTasks()
         TASKmakeDefault();
         return 0;
     };
+    // A library named on the command line opens with its start-up task once start-up is done.
+    platform.startup.openFile = [](const strxxx& file) {
+        APPopenLibraryLater(file, FILEfolder(), false, false, true, true);
+    };
     PLATsetServices(std::move(platform));
 
     SVCservices core = SVCserviceTable();
     core.exec.defaultTask = []() -> void* { return static_cast<appinst*>(TASKdefault()); };
     core.commands.activateTask = [](void* library) { TASKsetDefaultTask(static_cast<libfile*>(library)); };
+    // Command 11 ends the start-up: the libraries asked for so far open, later ones at once. Of
+    // the window layer's commands it is the only one there is without windows.
+    core.commands.windows = [](qcmdevent& command) {
+        if (command.command == 11)
+            APPstartupOpens();
+        return 0;
+    };
     core.root.sendTaskEvent308 = [] { TASKsendToAll(308, nullptr, 0); };
     core.root.closeTasks = [] {
         for (taskinst* t = nullptr; TASKnextTask(t);)
@@ -836,6 +860,7 @@ void APPregisterLayers()
     SVCservices withFlush = SVCserviceTable();
     withFlush.library.emergencyCleanUp = BASEflushQueues;
     withFlush.root.setApplicationMode = [](int startMode) { BASEsetRunMode(startMode ? BASEmodeRun : BASEmodeDesign); };
+    withFlush.root.switchWindowModes = BASEsetRunMode;
     SVCsetServices(std::move(withFlush));
 
     // notation: values hold notation items (stored as their token groups), and calculations

@@ -277,7 +277,12 @@ int ownWork(qcmdevent& c, bool& handled)
         return 0;
     case 81:
     case 82:
-    case 83: RTsetMode(id == 81 ? 1 : id == 82 ? 2 : 4, false, false); return 0;
+    case 83: {
+        int mode = id == 81 ? 1 : id == 82 ? 2 : 4;
+        RTsetMode(mode, false, false);
+        SVCtell(SVCserviceTable().root.switchWindowModes, mode);
+        return 0;
+    }
     case 1528:
     case 1529: CMDactivateTask(c); return ask(s.dialogs, c);
     case 1533: return browserEntry(c);

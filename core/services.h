@@ -530,6 +530,8 @@ struct SVCroot {
     std::function<void()> debuggerInit{};
     std::function<int()> baseInit{};
     std::function<void(int mode)> setApplicationMode{};
+    // Commands 81 to 83: the windows follow the run mode they select (1, 2 run, 4 design).
+    std::function<void(int mode)> switchWindowModes{};
     // The mode switch: the debugger may override it (answers a mode, or -1) and adjust it.
     std::function<int(int mode)> debuggerOverridesMode{};
     std::function<int(int mode)> debuggerAdjustMode{};

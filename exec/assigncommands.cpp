@@ -245,21 +245,32 @@ int cancelOthers(seqnrec&, RECREF& ctx, qcontext& context)
 
 // ---- the method cache switch
 
+// The hooks stand in for the call's own switch in tests.
+bool usesCache(methodcall& c) { return hooks().usesCache ? hooks().usesCache(c) : c.useCache != 0; }
+
+void setCached(methodcall& c, bool cached)
+{
+    if (hooks().setCached)
+        hooks().setCached(c, cached);
+    else
+        c.setCached(cached);
+}
+
 void cacheBack(const RECREF& ctx, qcontext*, intptr_t, intptr_t, const std::vector<uint8_t>&)
 {
     if (methodcall* c = EXECcallOf(ctx))
-        SVCtell(hooks().setCached, *c, false);
+        setCached(*c, false);
 }
 
 int useCache(seqnrec&, RECREF& ctx, qcontext& context)
 {
     --context.linesRun;
     methodcall* c = EXECcallOf(ctx);
-    if (!c || !hooks().setCached || SVCask(hooks().usesCache, false, *c))
+    if (!c || usesCache(*c))
         return EXECgoOn;
     if (int e = c->addExitAction(cacheBack, 0, 0, nullptr, 0, false))
         return e;
-    hooks().setCached(*c, true);
+    setCached(*c, true);
     return EXECgoOn;
 }
 

@@ -49,7 +49,7 @@ inline constexpr int ASSIGNremoteTaskKind = 32;
 // What other parts of the method layer do for these commands; empty members: not there.
 struct ASSIGNhooks {
     // The method cache: whether the call runs from a cache entry, and the switch to (true) or
-    // back from (false) it.
+    // back from (false) it (empty: the call's own, methodcall::setCached).
     std::function<bool(methodcall& call)> usesCache{};
     std::function<void(methodcall& call, bool cached)> setCached{};
     // The server thread pool: whether it runs; queues a method start on the idlest worker (0 with

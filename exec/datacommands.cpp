@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "calc/evaluator.h"
+#include "calc/vartable.h"
 #include "core/command.h"
 #include "core/services.h"
 #include "core/texts.h"
@@ -303,6 +304,52 @@ int findCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     return 0;
 }
 
+// 64: a find in one file alone by the line's indexed field and the value of its calculation; its
+// connected files and the main file's state stay as they are.
+int singleFileFind(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    FVALREF field;
+    line.readRefA(ctx, field);
+    if (field.isNull())
+        return DATAerrNoFindFile;
+    if (!REFisFileClassKind(field.getKind()))
+        return DATAerrNotAFile;
+    fldval key;
+    if (int e = line.evalParam(0, ctx, key))
+        return e;
+    key.makeOwnCopy();
+    int lock = DATAstateOf(context).waitForLocks ? DMfindLockWait : 0;
+    int r = DMfindByIndex(nullptr, fileOf(field), DMsearchAtLeast, field.getNumber(), &key, lock);
+    if (r == DMfound) {
+        setFlag(context, true);
+        return 0;
+    }
+    if (r == 0 || r == DMerrNoRecord || r == DATAnotFound || r == 23) {
+        setFlag(context, false);
+        return 0;
+    }
+    return dmResult(context, r);
+}
+
+// 68: the records connected to the named file's (or the main file's) current record are read.
+int readConnected(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    str255 name;
+    if (int e = line.getParamText(ctx, name))
+        return e;
+    name.convertCharset(STRtagInternal);
+    name.trim(true, true);
+    FVALREF file;
+    if (name.isEmpty()) {
+        file = DATAstateOf(context).mainFile;
+        if (file.isNull())
+            return DATAerrNoMainFile;
+    } else if (!DATAfileByName(ctx, name, file) || !REFisFileClassKind(file.getKind())) {
+        return DATAerrNoConnectedFile;
+    }
+    return dmResult(context, DMloadConnected(nullptr, file));
+}
+
 int dropSearch(seqnrec&, RECREF&, qcontext& context)
 {
     DATAstate& s = DATAstateOf(context);
@@ -404,6 +451,15 @@ int clearCommand(seqnrec& line, RECREF& ctx, qcontext& context)
                 return DATAerrUnknownClearFile;
             files.push_back(f);
         }
+    } else if (line.command() == 122) {
+        // Every file class of the running method's library.
+        qcontext* where = ctx.getContext();
+        for (vargroup* g = nullptr; VARTnextGroup(where, ctx, g) && g;)
+            if (g->owner == ctx.owner && REFisFileClassKind(int32_t(g->key))) {
+                FVALREF f(int32_t(g->key), 0);
+                f.context = ctx;
+                files.push_back(f);
+            }
     } else {
         if (!s.hasMainFile())
             return DATAerrNoMainFile;
@@ -685,8 +741,10 @@ void DATAcontribute()
     CMDsetHandler(87, update);
     CMDsetHandler(100, deleteRecord);
     CMDsetHandler(101, deleteRecord);
-    for (int command : {120, 121, 123})
+    for (int command : {120, 121, 122, 123})
         CMDsetHandler(command, clearCommand);
+    CMDsetHandler(64, singleFileFind);
+    CMDsetHandler(68, readConnected);
     CMDsetHandler(124, clearRange);
     CMDsetHandler(160, setMainFile);
     for (int command : {161, 162, 163, 164})

@@ -12,8 +12,12 @@
 #include "exec/context.h"
 #include "exec/errnums.h"
 #include "exec/linereader.h"
+#include "exec/linetext.h"
+#include "exec/methodcache.h"
 #include "exec/methodline.h"
+#include "exec/seqlog.h"
 #include "exec/services.h"
+#include "library/classref.h"
 #include "notation/params.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -23,6 +27,19 @@ namespace {
 const EXEClibrary& lib() { return EXECserviceTable().library; }
 
 bool debuggerActive() { return SVCask(SVCdebuggerServices().isActive, false); }
+
+// The log reads the line through a reader of its own, so the handler's reader starts fresh.
+void logLine(methodcall& call, const handle& block, int32_t at)
+{
+    seqnrec line;
+    int32_t total = 0;
+    if (!line.parseAt(block, at, total))
+        return;
+    str255 text;
+    CLASSREF cls{static_cast<tqappfile*>(call.classRef.library), call.classRef.classNumber};
+    SEQlineText(line, cls, call.contextRecord, text, nullptr);
+    SEQLOGwriteLine(call, text);
+}
 
 // Whether a call queued on the context is inside a critical block.
 bool anyCritical(qcontext& context)
@@ -74,6 +91,12 @@ methodcall::~methodcall()
     releaseVariables();
     setVariables(nullptr);
     SVCtell(lib().callEnded, *this);
+    presetLines_ = false;
+    running = 0;
+    letGoOfBinding();
+    if (retiredEntry_)
+        MCACHErelease(retiredEntry_);
+    retiredEntry_ = nullptr;
     REGleave(this);
     if (finishedByte)
         *finishedByte = 1;
@@ -129,6 +152,7 @@ qevent* methodcall::clone() const
     c->handlerDepth = handlerDepth;
     c->instance_ = getInstance() ? instance_ : nullptr;
     c->instanceSerial_ = instanceSerial_;
+    c->useCache = useCache;
     c->buildContextRecord();
     if (prepared)
         c->prepare();
@@ -161,6 +185,21 @@ int methodcall::prepare()
         prepared = 1;
         return 0;
     }
+    letGoOfBinding();
+    // The definition stays once the call's variables exist: the data manager holds them.
+    if (!classRef.isNull() && !variablesCreated_ && lib().readVariables)
+        setVariables(lib().readVariables(classRef, storedId, index));
+    if (!classRef.isNull()) {
+        int line = 0;
+        if (methodcacheentry* e = MCACHEbind(classRef, storedId, index, useCache != 0, position, line)) {
+            entry_ = e;
+            bound_ = &e->block;
+            if (line > 0)
+                lineNumber = int16_t(line - 1);
+            prepared = 1;
+            return 0;
+        }
+    }
     auto block = std::make_unique<handle>();
     int result = 0;
     if (classRef.isNull()) {
@@ -168,34 +207,65 @@ int methodcall::prepare()
     } else if (!lib().readLines || !lib().readLines(classRef, storedId, index, *block)) {
         block->setSize(0);
     }
-    // The definition stays once the call's variables exist: the data manager holds them.
-    if (!classRef.isNull() && !variablesCreated_ && lib().readVariables)
-        setVariables(lib().readVariables(classRef, storedId, index));
+    bindOwnBlock(std::move(block));
+    prepared = 1;
+    return result;
+}
+
+void methodcall::bindOwnBlock(std::unique_ptr<handle> block)
+{
     if (block->size() < 1) {
         if (!block->setSize(1))
             ERRoutOfMemory("SEQNREC", __LINE__);
         block->data()[0] = 0;
     }
-    if (running && lines_)
-        retired_ = std::move(lines_);
+    letGoOfBinding();
     lines_ = std::move(block);
-    prepared = 1;
-    return result;
+    bound_ = lines_.get();
 }
 
-void methodcall::unprepare() { prepared = 0; }
+void methodcall::letGoOfBinding()
+{
+    // The line that runs now reads the old binding until the run ends.
+    // Only the first binding let go of in a run is the one the line reads: a later one was
+    // bound since and never read.
+    if (running && !retired_ && !retiredEntry_) {
+        retired_ = std::move(lines_);
+        retiredEntry_ = entry_;
+        entry_ = nullptr;
+    }
+    lines_.reset();
+    if (entry_)
+        MCACHErelease(entry_);
+    entry_ = nullptr;
+    bound_ = nullptr;
+}
+
+void methodcall::unprepare()
+{
+    if (!presetLines_)
+        letGoOfBinding();
+    prepared = 0;
+}
+
+void methodcall::setCached(bool cached)
+{
+    if (cached) {
+        if (!MCACHEallowedId(storedId))
+            return;
+        if (debuggerActive() && !SVCask(EXECserviceTable().cache.debuggerAllows, false))
+            return;
+        useCache = 1;
+        unprepare();
+    } else {
+        useCache = 0;
+        MCACHEdiscard(classRef, storedId, index);
+    }
+}
 
 void methodcall::setLines(handle&& block)
 {
-    auto b = std::make_unique<handle>(std::move(block));
-    if (b->size() < 1) {
-        if (!b->setSize(1))
-            ERRoutOfMemory("SEQNREC", __LINE__);
-        b->data()[0] = 0;
-    }
-    if (running && lines_)
-        retired_ = std::move(lines_);
-    lines_ = std::move(b);
+    bindOwnBlock(std::make_unique<handle>(std::move(block)));
     presetLines_ = true;
     prepared = 1;
 }
@@ -318,7 +388,7 @@ bool methodcall::retargetFromClosingInstance()
 
 int methodcall::firstRun(qcontext& context)
 {
-    if (lines_->size() <= 1)
+    if (!bound_ || bound_->size() <= 1)
         return EXECended;
     // The method's variables exist before its parameters are given to them.
     if (variables_)
@@ -376,6 +446,9 @@ int methodcall::run(qcontext& context, fldval* holder)
     // The call may be gone: touch it only when it is still the same live call.
     if (REGisLive(this, EXECcallTag, mySerial)) {
         retired_.reset();
+        if (retiredEntry_)
+            MCACHErelease(retiredEntry_);
+        retiredEntry_ = nullptr;
         running = 0;
         resultHolder = nullptr;
     }
@@ -387,7 +460,7 @@ int methodcall::lineLoop(qcontext& context)
     qeventqueue* queue = owner;
     const uint32_t mySerial = serial;
     const uint32_t switches = context.record.taskSwitches;
-    const handle* block = lines_.get();
+    const handle* block = bound_;
     const EXECdebugger& dbg = EXECserviceTable().debugger;
     bool onMain = &context == CTXmain();
     seqnrec line;
@@ -397,11 +470,13 @@ int methodcall::lineLoop(qcontext& context)
         if (!prepared)
             return EXECgoOn;
         int32_t total = 0;
-        if (position < 1 || position >= lines_->size() || !line.parseAt(*lines_, position, total))
+        if (!bound_ || position < 1 || position >= bound_->size() || !line.parseAt(*bound_, position, total))
             return EXECended;
         lineStart = position;
         position += total;
         ++lineNumber;
+        if (SEQLOGisOn())
+            logLine(*this, *bound_, lineStart);
         context.clearPending();
         ++context.linesRun;
         if (context.methodContext)
@@ -431,7 +506,7 @@ int methodcall::lineLoop(qcontext& context)
         if (t && t->pendingError)
             if (int e = DMreportError(27))
                 return e;
-        if (context.record.taskSwitches != switches || !prepared || lines_.get() != block)
+        if (context.record.taskSwitches != switches || !prepared || bound_ != block)
             return EXECgoOn;
         if (context.giveUpSlice(false))
             return EXECgoOn;
@@ -452,8 +527,10 @@ void methodcall::rebuildLoopStack()
     int32_t p = 0;
     uint16_t command = 0;
     int16_t number = 0;
-    const uint8_t* bytes = lines_->data();
-    int32_t used = lines_->size();
+    if (!bound_)
+        return;
+    const uint8_t* bytes = bound_->data();
+    int32_t used = bound_->size();
     while (SEQnextLineRaw(bytes, used, p, &command) && p < position) {
         ++number;
         int32_t next = p + SEQlineSizeRaw(bytes, used, p);

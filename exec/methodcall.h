@@ -35,6 +35,7 @@ class heldparams;
 class notationitem;
 class qlist;
 class recdef;
+class methodcacheentry;
 
 inline constexpr uint32_t EXECcallTag = REGtag("QSCQ");
 inline constexpr int EXECmaxLoopDepth = 10;
@@ -81,12 +82,20 @@ public:
     // value of the commands that end a method with one.
     int run(qcontext& context, fldval* resultHolder);
 
-    // Binds the method's lines: 0, or 1 when the call has no class (it gets an empty block).
+    // Binds the method's lines: 0, or 1 when the call has no class (it gets an empty block). The
+    // lines come from the method cache when the method has an entry there (made only when the
+    // call's use-cache flag is set), else from the class record into a block of the call's own.
     int prepare();
+    // Lets go of the binding (the cache entry, or the own block unless running) and clears prepared.
     void unprepare();
+    // Switches the call to the method cache (true: the next line binds through the cache, unless
+    // the method is a dynamic copy) or back (false: the method's entry is discarded).
+    void setCached(bool cached);
     // Replaces the call's lines by a block the caller gives up (tests and editors).
     void setLines(handle&& block);
-    const handle* lines() const { return lines_.get(); }
+    const handle* lines() const { return bound_; }
+    // The cache entry the call is bound to, or null.
+    const methodcacheentry* cacheEntry() const { return entry_; }
 
     // The instance when it is still live, else null.
     void* getInstance() const;
@@ -148,6 +157,7 @@ public:
     str255 handledText;             // and its text
     REGref<methodcall> failedCall;  // the call whose error a handler call handles
     uint8_t prepared = 0;
+    uint8_t useCache = 0;  // bind through the method cache, making the method's entry
     uint8_t running = 0;
     uint8_t paramsAssigned = 0;
     uint8_t returnByReference = 0;
@@ -178,8 +188,15 @@ private:
     uint32_t instanceSerial_ = 0;
     recdef* variables_ = nullptr;  // owned
     bool variablesCreated_ = false;
-    std::unique_ptr<handle> lines_;
-    std::unique_ptr<handle> retired_;  // lines replaced while running, freed when the run ends
+    void bindOwnBlock(std::unique_ptr<handle> block);
+    void letGoOfBinding();
+
+    std::unique_ptr<handle> lines_;  // the call's own block, when it is not bound to the cache
+    methodcacheentry* entry_ = nullptr;
+    const handle* bound_ = nullptr;  // the block the executor reads: the own one or the entry's
+    // Bindings let go of while running stay until the run ends: the running line reads them.
+    std::unique_ptr<handle> retired_;
+    methodcacheentry* retiredEntry_ = nullptr;
     bool presetLines_ = false;
     std::vector<std::unique_ptr<fldval>> pendingParams_;
     const notationparams* paramSource_ = nullptr;

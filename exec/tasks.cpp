@@ -1,6 +1,9 @@
 // Tasks: see tasks.h.
 #include "exec/tasks.h"
 
+#include "exec/taskitems.h"
+#include "notation/item.h"
+
 #include <random>
 
 #include "core/errors.h"
@@ -283,6 +286,35 @@ namespace {
 
 bool setOnlyOnCurrentOrDefault(taskinst& t) { return &t == TASKcurrent() || t.isDefault(); }
 
+// The linked task: its item; set only on the current or the default task, from a task item.
+bool linkedTaskProperty(taskinst& t, int mode, fldval* value, fldval& out)
+{
+    switch (mode) {
+    case 0: {
+        taskinst* linked =
+            t.linkedTask && INSTisLive(t.linkedTask, t.linkedSerial, false, false) ? t.linkedTask : nullptr;
+        if (linked)
+            out.setItemRef(TASKnewTaskItem(linked, nullptr, 0), true);
+        else
+            NOTsetEmptyRef(out);
+        return true;
+    }
+    case 9: {
+        notationitem* it = value && value->type() == fftItemRef ? value->getItemRef(false, true) : nullptr;
+        taskinst* chosen = it && NOTisItem(it) && it->kind() == TASKitemKind ? TASKofItem(it) : nullptr;
+        bool ok = chosen && setOnlyOnCurrentOrDefault(t);
+        if (ok) {
+            t.linkedTask = chosen;
+            t.linkedSerial = chosen->serial;
+        }
+        out.setLong(ok ? 1 : 0);
+        return true;
+    }
+    case 10: out.setLong(1); return true;
+    default: return false;
+    }
+}
+
 // A flag property: read, set where allowed (answering whether it was), assignable.
 bool flagProperty(uint8_t& flag, bool settable, int mode, fldval* value, fldval& out)
 {
@@ -308,6 +340,21 @@ bool taskinst::attribute(int id, int mode, const std::vector<fldval*>& params, f
 {
     fldval* value = params.empty() ? nullptr : params[0];
     switch (id) {
+    case 76: {
+        if (mode == 10) {
+            out.setLong(0);
+            return true;
+        }
+        if (mode != 0)
+            return false;
+        void* item = SVCask(services().firstWindowItem, nullptr, static_cast<void*>(this));
+        if (item)
+            out.setItemRef(static_cast<notationitem*>(item), true);
+        else
+            NOTsetEmptyRef(out);
+        return true;
+    }
+    case 325: return linkedTaskProperty(*this, mode, value, out);
     case 326: return flagProperty(foreground, setOnlyOnCurrentOrDefault(*this), mode, value, out);
     case 328: return flagProperty(sharing, this == TASKcurrent() && !isDefault(), mode, value, out);
     case 1161: {

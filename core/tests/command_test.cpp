@@ -318,6 +318,20 @@ TEST_F(CommandTest, QuitClosesWindowsAndLibrariesThenClosesDown)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(CommandTest, RunModeCommandsSetTheModeAndSwitchTheWindows)
+{
+    std::vector<int> switched;
+    SVCservices k = SVCserviceTable();
+    k.root.switchWindowModes = [&](int mode) { switched.push_back(mode); };
+    SVCsetServices(k);
+    for (int32_t id : {81, 82, 83})
+        CMDrun(id);
+    EXPECT_EQ(switched, (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(RTapp().mode, 4);
+    k.root.switchWindowModes = nullptr;
+    SVCsetServices(k);
+}
+
 TEST_F(CommandTest, CommandStatesFollowTheApplicationsFlags)
 {
     struct Case {

@@ -224,6 +224,44 @@ TEST_F(Data, FindingByValue)
     EXPECT_EQ(run({{.command = 60, .refKind = 100, .refNumber = 1}}), DATAerrNotAFile);
 }
 
+TEST_F(Data, SingleFileFindAndConnectedReads)
+{
+    struct Case {
+        std::string value;
+        uint8_t flag;
+        int32_t id;
+    } cases[] = {{"30", 1, 30}, {"10", 1, 10}, {"25", 0, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(run({{.command = 64, .calc = c.value, .refKind = people, .refNumber = 1}}), 0);
+        EXPECT_EQ(main->record.flag, c.flag) << c.value;
+        if (c.id >= 0) {
+            EXPECT_EQ(currentId(), c.id);
+        }
+    }
+    // It needs the field to find by, in a file.
+    EXPECT_EQ(run({{.command = 64, .calc = "10"}}), DATAerrNoFindFile);
+    EXPECT_EQ(run({{.command = 64, .calc = "10", .refKind = 100, .refNumber = 1}}), DATAerrNotAFile);
+    // 68 reads through the named file, or the main file, and names nothing else.
+    EXPECT_EQ(run({cmd(68)}), DATAerrNoMainFile);
+    EXPECT_EQ(run({named(68, "NOSUCH")}), DATAerrNoConnectedFile);
+    EXPECT_EQ(run({named(68, "PEOPLE")}), 0);
+    EXPECT_EQ(main->record.flag, 1);
+    EXPECT_EQ(run({named(160, "PEOPLE"), cmd(68)}), 0);
+    EXPECT_EQ(main->record.flag, 1);
+}
+
+TEST_F(Data, ClearingEveryFileClassOfTheLibrary)
+{
+    EXPECT_EQ(run({field(60, 1)}), 0);
+    ASSERT_NE(currentId(), 0);
+    EXPECT_EQ(run({cmd(122)}), 0);
+    EXPECT_EQ(main->record.flag, 1);
+    fldval name;
+    DMgetFieldVal(column(2), 0, 0, name);
+    EXPECT_TRUE(name.isEmpty());
+    EXPECT_EQ(currentId(), 0);
+}
+
 TEST_F(Data, InsertEditAndDelete)
 {
     EXPECT_EQ(run({named(160, "PEOPLE"), cmd(81), assignColumn(1, "40"), assignColumn(2, "\"new\""), cmd(85)}), 0);

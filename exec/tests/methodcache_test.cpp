@@ -1,5 +1,6 @@
 // The method cache, its keyed table, the method line reset and the sequence log.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -107,6 +108,100 @@ TEST_F(CacheTest, DiscardingByClassAndLibrary)
     MCACHErelease(held);
     EXPECT_EQ(MCACHEcount(), 1);
     EXPECT_EQ(MCACHEacquire(cls(2, 2), 0, 0, false)->cls.library, reinterpret_cast<void*>(2));
+}
+
+TEST_F(CacheTest, CallsBindThroughTheCacheOnceTheMethodIsSwitched)
+{
+    auto* plain = methodcall::forClass(reinterpret_cast<void*>(1), 2, 0, 3);
+    ASSERT_EQ(plain->prepare(), 0);
+    EXPECT_EQ(plain->cacheEntry(), nullptr);  // no entry is made without the flag
+    EXPECT_EQ(MCACHEcount(), 0);
+    auto* a = methodcall::forClass(reinterpret_cast<void*>(1), 2, 0, 3);
+    a->useCache = 1;
+    ASSERT_EQ(a->prepare(), 0);
+    const methodcacheentry* e = a->cacheEntry();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(a->lines(), &e->block);
+    // A later call of the method uses the entry even without its flag.
+    auto* b = methodcall::forClass(reinterpret_cast<void*>(1), 2, 0, 3);
+    ASSERT_EQ(b->prepare(), 0);
+    EXPECT_EQ(b->cacheEntry(), e);
+    EXPECT_EQ(e->useCount, 2);
+    EXPECT_EQ(reads, 2);  // the plain call's own block and the entry
+    // Switching back discards the entry; the second user keeps it until it lets go.
+    a->setCached(false);
+    EXPECT_TRUE(e->discard);
+    delete a;
+    EXPECT_EQ(MCACHEcount(), 1);
+    b->unprepare();
+    EXPECT_EQ(MCACHEcount(), 0);
+    EXPECT_EQ(b->lines(), nullptr);
+    delete b;
+    delete plain;
+}
+
+TEST_F(CacheTest, CommandSwitchesARunningCallWhichRunsOnFromItsPosition)
+{
+    recordWith40();
+    lines = {
+        {.command = 40, .number = 1}, {.command = 226}, {.command = 40, .number = 2}, {.command = 40, .number = 3}};
+    auto* c = methodcall::forClass(reinterpret_cast<void*>(1), 2, 0, 3);
+    main->insertAfter(c, nullptr);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(MCACHEcount(), 1);
+    EXPECT_EQ(reads, 2);
+    // The next call of the method reads nothing: the entry serves it.
+    recorded.clear();
+    main->insertAfter(methodcall::forClass(reinterpret_cast<void*>(1), 2, 0, 3), nullptr);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(reads, 2);
+    MCACHEdiscard(cls(1, 2), 0, 3);
+    EXPECT_EQ(MCACHEcount(), 0);
+}
+
+TEST_F(CacheTest, EveryLineRunIsLoggedWhileTheLogIsOn)
+{
+    std::string dir = testing::TempDir() + "seqlog-run-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    SVCservices core = SVCserviceTable();
+    auto saved = core.commands.messageBox;
+    core.commands.messageBox = [](const strxxx&, int, int) { return false; };
+    SVCsetServices(core);
+    SEQLOGreset();
+    SEQLOGsetFolder(dir);
+    recordWith40();
+    lines = {{.command = 40, .number = 7}, {.command = 40, .number = 8}};
+    main->insertAfter(methodcall::forClass(reinterpret_cast<void*>(1), 2, 0, 3), nullptr);
+    EXPECT_EQ(dispatch(), 0);  // the log is off: nothing written
+    EXPECT_EQ(SEQLOGpath(), "");
+    ASSERT_TRUE(SEQLOGcontrol(3002));
+    main->insertAfter(methodcall::forClass(reinterpret_cast<void*>(1), 2, 0, 3), nullptr);
+    EXPECT_EQ(dispatch(), 0);
+    SEQLOGcontrol(3001);
+    std::ifstream in(SEQLOGpath(), std::ios::binary);
+    std::string file(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(file.size(), 2u * SEQLOGrecordSize);
+    EXPECT_EQ(file.substr(0, 8), "1       ");
+    EXPECT_EQ(file.substr(SEQLOGrecordSize, 8), "2       ");
+    EXPECT_NE(file.find(" 1 "), std::string::npos);
+    EXPECT_NE(file.find(" 2 ", SEQLOGrecordSize), std::string::npos);
+    SEQLOGreset();
+    SEQLOGsetFolder("");
+    core.commands.messageBox = saved;
+    SVCsetServices(core);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(CacheTest, DynamicMethodCopiesAreNeverCached)
+{
+    auto* c = methodcall::forClass(reinterpret_cast<void*>(1), 2, 24576, 0);
+    c->setCached(true);
+    EXPECT_EQ(c->useCache, 0);
+    ASSERT_EQ(c->prepare(), 0);
+    EXPECT_EQ(c->cacheEntry(), nullptr);
+    delete c;
 }
 
 TEST_F(CacheTest, LineOfAnOffsetAndBlockAndEventLines)

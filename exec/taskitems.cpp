@@ -1,0 +1,300 @@
+// The notation items of tasks: see taskitems.h.
+#include "exec/taskitems.h"
+
+#include <memory>
+#include <vector>
+
+#include "calc/valueref.h"
+#include "core/errors.h"
+#include "exec/tasks.h"
+#include "library/classref.h"
+#include "library/idetable.h"
+#include "library/instance.h"
+#include "notation/classitem.h"
+#include "notation/libraryitem.h"
+#include "notation/names.h"
+#include "notation/params.h"
+#include "notation/rootitem.h"
+#include "notation/vargroups.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int kTaskVarsGroup = 106;
+constexpr int kNameLookup = 40;
+constexpr int kIdeTaskObject = 9;
+
+bool isRemote(const taskinst* t) { return t && t->kind == INSTkindRemoteTask; }
+
+// The request's values, evaluated once: for a set (mode 9) the first is the value.
+struct requestValues {
+    std::vector<std::unique_ptr<fldval>> owned;
+    std::vector<fldval*> values;
+    explicit requestValues(const notationparams& params)
+    {
+        for (int n = 1; n <= params.count(); ++n) {
+            owned.push_back(std::make_unique<fldval>());
+            params.get(n, *owned.back());
+            values.push_back(owned.back().get());
+        }
+    }
+};
+
+notationitem* defaultParent(taskinst* task)
+{
+    return NOTnewPlainItem(int16_t(isRemote(task) ? TASKremoteGroupId : TASKgroupId), NOTnewItem());
+}
+
+// The item a value refers to, when it is one.
+notationitem* itemOf(fldval& value)
+{
+    notationitem* it = value.type() == fftItemRef ? value.getItemRef(false, true) : nullptr;
+    return it && NOTisItem(it) ? it : nullptr;
+}
+
+}  // namespace
+
+taskitem::taskitem(taskinst* task, notationitem* parent, int16_t id, int32_t kind)
+    : notationitem(kind, parent ? parent : defaultParent(task), id), task_(task), taskSerial_(task ? task->serial : 0)
+{}
+
+taskinst* taskitem::task() const { return task_ && INSTisLive(task_, taskSerial_, false, false) ? task_ : nullptr; }
+
+notationitem* taskitem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new taskitem(task(), nullptr, id(), kind());
+    d->setImplicit(implicit());
+    d->setByValue(byValue());
+    if (serialOut)
+        *serialOut = d->serial();
+    return d;
+}
+
+bool taskitem::isSameItem(const RECREF& ctx, notationitem* other)
+{
+    if (!other || other->kind() != kind() || !NOTisItem(other))
+        return false;
+    return static_cast<taskitem*>(other)->task() == task() && notationitem::isSameItem(ctx, other);
+}
+
+int taskitem::contextOf(RECREF& out)
+{
+    taskinst* t = task();
+    if (!t)
+        return 0;
+    out = t->levelContext;
+    return 1;
+}
+
+int taskitem::taskCall(taskinst* t, int m1, int m2, notationparams& params, fldval& result)
+{
+    if (kind() == TASKremoteItemKind) {
+        if (m1 == 0 && m2 == 0) {
+            result.setItemRef(TASKnewTaskItem(t, nullptr, 0), true);
+            return 1;
+        }
+        if (m1 == 0 && (m2 == 9 || m2 == 10)) {
+            NOTsetBool(result, false);
+            return 1;
+        }
+    }
+    requestValues request(params);
+    if (t->attribute(m1, m2, request.values, result))
+        return 1;
+    if (m1 == 0 && m2 == 0) {
+        result.setItemRef(TASKnewTaskItem(t, nullptr, 0), true);
+        return 1;
+    }
+    if (m1 == 0 && m2 == kNameLookup && (kind() == TASKcurrentItemKind || t == TASKcurrent()))
+        return NOTvarGroupCall(this, t->levelContext, REFkindTaskVar, 0, 0, false, kTaskVarsGroup, kNameLookup, 0,
+                               params, result);
+    return 0;
+}
+
+int taskitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (kind() == TASKactiveItemKind && m1 == 0 && m3 == 0 && (m2 == 9 || m2 == 10)) {
+        if (m2 == 10) {
+            NOTsetBool(result, true);
+            return 1;
+        }
+        fldval value;
+        params.get(1, value);
+        notationitem* it = itemOf(value);
+        taskinst* chosen = it && it->kind() == TASKitemKind ? TASKofItem(it) : nullptr;
+        bool ok = chosen && TASKsetActiveTask(chosen, false);
+        if (ok)
+            TASKshowTask(chosen, true);
+        NOTsetBool(result, ok);
+        return 1;
+    }
+    if (taskinst* t = task(); t && m3 == 0)
+        if (int r = taskCall(t, m1, m2, params, result))
+            return r;
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+notationitem* TASKnewTaskItem(taskinst* task, notationitem* parent, int16_t id)
+{
+    return new taskitem(task, parent, id, isRemote(task) ? TASKremoteItemKind : TASKitemKind);
+}
+
+taskinst* TASKofItem(notationitem* item)
+{
+    if (!item || !NOTisItem(item))
+        return nullptr;
+    switch (item->kind()) {
+    case TASKitemKind:
+    case TASKremoteItemKind:
+    case TASKcurrentItemKind:
+    case TASKactiveItemKind:
+    case TASKdefaultItemKind: return static_cast<taskitem*>(item)->task();
+    default: return nullptr;
+    }
+}
+
+notationitem* TASKrootChild(int id, const RECREF&)
+{
+    taskinst* t = nullptr;
+    switch (id) {
+    case TASKcurrentItemKind: t = TASKcurrent(); break;
+    case TASKactiveItemKind:
+        t = TASKactive();
+        // The design environment's own task is no task to the application.
+        if (void* ide = BASEfindIdeObject(kIdeTaskObject); t && ide && static_cast<void*>(t) == ide)
+            t = nullptr;
+        break;
+    case TASKdefaultItemKind: t = TASKdefault(); break;
+    default: return nullptr;
+    }
+    return new taskitem(t, NOTnewPlainItem(int16_t(id)), 0, id);
+}
+
+// ---- the task groups of the root
+
+namespace {
+
+bool visible(taskinst* t) { return t && !INSTisHiddenFromTask(t, true); }
+
+bool inGroup(taskinst* t, int group) { return visible(t) && isRemote(t) == (group == TASKremoteGroupId); }
+
+// The member under a copy of the chain down to the group step, as an owned reference.
+void member(int group, notationparams& params, taskinst* t, fldval& result)
+{
+    if (!t) {
+        NOTsetEmptyRef(result);
+        return;
+    }
+    notationitem* step = params.item ? params.item->findAncestor(group, group) : nullptr;
+    notationitem* base = step ? step->clone() : nullptr;
+    if (!base)
+        base = NOTnewPlainItem(int16_t(group), NOTnewItem());
+    result.setItemRef(TASKnewTaskItem(t, base, 0), true);
+}
+
+taskinst* taskOfParameter(const notationparams& params, int n)
+{
+    fldval v;
+    params.get(n, v);
+    return TASKofItem(itemOf(v));
+}
+
+taskinst* nextInGroup(taskinst* after, int group)
+{
+    taskinst* cursor = after;
+    while (TASKnextTask(cursor))
+        if (inGroup(cursor, group))
+            return cursor;
+    return nullptr;
+}
+
+// Add: parameter k the task class (a name among task classes or a class item), k+1 the instance
+// name, the rest the construction's values.
+taskinst* openThroughGroup(notationparams& params, int k, int& error)
+{
+    error = 0;
+    fldval classValue;
+    params.get(k, classValue);
+    CLASSREF cls;
+    int kind = 0;
+    if (notationitem* it = itemOf(classValue); it && it->kind() == NOTkindClass) {
+        auto* ci = static_cast<APPFMTclassItem*>(it);
+        cls = ci->ref();
+        kind = ci->classKind();
+    } else {
+        str255 name;
+        classValue.getChar(name);
+        void* owner = NOTcallContext(params).owner;
+        CLASSREF::findByName(cls, name, static_cast<tqappfile*>(owner), false, &kind);
+    }
+    if (!cls.library || (kind != INSTkindTask && kind != INSTkindRemoteTask)) {
+        error = 8114;
+        return nullptr;
+    }
+    str255 instanceName;
+    NOTparamText(params, k + 1, instanceName);
+    requestValues request(params);
+    std::vector<fldval*> rest;
+    for (int n = k + 2; n <= params.count(); ++n)
+        rest.push_back(request.values[size_t(n) - 1]);
+    std::vector<fldval> copies(rest.size());
+    for (size_t i = 0; i < rest.size(); ++i)
+        copies[i].assign(*rest[i]);
+    taskinst* made = nullptr;
+    int r = TASKopen(cls, instanceName.length() ? &instanceName : nullptr, copies.empty() ? nullptr : copies.data(),
+                     int(copies.size()), nullptr, made);
+    if (r >= 100)
+        error = r;
+    return made;
+}
+
+}  // namespace
+
+bool TASKrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 != TASKgroupId && m1 != TASKremoteGroupId)
+        return false;
+    const bool remote = m1 == TASKremoteGroupId;
+    if (m3 == 11 && m2 >= 44 && m2 <= 46) {
+        result.setLong(!remote && m2 == 44 ? 1 : 0);
+        return true;
+    }
+    switch (m3 == 0 ? m2 : -1) {
+    case 40: {
+        str255 name;
+        NOTparamText(params, 1, name);
+        taskinst* t = name.length() ? TASKfindByName(name) : nullptr;
+        member(m1, params, inGroup(t, m1) ? t : nullptr, result);
+        return true;
+    }
+    case 42: member(m1, params, nextInGroup(nullptr, m1), result); return true;
+    case 47: {
+        taskinst* after = taskOfParameter(params, 1);
+        member(m1, params, after ? nextInGroup(after, m1) : nullptr, result);
+        return true;
+    }
+    case 44:
+    case 45:
+    case 46: {
+        if (remote)
+            return false;
+        int error = 0;
+        taskinst* made = openThroughGroup(params, m2 == 44 ? 1 : 2, error);
+        member(m1, params, error ? nullptr : made, result);
+        return true;
+    }
+    case 49: {
+        if (remote)
+            return false;
+        taskinst* t = taskOfParameter(params, 1);
+        result.setLong(visible(t) && !t->isDefault() && t->requestClose(true, true) ? 1 : 0);
+        return true;
+    }
+    default: break;
+    }
+    if (m2 == 0 && m3 == 0)
+        return false;  // the group step itself: the root answers it
+    int description = remote ? 0 : m2 >= 44 && m2 <= 46 ? 1934 : m2 == 49 ? 1935 : 0;
+    return NOTgetCommonProperty(root, remote ? TASKremoteItemKind : TASKitemKind, remote ? 0 : 32513, 0, description,
+                                m1, m2, m3, params, result) != 0;
+}
