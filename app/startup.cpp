@@ -45,8 +45,8 @@
 #include "library/icons.h"
 #include "library/idetable.h"
 #include "library/instance.h"
-#include "library/instbinary.h"
 #include "library/instancevars.h"
+#include "library/instbinary.h"
 #include "library/instfmt.h"
 #include "library/libbase.h"
 #include "library/libfile.h"
@@ -665,9 +665,10 @@ void registerInstanceNotation()
             appinst* task = level->instance ? level->instance->task : nullptr;
             if (!task || !INSTisValid(task, 0))
                 return nullptr;
-            const auto& s = NOTserviceTable();
-            notationitem* item = s.newTaskItem ? s.newTaskItem(task) : nullptr;
-            return item ? item : INSTnewItemRef(task, nullptr, 0);
+            // A task of the task layer has a task item; any other task instance an instance item.
+            if (auto* t = dynamic_cast<taskinst*>(task))
+                return TASKnewTaskItem(t, nullptr, 0);
+            return INSTnewItemRef(task, nullptr, 0);
         }
         return previousStep ? previousStep(id, ctx, previous, namesIteration) : nullptr;
     };
