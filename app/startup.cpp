@@ -32,6 +32,7 @@
 #include "exec/datacommands.h"
 #include "exec/failures.h"
 #include "exec/instcalls.h"
+#include "exec/instcommands.h"
 #include "exec/linereader.h"
 #include "exec/lineupgrade.h"
 #include "exec/methodcache.h"
@@ -52,6 +53,7 @@
 #include "library/idetable.h"
 #include "library/instance.h"
 #include "library/instancevars.h"
+#include "library/instbinary.h"
 #include "library/instfmt.h"
 #include "library/libbase.h"
 #include "library/libfile.h"
@@ -60,6 +62,7 @@
 #include "library/services.h"
 #include "notation/datafileitems.h"
 #include "notation/hooks.h"
+#include "notation/instanceitem.h"
 #include "notation/libraryitem.h"
 #include "notation/listitems.h"
 #include "notation/memberitems.h"
@@ -635,6 +638,27 @@ void joinClassMembers()
     };
     notation.recompileClass = CLASSREFrecompile;
     NOTsetServices(std::move(notation));
+
+    // Objects keep their stored form as instance rows; an object class's stored row makes an
+    // object instance. Whole class records are taken only when the caller trusts the bytes.
+    LIBservices library = LIBserviceTable();
+    library.instanceToBinary = [](appinst& instance, bool wholeClass, std::string& out) {
+        INSTtoBinary(instance, wholeClass, out);
+        return !out.empty();
+    };
+    library.instanceFromBinary = [](const unsigned char* bytes, int32_t length, bool trusted, int& error) {
+        appinst* made =
+            INSTfromBinary(nullptr, bytes, length, false, trusted ? INSTsource::trusted : INSTsource::outside);
+        error = made ? 0 : 25215;
+        return made;
+    };
+    auto stored = library.newStoredInstance;
+    library.newStoredInstance = [stored](const CLASSREF& cls, int kind, crb& row) -> appinst* {
+        if (kind == INSTkindObject)
+            return new objinst(&cls, &row, nullptr, 0, 0, nullptr);
+        return stored ? stored(cls, kind, row) : nullptr;
+    };
+    LIBsetServices(std::move(library));
 }
 
 void registerObjects()
@@ -790,7 +814,61 @@ void registerFileClasses()
         return rootCall && rootCall(root, m1, m2, m3, params, result);
     };
     NOTsetServices(std::move(n));
-}
+    // objinst: instances in the notation (the running method's instance and its task as path
+    // steps, instance items and method-name items), their stored form for the lists' table
+    // instances, and the method commands that re-route a notation call.
+    void registerInstanceNotation()
+    {
+        NOTservices n = NOTserviceTable();
+        auto previousStep = n.stepItem;
+        n.stepItem = [previousStep](int id, const RECREF& ctx, notationitem*& previous,
+                                    bool namesIteration) -> notationitem* {
+            if (id == 77 || id == 88) {
+                void* instance = ctx.getInstance();
+                if (!instance || !INSTisValid(instance, 0))
+                    return nullptr;
+                auto* level = static_cast<instlevel*>(instance);
+                if (id == 77)
+                    return INSTnewItemRef(level, nullptr, 0);
+                appinst* task = level->instance ? level->instance->task : nullptr;
+                if (!task || !INSTisValid(task, 0))
+                    return nullptr;
+                // A task of the task layer has a task item; any other task instance an instance item.
+                if (auto* t = dynamic_cast<taskinst*>(task))
+                    return TASKnewTaskItem(t, nullptr, 0);
+                return INSTnewItemRef(task, nullptr, 0);
+            }
+            return previousStep ? previousStep(id, ctx, previous, namesIteration) : nullptr;
+        };
+        n.newInstanceItem = [](void* instance) -> notationitem* {
+            return instance && INSTisValid(instance, 0) ? INSTnewItemRef(static_cast<instlevel*>(instance), nullptr, 0)
+                                                        : nullptr;
+        };
+        n.newMemberNameItem = [](const fldval& name) -> notationitem* { return new methodnameitem(name); };
+        n.nextMethodNameItem = INSTnextMethodNameItem;
+        NOTsetServices(std::move(n));
+
+        // rows: a list's table instance is stored as its instance's stored row and made again from it.
+        ROWservices rows = ROWserviceTable();
+        rows.instances.isValid = [](void* instance) { return INSTisLive(instance, 0, false, false); };
+        rows.instances.requestClose = [](void* instance) {
+            if (INSTisLive(instance, 0, false, false))
+                static_cast<appinst*>(instance)->requestClose(true, false);
+        };
+        rows.instances.toStoredRef = [](void* instance) -> crb* {
+            return INSTisLive(instance, 0, false, false) ? INSTtoRow(*static_cast<appinst*>(instance), false) : nullptr;
+        };
+        rows.instances.fromStoredRef = [](qlist&, const unsigned char* bytes, int32_t length) -> void* {
+            appinst* made = INSTfromBinary(nullptr, bytes, length, true);
+            if (made && made->kind != INSTkindTable) {
+                made->close(false);
+                return nullptr;
+            }
+            return made;
+        };
+        ROWsetServices(std::move(rows));
+        INSTCMDcontribute();
+    }
 
 }  // namespace
 
@@ -1002,4 +1080,5 @@ void APPregisterLayers()
     EXECservices withCompiler = EXECserviceTable();
     withCompiler.compiler.textToLines = INSTFMT2textToLines;
     EXECsetServices(std::move(withCompiler));
+    registerInstanceNotation();
 }

@@ -11,6 +11,7 @@
 #include "library/instance.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "notation/params.h"
 #include "values/fldval.h"
 
 namespace {
@@ -83,7 +84,11 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
     }
     auto* mc = new methodcall(&level, level.cls.library, level.cls.number, int16_t(call.line), int16_t(call.line),
                               int16_t(method));
-    if (call.count != INSTnoParameters && call.count > 0 && call.values) {
+    if (call.notation) {
+        // Started by a notation call: the block names the call (its item, ids and name), for
+        // the commands that re-route it, and gives the parameters.
+        mc->setParameterSource(static_cast<const notationparams*>(call.notation));
+    } else if (call.count != INSTnoParameters && call.count > 0 && call.values) {
         std::vector<fldval*> values;
         for (int i = 0; i < call.count; ++i)
             values.push_back(&call.values[i]);

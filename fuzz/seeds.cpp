@@ -28,6 +28,7 @@
 #include "datafile/transaction.h"
 #include "exec/methodline.h"
 #include "fuzz/harness.h"
+#include "library/instbinary.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "os/png.h"
@@ -835,6 +836,36 @@ void librarySeeds(const std::string& folder)
         put(bytes(std::istreambuf_iterator<char>(in), {}));
         std::filesystem::remove(path);
     }
+// Stored rows of instances of the classes the instancerow target's library holds: an object
+// instance with its superclass level, a table instance, a row naming a class that is not there,
+// and one whose next row names a class of another kind.
+void instanceRowSeeds(const std::string& folder)
+{
+    writer put(folder, "instancerow");
+    auto row = [](const char* name, crb* next) {
+        int error = 0;
+        auto* r = new crb(error);
+        r->growColumns(4);
+        r->getFieldVal(INSTrowClass, true)->setChar(str255(name, STRtagInternal), 0);
+        crb* vars = new crb(error);
+        vars->growColumns(2);
+        vars->getFieldVal(1, true)->setLong(7);
+        vars->getFieldVal(2, true)->setChar(str255("text", STRtagInternal), 0);
+        r->getFieldVal(INSTrowVariables, true)->setCrb(vars, true);
+        if (next)
+            r->getFieldVal(INSTrowNext, true)->setCrb(next, true);
+        return r;
+    };
+    auto bytesOf = [](crb* r) {
+        r->packRow(false, true);
+        bytes b(reinterpret_cast<const char*>(r->rowBytes()), std::size_t(r->packedLength()));
+        delete r;
+        return b;
+    };
+    put(byte(1) + bytesOf(row("INSTROW.Obj", row("INSTROW.Base", nullptr))));
+    put(byte(0) + bytesOf(row("INSTROW.Tab", nullptr)));
+    put(byte(3) + bytesOf(row("INSTROW.Gone", nullptr)));
+    put(byte(1) + bytesOf(row("INSTROW.Obj", row("INSTROW.Tab", nullptr))));
 }
 
 }  // namespace
@@ -858,6 +889,7 @@ int main(int argc, char** argv)
     dateSeeds(folder);
     listSeeds(folder);
     packedRowSeeds(folder);
+    instanceRowSeeds(folder);
     recdefSeeds(folder);
     calculationSeeds(folder);
     dataFileSeeds(folder);

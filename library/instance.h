@@ -82,6 +82,12 @@ struct INSTcall {
     fldval* values = nullptr;      // parameter values
     int count = INSTnoParameters;
     fldval* result = nullptr;
+    // A call made by a notation call: its second and third ids, and its parameter block (the
+    // notation layer's, whose target fields name the call); the method reads its parameters
+    // from the block. Null for other calls.
+    int m2 = 0;
+    int m3 = 0;
+    const void* notation = nullptr;
 };
 
 class instlevel {

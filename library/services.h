@@ -28,6 +28,8 @@
 //   the design environment's entries, tools, notifications: idetable.h (idetable.cpp, idelibs.cpp)
 //   instances, their list and method calls:               instance.h (instance.cpp, instlife.cpp,
 //                                                         methodres.cpp)
+//   the stored form of instances:                         instbinary.h
+//   name lists of variables, lines and methods:           namelists.h
 //   shared error numbers:                                 errnums.h
 //   system tables (fonts, colours, date and other formats): systables.h
 //   font and colour specifications, installed fonts:      qspec.h
@@ -57,6 +59,7 @@ class fldval;
 class libfile;
 class tqappfile;
 class INSTFMT;
+struct CLASSREF;
 
 struct LIBservices {
     // ---- the user
@@ -384,6 +387,36 @@ struct LIBservices {
     // The component object's property values read into the row a value holds (write false), or
     // written from it.
     std::function<void(void* library, int32_t number, appinst& owner, fldval& row, bool write)> componentState;
+    // ---- instances from their stored form (instbinary.h)
+    // An instance of a table class (kind 10, the SQL layer) or object class (kind 11, the object
+    // layer) for a stored row, taking its own state from the row's column 3; null when it cannot
+    // be made. Empty: an instance of the instance base is made.
+    std::function<appinst*(const CLASSREF& cls, int kind, crb& row)> newStoredInstance;
+    // An object instance of the external component class a stored row names (its state in column
+    // 3); null when there is no such component class. Empty: none.
+    std::function<appinst*(const strxxx& name, crb& row)> newStoredComponent;
+    // A level's own state for its stored form (a table instance's rows, a component's
+    // properties); false when it has none.
+    std::function<bool(instlevel& level, fldval& out)> saveLevelState;
+    // The component class name of a level that stands for an external object.
+    std::function<void(instlevel& level, strxxx& out)> componentClassName;
+
+    // ---- name lists (namelists.h)
+    // The text of a variable type (a type constant's name).
+    std::function<void(int32_t type, int subtype, strxxx& out)> typeText;
+    // The lines of a class in the order of its kind's layer (container 0: the top lines; a line:
+    // the lines it contains); false when the kind keeps no order of its own, or the line holds
+    // no others.
+    std::function<bool(APPFMT& format, int container, std::vector<int>& lines)> lineOrder;
+    // The method table of a component object (by the instance's object when given, else by
+    // component name): each entry's text ("name:description") and flags. False when unknown.
+    struct componentEntry {
+        std::string text;
+        int32_t flags = 0;
+    };
+    std::function<bool(const strxxx& component, void* object, std::vector<componentEntry>& out)> componentMethods;
+    // Appends a comment line with the text to stored method lines.
+    std::function<void(const strxxx& text, std::string& lines)> commentLine;
 };
 
 void LIBsetServices(LIBservices services);

@@ -22,6 +22,9 @@
 // name, call and value items; stepitems.cpp, valueitem.cpp), typenames.h (name lists of
 // constants and classes), prefitems.h (library preference items), tableentries.h (library table
 // entry items), listhandle.h (list handle operations
+// name, call and value items; stepitems.cpp, valueitem.cpp), instanceitem.h (instance and
+// method-name items, instance attributes), typenames.h (name lists of
+// constants and classes), listhandle.h (list handle operations
 // of the notation module), hooks.h (what this layer registers with the layers below) and
 // errnums.h (error numbers several files share); memberitems.h (member items of classes: fields
 // and lines), itemmakers.h (class value steps and the variable item of a reference for the layers
@@ -233,6 +236,22 @@ struct NOTservices {
     // A column source's text with the design environment's prefix for numbered variables of the
     // current library (property 1043); empty: the plain name.
     std::function<void(const FVALREF& ref, strxxx& out)> designRefText;
+    // ---- instances (instanceitem.h)
+    // The properties and methods of an instance's derived kind (window, report, menu, object,
+    // task ...), asked before those every instance answers: true when it answered. level is an
+    // instance level (library/instance.h).
+    std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params,
+                       fldval& result)>
+        instanceAttribute;
+    // The menu bar position of an installed menu instance (0: not installed).
+    std::function<int(void* menuInstance)> menuBarPosition;
+    // The named method of an item of the window, field, report or list layers (item kinds 16, 17,
+    // 25, 62, 80, 86, 91): true when it answered.
+    std::function<bool(notationitem* owner, const fldval& name, int m1, int m2, int m3, notationparams& params,
+                       fldval& result)>
+        namedMethod;
+    // Whether the calling library reports methods that are not found as internal errors.
+    std::function<bool(const RECREF& ctx)> reportsInternalErrors;
 };
 
 void NOTsetServices(NOTservices s);

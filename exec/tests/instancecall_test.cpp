@@ -14,11 +14,16 @@
 #include "datafile/dmforwards.h"
 #include "exec/errnums.h"
 #include "exec/instcalls.h"
+#include "exec/instcommands.h"
 #include "exec/linereader.h"
 #include "library/instance.h"
 #include "library/instancevars.h"
+#include "library/instbinary.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "notation/instanceitem.h"
+#include "notation/params.h"
+#include "rows/crb.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -450,6 +455,108 @@ TEST_F(InstanceCall, AMethodThatClosesItsInstanceEndsWithoutTouchingIt)
     EXPECT_FALSE(watch.alive());
     EXPECT_EQ(result.getLong(), 7) << "the method went on to its end";
     CMDsetHandler(closeCommand, nullptr);
+}
+
+// ---- the stored form keeps the instance variables
+
+TEST_F(InstanceCall, AStoredRowCarriesTheInstanceVariables)
+{
+    appinst* counter = newCounter();
+    fldval start;
+    start.setLong(31);
+    ASSERT_TRUE(counter->construct(nullptr, &start, 1, nullptr, false));
+    std::unique_ptr<crb> row(INSTtoRow(*counter, false));
+    appinst* copy = newCounter();
+    EXPECT_EQ(valueOf(copy->levelContext, instanceVar, 1), 0);
+    INSTloadFromRow(*copy, *row);
+    EXPECT_EQ(valueOf(copy->levelContext, instanceVar, 1), 31);
+}
+
+// ---- the commands that re-route a notation call
+
+class Rerouting : public InstanceCall {
+protected:
+    void SetUp() override
+    {
+        InstanceCall::SetUp();
+        INSTCMDcontribute();
+        ASSERT_EQ(lib.createClass(str255("Sub", STRtagInternal), INSTkindObject, sub), 0);
+        fldvalbuf super;
+        super.setChar(str255("Counter", STRtagInternal), 0);
+        ASSERT_EQ(lib.writeClassColumn(sub, LIBcolSuperclass, super), 0);
+    }
+    void addTo(int32_t cls, int index, const char* name, const std::vector<L>& lines)
+    {
+        int32_t saved = number;
+        number = cls;
+        addMethod(index, name, {}, lines);
+        number = saved;
+    }
+    // Calls a method by name through the notation: a method-name item under the instance item.
+    int32_t callByName(appinst* instance, const char* name, bool& empty)
+    {
+        fldvalbuf method;
+        method.setChar(str255(name, STRtagInternal), 0);
+        auto* named = new methodnameitem(method);
+        named->setParent(INSTnewItemRef(instance, nullptr, 0), false);
+        std::unique_ptr<notationitem> owned(named);
+        fldvalbuf result;
+        named->invoke(0, 0, 0, instance->levelContext, 127, 255, nullptr, NOTnoParams, result, false);
+        empty = result.type() == fftEmpty || result.isEmpty();
+        return result.getLong();
+    }
+    int32_t sub = 0;
+};
+
+TEST_F(Rerouting, InheritedRunsTheSuperclassDefinition)
+{
+    L inherited;
+    inherited.command = INSTCMDinherited;
+    addMethod(2, "$go", {}, {giveBack("10", {})});
+    addTo(sub, 0, "$go", {inherited});
+    CLASSREF ref{&lib, sub};
+    appinst* instance = new appinst(&ref, nullptr, INSTkindObject, nullptr);
+    ASSERT_NE(instance->next, nullptr);
+    bool empty = false;
+    EXPECT_EQ(callByName(instance, "$go", empty), 10) << "the superclass's $go answered for the subclass's";
+
+    // In the last class of the chain there is nothing to run: the result stays as it was.
+    addMethod(3, "$last", {}, {inherited});
+    appinst* base = newCounter();
+    EXPECT_EQ(callByName(base, "$last", empty), 0);
+    EXPECT_TRUE(empty);
+}
+
+TEST_F(Rerouting, BuiltInAnswersWhatTheClassMethodReplaced)
+{
+    // A class method named like id 324 replaces its built-in answer; inside it, 357 runs that.
+    str255 idName;
+    NOTgetItemName(INSTmethodCanClose, idName);
+    std::string canClose(reinterpret_cast<const char*>(idName.chars()), size_t(idName.length()));
+    L builtIn;
+    builtIn.command = INSTCMDbuiltIn;
+    addMethod(2, canClose.c_str(), {}, {giveBack("5", {})});
+    appinst* counter = newCounter();
+    ASSERT_TRUE(counter->construct(nullptr, nullptr, INSTnoParameters, nullptr, false));
+    std::unique_ptr<notationitem> item(INSTnewItemRef(counter, nullptr, 0));
+    fldvalbuf none;
+    none.setLong(0);
+    fldval* one[1] = {&none};
+    fldvalbuf result;
+    item->invoke(INSTmethodCanClose, 0, 0, counter->levelContext, 127, 255, one, -1, result, false);
+    EXPECT_EQ(result.getLong(), 5) << "the class's method answers";
+
+    addMethod(2, canClose.c_str(), {}, {builtIn});
+    result.setLong(-1);
+    item->invoke(INSTmethodCanClose, 0, 0, counter->levelContext, 127, 255, one, -1, result, false);
+    EXPECT_EQ(result.getLong(), 1) << "the built-in answer: usable from here";
+
+    // Outside a method started by a notation call the command does nothing.
+    str255 name(canClose.c_str(), STRtagInternal);
+    fldval direct;
+    direct.setLong(-1);
+    counter->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, &direct);
+    EXPECT_EQ(direct.getLong(), -1);
 }
 
 }  // namespace

@@ -1,0 +1,719 @@
+// Instances in the notation: see instanceitem.h.
+#include "notation/instanceitem.h"
+
+#include <vector>
+
+#include "calc/constants.h"
+#include "core/errors.h"
+#include "core/texts.h"
+#include "core/threadrec.h"
+#include "library/instance.h"
+#include "library/libfile.h"
+#include "library/namelists.h"
+#include "library/openlibs.h"
+#include "library/services.h"
+#include "notation/childlists.h"
+#include "notation/classitem.h"
+#include "notation/libraryitem.h"
+#include "notation/names.h"
+#include "notation/params.h"
+#include "notation/services.h"
+#include "notation/tokenwriter.h"
+#include "notation/vargroups.h"
+#include "notation/variableitem.h"
+#include "rows/recdef.h"
+
+namespace {
+
+constexpr int idName = 1;
+constexpr int idRead = 0;
+constexpr int idAssign = 9;
+constexpr int idCanAssign = 10;
+constexpr int idBuiltIn = 26;
+constexpr int idFindName = 40;
+constexpr int idInstance = 77;
+constexpr int groupClassKinds = 29;
+constexpr int textNoReason = 845;
+constexpr int32_t pendingQuiet1 = 101438;
+constexpr int32_t pendingQuiet2 = 108740;
+constexpr int menuKind = 5;
+
+appinst* currentTask()
+{
+    const auto& s = LIBserviceTable();
+    return s.currentTask ? static_cast<appinst*>(s.currentTask()) : nullptr;
+}
+
+void giveItem(fldval& result, notationitem* item)
+{
+    if (item)
+        result.setItemRef(item, true);
+    else
+        NOTsetEmptyRef(result);
+}
+
+// The variable of a name among the variables of a kind of each level from level on.
+notationitem* variableOnLevels(instlevel* from, int32_t kind, const strxxx& name)
+{
+    for (instlevel* level = from; level; level = level->next.get()) {
+        bool owned = false;
+        recdef* def = NOTgetVarDefinition(level->levelContext, kind, -1, 0, false, owned);
+        int found = 0;
+        for (int c = 1; def && c <= RECDEFcolumnCount(def) && !found; ++c) {
+            str255 column;
+            RECDEFgetColumnName(*def, c, column);
+            bool ignoreCase = !CLASSREF::exists(level->cls) || !level->cls.library->settings.flag6;
+            if (column.length() == name.length() && column.compare(name, ignoreCase) == 0)
+                found = c;
+        }
+        if (owned)
+            RECDEFdelete(def);
+        if (found)
+            return NOTnewVariableItem(level->levelContext, kind, int16_t(found), nullptr, 0);
+    }
+    return nullptr;
+}
+
+// The first class variable of the name along the calling context's chain, the context itself
+// not tested (at most 9 steps).
+notationitem* classVariableOfCaller(const notationparams& params, const strxxx& name)
+{
+    RECREF at = NOTcallContext(params);
+    for (int step = 0; step < 9; ++step) {
+        if (!at.toParent(true))
+            return nullptr;
+        bool owned = false;
+        recdef* def = NOTgetVarDefinition(at, REFkindClassVar, -1, 0, true, owned);
+        int found = 0;
+        for (int c = 1; def && c <= RECDEFcolumnCount(def) && !found; ++c) {
+            str255 column;
+            RECDEFgetColumnName(*def, c, column);
+            if (column.length() == name.length() && column.compare(name, true) == 0)
+                found = c;
+        }
+        if (owned)
+            RECDEFdelete(def);
+        if (found)
+            return NOTnewVariableItem(at, REFkindClassVar, int16_t(found), nullptr, 0);
+    }
+    return nullptr;
+}
+
+// The instance of the calling context, when there is one.
+instlevel* callerLevel(const notationparams& params)
+{
+    const RECREF& ctx = NOTcallContext(params);
+    void* instance = ctx.getInstance();
+    return instance && INSTisValid(instance, 0) ? static_cast<instlevel*>(instance) : nullptr;
+}
+
+// Runs a method of line 0 of the level's class with the number, passing the call on.
+bool runClassMethod(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params,
+                    fldval& result)
+{
+    INSTcall call;
+    call.item = item;
+    call.line = 0;
+    call.number = m1;
+    call.m2 = m2;
+    call.m3 = m3;
+    call.notation = &params;
+    call.variables = level.variables;
+    call.count = params.count();
+    call.result = &result;
+    notationitem* oldTarget = params.targetItem;
+    const int16_t oldMethod = params.targetMethod, oldExtra = params.targetExtra;
+    params.targetItem = item;
+    params.targetMethod = int16_t(m1);
+    params.targetExtra = int16_t(m2);
+    bool handled = level.callMethodDirect(call);
+    params.targetItem = oldTarget;
+    params.targetMethod = oldMethod;
+    params.targetExtra = oldExtra;
+    return handled;
+}
+
+int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 >= 60 && !params.mayUseInternalIds() && level.hasClass())
+        if (runClassMethod(level, item, m1, m2, m3, params, result))
+            return 1;
+    const bool exists = CLASSREF::exists(level.cls);
+    switch (m1) {
+    case 106: {
+        appinst* task = level.instance ? level.instance->task : nullptr;
+        if (!level.hasClass() || !task || !INSTisValid(task, 0))
+            return 0;
+        const RECREF& caller = NOTcallContext(params);
+        if (caller.getTaskInstance() != task)
+            return 0;
+        return NOTvarGroupCall(item, task->levelContext, REFkindTaskVar, -1, 0, false, m1, m2, m3, params, result);
+    }
+    case 146: {
+        if (!level.hasClass())
+            return 0;
+        instlevel* caller = callerLevel(params);
+        bool allowed = caller == &level || (caller && caller->instance && CLASSREF::exists(caller->instance->cls) &&
+                                            caller->instance->cls.library == level.cls.library);
+        if (!allowed && exists)
+            allowed = !level.cls.library->owningTask;
+        if (!allowed)
+            return 0;
+        return NOTvarGroupCall(item, level.levelContext, REFkindInstanceVar, -1, 0, false, m1, m2, m3, params, result);
+    }
+    case 153: {
+        if (!level.instance)
+            return 0;
+        instlevel* defining = nullptr;
+        int line = 0;
+        level.instance->resolveMethod(0, defining, line, false);
+        if (!defining || !CLASSREF::exists(defining->cls))
+            return 0;
+        notationitem* cls = APPFMTnewClassItem(defining->levelContext, defining->cls.library, defining->cls.number,
+                                               defining->cls.library->getClassKind(defining->cls.number), nullptr, 0);
+        if (!cls)
+            return 0;
+        params.targetItem = item;
+        int answered = cls->callMethod(m1, m2, m3, params, result);
+        delete cls;
+        return answered;
+    }
+    default: break;
+    }
+    if (m2 != 0 && !(m1 == idFindName && m2 == 11))
+        return 0;
+    switch (m1) {
+    case 4:
+    case 5:
+    case 6: NOTtypeConstant(m1, fftItemRef, item ? item->id() : 0, 0, result); return 1;
+    case 20:
+        if (!exists)
+            return 0;
+        giveItem(result, APPFMTnewClassItem(level.levelContext, level.cls.library, level.cls.number,
+                                            level.cls.library->getClassKind(level.cls.number), nullptr, 0));
+        return 1;
+    case 21:
+        if (!exists)
+            return 0;
+        giveItem(result, NOTnewLibraryItem(level.levelContext, level.cls.library, nullptr, 0));
+        return 1;
+    case 28: giveItem(result, INSTnewItemRef(&level, nullptr, 0)); return 1;
+    case idFindName: {
+        if (m3 != 0)
+            return 0;
+        if (m2 == 11) {
+            NOTsetBool(result, true);
+            return 1;
+        }
+        str255 name;
+        NOTparamText(params, 1, name);
+        notationitem* found = variableOnLevels(&level, REFkindInstanceVar, name);
+        if (!found)
+            found = variableOnLevels(&level, REFkindClassVar, name);
+        giveItem(result, found);
+        return 1;
+    }
+    case 140: {
+        int kind = level.hasClass() && exists ? level.cls.library->getClassKind(level.cls.number) : level.kind;
+        int16_t constant = 0;
+        if (CALCfindConstByValue(14, groupClassKinds, kind, constant))
+            result.setConst(constant);
+        else
+            result.setLong(kind);
+        return 1;
+    }
+    case 162: {
+        fldvalbuf given;
+        params.get(1, given);
+        notationitem* named = given.type() == fftItemRef ? given.getItemRef(false, true) : nullptr;
+        bool is = false;
+        if (named && NOTisItem(named) && named->kind() == NOTkindClass) {
+            const CLASSREF& want = static_cast<APPFMTclassItem*>(named)->ref();
+            for (instlevel* l = &level; l && !is; l = l->next.get())
+                is = l->cls.library == want.library && l->cls.number == want.number;
+        }
+        NOTsetBool(result, is);
+        return 1;
+    }
+    case 320: {
+        appinst* task = level.instance ? level.instance->task : nullptr;
+        const auto& s = NOTserviceTable();
+        giveItem(result, task && INSTisValid(task, 0) && s.newTaskItem ? s.newTaskItem(task) : nullptr);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+bool installedMenu(appinst& instance)
+{
+    const auto& s = NOTserviceTable();
+    return instance.kind == menuKind && s.menuBarPosition && s.menuBarPosition(&instance) > 0;
+}
+
+int instanceAttribute(appinst& inst, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    const bool asMethod = params.hasParams();
+    switch (m1) {
+    case idName:
+        if (m2 == idRead && m3 == 0 && (!item || item->id() == 0)) {
+            fldval name;
+            name.setChar(inst.name, 0);
+            result.assign(name);
+            result.makeOwnCopy();
+            return 1;
+        }
+        if (m2 == idAssign) {
+            str255 name;
+            NOTparamText(params, 1, name);
+            NOTsetBool(result, inst.setName(&name, false));
+            return 1;
+        }
+        if (m2 == idCanAssign) {
+            NOTsetBool(result, true);
+            return 1;
+        }
+        return 0;
+    case 321:
+        if (m2 == idRead) {
+            NOTsetBool(result, (inst.flags & INSTprivate) != 0);
+            return 1;
+        }
+        if (m2 == idAssign) {
+            if (inst.kind == INSTkindObject || installedMenu(inst) || currentTask() != inst.task) {
+                NOTsetBool(result, false);
+                return 1;
+            }
+            fldvalbuf on;
+            params.get(1, on);
+            if (on.getLong())
+                inst.flags |= INSTprivate;
+            else
+                inst.flags &= uint8_t(~INSTprivate);
+            NOTsetBool(result, true);
+            return 1;
+        }
+        if (m2 == idCanAssign) {
+            NOTsetBool(result, inst.kind != INSTkindObject);
+            return 1;
+        }
+        return 0;
+    case 323:
+        if (m2 != 0)
+            return 0;
+        NOTsetBool(result, asMethod && !INSTisHiddenFromTask(&inst, true) && inst.requestClose(true, true));
+        return 1;
+    case 324:
+        if (m2 != 0)
+            return 0;
+        NOTsetBool(result,
+                   asMethod && !INSTisHiddenFromTask(&inst, true) && inst.isUsableFrom(false, currentTask(), false));
+        return 1;
+    case 329:
+        if (m2 != 0)
+            return 0;
+        NOTsetBool(result, true);
+        return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+// ---- the instance item
+
+instanceitem::instanceitem(instlevel* lvl, notationitem* parent, int16_t id, uint32_t* serialOut)
+    : notationitem(NOTkindInstance, parent, id, NOTfullChildList(), serialOut), level_(lvl),
+      levelSerial_(lvl && INSTisValid(lvl, 0) ? lvl->serial : 0)
+{}
+
+instlevel* instanceitem::level() const { return levelSerial_ && INSTisValid(level_, levelSerial_) ? level_ : nullptr; }
+
+notationitem* instanceitem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new instanceitem(nullptr, nullptr, id(), serialOut);
+    d->level_ = level_;
+    d->levelSerial_ = levelSerial_;
+    d->setImplicit(implicit());
+    d->setByValue(byValue());
+    return d;
+}
+
+bool instanceitem::isSameItem(const RECREF&, notationitem* other)
+{
+    if (!other || other->kind() != NOTkindInstance)
+        return false;
+    auto* o = static_cast<instanceitem*>(other);
+    return o->level_ == level_ && o->levelSerial_ == levelSerial_;
+}
+
+bool instanceitem::getObjectRef(void** instance, CLASSREF* cls, bool flag)
+{
+    if (flag)
+        return false;
+    instlevel* l = level();
+    if (!l)
+        return false;
+    if (instance)
+        *instance = l;
+    if (cls)
+        *cls = l->cls;
+    return true;
+}
+
+int instanceitem::contextOf(RECREF& out)
+{
+    instlevel* l = level();
+    if (!l)
+        return 2;
+    out = l->levelContext;
+    return 1;
+}
+
+int instanceitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if ((id() == 983 || id() == 1007) && (m1 == idAssign || m1 == idCanAssign) && m2 == 0)
+        if (notationitem* p = parent()) {
+            instlevel* table = INSTgetFromObject(p);
+            if (table && table->instance && table->instance->kind == INSTkindTable)
+                return INSTattribute(*table->instance, this, m1, m2, m3, params, result);
+        }
+    instlevel* l = level();
+    if (l && INSTattribute(*l, this, m1, m2, m3, params, result))
+        return 1;
+    if (m2 == 0) {
+        switch (m1) {
+        case 0: {
+            notationitem* ref = l ? INSTnewItemRef(l, nullptr, 0) : clone();
+            if (ref && ref->id() == idInstance)
+                ref->setId(0);
+            giveItem(result, ref);
+            return 1;
+        }
+        case 1:
+            if (id() != 0)
+                break;
+            [[fallthrough]];
+        case 2: result.setEmptyChar(0); return 1;
+        case 4:
+        case 5:
+        case 6: NOTtypeConstant(m1, fftItemRef, id(), 0, result); return 1;
+        case 10: NOTsetBool(result, false); return 1;
+        case idFindName:
+            if (!l) {
+                str255 name;
+                NOTparamText(params, 1, name);
+                giveItem(result, classVariableOfCaller(params, name));
+                return 1;
+            }
+            break;
+        default: break;
+        }
+    }
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+// ---- the method-name item
+
+methodnameitem::methodnameitem(const fldval& name, uint32_t* serialOut)
+    : notationitem(NOTkindMethodName, nullptr, 0, NOTfullChildList(), serialOut)
+{
+    name_.assign(name);
+    name_.makeOwnCopy();
+}
+
+methodnameitem::~methodnameitem() = default;
+
+void methodnameitem::setList(namelist* list, int32_t row)
+{
+    list_.reset(list);
+    row_ = row;
+}
+
+namelist* methodnameitem::takeList(int32_t& row)
+{
+    row = row_;
+    return list_.release();
+}
+
+notationitem* methodnameitem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new methodnameitem(name_, serialOut);
+    d->setImplicit(implicit());
+    d->setByValue(byValue());
+    if (list_)
+        d->setList(new namelist(*list_), row_);
+    return d;
+}
+
+bool methodnameitem::isSameItem(const RECREF& ctx, notationitem* other)
+{
+    if (!other || other->kind() != NOTkindMethodName)
+        return false;
+    fldvalbuf a, b;
+    a.assign(name_);
+    b.assign(static_cast<methodnameitem*>(other)->name_);
+    return a.compare(b) == 0 && notationitem::isSameItem(ctx, other);
+}
+
+void methodnameitem::getValue(const RECREF&, fldval& result, bool& separator, bool& quote, bool)
+{
+    result.assign(name_);
+    result.makeOwnCopy();
+    separator = true;
+    quote = false;
+}
+
+bool methodnameitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
+{
+    str255 text;
+    fldvalbuf copy;
+    copy.assign(name_);
+    copy.getChar(text);
+    return putOwnToken(capacity, buffer, used, NOTtokenText, text.chars(), text.length());
+}
+
+namespace {
+
+// The named method of the object an item stands for; true when it ran.
+bool runNamedOnObject(notationitem* owner, const fldval& name, int m1, notationparams& params, fldval& result)
+{
+    void* object = nullptr;
+    CLASSREF cls;
+    if (!owner->getObjectRef(&object, &cls, false) && !owner->getObjectRef(&object, &cls, true))
+        return false;
+    if (!object || !INSTisValid(object, 0))
+        return false;
+    auto* level = static_cast<instlevel*>(object);
+    str255 text;
+    fldvalbuf copy;
+    copy.assign(name);
+    copy.getChar(text);
+    INSTcall call;
+    call.item = owner;
+    call.line = 0;
+    call.name = &text;
+    call.number = 0;
+    call.m2 = m1;
+    call.notation = &params;
+    call.variables = level->variables;
+    call.count = params.count();
+    call.result = &result;
+    notationitem* oldTarget = params.targetItem;
+    fldval* oldName = params.targetName;
+    fldvalbuf held;
+    held.assign(name);
+    params.targetItem = owner;
+    params.targetName = &held;
+    bool ran = true;
+    if (!level->isInstance() || level->instance->readyForUse())
+        ran = level->callMethodDirect(call);
+    params.targetItem = oldTarget;
+    params.targetName = oldName;
+    return ran;
+}
+
+}  // namespace
+
+int methodnameitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m2 == 0) {
+        switch (m1) {
+        case 1:
+            if (id() != 0)
+                break;
+            result.assign(name_);
+            result.makeOwnCopy();
+            return 1;
+        case 3: return 0;
+        case 4:
+        case 5:
+        case 6: NOTtypeConstant(m1, fftChar, 0, 100000000, result); return 1;
+        case 7: result.setLong(0); return 1;
+        case 8: result.setLong(999); return 1;
+        default: break;
+        }
+    }
+    if (m1 == 9 && m2 == 0 && (m3 == 7 || m3 == 8)) {
+        result.setLong(m3 == 7 ? 1 : 999);
+        return 1;
+    }
+    const auto& s = NOTserviceTable();
+    notationitem* owner = parent();
+    if (owner && runNamedOnObject(owner, name_, m1, params, result))
+        return 1;
+    if (owner && (owner->kind() == 91 || owner->kind() == 86 || owner->kind() == 80) && s.namedMethod &&
+        s.namedMethod(owner, name_, m1, m2, m3, params, result))
+        return 1;
+    if (owner && owner->kind() == NOTkindVariable) {
+        void* object = nullptr;
+        if (owner->getObjectRef(&object, nullptr, false) && runNamedOnObject(owner, name_, m1, params, result))
+            return 1;
+    }
+    for (notationitem* a = owner; a; a = a->parent()) {
+        const int k = a->kind();
+        if (k == 16 || k == 17 || k == 25 || k == 62 || k == 80 || k == 91) {
+            if (s.namedMethod && s.namedMethod(a, name_, m1, m2, m3, params, result))
+                return 1;
+            break;
+        }
+    }
+    if (m1 == 0 || m1 == 9) {
+        NOTreportMethodNotFound(this, nullptr, m1, params);
+        if (m1 == 0)
+            result.setEmptyChar(0);
+        else
+            NOTsetBool(result, false);
+        return 1;
+    }
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+// ---- functions
+
+instlevel* INSTgetFromObject(notationitem* item)
+{
+    if (!item || !NOTisItem(item) || item->kind() != NOTkindInstance)
+        return nullptr;
+    return static_cast<instanceitem*>(item)->level();
+}
+
+notationitem* INSTnewItemRef(instlevel* level, notationitem* parent, int16_t id)
+{
+    if (!level || !INSTisValid(level, 0))
+        return nullptr;
+    if (level->isInstance()) {
+        auto* root = static_cast<notationitem*>(level->instance->rootItem);
+        if (root && NOTisItem(root)) {
+            notationitem* copy = root->clone();
+            if (!copy)
+                ERRoutOfMemory("INSTITEM", __LINE__);
+            if (id)
+                copy->setId(id);
+            if (parent)
+                copy->top()->setParent(parent, false);
+            return copy;
+        }
+    }
+    return new instanceitem(level, parent, id);
+}
+
+int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    const auto& s = NOTserviceTable();
+    if (s.instanceAttribute && s.instanceAttribute(&level, item, m1, m2, m3, params, result))
+        return 1;
+    // A class method run here may close the instance: its own level is what the watch knows.
+    const bool own = level.isInstance();
+    appinst* instance = level.instance;
+    INSTwatcher watch(instance);
+    if (levelAttribute(level, item, m1, m2, m3, params, result))
+        return 1;
+    if (!watch.alive() || !own)
+        return 0;
+    return instanceAttribute(*instance, item, m1, m2, m3, params, result);
+}
+
+bool INSTgetAttribute(appinst& instance, int id, const RECREF* variables, fldval** values, int32_t count,
+                      fldval& result)
+{
+    if (!instance.readyForUse())
+        return false;
+    notationitem* item = nullptr;
+    bool temporary = false;
+    if (instance.rootItem && NOTisItem(instance.rootItem)) {
+        item = static_cast<notationitem*>(instance.rootItem);
+    } else {
+        item = INSTnewItemRef(&instance, nullptr, 0);
+        temporary = true;
+    }
+    notationparams params(item, variables ? variables : &instance.levelContext, values, values ? -count : NOTnoParams);
+    int answered = item ? item->callMethod(id, 0, 0, params, result) : 0;
+    if (temporary)
+        delete item;
+    return answered != 0;
+}
+
+notationitem* INSTnextMethodNameItem(notationitem* objectItem, notationitem* previous)
+{
+    void* object = nullptr;
+    if (!objectItem || !objectItem->getObjectRef(&object, nullptr, false) || !object || !INSTisValid(object, 0))
+        return nullptr;
+    auto* level = static_cast<instlevel*>(object);
+    std::unique_ptr<namelist> list;
+    int32_t row = 0;
+    if (previous && previous->kind() == NOTkindMethodName)
+        list.reset(static_cast<methodnameitem*>(previous)->takeList(row));
+    if (!list)
+        list.reset(INSTlistMethods(level->instance, level->cls, 0, NAMEnotationOnly));
+    const unsigned char separator = NOTseparatorChar();
+    for (++row; row <= list->count(); ++row) {
+        str255 name;
+        list->name(row, name);
+        const unsigned char* c = name.chars();
+        const int n = name.length();
+        if (n == 0 || c[0] != '$')
+            continue;
+        bool plain = true;
+        for (int i = 0; i < n && plain; ++i)
+            plain = c[i] != separator && c[i] != '[';
+        if (!plain)
+            continue;
+        if (n > 2 && c[n - 2] == '(' && c[n - 1] == ')')
+            name.setLength(n - 2);
+        fldval value;
+        value.setChar(name, 0);
+        auto* item = new methodnameitem(value);
+        item->setList(list.release(), row);
+        item->setParent(objectItem->clone(), false);
+        return item;
+    }
+    return nullptr;
+}
+
+void NOTreportMethodNotFound(notationitem* item, const strxxx* reason, int m1, const notationparams& params)
+{
+    int32_t pending = 0;
+    str255 pendingText;
+    RTgetErrCode(pending, pendingText);
+    if (pending == pendingQuiet1 || pending == pendingQuiet2)
+        return;
+    const auto& s = NOTserviceTable();
+    if (!reason && s.quietFlag && s.quietFlag())
+        return;
+    str255 message;
+    RESloadString(NOTerrMethodNotFound, message);
+    RECREF ctx = NOTcallContext(params);
+    fldval path;
+    if (item)
+        item->fullPath(ctx, path, true, false, true);
+    str255 pathText;
+    path.getChar(pathText);
+    str255 name;
+    if (item && item->kind() == NOTkindMethodName) {
+        fldvalbuf held;
+        held.assign(static_cast<methodnameitem*>(item)->name());
+        held.getChar(name);
+    }
+    str255 where = pathText;
+    if (m1) {
+        str255 idName;
+        NOTgetItemName(m1, idName);
+        where.concat(char(NOTseparatorChar()), STRtagInternal);
+        where.concat(idName);
+    }
+    str255 why;
+    if (reason)
+        why = *reason;
+    else
+        RESloadString(textNoReason, why);
+    if (!message.insertstrNul(where))
+        message.concat(where);
+    if (!message.insertstrNul(why))
+        message.concat(why);
+    (void)name;
+    int number = NOTerrMethodNotFound;
+    if (s.reportsInternalErrors && s.reportsInternalErrors(ctx))
+        number = NOTerrMethodNotFoundInternal;
+    RTsetErrCode(number, &message);
+}

@@ -1,0 +1,84 @@
+// Instances in the notation: the item that stands for an instance or one of its superclass
+// levels (kind 52), the item that stands for a method name that is not a notation name (kind
+// 53), the properties and methods every instance answers before its derived kind does, and the
+// report of a method that nothing handles.
+//
+// An instance item holds (level, serial) and never keeps the instance alive: every use asks the
+// registry first (INSTgetFromObject), so an item whose instance closed answers only what needs
+// no instance. A method-name item owns its name and, while it is used to step through an
+// instance's method names, the name list it steps through.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "notation/item.h"
+#include "values/fldval.h"
+
+class appinst;
+class instlevel;
+class namelist;
+
+inline constexpr int32_t NOTkindInstance = 52;
+inline constexpr int NOTerrMethodNotFound = 25207;
+inline constexpr int NOTerrMethodNotFoundInternal = 125207;
+
+class instanceitem : public notationitem {
+public:
+    instanceitem(instlevel* level, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+
+    // The level while it is live with the recorded serial, else null.
+    instlevel* level() const;
+    uint32_t levelSerial() const { return levelSerial_; }
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    int contextOf(RECREF& out) override;
+
+private:
+    instlevel* level_;
+    uint32_t levelSerial_;
+};
+
+class methodnameitem : public notationitem {
+public:
+    explicit methodnameitem(const fldval& name, uint32_t* serialOut = nullptr);
+    ~methodnameitem() override;
+
+    const fldval& name() const { return name_; }
+    // The list the item steps through (taken over), and handing it on to the next item.
+    void setList(namelist* list, int32_t row);
+    namelist* takeList(int32_t& row);
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    void getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool withObjectNames) override;
+    bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
+
+private:
+    fldvalbuf name_;
+    std::unique_ptr<namelist> list_;
+    int32_t row_ = 0;
+};
+
+// The level an instance item (kind 52) holds while it is live; null otherwise.
+instlevel* INSTgetFromObject(notationitem* item);
+// A reference item for an instance or level: for an instance with a live root item, a clone of
+// it; otherwise a new instance item. The id is set when given, the parent linked when given.
+notationitem* INSTnewItemRef(instlevel* level, notationitem* parent, int16_t id);
+// The properties and methods of an instance (a level: only the level's); 1 when answered. The
+// handler of the instance's derived kind (NOTservices::instanceAttribute) is asked first.
+int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result);
+// A property of the instance itself asked without a path (id, then 0, 0): false when the
+// instance is not ready for use.
+bool INSTgetAttribute(appinst& instance, int id, const RECREF* variables, fldval** values, int32_t count,
+                      fldval& result);
+// The next method-name item of the instance an object item stands for (after previous, or the
+// first); null at the end.
+notationitem* INSTnextMethodNameItem(notationitem* objectItem, notationitem* previous);
+// Reports a method that nothing handled (error 25207, or 125207 when the calling library asks
+// for internal errors), unless an error is pending or the thread asked for quiet.
+void NOTreportMethodNotFound(notationitem* item, const strxxx* reason, int m1, const notationparams& params);

@@ -1,0 +1,324 @@
+// Instances in the notation: the instance item's name, task-private flag, close and usability
+// methods, class methods that replace built-in ids, the class test, items of closed instances,
+// the method names an instance offers and the report of a method nothing handles.
+#include <set>
+#include <tuple>
+
+#include "core/threadrec.h"
+#include "library/instance.h"
+#include "library/instancevars.h"
+#include "library/instfmt.h"
+#include "library/services.h"
+#include "notation/classitem.h"
+#include "notation/instanceitem.h"
+#include "notation/services.h"
+#include "notation/tests/libfixture.h"
+#include "notation/tests/support.h"
+#include "notation/variableitem.h"
+#include "rows/recdef.h"
+
+namespace {
+
+class InstanceItems : public LibNotation {
+protected:
+    void SetUp() override
+    {
+        LibNotation::SetUp();
+        LIBservices s = LIBserviceTable();
+        s.runInstanceMethod = [this](instlevel& level, INSTcall& call) {
+            ran.push_back(call.number);
+            if (!answers.count({level.cls.number, call.number}))
+                return false;
+            if (call.result)
+                call.result->setLong(answers[{level.cls.number, call.number}]);
+            return true;
+        };
+        s.currentTask = [this]() -> void* { return task; };
+        LIBsetServices(std::move(s));
+    }
+    void TearDown() override
+    {
+        INSTcloseAll();
+        LibNotation::TearDown();
+    }
+    appinst* make(int32_t cls, const char* name, int kind, appinst* owner = nullptr)
+    {
+        CLASSREF ref{lib, cls};
+        str255 n = internal(name);
+        return new appinst(cls ? &ref : nullptr, name ? &n : nullptr, kind, owner);
+    }
+    std::unique_ptr<notationitem> itemOf(instlevel* level)
+    {
+        return std::unique_ptr<notationitem>(INSTnewItemRef(level, nullptr, 0));
+    }
+    void addMethods(int32_t cls, const std::vector<std::string>& names)
+    {
+        int error = 0;
+        INSTFMT f(lib, cls, error);
+        ASSERT_EQ(error, 0);
+        for (size_t i = 0; i < names.size(); ++i) {
+            f.setPosition(0, int(i));
+            ASSERT_EQ(f.setMethodName(internal(names[i])), 0);
+        }
+        f.saveClass(true);
+    }
+
+    std::map<std::pair<int32_t, int>, int32_t> answers;
+    std::vector<int> ran;
+    appinst* task = nullptr;
+};
+
+bool boolOf(fldval& v) { return v.getLong() != 0; }
+std::string str(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+}  // namespace
+
+TEST_F(InstanceItems, TheNameReadsAndRenamesOnlyToAFreeName)
+{
+    int32_t w = makeClass(lib, "W", INSTkindWindow);
+    appinst* a = make(w, "A", INSTkindWindow);
+    appinst* b = make(w, "B", INSTkindWindow);
+    (void)a;
+    auto item = itemOf(b);
+    ASSERT_EQ(item->kind(), NOTkindInstance);
+    fldvalbuf out;
+    ask(item.get(), 1, 0, 0, out);
+    EXPECT_EQ(text(out), "B");
+
+    auto taken = textValue("A");
+    call(item.get(), 1, 9, 0, {taken.get()}, out);
+    EXPECT_FALSE(boolOf(out));
+    EXPECT_EQ(str(b->name), "B") << "a taken name leaves the name as it was";
+    auto free = textValue("C");
+    call(item.get(), 1, 9, 0, {free.get()}, out);
+    EXPECT_TRUE(boolOf(out));
+    EXPECT_EQ(str(b->name), "C");
+    ask(item.get(), 1, 10, 0, out);
+    EXPECT_TRUE(boolOf(out));
+    ask(item.get(), 329, 0, 0, out);
+    EXPECT_TRUE(boolOf(out));
+}
+
+TEST_F(InstanceItems, TheTaskPrivateFlagIsRefusedForObjectsAndForeignTasks)
+{
+    int32_t w = makeClass(lib, "W", INSTkindWindow);
+    int32_t o = makeClass(lib, "O", INSTkindObject);
+    appinst* mine = make(0, "T1", INSTkindTask);
+    appinst* other = make(0, "T2", INSTkindTask);
+    appinst* window = make(w, "w", INSTkindWindow, mine);
+    appinst* object = make(o, "o", INSTkindObject, mine);
+    auto on = longValue(1);
+    struct {
+        appinst* instance;
+        appinst* current;
+        bool accepted;
+    } cases[] = {{window, mine, true}, {window, other, false}, {object, mine, false}};
+    for (auto& c : cases) {
+        task = c.current;
+        c.instance->flags &= uint8_t(~INSTprivate);
+        auto item = itemOf(c.instance);
+        fldvalbuf out;
+        call(item.get(), 321, 9, 0, {on.get()}, out);
+        EXPECT_EQ(boolOf(out), c.accepted) << str(c.instance->name);
+        EXPECT_EQ((c.instance->flags & INSTprivate) != 0, c.accepted);
+        ask(item.get(), 321, 10, 0, out);
+        EXPECT_EQ(boolOf(out), c.instance->kind != INSTkindObject);
+    }
+}
+
+TEST_F(InstanceItems, AClassMethodReplacesBuiltInIdsFromSixtyOn)
+{
+    int32_t w = makeClass(lib, "W", INSTkindWindow);
+    appinst* window = make(w, "w", INSTkindWindow);
+    auto item = itemOf(window);
+    auto none = longValue(0);
+    fldvalbuf out;
+    call(item.get(), 324, 0, 0, {none.get()}, out);
+    EXPECT_TRUE(boolOf(out)) << "built in: usable from here";
+
+    answers[{w, 324}] = 7;
+    answers[{w, 1}] = 9;
+    call(item.get(), 324, 0, 0, {none.get()}, out);
+    EXPECT_EQ(out.getLong(), 7) << "the class's method numbered 324 answers";
+    ask(item.get(), 1, 0, 0, out);
+    EXPECT_EQ(text(out), "w") << "ids below 60 are never the class's";
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), 1), 0);
+}
+
+TEST_F(InstanceItems, TheClassTestKnowsSuperclassesButNotSubclasses)
+{
+    int32_t base = makeClass(lib, "Base", INSTkindObject);
+    int32_t sub = makeClass(lib, "Sub", INSTkindObject);
+    fldvalbuf super;
+    super.setChar(internal("Base"), 0);
+    ASSERT_EQ(lib->writeClassColumn(sub, LIBcolSuperclass, super), 0);
+    appinst* ofBase = make(base, "b", INSTkindObject);
+    appinst* ofSub = make(sub, "s", INSTkindObject);
+    ASSERT_NE(ofSub->next, nullptr);
+    struct {
+        appinst* instance;
+        int32_t cls;
+        bool is;
+    } cases[] = {{ofBase, base, true}, {ofBase, sub, false}, {ofSub, sub, true}, {ofSub, base, true}};
+    for (auto& c : cases) {
+        auto item = itemOf(c.instance);
+        auto cls = itemValue(APPFMTnewClassItem(ctx, lib, c.cls, INSTkindObject, nullptr, 0));
+        fldvalbuf out;
+        call(item.get(), 162, 0, 0, {cls.get()}, out);
+        EXPECT_EQ(boolOf(out), c.is) << str(c.instance->name) << " " << c.cls;
+    }
+}
+
+TEST_F(InstanceItems, AnItemOutlivesItsInstanceSafely)
+{
+    int32_t w = makeClass(lib, "W", INSTkindWindow);
+    appinst* window = make(w, "w", INSTkindWindow);
+    auto item = itemOf(window);
+    EXPECT_EQ(INSTgetFromObject(item.get()), window);
+    window->close(false);
+    EXPECT_EQ(INSTgetFromObject(item.get()), nullptr);
+    fldvalbuf out;
+    ask(item.get(), 1, 0, 0, out);
+    EXPECT_EQ(text(out), "");
+    ask(item.get(), 10, 0, 0, out);
+    EXPECT_FALSE(boolOf(out));
+    void* object = nullptr;
+    EXPECT_FALSE(item->getObjectRef(&object, nullptr, false));
+}
+
+TEST_F(InstanceItems, MethodNamesAreTheNotationNamesWithoutParentheses)
+{
+    int32_t o = makeClass(lib, "O", INSTkindObject);
+    addMethods(o, {"$b", "plain", "$a()", "$x.y", "$c[1]", "$c"});
+    appinst* object = make(o, "o", INSTkindObject);
+    auto item = itemOf(object);
+    std::vector<std::string> names;
+    notationitem* at = nullptr;
+    while (notationitem* next = INSTnextMethodNameItem(item.get(), at)) {
+        delete at;
+        at = next;
+        ASSERT_EQ(at->kind(), NOTkindMethodName);
+        fldvalbuf name;
+        name.assign(static_cast<methodnameitem*>(at)->name());
+        names.push_back(text(name));
+        ASSERT_LT(names.size(), 10u);
+    }
+    delete at;
+    EXPECT_EQ(names, (std::vector<std::string>{"$a", "$b", "$c"}));
+}
+
+TEST_F(InstanceItems, AMethodNothingHandlesIsReported)
+{
+    int32_t o = makeClass(lib, "O", INSTkindObject);
+    appinst* object = make(o, "o", INSTkindObject);
+    fldvalbuf name;
+    name.setChar(internal("$nothere"), 0);
+    auto* named = new methodnameitem(name);
+    named->setParent(INSTnewItemRef(object, nullptr, 0), false);
+    std::unique_ptr<notationitem> owned(named);
+    qthreadrec record(nullptr, nullptr);
+    THRVsetSlots(nullptr, &record, nullptr);
+    RTsetErrCode(0, nullptr);
+    fldvalbuf out;
+    ask(named, 0, 0, 0, out);
+    int32_t code = 0;
+    str255 message;
+    RTgetErrCode(code, message);
+    EXPECT_EQ(code, NOTerrMethodNotFound);
+    EXPECT_NE(str(message).find("$nothere"), std::string::npos) << str(message);
+    // A pending error of the two kinds that silence it wins.
+    RTsetErrCode(101438, nullptr);
+    ask(named, 0, 0, 0, out);
+    RTgetErrCode(code, message);
+    EXPECT_EQ(code, 101438);
+    THRVsetSlots(nullptr, nullptr, nullptr);
+}
+
+TEST_F(InstanceItems, TheRunningInstanceAndItsTaskAreSteps)
+{
+    int32_t w = makeClass(lib, "W", INSTkindWindow);
+    appinst* owner = make(0, "T", INSTkindTask);
+    appinst* window = make(w, "w", INSTkindWindow, owner);
+    const auto& s = NOTserviceTable();
+    ASSERT_TRUE(s.stepItem);
+    notationitem* previous = nullptr;
+    std::unique_ptr<notationitem> inst(s.stepItem(77, window->levelContext, previous, false));
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(INSTgetFromObject(inst.get()), window);
+    std::unique_ptr<notationitem> taskItem(s.stepItem(88, window->levelContext, previous, false));
+    ASSERT_NE(taskItem, nullptr);
+    void* object = nullptr;
+    ASSERT_TRUE(taskItem->getObjectRef(&object, nullptr, false));
+    EXPECT_EQ(object, owner);
+    RECREF none;
+    EXPECT_EQ(s.stepItem(77, none, previous, false), nullptr);
+}
+
+TEST_F(InstanceItems, FindNameLooksAtInstanceVariablesBeforeClassVariables)
+{
+    int32_t o = makeClass(lib, "O", INSTkindObject);
+    auto define = [&](int32_t kind, std::vector<const char*> names) {
+        int error = 0;
+        recdef* def = RECDEFinit(error);
+        int n = 0;
+        for (const char* name : names) {
+            RECDEFsetColumnName(*def, ++n, internal(name));
+            RECDEFsetColumnType(*def, n, fftdesc{fftInteger, 0, 0});
+        }
+        ASSERT_EQ(INSTstoreClassVariableDef(lib, o, kind, *def), 0);
+        RECDEFdelete(def);
+    };
+    define(REFkindInstanceVar, {"iv", "both"});
+    define(REFkindClassVar, {"cv", "both"});
+    appinst* object = make(o, "o", INSTkindObject);
+    auto item = itemOf(object);
+    struct {
+        const char* name;
+        int32_t kind;
+        int16_t number;
+    } cases[] = {
+        {"iv", REFkindInstanceVar, 1}, {"both", REFkindInstanceVar, 2}, {"cv", REFkindClassVar, 1}, {"none", 0, 0}};
+    for (auto& c : cases) {
+        auto name = textValue(c.name);
+        fldvalbuf out;
+        call(item.get(), 40, 0, 0, {name.get()}, out);
+        notationitem* found = LibNotation::itemOf(out);
+        if (!c.kind) {
+            EXPECT_EQ(found, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << c.name;
+        ASSERT_EQ(found->kind(), NOTkindVariable);
+        EXPECT_EQ(static_cast<variableitem*>(found)->variableKind(), c.kind) << c.name;
+        EXPECT_EQ(static_cast<variableitem*>(found)->number(), c.number) << c.name;
+    }
+}
+
+TEST_F(InstanceItems, AnAttributeAskedOfTheInstanceItself)
+{
+    int32_t w = makeClass(lib, "W", INSTkindWindow);
+    appinst* window = make(w, "win", INSTkindWindow);
+    fldvalbuf out;
+    ASSERT_TRUE(INSTgetAttribute(*window, 1, nullptr, nullptr, 0, out));
+    EXPECT_EQ(text(out), "win");
+    ASSERT_TRUE(INSTgetAttribute(*window, 140, nullptr, nullptr, 0, out));
+    fldvalbuf kind;
+    kind.assign(out);
+    EXPECT_NE(kind.getLong(), 0);
+
+    // A method-name item answers its own small questions without an object.
+    fldvalbuf name;
+    name.setChar(internal("$some"), 0);
+    methodnameitem named(name);
+    struct {
+        int m1, m3;
+        int32_t answer;
+    } cases[] = {{7, 0, 0}, {8, 0, 999}, {9, 7, 1}, {9, 8, 999}};
+    for (auto& c : cases) {
+        fldvalbuf v;
+        ask(&named, c.m1, 0, c.m3, v);
+        EXPECT_EQ(v.getLong(), c.answer) << c.m1 << "/" << c.m3;
+    }
+    ask(&named, 1, 0, 0, out);
+    EXPECT_EQ(text(out), "$some");
+}
