@@ -814,61 +814,63 @@ void registerFileClasses()
         return rootCall && rootCall(root, m1, m2, m3, params, result);
     };
     NOTsetServices(std::move(n));
-    // objinst: instances in the notation (the running method's instance and its task as path
-    // steps, instance items and method-name items), their stored form for the lists' table
-    // instances, and the method commands that re-route a notation call.
-    void registerInstanceNotation()
-    {
-        NOTservices n = NOTserviceTable();
-        auto previousStep = n.stepItem;
-        n.stepItem = [previousStep](int id, const RECREF& ctx, notationitem*& previous,
-                                    bool namesIteration) -> notationitem* {
-            if (id == 77 || id == 88) {
-                void* instance = ctx.getInstance();
-                if (!instance || !INSTisValid(instance, 0))
-                    return nullptr;
-                auto* level = static_cast<instlevel*>(instance);
-                if (id == 77)
-                    return INSTnewItemRef(level, nullptr, 0);
-                appinst* task = level->instance ? level->instance->task : nullptr;
-                if (!task || !INSTisValid(task, 0))
-                    return nullptr;
-                // A task of the task layer has a task item; any other task instance an instance item.
-                if (auto* t = dynamic_cast<taskinst*>(task))
-                    return TASKnewTaskItem(t, nullptr, 0);
-                return INSTnewItemRef(task, nullptr, 0);
-            }
-            return previousStep ? previousStep(id, ctx, previous, namesIteration) : nullptr;
-        };
-        n.newInstanceItem = [](void* instance) -> notationitem* {
-            return instance && INSTisValid(instance, 0) ? INSTnewItemRef(static_cast<instlevel*>(instance), nullptr, 0)
-                                                        : nullptr;
-        };
-        n.newMemberNameItem = [](const fldval& name) -> notationitem* { return new methodnameitem(name); };
-        n.nextMethodNameItem = INSTnextMethodNameItem;
-        NOTsetServices(std::move(n));
+}
 
-        // rows: a list's table instance is stored as its instance's stored row and made again from it.
-        ROWservices rows = ROWserviceTable();
-        rows.instances.isValid = [](void* instance) { return INSTisLive(instance, 0, false, false); };
-        rows.instances.requestClose = [](void* instance) {
-            if (INSTisLive(instance, 0, false, false))
-                static_cast<appinst*>(instance)->requestClose(true, false);
-        };
-        rows.instances.toStoredRef = [](void* instance) -> crb* {
-            return INSTisLive(instance, 0, false, false) ? INSTtoRow(*static_cast<appinst*>(instance), false) : nullptr;
-        };
-        rows.instances.fromStoredRef = [](qlist&, const unsigned char* bytes, int32_t length) -> void* {
-            appinst* made = INSTfromBinary(nullptr, bytes, length, true);
-            if (made && made->kind != INSTkindTable) {
-                made->close(false);
+// objinst: instances in the notation (the running method's instance and its task as path
+// steps, instance items and method-name items), their stored form for the lists' table
+// instances, and the method commands that re-route a notation call.
+void registerInstanceNotation()
+{
+    NOTservices n = NOTserviceTable();
+    auto previousStep = n.stepItem;
+    n.stepItem = [previousStep](int id, const RECREF& ctx, notationitem*& previous,
+                                bool namesIteration) -> notationitem* {
+        if (id == 77 || id == 88) {
+            void* instance = ctx.getInstance();
+            if (!instance || !INSTisValid(instance, 0))
                 return nullptr;
-            }
-            return made;
-        };
-        ROWsetServices(std::move(rows));
-        INSTCMDcontribute();
-    }
+            auto* level = static_cast<instlevel*>(instance);
+            if (id == 77)
+                return INSTnewItemRef(level, nullptr, 0);
+            appinst* task = level->instance ? level->instance->task : nullptr;
+            if (!task || !INSTisValid(task, 0))
+                return nullptr;
+            // A task of the task layer has a task item; any other task instance an instance item.
+            if (auto* t = dynamic_cast<taskinst*>(task))
+                return TASKnewTaskItem(t, nullptr, 0);
+            return INSTnewItemRef(task, nullptr, 0);
+        }
+        return previousStep ? previousStep(id, ctx, previous, namesIteration) : nullptr;
+    };
+    n.newInstanceItem = [](void* instance) -> notationitem* {
+        return instance && INSTisValid(instance, 0) ? INSTnewItemRef(static_cast<instlevel*>(instance), nullptr, 0)
+                                                    : nullptr;
+    };
+    n.newMemberNameItem = [](const fldval& name) -> notationitem* { return new methodnameitem(name); };
+    n.nextMethodNameItem = INSTnextMethodNameItem;
+    NOTsetServices(std::move(n));
+
+    // rows: a list's table instance is stored as its instance's stored row and made again from it.
+    ROWservices rows = ROWserviceTable();
+    rows.instances.isValid = [](void* instance) { return INSTisLive(instance, 0, false, false); };
+    rows.instances.requestClose = [](void* instance) {
+        if (INSTisLive(instance, 0, false, false))
+            static_cast<appinst*>(instance)->requestClose(true, false);
+    };
+    rows.instances.toStoredRef = [](void* instance) -> crb* {
+        return INSTisLive(instance, 0, false, false) ? INSTtoRow(*static_cast<appinst*>(instance), false) : nullptr;
+    };
+    rows.instances.fromStoredRef = [](qlist&, const unsigned char* bytes, int32_t length) -> void* {
+        appinst* made = INSTfromBinary(nullptr, bytes, length, true);
+        if (made && made->kind != INSTkindTable) {
+            made->close(false);
+            return nullptr;
+        }
+        return made;
+    };
+    ROWsetServices(std::move(rows));
+    INSTCMDcontribute();
+}
 
 }  // namespace
 

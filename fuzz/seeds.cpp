@@ -836,6 +836,8 @@ void librarySeeds(const std::string& folder)
         put(bytes(std::istreambuf_iterator<char>(in), {}));
         std::filesystem::remove(path);
     }
+}
+
 // Stored rows of instances of the classes the instancerow target's library holds: an object
 // instance with its superclass level, a table instance, a row naming a class that is not there,
 // and one whose next row names a class of another kind.
