@@ -231,7 +231,7 @@ qspec qspec::fromFont(tqappfile* library, bool report, const qfnt& font)
     return s;
 }
 
-// ---- the specification ----
+// ---- the tagged value: defaults, comparison, colours, numbers, line styles, packed words ----
 
 void qspec::setDefault(int k, tqappfile* library, bool report)
 {
