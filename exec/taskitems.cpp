@@ -63,8 +63,7 @@ taskinst* taskitem::task() const { return task_ && INSTisLive(task_, taskSerial_
 notationitem* taskitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new taskitem(task(), nullptr, id(), kind());
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     if (serialOut)
         *serialOut = d->serial();
     return d;

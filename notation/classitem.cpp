@@ -193,8 +193,7 @@ bool APPFMTclassItem::exists() const { return NOTopenLibrary(ref_.library) && CL
 notationitem* APPFMTclassItem::duplicate(uint32_t* serialOut)
 {
     auto* d = new APPFMTclassItem(ref_.library, ref_.number, kind_, nullptr, id(), serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 

@@ -222,8 +222,7 @@ DMfileRef* datafileitem::file() const { return openOrNull(file_); }
 notationitem* datafileitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new datafileitem(file_, nullptr, id(), serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 
@@ -613,8 +612,7 @@ DMfileRef* slotitem::file() const { return openOrNull(file_); }
 notationitem* slotitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new slotitem(file_, slot_, nullptr, id(), serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 
@@ -780,8 +778,7 @@ DMfileRef* segmentitem::file() const { return openOrNull(file_); }
 notationitem* segmentitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new segmentitem(file_, segment_, nullptr, id(), serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 
@@ -945,8 +942,7 @@ bool fileclassitem::slotOf(DMfileRef* file, int32_t& slot) const
 notationitem* fileclassitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new fileclassitem(library_, number_, nullptr, id(), serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 

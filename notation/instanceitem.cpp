@@ -334,8 +334,7 @@ notationitem* instanceitem::duplicate(uint32_t* serialOut)
     auto* d = new instanceitem(nullptr, nullptr, id(), serialOut);
     d->level_ = level_;
     d->levelSerial_ = levelSerial_;
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 
@@ -439,8 +438,7 @@ namelist* methodnameitem::takeList(int32_t& row)
 notationitem* methodnameitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new methodnameitem(name_, serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     if (list_)
         d->setList(new namelist(*list_), row_);
     return d;

@@ -81,8 +81,7 @@ notationitem* NOTnewPlainItem(int16_t id, notationitem* parent) { return new not
 notationitem* notationitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new notationitem(kind_, nullptr, id_, NOTcommonChildList(), serialOut);
-    d->implicit_ = implicit_;
-    d->byValue_ = byValue_;
+    giveFlagsTo(*d);
     return d;
 }
 

@@ -122,6 +122,12 @@ public:
     bool osText() const { return osText_ != 0; }
     void setImplicit(bool on) { implicit_ = on; }
     void setByValue(bool on) { byValue_ = on; }
+    // The flags a duplicate carries over: implicit and by value (not the OS-text flag).
+    void giveFlagsTo(notationitem& copy) const
+    {
+        copy.setImplicit(implicit());
+        copy.setByValue(byValue());
+    }
     void setOsText(bool on) { osText_ = on; }
 
     // ---- chain operations

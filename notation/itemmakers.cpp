@@ -17,8 +17,7 @@ classvalueitem* NOTnewClassValueItem(const CLASSREF& cls) { return new classvalu
 notationitem* classvalueitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new classvalueitem(ref_, serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 

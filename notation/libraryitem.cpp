@@ -181,8 +181,7 @@ tqappfile* libraryitem::library() const { return NOTopenLibrary(library_); }
 notationitem* libraryitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new libraryitem(library_, nullptr, id(), serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 

@@ -234,8 +234,7 @@ LSTcolumnItem::LSTcolumnItem(int16_t column, notationitem* parent, bool byNumber
 notationitem* LSTcolumnItem::duplicate(uint32_t* serialOut)
 {
     auto* d = new LSTcolumnItem(column_, nullptr, byNumber_ != 0);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     if (serialOut)
         *serialOut = d->serial();
     return d;
@@ -400,8 +399,7 @@ LSTrowItem::LSTrowItem(int32_t row, notationitem* parent) : notationitem(LSTrowI
 notationitem* LSTrowItem::duplicate(uint32_t* serialOut)
 {
     auto* d = new LSTrowItem(row_, nullptr);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     if (serialOut)
         *serialOut = d->serial();
     return d;
@@ -626,8 +624,7 @@ void LSTcellItem::refreshHold()
 notationitem* LSTcellItem::duplicate(uint32_t* serialOut)
 {
     auto* d = new LSTcellItem(column_, row_, nullptr);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     if (serialOut)
         *serialOut = d->serial();
     return d;

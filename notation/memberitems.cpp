@@ -219,8 +219,7 @@ notationitem* memberitem::duplicate(uint32_t* serialOut)
     // The copy names the member the original was made for, even after a renumbering.
     d->ident_ = ident_;
     d->flag_ = flag_;
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 

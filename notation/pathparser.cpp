@@ -25,8 +25,7 @@ topitem::topitem(uint32_t* serialOut) : notationitem(NOTkindRoot, nullptr, 60, N
 notationitem* topitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new topitem(serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 

@@ -147,8 +147,7 @@ tqappfile* libprefsitem::library() const { return NOTopenLibrary(library_); }
 notationitem* libprefsitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new libprefsitem(library_, nullptr, id(), serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 

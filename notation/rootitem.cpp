@@ -140,8 +140,7 @@ rootitem::rootitem(uint32_t* serialOut) : notationitem(NOTkindRoot, nullptr, 60,
 notationitem* rootitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new rootitem(serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 

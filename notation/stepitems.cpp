@@ -162,8 +162,7 @@ indexitem::indexitem(int32_t number, uint32_t* serialOut)
 notationitem* indexitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new indexitem(number_, serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 

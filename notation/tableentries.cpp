@@ -135,8 +135,7 @@ int tableentryitem::lastEntry() const
 notationitem* tableentryitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new tableentryitem(kind(), library_, entry_, selector_, nullptr, id(), serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 

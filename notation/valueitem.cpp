@@ -72,8 +72,7 @@ void valueitem::takeOver()
 notationitem* valueitem::duplicate(uint32_t* serialOut)
 {
     valueitem* d = external_ ? new valueitem(cell_, serialOut, ownsCopy_) : new valueitem(own_, serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     d->keepObject_ = keepObject_;
     if (name_)
         d->setName(*name_, type_);

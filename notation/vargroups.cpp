@@ -377,8 +377,7 @@ variabledefitem::variabledefitem(const RECREF& ctx, int32_t kind, int16_t number
 notationitem* variabledefitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new variabledefitem(ctx_, kind_, number_, method_, line_, nullptr, id(), serialOut);
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 

@@ -178,8 +178,7 @@ notationitem* variableitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new variableitem(ctx_, kind_, number_, nullptr, id(), serialOut);
     d->column_ = column_;
-    d->setImplicit(implicit());
-    d->setByValue(byValue());
+    giveFlagsTo(*d);
     return d;
 }
 
