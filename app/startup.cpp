@@ -900,6 +900,21 @@ void APPregisterLayers()
     // rows: value references are the column sources of lists (calc).
     ROWservices rows;
     rows.sources = REFlistSourceServices();
+    // rows: the variables behind column sources and list handles are the data manager's
+    // (datafile): a list is reached in its variable, not in a copy.
+    rows.sources.valueOf = [](const FVALREF& ref, void*) -> fldval* {
+        fldval* v = nullptr;
+        DMgetFieldValRef(ref, v, true);
+        return v;
+    };
+    rows.sources.read = [](const FVALREF& ref, void*, fldval& out) {
+        DMgetFieldVal(ref, 0, 0, out);
+        return true;
+    };
+    rows.sources.assign = [](const FVALREF& ref, void*, fldval& v) {
+        DMputFieldVal(ref, v);
+        return true;
+    };
     // rows: values kept outside a record's row live in the data file's blocks (datafile).
     rows.file = DMrowFileServices();
     // rows: class-bound and calculated columns are the data manager's (datafile).
@@ -1060,10 +1075,16 @@ void APPregisterLayers()
     ROWservices rowsWithLists = ROWserviceTable();
     rowsWithLists.sorting = LSTnotationSortServices();
     rowsWithLists.smart = LSTnotationSmartServices();
+    // rows: a reference bound to a notation item that stands for a list (a cell holding one).
+    rowsWithLists.sources.itemList = [](const FVALREF& ref) -> qlist* {
+        notationitem* item = ref.getItem();
+        return item ? LSTlistOfItem(item, false) : nullptr;
+    };
     ROWsetServices(std::move(rowsWithLists));
     NOTservices notationWithLists = NOTserviceTable();
     notationWithLists.listCall = [](fldval& v, int m1, int m2, int m3, notationparams& params, fldval& result) {
-        qlist* list = v.getList(false, true, false);
+        // A list variable that holds nothing yet is an empty list.
+        qlist* list = v.type() == fftList ? v.getList(false, false, false) : v.getList(false, true, false);
         return list && LSTlistAttribute(params.item, *list, m1, m2, m3, params, result) != 0;
     };
     NOTsetServices(std::move(notationWithLists));

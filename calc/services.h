@@ -91,6 +91,9 @@ struct CALCnotationServices {
     std::function<bool(bool map, const RECREF&, const uint8_t*, int32_t offset, int32_t& end, CALCtextOut&)> pathText;
     // The text of an item chain.
     std::function<bool(notationitem*, const RECREF&, strxxx&)> itemText;
+    // The value of an item chain that stands for no variable or column: what a property holds or
+    // a method answers (the method runs). False when there is no notation.
+    std::function<bool(notationitem*, const RECREF&, fldval& out)> chainValue;
 
     // ---- the fields behind the items
     // Mouse information of a kind relative to a window item (null: the window under the mouse;
@@ -339,5 +342,6 @@ public:
     notationitem* readPathToken(const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end);
     bool pathText(bool map, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end, CALCtextOut& out);
     bool itemText(notationitem* item, const RECREF& ctx, strxxx& out);
+    bool chainValue(notationitem* item, const RECREF& ctx, fldval& out);
 };
 CALCnotation& CALCnotationOps();
