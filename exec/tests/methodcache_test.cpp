@@ -475,3 +475,21 @@ TEST_F(SeqLogTest, TakesTheFirstFreeNumberAndStaysOffWhenNoneIsFree)
     EXPECT_FALSE(std::filesystem::exists(dir + "/SEQLOG998.TXT"));
     EXPECT_FALSE(SEQLOGcontrol(3005));
 }
+
+TEST_F(SeqLogTest, ALogFileReplacedByALinkIsNeverWrittenThrough)
+{
+    SEQLOGcontrol(3000);
+    SEQLOGappend(str255("first"));
+    std::string path = SEQLOGpath();
+    ASSERT_FALSE(path.empty());
+    // Between records the file is swapped for a link to a file the log must not touch.
+    std::string victim = dir + "/victim";
+    std::ofstream(victim) << "keep";
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(victim, path);
+    SEQLOGappend(str255("second"));
+    EXPECT_EQ(read(victim), "keep");
+    EXPECT_TRUE(SEQLOGfailed());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Can not open log file");
+}
