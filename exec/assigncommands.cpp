@@ -276,6 +276,30 @@ int useCache(seqnrec&, RECREF& ctx, qcontext& context)
 
 // ---- calling methods
 
+// The values of the line's parameters from the second one (the items after the head of a list
+// parameter), evaluated in the caller's context.
+int lineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr<fldval>>& out)
+{
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    if (!data || length <= 0 || !ASSIGNisListKind(kind))
+        return 0;
+    int count = TOKitemCount(data, length);
+    for (int n = 2; n <= count; ++n) {
+        auto value = std::make_unique<fldval>();
+        int e = ASSIGNlineItem(line, ctx, n, *value);
+        if (e > 0)
+            return e;
+        if (e < 0)
+            value->setEmptyChar(0);
+        value->makeOwnCopy();
+        out.push_back(std::move(value));
+    }
+    return 0;
+}
+
 // Application command number - 11000, on the main context, when it may run now.
 int queueApplicationCommand(int32_t number, const RECREF& ctx, qcontext& context)
 {
@@ -317,7 +341,7 @@ int startOnWorker(const RTmethodRecord& method, seqnrec& line, RECREF& ctx, qcon
     if (!SVCask(hooks().poolRunning, false) && !debugger)
         return ASSIGNerrNoPool;
     std::vector<std::unique_ptr<fldval>> parameters;
-    if (int e = ASSIGNlineParameters(line, ctx, parameters))
+    if (int e = lineParameters(line, ctx, parameters))
         return e;
     if (!hooks().queueOnWorker)
         return ASSIGNerrNoWorker;
@@ -340,7 +364,7 @@ int queueCall(seqnrec& line, RECREF& ctx, qcontext& context, methodcall* running
               const RTmethodRecord& method, bool withReturn, bool byReference)
 {
     std::vector<std::unique_ptr<fldval>> parameters;
-    if (int e = ASSIGNlineParameters(line, ctx, parameters))
+    if (int e = lineParameters(line, ctx, parameters))
         return e;
     auto* call = new methodcall(instance, method.classRef.library, method.classRef.classNumber, method.methodId,
                                 method.methodId, method.line);
@@ -480,7 +504,7 @@ int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
     if (!instance)
         return ASSIGNerrNoTarget;
     std::vector<std::unique_ptr<fldval>> parameters;
-    if (int e = ASSIGNlineParameters(line, ctx, parameters))
+    if (int e = lineParameters(line, ctx, parameters))
         return e;
     std::vector<fldval*> values;
     for (auto& v : parameters)
@@ -545,28 +569,10 @@ int ASSIGNlineItem(seqnrec& line, const RECREF& ctx, int n, fldval& out)
     }
     return DMevalCalc(ctx, itemKind, data + offset, size, CALCasProduced, 255, out);
 }
-// The values of the line's parameters from the second one (the items after the head of a list
-// parameter), evaluated in the caller's context.
+
 int ASSIGNlineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr<fldval>>& out)
 {
-    int kind;
-    const uint8_t* data;
-    int32_t length;
-    line.readParam(0, kind, data, length);
-    if (!data || length <= 0 || !ASSIGNisListKind(kind))
-        return 0;
-    int count = TOKitemCount(data, length);
-    for (int n = 2; n <= count; ++n) {
-        auto value = std::make_unique<fldval>();
-        int e = ASSIGNlineItem(line, ctx, n, *value);
-        if (e > 0)
-            return e;
-        if (e < 0)
-            value->setEmptyChar(0);
-        value->makeOwnCopy();
-        out.push_back(std::move(value));
-    }
-    return 0;
+    return lineParameters(line, ctx, out);
 }
 
 const ASSIGNhooks& ASSIGNhookTable() { return hooks(); }

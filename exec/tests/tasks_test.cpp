@@ -618,3 +618,32 @@ TEST_F(TaskTest, HugeTimesInADamagedClassNeverWrapToShortOnes)
         t->close(false);
     }
 }
+
+TEST_F(TaskTest, AnInvalidCurrentTaskIsReportedAndTheStartupTaskStillTakesOver)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    CLASSREF none;
+    auto* window = new appinst(&none, nullptr, INSTkindWindow, a);
+    std::vector<std::string> traced;
+    SVCservices core = SVCserviceTable();
+    auto savedTrace = core.debugger.addTraceLine;
+    core.debugger.addTraceLine = [&](const strxxx&, const strxxx& detail, bool, bool) {
+        traced.push_back(textOf(detail));
+    };
+    SVCsetServices(core);
+    // Something that is no task stands as the thread's current task.
+    ASSERT_NE(THRVrecord(), nullptr);
+    THRVrecord()->currentTask = window;
+    lib.startupTask = static_cast<appinst*>(a);
+    ran.clear();
+    uint32_t before = switches();
+    TASKsetDefaultTask(&lib);
+    EXPECT_EQ(TASKcurrent(), a);
+    EXPECT_EQ(switches(), before + 1);
+    EXPECT_EQ(traced, std::vector<std::string>{"taskinst::setdefaulttask"});
+    EXPECT_TRUE(ran.empty());  // no 305 for a non-task, and no 304 here
+    lib.startupTask = nullptr;
+    core.debugger.addTraceLine = savedTrace;
+    SVCsetServices(core);
+    window->close(false);
+}
