@@ -593,6 +593,22 @@ TEST_F(TaskTest, OnlyTheRefusalEventTakesTheHandlersReplyText)
     RESloadString(TASKtextNotHandled, expected);
     EXPECT_FALSE(TASKsendEvent(t, 5, empty, true));
     EXPECT_EQ(textOf(empty), textOf(expected));
+    // Event 82 carries two values; unhandled, it gives text 1696 as well.
+    std::vector<int32_t> seen;
+    s.tasks.sendEvent = [&](void*, int code, const strxxx&, fldval* v1, fldval* v2) {
+        seen = {code, v1 ? v1->getLong() : -1, v2 ? v2->getLong() : -1};
+        return false;
+    };
+    EXECsetServices(s);
+    fldvalbuf one, two;
+    one.setLong(1);
+    two.setLong(2);
+    str255 none;
+    EXPECT_FALSE(TASKsendEvent2(t, one, two, none));
+    EXPECT_EQ(seen, (std::vector<int32_t>{TASKeventValues, 1, 2}));
+    EXPECT_EQ(textOf(none), textOf(expected));
+    s.tasks.sendEvent = nullptr;
+    EXECsetServices(s);
 }
 
 TEST_F(TaskTest, HugeTimesInADamagedClassNeverWrapToShortOnes)
