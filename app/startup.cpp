@@ -612,6 +612,23 @@ void registerTasks()
     TASKregisterCommands();
 }
 
+// tasks2: the frame's notices (1125 activated, 1126 deactivated, 1131 input language changed) reach
+// the tasks as application command 28 queued behind the main event queue's work, whose handler
+// sends the notice to every task as a method of that number with its argument.
+void registerTaskNotices()
+{
+    PLATservices platform = PLATserviceTable();
+    platform.exec.notifyTasks = [](int notification) { TASKpostCommand(notification, 0); };
+    PLATsetServices(std::move(platform));
+    SVCservices core = SVCserviceTable();
+    core.commands.notifyTasks = [](int32_t notification, int32_t argument) {
+        fldvalbuf value;
+        value.setLong(argument);
+        TASKsendValueToAll(notification, value);
+    };
+    SVCsetServices(std::move(core));
+}
+
 // objects: object values and object references are the library's object instances and references,
 // object classes get their format, the levels of external objects run through their component
 // links, and object values answer their own notation after the instance base. Objects named by
@@ -1099,6 +1116,7 @@ void APPregisterLayers()
     // instances, tasks), the debugger and the web client server register theirs when built.
     registerExecution();
     registerTasks();
+    registerTaskNotices();
 
     // remap: the class formats pass their method lines and variable definitions through link
     // tables with the method layer's reference passes, and recompile classes with it.

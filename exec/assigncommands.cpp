@@ -583,6 +583,12 @@ int ASSIGNlineItem(seqnrec& line, const RECREF& ctx, int n, fldval& out)
     }
     return DMevalCalc(ctx, itemKind, data + offset, size, CALCasProduced, 255, out);
 }
+
+int ASSIGNlineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr<fldval>>& out)
+{
+    return lineParameters(line, ctx, out);
+}
+
 const ASSIGNhooks& ASSIGNhookTable() { return hooks(); }
 
 void ASSIGNsetReturnValue(methodcall& call, fldval& value)

@@ -189,6 +189,8 @@ struct EXECtasks {
     std::function<void(void* library, const strxxx& oldName, const strxxx& newName)> serviceNameChanged{};
     // The library's web services are announced to the class browser (notification 29).
     std::function<void(void* library)> announceLibrary{};
+    // Brings the task's first window in z-order to the front (the active-task item's assignment).
+    std::function<void(void* task)> frontWindow{};
 };
 
 // The method cache asks the debugger whether cached methods may run while it is active.

@@ -6,6 +6,8 @@
 
 #include "calc/valueref.h"
 #include "core/errors.h"
+#include "core/services.h"
+#include "exec/services.h"
 #include "exec/tasks.h"
 #include "library/classref.h"
 #include "library/idetable.h"
@@ -128,10 +130,12 @@ int taskitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
         params.get(1, value);
         notationitem* it = itemOf(value);
         taskinst* chosen = it && it->kind() == TASKitemKind ? TASKofItem(it) : nullptr;
-        bool ok = chosen && TASKsetActiveTask(chosen, false);
-        if (ok)
-            TASKshowTask(chosen, true);
-        NOTsetBool(result, ok);
+        // Setting the task active shows it; an active task is only brought to the front again.
+        if (chosen) {
+            TASKsetActiveTask(chosen, false);
+            SVCtell(EXECserviceTable().tasks.frontWindow, static_cast<void*>(chosen));
+        }
+        NOTsetBool(result, chosen != nullptr);
         return 1;
     }
     if (taskinst* t = task(); t && m3 == 0)
