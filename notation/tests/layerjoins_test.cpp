@@ -348,6 +348,43 @@ TEST_F(LayerJoins, ObjectCellsOfAListFromOutsideMakeOnlyObjects)
     }
 }
 
+TEST_F(LayerJoins, AnObjectsPrivateClassComesBackOnlyFromTrustedRows)
+{
+    // An object that runs a private class stores the class record itself in its cell.
+    int32_t objectClass = makeClass(lib, "ObjA", INSTkindObject);
+    str255 name;
+    CLASSREF::fullName(CLASSREF{lib, objectClass}, name);
+    int error = 0;
+    objinst* object = OBJnewFromName(name, error);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->takePrivateCopyOf(CLASSREF{lib, objectClass}));
+    const LSTcolumnDesc columns[] = {{fftObject, 0, 0, 0}, {20, 0, 0, 0}};
+    std::unique_ptr<qlist> list(qlist::newFromDef(columns));
+    int32_t row = 0;
+    ASSERT_EQ(list->addRow(&row), 0);
+    {
+        fldvalbuf cell;
+        cell.setObject(object, true);
+        ASSERT_EQ(list->putColVal(row, 1, cell), 0);
+    }
+    std::string bytes(size_t(list->packedSize(false)), '\0');
+    list->packInto(reinterpret_cast<unsigned char*>(bytes.data()), false);
+
+    // A library's class record is trusted; a data file or a message is not.
+    for (bool trusted : {true, false}) {
+        int e = 0;
+        std::unique_ptr<qlist> back(qlist::qlistFromData(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                         int32_t(bytes.size()), false, nullptr, e, trusted));
+        ASSERT_EQ(e, 0);
+        fldvalbuf value;
+        back->getColVal(1, 1, fftObject, 0, value);
+        objinst* made = value.getObjectInst();
+        EXPECT_EQ(made != nullptr, trusted);
+        if (made)
+            EXPECT_TRUE(tqappfile::isCacheOnlyNumber(made->cls.number)) << "its own copy of the class";
+    }
+}
+
 TEST_F(LayerJoins, AnObjectInstanceAnswersItsOwnPropertiesThroughItsItem)
 {
     int32_t objectClass = makeClass(lib, "ObjA", INSTkindObject);
