@@ -80,6 +80,7 @@
 #include "platform/frame.h"
 #include "platform/mainloop.h"
 #include "platform/services.h"
+#include "platform/settings.h"
 #include "platform/shell.h"
 #include "platform/wobproc.h"
 #include "platform/xwnd.h"
@@ -876,8 +877,20 @@ void registerInstanceNotation()
 // library: the date formats named in type texts are the library's date-format table.
 // notation: file class columns are added and deleted through the file class format; an object
 // instance answers its own properties before the instance base; member items say what they name.
+// core: the national ordering lines live in their section of the settings store (platform), under
+// the program's folder like every other setting.
 void registerSeams()
 {
+    constexpr int INIsectionOrdering = 2;
+    SVCservices core = SVCserviceTable();
+    core.locale.readSetting = [INIsectionOrdering](const std::string& name, int maxChars, std::string& value) {
+        return INIgetString(INIsectionOrdering, name.c_str(), value, maxChars + 1, true) > 0;
+    };
+    core.locale.writeSetting = [INIsectionOrdering](const std::string& name, const std::string& value) {
+        INIputString(INIsectionOrdering, name.c_str(), value, true);
+    };
+    SVCsetServices(std::move(core));
+
     CALCservices calc = CALCserviceTable();
     calc.notation.recodePathItem = NOTrecodeTokenData;
     CALCsetServices(std::move(calc));

@@ -1,14 +1,16 @@
 // The joins the start-up makes between the notation and the layers around it, over a real
 // library: stored paths whose steps embed calculations carried over to OS text, objects rebuilt
 // from list cells, the connected file classes of a file class, file columns added and deleted
-// through the class item, object instances answering their own properties, and library date
-// formats.
+// through the class item, object instances answering their own properties, library date
+// formats, and the national ordering lines of the settings store.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "calc/tokentext.h"
 #include "core/charmap.h"
+#include "core/services.h"
 #include "library/classformat.h"
 #include "library/filefmt.h"
 #include "library/instance.h"
@@ -19,6 +21,7 @@
 #include "notation/instanceitem.h"
 #include "notation/services.h"
 #include "notation/tests/libfixture.h"
+#include "platform/settings.h"
 #include "rows/qlist.h"
 #include "values/dates.h"
 #include "values/settings.h"
@@ -434,6 +437,32 @@ TEST_F(LayerJoins, DateFormatsComeFromTheLibrarysTable)
     FVALdefaultDateFormat(2, standard);
     EXPECT_EQ(fallback.length(), standard.length());
     EXPECT_EQ(std::memcmp(fallback.chars(), standard.chars(), size_t(standard.length())), 0);
+}
+
+TEST_F(LayerJoins, NationalOrderingLinesLiveInTheSettingsStore)
+{
+    // A settings store of the test's own.
+    std::string home = path("config");
+    std::string old = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    const LOCservices& locale = SVCserviceTable().locale;
+    ASSERT_TRUE(locale.readSetting && locale.writeSetting);
+    std::string value;
+    EXPECT_FALSE(locale.readSetting("NATORD7", 79, value));
+    locale.writeSetting("NATORD7", "Aa\xC0\xE0");
+    EXPECT_TRUE(locale.readSetting("NATORD7", 79, value));
+    EXPECT_EQ(value, "Aa\xC0\xE0");
+    // The section of the national ordering, under the program's folder.
+    std::string direct;
+    EXPECT_GT(INIgetString(2, "NATORD7", direct, 80, true), 0);
+    EXPECT_EQ(direct, value);
+    // At most the characters asked for.
+    EXPECT_TRUE(locale.readSetting("NATORD7", 2, value));
+    EXPECT_EQ(value, "Aa");
+    if (old.empty())
+        ::unsetenv("XDG_CONFIG_HOME");
+    else
+        ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
 }
 
 }  // namespace
