@@ -94,6 +94,12 @@ struct CALCnotationServices {
     // The value of an item chain that stands for no variable or column: what a property holds or
     // a method answers (the method runs). False when there is no notation.
     std::function<bool(notationitem*, const RECREF&, fldval& out)> chainValue;
+    // The texts inside the data of one item of a 0x7E path carried over to OS bytes in place (the
+    // length never changes): names whole, the calculations inside computed names and parameter
+    // lists walked as calculations. 0; 25265 for an item kind that carries no text (its bytes stay);
+    // 25264 when the data cannot be walked. Empty: names (kinds 1 and 4) are converted byte for
+    // byte and every other item is copied, since only the notation can read what it holds.
+    std::function<int(const RECREF&, int kind, uint8_t* data, int32_t length)> recodePathItem;
 
     // ---- the fields behind the items
     // Mouse information of a kind relative to a window item (null: the window under the mouse;
