@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int remoteGiveUp = 3;  // the remote client's answer: nothing to open, and nothing to say
+
 // Whether a file name names a folder or drive of its own (a separator of either kind, or a
 // drive letter and its colon).
 bool namesFolder(const strxxx& name)
@@ -41,8 +43,8 @@ int openFailed(qcontext& context, int error)
 }
 
 // Opens (create: makes first) the data file of a name as the method gave it: a remote data file
-// as it stands once its client says it is there, a local name without a folder in the
-// program's folder, any other local name as it stands.
+// as it stands, after its client's check (which may ask for it to be made); a local name without
+// a folder in the program's folder; any other local name as it stands.
 int openNamed(qcontext& context, const strxxx& given, bool create)
 {
     str255 name(given);
@@ -52,9 +54,15 @@ int openNamed(qcontext& context, const strxxx& given, bool create)
         return openFailed(context, FILEerrNotFound);
     FILEfolder folder;
     if (FILEisRemoteName(name)) {
-        int there = SVCask(EXECserviceTable().data.remoteFile, FILEerrNotFound, name, create);
-        if (there)
-            return openFailed(context, there);
+        const auto& check = EXECserviceTable().data.remoteCheck;
+        if (!check)
+            return openFailed(context, FILEerrNotConnected);
+        int there = check(name);
+        if (there == remoteGiveUp) {
+            context.record.flag = 0;
+            return 0;
+        }
+        create = create || there != 0;
     } else if (!namesFolder(name)) {
         str255 program;
         if (FILEprogramFolder(program))

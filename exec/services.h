@@ -201,9 +201,10 @@ struct EXECcache {
 struct EXECdata {
     // The report layer's print state call, made before a data file opens (unless option 1).
     std::function<void()> printState{};
-    // Whether the remote data file (its full "xkb://" name) may be opened (create: made): 0, or
-    // the error the method sees.
-    std::function<int(const strxxx& name, bool create)> remoteFile{};
+    // The remote data file client's check of a file (its full "xkb://" name) before it opens: 0
+    // open it, 3 give up quietly, anything else create it. Empty: no remote data file can be
+    // reached (1258).
+    std::function<int(const strxxx& name)> remoteCheck{};
 };
 
 struct EXECservices {

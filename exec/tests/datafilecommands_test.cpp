@@ -54,8 +54,8 @@ protected:
         changeServices = [this](EXECservices& s) {
             s.data.printState = [this] { ++printStates; };
             if (remoteAnswer >= 0)
-                s.data.remoteFile = [this](const strxxx& name, bool create) {
-                    remoteAsked.push_back(textOf(name) + (create ? " create" : ""));
+                s.data.remoteCheck = [this](const strxxx& name) {
+                    remoteAsked.push_back(textOf(name));
                     return remoteAnswer;
                 };
         };
@@ -92,7 +92,7 @@ protected:
         remoteAnswer = answer;
         changeServices(services);
         if (answer < 0)
-            services.data.remoteFile = nullptr;
+            services.data.remoteCheck = nullptr;
         EXECsetServices(services);
     }
 
@@ -182,24 +182,32 @@ TEST_F(DataFiles, FailuresBecomeTheCurrentErrorAndTheMethodGoesOn)
 TEST_F(DataFiles, RemoteDataFilesAskTheirClientFirst)
 {
     const std::string name = "xkb://server:5912:/data/Remote.df1";
-    // Without a client no remote file is there.
+    // Without a client no remote file can be reached.
     main->record.flag = 1;
     EXPECT_EQ(run({openLine(165, name), mark(1)}), 0);
     EXPECT_EQ(main->record.flag, 0);
-    EXPECT_EQ(main->record.errorCode, FILEerrNotFound);
-    EXPECT_EQ(recorded, std::vector<int32_t>{1});
-    // The client's answer is the error; a file it has lets the open go on (and this process
-    // reaches no server).
-    useRemote(FILEerrDenied);
-    EXPECT_EQ(run({openLine(422, name)}), 0);
-    EXPECT_EQ(main->record.errorCode, FILEerrDenied);
-    useRemote(0);
-    EXPECT_EQ(run({openLine(165, name)}), 0);
-    EXPECT_EQ(main->record.flag, 0);
     EXPECT_EQ(main->record.errorCode, FILEerrNotConnected);
-    EXPECT_EQ(remoteAsked, (std::vector<std::string>{name + " create", name}));
+    EXPECT_EQ(recorded, std::vector<int32_t>{1});
+    // The client's check: 3 gives up without an error; 0 opens, anything else creates (and this
+    // process reaches no server, so both fail to connect).
+    struct Case {
+        uint16_t command;
+        int answer;
+        int32_t error;
+    } cases[] = {{165, 3, 0}, {422, 3, 0}, {165, 0, FILEerrNotConnected}, {165, 7, FILEerrNotConnected}};
+    for (const Case& c : cases) {
+        useRemote(c.answer);
+        main->record.flag = 1;
+        main->record.errorCode = 0;
+        remoteAsked.clear();
+        EXPECT_EQ(run({openLine(c.command, name)}), 0) << c.command << " " << c.answer;
+        EXPECT_EQ(main->record.flag, 0) << c.command << " " << c.answer;
+        EXPECT_EQ(main->record.errorCode, c.error) << c.command << " " << c.answer;
+        EXPECT_EQ(remoteAsked, std::vector<std::string>{name}) << c.command << " " << c.answer;
+    }
     // A remote name never takes the program's folder, and nothing local is made.
     EXPECT_TRUE(fs::is_empty(program));
+    EXPECT_TRUE(openFiles().empty());
 }
 
 TEST_F(DataFiles, MainContextAndPrintState)
