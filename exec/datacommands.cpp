@@ -610,12 +610,7 @@ int setMainFile(seqnrec& line, RECREF& ctx, qcontext& context)
         return DATAerrNotFileClass;
     if (int e = saveState(ctx, context, 160))
         return e;
-    DATAstate& s = DATAstateOf(context);
-    if (!sameFile(s.mainFile, file)) {
-        s.mainFile = file;
-        s.connected.clear();
-        s.searchKept = false;
-    }
+    DATAsetMainFile(DATAstateOf(context), file);
     setFlag(context, true);
     return 0;
 }
@@ -781,6 +776,15 @@ void DATAforgetRecord(const qthreadrec* record)
 
 void DATAsetDirectCommands(bool on) { directCommands = on; }
 void DATAsetPrepareOverride(bool on) { prepareOverride = on; }
+
+void DATAsetMainFile(DATAstate& s, const FVALREF& file)
+{
+    if (sameFile(s.mainFile, file))
+        return;
+    s.mainFile = file;
+    s.connected.clear();
+    s.searchKept = false;
+}
 
 int DATAsaveUndo(const RECREF& ctx, qcontext& context, int command, std::function<void(qcontext&)> undo)
 {

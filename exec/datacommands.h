@@ -11,12 +11,12 @@
 // method's end puts it back (the main file, modes, search settings, connected files, a prepared
 // update is cancelled).
 //
-// The commands that open and create data files (165, 422) are in datafilecommands.cpp.
+// The data file and library commands (165, 166, 422 to 424, 243) are in datafilecommands.cpp,
+// the file list window's model in filelist.h.
 //
-// Not here: the prompted find and its window (63), the data file prompt and library commands
-// (166, 423, 424, 430, 431, 243), the class notation switches (18, 194, 196), the thread record
-// check (13, 241), the session request (473) and the file list window (5010, application command
-// 52): they need layers that are not there yet.
+// Not here: the class notation switches (18, 194, 196), the thread record check (13, 241), the
+// file class variables (430, 431) and the field test (473): the operations they pass their
+// arguments to are not there yet.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +94,10 @@ bool DATAdirectCommands();
 // The global override of the read-only check before a prepare (80 to 82): on, a read-only main
 // file may be prepared (its write fails later).
 void DATAsetPrepareOverride(bool on);
+
+// Makes a file the main file; another file than the one before drops the connected files and the
+// kept search.
+void DATAsetMainFile(DATAstate& s, const FVALREF& file);
 
 // A file class group by name, as a file reference; false when the name names none.
 bool DATAfileByName(const RECREF& ctx, const strxxx& name, FVALREF& out);

@@ -65,12 +65,7 @@ int FILELISTwindow::confirm(int line)
     // context.
     FVALREF file(found, 0);
     file.context.init(library);
-    DATAstate& s = DATAstateOf(*main);
-    if (s.mainFile.getKind() != file.getKind() || s.mainFile.context.owner != file.context.owner) {
-        s.mainFile = file;
-        s.connected.clear();
-        s.searchKept = false;
-    }
+    DATAsetMainFile(DATAstateOf(*main), file);
     main->record.flag = 1;
     return 0;
 }
