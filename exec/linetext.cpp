@@ -1,6 +1,7 @@
 // A stored method line as text: see linetext.h.
 #include "exec/linetext.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -627,6 +628,28 @@ void lineBuilder::parameterPart()
     }
 }
 
+// The runs of a text whose 0 bytes are dropped: each start moves up by the 0 bytes before it, and
+// a length loses those inside its run.
+void moveRuns(const std::string& text, std::vector<uint8_t>& runs)
+{
+    std::vector<int32_t> before(text.size() + 2, 0);  // 0 bytes before a 1-based position
+    for (size_t p = 2; p < before.size(); ++p)
+        before[p] = before[p - 1] + (text[p - 2] == '\0' ? 1 : 0);
+    auto at = [&](int32_t position) { return before[size_t(std::min<int32_t>(position, int32_t(before.size()) - 1))]; };
+    size_t kept = 0;
+    for (size_t i = 0; i + 1 < runs.size(); i += 2) {
+        const int32_t start = runs[i];
+        const int32_t length = runs[i + 1] >> 3;
+        const int32_t left = length - (length > 0 ? at(start + length) - at(start) : 0);
+        if (length > 0 && left == 0)
+            continue;  // a run over dropped bytes only (length 0 would mean up to the next run)
+        runs[kept] = uint8_t(start - at(start));
+        runs[kept + 1] = uint8_t((runs[i + 1] & 7) | (left << 3));
+        kept += 2;
+    }
+    runs.resize(kept);
+}
+
 }  // namespace
 
 int SEQcommandLabel(int command)
@@ -856,11 +879,13 @@ void seqnrec::lineToText(const CLASSREF& defaultClass, const RECREF& ctx, std::s
             b.run(2, int32_t(b.text.size()) + 5, 0);
             b.text += "     ;; " + comment;
         }
-        // Places nothing filled.
+        // Places nothing filled go; the runs behind them move up.
         std::string finished;
         for (char ch : b.text)
             if (ch != '\0')
                 finished += ch;
+        if (runs && finished.size() != b.text.size())
+            moveRuns(b.text, *runs);
         b.text = finished;
     }
     text = std::move(b.text);

@@ -12,8 +12,16 @@
 #include "calc/services.h"
 #include "calc/valueref.h"
 #include "core/errors.h"
+#include "core/locale.h"
 #include "core/services.h"
 #include "core/textmodule.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "library/classformat.h"
+#include "library/classref.h"
+#include "library/instancevars.h"
+#include "library/libfile.h"
+#include "rows/recdef.h"
 #include "values/fldval.h"
 
 void FUZZsetUp()
@@ -124,4 +132,116 @@ const std::string& FUZZfolder()
         return new std::string(templ);
     }();
     return *folder;
+}
+
+void FUZZstartRuntime()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        FUZZsetUp();
+        LOCloadChars();
+        CTXcreateMain();  // kept for the life of the process, as the data manager
+        FUZZcheck(DMstart() == 0);
+    });
+}
+
+namespace {
+
+// A definition of variables or columns, each (name, type, length).
+struct column {
+    const char* name;
+    std::int32_t type;
+    std::int32_t length;
+};
+recdef* definitionOf(std::initializer_list<column> columns)
+{
+    int error = 0;
+    recdef* def = RECDEFinit(error);
+    FUZZcheck(def != nullptr);
+    int n = 0;
+    for (const column& c : columns) {
+        ++n;
+        RECDEFsetColumnName(*def, n, str255(c.name, STRtagInternal));
+        fftdesc type;
+        type.type = c.type;
+        type.length = c.length;
+        RECDEFsetColumnType(*def, n, type);
+    }
+    return def;
+}
+
+int32_t makeClass(tqappfile& lib, const char* name, int kind)
+{
+    int32_t number = 0;
+    FUZZcheck(lib.createClass(str255(name, STRtagInternal), kind, number) == 0);
+    return number;
+}
+
+void storeVariables(tqappfile& lib, int32_t number, std::int32_t kind, std::initializer_list<column> columns)
+{
+    recdef* def = definitionOf(columns);
+    FUZZcheck(INSTstoreClassVariableDef(&lib, number, kind, *def) == 0);
+    RECDEFdelete(def);
+}
+
+tqappfile& codeLibrary()
+{
+    static tqappfile* lib = [] {
+        FUZZstartRuntime();
+        auto* l = new tqappfile;  // kept open for the life of the process
+        const std::string path = FUZZfolder() + "/CODE.LBS";
+        std::filesystem::remove(path);
+        LIBopenArgs args;
+        args.create = true;
+        bool converted = false;
+        FUZZcheck(l->open(str255(path.c_str(), STRtagOs), FILEfolder(), args, converted) == 0);
+        const int32_t things = makeClass(*l, "Things", 1);
+        {
+            int error = 0;
+            APPFMT format(l, things, error);
+            FUZZcheck(error == 0);
+            fldval* slot = format.getSlot(FMTslotFileDefinition, true, error);
+            FUZZcheck(slot != nullptr);
+            slot->setRowDef(definitionOf({{"Name", fftChar, 30}, {"Qty", fftInteger, 0}}), true);
+            format.markSlotChanged(FMTslotFileDefinition);
+        }
+        const int32_t task = makeClass(*l, "Main", 6);
+        storeVariables(*l, task, REFkindTaskVar, {{"tPath", fftChar, 255}});
+        const int32_t obj = makeClass(*l, "Obj", 11);
+        storeVariables(*l, obj, REFkindClassVar, {{"cTotal", fftInteger, 0}, {"cName", fftChar, 40}});
+        storeVariables(*l, obj, REFkindInstanceVar, {{"iList", fftList, 0}, {"iCount", fftInteger, 0}});
+        fldval main;
+        main.setChar(str255("Main", STRtagInternal), 0);
+        FUZZcheck(l->writeClassColumn(obj, LIBcolTaskClass, main) == 0);
+        makeClass(*l, "Code", 7);
+        l->saveChangedClasses();
+        return l;
+    }();
+    return *lib;
+}
+
+}  // namespace
+
+const CLASSREF& FUZZcodeClass()
+{
+    static const CLASSREF obj{&codeLibrary(), FUZZclassNumber("Obj")};
+    return obj;
+}
+
+recdef* FUZZmethodVariables()
+{
+    recdef* def = definitionOf({{"pName", fftChar, 40}, {"lCount", fftInteger, 0}});
+    RECDEFsetColumnAttr(*def, 1, 1, 0);
+    RECDEFfindLastParamColumn(*def);
+    return def;
+}
+
+int32_t FUZZclassNumber(const char* name)
+{
+    tqappfile& lib = codeLibrary();
+    int32_t number = 0;
+    int kind = 0;
+    if (!lib.findClassByName(str255(name, STRtagInternal), number, kind, true, true))
+        return 0;
+    return number;
 }

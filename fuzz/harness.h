@@ -29,10 +29,29 @@ const std::string& FUZZfolder();
 
 class fldval;
 class FUZZinput;
+class recdef;
+class tqappfile;
+struct CLASSREF;
 
 // Registers a stand-in for the variables calculations read and assign (the layer that holds them
 // is not part of these targets): every reference reads as a value chosen by its kind and number.
 void FUZZinstallVariables();
+
+// The program started as far as method texts need it (the locale characters, the main context,
+// the data manager); once per process. FUZZcodeClass starts it too.
+void FUZZstartRuntime();
+
+// A library of the process's own, made on first use, whose classes method texts can name: an
+// object class "Obj" (class variables cTotal integer, cName character; instance variables iList
+// list, iCount integer) whose task class is the task class "Main" (task variable tPath character),
+// a code class "Code" without variables, and a file class "Things" (columns Name character, Qty
+// integer). The answer is "Obj".
+const CLASSREF& FUZZcodeClass();
+// The variables of a method of "Obj": parameter pName (character) and local lCount (integer). The
+// caller owns the definition.
+recdef* FUZZmethodVariables();
+// Another class of that library by its name (number 0 when there is none).
+int32_t FUZZclassNumber(const char* name);
 
 // A value made from the input: its kind from one byte (integer, number, boolean, a date stamp of
 // any 12 bytes, text, binary, NULL, empty, constant), then its content.

@@ -477,11 +477,14 @@ int CLIPremapReferences(const RECREF& ctx, int kind, const uint8_t* tokens, int3
     } else {
         error = remapItem(ctx, kind, tokens, length, table, changed, out);
     }
-    if (error || table.mode() == LINKfindTaskVars) {
-        if (error)
-            changed = false;
+    if (error)
+        changed = false;
+    // A list's items are copied as they are walked: nothing changed leaves nothing. A task variable
+    // found changes nothing either, so a caller that stores the answer stores the bytes as they were.
+    if (!changed)
         out.clear();
-    }
+    else if (table.mode() == LINKfindTaskVars)
+        out.assign(reinterpret_cast<const char*>(tokens), size_t(length));
     return error;
 }
 

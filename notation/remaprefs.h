@@ -56,7 +56,8 @@ bool TOKbuildTokenMap(const RECREF& ctx, int kind, const uint8_t* tokens, int32_
 int CLIPremapMapped(const RECREF& ctx, const uint8_t* tokens, int32_t length, const uint8_t* map, bool inList,
                     klinktab& table, bool& changed, std::string& out);
 // Rewrites the references of one tokenised parameter of a kind; out gets the new bytes when
-// anything changed, else stays empty. 0 or CLIPerrDamaged (then nothing changed).
+// anything changed (the bytes as they are when a task variable was found), else stays empty. 0 or
+// CLIPerrDamaged (then nothing changed).
 int CLIPremapReferences(const RECREF& ctx, int kind, const uint8_t* tokens, int32_t length, klinktab& table,
                         bool& changed, std::string& out);
 // A reference read from tokens: its chain when it is bound to one, else its kind and number.

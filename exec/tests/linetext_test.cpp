@@ -86,6 +86,27 @@ TEST_F(LineText, TheLineCommentFollowsTheText)
     EXPECT_EQ(show(line, nullptr, true), std::string("If flag true\5     ;; why"));
 }
 
+TEST_F(LineText, ZeroBytesDroppedFromTheTextTakeTheirRunsAlong)
+{
+    // A 0 byte in a line's own text is dropped as an unfilled place would be: the runs behind it
+    // (the comment's here) stay on the characters they paint, as if it had never been there.
+    const std::string note = "why";
+    auto shown = [&](const std::string& calc, std::vector<uint8_t>& runs) {
+        seqnrec2 line(1);
+        EXPECT_TRUE(line.setRefA(hash(1)));
+        param(line, 1, calc);
+        line.setTextParam(reinterpret_cast<const uint8_t*>(note.data()), int32_t(note.size()));
+        return show(line, &runs);
+    };
+    std::vector<uint8_t> plainRuns, zeroRuns;
+    const std::string plain = shown("'ab'", plainRuns);
+    const std::string zeros = shown(std::string("'a\0\0b'", 6), zeroRuns);
+    EXPECT_EQ(zeros, plain);
+    EXPECT_EQ(zeroRuns, plainRuns);
+    for (size_t i = 0; i + 1 < zeroRuns.size(); i += 2)
+        EXPECT_LE(size_t(zeroRuns[i] - 1 + (zeroRuns[i + 1] >> 3)), zeros.size()) << "run " << i / 2;
+}
+
 TEST_F(LineText, NamedValuesOfNumberA)
 {
     seqnrec2 line(392);

@@ -11,6 +11,7 @@
 #include "notation/tests/support.h"
 #include "notation/tokenreader.h"
 #include "notation/variableitem.h"
+#include "rows/recdef.h"
 
 namespace {
 
@@ -154,6 +155,41 @@ TEST_F(RemapRefs, CollectingFindsEveryReferenceAndChangesNothing)
     EXPECT_EQ(t.lookup(7), 1);
     EXPECT_EQ(t.lookup(5), 1);
     EXPECT_EQ(t.lookup(9), 1) << "references inside a packed item list count";
+}
+
+TEST_F(RemapRefs, PassesThatRewriteNothingLeaveTheStoredBytes)
+{
+    // tv1 + cv5: finding task variables reports the calculation and keeps its bytes, also where a
+    // caller stores what the pass answers (a variable's stored calculation).
+    const bytes calc = {0x80 | 125, 1, TOKadd, cv5[0], cv5[1]};
+    klinktab find(LINKfindTaskVars, REFkindTaskVar);
+    bool changed = false;
+    std::string out;
+    ASSERT_EQ(CLIPremapReferences(ctx, 1, calc.data(), int32_t(calc.size()), find, changed, out), 0);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(bytes(out.begin(), out.end()), calc);
+
+    int error = 0;
+    recdef* def = RECDEFinit(error);
+    ASSERT_NE(def, nullptr);
+    RECDEFsetColumnName(*def, 1, str255("withCalc", STRtagInternal));
+    RECDEFsetColumnData(*def, 1, calc.data(), int32_t(calc.size()), 1);
+    changed = false;
+    CLIPremapVariableDefs(ctx, *def, find, changed);
+    EXPECT_TRUE(changed);
+    handle data;
+    int kind = 0;
+    ASSERT_TRUE(RECDEFgetColumnData(*def, 1, data, kind));
+    EXPECT_EQ(bytes(data.data(), data.data() + data.length()), calc) << "the stored calculation stays";
+    RECDEFdelete(def);
+
+    // A list of calculations that a collecting pass walks: nothing changed, nothing answered.
+    const bytes list = {2, 1, 2, cv5[0], cv5[1], 1, 2, 0x80 | 121, 7};
+    klinktab collect(LINKcollectNumbers, REFkindClassVar);
+    ASSERT_EQ(CLIPremapReferences(ctx, 9, list.data(), int32_t(list.size()), collect, changed, out), 0);
+    EXPECT_FALSE(changed);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(collect.lookup(7), 1);
 }
 
 TEST_F(RemapRefs, DamagedStreamsAreRefusedWhole)
