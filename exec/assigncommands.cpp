@@ -311,9 +311,11 @@ int queueApplicationCommand(int32_t number, const RECREF& ctx, qcontext& context
     if (disabled || unavailable)
         return EXECgoOn;
     auto* event = new qcmdevent(command);
-    if (methodcall* c = EXECcallOf(ctx))
+    if (methodcall* c = EXECcallOf(ctx)) {
+        // The command runs for the task of the method's library.
+        event->classRef = c->classRef;
         c->pushOnContext(event);
-    else if (qeventqueue* q = EVTmainQueue())
+    } else if (qeventqueue* q = EVTmainQueue())
         q->pushHead(event);
     else
         delete event;
@@ -475,12 +477,41 @@ bool notationHead(seqnrec& line, const RECREF& ctx, int& prefix, str255& name)
     return true;
 }
 
+// The level of an instance whose class is cls: the instance itself or one of its parent
+// (superclass) levels; the instance itself when none is.
+void* levelOfClass(void* instance, const THRVclassRef& cls)
+{
+    const EXEClibrary& l = lib();
+    if (!instance || !l.instanceClass)
+        return instance;
+    for (void* at = instance; at; at = l.parentInstance ? l.parentInstance(at) : nullptr) {
+        THRVclassRef c = l.instanceClass(at);
+        if (c.library == cls.library && c.classNumber == cls.classNumber)
+            return at;
+    }
+    return instance;
+}
+
 int callOwnClassByName(methodcall* running, const str255& name, seqnrec& line, RECREF& ctx)
 {
     RTmethodRecord method;
     if (!running || !lib().methodByName || !lib().methodByName(running->classRef, name, running->index != 0, method))
         return ASSIGNerrCallFailed;
-    return queueCall(line, ctx, *running->owningContext(), running, running->getInstance(), method, true, true);
+    // A method the superclass holds runs on the instance's level of that class.
+    void* instance = levelOfClass(running->getInstance(), method.classRef);
+    return queueCall(line, ctx, *running->owningContext(), running, instance, method, true, true);
+}
+
+// The instance a notation call's target code names: 77 the running instance, 79 its parent
+// instance, 66 and 89 what the notation reaches from the running method's context.
+void* targetInstance(int prefix, methodcall* running, const RECREF& ctx)
+{
+    void* instance = running ? running->getInstance() : ctx.getInstance();
+    switch (prefix) {
+    case 77: return instance;
+    case 79: return instance ? SVCask(lib().parentInstance, (void*)nullptr, instance) : nullptr;
+    default: return SVCask(lib().relatedInstance, (void*)nullptr, ctx, prefix);
+    }
 }
 
 int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
@@ -496,11 +527,7 @@ int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
         return ASSIGNerrNoTarget;
     if (name.chars()[0] != '$')
         return ASSIGNerrNotNotation;
-    void* instance = running ? running->getInstance() : ctx.getInstance();
-    if (instance && prefix == 79)
-        instance = SVCask(lib().parentInstance, (void*)nullptr, instance);
-    else if (instance && prefix != 77)
-        instance = SVCask(lib().relatedInstance, (void*)nullptr, instance, prefix);
+    void* instance = targetInstance(prefix, running, ctx);
     if (!instance)
         return ASSIGNerrNoTarget;
     std::vector<std::unique_ptr<fldval>> parameters;

@@ -218,6 +218,7 @@ TEST_F(Assign, AMethodNumberFrom11000QueuesAnApplicationCommand)
     ASSERT_NE(head, nullptr);
     ASSERT_EQ(head->kind, EVTkindCommand);
     EXPECT_EQ(static_cast<qcmdevent*>(head)->command, 5);
+    EXPECT_EQ(static_cast<qcmdevent*>(head)->classRef.library, c->classRef.library) << "for the method's task";
     EXPECT_TRUE(recorded.empty());  // the caller waits behind it
 }
 
@@ -288,17 +289,26 @@ TEST_F(Assign, QuitCommands)
 
 TEST_F(Assign, QuittingTheProgramCancelsEverythingQueued)
 {
-    methodcall* later = queue({{.command = 40, .number = 1}});
-    methodcall* c = callOf({{.command = 47, .options = 1}});
-    main->pushHead(c);
-    c->running = 1;
-    EXPECT_EQ(c->run(*main, nullptr), 0);
-    EXPECT_EQ(main->record.flag, 1);
-    ASSERT_EQ(main->head()->kind, EVTkindCommand);
-    EXPECT_EQ(static_cast<qcmdevent*>(main->head())->command, 19);
-    EXPECT_EQ(c->cancelled, 1);
-    EXPECT_EQ(later->cancelled, 1);
-    main->clear();
+    // Option 1 quits at once (19); without it the libraries are asked first (none is open here
+    // to refuse), then the quit (9) follows.
+    struct {
+        uint32_t options;
+        int32_t command;
+    } cases[] = {{1, 19}, {0, 9}};
+    for (auto k : cases) {
+        methodcall* later = queue({{.command = 40, .number = 1}});
+        methodcall* c = callOf({{.command = 47, .options = k.options}});
+        main->pushHead(c);
+        c->running = 1;
+        main->record.flag = 0;
+        EXPECT_EQ(c->run(*main, nullptr), 0);
+        EXPECT_EQ(main->record.flag, 1);
+        ASSERT_EQ(main->head()->kind, EVTkindCommand);
+        EXPECT_EQ(static_cast<qcmdevent*>(main->head())->command, k.command);
+        EXPECT_EQ(c->cancelled, 1);
+        EXPECT_EQ(later->cancelled, 1);
+        main->clear();
+    }
 }
 
 TEST_F(Assign, TheCacheSwitchGoesBackAtTheEndOfAReversibleBlock)

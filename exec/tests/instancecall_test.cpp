@@ -12,6 +12,7 @@
 #include "calc/tokens.h"
 #include "calc/vartable.h"
 #include "datafile/dmforwards.h"
+#include "exec/assigncommands.h"
 #include "exec/errnums.h"
 #include "exec/instcalls.h"
 #include "exec/instcommands.h"
@@ -557,6 +558,98 @@ TEST_F(Rerouting, BuiltInAnswersWhatTheClassMethodReplaced)
     direct.setLong(-1);
     counter->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, &direct);
     EXPECT_EQ(direct.getLong(), -1);
+}
+
+// ---- calls of an instance's methods by name from a method line (command 496)
+
+class NotationCalls : public Rerouting {
+protected:
+    void SetUp() override
+    {
+        Rerouting::SetUp();
+        ASSIGNcontribute();
+    }
+    // A 496 line: a head naming the target and the method, the parameters as calculations, and
+    // the return field #returnHash.
+    static L notationCall(int target, const std::string& method, const std::vector<std::string>& params, int returnHash)
+    {
+        std::vector<uint8_t> head{uint8_t(target >> 8), uint8_t(target), 0, 0};
+        head.insert(head.end(), method.begin(), method.end());
+        handle h;
+        tokbuf list;
+        list.h = &h;
+        TOKappendItem(44, head.data(), int32_t(head.size()), list);
+        for (const std::string& p : params) {
+            auto t = calcTokens(p);
+            TOKappendItem(1, t.data(), int32_t(t.size()), list);
+        }
+        L line{.command = 496, .refKind = REFkindHash, .refNumber = returnHash};
+        line.raw = {65};
+        line.raw.insert(line.raw.end(), list.data(), list.data() + list.length());
+        return line;
+    }
+    // Runs method index of the class on the instance level from the main context: the error.
+    int runOn(instlevel* level, int32_t cls, int index)
+    {
+        main->insertAfter(new methodcall(level, &lib, cls, 0, 0, int16_t(index)), nullptr);
+        return dispatch();
+    }
+};
+
+TEST_F(NotationCalls, TargetsNameTheRunningInstanceAndItsParentLevel)
+{
+    setHash(1, -1);
+    setHash(2, -1);
+    // $run of the subclass calls $step of the running instance (found in the superclass) and of
+    // the parent level; both run on the superclass's level, whose total they change.
+    addTo(sub, 0, "$first", {giveBack("0", {})});
+    addTo(sub, 1, "$run", {notationCall(77, "$step", {"5"}, 1), notationCall(79, "$step", {"1"}, 2)});
+    CLASSREF ref{&lib, sub};
+    appinst* instance = new appinst(&ref, nullptr, INSTkindObject, nullptr);
+    ASSERT_NE(instance->next, nullptr);
+    EXPECT_EQ(runOn(instance, sub, 1), 0);
+    // 77: l = 10, p = 6, total = 0 + 10 + 6 = 16, answers 26; 79: l = 2, p = 2, total = 20, answers 22.
+    EXPECT_EQ(hashValue(1), 26);
+    EXPECT_EQ(hashValue(2), 22);
+    EXPECT_EQ(valueOf(instance->next->levelContext, instanceVar, 1), 20);
+}
+
+TEST_F(NotationCalls, TargetErrors)
+{
+    addMethod(2, "$noParent", {}, {notationCall(79, "$step", {}, 1)});
+    addMethod(3, "$missing", {}, {notationCall(77, "$nothing", {}, 1)});
+    addMethod(4, "$plain", {}, {notationCall(77, "step", {}, 1)});
+    addMethod(5, "$window", {}, {notationCall(66, "$step", {}, 1)});
+    appinst* counter = newCounter();
+    struct {
+        int index, error;
+    } cases[] = {
+        {2, ASSIGNerrNoTarget},     // a class without a superclass has no parent level
+        {3, ASSIGNerrCallFailed},   // the instance has no such method
+        {4, ASSIGNerrNotNotation},  // a name without its "$"
+        {5, ASSIGNerrNoTarget},     // no window holds the instance
+    };
+    for (auto c : cases)
+        EXPECT_EQ(runOn(counter, number, c.index), c.error) << c.index;
+}
+
+TEST_F(NotationCalls, TheOwnClassFallsBackToTheSuperclassForAnIndexedMethod)
+{
+    setHash(1, -1);
+    setHash(2, -1);
+    // The own class (target 0) holds neither $step nor $answer; the method has an index, so the
+    // superclass's run, on the instance's level of that class, their answers returned by reference.
+    addMethod(2, "$answer", {}, {{.command = 41, .calc = "20+1"}});
+    addTo(sub, 0, "$first", {giveBack("0", {})});
+    addTo(sub, 1, "$run", {notationCall(0, "$step", {"5"}, 1), notationCall(0, "$answer", {}, 2)});
+    CLASSREF ref{&lib, sub};
+    appinst* instance = new appinst(&ref, nullptr, INSTkindObject, nullptr);
+    EXPECT_EQ(runOn(instance, sub, 1), 0);
+    EXPECT_EQ(valueOf(instance->next->levelContext, instanceVar, 1), 16);
+    EXPECT_EQ(hashValue(2), 21);
+    // Without a superclass that has it the call fails.
+    addTo(sub, 2, "$bad", {notationCall(0, "$nothing", {}, 1)});
+    EXPECT_EQ(runOn(instance, sub, 2), ASSIGNerrCallFailed);
 }
 
 }  // namespace
