@@ -322,15 +322,27 @@ int queueApplicationCommand(int32_t number, const RECREF& ctx, qcontext& context
     return EXECgoOn;
 }
 
-// The instance a call of the named class runs on: the running call's own when the class is its
-// class, else none (a class method).
+// The level of an instance whose class is cls: the instance itself or one of its parent
+// (superclass) levels; the instance itself when none is.
+void* levelOfClass(void* instance, const THRVclassRef& cls)
+{
+    const EXEClibrary& l = lib();
+    if (!instance || !l.instanceClass)
+        return instance;
+    for (void* at = instance; at; at = l.parentInstance ? l.parentInstance(at) : nullptr) {
+        THRVclassRef c = l.instanceClass(at);
+        if (c.library == cls.library && c.classNumber == cls.classNumber)
+            return at;
+    }
+    return instance;
+}
+
+// The instance a call of the named class runs on: the running call's own (its level of that
+// class when it has one); a method of another class keeps the caller's instance, so $cinst stays
+// the caller's. None when the running call has none.
 void* instanceFor(const methodcall* running, const THRVclassRef& cls)
 {
-    if (!running)
-        return nullptr;
-    if (running->classRef.library == cls.library && running->classRef.classNumber == cls.classNumber)
-        return running->getInstance();
-    return nullptr;
+    return running ? levelOfClass(running->getInstance(), cls) : nullptr;
 }
 
 int startOnWorker(const RTmethodRecord& method, seqnrec& line, RECREF& ctx, qcontext& context)
@@ -477,29 +489,14 @@ bool notationHead(seqnrec& line, const RECREF& ctx, int& prefix, str255& name)
     return true;
 }
 
-// The level of an instance whose class is cls: the instance itself or one of its parent
-// (superclass) levels; the instance itself when none is.
-void* levelOfClass(void* instance, const THRVclassRef& cls)
-{
-    const EXEClibrary& l = lib();
-    if (!instance || !l.instanceClass)
-        return instance;
-    for (void* at = instance; at; at = l.parentInstance ? l.parentInstance(at) : nullptr) {
-        THRVclassRef c = l.instanceClass(at);
-        if (c.library == cls.library && c.classNumber == cls.classNumber)
-            return at;
-    }
-    return instance;
-}
-
 int callOwnClassByName(methodcall* running, const str255& name, seqnrec& line, RECREF& ctx)
 {
     RTmethodRecord method;
     if (!running || !lib().methodByName || !lib().methodByName(running->classRef, name, running->index != 0, method))
         return ASSIGNerrCallFailed;
     // A method the superclass holds runs on the instance's level of that class.
-    void* instance = levelOfClass(running->getInstance(), method.classRef);
-    return queueCall(line, ctx, *running->owningContext(), running, instance, method, true, true);
+    return queueCall(line, ctx, *running->owningContext(), running, instanceFor(running, method.classRef), method, true,
+                     true);
 }
 
 // The instance a notation call's target code names: 77 the running instance, 79 its parent

@@ -11,6 +11,7 @@
 #include "calc/evaluator.h"
 #include "calc/tokens.h"
 #include "calc/vartable.h"
+#include "core/rootapp.h"
 #include "datafile/dmforwards.h"
 #include "exec/assigncommands.h"
 #include "exec/errnums.h"
@@ -650,6 +651,47 @@ TEST_F(NotationCalls, TheOwnClassFallsBackToTheSuperclassForAnIndexedMethod)
     // Without a superclass that has it the call fails.
     addTo(sub, 2, "$bad", {notationCall(0, "$nothing", {}, 1)});
     EXPECT_EQ(runOn(instance, sub, 2), ASSIGNerrCallFailed);
+}
+
+TEST_F(NotationCalls, ACalledMethodRunsOnTheCallersInstance)
+{
+    // The line names the class through the method reference; the call is queued ahead of it.
+    THRVclassRef named;
+    EXECservices s = EXECserviceTable();
+    s.library.methodReference = [&](seqnrec&, const RECREF&, RTmethodRecord& out) {
+        out.classRef = named;
+        out.methodId = 0;
+        out.line = 0;
+        return 0;
+    };
+    EXECsetServices(s);
+    addMethod(2, "$callsSub", {}, {{.command = 76}});
+    addTo(sub, 0, "$callsCounter", {{.command = 76}});
+    CLASSREF subRef{&lib, sub};
+    appinst* subInstance = new appinst(&subRef, nullptr, INSTkindObject, nullptr);
+    appinst* counter = newCounter();
+    struct {
+        appinst* caller;
+        int32_t callerClass;
+        int index;
+        int32_t namedClass;
+        void* expected;
+    } cases[] = {
+        {subInstance, sub, 0, number, subInstance->next.get()},  // its superclass: the caller's level of it
+        {counter, number, 2, sub, counter},                      // another class: the caller's instance
+    };
+    for (const auto& c : cases) {
+        named = THRVclassRef{&lib, c.namedClass};
+        auto* caller = new methodcall(c.caller, &lib, c.callerClass, 0, 0, int16_t(c.index));
+        main->insertAfter(caller, nullptr);
+        caller->running = 1;
+        EXPECT_EQ(caller->run(*main, nullptr), 0);
+        ASSERT_EQ(main->head()->kind, EVTkindMethodCall);
+        auto* called = static_cast<methodcall*>(main->head());
+        EXPECT_EQ(called->classRef.classNumber, c.namedClass);
+        EXPECT_EQ(called->getInstance(), c.expected) << c.index;
+        main->clear();
+    }
 }
 
 }  // namespace
