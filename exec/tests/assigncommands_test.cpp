@@ -260,6 +260,31 @@ TEST_F(Assign, NotationCallErrors)
     EXPECT_EQ(runMethod({{.command = 496}}), ASSIGNerrNoTarget);
 }
 
+TEST_F(Assign, DamagedCallLinesAreErrorsOrNothing)
+{
+    // Heads cut short, sizes beyond the line, a name id of no text, lists without items: each
+    // line fails with an error of its command or calls nothing; none reads past its bytes.
+    const std::vector<std::vector<uint8_t>> heads = {
+        {65},
+        {65, 1},
+        {65, 1, 44, 2, 0, 77},
+        {65, 1, 44, 200, 0, 77, 0, 0, '$'},
+        {65, 1, 44, 4, 0, 77, 0, 0},
+        {65, 1, 44, 4, 0, 77, 0x7f, 0xff},
+        {65, 3, 44, 5, 0, 77, 0, 0, '$'},
+        {65, 0xff, 0xff, 0xff, 0xff, 0xff},
+        {4, 1, 16, 0},
+        {4, 9, 16, 3, 'a', 'b'},
+        {5, 2, 1, 250, 1},
+    };
+    for (const auto& raw : heads)
+        for (uint16_t command : {496, 76, 497, 1834, 1846}) {
+            L line{.command = command, .refKind = 100, .refNumber = 1};
+            line.raw = raw;
+            EXPECT_GE(runMethod({line}), 0) << command;
+        }
+}
+
 TEST_F(Assign, ByReferenceAssignmentBecomesTheReturnTargetOfTheCallAhead)
 {
     methodcall* ahead = callOf({cmd(40)});

@@ -694,4 +694,27 @@ TEST_F(NotationCalls, ACalledMethodRunsOnTheCallersInstance)
     }
 }
 
+TEST_F(NotationCalls, DamagedCallLinesOfAClassAreErrorsOrNothing)
+{
+    // The real resolution of class and method names meets cut and oversized heads.
+    const std::vector<std::vector<uint8_t>> heads = {
+        {65, 1, 44, 2, 0, 77},
+        {65, 1, 44, 200, 0, 77, 0, 0, '$'},
+        {65, 3, 44, 5, 0, 79, 0, 0, '$'},
+        {4, 1, 16, 0},
+        {4, 9, 16, 3, 'a', '/', 'b'},
+        {4, 1, 16, 6, 'C', 'o', 'u', 'n', '/', '9'},
+        {4, 2, 16, 1, '/', 1, 250, 1},
+        {5, 2, 1, 250, 1},
+    };
+    appinst* counter = newCounter();
+    for (const auto& raw : heads)
+        for (uint16_t command : {496, 76, 497, 1834, 1846}) {
+            L line{.command = command, .refKind = REFkindHash, .refNumber = 1};
+            line.raw = raw;
+            addMethod(2, "$bad", {}, {line});
+            EXPECT_GE(runOn(counter, number, 2), 0) << command;
+        }
+}
+
 }  // namespace
