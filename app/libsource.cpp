@@ -13,11 +13,13 @@
 
 #include "core/file.h"
 #include "core/strings.h"
+#include "calc/vartable.h"
 #include "exec/compiler.h"
 #include "library/classformat.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "library/openlibs.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -61,7 +63,7 @@ struct typeName {
 };
 const typeName typeNames[] = {
     {"character", fftChar, 0},  {"national", fftChar, 1},     {"number", fftNumber, 24},    {"integer", fftInteger, 0},
-    {"boolean", fftBool, 0},    {"date", fftDate, 0},         {"sequence", fftSequence, 0}, {"list", fftList, 0},
+    {"boolean", fftBool, 0},    {"date", fftDate, 0},         {"datetime", fftDate, 4},     {"sequence", fftSequence, 0}, {"list", fftList, 0},
     {"row", fftRowDef, 0},      {"binary", fftBinary, 0},     {"picture", fftPicture, 0},   {"object", fftObject, 0},
     {"itemref", fftItemRef, 0}, {"fieldref", fftFieldRef, 0},
 };
@@ -92,12 +94,18 @@ bool validName(const std::string& s)
     return true;
 }
 
-// "name type [length]" into a variable; false with the message.
-bool readVariable(const std::string& text, int line, bool parameter, LSvariable& out, std::string& message)
+// "name type [length]" (a column: "name type [length] [indexed]") into a variable; false with the
+// message.
+bool readVariable(const std::string& text, int line, const std::string& kind, LSvariable& out, std::string& message)
 {
     std::istringstream in(text);
-    std::string length, extra;
-    in >> out.name >> out.type >> length >> extra;
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    size_t at = 0;
+    auto next = [&] { return at < words.size() ? words[at++] : std::string(); };
+    out.name = next();
+    out.type = next();
     out.line = line;
     fftdesc type;
     if (!validName(out.name)) {
@@ -108,20 +116,27 @@ bool readVariable(const std::string& text, int line, bool parameter, LSvariable&
         message = "unknown type \"" + out.type + "\" of " + out.name;
         return false;
     }
-    if (type.type == fftFieldRef && !parameter) {
+    if (type.type == fftFieldRef && kind != "parameter") {
         message = "only a parameter can be a field reference";
         return false;
     }
-    if (!length.empty()) {
-        if (type.type != fftChar || length.size() > 9 || length.find_first_not_of("0123456789") != std::string::npos ||
-            std::stol(length) < 1 || std::stol(length) > RECDEFmaxLength) {
+    auto isIndexed = [&] { return kind == "column" && at < words.size() && lower(words[at]) == "indexed"; };
+    if (at < words.size() && !isIndexed()) {
+        const std::string& length = words[at++];
+        if (type.type != fftChar || length.empty() || length.size() > 9 ||
+            length.find_first_not_of("0123456789") != std::string::npos || std::stol(length) < 1 ||
+            std::stol(length) > RECDEFmaxLength) {
             message = "bad length \"" + length + "\" of " + out.name;
             return false;
         }
         out.length = int32_t(std::stol(length));
     }
-    if (!extra.empty()) {
-        message = "unexpected \"" + extra + "\" after " + out.name;
+    if (isIndexed()) {
+        out.indexed = true;
+        ++at;
+    }
+    if (at < words.size()) {
+        message = "unexpected \"" + words[at] + "\" after " + out.name;
         return false;
     }
     return true;
@@ -156,6 +171,12 @@ recdef* definitionOf(const std::vector<LSvariable>& parameters, const std::vecto
             RECDEFsetColumnType(*def, column, type);
             if (group == &parameters)
                 RECDEFsetColumnAttr(*def, column, column, 0);
+            // A sequence column is indexed without an index of its own.
+            if (v.indexed && type.type != fftSequence) {
+                RECDEFkeyPart part;
+                part.column = column;
+                RECDEFputKey(*def, RECDEFindexCount(def) + 1, part, 0);
+            }
         }
     RECDEFfindLastParamColumn(*def);
     return def;
@@ -381,7 +402,7 @@ bool LSparseClass(const std::string& file, const std::string& text, LSclass& out
             if (forMethod && !method)
                 return fail(error, file, line, word + " belongs to a method: put it after \"method NAME\"");
             LSvariable v;
-            if (!readVariable(rest, line, word == "parameter", v, message))
+            if (!readVariable(rest, line, word, v, message))
                 return fail(error, file, line, message);
             auto& list = word == "column"        ? out.columns
                          : word == "classvar"    ? out.classVars
@@ -473,12 +494,19 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
             return 1;
         }
         builder b{lib, error, {}};
-        // File classes first, so that every method can name their columns.
+        // File classes first, so that every method can name their columns: while the library
+        // is built it is one of the open libraries, and its file classes are variable groups.
+        LIBappendOpenLibrary(&lib);
         ok = true;
-        for (int pass = 0; pass < 2 && ok; ++pass)
+        for (int pass = 0; pass < 2 && ok; ++pass) {
             for (const LSclass& c : classes)
                 if ((c.kind == 1) == (pass == 0) && !(ok = b.makeClass(c)))
                     break;
+            if (ok && pass == 0) {
+                lib.saveChangedClasses();
+                lib.notifyFileClasses();
+            }
+        }
         for (const LSclass& c : classes)
             if (ok && !(ok = b.linkClass(c)))
                 break;
@@ -486,6 +514,8 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
             if (ok && !(ok = b.compileMethods(c)))
                 break;
         lib.saveChangedClasses();
+        LIBremoveOpenLibrary(&lib);
+        VARTfreeOwnerGroups(&lib);
         lib.close();
     }
     if (ok && std::rename(temporary.c_str(), libraryFile.c_str()) != 0) {

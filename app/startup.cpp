@@ -781,6 +781,15 @@ void registerFileClasses()
         return nullptr;
     };
     core.data.dataFileName = [](void* file, strxxx& out) { DMfileText(static_cast<DMfileRef*>(file), out, true); };
+    // The library's file class groups that read from the old current data file (or from none)
+    // read from the new one.
+    core.data.dataFileChanged = [](void* library, void* oldFile, void* newFile, bool) {
+        auto fileOf = [](void* f) {
+            auto* ref = static_cast<DMfileRef*>(f);
+            return ref && DMisOpenFile(ref) ? ref->file : nullptr;
+        };
+        DMrebindGroups(library, fileOf(oldFile), fileOf(newFile), 0, false);
+    };
     SVCsetServices(std::move(core));
 
     NOTservices n = NOTserviceTable();

@@ -252,8 +252,10 @@ int VARTsetGroup(qcontext* context, const RECREF& ctx, int32_t kind, const strxx
         VARTfreeGroup(table, g);
         return mode;
     }
+    // A new group takes the mode it is named with as its buffer mode (15: its owner decides, so
+    // that a file class group reads from its data file); others start holding values only.
     if (!g)
-        VARTaddGroup(table, owner, key, 2, g);
+        VARTaddGroup(table, owner, key, uint8_t(mode == 15 || (mode >= 0 && mode <= 3) ? mode : 2), g);
     if (g->name.compare(name) != 0) {
         RECDEFdelete(g->def);
         g->def = nullptr;

@@ -756,4 +756,5 @@ void DATAcontribute()
     CMDsetHandler(254, checkedEvaluation);
     CMDsetHandler(450, connectedFiles);
     CMDsetHandler(451, connectedFiles);
+    DATAcontributeFiles();
 }

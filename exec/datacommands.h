@@ -11,11 +11,12 @@
 // method's end puts it back (the main file, modes, search settings, connected files, a prepared
 // update is cancelled).
 //
-// Not here: the prompted find and its window (63), the single-file find (64), the data file and
-// library commands (165, 166, 422 to 424, 430, 431, 243), the class notation switches (18, 194,
-// 196), the thread record check (13, 241), clearing every file class of a library (122), the
-// session request (473) and the file list window (5010, application command 52): they need layers
-// that are not there yet.
+// The commands that open and create data files (165, 422) are in datafilecommands.cpp.
+//
+// Not here: the prompted find and its window (63), the data file prompt and library commands
+// (166, 423, 424, 430, 431, 243), the class notation switches (18, 194, 196), the thread record
+// check (13, 241), the session request (473) and the file list window (5010, application command
+// 52): they need layers that are not there yet.
 #pragma once
 
 #include <cstdint>
@@ -86,5 +87,7 @@ bool DATAfileByName(const RECREF& ctx, const strxxx& name, FVALREF& out);
 // The standard data-entry commands (application commands 5002 to 5010): 0 or an error.
 int DATAENTRYcommand(qcmdevent& command);
 
-// Contributes the handlers to the command table (done by the table's first build).
+// Contributes the handlers to the command table (done by the table's first build); the data file
+// commands' part.
 void DATAcontribute();
+void DATAcontributeFiles();

@@ -196,6 +196,16 @@ struct EXECcache {
     std::function<bool()> debuggerAllows{};
 };
 
+// The neighbours of the data file commands: the report layer, the remote data file client's
+// existence check. Empty: no print state is kept, and no remote data file is there.
+struct EXECdata {
+    // The report layer's print state call, made before a data file opens (unless option 1).
+    std::function<void()> printState{};
+    // Whether the remote data file (its full "xkb://" name) may be opened (create: made): 0, or
+    // the error the method sees.
+    std::function<int(const strxxx& name, bool create)> remoteFile{};
+};
+
 struct EXECservices {
     EXEClibrary library;
     EXECdebugger debugger;
@@ -206,6 +216,7 @@ struct EXECservices {
     EXECcompiler compiler;
     EXECtasks tasks;
     EXECcache cache;
+    EXECdata data;
 };
 void EXECsetServices(EXECservices s);
 const EXECservices& EXECserviceTable();

@@ -13,6 +13,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "os/pathmap.h"
 #include "rows/crb.h"
 #include "values/fldval.h"
 
@@ -38,11 +39,12 @@ std::string osString(const strxxx& text)
     return std::string(reinterpret_cast<const char*>(os.chars()), size_t(os.length()));
 }
 
-// The path a name and folder stand for, made absolute and lexically normal for comparisons.
+// The path a name and folder stand for, made absolute and lexically normal for comparisons (a
+// stored name's separators and drive mapped as the file layer maps them).
 std::filesystem::path normalPath(const std::string& name)
 {
     std::error_code ec;
-    std::filesystem::path p(name);
+    std::filesystem::path p(os::resolvePath(name));
     if (p.is_relative())
         p = std::filesystem::absolute(p, ec);
     auto canonical = std::filesystem::weakly_canonical(p, ec);

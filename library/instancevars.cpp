@@ -8,6 +8,7 @@
 #include "core/registry.h"
 #include "datafile/dmforwards.h"
 #include "library/classformat.h"
+#include "library/classref.h"
 #include "library/instance.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -150,6 +151,9 @@ recdef* INSTgroupDef(void* owner, intptr_t key)
     if (key > REFclassBias)
         if (tqappfile* library = openLibrary(owner))
             return INSTclassVariableDef(library, int32_t(key - REFclassBias), REFkindClassVar);
+    if (REFisFileClassKind(int32_t(key)) && key < REFkindBuiltinDef)
+        if (tqappfile* library = openLibrary(owner))
+            return LIBgetRecordDefinition(library, int32_t(key));
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "calc/vartable.h"
 #include "core/errors.h"
 #include "core/texts.h"
 #include "datafile/datafile.h"
@@ -111,6 +112,8 @@ tqappfile::tqappfile() { fileName_.set("", STRtagOs); }
 
 tqappfile::~tqappfile()
 {
+    // Its file class and class variable groups go with it, in every context.
+    VARTfreeOwnerGroups(this);
     close();
     LIBcache::get().dropLibrary(this);
 }

@@ -135,6 +135,13 @@ public:
     int normaliseClassTexts(int32_t number);
     bool isNotationOnly() const { return false; }
 
+    // ---- the file classes as variable groups (fileclassgroups.cpp)
+    // Every file class of the library (or the one numbered) becomes a named group of the variable
+    // tables, so that methods reach its columns by name; it reads from the thread's current data
+    // file.
+    void notifyFileClasses();
+    void notifyFileClass(int32_t number);
+
     // ---- classes (classtable.cpp)
     int refuseHiddenClass(const strxxx& name) override;
     bool findClassByName(const strxxx& name, int32_t& number, int& kind, bool showHidden, bool showAll) override;

@@ -133,8 +133,8 @@ int LIBloadSettings(tqappfile& library, bool announce, int passwordIndex)
                                                       : 0);
 
     const LIBservices& svc = LIBserviceTable();
-    if (announce && svc.announceFileClasses)
-        svc.announceFileClasses(library);
+    if (announce)
+        library.notifyFileClasses();
     bool first = APPlibFirst(true) == nullptr;
     LIBappendOpenLibrary(&library);
     if (first && svc.appEvent)

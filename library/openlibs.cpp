@@ -455,6 +455,7 @@ bool APPcloseAllLibraries(bool all, bool alreadyAsked)
 }
 
 void LIBappendOpenLibrary(libfile* library) { appendToChain(library); }
+void LIBremoveOpenLibrary(libfile* library) { removeFromChain(library); }
 
 // ---- finding ----
 

@@ -88,6 +88,8 @@ int LIBsaveSettings(tqappfile& library);
 bool LIBreservedSlot(int slot);
 // The library joins the chain at its end (the last step of loading its settings).
 void LIBappendOpenLibrary(libfile* library);
+// It leaves the chain again without closing (a library that a tool keeps open for a while).
+void LIBremoveOpenLibrary(libfile* library);
 
 // The method commands: 46 open, 425 create, 426 close. flag gets the command's true/false result.
 // Answers the command's error (1109, 1585, 1586 and 25202; 8115 without text, 25171 off the main

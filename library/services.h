@@ -183,8 +183,6 @@ struct LIBservices {
     std::function<bool(tqappfile& library, crb* record)> iconRecord;
     // Loads the library's icon data.
     std::function<void(tqappfile& library)> loadIcons;
-    // Every file class of the library is announced to the variable tables.
-    std::function<void(libfile& library)> announceFileClasses;
     std::function<void(libfile& library, int32_t number)> announceFileClass;
 
     // An application event (32 first library opened, 33 last library closing) posted and run.

@@ -13,6 +13,7 @@
 
 #include "app/startup.h"
 #include "calc/evaluator.h"
+#include "calc/vartable.h"
 #include "core/errors.h"
 #include "core/file.h"
 #include "core/locale.h"
@@ -26,6 +27,7 @@
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "library/openlibs.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -225,6 +227,37 @@ TEST_F(LibrarySources, TheLibraryHoldsEveryClassVariableAndLine)
     lib.close();
 }
 
+TEST_F(LibrarySources, MethodsNameFileClassColumnsAndColumnsCanBeIndexed)
+{
+    write("Items.cls", "class Items\nkind file\ncolumn Title character 40 indexed\ncolumn Amount number\n"
+                       "column Code integer indexed\n");
+    write("Tally.cls", "class Tally\nkind code\nmethod $sum\nlocal lTotal number\n"
+                       "  Calculate lTotal as Amount + Items.Code\n  Calculate Title as 'x'\n");
+    fs::path target = root / "columns.lbs";
+    ASSERT_EQ(build(target), "");
+
+    tqappfile lib;
+    LIBopenArgs args;
+    bool converted = false;
+    ASSERT_EQ(lib.open(str255(target.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+    int32_t items = 0, tally = 0;
+    int kind = 0;
+    ASSERT_TRUE(lib.findClassByName(str255("Items", STRtagInternal), items, kind, true, true));
+    ASSERT_TRUE(lib.findClassByName(str255("Tally", STRtagInternal), tally, kind, true, true));
+    recdef* columns = LIBgetRecordDefinition(&lib, lib.getFileClassNumber(items));
+    ASSERT_NE(columns, nullptr);
+    EXPECT_NE(RECDEFfindIndexForColumn(*columns, 1), 0);
+    EXPECT_EQ(RECDEFfindIndexForColumn(*columns, 2), 0);
+    EXPECT_NE(RECDEFfindIndexForColumn(*columns, 3), 0);
+    RECDEFdelete(columns);
+    lib.close();
+    // The building library left the open libraries, and its groups the variable tables.
+    EXPECT_EQ(APPlibFirst(true), nullptr);
+    RECREF ctx;
+    ctx.owner = &lib;
+    EXPECT_EQ(VARTfindGroup(nullptr, ctx, items), nullptr);
+}
+
 TEST_F(LibrarySources, ErrorsNameTheirFileAndLineAndWriteNothing)
 {
     struct Case {
@@ -239,6 +272,8 @@ TEST_F(LibrarySources, ErrorsNameTheirFileAndLineAndWriteNothing)
         {"no kind", "class A\n", 1, "the class has no kind"},
         {"unknown type", "class A\nkind code\nclassvar x colour\n", 3, "unknown type"},
         {"bad length", "class A\nkind code\nclassvar x character -3\n", 3, "bad length"},
+        {"an index on a variable", "class A\nkind code\nclassvar x integer indexed\n", 3, "bad length"},
+        {"a word after the index", "class A\nkind file\ncolumn c integer indexed now\n", 3, "unexpected \"now\""},
         {"twice", "class A\nkind code\nclassvar x integer\nclassvar X number\n", 4, "\"X\" is declared twice"},
         {"column of a code class", "class A\nkind code\ncolumn c integer\n", 3, "only a file class"},
         {"local outside a method", "class A\nkind code\nlocal l integer\n", 3, "local belongs to a method"},
