@@ -252,14 +252,15 @@ TEST_F(ProgramTest, AStaleHwndDoesNotStopAStart)
     EXPECT_EQ(setting("HWND"), "0");
 }
 
-// A library whose start-up task quits the program: the server-mode program, which otherwise runs
-// until a signal, ends by itself, having closed down as a quit does.
+// A library whose start-up task quits the program from a method it calls: the server-mode
+// program, which otherwise runs until a signal, ends by itself, having closed down as a quit does.
 TEST_F(ProgramTest, AStartUpTaskThatQuitsTheProgramEndsTheProcess)
 {
     fs::path sources = root / "quitting";
     fs::create_directories(sources);
     std::ofstream(sources / "Startup.cls") << "class Startup\nkind task\nstartup\ntaskvar tRan integer\n"
-                                              "method $construct\n  Calculate tRan as 1\n  Quit program\n";
+                                              "method $construct\n  Calculate tRan as 1\n  Call method finish\n"
+                                              "method finish\n  Quit program\n";
     fs::path library = root / "quitting.lbs";
     pid_t builder = 0;
     std::string tool = ZV_LIBRARY_BUILDER, from = sources.string(), to = library.string();
