@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set up a Debian 12 machine for zarvo, build it, and either run the program or run every test.
-#   ./build.sh run    install what is missing, build, run the program
+#   ./build.sh run    install what is missing, build, run the counter example (one more record
+#                     each time); ./build.sh run ARGS... runs the program with those arguments
 #   ./build.sh test   install what is missing, build with sanitizers, run every test
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -26,7 +27,23 @@ case "$mode" in
   run)
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_TESTS=OFF
     cmake --build build/release -j "$jobs"
-    exec build/release/app/zarvo "$@"
+    if [ $# -gt 0 ]; then
+      exec build/release/app/zarvo "$@"
+    fi
+    # The example: the counter library, built from its sources and run in server mode in a
+    # folder of its own; each run adds one record to counter.df1 there and shows every record
+    # (server mode writes its messages to the event log, which is shown here).
+    work=build/counter
+    mkdir -p "$work/state"
+    build/release/app/zarvo-lib examples/counter "$work/counter.lib"
+    rm -f "$work/state/zarvo/events.log"
+    status=0
+    (cd "$work" && XDG_STATE_HOME="$PWD/state" ZARVO_DISPLAY=headless ../release/app/zarvo /SVR counter.lib) || status=$?
+    echo "The counter example ran in $work (exit status $status); its data file counter.df1 holds:"
+    if [ -f "$work/state/zarvo/events.log" ]; then
+      cut -f6 "$work/state/zarvo/events.log" | sed 's/^/  /'
+    fi
+    exit "$status"
     ;;
   test)
     cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVO_SANITIZE=ON -DZARVO_BENCH=ON

@@ -11,9 +11,9 @@
 #include <map>
 #include <sstream>
 
+#include "calc/vartable.h"
 #include "core/file.h"
 #include "core/strings.h"
-#include "calc/vartable.h"
 #include "exec/compiler.h"
 #include "library/classformat.h"
 #include "library/instancevars.h"
@@ -62,10 +62,10 @@ struct typeName {
     int16_t subtype;
 };
 const typeName typeNames[] = {
-    {"character", fftChar, 0},  {"national", fftChar, 1},     {"number", fftNumber, 24},    {"integer", fftInteger, 0},
-    {"boolean", fftBool, 0},    {"date", fftDate, 0},         {"datetime", fftDate, 4},     {"sequence", fftSequence, 0}, {"list", fftList, 0},
-    {"row", fftRowDef, 0},      {"binary", fftBinary, 0},     {"picture", fftPicture, 0},   {"object", fftObject, 0},
-    {"itemref", fftItemRef, 0}, {"fieldref", fftFieldRef, 0},
+    {"character", fftChar, 0}, {"national", fftChar, 1},   {"number", fftNumber, 24},    {"integer", fftInteger, 0},
+    {"boolean", fftBool, 0},   {"date", fftDate, 0},       {"datetime", fftDate, 4},     {"sequence", fftSequence, 0},
+    {"list", fftList, 0},      {"row", fftRowDef, 0},      {"binary", fftBinary, 0},     {"picture", fftPicture, 0},
+    {"object", fftObject, 0},  {"itemref", fftItemRef, 0}, {"fieldref", fftFieldRef, 0},
 };
 
 bool typeOf(const LSvariable& v, fftdesc& out)

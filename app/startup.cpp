@@ -60,6 +60,7 @@
 #include "library/objects.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "library/systables.h"
 #include "notation/datafileitems.h"
 #include "notation/hooks.h"
 #include "notation/instanceitem.h"
@@ -72,6 +73,7 @@
 #include "notation/resolve.h"
 #include "notation/rootitem.h"
 #include "notation/services.h"
+#include "notation/tokenrecode.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/appinit.h"
@@ -79,6 +81,7 @@
 #include "platform/frame.h"
 #include "platform/mainloop.h"
 #include "platform/services.h"
+#include "platform/settings.h"
 #include "platform/shell.h"
 #include "platform/wobproc.h"
 #include "platform/xwnd.h"
@@ -600,6 +603,23 @@ void registerTasks()
     TASKregisterCommands();
 }
 
+// tasks2: the frame's notices (1125 activated, 1126 deactivated, 1131 input language changed) reach
+// the tasks as application command 28 queued behind the main event queue's work, whose handler
+// sends the notice to every task as a method of that number with its argument.
+void registerTaskNotices()
+{
+    PLATservices platform = PLATserviceTable();
+    platform.exec.notifyTasks = [](int notification) { TASKpostCommand(notification, 0); };
+    PLATsetServices(std::move(platform));
+    SVCservices core = SVCserviceTable();
+    core.commands.notifyTasks = [](int32_t notification, int32_t argument) {
+        fldvalbuf value;
+        value.setLong(argument);
+        TASKsendValueToAll(notification, value);
+    };
+    SVCsetServices(std::move(core));
+}
+
 // objects: object values and object references are the library's object instances and references,
 // object classes get their format, the levels of external objects run through their component
 // links, and object values answer their own notation after the instance base. Objects named by
@@ -635,8 +655,8 @@ void joinClassMembers()
         return !out.empty();
     };
     library.instanceFromBinary = [](const unsigned char* bytes, int32_t length, bool trusted, int& error) {
-        appinst* made =
-            INSTfromBinary(nullptr, bytes, length, false, trusted ? INSTsource::trusted : INSTsource::outside);
+        appinst* made = INSTfromBinary(nullptr, bytes, length, false,
+                                       trusted ? INSTsource::trusted : INSTsource::outside, INSTkindObject);
         error = made ? 0 : 25215;
         return made;
     };
@@ -858,15 +878,83 @@ void registerInstanceNotation()
         return INSTisLive(instance, 0, false, false) ? INSTtoRow(*static_cast<appinst*>(instance), false) : nullptr;
     };
     rows.instances.fromStoredRef = [](qlist&, const unsigned char* bytes, int32_t length) -> void* {
-        appinst* made = INSTfromBinary(nullptr, bytes, length, true);
-        if (made && made->kind != INSTkindTable) {
-            made->close(false);
-            return nullptr;
-        }
-        return made;
+        return INSTfromBinary(nullptr, bytes, length, true, INSTsource::outside, INSTkindTable);
     };
     ROWsetServices(std::move(rows));
     INSTCMDcontribute();
+}
+
+// ---- seams: members whose implementations came with later layers
+// calc: the texts inside stored notation paths are carried over to OS bytes by the notation,
+// which reads the calculations embedded in computed names and parameter lists.
+// values: dates of a library's formats use the running method's library, else the first open one.
+// library: the date formats named in type texts are the library's date-format table.
+// notation: file class columns are added and deleted through the file class format; an object
+// instance answers its own properties before the instance base; member items say what they name.
+// core: the national ordering lines live in their section of the settings store (platform), under
+// the program's folder like every other setting.
+void registerSeams()
+{
+    constexpr int INIsectionOrdering = 2;
+    SVCservices core = SVCserviceTable();
+    core.locale.readSetting = [INIsectionOrdering](const std::string& name, int maxChars, std::string& value) {
+        return INIgetString(INIsectionOrdering, name.c_str(), value, maxChars + 1, true) > 0;
+    };
+    core.locale.writeSetting = [INIsectionOrdering](const std::string& name, const std::string& value) {
+        INIputString(INIsectionOrdering, name.c_str(), value, true);
+    };
+    SVCsetServices(std::move(core));
+
+    CALCservices calc = CALCserviceTable();
+    calc.notation.recodePathItem = NOTrecodeTokenData;
+    CALCsetServices(std::move(calc));
+
+    FVALservices values = FVALserviceTable();
+    values.library.dateFormat = [](int n, strxxx& out) {
+        const auto& current = NOTserviceTable().currentLibrary;
+        tqappfile* library = NOTopenLibrary(current ? current() : nullptr);
+        for (libfile* l = nullptr; !library && APPlibNext(l, false, nullptr);)
+            library = NOTopenLibrary(l);
+        if (!library || n < 1 || n > LIBdateFormatCount(*library))
+            return false;
+        LIBgetDateFormat(*library, n, out, false);
+        return true;
+    };
+    FVALsetServices(std::move(values));
+
+    LIBservices library = LIBserviceTable();
+    library.dateFormatText = [](tqappfile& lib, int n, strxxx& out) {
+        if (n < 1 || n > LIBdateFormatCount(lib))
+            return false;
+        LIBgetDateFormat(lib, n, out, true);
+        return true;
+    };
+    LIBsetServices(std::move(library));
+
+    NOTservices n = NOTserviceTable();
+    n.addFileColumn = FILEFMTappendColumn;
+    n.deleteFileColumn = FILEFMTdeleteColumn;
+    auto previousAttribute = n.instanceAttribute;
+    n.instanceAttribute = [previousAttribute](void* level, notationitem* item, int m1, int m2, int m3,
+                                              notationparams& params, fldval& result) {
+        if (previousAttribute && previousAttribute(level, item, m1, m2, m3, params, result))
+            return true;
+        objinst* object = OBJfromLevel(level);
+        return object && NOTobjectAttribute(*object, m1, m2, m3, params, result) != 0;
+    };
+    auto previousMember = n.memberOf;
+    n.memberOf = [previousMember](notationitem* item, CLASSREF& cls, int& memberKind, int32_t& member,
+                                  int32_t& itemNumber) {
+        if (auto* m = NOTisItem(item) ? dynamic_cast<memberitem*>(item) : nullptr) {
+            cls = m->ref();
+            memberKind = m->kind();
+            member = m->member();
+            itemNumber = 0;
+            return true;
+        }
+        return previousMember && previousMember(item, cls, memberKind, member, itemNumber);
+    };
+    NOTsetServices(std::move(n));
 }
 
 }  // namespace
@@ -979,6 +1067,21 @@ void APPregisterLayers()
     // rows: value references are the column sources of lists (calc).
     ROWservices rows;
     rows.sources = REFlistSourceServices();
+    // rows: the variables behind column sources and list handles are the data manager's
+    // (datafile): a list is reached in its variable, not in a copy.
+    rows.sources.valueOf = [](const FVALREF& ref, void*) -> fldval* {
+        fldval* v = nullptr;
+        DMgetFieldValRef(ref, v, true);
+        return v;
+    };
+    rows.sources.read = [](const FVALREF& ref, void*, fldval& out) {
+        DMgetFieldVal(ref, 0, 0, out);
+        return true;
+    };
+    rows.sources.assign = [](const FVALREF& ref, void*, fldval& v) {
+        DMputFieldVal(ref, v);
+        return true;
+    };
     // rows: values kept outside a record's row live in the data file's blocks (datafile).
     rows.file = DMrowFileServices();
     // rows: class-bound and calculated columns are the data manager's (datafile).
@@ -1139,10 +1242,16 @@ void APPregisterLayers()
     ROWservices rowsWithLists = ROWserviceTable();
     rowsWithLists.sorting = LSTnotationSortServices();
     rowsWithLists.smart = LSTnotationSmartServices();
+    // rows: a reference bound to a notation item that stands for a list (a cell holding one).
+    rowsWithLists.sources.itemList = [](const FVALREF& ref) -> qlist* {
+        notationitem* item = ref.getItem();
+        return item ? LSTlistOfItem(item, false) : nullptr;
+    };
     ROWsetServices(std::move(rowsWithLists));
     NOTservices notationWithLists = NOTserviceTable();
     notationWithLists.listCall = [](fldval& v, int m1, int m2, int m3, notationparams& params, fldval& result) {
-        qlist* list = v.getList(false, true, false);
+        // A list variable that holds nothing yet is an empty list.
+        qlist* list = v.type() == fftList ? v.getList(false, false, false) : v.getList(false, true, false);
         return list && LSTlistAttribute(params.item, *list, m1, m2, m3, params, result) != 0;
     };
     NOTsetServices(std::move(notationWithLists));
@@ -1157,6 +1266,7 @@ void APPregisterLayers()
     // instances, tasks), the debugger and the web client server register theirs when built.
     registerExecution();
     registerTasks();
+    registerTaskNotices();
 
     // remap: the class formats pass their method lines and variable definitions through link
     // tables with the method layer's reference passes, and recompile classes with it.
@@ -1171,5 +1281,6 @@ void APPregisterLayers()
     withCompiler.compiler.textToLines = INSTFMT2textToLines;
     EXECsetServices(std::move(withCompiler));
     registerInstanceNotation();
+    registerSeams();
     registerCallCommands();
 }

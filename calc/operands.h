@@ -140,6 +140,18 @@ void readPeeked(const fldval& v, V& e)
 template <class V>
 void readReference(dmtrans* t, const FVALREF& ref, V& e)
 {
+    // A notation path that names no variable or column reads as what the notation answers.
+    if (ref.itemValid()) {
+        RECREF c;
+        int32_t k = 0, x = 0;
+        int16_t n = 0;
+        ref.getTarget(c, k, n, x);
+        fldvalbuf answer;
+        if (k == 0 && CALCnotationOps().chainValue(ref.getItem(), ref.context, answer)) {
+            readPeeked(answer, e);
+            return;
+        }
+    }
     const CALCdata& dataOps = CALCdataOps();
     if (dataOps.peek)
         if (const fldval* v = dataOps.peek(t, ref)) {

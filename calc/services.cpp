@@ -128,6 +128,11 @@ bool CALCnotation::itemText(notationitem* item, const RECREF& ctx, strxxx& out)
     return nt().itemText ? nt().itemText(item, ctx, out) : false;
 }
 
+bool CALCnotation::chainValue(notationitem* item, const RECREF& ctx, fldval& out)
+{
+    return nt().chainValue ? nt().chainValue(item, ctx, out) : false;
+}
+
 CALCnotation& CALCnotationOps()
 {
     static CALCnotation calls;

@@ -91,6 +91,15 @@ struct CALCnotationServices {
     std::function<bool(bool map, const RECREF&, const uint8_t*, int32_t offset, int32_t& end, CALCtextOut&)> pathText;
     // The text of an item chain.
     std::function<bool(notationitem*, const RECREF&, strxxx&)> itemText;
+    // The value of an item chain that stands for no variable or column: what a property holds or
+    // a method answers (the method runs). False when there is no notation.
+    std::function<bool(notationitem*, const RECREF&, fldval& out)> chainValue;
+    // The texts inside the data of one item of a 0x7E path carried over to OS bytes in place (the
+    // length never changes): names whole, the calculations inside computed names and parameter
+    // lists walked as calculations. 0; 25265 for an item kind that carries no text (its bytes stay);
+    // 25264 when the data cannot be walked. Empty: names (kinds 1 and 4) are converted byte for
+    // byte and every other item is copied, since only the notation can read what it holds.
+    std::function<int(const RECREF&, int kind, uint8_t* data, int32_t length)> recodePathItem;
 
     // ---- the fields behind the items
     // Mouse information of a kind relative to a window item (null: the window under the mouse;
@@ -339,5 +348,6 @@ public:
     notationitem* readPathToken(const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end);
     bool pathText(bool map, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end, CALCtextOut& out);
     bool itemText(notationitem* item, const RECREF& ctx, strxxx& out);
+    bool chainValue(notationitem* item, const RECREF& ctx, fldval& out);
 };
 CALCnotation& CALCnotationOps();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calc/detokenizer.h"
+#include "calc/services.h"
 #include "calc/tokenizer.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr int errNotFieldRef = 25261;
 constexpr int errUnreadable = 25264;
+// The notation's answer for a path item that carries no text.
+constexpr int errNoText = 25265;
 
 // Token map classes, as the detokenizer and the parameter lists write them.
 enum : std::uint8_t {
@@ -93,13 +96,16 @@ int convertNestedItem(const RECREF& ctx, const mapped& m, std::int32_t i, bool o
     return 0;
 }
 
-// The texts of a notation path at i (its 0x7E); end gets the offset after it. Names and texts
-// (item kinds 1, 4, 5, 6) are characters; other items, an object reference's stored form among
-// them, are copied.
-int convertPath(const mapped& m, std::int32_t i, std::int32_t& end)
+// The texts of a notation path at i (its 0x7E); end gets the offset after it. The notation reads
+// each item's data: names (item kinds 1, 4 and 8) are characters, and the calculations inside
+// computed names (5) and parameter lists (6) keep their reference, number and length bytes while
+// their texts are converted. Other items, an object reference's stored form among them, are
+// copied. Without the notation only plain names (1, 4) are converted.
+int convertPath(const RECREF& ctx, const mapped& m, std::int32_t i, std::int32_t& end)
 {
     if (m.n - i < 3)
         return errUnreadable;
+    const auto& recode = CALCserviceTable().notation.recodePathItem;
     int count = m.s[i + 2];
     std::int32_t p = i + 3;
     for (int k = 0; k < count; ++k) {
@@ -107,7 +113,11 @@ int convertPath(const mapped& m, std::int32_t i, std::int32_t& end)
         std::int32_t offset, length;
         if (!TOKpathItem(m.s, p, m.n, kind, offset, length))
             return errUnreadable;
-        if (kind == 1 || kind == 4 || kind == 5 || kind == 6)
+        if (recode) {
+            int err = recode(ctx, kind, m.s + offset, length);
+            if (err && err != errNoText)
+                return err;
+        } else if (kind == 1 || kind == 4)
             toOs(m.s + offset, length);
     }
     end = p;
@@ -130,7 +140,7 @@ int convertRuns(const RECREF& ctx, const mapped& m, bool firstItemHasOption)
                 return err;
             optionPending = false;
         } else if (cls == mapPath && m.s[i] == TOKpath) {
-            if (int err = convertPath(m, i, end))
+            if (int err = convertPath(ctx, m, i, end))
                 return err;
         } else {
             while (end < m.n && !m.at(end))

@@ -74,6 +74,7 @@ public:
     void* compiledSearch = nullptr;  // the data manager's handle and search object
     uint8_t searchState = 0;
     void* currentDataFile = nullptr;
+    void* currentLibrary = nullptr;  // the library a method made the thread's own; none: the application's
     str255 text;
     int32_t textValue = 0;
     void* printSettings = nullptr;

@@ -107,11 +107,25 @@ qevent* entryAhead(methodcall& call)
     return nullptr;
 }
 
+// Without a target the calculation runs for what it does (a notation call, say) and its value
+// is dropped; its errors count as an assignment's do.
+int evaluateOnly(seqnrec& line, RECREF& ctx)
+{
+    bool breakBefore = SYSbreakSeen();
+    fldval dropped;
+    int e = line.evalParam(0, ctx, dropped);
+    if (!breakBefore && SYSbreakSeen())
+        return ASSIGNerrAborted;
+    if (e && assignmentErrorsCount(ctx))
+        return e;
+    return EXECgoOn;
+}
+
 int assignByReference(seqnrec& line, RECREF& ctx, qcontext&)
 {
     FVALREF target;
     line.readRefA(ctx, target);
-    int e = target.isNull() ? EXECgoOn : assignLine(line, ctx, target, true);
+    int e = target.isNull() ? evaluateOnly(line, ctx) : assignLine(line, ctx, target, true);
     methodcall* c = EXECcallOf(ctx);
     if (e || target.isNull())
         return e;
@@ -593,6 +607,12 @@ int ASSIGNlineItem(seqnrec& line, const RECREF& ctx, int n, fldval& out)
     }
     return DMevalCalc(ctx, itemKind, data + offset, size, CALCasProduced, 255, out);
 }
+
+int ASSIGNlineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr<fldval>>& out)
+{
+    return lineParameters(line, ctx, out);
+}
+
 const ASSIGNhooks& ASSIGNhookTable() { return hooks(); }
 
 void ASSIGNsetReturnValue(methodcall& call, fldval& value)

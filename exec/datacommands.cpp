@@ -1,9 +1,11 @@
 // Native data file commands: see datacommands.h.
 #include "exec/datacommands.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "calc/evaluator.h"
 #include "calc/vartable.h"
@@ -15,6 +17,7 @@
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/errnums.h"
+#include "datafile/fileclass.h"
 #include "datafile/holders.h"
 #include "datafile/index.h"
 #include "datafile/records.h"
@@ -26,6 +29,8 @@
 #include "exec/errnums.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
+#include "exec/services.h"
+#include "library/openlibs.h"
 #include "platform/shell.h"
 #include "rows/crb.h"
 #include "values/fldval.h"
@@ -40,6 +45,7 @@ std::map<const qthreadrec*, std::unique_ptr<DATAstate>>& states()
 }
 
 bool directCommands = true;
+bool prepareOverride = false;
 
 constexpr int DATAerrDuplicate = 1279;
 
@@ -79,6 +85,7 @@ struct snapshot {
     int32_t fileMode = 0;
     FVALREF modeFile;                                      // 161: the file whose mode changes
     std::vector<std::pair<FVALREF, dmblockaddr>> records;  // finds: the records to put back
+    std::function<void(qcontext&)> undo;                   // what the other commands put back
 };
 
 void restoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t saved, const std::vector<uint8_t>&)
@@ -87,6 +94,10 @@ void restoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t sav
     qcontext* context = owner ? owner : s->context;
     if (!context)
         return;
+    if (s->undo) {
+        s->undo(*context);
+        return;
+    }
     DATAstate& now = DATAstateOf(*context);
     switch (command) {
     case 80:
@@ -282,8 +293,12 @@ int findCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     case 65: op = kept ? DMsearchNext : DMsearchFirst; break;
     default: op = kept ? DMsearchPrevious : DMsearchLast; break;  // 66
     }
-    int lock = s.waitForLocks ? DMfindLockWait : 0;
-    int r = DMfindByIndex(nullptr, file, op, column, keyValue, lock);
+    int r = DATAlockWait(context, [&](bool wait) {
+        return DMfindByIndex(nullptr, file, op, column, keyValue,
+                             wait             ? DMfindLockWait
+                             : s.waitForLocks ? DMfindLock
+                                              : 0);
+    });
     // 60 wants the key itself; the others take the record at or after it.
     bool found = r == DMfound || (r == 0 && command != 60);
     s.searchKept = found;
@@ -318,8 +333,13 @@ int singleFileFind(seqnrec& line, RECREF& ctx, qcontext& context)
     if (int e = line.evalParam(0, ctx, key))
         return e;
     key.makeOwnCopy();
-    int lock = DATAstateOf(context).waitForLocks ? DMfindLockWait : 0;
-    int r = DMfindByIndex(nullptr, fileOf(field), DMsearchAtLeast, field.getNumber(), &key, lock);
+    const bool locks = DATAstateOf(context).waitForLocks != 0;
+    int r = DATAlockWait(context, [&](bool wait) {
+        return DMfindByIndex(nullptr, fileOf(field), DMsearchAtLeast, field.getNumber(), &key,
+                             wait    ? DMfindLockWait
+                             : locks ? DMfindLock
+                                     : 0);
+    });
     if (r == DMfound) {
         setFlag(context, true);
         return 0;
@@ -350,6 +370,31 @@ int readConnected(seqnrec& line, RECREF& ctx, qcontext& context)
     return dmResult(context, DMloadConnected(nullptr, file));
 }
 
+// 63: the find window of the current window; the method waits behind it (and runs the line again
+// when a find window was already waiting).
+int promptedFind(seqnrec&, RECREF& ctx, qcontext& context)
+{
+    if (&context != CTXmain())
+        return ASSIGNerrMainOnly;
+    const auto& open = EXECserviceTable().fields.findWindow;
+    if (!open)
+        return DATAerrNoFindWindow;
+    qevent* wait = nullptr;
+    bool already = false;
+    if (int e = open(wait, already)) {
+        delete wait;
+        return e;
+    }
+    if (already && wait)
+        if (methodcall* call = EXECcallOf(ctx)) {
+            call->position = call->lineStart;
+            --call->lineNumber;
+        }
+    if (wait)
+        context.pushHead(wait);
+    return 0;
+}
+
 int dropSearch(seqnrec&, RECREF&, qcontext& context)
 {
     DATAstate& s = DATAstateOf(context);
@@ -360,6 +405,13 @@ int dropSearch(seqnrec&, RECREF&, qcontext& context)
 }
 
 // ---- preparing, updating, deleting
+
+// Whether the file's records lie in a data file opened read-only (a file not yet bound is not).
+bool readOnlyFile(const FVALREF& file)
+{
+    auto* buffer = dynamic_cast<dmbuffer*>(DMgetRefCrb(file));
+    return buffer && buffer->fileClassObject() && DMisReadOnly(*buffer->fileClassObject());
+}
 
 int prepare(seqnrec& line, RECREF& ctx, qcontext& context)
 {
@@ -374,6 +426,8 @@ int prepare(seqnrec& line, RECREF& ctx, qcontext& context)
     uint32_t count = 0;
     if (int r = DMbindingState(nullptr, s.mainFile, state, count))
         return dmResult(context, r);
+    if (!prepareOverride && readOnlyFile(s.mainFile))
+        return DATAerrReadOnly;
     if (int e = saveState(ctx, context, line.command()))
         return e;
     int r = 0;
@@ -400,7 +454,9 @@ int update(seqnrec& line, RECREF&, qcontext& context)
         s.prepared = FVALREF();
         return 0;
     }
-    int r = DMupdateAll(nullptr, s.prepared, s.updateMode == 1, s.waitForLocks != 0);
+    const FVALREF target = s.prepared;
+    const bool insert = s.updateMode == 1;
+    int r = DATAlockWait(context, [&](bool wait) { return DMupdateAll(nullptr, target, insert, wait); });
     // A write refused for a duplicate or missing value, or a locked record without waiting,
     // keeps the update open for another try.
     bool keep = r == DATAerrDuplicate || r == DMerrNotNull || (r == 1028 && !s.waitForLocks);
@@ -427,7 +483,8 @@ int deleteRecord(seqnrec& line, RECREF& ctx, qcontext& context)
             return 0;
         }
     }
-    int r = DMdeleteBinding(nullptr, s.mainFile, s.waitForLocks != 0);
+    const FVALREF target = s.mainFile;
+    int r = DATAlockWait(context, [&](bool wait) { return DMdeleteBinding(nullptr, target, wait); });
     s.prepared = FVALREF();
     s.searchKept = false;
     return dmResult(context, r);
@@ -519,10 +576,12 @@ int clearRange(seqnrec& line, RECREF& ctx, qcontext&)
 
 // While the data-command preference is off, 160 to 162 (and 430, 431) open the file list window
 // first, on the main context, and run again afterwards.
-int viaFileList(methodcall* call, qcontext& context)
+}  // namespace
+
+int DATAviaFileList(methodcall* call, qcontext& context, int elsewhere)
 {
     if (&context != CTXmain())
-        return ASSIGNerrMainOnly;
+        return elsewhere;
     if (call) {
         call->position = call->lineStart;
         --call->lineNumber;
@@ -531,6 +590,10 @@ int viaFileList(methodcall* call, qcontext& context)
         q->pushHead(new qcmdevent(52));
     return 0;
 }
+
+namespace {
+
+int viaFileList(methodcall* call, qcontext& context) { return DATAviaFileList(call, context, ASSIGNerrMainOnly); }
 
 int setMainFile(seqnrec& line, RECREF& ctx, qcontext& context)
 {
@@ -547,12 +610,7 @@ int setMainFile(seqnrec& line, RECREF& ctx, qcontext& context)
         return DATAerrNotFileClass;
     if (int e = saveState(ctx, context, 160))
         return e;
-    DATAstate& s = DATAstateOf(context);
-    if (!sameFile(s.mainFile, file)) {
-        s.mainFile = file;
-        s.connected.clear();
-        s.searchKept = false;
-    }
+    DATAsetMainFile(DATAstateOf(context), file);
     setFlag(context, true);
     return 0;
 }
@@ -717,6 +775,62 @@ void DATAforgetRecord(const qthreadrec* record)
 }
 
 void DATAsetDirectCommands(bool on) { directCommands = on; }
+void DATAsetPrepareOverride(bool on) { prepareOverride = on; }
+
+void DATAsetMainFile(DATAstate& s, const FVALREF& file)
+{
+    if (sameFile(s.mainFile, file))
+        return;
+    s.mainFile = file;
+    s.connected.clear();
+    s.searchKept = false;
+}
+
+int DATAsaveUndo(const RECREF& ctx, qcontext& context, int command, std::function<void(qcontext&)> undo)
+{
+    methodcall* c = EXECcallOf(ctx);
+    if (!c || !c->reversible)
+        return 0;
+    auto s = std::make_unique<snapshot>();
+    s->context = &context;
+    s->undo = std::move(undo);
+    int e = c->addExitAction(restoreState, command, reinterpret_cast<intptr_t>(s.get()), nullptr, 0, false);
+    if (e == 0)
+        s.release();
+    return e;
+}
+
+libfile* DATAthreadLibrary(qcontext& context)
+{
+    void* chosen = context.record.currentLibrary;
+    if (chosen && APPlibIsOpen(chosen))
+        return static_cast<libfile*>(chosen);
+    return APPgetCurrentLibrary();
+}
+
+int DATAlockWait(qcontext& context, const std::function<int(bool wait)>& operation)
+{
+    const bool wait = DATAstateOf(context).waitForLocks != 0;
+    if (!wait || !context.isWorker())
+        return operation(wait);
+    for (;;) {
+        int r = operation(false);
+        qevent* head = context.head();
+        if (r != DATAerrLocked || !head || head->cancelled)
+            return r;
+        // Without a schedule to give the slice to, the worker pauses briefly before it asks again.
+        if (!context.giveUpSlice(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool DATAmainFileIsNative(DATAstate& s)
+{
+    if (!s.hasMainFile() || !REFisFileClassKind(s.mainFile.getKind()))
+        return false;
+    int flag = 0;
+    return DMgetGroupFile(s.mainFile.context, s.mainFile.getKind(), flag) != nullptr;
+}
 bool DATAdirectCommands() { return directCommands; }
 
 bool DATAfileByName(const RECREF& ctx, const strxxx& name, FVALREF& out)
@@ -743,6 +857,7 @@ void DATAcontribute()
     CMDsetHandler(101, deleteRecord);
     for (int command : {120, 121, 122, 123})
         CMDsetHandler(command, clearCommand);
+    CMDsetHandler(63, promptedFind);
     CMDsetHandler(64, singleFileFind);
     CMDsetHandler(68, readConnected);
     CMDsetHandler(124, clearRange);

@@ -11,15 +11,16 @@
 // method's end puts it back (the main file, modes, search settings, connected files, a prepared
 // update is cancelled).
 //
-// The commands that open and create data files (165, 422) are in datafilecommands.cpp.
+// The data file and library commands (165, 166, 422 to 424, 243) are in datafilecommands.cpp,
+// the file list window's model in filelist.h.
 //
-// Not here: the prompted find and its window (63), the data file prompt and library commands
-// (166, 423, 424, 430, 431, 243), the class notation switches (18, 194, 196), the thread record
-// check (13, 241), the session request (473) and the file list window (5010, application command
-// 52): they need layers that are not there yet.
+// Not here: the class notation switches (18, 194, 196), the thread record check (13, 241), the
+// file class variables (430, 431) and the field test (473): the operations they pass their
+// arguments to are not there yet.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "calc/valueref.h"
@@ -27,6 +28,8 @@
 class qcmdevent;
 class qcontext;
 class qthreadrec;
+class libfile;
+class methodcall;
 
 inline constexpr int DATAerrNoPrepared = 8124;   // update without a prepared update
 inline constexpr int DATAerrKindsDiffer = 8130;  // a field range over two kinds
@@ -43,10 +46,17 @@ inline constexpr int DATAerrNotIndexed = 8146;
 inline constexpr int DATAerrTooManyLines = 8155;  // more than 9 search lines
 inline constexpr int DATAerrUnknownClearFile = 8171;
 inline constexpr int DATAerrUnknownConnected = 25209;
+inline constexpr int DATAerrLibraryNotOpen = 25213;
+inline constexpr int DATAerrUnknownVariableFile = 25206;  // 430, 431: a name that names no file class
+inline constexpr int DATAerrVariablesMainOnly = 25175;    // 430, 431 via the file list, elsewhere
+inline constexpr int DATAerrNoFindWindow = 8147;
+inline constexpr int DATAerrReadOnly = 1593;
+inline constexpr int DATAerrLocked = 1028;
 inline constexpr int DATAtextConfirmDelete = 8201;
 inline constexpr int DATAtextNoMainFile = 8203;
 inline constexpr int DATAtextNoWindow = 8204;
 inline constexpr int DATAtextNoRecord = 8205;
+inline constexpr int DATAtextNotNativeFile = 8208;
 inline constexpr int DATAmaxConnected = 10;
 inline constexpr int DATAmaxSearchLines = 9;
 inline constexpr int32_t DATAkindStepEvent = 12;
@@ -81,6 +91,14 @@ void DATAforgetRecord(const qthreadrec* record);
 void DATAsetDirectCommands(bool on);
 bool DATAdirectCommands();
 
+// The global override of the read-only check before a prepare (80 to 82): on, a read-only main
+// file may be prepared (its write fails later).
+void DATAsetPrepareOverride(bool on);
+
+// Makes a file the main file; another file than the one before drops the connected files and the
+// kept search.
+void DATAsetMainFile(DATAstate& s, const FVALREF& file);
+
 // A file class group by name, as a file reference; false when the name names none.
 bool DATAfileByName(const RECREF& ctx, const strxxx& name, FVALREF& out);
 
@@ -91,3 +109,19 @@ int DATAENTRYcommand(qcmdevent& command);
 // commands' part.
 void DATAcontribute();
 void DATAcontributeFiles();
+
+// Registers, inside a reversible block, an action that puts back what a command changes when
+// the method ends: 0, or the error of the registration.
+int DATAsaveUndo(const RECREF& ctx, qcontext& context, int command, std::function<void(qcontext&)> undo);
+// The thread's current library: the one a method chose (424) while it is open, else the
+// application's current library.
+libfile* DATAthreadLibrary(qcontext& context);
+// A data manager operation under the wait-for-locks byte: on a worker an operation refused for a
+// locked record (1028) is repeated, the slice given up between tries, until the entry at the
+// head of the context is cancelled; elsewhere it runs once, told whether to wait.
+int DATAlockWait(qcontext& context, const std::function<int(bool wait)>& operation);
+// While the data-command preference is off: the call goes back to the start of its line and the
+// file list window opens first (main context only: elsewhere the error given).
+int DATAviaFileList(methodcall* call, qcontext& context, int elsewhere);
+// Whether the main file is a file class over a native data file (the data-entry commands).
+bool DATAmainFileIsNative(DATAstate& s);

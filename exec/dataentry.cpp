@@ -137,6 +137,8 @@ private:
         case 5008:
             if (!mainFileHasRecord(s))
                 showMessage(DATAtextNoRecord);
+            else if (!DATAmainFileIsNative(s))
+                showMessage(DATAtextNotNativeFile);
             else
                 runCommand(context, 100, 1);
             break;
@@ -153,6 +155,10 @@ private:
         case 0:
             if (command_ == 5005 && !mainFileHasRecord(s)) {
                 showMessage(DATAtextNoRecord);
+                return;
+            }
+            if (!DATAmainFileIsNative(s)) {
+                showMessage(DATAtextNotNativeFile);
                 return;
             }
             if (!windowOpen()) {

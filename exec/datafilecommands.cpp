@@ -1,23 +1,35 @@
-// The data file commands of methods: opening and creating data files (165, 422).
+// The data file and library commands of methods: opening, creating and asking for data files
+// (165, 422, 166), the current library of the application (423) and of the thread (424), the
+// thread's current data file from its library (243), and opening and closing file class
+// variables (430, 431).
 //
-// They run on the main context only, since the list of open data files is the main context's.
-// A failure the method can handle (a file that is not there or cannot be read, made or opened)
-// clears the flag and becomes the thread's current error; a name already in use (25205) and a
-// failure for want of memory end the method.
+// Data files open on the main context only, since the list of open data files is the main
+// context's. A failure the method can handle (a file that is not there or cannot be read, made
+// or opened) clears the flag and becomes the thread's current error; a name already in use
+// (25205) and a failure for want of memory end the method.
+#include <filesystem>
+
 #include "core/errnums.h"
 #include "core/file.h"
 #include "core/remotefile.h"
 #include "core/services.h"
 #include "core/threadrec.h"
+#include "datafile/dmforwards.h"
 #include "exec/assigncommands.h"
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/datacommands.h"
 #include "exec/linereader.h"
+#include "exec/methodcall.h"
 #include "exec/services.h"
 #include "library/datafiles.h"
+#include "library/openlibs.h"
+#include "os/pathmap.h"
+#include "values/fldval.h"
 
 namespace {
+
+constexpr int remoteGiveUp = 3;  // the remote client's answer: nothing to open, and nothing to say
 
 // Whether a file name names a folder or drive of its own (a separator of either kind, or a
 // drive letter and its colon).
@@ -31,6 +43,11 @@ bool namesFolder(const strxxx& name)
 }
 
 // A failure the method sees through the flag and the current error: 0, or the error that ends it.
+std::string textOfOs(const strxxx& text)
+{
+    return std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+}
+
 int openFailed(qcontext& context, int error)
 {
     context.record.flag = 0;
@@ -41,8 +58,8 @@ int openFailed(qcontext& context, int error)
 }
 
 // Opens (create: makes first) the data file of a name as the method gave it: a remote data file
-// as it stands once its client says it is there, a local name without a folder in the
-// program's folder, any other local name as it stands.
+// as it stands, after its client's check (which may ask for it to be made); a local name without
+// a folder in the program's folder; any other local name as it stands.
 int openNamed(qcontext& context, const strxxx& given, bool create)
 {
     str255 name(given);
@@ -52,14 +69,19 @@ int openNamed(qcontext& context, const strxxx& given, bool create)
         return openFailed(context, FILEerrNotFound);
     FILEfolder folder;
     if (FILEisRemoteName(name)) {
-        int there = SVCask(EXECserviceTable().data.remoteFile, FILEerrNotFound, name, create);
-        if (there)
-            return openFailed(context, there);
+        const auto& check = EXECserviceTable().data.remoteCheck;
+        if (!check)
+            return openFailed(context, FILEerrNotConnected);
+        int there = check(name);
+        if (there == remoteGiveUp) {
+            context.record.flag = 0;
+            return 0;
+        }
+        create = create || there != 0;
     } else if (!namesFolder(name)) {
         str255 program;
         if (FILEprogramFolder(program))
-            folder = FILEfolder(
-                std::string(reinterpret_cast<const char*>(program.chars()), size_t(program.length())).c_str());
+            folder = FILEfolder(textOfOs(program).c_str());
     }
     APPdataFileArgs args;
     args.create = create;
@@ -83,10 +105,120 @@ int openDataFile(seqnrec& line, RECREF& ctx, qcontext& context)
     return openNamed(context, path, line.command() == 422);
 }
 
+// 166 asks the user for the data file (the save dialog with option 2, which makes it) and opens
+// it; a remote path in the line is opened as it stands. A cancelled dialog clears the flag.
+int promptDataFile(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    if (&context != CTXmain())
+        return ASSIGNerrMainOnly;
+    if (!line.hasOption(1))
+        SVCtell(EXECserviceTable().data.printState);
+    str255 path;
+    if (int e = line.getParamText(ctx, path))
+        return e;
+    path.convertCharset(STRtagInternal);
+    path.trim(true, true);
+    if (FILEisRemoteName(path))
+        return openNamed(context, path, false);
+    const bool save = line.hasOption(2);
+    str255 chosen;
+    if (!SVCask(EXECserviceTable().data.chooseDataFile, false, path, save, chosen) || chosen.isEmpty()) {
+        context.record.flag = 0;
+        return 0;
+    }
+    return openNamed(context, chosen, save);
+}
+
+// 423 makes the named library the application's current library, 424 the thread's; a name that
+// names no library open to the context's task is 25213.
+int chooseLibrary(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    const bool thread = line.command() == 424;
+    if (!thread && &context != CTXmain())
+        return ASSIGNerrMainOnly;
+    str255 name;
+    if (int e = line.getParamText(ctx, name))
+        return e;
+    name.convertCharset(STRtagInternal);
+    name.trim(true, true);
+    libfile* library = name.isEmpty() ? nullptr : APPlibFindByName(name, true, context.record.currentTask);
+    if (!library)
+        return DATAerrLibraryNotOpen;
+    if (!thread) {
+        SVCtell(EXECserviceTable().data.makeCurrentLibrary, static_cast<void*>(library));
+        context.record.flag = 1;
+        return 0;
+    }
+    void* before = context.record.currentLibrary;
+    if (int e = DATAsaveUndo(ctx, context, 424, [before](qcontext& c) { c.record.currentLibrary = before; }))
+        return e;
+    context.record.currentLibrary = library;
+    context.record.flag = 1;
+    return 0;
+}
+
+std::filesystem::path comparable(const std::string& name)
+{
+    std::error_code ec;
+    std::filesystem::path p(os::resolvePath(name));
+    auto canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+    return ec ? p.lexically_normal() : canonical;
+}
+
+// The open data file that is the library's own (its default data file), or none.
+DMfileRef* libraryDataFile(libfile* library)
+{
+    str255 name;
+    bool mayCreate = false;
+    if (!library || !APPdefaultDataFileName(library, name, mayCreate))
+        return nullptr;
+    name.convertCharset(STRtagOs);
+    auto target = comparable(textOfOs(name));
+    for (DMfileRef* f = nullptr; APPnextDataFile(f);) {
+        str255 full;
+        if (!DMfileText(f, full, true))
+            continue;
+        full.convertCharset(STRtagOs);
+        if (comparable(textOfOs(full)) == target)
+            return f;
+    }
+    return nullptr;
+}
+
+// 243: the thread's current data file becomes its library's data file (none with option 1);
+// the flag is cleared when that file is not open. While the data-command preference is off, or
+// outside a running call, only the flag is set.
+int useLibraryDataFile(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    context.record.flag = 1;
+    if (!DATAdirectCommands() || !EXECcallOf(ctx))
+        return 0;
+    DMfileRef* file = nullptr;
+    if (!line.hasOption(1)) {
+        file = libraryDataFile(DATAthreadLibrary(context));
+        if (!file) {
+            context.record.flag = 0;
+            return 0;
+        }
+    }
+    void* before = context.record.currentDataFile;
+    if (int e = DATAsaveUndo(ctx, context, 243, [before](qcontext& c) {
+            if (!before || DMisOpenFile(static_cast<DMfileRef*>(before)))
+                THRVsetCurrentDataFile(&c.record, before, true);
+        }))
+        return e;
+    THRVsetCurrentDataFile(&context.record, file, true);
+    return 0;
+}
+
 }  // namespace
 
 void DATAcontributeFiles()
 {
     CMDsetHandler(165, openDataFile);
     CMDsetHandler(422, openDataFile);
+    CMDsetHandler(166, promptDataFile);
+    CMDsetHandler(423, chooseLibrary);
+    CMDsetHandler(424, chooseLibrary);
+    CMDsetHandler(243, useLibraryDataFile);
 }

@@ -99,7 +99,8 @@ void SEQLOGappend(const strxxx& text)
         }
         show("Your log file for this session is: //" + s.path);
     }
-    int fd = ::open(s.path.c_str(), O_WRONLY | O_CLOEXEC);
+    // The file made for the log, never what a link put in its place since.
+    int fd = ::open(s.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         show("Can not open log file");
         s.failed = true;

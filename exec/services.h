@@ -46,6 +46,7 @@ class qevent;
 class methodcall;
 class seqnrec;
 class recdef;
+class FILELISTwindow;
 struct RECREF;
 struct RTmethodRecord;
 struct CLASSREF;
@@ -145,6 +146,12 @@ struct EXECfields {
     std::function<qevent*(const strxxx& text, const FVALREF& target, uint32_t options)> promptRequest{};
     // Whether a window is open for data entry (the data-entry commands need one).
     std::function<bool()> currentWindow{};
+    // The find window of the current window (command 63), its mode refreshed: 0 with the entry
+    // that waits for it (already: a find window was waiting, and the line runs again after it);
+    // 8147 without a current window, 1109 when the window cannot be made.
+    std::function<int(qevent*& wait, bool& already)> findWindow{};
+    // Shows the file list window's model (window 5010), or brings it to the front.
+    std::function<void(FILELISTwindow& window)> showFileList{};
 };
 
 // External code: the registry of external commands and command catalogue 1.
@@ -189,6 +196,8 @@ struct EXECtasks {
     std::function<void(void* library, const strxxx& oldName, const strxxx& newName)> serviceNameChanged{};
     // The library's web services are announced to the class browser (notification 29).
     std::function<void(void* library)> announceLibrary{};
+    // Brings the task's first window in z-order to the front (the active-task item's assignment).
+    std::function<void(void* task)> frontWindow{};
 };
 
 // The method cache asks the debugger whether cached methods may run while it is active.
@@ -201,9 +210,15 @@ struct EXECcache {
 struct EXECdata {
     // The report layer's print state call, made before a data file opens (unless option 1).
     std::function<void()> printState{};
-    // Whether the remote data file (its full "xkb://" name) may be opened (create: made): 0, or
-    // the error the method sees.
-    std::function<int(const strxxx& name, bool create)> remoteFile{};
+    // The remote data file client's check of a file (its full "xkb://" name) before it opens: 0
+    // open it, 3 give up quietly, anything else create it. Empty: no remote data file can be
+    // reached (1258).
+    std::function<int(const strxxx& name)> remoteCheck{};
+    // The system's file dialog for a data file (save: the dialog that names a new file), starting
+    // from the given name: false when the user cancels.
+    std::function<bool(const strxxx& start, bool save, strxxx& out)> chooseDataFile{};
+    // Makes an open library the application's current library.
+    std::function<void(void* library)> makeCurrentLibrary{};
 };
 
 struct EXECservices {

@@ -6,10 +6,13 @@
 
 #include "calc/valueref.h"
 #include "core/errors.h"
+#include "core/services.h"
+#include "exec/services.h"
 #include "exec/tasks.h"
 #include "library/classref.h"
 #include "library/idetable.h"
 #include "library/instance.h"
+#include "notation/childlists.h"
 #include "notation/classitem.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
@@ -22,6 +25,7 @@ namespace {
 
 constexpr int kTaskVarsGroup = 106;
 constexpr int kNameLookup = 40;
+constexpr int kNumberLookup = 41;
 constexpr int kIdeTaskObject = 9;
 
 bool isRemote(const taskinst* t) { return t && t->kind == INSTkindRemoteTask; }
@@ -55,7 +59,10 @@ notationitem* itemOf(fldval& value)
 }  // namespace
 
 taskitem::taskitem(taskinst* task, notationitem* parent, int16_t id, int32_t kind)
-    : notationitem(kind, parent ? parent : defaultParent(task), id), task_(task), taskSerial_(task ? task->serial : 0)
+    // Its members (properties, methods, the task variables' group) are asked of it: any id may
+    // follow it in a path.
+    : notationitem(kind, parent ? parent : defaultParent(task), id, NOTfullChildList()), task_(task),
+      taskSerial_(task ? task->serial : 0)
 {}
 
 taskinst* taskitem::task() const { return task_ && INSTisLive(task_, taskSerial_, false, false) ? task_ : nullptr; }
@@ -104,9 +111,11 @@ int taskitem::taskCall(taskinst* t, int m1, int m2, notationparams& params, fldv
         result.setItemRef(TASKnewTaskItem(t, nullptr, 0), true);
         return 1;
     }
-    if (m1 == 0 && m2 == kNameLookup && (kind() == TASKcurrentItemKind || t == TASKcurrent()))
-        return NOTvarGroupCall(this, t->levelContext, REFkindTaskVar, 0, 0, false, kTaskVarsGroup, kNameLookup, 0,
-                               params, result);
+    // The current task's variables by name, and by number (the stored form of a task variable
+    // in a method line is the current task's variable of that number).
+    if ((m1 == kNameLookup || m1 == kNumberLookup) && m2 == 0 && (kind() == TASKcurrentItemKind || t == TASKcurrent()))
+        return NOTvarGroupCall(this, t->levelContext, REFkindTaskVar, 0, 0, false, kTaskVarsGroup, m1, 0, params,
+                               result);
     return 0;
 }
 
@@ -121,10 +130,12 @@ int taskitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
         params.get(1, value);
         notationitem* it = itemOf(value);
         taskinst* chosen = it && it->kind() == TASKitemKind ? TASKofItem(it) : nullptr;
-        bool ok = chosen && TASKsetActiveTask(chosen, false);
-        if (ok)
-            TASKshowTask(chosen, true);
-        NOTsetBool(result, ok);
+        // Setting the task active shows it; an active task is only brought to the front again.
+        if (chosen) {
+            TASKsetActiveTask(chosen, false);
+            SVCtell(EXECserviceTable().tasks.frontWindow, static_cast<void*>(chosen));
+        }
+        NOTsetBool(result, chosen != nullptr);
         return 1;
     }
     if (taskinst* t = task(); t && m3 == 0)
@@ -166,7 +177,9 @@ notationitem* TASKrootChild(int id, const RECREF&)
     case TASKdefaultItemKind: t = TASKdefault(); break;
     default: return nullptr;
     }
-    return new taskitem(t, NOTnewPlainItem(int16_t(id)), 0, id);
+    // The item carries the root's id itself, so that a stored path names it by that id (and a
+    // task variable under it by its number).
+    return new taskitem(t, nullptr, int16_t(id), id);
 }
 
 // ---- the task groups of the root

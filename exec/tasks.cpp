@@ -6,7 +6,10 @@
 
 #include <random>
 
+#include "core/command.h"
 #include "core/errors.h"
+#include "core/queue.h"
+#include "core/rootapp.h"
 #include "core/services.h"
 #include "core/texts.h"
 #include "core/thread.h"
@@ -102,6 +105,17 @@ bool deactivateCurrent(taskinst* target, bool quiet)
 
 void loadText(int number, strxxx& out) { RESloadString(number, out); }
 
+// A class's time in minutes as ticks: a negative time is none, one beyond the tick range the
+// longest (a damaged or hostile class record never wraps to a short time).
+uint32_t minutesToTicks(int32_t minutes)
+{
+    constexpr uint32_t ticksPerMinute = 3600u;
+    if (minutes <= 0)
+        return 0;
+    return uint32_t(
+        std::min<uint64_t>(uint64_t(minutes) * ticksPerMinute, UINT32_MAX / ticksPerMinute * ticksPerMinute));
+}
+
 }  // namespace
 
 // ---- task instances
@@ -160,6 +174,22 @@ taskinst::~taskinst()
 bool taskinst::isDefault() const { return this == defaultTask; }
 
 appinst* taskinst::instancesOwner() { return alive(linkedTask, linkedSerial) ? linkedTask : this; }
+
+void taskinst::resolveMethod(int line, instlevel*& levelOut, int& lineOut, bool create)
+{
+    if (line != 0 || !hasClass()) {
+        appinst::resolveMethod(line, levelOut, lineOut, create);
+        return;
+    }
+    if (ownMethodId < 0) {
+        instlevel* level = nullptr;
+        int id = 0;
+        appinst::resolveMethod(0, level, id, false);
+        ownMethodId = id;
+    }
+    levelOut = this;
+    lineOut = ownMethodId;
+}
 
 bool taskinst::isUsableFrom(bool ask, appinst* asking, bool force)
 {
@@ -383,8 +413,8 @@ remotetaskinst::remotetaskinst(const CLASSREF* cls, const strxxx* name) : taskin
         int error = 0;
         taskfmt format(cls->library, cls->number, &error);
         if (!error) {
-            lifeTime = uint32_t(std::max(0, format.getColumnLong(TASKcolLifeTime))) * 3600u;
-            idleTime = uint32_t(std::max(0, format.getColumnLong(TASKcolIdleTime))) * 3600u;
+            lifeTime = minutesToTicks(format.getColumnLong(TASKcolLifeTime));
+            idleTime = minutesToTicks(format.getColumnLong(TASKcolIdleTime));
             explicitMode = format.getColumnLong(TASKcolNotExplicit) == 0 ? 1 : 0;
         }
     }
@@ -875,6 +905,16 @@ bool TASKseveralTasks()
     return false;
 }
 
+void TASKpostCommand(int32_t notification, int32_t argument)
+{
+    qeventqueue* queue = EVTmainQueue();
+    if (!queue || RTapp().closing)
+        return;
+    auto* command = new qcmdevent(28);
+    command->setCommand(28, reinterpret_cast<void*>(intptr_t(notification)), argument);
+    queue->insertAfterPending(command);
+}
+
 int TASKkindCode(const taskinst* task) { return task && task->sharing ? 5 : 6; }
 
 taskinst* TASKhookTask() { return alive(hookTask, hookSerial) ? hookTask : nullptr; }
@@ -895,7 +935,7 @@ bool TASKsendEvent(taskinst* task, int code, strxxx& text, bool withText)
         given = text;
     INSTwatcher watch(task);
     bool handled = SVCask(services().sendEvent, false, static_cast<void*>(task), code, given, nullptr, nullptr);
-    if (handled && remote && watch.alive() && !remote->replyText.isEmpty())
+    if (code == TASKeventRefused && handled && remote && watch.alive() && !remote->replyText.isEmpty())
         text = remote->replyText;
     if (!handled && text.isEmpty())
         loadText(TASKtextNotHandled, text);

@@ -76,6 +76,9 @@ public:
     void close(bool runDestruct) override;
     appinst* instancesOwner() override;
     bool isShared() const override { return sharing != 0; }
+    // Line 0 is the class's own methods: a task makes no copy of them, even for a change; the id
+    // is looked up on first use and kept. Other lines as any instance's.
+    void resolveMethod(int line, instlevel*& levelOut, int& lineOut, bool create) override;
 
     // The task's properties (mode 0 get or call, 9 set, 10 assignable); params are the request's
     // values (for mode 9 the first is the value). False when not answered here.
@@ -105,6 +108,7 @@ public:
     std::bitset<256> eventSet;
     std::function<void()> freeExtra;  // the extra object the task owns
     void* javaEnvironment = nullptr;
+    int32_t ownMethodId = -1;  // -1 until first used
 
 protected:
     void rebuildEventSet();
@@ -189,6 +193,9 @@ taskinst* TASKfindByName(const strxxx& name);
 // Calls the method on every task (kind 6) with the values; a walk survives tasks that close.
 void TASKsendToAll(int method, fldval* values, int count);
 void TASKsendValueToAll(int method, fldval& value);
+// Posts application command 28 (a task notification: its number, its argument) behind what the
+// main event queue holds; nothing when there is no main queue or the program is closing.
+void TASKpostCommand(int32_t notification, int32_t argument);
 // 5 for a sharing task, else 6.
 int TASKkindCode(const taskinst* task);
 // The hook task of web services (null: none).

@@ -4,6 +4,7 @@
 // task id is the entry's index times 65536 plus the slot, so an id stays valid while its task is
 // registered and an id of a task that went names an empty slot (or another serial). Entries whose
 // last task went are cleared and used again for the next class that needs one.
+#include <memory>
 #include <vector>
 
 #include "core/errors.h"
@@ -11,6 +12,7 @@
 #include "core/texts.h"
 #include "core/thread.h"
 #include "core/threadrec.h"
+#include "exec/assigncommands.h"
 #include "exec/classnames.h"
 #include "exec/commands.h"
 #include "exec/context.h"
@@ -20,6 +22,7 @@
 #include "exec/taskfmt.h"
 #include "exec/tasks.h"
 #include "library/libfile.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -244,8 +247,6 @@ int setControlCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     CLASSREF cls;
     int16_t method = -1;
     int r = SEQresolveLineMethod(line, runningClass(ctx), ctx, cls, method);
-    if (r == SEQnameError)
-        return r;
     if (r != SEQnameResolved || !cls.library || method < 0)
         return TASKerrBadControl;
     if (task)
@@ -293,11 +294,32 @@ int resolveTaskClass(const RECREF& ctx, str255& name, CLASSREF& out)
     return SEQresolveClassName(name, query, out, method);
 }
 
-// 255: opens a task instance of the named class.
+// The construction values of a 255 line: the items after the class name, evaluated in the
+// running method's context. 0 or the evaluator's error.
+int constructionValues(seqnrec& line, const RECREF& ctx, std::vector<fldval>& out)
+{
+    std::vector<std::unique_ptr<fldval>> given;
+    if (int e = ASSIGNlineParameters(line, ctx, given))
+        return e;
+    std::vector<fldval> values(given.size());
+    for (size_t i = 0; i < given.size(); ++i) {
+        values[i].assign(*given[i]);
+        values[i].makeOwnCopy();
+    }
+    out.swap(values);
+    return 0;
+}
+
+// 255: opens a task instance of the named class, its construction given the line's values.
 int openTaskCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     str255 text, clsName, instanceName;
-    line.getParamText(ctx, text);
+    fldval head;
+    int e = ASSIGNlineItem(line, ctx, 1, head);
+    if (e > 0)
+        return e;
+    if (e == 0)
+        head.getChar(text);
     splitInstanceName(text, clsName, instanceName);
     clsName.trim(true, true);
     if (clsName.isEmpty())
@@ -310,8 +332,12 @@ int openTaskCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         return r;
     if (instanceName.isEmpty())
         cls.library->getClassName(cls.number, instanceName);
+    std::vector<fldval> values;
+    if (int failed = constructionValues(line, ctx, values))
+        return failed;
     taskinst* task = nullptr;
-    r = TASKopen(cls, &instanceName, nullptr, INSTnoParameters, nullptr, task);
+    r = TASKopen(cls, &instanceName, values.empty() ? nullptr : values.data(),
+                 values.empty() ? INSTnoParameters : int(values.size()), nullptr, task);
     if (r >= 100)
         return r;
     setFlag(context, r == 0);

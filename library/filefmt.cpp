@@ -49,8 +49,21 @@ int32_t connectionOf(qlist& list, int32_t row)
     int kind = 0, number = 0;
     if (v->getFieldRefInline(kind, number))
         return kind;
+    // Libraries written while the notation kept its own form hold the plain class number.
+    if (v->type() == fftInteger)
+        return std::max<int32_t>(v->getLong(), 0);
     FVALREF ref;
     return FVALgetFieldRef(*v, ref, RECREF{}) ? ref.kind : 0;
+}
+
+// Whether a connection list is in the format's own form (one reference column).
+bool isConnectionForm(qlist& list)
+{
+    if (!list.definition())
+        return false;
+    fftdesc type;
+    RECDEFgetColumnType(list.definition(), 1, type);
+    return type.type == fftFieldRef;
 }
 
 // n x 13 / ((510 / b) x 8) + 1: the index blocks of n entries of b bytes.
@@ -722,13 +735,20 @@ qlist* filefmt::connections(bool create)
     fldval* v = row->getFieldVal(FILEFMTcolConnections, create);
     if (!v)
         return nullptr;
-    if (v->type() == fftList)
-        if (qlist* list = v->getList(false, true, false))
-            return list;
+    qlist* old = v->type() == fftList ? v->getList(false, true, false) : nullptr;
+    if (old && (!create || isConnectionForm(*old)))
+        return old;
     if (!create)
         return nullptr;
+    // A list of another form (class numbers) is carried over before it changes.
     auto* list = new qlist(LSTstandard);
     list->setRecordDefinition(connectionRowDef(), true, false);
+    for (int32_t row = 1; old && row <= old->rowCount(); ++row) {
+        fldvalbuf ref;
+        int32_t number = connectionOf(*old, row), added = 0;
+        if (number && FVALsetFieldRef(ref, FVALREF(number, 0)) && list->addRow(&added) == 0)
+            list->putColVal(added, 1, ref);
+    }
     v->setList(list, true, false);
     return v->getList(false, true, false);
 }
@@ -943,4 +963,55 @@ int FILEFMTtypeText(const FILEFMTtype& type, tqappfile* library, strxxx& out, bo
             out.setLength(0);
     }
     return number;
+}
+
+// ---- columns through the notation ----
+
+int FILEFMTappendColumn(const CLASSREF& cls, const strxxx& name, int32_t flagA, int32_t flagB, int32_t attribute)
+{
+    int error = 0;
+    filefmt f(cls.library, cls.number, &error);
+    if (error)
+        return error;
+    if (int e = f.checkChange())
+        return e;
+    if (name.isEmpty() || f.findColumn(name))
+        return LIBerrUpdateRefused;
+    // A file class that never had columns gets its record definition now.
+    if (!f.getRecordDefinition(false)) {
+        recdef* def = RECDEFinit(error);
+        if (!def)
+            ERRoutOfMemory("FILEFMT", __LINE__);
+        if (int e = f.setRecordDefinition(def, true))
+            return e;
+    }
+    int count = f.columnCount();
+    f.ensureColumn(count + 1);
+    if (f.currentColumn() != count + 1)
+        return LIBerrUpdateRefused;
+    int e = f.setColumnName(name);
+    if (!e && (flagA >= 0 || flagB >= 0)) {
+        bool a = false, b = false;
+        f.getColumnFlags(a, b);
+        e = f.setColumnFlags(flagA >= 0 ? flagA != 0 : a, flagB >= 0 ? flagB != 0 : b);
+    }
+    if (!e && attribute >= 0)
+        e = f.setColumnAttr(attribute);
+    if (e)
+        return e;
+    return f.saveClass(true);
+}
+
+int FILEFMTdeleteColumn(const CLASSREF& cls, int32_t column)
+{
+    int error = 0;
+    filefmt f(cls.library, cls.number, &error);
+    if (error)
+        return error;
+    if (column < 1 || column > f.columnCount())
+        return LIBerrUpdateRefused;
+    f.ensureColumn(column);
+    if (int e = f.deleteColumn())
+        return e;
+    return f.saveClass(true);
 }

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "library/classref.h"
 #include "library/instfmt.h"
 #include "rows/recdef.h"
 
@@ -161,6 +162,15 @@ private:
     int16_t index_ = 0;
     int setUpError_ = 0;
 };
+
+// A column appended to a file class after its last one: its name (refused with 1028 when empty or
+// when a column has it already), flags A and B and the integer attribute (each left as a new
+// column has it when negative); the class is saved. 0 or the error (1551 for a class that must not
+// change).
+int FILEFMTappendColumn(const CLASSREF& cls, const strxxx& name, int32_t flagA, int32_t flagB, int32_t attribute);
+// Column n of a file class deleted (later columns move down) and the class saved; 0, or the
+// error (1028 for a column that is not there).
+int FILEFMTdeleteColumn(const CLASSREF& cls, int32_t column);
 
 // The display name of a type: the message text by type code and subtype, with the length or the
 // class name behind a "\" (with length, with details); whole keeps the name and shows the part

@@ -420,8 +420,12 @@ void INSTloadFromRow(appinst& instance, crb& row)
     }
 }
 
-appinst* INSTfromBinary(fldval* target, const unsigned char* bytes, int32_t length, bool report, INSTsource source)
+appinst* INSTfromBinary(fldval* target, const unsigned char* bytes, int32_t length, bool report, INSTsource source,
+                        int onlyKind)
 {
+    auto wanted = [onlyKind](int kind) {
+        return onlyKind ? kind == onlyKind : kind == INSTkindTable || kind == INSTkindObject;
+    };
     if (!bytes || length < 2) {
         if (report)
             setStoredClassError(nullptr);
@@ -439,7 +443,7 @@ appinst* INSTfromBinary(fldval* target, const unsigned char* bytes, int32_t leng
     fldval* first = cell(*row, INSTrowClass, false);
     if (first && first->type() == fftCrb) {
         // A whole class record runs code of its own when constructed: only from the process.
-        if (source == INSTsource::trusted)
+        if (source == INSTsource::trusted && wanted(INSTkindObject))
             made = instanceOfRecord(*row);
     } else {
         if (first)
@@ -453,9 +457,9 @@ appinst* INSTfromBinary(fldval* target, const unsigned char* bytes, int32_t leng
         int kind = 0;
         const auto& s = LIBserviceTable();
         if (INSTfindStoredClass(name, ref, kind)) {
-            if (kind == INSTkindTable || kind == INSTkindObject)
+            if (wanted(kind))
                 made = makeInstance(ref, kind, *row);
-        } else if (!name.isEmpty() && s.newStoredComponent) {
+        } else if (!name.isEmpty() && s.newStoredComponent && wanted(INSTkindObject)) {
             made = s.newStoredComponent(name, *row);
         }
     }

@@ -53,8 +53,11 @@ void INSTtoBinary(appinst& instance, bool wholeClass, std::string& out);
 // A new table or object instance from the byte form, or null. With a target and bit 0 of column
 // 5 set, the class name goes to the target instead and the answer is null. With report, a row
 // that makes no instance sets 25215 for the thread with the class name ("???" when it has none).
+// onlyKind (INSTkindTable or INSTkindObject) makes nothing for a row of another kind, so that a
+// holder that wants one kind never builds (and closes) an instance of the other; external
+// component objects count as objects.
 appinst* INSTfromBinary(fldval* target, const unsigned char* bytes, int32_t length, bool report,
-                        INSTsource source = INSTsource::outside);
+                        INSTsource source = INSTsource::outside, int onlyKind = 0);
 
 // The instance takes the variables of its own level from the row's column 2 and replaces its
 // superclass levels by those the row's column 4 names (none when it is empty). Used for

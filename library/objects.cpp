@@ -629,7 +629,7 @@ objinst* OBJnewFromBinary(const unsigned char* bytes, int32_t length, int& error
         return nullptr;
     if (objinst* object = OBJfromLevel(made))
         return object;
-    // Not an object (a table instance): it has no holder here.
+    // Not an object (a stand-in layer that ignores the kind): it has no holder here.
     made->close(false);
     if (INSTisValid(made, 0))
         delete made;

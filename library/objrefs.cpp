@@ -120,6 +120,15 @@ void* objectFromStored(const unsigned char* data, int32_t length, int& error)
     return object;
 }
 
+// Bytes the process trusts (a row of a library's class record): a private class may come whole.
+void* objectFromTrustedStored(const unsigned char* data, int32_t length, int& error)
+{
+    int made = 0;
+    objinst* object = OBJnewFromBinary(data, length, made, true);
+    error = 0;
+    return object;
+}
+
 bool objectIsEmpty(void* p)
 {
     objinst* object = asObject(p);
@@ -168,6 +177,7 @@ FVALobjectOps OBJvalueOps()
     o.storedSize = objectStoredSize;
     o.writeStored = objectWriteStored;
     o.fromStored = objectFromStored;
+    o.fromTrustedStored = objectFromTrustedStored;
     o.isEmpty = objectIsEmpty;
     o.name = objectName;
     return o;

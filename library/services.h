@@ -342,9 +342,10 @@ struct LIBservices {
     std::function<bool()> shuttingDown;
     // ---- object instances (objects.h)
     // The stored form of an instance as the instance layer writes and reads it: the row's bytes
-    // (wholeClass: the class record in place of the class name), and an instance rebuilt from
-    // bytes, where trusted says whether a whole class record in column 1 may be accepted (else
-    // error 25215). Empty: objects have no stored form.
+    // (wholeClass: the class record in place of the class name), and an object instance rebuilt
+    // from bytes, where trusted says whether a whole class record in column 1 may be accepted (else
+    // error 25215); a row naming a class of another kind makes nothing. Empty: objects have no
+    // stored form.
     std::function<bool(appinst& instance, bool wholeClass, std::string& out)> instanceToBinary;
     std::function<appinst*(const unsigned char* bytes, int32_t length, bool trusted, int& error)> instanceFromBinary;
     // Whether a method can run by name now (there is a running execution context), and a call of

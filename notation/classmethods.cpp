@@ -11,6 +11,7 @@
 #include "core/thread.h"
 #include "core/threadrec.h"
 #include "library/classformat.h"
+#include "library/filefmt.h"
 #include "library/instance.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -51,7 +52,6 @@ constexpr int memberInstance = 52;
 constexpr int colMenuBarFlags = 19;
 constexpr int colMenuBarList = 24;
 constexpr int menuBarPresent = 0x80;
-constexpr int colConnectedFiles = 5;
 constexpr int slotLineValue = 23;
 constexpr int classColumnAnnounced = 14;
 constexpr int flagBit3 = 0x08;
@@ -614,9 +614,9 @@ int fileColumnGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
             int first = m2 == 44 ? 1 : 2;
             str255 name;
             NOTparamText(params, first, name);
+            auto given = [&](int n) { return n <= params.count() ? paramLong(params, n) : -1; };
             bool ok = name.length() && count < APPFMTmaxFileColumns && s.addFileColumn && !refused(cls) &&
-                      s.addFileColumn(cls, name, paramLong(params, first + 1), paramLong(params, first + 2),
-                                      paramLong(params, first + 3)) == 0;
+                      s.addFileColumn(cls, name, given(first + 1), given(first + 2), given(first + 3)) == 0;
             if (ok)
                 member(count + 1, false);
             else
@@ -648,6 +648,8 @@ int32_t fileNumberOfItem(notationparams& params, int n, tqappfile* library)
     return c->ref().library == library && c->classKind() == kindFile ? c->ref().number : 0;
 }
 
+// The connections are the file class format's own (one list in the property record, at most 13
+// entries), so the notation and the format read and change the same list.
 int connectedFileGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
 {
     const CLASSREF& cls = item.ref();
@@ -657,14 +659,11 @@ int connectedFileGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notat
         return 1;
     }
     int error = 0;
-    APPFMT f(cls.library, cls.number, error);
-    qlist* list = error ? nullptr : propertyList(f, colConnectedFiles, false, fftInteger);
+    filefmt f(cls.library, cls.number, &error);
     std::vector<int32_t> numbers;
-    for (int32_t r = 1; list && r <= list->rowCount(); ++r) {
-        fldvalbuf v;
-        list->getColVal(r, 1, fftInteger, 0, v);
-        numbers.push_back(v.getLong());
-    }
+    int index = 0;
+    for (int32_t number = 0; !error && f.nextConnection(index, number);)
+        numbers.push_back(number);
     auto answer = [&](int32_t number, bool byNumber) {
         if (number > 0 && cls.library->classExists(number)) {
             notationitem* c = APPFMTnewClassItem(ctx, cls.library, number, kindFile, nullptr, 0);
@@ -678,6 +677,11 @@ int connectedFileGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notat
             if (numbers[i] == number)
                 return int(i);
         return -1;
+    };
+    // A change through the format, saved at once; false when the format refused or ignored it.
+    auto change = [&](int32_t number, bool on) {
+        return !refused(cls) && f.setConnection(number, on) == 0 && f.isConnected(number) == on &&
+               f.saveClass(true) == 0;
     };
     if (!error && m3 == 0) {
         switch (m2) {
@@ -711,33 +715,13 @@ int connectedFileGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notat
             int32_t number = 0;
             int kind = 0;
             bool ok = name.length() && cls.library->findClassByName(name, number, kind, true, true) &&
-                      kind == kindFile && !refused(cls);
-            if (ok && listed(number) < 0) {
-                qlist* l = propertyList(f, colConnectedFiles, true, fftInteger);
-                int32_t row = 0;
-                ok = l && l->addRow(&row) == 0;
-                if (ok) {
-                    fldvalbuf v;
-                    v.setLong(number);
-                    ok = l->assignCell(row, 1, v) == 0;
-                    f.getPropertyRecord()->markChanged(colConnectedFiles);
-                    f.markSlotChanged(FMTslotProperties);
-                    f.saveClass(true);
-                }
-            }
+                      kind == kindFile && (listed(number) >= 0 || change(number, true));
             answer(ok ? number : 0, false);
             return 1;
         }
         case 49: {
-            int at = listed(fileNumberOfItem(params, 1, cls.library));
-            bool ok = at >= 0 && list && !refused(cls);
-            if (ok) {
-                list->deleteRow(at + 1);
-                f.getPropertyRecord()->markChanged(colConnectedFiles);
-                f.markSlotChanged(FMTslotProperties);
-                f.saveClass(true);
-            }
-            NOTsetBool(result, ok);
+            int32_t number = fileNumberOfItem(params, 1, cls.library);
+            NOTsetBool(result, listed(number) >= 0 && change(number, false));
             return 1;
         }
         default: break;

@@ -7,6 +7,7 @@
 #include "calc/valueref.h"
 #include "core/errnums.h"
 #include "notation/item.h"
+#include "notation/params.h"
 #include "notation/pathparser.h"
 #include "notation/resolve.h"
 #include "notation/tokenreader.h"
@@ -163,6 +164,12 @@ CALCnotationServices NOTcalcNotationServices()
         text.getCharPtr(data, length, encoding);
         out.emit(after - offset, 12, data, length);
         end = after;
+        return true;
+    };
+    s.chainValue = [](notationitem* item, const RECREF& ctx, fldval& out) {
+        if (!live(item))
+            return false;
+        NOTgetChainValue(item, ctx, 127, 255, nullptr, NOTnoParams, out, false);
         return true;
     };
     s.itemText = [](notationitem* item, const RECREF& ctx, strxxx& out) {

@@ -81,7 +81,8 @@ bool newSources(qlist& list, notationparams& params)
     };
     for (int n = 1; n <= params.count(); ++n) {
         FVALREF ref;
-        if (params.getRef(n, ref) && !ref.isNull() && !REFisFileClassKind(ref.getKind())) {
+        // A variable, or one column of a file class; a file class as a whole gives every column.
+        if (params.getRef(n, ref) && !ref.isNull() && (!REFisFileClassKind(ref.getKind()) || ref.getNumber() > 0)) {
             next(ref);
             continue;
         }
@@ -101,7 +102,8 @@ bool defineFromParams(qlist& list, notationparams& params)
     for (int n = 1; n <= params.count() && ok; ++n) {
         FVALREF ref;
         int column = 0;
-        if (params.getRef(n, ref) && !ref.isNull() && !REFisFileClassKind(ref.getKind())) {
+        // A variable, or one column of a file class; a file class as a whole gives every column.
+        if (params.getRef(n, ref) && !ref.isNull() && (!REFisFileClassKind(ref.getKind()) || ref.getNumber() > 0)) {
             ok = list.defineColumn(column, &ref, nullptr, nullptr, nullptr, true) == 0;
             if (ok)
                 list.setColumnSource(column, &ref, false);

@@ -195,8 +195,8 @@ struct NOTservices {
     // the end) from the parameters starting at `first`: the new line's number, 0 when refused.
     std::function<int32_t(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first)>
         addClassLine;
-    // The file class format: a new column (name, two flags, a number) appended to a file class;
-    // a column deleted. 0 or the error.
+    // The file class format: a new column (name, two flags, a number; a negative one was not
+    // given) appended to a file class; a column deleted. 0 or the error.
     std::function<int(const CLASSREF& cls, const strxxx& name, int32_t flag1, int32_t flag2, int32_t number)>
         addFileColumn;
     std::function<int(const CLASSREF& cls, int32_t column)> deleteFileColumn;
@@ -240,8 +240,7 @@ struct NOTservices {
     // The properties and methods of an instance's derived kind (window, report, menu, object,
     // task ...), asked before those every instance answers: true when it answered. level is an
     // instance level (library/instance.h).
-    std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params,
-                       fldval& result)>
+    std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
         instanceAttribute;
     // The menu bar position of an installed menu instance (0: not installed).
     std::function<int(void* menuInstance)> menuBarPosition;

@@ -117,22 +117,42 @@ int recodeParameters(const RECREF& ctx, std::vector<uint8_t>& s)
 
 }  // namespace
 
+namespace {
+
+// The recoded data of a token of a kind; the bytes are left as they came on an error.
+int recodeData(const RECREF& ctx, int kind, std::vector<uint8_t>& bytes)
+{
+    switch (kind) {
+    case NOTtokenText:
+    case NOTtokenName:
+    case NOTtokenMemberName: toOs(bytes.data(), int32_t(bytes.size())); return 0;
+    case NOTtokenComputedName: return recodeComputedName(ctx, bytes);
+    case NOTtokenCall: return recodeParameters(ctx, bytes);
+    default: return NOTerrNoTextToken;
+    }
+}
+
+}  // namespace
+
 int NOTrecodeToken(const RECREF& ctx, int kind, const uint8_t* data, int32_t length, bool implicit, bool byValue,
                    fldval& out)
 {
     if (length < 0 || (length > 0 && !data))
         return errUnwalkable;
     std::vector<uint8_t> bytes(data, data + length);
-    int err = 0;
-    switch (kind) {
-    case NOTtokenText:
-    case NOTtokenName:
-    case NOTtokenMemberName: toOs(bytes.data(), length); break;
-    case NOTtokenComputedName: err = recodeComputedName(ctx, bytes); break;
-    case NOTtokenCall: err = recodeParameters(ctx, bytes); break;
-    default: return NOTerrNoTextToken;
-    }
-    if (err)
+    if (int err = recodeData(ctx, kind, bytes))
         return err;
     return NOTappendToken(kind, implicit, byValue, bytes.data(), length, out);
+}
+
+int NOTrecodeTokenData(const RECREF& ctx, int kind, uint8_t* data, int32_t length)
+{
+    if (length < 0 || (length > 0 && !data))
+        return errUnwalkable;
+    std::vector<uint8_t> bytes(data, data + length);
+    if (int err = recodeData(ctx, kind, bytes))
+        return err;
+    if (length > 0)
+        std::memcpy(data, bytes.data(), size_t(length));
+    return 0;
 }

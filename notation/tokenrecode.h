@@ -19,3 +19,6 @@ inline constexpr int NOTerrNoTextToken = 25265;
 // On an error out is unchanged.
 int NOTrecodeToken(const RECREF& ctx, int kind, const uint8_t* data, int32_t length, bool implicit, bool byValue,
                    fldval& out);
+// The same for a token's data in place (the calculation layer's path items): 0, 25265 or 25264;
+// on an error the bytes are unchanged.
+int NOTrecodeTokenData(const RECREF& ctx, int kind, uint8_t* data, int32_t length);

@@ -235,6 +235,22 @@ bool variableitem::rebindVariable(const RECREF& newContext)
 
 bool variableitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
+    // A task variable is stored by its name (the task that runs the line finds its own variable
+    // of that name); a class being compiled has no task yet, so the name comes from the task
+    // class's definitions.
+    if (id() == 0 && kind_ == REFkindTaskVar && !ctx_.movedToParent) {
+        bool owned = false;
+        recdef* def = DMgetColumnDef(ctx_, kind_, -1, 0, owned);
+        str255 name;
+        if (def && number_ >= 1 && number_ <= RECDEFcolumnCount(def))
+            RECDEFgetColumnName(*def, number_, name);
+        if (owned)
+            RECDEFdelete(def);
+        if (!name.isEmpty()) {
+            name.convertCharset(osText() ? STRtagOs : STRtagInternal);
+            return putOwnToken(capacity, buffer, used, NOTtokenText, name.chars(), name.length());
+        }
+    }
     if (id() != 0 || kind_ == REFkindTaskVar || ctx_.movedToParent || (kind_ == REFkindParameter && number_ > 99))
         return notationitem::writeTokens(ctx, capacity, buffer, used);
     return NOTputIdToken(capacity, buffer, used, 3, uint16_t(number_), implicit(), byValue());
@@ -445,9 +461,14 @@ int variableitem::fallback(int m1, int m2, int m3, notationparams& params, fldva
 {
     const NOTservices& s = NOTserviceTable();
     if (holdsList && s.listCall) {
-        fldvalbuf list;
-        DMgetFieldVal(target, 0, 0, list);
-        if (s.listCall(list, m1, m2, m3, params, result))
+        // The list in its place, so that what a method changes stays in the variable; a copy only
+        // when the value cannot be reached in place.
+        fldval* place = nullptr;
+        DMgetFieldValRef(target, place, true);
+        fldvalbuf copy;
+        if (!place)
+            DMgetFieldVal(target, 0, 0, copy);
+        if (s.listCall(place ? *place : copy, m1, m2, m3, params, result))
             return 1;
     }
     if (followed && m1 != 0) {

@@ -274,6 +274,8 @@ qlist* qlist::qlistFromData(const unsigned char* bytes, std::int32_t length, boo
 {
     auto* list = new qlist(LSTstandard);
     list->storedTrusted_ = trusted ? 1 : 0;
+    // Its rows are as trusted as the bytes: held objects in them are read accordingly.
+    list->setTrustedSource(trusted);
     list->nameMatch_ = 1;
     error = 0;
     if (refuse) {

@@ -668,13 +668,15 @@ void unpackRowDef(const unsigned char* p, std::int32_t length, fldval& v)
         v.setEmpty(fftRowDef, 0);
 }
 
-// An item or object: made from its stored form by its holder operations.
-void unpackHeld(int code, const unsigned char* p, std::int32_t length, fldval& v)
+// An item or object: made from its stored form by its holder operations, as trusted bytes when
+// the buffer's row came from a trusted source.
+void unpackHeld(int code, const unsigned char* p, std::int32_t length, fldval& v, bool trusted)
 {
     int storage = code == PRcodeItemRef ? fvsItem : fvsObject;
     FVALholderOps* ops = FVALholderOpsOf(storage);
     int error = 0;
-    void* object = ops && length > 0 ? ops->fromStored(p, length, error) : nullptr;
+    auto build = ops && trusted && ops->fromTrustedStored ? ops->fromTrustedStored : ops ? ops->fromStored : nullptr;
+    void* object = build && length > 0 ? build(p, length, error) : nullptr;
     if (!object && error > 99)
         ERRreport("DMCRB", __LINE__, true, error);
     if (!object)
@@ -791,7 +793,7 @@ void crb::unpackColumn(void* context, int c, const crbcol& desc, fldval& v)
     case PRcodeRow: unpackList(*this, context, c, code, p, length, v); return;
     case PRcodeRowDef: unpackRowDef(p, length, v); return;
     case PRcodeItemRef:
-    case PRcodeObject: unpackHeld(code, p, length, v); return;
+    case PRcodeObject: unpackHeld(code, p, length, v, trustedSource()); return;
     default:
         if (unpackFixed(cls, code, p, S, v))
             return;

@@ -80,6 +80,10 @@ struct FVALholderOps {
     // A new object built from a stored form, owned by the caller; null when the bytes do not
     // form one (error 0) or building failed (error set).
     void* (*fromStored)(const unsigned char* data, std::int32_t length, int& error) = nullptr;
+    // The same for a stored form the process itself trusts (a row of a library's class record):
+    // what only such bytes may carry (an object's whole class record) is accepted. Optional: null
+    // when trust changes nothing for the kind (fromStored serves).
+    void* (*fromTrustedStored)(const unsigned char* data, std::int32_t length, int& error) = nullptr;
     // A new empty object, or null when the kind has none.
     void* (*makeEmpty)() = nullptr;
     bool (*isEmpty)(void* object) = nullptr;

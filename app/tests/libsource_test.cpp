@@ -18,12 +18,15 @@
 #include "core/file.h"
 #include "core/locale.h"
 #include "core/textmodule.h"
+#include "datafile/dmforwards.h"
+#include "datafile/filemanager.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "exec/lineedit.h"
 #include "exec/methodblock.h"
 #include "exec/methodcall.h"
 #include "library/classref.h"
+#include "library/datafiles.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -255,6 +258,40 @@ TEST_F(LibrarySources, MethodsNameFileClassColumnsAndColumnsCanBeIndexed)
     EXPECT_EQ(APPlibFirst(true), nullptr);
     RECREF ctx;
     ctx.owner = &lib;
+    EXPECT_EQ(VARTfindGroup(nullptr, ctx, items), nullptr);
+}
+
+TEST_F(LibrarySources, AnOpenLibrarysFileClassesAreNamedGroupsThatReadTheCurrentDataFile)
+{
+    write("Items.cls", "class Items\nkind file\ncolumn Title character 40 indexed\ncolumn Amount number\n");
+    fs::path target = root / "groups.lbs";
+    ASSERT_EQ(build(target), "");
+    tqappfile* lib = nullptr;
+    LIBopenOptions options;
+    ASSERT_EQ(APPopenLibrary(lib, str255(target.c_str(), STRtagOs), FILEfolder(), options), 0);
+    int32_t items = 0;
+    int kind = 0;
+    ASSERT_TRUE(lib->findClassByName(str255("Items", STRtagInternal), items, kind, true, true));
+    RECREF ctx;
+    ctx.owner = lib;
+    vargroup* group = VARTfindGroup(nullptr, ctx, items);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(textOf(group->name), "Items");
+    EXPECT_EQ(group->dataFile, nullptr);
+    FVALREF column;
+    ASSERT_TRUE(DMresolveName(ctx, str255("Amount", STRtagInternal), column, false));
+    EXPECT_EQ(column.getKind(), items);
+    EXPECT_EQ(column.getNumber(), 2);
+
+    // The data file that becomes current is the one the group reads; it lets go when it closes.
+    DMfileRef* file = nullptr;
+    APPdataFileArgs args;
+    args.create = true;
+    ASSERT_EQ(APPopenDataFile(file, str255((root / "items.df1").c_str(), STRtagOs), FILEfolder(), args), 0);
+    EXPECT_EQ(group->dataFile, file->file);
+    APPcloseDataFile(nullptr, false);
+    EXPECT_EQ(group->dataFile, nullptr);
+    APPcloseAllLibraries(true, true);
     EXPECT_EQ(VARTfindGroup(nullptr, ctx, items), nullptr);
 }
 

@@ -22,6 +22,12 @@
 #include "core/file.h"
 #include "core/strings.h"
 #include "core/textmodule.h"
+#include "datafile/datafile.h"
+#include "datafile/fileclass.h"
+#include "datafile/filemanager.h"
+#include "datafile/index.h"
+#include "datafile/records.h"
+#include "datafile/transaction.h"
 #include "os/clock.h"
 #include "os/instance.h"
 #include "os/message.h"
@@ -31,6 +37,7 @@
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
+#include "values/fldval.h"
 
 extern char** environ;
 
@@ -96,7 +103,7 @@ protected:
         ::setenv(name, value.c_str(), 1);
     }
 
-    pid_t start(const std::vector<std::string>& args)
+    pid_t start(const std::vector<std::string>& args, const fs::path& workFolder = fs::path())
     {
         std::vector<char*> argv;
         std::string program = (folder / "zarvo").string();
@@ -106,7 +113,12 @@ protected:
             argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
-        EXPECT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!workFolder.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
+        EXPECT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
         return pid;
     }
 
@@ -148,6 +160,71 @@ protected:
 
     REStextModule* module = nullptr;
 };
+
+// The records of the counter example's data file as the data file engine reads them, in the order
+// of the run numbers' index: each as "number: note".
+std::vector<std::string> counterRecords(const fs::path& file)
+{
+    std::vector<std::string> out;
+    dmresolver* dm = nullptr;
+    if (DMattachDataManager(dm) != 0)
+        return {"no data manager"};
+    dmdatafile* f = nullptr;
+    if (int e = DMopenDataFileObject(dm, f, str255(file.c_str(), STRtagOs), FILEfolder(), false, true, 0, nullptr)) {
+        DMdetachDataManager(dm);
+        return {"open failed " + std::to_string(e)};
+    }
+    {
+        dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+        TRANSbegin(t);
+        // The class object is made from the data file's class table (nothing is created).
+        dmfileclass* runs = DMclassByName(*f, t, str255("Runs", STRtagInternal), true, false);
+        dmbuffer* b = runs ? DMmakeClassBuffer(*runs, t) : nullptr;
+        if (!runs)
+            out.push_back("no file class Runs");
+        dmindex* byNumber = nullptr;
+        for (dmindex* ix = runs ? runs->indexes : nullptr; ix; ix = ix->next)
+            if (ix->column == 1)
+                byNumber = ix;
+        DMindexEntry* entry = b && byNumber ? DMbufferIndexEntry(*b, byNumber->number) : nullptr;
+        if (runs && !entry)
+            out.push_back("no index on the run number");
+        for (int r = entry ? DMindexSearch(DMsearchFirst, t, *b, *entry, nullptr, 0, false) : -1;
+             r == 0 && out.size() < 10; r = DMindexSearch(DMsearchNext, t, *b, *entry, nullptr, 0, false)) {
+            str255 note;
+            b->getFieldVal(3, false)->getChar(note);
+            out.push_back(std::to_string(b->getLong(1)) + ": " +
+                          std::string(reinterpret_cast<const char*>(note.chars()), size_t(note.length())));
+        }
+        delete b;
+        TRANSend(t, false, false, false);
+    }
+    DMremoveOpenFile(f, false);
+    DMdetachDataManager(dm);
+    return out;
+}
+
+// The way to try the system: the counter example, built by the library builder and run twice in
+// one folder, adds one record per run to its data file and ends the program each time.
+TEST_F(ProgramTest, TheCounterExampleAddsOneRecordPerRun)
+{
+    fs::path work = root / "counter run";
+    fs::create_directories(work);
+    std::string build = std::string(ZV_LIBRARY_BUILDER) + " '" + ZV_EXAMPLES + "/counter' '" +
+                        (work / "counter.lib").string() + "' 2>&1";
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+    for (int run = 1; run <= 2; ++run) {
+        pid_t pid = start({"/SVR", "counter.lib"}, work);
+        ASSERT_EQ(waitExit(pid, 120s), 0) << "run " << run;
+        ASSERT_TRUE(fs::exists(work / "counter.df1")) << "run " << run;
+    }
+    // What the runs showed: server mode writes its messages to the event log.
+    std::ifstream log(root / "state" / "zarvo" / "events.log");
+    std::string shown((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(counterRecords(work / "counter.df1"),
+              (std::vector<std::string>{"1: run 1 after 0 earlier runs", "2: run 2 after 1 earlier runs"}))
+        << shown;
+}
 
 TEST_F(ProgramTest, ServerModeRunsUntilASignalAndEndsAsAQuitWould)
 {

@@ -3,6 +3,10 @@
 
 #include "app/startup.h"
 #include "calc/services.h"
+#include "core/command.h"
+#include "core/queue.h"
+#include "core/services.h"
+#include "platform/services.h"
 #include "rows/qlist.h"
 #include "rows/services.h"
 #include "values/fldval.h"
@@ -51,6 +55,27 @@ TEST(StartUp, RegistersEachLayerWithTheLayersBelowIt)
     EXPECT_TRUE(CALCserviceTable().paramListTokenizer && CALCserviceTable().paramListShower);
     const FVALconstants& constants = FVALconstantServices();
     EXPECT_TRUE(constants.name && constants.value && constants.findByName && constants.findByValue);
+}
+
+// The frame's notices to the tasks wait behind the main event queue's work as command 28, whose
+// handler the task layer answers.
+TEST(StartUp, FrameNoticesReachTheTasksAsCommandTwentyEight)
+{
+    APPregisterLayers();
+    ASSERT_TRUE(PLATserviceTable().exec.notifyTasks);
+    ASSERT_TRUE(SVCserviceTable().commands.notifyTasks);
+    bool made = EVTmainQueue() == nullptr;
+    if (made)
+        EVTcreateMainQueue();
+    EVTmainQueue()->clear();
+    PLATserviceTable().exec.notifyTasks(1126);
+    auto* command = dynamic_cast<qcmdevent*>(EVTmainQueue()->head());
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->command, 28);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(command->data), 1126);
+    EVTmainQueue()->clear();
+    if (made)
+        EVTdeleteMainQueue();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "calc/vartable.h"
 #include "core/command.h"
 #include "core/services.h"
+#include "datafile/datafile.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/fileclass.h"
@@ -466,6 +467,104 @@ TEST_F(DataEntry, NextAndPreviousRedrawAfterTheirStep)
     runEntry(5003);
     EXPECT_EQ(currentId(), 10);
     EXPECT_EQ(steps, (std::vector<int>{220, 220, 220}));
+}
+
+TEST_F(Data, AReadOnlyMainFileIsNotPrepared)
+{
+    ASSERT_EQ(run({named(160, "PEOPLE"), field(60, 1)}), 0);
+    file->readOnly = true;
+    for (uint16_t c : {80, 81, 82}) {
+        EXPECT_EQ(run({cmd(c)}), DATAerrReadOnly) << c;
+        EXPECT_TRUE(DATAstateOf(*main).prepared.isNull()) << c;
+    }
+    // The global override lets the prepare go on (the write is refused later).
+    DATAsetPrepareOverride(true);
+    EXPECT_EQ(run({cmd(80)}), 0);
+    EXPECT_FALSE(DATAstateOf(*main).prepared.isNull());
+    EXPECT_EQ(run({cmd(102)}), 0);
+    DATAsetPrepareOverride(false);
+    file->readOnly = false;
+    EXPECT_EQ(run({cmd(81), cmd(102)}), 0);
+}
+
+TEST_F(DataEntry, EditInsertAndDeleteNeedAFileClassOfADataFile)
+{
+    // A main file whose group has no data file: the sequences say so and run nothing (edit and
+    // delete first find that there is no current record).
+    ASSERT_EQ(run({named(160, "PEOPLE"), field(65, 1)}), 0);
+    void* bound = group->dataFile;
+    group->dataFile = nullptr;
+    struct Case {
+        int32_t command;
+        const char* message;
+    } cases[] = {
+        {5006, "The main file is not a file class of a data file"},
+        {5007, "The main file is not a file class of a data file"},
+        {5005, "The main file has no current record"},
+        {5008, "The main file has no current record"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        runEntry(c.command);
+        ASSERT_EQ(boxes.size(), 1u) << c.command;
+        EXPECT_EQ(boxes[0], c.message) << c.command;
+        EXPECT_TRUE(steps.empty()) << c.command;
+    }
+    group->dataFile = bound;
+    EXPECT_EQ(storedIds(), (std::vector<int32_t>{10, 20, 30}));
+}
+
+// Stands for the find window's wait entry: records that it ran.
+class findWait : public qevent {
+public:
+    explicit findWait(std::vector<int32_t>& log) : qevent(30), log_(log) {}
+    qevent* clone() const override { return new findWait(log_); }
+    void run() override
+    {
+        log_.push_back(-1);
+        dispose();
+    }
+
+private:
+    std::vector<int32_t>& log_;
+};
+
+TEST_F(Data, PromptedFindWaitsForTheFindWindow)
+{
+    EXPECT_EQ(run({cmd(63)}), DATAerrNoFindWindow);  // no window layer
+    std::vector<bool> waiting;                       // what each open answers for already
+    int answer = 0;
+    int opens = 0;
+    services.fields.findWindow = [&](qevent*& wait, bool& already) {
+        ++opens;
+        if (answer)
+            return answer;
+        already = !waiting.empty() && waiting.front();
+        if (!waiting.empty())
+            waiting.erase(waiting.begin());
+        wait = new findWait(recorded);
+        return 0;
+    };
+    EXECsetServices(services);
+    for (int error : {DATAerrNoFindWindow, 1109}) {
+        answer = error;
+        EXPECT_EQ(run({cmd(63), {.command = 40, .number = 5}}), error);
+    }
+    answer = 0;
+    recorded.clear();
+    EXPECT_EQ(run({cmd(63), {.command = 40, .number = 5}}), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{-1, 5}));  // the method went on after the window
+    // A find window already waiting: the line runs again after it.
+    recorded.clear();
+    opens = 0;
+    waiting = {true, false};
+    EXPECT_EQ(run({cmd(63), {.command = 40, .number = 5}}), 0);
+    EXPECT_EQ(opens, 2);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{-1, -1, 5}));
+    qworkercontext worker;
+    methodcall* c = callOf({cmd(63)});
+    EXPECT_EQ(c->run(worker, nullptr), ASSIGNerrMainOnly);
+    delete c;
 }
 
 }  // namespace

@@ -18,11 +18,14 @@
 #include "exec/assigncommands.h"
 #include "exec/compiler.h"
 #include "exec/datacommands.h"
+#include "exec/errnums.h"
+#include "exec/filelist.h"
 #include "exec/lineedit.h"
 #include "exec/methodblock.h"
 #include "exec/tests/support.h"
 #include "library/datafiles.h"
 #include "library/libfile.h"
+#include "library/openlibs.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +36,7 @@ L openLine(uint16_t command, const std::string& path, uint32_t options = 0)
     return {.command = command, .calc = "\"" + path + "\"", .options = options};
 }
 L mark(int32_t n) { return {.command = 40, .number = n}; }
+L cmd(uint16_t c) { return {.command = c}; }
 
 // The open data files' full names, in no particular order.
 std::vector<std::string> openFiles()
@@ -54,8 +58,8 @@ protected:
         changeServices = [this](EXECservices& s) {
             s.data.printState = [this] { ++printStates; };
             if (remoteAnswer >= 0)
-                s.data.remoteFile = [this](const strxxx& name, bool create) {
-                    remoteAsked.push_back(textOf(name) + (create ? " create" : ""));
+                s.data.remoteCheck = [this](const strxxx& name) {
+                    remoteAsked.push_back(textOf(name));
                     return remoteAnswer;
                 };
         };
@@ -75,6 +79,7 @@ protected:
     {
         APPcloseDataFile(nullptr, false);
         APPsetDataFilesRestricted(false);
+        DATAforgetRecord(&main->record);
         fs::current_path(oldFolder);
         FILEsetProgramFolder("");
         ExecTest::TearDown();
@@ -92,7 +97,7 @@ protected:
         remoteAnswer = answer;
         changeServices(services);
         if (answer < 0)
-            services.data.remoteFile = nullptr;
+            services.data.remoteCheck = nullptr;
         EXECsetServices(services);
     }
 
@@ -182,24 +187,32 @@ TEST_F(DataFiles, FailuresBecomeTheCurrentErrorAndTheMethodGoesOn)
 TEST_F(DataFiles, RemoteDataFilesAskTheirClientFirst)
 {
     const std::string name = "xkb://server:5912:/data/Remote.df1";
-    // Without a client no remote file is there.
+    // Without a client no remote file can be reached.
     main->record.flag = 1;
     EXPECT_EQ(run({openLine(165, name), mark(1)}), 0);
     EXPECT_EQ(main->record.flag, 0);
-    EXPECT_EQ(main->record.errorCode, FILEerrNotFound);
-    EXPECT_EQ(recorded, std::vector<int32_t>{1});
-    // The client's answer is the error; a file it has lets the open go on (and this process
-    // reaches no server).
-    useRemote(FILEerrDenied);
-    EXPECT_EQ(run({openLine(422, name)}), 0);
-    EXPECT_EQ(main->record.errorCode, FILEerrDenied);
-    useRemote(0);
-    EXPECT_EQ(run({openLine(165, name)}), 0);
-    EXPECT_EQ(main->record.flag, 0);
     EXPECT_EQ(main->record.errorCode, FILEerrNotConnected);
-    EXPECT_EQ(remoteAsked, (std::vector<std::string>{name + " create", name}));
+    EXPECT_EQ(recorded, std::vector<int32_t>{1});
+    // The client's check: 3 gives up without an error; 0 opens (and this process reaches no
+    // server), anything else creates, which the data file layer does not do for remote files.
+    struct Case {
+        uint16_t command;
+        int answer;
+        int32_t error;
+    } cases[] = {{165, 3, 0}, {422, 3, 0}, {165, 0, FILEerrNotConnected}, {165, 7, 1275}};
+    for (const Case& c : cases) {
+        useRemote(c.answer);
+        main->record.flag = 1;
+        main->record.errorCode = 0;
+        remoteAsked.clear();
+        EXPECT_EQ(run({openLine(c.command, name)}), 0) << c.command << " " << c.answer;
+        EXPECT_EQ(main->record.flag, 0) << c.command << " " << c.answer;
+        EXPECT_EQ(main->record.errorCode, c.error) << c.command << " " << c.answer;
+        EXPECT_EQ(remoteAsked, std::vector<std::string>{name}) << c.command << " " << c.answer;
+    }
     // A remote name never takes the program's folder, and nothing local is made.
     EXPECT_TRUE(fs::is_empty(program));
+    EXPECT_TRUE(openFiles().empty());
 }
 
 TEST_F(DataFiles, MainContextAndPrintState)
@@ -280,6 +293,219 @@ TEST_F(DataFileText, LinesCompileAndRun)
     EXPECT_EQ(main->record.flag, 1);
     EXPECT_TRUE(fs::exists(dir + "/counter.df1"));
     EXPECT_EQ(printStates, 1);
+}
+
+TEST_F(DataFiles, PromptingForADataFile)
+{
+    // The dialog's choice opens (or, with option 2, makes) the file; a cancel clears the flag.
+    std::vector<std::string> asked;
+    std::string choice;
+    services.data.chooseDataFile = [&](const strxxx& start, bool save, strxxx& out) {
+        asked.push_back(textOf(start) + (save ? " save" : ""));
+        out.set(choice.c_str(), STRtagInternal);
+        return !choice.empty();
+    };
+    EXECsetServices(services);
+    struct Case {
+        L line;
+        std::string choice;
+        uint8_t flag;
+        std::string asked;
+    } cases[] = {
+        {openLine(166, "start.df1", 2), dir + "/Made.df1", 1, "start.df1 save"},
+        {openLine(166, ""), dir + "/Made.df1", 1, ""},
+        {openLine(166, "x"), "", 0, "x"},                             // cancelled
+        {openLine(166, "", 2), dir + "/nowhere/No.df1", 0, " save"},  // cannot be made
+    };
+    for (const Case& c : cases) {
+        choice = c.choice;
+        asked.clear();
+        main->record.flag = 1 - c.flag;
+        EXPECT_EQ(run({c.line}), 0) << c.asked;
+        EXPECT_EQ(main->record.flag, c.flag) << c.asked;
+        EXPECT_EQ(asked, std::vector<std::string>{c.asked});
+    }
+    EXPECT_TRUE(fs::exists(dir + "/Made.df1"));
+    // A remote path asks no dialog; without a dialog nothing is chosen.
+    asked.clear();
+    EXPECT_EQ(run({openLine(166, "xkb://server:1:/r.df1")}), 0);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(main->record.errorCode, FILEerrNotConnected);
+    services.data.chooseDataFile = nullptr;
+    EXECsetServices(services);
+    main->record.flag = 1;
+    EXPECT_EQ(run({openLine(166, "")}), 0);
+    EXPECT_EQ(main->record.flag, 0);
+    qworkercontext worker;
+    methodcall* c = callOf({openLine(166, "")});
+    EXPECT_EQ(c->run(worker, nullptr), ASSIGNerrMainOnly);
+    delete c;
+}
+
+TEST_F(DataFiles, LockWaitRetriesOnWorkersUntilTheHeadIsCancelled)
+{
+    qworkercontext worker;
+    worker.pushHead(new qcmdevent(1));
+    struct Case {
+        qcontext* context;
+        uint8_t waitByte;
+        std::vector<int> answers;  // the operation's answers, try by try
+        int result;
+        std::vector<bool> waits;  // the wait argument of each try
+        bool cancelAtLast;
+    };
+    const Case cases[] = {
+        {main, 1, {1028}, 1028, {true}, false},                               // the main context waits itself
+        {main, 0, {1028}, 1028, {false}, false},                              // no wait byte: once
+        {&worker, 0, {1028}, 1028, {false}, false},                           // no wait byte on a worker: once
+        {&worker, 1, {1028, 1028, 0}, 0, {false, false, false}, false},       // retried until free
+        {&worker, 1, {1028, 1028, 1028}, 1028, {false, false, false}, true},  // until cancelled
+        {&worker, 1, {21}, 21, {false}, false},                               // other errors at once
+    };
+    for (const Case& c : cases) {
+        DATAstateOf(*c.context).waitForLocks = c.waitByte;
+        worker.head()->cancelled = 0;
+        std::vector<bool> waits;
+        int r = DATAlockWait(*c.context, [&](bool wait) {
+            waits.push_back(wait);
+            int answer = c.answers[std::min(waits.size(), c.answers.size()) - 1];
+            if (c.cancelAtLast && waits.size() == c.answers.size())
+                worker.head()->cancelled = 1;
+            return answer;
+        });
+        EXPECT_EQ(r, c.result) << c.answers.size();
+        EXPECT_EQ(waits, c.waits) << c.answers.size();
+    }
+    DATAforgetRecord(&worker.record);
+    worker.clear();
+}
+
+// Two open libraries, A and B (B opened last), each with its default data file.
+class Libraries : public DataFiles {
+protected:
+    void SetUp() override
+    {
+        DataFiles::SetUp();
+        APPregisterLayers();
+        EXECsetServices(services);
+        for (const char* name : {"A", "B"}) {
+            LIBopenOptions create;
+            create.create = true;
+            tqappfile* lib = nullptr;
+            std::string file = dir + "/" + name + ".LBS";
+            ASSERT_EQ(APPopenLibrary(lib, str255(file.c_str(), STRtagOs), FILEfolder(), create), 0);
+            libs.push_back(lib);
+        }
+    }
+    void TearDown() override
+    {
+        APPcloseAllLibraries(true, true);
+        main->record.currentLibrary = nullptr;
+        DataFiles::TearDown();
+    }
+    std::vector<tqappfile*> libs;
+};
+
+TEST_F(Libraries, TheThreadsLibraryAndItsRestoration)
+{
+    EXPECT_EQ(run({openLine(424, "a")}), 0);  // any case
+    EXPECT_EQ(main->record.currentLibrary, libs[0]);
+    EXPECT_EQ(DATAthreadLibrary(*main), libs[0]);
+    for (const char* name : {"NOSUCH", ""})
+        EXPECT_EQ(run({openLine(424, name)}), DATAerrLibraryNotOpen) << name;
+    EXPECT_EQ(main->record.currentLibrary, libs[0]);
+    // Inside a reversible block the choice lasts until the method ends.
+    recorded.clear();
+    EXPECT_EQ(run({cmd(10), openLine(424, "B"), cmd(11)}), 0);
+    EXPECT_EQ(main->record.currentLibrary, libs[0]);
+    // Any context may choose its own; the application's current library is the main context's.
+    qworkercontext worker;
+    methodcall* c = callOf({openLine(424, "B")});
+    EXPECT_EQ(c->run(worker, nullptr), EXECended);
+    delete c;
+    EXPECT_EQ(worker.record.currentLibrary, libs[1]);
+    c = callOf({openLine(423, "B")});
+    EXPECT_EQ(c->run(worker, nullptr), ASSIGNerrMainOnly);
+    delete c;
+    std::vector<void*> made;
+    services.data.makeCurrentLibrary = [&](void* library) { made.push_back(library); };
+    EXECsetServices(services);
+    EXPECT_EQ(run({openLine(423, "A")}), 0);
+    EXPECT_EQ(made, std::vector<void*>{libs[0]});
+    EXPECT_EQ(run({openLine(423, "NOSUCH")}), DATAerrLibraryNotOpen);
+    // A library that closes is no longer the thread's.
+    APPcloseLibrary(libs[0], false);
+    EXPECT_NE(DATAthreadLibrary(*main), libs[0]);
+}
+
+TEST_F(Libraries, TheLibrarysDataFileBecomesTheThreadsCurrentOne)
+{
+    // A's data file, opened first, is remembered by both libraries; another file opens after it.
+    ASSERT_EQ(APPopenDefaultDataFile(libs[0]), 0);
+    void* a = main->record.currentDataFile;
+    ASSERT_EQ(run({openLine(422, "./Other.df1")}), 0);
+    void* other = main->record.currentDataFile;
+    ASSERT_TRUE(a && other && a != other);
+    L use{.command = 243};
+    L none{.command = 243, .options = 1};
+    EXPECT_EQ(run({openLine(424, "A"), use}), 0);
+    EXPECT_EQ(main->record.flag, 1);
+    EXPECT_EQ(main->record.currentDataFile, a);
+    EXPECT_EQ(run({none}), 0);
+    EXPECT_EQ(main->record.currentDataFile, nullptr);
+    // Put back at the end of a reversible block, with the thread's library.
+    THRVsetCurrentDataFile(&main->record, other, false);
+    EXPECT_EQ(run({cmd(10), openLine(424, "B"), use, cmd(11)}), 0);
+    EXPECT_EQ(main->record.currentDataFile, other);
+    EXPECT_EQ(main->record.currentLibrary, libs[0]);
+    // The library's file no longer open: the flag is cleared and nothing changes.
+    APPcloseDataFile(static_cast<DMfileRef*>(a), false);
+    EXPECT_EQ(run({use}), 0);
+    EXPECT_EQ(main->record.flag, 0);
+    EXPECT_EQ(main->record.currentDataFile, other);
+    // While the preference is off only the flag is set.
+    DATAsetDirectCommands(false);
+    EXPECT_EQ(run({none}), 0);
+    DATAsetDirectCommands(true);
+    EXPECT_EQ(main->record.flag, 1);
+    EXPECT_EQ(main->record.currentDataFile, other);
+}
+
+TEST_F(Libraries, TheFileListChoosesTheMainFile)
+{
+    int32_t n = 0, orders = 0;
+    ASSERT_EQ(libs[0]->createClass(str255("PEOPLE", STRtagInternal), 1, n), 0);
+    ASSERT_EQ(libs[1]->createClass(str255("ORDERS", STRtagInternal), 1, orders), 0);
+    ASSERT_EQ(libs[1]->createClass(str255("Code", STRtagInternal), 7, n), 0);
+    std::vector<size_t> shown;
+    services.fields.showFileList = [&](FILELISTwindow& w) { shown.push_back(w.lines().size()); };
+    EXECsetServices(services);
+    ASSERT_EQ(FILELISTcommand(), 0);
+    FILELISTwindow* w = FILELISTcurrent();
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> lines;
+    for (const FILELISTline& l : w->lines())
+        lines.push_back(textOf(l.library) + "." + textOf(l.name));
+    EXPECT_EQ(lines, (std::vector<std::string>{"A.PEOPLE", "B.ORDERS"}));
+    EXPECT_EQ(w->confirm(2), 0);
+    EXPECT_EQ(main->record.flag, 1);
+    // The main file is the file class in its library's context.
+    const FVALREF& chosen = DATAstateOf(*main).mainFile;
+    EXPECT_EQ(chosen.getKind(), orders);
+    EXPECT_EQ(chosen.getNumber(), 0);
+    EXPECT_EQ(chosen.context.owner, libs[1]);
+    for (int line : {0, 3, -1}) {
+        EXPECT_EQ(w->confirm(line), FILELISTerrNoLine) << line;
+        EXPECT_EQ(main->record.flag, 0) << line;
+    }
+    // A line whose library closed names nothing; the next command lists what is open.
+    APPcloseLibrary(libs[0], false);
+    EXPECT_EQ(w->confirm(1), FILELISTerrNoLine);
+    ASSERT_EQ(FILELISTcommand(), 0);
+    EXPECT_EQ(FILELISTcurrent()->lines().size(), 1u);
+    EXPECT_EQ(shown, (std::vector<size_t>{2, 1}));
+    FILELISTclose();
+    EXPECT_EQ(FILELISTcurrent(), nullptr);
 }
 
 }  // namespace

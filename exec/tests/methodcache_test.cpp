@@ -347,6 +347,40 @@ TEST(MethodCacheTable, AWalkThatRemovesEverythingVisitsEachOnce)
     EXPECT_FALSE(t.lookup(cls(1, 1), 1, 1, value, index));
 }
 
+TEST(MethodCacheTable, ManyEntriesStayInKeyOrderAndAKeyWithAnotherValueIsKept)
+{
+    methodcachetable t;
+    // 600 keys in a scrambled order: the block grows many times over.
+    for (int i = 0; i < 600; ++i) {
+        int k = (i * 7919) % 600;
+        t.insert(cls(uintptr_t(k % 3 + 1), k / 3), int16_t(k % 50), int16_t(k), uintptr_t(k + 1));
+    }
+    EXPECT_EQ(t.count(), 600);
+    for (int k : {0, 1, 299, 599}) {
+        uintptr_t value = 0;
+        int index = -1;
+        ASSERT_TRUE(t.lookup(cls(uintptr_t(k % 3 + 1), k / 3), int16_t(k % 50), int16_t(k), value, index)) << k;
+        EXPECT_EQ(value, uintptr_t(k + 1));
+    }
+    // The walk from the end meets library 3's entries first, and every entry once.
+    int index = -1;
+    uintptr_t value = 0;
+    int steps = 0;
+    ASSERT_TRUE(t.previous(index, value));
+    EXPECT_EQ((value - 1) % 3, 2u);
+    for (++steps; t.previous(index, value);)
+        ++steps;
+    EXPECT_EQ(steps, 600);
+    // The same key with another value is a second entry; a lookup finds the lower value.
+    methodcachetable two;
+    two.insert(cls(1, 1), 1, 1, 900);
+    two.insert(cls(1, 1), 1, 1, 50);
+    EXPECT_EQ(two.count(), 2);
+    ASSERT_TRUE(two.lookup(cls(1, 1), 1, 1, value, index));
+    EXPECT_EQ(value, 50u);
+    EXPECT_EQ(index, 0);
+}
+
 // ---- the method line reset
 
 TEST_F(CacheTest, AttachingALineReadsItsOwnValuesAndReportsNoChange)
@@ -474,4 +508,22 @@ TEST_F(SeqLogTest, TakesTheFirstFreeNumberAndStaysOffWhenNoneIsFree)
     SEQLOGappend(str255("b"));  // stays off for the run
     EXPECT_FALSE(std::filesystem::exists(dir + "/SEQLOG998.TXT"));
     EXPECT_FALSE(SEQLOGcontrol(3005));
+}
+
+TEST_F(SeqLogTest, ALogFileReplacedByALinkIsNeverWrittenThrough)
+{
+    SEQLOGcontrol(3000);
+    SEQLOGappend(str255("first"));
+    std::string path = SEQLOGpath();
+    ASSERT_FALSE(path.empty());
+    // Between records the file is swapped for a link to a file the log must not touch.
+    std::string victim = dir + "/victim";
+    std::ofstream(victim) << "keep";
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(victim, path);
+    SEQLOGappend(str255("second"));
+    EXPECT_EQ(read(victim), "keep");
+    EXPECT_TRUE(SEQLOGfailed());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Can not open log file");
 }

@@ -2,6 +2,10 @@
 // the active-task item taking a task, the linked task, and the task groups of the root.
 #include "exec/taskitems.h"
 
+#include <algorithm>
+
+#include "exec/services.h"
+
 #include "exec/tests/tasksupport.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
@@ -151,4 +155,30 @@ TEST_F(TaskItems, RootGroupsListOpenAndCloseTasks)
     ASSERT_TRUE(TASKrootGroup(root.get(), TASKremoteGroupId, 40, 0, params, none));
     EXPECT_EQ(itemIn(none), nullptr);
     EXPECT_FALSE(TASKrootGroup(root.get(), 70, 40, 0, params, none));
+}
+
+TEST_F(TaskItems, AssigningTheActiveTaskShowsItOnceAndBringsItsWindowToTheFront)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    open(makeClass("B", INSTkindTask), "B");
+    std::vector<void*> fronted;
+    EXECservices s = EXECserviceTable();
+    s.tasks.frontWindow = [&](void* task) { fronted.push_back(task); };
+    EXECsetServices(s);
+    RECREF ctx;
+    std::unique_ptr<notationitem> active(TASKrootChild(TASKactiveItemKind, ctx));
+    fldvalbuf out, value;
+    value.setItemRef(TASKnewTaskItem(a, nullptr, 0), true);
+    ran.clear();
+    ASSERT_EQ(call(active.get(), 0, 9, out, &value), 1);
+    EXPECT_NE(out.getLong(), 0);
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), std::pair<std::string, int>{"A", TASKmethodShow}), 1);
+    // Assigning the task that is active already only brings its window to the front again.
+    ran.clear();
+    ASSERT_EQ(call(active.get(), 0, 9, out, &value), 1);
+    EXPECT_NE(out.getLong(), 0);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(fronted, (std::vector<void*>{static_cast<void*>(a), static_cast<void*>(a)}));
+    s.tasks.frontWindow = nullptr;
+    EXECsetServices(s);
 }

@@ -2,6 +2,9 @@
 // and destroying tasks, the table of connected remote tasks, connection ids and the properties.
 #include <set>
 
+#include "calc/tokens.h"
+#include "core/command.h"
+#include "core/queue.h"
 #include "core/services.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
@@ -17,6 +20,23 @@ namespace {
 uint32_t switches() { return THRVrecord() ? THRVrecord()->taskSwitches : 0; }
 
 using Ran = std::vector<std::pair<std::string, int>>;
+
+// A 255 line whose parameter is a name followed by calculations in parentheses (kind 4).
+L openLine(const std::string& name, const std::vector<std::string>& calculations)
+{
+    handle h;
+    tokbuf list;
+    list.h = &h;
+    TOKappendItem(16, name.data(), int32_t(name.size()), list);
+    for (const std::string& c : calculations) {
+        auto t = calcTokens(c);
+        TOKappendItem(1, t.data(), int32_t(t.size()), list);
+    }
+    L l{.command = 255};
+    l.raw = {4};
+    l.raw.insert(l.raw.end(), list.data(), list.data() + list.length());
+    return l;
+}
 
 }  // namespace
 
@@ -434,5 +454,212 @@ TEST_F(TaskTest, ACallMakesItsTaskCurrentAndALibraryItsStartupTask)
     lib.startupTask = nullptr;
     TASKsetDefaultTask(&lib);
     EXPECT_EQ(TASKcurrent(), TASKdefault());
+    window->close(false);
+}
+
+TEST_F(TaskTest, OpeningByCommandHandsTheLineValuesToTheConstruction)
+{
+    int32_t orders = makeClass("Orders", INSTkindTask);
+    int32_t code = makeClass("Code", 11);
+    auto run = [&](const L& line) {
+        auto* c = methodcall::forClass(&lib, code, 1, 0);
+        c->setLines(methodOf({line}));
+        main->insertAfter(c, nullptr);
+        main->record.flag = 7;
+        return dispatch();
+    };
+    struct {
+        const char* name;
+        std::vector<std::string> calculations;
+        const char* task;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"Orders/o1", {"2+3", "'x'"}, "o1", {"5", "x"}},
+        {"Orders/o2", {}, "o2", {}},
+        {"Orders", {"7"}, "Orders", {"7"}},
+    };
+    for (const auto& c : cases) {
+        ran.clear();
+        values = {"stale"};
+        EXPECT_EQ(run(openLine(c.name, c.calculations)), 0) << c.name;
+        EXPECT_EQ(main->record.flag, 1) << c.name;
+        taskinst* t = TASKfindByName(text(c.task));
+        ASSERT_NE(t, nullptr) << c.name;
+        EXPECT_EQ(t->cls.number, orders);
+        ASSERT_FALSE(ran.empty());
+        EXPECT_EQ(ran.back(), (std::pair<std::string, int>{c.task, INSTmethodConstruct})) << c.name;
+        EXPECT_EQ(values, c.values) << c.name;
+    }
+    // A name in use is the error; nothing more opens.
+    EXPECT_EQ(run(openLine("Orders/o1", {"1"})), TASKerrNameInUse);
+    EXPECT_EQ(run(openLine("/o3", {})), TASKerrNoClassName);
+    EXPECT_EQ(TASKfindByName(text("o3")), nullptr);
+}
+
+TEST_F(TaskTest, AControlMethodNameThatResolvesToNoMethodIsRefused)
+{
+    taskinst* t = open(makeClass("Orders", INSTkindTask), "o1");
+    int32_t code = makeClass("Code", 11);
+    // A class that is not there, or a class without a method, is this command's error.
+    for (const char* name : {"'Nothing/0'", "'Orders'", "'Nothing'"}) {
+        auto* c = methodcall::forClass(&lib, code, 1, 0);
+        c->setLines(methodOf({{.command = 72, .calc = name}}));
+        main->insertAfter(c, nullptr);
+        TASKsetCurrentTask(t, true);
+        EXPECT_EQ(dispatch(), TASKerrBadControl) << name;
+        EXPECT_FALSE(t->control.isSet()) << name;
+    }
+}
+
+TEST_F(TaskTest, TheClassMethodsOfATaskAreNeverCopied)
+{
+    int32_t cls = makeClass("Orders", INSTkindTask);
+    taskinst* t = open(cls, "o1");
+    CLASSREF plainClass = ref(makeClass("Code", 11));
+    auto* plain = new appinst(&plainClass, nullptr, 11, t);
+    for (bool create : {false, true, true}) {
+        instlevel* level = nullptr;
+        int line = -1;
+        t->resolveMethod(0, level, line, create);
+        EXPECT_EQ(level, t);
+        EXPECT_EQ(line, 0) << create;
+    }
+    // Any other instance resolving its class methods for a change gets a copy of them.
+    instlevel* level = nullptr;
+    int line = -1;
+    plain->resolveMethod(0, level, line, true);
+    EXPECT_GE(line, INSTfirstDynamicId);
+    plain->close(false);
+}
+
+TEST_F(TaskTest, NoticesQueueCommandTwentyEightAndReachEveryTask)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    taskinst* b = open(makeClass("B", INSTkindTask), "B");
+    (void)a, (void)b;
+    bool hadQueue = EVTmainQueue() != nullptr;
+    if (!hadQueue)
+        EVTcreateMainQueue();
+    qeventqueue* q = EVTmainQueue();
+    q->clear();
+    TASKpostCommand(1126, 0);
+    TASKpostCommand(1131, 1033);
+    ASSERT_EQ(q->count(), 2);
+    auto* first = dynamic_cast<qcmdevent*>(q->head());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->command, 28);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(first->data), 1126);
+    auto* second = dynamic_cast<qcmdevent*>(first->next);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(second->data), 1131);
+    EXPECT_EQ(second->value, 1033);
+    q->clear();
+    if (!hadQueue)
+        EVTdeleteMainQueue();
+    // Without a main queue nothing is posted (and nothing breaks).
+    if (!hadQueue)
+        TASKpostCommand(1125, 0);
+
+    // The notice goes to every task as a method of its number (the default task has no class to
+    // run it); 1131's value comes as text.
+    ran.clear();
+    fldvalbuf value;
+    value.setLong(1033);
+    TASKsendValueToAll(1131, value);
+    EXPECT_EQ(ran, (Ran{{"A", 1131}, {"B", 1131}}));
+    EXPECT_EQ(values, std::vector<std::string>{"1033"});
+}
+
+TEST_F(TaskTest, OnlyTheRefusalEventTakesTheHandlersReplyText)
+{
+    int32_t cls = makeClass("Shop", INSTkindRemoteTask);
+    auto* t = dynamic_cast<remotetaskinst*>(open(cls, "s1"));
+    ASSERT_NE(t, nullptr);
+    EXECservices s = EXECserviceTable();
+    s.tasks.sendEvent = [](void* task, int, const strxxx&, fldval*, fldval*) {
+        static_cast<remotetaskinst*>(static_cast<appinst*>(task))->replyText.set("reply", STRtagInternal);
+        return true;
+    };
+    EXECsetServices(s);
+    str255 given = text("given");
+    EXPECT_TRUE(TASKsendEvent(t, 5, given, true));
+    EXPECT_EQ(textOf(given), "given");
+    EXPECT_TRUE(TASKsendEvent(t, TASKeventRefused, given, true));
+    EXPECT_EQ(textOf(given), "reply");
+    // Not handled: an empty text becomes text 1696.
+    s.tasks.sendEvent = nullptr;
+    EXECsetServices(s);
+    str255 empty, expected;
+    RESloadString(TASKtextNotHandled, expected);
+    EXPECT_FALSE(TASKsendEvent(t, 5, empty, true));
+    EXPECT_EQ(textOf(empty), textOf(expected));
+    // Event 82 carries two values; unhandled, it gives text 1696 as well.
+    std::vector<int32_t> seen;
+    s.tasks.sendEvent = [&](void*, int code, const strxxx&, fldval* v1, fldval* v2) {
+        seen = {code, v1 ? v1->getLong() : -1, v2 ? v2->getLong() : -1};
+        return false;
+    };
+    EXECsetServices(s);
+    fldvalbuf one, two;
+    one.setLong(1);
+    two.setLong(2);
+    str255 none;
+    EXPECT_FALSE(TASKsendEvent2(t, one, two, none));
+    EXPECT_EQ(seen, (std::vector<int32_t>{TASKeventValues, 1, 2}));
+    EXPECT_EQ(textOf(none), textOf(expected));
+    s.tasks.sendEvent = nullptr;
+    EXECsetServices(s);
+}
+
+TEST_F(TaskTest, HugeTimesInADamagedClassNeverWrapToShortOnes)
+{
+    int32_t cls = makeClass("Shop", INSTkindRemoteTask);
+    struct {
+        int32_t minutes;
+        uint32_t ticks;
+    } cases[] = {{-5, 0},
+                 {0, 0},
+                 {1, 3600},
+                 {32000, 32000u * 3600u},
+                 {2000000, 1193046u * 3600u},
+                 {INT32_MAX, 1193046u * 3600u}};
+    int n = 0;
+    for (auto c : cases) {
+        setColumn(cls, TASKcolLifeTime, c.minutes);
+        setColumn(cls, TASKcolIdleTime, c.minutes);
+        auto* t = dynamic_cast<remotetaskinst*>(open(cls, "s" + std::to_string(++n)));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->lifeTime, c.ticks) << c.minutes;
+        EXPECT_EQ(t->idleTime, c.ticks) << c.minutes;
+        t->close(false);
+    }
+}
+
+TEST_F(TaskTest, AnInvalidCurrentTaskIsReportedAndTheStartupTaskStillTakesOver)
+{
+    taskinst* a = open(makeClass("A", INSTkindTask), "A");
+    CLASSREF none;
+    auto* window = new appinst(&none, nullptr, INSTkindWindow, a);
+    std::vector<std::string> traced;
+    SVCservices core = SVCserviceTable();
+    auto savedTrace = core.debugger.addTraceLine;
+    core.debugger.addTraceLine = [&](const strxxx&, const strxxx& detail, bool, bool) {
+        traced.push_back(textOf(detail));
+    };
+    SVCsetServices(core);
+    // Something that is no task stands as the thread's current task.
+    ASSERT_NE(THRVrecord(), nullptr);
+    THRVrecord()->currentTask = window;
+    lib.startupTask = static_cast<appinst*>(a);
+    ran.clear();
+    uint32_t before = switches();
+    TASKsetDefaultTask(&lib);
+    EXPECT_EQ(TASKcurrent(), a);
+    EXPECT_EQ(switches(), before + 1);
+    EXPECT_EQ(traced, std::vector<std::string>{"taskinst::setdefaulttask"});
+    EXPECT_TRUE(ran.empty());  // no 305 for a non-task, and no 304 here
+    lib.startupTask = nullptr;
+    core.debugger.addTraceLine = savedTrace;
+    SVCsetServices(core);
     window->close(false);
 }

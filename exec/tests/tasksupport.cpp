@@ -38,10 +38,17 @@ void TaskTest::SetUp()
     savedLibrary = LIBserviceTable();
     LIBservices s = savedLibrary;
     s.runInstanceMethod = [this](instlevel& level, INSTcall& call) {
-        if (call.name || call.line != 0 || call.number < 300 || call.number > 310)
+        bool notice = call.number >= 1125 && call.number <= 1131;
+        if (call.name || call.line != 0 || ((call.number < 300 || call.number > 310) && !notice))
             return false;
         appinst& instance = *level.instance;
         ran.emplace_back(textOf(instance.name), call.number);
+        values.clear();
+        for (int i = 0; call.values && i < call.count; ++i) {
+            str255 shown;
+            call.values[i].getChar(shown);
+            values.push_back(textOf(shown));
+        }
         if (onRun)
             onRun(instance, call.number);
         return true;

@@ -1,5 +1,6 @@
 // Test support for tasks: a fixture with a library of task classes made to order, the default
-// task, and a fake method runner that records which task ran which method.
+// task, and a fake method runner that records which task ran which method (methods 300 to 310,
+// and the notices 1125 to 1131) with which values.
 #pragma once
 
 #include <functional>
@@ -31,6 +32,8 @@ protected:
 
     // Methods run: (instance name, method number), in order.
     std::vector<std::pair<std::string, int>> ran;
+    // The values the last recorded method was given, as text.
+    std::vector<std::string> values;
     // Run when a method runs (after it was recorded).
     std::function<void(appinst& instance, int number)> onRun;
     std::vector<std::string> boxes;  // message boxes shown
