@@ -70,6 +70,7 @@
 #include "notation/names.h"
 #include "notation/objectitem.h"
 #include "notation/params.h"
+#include "notation/resolve.h"
 #include "notation/rootitem.h"
 #include "notation/services.h"
 #include "notation/tokenrecode.h"
@@ -402,24 +403,11 @@ void registerExecution()
     exec.library.readLines = readStoredLines;
     exec.library.methodPlace = methodPlace;
     exec.library.methodReference = lineMethodReference;
-    // The assignment and call commands (exec/assigncommands.h): class kinds and methods by name.
+    // The assignment and call commands (exec/assigncommands.h): class kinds (methods by name and
+    // instances: registerCallCommands).
     exec.library.classKind = [](const THRVclassRef& cls) {
         tqappfile* library = openLibraryOf(cls);
         return library ? library->getClassKind(cls.classNumber) : 0;
-    };
-    exec.library.methodByName = [](const THRVclassRef& cls, const strxxx& name, bool, RTmethodRecord& out) {
-        tqappfile* library = openLibraryOf(cls);
-        int error = 0;
-        if (!library)
-            return false;
-        INSTFMT format(library, cls.classNumber, error);
-        int32_t method = error ? -1 : format.findMethodByName(0, name);
-        if (method < 0)
-            return false;
-        out.classRef = cls;
-        out.methodId = 0;
-        out.line = int16_t(method);
-        return true;
     };
     exec.shell.nestMainLoop = [](const qevent* stop) { APPmainLoop(stop); };
     // In server mode with an event log, a worker's failure is an error event there.
@@ -971,6 +959,97 @@ void registerSeams()
 
 }  // namespace
 
+// cmdaudit: what the call commands (exec/assigncommands.h) ask of the library and notation
+// layers: a method found by name along the superclasses, the parent (superclass) level of an
+// instance, the instances that notation root ids reach, and an instance's method called by name.
+namespace {
+
+// Superclass chains are refused when they loop; this bound only keeps a damaged library finite.
+constexpr int kSuperclassSearchLimit = 64;
+
+bool methodByName(const THRVclassRef& cls, const strxxx& name, bool superclassToo, RTmethodRecord& out)
+{
+    THRVclassRef at = cls;
+    for (int depth = 0; depth < kSuperclassSearchLimit; ++depth) {
+        tqappfile* library = openLibraryOf(at);
+        if (!library)
+            return false;
+        int32_t method = -1;
+        {
+            int error = 0;
+            INSTFMT format(library, at.classNumber, error);
+            method = error ? -1 : format.findMethodByName(0, name);
+        }
+        if (method >= 0) {
+            out.classRef = at;
+            out.methodId = 0;
+            out.line = int16_t(method);
+            return true;
+        }
+        libfile* superLibrary = nullptr;
+        int32_t superclass = 0;
+        if (!superclassToo || !library->getSuperclass(at.classNumber, superLibrary, superclass, nullptr) ||
+            !superLibrary || !superclass)
+            return false;
+        at = THRVclassRef{superLibrary, superclass};
+    }
+    return false;
+}
+
+// The instance a notation item stands for: an instance item's, a task item's, or the object an
+// item refers to when that is a live instance.
+void* instanceOfItem(notationitem* item)
+{
+    if (!item || !NOTisItem(item))
+        return nullptr;
+    if (instlevel* level = INSTgetFromObject(item))
+        return level;
+    if (taskinst* task = TASKofItem(item))
+        return INSTisValid(task, 0) ? task : nullptr;
+    void* object = nullptr;
+    if (item->getObjectRef(&object, nullptr, false) && object && INSTisValid(object, 0))
+        return object;
+    return nullptr;
+}
+
+// The instance that a root id ($cwindow, $eventfield, ...) reaches from a context.
+void* relatedInstance(const RECREF& ctx, int rootId)
+{
+    std::unique_ptr<notationitem> step(NOTnewPlainItem(int16_t(rootId), NOTnewItem()));
+    notationitem* found = nullptr;
+    void* instance = nullptr;
+    if (NOTresolveChain(step.get(), ctx, found, false))
+        instance = instanceOfItem(found);
+    if (found && NOTisItem(found))
+        delete found;
+    return instance;
+}
+
+bool callByName(void* instance, const strxxx& name, fldval* const* values, int count, fldval& result)
+{
+    if (!instance || !INSTisValid(instance, 0) || count < 0)
+        return false;
+    // The runner takes the values as one array.
+    std::unique_ptr<fldval[]> copies(count ? new fldval[size_t(count)] : nullptr);
+    for (int i = 0; i < count; ++i)
+        copies[size_t(i)].assign(*values[i]);
+    return static_cast<instlevel*>(instance)->callMethod(nullptr, 0, &name, 0, nullptr, copies.get(), count, &result);
+}
+
+void registerCallCommands()
+{
+    EXECservices exec = EXECserviceTable();
+    exec.library.methodByName = methodByName;
+    exec.library.parentInstance = [](void* instance) -> void* {
+        return instance && INSTisValid(instance, 0) ? static_cast<instlevel*>(instance)->next.get() : nullptr;
+    };
+    exec.library.relatedInstance = relatedInstance;
+    exec.library.callByName = callByName;
+    EXECsetServices(std::move(exec));
+}
+
+}  // namespace
+
 void APPregisterLayers()
 {
     // values: the objects a value holds (lists, record definitions and record buffers from rows,
@@ -1203,4 +1282,5 @@ void APPregisterLayers()
     EXECsetServices(std::move(withCompiler));
     registerInstanceNotation();
     registerSeams();
+    registerCallCommands();
 }

@@ -325,24 +325,38 @@ int queueApplicationCommand(int32_t number, const RECREF& ctx, qcontext& context
     if (disabled || unavailable)
         return EXECgoOn;
     auto* event = new qcmdevent(command);
-    if (methodcall* c = EXECcallOf(ctx))
+    if (methodcall* c = EXECcallOf(ctx)) {
+        // The command runs for the task of the method's library.
+        event->classRef = c->classRef;
         c->pushOnContext(event);
-    else if (qeventqueue* q = EVTmainQueue())
+    } else if (qeventqueue* q = EVTmainQueue())
         q->pushHead(event);
     else
         delete event;
     return EXECgoOn;
 }
 
-// The instance a call of the named class runs on: the running call's own when the class is its
-// class, else none (a class method).
+// The level of an instance whose class is cls: the instance itself or one of its parent
+// (superclass) levels; the instance itself when none is.
+void* levelOfClass(void* instance, const THRVclassRef& cls)
+{
+    const EXEClibrary& l = lib();
+    if (!instance || !l.instanceClass)
+        return instance;
+    for (void* at = instance; at; at = l.parentInstance ? l.parentInstance(at) : nullptr) {
+        THRVclassRef c = l.instanceClass(at);
+        if (c.library == cls.library && c.classNumber == cls.classNumber)
+            return at;
+    }
+    return instance;
+}
+
+// The instance a call of the named class runs on: the running call's own (its level of that
+// class when it has one); a method of another class keeps the caller's instance, so $cinst stays
+// the caller's. None when the running call has none.
 void* instanceFor(const methodcall* running, const THRVclassRef& cls)
 {
-    if (!running)
-        return nullptr;
-    if (running->classRef.library == cls.library && running->classRef.classNumber == cls.classNumber)
-        return running->getInstance();
-    return nullptr;
+    return running ? levelOfClass(running->getInstance(), cls) : nullptr;
 }
 
 int startOnWorker(const RTmethodRecord& method, seqnrec& line, RECREF& ctx, qcontext& context)
@@ -494,7 +508,21 @@ int callOwnClassByName(methodcall* running, const str255& name, seqnrec& line, R
     RTmethodRecord method;
     if (!running || !lib().methodByName || !lib().methodByName(running->classRef, name, running->index != 0, method))
         return ASSIGNerrCallFailed;
-    return queueCall(line, ctx, *running->owningContext(), running, running->getInstance(), method, true, true);
+    // A method the superclass holds runs on the instance's level of that class.
+    return queueCall(line, ctx, *running->owningContext(), running, instanceFor(running, method.classRef), method, true,
+                     true);
+}
+
+// The instance a notation call's target code names: 77 the running instance, 79 its parent
+// instance, 66 and 89 what the notation reaches from the running method's context.
+void* targetInstance(int prefix, methodcall* running, const RECREF& ctx)
+{
+    void* instance = running ? running->getInstance() : ctx.getInstance();
+    switch (prefix) {
+    case 77: return instance;
+    case 79: return instance ? SVCask(lib().parentInstance, (void*)nullptr, instance) : nullptr;
+    default: return SVCask(lib().relatedInstance, (void*)nullptr, ctx, prefix);
+    }
 }
 
 int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
@@ -510,11 +538,7 @@ int notationCall(seqnrec& line, RECREF& ctx, qcontext&)
         return ASSIGNerrNoTarget;
     if (name.chars()[0] != '$')
         return ASSIGNerrNotNotation;
-    void* instance = running ? running->getInstance() : ctx.getInstance();
-    if (instance && prefix == 79)
-        instance = SVCask(lib().parentInstance, (void*)nullptr, instance);
-    else if (instance && prefix != 77)
-        instance = SVCask(lib().relatedInstance, (void*)nullptr, instance, prefix);
+    void* instance = targetInstance(prefix, running, ctx);
     if (!instance)
         return ASSIGNerrNoTarget;
     std::vector<std::unique_ptr<fldval>> parameters;

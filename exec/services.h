@@ -91,13 +91,13 @@ struct EXEClibrary {
     // The commands that assign and call (assigncommands.h): the kind of a class (0 when unknown);
     // a method of a class found by name (superclassToo: the superclasses are searched too);
     // whether a library reports the errors of assignments; the instance that notation root id
-    // 66 or 89 reaches from an instance (null: none); and an instance's method called by its
-    // "$" name with values (false when it failed), its result into result.
+    // 66 or 89 reaches from the running method's context (null: none); and an instance's method
+    // called by its "$" name with values (false when it has none), its result into result.
     std::function<int(const THRVclassRef& cls)> classKind{};
     std::function<bool(const THRVclassRef& cls, const strxxx& name, bool superclassToo, RTmethodRecord& out)>
         methodByName{};
     std::function<bool(void* library)> assignmentErrors{};
-    std::function<void*(void* instance, int rootId)> relatedInstance{};
+    std::function<void*(const RECREF& ctx, int rootId)> relatedInstance{};
     std::function<bool(void* instance, const strxxx& name, fldval* const* values, int count, fldval& result)>
         callByName{};
 };

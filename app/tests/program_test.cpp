@@ -329,6 +329,29 @@ TEST_F(ProgramTest, AStaleHwndDoesNotStopAStart)
     EXPECT_EQ(setting("HWND"), "0");
 }
 
+// A library whose start-up task quits the program from a method it calls: the server-mode
+// program, which otherwise runs until a signal, ends by itself, having closed down as a quit does.
+TEST_F(ProgramTest, AStartUpTaskThatQuitsTheProgramEndsTheProcess)
+{
+    fs::path sources = root / "quitting";
+    fs::create_directories(sources);
+    std::ofstream(sources / "Startup.cls") << "class Startup\nkind task\nstartup\ntaskvar tRan integer\n"
+                                              "method $construct\n  Calculate tRan as 1\n  Call method finish\n"
+                                              "method finish\n  Quit program\n";
+    fs::path library = root / "quitting.lbs";
+    pid_t builder = 0;
+    std::string tool = ZV_LIBRARY_BUILDER, from = sources.string(), to = library.string();
+    char* builderArgs[] = {tool.data(), from.data(), to.data(), nullptr};
+    ASSERT_EQ(::posix_spawn(&builder, tool.c_str(), nullptr, nullptr, builderArgs, environ), 0);
+    ASSERT_EQ(waitExit(builder, 120s), 0);
+
+    INIputString(INIgeneral, "WindowPos", "", true);
+    pid_t pid = start({"/SVR", library.string()});
+    EXPECT_EQ(waitExit(pid, 60s), 0) << "the program did not end by itself";
+    EXPECT_EQ(setting("HWND"), "0");
+    EXPECT_NE(setting("WindowPos"), "") << "the shut-down saved the placement";
+}
+
 // The program on an X display: its frame shows where it was last, the desktop's close request
 // quits it as a quit would, and in server mode nothing shows.
 class DisplayTest : public ProgramTest {

@@ -218,6 +218,7 @@ TEST_F(Assign, AMethodNumberFrom11000QueuesAnApplicationCommand)
     ASSERT_NE(head, nullptr);
     ASSERT_EQ(head->kind, EVTkindCommand);
     EXPECT_EQ(static_cast<qcmdevent*>(head)->command, 5);
+    EXPECT_EQ(static_cast<qcmdevent*>(head)->classRef.library, c->classRef.library) << "for the method's task";
     EXPECT_TRUE(recorded.empty());  // the caller waits behind it
 }
 
@@ -259,6 +260,31 @@ TEST_F(Assign, NotationCallErrors)
     EXPECT_EQ(runMethod({{.command = 496}}), ASSIGNerrNoTarget);
 }
 
+TEST_F(Assign, DamagedCallLinesAreErrorsOrNothing)
+{
+    // Heads cut short, sizes beyond the line, a name id of no text, lists without items: each
+    // line fails with an error of its command or calls nothing; none reads past its bytes.
+    const std::vector<std::vector<uint8_t>> heads = {
+        {65},
+        {65, 1},
+        {65, 1, 44, 2, 0, 77},
+        {65, 1, 44, 200, 0, 77, 0, 0, '$'},
+        {65, 1, 44, 4, 0, 77, 0, 0},
+        {65, 1, 44, 4, 0, 77, 0x7f, 0xff},
+        {65, 3, 44, 5, 0, 77, 0, 0, '$'},
+        {65, 0xff, 0xff, 0xff, 0xff, 0xff},
+        {4, 1, 16, 0},
+        {4, 9, 16, 3, 'a', 'b'},
+        {5, 2, 1, 250, 1},
+    };
+    for (const auto& raw : heads)
+        for (uint16_t command : {496, 76, 497, 1834, 1846}) {
+            L line{.command = command, .refKind = 100, .refNumber = 1};
+            line.raw = raw;
+            EXPECT_GE(runMethod({line}), 0) << command;
+        }
+}
+
 TEST_F(Assign, ByReferenceAssignmentBecomesTheReturnTargetOfTheCallAhead)
 {
     methodcall* ahead = callOf({cmd(40)});
@@ -288,17 +314,26 @@ TEST_F(Assign, QuitCommands)
 
 TEST_F(Assign, QuittingTheProgramCancelsEverythingQueued)
 {
-    methodcall* later = queue({{.command = 40, .number = 1}});
-    methodcall* c = callOf({{.command = 47, .options = 1}});
-    main->pushHead(c);
-    c->running = 1;
-    EXPECT_EQ(c->run(*main, nullptr), 0);
-    EXPECT_EQ(main->record.flag, 1);
-    ASSERT_EQ(main->head()->kind, EVTkindCommand);
-    EXPECT_EQ(static_cast<qcmdevent*>(main->head())->command, 19);
-    EXPECT_EQ(c->cancelled, 1);
-    EXPECT_EQ(later->cancelled, 1);
-    main->clear();
+    // Option 1 quits at once (19); without it the libraries are asked first (none is open here
+    // to refuse), then the quit (9) follows.
+    struct {
+        uint32_t options;
+        int32_t command;
+    } cases[] = {{1, 19}, {0, 9}};
+    for (auto k : cases) {
+        methodcall* later = queue({{.command = 40, .number = 1}});
+        methodcall* c = callOf({{.command = 47, .options = k.options}});
+        main->pushHead(c);
+        c->running = 1;
+        main->record.flag = 0;
+        EXPECT_EQ(c->run(*main, nullptr), 0);
+        EXPECT_EQ(main->record.flag, 1);
+        ASSERT_EQ(main->head()->kind, EVTkindCommand);
+        EXPECT_EQ(static_cast<qcmdevent*>(main->head())->command, k.command);
+        EXPECT_EQ(c->cancelled, 1);
+        EXPECT_EQ(later->cancelled, 1);
+        main->clear();
+    }
 }
 
 TEST_F(Assign, TheCacheSwitchGoesBackAtTheEndOfAReversibleBlock)

@@ -11,7 +11,9 @@
 #include "calc/evaluator.h"
 #include "calc/tokens.h"
 #include "calc/vartable.h"
+#include "core/rootapp.h"
 #include "datafile/dmforwards.h"
+#include "exec/assigncommands.h"
 #include "exec/errnums.h"
 #include "exec/instcalls.h"
 #include "exec/instcommands.h"
@@ -557,6 +559,162 @@ TEST_F(Rerouting, BuiltInAnswersWhatTheClassMethodReplaced)
     direct.setLong(-1);
     counter->callMethod(nullptr, 0, &name, 0, nullptr, nullptr, INSTnoParameters, &direct);
     EXPECT_EQ(direct.getLong(), -1);
+}
+
+// ---- calls of an instance's methods by name from a method line (command 496)
+
+class NotationCalls : public Rerouting {
+protected:
+    void SetUp() override
+    {
+        Rerouting::SetUp();
+        ASSIGNcontribute();
+    }
+    // A 496 line: a head naming the target and the method, the parameters as calculations, and
+    // the return field #returnHash.
+    static L notationCall(int target, const std::string& method, const std::vector<std::string>& params, int returnHash)
+    {
+        std::vector<uint8_t> head{uint8_t(target >> 8), uint8_t(target), 0, 0};
+        head.insert(head.end(), method.begin(), method.end());
+        handle h;
+        tokbuf list;
+        list.h = &h;
+        TOKappendItem(44, head.data(), int32_t(head.size()), list);
+        for (const std::string& p : params) {
+            auto t = calcTokens(p);
+            TOKappendItem(1, t.data(), int32_t(t.size()), list);
+        }
+        L line{.command = 496, .refKind = REFkindHash, .refNumber = returnHash};
+        line.raw = {65};
+        line.raw.insert(line.raw.end(), list.data(), list.data() + list.length());
+        return line;
+    }
+    // Runs method index of the class on the instance level from the main context: the error.
+    int runOn(instlevel* level, int32_t cls, int index)
+    {
+        main->insertAfter(new methodcall(level, &lib, cls, 0, 0, int16_t(index)), nullptr);
+        return dispatch();
+    }
+};
+
+TEST_F(NotationCalls, TargetsNameTheRunningInstanceAndItsParentLevel)
+{
+    setHash(1, -1);
+    setHash(2, -1);
+    // $run of the subclass calls $step of the running instance (found in the superclass) and of
+    // the parent level; both run on the superclass's level, whose total they change.
+    addTo(sub, 0, "$first", {giveBack("0", {})});
+    addTo(sub, 1, "$run", {notationCall(77, "$step", {"5"}, 1), notationCall(79, "$step", {"1"}, 2)});
+    CLASSREF ref{&lib, sub};
+    appinst* instance = new appinst(&ref, nullptr, INSTkindObject, nullptr);
+    ASSERT_NE(instance->next, nullptr);
+    EXPECT_EQ(runOn(instance, sub, 1), 0);
+    // 77: l = 10, p = 6, total = 0 + 10 + 6 = 16, answers 26; 79: l = 2, p = 2, total = 20, answers 22.
+    EXPECT_EQ(hashValue(1), 26);
+    EXPECT_EQ(hashValue(2), 22);
+    EXPECT_EQ(valueOf(instance->next->levelContext, instanceVar, 1), 20);
+}
+
+TEST_F(NotationCalls, TargetErrors)
+{
+    addMethod(2, "$noParent", {}, {notationCall(79, "$step", {}, 1)});
+    addMethod(3, "$missing", {}, {notationCall(77, "$nothing", {}, 1)});
+    addMethod(4, "$plain", {}, {notationCall(77, "step", {}, 1)});
+    addMethod(5, "$window", {}, {notationCall(66, "$step", {}, 1)});
+    appinst* counter = newCounter();
+    struct {
+        int index, error;
+    } cases[] = {
+        {2, ASSIGNerrNoTarget},     // a class without a superclass has no parent level
+        {3, ASSIGNerrCallFailed},   // the instance has no such method
+        {4, ASSIGNerrNotNotation},  // a name without its "$"
+        {5, ASSIGNerrNoTarget},     // no window holds the instance
+    };
+    for (auto c : cases)
+        EXPECT_EQ(runOn(counter, number, c.index), c.error) << c.index;
+}
+
+TEST_F(NotationCalls, TheOwnClassFallsBackToTheSuperclassForAnIndexedMethod)
+{
+    setHash(1, -1);
+    setHash(2, -1);
+    // The own class (target 0) holds neither $step nor $answer; the method has an index, so the
+    // superclass's run, on the instance's level of that class, their answers returned by reference.
+    addMethod(2, "$answer", {}, {{.command = 41, .calc = "20+1"}});
+    addTo(sub, 0, "$first", {giveBack("0", {})});
+    addTo(sub, 1, "$run", {notationCall(0, "$step", {"5"}, 1), notationCall(0, "$answer", {}, 2)});
+    CLASSREF ref{&lib, sub};
+    appinst* instance = new appinst(&ref, nullptr, INSTkindObject, nullptr);
+    EXPECT_EQ(runOn(instance, sub, 1), 0);
+    EXPECT_EQ(valueOf(instance->next->levelContext, instanceVar, 1), 16);
+    EXPECT_EQ(hashValue(2), 21);
+    // Without a superclass that has it the call fails.
+    addTo(sub, 2, "$bad", {notationCall(0, "$nothing", {}, 1)});
+    EXPECT_EQ(runOn(instance, sub, 2), ASSIGNerrCallFailed);
+}
+
+TEST_F(NotationCalls, ACalledMethodRunsOnTheCallersInstance)
+{
+    // The line names the class through the method reference; the call is queued ahead of it.
+    THRVclassRef named;
+    EXECservices s = EXECserviceTable();
+    s.library.methodReference = [&](seqnrec&, const RECREF&, RTmethodRecord& out) {
+        out.classRef = named;
+        out.methodId = 0;
+        out.line = 0;
+        return 0;
+    };
+    EXECsetServices(s);
+    addMethod(2, "$callsSub", {}, {{.command = 76}});
+    addTo(sub, 0, "$callsCounter", {{.command = 76}});
+    CLASSREF subRef{&lib, sub};
+    appinst* subInstance = new appinst(&subRef, nullptr, INSTkindObject, nullptr);
+    appinst* counter = newCounter();
+    struct {
+        appinst* caller;
+        int32_t callerClass;
+        int index;
+        int32_t namedClass;
+        void* expected;
+    } cases[] = {
+        {subInstance, sub, 0, number, subInstance->next.get()},  // its superclass: the caller's level of it
+        {counter, number, 2, sub, counter},                      // another class: the caller's instance
+    };
+    for (const auto& c : cases) {
+        named = THRVclassRef{&lib, c.namedClass};
+        auto* caller = new methodcall(c.caller, &lib, c.callerClass, 0, 0, int16_t(c.index));
+        main->insertAfter(caller, nullptr);
+        caller->running = 1;
+        EXPECT_EQ(caller->run(*main, nullptr), 0);
+        ASSERT_EQ(main->head()->kind, EVTkindMethodCall);
+        auto* called = static_cast<methodcall*>(main->head());
+        EXPECT_EQ(called->classRef.classNumber, c.namedClass);
+        EXPECT_EQ(called->getInstance(), c.expected) << c.index;
+        main->clear();
+    }
+}
+
+TEST_F(NotationCalls, DamagedCallLinesOfAClassAreErrorsOrNothing)
+{
+    // The real resolution of class and method names meets cut and oversized heads.
+    const std::vector<std::vector<uint8_t>> heads = {
+        {65, 1, 44, 2, 0, 77},
+        {65, 1, 44, 200, 0, 77, 0, 0, '$'},
+        {65, 3, 44, 5, 0, 79, 0, 0, '$'},
+        {4, 1, 16, 0},
+        {4, 9, 16, 3, 'a', '/', 'b'},
+        {4, 1, 16, 6, 'C', 'o', 'u', 'n', '/', '9'},
+        {4, 2, 16, 1, '/', 1, 250, 1},
+        {5, 2, 1, 250, 1},
+    };
+    appinst* counter = newCounter();
+    for (const auto& raw : heads)
+        for (uint16_t command : {496, 76, 497, 1834, 1846}) {
+            L line{.command = command, .refKind = REFkindHash, .refNumber = 1};
+            line.raw = raw;
+            addMethod(2, "$bad", {}, {line});
+            EXPECT_GE(runOn(counter, number, 2), 0) << command;
+        }
 }
 
 }  // namespace
