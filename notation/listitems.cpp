@@ -166,6 +166,9 @@ qlist* LSTlistOfItem(notationitem* item, bool forUpdate)
         }
         at = at->parent();
     }
+    // A group step between a column and its list (the columns group, 624) names no list itself.
+    while (at && at->kind() == 0 && at->id() == idColumns)
+        at = at->parent();
     qlist* list = rootList(at);
     for (auto it = cells.rbegin(); list && it != cells.rend(); ++it) {
         // The innermost cell is the item's own: its list is the one that holds it.

@@ -356,6 +356,16 @@ TEST(ListNotation, SmartListMethods)
     EXPECT_EQ(h.names(), (std::vector<std::string>{"b", "c", "d", "e"}));
 }
 
+TEST(ListNotation, AColumnReachedThroughTheColumnsGroupStepFindsItsList)
+{
+    // The path list.$cols.2.$name: the group step stands between the column and the list's item.
+    heldList h({"a", "b"});
+    std::unique_ptr<notationitem> column(new LSTcolumnItem(2, NOTnewPlainItem(624, h.root->clone())));
+    fldvalbuf result;
+    ASSERT_EQ(callItem(column.get(), 1, {}, result), 1);
+    EXPECT_EQ(textOf(result), "id");
+}
+
 TEST(ListNotation, TheColumnsGroup)
 {
     heldList h({"a", "b"});
