@@ -1,4 +1,4 @@
-// Font and colour specifications, installed fonts and measures: see qspec.h.
+// Font and colour values, installed fonts and measures: see qspec.h.
 #include "library/qspec.h"
 
 #include <algorithm>
@@ -35,7 +35,7 @@ const LIBfontTable* fontTable(tqappfile* library, bool report)
     return t.loaded ? &t : nullptr;
 }
 
-// The entry of a specification index (counted from 0); the default entry when out of range.
+// The entry of a font or colour index (counted from 0); the default entry when out of range.
 const LIBfontEntry& entryOf(const LIBfontTable& t, int32_t index)
 {
     if (index < 0 || index >= LIBfontEntries)

@@ -1,10 +1,10 @@
-// Font and colour specifications: the small tagged value (qspec) in which fields, window classes
+// Font and colour values: the small tagged value (qspec) in which fields, window classes
 // and reports keep a font-table entry, a point size, a style, a colour-map entry, a number or a
-// packed colour; the packed 32-bit font word; making a platform font from a specification through
+// packed colour; the packed 32-bit font word; making a platform font from such a value through
 // the library's window or report font table, and back; the caches of installed fonts; and
 // measures between text and thousandths of an inch.
 //
-// Making a font from a specification only reads the library's tables: nothing is written back.
+// Making a font from a font value only reads the library's tables: nothing is written back.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +54,7 @@ public:
     void setColorPair(int x, int y, uint32_t colour);
     void getColorPair(int& x, int& y, uint32_t& colour) const;
 
-    // A kind 11 specification for a platform font (the table entry with the same name, character
+    // A kind 11 value for a platform font (the table entry with the same name, character
     // set and pitch, else the table's default index).
     static qspec fromFont(tqappfile* library, bool report, const qfnt& font);
     // The platform font of kinds 5 and 11 with the point size and style given (style only for
@@ -62,7 +62,7 @@ public:
     void toFont(qfnt& out, tqappfile* library, bool report, int pointSize, int style) const;
 };
 
-// The platform font of a specification: kind 11 through the font table of the use, anything else
+// The platform font of a font value: kind 11 through the font table of the use, anything else
 // the platform's default font.
 void FONTfromSpec(const qspec& spec, qfnt& out, tqappfile* library, bool report);
 // The platform font of a name, point size, style, character set and pitch.

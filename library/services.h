@@ -32,7 +32,7 @@
 //   name lists of variables, lines and methods:           namelists.h
 //   shared error numbers:                                 errnums.h
 //   system tables (fonts, colours, date and other formats): systables.h
-//   font and colour specifications, installed fonts:      qspec.h
+//   font and colour values, installed fonts:              qspec.h
 //   the class format of file classes:                     filefmt.h
 //   opening and closing data files:                       datafiles.h
 #pragma once

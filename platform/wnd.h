@@ -63,7 +63,7 @@ struct WNDcolourRecord {
     uint32_t backgroundValue = 0;
 };
 
-// The border specification of a window.
+// The border settings of a window.
 struct WNDborderStruct {
     int16_t kind = 0;  // 0: none
     qpen pen;

@@ -1,4 +1,4 @@
-// Font and colour specifications, installed fonts and measures.
+// Font and colour values, installed fonts and measures.
 #include <cstring>
 
 #include "library/openlibs.h"
@@ -35,7 +35,7 @@ TEST(FontSpecs, PackedWordsAndAccessors)
     EXPECT_EQ(s.fontStyle(), 1);
     s.setPacked(6, 511u << 16);
     EXPECT_EQ(s.pointSize(), 511) << "nine bits of point size";
-    EXPECT_EQ(s.fontStyle(), 10) << "style of a size-only specification";
+    EXPECT_EQ(s.fontStyle(), 10) << "style of a size-only value";
     s.setPacked(7, 5u << 25);
     EXPECT_EQ(s.fontStyle(), 5);
     EXPECT_EQ(s.pointSize(), 10);
