@@ -11,7 +11,6 @@
 #include <map>
 #include <sstream>
 
-#include "calc/vartable.h"
 #include "core/file.h"
 #include "core/strings.h"
 #include "exec/compiler.h"
@@ -514,8 +513,8 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
             if (ok && !(ok = b.compileMethods(c)))
                 break;
         lib.saveChangedClasses();
+        // Its groups go with the library object at the end of this block.
         LIBremoveOpenLibrary(&lib);
-        VARTfreeOwnerGroups(&lib);
         lib.close();
     }
     if (ok && std::rename(temporary.c_str(), libraryFile.c_str()) != 0) {

@@ -71,20 +71,27 @@ bool assignmentErrorsCount(const RECREF& ctx)
     return SVCask(lib().assignmentErrors, false, library);
 }
 
-// Evaluates the line's calculation into the target (by reference when asked): 0, 1282 when the
-// user broke off meanwhile, or the evaluation's error when it counts.
-int assignLine(seqnrec& line, RECREF& ctx, const FVALREF& target, bool byReference)
+// Runs an evaluation of the line: 0, 1282 when the user broke off meanwhile, or the evaluation's
+// error when it counts.
+template <class Evaluation>
+int evaluateCounted(const RECREF& ctx, Evaluation evaluate)
 {
-    if (methodcall* c = EXECcallOf(ctx))
-        if (int e = c->addDeferredAssignment(target))
-            return e;
     bool breakBefore = SYSbreakSeen();
-    int e = line.calculateInto(0, ctx, target, byReference ? 1 : 0);
+    int e = evaluate();
     if (!breakBefore && SYSbreakSeen())
         return ASSIGNerrAborted;
     if (e && assignmentErrorsCount(ctx))
         return e;
     return EXECgoOn;
+}
+
+// Evaluates the line's calculation into the target (by reference when asked).
+int assignLine(seqnrec& line, RECREF& ctx, const FVALREF& target, bool byReference)
+{
+    if (methodcall* c = EXECcallOf(ctx))
+        if (int e = c->addDeferredAssignment(target))
+            return e;
+    return evaluateCounted(ctx, [&] { return line.calculateInto(0, ctx, target, byReference ? 1 : 0); });
 }
 
 int assign(seqnrec& line, RECREF& ctx, qcontext&)
@@ -111,14 +118,8 @@ qevent* entryAhead(methodcall& call)
 // is dropped; its errors count as an assignment's do.
 int evaluateOnly(seqnrec& line, RECREF& ctx)
 {
-    bool breakBefore = SYSbreakSeen();
     fldval dropped;
-    int e = line.evalParam(0, ctx, dropped);
-    if (!breakBefore && SYSbreakSeen())
-        return ASSIGNerrAborted;
-    if (e && assignmentErrorsCount(ctx))
-        return e;
-    return EXECgoOn;
+    return evaluateCounted(ctx, [&] { return line.evalParam(0, ctx, dropped); });
 }
 
 int assignByReference(seqnrec& line, RECREF& ctx, qcontext&)
