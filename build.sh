@@ -35,10 +35,10 @@ case "$mode" in
     # (server mode writes its messages to the event log, which is shown here).
     work=build/counter
     mkdir -p "$work/state"
-    build/release/app/zarvo-lib examples/counter "$work/counter.lib"
+    build/release/app/zarvo-lib examples/counter "$work/counter.lbs"
     rm -f "$work/state/zarvo/events.log"
     status=0
-    (cd "$work" && XDG_STATE_HOME="$PWD/state" ZARVO_DISPLAY=headless ../release/app/zarvo /SVR counter.lib) || status=$?
+    (cd "$work" && XDG_STATE_HOME="$PWD/state" ZARVO_DISPLAY=headless ../release/app/zarvo /SVR counter.lbs) || status=$?
     echo "The counter example ran in $work (exit status $status); its data file counter.df1 holds:"
     if [ -f "$work/state/zarvo/events.log" ]; then
       cut -f6 "$work/state/zarvo/events.log" | sed 's/^/  /'

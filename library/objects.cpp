@@ -21,12 +21,6 @@ namespace {
 constexpr const char* moduleTag = "OBJINST";
 constexpr int objectKind = INSTkindObject;
 
-appinst* runningTask()
-{
-    const auto& s = LIBserviceTable();
-    return s.currentTask ? static_cast<appinst*>(s.currentTask()) : nullptr;
-}
-
 bool sameClass(const CLASSREF& a, const CLASSREF& b) { return a.library == b.library && a.number == b.number; }
 
 // Message n with text in place of its "$".

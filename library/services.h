@@ -134,7 +134,7 @@ struct LIBservices {
         int command = 0;
         int firstKind = 0;
         std::string firstParameter;
-        std::string bytes;  // the whole line as stored
+        std::string bytes{};  // the whole line as stored
     };
     std::function<bool(const std::string& code, std::vector<methodLine>& out)> readMethodLines;
     // The method layer runs a class method for a notation call (the selected item and method of

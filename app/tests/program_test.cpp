@@ -211,10 +211,10 @@ TEST_F(ProgramTest, TheCounterExampleAddsOneRecordPerRun)
     fs::path work = root / "counter run";
     fs::create_directories(work);
     std::string build = std::string(ZV_LIBRARY_BUILDER) + " '" + ZV_EXAMPLES + "/counter' '" +
-                        (work / "counter.lib").string() + "' 2>&1";
+                        (work / "counter.lbs").string() + "' 2>&1";
     ASSERT_EQ(std::system(build.c_str()), 0) << build;
     for (int run = 1; run <= 2; ++run) {
-        pid_t pid = start({"/SVR", "counter.lib"}, work);
+        pid_t pid = start({"/SVR", "counter.lbs"}, work);
         ASSERT_EQ(waitExit(pid, 120s), 0) << "run " << run;
         ASSERT_TRUE(fs::exists(work / "counter.df1")) << "run " << run;
     }

@@ -61,8 +61,9 @@ TEST_F(LineText, NamesLabelsAndParameters)
         seqnrec2 line(c.command);
         if (c.kind >= 0)
             param(line, c.kind, c.parameter);
-        if (c.hashA)
+        if (c.hashA) {
             ASSERT_TRUE(line.setRefA(hash(c.hashA)));
+        }
         if (c.options)
             line.setOptions(c.options);
         EXPECT_EQ(show(line), c.expected) << c.what;

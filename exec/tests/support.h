@@ -26,13 +26,13 @@ struct fatalError {
 // One method line as a test writes it.
 struct L {
     uint16_t command = 0;
-    std::string calc;                // parameter 0 as a calculation (kind 1)
-    std::vector<std::string> items;  // parameter 0 as a list of calculations (kind 62)
+    std::string calc{};              // parameter 0 as a calculation (kind 1)
+    std::vector<std::string> items{};  // parameter 0 as a list of calculations (kind 62)
     int32_t number = 0;              // number A
     uint32_t options = 0;
     int refKind = 0;  // reference A in its short form (kind, number)
     int refNumber = 0;
-    std::vector<uint8_t> raw;  // parameter 0 as given: its kind byte, then its tokens
+    std::vector<uint8_t> raw{};  // parameter 0 as given: its kind byte, then its tokens
     int numberRefKind = 0;     // number A as a field reference in its short form
     int numberRefNumber = 0;
     int refKindB = 0;  // reference B in its short form

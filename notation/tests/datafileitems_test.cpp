@@ -393,8 +393,9 @@ TEST_F(DataFileItems, TheCurrentDataFileIsTheRootsChild)
 {
     std::unique_ptr<notationitem> root(NOTnewItem());
     notationitem* none = root->makeChild(ctx, 65);
-    if (none)
+    if (none) {
         EXPECT_NE(none->kind(), NOTkindDataFile);
+    }
     DMfileRef* f = openData("CUR.DF1");
     ASSERT_NE(f, nullptr);
     notationitem* current = root->makeChild(ctx, 65);

@@ -383,8 +383,9 @@ TEST_F(LayerJoins, AnObjectsPrivateClassComesBackOnlyFromTrustedRows)
         back->getColVal(1, 1, fftObject, 0, value);
         objinst* made = value.getObjectInst();
         EXPECT_EQ(made != nullptr, trusted);
-        if (made)
+        if (made) {
             EXPECT_TRUE(tqappfile::isCacheOnlyNumber(made->cls.number)) << "its own copy of the class";
+        }
     }
 }
 

@@ -83,8 +83,9 @@ TEST_F(LibPrefs, SettingsWithTheirChecks)
     cases.push_back({710, textValue(""), 1, ""});
     for (assignCase& c : cases) {
         EXPECT_EQ(assign(p.get(), c.id, *c.value), c.answer) << c.id;
-        if (!c.after.empty())
+        if (!c.after.empty()) {
             EXPECT_EQ(read(p.get(), c.id), c.after) << c.id;
+        }
     }
     // 1140 keeps bits 13 and 14 of its word; 1141 reads and sets them.
     fldvalbuf both;
@@ -245,15 +246,17 @@ TEST_F(LibPrefs, EntryItemsAnswerOnlyInTheirRange)
         std::unique_ptr<notationitem> item(NOTnewTableEntryItem(c.kind, lib, c.entry, 0, nullptr, 0));
         fldvalbuf out;
         ask(item.get(), 25, 0, 0, out);
-        if (c.handled)
+        if (c.handled) {
             EXPECT_EQ(out.getLong(), c.entry) << c.kind << "/" << c.entry;
-        else if (c.entry)
+        } else if (c.entry) {
             EXPECT_NE(out.getLong(), c.entry) << c.kind << "/" << c.entry << ": the base answers";
+        }
         // The value property of an entry outside the range is not the entry's.
         fldvalbuf canAssign;
         ask(item.get(), c.valueId, 10, 0, canAssign);
-        if (c.handled)
+        if (c.handled) {
             EXPECT_EQ(canAssign.getLong(), 1) << c.kind << "/" << c.entry;
+        }
     }
 }
 

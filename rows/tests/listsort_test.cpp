@@ -273,8 +273,9 @@ qlist::rowTest holdsFor(std::vector<std::int32_t> values, std::vector<std::int32
                         bool rowIsCurrent = true)
 {
     return [values, seen, rowIsCurrent](qlist& l, std::int32_t row) {
-        if (rowIsCurrent)
+        if (rowIsCurrent) {
             EXPECT_EQ(l.curRow(), row) << "the row is current while it is tested";
+        }
         if (seen)
             seen->push_back(row);
         fldvalbuf v;
