@@ -172,6 +172,9 @@ CALCnotationServices NOTcalcNotationServices()
         NOTgetChainValue(item, ctx, 127, 255, nullptr, NOTnoParams, out, false);
         return true;
     };
+    s.assignChain = [](notationitem* item, const RECREF& ctx, fldval& value) {
+        return live(item) && NOTassignChainValue(item, ctx, value, false) != 0;
+    };
     s.itemText = [](notationitem* item, const RECREF& ctx, strxxx& out) {
         if (!live(item))
             return false;

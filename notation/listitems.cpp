@@ -1448,14 +1448,14 @@ LSTiterator* LSTnewIterator(qlist& list, const calcbuf* calculation, const sortf
 {
     qlist::rowTest test;
     if (calculation && calculation->tokens && calculation->length > 0) {
-        auto calc = std::make_shared<calcbuf>();
-        calc->copy(*calculation);
+        auto calc = std::make_shared<rowCalculation>();
+        calc->calc.copy(*calculation);
         // The row is the variable iterator's; the current line stays.
         test = [calc](qlist& l, std::int32_t row) -> int {
             const std::int32_t saved = l.curRow();
             l.setCurRow(row);
             fldvalbuf r;
-            const int e = calc->evaluate(nullptr, r);
+            const int e = calc->evaluate(l, row, r);
             l.setCurRow(saved);
             if (e != 0)
                 return e < 100 ? 100 + e : e;
