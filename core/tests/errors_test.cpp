@@ -320,6 +320,38 @@ TEST_F(Errors, RunTimeErrorsInServerModeReachTheEventLogOnce)
     unsetenv("XDG_STATE_HOME");
 }
 
+TEST_F(Errors, AReportNobodyCanSeeGoesToStderrAndInServerModeToTheEventLog)
+{
+    std::string dir = tempDir();
+    setenv("XDG_STATE_HOME", dir.c_str(), 1);
+    ASSERT_TRUE(EVLOGopen());
+    Switches sw;
+    sw.svr = true;
+    setKernelServices(&SVCservices::system, sw.services());
+    setKernelServices(&SVCservices::windows, {});
+    int before = ERRreportCount();
+    str255 message("An error occurred in C/$m, line 3//The value is bad//called from C/$a, line 1//called "
+                   "from C/$b, line 9",
+                   STRtagNeutral);
+    testing::internal::CaptureStderr();
+    ERRreportNoLocation(false, 8139, &message);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ERRreportCount(), before + 1);
+    EXPECT_EQ(err, "zarvo: error 8139: An error occurred in C/$m, line 3\nThe value is bad\ncalled from C/$a, "
+                   "line 1\ncalled from C/$b, line 9\n");
+    std::ifstream f(EVLOGpath());
+    std::string line;
+    ASSERT_TRUE(std::getline(f, line));
+    EXPECT_NE(line.find("\t1\t1\t3221225572\t" + filled(1498, "8139") +
+                        "\tAn error occurred in C/$m, line 3\tThe value is bad\tcalled from C/$a, line 1; "
+                        "called from C/$b, line 9"),
+              std::string::npos)
+        << line;
+    EVLOGclose();
+    setKernelServices(&SVCservices::system, {});
+    unsetenv("XDG_STATE_HOME");
+}
+
 TEST_F(Errors, RunTimeErrorsOtherwiseGoToTheTraceLogOrTheErrorFile)
 {
     std::vector<std::pair<std::string, std::string>> trace;

@@ -152,6 +152,23 @@ TEST_F(Failures, AfterAHandlerEndsTheNextOneForTheErrorStarts)
     EXPECT_EQ(number, 108105) << "the handled error is current again";
 }
 
+TEST_F(Failures, TheErrorVariablesHoldTheHandledErrorInTheHandlerAndAfterIt)
+{
+    auto copyErrorTo = [](int hashNumber) { return L{.command = 1, .calc = "#ERRCODE", .refKind = 100, .refNumber = hashNumber}; };
+    methods[{failingClass, 1}] = {fail(8105), copyErrorTo(2)};
+    methods[{handlerClass, 7}] = {copyErrorTo(1)};
+    registerHandler(7, 8100, 8199);
+    queueMethod(failingClass, 1);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(hashValue(1), 8105) << "the error's number, not the mark of a reported one";
+    EXPECT_EQ(hashValue(2), 8105);
+    // Writing them changes what they read.
+    methods[{failingClass, 3}] = {{.command = 1, .calc = "17", .refKind = 100, .refNumber = 124}, copyErrorTo(3)};
+    queueMethod(failingClass, 3);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(hashValue(3), 17);
+}
+
 TEST_F(Failures, RecordedErrorsReportTheThreadsCurrentError)
 {
     for (int result : {EXECerrAsRecorded, EXECrecorded}) {
