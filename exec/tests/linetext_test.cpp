@@ -201,9 +201,9 @@ TEST_F(LineText, BreakBytesAndNameTexts)
         EXPECT_FALSE(SEQisBreakByte(uint8_t(b))) << b;
     std::string s;
     SEQcommandName(10, s);
-    EXPECT_EQ(s, "Begin block");
+    EXPECT_EQ(s, "Begin reversible block");
     SEQcommandHelp(10, s);
-    EXPECT_EQ(s, "Starts a block that End block closes");
+    EXPECT_EQ(s, "Starts a block whose changes are undone when the method ends");
     SEQcommandHelp(11, s);
     EXPECT_EQ(s, "");
     SEQtextHead(2642, s);
