@@ -1,6 +1,7 @@
 // The library builder: class sources read, a library built from them and opened again through
 // the library layer with every class, variable and method line the sources hold; errors name
-// their file and line and leave nothing behind; the tool as a process over the examples.
+// their file, line and word and leave nothing behind; the tool as a process over the examples;
+// the language reference's checks of its examples.
 #include "app/libsource.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/langref.h"
 #include "app/startup.h"
 #include "calc/evaluator.h"
 #include "calc/vartable.h"
@@ -335,7 +337,7 @@ TEST_F(LibrarySources, ErrorsNameTheirFileAndLineAndWriteNothing)
          "The calculation does not parse at \"abc\": The text ends inside a quoted string"},
         {"a function with too many arguments", method + "  Calculate cN as len('a', 'b')\n", 5, 26,
          "The calculation does not parse at \",\""},
-        {"an option no command has", method + "  Set print options (Option 9)\n", 5, 22,
+        {"an option no command has", method + "  Search list (Option 9)\n", 5, 16,
          "\"Option 9\" is not an option of this command"},
         {"text after a command", method + "  Quit program now\n", 5, 16, "\"now\" is not expected here"},
         // What the compiled method names must be there.
@@ -411,6 +413,40 @@ local lN number
     write("Items.cls", itemsSource);
     EXPECT_EQ(build(root / "ok.lbs"), "");
     EXPECT_TRUE(fs::exists(root / "ok.lbs"));
+}
+
+TEST_F(LibrarySources, TheLanguageReferenceChecksItsExamples)
+{
+    // A good file: the form, the example and a command the file does not name at the end.
+    std::string md, error;
+    ASSERT_TRUE(LANGbuildReference("## Loops\n169 172\tFor lCount from 1 to 3 step 1\n\tEnd For\n", root.string(), md,
+                                   error))
+        << error;
+    EXPECT_NE(md.find("`For <loop variable> from <first> to <last> step <step>`"), std::string::npos);
+    EXPECT_NE(md.find("    For lCount from 1 to 3 step 1\n    End For\n"), std::string::npos);
+    EXPECT_NE(md.find("The example of `For` shows it."), std::string::npos);
+    ASSERT_NE(md.find("### Other commands"), std::string::npos);
+    EXPECT_GT(md.find("#### Calculate"), md.find("### Other commands"));
+    EXPECT_NE(md.find("| `len(text)` |"), std::string::npos);
+    EXPECT_NE(md.find("| `$searchrows` |"), std::string::npos);
+
+    struct Case {
+        const char* examples;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"## A\n1\tCalculate lNothing as 1\n", "the example of command 1 does not compile: line 1: \"lNothing\""},
+        {"## A\n22\tIf lValue > 1\n", "the example of command 22 does not compile: line 1: An If block is not closed"},
+        {"## A\n1 22\tCalculate lValue as 1\n", "the example of If (22) holds no line of it"},
+        {"## A\n1\tCalculate lValue as 1\n1\tCalculate lValue as 2\n", "command 1 stands in two places"},
+        {"## A\n999\tCalculate lValue as 1\n", "command 999 has no name a line can use"},
+        {"1\tCalculate lValue as 1\n", "a section (\"## title\") must come first"},
+        {"## A\n\tCalculate lValue as 1\n", "a continued example without its command"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(LANGbuildReference(c.examples, root.string(), md, error)) << c.examples;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.examples << ": " << error;
+    }
 }
 
 TEST_F(LibrarySources, HostileBytesAreErrors)
