@@ -241,7 +241,8 @@ std::string readableForm(int c, const std::string& templ, const SEQlayout& l)
     return out;
 }
 
-// The example a template gives when nothing better is known.
+// The example a template gives when nothing better is known: its fields, calculations, options
+// and values filled in; empty when it has parts whose meaning only the command knows.
 std::string exampleFromForm(const std::string& form, const command& cmd)
 {
     std::string out = form;
@@ -260,10 +261,9 @@ std::string exampleFromForm(const std::string& form, const command& cmd)
     put("<step>", "1");
     put("<calculation>", "lValue + 1");
     put("<calculations>", "lValue, 1");
-    put("<text>", "Total: [lTotal]");
-    put("<name>", "$report");
-    for (const char* other : {"<columns>", "<keys>", "<SQL text>", "<events>", "<names>", "<notation name>",
-                              "<external call>", "<parameter>"})
+    // What a text or a name means depends on the command: no example is guessed for those.
+    for (const char* other : {"<text>", "<name>", "<columns>", "<keys>", "<SQL text>", "<events>", "<names>",
+                              "<notation name>", "<external call>", "<parameter>"})
         if (out.find(other) != std::string::npos)
             return std::string();
     std::string compact;
