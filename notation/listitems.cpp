@@ -311,19 +311,21 @@ void columnName(qlist& list, int column, fldval& result)
     result.setChar(name, 0);
 }
 
-// Count, total, average, smallest and largest of a column's non-NULL cells.
-void aggregate(qlist& list, int column, int id, bool onlySelected, fldval& result)
-{
+// The count, total, smallest and largest of the values added (NULL values left out), and the
+// most decimal places they had; the answer for one of the aggregate ids.
+struct tally {
     std::int32_t n = 0;
+    int places = 0;
     double sum = 0, low = 0, high = 0;
-    for (std::int32_t r = 1; r <= (list.isRow() ? 1 : list.rowCount()); ++r) {
-        if (onlySelected && !list.getRowFlag(r, 0))
-            continue;
-        fldvalbuf v;
-        list.getColVal(r, column, 127, 0, v);
+
+    void add(fldval& v)
+    {
         if (v.isNull())
-            continue;
-        const double x = v.getNum();
+            return;
+        int p = 0;
+        bool ok = true;
+        const double x = v.getNum(p, ok);
+        places = std::max(places, p);
         if (n == 0 || x < low)
             low = x;
         if (n == 0 || x > high)
@@ -331,16 +333,33 @@ void aggregate(qlist& list, int column, int id, bool onlySelected, fldval& resul
         sum += x;
         ++n;
     }
+    // The average is floating; the other numbers have the places given.
+    void answer(int id, int resultPlaces, fldval& result) const
+    {
+        switch (id) {
+        case idCount: result.setLong(n); break;
+        case idAverage: result.setNum(n ? sum / n : 0, FVALfloating); break;
+        case idMinimum: result.setNum(low, resultPlaces); break;
+        case idMaximum: result.setNum(high, resultPlaces); break;
+        default: result.setNum(sum, resultPlaces); break;
+        }
+    }
+};
+
+// Count, total, average, smallest and largest of a column's non-NULL cells.
+void aggregate(qlist& list, int column, int id, bool onlySelected, fldval& result)
+{
+    tally t;
+    for (std::int32_t r = 1; r <= (list.isRow() ? 1 : list.rowCount()); ++r) {
+        if (onlySelected && !list.getRowFlag(r, 0))
+            continue;
+        fldvalbuf v;
+        list.getColVal(r, column, 127, 0, v);
+        t.add(v);
+    }
     fftdesc type;
     list.getColumnType(column, type);
-    const int places = type.type == fftNumber && type.subtype < 20 ? type.subtype : 255;
-    switch (id) {
-    case idCount: result.setLong(n); break;
-    case idTotal: result.setNum(sum, places); break;
-    case idAverage: result.setNum(n ? sum / n : 0, 255); break;
-    case idMinimum: result.setNum(low, places); break;
-    default: result.setNum(high, places); break;
-    }
+    t.answer(id, type.type == fftNumber && type.subtype < 20 ? type.subtype : 255, result);
 }
 
 // Deletes each row whose cell equals the one above it (from the last row up): the rows deleted.
@@ -864,9 +883,7 @@ int calculationAggregate(qlist& list, const RECREF& ctx, int kind, handle& token
     calc.calc.set(ctx, static_cast<int16_t>(kind), tokens.data(), tokens.length(), 0, 0, 0);
     const std::int32_t saved = list.curRow();
     const std::int32_t rows = list.isRow() ? 1 : list.rowCount();
-    std::int32_t n = 0;
-    int places = 0;
-    double sum = 0, low = 0, high = 0;
+    tally t;
     for (std::int32_t r = 1; r <= rows; ++r) {
         if (onlySelected && !list.isRow() && !list.getRowFlag(r, 0))
             continue;
@@ -874,26 +891,10 @@ int calculationAggregate(qlist& list, const RECREF& ctx, int kind, handle& token
         fldvalbuf v;
         if (calc.evaluate(list, r, v) != 0)
             break;
-        if (v.isNull())
-            continue;
-        int p = 0;
-        bool ok = true;
-        const double x = v.getNum(p, ok);
-        places = std::max(places, p);
-        if (n == 0 || x < low)
-            low = x;
-        if (n == 0 || x > high)
-            high = x;
-        sum += x;
-        ++n;
+        t.add(v);
     }
     list.setCurRow(saved);
-    switch (id) {
-    case idAverage: result.setNum(n ? sum / n : 0, FVALfloating); break;
-    case idMinimum: result.setNum(low, places); break;
-    case idMaximum: result.setNum(high, places); break;
-    default: result.setNum(sum, places); break;
-    }
+    t.answer(id, t.places, result);
     return 1;
 }
 
