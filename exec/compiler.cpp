@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -27,6 +28,9 @@
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "notation/childlists.h"
+#include "notation/item.h"
+#include "notation/names.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -875,9 +879,53 @@ struct lineLook {
     int command = 0;
 };
 
+// The text of a notation call's line before its return phrase and comment: "$name(...)" or
+// "$cinst.$name(...)". Other paths (a list's methods, a window's fields) are calculations.
+bool isInstanceCall(const std::string& line, size_t nameEnd)
+{
+    std::string want = upper(trim(loadText(textWith)));
+    size_t end = line.size();
+    for (size_t p = skipSpaces(line, nameEnd); p < line.size(); p = skipSpaces(line, wordEnd(line, p))) {
+        size_t e = wordEnd(line, p);
+        if (line.compare(p, 2, ";;") == 0 || upper(line.substr(p, e - p)) == want) {
+            end = p;
+            break;
+        }
+    }
+    std::string call = trim(line.substr(std::min(nameEnd, end), end - std::min(nameEnd, end)));
+    if (!call.empty() && call.back() == ')') {
+        size_t open = call.find('(');
+        if (open == std::string::npos)
+            return false;
+        call = trim(call.substr(0, open));
+    }
+    std::string instance = loadText(26000 + 77);
+    instance = upper(instance.substr(0, instance.find(':'))) + char(LOCchars.nameSeparator);
+    if (upper(call).compare(0, instance.size(), instance) == 0)
+        call = call.substr(instance.size());
+    if (call.size() < 2 || call[0] != '$' || std::isdigit(uint8_t(call[1])))
+        return false;
+    // A name that steps to an object of its own ($cinst, $ctask, ...) is no method of this class.
+    int id = NOTfindNameId(STRtagInternal, reinterpret_cast<const unsigned char*>(call.data()), int32_t(call.size()));
+    if (id && (NOTisContextStepId(id) || NOTchildPosition(NOTrootChildList(), id)))
+        return false;
+    for (size_t i = 1; i < call.size(); ++i) {
+        auto ch = uint8_t(call[i]);
+        if (!(std::isalnum(ch) || ch == '_' || ch >= 128))
+            return false;
+    }
+    return true;
+}
+
 bool lookFurther(std::string& line, size_t nameEnd, lineLook& look)
 {
     int c = look.command;
+    // A line naming no handler's command would run as nothing: the call of a method compiles as
+    // the call that runs it.
+    if (c == 40)
+        return false;
+    if (c == 496 && !isInstanceCall(line, nameEnd))
+        return false;
     if (isOneOf(c, {40, 51, 139}) && wordsFollow(line, nameEnd, textWith))
         return false;
     if (isOneOf(c, {59, 76, 78, 148, 357, 358, 472, 487, 496, 497, 1827, 1846}) &&
@@ -1181,7 +1229,10 @@ int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& 
             continue;
         std::string templ;
         buildFrom(d, name, false, templ);
-        size_t nameWords = nameWordList(name).size();
+        // The words the line matched are the command's name; a template of another name text
+        // (the return phrase of 357 and 472) goes on after them.
+        bool returnPhrase = (c == 357 || c == 472) && !look.noPhrase;
+        size_t nameWords = returnPhrase ? e.words.size() : nameWordList(name).size();
         if (wordsOf(templ).size() <= nameWords) {
             if (skipSpaces(line, nameEnd) < line.size()) {
                 error = COMPerrLeftOver;
