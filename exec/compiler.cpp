@@ -1061,7 +1061,7 @@ struct methodContext {
     methodcall* call = nullptr;
     explicit methodContext(const CLASSREF& cls, const recdef* locals)
     {
-        call = methodcall::forClass(cls.library, cls.number, 0, 0);
+        call = methodcall::initForClass(cls.library, cls.number, 0, 0);
         int error = 0;
         call->setVariables(locals ? RECDEFinitFrom(*locals, error) : RECDEFinit(error));
         EXECmakeCallVariables(*call);

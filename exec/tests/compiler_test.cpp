@@ -43,7 +43,7 @@ protected:
         std::string file = dir + "/C.LBS";
         ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
         ASSERT_EQ(lib.createClass(str255("Code", STRtagInternal), 7, number), 0);
-        call = methodcall::forClass(&lib, number, 0, 0);
+        call = methodcall::initForClass(&lib, number, 0, 0);
         ctx = call->contextRecord;
     }
     void TearDown() override
@@ -205,8 +205,9 @@ TEST_F(Compiler, CallsTakeTheirReturnFieldAfterReturns)
         FVALREF ref;
         line.readRefA(ctx, ref);
         EXPECT_EQ(!ref.isNull(), c.returns) << c.text;
-        if (c.returns)
+        if (c.returns) {
             EXPECT_EQ(ref.getKind(), REFkindHash) << c.text;
+        }
         std::string shown = show(line);
         EXPECT_EQ(shown, c.shown ? c.shown : c.text) << c.text;
         EXPECT_EQ(roundTrip(shown), shown) << c.text;
