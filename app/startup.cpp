@@ -603,7 +603,7 @@ void registerTasks()
     TASKregisterCommands();
 }
 
-// tasks2: the frame's notices (1125 activated, 1126 deactivated, 1131 input language changed) reach
+// The frame's notices (1125 activated, 1126 deactivated, 1131 input language changed) reach
 // the tasks as application command 28 queued behind the main event queue's work, whose handler
 // sends the notice to every task as a method of that number with its argument.
 void registerTaskNotices()
