@@ -1047,10 +1047,6 @@ bool isInstanceCall(const std::string& line, size_t nameEnd)
 bool lookFurther(std::string& line, size_t nameEnd, lineLook& look)
 {
     int c = look.command;
-    // A line naming no handler's command would run as nothing: the call of a method compiles as
-    // the call that runs it.
-    if (c == 40)
-        return false;
     if (c == 496 && !isInstanceCall(line, nameEnd))
         return false;
     if (isOneOf(c, {40, 51, 139}) && wordsFollow(line, nameEnd, textWith))
@@ -1477,6 +1473,8 @@ bool INSTFMT2isTextCommand(int command)
     return (command >= 1 && command <= 499) || (command >= 1800 && command <= 1999);
 }
 
+bool INSTFMT2compilesFromText(int command) { return INSTFMT2isTextCommand(command) && command != 40; }
+
 void INSTFMT2freeTables() { tablesHolder().reset(); }
 
 void INSTFMT2buildTemplate(int command, bool nameOnly, std::string& out)
@@ -1572,7 +1570,7 @@ int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& 
     int error = COMPerrNoCommand;
     candidate tried;
     for (int c : t.order) {
-        if (!INSTFMT2isTextCommand(c))
+        if (!INSTFMT2compilesFromText(c))
             continue;
         const nameEntry& e = t.entries[size_t(c)];
         size_t nameEnd = 0;
