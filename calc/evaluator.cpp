@@ -912,27 +912,6 @@ int CALCevaluateToValue(dmtrans* t, const CALCparam& p, fldval*& out)
     return err;
 }
 
-namespace {
-
-// Assigns to a reference: a notation path that names no variable or column is assigned through
-// the notation (a property, a cell of a list), as it is read; anything else through the data
-// manager.
-void assignTarget(dmtrans* t, const FVALREF& target, fldval& value, int flags)
-{
-    if (target.itemValid()) {
-        RECREF c;
-        int32_t k = 0, x = 0;
-        int16_t n = 0;
-        target.getTarget(c, k, n, x);
-        if (k == 0 && CALCnotationOps().assignChain(target.getItem(), target.context, value))
-            return;
-    }
-    if (dataOps.assign)
-        dataOps.assign(t, target, value, flags);
-}
-
-}  // namespace
-
 int CALCevaluateAndAssign(dmtrans* t, const CALCparam& p, const FVALREF& target, int flags)
 {
     calcstack& s = CALCthreadStack();
@@ -946,20 +925,23 @@ int CALCevaluateAndAssign(dmtrans* t, const CALCparam& p, const FVALREF& target,
             disposeError(t, ctx, p.kind, p.data, p.length, err, false);
             fldvalbuf empty;
             empty.setEmptyChar(0);
-            assignTarget(t, target, empty, flags);
+            if (dataOps.assign)
+                dataOps.assign(t, target, empty, flags);
             return err;
         }
         // Anything evaluated while assigning builds above the result.
         int16_t saved = s.top;
         if (r != &emptyResult)
             s.top = int16_t(static_cast<calcentry*>(r) - s.entries);
-        assignTarget(t, target, *r, flags);
+        if (dataOps.assign)
+            dataOps.assign(t, target, *r, flags);
         s.top = saved;
         return 0;
     }
     fldvalbuf value;
     int err = CALCevaluate(t, p, CALCasProduced, 0, value);
-    assignTarget(t, target, value, flags);
+    if (dataOps.assign)
+        dataOps.assign(t, target, value, flags);
     return err;
 }
 

@@ -95,9 +95,8 @@ struct CALCnotationServices {
     // The value of an item chain that stands for no variable or column: what a property holds or
     // a method answers (the method runs). False when there is no notation.
     std::function<bool(notationitem*, const RECREF&, fldval& out)> chainValue;
-    // Assigns a value to what an item chain that stands for no variable or column names (a
-    // property, a cell of a list): true when the notation took the assignment. False when there is
-    // no notation.
+    // Assigns a value through an item chain that stands for no variable or column (a property,
+    // or a variable the chain reaches only when it runs). False when there is no notation.
     std::function<bool(notationitem*, const RECREF&, fldval& value)> assignChain;
     // The texts inside the data of one item of a 0x7E path carried over to OS bytes in place (the
     // length never changes): names whole, the calculations inside computed names and parameter

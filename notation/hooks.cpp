@@ -173,7 +173,10 @@ CALCnotationServices NOTcalcNotationServices()
         return true;
     };
     s.assignChain = [](notationitem* item, const RECREF& ctx, fldval& value) {
-        return live(item) && NOTassignChainValue(item, ctx, value, false) != 0;
+        if (!live(item))
+            return false;
+        NOTassignChainValue(item, ctx, value, false);
+        return true;
     };
     s.itemText = [](notationitem* item, const RECREF& ctx, strxxx& out) {
         if (!live(item))
