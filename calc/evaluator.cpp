@@ -825,6 +825,11 @@ int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedS
                 return 0;
             }
         }
+        // The string the result held its last text in is kept for this one: a text result goes
+        // into it where assigning it would free it and make another (an empty text holds none).
+        fldval spare;
+        if (!result.hasTextCache() && result.storage() == fvsString && result.owns())
+            spare.take(result);
         if (result.type() != fftEmpty || result.storage() != fvsNone)
             result.setUndefined();
         fldvalbuf* r = nullptr;
@@ -835,7 +840,13 @@ int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedS
             disposeError(t, context, p.kind, p.data, p.length, err, false);
             return err;
         }
-        assignOwned(result, *r);
+        const unsigned char* text;
+        int32_t n;
+        if (spare.storage() == fvsString && r->ownText(text, n) && n > 0) {
+            spare.setCharData(r->getEncoding(), text, n, r->subtype());
+            result.take(spare);
+        } else
+            assignOwned(result, *r);
         if (result.type() == fftEmpty && result.storage() == fvsNone)
             result.setEmptyChar(0);
         return 0;

@@ -103,7 +103,7 @@ int mathematical(CALCcall& c)
         x = x * pi / 180;
     if (id == 74)
         x = std::round(x);
-    double r = double(MATHapply(24, id, x, y));
+    double r = MATHapplyDouble(id, x, y);
     if (degrees && id >= 64 && id <= 67)
         r = r * 180 / pi;
     CALCsetClampedNumber(first, r);

@@ -247,111 +247,109 @@ int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx,
     // data manager) may have used it, so its context is set again after each.
     const bool peeks = bool(dataOps.peek);
     bool probeSet = false;
-    for (const cstep* i = program.steps.data();; ++i) {
-        switch (i->kind) {
-        case step::integer:
-            scalars[i->slot].setInteger(i->i);
-            held |= 1u << i->slot;
-            break;
-        case step::number:
-            scalars[i->slot].setNumber(i->d, i->n);
-            held |= 1u << i->slot;
-            break;
-        case step::addsub:
-        case step::mul:
-        case step::div:
-        case step::compare:
-        case step::logic: {
-            // Two scalars (a divisor not zero) right here, anything else through anyBinary.
-            scalar& l = scalars[i->slot - 1];
-            const scalar& r = scalars[i->slot];
-            bool done = l.kind != scalar::none && r.kind != scalar::none;
-            switch (i->kind) {
-            case step::addsub: done = done && scalarOperation(sop::addsub, i->code, l, r); break;
-            case step::mul: done = done && scalarOperation(sop::mul, i->code, l, r); break;
-            case step::div: done = done && scalarOperation(sop::div, i->code, l, r); break;
-            case step::compare: done = done && scalarOperation(sop::compare, i->code, l, r); break;
-            default: done = done && scalarOperation(sop::logic, i->code, l, r); break;
-            }
-            if (done)
-                break;
-            if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
-                top = i->top;
-                return err;
-            }
-            break;
-        }
-        case step::binary:
-            if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
-                top = i->top;
-                return err;
-            }
-            break;
-        case step::negate:
-            if (scalars[i->slot].kind != scalar::none) {
-                scalarNegate(scalars[i->slot]);
-            } else {
-                negate(entries[i->slot]);
-                refPtrs[i->slot] = nullptr;
-            }
-            break;
-        case step::empty:
-            scalars[i->slot].kind = scalar::none;
-            entries[i->slot].setEmptyChar(0);
-            refPtrs[i->slot] = nullptr;
-            break;
-        case step::push:
-            if constexpr (Calls) {
-                calcop& op = st.ops[i->depth];
-                op.code = i->id;
-                op.argState = -1;
-                op.position = i->position;
-                op.valueIndex = int16_t(first + i->slot);
-            }
-            break;
-        case step::call:
-            if constexpr (Calls) {
-                materializeAll();
-                st.depth = i->depth;
-                s.top = int16_t(first + i->top);
-                int32_t position = i->position;
-                int r = CALCcallFunction(st, i->depth, i->final != 0, &position);
-                probeSet = false;
-                if (r && r != -1) {
-                    top = s.top - first;
-                    return r;
-                }
-            }
-            break;
-        case step::end:
-            top = program.resultSlot;
-            if (top >= 0)
-                materialize(scalars[top], entries[top], refPtrs[top]);
-            return 0;
-        case step::peek: {
-            const fldval* peeked = nullptr;
-            if (peeks) {
-                if (!probeSet) {
-                    s.probe.context = ctx;
-                    probeSet = true;
-                }
-                if (peekScalar(*i, s.probe, t, scalars[i->slot], peeked)) {
-                    held |= 1u << i->slot;
-                    break;
-                }
-            }
-            scalars[i->slot].kind = scalar::none;
-            readStep(program, *i, s, first + i->slot, ctx, t, peeked);
-            probeSet = false;
-            break;
-        }
-        default:
-            scalars[i->slot].kind = scalar::none;
-            readStep(program, *i, s, first + i->slot, ctx, t, nullptr);
-            probeSet = false;
-            break;
+    // Each step goes on to the next through a jump of its own (the branch predictor learns each
+    // step's successor), in the order of the step kinds.
+    static const void* const kinds[] = {
+        &&integer,   &&number,    &&read,      &&read,      &&peek,   &&read, &&read, &&empty, &&binary, &&operation,
+        &&operation, &&operation, &&operation, &&operation, &&negate, &&push, &&call, &&end,   &&read,
+    };
+    static_assert(sizeof kinds / sizeof kinds[0] == size_t(step::none) + 1);
+#define ZV_NEXT_STEP goto* kinds[size_t((++i)->kind)]
+    const cstep* i = program.steps.data();
+    goto* kinds[size_t(i->kind)];
+integer:
+    scalars[i->slot].setInteger(i->i);
+    held |= 1u << i->slot;
+    ZV_NEXT_STEP;
+number:
+    scalars[i->slot].setNumber(i->d, i->n);
+    held |= 1u << i->slot;
+    ZV_NEXT_STEP;
+operation : {
+    // Two scalars (a divisor not zero) right here, anything else through anyBinary.
+    scalar& l = scalars[i->slot - 1];
+    const scalar& r = scalars[i->slot];
+    bool done = l.kind != scalar::none && r.kind != scalar::none;
+    switch (i->kind) {
+    case step::addsub: done = done && scalarOperation(sop::addsub, i->code, l, r); break;
+    case step::mul: done = done && scalarOperation(sop::mul, i->code, l, r); break;
+    case step::div: done = done && scalarOperation(sop::div, i->code, l, r); break;
+    case step::compare: done = done && scalarOperation(sop::compare, i->code, l, r); break;
+    default: done = done && scalarOperation(sop::logic, i->code, l, r); break;
+    }
+    if (done)
+        ZV_NEXT_STEP;
+}
+binary:
+    if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
+        top = i->top;
+        return err;
+    }
+    ZV_NEXT_STEP;
+negate:
+    if (scalars[i->slot].kind != scalar::none) {
+        scalarNegate(scalars[i->slot]);
+    } else {
+        negate(entries[i->slot]);
+        refPtrs[i->slot] = nullptr;
+    }
+    ZV_NEXT_STEP;
+empty:
+    scalars[i->slot].kind = scalar::none;
+    entries[i->slot].setEmptyChar(0);
+    refPtrs[i->slot] = nullptr;
+    ZV_NEXT_STEP;
+push:
+    if constexpr (Calls) {
+        calcop& op = st.ops[i->depth];
+        op.code = i->id;
+        op.argState = -1;
+        op.position = i->position;
+        op.valueIndex = int16_t(first + i->slot);
+    }
+    ZV_NEXT_STEP;
+call:
+    if constexpr (Calls) {
+        materializeAll();
+        st.depth = i->depth;
+        s.top = int16_t(first + i->top);
+        int32_t position = i->position;
+        int r = CALCcallFunction(st, i->depth, i->final != 0, &position);
+        probeSet = false;
+        if (r && r != -1) {
+            top = s.top - first;
+            return r;
         }
     }
+    ZV_NEXT_STEP;
+end:
+    top = program.resultSlot;
+    if (top >= 0)
+        materialize(scalars[top], entries[top], refPtrs[top]);
+    return 0;
+peek : {
+    const fldval* peeked = nullptr;
+    if (peeks) {
+        if (!probeSet) {
+            s.probe.context = ctx;
+            probeSet = true;
+        }
+        if (peekScalar(*i, s.probe, t, scalars[i->slot], peeked)) {
+            held |= 1u << i->slot;
+            ZV_NEXT_STEP;
+        }
+    }
+    scalars[i->slot].kind = scalar::none;
+    readStep(program, *i, s, first + i->slot, ctx, t, peeked);
+    probeSet = false;
+    ZV_NEXT_STEP;
+}
+read:
+    scalars[i->slot].kind = scalar::none;
+    readStep(program, *i, s, first + i->slot, ctx, t, nullptr);
+    probeSet = false;
+    ZV_NEXT_STEP;
+#undef ZV_NEXT_STEP
 }
 
 // A variable for a scalar step, peeked through the probe (its context set): false when the run
