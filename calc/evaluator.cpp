@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "calc/calctexts.h"
@@ -827,9 +828,9 @@ int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedS
         }
         // The string the result held its last text in is kept for this one: a text result goes
         // into it where assigning it would free it and make another (an empty text holds none).
-        fldval spare;
+        std::optional<fldval> spare;
         if (!result.hasTextCache() && result.storage() == fvsString && result.owns())
-            spare.take(result);
+            spare.emplace().take(result);
         if (result.type() != fftEmpty || result.storage() != fvsNone)
             result.setUndefined();
         fldvalbuf* r = nullptr;
@@ -842,9 +843,9 @@ int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedS
         }
         const unsigned char* text;
         int32_t n;
-        if (spare.storage() == fvsString && r->ownText(text, n) && n > 0) {
-            spare.setCharData(r->getEncoding(), text, n, r->subtype());
-            result.take(spare);
+        if (spare && spare->storage() == fvsString && r->ownText(text, n) && n > 0) {
+            spare->setCharData(r->getEncoding(), text, n, r->subtype());
+            result.take(*spare);
         } else
             assignOwned(result, *r);
         if (result.type() == fftEmpty && result.storage() == fvsNone)

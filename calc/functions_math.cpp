@@ -85,7 +85,7 @@ int roundText(CALCcall& c)
 // 30 to 32, 58 to 68, 74.
 int mathematical(CALCcall& c)
 {
-    fldvalbuf& first = c.result();
+    calcentry& first = c.result();
     if (first.isNull())
         return 0;
     int id = c.id();

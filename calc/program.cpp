@@ -44,12 +44,19 @@ void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, co
         r.kind = op.i;
         r.number = int16_t(op.n);
         r.extra = 0;
-        if (peeked) {
-            s.refPtrs[at] = &r;
-            readPeeked(*peeked, e);
-            return;
+        s.refPtrs[at] = &r;
+        // A reference without an item, read as readReference reads one: what the data manager's
+        // peek gives (a peek step asked it already), else what it reads.
+        if (!peeked) {
+            s.top = int16_t(at);  // anything the read evaluates builds above the operand
+            if (op.kind == step::ref && dataOps.peek)
+                peeked = dataOps.peek(t, r);
         }
-        break;
+        if (peeked)
+            readPeeked(*peeked, e);
+        else
+            readStored(t, r, e);
+        return;
     case step::path: {
         int32_t len = op.i + op.n;
         r.readTokens(ctx, program.paths.data(), op.i, len);
