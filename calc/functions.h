@@ -67,7 +67,7 @@ int32_t CALCintegerOf(fldval& v);
 // Results of the numeric functions: clamped to -1e100..1e100 (NaN as 0), floating.
 inline double CALCclamped(double x) { return x != x ? 0 : x > 1e100 ? 1e100 : x < -1e100 ? -1e100 : x; }
 void CALCsetClampedNumber(fldval& v, double x);
-// The same for stack entries, an integer or number held inline read and written in place.
+// The same for stack entries: an integer or number held inline is read and written in place.
 inline double CALCnumberOf(calcentry& v, int& places)
 {
     int32_t i;
@@ -84,6 +84,11 @@ inline double CALCnumberOf(calcentry& v)
 {
     int places;
     return CALCnumberOf(v, places);
+}
+inline int32_t CALCintegerOf(calcentry& v)
+{
+    int32_t i;
+    return v.inlineInteger(i) ? i : CALCintegerOf(static_cast<fldval&>(v));
 }
 inline void CALCsetClampedNumber(calcentry& v, double x) { v.putNum(CALCclamped(x), FVALfloating); }
 
