@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/handlers.h"
 #include "core/queuekinds.h"
 #include "core/services.h"
 #include "core/thread.h"
@@ -37,8 +38,8 @@ qcontext::qcontext(const qthreadrec* recordTemplate) : qeventqueue(true), record
 qcontext::~qcontext()
 {
     clear();
-    registeredHandlers.clear();
-    activeHandlers.clear();
+    ERRHclearAll(registeredHandlers);
+    ERRHclearAll(activeHandlers);
     if (ownsMethodContext_) {
         if (DMthreadCtx() == methodContext)
             DMsetThreadCtx(nullptr);
@@ -165,8 +166,8 @@ bool runCall(qcontext& c, methodcall* call, qevent* stop, fldval* holder, int& e
     case EXECdebugStop: how = Outcome::stopped; return false;
     case EXECinterrupted:
     case EXECquit:
-        c.registeredHandlers.clear();
-        c.activeHandlers.clear();
+        ERRHclearAll(c.registeredHandlers);
+        ERRHclearAll(c.activeHandlers);
         c.handlersRegistered = 0;
         c.cancelUpTo(nullptr, nullptr, false);
         return false;
@@ -480,8 +481,8 @@ void CTXforgetLibrary(qcontext* context, void* library)
         if (!after)
             last->cancelled = 1;
     }
-    context->registeredHandlers.removeAll(uintptr_t(library));
-    context->activeHandlers.removeAll(uintptr_t(library));
+    ERRHclear(context->registeredHandlers, library);
+    ERRHclear(context->activeHandlers, library);
     // The thread record forgets the library's search and report classes and its current list.
     THRVinstanceClosed(&context->record, library);
 }

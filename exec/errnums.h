@@ -27,6 +27,9 @@ inline constexpr int EXECerrAsRecorded = 25207;      // the failing command reco
 inline constexpr int EXECtextWorkerTitle = 25170;    // title of a worker's failure in the logs
 inline constexpr int EXECtextRequestFailed = 25174;  // the reply to a request whose method failed
 inline constexpr int EXECtextNoNumber = 8099;        // trace line of a failure that left no number
+inline constexpr int EXECtextPlaceAndLine = 8081;    // a method's place and the number of its line
+inline constexpr int EXECtextCalledFrom = 8082;      // a line of the methods that called a failed one
+inline constexpr int EXECerrNotInHandler = 8083;     // a command that ends an error handler ran elsewhere
 inline constexpr int EXECcmdTraceLog = 1920;         // application command: show the trace log window
 
 // Results of the executor and of command handlers.

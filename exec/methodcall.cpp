@@ -1,6 +1,7 @@
 // Method calls and the executor: see methodcall.h.
 #include "exec/methodcall.h"
 
+#include "core/handlers.h"
 #include "core/services.h"
 #include "core/thread.h"
 #include "core/ticks.h"
@@ -84,8 +85,7 @@ methodcall::~methodcall()
         if (qcontext* c = owningContext()) {
             int32_t value;
             str255 text;
-            c->activeHandlers.take(ERRowner{uintptr_t(classRef.library), uint32_t(classRef.classNumber)},
-                                   uint16_t(storedId), uint16_t(index), value, text);
+            ERRHdeactivate(c->activeHandlers, classRef, storedId, index, value, text);
         }
     runExitActions();
     releaseVariables();
