@@ -389,41 +389,57 @@ bool runScalarSteps(const cprogram& program, calcstack& s, const RECREF& ctx, dm
     scalar slots[compiledScalars];
     s.probe.context = ctx;
     scalar peeked;
-    // Each operation with each kind of operand has a case of its own.
+    // Each operation with each kind of operand has a case of its own, and each case goes on to
+    // the next step through a jump of its own.
+#define ZV_SCALAR_LABELS(OP) &&OP##Slot, &&OP##Literal, &&OP##Peek
+    static const void* const cases[] = {
+        ZV_SCALAR_LABELS(load),
+        ZV_SCALAR_LABELS(addsub),
+        ZV_SCALAR_LABELS(mul),
+        ZV_SCALAR_LABELS(div),
+        ZV_SCALAR_LABELS(compare),
+        ZV_SCALAR_LABELS(logic),
+        &&negateSlot,
+        &&refuse,
+        &&refuse,
+        &&endSlot,
+        &&refuse,
+        &&refuse,
+    };
+    static_assert(sizeof cases / sizeof cases[0] == scalarDispatch(sop::end, sfrom::peek) + 1);
+#define ZV_NEXT_SCALAR goto* cases[(++i)->dispatch]
 #define ZV_SCALAR_CASES(OP)                                                                                            \
-    case scalarDispatch(sop::OP, sfrom::slot):                                                                         \
-        if (!scalarOperation(sop::OP, i->code, slots[i->slot], slots[i->slot + 1]))                                    \
-            return false;                                                                                              \
-        break;                                                                                                         \
-    case scalarDispatch(sop::OP, sfrom::literal):                                                                      \
-        if (!scalarOperation(sop::OP, i->code, slots[i->slot], i->literal))                                            \
-            return false;                                                                                              \
-        break;                                                                                                         \
-    case scalarDispatch(sop::OP, sfrom::peek):                                                                         \
-        if (!peekOperand(*i, s.probe, t, peeked) || !scalarOperation(sop::OP, i->code, slots[i->slot], peeked))        \
-            return false;                                                                                              \
-        break;
-    for (const sstep* i = program.scalarSteps.data();; ++i) {
-        switch (i->dispatch) {
-            ZV_SCALAR_CASES(load)
-            ZV_SCALAR_CASES(addsub)
-            ZV_SCALAR_CASES(mul)
-            ZV_SCALAR_CASES(div)
-            ZV_SCALAR_CASES(compare)
-            ZV_SCALAR_CASES(logic)
-        case scalarDispatch(sop::negate, sfrom::slot): scalarNegate(slots[i->slot]); break;
-        case scalarDispatch(sop::end, sfrom::slot): {
-            const scalar& v = slots[i->slot];
-            if (v.kind == scalar::integer)
-                result.setLong(v.i);
-            else
-                result.setNum(v.d, v.places);
-            return true;
-        }
-        default: return false;
-        }
-    }
+    OP##Slot : if (!scalarOperation(sop::OP, i->code, slots[i->slot], slots[i->slot + 1])) return false;               \
+    ZV_NEXT_SCALAR;                                                                                                    \
+    OP##Literal : if (!scalarOperation(sop::OP, i->code, slots[i->slot], i->literal)) return false;                    \
+    ZV_NEXT_SCALAR;                                                                                                    \
+    OP##Peek : if (!peekOperand(*i, s.probe, t, peeked) ||                                                             \
+                   !scalarOperation(sop::OP, i->code, slots[i->slot], peeked)) return false;                           \
+    ZV_NEXT_SCALAR;
+    const sstep* i = program.scalarSteps.data();
+    goto* cases[i->dispatch];
+    ZV_SCALAR_CASES(load)
+    ZV_SCALAR_CASES(addsub)
+    ZV_SCALAR_CASES(mul)
+    ZV_SCALAR_CASES(div)
+    ZV_SCALAR_CASES(compare)
+    ZV_SCALAR_CASES(logic)
+negateSlot:
+    scalarNegate(slots[i->slot]);
+    ZV_NEXT_SCALAR;
+endSlot : {
+    const scalar& v = slots[i->slot];
+    if (v.kind == scalar::integer)
+        result.setLong(v.i);
+    else
+        result.setNum(v.d, v.places);
+    return true;
+}
+refuse:
+    return false;
 #undef ZV_SCALAR_CASES
+#undef ZV_NEXT_SCALAR
+#undef ZV_SCALAR_LABELS
 }
 
 int runProgram(const cprogram& program, calcstack& s, int base, const RECREF& ctx, dmtrans* t, int& top)
