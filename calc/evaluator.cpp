@@ -91,16 +91,16 @@ calcstack& CALCthreadStack()
 
 bool calcentry::takeShortText(const fldval& source)
 {
+    if (copyShortText(source))
+        return true;
     if (source.type() != fftChar || source.subtype() == FVALdefaultSubtype ||
         (source.storage() != fvsString && source.storage() != fvsHandle))
         return false;
     if (const fldvalbuf* b = source.asBuf())
         if (b->textValid() || b->dateFormatValid())
             return false;
-    if (!copyShortText(source)) {
-        assign(source);  // a longer text: shared, then owned
-        makeOwnCopy();
-    }
+    assign(source);  // a longer text (or this entry itself): shared, then owned
+    makeOwnCopy();
     return true;
 }
 
