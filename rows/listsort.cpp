@@ -40,8 +40,10 @@ public:
                 advance(count_ / 100);
             count_ %= 100;
         }
-        return checkBreak_ && SYSpollEvents(true, 20, false);
+        return breakAsked();
     }
+    // The break test alone, for the work before the comparisons.
+    bool breakAsked() { return checkBreak_ && SYSpollEvents(true, 20, false); }
 
 private:
     bool checkBreak_;
@@ -359,6 +361,9 @@ bool sortWithKeys(DMkeyDesc& key, keyMaker& maker, unsigned char* keys, formEntr
 {
     bool forms = true;
     for (std::int32_t i = 1; i <= n; ++i) {
+        // A long list takes a while to build its keys: the break test runs meanwhile too.
+        if ((i & 4095) == 0 && ticker.breakAsked())
+            return false;
         unsigned char* k = keys + static_cast<std::size_t>(i) * length;
         maker.make(i, k);
         forms = forms && formable(key, k);

@@ -13,7 +13,7 @@
 // rows with equal keys may change their relative order, alike in each.
 //
 // Every 64th comparison advances the working message (when one was shown as the sort began)
-// and, when asked, tests for a user break.
+// and, when asked, tests for a user break; the break test also runs at every 4096th key built.
 #pragma once
 
 #include <cstdint>

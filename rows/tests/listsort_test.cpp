@@ -206,6 +206,17 @@ TEST_F(ListSort, BreakAnswersThreeAndKeepsEveryRow)
     EXPECT_EQ(l->sort(key, false), 0) << "without the break test the sort ends";
     SYSsetBreakSeen(false);
     delete l;
+
+    // A list long enough for the break to come while its keys are built: no row has moved.
+    data = randomInts(9000, 10);
+    l = make(LSTstandard, data);
+    keyOn(*l, key, {1});
+    SYSsetBreakSeen(true);
+    EXPECT_EQ(l->sort(key, true), 3);
+    SYSsetBreakSeen(false);
+    EXPECT_EQ(LSTlastSortStats().quickComparisons, 0);
+    EXPECT_EQ(ints(*l), data);
+    delete l;
 }
 
 TEST_F(ListSort, IndexSortLeavesRowsAndFollowersInPlace)
