@@ -277,7 +277,7 @@ std::vector<command> namedCommands()
     std::vector<command> out;
     std::vector<std::string> values = namedValues();
     for (int c = 1; c < 2000; ++c) {
-        if (!INSTFMT2isTextCommand(c))
+        if (!INSTFMT2compilesFromText(c))
             continue;
         SEQlayout l;
         SEQcommandLayout(c, 0, l);

@@ -121,7 +121,14 @@ bool readVariable(const std::string& text, int line, const std::string& kind, LS
         return false;
     }
     auto isIndexed = [&] { return kind == "column" && at < words.size() && lower(words[at]) == "indexed"; };
-    if (at < words.size() && !isIndexed()) {
+    if (type.type == fftObject && at < words.size() && !isIndexed()) {
+        // An object of a class: made when the variable is first used.
+        out.className = words[at++];
+        if (out.className.size() > 255) {
+            message = "bad class name of " + out.name;
+            return false;
+        }
+    } else if (at < words.size() && !isIndexed()) {
         const std::string& length = words[at++];
         if (type.type != fftChar || length.empty() || length.size() > 9 ||
             length.find_first_not_of("0123456789") != std::string::npos || std::stol(length) < 1 ||
@@ -169,6 +176,8 @@ recdef* definitionOf(const std::vector<LSvariable>& parameters, const std::vecto
             ++column;
             RECDEFsetColumnName(*def, column, internal(v.name));
             RECDEFsetColumnType(*def, column, type);
+            if (!v.className.empty())
+                RECDEFsetColumnClass(*def, column, internal(v.className));
             if (group == &parameters)
                 RECDEFsetColumnAttr(*def, column, column, 0);
             // A sequence column is indexed without an index of its own.

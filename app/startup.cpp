@@ -448,7 +448,7 @@ void registerExecution()
     core.root.mainContextIdle = [] { return !CTXmain() || !CTXmain()->head(); };
     core.events.runUntilDone = CTXrunUntilDone;
     core.root.makeMethodCall = [](const RTmethodRecord& m, std::function<void()> onEnd) -> qevent* {
-        methodcall* call = methodcall::forClass(m.classRef.library, m.classRef.classNumber, m.methodId, m.line);
+        methodcall* call = methodcall::initForClass(m.classRef.library, m.classRef.classNumber, m.methodId, m.line);
         call->onEnd = std::move(onEnd);
         return call;
     };

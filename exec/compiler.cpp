@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -30,6 +31,9 @@
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "notation/childlists.h"
+#include "notation/item.h"
+#include "notation/names.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -1002,9 +1006,49 @@ struct lineLook {
     int command = 0;
 };
 
+// The text of a notation call's line before its return phrase and comment: "$name(...)" or
+// "$cinst.$name(...)". Other paths (a list's methods, a window's fields) are calculations.
+bool isInstanceCall(const std::string& line, size_t nameEnd)
+{
+    std::string want = upper(trim(loadText(textWith)));
+    size_t end = line.size();
+    for (size_t p = skipSpaces(line, nameEnd); p < line.size(); p = skipSpaces(line, wordEnd(line, p))) {
+        size_t e = wordEnd(line, p);
+        if (line.compare(p, 2, ";;") == 0 || upper(line.substr(p, e - p)) == want) {
+            end = p;
+            break;
+        }
+    }
+    std::string call = trim(line.substr(std::min(nameEnd, end), end - std::min(nameEnd, end)));
+    if (!call.empty() && call.back() == ')') {
+        size_t open = call.find('(');
+        if (open == std::string::npos)
+            return false;
+        call = trim(call.substr(0, open));
+    }
+    std::string instance = loadText(26000 + 77);
+    instance = upper(instance.substr(0, instance.find(':'))) + char(LOCchars.nameSeparator);
+    if (upper(call).compare(0, instance.size(), instance) == 0)
+        call = call.substr(instance.size());
+    if (call.size() < 2 || call[0] != '$' || std::isdigit(uint8_t(call[1])))
+        return false;
+    // A name that steps to an object of its own ($cinst, $ctask, ...) is no method of this class.
+    int id = NOTfindNameId(STRtagInternal, reinterpret_cast<const unsigned char*>(call.data()), int32_t(call.size()));
+    if (id && (NOTisContextStepId(id) || NOTchildPosition(NOTrootChildList(), id)))
+        return false;
+    for (size_t i = 1; i < call.size(); ++i) {
+        auto ch = uint8_t(call[i]);
+        if (!(std::isalnum(ch) || ch == '_' || ch >= 128))
+            return false;
+    }
+    return true;
+}
+
 bool lookFurther(std::string& line, size_t nameEnd, lineLook& look)
 {
     int c = look.command;
+    if (c == 496 && !isInstanceCall(line, nameEnd))
+        return false;
     if (isOneOf(c, {40, 51, 139}) && wordsFollow(line, nameEnd, textWith))
         return false;
     if (isOneOf(c, {59, 76, 78, 148, 357, 358, 472, 487, 496, 497, 1827, 1846}) &&
@@ -1269,7 +1313,7 @@ struct methodContext {
     methodcall* call = nullptr;
     explicit methodContext(const CLASSREF& cls, const recdef* locals)
     {
-        call = methodcall::forClass(cls.library, cls.number, 0, 0);
+        call = methodcall::initForClass(cls.library, cls.number, 0, 0);
         int error = 0;
         call->setVariables(locals ? RECDEFinitFrom(*locals, error) : RECDEFinit(error));
         EXECmakeCallVariables(*call);
@@ -1429,6 +1473,8 @@ bool INSTFMT2isTextCommand(int command)
     return (command >= 1 && command <= 499) || (command >= 1800 && command <= 1999);
 }
 
+bool INSTFMT2compilesFromText(int command) { return INSTFMT2isTextCommand(command) && command != 40; }
+
 void INSTFMT2freeTables() { tablesHolder().reset(); }
 
 void INSTFMT2buildTemplate(int command, bool nameOnly, std::string& out)
@@ -1524,7 +1570,7 @@ int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& 
     int error = COMPerrNoCommand;
     candidate tried;
     for (int c : t.order) {
-        if (!INSTFMT2isTextCommand(c))
+        if (!INSTFMT2compilesFromText(c))
             continue;
         const nameEntry& e = t.entries[size_t(c)];
         size_t nameEnd = 0;
@@ -1550,7 +1596,10 @@ int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& 
             continue;
         std::string templ;
         buildFrom(d, name, false, templ);
-        size_t nameWords = nameWordList(name).size();
+        // The words the line matched are the command's name; a template of another name text
+        // (the return phrase of 357 and 472) goes on after them.
+        bool returnPhrase = (c == 357 || c == 472) && !look.noPhrase;
+        size_t nameWords = returnPhrase ? e.words.size() : nameWordList(name).size();
         tried.note(e.words.size(), d, line, nameEnd, templ, nameWords);
         if (wordsOf(templ).size() <= nameWords) {
             if (skipSpaces(line, nameEnd) < line.size()) {

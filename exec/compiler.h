@@ -38,6 +38,9 @@ inline constexpr int COMPmaxElements = 10;
 
 // Command numbers that can be recognised in text: 1 to 499 and 1800 to 1999.
 bool INSTFMT2isTextCommand(int command);
+// Whether a line of text may be compiled to the command: a text command that runs something
+// when its line runs (a line naming a method compiles to the call that runs it, not to 40).
+bool INSTFMT2compilesFromText(int command);
 
 // The syntax template of a command (empty when the command has no name text); nameOnly stops
 // after the name. The template is in the internal character set.

@@ -11,6 +11,7 @@
 #include "core/thread.h"
 #include "core/ticks.h"
 #include "datafile/threadctx.h"
+#include "datafile/transaction.h"
 #include "exec/errnums.h"
 #include "exec/failures.h"
 #include "exec/methodcall.h"
@@ -388,6 +389,12 @@ qcontext* CTXnext(bool includeMain, qcontext* cursor)
 }
 
 bool CTXisWorker(const qcontext* context) { return context && context != mainContext; }
+
+bool CTXnoPendingError()
+{
+    dmtrans* t = DMcurrentTrans();
+    return !t || !t->pendingError;
+}
 
 THRVclassRef CTXfirstCallClass(const qeventqueue* queue)
 {

@@ -462,8 +462,11 @@ void lineBuilder::referencePart()
         }
     }
     if (!place) {
-        text += ' ';
-        text += a;
+        // A reference left out shows nothing, not a space at the end.
+        if (!a.empty() || description) {
+            text += ' ';
+            text += a;
+        }
         return;
     }
     if (a.empty() && paramFilledEnd && isOneOf(c, {59, 76, 78, 148, 358, 472, 487, 496, 497, 1827, 1846})) {

@@ -129,7 +129,7 @@ std::vector<methodSeen> methodsOf(tqappfile& lib, int32_t number)
     int error = 0;
     INSTFMT format(&lib, number, error);
     EXPECT_EQ(error, 0);
-    methodcall* call = methodcall::forClass(&lib, number, 0, 0);
+    methodcall* call = methodcall::initForClass(&lib, number, 0, 0);
     for (int m = 0; m < format.getMethodCount(0); ++m) {
         methodSeen seen;
         str255 name;
@@ -142,7 +142,7 @@ std::vector<methodSeen> methodsOf(tqappfile& lib, int32_t number)
         b.block.setSize(int32_t(code.bytes.size()));
         std::copy(code.bytes.begin(), code.bytes.end(), b.block.data());
         b.indexLines();
-        methodcall* own = methodcall::forClass(&lib, number, 0, int16_t(m));
+        methodcall* own = methodcall::initForClass(&lib, number, 0, int16_t(m));
         if (code.variables) {
             int e = 0;
             own->setVariables(RECDEFinitFrom(*code.variables, e));

@@ -186,6 +186,17 @@ TEST_F(Assign, TheReturnValueCommandLetsTheMethodGoOn)
     EXPECT_EQ(recorded, (std::vector<int32_t>{2, 1}));  // the callee ran before the caller went on
 }
 
+TEST_F(Assign, ARunawayRecursionEndsAtTheCallDepthLimit)
+{
+    // Every level runs its first line, then calls itself: the call past the limit fails, and
+    // the whole chain goes with it.
+    methods["again"] = {{.command = 40, .number = 1}, call(76, "again")};
+    EXPECT_EQ(runMethod({call(76, "again")}), EXECerrNestedTooDeep);
+    EXPECT_EQ(recorded.size(), size_t(EXECmaxCallDepth - 1));
+    EXPECT_EQ(main->callDepth, 0);
+    EXPECT_EQ(main->head(), nullptr);
+}
+
 TEST_F(Assign, ACallPassesItsParametersFromTheSecondOn)
 {
     methods["inner"] = {{.command = 40, .number = 5}};

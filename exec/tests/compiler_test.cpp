@@ -44,7 +44,7 @@ protected:
         std::string file = dir + "/C.LBS";
         ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
         ASSERT_EQ(lib.createClass(str255("Code", STRtagInternal), 7, number), 0);
-        call = methodcall::forClass(&lib, number, 0, 0);
+        call = methodcall::initForClass(&lib, number, 0, 0);
         ctx = call->contextRecord;
     }
     void TearDown() override
@@ -130,7 +130,7 @@ TEST_F(Compiler, TemplatesFromTheDescriptors)
         {3, false, "Set port name %E %K"},
         {124, false, "Clear range %F to %G %K"},
         {279, false, "Search list %B %K"},
-        {59, false, "Send event %C with %F %B %K"},
+        {59, false, "Send event %C Returns %F %B %K"},
         {169, false, "For %F %C %K"},
         {171, false, "For each line in list %B %C %K"},
         {392, false, "Choose %D %E %K"},
@@ -160,7 +160,7 @@ TEST_F(Compiler, LinesReadBackToTheirText)
         "Clear range #2 to #3",
         "Search list (Option 2,Option 5)",
         "Send event evOK",
-        "Send event evOK with #3",
+        "Send event evOK Returns #3",
         "For #1 from 1 to 10 step 2",
         "For each line in list from 1 to #LN step 1",
         "For each line in list (From current line) from #LN to 1 step 1",
@@ -173,6 +173,56 @@ TEST_F(Compiler, LinesReadBackToTheirText)
         std::string error;
         EXPECT_EQ(roundTrip(t, &error), t) << error;
         EXPECT_EQ(error, "") << t;
+    }
+}
+
+TEST_F(Compiler, CallsTakeTheirReturnFieldAfterReturns)
+{
+    // Each call form with and without its return field: the command it becomes, the field it
+    // returns into, and the text it shows (which reads back to the same line).
+    struct Case {
+        const char* text;
+        int command;
+        bool returns;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Do method double (21) Returns #1", 76, true, nullptr},
+        {"Do method finish", 76, false, nullptr},
+        {"Call method Account/$deposit (100) Returns #1", 497, true, nullptr},
+        {"Call method finish", 497, false, nullptr},
+        {"Do $cinst.$double(4) Returns #1", 496, true, "Do $cinst.$double (4) Returns #1"},
+        {"Do $greet()", 496, false, "Do $greet"},
+        {"Do 1+2 Returns #1", 1827, true, nullptr},
+        {"Do inherited Returns #1", 472, true, nullptr},
+        {"Do inherited", 472, false, nullptr},
+        {"Do built-in Returns #1", 357, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        seqnrec2 line;
+        std::string error;
+        ASSERT_EQ(parse(c.text, line, error, true), 0) << c.text << ": " << error;
+        EXPECT_EQ(line.command(), c.command) << c.text;
+        FVALREF ref;
+        line.readRefA(ctx, ref);
+        EXPECT_EQ(!ref.isNull(), c.returns) << c.text;
+        if (c.returns) {
+            EXPECT_EQ(ref.getKind(), REFkindHash) << c.text;
+        }
+        std::string shown = show(line);
+        EXPECT_EQ(shown, c.shown ? c.shown : c.text) << c.text;
+        EXPECT_EQ(roundTrip(shown), shown) << c.text;
+    }
+}
+
+TEST_F(Compiler, ANotationCallOfAnotherObjectIsACalculation)
+{
+    // Only the running instance's methods are notation calls; any other path is evaluated.
+    for (const char* text : {"Do $clib.$name", "Do $cinst.$name.$len()", "Do $cinst", "Do $1x()"}) {
+        seqnrec2 line;
+        std::string error;
+        parse(text, line, error, true);
+        EXPECT_NE(line.command(), 496) << text;
     }
 }
 

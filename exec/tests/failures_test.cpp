@@ -73,7 +73,7 @@ protected:
     }
     methodcall* queueMethod(int32_t cls, int16_t id)
     {
-        auto* c = methodcall::forClass(library, cls, id, 0);
+        auto* c = methodcall::initForClass(library, cls, id, 0);
         main->insertAfter(c, nullptr);
         return c;
     }
@@ -209,7 +209,7 @@ TEST_F(Failures, AWorkerLogsAnswersAndAsksForTheTraceLog)
     str255 sink;
     worker.errorSink = &sink;
     methods[{failingClass, 1}] = {fail(8244)};
-    auto* c = methodcall::forClass(library, failingClass, 1, 0);
+    auto* c = methodcall::initForClass(library, failingClass, 1, 0);
     worker.insertAfter(c, nullptr);
     CTXsetBaton(&worker);
     CTXsetThreadSlots(&worker);
@@ -296,7 +296,7 @@ TEST_F(Failures, ACallRunOnItsOwnReportsItsErrorWithoutEndingTheProgram)
     core.windows.showMessage = [&](const strxxx& t) { shown.push_back(textOf(t)); };
     SVCsetServices(core);
     methods[{failingClass, 1}] = {fail(8244)};
-    auto* c = methodcall::forClass(library, failingClass, 1, 0);
+    auto* c = methodcall::initForClass(library, failingClass, 1, 0);
     EXPECT_NO_THROW(c->run());
     EXPECT_FALSE(methodcall::isValid(c));
     EXPECT_EQ(shown, (std::vector<std::string>{text(8244)}));

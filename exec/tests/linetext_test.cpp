@@ -52,7 +52,7 @@ TEST_F(LineText, NamesLabelsAndParameters)
         {"no option set, no brackets", 279, -1, "", 0, 0, "Search list"},
         {"reverse order, no reference: the name's rest goes", 59, 0, "evOK", 0, 0, "Send event evOK"},
         {"... and after the options' brackets", 59, 0, "evOK", 0, 1, "Send event evOK (Option 1)"},
-        {"reverse order with a reference", 59, 0, "evOK", 3, 0, "Send event evOK with #3"},
+        {"reverse order with a reference", 59, 0, "evOK", 3, 0, "Send event evOK Returns #3"},
         {"three pieces, option 3", 171, -1, "", 0, 1u << 2,
          "For each line in list (From current line) from #LN to 1 step 1"},
         {"three pieces, no option 3", 171, -1, "", 0, 0, "For each line in list from 1 to #LN step 1"},
