@@ -626,6 +626,8 @@ struct SVCservices {
 };
 void SVCsetServices(SVCservices s);
 const SVCservices& SVCserviceTable();
+// Fills the members the kernel provides itself (core/provides.cpp).
+void SVCprovideServices();
 
 // Calls a member when it is there: SVCask answers fallback for an empty member, SVCtell does
 // nothing.
