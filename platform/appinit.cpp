@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "os/atom.h"
 #include "os/display.h"
+#include "os/input.h"
 #include "os/menubar.h"
 #include "os/pathmap.h"
 #include "os/update.h"
@@ -367,3 +368,10 @@ const APPpunctuation& APPpunctuationSettings() { return state().punctuation; }
 uint8_t APPctrlCharacter() { return state().ctrlCharacter; }
 std::vector<KEYctrlShortcut> APPctrlShortcuts() { return state().shortcuts; }
 uint32_t APPclipboardFormat(int index) { return index >= 0 && index < 7 ? state().clipboard[index] : 0; }
+
+uint32_t APPdoubleClickTime() { return uint32_t(os::doubleClickTime()); }
+
+bool APPisKeyDown(int virtualKey, bool queued)
+{
+    return ((queued ? os::keyState(virtualKey) : os::keyAsyncState(virtualKey)) & 0x8000) != 0;
+}

@@ -53,5 +53,9 @@ const APPpunctuation& APPpunctuationSettings();
 // The Ctrl shortcuts: the character of text 117 (vchar 37) and the table behind vchars 38 to 52.
 uint8_t APPctrlCharacter();
 std::vector<KEYctrlShortcut> APPctrlShortcuts();
+// The double-click time in milliseconds, and whether a key is down: as the message queue saw it
+// (queued) or right now.
+uint32_t APPdoubleClickTime();
+bool APPisKeyDown(int virtualKey, bool queued);
 // The clipboard format numbers, in the order of their names.
 uint32_t APPclipboardFormat(int index);

@@ -190,6 +190,10 @@ void BASEshutDown()
 
 bool BASEshuttingDown() { return state().shuttingDown; }
 
+int BASEcoreStartup() { return BASEstartup(APPshell(), APPstartup()); }
+
+void BASEapplyStartMode(int startMode) { BASEsetRunMode(startMode ? BASEmodeRun : BASEmodeDesign); }
+
 void BASEsetRunMode(int mode)
 {
     const SHELLcore& c = core();

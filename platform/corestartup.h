@@ -18,6 +18,9 @@ struct appshell;
 struct APPstartupRecord;
 
 int BASEstartup(appshell& shell, const APPstartupRecord& record);
+// The core start-up of the program's shell and start-up record (the root object's base
+// initialisation).
+int BASEcoreStartup();
 // The core's part of the shut-down (run by the root object's shut-down event), in this order: the
 // component libraries told and the command table freed; the shutting-down flag set, the icon
 // cache and the toolbar manager destroyed; the frame's extras released; the main event queue
@@ -36,6 +39,8 @@ enum : int { BASEmodeOne = 1, BASEmodeRun = 2, BASEmodeDesign = 4 };
 // rebuilt with the menu-follow flag cleared for the while.
 void BASEsetRunMode(int mode);
 int BASErunMode();
+// The root initialisation's start mode: the run mode when it is set, else design.
+void BASEapplyStartMode(int startMode);
 // With the menu-follow flag set, a current mode outside the set switches to mode 4 when the set
 // holds it.
 void BASEsetRunModeIfNeeded(int modeSet);

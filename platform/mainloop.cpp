@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/appevent.h"
+#include "core/command.h"
 #include "core/errors.h"
 #include "core/keys.h"
 #include "core/queue.h"
@@ -18,6 +19,7 @@
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
+#include "platform/xwnd.h"
 
 namespace {
 
@@ -240,6 +242,24 @@ int APPcloseDown()
 }
 
 void APPsetQuitRequest(bool on) { loop().quitRequest = on; }
+
+void APPrequestQuit() { APPsetQuitRequest(true); }
+
+int APPplatformCommand(qcmdevent& command)
+{
+    // The command that prints the top window, and the frame message that does it.
+    constexpr int32_t printTopWindow = 43;
+    constexpr uint32_t printTopMessage = 32768;
+    switch (command.command) {
+    case printTopWindow:
+        if (APPshell().frame)
+            os::msgPost(APPshell().frame, printTopMessage, 0, 0);
+        return 0;
+    case 47:
+    case 48: XWNDcloseByCommand(int(command.command)); return 0;
+    default: return 0;
+    }
+}
 bool APPquitRequested() { return loop().quitRequest; }
 bool APPquitFlag() { return loop().quit; }
 bool APPclosingDown() { return loop().closingDown; }

@@ -18,6 +18,7 @@
 
 class qevent;
 class qappevent;
+class qcmdevent;
 
 // Object null: the program's main loop; else the modal loop for that object. 0 when the quit
 // message was taken, else -1.
@@ -33,6 +34,8 @@ int APPcloseDown();
 // The quit request: set by the quit command when methods still run; the main loop turns it into
 // application command 19.
 void APPsetQuitRequest(bool on);
+// The kernel's quit request (sets it).
+void APPrequestQuit();
 bool APPquitRequested();
 bool APPquitFlag();
 bool APPclosingDown();
@@ -43,6 +46,9 @@ void APPresetLoopState();
 // its repeat from the loop (19) close the program down as the quit command would end, and other
 // commands do nothing.
 void APPrunCommand(int32_t id);
+// The application commands the platform owns: 43 has the frame print the top window, 47 and 48
+// close windows (every other one, every one but the toolbars). Answers 0.
+int APPplatformCommand(qcmdevent& command);
 
 void APPsetBusy(bool busy);
 bool APPisBusy();

@@ -318,3 +318,6 @@ struct PLATservices {
 };
 void PLATsetServices(PLATservices s);
 const PLATservices& PLATserviceTable();
+// Fills the members the platform layer provides, here and in the kernel's table
+// (platform/provides.cpp).
+void PLATprovideServices();

@@ -179,6 +179,16 @@ void INIputString(int section, const char* name, const std::string& value, bool 
     (void)os::settingsWrite(utf8(sectionPath(section, withFolder)), name, utf8(value));
 }
 
+bool INIreadOrderingLine(const std::string& name, int maxChars, std::string& value)
+{
+    return INIgetString(INInational, name.c_str(), value, maxChars + 1, true) > 0;
+}
+
+void INIwriteOrderingLine(const std::string& name, const std::string& value)
+{
+    INIputString(INInational, name.c_str(), value, true);
+}
+
 bool INIgetFlag(int textNumber)
 {
     str15 name;

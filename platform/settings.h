@@ -30,6 +30,10 @@ std::string INIkeyPath(bool withFolder);
 // The value (at most size - 1 bytes); the number of bytes read, 0 when missing (out empty).
 int INIgetString(int section, const char* name, std::string& out, int size, bool withFolder);
 void INIputString(int section, const char* name, const std::string& value, bool withFolder);
+// The national ordering lines of the locale, in their section under the program's folder: false
+// when the line is not there.
+bool INIreadOrderingLine(const std::string& name, int maxChars, std::string& value);
+void INIwriteOrderingLine(const std::string& name, const std::string& value);
 // True when the value named by that text is present in section General and its decimal value
 // is not 0.
 bool INIgetFlag(int textNumber);

@@ -139,6 +139,15 @@ bool APPmessageBox(const strxxx& text, const strxxx& caption, int kind, int icon
     return server && kind != 0;
 }
 
+bool APPcommandMessageBox(const strxxx& text, int kind, int icon)
+{
+    return APPmessageBox(text, str15("", STRtagOs), kind, icon);
+}
+
+bool APPisEmbedded() { return APPswitchState().embedded; }
+
+std::string APPcommandLine() { return APPstartup().commandLine; }
+
 void APPregisterMessages()
 {
     closeMessage = os::msgRegister("ZARVO_CLOSEMSG");

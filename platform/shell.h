@@ -63,6 +63,10 @@ struct APPswitches {
 };
 APPswitches& APPswitchState();
 bool APPserverMode();
+// Whether the program runs inside a host window ("/X"), and its command line as the start-up
+// record has it.
+bool APPisEmbedded();
+std::string APPcommandLine();
 
 // The words of a command line (split at blanks, tabs and line feeds; a word in double quotes
 // keeps its blanks) with their 0-based start. Switches are the words "/SVR", "/B", "/N", "/P",
@@ -84,6 +88,8 @@ bool APPcommandLineHasServerSwitch(const std::string& commandLine);
 // is logged (as the box layer logs it), otherwise the text goes to stderr as one line. Kinds and
 // icons as SHELLboxes; true only for Yes.
 bool APPmessageBox(const strxxx& text, const strxxx& caption, int kind, int icon);
+// The kernel's message box: the standard box without a caption.
+bool APPcommandMessageBox(const strxxx& text, int kind, int icon);
 
 // Settings read at initialisation through their numbered names.
 struct APPflags {

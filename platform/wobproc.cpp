@@ -504,6 +504,8 @@ void WOBscreenToClient(os::Win win, intptr_t& packed)
 
 void WOBpackPoint(os::Point& out, intptr_t packed) { out = os::pointFromLong(packed); }
 
+void* WOBobjectOf(os::Win win) { return WOBobjectOfWindow(win, true); }
+
 xwnd* WOBobjectOfWindow(os::Win win, bool checked)
 {
     if (!win || !os::winIsWindow(win) || !isObjectClass(win))

@@ -41,6 +41,8 @@ void WOBpackPoint(os::Point& out, intptr_t packed);
 // The window object of a system window (extra word 0). Checked: only for a window of one of the
 // window-object classes whose parent is the frame window, and only while the object is live.
 xwnd* WOBobjectOfWindow(os::Win win, bool checked);
+// The same, checked, as the shell asks it.
+void* WOBobjectOf(os::Win win);
 // The window's topmost child when it has a control id; otherwise the next child below it when that
 // one is minimised; else none.
 os::Win WOBtopChild(os::Win win);

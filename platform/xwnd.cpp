@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/appevent.h"
 #include "core/errors.h"
 #include "core/services.h"
 #include "os/input.h"
@@ -780,4 +781,55 @@ void XWNDapplyZOrderRule(xwnd* o, os::WinPos& pos)
         return;
     if (xwnd* front = XWNDfrontToolbarWindow(); front && front->window && front->window != o->window)
         pos.after = front->window;
+}
+
+// ---- the window objects as the kernel and the shell ask them (platform/provides.cpp)
+
+namespace {
+
+// The windows the quit closes before the others: the data file browser (asking), and the value
+// viewers bound to a reference and of a value (without asking).
+constexpr int32_t quitAskingWindow = 60;
+constexpr int32_t quitViewerWindows[] = {1930, 1940};
+// The close command that takes every window but the toolbars.
+constexpr int closeAllButToolbars = 48;
+
+}  // namespace
+
+bool XWNDisOpen(int32_t id) { return XWNDfindById(id) != nullptr; }
+
+bool XWNDisTopWindow(void* object) { return object && object == XWNDtopWindow(); }
+
+void* XWNDtopObject() { return XWNDtopWindow(); }
+
+fldbasic* XWNDtopWindowField()
+{
+    xwnd* top = XWNDtopWindow();
+    return top && !top->closed ? top->rootField : nullptr;
+}
+
+void XWNDcloseForQuit()
+{
+    if (xwnd* browser = XWNDfindById(quitAskingWindow))
+        XWNDclose(browser, 0, 0);
+    for (int32_t id : quitViewerWindows)
+        while (xwnd* o = XWNDfindById(id))
+            if (!XWNDclose(o, 1, 1))
+                break;
+    XWNDfreePending();
+    XWNDcloseByCommand(closeAllButToolbars);
+}
+
+bool XWNDfreeDeferred() { return XWNDfreePending() != 0; }
+
+bool XWNDisMinimisedObject(void* object) { return XWNDisObject(object) && static_cast<xwnd*>(object)->minimised; }
+
+os::Win XWNDwindowOfObject(void* object)
+{
+    return XWNDisObject(object) ? static_cast<xwnd*>(object)->window : os::Win(0);
+}
+
+void XWNDhandleAppEvent(qappevent& event, qevent*& result)
+{
+    XWNDhandleEvent(static_cast<xwnd*>(event.window), event, result);
 }

@@ -197,6 +197,22 @@ void XWNDframeSized(int32_t width, int32_t height);
 void XWNDframeRestored();
 void XWNDframeFocus(os::Win lostFocus);
 
+// What the kernel and the shell ask of the window objects (their services, filled by
+// platform/provides.cpp): whether a window of an id is open, whether an object is the top window,
+// the top object and its root field (null when it is closing), the closing of windows for the quit
+// (the data file browser asking, the value viewers without asking, then every window but the
+// toolbars), freeing the deferred objects (true when any went), an object's minimised state and
+// system window, and an application event for the event's window.
+bool XWNDisOpen(int32_t id);
+bool XWNDisTopWindow(void* object);
+void* XWNDtopObject();
+fldbasic* XWNDtopWindowField();
+void XWNDcloseForQuit();
+bool XWNDfreeDeferred();
+bool XWNDisMinimisedObject(void* object);
+os::Win XWNDwindowOfObject(void* object);
+void XWNDhandleAppEvent(qappevent& event, qevent*& result);
+
 // Skips leading blanks (byte 32) and overwrites trailing ones with zero bytes in place; answers the
 // first other character (the terminating zero for an empty or blank text).
 char* STRtrimSpacesInPlace(char* text);
