@@ -99,61 +99,6 @@
 
 namespace {
 
-// The application commands: the dispatcher makes and runs them; the shell shows their messages,
-// takes the quit request and closes down; the window objects close and redraw.
-void registerCommands(SVCcommands& c)
-{
-    c.make = CMDmake;
-    c.makeForLibrary = CMDmakeForLibrary;
-    c.run = CMDrun;
-    c.messageBox = [](const strxxx& text, int kind, int icon) {
-        return APPmessageBox(text, str15("", STRtagOs), kind, icon);
-    };
-    c.setQuitRequest = [] { APPsetQuitRequest(true); };
-    c.closeDown = APPcloseDown;
-    c.windowOpen = [](int32_t id) { return XWNDfindById(id) != nullptr; };
-    c.redrawAll = XWNDredrawAll;
-    c.topWindowField = []() -> fldbasic* {
-        xwnd* top = XWNDtopWindow();
-        return top && !top->closed ? top->rootField : nullptr;
-    };
-    c.closeWindowsForQuit = [] {
-        if (xwnd* browser = XWNDfindById(60))
-            XWNDclose(browser, 0, 0);
-        for (int32_t id : {1930, 1940})
-            while (xwnd* o = XWNDfindById(id))
-                if (!XWNDclose(o, 1, 1))
-                    break;
-        XWNDfreePending();
-        XWNDcloseByCommand(48);
-    };
-    c.platform = [](qcmdevent& command) {
-        switch (command.command) {
-        case 43:
-            if (APPshell().frame)
-                os::msgPost(APPshell().frame, 32768, 0, 0);
-            return 0;
-        case 47:
-        case 48: XWNDcloseByCommand(int(command.command)); return 0;
-        default: return 0;
-        }
-    };
-}
-
-void registerWindowObjects(SHELLwindows& w)
-{
-    w.objectProc = WOBwindowProc;
-    w.freeDeferred = [] { return XWNDfreePending() != 0; };
-    w.topObject = []() -> void* { return XWNDtopWindow(); };
-    w.objectOf = [](os::Win win) -> void* { return WOBobjectOfWindow(win, true); };
-    w.isMinimised = [](void* o) { return XWNDisObject(o) && static_cast<xwnd*>(o)->minimised; };
-    w.windowOf = [](void* o) { return XWNDisObject(o) ? static_cast<xwnd*>(o)->window : os::Win(0); };
-    w.sizeMaximised = XWNDframeSized;
-    w.restoredOrMaximised = XWNDframeRestored;
-    w.frameFocus = XWNDframeFocus;
-    w.redrawAll = XWNDredrawAll;
-}
-
 // The lines of a method's stored code as the library layer reads them; false when they do not add
 // up to the code.
 bool readMethodLines(const std::string& code, std::vector<LIBservices::methodLine>& out)
@@ -947,16 +892,6 @@ void registerInstanceNotation()
 // the program's folder like every other setting.
 void registerSeams()
 {
-    constexpr int INIsectionOrdering = 2;
-    SVCservices core = SVCserviceTable();
-    core.locale.readSetting = [INIsectionOrdering](const std::string& name, int maxChars, std::string& value) {
-        return INIgetString(INIsectionOrdering, name.c_str(), value, maxChars + 1, true) > 0;
-    };
-    core.locale.writeSetting = [INIsectionOrdering](const std::string& name, const std::string& value) {
-        INIputString(INIsectionOrdering, name.c_str(), value, true);
-    };
-    SVCsetServices(std::move(core));
-
     CALCservices calc = CALCserviceTable();
     calc.notation.recodePathItem = NOTrecodeTokenData;
     CALCsetServices(std::move(calc));
@@ -1104,13 +1039,13 @@ void registerCallCommands()
 
 void APPregisterLayers()
 {
+    SVCprovideServices();
+    PLATprovideServices();
+    ROWprovideServices();
     // values: the objects a value holds (lists, record definitions and record buffers from rows,
     // references from calc), the tokens of field references and the catalogue of constants
     // (calc).
-    FVALservices values;
-    values.lists = LSTvalueListOps();
-    values.definitions = LSTvalueDefinitionOps();
-    values.buffers = LSTvalueBufferOps();
+    FVALservices values = FVALserviceTable();
     values.references = REFholderOps();
     values.refs.packFieldRef = FVALpackFieldRef;
     values.constants = CALCconstantServices();
@@ -1156,31 +1091,9 @@ void APPregisterLayers()
     // start-up and shut-down, the periodic timer, the modal pump, the key state, the Ctrl
     // shortcuts and the start-up switches, and sees every application event.
     SVCservices core = SVCserviceTable();
-    core.lists = LSTkernelLists();
-    core.root.baseInit = [] { return BASEstartup(APPshell(), APPstartup()); };
-    core.root.freeManagers = BASEshutDown;
-    core.root.periodicTimer = FRMperiodicTimer;
-    core.appEvents.shellEvent = APPshellEvent;
-    core.shell.modalPump = APPmodalPump;
-    core.shell.beep = os::displayBeep;
-    core.shell.doubleClickTime = [] { return uint32_t(os::doubleClickTime()); };
-    core.shell.isKeyDown = [](int key, bool queued) {
-        return ((queued ? os::keyState(key) : os::keyAsyncState(key)) & 0x8000) != 0;
-    };
-    core.keys.ctrlCharacter = APPctrlCharacter;
-    core.keys.ctrlShortcuts = APPctrlShortcuts;
-    core.system.embedded = [] { return APPswitchState().embedded; };
-    core.system.serverMode = APPserverMode;
-    core.system.commandLine = [] { return APPstartup().commandLine; };
     // core: the data manager resets with the system and frees what it keeps in thread records.
     core.root.resetDataManager = DMresetAll;
     core.data.releaseRecord = DMreleaseThreadRecord;
-    registerCommands(core.commands);
-    core.appEvents.isLiveTopWindow = [](void* w) { return WNDisLiveTopWindow(w) != 0; };
-    core.appEvents.isTopWindow = [](void* w) { return w && w == XWNDtopWindow(); };
-    core.appEvents.windowEvent = [](qappevent& e, qevent*& result) {
-        XWNDhandleEvent(static_cast<xwnd*>(e.window), e, result);
-    };
     // core: the locale's localisation data file and the index work of a change of sort order are
     // the data file engine's (datafile).
     core.locale.dataFile = DMlocaleDataFile;
@@ -1198,7 +1111,6 @@ void APPregisterLayers()
     // starts the data manager, and the globals' release stops it. None of the layers above that
     // fill the rest is built yet.
     PLATservices platform = PLATserviceTable();
-    registerWindowObjects(platform.windows);
     platform.startup.dataManagerInit = DMstart;
     platform.globals.freeDataGlobals = DMstop;
     PLATsetServices(std::move(platform));
@@ -1262,7 +1174,6 @@ void APPregisterLayers()
     // platform: the core's standard menus go through its own order; its shut-down closes the icon
     // cache, every instance (then the libraries whose close waited), empties the design
     // environment's tables and frees the instances' dynamic method table (library).
-    withSteps.startup.installMenus = BASEinstallMenus;
     withSteps.core.closeIconCache = ICNclose;
     withSteps.core.closeAllInstances = INSTcloseAll;
     withSteps.core.deleteDeferredLibraries = libfile::endGlobalClose;
@@ -1271,11 +1182,6 @@ void APPregisterLayers()
     PLATsetServices(std::move(withSteps));
     // core: a fatal error empties the execution contexts' queues and the main event queue; the
     // root initialisation's start mode switches the windows (run mode when it is set, else design).
-    SVCservices withFlush = SVCserviceTable();
-    withFlush.library.emergencyCleanUp = BASEflushQueues;
-    withFlush.root.setApplicationMode = [](int startMode) { BASEsetRunMode(startMode ? BASEmodeRun : BASEmodeDesign); };
-    withFlush.root.switchWindowModes = BASEsetRunMode;
-    SVCsetServices(std::move(withFlush));
 
     // notation: values hold notation items (stored as their token groups), and calculations
     // reach items, their tokens, their text and the path parser through the notation. The items

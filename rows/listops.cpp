@@ -1,24 +1,24 @@
-// The operations values use for the lists, record definitions and record
-// buffers they hold (storage kinds 9, 10 and 11, and the column references of
-// kind 4). The start-up registers them with values (app/startup.cpp).
+// The operations values use for the lists, record definitions and record buffers they hold: see
+// listops.h.
+#include "rows/listops.h"
+
 #include <cstring>
 
+#include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/services.h"
 
-namespace {
-
 // ---- lists ----------------------------------------------------------------------------------------
 
-void listRelease(void* object)
+void LSTheldRelease(void* object)
 {
     auto* l = static_cast<qlist*>(object);
     if (qlist::isValid(l) && !l->heldByItem())
         delete l;
 }
 
-void* listCopy(void* object, int& error)
+void* LSTheldCopy(void* object, int& error)
 {
     auto* l = new qlist(LSTstandard);
     error = l->copyFrom(*static_cast<qlist*>(object));
@@ -29,7 +29,11 @@ void* listCopy(void* object, int& error)
     return l;
 }
 
-void* listFromStored(const unsigned char* data, std::int32_t length, int& error)
+std::int32_t LSTheldStoredSize(void* object) { return static_cast<qlist*>(object)->packedSize(false); }
+
+void LSTheldWriteStored(void* object, unsigned char* out) { static_cast<qlist*>(object)->packInto(out, false); }
+
+void* LSTheldFromStored(const unsigned char* data, std::int32_t length, int& error)
 {
     qlist* l = qlist::qlistFromData(data, length, false, nullptr, error);
     if (error != 0) {
@@ -41,7 +45,26 @@ void* listFromStored(const unsigned char* data, std::int32_t length, int& error)
     return l;
 }
 
-bool listMoveInstance(qlist* into, qlist* from)
+void* LSTheldMakeEmpty() { return new qlist(LSTstandard); }
+
+bool LSTheldIsEmpty(void*) { return false; }
+
+qlist* LSTheldFromStoredMode(const unsigned char* data, std::int32_t length, int, int& error)
+{
+    return static_cast<qlist*>(LSTheldFromStored(data, length, error));
+}
+
+void LSTheldDefine(qlist* list, bool asRow) { list->setIsRow(asRow); }
+
+void LSTheldSetCurrentRow(qlist* list, std::int32_t row) { list->setCurRow(row); }
+
+std::int32_t LSTheldRowCount(qlist* list) { return list->isRow() ? 1 : list->rowCount(); }
+
+std::int32_t LSTheldColumnCount(qlist* list) { return list->colCnt(); }
+
+bool LSTheldIsRow(qlist* list) { return list->isRow(); }
+
+bool LSTheldMoveInstance(qlist* into, qlist* from)
 {
     void* a = into->getOwner();
     void* b = from->getOwner();
@@ -55,31 +78,17 @@ bool listMoveInstance(qlist* into, qlist* from)
     return true;
 }
 
-FVALlistOps makeListOps()
-{
-    FVALlistOps o;
-    o.release = listRelease;
-    o.copy = listCopy;
-    o.storedSize = [](void* object) { return static_cast<qlist*>(object)->packedSize(false); };
-    o.writeStored = [](void* object, unsigned char* out) { static_cast<qlist*>(object)->packInto(out, false); };
-    o.fromStored = listFromStored;
-    o.makeEmpty = []() -> void* { return new qlist(LSTstandard); };
-    o.isEmpty = [](void*) { return false; };
-    o.fromStoredMode = [](const unsigned char* data, std::int32_t length, int, int& error) {
-        return static_cast<qlist*>(listFromStored(data, length, error));
-    };
-    o.define = [](qlist* list, bool asRow) { list->setIsRow(asRow); };
-    o.setCurrentRow = [](qlist* list, std::int32_t row) { list->setCurRow(row); };
-    o.rowCount = [](qlist* list) { return list->isRow() ? 1 : list->rowCount(); };
-    o.columnCount = [](qlist* list) -> std::int32_t { return list->colCnt(); };
-    o.isRow = [](qlist* list) { return list->isRow(); };
-    o.moveInstance = listMoveInstance;
-    return o;
-}
-
 // ---- record definitions ---------------------------------------------------------------------------
 
-void* definitionFromStored(const unsigned char* data, std::int32_t length, int& error)
+void RECDEFheldRelease(void* object) { RECDEFdelete(static_cast<recdef*>(object)); }
+
+void* RECDEFheldCopy(void* object, int& error) { return RECDEFinitFrom(*static_cast<recdef*>(object), error); }
+
+std::int32_t RECDEFheldStoredSize(void* object) { return RECDEFstoredSize(*static_cast<recdef*>(object)); }
+
+void RECDEFheldWriteStored(void* object, unsigned char* out) { RECDEFwrite(*static_cast<recdef*>(object), out); }
+
+void* RECDEFheldFromStored(const unsigned char* data, std::int32_t length, int& error)
 {
     recdef* d = RECDEFread(data, length, error);
     if (error != 0) {
@@ -91,39 +100,55 @@ void* definitionFromStored(const unsigned char* data, std::int32_t length, int& 
     return d;
 }
 
-FVALholderOps makeDefinitionOps()
+void* RECDEFheldMakeEmpty()
 {
-    FVALholderOps o;
-    o.release = [](void* object) { RECDEFdelete(static_cast<recdef*>(object)); };
-    o.copy = [](void* object, int& error) -> void* { return RECDEFinitFrom(*static_cast<recdef*>(object), error); };
-    o.storedSize = [](void* object) { return RECDEFstoredSize(*static_cast<recdef*>(object)); };
-    o.writeStored = [](void* object, unsigned char* out) { RECDEFwrite(*static_cast<recdef*>(object), out); };
-    o.fromStored = definitionFromStored;
-    o.makeEmpty = []() -> void* {
-        int error = 0;
-        return RECDEFinit(error);
-    };
-    o.isEmpty = [](void* object) { return RECDEFcolumnCount(static_cast<recdef*>(object)) == 0; };
-    return o;
+    int error = 0;
+    return RECDEFinit(error);
 }
+
+bool RECDEFheldIsEmpty(void* object) { return RECDEFcolumnCount(static_cast<recdef*>(object)) == 0; }
 
 // ---- record buffers -------------------------------------------------------------------------------
 
-std::int32_t bufferStoredSize(void* object)
+void CRBheldRelease(void* object)
+{
+    if (crb::isValid(object))
+        delete static_cast<crb*>(object);
+}
+
+void* CRBheldCopy(void* object, int& error) { return crb::crbCopy(*static_cast<crb*>(object), error); }
+
+std::int32_t CRBheldStoredSize(void* object)
 {
     auto* b = static_cast<crb*>(object);
     b->packRow(true, false);
     return b->packedLength();
 }
 
-void bufferWriteStored(void* object, unsigned char* out)
+void CRBheldWriteStored(void* object, unsigned char* out)
 {
     auto* b = static_cast<crb*>(object);
     if (b->packedLength() > 0)
         std::memcpy(out, b->rowBytes(), static_cast<std::size_t>(b->packedLength()));
 }
 
-void bufferColumnBytes(crb* buffer, int column, const unsigned char*& data, std::int32_t& length)
+void* CRBheldFromStored(const unsigned char* data, std::int32_t length, int& error)
+{
+    error = 0;
+    auto* b = new crb(error);
+    b->setRowBytes(data, length);
+    return b;
+}
+
+void* CRBheldMakeEmpty()
+{
+    int error = 0;
+    return new crb(error);
+}
+
+bool CRBheldIsEmpty(void* object) { return static_cast<crb*>(object)->packedLength() == 0; }
+
+void CRBheldColumnBytes(crb* buffer, int column, const unsigned char*& data, std::int32_t& length)
 {
     data = nullptr;
     length = 0;
@@ -132,48 +157,4 @@ void bufferColumnBytes(crb* buffer, int column, const unsigned char*& data, std:
         buffer->columnBytes(column, data, length);
 }
 
-FVALcrbOps makeBufferOps()
-{
-    FVALcrbOps o;
-    o.release = [](void* object) {
-        if (crb::isValid(object))
-            delete static_cast<crb*>(object);
-    };
-    o.copy = [](void* object, int& error) -> void* { return crb::crbCopy(*static_cast<crb*>(object), error); };
-    o.storedSize = bufferStoredSize;
-    o.writeStored = bufferWriteStored;
-    o.fromStored = [](const unsigned char* data, std::int32_t length, int& error) -> void* {
-        error = 0;
-        auto* b = new crb(error);
-        b->setRowBytes(data, length);
-        return b;
-    };
-    o.makeEmpty = []() -> void* {
-        int error = 0;
-        return new crb(error);
-    };
-    o.isEmpty = [](void* object) { return static_cast<crb*>(object)->packedLength() == 0; };
-    o.columnBytes = bufferColumnBytes;
-    o.packedImage = [](crb* buffer) { return buffer->rowBytes(); };
-    return o;
-}
-
-}  // namespace
-
-const FVALlistOps& LSTvalueListOps()
-{
-    static const FVALlistOps ops = makeListOps();
-    return ops;
-}
-
-const FVALholderOps& LSTvalueDefinitionOps()
-{
-    static const FVALholderOps ops = makeDefinitionOps();
-    return ops;
-}
-
-const FVALcrbOps& LSTvalueBufferOps()
-{
-    static const FVALcrbOps ops = makeBufferOps();
-    return ops;
-}
+const unsigned char* CRBheldPackedImage(crb* buffer) { return buffer->rowBytes(); }

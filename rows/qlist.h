@@ -327,15 +327,6 @@ private:
     void* field_ = nullptr;
 };
 
-// The operations values use for the lists, record definitions and record
-// buffers they hold (listops.cpp); the start-up registers them with values
-// (app/startup.cpp).
-const FVALlistOps& LSTvalueListOps();
-const FVALholderOps& LSTvalueDefinitionOps();
-const FVALcrbOps& LSTvalueBufferOps();
-// The lists the kernel keeps (the configuration list); registered by the start-up.
-struct SVClists;
-SVClists LSTkernelLists();
 
 // Row images are read for every cell a view takes: their place and length inline.
 inline unsigned char* qlist::rowPtr(std::int32_t n) const

@@ -210,6 +210,9 @@ struct ROWservices {
 };
 void ROWsetServices(ROWservices s);
 const ROWservices& ROWserviceTable();
+// Fills the members the rows layer provides, in the value layer's and the kernel's tables
+// (rows/provides.cpp).
+void ROWprovideServices();
 
 // The parts as buffers and lists read them.
 inline const CRBfileServices& CRBfileServicesGet() { return ROWserviceTable().file; }

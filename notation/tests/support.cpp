@@ -9,6 +9,7 @@
 #include "core/textmodule.h"
 #include "notation/hooks.h"
 #include "rows/qlist.h"
+#include "rows/services.h"
 #include "values/services.h"
 
 notationitem* plainChain(std::initializer_list<int> ids)
@@ -58,10 +59,8 @@ public:
         ASSERT_NE(module_, nullptr) << "text module: error " << error;
         RESsetTextModule(module_);
         ERRsetFatalHandler([](int number) { throw notationFatal{number}; });
+        ROWprovideServices();
         FVALservices values = FVALserviceTable();
-        values.lists = LSTvalueListOps();
-        values.definitions = LSTvalueDefinitionOps();
-        values.buffers = LSTvalueBufferOps();
         values.references = REFholderOps();
         values.constants = CALCconstantServices();
         values.items = NOTvalueItemOps();

@@ -6,11 +6,7 @@
 void ListTest::SetUp()
 {
     saved_ = FVALserviceTable();
-    FVALservices s = saved_;
-    s.lists = LSTvalueListOps();
-    s.definitions = LSTvalueDefinitionOps();
-    s.buffers = LSTvalueBufferOps();
-    FVALsetServices(std::move(s));
+    ROWprovideServices();
     ROWsetServices({});
 }
 
