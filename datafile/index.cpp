@@ -623,8 +623,11 @@ bool DMindexReadDescriptor(dmindex& ix, dmtrans& t)
     ix.descriptorChanged = ix.definitionChanged = 0;
     if (oldLength != ix.keyLength)
         ix.fileClass.indexVersion++;
-    if (!ix.usable())
+    if (!ix.usable()) {
+        // Its keys cannot be built or compared: it is kept out of record changes until rebuilt.
         ix.damaged = 1;
+        ix.disabled = 1;
+    }
     return true;
 }
 

@@ -276,8 +276,8 @@ int findCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     fldval key;
     fldval* keyValue = nullptr;
     switch (command) {
+    case 61: op = DMsearchFirst; break;  // the first of the index, whatever the field holds
     case 60:
-    case 61:
         DMgetFieldVal(field, 0, 0, key);
         key.makeOwnCopy();
         keyValue = &key;
@@ -299,7 +299,7 @@ int findCommand(seqnrec& line, RECREF& ctx, qcontext& context)
                              : s.waitForLocks ? DMfindLock
                                               : 0);
     });
-    // 60 wants the key itself; the others take the record at or after it.
+    // 60 wants the key itself; the others take the first record, or the one at or after the key.
     bool found = r == DMfound || (r == 0 && command != 60);
     s.searchKept = found;
     s.searchFile = file;
