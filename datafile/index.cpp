@@ -54,6 +54,38 @@ void putAddress(const dmindex& ix, unsigned char* entry, const dmblockaddr& a)
 
 bool isChild(const dmblockaddr& a) { return a.index == DMchildIndex; }
 
+// The blocks of the index were changed: their order is to be checked again.
+void forgetOrdered(dmindex& ix)
+{
+    for (auto& o : ix.ordered)
+        o.generation = 0;
+}
+
+// A block changed by the index.
+void changed(dmindex& ix, unsigned char* p)
+{
+    DMsetBlockDirty(p);
+    forgetOrdered(ix);
+}
+
+// Whether the entries of a block stand in ascending order, as a descent's binary search needs
+// them to; a block seen in order at this generation is not compared again.
+bool inOrder(dmindex& ix, const dmblockaddr& a, const unsigned char* p, int n)
+{
+    const uint32_t generation = fileOf(ix).generation;
+    for (const auto& o : ix.ordered)
+        if (o.generation == generation && o.block == a)
+            return true;
+    const int es = ix.entrySize;
+    for (int i = 1; i < n; ++i)
+        if (ix.key.compare(p + 6 + (i - 1) * es, p + 6 + i * es) >= 0)
+            return false;
+    auto& slot = ix.ordered[ix.orderedNext++ % std::size(ix.ordered)];
+    slot.block = a;
+    slot.generation = generation;
+    return true;
+}
+
 // A block of this index, checked.
 walk readBlock(dmindex& ix, dmtrans& t, const dmblockaddr& a, unsigned char*& p)
 {
@@ -67,6 +99,12 @@ walk readBlock(dmindex& ix, dmtrans& t, const dmblockaddr& a, unsigned char*& p)
         return walk::broken;
     int n = BYTEgetShortBE(p + 4);
     if (n > ix.perBlock || 6 + n * ix.entrySize > 510)
+        return walk::broken;
+    // The bytes after the entries are zero: every change clears what it leaves behind, so a count
+    // that lies low shows here.
+    static const unsigned char zeros[DMblockSize] = {};
+    const int used = 6 + n * ix.entrySize;
+    if (std::memcmp(p + used, zeros, static_cast<size_t>(510 - used)) != 0 || !inOrder(ix, a, p, n))
         return walk::broken;
     return walk::ok;
 }
@@ -274,7 +312,7 @@ bool newBlock(dmindex& ix, dmtrans& t, dmblockaddr& a, unsigned char*& p)
         return false;
     BYTEputLongBE(static_cast<uint32_t>(ix.number), p);
     p[510] = p[511] = blockKind;
-    DMsetBlockDirty(p);
+    changed(ix, p);
     ix.blockPending++;
     DMindexSetChanged(ix, t, false);
     return true;
@@ -282,6 +320,7 @@ bool newBlock(dmindex& ix, dmtrans& t, dmblockaddr& a, unsigned char*& p)
 
 void freeBlock(dmindex& ix, dmtrans& t, const dmblockaddr& a)
 {
+    forgetOrdered(ix);
     DMfreeBlock(fileOf(ix), t, a.segment, a.block);
     ix.blockPending--;
     DMindexSetChanged(ix, t, false);
@@ -315,7 +354,7 @@ int keyChanged(dmindex& ix, dmtrans& t, int level, int pos)
         if (pos < 0 || pos >= parent.count())
             return failure(ix, t, walk::broken);
         std::memcpy(parent.entry(pos), key, ix.keyLength);
-        DMsetBlockDirty(q);
+        changed(ix, q);
     }
     return 0;
 }
@@ -363,8 +402,8 @@ int split(dmindex& ix, dmtrans& t, int level, const unsigned char* entry)
     std::memset(b.entry(0), 0, static_cast<size_t>(504));
     std::memcpy(b.entry(0), all + lowCount * es, static_cast<size_t>((n + 1 - lowCount) * es));
     b.setCount(n + 1 - lowCount);
-    DMsetBlockDirty(p);
-    DMsetBlockDirty(low);
+    changed(ix, p);
+    changed(ix, low);
     unsigned char lowEntry[DMindexMaxKey + 5];
     std::memcpy(lowEntry, l.entry(lowCount - 1), ix.keyLength);
     putAddress(ix, lowEntry, dmblockaddr{lowAddress.segment, DMchildIndex, lowAddress.block});
@@ -373,7 +412,7 @@ int split(dmindex& ix, dmtrans& t, int level, const unsigned char* entry)
         view m{moved, es};
         std::memcpy(m.entry(0), b.entry(0), static_cast<size_t>(b.count() * es));
         m.setCount(b.count());
-        DMsetBlockDirty(moved);
+        changed(ix, moved);
         unsigned char movedEntry[DMindexMaxKey + 5];
         std::memcpy(movedEntry, m.entry(m.count() - 1), ix.keyLength);
         putAddress(ix, movedEntry, dmblockaddr{movedAddress.segment, DMchildIndex, movedAddress.block});
@@ -395,7 +434,7 @@ int split(dmindex& ix, dmtrans& t, int level, const unsigned char* entry)
     if (at < 0 || at >= parent.count())
         return failure(ix, t, walk::broken);
     std::memcpy(parent.entry(at), highKey, ix.keyLength);
-    DMsetBlockDirty(q);
+    changed(ix, q);
     return insertAt(ix, t, level - 1, lowEntry);
 }
 
@@ -415,7 +454,7 @@ int insertAt(dmindex& ix, dmtrans& t, int level, const unsigned char* entry)
     std::memmove(b.entry(pos + 1), b.entry(pos), static_cast<size_t>((n - pos) * ix.entrySize));
     std::memcpy(b.entry(pos), entry, ix.entrySize);
     b.setCount(n + 1);
-    DMsetBlockDirty(p);
+    changed(ix, p);
     return 0;
 }
 
@@ -434,7 +473,7 @@ int removeAt(dmindex& ix, dmtrans& t, int level)
     std::memmove(b.entry(pos), b.entry(pos + 1), static_cast<size_t>((n - pos - 1) * ix.entrySize));
     std::memset(b.entry(n - 1), 0, ix.entrySize);
     b.setCount(n - 1);
-    DMsetBlockDirty(p);
+    changed(ix, p);
     int left = n - 1;
     if (level == 0)
         return 0;
@@ -454,7 +493,7 @@ int removeAt(dmindex& ix, dmtrans& t, int level)
         if (at < 0 || at >= parent.count())
             return failure(ix, t, walk::broken);
         std::memcpy(parent.entry(at), only, ix.entrySize);
-        DMsetBlockDirty(q);
+        changed(ix, q);
         return keyChanged(ix, t, level - 1, at);
     }
     if (pos == left) {
@@ -755,6 +794,18 @@ int DMindexStep(dmindex& ix, dmtrans& t, bool next, DMindexHit& hit)
 
 namespace {
 
+// Whether the entry a step reached lies beyond the key it started from (keys are unique, so the
+// next one is above it and the previous one below): a step that comes back, or stays, walks a
+// tree whose order is broken and would go round for ever.
+bool movedOn(dmindex& ix, dmtrans& t, const unsigned char* from, bool next)
+{
+    unsigned char* e = nullptr;
+    if (current(ix, t, e) != walk::ok)
+        return false;
+    int c = ix.key.compare(e, from);
+    return next ? c > 0 : c < 0;
+}
+
 // One attempt of a search: the hit, or none, or a failure.
 walk attempt(dmindex& ix, dmtrans& t, int op, const unsigned char* key, int parts, const unsigned char* from,
              const dmblockaddr& fromAddress)
@@ -794,8 +845,12 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     if (!e)
         return DMerrNoRecord;
     ix = e->index;
+    // A damaged index answers so until it is rebuilt: its records are there, it cannot find them.
     if (!ix->usable() || ix->damaged)
-        return ix->damaged ? DMerrNoRecord : failure(*ix, t, walk::broken);
+        return ix->damaged ? DMerrIndexBroken : failure(*ix, t, walk::broken);
+    // A kept index holds a key for every record: without a tree it has lost them.
+    if (!ix->root.isSet() && c->recordCount > 0 && ix->maintained() && !ix->incomplete)
+        return failure(*ix, t, walk::broken);
     // The key lives here: a retry reads the definition again, which renews the descriptor.
     unsigned char wanted[DMindexMaxKey + 1] = {};
     const unsigned char* from = nullptr;
@@ -818,6 +873,8 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     for (int tries = 0; tries < searchAttempts; ++tries) {
         int saved = t.pendingError;
         w = attempt(*ix, t, op, wanted, parts, from, fromAddress);
+        if (w == walk::ok && from && !movedOn(*ix, t, from, op == DMsearchNext))
+            w = walk::broken;
         if (w != walk::broken)
             break;
         // A stale or broken block: everything is read again before the next try.
@@ -831,7 +888,7 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     }
     if (w == walk::broken) {
         DMindexMarkDamaged(*ix, t);
-        return DMerrNoRecord;
+        return DMerrIndexBroken;
     }
     if (w == walk::error)
         return t.pendingError ? t.pendingError : DMerrNotFound;
@@ -848,6 +905,18 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     }
     if (int r = DMreadRecord(t, b, hit.address, false))
         return r == DMerrNotFound ? failure(*ix, t, walk::broken) : r;
+    // The key ends with the sequence number of its record: another record there is a key that
+    // points astray.
+    if (ix->keyLength >= 4 && b.sequence != BYTEgetLongBE(hit.key + ix->keyLength - 4)) {
+        b.forgetRecord(&t);
+        return failure(*ix, t, walk::broken);
+    }
+    // The record stands where the index has it: a step goes on from there, even when a damaged
+    // value of the record would make another key.
+    if (DMindexEntry* at = DMbufferIndexEntry(b, number)) {
+        std::memcpy(at->key, hit.key, ix->keyLength);
+        at->valid = 1;
+    }
     return result;
 }
 
@@ -870,7 +939,7 @@ int DMindexInsert(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblo
         view b{p, ix.entrySize};
         std::memcpy(b.entry(0), entry, ix.entrySize);
         b.setCount(1);
-        DMsetBlockDirty(p);
+        changed(ix, p);
         setRoot(ix, t, a);
         return 0;
     }
@@ -920,7 +989,7 @@ int DMindexReplaceAddress(dmindex& ix, dmtrans& t, const unsigned char* key, con
         return failure(ix, t, walk::broken);
     view b{p, ix.entrySize};
     putAddress(ix, b.entry(ix.path[ix.depth - 1].position), to);
-    DMsetBlockDirty(p);
+    changed(ix, p);
     return 0;
 }
 

@@ -308,3 +308,50 @@ TEST_F(Crash, ATornJournalCountsOnlyWithItsCommitFrame)
 }
 
 }  // namespace
+
+namespace {
+
+// A reader that may not write: after a kill in the middle of writing a commit in place, the file
+// opened read-only reads as committed (the journal's bytes laid over it), while the file and its
+// journal stay as they are for the next read-write open, which finishes the commit and sees the
+// same round.
+TEST_F(Crash, AReadOnlyOpenReadsWhatTheJournalCommitted)
+{
+    // At the journal's sync (its frames are whole in the system's buffers), at the first block
+    // and in the middle of the writing in place, at the segment's sync.
+    const std::pair<counted, uint32_t> kills[] = {
+        {counted::journalSync, 2}, {counted::segmentWrite, 1}, {counted::segmentWrite, 5}, {counted::segmentSync, 2}};
+    for (const auto& [what, nth] : kills) {
+        SCOPED_TRACE("killed at operation " + std::to_string(nth) + " of the writing in place");
+        uint32_t acknowledged = crashAt(what, nth);
+        const std::string fileBefore = readFile(path("CRASH.DF1"));
+        const std::string journalBefore = readFile(path("CRASH.DF1.jnl"));
+        ASSERT_FALSE(journalBefore.empty());
+        dmdatafile* f = nullptr;
+        ASSERT_EQ(open("CRASH.DF1", f, false, true), 0);
+        uint32_t round = 0;
+        {
+            work w(dm);
+            testClass tc = testClass::load(f, w.t, 600, catalog);
+            ASSERT_NE(tc.c, nullptr);
+            int result = 0;
+            std::string first = tc.read(w.t, addresses[0], result);
+            ASSERT_EQ(result, 0);
+            round = static_cast<uint32_t>(std::stoul(first.substr(1, first.find('r') - 1)));
+            EXPECT_EQ(round, acknowledged + 1) << "the round whose commit frame reached the journal";
+            for (int i = 0; i < recordCount; ++i) {
+                ASSERT_EQ(tc.read(w.t, addresses[static_cast<size_t>(i)], result), content(round, i)) << i;
+                ASSERT_EQ(result, 0);
+            }
+            std::vector<dmblockaddr> found;
+            EXPECT_TRUE(tc.scan(w.t, found));
+            w.rollback();
+        }
+        close(f);
+        EXPECT_EQ(readFile(path("CRASH.DF1")), fileBefore);
+        EXPECT_EQ(readFile(path("CRASH.DF1.jnl")), journalBefore);
+        verify(acknowledged, "read-write afterwards", static_cast<int>(round));
+    }
+}
+
+}  // namespace
