@@ -750,6 +750,18 @@ void DMindexMarkIncomplete(dmindex& ix, dmtrans& t)
 
 namespace {
 
+// Whether the entry a step reached lies beyond the key it started from (keys are unique, so the
+// next one is above it and the previous one below): a step that comes back, or stays, walks a
+// tree whose order is broken and would go round for ever.
+bool movedOn(dmindex& ix, dmtrans& t, const unsigned char* from, bool next)
+{
+    unsigned char* e = nullptr;
+    if (current(ix, t, e) != walk::ok)
+        return false;
+    int c = ix.key.compare(e, from);
+    return next ? c > 0 : c < 0;
+}
+
 // The answer of a search that needs no record buffer: the hit, none, or the failure.
 int answer(dmindex& ix, dmtrans& t, walk w, DMindexHit& hit)
 {
@@ -789,22 +801,13 @@ int DMindexStep(dmindex& ix, dmtrans& t, bool next, DMindexHit& hit)
 {
     if (!ix.usable())
         return failure(ix, t, walk::broken);
-    return answer(ix, t, stepFromKey(ix, t, hit.key, hit.address, next), hit);
+    walk w = stepFromKey(ix, t, hit.key, hit.address, next);
+    if (w == walk::ok && !movedOn(ix, t, hit.key, next))
+        w = walk::broken;
+    return answer(ix, t, w, hit);
 }
 
 namespace {
-
-// Whether the entry a step reached lies beyond the key it started from (keys are unique, so the
-// next one is above it and the previous one below): a step that comes back, or stays, walks a
-// tree whose order is broken and would go round for ever.
-bool movedOn(dmindex& ix, dmtrans& t, const unsigned char* from, bool next)
-{
-    unsigned char* e = nullptr;
-    if (current(ix, t, e) != walk::ok)
-        return false;
-    int c = ix.key.compare(e, from);
-    return next ? c > 0 : c < 0;
-}
 
 // One attempt of a search: the hit, or none, or a failure.
 walk attempt(dmindex& ix, dmtrans& t, int op, const unsigned char* key, int parts, const unsigned char* from,
