@@ -54,22 +54,9 @@ void putAddress(const dmindex& ix, unsigned char* entry, const dmblockaddr& a)
 
 bool isChild(const dmblockaddr& a) { return a.index == DMchildIndex; }
 
-// The blocks of the index were changed: their order is to be checked again.
-void forgetOrdered(dmindex& ix)
-{
-    for (auto& o : ix.ordered)
-        o.generation = 0;
-}
-
-// A block changed by the index.
-void changed(dmindex& ix, unsigned char* p)
-{
-    DMsetBlockDirty(p);
-    forgetOrdered(ix);
-}
-
 // Whether the entries of a block stand in ascending order, as a descent's binary search needs
-// them to; a block seen in order at this generation is not compared again.
+// them to; a block seen in order at this generation is not compared again (the index's own
+// changes keep their blocks in order, and whatever else changes blocks moves the generation).
 bool inOrder(dmindex& ix, const dmblockaddr& a, const unsigned char* p, int n)
 {
     const uint32_t generation = fileOf(ix).generation;
@@ -312,7 +299,7 @@ bool newBlock(dmindex& ix, dmtrans& t, dmblockaddr& a, unsigned char*& p)
         return false;
     BYTEputLongBE(static_cast<uint32_t>(ix.number), p);
     p[510] = p[511] = blockKind;
-    changed(ix, p);
+    DMsetBlockDirty(p);
     ix.blockPending++;
     DMindexSetChanged(ix, t, false);
     return true;
@@ -320,7 +307,6 @@ bool newBlock(dmindex& ix, dmtrans& t, dmblockaddr& a, unsigned char*& p)
 
 void freeBlock(dmindex& ix, dmtrans& t, const dmblockaddr& a)
 {
-    forgetOrdered(ix);
     DMfreeBlock(fileOf(ix), t, a.segment, a.block);
     ix.blockPending--;
     DMindexSetChanged(ix, t, false);
@@ -354,7 +340,7 @@ int keyChanged(dmindex& ix, dmtrans& t, int level, int pos)
         if (pos < 0 || pos >= parent.count())
             return failure(ix, t, walk::broken);
         std::memcpy(parent.entry(pos), key, ix.keyLength);
-        changed(ix, q);
+        DMsetBlockDirty(q);
     }
     return 0;
 }
@@ -402,8 +388,8 @@ int split(dmindex& ix, dmtrans& t, int level, const unsigned char* entry)
     std::memset(b.entry(0), 0, static_cast<size_t>(504));
     std::memcpy(b.entry(0), all + lowCount * es, static_cast<size_t>((n + 1 - lowCount) * es));
     b.setCount(n + 1 - lowCount);
-    changed(ix, p);
-    changed(ix, low);
+    DMsetBlockDirty(p);
+    DMsetBlockDirty(low);
     unsigned char lowEntry[DMindexMaxKey + 5];
     std::memcpy(lowEntry, l.entry(lowCount - 1), ix.keyLength);
     putAddress(ix, lowEntry, dmblockaddr{lowAddress.segment, DMchildIndex, lowAddress.block});
@@ -412,7 +398,7 @@ int split(dmindex& ix, dmtrans& t, int level, const unsigned char* entry)
         view m{moved, es};
         std::memcpy(m.entry(0), b.entry(0), static_cast<size_t>(b.count() * es));
         m.setCount(b.count());
-        changed(ix, moved);
+        DMsetBlockDirty(moved);
         unsigned char movedEntry[DMindexMaxKey + 5];
         std::memcpy(movedEntry, m.entry(m.count() - 1), ix.keyLength);
         putAddress(ix, movedEntry, dmblockaddr{movedAddress.segment, DMchildIndex, movedAddress.block});
@@ -434,7 +420,7 @@ int split(dmindex& ix, dmtrans& t, int level, const unsigned char* entry)
     if (at < 0 || at >= parent.count())
         return failure(ix, t, walk::broken);
     std::memcpy(parent.entry(at), highKey, ix.keyLength);
-    changed(ix, q);
+    DMsetBlockDirty(q);
     return insertAt(ix, t, level - 1, lowEntry);
 }
 
@@ -454,7 +440,7 @@ int insertAt(dmindex& ix, dmtrans& t, int level, const unsigned char* entry)
     std::memmove(b.entry(pos + 1), b.entry(pos), static_cast<size_t>((n - pos) * ix.entrySize));
     std::memcpy(b.entry(pos), entry, ix.entrySize);
     b.setCount(n + 1);
-    changed(ix, p);
+    DMsetBlockDirty(p);
     return 0;
 }
 
@@ -473,7 +459,7 @@ int removeAt(dmindex& ix, dmtrans& t, int level)
     std::memmove(b.entry(pos), b.entry(pos + 1), static_cast<size_t>((n - pos - 1) * ix.entrySize));
     std::memset(b.entry(n - 1), 0, ix.entrySize);
     b.setCount(n - 1);
-    changed(ix, p);
+    DMsetBlockDirty(p);
     int left = n - 1;
     if (level == 0)
         return 0;
@@ -493,7 +479,7 @@ int removeAt(dmindex& ix, dmtrans& t, int level)
         if (at < 0 || at >= parent.count())
             return failure(ix, t, walk::broken);
         std::memcpy(parent.entry(at), only, ix.entrySize);
-        changed(ix, q);
+        DMsetBlockDirty(q);
         return keyChanged(ix, t, level - 1, at);
     }
     if (pos == left) {
@@ -942,7 +928,7 @@ int DMindexInsert(dmindex& ix, dmtrans& t, const unsigned char* key, const dmblo
         view b{p, ix.entrySize};
         std::memcpy(b.entry(0), entry, ix.entrySize);
         b.setCount(1);
-        changed(ix, p);
+        DMsetBlockDirty(p);
         setRoot(ix, t, a);
         return 0;
     }
@@ -992,7 +978,7 @@ int DMindexReplaceAddress(dmindex& ix, dmtrans& t, const unsigned char* key, con
         return failure(ix, t, walk::broken);
     view b{p, ix.entrySize};
     putAddress(ix, b.entry(ix.path[ix.depth - 1].position), to);
-    changed(ix, p);
+    DMsetBlockDirty(p);
     return 0;
 }
 

@@ -85,7 +85,7 @@ public:
     uint32_t pathGeneration = 0;
     unsigned char pathKey[DMindexMaxKey + 1] = {};
     // Blocks whose entries were found in ascending order, each at a cache generation: a walk
-    // checks the order of a block once, not at every step. A change of the index forgets them.
+    // checks the order of a block once, not at every step.
     struct orderedBlock {
         dmblockaddr block;
         uint32_t generation = 0;

@@ -63,6 +63,14 @@ int dmResult(qcontext& context, int result)
     return DMreportError(result);
 }
 
+// The update ends: the records it locked are let go.
+void endUpdate(DATAstate& s)
+{
+    s.prepared = FVALREF();
+    if (dmtrans* t = DMcurrentTrans())
+        TRANSunlockAll(*t);
+}
+
 // The file reference of a column or file reference: the same kind and context, number 0.
 FVALREF fileOf(const FVALREF& ref)
 {
@@ -102,7 +110,7 @@ void restoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t sav
     switch (command) {
     case 80:
     case 81:
-    case 82: now.prepared = FVALREF(); break;
+    case 82: endUpdate(now); break;
     case 160: now.mainFile = s->state.mainFile; break;
     case 60:
         for (const auto& [file, address] : s->records) {
@@ -417,7 +425,7 @@ int prepare(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     DATAstate& s = DATAstateOf(context);
     if (line.command() == 102) {
-        s.prepared = FVALREF();
+        endUpdate(s);
         return 0;
     }
     if (!s.hasMainFile())
@@ -439,6 +447,11 @@ int prepare(seqnrec& line, RECREF& ctx, qcontext& context)
         r = DMerrNoRecord;  // nothing to edit
     if (r)
         return dmResult(context, r);
+    // The update begins: the current records of the file class bindings are locked, so that no
+    // one else edits them until it ends (another program's lock answers 1028).
+    if (dmtrans* t = DMcurrentTrans(); t && s.prepared.isNull())
+        if ((r = DATAlockWait(context, [&](bool wait) { return TRANSlockAll(*t, wait); })))
+            return dmResult(context, r);
     s.updateMode = line.command() == 80 ? 0 : 1;
     s.prepared = s.mainFile;
     setFlag(context, true);
@@ -451,7 +464,7 @@ int update(seqnrec& line, RECREF&, qcontext& context)
     if (s.prepared.isNull())
         return DATAerrNoPrepared;
     if (line.command() == 87 && !context.record.flag) {
-        s.prepared = FVALREF();
+        endUpdate(s);
         return 0;
     }
     const FVALREF target = s.prepared;
@@ -461,7 +474,7 @@ int update(seqnrec& line, RECREF&, qcontext& context)
     // keeps the update open for another try.
     bool keep = r == DATAerrDuplicate || r == DMerrNotNull || (r == 1028 && !s.waitForLocks);
     if (!keep)
-        s.prepared = FVALREF();
+        endUpdate(s);
     if (r == 0)
         s.searchKept = false;
     return dmResult(context, r);
@@ -485,7 +498,7 @@ int deleteRecord(seqnrec& line, RECREF& ctx, qcontext& context)
     }
     const FVALREF target = s.mainFile;
     int r = DATAlockWait(context, [&](bool wait) { return DMdeleteBinding(nullptr, target, wait); });
-    s.prepared = FVALREF();
+    endUpdate(s);
     s.searchKept = false;
     return dmResult(context, r);
 }
