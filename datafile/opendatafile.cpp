@@ -327,7 +327,7 @@ dmdatafile::dmdatafile(dmresolver* dm, DMfileManager& engine_, qfile& segment1, 
     segments[1].copyFrom(segment1);
     journal = new DMjournal(*this);
     DMaddOpenFile(this);
-    if (shared && (DMioLockTestFault(1) || segments[1].probeLocking() != 0)) {
+    if (shared && (DMioLockTestFault(1) || segments[1].testLock() != 0)) {
         error = DMerrNoLocks;
         openingFile = wasOpening;
         return;

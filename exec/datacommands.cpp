@@ -96,7 +96,7 @@ struct snapshot {
     std::function<void(qcontext&)> undo;                   // what the other commands put back
 };
 
-void restoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t saved, const std::vector<uint8_t>&)
+void DATArestoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t saved, const std::vector<uint8_t>&)
 {
     std::unique_ptr<snapshot> s(reinterpret_cast<snapshot*>(saved));
     qcontext* context = owner ? owner : s->context;
@@ -163,7 +163,7 @@ int saveState(const RECREF& ctx, qcontext& context, int command, const FVALREF* 
             s->records.emplace_back(f, at);
         }
     }
-    int e = c->addExitAction(restoreState, command, reinterpret_cast<intptr_t>(s.get()), nullptr, 0, false);
+    int e = c->addExitAction(DATArestoreState, command, reinterpret_cast<intptr_t>(s.get()), nullptr, 0, false);
     if (e == 0)
         s.release();
     return e;
@@ -262,7 +262,7 @@ int mainFileIndex(const DATAstate& s, FVALREF& out)
     return DATAerrNotAFile;
 }
 
-int findCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+int DATAfind(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     const uint16_t command = line.command();
     FVALREF field;
@@ -807,7 +807,7 @@ int DATAsaveUndo(const RECREF& ctx, qcontext& context, int command, std::functio
     auto s = std::make_unique<snapshot>();
     s->context = &context;
     s->undo = std::move(undo);
-    int e = c->addExitAction(restoreState, command, reinterpret_cast<intptr_t>(s.get()), nullptr, 0, false);
+    int e = c->addExitAction(DATArestoreState, command, reinterpret_cast<intptr_t>(s.get()), nullptr, 0, false);
     if (e == 0)
         s.release();
     return e;
@@ -860,7 +860,7 @@ bool DATAfileByName(const RECREF& ctx, const strxxx& name, FVALREF& out)
 void DATAcontribute()
 {
     for (int command : {60, 61, 62, 65, 66})
-        CMDsetHandler(command, findCommand);
+        CMDsetHandler(command, DATAfind);
     CMDsetHandler(118, dropSearch);
     for (int command : {80, 81, 82, 102})
         CMDsetHandler(command, prepare);
