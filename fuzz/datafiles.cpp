@@ -109,7 +109,7 @@ bool FUZZmakePeopleFile(const std::string& path, int people)
     dmresolver* dm = FUZZdataManager();
     str255 name;
     name.set(path.data(), static_cast<int>(path.size()), STRtagOs);
-    if (DMcreateDataFile(name, FILEfolder(), false, true, nullptr) != 0)
+    if (DMcreateDataFile(name, FILEfolder(), true, true, nullptr) != 0)
         return false;
     dmdatafile* f = nullptr;
     if (DMopenDataFileObject(dm, f, name, FILEfolder(), false, false, 0, nullptr) != 0 || !f)

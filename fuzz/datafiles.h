@@ -13,7 +13,8 @@ class dmresolver;
 dmresolver* FUZZdataManager();
 
 // Makes a data file at the path: the file class PEOPLE (ID integer with a unique index, NAME
-// character 40 with an index, AMOUNT number) holding `people` records. The same calls make the
+// character 40 with an index, AMOUNT number) holding `people` records, in a file made at its
+// larger first size (20 blocks, which ten people fit in without growing). The same calls make the
 // same blocks, so a journal recorded against one such file applies to another. False when it
 // could not be made.
 bool FUZZmakePeopleFile(const std::string& path, int people);
