@@ -94,6 +94,9 @@ struct CALCnotationServices {
     // The value of an item chain that stands for no variable or column: what a property holds or
     // a method answers (the method runs). False when there is no notation.
     std::function<bool(notationitem*, const RECREF&, fldval& out)> chainValue;
+    // Assigns a value through an item chain that stands for no variable or column (a property,
+    // or a variable the chain reaches only when it runs). False when there is no notation.
+    std::function<bool(notationitem*, const RECREF&, fldval& value)> assignChain;
     // The texts inside the data of one item of a 0x7E path carried over to OS bytes in place (the
     // length never changes): names whole, the calculations inside computed names and parameter
     // lists walked as calculations. 0; 25265 for an item kind that carries no text (its bytes stay);
@@ -349,5 +352,6 @@ public:
     bool pathText(bool map, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end, CALCtextOut& out);
     bool itemText(notationitem* item, const RECREF& ctx, strxxx& out);
     bool chainValue(notationitem* item, const RECREF& ctx, fldval& out);
+    bool assignChain(notationitem* item, const RECREF& ctx, fldval& value);
 };
 CALCnotation& CALCnotationOps();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "calc/fieldref.h"
+#include "calc/services.h"
 #include "calc/valueref.h"
 #include "calc/vartable.h"
 #include "core/strings.h"
@@ -134,6 +135,19 @@ void DMreadFieldRef(dmtrans* t, const FVALREF& ref, fldval& out)
         if (parameter && parameter(ref.context, number, out))
             return;
     }
+    if (kind == 0 && ref.itemValid()) {
+        // As an assignment does: a path resolved now, else the value of the path itself.
+        FVALREF now;
+        now.copy(ref);
+        now.refresh();
+        if (!now.itemValid() || now.getKind() != 0) {
+            DMreadFieldRef(t, now, out);
+            return;
+        }
+        if (!CALCnotationOps().chainValue(now.getItem(), now.context, out))
+            out.setEmptyChar(0);
+        return;
+    }
     dmtrans* use = transOf(t);
     if (computedHash(kind, number) && DMreadHashVar(DMdataManager(), ref.context, number, out))
         return;
@@ -186,6 +200,18 @@ fldval* DMfieldRefPointer(dmtrans* t, const FVALREF& ref, bool markChanged)
 int DMassignFieldRef(dmtrans* t, const FVALREF& ref, fldval& value, int flags)
 {
     (void)flags;
+    if (ref.itemValid() && ref.getKind() == 0) {
+        // A path that was not known when the line was made (a variable of the running instance
+        // or task, a property): resolved now; what it does not name as a variable is assigned
+        // through the path itself.
+        FVALREF now;
+        now.copy(ref);
+        now.refresh();
+        if (!now.itemValid() || now.getKind() != 0)
+            return DMassignFieldRef(t, now, value, flags);
+        CALCnotationOps().assignChain(now.getItem(), now.context, value);
+        return 0;
+    }
     int32_t kind = ref.getKind();
     int number = ref.getNumber();
     if ((kind == REFkindConstant || kind == REFkindParameter) && !ref.item)

@@ -1,5 +1,5 @@
 // The computed hash variables: those outside #1 to #60 whose value is the data manager's settings,
-// the clock, the thread's error state or the root object's values rather than a stored column.
+// the clock, the thread's error variables or the root object's values rather than a stored column.
 // See dataman.h.
 #include <algorithm>
 
@@ -33,7 +33,7 @@ bool handledNumber(int n)
     return n == 61 || n == 62 || n == 63 || (n >= 69 && n <= 110) || (n >= 112 && n <= 230) || n >= 239;
 }
 
-qthreadrec* flagRecord() { return THRVrecord(); }
+qthreadrec* errorRecord() { return THRVrecord(); }
 
 }  // namespace
 
@@ -66,13 +66,16 @@ bool DMreadHashVar(dmresolver* dm, const RECREF& ctx, int n, fldval& out)
     case 118: out.setLong(static_cast<int32_t>(TIMEticks())); return true;
     case 124:
     case 125: {
-        qthreadrec* r = flagRecord();
-        if (!r || r->flag == 0)
+        // The error variables live in the thread record, which the failing commands and the
+        // error reporter write (RTsetErrCode). A reported error keeps its number + 100000 there;
+        // methods see the number itself.
+        qthreadrec* r = errorRecord();
+        if (!r)
             return false;
         if (n == 124)
-            out.setLong(0);
+            out.setLong(r->errorCode > 100000 ? r->errorCode - 100000 : r->errorCode);
         else
-            out.setEmptyChar(0);
+            out.setChar(r->errorText, 0);
         return true;
     }
     case 126:
@@ -124,8 +127,16 @@ bool DMwriteHashVar(crb* hashBuffer, dmresolver* dm, const RECREF& ctx, int n, f
     }
     case 124:
     case 125:
-        if (qthreadrec* r = flagRecord())
-            r->flag = 0;
+        if (qthreadrec* r = errorRecord()) {
+            if (n == 124) {
+                r->errorCode = v->getLong();
+            } else {
+                str255 text;
+                v->getChar(text);
+                r->errorText = text;
+            }
+            return true;
+        }
         return false;
     case 126: return true;
     default: break;

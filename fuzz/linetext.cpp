@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     block.data()[0] = 0;
     std::memcpy(block.data() + 1, bytes.data(), bytes.size());
 
-    methodcall* call = methodcall::forClass(cls.library, cls.number, 0, 0);
+    methodcall* call = methodcall::initForClass(cls.library, cls.number, 0, 0);
     int error = 0;
     call->setVariables((flags & 2) ? FUZZmethodVariables() : RECDEFinit(error));
     int32_t position = 0;

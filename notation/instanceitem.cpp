@@ -468,7 +468,9 @@ bool methodnameitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffe
     fldvalbuf copy;
     copy.assign(name_);
     copy.getChar(text);
-    return putOwnToken(capacity, buffer, used, NOTtokenText, text.chars(), text.length());
+    // A member-name token reads back as a method-name item: a plain name token would be looked
+    // up as a variable of the object and lose the call.
+    return putOwnToken(capacity, buffer, used, NOTtokenMemberName, text.chars(), text.length());
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "notation/classitem.h"
 #include "notation/instanceitem.h"
 #include "notation/services.h"
+#include "notation/tokenreader.h"
 #include "notation/tests/libfixture.h"
 #include "notation/tests/support.h"
 #include "notation/variableitem.h"
@@ -205,6 +206,30 @@ TEST_F(InstanceItems, MethodNamesAreTheNotationNamesWithoutParentheses)
     }
     delete at;
     EXPECT_EQ(names, (std::vector<std::string>{"$a", "$b", "$c"}));
+}
+
+TEST_F(InstanceItems, AMethodNameKeepsItsCallInItsStoredTokens)
+{
+    // $cinst.$double as a line stores it before any instance runs: read back, the last step is
+    // still a method name to call, not a name to look up among the variables.
+    fldvalbuf name;
+    name.setChar(internal("$double"), 0);
+    auto* named = new methodnameitem(name);
+    named->setParent(NOTnewPlainItem(77, NOTnewPlainItem(60)), false);
+    uint8_t buffer[100];
+    int32_t used = 0;
+    ASSERT_TRUE(named->writeChainTokens(RECREF(), sizeof buffer, buffer, used, true));
+    delete named;
+    int32_t end = used;
+    std::unique_ptr<notationitem> back(NOTreadItemTokens(RECREF(), buffer, 0, end));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(end, used);
+    ASSERT_EQ(back->kind(), NOTkindMethodName);
+    fldvalbuf text;
+    text.assign(static_cast<methodnameitem*>(back.get())->name());
+    EXPECT_EQ(textOf(text), "$double");
+    ASSERT_TRUE(back->parent());
+    EXPECT_EQ(back->parent()->id(), 77);
 }
 
 TEST_F(InstanceItems, AMethodNothingHandlesIsReported)
