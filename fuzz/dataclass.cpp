@@ -3,10 +3,6 @@
 // added and deleted through the indexes (the keys of a damaged key descriptor built and moved).
 //
 // Input: the bytes of the file (its first segment).
-#include <filesystem>
-#include <fstream>
-#include <string>
-
 #include "datafile/datafile.h"
 #include "datafile/filemanager.h"
 #include "fuzz/datafiles.h"
@@ -15,20 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FUZZsetUp();
-    dmresolver* dm = FUZZdataManager();
-    const std::string& folder = FUZZfolder();
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
-        std::filesystem::remove_all(entry.path(), ignored);
-    const std::string path = folder + "/CLASSES.DF1";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    str255 name;
-    name.set(path.data(), static_cast<int>(path.size()), STRtagOs);
-    dmdatafile* f = nullptr;
-    if (DMopenDataFileObject(dm, f, name, FILEfolder(), false, false, 0, nullptr) != 0 || !f)
+    dmdatafile* f = FUZZopenDataFileBytes(data, size, "CLASSES.DF1");
+    if (!f)
         return 0;
     FUZZuseDataFile(*f);
     DMremoveOpenFile(f, false);

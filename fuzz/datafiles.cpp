@@ -1,6 +1,8 @@
 // Data files for the targets that read native data files: see datafiles.h.
 #include "fuzz/datafiles.h"
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "core/strings.h"
@@ -102,6 +104,25 @@ dmresolver* FUZZdataManager()
         return d;
     }();
     return dm;
+}
+
+dmdatafile* FUZZopenDataFileBytes(const std::uint8_t* data, std::size_t size, const char* fileName)
+{
+    const std::string& folder = FUZZfolder();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    const std::string path = folder + "/" + fileName;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    str255 name;
+    name.set(path.data(), static_cast<int>(path.size()), STRtagOs);
+    dmdatafile* f = nullptr;
+    if (DMopenDataFileObject(FUZZdataManager(), f, name, FILEfolder(), false, false, 0, nullptr) != 0)
+        return nullptr;
+    return f;
 }
 
 bool FUZZmakePeopleFile(const std::string& path, int people)

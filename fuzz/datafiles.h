@@ -3,6 +3,8 @@
 // targets run over hostile bytes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 class dmdatafile;
@@ -11,6 +13,10 @@ class dmresolver;
 // The data manager of the fuzz targets, attached once (the file syncs are left out: durability is
 // not what is tried).
 dmresolver* FUZZdataManager();
+
+// The input written as a file of the name in a cleared fuzz folder and opened as a data file;
+// none when it does not open.
+dmdatafile* FUZZopenDataFileBytes(const std::uint8_t* data, std::size_t size, const char* name);
 
 // Makes a data file at the path: the file class PEOPLE (ID integer with a unique index, NAME
 // character 40 with an index, AMOUNT number) holding `people` records, in a file made at its

@@ -137,6 +137,15 @@ protected:
         return acknowledged;
     }
 
+    // The round whose content the first record holds (0 when it cannot be read).
+    uint32_t roundOf(testClass& tc, dmtrans& t)
+    {
+        int result = 0;
+        std::string first = tc.read(t, addresses[0], result);
+        EXPECT_EQ(result, 0);
+        return result ? 0 : static_cast<uint32_t>(std::stoul(first.substr(1, first.find('r') - 1)));
+    }
+
     // Opens the file as the next user would and checks that exactly the rounds up to one at or
     // just after the acknowledged one are in it, whole (exactly that round when exact is given);
     // then changes it once more.
@@ -149,9 +158,8 @@ protected:
         testClass tc = testClass::load(f, w.t, 600, catalog);
         ASSERT_NE(tc.c, nullptr);
         int result = 0;
-        std::string first = tc.read(w.t, addresses[0], result);
-        ASSERT_EQ(result, 0);
-        uint32_t g = static_cast<uint32_t>(std::stoul(first.substr(1, first.find('r') - 1)));
+        uint32_t g = roundOf(tc, w.t);
+        ASSERT_NE(g, 0u);
         EXPECT_TRUE(g == acknowledged || g == acknowledged + 1) << "round " << g << " after " << acknowledged;
         if (exact >= 0) {
             EXPECT_EQ(g, static_cast<uint32_t>(exact));
@@ -335,9 +343,7 @@ TEST_F(Crash, AReadOnlyOpenReadsWhatTheJournalCommitted)
             testClass tc = testClass::load(f, w.t, 600, catalog);
             ASSERT_NE(tc.c, nullptr);
             int result = 0;
-            std::string first = tc.read(w.t, addresses[0], result);
-            ASSERT_EQ(result, 0);
-            round = static_cast<uint32_t>(std::stoul(first.substr(1, first.find('r') - 1)));
+            round = roundOf(tc, w.t);
             EXPECT_EQ(round, acknowledged + 1) << "the round whose commit frame reached the journal";
             for (int i = 0; i < recordCount; ++i) {
                 ASSERT_EQ(tc.read(w.t, addresses[static_cast<size_t>(i)], result), content(round, i)) << i;
