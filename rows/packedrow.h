@@ -156,7 +156,8 @@ inline int PRfindEntry(const unsigned char* image, std::int32_t length, std::int
 }
 
 // Whether a row image from a file is whole: the header fits, every entry fits, and the end tag
-// closes it, followed by nothing but the zero bytes that pad a stored row to its least size of 4.
+// closes it, followed by nothing but the zero bytes (at most 3) that pad a stored piece to its
+// least size of 4 data bytes.
 inline bool PRrowIsWhole(const unsigned char* image, std::int32_t length)
 {
     if (!image || length < 2)
@@ -164,7 +165,7 @@ inline bool PRrowIsWhole(const unsigned char* image, std::int32_t length)
     std::int32_t pos = 1 + static_cast<std::int32_t>(image[0]);
     while (pos < length) {
         if (image[pos] == PRend) {
-            if (pos + 1 < length && length > 4)
+            if (length - pos - 1 > 3)
                 return false;
             for (std::int32_t i = pos + 1; i < length; ++i)
                 if (image[i] != 0)

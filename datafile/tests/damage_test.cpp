@@ -3,6 +3,9 @@
 // damaged index is logged by the check and mended by the repair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "datafile/check.h"
 #include "datafile/classlayer.h"
 #include "datafile/errnums.h"
@@ -125,6 +128,55 @@ TEST_F(Damage, ADamagedIndexIsLoggedAndRepaired)
     close(f);
     good = readFile(path("PEOPLE.DF1"));
     EXPECT_EQ(outcome(0, good.substr(0, 1)), std::to_string(peopleCount));
+}
+
+}  // namespace
+
+namespace {
+
+// The checks never refuse a sound record: rows of every length from about 480 to 1000 bytes (one
+// piece, and two or three pieces) read back whole, also after each was rewritten shorter.
+TEST_F(Damage, RowsOfEveryLengthReadBackWhole)
+{
+    ASSERT_EQ(open("PEOPLE.DF1", f), 0);
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    ASSERT_NE(d, nullptr);
+    RECDEFsetColumnType(*d, 1, fftdesc{fftChar, 0, 2000});
+    RECDEFsetColumnName(*d, 1, str255("TEXT", STRtagInternal));
+    work w(dm);
+    dmfileclass* c = DMcreateClass(w.t, *f, str255("TEXTS", STRtagInternal), *d, nullptr, 0);
+    RECDEFdelete(d);
+    ASSERT_NE(c, nullptr);
+    std::unique_ptr<dmbuffer> texts(DMmakeClassBuffer(*c, w.t));
+    ASSERT_NE(texts, nullptr);
+    std::vector<std::pair<dmblockaddr, int32_t>> written;
+    for (int n = 470; n <= 990; ++n) {
+        const std::string text(static_cast<size_t>(n), 'x');
+        fldvalbuf v;
+        v.setCharData(1, text.data(), n, 0);
+        texts->assignCol(1, v, true, false, false);
+        ASSERT_EQ(DMinsertRecord(w.t, *texts, 0), 0) << n;
+        written.emplace_back(texts->address, texts->packedLength());
+    }
+    for (auto& [at, length] : written) {
+        ASSERT_EQ(DMreadRecord(w.t, *texts, at, false), 0) << length;
+        EXPECT_EQ(texts->packedLength(), length);
+        // Shorter by a piece and a few bytes, so that the pieces left are cut anew.
+        const int32_t shorter = std::max(1, static_cast<int>(length) - 490);
+        const std::string text(static_cast<size_t>(shorter), 'z');
+        fldvalbuf v;
+        v.setCharData(1, text.data(), shorter, 0);
+        texts->assignCol(1, v, true, false, false);
+        ASSERT_EQ(DMupdateRecord(w.t, *texts), 0);
+        length = texts->packedLength();
+    }
+    for (const auto& [at, length] : written) {
+        ASSERT_EQ(DMreadRecord(w.t, *texts, at, false), 0) << length;
+        EXPECT_EQ(texts->packedLength(), length);
+    }
+    w.rollback();
+    texts.reset();
 }
 
 }  // namespace
