@@ -65,17 +65,23 @@ struct SYSosVersion;
 
 // The method layer: execution contexts and their records.
 struct SVCexec {
+    // From exec/
     // The records that a context makes current on a thread (method context record, qthreadrec).
     std::function<void(qcontext*, void*& methodContext, qthreadrec*& record)> recordsOf{};
     // The first event message held by the main execution context (with pendingOnly, the first whose
     // delivery is pending), or null.
     std::function<qevent*(bool pendingOnly)> mainContextEventMessage{};
+    // Unplaced.
     // The data-transfer flag of the method layer.
     std::function<bool()> dataTransferActive{};
+    // From exec/
     // The innermost running method and the text of its current line; false when none runs.
     std::function<bool(strxxx& method, strxxx& line)> innermostMethod{};
     // The task a new context runs for.
     std::function<void*()> defaultTask{};
+    // Forgets what the data commands keep for a record that is being destroyed (after the data
+    // layer freed its objects).
+    std::function<void(const qthreadrec*)> forgetRecord{};
     // The queue of an execution context (every context is one).
     std::function<qeventqueue*(qcontext* context)> queueOf{};
 };
@@ -83,11 +89,15 @@ struct SVCexec {
 // The value layer and the data manager. The references a record holds (main file, current list)
 // are this layer's objects.
 struct SVCdata {
+    // From datafile/
     std::function<bool(void* file)> isOpenFile{};
     std::function<void(void* library, void* oldFile, void* newFile, bool notify)> dataFileChanged{};
+    // From library/
     // An open data file other than the one given, or null.
     std::function<void*(void* excluding)> otherOpenDataFile{};
+    // From datafile/
     std::function<void(void* file, strxxx& name)> dataFileName{};
+    // Unplaced.
     // Ends the current work (transactions, record locks) of a method context's data manager context.
     std::function<void(void* methodContext, uint8_t option)> endWork{};
     // Copies the reference into the record's main file and clears its number.
@@ -102,9 +112,11 @@ struct SVCdata {
     std::function<void(qthreadrec*, void* library)> forgetListOf{};
     // Frees a compiled search (its data manager handle and search object).
     std::function<void(void* search)> freeSearch{};
+    // Later from print/
     // Builds what a context keeps of a report class format; frees it.
     std::function<void*(const THRVclassRef&)> buildReportFormat{};
     std::function<void(void* format)> freeReportFormat{};
+    // From datafile/
     // Frees this layer's objects held by a record that is being destroyed.
     std::function<void(qthreadrec*)> releaseRecord{};
 };
@@ -181,11 +193,14 @@ struct SVCshell {
 
 // The library layer.
 struct SVClibrary {
+    // From platform/
     // Frees every window object and empties every execution context's queue and the main event
     // queue without running their entries.
     std::function<void()> emergencyCleanUp{};
+    // From library/
     // The open libraries, in order.
     std::function<std::vector<void*>()> openLibraries{};
+    // Later from ide/
     // Sends the design environment a notification such as "$v4_curdatafile" with a text value.
     std::function<void(const char* name, const strxxx& value)> sendIdeEvent{};
 };
@@ -194,37 +209,48 @@ struct SVClibrary {
 // Empty members: no handler is found, no method runs, values are not copied (parameters stay as
 // given), no window is refreshed or closed by a default action.
 struct SVCevents {
+    // Unplaced.
     // Builds an event message of code 40 (error) and runs it at once.
     std::function<void(int number, const strxxx& message)> sendErrorEvent{};
     // The handler searches, advancing stage (6: nothing left): an instance's class (the library
     // layer) and the window instance of a field event (the window layer).
     std::function<bool(void* instance, int32_t code, int16_t methodNumber, EVThandler& out, int16_t& stage)>
         instanceHandler{};
+    // Later from fields/
     std::function<bool(evtmessage& message, EVThandler& out, int16_t& stage)> fieldHandler{};
+    // Unplaced.
     // The method layer: a method call of the handler with the message's parameters (not queued),
     // and running the context until that call has finished or waits; returnValue is the call's
     // when it finished.
     std::function<qevent*(const EVThandler& handler, evtmessage& message)> makeHandlerCall{};
+    // From exec/
     std::function<void(qeventqueue* context, qevent* call, int& error, strxxx& errorText, int32_t& returnValue)>
         runUntilDone{};
+    // Unplaced.
     // The debugger is told of the first handler found for a message.
     std::function<void(evtmessage& message)> firstHandler{};
     // The notation item of the message's target, and freeing it.
     std::function<void*(evtmessage& message)> makeItem{};
     std::function<void(void* item)> freeItem{};
+    // Later from external/
     // The external component manager's current name (parameter 0 of code 99).
     std::function<void(strxxx& out)> externalName{};
+    // Unplaced.
     // Fields: the nearest ancestor flagged to receive events; whether a live field still has a
     // container; a table field's current cell (false for other fields).
     std::function<fldbasic*(fldbasic* field)> eventAncestor{};
     std::function<bool(fldbasic* field)> hasContainer{};
     std::function<bool(fldbasic* field, fldval& out)> tableCellValue{};
+    // Later from fields/
     // Default actions: a field event at once (code 5 sends 116); closing the window that holds
     // the field, with or without its close confirmation (23, 42); letting the first window-open
     // request of a context finish as open or as cancel (24, 25).
     std::function<void(int32_t code, fldbasic* field)> fieldEventNow{};
+    // Later from windows/
     std::function<void(fldbasic* field, bool confirm)> closeWindowOf{};
+    // Unplaced.
     std::function<void(qeventqueue* context, bool open)> finishOpenRequest{};
+    // Later from windows/
     // The window-refresh-done flag, and the refresh of a top window instance of kind 200 whose
     // refresh is pending (clears the pending flag and brings the windows up to date).
     std::function<bool()> refreshDone{};
@@ -233,6 +259,7 @@ struct SVCevents {
     // The working message: whether one is shown, and closing it.
     std::function<bool()> workingShown{};
     std::function<void()> closeWorking{};
+    // Unplaced.
     // Values (the value layer): parameter 0 as the event code (a constant of the events) or a
     // text; copies (null without memory) and freeing; reading one as a type (127: as it stands),
     // assigning one (as a reference: binding), its type, binding a value reference to the item a
@@ -251,11 +278,14 @@ struct SVCevents {
 
 // The threads the kernel starts and the execution contexts they run (thread.h).
 struct SVCthreads {
+    // From exec/
     // Which execution context runs on a thread: the method layer's main context, and the worker
     // whose thread has this id (walking the worker chain in its order). Empty: no thread has a
     // context.
     std::function<qcontext*()> mainContext{};
+    // Unplaced.
     std::function<qcontext*(uint32_t threadId)> workerOfThread{};
+    // Later from server/
     // What a thread started by qosthread runs, by kind: the polling record's loop, the pool's
     // dispatcher, a worker context's loop. Empty: that start fails.
     std::function<void(void* parameter)> pollingLoop{};
@@ -313,8 +343,10 @@ struct FILEremoteClient {
 // What files need of the method layer and the data file layer beyond the services above (the
 // modal pump, the message box, the name of a data file).
 struct FILEservices {
+    // Unplaced.
     // A yield of the current execution context. Empty: waits do not yield.
     std::function<void()> yieldContext{};
+    // Later from server/
     // Empty: every remote open answers FILEerrNotConnected and nothing else of the remote path
     // runs.
     FILEremoteClient remote{};
@@ -336,10 +368,13 @@ struct LOCindexWork {
 // from a fixed table with the standard United States settings), questions answered No, no
 // working message. Messages go to the OK box of the window layer (SVCwindows).
 struct LOCservices {
+    // From datafile/
     std::function<std::unique_ptr<LOCdataFile>()> dataFile;
+    // From platform/
     // The national ordering section of the settings store; values in the OS character set.
     std::function<bool(const std::string& name, int maxChars, std::string& value)> readSetting;
     std::function<void(const std::string& name, const std::string& value)> writeSetting;
+    // Later from windows/
     // The "intl" entry of the national settings profile, read through the settings store;
     // false when there is no such entry.
     std::function<bool(const char* key, std::string& value)> windowsProfile;
@@ -349,6 +384,7 @@ struct LOCservices {
     std::function<bool(const strxxx& text)> workingOpen;
     std::function<void(const strxxx& text)> workingUpdate;
     std::function<void()> workingClose;
+    // From datafile/
     LOCindexWork indexes;
 };
 
@@ -365,15 +401,22 @@ struct KEYlocale {
 // embedded, no host text, not server mode, the command line the process's own, and the machine
 // facts (processor, memory, OS version) read from the system.
 struct SYSinfoServices {
+    // Later from windows/
     std::function<bool(bool& present)> mousePresent{};
+    // Later from print/
     std::function<bool(std::string& name)> printerName{};
+    // Later from windows/
     std::function<bool(bool& flag)> paletteDisplay{};  // palette size or colour count reported
     std::function<bool(int& width, int& height)> screenSize{};
     std::function<bool(int& x, int& y)> dialogBaseUnits{};
+    // From platform/
     std::function<bool()> embedded{};            // "/X": running inside a host window
+    // Unplaced.
     std::function<std::string()> hostText{};     // the host window's text, asked only when embedded
+    // From platform/
     std::function<std::string()> commandLine{};  // arguments joined by blanks, quoted where needed
     std::function<bool()> serverMode{};          // "/SVR"
+    // Unplaced.
     std::function<int()> processorType{};        // 386, 486, 586 or another number
     std::function<bool(SYSmemoryStatus& status)> memoryStatus{};
     std::function<bool(SYSosVersion& version)> osVersion{};
@@ -421,6 +464,7 @@ struct SVClists {
 // commands do nothing; an empty question gets the answer of a program without that layer (no
 // library, nothing running, nothing restricted).
 struct SVCcommands {
+    // From core/
     // A new command, linked nowhere; null when there is no command layer.
     std::function<qevent*(int32_t id)> make{};
     // The same for the running method's library.
@@ -428,22 +472,34 @@ struct SVCcommands {
     // Runs a command at once.
     std::function<void(int32_t id)> run{};
 
+    // From exec/
     // Owners, each given the command (its id, key, library, data and value).
     std::function<int(qcmdevent& command)> windows{};    // window classes and instances
     std::function<int(qcmdevent& command)> classes{};    // the class layer (21 after the redraw)
+    // Later from ide/
     std::function<int(qcmdevent& command)> ide{};        // the design environment's browser tools
     std::function<int(qcmdevent& command)> dataTools{};  // data and property tools
+    // Later from print/
     std::function<int(qcmdevent& command)> print{};
+    // Later from external/
     std::function<int(qcmdevent& command)> external{};    // external components
     std::function<int(qcmdevent& command)> dde{};         // links of the focused field (134, 9000)
+    // Later from windows/
     std::function<int(qcmdevent& command)> dialogs{};     // file dialogs (20, 23, 92, 1528, 1529, 65's file)
+    // Later from ide/
     std::function<int(qcmdevent& command)> debugger{};    // debugger and method editor
+    // From exec/
     std::function<int(qcmdevent& command)> methods{};     // the method layer (5002 to 5010)
+    // Later from fields/
     std::function<int(qcmdevent& command)> fields{};      // field styles (6007), notation operation (8008)
+    // From platform/
     std::function<int(qcmdevent& command)> platform{};    // 43, 47, 48, 681 to 683, 29052
+    // Later from external/
     std::function<int(qcmdevent& command)> webRequest{};  // 12000
+    // Later from menus/
     std::function<void()> toolbarRefresh{};               // 8005
 
+    // Unplaced.
     // Libraries: whether one is open, closing one (with its confirmation) or all, whether all
     // agree to close, opening a library (with its start-up) or a data file, the library's
     // start-up, the class layer's notice flag (8006).
@@ -454,15 +510,20 @@ struct SVCcommands {
     std::function<int(const strxxx& path, bool withStartup, void*& library)> openLibrary{};
     std::function<int(const strxxx& path)> openDataFile{};
     std::function<bool()> classNotice{};
+    // Later from ide/
     std::function<bool()> designLibraryOpen{};
+    // From exec/
     // Tasks: making a library's task current (none: the default task), whether methods run in
     // tasks that must be asked before a quit, letting every library's tasks close, how many
     // contexts hold running method calls, a task notification (28).
     std::function<void(void* library)> activateTask{};
+    // Unplaced.
     std::function<bool()> mustAskBeforeQuit{};
     std::function<void()> closeTasks{};
     std::function<int()> runningCalls{};
+    // From exec/
     std::function<void(int32_t notification, int32_t argument)> notifyTasks{};
+    // Later from fields/
     // Fields: a field event at once (field null: for no field), the focused field, a message to a
     // field (answer 0: not taken), its window field, the top window's field, whether the field
     // layer allows command 66, the deferred field work, bringing a field's window to the front.
@@ -470,14 +531,20 @@ struct SVCcommands {
     std::function<fldbasic*()> focusField{};
     std::function<intptr_t(fldbasic* field, uint32_t message, uintptr_t wp, intptr_t lp)> askField{};
     std::function<fldbasic*(fldbasic* field)> windowFieldOf{};
+    // From platform/
     std::function<fldbasic*()> topWindowField{};
+    // Later from ide/
     std::function<bool()> allowsInspector{};
+    // Later from fields/
     std::function<void()> deferredFieldWork{};
+    // Later from windows/
     std::function<void(fldbasic* field)> bringWindowForward{};
+    // From platform/
     // Windows: closing them for the quit, whether a window of an id is open, redrawing them all.
     std::function<void()> closeWindowsForQuit{};
     std::function<bool(int32_t windowId)> windowOpen{};
     std::function<void()> redrawAll{};
+    // Later from ide/
     // The debugger: refusing a quit, and its command states.
     std::function<bool()> debuggerRefusesQuit{};
     std::function<void(int32_t id, uint8_t& disabled, uint8_t& unavailable, uint8_t& checked)> debuggerState{};
@@ -485,53 +552,72 @@ struct SVCcommands {
     // it), whether the data tools can export, whether find and replace can continue.
     std::function<bool()> inspecting{};
     std::function<void()> detachInspector{};
+    // Unplaced.
     std::function<bool()> canExport{};
     std::function<bool()> findCanContinue{};
+    // Later from fields/
     std::function<bool()> externalFieldFlag{};
+    // Later from external/
     std::function<void()> clearExternalPending{};
+    // From platform/
     // The shell: the standard message box (kinds 0 OK, 1 Yes/No, 2 No/Yes; true only for Yes),
     // whether the menus are restricted, the quit request and the last step of the quit, and the
     // reset of the running event's state (8000).
     std::function<bool(const strxxx& text, int kind, int icon)> messageBox{};
+    // Later from menus/
     std::function<bool()> menusRestricted{};
+    // From platform/
     std::function<void()> setQuitRequest{};
     std::function<int()> closeDown{};
+    // Unplaced.
     std::function<void()> resetEventState{};
+    // Later from menus/
     // The menu command states are brought up to date (after 75 and 78).
     std::function<void()> updateMenuStates{};
 };
 
 // Where application events go besides the root object (appevent.h).
 struct SVCappEvents {
+    // From platform/
     std::function<bool(void* window)> isLiveTopWindow{};
     std::function<bool(void* window)> isTopWindow{};
+    // Later from fields/
     // A field event of the code for the event's window's field (withField false: for no field),
     // with the event's position, key, modifiers and data; for 109, event code 10 (a double click)
     // gives the field event the button message 515.
     std::function<void(qappevent& event, int32_t fieldCode, bool withField)> fieldEvent{};
+    // Later from windows/
     // A click on the frame of the top window (or one seen before): an edit in place finishes, or
     // the focused field ends its tracking; true when that handled the click.
     std::function<bool(qappevent& event)> topWindowClick{};
+    // From platform/
     // The window object's event handling, the menu layer's hook and the shell; each may leave a
     // follow-up in result (an owning slot: EVTassignOwned).
     std::function<void(qappevent& event, qevent*& result)> windowEvent{};
+    // Later from menus/
     std::function<void(qappevent& event, qevent*& result)> menuEvent{};
+    // From platform/
     std::function<void(qappevent& event, qevent*& result)> shellEvent{};
+    // Unplaced.
     // Prepares a follow-up that is not an application event before it runs (the field layer).
     std::function<void(qevent& followUp)> prepareFollowUp{};
 };
 
 // What the root application object (rootapp.h) asks of the layers above, by the step that asks.
 struct SVCroot {
+    // From exec/
     // Construction and initialisation: the main execution context, the debugger's support, the
     // base initialisation (runs the core start-up; empty answers 0) and the start mode.
     std::function<void()> createMainContext{};
     std::function<void()> deleteMainContext{};
+    // Later from ide/
     std::function<void()> debuggerInit{};
+    // From platform/
     std::function<int()> baseInit{};
     std::function<void(int mode)> setApplicationMode{};
     // Commands 81 to 83: the windows follow the run mode they select (1, 2 run, 4 design).
     std::function<void(int mode)> switchWindowModes{};
+    // Later from ide/
     // The mode switch: the debugger may override it (answers a mode, or -1) and adjust it.
     std::function<int(int mode)> debuggerOverridesMode{};
     std::function<int(int mode)> debuggerAdjustMode{};
@@ -539,10 +625,12 @@ struct SVCroot {
     std::function<void()> debuggerStartStep{};
     std::function<void()> debuggerReset{};
     std::function<void()> debuggerTimerCall{};
+    // Later from fields/
     // Fields: a notification to every field of every window, and to the focused field.
     std::function<void(int mode)> notifyFieldsOfMode{};
     std::function<void(int notification)> notifyFields{};
     std::function<void(int notification)> notifyFocusField{};
+    // Later from windows/
     // Windows.
     std::function<bool()> hasTopWindow{};
     std::function<bool()> topWindowAllowsTimer{};  // a window instance on top that allows the refresh
@@ -553,10 +641,13 @@ struct SVCroot {
     std::function<void()> messageWindowStartup{};
     std::function<void(int id)> bringWindowToFront{};
     std::function<void()> redrawFrame{};
+    // Unplaced.
     // The state the idle work watches: the main file's record state, the first pending
     // window-open request of the main context.
     std::function<uint8_t()> mainFileState{};
+    // Later from windows/
     std::function<const void*()> firstWindowRequest{};
+    // From exec/
     // Execution contexts and tasks.
     std::function<bool()> mainContextIdle{};  // no pending entries
     std::function<void(qevent* object)> queueOnMain{};
@@ -566,59 +657,85 @@ struct SVCroot {
     std::function<void()> discardAllContexts{};
     // A method call of the method (not running yet); onEnd runs when the call is destroyed.
     std::function<qevent*(const RTmethodRecord& method, std::function<void()> onEnd)> makeMethodCall{};
+    // Later from windows/
     std::function<void()> handBaton{};
+    // From exec/
     std::function<void()> sendTaskEvent308{};
     std::function<void()> closeTasks{};
+    // Later from server/
     std::function<void()> stopPolling{};
     std::function<void()> stopServers{};  // the server thread pool, else the web client server
+    // From platform/
     std::function<void()> freeManagers{};
+    // From exec/
     std::function<void*()> runningLibrary{};
     std::function<void*()> runningContextRecord{};
+    // Later from menus/
     // Menus.
     std::function<void()> resetStandardMenus{};
     std::function<void()> installMenu106{};
     std::function<void()> recountMenuReferences{};
     std::function<void()> clearMenuBarOption{};
     std::function<void()> updateInstalledMenus{};
+    // Unplaced.
     std::function<void()> showStartupMethod{};
+    // Later from menus/
     std::function<bool(const strxxx& line)> testMenuLine{};
+    // From platform/
     // The shell: the 500 ms periodic timer runs while the timer method is set.
     std::function<void(bool on)> periodicTimer{};
+    // Unplaced.
     // Data.
     std::function<void()> resetDefaultEvent{};
     std::function<void()> currentListToHashVariable{};  // hash variable 231 becomes the current list
+    // From datafile/
     std::function<void()> resetDataManager{};
+    // Unplaced.
     std::function<int(const strxxx& path, int32_t segment, bool readOnly, void*& context)> openDataFile{};
     std::function<void(void* context)> closeDataContext{};
     std::function<void(void* context, const void* valueReference, int column, strxxx& out)> dataFileColumnText{};
+    // Later from sql/
     std::function<bool()> pollSqlConnections{};  // true when the connection state turned on
+    // Later from external/
     std::function<void()> applyPendingDdeValue{};
+    // Unplaced.
     // Libraries and the design environment.
     std::function<void(void* library, strxxx& out)> libraryName{};
     std::function<void(const THRVclassRef& ref, strxxx& out)> className{};
     std::function<void(int32_t option)> setLibraryOption{};
+    // Later from ide/
     std::function<void(const strxxx& name)> openWelcomeLibrary{};
+    // Later from external/
     std::function<void()> componentStoreStartup{};
+    // Later from ide/
     std::function<bool(const strxxx& file, int32_t kind, const strxxx& text)> openHelp{};
+    // Later from windows/
     // A modal text prompt: false when cancelled.
     std::function<bool(const strxxx& title, strxxx& text)> textPrompt{};
 };
 
 struct SVCservices {
+    // From platform/
     SVCshell shell;
     SVClibrary library;
     SVCevents events;
     SVCexec exec;
     SVCdata data;
+    // Later from windows/
     SVCwindows windows;
+    // Later from fields/
     SVCfields fields;
+    // Later from ide/
     SVCdebugger debugger;
+    // Later from print/
     SVCprint print;
     SVCthreads threads;
     FILEservices files;
     LOCservices locale;
+    // From platform/
     KEYlocale keys;
     SYSinfoServices system;
+    // From rows/
     SVClists lists;
     SVCcommands commands;
     SVCappEvents appEvents;

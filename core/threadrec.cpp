@@ -76,6 +76,8 @@ qthreadrec::~qthreadrec()
         d.freeReportFormat(reportFormat);
     if (d.releaseRecord)
         d.releaseRecord(this);
+    if (const SVCexec& x = SVCexecServices(); x.forgetRecord)
+        x.forgetRecord(this);
     const SVCprint& p = SVCprintServices();
     if (printSettings && p.destroySettings)
         p.destroySettings(printSettings);
