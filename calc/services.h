@@ -51,6 +51,7 @@ struct tokbuf;
 // Notation items and paths. CALCnotation (below) gives the answer of a program without notation
 // for every member left empty.
 struct CALCnotationServices {
+    // From notation/
     // ---- items
     std::function<void(notationitem*)> destroy;
     // A deep copy with its parent chain; null when memory runs out.
@@ -67,7 +68,9 @@ struct CALCnotationServices {
     std::function<bool(notationitem*)> isResolvable;
     // A new item resolved again in the context; null when that fails.
     std::function<notationitem*(notationitem*, const RECREF&)> reresolve;
+    // Unplaced.
     std::function<bool(notationitem*, int& a, int& b, int& c)> attributes;
+    // From notation/
     std::function<void(notationitem*, const RECREF&)> reanchor;
     // Writes the item's own notation tokens; false (length 0) when they do not fit.
     std::function<bool(notationitem*, const RECREF&, int32_t capacity, uint8_t*, int32_t& length)> writeTokens;
@@ -105,6 +108,7 @@ struct CALCnotationServices {
     // byte and every other item is copied, since only the notation can read what it holds.
     std::function<int(const RECREF&, int kind, uint8_t* data, int32_t length)> recodePathItem;
 
+    // Later from windows/
     // ---- the fields behind the items
     // Mouse information of a kind relative to a window item (null: the window under the mouse;
     // noWindow: none) for function 92. Empty: the integer 0.
@@ -113,6 +117,7 @@ struct CALCnotationServices {
 
 // ---- the name resolver (it sits with the SQL layer) -------------------------------------------
 struct CALCresolver {
+    // From sql/
     // A name (internal set) to a reference in the context; flag also accepts a file class name.
     std::function<bool(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool create)> resolveName;
     // The name of a reference ("#???" when its target is missing); qualify prefixes the group's name.
@@ -122,6 +127,7 @@ struct CALCresolver {
     // The column type of a referenced variable: false for an unresolvable one.
     std::function<bool(const FVALREF& ref, int32_t& type, int& subtype, int32_t& length)> getRefType;
 
+    // Later from sql/
     // ---- the SQL layer's texts
     // The SQL texts of functions 87 to 91 and 100 from the packed column list in value, which the
     // text replaces; 0 or an error. Empty: an empty text.
@@ -190,9 +196,12 @@ struct REFinstanceInfo {
 // Every pointer a context record holds is tested through these before use. Empty: no library is
 // open, no instance or method call is valid, there is no context.
 struct REFservices {
+    // From exec/
     std::function<bool(void* owner)> libraryIsOpen;
+    // Unplaced.
     // The calculation-error flag of an open library.
     std::function<bool(void* library)> calcErrorFlag;
+    // From exec/
     // The superclass / task class of a class (number without bias); false when none.
     std::function<bool(void* library, int32_t cls, void*& outLibrary, int32_t& outClass)> superclass;
     std::function<bool(void* library, int32_t cls, void*& outLibrary, int32_t& outClass)> taskClass;
@@ -211,6 +220,7 @@ struct REFservices {
     std::function<void*(qcontext*)> runningInstance;
     // The current transaction of a context's data manager record.
     std::function<dmtrans*(qcontext*)> transactionOf;
+    // Unplaced.
     // Whether names shown from this library's code are qualified with their group's name (its
     // per-library name text is empty).
     std::function<bool(void* library)> qualifyNames;
@@ -220,6 +230,7 @@ struct REFservices {
     // thread or queued to it; the value may come back changed. 1721 when no hook task is
     // registered. Empty: 1721.
     std::function<int(int kind, fldval& value)> hookCall;
+    // Later from windows/
     // A web client frame processed as if it had arrived from a client. Empty: nothing is done.
     std::function<void(const CALCframe& frame)> takeFrame;
 };
@@ -227,6 +238,7 @@ struct REFservices {
 // ---- the method and library layers behind the variable table (vartable.h) ---------------------
 // Empty: one context, no definitions from class formats.
 struct VARTservices {
+    // From exec/
     // The variable table of a context (null: the main context's).
     std::function<VARTtable*(qcontext*)> tableOf;
     // Steps through all execution contexts, starting with the main one (null in: the first).
@@ -238,11 +250,14 @@ struct VARTservices {
     // The definition of a kind in a context (kinds 120, 121, 125, 126, 127 with a method,
     // file classes); owned by the caller. method < 0: none.
     std::function<recdef*(const RECREF& ctx, int32_t kind, int method, int line)> columnDef;
+    // Unplaced.
     // Whether a library compares names without regard to case.
     std::function<bool(void* library)> ignoresCase;
+    // From exec/
     // Writes a definition into its owner (class, task or instance variables, a method's locals,
     // a file class); 0 or an error.
     std::function<int(const RECREF& ctx, int32_t kind, int method, int line, recdef& def)> storeDef;
+    // From datafile/
     // Frees the value holders of a group that goes away (the transactions' record buffers).
     std::function<void(vargroup& group)> freeHolders;
 };
@@ -309,17 +324,24 @@ using TOKparamListShower =
 struct CALCservices {
     CALCnotationServices notation;
     CALCresolver resolver;
+    // Later from external/
     CALCexternal external;
     REFservices references;
     VARTservices variables;
+    // From datafile/
     CALCdata data;
+    // Later from sql/
     CALCsqlTokenizer sqlTokenizer;
+    // From calc/
     TOKparamListTokenizer paramListTokenizer;
     TOKparamListShower paramListShower;
 };
 void CALCsetServices(CALCservices s);
 // The table is made once and never moves: a reference to it or to a part stays valid.
 const CALCservices& CALCserviceTable();
+// Fills the members the calculation layer provides, in the value and rows layers' tables and its
+// own (calc/provides.cpp).
+void CALCprovideServices();
 
 // The parts as calculations read them.
 inline const CALCresolver& CALCresolverOps() { return CALCserviceTable().resolver; }

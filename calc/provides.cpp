@@ -1,0 +1,29 @@
+// What the calculation layer provides: the references values hold, the packing of field
+// references and the catalogue of constants (values); value references as the column sources of
+// lists (rows); its own command parameter lists, which the tokenizer and detokenizer reach through
+// its table.
+#include "calc/calcbuf.h"
+#include "calc/constants.h"
+#include "calc/fieldref.h"
+#include "calc/paramlists.h"
+#include "calc/services.h"
+#include "rows/services.h"
+#include "values/services.h"
+
+void CALCprovideServices()
+{
+    FVALservices values = FVALserviceTable();
+    values.references = REFholderOps();
+    values.refs.packFieldRef = FVALpackFieldRef;
+    values.constants = CALCconstantServices();
+    FVALsetServices(std::move(values));
+
+    ROWservices rows = ROWserviceTable();
+    rows.sources = REFlistSourceServices();
+    ROWsetServices(std::move(rows));
+
+    CALCservices calc = CALCserviceTable();
+    calc.paramListTokenizer = TOKparamListTokenizerService();
+    calc.paramListShower = TOKparamListShowerService();
+    CALCsetServices(std::move(calc));
+}
