@@ -699,3 +699,35 @@ CALCdata DMcalcDataServices()
     };
     return d;
 }
+
+fldval* DMsourceVariable(const FVALREF& ref, void*)
+{
+    fldval* value = nullptr;
+    DMgetFieldValRef(ref, value, true);
+    return value;
+}
+
+bool DMsourceRead(const FVALREF& ref, void*, fldval& out)
+{
+    DMgetFieldVal(ref, 0, 0, out);
+    return true;
+}
+
+bool DMsourceAssign(const FVALREF& ref, void*, fldval& value)
+{
+    DMputFieldVal(ref, value);
+    return true;
+}
+
+bool DMisOpenDataFile(void* file) { return DMisOpenFile(static_cast<DMfileRef*>(file)); }
+
+void DMdataFileName(void* file, strxxx& out) { DMfileText(static_cast<DMfileRef*>(file), out, true); }
+
+void DMcurrentDataFileChanged(void* library, void* oldFile, void* newFile, bool)
+{
+    auto fileOf = [](void* f) {
+        auto* ref = static_cast<DMfileRef*>(f);
+        return ref && DMisOpenFile(ref) ? ref->file : nullptr;
+    };
+    DMrebindGroups(library, fileOf(oldFile), fileOf(newFile), 0, false);
+}

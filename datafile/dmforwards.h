@@ -43,6 +43,11 @@ void DMgetRefValue(const FVALREF& ref, int mode, fldval& out);
 void DMgetRefValueRaw(const FVALREF& ref, fldval& out);
 void DMputFieldVal(const FVALREF& ref, fldval& value);
 void DMputFieldValFlagged(const FVALREF& ref, fldval& value);
+// The variables behind list column sources and list handles, as the rows layer asks them: the
+// variable itself (a list is reached in it, not in a copy), its value read, a value assigned.
+fldval* DMsourceVariable(const FVALREF& ref, void* context);
+bool DMsourceRead(const FVALREF& ref, void* context, fldval& out);
+bool DMsourceAssign(const FVALREF& ref, void* context, fldval& value);
 // Finds or makes the group of a kind and sets its name, mode and data file (mode 4 deletes it;
 // 15 keeps the stored mode); flag becomes the group's mode byte. Answers the mode.
 int DMvarLookup(const RECREF& ctx, int32_t kind, const strxxx& name, int mode, dmdatafile* file, int flag);
@@ -98,6 +103,12 @@ void DMsetFileName(DMfileRef* file, const strxxx& name);
 // The name text of the file of the data file's first segment (its full path with full); false,
 // with an empty text, when the reference has no open data file.
 bool DMfileText(const DMfileRef* file, strxxx& out, bool full);
+// The open data files as the kernel asks them (file is an opaque DMfileRef): whether it is open,
+// its full name, and a change of the current data file, after which a library's file class groups
+// that read from the old one (or from none) read from the new one.
+bool DMisOpenDataFile(void* file);
+void DMdataFileName(void* file, strxxx& out);
+void DMcurrentDataFileChanged(void* library, void* oldFile, void* newFile, bool notify);
 
 // ---- slots and segments ----
 int DMdbSegmentCount(const DMfileRef* file);

@@ -51,10 +51,13 @@ struct DMclassNotice {
 };
 
 struct DMservices {
+    // Later from windows/
     // A No/Yes question with the warning icon; true for Yes.
     std::function<bool(const strxxx& text)> askNoYes;
+    // Later from sql/
     // The wait cursor on (true) and back (false).
     std::function<void(bool on)> waitCursor;
+    // Later from windows/
     // Long work on segments: shows progress (blocks done of blocks); false when the user asked to
     // stop.
     std::function<bool(unsigned done, unsigned total)> progress;
@@ -63,28 +66,36 @@ struct DMservices {
     std::function<bool(const strxxx& text)> workingOpen;
     std::function<void(const strxxx& text)> workingUpdate;
     std::function<void()> workingClose;
+    // Later from ide/
     // The data file examiner forgets a data file that closes.
     std::function<void(dmdatafile* file)> examinerForget;
+    // Unplaced.
     // The design environment's notifications of file class changes: "$v4_newslot",
     // "$v4_slotnamechange", "$v4_slotuniquechange" and "$v4_slotdeleted".
     std::function<void(const char* event, const DMclassNotice& notice)> notify;
+    // Later from ide/
     // The data file examiner is told that the file classes of a data file changed.
     std::function<void(dmdatafile* file)> examinerClassesChanged;
+    // Unplaced.
     // The record buffer of a notation item that a reference is bound to, as the item answers it.
     std::function<crb*(const FVALREF& reference, int32_t kind)> itemBuffer;
 
+    // From exec/
     // ---- the data manager's needs of the layers above (dataman.h, threadctx.h)
     // The root object's values by number, read and assigned (hash variables that are not kept by
     // the data manager). Empty: none; the hash variable's stored column is used.
     std::function<bool(const RECREF& ctx, int number, fldval& out)> rootGet;
+    // Unplaced.
     std::function<bool(const RECREF& ctx, int number, fldval& value)> rootSet;
     // The event parameter n of the running method (kind 119); false when there is none.
     std::function<bool(const RECREF& ctx, int number, fldval& out)> eventParameter;
     // The record buffer of the row variables of the running method's instance (kind 120).
     std::function<crb*(const RECREF& ctx)> instanceRow;
+    // Later from sql/
     // The SQL layer's per-thread state, made and freed with each data manager record.
     std::function<void*()> newSqlState;
     std::function<void(void* state)> freeSqlState;
+    // Unplaced.
     // An error left pending when a transaction guard ends is shown in an OK box.
     std::function<void(int error)> showError;
     // An object that offers exclusive access: begin (true when granted) and end.
@@ -94,24 +105,31 @@ struct DMservices {
     // above 99 is fatal), a table instance of a class over a list, and the assignment of a value
     // to an object or a table instance. Empty: the column stays unbound.
     std::function<int(void* context, const strxxx& className)> classKind;
+    // From library/
     std::function<void*(void* context, const strxxx& className, int& error)> newObject;
+    // Later from sql/
     std::function<bool(void* context, const strxxx& className, qlist& list)> bindTableInstance;
+    // Unplaced.
     std::function<void(void* object, fldval& value)> assignToObject;
+    // From library/
     // The class name of an object held by a column; false when it cannot be told (the object is
     // then kept).
     std::function<bool(void* object, strxxx& className)> objectClassName;
 
+    // Unplaced.
     // ---- what the entry points forward to layers above (dmforwards.h). Empty: the layer is not
     // there and the entry point answers as stated there.
     // A value of the application's lookup files (the first file when the name is empty): 0 with
     // the value (undefined when no record matches), or 2889 when no lookup file has that name.
     std::function<int(const RECREF& ctx, const strxxx& file, fldval& key, int column, fldval& out)> rootLookup;
+    // Later from sql/
     // A table instance operation on a list in a transaction: 0 or an error.
     std::function<int(dmtrans* t, qlist& list, int operation)> tableCall;
     // A cursor over a file class, or over the columns of a query (the references given, a row
     // limit): the cursor, or null.
     std::function<void*(dmtrans* t, const FVALREF& ref, const FVALREF* columns, int count, int32_t rowLimit)>
         openCursor;
+    // Unplaced.
     // The list property object runs a list method: 0 or an error, the result in result.
     std::function<int(qlist& list, int method, fldval* arguments, int count, fldval& result)> listPropertyCall;
     // The notation item of the library or data file that holds a data file (null: none).
@@ -132,12 +150,16 @@ struct DMservices {
     std::function<bool(void* library, strxxx& out)> libraryDateFormat;
     // A new reference item of an instance for a reference; null when none can be made.
     std::function<void*(void* instance, const FVALREF& ref)> newItemRef;
+    // Later from ide/
     // A picture value converted to the shared form in place; false when it cannot be.
     std::function<bool(fldval& picture)> convertPicture;
+    // Unplaced.
     // A method of the root object by number: 0 or an error, the result in result.
     std::function<int(const RECREF& ctx, int method, fldval* arguments, int count, fldval& result)> rootCall;
+    // Later from sql/
     // Program end: the SQL layer's and the context layer's final release.
     std::function<void()> sqlFinalRelease;
+    // Unplaced.
     std::function<void()> contextFinalRelease;
 };
 
@@ -146,6 +168,9 @@ void DMnotifyClass(const char* event, const DMclassNotice& notice, bool examiner
 
 void DMsetServices(DMservices services);
 const DMservices& DMserviceTable();
+// Fills the members the data file engine provides in the lower layers' tables
+// (datafile/provides.cpp).
+void DMprovideServices();
 
 // The wait cursor through the services (nothing when there is none).
 void DMcursor(bool on);
