@@ -62,6 +62,7 @@ class INSTFMT;
 struct CLASSREF;
 
 struct LIBservices {
+    // From library/
     // ---- the user
     // A No/Yes question (default No); true for Yes.
     std::function<bool(const strxxx& text)> askNoYes;
@@ -69,38 +70,48 @@ struct LIBservices {
     std::function<void(int error)> showError;
     // An OK box with a text of its own.
     std::function<void(const strxxx& text)> showText;
+    // Later from windows/
     // The working message: shown with a text, closed.
     std::function<void(const strxxx& text)> workingOpen;
     std::function<void()> workingClose;
+    // Later from sql/
     // The wait cursor on and back.
     std::function<void(bool on)> waitCursor;
+    // Unplaced.
     // Whether the Alt key is down.
     std::function<bool()> altDown;
 
+    // From exec/
     // ---- tasks and execution contexts
     // The running task (null: none), whether it is the design environment's task, and whether
     // the caller runs on the main execution context (empty: yes).
     std::function<void*()> currentTask;
+    // Later from ide/
     std::function<bool()> isDesignTask;
+    // From exec/
     std::function<bool()> onMainContext;
     // Whether several tasks run (the close of a library owned by another task is then refused).
     std::function<bool()> severalTasks;
 
+    // From library/
     // ---- instances of a library
     // Asked whether every task and instance of the library may close (with the task asking, or
     // forced); the number of instances still open; closing them all.
     std::function<bool(libfile& library, void* task, bool force)> canCloseInstances;
     std::function<int(libfile& library)> instanceCount;
     std::function<void(libfile& library)> closeInstances;
+    // From exec/
     // Opens the library's start-up task class (its name) with the start options and parameter
     // bytes.
     std::function<void(libfile& library, const strxxx& taskClass, int options, const unsigned char* parameters,
                        int32_t length)>
         openStartupTask;
+    // Later from windows/
     // The design environment asks for access to a library whose access level is negative
     // (application event 30 for the library).
     std::function<void(libfile& library)> askAccess;
 
+    // From exec/
     // ---- running instances (instance.h)
     // (currentTask and the core's default task answer an appinst of kind 6 or 32, or null.)
     // Runs a method of a level's class (by name when call.name is set, else by number); true
@@ -108,8 +119,10 @@ struct LIBservices {
     std::function<bool(instlevel& level, INSTcall& call)> runInstanceMethod;
     // Whether a line of the level's class has the method (with skipEmpty, one with code).
     std::function<bool(instlevel& level, int line, int number, bool skipEmpty)> levelHasMethod;
+    // From library/
     // Runs a method through the external component object of a level.
     std::function<bool(instlevel& level, INSTcall& call)> runExternalMethod;
+    // From exec/
     // Makes a task the current one (construct runs in the instance's task).
     std::function<void(appinst* task)> switchTask;
     // An instance goes: its pending method calls leave every execution context (as a task's too
@@ -117,6 +130,7 @@ struct LIBservices {
     std::function<void(appinst& instance)> instanceGoing;
     // A close during construct resets the run mode of the running methods.
     std::function<void()> resetRunMode;
+    // Unplaced.
     // The methods of a line of the level's class are copied into the dynamic method row id.
     std::function<void(instlevel& level, int line, int id)> copyLineMethods;
 
@@ -124,6 +138,7 @@ struct LIBservices {
     // A new class record for a kind (error out: 0 or the error); empty: slot 1 the kind, slot 2
     // the current format version.
     std::function<crb*(int kind, int& error)> newClassRecord;
+    // From exec/
     // The format of a kind whose format layer is there (null: the base format serves), over the
     // class of a library (record none) or over a record built in memory.
     std::function<APPFMT*(int kind, tqappfile* library, int32_t number, crb* record, int& error)> newKindFormat;
@@ -137,23 +152,29 @@ struct LIBservices {
         std::string bytes{};  // the whole line as stored
     };
     std::function<bool(const std::string& code, std::vector<methodLine>& out)> readMethodLines;
+    // Unplaced.
     // The method layer runs a class method for a notation call (the selected item and method of
     // the format), on the main context when the call comes from another one for a window
     // instance: 0 or an error. And the notation layer's method nesting limit (default 30).
     std::function<int(INSTFMT& format, void* instance, void* parameters, fldval& result)> runClassMethod;
     std::function<int()> methodNestingLimit;
+    // From exec/
     // Brings the stored code of a method of (library, class) from an older library to the
     // current form; true when anything changed.
     std::function<bool(std::string& code, tqappfile* library, int32_t number)> upgradeMethodCode;
+    // Unplaced.
     // Rewrites the references in a method's stored code through a class format's link table; true
     // when anything changed.
     std::function<bool(std::string& code, void* linkTable, bool flag)> remapMethodCode;
+    // From notation/
     // The notation id of a "$" name (0: not a notation name), and the name of an id.
     std::function<int(const strxxx& name)> notationId;
     std::function<void(int id, strxxx& out)> notationName;
+    // Later from ide/
     // Converts a library of an older format (0 or an error), and one class record.
     std::function<int(tqappfile& library)> convertLibrary;
     std::function<int(tqappfile& library, int32_t number)> convertClass;
+    // Unplaced.
     // A class name (possibly qualified by a library name and the separator) resolved among the
     // open libraries; false when it names no class.
     std::function<bool(libfile* from, const strxxx& name, libfile*& library, int32_t& number)> resolveClassName;
@@ -177,35 +198,48 @@ struct LIBservices {
     std::function<bool(tqappfile& library, int32_t& result)> systemTableStamp;
     // A cache-only class is asked to go away (notation method 74).
     std::function<void(tqappfile& library, int32_t number)> cacheClassGoing;
+    // Later from ide/
     // An editor window commits its pending edits into a class record (message 9).
     std::function<void(void* window, tqappfile& library, int32_t number)> editorCommit;
+    // Unplaced.
     // Whether the record is the one the library's icon data holds.
     std::function<bool(tqappfile& library, crb* record)> iconRecord;
     // Loads the library's icon data.
     std::function<void(tqappfile& library)> loadIcons;
+    // Later from ide/
     std::function<void(libfile& library, int32_t number)> announceFileClass;
 
+    // From library/
     // An application event (32 first library opened, 33 last library closing) posted and run.
     std::function<void(int code)> appEvent;
+    // Unplaced.
     // The start-up task class of a new library gets its construct and destruct methods.
     std::function<void(tqappfile& library, int32_t number)> newStartupTask;
 
+    // Later from ide/
     // ---- the design environment and other listeners
     // Notifications ("$v4_libopened", "$v4_libclosed", ...) about a library.
     std::function<void(const char* event, libfile& library)> ideNotify;
+    // From exec/
     // Every open instance, editor and system-table editor of a class is told that it changed.
     std::function<void(tqappfile& library, int32_t number)> classChanged;
+    // Unplaced.
     // A column of a class's row changed.
     std::function<void(tqappfile& library, int32_t number, int column)> classColumnChanged;
+    // Later from external/
     // A stored schema (kind 9) or remote task (kind 32) class changed.
     std::function<void(tqappfile& library, int32_t number, int kind)> webServicesChanged;
+    // Unplaced.
     // Windows, the class browser and the component store are told that a library opened
     // (code 29) or closed (code 28).
     std::function<void(libfile& library, int code)> broadcast;
+    // From exec/
     // The closing library's windows, contexts, print jobs and pending calls go.
     std::function<void(libfile& library)> closeLibraryWindows;
+    // From library/
     // Every open data file closes (the last library closed).
     std::function<void()> closeAllDataFiles;
+    // Later from ide/
     // ---- the design environment's entries, tools and notifications
     // An entry of the object table came (with its hidden flag) or went: the menus, the toolbar
     // and the design commands follow.
@@ -216,8 +250,10 @@ struct LIBservices {
     std::function<void(bool on)> ideToggleChanged;
     // Runs a task's design action (method 169 on a new item for the task) with an argument.
     std::function<void(void* task, int32_t argument)> ideRunAction;
+    // Later from fields/
     // The notation item of a field, asked of its window (null when none).
     std::function<void*(void* field)> fieldItem;
+    // Later from ide/
     // Calls a task's method by name with the item (when not null) and values as parameters, under
     // the design environment's SQL session, restoring the current task, session and run mode.
     std::function<void(void* task, const char* method, void* item, const std::vector<fldval*>& values, fldval* result)>
@@ -252,10 +288,13 @@ struct LIBservices {
     std::function<void*(const strxxx& path, int mode)> catalogueOpen;
     std::function<void(void* file)> catalogueClose;
     std::function<bool(void* file, const strxxx& fileClass, std::vector<std::vector<std::string>>& rows)> catalogueRows;
+    // Unplaced.
     // A page picture prepared for the display (page flag 0x10).
     std::function<void(os::Surface& picture)> preparePicture;
+    // Later from windows/
     // Every window is redrawn and the toolbars refreshed (after the icons were reloaded).
     std::function<void()> redrawAllWindows;
+    // Later from menus/
     std::function<void()> refreshToolbars;
 
     // ---- the design environment's menus, toolbar and windows (idetable.h)
@@ -263,15 +302,19 @@ struct LIBservices {
     std::function<BASEmenuLines*(int menu)> installedMenu;
     // The design toolbar (19145); null when there is none.
     std::function<BASEtoolbarButtons*()> ideToolbar;
+    // Later from ide/
     // The design environment's recent-classes menu (106) is rebuilt (code 0: all of it).
     std::function<void(int code)> rebuildRecentClasses;
     // The application's design commands are refreshed (entry 0 came or went).
     std::function<void()> refreshDesignCommands;
+    // Unplaced.
     // The library of a task (empty: an instance's class's library).
     std::function<libfile*(void* task)> taskLibrary;
+    // Later from ide/
     // The task of a window field of kind 700 whose window carries the design flag (null for any
     // other field), and the task of a window (null when none).
     std::function<void*(void* field)> designWindowTask;
+    // Later from windows/
     std::function<void*(void* window)> windowTask;
     // The open windows in order: the window field, its instance's library and class name.
     struct openWindow {
@@ -281,10 +324,12 @@ struct LIBservices {
     };
     std::function<std::vector<openWindow>()> openWindows;
 
+    // Later from ide/
     // The recently opened libraries: a path put at the top, a path renamed.
     std::function<void(const strxxx& path)> recentAdd;
     std::function<void(const strxxx& oldPath, const strxxx& newPath)> recentReplace;
 
+    // From exec/
     // ---- copying methods and remapping references (the method layer)
     // Passes every method line and variable definition of the class through a link table
     // (klinktab, linktable.h); ownOnly leaves out the kind's own format. 0, 3 when cancelled, or
@@ -293,9 +338,11 @@ struct LIBservices {
     // Tokenises every stored calculation of a class again and resolves its references anew: the
     // first error (the class then is not written back), or 0.
     std::function<int(tqappfile* library, int32_t number)> recompileClass;
+    // Later from windows/
     // Whether the open working message's cancel was pressed (pending messages are handled first);
     // empty: no working message is open.
     std::function<bool()> workingCancelled;
+    // Later from ide/
     // Writes a line to the trace log (and shows it).
     std::function<void(const strxxx& text)> traceLine;
     // ---- system tables owned by other layers (systables.h)
@@ -308,26 +355,35 @@ struct LIBservices {
     std::function<bool(libfile& library, int n, int32_t value)> colourMapSet;
     std::function<int(libfile& library)> colourMapSave;
     std::function<void(libfile& library)> colourMapReload;
+    // Later from external/
     // The external component libraries ("#EXTCOMPLIBS") and the field styles ("#STYLES") of a
     // library are loaded again.
     std::function<void(libfile& library)> componentLibrariesReload;
+    // Later from fields/
     std::function<void(libfile& library)> fieldStylesReload;
+    // Later from ide/
     // The design environment's editor window of a table (660 date formats, 661 to 664 the format
     // tables) is brought to the front, or made: 0 or an error.
     std::function<int(libfile& library, int window)> openTableEditor;
+    // Unplaced.
     // ---- file classes and data files (filefmt.h, datafiles.h)
     // The data tools are told that a file class of a library changed (the examiner refreshes).
     std::function<void(tqappfile& library, int32_t fileClassNumber)> fileClassChanged;
+    // From library/
     // Date format n (from 1) of a library's date-format table; false when it has fewer.
     std::function<bool(tqappfile& library, int n, strxxx& out)> dateFormatText;
+    // Later from ide/
     // The data file examiner (window 1400) is told that a data file opened or closed (refresh).
     std::function<void(void* dataFile)> dataFileExaminer;
+    // Unplaced.
     // Every execution context makes the data file its current one (opened), or lets it go
     // (closing; answers whether any context still has a current data file).
     std::function<void(void* dataFile)> dataFileToContexts;
     std::function<bool(void* dataFile)> dataFileFromContexts;
+    // Later from ide/
     // The recently opened data files: a path and name put at the top.
     std::function<void(const strxxx& path, const strxxx& name)> recentDataFileAdd;
+    // Unplaced.
     // Asks the user for a data file to open in place of one that did not open (0 when one
     // opened, else an error); empty: nothing is asked.
     std::function<int(const strxxx& fileName)> promptDataFile;
@@ -335,11 +391,14 @@ struct LIBservices {
     // the main context's queue; flush empties both.
     std::function<void(int command)> queueAppCommand;
     std::function<void()> flushAppQueues;
+    // From notation/
     // Parameter n of a notation call's parameter block (the class formats' property assignments);
     // false when it has none.
     std::function<bool(void* parameters, int n, fldval& out)> notationParameter;
+    // Unplaced.
     // Whether the program is shutting down (no design notifications then).
     std::function<bool()> shuttingDown;
+    // From library/
     // ---- object instances (objects.h)
     // The stored form of an instance as the instance layer writes and reads it: the row's bytes
     // (wholeClass: the class record in place of the class name), and an object instance rebuilt
@@ -348,11 +407,14 @@ struct LIBservices {
     // stored form.
     std::function<bool(appinst& instance, bool wholeClass, std::string& out)> instanceToBinary;
     std::function<appinst*(const unsigned char* bytes, int32_t length, bool trusted, int& error)> instanceFromBinary;
+    // From exec/
     // Whether a method can run by name now (there is a running execution context), and a call of
     // a level's method queued after the pending calls (afterPending) or in turn; empty: such
     // calls run at once.
     std::function<bool()> hasRunningContext;
+    // Unplaced.
     std::function<bool(instlevel& level, INSTcall& call, bool afterPending)> queueInstanceMethod;
+    // Later from sql/
     // Whether the SQL object layer still uses an object instance.
     std::function<bool(appinst& instance)> sqlUsesInstance;
 
@@ -363,6 +425,7 @@ struct LIBservices {
         std::string text;    // the object's name (internal character set)
         std::string group;   // a group name that starts a group; empty otherwise
     };
+    // Later from external/
     // A loaded component library by name (null: none); its name; its capability bits; its object
     // items in order; announcing it (first use: the store, the windows are told).
     std::function<void*(const strxxx& name, bool visibleOnly)> componentFindLibrary;
@@ -386,20 +449,25 @@ struct LIBservices {
     // The component object's property values read into the row a value holds (write false), or
     // written from it.
     std::function<void(void* library, int32_t number, appinst& owner, fldval& row, bool write)> componentState;
+    // From library/
     // ---- instances from their stored form (instbinary.h)
     // An instance of a table class (kind 10, the SQL layer) or object class (kind 11, the object
     // layer) for a stored row, taking its own state from the row's column 3; null when it cannot
     // be made. Empty: an instance of the instance base is made.
     std::function<appinst*(const CLASSREF& cls, int kind, crb& row)> newStoredInstance;
+    // Later from external/
     // An object instance of the external component class a stored row names (its state in column
     // 3); null when there is no such component class. Empty: none.
     std::function<appinst*(const strxxx& name, crb& row)> newStoredComponent;
+    // Unplaced.
     // A level's own state for its stored form (a table instance's rows, a component's
     // properties); false when it has none.
     std::function<bool(instlevel& level, fldval& out)> saveLevelState;
+    // Later from external/
     // The component class name of a level that stands for an external object.
     std::function<void(instlevel& level, strxxx& out)> componentClassName;
 
+    // Unplaced.
     // ---- name lists (namelists.h)
     // The text of a variable type (a type constant's name).
     std::function<void(int32_t type, int subtype, strxxx& out)> typeText;
@@ -413,10 +481,15 @@ struct LIBservices {
         std::string text;
         int32_t flags = 0;
     };
+    // Later from external/
     std::function<bool(const strxxx& component, void* object, std::vector<componentEntry>& out)> componentMethods;
+    // Unplaced.
     // Appends a comment line with the text to stored method lines.
     std::function<void(const strxxx& text, std::string& lines)> commentLine;
 };
 
 void LIBsetServices(LIBservices services);
 const LIBservices& LIBserviceTable();
+// Fills the members the library layer provides, in the lower layers' tables and its own
+// (library/provides.cpp).
+void LIBprovideServices();

@@ -1,0 +1,75 @@
+// What the library layer provides: the kernel's list of open libraries (core); its steps of the
+// core start-up (required files, icon cache, the design environment's session name and library)
+// and of the shut-down, and the core's shut-down steps that close the icon cache, every instance
+// (then the libraries whose close waited), the design environment's tables and the instances'
+// dynamic method table (platform); objects and object references in values (values); objects named
+// by class-bound columns (datafile); lists' table instances (rows); and its own questions, boxes,
+// application events, date formats, data files and instance rows, which its table carries so that
+// tests can watch them.
+#include "core/services.h"
+#include "datafile/services.h"
+#include "library/basestart.h"
+#include "library/icons.h"
+#include "library/idetable.h"
+#include "library/instance.h"
+#include "library/libanswers.h"
+#include "library/libbase.h"
+#include "library/objects.h"
+#include "library/services.h"
+#include "platform/services.h"
+#include "rows/services.h"
+#include "values/services.h"
+
+void LIBprovideServices()
+{
+    SVCservices core = SVCserviceTable();
+    core.library.openLibraries = LIBopenLibraryList;
+    core.data.otherOpenDataFile = LIBotherOpenDataFile;
+    SVCsetServices(std::move(core));
+
+    PLATservices platform = PLATserviceTable();
+    platform.startup.requiredFiles = BASEcheckRequiredFiles;
+    platform.startup.iconCache = ICNinit;
+    platform.startup.ideSessionName = BASEloadIdeSessionName;
+    platform.startup.ideLibrary = BASEopenIdeLibrary;
+    platform.startup.shutDown = BASEshutDownLibraryLayer;
+    platform.core.closeIconCache = ICNclose;
+    platform.core.closeAllInstances = INSTcloseAll;
+    platform.core.deleteDeferredLibraries = libfile::endGlobalClose;
+    platform.core.freeIdeTables = BASEfreeIdeTables;
+    platform.core.libraryCleanUp = INSTfreeDynamicMethods;
+    PLATsetServices(std::move(platform));
+
+    LIBservices library = LIBserviceTable();
+    library.appEvent = LIBrunAppEvent;
+    library.instanceCount = LIBinstanceCount;
+    library.canCloseInstances = LIBcanCloseInstances;
+    library.closeInstances = LIBcloseInstances;
+    library.askNoYes = LIBaskNoYesBox;
+    library.showText = LIBshowTextBox;
+    library.showError = LIBshowErrorBox;
+    library.dateFormatText = LIBdateFormatTextOf;
+    library.closeAllDataFiles = LIBcloseAllDataFiles;
+    library.runExternalMethod = EXTOBJrunMethod;
+    library.instanceToBinary = LIBinstanceToBinary;
+    library.instanceFromBinary = LIBobjectFromBinary;
+    library.newStoredInstance = LIBnewStoredInstance;
+    LIBsetServices(std::move(library));
+
+    FVALservices values = FVALserviceTable();
+    values.objects = OBJvalueOps();
+    values.objectRefs = OBJREFvalueOps();
+    FVALsetServices(std::move(values));
+
+    DMservices data = DMserviceTable();
+    data.newObject = LIBnewObjectNamed;
+    data.objectClassName = LIBobjectClassName;
+    DMsetServices(std::move(data));
+
+    ROWservices rows = ROWserviceTable();
+    rows.instances.isValid = LIBtableInstanceIsLive;
+    rows.instances.requestClose = LIBrequestTableInstanceClose;
+    rows.instances.toStoredRef = LIBtableInstanceRow;
+    rows.instances.fromStoredRef = LIBtableInstanceFromRow;
+    ROWsetServices(std::move(rows));
+}
