@@ -52,6 +52,7 @@ struct CLASSREF;
 struct FVALREF;
 
 struct NOTservices {
+    // From notation/
     // ---- the root item and object members
     // A new root item (id 60, kind 1) that answers the root groups; empty: the notation's own top
     // item, which knows only the common members and its child list.
@@ -60,6 +61,7 @@ struct NOTservices {
     // fixed, without parent; null or empty: such names are not accepted.
     std::function<notationitem*(const fldval& name)> newMemberNameItem;
 
+    // Unplaced.
     // The node of a tree-list field of a live window instance (window instance serial, field
     // number, node ident), without parent; null or empty: no such node.
     std::function<notationitem*(uint32_t windowSerial, uint32_t field, uint32_t node)> newTreeNodeItem;
@@ -67,16 +69,19 @@ struct NOTservices {
     // ---- the method layer: running methods, tasks, the thread's quiet flag
     // Switches the calling thread to its default task when another one is current.
     std::function<void()> switchToDefaultTask;
+    // From exec/
     // For a queued method call: fills values[p - 1] with the current value of each parameter
     // variable of the referenced method that is bound to a parameter p from 1 to count (values
     // without one stay as they are).
     std::function<void(const void* methodParameters, int count, fldval** values)> methodParameterValues;
+    // Unplaced.
     // Copies a context record into the running method's context of the calling thread.
     std::function<void(const RECREF& ctx)> setMethodContext;
     // The flag that suppresses error 845 for a method an instance does not have.
     std::function<bool()> quietFlag;
     std::function<void(bool on)> setQuietFlag;
 
+    // From exec/
     // ---- the library, instance, window and table layers
     // The library of the running method, for the default context record (null: none).
     std::function<void*()> currentLibrary;
@@ -86,6 +91,7 @@ struct NOTservices {
     // result so far, which the step may take over (set it to null then); it is deleted
     // afterwards otherwise. Null: "no instance".
     std::function<notationitem*(int id, const RECREF& ctx, notationitem*& previous, bool namesIteration)> stepItem;
+    // From notation/
     // The open libraries in their order, without the design environment's own library.
     std::function<void(std::vector<void*>& out)> openLibraries;
     // Steps through a library's classes in its order (of one kind, or every kind for kind 0),
@@ -106,16 +112,21 @@ struct NOTservices {
     std::function<bool(fldval& list, int m1, int m2, int m3, notationparams& params, fldval& result)> listCall;
     // A new data file item (kind 30) for an open data file under an optional parent.
     std::function<notationitem*(void* file, notationitem* parent)> newDataFileItem;
+    // Later from windows/
     // The window layer's test of an id (property 12).
     std::function<bool(int id)> windowTest;
+    // Unplaced.
     // The value kind of an id in the notation id table (1 to 1178; 0 outside or unknown).
     std::function<int(int id)> idValueKind;
+    // Later from windows/
     // Advances the working message's progress by steps, unless progress display is off.
     std::function<void(int32_t steps)> advanceProgress;
+    // Unplaced.
     // The design environment's check of the calculations embedded in a step (computed names
     // and calls); true when nothing is wrong.
     std::function<bool(const RECREF& ctx, const uint8_t* tokens, int32_t length, strxxx& message)> checkCalculation;
 
+    // From exec/
     // ---- root children and root groups of the layers above the library (rootitem.h)
     // A root child those layers make (65 data file, 66 current window, 75 design service item,
     // 76 top window, 79, 80 and 83 tasks, 127 print destination, 863 component), without parent;
@@ -123,38 +134,49 @@ struct NOTservices {
     std::function<notationitem*(int id, const RECREF& ctx)> rootChild;
     // A task item (kind 55) for a task instance, without parent; null: none.
     std::function<notationitem*(void* task)> newTaskItem;
+    // From notation/
     // The item of a live instance (the parent of its row, task and instance variable groups), and
     // the method-line item of the method call a context record names (the parent of its local
     // variables), without parent; null: none (the variables then hang under a root item).
     std::function<notationitem*(void* instance)> newInstanceItem;
+    // Unplaced.
     std::function<notationitem*(const RECREF& ctx)> newMethodLineItem;
+    // From exec/
     // A root method or group of those layers (34 to 36, 69, 70, 78, 81, 82, 85, 155, 245, 319,
     // 327, 850, 950, 951, 953, 958, 981, 1010, 1081, 1111): true when it answered. Unanswered
     // groups have no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)> rootCall;
 
+    // Unplaced.
     // ---- class actions (classitem.h): rename, describe, hide, delete, create and make a subclass
     // 0 or the error; madeLibrary and made get a new class. Empty: the notation's own plain forms
     // (the class table's rename, description, flags, create and delete) serve.
     std::function<int(int action, tqappfile* library, int32_t number, const strxxx* text, int kind, bool flag,
                       tqappfile*& madeLibrary, int32_t& made)>
         classAction;
+    // Later from external/
     // Whether a library is the component store's (class property 957); empty: none is.
     std::function<bool(const tqappfile* library)> isComponentStore;
+    // Later from windows/
     // The design environment about classes: the class browsers refresh, whether a class has an
     // open editor, the editors of a class refresh. Empty: nobody is told, no editor is open.
     std::function<void(tqappfile* library)> refreshBrowsers;
+    // Later from ide/
     std::function<bool(tqappfile* library, int32_t number)> classHasEditor;
     std::function<void(tqappfile* library, int32_t number)> refreshEditors;
+    // Later from windows/
     // The design environment's confirmation window (message text, window kind): 2 stops; dontAsk
     // comes back set when the user asked not to be asked again. Empty: proceed.
     std::function<int(int text, int windowKind, bool& dontAsk)> confirm;
 
+    // Later from fields/
     // ---- library preferences (prefitems.h)
     // The field layer switches an option of a library on or off (true when it did); a standard
     // menu is rebuilt and installed again in the main menu bar. Empty: no switch, no menu.
     std::function<bool(tqappfile* library, bool on)> fieldLayerSwitch;
+    // Later from menus/
     std::function<void(int menu)> reinstallMenu;
+    // Later from fields/
     // The field styles of a library: its own styles (name and stored number), the default style
     // number (1 to 99 built-in, 100 and above the library's own style number + 99), setting it, and
     // the field styles refreshed. Empty: no own styles, default 1, nothing set.
@@ -162,6 +184,7 @@ struct NOTservices {
     std::function<int32_t(tqappfile* library)> defaultFieldStyle;
     std::function<void(tqappfile* library, int32_t style)> setDefaultFieldStyle;
     std::function<void(tqappfile* library)> refreshFieldStyles;
+    // From notation/
     // ---- class methods and member groups (classmethods.h)
     // A member item of a class: memberKind 16 to 18, 61, 72, 77, 83 (lines and fields), 19 (a
     // method of item `item`, of instance when not null), 20 (a report sort level), 22 (a file
@@ -172,6 +195,7 @@ struct NOTservices {
         newMemberItem;
     std::function<bool(notationitem* item, CLASSREF& cls, int& memberKind, int32_t& member, int32_t& itemNumber)>
         memberOf;
+    // Later from fields/
     // The window layer: the field groups (151, 152) of a window, report or remote form class; the
     // open editor window of a class answering a class property first; opening a window instance
     // (name, position constant 0 or 704 to 715, an item placing it, the construct parameters from
@@ -179,39 +203,51 @@ struct NOTservices {
     std::function<int(notationitem* classItem, const CLASSREF& cls, int kind, int m1, int m2, int m3,
                       notationparams& params, fldval& result)>
         fieldGroup;
+    // Later from ide/
     std::function<bool(const CLASSREF& cls, int m1, int m2, int m3, notationparams& params, fldval& result)>
         editorAttribute;
+    // Later from windows/
     std::function<void*(const CLASSREF& cls, const strxxx& name, int position, notationitem* place,
                         notationparams& params, int firstParameter, int openMode, int& error)>
         openWindow;
+    // Unplaced.
     // Whether an open instance counts as the class's first open instance (menus that are the
     // menu layer's own, toolbars of no window); empty: every instance that is not closing.
     std::function<bool(void* instance, int kind)> countsAsOpen;
+    // Later from print/
     // The ten sort fields of a report class's window properties record, read or written back.
     std::function<bool(const CLASSREF& cls, std::vector<std::string>& fields, bool write)> reportSortFields;
+    // Later from menus/
     // The displayed name of standard menu n (102 to 117); false when it is not available.
     std::function<bool(int n, strxxx& out)> standardMenuName;
+    // Unplaced.
     // A new line of a search, menu, toolbar, schema or table class before row `before` (0: at
     // the end) from the parameters starting at `first`: the new line's number, 0 when refused.
     std::function<int32_t(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first)>
         addClassLine;
+    // From notation/
     // The file class format: a new column (name, two flags, a number; a negative one was not
     // given) appended to a file class; a column deleted. 0 or the error.
     std::function<int(const CLASSREF& cls, const strxxx& name, int32_t flag1, int32_t flag2, int32_t number)>
         addFileColumn;
     std::function<int(const CLASSREF& cls, int32_t column)> deleteFileColumn;
+    // Later from sql/
     // The SQL object layer: a new SQL object of an object class (982), a schema rebuilt from a
     // server table (996).
     std::function<bool(const CLASSREF& cls, notationparams& params, fldval& result)> newSqlObject;
     std::function<bool(void* instance, const CLASSREF& schema, const strxxx& table)> makeSchema;
+    // Unplaced.
     // The open methods of the remote task and remote form layers (820 on kinds 32 and 33): true
     // when they answered.
     std::function<bool(const CLASSREF& cls, int kind, notationparams& params, fldval& result)> openRemote;
     // The design environment's find service (990), the component store's entries of a library
     // rebuilt, and a class recompiled (0 or the error).
     std::function<bool(const CLASSREF& cls, notationparams& params, fldval& result)> findInClass;
+    // Later from external/
     std::function<void(tqappfile* library)> rebuildComponentStore;
+    // From exec/
     std::function<int(const CLASSREF& cls)> recompileClass;
+    // Unplaced.
     // ---- lists (listitems.h): table instances (the SQL layer), objects held in cells, the
     // property inspector. Empty: a list's table instance answers nothing, no list is defined from
     // a table class, cells stand for no instance and the inspector is not told.
@@ -231,27 +267,36 @@ struct NOTservices {
     std::function<void*(objinst* object, notationitem* parent)> objectInstanceOf;
     // The property inspector: a property of the inspected object changed, so that it redraws it.
     std::function<void(int id, bool flag)> propertyChanged;
+    // Later from windows/
     // Whether the design environment's refresh is switched off (the inspector is then not told).
     std::function<bool()> refreshOff;
+    // Later from ide/
     // A column source's text with the design environment's prefix for numbered variables of the
     // current library (property 1043); empty: the plain name.
     std::function<void(const FVALREF& ref, strxxx& out)> designRefText;
+    // From notation/
     // ---- instances (instanceitem.h)
     // The properties and methods of an instance's derived kind (window, report, menu, object,
     // task ...), asked before those every instance answers: true when it answered. level is an
     // instance level (library/instance.h).
     std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
         instanceAttribute;
+    // Later from menus/
     // The menu bar position of an installed menu instance (0: not installed).
     std::function<int(void* menuInstance)> menuBarPosition;
+    // Unplaced.
     // The named method of an item of the window, field, report or list layers (item kinds 16, 17,
     // 25, 62, 80, 86, 91): true when it answered.
     std::function<bool(notationitem* owner, const fldval& name, int m1, int m2, int m3, notationparams& params,
                        fldval& result)>
         namedMethod;
+    // Later from print/
     // Whether the calling library reports methods that are not found as internal errors.
     std::function<bool(const RECREF& ctx)> reportsInternalErrors;
 };
 
 void NOTsetServices(NOTservices s);
 const NOTservices& NOTserviceTable();
+// Fills the members the notation provides, in the lower layers' tables and its own
+// (notation/provides.cpp).
+void NOTprovideServices();

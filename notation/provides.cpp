@@ -1,0 +1,61 @@
+// What the notation provides: the items values hold (values); the items, tokens, texts and path
+// parser calculations reach, with the texts inside stored paths (calc); the sorting and smart
+// lists' calculations and the list an item stands for (rows); the names of notation ids for the
+// library's method index and the parameters of notation calls (library); and of its own table, the
+// parts that the notation answers itself: the root item, lists held in values, the open libraries
+// and their classes, the objects', members', data files' and instances' items.
+#include "calc/services.h"
+#include "library/filefmt.h"
+#include "library/services.h"
+#include "notation/answers.h"
+#include "notation/hooks.h"
+#include "notation/instanceitem.h"
+#include "notation/listitems.h"
+#include "notation/rootitem.h"
+#include "notation/services.h"
+#include "notation/tokenrecode.h"
+#include "rows/services.h"
+#include "values/services.h"
+
+void NOTprovideServices()
+{
+    FVALservices values = FVALserviceTable();
+    values.items = NOTvalueItemOps();
+    values.library.dateFormat = NOTcurrentDateFormat;
+    FVALsetServices(std::move(values));
+
+    CALCservices calc = CALCserviceTable();
+    calc.notation = NOTcalcNotationServices();
+    calc.notation.recodePathItem = NOTrecodeTokenData;
+    CALCsetServices(std::move(calc));
+
+    ROWservices rows = ROWserviceTable();
+    rows.sorting = LSTnotationSortServices();
+    rows.smart = LSTnotationSmartServices();
+    rows.sources.itemList = NOTitemListOfRef;
+    ROWsetServices(std::move(rows));
+
+    LIBservices library = LIBserviceTable();
+    library.notationId = NOTnameToId;
+    library.notationName = NOTidToName;
+    library.notationParameter = NOTcallParameter;
+    LIBsetServices(std::move(library));
+
+    NOTservices notation = NOTserviceTable();
+    notation.listCall = NOTheldListCall;
+    notation.newRoot = NOTnewItem;
+    notation.openLibraries = NOTopenLibraryList;
+    notation.libraryClasses = NOTlibraryClassList;
+    notation.classFullName = NOTclassFullName;
+    notation.addFileColumn = FILEFMTappendColumn;
+    notation.deleteFileColumn = FILEFMTdeleteColumn;
+    notation.objectCall = NOTobjectValueCall;
+    notation.instanceAttribute = NOTobjectLevelCall;
+    notation.newMemberItem = NOTnewClassMemberItem;
+    notation.memberOf = NOTmemberItemTarget;
+    notation.newDataFileItem = NOTdataFileItemOf;
+    notation.newInstanceItem = NOTinstanceItemOf;
+    notation.newMemberNameItem = NOTmemberNameItem;
+    notation.nextMethodNameItem = INSTnextMethodNameItem;
+    NOTsetServices(std::move(notation));
+}
