@@ -701,12 +701,3 @@ void INSTFMTcopyItemFrom(INSTFMT& target, int targetItem, INSTFMT& source, int s
     if (!e)
         INSTFMTimportItem(target, block, targetItem, -1);
 }
-
-void COPYregister()
-{
-    LIBservices s = LIBserviceTable();
-    s.remapClassReferences = [](INSTFMT& format, void* table, bool ownOnly) {
-        return table ? INSTFMTremapReferences(format, *static_cast<klinktab*>(table), ownOnly) : 0;
-    };
-    LIBsetServices(std::move(s));
-}

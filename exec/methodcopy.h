@@ -114,6 +114,3 @@ void INSTFMTcopyItemFrom(INSTFMT& target, int targetItem, INSTFMT& source, int s
 // as 7). 0, 1109, or COPYerrBadBlock for a block that does not read.
 int CLIPpackClassBlock(APPFMT& detached, std::string& block);
 int CLIPunpackClassBlock(int kind, tqappfile* context, const std::string& block, INSTFMT*& detached);
-
-// Registers the library layer's seams of this file (remapClassReferences).
-void COPYregister();

@@ -322,15 +322,3 @@ int CLASSREFrecompile(const CLASSREF& ref)
     }
     return live.saveClass(true);
 }
-
-void RECOMPILEregister()
-{
-    LIBservices s = LIBserviceTable();
-    s.recompileClass = [](tqappfile* library, int32_t number) {
-        CLASSREF ref;
-        ref.library = library;
-        ref.number = number;
-        return CLASSREFrecompile(ref);
-    };
-    LIBsetServices(std::move(s));
-}

@@ -16,5 +16,3 @@ inline constexpr int RECOMPILEtextFailed = 25260;
 
 // The first error met, or 0.
 int CLASSREFrecompile(const CLASSREF& ref);
-// Registers LIBservices::recompileClass.
-void RECOMPILEregister();

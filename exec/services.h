@@ -54,6 +54,7 @@ struct FVALREF;
 
 // The library layer: methods, instances and tasks.
 struct EXEClibrary {
+    // From exec/
     // Reads the lines of method (class, stored id, index) into the block, its size being the used
     // length. False: the method has no lines.
     std::function<bool(const THRVclassRef& cls, int16_t id, int16_t index, handle& block)> readLines{};
@@ -77,16 +78,20 @@ struct EXEClibrary {
     // The place of a method for messages: the class's name, "/", the id and "/" when it is not 0,
     // the method's name.
     std::function<void(const THRVclassRef& cls, int16_t id, int16_t index, strxxx& out)> methodPlace{};
+    // Unplaced.
     // A call goes away: the variables it made for itself are released.
     std::function<void(methodcall& call)> callEnded{};
+    // From exec/
     // Makes the call's task current; true when that switched tasks (the call then waits a turn).
     std::function<bool(methodcall& call)> activateTask{};
     // The method a line names (its class and method name or number), resolved from the running
     // method's class: 0, 1 when the line names none, or an error.
     std::function<int(seqnrec& line, const RECREF& ctx, RTmethodRecord& out)> methodReference{};
+    // Unplaced.
     // The running task's own library (a tqappfile; null: none) and whether the task may use the
     // libraries that other tasks opened.
     std::function<void*(void* task)> taskLibrary{};
+    // From exec/
     std::function<bool(void* task)> taskShares{};
     // The commands that assign and call (assigncommands.h): the kind of a class (0 when unknown);
     // a method of a class found by name (superclassToo: the superclasses are searched too);
@@ -96,7 +101,9 @@ struct EXEClibrary {
     std::function<int(const THRVclassRef& cls)> classKind{};
     std::function<bool(const THRVclassRef& cls, const strxxx& name, bool superclassToo, RTmethodRecord& out)>
         methodByName{};
+    // Unplaced.
     std::function<bool(void* library)> assignmentErrors{};
+    // From exec/
     std::function<void*(const RECREF& ctx, int rootId)> relatedInstance{};
     std::function<bool(void* instance, const strxxx& name, fldval* const* values, int count, fldval& result)>
         callByName{};
@@ -121,10 +128,13 @@ struct EXECdebugger {
 
 // The shell and the web client server.
 struct EXECshell {
+    // From exec/
     // Runs the main loop nested until the object has left the main context.
     std::function<void(const qevent* stop)> nestMainLoop{};
+    // Unplaced.
     // Answers the remote request of a connection key with a text.
     std::function<void(uint32_t connectionKey, const strxxx& text)> replyRequest{};
+    // From exec/
     // In server mode with event logging: writes a worker's failure to the event log and answers
     // true; false leaves it to the trace log.
     std::function<bool(const strxxx& title, const strxxx& text, const strxxx& place)> logFailure{};
@@ -177,6 +187,7 @@ struct EXECcompiler {
 // Tasks (tasks.h) and what they ask of the layers that show a task's menus and toolbars,
 // deliver its events and serve web services.
 struct EXECtasks {
+    // Unplaced.
     // Delivers a task event (code, the text as event parameter 30, two values as 31 and 32 when
     // given) to the task's control method; true when a handler took it.
     std::function<bool(void* task, int code, const strxxx& text, fldval* value1, fldval* value2)> sendEvent{};
@@ -184,18 +195,24 @@ struct EXECtasks {
     // hidden); true when a toolbar changed. layoutDocks lays the toolbar docking areas out again.
     std::function<bool(void* instance, bool show)> showInstance{};
     std::function<void()> layoutDocks{};
+    // Later from windows/
     // The window instance item of a task's first window in z-order (null: none).
     std::function<void*(void* task)> firstWindowItem{};
+    // Unplaced.
     // A task goes: the menu command mode it switched on is switched off, its Java environment is
     // released, a remote task's window object is closed.
     std::function<void(void* task)> taskGoing{};
+    // Later from windows/
     // The frame timers are started with the first connected remote task and released with each
     // unregistration.
     std::function<void(bool start)> frameTimers{};
+    // Unplaced.
     // The web-service registry of a library hears that a class's service name changed.
     std::function<void(void* library, const strxxx& oldName, const strxxx& newName)> serviceNameChanged{};
+    // Later from ide/
     // The library's web services are announced to the class browser (notification 29).
     std::function<void(void* library)> announceLibrary{};
+    // Later from windows/
     // Brings the task's first window in z-order to the front (the active-task item's assignment).
     std::function<void(void* task)> frontWindow{};
 };
@@ -208,12 +225,15 @@ struct EXECcache {
 // The neighbours of the data file commands: the report layer, the remote data file client's
 // existence check. Empty: no print state is kept, and no remote data file is there.
 struct EXECdata {
+    // Later from print/
     // The report layer's print state call, made before a data file opens (unless option 1).
     std::function<void()> printState{};
+    // Later from server/
     // The remote data file client's check of a file (its full "xkb://" name) before it opens: 0
     // open it, 3 give up quietly, anything else create it. Empty: no remote data file can be
     // reached (1258).
     std::function<int(const strxxx& name)> remoteCheck{};
+    // Unplaced.
     // The system's file dialog for a data file (save: the dialog that names a new file), starting
     // from the given name: false when the user cancels.
     std::function<bool(const strxxx& start, bool save, strxxx& out)> chooseDataFile{};
@@ -223,15 +243,24 @@ struct EXECdata {
 
 struct EXECservices {
     EXEClibrary library;
+    // Later from ide/
     EXECdebugger debugger;
     EXECshell shell;
+    // Later from menus/
     EXECmenus menus;
+    // Later from fields/
     EXECfields fields;
+    // Later from external/
     EXECexternal external;
+    // From exec/
     EXECcompiler compiler;
     EXECtasks tasks;
+    // Later from ide/
     EXECcache cache;
     EXECdata data;
 };
 void EXECsetServices(EXECservices s);
 const EXECservices& EXECserviceTable();
+// Fills the members the method layer provides, in the lower layers' tables and its own
+// (exec/provides.cpp).
+void EXECprovideServices();

@@ -55,32 +55,52 @@ struct SHELLboxes {
 // The steps of the core start-up that belong to the layers above, in the order the start-up runs
 // them (corestartup.h). Each answers 0 or an error that ends the start-up where it may fail.
 struct SHELLstartupSteps {
+    // From library/
     std::function<int()> requiredFiles{};     // the files the program needs are there
+    // From datafile/
     std::function<int()> dataManagerInit{};   // the data file manager's globals
+    // Later from ide/
     std::function<void()> debuggerSetting{};  // the debugger's stored setting
+    // From library/
     std::function<void()> iconCache{};
+    // Unplaced.
     std::function<void()> displaySettings{};  // the library layer's stored display settings
     std::function<void()> sortNotation{};     // the notation child-id lists
+    // Later from menus/
     std::function<void()> toolbarManager{};   // the toolbar and docking manager
+    // Later from windows/
     std::function<void()> frameExtras{};      // the frame's status line and window bar
+    // From exec/
     std::function<int()> taskStartup{};
+    // Unplaced.
     std::function<void()> startupFileHook{};
+    // Later from server/
     std::function<void()> webServerAutoStart{};
+    // From platform/
     std::function<void()> installMenus{};    // the standard menus, then the menu bar redrawn
+    // Later from ide/
     std::function<void()> editorTools{};     // the method editor's tools and the window layer's state
+    // Later from windows/
     std::function<void()> messageWindows{};  // and the external code's pending start-up
+    // Later from external/
     std::function<void()> components{};      // every external component library
+    // From library/
     std::function<void()> ideSessionName{};
     std::function<void()> ideLibrary{};                  // "tanvel~v40.lbs"; not opening is no error
+    // Later from external/
     std::function<bool()> componentStore{};              // made and loaded: false when it cannot be made
+    // From exec/
     std::function<void(const strxxx& file)> openFile{};  // the non-report file of the command line
+    // Unplaced.
     std::function<void()> messageLoopTest{};             // the library layer's message-loop callback
+    // From library/
     // Shut-down of the core's objects (the locale is the shell's).
     std::function<void()> shutDown{};
 };
 
 // Libraries (the library layer).
 struct SHELLlibraries {
+    // Unplaced.
     // Opens a library, with its start-up or without: 0 or an error.
     std::function<int(const strxxx& path, bool withStartup)> open{};
     // Closes the first open library of that name (ignoring case), asking it first: true when closed.
@@ -89,8 +109,10 @@ struct SHELLlibraries {
     // Every library agrees to close and all are closed (all: without asking each again); false
     // when one refused.
     std::function<bool(bool all, bool skipCheck)> closeAll{};
+    // Later from ide/
     std::function<bool()> designLibraryOpen{};
     std::function<void()> closeDesignLibrary{};
+    // Unplaced.
     std::function<bool()> optionFlag{};  // the application option flag
     // Runs a method text (a reference with its parameters) in the library's context: its error.
     std::function<int(void* library, const strxxx& method)> runMethod{};
@@ -100,6 +122,7 @@ struct SHELLlibraries {
 
 // Window objects (the window lists), the window object procedure and the window layer's work.
 struct SHELLwindows {
+    // From platform/
     std::function<intptr_t(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)> objectProc{};
     // Frees the window objects whose deletion was deferred: true when any was freed.
     std::function<bool()> freeDeferred{};
@@ -111,9 +134,12 @@ struct SHELLwindows {
     std::function<void()> restoredOrMaximised{};                 // event 26 to maximised objects
     std::function<void(os::Win lostFocus)> frameFocus{};         // the frame got the focus
     std::function<void()> redrawAll{};
+    // Later from windows/
     std::function<void()> redrawPending{};  // the windows that need it
+    // Later from print/
     std::function<void()> printTop{};       // redraw all and print the top window (32768)
     std::function<bool()> topIsPrintPreview{};
+    // Later from windows/
     std::function<bool(bool interruptible)> previewStep{};
     // The working message: shown, advanced, its cancel button hit, told that it was cancelled.
     std::function<bool()> workingShown{};
@@ -134,6 +160,7 @@ struct SHELLwindows {
 
 // Fields.
 struct SHELLfields {
+    // Later from fields/
     std::function<bool()> deferredWork{};           // true when it did anything
     std::function<void()> repaintPending{};         // fields that asked for a repaint
     std::function<void(int code)> runFieldEvent{};  // a field event at once (106)
@@ -170,22 +197,27 @@ struct SHELLfields {
     // allows it) and the general help.
     std::function<bool()> inPlaceEditing{};
     std::function<bool()> finishEdit{};
+    // Later from menus/
     std::function<void()> contextMenu{};
+    // Later from fields/
     std::function<bool()> focusHelp{};
     std::function<void()> generalHelp{};
 };
 
 // Execution contexts, tasks and the web client server.
 struct SHELLexec {
+    // From exec/
     std::function<bool()> mainContextReady{};
     std::function<void()> runMainContext{};
     std::function<bool(const qevent* object)> mainContextContains{};
+    // Unplaced.
     // On a worker context: whether its queue head is cancelled.
     std::function<bool(bool& cancelled)> workerQueueHead{};
     std::function<void(uint32_t message, uintptr_t wp, intptr_t lp)> socketMessage{};
     std::function<void()> closeTimedOutTasks{};
     std::function<void()> timeSlice{};
     std::function<bool()> poolExists{};
+    // From exec/
     std::function<void(int notification)> notifyTasks{};
 };
 
@@ -200,25 +232,36 @@ struct SHELLdebugger {
 
 // Toolbars, menus, help and components: the frame's companions.
 struct SHELLframe {
+    // Later from windows/
     std::function<void()> showDocks{};  // the docking areas and floating toolbars
+    // Later from menus/
     std::function<bool()> hasToolbars{};
+    // Later from windows/
     std::function<void(int width, int height)> layoutDocks{};
     std::function<void()> toolTip{};       // the toolbar tip is told of input
     std::function<void()> toolTipTimer{};  // timer 2
+    // Later from menus/
     std::function<bool()> createMenuBar{};
     std::function<void()> menuCommandStates{};
+    // Later from windows/
     // Menu commands and the recorder: true when it took the event.
     std::function<bool(uint16_t command)> recordCommand{};
+    // Later from ide/
     std::function<int()> helpFlags{};
     std::function<void(const os::Msg& m)> contextHelpMouse{};
+    // Later from external/
     // A component that asked to see frame messages: an answer when it handled the message.
     std::function<std::optional<intptr_t>(uint32_t message, uintptr_t wp, intptr_t lp)> componentHook{};
+    // Later from windows/
     std::function<intptr_t()> startJavaMachine{};  // message 1068
     std::function<void()> systemColoursChanged{};
     std::function<void()> settingsChanged{};
+    // Later from external/
     std::function<bool()> ddeBusy{};  // a DDE transaction runs or a conversation waits
+    // Later from print/
     std::function<bool()> printJobRunning{};
 
+    // Later from windows/
     // The docking manager (toolbars docked at the frame's edges and floating toolbars), as the
     // window objects ask it: whether it exists, whether a window object is one of its dock areas
     // or floating toolbars, the window object of its first floating toolbar and of the dock area
@@ -226,8 +269,10 @@ struct SHELLframe {
     // redrawing them all.
     std::function<bool()> dockManager{};
     std::function<bool(xwnd* object)> isDockArea{};
+    // Later from menus/
     std::function<bool(xwnd* object)> isFloatingToolbar{};
     std::function<xwnd*()> firstFloatingToolbar{};
+    // Later from windows/
     std::function<xwnd*()> firstRaisedArea{};
     std::function<void(xwnd* object)> moveFloatingToEnd{};
     std::function<void(xwnd* object)> raiseArea{};
@@ -237,15 +282,18 @@ struct SHELLframe {
     std::function<void(xwnd* object, os::WinPos& pos)> placeMinimised{};
     // The height reserved at the top of the screen (docked areas); restored windows stay below it.
     std::function<int32_t()> reservedTop{};
+    // Later from ide/
     // Context-help mode: whether it is on, starting it on a field, ending it.
     std::function<bool()> contextHelpMode{};
     std::function<void(fldbasic* root)> startContextHelp{};
     std::function<void()> endContextHelp{};
+    // Later from windows/
     // The small-caption frame of palettes and tool windows: a button down on its system menu.
     std::function<intptr_t(os::Win win, uintptr_t wp, intptr_t lp)> toolFrameButtonDown{};
     // An external component that watches window-object messages: an answer when it took one.
     std::function<std::optional<intptr_t>(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)>
         objectMessageHook{};
+    // Later from menus/
     // The system menu of a window object at a screen point: the command of the line chosen (0:
     // none). Lines that cannot be chosen are shown disabled.
     std::function<uint32_t(os::Win win, const std::vector<WOBmenuLine>& lines, os::Point screen)> trackSystemMenu{};
@@ -253,11 +301,16 @@ struct SHELLframe {
 
 // What the shell frees and stops at the end that belongs above it.
 struct SHELLglobals {
+    // Unplaced.
     std::function<void()> freeValueGlobals{};  // the value layer's buffers and record definitions
     std::function<void()> freeClassGlobals{};
+    // From datafile/
     std::function<void()> freeDataGlobals{};
+    // Later from menus/
     std::function<void()> menusTerm{};
+    // Later from print/
     std::function<void()> printTerm{};
+    // Later from external/
     std::function<void()> externalTerm{};
     std::function<void()> externalHostCreate{};
     std::function<void()> externalHostDestroy{};
@@ -266,51 +319,71 @@ struct SHELLglobals {
 // The core's run-mode switch, its standard menus and its shut-down (corestartup.h), as far as they
 // belong to the layers above.
 struct SHELLcore {
+    // Later from windows/
     // The top windows that have a window record, the frame excepted: the shown ones, or the hidden
     // ones, in window order.
     std::function<std::vector<void*>(bool hidden)> windows{};
+    // Unplaced.
     // Applies a window's mode visibility for a mode (shown when its mode mask holds the mode): true
     // when it is shown afterwards.
     std::function<bool(void* window, int mode)> applyMode{};
     std::function<void(void* window)> dropFromOrder{};  // a window just hidden gives up its place
     std::function<void(void* window)> bringToFront{};
+    // Later from windows/
     std::function<void()> refreshOrder{};
+    // Later from menus/
     std::function<void()> removeMenu116{};  // from the menu bar, when installed
     std::function<void()> updateToolbars{};
+    // Later from ide/
     std::function<void(bool run)> editorRunMode{};  // the method editor told whether the mode is 2
+    // Later from menus/
     std::function<void()> refreshMenuCommands{};
     std::function<void()> rebuildMenuBar{};
     // A standard menu installed (position 0: its own place), and the menu bar redrawn.
     std::function<void(int menu, int position)> installMenu{};
     std::function<void()> redrawMenuBar{};
+    // Unplaced.
     // Every execution context's queue emptied without running its entries (a fatal error).
     std::function<void()> flushContexts{};
 
+    // Later from external/
     // The shut-down, in the order it runs (each empty while its layer is missing).
     std::function<void()> componentsShutDown{};  // the component libraries are told
+    // Unplaced.
     std::function<void()> freeCommandTable{};
+    // From library/
     std::function<void()> closeIconCache{};
+    // Later from menus/
     std::function<void()> closeToolbarManager{};
+    // Later from windows/
     std::function<void()> releaseFrameExtras{};  // and the frame's second object
+    // Unplaced.
     std::function<void()> releaseContexts{};     // their queues emptied, then the contexts released
+    // From library/
     std::function<void()> closeAllInstances{};
     std::function<void()> deleteDeferredLibraries{};
+    // Later from external/
     std::function<void()> freeComponentStore{};
     std::function<void()> freeComponentLibraries{};
+    // Unplaced.
     std::function<void()> releaseDataManager{};
     std::function<void()> saveDisplaySettings{};  // the library layer's
+    // From library/
     std::function<void()> freeIdeTables{};        // the object table, the tools, the recent files
     std::function<void()> libraryCleanUp{};       // the instances' dynamic method table
 };
 
 struct PLATservices {
+    // Later from windows/
     GDIfontServices fonts;
+    // Unplaced.
     SHELLboxes boxes;
     SHELLstartupSteps startup;
     SHELLlibraries libraries;
     SHELLwindows windows;
     SHELLfields fields;
     SHELLexec exec;
+    // Later from ide/
     SHELLdebugger debugger;
     SHELLframe frame;
     SHELLglobals globals;

@@ -98,19 +98,25 @@ struct CRBwatchServices {
 
 // Table instances of lists, and stored references of instances.
 struct LSTinstanceServices {
+    // From library/
     std::function<bool(void* instance)> isValid;
     // Asks the instance to close unless it closes already.
     std::function<void(void* instance)> requestClose;
+    // Unplaced.
     // A copy of a table instance for another list; null for any other kind.
     std::function<void*(qlist& list, void* instance)> copyTableInstance;
+    // From library/
     // A one-row buffer that names the instance (its class in column 1), owned
     // by the caller; null when it cannot.
     std::function<crb*(void* instance)> toStoredRef;
+    // Later from windows/
     // Tells an instance that its list was replaced.
     std::function<void(void* instance)> refresh;
+    // From library/
     // Rebuilds an instance from a stored reference row; null when it cannot.
     // Only asked for by an explicit call, never while reading bytes.
     std::function<void*(qlist& list, const unsigned char* bytes, std::int32_t length)> fromStoredRef;
+    // Unplaced.
     // Whether a class named by untrusted bytes may be rebuilt as a table instance (the
     // allow-list); empty: none may.
     std::function<bool(const strxxx& className)> allowedClass;
@@ -129,20 +135,25 @@ struct LSTfieldServices {
 // makes, copies, compares, names and resolves them. A null method context
 // stands for the calling thread's current one.
 struct LSTrefServices {
+    // From calc/
     std::function<FVALREF*(const FVALREF& ref)> copy;
     std::function<void(FVALREF* ref)> free;
     std::function<bool(const FVALREF& a, const FVALREF& b)> equals;
     // The reference names nothing.
     std::function<bool(const FVALREF& ref)> isNull;
+    // Unplaced.
     // The variable table can keep the reference as a lasting source.
     std::function<bool(const FVALREF& ref)> isLasting;
+    // From calc/
     // The name the variable table gives the reference (localMode: names of
     // variables it holds no group for).
     std::function<void(const FVALREF& ref, bool localMode, strxxx& out)> name;
     // The type (and class name) of what the reference names; false when nothing.
     std::function<bool(const FVALREF& ref, bool localMode, fftdesc& type, strxxx& className)> typeOf;
+    // Unplaced.
     // The library option byte of the reference's library is zero.
     std::function<bool(const FVALREF& ref)> libraryOptionZero;
+    // From calc/
     // A reference bound to a notation item: whether it is still valid, and its serial.
     std::function<bool(const FVALREF& ref, std::uint32_t& serial)> boundItem;
     // Resolves a stored name in a method context; null when it names nothing.
@@ -154,16 +165,20 @@ struct LSTrefServices {
     // The system variable number of a column-kind reference (102, 103, 104,
     // 120 are the current list's line, maximum, count and selected state); 0 otherwise.
     std::function<int(const FVALREF& ref)> systemVariable;
+    // From datafile/
     // Reads and assigns the value a reference names.
     std::function<bool(const FVALREF& ref, void* context, fldval& out)> read;
     std::function<bool(const FVALREF& ref, void* context, fldval& v)> assign;
     // The variable a reference names (refreshed, field references followed),
     // in the thread's current mode; null when none.
     std::function<fldval*(const FVALREF& ref, void* context)> valueOf;
+    // From notation/
     // The list of a notation item that a reference names; null when none.
     std::function<qlist*(const FVALREF& ref)> itemList;
+    // From calc/
     // The kind and number of a reference (for the error of a reference that names no list).
     std::function<void(const FVALREF& ref, std::int32_t& kind, std::int32_t& number)> kindOf;
+    // Unplaced.
     // The run-time state that keeps the error code as it is.
     std::function<bool()> keepErrorCode;
     // Copies a row to the references of a calculation token stream from entry
@@ -177,12 +192,14 @@ struct LSTrefServices {
 // calculations that sort fields give. Empty: no working message, and a calculation sort field
 // sorts as an empty value.
 struct LSTsortServices {
+    // Later from windows/
     // Whether a working message is shown; opening one with a numbered text (false when it could
     // not), advancing its progress by steps, and closing it.
     std::function<bool()> workingShown;
     std::function<bool(int textNumber)> workingOpen;
     std::function<void(std::int32_t steps)> advanceProgress;
     std::function<void()> workingClose;
+    // From notation/
     // The value of a sort field's calculation (a key part's calculation) for a row of the list.
     std::function<void(void* calculation, qlist& list, std::int32_t row, fldval& out)> evalCalculation;
 };
@@ -198,14 +215,18 @@ struct LSTsmartServices {
 };
 
 struct ROWservices {
+    // From datafile/
     CRBfileServices file;
     CRBcolumnServices columns;
+    // Unplaced.
     CRBrefServices references;
     CRBwatchServices watch;
     LSTinstanceServices instances;
+    // Later from fields/
     LSTfieldServices fields;
     LSTrefServices sources;
     LSTsortServices sorting;
+    // From notation/
     LSTsmartServices smart;
 };
 void ROWsetServices(ROWservices s);

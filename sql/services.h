@@ -18,6 +18,7 @@ struct SQLlibraryServices {
 };
 
 struct SQLservices {
+    // Unplaced.
     SQLlibraryServices library;
 };
 void SQLsetServices(SQLservices s);

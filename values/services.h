@@ -47,9 +47,11 @@ struct FVALconstants {
 
 // The running method's library.
 struct FVALlibrary {
+    // From notation/
     // Date format n (from 1) of the running method's library, or of the first
     // open library when that one is not open; false when it has none.
     std::function<bool(int n, strxxx& format)> dateFormat;
+    // Unplaced.
     // The running method's library's century base year; false when it sets none.
     std::function<bool(int& year)> centuryBase;
 };
@@ -80,10 +82,12 @@ struct FVALholderOps {
     // A new object built from a stored form, owned by the caller; null when the bytes do not
     // form one (error 0) or building failed (error set).
     void* (*fromStored)(const unsigned char* data, std::int32_t length, int& error) = nullptr;
+    // Any provider may leave it empty.
     // The same for a stored form the process itself trusts (a row of a library's class record):
     // what only such bytes may carry (an object's whole class record) is accepted. Optional: null
     // when trust changes nothing for the kind (fromStored serves).
     void* (*fromTrustedStored)(const unsigned char* data, std::int32_t length, int& error) = nullptr;
+    // Any provider may leave it empty.
     // A new empty object, or null when the kind has none.
     void* (*makeEmpty)() = nullptr;
     bool (*isEmpty)(void* object) = nullptr;
@@ -149,15 +153,20 @@ struct FVALrefs {
 };
 
 struct FVALservices {
+    // From calc/
     FVALconstants constants;
     FVALlibrary library;
     FVALholderOps references;   // storage 8
+    // From rows/
     FVALlistOps lists;          // storage 9
     FVALholderOps definitions;  // storage 10
     FVALcrbOps buffers;         // storage 11
+    // From notation/
     FVALitemOps items;          // storage 12
+    // From library/
     FVALobjectOps objects;      // storage 13
     FVALobjRefOps objectRefs;   // storage 15
+    // From calc/
     FVALrefs refs;
 };
 void FVALsetServices(FVALservices s);

@@ -1,0 +1,166 @@
+// What the method layer provides: the execution contexts, method calls and tasks as the kernel,
+// the shell and the calculations ask them; the variables of method calls, instances and contexts
+// (calc); methods' stored lines, instances' methods, tasks and the class formats of tasks, objects
+// and file classes (library); the sequence log's root functions (datafile); the root's task and
+// data file children, the running instance's steps and the parameters of queued calls
+// (notation); and its own table's methods, variables, instances and class kinds. The commands
+// whose handlers live here are set in the command table.
+#include "calc/services.h"
+#include "core/services.h"
+#include "datafile/services.h"
+#include "exec/answers.h"
+#include "exec/callvars.h"
+#include "exec/compiler.h"
+#include "exec/context.h"
+#include "exec/datacommands.h"
+#include "exec/instcalls.h"
+#include "exec/instcommands.h"
+#include "exec/methodcall.h"
+#include "exec/recompile.h"
+#include "exec/services.h"
+#include "exec/tasks.h"
+#include "library/services.h"
+#include "notation/services.h"
+#include "platform/services.h"
+
+namespace {
+
+void provideToKernel()
+{
+    SVCservices core = SVCserviceTable();
+    core.commands.methods = DATAENTRYcommand;
+    core.commands.activateTask = EXECactivateLibraryTask;
+    core.commands.windows = EXECwindowCommand;
+    core.commands.notifyTasks = EXECsendTaskNotice;
+    core.exec.forgetRecord = DATAforgetRecord;
+    core.exec.recordsOf = EXECcontextRecords;
+    core.exec.queueOf = EXECcontextQueue;
+    core.exec.innermostMethod = EXECinnermostMethod;
+    core.exec.mainContextEventMessage = EXECmainContextEventMessage;
+    core.exec.defaultTask = EXECdefaultTask;
+    core.threads.mainContext = CTXmain;
+    core.events.runUntilDone = CTXrunUntilDone;
+    core.root.createMainContext = EXECcreateMainContext;
+    core.root.deleteMainContext = CTXdeleteMain;
+    core.root.mainContextIdle = EXECmainContextIdle;
+    core.root.makeMethodCall = EXECmakeMethodCall;
+    core.root.queueOnMain = EXECqueueOnMain;
+    core.root.queueOnRunningContext = EXECqueueOnRunningContext;
+    core.root.discardMainContext = EXECdiscardMainContext;
+    core.root.discardCurrentContext = EXECdiscardCurrentContext;
+    core.root.discardAllContexts = EXECdiscardAllContexts;
+    core.root.runningLibrary = EXECrunningLibrary;
+    core.root.runningContextRecord = EXECrunningContextRecord;
+    core.root.sendTaskEvent308 = EXECsendTaskEvent308;
+    core.root.closeTasks = EXECcloseTasks;
+    SVCsetServices(std::move(core));
+
+    PLATservices platform = PLATserviceTable();
+    platform.exec.mainContextReady = EXECmainContextReady;
+    platform.exec.runMainContext = EXECrunMainContext;
+    platform.exec.mainContextContains = EXECmainContextContains;
+    platform.exec.notifyTasks = EXECpostTaskNotice;
+    platform.startup.taskStartup = EXECtaskStartup;
+    platform.startup.openFile = EXECopenCommandLineLibrary;
+    PLATsetServices(std::move(platform));
+}
+
+void provideToCalculations()
+{
+    CALCservices calc = CALCserviceTable();
+    calc.variables.tableOf = EXECvariableTableOf;
+    calc.variables.nextContext = EXECnextContext;
+    calc.variables.isMain = EXECisMainContext;
+    calc.variables.groupDef = EXECvariableGroupDef;
+    calc.variables.columnDef = EXECcontextColumnDef;
+    calc.variables.storeDef = EXECstoreVariableDef;
+    calc.references.libraryIsOpen = EXEClibraryIsOpen;
+    calc.references.classKind = EXECreferenceClassKind;
+    calc.references.classExists = EXECclassExists;
+    calc.references.superclass = EXECsuperclassOf;
+    calc.references.taskClass = EXECtaskClassOf;
+    calc.references.instanceInfo = EXECinstanceInfo;
+    calc.references.workersExist = EXECworkersExist;
+    calc.references.runningInstance = EXECrunningInstanceOf;
+    calc.references.mainContext = CTXmain;
+    calc.references.currentContext = CTXthreadContext;
+    calc.references.methodCallContext = EXECmethodCallContext;
+    calc.references.transactionOf = EXECtransactionOf;
+    CALCsetServices(std::move(calc));
+
+    DMservices data = DMserviceTable();
+    data.rootGet = EXECrootFunction;
+    DMsetServices(std::move(data));
+}
+
+void provideToLibrary()
+{
+    LIBservices library = LIBserviceTable();
+    library.runInstanceMethod = EXECrunInstanceMethod;
+    library.levelHasMethod = EXEClevelHasMethod;
+    library.instanceGoing = EXECinstanceGoing;
+    library.resetRunMode = EXECresetRunMode;
+    library.readMethodLines = EXECreadMethodLines;
+    library.upgradeMethodCode = EXECupgradeMethodCode;
+    library.onMainContext = EXEConMainContext;
+    library.hasRunningContext = EXEChasRunningContext;
+    library.currentTask = EXECcurrentTask;
+    library.switchTask = EXECswitchTask;
+    library.severalTasks = TASKseveralTasks;
+    library.newKindFormat = EXECnewKindFormat;
+    library.openStartupTask = EXECopenStartupTask;
+    library.classChanged = EXECclassChanged;
+    library.closeLibraryWindows = EXEClibraryClosing;
+    library.remapClassReferences = EXECremapClassReferences;
+    library.recompileClass = EXECrecompileClass;
+    LIBsetServices(std::move(library));
+
+    NOTservices notation = NOTserviceTable();
+    notation.methodParameterValues = EXECparameterValues;
+    notation.newTaskItem = EXECnewTaskItem;
+    notation.rootChild = EXECrootChild;
+    notation.rootCall = EXECrootCall;
+    notation.stepItem = EXECinstanceStep;
+    notation.currentLibrary = EXECrunningLibraryOrCurrent;
+    notation.recompileClass = CLASSREFrecompile;
+    NOTsetServices(std::move(notation));
+}
+
+void provideToItself()
+{
+    EXECservices exec = EXECserviceTable();
+    exec.library.instanceSerial = EXECinstanceSerial;
+    exec.library.instanceIsLive = EXECinstanceIsLive;
+    exec.library.instanceClass = EXECinstanceClass;
+    exec.library.resolveMethodId = EXECresolveMethodId;
+    exec.library.assignParameters = EXECassignParameterValues;
+    exec.library.assignPackedParameters = EXECassignPackedParameters;
+    exec.library.readVariables = EXECmethodVariables;
+    exec.library.readLines = EXECreadStoredLines;
+    exec.library.methodPlace = EXECmethodPlace;
+    exec.library.methodReference = EXEClineMethodReference;
+    exec.library.classKind = EXECclassKindOf;
+    exec.library.activateTask = EXECactivateTaskForCall;
+    exec.library.taskShares = EXECtaskShares;
+    exec.library.methodByName = EXECmethodByName;
+    exec.library.parentInstance = EXECparentInstance;
+    exec.library.relatedInstance = EXECrelatedInstance;
+    exec.library.callByName = EXECcallByName;
+    exec.shell.nestMainLoop = EXECnestMainLoop;
+    exec.shell.logFailure = EXEClogWorkerFailure;
+    exec.compiler.textToLines = INSTFMT2textToLines;
+    EXECsetServices(std::move(exec));
+
+    TASKregisterCommands();
+    INSTCMDcontribute();
+}
+
+}  // namespace
+
+void EXECprovideServices()
+{
+    provideToKernel();
+    provideToCalculations();
+    provideToLibrary();
+    provideToItself();
+}
