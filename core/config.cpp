@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "CFG";
+
 constexpr int keyColumn = 1, valueColumn = 2;
 
 struct Config {
@@ -75,7 +77,7 @@ int32_t rowForWrite(int group, int id)
         return row;
     int32_t row = 0;
     if (int error = lists().addRow(list, row))
-        ERRreport("CFG", 378, true, error);
+        ERRreport(moduleTag, __LINE__, true, error);
     lists().putLong(list, row, keyColumn, keyOf(group, id));
     return row;
 }

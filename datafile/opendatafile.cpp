@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int errNotConverted = 1285;
+constexpr int errNotConverted = FILEerrNotConverted;
 constexpr int errOldVersion = 25228;
 constexpr int errStaysOld = 25236;
 constexpr int codeClassTable = 57345;
