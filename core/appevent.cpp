@@ -1,10 +1,9 @@
 // Application events: see appevent.h.
 #include "core/appevent.h"
 
-#include "core/errnums.h"
-
 #include <cstring>
 
+#include "core/errnums.h"
 #include "core/rootapp.h"
 #include "core/services.h"
 #include "os/display.h"

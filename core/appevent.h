@@ -28,6 +28,8 @@ enum : int32_t {
     APPEVwindowClose = 24,
     APPEVrestoredFromMaximised = 26,
     APPEVwindowMoved = 27,
+    APPEVframeNotice28 = 28,  // 28, 29: frame notices the window objects take without work
+    APPEVframeNotice29 = 29,
     APPEVstartUp = 30,
     APPEVshutDown = 31,
     APPEVlibraryOpened = 32,

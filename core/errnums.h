@@ -233,6 +233,7 @@ inline constexpr int32_t EVpaste = 102;
 inline constexpr int32_t EVclear = 103;
 inline constexpr int32_t EVselectAll = 104;
 inline constexpr int32_t EVundo = 105;
+inline constexpr int32_t EVupdateState = 106;  // fields bring their states (paste, design) up to date
 inline constexpr int32_t EVsetCurrent = 109;  // activate and focus
 inline constexpr int32_t EVclickDone = 116;  // after a click's handlers are done
 inline constexpr int32_t EVtypedKeys = 130;

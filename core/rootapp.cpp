@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/appevent.h"
-#include "core/errnums.h"
 #include "core/config.h"
+#include "core/errnums.h"
 #include "core/errors.h"
 #include "core/file.h"
 #include "core/queue.h"

@@ -10,12 +10,16 @@
 #include "platform/gdistate.h"
 
 namespace {
+constexpr const char* moduleTag = "XGDICLIP";
+}  // namespace
+
+namespace {
 
 os::Region* newRegion(os::Region&& r)
 {
     os::Region* p = new (std::nothrow) os::Region(std::move(r));
     if (!p)
-        ERRoutOfMemory("XGDI", 210);
+        ERRoutOfMemory(moduleTag, __LINE__);
     return p;
 }
 

@@ -14,6 +14,10 @@
 #include "platform/gdistate.h"
 
 namespace {
+constexpr const char* moduleTag = "XGDICOL";
+}  // namespace
+
+namespace {
 
 constexpr int kTableSize = 57;
 constexpr os::Color kPaletteRelative = 0x02000000;
@@ -320,7 +324,7 @@ os::Handle GDIcreatePen(const qpen* pen)
     else
         h = os::createPen(os::PenSolid, pen->width, c);
     if (!h)
-        ERRoutOfMemory("XGDI", 1109);
+        ERRoutOfMemory(moduleTag, __LINE__);
     Colours& t = colours();
     if (isPatternedStyle(style) && t.penCount < 8) {
         for (GDIpatternedPen& row : t.pens) {
