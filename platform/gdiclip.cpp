@@ -10,10 +10,8 @@
 #include "platform/gdistate.h"
 
 namespace {
-constexpr const char* moduleTag = "XGDICLIP";
-}  // namespace
 
-namespace {
+constexpr const char* moduleTag = "XGDICLIP";
 
 os::Region* newRegion(os::Region&& r)
 {

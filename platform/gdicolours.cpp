@@ -14,10 +14,8 @@
 #include "platform/gdistate.h"
 
 namespace {
-constexpr const char* moduleTag = "XGDICOL";
-}  // namespace
 
-namespace {
+constexpr const char* moduleTag = "XGDICOL";
 
 constexpr int kTableSize = 57;
 constexpr os::Color kPaletteRelative = 0x02000000;

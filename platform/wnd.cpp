@@ -12,10 +12,8 @@
 #include "platform/wndstate.h"
 
 namespace {
-constexpr const char* moduleTag = "XHWND";
-}  // namespace
 
-namespace {
+constexpr const char* moduleTag = "XHWND";
 
 constexpr const char* kClassName = "ZARVO_CHILD";
 

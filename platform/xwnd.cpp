@@ -14,10 +14,8 @@
 #include "platform/wobproc.h"
 
 namespace {
-constexpr const char* moduleTag = "XWND";
-}  // namespace
 
-namespace {
+constexpr const char* moduleTag = "XWND";
 
 struct Lists {
     xwnd* normalHead = nullptr;
