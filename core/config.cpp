@@ -104,7 +104,7 @@ int replaceWhole(const std::string& path, const unsigned char* bytes, int32_t le
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            error = n < 0 ? osError() : 1001;
+            error = n < 0 ? osError() : FILEerrAccess;
         else
             done += int32_t(n);
     }

@@ -39,7 +39,6 @@
 namespace {
 
 constexpr int errNoLocks = 1116;
-constexpr int errShortWrite = 1208;
 constexpr int errPortRead = 1219;
 constexpr int errPortWrite = 1220;
 constexpr int errRemoteOnly = 1275;
@@ -500,7 +499,7 @@ int FILEerrorText(int& error, const strxxx& name, bool forWrite, bool forRead)
     case FILEerrAccess:
     case FILEerrNotCreated:
     case FILEerrShortRead:
-    case errShortWrite: textId = forWrite ? 222 : forRead ? 221 : 0; break;
+    case FILEerrShortWrite: textId = forWrite ? 222 : forRead ? 221 : 0; break;
     case FILEerrNotFound: textId = 227; break;
     case FILEerrDenied: textId = 228; break;
     case FILEerrInUse: textId = 229; break;
@@ -885,7 +884,7 @@ int qfile::write(const void* buffer, int32_t position, int32_t length)
     int32_t done = 0;
     if (int err = moveAll([&](int32_t at, size_t room) { return ::write(fd_, p + at, room); }, length, done))
         return err;
-    return done < length ? errShortWrite : 0;
+    return done < length ? FILEerrShortWrite : 0;
 }
 
 int qfile::readAt(void* buffer, int32_t position, int32_t length)
@@ -919,7 +918,7 @@ int qfile::writeAt(const void* buffer, int32_t position, int32_t length)
     if (int err =
             moveAll([&](int32_t at, size_t room) { return ::pwrite(fd_, p + at, room, position + at); }, length, done))
         return err;
-    return done < length ? errShortWrite : 0;
+    return done < length ? FILEerrShortWrite : 0;
 }
 
 int32_t qfile::position()
