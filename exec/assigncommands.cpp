@@ -237,7 +237,7 @@ int quitProgram(seqnrec& line, RECREF&, qcontext& context)
     inProgress = false;
     setFlag(context, goAhead);
     if (goAhead)
-        context.cancelUpTo(nullptr, new qcmdevent(line.hasOption(1) ? 19 : 9), false);
+        context.cancelUpTo(nullptr, new qcmdevent(line.hasOption(1) ? ACMDquitWhenIdle : ACMDquit), false);
     return EXECgoOn;
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/appevent.h"
 #include "core/texts.h"
 #include "library/errnums.h"
 #include "library/icons.h"
@@ -413,7 +414,7 @@ bool APPcloseLibrary(libfile* lib, bool askFirst)
         s.closeInstances(*library);
     if (app().first == library && !library->next) {
         if (s.appEvent)
-            s.appEvent(33);
+            s.appEvent(APPEVlibraryClosed);
         if (s.closeAllDataFiles)
             s.closeAllDataFiles();
     }

@@ -371,7 +371,7 @@ bool FMTformat::getError(strxxx& out) const
         return true;
     str255 text;
     RESloadString(error_, text);
-    if (error_ == 5092) {
+    if (error_ == FMTerrBadChar) {
         str15 ch(static_cast<char>(errorChar_), STRtagOs);
         text.insertstr(ch);
     }
