@@ -254,7 +254,7 @@ void calculationPart(const descriptor& d, std::string& t)
         t += ' ' + loadText(25168);
     else if (d.paramFrame && !fillPlace(t, loadText(3373)))
         t += ' ' + loadText(3373);
-    std::string placeholder = isOneOf(d.command, {488, 1841, 97}) ? "%Z" : "%C";
+    std::string placeholder = isOneOf(d.command, {MCMDappendText, MCMDaddSqlLine, MCMDaddSqlText}) ? "%Z" : "%C";
     if (fillPlace(t, placeholder))
         return;
     t += d.appendCalc ? ' ' + placeholder : std::string(" %E");
@@ -307,7 +307,9 @@ std::vector<std::string> nameWordList(const std::string& name)
     return out;
 }
 
-constexpr int lateCommands[] = {202, 377, 1827, 458, 261, 203, 257};
+constexpr int lateCommands[] = {
+    MCMDendReportPrint, MCMDfetchRows, MCMDcalculateByReference, MCMDredrawNamed, MCMDdefineListFromFields,
+    MCMDprintReport,    MCMDonEvents};
 
 // The order of command catalogue 0 (all commands, in the groups the method editor shows) when
 // there is one; otherwise every command with a name, those whose names hold more words first, so
@@ -876,6 +878,31 @@ bool rewriteLoopPhrase(int command, std::string& line, size_t nameEnd)
     return true;
 }
 
+// The values of a case line are a list that shows without parentheses ("Case 1, 2"): they are
+// read back as the parenthesised list the tokenizer takes, else they would become an empty list
+// and no case would ever match.
+void wrapCaseValues(std::string& line, size_t nameEnd)
+{
+    size_t end = line.size();
+    char quote = 0;
+    for (size_t p = nameEnd; p < line.size(); ++p) {
+        char c = line[p];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'' || c == '`')
+            quote = c;
+        else if (c == ';' && p + 1 < line.size() && line[p + 1] == ';') {
+            end = p;
+            break;
+        }
+    }
+    std::string values = trim(line.substr(nameEnd, end - nameEnd));
+    if (values.empty())
+        return;
+    line = line.substr(0, nameEnd) + " (" + values + ")" + (end < line.size() ? " " + line.substr(end) : std::string());
+}
+
 // Compares the name's words with the line's; nameEnd gets where the name ends in the line.
 bool nameMatches(const nameEntry& e, const std::string& line, size_t& nameEnd)
 {
@@ -1051,13 +1078,17 @@ bool lookFurther(std::string& line, size_t nameEnd, lineLook& look)
     int c = look.command;
     if (c == MCMDnotationCall && !isInstanceCall(line, nameEnd))
         return false;
-    if (isOneOf(c, {40, 51, 139}) && wordsFollow(line, nameEnd, textWith))
+    if (isOneOf(c, {MCMDdoMethod, MCMDexternalHandler51, MCMDplatformCall139}) && wordsFollow(line, nameEnd, textWith))
         return false;
-    if (isOneOf(c, {59, 76, 78, 148, 357, 358, 472, 487, 496, 497, 1827, 1846}) &&
+    if (isOneOf(c, {MCMDstartProgram, MCMDcallMethod, MCMDcallExternal, MCMDplatformCall148, INSTCMDbuiltIn,
+                    INSTCMDsend, INSTCMDinherited, MCMDprompt, MCMDnotationCall, MCMDcallByReference,
+                    MCMDcalculateByReference, MCMDstartOnWorker}) &&
         !wordsFollow(line, nameEnd, textWith))
         look.noPhrase = true;
     if ((c == MCMDfor || c == MCMDforEachLine) && !rewriteLoopPhrase(c, line, nameEnd))
         return false;
+    if (c == MCMDcase)
+        wrapCaseValues(line, nameEnd);
     if (c == MCMDopenWindow && (nextWordIs(line, nameEnd, 24018) || nextWordIs(line, nameEnd, 24019)))
         return false;
     if (c == MCMDpopupMenu && nextWordIs(line, nameEnd, 24030))
@@ -1364,7 +1395,12 @@ std::string internalText(const std::string& text, int tag)
 
 // The commands whose first parameter names the method they call (or register, or start), as a
 // class and method name that is resolved when the line runs.
-bool namesMethod(int command) { return isOneOf(command, {40, 72, 76, 92, 290, 468, 497, 1834, 1846}); }
+bool namesMethod(int command)
+{
+    return isOneOf(command,
+                   {MCMDdoMethod, MCMDsetControlMethod, MCMDcallMethod, MCMDsetTimerMethod, MCMDsetStartupMethod,
+                    MCMDsetErrorHandler, MCMDcallByReference, MCMDcallClassMethod, MCMDstartOnWorker});
+}
 
 // The first parameter's name as written when it is one (not computed when the line runs): a
 // name head or plain text, without "[".

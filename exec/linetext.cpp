@@ -20,6 +20,7 @@
 #include "datafile/dmforwards.h"
 #include "exec/classnames.h"
 #include "exec/errnums.h"
+#include "exec/instcommands.h"
 #include "exec/lineedit.h"
 #include "exec/linereader.h"
 #include "exec/services.h"
@@ -213,7 +214,8 @@ void fillRow(int c, SEQlayout& r)
     r.plainParam = inRanges(c, plainParameter);
     r.refLead1 = c == MCMDreadImportFile || c == MCMDreadPort;
     r.refLead2 = inRanges(c, {{60, 62}, {64, 66}, {242, 242}, {269, 269}, {393, 393}});
-    r.refFrame1 = r.paramFrame = isOneOf(c, {379, 1801, 1804, 1812, 1814});
+    r.refFrame1 = r.paramFrame =
+        isOneOf(c, {MCMDfetchNextRow, MCMDfetchMode5, MCMDfetchMode4, MCMDfetchMode3, MCMDfetchMode2});
     r.refFrame2 = c == MCMDfetchRows;
     if (c == MCMDsetStartupMethod)
         r.classKinds[0] = 2;
@@ -223,9 +225,11 @@ void fillRow(int c, SEQlayout& r)
         r.classKinds[0] = 6;
     if (c == MCMDtestMenuLine)
         r.classKinds[0] = 12;
-    if (isOneOf(c, {244, 245, 280, 281, 282, 283}))
+    if (isOneOf(c, {MCMDtestMenuLineEnabled, MCMDtestMenuLineChecked, MCMDdisableMenuLine, MCMDenableMenuLine,
+                    MCMDcheckMenuLine, MCMDuncheckMenuLine}))
         r.classKinds[0] = 13;
-    if (isOneOf(c, {92, 468, 469, 497, 1838}))
+    if (isOneOf(c, {MCMDsetTimerMethod, MCMDsetErrorHandler, MCMDnoteErrorHandler, MCMDcallByReference,
+                    MCMDstartThreadPool}))
         r.classKinds[1] = 2;
     if (c == MCMDstartOnWorker)
         r.classKinds[1] = 16;
@@ -461,7 +465,7 @@ void lineBuilder::referencePart()
             size_t d = templ.find('$');
             if (d != std::string::npos)
                 a = templ.substr(0, d) + a + templ.substr(d + 1);
-        } else if (isOneOf(c, {357, 472, 510})) {
+        } else if (isOneOf(c, {INSTCMDbuiltIn, INSTCMDinherited, MCMDexternalLine})) {
             text += ' ';
             text += description ? styled(loadText(25002), '\2') : loadText(25002);
         }
@@ -474,7 +478,10 @@ void lineBuilder::referencePart()
         }
         return;
     }
-    if (a.empty() && paramFilledEnd && isOneOf(c, {59, 76, 78, 148, 358, 472, 487, 496, 497, 1827, 1846})) {
+    if (a.empty() && paramFilledEnd &&
+        isOneOf(c,
+                {MCMDstartProgram, MCMDcallMethod, MCMDcallExternal, MCMDplatformCall148, INSTCMDsend, INSTCMDinherited,
+                 MCMDprompt, MCMDnotationCall, MCMDcallByReference, MCMDcalculateByReference, MCMDstartOnWorker})) {
         // With no reference the rest of the name goes.
         if (!optionsBracketed) {
             text.resize(paramFilledEnd);
@@ -600,7 +607,9 @@ void lineBuilder::parameterPart()
         SEQkeepComposed keep;
         CLASSREF cls;
         int16_t method = -1;
-        if (isOneOf(c, {40, 72, 76, 86, 92, 290, 468, 469, 497, 1838, 1846})) {
+        if (isOneOf(c, {MCMDdoMethod, MCMDsetControlMethod, MCMDcallMethod, MCMDsetWindowMainFile, MCMDsetTimerMethod,
+                        MCMDsetStartupMethod, MCMDsetErrorHandler, MCMDnoteErrorHandler, MCMDcallByReference,
+                        MCMDstartThreadPool, MCMDstartOnWorker})) {
             size_t slash = t.find('/');
             std::string after = slash == std::string::npos ? std::string() : t.substr(slash + 1);
             size_t bracket = after.find(" (");
