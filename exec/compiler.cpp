@@ -10,6 +10,7 @@
 
 #include "calc/paramlists.h"
 #include "calc/tokens.h"
+#include "calc/valueref.h"
 #include "calc/vartable.h"
 #include "core/charmap.h"
 #include "core/errors.h"
@@ -524,7 +525,9 @@ bool matcher::parseCalc(const element& e, size_t start, size_t end, effect& out)
     out.score = e.code == 'E' && wrapped ? 6 : 4;
     if (e.code == 'I' && current.size() > 0) {
         for (const effect& f : current)
-            if (f.hasRef && f.refSlot == 1 && isOneOf(f.ref.kind, {121, 125, 126, 127}) && f.ref.number > 0) {
+            if (f.hasRef && f.refSlot == 1 &&
+                isOneOf(f.ref.kind, {REFkindClassVar, REFkindTaskVar, REFkindInstanceVar, REFkindLocal}) &&
+                f.ref.number > 0) {
                 out.assignedKind = f.ref.kind;
                 out.assignedNumber = f.ref.number;
             }

@@ -182,7 +182,7 @@ bool seqnrecbuf::putLine(int n, const seqnrec& line)
     line.writeAt(block, place);
     starts_[n] = place;
     changed = true;
-    if (line.command() != 0 && indentsValid_)
+    if (line.command() != MCMDempty && indentsValid_)
         return computeIndents();
     return false;
 }
