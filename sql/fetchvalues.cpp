@@ -109,7 +109,7 @@ int pullPieces(DAMcolumn& column, int32_t row, int columnNumber, bool fromHost, 
         }
         if (status != 0)
             return SQLmapStatus(SQLglobals().activeConnection, status);
-        if (length < 0 || length > capacity)
+        if (length < 0 || length > capacity || int64_t(out.size()) + length > INT32_MAX - 8)
             return moduleError();
         out.insert(out.end(), piece.begin(), piece.begin() + length);
         if (length != capacity)

@@ -176,12 +176,13 @@ int32_t answerMessage(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* blo
         if (r->column != servedColumn || r->row != servedRow)
             servedColumn = r->column, servedRow = r->row, served = 0;
         int32_t total = int32_t(keyNumber(line, "total", 0));
-        int32_t n = total - served < r->length ? total - served : r->length;
+        int32_t capacity = r->length;
+        int32_t n = total - served < capacity ? total - served : capacity;
         for (int32_t i = 0; i < n; ++i)
             static_cast<char*>(r->buffer)[i] = cellByte(served + i);
         served += n;
         r->length = keyNumber(line, "overrun", 0) ? r->length + 1 : n;
-        if (n == 0 || served >= total)
+        if (n < capacity)  // the host stops after a short piece: the next request starts over
             servedColumn = servedRow = -1;
         break;
     }
