@@ -241,6 +241,21 @@ bool loadMap(std::unique_ptr<CHRmap>& map, const strxxx& name, int ending)
     return map->loadFile(file) == 0;
 }
 
+// Through the session's map when it has one, else from one character set to the other.
+void convertInPlace(CHRmap* map, int from, int to, unsigned char* bytes, int32_t length)
+{
+    if (map) {
+        map->apply(bytes, length);
+        return;
+    }
+    CHRSETscratch scratch;
+    CHRSETscratchInit(scratch);
+    unsigned char* out = nullptr;
+    int32_t n = 0;
+    CHRSETconvert(from, bytes, length, to, out, n, scratch, true);
+    CHRSETscratchFree(scratch);
+}
+
 }  // namespace
 
 int SQLcharacterKind(const SQLsession& s) { return s.connection ? s.connection->characterKind : STRtagInternal; }
@@ -280,16 +295,7 @@ void SQLcharsIn(SQLsession& s, fldval& value)
 
 void SQLbytesIn(SQLsession& s, unsigned char* bytes, int32_t length)
 {
-    if (s.inboundMap) {
-        s.inboundMap->apply(bytes, length);
-        return;
-    }
-    CHRSETscratch scratch;
-    CHRSETscratchInit(scratch);
-    unsigned char* out = nullptr;
-    int32_t n = 0;
-    CHRSETconvert(SQLcharacterKind(s), bytes, length, STRtagInternal, out, n, scratch, true);
-    CHRSETscratchFree(scratch);
+    convertInPlace(s.inboundMap.get(), SQLcharacterKind(s), STRtagInternal, bytes, length);
 }
 
 void SQLcharsOut(SQLsession& s, fldval& value)
@@ -309,16 +315,7 @@ void SQLcharsOut(SQLsession& s, fldval& value)
 
 void SQLbytesOut(SQLsession& s, unsigned char* bytes, int32_t length)
 {
-    if (s.outboundMap) {
-        s.outboundMap->apply(bytes, length);
-        return;
-    }
-    CHRSETscratch scratch;
-    CHRSETscratchInit(scratch);
-    unsigned char* out = nullptr;
-    int32_t n = 0;
-    CHRSETconvert(STRtagInternal, bytes, length, SQLcharacterKind(s), out, n, scratch, true);
-    CHRSETscratchFree(scratch);
+    convertInPlace(s.outboundMap.get(), STRtagInternal, SQLcharacterKind(s), bytes, length);
 }
 
 // ---- the module's texts --------------------------------------------------------------------------------

@@ -96,6 +96,26 @@ TEST_F(Fetch, CharactersAreStrippedOnlyForTransferTypeOneWhenAsked)
     EXPECT_EQ(charsOf(v), "ab  ");
 }
 
+TEST_F(Fetch, ServerTextInOsBytesBecomesInternalTextAndGoesBackUnchanged)
+{
+    a->connection->characterKind = STRtagOs;
+    column chars(DAMxferChars, fftChar, 8);
+    chars.put(0, "caf\xe9", 4);
+    fldval v;
+    ASSERT_EQ(convert(chars, v), 0);
+    EXPECT_EQ(v.getEncoding(), STRtagInternal);
+    fldval os;
+    os.setCharData(STRtagOs, "caf\xe9", 4, 0);
+    os.convCharset(STRtagInternal);
+    EXPECT_EQ(charsOf(v), charsOf(os));
+    SQLcharsOut(*a, v);
+    EXPECT_EQ(charsOf(v), "caf\xe9");
+    unsigned char bytes[] = {'c', 'a', 'f', 0xE9};
+    SQLbytesIn(*a, bytes, 4);
+    SQLbytesOut(*a, bytes, 4);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 4), "caf\xe9");
+}
+
 TEST_F(Fetch, IndicatorsLeaveTheValueAloneOrMakeItNull)
 {
     column c(DAMxferInt32, fftInteger, 4);

@@ -292,6 +292,35 @@ TEST_F(Sessions, SelectingAnExistingSessionMakesItCurrentAndCreatesNothing)
     EXPECT_EQ(SQLglobals().current, a);
 }
 
+TEST_F(Sessions, TheComponentsFindASessionByNameAndReturnToTheirOwn)
+{
+    str15 name;
+    SQLconnection* connection = nullptr;
+    EXPECT_EQ(SQLfindSession(str255("A", STRtagOs), name, connection), SQLerrNoSessionForServices);
+    SQLsession* a = session("A");
+    SQLsession* b = session("B");
+    EXPECT_EQ(SQLfindSession(str255("NONE", STRtagOs), name, connection), SQLerrNoSessionForServices);
+    EXPECT_EQ(SQLfindSession(str255("A", STRtagOs), name, connection), 0);
+    EXPECT_EQ(SQLglobals().current, a);
+    EXPECT_EQ(textOf(name), "B");
+    EXPECT_EQ(connection, b->connection);
+    SQLreselectSession(name, connection);
+    EXPECT_EQ(SQLglobals().current, b);
+}
+
+TEST_F(Sessions, TheIdleTurnSeesAConnectionLoggedOnOnce)
+{
+    SQLsession* a = session("A");
+    ASSERT_EQ(logon(a, "testdam"), 0);
+    EXPECT_FALSE(SQLpollConnections());
+    int error = 0;
+    ASSERT_EQ(SQLconnect(a->connection, error, SQLkindLogon, 0), 0);
+    EXPECT_TRUE(SQLpollConnections());
+    EXPECT_FALSE(SQLpollConnections());
+    SQLlogoff(SQLscopeAll, true);
+    EXPECT_FALSE(SQLpollConnections());
+}
+
 TEST_F(Sessions, ACursorOnAConnectionNotOpenSendsNothing)
 {
     SQLsession* a = session("A");
