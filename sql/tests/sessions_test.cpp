@@ -218,6 +218,28 @@ TEST_F(Gate, AChangedModuleContextIsKeptOnlyWhenTheCallSucceeds)
     EXPECT_NE(lines().back().find("11 A ctx=77"), std::string::npos) << lines().back();
 }
 
+TEST_F(Gate, NothingAModuleThrowsComesThrough)
+{
+    SQLsession* a = session("A");
+    ASSERT_EQ(logon(a, "testdam"), 0);
+    setScript("10 0 escape=1\n");
+    EXPECT_EQ(SQLsendDamMessage(a->connection, eDAMmsgCommit, intptr_t(0)), DAMstatusModuleError);
+    EXPECT_EQ(SQLmapStatus(a->connection, DAMstatusModuleError), SQLerrModule);
+}
+
+TEST_F(Gate, AModuleMayAskForTheTypeMapInsideItsOwnCall)
+{
+    setScript("21 0 typemap=1\n");
+    SQLsession* a = session("A");
+    ASSERT_EQ(logon(a, "testdam"), 0);
+    std::string expected = "21";
+    for (int i = 0; i < a->connection->typeMap->count; ++i)
+        expected += " 28";
+    EXPECT_EQ(codes(), expected + " 0 31 24");
+    RECREF context;
+    EXPECT_FALSE(SQLcallbackContext(context));  // the context stack is empty again
+}
+
 TEST_F(Gate, WithNoCurrentSessionTheNameIsEmptyAndNoSlotTravels)
 {
     SQLsession* a = session("A");

@@ -13,6 +13,8 @@
 //     piece=<n>     message 32: the size of each piece handed to the host (default 7)
 //     nofinal=1     message 32: never hand the piece with the end flag
 //     overrun=1     message 29: claim one byte more than the host's buffer holds
+//     typemap=1     message 21: ask the host for its type map at once (word 10 of the record)
+//     escape=1      throw out of sqlmain, as a careless module written in C++ would
 // A record line is "<code> <session name> ctx=<word 0>" with a few facts of the message after it.
 //
 // Each session context is an allocation that message 7 frees; message 22 frees what is left, so
@@ -34,6 +36,8 @@ struct scriptLine {
     int32_t answer = 0;
     std::map<std::string, std::string> keys;
 };
+
+struct escapeRequest {};
 
 struct sessionContext {
     int id = 0;
@@ -149,6 +153,11 @@ int32_t answerMessage(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* blo
             << " file=" << r->fileName;
         if (answer >= 0)
             ++introduced;
+        if (keyNumber(line, "typemap", 0)) {
+            record(log.str());
+            log.str("");
+            r->typeMapProc();
+        }
         break;
     }
     case eDAMmsgTerminate:
@@ -206,7 +215,10 @@ int32_t answerMessage(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* blo
     }
     default: break;
     }
-    record(log.str());
+    if (!log.str().empty())
+        record(log.str());
+    if (keyNumber(line, "escape", 0))
+        throw escapeRequest{};
     if (line && line->keys.count("context"))
         block->moduleContext = reinterpret_cast<void*>(intptr_t(keyNumber(line, "context", 0)));
     return answer;
@@ -219,6 +231,8 @@ extern "C" __attribute__((visibility("default"))) int32_t sqlmain(uint32_t messa
 {
     try {
         return answerMessage(message, slot, block);
+    } catch (escapeRequest&) {
+        throw;
     } catch (...) {
         return DAMstatusModuleError;
     }
