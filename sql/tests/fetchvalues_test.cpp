@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "calc/vartable.h"
 #include "sql/errnums.h"
 #include "sql/fetchvalues.h"
 #include "sql/gate.h"
@@ -133,6 +134,24 @@ TEST_F(Fetch, IndicatorsLeaveTheValueAloneOrMakeItNull)
     c.indicators[0] = 0;
     ASSERT_EQ(convert(c, v), 0);
     EXPECT_EQ(v.getLong(), 7);
+}
+
+TEST_F(Fetch, NullAndEmptyTakeTheTargetsTypeNotTheColumns)
+{
+    DMcreate();
+    FVALREF number(105, 3);  // a hash variable of numbers with four places
+    column c(DAMxferChars, fftChar, 4);
+    fldval v;
+    c.indicators[0] = DAMindicatorNull;
+    ASSERT_EQ(SQLconvertColumn(c.record, v, &number, ctx, 0, *a, SQLlongPulled, false, 0, false), 0);
+    EXPECT_TRUE(v.isNull());
+    EXPECT_EQ(v.type(), fftNumber);
+    EXPECT_EQ(v.subtype(), 4);
+    c.indicators[0] = 0;  // length 0: empty
+    ASSERT_EQ(SQLconvertColumn(c.record, v, &number, ctx, 0, *a, SQLlongPulled, false, 0, false), 0);
+    EXPECT_FALSE(v.isNull());
+    EXPECT_EQ(v.type(), fftNumber);
+    DMdestroy();
 }
 
 TEST_F(Fetch, FixedSizeTransferTypesGiveTheirValues)
