@@ -9,6 +9,7 @@
 
 #include "core/memory.h"
 #include "calc/vartable.h"
+#include "datafile/dmforwards.h"
 #include "sql/errnums.h"
 #include "sql/fetchvalues.h"
 #include "sql/gate.h"
@@ -151,6 +152,46 @@ TEST_F(Fetch, NullAndEmptyTakeTheTargetsTypeNotTheColumns)
     ASSERT_EQ(SQLconvertColumn(c.record, v, &number, ctx, 0, *a, SQLlongPulled, false, 0, false), 0);
     EXPECT_FALSE(v.isNull());
     EXPECT_EQ(v.type(), fftNumber);
+    DMdestroy();
+}
+
+TEST_F(Fetch, ABoundValueIsHandedOverInPiecesAndThenMarkedFinished)
+{
+    DMcreate();
+    FVALREF number(105, 3);
+    fldval put;
+    put.setNum(1234.5678, 4);
+    DMputFieldVal(number, put);
+    fldval expected;
+    DMgetRefValueRaw(number, expected);
+    unsigned char* raw = nullptr;
+    int32_t total = 0;
+    expected.getRaw(raw, total);
+    ASSERT_GT(total, 3);
+    std::string whole(reinterpret_cast<char*>(raw), size_t(total));
+
+    DAMcolumn parameter{};
+    parameter.bindNumber = int16_t(a->addReference(number));
+    std::string received;
+    for (int calls = 0; !parameter.finished && calls < 100; ++calls) {
+        char buffer[3];
+        int32_t length = sizeof buffer;
+        ASSERT_EQ(DAMhostBindDataProc(0, 0, buffer, &length, &parameter), 0);
+        ASSERT_GE(length, 0);
+        ASSERT_LE(length, 3);
+        received.append(buffer, size_t(length));
+    }
+    EXPECT_EQ(received, whole);
+    EXPECT_EQ(parameter.handedOver, 0);  // ready for the next execution
+    int32_t length = 3;
+    char buffer[3];
+    EXPECT_EQ(DAMhostBindDataProc(0, 0, buffer, &length, &parameter), 0);
+    EXPECT_EQ(length, 0);  // finished: nothing more
+    parameter.bindNumber = 99;
+    parameter.finished = 0;
+    length = 3;
+    EXPECT_EQ(DAMhostBindDataProc(0, 0, buffer, &length, &parameter), 0);
+    EXPECT_EQ(length, 0);  // no such reference
     DMdestroy();
 }
 
