@@ -163,7 +163,6 @@ enum : int {
     RTtextListFailed = 1706,
     RTtextNoForm = 1707,
     RTtextFormMoved = 1710,
-    RTtextBadConnectionId = 1712,  // the request does not carry its task's connection id
     RTtextTraceFirst = 25400,  // 25400 + (type - 1) / 2 names the request of types 1 to 26
     RTtextTraceReply = 25399,
     RTtextTraceRequestLength = 22098,

@@ -27,7 +27,7 @@ class ServerSockets : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SRVTlog().clear();
+        SRVTcatchLog();
         ASSERT_EQ(SRVcreateServer(this, text("test"), 1), 0);
         server_ = SRVfindServer(this);
         ASSERT_NE(server_, nullptr);

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "app/testenvironment.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -20,30 +19,6 @@
 #include "server/server.h"
 
 namespace {
-
-// The registered program, and the server's log lines caught from the trace log.
-class serverEnvironment : public APPtestEnvironment<serverFatal> {
-public:
-    void SetUp() override
-    {
-        APPtestEnvironment<serverFatal>::SetUp();
-        SVCservices s = SVCserviceTable();
-        s.debugger.addTraceLine = [](const strxxx& text, const strxxx& detail, bool, bool) {
-            auto plain = [](const strxxx& v) {
-                return std::string(reinterpret_cast<const char*>(v.chars()), size_t(v.length()));
-            };
-            SRVTlog().push_back(plain(text) + " | " + plain(detail));
-        };
-        SVCsetServices(std::move(s));
-    }
-    void TearDown() override
-    {
-        SRVshutdownAll();
-        APPtestEnvironment<serverFatal>::TearDown();
-    }
-};
-
-const auto* registered = ::testing::AddGlobalTestEnvironment(new serverEnvironment);
 
 std::vector<srvrequest*>* caught = nullptr;
 
@@ -80,6 +55,17 @@ bool SRVTpumpUntil(const std::function<bool()>& done, int milliseconds)
         SRVTpump(10);
     }
     return true;
+}
+
+void SRVTcatchLog()
+{
+    SRVTlog().clear();
+    SVCservices s = SVCserviceTable();
+    s.debugger.addTraceLine = [](const strxxx& text, const strxxx& detail, bool, bool) {
+        auto plain = [](const strxxx& v) { return std::string(reinterpret_cast<const char*>(v.chars()), size_t(v.length())); };
+        SRVTlog().push_back(plain(text) + " | " + plain(detail));
+    };
+    SVCsetServices(std::move(s));
 }
 
 std::vector<std::string>& SRVTlog()

@@ -1,5 +1,6 @@
-// Test support for the web client server: the registered program, a message pump, a loopback
-// client that sends bytes as the test gives them, and the server's log lines caught.
+// Test support for the web client server (the registered program is the executor tests' own):
+// a message pump, a loopback client that sends bytes as the test gives them, and the server's log
+// lines caught.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +10,13 @@
 
 struct srvrequest;
 
-struct serverFatal {
-    int number;
-};
-
 // Runs the thread's messages until the condition holds or the time is up: the condition's value.
 bool SRVTpumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 // Runs the messages that are there, waiting up to the time for the first.
 void SRVTpump(int milliseconds);
 
-// The server's log lines, "head | text", since the last clear.
+// The server's log lines, "head | text", caught from the trace log from now on.
+void SRVTcatchLog();
 std::vector<std::string>& SRVTlog();
 bool SRVTlogHas(int text);
 // The text of a number in the text module.

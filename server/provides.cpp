@@ -1,0 +1,42 @@
+// The web client server's part of the lower folders' services: see provides.h.
+#include "server/provides.h"
+
+#include "core/services.h"
+#include "exec/services.h"
+#include "platform/frame.h"
+#include "platform/services.h"
+#include "server/dispatch.h"
+#include "server/server.h"
+
+namespace {
+
+// The automatic start at core start-up: its answer tells only whether the setting was there.
+void autoStartStep() { SRVautoStart(); }
+
+// The frame's 30-second time-out timer runs while a remote task is connected.
+void remoteTaskTimers(bool start)
+{
+    if (start)
+        FRMstartRemoteTaskTimers();
+    else
+        FRMstopRemoteTaskTimers();
+}
+
+}  // namespace
+
+void SRVprovideServices()
+{
+    SVCservices core = SVCserviceTable();
+    core.commands.webRequest = RTwebRequestCommand;
+    core.root.stopServers = SRVshutdownAll;
+    SVCsetServices(std::move(core));
+
+    PLATservices platform = PLATserviceTable();
+    platform.startup.webServerAutoStart = autoStartStep;
+    platform.exec.closeTimedOutTasks = RTtimeouts;
+    PLATsetServices(std::move(platform));
+
+    EXECservices exec = EXECserviceTable();
+    exec.tasks.frameTimers = remoteTaskTimers;
+    EXECsetServices(std::move(exec));
+}
