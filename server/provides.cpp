@@ -2,11 +2,13 @@
 #include "server/provides.h"
 
 #include "core/services.h"
+#include "core/strings.h"
 #include "exec/services.h"
 #include "platform/frame.h"
 #include "platform/services.h"
 #include "server/dispatch.h"
 #include "server/server.h"
+#include "server/tracelog.h"
 
 namespace {
 
@@ -22,6 +24,12 @@ void remoteTaskTimers(bool start)
         FRMstopRemoteTaskTimers();
 }
 
+// Every layer's trace lines go to the trace log's rows.
+void addTraceLine(const strxxx& text, const strxxx& detail, bool highlight, bool toFile)
+{
+    DBGaddTraceLine(&text, &detail, highlight, toFile);
+}
+
 }  // namespace
 
 void SRVprovideServices()
@@ -29,6 +37,7 @@ void SRVprovideServices()
     SVCservices core = SVCserviceTable();
     core.commands.webRequest = RTwebRequestCommand;
     core.root.stopServers = SRVshutdownAll;
+    core.debugger.addTraceLine = addTraceLine;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();
