@@ -33,7 +33,9 @@ std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const c
 
 void sendErrorText(srvrequest& request, const std::string& text)
 {
-    RTsend(request, SRVmessError, text.data(), text.size());
+    // A page request's error reads as a status reply, so that a browser shows it as a page.
+    std::string reply = request.type == SRVmessHTML ? "503 " + text : text;
+    RTsend(request, SRVmessError, reply.data(), reply.size());
 }
 
 void sendErrorNumber(srvrequest& request, int number)
