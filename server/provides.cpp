@@ -9,6 +9,7 @@
 #include "server/dispatch.h"
 #include "server/server.h"
 #include "server/tracelog.h"
+#include "server/workers.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ void SRVprovideServices()
     core.commands.webRequest = RTwebRequestCommand;
     core.root.stopServers = SRVshutdownAll;
     core.debugger.addTraceLine = addTraceLine;
+    core.threads.workerLoop = CTXworkerLoop;
+    core.threads.workerOfThread = CTXworkerOfThread;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();
