@@ -22,6 +22,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/errnums.h"
+#include "server/pool.h"
 #include "server/server.h"
 #include "values/fldval.h"
 
@@ -362,6 +363,9 @@ void RTtrace(int type, size_t length)
 
 void RTsend(srvrequest& request, uint16_t type, const void* bytes, size_t length)
 {
+    // A request the pool runs keeps its reply; the UI thread sends it (and traces it then).
+    if (!request.replySink && POOLisRunning() && POOLsetReply(request, type, bytes, length))
+        return;
     RTtrace(type, length);
     SRVsendReply(request, type, static_cast<const uint8_t*>(bytes), length);
 }

@@ -7,6 +7,7 @@
 #include "platform/frame.h"
 #include "platform/services.h"
 #include "server/dispatch.h"
+#include "server/pool.h"
 #include "server/server.h"
 #include "server/tracelog.h"
 #include "server/workers.h"
@@ -31,13 +32,34 @@ void addTraceLine(const strxxx& text, const strxxx& detail, bool highlight, bool
     DBGaddTraceLine(&text, &detail, highlight, toFile);
 }
 
+// At shut-down: the pool with its workers, then the servers.
+void stopServers()
+{
+    POOLdestroy();
+    SRVshutdownAll();
+}
+
+// The main loop's turn: the main context runs, then offers the baton to workers with work.
+void runMainContext()
+{
+    CTXrunMain();
+    if (CTXworkerCount() > 0)
+        CTXscheduleWorkers(false);
+}
+
+// A failed method of a request a worker serves answers that request.
+void replyRequest(uint32_t connectionKey, const strxxx& text)
+{
+    POOLsetErrorReply(connectionKey, text.chars(), size_t(text.length()));
+}
+
 }  // namespace
 
 void SRVprovideServices()
 {
     SVCservices core = SVCserviceTable();
     core.commands.webRequest = RTwebRequestCommand;
-    core.root.stopServers = SRVshutdownAll;
+    core.root.stopServers = stopServers;
     core.debugger.addTraceLine = addTraceLine;
     core.threads.workerLoop = CTXworkerLoop;
     core.threads.workerOfThread = CTXworkerOfThread;
@@ -46,9 +68,15 @@ void SRVprovideServices()
     PLATservices platform = PLATserviceTable();
     platform.startup.webServerAutoStart = autoStartStep;
     platform.exec.closeTimedOutTasks = RTtimeouts;
+    platform.exec.runMainContext = runMainContext;
+    platform.exec.poolExists = POOLexists;
+    platform.exec.timeSlice = CTXsliceTimer;
     PLATsetServices(std::move(platform));
 
     EXECservices exec = EXECserviceTable();
     exec.tasks.frameTimers = remoteTaskTimers;
+    exec.shell.replyRequest = replyRequest;
     EXECsetServices(std::move(exec));
+
+    POOLregisterCommands();
 }

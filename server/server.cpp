@@ -1034,6 +1034,12 @@ void SRVonWindowMessage(uint32_t message, uintptr_t wp, intptr_t lp)
         }
         return;
     }
+    if (message == SRVmsgReply) {
+        // A worker finished a request: its reply goes out from here.
+        lock.release();
+        POOLdispatchPass();
+        return;
+    }
     srvserver* server = nullptr;
     if (message == SRVmsgEnded || message == SRVmsgResend) {
         srvconn* slot = slotOfMessage(uint32_t(wp), server);

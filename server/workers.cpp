@@ -18,6 +18,7 @@ int workerCount = 0;
 srvworker* lastGiven = nullptr;
 uint32_t lastGivenTicks = 0;
 int32_t slice = WRKdefaultSlice;
+void (*idleNotice)() = nullptr;
 
 uint32_t ticksSince(uint32_t then)
 {
@@ -119,8 +120,12 @@ void srvworker::loop()
             thread->setWaiting(true);
             continue;
         }
-        if (isReady())
+        bool worked = isReady();
+        if (worked)
             process();
+        // A worker that ran out of work may take a request that waited for one.
+        if (worked && !wantsBaton() && idleNotice)
+            idleNotice();
         giveUpSlice(true);
         qlockGuard lock;
         if (CTXcurrent() == this && !isReady()) {
@@ -227,6 +232,8 @@ void CTXstopWorkers()
 }
 
 int CTXworkerCount() { return workerCount; }
+
+void CTXsetWorkerIdleNotice(void (*notice)()) { idleNotice = notice; }
 
 void CTXworkerLoop(void* worker) { static_cast<srvworker*>(worker)->loop(); }
 

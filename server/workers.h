@@ -57,6 +57,8 @@ private:
 int CTXstartWorkers();
 void CTXstopWorkers();
 int CTXworkerCount();
+// Called on a worker's thread when it has run out of work.
+void CTXsetWorkerIdleNotice(void (*notice)());
 // What a worker's thread runs, and the worker whose thread has the id (null: none).
 void CTXworkerLoop(void* worker);
 qcontext* CTXworkerOfThread(uint32_t threadId);

@@ -147,11 +147,13 @@ TEST_F(Workers, MainContextWorkTakesTheBatonAtTheWorkersNextLine)
     std::atomic<int> lines{0};
     std::atomic<bool> stop{false};
     std::atomic<int> linesWhenAsked{-1};
+    std::atomic<bool> finished{false};
     CTXqueueOnWorker(new workItem([&](qcontext& c) {
         while (!stop) {
             ++lines;
             c.giveUpSlice(false);  // what the executor does after every line
         }
+        finished = true;
     }),
                      false, false);
     ASSERT_TRUE(waitFor([&] { return lines > 5; }));
@@ -170,7 +172,8 @@ TEST_F(Workers, MainContextWorkTakesTheBatonAtTheWorkersNextLine)
     CTXmain()->hasWork = 0;
     stop = true;
     CTXscheduleWorkers(true);
-    EXPECT_TRUE(waitFor([&] { return lines > before || CTXcurrent() == CTXmain(); }));
+    EXPECT_TRUE(waitFor([&] { return finished.load(); }));
+    EXPECT_GE(lines, before);
 }
 
 TEST_F(Workers, TwoBusyWorkersAlternatePerSlice)
@@ -203,7 +206,7 @@ TEST_F(Workers, ACriticalBlockKeepsTheBaton)
     start(1, 2);
     std::atomic<int> lines{0};
     std::atomic<bool> stop{false};
-    std::atomic<bool> kept{true};
+    std::atomic<bool> kept{true}, finished{false};
     CTXqueueOnWorker(new workItem([&](qcontext& c) {
         c.mayPass = 0;  // inside a critical block
         while (!stop) {
@@ -212,6 +215,7 @@ TEST_F(Workers, ACriticalBlockKeepsTheBaton)
                 kept = false;
         }
         c.mayPass = 1;
+        finished = true;
     }),
                      false, false);
     ASSERT_TRUE(waitFor([&] { return lines > 5; }));
@@ -226,4 +230,5 @@ TEST_F(Workers, ACriticalBlockKeepsTheBaton)
     EXPECT_NE(CTXcurrent(), CTXmain());
     stop = true;
     CTXmain()->hasWork = 0;
+    EXPECT_TRUE(waitFor([&] { return finished.load(); }));
 }
