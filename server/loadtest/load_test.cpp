@@ -1,5 +1,5 @@
 // The server under load: 2,000 loopback connections, 50 open at a time, each sending one load
-// statistics request that the real dispatcher answers. Every connection gets exactly one reply,
+// statistics request that the real dispatcher answers, at once or on the pool's workers. Every connection gets exactly one reply,
 // the slots all come back, and the server's memory stays where it was.
 #include <gtest/gtest.h>
 
@@ -13,9 +13,11 @@
 #include <fstream>
 
 #include "core/strings.h"
+#include "exec/tests/support.h"
 #include "server/dispatch.h"
 #include "server/errnums.h"
 #include "server/frame.h"
+#include "server/pool.h"
 #include "server/server.h"
 #include "server/tests/support.h"
 
@@ -59,9 +61,8 @@ long residentKiB()
 
 void answerAtOnce(srvrequest& r) { RTdispatch(r); }
 
-}  // namespace
-
-TEST(ServerLoad, TwoThousandConnectionsFiftyAtATimeEachGetOneReply)
+// Runs the load; with the pool, the requests run on its workers instead of at once.
+void runLoad(bool withPool)
 {
     int owner = 0;
     str255 name, port;
@@ -72,7 +73,10 @@ TEST(ServerLoad, TwoThousandConnectionsFiftyAtATimeEachGetOneReply)
     ASSERT_EQ(SRVstartListening(*server, port, SRVmaxSlots), 0);
     SRVportText(&owner, port);
     uint16_t p = uint16_t(std::stoi(std::string(reinterpret_cast<const char*>(port.chars()), size_t(port.length()))));
-    SRVsetQueueHook(answerAtOnce);
+    if (withPool)
+        ASSERT_EQ(POOLstart(), 0);
+    else
+        SRVsetQueueHook(answerAtOnce);
 
     std::string request;
     SRVframeWriteRequest(request, SRVmessRequestLoadStats, 0, "load", nullptr, 0);
@@ -120,5 +124,14 @@ TEST(ServerLoad, TwoThousandConnectionsFiftyAtATimeEachGetOneReply)
     long after = residentKiB();
     EXPECT_LT(after - before, 64 * 1024) << "resident memory grew from " << before << " to " << after << " KiB";
     SRVsetQueueHook(nullptr);
+    POOLdestroy();
     SRVshutdownAll();
 }
+
+class ServerLoad : public ExecTest {};
+
+}  // namespace
+
+TEST_F(ServerLoad, TwoThousandConnectionsFiftyAtATimeEachGetOneReply) { runLoad(false); }
+
+TEST_F(ServerLoad, TheSameThroughTheThreadPool) { runLoad(true); }
