@@ -345,26 +345,21 @@ int main()
             std::printf("%-12s %-10s %14.0f %12zu\n", bench, who, rate, bytes);
     };
 
+    // Ours, then the minimal server sending the same reply bytes.
     size_t bytes = 0;
-    double oursError = driveOurs(port, httpRequest, bytes);
-    row("http_error", "zarvo", oursError, bytes);
-    double minimalError = 0;
-    {
-        minimalServer peer(page, false);
-        minimalError = drive(peer.port(), httpRequest, bytes);
-        row("http_error", "minimal", minimalError, bytes);
-    }
+    auto side = [&](const char* bench, const std::string& request, const std::string& reply, bool frames,
+                    double& ours, double& minimal) {
+        ours = driveOurs(port, request, bytes);
+        row(bench, "zarvo", ours, bytes);
+        minimalServer peer(reply, frames);
+        minimal = drive(peer.port(), request, bytes);
+        row(bench, "minimal", minimal, bytes);
+    };
+    double oursError = 0, minimalError = 0, oursStats = 0, minimalStats = 0;
+    side("http_error", httpRequest, page, false, oursError, minimalError);
     double nginxError = driveNginx(body, httpRequest, bytes);
     row("http_error", "nginx", nginxError, bytes);
-
-    double oursStats = driveOurs(port, frameRequest, bytes);
-    row("frame_stats", "zarvo", oursStats, bytes);
-    double minimalStats = 0;
-    {
-        minimalServer peer(frameReply, true);
-        minimalStats = drive(peer.port(), frameRequest, bytes);
-        row("frame_stats", "minimal", minimalStats, bytes);
-    }
+    side("frame_stats", frameRequest, frameReply, true, oursStats, minimalStats);
     std::printf("http_ultra: not measured (page requests are not served by this build's dispatcher)\n\n");
 
     auto ratio = [](const char* name, double ours, double theirs) {

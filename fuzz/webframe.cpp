@@ -29,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZcheck(SRVframeRead(data, f.totalLength - 1, cap, g) == SRVframeStatus::needMore);
     // What a client would write for the same request reads back the same.
     std::string again;
-    std::string name(reinterpret_cast<const char*>(f.path ? f.path : data + SRVrequestMinimum),
-                     f.path ? f.pathLength : data[22]);
+    bool service = SRVisWebServiceType(f.type);
+    std::string name = service ? std::string(reinterpret_cast<const char*>(data + 24), f.pathLength)
+                               : std::string(reinterpret_cast<const char*>(data + SRVrequestMinimum), data[22]);
     SRVframeWriteRequest(again, f.type, f.clientAddress, name, f.payload, f.payloadLength, f.style);
     FUZZcheck(again.size() == f.totalLength && again.compare(0, again.size(), reinterpret_cast<const char*>(data),
                                                               f.totalLength) == 0);

@@ -3,13 +3,9 @@
 // to run off the main context.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <atomic>
-#include <filesystem>
 
 #include "core/config.h"
-#include "core/file.h"
 #include "core/strings.h"
 #include "core/thread.h"
 #include "exec/tests/support.h"
@@ -55,20 +51,13 @@ protected:
     {
         ExecTest::SetUp();
         SRVTcatchLog();
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/pool-XXXXXX";
-        dir = ::mkdtemp(templ.data());
-        FILEsetProgramFolder(dir);
-        ASSERT_EQ(CFGload(), 0);
+        ASSERT_TRUE(settings.open("pool"));
     }
     void TearDown() override
     {
         POOLdestroy();
         SRVshutdownAll();
-        CFGclose();
-        FILEsetProgramFolder("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        settings.close();
         ExecTest::TearDown();
     }
     void start(int workers)
@@ -84,7 +73,7 @@ protected:
         SRVportText(this, port);
         port_ = uint16_t(std::stoi(std::string(reinterpret_cast<const char*>(port.chars()), size_t(port.length()))));
     }
-    std::string dir;
+    srvtsettings settings;
     uint16_t port_ = 0;
 };
 

@@ -8,9 +8,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 
+#include "core/config.h"
+#include "core/file.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -88,6 +93,29 @@ bool SRVTlogHas(int text)
         if (line.find(wanted) != std::string::npos)
             return true;
     return false;
+}
+
+bool srvtsettings::open(const char* name)
+{
+    const char* base = std::getenv("ZV_TEST_TMP");
+    std::string templ = std::string(base ? base : "/tmp") + "/" + name + "-XXXXXX";
+    const char* made = ::mkdtemp(templ.data());
+    if (!made)
+        return false;
+    dir_ = made;
+    FILEsetProgramFolder(dir_);
+    return CFGload() == 0;
+}
+
+void srvtsettings::close()
+{
+    if (dir_.empty())
+        return;
+    CFGclose();
+    FILEsetProgramFolder("");
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    dir_.clear();
 }
 
 srvtclient::srvtclient(uint16_t port)

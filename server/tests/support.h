@@ -22,6 +22,18 @@ bool SRVTlogHas(int text);
 // The text of a number in the text module.
 std::string SRVTtext(int number);
 
+// Settings of the test's own: a program folder made for them, loaded; closed and removed again.
+class srvtsettings {
+public:
+    // True when the settings could be loaded.
+    bool open(const char* name);
+    void close();
+    ~srvtsettings() { close(); }
+
+private:
+    std::string dir_;
+};
+
 // A blocking loopback client; its reads pump the server's messages meanwhile.
 class srvtclient {
 public:

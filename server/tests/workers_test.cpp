@@ -2,20 +2,17 @@
 // next line, round-robin between busy workers, the critical block, and a thread that cannot start.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <atomic>
-#include <filesystem>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include "core/config.h"
-#include "core/file.h"
 #include "core/queue.h"
 #include "core/thread.h"
 #include "exec/tests/support.h"
+#include "server/tests/support.h"
 #include "server/workers.h"
 
 namespace {
@@ -40,23 +37,16 @@ protected:
     void SetUp() override
     {
         ExecTest::SetUp();
-        const char* base = std::getenv("ZV_TEST_TMP");
-        std::string templ = std::string(base ? base : "/tmp") + "/workers-XXXXXX";
-        dir = ::mkdtemp(templ.data());
-        FILEsetProgramFolder(dir);
-        ASSERT_EQ(CFGload(), 0);
+        ASSERT_TRUE(settings.open("workers"));
     }
     void TearDown() override
     {
         waitIdle();
         CTXstopWorkers();
-        CFGclose();
-        FILEsetProgramFolder("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        settings.close();
         ExecTest::TearDown();
     }
-    std::string dir;
+    srvtsettings settings;
 
     // The main thread's part while workers run: the baton goes on to workers with work.
     bool waitFor(const std::function<bool()>& done, int milliseconds = 10000)
