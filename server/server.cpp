@@ -278,10 +278,12 @@ void queueRequest(srvconn& slot, uint16_t type, const uint8_t* payload, size_t l
     auto* command = new qcmdevent(12000);
     command->data = &r;
     command->value = int32_t(r.serial);
+    // Without a main event queue (no main loop yet) the command runs at once: a request is never
+    // left queued where nothing will run it.
     if (qeventqueue* q = EVTmainQueue())
         q->insertAfterPending(command);
     else
-        delete command;
+        command->run();
 }
 
 // The address a frame's request is from: the socket's peer, unless the peer is a relay that

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "core/config.h"
+#include "core/queue.h"
 #include "core/strings.h"
 #include "core/thread.h"
 #include "exec/tests/support.h"
@@ -118,6 +119,34 @@ TEST_F(ServerPool, ARequestWaitsWhileEveryWorkerIsBusy)
     std::string reply = client.readAll();
     EXPECT_EQ(reply.size(), 34u);
     EXPECT_TRUE(SRVTpumpUntil([] { return POOLrequestCount() == 0; }));
+}
+
+TEST_F(ServerPool, WithoutThePoolARequestIsCommand12000OnTheMainQueue)
+{
+    str255 name, port;
+    name.set("main", STRtagOs);
+    port.set("0", STRtagOs);
+    ASSERT_EQ(SRVcreateServer(this, name, 1), 0);
+    ASSERT_EQ(SRVstartListening(*SRVfindServer(this), port, SRVmaxSlots), 0);
+    SRVportText(this, port);
+    srvtclient client(uint16_t(std::stoi(std::string(reinterpret_cast<const char*>(port.chars()), size_t(port.length())))));
+    std::string error;
+    SRVframeWriteReply(error, SRVmessError, SRVTtext(RTtextNoTask).data(), SRVTtext(RTtextNoTask).size());
+    bool madeQueue = !EVTmainQueue();
+    if (madeQueue)
+        EVTcreateMainQueue();
+    client.send(frame(SRVmessDisconnect, ""));
+    ASSERT_TRUE(SRVTpumpUntil([] { return EVTmainQueue()->hasCommand(12000); }));
+    // The command runs the dispatcher for the request it names; the reply goes out at once.
+    EVTmainQueue()->process();
+    EXPECT_EQ(client.readAll(), error);
+    if (madeQueue)
+        EVTdeleteMainQueue();
+    // With no main queue at all, the command runs at once.
+    srvtclient other(client.port());
+    other.send(frame(SRVmessDisconnect, ""));
+    if (!EVTmainQueue())
+        EXPECT_EQ(other.readAll(), error);
 }
 
 TEST_F(ServerPool, StartAndStopOnlyOnTheMainContextAndStartTwiceIsNoError)

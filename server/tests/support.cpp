@@ -118,7 +118,7 @@ void srvtsettings::close()
     dir_.clear();
 }
 
-srvtclient::srvtclient(uint16_t port)
+srvtclient::srvtclient(uint16_t port) : port_(port)
 {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};

@@ -38,6 +38,7 @@ private:
 class srvtclient {
 public:
     explicit srvtclient(uint16_t port);
+    uint16_t port() const { return port_; }
     ~srvtclient();
     bool connected() const { return fd_ >= 0; }
     void send(const std::string& bytes);
@@ -52,6 +53,7 @@ public:
 
 private:
     int fd_ = -1;
+    uint16_t port_ = 0;
     bool reset_ = false;
 };
 
