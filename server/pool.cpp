@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/thread.h"
 #include "exec/commands.h"
@@ -181,10 +182,27 @@ void POOLstop()
     if (!POOLisRunning())
         return;
     CTXwaitWorkersIdle();
-    // The requests still queued for a worker are answered, and what is left goes out.
+    {
+        qlockGuard lock;
+        pool->running = false;
+    }
+    // The replies the workers made go out.
     POOLdispatchPass();
-    qlockGuard lock;
-    pool->running = false;
+    std::vector<srvrequest*> waiting;
+    {
+        qlockGuard lock;
+        for (poolrequest* p = pool->first; p;) {
+            poolrequest* next = p->next;
+            if (!p->handed && !p->done) {
+                waiting.push_back(p->request);
+                unlink(p);
+            }
+            p = next;
+        }
+    }
+    // Those no worker took run here, as without the pool.
+    for (srvrequest* r : waiting)
+        RTdispatch(*r);
 }
 
 void POOLdestroy()

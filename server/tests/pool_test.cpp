@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "core/config.h"
 #include "core/queue.h"
@@ -119,6 +121,24 @@ TEST_F(ServerPool, ARequestWaitsWhileEveryWorkerIsBusy)
     std::string reply = client.readAll();
     EXPECT_EQ(reply.size(), 34u);
     EXPECT_TRUE(SRVTpumpUntil([] { return POOLrequestCount() == 0; }));
+
+    // A request still waiting when the pool stops is answered all the same.
+    release = false;
+    holding = false;
+    ASSERT_NE(CTXqueueOnWorker(new holdItem(release, holding), false, false), nullptr);
+    CTXscheduleWorkers(true);
+    ASSERT_TRUE(SRVTpumpUntil([&] { return holding.load(); }));
+    srvtclient late(port_);
+    late.send(frame(SRVmessRequestLoadStats, ""));
+    ASSERT_TRUE(SRVTpumpUntil([] { return POOLrequestCount() == 1; }));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release = true;
+    });
+    POOLstop();
+    releaser.join();
+    EXPECT_EQ(late.readAll().size(), 34u);
+    EXPECT_EQ(POOLrequestCount(), 0);
 }
 
 TEST_F(ServerPool, WithoutThePoolARequestIsCommand12000OnTheMainQueue)
