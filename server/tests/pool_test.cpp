@@ -110,7 +110,7 @@ TEST_F(ServerPool, ARequestWaitsWhileEveryWorkerIsBusy)
 {
     start(1);
     std::atomic<bool> release{false}, holding{false};
-    ASSERT_NE(CTXqueueOnWorker(new holdItem(release, holding), false, false), nullptr);
+    ASSERT_NE(CTXqueueOnWorker(new holdItem(release, holding), true, false), nullptr);
     CTXscheduleWorkers(true);
     ASSERT_TRUE(SRVTpumpUntil([&] { return holding.load(); }));
     srvtclient client(port_);
@@ -125,7 +125,7 @@ TEST_F(ServerPool, ARequestWaitsWhileEveryWorkerIsBusy)
     // A request still waiting when the pool stops is answered all the same.
     release = false;
     holding = false;
-    ASSERT_NE(CTXqueueOnWorker(new holdItem(release, holding), false, false), nullptr);
+    ASSERT_NE(CTXqueueOnWorker(new holdItem(release, holding), true, false), nullptr);
     CTXscheduleWorkers(true);
     ASSERT_TRUE(SRVTpumpUntil([&] { return holding.load(); }));
     srvtclient late(port_);
