@@ -510,14 +510,19 @@ void connReset(srvconn& slot)
         unlinkSlot(server.activeList, &slot);
         --server.activeCount;
     }
-    // A fresh slot (buffers freed), then back into the free list: the list links are the slot's own.
+    // A fresh slot, then back into the free list: the list links are the slot's own. A receive
+    // buffer of the opening size is kept for the next connection; anything larger is freed.
     int index = slot.index;
     uint32_t number = slot.number;
+    std::vector<uint8_t> keep;
+    if (slot.receive.size() == firstBuffer)
+        keep.swap(slot.receive);
     slot.~srvconn();
     new (&slot) srvconn();
     slot.server = &server;
     slot.index = index;
     slot.number = number;
+    slot.receive.swap(keep);
     if (wasActive)
         linkSlot(server.freeList, &slot);
     if (server.state == 2 && server.activeCount == 0)
@@ -549,7 +554,8 @@ void connOpen(srvserver& server, int fd, uint32_t peer)
     slot->peer = peer;
     slot->openedAt = slot->lastByteAt = os::clockMs();
     try {
-        slot->receive.resize(firstBuffer);
+        if (slot->receive.size() != firstBuffer)
+            slot->receive.resize(firstBuffer);
     } catch (const std::bad_alloc&) {
         connClose(*slot, true, true);
         return;
