@@ -96,6 +96,7 @@
 #include "rows/services.h"
 #include "server/provides.h"
 #include "sql/resolver.h"
+#include "sql/services.h"
 #include "values/services.h"
 
 namespace {
@@ -1337,4 +1338,5 @@ void APPregisterLayers()
     registerInstanceNotation();
     registerSeams();
     registerCallCommands();
+    SQLprovideServices();
 }
