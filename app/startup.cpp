@@ -9,7 +9,9 @@
 #include "notation/services.h"
 #include "platform/services.h"
 #include "rows/services.h"
+#include "server/provides.h"
 #include "sql/resolver.h"
+#include "sql/services.h"
 
 void APPregisterLayers()
 {
@@ -21,6 +23,8 @@ void APPregisterLayers()
     LIBprovideServices();
     NOTprovideServices();
     EXECprovideServices();
+    SRVprovideServices();
+    SQLprovideServices();
 
     // calc: names resolve through the SQL layer's resolver.
     CALCservices calc = CALCserviceTable();

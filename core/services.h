@@ -150,6 +150,7 @@ struct SVCfields {
 
 // The debugger and the design environment.
 struct SVCdebugger {
+    // Later from ide/
     std::function<bool()> isActive{};
     // Forget every reference to a queued object that is being deleted.
     std::function<void(qevent*)> forgetObject{};
@@ -159,6 +160,7 @@ struct SVCdebugger {
     std::function<void(void* file)> showDataFile{};
     // Ends any pending pointer-tracking mode of the design environment.
     std::function<void()> endTracking{};
+    // From server/
     // Adds a line to the trace log (and, with toFile, to the error file).
     std::function<void(const strxxx& text, const strxxx& detail, bool flag, bool toFile)> addTraceLine{};
 };
@@ -283,13 +285,14 @@ struct SVCthreads {
     // whose thread has this id (walking the worker chain in its order). Empty: no thread has a
     // context.
     std::function<qcontext*()> mainContext{};
-    // Unplaced.
+    // From server/
     std::function<qcontext*(uint32_t threadId)> workerOfThread{};
     // Later from server/
     // What a thread started by qosthread runs, by kind: the polling record's loop, the pool's
     // dispatcher, a worker context's loop. Empty: that start fails.
     std::function<void(void* parameter)> pollingLoop{};
     std::function<void(void* parameter)> dispatcherLoop{};
+    // From server/
     std::function<void(void* parameter)> workerLoop{};
 };
 
@@ -494,7 +497,7 @@ struct SVCcommands {
     std::function<int(qcmdevent& command)> fields{};      // field styles (6007), notation operation (8008)
     // From platform/
     std::function<int(qcmdevent& command)> platform{};    // 43, 47, 48, 681 to 683, 29052
-    // Later from external/
+    // From server/
     std::function<int(qcmdevent& command)> webRequest{};  // 12000
     // Later from menus/
     std::function<void()> toolbarRefresh{};               // 8005
@@ -664,6 +667,7 @@ struct SVCroot {
     std::function<void()> closeTasks{};
     // Later from server/
     std::function<void()> stopPolling{};
+    // From server/
     std::function<void()> stopServers{};  // the server thread pool, else the web client server
     // From platform/
     std::function<void()> freeManagers{};
@@ -694,7 +698,7 @@ struct SVCroot {
     std::function<int(const strxxx& path, int32_t segment, bool readOnly, void*& context)> openDataFile{};
     std::function<void(void* context)> closeDataContext{};
     std::function<void(void* context, const void* valueReference, int column, strxxx& out)> dataFileColumnText{};
-    // Later from sql/
+    // From sql/
     std::function<bool()> pollSqlConnections{};  // true when the connection state turned on
     // Later from external/
     std::function<void()> applyPendingDdeValue{};
@@ -725,7 +729,6 @@ struct SVCservices {
     SVCwindows windows;
     // Later from fields/
     SVCfields fields;
-    // Later from ide/
     SVCdebugger debugger;
     // Later from print/
     SVCprint print;

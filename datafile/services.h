@@ -156,7 +156,7 @@ struct DMservices {
     // Unplaced.
     // A method of the root object by number: 0 or an error, the result in result.
     std::function<int(const RECREF& ctx, int method, fldval* arguments, int count, fldval& result)> rootCall;
-    // Later from sql/
+    // From sql/
     // Program end: the SQL layer's and the context layer's final release.
     std::function<void()> sqlFinalRelease;
     // Unplaced.

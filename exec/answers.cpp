@@ -579,8 +579,6 @@ void* EXECrunningContextRecord()
 
 bool EXECmainContextReady() { return CTXmain() && CTXmain()->isReady(); }
 
-void EXECrunMainContext() { CTXrunMain(); }
-
 bool EXECmainContextContains(const qevent* o) { return CTXmain() && CTXmain()->contains(o); }
 
 bool EXEChasRunningContext() { return CTXthreadContext() != nullptr; }

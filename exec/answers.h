@@ -98,7 +98,6 @@ void EXECdiscardAllContexts();
 void* EXECrunningLibrary();
 void* EXECrunningContextRecord();
 bool EXECmainContextReady();
-void EXECrunMainContext();
 bool EXECmainContextContains(const qevent* event);
 bool EXEChasRunningContext();
 void* EXECrunningLibraryOrCurrent();

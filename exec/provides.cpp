@@ -57,7 +57,6 @@ void provideToKernel()
 
     PLATservices platform = PLATserviceTable();
     platform.exec.mainContextReady = EXECmainContextReady;
-    platform.exec.runMainContext = EXECrunMainContext;
     platform.exec.mainContextContains = EXECmainContextContains;
     platform.exec.notifyTasks = EXECpostTaskNotice;
     platform.startup.taskStartup = EXECtaskStartup;

@@ -131,7 +131,7 @@ struct EXECshell {
     // From exec/
     // Runs the main loop nested until the object has left the main context.
     std::function<void(const qevent* stop)> nestMainLoop{};
-    // Unplaced.
+    // From server/
     // Answers the remote request of a connection key with a text.
     std::function<void(uint32_t connectionKey, const strxxx& text)> replyRequest{};
     // From exec/
@@ -202,7 +202,7 @@ struct EXECtasks {
     // A task goes: the menu command mode it switched on is switched off, its Java environment is
     // released, a remote task's window object is closed.
     std::function<void(void* task)> taskGoing{};
-    // Later from windows/
+    // From server/
     // The frame timers are started with the first connected remote task and released with each
     // unregistration.
     std::function<void(bool start)> frameTimers{};

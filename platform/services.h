@@ -74,7 +74,7 @@ struct SHELLstartupSteps {
     std::function<int()> taskStartup{};
     // Unplaced.
     std::function<void()> startupFileHook{};
-    // Later from server/
+    // From server/
     std::function<void()> webServerAutoStart{};
     // From platform/
     std::function<void()> installMenus{};    // the standard menus, then the menu bar redrawn
@@ -208,12 +208,15 @@ struct SHELLfields {
 struct SHELLexec {
     // From exec/
     std::function<bool()> mainContextReady{};
+    // From server/
     std::function<void()> runMainContext{};
+    // From exec/
     std::function<bool(const qevent* object)> mainContextContains{};
     // Unplaced.
     // On a worker context: whether its queue head is cancelled.
     std::function<bool(bool& cancelled)> workerQueueHead{};
     std::function<void(uint32_t message, uintptr_t wp, intptr_t lp)> socketMessage{};
+    // From server/
     std::function<void()> closeTimedOutTasks{};
     std::function<void()> timeSlice{};
     std::function<bool()> poolExists{};
