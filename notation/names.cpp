@@ -2,6 +2,9 @@
 // are in groups.cpp.
 #include "notation/names.h"
 
+#include <algorithm>
+#include <string>
+
 #include "calc/valueref.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
@@ -607,11 +610,18 @@ bool NOTquoteName(fldval& name)
     name.getCharPtr(data, length, encoding);
     if (NOTisPlainName(data, length))
         return false;
-    const char* q = NOTnameQuote();
+    // A name that holds the quote, or begins with character 31, would end early or open the
+    // other kind of quote: it goes between quotes followed by 31, which only a quote followed by
+    // 31 closes.
+    std::string q = NOTnameQuote();
+    bool wide = (length > 0 && data[0] == 31) ||
+                std::search(data, data + length, q.begin(), q.end()) != data + length;
+    if (wide)
+        q.push_back('\x1f');
     fldvalbuf quoted;
-    quoted.setCharData(STRtagInternal, q, int32_t(std::char_traits<char>::length(q)), 0);
+    quoted.setCharData(STRtagInternal, q.data(), int32_t(q.size()), 0);
     quoted.concatVal(name);
-    quoted.concatChars(q, int32_t(std::char_traits<char>::length(q)), STRtagInternal);
+    quoted.concatChars(q.data(), int32_t(q.size()), STRtagInternal);
     name.assign(quoted);
     name.makeOwnCopy();
     return true;

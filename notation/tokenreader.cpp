@@ -120,9 +120,7 @@ bool groupReader::nameStep(const uint8_t* data, int32_t length, bool implicit, b
     fldvalbuf name;
     name.setCharData(STRtagInternal, data, length, 0);
     if (!current_) {
-        str255 text;
-        name.getChar(text);
-        bool top = length <= 255 && NOTisTopName(text);
+        bool top = NOTvalueIsTopName(name);
         ensureTop();
         if (top) {
             current_->setImplicit(implicit);
@@ -163,7 +161,7 @@ bool groupReader::numberStep(int kind, uint32_t n, bool implicit, bool byValue)
             return true;
         }
     }
-    hang(new indexitem(int32_t(n)), implicit, byValue);
+    hang(new numberitem(int32_t(n)), implicit, byValue);
     return true;
 }
 
@@ -182,8 +180,8 @@ bool groupReader::step(int kind, bool implicit, bool byValue, const uint8_t* dat
         ensureTop();
         text.setCharData(STRtagInternal, data, length, 0);
         notationitem* item = kind == NOTtokenName           ? static_cast<notationitem*>(new nameitem(text))
-                             : kind == NOTtokenComputedName ? static_cast<notationitem*>(new computednameitem(text))
-                                                            : static_cast<notationitem*>(new callitem(text));
+                             : kind == NOTtokenComputedName ? static_cast<notationitem*>(new indirectitem(text))
+                                                            : static_cast<notationitem*>(new paramsitem(text));
         hang(item, implicit, byValue);
         return true;
     }

@@ -52,7 +52,7 @@ CLASSREF NOTvariableClass(const RECREF& ctx, int32_t kind)
     if (!library)
         return out;
     if (isFileKind(kind)) {
-        CLASSREFresolveLinked(library, kind, out);
+        CLASSREF::resolveLinked(library, kind, out);
         return out;
     }
     void* owner = nullptr;
@@ -84,6 +84,29 @@ bool NOTvariableContextUsable(const RECREF& ctx, int32_t kind)
     }
     return true;
 }
+
+namespace {
+
+// Whether the definitions that name a variable can be read, though the variable may have no value
+// (no instance, a library being built): every object the context names is still there.
+bool namesReadable(const RECREF& ctx, int32_t kind)
+{
+    if (ctx.owner && !libfile::isRegistered(ctx.owner)) {
+        dmresolver* dm = DMmanager();
+        if (!dm || !dm->isToken(ctx.owner))
+            return false;
+    }
+    if (ctx.instance && !REGisLive(ctx.instance, INSTtag))
+        return false;
+    if (kind == REFkindLocal && ctx.methodCall) {
+        const REFservices& s = REFserviceTable();
+        if (s.methodCallContext && !s.methodCallContext(ctx.methodCall))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 int NOTvariableGroupId(int32_t kind)
 {
@@ -321,11 +344,20 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
                 result.setEmptyChar(0);
             return 1;
         case 1: {
-            if (!usable || m2 != 0 || id() != 0)
+            // A method shown where it does not run (being compiled, or listed) still names its
+            // variables: the names come from the definitions.
+            bool designed = !usable && namesReadable(ctx_, kind_);
+            if ((!usable && !designed) || m2 != 0 || id() != 0)
                 break;
             str255 name;
-            fftdesc type;
-            DMgetFieldRefName(t, r, type, &name);
+            if (designed) {
+                const CALCresolver& resolver = CALCresolverOps();
+                if (resolver.getRefName)
+                    resolver.getRefName(r, false, true, name);
+            } else {
+                fftdesc type;
+                DMgetFieldRefName(t, r, type, &name);
+            }
             result.setChar(name, 0);
             return 1;
         }

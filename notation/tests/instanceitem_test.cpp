@@ -10,6 +10,8 @@
 #include "library/instfmt.h"
 #include "library/services.h"
 #include "notation/classitem.h"
+#include "notation/pathparser.h"
+#include "notation/tokenreader.h"
 #include "notation/instanceitem.h"
 #include "notation/services.h"
 #include "notation/tests/libfixture.h"
@@ -197,9 +199,9 @@ TEST_F(InstanceItems, MethodNamesAreTheNotationNamesWithoutParentheses)
     while (notationitem* next = INSTnextMethodNameItem(item.get(), at)) {
         delete at;
         at = next;
-        ASSERT_EQ(at->kind(), NOTkindMethodName);
+        ASSERT_EQ(at->kind(), NOTkindMemberName);
         fldvalbuf name;
-        name.assign(static_cast<methodnameitem*>(at)->name());
+        name.assign(static_cast<membernameitem*>(at)->name());
         names.push_back(text(name));
         ASSERT_LT(names.size(), 10u);
     }
@@ -213,7 +215,7 @@ TEST_F(InstanceItems, AMethodNothingHandlesIsReported)
     appinst* object = make(o, "o", INSTkindObject);
     fldvalbuf name;
     name.setChar(internal("$nothere"), 0);
-    auto* named = new methodnameitem(name);
+    auto* named = new membernameitem(name);
     named->setParent(INSTnewItemRef(object, nullptr, 0), false);
     std::unique_ptr<notationitem> owned(named);
     qthreadrec record(nullptr, nullptr);
@@ -306,10 +308,10 @@ TEST_F(InstanceItems, AnAttributeAskedOfTheInstanceItself)
     kind.assign(out);
     EXPECT_NE(kind.getLong(), 0);
 
-    // A method-name item answers its own small questions without an object.
+    // A member-name item answers its own small questions without an object.
     fldvalbuf name;
     name.setChar(internal("$some"), 0);
-    methodnameitem named(name);
+    membernameitem named(name);
     struct {
         int m1, m3;
         int32_t answer;
@@ -321,4 +323,38 @@ TEST_F(InstanceItems, AnAttributeAskedOfTheInstanceItself)
     }
     ask(&named, 1, 0, 0, out);
     EXPECT_EQ(text(out), "$some");
+}
+
+TEST_F(InstanceItems, AMemberNameIsStoredAsOneAndShowsAsItWasWritten)
+{
+    // Written where no instance is open (a method being compiled): the member of the current
+    // instance is kept by its name, and reads back as the same step.
+    const std::string written = "$cinst.$greet";
+    notationitem* chain = nullptr;
+    int32_t stop = int32_t(written.size()), errorStart = 0, errorEnd = 0;
+    ASSERT_EQ(NOTevaluateText(nullptr, chain, ctx, STRtagInternal, reinterpret_cast<const uint8_t*>(written.data()),
+                              0, stop, nullptr, errorStart, errorEnd, false),
+              0);
+    ASSERT_EQ(chain->kind(), NOTkindMemberName);
+    std::vector<uint8_t> tokens(200);
+    int32_t used = 0;
+    ASSERT_TRUE(chain->writeChainTokens(ctx, int32_t(tokens.size()), tokens.data(), used, true));
+    delete chain;
+    // The last token of the group: the member's own kind, with its name.
+    int kind = -1;
+    bool implicit = false, byValue = false;
+    int32_t offset = 0, length = 0;
+    for (int32_t at = 3; at < used;)
+        ASSERT_TRUE(NOTreadToken(tokens.data(), at, used, kind, implicit, byValue, offset, length));
+    EXPECT_EQ(kind, NOTtokenMemberName);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(tokens.data() + offset), size_t(length)), "$greet");
+
+    int32_t end = used;
+    notationitem* back = NOTreadItemTokens(ctx, tokens.data(), 0, end);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->kind(), NOTkindMemberName);
+    fldvalbuf shown;
+    back->fullPath(ctx, shown, true, false, true);
+    EXPECT_EQ(text(shown), written);
+    delete back;
 }

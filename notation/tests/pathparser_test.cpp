@@ -7,6 +7,7 @@
 #include "calc/tokenizer.h"
 #include "core/errors.h"
 #include "notation/errnums.h"
+#include "notation/names.h"
 #include "notation/params.h"
 #include "notation/pathparser.h"
 #include "notation/stepitems.h"
@@ -164,6 +165,11 @@ TEST(PathText, NamesSpacesAndQuotes)
          "a`b`\x1f.c.d",
          "a`b"},                   // opened by the 31 form, closed only by it
         {"`$libs`.c.d", "$libs"},  // a quoted "$" name is a plain name
+        {"`\x1f\x1f"
+         "ab`\x1f.c.d",
+         "\x1f"
+         "ab"},  // a name that begins with 31
+        {"`a-b`.c.d", "a-b"},
     };
     for (const row& r : rows) {
         evaluated e;
@@ -173,6 +179,14 @@ TEST(PathText, NamesSpacesAndQuotes)
         ASSERT_EQ(items.size(), 4u) << r.text;
         EXPECT_EQ(items[2]->kind(), NOTkindName) << r.text;
         EXPECT_EQ(heldText(items[2]), r.first) << r.text;
+        // The name as the path text shows it reads back as the same name.
+        fldvalbuf name;
+        name.setCharData(STRtagInternal, r.first.data(), int32_t(r.first.size()), 0);
+        NOTquoteName(name);
+        evaluated again;
+        evaluate(again, textOf(name) + ".c.d");
+        ASSERT_EQ(again.error, 0) << textOf(name);
+        EXPECT_EQ(heldText(chainOf(again.chain)[2]), r.first) << textOf(name);
     }
 
     // Two full stops end the text when the terminators hold 31; the stop is at the first.
@@ -194,6 +208,15 @@ TEST(PathText, ComputedNamesAndParameterLists)
     notationitem* step = chainOf(computed.chain)[2];
     ASSERT_EQ(step->kind(), NOTkindComputedName);
     EXPECT_EQ(heldText(step), "a[1+2]b");
+
+    // A quote right after "[" flags the calculation as quoted: a calculation that begins with a
+    // quoted name shows after a space, so that its text reads back as it was written.
+    for (const std::string text : {"a[`1+2]b", "a[ `x-y`.b.c]b", "a[`  `x-y`.b.c]b"}) {
+        evaluated e;
+        evaluate(e, text + ".c.d");
+        ASSERT_EQ(e.error, 0) << text;
+        EXPECT_EQ(heldText(chainOf(e.chain)[2]), text == "a[`  `x-y`.b.c]b" ? "a[``x-y`.b.c]b" : text);
+    }
 
     // A name followed by two lists: the second applies to the result of the first.
     evaluated twice;
