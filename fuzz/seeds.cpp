@@ -963,7 +963,8 @@ void notationTextSeeds(const std::string& folder)
         "$root.$libs.CODE.$classes.Obj.$name",
         "iList.$cols.$add('c',kCharacter,kSimplechar,10)",
         "iList.1.2",
-        "con(pName,$cinst.$name)",
+        "join(pName,$cinst.$name)",
+        "$cinst.[join('$',pName)]('x')",
         "$cinst.iList.$line",
     };
     for (const char* p : paths) {
