@@ -1,5 +1,6 @@
 // The text and the stored tokens of an item chain.
 #include <cstring>
+#include <string>
 
 #include "calc/valueref.h"
 #include "core/strings.h"
@@ -31,8 +32,15 @@ void stepText(notationitem* it, const RECREF& ctx, fldval& out, bool withObjectN
     it->getValue(ctx, out, separator, quote, withObjectNames);
     if (out.type() != fftChar)
         out.convToChar(0, false);
-    if (quote)
-        NOTquoteName(out);
+    if (!quote)
+        return;
+    if (out.isEmpty()) {
+        // An empty name still is a step of the path: shown as an empty quoted name, it reads back.
+        std::string twice = std::string(NOTnameQuote()) + NOTnameQuote();
+        out.setCharData(STRtagInternal, twice.data(), int32_t(twice.size()), 0);
+        return;
+    }
+    NOTquoteName(out);
 }
 
 }  // namespace

@@ -350,14 +350,14 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
             if ((!usable && !designed) || m2 != 0 || id() != 0)
                 break;
             str255 name;
-            if (designed) {
-                const CALCresolver& resolver = CALCresolverOps();
-                if (resolver.getRefName)
-                    resolver.getRefName(r, false, true, name);
-            } else {
+            if (usable) {
                 fftdesc type;
                 DMgetFieldRefName(t, r, type, &name);
             }
+            // Constants have no column to name them; the resolver names every kind.
+            const CALCresolver& resolver = CALCresolverOps();
+            if (name.isEmpty() && resolver.getRefName)
+                resolver.getRefName(r, false, true, name);
             result.setChar(name, 0);
             return 1;
         }
