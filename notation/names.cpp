@@ -610,6 +610,16 @@ bool NOTquoteName(fldval& name)
     name.getCharPtr(data, length, encoding);
     if (NOTisPlainName(data, length))
         return false;
+    NOTwrapName(name);
+    return true;
+}
+
+void NOTwrapName(fldval& name)
+{
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    int encoding = 0;
+    name.getCharPtr(data, length, encoding);
     // A name that holds the quote, or begins with character 31, would end early or open the
     // other kind of quote: it goes between quotes followed by 31, which only a quote followed by
     // 31 closes.
@@ -624,5 +634,4 @@ bool NOTquoteName(fldval& name)
     quoted.concatChars(q.data(), int32_t(q.size()), STRtagInternal);
     name.assign(quoted);
     name.makeOwnCopy();
-    return true;
 }

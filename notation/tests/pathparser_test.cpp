@@ -200,6 +200,44 @@ TEST(PathText, NamesSpacesAndQuotes)
     EXPECT_EQ(plain.stop, 5);
 }
 
+// The text of a path reads back as the same path: names that would read as something else are
+// quoted although they are plain, and a name step that is empty stays a step.
+TEST(PathText, ShownPathsReadBackAsTheSamePath)
+{
+    struct row {
+        std::string text;
+        std::string shown;
+    } rows[] = {
+        {"$libs.`12`.x", "$libs.`12`.x"},  // digits alone would be a member number
+        {"`12`.x.y", "`12`.x.y"},
+        {"`1 x`.y.z", "`1 x`.y.z"},    // first: a digit starts a number in a calculation
+        {"`a b`.c.d", "`a b`.c.d"},    // first: a calculation reads a name up to a space
+        {"$libs.a b.c", "$libs.a b.c"},  // later steps are read by the notation alone
+        {"`abs`(1).x", "`abs`(1).x"},  // first and followed by a list: a function call
+        {"$libs.``.x", "$libs.``.x"},
+        {"`\x1f"
+         "a`b`\x1f.c.d",
+         "`\x1f"
+         "a`b`\x1f.c.d"},
+    };
+    for (const row& r : rows) {
+        evaluated e;
+        evaluate(e, r.text);
+        ASSERT_EQ(e.error, 0) << r.text;
+        fldvalbuf shown;
+        e.chain->fullPath(noContext, shown, true, false, true);
+        EXPECT_EQ(textOf(shown), r.shown) << r.text;
+        evaluated again;
+        evaluate(again, textOf(shown));
+        ASSERT_EQ(again.error, 0) << textOf(shown);
+        uint8_t first[200], second[200];
+        int32_t n1 = 0, n2 = 0;
+        ASSERT_TRUE(e.chain->writeChainTokens(noContext, 200, first, n1, false));
+        ASSERT_TRUE(again.chain->writeChainTokens(noContext, 200, second, n2, false));
+        EXPECT_EQ(std::string(first, first + n1), std::string(second, second + n2)) << r.text;
+    }
+}
+
 TEST(PathText, ComputedNamesAndParameterLists)
 {
     evaluated computed;
