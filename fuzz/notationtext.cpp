@@ -20,8 +20,6 @@
 #include "calc/valueref.h"
 #include "exec/methodcall.h"
 #include "fuzz/harness.h"
-#include "library/classref.h"
-#include "rows/recdef.h"
 
 namespace {
 
@@ -75,15 +73,13 @@ void report(std::string_view text, const std::string& again, int error)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FUZZsetUp();
-    const CLASSREF& cls = FUZZcodeClass();
     FUZZinput in(data, size);
     const std::uint8_t flags = in.byte();
     const std::string_view text = in.rest();
 
-    methodcall* call = methodcall::forClass(cls.library, cls.number, 0, 0);
-    int error = 0;
-    call->setVariables((flags & 1) ? FUZZmethodVariables() : RECDEFinit(error));
+    methodcall* call = FUZZmethodCall(flags & 1);
     const RECREF& ctx = call->contextRecord;
+    int error = 0;
 
     const std::string tokens = tokenize(ctx, text, error);
     if (!error) {

@@ -464,18 +464,9 @@ void membernameitem::getValue(const RECREF&, fldval& result, bool& separator, bo
 
 bool membernameitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
-    fldvalbuf copy;
-    copy.assign(name_);
-    if (copy.type() != fftChar)
-        copy.convToChar(0, false);
-    copy.convCharset(osText() ? STRtagOs : STRtagInternal);
-    const unsigned char* data = nullptr;
-    int32_t length = 0;
-    int encoding = 0;
-    copy.getCharPtr(data, length, encoding);
     // Its own token kind: a plain text token reads back as a name looked up by name, which a
     // member of an object that is not there yet (a method being compiled) is not.
-    return putOwnToken(capacity, buffer, used, NOTtokenMemberName, data, length);
+    return putOwnText(capacity, buffer, used, NOTtokenMemberName, name_);
 }
 
 namespace {

@@ -193,8 +193,10 @@ protected:
     notationitem* baseResolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText);
     int namesGroup(int m2, int m3, notationparams& params, fldval& result);
     bool writeChainItems(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used, uint8_t& count);
-    // Writes an item token of a kind with data in the item's flags.
+    // Writes an item token of a kind with data in the item's flags; with text, in the OS set when
+    // the item asks, else the internal one.
     bool putOwnToken(int32_t capacity, uint8_t* buffer, int32_t& used, int kind, const void* data, int32_t length);
+    bool putOwnText(int32_t capacity, uint8_t* buffer, int32_t& used, int kind, const fldval& text);
 
 private:
     int32_t kind_;

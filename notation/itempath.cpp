@@ -123,6 +123,20 @@ bool notationitem::putOwnToken(int32_t capacity, uint8_t* buffer, int32_t& used,
     return NOTputToken(capacity, buffer, used, kind, data, length, implicit(), byValue());
 }
 
+bool notationitem::putOwnText(int32_t capacity, uint8_t* buffer, int32_t& used, int kind, const fldval& text)
+{
+    fldvalbuf copy;
+    copy.assign(text);
+    if (copy.type() != fftChar)
+        copy.convToChar(0, false);
+    copy.convCharset(osText() ? STRtagOs : STRtagInternal);
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    int encoding = 0;
+    copy.getCharPtr(data, length, encoding);
+    return putOwnToken(capacity, buffer, used, kind, data, length);
+}
+
 bool notationitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
     if (id_ != 0)
@@ -130,12 +144,7 @@ bool notationitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buf
     fldvalbuf text;
     bool separator = false, quote = false;
     getValue(ctx, text, separator, quote, false);
-    text.convCharset(osText() ? STRtagOs : STRtagInternal);
-    const unsigned char* data = nullptr;
-    int32_t length = 0;
-    int encoding = 0;
-    text.getCharPtr(data, length, encoding);
-    return putOwnToken(capacity, buffer, used, NOTtokenText, data, length);
+    return putOwnText(capacity, buffer, used, NOTtokenText, text);
 }
 
 bool notationitem::writeChainTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used, bool first)

@@ -1098,14 +1098,33 @@ void NOTconvertOldIds(notationitem*& chain, const RECREF& ctx, bool& changed)
 
 // ---- the calculations of computed names and parameter lists ----------------------------------------
 
+namespace {
+
+// The bytes a step holds; false when it holds none.
+bool heldBytes(fldval& held, const unsigned char*& data, int32_t& length)
+{
+    data = nullptr;
+    length = 0;
+    int encoding = 0;
+    if (held.type() == fftChar)
+        held.getCharPtr(data, length, encoding);
+    return data && length > 0;
+}
+
+void replaceHeld(fldval& held, const bytes& out, bool& changed)
+{
+    held.setCharData(STRtagInternal, out.data(), int32_t(out.size()), 0);
+    held.makeOwnCopy();
+    changed = true;
+}
+
+}  // namespace
+
 void computednameitem::remapTokens(const RECREF& ctx, klinktab& table, bool& changed)
 {
     const unsigned char* data = nullptr;
     int32_t length = 0;
-    int encoding = 0;
-    if (held_.type() == fftChar)
-        held_.getCharPtr(data, length, encoding);
-    if (!data || length <= 0)
+    if (!heldBytes(held_, data, length))
         return;
     const char* quote = NOTnameQuote();
     auto quoteLength = int32_t(std::strlen(quote));
@@ -1138,27 +1157,18 @@ void computednameitem::remapTokens(const RECREF& ctx, klinktab& table, bool& cha
             out.append(reinterpret_cast<const char*>(data + start), size_t(p - start));
         }
     }
-    if (!any)
-        return;
-    held_.setCharData(STRtagInternal, out.data(), int32_t(out.size()), 0);
-    held_.makeOwnCopy();
-    changed = true;
+    if (any)
+        replaceHeld(held_, out, changed);
 }
 
 void callitem::remapTokens(const RECREF& ctx, klinktab& table, bool& changed)
 {
     const unsigned char* data = nullptr;
     int32_t length = 0;
-    int encoding = 0;
-    if (held_.type() == fftChar)
-        held_.getCharPtr(data, length, encoding);
-    if (!data || length <= 0)
+    if (!heldBytes(held_, data, length))
         return;
     bytes out;
     bool ch = false;
-    if (CLIPremapReferences(ctx, 9, data, length, table, ch, out) || !ch)
-        return;
-    held_.setCharData(STRtagInternal, out.data(), int32_t(out.size()), 0);
-    held_.makeOwnCopy();
-    changed = true;
+    if (!CLIPremapReferences(ctx, 9, data, length, table, ch, out) && ch)
+        replaceHeld(held_, out, changed);
 }

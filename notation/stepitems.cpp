@@ -34,20 +34,6 @@ void bytesOf(fldval& v, const unsigned char*& data, int32_t& length)
         v.getCharPtr(data, length, encoding);
 }
 
-// Writes text as a token of a kind, in the OS set when the item asks.
-bool putText(notationitem& item, int32_t capacity, uint8_t* buffer, int32_t& used, int kind, const fldval& text)
-{
-    fldvalbuf copy;
-    copy.assign(text);
-    copy.makeOwnCopy();
-    if (item.osText())
-        copy.convCharset(STRtagOs);
-    const unsigned char* data;
-    int32_t length;
-    bytesOf(copy, data, length);
-    return NOTputToken(capacity, buffer, used, kind, data, length, item.implicit(), item.byValue());
-}
-
 // The text a step shows: its method 1.
 void methodOneText(notationitem& item, const RECREF& ctx, fldval& result)
 {
@@ -115,7 +101,7 @@ int nameitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
 
 bool nameitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
-    return putText(*this, capacity, buffer, used, NOTtokenName, held_);
+    return putOwnText(capacity, buffer, used, NOTtokenName, held_);
 }
 
 notationitem* nameitem::resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText)

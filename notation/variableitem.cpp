@@ -63,37 +63,17 @@ CLASSREF NOTvariableClass(const RECREF& ctx, int32_t kind)
     return out;
 }
 
-bool NOTvariableContextUsable(const RECREF& ctx, int32_t kind)
+namespace {
+
+// Whether every object the context names is still there: the owner a token of the data manager or
+// an open library (with anyLibrary, any library still in memory, as one being built), a live
+// instance, a running method.
+bool contextLive(const RECREF& ctx, int32_t kind, bool anyLibrary)
 {
-    if (kind == REFkindHash || REFisColumnKind(kind) || kind == REFkindConstant || kind == REFkindParameter)
-        return true;
     if (ctx.owner) {
         dmresolver* dm = DMmanager();
         bool token = dm && dm->isToken(ctx.owner);
-        if (!token && !APPlibIsOpen(ctx.owner))
-            return false;
-    }
-    if (ctx.instance && !REGisLive(ctx.instance, INSTtag))
-        return false;
-    if ((kind == REFkindTaskVar || kind == REFkindInstanceVar || kind == REFkindRow) && !ctx.instance)
-        return false;
-    if (kind == REFkindLocal && ctx.methodCall) {
-        const REFservices& s = REFserviceTable();
-        if (s.methodCallContext && !s.methodCallContext(ctx.methodCall))
-            return false;
-    }
-    return true;
-}
-
-namespace {
-
-// Whether the definitions that name a variable can be read, though the variable may have no value
-// (no instance, a library being built): every object the context names is still there.
-bool namesReadable(const RECREF& ctx, int32_t kind)
-{
-    if (ctx.owner && !libfile::isRegistered(ctx.owner)) {
-        dmresolver* dm = DMmanager();
-        if (!dm || !dm->isToken(ctx.owner))
+        if (!token && !(anyLibrary ? libfile::isRegistered(ctx.owner) : APPlibIsOpen(ctx.owner)))
             return false;
     }
     if (ctx.instance && !REGisLive(ctx.instance, INSTtag))
@@ -107,6 +87,15 @@ bool namesReadable(const RECREF& ctx, int32_t kind)
 }
 
 }  // namespace
+
+bool NOTvariableContextUsable(const RECREF& ctx, int32_t kind)
+{
+    if (kind == REFkindHash || REFisColumnKind(kind) || kind == REFkindConstant || kind == REFkindParameter)
+        return true;
+    if ((kind == REFkindTaskVar || kind == REFkindInstanceVar || kind == REFkindRow) && !ctx.instance)
+        return false;
+    return contextLive(ctx, kind, false);
+}
 
 int NOTvariableGroupId(int32_t kind)
 {
@@ -346,7 +335,7 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         case 1: {
             // A method shown where it does not run (being compiled, or listed) still names its
             // variables: the names come from the definitions.
-            bool designed = !usable && namesReadable(ctx_, kind_);
+            bool designed = !usable && contextLive(ctx_, kind_, true);
             if ((!usable && !designed) || m2 != 0 || id() != 0)
                 break;
             str255 name;
