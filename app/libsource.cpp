@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "core/file.h"
@@ -63,7 +64,7 @@ struct typeName {
 const typeName typeNames[] = {
     {"character", fftChar, 0}, {"national", fftChar, 1},   {"number", fftNumber, 24},    {"integer", fftInteger, 0},
     {"boolean", fftBool, 0},   {"date", fftDate, 0},       {"datetime", fftDate, 4},     {"sequence", fftSequence, 0},
-    {"list", fftList, 0},      {"row", fftRowDef, 0},      {"binary", fftBinary, 0},     {"picture", fftPicture, 0},
+    {"list", fftList, 0},      {"row", fftList, 1},         {"binary", fftBinary, 0},     {"picture", fftPicture, 0},
     {"object", fftObject, 0},  {"itemref", fftItemRef, 0}, {"fieldref", fftFieldRef, 0},
 };
 
@@ -120,7 +121,14 @@ bool readVariable(const std::string& text, int line, const std::string& kind, LS
         return false;
     }
     auto isIndexed = [&] { return kind == "column" && at < words.size() && lower(words[at]) == "indexed"; };
-    if (at < words.size() && !isIndexed()) {
+    if (type.type == fftObject && at < words.size() && !isIndexed()) {
+        // An object of a class: made when the variable is first used.
+        out.className = words[at++];
+        if (out.className.size() > 255) {
+            message = "bad class name of " + out.name;
+            return false;
+        }
+    } else if (at < words.size() && !isIndexed()) {
         const std::string& length = words[at++];
         if (type.type != fftChar || length.empty() || length.size() > 9 ||
             length.find_first_not_of("0123456789") != std::string::npos || std::stol(length) < 1 ||
@@ -168,6 +176,8 @@ recdef* definitionOf(const std::vector<LSvariable>& parameters, const std::vecto
             ++column;
             RECDEFsetColumnName(*def, column, internal(v.name));
             RECDEFsetColumnType(*def, column, type);
+            if (!v.className.empty())
+                RECDEFsetColumnClass(*def, column, internal(v.className));
             if (group == &parameters)
                 RECDEFsetColumnAttr(*def, column, column, 0);
             // A sequence column is indexed without an index of its own.
@@ -181,14 +191,31 @@ recdef* definitionOf(const std::vector<LSvariable>& parameters, const std::vecto
     return def;
 }
 
+// A method as compiled, kept until every method of the library is there to be checked.
+struct compiledMethod {
+    const LSclass* cls = nullptr;
+    const LSmethod* method = nullptr;
+    int32_t number = 0;
+    handle code;
+    recdef* variables = nullptr;   // a copy
+    std::vector<int> sourceLines;  // the method text's line (from 1) each stored line began on
+    compiledMethod() = default;
+    compiledMethod(const compiledMethod&) = delete;
+    compiledMethod& operator=(const compiledMethod&) = delete;
+    ~compiledMethod() { RECDEFdelete(variables); }
+};
+
 struct builder {
     tqappfile& lib;
     LSerror& error;
     std::map<std::string, int32_t> numbers;  // class names (lower case) to numbers
+    std::vector<std::unique_ptr<compiledMethod>> compiled;
 
-    bool failAt(const std::string& file, int line, const std::string& message)
+    bool failAt(const std::string& file, int line, const std::string& message, int column = 0)
     {
-        return fail(error, file, line, message);
+        fail(error, file, line, message);
+        error.column = column;
+        return false;
     }
     bool failCode(const LSclass& c, int line, const char* what, int code)
     {
@@ -199,6 +226,7 @@ struct builder {
     bool makeClass(const LSclass& c);
     bool linkClass(const LSclass& c);
     bool compileMethods(const LSclass& c);
+    bool checkMethod(const compiledMethod& m);
 };
 
 bool builder::storeVariables(const LSclass& c, int32_t number, int32_t kind, const std::vector<LSvariable>& vars)
@@ -289,10 +317,23 @@ bool builder::compileMethods(const LSclass& c)
         RECDEFdelete(locals);
         if (r != 0) {
             RECDEFdelete(variables);
-            int line = result.sourceLine > 0 ? m.firstLine + result.sourceLine - 1 : m.line;
-            return failAt(c.file, line, result.errorText.empty() ? "the method does not compile" : result.errorText);
+            size_t at = size_t(result.sourceLine - 1);
+            if (result.sourceLine < 1 || at >= m.lineNumbers.size())
+                return failAt(c.file, m.line, result.errorText.empty() ? "the method does not compile" : result.errorText);
+            int column = result.sourceColumn > 0 ? m.indents[at] + result.sourceColumn : 0;
+            return failAt(c.file, m.lineNumbers[at], result.detail.empty() ? result.errorText : result.detail, column);
         }
+        auto kept = std::make_unique<compiledMethod>();
+        kept->cls = &c;
+        kept->method = &m;
+        kept->number = number;
+        kept->code.copyFrom(code);
+        kept->sourceLines = result.sourceLines;
         int e = 0;
+        if (variables && !(kept->variables = RECDEFinitFrom(*variables, e))) {
+            RECDEFdelete(variables);
+            return failCode(c, m.line, "out of memory", 1109);
+        }
         INSTFMT format(&lib, number, e);
         int index = e ? -1 : format.allocateMethod(0);
         if (index < 0) {
@@ -305,8 +346,36 @@ bool builder::compileMethods(const LSclass& c)
         stored.variables = variables;
         if ((e = format.setMethodName(internal(m.name))) != 0 || (e = format.setLineData(stored, variables != nullptr)))
             return failCode(c, m.line, "the method cannot be stored", e);
+        compiled.push_back(std::move(kept));
     }
     return true;
+}
+
+// What a method's lines name must be there when it runs: checked once every method is stored.
+bool builder::checkMethod(const compiledMethod& m)
+{
+    COMPresult result;
+    if (INSTFMT2checkMethod(CLASSREF{&lib, m.number}, m.variables, m.code, result) == 0)
+        return true;
+    const LSmethod& method = *m.method;
+    size_t stored = size_t(result.errorLine - 1);
+    size_t at = stored < m.sourceLines.size() ? size_t(m.sourceLines[stored] - 1) : method.lines.size();
+    if (at >= method.lines.size())
+        return failAt(m.cls->file, method.line, result.errorText);
+    // The word at fault in its line, or in a line that continues it; the command itself when
+    // no word is named.
+    int column = method.indents[at] + 1;
+    for (size_t k = at; !result.errorWord.empty() && k < method.lines.size(); ++k) {
+        size_t p = method.lines[k].find(result.errorWord);
+        if (p != std::string::npos) {
+            at = k;
+            column = method.indents[k] + int(p) + 1;
+            break;
+        }
+        if (method.lines[k].empty() || method.lines[k].back() != '&')
+            break;
+    }
+    return failAt(m.cls->file, method.lineNumbers[at], result.errorText, column);
 }
 
 std::string temporaryBeside(const std::string& target)
@@ -324,6 +393,8 @@ std::string LSerror::text() const
     std::string out = file;
     if (line > 0)
         out += ":" + std::to_string(line);
+    if (line > 0 && column > 0)
+        out += ":" + std::to_string(column);
     return out + (out.empty() ? "" : ": ") + message;
 }
 
@@ -361,9 +432,10 @@ bool LSparseClass(const std::string& file, const std::string& text, LSclass& out
                     continue;
                 return fail(error, file, line, "a method line outside a method");
             }
-            if (method->lines.empty())
-                method->firstLine = line;
             method->lines.push_back(trimmed(raw));
+            method->lineNumbers.push_back(line);
+            size_t text = raw.find_first_not_of(" \t");
+            method->indents.push_back(text == std::string::npos ? 0 : int(text));
             continue;
         }
         std::string t = trimmed(raw);
@@ -423,7 +495,6 @@ bool LSparseClass(const std::string& file, const std::string& text, LSclass& out
             method = &out.methods.back();
             method->name = rest;
             method->line = line;
-            method->firstLine = line + 1;
         } else {
             return fail(error, file, line, "unknown directive \"" + word + "\"");
         }
@@ -492,7 +563,7 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
             ::unlink(temporary.c_str());
             return 1;
         }
-        builder b{lib, error, {}};
+        builder b{lib, error, {}, {}};
         // File classes first, so that every method can name their columns: while the library
         // is built it is one of the open libraries, and its file classes are variable groups.
         LIBappendOpenLibrary(&lib);
@@ -511,6 +582,9 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
                 break;
         for (const LSclass& c : classes)
             if (ok && !(ok = b.compileMethods(c)))
+                break;
+        for (const auto& m : b.compiled)
+            if (ok && !(ok = b.checkMethod(*m)))
                 break;
         lib.saveChangedClasses();
         // Its groups go with the library object at the end of this block.

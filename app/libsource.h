@@ -14,6 +14,7 @@ struct LSvariable {
     std::string name;
     std::string type;    // the type word as written
     int32_t length = 0;  // 0: none given
+    std::string className;  // an object's class, when given
     bool indexed = false;  // a column with an index of its own
     int line = 0;
 };
@@ -22,9 +23,10 @@ struct LSmethod {
     std::string name;
     std::vector<LSvariable> parameters;
     std::vector<LSvariable> locals;
-    std::vector<std::string> lines;  // the method text, one source line each
+    std::vector<std::string> lines;  // the method text, one source line each (trimmed)
+    std::vector<int> lineNumbers;    // the source line of each of lines
+    std::vector<int> indents;        // the characters before each line's text
     int line = 0;                    // the "method" directive's line
-    int firstLine = 0;               // the source line of lines[0]
 };
 
 struct LSclass {
@@ -48,8 +50,9 @@ struct LSclass {
 struct LSerror {
     std::string file;
     int line = 0;
+    int column = 0;  // 0: none
     std::string message;
-    std::string text() const;  // "file:line: message"
+    std::string text() const;  // "file:line: message", or "file:line:column: message"
 };
 
 // The kind number of a kind's name or number text; 0 when it names none.

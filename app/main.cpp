@@ -42,5 +42,8 @@ int main(int argc, char** argv)
     record.programPath = programPath(argc > 0 ? argv[0] : nullptr);
     record.commandLine = commandLineOf(argc, argv);
     record.version = ZARVO_VERSION;
-    return APPrunProgram(record);
+    int result = APPrunProgram(record);
+    // The system keeps the low eight bits of the exit code: a failure whose low bits are all 0
+    // (error 1280, say) would read as success.
+    return result != 0 && (result & 0xff) == 0 ? 1 : result;
 }

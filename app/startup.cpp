@@ -1,6 +1,8 @@
 // The program's start-up: see startup.h.
 #include "app/startup.h"
 
+#include <cstdio>
+
 #include "calc/calcbuf.h"
 #include "calc/constants.h"
 #include "calc/fieldref.h"
@@ -16,7 +18,9 @@
 #include "core/rootapp.h"
 #include "core/services.h"
 #include "core/texts.h"
+#include "core/textcatalog.h"
 #include "core/thread.h"
+#include "core/threadrec.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
@@ -30,6 +34,7 @@
 #include "exec/compiler.h"
 #include "exec/context.h"
 #include "exec/datacommands.h"
+#include "exec/errnums.h"
 #include "exec/failures.h"
 #include "exec/instcalls.h"
 #include "exec/instcommands.h"
@@ -78,6 +83,7 @@
 #include "os/input.h"
 #include "platform/appinit.h"
 #include "platform/corestartup.h"
+#include "platform/entry.h"
 #include "platform/frame.h"
 #include "platform/mainloop.h"
 #include "platform/services.h"
@@ -442,7 +448,7 @@ void registerExecution()
     core.root.mainContextIdle = [] { return !CTXmain() || !CTXmain()->head(); };
     core.events.runUntilDone = CTXrunUntilDone;
     core.root.makeMethodCall = [](const RTmethodRecord& m, std::function<void()> onEnd) -> qevent* {
-        methodcall* call = methodcall::forClass(m.classRef.library, m.classRef.classNumber, m.methodId, m.line);
+        methodcall* call = methodcall::initForClass(m.classRef.library, m.classRef.classNumber, m.methodId, m.line);
         call->onEnd = std::move(onEnd);
         return call;
     };
@@ -500,6 +506,55 @@ void registerExecution()
     registerVariables();
 }
 
+// Server mode: nobody watches the library named on the command line open and start. One that
+// cannot open ends the program with its error (named on stderr as well as in the event log); a
+// start-up task that reported an error makes the run a failed one, so that however the program
+// ends later (a quit signal, most often) its exit code is not 0.
+void noteLibraryStart(const strxxx& name, int error, int reportsBefore)
+{
+    if (!APPserverMode())
+        return;
+    if (error) {
+        str255 reason, line;
+        ERRgetText(error, nullptr, reason);
+        RESloadString(APPtextLibraryNotOpened, line);
+        line.markersToNul();
+        line.insertstrNul(name);
+        line.insertstrNul(reason);
+        line.convertCharset(STRtagOs);
+        std::string text(reinterpret_cast<const char*>(line.chars()), size_t(line.length()));
+        std::fprintf(stderr, "zarvo: %s\n", TXTosToUtf8(text).c_str());
+        std::fflush(stderr);
+        APPsetRunFailure(error);
+        if (qeventqueue* q = EVTmainQueue())
+            q->pushHead(new qcmdevent(APPcommandQuit));
+        return;
+    }
+    if (ERRreportCount() != reportsBefore) {
+        int32_t number = 0;
+        str255 text;
+        RTgetErrCode(number, text);
+        APPsetRunFailure(number > 100000 ? number - 100000 : number > 0 ? number : EXECerrNoErrorNumber);
+    }
+}
+
+// A library named on the command line opens with its start-up task once start-up is done.
+void openCommandLineLibrary(const strxxx& file)
+{
+    int reportsBefore = ERRreportCount();
+    int error = APPopenLibraryLater(file, FILEfolder(), false, false, true, true);
+    noteLibraryStart(file, error, reportsBefore);
+}
+
+// Command 11 ends the start-up: the libraries asked for so far open, later ones at once.
+void openStartupLibraries()
+{
+    int reportsBefore = ERRreportCount();
+    str255 name;
+    int error = APPstartupOpens(&name);
+    noteLibraryStart(name, error, reportsBefore);
+}
+
 // Tasks: the default task made at the core start-up and the tasks closed at shut-down; the current
 // task of each thread and the default task answer the kernel and the library layer, a method call
 // makes its task current, and task classes get their own class format.
@@ -510,20 +565,17 @@ void registerTasks()
         TASKmakeDefault();
         return 0;
     };
-    // A library named on the command line opens with its start-up task once start-up is done.
-    platform.startup.openFile = [](const strxxx& file) {
-        APPopenLibraryLater(file, FILEfolder(), false, false, true, true);
-    };
+    platform.startup.openFile = openCommandLineLibrary;
     PLATsetServices(std::move(platform));
 
     SVCservices core = SVCserviceTable();
     core.exec.defaultTask = []() -> void* { return static_cast<appinst*>(TASKdefault()); };
     core.commands.activateTask = [](void* library) { TASKsetDefaultTask(static_cast<libfile*>(library)); };
-    // Command 11 ends the start-up: the libraries asked for so far open, later ones at once. Of
-    // the window layer's commands it is the only one there is without windows.
+    // Of the window layer's commands, 11 (the end of the start-up) is the only one there is
+    // without windows.
     core.commands.windows = [](qcmdevent& command) {
         if (command.command == 11)
-            APPstartupOpens();
+            openStartupLibraries();
         return 0;
     };
     core.root.sendTaskEvent308 = [] { TASKsendToAll(308, nullptr, 0); };
@@ -603,7 +655,7 @@ void registerTasks()
     TASKregisterCommands();
 }
 
-// tasks2: the frame's notices (1125 activated, 1126 deactivated, 1131 input language changed) reach
+// The frame's notices (1125 activated, 1126 deactivated, 1131 input language changed) reach
 // the tasks as application command 28 queued behind the main event queue's work, whose handler
 // sends the notice to every task as a method of that number with its argument.
 void registerTaskNotices()

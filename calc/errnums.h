@@ -8,5 +8,6 @@
 inline constexpr int CALCerrBadName = 806;
 // The text ends inside a quoted string.
 inline constexpr int CALCerrOpenQuote = 810;
+inline constexpr int CALCerrOpenBracket = 831;  // a calculation in a text is not closed with "]"
 // A name that is not a notation path.
 inline constexpr int CALCerrNotNotation = 835;

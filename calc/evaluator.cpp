@@ -12,6 +12,7 @@
 
 #include "calc/calctexts.h"
 #include "calc/compiled.h"
+#include "calc/constants.h"
 #include "calc/detokenizer.h"
 #include "calc/operands.h"
 #include "calc/operators.h"
@@ -111,9 +112,22 @@ CALCthreadFlags& CALCflags() { return threadFlags; }
 
 namespace {
 
-// The text of a value for joining: its bytes in the internal set, appended to out.
+// The text of a value for joining: its bytes in the internal set, appended to out. A constant
+// used as text stands for its text (a character for kTab, a word for kTrue), or, when it has
+// none, its name.
 void appendTextOf(fldval& v, std::string& out)
 {
+    if (v.type() == fftConstant) {
+        bool ok = false;
+        const int id = v.getConst(0, 0, ok);
+        str255 text;
+        CALCgetConstText(id, text);
+        if (ok && !text.isEmpty()) {
+            text.convertCharset(STRtagInternal);
+            out.append(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+            return;
+        }
+    }
     if (v.type() != fftChar)
         v.convToChar(FVALdefaultSubtype, false);
     const unsigned char* data = nullptr;

@@ -133,6 +133,11 @@ bool CALCnotation::chainValue(notationitem* item, const RECREF& ctx, fldval& out
     return nt().chainValue ? nt().chainValue(item, ctx, out) : false;
 }
 
+bool CALCnotation::assignChain(notationitem* item, const RECREF& ctx, fldval& value)
+{
+    return nt().assignChain ? nt().assignChain(item, ctx, value) : false;
+}
+
 CALCnotation& CALCnotationOps()
 {
     static CALCnotation calls;

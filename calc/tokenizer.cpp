@@ -180,6 +180,8 @@ struct Tokenizer {
     bool operand = false;
     bool pendingSeparator = false;
     int32_t errorStart = 0, errorEnd = 0;
+    // The last operator written, so that a calculation ending on one ("1 +") is refused there.
+    int32_t operatorStart = -1, operatorEnd = -1;
 
     Tokenizer(const RECREF& c, const uint8_t* t, int32_t e, const strxxx* term, tokbuf& o, bool f)
         : ctx(c), text(t), end(e), terminators(term), out(o), flag(f)
@@ -237,10 +239,14 @@ int Tokenizer::run(int32_t p, int32_t& stopAt)
         if (p >= end) {
             if (depth > 0)
                 return fail(809, end, end);
+            if (!operand && operatorStart >= 0)
+                return fail(803, operatorStart, operatorEnd);
             stopAt = end;
             return 0;
         }
         if (stopsHere(p)) {
+            if (!operand && operatorStart >= 0)
+                return fail(803, operatorStart, operatorEnd);
             stopAt = p;
             return 0;
         }
@@ -291,6 +297,8 @@ int Tokenizer::operatorAt(int32_t& p)
     }
     if (code != TOKclose)
         writeSeparatorIfPending();
+    operatorStart = p;
+    operatorEnd = p + length;
     if (code == TOKsub && !operand) {
         out.append(TOKneg);
         p += 1;
@@ -651,6 +659,11 @@ int embeddedText(const RECREF& ctx, const uint8_t* text, int32_t start, int32_t&
         int32_t stop = end;
         if (int err = TOKtokenize(ctx, text, q + 1, stop, &inner, errorStart, errorEnd, out))
             return err;
+        if (stop >= end) {
+            errorStart = q;
+            errorEnd = q + 1;
+            return CALCerrOpenBracket;
+        }
         out.append(uint8_t(']'));
         p = stop < end ? stop + 1 : stop;
     }

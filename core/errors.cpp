@@ -31,6 +31,10 @@ namespace {
 std::atomic<int> composedNumber{0};
 std::atomic<bool> fatalLatch{false};
 std::atomic<bool> reportInProgress{false};
+std::atomic<int> reportCount{0};
+
+constexpr int textErrorHead = 1498;            // "Error" and the number, heading a logged message
+constexpr uint32_t eventErrorShown = 0xC0000064u;  // the event of a message box nobody sees
 bool runtimeReportInProgress = false;  // under the global lock
 
 std::mutex fatalMutex;
@@ -96,6 +100,40 @@ void cleanUp()
     }
 }
 
+// The start-up switches "/X" (embedded in a host window) and "/SVR" (server mode).
+bool startupSwitch(int code)
+{
+    SYSinfoValue v;
+    return SYSinfo(code, v) && v.integer != 0;
+}
+
+// An error record of the event log: "Error" and the number, then the message's lines.
+void logMessage(const strxxx& text, int number)
+{
+    str255 head;
+    RESloadString(textErrorHead, head);
+    str15 n;
+    decimal(number, n);
+    insertValue(head, n);
+    std::vector<str255> lines(1);
+    const unsigned char* c = text.chars();
+    for (int i = 0; i < text.length(); ++i) {
+        if (c[i] == '/' && i + 1 < text.length() && c[i + 1] == '/') {
+            // The fourth text takes the rest, its lines joined by "; ".
+            if (lines.size() < 3) {
+                lines.emplace_back();
+            } else {
+                lines.back().concat("; ", 2, STRtagInternal);
+            }
+            ++i;
+            continue;
+        }
+        lines.back().concat(c + i, 1, text.tag());
+    }
+    EVLOGreport(1, 1, eventErrorShown, &head, &lines[0], lines.size() > 1 ? &lines[1] : nullptr,
+                lines.size() > 2 ? &lines[2] : nullptr);
+}
+
 void showMessage(const strxxx& text, int number, bool fatal)
 {
     const SVCwindows& w = SVCwindowServices();
@@ -113,6 +151,8 @@ void showMessage(const strxxx& text, int number, bool fatal)
     }
     std::fprintf(stderr, "zarvo: %s %d: %s\n", fatal ? "fatal error" : "error", number, line.c_str());
     std::fflush(stderr);
+    if (startupSwitch(203) && EVLOGisOpen())
+        logMessage(text, number);
 }
 
 void show(const char* file, int line, bool fatal, int number, const strxxx* objectText)
@@ -142,13 +182,6 @@ void show(const char* file, int line, bool fatal, int number, const strxxx* obje
     showMessage(shown, number, true);
 }
 
-// The start-up switches "/X" (embedded in a host window) and "/SVR" (server mode).
-bool startupSwitch(int code)
-{
-    SYSinfoValue v;
-    return SYSinfo(code, v) && v.integer != 0;
-}
-
 [[noreturn]] void endProcess(int number)
 {
     std::function<void(int)> handler;
@@ -173,6 +206,8 @@ void ERRsetComposed(const strxxx& text, int number)
 int ERRcomposedNumber() { return composedNumber; }
 
 bool ERRfatalReported() { return fatalLatch; }
+
+int ERRreportCount() { return reportCount; }
 
 void ERRsetFatalHandler(std::function<void(int)> handler)
 {
@@ -231,6 +266,7 @@ int ERRreport(const char* file, int line, bool fatal, int number, const strxxx* 
         cleanUp();
         endProcess(number);
     }
+    ++reportCount;
     return RTsetErrCode(number < 100000 ? number + 100000 : number, objectText);
 }
 

@@ -6,6 +6,10 @@
 // text (ERRcomposedText, with the number it stands for beside it); other numbers up to 100000 show
 // text 1499 with the number; n + 100000 is error n as a method's error code.
 //
+// A message that no window can show goes to the standard error stream, its "//" line breaks made
+// real ones; in server mode it is also an error record of the event log: "Error" and the number,
+// then the message's lines (the fourth text holds the lines from the third on).
+//
 // A fatal report shows its message (or logs it when nothing can show it), cleans up and ends the
 // process with exit code -1; it never returns. Tests install a fatal handler that throws instead.
 // A non-fatal report shows its message and answers the stored error code (number + 100000 for
@@ -45,6 +49,9 @@ int ERRcomposedNumber();
 
 // Set by the first fatal report and never cleared: the process is ending.
 bool ERRfatalReported();
+// How many non-fatal errors were reported so far: a caller compares two counts to learn whether
+// work it ran reported one.
+int ERRreportCount();
 
 // What ends the process after a fatal report. The handler gets the error number; when it returns,
 // the process still ends. An empty handler restores the real exit.

@@ -36,3 +36,62 @@ bool HANDLERfindEqual(ERRhandlerList& list, const ERRowner& reference, uint16_t 
 {
     return list.findEqual(reference, first, second);
 }
+
+// ---- the registrations of running methods
+
+namespace {
+
+ERRowner ownerOf(const THRVclassRef& cls) { return ERRowner{uintptr_t(cls.library), uint32_t(cls.classNumber)}; }
+
+}  // namespace
+
+bool ERRHinstall(ERRhandlerList& list, const THRVclassRef& cls, int16_t method, int16_t index, int32_t first,
+                 int32_t last)
+{
+    return list.add(ownerOf(cls), uint16_t(method), uint16_t(index), false, first, last);
+}
+
+bool ERRHremove(ERRhandlerList& list, const THRVclassRef& cls, int16_t method, int16_t index)
+{
+    return list.remove(ownerOf(cls), uint16_t(method), uint16_t(index));
+}
+
+const ERRhandler* ERRHfind(const ERRhandlerList& list, int32_t error, const void* library, const ERRhandler* entry)
+{
+    const ERRhandler* e = list.head();
+    if (entry) {
+        while (e && e != entry)
+            e = e->next;
+        if (e)
+            e = e->next;
+    }
+    for (; e; e = e->next)
+        if (ERRhandlerList::matches(*e, error) && (!library || e->anyOwner || e->owner.object == uintptr_t(library)))
+            return e;
+    return nullptr;
+}
+
+bool ERRHisActive(const ERRhandlerList& active, const ERRhandler& entry)
+{
+    return active.contains(entry.owner, entry.number1, entry.number2);
+}
+
+bool ERRHactivate(ERRhandlerList& active, const ERRhandler& entry, int32_t error, const strxxx& text)
+{
+    return active.add(entry.owner, entry.number1, entry.number2, false, 0, 0, &text, error);
+}
+
+bool ERRHdeactivate(ERRhandlerList& active, const THRVclassRef& cls, int16_t method, int16_t index, int32_t& error,
+                    strxxx& text)
+{
+    return active.take(ownerOf(cls), uint16_t(method), uint16_t(index), error, text);
+}
+
+void ERRHclear(ERRhandlerList& list, const void* library) { list.removeAll(uintptr_t(library)); }
+
+void ERRHclearAll(ERRhandlerList& list) { list.clear(); }
+
+THRVclassRef ERRHclassOf(const ERRhandler& entry)
+{
+    return THRVclassRef{reinterpret_cast<void*>(entry.owner.object), int32_t(entry.owner.serial)};
+}

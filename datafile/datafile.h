@@ -180,7 +180,7 @@ int DMfileStatistics(dmdatafile& f, dmtrans& t, DMfileStats& out);
 int DMaddSegment(dmdatafile& f, dmtrans& t, uint32_t blocks, int& number);
 int DMextendSegment(dmdatafile& f, dmtrans& t, int segment, uint32_t blocks, uint32_t& size);
 int DMremoveSegment(dmdatafile& f, dmtrans& t, int segment);
-// The name of segment n from segment 1's name (4.117 rule); pass 0 uses the name's own ending,
+// The name of segment n from segment 1's name; pass 0 uses the name's own ending,
 // passes 1 to 3 append ".DF1", ".OD1" and ".DD1". False when the pass does not apply.
 bool DMsegmentName(const strxxx& segment1, int n, int pass, strxxx& out);
 // The process-wide choice of opening segments by their bare names.

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "calc/fieldref.h"
+#include "calc/rowcontext.h"
+#include "calc/services.h"
 #include "calc/valueref.h"
 #include "calc/vartable.h"
 #include "core/strings.h"
@@ -41,6 +43,24 @@ void* contextOf(const FVALREF& ref) { return const_cast<RECREF*>(&ref.context); 
 dmtrans* transOf(dmtrans* t) { return t ? t : DMcurrentTrans(); }
 
 bool computedHash(int32_t kind, int number) { return REFisColumnKind(kind) && (number < 1 || number > 60); }
+
+// A row context standing in the transaction that covers the reference: the cell it reads into
+// out (newest context first). False when none covers it.
+bool readRowContext(dmtrans& t, const FVALREF& ref, fldval& out)
+{
+    for (DMiterRecord* r = t.iterHead; r; r = r->next)
+        if (r->rows && r->rows->read(ref, out))
+            return true;
+    return false;
+}
+
+bool rowContextCovers(dmtrans& t, const FVALREF& ref)
+{
+    for (DMiterRecord* r = t.iterHead; r; r = r->next)
+        if (r->rows && r->rows->columnFor(ref))
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -134,6 +154,19 @@ void DMreadFieldRef(dmtrans* t, const FVALREF& ref, fldval& out)
         if (parameter && parameter(ref.context, number, out))
             return;
     }
+    if (kind == 0 && ref.itemValid()) {
+        // As an assignment does: a path resolved now, else the value of the path itself.
+        FVALREF now;
+        now.copy(ref);
+        now.refresh();
+        if (!now.itemValid() || now.getKind() != 0) {
+            DMreadFieldRef(t, now, out);
+            return;
+        }
+        if (!CALCnotationOps().chainValue(now.getItem(), now.context, out))
+            out.setEmptyChar(0);
+        return;
+    }
     dmtrans* use = transOf(t);
     if (computedHash(kind, number) && DMreadHashVar(DMdataManager(), ref.context, number, out))
         return;
@@ -141,6 +174,8 @@ void DMreadFieldRef(dmtrans* t, const FVALREF& ref, fldval& out)
         out.setEmptyChar(0);
         return;
     }
+    if (use->iterHead && readRowContext(*use, ref, out))
+        return;
     crb* b = nullptr;
     int c = 0;
     FVALREF target;
@@ -161,7 +196,7 @@ const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref)
     dmtrans* use = transOf(t);
     crb* b = nullptr;
     int c = 0;
-    if (!use || !DMrefColumn(*use, ref, b, c) || c < 1)
+    if (!use || (use->iterHead && rowContextCovers(*use, ref)) || !DMrefColumn(*use, ref, b, c) || c < 1)
         return nullptr;
     const crbcol* d = b->column(c);
     if (!d || !readsInPlace(d) || b->calculatedColumns() || !b->inSync())
@@ -186,6 +221,18 @@ fldval* DMfieldRefPointer(dmtrans* t, const FVALREF& ref, bool markChanged)
 int DMassignFieldRef(dmtrans* t, const FVALREF& ref, fldval& value, int flags)
 {
     (void)flags;
+    if (ref.itemValid() && ref.getKind() == 0) {
+        // A path that was not known when the line was made (a variable of the running instance
+        // or task, a property): resolved now; what it does not name as a variable is assigned
+        // through the path itself.
+        FVALREF now;
+        now.copy(ref);
+        now.refresh();
+        if (!now.itemValid() || now.getKind() != 0)
+            return DMassignFieldRef(t, now, value, flags);
+        CALCnotationOps().assignChain(now.getItem(), now.context, value);
+        return 0;
+    }
     int32_t kind = ref.getKind();
     int number = ref.getNumber();
     if ((kind == REFkindConstant || kind == REFkindParameter) && !ref.item)

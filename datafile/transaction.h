@@ -21,6 +21,7 @@ class DMfileManager;
 class dmresolver;
 class qcontext;
 class qlist;
+class CALCrowContext;
 struct DMblockSlot;
 struct FVALREF;
 
@@ -36,12 +37,14 @@ struct DMtransLink {
 };
 
 // An iteration record of a variable iterator: the list and row it stands on. shared is set while
-// a newer record names the same list and position.
+// a newer record names the same list and position. A record of a calculation's row context
+// (calc/rowcontext.h) names the context, which the reads of references ask first.
 struct DMiterRecord {
     qlist* list = nullptr;
     int32_t position = 0;
     uint8_t mode = 0;
     uint8_t shared = 0;
+    CALCrowContext* rows = nullptr;
     DMiterRecord* prev = nullptr;  // toward the head (newer)
     DMiterRecord* next = nullptr;
 };

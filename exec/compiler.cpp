@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "calc/paramlists.h"
 #include "calc/tokens.h"
 #include "calc/vartable.h"
 #include "core/charmap.h"
@@ -16,6 +18,8 @@
 #include "core/texts.h"
 #include "datafile/dmforwards.h"
 #include "exec/callvars.h"
+#include "exec/classnames.h"
+#include "exec/datacommands.h"
 #include "exec/commands.h"
 #include "exec/lineedit.h"
 #include "exec/linetext.h"
@@ -27,6 +31,9 @@
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "notation/childlists.h"
+#include "notation/item.h"
+#include "notation/names.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -37,6 +44,17 @@ constexpr int maxCommand = 2000;
 constexpr int parseBudget = 20000;
 constexpr int textWith = 24017;
 constexpr int textLoopPhrase = 2768;
+// What a failed line's detail says of the word at fault ("$" stands for the word).
+constexpr int textUnknownName = 24063;
+constexpr int textCalculation = 24064;  // the word, then the tokenizer's message
+constexpr int textNoOption = 24065;
+constexpr int textNoValue = 24066;
+constexpr int textNotExpected = 24067;
+constexpr int textNoCommand = 24068;
+constexpr int textNotName = 24071;
+constexpr int textNoFileClass = 24069;
+constexpr int textNoMethod = 24070;  // the class's name, then the method's
+constexpr int textNoMethodOrClass = 24072;  // the name, then the class's
 
 // ---- texts ----------------------------------------------------------------------------------
 
@@ -341,6 +359,7 @@ const nameTables& tables()
 // What one element's parse gives the line.
 struct effect {
     int score = 0;
+    size_t start = 0, end = 0;  // the element's span in the line
     bool hasCalc = false;
     int calcKind = 0;
     std::string calc;
@@ -368,7 +387,19 @@ struct element {
     std::string suffix;
 };
 
+// Why an element did not parse: a detail text (0: none given), the span of the word at fault in
+// the line and, for a calculation, the tokenizer's error.
+struct failure {
+    int text = 0;
+    size_t from = 0, to = 0;
+    int calcError = 0;
+};
+
 struct matcher {
+    matcher(const RECREF& context, const descriptor& command, const std::string& text, size_t end)
+        : ctx(context), d(command), line(text), nameEnd(end)
+    {
+    }
     const RECREF& ctx;
     const descriptor& d;
     const std::string& line;
@@ -378,12 +409,23 @@ struct matcher {
     int bestSum = -1;
     bool taken = false;
     int budget = parseBudget;
+    // Structure only: names, calculations, options and values are taken as they stand, so that a
+    // line that fails can be split into its elements and each checked on its own.
+    bool relaxed = false;
+    failure why;
+    size_t furthest = 0;  // the furthest start of an element that did not parse
+
+    bool refuse(int text, size_t from, size_t to, int calcError = 0)
+    {
+        why = failure{text, from, std::max(from, to), calcError};
+        return false;
+    }
 
     bool parse(size_t i, size_t start, size_t end, effect& out);
     bool parseCalc(const element& e, size_t start, size_t end, effect& out);
     bool parseRef(const element& e, size_t start, size_t end, effect& out);
-    bool parseOptions(const std::string& text, effect& out);
-    bool parseNamed(const std::string& text, effect& out);
+    bool parseOptions(size_t at, const std::string& text, effect& out);
+    bool parseNamed(size_t at, const std::string& text, effect& out);
     void search(size_t i, size_t position);
     void complete();
 };
@@ -393,16 +435,25 @@ std::string textOf(const strxxx& s)
     return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
 }
 
+// Tokenizes a text in a parameter kind: 0, or the tokenizer's error with the span at fault
+// (offsets in the text).
+int tokenizeText(const RECREF& ctx, int kind, const std::string& text, std::string& out, int32_t& errorStart,
+                 int32_t& errorEnd)
+{
+    handle tokens;
+    errorStart = errorEnd = 0;
+    if (int e = DMtokenize(ctx, kind, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()),
+                           STRtagInternal, tokens, errorStart, errorEnd))
+        return e;
+    out.assign(reinterpret_cast<const char*>(tokens.data()), size_t(tokens.length() > 0 ? tokens.length() : 0));
+    return 0;
+}
+
 // Tokenizes a text in a parameter kind; false when it does not tokenize.
 bool tokenize(const RECREF& ctx, int kind, const std::string& text, std::string& out)
 {
-    handle tokens;
     int32_t es = 0, ee = 0;
-    if (DMtokenize(ctx, kind, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()), STRtagInternal,
-                   tokens, es, ee) != 0)
-        return false;
-    out.assign(reinterpret_cast<const char*>(tokens.data()), size_t(tokens.length() > 0 ? tokens.length() : 0));
-    return true;
+    return tokenizeText(ctx, kind, text, out, es, ee) == 0;
 }
 
 bool isIdentifier(const std::string& s)
@@ -417,14 +468,28 @@ bool isIdentifier(const std::string& s)
     return !std::isdigit(uint8_t(s[0]));
 }
 
+// The text of line[from, to) without the spaces around it; at gets where it starts in the line.
+std::string trimmedSpan(const std::string& line, size_t from, size_t to, size_t& at)
+{
+    to = std::min(to, line.size());
+    from = std::min(from, to);
+    while (from < to && uint8_t(line[from]) <= 32)
+        ++from;
+    while (to > from && uint8_t(line[to - 1]) <= 32)
+        --to;
+    at = from;
+    return line.substr(from, to - from);
+}
+
 bool matcher::parseCalc(const element& e, size_t start, size_t end, effect& out)
 {
+    size_t at = 0;
     std::string text;
     if (e.code == 'Z') {
         size_t from = std::min(line.size(), nameEnd + 1);
-        text = trim(end > from ? line.substr(from, end - from) : std::string());
+        text = trimmedSpan(line, from, end > from ? end : from, at);
     } else {
-        text = trim(line.substr(start, end - start));
+        text = trimmedSpan(line, start, end, at);
     }
     if (text.empty())
         return true;
@@ -434,14 +499,22 @@ bool matcher::parseCalc(const element& e, size_t start, size_t end, effect& out)
         return false;
     if (e.code == 'I') {
         if (text[0] != '=')
-            return false;
-        text = trim(text.substr(1));
+            return refuse(textNotExpected, at, wordEnd(line, at));
+        text = trimmedSpan(line, at + 1, at + text.size(), at);
     }
     bool wrapped = text.size() >= 2 && text.front() == '{' && text.back() == '}';
     if (wrapped)
-        text = trim(text.substr(1, text.size() - 2));
-    if (!INSTFMT2checkText(d.calcKind, text) || !tokenize(ctx, d.calcKind, text, out.calc))
-        return false;
+        text = trimmedSpan(line, at + 1, at + text.size() - 1, at);
+    if (!relaxed) {
+        int32_t es = 0, ee = 0;
+        int error = INSTFMT2checkText(d.calcKind, text) ? 0 : COMPerrNoFit;
+        if (!error)
+            error = tokenizeText(ctx, d.calcKind, text, out.calc, es, ee);
+        else if (int t = tokenizeText(ctx, d.calcKind, text, out.calc, es, ee))
+            error = t;  // the tokenizer says where a text that fails the check goes wrong
+        if (error)
+            return refuse(textCalculation, at + size_t(std::max(es, 0)), at + size_t(std::max(ee, 0)), error);
+    }
     out.hasCalc = true;
     out.calcKind = d.calcKind;
     out.score = e.code == 'E' && wrapped ? 6 : 4;
@@ -457,7 +530,8 @@ bool matcher::parseCalc(const element& e, size_t start, size_t end, effect& out)
 
 bool matcher::parseRef(const element& e, size_t start, size_t end, effect& out)
 {
-    std::string text = trim(line.substr(start, end - start));
+    size_t at = 0;
+    std::string text = trimmedSpan(line, start, end, at);
     out.refSlot = e.code == 'F' ? 1 : 2;
     out.score = 4;
     if (text.empty())
@@ -466,32 +540,41 @@ bool matcher::parseRef(const element& e, size_t start, size_t end, effect& out)
         if (text.size() < e.prefix.size() + e.suffix.size() || text.compare(0, e.prefix.size(), e.prefix) != 0 ||
             text.compare(text.size() - e.suffix.size(), e.suffix.size(), e.suffix) != 0)
             return false;
-        text = trim(text.substr(e.prefix.size(), text.size() - e.prefix.size() - e.suffix.size()));
+        text = trimmedSpan(line, at + e.prefix.size(), at + text.size() - e.suffix.size(), at);
     }
+    if ((d.command == 1 || d.command == 421) && skipSpaces(line, end) >= line.size())
+        return false;
+    if (relaxed)
+        return text.size() <= 255;
     if (d.refKind == 3) {
         if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
-            out.hasNumberTokens = tokenize(ctx, 1, text.substr(1, text.size() - 2), out.numberTokens);
+            int32_t es = 0, ee = 0;
+            if (int error = tokenizeText(ctx, 1, text.substr(1, text.size() - 2), out.numberTokens, es, ee))
+                return refuse(textCalculation, at + 1 + size_t(std::max(es, 0)), at + 1 + size_t(std::max(ee, 0)),
+                              error);
+            out.hasNumberTokens = true;
             out.numberKind = 1;
-            return out.hasNumberTokens;
+            return true;
         }
         if (text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-            return false;
+            return refuse(textNotExpected, at, at + text.size());
         int32_t n = std::stoi(text);
         if (n < d.low || n > d.high)
-            return false;
+            return refuse(textNotExpected, at, at + text.size());
         out.hasNumber = true;
         out.number = n;
         return true;
     }
     if (d.refKind == 4) {
-        out.hasNumberTokens = tokenize(ctx, 0, text, out.numberTokens);
+        int32_t es = 0, ee = 0;
+        if (int error = tokenizeText(ctx, 0, text, out.numberTokens, es, ee))
+            return refuse(textCalculation, at + size_t(std::max(es, 0)), at + size_t(std::max(ee, 0)), error);
+        out.hasNumberTokens = true;
         out.numberKind = 0;
-        return out.hasNumberTokens;
+        return true;
     }
     if (!INSTFMT2checkText(2, text) || text.size() > 255)
-        return false;
-    if ((d.command == 1 || d.command == 421) && skipSpaces(line, end) >= line.size())
-        return false;
+        return refuse(textNotName, at, at + text.size());
     str255 name(int(text.size()), text.data(), STRtagInternal);
     if (DMresolveName(ctx, name, out.ref, true) && !out.ref.isNull()) {
         out.hasRef = true;
@@ -502,19 +585,24 @@ bool matcher::parseRef(const element& e, size_t start, size_t end, effect& out)
         out.declare = text;
         return true;
     }
-    return false;
+    return refuse(d.declares ? textNotName : textUnknownName, at, at + text.size());
 }
 
-bool matcher::parseOptions(const std::string& text, effect& out)
+bool matcher::parseOptions(size_t at, const std::string& text, effect& out)
 {
     if (text.size() < 2 || text.front() != '(' || text.back() != ')')
         return false;
-    std::string inner = text.substr(1, text.size() - 2);
-    size_t from = 0;
-    while (from <= inner.size()) {
-        size_t comma = inner.find(',', from);
-        std::string item = trim(inner.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-        from = comma == std::string::npos ? inner.size() + 1 : comma + 1;
+    out.score = 5;
+    if (relaxed)
+        return true;
+    size_t from = 1, last = text.size() - 1;
+    while (from <= last) {
+        size_t comma = text.find(',', from);
+        if (comma == std::string::npos || comma > last)
+            comma = last;
+        size_t itemAt = 0;
+        std::string item = trimmedSpan(text, from, comma, itemAt);
+        from = comma + 1;
         if (item.empty())
             continue;
         int found = -1;
@@ -522,7 +610,7 @@ bool matcher::parseOptions(const std::string& text, effect& out)
             if (d.optionTexts[k] > 0 && INSTFMT2wordsEqual(item, INSTFMT2dropAccelerators(head(d.optionTexts[k]))))
                 found = k;
         if (found < 0)
-            return false;
+            return refuse(textNoOption, at + itemAt, at + itemAt + item.size());
         if (found < 4)
             out.options |= 1u << found;
         else if (found < 6)
@@ -532,7 +620,6 @@ bool matcher::parseOptions(const std::string& text, effect& out)
         else
             out.choice = 23 + found - 10;
     }
-    out.score = 5;
     return true;
 }
 
@@ -554,13 +641,17 @@ bool splitNamedValue(std::string s, std::string& name, int32_t& value)
     return true;
 }
 
-bool matcher::parseNamed(const std::string& text, effect& out)
+bool matcher::parseNamed(size_t at, const std::string& text, effect& out)
 {
+    out.refSlot = 1;
+    out.score = 4;
+    if (relaxed)
+        return true;
     std::string wanted = upper(text);
     for (int t = 20461; t < 20461 + 200; ++t) {
         std::string s = loadText(t);
         if (s.empty())
-            return false;
+            break;
         size_t tilde = s.find('~');
         std::string name;
         int32_t value = 0;
@@ -569,27 +660,28 @@ bool matcher::parseNamed(const std::string& text, effect& out)
         if (upper(name) == wanted) {
             out.hasNumber = true;
             out.number = value;
-            out.refSlot = 1;
-            out.score = 4;
             return true;
         }
     }
-    return false;
+    return refuse(textNoValue, at, at + text.size());
 }
 
 bool matcher::parse(size_t i, size_t start, size_t end, effect& out)
 {
     --budget;
     out = effect{};
+    out.start = start;
+    out.end = end;
     const element& e = elements[i];
-    std::string text = trim(line.substr(start, end - start));
+    size_t at = 0;
+    std::string text = trimmedSpan(line, start, end, at);
     switch (e.code) {
     case 'S':
         if (text.empty())
             return true;
         out.score = 4;
-        return upper(text) == e.word;
-    case 'B': return text.empty() || parseOptions(text, out);
+        return upper(text) == e.word || refuse(textNotExpected, at, wordEnd(line, at));
+    case 'B': return text.empty() || parseOptions(at, text, out);
     case 'C':
     case 'E':
     case 'I':
@@ -597,14 +689,14 @@ bool matcher::parse(size_t i, size_t start, size_t end, effect& out)
     case 'D':
         if (text.empty())
             return true;
-        return parseNamed(text, out);
+        return parseNamed(at, text, out);
     case 'F':
     case 'G': return parseRef(e, start, end, out);
     case 'K':
         if (text.empty())
             return true;
         if (text.compare(0, 2, ";;") != 0)
-            return false;
+            return refuse(textNotExpected, at, wordEnd(line, at));
         out.hasComment = true;
         out.comment = trim(text.substr(2));
         out.score = 1;
@@ -635,6 +727,8 @@ void matcher::search(size_t i, size_t position)
         // The last element takes the rest of the line.
         if (budget > 0 && parse(i, start, line.size(), current[i]))
             complete();
+        else if (start < line.size())
+            furthest = std::max(furthest, start);
         return;
     }
     // Spans that cannot lead to a match are not parsed: a literal word is one word or none, and
@@ -644,9 +738,12 @@ void matcher::search(size_t i, size_t position)
     size_t end = start;
     while (!taken && budget > 0) {
         size_t rest = skipSpaces(line, end);
-        if (!beforeComment || rest >= line.size() || line.compare(rest, 2, ";;") == 0)
+        if (!beforeComment || rest >= line.size() || line.compare(rest, 2, ";;") == 0) {
             if (parse(i, start, end, current[i]))
                 search(i + 1, end);
+            else if (start < line.size() && end > start)
+                furthest = std::max(furthest, start);
+        }
         if (end >= line.size() || (literal && end > start))
             break;
         end = wordEnd(line, end);
@@ -851,7 +948,7 @@ int applyParse(const RECREF& ctx, const descriptor& d, const std::vector<effect>
 int matchTemplate(const RECREF& ctx, const descriptor& d, const std::string& line, size_t nameEnd,
                   const std::string& templ, size_t nameWords, seqnrec2& out, int& error)
 {
-    matcher m{ctx, d, line, nameEnd, {}, {}, {}};
+    matcher m(ctx, d, line, nameEnd);
     if (!splitTemplate(templ, nameWords, m.elements))
         return 1109;
     if (m.elements.empty())
@@ -869,15 +966,89 @@ int matchTemplate(const RECREF& ctx, const descriptor& d, const std::string& lin
     return 0;
 }
 
+// Why a line whose name is this command's does not fit its template: the line is first split
+// into its elements by their structure alone, then each element is parsed on its own span, and
+// the first that fails says why. A line whose structure does not fit is at fault at the furthest
+// word the structure reached. out.text stays 0 when nothing better than the general message can
+// be said.
+void diagnoseMatch(const RECREF& ctx, const descriptor& d, const std::string& line, size_t nameEnd,
+                   const std::string& templ, size_t nameWords, failure& out)
+{
+    matcher m(ctx, d, line, nameEnd);
+    m.relaxed = true;
+    if (!splitTemplate(templ, nameWords, m.elements) || m.elements.empty())
+        return;
+    m.current.resize(m.elements.size());
+    m.search(0, nameEnd);
+    if (m.bestSum < 0) {
+        size_t at = skipSpaces(line, std::max(m.furthest, nameEnd));
+        if (at < line.size())
+            out = failure{textNotExpected, at, wordEnd(line, at)};
+        return;
+    }
+    m.relaxed = false;
+    m.budget = parseBudget;
+    std::vector<effect> split = m.best;
+    m.current.assign(m.elements.size(), effect{});
+    for (size_t i = 0; i < m.elements.size(); ++i) {
+        m.why = failure{};
+        if (m.parse(i, split[i].start, split[i].end, m.current[i]))
+            continue;
+        size_t at = skipSpaces(line, split[i].start);
+        out = m.why.text ? m.why : failure{textNotExpected, at, wordEnd(line, at)};
+        return;
+    }
+}
+
 // The command-specific looks further into the line: false refuses the candidate.
 struct lineLook {
     bool noPhrase = false;
     int command = 0;
 };
 
+// The text of a notation call's line before its return phrase and comment: "$name(...)" or
+// "$cinst.$name(...)". Other paths (a list's methods, a window's fields) are calculations.
+bool isInstanceCall(const std::string& line, size_t nameEnd)
+{
+    std::string want = upper(trim(loadText(textWith)));
+    size_t end = line.size();
+    for (size_t p = skipSpaces(line, nameEnd); p < line.size(); p = skipSpaces(line, wordEnd(line, p))) {
+        size_t e = wordEnd(line, p);
+        if (line.compare(p, 2, ";;") == 0 || upper(line.substr(p, e - p)) == want) {
+            end = p;
+            break;
+        }
+    }
+    std::string call = trim(line.substr(std::min(nameEnd, end), end - std::min(nameEnd, end)));
+    if (!call.empty() && call.back() == ')') {
+        size_t open = call.find('(');
+        if (open == std::string::npos)
+            return false;
+        call = trim(call.substr(0, open));
+    }
+    std::string instance = loadText(26000 + 77);
+    instance = upper(instance.substr(0, instance.find(':'))) + char(LOCchars.nameSeparator);
+    if (upper(call).compare(0, instance.size(), instance) == 0)
+        call = call.substr(instance.size());
+    if (call.size() < 2 || call[0] != '$' || std::isdigit(uint8_t(call[1])))
+        return false;
+    // A name that steps to an object of its own ($cinst, $ctask, ...) is no method of this class.
+    int id = NOTfindNameId(STRtagInternal, reinterpret_cast<const unsigned char*>(call.data()), int32_t(call.size()));
+    if (id && (NOTisContextStepId(id) || NOTchildPosition(NOTrootChildList(), id)))
+        return false;
+    for (size_t i = 1; i < call.size(); ++i) {
+        auto ch = uint8_t(call[i]);
+        if (!(std::isalnum(ch) || ch == '_' || ch >= 128))
+            return false;
+    }
+    return true;
+}
+
 bool lookFurther(std::string& line, size_t nameEnd, lineLook& look)
 {
     int c = look.command;
+    if (c == 496 && !isInstanceCall(line, nameEnd))
+        return false;
     if (isOneOf(c, {40, 51, 139}) && wordsFollow(line, nameEnd, textWith))
         return false;
     if (isOneOf(c, {59, 76, 78, 148, 357, 358, 472, 487, 496, 497, 1827, 1846}) &&
@@ -944,6 +1115,113 @@ bool parseExternalCall(const RECREF& ctx, std::string line, seqnrec2& out)
     return false;
 }
 
+// The command a line that fits none was most likely meant to be: the one whose name matched the
+// most words (the first of those tried), with the line as it was matched against its template.
+struct candidate {
+    size_t words = 0;
+    bool refused = false;  // the command's look further into the line refused it
+    descriptor d;
+    std::string line, templ;
+    size_t nameEnd = 0, nameWords = 0;
+
+    void note(size_t nameWordCount, const descriptor& with, const std::string& matched, size_t end,
+              const std::string& templateText, size_t templateNameWords)
+    {
+        if (nameWordCount <= words)
+            return;
+        words = nameWordCount;
+        refused = templateText.empty();
+        d = with;
+        line = matched;
+        templ = templateText;
+        nameEnd = end;
+        nameWords = templateNameWords;
+    }
+};
+
+// The end of the words of a line that name no command: its first word, and each next one while
+// the words so far begin some command's name.
+size_t unknownCommandEnd(const nameTables& t, const std::string& line)
+{
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (size_t p = skipSpaces(line, 0); p < line.size() && spans.size() < 8; p = skipSpaces(line, p)) {
+        size_t e = wordEnd(line, p);
+        spans.emplace_back(p, e);
+        p = e;
+    }
+    if (spans.empty())
+        return line.size();
+    size_t matched = 0;
+    for (const nameEntry& e : t.entries) {
+        size_t k = 0;
+        while (k < e.words.size() && k < spans.size() &&
+               e.words[k] == upper(line.substr(spans[k].first, spans[k].second - spans[k].first)))
+            ++k;
+        matched = std::max(matched, k);
+    }
+    return spans[std::min(matched, spans.size() - 1)].second;
+}
+
+// A detail text with its "$" places filled in order.
+std::string fillText(int number, std::initializer_list<std::string> values)
+{
+    std::string s = loadText(number);
+    size_t from = 0;
+    for (const std::string& v : values) {
+        size_t p = s.find('$', from);
+        if (p == std::string::npos)
+            break;
+        s.replace(p, 1, v);
+        from = p + v.size();
+    }
+    return s;
+}
+
+// The detail of a line that fits no command: what is wrong, naming the word at fault, and the
+// word's column in the line (1-based).
+COMPdetail explain(const RECREF& ctx, const nameTables& t, const std::string& text, const candidate& tried)
+{
+    COMPdetail out;
+    failure why;
+    if (!tried.words) {
+        why = failure{textNoCommand, 0, unknownCommandEnd(t, text)};
+    } else if (!tried.refused && wordsOf(tried.templ).size() <= tried.nameWords) {
+        size_t at = skipSpaces(tried.line, tried.nameEnd);
+        why = failure{textNotExpected, at, wordEnd(tried.line, at)};
+    } else if (!tried.refused) {
+        diagnoseMatch(ctx, tried.d, tried.line, tried.nameEnd, tried.templ, tried.nameWords, why);
+    }
+    if (!why.text)
+        return out;
+    const std::string& line = tried.words ? tried.line : text;
+    size_t from = std::min(why.from, line.size()), to = std::min(why.to, line.size());
+    if (from == to && from > 0) {
+        // An empty span (the end of a calculation): the word before it.
+        size_t p = from;
+        while (p > 0 && line[p - 1] == ' ')
+            --p;
+        to = p;
+        while (p > 0 && line[p - 1] != ' ')
+            --p;
+        from = p;
+    }
+    while (to > from && line[to - 1] == ' ')
+        --to;
+    std::string word = line.substr(from, to - from);
+    if (why.text == textCalculation) {
+        str255 message;
+        ERRgetText(why.calcError, nullptr, message);
+        message.convertCharset(STRtagInternal);
+        out.message = fillText(why.text, {word, textOf(message)});
+    } else {
+        out.message = fillText(why.text, {word});
+    }
+    // A line rewritten before its match (a loop's phrase) finds the word in the line as written.
+    size_t at = line == text ? from : text.find(word);
+    out.column = at == std::string::npos ? 0 : int32_t(at + 1);
+    return out;
+}
+
 bool strictMode = false;
 
 // A line that fits no command: a comment holding the line, or in strict mode a line of 388
@@ -970,9 +1248,26 @@ void errorLine(const RECREF& ctx, int error, const std::string& line, seqnrec2& 
 
 // ---- whole texts -------------------------------------------------------------------------------
 
-// The text's lines: split at CR (or a LF alone), stripped, "&" lines joined to the next; with
-// each joined line the index of the line it began on.
-std::vector<std::pair<std::string, int>> joinedLines(const std::string& text)
+// One line of a text as the compiler parses it: lines that end in "&" are joined to the next.
+struct joinedLine {
+    std::string text;
+    int start = 0;  // the index of the text's line it began on
+    // Where each text line's part begins in the joined text, with that line's index.
+    std::vector<std::pair<size_t, int>> pieces;
+
+    // The text line (index) and the column in it (1-based, of its trimmed text) of an offset.
+    std::pair<int, int> place(size_t offset) const
+    {
+        std::pair<size_t, int> piece{0, start};
+        for (const auto& p : pieces)
+            if (p.first <= offset)
+                piece = p;
+        return {piece.second, int(offset - piece.first) + 1};
+    }
+};
+
+// The text's lines: split at CR (or a LF alone), stripped, "&" lines joined to the next.
+std::vector<joinedLine> joinedLines(const std::string& text)
 {
     std::vector<std::string> raw;
     std::string cur;
@@ -988,9 +1283,11 @@ std::vector<std::pair<std::string, int>> joinedLines(const std::string& text)
         }
     }
     raw.push_back(cur);
-    std::vector<std::pair<std::string, int>> out;
+    std::vector<joinedLine> out;
     for (size_t i = 0; i < raw.size(); ++i) {
-        int start = int(i);
+        joinedLine j;
+        j.start = int(i);
+        j.pieces.emplace_back(0, int(i));
         std::string l = trim(raw[i]);
         while (!l.empty() && l.back() == '&') {
             l.pop_back();
@@ -998,11 +1295,14 @@ std::vector<std::pair<std::string, int>> joinedLines(const std::string& text)
                 l.pop_back();
             if (i + 1 >= raw.size())
                 break;
-            l += ' ' + trim(raw[++i]);
+            l += ' ';
+            j.pieces.emplace_back(l.size(), int(i + 1));
+            l += trim(raw[++i]);
         }
-        out.emplace_back(l, start);
+        j.text = std::move(l);
+        out.push_back(std::move(j));
     }
-    if (!out.empty() && out.back().first.empty())
+    if (!out.empty() && out.back().text.empty())
         out.pop_back();
     return out;
 }
@@ -1013,7 +1313,7 @@ struct methodContext {
     methodcall* call = nullptr;
     explicit methodContext(const CLASSREF& cls, const recdef* locals)
     {
-        call = methodcall::forClass(cls.library, cls.number, 0, 0);
+        call = methodcall::initForClass(cls.library, cls.number, 0, 0);
         int error = 0;
         call->setVariables(locals ? RECDEFinitFrom(*locals, error) : RECDEFinit(error));
         EXECmakeCallVariables(*call);
@@ -1058,12 +1358,122 @@ std::string internalText(const std::string& text, int tag)
     return out;
 }
 
+// ---- the checks of a compiled method ----------------------------------------------------------
+
+// The commands whose first parameter names the method they call (or register, or start), as a
+// class and method name that is resolved when the line runs.
+bool namesMethod(int command) { return isOneOf(command, {40, 72, 76, 92, 290, 468, 497, 1834, 1846}); }
+
+// The first parameter's name as written when it is one (not computed when the line runs): a
+// name head or plain text, without "[".
+bool writtenName(const RECREF& ctx, seqnrec& line, std::string& out)
+{
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    if (!data || length <= 0)
+        return false;
+    if (SEQisNameKind(kind)) {
+        int headKind;
+        const uint8_t* head;
+        int32_t headLength;
+        if (!SEQnameHead(kind, data, length, headKind, head, headLength) || headLength <= 0)
+            return false;
+        kind = headKind;
+        data = head;
+        length = headLength;
+    }
+    if (kind != 0 && kind != SEQkindText)
+        return false;
+    handle written;
+    TOKdetokenizeParameter(ctx, kind, data, length, written);
+    out.assign(reinterpret_cast<const char*>(written.data()), size_t(std::max<int32_t>(written.length(), 0)));
+    out = trim(out);
+    return !out.empty() && (kind == SEQkindText || out.find('[') == std::string::npos);
+}
+
+// The method a call names exists: false with the fault (its text and the word at fault).
+bool checkMethodName(const CLASSREF& cls, const RECREF& ctx, seqnrec& line, std::string& message, std::string& word)
+{
+    std::string name;
+    if (!writtenName(ctx, line, name))
+        return true;
+    CLASSREF target;
+    int16_t method = -1;
+    int r;
+    str255 composed;
+    {
+        SEQkeepComposed keep;
+        r = SEQresolveLineMethod(line, cls, ctx, target, method);
+        composed = ERRcomposedText;
+        composed.convertCharset(STRtagInternal);
+    }
+    if (r == SEQnameNone || (r == SEQnameResolved && (method >= 0 || !target.library)))
+        return true;
+    // A class and a method ("/" or the separator between them): when the class is there, the
+    // method is what is missing.
+    size_t cut = name.find_last_of(std::string(1, char(LOCchars.nameSeparator)) + "/");
+    if (cut != std::string::npos && cut > 0 && cut + 1 < name.size()) {
+        str255 className(int(std::min<size_t>(cut, 255)), name.data(), STRtagInternal);
+        SEQclassQuery q;
+        q.defaultClass = cls;
+        CLASSREF found;
+        int16_t none = -1;
+        int known;
+        {
+            SEQkeepComposed keep;
+            known = SEQresolveClassName(className, q, found, none);
+        }
+        if (known == SEQnameResolved && found.library) {
+            word = name.substr(cut + 1);
+            str255 shown;
+            found.library->getClassName(found.number, shown);
+            shown.convertCharset(STRtagInternal);
+            message = fillText(textNoMethod, {textOf(shown), word});
+            return false;
+        }
+    }
+    word = name;
+    if (cut == std::string::npos) {
+        // A name alone is a method of the class itself, or a class.
+        str255 shown;
+        cls.library->getClassName(cls.number, shown);
+        shown.convertCharset(STRtagInternal);
+        message = fillText(textNoMethodOrClass, {name, textOf(shown)});
+        return false;
+    }
+    message = textOf(composed);
+    return false;
+}
+
+// The file classes a data command names exist: false with the fault.
+bool checkFileNames(const RECREF& ctx, seqnrec& line, int shape, std::string& message, std::string& word)
+{
+    std::string text;
+    if (!writtenName(ctx, line, text))
+        return true;
+    str255 all(int(std::min<size_t>(text.size(), 255)), text.data(), STRtagInternal);
+    std::vector<str255> names = shape == DATAnamesList ? DATAnameList(all) : std::vector<str255>{all};
+    for (const str255& n : names) {
+        FVALREF file;
+        if (DATAfileByName(ctx, n, file) && REFisFileClassKind(file.getKind()))
+            continue;
+        word = textOf(n);
+        message = fillText(textNoFileClass, {word});
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool INSTFMT2isTextCommand(int command)
 {
     return (command >= 1 && command <= 499) || (command >= 1800 && command <= 1999);
 }
+
+bool INSTFMT2compilesFromText(int command) { return INSTFMT2isTextCommand(command) && command != 40; }
 
 void INSTFMT2freeTables() { tablesHolder().reset(); }
 
@@ -1141,12 +1551,13 @@ bool INSTFMT2checkText(int kind, const std::string& text)
     return !quote && depth == 0;
 }
 
-int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& out, std::string& errorText, int strict)
+int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& out, std::string& errorText, int strict,
+                      COMPdetail* detail)
 {
     if (strict >= 0) {
         bool saved = strictMode;
         strictMode = strict == 1;
-        int r = INSTFMT2parseLine(ctx, lineText, out, errorText, -1);
+        int r = INSTFMT2parseLine(ctx, lineText, out, errorText, -1, detail);
         strictMode = saved;
         return r;
     }
@@ -1157,8 +1568,9 @@ int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& 
         return 0;
     unsigned char letter = CHRSETupperChar(uint8_t(text[0]), STRtagInternal);
     int error = COMPerrNoCommand;
+    candidate tried;
     for (int c : t.order) {
-        if (!INSTFMT2isTextCommand(c))
+        if (!INSTFMT2compilesFromText(c))
             continue;
         const nameEntry& e = t.entries[size_t(c)];
         size_t nameEnd = 0;
@@ -1167,8 +1579,11 @@ int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& 
         std::string line = text;
         lineLook look;
         look.command = c;
-        if (!lookFurther(line, nameEnd, look))
+        if (!lookFurther(line, nameEnd, look)) {
+            error = COMPerrNoFit;
+            tried.note(e.words.size(), describe(c), line, nameEnd, std::string(), 0);
             continue;
+        }
         descriptor d = describe(look.command);
         std::string name = e.name;
         if (look.command != c)
@@ -1181,7 +1596,11 @@ int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& 
             continue;
         std::string templ;
         buildFrom(d, name, false, templ);
-        size_t nameWords = nameWordList(name).size();
+        // The words the line matched are the command's name; a template of another name text
+        // (the return phrase of 357 and 472) goes on after them.
+        bool returnPhrase = (c == 357 || c == 472) && !look.noPhrase;
+        size_t nameWords = returnPhrase ? e.words.size() : nameWordList(name).size();
+        tried.note(e.words.size(), d, line, nameEnd, templ, nameWords);
         if (wordsOf(templ).size() <= nameWords) {
             if (skipSpaces(line, nameEnd) < line.size()) {
                 error = COMPerrLeftOver;
@@ -1202,6 +1621,8 @@ int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& 
     }
     if (parseExternalCall(ctx, text, out))
         return 0;
+    if (detail)
+        *detail = explain(ctx, t, text, tried);
     errorLine(ctx, error, text, out, errorText);
     return 0;
 }
@@ -1209,7 +1630,7 @@ int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& 
 int INSTFMT2compileLines(const RECREF& ctx, const std::string& text, bool keepBadLines, seqnrecbuf& out,
                          COMPresult& result, seqnrec2* lastLine)
 {
-    std::vector<std::pair<std::string, int>> lines = joinedLines(text);
+    std::vector<joinedLine> lines = joinedLines(text);
     bool savedMode = strictMode;
     strictMode = !keepBadLines;
     int answer = 0;
@@ -1225,18 +1646,25 @@ int INSTFMT2compileLines(const RECREF& ctx, const std::string& text, bool keepBa
                 message.convertCharset(STRtagInternal);
                 result.errorText = textOf(message);
                 result.errorLine = int(n + 1);
-                result.sourceLine = lines[n].second + 1;
+                result.sourceLine = lines[n].start + 1;
                 strictMode = savedMode;
                 return COMPerrTooManyLines;
             }
             seqnrec2 line;
             std::string lineError;
-            int r = INSTFMT2parseLine(ctx, lines[n].first, line, lineError);
+            COMPdetail detail;
+            int r = INSTFMT2parseLine(ctx, lines[n].text, line, lineError, -1, &detail);
             bool bad = r != 0 || (!lineError.empty() && !keepBadLines);
             if (!lineError.empty() && result.errorText.empty()) {
                 result.errorText = lineError;
                 result.errorLine = int(n + 1);
-                result.sourceLine = lines[n].second + 1;
+                result.sourceLine = lines[n].start + 1;
+                result.detail = detail.message;
+                if (detail.column > 0) {
+                    auto [source, column] = lines[n].place(size_t(detail.column - 1));
+                    result.sourceLine = source + 1;
+                    result.sourceColumn = column;
+                }
             }
             if (bad) {
                 if (!firstError)
@@ -1253,6 +1681,7 @@ int INSTFMT2compileLines(const RECREF& ctx, const std::string& text, bool keepBa
             if (!lineError.empty())
                 failed = true;
             out.putLine(++stored, line);
+            result.sourceLines.push_back(lines[n].start + 1);
             if (lastLine)
                 lastLine->copyFrom(line);
         }
@@ -1363,4 +1792,49 @@ int INSTFMT2textToLines(const strxxx& text, const CLASSREF& cls, handle& block)
     int r = INSTFMT2compileForClass(cls, nullptr, textOf(converted), false, block, variables, result);
     RECDEFdelete(variables);
     return r;
+}
+
+int INSTFMT2checkMethod(const CLASSREF& cls, const recdef* variables, const handle& code, COMPresult& result)
+{
+    result.errorText.clear();
+    result.detail.clear();
+    result.errorWord.clear();
+    result.errorLine = 0;
+    seqnrecbuf block;
+    block.block.copyFrom(code);
+    block.indexLines();
+    methodContext method(cls, variables);
+    const RECREF& ctx = method.ctx();
+    auto fail = [&](int n, const std::string& message, const std::string& word) {
+        result.errorText = result.detail = message;
+        result.errorLine = n;
+        result.errorWord = word;
+        return 1;
+    };
+    SEQnesting nesting;
+    SEQcheckNesting(nesting, true, false, 145);
+    std::vector<int> opened;  // the lines of the blocks open, innermost last
+    int count = block.lineCount();
+    for (int n = 1; n <= count; ++n) {
+        seqnrec line;
+        if (!block.getLine(n, line))
+            continue;
+        uint16_t c = line.command();
+        int depth = nesting.depth;
+        if (int fault = SEQcheckNesting(nesting, false, false, c))
+            return fail(n, loadText(fault), std::string());
+        if (nesting.depth > depth)
+            opened.push_back(n);
+        else if (nesting.depth < depth && !opened.empty())
+            opened.pop_back();
+        std::string message, word;
+        if (namesMethod(c) && !checkMethodName(cls, ctx, line, message, word))
+            return fail(n, message, word);
+        if (int shape = DATAfileNamesOf(c))
+            if (!checkFileNames(ctx, line, shape, message, word))
+                return fail(n, message, word);
+    }
+    if (int fault = SEQcheckNesting(nesting, false, true, 0))
+        return fail(opened.empty() ? count : opened.back(), loadText(fault), std::string());
+    return 0;
 }

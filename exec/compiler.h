@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "calc/valueref.h"
 #include "library/classref.h"
@@ -37,6 +38,9 @@ inline constexpr int COMPmaxElements = 10;
 
 // Command numbers that can be recognised in text: 1 to 499 and 1800 to 1999.
 bool INSTFMT2isTextCommand(int command);
+// Whether a line of text may be compiled to the command: a text command that runs something
+// when its line runs (a line naming a method compiles to the call that runs it, not to 40).
+bool INSTFMT2compilesFromText(int command);
 
 // The syntax template of a command (empty when the command has no name text); nameOnly stops
 // after the name. The template is in the internal character set.
@@ -54,16 +58,27 @@ std::string INSTFMT2dropAccelerators(const std::string& text);
 // line that fits no command then holds the error line and errorText its message when it was
 // empty), or an error number that ends the compilation (1109). strict: 1 strict, 0
 // keep-bad-lines, -1 the mode of the compilation running (keep-bad-lines outside one).
+// detail (when given) gets what is wrong with a line that fits no command, naming the word at
+// fault, and where that word begins in the line.
+struct COMPdetail {
+    std::string message;  // empty when nothing more than the error text can be said
+    int32_t column = 0;   // 1-based; 0: no word in particular
+};
 int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& out, std::string& errorText,
-                      int strict = -1);
+                      int strict = -1, COMPdetail* detail = nullptr);
 
 // The outcome of compiling a text: the first error's text and the number of its joined line
 // (0: none), the lines stored.
 struct COMPresult {
     std::string errorText;
     int errorLine = 0;
-    int sourceLine = 0;  // the line of the text where the failing joined line began
+    int sourceLine = 0;    // the line of the text where the failing joined line began, or where
+                           // the word at fault is
+    int sourceColumn = 0;  // the word's column in that line, spaces at its start not counted (0: none)
+    std::string detail;    // the error's detail, naming the word at fault (empty: none)
+    std::string errorWord;  // the word at fault as written, where no column says where it is
     int lines = 0;
+    std::vector<int> sourceLines;  // the line of the text each stored line began on
 };
 
 // Compiles a text (internal character set; lines end at CR or LF) into the buffer, in the context
@@ -86,6 +101,15 @@ int INSTFMT2compileText(tqappfile* library, int tag, const std::string& text, CL
 // not changed. Answers as INSTFMT2compileLines.
 int INSTFMT2compileForClass(const CLASSREF& cls, const recdef* locals, const std::string& text, bool keepBadLines,
                             handle& code, recdef*& variables, COMPresult& result);
+
+// The checks a library build makes of a compiled method (its code and variables, as
+// INSTFMT2compileForClass gave them) once every class and method of the library is there: the
+// flow-control blocks open and close in order, and the file classes and methods that lines name
+// as written exist (names computed when the line runs, and notation, are left to the run). 0, or
+// 1 with the first fault: its text (errorText and detail alike), its stored line (errorLine; for
+// a block left open, the line that opened it) and the word at fault (errorWord; empty for the
+// command itself).
+int INSTFMT2checkMethod(const CLASSREF& cls, const recdef* variables, const handle& code, COMPresult& result);
 
 // The conversion that method lines use to parse their text (EXECcompiler.textToLines): strict
 // mode in the context of the class; 0, or the error.

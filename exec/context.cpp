@@ -5,11 +5,13 @@
 #include <chrono>
 #include <thread>
 
+#include "core/handlers.h"
 #include "core/queuekinds.h"
 #include "core/services.h"
 #include "core/thread.h"
 #include "core/ticks.h"
 #include "datafile/threadctx.h"
+#include "datafile/transaction.h"
 #include "exec/errnums.h"
 #include "exec/failures.h"
 #include "exec/methodcall.h"
@@ -37,8 +39,8 @@ qcontext::qcontext(const qthreadrec* recordTemplate) : qeventqueue(true), record
 qcontext::~qcontext()
 {
     clear();
-    registeredHandlers.clear();
-    activeHandlers.clear();
+    ERRHclearAll(registeredHandlers);
+    ERRHclearAll(activeHandlers);
     if (ownsMethodContext_) {
         if (DMthreadCtx() == methodContext)
             DMsetThreadCtx(nullptr);
@@ -165,8 +167,8 @@ bool runCall(qcontext& c, methodcall* call, qevent* stop, fldval* holder, int& e
     case EXECdebugStop: how = Outcome::stopped; return false;
     case EXECinterrupted:
     case EXECquit:
-        c.registeredHandlers.clear();
-        c.activeHandlers.clear();
+        ERRHclearAll(c.registeredHandlers);
+        ERRHclearAll(c.activeHandlers);
         c.handlersRegistered = 0;
         c.cancelUpTo(nullptr, nullptr, false);
         return false;
@@ -388,6 +390,12 @@ qcontext* CTXnext(bool includeMain, qcontext* cursor)
 
 bool CTXisWorker(const qcontext* context) { return context && context != mainContext; }
 
+bool CTXnoPendingError()
+{
+    dmtrans* t = DMcurrentTrans();
+    return !t || !t->pendingError;
+}
+
 THRVclassRef CTXfirstCallClass(const qeventqueue* queue)
 {
     if (queue) {
@@ -480,8 +488,8 @@ void CTXforgetLibrary(qcontext* context, void* library)
         if (!after)
             last->cancelled = 1;
     }
-    context->registeredHandlers.removeAll(uintptr_t(library));
-    context->activeHandlers.removeAll(uintptr_t(library));
+    ERRHclear(context->registeredHandlers, library);
+    ERRHclear(context->activeHandlers, library);
     // The thread record forgets the library's search and report classes and its current list.
     THRVinstanceClosed(&context->record, library);
 }

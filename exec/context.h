@@ -82,6 +82,7 @@ public:
     ERRhandlerList activeHandlers;
     uint8_t handlersRegistered = 0;
     int32_t linesRun = 0;
+    int32_t callDepth = 0;  // method calls that started on the context and have not ended
     str255 name;
     uint8_t mayPass = 1;
     uint8_t stopRequested = 0;
@@ -138,6 +139,8 @@ void CTXtake(qcontext* context, bool keep);
 // The main context (when asked) and then the workers: cursor null starts; null after the last.
 qcontext* CTXnext(bool includeMain, qcontext* cursor);
 bool CTXisWorker(const qcontext* context);
+// Whether the data manager's work of the running thread has no error waiting to be reported.
+bool CTXnoPendingError();
 // The class of the first method call queued on the queue; an empty reference when there is none.
 THRVclassRef CTXfirstCallClass(const qeventqueue* queue);
 

@@ -163,8 +163,10 @@ int saveState(const RECREF& ctx, qcontext& context, int command, const FVALREF* 
 
 // ---- names
 
-// The names of a comma-separated list (the locale's list separator is a comma here).
-std::vector<str255> nameList(const str255& text)
+}  // namespace
+
+// The locale's list separator is a comma here.
+std::vector<str255> DATAnameList(const str255& text)
 {
     std::vector<str255> names;
     int start = 0;
@@ -187,13 +189,15 @@ std::vector<str255> nameList(const str255& text)
     return names;
 }
 
+namespace {
+
 int lineNames(seqnrec& line, const RECREF& ctx, std::vector<str255>& out)
 {
     str255 text;
     if (int e = line.getParamText(ctx, text))
         return e;
     text.convertCharset(STRtagInternal);
-    out = nameList(text);
+    out = DATAnameList(text);
     return 0;
 }
 
@@ -842,6 +846,22 @@ bool DATAfileByName(const RECREF& ctx, const strxxx& name, FVALREF& out)
     out = FVALREF(kind, 0);
     out.context = where;
     return true;
+}
+
+int DATAfileNamesOf(int command)
+{
+    switch (command) {
+    case 68:
+    case 160:
+    case 240: return DATAnamesOne;
+    case 123:
+    case 161:
+    case 162:
+    case 163:
+    case 164:
+    case 450: return DATAnamesList;
+    default: return 0;
+    }
 }
 
 void DATAcontribute()

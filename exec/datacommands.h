@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "calc/valueref.h"
+#include "core/strings.h"
 
 class qcmdevent;
 class qcontext;
@@ -101,6 +102,13 @@ void DATAsetMainFile(DATAstate& s, const FVALREF& file);
 
 // A file class group by name, as a file reference; false when the name names none.
 bool DATAfileByName(const RECREF& ctx, const strxxx& name, FVALREF& out);
+
+// How a command's parameter names file classes: 0 it does not; 1 one file class (empty: the main
+// file); 2 a list of them separated by commas. And the names of such a list.
+inline constexpr int DATAnamesOne = 1;
+inline constexpr int DATAnamesList = 2;
+int DATAfileNamesOf(int command);
+std::vector<str255> DATAnameList(const str255& text);
 
 // The standard data-entry commands (application commands 5002 to 5010): 0 or an error.
 int DATAENTRYcommand(qcmdevent& command);

@@ -20,6 +20,7 @@ inline constexpr int EXECerrCaseValue = 8198;        // a case block without a v
 inline constexpr int EXECerrBreakOutside = 8227;     // leaving a case block outside one
 inline constexpr int EXECerrByteRange = 8233;        // a one-byte loop variable outside 0..255
 inline constexpr int EXECerrInvalidCommand = 8244;   // a command number that no table slot serves
+inline constexpr int EXECerrNestedTooDeep = 1065;    // methods nested or called in a chain too deep
 inline constexpr int EXECerrFailedPlace = 8100;      // the text of a failure with its method's place
 inline constexpr int EXECerrNoErrorNumber = 1500;    // a failure that left no number
 inline constexpr int EXECerrFromCurrent = 2865;      // take the error from the thread's current one
@@ -27,6 +28,9 @@ inline constexpr int EXECerrAsRecorded = 25207;      // the failing command reco
 inline constexpr int EXECtextWorkerTitle = 25170;    // title of a worker's failure in the logs
 inline constexpr int EXECtextRequestFailed = 25174;  // the reply to a request whose method failed
 inline constexpr int EXECtextNoNumber = 8099;        // trace line of a failure that left no number
+inline constexpr int EXECtextPlaceAndLine = 8081;    // a method's place and the number of its line
+inline constexpr int EXECtextCalledFrom = 8082;      // a line of the methods that called a failed one
+inline constexpr int EXECerrNotInHandler = 8083;     // a command that ends an error handler ran elsewhere
 inline constexpr int EXECcmdTraceLog = 1920;         // application command: show the trace log window
 
 // Results of the executor and of command handlers.

@@ -1,7 +1,10 @@
 // Method failures and error handlers: see failures.h.
 #include "exec/failures.h"
 
+#include <string>
+
 #include "core/command.h"
+#include "core/handlers.h"
 #include "core/queue.h"
 #include "core/services.h"
 #include "core/strings.h"
@@ -16,26 +19,18 @@ namespace {
 
 const EXECservices& svc() { return EXECserviceTable(); }
 
-ERRowner ownerOf(const THRVclassRef& cls) { return ERRowner{uintptr_t(cls.library), uint32_t(cls.classNumber)}; }
-
 ERRhandlerList& listFor(qcontext& context, methodcall* running)
 {
     return running && running->handlerDepth > 0 ? running->handlers : context.registeredHandlers;
 }
 
-// The first registration in the list whose range holds the error and that is not active.
-const ERRhandler* findHandler(const ERRhandlerList& list, const ERRhandlerList& active, int32_t error,
+// The first registration after `after` (null: from the head) whose range holds the error, that
+// takes errors of the library and whose handler is not active.
+const ERRhandler* findHandler(const qcontext& context, const ERRhandlerList& list, int32_t error, const void* library,
                               const ERRhandler* after = nullptr)
 {
-    const ERRhandler* e = list.head();
-    if (after) {
-        while (e && e != after)
-            e = e->next;
-        if (e)
-            e = e->next;
-    }
-    for (; e; e = e->next)
-        if (ERRhandlerList::matches(*e, error) && !active.contains(e->owner, e->number1, e->number2))
+    for (const ERRhandler* e = ERRHfind(list, error, library, after); e; e = ERRHfind(list, error, library, e))
+        if (!ERRHisActive(context.activeHandlers, *e))
             return e;
     return nullptr;
 }
@@ -44,7 +39,7 @@ const ERRhandler* findHandler(const ERRhandlerList& list, const ERRhandlerList& 
 void startHandler(qcontext& context, const ERRhandler& h, methodcall* failed, uint8_t depth, int32_t error,
                   const strxxx& text)
 {
-    THRVclassRef cls{reinterpret_cast<void*>(h.owner.object), int32_t(h.owner.serial)};
+    THRVclassRef cls = ERRHclassOf(h);
     void* instance = nullptr;
     if (failed) {
         void* own = failed->getInstance();
@@ -65,9 +60,11 @@ void startHandler(qcontext& context, const ERRhandler& h, methodcall* failed, ui
     call->handlerDepth = depth;
     call->failedCall = REGref<methodcall>(failed, EXECcallTag);
     call->assignErrorParameters(error, text);
-    context.activeHandlers.add(h.owner, h.number1, h.number2, false, 0, 0, &text, error);
+    ERRHactivate(context.activeHandlers, h, error, text);
     context.pushHead(call);
 }
+
+const void* libraryOf(const methodcall* call) { return call ? call->classRef.library : nullptr; }
 
 // Looks for a handler of the error: the failed call's own list first (when it runs as a
 // handler), then the context's. True when one was started.
@@ -75,11 +72,12 @@ bool offerToHandlers(qcontext& context, methodcall* failed, int32_t error, const
 {
     if (!context.handlersRegistered)
         return false;
+    const void* library = libraryOf(failed);
     const ERRhandler* h = nullptr;
     if (failed && failed->handlerDepth > 0)
-        h = findHandler(failed->handlers, context.activeHandlers, error);
+        h = findHandler(context, failed->handlers, error, library);
     if (!h)
-        h = findHandler(context.registeredHandlers, context.activeHandlers, error);
+        h = findHandler(context, context.registeredHandlers, error, library);
     if (!h)
         return false;
     startHandler(context, *h, failed, uint8_t((failed ? failed->handlerDepth : 0) + 1), error, text);
@@ -89,7 +87,8 @@ bool offerToHandlers(qcontext& context, methodcall* failed, int32_t error, const
 int32_t currentNumber(const qthreadrec& r) { return r.errorCode > 100000 ? r.errorCode - 100000 : r.errorCode; }
 
 // A handler call ended: it leaves the active list and its error is current again. After a normal
-// end the next handler of that error starts; true when an error is left to report.
+// end the next handler of that error starts; after "repeat" the failed call goes back to the
+// start of its failing line. True when an error is left to report.
 bool handlerEnded(qcontext& context, methodcall* call, int result, int& error, strxxx& text)
 {
     THRVclassRef cls = call->classRef;
@@ -100,8 +99,7 @@ bool handlerEnded(qcontext& context, methodcall* call, int result, int& error, s
     str255 handledText = call->handledText;
     int32_t value = 0;
     str255 activeText;
-    ERRowner owner = ownerOf(cls);
-    if (context.activeHandlers.take(owner, uint16_t(id), uint16_t(idx), value, activeText)) {
+    if (ERRHdeactivate(context.activeHandlers, cls, id, idx, value, activeText)) {
         handled = value;
         handledText = activeText;
     }
@@ -109,22 +107,35 @@ bool handlerEnded(qcontext& context, methodcall* call, int result, int& error, s
     if (result == EXECfinishedWithError || left > 99999) {
         // Reported with the handler's place; the dispatch removes the call.
         call->handlerDepth = 0;
-        error = left > 100000 ? left - 100000 : currentNumber(context.record);
-        text = context.record.errorText;
+        if (left > 100000) {
+            error = left - 100000;
+            text = context.record.errorText;
+        } else {
+            error = handled;
+            text = handledText;
+        }
         context.clearPending();
         return true;
     }
     delete call;
     RTsetErrCode(handled + 100000, &handledText);
+    if (result == EXECrepeatLine) {
+        if (failed && failed->lineStart > 0) {
+            failed->position = failed->lineStart;
+            --failed->lineNumber;
+        }
+        return false;
+    }
     if (result != EXECended)
         return false;
     // The next registration of that error after the one that just ran.
     const ERRhandlerList& list = failed && failed->handlerDepth > 0 ? failed->handlers : context.registeredHandlers;
+    ERRowner owner{uintptr_t(cls.library), uint32_t(cls.classNumber)};
     const ERRhandler* self = nullptr;
     for (const ERRhandler* e = list.head(); e; e = e->next)
         if (e->owner == owner && e->number1 == uint16_t(id) && e->number2 == uint16_t(idx))
             self = e;
-    if (const ERRhandler* next = self ? findHandler(list, context.activeHandlers, handled, self) : nullptr)
+    if (const ERRhandler* next = self ? findHandler(context, list, handled, libraryOf(failed), self) : nullptr)
         startHandler(context, *next, failed, depth, handled, handledText);
     return false;
 }
@@ -134,7 +145,8 @@ bool handlerEnded(qcontext& context, methodcall* call, int result, int& error, s
 bool CTXhandleResult(qcontext& context, methodcall* call, int result, int& error, strxxx& text)
 {
     error = 0;
-    if (result == EXECended || result == EXECfinished || result == EXECfinishedWithError) {
+    if (result == EXECended || result == EXECfinished || result == EXECfinishedWithError ||
+        (result == EXECrepeatLine && call && call->handlerDepth > 0)) {
         if (!call)
             return false;
         if (call->handlerDepth > 0)
@@ -171,7 +183,7 @@ bool CTXhandleResult(qcontext& context, methodcall* call, int result, int& error
     if (number == EXECnoNumber) {
         // Not reported, but not lost either: the trace log keeps it.
         str255 place, detail;
-        CTXmethodPlace(call, place);
+        CTXmethodPlaceAndLine(call, place);
         RESloadString(EXECtextNoNumber, detail);
         SVCtell(SVCdebuggerServices().addTraceLine, detail, place, false, false);
         return false;
@@ -184,24 +196,15 @@ bool CTXhandleResult(qcontext& context, methodcall* call, int result, int& error
 bool CTXregisterHandler(qcontext& context, methodcall* running, const THRVclassRef& cls, int16_t method, int16_t index,
                         int32_t first, int32_t last)
 {
-    ERRhandlerList& list = listFor(context, running);
-    if (!list.add(ownerOf(cls), uint16_t(method), uint16_t(index), false, first, last))
+    if (!ERRHinstall(listFor(context, running), cls, method, index, first, last))
         return false;
     context.handlersRegistered = 1;
     return true;
 }
 
-bool CTXunregisterHandler(qcontext& context, methodcall* running, const THRVclassRef& cls, int16_t method,
-                          int16_t index)
+bool CTXremoveHandler(qcontext& context, methodcall* running, const THRVclassRef& cls, int16_t method, int16_t index)
 {
-    return listFor(context, running).remove(ownerOf(cls), uint16_t(method), uint16_t(index));
-}
-
-void CTXclearHandlers(qcontext& context, void* library)
-{
-    context.registeredHandlers.removeAll(uintptr_t(library));
-    if (!library || context.registeredHandlers.count() == 0)
-        context.handlersRegistered = context.registeredHandlers.count() > 0;
+    return ERRHremove(listFor(context, running), cls, method, index);
 }
 
 void CTXmethodPlace(const methodcall* call, strxxx& out)
@@ -217,63 +220,124 @@ void CTXmethodPlace(const methodcall* call, strxxx& out)
     out.set(s.data(), int(s.size()), STRtagInternal);
 }
 
+void CTXmethodPlaceAndLine(const methodcall* call, strxxx& out)
+{
+    CTXmethodPlace(call, out);
+    if (!call || call->lineNumber <= 0)
+        return;
+    str255 framed;
+    RESloadString(EXECtextPlaceAndLine, framed);
+    framed.markersToNul();  // a method's name begins with "$"
+    framed.insertstrNul(out);
+    std::string number = std::to_string(call->lineNumber);
+    framed.insertstrNul(str15(number.c_str(), STRtagInternal));
+    out = framed;
+}
+
 // ---- the two failure reports
 
 namespace {
 
-// Text 8100 with the place put in, then "//" and the text as it was.
+void append(strxxx& text, const strxxx& more)
+{
+    text.concat(more.chars(), more.length(), more.tag());
+}
+
+// The calls that wait below the failed one: the methods that called it, newest first. A call
+// that has not started yet was only queued, and ends the chain.
+void appendCallers(const methodcall* call, strxxx& text)
+{
+    if (!call)
+        return;
+    qlockGuard guard;
+    for (const qevent* e = call->next; e; e = e->next) {
+        if (e->kind != EVTkindMethodCall || e->cancelled)
+            continue;
+        auto* caller = static_cast<const methodcall*>(e);
+        if (caller->position <= 0)
+            break;
+        str255 place, line;
+        CTXmethodPlaceAndLine(caller, place);
+        RESloadString(EXECtextCalledFrom, line);
+        line.insertstr(place);
+        // A line that no longer fits is left out whole, with the ones below it.
+        if (text.length() + 2 + line.length() > 255)
+            break;
+        text.concat("//", 2, STRtagInternal);
+        append(text, line);
+    }
+}
+
+// Text 8100 with the place and line put in, then "//", the text as it was and the callers.
 void withPlace(const methodcall* call, strxxx& text)
 {
     str255 place, framed;
-    CTXmethodPlace(call, place);
+    CTXmethodPlaceAndLine(call, place);
     RESloadString(EXECerrFailedPlace, framed);
     framed.insertstr(place);
     framed.concat("//", 2, STRtagInternal);
-    framed.concat(text.chars(), text.length(), text.tag());
+    append(framed, text);
+    appendCallers(call, framed);
     text = framed;
 }
 
 }  // namespace
 
-bool qmaincontext::describeFailure(methodcall* call, int& error, strxxx& text)
+void CTXdescribeFailureMain(qcontext& context, methodcall* call, int& error, strxxx& text, bool& keepGoing)
 {
-    if (errorSink)
-        *errorSink = text;
-    if (call && SVCask(svc().debugger.takesError, false, *call, error, text))
-        return false;
+    keepGoing = true;
+    if (context.errorSink)
+        *context.errorSink = text;
+    if (call && SVCask(svc().debugger.takesError, false, *call, error, text)) {
+        keepGoing = false;
+        return;
+    }
     if (call && uint32_t(call->classRef.classNumber) < 0xFF00000u)
         withPlace(call, text);
-    return true;
 }
 
-bool qworkercontext::describeFailure(methodcall* call, int& error, strxxx& text)
+void CTXdescribeFailureWorker(qcontext& context, methodcall* call, int& error, strxxx& text, bool& keepGoing)
 {
     qlockGuard guard;
+    keepGoing = true;
     str255 title, place;
     RESloadString(EXECtextWorkerTitle, title);
-    CTXmethodPlace(call, place);
+    CTXmethodPlaceAndLine(call, place);
     if (!SVCask(svc().shell.logFailure, false, title, text, place)) {
         str255 line = text;
         if (!place.isEmpty()) {
             line.concat(" (", 2, STRtagInternal);
-            line.concat(place.chars(), place.length(), place.tag());
+            append(line, place);
             line.concat(")", 1, STRtagInternal);
         }
         SVCtell(SVCdebuggerServices().addTraceLine, title, line, false, false);
     }
-    if (errorSink)
-        *errorSink = text;
+    if (context.errorSink)
+        *context.errorSink = text;
     if (!SVCask(svc().debugger.traceWindowOpen, false))
         if (qeventqueue* q = EVTmainQueue())
             q->pushHead(new qcmdevent(EXECcmdTraceLog));
-    if (connectionKey) {
+    if (context.connectionKey) {
         str255 reply;
         if (call)
             RESloadString(EXECtextRequestFailed, reply);
         else
             reply = text;
-        SVCtell(svc().shell.replyRequest, connectionKey, reply);
+        SVCtell(svc().shell.replyRequest, context.connectionKey, reply);
     }
     error = 0;
-    return true;
+}
+
+bool qmaincontext::describeFailure(methodcall* call, int& error, strxxx& text)
+{
+    bool keepGoing = true;
+    CTXdescribeFailureMain(*this, call, error, text, keepGoing);
+    return keepGoing;
+}
+
+bool qworkercontext::describeFailure(methodcall* call, int& error, strxxx& text)
+{
+    bool keepGoing = true;
+    CTXdescribeFailureWorker(*this, call, error, text, keepGoing);
+    return keepGoing;
 }

@@ -33,7 +33,7 @@ int registerHandler(seqnrec& line, RECREF& ctx, qcontext& context)
         return HANDLERerrNoMethod;
     methodcall* running = EXECcallOf(ctx);
     if (line.hasOption(1)) {
-        CTXunregisterHandler(context, running, method.classRef, method.methodId, method.line);
+        CTXremoveHandler(context, running, method.classRef, method.methodId, method.line);
         return EXECgoOn;
     }
     fldval first, last;
@@ -48,22 +48,34 @@ int registerHandler(seqnrec& line, RECREF& ctx, qcontext& context)
 
 int nameOnly(seqnrec&, RECREF&, qcontext&) { return EXECgoOn; }
 
-// 480: items 1 to 3 are values of the error (the first its text), item 4 its code.
+// 480: item 1 is the error number, items 2 to 4 the values whose texts, joined, make the error
+// text (none: the number's own text). A number outside 1 to 99999 is the error without number.
 int raiseError(seqnrec& line, RECREF& ctx, qcontext&)
 {
-    fldval text, code;
-    str255 message;
-    if (item(line, ctx, 1, text))
-        text.getChar(message);
-    int32_t number = item(line, ctx, 4, code) ? code.getLong() : 0;
-    if (number <= 0)
+    fldval code;
+    int32_t number = item(line, ctx, 1, code) ? code.getLong() : 0;
+    if (number <= 0 || number >= 100000)
         number = EXECerrNoErrorNumber;
-    RTsetErrCode(number, &message);
+    str255 message;
+    for (int n = 2; n <= 4; ++n) {
+        fldval value;
+        str255 part;
+        if (!item(line, ctx, n, value))
+            continue;
+        value.getChar(part);
+        part.convertCharset(STRtagInternal);
+        message.concat(part.chars(), part.length(), STRtagInternal);
+    }
+    RTsetErrCode(number, message.isEmpty() ? nullptr : &message);
     return EXECrecorded;
 }
 
-int endHandling(seqnrec& line, RECREF&, qcontext&)
+// 481 to 483 end the error handler that runs them; elsewhere they have nothing to end.
+int endHandling(seqnrec& line, RECREF& ctx, qcontext&)
 {
+    methodcall* running = EXECcallOf(ctx);
+    if (!running || running->handlerDepth == 0)
+        return EXECerrNotInHandler;
     switch (line.command()) {
     case 481: return EXECfinished;
     case 482: return EXECfinishedWithError;

@@ -11,13 +11,13 @@
 #include <cstdint>
 
 #include "core/threadrec.h"
+#include "exec/errnums.h"
 
 class instlevel;
 class appinst;
 struct INSTcall;
 
 inline constexpr int EXECmaxMethodNesting = 30;
-inline constexpr int EXECerrNestedTooDeep = 1065;
 
 // Runs the method of the call on the level's class; false when the class has no such method.
 bool EXECrunInstanceMethod(instlevel& level, INSTcall& call);

@@ -39,6 +39,7 @@ constexpr int textRefA = 2610;
 constexpr int textRefB = 2612;
 constexpr int textOption1 = 2621;  // options 1 to 8: 2621 to 2628
 constexpr int textRadio1 = 2631;   // radio labels of values 23 to 26: 2631 to 2634
+constexpr int textRemoveHandler = 2759;  // the option of the error handler registration
 
 struct range {
     int from, to;
@@ -243,6 +244,7 @@ void fillRow(int c, SEQlayout& r)
         r.paramKind = SEQkindText;
         break;
     case 169: r.refLabelA = 2611; break;
+    case 468: r.optionLabels[0] = textRemoveHandler; break;
     case 171:
         r.optionLabels[0] = 2758;
         r.optionLabels[1] = 0;
@@ -460,8 +462,11 @@ void lineBuilder::referencePart()
         }
     }
     if (!place) {
-        text += ' ';
-        text += a;
+        // A reference left out shows nothing, not a space at the end.
+        if (!a.empty() || description) {
+            text += ' ';
+            text += a;
+        }
         return;
     }
     if (a.empty() && paramFilledEnd && isOneOf(c, {59, 76, 78, 148, 358, 472, 487, 496, 497, 1827, 1846})) {

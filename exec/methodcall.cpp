@@ -1,6 +1,7 @@
 // Method calls and the executor: see methodcall.h.
 #include "exec/methodcall.h"
 
+#include "core/handlers.h"
 #include "core/services.h"
 #include "core/thread.h"
 #include "core/ticks.h"
@@ -17,6 +18,7 @@
 #include "exec/methodline.h"
 #include "exec/seqlog.h"
 #include "exec/services.h"
+#include "os/quitsignal.h"
 #include "library/classref.h"
 #include "notation/params.h"
 #include "rows/recdef.h"
@@ -72,7 +74,7 @@ methodcall::methodcall(void* instance, void* library, int32_t classNumber, int16
     }
 }
 
-methodcall* methodcall::forClass(void* library, int32_t classNumber, int16_t id, int16_t idx)
+methodcall* methodcall::initForClass(void* library, int32_t classNumber, int16_t id, int16_t idx)
 {
     return new methodcall(nullptr, library, classNumber, id, id, idx);
 }
@@ -84,10 +86,11 @@ methodcall::~methodcall()
         if (qcontext* c = owningContext()) {
             int32_t value;
             str255 text;
-            c->activeHandlers.take(ERRowner{uintptr_t(classRef.library), uint32_t(classRef.classNumber)},
-                                   uint16_t(storedId), uint16_t(index), value, text);
+            ERRHdeactivate(c->activeHandlers, classRef, storedId, index, value, text);
         }
     runExitActions();
+    if (depthContext_)
+        --depthContext_->callDepth;
     releaseVariables();
     setVariables(nullptr);
     SVCtell(lib().callEnded, *this);
@@ -159,7 +162,7 @@ qevent* methodcall::clone() const
     return c;
 }
 
-void methodcall::run()
+void methodcall::execute()
 {
     qcontext* context = CTXthreadContext();
     if (!context) {
@@ -314,6 +317,11 @@ void methodcall::holdParameters()
 
 notationitem* methodcall::getCallTarget() const { return paramSource_ ? paramSource_->targetItem : nullptr; }
 
+int methodcall::assignParameterValues(int count, fldval* const* values)
+{
+    return lib().assignParameters ? lib().assignParameters(*this, count, values) : 0;
+}
+
 // ---- exit actions
 
 int methodcall::addExitAction(EXECexitRoutine routine, intptr_t a1, intptr_t a2, const uint8_t* data, int32_t length,
@@ -390,6 +398,12 @@ int methodcall::firstRun(qcontext& context)
 {
     if (!bound_ || bound_->size() <= 1)
         return EXECended;
+    if (!depthContext_) {
+        if (context.callDepth >= EXECmaxCallDepth)
+            return EXECerrNestedTooDeep;
+        ++context.callDepth;
+        depthContext_ = &context;
+    }
     // The method's variables exist before its parameters are given to them.
     if (variables_)
         EXECmakeCallVariables(*this);
@@ -398,15 +412,15 @@ int methodcall::firstRun(qcontext& context)
         int r = 0;
         if (paramSource_) {
             int32_t count = paramSource_->countField;
-            if (count < 0 && count != NOTnoParams && lib().assignParameters)
-                r = lib().assignParameters(*this, -count, static_cast<fldval* const*>(paramSource_->data));
+            if (count < 0 && count != NOTnoParams)
+                r = assignParameterValues(-count, static_cast<fldval* const*>(paramSource_->data));
             else if (count >= 0 && lib().assignPackedParameters)
                 r = lib().assignPackedParameters(*this, static_cast<const uint8_t*>(paramSource_->data), count);
-        } else if (!pendingParams_.empty() && lib().assignParameters) {
+        } else if (!pendingParams_.empty()) {
             std::vector<fldval*> values;
             for (auto& v : pendingParams_)
                 values.push_back(v.get());
-            r = lib().assignParameters(*this, int(values.size()), values.data());
+            r = assignParameterValues(int(values.size()), values.data());
         } else if (lib().assignPackedParameters) {
             r = lib().assignPackedParameters(*this, nullptr, 0);
         }
@@ -502,8 +516,7 @@ int methodcall::lineLoop(qcontext& context)
             context.clearPending();
             return e > 100000 ? int(uint16_t(e - 100000)) : EXECnoNumber;
         }
-        dmtrans* t = DMcurrentTrans();
-        if (t && t->pendingError)
+        if (!CTXnoPendingError())
             if (int e = DMreportError(27))
                 return e;
         if (context.record.taskSwitches != switches || !prepared || bound_ != block)
@@ -511,6 +524,9 @@ int methodcall::lineLoop(qcontext& context)
         if (context.giveUpSlice(false))
             return EXECgoOn;
         if (context.stopRequested && context.mayPass && !anyCritical(context))
+            return EXECquit;
+        // A quit signal ends the running methods; the main loop then quits the program.
+        if (os::quitSignalTaken())
             return EXECquit;
     }
 }

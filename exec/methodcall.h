@@ -39,6 +39,9 @@ class methodcacheentry;
 
 inline constexpr uint32_t EXECcallTag = REGtag("QSCQ");
 inline constexpr int EXECmaxLoopDepth = 10;
+// A context runs at most this many method calls at once (calls that call on, recursion): the
+// next one ends with error 1065 instead of eating the memory of a runaway recursion.
+inline constexpr int EXECmaxCallDepth = 1000;
 
 // One level of the loop stack. A position of 0 or less belongs to a while loop and is the negated
 // start of its while line; a positive one is the offset of the line after the opening line.
@@ -64,12 +67,14 @@ public:
     // requested id of 8192 or more is resolved through the library layer.
     methodcall(void* instance, void* library, int32_t classNumber, int16_t requestedId, int16_t storedId,
                int16_t index);
-    static methodcall* forClass(void* library, int32_t classNumber, int16_t id, int16_t index);
+    static methodcall* initForClass(void* library, int32_t classNumber, int16_t id, int16_t index);
     ~methodcall() override;
 
+    // The queue's run of an entry: execute.
+    void run() override { execute(); }
     // Runs the call once on the thread's current context and deletes it; an error result is
     // reported (not fatally).
-    void run() override;
+    void execute();
     bool isReady() override { return waiting == 0; }
     qevent* clone() const override;
     bool isStartedCall() const override { return position > 0; }
@@ -183,9 +188,13 @@ private:
     int lineLoop(qcontext& context);
 
     void releaseVariables();
+    // The values given to the call become its parameter variables' values (the library layer
+    // assigns them): 0 or an error.
+    int assignParameterValues(int count, fldval* const* values);
 
     void* instance_ = nullptr;
     uint32_t instanceSerial_ = 0;
+    qcontext* depthContext_ = nullptr;  // the context whose call depth counts this call
     recdef* variables_ = nullptr;  // owned
     bool variablesCreated_ = false;
     void bindOwnBlock(std::unique_ptr<handle> block);

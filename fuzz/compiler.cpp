@@ -25,7 +25,7 @@ namespace {
 // Every stored line shown as text, and the text parsed again in both modes.
 void readBack(const CLASSREF& cls, const handle& code, const recdef* variables)
 {
-    methodcall* call = methodcall::forClass(cls.library, cls.number, 0, 0);
+    methodcall* call = methodcall::initForClass(cls.library, cls.number, 0, 0);
     int error = 0;
     call->setVariables(variables ? RECDEFinitFrom(*variables, error) : RECDEFinit(error));
     const RECREF& ctx = call->contextRecord;

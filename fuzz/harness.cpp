@@ -250,7 +250,7 @@ int32_t FUZZclassNumber(const char* name)
 methodcall* FUZZmethodCall(bool withVariables)
 {
     const CLASSREF& cls = FUZZcodeClass();
-    methodcall* call = methodcall::forClass(cls.library, cls.number, 0, 0);
+    methodcall* call = methodcall::initForClass(cls.library, cls.number, 0, 0);
     int error = 0;
     call->setVariables(withVariables ? FUZZmethodVariables() : RECDEFinit(error));
     return call;

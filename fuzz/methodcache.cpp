@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZcheck(event == 0 || (event > from && event <= e->lineCount));
     }
     // Each line logged as text, the way a run with the log on writes it.
-    methodcall* call = methodcall::forClass(cls.library, cls.number, 0, 0);
+    methodcall* call = methodcall::initForClass(cls.library, cls.number, 0, 0);
     for (int i = 1; i <= e->lineCount && i <= 40; ++i) {
         seqnrec reader(e->block, e->lines[size_t(i)].offset);
         str255 text;

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* tokens = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto length = int32_t(bytes.size());
 
-    methodcall* call = methodcall::forClass(cls.library, cls.number, 0, 0);
+    methodcall* call = methodcall::initForClass(cls.library, cls.number, 0, 0);
     const RECREF& ctx = call->contextRecord;
     std::string map;
     const bool mapped = TOKbuildTokenMap(ctx, kind, tokens, length, map);

@@ -544,7 +544,7 @@ void APPlogOffLibrary(libfile* library)
 
 namespace {
 
-void openAndStart(const deferredOpen& r, bool start1, bool start2)
+int openAndStart(const deferredOpen& r, bool start1, bool start2)
 {
     tqappfile* library = nullptr;
     LIBopenOptions o;
@@ -555,12 +555,13 @@ void openAndStart(const deferredOpen& r, bool start1, bool start2)
         services().showError(error);
     if (library)
         libfile::start(library, start1, start2 ? 1 : 0, nullptr, 0);
+    return error;
 }
 
 }  // namespace
 
-void APPopenLibraryLater(const strxxx& fileName, const FILEfolder& folder, bool closeOthers, bool systemLibrary,
-                         bool start1, bool start2)
+int APPopenLibraryLater(const strxxx& fileName, const FILEfolder& folder, bool closeOthers, bool systemLibrary,
+                        bool start1, bool start2)
 {
     deferredOpen r;
     r.fileName.set(fileName.chars(), fileName.length(), fileName.tag());
@@ -569,23 +570,26 @@ void APPopenLibraryLater(const strxxx& fileName, const FILEfolder& folder, bool 
     r.systemLibrary = systemLibrary;
     r.start1 = start1;
     r.start2 = start2;
-    if (app().startupDone) {
-        openAndStart(r, start1, start2);
-        return;
-    }
+    if (app().startupDone)
+        return openAndStart(r, start1, start2);
     app().queue.push_back(r);
+    return 0;
 }
 
-void APPstartupOpens()
+int APPstartupOpens(strxxx* fileName)
 {
     application& a = app();
+    int error = 0;
     if (!a.queue.empty()) {
         deferredOpen r = a.queue.front();
         a.queue.pop_front();
+        if (fileName)
+            *fileName = r.fileName;
         bool alt = services().altDown && services().altDown();
-        openAndStart(r, r.start1 && !alt, r.start2 && !alt);
+        error = openAndStart(r, r.start1 && !alt, r.start2 && !alt);
     }
     a.startupDone = true;
+    return error;
 }
 
 bool APPstartupFinished() { return app().startupDone; }

@@ -48,10 +48,12 @@ int APPsetPassword(libfile* library, int index);
 void APPsaveAllChangedClasses();
 void APPlogOffLibrary(libfile* library);
 // Opens at once once start-up has finished, else queues the request; APPstartupOpens (run once
-// after start-up) opens the first queued request and lets later requests open at once.
-void APPopenLibraryLater(const strxxx& fileName, const FILEfolder& folder, bool closeOthers, bool systemLibrary,
-                         bool start1, bool start2);
-void APPstartupOpens();
+// after start-up) opens the first queued request and lets later requests open at once. Both
+// answer the error of an open they made (0 when it opened, or when nothing opened yet);
+// APPstartupOpens also gives the name of the file it opened.
+int APPopenLibraryLater(const strxxx& fileName, const FILEfolder& folder, bool closeOthers, bool systemLibrary,
+                        bool start1, bool start2);
+int APPstartupOpens(strxxx* fileName = nullptr);
 bool APPstartupFinished();
 
 // The derived internal name of a file (slot 30 first) among the open libraries; false when no

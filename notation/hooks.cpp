@@ -177,6 +177,12 @@ CALCnotationServices NOTcalcNotationServices()
         NOTgetChainValue(item, ctx, 127, 255, nullptr, NOTnoParams, out, false);
         return true;
     };
+    s.assignChain = [](notationitem* item, const RECREF& ctx, fldval& value) {
+        if (!live(item))
+            return false;
+        NOTassignChainValue(item, ctx, value, false);
+        return true;
+    };
     s.itemText = [](notationitem* item, const RECREF& ctx, strxxx& out) {
         if (!live(item))
             return false;

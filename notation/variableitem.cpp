@@ -14,10 +14,12 @@
 #include "library/classref.h"
 #include "library/instance.h"
 #include "library/libfile.h"
+#include "library/objects.h"
 #include "library/openlibs.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
 #include "notation/libraryitem.h"
+#include "notation/instanceitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/resolve.h"
@@ -228,13 +230,53 @@ bool variableitem::getVariableRef(bool checkContext, bool requireImplicitParents
     return true;
 }
 
-bool variableitem::getObjectRef(void** instance, CLASSREF*, bool)
+bool variableitem::getObjectRef(void** instance, CLASSREF* cls, bool flag)
 {
     // Any name may follow a variable: what it holds decides what the name means.
     if (!instance)
         return true;
     *instance = nullptr;
+    FVALREF r;
+    NOTvarItemToRef(this, r, true);
+    if (r.getItem()) {
+        notationitem* bound = r.getItem();
+        return NOTisItem(bound) && bound != this && bound->getObjectRef(instance, cls, flag);
+    }
+    if (flag)
+        return false;
+    if (objinst* object = r.kind ? heldObject(r) : nullptr) {
+        *instance = object;
+        if (cls)
+            *cls = object->cls;
+    }
     return true;
+}
+
+objinst* variableitem::heldObject(const FVALREF& target) const
+{
+    fftdesc type;
+    if (!DMgetFieldRefName(ctx_.getTransaction(), target, type, nullptr))
+        return nullptr;
+    if (type.type != fftObject && type.type != fftObjRef && type.type != fftItemRef)
+        return nullptr;
+    // The value in place: an object variable makes its object on first use, and that object
+    // must stay the variable's.
+    fldval* place = nullptr;
+    DMgetFieldValRef(target, place, false);
+    if (!place)
+        return nullptr;
+    objinst* object = nullptr;
+    if (place->type() == fftObjRef) {
+        if (objref* ref = place->getObjRef(false))
+            object = ref->instance();
+    } else if (place->type() == fftObject) {
+        object = place->getObjectInst();
+    }
+    if (!object || !INSTisValid(object, 0))
+        return nullptr;
+    auto* holder = static_cast<instlevel*>(target.context.getInstance());
+    OBJbindToHolder(*object, target.kind, holder && INSTisValid(holder, 0) ? holder->instance : nullptr);
+    return object;
 }
 
 bool variableitem::rebindVariable(const RECREF& newContext)
@@ -315,9 +357,12 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         }
     }
     bool holdsList = false;
+    objinst* object = nullptr;
     if (usable && m3 == 0 && m1 != 0 && m1 != 9) {
         fftdesc type;
         holdsList = DMgetFieldRefName(t, r, type, nullptr) && (type.type == fftList || type.type == 36);
+        if (!holdsList && !r.getItem())
+            object = heldObject(r);
     }
     bool bound = r.getItem() != nullptr;
     if (m3 == 0) {
@@ -473,12 +518,12 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         default: break;
         }
     }
-    return fallback(m1, m2, m3, params, result, r, followed, holdsList);
+    return fallback(m1, m2, m3, params, result, r, followed, holdsList, object);
 }
 
 // What the variable holds answers, else what it designates, else the base.
 int variableitem::fallback(int m1, int m2, int m3, notationparams& params, fldval& result, const FVALREF& target,
-                           bool followed, bool holdsList)
+                           bool followed, bool holdsList, objinst* object)
 {
     const NOTservices& s = NOTserviceTable();
     if (holdsList && s.listCall) {
@@ -492,6 +537,8 @@ int variableitem::fallback(int m1, int m2, int m3, notationparams& params, fldva
         if (s.listCall(place ? *place : copy, m1, m2, m3, params, result))
             return 1;
     }
+    if (object && INSTisValid(object, 0) && INSTattribute(*object, this, m1, m2, m3, params, result))
+        return 1;
     if (followed && m1 != 0) {
         bool owned = false;
         notationitem* base = target.getOrMakeItem(owned);

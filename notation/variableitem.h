@@ -14,6 +14,8 @@
 #include "library/classref.h"
 #include "notation/item.h"
 
+class objinst;
+
 class variableitem : public notationitem {
 public:
     variableitem(const RECREF& ctx, int32_t kind, int16_t number, notationitem* parent, int16_t id,
@@ -42,9 +44,12 @@ public:
     bool rebindVariable(const RECREF& newContext) override;
 
 private:
+    // The object the variable (target) holds, or the one its object reference names, bound to
+    // the variable's holder; null when it holds none.
+    objinst* heldObject(const FVALREF& target) const;
     int referenceWalk(int m1, int m2, notationparams& params, fldval& result);
     int fallback(int m1, int m2, int m3, notationparams& params, fldval& result, const FVALREF& target, bool followed,
-                 bool holdsList);
+                 bool holdsList, objinst* object);
 
     RECREF ctx_;
     int32_t kind_;

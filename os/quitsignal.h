@@ -2,8 +2,10 @@
 // the thread that runs the message loop, from inside its message wait, never in a signal
 // handler.
 //
-// Watching blocks the three signals in the calling thread, and so in every thread it starts
-// afterwards: call it before other threads exist, or one of them takes the default action.
+// The handler only records the signal, wakes the message wait through a pipe and gives the
+// three signals their default action back, so a second signal ends the process at once, even
+// while the program is busy and does not come back to its wait. Code that runs long without
+// waiting (the method executor) asks quitSignalTaken between its steps and stops its work.
 #pragma once
 
 #include <functional>
@@ -13,8 +15,10 @@ namespace os {
 // Watches the quit signals on the calling thread's message wait; fn gets the signal number.
 // False when the watch cannot be made (the signals then keep their default action).
 bool quitSignalWatch(std::function<void(int signal)> fn);
-// Stops watching: the signals take their default action again (a signal that came meanwhile
-// and was not taken is delivered now).
+// Stops watching: the signals take their default action again.
 void quitSignalRelease();
+// Whether a quit signal came that no one has taken yet; true once per signal (the message
+// wait's call takes it too).
+bool quitSignalTaken();
 
 }  // namespace os

@@ -35,6 +35,7 @@
 namespace {
 
 int16_t startupError = 0;
+int runFailure = 0;
 std::string pendingLog;  // OS text
 
 std::string osOf(const strxxx& s)
@@ -83,6 +84,13 @@ void runStartedProgram(int& result)
 
 int16_t APPstartupError() { return startupError; }
 void APPsetStartupError(int error) { startupError = int16_t(error); }
+
+int APPrunFailure() { return runFailure; }
+void APPsetRunFailure(int error)
+{
+    if (runFailure == 0 || error == 0)
+        runFailure = error;
+}
 
 REStextModule* APPloadTextModule(bool load)
 {
@@ -226,7 +234,7 @@ int APPwinMain(const APPstartupRecord& record)
             SIfindInstance(0, false);
             APPfreeGlobals();
             EVLOGclose();
-            return result;
+            return runFailure != 0 ? runFailure : result;
         }
     }
     if (startupError >= 100)

@@ -9,7 +9,8 @@
 //
 // The signals that ask a process to end (SIGTERM, SIGINT, SIGHUP) quit the program as its quit
 // command would: the libraries close, the frame's placement is saved, the shut-down event runs
-// and the exit code is 0. UI thread only.
+// and the exit code is 0, unless the run failed after start-up: then, however it ends, the exit
+// code is that failure's error. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,10 @@ struct REStextModule;
 // The start-up error (0 while start-up is sound).
 int16_t APPstartupError();
 void APPsetStartupError(int error);
+// The failure of a run that started: a library named to run that could not open or start (0
+// while the run is sound). The first one set stays; 0 clears it.
+int APPrunFailure();
+void APPsetRunFailure(int error);
 
 // The whole run: the main loop's result after a normal run, 0 when the work went to a running
 // instance, else the start-up error.

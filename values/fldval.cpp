@@ -540,7 +540,8 @@ qlist* fldval::getList(bool copy, bool onlyIfData, bool define)
 {
     bool held = storage_ == fvsList;
     auto list = static_cast<qlist*>(getHeld(fvsList, fftList, copy, onlyIfData));
-    if (list && !held && define)
+    // A row value's list is a row from the start, whoever first asks for it.
+    if (list && !held && (define || subtype_ == 1))
         if (FVALlistOps* ops = FVALlistOpsGet())
             ops->define(list, subtype_ == 1);
     return list;

@@ -1,6 +1,7 @@
 // The library builder: class sources read, a library built from them and opened again through
 // the library layer with every class, variable and method line the sources hold; errors name
-// their file and line and leave nothing behind; the tool as a process over the examples.
+// their file, line and word and leave nothing behind; the tool as a process over the examples;
+// the language reference's checks of its examples.
 #include "app/libsource.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/langref.h"
 #include "app/startup.h"
 #include "calc/evaluator.h"
 #include "calc/vartable.h"
@@ -127,7 +129,7 @@ std::vector<methodSeen> methodsOf(tqappfile& lib, int32_t number)
     int error = 0;
     INSTFMT format(&lib, number, error);
     EXPECT_EQ(error, 0);
-    methodcall* call = methodcall::forClass(&lib, number, 0, 0);
+    methodcall* call = methodcall::initForClass(&lib, number, 0, 0);
     for (int m = 0; m < format.getMethodCount(0); ++m) {
         methodSeen seen;
         str255 name;
@@ -140,7 +142,7 @@ std::vector<methodSeen> methodsOf(tqappfile& lib, int32_t number)
         b.block.setSize(int32_t(code.bytes.size()));
         std::copy(code.bytes.begin(), code.bytes.end(), b.block.data());
         b.indexLines();
-        methodcall* own = methodcall::forClass(&lib, number, 0, int16_t(m));
+        methodcall* own = methodcall::initForClass(&lib, number, 0, int16_t(m));
         if (code.variables) {
             int e = 0;
             own->setVariables(RECDEFinitFrom(*code.variables, e));
@@ -299,29 +301,59 @@ TEST_F(LibrarySources, ErrorsNameTheirFileAndLineAndWriteNothing)
 {
     struct Case {
         const char* what;
-        const char* source;
+        std::string source;
         int line;
+        int column;           // 0: none shown
         const char* message;  // the start of the message
     };
+    const std::string method = "class A\nkind code\nclassvar cN number\nmethod $m\n";  // lines 1 to 4
     const Case cases[] = {
-        {"no class line", "kind code\n", 1, "a class file begins"},
-        {"unknown kind", "class A\nkind gadget\n", 2, "unknown kind"},
-        {"no kind", "class A\n", 1, "the class has no kind"},
-        {"unknown type", "class A\nkind code\nclassvar x colour\n", 3, "unknown type"},
-        {"bad length", "class A\nkind code\nclassvar x character -3\n", 3, "bad length"},
-        {"an index on a variable", "class A\nkind code\nclassvar x integer indexed\n", 3, "bad length"},
-        {"a word after the index", "class A\nkind file\ncolumn c integer indexed now\n", 3, "unexpected \"now\""},
-        {"twice", "class A\nkind code\nclassvar x integer\nclassvar X number\n", 4, "\"X\" is declared twice"},
-        {"column of a code class", "class A\nkind code\ncolumn c integer\n", 3, "only a file class"},
-        {"local outside a method", "class A\nkind code\nlocal l integer\n", 3, "local belongs to a method"},
-        {"line outside a method", "class A\nkind code\n  Calculate #1 as 1\n", 3, "a method line outside"},
-        {"unknown directive", "class A\nkind code\nmethods x\n", 3, "unknown directive"},
-        {"superclass unknown", "class A\nkind code\nsuperclass Nowhere\n", 1, "no class \"Nowhere\""},
-        {"a line that names no command", "class A\nkind code\nmethod $m\n  Calculate #1 as 1\n  Frobnicate\n", 5,
-         "The line names no command: Frobnicate"},
-        {"an unknown name after a continuation",
-         "class A\nkind code\nmethod $m\n  Calculate #1 as 1 + &\n   2\n  Calculate nothing as 1\n", 6,
-         "The line does not fit"},
+        {"no class line", "kind code\n", 1, 0, "a class file begins"},
+        {"unknown kind", "class A\nkind gadget\n", 2, 0, "unknown kind"},
+        {"no kind", "class A\n", 1, 0, "the class has no kind"},
+        {"unknown type", "class A\nkind code\nclassvar x colour\n", 3, 0, "unknown type"},
+        {"bad length", "class A\nkind code\nclassvar x character -3\n", 3, 0, "bad length"},
+        {"an index on a variable", "class A\nkind code\nclassvar x integer indexed\n", 3, 0, "bad length"},
+        {"a word after the index", "class A\nkind file\ncolumn c integer indexed now\n", 3, 0, "unexpected \"now\""},
+        {"twice", "class A\nkind code\nclassvar x integer\nclassvar X number\n", 4, 0, "\"X\" is declared twice"},
+        {"column of a code class", "class A\nkind code\ncolumn c integer\n", 3, 0, "only a file class"},
+        {"local outside a method", "class A\nkind code\nlocal l integer\n", 3, 0, "local belongs to a method"},
+        {"line outside a method", "class A\nkind code\n  Calculate #1 as 1\n", 3, 0, "a method line outside"},
+        {"unknown directive", "class A\nkind code\nmethods x\n", 3, 0, "unknown directive"},
+        {"superclass unknown", "class A\nkind code\nsuperclass Nowhere\n", 1, 0, "no class \"Nowhere\""},
+        // Method lines: the word at fault, by its column (the indentation counts).
+        {"a line that names no command", "class A\nkind code\nmethod $m\n  Calculate #1 as 1\n  Frobnicate now\n", 5,
+         3, "\"Frobnicate\" names no command"},
+        {"a command's name misspelt", "class A\nkind code\nmethod $m\n  Set mian file Items\n", 4, 3,
+         "\"Set mian\" names no command"},
+        {"an unknown name after a continuation and an empty line",
+         "class A\nkind code\nmethod $m\n  Calculate #1 as 1 + &\n   2\n\n  Calculate nothing as 1\n", 7, 13,
+         "\"nothing\" is not a variable"},
+        {"a calculation ending on an operator", method + "  Calculate cN as 1 +\n", 5, 21,
+         "The calculation does not parse at \"+\": An operator or an operand is missing"},
+        {"a calculation on a continued line", method + "  Calculate cN as 1 + &\n     * 2\n", 6, 6,
+         "The calculation does not parse at \"*\""},
+        {"a quote not closed", method + "  Calculate cN as 'abc\n", 5, 20,
+         "The calculation does not parse at \"abc\": The text ends inside a quoted string"},
+        {"a function with too many arguments", method + "  Calculate cN as len('a', 'b')\n", 5, 26,
+         "The calculation does not parse at \",\""},
+        {"an option no command has", method + "  Search list (Option 9)\n", 5, 16,
+         "\"Option 9\" is not an option of this command"},
+        {"text after a command", method + "  Quit program now\n", 5, 16, "\"now\" is not expected here"},
+        // What the compiled method names must be there.
+        {"If without End If", method + "  Calculate cN as 1\n  If cN > 0\n    Quit method\n", 6, 3,
+         "An If block is not closed"},
+        {"End For without For", method + "  Calculate cN as 1\n  End For\n", 6, 3,
+         "End For does not match an open For"},
+        {"a loop end inside another block",
+         method + "  For cN from 1 to 3 step 1\n    If cN = 2\n  End For\n    End If\n", 7, 3,
+         "End For does not match an open For"},
+        {"a file class nobody made", method + "  Set main file {Nope}\n", 5, 18,
+         "\"Nope\" is not a file class"},
+        {"a method the class does not have", method + "  Call method $nosuch\n", 5, 15,
+         "\"$nosuch\" is neither a method of A nor a class"},
+        {"a method another class does not have", method + "  Call method A.$other\n", 5, 17,
+         "The class A has no method $other"},
     };
     fs::path target = root / "old.lbs";
     for (const Case& c : cases) {
@@ -330,7 +362,8 @@ TEST_F(LibrarySources, ErrorsNameTheirFileAndLineAndWriteNothing)
         write("A.cls", c.source);
         std::ofstream(target) << "old";
         std::string error = build(target);
-        std::string where = (root / "src" / "A.cls").string() + ":" + std::to_string(c.line) + ": ";
+        std::string where = (root / "src" / "A.cls").string() + ":" + std::to_string(c.line) + ":" +
+                            (c.column ? std::to_string(c.column) + ":" : std::string()) + " ";
         EXPECT_EQ(error.substr(0, where.size()), where) << c.what << ": " << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
         std::ifstream kept(target);
@@ -349,6 +382,71 @@ TEST_F(LibrarySources, ErrorsNameTheirFileAndLineAndWriteNothing)
     write("A.cls", "class Same\nkind code\n");
     write("B.cls", "class same\nkind code\n");
     EXPECT_NE(build(target).find("also defined"), std::string::npos);
+}
+
+TEST_F(LibrarySources, NamesKnownOnlyWhenALineRunsAreLeftToTheRun)
+{
+    // A method of a class read later, file classes and methods named as written, and names that
+    // are computed or reached through notation all build.
+    write("A.cls", R"(class A
+kind code
+method $m
+local lName character
+local lN number
+  Call method B.$later
+  Call method B/$later
+  Call method $m
+  Call method [lName]
+  Set main file {Items}
+  Set main file {[lName]}
+  Do $cinst.$nosuch()
+  Calculate lN as $cinst.$nothing
+  For lN from 1 to 2 step 1
+    If lN = 1
+      Break to end of loop
+    Else
+      Calculate lN as lN
+    End If
+  End For
+)");
+    write("B.cls", "class B\nkind code\nmethod $later\n  Quit method 1\n");
+    write("Items.cls", itemsSource);
+    EXPECT_EQ(build(root / "ok.lbs"), "");
+    EXPECT_TRUE(fs::exists(root / "ok.lbs"));
+}
+
+TEST_F(LibrarySources, TheLanguageReferenceChecksItsExamples)
+{
+    // A good file: the form, the example and a command the file does not name at the end.
+    std::string md, error;
+    ASSERT_TRUE(LANGbuildReference("## Loops\n169 172\tFor lCount from 1 to 3 step 1\n\tEnd For\n", root.string(), md,
+                                   error))
+        << error;
+    EXPECT_NE(md.find("`For <loop variable> from <first> to <last> step <step>`"), std::string::npos);
+    EXPECT_NE(md.find("    For lCount from 1 to 3 step 1\n    End For\n"), std::string::npos);
+    EXPECT_NE(md.find("The example of `For` shows it."), std::string::npos);
+    ASSERT_NE(md.find("### Other commands"), std::string::npos);
+    EXPECT_GT(md.find("#### Calculate"), md.find("### Other commands"));
+    EXPECT_NE(md.find("| `len(text)` |"), std::string::npos);
+    EXPECT_NE(md.find("| `$searchrows` |"), std::string::npos);
+
+    struct Case {
+        const char* examples;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"## A\n1\tCalculate lNothing as 1\n", "the example of command 1 does not compile: line 1: \"lNothing\""},
+        {"## A\n22\tIf lValue > 1\n", "the example of command 22 does not compile: line 1: An If block is not closed"},
+        {"## A\n1 22\tCalculate lValue as 1\n", "the example of If (22) holds no line of it"},
+        {"## A\n1\tCalculate lValue as 1\n1\tCalculate lValue as 2\n", "command 1 stands in two places"},
+        {"## A\n999\tCalculate lValue as 1\n", "command 999 has no name a line can use"},
+        {"1\tCalculate lValue as 1\n", "a section (\"## title\") must come first"},
+        {"## A\n\tCalculate lValue as 1\n", "a continued example without its command"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(LANGbuildReference(c.examples, root.string(), md, error)) << c.examples;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.examples << ": " << error;
+    }
 }
 
 TEST_F(LibrarySources, HostileBytesAreErrors)
@@ -420,7 +518,7 @@ TEST_F(LibrarySources, PathsInMethodsShowAsTextThatBuildsTheSameLines)
     fs::create_directories(root / "src");
     write("Things.cls", source({std::string("Calculate lN as $cinst.N\x01[1]")}));
     std::string error = build(root / "refused.lbs");
-    EXPECT_NE(error.find("Things.cls:7: "), std::string::npos) << error;
+    EXPECT_NE(error.find("Things.cls:7:"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(root / "refused.lbs"));
 }
 
@@ -455,7 +553,7 @@ TEST_F(LibrarySources, TheToolBuildsTheExamples)
     EXPECT_NE(out.find("usage"), std::string::npos);
     write("A.cls", "class A\nkind code\nmethod $m\n  Nonsense here\n");
     EXPECT_EQ(runTool({(root / "src").string(), (root / "bad.lbs").string()}, out), 1);
-    EXPECT_NE(out.find("A.cls:4: "), std::string::npos) << out;
+    EXPECT_NE(out.find("A.cls:4:3: \"Nonsense\" names no command"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(root / "bad.lbs"));
 }
 

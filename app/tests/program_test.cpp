@@ -322,7 +322,7 @@ TEST_F(ProgramTest, AStaleHwndDoesNotStopAStart)
 {
     INIputString(INIgeneral, "SingleInstance", "1", true);
     INIputString(INIgeneral, "HWND", "12345", true);
-    pid_t pid = start({"/SVR", "nosuchlibrary"});
+    pid_t pid = start({"/SVR"});
     ASSERT_TRUE(waitRunning("12345"));
     ::kill(pid, SIGTERM);
     EXPECT_EQ(waitExit(pid, 60s), 0);

@@ -152,6 +152,11 @@ TEST_F(Tokenizer, ReportsErrorsWithTheirSpan)
         {"zz+1", 835, 0, 2},
         {"lst(a,1,2)", 815, 9, 10},
         {"x12(", 809, 4, 4},
+        // A calculation that ends on an operator: the operator is at fault.
+        {"1 +", 803, 2, 3},
+        {"a >= ", 803, 2, 4},
+        {"-", 803, 0, 1},
+        {"(1) *", 803, 4, 5},
     };
     for (const Case& c : cases) {
         Result r = tokenize(c.text);
@@ -197,6 +202,10 @@ TEST_F(Tokenizer, StopsAtTerminatorsOutsideParentheses)
     EXPECT_EQ(r.error, 0);
     EXPECT_EQ(r.end, 1);
     EXPECT_EQ(r.tokens, B({0xE9, 0x03}));
+    // ... but not on an operator that still waits for its operand.
+    r = tokenize("1+)", ")");
+    EXPECT_EQ(r.error, 803);
+    EXPECT_EQ(r.errorStart, 1);
 }
 
 TEST_F(Tokenizer, NumbersAreStoredInTheNeutralForm)
@@ -230,6 +239,15 @@ TEST_F(Tokenizer, EmbeddedCalculationsInText)
     EXPECT_EQ(text("a[[b", false), S("a[[b"));
     EXPECT_EQ(text("a[1+2]b", false), S("a[") + B({0x31, 0x01, 0x32}) + S("]b"));
     EXPECT_EQ(text("a[1]b[[", true), S("a") + B({0x1f, '1', ']'}) + S("b") + B({0x1f, '['}));
+    // A calculation that is not closed with "]", or that ends on an operator, is refused.
+    for (auto [t, error, from] : {std::tuple{"ab[1+2", 831, 2}, std::tuple{"a[1 +]b", 803, 4}}) {
+        RECREF ctx;
+        handle h;
+        tokbuf buf{&h, 0};
+        int32_t end = int32_t(std::strlen(t)), es = -1, ee = -1;
+        EXPECT_EQ(TOKtokenizeText(ctx, reinterpret_cast<const uint8_t*>(t), 0, end, nullptr, es, ee, buf), error) << t;
+        EXPECT_EQ(es, from) << t;
+    }
 
     RECREF ctx;
     for (auto [bytes, flagged, shown] :

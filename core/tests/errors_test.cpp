@@ -96,6 +96,22 @@ protected:
                           {.showMessage = [this](const strxxx& t) { shown.push_back(text(t)); }});
         ERRsetFatalHandler([](int n) { throw FatalEnd(n); });
     }
+    // Server mode with an event log in a folder of its own.
+    Switches serverSwitches{false, true};
+    bool logInServerMode()
+    {
+        std::string dir = tempDir();
+        setenv("XDG_STATE_HOME", dir.c_str(), 1);
+        setKernelServices(&SVCservices::system, serverSwitches.services());
+        return EVLOGopen();
+    }
+    void stopLogging()
+    {
+        EVLOGclose();
+        setKernelServices(&SVCservices::system, {});
+        unsetenv("XDG_STATE_HOME");
+    }
+
     void TearDown() override
     {
         ERRsetFatalHandler({});
@@ -292,12 +308,7 @@ TEST_F(Errors, ErrorVariables)
 
 TEST_F(Errors, RunTimeErrorsInServerModeReachTheEventLogOnce)
 {
-    std::string dir = tempDir();
-    setenv("XDG_STATE_HOME", dir.c_str(), 1);
-    ASSERT_TRUE(EVLOGopen());
-    Switches sw;
-    sw.svr = true;
-    setKernelServices(&SVCservices::system, sw.services());
+    ASSERT_TRUE(logInServerMode());
     setKernelServices(&SVCservices::exec, {.innermostMethod = [](strxxx& m, strxxx& l) {
         m.set("$construct", STRtagNeutral);
         l.set("Calculate x as 1", STRtagNeutral);
@@ -315,9 +326,32 @@ TEST_F(Errors, RunTimeErrorsInServerModeReachTheEventLogOnce)
     std::string expected = "\t1\t1\t3221225575\t" + filled(1503, "12");
     EXPECT_NE(lines[0].find(expected.substr(0, expected.find('$'))), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("RTIME\tbad value\t$construct\tCalculate x as 1"), std::string::npos) << lines[0];
-    EVLOGclose();
-    setKernelServices(&SVCservices::system, {});
-    unsetenv("XDG_STATE_HOME");
+    stopLogging();
+}
+
+TEST_F(Errors, AReportNobodyCanSeeGoesToStderrAndInServerModeToTheEventLog)
+{
+    ASSERT_TRUE(logInServerMode());
+    setKernelServices(&SVCservices::windows, {});
+    int before = ERRreportCount();
+    str255 message("An error occurred in C/$m, line 3//The value is bad//called from C/$a, line 1//called "
+                   "from C/$b, line 9",
+                   STRtagNeutral);
+    testing::internal::CaptureStderr();
+    ERRreportNoLocation(false, 8139, &message);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ERRreportCount(), before + 1);
+    EXPECT_EQ(err, "zarvo: error 8139: An error occurred in C/$m, line 3\nThe value is bad\ncalled from C/$a, "
+                   "line 1\ncalled from C/$b, line 9\n");
+    std::ifstream f(EVLOGpath());
+    std::string line;
+    ASSERT_TRUE(std::getline(f, line));
+    EXPECT_NE(line.find("\t1\t1\t3221225572\t" + filled(1498, "8139") +
+                        "\tAn error occurred in C/$m, line 3\tThe value is bad\tcalled from C/$a, line 1; "
+                        "called from C/$b, line 9"),
+              std::string::npos)
+        << line;
+    stopLogging();
 }
 
 TEST_F(Errors, RunTimeErrorsOtherwiseGoToTheTraceLogOrTheErrorFile)

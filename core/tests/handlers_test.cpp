@@ -2,6 +2,8 @@
 // and numbers or by reference word, and named entries taken back.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/handlers.h"
 
 namespace {
@@ -83,6 +85,51 @@ TEST(HandlerLists, RemovingAndTakingBack)
     // The removed entries no longer count as duplicates.
     EXPECT_TRUE(HANDLERadd(list, a, 1, 1, 0, 0, false));
     EXPECT_EQ(list.count(), 1);
+}
+
+// The registrations of running methods: a search steps from one match to the next and keeps to
+// the failing method's library; a handler is active from its activation until it is taken back
+// with the error it was started for.
+TEST(HandlerLists, MethodRegistrationsAreFoundInTurnForTheirLibrary)
+{
+    ERRhandlerList list;
+    int libA = 0, libB = 0;
+    THRVclassRef a{&libA, 3}, b{&libB, 4};
+    ASSERT_TRUE(ERRHinstall(list, a, 10, 1, 100, 199));
+    ASSERT_TRUE(ERRHinstall(list, b, 20, 1, 0, 0));
+    ASSERT_TRUE(ERRHinstall(list, a, 30, 1, 150, 0));
+    ASSERT_TRUE(ERRHinstall(list, a, 40, 1, 0, 0));
+
+    // Newest first; only library A's entries whose range holds 150.
+    std::vector<int> found;
+    for (const ERRhandler* e = ERRHfind(list, 150, &libA, nullptr); e; e = ERRHfind(list, 150, &libA, e))
+        found.push_back(e->number1);
+    EXPECT_EQ(found, (std::vector<int>{40, 30, 10}));
+    const ERRhandler* first = ERRHfind(list, 151, nullptr, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->number1, 40);
+    EXPECT_EQ(ERRHfind(list, 151, nullptr, first)->number1, 20) << "any library";
+    EXPECT_EQ(ERRHclassOf(*first).library, &libA);
+    EXPECT_EQ(ERRHclassOf(*first).classNumber, 3);
+
+    ERRhandlerList active;
+    EXPECT_FALSE(ERRHisActive(active, *first));
+    ASSERT_TRUE(ERRHactivate(active, *first, 151, str80("the text", STRtagInternal)));
+    EXPECT_TRUE(ERRHisActive(active, *first));
+    int32_t error = 0;
+    str255 text;
+    EXPECT_FALSE(ERRHdeactivate(active, a, 10, 1, error, text));
+    ASSERT_TRUE(ERRHdeactivate(active, a, 40, 1, error, text));
+    EXPECT_EQ(error, 151);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), "the text");
+    EXPECT_FALSE(ERRHisActive(active, *first));
+
+    EXPECT_TRUE(ERRHremove(list, a, 30, 1));
+    EXPECT_FALSE(ERRHremove(list, a, 30, 1));
+    ERRHclear(list, &libA);
+    EXPECT_EQ(list.count(), 1) << "library B's entry stays";
+    ERRHclearAll(list);
+    EXPECT_EQ(list.count(), 0);
 }
 
 }  // namespace

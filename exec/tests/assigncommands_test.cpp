@@ -4,8 +4,11 @@
 
 #include "calc/tokens.h"
 #include "core/command.h"
+#include "core/handlers.h"
 #include "core/rootapp.h"
 #include "core/services.h"
+#include "core/texts.h"
+#include "core/threadrec.h"
 #include "datafile/dmforwards.h"
 #include "exec/assigncommands.h"
 #include "exec/errnums.h"
@@ -181,6 +184,17 @@ TEST_F(Assign, TheReturnValueCommandLetsTheMethodGoOn)
     EXPECT_EQ(runMethod({call(76, "inner", {}, 4), {.command = 40, .number = 1}}), 0);
     EXPECT_EQ(hashValue(4), 3);
     EXPECT_EQ(recorded, (std::vector<int32_t>{2, 1}));  // the callee ran before the caller went on
+}
+
+TEST_F(Assign, ARunawayRecursionEndsAtTheCallDepthLimit)
+{
+    // Every level runs its first line, then calls itself: the call past the limit fails, and
+    // the whole chain goes with it.
+    methods["again"] = {{.command = 40, .number = 1}, call(76, "again")};
+    EXPECT_EQ(runMethod({call(76, "again")}), EXECerrNestedTooDeep);
+    EXPECT_EQ(recorded.size(), size_t(EXECmaxCallDepth - 1));
+    EXPECT_EQ(main->callDepth, 0);
+    EXPECT_EQ(main->head(), nullptr);
 }
 
 TEST_F(Assign, ACallPassesItsParametersFromTheSecondOn)
@@ -428,7 +442,7 @@ TEST_F(Assign, ARegisteredHandlerGetsTheRaisedErrorAndItsText)
     };
     EXECsetServices(services);
     methods["handler"] = {{.command = 40, .number = 7}, cmd(481), {.command = 40, .number = 8}};
-    L raise{.command = 480, .items = {"\"boom\"", "0", "0", "5005"}};
+    L raise{.command = 480, .items = {"5005", "\"bo\"", "\"om\""}};
     std::string text;
     EXPECT_EQ(runMethod({call(468, "handler", {"5000", "5010"}), raise, {.command = 40, .number = 1}}, &text), 0);
     EXPECT_EQ(texts, (std::vector<std::string>{"5005", "boom"}));
@@ -436,20 +450,55 @@ TEST_F(Assign, ARegisteredHandlerGetsTheRaisedErrorAndItsText)
     EXPECT_EQ(recorded, (std::vector<int32_t>{7, 1}));
     // Outside the range the error is reported as the failing command left it.
     recorded.clear();
-    main->registeredHandlers.clear();
+    ERRHclearAll(main->registeredHandlers);
     main->handlersRegistered = 0;
-    L other{.command = 480, .items = {"\"late\"", "0", "0", "6001"}};
+    L other{.command = 480, .items = {"6001", "\"late\""}};
     EXPECT_EQ(runMethod({call(468, "handler", {"5000", "5010"}), other}, &text), 6001);
     EXPECT_TRUE(recorded.empty());
     EXPECT_EQ(runMethod({call(468, "nothing", {"1"})}), HANDLERerrNoMethod);
 }
 
-TEST_F(Assign, HandlerEndCommandsAnswerTheirResults)
+TEST_F(Assign, HandlerEndCommandsAnswerTheirResultsInAHandlerOnly)
 {
     for (uint16_t c : {481, 482, 483}) {
         methodcall* m = callOf({cmd(c)});
+        m->handlerDepth = 1;
         EXPECT_EQ(m->run(*main, nullptr), c == 481 ? EXECfinished : c == 482 ? EXECfinishedWithError : EXECrepeatLine);
         delete m;
+        m = callOf({cmd(c)});
+        EXPECT_EQ(m->run(*main, nullptr), EXECerrNotInHandler) << c << " has no handler to end";
+        delete m;
+    }
+}
+
+TEST_F(Assign, RaisingAnErrorTakesItsNumberAndJoinsItsValues)
+{
+    struct Case {
+        std::vector<std::string> items;
+        int32_t number;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"50001", "\"low: \"", "5", "\"!\""}, 50001, "low: 5!"},
+        {{"8105"}, 8105, ""},      // no values: the number's own text
+        {{"0", "\"x\""}, 1500, "x"},  // no usable number
+        {{"100001", "\"y\""}, 1500, "y"},
+    };
+    for (const Case& c : cases) {
+        methodcall* m = callOf({{.command = 480, .items = c.items}});
+        EXPECT_EQ(m->run(*main, nullptr), EXECrecorded);
+        delete m;
+        int32_t number;
+        str255 text;
+        RTgetErrCode(number, text);
+        EXPECT_EQ(number, c.number);
+        std::string expected = c.text;
+        if (expected.empty()) {
+            str255 own;
+            RESloadString(c.number, own);
+            expected = textOf(own);
+        }
+        EXPECT_EQ(textOf(text), expected) << c.number;
     }
 }
 

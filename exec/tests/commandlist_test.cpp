@@ -79,13 +79,13 @@ TEST_F(CommandList, GroupStepsGiveNextInsideAndEnclosing)
 TEST_F(CommandList, OnlyThePathToTheSelectedCommandIsOpen)
 {
     commandlistfield f(&editor);
-    EXPECT_EQ(shown(f), (std::vector<std::string>{"Calculate $ as $", "Begin block", "While $", "More...",
+    EXPECT_EQ(shown(f), (std::vector<std::string>{"Calculate $ as $", "Begin reversible block", "While $", "More...",
                                                   "Else If flag false"}));
     EXPECT_EQ(f.currentPosition(), -1);
     f.selectCommand(21, 0);
     EXPECT_EQ(f.currentPosition(), 6);
     EXPECT_EQ(shown(f), (std::vector<std::string>{"Calculate $ as $", "  If flag true", "  If $", "  If flag false",
-                                                  "  If calculation", "Begin block", "While $", "More...",
+                                                  "  If calculation", "Begin reversible block", "While $", "More...",
                                                   "Else If flag false"}));
     // The deeper lines carry the position escape of their level.
     EXPECT_EQ(uint8_t(f.lines()[3][1]), 3);
@@ -135,7 +135,7 @@ TEST_F(CommandList, SwitchingTheCatalogueShowsItsTopLevelWithNothingSelected)
     f.setCatalogue(1);
     EXPECT_EQ(f.catalogue(), 1);
     EXPECT_EQ(f.currentPosition(), -1);
-    EXPECT_EQ(shown(f), (std::vector<std::string>{"Begin block", "End block"}));
+    EXPECT_EQ(shown(f), (std::vector<std::string>{"Begin reversible block", "End reversible block"}));
     int32_t external = 0;
     EXPECT_EQ(f.selectedCommand(external), 0);
     f.selectCommand(11, 0);
@@ -156,7 +156,7 @@ TEST_F(CommandList, ChosenLinesAndKeysReachTheEditor)
     EXPECT_FALSE(f.eventProc(1039, 2, 0, 0));
     EXPECT_FALSE(f.eventProc(1, 5, 0, 0));
     EXPECT_EQ(editor.said, (std::vector<std::string>{"chosen:If flag false:21:0", "typed:More",
-                                                     "chosen:Begin block:10:0", "changed", "parent:1025"}));
+                                                     "chosen:Begin reversible block:10:0", "changed", "parent:1025"}));
     // Keys: close moves to the enclosing group, open into a group, 21 passes the value.
     editor.said.clear();
     f.selectCommand(21, 0);

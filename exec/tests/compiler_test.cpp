@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "app/startup.h"
 #include "calc/valueref.h"
@@ -43,7 +44,7 @@ protected:
         std::string file = dir + "/C.LBS";
         ASSERT_EQ(lib.open(str255(file.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
         ASSERT_EQ(lib.createClass(str255("Code", STRtagInternal), 7, number), 0);
-        call = methodcall::forClass(&lib, number, 0, 0);
+        call = methodcall::initForClass(&lib, number, 0, 0);
         ctx = call->contextRecord;
     }
     void TearDown() override
@@ -126,10 +127,10 @@ TEST_F(Compiler, TemplatesFromTheDescriptors)
         {20, false, "If flag true %K"},
         {22, false, "If %C %K"},
         {145, false, "; %C %K"},
-        {3, false, "Open file %E %K"},
-        {124, false, "Copy %F to %G %K"},
-        {279, false, "Set print options %B %K"},
-        {59, false, "Send event %C with %F %B %K"},
+        {3, false, "Set port name %E %K"},
+        {124, false, "Clear range %F to %G %K"},
+        {279, false, "Search list %B %K"},
+        {59, false, "Send event %C Returns %F %B %K"},
         {169, false, "For %F %C %K"},
         {171, false, "For each line in list %B %C %K"},
         {392, false, "Choose %D %E %K"},
@@ -155,11 +156,11 @@ TEST_F(Compiler, LinesReadBackToTheirText)
         "Else",
         "End If",
         "; a note: with words",
-        "Open file {abc}",
-        "Copy #2 to #3",
-        "Set print options (Option 2,Option 5)",
+        "Set port name {abc}",
+        "Clear range #2 to #3",
+        "Search list (Option 2,Option 5)",
         "Send event evOK",
-        "Send event evOK with #3",
+        "Send event evOK Returns #3",
         "For #1 from 1 to 10 step 2",
         "For each line in list from 1 to #LN step 1",
         "For each line in list (From current line) from #LN to 1 step 1",
@@ -175,11 +176,61 @@ TEST_F(Compiler, LinesReadBackToTheirText)
     }
 }
 
+TEST_F(Compiler, CallsTakeTheirReturnFieldAfterReturns)
+{
+    // Each call form with and without its return field: the command it becomes, the field it
+    // returns into, and the text it shows (which reads back to the same line).
+    struct Case {
+        const char* text;
+        int command;
+        bool returns;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Do method double (21) Returns #1", 76, true, nullptr},
+        {"Do method finish", 76, false, nullptr},
+        {"Call method Account/$deposit (100) Returns #1", 497, true, nullptr},
+        {"Call method finish", 497, false, nullptr},
+        {"Do $cinst.$double(4) Returns #1", 496, true, "Do $cinst.$double (4) Returns #1"},
+        {"Do $greet()", 496, false, "Do $greet"},
+        {"Do 1+2 Returns #1", 1827, true, nullptr},
+        {"Do inherited Returns #1", 472, true, nullptr},
+        {"Do inherited", 472, false, nullptr},
+        {"Do built-in Returns #1", 357, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        seqnrec2 line;
+        std::string error;
+        ASSERT_EQ(parse(c.text, line, error, true), 0) << c.text << ": " << error;
+        EXPECT_EQ(line.command(), c.command) << c.text;
+        FVALREF ref;
+        line.readRefA(ctx, ref);
+        EXPECT_EQ(!ref.isNull(), c.returns) << c.text;
+        if (c.returns) {
+            EXPECT_EQ(ref.getKind(), REFkindHash) << c.text;
+        }
+        std::string shown = show(line);
+        EXPECT_EQ(shown, c.shown ? c.shown : c.text) << c.text;
+        EXPECT_EQ(roundTrip(shown), shown) << c.text;
+    }
+}
+
+TEST_F(Compiler, ANotationCallOfAnotherObjectIsACalculation)
+{
+    // Only the running instance's methods are notation calls; any other path is evaluated.
+    for (const char* text : {"Do $clib.$name", "Do $cinst.$name.$len()", "Do $cinst", "Do $1x()"}) {
+        seqnrec2 line;
+        std::string error;
+        parse(text, line, error, true);
+        EXPECT_NE(line.command(), 496) << text;
+    }
+}
+
 TEST_F(Compiler, WhatTheLinesHold)
 {
     seqnrec2 line;
     std::string error;
-    ASSERT_EQ(parse("Set print options (option 2, Option   5,)", line, error), 0) << error;
+    ASSERT_EQ(parse("Search list (option 2, Option   5,)", line, error), 0) << error;
     EXPECT_EQ(line.command(), 279);
     EXPECT_TRUE(line.hasOption(2) && line.hasOption(5));
     EXPECT_FALSE(line.hasOption(1) || line.hasOption(3));
@@ -213,7 +264,7 @@ TEST_F(Compiler, BadLinesInEitherMode)
     };
     const Case cases[] = {
         {"unknown first word", "Frobnicate the #1", COMPerrNoCommand},
-        {"option that matches none", "Set print options (Option 9)", COMPerrNoFit},
+        {"option that matches none", "Search list (Option 9)", COMPerrNoFit},
         {"unclosed quote", "Calculate #1 as 'abc", COMPerrNoFit},
         {"unknown variable", "Calculate nosuchname as 1", COMPerrNoFit},
         {"text left over", "Else otherwise", COMPerrNoFit},
@@ -246,6 +297,44 @@ TEST_F(Compiler, BadLinesInEitherMode)
         EXPECT_EQ(result.errorLine, 2) << c.what;
         EXPECT_EQ(result.lines, 1) << c.what;  // the lines before the failing one
     }
+}
+
+TEST_F(Compiler, ALineThatFitsNoCommandNamesTheWordAtFault)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+        int column;
+    };
+    const Case cases[] = {
+        {"Frobnicate the #1", "\"Frobnicate\" names no command", 1},
+        {"Search lsit (Option 1)", "\"Search lsit\" names no command", 1},
+        {"Calculate nosuchname as 1", "\"nosuchname\" is not a variable, column or constant known here", 11},
+        {"Calculate #1 as 2 *", "The calculation does not parse at \"*\": An operator or an operand is missing.", 19},
+        {"Calculate #1 as (2", "The calculation does not parse at \"(2\": A parenthesis is not closed.", 17},
+        {"Search list (Option 1, Option 9)", "\"Option 9\" is not an option of this command", 24},
+        {"Choose Third 1", "\"Third\" is not one of the values this command takes", 8},
+        {"Quit program at once", "\"at\" is not expected here", 14},
+        // A loop's phrase is rewritten before the match: the word is found in the line as written.
+        {"For #1 from 1 to #nosuch step 1", "The calculation does not parse at \"#nosuch\"", 18},
+    };
+    for (const Case& c : cases) {
+        seqnrec2 line;
+        std::string error;
+        COMPdetail detail;
+        EXPECT_EQ(INSTFMT2parseLine(ctx, c.text, line, error, 1, &detail), 0) << c.text;
+        EXPECT_EQ(line.command(), 388) << c.text;
+        EXPECT_EQ(detail.message.substr(0, std::strlen(c.message)), c.message) << c.text;
+        EXPECT_EQ(detail.column, c.column) << c.text << ": " << detail.message;
+    }
+    // In a text, the word's place is its line and column there, also on a continued line.
+    seqnrecbuf buffer;
+    COMPresult result;
+    EXPECT_EQ(INSTFMT2compileLines(ctx, "Repeat\r\rCalculate #1 as 1 + &\r  2 + + 3\rUntil #1", false, buffer, result),
+              1);
+    EXPECT_EQ(result.sourceLine, 4);
+    EXPECT_EQ(result.sourceColumn, 5);
+    EXPECT_EQ(result.detail.substr(0, 37), "The calculation does not parse at \"+\"");
 }
 
 TEST_F(Compiler, TheConversionOfOneLineIsStrict)

@@ -117,9 +117,9 @@ TEST_F(Context, CallsOfAClosingInstanceMoveToItsParentOrGo)
 TEST_F(Context, ForgettingALibraryCancelsUpToItsLastCall)
 {
     void* lib = reinterpret_cast<void*>(0x30);
-    methodcall* a = methodcall::forClass(nullptr, 1, 1, 0);
-    methodcall* b = methodcall::forClass(lib, 1, 1, 0);
-    methodcall* c = methodcall::forClass(nullptr, 1, 1, 0);
+    methodcall* a = methodcall::initForClass(nullptr, 1, 1, 0);
+    methodcall* b = methodcall::initForClass(lib, 1, 1, 0);
+    methodcall* c = methodcall::initForClass(nullptr, 1, 1, 0);
     for (methodcall* x : {a, b, c})
         main->insertAfter(x, nullptr);
     ASSERT_TRUE(CTXregisterHandler(*main, nullptr, THRVclassRef{lib, 2}, 3, 0, 0, 0));
@@ -138,7 +138,7 @@ TEST_F(Context, InsertingBeforeTheFirstWindowRequest)
     methodcall* a = queue({});
     auto* request = new qevent(EVTkindWindowRequest);
     main->insertAfter(request, nullptr);
-    methodcall* b = methodcall::forClass(nullptr, 0, 1, 0);
+    methodcall* b = methodcall::initForClass(nullptr, 0, 1, 0);
     main->insertBeforeKind11(b);
     EXPECT_EQ(main->head(), a);
     EXPECT_EQ(a->next, b);
@@ -216,7 +216,7 @@ TEST_F(Context, ANestedDispatchNeverRunsTheRunningCallAgain)
     recordWith40();
     CMDsetHandler(42, [](seqnrec&, RECREF& r, qcontext& c) {
         ++depth;
-        inner = methodcall::forClass(nullptr, 0, 1, 0);
+        inner = methodcall::initForClass(nullptr, 0, 1, 0);
         inner->setLines(methodOf({{.command = 40, .number = 9}}));
         c.insertAfter(inner, EXECcallOf(r));  // behind the running call
         int error;

@@ -91,7 +91,7 @@ TEST_F(Damaged, RunningRandomBlocksEndsEveryMethod)
     std::mt19937 rng(17);
     main->record.flag = 1;
     for (int round = 0; round < 2000; ++round) {
-        methodcall* c = methodcall::forClass(nullptr, 0, 1, 0);
+        methodcall* c = methodcall::initForClass(nullptr, 0, 1, 0);
         c->setLines(randomBlock(rng));
         int result = c->run(*main, nullptr);
         EXPECT_NE(result, EXECgoOn) << round;

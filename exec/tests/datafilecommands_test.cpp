@@ -271,7 +271,7 @@ TEST_F(DataFileText, LinesCompileAndRun)
     lines.block.copyFrom(block);
     lines.indexLines();
     ASSERT_EQ(lines.lineCount(), 2);
-    methodcall* call = methodcall::forClass(&lib, number, 0, 0);
+    methodcall* call = methodcall::initForClass(&lib, number, 0, 0);
     struct Want {
         uint16_t command;
         bool option1;
@@ -286,7 +286,7 @@ TEST_F(DataFileText, LinesCompileAndRun)
         EXPECT_EQ(textOf(path), "./counter.df1");
     }
     delete call;
-    call = methodcall::forClass(&lib, number, 0, 0);
+    call = methodcall::initForClass(&lib, number, 0, 0);
     call->setLines(std::move(block));
     main->insertAfter(call, nullptr);
     EXPECT_EQ(dispatch(), 0);

@@ -73,7 +73,7 @@ protected:
     }
     methodcall* queueMethod(int32_t cls, int16_t id)
     {
-        auto* c = methodcall::forClass(library, cls, id, 0);
+        auto* c = methodcall::initForClass(library, cls, id, 0);
         main->insertAfter(c, nullptr);
         return c;
     }
@@ -152,6 +152,23 @@ TEST_F(Failures, AfterAHandlerEndsTheNextOneForTheErrorStarts)
     EXPECT_EQ(number, 108105) << "the handled error is current again";
 }
 
+TEST_F(Failures, TheErrorVariablesHoldTheHandledErrorInTheHandlerAndAfterIt)
+{
+    auto copyErrorTo = [](int hashNumber) { return L{.command = 1, .calc = "#ERRCODE", .refKind = 100, .refNumber = hashNumber}; };
+    methods[{failingClass, 1}] = {fail(8105), copyErrorTo(2)};
+    methods[{handlerClass, 7}] = {copyErrorTo(1)};
+    registerHandler(7, 8100, 8199);
+    queueMethod(failingClass, 1);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(hashValue(1), 8105) << "the error's number, not the mark of a reported one";
+    EXPECT_EQ(hashValue(2), 8105);
+    // Writing them changes what they read.
+    methods[{failingClass, 3}] = {{.command = 1, .calc = "17", .refKind = 100, .refNumber = 124}, copyErrorTo(3)};
+    queueMethod(failingClass, 3);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(hashValue(3), 17);
+}
+
 TEST_F(Failures, RecordedErrorsReportTheThreadsCurrentError)
 {
     for (int result : {EXECerrAsRecorded, EXECrecorded}) {
@@ -192,7 +209,7 @@ TEST_F(Failures, AWorkerLogsAnswersAndAsksForTheTraceLog)
     str255 sink;
     worker.errorSink = &sink;
     methods[{failingClass, 1}] = {fail(8244)};
-    auto* c = methodcall::forClass(library, failingClass, 1, 0);
+    auto* c = methodcall::initForClass(library, failingClass, 1, 0);
     worker.insertAfter(c, nullptr);
     CTXsetBaton(&worker);
     CTXsetThreadSlots(&worker);
@@ -204,7 +221,7 @@ TEST_F(Failures, AWorkerLogsAnswersAndAsksForTheTraceLog)
     EXPECT_EQ(error, 0) << "a worker's failure is cleared";
     EXPECT_EQ(worker.head(), nullptr);
     ASSERT_EQ(trace.size(), 1u);
-    EXPECT_EQ(trace[0], text(EXECtextWorkerTitle) + "|" + text(8244) + " (C3/1/m)");
+    EXPECT_EQ(trace[0], text(EXECtextWorkerTitle) + "|" + text(8244) + " (C3/1/m, line 1)");
     EXPECT_EQ(textOf(sink), text(8244));
     EXPECT_EQ(replies, (std::vector<std::string>{"77:" + text(EXECtextRequestFailed)}));
     ASSERT_NE(EVTmainQueue()->head(), nullptr);
@@ -228,7 +245,31 @@ TEST_F(Failures, TheDebuggerMayTakeAnErrorAndStopTheDispatch)
 
 namespace {
 
-TEST_F(Failures, TheMainContextShowsAFailureWithItsPlace)
+TEST_F(Failures, TheMainContextShowsAFailureWithItsLineAndItsCallers)
+{
+    SVCservices core = SVCserviceTable();
+    std::vector<std::string> shown;
+    core.windows.showMessage = [&](const strxxx& t) { shown.push_back(textOf(t)); };
+    SVCsetServices(core);
+    methods[{failingClass, 1}] = {rec(1), rec(2), fail(8244), rec(3)};
+    // Two callers that wait below it, each at the line of its call, and a call only queued.
+    auto waiting = [&](int16_t id, int16_t line) {
+        auto* c = queueMethod(failingClass, id);
+        c->position = 10;
+        c->lineNumber = line;
+    };
+    queueMethod(failingClass, 1);
+    waiting(4, 7);
+    waiting(5, 2);
+    queueMethod(failingClass, 6);
+    main->process();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "An error occurred in C3/1/m, line 3//" + text(8244) +
+                            "//called from C3/4/m, line 7//called from C3/5/m, line 2");
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(Failures, AVeryDeepStackLeavesOutTheCallersThatDoNotFit)
 {
     SVCservices core = SVCserviceTable();
     std::vector<std::string> shown;
@@ -236,10 +277,16 @@ TEST_F(Failures, TheMainContextShowsAFailureWithItsPlace)
     SVCsetServices(core);
     methods[{failingClass, 1}] = {fail(8244)};
     queueMethod(failingClass, 1);
+    for (int16_t i = 0; i < 40; ++i) {
+        auto* c = queueMethod(failingClass, 2);
+        c->position = 10;
+        c->lineNumber = 9;
+    }
     main->process();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], text(8100).replace(text(8100).find('$'), 1, "C3/1/m") + "//" + text(8244));
-    EXPECT_EQ(main->head(), nullptr);
+    EXPECT_LE(shown[0].size(), 255u);
+    const std::string last = "//called from C3/2/m, line 9";
+    EXPECT_EQ(shown[0].substr(shown[0].size() - last.size()), last) << "whole lines only: " << shown[0];
 }
 
 TEST_F(Failures, ACallRunOnItsOwnReportsItsErrorWithoutEndingTheProgram)
@@ -249,7 +296,7 @@ TEST_F(Failures, ACallRunOnItsOwnReportsItsErrorWithoutEndingTheProgram)
     core.windows.showMessage = [&](const strxxx& t) { shown.push_back(textOf(t)); };
     SVCsetServices(core);
     methods[{failingClass, 1}] = {fail(8244)};
-    auto* c = methodcall::forClass(library, failingClass, 1, 0);
+    auto* c = methodcall::initForClass(library, failingClass, 1, 0);
     EXPECT_NO_THROW(c->run());
     EXPECT_FALSE(methodcall::isValid(c));
     EXPECT_EQ(shown, (std::vector<std::string>{text(8244)}));

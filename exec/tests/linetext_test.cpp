@@ -43,16 +43,16 @@ TEST_F(LineText, NamesLabelsAndParameters)
         {"no name text", 999, -1, "", 0, 0, "Unknown command"},
         {"plain flow command", 20, -1, "", 0, 0, "If flag true"},
         {"comment", 145, 16, "note here", 0, 0, "; note here"},
-        {"parameter in braces", 3, 0, "abc", 0, 0, "Open file {abc}"},
-        {"empty parameter adds nothing", 3, -1, "", 0, 0, "Open file"},
+        {"parameter in braces", 3, 0, "abc", 0, 0, "Set port name {abc}"},
+        {"empty parameter adds nothing", 3, -1, "", 0, 0, "Set port name"},
         {"parameter into the name's place", 22, 1, "1+2", 0, 0, "If 1+2"},
         {"reference and parameter", 1, 1, "5+1", 1, 0, "Calculate #1 as 5+1"},
-        {"both labels, B empty shows A twice", 124, -1, "", 2, 0, "Copy #2 to #2"},
-        {"options 2 and 5", 279, -1, "", 0, (1u << 1) | (1u << 4), "Set print options (Option 2,Option 5)"},
-        {"no option set, no brackets", 279, -1, "", 0, 0, "Set print options"},
+        {"both labels, B empty shows A twice", 124, -1, "", 2, 0, "Clear range #2 to #2"},
+        {"options 2 and 5", 279, -1, "", 0, (1u << 1) | (1u << 4), "Search list (Option 2,Option 5)"},
+        {"no option set, no brackets", 279, -1, "", 0, 0, "Search list"},
         {"reverse order, no reference: the name's rest goes", 59, 0, "evOK", 0, 0, "Send event evOK"},
         {"... and after the options' brackets", 59, 0, "evOK", 0, 1, "Send event evOK (Option 1)"},
-        {"reverse order with a reference", 59, 0, "evOK", 3, 0, "Send event evOK with #3"},
+        {"reverse order with a reference", 59, 0, "evOK", 3, 0, "Send event evOK Returns #3"},
         {"three pieces, option 3", 171, -1, "", 0, 1u << 2,
          "For each line in list (From current line) from #LN to 1 step 1"},
         {"three pieces, no option 3", 171, -1, "", 0, 0, "For each line in list from 1 to #LN step 1"},
@@ -152,7 +152,7 @@ TEST_F(LineText, DescriptionModeShowsTheSyntax)
     line.descriptionMode = true;
     std::string text = show(line);
     // The name in style 2, every option label in style 3 in the bracketed form.
-    EXPECT_EQ(text.rfind("\2Set print options\1", 0), 0u);
+    EXPECT_EQ(text.rfind("\2Search list\1", 0), 0u);
     EXPECT_NE(text.find(" ([\3Option 1\1][,\3Option 2\1]"), std::string::npos) << text;
     EXPECT_NE(text.find("[,\3Option 5\1])"), std::string::npos) << text;
 
@@ -201,9 +201,9 @@ TEST_F(LineText, BreakBytesAndNameTexts)
         EXPECT_FALSE(SEQisBreakByte(uint8_t(b))) << b;
     std::string s;
     SEQcommandName(10, s);
-    EXPECT_EQ(s, "Begin block");
+    EXPECT_EQ(s, "Begin reversible block");
     SEQcommandHelp(10, s);
-    EXPECT_EQ(s, "Starts a block that End block closes");
+    EXPECT_EQ(s, "Starts a block whose changes are undone when the method ends");
     SEQcommandHelp(11, s);
     EXPECT_EQ(s, "");
     SEQtextHead(2642, s);

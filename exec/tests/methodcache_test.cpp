@@ -112,18 +112,18 @@ TEST_F(CacheTest, DiscardingByClassAndLibrary)
 
 TEST_F(CacheTest, CallsBindThroughTheCacheOnceTheMethodIsSwitched)
 {
-    auto* plain = methodcall::forClass(reinterpret_cast<void*>(1), 2, 0, 3);
+    auto* plain = methodcall::initForClass(reinterpret_cast<void*>(1), 2, 0, 3);
     ASSERT_EQ(plain->prepare(), 0);
     EXPECT_EQ(plain->cacheEntry(), nullptr);  // no entry is made without the flag
     EXPECT_EQ(MCACHEcount(), 0);
-    auto* a = methodcall::forClass(reinterpret_cast<void*>(1), 2, 0, 3);
+    auto* a = methodcall::initForClass(reinterpret_cast<void*>(1), 2, 0, 3);
     a->useCache = 1;
     ASSERT_EQ(a->prepare(), 0);
     const methodcacheentry* e = a->cacheEntry();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(a->lines(), &e->block);
     // A later call of the method uses the entry even without its flag.
-    auto* b = methodcall::forClass(reinterpret_cast<void*>(1), 2, 0, 3);
+    auto* b = methodcall::initForClass(reinterpret_cast<void*>(1), 2, 0, 3);
     ASSERT_EQ(b->prepare(), 0);
     EXPECT_EQ(b->cacheEntry(), e);
     EXPECT_EQ(e->useCount, 2);
@@ -145,7 +145,7 @@ TEST_F(CacheTest, CommandSwitchesARunningCallWhichRunsOnFromItsPosition)
     recordWith40();
     lines = {
         {.command = 40, .number = 1}, {.command = 226}, {.command = 40, .number = 2}, {.command = 40, .number = 3}};
-    auto* c = methodcall::forClass(reinterpret_cast<void*>(1), 2, 0, 3);
+    auto* c = methodcall::initForClass(reinterpret_cast<void*>(1), 2, 0, 3);
     main->insertAfter(c, nullptr);
     EXPECT_EQ(dispatch(), 0);
     EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2, 3}));
@@ -153,7 +153,7 @@ TEST_F(CacheTest, CommandSwitchesARunningCallWhichRunsOnFromItsPosition)
     EXPECT_EQ(reads, 2);
     // The next call of the method reads nothing: the entry serves it.
     recorded.clear();
-    main->insertAfter(methodcall::forClass(reinterpret_cast<void*>(1), 2, 0, 3), nullptr);
+    main->insertAfter(methodcall::initForClass(reinterpret_cast<void*>(1), 2, 0, 3), nullptr);
     EXPECT_EQ(dispatch(), 0);
     EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(reads, 2);
@@ -173,11 +173,11 @@ TEST_F(CacheTest, EveryLineRunIsLoggedWhileTheLogIsOn)
     SEQLOGsetFolder(dir);
     recordWith40();
     lines = {{.command = 40, .number = 7}, {.command = 40, .number = 8}};
-    main->insertAfter(methodcall::forClass(reinterpret_cast<void*>(1), 2, 0, 3), nullptr);
+    main->insertAfter(methodcall::initForClass(reinterpret_cast<void*>(1), 2, 0, 3), nullptr);
     EXPECT_EQ(dispatch(), 0);  // the log is off: nothing written
     EXPECT_EQ(SEQLOGpath(), "");
     ASSERT_TRUE(SEQLOGcontrol(3002));
-    main->insertAfter(methodcall::forClass(reinterpret_cast<void*>(1), 2, 0, 3), nullptr);
+    main->insertAfter(methodcall::initForClass(reinterpret_cast<void*>(1), 2, 0, 3), nullptr);
     EXPECT_EQ(dispatch(), 0);
     SEQLOGcontrol(3001);
     std::ifstream in(SEQLOGpath(), std::ios::binary);
@@ -196,7 +196,7 @@ TEST_F(CacheTest, EveryLineRunIsLoggedWhileTheLogIsOn)
 
 TEST_F(CacheTest, DynamicMethodCopiesAreNeverCached)
 {
-    auto* c = methodcall::forClass(reinterpret_cast<void*>(1), 2, 24576, 0);
+    auto* c = methodcall::initForClass(reinterpret_cast<void*>(1), 2, 24576, 0);
     c->setCached(true);
     EXPECT_EQ(c->useCache, 0);
     ASSERT_EQ(c->prepare(), 0);

@@ -24,7 +24,7 @@ void act()
 TEST_F(MethodCall, AnEmptyMethodEndsAtOnceWithoutTouchingTheReturnTarget)
 {
     setHash(31, 5);
-    methodcall* c = methodcall::forClass(nullptr, 0, 1, 0);
+    methodcall* c = methodcall::initForClass(nullptr, 0, 1, 0);
     c->setLines(methodOf({}));
     c->returnTarget = std::make_unique<FVALREF>(hash(31));
     EXPECT_EQ(c->run(*main, nullptr), EXECended);
@@ -35,10 +35,10 @@ TEST_F(MethodCall, AnEmptyMethodEndsAtOnceWithoutTouchingTheReturnTarget)
 
 TEST_F(MethodCall, ACallWithoutLinesFromTheLibraryIsEmpty)
 {
-    methodcall* c = methodcall::forClass(reinterpret_cast<void*>(0x10), 3, 1, 0);
+    methodcall* c = methodcall::initForClass(reinterpret_cast<void*>(0x10), 3, 1, 0);
     EXPECT_EQ(c->run(*main, nullptr), EXECended);
     delete c;
-    c = methodcall::forClass(nullptr, 0, 1, 0);  // no class at all
+    c = methodcall::initForClass(nullptr, 0, 1, 0);  // no class at all
     EXPECT_EQ(c->prepare(), 1);
     EXPECT_EQ(c->lines()->size(), 1);
     c->unprepare();
@@ -180,8 +180,8 @@ TEST_F(MethodCall, IdsFromTheNameRangeResolveThroughTheLibrary)
     EXECservices s;
     s.library.resolveMethodId = [](void*, const THRVclassRef&, int16_t id) -> int16_t { return id == 9001 ? 7 : 0; };
     EXECsetServices(s);
-    methodcall* found = methodcall::forClass(nullptr, 0, 9001, 0);
-    methodcall* missing = methodcall::forClass(nullptr, 0, 9000, 0);
+    methodcall* found = methodcall::initForClass(nullptr, 0, 9001, 0);
+    methodcall* missing = methodcall::initForClass(nullptr, 0, 9000, 0);
     EXPECT_EQ(found->storedId, 7);
     EXPECT_EQ(missing->storedId, 9000);
     EXPECT_EQ(missing->requestedId, 9000);
@@ -200,7 +200,7 @@ TEST_F(MethodCall, LinesComeFromTheLibraryUnderTheStoredId)
     };
     EXECsetServices(s);
     recordWith40();
-    methodcall* c = methodcall::forClass(reinterpret_cast<void*>(0x10), 3, 12, 2);
+    methodcall* c = methodcall::initForClass(reinterpret_cast<void*>(0x10), 3, 12, 2);
     EXPECT_EQ(c->run(*main, nullptr), EXECended);
     EXPECT_EQ(asked, (std::vector<int>{3, 12, 2}));
     EXPECT_EQ(recorded, (std::vector<int32_t>{8}));

@@ -164,7 +164,7 @@ TEST_F(StoredLines, TheLibraryReadsTheLinesOfStoredCodeThroughTheMethodLayer)
 TEST_F(StoredLines, ACallOnALibraryThatIsNotOpenHasNoLines)
 {
     int notALibrary = 0;
-    methodcall* c = methodcall::forClass(&notALibrary, 3, 1, 0);
+    methodcall* c = methodcall::initForClass(&notALibrary, 3, 1, 0);
     EXPECT_EQ(c->run(*main, nullptr), EXECended);
     EXPECT_EQ(c->lines()->size(), 1);
     delete c;

@@ -56,14 +56,14 @@ TEST_F(StoredMethod, TheMethodIdIsTheItemAndTheIndexTheMethod)
         ASSERT_EQ(format.setLineData(code, false), 0);
     }
     recordWith40();
-    methodcall* c = methodcall::forClass(&lib, number, 0, 3);
+    methodcall* c = methodcall::initForClass(&lib, number, 0, 3);
     EXPECT_EQ(c->run(*main, nullptr), EXECended);
     EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2}));
     str255 place;
     CTXmethodPlace(c, place);
     EXPECT_EQ(textOf(place), "Code/run");
     delete c;
-    c = methodcall::forClass(&lib, number, 0, 4);  // no such method: nothing to run
+    c = methodcall::initForClass(&lib, number, 0, 4);  // no such method: nothing to run
     EXPECT_EQ(c->run(*main, nullptr), EXECended);
     delete c;
 }

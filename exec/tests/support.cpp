@@ -136,7 +136,7 @@ void ExecTest::TearDown()
 
 methodcall* ExecTest::callOf(const std::vector<L>& lines)
 {
-    auto* c = methodcall::forClass(nullptr, 0, 1, 0);
+    auto* c = methodcall::initForClass(nullptr, 0, 1, 0);
     c->setLines(methodOf(lines));
     return c;
 }

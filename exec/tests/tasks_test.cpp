@@ -383,7 +383,7 @@ TEST_F(TaskTest, CommandsOpenCloseAndSetTheControlMethod)
     int32_t orders = makeClass("Orders", INSTkindTask);
     int32_t code = makeClass("Code", 11);
     auto run = [&](const std::vector<L>& lines) {
-        auto* c = methodcall::forClass(&lib, code, 1, 0);
+        auto* c = methodcall::initForClass(&lib, code, 1, 0);
         c->setLines(methodOf(lines));
         main->insertAfter(c, nullptr);
         main->record.flag = 7;
@@ -441,7 +441,7 @@ TEST_F(TaskTest, ACallMakesItsTaskCurrentAndALibraryItsStartupTask)
     delete call;
     // A class method of a library with a startup task runs in that task.
     lib.startupTask = static_cast<appinst*>(b);
-    auto* classCall = methodcall::forClass(&lib, code, 1, 0);
+    auto* classCall = methodcall::initForClass(&lib, code, 1, 0);
     EXPECT_TRUE(TASKactivateForCall(classCall));
     EXPECT_EQ(TASKcurrent(), b);
     delete classCall;
@@ -462,7 +462,7 @@ TEST_F(TaskTest, OpeningByCommandHandsTheLineValuesToTheConstruction)
     int32_t orders = makeClass("Orders", INSTkindTask);
     int32_t code = makeClass("Code", 11);
     auto run = [&](const L& line) {
-        auto* c = methodcall::forClass(&lib, code, 1, 0);
+        auto* c = methodcall::initForClass(&lib, code, 1, 0);
         c->setLines(methodOf({line}));
         main->insertAfter(c, nullptr);
         main->record.flag = 7;
@@ -502,7 +502,7 @@ TEST_F(TaskTest, AControlMethodNameThatResolvesToNoMethodIsRefused)
     int32_t code = makeClass("Code", 11);
     // A class that is not there, or a class without a method, is this command's error.
     for (const char* name : {"'Nothing/0'", "'Orders'", "'Nothing'"}) {
-        auto* c = methodcall::forClass(&lib, code, 1, 0);
+        auto* c = methodcall::initForClass(&lib, code, 1, 0);
         c->setLines(methodOf({{.command = 72, .calc = name}}));
         main->insertAfter(c, nullptr);
         TASKsetCurrentTask(t, true);

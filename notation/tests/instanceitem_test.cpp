@@ -10,10 +10,9 @@
 #include "library/instfmt.h"
 #include "library/services.h"
 #include "notation/classitem.h"
-#include "notation/pathparser.h"
-#include "notation/tokenreader.h"
 #include "notation/instanceitem.h"
 #include "notation/services.h"
+#include "notation/tokenreader.h"
 #include "notation/tests/libfixture.h"
 #include "notation/tests/support.h"
 #include "notation/variableitem.h"
@@ -209,6 +208,34 @@ TEST_F(InstanceItems, MethodNamesAreTheNotationNamesWithoutParentheses)
     EXPECT_EQ(names, (std::vector<std::string>{"$a", "$b", "$c"}));
 }
 
+TEST_F(InstanceItems, AMethodNameKeepsItsCallInItsStoredTokens)
+{
+    // $cinst.$double as a line stores it before any instance runs: read back, the last step is
+    // still a method name to call, not a name to look up among the variables.
+    fldvalbuf name;
+    name.setChar(internal("$double"), 0);
+    auto* named = new membernameitem(name);
+    named->setParent(NOTnewPlainItem(77, NOTnewPlainItem(60)), false);
+    uint8_t buffer[100];
+    int32_t used = 0;
+    ASSERT_TRUE(named->writeChainTokens(RECREF(), sizeof buffer, buffer, used, true));
+    delete named;
+    int32_t end = used;
+    std::unique_ptr<notationitem> back(NOTreadItemTokens(RECREF(), buffer, 0, end));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(end, used);
+    ASSERT_EQ(back->kind(), NOTkindMemberName);
+    fldvalbuf text;
+    text.assign(static_cast<membernameitem*>(back.get())->name());
+    EXPECT_EQ(textOf(text), "$double");
+    ASSERT_TRUE(back->parent());
+    EXPECT_EQ(back->parent()->id(), 77);
+    // And it shows as the path it stands for (the root here is a step of its own).
+    fldvalbuf shown;
+    back->fullPath(RECREF(), shown, true, false, true);
+    EXPECT_EQ(textOf(shown), "$root.$cinst.$double");
+}
+
 TEST_F(InstanceItems, AMethodNothingHandlesIsReported)
 {
     int32_t o = makeClass(lib, "O", INSTkindObject);
@@ -323,38 +350,4 @@ TEST_F(InstanceItems, AnAttributeAskedOfTheInstanceItself)
     }
     ask(&named, 1, 0, 0, out);
     EXPECT_EQ(text(out), "$some");
-}
-
-TEST_F(InstanceItems, AMemberNameIsStoredAsOneAndShowsAsItWasWritten)
-{
-    // Written where no instance is open (a method being compiled): the member of the current
-    // instance is kept by its name, and reads back as the same step.
-    const std::string written = "$cinst.$greet";
-    notationitem* chain = nullptr;
-    int32_t stop = int32_t(written.size()), errorStart = 0, errorEnd = 0;
-    ASSERT_EQ(NOTevaluateText(nullptr, chain, ctx, STRtagInternal, reinterpret_cast<const uint8_t*>(written.data()),
-                              0, stop, nullptr, errorStart, errorEnd, false),
-              0);
-    ASSERT_EQ(chain->kind(), NOTkindMemberName);
-    std::vector<uint8_t> tokens(200);
-    int32_t used = 0;
-    ASSERT_TRUE(chain->writeChainTokens(ctx, int32_t(tokens.size()), tokens.data(), used, true));
-    delete chain;
-    // The last token of the group: the member's own kind, with its name.
-    int kind = -1;
-    bool implicit = false, byValue = false;
-    int32_t offset = 0, length = 0;
-    for (int32_t at = 3; at < used;)
-        ASSERT_TRUE(NOTreadToken(tokens.data(), at, used, kind, implicit, byValue, offset, length));
-    EXPECT_EQ(kind, NOTtokenMemberName);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(tokens.data() + offset), size_t(length)), "$greet");
-
-    int32_t end = used;
-    notationitem* back = NOTreadItemTokens(ctx, tokens.data(), 0, end);
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->kind(), NOTkindMemberName);
-    fldvalbuf shown;
-    back->fullPath(ctx, shown, true, false, true);
-    EXPECT_EQ(text(shown), written);
-    delete back;
 }
