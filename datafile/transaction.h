@@ -121,6 +121,9 @@ void TRANSremoveIter(dmtrans& t, DMiterRecord* record);
 // files and the context's groups; with retry, a lock held elsewhere is waited for (the wait cursor
 // shows) until it is had or the user breaks off. Nothing stays half locked. 0, 1028 or an error.
 int TRANSlockAll(dmtrans& t, bool retry);
+// Releases every record lock of the transaction and ends its locking (what a releasing end does,
+// without ending the transaction).
+void TRANSunlockAll(dmtrans& t);
 // Locks the record of the holder of one reference (the list row given); 0 when there is none or
 // it locks, else the pending error, returned and cleared.
 int TRANSlockField(dmtrans& t, const FVALREF& reference, int32_t row);
