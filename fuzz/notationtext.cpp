@@ -8,6 +8,8 @@
 // looking a variable up) is stored as a placeholder, and a variable stored by its number shows
 // its group when it is read back. The text shown then names the group, and gives the same tokens
 // with the group's placeholder bit clear; from there on the text and the tokens stay as they are.
+// And tokenizing makes the automatic ("%") variables the text names: a text that names one in a
+// path before the name that makes it is compared as it tokenizes once the variable is there.
 //
 // Input: a flag byte (bit 0: the method has a parameter and a local variable), then the text
 // (internal character set).
@@ -81,10 +83,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RECREF& ctx = call->contextRecord;
     int error = 0;
 
-    const std::string tokens = tokenize(ctx, text, error);
+    std::string tokens = tokenize(ctx, text, error);
     if (!error) {
-        const std::string again = shown(ctx, tokens);
-        const std::string tokens2 = tokenize(ctx, again, error);
+        std::string again = shown(ctx, tokens);
+        std::string tokens2 = tokenize(ctx, again, error);
+        if (!error && !sameButRevealed(tokens, tokens2)) {
+            // An automatic variable made by this text ("%a.b/%a"): compare with the text as it
+            // tokenizes once the variable is there, which must not change again.
+            const std::string settled = tokenize(ctx, text, error);
+            FUZZcheck(!error);
+            if (settled != tokens) {
+                FUZZcheck(tokenize(ctx, text, error) == settled && !error);
+                tokens = settled;
+                again = shown(ctx, tokens);
+                tokens2 = tokenize(ctx, again, error);
+            }
+        }
         if (error || !sameButRevealed(tokens, tokens2))
             report(text, again, error);
         FUZZcheck(!error && sameButRevealed(tokens, tokens2));

@@ -622,15 +622,20 @@ void NOTwrapName(fldval& name)
     name.getCharPtr(data, length, encoding);
     // A name that holds the quote, or begins with character 31, would end early or open the
     // other kind of quote: it goes between quotes followed by 31, which only a quote followed by
-    // 31 closes.
+    // 31 closes. A quote followed by 31 inside the name would close that too: the quoted run
+    // ends after its quote and a new one begins with the 31 (a name is the runs it is written in).
     std::string q = NOTnameQuote();
-    bool wide = (length > 0 && data[0] == 31) ||
-                std::search(data, data + length, q.begin(), q.end()) != data + length;
-    if (wide)
+    std::string inner(reinterpret_cast<const char*>(data), size_t(length));
+    bool wide = (length > 0 && data[0] == 31) || inner.find(q) != std::string::npos;
+    if (wide) {
         q.push_back('\x1f');
+        const std::string split = q.substr(0, q.size() - 1) + q + q;
+        for (size_t at = inner.find(q); at != std::string::npos; at = inner.find(q, at + split.size() + 1))
+            inner.replace(at, q.size() - 1, split);
+    }
     fldvalbuf quoted;
     quoted.setCharData(STRtagInternal, q.data(), int32_t(q.size()), 0);
-    quoted.concatVal(name);
+    quoted.concat(inner.data(), int32_t(inner.size()), encoding);
     quoted.concatChars(q.data(), int32_t(q.size()), STRtagInternal);
     name.assign(quoted);
     name.makeOwnCopy();

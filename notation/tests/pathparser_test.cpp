@@ -254,6 +254,15 @@ TEST(PathText, ShownPathsReadBackAsTheSamePath)
          "a`b`\x1f.c.d",
          "`\x1f"
          "a`b`\x1f.c.d"},
+        // A name holding the quote followed by 31 (a quoted run, then a 31 outside it): no one
+        // quoted run holds it, so it is written in two.
+        {"$libs.`\x1f``\x1f\x1f.x", "$libs.`\x1f``\x1f`\x1f\x1f`\x1f.x"},
+        {"$libs.`\x1f"
+         "a``\x1f`\x1f\x1f"
+         "b`\x1f.x",
+         "$libs.`\x1f"
+         "a``\x1f`\x1f\x1f"
+         "b`\x1f.x"},
     };
     for (const row& r : rows) {
         evaluated e;
