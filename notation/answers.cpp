@@ -148,7 +148,7 @@ notationitem* NOTinstanceItemOf(void* instance)
                                                 : nullptr;
 }
 
-notationitem* NOTmemberNameItem(const fldval& name) { return new methodnameitem(name); }
+notationitem* NOTmemberNameItem(const fldval& name) { return new membernameitem(name); }
 
 bool NOTcallParameter(void* parameters, int n, fldval& out)
 {
