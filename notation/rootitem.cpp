@@ -1,5 +1,4 @@
 // The root item and its groups: see rootitem.h.
-#include "notation/errnums.h"
 #include "notation/rootitem.h"
 
 #include "calc/constants.h"
@@ -17,6 +16,7 @@
 #include "library/services.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
