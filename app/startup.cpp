@@ -510,9 +510,9 @@ void registerExecution()
 
 // Server mode: nobody watches the library named on the command line open and start. One that
 // cannot open ends the program with its error (named on stderr as well as in the event log); a
-// start-up task that reported an error makes the run a failed one, so that however the program
-// ends later (a quit signal, most often) its exit code is not 0.
-void noteLibraryStart(const strxxx& name, int error, int reportsBefore)
+// start-up task that failed with an error no handler took makes the run a failed one, so that
+// however the program ends later (a quit signal, most often) its exit code is not 0.
+void noteLibraryStart(const strxxx& name, int error, int failuresBefore)
 {
     if (!APPserverMode())
         return;
@@ -532,7 +532,7 @@ void noteLibraryStart(const strxxx& name, int error, int reportsBefore)
             q->pushHead(new qcmdevent(APPcommandQuit));
         return;
     }
-    if (ERRreportCount() != reportsBefore) {
+    if (CTXunhandledFailures() != failuresBefore) {
         int32_t number = 0;
         str255 text;
         RTgetErrCode(number, text);
@@ -543,18 +543,18 @@ void noteLibraryStart(const strxxx& name, int error, int reportsBefore)
 // A library named on the command line opens with its start-up task once start-up is done.
 void openCommandLineLibrary(const strxxx& file)
 {
-    int reportsBefore = ERRreportCount();
+    int failuresBefore = CTXunhandledFailures();
     int error = APPopenLibraryLater(file, FILEfolder(), false, false, true, true);
-    noteLibraryStart(file, error, reportsBefore);
+    noteLibraryStart(file, error, failuresBefore);
 }
 
 // Command 11 ends the start-up: the libraries asked for so far open, later ones at once.
 void openStartupLibraries()
 {
-    int reportsBefore = ERRreportCount();
+    int failuresBefore = CTXunhandledFailures();
     str255 name;
     int error = APPstartupOpens(&name);
-    noteLibraryStart(name, error, reportsBefore);
+    noteLibraryStart(name, error, failuresBefore);
 }
 
 // Tasks: the default task made at the core start-up and the tasks closed at shut-down; the current
