@@ -128,9 +128,9 @@ void* instanceOfItem(notationitem* item)
 
 // Server mode: nobody watches the library named on the command line open and start. One that
 // cannot open ends the program with its error (named on stderr as well as in the event log); a
-// start-up task that reported an error makes the run a failed one, so that however the program
-// ends later (a quit signal, most often) its exit code is not 0.
-void noteLibraryStart(const strxxx& name, int error, int reportsBefore)
+// start-up task that failed with an error no handler took makes the run a failed one, so that
+// however the program ends later (a quit signal, most often) its exit code is not 0.
+void noteLibraryStart(const strxxx& name, int error, int failuresBefore)
 {
     if (!APPserverMode())
         return;
@@ -150,7 +150,7 @@ void noteLibraryStart(const strxxx& name, int error, int reportsBefore)
             q->pushHead(new qcmdevent(EXECcommandQuit));
         return;
     }
-    if (ERRreportCount() != reportsBefore) {
+    if (CTXunhandledFailures() != failuresBefore) {
         int32_t number = 0;
         str255 text;
         RTgetErrCode(number, text);
@@ -161,10 +161,10 @@ void noteLibraryStart(const strxxx& name, int error, int reportsBefore)
 // Command 11 ends the start-up: the libraries asked for so far open, later ones at once.
 void openStartupLibraries()
 {
-    int reportsBefore = ERRreportCount();
+    int failuresBefore = CTXunhandledFailures();
     str255 name;
     int error = APPstartupOpens(&name);
-    noteLibraryStart(name, error, reportsBefore);
+    noteLibraryStart(name, error, failuresBefore);
 }
 
 }  // namespace
@@ -302,9 +302,9 @@ bool EXECinstanceInfo(void* instance, REFinstanceInfo& out)
 // A library named on the command line opens with its start-up task once start-up is done.
 void EXECopenCommandLineLibrary(const strxxx& file)
 {
-    int reportsBefore = ERRreportCount();
+    int failuresBefore = CTXunhandledFailures();
     int error = APPopenLibraryLater(file, FILEfolder(), false, false, true, true);
-    noteLibraryStart(file, error, reportsBefore);
+    noteLibraryStart(file, error, failuresBefore);
 }
 
 bool EXECmethodByName(const THRVclassRef& cls, const strxxx& name, bool superclassToo, RTmethodRecord& out)

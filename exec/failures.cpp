@@ -1,6 +1,7 @@
 // Method failures and error handlers: see failures.h.
 #include "exec/failures.h"
 
+#include <atomic>
 #include <string>
 
 #include "core/command.h"
@@ -18,6 +19,8 @@
 namespace {
 
 const EXECservices& svc() { return EXECserviceTable(); }
+
+std::atomic<int> unhandledFailures{0};
 
 ERRhandlerList& listFor(qcontext& context, methodcall* running)
 {
@@ -149,8 +152,12 @@ bool CTXhandleResult(qcontext& context, methodcall* call, int result, int& error
         (result == EXECrepeatLine && call && call->handlerDepth > 0)) {
         if (!call)
             return false;
-        if (call->handlerDepth > 0)
-            return handlerEnded(context, call, result, error, text);
+        if (call->handlerDepth > 0) {
+            bool left = handlerEnded(context, call, result, error, text);
+            if (left)
+                ++unhandledFailures;
+            return left;
+        }
         delete call;
         return false;
     }
@@ -190,8 +197,11 @@ bool CTXhandleResult(qcontext& context, methodcall* call, int result, int& error
     }
     error = number ? number : EXECerrNoErrorNumber;
     text = message;
+    ++unhandledFailures;
     return true;
 }
+
+int CTXunhandledFailures() { return unhandledFailures.load(); }
 
 bool CTXregisterHandler(qcontext& context, methodcall* running, const THRVclassRef& cls, int16_t method, int16_t index,
                         int32_t first, int32_t last)

@@ -35,6 +35,9 @@ inline constexpr int EXECrecorded = 18;
 
 // Takes a call's result: true when an error is left to report (error and text then name it).
 bool CTXhandleResult(qcontext& context, methodcall* call, int result, int& error, strxxx& text);
+// How many failed calls no error handler took and were left to report, since the process began:
+// a failure that a handler takes is not a failure of the run.
+int CTXunhandledFailures();
 
 // The list a method registers its handlers in: the running call's own when it runs as an error
 // handler, else the context's. A registration sets the context's handlers-registered byte.

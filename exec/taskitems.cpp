@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int kTaskVarsGroup = 106;
+constexpr int kNameProperty = 1;
 constexpr int kNameLookup = 40;
 constexpr int kNumberLookup = 41;
 constexpr int kIdeTaskObject = 9;
@@ -109,6 +110,13 @@ int taskitem::taskCall(taskinst* t, int m1, int m2, notationparams& params, fldv
         return 1;
     if (m1 == 0 && m2 == 0) {
         result.setItemRef(TASKnewTaskItem(t, nullptr, 0), true);
+        return 1;
+    }
+    // The task is an instance: its name is the instance's (its class's name unless it was opened
+    // under another), whichever root step reached it.
+    if (m1 == kNameProperty && m2 == 0) {
+        result.setChar(t->name, 0);
+        result.makeOwnCopy();
         return 1;
     }
     // The current task's variables by name, and by number (the stored form of a task variable

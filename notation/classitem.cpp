@@ -18,6 +18,7 @@
 #include "library/services.h"
 #include "notation/datafileitems.h"
 #include "notation/classmethods.h"
+#include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -458,7 +459,8 @@ int APPFMTclassItem::nameProperty(int id, int m2, notationparams& params, fldval
     if (!there)
         return 0;
     if (m2 == 0) {
-        if (this->id() != 0)
+        // The item of the running method's class keeps its step's id and still is the class.
+        if (this->id() != 0 && this->id() != NOTidCurrentClass)
             return 0;
         str255 text;
         if (id == 1)

@@ -29,3 +29,8 @@ inline constexpr int NOTerrTooDeep = 805;
 // The name of a value step that has none; the word put into the descriptions of insert methods.
 inline constexpr int NOTtextUnnamedValue = 25131;
 inline constexpr int NOTtextInsertWord = 25999;
+
+// Steps below the root that stand for the running method's class and library: the item made
+// for each keeps the step's id, so that a stored path names the step and not what it found.
+inline constexpr int NOTidCurrentClass = 63;
+inline constexpr int NOTidCurrentLibrary = 64;

@@ -691,7 +691,8 @@ void NOTreportMethodNotFound(notationitem* item, const strxxx* reason, int m1, c
         held.assign(static_cast<membernameitem*>(item)->name());
         held.getChar(name);
     }
-    str255 where = pathText;
+    // The text's three places: the path, the name asked for (with the id asked of it), why.
+    str255 where = name.isEmpty() ? pathText : name;
     if (m1) {
         str255 idName;
         NOTgetItemName(m1, idName);
@@ -703,13 +704,14 @@ void NOTreportMethodNotFound(notationitem* item, const strxxx* reason, int m1, c
         why = *reason;
     else
         RESloadString(textNoReason, why);
-    if (!message.insertstrNul(where))
-        message.concat(where);
-    if (!message.insertstrNul(why))
-        message.concat(why);
-    (void)name;
+    message.markersToNul();
+    for (const str255* part : {&pathText, &where, &why})
+        if (!message.insertstrNul(*part))
+            message.concat(*part);
     int number = NOTerrMethodNotFound;
     if (s.reportsInternalErrors && s.reportsInternalErrors(ctx))
         number = NOTerrMethodNotFoundInternal;
-    RTsetErrCode(number, &message);
+    // Reported, not only noted: a method that nobody has must stop the line that asked for it
+    // (an error handler may take it), as a path that cannot be resolved does.
+    ERRreport("NOTINST", __LINE__, false, number, &message);
 }

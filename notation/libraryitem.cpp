@@ -17,6 +17,7 @@
 #include "library/services.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/prefitems.h"
@@ -230,7 +231,8 @@ int libraryitem::ownProperty(int m1, int m2, int, notationparams& params, fldval
             NOTsetEmptyRef(result);
         return 1;
     case 1:
-        if (m2 == 0 && id() == 0) {
+        // The item of the running method's library keeps its step's id and still is the library.
+        if (m2 == 0 && (id() == 0 || id() == NOTidCurrentLibrary)) {
             if (lib)
                 result.setChar(lib->internalName, 0);
             else

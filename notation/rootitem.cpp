@@ -16,6 +16,7 @@
 #include "library/services.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -149,18 +150,19 @@ bool rootitem::isSameItem(const RECREF&, notationitem* other) { return other && 
 notationitem* rootitem::makeChild(const RECREF& ctx, int16_t id)
 {
     switch (id) {
-    case 63: {
+    case NOTidCurrentClass: {
         void* owner = nullptr;
         int32_t number = 0;
         ctx.getClass(owner, number);
         tqappfile* library = NOTopenLibrary(owner);
         if (library && number && library->classExists(number))
-            return APPFMTnewClassItem(ctx, library, number, library->getClassKind(number), this, 0);
+            return APPFMTnewClassItem(ctx, library, number, library->getClassKind(number), this,
+                                      int16_t(NOTidCurrentClass));
         break;
     }
-    case 64:
+    case NOTidCurrentLibrary:
         if (tqappfile* library = NOTopenLibrary(ctx.owner))
-            return NOTnewLibraryItem(ctx, library, this, 0);
+            return NOTnewLibraryItem(ctx, library, this, int16_t(NOTidCurrentLibrary));
         break;
     case 74: return new notationitem(2, this, 74);
     case 75:

@@ -123,6 +123,21 @@ TEST_F(Failures, AnErrorOutsideTheRangeIsReported)
     EXPECT_NE(message.find("//" + text(8244)), std::string::npos) << message;
 }
 
+TEST_F(Failures, OnlyAnErrorNoHandlerTakesCountsAsAFailureOfTheRun)
+{
+    methods[{failingClass, 1}] = {fail(8105), rec(2)};
+    methods[{failingClass, 2}] = {fail(8244)};
+    methods[{handlerClass, 7}] = {rec(7)};
+    registerHandler(7, 8100, 8199);
+    int before = CTXunhandledFailures();
+    queueMethod(failingClass, 1);
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_EQ(CTXunhandledFailures(), before) << "a handled error";
+    queueMethod(failingClass, 2);
+    EXPECT_EQ(dispatch(), 8244);
+    EXPECT_EQ(CTXunhandledFailures(), before + 1) << "an error outside the handler's range";
+}
+
 TEST_F(Failures, AHandlerIsNotStartedAgainForAnErrorInsideItself)
 {
     methods[{failingClass, 1}] = {fail(8105)};

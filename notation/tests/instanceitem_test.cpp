@@ -253,8 +253,11 @@ TEST_F(InstanceItems, AMethodNothingHandlesIsReported)
     int32_t code = 0;
     str255 message;
     RTgetErrCode(code, message);
-    EXPECT_EQ(code, NOTerrMethodNotFound);
-    EXPECT_NE(str(message).find("$nothere"), std::string::npos) << str(message);
+    // Reported as a failure (the line that asked stops), its text's places filled: the path,
+    // the name and why.
+    EXPECT_EQ(code, NOTerrMethodNotFound + 100000);
+    EXPECT_NE(str(message).find("o.$nothere could not be used: at $nothere, "), std::string::npos) << str(message);
+    EXPECT_EQ(str(message).find(" $ "), std::string::npos) << str(message);
     // A pending error of the two kinds that silence it wins.
     RTsetErrCode(101438, nullptr);
     ask(named, 0, 0, 0, out);
