@@ -11,6 +11,7 @@
 #include "core/services.h"
 #include "core/texts.h"
 #include "core/ticks.h"
+#include "os/quitsignal.h"
 
 namespace {
 
@@ -434,6 +435,9 @@ int quit(qcmdevent& c)
         SVCtell(s.setQuitRequest);
         return 0;
     }
+    // The quit is under way: a quit signal that asked for it must not stop the methods that
+    // closing runs.
+    os::quitSignalTaken();
     SVCtell(s.closeWindowsForQuit);
     bool closed = SVCask(s.librariesAgree, true) && SVCask(s.closeAll, true, true, true);
     if (!closed) {

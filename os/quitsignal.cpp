@@ -63,7 +63,10 @@ void onWake(int fd, short)
     ssize_t n = ::read(fd, bytes, sizeof bytes);
     if (n <= 0)
         return;
-    int signal = untaken.exchange(0);
+    // The signal stays untaken for work that starts before the quit it asks for is under way
+    // (a method that begins to run just after the wait saw the signal must still stop); the quit
+    // takes it when it begins (quitSignalTaken).
+    int signal = untaken.load();
     std::function<void(int)> fn = state().fn;
     if (fn)
         fn(signal ? signal : int(uint8_t(bytes[0])));

@@ -17,8 +17,8 @@ namespace os {
 bool quitSignalWatch(std::function<void(int signal)> fn);
 // Stops watching: the signals take their default action again.
 void quitSignalRelease();
-// Whether a quit signal came that no one has taken yet; true once per signal (the message
-// wait's call takes it too).
+// Whether a quit signal came that no one has taken yet; true once per signal. The message
+// wait's call leaves it for work that runs before the quit begins; the quit takes it then.
 bool quitSignalTaken();
 
 }  // namespace os

@@ -30,7 +30,7 @@ TEST(QuitSignal, ASignalIsTakenOnceAndStillWakesTheWait)
     os::quitSignalRelease();
 }
 
-TEST(QuitSignal, TheWaitAloneTakesASignalThatNoWorkTook)
+TEST(QuitSignal, ASignalTheWaitSawStillStopsWorkThatRunsBeforeTheQuit)
 {
     int heard = 0;
     ASSERT_TRUE(os::quitSignalWatch([&](int signal) { heard = signal; }));
@@ -41,7 +41,8 @@ TEST(QuitSignal, TheWaitAloneTakesASignalThatNoWorkTook)
         os::msgPeek(m);
     }
     EXPECT_EQ(heard, SIGINT);
-    // Taken by the wait: work that asks later does not stop for it.
+    // Seen by the wait: work that runs before the quit begins still stops for it, once.
+    EXPECT_TRUE(os::quitSignalTaken());
     EXPECT_FALSE(os::quitSignalTaken());
     os::quitSignalRelease();
 }
