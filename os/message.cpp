@@ -72,6 +72,7 @@ ThreadQ* curQ(Lock&)
     State& s = st();
     q->id = s.nextThreadId++;
     q->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    q->epollFd = epollOpen(q->wakeFd);
     s.threads.push_back(q);
     t_queue.q = q;
     return q;
@@ -109,6 +110,9 @@ ThreadQ::~ThreadQ()
     if (wakeFd >= 0)
         close(wakeFd);
     wakeFd = -1;
+    if (epollFd >= 0)
+        close(epollFd);
+    epollFd = -1;
 }
 
 namespace {

@@ -1,7 +1,7 @@
-// os/wait: the poll under every blocking message wait.
+// os/wait: the epoll wait under every blocking message wait.
 #include "os/wait.h"
 
-#include <poll.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +13,62 @@
 namespace os {
 namespace detail {
 
+namespace {
+// Keys of the epoll set: watch ids are 32-bit and never 0.
+constexpr uint64_t wakeKey = 0;
+constexpr uint64_t displayKey = uint64_t(1) << 32;
+
+// A message watch reports once and rests until re-armed: the kernel disarms it itself.
+uint32_t epollEvents(const FdWatch& w)
+{
+    return uint32_t(uint16_t(w.events)) | (w.fn ? 0u : uint32_t(EPOLLONESHOT));
+}
+
+bool epollPut(int epfd, int op, int fd, uint32_t events, uint64_t key)
+{
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.u64 = key;
+    return epoll_ctl(epfd, op, fd, &ev) == 0;
+}
+
+// Adds a watch to its thread's set. A descriptor the set already holds (watched twice, or a
+// closed one's registration kept alive by a duplicate) now reports to the newer watch.
+bool epollAdd(ThreadQ* q, const FdWatch& w)
+{
+    if (epollPut(q->epollFd, EPOLL_CTL_ADD, w.fd, epollEvents(w), w.id))
+        return true;
+    return errno == EEXIST && epollPut(q->epollFd, EPOLL_CTL_MOD, w.fd, epollEvents(w), w.id);
+}
+
+void syncDisplay(ThreadQ* q, int displayFd)
+{
+    if (displayFd == q->epollDisplayFd)
+        return;
+    if (q->epollDisplayFd >= 0)
+        epoll_ctl(q->epollFd, EPOLL_CTL_DEL, q->epollDisplayFd, nullptr);
+    q->epollDisplayFd = -1;
+    if (displayFd >= 0 && epollPut(q->epollFd, EPOLL_CTL_ADD, displayFd, EPOLLIN, displayKey))
+        q->epollDisplayFd = displayFd;
+}
+
+FdWatch* watchOf(ThreadQ* q, uint64_t key)
+{
+    for (FdWatch& w : q->fds)
+        if (w.id == key)
+            return &w;
+    return nullptr;
+}
+}  // namespace
+
+int epollOpen(int wakeFd)
+{
+    int epfd = epoll_create1(EPOLL_CLOEXEC);
+    if (epfd >= 0 && wakeFd >= 0)
+        epollPut(epfd, EPOLL_CTL_ADD, wakeFd, EPOLLIN, wakeKey);
+    return epfd;
+}
+
 void pollThread(ThreadQ* q, int timeoutMs)
 {
     // The display catches up before the thread sleeps, and its events wake it.
@@ -21,47 +77,43 @@ void pollThread(ThreadQ* q, int timeoutMs)
         driver->sync(q);
         driver->pump();
     }
-    std::vector<pollfd> fds;
-    std::vector<uint32_t> ids;
-    {
-        Lock l(st().mu);
-        fds.push_back(pollfd{q->wakeFd, POLLIN, 0});
-        fds.push_back(pollfd{driver ? driver->fd() : -1, POLLIN, 0});
-        for (const FdWatch& w : q->fds)
-            if (w.armed) {
-                fds.push_back(pollfd{w.fd, w.events, 0});
-                ids.push_back(w.id);
-            }
-    }
+    syncDisplay(q, driver ? driver->fd() : -1);  // only this thread touches its set's display entry
+    // One call asks the kernel for what is ready, however many descriptors are watched.
+    epoll_event ready[64];
     int n;
-    while ((n = poll(fds.data(), fds.size(), timeoutMs)) < 0 && errno == EINTR) {}
+    while ((n = epoll_wait(q->epollFd, ready, 64, timeoutMs)) < 0 && errno == EINTR) {}
     if (n <= 0)
         return;
-    if (fds[0].revents) {
-        uint64_t v;
-        while (read(q->wakeFd, &v, sizeof v) > 0) {}
-    }
-    if (fds[1].revents)
-        driver->pump();
     std::vector<std::pair<std::function<void(int, short)>, std::pair<int, short>>> calls;
+    bool pumpDisplay = false;
     {
         State& s = st();
         Lock l(s.mu);
-        for (size_t i = 2; i < fds.size(); i++) {
-            if (!fds[i].revents)
+        for (int i = 0; i < n; i++) {
+            const uint64_t key = ready[i].data.u64;
+            const short revents = short(ready[i].events & 0xffff);
+            if (key == wakeKey) {
+                uint64_t v;
+                while (read(q->wakeFd, &v, sizeof v) > 0) {}
                 continue;
-            for (FdWatch& w : q->fds) {
-                if (w.id != ids[i - 2] || !w.armed)
-                    continue;
-                if (w.fn) {
-                    calls.push_back({w.fn, {w.fd, fds[i].revents}});
-                } else {
-                    w.armed = false;
-                    postLocked(q, Msg{w.win, w.msg, uintptr_t(w.fd), intptr_t(fds[i].revents), tickCount(), s.cursor});
-                }
+            }
+            if (key == displayKey) {
+                pumpDisplay = true;
+                continue;
+            }
+            FdWatch* w = watchOf(q, key);
+            if (!w || !w->armed)
+                continue;  // unwatched since, or already reported and not re-armed
+            if (w->fn) {
+                calls.push_back({w->fn, {w->fd, revents}});
+            } else {
+                w->armed = false;
+                postLocked(q, Msg{w->win, w->msg, uintptr_t(w->fd), intptr_t(revents), tickCount(), s.cursor});
             }
         }
     }
+    if (pumpDisplay && driver)
+        driver->pump();
     for (auto& c : calls)
         c.first(c.second.first, c.second.second);
 }
@@ -79,8 +131,9 @@ uint32_t addWatch(FdWatch w)
     w.id = s.nextFdWatch++;
     if (w.id == 0)
         w.id = s.nextFdWatch++;
+    if (!epollAdd(q, w))
+        return 0;  // not a descriptor epoll can watch
     q->fds.push_back(std::move(w));
-    wake(q);
     return q->fds.back().id;
 }
 
@@ -129,7 +182,8 @@ bool fdRearm(uint32_t watch, short events)
     if (events)
         w->events = events;
     w->armed = true;
-    wake(q);
+    if (!epollPut(q->epollFd, EPOLL_CTL_MOD, w->fd, epollEvents(*w), w->id))
+        epollAdd(q, *w);  // the descriptor left the set (closed and opened again)
     return true;
 }
 
@@ -140,8 +194,17 @@ bool fdUnwatch(uint32_t watch)
     FdWatch* w = findWatch(watch, &q);
     if (!w)
         return false;
+    const int fd = w->fd;
     q->fds.erase(q->fds.begin() + (w - q->fds.data()));
-    wake(q);
+    // Another watch of the same descriptor takes its registration back.
+    FdWatch* other = nullptr;
+    for (FdWatch& o : q->fds)
+        if (o.fd == fd)
+            other = &o;
+    if (other)
+        epollPut(q->epollFd, EPOLL_CTL_MOD, fd, epollEvents(*other), other->id);
+    else
+        epoll_ctl(q->epollFd, EPOLL_CTL_DEL, fd, nullptr);
     return true;
 }
 

@@ -1,11 +1,12 @@
 // os/wait: file descriptors watched by the message wait. A thread's blocking
-// msgGet / msgWait sleeps in one poll over its wake descriptor (posts, sends
-// and test-clock steps write it), the descriptors it watches, and the time
-// until its next timer. A ready descriptor either runs a callback on the
+// msgGet / msgWait sleeps in one epoll wait over its wake descriptor (posts,
+// sends and test-clock steps write it), the descriptors it watches, and the
+// time until its next timer; the set is kept between waits, so a wait costs
+// the same however many descriptors are watched. A ready descriptor either runs a callback on the
 // watching thread (each time it is ready, from inside msgGet, msgPeek or
 // msgWait) or posts one message (window, message, word = fd, long = ready
 // events) and rests until fdRearm, so a socket reports once per read.
-// Under a display driver (os/driver.h) the poll also watches the display's
+// Under a display driver (os/driver.h) the wait also watches the display's
 // connection, and each wait first lets the display show the thread's windows
 // as they are and take in its events.
 #pragma once
@@ -25,7 +26,8 @@ inline constexpr short peerClosed = 0x2000;
 
 using FdCallback = std::function<void(int fd, short ready)>;
 
-// Watches fd for events on the calling thread. Answer: a watch id (never 0).
+// Watches fd for events on the calling thread. Answer: a watch id, or 0 when fd
+// cannot be watched (closed, or a kind epoll refuses such as a regular file).
 uint32_t fdWatch(int fd, short events, FdCallback fn);
 uint32_t fdWatchPost(int fd, short events, Win win, uint32_t msgId);
 // Arms a message watch again (optionally with new events; 0 keeps them).

@@ -55,6 +55,8 @@ struct FdWatch {
 struct ThreadQ {
     uint32_t id = 0;
     int wakeFd = -1;  // eventfd: written to wake a blocked wait
+    int epollFd = -1;  // the wait's epoll set: wakeFd, the display's connection and the watches
+    int epollDisplayFd = -1;  // the display connection now in the set
     std::deque<Msg> posted;
     std::deque<InputMsg> input;
     std::deque<SendItem*> inbox;
@@ -270,8 +272,10 @@ void redrawFrameOnly(Win win);
 // Contexts handed out for a window (update.cpp); lock held.
 void releaseDcsOf(Win win);
 
-// fd watches (wait.cpp): polls the thread's descriptors; runs callbacks and posts
+// fd watches (wait.cpp): waits on the thread's epoll set; runs callbacks and posts
 // messages. timeoutMs < 0 blocks; also returns when the thread's wake fd fires.
 void pollThread(ThreadQ* q, int timeoutMs);
+// A thread's epoll set holding its wake descriptor (-1 when the kernel refuses one).
+int epollOpen(int wakeFd);
 
 }  // namespace os::detail

@@ -2,8 +2,10 @@
 #include "server/dispatch.h"
 
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/byteorder.h"
@@ -222,7 +224,8 @@ remotetaskinst* newTask(srvrequest& request, const CLASSREF& cls, fldval& parame
 }
 
 // The parameter list of a connect: one row, a character column per parameter row.
-std::unique_ptr<qlist> parameterList(requestlist& rows, std::string& library, std::string& className)
+std::unique_ptr<qlist> parameterList(requestlist& rows, std::string& library, std::string& className,
+                                     std::string& windowHandle)
 {
     auto list = std::make_unique<qlist>();
     list->addRow();
@@ -234,6 +237,8 @@ std::unique_ptr<qlist> parameterList(requestlist& rows, std::string& library, st
             library = value;
         else if (name == "ZarvoClass")
             className = value;
+        else if (name == "wndinst")
+            windowHandle = value;
         fftdesc character{fftChar, 0, RECDEFmaxLength / 10};
         str255 columnName;
         columnName.set(name.data(), int(std::min<size_t>(name.size(), 255)), STRtagNeutral);
@@ -258,6 +263,27 @@ bool plainName(const std::string& name)
         if (c == '/' || c == '\\' || c == 0)
             return false;
     return name.find("..") == std::string::npos;
+}
+
+// The window handle registry: handles are counted, so a number names a window only while it
+// is registered, and no number is ever taken for an address.
+struct windowentry {
+    void* window = nullptr;
+    int32_t taskId = -1;
+    uint32_t taskSerial = 0;
+};
+std::mutex windowsLock;
+std::unordered_map<uint32_t, windowentry> windows;
+uint32_t nextWindowHandle = 1;
+
+void linkWindow(uint32_t handle, const remotetaskinst& task)
+{
+    std::lock_guard<std::mutex> hold(windowsLock);
+    auto it = windows.find(handle);
+    if (it != windows.end()) {
+        it->second.taskId = task.taskId;
+        it->second.taskSerial = task.serial;
+    }
 }
 
 void disconnect(srvrequest& request, requestlist& rows, bool reconnect)
@@ -288,8 +314,8 @@ void connect(srvrequest& request, requestlist& rows, bool reconnect)
         if (old && !INSTisValid(old, old->serial))
             old = nullptr;
     }
-    std::string libraryName, className;
-    std::unique_ptr<qlist> parameters = parameterList(rows, libraryName, className);
+    std::string libraryName, className, windowHandle;
+    std::unique_ptr<qlist> parameters = parameterList(rows, libraryName, className, windowHandle);
     int32_t optionRow = rows.find(RTrowClientOption);
     remotetaskinst* task = old;
     if (!task) {
@@ -317,6 +343,8 @@ void connect(srvrequest& request, requestlist& rows, bool reconnect)
         }
     }
     task->clientFlag = optionRow && rows.integer(optionRow, 2) == 1 ? 1 : 0;
+    if (!windowHandle.empty() && RTwindowFind(request, windowHandle))
+        linkWindow(uint32_t(std::stoul(windowHandle)), *task);
     sendConnectReply(request, *task, reconnect ? SRVmessRReConnect : SRVmessRConnect);
     if (INSTisValid(task, task->serial)) {
         task->busy = 0;
@@ -338,6 +366,59 @@ void loadStatistics(srvrequest& request)
 }
 
 }  // namespace
+
+uint32_t RTwindowRegister(void* window)
+{
+    if (!window)
+        return 0;
+    std::lock_guard<std::mutex> hold(windowsLock);
+    uint32_t handle = nextWindowHandle++;
+    if (handle == 0)
+        handle = nextWindowHandle++;
+    windows[handle] = windowentry{window, -1, 0};
+    return handle;
+}
+
+void RTwindowUnregister(uint32_t handle)
+{
+    std::lock_guard<std::mutex> hold(windowsLock);
+    windows.erase(handle);
+}
+
+void* RTwindowFind(const srvrequest& request, const std::string& handleText)
+{
+    if (!request.replySink || handleText.empty() || handleText.size() > 10)
+        return nullptr;
+    uint64_t handle = 0;
+    for (char c : handleText) {
+        if (c < '0' || c > '9')
+            return nullptr;
+        handle = handle * 10 + uint64_t(c - '0');
+    }
+    std::lock_guard<std::mutex> hold(windowsLock);
+    auto it = handle > UINT32_MAX ? windows.end() : windows.find(uint32_t(handle));
+    return it == windows.end() ? nullptr : it->second.window;
+}
+
+void* RTtaskWindow(int32_t taskId, uint32_t serial)
+{
+    std::lock_guard<std::mutex> hold(windowsLock);
+    for (const auto& [handle, entry] : windows)
+        if (entry.taskId == taskId && entry.taskSerial == serial && taskId >= 0)
+            return entry.window;
+    return nullptr;
+}
+
+int32_t RTwindowTask(uint32_t handle, uint32_t* serial)
+{
+    std::lock_guard<std::mutex> hold(windowsLock);
+    auto it = windows.find(handle);
+    if (it == windows.end())
+        return -1;
+    if (serial)
+        *serial = it->second.taskSerial;
+    return it->second.taskId;
+}
 
 void RTsetProtocolTrace(bool on) { traceOn = on; }
 bool RTprotocolTrace() { return traceOn; }

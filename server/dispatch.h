@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct srvrequest;
 class qcmdevent;
@@ -45,3 +46,14 @@ bool RTprotocolTrace();
 void RTtrace(int type, size_t length);
 // Sends a reply through the server (or into the request's reply sink).
 void RTsend(srvrequest& request, uint16_t type, const void* bytes, size_t length);
+
+// Window instances that a connect may name ("wndinst"). The number a connect gives is a handle
+// counted out here, never an address, and only an in-process request (one with a reply sink)
+// may name one: from a socket the parameter is ignored.
+uint32_t RTwindowRegister(void* window);
+void RTwindowUnregister(uint32_t handle);
+// The window that the parameter's decimal text names for this request; null when refused.
+void* RTwindowFind(const srvrequest& request, const std::string& handleText);
+// The window a connect linked with the task, and the task linked with a window (id -1: none).
+void* RTtaskWindow(int32_t taskId, uint32_t serial);
+int32_t RTwindowTask(uint32_t handle, uint32_t* serial = nullptr);

@@ -32,11 +32,13 @@ void addTraceLine(const strxxx& text, const strxxx& detail, bool highlight, bool
     DBGaddTraceLine(&text, &detail, highlight, toFile);
 }
 
-// At shut-down: the pool with its workers, then the servers.
+// At shut-down: the pool with its workers, then the servers; the trace log takes no more rows
+// (its window and error file are going away).
 void stopServers()
 {
     POOLdestroy();
     SRVshutdownAll();
+    DBGsetTraceEnabled(false);
 }
 
 // The main loop's turn: the main context runs, then offers the baton to workers with work.

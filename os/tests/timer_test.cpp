@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "os/timer.h"
 #include "os/wait.h"
@@ -203,3 +205,48 @@ TEST_F(TimerTest, DelayStepsTheTestClock)
 }
 
 }  // namespace
+
+TEST_F(TimerTest, WatchesOfManyDescriptorsAndOfOneDescriptorTwice)
+{
+    Win a = top(Rect{0, 0, 20, 20});
+    drain();
+    // Descriptors the wait cannot watch are refused with 0.
+    EXPECT_EQ(fdWatchPost(-1, io::read, a, 0x462), 0u);
+    Pipe closed;
+    int gone = dup(closed.fd[0]);
+    close(gone);
+    EXPECT_EQ(fdWatchPost(gone, io::read, a, 0x462), 0u);
+
+    // Only the ready one of many reports, and a re-armed quiet one stays silent.
+    std::vector<std::unique_ptr<Pipe>> pipes;
+    std::vector<uint32_t> watches;
+    for (int i = 0; i < 100; i++) {
+        pipes.push_back(std::make_unique<Pipe>());
+        watches.push_back(fdWatchPost(pipes.back()->fd[0], io::read, a, 0x463));
+        ASSERT_NE(watches.back(), 0u);
+    }
+    pipes[57]->put();
+    Msg m;
+    ASSERT_TRUE(msgPeek(m, 0, 0x463, 0x463, peek::remove));
+    EXPECT_EQ(int(m.wp), pipes[57]->fd[0]);
+    EXPECT_FALSE(msgPeek(m, 0, 0x463, 0x463));
+    EXPECT_TRUE(fdRearm(watches[3]));
+    EXPECT_FALSE(msgPeek(m, 0, 0x463, 0x463));
+    for (uint32_t w : watches)
+        EXPECT_TRUE(fdUnwatch(w));
+
+    // A descriptor watched twice reports to the newer watch; unwatching that one gives the
+    // registration back to the older, so the descriptor is not lost to the wait.
+    Pipe p;
+    uint32_t older = fdWatchPost(p.fd[0], io::read, a, 0x464);
+    uint32_t newer = fdWatchPost(p.fd[0], io::read, a, 0x465);
+    ASSERT_NE(older, 0u);
+    ASSERT_NE(newer, 0u);
+    p.put();
+    ASSERT_TRUE(msgPeek(m, 0, 0x464, 0x465, peek::remove));
+    EXPECT_EQ(m.id, 0x465u);
+    EXPECT_TRUE(fdUnwatch(newer));
+    ASSERT_TRUE(msgPeek(m, 0, 0x464, 0x465, peek::remove));
+    EXPECT_EQ(m.id, 0x464u);
+    EXPECT_TRUE(fdUnwatch(older));
+}

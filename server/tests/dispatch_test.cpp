@@ -118,12 +118,15 @@ protected:
         return textOf(t);
     }
 
-    Reply connect(const std::string& cls, const std::string& library = "SHOP")
+    Reply connect(const std::string& cls, const std::string& library = "SHOP", const std::string& window = "")
     {
-        return run(SRVmessConnect, packedList({{"1", "0", "0", "0", "65541", "0"},
-                                               {"3", "ZarvoLibrary", library},
-                                               {"3", "ZarvoClass", cls},
-                                               {"38", "1"}}));
+        std::vector<Row> rows{{"1", "0", "0", "0", "65541", "0"},
+                              {"3", "ZarvoLibrary", library},
+                              {"3", "ZarvoClass", cls},
+                              {"38", "1"}};
+        if (!window.empty())
+            rows.push_back({"3", "wndinst", window});
+        return run(SRVmessConnect, packedList(rows));
     }
 };
 
@@ -292,4 +295,47 @@ TEST_F(RemoteDispatch, TimeOutsUnregisterIdleAndOldTasksButNotBusyOnes)
     EXPECT_GE(busy->taskId, 0);
     EXPECT_GE(fresh->taskId, 0);
     EXPECT_EQ(TASKregisteredCount(), 2);
+}
+
+TEST_F(RemoteDispatch, WindowInstanceIsARegisteredHandleNamedOnlyInProcess)
+{
+    shopClass("Shop", INSTkindRemoteTask);
+    int windowA = 0, windowB = 0;
+    EXPECT_EQ(RTwindowRegister(nullptr), 0u);
+    uint32_t a = RTwindowRegister(&windowA), b = RTwindowRegister(&windowB);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(a, b);
+    std::string sink;
+    srvrequest inProcess, fromSocket;
+    inProcess.replySink = &sink;
+    EXPECT_EQ(RTwindowFind(inProcess, std::to_string(a)), &windowA);
+    EXPECT_EQ(RTwindowFind(inProcess, std::to_string(b)), &windowB);
+    // A socket's request never reaches a window; numbers that are no registered handle name none.
+    EXPECT_EQ(RTwindowFind(fromSocket, std::to_string(a)), nullptr);
+    const std::string address = std::to_string(reinterpret_cast<uintptr_t>(&windowA));
+    for (const std::string& bad : {std::string(), std::string("0"), std::string("-1"), std::string("1x"),
+                                   std::string(" 1"), std::string("99999999999"), std::to_string(b + 1), address})
+        EXPECT_EQ(RTwindowFind(inProcess, bad), nullptr) << bad;
+
+    // A connect naming the handle links the task and the window both ways; an address links nothing.
+    ASSERT_EQ(connect("Shop", "SHOP", std::to_string(a)).type, SRVmessRConnect);
+    int32_t cursor = -1;
+    remotetaskinst* task = TASKnextRegistered(cursor);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(RTtaskWindow(task->taskId, task->serial), &windowA);
+    uint32_t serial = 0;
+    EXPECT_EQ(RTwindowTask(a, &serial), task->taskId);
+    EXPECT_EQ(serial, task->serial);
+    ASSERT_EQ(connect("Shop", "SHOP", address).type, SRVmessRConnect);
+    remotetaskinst* second = TASKnextRegistered(cursor);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(RTtaskWindow(second->taskId, second->serial), nullptr);
+    EXPECT_EQ(RTwindowTask(b), -1);
+
+    // A window that went away is no longer found, nor linked.
+    RTwindowUnregister(a);
+    RTwindowUnregister(b);
+    EXPECT_EQ(RTwindowFind(inProcess, std::to_string(a)), nullptr);
+    EXPECT_EQ(RTtaskWindow(task->taskId, task->serial), nullptr);
+    EXPECT_EQ(RTwindowTask(a), -1);
 }

@@ -124,4 +124,10 @@ TEST_F(TraceLog, EveryLayersTraceLinesReachTheRows)
     ASSERT_TRUE(addTraceLine);
     addTraceLine(t("Server x"), t("Listening"), false, false);
     EXPECT_EQ(DBGtraceRowText(DBGtraceRowCount()), "Server x | Listening");
+    // The shut-down switches the log off: lines of the closing layers are dropped.
+    int rows = DBGtraceRowCount();
+    SVCserviceTable().root.stopServers();
+    addTraceLine(t("Server x"), t("Closed"), false, false);
+    EXPECT_EQ(DBGtraceRowCount(), rows);
+    DBGsetTraceEnabled(true);
 }
