@@ -13,6 +13,7 @@ inline constexpr int SQLerrSessionNameChars = 8731;  // a session name character
 inline constexpr int SQLerrModule = 8742;            // the module failed, or answered what cannot be used
 inline constexpr int SQLerrTransactionKind = 8750;   // an unknown transaction mode kind
 inline constexpr int SQLerrNoSuchSession = 8907;     // no session of that name, and one was wanted
+inline constexpr int SQLerrValueTooLarge = 8910;     // a bound value does not fit its module buffer
 inline constexpr int SQLerrObjectSessionName = 8923; // the name is an SQL object session's
 inline constexpr int SQLerrNoSessionForServices = 14253;  // the components' services name no session
 // A variable name that holds other characters than letters, digits and "_", or starts with a digit.
