@@ -94,6 +94,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "rows/services.h"
+#include "server/provides.h"
 #include "sql/resolver.h"
 #include "sql/services.h"
 #include "values/services.h"
@@ -1320,6 +1321,7 @@ void APPregisterLayers()
     registerExecution();
     registerTasks();
     registerTaskNotices();
+    SRVprovideServices();
 
     // remap: the class formats pass their method lines and variable definitions through link
     // tables with the method layer's reference passes, and recompile classes with it.
