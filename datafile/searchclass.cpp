@@ -209,7 +209,7 @@ int srchfmt::readLine(srchline& out) const
         if (r->comment.empty())
             return 0;
         if (r->comment[0] != SRCHformComment)
-            return SRCHerrDamaged;
+            return DMerrDamaged;
         setValue(r->comment.data() + 1, int32_t(r->comment.size()) - 1);
         return 0;
     }
@@ -227,11 +227,11 @@ int srchfmt::readLine(srchline& out) const
         int32_t length;
         int items = n >= 1 ? data[0] : 0;
         if (items == 0)
-            return SRCHerrDamaged;
+            return DMerrDamaged;
         for (int index = 1; index <= items;)
             if (!SRCHreadClause(data, n, index, code, form, operand, length) ||
                 (code >= 0 && length > SRCHmaxOperand))
-                return SRCHerrDamaged;
+                return DMerrDamaged;
         for (int index = 1; SRCHreadClause(data, n, index, code, form, operand, length);) {
             if (code < 0)
                 continue;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calc/valueref.h"
+#include "datafile/errnums.h"
 
 // Line kinds; comparison operators run from 10 to 23.
 inline constexpr int SRCHempty = 0;
@@ -32,20 +33,6 @@ inline constexpr int SRCHvalueCapacity = 256;  // bytes of a line's value in its
 inline constexpr int SRCHformClauseList = 7;  // a packed item list of one clause item
 inline constexpr int SRCHformComment = 16;
 inline constexpr int SRCHclauseItemKind = 13;
-
-// Query operations handed to the builder (besides the clause codes of comparisons).
-inline constexpr int SRCHopAnd = 40;
-inline constexpr int SRCHopOr = 41;
-inline constexpr int SRCHopOpen = 43;
-inline constexpr int SRCHopClose = 45;
-inline constexpr int SRCHopBegin = 47;
-inline constexpr int SRCHopEnd = 48;
-inline constexpr int SRCHopTrue = 30;
-inline constexpr int SRCHopCalculation = 31;
-
-// Errors.
-inline constexpr int SRCHerrDamaged = 503;     // a stored line that does not hold what it says
-inline constexpr int SRCHerrNoMemory = 1109;
 
 // One row of the line list, as the class record stores it.
 struct srchrow {
@@ -108,7 +95,7 @@ public:
     // Deletes the empty lines at the end.
     void release();
 
-    // 0, or SRCHerrDamaged when the stored value's bytes do not hold what they say (the record
+    // 0, or DMerrDamaged when the stored value's bytes do not hold what they say (the record
     // then holds what could be read, its value empty).
     int readLine(srchline& out) const;
     void writeLine(const srchline& line);

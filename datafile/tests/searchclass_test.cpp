@@ -251,12 +251,12 @@ TEST(SearchLines, DamagedLinesAreRefused)
         std::vector<uint8_t> value;
         int error;
     } cases[] = {
-        {"no items", {7, 0}, SRCHerrDamaged},
-        {"count past the bytes", {7, 2, 13, 2, 11, 0}, SRCHerrDamaged},
-        {"item length past the bytes", {7, 1, 13, 9, 11, 0}, SRCHerrDamaged},
-        {"long item length past the bytes", {7, 1, 13 | 0x80, 1, 0, 11, 0}, SRCHerrDamaged},
-        {"clause without form", {7, 1, 13, 1, 11}, SRCHerrDamaged},
-        {"only a count", {7}, SRCHerrDamaged},
+        {"no items", {7, 0}, DMerrDamaged},
+        {"count past the bytes", {7, 2, 13, 2, 11, 0}, DMerrDamaged},
+        {"item length past the bytes", {7, 1, 13, 9, 11, 0}, DMerrDamaged},
+        {"long item length past the bytes", {7, 1, 13 | 0x80, 1, 0, 11, 0}, DMerrDamaged},
+        {"clause without form", {7, 1, 13, 1, 11}, DMerrDamaged},
+        {"only a count", {7}, DMerrDamaged},
         {"unknown code kept as stored", {7, 1, 13, 2, 99, 0}, 0},
         {"other item kind kept as stored", {7, 1, 12, 1, 5}, 0},
     };
@@ -284,10 +284,10 @@ TEST(SearchLines, DamagedLinesAreRefused)
     f.lines[0].kind = SRCHcomparison;
     f.lines[0].value = v;
     srchline out;
-    EXPECT_EQ(f.readLine(out), SRCHerrDamaged);
+    EXPECT_EQ(f.readLine(out), DMerrDamaged);
     f.lines[0].kind = SRCHcomment;
     f.lines[0].comment = {0};
-    EXPECT_EQ(f.readLine(out), SRCHerrDamaged);
+    EXPECT_EQ(f.readLine(out), DMerrDamaged);
 }
 
 }  // namespace
