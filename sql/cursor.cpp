@@ -333,12 +333,12 @@ int32_t SQLfetchBudget(int destination, int32_t listMaximum, int32_t listRows, b
 int SQLdestinationOfCode(int code)
 {
     switch (code) {
-    case 15: return SQLintoFile;
-    case 17: return SQLintoList;
-    case 19: return SQLintoVariables;
-    case 27: return SQLintoText;
-    case 42: return SQLintoListAgain;
-    case 43: return SQLintoValueArray;
+    case SQLkindIntoFile: return SQLintoFile;
+    case SQLkindIntoList: return SQLintoList;
+    case SQLkindIntoVariables: return SQLintoVariables;
+    case SQLkindIntoText: return SQLintoText;
+    case SQLkindIntoOwnList: return SQLintoListAgain;
+    case SQLkindIntoValueArray: return SQLintoValueArray;
     default: return -1;
     }
 }

@@ -42,6 +42,13 @@ inline constexpr int SQLkindManual = 24;             // transaction mode manual;
 inline constexpr int SQLkindServer = 25;             // transaction mode of the server; logoff of every session
 inline constexpr int SQLkindCursor = 33;             // select a cursor on the current session's connection
 inline constexpr int SQLmodeOsCharacters = 24;       // connect: the server's characters are OS bytes
+// Where fetched rows go, as the statement code asks for it.
+inline constexpr int SQLkindIntoFile = 15;
+inline constexpr int SQLkindIntoList = 17;
+inline constexpr int SQLkindIntoVariables = 19;
+inline constexpr int SQLkindIntoText = 27;
+inline constexpr int SQLkindIntoOwnList = 42;
+inline constexpr int SQLkindIntoValueArray = 43;
 
 // Logoff scopes.
 inline constexpr int SQLscopeSession = 0;
