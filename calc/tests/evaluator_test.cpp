@@ -535,8 +535,8 @@ TEST_F(Evaluator, SqlTextAssembly)
     EXPECT_TRUE(b.errors.empty());
 }
 
-// The text that an embedded calculation gives is read again as SQL text, and may again hold an
-// embedded calculation: a value that names itself must not send the assembly round for ever.
+// A value whose text names itself as an embedded calculation ends at once: the text is put in as
+// it stands, whatever tokenizer the SQL layer offers.
 TEST_F(Evaluator, SqlTextThatEmbedsItselfEnds)
 {
     variables()[{127, 5}] = [](fldval& v) { v.setCharData(1, "[q]", 3, 0); };
