@@ -2,6 +2,8 @@
 #include "sql/cursor.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "core/datestamp.h"
@@ -211,7 +213,13 @@ int SQLvalueToBuffer(fldval& value, uint8_t* buffer, int32_t& length, int32_t& t
     }
     case 2: scalar(int16_t(value.getLong())); break;
     case 3: scalar(int32_t(value.getLong())); break;
-    case 4: scalar(float(value.getNum())); break;
+    case 4: {
+        // Out of a float's range the conversion is undefined: such a number goes as infinity.
+        double d = value.getNum();
+        float f = std::isnan(d) || std::fabs(d) <= double(FLT_MAX) ? float(d) : d > 0 ? HUGE_VALF : -HUGE_VALF;
+        scalar(f);
+        break;
+    }
     case 5: scalar(double(value.getNum())); break;
     case 6:
     case 7: scalar(uint8_t(value.getLong() & 0xFF)); break;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,8 +160,16 @@ TEST(ValueToBuffer, BytesPerBufferType)
         EXPECT_EQ(third, 0);
         EXPECT_EQ(buffer[length], 0) << "a zero byte follows";
     }
+    // A number past a float's range goes as infinity.
+    fldval huge;
+    huge.setNum(1e300, 24);
     uint8_t buffer[16];
     int32_t length = 16, third = 0;
+    ASSERT_EQ(SQLvalueToBuffer(huge, buffer, length, third, 4, 0, nullptr), 0);
+    float f;
+    std::memcpy(&f, buffer, 4);
+    EXPECT_TRUE(std::isinf(f));
+    length = 16;
     ASSERT_EQ(SQLvalueToBuffer(number, buffer, length, third, 10, 2, nullptr), 0);
     double d;
     std::memcpy(&d, buffer, 8);
