@@ -313,8 +313,8 @@ struct CALCdata {
 };
 
 // ---- SQL text and command parameter lists -----------------------------------------------------
-// The tokenizer of SQL text with bind references (kind 32), from the SQL layer. Empty: the text an
-// embedded calculation gives is taken as it stands.
+// The tokenizer of SQL text with bind references (kind 32), from the SQL layer. Empty: a kind-32
+// parameter cannot be tokenized. (The text an embedded calculation gives is never tokenized again.)
 using CALCsqlTokenizer = std::function<int(const RECREF& ctx, const uint8_t* text, int32_t length, tokbuf& out)>;
 // The command parameter list tokenizer that the functions 87 to 91 and 100 need (syntax kinds 60,
 // 61 and 10), from the layer that owns parameter lists. Empty: such a call is refused with error

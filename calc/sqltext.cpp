@@ -11,16 +11,6 @@
 #include "core/memory.h"
 #include "core/strings.h"
 
-namespace {
-
-const CALCsqlTokenizer& sqlTokenizer = CALCserviceTable().sqlTokenizer;
-// How deep the assembly has gone into texts that embedded calculations gave. A value may give a
-// text that embeds itself again; past this depth such a text is taken as it stands.
-thread_local int sqlDepth = 0;
-constexpr int sqlDepthLimit = 8;
-
-}  // namespace
-
 int CALCassembleSqlText(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, int32_t n,
                         CALCsqlBuilder& builder, bool separator)
 {
@@ -46,27 +36,15 @@ int CALCassembleSqlText(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8
                 builder.appendLiteral(item, len);
             break;
         case 0: {
+            // The value goes in once, as it stands: read again as SQL text, data holding "[...]"
+            // or a bind marker would run as a calculation or become SQL. Values that are data
+            // belong in bind variables.
             fldvalbuf text;
             CALCparam param{&ctx, 0, item, len};
             if (int err = CALCevaluate(t, param, CALCasProduced, 0, text))
                 return err;
             std::string s;
             CALCvalueText(text, s);
-            handle h;
-            tokbuf tokens{&h, 0};
-            int err = sqlTokenizer && sqlDepth < sqlDepthLimit
-                          ? sqlTokenizer(ctx, reinterpret_cast<const uint8_t*>(s.data()), int32_t(s.size()), tokens)
-                          : -1;
-            if (err == 0) {
-                ++sqlDepth;
-                int inner = CALCassembleSqlText(t, ctx, 32, tokens.data(), tokens.length(), builder, false);
-                --sqlDepth;
-                if (inner)
-                    return inner;
-                break;
-            }
-            if (err > 0 && err != CALCerrOpenQuote && builder.reportsErrors())
-                builder.reportError(err);
             builder.appendText(reinterpret_cast<const uint8_t*>(s.data()), int32_t(s.size()));
             break;
         }

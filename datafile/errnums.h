@@ -42,3 +42,14 @@ inline constexpr int DMerrReopenFailed = 1274;
 // A later version marked the library (or the data file) unusable for this one.
 inline constexpr int DMerrLibraryUnusable = 22255;
 inline constexpr int DMerrDataFileUnusable = 22256;
+
+// Query operations that a compiled search class hands its query builder (besides the clause codes
+// of its comparisons).
+inline constexpr int SRCHopTrue = 30;         // an always-true condition: an empty group
+inline constexpr int SRCHopCalculation = 31;  // a calculation condition
+inline constexpr int SRCHopAnd = 40;
+inline constexpr int SRCHopOr = 41;
+inline constexpr int SRCHopOpen = 43;         // opening bracket
+inline constexpr int SRCHopClose = 45;        // closing bracket
+inline constexpr int SRCHopBegin = 47;
+inline constexpr int SRCHopEnd = 48;

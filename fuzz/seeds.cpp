@@ -26,6 +26,7 @@
 #include "datafile/filemanager.h"
 #include "datafile/io.h"
 #include "datafile/records.h"
+#include "datafile/searchclass.h"
 #include "datafile/transaction.h"
 #include "exec/compiler.h"
 #include "exec/linereader.h"
@@ -1255,6 +1256,34 @@ void httpReaderSeeds(const std::string& folder)
 
 }  // namespace
 
+// A line of each kind as writeLine stores it: the kind byte, then the stored value.
+void searchLineSeeds(const std::string& folder)
+{
+    writer put(folder, "searchline");
+    auto line = [](int kind, const std::string& value, bool quoted) {
+        srchline l;
+        l.kind = static_cast<std::int16_t>(kind);
+        l.field = FVALREF(5, 1);
+        std::memcpy(l.value, value.data(), value.size());
+        l.valueLength = static_cast<std::int16_t>(value.size());
+        l.quoted = quoted;
+        l.form = kind == SRCHcalculation || quoted ? 1 : kind == SRCHcomment ? SRCHformComment : 0;
+        srchfmt f;
+        f.setLine(1);
+        f.writeLine(l);
+        const srchrow& r = f.lines[0];
+        const std::vector<std::uint8_t>& v = kind == SRCHcomment ? r.comment : r.value;
+        return byte(r.kind) + bytes(v.begin(), v.end());
+    };
+    put(line(10, "abc", true));
+    put(line(16, "", false));
+    put(line(13, "x", false));
+    put(line(12, std::string(250, 'z'), false));
+    put(line(SRCHcalculation, "#1>2", false));
+    put(line(SRCHcomment, "a comment", false));
+    put(line(SRCHand, "", false));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1293,5 +1322,6 @@ int main(int argc, char** argv)
     journalSeeds(folder);
     webFrameSeeds(folder);
     httpReaderSeeds(folder);
+    searchLineSeeds(folder);
     return 0;
 }

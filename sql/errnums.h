@@ -13,6 +13,7 @@ inline constexpr int SQLerrSessionNameChars = 8731;  // a session name character
 inline constexpr int SQLerrModule = 8742;            // the module failed, or answered what cannot be used
 inline constexpr int SQLerrTransactionKind = 8750;   // an unknown transaction mode kind
 inline constexpr int SQLerrNoSuchSession = 8907;     // no session of that name, and one was wanted
+inline constexpr int SQLerrValueTooLarge = 8910;     // a bound value does not fit its module buffer
 inline constexpr int SQLerrObjectSessionName = 8923; // the name is an SQL object session's
 inline constexpr int SQLerrNoSessionForServices = 14253;  // the components' services name no session
 // A variable name that holds other characters than letters, digits and "_", or starts with a digit.
@@ -41,6 +42,13 @@ inline constexpr int SQLkindManual = 24;             // transaction mode manual;
 inline constexpr int SQLkindServer = 25;             // transaction mode of the server; logoff of every session
 inline constexpr int SQLkindCursor = 33;             // select a cursor on the current session's connection
 inline constexpr int SQLmodeOsCharacters = 24;       // connect: the server's characters are OS bytes
+// Where fetched rows go, as the statement code asks for it.
+inline constexpr int SQLkindIntoFile = 15;
+inline constexpr int SQLkindIntoList = 17;
+inline constexpr int SQLkindIntoVariables = 19;
+inline constexpr int SQLkindIntoText = 27;
+inline constexpr int SQLkindIntoOwnList = 42;
+inline constexpr int SQLkindIntoValueArray = 43;
 
 // Logoff scopes.
 inline constexpr int SQLscopeSession = 0;

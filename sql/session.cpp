@@ -27,7 +27,7 @@ struct typeMapRow {
 };
 
 // The rows a connection starts with: character, boolean, date and time, sequence, numbers,
-// integers (plain and short), picture, binary, list, time and date.
+// integers (plain and short), picture, binary, list, time, date and object.
 constexpr typeMapRow defaultRows[] = {
     {fftChar, 0, DAMxferChars, 32767, 32767},
     {fftBool, 0, DAMxferUInt8, 0, 0},
@@ -42,6 +42,7 @@ constexpr typeMapRow defaultRows[] = {
     {fftList, 0, DAMxferBytes, -1, -1},
     {fftDate, 6, DAMxferTime, 0, 0},
     {fftDate, 1, DAMxferDate, 0, 0},
+    {fftObject, 0, DAMxferBytes, -1, -1},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // parameter kinds.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -534,8 +535,8 @@ TEST_F(Evaluator, SqlTextAssembly)
     EXPECT_TRUE(b.errors.empty());
 }
 
-// The text that an embedded calculation gives is read again as SQL text, and may again hold an
-// embedded calculation: a value that names itself must not send the assembly round for ever.
+// A value whose text names itself as an embedded calculation ends at once: the text is put in as
+// it stands, whatever tokenizer the SQL layer offers.
 TEST_F(Evaluator, SqlTextThatEmbedsItselfEnds)
 {
     variables()[{127, 5}] = [](fldval& v) { v.setCharData(1, "[q]", 3, 0); };
@@ -563,6 +564,31 @@ TEST_F(Evaluator, SqlTextThatEmbedsItselfEnds)
     EXPECT_EQ(CALCassembleSqlText(nullptr, ctx, 32, param.data(), int32_t(param.size()), b, false), 0);
     EXPECT_EQ(b.text, "[q]");
     EXPECT_LT(rounds, 100);
+    setCalcServices(&CALCservices::sqlTokenizer, {});
+}
+
+// A value that looks like SQL text with calculations or bind markers is data: it is put in once,
+// as it stands, and never handed to the SQL tokenizer.
+TEST_F(Evaluator, SqlTextFromAValueStaysData)
+{
+    int rounds = 0;
+    setCalcServices<CALCsqlTokenizer>(&CALCservices::sqlTokenizer,
+                                      [&](const RECREF&, const uint8_t*, int32_t, tokbuf&) {
+                                          ++rounds;
+                                          return 0;
+                                      });
+    const char* values[] = {"[x]", "@[#1]", "[[x]] ; DROP TABLE t", "a' OR '1'='1"};
+    for (const char* text : values) {
+        variables()[{127, 6}] = [text](fldval& v) { v.setCharData(1, text, int32_t(strlen(text)), 0); };
+        Bytes calc = {'[', 0xFF, 0x06, ']'};
+        Bytes param = {0, 0, uint8_t(calc.size())};
+        param.insert(param.end(), calc.begin(), calc.end());
+        FakeBuilder b;
+        EXPECT_EQ(CALCassembleSqlText(nullptr, ctx, 32, param.data(), int32_t(param.size()), b, false), 0);
+        EXPECT_EQ(b.text, text);
+        EXPECT_TRUE(b.binds.empty()) << text;
+    }
+    EXPECT_EQ(rounds, 0);
     setCalcServices(&CALCservices::sqlTokenizer, {});
 }
 
