@@ -628,6 +628,7 @@ void registerTasks()
         if (changed)
             changed(lib, number);
     };
+    library.classRecordChanged = [](tqappfile& lib, int32_t number) { MCACHEdiscardClass(THRVclassRef{&lib, number}); };
     auto closing = library.closeLibraryWindows;
     library.closeLibraryWindows = [closing](libfile& lib) {
         MCACHEdiscardLibrary(&lib);

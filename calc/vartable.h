@@ -90,6 +90,12 @@ void DMdestroy();
 bool VARTgroupKey(const RECREF& ctx, int32_t kind, void*& owner, intptr_t& key, bool& mainTable);
 
 vargroup* VARTfindGroup(qcontext* context, const RECREF& ctx, int32_t kind);
+
+// A count that moves whenever a group comes or goes, or anything a reference's way to its value
+// holder depends on changes (a group's holders or data file, a holder's buffer or owner, a
+// transaction that goes): what was found before the count last moved may be stale.
+uint64_t VARTbindingGeneration();
+void VARTbindingsChanged();
 vargroup* VARTfindGroupIn(VARTtable& table, void* owner, intptr_t key);
 int VARTaddGroup(VARTtable& table, void* owner, intptr_t key, uint8_t mode, vargroup*& out);
 void VARTfreeGroup(VARTtable& table, vargroup* g);

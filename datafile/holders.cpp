@@ -142,6 +142,7 @@ bool switchHolder(DMholder& h, dmtrans& t, int mode, dmdatafile* file)
     h.mode = static_cast<uint8_t>(toFile ? mode : (mode == 0 || mode == 1 ? 2 : mode));
     h.dataFile = toFile ? file : nullptr;
     h.switchPending = 0;
+    VARTbindingsChanged();
     return true;
 }
 
@@ -212,6 +213,7 @@ DMholder::DMholder() { liveHolders++; }
 
 DMholder::~DMholder()
 {
+    VARTbindingsChanged();
     delete buffer;
     liveHolders--;
 }
@@ -220,6 +222,7 @@ dmbuffer* DMholder::fileBuffer() const { return dynamic_cast<dmbuffer*>(buffer);
 
 void GROUPlinkHolder(vargroup& g, DMholder* h)
 {
+    VARTbindingsChanged();
     h->group = &g;
     h->prev = nullptr;
     h->next = firstHolder(g);
@@ -230,6 +233,7 @@ void GROUPlinkHolder(vargroup& g, DMholder* h)
 
 void GROUPunlinkHolder(vargroup& g, DMholder* h)
 {
+    VARTbindingsChanged();
     if (h->prev)
         h->prev->next = h->next;
     else if (g.holders == h)
@@ -266,6 +270,7 @@ void GROUPdropHolder(dmtrans* t, vargroup& g, DMholder* h)
         for (dmtrans* level = other; level && !answer; level = level->parent)
             answer = ownedBy(g, level, h->dataFile);
         if (answer == h) {
+            VARTbindingsChanged();
             h->owner = other;
             return;
         }
@@ -311,6 +316,7 @@ DMholder* GROUPmakeHolder(vargroup& g, dmtrans& t, dmdatafile* file, int mode, D
     if (!h)
         return nullptr;
     if (position) {
+        VARTbindingsChanged();
         h->group = &g;
         h->prev = position->prev;
         h->next = position;
@@ -447,6 +453,7 @@ void GROUPfileChanged(vargroup& g, dmtrans& t, dmdatafile* file, int flag)
             for (DMholder* h = firstHolder(g); h; h = h->next)
                 switchHolder(*h, t, mode, file);
     }
+    VARTbindingsChanged();
     g.dataFile = file;
     g.modeByte = static_cast<uint8_t>(flag);
 }

@@ -170,8 +170,10 @@ void methodcall::setVariables(recdef* definition)
 {
     if (definition == variables_)
         return;
-    RECDEFdelete(variables_);
+    if (ownsVariables_)
+        RECDEFdelete(variables_);
     variables_ = definition;
+    ownsVariables_ = true;
 }
 
 recdef* methodcall::copyVariables()

@@ -11,6 +11,7 @@
 #include "exec/methodcachetable.h"
 #include "exec/methodline.h"
 #include "exec/services.h"
+#include "rows/recdef.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ methodcacheentry* build(const THRVclassRef& cls, int16_t id, int16_t index)
                 ERRoutOfMemory("MCACHE", __LINE__);
             e->block.data()[0] = 0;
         }
+        const auto& variables = EXECserviceTable().library.readVariables;
+        if (variables && !cls.isNull())
+            e->variables = variables(cls, id, index);
         const uint8_t* bytes = e->block.data();
         int32_t used = e->block.size();
         e->lines.push_back(MCACHEline{});
@@ -59,6 +63,7 @@ methodcacheentry* build(const THRVclassRef& cls, int16_t id, int16_t index)
             SEQreadHeader(bytes + p, used - p, line.command, line.dataOffset, line.dataLength, total);
             line.offset = p;
             line.dataOffset += p;
+            line.bound = SEQbindLine(e->block, p);
             e->lines.push_back(line);
             e->offsets.push_back(p);
         }
@@ -193,6 +198,8 @@ void MCACHEfreeAll()
 }
 
 // ---- lines of an entry
+
+methodcacheentry::~methodcacheentry() { RECDEFdelete(variables); }
 
 int methodcacheentry::lineIndexOfOffset(int32_t offset) const
 {

@@ -195,6 +195,9 @@ struct LIBservices {
     std::function<void(const char* event, libfile& library)> ideNotify;
     // Every open instance, editor and system-table editor of a class is told that it changed.
     std::function<void(tqappfile& library, int32_t number)> classChanged;
+    // A class's record changed in memory or left the class cache (exec/: the method cache lets go
+    // of the methods it parsed from the record; absent, nothing is told).
+    std::function<void(tqappfile& library, int32_t number)> classRecordChanged;
     // A column of a class's row changed.
     std::function<void(tqappfile& library, int32_t number, int column)> classColumnChanged;
     // A stored schema (kind 9) or remote task (kind 32) class changed.
