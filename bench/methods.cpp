@@ -13,7 +13,8 @@
 // printed too, as "script" rows, for comparison with such measurements.
 //
 // ZV_BENCH_CASE=lines|calls|listsum runs one case; ZV_BENCH_FORM=zarvo|lua one contender (for
-// profiling); ZV_BENCH_ROUNDS scales the rounds (1 by default).
+// profiling); ZV_BENCH_ROUNDS scales the rounds (1 by default); ZV_BENCH_TURNS prints every turn
+// of zarvo's.
 #include <unistd.h>
 
 #include <algorithm>
@@ -275,6 +276,8 @@ Timing interleaved(int turns, double perTurn, Z&& z, L&& l, S&& s)
             auto start = std::chrono::steady_clock::now();
             z();
             t.zarvo = std::min(t.zarvo, secondsOf(start) / perTurn);
+            if (std::getenv("ZV_BENCH_TURNS"))
+                std::printf("turn %d: %.1f ns\n", turn, secondsOf(start) / perTurn * 1e9);
         }
         if (chosen("ZV_BENCH_FORM", "lua")) {
             auto start = std::chrono::steady_clock::now();

@@ -206,6 +206,31 @@ int VARTaddGroup(VARTtable& table, void* owner, intptr_t key, uint8_t mode, varg
     return 0;
 }
 
+void VARTdetachGroup(VARTtable& table, vargroup* g)
+{
+    if (g)
+        unlink(table, g);
+}
+
+void VARTattachGroup(VARTtable& table, vargroup* g, void* owner, intptr_t key)
+{
+    VARTbindingsChanged();
+    g->owner = owner;
+    g->key = key;
+    int b = bucketOf(key);
+    g->prev = nullptr;
+    g->next = table.buckets[b];
+    if (g->next)
+        g->next->prev = g;
+    table.buckets[b] = g;
+}
+
+void VARTdestroyDetached(vargroup* g)
+{
+    if (g)
+        destroy(g);
+}
+
 void VARTfreeGroup(VARTtable& table, vargroup* g)
 {
     if (!g)

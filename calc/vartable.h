@@ -99,6 +99,11 @@ void VARTbindingsChanged();
 vargroup* VARTfindGroupIn(VARTtable& table, void* owner, intptr_t key);
 int VARTaddGroup(VARTtable& table, void* owner, intptr_t key, uint8_t mode, vargroup*& out);
 void VARTfreeGroup(VARTtable& table, vargroup* g);
+// Takes a group out of its table without freeing it (it keeps its definition and holders); puts
+// such a group back into a table under a new owner and key; frees one that stays out.
+void VARTdetachGroup(VARTtable& table, vargroup* g);
+void VARTattachGroup(VARTtable& table, vargroup* g, void* owner, intptr_t key);
+void VARTdestroyDetached(vargroup* g);
 // Sets name, mode and data file, creating the group when missing; mode 4 deletes it, mode 15
 // keeps the stored mode. Answers the mode.
 int VARTsetGroup(qcontext* context, const RECREF& ctx, int32_t kind, const strxxx& name, int mode, void* dataFile);

@@ -372,6 +372,30 @@ DMholder* GROUPgetHolder(vargroup& g, dmtrans& t, dmdatafile* file, bool prepare
     return h;
 }
 
+bool GROUPcanRecycle(vargroup& g)
+{
+    DMholder* h = firstHolder(g);
+    if (!g.def || g.def->changed || g.dataFile || g.hasName || !h || h->next || !h->buffer || h->dataFile ||
+        h->mode != 2 || h->locked || h->switchPending || h->fileBuffer())
+        return false;
+    const crb& b = *h->buffer;
+    const recdef* d = b.definition();
+    return d && !d->changed && b.colCount() == RECDEFcolumnCount(d) && !b.hasFixedLayout() && !b.watcher() &&
+           !b.calculatedColumns() && !b.fileClass();
+}
+
+void GROUPrecycle(vargroup& g, dmtrans& t)
+{
+    DMholder* h = firstHolder(g);
+    if (!h)
+        return;
+    VARTbindingsChanged();
+    h->owner = g.shared ? &baseOf(t) : &t;
+    h->prepared = 0;
+    h->buffer->renewSerial();
+    h->buffer->setLoaded(false);
+}
+
 int GROUPsetMode(vargroup& g, dmtrans& t, int mode, int extra)
 {
     (void)extra;

@@ -42,6 +42,16 @@ inline constexpr int SEQkindCompiled = 37;
 inline constexpr int SEQkindEvents = 43;
 inline constexpr int SEQkindItems = 44;
 
+// What a command found out from a cached line that holds as long as no class changes (the method
+// a call line names): valid while generation is the method cache's (MCACHEgeneration).
+struct SEQlineMemo {
+    uint64_t generation = 0;
+    void* library = nullptr;
+    int32_t classNumber = 0;
+    int16_t methodId = 0;
+    int16_t index = 0;
+};
+
 // What a cached line's row holds in the columns that nearly every line reads, read out once. A
 // state of 0 leaves the column to the row.
 struct SEQboundLine {
@@ -54,6 +64,7 @@ struct SEQboundLine {
     uint8_t refState = 0;  // 1: reference A in its short form (refKind, refNumber); kind 0 is none
     uint8_t refKind = 0;
     uint8_t refNumber = 0;
+    mutable SEQlineMemo memo;
 };
 
 // Reads out the columns of the line at position that a bound line keeps.
@@ -85,6 +96,8 @@ public:
     void writeAt(handle& block, int32_t offset) const;
 
     uint16_t command() const { return command_; }
+    // What was read out of a cached line, or null.
+    const SEQboundLine* bound() const { return bound_; }
     int32_t dataLength() const { return length_; }
     const uint8_t* data() const;
 

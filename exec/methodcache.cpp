@@ -11,11 +11,13 @@
 #include "exec/methodcachetable.h"
 #include "exec/methodline.h"
 #include "exec/services.h"
+#include "calc/vartable.h"
 #include "rows/recdef.h"
 
 namespace {
 
 methodcachetable* table = nullptr;
+uint64_t generation = 1;
 
 methodcachetable& theTable()
 {
@@ -37,6 +39,8 @@ methodcacheentry* build(const THRVclassRef& cls, int16_t id, int16_t index)
     std::unique_ptr<methodcacheentry> e;
     try {
         e = std::make_unique<methodcacheentry>();
+        static uint64_t serials = 0;
+        e->serial = ++serials;
         e->cls = cls;
         e->id = id;
         e->index = index;
@@ -146,8 +150,11 @@ void MCACHErelease(methodcacheentry* e)
         delete e;
 }
 
+uint64_t MCACHEgeneration() { return generation; }
+
 void MCACHEdiscard(const THRVclassRef& cls, int16_t id, int16_t index)
 {
+    ++generation;
     uintptr_t value = 0;
     int position = 0;
     if (table && table->lookup(cls, id, index, value, position))
@@ -156,6 +163,7 @@ void MCACHEdiscard(const THRVclassRef& cls, int16_t id, int16_t index)
 
 void MCACHEdiscardClass(const THRVclassRef& cls)
 {
+    ++generation;
     discardWhere([&](const methodcacheentry& e) {
         return e.cls.library == cls.library && e.cls.classNumber == cls.classNumber;
     });
@@ -163,6 +171,7 @@ void MCACHEdiscardClass(const THRVclassRef& cls)
 
 void MCACHEdiscardLibrary(void* library)
 {
+    ++generation;
     discardWhere([&](const methodcacheentry& e) { return e.cls.library == library; });
 }
 
@@ -184,6 +193,7 @@ int MCACHEcount() { return table ? table->count() : 0; }
 
 void MCACHEfreeAll()
 {
+    ++generation;
     if (!table)
         return;
     int i = -1;
@@ -199,7 +209,11 @@ void MCACHEfreeAll()
 
 // ---- lines of an entry
 
-methodcacheentry::~methodcacheentry() { RECDEFdelete(variables); }
+methodcacheentry::~methodcacheentry()
+{
+    VARTdestroyDetached(spare);
+    RECDEFdelete(variables);
+}
 
 int methodcacheentry::lineIndexOfOffset(int32_t offset) const
 {

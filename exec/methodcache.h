@@ -24,6 +24,7 @@
 
 class strxxx;
 class recdef;
+struct vargroup;
 
 struct MCACHEline {
     uint16_t command = 0;
@@ -45,6 +46,10 @@ public:
     int16_t index = 0;
     handle block;  // the method's line block
     recdef* variables = nullptr;  // owned: the method's variable definition, or null when it has none
+    uint64_t serial = 0;          // no two entries of a run share it
+    // The variables of a call that ended, kept (out of the variable table) for the next call of the
+    // method: making them again would copy the definition twice and build a buffer.
+    vargroup* spare = nullptr;
     int16_t lineCount = 0;
     std::vector<MCACHEline> lines;  // lineCount + 2 records; record i is line i
     std::vector<int32_t> offsets;   // lineCount + 2; offsets[i] is line i's, then length + 1
@@ -92,5 +97,8 @@ methodcacheentry* MCACHEbind(const THRVclassRef& cls, int16_t storedId, int16_t 
 // Whether a stored method id may use the cache (ids of dynamic copies, 24576 to 32512, may not).
 bool MCACHEallowedId(int16_t id);
 int MCACHEcount();
+// Moves whenever an entry is discarded (a class changed or a library closed): what was found out
+// from a method's lines while it stays the same still holds.
+uint64_t MCACHEgeneration();
 // Frees every entry (shut-down).
 void MCACHEfreeAll();

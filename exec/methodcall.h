@@ -117,6 +117,9 @@ public:
     // call's variables exist and go when the call does. Null only when memory runs out.
     recdef* copyVariables();
     bool variablesCreated() const { return variablesCreated_; }
+    // Makes the call's variable group now (its definition copied from the method's, or the spare
+    // variables of the method's cache entry used again), when it has none yet.
+    void makeVariables();
     // A new list (the caller owns it) of the call's parameter and local variables: a row per
     // variable with its name and its value as text.
     qlist* parameterList();
@@ -213,6 +216,7 @@ private:
     recdef* variables_ = nullptr;  // owned, unless it is the cache entry's (ownsVariables_ false)
     bool ownsVariables_ = true;
     bool variablesCreated_ = false;
+    uint64_t variablesEntry_ = 0;  // the cache entry whose definition the variable group was made from
     runMark* runs_ = nullptr;
     void bindOwnBlock(std::unique_ptr<handle> block);
     void letGoOfBinding();
