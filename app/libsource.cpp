@@ -64,7 +64,7 @@ struct typeName {
 const typeName typeNames[] = {
     {"character", fftChar, 0}, {"national", fftChar, 1},   {"number", fftNumber, 24},    {"integer", fftInteger, 0},
     {"boolean", fftBool, 0},   {"date", fftDate, 0},       {"datetime", fftDate, 4},     {"sequence", fftSequence, 0},
-    {"list", fftList, 0},      {"row", fftRowDef, 0},      {"binary", fftBinary, 0},     {"picture", fftPicture, 0},
+    {"list", fftList, 0},      {"row", fftList, 1},         {"binary", fftBinary, 0},     {"picture", fftPicture, 0},
     {"object", fftObject, 0},  {"itemref", fftItemRef, 0}, {"fieldref", fftFieldRef, 0},
 };
 

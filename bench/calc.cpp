@@ -1,8 +1,9 @@
 // Calculations beside Lua: each expression is tokenized once and evaluated a million times, in the
 // stored token form and in the prepared form, and the same expression runs as a compiled Lua
 // function called from C with the same variables. Prints the time per evaluation and the ratio
-// zarvo / Lua. The first rows (one literal, variable reads, literals, parentheses) show where the
-// time goes; the rows textfn, datefn and numericfn call one built-in function of each kind;
+// zarvo / Lua, and after the table the prepared form's ratio of each row as "ratio NAME VALUE".
+// The first rows (one literal, variable reads, literals, parentheses) show where the time goes;
+// the rows textfn, datefn and numericfn call one built-in function of each kind;
 // ZV_BENCH_CASE=name runs one row only, and ZV_BENCH_FORM=tokens, prepared or lua only that
 // contender (for counting instructions under a profiler).
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -134,6 +137,7 @@ int main()
     std::printf("%-11s %12s %12s %10s %12s %12s\n", "expression", "tokens ns", "prepared ns", "Lua ns", "tokens/Lua",
                 "prepared/Lua");
     const char* only = std::getenv("ZV_BENCH_CASE");  // run one expression only (for profiling)
+    std::vector<std::pair<const char*, double>> ratios;
     for (const Case& c : cases) {
         if (only && std::strcmp(only, c.name) != 0)
             continue;
@@ -183,9 +187,13 @@ int main()
                     tokenNs, preparedNs, luaNs);
         std::printf("%-11s %12.1f %12.1f %10.1f %12.2f %12.2f   (%s / %s / %s)\n", c.name, tokenNs, preparedNs, luaNs,
                     tokenNs / luaNs, preparedNs / luaNs, zt.c_str(), zp.c_str(), lr.c_str());
+        ratios.emplace_back(c.name, preparedNs / luaNs);
         CALCfreePrepared(kind, prepared->data(), prepared->length(), false);
         delete prepared;
     }
     lua_close(L);
+    std::printf("\n");
+    for (const auto& [name, ratio] : ratios)
+        std::printf("ratio %s %.2f\n", name, ratio);
     return 0;
 }

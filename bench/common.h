@@ -41,14 +41,16 @@ private:
     std::map<std::string, Run> runs_;
 };
 
-// One line of a ratio table: our benchmark's time over the peer's.
+// One line of a ratio table: our benchmark's time over the peer's. A line with a name is also
+// printed as "ratio NAME VALUE" after the table, for scripts that read the goals.
 struct ratioLine {
     const char* label;
     const char* ours;
     const char* theirs;
+    const char* name = nullptr;
 };
 
-// Prints the title, then "label ratio" for each pair that both ran.
+// Prints the title, then "label ratio" for each pair that both ran, then the named lines.
 inline void printRatios(const keepingReporter& rep, const char* title, std::initializer_list<ratioLine> lines)
 {
     int width = 0;
@@ -60,6 +62,12 @@ inline void printRatios(const keepingReporter& rep, const char* title, std::init
         const auto* b = rep.find(l.theirs);
         if (a && b && b->GetAdjustedRealTime() > 0)
             std::printf("  %-*s %.2f\n", width, l.label, a->GetAdjustedRealTime() / b->GetAdjustedRealTime());
+    }
+    for (const ratioLine& l : lines) {
+        const auto* a = rep.find(l.ours);
+        const auto* b = rep.find(l.theirs);
+        if (l.name && a && b && b->GetAdjustedRealTime() > 0)
+            std::printf("ratio %s %.2f\n", l.name, a->GetAdjustedRealTime() / b->GetAdjustedRealTime());
     }
 }
 

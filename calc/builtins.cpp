@@ -395,12 +395,7 @@ int32_t CALCintegerOf(fldval& v)
     return v.getLongConv(ok);
 }
 
-void CALCsetClampedNumber(fldval& v, double x)
-{
-    if (x != x)
-        x = 0;
-    v.setNum(x > 1e100 ? 1e100 : x < -1e100 ? -1e100 : x, FVALfloating);
-}
+void CALCsetClampedNumber(fldval& v, double x) { v.setNum(CALCclamped(x), FVALfloating); }
 
 bool CALCreadVariable(CALCcall& c, int k, fldval& out)
 {

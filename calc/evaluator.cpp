@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "calc/calctexts.h"
 #include "calc/compiled.h"
+#include "calc/constants.h"
 #include "calc/detokenizer.h"
 #include "calc/operands.h"
 #include "calc/operators.h"
@@ -90,16 +92,16 @@ calcstack& CALCthreadStack()
 
 bool calcentry::takeShortText(const fldval& source)
 {
+    if (copyShortText(source))
+        return true;
     if (source.type() != fftChar || source.subtype() == FVALdefaultSubtype ||
         (source.storage() != fvsString && source.storage() != fvsHandle))
         return false;
     if (const fldvalbuf* b = source.asBuf())
         if (b->textValid() || b->dateFormatValid())
             return false;
-    if (!copyShortText(source)) {
-        assign(source);  // a longer text: shared, then owned
-        makeOwnCopy();
-    }
+    assign(source);  // a longer text (or this entry itself): shared, then owned
+    makeOwnCopy();
     return true;
 }
 
@@ -111,9 +113,22 @@ CALCthreadFlags& CALCflags() { return threadFlags; }
 
 namespace {
 
-// The text of a value for joining: its bytes in the internal set, appended to out.
+// The text of a value for joining: its bytes in the internal set, appended to out. A constant
+// used as text stands for its text (a character for kTab, a word for kTrue), or, when it has
+// none, its name.
 void appendTextOf(fldval& v, std::string& out)
 {
+    if (v.type() == fftConstant) {
+        bool ok = false;
+        const int id = v.getConst(0, 0, ok);
+        str255 text;
+        CALCgetConstText(id, text);
+        if (ok && !text.isEmpty()) {
+            text.convertCharset(STRtagInternal);
+            out.append(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+            return;
+        }
+    }
     if (v.type() != fftChar)
         v.convToChar(FVALdefaultSubtype, false);
     const unsigned char* data = nullptr;
@@ -825,6 +840,11 @@ int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedS
                 return 0;
             }
         }
+        // The string the result held its last text in is kept for this one: a text result goes
+        // into it where assigning it would free it and make another (an empty text holds none).
+        std::optional<fldval> spare;
+        if (!result.hasTextCache() && result.storage() == fvsString && result.owns())
+            spare.emplace().take(result);
         if (result.type() != fftEmpty || result.storage() != fvsNone)
             result.setUndefined();
         fldvalbuf* r = nullptr;
@@ -835,7 +855,13 @@ int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedS
             disposeError(t, context, p.kind, p.data, p.length, err, false);
             return err;
         }
-        assignOwned(result, *r);
+        const unsigned char* text;
+        int32_t n;
+        if (spare && spare->storage() == fvsString && r->ownText(text, n) && n > 0) {
+            spare->setCharData(r->getEncoding(), text, n, r->subtype());
+            result.take(*spare);
+        } else
+            assignOwned(result, *r);
         if (result.type() == fftEmpty && result.storage() == fvsNone)
             result.setEmptyChar(0);
         return 0;

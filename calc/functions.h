@@ -27,8 +27,8 @@ struct CALCcall {
     // character value).
     int count() const { return s.top >= op.valueIndex ? s.top - op.valueIndex + 1 : 0; }
     bool has(int k) const { return k >= 0 && op.valueIndex + k <= s.top; }
-    fldvalbuf& arg(int k) const { return s.entries[op.valueIndex + k]; }
-    fldvalbuf& result() const { return s.entries[op.valueIndex]; }
+    calcentry& arg(int k) const { return s.entries[op.valueIndex + k]; }
+    calcentry& result() const { return s.entries[op.valueIndex]; }
     // The reference argument k was read from; null for a computed value.
     const FVALREF* ref(int k) const { return has(k) ? s.refPtrs[op.valueIndex + k] : nullptr; }
     dmtrans* transaction() const { return st.transaction; }
@@ -64,8 +64,33 @@ bool CALCisInteger(const fldval& v);
 double CALCnumberOf(fldval& v);
 double CALCnumberOf(fldval& v, int& places);
 int32_t CALCintegerOf(fldval& v);
-// Results of the numeric functions: clamped to -1e100..1e100, floating.
+// Results of the numeric functions: clamped to -1e100..1e100 (NaN as 0), floating.
+inline double CALCclamped(double x) { return x != x ? 0 : x > 1e100 ? 1e100 : x < -1e100 ? -1e100 : x; }
 void CALCsetClampedNumber(fldval& v, double x);
+// The same for stack entries: an integer or number held inline is read and written in place.
+inline double CALCnumberOf(calcentry& v, int& places)
+{
+    int32_t i;
+    if (v.inlineInteger(i)) {
+        places = 0;
+        return i;
+    }
+    double d;
+    if (v.inlineNumber(d, places))
+        return d;
+    return CALCnumberOf(static_cast<fldval&>(v), places);
+}
+inline double CALCnumberOf(calcentry& v)
+{
+    int places;
+    return CALCnumberOf(v, places);
+}
+inline int32_t CALCintegerOf(calcentry& v)
+{
+    int32_t i;
+    return v.inlineInteger(i) ? i : CALCintegerOf(static_cast<fldval&>(v));
+}
+inline void CALCsetClampedNumber(calcentry& v, double x) { v.putNum(CALCclamped(x), FVALfloating); }
 
 // Reads the variable that argument k names through the data manager into out, as a value of its
 // own; false (out untouched) when the argument is a computed value.

@@ -4,14 +4,15 @@
 //
 // A list is named by a reference, by the numbers 1 to 8 (the built-in lists, hash variables 231
 // to 238), or, when it is not named, it is the thread's current list. The totalling function
-// (79) reads its calculation again once per row: between passes it keeps a row cursor of the
-// list pushed in the data manager, recorded in the evaluation's temporaries so that the end of
-// the evaluation releases it whatever happens.
+// (79) reads its calculation again once per row: between passes it keeps a row context of the
+// list standing on the row (rowcontext.h), recorded in the evaluation's temporaries so that the
+// end of the evaluation takes it down whatever happens.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "calc/functions.h"
+#include "calc/rowcontext.h"
 #include "calc/services.h"
 #include "core/locale.h"
 #include "core/strings.h"
@@ -19,12 +20,14 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 
-// The temporaries of one evaluation: the totalling passes in progress, by operator index.
+// The temporaries of one evaluation: the totalling passes in progress, by operator index. The
+// list value read at the first pass is kept, so the list the row context stands on lives as long
+// as the pass.
 struct calctemps {
     struct Total {
         int index = 0;
-        void* cursor = nullptr;
-        FVALREF list;
+        fldvalbuf list;
+        std::unique_ptr<CALCrowContext> rows;
         int32_t row = 0;
     };
     std::vector<std::unique_ptr<Total>> totals;
@@ -127,9 +130,6 @@ calctemps::Total* totalOf(calcstate& st, int index, bool create)
 
 void dropTotal(calcstate& st, calctemps::Total* t)
 {
-    if (t->cursor && dataOps.popRowCursor)
-        dataOps.popRowCursor(st.transaction, t->cursor);
-    t->cursor = nullptr;
     auto& v = st.temps->totals;
     for (size_t i = 0; i < v.size(); ++i)
         if (v[i].get() == t) {
@@ -138,18 +138,9 @@ void dropTotal(calcstate& st, calctemps::Total* t)
         }
 }
 
-void pushRow(calcstate& st, calctemps::Total& t, int32_t row)
+int32_t rowsOf(calctemps::Total& t)
 {
-    if (t.cursor && dataOps.popRowCursor)
-        dataOps.popRowCursor(st.transaction, t.cursor);
-    t.cursor = dataOps.pushRowCursor ? dataOps.pushRowCursor(st.transaction, t.list, row) : nullptr;
-    t.row = row;
-}
-
-int32_t rowsOf(calcstate& st, const FVALREF& ref)
-{
-    fldvalbuf holder;
-    qlist* list = CALCreadList(st.transaction, ref, holder);
+    qlist* list = t.rows ? t.rows->list() : nullptr;
     return !list ? 0 : list->isRow() ? 1 : list->rowCount();
 }
 
@@ -173,10 +164,15 @@ int totalOver(CALCcall& c)
             dropTotal(c.st, t);
         t = nullptr;
         fldvalbuf holder;
-        if (found && CALCreadList(c.transaction(), list, holder)) {
+        qlist* rows = found ? CALCreadList(c.transaction(), list, holder) : nullptr;
+        if (rows) {
             t = totalOf(c.st, index, true);
-            t->list = list;
-            pushRow(c.st, *t, 0);
+            t->list.take(holder);
+            rows = CALClistOf(t->list);
+        }
+        if (rows) {
+            // The pass before the first row reads the variables themselves.
+            t->rows = std::make_unique<CALCrowContext>(*rows, c.context());
         }
         result.setLong(0);
         if (!c.final)
@@ -190,8 +186,9 @@ int totalOver(CALCcall& c)
     if (!t)
         return 0;
     int32_t next = t->row + 1;
-    if (next <= rowsOf(c.st, t->list)) {
-        pushRow(c.st, *t, next);
+    if (t->rows && next <= rowsOf(*t)) {
+        t->row = next;
+        t->rows->enter(c.transaction(), next);
         *c.position = c.op.position;
         return -1;
     }
@@ -268,11 +265,6 @@ int localeList(CALCcall& c)
 
 void CALCreleaseTemporaries(calcstate& st)
 {
-    if (!st.temps)
-        return;
-    for (auto& t : st.temps->totals)
-        if (t->cursor && dataOps.popRowCursor)
-            dataOps.popRowCursor(st.transaction, t->cursor);
     delete st.temps;
     st.temps = nullptr;
 }

@@ -85,7 +85,7 @@ int roundText(CALCcall& c)
 // 30 to 32, 58 to 68, 74.
 int mathematical(CALCcall& c)
 {
-    fldvalbuf& first = c.result();
+    calcentry& first = c.result();
     if (first.isNull())
         return 0;
     int id = c.id();
@@ -103,7 +103,7 @@ int mathematical(CALCcall& c)
         x = x * pi / 180;
     if (id == 74)
         x = std::round(x);
-    double r = double(MATHapply(24, id, x, y));
+    double r = MATHapplyDouble(id, x, y);
     if (degrees && id >= 64 && id <= 67)
         r = r * 180 / pi;
     CALCsetClampedNumber(first, r);

@@ -111,7 +111,13 @@ int join(CALCcall& c)
 {
     fldvalbuf& first = c.result();
     if (c.op.argState == -1) {
-        if (first.type() != fftChar)
+        if (first.type() == fftConstant) {
+            // Its text as the later arguments give theirs.
+            std::string& text = CALCscratch(1);
+            text.clear();
+            CALCvalueText(first, text);
+            CALCsetText(first, text);
+        } else if (first.type() != fftChar)
             first.convToChar(FVALdefaultSubtype, false);
         c.op.argState = 1;
     }

@@ -135,6 +135,19 @@ void readPeeked(const fldval& v, V& e)
     }
 }
 
+// What the data manager reads for a reference, into an entry, as stored and owned.
+template <class V>
+void readStored(dmtrans* t, const FVALREF& ref, V& e)
+{
+    const CALCdata& dataOps = CALCdataOps();
+    if (dataOps.read) {
+        dataOps.read(t, ref, e);
+        if (e.storage() > 3 && !e.owns())
+            e.makeOwnCopy();
+    } else
+        e.setEmptyChar(0);
+}
+
 // The value a reference reads, into an entry: what the data manager's peek gives when it offers
 // the value in place, else what it reads, as stored and owned.
 template <class V>
@@ -158,12 +171,7 @@ void readReference(dmtrans* t, const FVALREF& ref, V& e)
             readPeeked(*v, e);
             return;
         }
-    if (dataOps.read) {
-        dataOps.read(t, ref, e);
-        if (e.storage() > 3 && !e.owns())
-            e.makeOwnCopy();
-    } else
-        e.setEmptyChar(0);
+    readStored(t, ref, e);
 }
 
 // What one operand of the token form holds, without evaluating it.

@@ -44,12 +44,19 @@ void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, co
         r.kind = op.i;
         r.number = int16_t(op.n);
         r.extra = 0;
-        if (peeked) {
-            s.refPtrs[at] = &r;
-            readPeeked(*peeked, e);
-            return;
+        s.refPtrs[at] = &r;
+        // A reference without an item, read as readReference reads one: what the data manager's
+        // peek gives (a peek step asked it already), else what it reads.
+        if (!peeked) {
+            s.top = int16_t(at);  // anything the read evaluates builds above the operand
+            if (op.kind == step::ref && dataOps.peek)
+                peeked = dataOps.peek(t, r);
         }
-        break;
+        if (peeked)
+            readPeeked(*peeked, e);
+        else
+            readStored(t, r, e);
+        return;
     case step::path: {
         int32_t len = op.i + op.n;
         r.readTokens(ctx, program.paths.data(), op.i, len);
@@ -247,111 +254,109 @@ int runSteps(const cprogram& program, calcstack& s, int base, const RECREF& ctx,
     // data manager) may have used it, so its context is set again after each.
     const bool peeks = bool(dataOps.peek);
     bool probeSet = false;
-    for (const cstep* i = program.steps.data();; ++i) {
-        switch (i->kind) {
-        case step::integer:
-            scalars[i->slot].setInteger(i->i);
-            held |= 1u << i->slot;
-            break;
-        case step::number:
-            scalars[i->slot].setNumber(i->d, i->n);
-            held |= 1u << i->slot;
-            break;
-        case step::addsub:
-        case step::mul:
-        case step::div:
-        case step::compare:
-        case step::logic: {
-            // Two scalars (a divisor not zero) right here, anything else through anyBinary.
-            scalar& l = scalars[i->slot - 1];
-            const scalar& r = scalars[i->slot];
-            bool done = l.kind != scalar::none && r.kind != scalar::none;
-            switch (i->kind) {
-            case step::addsub: done = done && scalarOperation(sop::addsub, i->code, l, r); break;
-            case step::mul: done = done && scalarOperation(sop::mul, i->code, l, r); break;
-            case step::div: done = done && scalarOperation(sop::div, i->code, l, r); break;
-            case step::compare: done = done && scalarOperation(sop::compare, i->code, l, r); break;
-            default: done = done && scalarOperation(sop::logic, i->code, l, r); break;
-            }
-            if (done)
-                break;
-            if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
-                top = i->top;
-                return err;
-            }
-            break;
-        }
-        case step::binary:
-            if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
-                top = i->top;
-                return err;
-            }
-            break;
-        case step::negate:
-            if (scalars[i->slot].kind != scalar::none) {
-                scalarNegate(scalars[i->slot]);
-            } else {
-                negate(entries[i->slot]);
-                refPtrs[i->slot] = nullptr;
-            }
-            break;
-        case step::empty:
-            scalars[i->slot].kind = scalar::none;
-            entries[i->slot].setEmptyChar(0);
-            refPtrs[i->slot] = nullptr;
-            break;
-        case step::push:
-            if constexpr (Calls) {
-                calcop& op = st.ops[i->depth];
-                op.code = i->id;
-                op.argState = -1;
-                op.position = i->position;
-                op.valueIndex = int16_t(first + i->slot);
-            }
-            break;
-        case step::call:
-            if constexpr (Calls) {
-                materializeAll();
-                st.depth = i->depth;
-                s.top = int16_t(first + i->top);
-                int32_t position = i->position;
-                int r = CALCcallFunction(st, i->depth, i->final != 0, &position);
-                probeSet = false;
-                if (r && r != -1) {
-                    top = s.top - first;
-                    return r;
-                }
-            }
-            break;
-        case step::end:
-            top = program.resultSlot;
-            if (top >= 0)
-                materialize(scalars[top], entries[top], refPtrs[top]);
-            return 0;
-        case step::peek: {
-            const fldval* peeked = nullptr;
-            if (peeks) {
-                if (!probeSet) {
-                    s.probe.context = ctx;
-                    probeSet = true;
-                }
-                if (peekScalar(*i, s.probe, t, scalars[i->slot], peeked)) {
-                    held |= 1u << i->slot;
-                    break;
-                }
-            }
-            scalars[i->slot].kind = scalar::none;
-            readStep(program, *i, s, first + i->slot, ctx, t, peeked);
-            probeSet = false;
-            break;
-        }
-        default:
-            scalars[i->slot].kind = scalar::none;
-            readStep(program, *i, s, first + i->slot, ctx, t, nullptr);
-            probeSet = false;
-            break;
+    // Each step goes on to the next through a jump of its own (the branch predictor learns each
+    // step's successor), in the order of the step kinds.
+    static const void* const kinds[] = {
+        &&integer,   &&number,    &&read,      &&read,      &&peek,   &&read, &&read, &&empty, &&binary, &&operation,
+        &&operation, &&operation, &&operation, &&operation, &&negate, &&push, &&call, &&end,   &&read,
+    };
+    static_assert(sizeof kinds / sizeof kinds[0] == size_t(step::none) + 1);
+#define ZV_NEXT_STEP goto* kinds[size_t((++i)->kind)]
+    const cstep* i = program.steps.data();
+    goto* kinds[size_t(i->kind)];
+integer:
+    scalars[i->slot].setInteger(i->i);
+    held |= 1u << i->slot;
+    ZV_NEXT_STEP;
+number:
+    scalars[i->slot].setNumber(i->d, i->n);
+    held |= 1u << i->slot;
+    ZV_NEXT_STEP;
+operation : {
+    // Two scalars (a divisor not zero) right here, anything else through anyBinary.
+    scalar& l = scalars[i->slot - 1];
+    const scalar& r = scalars[i->slot];
+    bool done = l.kind != scalar::none && r.kind != scalar::none;
+    switch (i->kind) {
+    case step::addsub: done = done && scalarOperation(sop::addsub, i->code, l, r); break;
+    case step::mul: done = done && scalarOperation(sop::mul, i->code, l, r); break;
+    case step::div: done = done && scalarOperation(sop::div, i->code, l, r); break;
+    case step::compare: done = done && scalarOperation(sop::compare, i->code, l, r); break;
+    default: done = done && scalarOperation(sop::logic, i->code, l, r); break;
+    }
+    if (done)
+        ZV_NEXT_STEP;
+}
+binary:
+    if (int err = anyBinary(*i, scalars, entries, refPtrs, ctx)) {
+        top = i->top;
+        return err;
+    }
+    ZV_NEXT_STEP;
+negate:
+    if (scalars[i->slot].kind != scalar::none) {
+        scalarNegate(scalars[i->slot]);
+    } else {
+        negate(entries[i->slot]);
+        refPtrs[i->slot] = nullptr;
+    }
+    ZV_NEXT_STEP;
+empty:
+    scalars[i->slot].kind = scalar::none;
+    entries[i->slot].setEmptyChar(0);
+    refPtrs[i->slot] = nullptr;
+    ZV_NEXT_STEP;
+push:
+    if constexpr (Calls) {
+        calcop& op = st.ops[i->depth];
+        op.code = i->id;
+        op.argState = -1;
+        op.position = i->position;
+        op.valueIndex = int16_t(first + i->slot);
+    }
+    ZV_NEXT_STEP;
+call:
+    if constexpr (Calls) {
+        materializeAll();
+        st.depth = i->depth;
+        s.top = int16_t(first + i->top);
+        int32_t position = i->position;
+        int r = CALCcallFunction(st, i->depth, i->final != 0, &position);
+        probeSet = false;
+        if (r && r != -1) {
+            top = s.top - first;
+            return r;
         }
     }
+    ZV_NEXT_STEP;
+end:
+    top = program.resultSlot;
+    if (top >= 0)
+        materialize(scalars[top], entries[top], refPtrs[top]);
+    return 0;
+peek : {
+    const fldval* peeked = nullptr;
+    if (peeks) {
+        if (!probeSet) {
+            s.probe.context = ctx;
+            probeSet = true;
+        }
+        if (peekScalar(*i, s.probe, t, scalars[i->slot], peeked)) {
+            held |= 1u << i->slot;
+            ZV_NEXT_STEP;
+        }
+    }
+    scalars[i->slot].kind = scalar::none;
+    readStep(program, *i, s, first + i->slot, ctx, t, peeked);
+    probeSet = false;
+    ZV_NEXT_STEP;
+}
+read:
+    scalars[i->slot].kind = scalar::none;
+    readStep(program, *i, s, first + i->slot, ctx, t, nullptr);
+    probeSet = false;
+    ZV_NEXT_STEP;
+#undef ZV_NEXT_STEP
 }
 
 // A variable for a scalar step, peeked through the probe (its context set): false when the run
@@ -384,41 +389,57 @@ bool runScalarSteps(const cprogram& program, calcstack& s, const RECREF& ctx, dm
     scalar slots[compiledScalars];
     s.probe.context = ctx;
     scalar peeked;
-    // Each operation with each kind of operand has a case of its own.
+    // Each operation with each kind of operand has a case of its own, and each case goes on to
+    // the next step through a jump of its own.
+#define ZV_SCALAR_LABELS(OP) &&OP##Slot, &&OP##Literal, &&OP##Peek
+    static const void* const cases[] = {
+        ZV_SCALAR_LABELS(load),
+        ZV_SCALAR_LABELS(addsub),
+        ZV_SCALAR_LABELS(mul),
+        ZV_SCALAR_LABELS(div),
+        ZV_SCALAR_LABELS(compare),
+        ZV_SCALAR_LABELS(logic),
+        &&negateSlot,
+        &&refuse,
+        &&refuse,
+        &&endSlot,
+        &&refuse,
+        &&refuse,
+    };
+    static_assert(sizeof cases / sizeof cases[0] == scalarDispatch(sop::end, sfrom::peek) + 1);
+#define ZV_NEXT_SCALAR goto* cases[(++i)->dispatch]
 #define ZV_SCALAR_CASES(OP)                                                                                            \
-    case scalarDispatch(sop::OP, sfrom::slot):                                                                         \
-        if (!scalarOperation(sop::OP, i->code, slots[i->slot], slots[i->slot + 1]))                                    \
-            return false;                                                                                              \
-        break;                                                                                                         \
-    case scalarDispatch(sop::OP, sfrom::literal):                                                                      \
-        if (!scalarOperation(sop::OP, i->code, slots[i->slot], i->literal))                                            \
-            return false;                                                                                              \
-        break;                                                                                                         \
-    case scalarDispatch(sop::OP, sfrom::peek):                                                                         \
-        if (!peekOperand(*i, s.probe, t, peeked) || !scalarOperation(sop::OP, i->code, slots[i->slot], peeked))        \
-            return false;                                                                                              \
-        break;
-    for (const sstep* i = program.scalarSteps.data();; ++i) {
-        switch (i->dispatch) {
-            ZV_SCALAR_CASES(load)
-            ZV_SCALAR_CASES(addsub)
-            ZV_SCALAR_CASES(mul)
-            ZV_SCALAR_CASES(div)
-            ZV_SCALAR_CASES(compare)
-            ZV_SCALAR_CASES(logic)
-        case scalarDispatch(sop::negate, sfrom::slot): scalarNegate(slots[i->slot]); break;
-        case scalarDispatch(sop::end, sfrom::slot): {
-            const scalar& v = slots[i->slot];
-            if (v.kind == scalar::integer)
-                result.setLong(v.i);
-            else
-                result.setNum(v.d, v.places);
-            return true;
-        }
-        default: return false;
-        }
-    }
+    OP##Slot : if (!scalarOperation(sop::OP, i->code, slots[i->slot], slots[i->slot + 1])) return false;               \
+    ZV_NEXT_SCALAR;                                                                                                    \
+    OP##Literal : if (!scalarOperation(sop::OP, i->code, slots[i->slot], i->literal)) return false;                    \
+    ZV_NEXT_SCALAR;                                                                                                    \
+    OP##Peek : if (!peekOperand(*i, s.probe, t, peeked) ||                                                             \
+                   !scalarOperation(sop::OP, i->code, slots[i->slot], peeked)) return false;                           \
+    ZV_NEXT_SCALAR;
+    const sstep* i = program.scalarSteps.data();
+    goto* cases[i->dispatch];
+    ZV_SCALAR_CASES(load)
+    ZV_SCALAR_CASES(addsub)
+    ZV_SCALAR_CASES(mul)
+    ZV_SCALAR_CASES(div)
+    ZV_SCALAR_CASES(compare)
+    ZV_SCALAR_CASES(logic)
+negateSlot:
+    scalarNegate(slots[i->slot]);
+    ZV_NEXT_SCALAR;
+endSlot : {
+    const scalar& v = slots[i->slot];
+    if (v.kind == scalar::integer)
+        result.setLong(v.i);
+    else
+        result.setNum(v.d, v.places);
+    return true;
+}
+refuse:
+    return false;
 #undef ZV_SCALAR_CASES
+#undef ZV_NEXT_SCALAR
+#undef ZV_SCALAR_LABELS
 }
 
 int runProgram(const cprogram& program, calcstack& s, int base, const RECREF& ctx, dmtrans* t, int& top)

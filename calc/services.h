@@ -39,6 +39,7 @@ class qlist;
 class qcontext;
 class dmtrans;
 class CALCtextOut;
+class CALCrowContext;
 class handle;
 struct RECREF;
 struct FVALREF;
@@ -269,14 +270,16 @@ struct CALCdata {
     std::function<bool(const RECREF& ctx, int32_t kind, const strxxx& name, int16_t& number)> findName;
 
     // What the built-in functions ask of the thread's data manager record. Empty: there is no
-    // current list (functions 40, 41 and 79 then total nothing), a totalling pass reads the
-    // columns as they are (no row cursor), the current data file has no segments (function 42
-    // gives empty names), and there is no lookup file (function 80 fails with 2889).
+    // current list (functions 40, 41 and 79 then total nothing), the current data file has no
+    // segments (function 42 gives empty names), and there is no lookup file (function 80 fails
+    // with 2889).
     std::function<bool(dmtrans*, FVALREF& out)> currentList;
-    // A row cursor of a list for the totalling function: while it is pushed, the list's columns
-    // read that row. Answers the cursor to pop (null when none could be pushed).
-    std::function<void*(dmtrans*, const FVALREF& list, int32_t row)> pushRowCursor;
-    std::function<void(dmtrans*, void* cursor)> popRowCursor;
+    // Row contexts (rowcontext.h): keeps a standing context in the transaction, where every read
+    // of a reference asks the standing contexts first, newest first. Answers the handle to pop
+    // (null when none could be kept). Empty: a calculation evaluated for a row reads the
+    // variables themselves.
+    std::function<void*(dmtrans*, CALCrowContext& context)> pushRowContext;
+    std::function<void(dmtrans*, void* handle)> popRowContext;
     // The file name of segment n (1 to 10) of the current data file; false when there is none.
     std::function<bool(dmtrans*, int segment, strxxx& out)> segmentName;
     // A value of the application's lookup files: the file by name (the first when empty), the

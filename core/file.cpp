@@ -1012,7 +1012,7 @@ void qfile::unlock(uint32_t offset, uint32_t length)
     unlockRange(fd_, offset, length);
 }
 
-int qfile::probeLocking()
+int qfile::testLock()
 {
     if (remote_)
         return 0;

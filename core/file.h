@@ -94,7 +94,7 @@ public:
     void flush();
     bool lock(uint32_t offset, uint32_t length);
     void unlock(uint32_t offset, uint32_t length);
-    int probeLocking();
+    int testLock();
     handle& getBuffer();
     int32_t& bufferWord() { return bufferWord_; }
 

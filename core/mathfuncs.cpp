@@ -36,7 +36,9 @@ long double angle(long double x, long double y)
     return a;
 }
 
-long double remainderOf(long double x, long double y)
+// The remainder is exact, so the doubles' own remainder is the one of their long doubles.
+template <class T>
+long double remainderOf(T x, T y)
 {
     if (y == 0)
         return 0;
@@ -77,5 +79,14 @@ long double MATHapply(int, int function, long double x, long double y)
     case 68: return remainderOf(x, y);
     case 74: return factorial(x);
     default: return x;
+    }
+}
+
+double MATHapplyDouble(int function, double x, double y)
+{
+    switch (function) {
+    case 31: return static_cast<double>(std::sqrt(std::fabs(static_cast<long double>(x))));
+    case 68: return static_cast<double>(remainderOf(x, y));
+    default: return static_cast<double>(MATHapply(0, function, x, y));
     }
 }

@@ -43,3 +43,5 @@ struct SYSosVersion {
 //   120, 121 dialog base units             200 embedded   201 host text
 //   202 command line    203 server mode    204, 205 zero
 bool SYSinfo(int code, SYSinfoValue& value);
+// The code of the available memory, for callers that size their work by it.
+inline constexpr int SYSinfoAvailableMemory = 106;

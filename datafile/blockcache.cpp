@@ -272,6 +272,8 @@ bool readSlot(dmtrans& t, dmdatafile& f, DMblockSlot* s, int spilled = -1)
         e = f.journal->readSpilled(s->segment, s->block, s->data);
     else
         e = DMioRead(*s->file, s->data, static_cast<int32_t>(s->block) * DMblockSize, DMblockSize, s->segment);
+    if (!e && !spilled && f.journal)
+        f.journal->overlay(s->segment, int64_t{s->block} * DMblockSize, s->data, DMblockSize);
     if (e) {
         e = readError(e);
         s->error = static_cast<int16_t>(e);
@@ -289,7 +291,10 @@ int readRange(DMblockSlot* s, int from, int to)
     if (to <= from)
         return 0;
     int32_t position = static_cast<int32_t>(s->block) * DMblockSize + from;
-    return readError(DMioRead(*s->file, s->data + from, position, to - from, s->segment));
+    int e = readError(DMioRead(*s->file, s->data + from, position, to - from, s->segment));
+    if (!e && s->dataFile && s->dataFile->journal)
+        s->dataFile->journal->overlay(s->segment, position, s->data + from, to - from);
+    return e;
 }
 
 // ---- committing and spilling ----
@@ -726,6 +731,8 @@ bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segmen
             DMcacheEvict(m, extra[i]);
         return false;
     }
+    if (file.journal)
+        file.journal->overlay(segment, int64_t{block} * DMblockSize, buffer, length);
     for (int i = 0; i <= count; ++i) {
         DMblockSlot* s = i == 0 ? slot : extra[i - 1];
         std::memcpy(s->data, buffer + i * DMblockSize, DMblockSize);

@@ -404,11 +404,48 @@ int DMfindRowByNumber(dmdatafile& f, dmtrans& t, dmfileclass& table, int32_t num
     return 0;
 }
 
+namespace {
+
+// After the index of names found no row of a name: whether a row of the file class table has it
+// all the same, read through the table's own chains. 0 when none has (the name is free), 1262
+// when one has (the index lost it, and is marked damaged), 503 when a row or chain cannot be read,
+// so that the answer cannot be known.
+int confirmNoRow(dmdatafile& f, dmtrans& t, dmindex& names, const strxxx& name, bool exact)
+{
+    dmfileclass& table = *f.classTable;
+    dmbuffer& rows = *f.classTableBuffer;
+    bool found = false;
+    bool unreadable = false;
+    int e = DMforEachRecord(table, t, [&](const dmblockaddr& a) {
+        if (DMreadRecord(t, rows, a, false) != 0) {
+            unreadable = true;
+            return 0;
+        }
+        str255 stored;
+        readText(rows, 2, stored);
+        found = found || stored.compare(name, !exact) == 0;
+        return 0;
+    });
+    if (e)
+        return e;
+    if (found) {
+        DMindexMarkDamaged(names, t);
+        return DMerrIndexBroken;
+    }
+    return unreadable || table.dataDamaged ? DMerrDamaged : 0;
+}
+
+}  // namespace
+
 int DMfindRowByName(dmdatafile& f, dmtrans& t, const strxxx& name, bool exact, dmblockaddr& row)
 {
-    dmindex* ix = f.classTable ? DMfindIndexObject(*f.classTable, classNameIndex) : nullptr;
-    if (!ix || !ix->usable() || !f.classTableBuffer || name.length() == 0)
+    if (!f.classTable || !f.classTableBuffer || name.length() == 0)
         return 22;
+    dmindex* ix = DMfindIndexObject(*f.classTable, classNameIndex);
+    if (!ix)
+        return DMerrDamaged;
+    if (!ix->usable())
+        return DMerrIndexBroken;
     // The key of the name, made by the index's own descriptor from the text; the index holds the
     // start of each name, so the rows it gives are compared by their whole names.
     fldvalbuf text;
@@ -422,17 +459,35 @@ int DMfindRowByName(dmdatafile& f, dmtrans& t, const strxxx& name, bool exact, d
     int r = DMindexSeek(*ix, t, key, 1, false, hit);
     dmbuffer& rows = *f.classTableBuffer;
     for (int n = 0; r == 0 && ix->key.compare(hit.key, key, 1) == 0 && n < 100000; ++n) {
-        if (DMreadRecord(t, rows, hit.address, false) == 0) {
-            str255 stored;
-            readText(rows, 2, stored);
-            if (stored.compare(name, !exact) == 0) {
-                row = hit.address;
-                return 0;
-            }
+        // A row the index names must be there: one that cannot be read may be the one asked for.
+        if (int e = DMreadRecord(t, rows, hit.address, false))
+            return e == DMerrNotFound || e == DMerrNoRecord ? DMerrIndexBroken : e;
+        str255 stored;
+        readText(rows, 2, stored);
+        if (stored.compare(name, !exact) == 0) {
+            row = hit.address;
+            return 0;
+        }
+        // The row must be the one its key was made from: its name gives the key's name part,
+        // and its sequence number the key's last bytes.
+        fldvalbuf storedText;
+        storedText.setChar(stored, 0);
+        k.parts[0].source = &storedText;
+        unsigned char own[DMindexMaxKey + 1] = {};
+        k.makeKey(nullptr, own);
+        k.parts[0].source = &text;
+        if (ix->key.compare(own, hit.key, 1) != 0 ||
+            (ix->keyLength >= 4 && rows.sequence != BYTEgetLongBE(hit.key + ix->keyLength - 4))) {
+            DMindexMarkDamaged(*ix, t);
+            return DMerrIndexBroken;
         }
         r = DMindexStep(*ix, t, true, hit);
     }
-    return r ? r : 22;
+    if (r && r != 22)
+        return r;
+    if (int e = confirmNoRow(f, t, *ix, name, exact))
+        return e;
+    return 22;
 }
 
 dmfileclass* DMclassByAddress(dmdatafile& f, dmtrans& t, const dmblockaddr& row)

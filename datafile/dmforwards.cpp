@@ -7,6 +7,7 @@
 #include <new>
 
 #include "calc/evaluator.h"
+#include "calc/rowcontext.h"
 #include "calc/valueref.h"
 #include "calc/vartable.h"
 #include "core/file.h"
@@ -672,19 +673,18 @@ CALCdata DMcalcDataServices()
         return true;
     };
     d.currentList = [](dmtrans*, FVALREF& out) { return DMgetCurrentListRef(out); };
-    d.pushRowCursor = [](dmtrans* t, const FVALREF& list, int32_t row) -> void* {
+    d.pushRowContext = [](dmtrans* t, CALCrowContext& context) -> void* {
         dmtrans* use = t ? t : DMcurrentTrans();
-        fldval* v = use ? DMfieldRefPointer(use, list, false) : nullptr;
-        qlist* l = v ? v->getList(false, true, false) : nullptr;
         DMiterRecord* record = nullptr;
-        if (!l || TRANSaddIter(*use, l, row, 0, record) != 0)
+        if (!use || TRANSaddIter(*use, context.list(), context.row(), 0, record) != 0)
             return nullptr;
+        record->rows = &context;
         return record;
     };
-    d.popRowCursor = [](dmtrans* t, void* cursor) {
+    d.popRowContext = [](dmtrans* t, void* handle) {
         dmtrans* use = t ? t : DMcurrentTrans();
-        if (use && cursor)
-            TRANSremoveIter(*use, static_cast<DMiterRecord*>(cursor));
+        if (use && handle)
+            TRANSremoveIter(*use, static_cast<DMiterRecord*>(handle));
     };
     d.segmentName = [](dmtrans*, int segment, strxxx& out) {
         qthreadrec* r = THRVrecord();

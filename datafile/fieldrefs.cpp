@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "calc/fieldref.h"
+#include "calc/rowcontext.h"
 #include "calc/services.h"
 #include "calc/valueref.h"
 #include "calc/vartable.h"
@@ -42,6 +43,24 @@ void* contextOf(const FVALREF& ref) { return const_cast<RECREF*>(&ref.context); 
 dmtrans* transOf(dmtrans* t) { return t ? t : DMcurrentTrans(); }
 
 bool computedHash(int32_t kind, int number) { return REFisColumnKind(kind) && (number < 1 || number > 60); }
+
+// A row context standing in the transaction that covers the reference: the cell it reads into
+// out (newest context first). False when none covers it.
+bool readRowContext(dmtrans& t, const FVALREF& ref, fldval& out)
+{
+    for (DMiterRecord* r = t.iterHead; r; r = r->next)
+        if (r->rows && r->rows->read(ref, out))
+            return true;
+    return false;
+}
+
+bool rowContextCovers(dmtrans& t, const FVALREF& ref)
+{
+    for (DMiterRecord* r = t.iterHead; r; r = r->next)
+        if (r->rows && r->rows->columnFor(ref))
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -193,6 +212,8 @@ void DMreadFieldRef(dmtrans* t, const FVALREF& ref, fldval& out)
         out.setEmptyChar(0);
         return;
     }
+    if (use->iterHead && readRowContext(*use, ref, out))
+        return;
     crb* b = nullptr;
     int c = 0;
     FVALREF target;
@@ -213,7 +234,7 @@ const fldval* DMpeekFieldRef(dmtrans* t, const FVALREF& ref)
     dmtrans* use = transOf(t);
     crb* b = nullptr;
     int c = 0;
-    if (!use || !DMrefColumn(*use, ref, b, c) || c < 1)
+    if (!use || (use->iterHead && rowContextCovers(*use, ref)) || !DMrefColumn(*use, ref, b, c) || c < 1)
         return nullptr;
     const crbcol* d = b->column(c);
     if (!d || !readsInPlace(d) || b->calculatedColumns() || !b->inSync())

@@ -229,7 +229,7 @@ int DMopenDataFileObject(dmresolver* dm, dmdatafile*& out, const strxxx& name, c
     } else if (int e = opened.openResolvingLink(name, where, readOnly, !multiUser)) {
         return e;
     }
-    if (multiUser && !opened.remoteConnection() && (DMioLockTestFault(1) != 0 || opened.probeLocking() != 0)) {
+    if (multiUser && !opened.remoteConnection() && (DMioLockTestFault(1) != 0 || opened.testLock() != 0)) {
         if (!file)
             opened.close();
         return DMerrNoLocks;

@@ -1,5 +1,6 @@
 // The computed hash variables: those outside #1 to #60 whose value is the data manager's settings,
-// the clock, the thread's error variables or the root object's values rather than a stored column.
+// the clock, the thread's error variables, the flag, the current list or the root object's values
+// rather than a stored column.
 // See dataman.h.
 #include <algorithm>
 
@@ -9,8 +10,11 @@
 #include "core/threadrec.h"
 #include "core/ticks.h"
 #include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
 #include "datafile/services.h"
 #include "rows/crb.h"
+#include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 #include "values/settings.h"
@@ -34,6 +38,91 @@ bool handledNumber(int n)
 }
 
 qthreadrec* errorRecord() { return THRVrecord(); }
+
+// The run-time hash variables of the flag and of the current list, which the root object keeps
+// (the flag in the thread record, the current list as a reference).
+enum : int {
+    hashFlag = 101,
+    hashCurrentLine = 102,
+    hashLineMaximum = 103,
+    hashLineCount = 104,
+    hashListName = 117,
+    hashLineSelected = 120,
+};
+
+// The thread's current list (null when it has none), and its reference.
+qlist* currentList(FVALREF& ref)
+{
+    if (!DMgetCurrentListRef(ref))
+        return nullptr;
+    fldval* v = DMfieldRefPointer(DMcurrentTrans(), ref, false);
+    return v && v->type() == fftList ? v->getList(false, true, false) : nullptr;
+}
+
+bool readRunTimeHash(int n, fldval& out)
+{
+    switch (n) {
+    case hashFlag: {
+        qthreadrec* r = THRVrecord();
+        out.setLong(r && r->flag ? 1 : 0);
+        return true;
+    }
+    case hashCurrentLine:
+    case hashLineMaximum:
+    case hashLineCount:
+    case hashLineSelected: {
+        FVALREF ref;
+        qlist* list = currentList(ref);
+        const bool row = list && list->isRow();
+        int32_t value = 0;
+        if (list && n == hashCurrentLine)
+            value = row ? 1 : list->curRow();
+        else if (list && n == hashLineMaximum)
+            value = row ? 1 : list->maxRows();
+        else if (list && n == hashLineCount)
+            value = row ? 1 : list->rowCount();
+        if (n == hashLineSelected)
+            out.setBool(list && !row && list->curRow() >= 1 && list->getRowFlag(list->curRow(), 0) ? fvbYes : fvbNo,
+                        0);
+        else
+            out.setLong(value);
+        return true;
+    }
+    case hashListName: {
+        FVALREF ref;
+        str255 name;
+        if (currentList(ref))
+            DMgetRefName(ref, name);
+        out.setChar(name, 0);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool writeRunTimeHash(int n, fldval& value)
+{
+    FVALREF ref;
+    switch (n) {
+    case hashFlag:
+        if (qthreadrec* r = THRVrecord())
+            r->flag = value.getLong() != 0 ? 1 : 0;
+        return true;
+    case hashCurrentLine:
+        if (qlist* list = currentList(ref))
+            list->setCurRow(value.getLong());
+        return true;
+    case hashLineMaximum:
+        if (qlist* list = currentList(ref))
+            list->setMaxRows(std::max(value.getLong(), list->rowCount()));
+        return true;
+    case hashLineSelected:
+        if (qlist* list = currentList(ref); list && list->curRow() >= 1)
+            list->setRowFlag(list->curRow(), value.getBool() == fvbYes, 0);
+        return true;
+    default: return false;
+    }
+}
 
 }  // namespace
 
@@ -85,6 +174,8 @@ bool DMreadHashVar(dmresolver* dm, const RECREF& ctx, int n, fldval& out)
     case 150: return false;
     default: break;
     }
+    if (readRunTimeHash(n, out))
+        return true;
     const auto& get = DMserviceTable().rootGet;
     return get && get(ctx, n, out);
 }
@@ -141,6 +232,8 @@ bool DMwriteHashVar(crb* hashBuffer, dmresolver* dm, const RECREF& ctx, int n, f
     case 126: return true;
     default: break;
     }
+    if (writeRunTimeHash(n, *v))
+        return true;
     const auto& set = DMserviceTable().rootSet;
     return set && set(ctx, n, *v);
 }

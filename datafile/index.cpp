@@ -54,6 +54,25 @@ void putAddress(const dmindex& ix, unsigned char* entry, const dmblockaddr& a)
 
 bool isChild(const dmblockaddr& a) { return a.index == DMchildIndex; }
 
+// Whether the entries of a block stand in ascending order, as a descent's binary search needs
+// them to; a block seen in order at this generation is not compared again (the index's own
+// changes keep their blocks in order, and whatever else changes blocks moves the generation).
+bool inOrder(dmindex& ix, const dmblockaddr& a, const unsigned char* p, int n)
+{
+    const uint32_t generation = fileOf(ix).generation;
+    for (const auto& o : ix.ordered)
+        if (o.generation == generation && o.block == a)
+            return true;
+    const int es = ix.entrySize;
+    for (int i = 1; i < n; ++i)
+        if (ix.key.compare(p + 6 + (i - 1) * es, p + 6 + i * es) >= 0)
+            return false;
+    auto& slot = ix.ordered[ix.orderedNext++ % std::size(ix.ordered)];
+    slot.block = a;
+    slot.generation = generation;
+    return true;
+}
+
 // A block of this index, checked.
 walk readBlock(dmindex& ix, dmtrans& t, const dmblockaddr& a, unsigned char*& p)
 {
@@ -67,6 +86,12 @@ walk readBlock(dmindex& ix, dmtrans& t, const dmblockaddr& a, unsigned char*& p)
         return walk::broken;
     int n = BYTEgetShortBE(p + 4);
     if (n > ix.perBlock || 6 + n * ix.entrySize > 510)
+        return walk::broken;
+    // The bytes after the entries are zero: every change clears what it leaves behind, so a count
+    // that lies low shows here.
+    static const unsigned char zeros[DMblockSize] = {};
+    const int used = 6 + n * ix.entrySize;
+    if (std::memcmp(p + used, zeros, static_cast<size_t>(510 - used)) != 0 || !inOrder(ix, a, p, n))
         return walk::broken;
     return walk::ok;
 }
@@ -623,8 +648,11 @@ bool DMindexReadDescriptor(dmindex& ix, dmtrans& t)
     ix.descriptorChanged = ix.definitionChanged = 0;
     if (oldLength != ix.keyLength)
         ix.fileClass.indexVersion++;
-    if (!ix.usable())
+    if (!ix.usable()) {
+        // Its keys cannot be built or compared: it is kept out of record changes until rebuilt.
         ix.damaged = 1;
+        ix.disabled = 1;
+    }
     return true;
 }
 
@@ -708,6 +736,18 @@ void DMindexMarkIncomplete(dmindex& ix, dmtrans& t)
 
 namespace {
 
+// Whether the entry a step reached lies beyond the key it started from (keys are unique, so the
+// next one is above it and the previous one below): a step that comes back, or stays, walks a
+// tree whose order is broken and would go round for ever.
+bool movedOn(dmindex& ix, dmtrans& t, const unsigned char* from, bool next)
+{
+    unsigned char* e = nullptr;
+    if (current(ix, t, e) != walk::ok)
+        return false;
+    int c = ix.key.compare(e, from);
+    return next ? c > 0 : c < 0;
+}
+
 // The answer of a search that needs no record buffer: the hit, none, or the failure.
 int answer(dmindex& ix, dmtrans& t, walk w, DMindexHit& hit)
 {
@@ -747,7 +787,10 @@ int DMindexStep(dmindex& ix, dmtrans& t, bool next, DMindexHit& hit)
 {
     if (!ix.usable())
         return failure(ix, t, walk::broken);
-    return answer(ix, t, stepFromKey(ix, t, hit.key, hit.address, next), hit);
+    walk w = stepFromKey(ix, t, hit.key, hit.address, next);
+    if (w == walk::ok && !movedOn(ix, t, hit.key, next))
+        w = walk::broken;
+    return answer(ix, t, w, hit);
 }
 
 namespace {
@@ -791,8 +834,12 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     if (!e)
         return DMerrNoRecord;
     ix = e->index;
+    // A damaged index answers so until it is rebuilt: its records are there, it cannot find them.
     if (!ix->usable() || ix->damaged)
-        return ix->damaged ? DMerrNoRecord : failure(*ix, t, walk::broken);
+        return ix->damaged ? DMerrIndexBroken : failure(*ix, t, walk::broken);
+    // A kept index holds a key for every record: without a tree it has lost them.
+    if (!ix->root.isSet() && c->recordCount > 0 && ix->maintained() && !ix->incomplete)
+        return failure(*ix, t, walk::broken);
     // The key lives here: a retry reads the definition again, which renews the descriptor.
     unsigned char wanted[DMindexMaxKey + 1] = {};
     const unsigned char* from = nullptr;
@@ -815,6 +862,8 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     for (int tries = 0; tries < searchAttempts; ++tries) {
         int saved = t.pendingError;
         w = attempt(*ix, t, op, wanted, parts, from, fromAddress);
+        if (w == walk::ok && from && !movedOn(*ix, t, from, op == DMsearchNext))
+            w = walk::broken;
         if (w != walk::broken)
             break;
         // A stale or broken block: everything is read again before the next try.
@@ -828,7 +877,7 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     }
     if (w == walk::broken) {
         DMindexMarkDamaged(*ix, t);
-        return DMerrNoRecord;
+        return DMerrIndexBroken;
     }
     if (w == walk::error)
         return t.pendingError ? t.pendingError : DMerrNotFound;
@@ -845,6 +894,18 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     }
     if (int r = DMreadRecord(t, b, hit.address, false))
         return r == DMerrNotFound ? failure(*ix, t, walk::broken) : r;
+    // The key ends with the sequence number of its record: another record there is a key that
+    // points astray.
+    if (ix->keyLength >= 4 && b.sequence != BYTEgetLongBE(hit.key + ix->keyLength - 4)) {
+        b.forgetRecord(&t);
+        return failure(*ix, t, walk::broken);
+    }
+    // The record stands where the index has it: a step goes on from there, even when a damaged
+    // value of the record would make another key.
+    if (DMindexEntry* at = DMbufferIndexEntry(b, number)) {
+        std::memcpy(at->key, hit.key, ix->keyLength);
+        at->valid = 1;
+    }
     return result;
 }
 

@@ -84,6 +84,14 @@ public:
     uint8_t pathInsertable = 0;
     uint32_t pathGeneration = 0;
     unsigned char pathKey[DMindexMaxKey + 1] = {};
+    // Blocks whose entries were found in ascending order, each at a cache generation: a walk
+    // checks the order of a block once, not at every step.
+    struct orderedBlock {
+        dmblockaddr block;
+        uint32_t generation = 0;
+    };
+    orderedBlock ordered[8];
+    uint8_t orderedNext = 0;
 
     // Records are kept in it.
     bool maintained() const { return !disabled; }

@@ -649,6 +649,8 @@ int DMjournal::recover()
     str255 name;
     if (remote() || !journalName(name))
         return 0;
+    if (file_.readOnly && !FILEexists(name))
+        dropOverlay();  // finished by someone who could write
     if (open_ && file_.shared) {
         // Another process may have finished and replaced it meanwhile: read it by its name.
         jf_.close();
@@ -665,9 +667,16 @@ int DMjournal::recover()
     }
     std::vector<frameRef> committed;
     scanCommitted(committed);
+    if (file_.readOnly) {
+        int e = committed.empty() ? 0 : takeOverlay(committed);
+        if (committed.empty())
+            dropOverlay();
+        file_.recoveryPending = false;
+        jf_.close();
+        open_ = false;
+        return e;
+    }
     if (!committed.empty()) {
-        if (file_.readOnly)
-            return DMerrDamaged;
         for (const frameRef& r : committed)
             if (!file_.segments[r.segment].isOpen() && !file_.openSegmentFile(r.segment))
                 return DMerrSegmentMissing;
@@ -692,4 +701,63 @@ int DMjournal::recover()
     end_ = 0;
     FILEdelete(name, FILEfolder());
     return 0;
+}
+
+// ---- the overlay of a read-only file ----
+
+int DMjournal::takeOverlay(const std::vector<frameRef>& committed)
+{
+    std::vector<overlayFrame> frames;
+    frames.reserve(committed.size());
+    for (const frameRef& r : committed) {
+        overlayFrame o{r.segment, r.position, std::vector<unsigned char>(static_cast<size_t>(r.length))};
+        if (r.length > 0)
+            if (int e = readJournal(o.bytes.data(), r.dataOffset, r.length))
+                return e;
+        frames.push_back(std::move(o));
+    }
+    dropOverlay();
+    overlay_ = std::move(frames);
+    for (uint32_t i = 0; i < overlay_.size(); ++i) {
+        const overlayFrame& o = overlay_[i];
+        if (o.bytes.empty())
+            continue;
+        const int64_t last = static_cast<int64_t>(o.position) + static_cast<int64_t>(o.bytes.size()) - 1;
+        for (int64_t b = o.position / DMblockSize; b <= last / DMblockSize; ++b)
+            overlayBlocks_[uint64_t{o.segment} << 32 | static_cast<uint32_t>(b)].push_back(i);
+    }
+    file_.generation++;
+    return 0;
+}
+
+void DMjournal::dropOverlay()
+{
+    if (overlay_.empty())
+        return;
+    overlay_.clear();
+    overlayBlocks_.clear();
+    file_.generation++;
+}
+
+void DMjournal::overlay(int segment, int64_t position, unsigned char* data, int32_t length) const
+{
+    if (overlay_.empty() || length <= 0)
+        return;
+    const int64_t end = position + length;
+    for (int64_t b = position / DMblockSize; b * DMblockSize < end; ++b) {
+        auto it = overlayBlocks_.find(uint64_t(static_cast<uint32_t>(segment)) << 32 | static_cast<uint32_t>(b));
+        if (it == overlayBlocks_.end())
+            continue;
+        for (uint32_t i : it->second) {
+            const overlayFrame& o = overlay_[i];
+            const int64_t from = std::max<int64_t>(position, o.position);
+            const int64_t to = std::min<int64_t>(end, o.position + static_cast<int64_t>(o.bytes.size()));
+            // A frame that spans blocks is listed under each: only its part in this block.
+            const int64_t blockFrom = std::max<int64_t>(from, b * DMblockSize);
+            const int64_t blockTo = std::min<int64_t>(to, (b + 1) * DMblockSize);
+            if (blockTo > blockFrom)
+                std::memcpy(data + (blockFrom - position), o.bytes.data() + (blockFrom - o.position),
+                            static_cast<size_t>(blockTo - blockFrom));
+        }
+    }
 }

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/file.h"
@@ -82,6 +83,12 @@ public:
     // Closes the journal file, deleting it when it holds nothing.
     void close();
 
+    // A file opened read-only cannot finish a commit left in its journal: the committed bytes are
+    // kept and laid over what is read from the segments instead, so the file reads as committed
+    // and stays as it is on the disk (the next read-write open finishes the commit).
+    bool hasOverlay() const { return !overlay_.empty(); }
+    void overlay(int segment, int64_t position, unsigned char* data, int32_t length) const;
+
 private:
     struct frameRef {
         uint8_t segment;
@@ -106,6 +113,17 @@ private:
     void reset();
     bool journalName(strxxx& out) const;
     bool remote() const;
+
+    int takeOverlay(const std::vector<frameRef>& committed);
+    void dropOverlay();
+
+    struct overlayFrame {
+        uint8_t segment;
+        int32_t position;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<overlayFrame> overlay_;  // in the order of the journal
+    std::unordered_map<uint64_t, std::vector<uint32_t>> overlayBlocks_;
 
     dmdatafile& file_;
     qfile jf_;

@@ -266,7 +266,10 @@ bool openTable(dmdatafile& f, dmtrans& t, int code, int32_t number, int nameText
     dmbuffer reader(rows, rowDefinition, false, true, error);
     if (error || DMreadRecord(t, reader, row, false) != 0)
         return fail(DMerrDamaged);
+    // The table's own row carries the table's class number: another number is a row astray.
     int32_t classNumber = static_cast<int32_t>(reader.sequence);
+    if (classNumber != number)
+        return fail(DMerrDamaged);
     dmfileclass* c = nullptr;
     if (!f.addFileClass(t, c, classNumber, name, row))
         return fail(0);
@@ -324,7 +327,7 @@ dmdatafile::dmdatafile(dmresolver* dm, DMfileManager& engine_, qfile& segment1, 
     segments[1].copyFrom(segment1);
     journal = new DMjournal(*this);
     DMaddOpenFile(this);
-    if (shared && (DMioLockTestFault(1) || segments[1].probeLocking() != 0)) {
+    if (shared && (DMioLockTestFault(1) || segments[1].testLock() != 0)) {
         error = DMerrNoLocks;
         openingFile = wasOpening;
         return;
@@ -353,6 +356,10 @@ dmdatafile::dmdatafile(dmresolver* dm, DMfileManager& engine_, qfile& segment1, 
         TRANSsetError(t, isLibrary ? 22255 : 22256, false);
     if (!t.pendingError && DMreadHeader(*this, t, true, true) && DMgetBlock(engine, t, *this, 1, 0, h, false))
         lastCounter = BYTEgetLongBE(h + 502);
+    // The two tables' rows and the root of the index of the index table are made together at
+    // the first open: a file that has some of them and not the others lost the rest.
+    if (!t.pendingError && !(classRow.isSet() == indexRow.isSet() && indexRow.isSet() == indexRoot.isSet()))
+        TRANSsetError(t, DMerrDamaged, false);
     if (!t.pendingError)
         systemBlocks(*this, t);
     if (!t.pendingError && openFileClassTable(t))

@@ -14,6 +14,7 @@
 #include "datafile/errnums.h"
 #include "datafile/fileclass.h"
 #include "datafile/transaction.h"
+#include "rows/packedrow.h"
 
 namespace {
 
@@ -668,6 +669,11 @@ int DMreadRecord(dmtrans& t, dmbuffer& b, const dmblockaddr& address, bool wait)
     handle h;
     dmblockaddr a = address;
     int e = DMrecordOp(*c, DMopRead, t, nullptr, 0, a, DMkindRecord, true, &h);
+    if (!e && !PRrowIsWhole(h.data(), h.length())) {
+        // The pieces are there but do not make a row: the record's bytes were damaged.
+        markDamaged(*c);
+        e = DMerrDamaged;
+    }
     if (e) {
         b.forgetRecord(&t);
         return e;

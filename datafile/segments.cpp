@@ -77,7 +77,7 @@ int openOne(dmdatafile& f, int n, const strxxx& name)
         return e;
     if (f.shared) {
         int e = DMioLockTestFault(n);
-        if (e || f.segments[n].probeLocking() != 0) {
+        if (e || f.segments[n].testLock() != 0) {
             f.segments[n].close();
             return DMerrNoLocks;
         }

@@ -275,6 +275,14 @@ int TRANSend(dmtrans& t, bool commit, bool keepLocks, bool release)
     return e;
 }
 
+void TRANSunlockAll(dmtrans& t)
+{
+    if (!t.locking)
+        return;
+    TRANSreleaseRecordLocks(t);
+    t.locking = 0;
+}
+
 void TRANSflushFiles(dmtrans& t, bool all)
 {
     if (!t.engine)

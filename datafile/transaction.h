@@ -21,6 +21,7 @@ class DMfileManager;
 class dmresolver;
 class qcontext;
 class qlist;
+class CALCrowContext;
 struct DMblockSlot;
 struct FVALREF;
 
@@ -36,12 +37,14 @@ struct DMtransLink {
 };
 
 // An iteration record of a variable iterator: the list and row it stands on. shared is set while
-// a newer record names the same list and position.
+// a newer record names the same list and position. A record of a calculation's row context
+// (calc/rowcontext.h) names the context, which the reads of references ask first.
 struct DMiterRecord {
     qlist* list = nullptr;
     int32_t position = 0;
     uint8_t mode = 0;
     uint8_t shared = 0;
+    CALCrowContext* rows = nullptr;
     DMiterRecord* prev = nullptr;  // toward the head (newer)
     DMiterRecord* next = nullptr;
 };
@@ -118,6 +121,9 @@ void TRANSremoveIter(dmtrans& t, DMiterRecord* record);
 // files and the context's groups; with retry, a lock held elsewhere is waited for (the wait cursor
 // shows) until it is had or the user breaks off. Nothing stays half locked. 0, 1028 or an error.
 int TRANSlockAll(dmtrans& t, bool retry);
+// Releases every record lock of the transaction and ends its locking (what a releasing end does,
+// without ending the transaction).
+void TRANSunlockAll(dmtrans& t);
 // Locks the record of the holder of one reference (the list row given); 0 when there is none or
 // it locks, else the pending error, returned and cleared.
 int TRANSlockField(dmtrans& t, const FVALREF& reference, int32_t row);

@@ -63,6 +63,14 @@ int dmResult(qcontext& context, int result)
     return DMreportError(result);
 }
 
+// The update ends: the records it locked are let go.
+void endUpdate(DATAstate& s)
+{
+    s.prepared = FVALREF();
+    if (dmtrans* t = DMcurrentTrans())
+        TRANSunlockAll(*t);
+}
+
 // The file reference of a column or file reference: the same kind and context, number 0.
 FVALREF fileOf(const FVALREF& ref)
 {
@@ -88,7 +96,7 @@ struct snapshot {
     std::function<void(qcontext&)> undo;                   // what the other commands put back
 };
 
-void restoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t saved, const std::vector<uint8_t>&)
+void DATArestoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t saved, const std::vector<uint8_t>&)
 {
     std::unique_ptr<snapshot> s(reinterpret_cast<snapshot*>(saved));
     qcontext* context = owner ? owner : s->context;
@@ -102,7 +110,7 @@ void restoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t sav
     switch (command) {
     case 80:
     case 81:
-    case 82: now.prepared = FVALREF(); break;
+    case 82: endUpdate(now); break;
     case 160: now.mainFile = s->state.mainFile; break;
     case 60:
         for (const auto& [file, address] : s->records) {
@@ -155,7 +163,7 @@ int saveState(const RECREF& ctx, qcontext& context, int command, const FVALREF* 
             s->records.emplace_back(f, at);
         }
     }
-    int e = c->addExitAction(restoreState, command, reinterpret_cast<intptr_t>(s.get()), nullptr, 0, false);
+    int e = c->addExitAction(DATArestoreState, command, reinterpret_cast<intptr_t>(s.get()), nullptr, 0, false);
     if (e == 0)
         s.release();
     return e;
@@ -258,7 +266,7 @@ int mainFileIndex(const DATAstate& s, FVALREF& out)
     return DATAerrNotAFile;
 }
 
-int findCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+int DATAfind(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     const uint16_t command = line.command();
     FVALREF field;
@@ -280,8 +288,8 @@ int findCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     fldval key;
     fldval* keyValue = nullptr;
     switch (command) {
+    case 61: op = DMsearchFirst; break;  // the first of the index, whatever the field holds
     case 60:
-    case 61:
         DMgetFieldVal(field, 0, 0, key);
         key.makeOwnCopy();
         keyValue = &key;
@@ -303,7 +311,7 @@ int findCommand(seqnrec& line, RECREF& ctx, qcontext& context)
                              : s.waitForLocks ? DMfindLock
                                               : 0);
     });
-    // 60 wants the key itself; the others take the record at or after it.
+    // 60 wants the key itself; the others take the first record, or the one at or after the key.
     bool found = r == DMfound || (r == 0 && command != 60);
     s.searchKept = found;
     s.searchFile = file;
@@ -421,7 +429,7 @@ int prepare(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     DATAstate& s = DATAstateOf(context);
     if (line.command() == 102) {
-        s.prepared = FVALREF();
+        endUpdate(s);
         return 0;
     }
     if (!s.hasMainFile())
@@ -443,6 +451,11 @@ int prepare(seqnrec& line, RECREF& ctx, qcontext& context)
         r = DMerrNoRecord;  // nothing to edit
     if (r)
         return dmResult(context, r);
+    // The update begins: the current records of the file class bindings are locked, so that no
+    // one else edits them until it ends (another program's lock answers 1028).
+    if (dmtrans* t = DMcurrentTrans(); t && s.prepared.isNull())
+        if ((r = DATAlockWait(context, [&](bool wait) { return TRANSlockAll(*t, wait); })))
+            return dmResult(context, r);
     s.updateMode = line.command() == 80 ? 0 : 1;
     s.prepared = s.mainFile;
     setFlag(context, true);
@@ -455,7 +468,7 @@ int update(seqnrec& line, RECREF&, qcontext& context)
     if (s.prepared.isNull())
         return DATAerrNoPrepared;
     if (line.command() == 87 && !context.record.flag) {
-        s.prepared = FVALREF();
+        endUpdate(s);
         return 0;
     }
     const FVALREF target = s.prepared;
@@ -465,7 +478,7 @@ int update(seqnrec& line, RECREF&, qcontext& context)
     // keeps the update open for another try.
     bool keep = r == DATAerrDuplicate || r == DMerrNotNull || (r == 1028 && !s.waitForLocks);
     if (!keep)
-        s.prepared = FVALREF();
+        endUpdate(s);
     if (r == 0)
         s.searchKept = false;
     return dmResult(context, r);
@@ -489,7 +502,7 @@ int deleteRecord(seqnrec& line, RECREF& ctx, qcontext& context)
     }
     const FVALREF target = s.mainFile;
     int r = DATAlockWait(context, [&](bool wait) { return DMdeleteBinding(nullptr, target, wait); });
-    s.prepared = FVALREF();
+    endUpdate(s);
     s.searchKept = false;
     return dmResult(context, r);
 }
@@ -798,7 +811,7 @@ int DATAsaveUndo(const RECREF& ctx, qcontext& context, int command, std::functio
     auto s = std::make_unique<snapshot>();
     s->context = &context;
     s->undo = std::move(undo);
-    int e = c->addExitAction(restoreState, command, reinterpret_cast<intptr_t>(s.get()), nullptr, 0, false);
+    int e = c->addExitAction(DATArestoreState, command, reinterpret_cast<intptr_t>(s.get()), nullptr, 0, false);
     if (e == 0)
         s.release();
     return e;
@@ -867,7 +880,7 @@ int DATAfileNamesOf(int command)
 void DATAcontribute()
 {
     for (int command : {60, 61, 62, 65, 66})
-        CMDsetHandler(command, findCommand);
+        CMDsetHandler(command, DATAfind);
     CMDsetHandler(118, dropSearch);
     for (int command : {80, 81, 82, 102})
         CMDsetHandler(command, prepare);

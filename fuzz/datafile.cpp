@@ -4,8 +4,6 @@
 // transaction committed.
 //
 // Input: the bytes of the file (its first segment).
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "datafile/datafile.h"
@@ -15,21 +13,10 @@
 #include "datafile/locktable.h"
 #include "datafile/records.h"
 #include "datafile/transaction.h"
+#include "fuzz/datafiles.h"
 #include "fuzz/harness.h"
 
 namespace {
-
-dmresolver* manager()
-{
-    static dmresolver* dm = [] {
-        dmresolver* d = nullptr;
-        FUZZcheck(DMattachDataManager(d) == 0);
-        // Durability is not what is tried here: syncs are left out.
-        DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::sync ? DMioSkip : 0; });
-        return d;
-    }();
-    return dm;
-}
 
 void readRecords(dmdatafile& f, dmtrans& t)
 {
@@ -85,20 +72,9 @@ void readRecords(dmdatafile& f, dmtrans& t)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FUZZsetUp();
-    dmresolver* dm = manager();
-    const std::string& folder = FUZZfolder();
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
-        std::filesystem::remove_all(entry.path(), ignored);
-    const std::string path = folder + "/FUZZ.DF1";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    str255 name;
-    name.set(path.data(), static_cast<int>(path.size()), STRtagOs);
-    dmdatafile* f = nullptr;
-    if (DMopenDataFileObject(dm, f, name, FILEfolder(), false, false, 0, nullptr) != 0 || !f)
+    dmresolver* dm = FUZZdataManager();
+    dmdatafile* f = FUZZopenDataFileBytes(data, size, "FUZZ.DF1");
+    if (!f)
         return 0;
     {
         dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);

@@ -32,7 +32,9 @@
 #include "exec/methodcopy.h"
 #include "exec/methodline.h"
 #include "exec/taskfmt.h"
+#include "fuzz/datafiles.h"
 #include "fuzz/harness.h"
+#include "datafile/index.h"
 #include "library/classref.h"
 #include "library/instance.h"
 #include "library/instbinary.h"
@@ -750,6 +752,120 @@ void dataFileSeeds(const std::string& folder)
     DMdetachDataManager(dm);
 }
 
+// The people file with the stored key descriptor of its NAME index made longer than an index key
+// can be (two parts of 200 bytes): building its keys once wrote past the key image.
+void lengthenNameKey(const std::string& path)
+{
+    dmresolver* dm = FUZZdataManager();
+    str255 name;
+    name.set(path.data(), static_cast<int>(path.size()), STRtagOs);
+    dmdatafile* f = nullptr;
+    if (DMopenDataFileObject(dm, f, name, FILEfolder(), false, false, 0, nullptr) != 0)
+        return;
+    {
+        dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+        TRANSbegin(t);
+        dmfileclass* c = DMclassByName(*f, t, str255("PEOPLE", STRtagInternal), true, false);
+        dmindex* ix = c ? c->indexes : nullptr;
+        while (ix && ix->column != 2)
+            ix = ix->next;
+        if (ix && f->indexTableBuffer && DMreadRecord(t, *f->indexTableBuffer, ix->row, false) == 0) {
+            const unsigned char stored[] = {0, 2, 0, 2, 1, 0, 200, 0, 0, 0, 0, 2, 1, 0, 200, 0, 0, 0};
+            fldvalbuf v;
+            v.setData(fftBinary, stored, sizeof stored, 0);
+            f->indexTableBuffer->assignCol(5, v, true, false, false);
+            DMupdateRecord(t, *f->indexTableBuffer);
+        }
+        TRANSend(t, true, false, false);
+    }
+    DMremoveOpenFile(f, false);
+}
+
+void dataClassSeeds(const std::string& folder)
+{
+    writer put(folder, "dataclass");
+    const std::string path = FUZZfolder() + "/PEOPLE.DF1";
+    if (!FUZZmakePeopleFile(path, 10))
+        return;
+    const bytes sound = fileBytes(path);
+    put(sound);
+    // Eight bytes over the packed row through which the file finds its index table's records.
+    bytes patched = sound;
+    if (patched.size() > 2108)
+        patched.replace(2100, 8, "ABCDEFGH");
+    put(patched);
+    // Zeros over a key of an index leaf: its entries out of order.
+    bytes zeros = sound;
+    if (zeros.size() > 12 * 512)
+        zeros.replace(11 * 512 + 6 + 14, 4, bytes(4, '\0'));
+    put(zeros);
+    lengthenNameKey(path);
+    put(fileBytes(path));
+}
+
+// Journals of commits that a process left there (its writes in place failed after the journal's
+// commit frame was synced), recorded against the target's own people file: records changed and
+// added, and the NAME index's key descriptor made longer than a key.
+void journalSeeds(const std::string& folder)
+{
+    writer put(folder, "journal");
+    dmresolver* dm = FUZZdataManager();
+    const std::string path = FUZZfolder() + "/PEOPLE.DF1";
+    for (int variant = 0; variant < 2; ++variant) {
+        std::filesystem::remove(path + ".jnl");
+        if (!FUZZmakePeopleFile(path, 30))
+            return;
+        str255 name;
+        name.set(path.data(), static_cast<int>(path.size()), STRtagOs);
+        dmdatafile* f = nullptr;
+        if (DMopenDataFileObject(dm, f, name, FILEfolder(), false, false, 0, nullptr) != 0)
+            return;
+        bool committed = false;
+        DMsetIoHook([&committed](const DMioEvent& e) {
+            if (e.op == DMioOp::sync && e.segment == 0)
+                committed = true;
+            if (e.op == DMioOp::sync)
+                return DMioSkip;
+            return committed && e.op == DMioOp::write && e.segment > 0 ? 5 : 0;
+        });
+        {
+            dmtrans t(DMfileManagerGet(), dm, nullptr, nullptr);
+            TRANSbegin(t);
+            dmfileclass* c = DMclassByName(*f, t, str255("PEOPLE", STRtagInternal), true, false);
+            dmbuffer* b = c ? DMmakeClassBuffer(*c, t) : nullptr;
+            dmindex* ix = c ? c->indexes : nullptr;
+            if (b && ix && variant == 0) {
+                DMindexEntry* e = DMbufferIndexEntry(*b, ix->number);
+                int r = e ? DMindexSearch(DMsearchFirst, t, *b, *e, nullptr, 0, false) : 22;
+                for (int n = 0; r == 0 && n < 5; ++n) {
+                    b->setNum(3, 99.5 + n);
+                    DMupdateRecord(t, *b);
+                    e = DMbufferIndexEntry(*b, ix->number);
+                    r = e ? DMindexSearch(DMsearchNext, t, *b, *e, nullptr, 0, false) : 22;
+                }
+                b->setLong(1, 777);
+                DMinsertRecord(t, *b, 0);
+            }
+            while (ix && ix->column != 2)
+                ix = ix->next;
+            if (ix && variant == 1 && f->indexTableBuffer &&
+                DMreadRecord(t, *f->indexTableBuffer, ix->row, false) == 0) {
+                const unsigned char stored[] = {0, 2, 0, 2, 1, 0, 200, 0, 0, 0, 0, 2, 1, 0, 200, 0, 0, 0};
+                fldvalbuf v;
+                v.setData(fftBinary, stored, sizeof stored, 0);
+                f->indexTableBuffer->assignCol(5, v, true, false, false);
+                DMupdateRecord(t, *f->indexTableBuffer);
+            }
+            delete b;
+            TRANSend(t, true, false, false);
+        }
+        DMremoveOpenFile(f, false);
+        DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::sync ? DMioSkip : 0; });
+        put(fileBytes(path + ".jnl"));
+    }
+    std::filesystem::remove(path + ".jnl");
+}
+
 // A method line: command, then a packed row whose column 1 holds a calculation (kind 1) and
 // whose column 2 holds the options.
 bytes methodLine(unsigned command, const std::string& calc)
@@ -1092,5 +1208,7 @@ int main(int argc, char** argv)
     taskClassSeeds(folder);
     remapSeeds(folder);
     methodCopySeeds(folder);
+    dataClassSeeds(folder);
+    journalSeeds(folder);
     return 0;
 }

@@ -27,7 +27,7 @@ struct deferredOpen {
 // The application object's part of the chain.
 struct application {
     libfile* first = nullptr;
-    bool sharedMode = false;
+    bool sharedMode = true;
     bool listChanged = false;
     bool startupDone = false;
     std::deque<deferredOpen> queue;

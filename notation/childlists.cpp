@@ -52,24 +52,32 @@ uint16_t list788[] = {0, NOT_COMMON_HEAD, 615, 616, 617, 618, 53, 0};
 
 #undef NOT_COMMON_HEAD
 
-bool inHead(int id)
-{
-    for (int i = 1; i <= NOTcommonHeadCount; ++i)
-        if (commonList[i] == id)
-            return true;
-    return false;
-}
+// The highest notation id.
+inline constexpr int lastNotationId = 1178;
 
-// The full list: the head, then every id from 58 up that is not in the head, until 900 ids.
+// The full list: the head, then every id from 58 up that has a name in the text module (the
+// names an object can own, wherever they lie among the ids), then the unnamed ids from 58 up
+// until there are 900.
 uint16_t* buildFullList()
 {
     static uint16_t list[NOTfullListCount + 2] = {};
+    std::vector<bool> taken(lastNotationId + 1, false);
     int n = 0;
-    for (int i = 1; i <= NOTcommonHeadCount; ++i)
+    for (int i = 1; i <= NOTcommonHeadCount; ++i) {
         list[++n] = commonList[i];
-    for (int id = 58; n < NOTfullListCount; ++id)
-        if (!inHead(id))
+        taken[commonList[i]] = true;
+    }
+    str255 name;
+    for (int id = 58; id <= lastNotationId && n < NOTfullListCount; ++id)
+        if (!taken[size_t(id)] && NOTgetItemName(id, name) > 0) {
             list[++n] = uint16_t(id);
+            taken[size_t(id)] = true;
+        }
+    for (int id = 58; id <= lastNotationId && n < NOTfullListCount; ++id)
+        if (!taken[size_t(id)]) {
+            list[++n] = uint16_t(id);
+            taken[size_t(id)] = true;
+        }
     list[n + 1] = 0;
     return list;
 }
@@ -115,6 +123,19 @@ uint16_t* NOTdefaultChildList(int id)
     case 788: return list788;
     default: return commonList;
     }
+}
+
+uint16_t* NOTownChildList(std::vector<uint16_t>& store, std::initializer_list<uint16_t> own)
+{
+    if (store.empty()) {
+        store.push_back(0);
+        for (int i = 1; i <= NOTcommonHeadCount; ++i)
+            store.push_back(uint16_t(NOTchildAt(commonList, i)));
+        for (uint16_t id : own)
+            store.push_back(id);
+        store.push_back(0);
+    }
+    return store.data();
 }
 
 void NOTsortChildList(uint16_t* list)

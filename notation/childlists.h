@@ -7,17 +7,24 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 inline constexpr int NOTcommonHeadCount = 45;
 inline constexpr int NOTfullListCount = 900;
 
 // The lists. The default list of an id: full for the object-like ids, a small own list for
-// 151, 350, 784 to 786 and 788, the common list for every other id.
+// 151, 350, 784 to 786 and 788, the common list for every other id. The full list holds every
+// id the text module names, then unnamed ids up to its 900.
 uint16_t* NOTcommonChildList();
 uint16_t* NOTfullChildList();
 uint16_t* NOTrootChildList();
 uint16_t* NOTsharedChildList();
 uint16_t* NOTdefaultChildList(int id);
+
+// An item class's own list: the common head, then the class's own ids; made into store at the
+// first call (store must live as long as the items that take the list).
+uint16_t* NOTownChildList(std::vector<uint16_t>& store, std::initializer_list<uint16_t> own);
 
 // Counts a list whose count word is 0 and sorts it by name (equal names keep their stored
 // order). NOTsortChildLists does so for the common, full, root and shared lists.

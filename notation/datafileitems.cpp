@@ -48,40 +48,25 @@ constexpr int errSegmentTooSmall = 2895;
 constexpr int examinerWindow = 1400;
 constexpr int32_t blockBytes = 512;
 
-// A child list: the common head, then the item's own ids.
-uint16_t* childList(std::vector<uint16_t>& store, std::initializer_list<uint16_t> own)
-{
-    if (store.empty()) {
-        uint16_t* common = NOTcommonChildList();
-        store.push_back(0);
-        for (int i = 1; i <= NOTcommonHeadCount; ++i)
-            store.push_back(uint16_t(NOTchildAt(common, i)));
-        for (uint16_t id : own)
-            store.push_back(id);
-        store.push_back(0);
-    }
-    return store.data();
-}
-
 uint16_t* dataFileChildren()
 {
     static std::vector<uint16_t> list;
-    return childList(list, {64, 68, 114, 1038, 102, 180, 181, 182, 183, 184, 185});
+    return NOTownChildList(list, {64, 68, 114, 1038, 102, 180, 181, 182, 183, 184, 185});
 }
 uint16_t* slotChildren()
 {
     static std::vector<uint16_t> list;
-    return childList(list, {190, 191, 192, 193, 194, 180, 196, 246, 195});
+    return NOTownChildList(list, {190, 191, 192, 193, 194, 180, 196, 246, 195});
 }
 uint16_t* segmentChildren()
 {
     static std::vector<uint16_t> list;
-    return childList(list, {102, 180});
+    return NOTownChildList(list, {102, 180});
 }
 uint16_t* fileClassChildren()
 {
     static std::vector<uint16_t> list;
-    return childList(list, {580, 585, 586});
+    return NOTownChildList(list, {580, 585, 586});
 }
 
 DMfileRef* openOrNull(DMfileRef* file) { return DMisOpenFile(file) ? file : nullptr; }

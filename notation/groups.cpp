@@ -1,8 +1,10 @@
 // The member protocol: the group methods 50 to 54 over any group, and the names group (id 27)
 // whose members are the ids an item accepts.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
+#include "calc/rowcontext.h"
 #include "calc/services.h"
 #include "calc/valueref.h"
 #include "core/locale.h"
@@ -61,12 +63,31 @@ qlist* listOfParameter(const notationparams& params, int n, fldvalbuf& holder)
     return holder.type() == fftList ? holder.getList(false, true, false) : nullptr;
 }
 
+// Parameter n evaluated for a member. A member that is a row of a list stands a row context on
+// its row for the time (calc/rowcontext.h), so the calculation reads the row's columns; rows keeps
+// the context from one member to the next.
+void memberValue(const notationparams& params, int n, notationitem* member, fldval& out,
+                 std::unique_ptr<CALCrowContext>& rows)
+{
+    int32_t line = 0;
+    qlist* list = member->kind() == NOTkindListLine ? member->listLineOf(line) : nullptr;
+    if (!list || line < 1) {
+        params.get(n, out, member);
+        return;
+    }
+    if (!rows || rows->list() != list)
+        rows = std::make_unique<CALCrowContext>(*list, paramContext(params));
+    CALCrowScope scope(*rows, nullptr, line);
+    params.get(n, out, member);
+}
+
 // The columns of a new list, from the values the calculations give for the first member.
-void defineColumns(qlist& list, const notationparams& params, int first, int calculations, notationitem* member)
+void defineColumns(qlist& list, const notationparams& params, int first, int calculations, notationitem* member,
+                   std::unique_ptr<CALCrowContext>& rows)
 {
     for (int i = 0; i < calculations; ++i) {
         fldvalbuf v;
-        params.get(first + i, v, member);
+        memberValue(params, first + i, member, v, rows);
         fftdesc type;
         // A constant, or a value of no type, makes a character column.
         bool character = v.type() == fftConstant || v.type() == fftEmpty;
@@ -128,13 +149,14 @@ int NOTgroupMethod(int method, notationitem* group, notationparams& params, fldv
     if ((method == 51 || method == 52) && calculations > list->colCnt())
         calculations = list->colCnt();
     int32_t counted = 0;
+    std::unique_ptr<CALCrowContext> rows;
     fldvalbuf member;
     firstMember(group, params, member);
     for (notationitem* it = memberItem(member); it; it = memberItem(member)) {
         ++counted;
         if (method != 53) {
             if (method == 50 && counted == 1)
-                defineColumns(*list, params, first, calculations, it);
+                defineColumns(*list, params, first, calculations, it, rows);
             int32_t row = 0;
             int error = method == 52 ? list->insertRow(line, nullptr, 0, &row) : list->addRow(&row);
             if (error || row < 1)
@@ -143,7 +165,7 @@ int NOTgroupMethod(int method, notationitem* group, notationparams& params, fldv
                 line = row + 1;
             for (int i = 0; i < calculations; ++i) {
                 fldvalbuf v;
-                params.get(first + i, v, it);
+                memberValue(params, first + i, it, v, rows);
                 list->putColVal(row, i + 1, v);
             }
         }
@@ -179,6 +201,7 @@ int NOTsendToAll(notationitem* group, notationparams& params, fldval& result)
         quietSet = true;
     }
     int32_t counted = 0, failed = 0;
+    std::unique_ptr<CALCrowContext> rows;
     while (notationitem* it = memberItem(member)) {
         // The next member first, so that a calculation that removes this one ends nothing.
         fldvalbuf next;
@@ -190,7 +213,7 @@ int NOTsendToAll(notationitem* group, notationparams& params, fldval& result)
         bool take = true;
         if (parameters >= 2) {
             fldvalbuf condition;
-            params.get(2, condition, it);
+            memberValue(params, 2, it, condition, rows);
             take = condition.getBool() == fvbYes;
         }
         if (take) {
@@ -198,7 +221,7 @@ int NOTsendToAll(notationitem* group, notationparams& params, fldval& result)
             clearThreadError();
             notationitem* old = NOTsetMemberRoot(it);
             fldvalbuf scratch;
-            params.get(1, scratch, it);
+            memberValue(params, 1, it, scratch, rows);
             NOTsetMemberRoot(old);
             if (threadErrorSet())
                 ++failed;

@@ -243,7 +243,7 @@ int propertyObjectCall(qlist& list, std::int32_t row, int id, notationparams& pa
 int columnProperty(LSTcolumnItem& item, qlist& list, int m1, int m2, notationparams& params, fldval& result)
 {
     const int column = item.column();
-    if (m1 == 911 || m1 == 912 || m1 == 949)
+    if (m1 == idTableColumnFirst || m1 == idTableColumnSecond || m1 == idTableColumnThird)
         return tableInstanceCall(list, column, m1, m2, 0, params, result) ? 1 : 0;
     fldvalbuf p1;
     if (m2 == idMayAssign) {

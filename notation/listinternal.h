@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "calc/calcbuf.h"
+#include "calc/rowcontext.h"
 #include "notation/listitems.h"
 
 class handle;
@@ -74,7 +77,11 @@ enum : int {
     idMerge = 635,
     idRowToVariables = 636,
     idVariablesToRow = 637,
+    idAssignRow = 638,
     idRemoveDuplicates = 639,
+    idTableColumnFirst = 911,  // column attributes a table instance answers: 911, 912 and 949
+    idTableColumnSecond = 912,
+    idTableColumnThird = 949,
     idSourceTextDesign = 1043,
     constAllSelected = 1065,
     constAllUnselected = 1066,
@@ -93,6 +100,16 @@ std::int32_t rowOf(qlist& list, std::int32_t row);
 bool calculationParam(const notationparams& params, int n, qlist::rowTest& out, handle& tokens, int& kind);
 // A test of one row from a calculation given in the context.
 qlist::rowTest calculationTest(const RECREF& ctx, int kind, const unsigned char* tokens, std::int32_t length);
+
+// A calculation evaluated for rows of a list: while it runs for a row, the variables it names read
+// that row's columns (calc/rowcontext.h). Whether the row is also the list's current line is the
+// caller's choice.
+struct rowCalculation {
+    calcbuf calc;
+    std::unique_ptr<CALCrowContext> rows;
+    // The calculation's value for the row; 0 or the evaluation's error.
+    int evaluate(qlist& list, std::int32_t row, fldval& out);
+};
 
 // The list methods that define a list anew (609, 626, 628, 629); 1 when answered.
 int defineMethod(notationitem* item, qlist& list, int id, notationparams& params, fldval& result);

@@ -14,6 +14,7 @@
 #include "calc/tokenizer.h"
 #include "calc/valueref.h"
 #include "core/errors.h"
+#include "notation/childlists.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/services.h"
@@ -78,17 +79,25 @@ bool rowParam(qlist& list, notationparams& params, int n, std::int32_t& row)
     return true;
 }
 
+int rowCalculation::evaluate(qlist& list, std::int32_t row, fldval& out)
+{
+    if (!rows || rows->list() != &list)
+        rows = std::make_unique<CALCrowContext>(list, calc.context);
+    CALCrowScope scope(*rows, nullptr, row);
+    return calc.evaluate(nullptr, out);
+}
+
 // A test of one row from a calculation given in the context (its tokens copied); the row is the
-// list's current line while it runs.
+// list's current line while it runs, and the calculation reads the row's columns.
 qlist::rowTest calculationTest(const RECREF& ctx, int kind, const unsigned char* tokens, std::int32_t length)
 {
-    auto calc = std::make_shared<calcbuf>();
-    calc->set(ctx, static_cast<int16_t>(kind), tokens, length, 0, 0, 0);
-    return [calc](qlist&, std::int32_t) -> int {
-        if (!calc->tokens || calc->length <= 0)
+    auto calc = std::make_shared<rowCalculation>();
+    calc->calc.set(ctx, static_cast<int16_t>(kind), tokens, length, 0, 0, 0);
+    return [calc](qlist& list, std::int32_t row) -> int {
+        if (!calc->calc.tokens || calc->calc.length <= 0)
             return 0;
         fldvalbuf r;
-        if (int e = calc->evaluate(nullptr, r))
+        if (int e = calc->evaluate(list, row, r))
             return e < 2 ? 100 + e : e;
         return r.getBool() == fvbYes ? 0 : 1;
     };
@@ -117,6 +126,30 @@ bool calculationParam(const notationparams& params, int n, qlist::rowTest& out, 
     }
     out = calculationTest(contextOf(params), kind, tokens.data(), tokens.length());
     return true;
+}
+
+// What may follow a column, a row and a cell in a path: the ids their handlers answer (a cell
+// that holds a list or an object takes any id, as a variable does).
+uint16_t* columnChildren()
+{
+    static std::vector<uint16_t> list;
+    return NOTownChildList(list, {idColumnType, idSourceText, idColumnSubtype, idColumnLength, idTotal, idAverage,
+                                  idMinimum, idMaximum, idClear, idType, idSubtype, idLength, idRemoveDuplicates,
+                                  idTableColumnFirst, idTableColumnSecond, idTableColumnThird, idSourceTextDesign});
+}
+
+uint16_t* rowChildren()
+{
+    static std::vector<uint16_t> list;
+    return NOTownChildList(list, {idRowNumber, idSelected, idAssignRow, idClear, idRowToVariables, idVariablesToRow,
+                                  idPropertyObject, idRowStatus, idRowVisible, idRowVisibleNumber, idRowFilterLevel,
+                                  idOldContents, idNewContents, idRowInt2, idRowValue3, idRowInt4, idRowValue5});
+}
+
+uint16_t* cellChildren()
+{
+    static std::vector<uint16_t> list;
+    return NOTownChildList(list, {idTotal, idAverage, idMinimum, idMaximum});
 }
 
 }  // namespace LSTN
@@ -231,7 +264,8 @@ notationitem* LSTnewCellItem(qlist& list, int16_t column, int32_t row, notationi
 // ---- the column item ---------------------------------------------------------------------------------------
 
 LSTcolumnItem::LSTcolumnItem(int16_t column, notationitem* parent, bool byNumber)
-    : notationitem(LSTcolumnItemId, parent, LSTcolumnItemId), column_(column), byNumber_(byNumber ? 1 : 0)
+    : notationitem(LSTcolumnItemId, parent, LSTcolumnItemId, columnChildren()), column_(column),
+      byNumber_(byNumber ? 1 : 0)
 {}
 
 notationitem* LSTcolumnItem::duplicate(uint32_t* serialOut)
@@ -277,19 +311,21 @@ void columnName(qlist& list, int column, fldval& result)
     result.setChar(name, 0);
 }
 
-// Count, total, average, smallest and largest of a column's non-NULL cells.
-void aggregate(qlist& list, int column, int id, bool onlySelected, fldval& result)
-{
+// The count, total, smallest and largest of the values added (NULL values left out), and the
+// most decimal places they had; the answer for one of the aggregate ids.
+struct tally {
     std::int32_t n = 0;
+    int places = 0;
     double sum = 0, low = 0, high = 0;
-    for (std::int32_t r = 1; r <= (list.isRow() ? 1 : list.rowCount()); ++r) {
-        if (onlySelected && !list.getRowFlag(r, 0))
-            continue;
-        fldvalbuf v;
-        list.getColVal(r, column, 127, 0, v);
+
+    void add(fldval& v)
+    {
         if (v.isNull())
-            continue;
-        const double x = v.getNum();
+            return;
+        int p = 0;
+        bool ok = true;
+        const double x = v.getNum(p, ok);
+        places = std::max(places, p);
         if (n == 0 || x < low)
             low = x;
         if (n == 0 || x > high)
@@ -297,16 +333,33 @@ void aggregate(qlist& list, int column, int id, bool onlySelected, fldval& resul
         sum += x;
         ++n;
     }
+    // The average is floating; the other numbers have the places given.
+    void answer(int id, int resultPlaces, fldval& result) const
+    {
+        switch (id) {
+        case idCount: result.setLong(n); break;
+        case idAverage: result.setNum(n ? sum / n : 0, FVALfloating); break;
+        case idMinimum: result.setNum(low, resultPlaces); break;
+        case idMaximum: result.setNum(high, resultPlaces); break;
+        default: result.setNum(sum, resultPlaces); break;
+        }
+    }
+};
+
+// Count, total, average, smallest and largest of a column's non-NULL cells.
+void aggregate(qlist& list, int column, int id, bool onlySelected, fldval& result)
+{
+    tally t;
+    for (std::int32_t r = 1; r <= (list.isRow() ? 1 : list.rowCount()); ++r) {
+        if (onlySelected && !list.getRowFlag(r, 0))
+            continue;
+        fldvalbuf v;
+        list.getColVal(r, column, 127, 0, v);
+        t.add(v);
+    }
     fftdesc type;
     list.getColumnType(column, type);
-    const int places = type.type == fftNumber && type.subtype < 20 ? type.subtype : 255;
-    switch (id) {
-    case idCount: result.setLong(n); break;
-    case idTotal: result.setNum(sum, places); break;
-    case idAverage: result.setNum(n ? sum / n : 0, 255); break;
-    case idMinimum: result.setNum(low, places); break;
-    default: result.setNum(high, places); break;
-    }
+    t.answer(id, type.type == fftNumber && type.subtype < 20 ? type.subtype : 255, result);
 }
 
 // Deletes each row whose cell equals the one above it (from the last row up): the rows deleted.
@@ -396,7 +449,8 @@ int LSTcolumnItem::callMethod(int m1, int m2, int m3, notationparams& params, fl
 
 // ---- the row item ---------------------------------------------------------------------------------------------
 
-LSTrowItem::LSTrowItem(int32_t row, notationitem* parent) : notationitem(LSTrowItemId, parent, LSTrowItemId), row_(row)
+LSTrowItem::LSTrowItem(int32_t row, notationitem* parent)
+    : notationitem(LSTrowItemId, parent, LSTrowItemId, rowChildren()), row_(row)
 {}
 
 notationitem* LSTrowItem::duplicate(uint32_t* serialOut)
@@ -601,7 +655,7 @@ void* takeHold(notationitem* cell, qlist* list)
 }  // namespace
 
 LSTcellItem::LSTcellItem(int16_t column, int32_t row, notationitem* parent)
-    : notationitem(LSTcellItemId, parent, LSTcellItemId), column_(column), row_(row)
+    : notationitem(LSTcellItemId, parent, LSTcellItemId, cellChildren()), column_(column), row_(row)
 {
     if (parent)
         refreshHold();
@@ -780,26 +834,67 @@ bool LSTcellItem::getObjectRef(void** instance, CLASSREF* cls, bool flag)
     return found != nullptr;
 }
 
+// ---- list items met again in a chain being resolved ---------------------------------------------
+
+namespace {
+
+// The item itself (a copy) under the result so far, which it takes over.
+notationitem* standsForItself(notationitem& self, notationitem*& soFar)
+{
+    notationitem* copy = self.duplicate(nullptr);
+    if (!copy)
+        ERRoutOfMemory(tag, __LINE__);
+    if (soFar) {
+        copy->setParent(soFar, true);
+        soFar = nullptr;
+    }
+    return copy;
+}
+
+}  // namespace
+
+notationitem* LSTcolumnItem::resolveNext(const RECREF&, notationitem*& soFar, int&, strxxx&)
+{
+    return standsForItself(*this, soFar);
+}
+
+notationitem* LSTrowItem::resolveNext(const RECREF&, notationitem*& soFar, int&, strxxx&)
+{
+    return standsForItself(*this, soFar);
+}
+
+notationitem* LSTcellItem::resolveNext(const RECREF&, notationitem*& soFar, int&, strxxx&)
+{
+    return standsForItself(*this, soFar);
+}
+
 // ---- the list's properties and methods -----------------------------------------------------------------------------
 
 namespace {
 
-// Runs a row test with every row current in turn, summing the calculation's values (1099).
-int total(qlist& list, const RECREF& ctx, int kind, handle& tokens, fldval& result)
+// Total, average, smallest or largest of a calculation's values over the rows (only the selected
+// ones when asked), each row the current line in turn and the current line put back after. As
+// for a column, NULL values are left out; the total, smallest and largest keep the most decimal
+// places the values had, the average is floating. An evaluation error ends the walk there.
+int calculationAggregate(qlist& list, const RECREF& ctx, int kind, handle& tokens, int id, bool onlySelected,
+                         fldval& result)
 {
-    calcbuf calc;
-    calc.set(ctx, static_cast<int16_t>(kind), tokens.data(), tokens.length(), 0, 0, 0);
+    rowCalculation calc;
+    calc.calc.set(ctx, static_cast<int16_t>(kind), tokens.data(), tokens.length(), 0, 0, 0);
     const std::int32_t saved = list.curRow();
-    double sum = 0;
-    for (std::int32_t r = 1; r <= list.rowCount(); ++r) {
+    const std::int32_t rows = list.isRow() ? 1 : list.rowCount();
+    tally t;
+    for (std::int32_t r = 1; r <= rows; ++r) {
+        if (onlySelected && !list.isRow() && !list.getRowFlag(r, 0))
+            continue;
         list.setCurRow(r);
         fldvalbuf v;
-        if (calc.evaluate(nullptr, v) != 0)
+        if (calc.evaluate(list, r, v) != 0)
             break;
-        sum += v.getNum();
+        t.add(v);
     }
     list.setCurRow(saved);
-    result.setNum(sum, 255);
+    t.answer(id, t.places, result);
     return 1;
 }
 
@@ -815,10 +910,14 @@ std::int32_t stepRow(qlist& list, std::int32_t from, bool onlySelected, bool bac
 
 // A key part for a calculation (taken over by the key), of the type of its value for the
 // current line: character and date as they are, anything else as a number.
-void addCalculationPart(DMkeyDesc& key, calcbuf* calc, bool upperCase, bool descending)
+void addCalculationPart(DMkeyDesc& key, rowCalculation* calc, qlist& list, bool upperCase, bool descending)
 {
     fldvalbuf first;
-    calc->evaluate(nullptr, first);
+    const std::int32_t current = list.curRow();
+    if (current >= 1 && current <= (list.isRow() ? 1 : list.rowCount()))
+        calc->evaluate(list, current, first);
+    else
+        calc->calc.evaluate(nullptr, first);
     const int type = first.type() == fftChar || first.type() == fftDate ? first.type() : fftNumber;
     const int subtype = type == fftNumber ? 255 : first.subtype();
     const int index = key.count;
@@ -827,7 +926,7 @@ void addCalculationPart(DMkeyDesc& key, calcbuf* calc, bool upperCase, bool desc
         return;
     }
     key.parts[index].calculation = calc;
-    key.parts[index].freeCalculation = [](void* c) { delete static_cast<calcbuf*>(c); };
+    key.parts[index].freeCalculation = [](void* c) { delete static_cast<rowCalculation*>(c); };
 }
 
 // Sort fields: pairs (column reference or calculation, flags); false when a field is neither.
@@ -851,9 +950,9 @@ bool sortByParams(qlist& list, notationparams& params, int& error)
         int kind = 0;
         if (!params.getTokens(n, tokens, kind) || tokens.length() <= 0)
             return false;
-        auto* calc = new calcbuf;
-        calc->set(contextOf(params), static_cast<int16_t>(kind), tokens.data(), tokens.length(), 0, 0, 0);
-        addCalculationPart(key, calc, (f & 2) != 0, (f & 1) != 0);
+        auto* calc = new rowCalculation;
+        calc->calc.set(contextOf(params), static_cast<int16_t>(kind), tokens.data(), tokens.length(), 0, 0, 0);
+        addCalculationPart(key, calc, list, (f & 2) != 0, (f & 1) != 0);
     }
     error = key.count > 0 ? list.sort(key, true) : 1;
     return true;
@@ -975,7 +1074,7 @@ int LSTrowMethod(notationitem* item, qlist& list, int32_t row, int m1, int m2, n
         return 0;
     switch (m1) {
     case idAssign:
-    case 638: {
+    case idAssignRow: {
         if (m2 != 0)
             return 0;
         fldvalbuf source, byName;
@@ -1127,7 +1226,9 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
             from = backwards ? list.rowCount() + 1 : 0;
         const std::int32_t row = stepRow(list, from, onlySelected, backwards);
         list.setCurRow(row);
-        itemRef(result, new LSTrowItem(row, cloneOf(item)));
+        // Past the last row there is no member: an empty reference ends a walk over the rows (a
+        // row item for row 0 would stand for the current line, and start it again).
+        itemRef(result, row >= 1 ? new LSTrowItem(row, cloneOf(item)) : nullptr);
         return 1;
     }
     case idAdd:
@@ -1238,13 +1339,21 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
                                                 p4.getBool() == fvbYes) == 0);
         return 1;
     }
-    case idListTotal: {
+    case idListTotal:
+    case idTotal:
+    case idAverage:
+    case idMinimum:
+    case idMaximum: {
+        // The column's aggregates asked of the list itself: of a calculation over its rows.
         handle tokens;
         int kind = 0;
         qlist::rowTest test;
         if (!calculationParam(params, 1, test, tokens, kind))
             return 0;
-        return total(list, contextOf(params), kind, tokens, result);
+        fldvalbuf selected;
+        const bool onlySelected = m1 != idListTotal && params.count() >= 2 && params.get(2, selected) &&
+                                  selected.getBool() == fvbYes;
+        return calculationAggregate(list, contextOf(params), kind, tokens, m1, onlySelected, result);
     }
     default:
         if (smartMethod(item, list, m1, params, result))
@@ -1260,10 +1369,10 @@ LSTsortServices LSTnotationSortServices()
 {
     LSTsortServices s;
     s.evalCalculation = [](void* calculation, qlist& list, std::int32_t row, fldval& out) {
-        auto* calc = static_cast<calcbuf*>(calculation);
+        auto* calc = static_cast<rowCalculation*>(calculation);
         const std::int32_t saved = list.curRow();
         list.setCurRow(row);
-        if (calc->evaluate(nullptr, out) != 0)
+        if (calc->evaluate(list, row, out) != 0)
             out.setEmpty(fftChar, 0);
         list.setCurRow(saved);
     };
@@ -1315,9 +1424,9 @@ bool LSTkeyFromSortFields(qlist& list, const sortfieldlist& fields, DMkeyDesc& k
     for (int i = 1; i <= fields.count && i <= 9 && key.count < DMkeyMaxParts; ++i) {
         const sortfield& f = fields.entries[i];
         if (f.calc && f.calc->tokens && f.calc->length > 0) {
-            auto* calc = new calcbuf;
-            calc->copy(*f.calc);
-            addCalculationPart(key, calc, f.upperCase != 0, f.descending != 0);
+            auto* calc = new rowCalculation;
+            calc->calc.copy(*f.calc);
+            addCalculationPart(key, calc, list, f.upperCase != 0, f.descending != 0);
             continue;
         }
         const int column = f.ref.isNull() ? 0 : list.findColumnByRef(f.ref, true);
@@ -1340,14 +1449,14 @@ LSTiterator* LSTnewIterator(qlist& list, const calcbuf* calculation, const sortf
 {
     qlist::rowTest test;
     if (calculation && calculation->tokens && calculation->length > 0) {
-        auto calc = std::make_shared<calcbuf>();
-        calc->copy(*calculation);
+        auto calc = std::make_shared<rowCalculation>();
+        calc->calc.copy(*calculation);
         // The row is the variable iterator's; the current line stays.
         test = [calc](qlist& l, std::int32_t row) -> int {
             const std::int32_t saved = l.curRow();
             l.setCurRow(row);
             fldvalbuf r;
-            const int e = calc->evaluate(nullptr, r);
+            const int e = calc->evaluate(l, row, r);
             l.setCurRow(saved);
             if (e != 0)
                 return e < 100 ? 100 + e : e;

@@ -37,7 +37,9 @@ class notationparams;
 class fldval;
 struct DMkeyDesc;
 
-// Item ids (and kinds) of the list items.
+// Item ids (and kinds) of the list items. A chain that holds a list item is resolved again (its
+// steps above it were not yet resolved) with the item standing for itself under the steps'
+// result: its id names no child.
 inline constexpr int LSTcolumnItemId = 27;
 inline constexpr int LSTcellItemId = 28;
 inline constexpr int LSTrowItemId = 57;
@@ -57,6 +59,7 @@ public:
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
+    notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
 
 private:
     int16_t column_;
@@ -74,6 +77,7 @@ public:
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
     qlist* listLineOf(int32_t& line) override;
+    notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
 
 private:
     int32_t row_;
@@ -98,6 +102,7 @@ public:
     bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
+    notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
 
 private:
     int16_t column_;

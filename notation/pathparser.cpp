@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calc/paramlists.h"
+#include "calc/services.h"
 #include "calc/tokenizer.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
@@ -18,6 +19,7 @@
 #include "notation/params.h"
 #include "notation/services.h"
 #include "notation/stepitems.h"
+#include "notation/variableitem.h"
 #include "values/fldval.h"
 
 topitem::topitem(uint32_t* serialOut) : notationitem(NOTkindRoot, nullptr, 60, NOTrootChildList(), serialOut) {}
@@ -234,6 +236,7 @@ private:
     notationitem* current_;
     bool allValid_ = true;
     textSpan unresolved_{-1, -1};
+    bool columnOfList_ = false;  // the unresolved name follows a list or row variable
     int error_ = 0;
     textSpan errorSpan_;
     int32_t begin_ = 0;
@@ -443,6 +446,33 @@ void evaluation::replaceChain(notationitem* item)
     allValid_ = item->isValid(false);
 }
 
+// Whether a reference names a list or row variable.
+bool namesListVariable(const FVALREF& ref)
+{
+    const CALCresolver& resolver = CALCresolverOps();
+    int32_t type = 0, length = 0;
+    int subtype = 0;
+    return resolver.getRefType && resolver.getRefType(ref, type, subtype, length) && type == fftList;
+}
+
+// Whether a step names a list or row variable: the item it was resolved to, or, for a first step
+// that waits for the run, its name. A name after such a step is one of the list's columns, which
+// only the list that the variable holds when the path runs knows.
+bool holdsList(notationitem* item, const RECREF& ctx, const std::string& name)
+{
+    FVALREF ref;
+    if (dynamic_cast<variableitem*>(item)) {
+        NOTvarItemToRef(item, ref, false);
+        return namesListVariable(ref);
+    }
+    const CALCresolver& resolver = CALCresolverOps();
+    if (!item || item->kind() != NOTkindRoot || name.empty() || name.size() > 255 || !resolver.resolveName)
+        return false;
+    str255 text;
+    text.set(name.data(), int(name.size()), STRtagInternal);
+    return resolver.resolveName(ctx, text, ref, false, false) && namesListVariable(ref);
+}
+
 bool readsAsNumber(const std::string& text, int32_t& out)
 {
     size_t i = 0;
@@ -545,8 +575,10 @@ bool evaluation::resolveName(const fldval& name)
         return true;
     }
     if (!dollar) {
-        if (unresolved_.start < 0)
+        if (unresolved_.start < 0) {
             unresolved_ = {componentStart_, pos_};
+            columnOfList_ = holdsList(current_, ctx_, name_);
+        }
         add(new nameitem(name));
         return true;
     }
@@ -655,7 +687,7 @@ int evaluation::run(int32_t begin, int32_t& stop, textSpan& error, notationitem*
     stop = pos_ < end_ ? pos_ : end_;
     if (!current_)
         fail(CALCerrNotNotation, begin, stop);
-    else if (!error_ && unresolved_.start >= 0 && !isNotation())
+    else if (!error_ && unresolved_.start >= 0 && !columnOfList_ && !isNotation())
         fail(CALCerrNotNotation, unresolved_.start, unresolved_.end);
     if (error_) {
         if (current_ && current_ != start_ && NOTisItem(current_))

@@ -325,6 +325,11 @@ bool DMkeyDesc::readStored(const unsigned char* bytes, int32_t size)
     }
     count = static_cast<int16_t>(n);
     place();
+    if (length > DMkeyStoredLengthMax) {
+        // Not the descriptor of an index key: building its key would run past every key image.
+        free();
+        return false;
+    }
     return true;
 }
 

@@ -31,6 +31,9 @@ inline constexpr int DMkeyPartLimit = 512;
 inline constexpr int DMkeyBuiltMaximum = 512;  // a descriptor built part by part
 inline constexpr int DMkeyListMaximum = 5120;  // one built from the columns of a list or file
 inline constexpr int DMkeyStoredMaximum = 2 + 8 * DMkeyMaxParts;
+// The longest key a stored descriptor describes: an index key, whose length and entry size (the
+// key and a 4-byte address) are single bytes.
+inline constexpr int DMkeyStoredLengthMax = 251;
 
 struct DMkeyPart {
     const fldval* source = nullptr;  // the value to take instead of the column, or none

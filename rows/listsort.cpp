@@ -1,15 +1,22 @@
 // Sorting lists, exchanging and moving rows, and the row iterator: see listsort.h.
 #include "rows/listsort.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "core/byteorder.h"
+#include "core/charmap.h"
 #include "core/errnums.h"
 #include "core/errors.h"
+#include "core/locale.h"
+#include "core/sysinfo.h"
 #include "core/ticks.h"
 #include "rows/keydesc.h"
+#include "rows/packedrow.h"
 #include "rows/rowcursor.h"
 #include "rows/smartlist.h"
+#include "values/packedcodes.h"
 
 namespace {
 
@@ -33,8 +40,10 @@ public:
                 advance(count_ / 100);
             count_ %= 100;
         }
-        return checkBreak_ && SYSpollEvents(true, 20, false);
+        return breakAsked();
     }
+    // The break test alone, for the work before the comparisons.
+    bool breakAsked() { return checkBreak_ && SYSpollEvents(true, 20, false); }
 
 private:
     bool checkBreak_;
@@ -42,10 +51,12 @@ private:
     std::int32_t count_ = 0;
 };
 
-// Quicksort and final insertion pass over index[1..n], comparing the rows the entries name with
-// cmp(a, b) (below 0, 0, above 0). False after a user break (the index is then as far as it got).
-template <class Compare>
-bool sortEntries(std::int32_t* index, std::int32_t n, Compare& cmp, sortTicker& ticker, LSTsortStats& stats)
+// Quicksort and final insertion pass over entries[1..n], comparing them with cmp(a, b) (below 0,
+// 0, above 0). An entry is a row number, or a row number with the head of its sort form: the order
+// reached depends only on the answers of cmp, so both give the same order for the same answers.
+// False after a user break (the entries are then as far as they got).
+template <class Entry, class Compare>
+bool sortEntries(Entry* entries, std::int32_t n, Compare& cmp, sortTicker& ticker, LSTsortStats& stats)
 {
     struct range {
         std::int32_t lo, hi;
@@ -58,20 +69,23 @@ bool sortEntries(std::int32_t* index, std::int32_t n, Compare& cmp, sortTicker& 
         range r = stack[--depth];
         while (r.hi - r.lo > 9) {
             const std::int32_t q = (r.hi - r.lo) / 4;
-            std::int32_t a = index[r.lo + q], b = index[r.lo + 2 * q], c = index[r.lo + 3 * q];
+            const Entry& a = entries[r.lo + q];
+            const Entry& b = entries[r.lo + 2 * q];
+            const Entry& c = entries[r.lo + 3 * q];
             ++stats.quickComparisons;
             if (ticker.tick())
                 return false;
-            std::int32_t m1 = a, m2 = b;
+            const Entry* m1 = &a;
+            const Entry* m2 = &b;
             if (cmp(b, a) < 0)
                 std::swap(m1, m2);
-            std::int32_t pivot;
+            Entry pivot;
             ++stats.quickComparisons;
-            if (cmp(c, m1) < 0) {
-                pivot = m1;
+            if (cmp(c, *m1) < 0) {
+                pivot = *m1;
             } else {
                 ++stats.quickComparisons;
-                pivot = cmp(c, m2) < 0 ? c : m2;
+                pivot = cmp(c, *m2) < 0 ? c : *m2;
             }
             std::int32_t i = r.lo, j = r.hi;
             while (i <= j) {
@@ -79,7 +93,7 @@ bool sortEntries(std::int32_t* index, std::int32_t n, Compare& cmp, sortTicker& 
                     ++stats.quickComparisons;
                     if (ticker.tick())
                         return false;
-                    if (cmp(index[i], pivot) >= 0)
+                    if (cmp(entries[i], pivot) >= 0)
                         break;
                     ++i;
                 }
@@ -87,12 +101,12 @@ bool sortEntries(std::int32_t* index, std::int32_t n, Compare& cmp, sortTicker& 
                     ++stats.quickComparisons;
                     if (ticker.tick())
                         return false;
-                    if (cmp(index[j], pivot) <= 0)
+                    if (cmp(entries[j], pivot) <= 0)
                         break;
                     --j;
                 }
                 if (i <= j) {
-                    std::swap(index[i], index[j]);
+                    std::swap(entries[i], entries[j]);
                     ++i;
                     --j;
                 }
@@ -107,45 +121,62 @@ bool sortEntries(std::int32_t* index, std::int32_t n, Compare& cmp, sortTicker& 
         }
     }
     for (std::int32_t i = 2; i <= n; ++i) {
-        const std::int32_t v = index[i];
+        const Entry v = entries[i];
         std::int32_t j = i - 1;
         while (j >= 1) {
             ++stats.insertionComparisons;
             if (ticker.tick())
                 return false;
-            if (cmp(index[j], v) <= 0)
+            if (cmp(entries[j], v) <= 0)
                 break;
-            index[j + 1] = index[j];
+            entries[j + 1] = entries[j];
             --j;
         }
-        index[j + 1] = v;
+        entries[j + 1] = v;
     }
     return true;
 }
 
-// Builds the key of a row, giving calculation parts their value for the row first.
+// Builds the key of a row, giving calculation parts their value for the row first. A row whose
+// key columns all hold data of their part's own code has its key copied straight from its
+// packed image, as the record buffer would copy it; any other row is loaded and its key made
+// the whole way.
 class keyMaker {
 public:
     keyMaker(qlist& list, DMkeyDesc& key) : list_(list), key_(key)
     {
-        for (int k = 0; k < key.count; ++k)
-            if (key.parts[k].calculation)
+        direct_ =
+            list.getKind() != LSTtext && !list.hasFixedLayout() && !list.calculatedColumns() && !list.loadedForUpdate();
+        const int columns = std::min<int>(list.colCnt(), list.colCount());
+        for (int k = 0; k < key.count; ++k) {
+            const DMkeyPart& p = key.parts[k];
+            if (p.calculation)
                 calcs_ = true;
+            if (p.calculation || p.source || p.column < 1 || p.column > columns) {
+                direct_ = false;
+                continue;
+            }
+            const crbcol* c = list.column(p.column);
+            integerColumn_[k] = p.kind == PRcodeInteger && c && c->type == fftInteger && c->subtype == 0;
+        }
+        ranks_ = (key.order ? key.order->bytes() : LOCcurrentTable().bytes()) + 256;
     }
     void make(std::int32_t row, unsigned char* out)
     {
-        fldvalbuf values[DMkeyMaxParts];
+        if (direct_ && fromImage(row, out))
+            return;
         if (calcs_) {
             const auto& eval = LSTsortServicesGet().evalCalculation;
             for (int k = 0; k < key_.count; ++k) {
                 DMkeyPart& p = key_.parts[k];
                 if (!p.calculation)
                     continue;
+                values_[k].setUndefined();
                 if (eval)
-                    eval(p.calculation, list_, row, values[k]);
+                    eval(p.calculation, list_, row, values_[k]);
                 else
-                    values[k].setEmpty(fftChar, 0);
-                p.source = &values[k];
+                    values_[k].setEmpty(fftChar, 0);
+                p.source = &values_[k];
             }
         }
         list_.loadRow(row, false);
@@ -157,13 +188,246 @@ public:
     }
 
 private:
+    // The key of the row from its image, byte for byte what makeKey makes of the row's entries
+    // when each is fixed or length-prefixed data of the part's code; false when one is not.
+    bool fromImage(std::int32_t row, unsigned char* out)
+    {
+        std::int32_t length = 0;
+        const unsigned char* image = list_.rowImage(row, length);
+        if (!image || length < 2)
+            return false;
+        for (int k = 0; k < key_.count; ++k) {
+            const DMkeyPart& p = key_.parts[k];
+            std::int32_t pos = image[0] + 1, size = 0;
+            int col = 1;
+            if (PRfindEntry(image, length, pos, col, p.column, size) != 1)
+                return false;
+            const unsigned char tag = image[pos];
+            const unsigned char* data;
+            std::int32_t n;
+            unsigned char integer[4];
+            if (integerColumn_[k] && (tag == PRtag(PRclassOne, PRcodeByte) || tag == PRtag(PRclassFixed, PRcodeByte) ||
+                                      tag == PRtag(PRclassFixed, PRcodeShort))) {
+                // A small integer stored short: its key takes the value as a 32-bit number.
+                const std::int32_t x = PRclassOf(tag) == PRclassOne ? 1
+                                       : PRcodeOf(tag) == PRcodeByte
+                                           ? image[pos + 1]
+                                           : static_cast<std::int16_t>(BYTEgetShortBE(image + pos + 1));
+                BYTEputLongBE(static_cast<std::uint32_t>(x), integer);
+                data = integer;
+                n = 4;
+            } else if (PRcodeOf(tag) != p.kind) {
+                return false;
+            } else if (PRclassOf(tag) == PRclassFixed) {
+                data = image + pos + 1;
+                n = size;
+            } else if (PRclassOf(tag) == PRclassVar) {
+                int prefix;
+                if (!DMreadLength(image + pos, length - pos, prefix, n))
+                    return false;
+                data = image + pos + prefix;
+            } else {
+                return false;
+            }
+            const int pre = p.noNull ? 0 : 1;
+            unsigned char* dst = out + p.offset;
+            std::memset(dst, 0, static_cast<std::size_t>(p.length));
+            if (pre)
+                dst[0] = 1;
+            const std::int32_t m = std::min<std::int32_t>(n - p.start, p.length - pre);
+            if (m <= 0)
+                continue;
+            unsigned char* v = dst + pre;
+            std::memcpy(v, data + p.start, static_cast<std::size_t>(m));
+            if (p.caseInsensitive)
+                CHRSETupperText(v, m, STRtagInternal);
+            if (p.kind == PRcodeNatChar)
+                for (std::int32_t i = 0; i < m; ++i)
+                    v[i] = ranks_[v[i]];
+        }
+        return true;
+    }
+
     qlist& list_;
     DMkeyDesc& key_;
     bool calcs_ = false;
+    bool direct_ = false;
+    bool integerColumn_[DMkeyMaxParts] = {};  // a part of an integer column: its short forms read too
+    const std::uint8_t* ranks_ = nullptr;
+    fldvalbuf values_[DMkeyMaxParts];
 };
 
-// Sorts an index of the list's rows, with a key block when it fits, else building keys per
-// comparison. False after a break.
+// ---- sort forms ---------------------------------------------------------------------------------------
+// A key image compares part by part: integers as signed numbers, numbers by value, descending
+// parts the other way round. Its sort form is the same image rewritten so that one unsigned byte
+// comparison over the whole length answers as the key comparison does: an integer's sign bit
+// flipped, a number as the ordered 64-bit pattern of its value (minus zero as zero), the bytes a
+// comparison by value never reads cleared, and a descending part complemented. A number part that
+// holds an infinity or a NaN compares such values by their bytes, which no rewriting reproduces:
+// its keys are then compared as they are.
+
+bool isIntegerPart(const DMkeyPart& p) { return p.kind == PRcodeInteger || p.kind == PRcodeHundredths; }
+
+// The value bytes of part p of a key (after its null byte) and their count.
+unsigned char* partValue(const DMkeyPart& p, unsigned char* key, int& n)
+{
+    n = p.length;
+    unsigned char* v = key + p.offset;
+    if (!p.plainBytes && !p.noNull && n > 0) {
+        ++v;
+        --n;
+    }
+    return v;
+}
+
+bool finiteNumber(const unsigned char* v)
+{
+    return (v[7] & 0x7F) != 0x7F || (v[6] & 0xF0) != 0xF0;  // the exponent of a little-endian double
+}
+
+// Whether the key of a row can take its sort form (every number it holds is finite).
+bool formable(const DMkeyDesc& key, unsigned char* k)
+{
+    for (int i = 0; i < key.count; ++i) {
+        const DMkeyPart& p = key.parts[i];
+        int n;
+        const unsigned char* v = partValue(p, k, n);
+        if (p.kind == PRcodeNumber && n >= 8 && !finiteNumber(v))
+            return false;
+    }
+    return true;
+}
+
+void toSortForm(const DMkeyDesc& key, unsigned char* k)
+{
+    for (int i = 0; i < key.count; ++i) {
+        const DMkeyPart& p = key.parts[i];
+        if (!p.plainBytes) {
+            int n;
+            unsigned char* v = partValue(p, k, n);
+            if (isIntegerPart(p) && n >= 4) {
+                v[0] ^= 0x80;
+                std::memset(v + 4, 0, static_cast<std::size_t>(n - 4));
+            } else if (p.kind == PRcodeNumber && n >= 8) {
+                double x = DMgetPackedDouble(v);
+                if (x == 0)
+                    x = 0;  // minus zero equals zero
+                std::uint64_t bits;
+                std::memcpy(&bits, &x, 8);
+                bits = bits >> 63 ? ~bits : bits | (std::uint64_t{1} << 63);
+                BYTEputLongBE(static_cast<std::uint32_t>(bits >> 32), v);
+                BYTEputLongBE(static_cast<std::uint32_t>(bits), v + 4);
+                std::memset(v + 8, 0, static_cast<std::size_t>(n - 8));
+            }
+        }
+        if (p.descending)
+            for (unsigned char* b = k + p.offset; b < k + p.offset + p.length; ++b)
+                *b = static_cast<unsigned char>(~*b);
+    }
+}
+
+// A row with the first eight bytes of its sort form as one number: most comparisons are decided
+// there without reading the sort forms themselves.
+struct formEntry {
+    std::uint64_t head;
+    std::int32_t row;
+};
+
+std::uint64_t headOf(const unsigned char* form, std::int32_t length)
+{
+    unsigned char b[8] = {};
+    std::memcpy(b, form, static_cast<std::size_t>(std::min<std::int32_t>(length, 8)));
+    return static_cast<std::uint64_t>(BYTEgetLongBE(b)) << 32 | BYTEgetLongBE(b + 4);
+}
+
+// ---- the sort ----------------------------------------------------------------------------------------
+
+// The memory a sort may take for its keys: what the system has free less 100000 bytes (half of
+// it when that little is free); unlimited when the system does not say.
+std::int64_t memoryAvailable()
+{
+    SYSinfoValue v;
+    if (!SYSinfo(SYSinfoAvailableMemory, v) || v.kind != SYSinfoValue::kindNumber)
+        return INT64_MAX;
+    const double free = v.number;
+    return static_cast<std::int64_t>(free > 100000 ? free - 100000 : free / 2);
+}
+
+// Sorts with the keys of all rows built once into a block of length bytes per row (row i's at
+// i x length). With sort forms the entries (n + 1 of them) carry their heads and move themselves;
+// else the index moves and each comparison compares two keys.
+bool sortWithKeys(DMkeyDesc& key, keyMaker& maker, unsigned char* keys, formEntry* entries, std::int32_t length,
+                  std::int32_t* index, std::int32_t n, sortTicker& ticker)
+{
+    bool forms = true;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        // A long list takes a while to build its keys: the break test runs meanwhile too.
+        if ((i & 4095) == 0 && ticker.breakAsked())
+            return false;
+        unsigned char* k = keys + static_cast<std::size_t>(i) * length;
+        maker.make(i, k);
+        forms = forms && formable(key, k);
+    }
+    lastStats.withKeys = true;
+    if (!forms) {
+        auto cmp = [&](std::int32_t a, std::int32_t b) {
+            return key.compare(keys + static_cast<std::size_t>(a) * length,
+                               keys + static_cast<std::size_t>(b) * length);
+        };
+        return sortEntries(index, n, cmp, ticker, lastStats);
+    }
+    lastStats.sortForms = true;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        unsigned char* k = keys + static_cast<std::size_t>(i) * length;
+        toSortForm(key, k);
+        entries[i] = {headOf(k, length), i};
+    }
+    const std::int32_t tail = length - 8;
+    const unsigned char* tails = keys + 8;
+    auto cmp = [tail, tails, length](const formEntry& a, const formEntry& b) {
+        if (a.head != b.head)
+            return a.head < b.head ? -1 : 1;
+        if (tail <= 0)
+            return 0;
+        const int r = std::memcmp(tails + static_cast<std::size_t>(a.row) * length,
+                                  tails + static_cast<std::size_t>(b.row) * length, static_cast<std::size_t>(tail));
+        return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    };
+    const bool done = sortEntries(entries, n, cmp, ticker, lastStats);
+    for (std::int32_t i = 1; i <= n; ++i)
+        index[i] = entries[i].row;
+    return done;
+}
+
+// Sorts building the keys of the two rows of each comparison: for when the keys of all rows do
+// not fit the memory available.
+bool sortWithoutKeys(DMkeyDesc& key, keyMaker& maker, std::int32_t length, std::int32_t* index, std::int32_t n,
+                     sortTicker& ticker)
+{
+    // Two key buffers, each remembering the row whose key it holds: the pivot's stays put.
+    std::unique_ptr<unsigned char[]> work(new unsigned char[static_cast<std::size_t>(length) * 2]);
+    std::int32_t held[2] = {0, 0};
+    int older = 0;
+    auto keyOf = [&](std::int32_t row, std::int32_t keep) -> const unsigned char* {
+        for (int s = 0; s < 2; ++s)
+            if (held[s] == row)
+                return work.get() + s * length;
+        int s = held[0] == keep ? 1 : (held[1] == keep ? 0 : older);
+        older = 1 - s;
+        held[s] = row;
+        maker.make(row, work.get() + s * length);
+        return work.get() + s * length;
+    };
+    auto cmp = [&](std::int32_t a, std::int32_t b) {
+        const unsigned char* ka = keyOf(a, b);
+        const unsigned char* kb = keyOf(b, a);
+        return key.compare(ka, kb);
+    };
+    return sortEntries(index, n, cmp, ticker, lastStats);
+}
+
+// Sorts an index of the list's rows, with the keys of all rows built once when they fit the key
+// block or the memory available, else building keys per comparison. False after a break.
 bool sortIndexOf(qlist& list, DMkeyDesc& key, std::int32_t* index, bool checkBreak)
 {
     const std::int32_t n = list.rowCount();
@@ -173,40 +437,18 @@ bool sortIndexOf(qlist& list, DMkeyDesc& key, std::int32_t* index, bool checkBre
     sortTicker ticker(checkBreak);
     keyMaker maker(list, key);
     const std::int32_t length = key.length > 0 ? key.length : 1;
-    const std::int64_t block = (static_cast<std::int64_t>(length) + 4) * (static_cast<std::int64_t>(n) + 2);
-    bool done;
-    if (block <= LSTsortKeyLimit) {
-        lastStats.withKeys = true;
-        std::unique_ptr<unsigned char[]> keys(new unsigned char[static_cast<std::size_t>(length) * (n + 1)]);
-        for (std::int32_t i = 1; i <= n; ++i)
-            maker.make(i, keys.get() + static_cast<std::size_t>(i) * length);
-        auto cmp = [&](std::int32_t a, std::int32_t b) {
-            return key.compare(keys.get() + static_cast<std::size_t>(a) * length,
-                               keys.get() + static_cast<std::size_t>(b) * length);
-        };
-        done = sortEntries(index, n, cmp, ticker, lastStats);
-    } else {
-        // Two key buffers, each remembering the row whose key it holds: the pivot's stays put.
-        std::unique_ptr<unsigned char[]> work(new unsigned char[static_cast<std::size_t>(length) * 2]);
-        std::int32_t held[2] = {0, 0};
-        int older = 0;
-        auto keyOf = [&](std::int32_t row, std::int32_t keep) -> const unsigned char* {
-            for (int s = 0; s < 2; ++s)
-                if (held[s] == row)
-                    return work.get() + s * length;
-            int s = held[0] == keep ? 1 : (held[1] == keep ? 0 : older);
-            older = 1 - s;
-            held[s] = row;
-            maker.make(row, work.get() + s * length);
-            return work.get() + s * length;
-        };
-        auto cmp = [&](std::int32_t a, std::int32_t b) {
-            const unsigned char* ka = keyOf(a, b);
-            const unsigned char* kb = keyOf(b, a);
-            return key.compare(ka, kb);
-        };
-        done = sortEntries(index, n, cmp, ticker, lastStats);
+    // The keys, and the entries that carry the heads of their sort forms.
+    const std::int64_t block =
+        (static_cast<std::int64_t>(length) + static_cast<std::int64_t>(sizeof(formEntry))) * (std::int64_t{n} + 2);
+    std::unique_ptr<unsigned char[]> keys;
+    std::unique_ptr<formEntry[]> entries;
+    if (block <= LSTsortKeyLimit || block <= memoryAvailable()) {
+        const std::size_t rows = static_cast<std::size_t>(n) + 1;
+        keys.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(length) * rows]);
+        entries.reset(new (std::nothrow) formEntry[rows]);
     }
+    const bool done = keys && entries ? sortWithKeys(key, maker, keys.get(), entries.get(), length, index, n, ticker)
+                                      : sortWithoutKeys(key, maker, length, index, n, ticker);
     list.unloadRow();
     return done;
 }

@@ -3,13 +3,17 @@
 // A sort orders the rows by the key images of a key descriptor (keydesc.h), so that lists and
 // indexes order values alike. The sort works on a table of row numbers: a quicksort with an
 // explicit stack, whose ranges of ten rows or fewer are left to one final insertion pass; the
-// rows themselves move once, at the end (or at a user break, in the order reached so far). Keys
-// are built once per row into one block while that block stays within LSTsortKeyLimit bytes;
-// beyond it every comparison builds the keys of the two rows it compares. Rows with equal keys
-// may change their relative order.
+// rows themselves move once, at the end (or at a user break, in the order reached so far). The
+// key of every row is built once, into one block: the key block of LSTsortKeyLimit bytes, or a
+// larger one allocated for the sort while the memory available holds it. The keys are then
+// rewritten into sort forms that compare as plain bytes, and the row numbers travel with the
+// first eight bytes of their forms, so that most comparisons read no key at all. Only when the
+// memory available cannot hold the keys does every comparison build the keys of the two rows it
+// compares. Every way makes the same comparisons with the same answers, so the order is the same:
+// rows with equal keys may change their relative order, alike in each.
 //
 // Every 64th comparison advances the working message (when one was shown as the sort began)
-// and, when asked, tests for a user break.
+// and, when asked, tests for a user break; the break test also runs at every 4096th key built.
 #pragma once
 
 #include <cstdint>
@@ -20,15 +24,17 @@
 
 struct DMkeyDesc;
 
-// The largest key block a sort builds: (key length + 4) x (row count + 2) bytes.
+// The key block every sort may take: (key length + 16) x (row count + 2) bytes. A larger block is
+// taken when the memory available holds it.
 inline constexpr std::int64_t LSTsortKeyLimit = 524288;
 // The text of the working message a sorted iterator shows while it sorts.
 inline constexpr int LSTsortingText = 9101;
 
-// How a sort went, for tests: whether the keys were built into one block, and how many
-// comparisons each pass made.
+// How a sort went, for tests: whether the keys were built into one block, whether they compared
+// as sort forms, and how many comparisons each pass made.
 struct LSTsortStats {
     bool withKeys = false;
+    bool sortForms = false;
     std::int64_t quickComparisons = 0;
     std::int64_t insertionComparisons = 0;
 };

@@ -152,7 +152,9 @@ void fldval::getChar(strxxx& out, bool emptyIfZero)
         return;
     }
     out.set("", STRtagInternal);
-    if (storage_ == fvsNone || storage_ == fvsNull)
+    // An empty integer or number reads as 0 (a list cell holding 0 reads back empty), and so
+    // shows 0 like any other 0; any other empty value, and every NULL, has no text.
+    if (storage_ == fvsNull || (storage_ == fvsNone && !isIntegerType(type_) && type_ != fftNumber))
         return;
     switch (type_) {
     case fftChar: textInto(out); return;
@@ -179,6 +181,8 @@ void fldval::getChar(strxxx& out, bool emptyIfZero)
         double d = getNum(places, ok);
         if (d == 0.0 && emptyIfZero)
             return;
+        if (storage_ == fvsNone)
+            places = subtype_ & 31;  // an empty number shows 0 with its column's places
         str255 text;
         NUMtoText(d, places, text, FVALdigitsSetting());
         out = text;

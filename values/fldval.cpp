@@ -358,7 +358,12 @@ bool fldvalbuf::copyOwnText(const fldvalbuf& source)
         freeData();
     copyFieldsFrom(source);
     owns_ = 0;
-    text_.set(source.text_.chars(), source.text_.length(), source.text_.tag());
+    // Two buffers' own texts, at most 255 bytes each: copied straight.
+    const std::int32_t n = source.text_.length();
+    if (n > 0)
+        std::memcpy(text_.chars(), source.text_.chars(), static_cast<std::size_t>(n));
+    text_.setLength(n);
+    text_.setTag(source.text_.tag());
     textValid_ = source.textValid_;
     dateValid_ = 0;
     return true;
@@ -540,7 +545,8 @@ qlist* fldval::getList(bool copy, bool onlyIfData, bool define)
 {
     bool held = storage_ == fvsList;
     auto list = static_cast<qlist*>(getHeld(fvsList, fftList, copy, onlyIfData));
-    if (list && !held && define)
+    // A row value's list is a row from the start, whoever first asks for it.
+    if (list && !held && (define || subtype_ == 1))
         if (FVALlistOps* ops = FVALlistOpsGet())
             ops->define(list, subtype_ == 1);
     return list;
@@ -1050,8 +1056,6 @@ bool fldval::isEmpty()
     }
     }
 }
-
-int fldval::getEncoding() const { return type_ == fftChar ? encoding_ : 1; }
 
 bool fldval::isLongText() { return type_ == fftChar && getDataSize() > 255; }
 

@@ -235,7 +235,7 @@ public:
     void getBinary(std::int32_t maximum, void* buffer, std::int32_t& length);
     void setCharLen(std::int32_t length);
     bool isEmpty();
-    int getEncoding() const;
+    int getEncoding() const { return type_ == fftChar ? encoding_ : 1; }
     bool isLongText();
 
     // ---- text cache and date format ----------------------------------------------

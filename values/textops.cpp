@@ -310,7 +310,6 @@ void fldval::setMid(std::int32_t start, std::int32_t length)
     textBytes(p, n);
     if (n <= 255) {
         // Cut in the value's own short string.
-        bytes text = bytesOf(p, n);
         std::int32_t keep = start > n ? 0 : std::min(length, n - start + 1);
         int encoding = encoding_;
         if (storage_ == fvsCache || (storage_ == fvsString && owns_)) {
@@ -323,6 +322,7 @@ void fldval::setMid(std::int32_t start, std::int32_t length)
                 asBuf()->textValid_ = 1;
             return;
         }
+        bytes text = bytesOf(p, n);  // the bytes may be freed as the value changes
         setCharData(encoding, keep > 0 ? text.data() + start - 1 : nullptr, keep, subtype_);
         return;
     }

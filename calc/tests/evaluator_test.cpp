@@ -399,6 +399,37 @@ TEST_F(Evaluator, PreparedFormGivesTheSameResults)
     delete prepared;
 }
 
+// A plain value that takes the results of one prepared calculation after another holds each as a
+// fresh plain value would: texts of every length (a short one goes into the string the last one
+// left), a number, a NULL text, an empty one, and a text again.
+TEST_F(Evaluator, PreparedResultsIntoOneValueAsIntoFreshOnes)
+{
+    auto joined = [](int n) { return "con('" + std::string(200, 'a') + "','" + std::string(n - 200, 'b') + "')"; };
+    const std::vector<std::string> texts = {"upp('abc')", "'x'",       joined(254), joined(255), "low(upp('Abc'))",
+                                            joined(256),  joined(300), "'short'",   "1.5*2",     "con(n,'a')",
+                                            "''",         "upp(n)",    "'again'"};
+    fldval reused;
+    for (const std::string& text : texts) {
+        Bytes t = tokens(text);
+        handle* prepared = nullptr;
+        int16_t kind = 0;
+        ASSERT_TRUE(CALCprepare(ctx, 1, t.data(), int32_t(t.size()), kind, prepared, false)) << text;
+        Bytes p(prepared->data(), prepared->data() + prepared->length());
+        fldval fresh;
+        ASSERT_EQ(eval(p, fresh, kind), 0) << text;
+        ASSERT_EQ(eval(p, reused, kind), 0) << text;
+        EXPECT_EQ(reused.type(), fresh.type()) << text;
+        EXPECT_EQ(reused.subtype(), fresh.subtype()) << text;
+        EXPECT_EQ(reused.getEncoding(), fresh.getEncoding()) << text;
+        EXPECT_EQ(reused.isNull(), fresh.isNull()) << text;
+        EXPECT_EQ(reused.storage(), fresh.storage()) << text;
+        EXPECT_EQ(reused.owns(), fresh.owns()) << text;
+        EXPECT_EQ(textOf(reused), textOf(fresh)) << text;
+        CALCfreePrepared(kind, p.data(), int32_t(p.size()), false);
+        delete prepared;
+    }
+}
+
 }  // namespace
 
 #include "calc/calcbuf.h"

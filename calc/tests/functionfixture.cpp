@@ -42,16 +42,10 @@ void FunctionTest::SetUp()
 
     CALCdata d;
     d.read = [this](dmtrans*, const FVALREF& ref, fldval& out) {
+        for (auto it = rowContexts.rbegin(); it != rowContexts.rend(); ++it)
+            if ((*it)->read(ref, out))
+                return;
         Key k{ref.getKind(), ref.getNumber()};
-        if (k == cursorColumn) {
-            auto held = vars.find(listVariable);
-            qlist* list = held == vars.end() ? nullptr : held->second->getList(false, true, false);
-            if (list && cursorRow >= 1)
-                list->getColVal(cursorRow, 1, 127, 0, out);
-            else
-                out.setLong(0);
-            return;
-        }
         if (k.first == REFkindConstant) {
             out.setConst(int16_t(k.second));
             return;
@@ -78,14 +72,14 @@ void FunctionTest::SetUp()
         out.number = int16_t(listVariable.second);
         return true;
     };
-    d.pushRowCursor = [this](dmtrans*, const FVALREF&, int32_t row) -> void* {
+    d.pushRowContext = [this](dmtrans*, CALCrowContext& context) -> void* {
         ++pushes;
-        cursorRow = row;
-        return &cursorRow;
+        rowContexts.push_back(&context);
+        return &context;
     };
-    d.popRowCursor = [this](dmtrans*, void*) {
+    d.popRowContext = [this](dmtrans*, void* handle) {
         ++pops;
-        cursorRow = -1;
+        std::erase(rowContexts, static_cast<CALCrowContext*>(handle));
     };
     setCalcServices(&CALCservices::data, d);
 }
@@ -129,7 +123,8 @@ void FunctionTest::makePriceList(std::initializer_list<double> values)
     }
     list->unloadRow();
     names["lst"] = listVariable;
-    names["price"] = cursorColumn;
+    names["price"] = priceVariable;
+    vars[priceVariable] = std::make_unique<fldvalbuf>();
     vars[listVariable] = std::make_unique<fldvalbuf>();
     vars[listVariable]->setList(list, true, false);
 }

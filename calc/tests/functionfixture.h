@@ -1,6 +1,6 @@
 // A fixture for the built-in functions: calculations typed with the function names of the text
 // module, names resolved over a small table of variables held here, the real list operations,
-// and a data manager stand-in with a current list and row cursors.
+// and a data manager stand-in with a current list and the row contexts of the real kind.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "calc/calcbuf.h"
 #include "calc/evaluator.h"
+#include "calc/rowcontext.h"
 #include "calc/services.h"
 #include "calc/tests/calcfakes.h"
 #include "calc/tokenizer.h"
@@ -22,10 +24,11 @@ public:
     using Key = std::pair<int32_t, int>;
     std::map<Key, std::unique_ptr<fldvalbuf>> vars;
     std::map<std::string, Key> names;
-    // A variable that reads column 1 of the list variable at the row cursor (row 0 before any).
-    Key cursorColumn{127, 200};
+    // A variable named as the price list's column, and the list variable.
+    Key priceVariable{127, 200};
     Key listVariable{127, 201};
-    int32_t cursorRow = -1;
+    // The row contexts standing, oldest first; every read asks them first, newest first.
+    std::vector<CALCrowContext*> rowContexts;
     int pushes = 0, pops = 0;
     bool hasCurrentList = false;
     RECREF ctx;

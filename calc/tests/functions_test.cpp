@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "calc/builtins.h"
+#include "calc/constants.h"
+#include "calc/rowcontext.h"
 #include "calc/tests/functionfixture.h"
+#include "calc/tokenizer.h"
 #include "core/threadrec.h"
 #include "rows/qlist.h"
+#include "values/services.h"
 
 namespace {
 
@@ -427,6 +431,131 @@ TEST_F(Functions, TotalOverTheRowsOfAList)
     makePriceList({1, 2});
     EXPECT_EQ(text("sum(lst,valueof('nothing'))"), "error 1040");
     EXPECT_EQ(pushes, pops);
+}
+
+// A calculation evaluated for a row reads the row's cell where a column stands for a variable it
+// names: the column whose source is the variable, else the column of the variable's name. A
+// variable of another method call, a constant and a hash variable read themselves.
+TEST_F(Functions, RowCalculationsReadTheRowsColumns)
+{
+    makePriceList({});
+    fldvalbuf& list = *vars[listVariable];
+    qlist* l = list.getList(false, true, false);
+    fftdesc integer{fftInteger, 0, 0};
+    int column = 0;
+    str255 amount("amount", STRtagInternal);
+    ASSERT_EQ(l->defineColumn(column, nullptr, &integer, nullptr, &amount, false), 0);
+    // Rows (price, amount): (1, 100), (2, 200), (3, 300).
+    for (int32_t r = 1; r <= 3; ++r) {
+        ASSERT_EQ(l->addRow(), 0);
+        fldvalbuf v;
+        v.setNum(r, 2);
+        l->putColVal(r, 1, v);
+        v.setLong(r * 100);
+        l->putColVal(r, column, v);
+    }
+    var("cost").setLong(7);
+    var("other").setLong(9);
+    FVALREF cost;
+    cost.reset(ctx);
+    cost.kind = names["cost"].first;
+    cost.number = int16_t(names["cost"].second);
+    l->setColumnSource(column, &cost, false);
+
+    auto refOf = [&](const std::string& name, const RECREF& in) {
+        FVALREF r;
+        r.reset(in);
+        r.kind = names[name].first;
+        r.number = int16_t(names[name].second);
+        return r;
+    };
+    RECREF otherCall = ctx;
+    int elsewhere = 0;
+    otherCall.methodCall = &elsewhere;
+    FVALREF constant(REFkindConstant, 2), hash(REFkindHash, 1);
+    constant.context = ctx;
+    hash.context = ctx;
+    struct named {
+        FVALREF ref;
+        int column;
+        const char* why;
+    };
+    const named cases[] = {
+        {refOf("price", ctx), 1, "by the column's name"},
+        {refOf("cost", ctx), 2, "by the column's source"},
+        {refOf("other", ctx), 0, "no column stands for it"},
+        {refOf("price", otherCall), 0, "a variable of another method call"},
+        {constant, 0, "a constant"},
+        {hash, 0, "a hash variable"},
+    };
+    CALCrowContext rows(*l, ctx);
+    for (const named& c : cases)
+        EXPECT_EQ(rows.columnFor(c.ref), c.column) << c.why;
+
+    // Standing on a row, the covered variables read it; taken down, they read themselves.
+    {
+        CALCrowScope on(rows, nullptr, 2);
+        EXPECT_EQ(text("cost+other"), "209");
+        EXPECT_EQ(text("price"), "2.00");
+    }
+    EXPECT_EQ(text("cost"), "7");
+    EXPECT_EQ(text("sum(lst,cost)"), "600") << "the source's column, row by row";
+    EXPECT_EQ(text("sum(lst,sum(lst,price))"), "18.00") << "the inner total stands on its own rows";
+    EXPECT_EQ(pushes, pops);
+    EXPECT_TRUE(rowContexts.empty());
+    list.setEmptyChar(0);
+    EXPECT_EQ(rows.list(), nullptr);
+    EXPECT_EQ(rows.columnFor(refOf("other", ctx)), 0) << "a list that is gone covers nothing";
+}
+
+// Text with calculations in square brackets shows each value as text: an empty integer or number
+// (a list cell holding 0 reads back empty) as 0, a NULL as nothing, a constant as its text, or its
+// name when it has none. join shows values the same way.
+TEST_F(Functions, SquareBracketTextShowsEveryKindOfValue)
+{
+    var("i").setLong(42);
+    var("zero").setEmpty(fftInteger, 0);
+    var("places").setEmpty(fftNumber, 2);
+    var("none").setNull(fftInteger, 0);
+    var("yes").setBool(fvbYes, 0);
+    var("word").setCharData(STRtagInternal, "w", 1, 0);
+    // A constant's name comes from the catalogue through the values layer.
+    FVALservices saved = FVALserviceTable(), s = saved;
+    s.constants = CALCconstantServices();
+    FVALsetServices(s);
+    auto bracketed = [&](const std::string& text) {
+        handle h;
+        tokbuf tokens{&h, 0};
+        int32_t es = 0, ee = 0;
+        EXPECT_EQ(TOKtokenizeItem(ctx, 0, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()), es, ee,
+                                  tokens),
+                  0)
+            << text;
+        fldvalbuf v;
+        CALCparam p{&ctx, 0, tokens.data(), tokens.length()};
+        EXPECT_EQ(CALCevaluate(nullptr, p, CALCasProduced, 0, v), 0) << text;
+        std::string out;
+        CALCvalueText(v, out);
+        return out;
+    };
+    struct shown {
+        const char* text;
+        const char* expected;
+    };
+    const shown cases[] = {
+        {"<[i]>", "<42>"},
+        {"<[zero]>", "<0>"},
+        {"<[places]>", "<0.00>"},
+        {"<[none]>", "<>"},
+        {"<[word]>", "<w>"},
+        {"<[kTrue]> <[kFalse]>", "<Yes> <No>"},
+        {"<[evClick]>", "<evClick>"},
+        {"<[i-42]>", "<0>"},
+    };
+    for (const shown& c : cases)
+        EXPECT_EQ(bracketed(c.text), c.expected) << c.text;
+    EXPECT_EQ(text("join(kTrue,'/',zero,'/',kFalse)"), "Yes/0/No");
+    FVALsetServices(saved);
 }
 
 TEST_F(Functions, ListCellsAndColumnTotals)

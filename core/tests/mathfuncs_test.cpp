@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -80,3 +85,50 @@ TEST(MathFuncs, UnknownFunctionGivesArgumentBack)
 }
 
 }  // namespace
+
+// The double form gives, bit for bit, what the long double form gives rounded to double: over
+// every function number with arguments of every size and sign, near multiples of each other, and
+// zeros, infinities and NaN.
+TEST(MathFuncs, DoubleFormGivesTheLongDoubleResults)
+{
+    std::mt19937_64 random(60);
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1,
+                                  -1,
+                                  0.5,
+                                  3,
+                                  7,
+                                  -7,
+                                  0.3,
+                                  0.1,
+                                  1e-300,
+                                  5e-324,
+                                  1e300,
+                                  -1e300,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    for (int i = 0; i < 3000; ++i) {
+        double x;
+        const std::uint64_t bits = random();
+        std::memcpy(&x, &bits, sizeof x);
+        if (std::isfinite(x))
+            values.push_back(x);
+        values.push_back(
+            std::ldexp(static_cast<double>(random() % 2000000) - 1000000, static_cast<int>(random() % 40) - 20));
+    }
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); };
+    for (int f : {30, 31, 32, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 74, 99}) {
+        int differ = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double x = values[i], y = values[(i * 7 + 3) % values.size()];
+            for (double b : {y, x / 3, 5.0}) {
+                const double want = static_cast<double>(MATHapply(0, f, x, b));
+                const double got = MATHapplyDouble(f, x, b);
+                if (!same(got, want) && ++differ <= 3)
+                    ADD_FAILURE() << "function " << f << " of " << x << ", " << b << ": " << got << " for " << want;
+            }
+        }
+    }
+}

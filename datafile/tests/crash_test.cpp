@@ -137,6 +137,15 @@ protected:
         return acknowledged;
     }
 
+    // The round whose content the first record holds (0 when it cannot be read).
+    uint32_t roundOf(testClass& tc, dmtrans& t)
+    {
+        int result = 0;
+        std::string first = tc.read(t, addresses[0], result);
+        EXPECT_EQ(result, 0);
+        return result ? 0 : static_cast<uint32_t>(std::stoul(first.substr(1, first.find('r') - 1)));
+    }
+
     // Opens the file as the next user would and checks that exactly the rounds up to one at or
     // just after the acknowledged one are in it, whole (exactly that round when exact is given);
     // then changes it once more.
@@ -149,9 +158,8 @@ protected:
         testClass tc = testClass::load(f, w.t, 600, catalog);
         ASSERT_NE(tc.c, nullptr);
         int result = 0;
-        std::string first = tc.read(w.t, addresses[0], result);
-        ASSERT_EQ(result, 0);
-        uint32_t g = static_cast<uint32_t>(std::stoul(first.substr(1, first.find('r') - 1)));
+        uint32_t g = roundOf(tc, w.t);
+        ASSERT_NE(g, 0u);
         EXPECT_TRUE(g == acknowledged || g == acknowledged + 1) << "round " << g << " after " << acknowledged;
         if (exact >= 0) {
             EXPECT_EQ(g, static_cast<uint32_t>(exact));
@@ -305,6 +313,51 @@ TEST_F(Crash, ATornJournalCountsOnlyWithItsCommitFrame)
     damaged[whole.size() / 2] = static_cast<char>(damaged[whole.size() / 2] ^ 0x5A);
     writeFile(journal, damaged);
     verify(1, "a damaged frame", 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A reader that may not write: after a kill in the middle of writing a commit in place, the file
+// opened read-only reads as committed (the journal's bytes laid over it), while the file and its
+// journal stay as they are for the next read-write open, which finishes the commit and sees the
+// same round.
+TEST_F(Crash, AReadOnlyOpenReadsWhatTheJournalCommitted)
+{
+    // At the journal's sync (its frames are whole in the system's buffers), at the first block
+    // and in the middle of the writing in place, at the segment's sync.
+    const std::pair<counted, uint32_t> kills[] = {
+        {counted::journalSync, 2}, {counted::segmentWrite, 1}, {counted::segmentWrite, 5}, {counted::segmentSync, 2}};
+    for (const auto& [what, nth] : kills) {
+        SCOPED_TRACE("killed at operation " + std::to_string(nth) + " of the writing in place");
+        uint32_t acknowledged = crashAt(what, nth);
+        const std::string fileBefore = readFile(path("CRASH.DF1"));
+        const std::string journalBefore = readFile(path("CRASH.DF1.jnl"));
+        ASSERT_FALSE(journalBefore.empty());
+        dmdatafile* f = nullptr;
+        ASSERT_EQ(open("CRASH.DF1", f, false, true), 0);
+        uint32_t round = 0;
+        {
+            work w(dm);
+            testClass tc = testClass::load(f, w.t, 600, catalog);
+            ASSERT_NE(tc.c, nullptr);
+            int result = 0;
+            round = roundOf(tc, w.t);
+            EXPECT_EQ(round, acknowledged + 1) << "the round whose commit frame reached the journal";
+            for (int i = 0; i < recordCount; ++i) {
+                ASSERT_EQ(tc.read(w.t, addresses[static_cast<size_t>(i)], result), content(round, i)) << i;
+                ASSERT_EQ(result, 0);
+            }
+            std::vector<dmblockaddr> found;
+            EXPECT_TRUE(tc.scan(w.t, found));
+            w.rollback();
+        }
+        close(f);
+        EXPECT_EQ(readFile(path("CRASH.DF1")), fileBefore);
+        EXPECT_EQ(readFile(path("CRASH.DF1.jnl")), journalBefore);
+        verify(acknowledged, "read-write afterwards", static_cast<int>(round));
+    }
 }
 
 }  // namespace

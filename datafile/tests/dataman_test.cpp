@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "calc/calcbuf.h"
+#include "calc/rowcontext.h"
 #include "calc/services.h"
 #include "calc/vartable.h"
 #include "core/byteorder.h"
@@ -23,6 +25,7 @@
 #include "datafile/tests/datamanfixture.h"
 #include "datafile/threadctx.h"
 #include "rows/qlist.h"
+#include "rows/services.h"
 #include "values/settings.h"
 
 namespace {
@@ -444,6 +447,55 @@ TEST_F(DataManager, CalculationsReadAndAssignThroughTheDataManager)
     EXPECT_EQ(number, 0);
 }
 
+// While a calculation's row context stands, a reference to the variable a list column stands
+// for reads the row's cell, through read and peek alike; a reference of another method call
+// reads the variable.
+TEST_F(DataManager, ARowContextStandsBetweenAVariableAndItsColumn)
+{
+    ROWservices savedRows = ROWserviceTable(), rows = savedRows;
+    rows.sources = REFlistSourceServices();
+    ROWsetServices(rows);
+    ASSERT_EQ(findId(20), DMfound);
+    int error = 0;
+    qlist list(peopleDefinition(false, false), true, false, error);
+    ASSERT_EQ(error, 0);
+    const FVALREF id = refTo(peopleKind, 1);
+    list.setColumnSource(1, &id, false);
+    for (int32_t i = 1; i <= 3; ++i) {
+        ASSERT_EQ(list.addRow(), 0);
+        fldvalbuf v;
+        v.setLong(i * 100);
+        ASSERT_EQ(list.putColVal(i, 1, v), 0);
+    }
+    CALCdata d = DMcalcDataServices();
+    const CALCservices savedCalc = CALCserviceTable();
+    CALCservices calc = savedCalc;
+    calc.data = d;
+    CALCsetServices(calc);
+    fldvalbuf v;
+    {
+        CALCrowContext context(list, RECREF());
+        CALCrowScope on(context, nullptr, 2);
+        EXPECT_EQ(d.peek(nullptr, id), nullptr) << "a covered variable is never read in place";
+        d.read(nullptr, id, v);
+        EXPECT_EQ(v.getLong(), 200);
+        context.enter(nullptr, 3);
+        DMreadFieldRef(nullptr, id, v);
+        EXPECT_EQ(v.getLong(), 300) << "moved to another row";
+        FVALREF elsewhere = id;
+        int call = 0;
+        elsewhere.context.methodCall = &call;
+        DMreadFieldRef(nullptr, elsewhere, v);
+        EXPECT_EQ(v.getLong(), 20) << "the variable itself";
+    }
+    EXPECT_EQ(DMcurrentTrans()->iterHead, nullptr);
+    DMreadFieldRef(nullptr, id, v);
+    EXPECT_EQ(v.getLong(), 20);
+    EXPECT_NE(d.peek(nullptr, id), nullptr);
+    CALCsetServices(savedCalc);
+    ROWsetServices(savedRows);
+}
+
 // ---- hash variables ----
 
 TEST_F(DataManager, ComputedHashVariables)
@@ -483,6 +535,50 @@ TEST_F(DataManager, ComputedHashVariables)
     DMreadFieldRef(nullptr, refTo(100, 114), v);
     EXPECT_EQ(v.getLong(), 7);
     FVALresetSettings();
+}
+
+// The flag and the current list's lines are run-time hash variables: #F (101) reads and sets the
+// flag, #L (102) the current line, #LMAX (103) the maximum, #LN (104) the line count and
+// #SELECTED (120) the current line's selection.
+TEST_F(DataManager, TheFlagAndTheCurrentListAsHashVariables)
+{
+    fldvalbuf v;
+    record.flag = 1;
+    ASSERT_TRUE(DMreadHashVar(DMdataManager(), RECREF(), 101, v));
+    EXPECT_EQ(v.type(), fftInteger);
+    EXPECT_EQ(v.getLong(), 1);
+    fldvalbuf zero;
+    zero.setLong(0);
+    ASSERT_TRUE(DMwriteHashVar(nullptr, DMdataManager(), RECREF(), 101, zero));
+    EXPECT_EQ(record.flag, 0);
+
+    int error = 0;
+    auto* list = new qlist(peopleDefinition(false, false), true, false, error);
+    for (int32_t i = 1; i <= 3; ++i)
+        ASSERT_EQ(list->addRow(), 0);
+    list->setCurRow(2);
+    list->setRowFlag(2, true, 0);
+    fldvalbuf held;
+    held.setList(list, true, false);
+    const FVALREF first = refTo(REFkindHash, 231);
+    ASSERT_EQ(DMassignFieldRef(nullptr, first, held, 0), 0);
+    DMsetCurrentListRef(&first);
+    auto read = [&](int n) {
+        fldvalbuf out;
+        EXPECT_TRUE(DMreadHashVar(DMdataManager(), RECREF(), n, out)) << n;
+        return out.getLong();
+    };
+    EXPECT_EQ(read(102), 2);
+    EXPECT_EQ(read(104), 3);
+    EXPECT_EQ(read(103), 1000000000);
+    EXPECT_EQ(read(120), 1) << "the current line is selected";
+    fldvalbuf three;
+    three.setLong(3);
+    ASSERT_TRUE(DMwriteHashVar(nullptr, DMdataManager(), RECREF(), 102, three));
+    EXPECT_EQ(read(102), 3);
+    EXPECT_EQ(read(120), 0);
+    DMsetCurrentListRef(nullptr);
+    EXPECT_EQ(read(104), 0) << "no current list";
 }
 
 // ---- file buffers ----

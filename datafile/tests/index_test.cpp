@@ -9,6 +9,7 @@
 
 #include "core/byteorder.h"
 #include "datafile/classlayer.h"
+#include "datafile/errnums.h"
 #include "datafile/fileclass.h"
 #include "datafile/tests/classfixture.h"
 #include "values/packedcodes.h"
@@ -361,6 +362,71 @@ TEST_F(Index, IndexesOutliveTheirFile)
     EXPECT_EQ(ids.back(), 999);
     EXPECT_EQ(walk(w.t, 2).front(), 999) << "person 000001";
     w.rollback();
+}
+
+}  // namespace
+
+namespace {
+
+// A stored key descriptor from a damaged file whose parts add up to more than an index key can
+// hold: the index is not used, and a record read and changed through the class never builds such
+// a key (the key images of a record buffer hold 251 bytes).
+TEST_F(Index, AStoredKeyLongerThanAnIndexKeyIsRefused)
+{
+    {
+        work w(dm);
+        for (int32_t i = 1; i <= 5; ++i)
+            ASSERT_EQ(insert(w.t, i, nameOf(i)), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    struct Case {
+        const char* what;
+        std::vector<int> lengths;
+    } cases[] = {
+        {"two parts of 200", {200, 200}},
+        {"nine parts of 255", {255, 255, 255, 255, 255, 255, 255, 255, 255}},
+        {"one part of 252", {252}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            work w(dm);
+            dmindex* ix = indexOn(2);
+            ASSERT_NE(ix, nullptr);
+            std::vector<unsigned char> stored(2 + 8 * c.lengths.size(), 0);
+            stored[1] = static_cast<unsigned char>(c.lengths.size());
+            for (size_t k = 0; k < c.lengths.size(); ++k) {
+                unsigned char* e = stored.data() + 2 + 8 * k;
+                BYTEputShortBE(2, e);
+                e[2] = PRcodeChar;
+                e[4] = static_cast<unsigned char>(c.lengths[k]);
+            }
+            dmbuffer& rows = *f->indexTableBuffer;
+            ASSERT_EQ(DMreadRecord(w.t, rows, ix->row, false), 0);
+            fldvalbuf v;
+            v.setData(fftBinary, stored.data(), static_cast<int32_t>(stored.size()), 0);
+            rows.assignCol(5, v, true, false, false);
+            ASSERT_EQ(DMupdateRecord(w.t, rows), 0);
+            ASSERT_EQ(w.commit(), 0);
+        }
+        closePeople();
+        openPeople();
+        dmindex* ix = indexOn(2);
+        ASSERT_NE(ix, nullptr);
+        EXPECT_FALSE(ix->usable());
+        EXPECT_LE(ix->key.length, DMindexMaxKey);
+        work w(dm);
+        ASSERT_EQ(DMreadRecord(w.t, *b, b->address.isSet() ? b->address : dmblockaddr{}, false), 0);
+        std::vector<int32_t> ids = walk(w.t, 1);
+        ASSERT_EQ(ids.size(), 5u);
+        // Changing the name moves its key in the damaged index: refused, never written past the key.
+        fldvalbuf name;
+        name.setChar(str255("renamed", STRtagInternal), 0);
+        b->assignCol(2, name, true, false, false);
+        int r = DMupdateRecord(w.t, *b);
+        EXPECT_TRUE(r == 0 || r == DMerrIndexBroken) << r;
+        w.rollback();
+    }
 }
 
 }  // namespace

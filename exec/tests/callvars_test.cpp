@@ -154,7 +154,9 @@ TEST_F(CallVariables, WithoutParametersTheyKeepTheirEmptyValues)
     methodcall* c = callWith(signature);
     EXPECT_EQ(c->run(*main, nullptr), EXECended);
     EXPECT_EQ(text(local(c, 1)), "0") << "no values were passed";
-    EXPECT_EQ(text(local(c, 2)), "");
+    fldval a;
+    DMgetFieldVal(local(c, 2), 0, 0, a);
+    EXPECT_EQ(a.storage(), fvsNone) << "an empty integer (it shows as 0)";
     EXPECT_EQ(text(local(c, 3)), "");
     delete c;
 }

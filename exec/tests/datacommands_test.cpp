@@ -210,6 +210,7 @@ TEST_F(Data, FindingByValue)
     } cases[] = {
         {field(60, 1), 20, 1, 20},                                                     // the key itself
         {field(60, 1), 25, 0, -1},                                                     // no equal key
+        {field(61, 1), 25, 1, 10},  // the first of the index, whatever the field holds
         {{.command = 62, .calc = "21", .refKind = people, .refNumber = 1}, 0, 1, 30},  // at least 21
     };
     for (const Case& c : cases) {

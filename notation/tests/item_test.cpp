@@ -231,6 +231,7 @@ TEST(NotationItem, ChildListsAreCountedAndSortedByName)
 {
     EXPECT_EQ(NOTchildCount(NOTcommonChildList()), NOTcommonHeadCount);
     EXPECT_EQ(NOTchildCount(NOTfullChildList()), NOTfullListCount);
+    EXPECT_GT(NOTchildPosition(NOTfullChildList(), 1099), 0) << "every named id may follow a variable";
     EXPECT_EQ(NOTchildCount(NOTrootChildList()), NOTcommonHeadCount + 52);
     uint16_t* root = NOTrootChildList();
     for (int i = 2; i <= root[0]; ++i) {

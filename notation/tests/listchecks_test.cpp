@@ -133,9 +133,9 @@ std::string sortRefusals()
                   "no parts " + std::to_string(noParts) + ", no rows " + std::to_string(noRows));
 }
 
-std::string sortWithoutKeys()
+std::string sortBeyondTheKeyBlock()
 {
-    // (512 + 4) x (1161 + 2) bytes: just above 600000.
+    // (512 + 4) x (1161 + 2) bytes: just above 600000; the sort takes a larger block for the keys.
     const std::vector<std::int32_t> data = shuffled(1161, 11);
     fixture wide(data, 0), narrow(data, 20);
     for (fixture* f : {&wide, &narrow})
@@ -148,8 +148,8 @@ std::string sortWithoutKeys()
     const int a = wide.list->sort(wideKey, false);
     const bool keyed = LSTlastSortStats().withKeys;
     const int b = narrow.list->sort(narrowKey, false);
-    return expect(block > 600000 && a == 0 && b == 0 && !keyed && wide.ids() == narrow.ids(),
-                  "key block " + std::to_string(block) + (keyed ? " sorted with keys" : "") + ", orders differ");
+    return expect(block > 600000 && a == 0 && b == 0 && keyed && wide.ids() == narrow.ids(),
+                  "key block " + std::to_string(block) + (keyed ? "" : " sorted without keys") + ", orders differ");
 }
 
 std::string sortBreak()
@@ -412,7 +412,7 @@ TEST(ListChecks, EveryBehaviourHolds)
     const check checks[] = {
         {"ten rows or fewer sort by insertion only", sortSmall},
         {"no parts answers 1, no rows 0", sortRefusals},
-        {"a 600000-byte key block sorts without keys in the same order", sortWithoutKeys},
+        {"a 600000-byte key block still builds each key once, in the same order", sortBeyondTheKeyBlock},
         {"a break answers 3", sortBreak},
         {"a search from the start without a match finds row 0", searchNoMatch},
         {"a merge at the maximum stops with 8187", mergeAtMaximum},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/valueref.h"
+#include "notation/childlists.h"
 #include "notation/listitems.h"
 #include "notation/params.h"
 #include "notation/stepitems.h"
@@ -311,9 +312,32 @@ TEST(ListNotation, PropertiesAddingAndWalkingRows)
     from.setLong(3);
     h.call(47, 0, {&from, &yes}, result);
     EXPECT_EQ(h.list->curRow(), 0) << "no selected row after it";
+    EXPECT_EQ(result.type(), fftItemRef);
+    EXPECT_EQ(result.getItemRef(false, true), nullptr) << "no member: a walk over the rows ends";
     h.list->setIsRow(true);
     h.call(620, 0, {}, result);
     EXPECT_EQ(result.getLong(), 1) << "a row has one row";
+}
+
+// A column, a row and a cell take the ids their handlers answer as the next step of a path.
+TEST(ListNotation, ColumnsRowsAndCellsTakeTheirOwnIds)
+{
+    heldList h({"a"});
+    struct step {
+        notationitem* item;
+        int id;
+        bool taken;
+    };
+    std::unique_ptr<notationitem> column(new LSTcolumnItem(2, h.root->clone()));
+    std::unique_ptr<notationitem> row(new LSTrowItem(1, h.root->clone()));
+    std::unique_ptr<notationitem> cell(new LSTcellItem(2, 1, h.root->clone()));
+    const step steps[] = {
+        {column.get(), 615, true}, {column.get(), 639, true}, {column.get(), 507, false},
+        {row.get(), 507, true},    {row.get(), 636, true},    {row.get(), 615, false},
+        {cell.get(), 616, true},   {cell.get(), 1, true},
+    };
+    for (const step& s : steps)
+        EXPECT_EQ(NOTchildPosition(s.item->children(), s.id) > 0, s.taken) << s.item->id() << " then " << s.id;
 }
 
 TEST(ListNotation, SmartListMethods)
@@ -363,6 +387,24 @@ TEST(ListNotation, AColumnReachedThroughTheColumnsGroupStepFindsItsList)
     std::unique_ptr<notationitem> column(new LSTcolumnItem(2, NOTnewPlainItem(624, h.root->clone())));
     fldvalbuf result;
     ASSERT_EQ(callItem(column.get(), 1, {}, result), 1);
+    EXPECT_EQ(textOf(result), "id");
+}
+
+// A chain holding a list item is resolved again from its top when a step above was not resolved
+// (a call's parameters): the item stands for itself under what the steps above it gave.
+TEST(ListNotation, AListItemResolvedAgainStandsForItself)
+{
+    heldList h({"a", "b"});
+    LSTcolumnItem step(2, nullptr);
+    notationitem* soFar = NOTnewPlainItem(624, h.root->clone());
+    int error = 0;
+    str255 text;
+    std::unique_ptr<notationitem> next(step.resolveNext(noContext, soFar, error, text));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(soFar, nullptr) << "taken over";
+    EXPECT_EQ(next->kind(), LSTcolumnItemId) << "not the names group its id also names";
+    fldvalbuf result;
+    ASSERT_EQ(callItem(next.get(), 1, {}, result), 1);
     EXPECT_EQ(textOf(result), "id");
 }
 

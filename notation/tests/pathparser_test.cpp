@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "calc/services.h"
 #include "calc/tokenizer.h"
 #include "core/errors.h"
 #include "notation/errnums.h"
@@ -150,6 +151,40 @@ TEST(PathText, WhatIsNotAPath)
     EXPECT_EQ(items[0]->kind(), NOTkindName);
     EXPECT_EQ(heldText(items[2]), "a");
     EXPECT_TRUE(items[3]->implicit());
+}
+
+// Two plain names are a path when the first names a list or row variable: the second is a column
+// of the list that the variable holds when the path runs.
+TEST(PathText, AColumnOfAListVariableIsAPath)
+{
+    const CALCservices saved = CALCserviceTable();
+    CALCservices s = saved;
+    // tList a list, tRow a row, tText a character variable.
+    s.resolver.resolveName = [](const RECREF& c, const strxxx& name, FVALREF& ref, bool, bool) {
+        const std::string n(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+        const int16_t number = n == "tList" ? 1 : n == "tRow" ? 2 : n == "tText" ? 3 : 0;
+        ref.reset(c);
+        ref.kind = REFkindTaskVar;
+        ref.number = number;
+        return number != 0;
+    };
+    s.resolver.getRefType = [](const FVALREF& ref, int32_t& type, int& subtype, int32_t& length) {
+        type = ref.number == 3 ? fftChar : fftList;
+        subtype = ref.number == 2 ? 1 : 0;
+        length = 0;
+        return true;
+    };
+    CALCsetServices(s);
+    struct row {
+        const char* text;
+        int error;
+    } rows[] = {{"tList.lName", 0}, {"tRow.lName", 0}, {"tText.lName", CALCerrNotNotation}, {"Fred.lName", CALCerrNotNotation}};
+    for (const row& r : rows) {
+        evaluated e;
+        evaluate(e, r.text);
+        EXPECT_EQ(e.error, r.error) << r.text;
+    }
+    CALCsetServices(saved);
 }
 
 TEST(PathText, NamesSpacesAndQuotes)

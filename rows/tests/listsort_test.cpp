@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sysinfo.h"
 #include "core/ticks.h"
 #include "rows/keydesc.h"
 #include "rows/listsort.h"
@@ -147,31 +148,44 @@ TEST_F(ListSort, SeveralPartsWithDescendingAndUpperCase)
     delete l;
 }
 
-// A key block beyond the limit makes the sort build the keys per comparison, with the same order.
-TEST_F(ListSort, TooLargeAKeyBlockSortsWithoutKeysInTheSameOrder)
+// A key block beyond the limit is allocated for the sort while the memory available holds it;
+// without that memory every comparison builds the keys of its two rows. The order is the same.
+TEST_F(ListSort, KeysBeyondTheKeyBlockAreStillBuiltOnceUnlessMemoryIsShort)
 {
-    const std::size_t n = 1200;  // (512 + 4) x 1202 = 620232 bytes > 524288
+    const std::size_t n = 1200;  // (512 + 16) x 1202 bytes: beyond the key block
     std::vector<std::int32_t> data = randomInts(n, 5, 100000);
     std::vector<std::string> names;
     for (auto x : data)
         names.push_back(std::string(x % 3 == 0 ? "x" : "y") + std::to_string(x + 1000000));
-    qlist* big = make(LSTstandard, data, names, 0);
-    DMkeyDesc key;
-    keyOn(*big, key, {2});
-    ASSERT_GT((key.length + 4) * static_cast<std::int64_t>(n + 2), LSTsortKeyLimit);
-    ASSERT_EQ(big->sort(key, false), 0);
-    EXPECT_FALSE(LSTlastSortStats().withKeys);
     std::vector<std::string> want = names;
     std::sort(want.begin(), want.end());
-    EXPECT_EQ(texts(*big), want);
 
     qlist* small = make(LSTstandard, data, names, 20);
     DMkeyDesc shortKey;
     keyOn(*small, shortKey, {2});
     ASSERT_EQ(small->sort(shortKey, false), 0);
     EXPECT_TRUE(LSTlastSortStats().withKeys);
-    EXPECT_EQ(ints(*small), ints(*big));
-    delete big;
+
+    for (bool memoryShort : {false, true}) {
+        SYSinfoServices system;
+        if (memoryShort)
+            system.memoryStatus = [](SYSmemoryStatus& m) {
+                m = SYSmemoryStatus{};
+                m.totalPhysical = 1e9;
+                return true;
+            };
+        setKernelServices(&SVCservices::system, system);
+        qlist* big = make(LSTstandard, data, names, 0);
+        DMkeyDesc key;
+        keyOn(*big, key, {2});
+        ASSERT_GT((key.length + 16) * static_cast<std::int64_t>(n + 2), LSTsortKeyLimit);
+        ASSERT_EQ(big->sort(key, false), 0);
+        EXPECT_EQ(LSTlastSortStats().withKeys, !memoryShort);
+        EXPECT_EQ(texts(*big), want);
+        EXPECT_EQ(ints(*small), ints(*big));
+        setKernelServices(&SVCservices::system, {});
+        delete big;
+    }
     delete small;
 }
 
@@ -191,6 +205,17 @@ TEST_F(ListSort, BreakAnswersThreeAndKeepsEveryRow)
     EXPECT_EQ(l->sortIndex(key, index.data(), true), 3);
     EXPECT_EQ(l->sort(key, false), 0) << "without the break test the sort ends";
     SYSsetBreakSeen(false);
+    delete l;
+
+    // A list long enough for the break to come while its keys are built: no row has moved.
+    data = randomInts(9000, 10);
+    l = make(LSTstandard, data);
+    keyOn(*l, key, {1});
+    SYSsetBreakSeen(true);
+    EXPECT_EQ(l->sort(key, true), 3);
+    SYSsetBreakSeen(false);
+    EXPECT_EQ(LSTlastSortStats().quickComparisons, 0);
+    EXPECT_EQ(ints(*l), data);
     delete l;
 }
 

@@ -515,3 +515,35 @@ TEST_F(PackedRow, TextWrittenOverAnEntryOfAnotherTypeReadsBackAsText)
         }
     }
 }
+
+namespace {
+
+// A row read back from a data file is whole, or it is damage: the header and every entry fit,
+// the end tag closes it, and no more than the 3 zero bytes that pad a stored piece follow.
+TEST(PackedRowWhole, RowsFromAFileAreWholeOrDamaged)
+{
+    // Header of 4 (a sequence number), an integer of code 4, a text "ab", the end.
+    const std::string row("\x04\x00\x00\x00\x07\x64\x00\x00\x00\x2a\x81\x02" "ab\xe0", 15);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool whole;
+    } cases[] = {
+        {"the row", row, true},
+        {"the empty row", std::string("\x00\xe0", 2), true},
+        {"padded with 1 to 3 zeros", row + std::string(3, '\0'), true},
+        {"four bytes after the end", row + std::string(4, '\0'), false},
+        {"a byte after the end that is not padding", row + "x", false},
+        {"no end tag", row.substr(0, row.size() - 1), false},
+        {"a text longer than the row", std::string("\x00\x81\x09" "ab\xe0", 6), false},
+        {"a header past the row", std::string("\x40\x00\xe0", 3), false},
+        {"too short to be a row", std::string("\xe0", 1), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PRrowIsWhole(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                               static_cast<std::int32_t>(c.bytes.size())),
+                  c.whole)
+            << c.what;
+}
+
+}  // namespace

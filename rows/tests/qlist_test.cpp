@@ -222,6 +222,23 @@ TEST_F(List, ListBecomesARowKeepingTheCurrentLine)
     delete r;
 }
 
+// A row value (list type, subtype 1) holds a row from the start, whether or not the first to ask
+// for its list asked for it to be defined; a list value holds a list.
+TEST_F(List, ARowValueMakesARow)
+{
+    for (bool define : {false, true}) {
+        fldvalbuf row, list;
+        row.setEmpty(fftList, 1);
+        list.setEmpty(fftList, 0);
+        qlist* r = row.getList(false, false, define);
+        qlist* l = list.getList(false, false, define);
+        ASSERT_NE(r, nullptr);
+        ASSERT_NE(l, nullptr);
+        EXPECT_TRUE(r->isRow()) << define;
+        EXPECT_FALSE(l->isRow()) << define;
+    }
+}
+
 TEST_F(List, InsertedRowsComeOutOfOrderAndStayRight)
 {
     qlist* l = make(LSTstandard, 5);

@@ -146,6 +146,35 @@ TEST(Conversion, ValuesAsText)
     EXPECT_EQ(textOf(d), "5 Mar 00");
 }
 
+// An empty integer or number holds 0 (a list cell holding 0 reads back empty): it shows as 0, with
+// its places, unless the caller wants zeros blank; a NULL and other empty values show nothing.
+TEST(Conversion, EmptyNumbersShowAsZero)
+{
+    struct {
+        std::int32_t type;
+        int subtype;
+        bool null;
+        const char* text;
+        const char* blankZero;
+    } cases[] = {
+        {fftInteger, 0, false, "0", ""}, {fftSequence, 0, false, "0", ""}, {fftNumber, 2, false, "0.00", ""},
+        {fftNumber, 24, false, "0", ""}, {fftInteger, 0, true, "", ""},    {fftBool, 0, false, "", ""},
+        {fftChar, 0, false, "", ""},
+    };
+    for (auto& c : cases) {
+        fldval v;
+        if (c.null)
+            v.setNull(c.type, c.subtype);
+        else
+            v.setEmpty(c.type, c.subtype);
+        str255 s;
+        v.getChar(s);
+        EXPECT_EQ(textOf(s), c.text) << c.type << "/" << c.subtype;
+        v.getChar(s, true);
+        EXPECT_EQ(textOf(s), c.blankZero) << c.type << "/" << c.subtype;
+    }
+}
+
 TEST(Conversion, TextToDateUsesTheFormat)
 {
     fldvalbuf v;

@@ -1,0 +1,70 @@
+// Row contexts: see rowcontext.h.
+#include "calc/rowcontext.h"
+
+#include "calc/services.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+
+CALCrowContext::CALCrowContext(qlist& list, const RECREF& ctx) : list_(&list), serial_(list.serial()), ctx_(ctx) {}
+
+CALCrowContext::~CALCrowContext() { leave(); }
+
+qlist* CALCrowContext::list() const
+{
+    return qlist::isValid(list_) && list_->serial() == serial_ ? list_ : nullptr;
+}
+
+void CALCrowContext::enter(dmtrans* t, int32_t row)
+{
+    row_ = row;
+    if (cursor_)
+        return;
+    const CALCdata& data = CALCdataOps();
+    trans_ = t ? t : ctx_.getTransaction();
+    cursor_ = data.pushRowContext ? data.pushRowContext(trans_, *this) : nullptr;
+}
+
+void CALCrowContext::leave()
+{
+    if (!cursor_)
+        return;
+    const CALCdata& data = CALCdataOps();
+    if (data.popRowContext)
+        data.popRowContext(trans_, cursor_);
+    cursor_ = nullptr;
+}
+
+int CALCrowContext::columnFor(const FVALREF& ref)
+{
+    // A notation path names its own row; constants, hash variables and the columns of a table
+    // instance's row are never a list's.
+    const int32_t kind = ref.kind;
+    if (ref.item || kind == 0 || kind == REFkindConstant || kind == REFkindRow || REFisColumnKind(kind))
+        return 0;
+    if (ref.context.methodCall != ctx_.methodCall || ref.context.instance != ctx_.instance)
+        return 0;
+    for (const known& k : columns_)
+        if (k.kind == kind && k.number == ref.number && k.extra == ref.extra)
+            return k.column;
+    qlist* l = list();
+    if (!l)
+        return 0;
+    int column = l->findColumnByRef(ref, true);
+    if (column < 1 || column > l->colCnt())
+        column = 0;
+    columns_.push_back({kind, ref.number, ref.extra, column});
+    return column;
+}
+
+bool CALCrowContext::read(const FVALREF& ref, fldval& out)
+{
+    const int column = columnFor(ref);
+    qlist* l = column ? list() : nullptr;
+    if (!l || column > l->colCnt())
+        return false;
+    const int32_t rows = l->isRow() ? 1 : l->rowCount();
+    if (row_ < 1 || row_ > rows)
+        return false;
+    l->getColVal(row_, column, 127, 0, out);
+    return true;
+}

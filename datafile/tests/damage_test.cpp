@@ -1,0 +1,182 @@
+// Damaged data files are found, never read as having fewer records: bytes changed anywhere in a
+// small file make its open or its walk answer an error, or leave its records as they were; and a
+// damaged index is logged by the check and mended by the repair.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "datafile/check.h"
+#include "datafile/classlayer.h"
+#include "datafile/errnums.h"
+#include "datafile/fileclass.h"
+#include "datafile/tests/classfixture.h"
+
+namespace {
+
+constexpr int32_t peopleCount = 10;
+
+class Damage : public ClassTest {
+protected:
+    void SetUp() override
+    {
+        ClassTest::SetUp();
+        work w(dm);
+        for (int32_t i = 1; i <= peopleCount; ++i)
+            ASSERT_EQ(insert(w.t, i, "name " + std::to_string(i)), 0);
+        ASSERT_EQ(w.commit(), 0);
+        closePeople();
+        good = readFile(path("PEOPLE.DF1"));
+    }
+    void TearDown() override
+    {
+        delete b;
+        b = nullptr;
+        close(f);
+        ClassTest::TearDown();
+    }
+
+    // Opens the file with a patch at an offset and walks the ID index: "open E" or "class E"
+    // when that fails with an error, "no index" when the class has lost its ID index, "walk E"
+    // when the walk fails, else the number of records the walk found ("10" for all of them).
+    std::string outcome(size_t at, const std::string& bytes)
+    {
+        std::string bad = good;
+        bad.replace(at, bytes.size(), bytes);
+        writeFile(path("PEOPLE.DF1"), bad);
+        if (int e = open("PEOPLE.DF1", f))
+            return "open " + std::to_string(e);
+        work w(dm);
+        people = DMclassByName(*f, w.t, str255("PEOPLE", STRtagInternal), true, false);
+        std::string what;
+        if (!people || !(b = DMmakeClassBuffer(*people, w.t))) {
+            what = "class " + std::to_string(w.t.pendingError);
+        } else if (!indexOn(1)) {
+            what = "no index";  // a find by the ID answers that the column has none
+        } else {
+            std::vector<int32_t> ids = walk(w.t, 1);
+            what = !ids.empty() && ids.back() < 0 ? "walk " + std::to_string(-ids.back()) : std::to_string(ids.size());
+        }
+        w.rollback();
+        delete b;
+        b = nullptr;
+        people = nullptr;
+        close(f);
+        return what;
+    }
+
+    std::string good;
+};
+
+// Eight bytes of letters or of zeros over every eighth offset of the blocks in use (the header,
+// the tables and their rows, the indexes' trees, the records): never an open that succeeds with
+// records missing and no word of it. "class 0" would be a file class silently gone, which a
+// library would then make anew and empty.
+TEST_F(Damage, EveryPatchIsFoundOrHarmless)
+{
+    const size_t used = 15 * 512;
+    ASSERT_GE(good.size(), used);
+    std::vector<std::string> silent;
+    for (size_t at = 0; at + 8 <= used; at += 8) {
+        const std::string bytes = at % 16 ? std::string(8, '\0') : std::string("ABCDEFGH");
+        std::string what = outcome(at, bytes);
+        bool error = what.find(' ') != std::string::npos && what != "class 0";
+        if (!error && what != std::to_string(peopleCount))
+            silent.push_back(std::to_string(at) + ": " + what);
+    }
+    writeFile(path("PEOPLE.DF1"), good);
+    EXPECT_TRUE(silent.empty()) << testing::PrintToString(silent);
+}
+
+// The row through which the file finds the records of its index table, damaged in its packed
+// bytes: the open answers that the file is damaged, rather than opening with no file classes.
+TEST_F(Damage, ATableRowThatIsNotARowFailsTheOpen)
+{
+    EXPECT_EQ(outcome(2100, "ABCDEFGH"), "open " + std::to_string(DMerrDamaged));
+}
+
+// A leaf of the ID index whose entries no longer stand in order: the walk answers 1262; the
+// check logs the index, the repair builds it again, and every record is found once more.
+TEST_F(Damage, ADamagedIndexIsLoggedAndRepaired)
+{
+    ASSERT_EQ(open("PEOPLE.DF1", f), 0);
+    {
+        work w(dm);
+        people = DMclassByName(*f, w.t, str255("PEOPLE", STRtagInternal), true, false);
+        ASSERT_NE(people, nullptr);
+        w.rollback();
+    }
+    dmindex* ix = indexOn(1);
+    ASSERT_NE(ix, nullptr);
+    const size_t leaf = size_t{ix->root.block} * 512;
+    const int entrySize = ix->entrySize;
+    const int32_t index = ix->number;
+    const int32_t slot = people->number;
+    people = nullptr;
+    close(f);
+    // The key of the third entry becomes the lowest key of all.
+    EXPECT_EQ(outcome(leaf + 6 + 2 * entrySize + 1, std::string(4, '\0')),
+              "walk " + std::to_string(DMerrIndexBroken));
+    ASSERT_EQ(open("PEOPLE.DF1", f), 0);
+    EXPECT_EQ(DMcheckAll(*f, {slot}, true, true, true, false), 1);
+    bool logged = false;
+    for (const DMproblem& p : DMproblemsOf(*f))
+        logged = logged || (p.code == DMproblemIndexEntry && p.index == index);
+    EXPECT_TRUE(logged);
+    ASSERT_EQ(DMrepairProblems(*f), 0);
+    EXPECT_EQ(DMcheckAll(*f, {slot}, true, true, true, false), 0);
+    close(f);
+    good = readFile(path("PEOPLE.DF1"));
+    EXPECT_EQ(outcome(0, good.substr(0, 1)), std::to_string(peopleCount));
+}
+
+}  // namespace
+
+namespace {
+
+// The checks never refuse a sound record: rows of every length from about 480 to 1000 bytes (one
+// piece, and two or three pieces) read back whole, also after each was rewritten shorter.
+TEST_F(Damage, RowsOfEveryLengthReadBackWhole)
+{
+    ASSERT_EQ(open("PEOPLE.DF1", f), 0);
+    int error = 0;
+    recdef* d = RECDEFinit(error);
+    ASSERT_NE(d, nullptr);
+    RECDEFsetColumnType(*d, 1, fftdesc{fftChar, 0, 2000});
+    RECDEFsetColumnName(*d, 1, str255("TEXT", STRtagInternal));
+    work w(dm);
+    dmfileclass* c = DMcreateClass(w.t, *f, str255("TEXTS", STRtagInternal), *d, nullptr, 0);
+    RECDEFdelete(d);
+    ASSERT_NE(c, nullptr);
+    std::unique_ptr<dmbuffer> texts(DMmakeClassBuffer(*c, w.t));
+    ASSERT_NE(texts, nullptr);
+    std::vector<std::pair<dmblockaddr, int32_t>> written;
+    for (int n = 470; n <= 990; ++n) {
+        const std::string text(static_cast<size_t>(n), 'x');
+        fldvalbuf v;
+        v.setCharData(1, text.data(), n, 0);
+        texts->assignCol(1, v, true, false, false);
+        ASSERT_EQ(DMinsertRecord(w.t, *texts, 0), 0) << n;
+        written.emplace_back(texts->address, texts->packedLength());
+    }
+    for (auto& [at, length] : written) {
+        ASSERT_EQ(DMreadRecord(w.t, *texts, at, false), 0) << length;
+        EXPECT_EQ(texts->packedLength(), length);
+        // Shorter by a piece and a few bytes, so that the pieces left are cut anew.
+        const int32_t shorter = std::max(1, static_cast<int>(length) - 490);
+        const std::string text(static_cast<size_t>(shorter), 'z');
+        fldvalbuf v;
+        v.setCharData(1, text.data(), shorter, 0);
+        texts->assignCol(1, v, true, false, false);
+        ASSERT_EQ(DMupdateRecord(w.t, *texts), 0);
+        length = texts->packedLength();
+    }
+    for (const auto& [at, length] : written) {
+        ASSERT_EQ(DMreadRecord(w.t, *texts, at, false), 0) << length;
+        EXPECT_EQ(texts->packedLength(), length);
+    }
+    w.rollback();
+    texts.reset();
+}
+
+}  // namespace
