@@ -3,7 +3,9 @@
 // entries in place (no allocation per object) and a look-up touches one or two cache lines.
 #include "core/registry.h"
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -106,8 +108,25 @@ private:
     }
 };
 
+// A lock held for a few dozen instructions: taking it is one exchange when it is free (the common
+// case: notation steps enter, leave and ask on one thread); a waiter spins a little, then yields.
+class spinLock {
+public:
+    void lock()
+    {
+        for (int spins = 0; held_.exchange(true, std::memory_order_acquire); ++spins)
+            while (held_.load(std::memory_order_relaxed))
+                if (++spins > 64)
+                    std::this_thread::yield();
+    }
+    void unlock() { held_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> held_{false};
+};
+
 struct Registry {
-    std::mutex m;
+    spinLock m;
     table<Slot, const void*> byAddress;
     table<IdSlot, uint32_t> byId;
     uint32_t nextId = 1;
@@ -136,7 +155,7 @@ void REGenter(const void* object, uint32_t tag, uint32_t serial)
     if (!object)
         return;
     Registry& r = reg();
-    std::lock_guard<std::mutex> g(r.m);
+    std::lock_guard<spinLock> g(r.m);
     if (Slot* s = r.byAddress.find(object)) {
         s->tag = tag;
         s->serial = serial;
@@ -152,7 +171,7 @@ void REGleave(const void* object)
     if (!object)
         return;
     Registry& r = reg();
-    std::lock_guard<std::mutex> g(r.m);
+    std::lock_guard<spinLock> g(r.m);
     Slot* s = r.byAddress.find(object);
     if (!s)
         return;
@@ -166,7 +185,7 @@ bool REGlookup(const void* object, uint32_t& tag, uint32_t& serial)
     if (!object)
         return false;
     Registry& r = reg();
-    std::lock_guard<std::mutex> g(r.m);
+    std::lock_guard<spinLock> g(r.m);
     const Slot* s = r.byAddress.find(object);
     if (!s)
         return false;
@@ -186,7 +205,7 @@ uint32_t REGidOf(const void* object)
     if (!object)
         return 0;
     Registry& r = reg();
-    std::lock_guard<std::mutex> g(r.m);
+    std::lock_guard<spinLock> g(r.m);
     const Slot* s = r.byAddress.find(object);
     return s ? s->id : 0;
 }
@@ -196,7 +215,7 @@ void* REGfromId(uint32_t id, uint32_t tag)
     if (id == 0)
         return nullptr;
     Registry& r = reg();
-    std::lock_guard<std::mutex> g(r.m);
+    std::lock_guard<spinLock> g(r.m);
     const IdSlot* i = r.byId.find(id);
     if (!i)
         return nullptr;
@@ -211,6 +230,6 @@ void* REGfromId(uint32_t id, uint32_t tag)
 size_t REGcount()
 {
     Registry& r = reg();
-    std::lock_guard<std::mutex> g(r.m);
+    std::lock_guard<spinLock> g(r.m);
     return r.byAddress.size();
 }
