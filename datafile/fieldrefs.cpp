@@ -110,11 +110,18 @@ bool DMrefColumn(dmtrans& t, const FVALREF& ref, crb*& buffer, int& column, DMho
     column = 0;
     if (holder)
         *holder = nullptr;
-    RECREF ctx;
-    int32_t kind = 0;
-    int16_t number = 0;
-    int32_t extra = 0;
-    ref.getTarget(ctx, kind, number, extra);
+    // A reference without an item names its target itself: read in place, not copied (this runs
+    // for every variable a line reads or assigns).
+    RECREF resolved;
+    const RECREF* at = &ref.context;
+    int32_t kind = ref.kind;
+    int16_t number = ref.number;
+    if (ref.item) {
+        int32_t extra = 0;
+        ref.getTarget(resolved, kind, number, extra);
+        at = &resolved;
+    }
+    const RECREF& ctx = *at;
     column = number;
     if (ref.item) {
         buffer = TRANSitemHolder(t, ref, kind);
