@@ -567,6 +567,22 @@ int runHandler(CMDhandler handler, seqnrec& line, methodcall& call, const bool& 
 
 }  // namespace
 
+int methodcall::runLine(qcontext& context, runMark& mark, seqnrec& line, CMDhandler handler, const handle& block,
+                        qeventqueue* queue, uint32_t switches)
+{
+    if (SEQLOGisOn())
+        logLine(*this, block, lineStart);
+    context.clearPending();
+    ++context.linesRun;
+    if (context.methodContext)
+        context.methodContext->methodContext = contextRecord;
+    int result = runHandler(handler, line, *this, mark.gone, context);
+    line.clear();
+    if (mark.gone)
+        return EXECremoved;  // a command deleted the call: nothing of it may be touched
+    return afterLine(context, result, queue, switches, &block);
+}
+
 int methodcall::runCached(qcontext& context, runMark& mark)
 {
     qeventqueue* queue = owner;
@@ -603,18 +619,8 @@ int methodcall::runCached(qcontext& context, runMark& mark)
         lineStart = position;
         position = next;
         ++lineNumber;
-        if (SEQLOGisOn())
-            logLine(*this, *block, lineStart);
-        context.clearPending();
-        ++context.linesRun;
-        if (context.methodContext)
-            context.methodContext->methodContext = contextRecord;
         entry->attach(line, i);
-        int result = runHandler(handler, line, *this, mark.gone, context);
-        line.clear();
-        if (mark.gone)
-            return EXECremoved;  // a command deleted the call: nothing of it may be touched
-        int r = afterLine(context, result, queue, switches, block);
+        int r = runLine(context, mark, line, handler, *block, queue, switches);
         if (r != goOnLine)
             return r;
     }
@@ -639,17 +645,7 @@ int methodcall::lineLoop(qcontext& context, runMark& mark)
         lineStart = position;
         position += total;
         ++lineNumber;
-        if (SEQLOGisOn())
-            logLine(*this, *bound_, lineStart);
-        context.clearPending();
-        ++context.linesRun;
-        if (context.methodContext)
-            context.methodContext->methodContext = contextRecord;
-        int result = runHandler(CMDhandlerOf(line.command()), line, *this, mark.gone, context);
-        line.clear();
-        if (mark.gone)
-            return EXECremoved;  // a command deleted the call: nothing of it may be touched
-        int r = afterLine(context, result, queue, switches, block);
+        int r = runLine(context, mark, line, CMDhandlerOf(line.command()), *bound_, queue, switches);
         if (r != goOnLine)
             return r;
     }

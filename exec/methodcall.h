@@ -204,6 +204,10 @@ private:
     // the next line.
     static constexpr int goOnLine = -1;
     int afterLine(qcontext& context, int result, qeventqueue* queue, uint32_t switches, const handle* block);
+    // Runs the line at lineStart of block through its handler, with what both loops do around
+    // every line (the sequence log, the context's counters, afterLine).
+    int runLine(qcontext& context, runMark& mark, seqnrec& line, int (*handler)(seqnrec&, RECREF&, qcontext&),
+                const handle& block, qeventqueue* queue, uint32_t switches);
 
     void releaseVariables();
     // The values given to the call become its parameter variables' values (the library layer
