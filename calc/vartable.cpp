@@ -1,6 +1,8 @@
 // The variable table and the data manager object: see vartable.h.
 #include "calc/vartable.h"
 
+#include <atomic>
+
 #include "calc/services.h"
 #include "calc/valueref.h"
 #include "core/errors.h"
@@ -11,11 +13,13 @@ namespace {
 
 const VARTservices& services = VARTserviceTable();
 dmresolver* manager = nullptr;
+std::atomic<uint64_t> bindingGeneration{1};
 
 int bucketOf(intptr_t key) { return int(uint64_t(key) & 63); }
 
 void unlink(VARTtable& t, vargroup* g)
 {
+    VARTbindingsChanged();
     if (g->prev)
         g->prev->next = g->next;
     else
@@ -180,8 +184,13 @@ vargroup* VARTfindGroupIn(VARTtable& table, void* owner, intptr_t key)
     return nullptr;
 }
 
+uint64_t VARTbindingGeneration() { return bindingGeneration.load(std::memory_order_relaxed); }
+
+void VARTbindingsChanged() { bindingGeneration.fetch_add(1, std::memory_order_relaxed); }
+
 int VARTaddGroup(VARTtable& table, void* owner, intptr_t key, uint8_t mode, vargroup*& out)
 {
+    VARTbindingsChanged();
     auto* g = new vargroup;
     g->owner = owner;
     g->key = key;
@@ -195,6 +204,31 @@ int VARTaddGroup(VARTtable& table, void* owner, intptr_t key, uint8_t mode, varg
     table.buckets[b] = g;
     out = g;
     return 0;
+}
+
+void VARTdetachGroup(VARTtable& table, vargroup* g)
+{
+    if (g)
+        unlink(table, g);
+}
+
+void VARTattachGroup(VARTtable& table, vargroup* g, void* owner, intptr_t key)
+{
+    VARTbindingsChanged();
+    g->owner = owner;
+    g->key = key;
+    int b = bucketOf(key);
+    g->prev = nullptr;
+    g->next = table.buckets[b];
+    if (g->next)
+        g->next->prev = g;
+    table.buckets[b] = g;
+}
+
+void VARTdestroyDetached(vargroup* g)
+{
+    if (g)
+        destroy(g);
 }
 
 void VARTfreeGroup(VARTtable& table, vargroup* g)
@@ -262,6 +296,8 @@ int VARTsetGroup(qcontext* context, const RECREF& ctx, int32_t kind, const strxx
     }
     g->name = name;
     g->hasName = 1;
+    if (g->dataFile != dataFile)
+        VARTbindingsChanged();
     g->dataFile = dataFile;
     if (mode != 15)
         g->modeCode = uint8_t(mode);

@@ -90,9 +90,20 @@ void DMdestroy();
 bool VARTgroupKey(const RECREF& ctx, int32_t kind, void*& owner, intptr_t& key, bool& mainTable);
 
 vargroup* VARTfindGroup(qcontext* context, const RECREF& ctx, int32_t kind);
+
+// A count that moves whenever a group comes or goes, or anything a reference's way to its value
+// holder depends on changes (a group's holders or data file, a holder's buffer or owner, a
+// transaction that goes): what was found before the count last moved may be stale.
+uint64_t VARTbindingGeneration();
+void VARTbindingsChanged();
 vargroup* VARTfindGroupIn(VARTtable& table, void* owner, intptr_t key);
 int VARTaddGroup(VARTtable& table, void* owner, intptr_t key, uint8_t mode, vargroup*& out);
 void VARTfreeGroup(VARTtable& table, vargroup* g);
+// Takes a group out of its table without freeing it (it keeps its definition and holders); puts
+// such a group back into a table under a new owner and key; frees one that stays out.
+void VARTdetachGroup(VARTtable& table, vargroup* g);
+void VARTattachGroup(VARTtable& table, vargroup* g, void* owner, intptr_t key);
+void VARTdestroyDetached(vargroup* g);
 // Sets name, mode and data file, creating the group when missing; mode 4 deletes it, mode 15
 // keeps the stored mode. Answers the mode.
 int VARTsetGroup(qcontext* context, const RECREF& ctx, int32_t kind, const strxxx& name, int mode, void* dataFile);

@@ -11,12 +11,13 @@ namespace {
 
 std::mutex clockMutex;
 std::function<uint64_t()> testClock;
+std::atomic<bool> testClockSet{false};  // read without the lock: the clock is read on every loop line
 std::atomic<bool> breakSeen{false};
 std::atomic<uint32_t> lastPoll{0};
 
 uint64_t milliseconds()
 {
-    {
+    if (testClockSet.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> g(clockMutex);
         if (testClock)
             return testClock();
@@ -42,6 +43,7 @@ void TIMEsetClock(std::function<uint64_t()> ms)
 {
     std::lock_guard<std::mutex> g(clockMutex);
     testClock = std::move(ms);
+    testClockSet.store(bool(testClock), std::memory_order_release);
 }
 
 void SYSsetBreakSeen(bool seen) { breakSeen = seen; }

@@ -157,6 +157,7 @@ void DMdetachFileGroups(dmdatafile* file)
         for (vargroup* head : table.buckets)
             for (vargroup* g = head; g; g = g->next)
                 if (g->dataFile == file) {
+                    VARTbindingsChanged();
                     g->dataFile = nullptr;
                     g->modeByte = 0;
                 }

@@ -82,17 +82,46 @@ bool finalColumn(dmtrans& t, const FVALREF& ref, FVALREF& target, const FVALREF*
 
 }  // namespace
 
+namespace {
+
+// The holders found last on this thread, by transaction, kind and context record: a reference
+// read or assigned again (a method's variable in a loop) reaches its holder without the way
+// through the variable table, as long as nothing on that way changed since.
+struct holderMemo {
+    uint64_t generation = 0;
+    const dmtrans* t = nullptr;
+    int32_t kind = 0;
+    RECREF ctx;
+    DMholder* holder = nullptr;
+};
+thread_local holderMemo memos[8];
+
+holderMemo& memoFor(const dmtrans& t, int32_t kind, const RECREF& ctx)
+{
+    uintptr_t h = uintptr_t(&t) >> 4 ^ uintptr_t(kind) ^ uintptr_t(ctx.methodCall) >> 4 ^ uintptr_t(ctx.instance) >> 4;
+    return memos[(h ^ h >> 3) & 7];
+}
+
+}  // namespace
+
 bool DMrefColumn(dmtrans& t, const FVALREF& ref, crb*& buffer, int& column, DMholder** holder)
 {
     buffer = nullptr;
     column = 0;
     if (holder)
         *holder = nullptr;
-    RECREF ctx;
-    int32_t kind = 0;
-    int16_t number = 0;
-    int32_t extra = 0;
-    ref.getTarget(ctx, kind, number, extra);
+    // A reference without an item names its target itself: read in place, not copied (this runs
+    // for every variable a line reads or assigns).
+    RECREF resolved;
+    const RECREF* at = &ref.context;
+    int32_t kind = ref.kind;
+    int16_t number = ref.number;
+    if (ref.item) {
+        int32_t extra = 0;
+        ref.getTarget(resolved, kind, number, extra);
+        at = &resolved;
+    }
+    const RECREF& ctx = *at;
     column = number;
     if (ref.item) {
         buffer = TRANSitemHolder(t, ref, kind);
@@ -104,9 +133,25 @@ bool DMrefColumn(dmtrans& t, const FVALREF& ref, crb*& buffer, int& column, DMho
         buffer = row ? row(ctx) : nullptr;
         return buffer != nullptr;
     }
+    // Task variables are keyed by the instance's task, which the record alone does not give.
+    const bool memoed = kind != REFkindTaskVar;
+    holderMemo* memo = memoed ? &memoFor(t, kind, ctx) : nullptr;
     DMholder* h = nullptr;
-    if (!TRANSfindHolder(t, ctx, nullptr, kind, h, false, 0, false) || !h || !h->buffer)
-        return false;
+    if (memo && memo->generation == VARTbindingGeneration() && memo->t == &t && memo->kind == kind &&
+        memo->ctx == ctx && !memo->holder->switchPending && memo->holder->buffer) {
+        h = memo->holder;
+        TRANSused(t);
+    } else {
+        if (!TRANSfindHolder(t, ctx, nullptr, kind, h, false, 0, false) || !h || !h->buffer)
+            return false;
+        if (memo) {
+            memo->generation = VARTbindingGeneration();
+            memo->t = &t;
+            memo->kind = kind;
+            memo->ctx = ctx;
+            memo->holder = h;
+        }
+    }
     if (holder)
         *holder = h;
     buffer = h->buffer;

@@ -142,6 +142,7 @@ bool switchHolder(DMholder& h, dmtrans& t, int mode, dmdatafile* file)
     h.mode = static_cast<uint8_t>(toFile ? mode : (mode == 0 || mode == 1 ? 2 : mode));
     h.dataFile = toFile ? file : nullptr;
     h.switchPending = 0;
+    VARTbindingsChanged();
     return true;
 }
 
@@ -212,6 +213,7 @@ DMholder::DMholder() { liveHolders++; }
 
 DMholder::~DMholder()
 {
+    VARTbindingsChanged();
     delete buffer;
     liveHolders--;
 }
@@ -220,6 +222,7 @@ dmbuffer* DMholder::fileBuffer() const { return dynamic_cast<dmbuffer*>(buffer);
 
 void GROUPlinkHolder(vargroup& g, DMholder* h)
 {
+    VARTbindingsChanged();
     h->group = &g;
     h->prev = nullptr;
     h->next = firstHolder(g);
@@ -230,6 +233,7 @@ void GROUPlinkHolder(vargroup& g, DMholder* h)
 
 void GROUPunlinkHolder(vargroup& g, DMholder* h)
 {
+    VARTbindingsChanged();
     if (h->prev)
         h->prev->next = h->next;
     else if (g.holders == h)
@@ -266,6 +270,7 @@ void GROUPdropHolder(dmtrans* t, vargroup& g, DMholder* h)
         for (dmtrans* level = other; level && !answer; level = level->parent)
             answer = ownedBy(g, level, h->dataFile);
         if (answer == h) {
+            VARTbindingsChanged();
             h->owner = other;
             return;
         }
@@ -311,6 +316,7 @@ DMholder* GROUPmakeHolder(vargroup& g, dmtrans& t, dmdatafile* file, int mode, D
     if (!h)
         return nullptr;
     if (position) {
+        VARTbindingsChanged();
         h->group = &g;
         h->prev = position->prev;
         h->next = position;
@@ -364,6 +370,30 @@ DMholder* GROUPgetHolder(vargroup& g, dmtrans& t, dmdatafile* file, bool prepare
         h->prepared = 1;
     }
     return h;
+}
+
+bool GROUPcanRecycle(vargroup& g)
+{
+    DMholder* h = firstHolder(g);
+    if (!g.def || g.def->changed || g.dataFile || g.hasName || !h || h->next || !h->buffer || h->dataFile ||
+        h->mode != 2 || h->locked || h->switchPending || h->fileBuffer())
+        return false;
+    const crb& b = *h->buffer;
+    const recdef* d = b.definition();
+    return d && !d->changed && b.colCount() == RECDEFcolumnCount(d) && !b.hasFixedLayout() && !b.watcher() &&
+           !b.calculatedColumns() && !b.fileClass();
+}
+
+void GROUPrecycle(vargroup& g, dmtrans& t)
+{
+    DMholder* h = firstHolder(g);
+    if (!h)
+        return;
+    VARTbindingsChanged();
+    h->owner = g.shared ? &baseOf(t) : &t;
+    h->prepared = 0;
+    h->buffer->renewSerial();
+    h->buffer->setLoaded(false);
 }
 
 int GROUPsetMode(vargroup& g, dmtrans& t, int mode, int extra)
@@ -447,6 +477,7 @@ void GROUPfileChanged(vargroup& g, dmtrans& t, dmdatafile* file, int flag)
             for (DMholder* h = firstHolder(g); h; h = h->next)
                 switchHolder(*h, t, mode, file);
     }
+    VARTbindingsChanged();
     g.dataFile = file;
     g.modeByte = static_cast<uint8_t>(flag);
 }

@@ -71,6 +71,13 @@ int GROUPgetMode(vargroup& group, dmtrans& t, int& mode, bool stored);
 int GROUPsetMode(vargroup& group, dmtrans& t, int mode, int extra);
 // The group is bound to a data file: holders of a group that had none move to it.
 void GROUPfileChanged(vargroup& group, dmtrans& t, dmdatafile* file, int flag);
+// Whether a group of variables can hold new variables of the same definition once its values
+// are reset: its one holder a plain buffer over its definition, nothing bound to a data file or
+// watched, neither definition changed since they were made.
+bool GROUPcanRecycle(vargroup& group);
+// Readies such a group for new variables: the buffer's values as a new buffer's, the buffer a new
+// object to the registry, the holder the transaction's as a new one would be.
+void GROUPrecycle(vargroup& group, dmtrans& t);
 
 // ---- holders of references ----
 bool TRANSfindHolder(dmtrans& t, const RECREF& context, dmdatafile* file, int32_t kind, DMholder*& out, bool prepare,

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <new>
 
+#include "calc/vartable.h"
 #include "datafile/blockcache.h"
 #include "datafile/classlayer.h"
 #include "datafile/datafile.h"
@@ -81,6 +82,8 @@ dmtrans::dmtrans(DMfileManager* engine_, dmresolver* dataManager_, qcontext* con
 
 dmtrans::~dmtrans()
 {
+    // What was found through this transaction (or through a chain it ends) is found again.
+    VARTbindingsChanged();
     if (active || locking)
         TRANSend(*this, false, false, false);
     while (DMtransLink* link = attached)

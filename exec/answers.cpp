@@ -657,6 +657,9 @@ void EXECclassChanged(tqappfile& lib, int32_t number)
         t->classChanged(CLASSREF{&lib, number});
 }
 
+// A class whose record changed in memory or left the class cache lets go of its cached methods.
+void EXECclassRecordChanged(tqappfile& lib, int32_t number) { MCACHEdiscardClass(THRVclassRef{&lib, number}); }
+
 // A library that closes takes its cached methods with it.
 void EXEClibraryClosing(libfile& lib) { MCACHEdiscardLibrary(&lib); }
 

@@ -114,6 +114,7 @@ void* EXECcurrentTask();
 void EXECswitchTask(appinst* task);
 void EXECopenStartupTask(libfile& library, const strxxx& taskClass, int, const unsigned char*, int32_t);
 void EXECclassChanged(tqappfile& library, int32_t number);
+void EXECclassRecordChanged(tqappfile& library, int32_t number);
 void EXEClibraryClosing(libfile& library);
 bool EXECrootFunction(const RECREF& ctx, int number, fldval& out);
 bool EXECactivateTaskForCall(methodcall& call);

@@ -1,6 +1,8 @@
 // Assignment, call and quit commands: see assigncommands.h.
 #include "exec/assigncommands.h"
 
+#include <cstring>
+
 #include "calc/evaluator.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
@@ -16,6 +18,7 @@
 #include "exec/context.h"
 #include "exec/errnums.h"
 #include "exec/linereader.h"
+#include "exec/methodcache.h"
 #include "exec/methodcall.h"
 #include "exec/services.h"
 #include "library/libbase.h"
@@ -416,11 +419,56 @@ int queueCall(seqnrec& line, RECREF& ctx, qcontext& context, methodcall* running
     return EXECgoOn;
 }
 
+// Whether a call line names its method by a name written in it (nothing to work out as it runs).
+bool writtenName(seqnrec& line)
+{
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    if (kind == 4) {
+        int headKind;
+        const uint8_t* head;
+        int32_t headLength;
+        if (!SEQnameHead(kind, data, length, headKind, head, headLength))
+            return false;
+        kind = headKind;
+        data = head;
+        length = headLength;
+    }
+    return data && length > 0 && (kind == SEQkindText || (kind == 0 && !std::memchr(data, '[', size_t(length))));
+}
+
+// The method a call line names. A cached line keeps the answer when it is a method of the running
+// method's own class named in the line: it holds until a class changes.
+int lineMethod(seqnrec& line, const RECREF& ctx, RTmethodRecord& out)
+{
+    const SEQboundLine* bound = line.bound();
+    methodcall* running = bound ? EXECcallOf(ctx) : nullptr;
+    const uint64_t now = MCACHEgeneration();
+    if (running) {
+        const SEQlineMemo& m = bound->memo;
+        if (m.generation == now && m.library == running->classRef.library &&
+            m.classNumber == running->classRef.classNumber) {
+            out.classRef = THRVclassRef{m.library, m.classNumber};
+            out.methodId = m.methodId;
+            out.line = m.index;
+            return 0;
+        }
+    }
+    int r = lib().methodReference ? lib().methodReference(line, ctx, out) : 1;
+    if (running && r == 0 && !out.classRef.isNull() && out.line >= 0 && out.line < ASSIGNfirstAppCommand &&
+        out.classRef.library == running->classRef.library &&
+        out.classRef.classNumber == running->classRef.classNumber && writtenName(line))
+        bound->memo = SEQlineMemo{now, out.classRef.library, out.classRef.classNumber, out.methodId, out.line};
+    return r;
+}
+
 int callMethod(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     const uint16_t command = line.command();
     RTmethodRecord method;
-    int r = lib().methodReference ? lib().methodReference(line, ctx, method) : 1;
+    int r = lineMethod(line, ctx, method);
     if (r == 1)
         return EXECgoOn;
     if (r)

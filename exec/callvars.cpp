@@ -10,7 +10,9 @@
 #include "core/texts.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
+#include "datafile/holders.h"
 #include "datafile/threadctx.h"
+#include "exec/methodcache.h"
 #include "exec/methodcall.h"
 #include "notation/params.h"
 #include "rows/qlist.h"
@@ -95,15 +97,7 @@ int assignFrom(methodcall& call, const parameterSource& source)
 
 }  // namespace
 
-void EXECmakeCallVariables(methodcall& call)
-{
-    if (!DMmanager())
-        return;
-    const RECREF& ctx = call.contextRecord;
-    vargroup* g = VARTfindGroup(ctx.getContext(), ctx, REFkindLocal);
-    if (g && !g->def)
-        g->def = call.copyVariables();
-}
+void EXECmakeCallVariables(methodcall& call) { call.makeVariables(); }
 
 int EXECassignParameterValues(methodcall& call, int count, fldval* const* values)
 {
@@ -170,8 +164,10 @@ void methodcall::setVariables(recdef* definition)
 {
     if (definition == variables_)
         return;
-    RECDEFdelete(variables_);
+    if (ownsVariables_)
+        RECDEFdelete(variables_);
     variables_ = definition;
+    ownsVariables_ = true;
 }
 
 recdef* methodcall::copyVariables()
@@ -186,16 +182,55 @@ recdef* methodcall::copyVariables()
     return copy;
 }
 
+void methodcall::makeVariables()
+{
+    dmresolver* dm = DMmanager();
+    if (!dm)
+        return;
+    // A method's variables are shared by every context: they live in the main table.
+    VARTtable& main = VARTtableOf(nullptr);
+    void* owner = dm->token(VARTmethodToken);
+    vargroup* g = VARTfindGroupIn(main, owner, intptr_t(this));
+    dmtrans* t = DMcurrentTrans();
+    if (!g && entry_ && entry_->spare && variables_ == entry_->variables && t) {
+        g = entry_->spare;
+        entry_->spare = nullptr;
+        GROUPrecycle(*g, *t);
+        VARTattachGroup(main, g, owner, intptr_t(this));
+        variablesCreated_ = true;
+        variablesEntry_ = entry_->serial;
+        return;
+    }
+    const RECREF& ctx = contextRecord;
+    if (!g)
+        g = VARTfindGroup(ctx.getContext(), ctx, REFkindLocal);
+    if (g && !g->def) {
+        g->def = copyVariables();
+        // A copy that nothing changed can serve the method's next call (releaseVariables).
+        if (g->def)
+            g->def->changed = 0;
+        variablesEntry_ = entry_ && variables_ == entry_->variables ? entry_->serial : 0;
+    }
+}
+
 void methodcall::releaseVariables()
 {
     // Whoever made the group (the call, or a read of one of its variables), it goes with the
-    // call: a later call at the same address must not find it.
+    // call: a later call at the same address must not find it. Variables made from the cache
+    // entry's definition and left as they were made wait in the entry for its next call.
     variablesCreated_ = false;
     dmresolver* dm = DMmanager();
     if (!dm)
         return;
     VARTtable& main = VARTtableOf(nullptr);
-    VARTfreeGroup(main, VARTfindGroupIn(main, dm->token(VARTmethodToken), intptr_t(this)));
+    vargroup* g = VARTfindGroupIn(main, dm->token(VARTmethodToken), intptr_t(this));
+    methodcacheentry* e = entry_ ? entry_ : retiredEntry_;
+    if (g && e && !e->discard && !e->spare && variablesEntry_ && variablesEntry_ == e->serial && GROUPcanRecycle(*g)) {
+        VARTdetachGroup(main, g);
+        e->spare = g;
+        return;
+    }
+    VARTfreeGroup(main, g);
 }
 
 qlist* methodcall::parameterList()

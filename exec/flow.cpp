@@ -51,9 +51,17 @@ void runFoundNext(methodcall& c)
     --c.lineNumber;
 }
 
+// Loop lines between two looks at the clock: far less than a tick passes meanwhile.
+constexpr int linesPerLook = 16;
+thread_local int linesToLook = 0;
+
 // A user interruption seen by a loop line: 12 when the interruption flag is set.
 int checkInterruption(qcontext& context)
 {
+    // A break already seen is answered at once; otherwise the clock is read every few lines.
+    if (!SYSbreakSeen() && --linesToLook > 0)
+        return EXECgoOn;
+    linesToLook = linesPerLook;
     if (!SYSpollEvents(true, 2, false))
         return EXECgoOn;
     if (context.record.options[0])
@@ -67,7 +75,8 @@ bool flag(qcontext& context) { return context.record.flag != 0; }
 // Evaluates the condition of the line at the call's current line start.
 bool lineIsTrue(methodcall& c, RECREF& ctx)
 {
-    seqnrec reader(*c.lines(), c.lineStart);
+    seqnrec reader;
+    EXECreadLine(c, c.lineStart, reader);
     return reader.paramIsTrue(ctx);
 }
 

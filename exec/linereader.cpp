@@ -147,6 +147,14 @@ void seqnrec::attachData(uint16_t command, const handle& block, int32_t offset, 
     offset_ = offset;
 }
 
+void seqnrec::attachBound(uint16_t command, const handle& block, int32_t offset, int32_t length,
+                          const SEQboundLine* bound)
+{
+    attachData(command, block, offset, length);
+    if (block_)
+        bound_ = bound;
+}
+
 void seqnrec::clear()
 {
     forgetCurrent();
@@ -154,6 +162,41 @@ void seqnrec::clear()
     length_ = 0;
     block_ = nullptr;
     offset_ = 0;
+    bound_ = nullptr;
+}
+
+SEQboundLine SEQbindLine(const handle& block, int32_t position)
+{
+    SEQboundLine b;
+    seqnrec line(block, position);
+    if (!line.data() || line.dataLength() <= 0) {
+        // No row: every column reads as absent.
+        b.paramState = 1;
+        b.optionState = 1;
+        return b;
+    }
+    int kind;
+    const uint8_t* d;
+    int32_t n;
+    line.readParam(0, kind, d, n);
+    const uint8_t* start = block.data();
+    if (!d) {
+        b.paramState = 1;
+    } else if (d >= start && d + n <= start + block.size()) {
+        b.paramState = 2;
+        b.paramKind = int16_t(kind);
+        b.paramOffset = int32_t(d - start);
+        b.paramLength = n;
+    }
+    b.optionState = 1;
+    b.options = line.optionWord();
+    int code;
+    if (line.columnEntry(3, code, d, n) && code == PRcodeFieldRef && n == 2) {
+        b.refState = 1;
+        b.refKind = d[0];
+        b.refNumber = d[1];
+    }
+    return b;
 }
 
 const uint8_t* seqnrec::data() const { return block_ && block_->data() ? block_->data() + offset_ : nullptr; }
@@ -192,10 +235,14 @@ bool seqnrec::columnEntry(int c, int& code, const uint8_t*& data, int32_t& lengt
     return true;
 }
 
+uint32_t seqnrec::optionWord() { return length_ > 0 ? uint32_t(ensureLoaded()->readLong(2)) : 0; }
+
 bool seqnrec::hasOption(int n)
 {
     if (length_ <= 0)
         return false;
+    if (bound_ && bound_->optionState)
+        return (bound_->options >> ((n - 1) & 31)) & 1;
     int64_t word;
     if (shared.current == this && shared.options >= 0) {
         word = shared.options;
@@ -209,6 +256,14 @@ bool seqnrec::hasOption(int n)
 
 void seqnrec::refColumn(int c, const RECREF& ctx, FVALREF& out)
 {
+    if (c == 3 && bound_ && bound_->refState) {
+        out.reset(ctx);
+        if (bound_->refKind != 0) {
+            out.kind = bound_->refKind;
+            out.number = bound_->refNumber;
+        }
+        return;
+    }
     if (length_ <= 0 || !CRBreadFieldRef(*ensureLoaded(), c, const_cast<RECREF*>(&ctx), out))
         out.reset(ctx);
 }
@@ -223,6 +278,14 @@ void seqnrec::readParam(int k, int& kind, const uint8_t*& data, int32_t& length)
     length = 0;
     if (length_ <= 0 || k < 0)
         return;
+    if (k == 0 && bound_ && bound_->paramState) {
+        if (bound_->paramState == 2) {
+            kind = bound_->paramKind;
+            data = block_->data() + bound_->paramOffset;
+            length = bound_->paramLength;
+        }
+        return;
+    }
     int form;
     const unsigned char* d;
     ensureLoaded()->readCharData(k == 0 ? 1 : k + 6, form, d, length);

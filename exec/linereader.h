@@ -14,6 +14,10 @@
 //
 // A reader is valid while its block neither moves nor changes; rebinding or destroying it drops
 // it as the thread's current line.
+//
+// A line of the method cache comes with what its row says already read out (SEQboundLine, made
+// once when the method is cached): parameter 0, the option word and a reference A in its short
+// form are then answered from it, and the row is read only for the other columns.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +42,34 @@ inline constexpr int SEQkindCompiled = 37;
 inline constexpr int SEQkindEvents = 43;
 inline constexpr int SEQkindItems = 44;
 
+// What a command found out from a cached line that holds as long as no class changes (the method
+// a call line names): valid while generation is the method cache's (MCACHEgeneration).
+struct SEQlineMemo {
+    uint64_t generation = 0;
+    void* library = nullptr;
+    int32_t classNumber = 0;
+    int16_t methodId = 0;
+    int16_t index = 0;
+};
+
+// What a cached line's row holds in the columns that nearly every line reads, read out once. A
+// state of 0 leaves the column to the row.
+struct SEQboundLine {
+    uint8_t paramState = 0;  // 1: parameter 0 is absent; 2: it lies in the block at paramOffset
+    int16_t paramKind = SEQkindText;
+    int32_t paramOffset = 0;
+    int32_t paramLength = 0;
+    uint8_t optionState = 0;  // 1: the option word is options
+    uint32_t options = 0;
+    uint8_t refState = 0;  // 1: reference A in its short form (refKind, refNumber); kind 0 is none
+    uint8_t refKind = 0;
+    uint8_t refNumber = 0;
+    mutable SEQlineMemo memo;
+};
+
+// Reads out the columns of the line at position that a bound line keeps.
+SEQboundLine SEQbindLine(const handle& block, int32_t position);
+
 class seqnrec {
 public:
     seqnrec() = default;
@@ -54,17 +86,25 @@ public:
     bool parseAt(const handle& block, int32_t position, int32_t& total);
     // Binds to a line held in a caller's own bytes (command and row given apart).
     void attachData(uint16_t command, const handle& block, int32_t offset, int32_t length);
+    // Binds to a cached line: its command, its row's place and what was read out of it (which
+    // must stay alive and unchanged while the reader is bound).
+    void attachBound(uint16_t command, const handle& block, int32_t offset, int32_t length,
+                     const SEQboundLine* bound);
     void clear();
     int32_t encodedSize() const;
     // Writes the line at offset, where the caller made room for encodedSize bytes.
     void writeAt(handle& block, int32_t offset) const;
 
     uint16_t command() const { return command_; }
+    // What was read out of a cached line, or null.
+    const SEQboundLine* bound() const { return bound_; }
     int32_t dataLength() const { return length_; }
     const uint8_t* data() const;
 
     // ---- accessors ----
     virtual bool hasOption(int n);
+    // The whole option word (bit n-1: option n); 0 without a row.
+    uint32_t optionWord();
     virtual void readRefA(const RECREF& ctx, FVALREF& out);
     virtual void readRefB(const RECREF& ctx, FVALREF& out);
     // Parameter 0 is column 1, parameter k column k + 6: its kind and the tokens after it, read
@@ -120,12 +160,13 @@ public:
     int32_t placeholderNumber = 0;
     std::string placeholderTexts[3];
 
+    // The raw entry of column c without unpacking: code and data.
+    bool columnEntry(int c, int& code, const uint8_t*& data, int32_t& length);
+
 protected:
     // Makes the reader's row the one its buffer holds.
     crb* ensureLoaded();
     void forgetCurrent();
-    // The raw entry of column c without unpacking: code and data.
-    bool columnEntry(int c, int& code, const uint8_t*& data, int32_t& length);
     int32_t numberColumn(int c, const RECREF& ctx);
     void numberTokens(int c, int& kind, const uint8_t*& data, int32_t& length);
     void refColumn(int c, const RECREF& ctx, FVALREF& out);
@@ -136,6 +177,7 @@ protected:
     int32_t offset_ = 0;
     crb* buffer_ = nullptr;  // the thread's shared buffer, or a derived reader's own
     bool ownsBuffer_ = false;
+    const SEQboundLine* bound_ = nullptr;
 };
 
 // Parameter 0 as text: the empty text when absent; a name kind's head (the tokens handed back

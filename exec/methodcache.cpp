@@ -12,10 +12,13 @@
 #include "exec/methodcachetable.h"
 #include "exec/methodline.h"
 #include "exec/services.h"
+#include "calc/vartable.h"
+#include "rows/recdef.h"
 
 namespace {
 
 methodcachetable* table = nullptr;
+uint64_t generation = 1;
 
 methodcachetable& theTable()
 {
@@ -37,6 +40,8 @@ methodcacheentry* build(const THRVclassRef& cls, int16_t id, int16_t index)
     std::unique_ptr<methodcacheentry> e;
     try {
         e = std::make_unique<methodcacheentry>();
+        static uint64_t serials = 0;
+        e->serial = ++serials;
         e->cls = cls;
         e->id = id;
         e->index = index;
@@ -48,6 +53,9 @@ methodcacheentry* build(const THRVclassRef& cls, int16_t id, int16_t index)
                 ERRoutOfMemory("MCACHE", __LINE__);
             e->block.data()[0] = 0;
         }
+        const auto& variables = EXECserviceTable().library.readVariables;
+        if (variables && !cls.isNull())
+            e->variables = variables(cls, id, index);
         const uint8_t* bytes = e->block.data();
         int32_t used = e->block.size();
         e->lines.push_back(MCACHEline{});
@@ -60,6 +68,7 @@ methodcacheentry* build(const THRVclassRef& cls, int16_t id, int16_t index)
             SEQreadHeader(bytes + p, used - p, line.command, line.dataOffset, line.dataLength, total);
             line.offset = p;
             line.dataOffset += p;
+            line.bound = SEQbindLine(e->block, p);
             e->lines.push_back(line);
             e->offsets.push_back(p);
         }
@@ -142,8 +151,11 @@ void MCACHErelease(methodcacheentry* e)
         delete e;
 }
 
+uint64_t MCACHEgeneration() { return generation; }
+
 void MCACHEdiscard(const THRVclassRef& cls, int16_t id, int16_t index)
 {
+    ++generation;
     uintptr_t value = 0;
     int position = 0;
     if (table && table->lookup(cls, id, index, value, position))
@@ -152,6 +164,7 @@ void MCACHEdiscard(const THRVclassRef& cls, int16_t id, int16_t index)
 
 void MCACHEdiscardClass(const THRVclassRef& cls)
 {
+    ++generation;
     discardWhere([&](const methodcacheentry& e) {
         return e.cls.library == cls.library && e.cls.classNumber == cls.classNumber;
     });
@@ -159,6 +172,7 @@ void MCACHEdiscardClass(const THRVclassRef& cls)
 
 void MCACHEdiscardLibrary(void* library)
 {
+    ++generation;
     discardWhere([&](const methodcacheentry& e) { return e.cls.library == library; });
 }
 
@@ -180,6 +194,7 @@ int MCACHEcount() { return table ? table->count() : 0; }
 
 void MCACHEfreeAll()
 {
+    ++generation;
     if (!table)
         return;
     int i = -1;
@@ -194,6 +209,12 @@ void MCACHEfreeAll()
 }
 
 // ---- lines of an entry
+
+methodcacheentry::~methodcacheentry()
+{
+    VARTdestroyDetached(spare);
+    RECDEFdelete(variables);
+}
 
 int methodcacheentry::lineIndexOfOffset(int32_t offset) const
 {

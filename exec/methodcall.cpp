@@ -28,6 +28,14 @@ namespace {
 
 const EXEClibrary& lib() { return EXECserviceTable().library; }
 
+// The run of lines in progress on this thread (the innermost), and the call it runs: a handler
+// that asks for the call of its context record finds it here without asking the registry.
+struct runningHere {
+    methodcall* call = nullptr;
+    const bool* gone = nullptr;
+};
+thread_local runningHere innermost;
+
 bool debuggerActive() { return SVCask(SVCdebuggerServices().isActive, false); }
 
 // The log reads the line through a reader of its own, so the handler's reader starts fresh.
@@ -72,6 +80,7 @@ methodcall::methodcall(void* instance, void* library, int32_t classNumber, int16
         if (instance_ ? r >= 0 : r != 0)
             requestedId = storedId = r;
     }
+    useCache = MCACHEallowedId(storedId) ? 1 : 0;
 }
 
 methodcall* methodcall::initForClass(void* library, int32_t classNumber, int16_t id, int16_t idx)
@@ -81,6 +90,8 @@ methodcall* methodcall::initForClass(void* library, int32_t classNumber, int16_t
 
 methodcall::~methodcall()
 {
+    for (runMark* m = runs_; m; m = m->outer)
+        m->gone = true;
     // A handler call that goes away without ending normally is no longer active.
     if (handlerDepth > 0)
         if (qcontext* c = owningContext()) {
@@ -98,8 +109,7 @@ methodcall::~methodcall()
     running = 0;
     letGoOfBinding();
     if (retiredEntry_)
-        MCACHErelease(retiredEntry_);
-    retiredEntry_ = nullptr;
+        releaseEntry(retiredEntry_);
     REGleave(this);
     if (finishedByte)
         *finishedByte = 1;
@@ -130,8 +140,25 @@ void methodcall::buildContextRecord()
 
 bool methodcall::isValid(const void* pointer) { return pointer && REGisLive(pointer, EXECcallTag); }
 
+bool EXECreadLine(const methodcall& call, int32_t offset, seqnrec& reader)
+{
+    if (const methodcacheentry* e = call.cacheEntry()) {
+        int i = e->lineIndexOfOffset(offset);
+        if (i <= e->lineCount && e->offsets[size_t(i)] == offset) {
+            e->attach(reader, i);
+            return true;
+        }
+        reader.clear();
+        return false;
+    }
+    int32_t total = 0;
+    return call.lines() && reader.parseAt(*call.lines(), offset, total);
+}
+
 methodcall* EXECcallOf(const RECREF& ctx)
 {
+    if (innermost.call && ctx.methodCall == innermost.call && !*innermost.gone)
+        return innermost.call;
     return methodcall::isValid(ctx.methodCall) ? static_cast<methodcall*>(ctx.methodCall) : nullptr;
 }
 
@@ -190,19 +217,25 @@ int methodcall::prepare()
     }
     letGoOfBinding();
     // The definition stays once the call's variables exist: the data manager holds them.
-    if (!classRef.isNull() && !variablesCreated_ && lib().readVariables)
-        setVariables(lib().readVariables(classRef, storedId, index));
     if (!classRef.isNull()) {
         int line = 0;
         if (methodcacheentry* e = MCACHEbind(classRef, storedId, index, useCache != 0, position, line)) {
             entry_ = e;
             bound_ = &e->block;
+            if (!variablesCreated_) {
+                // The entry's definition serves the call while it is bound (releaseEntry).
+                setVariables(nullptr);
+                variables_ = e->variables;
+                ownsVariables_ = false;
+            }
             if (line > 0)
                 lineNumber = int16_t(line - 1);
             prepared = 1;
             return 0;
         }
     }
+    if (!classRef.isNull() && !variablesCreated_ && lib().readVariables)
+        setVariables(lib().readVariables(classRef, storedId, index));
     auto block = std::make_unique<handle>();
     int result = 0;
     if (classRef.isNull()) {
@@ -239,9 +272,24 @@ void methodcall::letGoOfBinding()
     }
     lines_.reset();
     if (entry_)
-        MCACHErelease(entry_);
-    entry_ = nullptr;
+        releaseEntry(entry_);
     bound_ = nullptr;
+}
+
+void methodcall::releaseEntry(methodcacheentry*& e)
+{
+    if (variables_ && !ownsVariables_ && variables_ == e->variables) {
+        int error = 0;
+        recdef* copy = RECDEFinitFrom(*variables_, error);
+        if (error) {
+            RECDEFdelete(copy);
+            copy = nullptr;
+        }
+        variables_ = copy;
+        ownsVariables_ = true;
+    }
+    MCACHErelease(e);
+    e = nullptr;
 }
 
 void methodcall::unprepare()
@@ -455,24 +503,132 @@ int methodcall::run(qcontext& context, fldval* holder)
             return r;
     resultHolder = holder;
     running = 1;
-    const uint32_t mySerial = serial;
-    int result = lineLoop(context);
+    runMark mark;
+    mark.outer = runs_;
+    runs_ = &mark;
+    int result = entry_ ? runCached(context, mark) : lineLoop(context, mark);
     // The call may be gone: touch it only when it is still the same live call.
-    if (REGisLive(this, EXECcallTag, mySerial)) {
+    if (!mark.gone) {
+        runs_ = mark.outer;
         retired_.reset();
         if (retiredEntry_)
-            MCACHErelease(retiredEntry_);
-        retiredEntry_ = nullptr;
+            releaseEntry(retiredEntry_);
         running = 0;
         resultHolder = nullptr;
     }
     return result;
 }
 
-int methodcall::lineLoop(qcontext& context)
+int methodcall::afterLine(qcontext& context, int result, qeventqueue* queue, uint32_t switches, const handle* block)
+{
+    if (queue && owner != queue)
+        return EXECremoved;
+    if (queue && queue->head() != this)
+        return result;
+    if (cancelled)
+        return EXECgoOn;
+    if (result == EXECinterrupted) {
+        if (context.record.options[0])
+            return EXECquit;
+        SYSsetBreakSeen(true);
+    } else if (result != EXECgoOn) {
+        return result;
+    }
+    if (int32_t e = context.pending()) {
+        context.clearPending();
+        return e > 100000 ? int(uint16_t(e - 100000)) : EXECnoNumber;
+    }
+    if (!CTXnoPendingError())
+        if (int e = DMreportError(27))
+            return e;
+    if (context.record.taskSwitches != switches || !prepared || bound_ != block)
+        return EXECgoOn;
+    if (context.giveUpSlice(false))
+        return EXECgoOn;
+    if (context.stopRequested && context.mayPass && !anyCritical(context))
+        return EXECquit;
+    // A quit signal ends the running methods; the main loop then quits the program.
+    if (os::quitSignalTaken())
+        return EXECquit;
+    return goOnLine;
+}
+
+namespace {
+
+// Runs a line's handler as the thread's innermost running line.
+int runHandler(CMDhandler handler, seqnrec& line, methodcall& call, const bool& gone, qcontext& context)
+{
+    runningHere outer = innermost;
+    innermost = {&call, &gone};
+    int result = handler(line, call.contextRecord, context);
+    innermost = outer;
+    return result;
+}
+
+}  // namespace
+
+int methodcall::runLine(qcontext& context, runMark& mark, seqnrec& line, CMDhandler handler, const handle& block,
+                        qeventqueue* queue, uint32_t switches)
+{
+    if (SEQLOGisOn())
+        logLine(*this, block, lineStart);
+    context.clearPending();
+    ++context.linesRun;
+    if (context.methodContext)
+        context.methodContext->methodContext = contextRecord;
+    int result = runHandler(handler, line, *this, mark.gone, context);
+    line.clear();
+    if (mark.gone)
+        return EXECremoved;  // a command deleted the call: nothing of it may be touched
+    return afterLine(context, result, queue, switches, &block);
+}
+
+int methodcall::runCached(qcontext& context, runMark& mark)
 {
     qeventqueue* queue = owner;
-    const uint32_t mySerial = serial;
+    const uint32_t switches = context.record.taskSwitches;
+    methodcacheentry* entry = entry_;
+    const handle* block = bound_;
+    const EXECdebugger& dbg = EXECserviceTable().debugger;
+    const bool onMain = &context == CTXmain();
+    seqnrec line;
+    int hint = 0;
+    for (;;) {
+        // An entry discarded meanwhile (its class changed) still serves this call: a running
+        // method goes on with the lines it started with, as one with lines of its own does.
+        if (!prepared)
+            return EXECgoOn;
+        if (position < 1)
+            return EXECended;
+        int i = entry->lineAt(position, hint);
+        if (i > entry->lineCount)
+            return EXECended;
+        const MCACHEline& l = entry->lines[size_t(i)];
+        const int32_t next = l.dataOffset + l.dataLength;
+        hint = i + 1;
+        CMDhandler handler = CMDhandlerOf(l.command);
+        if (handler == CMDunknown) {
+            // A line that does nothing (a comment, say) is passed over.
+            lineStart = position;
+            position = next;
+            ++lineNumber;
+            continue;
+        }
+        if (onMain && debuggerActive() && SVCask(dbg.lineHook, false, *this))
+            return EXECdebugStop;
+        lineStart = position;
+        position = next;
+        ++lineNumber;
+        entry->attach(line, i);
+        int r = runLine(context, mark, line, handler, *block, queue, switches);
+        if (r != goOnLine)
+            return r;
+    }
+}
+
+int methodcall::lineLoop(qcontext& context, runMark& mark)
+{
+    qeventqueue* queue = owner;
     const uint32_t switches = context.record.taskSwitches;
     const handle* block = bound_;
     const EXECdebugger& dbg = EXECserviceTable().debugger;
@@ -489,45 +645,9 @@ int methodcall::lineLoop(qcontext& context)
         lineStart = position;
         position += total;
         ++lineNumber;
-        if (SEQLOGisOn())
-            logLine(*this, *bound_, lineStart);
-        context.clearPending();
-        ++context.linesRun;
-        if (context.methodContext)
-            context.methodContext->methodContext = contextRecord;
-        int result = CMDhandlerOf(line.command())(line, contextRecord, context);
-        line.clear();
-        if (!REGisLive(this, EXECcallTag, mySerial))
-            return EXECremoved;
-        if (queue && owner != queue)
-            return EXECremoved;
-        if (queue && queue->head() != this)
-            return result;
-        if (cancelled)
-            return EXECgoOn;
-        if (result == EXECinterrupted) {
-            if (context.record.options[0])
-                return EXECquit;
-            SYSsetBreakSeen(true);
-        } else if (result != EXECgoOn) {
-            return result;
-        }
-        if (int32_t e = context.pending()) {
-            context.clearPending();
-            return e > 100000 ? int(uint16_t(e - 100000)) : EXECnoNumber;
-        }
-        if (!CTXnoPendingError())
-            if (int e = DMreportError(27))
-                return e;
-        if (context.record.taskSwitches != switches || !prepared || bound_ != block)
-            return EXECgoOn;
-        if (context.giveUpSlice(false))
-            return EXECgoOn;
-        if (context.stopRequested && context.mayPass && !anyCritical(context))
-            return EXECquit;
-        // A quit signal ends the running methods; the main loop then quits the program.
-        if (os::quitSignalTaken())
-            return EXECquit;
+        int r = runLine(context, mark, line, CMDhandlerOf(line.command()), *bound_, queue, switches);
+        if (r != goOnLine)
+            return r;
     }
 }
 

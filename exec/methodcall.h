@@ -36,6 +36,7 @@ class notationitem;
 class qlist;
 class recdef;
 class methodcacheentry;
+class seqnrec;
 
 inline constexpr uint32_t EXECcallTag = REGtag("QSCQ");
 inline constexpr int EXECmaxLoopDepth = 10;
@@ -116,6 +117,9 @@ public:
     // call's variables exist and go when the call does. Null only when memory runs out.
     recdef* copyVariables();
     bool variablesCreated() const { return variablesCreated_; }
+    // Makes the call's variable group now (its definition copied from the method's, or the spare
+    // variables of the method's cache entry used again), when it has none yet.
+    void makeVariables();
     // A new list (the caller owns it) of the call's parameter and local variables: a row per
     // variable with its name and its value as text.
     qlist* parameterList();
@@ -162,7 +166,9 @@ public:
     str255 handledText;             // and its text
     REGref<methodcall> failedCall;  // the call whose error a handler call handles
     uint8_t prepared = 0;
-    uint8_t useCache = 0;  // bind through the method cache, making the method's entry
+    // Bind through the method cache, making the method's entry: on for every stored method but the
+    // dynamic copies, so that a method's lines are read and parsed once for all its calls.
+    uint8_t useCache = 0;
     uint8_t running = 0;
     uint8_t paramsAssigned = 0;
     uint8_t returnByReference = 0;
@@ -182,10 +188,26 @@ public:
     uint8_t waiting = 0;
 
 private:
+    // A run of the call's lines in progress; the destructor marks every one it finds, so that a
+    // run learns, without touching the call, that a command deleted it.
+    struct runMark {
+        bool gone = false;
+        runMark* outer = nullptr;
+    };
     void buildContextRecord();
     void runExitActions();
     int firstRun(qcontext& context);
-    int lineLoop(qcontext& context);
+    int lineLoop(qcontext& context, runMark& mark);
+    // The loop over the cache entry's parsed lines.
+    int runCached(qcontext& context, runMark& mark);
+    // After a line's handler (the call still live): what the loop answers, or goOnLine to run
+    // the next line.
+    static constexpr int goOnLine = -1;
+    int afterLine(qcontext& context, int result, qeventqueue* queue, uint32_t switches, const handle* block);
+    // Runs the line at lineStart of block through its handler, with what both loops do around
+    // every line (the sequence log, the context's counters, afterLine).
+    int runLine(qcontext& context, runMark& mark, seqnrec& line, int (*handler)(seqnrec&, RECREF&, qcontext&),
+                const handle& block, qeventqueue* queue, uint32_t switches);
 
     void releaseVariables();
     // The values given to the call become its parameter variables' values (the library layer
@@ -195,10 +217,15 @@ private:
     void* instance_ = nullptr;
     uint32_t instanceSerial_ = 0;
     qcontext* depthContext_ = nullptr;  // the context whose call depth counts this call
-    recdef* variables_ = nullptr;  // owned
+    recdef* variables_ = nullptr;  // owned, unless it is the cache entry's (ownsVariables_ false)
+    bool ownsVariables_ = true;
     bool variablesCreated_ = false;
+    uint64_t variablesEntry_ = 0;  // the cache entry whose definition the variable group was made from
+    runMark* runs_ = nullptr;
     void bindOwnBlock(std::unique_ptr<handle> block);
     void letGoOfBinding();
+    // Lets go of a cache entry; a definition borrowed from it becomes the call's own copy first.
+    void releaseEntry(methodcacheentry*& entry);
 
     std::unique_ptr<handle> lines_;  // the call's own block, when it is not bound to the cache
     methodcacheentry* entry_ = nullptr;
@@ -220,6 +247,9 @@ private:
     std::vector<ExitAction> exitActions_;
 };
 
+// Binds a reader to the call's line that starts at a byte offset (through its cache entry when it
+// has one); false when no whole line starts there.
+bool EXECreadLine(const methodcall& call, int32_t offset, seqnrec& reader);
 // The running call that a context record points back to, when it is still live.
 methodcall* EXECcallOf(const RECREF& ctx);
 // The call queued on the context that is running now (the innermost), or null.

@@ -109,6 +109,7 @@ void provideToLibrary()
     library.newKindFormat = EXECnewKindFormat;
     library.openStartupTask = EXECopenStartupTask;
     library.classChanged = EXECclassChanged;
+    library.classRecordChanged = EXECclassRecordChanged;
     library.closeLibraryWindows = EXEClibraryClosing;
     library.remapClassReferences = EXECremapClassReferences;
     library.recompileClass = EXECrecompileClass;

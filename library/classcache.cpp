@@ -92,6 +92,8 @@ void LIBcache::unlinkName(LIBcacheEntry& entry)
 void LIBcache::evict(std::map<uint64_t, LIBcacheEntry*>::iterator at)
 {
     LIBcacheEntry* e = at->second;
+    if (const auto& told = LIBserviceTable().classRecordChanged; told && e->library)
+        told(*e->library, e->number);
     unlinkName(*e);
     entries_.erase(at);
     delete e->record;
@@ -338,6 +340,8 @@ void tqappfile::setClassChanged(int32_t number, bool on)
     if (on) {
         e->changed = true;
         e->evictable = false;
+        if (const auto& told = LIBserviceTable().classRecordChanged)
+            told(*this, number);
     } else {
         cache.clearChanged(*e);
     }

@@ -223,6 +223,10 @@ struct LIBservices {
     // From exec/
     // Every open instance, editor and system-table editor of a class is told that it changed.
     std::function<void(tqappfile& library, int32_t number)> classChanged;
+    // From exec/
+    // A class's record changed in memory or left the class cache (the method cache lets go of
+    // the methods it parsed from the record; absent, nothing is told).
+    std::function<void(tqappfile& library, int32_t number)> classRecordChanged;
     // Unplaced.
     // A column of a class's row changed.
     std::function<void(tqappfile& library, int32_t number, int column)> classColumnChanged;

@@ -97,6 +97,13 @@ crb::crb(recdef* definition, bool owns, bool copy, int& error, const crb* templ)
     setLoaded(false);
 }
 
+void crb::renewSerial()
+{
+    REGleave(this);
+    serial_ = serials.take();
+    REGenter(this, CRBtag, serial_);
+}
+
 crb::~crb()
 {
     destroyed.fetch_add(1, std::memory_order_acq_rel);

@@ -185,6 +185,9 @@ public:
     void clearChangedDeep();
     void setChangedFlag() { changed_ = 1; }
     void setWatcher(void* instance, std::uint32_t serial);
+    // The buffer becomes a new object to the registry: whoever kept its (pointer, serial) pair no
+    // longer finds it (a buffer used again for other values).
+    void renewSerial();
     void setWatch(void* instance, std::uint32_t serial, int column);
     void* watcher() const { return watcher_; }
     std::uint32_t watcherSerial() const { return watcherSerial_; }

@@ -1,6 +1,7 @@
 // The live-object registry.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -76,6 +77,33 @@ TEST(Registry, CounterStartsAtOneAndIsSharedSafely)
     for (auto& t : ts)
         t.join();
     EXPECT_EQ(c.last(), 4001u);
+}
+
+TEST(Registry, ManyObjectsLeavingInAnyOrderKeepTheOthersAndTheirIds)
+{
+    // Enough objects to grow the tables several times; leaving every third, then the rest in
+    // reverse, moves entries around the holes they leave.
+    size_t before = REGcount();
+    std::vector<int64_t> objs(20000);
+    std::vector<uint32_t> ids(objs.size());
+    for (size_t i = 0; i < objs.size(); ++i) {
+        REGenter(&objs[i], i % 2 ? tagA : tagB, uint32_t(i + 1));
+        ids[i] = REGidOf(&objs[i]);
+    }
+    for (size_t i = 0; i < objs.size(); i += 3)
+        REGleave(&objs[i]);
+    for (size_t i = 0; i < objs.size(); ++i) {
+        bool live = i % 3 != 0;
+        uint32_t tag = i % 2 ? tagA : tagB;
+        ASSERT_EQ(REGisLive(&objs[i], tag, uint32_t(i + 1)), live) << i;
+        ASSERT_EQ(REGfromId(ids[i], tag), live ? &objs[i] : nullptr) << i;
+        ASSERT_EQ(REGidOf(&objs[i]), live ? ids[i] : 0u) << i;
+    }
+    for (size_t i = objs.size(); i-- > 0;)
+        REGleave(&objs[i]);
+    EXPECT_EQ(REGcount(), before);
+    for (size_t i = 0; i < objs.size(); ++i)
+        ASSERT_EQ(REGfromId(ids[i]), nullptr) << i;
 }
 
 TEST(Registry, EntersAndLeavesFromManyThreads)

@@ -15,6 +15,7 @@
 #include "exec/failures.h"
 #include "exec/handlercommands.h"
 #include "exec/linereader.h"
+#include "exec/methodcache.h"
 #include "exec/tests/support.h"
 #include "exec/usercommands.h"
 #include "platform/services.h"
@@ -184,6 +185,33 @@ TEST_F(Assign, TheReturnValueCommandLetsTheMethodGoOn)
     EXPECT_EQ(runMethod({call(76, "inner", {}, 4), {.command = 40, .number = 1}}), 0);
     EXPECT_EQ(hashValue(4), 3);
     EXPECT_EQ(recorded, (std::vector<int32_t>{2, 1}));  // the callee ran before the caller went on
+}
+
+TEST_F(Assign, ACachedCallLineFindsItsMethodAgainOnlyAfterAClassChanges)
+{
+    methods["inner"] = {{.command = 40, .number = 1}};
+    methods["outer"] = {call(76, "inner"), {.command = 40, .number = 2}};
+    EXECservices s = EXECserviceTable();
+    int lookups = 0;
+    auto find = s.library.methodReference;
+    s.library.methodReference = [&lookups, find](seqnrec& line, const RECREF& ctx, RTmethodRecord& out) {
+        ++lookups;
+        return find(line, ctx, out);
+    };
+    EXECsetServices(s);
+    EXPECT_EQ(runMethod({call(76, "outer"), call(76, "outer")}), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2, 1, 2}));
+    EXPECT_EQ(lookups, 3) << "the two uncached lines, and the stored line of outer once";
+    // The class changes: a method sorted first moves inner and outer to the next numbers, and
+    // the line must not call what now has inner's old number.
+    methods["early"] = {{.command = 40, .number = 3}};
+    MCACHEdiscardClass(THRVclassRef{&fakeLibrary, taskClass});
+    recorded.clear();
+    lookups = 0;
+    EXPECT_EQ(runMethod({call(76, "outer")}), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(lookups, 2);
+    MCACHEfreeAll();
 }
 
 TEST_F(Assign, ARunawayRecursionEndsAtTheCallDepthLimit)

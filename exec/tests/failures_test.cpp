@@ -9,6 +9,7 @@
 #include "exec/errnums.h"
 #include "exec/failures.h"
 #include "exec/linereader.h"
+#include "exec/methodcache.h"
 #include "values/fldval.h"
 
 namespace {
@@ -73,6 +74,8 @@ protected:
     }
     methodcall* queueMethod(int32_t cls, int16_t id)
     {
+        // The tests give a method new lines as they go; a library would tell the cache so.
+        MCACHEdiscardClass(THRVclassRef{library, cls});
         auto* c = methodcall::initForClass(library, cls, id, 0);
         main->insertAfter(c, nullptr);
         return c;

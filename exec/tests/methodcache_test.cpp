@@ -110,20 +110,22 @@ TEST_F(CacheTest, DiscardingByClassAndLibrary)
     EXPECT_EQ(MCACHEacquire(cls(2, 2), 0, 0, false)->cls.library, reinterpret_cast<void*>(2));
 }
 
-TEST_F(CacheTest, CallsBindThroughTheCacheOnceTheMethodIsSwitched)
+TEST_F(CacheTest, CallsBindThroughTheCacheUnlessSwitchedOff)
 {
     auto* plain = methodcall::initForClass(reinterpret_cast<void*>(1), 2, 0, 3);
+    plain->useCache = 0;
     ASSERT_EQ(plain->prepare(), 0);
     EXPECT_EQ(plain->cacheEntry(), nullptr);  // no entry is made without the flag
     EXPECT_EQ(MCACHEcount(), 0);
     auto* a = methodcall::initForClass(reinterpret_cast<void*>(1), 2, 0, 3);
-    a->useCache = 1;
+    EXPECT_EQ(a->useCache, 1);  // a stored method's call has it
     ASSERT_EQ(a->prepare(), 0);
     const methodcacheentry* e = a->cacheEntry();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(a->lines(), &e->block);
     // A later call of the method uses the entry even without its flag.
     auto* b = methodcall::initForClass(reinterpret_cast<void*>(1), 2, 0, 3);
+    b->useCache = 0;
     ASSERT_EQ(b->prepare(), 0);
     EXPECT_EQ(b->cacheEntry(), e);
     EXPECT_EQ(e->useCount, 2);
@@ -146,6 +148,7 @@ TEST_F(CacheTest, CommandSwitchesARunningCallWhichRunsOnFromItsPosition)
     lines = {
         {.command = 40, .number = 1}, {.command = 226}, {.command = 40, .number = 2}, {.command = 40, .number = 3}};
     auto* c = methodcall::initForClass(reinterpret_cast<void*>(1), 2, 0, 3);
+    c->useCache = 0;  // started with lines of its own
     main->insertAfter(c, nullptr);
     EXPECT_EQ(dispatch(), 0);
     EXPECT_EQ(recorded, (std::vector<int32_t>{1, 2, 3}));

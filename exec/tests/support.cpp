@@ -1,6 +1,8 @@
 // Test support for method execution: see support.h.
 #include "exec/tests/support.h"
 
+#include "exec/methodcache.h"
+
 #include "app/startup.h"
 #include "app/testenvironment.h"
 #include "calc/tokens.h"
@@ -128,6 +130,8 @@ void ExecTest::TearDown()
 {
     CMDsetHandler(40, nullptr);
     main->clear();
+    // The methods a test's fakes give are gone with it: no later test may run their cached lines.
+    MCACHEfreeAll();
     DMstop();
     CTXdeleteMain();
     EXECsetServices({});
