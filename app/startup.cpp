@@ -50,6 +50,7 @@
 #include "exec/taskfmt.h"
 #include "exec/taskitems.h"
 #include "exec/tasks.h"
+#include "fields/services.h"
 #include "library/basestart.h"
 #include "library/datafiles.h"
 #include "library/errnums.h"
@@ -447,6 +448,7 @@ void registerExecution()
     core.root.deleteMainContext = CTXdeleteMain;
     core.root.mainContextIdle = [] { return !CTXmain() || !CTXmain()->head(); };
     core.events.runUntilDone = CTXrunUntilDone;
+    core.events.makeHandlerCall = EXECmakeHandlerCall;
     core.root.makeMethodCall = [](const RTmethodRecord& m, std::function<void()> onEnd) -> qevent* {
         methodcall* call = methodcall::initForClass(m.classRef.library, m.classRef.classNumber, m.methodId, m.line);
         call->onEnd = std::move(onEnd);
@@ -1335,4 +1337,5 @@ void APPregisterLayers()
     registerInstanceNotation();
     registerSeams();
     registerCallCommands();
+    FLDprovideServices();
 }

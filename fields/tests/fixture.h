@@ -1,0 +1,177 @@
+// Test support for the field layer: the real layers registered on the headless display, a frame
+// window, window objects whose root fields are window fields, and a recording event manager: every
+// field event that reaches the methods is noted with its code, field and parameters, and a test may
+// act in the "method" (delete the field, say).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/startup.h"
+#include "core/errors.h"
+#include "core/eventmessage.h"
+#include "core/queue.h"
+#include "core/services.h"
+#include "core/textmodule.h"
+#include "fields/container.h"
+#include "fields/field.h"
+#include "fields/fieldevent.h"
+#include "fields/services.h"
+#include "fields/tree.h"
+#include "os/clock.h"
+#include "os/input.h"
+#include "os/tests/wm_fixture.h"
+#include "os/window.h"
+#include "platform/appinit.h"
+#include "platform/gdi.h"
+#include "platform/services.h"
+#include "platform/shell.h"
+#include "platform/wnd.h"
+#include "platform/wobproc.h"
+#include "platform/xwnd.h"
+#include "values/fldval.h"
+
+namespace fldtest {
+
+// One event that reached the methods.
+struct Seen {
+    int32_t code;
+    fldbasic* field;
+    std::map<int, int32_t> ints;  // integer parameters by id
+};
+
+class Fields : public ::testing::Test {
+protected:
+    os::Win frame = 0;
+    REStextModule* module = nullptr;
+    SVCservices savedCore;
+    PLATservices savedPlatform;
+    std::vector<Seen> seen;
+    // Runs as the event method of every event that reaches the methods.
+    std::function<void(evtmessage&)> method;
+
+    void SetUp() override
+    {
+        savedCore = SVCserviceTable();
+        savedPlatform = PLATserviceTable();
+        os::clockUseTest(true);
+        wmtest::drainQueue();
+        int err = 0;
+        module = RESopenModule(ZV_TEXT_MODULE, err);
+        ASSERT_NE(module, nullptr);
+        RESsetTextModule(module);
+        APPregisterLayers();
+        SVCservices core = SVCserviceTable();
+        core.events.fieldHandler = [](evtmessage& m, EVThandler& out, int16_t& stage) {
+            if (stage > 0) {
+                stage = 6;
+                return false;
+            }
+            stage = 1;
+            out.instance = m.liveField();
+            return true;
+        };
+        core.events.makeHandlerCall = [this](const EVThandler&, evtmessage& m) -> qevent* {
+            Seen s{m.code, m.liveField(), {}};
+            for (int i = 1; i < m.paramCount; ++i)
+                if (m.params[i])
+                    s.ints[m.paramKind[i]] = m.params[i]->getLong();
+            seen.push_back(s);
+            if (method)
+                method(m);
+            return nullptr;
+        };
+        SVCsetServices(core);
+        if (!EVTmainQueue())
+            EVTcreateMainQueue();
+        ERRsetFatalHandler([](int n) { throw n; });
+        appshell shell;
+        ASSERT_EQ(APPregisterClasses(shell), 0);
+        os::ClassInfo c;
+        c.name = "ZvFieldFrame";
+        c.proc = os::winDefProc;
+        os::classRegister(c);
+        os::CreateInfo ci;
+        ci.className = "ZvFieldFrame";
+        ci.style = os::ws::popup | os::ws::visible;
+        ci.width = 800;
+        ci.height = 600;
+        frame = os::winCreate(ci);
+        APPshell().frame = frame;
+        os::activeSet(frame);
+        GDI_init(nullptr, nullptr, 0, nullptr);
+        WND_init(nullptr, nullptr, frame);
+        FLDresetGlobals();
+    }
+
+    void TearDown() override
+    {
+        windows.clear();
+        FLDresetGlobals();
+        EVTmainQueue()->clear();
+        XWNDreset();
+        WOBreset();
+        APPshell().frame = 0;
+        ERRsetFatalHandler({});
+        os::captureRelease();
+        os::inputFlush();
+        wmtest::destroyTopWindows();
+        wmtest::drainQueue();
+        WND_term();
+        GDI_term();
+        RESsetTextModule(nullptr);
+        RESclose(module);
+        SVCsetServices(savedCore);
+        PLATsetServices(savedPlatform);
+        FLDsetServices(FLDservices{});
+        os::clockUseTest(false);
+    }
+
+    // A window: a window object whose root is a window field with a layer window.
+    std::vector<std::unique_ptr<fldwindow>> windows;
+    fldwindow* openWindow(qrect r = qrect{10, 10, 309, 209})
+    {
+        FLDCREATE rec;
+        rec.kind = FLDkindWindow;
+        windows.push_back(std::make_unique<fldwindow>(&rec));
+        fldwindow* w = windows.back().get();
+        w->setDefaults();
+        xwnd* o = XWNDcreateAt(new xwnd, w, &r, 0x100, 0);
+        XWNDshow(o, 1);
+        return w;
+    }
+
+    // A visible class field with a layer window under a parent.
+    fldbasic* addField(fldbasic* parent, int32_t number, qrect r, int32_t kind = FLDkindEntry,
+                       fldbasic* after = nullptr)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(parent, nullptr);
+        rec.kind = kind;
+        rec.number = number;
+        rec.rect = r;
+        rec.insertAfter = after;
+        auto* f = new fldbasic(&rec);
+        f->updateFlags |= FLDuClassField;
+        f->setDefaults();
+        f->createWindow(rec);
+        return f;
+    }
+
+    std::vector<int32_t> codes() const
+    {
+        std::vector<int32_t> out;
+        for (const Seen& s : seen)
+            out.push_back(s.code);
+        return out;
+    }
+
+    // Runs what is queued on the main event queue.
+    void runQueue() { EVTmainQueue()->process(); }
+};
+
+}  // namespace fldtest
