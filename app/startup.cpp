@@ -96,6 +96,7 @@
 #include "rows/recdef.h"
 #include "rows/services.h"
 #include "sql/resolver.h"
+#include "values/eventvalues.h"
 #include "values/services.h"
 
 namespace {
@@ -1159,6 +1160,11 @@ void APPregisterLayers()
     // shortcuts and the start-up switches, and sees every application event.
     SVCservices core = SVCserviceTable();
     core.lists = LSTkernelLists();
+    // core: event parameters are values (values).
+    core.events.codeValue = FVALnewEventCode;
+    core.events.textValue = FVALnewEventText;
+    core.events.copyValue = FVALnewCopy;
+    core.events.freeValue = FVALdelete;
     core.root.baseInit = [] { return BASEstartup(APPshell(), APPstartup()); };
     core.root.freeManagers = BASEshutDown;
     core.root.periodicTimer = FRMperiodicTimer;

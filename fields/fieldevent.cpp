@@ -166,7 +166,8 @@ void EVinsertFieldEvent(int32_t code, fldbasic* f, const qpoint* p, const qkey* 
 
 bool EVdeliverFieldEvent(fldevent* record, fldbasic* guardF)
 {
-    guard g(guardF);
+    // Without a guard field of its own the event guards the window of the field it names.
+    guard g(guardF ? guardF : record->field());
     qevent* out = nullptr;
     bool handled = record->deliver(out);
     delete record;
@@ -363,7 +364,7 @@ bool fldevent::deliver(qevent*& out)
         }
         // Methods.
         if (toMethods && code <= FLDevLastForMethods && F) {
-            fldbasic* container = FLDgetContainer(F, false, false);
+            fldbasic* container = FLDgetContainer(F, false, true);
             if (container && (container->inDesign() || container->kind == FLDkindContainer1068))
                 container = nullptr;
             if (container) {
@@ -486,6 +487,17 @@ void fldevent::addParameters(int32_t c, evtmessage& m)
         return;
     }
     case FLDevCommand: addInt(m, 8, detail + 11000); return;
+    case FLDevDragStart:
+    case FLDevDrop:
+    case FLDevMayDrop:
+        if (drag && FLDisDragRecord(drag)) {
+            if (drag->dragValue)
+                EVTaddParameter(m, FLDparDragType, drag->dragValue.get(), true);
+            else
+                addInt(m, FLDparDragType, -1);
+            EVTaddParameter(m, FLDparDragValue, &FLDdragDataValue(*drag, false), false);
+        }
+        return;
     default: return;
     }
 }

@@ -511,7 +511,8 @@ bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents)
             if (remembered && visibleWindow(remembered) && !(remembered->windowFlags & FLDwNoFocus)) {
                 FLDsetFocusField(remembered);
             } else if (top) {
-                fldbasic* first = top->getNextFocusable(true, true, 0);
+                // The first focusable field in the order the fields were made.
+                fldbasic* first = top->getNextFocusable(true, false, 0);
                 if (first || g.focus)
                     FLDsetFocusField(first);
             }

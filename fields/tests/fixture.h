@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/startup.h"
@@ -36,6 +37,41 @@
 #include "values/fldval.h"
 
 namespace fldtest {
+
+// A window field that notes the codes its children hand up to it.
+class RecWindow : public fldwindow {
+public:
+    using fldwindow::fldwindow;
+    std::vector<int32_t> handedUp;
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override
+    {
+        handedUp.push_back(event.code);
+        fldwindow::handleChildEvent(child, event, result);
+    }
+};
+
+// A field that notes its key operations and the messages it gets; a hook may answer a message.
+class RecField : public fldbasic {
+public:
+    using fldbasic::fldbasic;
+    std::vector<std::pair<uint32_t, uint32_t>> keys;  // message, character
+    std::vector<std::pair<uint32_t, uintptr_t>> messages;
+    std::function<std::optional<intptr_t>(uint32_t, uintptr_t, intptr_t)> hook;
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
+    {
+        keys.emplace_back(message, key.isCharacter() ? key.getChar() : 0);
+        return fldbasic::keyEvent(win, message, key, flag);
+    }
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (message > 1024)
+            messages.emplace_back(message, wp);
+        if (hook)
+            if (auto r = hook(message, wp, lp))
+                return *r;
+        return fldbasic::eventProc(win, message, wp, lp, flag);
+    }
+};
 
 // One event that reached the methods.
 struct Seen {
@@ -132,21 +168,22 @@ protected:
     }
 
     // A window: a window object whose root is a window field with a layer window.
-    std::vector<std::unique_ptr<fldwindow>> windows;
-    fldwindow* openWindow(qrect r = qrect{10, 10, 309, 209})
+    std::vector<std::unique_ptr<RecWindow>> windows;
+    RecWindow* openWindow(qrect r = qrect{10, 10, 309, 209})
     {
         FLDCREATE rec;
         rec.kind = FLDkindWindow;
-        windows.push_back(std::make_unique<fldwindow>(&rec));
-        fldwindow* w = windows.back().get();
+        windows.push_back(std::make_unique<RecWindow>(&rec));
+        RecWindow* w = windows.back().get();
         w->setDefaults();
         xwnd* o = XWNDcreateAt(new xwnd, w, &r, 0x100, 0);
         XWNDshow(o, 1);
+        XWNDbringToFront(o, 1, 0);
         return w;
     }
 
     // A visible class field with a layer window under a parent.
-    fldbasic* addField(fldbasic* parent, int32_t number, qrect r, int32_t kind = FLDkindEntry,
+    RecField* addField(fldbasic* parent, int32_t number, qrect r, int32_t kind = FLDkindEntry,
                        fldbasic* after = nullptr)
     {
         FLDCREATE rec;
@@ -155,7 +192,7 @@ protected:
         rec.number = number;
         rec.rect = r;
         rec.insertAfter = after;
-        auto* f = new fldbasic(&rec);
+        auto* f = new RecField(&rec);
         f->updateFlags |= FLDuClassField;
         f->setDefaults();
         f->createWindow(rec);
