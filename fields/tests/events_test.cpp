@@ -17,12 +17,6 @@ namespace {
 
 int count(const std::vector<int32_t>& v, int32_t code) { return int(std::count(v.begin(), v.end(), code)); }
 
-void settle()
-{
-    for (int i = 0; i < 10 && FLDdoDeferredWork(true, false, true); ++i) {
-    }
-}
-
 void click(fldbasic* f, int x = 5, int y = 5)
 {
     f->eventProc(FLDgetHwnd(f), FLDmLeftDown, 1, os::makeLong(x, y), 0);

@@ -73,7 +73,6 @@ TEST(FieldBase, DestroyingAFieldClearsEveryRoleItHeld)
 
 TEST(FieldTree, FindFieldSearchesContainersAndLevels)
 {
-    ERRsetFatalHandler([](int n) { throw n; });
     fldwindow top;
     FLDCREATE rec;
     rec.parent = &top;
@@ -104,15 +103,13 @@ TEST(FieldTree, FindFieldSearchesContainersAndLevels)
     try {
         FLDfindField(&top, 42, true, -1);
         ADD_FAILURE() << "a miss with the report flag is fatal";
-    } catch (int n) {
-        EXPECT_EQ(n, FLDerrNoField);
+    } catch (const fatalError& e) {
+        EXPECT_EQ(e.number, FLDerrNoField);
     }
-    ERRsetFatalHandler({});
 }
 
 TEST(FieldTree, ContainersStopAtTheirKinds)
 {
-    ERRsetFatalHandler([](int n) { throw n; });
     for (int32_t kind : {400, 401, 700, 1051, 1055, 1068}) {
         fldbasic outer;
         outer.kind = FLDkindGroupBox;
@@ -135,10 +132,9 @@ TEST(FieldTree, ContainersStopAtTheirKinds)
     try {
         FLDgetContainer(&alone, true, true);
         ADD_FAILURE() << "no container with the report flag is fatal";
-    } catch (int n) {
-        EXPECT_EQ(n, FLDerrNoContainer);
+    } catch (const fatalError& e) {
+        EXPECT_EQ(e.number, FLDerrNoContainer);
     }
-    ERRsetFatalHandler({});
 }
 
 TEST_F(Fields, SettingTheSameTextNeitherStoresNorRedraws)

@@ -18,6 +18,7 @@
 #include "core/queue.h"
 #include "core/services.h"
 #include "core/textmodule.h"
+#include "exec/tests/support.h"
 #include "fields/container.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
@@ -80,93 +81,51 @@ struct Seen {
     std::map<int, int32_t> ints;  // integer parameters by id
 };
 
-class Fields : public ::testing::Test {
-protected:
-    os::Win frame = 0;
-    REStextModule* module = nullptr;
-    SVCservices savedCore;
-    PLATservices savedPlatform;
-    std::vector<Seen> seen;
-    // Runs as the event method of every event that reaches the methods.
-    std::function<void(evtmessage&)> method;
+// The headless display with a frame window, and the field layer's globals reset around a test.
+inline os::Win startDisplay()
+{
+    wmtest::drainQueue();
+    if (!EVTmainQueue())
+        EVTcreateMainQueue();
+    appshell shell;
+    EXPECT_EQ(APPregisterClasses(shell), 0);
+    os::ClassInfo c;
+    c.name = "ZvFieldFrame";
+    c.proc = os::winDefProc;
+    os::classRegister(c);
+    os::CreateInfo ci;
+    ci.className = "ZvFieldFrame";
+    ci.style = os::ws::popup | os::ws::visible;
+    ci.width = 800;
+    ci.height = 600;
+    os::Win frame = os::winCreate(ci);
+    APPshell().frame = frame;
+    os::activeSet(frame);
+    GDI_init(nullptr, nullptr, 0, nullptr);
+    WND_init(nullptr, nullptr, frame);
+    FLDresetGlobals();
+    return frame;
+}
 
-    void SetUp() override
-    {
-        savedCore = SVCserviceTable();
-        savedPlatform = PLATserviceTable();
-        os::clockUseTest(true);
-        wmtest::drainQueue();
-        int err = 0;
-        module = RESopenModule(ZV_TEXT_MODULE, err);
-        ASSERT_NE(module, nullptr);
-        RESsetTextModule(module);
-        APPregisterLayers();
-        SVCservices core = SVCserviceTable();
-        core.events.fieldHandler = [](evtmessage& m, EVThandler& out, int16_t& stage) {
-            if (stage > 0) {
-                stage = 6;
-                return false;
-            }
-            stage = 1;
-            out.instance = m.liveField();
-            return true;
-        };
-        core.events.makeHandlerCall = [this](const EVThandler&, evtmessage& m) -> qevent* {
-            Seen s{m.code, m.liveField(), {}};
-            for (int i = 1; i < m.paramCount; ++i)
-                if (m.params[i])
-                    s.ints[m.paramKind[i]] = m.params[i]->getLong();
-            seen.push_back(s);
-            if (method)
-                method(m);
-            return nullptr;
-        };
-        SVCsetServices(core);
-        if (!EVTmainQueue())
-            EVTcreateMainQueue();
-        ERRsetFatalHandler([](int n) { throw n; });
-        appshell shell;
-        ASSERT_EQ(APPregisterClasses(shell), 0);
-        os::ClassInfo c;
-        c.name = "ZvFieldFrame";
-        c.proc = os::winDefProc;
-        os::classRegister(c);
-        os::CreateInfo ci;
-        ci.className = "ZvFieldFrame";
-        ci.style = os::ws::popup | os::ws::visible;
-        ci.width = 800;
-        ci.height = 600;
-        frame = os::winCreate(ci);
-        APPshell().frame = frame;
-        os::activeSet(frame);
-        GDI_init(nullptr, nullptr, 0, nullptr);
-        WND_init(nullptr, nullptr, frame);
-        FLDresetGlobals();
-    }
+inline void stopDisplay()
+{
+    FLDresetGlobals();
+    EVTmainQueue()->clear();
+    XWNDreset();
+    WOBreset();
+    APPshell().frame = 0;
+    os::captureRelease();
+    os::inputFlush();
+    wmtest::destroyTopWindows();
+    wmtest::drainQueue();
+    WND_term();
+    GDI_term();
+    FLDsetServices(FLDservices{});
+}
 
-    void TearDown() override
-    {
-        windows.clear();
-        FLDresetGlobals();
-        EVTmainQueue()->clear();
-        XWNDreset();
-        WOBreset();
-        APPshell().frame = 0;
-        ERRsetFatalHandler({});
-        os::captureRelease();
-        os::inputFlush();
-        wmtest::destroyTopWindows();
-        wmtest::drainQueue();
-        WND_term();
-        GDI_term();
-        RESsetTextModule(nullptr);
-        RESclose(module);
-        SVCsetServices(savedCore);
-        PLATsetServices(savedPlatform);
-        FLDsetServices(FLDservices{});
-        os::clockUseTest(false);
-    }
-
+// Windows and fields for a test.
+class FieldHelpers {
+public:
     // A window: a window object whose root is a window field with a layer window.
     std::vector<std::unique_ptr<RecWindow>> windows;
     RecWindow* openWindow(qrect r = qrect{10, 10, 309, 209})
@@ -197,6 +156,61 @@ protected:
         f->setDefaults();
         f->createWindow(rec);
         return f;
+    }
+
+    // The deferred field work until nothing changes.
+    static void settle()
+    {
+        for (int i = 0; i < 10 && FLDdoDeferredWork(true, false, true); ++i) {
+        }
+    }
+};
+
+class Fields : public ::testing::Test, public FieldHelpers {
+protected:
+    os::Win frame = 0;
+    SVCservices savedCore;
+    PLATservices savedPlatform;
+    std::vector<Seen> seen;
+    // Runs as the event method of every event that reaches the methods.
+    std::function<void(evtmessage&)> method;
+
+    void SetUp() override
+    {
+        savedCore = SVCserviceTable();
+        savedPlatform = PLATserviceTable();
+        os::clockUseTest(true);
+        SVCservices core = SVCserviceTable();
+        core.events.fieldHandler = [](evtmessage& m, EVThandler& out, int16_t& stage) {
+            if (stage > 0) {
+                stage = 6;
+                return false;
+            }
+            stage = 1;
+            out.instance = m.liveField();
+            return true;
+        };
+        core.events.makeHandlerCall = [this](const EVThandler&, evtmessage& m) -> qevent* {
+            Seen s{m.code, m.liveField(), {}};
+            for (int i = 1; i < m.paramCount; ++i)
+                if (m.params[i])
+                    s.ints[m.paramKind[i]] = m.params[i]->getLong();
+            seen.push_back(s);
+            if (method)
+                method(m);
+            return nullptr;
+        };
+        SVCsetServices(core);
+        frame = startDisplay();
+    }
+
+    void TearDown() override
+    {
+        windows.clear();
+        stopDisplay();
+        SVCsetServices(savedCore);
+        PLATsetServices(savedPlatform);
+        os::clockUseTest(false);
     }
 
     std::vector<int32_t> codes() const
