@@ -28,8 +28,8 @@ int32_t numberInContainer(fldbasic* f) { return f ? f->number : 0; }
 
 }  // namespace
 
-bool fldevent::describe(fldbasic* reporting, int32_t& kindOut, int32_t& detailOut, int32_t& fieldNumber,
-                        qkey& keyOut, fldbasic*& container)
+bool fldevent::describe(fldbasic* reporting, int32_t& kindOut, int32_t& detailOut, int32_t& fieldNumber, qkey& keyOut,
+                        fldbasic*& container)
 {
     keyOut = key;
     fieldNumber = numberInContainer(reporting);
@@ -65,9 +65,7 @@ bool fldevent::describe(fldbasic* reporting, int32_t& kindOut, int32_t& detailOu
     case 34: return set(16, 29);
     case 35: return set(13, 28);
     case 36: return set(13, 29);
-    case 37:
-        fieldNumber = 0;
-        return set(8, 1);
+    case 37: fieldNumber = 0; return set(8, 1);
     case 38: return set(13, 23);
     case 39: return set(13, 22);
     case 40: return set(13, 25);

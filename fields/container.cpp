@@ -108,8 +108,9 @@ fldwindow::~fldwindow()
 {
     undo.clear();
     if (!detached() && windowObject && XWNDisObject(windowObject)) {
+        // The window object forgets the field; its layer window goes with the field.
         xwnd* o = windowObject;
-        FLDsetWindowObject(this, nullptr, 0);
+        windowObject = nullptr;
         if (o->focusField == this)
             o->focusField = nullptr;
         if (o->rootField == this)

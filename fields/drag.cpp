@@ -333,8 +333,8 @@ intptr_t fldbasic::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_
         case FLDdragEnter:
         case FLDdragLeave:
             if (valid)
-                record->state = uint8_t(wp == FLDdragEnter ? record->state | FLDdragFeedback
-                                                           : record->state & ~FLDdragFeedback);
+                record->state =
+                    uint8_t(wp == FLDdragEnter ? record->state | FLDdragFeedback : record->state & ~FLDdragFeedback);
             return 1;
         case FLDdragDraw:
         case FLDdragErase:

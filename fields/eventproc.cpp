@@ -156,9 +156,9 @@ bool FLDscrollByKey(fldbasic* f, uint8_t keyCode, bool report)
         int code;
     };
     static const row table[] = {
-        {VCHup, FLDmVScroll, 0},       {VCHdown, FLDmVScroll, 1},     {VCHleft, FLDmHScroll, 0},
-        {VCHright, FLDmHScroll, 1},    {VCHpageUp, FLDmVScroll, 2},   {VCHpageDown, FLDmVScroll, 3},
-        {23, FLDmHScroll, 2},          {24, FLDmHScroll, 3},          {VCHhome, FLDmVScroll, 6},
+        {VCHup, FLDmVScroll, 0},    {VCHdown, FLDmVScroll, 1},   {VCHleft, FLDmHScroll, 0},
+        {VCHright, FLDmHScroll, 1}, {VCHpageUp, FLDmVScroll, 2}, {VCHpageDown, FLDmVScroll, 3},
+        {23, FLDmHScroll, 2},       {24, FLDmHScroll, 3},        {VCHhome, FLDmVScroll, 6},
         {VCHend, FLDmVScroll, 7},
     };
     for (const row& r : table)
@@ -187,10 +187,8 @@ bool fldbasic::keyEvent(os::Win, uint32_t message, const qkey& key, bool)
     int32_t code = 0;
     uint8_t vchar = key.isVirtual() ? key.getVChar() : 0;
     if (vchar == VCHtab) {
-        if (key.isCtrl()) {
-            if (g.focus != this || !parent)
-                return false;
-        }
+        if (key.isCtrl() && (g.focus != this || !parent || !parent->eventProc(FLDgetHwnd(parent), 1057, 0, 0, 0)))
+            return false;
         code = key.isShift() ? FLDevShiftTab : FLDevTab;
     } else if (vchar == VCHenter || vchar == VCHkeypadEnter || vchar == VCHescape) {
         fldbasic* top = FLDgetTopParent(this);
@@ -202,6 +200,14 @@ bool fldbasic::keyEvent(os::Win, uint32_t message, const qkey& key, bool)
             button = nullptr;
         if (button && FLDisDisabled(button) && top && (top->optionFlags & FLDoStopKeys))
             return false;
+        if (button && button->takesKeysItself()) {
+            // A button that takes its keys as clicks gets a Space, while it is hot.
+            if (!(button->stateFlags & FLDsHot))
+                return false;
+            qkey space = qkey::qkeyChar(' ', false, false, false);
+            EVpostFieldEvent(FLDevKey, button, nullptr, &space, 0, true, nullptr, 0, false);
+            return true;
+        }
         if (button) {
             // The button is pressed: a click on it, which takes the focus first.
             EVpostFieldEvent(117, button, nullptr, &key, 0, true, nullptr, 0, false);

@@ -53,7 +53,10 @@ uint32_t FLDserialOf(const fldbasic* field)
 
 bool FLDacceptsInput(const fldbasic* f) { return f && (f->stateFlags & FLDsEnabled) && !(f->stateFlags & FLDsDesign); }
 
-bool FLDisDisabled(const fldbasic* f) { return f && ((f->stateFlags & FLDsDisabled) || !(f->stateFlags & FLDsEnabled)); }
+bool FLDisDisabled(const fldbasic* f)
+{
+    return f && ((f->stateFlags & FLDsDisabled) || !(f->stateFlags & FLDsEnabled));
+}
 
 // ---- creation records
 

@@ -203,8 +203,8 @@ struct FLDglobalState {
     uint32_t lastFocusedSerial = 0;
     uint32_t lastFocusGroup = 0;
     uint32_t lastClickedSerial = 0;
-    qpoint lastMouse;      // screen coordinates
-    qpoint lastMoveSeen;   // the last move the mouse handling took
+    qpoint lastMouse;     // screen coordinates
+    qpoint lastMoveSeen;  // the last move the mouse handling took
     int doubleClickNesting = 0;
     int eventSuppression = 0;
     bool sendDirectly = true;  // the program sends field events at once (else posts them)

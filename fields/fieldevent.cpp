@@ -191,8 +191,7 @@ bool EVsendFieldEventChars(int32_t code, fldbasic* f, const std::string& chars, 
     return EVdeliverFieldEvent(e, guardF);
 }
 
-bool EVsendFieldEventToMethods(int32_t code, fldbasic* f, const qkey* k, fldbasic* guardF, const qpoint* p,
-                               os::Win w)
+bool EVsendFieldEventToMethods(int32_t code, fldbasic* f, const qkey* k, fldbasic* guardF, const qpoint* p, os::Win w)
 {
     auto* e = new fldevent(code, f, p, k, w, true, 0, guardF);
     e->defaultAction = 0;
@@ -296,9 +295,7 @@ fldevent::target fldevent::resolveTarget()
     case FLDevNextField:
     case FLDevPrevField:
     case 37: t.needsFocus = true; break;
-    case FLDevFocusOnly:
-        t.takeFocus = t.needsFocus = F && F != g.focus && F->canDoCommand(FLDevFocusOnly);
-        break;
+    case FLDevFocusOnly: t.takeFocus = t.needsFocus = F && F != g.focus && F->canDoCommand(FLDevFocusOnly); break;
     case 117:
         t.needsFocus = F && F != g.focus;
         code = FLDevClick;
@@ -413,8 +410,8 @@ bool fldevent::callEventMethod(fldbasic* F, fldbasic*, qevent*& out)
     case FLDevForward:
         if (!F->parent)
             return true;
-        if (code == FLDevForward && (forwardedCode == FLDevMouseDown || forwardedCode == FLDevRightDown) &&
-            field() && FLDgetFlaggedAncestor(field()) == FLDgetFlaggedAncestor(F))
+        if (code == FLDevForward && (forwardedCode == FLDevMouseDown || forwardedCode == FLDevRightDown) && field() &&
+            FLDgetFlaggedAncestor(field()) == FLDgetFlaggedAncestor(F))
             return true;
         break;
     case FLDevMouseDown:
@@ -580,7 +577,7 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
     case FLDevRightUp:
     case FLDevRightDouble: {
         if (F) {
-            uint32_t msg = code == FLDevMouseUp      ? FLDmLeftUp
+            uint32_t msg = code == FLDevMouseUp       ? FLDmLeftUp
                            : code == FLDevMouseDouble ? FLDmLeftDouble
                            : code == FLDevRightUp     ? FLDmRightUp
                                                       : FLDmRightDouble;
@@ -646,8 +643,8 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
             FLDdoDeferredWork(true, false, true);
             leave(new fldevent(FLDevFocusEntered, next, nullptr, &key, 0, true, 0, nullptr));
         } else {
-            auto* e = new fldevent(forward ? FLDevNextField : FLDevPrevField, FLDgetTopParent(g.focus), nullptr,
-                                   &key, 0, true, 0, nullptr);
+            auto* e = new fldevent(forward ? FLDevNextField : FLDevPrevField, FLDgetTopParent(g.focus), nullptr, &key,
+                                   0, true, 0, nullptr);
             e->forwarded = 1;
             leave(e);
         }

@@ -79,7 +79,10 @@ bool activeHighlight(fldbasic* f)
 
 }  // namespace
 
-uint32_t fldbasic::getHighlightColour() { return activeHighlight(this) ? FLDcolourHighlightText : FLDcolourInactiveText; }
+uint32_t fldbasic::getHighlightColour()
+{
+    return activeHighlight(this) ? FLDcolourHighlightText : FLDcolourInactiveText;
+}
 
 uint32_t FLDhighlightBackground(fldbasic* f)
 {

@@ -407,7 +407,8 @@ fldbasic* FLDfindNextFocusable(fldbasic* start, bool descend, bool forward, bool
                 return r;
             continue;
         }
-        for (fldbasic* s = forward ? at->nextSibling : at->prevSibling; s; s = forward ? s->nextSibling : s->prevSibling)
+        for (fldbasic* s = forward ? at->nextSibling : at->prevSibling; s;
+             s = forward ? s->nextSibling : s->prevSibling)
             if (fldbasic* r = askField(s, given, forward, stop); r || stop)
                 return r;
     }
@@ -441,7 +442,10 @@ bool FLDeventsOn(fldbasic* f, int which)
     auto* w = dynamic_cast<fldwindow*>(FLDgetEnclosingWindow(f, false));
     if (!w)
         return false;
-    uint8_t bit = which == 1 ? FLDwinMouseEvents : which == 2 ? FLDwinRightMouseEvents : which == 3 ? FLDwinKeyEvents : 0;
+    uint8_t bit = which == 1   ? FLDwinMouseEvents
+                  : which == 2 ? FLDwinRightMouseEvents
+                  : which == 3 ? FLDwinKeyEvents
+                               : 0;
     return (w->eventProperties & bit) != 0;
 }
 
@@ -540,8 +544,7 @@ bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents)
         FLDsetHotField(g.appActive ? g.focus : nullptr);
     if (sendEvents && target) {
         fldbasic* top = FLDisField(target->rootField) ? target->rootField : nullptr;
-        if (!target->instanceBound && top &&
-            target->serial != g.lastActivatedSerial) {
+        if (!target->instanceBound && top && target->serial != g.lastActivatedSerial) {
             g.lastActivatedSerial = target->serial;
             g.lastFocusGroup = 0;
             auto* e = new fldevent(FLDevActivated, top, nullptr, nullptr, 0, true, 0, nullptr);

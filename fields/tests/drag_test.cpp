@@ -92,7 +92,7 @@ TEST_F(Fields, DropOptionsChooseTheSourceKinds)
         int32_t sourceKind;
         bool accepted;
     };
-    const Case cases[] = {{FLDkindList, true},  {FLDkindIconArray, true}, {FLDkindHeadedList, true},
+    const Case cases[] = {{FLDkindList, true},   {FLDkindIconArray, true},  {FLDkindHeadedList, true},
                           {FLDkindEntry, false}, {FLDkindMultiLine, false}, {FLDkindPushButton, false}};
     for (const Case& c : cases) {
         RecField* source = addField(w, 1, qrect{10, 10, 109, 29}, c.sourceKind);

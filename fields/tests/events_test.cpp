@@ -144,7 +144,7 @@ TEST_F(Fields, TabWithNoNextFieldGoesToTheTopParent)
     ASSERT_NE(at28, up.end());
     EXPECT_NE(std::find(at28, up.end(), FLDevFocusEntered), up.end());
     EXPECT_EQ(count(codes(), FLDevNextField), 0);  // never to methods
-    EXPECT_EQ(count(codes(), FLDevForward), 1);     // the Tab is offered to the focus field first
+    EXPECT_EQ(count(codes(), FLDevForward), 1);    // the Tab is offered to the focus field first
 
     // With a next field the focus moves straight on.
     up.clear();

@@ -205,7 +205,7 @@ TEST_F(Fields, ScrollCodesMoveWithinTheRange)
     };
     // Range 0..100 with a page of 10: the top line may go to 91.
     const Case cases[] = {
-        {6, 0, true, 0}, {7, 0, true, 91}, {0, 0, true, 49}, {1, 0, true, 51}, {2, 0, true, 40},
+        {6, 0, true, 0},  {7, 0, true, 91},  {0, 0, true, 49},   {1, 0, true, 51},  {2, 0, true, 40},
         {3, 0, true, 60}, {4, 77, true, 77}, {4, 500, true, 91}, {8, 0, false, 50}, {9, 0, true, 0},
     };
     for (const Case& c : cases) {
@@ -231,7 +231,7 @@ TEST_F(Fields, NavigationKeysScroll)
         int32_t expected;
     };
     const Case cases[] = {{17, os::bar::vert, 49}, {18, os::bar::vert, 51}, {19, os::bar::horz, 49},
-                          {20, os::bar::horz, 51}, {25, os::bar::vert, 0},   {26, os::bar::vert, 91}};
+                          {20, os::bar::horz, 51}, {25, os::bar::vert, 0},  {26, os::bar::vert, 91}};
     for (const Case& c : cases) {
         setBar(fw, os::bar::vert, 0, 100, 10, 50);
         setBar(fw, os::bar::horz, 0, 100, 10, 50);

@@ -161,8 +161,7 @@ public:
     // The deferred field work until nothing changes.
     static void settle()
     {
-        for (int i = 0; i < 10 && FLDdoDeferredWork(true, false, true); ++i) {
-        }
+        for (int i = 0; i < 10 && FLDdoDeferredWork(true, false, true); ++i) {}
     }
 };
 
