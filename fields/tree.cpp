@@ -71,50 +71,44 @@ bool inside(fldbasic* root, fldbasic* f)
 
 }  // namespace
 
-bool FLDnextInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterToolbarArea)
+namespace {
+
+// One step of a pre-order walk below the root, forward (first child, next sibling) or backward.
+bool stepInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterToolbarArea, bool forward)
 {
+    auto first = [&](fldbasic* f) { return forward ? f->firstChild : f->lastChild; };
+    auto sibling = [&](fldbasic* f) { return forward ? f->nextSibling : f->prevSibling; };
     if (!pos || !inside(root, pos)) {
         if (root->kind == FLDkindToolbarArea && !enterToolbarArea) {
             pos = nullptr;
             return false;
         }
-        pos = root->firstChild;
+        pos = first(root);
         return pos != nullptr;
     }
-    if (descend && pos->firstChild && pos->kind != FLDkindToolbarArea) {
-        pos = pos->firstChild;
+    if (descend && first(pos) && pos->kind != FLDkindToolbarArea) {
+        pos = first(pos);
         return true;
     }
     for (fldbasic* at = pos; at && at != root; at = at->parent)
-        if (at->nextSibling) {
-            pos = at->nextSibling;
+        if (sibling(at)) {
+            pos = sibling(at);
             return true;
         }
     pos = nullptr;
     return false;
 }
 
+}  // namespace
+
+bool FLDnextInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterToolbarArea)
+{
+    return stepInTree(root, pos, descend, enterToolbarArea, true);
+}
+
 bool FLDprevInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterToolbarArea)
 {
-    if (!pos || !inside(root, pos)) {
-        if (root->kind == FLDkindToolbarArea && !enterToolbarArea) {
-            pos = nullptr;
-            return false;
-        }
-        pos = root->lastChild;
-        return pos != nullptr;
-    }
-    if (descend && pos->lastChild && pos->kind != FLDkindToolbarArea) {
-        pos = pos->lastChild;
-        return true;
-    }
-    for (fldbasic* at = pos; at && at != root; at = at->parent)
-        if (at->prevSibling) {
-            pos = at->prevSibling;
-            return true;
-        }
-    pos = nullptr;
-    return false;
+    return stepInTree(root, pos, descend, enterToolbarArea, false);
 }
 
 // ---- lookup

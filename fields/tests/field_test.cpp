@@ -185,17 +185,23 @@ void setBar(os::Win w, int which, int32_t min, int32_t max, int32_t page, int32_
     os::scrollSetInfo(w, which, info, false);
 }
 
+// A field of 100 x 80 pixels with scroll bars of the style.
+fldbasic* scrolling(fldbasic* parent, uint32_t bars)
+{
+    FLDCREATE rec;
+    rec.initFromParent(parent, nullptr);
+    rec.rect = qrect{0, 0, 99, 79};
+    rec.style |= bars;
+    auto* f = new fldbasic(&rec);
+    f->createWindow(rec);
+    return f;
+}
+
 }  // namespace
 
 TEST_F(Fields, ScrollCodesMoveWithinTheRange)
 {
-    fldwindow* w = openWindow();
-    FLDCREATE rec;
-    rec.initFromParent(w, nullptr);
-    rec.rect = qrect{0, 0, 99, 79};  // 80 pixels: 10 units of 8
-    rec.style |= os::ws::vScroll;
-    auto* f = new fldbasic(&rec);
-    f->createWindow(rec);
+    fldbasic* f = scrolling(openWindow(), os::ws::vScroll);  // 80 pixels high: 10 units of 8
     os::Win fw = FLDgetHwnd(f);
     struct Case {
         int code;
@@ -217,13 +223,7 @@ TEST_F(Fields, ScrollCodesMoveWithinTheRange)
 
 TEST_F(Fields, NavigationKeysScroll)
 {
-    fldwindow* w = openWindow();
-    FLDCREATE rec;
-    rec.initFromParent(w, nullptr);
-    rec.rect = qrect{0, 0, 99, 79};
-    rec.style |= os::ws::vScroll | os::ws::hScroll;
-    auto* f = new fldbasic(&rec);
-    f->createWindow(rec);
+    fldbasic* f = scrolling(openWindow(), os::ws::vScroll | os::ws::hScroll);
     os::Win fw = FLDgetHwnd(f);
     struct Case {
         uint8_t key;
@@ -311,13 +311,7 @@ TEST_F(Fields, HighlightColoursFollowTheActiveRules)
 
 TEST_F(Fields, ScrollStateIsSavedAndRestored)
 {
-    fldwindow* w = openWindow();
-    FLDCREATE rec;
-    rec.initFromParent(w, nullptr);
-    rec.rect = qrect{0, 0, 99, 79};
-    rec.style |= os::ws::vScroll | os::ws::hScroll;
-    auto* f = new fldbasic(&rec);
-    f->createWindow(rec);
+    fldbasic* f = scrolling(openWindow(), os::ws::vScroll | os::ws::hScroll);
     os::Win fw = FLDgetHwnd(f);
     setBar(fw, os::bar::vert, 0, 100, 10, 37);
     setBar(fw, os::bar::horz, 2, 40, 5, 12);

@@ -14,6 +14,18 @@
 
 namespace {
 
+// Presses and releases the left button over a field, as a person would: through the display's
+// input, dispatched to the field's window.
+void clickOn(fldbasic* f)
+{
+    qpoint p{5, 5};
+    WNDmapWindowPoint(FLDgetHwnd(f), 0, &p);
+    os::inputClick(os::Point{p.x, p.y});
+    os::Msg m;
+    for (int i = 0; i < 50 && os::msgPeek(m); ++i)
+        os::msgDispatch(m);
+}
+
 class MethodFields : public ExecTest, public fldtest::FieldHelpers {
 protected:
     void SetUp() override
@@ -71,6 +83,19 @@ protected:
         w->library = &lib;
         w->classNumber = number;
     }
+    // Clicks a field of the number in a bound window with mouse events on: the first mark recorded
+    // by a method that ran (0: none ran).
+    int32_t clickRecords(int32_t fieldNumber)
+    {
+        auto* w = openWindow();
+        w->eventProperties = FLDwinMouseEvents;
+        bind(w);
+        fldbasic* entry = addField(w, fieldNumber, qrect{10, 10, 109, 29});
+        settle();
+        recorded.clear();
+        clickOn(entry);
+        return recorded.empty() ? 0 : recorded[0];
+    }
     SVCservices saved;
     os::Win frame = 0;
     std::string dir;
@@ -79,44 +104,16 @@ protected:
     appinst* instance = nullptr;
 };
 
-// Presses and releases the left button over a field, as a person would: through the display's
-// input, dispatched to the field's window.
-void clickOn(fldbasic* f)
-{
-    qpoint p{5, 5};
-    WNDmapWindowPoint(FLDgetHwnd(f), 0, &p);
-    os::inputClick(os::Point{p.x, p.y});
-    os::Msg m;
-    for (int i = 0; i < 50 && os::msgPeek(m); ++i)
-        os::msgDispatch(m);
-}
-
 }  // namespace
 
 TEST_F(MethodFields, AClickRunsTheFieldsEventMethod)
 {
     addMethod(1, "$event", 77);
-    auto* w = openWindow();
-    w->eventProperties = FLDwinMouseEvents;
-    bind(w);
-    fldbasic* entry = addField(w, 1, qrect{10, 10, 109, 29});
-    settle();
-    recorded.clear();
-    clickOn(entry);
-    ASSERT_FALSE(recorded.empty());
-    EXPECT_EQ(recorded[0], 77);
+    EXPECT_EQ(clickRecords(1), 77);
 }
 
 TEST_F(MethodFields, WithoutAFieldMethodTheWindowsControlMethodRuns)
 {
     addMethod(0, "$control", 5);
-    auto* w = openWindow();
-    w->eventProperties = FLDwinMouseEvents;
-    bind(w);
-    fldbasic* entry = addField(w, 2, qrect{10, 10, 109, 29});
-    settle();
-    recorded.clear();
-    clickOn(entry);
-    ASSERT_FALSE(recorded.empty());
-    EXPECT_EQ(recorded[0], 5);
+    EXPECT_EQ(clickRecords(2), 5);
 }
