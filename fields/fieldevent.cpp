@@ -701,12 +701,54 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
         if (F)
             leave(new fldevent(code == 110 ? FLDevClick : FLDevDoubleClick, F, nullptr, &key, 0, true, 0, nullptr));
         return 0;
+    case FLDevTextDrop: FLDinsertDroppedText(static_cast<fldtextdropevent&>(*this)); return 0;
     case 113:
         for (int i = 0; F && i < detail; ++i)
             FLDscrollByKey(F, key.getVChar(), toMethods != 0);
         return 0;
     default: return 0;
     }
+}
+
+// ---- text drops
+
+fldtextdropevent::fldtextdropevent(fldbasic* target, const fldval& dropped, int32_t at)
+    : fldevent(FLDevTextDrop, target, nullptr, nullptr, 0, false, 0, nullptr), dropValue(std::make_unique<fldval>()),
+      targetField(target), targetSerial(FLDserialOf(target)), position(at)
+{
+    dropValue->assign(dropped);
+    dropValue->makeOwnCopy();
+}
+
+fldtextdropevent::~fldtextdropevent() = default;
+
+qevent* fldtextdropevent::clone() const
+{
+    fldbasic* target = FLDisSame(targetField, targetSerial) ? targetField : nullptr;
+    return new fldtextdropevent(target, *dropValue, position);
+}
+
+void FLDinsertDroppedText(fldtextdropevent& drop)
+{
+    fldbasic* f = FLDisSame(drop.targetField, drop.targetSerial) ? drop.targetField : nullptr;
+    if (!f)
+        return;
+    EVsendFieldEvent(FLDevFocusOnly, f, nullptr, nullptr, 0, false, nullptr, 0, false, 0);
+    if (!FLDisSame(drop.targetField, drop.targetSerial))
+        return;
+    // Whole texts, in the OS character set: neither side is cut.
+    const unsigned char* bytes = nullptr;
+    int32_t n = 0;
+    drop.dropValue->getCharData(STRtagOs, bytes, n);
+    std::string text;
+    if (f->text.hasData())
+        text.assign(reinterpret_cast<const char*>(f->text.data()), size_t(f->text.length()));
+    int32_t length = int32_t(text.size());
+    int32_t p = drop.position < 0 ? 0 : drop.position > length ? length : drop.position;
+    if (bytes && n > 0)
+        text.insert(size_t(p), reinterpret_cast<const char*>(bytes), size_t(n));
+    FLDsetText(f, STRtagOs, text.data(), int32_t(text.size()), true);
+    f->broadcast(42, p, p + n);
 }
 
 // ---- parameter lists

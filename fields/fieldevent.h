@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/keys.h"
@@ -89,6 +90,22 @@ private:
     // The default action: 1 go on with the (new) code, 0 return handled.
     int runDefault(fldbasic*& f, os::Win w, qevent*& out);
 };
+
+// A text dropped on a field (code 129): the dropped text goes in at a character position of the
+// target's text (before it for a negative position, after it for one beyond its end).
+class fldtextdropevent : public fldevent {
+public:
+    fldtextdropevent(fldbasic* target, const fldval& dropped, int32_t position);
+    ~fldtextdropevent() override;
+    qevent* clone() const override;
+
+    std::unique_ptr<fldval> dropValue;
+    fldbasic* targetField = nullptr;
+    uint32_t targetSerial = 0;
+    int32_t position = 0;
+};
+// Inserts the dropped text of a text drop event into its target (the default action of code 129).
+void FLDinsertDroppedText(fldtextdropevent& drop);
 
 // Whether a pointer is a live field event.
 bool EVisFieldEvent(const void* object);

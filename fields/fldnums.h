@@ -139,6 +139,7 @@ enum : int32_t {
     FLDevFocusOnly = 114,
     FLDevClickCommand = 115,
     FLDevClickDone = 116,
+    FLDevTextDrop = 129,
     FLDevCharacters = 130,
 };
 

@@ -306,3 +306,31 @@ TEST_F(Fields, CancelKeyWithoutACancelButtonPostsCancel)
         EXPECT_EQ(static_cast<fldevent*>(head)->code, FLDevCancel) << hidden;
     }
 }
+
+TEST_F(Fields, ADroppedTextGoesInAtItsPositionWithinTheText)
+{
+    auto* w = openWindow();
+    RecField* f = addField(w, 1, qrect{10, 10, 109, 29});
+    struct Case {
+        int32_t position;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {-5, "hello world"}, {0, "hello world"}, {2, "wohello rld"}, {5, "worldhello "}, {100, "worldhello "}};
+    for (const Case& c : cases) {
+        FLDsetText(f, STRtagOs, "world", 5, false);
+        fldval dropped;
+        dropped.setChar(str15("hello ", STRtagOs), 0);
+        EVdeliverFieldEvent(new fldtextdropevent(f, dropped, c.position), nullptr);
+        str255 text;
+        FLDgetText(f, text);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), c.expected)
+            << c.position;
+    }
+    // A target that is gone takes nothing.
+    fldval dropped;
+    dropped.setChar(str15("x", STRtagOs), 0);
+    auto* drop = new fldtextdropevent(f, dropped, 0);
+    delete f;
+    EVdeliverFieldEvent(drop, nullptr);
+}
