@@ -710,6 +710,33 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
     }
 }
 
+// ---- queued objects as field events
+
+fldevent* EVfieldEventFromQueued(qevent* object, bool& isNew)
+{
+    isNew = true;
+    if (object && object->kind == EVTkindFieldEvent && EVisFieldEvent(object)) {
+        isNew = false;
+        return static_cast<fldevent*>(object);
+    }
+    if (object && object->kind == EVTkindCommand) {
+        auto* command = static_cast<qcmdevent*>(object);
+        static const int32_t editCodes[] = {105, 100, 101, 102, 103, 104};
+        int32_t id = command->command;
+        bool edit = id >= 1 && id <= 6;
+        auto* e =
+            new fldevent(edit ? editCodes[id - 1] : FLDevCommand, nullptr, nullptr, &command->key, 0, true, 0, nullptr);
+        if (!edit) {
+            e->detail = id;
+            e->forwarded = id == 65 ? 1 : 0;
+        }
+        return e;
+    }
+    auto* e = new fldevent(FLDevQueued, nullptr, nullptr, nullptr, 0, true, 0, nullptr);
+    e->setFollowUp(object);
+    return e;
+}
+
 // ---- text drops
 
 fldtextdropevent::fldtextdropevent(fldbasic* target, const fldval& dropped, int32_t at)

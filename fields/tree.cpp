@@ -593,6 +593,27 @@ void FLDdoDeferredUpdate(fldbasic* f)
     }
 }
 
+void FLDbroadcast(int notification, intptr_t first, intptr_t second)
+{
+    xwnd* o = nullptr;
+    while (XWNDnextWindow(o))
+        if (FLDisField(o->rootField))
+            o->rootField->broadcast(notification, first, second);
+}
+
+void FLDinvalidateTree(fldbasic* f, bool fieldWindow, bool drawingWindow, bool children)
+{
+    if (!f || !f->hasWindow())
+        return;
+    if (fieldWindow && f->fieldWindow)
+        WNDinvalidateRect(f->fieldWindow, nullptr);
+    if (drawingWindow && FLDgetHwnd(f))
+        WNDinvalidateFrame(FLDgetHwnd(f));
+    if (children)
+        for (fldbasic* c = f->firstChild; c; c = c->nextSibling)
+            FLDinvalidateTree(c, fieldWindow, drawingWindow, children);
+}
+
 void FLDdoAllDeferredUpdates()
 {
     xwnd* o = nullptr;

@@ -47,6 +47,10 @@ void FLDsetMouseOver(fldbasic* field);
 // the field: the library's preference, the window's property, or the field's own option.
 bool FLDeventsOn(fldbasic* field, int which);
 
+// Every window's top field gets the notification (fldbasic::broadcast).
+void FLDbroadcast(int notification, intptr_t first, intptr_t second);
+void FLDinvalidateTree(fldbasic* field, bool fieldWindow, bool drawingWindow, bool children);
+
 // ---- deferred work
 bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents);
 void FLDdeferUpdate(fldbasic* field, bool invalidate, bool redraw);

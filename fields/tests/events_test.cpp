@@ -334,3 +334,32 @@ TEST_F(Fields, ADroppedTextGoesInAtItsPositionWithinTheText)
     delete f;
     EVdeliverFieldEvent(drop, nullptr);
 }
+
+TEST_F(Fields, QueuedObjectsBecomeFieldEvents)
+{
+    struct Case {
+        int32_t command;
+        int32_t code;
+        int32_t detail;
+        uint8_t forwarded;
+    };
+    const Case cases[] = {{1, 105, 0, 0}, {3, 101, 0, 0},          {4, 102, 0, 0},
+                          {6, 104, 0, 0}, {7, FLDevCommand, 7, 0}, {65, FLDevCommand, 65, 1}};
+    for (const Case& c : cases) {
+        qcmdevent command(c.command);
+        bool isNew = false;
+        std::unique_ptr<fldevent> e(EVfieldEventFromQueued(&command, isNew));
+        EXPECT_TRUE(isNew);
+        EXPECT_EQ(e->code, c.code) << c.command;
+        EXPECT_EQ(e->detail, c.detail) << c.command;
+        EXPECT_EQ(e->forwarded, c.forwarded) << c.command;
+    }
+    fldevent same(FLDevClick, nullptr, nullptr, nullptr, 0, true, 0, nullptr);
+    bool isNew = true;
+    EXPECT_EQ(EVfieldEventFromQueued(&same, isNew), &same);
+    EXPECT_FALSE(isNew);
+    auto* other = new qwaitevent(0);
+    std::unique_ptr<fldevent> wrapper(EVfieldEventFromQueued(other, isNew));
+    EXPECT_EQ(wrapper->code, FLDevQueued);
+    EXPECT_EQ(wrapper->followUp, other);  // owned by the wrapper
+}
