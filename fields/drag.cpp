@@ -29,6 +29,30 @@ qpoint screenPoint(os::Win w, qpoint p)
     return p;
 }
 
+// The drop feedback: a 2-pixel frame inverted around the client area of the target, of its grid
+// or, for a toolbar area, of its window's top field. Drawn twice it is gone.
+void invertFeedback(fldbasic* target)
+{
+    fldbasic* framed = target;
+    if (target->parent && (target->parent->kind == FLDkindGrid || target->parent->kind == FLDkindStringGrid))
+        framed = target->parent;
+    else if (target->kind == FLDkindToolbarArea)
+        framed = FLDgetTopParent(target);
+    os::Win w = FLDgetHwnd(framed);
+    os::Dc* dc = w ? WNDstartDraw(w) : nullptr;
+    if (!dc)
+        return;
+    qrect r;
+    WNDgetClientRect(w, &r);
+    const qrect strips[] = {{r.left, r.top, r.right, r.top + 1},
+                            {r.left, r.bottom - 1, r.right, r.bottom},
+                            {r.left, r.top + 2, r.left + 1, r.bottom - 2},
+                            {r.right - 1, r.top + 2, r.right, r.bottom - 2}};
+    for (const qrect& strip : strips)
+        GDIinvertRect(dc, &strip);
+    WNDendDraw(w, dc);
+}
+
 fldbasic* liveTarget(FLDdragRecord& r) { return FLDisSame(r.target, r.targetSerial) ? r.target : nullptr; }
 fldbasic* liveSource(FLDdragRecord& r) { return FLDisSame(r.source, r.sourceSerial) ? r.source : nullptr; }
 
@@ -331,11 +355,16 @@ intptr_t fldbasic::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_
         case FLDdragDropDone: return 1;
         case FLDdragMayDrop: return valid && FLDcanDrop(this, win, *record, qkey::fromModifiers(), flag != 0);
         case FLDdragEnter:
-        case FLDdragLeave:
-            if (valid)
-                record->state =
-                    uint8_t(wp == FLDdragEnter ? record->state | FLDdragFeedback : record->state & ~FLDdragFeedback);
+        case FLDdragLeave: {
+            if (!valid)
+                return 1;
+            bool drawn = record->state & FLDdragFeedback;
+            if ((wp == FLDdragEnter) != drawn)
+                invertFeedback(this);
+            record->state =
+                uint8_t(wp == FLDdragEnter ? record->state | FLDdragFeedback : record->state & ~FLDdragFeedback);
             return 1;
+        }
         case FLDdragDraw:
         case FLDdragErase:
         case FLDdragMoveImage:

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "fields/tests/fixture.h"
+#include "platform/gdicolours.h"
 #include "rows/qlist.h"
 
 using fldtest::Fields;
@@ -188,4 +189,30 @@ TEST_F(Fields, DroppedFilesAndDataArriveAsATwoColumnList)
     got = Got{};
     EXPECT_EQ(FLDdropData(f, FLDgetHwnd(f), FLDmDropFiles, 2, &files), 0);
     EXPECT_TRUE(got.rows.empty());
+}
+
+TEST_F(Fields, TheDropFeedbackFrameComesAndGoes)
+{
+    auto* w = openWindow();
+    RecField* source = onlyAfterMoving(addField(w, 1, qrect{10, 10, 109, 29}, FLDkindList));
+    RecField* target = addField(w, 2, qrect{10, 100, 109, 129});
+    target->dropOptions = 0x0004;
+    auto pixel = [&](int x, int y) {
+        os::Win tw = FLDgetHwnd(target);
+        os::Dc* dc = WNDstartDraw(tw);
+        uint32_t p = GDIgetPixel(dc, x, y) & 0xFFFFFF;
+        WNDendDraw(tw, dc);
+        return p;
+    };
+    uint32_t corner = pixel(0, 0), inside = pixel(20, 10);
+    mouse(source, FLDmLeftDown, 10, 10);
+    mouse(source, FLDmMouseMove, 10, 20);
+    mouse(target, FLDmMouseMove, 20, 10);
+    ASSERT_EQ(FLDglobals().drag->target, target);
+    EXPECT_EQ(pixel(0, 0), corner ^ 0xFFFFFF);  // the frame
+    EXPECT_EQ(pixel(1, 1), pixel(0, 0));        // two pixels wide
+    EXPECT_EQ(pixel(20, 10), inside);           // the inside untouched
+    mouse(source, FLDmMouseMove, 20, 10);       // off the target: the frame goes
+    EXPECT_EQ(pixel(0, 0), corner);
+    mouse(source, FLDmLeftUp, 20, 10);
 }
