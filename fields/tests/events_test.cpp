@@ -363,3 +363,20 @@ TEST_F(Fields, QueuedObjectsBecomeFieldEvents)
     EXPECT_EQ(wrapper->code, FLDevQueued);
     EXPECT_EQ(wrapper->followUp, other);  // owned by the wrapper
 }
+
+TEST_F(Fields, WindowStateEventsWhileAWindowIsPlacedAreDropped)
+{
+    auto* w = openWindow();
+    RecField* f = addField(w, 1, qrect{10, 10, 109, 29});
+    settle();
+    FLDglobals().windowEvents = false;
+    for (int32_t code : {int32_t(FLDevMaximised), int32_t(FLDevMinimised), int32_t(34)}) {
+        seen.clear();
+        EVsendFieldEvent(code, f, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
+        EXPECT_EQ(count(codes(), code), code == 34 ? 1 : 0) << code;
+    }
+    FLDglobals().windowEvents = true;
+    seen.clear();
+    EVsendFieldEvent(FLDevMaximised, f, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
+    EXPECT_EQ(count(codes(), FLDevMaximised), 1);
+}

@@ -11,6 +11,7 @@
 #include "platform/wndstate.h"
 
 using fldtest::Fields;
+using fldtest::RecField;
 
 namespace {
 
@@ -343,4 +344,39 @@ TEST_F(Fields, ErasingATransparentFieldUsesTheFirstOpaqueFieldAbove)
     EXPECT_TRUE(inner->eraseBackground(iw, dc));
     EXPECT_EQ(GDIgetPixel(dc, 5, 5) & 0xFFFFFF, 0x0000FFu);
     WNDendDraw(iw, dc);
+}
+
+TEST_F(Fields, AnAdoptingFieldTakesTheWindowAndTheButtonRoles)
+{
+    auto* w = openWindow();
+    RecField* old = addField(w, 1, qrect{10, 10, 109, 29}, FLDkindPushButton);
+    FLDsetSpecialButton(w, old, FLDbuttonDefault);
+    os::Win window = FLDgetHwnd(old);
+    uint32_t oldSerial = old->serialNumber;
+    FLDCREATE rec;
+    rec.initFromParent(w, nullptr);
+    rec.kind = FLDkindPushButton;
+    rec.adopted = old;
+    auto* taker = new fldbasic(&rec);
+    taker->createWindow(rec);
+    EXPECT_FALSE(FLDisSame(old, oldSerial));
+    EXPECT_EQ(FLDgetHwnd(taker), window);
+    EXPECT_EQ(WNDgetProcInst(window), taker);
+    EXPECT_EQ(w->defaultButton, taker);
+    EXPECT_EQ(FLDglobals().focusButton, taker);
+}
+
+TEST_F(Fields, ADisabledFieldWithAScrollBarStaysActive)
+{
+    auto* w = openWindow();
+    fldbasic* bars = scrolling(w, os::ws::vScroll);
+    RecField* plain = addField(w, 2, qrect{0, 100, 49, 119});
+    FLDsetDisabled(bars, true);
+    FLDsetDisabled(plain, true);
+    EXPECT_FALSE(bars->windowFlags & FLDwInactive);
+    EXPECT_TRUE(plain->windowFlags & FLDwInactive);
+    EXPECT_TRUE(os::winIsEnabled(FLDgetHwnd(bars)));  // the window is disabled only by the enabled bit
+    FLDenable(bars, false);
+    EXPECT_TRUE(bars->windowFlags & FLDwInactive);
+    EXPECT_FALSE(os::winIsEnabled(FLDgetHwnd(bars)));
 }
