@@ -5,6 +5,7 @@
 #include "fields/container.h"
 #include "fields/fieldevent.h"
 #include "fields/tree.h"
+#include "os/scrollbar.h"
 #include "os/window.h"
 #include "platform/gdicolours.h"
 #include "platform/wndpaint.h"
@@ -113,10 +114,56 @@ void endDrag(fldbasic* f, FLDdragRecord& r, uint32_t message)
     (void)f;
 }
 
+// The field that auto-scrolls while the cursor rests near its edge, and when it last did.
+fldbasic* scrollingField = nullptr;
+uint32_t scrollingSerial = 0;
+uint32_t lastScrollTick = 0;
+bool scrolledOnce = false;
+
+// The cursor rests: the field under it (or one of its parents) that has room to scroll there does.
+void autoScroll(FLDdragRecord& r, qpoint screen)
+{
+    if (r.state & FLDdragNoAutoScroll)
+        return;
+    if (FLDisSame(scrollingField, scrollingSerial)) {
+        if (!ask(scrollingField, FLDdragAutoScroll, intptr_t(&screen)))
+            scrollingField = nullptr;
+        return;
+    }
+    os::Win under = 0;
+    int16_t hit = 0;
+    WNDgetWindowFromPt(under, hit, &screen);
+    for (fldbasic* f = under ? FLDfromHwnd(under) : nullptr; f; f = f->parent)
+        if (ask(f, FLDdragMayScroll, intptr_t(&r)) && ask(f, FLDdragAutoScroll, intptr_t(&screen))) {
+            scrollingField = f;
+            scrollingSerial = f->serialNumber;
+            return;
+        }
+}
+
+// One line towards the side of the zone the point lies beyond, where the bar has room.
+bool scrollTowards(fldbasic* f, os::Win w, int which, int32_t at, int32_t low, int32_t high)
+{
+    os::ScrollInfo info;
+    if (!(WNDgetWindowLong(w, -16) & (which == os::bar::vert ? os::ws::vScroll : os::ws::hScroll)) ||
+        !os::scrollGetInfo(w, which, info))
+        return false;
+    int32_t last = info.min < info.max ? info.max + 1 - info.page : info.max;
+    uint32_t message = which == os::bar::vert ? FLDmVScroll : FLDmHScroll;
+    if (at < low && info.pos > info.min)
+        return f->scroll(w, message, 0, 0, true);
+    if (at > high && info.pos < last)
+        return f->scroll(w, message, 1, 0, true);
+    return false;
+}
+
 void moveDrag(fldbasic*, FLDdragRecord& r, qpoint screen)
 {
-    if (screen.x == r.current.x && screen.y == r.current.y)
+    if (screen.x == r.current.x && screen.y == r.current.y) {
+        autoScroll(r, screen);
         return;
+    }
+    scrollingField = nullptr;
     r.state |= FLDdragMovedSinceStart;
     r.previous = r.current;
     r.current = screen;
@@ -382,7 +429,30 @@ intptr_t fldbasic::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_
                 rect->bottom -= 8;
             }
             return 1;
-        case FLDdragAutoScroll: return 1;
+        case FLDdragAutoScroll: {
+            // Near an edge with a scroll bar that has room: one line, at most every 6 ticks.
+            const auto* at = reinterpret_cast<const qpoint*>(lp);
+            os::Win fw = FLDgetHwnd(this);
+            if (!at || !fw)
+                return 0;
+            qrect rect, zone;
+            WNDgetWindowRect(fw, &rect);
+            zone = rect;
+            eventProc(fw, FLDmDragDrop, FLDdragZone, intptr_t(&zone), 0);
+            bool inRect = at->x >= rect.left && at->x <= rect.right && at->y >= rect.top && at->y <= rect.bottom;
+            bool inZone = at->x >= zone.left && at->x <= zone.right && at->y >= zone.top && at->y <= zone.bottom;
+            if (!inRect || inZone)
+                return 0;
+            if (scrolledOnce && TIMEsince(lastScrollTick) < 6)
+                return 1;
+            bool scrolled = scrollTowards(this, fw, os::bar::vert, at->y, zone.top, zone.bottom) ||
+                            scrollTowards(this, fw, os::bar::horz, at->x, zone.left, zone.right);
+            if (scrolled) {
+                lastScrollTick = TIMEticks();
+                scrolledOnce = true;
+            }
+            return scrolled ? 1 : 0;
+        }
         case FLDdragKindAsk:
             if (valid)
                 FLDdragSetKind(*record, dragMode);

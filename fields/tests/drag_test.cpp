@@ -6,7 +6,10 @@
 
 #include <algorithm>
 
+#include "core/ticks.h"
 #include "fields/tests/fixture.h"
+#include "os/clock.h"
+#include "os/scrollbar.h"
 #include "platform/gdicolours.h"
 #include "rows/qlist.h"
 
@@ -215,4 +218,42 @@ TEST_F(Fields, TheDropFeedbackFrameComesAndGoes)
     mouse(source, FLDmMouseMove, 20, 10);       // off the target: the frame goes
     EXPECT_EQ(pixel(0, 0), corner);
     mouse(source, FLDmLeftUp, 20, 10);
+}
+
+TEST_F(Fields, ADragRestingNearAnEdgeScrollsTheFieldUnderIt)
+{
+    auto* w = openWindow();
+    RecField* source = onlyAfterMoving(addField(w, 1, qrect{10, 10, 109, 29}, FLDkindList));
+    FLDCREATE rec;
+    rec.initFromParent(w, nullptr);
+    rec.rect = qrect{150, 10, 249, 109};
+    rec.style |= os::ws::vScroll;
+    auto* list = new RecField(&rec);
+    list->updateFlags |= FLDuClassField;
+    list->createWindow(rec);
+    os::Win lw = FLDgetHwnd(list);
+    os::ScrollInfo info;
+    info.min = 0;
+    info.max = 50;
+    info.page = 10;
+    info.pos = 5;
+    os::scrollSetInfo(lw, os::bar::vert, info, false);
+    TIMEsetClock([] { return os::clockMs(); });  // ticks follow the test's clock
+    mouse(source, FLDmLeftDown, 10, 10);
+    mouse(source, FLDmMouseMove, 10, 20);
+    ASSERT_NE(FLDglobals().drag, nullptr);
+    mouse(list, FLDmMouseMove, 40, 40);  // the middle: no scrolling
+    mouse(list, FLDmMouseMove, 40, 40);
+    EXPECT_EQ(os::scrollGetPos(lw, os::bar::vert), 5);
+    mouse(list, FLDmMouseMove, 40, 95);  // within 8 pixels of the bottom edge
+    mouse(list, FLDmMouseMove, 40, 95);  // resting there
+    EXPECT_EQ(os::scrollGetPos(lw, os::bar::vert), 6);
+    mouse(list, FLDmMouseMove, 40, 2);  // near the top edge
+    mouse(list, FLDmMouseMove, 40, 2);
+    EXPECT_EQ(os::scrollGetPos(lw, os::bar::vert), 6);  // not again within 6 ticks
+    os::clockAdvance(200);
+    mouse(list, FLDmMouseMove, 40, 2);
+    EXPECT_EQ(os::scrollGetPos(lw, os::bar::vert), 5);
+    mouse(list, FLDmLeftUp, 40, 2);
+    TIMEsetClock({});
 }
