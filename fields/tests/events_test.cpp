@@ -380,3 +380,38 @@ TEST_F(Fields, WindowStateEventsWhileAWindowIsPlacedAreDropped)
     EVsendFieldEvent(FLDevMaximised, f, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
     EXPECT_EQ(count(codes(), FLDevMaximised), 1);
 }
+
+TEST_F(Fields, ADoubleClickOnTheLastClickedFieldIsAPressFirst)
+{
+    auto* w = openWindow();
+    RecField* f = addField(w, 1, qrect{10, 10, 109, 29});
+    settle();
+    FLDglobals().sendDirectly = false;  // clicks are posted and remembered
+    f->eventProc(FLDgetHwnd(f), FLDmLeftDown, 1, os::makeLong(5, 5), 0);
+    runQueue();
+    f->eventProc(FLDgetHwnd(f), FLDmLeftUp, 0, os::makeLong(5, 5), 0);
+    f->mouse.clear();
+    f->eventProc(FLDgetHwnd(f), FLDmLeftDouble, 1, os::makeLong(5, 5), 0);
+    EXPECT_EQ(f->mouse, (std::vector<uint32_t>{FLDmLeftDown, FLDmLeftUp, FLDmLeftDouble}));
+    // Another field's double click is not replayed.
+    RecField* g = addField(w, 2, qrect{10, 40, 109, 59});
+    g->eventProc(FLDgetHwnd(g), FLDmLeftDouble, 1, os::makeLong(5, 5), 0);
+    EXPECT_EQ(g->mouse, (std::vector<uint32_t>{FLDmLeftDouble}));
+}
+
+TEST_F(Fields, AClickOnTheCancelButtonGivesTheFocusBackAfterwards)
+{
+    auto* w = openWindow();
+    w->eventProperties = FLDwinMouseEvents;
+    RecField* entry = addField(w, 1, qrect{10, 10, 109, 29});
+    RecField* cancel = addField(w, 2, qrect{10, 40, 109, 59}, FLDkindPushButton);
+    w->cancelButton = cancel;
+    settle();
+    ASSERT_EQ(FLDglobals().focus, entry);
+    seen.clear();
+    cancel->eventProc(FLDgetHwnd(cancel), FLDmLeftDown, 1, os::makeLong(5, 5), 0);
+    EXPECT_EQ(count(codes(), FLDevForward), 0);  // the focus field is not offered the click
+    EXPECT_EQ(FLDglobals().focus, cancel);
+    cancel->eventProc(FLDgetHwnd(cancel), FLDmLeftUp, 0, os::makeLong(5, 5), 0);
+    EXPECT_EQ(FLDglobals().focus, entry);
+}

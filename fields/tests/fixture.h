@@ -57,11 +57,17 @@ public:
     using fldbasic::fldbasic;
     std::vector<std::pair<uint32_t, uint32_t>> keys;  // message, character
     std::vector<std::pair<uint32_t, uintptr_t>> messages;
+    std::vector<uint32_t> mouse;  // the messages of its mouse operation
     std::function<std::optional<intptr_t>(uint32_t, uintptr_t, intptr_t)> hook;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
     {
         keys.emplace_back(message, key.isCharacter() ? key.getChar() : 0);
         return fldbasic::keyEvent(win, message, key, flag);
+    }
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        mouse.push_back(message);
+        return fldbasic::mouseEvent(win, message, key, point, flag);
     }
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
     {
