@@ -96,6 +96,7 @@
 #include "rows/recdef.h"
 #include "rows/services.h"
 #include "sql/resolver.h"
+#include "sql/services.h"
 #include "values/eventvalues.h"
 #include "values/services.h"
 
@@ -1344,4 +1345,5 @@ void APPregisterLayers()
     registerSeams();
     registerCallCommands();
     FLDprovideServices();
+    SQLprovideServices();
 }
