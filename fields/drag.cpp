@@ -334,8 +334,11 @@ bool FLDcanDrop(fldbasic* target, os::Win, FLDdragRecord& r, const qkey& key, bo
         if (FLDgetContainer(source, false, false) != FLDgetContainer(target, false, false))
             return false;
         break;
+    case 1:
+        if (FLDgetTask(source) != FLDgetTask(target))
+            return false;
+        break;
     default:
-        // The same task is the same window while window instances are not there.
         if (FLDgetTopParent(source) != FLDgetTopParent(target))
             return false;
         break;

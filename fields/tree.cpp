@@ -7,6 +7,7 @@
 #include "fields/container.h"
 #include "fields/fieldevent.h"
 #include "fields/services.h"
+#include "library/instance.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
 #include "platform/xwnd.h"
@@ -591,6 +592,16 @@ void FLDdoDeferredUpdate(fldbasic* f)
         for (fldbasic* c = f->firstChild; c; c = c->nextSibling)
             FLDdoDeferredUpdate(c);
     }
+}
+
+void* FLDgetTask(fldbasic* f)
+{
+    for (fldbasic* at = f; at; at = at->parent) {
+        auto* w = dynamic_cast<fldwindow*>(at);
+        if (w && w->instance && INSTisValid(w->instance, w->instanceSerial))
+            return static_cast<appinst*>(static_cast<instlevel*>(w->instance))->task;
+    }
+    return nullptr;
 }
 
 void FLDbroadcast(int notification, intptr_t first, intptr_t second)

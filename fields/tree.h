@@ -51,6 +51,10 @@ bool FLDeventsOn(fldbasic* field, int which);
 void FLDbroadcast(int notification, intptr_t first, intptr_t second);
 void FLDinvalidateTree(fldbasic* field, bool fieldWindow, bool drawingWindow, bool children);
 
+// The task of the nearest window instance at or above the field (an instance of the library
+// layer), or null for the start-up task.
+void* FLDgetTask(fldbasic* field);
+
 // ---- deferred work
 bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents);
 void FLDdeferUpdate(fldbasic* field, bool invalidate, bool redraw);

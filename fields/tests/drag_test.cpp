@@ -257,3 +257,27 @@ TEST_F(Fields, ADragRestingNearAnEdgeScrollsTheFieldUnderIt)
     mouse(list, FLDmLeftUp, 40, 2);
     TIMEsetClock({});
 }
+
+TEST_F(Fields, TheDragRangeLimitsWhereADropMayGo)
+{
+    auto* one = openWindow();
+    auto* two = openWindow(qrect{320, 10, 619, 209});
+    RecField* source = addField(one, 1, qrect{10, 10, 109, 29}, FLDkindList);
+    RecField* sameWindow = addField(one, 2, qrect{10, 40, 109, 59});
+    RecField* otherWindow = addField(two, 3, qrect{10, 40, 109, 59});
+    sameWindow->dropOptions = otherWindow->dropOptions = 0x0004;
+    FLDdragRecord record;
+    record.source = source;
+    record.sourceSerial = source->serialNumber;
+    struct Case {
+        uint8_t range;
+        bool inOtherWindow;
+    };
+    // 0 anywhere; 1 the same task (both windows run in the start-up task); 2 the same window.
+    const Case cases[] = {{0, true}, {1, true}, {2, false}};
+    for (const Case& c : cases) {
+        source->dragRange = c.range;
+        EXPECT_TRUE(FLDcanDrop(sameWindow, 0, record, qkey{}, true)) << int(c.range);
+        EXPECT_EQ(FLDcanDrop(otherWindow, 0, record, qkey{}, true), c.inOtherWindow) << int(c.range);
+    }
+}
