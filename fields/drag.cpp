@@ -1,6 +1,8 @@
 // Field drag and drop: see drag.h.
 #include "fields/drag.h"
 
+#include <algorithm>
+
 #include "core/ticks.h"
 #include "fields/container.h"
 #include "fields/fieldevent.h"
@@ -253,9 +255,13 @@ bool FLDmakeDragImage(fldbasic* f, os::Win, FLDdragRecord& r, const std::string&
     if (!f->icon && text.empty())
         return false;
     r.imageText = FLDdragImageText(text);
-    // The image is the text's extent beside the icon; the platform draws it while the drag runs.
-    int32_t width = int32_t(r.imageText.size()) * 7 + (text.empty() ? 0 : 5) + (f->icon ? 16 : 0);
-    r.imageRect = qrect{0, 0, width, 16};
+    // The image is the text's extent in the field's font beside the icon.
+    qfnt font = FLDfontOf(f);
+    int32_t textWidth = GDItextWidth(r.imageText.data(), uint16_t(r.imageText.size()), &font);
+    int32_t iconSize = f->icon ? 16 : 0;
+    int32_t width = text.empty() ? iconSize : textWidth + iconSize + 5;
+    int32_t height = std::max(iconSize, GDIfontHeight(&font));
+    r.imageRect = qrect{0, 0, width, height};
     r.state |= FLDdragHasImage;
     return true;
 }

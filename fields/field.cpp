@@ -51,6 +51,19 @@ uint32_t FLDserialOf(const fldbasic* field)
     return field && REGlookup(field, tag, serial) && tag == FLDtag ? serial : 0;
 }
 
+qfnt FLDfontOf(const fldbasic* f)
+{
+    qfnt q = GDIsystemFont;
+    if (f && (f->textSpec.font || f->textSpec.size)) {
+        q.number = uint16_t(f->textSpec.font);
+        q.size = uint8_t(f->textSpec.size);
+        q.extra = f->textSpec.extra;
+    }
+    if (f)
+        q.style = f->textSpec.style;
+    return q;
+}
+
 bool FLDacceptsInput(const fldbasic* f) { return f && (f->stateFlags & FLDsEnabled) && !(f->stateFlags & FLDsDesign); }
 
 bool FLDisDisabled(const fldbasic* f)

@@ -26,6 +26,7 @@
 #include "fields/fldnums.h"
 #include "os/message.h"
 #include "platform/gdi.h"
+#include "platform/gdifonts.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
 
@@ -165,6 +166,9 @@ bool FLDisField(const void* pointer);
 bool FLDisSame(const fldbasic* field, uint32_t serial);
 // The serial of a live field, 0 otherwise.
 uint32_t FLDserialOf(const fldbasic* field);
+
+// The font a field's text is measured and drawn in (the system font when the field names none).
+qfnt FLDfontOf(const fldbasic* field);
 
 // ---- tests used everywhere
 bool FLDacceptsInput(const fldbasic* field);

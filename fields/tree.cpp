@@ -250,6 +250,24 @@ void FLDgetRectInParent(fldbasic* f, qrect& out)
     out = qrect{r.left, r.top, r.right - 1, r.bottom - 1};
 }
 
+void FLDplaceLabel(fldbasic* window, int32_t number)
+{
+    fldbasic* f = FLDfindField(window, number, false, -1);
+    fldbasic* label = FLDfindField(window, number + 900, false, -1);
+    if (!f || !label || !FLDgetHwnd(f) || !FLDgetHwnd(label))
+        return;
+    str255 text;
+    FLDgetText(label, text);
+    qfnt font = FLDfontOf(f);
+    int32_t width = GDItextWidth(reinterpret_cast<const char*>(text.chars()), uint16_t(text.length()), &font) + 2;
+    qrect lr, fr;
+    FLDgetRectInParent(label, lr);
+    FLDgetRectInParent(f, fr);
+    WNDsetWindowPos(FLDgetHwnd(label), 0, lr.left, lr.top, width, lr.bottom - lr.top + 1, os::swp::noZOrder);
+    WNDsetWindowPos(FLDgetHwnd(f), 0, lr.left + width + 4, fr.top, fr.right - fr.left + 1, fr.bottom - fr.top + 1,
+                    os::swp::noZOrder);
+}
+
 int32_t FLDlineAtY(fldbasic* f, int32_t y)
 {
     os::Win w = FLDgetHwnd(f);

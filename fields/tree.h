@@ -34,6 +34,9 @@ fldbasic* FLDgetContainer(fldbasic* field, bool report, bool includeSelf);
 fldbasic* FLDgetEnclosingWindow(fldbasic* field, bool report);
 fldbasic* FLDgetWindowLevelField(fldbasic* field);
 void FLDgetRectInParent(fldbasic* field, qrect& out);
+// Sizes the label of a field (the field numbered 900 more) to its text in the field's font, and
+// moves the field to 4 pixels right of it; both keep their tops and heights.
+void FLDplaceLabel(fldbasic* window, int32_t number);
 int32_t FLDlineAtY(fldbasic* field, int32_t y);
 
 // ---- focus, hot, activation

@@ -120,7 +120,7 @@ TEST_F(Fields, DropOptionsChooseTheSourceKinds)
     EXPECT_FALSE(FLDcanDrop(target, 0, record, qkey{}, true));
 }
 
-TEST(FieldDrag, ImageTextIsCutAtEightyCharacters)
+TEST_F(Fields, DragImageTextIsCutAtEightyCharacters)
 {
     EXPECT_EQ(FLDdragImageText(std::string(100, 'x')), std::string(80, 'x') + "...");
     EXPECT_EQ(FLDdragImageText(std::string(80, 'y')), std::string(80, 'y'));

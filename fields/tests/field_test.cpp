@@ -380,3 +380,25 @@ TEST_F(Fields, ADisabledFieldWithAScrollBarStaysActive)
     EXPECT_TRUE(bars->windowFlags & FLDwInactive);
     EXPECT_FALSE(os::winIsEnabled(FLDgetHwnd(bars)));
 }
+
+TEST_F(Fields, ALabelTakesTheWidthOfItsTextAndTheFieldFollowsIt)
+{
+    auto* w = openWindow();
+    RecField* f = addField(w, 3, qrect{200, 30, 299, 49});
+    RecField* label = addField(w, 903, qrect{10, 32, 149, 47}, FLDkindPlain);
+    FLDsetText(label, STRtagOs, "Customer name:", 14, false);
+    FLDplaceLabel(w, 3);
+    qfnt font = FLDfontOf(f);
+    int32_t width = GDItextWidth("Customer name:", 14, &font) + 2;
+    qrect lr, fr;
+    FLDgetRectInParent(label, lr);
+    FLDgetRectInParent(f, fr);
+    EXPECT_EQ(lr.left, 10);
+    EXPECT_EQ(lr.top, 32);
+    EXPECT_EQ(lr.right - lr.left + 1, width);
+    EXPECT_EQ(lr.bottom - lr.top + 1, 16);
+    EXPECT_EQ(fr.left, 10 + width + 4);
+    EXPECT_EQ(fr.top, 30);
+    EXPECT_EQ(fr.right - fr.left + 1, 100);
+    FLDplaceLabel(w, 4);  // no such field: nothing happens
+}
