@@ -95,6 +95,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "rows/services.h"
+#include "server/provides.h"
 #include "sql/resolver.h"
 #include "sql/services.h"
 #include "values/eventvalues.h"
@@ -1328,6 +1329,7 @@ void APPregisterLayers()
     registerExecution();
     registerTasks();
     registerTaskNotices();
+    SRVprovideServices();
 
     // remap: the class formats pass their method lines and variable definitions through link
     // tables with the method layer's reference passes, and recompile classes with it.

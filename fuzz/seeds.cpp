@@ -44,6 +44,8 @@
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
+#include "server/errnums.h"
+#include "server/frame.h"
 #include "values/fldval.h"
 
 namespace {
@@ -1173,6 +1175,51 @@ void methodCopySeeds(const std::string& folder)
     }
 }
 
+// ---- the web client server ---------------------------------------------------------------------
+
+void webFrameSeeds(const std::string& folder)
+{
+    writer put(folder, "webframe");
+    auto frame = [](std::uint16_t type, const bytes& name, const bytes& payload, std::uint8_t style = 0) {
+        std::string out;
+        SRVframeWriteRequest(out, type, 0x0100007F, name, payload.data(), payload.size(), style);
+        return out;
+    };
+    put(frame(SRVmessRequestLoadStats, "", ""));
+    put(frame(SRVmessEvent, "0123456789", "payload"));
+    put(frame(SRVmessConnect, "client", bytes(300, 'x')));
+    put(frame(SRVmessWebServicePost, "/lib/service", "<Envelope/>", 1));
+    put(frame(SRVmessWebServiceGet, "/lib/service.WSDL", "", 2));
+    bytes version2 = frame(SRVmessEvent, "n", "p");
+    version2[15] = 2;
+    put(version2);
+    bytes shortTotal = frame(SRVmessEvent, "name", "");
+    shortTotal[3] = 22;
+    put(shortTotal);
+    put("GET /ultra?a=1 HTTP/1.1\r\n\r\n");
+}
+
+void httpReaderSeeds(const std::string& folder)
+{
+    writer put(folder, "httpreader");
+    const bytes requests[] = {
+        "GET /ultra?a=1&b=%41+c HTTP/1.1\r\nHost: x\r\n\r\n",
+        "POST /ultra HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\na=1",
+        "POST /ultra HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "3\r\na=1\r\n4;x=y\r\n&b=2\r\n0\r\n\r\n",
+        "POST /lib/service HTTP/1.0\r\nSOAPAction: \"ZARVO=S\"\r\nContent-Length: 5\r\n\r\nhello",
+        "PUT /ultra?a=1 HTTP/1.1\r\n\r\n",
+        "GET /ultra?a=1\r\n\r\n",
+        "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n",
+        "GET / HTTP/1.1\r\nno colon here\r\n\r\n",
+    };
+    for (const bytes& r : requests) {
+        put(byte(0) + r);
+        put(byte(1) + r);
+        put(byte(7) + r);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1210,5 +1257,7 @@ int main(int argc, char** argv)
     methodCopySeeds(folder);
     dataClassSeeds(folder);
     journalSeeds(folder);
+    webFrameSeeds(folder);
+    httpReaderSeeds(folder);
     return 0;
 }

@@ -15,6 +15,10 @@ inline constexpr int SQLerrTransactionKind = 8750;   // an unknown transaction m
 inline constexpr int SQLerrNoSuchSession = 8907;     // no session of that name, and one was wanted
 inline constexpr int SQLerrObjectSessionName = 8923; // the name is an SQL object session's
 inline constexpr int SQLerrNoSessionForServices = 14253;  // the components' services name no session
+// A variable name that holds other characters than letters, digits and "_", or starts with a digit.
+inline constexpr int SQLerrBadVariableName = 1546;
+inline constexpr int SQLerrNoMoreVariables = 2867;       // no more variables of that kind (locals, parameters)
+inline constexpr int SQLerrNoMoreClassVariables = 2868;  // no more class, instance or task variables
 
 // ---- texts
 inline constexpr int SQLtextModuleFolder = 330;    // the module folder's name, within the program's folder
