@@ -356,7 +356,7 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case FLDmTooltip: return wp == 2 ? 1 : 0;
     case FLDmDesign:
     case FLDmCommandState:
-    case FLDmCommand:
+    case FLDmEditCommand:
     case 1042:
     case FLDmSetText:
     case FLDmGetText:

@@ -668,9 +668,9 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
         return 0;
     case FLDevCommand:
         if (detail >= FLDcmdFieldFirst && detail <= FLDcmdFieldLast) {
-            if (F && !F->eventProc(FLDgetHwnd(F), FLDmCommand, 2, detail, 0)) {
+            if (F && !F->eventProc(FLDgetHwnd(F), FLDmEditCommand, 2, detail, 0)) {
                 if (fldbasic* top = FLDgetTopParent(F); top && top != F)
-                    top->eventProc(FLDgetHwnd(top), FLDmCommand, 2, detail, 0);
+                    top->eventProc(FLDgetHwnd(top), FLDmEditCommand, 2, detail, 0);
             }
         } else {
             auto* command = new qcmdevent(detail);
@@ -687,10 +687,10 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
         static const int edit[] = {2, 4, 3, 5, 6, 1};
         int n = edit[code - 100];
         if (F) {
-            bool taken = F->eventProc(FLDgetHwnd(F), FLDmCommand, 2, n, 0) != 0;
+            bool taken = F->eventProc(FLDgetHwnd(F), FLDmEditCommand, 2, n, 0) != 0;
             if (!taken)
                 if (fldbasic* top = FLDgetTopParent(F); top && top != F)
-                    taken = top->eventProc(FLDgetHwnd(top), FLDmCommand, 2, n, 0) != 0;
+                    taken = top->eventProc(FLDgetHwnd(top), FLDmEditCommand, 2, n, 0) != 0;
             if (taken && (code == 100 || code == 102 || code == 103 || code == 105))
                 EVinsertFieldEvent(FLDevEditDone, F, nullptr, nullptr, FLDgetHwnd(F), true, nullptr, 0);
         }

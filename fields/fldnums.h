@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/errnums.h"  // the field messages the kernel sends (1031, 1039, 1069)
+
 // ---- field kinds
 enum : int32_t {
     FLDkindDesignWindow = 400,
@@ -77,7 +79,6 @@ enum : uint32_t {
     FLDmContextMenu = 1036,
     FLDmDesign = 1037,
     FLDmCommandState = 1038,
-    FLDmCommand = 1039,
     FLDmTip = 1045,
     FLDmSetText = 1046,
     FLDmGetText = 1047,

@@ -161,7 +161,7 @@ TEST_F(Fields, CommandsGoToTheFieldOrBecomeApplicationCommands)
     auto* e = new fldevent(FLDevCommand, f, nullptr, nullptr, 0, true, 0, nullptr);
     e->detail = 9200;
     EVdeliverFieldEvent(e, nullptr);
-    auto got = std::find(f->messages.begin(), f->messages.end(), std::pair<uint32_t, uintptr_t>{FLDmCommand, 2});
+    auto got = std::find(f->messages.begin(), f->messages.end(), std::pair<uint32_t, uintptr_t>{FLDmEditCommand, 2});
     EXPECT_NE(got, f->messages.end());
 
     fldevent command(FLDevCommand, f, nullptr, nullptr, 0, true, 0, nullptr);
