@@ -891,7 +891,7 @@ void registerFileClasses()
 }
 
 // objinst: instances in the notation (the running method's instance and its task as path
-// steps, instance items and method-name items), their stored form for the lists' table
+// steps, instance items and member-name items), their stored form for the lists' table
 // instances, and the method commands that re-route a notation call.
 void registerInstanceNotation()
 {
@@ -920,7 +920,7 @@ void registerInstanceNotation()
         return instance && INSTisValid(instance, 0) ? INSTnewItemRef(static_cast<instlevel*>(instance), nullptr, 0)
                                                     : nullptr;
     };
-    n.newMemberNameItem = [](const fldval& name) -> notationitem* { return new methodnameitem(name); };
+    n.newMemberNameItem = [](const fldval& name) -> notationitem* { return new membernameitem(name); };
     n.nextMethodNameItem = INSTnextMethodNameItem;
     NOTsetServices(std::move(n));
 

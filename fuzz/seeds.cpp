@@ -1058,6 +1058,39 @@ void lineTextSeeds(const std::string& folder)
     }
 }
 
+// Paths as the methods of the class "Obj" write them; bit 0 of the first byte gives the method its
+// parameter pName and local lCount.
+void notationTextSeeds(const std::string& folder)
+{
+    writer put(folder, "notationtext");
+    const char* const paths[] = {
+        "$cinst.$ivars.$count()",
+        "iList.$linecount",
+        "lCount+iList.$linecount*2",
+        "$cinst.N[1]",
+        "$cinst.a[pName]b[lCount+1].c",
+        "$cinst.N[`lCount+1].$name",
+        "$cinst.N[ `odd-name`.a.b]",
+        "$cinst.`quoted name`.$x",
+        "$cinst.`\x1f"
+        "a`b`\x1f.$x",
+        "$cinst.$method(1,'two',lCount)(3)",
+        "$cinst.$objs.$sendall($ref.$name)",
+        "$ctask.tPath",
+        "$cclass.$classvars.cTotal.$name",
+        "$root.$libs.CODE.$classes.Obj.$name",
+        "iList.$cols.$add('c',kCharacter,kSimplechar,10)",
+        "iList.1.2",
+        "join(pName,$cinst.$name)",
+        "$cinst.[join('$',pName)]('x')",
+        "$cinst.iList.$line",
+    };
+    for (const char* p : paths) {
+        put(byte(0) + p);
+        put(byte(1) + p);
+    }
+}
+
 void methodCacheSeeds(const std::string& folder)
 {
     writer put(folder, "methodcache");
@@ -1251,6 +1284,7 @@ int main(int argc, char** argv)
     compilerSeeds(folder);
     libSourceSeeds(folder);
     lineTextSeeds(folder);
+    notationTextSeeds(folder);
     methodCacheSeeds(folder);
     taskClassSeeds(folder);
     remapSeeds(folder);
