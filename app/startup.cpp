@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "datafile/services.h"
 #include "exec/services.h"
+#include "fields/services.h"
 #include "library/services.h"
 #include "notation/services.h"
 #include "platform/services.h"
@@ -12,17 +13,20 @@
 #include "server/provides.h"
 #include "sql/resolver.h"
 #include "sql/services.h"
+#include "values/services.h"
 
 void APPregisterLayers()
 {
     SVCprovideServices();
     PLATprovideServices();
+    FVALprovideServices();
     ROWprovideServices();
     CALCprovideServices();
     DMprovideServices();
     LIBprovideServices();
     NOTprovideServices();
     EXECprovideServices();
+    FLDprovideServices();
     SRVprovideServices();
     SQLprovideServices();
 

@@ -220,7 +220,7 @@ struct SVCevents {
         instanceHandler{};
     // Later from fields/
     std::function<bool(evtmessage& message, EVThandler& out, int16_t& stage)> fieldHandler{};
-    // Unplaced.
+    // From exec/
     // The method layer: a method call of the handler with the message's parameters (not queued),
     // and running the context until that call has finished or waits; returnValue is the call's
     // when it finished.
@@ -261,7 +261,7 @@ struct SVCevents {
     // The working message: whether one is shown, and closing it.
     std::function<bool()> workingShown{};
     std::function<void()> closeWorking{};
-    // Unplaced.
+    // From values/
     // Values (the value layer): parameter 0 as the event code (a constant of the events) or a
     // text; copies (null without memory) and freeing; reading one as a type (127: as it stands),
     // assigning one (as a reference: binding), its type, binding a value reference to the item a
@@ -270,6 +270,7 @@ struct SVCevents {
     std::function<fldval*(const strxxx& text)> textValue{};
     std::function<fldval*(const fldval& value)> copyValue{};
     std::function<void(fldval* value)> freeValue{};
+    // Unplaced.
     std::function<void(fldval& from, fldval& out, int32_t type, int subtype)> readValue{};
     std::function<void(fldval& target, fldval& from, bool asReference)> assignValue{};
     std::function<void(const fldval& value, int32_t& type, int& subtype)> valueType{};

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/eventmessage.h"
 #include "core/registry.h"
 #include "exec/context.h"
 #include "exec/methodcall.h"
@@ -98,6 +99,19 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
     runNow(mc, call.result);
     --nesting;
     return true;
+}
+
+qevent* EXECmakeHandlerCall(const EVThandler& handler, evtmessage&)
+{
+    auto* level = static_cast<instlevel*>(handler.instance);
+    if (!level || !INSTisValid(level, 0) || !CLASSREF::exists(level->cls))
+        return nullptr;
+    int error = 0;
+    INSTFMT format(level->cls.library, level->cls.number, error);
+    if (error || !format.hasRecord() || !format.selectMethodByIds(handler.line, handler.methodId, 0, nullptr))
+        return nullptr;
+    return new methodcall(level, level->cls.library, level->cls.number, handler.line, handler.line,
+                          int16_t(format.method()));
 }
 
 bool EXEClevelHasMethod(instlevel& level, int line, int number, bool skipEmpty)

@@ -15,6 +15,9 @@
 
 class instlevel;
 class appinst;
+class evtmessage;
+class qevent;
+struct EVThandler;
 struct INSTcall;
 
 inline constexpr int EXECmaxMethodNesting = 30;
@@ -23,6 +26,9 @@ inline constexpr int EXECmaxMethodNesting = 30;
 bool EXECrunInstanceMethod(instlevel& level, INSTcall& call);
 // Whether the line (item) of the level's class has the method (with skipEmpty: one with code).
 bool EXEClevelHasMethod(instlevel& level, int line, int number, bool skipEmpty);
+// The method call of a handler the event manager found (its class, method number, line and
+// instance level), for an event message; null when the class has no such method.
+qevent* EXECmakeHandlerCall(const EVThandler& handler, evtmessage& message);
 // An instance goes: its calls leave the execution contexts (moved to a parent, or cancelled).
 void EXECinstanceGoing(appinst& instance);
 

@@ -40,6 +40,7 @@ void provideToKernel()
     core.exec.defaultTask = EXECdefaultTask;
     core.threads.mainContext = CTXmain;
     core.events.runUntilDone = CTXrunUntilDone;
+    core.events.makeHandlerCall = EXECmakeHandlerCall;
     core.root.createMainContext = EXECcreateMainContext;
     core.root.deleteMainContext = CTXdeleteMain;
     core.root.mainContextIdle = EXECmainContextIdle;

@@ -182,3 +182,6 @@ FVALcrbOps* FVALcrbOpsGet();
 FVALitemOps* FVALitemOpsGet();
 FVALobjectOps* FVALobjectOpsGet();
 FVALobjRefOps* FVALobjRefOpsGet();
+
+// Fills the kernel members the values layer provides (values/provides.cpp).
+void FVALprovideServices();

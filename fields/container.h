@@ -1,0 +1,92 @@
+// fields/container: containers and window fields.
+//
+// A container keeps the special buttons of the fields in it: the default button (answered by the
+// return keys) and the cancel button (the cancel key); the one focus button (the push button that
+// shows the default ring) is process-wide. A window field is the container at the top of every
+// window's tree: it ties the tree to its window object, its owner window and its window instance,
+// keeps the window's mode word and records the design changes made to the window so that they can
+// be undone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "fields/field.h"
+
+class fldcontainer : public fldbasic {
+public:
+    explicit fldcontainer(const FLDCREATE* record = nullptr);
+    fldbasic* getSpecialButton(int which) override;
+    fldbasic* getButtonContainer() override { return this; }
+
+    fldbasic* defaultButton = nullptr;
+    fldbasic* cancelButton = nullptr;
+};
+
+// Special button kinds.
+enum : int { FLDbuttonDefault = 1, FLDbuttonCancel = 2, FLDbuttonFocus = 3 };
+
+void FLDsetSpecialButton(fldcontainer* container, fldbasic* field, int which);
+int FLDspecialButtonKind(fldcontainer* container, fldbasic* field);
+// Every special-button role of one field passes to another (adopting, replacing).
+void FLDpassButtonRoles(fldbasic* from, fldbasic* to);
+
+// Window flags of a window field.
+enum : uint8_t { FLDwinChangeNotice = 0x01, FLDwinDetached = 0x10, FLDwinModal = 0x20 };
+// Window properties that switch events to methods on (besides the library's preferences).
+enum : uint8_t { FLDwinRightMouseEvents = 0x01, FLDwinMouseEvents = 0x02, FLDwinKeyEvents = 0x04 };
+
+// One recorded design change: kind 1 a property, 2 and 3 moved, 4 moved and sized, 5 another.
+struct FLDdesignChange {
+    int kind = 0;
+    int32_t fieldNumber = 0;
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    os::Win window = 0;
+    int32_t value = 0;
+};
+
+class fldwindow : public fldcontainer {
+public:
+    explicit fldwindow(const FLDCREATE* record = nullptr);
+    ~fldwindow() override;
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    void createWindow(FLDCREATE& record) override;
+    void setDefaultStyle() override;
+    os::Win getOwnerWindow() override;
+    xwnd* getWindowObject() override;
+    bool sendEventToOwner(fldevent& event, qevent*& result) override;
+    void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
+    bool canDoCommand(int command) override;
+
+    xwnd* windowObject = nullptr;
+    os::Win ownerWindow = 0;
+    uint16_t modeWord = 5;
+    std::vector<FLDdesignChange> undo;
+    int16_t lastChangeKind = 0;
+    uint8_t windowFieldFlags = 0;
+    void* library = nullptr;
+    int32_t classNumber = 0;
+    // The window instance whose methods serve the window's fields (an instance of the library
+    // layer), held with its serial.
+    void* instance = nullptr;
+    uint32_t instanceSerial = 0;
+    uint8_t eventProperties = 0;
+    // Set while a field event is delivered to the window: a close then becomes a deferred close.
+    uint8_t closeDeferred = 0;
+    uint8_t closePending = 0;
+
+    bool detached() const { return windowFieldFlags & FLDwinDetached; }
+};
+
+xwnd* FLDsetWindowObject(fldwindow* window, xwnd* object, os::Win owner);
+void FLDfitToWindowObject(fldwindow* window, xwnd* object);
+// Closes the window; while a field event is delivered to it, the close is deferred (application
+// command 8003 finishes it) and the answer is false.
+bool FLDcloseWindow(fldwindow* window, bool freeNow, int option);
+void FLDrecordDesignChange(fldwindow* window, const FLDdesignChange& change);
+void FLDundoDesignChange(fldwindow* window);
+void FLDclearDesignChanges(fldwindow* window);
+bool FLDhasDesignChanges(fldwindow* window);
+int FLDlastDesignChange(fldwindow* window);

@@ -1,0 +1,400 @@
+// The field event procedure and input: see eventproc.h.
+#include "fields/eventproc.h"
+
+#include "core/keys.h"
+#include "fields/container.h"
+#include "fields/drag.h"
+#include "fields/fieldevent.h"
+#include "fields/tree.h"
+#include "os/input.h"
+#include "os/scrollbar.h"
+#include "os/window.h"
+#include "platform/xwnd.h"
+
+namespace {
+
+qpoint pointOf(intptr_t lp)
+{
+    os::Point p = os::pointFromLong(lp);
+    return qpoint{p.x, p.y};
+}
+
+qpoint toScreen(os::Win w, qpoint p)
+{
+    WNDmapWindowPoint(w, 0, &p);
+    return p;
+}
+
+bool hasBar(os::Win w, int which)
+{
+    uint32_t style = w ? WNDgetWindowLong(w, -16) : 0;
+    return style & (which == os::bar::vert ? os::ws::vScroll : os::ws::hScroll);
+}
+
+// Mouse messages: the field events of a click, the drag engine and the field's mouse operation.
+intptr_t mouseMessage(fldbasic* f, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    FLDglobalState& g = FLDglobals();
+    qkey key = qkey::fromModifiers();
+    qpoint point = pointOf(lp);
+    g.lastMouse = message == FLDmNcLeftDown ? point : toScreen(win, point);
+    if (WNDhasCapture(win, 1) && f->dragDrop(win, message, wp, lp, flag))
+        return 0;
+    uint32_t serial = f->serialNumber;
+    switch (message) {
+    case FLDmNcLeftDown:
+        return EVsendFieldEvent(FLDevActivateFocus, f, &point, &key, win, flag == 0, nullptr, message, false, 0);
+    case FLDmMouseMove:
+        if (!WNDgetCapture(1))
+            FLDsetMouseOver(f);
+        if (FLDisSame(f, serial) || WNDgetCapture(1))
+            f->mouseEvent(win, message, key, point, flag == 0);
+        return 0;
+    case FLDmLeftDown:
+    case FLDmRightDown:
+        if (g.sendDirectly) {
+            EVsendFieldEvent(FLDevActivateFocus, f, &point, &key, win, flag == 0, nullptr, message, false, 0);
+        } else {
+            g.lastClickedSerial = f->serialNumber;
+            g.lastClicked = f;
+            EVpostFieldEvent(FLDevActivateFocus, f, &point, &key, win, flag == 0, nullptr, message, false);
+        }
+        return 1;
+    case FLDmLeftUp: {
+        bool handled = EVsendFieldEvent(FLDevMouseUp, f, &point, &key, win, flag == 0, nullptr, message, false, 0);
+        if (!handled && FLDisSame(f, serial) && WNDhasCapture(win, 1))
+            f->mouseEvent(win, message, key, point, flag == 0);
+        return 0;
+    }
+    case FLDmLeftDouble:
+    case FLDmRightUp:
+    case FLDmRightDouble: {
+        int32_t code = message == FLDmLeftDouble ? FLDevMouseDouble
+                       : message == FLDmRightUp  ? FLDevRightUp
+                                                 : FLDevRightDouble;
+        bool handled = EVsendFieldEventToMethods(code, f, &key, nullptr, &point, win);
+        if (!FLDisSame(f, serial))
+            return 0;
+        if (!handled && !WNDhasCapture(win, 1) && message != FLDmLeftDouble)
+            return 0;
+        // A double click on the field that got the last button-down is a further press first.
+        if (message == FLDmLeftDouble && g.lastClickedSerial == f->serialNumber &&
+            f->getWindowObject() == XWNDtopWindow()) {
+            ++g.doubleClickNesting;
+            f->mouseEvent(win, FLDmLeftDown, key, point, flag == 0);
+            if (FLDisSame(f, serial))
+                f->mouseEvent(win, FLDmLeftUp, key, point, flag == 0);
+            --g.doubleClickNesting;
+        }
+        if (FLDisSame(f, serial))
+            return f->mouseEvent(win, message, key, point, flag == 0) ? 1 : 0;
+        return 0;
+    }
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+bool FLDhasVerticalScrollBar(uint32_t style) { return style & FLDstyleVScroll; }
+
+int32_t FLDpageUnits(fldbasic* f, bool vertical)
+{
+    int32_t unit = vertical ? f->vUnit : f->hUnit;
+    if (unit == 0)
+        return 1;
+    qrect r;
+    WNDgetClientRect(FLDgetHwnd(f), &r);
+    int32_t size = vertical ? r.bottom - r.top : r.right - r.left;
+    int32_t n = (size + 1) / unit;
+    return n < 1 ? 1 : n;
+}
+
+bool fldbasic::scroll(os::Win win, uint32_t message, int code, int32_t position, bool report)
+{
+    bool vertical = message == FLDmVScroll;
+    int which = vertical ? os::bar::vert : os::bar::horz;
+    os::ScrollInfo info;
+    os::scrollGetInfo(win, which, info);
+    int32_t low = info.min, high = info.max, page = info.page;
+    if (low < high)
+        high = high + 1 - page;
+    int32_t now = info.pos, next = 0;
+    int32_t units = FLDpageUnits(this, vertical);
+    switch (code) {
+    case 0: next = now - 1; break;
+    case 1: next = now + 1; break;
+    case 2: next = now - units; break;
+    case 3: next = now + units; break;
+    case 4:
+    case 5: next = position; break;
+    case 6: next = low; break;
+    case 7: next = high; break;
+    case 8: return false;
+    default: next = 0; break;
+    }
+    if (next > high)
+        next = high;
+    if (next < low && code != 6)
+        next = low;
+    if (next == now)
+        return true;
+    os::scrollSetPos(win, which, next, true);
+    int32_t unit = vertical ? vUnit : hUnit;
+    int32_t delta = (now - next) * unit;
+    WNDscrollWindow(win, vertical ? 0 : delta, vertical ? delta : 0);
+    if (report && hasWindow() && isClassField() && (optionFlags & FLDoReady))
+        EVsendFieldEventToMethods(vertical ? FLDevVScroll : FLDevHScroll, this, nullptr, nullptr, nullptr, 0);
+    return true;
+}
+
+bool FLDscrollByKey(fldbasic* f, uint8_t keyCode, bool report)
+{
+    struct row {
+        uint8_t key;
+        uint32_t message;
+        int code;
+    };
+    static const row table[] = {
+        {VCHup, FLDmVScroll, 0},    {VCHdown, FLDmVScroll, 1},   {VCHleft, FLDmHScroll, 0},
+        {VCHright, FLDmHScroll, 1}, {VCHpageUp, FLDmVScroll, 2}, {VCHpageDown, FLDmVScroll, 3},
+        {23, FLDmHScroll, 2},       {24, FLDmHScroll, 3},        {VCHhome, FLDmVScroll, 6},
+        {VCHend, FLDmVScroll, 7},
+    };
+    for (const row& r : table)
+        if (r.key == keyCode)
+            return f->scroll(FLDgetHwnd(f), r.message, r.code, 0, report);
+    return false;
+}
+
+bool fldbasic::mouseEvent(os::Win win, uint32_t message, const qkey&, qpoint point, bool)
+{
+    FLDglobalState& g = FLDglobals();
+    if (message == FLDmMouseMove) {
+        qpoint screen = toScreen(win, point);
+        if (screen.x == g.lastMoveSeen.x && screen.y == g.lastMoveSeen.y)
+            return true;
+        g.lastMoveSeen = screen;
+    }
+    return true;
+}
+
+bool fldbasic::keyEvent(os::Win, uint32_t message, const qkey& key, bool)
+{
+    if (message != FLDmKeyDown)
+        return false;
+    FLDglobalState& g = FLDglobals();
+    int32_t code = 0;
+    uint8_t vchar = key.isVirtual() ? key.getVChar() : 0;
+    if (vchar == VCHtab) {
+        if (key.isCtrl() && (g.focus != this || !parent || !parent->eventProc(FLDgetHwnd(parent), 1057, 0, 0, 0)))
+            return false;
+        code = key.isShift() ? FLDevShiftTab : FLDevTab;
+    } else if (vchar == VCHenter || vchar == VCHkeypadEnter || vchar == VCHescape) {
+        fldbasic* top = FLDgetTopParent(this);
+        bool cancel = vchar == VCHescape;
+        fldbasic* button = getSpecialButton(cancel ? FLDbuttonCancel : FLDbuttonFocus);
+        if (!cancel && (!button || button->getWindowObject() != getWindowObject() || !FLDisShown(button, false)))
+            button = getSpecialButton(FLDbuttonDefault);
+        if (button && !FLDisShown(button, false))
+            button = nullptr;
+        if (button && FLDisDisabled(button) && top && (top->optionFlags & FLDoStopKeys))
+            return false;
+        if (button && button->takesKeysItself()) {
+            // A button that takes its keys as clicks gets a Space, while it is hot.
+            if (!(button->stateFlags & FLDsHot))
+                return false;
+            qkey space = qkey::qkeyChar(' ', false, false, false);
+            EVpostFieldEvent(FLDevKey, button, nullptr, &space, 0, true, nullptr, 0, false);
+            return true;
+        }
+        if (button) {
+            // The button is pressed: a click on it, which takes the focus first.
+            EVpostFieldEvent(117, button, nullptr, &key, 0, true, nullptr, 0, false);
+            return true;
+        }
+        code = cancel ? FLDevCancel : FLDevOk;
+    } else if (vchar == 31) {
+        code = 103;
+    } else {
+        return false;
+    }
+    EVpostFieldEvent(code, this, nullptr, &key, 0, true, nullptr, 0, false);
+    return true;
+}
+
+bool FLDkeyToOwner(fldevent& record, fldbasic* f, os::Win win, uint32_t message)
+{
+    uint32_t serial = f->serialNumber;
+    if (f->keyEvent(win, message, record.key, true))
+        return true;
+    if (!FLDisSame(f, serial))
+        return true;
+    fldbasic* top = FLDgetTopParent(f);
+    if (top && top != f)
+        return top->keyEvent(FLDgetHwnd(top), message, record.key, true);
+    return false;
+}
+
+bool fldbasic::canDoCommand(int command)
+{
+    bool inactive = windowFlags & FLDwInactive;
+    bool noFocus = windowFlags & FLDwNoFocus;
+    os::Win w = FLDgetHwnd(this);
+    bool visible = w && WNDisWindowVisible(w);
+    if ((command == FLDevMouseDown || command == FLDevRightDown) && firstChild && firstChild->isClassField())
+        return false;
+    switch (command) {
+    case 0: return !(noFocus && inactive);
+    case FLDevMouseDown:
+    case FLDevRightDown:
+    case 119: return visible && !inactive;
+    case FLDevTab: return visible && !noFocus;
+    case FLDevFocusOnly:
+    case 120: return visible && (!noFocus || !inactive);
+    default: return !inactive;
+    }
+}
+
+void FLDstatusEvent(fldbasic* f, os::Win win, uint32_t message, uintptr_t wp, intptr_t, bool send)
+{
+    if (message == FLDmDisabled && (f->windowFlags & FLDwInactive)) {
+        if (FLDglobals().hot == f)
+            FLDsetHotField(nullptr);
+        if (FLDglobals().focus == f)
+            FLDsetFocusField(nullptr);
+    }
+    if (!send || !f->isClassField() || (win != f->fieldWindow && win != f->clientWindow))
+        return;
+    if (!FLDeventsOn(f, 4) && !(f->optionFlags & FLDoStatusEvents))
+        return;
+    int32_t code = message == FLDmShowWindow ? (wp ? 41 : 40) : message == FLDmEnabled ? 39 : 38;
+    EVinsertFieldEvent(code, f, nullptr, nullptr, win, true, nullptr, 0);
+}
+
+intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    switch (message) {
+    case 0:
+    case FLDmNcLeftDown:
+    case FLDmMouseMove:
+    case FLDmLeftDown:
+    case FLDmLeftUp:
+    case FLDmLeftDouble:
+    case FLDmRightDown:
+    case FLDmRightUp:
+    case FLDmRightDouble: return mouseMessage(this, win, message, wp, lp, flag);
+    case FLDmDestroy:
+        if (hasWindow()) {
+            if (win == FLDgetHwnd(this))
+                windowFlags &= uint8_t(~FLDwHasWindow);
+            if (win == fieldWindow)
+                fieldWindow = 0;
+            if (hotFrame) {
+                WNDdestroyWindow(hotFrame);
+                hotFrame = 0;
+            }
+        }
+        return os::winDefProc(win, message, wp, lp);
+    case FLDmPaint: {
+        WNDpaintStruct ps;
+        WNDbeginPaint(win, &ps);
+        bool done = paint(win, ps);
+        WNDendPaint(win, &ps);
+        return done ? 1 : os::winDefProc(win, message, wp, lp);
+    }
+    case FLDmEraseBackground:
+        return eraseBackground(win, reinterpret_cast<os::Dc*>(wp)) ? 1 : os::winDefProc(win, message, wp, lp);
+    case FLDmShowWindow:
+        FLDstatusEvent(this, win, message, wp, lp, flag == 0);
+        return os::winDefProc(win, message, wp, lp);
+    case FLDmKeyDown:
+    case FLDmKeyUp: {
+        FLDglobalState& g = FLDglobals();
+        qkey key = qkey::fromVChar(KEYvirtualToVChar(int(wp)), true);
+        fldbasic* target = g.focus ? g.focus : FLDgetTopParent(this);
+        int32_t code = message == FLDmKeyDown ? FLDevKey : FLDevKeyUp;
+        if (g.sendDirectly)
+            return EVsendFieldEvent(code, target, nullptr, &key, 0, true, nullptr, 0, false, 0) ? 1 : 0;
+        EVpostFieldEvent(code, target, nullptr, &key, 0, true, nullptr, 0, false);
+        return 0;
+    }
+    case FLDmHScroll:
+    case FLDmVScroll:
+        return scroll(win, message, int(os::loWord(wp)), int16_t(os::hiWord(wp)), flag == 0)
+                   ? 1
+                   : os::winDefProc(win, message, wp, lp);
+    case FLDmWheel: {
+        // A wheel turn scrolls the field, or the field of its parent window, by one line.
+        int16_t turn = int16_t(os::hiWord(wp));
+        int code = turn < 0 ? 1 : 0;
+        os::Win w = FLDgetHwnd(this);
+        if (hasBar(w, os::bar::vert)) {
+            eventProc(w, FLDmVScroll, uintptr_t(code), 0, 0);
+        } else if (fldbasic* up = parent; up && hasBar(FLDgetHwnd(up), os::bar::vert)) {
+            up->eventProc(FLDgetHwnd(up), FLDmVScroll, uintptr_t(code), 0, 0);
+        }
+        return 1;
+    }
+    case FLDmDropFiles:
+    case FLDmDropData: return FLDdropData(this, win, message, int(wp), reinterpret_cast<const FLDdropRecord*>(lp));
+    case FLDmEnabled:
+    case FLDmDisabled:
+        for (fldbasic* c = firstChild; c; c = c->nextSibling)
+            c->eventProc(FLDgetHwnd(c), message, wp, lp, flag);
+        setDefaultStyle();
+        FLDstatusEvent(this, win, message, wp, lp, flag == 0);
+        return 1;
+    case FLDmColours:
+    case FLDmTextSpec: invalidateRect(nullptr); return 1;
+    case 1030:
+    case 1040:
+    case FLDmFrameActivated:
+    case FLDmMoved:
+    case 28684: return 1;
+    case FLDmDragDrop: return dragDrop(win, message, wp, lp, flag == 0);
+    case FLDmTooltip: return wp == 2 ? 1 : 0;
+    case FLDmDesign:
+    case FLDmCommandState:
+    case FLDmEditCommand:
+    case 1042:
+    case FLDmSetText:
+    case FLDmGetText:
+    case FLDmCompareText:
+    case FLDmTextLength:
+    case 1057:
+    case 1058:
+    case 1060:
+    case 1061:
+    case FLDmContextMenu:
+    case FLDmTip:
+    case 28686: return 0;
+    case FLDmRectToShow: {
+        os::Win w = FLDgetHwnd(this);
+        if (!w || !os::winParent(w) || !lp)
+            return 0;
+        FLDgetRectInParent(this, *reinterpret_cast<qrect*>(lp));
+        return 1;
+    }
+    case FLDmRefresh: refreshData(true); return 1;
+    case FLDmPaintRow: {
+        uint8_t saved = windowFlags & FLDwTracking;
+        windowFlags &= uint8_t(~FLDwTracking);
+        bool r = paintForRow(win, int32_t(lp), wp != 0);
+        windowFlags |= saved;
+        return r;
+    }
+    case FLDmGetTextSpec:
+        if (lp)
+            *reinterpret_cast<FLDtextSpec*>(lp) = textSpec;
+        return 1;
+    case FLDmCharacters: {
+        FLDglobalState& g = FLDglobals();
+        fldbasic* target = g.focus ? g.focus : FLDgetTopParent(this);
+        const auto* block = reinterpret_cast<const std::string*>(lp);
+        std::string chars = block ? *block : std::string();
+        return EVsendFieldEventChars(FLDevCharacters, target, chars, nullptr) ? 0 : 1;
+    }
+    default: return os::winDefProc(win, message, wp, lp);
+    }
+}

@@ -1,0 +1,228 @@
+// fields/field: the field base class. Every field of a window, and the window's own top field, is
+// a fldbasic: a procedure object of the layer windows with a place in a tree of fields, an
+// optional layer window, a look (colours, pattern, text specification), a text, a value and six
+// bytes of flags. The tree, lookup and focus are in fields/tree.h; the event procedure and input
+// in fields/eventproc.cpp; field events in fields/fieldevent.h.
+//
+// Invariants:
+// - A field is in the live-object registry (tag "QFLD") from its construction until its
+//   destructor starts; holders keep (pointer, serial) and ask FLDisField / FLDisSame, which never
+//   read the object. Serials come from one counter: the first field built gets 1.
+// - A field owns its children, text, value and owned texts, and its layer window while
+//   FLDwHasWindow is set. The process-wide roles (focus, hot, active window, mouse-over,
+//   last clicked, focus button, drag source) never outlive the field: its destructor clears them.
+// - UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/queuekinds.h"
+#include "core/registry.h"
+#include "core/strings.h"
+#include "fields/fldnums.h"
+#include "os/message.h"
+#include "platform/gdi.h"
+#include "platform/gdifonts.h"
+#include "platform/wnd.h"
+#include "platform/wndpaint.h"
+
+class fldval;
+class fldevent;
+class qevent;
+struct xwnd;
+struct FLDdragRecord;
+
+// The text specification: font, size, extra byte, style, text property word and text colour.
+struct FLDtextSpec {
+    uint32_t font = 0;
+    uint16_t size = 0;
+    uint8_t extra = 0;
+    uint8_t style = 0;
+    uint32_t property = 0;
+    uint32_t colour = 0;
+    bool operator==(const FLDtextSpec&) const = default;
+};
+
+// The creation record of a field.
+struct FLDCREATE {
+    int32_t kind = 0;  // 0: a plain field
+    int32_t number = 0;
+    xwnd* windowObject = nullptr;
+    os::Win ownerWindow = 0;
+    fldbasic* parent = nullptr;
+    fldbasic* insertAfter = nullptr;
+    fldbasic* adopted = nullptr;
+    os::Win parentWindow = 0;
+    WNDborderStruct border;
+    uint32_t style = FLDstyleDefault;
+    uint32_t exStyle = 0;
+    uint32_t componentKind = 0;
+    uint32_t background = 0;
+    qrect rect;
+    uint8_t design = 0;
+
+    void init() { *this = FLDCREATE{}; }
+    void initFromParent(fldbasic* parent, fldbasic* model);
+};
+
+class fldbasic : public WNDprocClass {
+public:
+    explicit fldbasic(const FLDCREATE* record = nullptr);
+    ~fldbasic() override;
+    fldbasic(const fldbasic&) = delete;
+    fldbasic& operator=(const fldbasic&) = delete;
+
+    // ---- the operations a field class overrides (the base bodies are the defaults)
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    virtual void childRemoved(fldbasic* child);
+    virtual void createWindow(FLDCREATE& record);
+    virtual void setDefaults();
+    virtual bool holdsFields() { return false; }
+    virtual void setDefaultStyle();
+    virtual fldbasic* getSpecialButton(int which);
+    virtual os::Win getOwnerWindow();
+    virtual xwnd* getWindowObject();
+    virtual fldbasic* getButtonContainer();
+    virtual void invalidateRect(const qrect* r);
+    virtual bool scroll(os::Win win, uint32_t message, int code, int32_t position, bool report);
+    virtual bool eraseBackground(os::Win win, os::Dc* dc);
+    virtual bool eraseRect(os::Win win, os::Dc* dc, const qrect& r);
+    virtual bool paintForRow(os::Win win, int32_t row, bool highlight);
+    virtual bool paint(os::Win win, WNDpaintStruct& ps);
+    virtual intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag);
+    virtual bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag);
+    virtual bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag);
+    virtual void becomeHot();
+    virtual void loseHot();
+    virtual void getColours(uint32_t& fore, uint32_t& back, uint16_t& pattern);
+    virtual uint32_t getHighlightColour();
+    virtual void refreshData(bool redraw);
+    virtual void redraw(bool flag);
+    virtual bool sendEventToOwner(fldevent& event, qevent*& result);
+    virtual void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result);
+    virtual intptr_t broadcast(int notification, intptr_t first, intptr_t second);
+    virtual fldbasic* getNextFocusable(bool descend, bool forward, int option);
+    virtual bool canDoCommand(int command);
+    virtual void* getLibrary(void* fallback);
+    virtual bool canClose(int flag, int option);
+    virtual void childHot(fldbasic* child, bool on);
+    virtual void childFocus(fldbasic* child, bool on);
+    virtual void activate(bool on);
+    virtual void getValue(fldval& out);
+    virtual void setValue(fldval& value);
+    // Push buttons (their class is built elsewhere): whether the button takes the return and
+    // cancel keys as clicks itself, and showing the default ring.
+    virtual bool takesKeysItself() { return false; }
+    virtual void showDefault(bool) {}
+
+    // ---- members
+    os::Win fieldWindow = 0;
+    os::Win clientWindow = 0;
+    int32_t number = 0;
+    uint32_t serialNumber = 0;
+    fldbasic* parent = nullptr;
+    fldbasic* prevSibling = nullptr;
+    fldbasic* nextSibling = nullptr;
+    fldbasic* firstChild = nullptr;
+    fldbasic* lastChild = nullptr;
+    os::Win hotFrame = 0;
+    int32_t hUnit = 8, vUnit = 8;
+    handle text;  // the field's own text in the OS character set; no block: none
+    uint32_t foreground = 0, background = 0;
+    uint16_t pattern = 0;
+    FLDtextSpec textSpec;
+    int16_t ident = 0;
+    uint32_t classWord = 0;  // bits 16 to 30: the class level
+    int32_t icon = 0;
+    uint32_t tipNumber = 0;
+    std::string tipText;  // when FLDtOwnTipIsText
+    std::string contextMenuName;
+    std::vector<uint8_t> tooltipCalc;
+    uint8_t windowFlags = 0, stateFlags = 0, updateFlags = 0, settingFlags = 0, optionFlags = 0, extraFlags = 0;
+    uint32_t reserved = 0;
+    std::unique_ptr<fldval> value;
+    // Words of the property code: the drop options, drag mode and range, the push button's type
+    // (1 default, 2 cancel) and mode, and the no-classification flag of built-in windows.
+    uint32_t dropOptions = 0;
+    uint8_t dragMode = 0;
+    uint8_t dragRange = 0;
+    uint8_t buttonType = 0;
+    uint8_t buttonMode = 0;
+    uint8_t noClassification = 0;
+    uint8_t closing = 0;  // a top field: its window is being closed
+
+    int32_t classLevel() const { return int32_t((classWord >> 16) & 0x7FFF); }
+    bool isClassField() const { return updateFlags & FLDuClassField; }
+    bool inDesign() const { return stateFlags & FLDsDesign; }
+    bool hasWindow() const { return windowFlags & FLDwHasWindow; }
+};
+
+// ---- liveness (through the registry, never by reading the object)
+bool FLDisField(const void* pointer);
+bool FLDisSame(const fldbasic* field, uint32_t serial);
+// The serial of a live field, 0 otherwise.
+uint32_t FLDserialOf(const fldbasic* field);
+
+// The font a field's text is measured and drawn in (the system font when the field names none).
+qfnt FLDfontOf(const fldbasic* field);
+
+// ---- tests used everywhere
+bool FLDacceptsInput(const fldbasic* field);
+bool FLDisDisabled(const fldbasic* field);
+
+// ---- text and look
+bool FLDsetText(fldbasic* field, int tag, const void* chars, int32_t length, bool redraw);
+void FLDsetTextHandle(fldbasic* field, int tag, handle& text, bool redraw);
+void FLDsetTextFromValue(fldbasic* field, fldval& value, bool redraw);
+bool FLDgetText(fldbasic* field, strxxx& out);
+void FLDgetTextAsValue(fldbasic* field, fldval& out);
+int32_t FLDgetTextLength(fldbasic* field);
+bool FLDtextDiffers(fldbasic* field, int tag, const void* chars, int32_t length);
+void FLDsetColours(fldbasic* field, uint16_t pattern, uint32_t background, uint32_t foreground);
+void FLDsetTextSpec(fldbasic* field, const FLDtextSpec& spec);
+void FLDenable(fldbasic* field, bool enabled);
+void FLDsetDisabled(fldbasic* field, bool disabled);
+void FLDshowWindow(fldbasic* field, bool show);
+bool FLDisShown(fldbasic* field, bool visibleTest);
+
+// The process-wide state of the field layer (UI thread). Pointers here are cleared by the
+// destructor of the field they name.
+struct FLDglobalState {
+    fldbasic* focus = nullptr;
+    fldbasic* hot = nullptr;
+    fldbasic* activeWindow = nullptr;
+    fldbasic* mouseOver = nullptr;
+    fldbasic* lastClicked = nullptr;
+    fldbasic* focusButton = nullptr;
+    fldbasic* pendingFocus = nullptr;
+    fldbasic* contextMenuField = nullptr;
+    uint8_t focusButtonLock = 0;
+    uint8_t hotGuard = 0, focusGuard = 0;
+    xwnd* lastTargetWindow = nullptr;
+    uint32_t lastActivatedSerial = 0;
+    uint32_t lastFocusedSerial = 0;
+    uint32_t lastFocusGroup = 0;
+    uint32_t lastClickedSerial = 0;
+    qpoint lastMouse;     // screen coordinates
+    qpoint lastMoveSeen;  // the last move the mouse handling took
+    int doubleClickNesting = 0;
+    int eventSuppression = 0;
+    bool sendDirectly = true;  // the program sends field events at once (else posts them)
+    bool appActive = true;     // the program is the active application
+    bool alwaysActiveHighlight = false;
+    bool visualStyles = false;
+    bool windowEvents = true;  // cleared while a window is being placed during opening
+    bool methodsOpenedModal = false;
+    FLDdragRecord* drag = nullptr;
+    uint32_t serialCounter = 0;
+};
+FLDglobalState& FLDglobals();
+// Back to the state of a program without fields (tests).
+void FLDresetGlobals();
+
+// Fault injection: the next text resize of a field fails as a refusing heap would.
+void FLDfailNextTextResize();

@@ -1,0 +1,273 @@
+// The numbers of the field layer: field kinds, field messages, event codes, flag bits and errors.
+// Code uses these names; the numbers are the ones stored classes, methods and peers know.
+#pragma once
+
+#include <cstdint>
+
+#include "core/errnums.h"  // the field messages the kernel sends (1031, 1039, 1069)
+
+// ---- field kinds
+enum : int32_t {
+    FLDkindDesignWindow = 400,
+    FLDkindDesignWindow2 = 401,
+    FLDkindWindow = 700,
+    FLDkindPlain = 1025,
+    FLDkindEntry = 1028,
+    FLDkindMasked = 1029,
+    FLDkindMultiLine = 1030,
+    FLDkindPushButton = 1032,
+    FLDkindCheckBox = 1033,
+    FLDkindRadio = 1034,
+    FLDkindGroupBox = 1037,
+    FLDkindList = 1038,
+    FLDkindBytesCompared = 1040,
+    FLDkindDropList = 1041,
+    FLDkindCombo = 1042,
+    FLDkindPopupMenu = 1044,
+    FLDkindTable = 1046,
+    FLDkindToolbarArea = 1051,
+    FLDkindComponent = 1052,
+    FLDkindTabPane = 1053,
+    FLDkindSubwindow = 1055,
+    FLDkindIconArray = 1056,
+    FLDkindGrid = 1062,
+    FLDkindStringGrid = 1063,
+    FLDkindComponentHost = 1064,
+    FLDkindContainer1068 = 1068,
+    FLDkindToolbar = 1071,
+    FLDkindHeadedList = 1082,
+    FLDkindToolbarWindow = 10151,
+};
+
+// The window object kind of a popup whose fields always show the active highlight.
+constexpr int32_t FLDpopupObjectKind = 32007;
+
+// ---- platform messages the field procedure answers
+enum : uint32_t {
+    FLDmDestroy = 2,
+    FLDmPaint = 15,
+    FLDmEraseBackground = 20,
+    FLDmShowWindow = 24,
+    FLDmSetCursor = 32,
+    FLDmSizeLimits = 36,
+    FLDmPositionChanged = 71,
+    FLDmNcLeftDown = 161,
+    FLDmKeyDown = 256,
+    FLDmKeyUp = 257,
+    FLDmTimer = 275,
+    FLDmHScroll = 276,
+    FLDmVScroll = 277,
+    FLDmMouseMove = 512,
+    FLDmLeftDown = 513,
+    FLDmLeftUp = 514,
+    FLDmLeftDouble = 515,
+    FLDmRightDown = 516,
+    FLDmRightUp = 517,
+    FLDmRightDouble = 518,
+    FLDmWheel = 522,
+    FLDmDropFiles = 563,
+};
+
+// ---- field messages (above 1024)
+enum : uint32_t {
+    FLDmEnabled = 1026,
+    FLDmDisabled = 1027,
+    FLDmColours = 1028,
+    FLDmTextSpec = 1029,
+    FLDmDragDrop = 1033,
+    FLDmTooltip = 1035,
+    FLDmContextMenu = 1036,
+    FLDmDesign = 1037,
+    FLDmCommandState = 1038,
+    FLDmTip = 1045,
+    FLDmSetText = 1046,
+    FLDmGetText = 1047,
+    FLDmCompareText = 1048,
+    FLDmTextLength = 1049,
+    FLDmFrameActivated = 1051,
+    FLDmRectToShow = 1052,
+    FLDmRefresh = 1059,
+    FLDmPaintRow = 1062,
+    FLDmGetTextSpec = 1063,
+    FLDmCharacters = 1070,
+    FLDmDropData = 1071,
+    FLDmMoved = 1077,
+    FLDmBackground = 28673,
+};
+
+// ---- field event codes
+enum : int32_t {
+    FLDevActivated = 1,
+    FLDevFocused = 3,
+    FLDevForward = 4,
+    FLDevClick = 5,
+    FLDevDoubleClick = 6,
+    FLDevWindowActivate = 7,
+    FLDevMouseEnter = 8,
+    FLDevMouseLeave = 9,
+    FLDevMouseDown = 10,
+    FLDevMouseUp = 11,
+    FLDevMouseDouble = 12,
+    FLDevDragStart = 13,
+    FLDevRightDown = 14,
+    FLDevRightUp = 15,
+    FLDevRightDouble = 16,
+    FLDevRightMouse = 17,
+    FLDevDrop = 18,
+    FLDevHScroll = 19,
+    FLDevVScroll = 20,
+    FLDevKey = 21,
+    FLDevKeyUp = 22,
+    FLDevClose = 23,
+    FLDevOk = 24,
+    FLDevCancel = 25,
+    FLDevTab = 26,
+    FLDevShiftTab = 27,
+    FLDevNextField = 28,
+    FLDevPrevField = 29,
+    FLDevQueued = 30,
+    FLDevCommand = 31,
+    FLDevMaximised = 32,
+    FLDevMinimised = 33,
+    FLDevDropQuery = 50,
+    FLDevMayDrop = 51,
+    FLDevDragEnded = 83,
+    FLDevEditDone = 85,
+    FLDevLastForMethods = 105,
+    FLDevEditMenu = 106,
+    FLDevFocusEntered = 108,
+    FLDevActivateFocus = 109,
+    FLDevFocusOnly = 114,
+    FLDevClickCommand = 115,
+    FLDevClickDone = 116,
+    FLDevTextDrop = 129,
+    FLDevCharacters = 130,
+};
+
+// Event parameters (ids 2 to 36).
+enum : int {
+    FLDparCode = 1,
+    FLDparForwardedCode = 2,
+    FLDparCharacter = 3,
+    FLDparVirtualKey = 4,
+    FLDparFieldRef = 5,
+    FLDparDragType = 9,
+    FLDparDragValue = 10,
+    FLDparLine = 21,
+    FLDparX = 33,
+    FLDparY = 34,
+    FLDparWindow = 35,
+    FLDparFirstTime = 18,
+};
+
+// Application commands the field layer makes.
+enum : int32_t {
+    FLDcmdCancelKey = 5,
+    FLDcmdReturnKey = 117,
+    FLDcmdDeferredClose = 8003,
+    FLDcmdFieldFirst = 9000,
+    FLDcmdFieldLast = 9499,
+    FLDcmdNeverReported = 60,
+};
+
+// ---- flag bits of a field (six bytes)
+enum : uint8_t {
+    FLDwHasWindow = 0x01,
+    FLDwTransparent = 0x02,
+    FLDwSpecFromContainer = 0x04,
+    FLDwNoFocus = 0x08,
+    FLDwForcedInactive = 0x10,
+    FLDwInactive = 0x20,
+    FLDwTracking = 0x80,
+
+    FLDsHotTracks = 0x01,
+    FLDsDisabled = 0x02,
+    FLDsHot = 0x04,
+    FLDsFocusedOnce = 0x08,
+    FLDsEnabled = 0x10,
+    FLDsDesignEnabled = 0x20,
+    FLDsDesign = 0x40,
+    FLDsSelected = 0x80,
+
+    FLDuHandles = 0x01,
+    FLDuChanged = 0x08,
+    FLDuChildPending = 0x10,
+    FLDuInvalidate = 0x20,
+    FLDuRedraw = 0x40,
+    FLDuClassField = 0x80,
+
+    FLDtOwnDisabled = 0x01,
+    FLDtOwnHidden = 0x02,
+    FLDtConstructed = 0x10,
+    FLDtTipIsText = 0x20,
+    FLDtStartsGroup = 0x40,  // a radio button that starts a group
+
+    FLDoMouseEvents = 0x02,
+    FLDoStatusEvents = 0x08,
+    FLDoReady = 0x10,
+    FLDoHotWindow = 0x20,
+    FLDoStopKeys = 0x80,
+
+    FLDxActiveHighlight = 0x01,
+    FLDxFocusGroup = 0x40,
+};
+
+// ---- colours
+enum : uint32_t {
+    FLDcolourText = 0x80000008,
+    FLDcolourWindow = 0x80000005,
+    FLDcolourHighlightText = 0x8000000e,
+    FLDcolourHighlight = 0x8000000d,
+    FLDcolourInactiveText = 0x80000008,
+    FLDcolourInactiveHighlight = 0x80000033,
+    FLDcolourDragImage = 0x8000002d,
+};
+
+// ---- window styles the field layer sets and reads
+enum : uint32_t {
+    FLDstyleDefault = 0x56000000,
+    FLDstyleVisible = 0x10000000,
+    FLDstyleDisabled = 0x08000000,
+    FLDstyleVScroll = 0x00200000,
+    FLDstyleScrollBars = 0x00300000,
+};
+
+// ---- errors and texts
+enum : int {
+    FLDerrNoMemory = 1109,
+    FLDerrNoContainer = 1066,
+    FLDerrBadField = 1067,
+    FLDerrNoField = 1210,
+    FLDerrNoWindow = 1443,
+    FLDtextNoComponent = 1588,
+};
+
+// ---- drag and drop
+enum : int {
+    FLDdragBuildImage = 1,
+    FLDdragEnd = 2,
+    FLDdragDropDone = 3,
+    FLDdragMayDrop = 4,
+    FLDdragEnter = 5,
+    FLDdragLeave = 6,
+    FLDdragDraw = 7,
+    FLDdragErase = 8,
+    FLDdragStartNow = 9,
+    FLDdragStartMoved = 10,
+    FLDdragNotField = 11,
+    FLDdragZone = 12,
+    FLDdragAutoScroll = 13,
+    FLDdragKindAsk = 14,
+    FLDdragDesignPass = 15,
+    FLDdragPassOn = 16,
+    FLDdragMoveImage = 17,
+    FLDdragSourceWindow = 18,
+    FLDdragMayScroll = 19,
+    FLDdragToParent = 22,
+    FLDdragEnding = 23,
+};
+// Drag value kinds of dropped outside data.
+enum : int { FLDdragKindFiles = 5, FLDdragKindData = 6 };
+// How far the mouse moves before a drag starts, and how long drag-image texts grow.
+constexpr int FLDdragSlop = 3;
+constexpr int FLDdragTextMax = 80;

@@ -1,0 +1,78 @@
+// What the field layer provides to the layers below it: the event manager's handler search for
+// field events (core), and the main loop's field work, the root fields' procedures and the focus
+// as the shell and the window objects ask them (platform).
+#include "core/services.h"
+#include "fields/fieldevent.h"
+#include "fields/services.h"
+#include "fields/tree.h"
+#include "platform/services.h"
+
+namespace {
+
+FLDservices& table()
+{
+    static FLDservices s;
+    return s;
+}
+
+}  // namespace
+
+const FLDservices& FLDserviceTable() { return table(); }
+void FLDsetServices(FLDservices s) { table() = std::move(s); }
+
+// ---- the answers the platform asks of root fields
+
+bool FLDmainLoopWork() { return FLDdoDeferredWork(true, false, true); }
+
+int32_t FLDkindOf(fldbasic* f) { return FLDisField(f) ? f->kind : 0; }
+
+os::Win FLDwindowOf(fldbasic* f) { return FLDisField(f) ? FLDgetHwnd(f) : 0; }
+
+intptr_t FLDrootProc(fldbasic* f, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
+{
+    return FLDisField(f) ? f->eventProc(win, message, wp, lp, 0) : 0;
+}
+
+fldbasic* FLDfocusField() { return FLDglobals().focus; }
+
+void FLDfocusOn(fldbasic* f) { FLDsetFocusField(FLDisField(f) ? f : nullptr); }
+
+fldbasic* FLDactiveWindowField() { return FLDglobals().activeWindow; }
+
+// A window object's root field gets its layer window over the object's client area.
+os::Win FLDcreateRootWindow(fldbasic* root, xwnd* object, os::Win parent, const qrect& client, int border, bool)
+{
+    if (!FLDisField(root))
+        return 0;
+    FLDCREATE record;
+    record.kind = root->kind;
+    record.windowObject = object;
+    record.ownerWindow = parent;
+    record.parentWindow = parent;
+    record.rect = client;
+    record.border.kind = int16_t(border);
+    root->createWindow(record);
+    return FLDgetHwnd(root);
+}
+
+void FLDprovideServices()
+{
+    SVCservices core = SVCserviceTable();
+    core.events.fieldHandler = FLDeventHandler;
+    core.events.eventAncestor = FLDeventAncestor;
+    core.events.hasContainer = FLDhasLiveContainer;
+    SVCsetServices(std::move(core));
+
+    PLATservices platform = PLATserviceTable();
+    platform.fields.createWindow = FLDcreateRootWindow;
+    platform.fields.deferredWork = FLDmainLoopWork;
+    platform.fields.repaintPending = FLDdoAllDeferredUpdates;
+    platform.fields.kind = FLDkindOf;
+    platform.fields.windowOf = FLDwindowOf;
+    platform.fields.proc = FLDrootProc;
+    platform.fields.focusField = FLDfocusField;
+    platform.fields.setFocusField = FLDfocusOn;
+    platform.fields.activeInstance = FLDactiveWindowField;
+    platform.fields.setActiveInstance = XWNDsetActiveInstance;
+    PLATsetServices(std::move(platform));
+}

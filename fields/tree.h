@@ -1,0 +1,65 @@
+// fields/tree: the field tree of a window, finding fields in it, the focus, hot and active window
+// roles, and the deferred field work the main loop runs once per turn.
+//
+// Linking without an insert-after field puts a field first, so a parent's child list runs from
+// the most recently linked field to the earliest. Walks forward follow first child and next
+// sibling. The focus and hot fields change only through FLDsetFocusField and FLDsetHotField; the
+// field-focused event (3) is sent once per new focus field and the window-activated event (1) once
+// per new front window.
+#pragma once
+
+#include <cstdint>
+
+#include "fields/field.h"
+
+// ---- tree
+void FLDlink(fldbasic* field, fldbasic* parent, fldbasic* insertAfter);
+void FLDunlink(fldbasic* field);
+void FLDreplaceBy(fldbasic* old, fldbasic* replacement);
+void FLDmoveTo(fldbasic* field, fldbasic* newParent);
+bool FLDnextInTree(fldbasic* root, fldbasic*& position, bool descend, bool enterToolbarArea);
+bool FLDprevInTree(fldbasic* root, fldbasic*& position, bool descend, bool enterToolbarArea);
+
+// ---- lookup
+// classLevel < 0: any level. A miss with report: fatal text 1210 with "(number)".
+fldbasic* FLDfindField(fldbasic* container, int32_t number, bool report, int32_t classLevel);
+fldbasic* FLDfindFieldByIdent(fldbasic* container, int16_t ident);
+bool FLDhasChild(fldbasic* field, int32_t number);
+bool FLDisContainerKind(const fldbasic* field);
+os::Win FLDgetHwnd(const fldbasic* field);
+fldbasic* FLDfromHwnd(os::Win win);
+fldbasic* FLDgetTopParent(fldbasic* field);
+fldbasic* FLDgetFlaggedAncestor(fldbasic* field);
+fldbasic* FLDgetContainer(fldbasic* field, bool report, bool includeSelf);
+fldbasic* FLDgetEnclosingWindow(fldbasic* field, bool report);
+fldbasic* FLDgetWindowLevelField(fldbasic* field);
+void FLDgetRectInParent(fldbasic* field, qrect& out);
+// Sizes the label of a field (the field numbered 900 more) to its text in the field's font, and
+// moves the field to 4 pixels right of it; both keep their tops and heights.
+void FLDplaceLabel(fldbasic* window, int32_t number);
+int32_t FLDlineAtY(fldbasic* field, int32_t y);
+
+// ---- focus, hot, activation
+int FLDsetFocusField(fldbasic* field);
+void FLDsetHotField(fldbasic* field);
+void XWNDsetActiveInstance(fldbasic* field);
+fldbasic* FLDfindNextFocusable(fldbasic* start, bool descend, bool forward, bool& stop);
+void FLDfindDefaultButton(int type, fldbasic* field, fldbasic*& result);
+void FLDsetMouseOver(fldbasic* field);
+// Whether mouse (1), right-mouse (2), key (3) or enable-and-show (4) events reach the methods of
+// the field: the library's preference, the window's property, or the field's own option.
+bool FLDeventsOn(fldbasic* field, int which);
+
+// Every window's top field gets the notification (fldbasic::broadcast).
+void FLDbroadcast(int notification, intptr_t first, intptr_t second);
+void FLDinvalidateTree(fldbasic* field, bool fieldWindow, bool drawingWindow, bool children);
+
+// The task of the nearest window instance at or above the field (an instance of the library
+// layer), or null for the start-up task.
+void* FLDgetTask(fldbasic* field);
+
+// ---- deferred work
+bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents);
+void FLDdeferUpdate(fldbasic* field, bool invalidate, bool redraw);
+void FLDdoDeferredUpdate(fldbasic* field);
+void FLDdoAllDeferredUpdates();
