@@ -118,6 +118,15 @@ void drawOnDisplay(os::Dc* dc, HPIXMAP pix, const qrect& dst, int16_t jst, bool 
 
 }  // namespace
 
+void GDIdrawPixmapPlaced(os::Dc* dc, HPIXMAP pixmap, const qrect* r, int16_t jst, uint8_t keepSize)
+{
+    HPIXMAPinfo info;
+    GDIgetHPIXMAPinfo(pixmap, &info);
+    if (!dc || !r || !info.width || GDI_optionClick())
+        return;
+    drawOnDisplay(dc, pixmap, qrect{r->left, r->top, r->right + 1, r->bottom + 1}, jst, keepSize != 0);
+}
+
 GDIplacement GDIplacePicture(int32_t srcW, int32_t srcH, const qrect& d, int16_t jst, bool keepSize,
                              int32_t deviceDpiX, int32_t deviceDpiY, int32_t screenDpiX, int32_t screenDpiY)
 {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/gdi.h"
+#include "platform/gdipixmap.h"
 
 // While set (by the opening of a window instance) pictures never select the
 // application palette. Only read here.
@@ -18,6 +19,10 @@ extern uint8_t GDIsuppressPictPalette;
 // The rectangle is inclusive.
 void GDIdrawPicture(os::Dc* dc, const uint8_t* bytes, int32_t length, int16_t jst, const qrect* r, uint8_t keepSize,
                     uint8_t palette);
+
+// Draws a pixmap the way a device-independent picture is drawn on a display:
+// stretched over the rectangle (inclusive), or at its size placed by jst.
+void GDIdrawPixmapPlaced(os::Dc* dc, HPIXMAP pixmap, const qrect* r, int16_t jst, uint8_t keepSize);
 
 // Where a picture of srcW x srcH screen pixels lands in dst (exclusive) on a
 // device of the given resolution: the source area of the picture and the
