@@ -874,6 +874,31 @@ bool rewriteLoopPhrase(int command, std::string& line, size_t nameEnd)
     return true;
 }
 
+// The values of a case line are a list that shows without parentheses ("Case 1, 2"): they are
+// read back as the parenthesised list the tokenizer takes, else they would become an empty list
+// and no case would ever match.
+void wrapCaseValues(std::string& line, size_t nameEnd)
+{
+    size_t end = line.size();
+    char quote = 0;
+    for (size_t p = nameEnd; p < line.size(); ++p) {
+        char c = line[p];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'' || c == '`')
+            quote = c;
+        else if (c == ';' && p + 1 < line.size() && line[p + 1] == ';') {
+            end = p;
+            break;
+        }
+    }
+    std::string values = trim(line.substr(nameEnd, end - nameEnd));
+    if (values.empty())
+        return;
+    line = line.substr(0, nameEnd) + " (" + values + ")" + (end < line.size() ? " " + line.substr(end) : std::string());
+}
+
 // Compares the name's words with the line's; nameEnd gets where the name ends in the line.
 bool nameMatches(const nameEntry& e, const std::string& line, size_t& nameEnd)
 {
@@ -1056,6 +1081,8 @@ bool lookFurther(std::string& line, size_t nameEnd, lineLook& look)
         look.noPhrase = true;
     if ((c == 169 || c == 171) && !rewriteLoopPhrase(c, line, nameEnd))
         return false;
+    if (c == 175)
+        wrapCaseValues(line, nameEnd);
     if (c == 184 && (nextWordIs(line, nameEnd, 24018) || nextWordIs(line, nameEnd, 24019)))
         return false;
     if (c == 490 && nextWordIs(line, nameEnd, 24030))

@@ -168,6 +168,12 @@ TEST_F(Compiler, LinesReadBackToTheirText)
         "Until #1>3",
         "Break to end of loop",
         "Calculate #1 as 1     ;; a comment",
+        "Switch #1",
+        "Case 1,2",
+        "Case 'b',#2+1",
+        "Case 3     ;; a comment",
+        "Default",
+        "End Switch",
     };
     for (const char* t : texts) {
         std::string error;
