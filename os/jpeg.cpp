@@ -29,6 +29,15 @@ struct ErrorTrap {
 
 void noMessage(j_common_ptr) {}
 
+// The library's error manager, reporting through the trap's long jump and showing nothing.
+jpeg_error_mgr* armed(ErrorTrap& trap)
+{
+    jpeg_error_mgr* e = jpeg_std_error(&trap.mgr);
+    e->error_exit = errorExit;
+    e->output_message = noMessage;
+    return e;
+}
+
 }  // namespace
 
 int jpegEncode(uint32_t width, uint32_t height, const uint8_t* rows, int32_t strideBytes, int quality,
@@ -39,9 +48,7 @@ int jpegEncode(uint32_t width, uint32_t height, const uint8_t* rows, int32_t str
         return PngBadArgs;
     jpeg_compress_struct c{};
     ErrorTrap trap{};
-    c.err = jpeg_std_error(&trap.mgr);
-    trap.mgr.error_exit = errorExit;
-    trap.mgr.output_message = noMessage;
+    c.err = armed(trap);
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     if (setjmp(trap.jump)) {
@@ -78,9 +85,7 @@ int jpegDecode(const uint8_t* data, size_t len, uint32_t& width, uint32_t& heigh
         return PngNotPng;
     jpeg_decompress_struct d{};
     ErrorTrap trap{};
-    d.err = jpeg_std_error(&trap.mgr);
-    trap.mgr.error_exit = errorExit;
-    trap.mgr.output_message = noMessage;
+    d.err = armed(trap);
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&d);
         return PngBadData;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/byteorder.h"
 #include "platform/gdicolours.h"
 #include "platform/packbits.h"
 #include "platform/sharedpict.h"
@@ -15,18 +16,6 @@ namespace {
 constexpr int32_t minimumExamined = 64;
 constexpr int32_t tableHeaderSize = 8, tableEntrySize = 8;
 
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t be32(const uint8_t* p) { return uint32_t(be16(p)) << 16 | be16(p + 2); }
-void putBe16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-void putBe32(uint8_t* p, uint32_t v)
-{
-    putBe16(p, uint16_t(v >> 16));
-    putBe16(p + 2, uint16_t(v));
-}
 
 struct Layout {
     uint8_t* header = nullptr;
@@ -40,11 +29,11 @@ bool layoutOf(const handle& picture, Layout& l)
     if (GDIpictKind(picture.data(), length) != GDIpictPixmap || length < GDIpngOffset)
         return false;
     l.header = picture.data() + GDIpictHeaderSize;
-    l.rowBytes = be16(l.header + 4) & 0x3FFF;
-    l.rows = be16(l.header + 10);
-    l.tableBytes = be16(l.header + 22);
-    l.pixelBytes = be32(l.header + 24);
-    l.packed = be16(l.header + 28) == 1;
+    l.rowBytes = BYTEgetShortBE(l.header + 4) & 0x3FFF;
+    l.rows = BYTEgetShortBE(l.header + 10);
+    l.tableBytes = BYTEgetShortBE(l.header + 22);
+    l.pixelBytes = BYTEgetLongBE(l.header + 24);
+    l.packed = BYTEgetShortBE(l.header + 28) == 1;
     return uint64_t(GDIpngOffset) + l.tableBytes + l.pixelBytes <= uint64_t(length);
 }
 
@@ -70,8 +59,8 @@ bool COLPIXpack(handle& picture)
     if (!PACKBITSencode(picture.data() + at, int32_t(l.pixelBytes), packed))
         return false;
     std::memcpy(picture.data() + at, packed.data(), size_t(packed.length()));
-    putBe16(l.header + 28, 1);
-    putBe32(l.header + 24, uint32_t(packed.length()));
+    BYTEputShortBE(1, l.header + 28);
+    BYTEputLongBE(uint32_t(packed.length()), l.header + 24);
     picture.setLength(at + packed.length());
     picture.setSize(at + packed.length());  // shrinking keeps the block
     return true;
@@ -93,8 +82,8 @@ bool COLPIXunpack(handle& picture)
         return false;
     l.header = picture.data() + GDIpictHeaderSize;
     std::memcpy(picture.data() + at, unpacked.data(), size_t(expected));
-    putBe32(l.header + 24, uint32_t(expected));
-    putBe16(l.header + 28, 0);
+    BYTEputLongBE(uint32_t(expected), l.header + 24);
+    BYTEputShortBE(0, l.header + 28);
     picture.setLength(at + int32_t(expected));
     return true;
 }
@@ -105,25 +94,25 @@ bool COLPIXapplySystemColours(handle& picture)
     if (GDIpictKind(picture.data(), length) != GDIpictPixmap || length < minimumExamined)
         return false;
     uint8_t* header = picture.data() + GDIpictHeaderSize;
-    uint32_t tableBytes = be16(header + 22);
+    uint32_t tableBytes = BYTEgetShortBE(header + 22);
     if (!tableBytes)
         return true;
     uint8_t* table = picture.data() + GDIpngOffset;
-    int32_t last = be16(table + 6);
+    int32_t last = BYTEgetShortBE(table + 6);
     for (int32_t i = std::min(last, 255); i >= 1; i--) {
         int64_t at = GDIpngOffset + tableHeaderSize + int64_t(i) * tableEntrySize;
         if (at + tableEntrySize > length || tableHeaderSize + (i + 1) * tableEntrySize > int64_t(tableBytes))
             continue;
         uint8_t* e = picture.data() + at;
         for (const auto& p : placeholders) {
-            if (be16(e + 2) != p.red || be16(e + 4) != p.green || be16(e + 6) != p.blue)
+            if (BYTEgetShortBE(e + 2) != p.red || BYTEgetShortBE(e + 4) != p.green || BYTEgetShortBE(e + 6) != p.blue)
                 continue;
             uint32_t c = GDIgetRealColor(GDIcolourNumber(p.systemColour)) & 0xFFFFFF;
             if (c == 0xFFFFFF)
                 c = 0xEEEEEE;
-            putBe16(e + 2, uint16_t((c & 0xFF) * 257));
-            putBe16(e + 4, uint16_t((c >> 8 & 0xFF) * 257));
-            putBe16(e + 6, uint16_t((c >> 16 & 0xFF) * 257));
+            BYTEputShortBE(uint16_t((c & 0xFF) * 257), e + 2);
+            BYTEputShortBE(uint16_t((c >> 8 & 0xFF) * 257), e + 4);
+            BYTEputShortBE(uint16_t((c >> 16 & 0xFF) * 257), e + 6);
             break;
         }
     }

@@ -24,16 +24,6 @@ namespace {
 constexpr uint32_t black = 0, white = 0xFFFFFF;
 constexpr int32_t deviceBitmapHeaderSize = 24;
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-struct PixmapHolder {
-    HPIXMAP pix = nullptr;
-    explicit PixmapHolder(HPIXMAP p) : pix(p) {}
-    ~PixmapHolder() { GDIdeleteHPIXMAP(pix); }
-    PixmapHolder(const PixmapHolder&) = delete;
-    PixmapHolder& operator=(const PixmapHolder&) = delete;
-};
 
 // The device bitmap of kind 2: one plane of rows top first, each widthBytes long.
 HPIXMAP deviceBitmapToDib(const uint8_t* bytes, int32_t length)
@@ -42,8 +32,8 @@ HPIXMAP deviceBitmapToDib(const uint8_t* bytes, int32_t length)
     int32_t avail = length - GDIpictHeaderSize;
     if (avail < deviceBitmapHeaderSize)
         return nullptr;
-    int32_t width = int32_t(le32(p + 4)), height = int32_t(le32(p + 8)), widthBytes = int32_t(le32(p + 12));
-    int planes = le16(p + 16), bpp = le16(p + 18);
+    int32_t width = int32_t(GDI_getLE32(p + 4)), height = int32_t(GDI_getLE32(p + 8)), widthBytes = int32_t(GDI_getLE32(p + 12));
+    int planes = GDI_getLE16(p + 16), bpp = GDI_getLE16(p + 18);
     if (planes != 1 || (bpp != 1 && bpp != 8 && bpp != 24 && bpp != 32) || width <= 0 || height <= 0 ||
         widthBytes <= 0 || int64_t(widthBytes) * 8 < int64_t(width) * bpp ||
         int64_t(widthBytes) * height > int64_t(avail - deviceBitmapHeaderSize))
@@ -187,7 +177,7 @@ void GDIdrawPicture(os::Dc* dc, const uint8_t* bytes, int32_t length, int16_t js
     case GDIpictPng: decoded = GDIHPIXMAPfromSharedPicture(bytes, length); break;
     default: return;  // metafiles and unknown kinds are not drawn
     }
-    PixmapHolder pix(decoded);
+    GDIpixmapOwner pix(decoded);
     HPIXMAPinfo info;
     GDIgetHPIXMAPinfo(pix.pix, &info);
     if (!info.width)

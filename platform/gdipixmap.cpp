@@ -21,18 +21,6 @@ constexpr uint64_t maxPixels = uint64_t(1) << 26;
 constexpr uint32_t paletteMessage = 1025;
 constexpr uintptr_t paletteCode = 30013;
 
-uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        p[i] = uint8_t(v >> (8 * i));
-}
-void put16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 
 bool knownDepth(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32; }
 
@@ -51,7 +39,7 @@ bool pixmapView(HPIXMAP pixmap, PixmapView& v)
         return false;
     int32_t size = pixmap->size();
     uint8_t* base = pixmap->data();
-    if (size < GDIdibHeaderSize || get32(base) != uint32_t(GDIdibHeaderSize) ||
+    if (size < GDIdibHeaderSize || GDI_getLE32(base) != uint32_t(GDIdibHeaderSize) ||
         !GDIreadDibHeader(base, size, v.header))
         return false;
     const GDIdibHeader& h = v.header;
@@ -198,25 +186,25 @@ bool GDIreadDibHeader(const uint8_t* b, int32_t length, GDIdibHeader& out)
 {
     if (!b || length < 4)
         return false;
-    uint32_t size = get32(b);
+    uint32_t size = GDI_getLE32(b);
     GDIdibHeader h;
     if (size == uint32_t(GDIdibHeaderSize) && length >= GDIdibHeaderSize) {
-        h.width = int32_t(get32(b + 4));
-        h.height = int32_t(get32(b + 8));
-        h.planes = get16(b + 12);
-        h.bitsPerPixel = get16(b + 14);
-        h.compression = get32(b + 16);
-        h.imageSize = get32(b + 20);
-        h.xResolution = int32_t(get32(b + 24));
-        h.yResolution = int32_t(get32(b + 28));
-        h.colorsUsed = get32(b + 32);
-        h.colorsImportant = get32(b + 36);
+        h.width = int32_t(GDI_getLE32(b + 4));
+        h.height = int32_t(GDI_getLE32(b + 8));
+        h.planes = GDI_getLE16(b + 12);
+        h.bitsPerPixel = GDI_getLE16(b + 14);
+        h.compression = GDI_getLE32(b + 16);
+        h.imageSize = GDI_getLE32(b + 20);
+        h.xResolution = int32_t(GDI_getLE32(b + 24));
+        h.yResolution = int32_t(GDI_getLE32(b + 28));
+        h.colorsUsed = GDI_getLE32(b + 32);
+        h.colorsImportant = GDI_getLE32(b + 36);
     } else if (size == uint32_t(GDIoldDibHeaderSize) && length >= GDIoldDibHeaderSize) {
         h.size = GDIoldDibHeaderSize;
-        h.width = get16(b + 4);
-        h.height = get16(b + 6);
-        h.planes = get16(b + 8);
-        h.bitsPerPixel = get16(b + 10);
+        h.width = GDI_getLE16(b + 4);
+        h.height = GDI_getLE16(b + 6);
+        h.planes = GDI_getLE16(b + 8);
+        h.bitsPerPixel = GDI_getLE16(b + 10);
     } else {
         return false;
     }
@@ -226,17 +214,17 @@ bool GDIreadDibHeader(const uint8_t* b, int32_t length, GDIdibHeader& out)
 
 void GDIwriteDibHeader(const GDIdibHeader& h, uint8_t* o)
 {
-    put32(o, GDIdibHeaderSize);
-    put32(o + 4, uint32_t(h.width));
-    put32(o + 8, uint32_t(h.height));
-    put16(o + 12, h.planes);
-    put16(o + 14, h.bitsPerPixel);
-    put32(o + 16, h.compression);
-    put32(o + 20, h.imageSize);
-    put32(o + 24, uint32_t(h.xResolution));
-    put32(o + 28, uint32_t(h.yResolution));
-    put32(o + 32, h.colorsUsed);
-    put32(o + 36, h.colorsImportant);
+    GDI_putLE32(o, GDIdibHeaderSize);
+    GDI_putLE32(o + 4, uint32_t(h.width));
+    GDI_putLE32(o + 8, uint32_t(h.height));
+    GDI_putLE16(o + 12, h.planes);
+    GDI_putLE16(o + 14, h.bitsPerPixel);
+    GDI_putLE32(o + 16, h.compression);
+    GDI_putLE32(o + 20, h.imageSize);
+    GDI_putLE32(o + 24, uint32_t(h.xResolution));
+    GDI_putLE32(o + 28, uint32_t(h.yResolution));
+    GDI_putLE32(o + 32, h.colorsUsed);
+    GDI_putLE32(o + 36, h.colorsImportant);
 }
 
 uint32_t GDIdibColourCount(const GDIdibHeader& h)
@@ -303,6 +291,13 @@ HPIXMAP GDIcreateHPIXMAP(int32_t width, int32_t height, uint8_t depth, uint8_t s
 }
 
 void GDIdeleteHPIXMAP(HPIXMAP pixmap) { ZVdelete(pixmap); }
+
+void GDIpixmapOwner::reset(HPIXMAP p)
+{
+    if (pix != p)
+        GDIdeleteHPIXMAP(pix);
+    pix = p;
+}
 
 uint8_t* GDIlockHPIXMAP(HPIXMAP pixmap)
 {

@@ -30,6 +30,22 @@ struct HPIXMAPinfo {
 
 using HPIXMAP = handle*;
 
+// Owns a pixmap for a scope: deleted when the owner goes.
+struct GDIpixmapOwner {
+    HPIXMAP pix = nullptr;
+    explicit GDIpixmapOwner(HPIXMAP p = nullptr) : pix(p) {}
+    ~GDIpixmapOwner() { reset(nullptr); }
+    GDIpixmapOwner(const GDIpixmapOwner&) = delete;
+    GDIpixmapOwner& operator=(const GDIpixmapOwner&) = delete;
+    void reset(HPIXMAP p);
+    HPIXMAP release()
+    {
+        HPIXMAP p = pix;
+        pix = nullptr;
+        return p;
+    }
+};
+
 // ---- the bitmap header of a pixmap or a device-independent bitmap ----
 
 constexpr int32_t GDIdibHeaderSize = 40;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/byteorder.h"
 #include "os/bitmap.h"
 #include "os/display.h"
 #include "os/jpeg.h"
@@ -29,21 +30,7 @@ constexpr int jpegQuality = 75;
 
 bool jpegMode = false;
 
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-int16_t be16s(const uint8_t* p) { return int16_t(be16(p)); }
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void putBe16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-void putBe32(uint8_t* p, uint32_t v)
-{
-    putBe16(p, uint16_t(v >> 16));
-    putBe16(p + 2, uint16_t(v));
-}
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+int16_t be16s(const uint8_t* p) { return int16_t(BYTEgetShortBE(p)); }
 
 // The parts of a pixmap block (made by gdipixmap; always the sound 40-byte form).
 struct Dib {
@@ -71,21 +58,6 @@ bool dibOf(HPIXMAP pix, Dib& d)
     return true;
 }
 
-// Owns a pixmap for the length of a conversion.
-struct PixmapHolder {
-    HPIXMAP pix = nullptr;
-    explicit PixmapHolder(HPIXMAP p = nullptr) : pix(p) {}
-    ~PixmapHolder() { GDIdeleteHPIXMAP(pix); }
-    PixmapHolder(const PixmapHolder&) = delete;
-    PixmapHolder& operator=(const PixmapHolder&) = delete;
-    void reset(HPIXMAP p)
-    {
-        GDIdeleteHPIXMAP(pix);
-        pix = p;
-    }
-    HPIXMAP release() { return std::exchange(pix, nullptr); }
-};
-
 // A picture through a true-colour bitmap: to 24 bits, or to the standard palette.
 HPIXMAP viaBitmap(HPIXMAP pix, bool toPalette)
 {
@@ -108,17 +80,17 @@ void emptyBounds(qrect* b) { *b = qrect{}; }
 // Bounds of a metafile payload: its extents, less 1, within the screen.
 void metafileBounds(const uint8_t* p, int32_t avail, qrect* b)
 {
-    int32_t xExt = int32_t(le32(p + 4)), yExt = int32_t(le32(p + 8));
+    int32_t xExt = int32_t(GDI_getLE32(p + 4)), yExt = int32_t(GDI_getLE32(p + 8));
     // The older layout: four 16-bit values with the metafile header at offset 8.
     auto looksLikeMetafile = [&](int32_t at) {
         if (at + 6 > avail)
             return false;
-        uint16_t type = le16(p + at), version = le16(p + at + 4);
+        uint16_t type = GDI_getLE16(p + at), version = GDI_getLE16(p + at + 4);
         return (type == 1 || type == 2) && (version == 0x100 || version == 0x300);
     };
     if (looksLikeMetafile(8) && !looksLikeMetafile(16)) {
-        xExt = int16_t(le16(p + 2));
-        yExt = int16_t(le16(p + 4));
+        xExt = int16_t(GDI_getLE16(p + 2));
+        yExt = int16_t(GDI_getLE16(p + 4));
     }
     auto extent = [](int32_t e, int32_t screen) {
         int32_t v = e == 0 ? defaultMetafileExtent : std::abs(e);
@@ -149,7 +121,7 @@ void GDIpictGetBoundsBytes(const uint8_t* bytes, int32_t length, qrect* b)
         break;
     case GDIpictDeviceBitmap:
         if (avail >= deviceBitmapHeaderSize)
-            *b = qrect{0, 0, int32_t(le32(p + 4)) - 1, int32_t(le32(p + 8)) - 1};
+            *b = qrect{0, 0, int32_t(GDI_getLE32(p + 4)) - 1, int32_t(GDI_getLE32(p + 8)) - 1};
         break;
     case GDIpictMetafile:
     case GDIpictEnhMetafile:
@@ -166,7 +138,7 @@ void GDIpictGetBoundsBytes(const uint8_t* bytes, int32_t length, qrect* b)
     case GDIpictPng:
         if (avail < GDIpixmapHeaderSize)
             break;
-        if (kind == GDIpictPng && !be16(p + 6) && !be16(p + 8) && !be16(p + 10) && !be16(p + 12)) {
+        if (kind == GDIpictPng && !BYTEgetShortBE(p + 6) && !BYTEgetShortBE(p + 8) && !BYTEgetShortBE(p + 10) && !BYTEgetShortBE(p + 12)) {
             os::PngInfo info;
             if (os::pngInfo(bytes + GDIpngOffset, size_t(length - GDIpngOffset), info) == os::PngOk)
                 *b = qrect{0, 0, int32_t(info.width) - 1, int32_t(info.height) - 1};
@@ -191,30 +163,30 @@ HPIXMAP GDIpixmapPictureToDib(const uint8_t* bytes, int32_t length)
         return nullptr;
     const uint8_t* p = bytes + GDIpictHeaderSize;
     int32_t avail = length - GDIpictHeaderSize;
-    uint16_t rowBytes = be16(p + 4);
-    if (p[2] != GDIpixmapSignature || (rowBytes & 0x4000) || be16(p + 14) != 0 || be16(p + 18) != 1 ||
-        be16(p + 16) != be16(p + 20))
+    uint16_t rowBytes = BYTEgetShortBE(p + 4);
+    if (p[2] != GDIpixmapSignature || (rowBytes & 0x4000) || BYTEgetShortBE(p + 14) != 0 || BYTEgetShortBE(p + 18) != 1 ||
+        BYTEgetShortBE(p + 16) != BYTEgetShortBE(p + 20))
         return nullptr;
     rowBytes &= 0x3FFF;
-    int bpp = be16(p + 16);
+    int bpp = BYTEgetShortBE(p + 16);
     int32_t width = int32_t(be16s(p + 12)) - be16s(p + 8), height = int32_t(be16s(p + 10)) - be16s(p + 6);
     if ((bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8) || width <= 0 || height <= 0 ||
         (bpp == 8 && rowBytes < width))
         return nullptr;
-    uint32_t tableBytes = be16(p + 22), pixelBytes = be32(p + 24);
-    bool packed = be16(p + 28) == 1;
+    uint32_t tableBytes = BYTEgetShortBE(p + 22), pixelBytes = BYTEgetLongBE(p + 24);
+    bool packed = BYTEgetShortBE(p + 28) == 1;
     if (uint64_t(GDIpixmapHeaderSize) + tableBytes + pixelBytes > uint64_t(avail))
         return nullptr;
     const uint8_t* table = p + GDIpixmapHeaderSize;
     const uint8_t* data = table + tableBytes;
 
     int dibBpp = bpp == 2 ? 4 : bpp;
-    PixmapHolder out(GDIcreateHPIXMAP(width, height, uint8_t(dibBpp), 0));
+    GDIpixmapOwner out(GDIcreateHPIXMAP(width, height, uint8_t(dibBpp), 0));
     Dib d;
     if (!dibOf(out.pix, d))
         return nullptr;
     std::vector<qColorEntry> colours(d.info.colors);
-    uint32_t announced = tableBytes >= 8 ? uint32_t(be16(table + 6)) + 1 : 0;
+    uint32_t announced = tableBytes >= 8 ? uint32_t(BYTEgetShortBE(table + 6)) + 1 : 0;
     if (tableBytes >= 8 && announced <= 256) {
         uint32_t n = std::min({announced, (tableBytes - 8) / 8, d.info.colors});
         for (uint32_t i = 0; i < n; i++) {
@@ -262,7 +234,7 @@ bool GDIdibToPixmapPicture(HPIXMAP dib, handle& picture)
     Dib d;
     if (!dibOf(dib, d))
         return false;
-    PixmapHolder reduced;
+    GDIpixmapOwner reduced;
     if (d.info.bitsPerPixel != 1 && d.info.bitsPerPixel != 8) {
         reduced.reset(viaBitmap(dib, true));
         if (!dibOf(reduced.pix, d))
@@ -293,25 +265,25 @@ bool GDIdibToPixmapPicture(HPIXMAP dib, handle& picture)
     std::memset(b, 0, size_t(total));
     writePictHeader(b, GDIpictPixmap);
     uint8_t* h = b + GDIpictHeaderSize;
-    putBe16(h, GDIpixmapHeaderSize);
+    BYTEputShortBE(GDIpixmapHeaderSize, h);
     h[2] = GDIpixmapSignature;
     h[3] = 16;
-    putBe16(h + 4, uint16_t(rowBytes));
-    putBe16(h + 10, uint16_t(height));
-    putBe16(h + 12, uint16_t(width));
-    putBe16(h + 16, uint16_t(bpp));
-    putBe16(h + 18, 1);
-    putBe16(h + 20, uint16_t(bpp));
-    putBe16(h + 22, uint16_t(tableBytes));
-    putBe32(h + 24, pixelBytes);
-    putBe16(h + 28, packed ? 1 : 0);
+    BYTEputShortBE(uint16_t(rowBytes), h + 4);
+    BYTEputShortBE(uint16_t(height), h + 10);
+    BYTEputShortBE(uint16_t(width), h + 12);
+    BYTEputShortBE(uint16_t(bpp), h + 16);
+    BYTEputShortBE(1, h + 18);
+    BYTEputShortBE(uint16_t(bpp), h + 20);
+    BYTEputShortBE(uint16_t(tableBytes), h + 22);
+    BYTEputLongBE(pixelBytes, h + 24);
+    BYTEputShortBE(packed ? 1 : 0, h + 28);
     uint8_t* t = b + GDIpngOffset;
-    putBe16(t + 6, uint16_t(colours - 1));
+    BYTEputShortBE(uint16_t(colours - 1), t + 6);
     for (uint32_t i = 0; i < colours && i < d.info.colors; i++) {
         const uint8_t* e = d.table + 4 * i;  // blue, green, red
-        putBe16(t + 8 + 8 * i + 2, uint16_t(e[2] * 257));
-        putBe16(t + 8 + 8 * i + 4, uint16_t(e[1] * 257));
-        putBe16(t + 8 + 8 * i + 6, uint16_t(e[0] * 257));
+        BYTEputShortBE(uint16_t(e[2] * 257), t + 8 + 8 * i + 2);
+        BYTEputShortBE(uint16_t(e[1] * 257), t + 8 + 8 * i + 4);
+        BYTEputShortBE(uint16_t(e[0] * 257), t + 8 + 8 * i + 6);
     }
     std::memcpy(t + tableBytes, pixels, pixelBytes);
     out.setLength(total);
@@ -336,7 +308,7 @@ HPIXMAP PNGreadDIB(const uint8_t* bytes, int32_t length, uint32_t* width, uint32
         info.height > 0x7FFFFFFF)
         return nullptr;
     uint8_t bpp = info.alphaChannel ? 32 : 24;
-    PixmapHolder out(GDIcreateHPIXMAP(int32_t(info.width), int32_t(info.height), bpp, 0));
+    GDIpixmapOwner out(GDIcreateHPIXMAP(int32_t(info.width), int32_t(info.height), bpp, 0));
     Dib d;
     if (!dibOf(out.pix, d))
         return nullptr;
@@ -400,7 +372,7 @@ HPIXMAP GDIjpegRoundTrip(HPIXMAP pixmap, int quality)
     if (os::jpegEncode(d.info.width, d.info.height, d.pixels, -int32_t(d.stride), quality, jpeg) != os::PngOk ||
         os::jpegDecode(jpeg.data(), jpeg.size(), w, h, rows) != os::PngOk || w != d.info.width || h != d.info.height)
         return nullptr;
-    PixmapHolder out(GDIcreateHPIXMAP(int32_t(w), int32_t(h), 24, 0));
+    GDIpixmapOwner out(GDIcreateHPIXMAP(int32_t(w), int32_t(h), 24, 0));
     Dib o;
     if (!dibOf(out.pix, o))
         return nullptr;
@@ -414,14 +386,14 @@ bool GDIdibToPngPicture(HPIXMAP dib, handle& picture)
     Dib d;
     if (!dibOf(dib, d))
         return false;
-    PixmapHolder full;
+    GDIpixmapOwner full;
     if (d.info.bitsPerPixel <= 8) {
         full.reset(viaBitmap(dib, false));
         if (!full.pix)
             return false;
         dib = full.pix;
     }
-    PixmapHolder coded;
+    GDIpixmapOwner coded;
     if (jpegMode && (d.info.bitsPerPixel <= 8 || d.info.bitsPerPixel == 24)) {
         coded.reset(GDIjpegRoundTrip(dib, jpegQuality));
         if (!coded.pix)
@@ -439,8 +411,8 @@ bool GDIdibToPngPicture(HPIXMAP dib, handle& picture)
     h[3] = 16;
     // Sizes beyond 16 bits stay 0: readers then take them from the PNG.
     if (d.info.width <= 0x7FFF && d.info.height <= 0x7FFF) {
-        putBe16(h + 10, uint16_t(d.info.height));
-        putBe16(h + 12, uint16_t(d.info.width));
+        BYTEputShortBE(uint16_t(d.info.height), h + 10);
+        BYTEputShortBE(uint16_t(d.info.width), h + 12);
     }
     if (!PNGwriteDIB(dib, out))
         return false;
@@ -458,12 +430,12 @@ HPIXMAP monoToDib(const uint8_t* bytes, int32_t length)
     int32_t avail = length - GDIpictHeaderSize;
     if (avail < monoHeaderSize)
         return nullptr;
-    int32_t rowBytes = be16(p + 4);
+    int32_t rowBytes = BYTEgetShortBE(p + 4);
     int32_t height = int32_t(be16s(p + 14)) - be16s(p + 6) + 1;
     int32_t width = rowBytes * 8;
     if (rowBytes <= 0 || height <= 0 || uint64_t(rowBytes) * uint64_t(height) > uint64_t(avail - monoHeaderSize))
         return nullptr;
-    PixmapHolder out(GDIcreateHPIXMAP(width, height, 1, 0));
+    GDIpixmapOwner out(GDIcreateHPIXMAP(width, height, 1, 0));
     Dib d;
     if (!dibOf(out.pix, d))
         return nullptr;
@@ -490,7 +462,7 @@ HPIXMAP GDIreadBMPbytes(const uint8_t* bytes, int32_t length, uint8_t fileHeader
         if (avail < fileHeaderSize)
             return nullptr;
         if (payload[0] == 'B' && payload[1] == 'M')
-            pixelOffset = le32(payload + 10);
+            pixelOffset = GDI_getLE32(payload + 10);
         at = fileHeaderSize;
     }
     GDIdibHeader h;
@@ -609,7 +581,7 @@ bool GDIconvToSharedPict(handle& picture, uint8_t, uint8_t png)
 {
     const uint8_t* bytes = picture.data();
     int32_t length = picture.length();
-    PixmapHolder dib;
+    GDIpixmapOwner dib;
     switch (GDIpictKind(bytes, length)) {
     case GDIpictPng:
         if (png)
@@ -651,7 +623,7 @@ bool GDIbitmapToColorShared(os::Handle bitmap, handle& picture, uint8_t png)
     os::BitmapInfo info;
     if (!os::bitmapInfo(bitmap, info))
         return false;
-    PixmapHolder pix;
+    GDIpixmapOwner pix;
     if (png)
         pix.reset(png == 1 && info.alpha ? GDIalphaBitmapToPIXMAP(bitmap) : GDIbitmapToPIXMAP(bitmap));
     else

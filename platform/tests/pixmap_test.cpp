@@ -15,13 +15,7 @@ using gditest::Gdi;
 
 namespace {
 
-struct Pix {
-    HPIXMAP p;
-    explicit Pix(HPIXMAP pix) : p(pix) {}
-    ~Pix() { GDIdeleteHPIXMAP(p); }
-    Pix(const Pix&) = delete;
-    Pix& operator=(const Pix&) = delete;
-};
+using Pix = GDIpixmapOwner;
 
 // A 24-bit pixmap of one row of colours given as blue, green, red.
 HPIXMAP rowOf(std::initializer_list<std::array<uint8_t, 3>> colours)
@@ -40,36 +34,36 @@ HPIXMAP rowOf(std::initializer_list<std::array<uint8_t, 3>> colours)
 TEST_F(Gdi, PixmapBlockHoldsHeaderTableAndOneSpareBytePerRow)
 {
     Pix pix(GDIcreateHPIXMAP(10, 3, 8, 0));
-    ASSERT_TRUE(pix.p);
-    EXPECT_EQ(pix.p->size(), 40 + 1024 + 3 * 13);
+    ASSERT_TRUE(pix.pix);
+    EXPECT_EQ(pix.pix->size(), 40 + 1024 + 3 * 13);
     HPIXMAPinfo info;
-    GDIgetHPIXMAPinfo(pix.p, &info);
+    GDIgetHPIXMAPinfo(pix.pix, &info);
     EXPECT_EQ(info.width, 10u);
     EXPECT_EQ(info.height, 3u);
     EXPECT_EQ(info.colors, 256u);
     EXPECT_EQ(info.bitsPerPixel, 8u);
-    const uint8_t* base = pix.p->data();
+    const uint8_t* base = pix.pix->data();
     // Top row is the last in memory: stride 12 below the top lies the middle row.
-    EXPECT_EQ(GDIlockHPIXMAP(pix.p), base + 40 + 1024 + 2 * 12);
+    EXPECT_EQ(GDIlockHPIXMAP(pix.pix), base + 40 + 1024 + 2 * 12);
     for (int i = 0; i < 1024; i++)
         ASSERT_EQ(base[40 + i], 0) << i;
 
     Pix one(GDIcreateHPIXMAP(5, 1, 4, 1));
-    EXPECT_EQ(GDIlockHPIXMAP(one.p), one.p->data() + 40 + 16 * 4);
+    EXPECT_EQ(GDIlockHPIXMAP(one.pix), one.pix->data() + 40 + 16 * 4);
     qColorEntry e[16];
-    ASSERT_EQ(GDIgetColorEntries(one.p, 0, 16, e), 16);
+    ASSERT_EQ(GDIgetColorEntries(one.pix, 0, 16, e), 16);
     qColorEntry standard[256];
     GDIstandardColourEntries(standard);
     EXPECT_EQ(std::memcmp(e, standard, sizeof e), 0);
 
     // Depth 2 counts as 4; depths the layer does not know and absurd sizes are refused.
     Pix two(GDIcreateHPIXMAP(3, 3, 2, 0));
-    GDIgetHPIXMAPinfo(two.p, &info);
+    GDIgetHPIXMAPinfo(two.pix, &info);
     EXPECT_EQ(info.bitsPerPixel, 4u);
     EXPECT_EQ(GDIcreateHPIXMAP(3, 3, 16, 0), nullptr);
     EXPECT_EQ(GDIcreateHPIXMAP(0, 3, 8, 0), nullptr);
     EXPECT_EQ(GDIcreateHPIXMAP(100000, 100000, 32, 0), nullptr);
-    GDIgetHPIXMAPinfo(pix.p, nullptr);  // nothing for a null pointer
+    GDIgetHPIXMAPinfo(pix.pix, nullptr);  // nothing for a null pointer
 }
 
 TEST_F(Gdi, ColourEntryCopiesStopAtTheTableEnd)
@@ -78,13 +72,13 @@ TEST_F(Gdi, ColourEntryCopiesStopAtTheTableEnd)
     qColorEntry in[10];
     for (int i = 0; i < 10; i++)
         in[i] = {uint8_t(i), uint8_t(2 * i), uint8_t(3 * i), 0};
-    EXPECT_EQ(GDIsetColorEntries(pix.p, 250, 10, in), 6);
+    EXPECT_EQ(GDIsetColorEntries(pix.pix, 250, 10, in), 6);
     qColorEntry out[10] = {};
-    EXPECT_EQ(GDIgetColorEntries(pix.p, 250, 10, out), 6);
+    EXPECT_EQ(GDIgetColorEntries(pix.pix, 250, 10, out), 6);
     EXPECT_EQ(out[5].red, 15);
-    EXPECT_EQ(GDIsetColorEntries(pix.p, 256, 1, in), 0);
+    EXPECT_EQ(GDIsetColorEntries(pix.pix, 256, 1, in), 0);
     Pix deep(GDIcreateHPIXMAP(4, 4, 24, 0));
-    EXPECT_EQ(GDIsetColorEntries(deep.p, 0, 1, in), 0);  // no table at 24 bits
+    EXPECT_EQ(GDIsetColorEntries(deep.pix, 0, 1, in), 0);  // no table at 24 bits
 }
 
 TEST_F(Gdi, MaskAndChiselDrawTheKeyAndLightColoursWhite)
@@ -94,22 +88,22 @@ TEST_F(Gdi, MaskAndChiselDrawTheKeyAndLightColoursWhite)
     const uint32_t key = 1 | 2 << 8 | 3 << 16;
     qrect at{1, 1, 10, 10};
     Canvas mask(6, 3), chisel(6, 3);
-    GDIdrawHPIXMAPmask(mask.get(), pix.p, &at, key);
-    GDIdrawHPIXMAPchisel(chisel.get(), pix.p, &at, key);
+    GDIdrawHPIXMAPmask(mask.get(), pix.pix, &at, key);
+    GDIdrawHPIXMAPchisel(chisel.get(), pix.pix, &at, key);
     EXPECT_EQ(mask.art(os::Rect{0, 1, 6, 2}), "..###.\n");
     EXPECT_EQ(chisel.art(os::Rect{0, 1, 6, 2}), "...##.\n");
 
     // A pixmap with a colour table gets its table recoloured, and restored afterwards.
     Pix indexed(GDIcreateHPIXMAP(2, 1, 8, 0));
     qColorEntry table[2] = {{1, 2, 3, 0}, {140, 140, 140, 0}};
-    GDIsetColorEntries(indexed.p, 0, 2, table);
-    GDIlockHPIXMAP(indexed.p)[1] = 1;
+    GDIsetColorEntries(indexed.pix, 0, 2, table);
+    GDIlockHPIXMAP(indexed.pix)[1] = 1;
     Canvas c(3, 1);
     qrect corner{0, 0, 2, 0};
-    GDIdrawHPIXMAPchisel(c.get(), indexed.p, &corner, 0);
+    GDIdrawHPIXMAPchisel(c.get(), indexed.pix, &corner, 0);
     EXPECT_EQ(c.art(), "#..\n");
     qColorEntry after[2];
-    GDIgetColorEntries(indexed.p, 0, 2, after);
+    GDIgetColorEntries(indexed.pix, 0, 2, after);
     EXPECT_EQ(std::memcmp(after, table, sizeof table), 0);
 }
 
@@ -118,12 +112,12 @@ TEST_F(Gdi, GreyDrawingWeighsTheThreeColoursAndSkipsOtherDepths)
     Pix pix(rowOf({{0, 0, 255}, {255, 0, 0}}));
     Canvas c(2, 1);
     qrect at{0, 0, 1, 0};
-    GDIdrawHPIXMAPgrey(c.get(), pix.p, &at);
+    GDIdrawHPIXMAPgrey(c.get(), pix.pix, &at);
     EXPECT_EQ(c.px(0, 0), 0x4C4C4Cu);  // 0.299 x 255
     EXPECT_EQ(c.px(1, 0), 0x1D1D1Du);  // 0.114 x 255
     Pix indexed(GDIcreateHPIXMAP(2, 1, 8, 0));
     Canvas d(2, 1);
-    GDIdrawHPIXMAPgrey(d.get(), indexed.p, &at);
+    GDIdrawHPIXMAPgrey(d.get(), indexed.pix, &at);
     EXPECT_EQ(d.painted(), 0);
 }
 
@@ -135,12 +129,12 @@ TEST_F(Gdi, BitmapsBecomePixmapsOfTheAskedDepthAndComeBack)
     c->setPixel(1, 0, os::rgb(1, 2, 3));
     Pix deep(GDIbitmapToPIXMAP(c.bitmap));
     HPIXMAPinfo info;
-    GDIgetHPIXMAPinfo(deep.p, &info);
+    GDIgetHPIXMAPinfo(deep.pix, &info);
     EXPECT_EQ(info.bitsPerPixel, 24u);
-    const uint8_t* top = GDIlockHPIXMAP(deep.p);
+    const uint8_t* top = GDIlockHPIXMAP(deep.pix);
     EXPECT_EQ(top[2], 255);   // red of the top-left pixel
     EXPECT_EQ(top[3], 3);     // blue of (1, 0)
-    os::Handle back = GDIpixmapToBitmap(deep.p);
+    os::Handle back = GDIpixmapToBitmap(deep.pix);
     Canvas d(3, 2);
     auto mem = os::Dc::memory();
     mem->selectObject(back);
@@ -150,17 +144,17 @@ TEST_F(Gdi, BitmapsBecomePixmapsOfTheAskedDepthAndComeBack)
     EXPECT_EQ(d.art(), c.art());
 
     Pix mono(GDIbitmapToMonoPIXMAP(c.bitmap));
-    GDIgetHPIXMAPinfo(mono.p, &info);
+    GDIgetHPIXMAPinfo(mono.pix, &info);
     EXPECT_EQ(info.bitsPerPixel, 1u);
-    EXPECT_EQ(GDIlockHPIXMAP(mono.p)[0] & 0xE0, 0x20);  // red and (1,2,3) dark, white light
+    EXPECT_EQ(GDIlockHPIXMAP(mono.pix)[0] & 0xE0, 0x20);  // red and (1,2,3) dark, white light
 
     // Through the standard palette, colours that are in it keep their place.
     Pix eight(GDIbitmapToPIXMAPdepth(c.bitmap, 8));
-    GDIgetHPIXMAPinfo(eight.p, &info);
+    GDIgetHPIXMAPinfo(eight.pix, &info);
     EXPECT_EQ(info.bitsPerPixel, 8u);
-    EXPECT_EQ(COLpaletteColour(COLpalette(), GDIlockHPIXMAP(eight.p)[0]), COLrgb(255, 0, 0));
+    EXPECT_EQ(COLpaletteColour(COLpalette(), GDIlockHPIXMAP(eight.pix)[0]), COLrgb(255, 0, 0));
     Pix alpha(GDIalphaBitmapToPIXMAP(c.bitmap));
-    GDIgetHPIXMAPinfo(alpha.p, &info);
+    GDIgetHPIXMAPinfo(alpha.pix, &info);
     EXPECT_EQ(info.bitsPerPixel, 32u);
 }
 
@@ -174,8 +168,8 @@ TEST_F(Gdi, ReductionFindsPaletteColoursAndNearestOnes)
     c->setPixel(0, 0, os::rgb(0, 0, 128));
     c->setPixel(1, 0, os::rgb(1, 0, 129));
     Pix pix(GDIreduceBitmapToPalette(c.bitmap));
-    ASSERT_TRUE(pix.p);
-    const uint8_t* row = GDIlockHPIXMAP(pix.p);
+    ASSERT_TRUE(pix.pix);
+    const uint8_t* row = GDIlockHPIXMAP(pix.pix);
     EXPECT_EQ(row[0], COLnearestIndex(COLrgb(0, 0, 128)));
     EXPECT_EQ(row[1], row[0]);
     os::Handle mono = os::createBitmap(2, 2, 1);
@@ -203,9 +197,9 @@ TEST_F(Gdi, PaletteEntriesKeepTheirFlagsAndAnimationMarksThemReserved)
 TEST_F(Gdi, PixmapFromAPackedBitmapChecksItsSize)
 {
     Pix pix(GDIcreateHPIXMAP(2, 2, 8, 1));
-    std::vector<uint8_t> dib(pix.p->data(), pix.p->data() + 40 + 1024 + 8);
+    std::vector<uint8_t> dib(pix.pix->data(), pix.pix->data() + 40 + 1024 + 8);
     Pix copy(GDIpixmapFromDib(dib.data(), int32_t(dib.size())));
-    EXPECT_TRUE(copy.p);
+    EXPECT_TRUE(copy.pix);
     EXPECT_EQ(GDIpixmapFromDib(dib.data(), int32_t(dib.size()) - 1), nullptr);
     dib[14] = 16;  // 16 bits per pixel
     EXPECT_EQ(GDIpixmapFromDib(dib.data(), int32_t(dib.size())), nullptr);

@@ -18,13 +18,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Pix {
-    HPIXMAP p;
-    explicit Pix(HPIXMAP pix) : p(pix) {}
-    ~Pix() { GDIdeleteHPIXMAP(p); }
-    Pix(const Pix&) = delete;
-    Pix& operator=(const Pix&) = delete;
-};
+using Pix = GDIpixmapOwner;
 
 Bytes bytesOf(const handle& h) { return Bytes(h.data(), h.data() + h.length()); }
 
@@ -75,7 +69,7 @@ Bytes kind5(int32_t w, int32_t h, int bpp, bool withTable = true)
     if (!withTable)
         return {};
     handle out;
-    EXPECT_TRUE(GDIpixmapToColorShared(pix.p, out, 0));
+    EXPECT_TRUE(GDIpixmapToColorShared(pix.pix, out, 0));
     return bytesOf(out);
 }
 
@@ -234,42 +228,42 @@ TEST_F(Gdi, BitmapsThroughPngAndPixmapPicturesKeepEveryPixel)
 {
     Pix source(pattern24(37, 11));
     handle png;
-    ASSERT_TRUE(GDIpixmapToColorShared(source.p, png, 1));
+    ASSERT_TRUE(GDIpixmapToColorShared(source.pix, png, 1));
     EXPECT_EQ(png.data()[1], GDIpictPng);
     EXPECT_EQ(png.data()[18], 0xCC);
     EXPECT_FALSE(GDIisAlphaImage(png.data(), png.length()));
     Pix back(GDIHPIXMAPfromSharedPicture(png.data(), png.length()));
-    ASSERT_TRUE(back.p);
-    EXPECT_EQ(imageOf(back.p), imageOf(source.p));
+    ASSERT_TRUE(back.pix);
+    EXPECT_EQ(imageOf(back.pix), imageOf(source.pix));
 
     // An 8-bit pixmap on the standard palette goes to kind 5 and back unchanged, and through kind 10.
     Pix indexed(GDIcreateHPIXMAP(33, 9, 8, 1));
-    uint8_t* top = GDIlockHPIXMAP(indexed.p);
+    uint8_t* top = GDIlockHPIXMAP(indexed.pix);
     for (int i = 0; i < 33; i++)
         top[i] = uint8_t(i * 7);
     handle pict;
-    ASSERT_TRUE(GDIpixmapToColorShared(indexed.p, pict, 0));
+    ASSERT_TRUE(GDIpixmapToColorShared(indexed.pix, pict, 0));
     Pix five(GDIHPIXMAPfromSharedPicture(pict.data(), pict.length()));
-    ASSERT_TRUE(five.p);
-    EXPECT_EQ(imageOf(five.p), imageOf(indexed.p));
+    ASSERT_TRUE(five.pix);
+    EXPECT_EQ(imageOf(five.pix), imageOf(indexed.pix));
     ASSERT_TRUE(GDIconvToSharedPict(pict, 0, 1));
     EXPECT_EQ(pict.data()[1], GDIpictPng);
     EXPECT_FALSE(GDIconvToSharedPict(pict, 0, 1));  // already kind 10
     ASSERT_TRUE(GDIconvToSharedPict(pict, 0, 0));
     EXPECT_EQ(pict.data()[1], GDIpictPixmap);
     Pix again(GDIHPIXMAPfromSharedPicture(pict.data(), pict.length()));
-    EXPECT_EQ(imageOf(again.p), imageOf(indexed.p));
+    EXPECT_EQ(imageOf(again.pix), imageOf(indexed.pix));
 
     // A 32-bit picture keeps its alpha through kind 10.
     Pix alpha(GDIcreateHPIXMAP(2, 1, 32, 0));
-    uint8_t* a = GDIlockHPIXMAP(alpha.p);
+    uint8_t* a = GDIlockHPIXMAP(alpha.pix);
     a[3] = 0x80;
     a[4] = 0xFF, a[7] = 0xFF;
     handle apng;
-    ASSERT_TRUE(GDIpixmapToColorShared(alpha.p, apng, 1));
+    ASSERT_TRUE(GDIpixmapToColorShared(alpha.pix, apng, 1));
     EXPECT_TRUE(GDIisAlphaImage(apng.data(), apng.length()));
     Pix aback(GDIHPIXMAPfromSharedPicture(apng.data(), apng.length()));
-    EXPECT_EQ(imageOf(aback.p), imageOf(alpha.p));
+    EXPECT_EQ(imageOf(aback.pix), imageOf(alpha.pix));
 
     Bytes k5 = kind5(3, 3, 8);
     EXPECT_FALSE(GDIisAlphaImage(k5.data(), int32_t(k5.size())));
@@ -278,7 +272,7 @@ TEST_F(Gdi, BitmapsThroughPngAndPixmapPicturesKeepEveryPixel)
 TEST_F(Gdi, DeviceIndependentBitmapPicturesConvertWithAndWithoutAFileHeader)
 {
     Pix source(pattern24(5, 3));
-    const uint8_t* base = source.p->data();
+    const uint8_t* base = source.pix->data();
     size_t image = size_t(GDIdibStride(5, 24)) * 3;
     for (bool fileHeader : {false, true}) {
         Bytes pict(16, 0);
@@ -295,11 +289,11 @@ TEST_F(Gdi, DeviceIndependentBitmapPicturesConvertWithAndWithoutAFileHeader)
         std::memcpy(h.data(), pict.data(), pict.size());
         h.setLength(int32_t(pict.size()));
         Pix dib(GDIreadBMP(h, fileHeader));
-        ASSERT_TRUE(dib.p) << fileHeader;
-        EXPECT_EQ(imageOf(dib.p), imageOf(source.p));
+        ASSERT_TRUE(dib.pix) << fileHeader;
+        EXPECT_EQ(imageOf(dib.pix), imageOf(source.pix));
         ASSERT_TRUE(GDIconvToSharedPict(h, 0, 1)) << fileHeader;
         Pix back(GDIHPIXMAPfromSharedPicture(h.data(), h.length()));
-        EXPECT_EQ(imageOf(back.p), imageOf(source.p));
+        EXPECT_EQ(imageOf(back.pix), imageOf(source.pix));
     }
 }
 
@@ -310,8 +304,8 @@ TEST_F(Gdi, PngDecodingWidensSamplesAndAnswersQueries)
     EXPECT_EQ(w, 2u);
     EXPECT_EQ(depth, 24u);
     Pix grey(PNGreadDIB(grey4Png, sizeof grey4Png, nullptr, nullptr, nullptr));
-    ASSERT_TRUE(grey.p);
-    const uint8_t* top = GDIlockHPIXMAP(grey.p);
+    ASSERT_TRUE(grey.pix);
+    const uint8_t* top = GDIlockHPIXMAP(grey.pix);
     size_t stride = size_t(GDIdibStride(2, 24));
     const Bytes firstRow(top, top + 6), secondRow(top - stride, top - stride + 6);
     EXPECT_EQ(firstRow, (Bytes{0, 0, 0, 0xFF, 0xFF, 0xFF}));
@@ -324,7 +318,7 @@ TEST_F(Gdi, PicturesThatStateMoreThanTheyHoldAreRefused)
     Bytes good = kind5(8, 8, 8);
     auto refused = [](Bytes b) {
         Pix p(GDIHPIXMAPfromSharedPicture(b.data(), int32_t(b.size())));
-        return p.p == nullptr;
+        return p.pix == nullptr;
     };
     EXPECT_FALSE(refused(good));
     struct Change {
@@ -392,16 +386,16 @@ TEST_F(Gdi, JpegConversionModeStoresWhatTheJpegFormKeeps)
 {
     Pix source(pattern24(32, 16));
     handle exact, coded;
-    ASSERT_TRUE(GDIpixmapToColorShared(source.p, exact, 1));
+    ASSERT_TRUE(GDIpixmapToColorShared(source.pix, exact, 1));
     GDIsetJpegConversion(true);
-    bool ok = GDIpixmapToColorShared(source.p, coded, 1);
+    bool ok = GDIpixmapToColorShared(source.pix, coded, 1);
     GDIsetJpegConversion(false);
     ASSERT_TRUE(ok);
     EXPECT_EQ(coded.data()[1], GDIpictPng);
     Pix a(GDIHPIXMAPfromSharedPicture(exact.data(), exact.length()));
     Pix b(GDIHPIXMAPfromSharedPicture(coded.data(), coded.length()));
-    ASSERT_TRUE(a.p && b.p);
-    Bytes x = imageOf(a.p), y = imageOf(b.p);
+    ASSERT_TRUE(a.pix && b.pix);
+    Bytes x = imageOf(a.pix), y = imageOf(b.pix);
     ASSERT_EQ(x.size(), y.size());
     EXPECT_NE(x, y);
     int worst = 0;
