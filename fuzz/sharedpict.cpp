@@ -5,6 +5,7 @@
 //
 // Input: a mode byte (bit 0 the file-header flag of kind 4, bit 1 convert to PNG, bit 2 keep the
 // size when drawing), then the picture block.
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/gdi.h"
 #include "platform/gdipictures.h"
 #include "platform/gdipixmap.h"
+#include "platform/gdistate.h"
 #include "platform/sharedpict.h"
 
 namespace {
@@ -54,8 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qrect bounds;
     GDIpictGetBoundsBytes(bytes, length, &bounds);
     // Large pictures are the decoders' own business to refuse; the fuzzer is kept quick.
-    if (int64_t(bounds.right - bounds.left + 1) * int64_t(bounds.bottom - bounds.top + 1) > (1 << 20))
+    if ((int64_t(bounds.right) - bounds.left + 1) * (int64_t(bounds.bottom) - bounds.top + 1) > (1 << 20))
         return 0;
+
+    for (uint8_t fileHeader : {uint8_t(0), uint8_t(1)}) {
+        GDIpixmapOwner dib(GDIreadBMPbytes(bytes, length, fileHeader));
+        if (!dib.pix)
+            continue;
+        int64_t w = int32_t(GDI_getLE32(dib.pix->data() + 4)), h = int32_t(GDI_getLE32(dib.pix->data() + 8));
+        if (w * (h < 0 ? -h : h) > (1 << 20))
+            return 0;
+    }
 
     HPIXMAP pix = GDIHPIXMAPfromSharedPicture(bytes, length);
     checkPixmap(pix);

@@ -77,6 +77,9 @@ void writePictHeader(uint8_t* block, uint8_t kind)
 
 void emptyBounds(qrect* b) { *b = qrect{}; }
 
+// The last coordinate of an extent as stored (any 32-bit value), without overflow.
+int32_t lastOf(int64_t extent) { return int32_t(std::clamp<int64_t>(extent - 1, INT32_MIN, INT32_MAX)); }
+
 // Bounds of a metafile payload: its extents, less 1, within the screen.
 void metafileBounds(const uint8_t* p, int32_t avail, qrect* b)
 {
@@ -93,8 +96,8 @@ void metafileBounds(const uint8_t* p, int32_t avail, qrect* b)
         yExt = int16_t(GDI_getLE16(p + 4));
     }
     auto extent = [](int32_t e, int32_t screen) {
-        int32_t v = e == 0 ? defaultMetafileExtent : std::abs(e);
-        return std::min(v - 1, screen - 1);
+        int64_t v = e == 0 ? defaultMetafileExtent : std::abs(int64_t(e));
+        return int32_t(std::min<int64_t>(v - 1, screen - 1));
     };
     *b = qrect{0, 0, extent(xExt, os::sysMetric(os::sm::cxScreen)), extent(yExt, os::sysMetric(os::sm::cyScreen))};
 }
@@ -112,6 +115,8 @@ void GDIpictGetBoundsBytes(const uint8_t* bytes, int32_t length, qrect* b)
         return;
     emptyBounds(b);
     int kind = GDIpictKind(bytes, length);
+    if (kind < 0)
+        return;
     const uint8_t* p = bytes + GDIpictHeaderSize;
     int32_t avail = length - GDIpictHeaderSize;
     switch (kind) {
@@ -121,7 +126,7 @@ void GDIpictGetBoundsBytes(const uint8_t* bytes, int32_t length, qrect* b)
         break;
     case GDIpictDeviceBitmap:
         if (avail >= deviceBitmapHeaderSize)
-            *b = qrect{0, 0, int32_t(GDI_getLE32(p + 4)) - 1, int32_t(GDI_getLE32(p + 8)) - 1};
+            *b = qrect{0, 0, lastOf(int32_t(GDI_getLE32(p + 4))), lastOf(int32_t(GDI_getLE32(p + 8)))};
         break;
     case GDIpictMetafile:
     case GDIpictEnhMetafile:
@@ -129,9 +134,11 @@ void GDIpictGetBoundsBytes(const uint8_t* bytes, int32_t length, qrect* b)
             metafileBounds(p, avail, b);
         break;
     case GDIpictDib: {
+        // The bitmap header, after the bitmap file header when the payload starts with one.
+        int32_t at = avail >= 2 && p[0] == 'B' && p[1] == 'M' ? fileHeaderSize : 0;
         GDIdibHeader h;
-        if (avail >= GDIdibHeaderSize && GDIreadDibHeader(p, avail, h))
-            *b = qrect{0, 0, h.width - 1, std::abs(h.height) - 1};
+        if (avail - at >= GDIoldDibHeaderSize && GDIreadDibHeader(p + at, avail - at, h))
+            *b = qrect{0, 0, lastOf(h.width), lastOf(std::abs(int64_t(h.height)))};
         break;
     }
     case GDIpictPixmap:
@@ -141,7 +148,7 @@ void GDIpictGetBoundsBytes(const uint8_t* bytes, int32_t length, qrect* b)
         if (kind == GDIpictPng && !BYTEgetShortBE(p + 6) && !BYTEgetShortBE(p + 8) && !BYTEgetShortBE(p + 10) && !BYTEgetShortBE(p + 12)) {
             os::PngInfo info;
             if (os::pngInfo(bytes + GDIpngOffset, size_t(length - GDIpngOffset), info) == os::PngOk)
-                *b = qrect{0, 0, int32_t(info.width) - 1, int32_t(info.height) - 1};
+                *b = qrect{0, 0, lastOf(info.width), lastOf(info.height)};
             break;
         }
         *b = qrect{be16s(p + 8), be16s(p + 6), be16s(p + 12) - 1, be16s(p + 10) - 1};
@@ -466,7 +473,8 @@ HPIXMAP GDIreadBMPbytes(const uint8_t* bytes, int32_t length, uint8_t fileHeader
         at = fileHeaderSize;
     }
     GDIdibHeader h;
-    if (!GDIreadDibHeader(payload + at, avail - at, h) || h.width <= 0 || h.height == 0 || h.planes != 1)
+    if (!GDIreadDibHeader(payload + at, avail - at, h) || h.width <= 0 || h.height == 0 || h.height == INT32_MIN ||
+        h.planes != 1)
         return nullptr;
     bool old = h.size == uint32_t(GDIoldDibHeaderSize);
     uint32_t colours = GDIdibColourCount(h);
@@ -554,7 +562,9 @@ HPIXMAP GDIHPIXMAPfromSharedPicture(const uint8_t* bytes, int32_t length)
 {
     switch (GDIpictKind(bytes, length)) {
     case GDIpictPixmap: return GDIpixmapPictureToDib(bytes, length);
-    case GDIpictPng: return PNGreadDIB(bytes + GDIpngOffset, length - GDIpngOffset, nullptr, nullptr, nullptr);
+    case GDIpictPng:
+        return length > GDIpngOffset ? PNGreadDIB(bytes + GDIpngOffset, length - GDIpngOffset, nullptr, nullptr, nullptr)
+                                     : nullptr;
     case GDIpictMono: return monoToDib(bytes, length);
     default: return nullptr;
     }

@@ -183,6 +183,24 @@ TEST_F(Gdi, BoundsOfEveryKindAndOfBlocksThatAreNoPictures)
     Bytes five = kind5(7, 4, 8);
     EXPECT_TRUE(same(bounds(five), qrect{0, 0, 6, 3}));
 
+    // Kind 4 reads its bitmap header, after the bitmap file header when there is one; a
+    // stated height of the least 32-bit value measures without overflow.
+    for (bool fileHeader : {false, true}) {
+        Bytes dib(16, 0);
+        dib[1] = GDIpictDib;
+        if (fileHeader) {
+            Bytes fh(14, 0);
+            fh[0] = 'B', fh[1] = 'M';
+            dib.insert(dib.end(), fh.begin(), fh.end());
+        }
+        size_t at = dib.size();
+        dib.resize(at + 40, 0);
+        dib[at] = 40, dib[at + 4] = 9, dib[at + 8] = 0xFB, dib[at + 9] = 0xFF, dib[at + 10] = 0xFF, dib[at + 11] = 0xFF;
+        EXPECT_TRUE(same(bounds(dib), qrect{0, 0, 8, 4})) << fileHeader;  // a top-down bitmap of 5 rows
+        dib[at + 8] = 0, dib[at + 9] = 0, dib[at + 10] = 0, dib[at + 11] = 0x80;
+        EXPECT_TRUE(same(bounds(dib), qrect{0, 0, 8, INT32_MAX})) << fileHeader;
+    }
+
     // Kind 10 bounds come from the header; the PNG is not read.
     Bytes ten(16 + 40 + 3, 0xEE);
     std::memset(ten.data(), 0, 56);
