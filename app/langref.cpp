@@ -15,6 +15,7 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "exec/compiler.h"
+#include "exec/errnums.h"
 #include "exec/linereader.h"
 #include "exec/linetext.h"
 #include "exec/methodblock.h"
@@ -213,7 +214,7 @@ std::string readableForm(int c, const std::string& templ, const SEQlayout& l)
         case 'F':
             part = l.numberAKind == 3 ? "<number>" : l.numberAKind == 4 ? "<calculation>"
                                                   : "<" + lower(loadText(l.refLabelA ? l.refLabelA : 2610)) + ">";
-            if (c == 169)
+            if (c == MCMDfor)
                 part = "<loop variable>";
             break;
         case 'G': part = "<" + lower(loadText(l.refLabelB ? l.refLabelB : 2612)) + ">"; break;
@@ -222,7 +223,7 @@ std::string readableForm(int c, const std::string& templ, const SEQlayout& l)
         case 'K': continue;
         case 'I': part = "= <calculation>"; break;
         default:
-            if (c == 169 || c == 171) {
+            if (c == MCMDfor || c == MCMDforEachLine) {
                 // The loop's values are written as its phrase.
                 std::string phrase = trim(loadText(2768)), shown;
                 const char* parts[] = {"<first>", "<last>", "<step>"};

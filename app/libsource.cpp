@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "core/errnums.h"
 #include "core/file.h"
 #include "core/strings.h"
 #include "exec/compiler.h"
@@ -235,7 +236,7 @@ bool builder::storeVariables(const LSclass& c, int32_t number, int32_t kind, con
         return true;
     recdef* def = definitionOf({}, vars);
     if (!def)
-        return failCode(c, c.line, "out of memory", 1109);
+        return failCode(c, c.line, "out of memory", ERRnoMemory);
     int e = INSTstoreClassVariableDef(&lib, number, kind, *def);
     RECDEFdelete(def);
     return e == 0 || failCode(c, vars.front().line, "the variables cannot be stored", e);
@@ -247,7 +248,7 @@ bool builder::storeColumns(const LSclass& c, int32_t number)
         return true;
     recdef* def = definitionOf({}, c.columns);
     if (!def)
-        return failCode(c, c.line, "out of memory", 1109);
+        return failCode(c, c.line, "out of memory", ERRnoMemory);
     int e = 0;
     APPFMT format(&lib, number, e);
     fldval* slot = e ? nullptr : format.getSlot(FMTslotFileDefinition, true, e);
@@ -332,7 +333,7 @@ bool builder::compileMethods(const LSclass& c)
         int e = 0;
         if (variables && !(kept->variables = RECDEFinitFrom(*variables, e))) {
             RECDEFdelete(variables);
-            return failCode(c, m.line, "out of memory", 1109);
+            return failCode(c, m.line, "out of memory", ERRnoMemory);
         }
         INSTFMT format(&lib, number, e);
         int index = e ? -1 : format.allocateMethod(0);

@@ -95,6 +95,7 @@
 #include "rows/recdef.h"
 #include "rows/services.h"
 #include "sql/resolver.h"
+#include "sql/services.h"
 #include "values/services.h"
 
 namespace {
@@ -1335,4 +1336,5 @@ void APPregisterLayers()
     registerInstanceNotation();
     registerSeams();
     registerCallCommands();
+    SQLprovideServices();
 }

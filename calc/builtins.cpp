@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "calc/calcerrors.h"
+#include "calc/errnums.h"
 #include "calc/functions.h"
 #include "calc/services.h"
 #include "calc/tokenizer.h"
@@ -323,7 +323,7 @@ int CALCcallFunction(calcstate& st, int16_t index, bool final, int32_t* position
         return 0;
     calcstack& s = *st.stack;
     if (op.valueIndex < 0 || op.valueIndex >= s.capacity)
-        return 1026;
+        return CALCerrTooDeep;
     if (s.top < op.valueIndex) {
         // Called without arguments: the result entry still holds whatever an earlier calculation
         // left there, perhaps a view of data since freed.

@@ -15,6 +15,7 @@
 #include "calc/compiled.h"
 #include "calc/constants.h"
 #include "calc/detokenizer.h"
+#include "calc/errnums.h"
 #include "calc/operands.h"
 #include "calc/operators.h"
 #include "calc/services.h"
@@ -314,7 +315,7 @@ struct Machine {
 inline int Machine::push(int code, int32_t p)
 {
     if (st.depth == 14)
-        return 1026;
+        return CALCerrTooDeep;
     calcop& op = st.ops[++st.depth];
     op.code = uint16_t(code);
     op.argState = -1;
@@ -548,7 +549,7 @@ int Machine::run(int32_t& p)
     for (;;) {
         if (++top >= capacity) {
             --top;
-            return 1026;
+            return CALCerrTooDeep;
         }
         int idx = top;
         refPtrs[idx] = nullptr;

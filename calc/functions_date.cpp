@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "calc/calcerrors.h"
 #include "calc/calctexts.h"
+#include "calc/errnums.h"
 #include "calc/functions.h"
 #include "calc/services.h"
 #include "core/datestamp.h"

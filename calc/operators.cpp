@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "calc/errnums.h"
 #include "calc/services.h"
 #include "values/dates.h"
 
@@ -51,7 +52,7 @@ int arithmetic(const RECREF& ctx, int code, fldval& l, fldval& r)
     default:
         if (b == 0) {
             if (!divisionGivesLimit(ctx))
-                return 8080;
+                return CALCerrDivisionByZero;
             l.setNum(1e100, FVALfloating);
             return 0;
         }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "calc/errnums.h"
 #include "calc/evaluator.h"
 
 namespace calcform {
@@ -104,7 +105,7 @@ bool divisionGivesLimit(const RECREF& ctx);
     default:
         if (y == 0) {
             if (!divisionGivesLimit(ctx)) {
-                err = 8080;
+                err = CALCerrDivisionByZero;
                 return true;
             }
             l.putNum(1e100, FVALfloating);

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "calc/calcerrors.h"
 #include "calc/calctexts.h"
 #include "calc/constants.h"
+#include "calc/errnums.h"
 #include "calc/services.h"
 #include "calc/tokenizer.h"
 #include "calc/vartable.h"

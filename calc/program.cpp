@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "calc/compiled.h"
+#include "calc/errnums.h"
 #include "calc/operands.h"
 #include "calc/operators.h"
 #include "calc/services.h"
@@ -159,7 +160,7 @@ inline int scalarBinary(const RECREF& ctx, int code, scalar& l, const scalar& r)
     case TOKdiv:
         if (r.d == 0) {
             if (!divisionGivesLimit(ctx))
-                return 8080;
+                return CALCerrDivisionByZero;
             l.setNumber(1e100, FVALfloating);
             return 0;
         }

@@ -238,15 +238,15 @@ int Tokenizer::run(int32_t p, int32_t& stopAt)
     for (;;) {
         if (p >= end) {
             if (depth > 0)
-                return fail(809, end, end);
+                return fail(CALCerrNotClosed, end, end);
             if (!operand && operatorStart >= 0)
-                return fail(803, operatorStart, operatorEnd);
+                return fail(CALCerrMissingOperand, operatorStart, operatorEnd);
             stopAt = end;
             return 0;
         }
         if (stopsHere(p)) {
             if (!operand && operatorStart >= 0)
-                return fail(803, operatorStart, operatorEnd);
+                return fail(CALCerrMissingOperand, operatorStart, operatorEnd);
             stopAt = p;
             return 0;
         }
@@ -285,7 +285,7 @@ int Tokenizer::operatorAt(int32_t& p)
         else if (c == '<' && d == '=')
             code = TOKle;
         else
-            return fail(800, p, p + 2);
+            return fail(CALCerrUnknownOperator, p, p + 2);
         length = 2;
     } else if (c == uint8_t(loc.parameter)) {
         code = TOKsep;
@@ -307,30 +307,30 @@ int Tokenizer::operatorAt(int32_t& p)
     switch (code) {
     case TOKopen:
         if (operand)
-            return fail(803, p, p + 1);
+            return fail(CALCerrMissingOperand, p, p + 1);
         if (depth == 8)
-            return fail(805, p, p + 1);
+            return fail(CALCerrTooManyOpen, p, p + 1);
         levels[++depth] = Level{};
         break;
     case TOKclose:
         if (depth == 0)
-            return fail(807, p, p + 1);
+            return fail(CALCerrNoOpening, p, p + 1);
         if (int err = closeLevel(p))
             return err;
         --depth;
         break;
     case TOKsep: {
         if (!operand)
-            return fail(803, p, p + 1);
+            return fail(CALCerrMissingOperand, p, p + 1);
         Level& l = levels[depth];
         if (depth == 0 || l.id == 0 || l.allowance <= 0)
-            return fail(801, p, p + 1);
+            return fail(CALCerrTooManyArguments, p, p + 1);
         --l.allowance;
         break;
     }
     default:
         if (!operand)
-            return fail(803, p, p + length);
+            return fail(CALCerrMissingOperand, p, p + length);
     }
     out.append(uint8_t(code));
     operand = code == TOKclose;
@@ -354,24 +354,24 @@ int Tokenizer::closeLevel(int32_t p)
     case 80: l.allowance = 0; break;
     case 38:
         if (l.allowance & 1)
-            return fail(816, p, p + 1);
+            return fail(CALCerrNotPairs, p, p + 1);
         break;
     case 40:
     case 41:
         l.allowance = 0;
         if (!l.reference)
-            return fail(815, p, p + 1);
+            return fail(CALCerrNotColumn, p, p + 1);
         break;
     case 75:
     case 83:
         if (!l.reference)
-            return fail(817, p, p + 1);
+            return fail(CALCerrNotVariable, p, p + 1);
         break;
     default: break;
     }
     // An allowance of 10 or more makes any count up to its limit valid.
     if (l.id != 0 && l.allowance >= 1 && l.allowance <= 9 && allowanceOf(l.id) < 10)
-        return fail(808, p, p + 1);
+        return fail(CALCerrTooFewArguments, p, p + 1);
     return 0;
 }
 
@@ -394,7 +394,7 @@ int Tokenizer::stringAt(int32_t& p)
         chars += char(text[i++]);
     }
     if (operand)
-        return fail(803, p, i + 1);
+        return fail(CALCerrMissingOperand, p, i + 1);
     writeSeparatorIfPending();
     out.append(TOKquote);
     if (q == '"')
@@ -450,7 +450,7 @@ int Tokenizer::numberAt(int32_t& p)
         ++i;
     }
     if (operand)
-        return fail(803, p, i);
+        return fail(CALCerrMissingOperand, p, i);
     if (i - p > 255)
         return fail(CALCerrBadName, p, i);
     std::string s;
@@ -505,7 +505,7 @@ int Tokenizer::nameAt(int32_t& p)
     while (i < end && text[i] != '(' && !isOperator(text[i]) && !stopsHere(i))
         ++i;
     if (operand)
-        return fail(803, p, i);
+        return fail(CALCerrMissingOperand, p, i);
     str255 name;
     if (i < end && text[i] == '(' && i - p < 256) {
         name.set(text + p, i - p, STRtagInternal);
@@ -514,7 +514,7 @@ int Tokenizer::nameAt(int32_t& p)
         int32_t number = 0;
         if (!name.isEmpty() && TOKfindFunction(name, id, number)) {
             if (depth == 8)
-                return fail(805, p, i + 1);
+                return fail(CALCerrTooManyOpen, p, i + 1);
             writeSeparatorIfPending();
             levels[++depth] = Level{id, allowanceOf(id), true};
             if (id < 125)
@@ -565,7 +565,7 @@ int Tokenizer::nameAt(int32_t& p)
 int Tokenizer::notationAt(int32_t& p)
 {
     if (operand)
-        return fail(803, p, p + 1);
+        return fail(CALCerrMissingOperand, p, p + 1);
     str255 stops;
     stops.set("+-*/><=&|)", STRtagInternal);
     stops.concat(loc.parameter, STRtagInternal);
@@ -635,7 +635,7 @@ int embeddedText(const RECREF& ctx, const uint8_t* text, int32_t start, int32_t&
         if (const void* marker = flagged ? std::memchr(text + p, 0x1f, size_t(q - p)) : nullptr) {
             errorStart = int32_t(static_cast<const uint8_t*>(marker) - text);
             errorEnd = errorStart + 1;
-            return 811;
+            return CALCerrFlagCharacter;
         }
         out.append(text + p, q - p);
         if (q >= end) {

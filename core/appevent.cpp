@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/errnums.h"
 #include "core/rootapp.h"
 #include "core/services.h"
 #include "os/display.h"
@@ -46,19 +47,19 @@ int32_t APPEVfieldEventCode(int32_t code, bool& withField)
 {
     withField = true;
     switch (code) {
-    case APPEVkey: withField = false; return 21;
-    case APPEVwindowClose: return 23;
-    case APPEVrestoredFromMaximised: return 36;
-    case APPEVwindowMoved: return 35;
-    case APPEVwindowMinimised: return 33;
+    case APPEVkey: withField = false; return EVkey;
+    case APPEVwindowClose: return EVclose;
+    case APPEVrestoredFromMaximised: return EVresized;
+    case APPEVwindowMoved: return EVmoved;
+    case APPEVwindowMinimised: return EVminimized;
     case APPEVwindowRestored:
-    case APPEVwindowRestoredFromMaximised: return 34;
-    case APPEVwindowMaximised: return 32;
-    case 52: return 40;
-    case 53: return 41;
-    case 54: withField = false; return 130;
+    case APPEVwindowRestoredFromMaximised: return EVrestored;
+    case APPEVwindowMaximised: return EVmaximized;
+    case APPEVfieldError: return EVerror;
+    case APPEVwindowEvent41: return EVwindow41;
+    case APPEVtypedCharacters: withField = false; return EVtypedKeys;
     case APPEVframeButtonDown:
-    case APPEVframeDoubleClick: return 109;
+    case APPEVframeDoubleClick: return EVsetCurrent;
     default: return 0;
     }
 }
@@ -72,7 +73,7 @@ bool APPEVisFieldEventCode(int32_t code)
 namespace {
 
 // A click on a window's frame: the first time, and only on a window that is not on top, it
-// becomes field event 109 (the window comes forward); otherwise the field layer finishes an edit
+// becomes field event EVsetCurrent (the window comes forward); otherwise the field layer finishes an edit
 // in place or ends a tracking, and may count the click as handled. Answers whether the click was
 // handled here; else the window object's event handling still sees it.
 bool frameClick(qappevent& e, const SVCappEvents& h)
@@ -80,7 +81,7 @@ bool frameClick(qappevent& e, const SVCappEvents& h)
     bool onTop = h.isTopWindow && h.isTopWindow(e.window);
     if (!onTop && !e.clickFlags[0]) {
         e.clickFlags[0] = 1;
-        SVCtell(h.fieldEvent, e, 109, true);
+        SVCtell(h.fieldEvent, e, EVsetCurrent, true);
         return false;
     }
     return SVCask(h.topWindowClick, false, e);
@@ -118,7 +119,7 @@ void qappevent::run()
     if (!live) {
     } else if (code == APPEVcursorToArrow) {
         os::cursorSetShape(os::cur::arrow);
-    } else if (fieldCode == 109) {
+    } else if (fieldCode == EVsetCurrent) {
         if (!frameClick(*this, h))
             offer(*this, h);
     } else if (fieldCode) {

@@ -28,11 +28,15 @@ enum : int32_t {
     APPEVwindowClose = 24,
     APPEVrestoredFromMaximised = 26,
     APPEVwindowMoved = 27,
+    APPEVframeNotice28 = 28,  // 28, 29: frame notices the window objects take without work
+    APPEVframeNotice29 = 29,
     APPEVstartUp = 30,
     APPEVshutDown = 31,
     APPEVlibraryOpened = 32,
     APPEVlibraryClosed = 33,
     APPEVdataFileClosed = 35,
+    APPEVdebugStart = 36,  // the debugger's start step, or its reset; the standard menus reset
+    APPEVdebugReset = 37,  // the debugger's reset and the main context's work dropped
     APPEVidle = 38,
     APPEVbusyChanged = 39,
     APPEVerror = 40,
@@ -45,6 +49,9 @@ enum : int32_t {
     APPEVwindowRestoredFromMaximised = 48,
     APPEVstartUpComplete = 50,
     APPEVperiodic = 51,
+    APPEVfieldError = 52,     // becomes the window field's error event
+    APPEVwindowEvent41 = 53,  // becomes the window field's event 41
+    APPEVtypedCharacters = 54,
 };
 
 class qappevent : public qevent {

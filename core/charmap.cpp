@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "CHRSET";
+
 using table256 = std::array<unsigned char, 256>;
 
 // Built-in table 1: the OS code of each internal code from 128 on. Byte 0 is
@@ -383,7 +385,7 @@ int CHRSETloadMaps()
 {
     CHRmap toOs;
     if (!toOs.loadResource(0))
-        return 1126;
+        return CHRSETerrNoMaps;
     if (!CHRSETprogramFolder().empty()) {
         CHRmap fromIni;
         fromIni.reset();
@@ -408,7 +410,7 @@ unsigned char* CHRSETscratchAlloc(CHRSETscratch& scratch, std::int32_t n)
     if (n <= static_cast<std::int32_t>(sizeof scratch.inlineBytes))
         return scratch.inlineBytes;
     if (!scratch.block.setSize(n)) {
-        ERRoutOfMemory("CHRSET", 336);
+        ERRoutOfMemory(moduleTag, __LINE__);
     }
     return scratch.block.data();
 }

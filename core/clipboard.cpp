@@ -142,7 +142,7 @@ int CLIPputData(int type, const void* bytes, std::int32_t n, bool commitNow)
     handle h;
     if (n > 0) {
         if (!h.setSize(n))
-            return 1109;
+            return ERRnoMemory;
         std::memcpy(h.data(), bytes, size_t(n));
         h.setLength(n);
     }

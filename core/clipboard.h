@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "core/errnums.h"
 #include "core/memory.h"
 
 class strxxx;
@@ -26,9 +27,6 @@ inline constexpr int CLIPtypeClassList = 25;
 inline constexpr int CLIPtypePicture24 = 26;
 inline constexpr int CLIPtypeProperties = 27;
 
-inline constexpr int CLIPnotThere = 1;
-inline constexpr int CLIPerrBoard = 1043;
-inline constexpr int CLIPerrTooMany = 1222;
 inline constexpr int CLIPmaxPending = 7;
 
 // Takes over the handle's block as a pending item (1222 when 7 are pending:

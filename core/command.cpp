@@ -59,16 +59,21 @@ int ask(const std::function<int(qcmdevent&)>& owner, qcmdevent& c) { return owne
 
 bool inRange(int32_t id, int32_t low, int32_t high) { return id >= low && id <= high; }
 
-// Message 1039 to the focused field and, when it does not take it, to its window field.
+bool isDebuggerCommand(int32_t id) { return inRange(id, ACMDdebuggerFirst, ACMDdebuggerLast) || id == ACMDdebugger1913; }
+
+// The application mode that a mode command selects.
+int modeOf(int32_t id) { return id == ACMDmode1 ? 1 : id == ACMDrunMode ? 2 : 4; }
+
+// The edit command message to the focused field and, when it does not take it, to its window field.
 void editCommand(uintptr_t kind, intptr_t command)
 {
     const SVCcommands& s = owners();
     fldbasic* focus = SVCask(s.focusField, (fldbasic*)nullptr);
     if (!focus || !s.askField)
         return;
-    if (s.askField(focus, 1039, kind, command) == 0)
+    if (s.askField(focus, FLDmEditCommand, kind, command) == 0)
         if (fldbasic* window = SVCask(s.windowFieldOf, (fldbasic*)nullptr, focus); window && window != focus)
-            s.askField(window, 1039, kind, command);
+            s.askField(window, FLDmEditCommand, kind, command);
 }
 
 // ---- commands with work of their own
@@ -98,18 +103,19 @@ int openFiles(qcmdevent& c)
         str255 name, type;
         lists.getText(list, row, 1, name);
         lists.getText(list, row, 2, type);
-        bool asLibrary = c.command == 25 || (c.command == 27 && type.compare(libraryType, true) == 0);
-        bool asData = c.command == 26 || (c.command == 27 && type.compare(dataType, true) == 0);
+        bool byType = c.command == ACMDopenFilesByType;
+        bool asLibrary = c.command == ACMDopenLibraries || (byType && type.compare(libraryType, true) == 0);
+        bool asData = c.command == ACMDopenDataFiles || (byType && type.compare(dataType, true) == 0);
         int error = 0;
         void* library = nullptr;
         if (asLibrary) {
             error = SVCask(s.openLibrary, 0, name, true, library);
-            if (!error && c.command == 27)
+            if (!error && byType)
                 SVCtell(s.activateTask, library);
         } else if (asData) {
             error = SVCask(s.openDataFile, 0, name);
         }
-        if (error > 99 && error != 1285) {  // 1285: the opener has told the user already
+        if (error > 99 && error != FILEerrNotConverted) {
             str255 message, reason;
             RESloadString(1597, message);
             message.markersToNul();
@@ -127,9 +133,9 @@ int taskNotification(qcmdevent& c)
 {
     const SVCcommands& s = owners();
     auto notification = int32_t(reinterpret_cast<intptr_t>(c.data));
-    if (notification == 1126)
+    if (notification == TASKnoteDeactivated)
         if (fldbasic* focus = SVCask(s.focusField, (fldbasic*)nullptr); focus && s.askField)
-            s.askField(focus, 1069, 0, 0);
+            s.askField(focus, FLDmEndTracking, 0, 0);
     SVCtell(s.notifyTasks, notification, c.value);
     return 0;
 }
@@ -145,7 +151,7 @@ int showInspector()
     return 0;
 }
 
-// 1533: the design browser's command of the configured entry whose text is the data text.
+// The design browser's command of the configured entry whose text is the data text.
 int browserEntry(qcmdevent& c)
 {
     auto* text = static_cast<str255*>(c.data);
@@ -157,7 +163,7 @@ int browserEntry(qcmdevent& c)
         str255 entry;
         CFGgetText(4, id, entry, str15("", STRtagInternal));
         if (!entry.isEmpty() && entry.compare(*text, true) == 0) {
-            qcmdevent browser(5960 + (id - 1050));
+            qcmdevent browser(ACMDdesignBrowserFirst + (id - 1050));
             browser.library = c.library;
             error = ask(owners().ide, browser);
             break;
@@ -167,7 +173,7 @@ int browserEntry(qcmdevent& c)
     return error;
 }
 
-// 8000, 8002: a marker command at the head of the queue while the event state is reset.
+// A marker command at the head of the queue while the event state is reset.
 int resetEvents(qcmdevent& c)
 {
     qeventqueue* queue = c.owner;
@@ -176,7 +182,7 @@ int resetEvents(qcmdevent& c)
         qcontext* main = t.mainContext ? t.mainContext() : nullptr;
         queue = main && SVCexecServices().queueOf ? SVCexecServices().queueOf(main) : nullptr;
     }
-    auto* marker = new qcmdevent(8000);
+    auto* marker = new qcmdevent(ACMDresetEvents);
     uint32_t serial = marker->serial;
     if (queue)
         queue->pushHead(marker);
@@ -202,7 +208,7 @@ int showContextError()
     return 0;
 }
 
-// 8007: the focused field's window comes forward, unless an event message of the running context
+// The focused field's window comes forward, unless an event message of the running context
 // for that field still waits for its handler.
 int bringFocusForward()
 {
@@ -212,7 +218,7 @@ int bringFocusForward()
         return 0;
     if (evtmessage* m = EVTcurrentMessage(); m && m->liveField() == focus && m->waiting)
         return 0;
-    SVCtell(s.fieldEvent, 4, focus);
+    SVCtell(s.fieldEvent, EVleave, focus);
     SVCtell(s.bringWindowForward, focus);
     return 0;
 }
@@ -223,15 +229,15 @@ int quit(qcmdevent& c);
 bool needsLibrary(int32_t id)
 {
     switch (id) {
-    case 30:
-    case 52:
-    case 64:
-    case 90:
-    case 107:
-    case 111:
-    case 1912:
-    case 3000: return true;
-    default: return inRange(id, 5002, 5010);
+    case ACMDlibraryPassword:
+    case ACMDfileList:
+    case ACMDprint64:
+    case ACMDprint90:
+    case ACMDlibrary107:
+    case ACMDlibrary111:
+    case ACMDcomponents1912:
+    case ACMDfind: return true;
+    default: return inRange(id, ACMDdataEntryFirst, ACMDdataEntryLast);
     }
 }
 
@@ -241,68 +247,68 @@ int ownWork(qcmdevent& c, bool& handled)
     const SVCcommands& s = owners();
     handled = true;
     int32_t id = c.command;
-    static constexpr int32_t fieldCodes[] = {105, 100, 101, 102, 103, 104};
-    if (inRange(id, 1, 6)) {
-        SVCtell(s.fieldEvent, fieldCodes[id - 1], nullptr);
+    static constexpr int32_t fieldCodes[] = {EVundo, EVcut, EVcopy, EVpaste, EVclear, EVselectAll};
+    if (inRange(id, ACMDundo, ACMDselectAll)) {
+        SVCtell(s.fieldEvent, fieldCodes[id - ACMDundo], nullptr);
         return 0;
     }
-    if (inRange(id, 1901, 1911) || id == 1913) {
+    if (isDebuggerCommand(id)) {
         if (SVCask(SVCdebuggerServices().isActive, false))
             return ask(s.debugger, c);
         SYSbeep();
         return 0;
     }
     switch (id) {
-    case 0: return 0;
-    case 9:
-    case 19: return quit(c);
-    case 22: return closeLibraries(c);
-    case 25:
-    case 26:
-    case 27: return openFiles(c);
-    case 28: return taskNotification(c);
-    case 42: SVCtell(s.fieldEvent, 23, SVCask(s.topWindowField, (fldbasic*)nullptr)); return 0;
-    case 66: return showInspector();
-    case 67: return CMDerrNotHere;
-    case 68:
+    case ACMDnothing: return 0;
+    case ACMDquit:
+    case ACMDquitWhenIdle: return quit(c);
+    case ACMDcloseLibrary: return closeLibraries(c);
+    case ACMDopenLibraries:
+    case ACMDopenDataFiles:
+    case ACMDopenFilesByType: return openFiles(c);
+    case ACMDtaskNotification: return taskNotification(c);
+    case ACMDcloseTopWindow: SVCtell(s.fieldEvent, EVclose, SVCask(s.topWindowField, (fldbasic*)nullptr)); return 0;
+    case ACMDshowInspector: return showInspector();
+    case ACMDnotHere: return CMDerrNotHere;
+    case ACMDdetachInspector:
         if (SVCask(s.inspecting, false))
             SVCtell(s.detachInspector);
         return 0;
-    case 75:
-    case 77:
-    case 78:
-        editCommand(1, id == 75 ? 3 : id == 77 ? 2 : 1);
-        if (id != 77)
+    case ACMDfieldEdit75:
+    case ACMDfieldEdit77:
+    case ACMDfieldEdit78:
+        editCommand(1, id == ACMDfieldEdit75 ? 3 : id == ACMDfieldEdit77 ? 2 : 1);
+        if (id != ACMDfieldEdit77)
             SVCtell(s.updateMenuStates);
         return 0;
-    case 81:
-    case 82:
-    case 83: {
-        int mode = id == 81 ? 1 : id == 82 ? 2 : 4;
+    case ACMDmode1:
+    case ACMDrunMode:
+    case ACMDdesignMode: {
+        int mode = modeOf(id);
         RTsetMode(mode, false, false);
         SVCtell(SVCserviceTable().root.switchWindowModes, mode);
         return 0;
     }
-    case 1528:
-    case 1529: CMDactivateTask(c); return ask(s.dialogs, c);
-    case 1533: return browserEntry(c);
-    case 8000:
-    case 8002: return resetEvents(c);
-    case 8001: SVCtell(s.deferredFieldWork); return 0;
-    case 8004: return showContextError();
-    case 8005: SVCtell(s.toolbarRefresh); return 0;
-    case 8006:
+    case ACMDnewLibraryDialog2:
+    case ACMDopenLibraryAndStart: CMDactivateTask(c); return ask(s.dialogs, c);
+    case ACMDbrowserEntry: return browserEntry(c);
+    case ACMDresetEvents:
+    case ACMDresetEvents2: return resetEvents(c);
+    case ACMDdeferredFieldWork: SVCtell(s.deferredFieldWork); return 0;
+    case ACMDshowContextError: return showContextError();
+    case ACMDrefreshToolbars: SVCtell(s.toolbarRefresh); return 0;
+    case ACMDclassNotice:
         if (SVCask(s.classNotice, false))
             showNumberedText(8741, iconInformation);
         SVCtell(s.clearExternalPending);
         return 0;
-    case 8007: return bringFocusForward();
-    case 8008: return ask(s.fields, c);
-    case 8009: return ask(s.windows, c);
-    case 8010:
-    case 10152: return ask(s.classes, c);
-    case 12000: return ask(s.webRequest, c);
-    case 32000: showNumberedText(32000, iconInformation); return 0;
+    case ACMDfocusWindowForward: return bringFocusForward();
+    case ACMDdataFieldNotation: return ask(s.fields, c);
+    case ACMDrefreshInstance: return ask(s.windows, c);
+    case ACMDcloseInstance:
+    case ACMDdataObjectChoice: return ask(s.classes, c);
+    case ACMDwebRequest: return ask(s.webRequest, c);
+    case ACMDnotAvailable: showNumberedText(32000, iconInformation); return 0;
     default: handled = false; return 0;
     }
 }
@@ -312,73 +318,74 @@ const std::function<int(qcmdevent&)>* ownerOf(int32_t id)
 {
     const SVCcommands& s = owners();
     switch (id) {
-    case 10:
-    case 11:
-    case 30:
-    case 49:
-    case 91:
-    case 93:
-    case 680:
-    case 701:
-    case 1520:
-    case 1550:
-    case 8003: return &s.windows;
-    case 52:
-    case 61:
-    case 62:
-    case 660:
-    case 661:
-    case 662:
-    case 663:
-    case 664: return &s.classes;
-    case 60:
-    case 630:
-    case 631:
-    case 1500:
-    case 1503:
-    case 1600:
-    case 29051: return &s.ide;
-    case 63:
-    case 669:
-    case 1200:
-    case 1400:
-    case 1700:
-    case 1820: return &s.dataTools;
-    case 64:
-    case 79:
-    case 90: return &s.print;
-    case 92: return &s.dialogs;
-    case 130:
-    case 131:
-    case 132:
-    case 133:
-    case 1912:
-    case 6005: return &s.external;
-    case 134:
-    case 9000: return &s.dde;
-    case 43:
-    case 47:
-    case 48:
-    case 681:
-    case 682:
-    case 683:
-    case 29052: return &s.platform;
-    case 1920:
-    case 1922:
-    case 3000:
-    case 3004:
-    case 4000:
-    case 4015: return &s.debugger;
-    case 6007: return &s.fields;
+    case ACMDabout:
+    case ACMDsplash:
+    case ACMDlibraryPassword:
+    case ACMDdesignTopWindow:
+    case ACMDtextFileDestination:
+    case ACMDportDestination:
+    case ACMDprompt:
+    case ACMDactivateTopWindow:
+    case ACMDwindows1520:
+    case ACMDdesignDrop:
+    case ACMDcloseDeferred: return &s.windows;
+    case ACMDfileList:
+    case ACMDclasses61:
+    case ACMDclasses62:
+    case ACMDsystemTables:
+    case ACMDsystemTableFirst:
+    case ACMDsystemTableFirst + 1:
+    case ACMDsystemTableFirst + 2:
+    case ACMDsystemTableLast: return &s.classes;
+    case ACMDide60:
+    case ACMDwindowFonts:
+    case ACMDreportFonts:
+    case ACMDclassBrowser:
+    case ACMDide1503:
+    case ACMDide1600:
+    case ACMDide29051: return &s.ide;
+    case ACMDdataTools63:
+    case ACMDdataTools669:
+    case ACMDdataTools1200:
+    case ACMDdataTools1400:
+    case ACMDexport1700:
+    case ACMDexport1820: return &s.dataTools;
+    case ACMDprint64:
+    case ACMDprint79:
+    case ACMDprint90: return &s.print;
+    case ACMDimportFileDialog: return &s.dialogs;
+    case ACMDcomponentsFirst:
+    case ACMDcomponentsFirst + 1:
+    case ACMDcomponentsFirst + 2:
+    case ACMDcomponentsLast:
+    case ACMDcomponents1912:
+    case ACMDcomponents6005: return &s.external;
+    case ACMDremovePastedLinks:
+    case ACMDpasteLink: return &s.dde;
+    case ACMDprintTopWindow:
+    case ACMDcloseOtherWindows:
+    case ACMDcloseAllButToolbars:
+    case ACMDwindowBarTop:
+    case ACMDwindowBarBottom:
+    case ACMDwindowBarOff:
+    case ACMDcontextHelp: return &s.platform;
+    case ACMDtraceLog:
+    case ACMDrefreshTraceLog:
+    case ACMDfind:
+    case ACMDfindNext:
+    case ACMDexternalTraceOn:
+    case ACMDdocking4015: return &s.debugger;
+    case ACMDfieldStyles: return &s.fields;
     default: break;
     }
-    if (inRange(id, 8500, 8520))
+    if (inRange(id, ACMDwindowLineFirst, ACMDwindowLineLast))
         return &s.windows;
-    if (inRange(id, 29080, 29179))
+    if (inRange(id, ACMDlibraryHelpFirst, ACMDlibraryHelpLast))
         return &s.ide;
-    if (inRange(id, 5002, 5010))
+    if (inRange(id, ACMDdataEntryFirst, ACMDdataEntryLast))
         return &s.methods;
-    if (inRange(id, 5900, 5920) || inRange(id, 5930, 5950) || inRange(id, 5980, 5999) || inRange(id, 24501, 24599))
+    if (inRange(id, ACMDrecentClassFirst, ACMDrecentClassLast) || inRange(id, ACMDcloseLibraryFirst, ACMDcloseLibraryLast)
+        || inRange(id, ACMDtoolButtonFirst, ACMDtoolButtonLast) || inRange(id, ACMDideToolFirst, ACMDideToolLast))
         return &s.classes;
     return nullptr;
 }
@@ -389,17 +396,17 @@ int handOver(qcmdevent& c, bool& handled)
     handled = true;
     int32_t id = c.command;
     switch (id) {
-    case 20:
-    case 23: CMDactivateTask(c); return ask(s.dialogs, c);
-    case 21: SVCtell(s.redrawAll); return ask(s.classes, c);
-    case 65:
+    case ACMDopenLibraryDialog:
+    case ACMDnewLibraryDialog: CMDactivateTask(c); return ask(s.dialogs, c);
+    case ACMDredrawAll: SVCtell(s.redrawAll); return ask(s.classes, c);
+    case ACMDpasteFromFile:
         if (fldbasic* focus = SVCask(s.focusField, (fldbasic*)nullptr); focus && s.askField)
-            if (s.askField(focus, 1039, 2, 7) != 0)
+            if (s.askField(focus, FLDmEditCommand, 2, 7) != 0)
                 return 0;
         return ask(s.dialogs, c);
     default: break;
     }
-    if (inRange(id, 7000, 7999))
+    if (inRange(id, ACMDnothingFirst, ACMDnothingLast))
         return 0;
     if (const auto* owner = ownerOf(id))
         return ask(*owner, c);
@@ -415,14 +422,14 @@ int quit(qcmdevent& c)
     if (SVCask(s.mustAskBeforeQuit, false) && !askNoYes(25280))
         return 0;
     SVCtell(s.closeTasks);
-    if (c.command == 9 && !c.data && SVCask(s.menusRestricted, false)) {
+    if (c.command == ACMDquit && !c.data && SVCask(s.menusRestricted, false)) {
         SYSbeep();
         return 0;
     }
     CMDactivateTask(c);
     if (SVCask(s.runningCalls, 0) > 0) {
-        // The methods stop first; the main loop sends 19 when it is idle.
-        if (c.command != 19 && !askNoYes(1581))
+        // The methods stop first; the main loop sends the quit again when it is idle.
+        if (c.command != ACMDquitWhenIdle && !askNoYes(1581))
             return 0;
         SVCtell(s.setQuitRequest);
         return 0;
@@ -430,7 +437,7 @@ int quit(qcmdevent& c)
     SVCtell(s.closeWindowsForQuit);
     bool closed = SVCask(s.librariesAgree, true) && SVCask(s.closeAll, true, true, true);
     if (!closed) {
-        if (c.command == 9 && !askNoYes(1581))
+        if (c.command == ACMDquit && !askNoYes(1581))
             return 0;
         if (!SVCask(s.closeAll, true, true, true))
             return 0;
@@ -452,8 +459,8 @@ qevent* qcmdevent::clone() const
     c->classRef = classRef;
     c->data = data;
     c->value = value;
-    // The text of 1533 is freed when the command runs: each copy gets its own.
-    if (command == 1533 && data)
+    // The text of a browser entry is freed when the command runs: each copy gets its own.
+    if (command == ACMDbrowserEntry && data)
         c->data = new str255(*static_cast<const str255*>(data));
     return c;
 }
@@ -516,51 +523,51 @@ int32_t CMDstate(int32_t id, uint8_t& disabled, uint8_t& unavailable, uint8_t& c
     disabled = unavailable = checked = 0;
     bool noLibrary = !SVCask(s.libraryOpen, false);
     bool shared = app.sharedFiles;
-    if ((id >= 1901 && id <= 1911) || id == 1913 || id == 108) {
+    if (isDebuggerCommand(id) || id == ACMDdebugger108) {
         if (SVCask(SVCdebuggerServices().isActive, false))
             SVCtell(s.debuggerState, id, disabled, unavailable, checked);
         else
             unavailable = 1;
         return id;
     }
-    if (id >= 5002 && id <= 5010) {
+    if (inRange(id, ACMDdataEntryFirst, ACMDdataEntryLast)) {
         disabled = noLibrary;
         return id;
     }
     switch (id) {
-    case 20: disabled = shared; break;
-    case 23:
+    case ACMDopenLibraryDialog: disabled = shared; break;
+    case ACMDnewLibraryDialog:
         unavailable = app.noWrite;
         disabled = !app.noWrite && shared;
         break;
-    case 61: unavailable = app.noWrite; break;
-    case 66: disabled = !SVCask(s.windowOpen, false, 63); break;
-    case 81:
-    case 82:
-    case 83: checked = app.mode == (id == 81 ? 1 : id == 82 ? 2 : 4); break;
-    case 114: disabled = shared || noLibrary; break;
-    case 116: disabled = SVCask(s.externalFieldFlag, false); break;
-    case 1400:
+    case ACMDclasses61: unavailable = app.noWrite; break;
+    case ACMDshowInspector: disabled = !SVCask(s.windowOpen, false, 63); break;
+    case ACMDmode1:
+    case ACMDrunMode:
+    case ACMDdesignMode: checked = app.mode == modeOf(id); break;
+    case ACMDlibrary114: disabled = shared || noLibrary; break;
+    case ACMDcomponentField116: disabled = SVCask(s.externalFieldFlag, false); break;
+    case ACMDdataTools1400:
         unavailable = SVCask(s.designLibraryOpen, false);
         disabled = app.dataToolsRestricted;
         break;
-    case 1700:
-    case 1820: disabled = !SVCask(s.canExport, false); break;
-    case 3004: disabled = !SVCask(s.findCanContinue, false) || shared || noLibrary; break;
-    case 3000:
-    case 22:
-    case 75:
-    case 76:
-    case 77:
-    case 1504: disabled = shared || noLibrary; break;
-    case 30:
-    case 52:
-    case 64:
-    case 90:
-    case 107:
-    case 111:
-    case 1912: disabled = noLibrary; break;
-    case 23000: disabled = 1; break;
+    case ACMDexport1700:
+    case ACMDexport1820: disabled = !SVCask(s.canExport, false); break;
+    case ACMDfindNext: disabled = !SVCask(s.findCanContinue, false) || shared || noLibrary; break;
+    case ACMDfind:
+    case ACMDcloseLibrary:
+    case ACMDfieldEdit75:
+    case ACMDlibrary76:
+    case ACMDfieldEdit77:
+    case ACMDlibrary1504: disabled = shared || noLibrary; break;
+    case ACMDlibraryPassword:
+    case ACMDfileList:
+    case ACMDprint64:
+    case ACMDprint90:
+    case ACMDlibrary107:
+    case ACMDlibrary111:
+    case ACMDcomponents1912: disabled = noLibrary; break;
+    case ACMDalwaysDisabled: disabled = 1; break;
     default: break;
     }
     return id;

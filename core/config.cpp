@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "CFG";
+
 constexpr int keyColumn = 1, valueColumn = 2;
 
 struct Config {
@@ -75,7 +77,7 @@ int32_t rowForWrite(int group, int id)
         return row;
     int32_t row = 0;
     if (int error = lists().addRow(list, row))
-        ERRreport("CFG", 378, true, error);
+        ERRreport(moduleTag, __LINE__, true, error);
     lists().putLong(list, row, keyColumn, keyOf(group, id));
     return row;
 }
@@ -102,7 +104,7 @@ int replaceWhole(const std::string& path, const unsigned char* bytes, int32_t le
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            error = n < 0 ? osError() : 1001;
+            error = n < 0 ? osError() : FILEerrAccess;
         else
             done += int32_t(n);
     }

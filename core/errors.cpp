@@ -28,12 +28,15 @@ str255 ERRcomposedText;
 
 namespace {
 
+constexpr const char* moduleTag = "ERRORS";
+
 std::atomic<int> composedNumber{0};
 std::atomic<bool> fatalLatch{false};
 std::atomic<bool> reportInProgress{false};
 std::atomic<int> reportCount{0};
 
 constexpr int textErrorHead = 1498;            // "Error" and the number, heading a logged message
+constexpr int errShownPlain = 1496;            // a fatal error whose message is shown as it is
 constexpr uint32_t eventErrorShown = 0xC0000064u;  // the event of a message box nobody sees
 bool runtimeReportInProgress = false;  // under the global lock
 
@@ -162,7 +165,7 @@ void show(const char* file, int line, bool fatal, int number, const strxxx* obje
     const SVCevents& ev = SVCeventServices();
     if (ev.sendErrorEvent)
         ev.sendErrorEvent(number, message);
-    if (!fatal || number == 1496) {
+    if (!fatal || number == errShownPlain) {
         showMessage(message, number, fatal);
         return;
     }
@@ -558,6 +561,6 @@ void ERRhandlerList::clear()
     if (count_ != 0) {
         count_ = 0;
         str255 why("Unregistered wrong number of handlers", STRtagNeutral);
-        ERRreport("ERRORS", 581, true, 8224, &why);
+        ERRreport(moduleTag, __LINE__, true, ERRhandlerCount, &why);
     }
 }

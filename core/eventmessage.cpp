@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "EVENTMAN";
+
 const SVCevents& hooks() { return SVCeventServices(); }
 
 // A bound on one search, against a handler layer that never reaches its last stage.
@@ -31,13 +33,16 @@ bool onMainContext()
     return c && main && main() == c;
 }
 
-bool hasDefaultAction(int32_t code) { return code == 5 || code == 23 || code == 24 || code == 25 || code == 42; }
+bool hasDefaultAction(int32_t code)
+{
+    return code == EVclick || code == EVclose || code == EVok || code == EVcancel || code == EVcloseNoAsk;
+}
 
 fldval* copyOrDie(const fldval& value, int line)
 {
     fldval* copy = hooks().copyValue(value);
     if (!copy)
-        ERRoutOfMemory("EVENTMAN", line);
+        ERRoutOfMemory(moduleTag, line);
     return copy;
 }
 
@@ -91,7 +96,7 @@ void evtmessage::setParameterZero(const strxxx* text)
     str255 name;
     if (text && !text->isEmpty())
         name = *text;
-    else if (code == 99 && !text)
+    else if (code == EVcomponent && !text)
         SVCtell(ev.externalName, name);
     if (!name.isEmpty())
         record.text = name;
@@ -130,7 +135,7 @@ qevent* evtmessage::clone() const
     for (int i = 0; i < paramCount; ++i) {
         c->paramKind[i] = paramKind[i];
         bool copy = params[i] && ev.copyValue;
-        c->params[i] = copy ? copyOrDie(*params[i], 246) : params[i];
+        c->params[i] = copy ? copyOrDie(*params[i], __LINE__) : params[i];
         c->owned[i] = copy ? 1 : 0;
     }
     return c;
@@ -163,7 +168,7 @@ void* evtmessage::targetItem()
 void evtmessage::eventName(strxxx& out) const
 {
     out.set("", STRtagInternal);
-    if (code == 99)
+    if (code == EVcomponent)
         out = record.text;
 }
 
@@ -309,17 +314,17 @@ void evtmessage::defaultAction()
 {
     const SVCevents& ev = hooks();
     switch (code) {
-    case 5:
+    case EVclick:
         if (fldbasic* f = liveField())
-            SVCtell(ev.fieldEventNow, 116, f);
+            SVCtell(ev.fieldEventNow, EVclickDone, f);
         break;
-    case 23:
-    case 42:
+    case EVclose:
+    case EVcloseNoAsk:
         if (fldbasic* f = liveField())
-            SVCtell(ev.closeWindowOf, f, code == 23);
+            SVCtell(ev.closeWindowOf, f, code == EVclose);
         break;
-    case 24:
-    case 25: SVCtell(ev.finishOpenRequest, owner ? owner : currentQueue(), code == 24); break;
+    case EVok:
+    case EVcancel: SVCtell(ev.finishOpenRequest, owner ? owner : currentQueue(), code == EVok); break;
     default: break;
     }
 }
@@ -350,7 +355,7 @@ int16_t EVTaddParameter(evtmessage& m, int kind, fldval* value, bool copy)
         return m.paramCount;
     int16_t n = m.paramCount;
     bool makeCopy = copy && value && hooks().copyValue;
-    m.params[n] = makeCopy ? copyOrDie(*value, 246) : value;
+    m.params[n] = makeCopy ? copyOrDie(*value, __LINE__) : value;
     m.owned[n] = makeCopy ? 1 : 0;
     m.paramKind[n] = uint8_t(kind);
     return ++m.paramCount;
@@ -362,7 +367,7 @@ void EVTownParameters(evtmessage& m)
         return;
     for (int i = 0; i < m.paramCount; ++i)
         if (!m.owned[i] && m.params[i]) {
-            m.params[i] = copyOrDie(*m.params[i], 173);
+            m.params[i] = copyOrDie(*m.params[i], __LINE__);
             m.owned[i] = 1;
         }
 }
@@ -462,15 +467,15 @@ int EVTcommand(EVTmethodLine& line, int command)
     if (!m)
         m = EVTcurrentMessage();
     switch (command) {
-    case 257:
-    case 258: {
+    case MCMDonEvents:
+    case MCMDonOtherEvents: {
         if (!m || line.selectionMatched())
             return EVTleaveMethod;
         if (line.inNestedBlock())
             return EVTerrNestedSelection;
         str255 name;
         m->eventName(name);
-        bool other = command == 258;
+        bool other = command == MCMDonOtherEvents;
         while (!other && !line.listHas(m->code, name))
             if (!line.nextSelectionLine(other))
                 return EVTleaveMethod;
@@ -479,7 +484,7 @@ int EVTcommand(EVTmethodLine& line, int command)
         line.setSelectionMatched();
         return 0;
     }
-    case 259:
+    case MCMDquitEventHandler:
         if (m) {
             if (line.hasOption(1)) {
                 line.setReturnValue(EVTresultDiscarded);
@@ -488,7 +493,7 @@ int EVTcommand(EVTmethodLine& line, int command)
             m->passOn = line.hasOption(2) ? 1 : 0;
         }
         return EVTleaveMethod;
-    case 1833:
+    case MCMDprocessEventNow:
         if (m && onMainContext()) {
             m->complete(line.hasOption(1), false, 1);
             if (qeventqueue* q = currentQueue())

@@ -39,10 +39,21 @@
 namespace {
 
 constexpr int errNoLocks = 1116;
-constexpr int errShortWrite = 1208;
 constexpr int errPortRead = 1219;
 constexpr int errPortWrite = 1220;
 constexpr int errRemoteOnly = 1275;
+constexpr int errTooManyOpen = 1255;
+constexpr int errNoMoreFiles = 1256;
+// Port errors: the numbers of PORTmapError's table.
+constexpr int errPortInUse = 1218;
+constexpr int errNoSuchPort = 1244;
+constexpr int errProfileFolder = 1245;  // the profile folder could not be made
+constexpr int errPort1246 = 1246;
+constexpr int errPort1247 = 1247;
+constexpr int errPortNotOpened = 1248;
+constexpr int errPort1249 = 1249;
+constexpr int errPortOpenFailed = 1250;
+constexpr int osPortInUse = 85;  // the system code of a port already assigned
 constexpr int chunk = 512;  // port transfers, so the pump runs between chunks
 constexpr off_t shareByte = off_t(1) << 62;
 
@@ -273,9 +284,9 @@ int FILEmapOsError(int osError, bool otherKind)
     switch (osError) {
     case FILEosOk: return 0;
     case FILEosNotFound: return FILEerrNotFound;
-    case FILEosTooManyOpen: return 1255;
+    case FILEosTooManyOpen: return errTooManyOpen;
     case FILEosAccessDenied: return FILEerrDenied;
-    case FILEosNoMoreFiles: return 1256;
+    case FILEosNoMoreFiles: return errNoMoreFiles;
     case FILEosSharingViolation: return FILEerrInUse;
     default: return otherKind ? FILEerrNotCreated : FILEerrAccess;
     }
@@ -285,19 +296,19 @@ int PORTmapError(int code)
 {
     switch (code) {
     case 2:
-    case -1: return 1244;
+    case -1: return errNoSuchPort;
     case 5:
     case 6:
     case 2250:
-    case -10: return 1248;
-    case 85:
-    case -2: return 1218;
+    case -10: return errPortNotOpened;
+    case osPortInUse:
+    case -2: return errPortInUse;
     case 110:
-    case -3: return 1250;
-    case -12: return 1245;
-    case -11: return 1246;
-    case -5: return 1247;
-    case -4: return 1249;
+    case -3: return errPortOpenFailed;
+    case -12: return errProfileFolder;
+    case -11: return errPort1246;
+    case -5: return errPort1247;
+    case -4: return errPort1249;
     default: return 1;
     }
 }
@@ -488,7 +499,7 @@ int FILEerrorText(int& error, const strxxx& name, bool forWrite, bool forRead)
     case FILEerrAccess:
     case FILEerrNotCreated:
     case FILEerrShortRead:
-    case errShortWrite: textId = forWrite ? 222 : forRead ? 221 : 0; break;
+    case FILEerrShortWrite: textId = forWrite ? 222 : forRead ? 221 : 0; break;
     case FILEerrNotFound: textId = 227; break;
     case FILEerrDenied: textId = 228; break;
     case FILEerrInUse: textId = 229; break;
@@ -873,7 +884,7 @@ int qfile::write(const void* buffer, int32_t position, int32_t length)
     int32_t done = 0;
     if (int err = moveAll([&](int32_t at, size_t room) { return ::write(fd_, p + at, room); }, length, done))
         return err;
-    return done < length ? errShortWrite : 0;
+    return done < length ? FILEerrShortWrite : 0;
 }
 
 int qfile::readAt(void* buffer, int32_t position, int32_t length)
@@ -907,7 +918,7 @@ int qfile::writeAt(const void* buffer, int32_t position, int32_t length)
     if (int err =
             moveAll([&](int32_t at, size_t room) { return ::pwrite(fd_, p + at, room, position + at); }, length, done))
         return err;
-    return done < length ? errShortWrite : 0;
+    return done < length ? FILEerrShortWrite : 0;
 }
 
 int32_t qfile::position()
@@ -1091,7 +1102,7 @@ int qfile::openPort(const strxxx& name)
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         fd = -1;
-        osError = 85;  // already in use
+        osError = osPortInUse;
     }
     if (fd < 0) {
         port_ = false;

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "LOCALE";
+
 // Text numbers.
 constexpr int txtFileName = 29500;      // program-relative name of the localisation data file
 constexpr int txtFallbackName = 29501;  // the one name in use when the file cannot be read
@@ -336,7 +338,7 @@ void tqlocale::getItem(int n, strxxx& out, int tag, bool strip) const
     out.set("", tag);
     if (loaded) {
         if (n < 1 || n > 57) {
-            ERRreport("LOCALISE", 614, false, errBadItem);
+            ERRreport(moduleTag, __LINE__, false, errBadItem);
             return;
         }
         const std::string& v = n == 1 ? current->text : items[n];
@@ -356,7 +358,7 @@ void tqlocale::getItem(int n, strxxx& out, int tag, bool strip) const
         const auto* f = std::find_if(std::begin(fallbacks), std::end(fallbacks),
                                      [n](const auto& e) { return n >= e.from && n <= e.to; });
         if (f == std::end(fallbacks)) {
-            ERRreport("LOCALISE", 614, false, errBadItem);
+            ERRreport(moduleTag, __LINE__, false, errBadItem);
             return;
         }
         loadText(f->text + n - f->from, out, tag);

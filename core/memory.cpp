@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "MEMORY";
+
 std::atomic<MEMfailHook> failHook{nullptr};
 
 bool refused(std::size_t n)
@@ -34,7 +36,7 @@ void* MEMallocZeroed(std::size_t n)
 {
     void* p = refused(n) ? nullptr : std::calloc(1, n + spare);
     if (!p) {
-        ERRoutOfMemory("XNEW", 106);
+        ERRoutOfMemory(moduleTag, __LINE__);
     }
     return p;
 }

@@ -7,6 +7,7 @@
 
 #include "core/appevent.h"
 #include "core/config.h"
+#include "core/errnums.h"
 #include "core/errors.h"
 #include "core/file.h"
 #include "core/queue.h"
@@ -227,7 +228,7 @@ int RTsetMode(int mode, bool discard, bool fromDebugger)
         if (discard)
             SVCtell(s.discardMainContext);
         SVCtell(s.closeModeOneWindows);
-        SVCtell(s.notifyFocusField, 9);
+        SVCtell(s.notifyFocusField, FLDnoteModeZero);
     }
     a.mode = uint8_t(mode);
     if (SVCask(s.debuggerActive, false))
@@ -244,15 +245,15 @@ void RTeventMessage(qappevent& e, qevent*& result)
     case APPEVshutDown: shutDown(); break;
     case APPEVlibraryOpened: libraryOpened(); break;
     case APPEVlibraryClosed: libraryClosed(); break;
-    case APPEVdataFileClosed: SVCtell(s.notifyFields, 20); break;
-    case 36:
+    case APPEVdataFileClosed: SVCtell(s.notifyFields, FLDnoteDataFileClosed); break;
+    case APPEVdebugStart:
         if (RTapp().options[0] && RTapp().startupLibrary)
             SVCtell(s.debuggerStartStep);
         else if (SVCask(s.debuggerActive, false))
             SVCtell(s.debuggerReset);
         SVCtell(s.resetStandardMenus);
         break;
-    case 37:
+    case APPEVdebugReset:
         if (SVCask(s.debuggerActive, false))
             SVCtell(s.debuggerReset);
         SVCtell(s.discardMainContext);

@@ -1,5 +1,6 @@
 // The method commands of the root application object: see RTcommand in rootapp.h.
 #include "core/appevent.h"
+#include "core/errnums.h"
 #include "core/queue.h"
 #include "core/rootapp.h"
 #include "core/services.h"
@@ -119,7 +120,7 @@ int openHelp(RTlineReader& line)
     int32_t kind = line.evalLong(2);
     line.evalText(3, text);
     if (kind == 0) {
-        setFlag(queueCommand(29052) == 0);
+        setFlag(queueCommand(ACMDcontextHelp) == 0);
         return 0;
     }
     setFlag(SVCask(svc().openHelp, false, file, kind, text));
@@ -149,39 +150,39 @@ int RTcommand(RTlineReader& line, int command)
     qthreadrec* r = THRVrecord();
     const SVCroot& s = svc();
     switch (command) {
-    case 39: SVCtell(s.setLibraryOption, line.evalLong(1)); return 0;
-    case 57: return queueCommand(30);
-    case 58: return queueCommand(10);
-    case 92: return setTimerFromLine(line, true);
-    case 93: RTsetTimerMethod(RTmethodRecord{}); return 0;
-    case 98:
-    case 99:
+    case MCMDsetLibraryOption: SVCtell(s.setLibraryOption, line.evalLong(1)); return 0;
+    case MCMDpasswordPrompt: return queueCommand(ACMDlibraryPassword);
+    case MCMDaboutWindow: return queueCommand(ACMDabout);
+    case MCMDsetTimerMethod: return setTimerFromLine(line, true);
+    case MCMDclearTimerMethod: RTsetTimerMethod(RTmethodRecord{}); return 0;
+    case MCMDclearOption3:
+    case MCMDsetOption3:
         if (r)
-            r->options[2] = command == 99;
+            r->options[2] = command == MCMDsetOption3;
         return 0;
-    case 167: return openNamedDataFile(line);
-    case 168: return closeNamedDataFile(line);
-    case 229:
+    case MCMDopenNamedDataFile: return openNamedDataFile(line);
+    case MCMDcloseNamedDataFile: return closeNamedDataFile(line);
+    case MCMDclearTextBlock:
         if (r && !line.evalBool(1))
             r->text.set("", STRtagInternal);
         return 0;
-    case 253: {
+    case MCMDtestMenuLine: {
         str255 name;
         line.evalText(1, name);
         setFlag(SVCask(s.testMenuLine, false, name));
         return 0;
     }
-    case 288:
-    case 289: RTapp().programOption = command == 289; return 0;
-    case 290: return setTimerFromLine(line, false);
-    case 294:
-    case 295:
+    case MCMDclearWindowOption:
+    case MCMDsetWindowOption: RTapp().programOption = command == MCMDsetWindowOption; return 0;
+    case MCMDsetStartupMethod: return setTimerFromLine(line, false);
+    case MCMDclearInterruption:
+    case MCMDsetInterruption:
         if (r)
-            r->options[0] = command == 295;
+            r->options[0] = command == MCMDsetInterruption;
         return 0;
-    case 328: return openHelp(line);
-    case 488: appendText(line); return 0;
-    case 489:
+    case MCMDopenHelp: return openHelp(line);
+    case MCMDappendText: appendText(line); return 0;
+    case MCMDassignText:
         if (r)
             line.assignText(1, r->text);
         return 0;

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "UNICODE";
+
 // Code points of internal codes 128..255.
 constexpr char16_t highCodes[128] = {
     // 0x80: as the Macintosh Roman set, with the euro sign at 0xDB
@@ -295,7 +297,7 @@ char32_t decodeOne(const unsigned char* b, std::int32_t n, std::int32_t& pos, se
     return cp;
 }
 
-int errorOf(seq status) { return status == seq::cut ? 25247 : (status == seq::bad ? 25248 : 0); }
+int errorOf(seq status) { return status == seq::cut ? CHRerrCut : (status == seq::bad ? CHRerrBadSequence : 0); }
 
 void put16(std::uint16_t* unit, char16_t value, bool bigEndian)
 {
@@ -362,7 +364,7 @@ int CHRunicode::utf8EncodeChar(char32_t cp, unsigned char* out, bool reportBad)
         return 4;
     }
     if (reportBad)
-        ERRreport("CHRBASIC", 503, true, 25249);
+        ERRreport(moduleTag, __LINE__, true, CHRerrUnencodable);
     std::memcpy(out, "!BAD", 4);
     return 4;
 }
@@ -399,7 +401,7 @@ std::int32_t CHRunicode::utf8ToChar(const unsigned char* bytes, std::int32_t n, 
         char32_t cp = decodeOne(bytes, n, i, status);
         out[count++] = fromUnicode(cp);
         if (error && !*error)
-            *error = cp > 0x10FFFF ? 25246 : errorOf(status);
+            *error = cp > 0x10FFFF ? CHRerrBeyondRange : errorOf(status);
     }
     return count;
 }
@@ -492,7 +494,7 @@ CHRconvToUtf16::CHRconvToUtf16(const void* utf8, std::int32_t n, bool bigEndian,
             noteError(errorOf(status));
         }
         if (cp > 0x10FFFF) {
-            noteError(25246);
+            noteError(CHRerrBeyondRange);
             cp = replacement;
         }
         if (cp > 0xFFFF) {
@@ -520,11 +522,11 @@ CHRconvFromUtf16::CHRconvFromUtf16(const void* units, std::int32_t count, bool b
                     cp = ((cp & 0x3FF) + 0x40) << 10 | (low & 0x3FF);
                     ++i;
                 } else {
-                    noteError(25248);
+                    noteError(CHRerrBadSequence);
                     cp = replacement;
                 }
             } else {
-                noteError(cp <= 0xDBFF ? 25247 : 25248);
+                noteError(cp <= 0xDBFF ? CHRerrCut : CHRerrBadSequence);
                 cp = replacement;
             }
         }

@@ -60,7 +60,7 @@ int readClassRow(dmfileclass& c, dmtrans& t)
     int e = DMreadRecord(t, rows, c.row, false);
     if (e == DMerrNotFound || (!e && rows.sequence != static_cast<uint32_t>(c.number)))
         return DMerrClassGone;
-    return e == 27 ? (t.pendingError ? t.pendingError : DMerrClassGone) : e;
+    return e == DMerrPending ? (t.pendingError ? t.pendingError : DMerrClassGone) : e;
 }
 
 bool writeRows(dmfileclass* c, dmtrans& t)

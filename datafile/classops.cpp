@@ -119,7 +119,7 @@ bool shapeIndex(dmindex& ix, const DMkeyDesc& key)
 int readRow(dmdatafile& f, dmtrans& t, const dmblockaddr& row)
 {
     int e = DMreadRecord(t, *f.classTableBuffer, row, false);
-    return e == 23 ? DMerrClassGone : (e == 27 ? errorOf(t, DMerrClassGone) : e);
+    return e == DMerrNotFound ? DMerrClassGone : (e == DMerrPending ? errorOf(t, DMerrClassGone) : e);
 }
 
 // Frees every data block on the class's 32 chains.

@@ -26,7 +26,7 @@ namespace {
 // The transaction whose holders are the task's bindings: the caller's, else the operation's.
 dmtrans& bindingsOf(DMop& op) { return op.caller ? *op.caller : *op.t; }
 
-int errorOf(dmtrans& t) { return t.pendingError ? t.pendingError : 27; }
+int errorOf(dmtrans& t) { return t.pendingError ? t.pendingError : DMerrPending; }
 
 // The reference's binding with its class made current for the operation: 0, or the error. With
 // touch, the buffer is the one the operation works on.
@@ -61,7 +61,7 @@ int lockFound(dmtrans& t, dmbuffer& b, int lockFlags)
     if (!(lockFlags & DMfindLock) || !b.hasCurrent())
         return 0;
     b.transaction = &t;
-    return b.lockRecord(t, (lockFlags & DMfindLockWait) != 0, true) ? 0 : 27;
+    return b.lockRecord(t, (lockFlags & DMfindLockWait) != 0, true) ? 0 : DMerrPending;
 }
 
 // Finds through the first part of the index's key only, as a search with a key value given does
@@ -214,17 +214,17 @@ int DMendOp(DMop& op, int result)
             op.touched->transaction = op.caller;
         delete op.own;
         op.own = nullptr;
-        if (result == 0 || result == 27)
+        if (result == 0 || result == DMerrPending)
             result = ended;
         return result;
     }
     // The caller's first error is the answer, given once: the caller reports it (as every
     // reported error is cleared from the transaction).
-    if ((result == 0 || result == 27) && op.caller) {
+    if ((result == 0 || result == DMerrPending) && op.caller) {
         result = op.caller->pendingError;
         op.caller->pendingError = 0;
     }
-    return result == 27 ? 0 : result;
+    return result == DMerrPending ? 0 : result;
 }
 
 // ---- bindings ----
@@ -261,7 +261,7 @@ int DMstepWithFilter(dmtrans* t, const FVALREF& ref, int op, int column, int loc
         while (r == 0 || r == DMfound) {
             int verdict = filter ? filter(*o.touched) : 0;
             if (verdict == 0)
-                return lockFound(*o.t, *o.touched, lockFlags) ? 27 : r;
+                return lockFound(*o.t, *o.touched, lockFlags) ? DMerrPending : r;
             if (verdict != 1)
                 return verdict;
             r = findIn(o, ref, next, column, nullptr, 0);
@@ -319,7 +319,7 @@ bool DMkeyExists(dmtrans* t, const FVALREF& ref, int column, bool changedOnly)
     });
     // The answer is the boolean: an error of the caller's transaction, which the operation would
     // give and clear, stays pending for the caller to meet.
-    if ((own == 0 || own == 27) && result != 0 && caller && caller->active)
+    if ((own == 0 || own == DMerrPending) && result != 0 && caller && caller->active)
         TRANSsetError(*caller, result, false);
     return exists;
 }

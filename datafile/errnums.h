@@ -6,6 +6,8 @@
 
 #include "core/errnums.h"
 
+// Stands for the transaction's pending error: the error was recorded where it happened.
+inline constexpr int DMerrPending = 27;
 // No record at the place asked for.
 inline constexpr int DMerrNoRecord = 22;
 // A key, record piece or lock that was looked for is not there.
@@ -25,7 +27,18 @@ inline constexpr int DMerrLockTableDamaged = 1284;
 inline constexpr int DMerrReadOnly = 1593;
 // An index of the file class is damaged.
 inline constexpr int DMerrIndexBroken = 1262;
+// An index is damaged, so a new index could not be made from it.
+inline constexpr int DMerrIndexNotMade = 1263;
 // The file class was deleted or changed by someone else.
 inline constexpr int DMerrClassGone = 1265;
 // A unique index already holds the key.
 inline constexpr int DMerrDuplicate = 1279;
+// The record is already in use by another record buffer of the same task.
+inline constexpr int DMerrInUseHere = 1231;
+// A column that must hold a value is empty.
+inline constexpr int DMerrColumnEmpty = 1280;
+// The segment files could not be opened again after a mode change; the file was closed.
+inline constexpr int DMerrReopenFailed = 1274;
+// A later version marked the library (or the data file) unusable for this one.
+inline constexpr int DMerrLibraryUnusable = 22255;
+inline constexpr int DMerrDataFileUnusable = 22256;

@@ -629,7 +629,10 @@ bool DMindexReadDescriptor(dmindex& ix, dmtrans& t)
     int saved = t.pendingError;
     int e = DMreadRecord(t, *rows, ix.row, false);
     if (e || rows->sequence != static_cast<uint32_t>(ix.number)) {
-        TRANSsetError(t, e && e != 27 ? e : (t.pendingError && t.pendingError != saved ? t.pendingError : 1265), true);
+        TRANSsetError(
+            t,
+            e && e != DMerrPending ? e : (t.pendingError && t.pendingError != saved ? t.pendingError : DMerrClassGone),
+            true);
         return false;
     }
     unsigned char* bytes = nullptr;
@@ -665,7 +668,7 @@ bool DMindexWriteDescriptor(dmindex& ix, dmtrans& t)
         return true;
     }
     if (int e = DMreadRecord(t, *rows, ix.row, false)) {
-        TRANSsetError(t, e == 23 ? 1265 : e, false);
+        TRANSsetError(t, e == DMerrNotFound ? DMerrClassGone : e, false);
         return false;
     }
     unsigned char stored[DMindexDescriptorSize] = {};

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int errNotConverted = 1285;
+constexpr int errNotConverted = FILEerrNotConverted;
 constexpr int errOldVersion = 25228;
 constexpr int errStaysOld = 25236;
 constexpr int codeClassTable = 57345;
@@ -353,7 +353,7 @@ dmdatafile::dmdatafile(dmresolver* dm, DMfileManager& engine_, qfile& segment1, 
         if (int e = checkVersion(*this, t, h, remembered))
             TRANSsetError(t, e, false);
     if (!t.pendingError && h && h[2] != 0)
-        TRANSsetError(t, isLibrary ? 22255 : 22256, false);
+        TRANSsetError(t, isLibrary ? DMerrLibraryUnusable : DMerrDataFileUnusable, false);
     if (!t.pendingError && DMreadHeader(*this, t, true, true) && DMgetBlock(engine, t, *this, 1, 0, h, false))
         lastCounter = BYTEgetLongBE(h + 502);
     // The two tables' rows and the root of the index of the index table are made together at

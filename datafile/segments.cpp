@@ -297,7 +297,7 @@ int dmdatafile::setShared(bool wanted)
         // Neither mode can be had again: the file stays closed; its operations answer 1010.
         for (int i = 1; i <= DMmaxSegments; ++i)
             segments[i].close();
-        return 1274;
+        return DMerrReopenFailed;
     }
     generation++;
     if (shared)
@@ -326,7 +326,7 @@ int DMaddSegment(dmdatafile& f, dmtrans& t, uint32_t blocks, int& number)
     bool remote = f.segments[1].remoteConnection() != nullptr;
     if (remote) {
         if (int e = file.createSegment(f.segments[1].remoteConnection(), n))
-            return e == 1235 ? errNoMoreSegments : e;
+            return e == errNoMoreSegments ? errNoMoreSegments : e;
     } else {
         str255 full;
         f.name(full);

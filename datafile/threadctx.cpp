@@ -448,7 +448,7 @@ int DMreportError(int code)
     if (code == 0)
         return 0;
     dmtrans* t = DMcurrentTrans();
-    if (code == 27)
+    if (code == DMerrPending)
         code = t ? t->pendingError : 0;
     int result = code;
     switch (code) {
@@ -458,9 +458,9 @@ int DMreportError(int code)
     case DMerrNoRecord:
     case DMerrNotFound: result = 0; break;
     case DMerrRecordInUse:
-    case 1231:
+    case DMerrInUseHere:
     case DMerrDuplicate:
-    case 1280:
+    case DMerrColumnEmpty:
         RTsetErrCode(code, nullptr);
         result = 0;
         break;
@@ -475,8 +475,8 @@ int DMreportError(int code)
             str15 digits;
             stri(code, digits);
             text.concat(digits);
-            ERRsetComposed(text, 101);
-            result = 101;
+            ERRsetComposed(text, ERRcomposed);
+            result = ERRcomposed;
         }
         break;
     }

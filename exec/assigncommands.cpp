@@ -190,13 +190,13 @@ int quitMethod(seqnrec& line, RECREF& ctx, qcontext& context)
     int32_t length;
     line.readParam(0, kind, data, length);
     bool given = data && length > 0;
-    if (c && (given || line.command() == 77)) {
+    if (c && (given || line.command() == MCMDsetReturnValue)) {
         fldval value;
         if (int e = line.evalParam(0, ctx, value))
             return e;
         ASSIGNsetReturnValue(*c, value);
     }
-    return line.command() == 41 ? EXECended : EXECgoOn;
+    return line.command() == MCMDquitMethod ? EXECended : EXECgoOn;
 }
 
 int quitAll(seqnrec&, RECREF&, qcontext& context)
@@ -237,7 +237,7 @@ int quitProgram(seqnrec& line, RECREF&, qcontext& context)
     inProgress = false;
     setFlag(context, goAhead);
     if (goAhead)
-        context.cancelUpTo(nullptr, new qcmdevent(line.hasOption(1) ? 19 : 9), false);
+        context.cancelUpTo(nullptr, new qcmdevent(line.hasOption(1) ? ACMDquitWhenIdle : ACMDquit), false);
     return EXECgoOn;
 }
 
@@ -428,18 +428,18 @@ int callMethod(seqnrec& line, RECREF& ctx, qcontext& context)
     const int32_t number = method.line;
     if (number < 0)
         return ASSIGNerrBadMethod;
-    bool limited = command == 497 || command == 1846;
+    bool limited = command == MCMDcallByReference || command == MCMDstartOnWorker;
     if (limited && (number >= ASSIGNfirstAppCommand || method.classRef.isNull()))
-        return command == 497 ? ASSIGNerrCallRange : ASSIGNerrWorkerClass;
+        return command == MCMDcallByReference ? ASSIGNerrCallRange : ASSIGNerrWorkerClass;
     if (number >= ASSIGNfirstAppCommand)
         return queueApplicationCommand(number, ctx, context);
     if (method.classRef.isNull())
         return EXECgoOn;  // nothing of that name to call
-    if (command == 1846)
+    if (command == MCMDstartOnWorker)
         return startOnWorker(method, line, ctx, context);
     methodcall* running = EXECcallOf(ctx);
-    return queueCall(line, ctx, context, running, instanceFor(running, method.classRef), method, command != 1834,
-                     command == 497);
+    return queueCall(line, ctx, context, running, instanceFor(running, method.classRef), method,
+                     command != MCMDcallClassMethod, command == MCMDcallByReference);
 }
 
 // ---- notation method calls
@@ -632,23 +632,23 @@ void ASSIGNsetReturnValue(methodcall& call, fldval& value)
 
 void ASSIGNcontribute()
 {
-    CMDsetHandler(1, assign);
-    CMDsetHandler(10, beginReversible);
-    CMDsetHandler(11, endReversible);
-    CMDsetHandler(41, quitMethod);
-    CMDsetHandler(44, quitAll);
-    CMDsetHandler(45, quitOnCancel);
-    CMDsetHandler(47, quitProgram);
-    CMDsetHandler(48, cancelOthers);
-    CMDsetHandler(76, callMethod);
-    CMDsetHandler(77, quitMethod);
-    CMDsetHandler(226, useCache);
-    CMDsetHandler(365, clearClassVariables);
-    CMDsetHandler(421, assignEvaluatedTarget);
-    CMDsetHandler(496, notationCall);
-    CMDsetHandler(497, callMethod);
-    CMDsetHandler(1827, assignByReference);
-    CMDsetHandler(1834, callMethod);
-    CMDsetHandler(1846, callMethod);
-    CMDsetHandler(1847, stopWorker);
+    CMDsetHandler(MCMDcalculate, assign);
+    CMDsetHandler(MCMDbeginReversible, beginReversible);
+    CMDsetHandler(MCMDendReversible, endReversible);
+    CMDsetHandler(MCMDquitMethod, quitMethod);
+    CMDsetHandler(MCMDquitAllMethods, quitAll);
+    CMDsetHandler(MCMDquitOnCancel, quitOnCancel);
+    CMDsetHandler(MCMDquitProgram, quitProgram);
+    CMDsetHandler(MCMDcancelOthers, cancelOthers);
+    CMDsetHandler(MCMDcallMethod, callMethod);
+    CMDsetHandler(MCMDsetReturnValue, quitMethod);
+    CMDsetHandler(MCMDuseMethodCache, useCache);
+    CMDsetHandler(MCMDclearClassVariables, clearClassVariables);
+    CMDsetHandler(MCMDcalculateEvaluated, assignEvaluatedTarget);
+    CMDsetHandler(MCMDnotationCall, notationCall);
+    CMDsetHandler(MCMDcallByReference, callMethod);
+    CMDsetHandler(MCMDcalculateByReference, assignByReference);
+    CMDsetHandler(MCMDcallClassMethod, callMethod);
+    CMDsetHandler(MCMDstartOnWorker, callMethod);
+    CMDsetHandler(MCMDstopWorker, stopWorker);
 }

@@ -4,6 +4,7 @@
 
 #include "calc/valueref.h"
 #include "core/clipboard.h"
+#include "core/errnums.h"
 #include "core/strings.h"
 #include "datafile/dmforwards.h"
 #include "exec/commands.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-enum : int { cmdCut = 351, cmdCopy = 352, cmdPaste = 353, cmdClear = 354, cmdTest = 355 };
-// The field events that hand the work to the focused field.
-enum : int { eventCopy = 101, eventPaste = 102, eventClear = 103 };
 constexpr int encodingOs = 2;
 
 const EXECfields& fields() { return EXECserviceTable().fields; }
@@ -141,7 +139,7 @@ int clipboardCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         // No reference: the focused field, which does the work itself while it is enabled.
         void* field = fields().focusedField ? fields().focusedField() : nullptr;
         bool shows = field && fields().fieldDataRef && fields().fieldDataRef(field, ref);
-        if (command == cmdTest) {
+        if (command == MCMDtestClipboard) {
             setFlag(context, shows && test(ref));
             return EXECgoOn;
         }
@@ -151,12 +149,12 @@ int clipboardCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         }
         if (!fields().fieldDisabled || !fields().fieldDisabled(field)) {
             if (fields().sendFieldEvent) {
-                if (command == cmdCut || command == cmdCopy)
-                    fields().sendFieldEvent(field, eventCopy);
-                if (command == cmdPaste)
-                    fields().sendFieldEvent(field, eventPaste);
-                if (command == cmdCut || command == cmdClear)
-                    fields().sendFieldEvent(field, eventClear);
+                if (command == MCMDcutToClipboard || command == MCMDcopyToClipboard)
+                    fields().sendFieldEvent(field, EVcopy);
+                if (command == MCMDpasteFromClipboard)
+                    fields().sendFieldEvent(field, EVpaste);
+                if (command == MCMDcutToClipboard || command == MCMDclearData)
+                    fields().sendFieldEvent(field, EVclear);
             }
             return EXECgoOn;
         }
@@ -167,10 +165,10 @@ int clipboardCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     }
     bool ok = false;
     switch (command) {
-    case cmdCut: ok = copy(ctx, ref, true) && clear(ref); break;
-    case cmdCopy: ok = copy(ctx, ref, false); break;
-    case cmdPaste: ok = paste(ref); break;
-    case cmdClear: ok = clear(ref); break;
+    case MCMDcutToClipboard: ok = copy(ctx, ref, true) && clear(ref); break;
+    case MCMDcopyToClipboard: ok = copy(ctx, ref, false); break;
+    case MCMDpasteFromClipboard: ok = paste(ref); break;
+    case MCMDclearData: ok = clear(ref); break;
     default: ok = test(ref); break;
     }
     // Redrawing the fields that show the reference (options 1 and 2) belongs to the window layer.
@@ -182,6 +180,6 @@ int clipboardCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 
 void CLIPCMDcontribute()
 {
-    for (int command = cmdCut; command <= cmdTest; ++command)
+    for (int command = MCMDcutToClipboard; command <= MCMDtestClipboard; ++command)
         CMDsetHandler(command, clipboardCommand);
 }

@@ -5,13 +5,12 @@
 
 #include "core/strings.h"
 #include "exec/commands.h"
+#include "exec/errnums.h"
 #include "exec/linetext.h"
 #include "exec/services.h"
 
 namespace {
 
-constexpr int kExternalCommand = 510;
-constexpr int kCommentCommand = 145;
 constexpr int kIndentBytes = 6;  // the position escape before a deeper line
 
 std::string upperTrimmed(const std::string& text)
@@ -199,7 +198,7 @@ uint16_t commandlistfield::selectedCommand(int32_t& externalNumber) const
     int16_t e = entry(current_);
     if (e >= CLFexternalBase) {
         externalNumber = e;
-        return kExternalCommand;
+        return MCMDexternalLine;
     }
     return uint16_t(e);
 }
@@ -207,7 +206,7 @@ uint16_t commandlistfield::selectedCommand(int32_t& externalNumber) const
 void commandlistfield::selectCommand(uint16_t command, int32_t externalNumber)
 {
     int slot = -1;
-    if (command == kExternalCommand && externalNumber >= CLFexternalBase)
+    if (command == MCMDexternalLine && externalNumber >= CLFexternalBase)
         slot = CMDslotCount + (externalNumber - CLFexternalBase);
     else if (isValidCommand(command))
         slot = CMDgetTableSlot(command);
@@ -266,7 +265,7 @@ bool commandlistfield::eventProc(int event, int code, int value, int line)
         }
         int32_t external = 0;
         uint16_t command = selectedCommand(external);
-        if (command == kCommentCommand && text.size() >= 2)
+        if (command == MCMDcomment && text.size() >= 2)
             text.erase(1, 1);
         editor_->commandChosen(text, command, external);
         return true;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int externalLine = 510;  // stored number of an external command line (serves 1811)
 constexpr int setBias = 10;        // the sets hold command numbers minus 10
 
 struct Table {
@@ -43,16 +42,21 @@ void fillSet(bitset& set, std::initializer_list<int> commands)
 
 void buildSets(Table& t)
 {
-    fillSet(t.sets[int(CMDset::openers)], {20, 21, 22, 28, 32, 33, 34, 38, 169, 171, 174});
-    fillSet(t.sets[int(CMDset::closers)], {14, 27, 29, 30, 31, 35, 172, 177});
-    fillSet(t.sets[int(CMDset::continuations)], {23, 24, 25, 26, 27});
-    fillSet(t.sets[int(CMDset::conditionalEnd)], {27});
-    fillSet(t.sets[int(CMDset::loopEnds)], {14, 29, 30, 31});
-    fillSet(t.sets[int(CMDset::whileEnd)], {35});
-    fillSet(t.sets[int(CMDset::countedEnd)], {172});
-    fillSet(t.sets[int(CMDset::caseNext)], {175, 177});
-    fillSet(t.sets[int(CMDset::caseEnd)], {177});
-    fillSet(t.sets[int(CMDset::caseDefault)], {176});
+    fillSet(t.sets[int(CMDset::openers)],
+            {MCMDifFlagTrue, MCMDifFlagFalse, MCMDifCalculation, MCMDrepeat, MCMDwhileFlagTrue, MCMDwhileFlagFalse,
+             MCMDwhileCalculation, MCMDifCanceled, MCMDfor, MCMDforEachLine, MCMDswitch});
+    fillSet(t.sets[int(CMDset::closers)], {MCMDuntilBreak, MCMDendIf, MCMDuntilFlagTrue, MCMDuntilFlagFalse,
+                                           MCMDuntilCalculation, MCMDendWhile, MCMDendFor, MCMDendSwitch});
+    fillSet(t.sets[int(CMDset::continuations)],
+            {MCMDelseIfFlagTrue, MCMDelseIfFlagFalse, MCMDelseIfCalculation, MCMDelse, MCMDendIf});
+    fillSet(t.sets[int(CMDset::conditionalEnd)], {MCMDendIf});
+    fillSet(t.sets[int(CMDset::loopEnds)],
+            {MCMDuntilBreak, MCMDuntilFlagTrue, MCMDuntilFlagFalse, MCMDuntilCalculation});
+    fillSet(t.sets[int(CMDset::whileEnd)], {MCMDendWhile});
+    fillSet(t.sets[int(CMDset::countedEnd)], {MCMDendFor});
+    fillSet(t.sets[int(CMDset::caseNext)], {MCMDcase, MCMDendSwitch});
+    fillSet(t.sets[int(CMDset::caseEnd)], {MCMDendSwitch});
+    fillSet(t.sets[int(CMDset::caseDefault)], {MCMDdefault});
 }
 
 }  // namespace
@@ -61,8 +65,8 @@ int CMDgetTableSlot(uint16_t command)
 {
     if (command < 500)
         return command;
-    if (command == externalLine)
-        return externalLine;
+    if (command == MCMDexternalLine)
+        return MCMDexternalLine;
     if (command < 1801)
         return CMDslotInvalid;
     if (command < 2000)

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "exec/errnums.h"
+
 class seqnrec;
 struct RECREF;
 class qcontext;
@@ -62,5 +64,5 @@ bool CMDinSet(CMDset set, int command);
 // Whether a command is one the block scan looks at (14 to 38, 169 to 177).
 inline bool CMDisFlowCommand(int command)
 {
-    return (command >= 14 && command <= 38) || (command >= 169 && command <= 177);
+    return (command >= MCMDuntilBreak && command <= MCMDifCanceled) || (command >= MCMDfor && command <= MCMDendSwitch);
 }

@@ -10,6 +10,7 @@
 
 #include "calc/paramlists.h"
 #include "calc/tokens.h"
+#include "calc/valueref.h"
 #include "calc/vartable.h"
 #include "core/charmap.h"
 #include "core/errors.h"
@@ -19,8 +20,10 @@
 #include "datafile/dmforwards.h"
 #include "exec/callvars.h"
 #include "exec/classnames.h"
-#include "exec/datacommands.h"
 #include "exec/commands.h"
+#include "exec/datacommands.h"
+#include "exec/errnums.h"
+#include "exec/instcommands.h"
 #include "exec/lineedit.h"
 #include "exec/linetext.h"
 #include "exec/methodblock.h"
@@ -157,10 +160,10 @@ struct descriptor {
 int32_t declaredKind(int command)
 {
     switch (command) {
-    case 360:
-    case 361: return REFkindLocal;
-    case 362: return REFkindInstanceVar;
-    case 369: return REFkindClassVar;
+    case MCMDlocalVariable:
+    case MCMDparameter: return REFkindLocal;
+    case MCMDinstanceVariable: return REFkindInstanceVar;
+    case MCMDclassVariable: return REFkindClassVar;
     default: return 0;
     }
 }
@@ -248,11 +251,11 @@ void calculationPart(const descriptor& d, std::string& t)
 {
     if (!d.hasCalc)
         return;
-    if (d.command == 83)
+    if (d.command == MCMDenterData)
         t += ' ' + loadText(25168);
     else if (d.paramFrame && !fillPlace(t, loadText(3373)))
         t += ' ' + loadText(3373);
-    std::string placeholder = isOneOf(d.command, {488, 1841, 97}) ? "%Z" : "%C";
+    std::string placeholder = isOneOf(d.command, {MCMDappendText, MCMDaddSqlLine, MCMDaddSqlText}) ? "%Z" : "%C";
     if (fillPlace(t, placeholder))
         return;
     t += d.appendCalc ? ' ' + placeholder : std::string(" %E");
@@ -305,7 +308,9 @@ std::vector<std::string> nameWordList(const std::string& name)
     return out;
 }
 
-constexpr int lateCommands[] = {202, 377, 1827, 458, 261, 203, 257};
+constexpr int lateCommands[] = {
+    MCMDendReportPrint, MCMDfetchRows, MCMDcalculateByReference, MCMDredrawNamed, MCMDdefineListFromFields,
+    MCMDprintReport,    MCMDonEvents};
 
 // The order of command catalogue 0 (all commands, in the groups the method editor shows) when
 // there is one; otherwise every command with a name, those whose names hold more words first, so
@@ -495,7 +500,7 @@ bool matcher::parseCalc(const element& e, size_t start, size_t end, effect& out)
         return true;
     if (text.compare(0, 2, ";;") == 0)
         return false;
-    if ((d.command == 1 || d.command == 421) && start < nameEnd + 2)
+    if ((d.command == MCMDcalculate || d.command == MCMDcalculateEvaluated) && start < nameEnd + 2)
         return false;
     if (e.code == 'I') {
         if (text[0] != '=')
@@ -520,7 +525,9 @@ bool matcher::parseCalc(const element& e, size_t start, size_t end, effect& out)
     out.score = e.code == 'E' && wrapped ? 6 : 4;
     if (e.code == 'I' && current.size() > 0) {
         for (const effect& f : current)
-            if (f.hasRef && f.refSlot == 1 && isOneOf(f.ref.kind, {121, 125, 126, 127}) && f.ref.number > 0) {
+            if (f.hasRef && f.refSlot == 1 &&
+                isOneOf(f.ref.kind, {REFkindClassVar, REFkindTaskVar, REFkindInstanceVar, REFkindLocal}) &&
+                f.ref.number > 0) {
                 out.assignedKind = f.ref.kind;
                 out.assignedNumber = f.ref.number;
             }
@@ -535,14 +542,14 @@ bool matcher::parseRef(const element& e, size_t start, size_t end, effect& out)
     out.refSlot = e.code == 'F' ? 1 : 2;
     out.score = 4;
     if (text.empty())
-        return !(d.command == 169 && e.code == 'F');
+        return !(d.command == MCMDfor && e.code == 'F');
     if (!e.prefix.empty() || !e.suffix.empty()) {
         if (text.size() < e.prefix.size() + e.suffix.size() || text.compare(0, e.prefix.size(), e.prefix) != 0 ||
             text.compare(text.size() - e.suffix.size(), e.suffix.size(), e.suffix) != 0)
             return false;
         text = trimmedSpan(line, at + e.prefix.size(), at + text.size() - e.suffix.size(), at);
     }
-    if ((d.command == 1 || d.command == 421) && skipSpaces(line, end) >= line.size())
+    if ((d.command == MCMDcalculate || d.command == MCMDcalculateEvaluated) && skipSpaces(line, end) >= line.size())
         return false;
     if (relaxed)
         return text.size() <= 255;
@@ -859,7 +866,7 @@ bool rewriteLoopPhrase(int command, std::string& line, size_t nameEnd)
 {
     size_t at = 0, end = 0;
     std::vector<std::string> values;
-    if (!findPhrase(line, nameEnd, loadText(textLoopPhrase), command == 169 ? 2 : 64, at, values, end))
+    if (!findPhrase(line, nameEnd, loadText(textLoopPhrase), command == MCMDfor ? 2 : 64, at, values, end))
         return false;
     while (values.size() < 3)
         values.push_back("1");
@@ -938,7 +945,7 @@ int applyParse(const RECREF& ctx, const descriptor& d, const std::vector<effect>
             type.type = fftChar;
             type.length = RECDEFmaxLength;
             if (int error = DMaddVariable(ctx, d.declares, type, name))
-                return error == 1109 ? 1109 : COMPerrNoFit;
+                return error == ERRnoMemory ? ERRnoMemory : COMPerrNoFit;
             if (!DMresolveName(ctx, name, ref, false) || ref.isNull())
                 return COMPerrNoFit;
         }
@@ -975,7 +982,7 @@ int matchTemplate(const RECREF& ctx, const descriptor& d, const std::string& lin
 {
     matcher m(ctx, d, line, nameEnd);
     if (!splitTemplate(templ, nameWords, m.elements))
-        return 1109;
+        return ERRnoMemory;
     if (m.elements.empty())
         return 1;
     m.current.resize(m.elements.size());
@@ -985,8 +992,8 @@ int matchTemplate(const RECREF& ctx, const descriptor& d, const std::string& lin
         return 1;
     }
     if (int e = applyParse(ctx, d, m.best, out)) {
-        error = e == 1109 ? 1109 : COMPerrNoFit;
-        return e == 1109 ? 1109 : 1;
+        error = e == ERRnoMemory ? ERRnoMemory : COMPerrNoFit;
+        return e == ERRnoMemory ? ERRnoMemory : 1;
     }
     return 0;
 }
@@ -1072,21 +1079,23 @@ bool isInstanceCall(const std::string& line, size_t nameEnd)
 bool lookFurther(std::string& line, size_t nameEnd, lineLook& look)
 {
     int c = look.command;
-    if (c == 496 && !isInstanceCall(line, nameEnd))
+    if (c == MCMDnotationCall && !isInstanceCall(line, nameEnd))
         return false;
-    if (isOneOf(c, {40, 51, 139}) && wordsFollow(line, nameEnd, textWith))
+    if (isOneOf(c, {MCMDdoMethod, MCMDexternalHandler51, MCMDplatformCall139}) && wordsFollow(line, nameEnd, textWith))
         return false;
-    if (isOneOf(c, {59, 76, 78, 148, 357, 358, 472, 487, 496, 497, 1827, 1846}) &&
+    if (isOneOf(c, {MCMDstartProgram, MCMDcallMethod, MCMDcallExternal, MCMDplatformCall148, INSTCMDbuiltIn,
+                    INSTCMDsend, INSTCMDinherited, MCMDprompt, MCMDnotationCall, MCMDcallByReference,
+                    MCMDcalculateByReference, MCMDstartOnWorker}) &&
         !wordsFollow(line, nameEnd, textWith))
         look.noPhrase = true;
-    if ((c == 169 || c == 171) && !rewriteLoopPhrase(c, line, nameEnd))
+    if ((c == MCMDfor || c == MCMDforEachLine) && !rewriteLoopPhrase(c, line, nameEnd))
         return false;
-    if (c == 175)
+    if (c == MCMDcase)
         wrapCaseValues(line, nameEnd);
-    if (c == 184 && (nextWordIs(line, nameEnd, 24018) || nextWordIs(line, nameEnd, 24019)))
+    if (c == MCMDopenWindow && (nextWordIs(line, nameEnd, 24018) || nextWordIs(line, nameEnd, 24019)))
         return false;
-    if (c == 490 && nextWordIs(line, nameEnd, 24030))
-        look.command = 491;
+    if (c == MCMDpopupMenu && nextWordIs(line, nameEnd, 24030))
+        look.command = MCMDpopupList;
     return true;
 }
 
@@ -1129,7 +1138,7 @@ bool parseExternalCall(const RECREF& ctx, std::string line, seqnrec2& out)
             params = "(" + params + ")";
         std::string call = std::to_string(number) + params;
         out.clear();
-        out.setCommand(510);
+        out.setCommand(MCMDexternalLine);
         if (out.setParamFromText(0, ctx, reinterpret_cast<const uint8_t*>(call.data()), int32_t(call.size()),
                                  SEQkindExternal) != 0)
             return false;
@@ -1269,7 +1278,7 @@ void errorLine(const RECREF& ctx, int error, const std::string& line, seqnrec2& 
         kind = SEQkindText;
         tokens = held;
     }
-    out.setCommand(strictMode ? 388 : 145);
+    out.setCommand(strictMode ? MCMDbreakpointMessage : MCMDcomment);
     out.setParam(0, kind, reinterpret_cast<const uint8_t*>(tokens.data()), int32_t(tokens.size()));
 }
 
@@ -1389,7 +1398,12 @@ std::string internalText(const std::string& text, int tag)
 
 // The commands whose first parameter names the method they call (or register, or start), as a
 // class and method name that is resolved when the line runs.
-bool namesMethod(int command) { return isOneOf(command, {40, 72, 76, 92, 290, 468, 497, 1834, 1846}); }
+bool namesMethod(int command)
+{
+    return isOneOf(command,
+                   {MCMDdoMethod, MCMDsetControlMethod, MCMDcallMethod, MCMDsetTimerMethod, MCMDsetStartupMethod,
+                    MCMDsetErrorHandler, MCMDcallByReference, MCMDcallClassMethod, MCMDstartOnWorker});
+}
 
 // The first parameter's name as written when it is one (not computed when the line runs): a
 // name head or plain text, without "[".
@@ -1500,7 +1514,7 @@ bool INSTFMT2isTextCommand(int command)
     return (command >= 1 && command <= 499) || (command >= 1800 && command <= 1999);
 }
 
-bool INSTFMT2compilesFromText(int command) { return INSTFMT2isTextCommand(command) && command != 40; }
+bool INSTFMT2compilesFromText(int command) { return INSTFMT2isTextCommand(command) && command != MCMDdoMethod; }
 
 void INSTFMT2freeTables() { tablesHolder().reset(); }
 
@@ -1617,15 +1631,15 @@ int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& 
             name = head(d.nameText);
         if (look.noPhrase)
             d.refs = 0;
-        else if (c == 357 || c == 472)
-            name = head(c == 357 ? 25134 : 25163);
+        else if (c == INSTCMDbuiltIn || c == INSTCMDinherited)
+            name = head(c == INSTCMDbuiltIn ? 25134 : 25163);
         if (name.empty())
             continue;
         std::string templ;
         buildFrom(d, name, false, templ);
         // The words the line matched are the command's name; a template of another name text
         // (the return phrase of 357 and 472) goes on after them.
-        bool returnPhrase = (c == 357 || c == 472) && !look.noPhrase;
+        bool returnPhrase = (c == INSTCMDbuiltIn || c == INSTCMDinherited) && !look.noPhrase;
         size_t nameWords = returnPhrase ? e.words.size() : nameWordList(name).size();
         tried.note(e.words.size(), d, line, nameEnd, templ, nameWords);
         if (wordsOf(templ).size() <= nameWords) {
@@ -1642,7 +1656,7 @@ int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& 
             continue;
         if (r != 0)
             return r;
-        if (c == 377 && upper(text) == upper(loadText(24031)))
+        if (c == MCMDfetchRows && upper(text) == upper(loadText(24031)))
             out.setRefA(FVALREF());
         return 0;
     }
@@ -1697,9 +1711,9 @@ int INSTFMT2compileLines(const RECREF& ctx, const std::string& text, bool keepBa
                 if (!firstError)
                     firstError = r ? r : 1;
                 failed = true;
-                if (r == 1109) {
+                if (r == ERRnoMemory) {
                     strictMode = savedMode;
-                    return 1109;
+                    return ERRnoMemory;
                 }
                 if (pass == 2)
                     break;
@@ -1783,7 +1797,7 @@ int INSTFMT2compileText(tqappfile* library, int tag, const std::string& text, CL
     handle code;
     recdef* variables = nullptr;
     int r = INSTFMT2compileForClass(made, locals, source, keepBadLines, code, variables, result);
-    if (r == COMPerrTooManyLines || r == 1109) {
+    if (r == COMPerrTooManyLines || r == ERRnoMemory) {
         RECDEFdelete(variables);
         return fail(r);
     }

@@ -108,11 +108,11 @@ void DATArestoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t
     }
     DATAstate& now = DATAstateOf(*context);
     switch (command) {
-    case 80:
-    case 81:
-    case 82: endUpdate(now); break;
-    case 160: now.mainFile = s->state.mainFile; break;
-    case 60:
+    case MCMDprepareForEdit:
+    case MCMDprepareForInsert:
+    case MCMDprepareForInsertKeeping: endUpdate(now); break;
+    case MCMDsetMainFile: now.mainFile = s->state.mainFile; break;
+    case MCMDfind:
         for (const auto& [file, address] : s->records) {
             if (address.isSet())
                 DMloadByAddress(nullptr, file, address);
@@ -120,12 +120,12 @@ void DATArestoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t
                 DMclearRecord(nullptr, file);
         }
         break;
-    case 161:
+    case MCMDsetFileMode0:
         if (dmtrans* t = DMcurrentTrans())
             TRANSsetGroupMode(*t, s->modeFile.context, s->modeFile.getKind(), s->fileMode, 0);
         break;
-    case 204: now.searchLines = s->state.searchLines; break;
-    case 450:
+    case MCMDaddSearchLine: now.searchLines = s->state.searchLines; break;
+    case MCMDsetConnectedFiles:
         now.connected = s->state.connected;
         now.connectedOption2 = s->state.connectedOption2;
         break;
@@ -272,7 +272,7 @@ int DATAfind(seqnrec& line, RECREF& ctx, qcontext& context)
     FVALREF field;
     line.readRefA(ctx, field);
     DATAstate& s = DATAstateOf(context);
-    if (field.isNull() && (command == 65 || command == 66))
+    if (field.isNull() && (command == MCMDnext || command == MCMDprevious))
         if (int e = mainFileIndex(s, field))
             return e;
     if (field.isNull() || !REFisFileClassKind(field.getKind()))
@@ -288,21 +288,21 @@ int DATAfind(seqnrec& line, RECREF& ctx, qcontext& context)
     fldval key;
     fldval* keyValue = nullptr;
     switch (command) {
-    case 61: op = DMsearchFirst; break;  // the first of the index, whatever the field holds
-    case 60:
+    case MCMDfindFirst: op = DMsearchFirst; break;  // the first of the index, whatever the field holds
+    case MCMDfind:
         DMgetFieldVal(field, 0, 0, key);
         key.makeOwnCopy();
         keyValue = &key;
         op = DMsearchAtLeast;
         break;
-    case 62:
+    case MCMDfindOnCalculation:
         if (int e = line.evalParam(0, ctx, key))
             return e;
         key.makeOwnCopy();
         keyValue = &key;
         op = DMsearchAtLeast;
         break;
-    case 65: op = kept ? DMsearchNext : DMsearchFirst; break;
+    case MCMDnext: op = kept ? DMsearchNext : DMsearchFirst; break;
     default: op = kept ? DMsearchPrevious : DMsearchLast; break;  // 66
     }
     int r = DATAlockWait(context, [&](bool wait) {
@@ -312,7 +312,7 @@ int DATAfind(seqnrec& line, RECREF& ctx, qcontext& context)
                                               : 0);
     });
     // 60 wants the key itself; the others take the first record, or the one at or after the key.
-    bool found = r == DMfound || (r == 0 && command != 60);
+    bool found = r == DMfound || (r == 0 && command != MCMDfind);
     s.searchKept = found;
     s.searchFile = file;
     s.searchColumn = column;
@@ -428,7 +428,7 @@ bool readOnlyFile(const FVALREF& file)
 int prepare(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     DATAstate& s = DATAstateOf(context);
-    if (line.command() == 102) {
+    if (line.command() == MCMDcancelPrepare) {
         endUpdate(s);
         return 0;
     }
@@ -443,9 +443,9 @@ int prepare(seqnrec& line, RECREF& ctx, qcontext& context)
     if (int e = saveState(ctx, context, line.command()))
         return e;
     int r = 0;
-    if (line.command() == 81)
+    if (line.command() == MCMDprepareForInsert)
         r = clearFile(s.mainFile, nullptr);
-    else if (line.command() == 82)
+    else if (line.command() == MCMDprepareForInsertKeeping)
         r = DMclearRecord(nullptr, s.mainFile);
     else if (!(state & 1))
         r = DMerrNoRecord;  // nothing to edit
@@ -456,7 +456,7 @@ int prepare(seqnrec& line, RECREF& ctx, qcontext& context)
     if (dmtrans* t = DMcurrentTrans(); t && s.prepared.isNull())
         if ((r = DATAlockWait(context, [&](bool wait) { return TRANSlockAll(*t, wait); })))
             return dmResult(context, r);
-    s.updateMode = line.command() == 80 ? 0 : 1;
+    s.updateMode = line.command() == MCMDprepareForEdit ? 0 : 1;
     s.prepared = s.mainFile;
     setFlag(context, true);
     return 0;
@@ -467,7 +467,7 @@ int update(seqnrec& line, RECREF&, qcontext& context)
     DATAstate& s = DATAstateOf(context);
     if (s.prepared.isNull())
         return DATAerrNoPrepared;
-    if (line.command() == 87 && !context.record.flag) {
+    if (line.command() == MCMDupdateFilesIfFlag && !context.record.flag) {
         endUpdate(s);
         return 0;
     }
@@ -476,7 +476,7 @@ int update(seqnrec& line, RECREF&, qcontext& context)
     int r = DATAlockWait(context, [&](bool wait) { return DMupdateAll(nullptr, target, insert, wait); });
     // A write refused for a duplicate or missing value, or a locked record without waiting,
     // keeps the update open for another try.
-    bool keep = r == DATAerrDuplicate || r == DMerrNotNull || (r == 1028 && !s.waitForLocks);
+    bool keep = r == DATAerrDuplicate || r == DMerrNotNull || (r == DATAerrLocked && !s.waitForLocks);
     if (!keep)
         endUpdate(s);
     if (r == 0)
@@ -489,7 +489,7 @@ int deleteRecord(seqnrec& line, RECREF& ctx, qcontext& context)
     DATAstate& s = DATAstateOf(context);
     if (!s.hasMainFile())
         return DATAerrNoMainFile;
-    if (line.command() == 100 && &context == CTXmain()) {
+    if (line.command() == MCMDdelete && &context == CTXmain()) {
         str255 text, caption;
         if (int e = line.getParamText(ctx, text))
             return e;
@@ -515,7 +515,7 @@ int clearCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     methodcall* call = EXECcallOf(ctx);
     methodcall* keep = call && call->reversible ? call : nullptr;
     std::vector<FVALREF> files;
-    if (line.command() == 123) {
+    if (line.command() == MCMDclearNamedFiles) {
         std::vector<str255> names;
         if (int e = lineNames(line, ctx, names))
             return e;
@@ -525,7 +525,7 @@ int clearCommand(seqnrec& line, RECREF& ctx, qcontext& context)
                 return DATAerrUnknownClearFile;
             files.push_back(f);
         }
-    } else if (line.command() == 122) {
+    } else if (line.command() == MCMDclearLibraryFiles) {
         // Every file class of the running method's library.
         qcontext* where = ctx.getContext();
         for (vargroup* g = nullptr; VARTnextGroup(where, ctx, g) && g;)
@@ -538,7 +538,7 @@ int clearCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         if (!s.hasMainFile())
             return DATAerrNoMainFile;
         files.push_back(s.mainFile);
-        if (line.command() == 121)
+        if (line.command() == MCMDclearAllFiles)
             files.insert(files.end(), s.connected.begin(), s.connected.end());
     }
     for (const FVALREF& f : files)
@@ -604,7 +604,7 @@ int DATAviaFileList(methodcall* call, qcontext& context, int elsewhere)
         --call->lineNumber;
     }
     if (qeventqueue* q = EVTmainQueue())
-        q->pushHead(new qcmdevent(52));
+        q->pushHead(new qcmdevent(ACMDfileList));
     return 0;
 }
 
@@ -669,7 +669,7 @@ int connectedFiles(seqnrec& line, RECREF& ctx, qcontext& context)
         return e;
     s.connected.clear();
     s.connectedOption2 = 0;
-    if (line.command() == 451)
+    if (line.command() == MCMDdropConnectedFiles)
         return 0;
     std::vector<str255> names;
     if (int e = lineNames(line, ctx, names))
@@ -695,11 +695,11 @@ int connectedFiles(seqnrec& line, RECREF& ctx, qcontext& context)
 int searchSettings(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     DATAstate& s = DATAstateOf(context);
-    if (line.command() == 204 && s.searchLines.size() >= size_t(DATAmaxSearchLines))
+    if (line.command() == MCMDaddSearchLine && s.searchLines.size() >= size_t(DATAmaxSearchLines))
         return DATAerrTooManyLines;
     if (int e = saveState(ctx, context, 204))
         return e;
-    if (line.command() == 205) {
+    if (line.command() == MCMDclearSearch) {
         s.searchLines.clear();
         return 0;
     }
@@ -864,45 +864,45 @@ bool DATAfileByName(const RECREF& ctx, const strxxx& name, FVALREF& out)
 int DATAfileNamesOf(int command)
 {
     switch (command) {
-    case 68:
-    case 160:
-    case 240: return DATAnamesOne;
-    case 123:
-    case 161:
-    case 162:
-    case 163:
-    case 164:
-    case 450: return DATAnamesList;
+    case MCMDreadConnected:
+    case MCMDsetMainFile:
+    case MCMDtestFileState: return DATAnamesOne;
+    case MCMDclearNamedFiles:
+    case MCMDsetFileMode0:
+    case MCMDsetFileMode1:
+    case MCMDsetFileMode2:
+    case MCMDsetFileMode3:
+    case MCMDsetConnectedFiles: return DATAnamesList;
     default: return 0;
     }
 }
 
 void DATAcontribute()
 {
-    for (int command : {60, 61, 62, 65, 66})
+    for (int command : {MCMDfind, MCMDfindFirst, MCMDfindOnCalculation, MCMDnext, MCMDprevious})
         CMDsetHandler(command, DATAfind);
-    CMDsetHandler(118, dropSearch);
-    for (int command : {80, 81, 82, 102})
+    CMDsetHandler(MCMDdropSearch, dropSearch);
+    for (int command : {MCMDprepareForEdit, MCMDprepareForInsert, MCMDprepareForInsertKeeping, MCMDcancelPrepare})
         CMDsetHandler(command, prepare);
-    CMDsetHandler(85, update);
-    CMDsetHandler(87, update);
-    CMDsetHandler(100, deleteRecord);
-    CMDsetHandler(101, deleteRecord);
-    for (int command : {120, 121, 122, 123})
+    CMDsetHandler(MCMDupdateFiles, update);
+    CMDsetHandler(MCMDupdateFilesIfFlag, update);
+    CMDsetHandler(MCMDdelete, deleteRecord);
+    CMDsetHandler(MCMDdeleteNoAsk, deleteRecord);
+    for (int command : {MCMDclearMainFile, MCMDclearAllFiles, MCMDclearLibraryFiles, MCMDclearNamedFiles})
         CMDsetHandler(command, clearCommand);
-    CMDsetHandler(63, promptedFind);
-    CMDsetHandler(64, singleFileFind);
-    CMDsetHandler(68, readConnected);
-    CMDsetHandler(124, clearRange);
-    CMDsetHandler(160, setMainFile);
-    for (int command : {161, 162, 163, 164})
+    CMDsetHandler(MCMDpromptedFind, promptedFind);
+    CMDsetHandler(MCMDsingleFileFind, singleFileFind);
+    CMDsetHandler(MCMDreadConnected, readConnected);
+    CMDsetHandler(MCMDclearRange, clearRange);
+    CMDsetHandler(MCMDsetMainFile, setMainFile);
+    for (int command : {MCMDsetFileMode0, MCMDsetFileMode1, MCMDsetFileMode2, MCMDsetFileMode3})
         CMDsetHandler(command, setModes);
-    CMDsetHandler(204, searchSettings);
-    CMDsetHandler(205, searchSettings);
-    CMDsetHandler(240, stateTest);
-    CMDsetHandler(242, indexTest);
-    CMDsetHandler(254, checkedEvaluation);
-    CMDsetHandler(450, connectedFiles);
-    CMDsetHandler(451, connectedFiles);
+    CMDsetHandler(MCMDaddSearchLine, searchSettings);
+    CMDsetHandler(MCMDclearSearch, searchSettings);
+    CMDsetHandler(MCMDtestFileState, stateTest);
+    CMDsetHandler(MCMDtestIndexedField, indexTest);
+    CMDsetHandler(MCMDcheckedCalculation, checkedEvaluation);
+    CMDsetHandler(MCMDsetConnectedFiles, connectedFiles);
+    CMDsetHandler(MCMDdropConnectedFiles, connectedFiles);
     DATAcontributeFiles();
 }

@@ -13,17 +13,15 @@
 #include "core/threadrec.h"
 #include "core/ticks.h"
 #include "datafile/dataman.h"
+#include "datafile/errnums.h"
 #include "exec/commands.h"
 #include "exec/context.h"
+#include "exec/errnums.h"
 #include "exec/linereader.h"
 #include "exec/services.h"
 #include "platform/shell.h"
 
 namespace {
-
-constexpr int commandRedraw = 220;
-constexpr int commandEnterData = 83;
-constexpr int commandFileList = 52;
 
 void showMessage(int number)
 {
@@ -95,7 +93,7 @@ private:
 
     void finish(qcontext& context, DATAstate& s)
     {
-        runCommand(context, commandRedraw, -1);
+        runCommand(context, MCMDredrawWindows, -1);
         s.waitForLocks = savedWait_;
         s.prepared = FVALREF();
     }
@@ -108,9 +106,9 @@ private:
             return;
         }
         switch (command_) {
-        case 5005:
-        case 5006:
-        case 5007: editStep(context, s); break;
+        case ACMDeditRecord:
+        case ACMDinsertRecord:
+        case ACMDinsertWithValues: editStep(context, s); break;
         default: simpleStep(context, s); break;
         }
     }
@@ -119,28 +117,28 @@ private:
     void simpleStep(qcontext& context, DATAstate& s)
     {
         if (step_ == 1) {
-            if (!context.record.flag && command_ != 5004 && command_ != 5009)
+            if (!context.record.flag && command_ != ACMDfindRecord && command_ != ACMDclearRecord)
                 SYSbeep();
-            runCommand(context, commandRedraw, -1);
+            runCommand(context, MCMDredrawWindows, -1);
             return;
         }
         switch (command_) {
-        case 5002: runCommand(context, 65, 1); break;
-        case 5003: runCommand(context, 66, 1); break;
-        case 5009: runCommand(context, 121, 1); break;
-        case 5004:
+        case ACMDnextRecord: runCommand(context, MCMDnext, 1); break;
+        case ACMDpreviousRecord: runCommand(context, MCMDprevious, 1); break;
+        case ACMDclearRecord: runCommand(context, MCMDclearAllFiles, 1); break;
+        case ACMDfindRecord:
             if (!windowOpen())
                 showMessage(DATAtextNoWindow);
             else
-                runCommand(context, 63, 1);
+                runCommand(context, MCMDpromptedFind, 1);
             break;
-        case 5008:
+        case ACMDdeleteRecord:
             if (!mainFileHasRecord(s))
                 showMessage(DATAtextNoRecord);
             else if (!DATAmainFileIsNative(s))
                 showMessage(DATAtextNotNativeFile);
             else
-                runCommand(context, 100, 1);
+                runCommand(context, MCMDdelete, 1);
             break;
         default: break;
         }
@@ -153,7 +151,7 @@ private:
         bool flag = context.record.flag != 0;
         switch (step_) {
         case 0:
-            if (command_ == 5005 && !mainFileHasRecord(s)) {
+            if (command_ == ACMDeditRecord && !mainFileHasRecord(s)) {
                 showMessage(DATAtextNoRecord);
                 return;
             }
@@ -167,22 +165,26 @@ private:
             }
             savedWait_ = s.waitForLocks;
             s.waitForLocks = 1;
-            runCommand(context, command_ == 5005 ? 80 : command_ == 5006 ? 81 : 82, 1);
+            runCommand(context,
+                       command_ == ACMDeditRecord     ? MCMDprepareForEdit
+                       : command_ == ACMDinsertRecord ? MCMDprepareForInsert
+                                                      : MCMDprepareForInsertKeeping,
+                       1);
             return;
         case 1:
             if (flag)
-                runCommand(context, commandRedraw, 2);
+                runCommand(context, MCMDredrawWindows, 2);
             else
                 s.waitForLocks = savedWait_;
             return;
-        case 2: runCommand(context, commandEnterData, 3); return;
+        case 2: runCommand(context, MCMDenterData, 3); return;
         case 3:
             if (flag) {
                 context.record.errorCode = 0;
                 context.record.errorText.set("", STRtagInternal);
-                runCommand(context, 85, 4);
+                runCommand(context, MCMDupdateFiles, 4);
             } else {
-                runCommand(context, 121, 4);
+                runCommand(context, MCMDclearAllFiles, 4);
             }
             return;
         default: break;
@@ -193,7 +195,7 @@ private:
         }
         int32_t error = context.record.errorCode;
         showCurrentError(context);
-        if (error == 1279 || error == 1280)
+        if (error == DMerrDuplicate || error == DMerrColumnEmpty)
             context.pushHead(new qdataentryevent(command_, 2, savedWait_));
         else
             finish(context, s);
@@ -209,7 +211,7 @@ private:
 int DATAENTRYcommand(qcmdevent& command)
 {
     const int32_t id = command.command;
-    if (id < 5002 || id > 5010)
+    if (id < ACMDdataEntryFirst || id > ACMDdataEntryLast)
         return 0;
     qcontext* main = CTXmain();
     if (!main)
@@ -218,14 +220,14 @@ int DATAENTRYcommand(qcmdevent& command)
         // The file list window comes first; the command runs again after it.
         if (qeventqueue* q = EVTmainQueue()) {
             q->pushHead(new qcmdevent(id));
-            q->pushHead(new qcmdevent(commandFileList));
+            q->pushHead(new qcmdevent(ACMDfileList));
         }
         return 0;
     }
-    if (id == 5010) {
+    if (id == ACMDdataFileList) {
         // The file list window belongs to the window layer: application command 52 opens it.
         if (qeventqueue* q = EVTmainQueue())
-            q->pushHead(new qcmdevent(commandFileList));
+            q->pushHead(new qcmdevent(ACMDfileList));
         return 0;
     }
     main->pushHead(new qdataentryevent(id, 0, DATAstateOf(*main).waitForLocks));

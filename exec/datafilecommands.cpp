@@ -19,6 +19,7 @@
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/datacommands.h"
+#include "exec/errnums.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
 #include "exec/services.h"
@@ -102,7 +103,7 @@ int openDataFile(seqnrec& line, RECREF& ctx, qcontext& context)
     str255 path;
     if (int e = line.getParamText(ctx, path))
         return e;
-    return openNamed(context, path, line.command() == 422);
+    return openNamed(context, path, line.command() == MCMDcreateDataFile);
 }
 
 // 166 asks the user for the data file (the save dialog with option 2, which makes it) and opens
@@ -133,7 +134,7 @@ int promptDataFile(seqnrec& line, RECREF& ctx, qcontext& context)
 // names no library open to the context's task is 25213.
 int chooseLibrary(seqnrec& line, RECREF& ctx, qcontext& context)
 {
-    const bool thread = line.command() == 424;
+    const bool thread = line.command() == MCMDsetThreadLibrary;
     if (!thread && &context != CTXmain())
         return ASSIGNerrMainOnly;
     str255 name;
@@ -215,10 +216,10 @@ int useLibraryDataFile(seqnrec& line, RECREF& ctx, qcontext& context)
 
 void DATAcontributeFiles()
 {
-    CMDsetHandler(165, openDataFile);
-    CMDsetHandler(422, openDataFile);
-    CMDsetHandler(166, promptDataFile);
-    CMDsetHandler(423, chooseLibrary);
-    CMDsetHandler(424, chooseLibrary);
-    CMDsetHandler(243, useLibraryDataFile);
+    CMDsetHandler(MCMDopenDataFile, openDataFile);
+    CMDsetHandler(MCMDcreateDataFile, openDataFile);
+    CMDsetHandler(MCMDpromptDataFile, promptDataFile);
+    CMDsetHandler(MCMDsetCurrentLibrary, chooseLibrary);
+    CMDsetHandler(MCMDsetThreadLibrary, chooseLibrary);
+    CMDsetHandler(MCMDuseLibraryDataFile, useLibraryDataFile);
 }

@@ -82,9 +82,9 @@ int elseBranch(methodcall& c, RECREF& ctx, qcontext& context)
             return EXECerrNoContinuation;
         bool taken = true;
         switch (found) {
-        case 23: taken = flag(context); break;
-        case 24: taken = !flag(context); break;
-        case 25: taken = lineIsTrue(c, ctx); break;
+        case MCMDelseIfFlagTrue: taken = flag(context); break;
+        case MCMDelseIfFlagFalse: taken = !flag(context); break;
+        case MCMDelseIfCalculation: taken = lineIsTrue(c, ctx); break;
         default: break;
         }
         if (taken)
@@ -100,9 +100,9 @@ int condition(seqnrec& line, RECREF& ctx, qcontext& context)
         return EXECgoOn;
     bool holds;
     switch (line.command()) {
-    case 20: holds = flag(context); break;
-    case 21: holds = !flag(context); break;
-    case 22: holds = line.paramIsTrue(ctx); break;
+    case MCMDifFlagTrue: holds = flag(context); break;
+    case MCMDifFlagFalse: holds = !flag(context); break;
+    case MCMDifCalculation: holds = line.paramIsTrue(ctx); break;
     default: holds = SYSpollEvents(true, 0, false); break;  // 38: a pending cancel
     }
     return holds ? EXECgoOn : elseBranch(*c, ctx, context);
@@ -144,9 +144,9 @@ int loopEnd(seqnrec& line, RECREF& ctx, qcontext& context)
         return EXECerrWhileMismatch;
     bool done = false;
     switch (line.command()) {
-    case 29: done = flag(context); break;
-    case 30: done = !flag(context); break;
-    case 31: done = line.paramIsTrue(ctx); break;
+    case MCMDuntilFlagTrue: done = flag(context); break;
+    case MCMDuntilFlagFalse: done = !flag(context); break;
+    case MCMDuntilCalculation: done = line.paramIsTrue(ctx); break;
     default: break;  // 14: always back
     }
     if (done) {
@@ -168,8 +168,8 @@ int whileStart(seqnrec& line, RECREF& ctx, qcontext& context)
         return EXECgoOn;
     bool holds;
     switch (line.command()) {
-    case 32: holds = flag(context); break;
-    case 33: holds = !flag(context); break;
+    case MCMDwhileFlagTrue: holds = flag(context); break;
+    case MCMDwhileFlagFalse: holds = !flag(context); break;
     default: holds = line.paramIsTrue(ctx); break;
     }
     if (holds) {
@@ -332,7 +332,7 @@ int countedStart(seqnrec& line, RECREF& ctx, qcontext& context)
     methodcall* c = EXECcallOf(ctx);
     if (!c)
         return EXECgoOn;
-    if (line.command() == 171)
+    if (line.command() == MCMDforEachLine)
         return listLoopStart(line, ctx, context, *c);
     double values[3] = {0, 0, 1};
     int count = 0;
@@ -369,9 +369,9 @@ int countedEnd(seqnrec&, RECREF& ctx, qcontext& context)
     EXEClooplevel& l = top(*c);
     if (l.position <= 0)
         return EXECerrCountedEnd;
-    if (l.command == 171)
+    if (l.command == MCMDforEachLine)
         return listLoopNext(*c, l, context);
-    if (l.command != 169 || !l.variable) {
+    if (l.command != MCMDfor || !l.variable) {
         pop(*c);
         return EXECgoOn;
     }
@@ -447,7 +447,7 @@ bool caseMatches(seqnrec& line, RECREF& ctx, fldval& value)
 }
 
 // The case level on top of the stack, or null.
-EXEClooplevel* caseLevel(methodcall& c) { return c.loopDepth > 0 && top(c).command == 174 ? &top(c) : nullptr; }
+EXEClooplevel* caseLevel(methodcall& c) { return c.loopDepth > 0 && top(c).command == MCMDswitch ? &top(c) : nullptr; }
 
 int caseLine(seqnrec& line, RECREF& ctx, qcontext& context)
 {
@@ -465,7 +465,7 @@ int caseLine(seqnrec& line, RECREF& ctx, qcontext& context)
         runFoundNext(*c);
         return EXECgoOn;
     }
-    if (line.command() == 176 || (l->value && caseMatches(line, ctx, *l->value))) {
+    if (line.command() == MCMDdefault || (l->value && caseMatches(line, ctx, *l->value))) {
         l->matched = 1;
         return EXECgoOn;
     }
@@ -485,7 +485,7 @@ int32_t findDefault(methodcall& c, const EXEClooplevel& l, int32_t end, int16_t&
     for (int32_t q = l.position; q > 0 && q < end && SEQlineSizeRaw(bytes, used, q);) {
         uint16_t command = uint16_t(bytes[q] << 8 | bytes[q + 1]);
         ++number;
-        if (depth == 0 && command == 176) {
+        if (depth == 0 && command == MCMDdefault) {
             lineNumber = number;
             return q;
         }
@@ -531,9 +531,9 @@ int findLevelEnd(methodcall& c)
     if (l.position <= 0)
         return FLOWfindBlockLine(c, CMDset::whileEnd, found) ? 0 : EXECerrWhileMismatch;
     switch (l.command) {
-    case 28: return FLOWfindBlockLine(c, CMDset::loopEnds, found) ? 0 : EXECerrNotWhile;
-    case 169:
-    case 171: return FLOWfindBlockLine(c, CMDset::countedEnd, found) ? 0 : EXECerrCountedEnd;
+    case MCMDrepeat: return FLOWfindBlockLine(c, CMDset::loopEnds, found) ? 0 : EXECerrNotWhile;
+    case MCMDfor:
+    case MCMDforEachLine: return FLOWfindBlockLine(c, CMDset::countedEnd, found) ? 0 : EXECerrCountedEnd;
     default: return FLOWfindBlockLine(c, CMDset::caseEnd, found) ? 0 : EXECerrCaseEnd;
     }
 }
@@ -546,7 +546,7 @@ int leaveLoop(seqnrec& line, RECREF& ctx, qcontext& context)
         return EXECgoOn;
     if (c->loopDepth == 0)
         return EXECerrLeaveOutside;
-    if (line.command() == 178 && !caseLevel(*c))
+    if (line.command() == MCMDbreakSwitch && !caseLevel(*c))
         return EXECerrBreakOutside;
     if (int e = findLevelEnd(*c))
         return e;
@@ -627,19 +627,19 @@ void FLOWcontribute()
         std::initializer_list<int> commands;
         Handler handler;
     } groups[] = {
-        {{20, 21, 22, 38}, condition},
-        {{23, 24, 25, 26}, branchEnd},
-        {{28}, loopStart},
-        {{14, 29, 30, 31}, loopEnd},
-        {{32, 33, 34}, whileStart},
-        {{35}, whileEnd},
-        {{169, 171}, countedStart},
-        {{172}, countedEnd},
-        {{174}, caseStart},
-        {{175, 176}, caseLine},
-        {{177}, caseEnd},
-        {{36, 178}, leaveLoop},
-        {{37}, continueLoop},
+        {{MCMDifFlagTrue, MCMDifFlagFalse, MCMDifCalculation, MCMDifCanceled}, condition},
+        {{MCMDelseIfFlagTrue, MCMDelseIfFlagFalse, MCMDelseIfCalculation, MCMDelse}, branchEnd},
+        {{MCMDrepeat}, loopStart},
+        {{MCMDuntilBreak, MCMDuntilFlagTrue, MCMDuntilFlagFalse, MCMDuntilCalculation}, loopEnd},
+        {{MCMDwhileFlagTrue, MCMDwhileFlagFalse, MCMDwhileCalculation}, whileStart},
+        {{MCMDendWhile}, whileEnd},
+        {{MCMDfor, MCMDforEachLine}, countedStart},
+        {{MCMDendFor}, countedEnd},
+        {{MCMDswitch}, caseStart},
+        {{MCMDcase, MCMDdefault}, caseLine},
+        {{MCMDendSwitch}, caseEnd},
+        {{MCMDbreakLoop, MCMDbreakSwitch}, leaveLoop},
+        {{MCMDcontinueLoop}, continueLoop},
     };
     for (const auto& g : groups)
         for (int command : g.commands)

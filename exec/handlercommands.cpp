@@ -77,9 +77,9 @@ int endHandling(seqnrec& line, RECREF& ctx, qcontext&)
     if (!running || running->handlerDepth == 0)
         return EXECerrNotInHandler;
     switch (line.command()) {
-    case 481: return EXECfinished;
-    case 482: return EXECfinishedWithError;
-    default: return EXECrepeatLine;  // 483
+    case MCMDendErrorHandler: return EXECfinished;
+    case MCMDendErrorHandlerReport: return EXECfinishedWithError;
+    default: return EXECrepeatLine;  // MCMDretryFailedLine
     }
 }
 
@@ -87,9 +87,9 @@ int endHandling(seqnrec& line, RECREF& ctx, qcontext&)
 
 void HANDLERcontribute()
 {
-    CMDsetHandler(468, registerHandler);
-    CMDsetHandler(469, nameOnly);
-    CMDsetHandler(480, raiseError);
-    for (int command : {481, 482, 483})
+    CMDsetHandler(MCMDsetErrorHandler, registerHandler);
+    CMDsetHandler(MCMDnoteErrorHandler, nameOnly);
+    CMDsetHandler(MCMDsignalError, raiseError);
+    for (int command : {MCMDendErrorHandler, MCMDendErrorHandlerReport, MCMDretryFailedLine})
         CMDsetHandler(command, endHandling);
 }

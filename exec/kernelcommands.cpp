@@ -7,6 +7,7 @@
 #include "datafile/dmforwards.h"
 #include "exec/commands.h"
 #include "exec/context.h"
+#include "exec/errnums.h"
 #include "exec/linereader.h"
 #include "exec/services.h"
 #include "values/fldval.h"
@@ -111,6 +112,10 @@ int runKernelCommand(seqnrec& line, RECREF& ctx, qcontext&)
 
 void KERNELcontribute()
 {
-    for (int command : {39, 57, 58, 92, 93, 98, 99, 167, 168, 229, 253, 288, 289, 290, 294, 295, 328, 488, 489})
+    for (int command :
+         {MCMDsetLibraryOption, MCMDpasswordPrompt, MCMDaboutWindow, MCMDsetTimerMethod, MCMDclearTimerMethod,
+          MCMDclearOption3, MCMDsetOption3, MCMDopenNamedDataFile, MCMDcloseNamedDataFile, MCMDclearTextBlock,
+          MCMDtestMenuLine, MCMDclearWindowOption, MCMDsetWindowOption, MCMDsetStartupMethod, MCMDclearInterruption,
+          MCMDsetInterruption, MCMDopenHelp, MCMDappendText, MCMDassignText})
         CMDsetHandler(command, runKernelCommand);
 }

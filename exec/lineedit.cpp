@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "SEQNREC2";
+
 using bytes = std::string;
 
 // A packed row split into its header and one entry per column (runs are split into one entry per
@@ -128,7 +130,7 @@ bool seqnrec2::load(const handle& block, int32_t position)
     command_ = command;
     if (!copy.empty()) {
         if (!row_.setSize(int32_t(copy.size())))
-            ERRoutOfMemory("SEQNREC2", 1);
+            ERRoutOfMemory(moduleTag, __LINE__);
         std::memcpy(row_.data(), copy.data(), copy.size());
     }
     rebind();
@@ -154,7 +156,7 @@ void seqnrec2::copyFrom(const seqnrec& other)
     command_ = command;
     if (!copy.empty()) {
         if (!row_.setSize(int32_t(copy.size())))
-            ERRoutOfMemory("SEQNREC2", 2);
+            ERRoutOfMemory(moduleTag, __LINE__);
         std::memcpy(row_.data(), copy.data(), copy.size());
     }
     rebind();
@@ -169,7 +171,7 @@ void seqnrec2::putEntry(int c, const uint8_t* entry, int32_t length)
     r.column(c).assign(reinterpret_cast<const char*>(entry), size_t(length));
     bytes out = r.write();
     if (!row_.setSize(int32_t(out.size())))
-        ERRoutOfMemory("SEQNREC2", 3);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::memcpy(row_.data(), out.data(), out.size());
     rebind();
 }
@@ -385,7 +387,7 @@ void seqnrec2::remapReferences(const RECREF& ctx, klinktab& table, bool& changed
         return;
     bytes row = r.write();
     if (!row_.setSize(int32_t(row.size())))
-        ERRoutOfMemory("SEQNREC2", 4);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::memcpy(row_.data(), row.data(), row.size());
     rebind();
 }

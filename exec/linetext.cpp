@@ -19,6 +19,8 @@
 #include "core/texts.h"
 #include "datafile/dmforwards.h"
 #include "exec/classnames.h"
+#include "exec/errnums.h"
+#include "exec/instcommands.h"
 #include "exec/lineedit.h"
 #include "exec/linereader.h"
 #include "exec/services.h"
@@ -195,7 +197,7 @@ void fillRow(int c, SEQlayout& r)
         r.numberAKind = 1;
     if (inRanges(c, {{92, 92}, {221, 221}, {286, 287}, {297, 298}})) {
         r.numberAKind = 3;
-        r.numberAHigh = c == 92 ? 30000 : 32000;
+        r.numberAHigh = c == MCMDsetTimerMethod ? 30000 : 32000;
     }
     if (inRanges(
             c,
@@ -211,57 +213,60 @@ void fillRow(int c, SEQlayout& r)
     }
     r.reverseOrder = inRanges(c, reverseOrder);
     r.plainParam = inRanges(c, plainParameter);
-    r.refLead1 = c == 90 || c == 91;
+    r.refLead1 = c == MCMDreadImportFile || c == MCMDreadPort;
     r.refLead2 = inRanges(c, {{60, 62}, {64, 66}, {242, 242}, {269, 269}, {393, 393}});
-    r.refFrame1 = r.paramFrame = isOneOf(c, {379, 1801, 1804, 1812, 1814});
-    r.refFrame2 = c == 377;
-    if (c == 290)
+    r.refFrame1 = r.paramFrame =
+        isOneOf(c, {MCMDfetchNextRow, MCMDfetchMode5, MCMDfetchMode4, MCMDfetchMode3, MCMDfetchMode2});
+    r.refFrame2 = c == MCMDfetchRows;
+    if (c == MCMDsetStartupMethod)
         r.classKinds[0] = 2;
-    if (c == 347 || c == 1834)
+    if (c == MCMDmoveTo || c == MCMDcallClassMethod)
         r.classKinds[0] = 4;
-    if (c == 40)
+    if (c == MCMDdoMethod)
         r.classKinds[0] = 6;
-    if (c == 253)
+    if (c == MCMDtestMenuLine)
         r.classKinds[0] = 12;
-    if (isOneOf(c, {244, 245, 280, 281, 282, 283}))
+    if (isOneOf(c, {MCMDtestMenuLineEnabled, MCMDtestMenuLineChecked, MCMDdisableMenuLine, MCMDenableMenuLine,
+                    MCMDcheckMenuLine, MCMDuncheckMenuLine}))
         r.classKinds[0] = 13;
-    if (isOneOf(c, {92, 468, 469, 497, 1838}))
+    if (isOneOf(c, {MCMDsetTimerMethod, MCMDsetErrorHandler, MCMDnoteErrorHandler, MCMDcallByReference,
+                    MCMDstartThreadPool}))
         r.classKinds[1] = 2;
-    if (c == 1846)
+    if (c == MCMDstartOnWorker)
         r.classKinds[1] = 16;
-    r.namedValues = c == 392 ? 1 : 0;
+    r.namedValues = c == MCMDwatchVariables ? 1 : 0;
     // The telling rows.
     switch (c) {
-    case 18:
-    case 22:
-    case 25:
-    case 31:
-    case 34:
+    case MCMDlibraryNotation18:
+    case MCMDifCalculation:
+    case MCMDelseIfCalculation:
+    case MCMDuntilCalculation:
+    case MCMDwhileCalculation:
         r.paramLabel = 2601;
         r.paramKind = 1;
         break;
-    case 145:
+    case MCMDcomment:
         r.paramLabel = 2604;
         r.paramKind = SEQkindText;
         break;
-    case 169: r.refLabelA = 2611; break;
-    case 468: r.optionLabels[0] = textRemoveHandler; break;
-    case 351:
-    case 353:
-    case 354:
+    case MCMDfor: r.refLabelA = 2611; break;
+    case MCMDsetErrorHandler: r.optionLabels[0] = textRemoveHandler; break;
+    case MCMDcutToClipboard:
+    case MCMDpasteFromClipboard:
+    case MCMDclearData:
         r.optionLabels[0] = textRedraw;
         r.optionLabels[1] = textRedrawEverywhere;
         break;
-    case 171:
+    case MCMDforEachLine:
         r.optionLabels[0] = 2758;
         r.optionLabels[1] = 0;
         r.optionLabels[2] = 25191;
         break;
     default: break;
     }
-    if (c == 169)
+    if (c == MCMDfor)
         r.paramLabel = 2755;
-    if (c == 171)
+    if (c == MCMDforEachLine)
         r.paramLabel = 2757;
 }
 
@@ -344,7 +349,11 @@ bool splitValue(std::string& s, int32_t& value)
     return true;
 }
 
-bool isFlowName(int c) { return c == 14 || (c >= 20 && c <= 38) || c == 169 || (c >= 171 && c <= 178); }
+bool isFlowName(int c)
+{
+    return c == MCMDuntilBreak || (c >= MCMDifFlagTrue && c <= MCMDifCanceled) || c == MCMDfor ||
+           (c >= MCMDforEachLine && c <= MCMDbreakSwitch);
+}
 
 bool isDecimal(const std::string& s)
 {
@@ -463,7 +472,7 @@ void lineBuilder::referencePart()
             size_t d = templ.find('$');
             if (d != std::string::npos)
                 a = templ.substr(0, d) + a + templ.substr(d + 1);
-        } else if (isOneOf(c, {357, 472, 510})) {
+        } else if (isOneOf(c, {INSTCMDbuiltIn, INSTCMDinherited, MCMDexternalLine})) {
             text += ' ';
             text += description ? styled(loadText(25002), '\2') : loadText(25002);
         }
@@ -476,7 +485,10 @@ void lineBuilder::referencePart()
         }
         return;
     }
-    if (a.empty() && paramFilledEnd && isOneOf(c, {59, 76, 78, 148, 358, 472, 487, 496, 497, 1827, 1846})) {
+    if (a.empty() && paramFilledEnd &&
+        isOneOf(c,
+                {MCMDstartProgram, MCMDcallMethod, MCMDcallExternal, MCMDplatformCall148, INSTCMDsend, INSTCMDinherited,
+                 MCMDprompt, MCMDnotationCall, MCMDcallByReference, MCMDcalculateByReference, MCMDstartOnWorker})) {
         // With no reference the rest of the name goes.
         if (!optionsBracketed) {
             text.resize(paramFilledEnd);
@@ -521,7 +533,7 @@ void lineBuilder::optionsPart()
         return;
     text += ')';
     optionsBracketed = true;
-    if (c != 59 && c != 487)
+    if (c != MCMDstartProgram && c != MCMDprompt)
         run(1, int32_t(start + 1), 0);
 }
 
@@ -529,7 +541,7 @@ void lineBuilder::threePieces(const std::string& parameter)
 {
     int c = line.command();
     std::string pieces[3] = {"1", "1", "1"};
-    if (c == 171) {
+    if (c == MCMDforEachLine) {
         if (line.hasOption(3))
             pieces[0] = "#LN";
         else
@@ -580,15 +592,15 @@ void lineBuilder::parameterPart()
     int c = line.command();
     int32_t place = firstPlace();
     std::string frame;
-    if (layout.paramFrame || c == 83)
-        frame = loadText(c == 83 ? 25168 : 3373);
+    if (layout.paramFrame || c == MCMDenterData)
+        frame = loadText(c == MCMDenterData ? 25168 : 3373);
     if (description && !frame.empty())
         frame = styled(frame, '\2');
     std::string t;
-    if (c == 169 || c == 171)
+    if (c == MCMDfor || c == MCMDforEachLine)
         TOKsetShownSeparator('\5');
     line.refText(ctx, 5, layout, t);
-    if (c == 169 || c == 171)
+    if (c == MCMDfor || c == MCMDforEachLine)
         TOKsetShownSeparator(0);
     if (!t.empty() && !frame.empty()) {
         std::string framed;
@@ -602,7 +614,9 @@ void lineBuilder::parameterPart()
         SEQkeepComposed keep;
         CLASSREF cls;
         int16_t method = -1;
-        if (isOneOf(c, {40, 72, 76, 86, 92, 290, 468, 469, 497, 1838, 1846})) {
+        if (isOneOf(c, {MCMDdoMethod, MCMDsetControlMethod, MCMDcallMethod, MCMDsetWindowMainFile, MCMDsetTimerMethod,
+                        MCMDsetStartupMethod, MCMDsetErrorHandler, MCMDnoteErrorHandler, MCMDcallByReference,
+                        MCMDstartThreadPool, MCMDstartOnWorker})) {
             size_t slash = t.find('/');
             std::string after = slash == std::string::npos ? std::string() : t.substr(slash + 1);
             size_t bracket = after.find(" (");
@@ -625,14 +639,14 @@ void lineBuilder::parameterPart()
         if (!name.empty())
             t += " {" + name + "}";
     }
-    if (c == 169 || c == 171) {
+    if (c == MCMDfor || c == MCMDforEachLine) {
         threePieces(t);
         return;
     }
     if (place) {
         fillPlace(place, t);
         paramFilledEnd = size_t(place - 1) + t.size();
-    } else if (layout.plainParam || (namesClass && c != 1838)) {
+    } else if (layout.plainParam || (namesClass && c != MCMDstartThreadPool)) {
         text += ' ';
         text += t;
     } else if (!t.empty()) {
@@ -832,13 +846,13 @@ void seqnrec::lineToText(const CLASSREF& defaultClass, const RECREF& ctx, std::s
     if (runs)
         runs->clear();
     int c = command();
-    if (c == 0)
+    if (c == MCMDempty)
         return;
-    int32_t external = c == 510 ? getParamNumber(ctx) : 0;
+    int32_t external = c == MCMDexternalLine ? getParamNumber(ctx) : 0;
     SEQlayout layout;
     SEQcommandLayout(c, external, layout);
     std::string name;
-    if (c == 510) {
+    if (c == MCMDexternalLine) {
         str255 known;
         const auto& lookup = EXECserviceTable().external.commandName;
         if (lookup && lookup(external, known)) {
@@ -858,8 +872,8 @@ void seqnrec::lineToText(const CLASSREF& defaultClass, const RECREF& ctx, std::s
     lineBuilder b{*this, defaultClass, ctx, layout, runs, std::string(), descriptionMode};
     if (runs) {
         size_t place = name.find('\0');
-        int32_t length = c == 145 || place == std::string::npos ? 0 : int32_t(place);
-        SEQaddRun(std::string(), *runs, isFlowName(c) ? 5 : c == 145 ? 2 : 1, 1, length);
+        int32_t length = c == MCMDcomment || place == std::string::npos ? 0 : int32_t(place);
+        SEQaddRun(std::string(), *runs, isFlowName(c) ? 5 : c == MCMDcomment ? 2 : 1, 1, length);
     }
     b.text = descriptionMode ? styled(name, '\2') : name;
     if (layout.reverseOrder) {
@@ -915,7 +929,7 @@ void SEQlineText(seqnrec& line, const CLASSREF& defaultClass, const RECREF& ctx,
 
 int SEQcommentOut(seqnrec2& line, const CLASSREF& defaultClass, const RECREF& ctx)
 {
-    if (line.command() == 145)
+    if (line.command() == MCMDcomment)
         return 1;
     std::string text;
     line.lineToText(defaultClass, ctx, text, nullptr, false);
@@ -925,7 +939,7 @@ int SEQcommentOut(seqnrec2& line, const CLASSREF& defaultClass, const RECREF& ct
                              int32_t(text.size()), tokens, es, ee))
         return 1;
     line.clear();
-    line.setCommand(145);
+    line.setCommand(MCMDcomment);
     line.setParam(0, SEQkindText, tokens.data(), tokens.length());
     return 0;
 }

@@ -9,19 +9,25 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "exec/classnames.h"
+#include "exec/errnums.h"
 #include "exec/lineedit.h"
 #include "exec/methodblock.h"
 #include "library/libfile.h"
 
 namespace {
 
+constexpr const char* moduleTag = "SEQUPGRADE";
+
 constexpr int oldComment = 147;
-constexpr int comment = 145;
 constexpr int callSameClass = 496;
 constexpr int textOldComment = 9189;
 constexpr int oldMaxMethod = 500;
 
-bool namesMethodByNumber(int c) { return c == 72 || c == 76 || c == 86 || c == 92 || c == 290 || c == 468 || c == 469; }
+bool namesMethodByNumber(int c)
+{
+    return c == MCMDsetControlMethod || c == MCMDcallMethod || c == MCMDsetWindowMainFile || c == MCMDsetTimerMethod ||
+           c == MCMDsetStartupMethod || c == MCMDsetErrorHandler || c == MCMDnoteErrorHandler;
+}
 
 // The new text of a parameter that names a method by its number: the method's name, after the
 // class name and "/" when the class is another one. Empty when it names no method so.
@@ -61,7 +67,7 @@ bool SEQupgradeMethodCode(std::string& code, const CLASSREF& cls)
         return false;
     seqnrecbuf b;
     if (!b.block.setSize(int32_t(code.size())))
-        ERRoutOfMemory("SEQUPGRADE", 1);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::memcpy(b.block.data(), code.data(), code.size());
     b.indexLines();
     RECREF ctx;
@@ -75,7 +81,7 @@ bool SEQupgradeMethodCode(std::string& code, const CLASSREF& cls)
         if (c == oldComment) {
             str255 text;
             RESloadStringConv(textOldComment, text, STRtagInternal);
-            seqnrec2 replaced(comment);
+            seqnrec2 replaced(MCMDcomment);
             replaced.setParam(0, SEQkindText, text.chars(), text.length());
             b.putLine(n, replaced);
             any = true;
@@ -97,7 +103,7 @@ bool SEQupgradeMethodCode(std::string& code, const CLASSREF& cls)
         if (named.empty() ||
             line.setParamFromText(0, ctx, reinterpret_cast<const uint8_t*>(named.data()), int32_t(named.size()), kind))
             continue;
-        if (c == 76 && sameClass)
+        if (c == MCMDcallMethod && sameClass)
             line.setCommand(callSameClass);
         b.putLine(n, line);
         any = true;

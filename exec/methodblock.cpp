@@ -14,6 +14,7 @@
 #include "datafile/dmforwards.h"
 #include "exec/classnames.h"
 #include "exec/commands.h"
+#include "exec/errnums.h"
 #include "exec/lineedit.h"
 #include "exec/linereader.h"
 #include "exec/linetext.h"
@@ -29,10 +30,12 @@
 
 namespace {
 
+constexpr const char* moduleTag = "SEQBUF";
+
 void grow(handle& block, int32_t size)
 {
     if (!block.setSize(size))
-        ERRoutOfMemory("SEQBUF", 1);
+        ERRoutOfMemory(moduleTag, __LINE__);
 }
 
 // The block cut to n bytes: a fresh copy, since a handle keeps its size when shrunk a little, and
@@ -74,7 +77,7 @@ void seqnrecbuf::clear()
 void seqnrecbuf::copyFrom(const seqnrecbuf& other)
 {
     if (!block.copyFrom(other.block))
-        ERRoutOfMemory("SEQBUF", 2);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::copy(std::begin(other.starts_), std::end(other.starts_), starts_);
     std::copy(std::begin(other.indents_), std::end(other.indents_), indents_);
     std::copy(std::begin(other.values_), std::end(other.values_), values_);
@@ -87,7 +90,7 @@ void seqnrecbuf::copyFrom(const seqnrecbuf& other)
         int error = 0;
         variables_ = RECDEFinitFrom(*other.variables_, error);
         if (!variables_ || error)
-            ERRoutOfMemory("SEQBUF", 3);
+            ERRoutOfMemory(moduleTag, __LINE__);
     }
 }
 
@@ -96,7 +99,7 @@ void seqnrecbuf::load(const std::string& code, recdef* variables)
     reset();
     if (!code.empty()) {
         if (!block.setSize(int32_t(code.size())))
-            ERRoutOfMemory("SEQBUF", 3);
+            ERRoutOfMemory(moduleTag, __LINE__);
         std::memcpy(block.data(), code.data(), code.size());
     }
     indexLines();
@@ -179,7 +182,7 @@ bool seqnrecbuf::putLine(int n, const seqnrec& line)
     line.writeAt(block, place);
     starts_[n] = place;
     changed = true;
-    if (line.command() != 0 && indentsValid_)
+    if (line.command() != MCMDempty && indentsValid_)
         return computeIndents();
     return false;
 }
@@ -274,32 +277,32 @@ struct indentWalk {
     {
         int next = running;
         switch (command) {
-        case 10:
-        case 20:
-        case 21:
-        case 22:
-        case 28:
-        case 32:
-        case 33:
-        case 34:
-        case 38:
-        case 169:
-        case 171:
-        case 1835: next = running + 1; break;
-        case 11:
-        case 14:
-        case 27:
-        case 29:
-        case 30:
-        case 31:
-        case 35:
-        case 172:
-        case 1836: next = --running; break;
-        case 23:
-        case 24:
-        case 25:
-        case 26: --running; break;
-        case 174:
+        case MCMDbeginReversible:
+        case MCMDifFlagTrue:
+        case MCMDifFlagFalse:
+        case MCMDifCalculation:
+        case MCMDrepeat:
+        case MCMDwhileFlagTrue:
+        case MCMDwhileFlagFalse:
+        case MCMDwhileCalculation:
+        case MCMDifCanceled:
+        case MCMDfor:
+        case MCMDforEachLine:
+        case MCMDbeginCritical: next = running + 1; break;
+        case MCMDendReversible:
+        case MCMDuntilBreak:
+        case MCMDendIf:
+        case MCMDuntilFlagTrue:
+        case MCMDuntilFlagFalse:
+        case MCMDuntilCalculation:
+        case MCMDendWhile:
+        case MCMDendFor:
+        case MCMDendCritical: next = --running; break;
+        case MCMDelseIfFlagTrue:
+        case MCMDelseIfFlagFalse:
+        case MCMDelseIfCalculation:
+        case MCMDelse: --running; break;
+        case MCMDswitch:
             depth = std::clamp(depth + 1, 0, SEQmaxIndent - 1);
             if (depth == 0)
                 std::fill(std::begin(caseSeen), std::end(caseSeen), false),
@@ -308,8 +311,8 @@ struct indentWalk {
             firstCase[depth] = true;
             next = running + 1;
             break;
-        case 175:
-        case 176:
+        case MCMDcase:
+        case MCMDdefault:
             if (depth < 0 || depth >= SEQmaxIndent)
                 break;
             if (firstCase[depth]) {
@@ -320,7 +323,7 @@ struct indentWalk {
             }
             caseSeen[depth] = true;
             break;
-        case 177:
+        case MCMDendSwitch:
             if (depth < 0 || depth >= SEQmaxIndent)
                 break;
             running -= caseSeen[depth] ? 2 : 1;
@@ -328,8 +331,8 @@ struct indentWalk {
             caseSeen[depth] = firstCase[depth] = false;
             --depth;
             break;
-        case 257:
-        case 258:
+        case MCMDonEvents:
+        case MCMDonOtherEvents:
             running = 0;
             next = 1;
             break;
@@ -377,19 +380,19 @@ bool stackHolds(const SEQnesting& s, std::initializer_list<uint16_t> kinds)
 uint16_t opens(uint16_t c)
 {
     switch (c) {
-    case 10: return 10;
-    case 20:
-    case 21:
-    case 22:
-    case 38: return 20;
-    case 28: return 28;
-    case 32:
-    case 33:
-    case 34: return 32;
-    case 169:
-    case 171: return 169;
-    case 174: return 174;
-    case 1835: return 1835;
+    case MCMDbeginReversible: return MCMDbeginReversible;
+    case MCMDifFlagTrue:
+    case MCMDifFlagFalse:
+    case MCMDifCalculation:
+    case MCMDifCanceled: return MCMDifFlagTrue;
+    case MCMDrepeat: return MCMDrepeat;
+    case MCMDwhileFlagTrue:
+    case MCMDwhileFlagFalse:
+    case MCMDwhileCalculation: return MCMDwhileFlagTrue;
+    case MCMDfor:
+    case MCMDforEachLine: return MCMDfor;
+    case MCMDswitch: return MCMDswitch;
+    case MCMDbeginCritical: return MCMDbeginCritical;
     default: return 0;
     }
 }
@@ -397,13 +400,13 @@ uint16_t opens(uint16_t c)
 int stillOpen(uint16_t kind)
 {
     switch (kind) {
-    case 10: return 13;
-    case 28: return 8;
-    case 32: return 12;
-    case 169: return 19;
-    case 174:
-    case 175: return 20;
-    case 1835: return 26;
+    case MCMDbeginReversible: return 13;
+    case MCMDrepeat: return 8;
+    case MCMDwhileFlagTrue: return 12;
+    case MCMDfor: return 19;
+    case MCMDswitch:
+    case MCMDcase: return 20;
+    case MCMDbeginCritical: return 26;
     default: return 9;
     }
 }
@@ -430,31 +433,32 @@ int closes(SEQnesting& s, uint16_t c, bool& flag)
         return code;
     };
     switch (c) {
-    case 11: return close({10}, 11);
-    case 27: return close({20, 23, 26}, 4);
-    case 14:
-    case 29:
-    case 30:
-    case 31: return close({28}, 7);
-    case 35: return close({32}, 10);
-    case 172: return close({169}, 18);
-    case 1836: return close({1835}, 27);
-    case 23:
-    case 24:
-    case 25: return turn({20, 23}, 23, top == 26 ? 5 : 4);
-    case 26: return turn({20, 23}, 26, top == 26 ? 6 : 4);
-    case 175:
-    case 176: {
-        int r = turn({174, 175}, 175, 23);
+    case MCMDendReversible: return close({MCMDbeginReversible}, 11);
+    case MCMDendIf: return close({MCMDifFlagTrue, MCMDelseIfFlagTrue, MCMDelse}, 4);
+    case MCMDuntilBreak:
+    case MCMDuntilFlagTrue:
+    case MCMDuntilFlagFalse:
+    case MCMDuntilCalculation: return close({MCMDrepeat}, 7);
+    case MCMDendWhile: return close({MCMDwhileFlagTrue}, 10);
+    case MCMDendFor: return close({MCMDfor}, 18);
+    case MCMDendCritical: return close({MCMDbeginCritical}, 27);
+    case MCMDelseIfFlagTrue:
+    case MCMDelseIfFlagFalse:
+    case MCMDelseIfCalculation:
+        return turn({MCMDifFlagTrue, MCMDelseIfFlagTrue}, MCMDelseIfFlagTrue, top == MCMDelse ? 5 : 4);
+    case MCMDelse: return turn({MCMDifFlagTrue, MCMDelseIfFlagTrue}, MCMDelse, top == MCMDelse ? 6 : 4);
+    case MCMDcase:
+    case MCMDdefault: {
+        int r = turn({MCMDswitch, MCMDcase}, MCMDcase, 23);
         flag = flag || r;
         return r;
     }
-    case 177: return close({175}, top == 174 ? 24 : 21);
-    case 178: return stackHolds(s, {175}) ? 0 : 22;
-    case 36: return stackHolds(s, {28, 32, 169}) ? 0 : 14;
-    case 37: return stackHolds(s, {28, 32, 169}) ? 0 : 15;
-    case 257:
-    case 258:
+    case MCMDendSwitch: return close({MCMDcase}, top == MCMDswitch ? 24 : 21);
+    case MCMDbreakSwitch: return stackHolds(s, {MCMDcase}) ? 0 : 22;
+    case MCMDbreakLoop: return stackHolds(s, {MCMDrepeat, MCMDwhileFlagTrue, MCMDfor}) ? 0 : 14;
+    case MCMDcontinueLoop: return stackHolds(s, {MCMDrepeat, MCMDwhileFlagTrue, MCMDfor}) ? 0 : 15;
+    case MCMDonEvents:
+    case MCMDonOtherEvents:
         if (s.depth)
             flag = true;
         return s.depth ? 25 : 0;
@@ -475,7 +479,7 @@ int SEQcheckNesting(SEQnesting& s, bool reset, bool finish, uint16_t command)
             return 2950 + stillOpen(s.stack[s.depth - 1]);
         return 0;
     }
-    if (command != 145)
+    if (command != MCMDcomment)
         s.anyCommand = true;
     if (uint16_t kind = opens(command)) {
         if (s.depth < SEQmaxLines)
@@ -588,7 +592,7 @@ recdef* seqnrecbuf::getVariables(bool copy) const
     int error = 0;
     recdef* c = RECDEFinitFrom(*variables_, error);
     if (!c || error)
-        ERRoutOfMemory("SEQBUF", 4);
+        ERRoutOfMemory(moduleTag, __LINE__);
     return c;
 }
 
@@ -605,7 +609,7 @@ int seqnrecbuf::setVariables(recdef* definition, bool keep, bool force)
         taken = RECDEFinitFrom(*definition, error);
         if (!taken || error) {
             RECDEFdelete(taken);
-            return 1109;
+            return ERRnoMemory;
         }
     }
     RECDEFdelete(variables_);
@@ -623,7 +627,7 @@ int seqnrecbuf::mergeVariables(const seqnrecbuf& other)
     if (!variables_ || error) {
         RECDEFdelete(variables_);
         variables_ = nullptr;
-        return 1109;
+        return ERRnoMemory;
     }
     return 0;
 }
@@ -717,7 +721,7 @@ int seqnrecbuf::mergeVariables(const RECREF& ctx, seqnrecbuf& other)
     recdef* copy = RECDEFinitFrom(*variables_, error);
     if (!copy || error) {
         RECDEFdelete(copy);
-        return 1109;
+        return ERRnoMemory;
     }
     RECDEFdelete(other.variables_);
     other.variables_ = copy;
@@ -775,12 +779,12 @@ void seqnrecbuf::flagRegions(bool skip)
         if (!getLine(n, line))
             continue;
         uint16_t c = line.command();
-        if (c == 257) {
+        if (c == MCMDonEvents) {
             open = false;
             lastSection = n;
             continue;
         }
-        if (c == 145) {
+        if (c == MCMDcomment) {
             std::string text = commentText(line);
             if (!open && holdsText(text, 22560)) {
                 open = true;
@@ -812,8 +816,8 @@ bool seqnrecbuf::isNameFree(const RECREF& ctx, int32_t kind, const strxxx& name,
         if (!getLine(n, line))
             continue;
         uint16_t c = line.command();
-        bool declares =
-            ((c == 360 || c == 361) && kind == 127) || (c == 362 && kind == 126) || (c == 369 && kind == 121);
+        bool declares = ((c == MCMDlocalVariable || c == MCMDparameter) && kind == 127) ||
+                        (c == MCMDinstanceVariable && kind == 126) || (c == MCMDclassVariable && kind == 121);
         if (!declares)
             continue;
         FVALREF ref;
@@ -855,9 +859,9 @@ bool seqnrecbuf::forwardedMethod(const RECREF& ctx, const CLASSREF& cls, int16_t
         if (!getLine(n, line))
             continue;
         uint16_t c = line.command();
-        if (c == 145 || c == 0)
+        if (c == MCMDcomment || c == MCMDempty)
             continue;
-        if ((c != 40 && c != 76 && c != 1834) || ++calls > 1)
+        if ((c != MCMDdoMethod && c != MCMDcallMethod && c != MCMDcallClassMethod) || ++calls > 1)
             return false;
         CLASSREF target;
         int16_t m = -1;
@@ -882,10 +886,10 @@ bool seqnrec2::checkLine(const RECREF& ctx, std::string& message)
         return true;
     uint16_t c = command();
     const auto& has = EXECserviceTable().external.catalogueHas;
-    bool held = has ? has(c) : CMDgetTableSlot(c) != CMDslotInvalid || c == 510;
+    bool held = has ? has(c) : CMDgetTableSlot(c) != CMDslotInvalid || c == MCMDexternalLine;
     if (held)
         return true;
-    if (c == 510) {
+    if (c == MCMDexternalLine) {
         SEQtextHead(25181, message);
         return false;
     }
@@ -915,7 +919,7 @@ bool seqnrec2::parseText(const strxxx& text, const CLASSREF& cls)
 
 int seqnrec2::expandCommentLine(const RECREF& ctx, seqnrecbuf& block)
 {
-    if (command() != 145)
+    if (command() != MCMDcomment)
         return 1;
     std::string text = commentText(*this);
     size_t first = text.find_first_not_of(' ');
@@ -923,7 +927,7 @@ int seqnrec2::expandCommentLine(const RECREF& ctx, seqnrecbuf& block)
     text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
     if (text.empty()) {
         clear();
-        setCommand(145);
+        setCommand(MCMDcomment);
         return 1;
     }
     if (text.size() > 255)

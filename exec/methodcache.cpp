@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/services.h"
+#include "exec/errnums.h"
 #include "exec/linereader.h"
 #include "exec/methodcachetable.h"
 #include "exec/methodline.h"
@@ -230,9 +231,9 @@ int methodcacheentry::findEventLine(int fromLine, int32_t code, const strxxx& na
 {
     for (int i = std::max(fromLine + 1, 1); i <= lineCount; ++i) {
         uint16_t c = lines[size_t(i)].command;
-        if (c == 258)
+        if (c == MCMDonOtherEvents)
             return i;
-        if (c == 257) {
+        if (c == MCMDonEvents) {
             seqnrec line(block, lines[size_t(i)].offset);
             if (line.eventListHas(code, name))
                 return i;

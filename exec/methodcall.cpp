@@ -551,26 +551,26 @@ void methodcall::rebuildLoopStack()
         ++number;
         int32_t next = p + SEQlineSizeRaw(bytes, used, p);
         switch (command) {
-        case 28:
-        case 169:
-        case 171:
-        case 174:
+        case MCMDrepeat:
+        case MCMDfor:
+        case MCMDforEachLine:
+        case MCMDswitch:
             if (depth < EXECmaxLoopDepth)
                 loops[++depth].position = next;
             break;
-        case 32:
-        case 33:
-        case 34:
+        case MCMDwhileFlagTrue:
+        case MCMDwhileFlagFalse:
+        case MCMDwhileCalculation:
             if (depth < EXECmaxLoopDepth)
                 loops[++depth].position = -p;
             break;
-        case 14:
-        case 29:
-        case 30:
-        case 31:
-        case 35:
-        case 172:
-        case 177:
+        case MCMDuntilBreak:
+        case MCMDuntilFlagTrue:
+        case MCMDuntilFlagFalse:
+        case MCMDuntilCalculation:
+        case MCMDendWhile:
+        case MCMDendFor:
+        case MCMDendSwitch:
             if (depth > 0)
                 --depth;
             break;

@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "core/strings.h"
 #include "core/texts.h"
+#include "datafile/dataman.h"
 #include "exec/lineedit.h"
 #include "exec/methodblock.h"
 #include "library/classformat.h"
@@ -26,6 +27,8 @@
 #include "values/fldval.h"
 
 namespace {
+
+constexpr const char* moduleTag = "METHCOPY";
 
 constexpr char blockMagic[4] = {'Z', 'V', 'M', 'B'};
 constexpr uint8_t blockVersion = 1;
@@ -67,7 +70,7 @@ recdef* copyOf(const recdef& def)
     int error = 0;
     recdef* copy = RECDEFinitFrom(def, error);
     if (!copy || error)
-        ERRoutOfMemory("METHCOPY", 1);
+        ERRoutOfMemory(moduleTag, __LINE__);
     return copy;
 }
 
@@ -76,7 +79,7 @@ recdef* emptyDef()
     int error = 0;
     recdef* d = RECDEFinit(error);
     if (!d || error)
-        ERRoutOfMemory("METHCOPY", 2);
+        ERRoutOfMemory(moduleTag, __LINE__);
     return d;
 }
 
@@ -464,7 +467,7 @@ int INSTFMTmoveVariable(INSTFMT& format, const RECREF& ctx, const strxxx& name, 
             target.def = emptyDef();
         int n = addColumn(*target.def, name, type);
         if (!n)
-            return 1232;
+            return DMerrNoBinding;
         move.number = n;
         if (oldKind) {
             // The stored calculation and, for object and reference types, the class text follow.
@@ -688,7 +691,7 @@ void INSTFMTcopyItemFrom(INSTFMT& target, int targetItem, INSTFMT& source, int s
         qlist* to = target.methodListOf(targetItem, true, false);
         if (from && to && from != to) {
             if (int e = to->copyFrom(*from))
-                ERRoutOfMemory("METHCOPY", e);
+                ERRoutOfMemory(moduleTag, __LINE__);
             target.markSlotChanged(0);
             target.rebuildIndexes(false);
         }
@@ -697,7 +700,7 @@ void INSTFMTcopyItemFrom(INSTFMT& target, int targetItem, INSTFMT& source, int s
     std::string block;
     int e = INSTFMTexportItem(source, block, sourceItem, -1);
     if (e == ERRnoMemory)
-        ERRoutOfMemory("METHCOPY", 4);
+        ERRoutOfMemory(moduleTag, __LINE__);
     if (!e)
         INSTFMTimportItem(target, block, targetItem, -1);
 }

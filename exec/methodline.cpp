@@ -5,6 +5,7 @@
 
 #include "core/byteorder.h"
 #include "core/memory.h"
+#include "exec/errnums.h"
 
 int SEQheaderSizeFor(int32_t dataLength)
 {
@@ -15,7 +16,7 @@ int SEQheaderSizeFor(int32_t dataLength)
 
 int32_t SEQencodedSize(uint16_t command, int32_t dataLength)
 {
-    if (command == 0 || dataLength <= 2)
+    if (command == MCMDempty || dataLength <= 2)
         return 3;
     return dataLength + SEQheaderSizeFor(dataLength);
 }
@@ -73,7 +74,7 @@ int32_t SEQlineSize(const handle& block, int32_t position)
 int32_t SEQwriteLine(uint8_t* p, uint16_t command, const uint8_t* data, int32_t dataLength)
 {
     BYTEputShortBE(command, p);
-    if (command == 0 || dataLength <= 2 || !data) {
+    if (command == MCMDempty || dataLength <= 2 || !data) {
         p[2] = 0;
         return 3;
     }

@@ -10,6 +10,7 @@
 #include "core/file.h"
 #include "core/services.h"
 #include "core/strings.h"
+#include "exec/errnums.h"
 #include "exec/methodcall.h"
 #include "exec/services.h"
 
@@ -76,11 +77,11 @@ bool SEQLOGcontrol(int code)
 {
     logState& s = state();
     switch (code) {
-    case 3000: s.on = true, s.limit = 500; return true;
-    case 3001: s.on = false; return true;
-    case 3002: s.on = true, s.limit = 0; return true;
-    case 3003: s.includeAll = true; return true;
-    case 3004: s.includeAll = false; return true;
+    case SEQLOGcodeOn: s.on = true, s.limit = 500; return true;
+    case SEQLOGcodeOff: s.on = false; return true;
+    case SEQLOGcodeOnUnlimited: s.on = true, s.limit = 0; return true;
+    case SEQLOGcodeAllLines: s.includeAll = true; return true;
+    case SEQLOGcodeOwnLines: s.includeAll = false; return true;
     default: return false;
     }
 }

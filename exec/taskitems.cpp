@@ -240,7 +240,7 @@ taskinst* openThroughGroup(notationparams& params, int k, int& error)
         CLASSREF::findByName(cls, name, static_cast<tqappfile*>(owner), false, &kind);
     }
     if (!cls.library || (kind != INSTkindTask && kind != INSTkindRemoteTask)) {
-        error = 8114;
+        error = TASKerrNoClassName;
         return nullptr;
     }
     str255 instanceName;

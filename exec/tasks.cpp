@@ -1,6 +1,7 @@
 // Tasks: see tasks.h.
 #include "exec/tasks.h"
 
+#include "exec/errnums.h"
 #include "exec/taskitems.h"
 #include "notation/item.h"
 
@@ -729,7 +730,7 @@ void TASKsetDefaultTask(libfile* library)
     if (raw && !cur) {
         countSwitch();
         str80 place("taskinst::setdefaulttask", STRtagNeutral);
-        RTreportRuntimeError("TASKS", __LINE__, 1500, &place);
+        RTreportRuntimeError("TASKS", __LINE__, EXECerrNoErrorNumber, &place);
     } else if (cur && deactivateCurrent(target, quietPair(cur, target))) {
         return;
     }
@@ -910,8 +911,8 @@ void TASKpostCommand(int32_t notification, int32_t argument)
     qeventqueue* queue = EVTmainQueue();
     if (!queue || RTapp().closing)
         return;
-    auto* command = new qcmdevent(28);
-    command->setCommand(28, reinterpret_cast<void*>(intptr_t(notification)), argument);
+    auto* command = new qcmdevent(ACMDtaskNotification);
+    command->setCommand(ACMDtaskNotification, reinterpret_cast<void*>(intptr_t(notification)), argument);
     queue->insertAfterPending(command);
 }
 

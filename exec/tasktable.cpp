@@ -16,6 +16,7 @@
 #include "exec/classnames.h"
 #include "exec/commands.h"
 #include "exec/context.h"
+#include "exec/errnums.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
 #include "exec/services.h"
@@ -368,8 +369,8 @@ int closeTaskCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 
 void TASKregisterCommands()
 {
-    CMDsetHandler(72, setControlCommand);
-    CMDsetHandler(73, clearControlCommand);
-    CMDsetHandler(255, openTaskCommand);
-    CMDsetHandler(256, closeTaskCommand);
+    CMDsetHandler(MCMDsetControlMethod, setControlCommand);
+    CMDsetHandler(MCMDclearControlMethod, clearControlCommand);
+    CMDsetHandler(MCMDopenTask, openTaskCommand);
+    CMDsetHandler(MCMDcloseTask, closeTaskCommand);
 }

@@ -229,13 +229,13 @@ int keyEvent(seqnrec& line, RECREF&, qcontext& context)
 {
     eventBatch batch(context);
     switch (line.command()) {
-    case 399: batch.add(USERcodeKey, nullptr, 32, modifiersNow()); break;
-    case 404: batch.add(USERcodeKey, nullptr, 29, modifiersNow()); break;
-    case 406:
+    case MCMDqueueSpaceKey: batch.add(USERcodeKey, nullptr, 32, modifiersNow()); break;
+    case MCMDqueueKey29: batch.add(USERcodeKey, nullptr, 29, modifiersNow()); break;
+    case MCMDqueueEscape:
         batch.add(USERcodeKey, nullptr, USERkeyEscape, 0, line.hasOption(1) ? 1 : 0);
         batch.separator();
         break;
-    default: batch.add(USERcodeClose, nullptr, 0, 0, 9); break;  // 407
+    default: batch.add(USERcodeClose, nullptr, 0, 0, 9); break;  // MCMDqueueClose
     }
     batch.commit();
     return EXECgoOn;
@@ -280,7 +280,7 @@ int fieldEntry(seqnrec& line, RECREF& ctx, qcontext& context)
         return EXECgoOn;
     eventBatch batch(context);
     batch.add(USERcodeSetCurrent, field, 0, 0);
-    if (line.command() == 400)
+    if (line.command() == MCMDqueueFieldEnter)
         batch.add(USERcodeEnter, field, 0, 0);
     batch.separator();
     batch.commit();
@@ -294,7 +294,7 @@ int fieldClick(seqnrec& line, RECREF& ctx, qcontext& context)
         return EXECgoOn;
     const uint16_t command = line.command();
     eventBatch batch(context);
-    if (command == 401 || command == 402)
+    if (command == MCMDqueueClick || command == MCMDqueueClick402)
         batch.add(USERcodeSetCurrent, field, 0, 0);
     batch.add(USERcodeClick, field, 0, 0);
     fldval first, second;
@@ -302,7 +302,7 @@ int fieldClick(seqnrec& line, RECREF& ctx, qcontext& context)
         bool two = lineItem(line, ctx, 3, second);
         batch.add(USERcodeClickValues, field, 0, 0, first.getLong(), two ? second.getLong() : 0);
     }
-    if (command == 462)
+    if (command == MCMDqueueDoubleClick)
         batch.add(USERcodeDoubleClick, field, 0, 0);
     batch.commit();
     return EXECgoOn;
@@ -333,20 +333,20 @@ int fieldScroll(seqnrec& line, RECREF& ctx, qcontext& context)
 
 void USERcontribute()
 {
-    for (int command : {140, 141, 142})
+    for (int command : {MCMDokMessage, MCMDyesNoMessage, MCMDnoYesMessage})
         CMDsetHandler(command, messageBox);
-    CMDsetHandler(143, working);
-    CMDsetHandler(144, bell);
-    CMDsetHandler(146, closeWorking);
-    CMDsetHandler(225, workingText);
-    CMDsetHandler(487, prompt);
-    for (int command : {399, 404, 406, 407})
+    CMDsetHandler(MCMDworkingMessage, working);
+    CMDsetHandler(MCMDbell, bell);
+    CMDsetHandler(MCMDcloseWorkingMessage, closeWorking);
+    CMDsetHandler(MCMDworkingText, workingText);
+    CMDsetHandler(MCMDprompt, prompt);
+    for (int command : {MCMDqueueSpaceKey, MCMDqueueKey29, MCMDqueueEscape, MCMDqueueClose})
         CMDsetHandler(command, keyEvent);
-    CMDsetHandler(403, typeKeys);
-    CMDsetHandler(400, fieldEntry);
-    CMDsetHandler(460, fieldEntry);
-    for (int command : {401, 402, 461, 462})
+    CMDsetHandler(MCMDqueueTypedKeys, typeKeys);
+    CMDsetHandler(MCMDqueueFieldEnter, fieldEntry);
+    CMDsetHandler(MCMDqueueSetCurrent, fieldEntry);
+    for (int command : {MCMDqueueClick, MCMDqueueClick402, MCMDqueueClickHere, MCMDqueueDoubleClick})
         CMDsetHandler(command, fieldClick);
-    CMDsetHandler(405, fieldScroll);
-    CMDsetHandler(457, fieldScroll);
+    CMDsetHandler(MCMDqueueScroll, fieldScroll);
+    CMDsetHandler(MCMDqueueScroll457, fieldScroll);
 }

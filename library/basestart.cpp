@@ -4,6 +4,7 @@
 #include "core/file.h"
 #include "core/registry.h"
 #include "core/texts.h"
+#include "library/errnums.h"
 #include "library/icons.h"
 #include "library/idetable.h"
 #include "library/libbase.h"
@@ -57,7 +58,7 @@ int BASEcheckRequiredFiles()
     str80 word(productWord, STRtagNeutral);
     identity.upper();
     word.upper();
-    return identity.pos(word) ? 0 : 1117;
+    return identity.pos(word) ? 0 : LIBerrWrongProduct;
 }
 
 void BASEloadIdeSessionName() { RESloadString(24504, state().sessionName); }

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "APPFILE";
+
 // The name in the internal character set, as bytes.
 std::string internalBytes(const strxxx& name)
 {
@@ -115,7 +117,7 @@ LIBcacheEntry* LIBcache::add(tqappfile* library, int32_t number, const strxxx* n
         evict(existing);
     auto* e = new (std::nothrow) LIBcacheEntry;
     if (!e)
-        ERRoutOfMemory("APPFILE", 3);
+        ERRoutOfMemory(moduleTag, __LINE__);
     e->library = library;
     e->number = number;
     e->record = record;

@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "APPFMT";
+
 constexpr int maxDepth = 10;
 constexpr int idInheritance = 1095;
 constexpr int idDependent = 212;
@@ -297,7 +299,7 @@ crb* APPFMT::flattenClass()
     int error = 0;
     crb* copy = crb::crbCopy(*record_, error);
     if (!copy)
-        ERRoutOfMemory("APPFMT", 1);
+        ERRoutOfMemory(moduleTag, __LINE__);
     flattener f;
     f.remoteForm = getClassKind() == 33;
     int position = getInheritPosition();

@@ -158,7 +158,7 @@ int LIBinsertClassRow(tqappfile& library, dmtrans& t, const strxxx& name, int ki
         number = nextSequence(library, t, table);
     if (number == 0) {
         delete b;
-        return 1056;
+        return LIBerrClassTableDamaged;
     }
     setText(*b, LIBcolName, name);
     b->setLong(LIBcolKind, kind);

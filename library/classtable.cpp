@@ -254,11 +254,12 @@ int tqappfile::ensureFileSize(uint32_t bytes)
     if (!error && now >= wanted)
         return 0;
     str255 text;
-    RESloadString(now != before ? 13014 : 13013, text);
+    int number = now != before ? LIBerrGrownLess : LIBerrNotGrown;
+    RESloadString(number, text);
     char digits[16];
     std::snprintf(digits, sizeof digits, " %u", unsigned(now) * 512u);
     text.concat(digits, int(std::strlen(digits)), STRtagNeutral);
-    ERRsetComposed(text, now != before ? 13014 : 13013);
+    ERRsetComposed(text, number);
     return LIBerrComposed;
 }
 
@@ -326,7 +327,7 @@ bool normalised(fldval& v)
 int tqappfile::normaliseLibraryColumns()
 {
     if (!dataFile)
-        return 22278;
+        return CMDerrNoLibrary;
     bool any = false;
     for (int slot : {1, 30, 36, 37, 39, 41, 42, 47, 53}) {
         fldvalbuf v;

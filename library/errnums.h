@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "datafile/errnums.h"
+
 inline constexpr int LIBerrUpdateRefused = 1028;    // a change of the class table was refused
 inline constexpr int LIBerrNotLibrary = 1107;       // not a usable library (or the upgrade was declined)
 inline constexpr int LIBerrNoMemory = 1109;         // out of memory
@@ -18,6 +20,18 @@ inline constexpr int LIBerrNoText = 8115;           // an open or create command
 inline constexpr int LIBerrNotMainContext = 25171;  // a library command off the main context
 inline constexpr int LIBerrWorkRefused = 1277;      // the data file's work context could not be had
 inline constexpr int LIBerrComposed = 101;          // the global error text has been set
+inline constexpr int LIBerrFileDamaged = 1005;      // the library file is damaged
+inline constexpr int LIBerrClassTableDamaged = 1056;
+inline constexpr int LIBerrWrongProduct = 1117;
+// The library file could not grow (at all, or as far as asked); the composed text says its size.
+inline constexpr int LIBerrNotGrown = 13013;
+inline constexpr int LIBerrGrownLess = 13014;  // the program's identity text lacks the product word
+
+// Errors of data managers that a library reads as its own (tqappfile::mapError) although this
+// system's data manager does not raise them: files and peers may still carry them.
+inline constexpr int LIBdmErrFileDamaged1206 = 1206;   // read as a damaged library file
+inline constexpr int LIBdmErrTableDamaged1029 = 1029;  // read as a damaged class table
+inline constexpr int LIBdmErrTableDamaged1271 = 1271;
 
 // Numbers of classes.
 inline constexpr int32_t LIBlibraryRecord = 256;            // the library record (kind 14)

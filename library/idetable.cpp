@@ -9,6 +9,7 @@
 #include "core/registry.h"
 #include "core/texts.h"
 #include "library/basestart.h"
+#include "library/errnums.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -415,7 +416,7 @@ int BASEideCommand(int32_t command, int32_t argument)
     }
     str255 text;
     stri(command, text);
-    RTreportRuntimeError("idecommand", 1, 1503, &text);
+    RTreportRuntimeError("idecommand", 1, ERRruntime, &text);
     return 1;
 }
 

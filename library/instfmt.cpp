@@ -25,6 +25,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "INSTFMT";
+
 enum : int {
     colName = 1,
     colFlags = 2,
@@ -226,7 +228,7 @@ int INSTFMT::setMethodName(const strxxx& name)
     markSlotChanged(0);
     qlist* list = methodRow(item_, method_, true);
     if (!list) {
-        RTreportRuntimeError("instfmt", 1, 1503, &fresh);
+        RTreportRuntimeError("instfmt", 1, ERRruntime, &fresh);
         return 1;
     }
     str255 old;
@@ -405,7 +407,7 @@ int INSTFMT::setMethodDesc(fldval& value)
         return 0;
     qlist* list = methodRow(item_, method_, true);
     if (!list) {
-        RTreportRuntimeError("instfmt", 2, 1503);
+        RTreportRuntimeError("instfmt", 2, ERRruntime);
         return 1;
     }
     markSlotChanged(0);
@@ -561,7 +563,7 @@ int INSTFMT::setLineData(const INSTcode& code, bool withVariables)
     markSlotChanged(0);
     qlist* list = methodRow(item_, method_, true);
     if (!list) {
-        RTreportRuntimeError("instfmt", 3, 1503);
+        RTreportRuntimeError("instfmt", 3, ERRruntime);
         return 1;
     }
     fldvalbuf bytes;
@@ -722,7 +724,7 @@ qlist* listOfTypes(const std::vector<fftdesc>& types)
     int error = 0;
     recdef* def = RECDEFinit(error);
     if (!def)
-        ERRoutOfMemory("INSTFMT", 1);
+        ERRoutOfMemory(moduleTag, __LINE__);
     for (size_t c = 0; c < types.size(); ++c)
         RECDEFsetColumnType(*def, int(c + 1), types[c]);
     return new qlist(def, true, false, error);

@@ -28,6 +28,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "APPFILE";
+
 constexpr int textClassTable = 25013;
 constexpr int textOlderExtension = 455;
 constexpr int errNoLocks = 1276;
@@ -74,7 +76,7 @@ recdef* tqappfile::classTableDefinition()
         int error = 0;
         shared = RECDEFinit(error);
         if (!shared)
-            ERRoutOfMemory("APPFILE", 1);
+            ERRoutOfMemory(moduleTag, __LINE__);
         const fftdesc types[LIBcolumnCount] = {
             {fftSequence, 0, 0}, {fftChar, 0, 255},  {fftChar, 0, 255}, {fftInteger, 32, 0}, {fftInteger, 0, 0},
             {fftDate, 7, 0},     {fftDate, 7, 0},    {fftBinary, 0, 0}, {fftBinary, 0, 0},   {fftInteger, 0, 0},
@@ -102,7 +104,7 @@ recdef* tqappfile::classTableDefinition()
     int error = 0;
     recdef* copy = RECDEFinitFrom(*shared, error);
     if (!copy)
-        ERRoutOfMemory("APPFILE", 2);
+        ERRoutOfMemory(moduleTag, __LINE__);
     return copy;
 }
 
@@ -145,7 +147,7 @@ int tqappfile::work::ready()
     if (!lib_.dataFile || !lib_.classTable_ || !lib_.row_)
         return LIBerrNotOpen;
     if (!DMprepareClass(*lib_.classTable_, *t_, false))
-        return t_->pendingError ? t_->pendingError : 1265;
+        return t_->pendingError ? t_->pendingError : DMerrClassGone;
     return 0;
 }
 
@@ -239,15 +241,15 @@ int32_t tqappfile::validatedFlags()
 int tqappfile::mapError(int error)
 {
     switch (error) {
-    case 503: return LIBerrNotLibrary;
-    case 1009:
-    case 1206: return 1005;
-    case 1010:
-    case 1029:
-    case 1262:
-    case 1263:
-    case 1265:
-    case 1271: return 1056;
+    case DMerrDamaged: return LIBerrNotLibrary;
+    case DMerrFull:
+    case LIBdmErrFileDamaged1206: return LIBerrFileDamaged;
+    case DMerrNotOpen:
+    case LIBdmErrTableDamaged1029:
+    case DMerrIndexBroken:
+    case DMerrIndexNotMade:
+    case DMerrClassGone:
+    case LIBdmErrTableDamaged1271: return LIBerrClassTableDamaged;
     default: return error;
     }
 }
@@ -260,7 +262,7 @@ void tqappfile::runtimeError(int code, const strxxx& text)
     std::snprintf(digits, sizeof digits, "%d: ", code);
     message.concat(digits, static_cast<int>(std::strlen(digits)), STRtagNeutral);
     message.concat(text);
-    RTreportRuntimeError("appfile", code, 1503, &message);
+    RTreportRuntimeError("appfile", code, ERRruntime, &message);
 }
 
 void tqappfile::runtimeError(int code, int32_t number)
@@ -349,7 +351,7 @@ int tqappfile::setReadOnly(bool on)
     classTableName(table);
     classTable_ = DMclassByName(*dataFile, w.t(), table, true, true);
     row_ = classTable_ ? newRow(w.t()) : nullptr;
-    return w.end(row_ ? (readOnly == on ? 0 : 1593) : LIBerrNotLibrary);
+    return w.end(row_ ? (readOnly == on ? 0 : DMerrReadOnly) : LIBerrNotLibrary);
 }
 
 // ---- opening ----

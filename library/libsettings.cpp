@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/appevent.h"
 #include "core/datestamp.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
@@ -138,7 +139,7 @@ int LIBloadSettings(tqappfile& library, bool announce, int passwordIndex)
     bool first = APPlibFirst(true) == nullptr;
     LIBappendOpenLibrary(&library);
     if (first && svc.appEvent)
-        svc.appEvent(32);
+        svc.appEvent(APPEVlibraryOpened);
     return 0;
 }
 

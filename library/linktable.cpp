@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "LINKTAB";
+
 constexpr int bucketCount = 256;
 constexpr int probeCount = 4;
 
@@ -69,7 +71,7 @@ klinktab::block* klinktab::place(int32_t key, bool create)
         }
     auto* fresh = new (std::nothrow) block;
     if (!fresh)
-        ERRoutOfMemory("LINKTAB", 1);
+        ERRoutOfMemory(moduleTag, __LINE__);
     (last ? last->next : first_) = fresh;
     fresh->used[start] = true;
     fresh->keys[start] = key;
@@ -123,11 +125,11 @@ void klinktab::reportPlacement(const strxxx& name, int32_t number)
         type.type = types[c];
         type.length = types[c] == fftChar ? 255 : 0;
         if (!report_->addColumn(nullptr, type))
-            ERRoutOfMemory("LINKTAB", 2);
+            ERRoutOfMemory(moduleTag, __LINE__);
     }
     int32_t row = 0;
-    if (int e = report_->addRow(&row))
-        ERRoutOfMemory("LINKTAB", e);
+    if (report_->addRow(&row))
+        ERRoutOfMemory(moduleTag, __LINE__);
     fldvalbuf v;
     v.setLong(kind_);
     report_->putColValGrow(row, 1, v, false);

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/appevent.h"
 #include "core/texts.h"
 #include "library/errnums.h"
 #include "library/icons.h"
@@ -91,15 +92,15 @@ void removeFromChain(libfile* library)
 int fileError(int error, const strxxx& fileName, bool create)
 {
     switch (error) {
-    case 1001:
-    case 1002:
-    case 1201:
-    case 1203:
-    case 1204:
-    case 1205:
-    case 1207:
-    case 1208:
-    case 1216: FILEerrorText(error, fileName, create, !create); return error;
+    case FILEerrAccess:
+    case FILEerrNotCreated:
+    case FILEerrNotFound:
+    case FILEerrDenied:
+    case FILEerrInUse:
+    case FILEerrReadOnly:
+    case FILEerrShortRead:
+    case FILEerrShortWrite:
+    case FILEerrNotDeleted: FILEerrorText(error, fileName, create, !create); return error;
     default: return error;
     }
 }
@@ -413,7 +414,7 @@ bool APPcloseLibrary(libfile* lib, bool askFirst)
         s.closeInstances(*library);
     if (app().first == library && !library->next) {
         if (s.appEvent)
-            s.appEvent(33);
+            s.appEvent(APPEVlibraryClosed);
         if (s.closeAllDataFiles)
             s.closeAllDataFiles();
     }
@@ -670,7 +671,7 @@ int LIBsetServerName(const strxxx& name)
                 << kept.str();
         outFile.flush();
         if (!outFile)
-            return 1202;
+            return FILEerrNotOpen;
     }
-    return std::rename(temp.c_str(), path.c_str()) == 0 ? 0 : 1202;
+    return std::rename(temp.c_str(), path.c_str()) == 0 ? 0 : FILEerrNotOpen;
 }

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "PREFS";
+
 constexpr int group = 0;
 
 int32_t get(int id, int32_t def)
@@ -102,6 +104,6 @@ int PREFSsave()
     CFGsetValue(group, 1042, p.byte1042);
     int error = CFGsave();
     if (error)
-        ERRreport("PREFS", 1, false, error);
+        ERRreport(moduleTag, __LINE__, false, error);
     return error;
 }

@@ -9,6 +9,7 @@
 #include "core/errnums.h"
 #include "core/errors.h"
 #include "core/texts.h"
+#include "library/errnums.h"
 #include "library/openlibs.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -182,7 +183,7 @@ int textlinefile::writeOpen()
     }
     list->unloadRow();
     if (text.size() > static_cast<size_t>(INT32_MAX))
-        return 1002;
+        return FILEerrNotCreated;
     if (int error = setSize(0))
         return error;
     return text.empty() ? 0 : write(text.data(), 0, static_cast<int32_t>(text.size()));
@@ -295,7 +296,7 @@ void headerError(int code)
     char text[32];
     std::snprintf(text, sizeof text, "platheader %d", code);
     message.set(text, STRtagNeutral);
-    RTreportRuntimeError("platheader", code, 1503, &message);
+    RTreportRuntimeError("platheader", code, ERRruntime, &message);
 }
 
 // The block from a tagged record (the rest of the file from offset 5): 0, -15, or 1 reported.

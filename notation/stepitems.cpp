@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "calc/calcerrors.h"
 #include "calc/detokenizer.h"
+#include "calc/errnums.h"
 #include "calc/evaluator.h"
 #include "calc/services.h"
 #include "calc/tokens.h"

@@ -459,12 +459,12 @@ uint32_t keyChar(int vk, bool shift, bool ctrl, bool caps)
     }
     if (ctrl) {
         switch (vk) {
-        case 0xDB: return 27;
-        case 0xDC: return 28;
-        case 0xDD: return 29;
-        case 0x0D: return 10;
-        case 0x08: return 127;
-        case 0x20: return ' ';
+        case vk::oem4: return 27;
+        case vk::oem5: return 28;
+        case vk::oem6: return 29;
+        case vk::enter: return 10;
+        case vk::back: return 127;
+        case vk::space: return ' ';
         default: return 0;
         }
     }

@@ -36,7 +36,8 @@ inline constexpr uint32_t null = 0x0000, create = 0x0001, destroy = 0x0002, move
                           queryEndSession = 0x0011, quit = 0x0012, eraseBkgnd = 0x0014, sysColorChange = 0x0015,
                           endSession = 0x0016, showWindow = 0x0018, settingChange = 0x001A, activateApp = 0x001C,
                           cancelMode = 0x001F, setCursor = 0x0020, mouseActivate = 0x0021, childActivate = 0x0022,
-                          getMinMaxInfo = 0x0024, windowPosChanging = 0x0046, windowPosChanged = 0x0047,
+                          getMinMaxInfo = 0x0024, drawItem = 0x002B, measureItem = 0x002C, queryDragIcon = 0x0037,
+                          inputLangChange = 0x0051, windowPosChanging = 0x0046, windowPosChanged = 0x0047,
                           contextMenu = 0x007B, styleChanging = 0x007C, styleChanged = 0x007D, displayChange = 0x007E,
                           getIcon = 0x007F, setIcon = 0x0080, ncCreate = 0x0081, ncDestroy = 0x0082,
                           ncCalcSize = 0x0083, ncHitTest = 0x0084, ncPaint = 0x0085, ncActivate = 0x0086,
@@ -51,7 +52,9 @@ inline constexpr uint32_t null = 0x0000, create = 0x0001, destroy = 0x0002, move
                           rButtonDblClk = 0x0206, mButtonDown = 0x0207, mButtonUp = 0x0208, mButtonDblClk = 0x0209,
                           mouseWheel = 0x020A, parentNotify = 0x0210, enterMenuLoop = 0x0211, exitMenuLoop = 0x0212,
                           sizing = 0x0214, captureChanged = 0x0215, moving = 0x0216, enterSizeMove = 0x0231,
-                          exitSizeMove = 0x0232, dropFiles = 0x0233, user = 0x0400, app = 0x8000;
+                          exitSizeMove = 0x0232, dropFiles = 0x0233, powerBroadcast = 0x0218,
+                          objectQuery = 0x0360,  // a window asks for its object procedure
+                          user = 0x0400, app = 0x8000;
 // Numbers handed out by msgRegister lie in [registeredFirst, registeredLast].
 inline constexpr uint32_t registeredFirst = 0xC000, registeredLast = 0xFFFF;
 inline constexpr uint32_t keyFirst = keyDown, keyLast = 0x0108, mouseFirst = mouseMove, mouseLast = 0x020D;

@@ -16,6 +16,7 @@
 #include "os/pathmap.h"
 #include "os/update.h"
 #include "os/window.h"
+#include "platform/errnums.h"
 #include "platform/frame.h"
 #include "platform/gdi.h"
 #include "platform/services.h"
@@ -253,12 +254,12 @@ int APPplatformInit(appshell& shell, const APPstartupRecord& record)
     RESloadOwnString(55, ini);
     shell.iniPath = std::string(folder.cstring(STRtagOs)) + "/" + ini.cstring(STRtagOs);
     if (!record.previousInstance && APPregisterClasses(shell) != 0)
-        return 1100;
+        return APPerrNoMainWindow;
     const SHELLframe& frame = PLATserviceTable().frame;
     shell.menuBar = frame.createMenuBar && frame.createMenuBar();
     readSwitches(record.commandLine);
     if (!createFrame(shell))
-        return 1100;
+        return APPerrNoMainWindow;
     GDI_init(&shell, nullptr, shell.frame, nullptr);
     WND_init(&shell, nullptr, shell.frame);
     shell.layersStarted = true;

@@ -2,6 +2,7 @@
 #include "platform/corestartup.h"
 
 #include "core/config.h"
+#include "core/errnums.h"
 #include "core/errors.h"
 #include "core/locale.h"
 #include "core/queue.h"
@@ -10,6 +11,7 @@
 #include "core/services.h"
 #include "core/thread.h"
 #include "platform/appinit.h"
+#include "platform/errnums.h"
 #include "platform/frame.h"
 #include "platform/mainloop.h"
 #include "platform/services.h"
@@ -20,8 +22,7 @@ namespace {
 const SHELLstartupSteps& steps() { return PLATserviceTable().startup; }
 const SHELLcore& core() { return PLATserviceTable().core; }
 
-// The source line that names a component store that could not be made.
-constexpr int componentStoreLine = 1451;
+constexpr const char* moduleTag = "CORESTART";
 
 struct coreState {
     int runMode = 0;
@@ -82,14 +83,14 @@ void queue(qevent* object)
 
 qevent* command(int32_t id) { return SVCask(SVCserviceTable().commands.make, (qevent*)nullptr, id); }
 
-// Application command 1500, unless the option flag is set and the configuration (27/1000) says 0.
+// The class browser's command, unless the option flag is set and the configuration (27/1000) says 0.
 void queueWelcomeCommand()
 {
     int32_t setting = 0;
     CFGget(27, 1000, setting, 1);
     if (SVCask(PLATserviceTable().libraries.optionFlag, false) && setting == 0)
         return;
-    if (qevent* welcome = command(1500))
+    if (qevent* welcome = command(ACMDclassBrowser))
         queue(welcome);
 }
 
@@ -101,7 +102,7 @@ void queueCommandLineFile(appshell& shell)
     if (APPcommandLineFile(shell, name, position, &print)) {
         queue(new qprintevent(name, print));
         if (print) {
-            if (qevent* quit = command(9))
+            if (qevent* quit = command(ACMDquit))
                 queue(quit);
         }
     } else if (APPcommandLineFile(shell, name, position, nullptr)) {
@@ -144,18 +145,18 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
     SVCtell(s.webServerAutoStart);
     if (APPquitRequested() || FRMshared().closeRequested)
         return 1;
-    if (qevent* refresh = command(21))
+    if (qevent* refresh = command(ACMDredrawAll))
         EVTmainQueue()->pushHead(refresh);
     SVCtell(s.installMenus);
     SVCtell(s.editorTools);
-    SVCtell(SVCserviceTable().commands.run, 11);
+    SVCtell(SVCserviceTable().commands.run, ACMDsplash);
     SVCtell(s.messageWindows);
     SVCtell(s.components);
     SVCtell(s.ideSessionName);
     SVCtell(s.ideLibrary);
     queueWelcomeCommand();
     if (!SVCask(s.componentStore, true))
-        ERRreport(__FILE__, componentStoreLine, true, 0);
+        ERRreport(moduleTag, __LINE__, true, 0);
     queueCommandLineFile(shell);
     RTapp().startupComplete = true;
     SVCtell(s.messageLoopTest);

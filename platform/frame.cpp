@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/appevent.h"
+#include "core/errnums.h"
 #include "core/errors.h"
 #include "core/file.h"
 #include "core/keys.h"
@@ -21,6 +22,7 @@
 #include "os/timer.h"
 #include "os/update.h"
 #include "os/window.h"
+#include "platform/errnums.h"
 #include "platform/gdicolours.h"
 #include "platform/mainloop.h"
 #include "platform/services.h"
@@ -214,7 +216,7 @@ intptr_t onEndSession(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
         return os::winDefProc(win, message, wp, lp);
     if (wp) {
         f.keepFrame = true;
-        APPrunCommand(9);
+        APPrunCommand(ACMDquit);
     }
     return 0;
 }
@@ -239,12 +241,12 @@ intptr_t onActivateApp(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
     FRMshared().inactive = !wp;
     if (!wp) {
         os::captureRelease();
-        SVCtell(p.exec.notifyTasks, 1126);
+        SVCtell(p.exec.notifyTasks, TASKnoteDeactivated);
     } else {
-        SVCtell(p.fields.runFieldEvent, 106);
+        SVCtell(p.fields.runFieldEvent, EVupdateState);
         if (APPshell().busy)
             SVCtell(p.windows.redrawAll);
-        SVCtell(p.exec.notifyTasks, 1125);
+        SVCtell(p.exec.notifyTasks, TASKnoteActivated);
     }
     intptr_t r = os::winDefProc(win, message, wp, lp);
     runActivationEvent(wp != 0);
@@ -279,7 +281,7 @@ intptr_t onClose(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
     // Without a menu layer (which turns the close into the quit command) the close button runs
     // the quit command itself.
     if (!SVCserviceTable().appEvents.menuEvent) {
-        APPrunCommand(9);
+        APPrunCommand(ACMDquit);
         return 0;
     }
     if (qevent* e = FRMcommandEvent(0xFFFF, 0)) {
@@ -383,15 +385,15 @@ intptr_t dispatchMessage(appshell& shell, os::Win win, uint32_t message, uintptr
     }
     case msg::initMenu:
         SVCtell(p.frame.menuCommandStates);
-        SVCtell(p.fields.runFieldEvent, 106);
+        SVCtell(p.fields.runFieldEvent, EVupdateState);
         return 0;
     case msg::enterMenuLoop: FRMshared().inMenuLoop = true; return 0;
     case msg::exitMenuLoop: FRMshared().inMenuLoop = false; return 0;
-    case 0x0218: return onPowerBroadcast(win, message, wp, lp);
+    case msg::powerBroadcast: return onPowerBroadcast(win, message, wp, lp);
     case msg::exitSizeMove: SVCtell(p.windows.restoredOrMaximised); return winDefProc(win, message, wp, lp);
     case msg::timer: return onTimer(win, wp, message, wp, lp);
-    case 1068: return SVCask(p.frame.startJavaMachine, intptr_t(0));
-    case 32768: SVCtell(p.windows.printTop); return 0;
+    case FRMmStartJava: return SVCask(p.frame.startJavaMachine, intptr_t(0));
+    case FRMmPrintTopWindow: SVCtell(p.windows.printTop); return 0;
     case APPcontrolMessage: return controlMessage(win, wp, lp);
     default: break;
     }

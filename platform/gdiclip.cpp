@@ -11,11 +11,13 @@
 
 namespace {
 
+constexpr const char* moduleTag = "XGDICLIP";
+
 os::Region* newRegion(os::Region&& r)
 {
     os::Region* p = new (std::nothrow) os::Region(std::move(r));
     if (!p)
-        ERRoutOfMemory("XGDI", 210);
+        ERRoutOfMemory(moduleTag, __LINE__);
     return p;
 }
 

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "XGDICOL";
+
 constexpr int kTableSize = 57;
 constexpr os::Color kPaletteRelative = 0x02000000;
 
@@ -320,7 +322,7 @@ os::Handle GDIcreatePen(const qpen* pen)
     else
         h = os::createPen(os::PenSolid, pen->width, c);
     if (!h)
-        ERRoutOfMemory("XGDI", 1109);
+        ERRoutOfMemory(moduleTag, __LINE__);
     Colours& t = colours();
     if (isPatternedStyle(style) && t.penCount < 8) {
         for (GDIpatternedPen& row : t.pens) {

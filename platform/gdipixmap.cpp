@@ -11,15 +11,13 @@
 
 #include "os/bitmap.h"
 #include "platform/colpalette.h"
+#include "platform/errnums.h"
 #include "platform/gdistate.h"
 #include "platform/wnd.h"
 
 namespace {
 
 constexpr uint64_t maxPixels = uint64_t(1) << 26;
-// The message and code that hand a palette to a window's component.
-constexpr uint32_t paletteMessage = 1025;
-constexpr uintptr_t paletteCode = 30013;
 
 
 bool knownDepth(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32; }
@@ -561,5 +559,5 @@ uint16_t GDIanimatePalette(os::Handle palette, uint16_t first, uint16_t count, c
 
 uint8_t GDIsetPalette(os::Win window, os::Handle palette)
 {
-    return uint8_t(WNDsendMessage(window, paletteMessage, paletteCode, intptr_t(palette)));
+    return uint8_t(WNDsendMessage(window, GDImPalette, GDIpaletteCode, intptr_t(palette)));
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/appevent.h"
+#include "core/errnums.h"
 #include "core/errors.h"
 #include "core/keys.h"
 #include "core/queue.h"
@@ -14,6 +15,7 @@
 #include "os/input.h"
 #include "os/window.h"
 #include "platform/entry.h"
+#include "platform/errnums.h"
 #include "platform/frame.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -74,7 +76,7 @@ void isCloseMessage(const os::Msg& m, bool inPump)
         if (inPump)
             APPsetQuitRequest(true);
         else
-            APPrunCommand(9);
+            APPrunCommand(ACMDquit);
         return;
     }
     if (!m.id || m.id != APPcloseMessage())
@@ -208,7 +210,7 @@ int APPmainLoop(const qevent* object)
         if (modal)
             break;
         s.quitRequest = false;
-        pushCommandAtHead(19);
+        pushCommandAtHead(ACMDquitWhenIdle);
     }
     if (!modal && s.closingDown && !s.quit) {
         appshell& shell = APPshell();
@@ -229,7 +231,7 @@ int APPcloseDown()
     os::cursorSetShape(3);
     const SHELLlibraries& l = plat().libraries;
     if (l.closeAll && !l.closeAll(true, false))
-        return 1583;
+        return APPerrLibraryStaysOpen;
     if (SVCask(l.designLibraryOpen, false))
         SVCtell(l.closeDesignLibrary);
     loop().closingDown = true;

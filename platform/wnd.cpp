@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "XHWND";
+
 constexpr const char* kClassName = "ZARVO_CHILD";
 
 constexpr uint32_t kSysStyleMask = 0x5E301000;
@@ -131,7 +133,7 @@ os::Win WNDcreateChildWindow(os::Win parent, uint32_t style, uint32_t flags, WND
     WNDmodule& m = WND_state();
     auto* rec = new (std::nothrow) WNDrecord();
     if (!rec)
-        ERRoutOfMemory("XHWNDPRI", 1287);
+        ERRoutOfMemory(moduleTag, __LINE__);
     rec->proc = proc;
     rec->style = style;
     rec->flags = flags & ~WNDflagComponentKinds;
@@ -355,13 +357,13 @@ uint32_t WNDgetWindowLong(os::Win win, int index)
     if (!rec)
         return 0;
     switch (index) {
-    case -16: return os::winStyle(win);
-    case -20: return rec->flags & ~WNDflagComponentKinds;
-    case -21: return rec->kind;
-    case -22: return rec->background;
-    case -27: return rec->skinMode;
-    case -36: return rec->state & WNDstateNoNonClient ? 1 : 0;
-    default: return 0;  // -25, -28 and the skin number read 0
+    case WNDvalStyle: return os::winStyle(win);
+    case WNDvalFlags: return rec->flags & ~WNDflagComponentKinds;
+    case WNDvalKind: return rec->kind;
+    case WNDvalBackground: return rec->background;
+    case WNDvalSkinMode: return rec->skinMode;
+    case WNDvalNoNonClient: return rec->state & WNDstateNoNonClient ? 1 : 0;
+    default: return 0;  // the quiet background, the custom colour and the skin number read 0
     }
 }
 
@@ -398,27 +400,27 @@ uint32_t WNDsetWindowLong(os::Win win, int index, uint32_t value)
         return 0;
     uint32_t old = 0;
     switch (index) {
-    case -16:
+    case WNDvalStyle:
         old = os::winStyle(win);
         os::winSetLong(win, os::wl::style, intptr_t(value));
         return old;
-    case -20: return setFlags(win, *rec, value);
-    case -22:
+    case WNDvalFlags: return setFlags(win, *rec, value);
+    case WNDvalBackground:
         old = rec->background;
         rec->background = value;
         if (old != value)
             WNDinvalidateRect(win, nullptr);
         return old;
-    case -25:
+    case WNDvalBackgroundQuiet:
         old = rec->background;
         rec->background = value;
         return old;
-    case -27: rec->skinMode = uint8_t(value); return 0;
-    case -28:
+    case WNDvalSkinMode: rec->skinMode = uint8_t(value); return 0;
+    case WNDvalCustomColour:
         old = rec->customColour;
         rec->customColour = value;
         return old;
-    case -36: {
+    case WNDvalNoNonClient: {
         old = rec->state & WNDstateNoNonClient ? 1 : 0;
         uint8_t state = value ? uint8_t(rec->state | WNDstateNoNonClient) : uint8_t(rec->state & ~WNDstateNoNonClient);
         if (state != rec->state) {

@@ -132,6 +132,17 @@ uint8_t WNDenumChildWindows(os::Win win, WNDenumProc proc, uint32_t value);
 
 // ---- window values ----
 
+// The window values by index.
+enum : int {
+    WNDvalStyle = -16,
+    WNDvalFlags = -20,
+    WNDvalKind = -21,
+    WNDvalBackground = -22,
+    WNDvalBackgroundQuiet = -25,  // the background without a redraw
+    WNDvalSkinMode = -27,
+    WNDvalCustomColour = -28,
+    WNDvalNoNonClient = -36,
+};
 uint32_t WNDgetWindowLong(os::Win win, int index);
 uint32_t WNDsetWindowLong(os::Win win, int index, uint32_t value);
 

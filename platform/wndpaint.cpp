@@ -10,8 +10,13 @@
 #include "os/input.h"
 #include "os/timer.h"
 #include "os/update.h"
+#include "platform/errnums.h"
 #include "platform/gdistate.h"
 #include "platform/wndstate.h"
+
+namespace {
+constexpr const char* moduleTag = "WNDPAINT";
+}  // namespace
 
 uint8_t WNDdrawingFlag = 0;
 int16_t FLDtableDrawingCount = 0;
@@ -99,7 +104,7 @@ WNDprocClass* WNDbeginPaint(Win win, WNDpaintStruct* ps)
         return rec->proc;
     }
     if (m.painting)
-        ERRreport("Xhwnd", 1761, true, 1071);
+        ERRreport(moduleTag, __LINE__, true, WNDerrPaintNested);
     os::PaintInfo info;
     os::paintBegin(win, info);
     m.savedDrawing = WNDdrawingFlag;
@@ -131,7 +136,7 @@ os::Dc* WNDstartDraw(Win win)
 {
     WNDmodule& m = WND_state();
     if (m.painting)
-        ERRreport("Xhwnd", 1955, true, 1068);
+        ERRreport(moduleTag, __LINE__, true, WNDerrDrawNested);
     m.painting = true;
     return os::winGetDc(WND_real(win));
 }
@@ -293,7 +298,7 @@ void WNDredrawWindow(Win win, const qrect* r, const qrgn* rgn, uint32_t flags)
     if (flags & 0x08)
         sys |= 0x080;
     if ((sys & os::redraw::updateNow) && WND_state().painting)
-        ERRreport("Xhwnd", 2229, true, 1072);
+        ERRreport(moduleTag, __LINE__, true, WNDerrUpdateNested);
     os::Rect e;
     if (r)
         e = exclusive(*r);
@@ -313,7 +318,7 @@ void WNDredrawChildren(Win win, const qrgn* rgn)
         return;
     WNDmodule& m = WND_state();
     if (m.painting)
-        ERRreport("Xhwnd", 2160, true, 1073);
+        ERRreport(moduleTag, __LINE__, true, WNDerrRedrawNested);
     m.redrawRoot = win;
     os::winRedraw(win, nullptr, rgn ? rgn->rgn : nullptr,
                   os::redraw::invalidate | os::redraw::erase | os::redraw::frame | os::redraw::allChildren);

@@ -5,7 +5,7 @@
 // Invariants:
 // - At most one system paint or direct drawing runs at a time: a nested
 //   WNDbeginPaint is fatal error 1071, WNDstartDraw 1068, a redraw that
-//   updates at once 1072, WNDredrawChildren 1073 (source "Xhwnd").
+//   updates at once 1072, WNDredrawChildren 1073 (WNDerr*, errnums.h).
 // - Child paints (WNDchildPaintBegin) are the sanctioned way to paint one
 //   window inside another's paint: while one is current, the drawing layer
 //   cuts every clip to the child's visible part.

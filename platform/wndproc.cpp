@@ -271,14 +271,14 @@ intptr_t WND_genericProc(Win win, uint32_t message, uintptr_t wp, intptr_t lp)
     case msg::create:
     case msg::showWindow: return toObject(obj, win, message, wp, lp);
     case msg::getMinMaxInfo:
-    case 0x2B:  // draw item
-    case 0x2C:  // measure item
+    case msg::drawItem:
+    case msg::measureItem:
     case msg::command:
     case msg::menuSelect:
     case msg::menuChar:
     case msg::enterIdle:
     case msg::mouseWheel:
-    case 0x360:
+    case msg::objectQuery:
     case msg::setCursor: return created(*rec) ? toObject(obj, win, message, wp, lp) : defProc(win, message, wp, lp);
     case msg::move:
     case msg::size:

@@ -4,10 +4,12 @@
 #include <map>
 
 #include "core/appevent.h"
+#include "core/errnums.h"
 #include "core/services.h"
 #include "core/texts.h"
 #include "os/display.h"
 #include "os/input.h"
+#include "platform/errnums.h"
 #include "platform/frame.h"
 #include "platform/services.h"
 #include "platform/shell.h"
@@ -416,7 +418,7 @@ intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, int
         return 0;
     case msg::size: onSize(o, win, wp, lp); return 0;
     case msg::ncActivate:
-        os::msgPost(win, 1165, 0, 0);
+        os::msgPost(win, WOBmListChanged, 0, 0);
         if (o->rootField && plat().fields.proc)
             plat().fields.proc(o->rootField, win, message, wp, lp);
         return winDefProc(win, message, wp, lp);
@@ -435,9 +437,9 @@ intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, int
             return ma::activate;
         return winDefProc(win, message, wp, lp);
     case msg::getMinMaxInfo: onMinMax(o, win, message, wp, lp); return 0;
-    case 0x37: return o->iconHandle;  // the icon shown while the window is dragged
+    case msg::queryDragIcon: return o->iconHandle;  // the icon shown while the window is dragged
     case msg::windowPosChanging: onPosChanging(o, lp); return 0;
-    case 0x51: SVCtell(plat().exec.notifyTasks, 1131); return 0;  // the input language changed
+    case msg::inputLangChange: SVCtell(plat().exec.notifyTasks, TASKnoteInputLanguage); return 0;
     case msg::ncMouseMove:
         SVCtell(plat().frame.toolTip);
         runEvent(frameEvent(APPEVmouseOverFrame, o, wp, lp));
@@ -462,7 +464,7 @@ intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, int
         o->state &= uint8_t(~(XWNDmovePending | XWNDsizePending));
         return 0;
     case msg::exitSizeMove: onExitSizeMove(o); return 0;
-    case 1165: SVCtell(plat().windows.listChanged); return 0;
+    case WOBmListChanged: SVCtell(plat().windows.listChanged); return 0;
     case msg::keyDown:
     case msg::keyUp:
     case msg::character:

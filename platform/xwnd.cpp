@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "XWND";
+
 struct Lists {
     xwnd* normalHead = nullptr;
     xwnd* normalTail = nullptr;
@@ -118,7 +120,7 @@ void createSystemWindow(xwnd* o, const qrect& r, uint32_t style, uint32_t exStyl
         ci.style &= ~os::ws::child;
     os::Win w = os::winCreate(ci);
     if (!w)
-        ERRreport("XWND", line, true, XWNDerrNotCreated);
+        ERRreport(moduleTag, line, true, XWNDerrNotCreated);
     if (!o->window)
         XWNDattach(o, w);
 }
@@ -247,7 +249,7 @@ xwnd* XWNDcreateAt(xwnd* o, fldbasic* root, const qrect* rect, uint16_t kind, ui
             exStyle |= os::wsx::contextHelp;
     }
     qrect r = rect ? *rect : qrect{};
-    createSystemWindow(o, r, style, exStyle, 1196);
+    createSystemWindow(o, r, style, exStyle, __LINE__);
     if (!isToolbarRoot(o))
         listChanged();
     if (root) {
@@ -289,7 +291,7 @@ xwnd* XWNDcreate(xwnd* o, fldbasic* root, uint32_t templateNumber)
     uint32_t style = XWNDstyleOfKind(o->kind, false), exStyle = XWNDstyleOfKind(o->kind, true);
     if (!(style & (os::ws::minimizeBox | os::ws::maximizeBox)))
         exStyle |= os::wsx::contextHelp;
-    createSystemWindow(o, r, style, exStyle, 1324);
+    createSystemWindow(o, r, style, exStyle, __LINE__);
     XWNDsetTitle(o, title);
     if (templateNumber != 400 && templateNumber != 401 && templateNumber != 700) {
         XWNDsetIcon(o, icon);

@@ -503,8 +503,8 @@ void XWNDhandleEvent(xwnd* o, qappevent& e, qevent*& slot)
     case APPEVframeButtonUp:
     case APPEVframeDoubleClick: handled = frameClick(o, e); break;
     case APPEVmouseOverFrame:
-    case 28:
-    case 29: break;
+    case APPEVframeNotice28:
+    case APPEVframeNotice29: break;
     case APPEVwindowRestore:
     case APPEVwindowMaximise: XWNDsetSizable(o, e.code == APPEVwindowRestore); break;
     default: handled = false; break;

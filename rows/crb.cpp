@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/locale.h"
+#include "rows/errnums.h"
 #include "rows/packedrow.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -15,6 +16,8 @@
 #include "values/services.h"
 
 namespace {
+
+constexpr const char* moduleTag = "DMCRB";
 
 REGcounter serials;
 // Counts destroyed buffers: a pointer found live is known to stay live while
@@ -814,7 +817,7 @@ void crb::ensureOwnRow()
     // The source may be a block of another object: copy before touching the own row.
     const unsigned char* from = src_->data() + srcOffset_;
     if (own_.size() < length && !own_.setSize(length + 100))
-        ERRoutOfMemory("DMCRB", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::memmove(own_.data(), from, static_cast<std::size_t>(length));
     own_.setLength(length);
     src_ = &own_;
@@ -841,7 +844,7 @@ void crb::setRowSource(const handle* block, std::int32_t offset, std::int32_t le
 {
     if (copy) {
         if (own_.size() < length && !own_.setSize(length + 100))
-            ERRoutOfMemory("DMCRB", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         if (length > 0 && block && block->data())
             std::memmove(own_.data(), block->data() + offset, static_cast<std::size_t>(length));
         own_.setLength(length);
@@ -894,7 +897,7 @@ std::int32_t crb::packRow(bool allowExternal, bool mustOwn)
         anyDirty = !cols_[c].notLoaded && (cols_[c].state & crbDirty);
     if (!src_ || packedLen_ <= 0 || (!ownsRow() && !anyDirty)) {
         if (mustOwn && !src_)
-            ERRreport("DMCRB", __LINE__, true, 1268);
+            ERRreport(moduleTag, __LINE__, true, CRBerrNoOwnRow);
         return src_ ? packedLen_ : 0;
     }
     std::int32_t external = 0;
@@ -961,7 +964,7 @@ void crb::readOwnRow()
 void crb::setRowBytes(const unsigned char* bytes, std::int32_t length)
 {
     if (own_.size() < length && !own_.setSize(length + 100))
-        ERRoutOfMemory("DMCRB", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     if (length > 0)
         std::memcpy(own_.data(), bytes, static_cast<std::size_t>(length));
     own_.setLength(length);
@@ -976,7 +979,7 @@ void crb::appendRowBytes(const unsigned char* bytes, std::int32_t length, bool a
     ensureOwnRow();
     std::int32_t at = append ? packedLen_ : 0;
     if (own_.size() < at + length && !own_.setSize(at + length + 100))
-        ERRoutOfMemory("DMCRB", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     if (length > 0)
         std::memcpy(own_.data() + at, bytes, static_cast<std::size_t>(length));
     packedLen_ = at + length;
@@ -990,7 +993,7 @@ void crb::reserveRow(std::int32_t length)
     if (own_.size() < length) {
         std::int32_t used = own_.length();
         if (!own_.setSize(length + 100))
-            ERRoutOfMemory("DMCRB", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         own_.setLength(used);
     }
 }
@@ -1002,7 +1005,7 @@ handle* crb::copyRowTo(bool copy)
         auto* h = new handle;
         if (packedLen_ > 0) {
             if (!h->setSize(packedLen_))
-                ERRoutOfMemory("DMCRB", __LINE__);
+                ERRoutOfMemory(moduleTag, __LINE__);
             std::memcpy(h->data(), rowBytes(), static_cast<std::size_t>(packedLen_));
             h->setLength(packedLen_);
         }

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "DMKEYARR";
+
 constexpr int headerSize = 8;
 constexpr int growSlack = 100;
 
@@ -17,7 +19,7 @@ constexpr int growSlack = 100;
 void makeEmptyBlock(handle& h, int kind)
 {
     if (!h.setSize(headerSize))
-        ERRoutOfMemory("DMRECDEF", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::memset(h.data(), 0, headerSize);
     BYTEputShortBE(static_cast<std::uint16_t>(kind), h.data() + 4);
     h.setLength(headerSize);
@@ -209,7 +211,7 @@ void keyarr::insert()
     if (block_->size() < needed) {
         const std::int32_t used = block_->length();
         if (!block_->setSize(needed + growSlack))
-            ERRoutOfMemory("DMRECDEF", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         block_->setLength(used);
     }
     unsigned char* place = data() + headerSize + static_cast<std::ptrdiff_t>(at) * entryLen_;

@@ -7,6 +7,7 @@
 
 #include "core/byteorder.h"
 #include "core/charmap.h"
+#include "core/errnums.h"
 #include "core/errors.h"
 #include "core/locale.h"
 #include "core/strings.h"
@@ -15,6 +16,8 @@
 #include "values/packedcodes.h"
 
 namespace {
+
+constexpr const char* moduleTag = "DMKEY";
 
 constexpr int fittedInner = 75;
 constexpr int fittedKey = 79;
@@ -479,7 +482,7 @@ unsigned char* DMkeyDesc::work(int i)
     if (!work_[i]) {
         work_[i] = new (std::nothrow) unsigned char[static_cast<size_t>(std::max<int>(length, 1))]();
         if (!work_[i])
-            ERRreport("DMKEY", __LINE__, true, 1109);
+            ERRreport(moduleTag, __LINE__, true, ERRnoMemory);
     }
     return work_[i];
 }

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "DMLSTCOL";
+
 bool hasQuestionMark(const strxxx& s) { return s.pos('?', s.tag()) > 0; }
 
 // The fixed-kind type rule: no open lengths in fixed rows.
@@ -306,7 +308,7 @@ int qlist::reshapeColumns(int count, const std::int16_t* columns)
     int error = 0;
     recdef* def = RECDEFinitFrom(*definition(), error);
     if (error != 0)
-        ERRoutOfMemory("DMLSTUFF", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     RECDEFreorderColumns(*def, count, columns);
     bool identity = count == old;
     for (int g = 1; g <= count && identity; ++g)
@@ -315,7 +317,7 @@ int qlist::reshapeColumns(int count, const std::int16_t* columns)
         qlist work(kind_);
         work.setRecordDefinition(def, false, false);
         if (work.grow(count_, -1) != 0)
-            ERRoutOfMemory("DMLSTUFF", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         for (std::int32_t n = 1; n <= count_; ++n) {
             loadRow(n, false);
             for (int g = 1; g <= count; ++g) {
@@ -671,7 +673,7 @@ qlist* qlist::newFromDef(const LSTcolumnDesc* columns)
         fftdesc t{columns[i].type, columns[i].subtype, columns[i].length};
         int column = 0;
         if (int e = list->defineColumn(column, nullptr, &t, nullptr, &name, true); e > 99)
-            ERRreport("DMLSTUFF", __LINE__, true, e);
+            ERRreport(moduleTag, __LINE__, true, e);
     }
     return list;
 }

@@ -16,12 +16,15 @@
 #include "core/byteorder.h"
 #include "core/errors.h"
 #include "core/threadrec.h"
+#include "rows/errnums.h"
 #include "rows/packedrow.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "rows/smartlist.h"
 
 namespace {
+
+constexpr const char* moduleTag = "DMLSTFMT";
 
 constexpr int listHeader = 32;
 
@@ -135,7 +138,7 @@ int qlist::readRowsPart(const unsigned char* rows, std::int32_t length, std::int
         return 1;
     const std::int64_t offsetBytes = (static_cast<std::int64_t>(count) + 1) * 4 + 40;
     if (offsetBytes > 0x7ffffff0 || !rowOffsets_.setSize(static_cast<std::int32_t>(offsetBytes)))
-        ERRoutOfMemory("DMLSTUFF", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::int32_t* off = offsets();
     std::int32_t at = 4;
     for (std::int32_t n = 0; n <= count; ++n) {
@@ -153,7 +156,7 @@ int qlist::readRowsPart(const unsigned char* rows, std::int32_t length, std::int
         at += image;
     }
     if (!rowData_.setSize(at + 100))
-        ERRoutOfMemory("DMLSTUFF", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::memcpy(rowData_.data(), rows, static_cast<std::size_t>(at));
     used_ = at;
     return 0;
@@ -254,7 +257,7 @@ bool qlist::readRows(const unsigned char* rows, std::int64_t length, std::int64_
         }
         const std::int64_t n = (count + 1) * rowLength;
         if (!rowData_.setSize(static_cast<std::int32_t>(n)))
-            ERRoutOfMemory("DMLSTUFF", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         std::memcpy(rowData_.data(), rows, static_cast<std::size_t>(n));
         used_ = static_cast<std::int32_t>(n);
     } else {
@@ -279,8 +282,8 @@ qlist* qlist::qlistFromData(const unsigned char* bytes, std::int32_t length, boo
     list->nameMatch_ = 1;
     error = 0;
     if (refuse) {
-        RTsetErrCode(25228, nullptr);
-        error = 25228;
+        RTsetErrCode(LSTerrReadRefused, nullptr);
+        error = LSTerrReadRefused;
         return list;
     }
     if (!bytes || length < 4 || (bytes[0] != 0x82 && bytes[0] != 0x81)) {

@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "DMLSTSORT";
+
 thread_local LSTsortStats lastStats;
 
 // The progress and break test of a sort, run at every 64th comparison.
@@ -467,7 +469,7 @@ void qlist::permuteRows(const std::int32_t* perm)
     if (isFixedKind()) {
         handle moved;
         if (!moved.setSize(static_cast<std::int32_t>(static_cast<std::int64_t>(count_) * rowLen_)))
-            ERRoutOfMemory("DMLSTSORT", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         for (std::int32_t i = 1; i <= count_; ++i)
             std::memcpy(moved.data() + static_cast<std::int64_t>(i - 1) * rowLen_, rowPtr(perm[i]),
                         static_cast<std::size_t>(rowLen_));
@@ -492,7 +494,7 @@ void qlist::swapRowStorage(std::int32_t a, std::int32_t b)
     if (isFixedKind()) {
         handle work;
         if (!work.setSize(rowLen_))
-            ERRoutOfMemory("DMLSTSORT", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         std::memcpy(work.data(), rowPtr(a), static_cast<std::size_t>(rowLen_));
         std::memcpy(rowPtr(a), rowPtr(b), static_cast<std::size_t>(rowLen_));
         std::memcpy(rowPtr(b), work.data(), static_cast<std::size_t>(rowLen_));
@@ -513,7 +515,7 @@ void qlist::rotateRowStorage(std::int32_t lo, std::int32_t hi, bool forward)
     if (isFixedKind()) {
         handle work;
         if (!work.setSize(rowLen_))
-            ERRoutOfMemory("DMLSTSORT", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         const std::size_t len = static_cast<std::size_t>(rowLen_);
         if (forward) {
             std::memcpy(work.data(), rowPtr(lo), len);

@@ -2,6 +2,7 @@
 #include "rows/lsthandle.h"
 
 #include "core/threadrec.h"
+#include "rows/errnums.h"
 #include "rows/recdef.h"
 
 namespace {
@@ -84,7 +85,7 @@ void lsthandle::defineFromRef(const FVALREF& ref, void* context)
     if (rs.kindOf)
         rs.kindOf(ref, kind, number);
     if ((kind == 125 || kind == 126) && number > 0 && !(rs.keepErrorCode && rs.keepErrorCode()))
-        RTsetErrCode(25216, nullptr);
+        RTsetErrCode(LSTerrNotAList, nullptr);
 }
 
 int lsthandle::fromData(const unsigned char* bytes, std::int32_t length, bool refuse, void* context,

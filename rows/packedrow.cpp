@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "DMPACKED";
+
 bool isVariableType(std::int32_t type)
 {
     switch (type) {
@@ -70,7 +72,7 @@ void crb::cutAt(std::int32_t offset)
 {
     ensureOwnRow();
     if (own_.size() < offset + 1 && !own_.setSize(offset + 1))
-        ERRoutOfMemory("DMCRB", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     own_.data()[offset] = PRend;
     packedLen_ = offset + 1;
     own_.setLength(packedLen_);
@@ -148,7 +150,7 @@ void crb::resizeAt(int d, std::int32_t position, std::int32_t delta)
     ensureOwnRow();
     std::int32_t newLength = packedLen_ + delta;
     if (own_.size() < newLength && !own_.setSize(newLength + 100))
-        ERRoutOfMemory("DMCRB", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     unsigned char* row = own_.data();
     if (delta > 0) {
         std::memmove(row + position + delta, row + position, static_cast<std::size_t>(packedLen_ - position));
@@ -410,7 +412,7 @@ void packList(crb& b, int c, int code, fldval& v, bool allowExternal, std::int32
     if (allowExternal && b.fileClass() && size >= 256) {
         handle tmp;
         if (!tmp.setSize(size))
-            ERRoutOfMemory("DMCRB", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         list->packInto(tmp.data(), false);
         list->clearListChanged();
         externalSize += size;
@@ -449,7 +451,7 @@ void packNested(crb& b, int c, fldval& v, bool allowExternal, bool nestedPacked,
         // Copied aside first: the nested row may be borrowed from a block that moves.
         handle tmp;
         if (!tmp.setSize(size))
-            ERRoutOfMemory("DMCRB", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         std::memcpy(tmp.data(), nested->rowBytes(), static_cast<std::size_t>(size));
         bool done = false;
         if (allowExternal && b.fileClass() && size >= 256) {
@@ -511,7 +513,7 @@ void packBytes(crb& b, int c, int code, fldval& v, bool allowExternal, std::int3
     // The bytes lie in this row and move while it is resized: copy them aside.
     handle tmp;
     if (length > 0 && !tmp.setSize(length))
-        ERRoutOfMemory("DMCRB", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     if (length > 0)
         std::memcpy(tmp.data(), data, static_cast<std::size_t>(length));
     b.writeVarEntry(c, code, tmp.data(), length);
@@ -653,7 +655,7 @@ void unpackList(crb& b, void* context, int c, int code, const unsigned char* p, 
     } else {
         delete list;
         if (error > 99)
-            ERRreport("DMCRB", __LINE__, true, error);
+            ERRreport(moduleTag, __LINE__, true, error);
         v.setEmpty(fftList, code == PRcodeRow ? 1 : 0);
     }
 }
@@ -678,7 +680,7 @@ void unpackHeld(int code, const unsigned char* p, std::int32_t length, fldval& v
     auto build = ops && trusted && ops->fromTrustedStored ? ops->fromTrustedStored : ops ? ops->fromStored : nullptr;
     void* object = build && length > 0 ? build(p, length, error) : nullptr;
     if (!object && error > 99)
-        ERRreport("DMCRB", __LINE__, true, error);
+        ERRreport(moduleTag, __LINE__, true, error);
     if (!object)
         v.setEmpty(DMpackedType(code), 0);
     else if (storage == fvsItem)
@@ -939,7 +941,7 @@ void crb::setEmptyRow(int h, handle* target)
     handle& t = target ? *target : own_;
     std::int32_t want = target ? length : length + 2 * n_;
     if (t.size() < want && !t.setSize(want))
-        ERRoutOfMemory("DMCRB", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::memset(t.data(), 0, static_cast<std::size_t>(length));
     t.data()[0] = static_cast<unsigned char>(h);
     t.data()[length - 1] = PRend;

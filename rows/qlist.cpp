@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "DMLSTUFF";
+
 REGcounter listSerials;
 
 void writeHeaderLength(unsigned char* p, std::int32_t length)
@@ -91,7 +93,7 @@ void qlist::emptyImage(handle& out) const
 {
     std::int32_t length = rowLen_;
     if (!out.setSize(length > 16 ? length : 16))
-        ERRoutOfMemory("DMLSTUFF", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::memset(out.data(), 0, static_cast<std::size_t>(length));
     if (kind_ == LSTtext) {
         out.data()[0] = 9;
@@ -135,7 +137,7 @@ int qlist::prepare()
         rowLen_ = kind_ == LSTtext ? 11 : 3;
         if (!rowData_.setSize(100) || !rowOffsets_.setSize(20)) {
             rowLen_ = 0;
-            return 8132;
+            return LSTerrTooLarge;
         }
         std::memset(rowData_.data(), 0, 4);
         offsets()[0] = 4;
@@ -152,7 +154,7 @@ int qlist::grow(std::int32_t n, std::int32_t p)
     if (partner_)
         return partner_->insertRows(n, p);
     if (int e = prepare())
-        return e == ERRnoMemory && !isFixedKind() ? 8132 : e;
+        return e == ERRnoMemory && !isFixedKind() ? LSTerrTooLarge : e;
     if (n <= count_)
         return 0;
     unloadRow();
@@ -169,7 +171,7 @@ int qlist::grow(std::int32_t n, std::int32_t p)
     }
     if (isFixedKind()) {
         if (n > LSTmaxBytes / rowLen_)
-            return 8132;
+            return LSTerrTooLarge;
         std::int64_t need = static_cast<std::int64_t>(used_) + static_cast<std::int64_t>(k) * rowLen_;
         if (rowData_.size() < need) {
             std::int64_t extra = (count_ / 16 > 5 ? count_ / 16 : 5) * static_cast<std::int64_t>(rowLen_);
@@ -177,7 +179,7 @@ int qlist::grow(std::int32_t n, std::int32_t p)
             if (want > 0x7ffffff0)
                 want = need;
             if (!rowData_.setSize(static_cast<std::int32_t>(want)))
-                return 8132;
+                return LSTerrTooLarge;
         }
         std::int32_t at = count_ + 1;
         if (p >= 1 && p <= count_) {
@@ -190,7 +192,7 @@ int qlist::grow(std::int32_t n, std::int32_t p)
     } else {
         std::int64_t newUsed = static_cast<std::int64_t>(used_) + static_cast<std::int64_t>(k) * rowLen_;
         if (newUsed > LSTmaxBytes)
-            return 8132;
+            return LSTerrTooLarge;
         std::int64_t entries = rowOffsets_.size() / 4;
         if (entries < n + 1) {
             // Grows by half again at least, so that adding rows one by one stays linear.
@@ -199,10 +201,10 @@ int qlist::grow(std::int32_t n, std::int32_t p)
             if (geometric > want)
                 want = geometric;
             if (want > 0x7ffffff0 || !rowOffsets_.setSize(static_cast<std::int32_t>(want)))
-                return 8132;
+                return LSTerrTooLarge;
         }
         if (!reserveRowData(newUsed))
-            return 8132;
+            return LSTerrTooLarge;
         std::int32_t* off = offsets();
         if (p >= 1 && p <= count_) {
             std::memmove(off + p + k, off + p, static_cast<std::size_t>(count_ - p + 1) * 4);
@@ -249,7 +251,7 @@ void qlist::resizeImage(std::int32_t n, std::int32_t length, const unsigned char
             std::int64_t total = static_cast<std::int64_t>(used_) + d;
             std::int64_t want = total + (total > 3199 ? total / 32 : 100);
             if (want > 0x7ffffff0 || !rowData_.setSize(static_cast<std::int32_t>(want)))
-                ERRoutOfMemory("DMLSTUFF", __LINE__);
+                ERRoutOfMemory(moduleTag, __LINE__);
             off = offsets();
         }
         unsigned char* data = rowData_.data();
@@ -313,7 +315,7 @@ bool qlist::storeLoaded()
     const bool stored = storeImage(loaded_row_);
     clearChanged(0);
     if (!stored) {
-        ERRreport("DMLSTUFF", __LINE__, false, LSTrowTooLong);
+        ERRreport(moduleTag, __LINE__, false, LSTrowTooLong);
         reloadRow();
     }
     return stored;
@@ -395,7 +397,7 @@ bool qlist::ensureRowExists()
     max_ = -1;
     cur_ = 1;
     if (e != 0)
-        ERRoutOfMemory("DMLSTUFF", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     return true;
 }
 
@@ -431,11 +433,11 @@ void qlist::shrink(std::int32_t n, bool compact)
         tmp.setRecordDefinition(definition(), false, false);
         tmp.kind_ = kind_;
         if (tmp.grow(1, -1) != 0)
-            ERRoutOfMemory("DMLSTUFF", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         tmp.copyRow(1, *this, 1);
         resetRows();
         if (grow(1, -1) != 0)
-            ERRoutOfMemory("DMLSTUFF", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         copyRow(1, tmp, 1);
         setChangedFlag();
     } else {
@@ -579,7 +581,7 @@ int qlist::storeBufferRow(std::int32_t n, crb& buffer)
         qlist tmp(kind_);
         tmp.setRecordDefinition(definition(), false, false);
         if (tmp.grow(1, -1) != 0)
-            ERRoutOfMemory("DMLSTUFF", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         tmp.storeBufferRow(1, buffer);
         return copyRow(0, tmp, 1);
     }
@@ -609,7 +611,7 @@ int qlist::copyRow(std::int32_t toRow, qlist& from, std::int32_t fromRow)
     const unsigned char* image = from.rowImage(fromRow, length);
     handle copy;
     if (!copy.setSize(length > 0 ? length : 1))
-        ERRoutOfMemory("DMLSTUFF", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::memcpy(copy.data(), image, static_cast<std::size_t>(length));
     copy.setLength(length);
     int result = 0;
@@ -769,7 +771,7 @@ void qlist::setIsRow(bool row)
     max_ = LSTmaxRows;
     if (count_ == 0) {
         if (grow(1, -1) != 0)
-            ERRoutOfMemory("DMLSTUFF", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
     } else {
         if (cur_ > 1 && cur_ <= count_) {
             // The current line's row becomes row 1.
@@ -777,7 +779,7 @@ void qlist::setIsRow(bool row)
             qlist tmp(kind_);
             tmp.setRecordDefinition(definition(), false, false);
             if (tmp.grow(1, -1) != 0)
-                ERRoutOfMemory("DMLSTUFF", __LINE__);
+                ERRoutOfMemory(moduleTag, __LINE__);
             tmp.copyRow(1, *this, cur_);
             copyRow(1, tmp, 1);
         }
@@ -1077,7 +1079,7 @@ int qlist::setTextRow(std::int32_t n, const strxxx* text, std::int32_t value, bo
         std::int32_t length = 11 + os.length();
         handle image;
         if (!image.setSize(length))
-            ERRoutOfMemory("DMLSTUFF", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         std::memcpy(image.data(), rowPtr(n), 11);
         image.data()[6] = static_cast<unsigned char>(value);
         image.data()[7] = static_cast<unsigned char>(value >> 8);
@@ -1192,7 +1194,7 @@ int qlist::getSelectionAsBinary(fldval& out)
         return 1;
     handle bytes;
     if (!bytes.setSize(count_ + 1))
-        ERRoutOfMemory("DMLSTUFF", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     for (std::int32_t n = 0; n <= count_; ++n)
         bytes.data()[n] = getRowFlag(n, 0) ? 1 : 0;
     out.setData(fftBinary, bytes.data(), count_ + 1, 0);
@@ -1454,7 +1456,7 @@ int qlist::copyFrom(const qlist& other)
         return e;
     if (src.rowLen_ != 0) {
         if (!rowData_.copyFrom(src.rowData_) || (!src.isFixedKind() && !rowOffsets_.copyFrom(src.rowOffsets_)))
-            ERRoutOfMemory("DMLSTUFF", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
     }
     cur_ = src.cur_;
     count_ = src.count_;

@@ -79,7 +79,7 @@ public:
 
     static bool isValid(const void* pointer);
     // A new list from its serialised form (listformat.cpp). error 1: not a
-    // list or inconsistent (the list is then empty); 25228: reading refused.
+    // list or inconsistent (the list is then empty); LSTerrReadRefused: reading refused.
     // Bytes from outside (trusted false, the default) never give code to run: a smart list's
     // filter texts are not tokenized.
     static qlist* qlistFromData(const unsigned char* bytes, std::int32_t length, bool refuse, void* context, int& error,

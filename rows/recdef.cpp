@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "DMRECDEF";
+
 constexpr int storedHeader = 26;
 constexpr int maxStoredColumns = 32000;
 constexpr int maxKeyList = 58;
@@ -87,7 +89,7 @@ void grow(recdef& def, int n)
         def.columns = newColumnList();
     if (n > rowsOf(&def) && !def.columns->isRow())
         if (def.columns->setRowCount(n, false) != 0)
-            ERRoutOfMemory("DMRECDEF", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
 }
 
 std::int32_t longAttr(const recdef& def, int n, int attr)
@@ -203,7 +205,7 @@ void putIndexAttr(recdef& def, int i, int attr, fldval& v)
 {
     qlist* l = indexList(def, true);
     if (i > l->rowCount() && l->setRowCount(i, false) != 0)
-        ERRoutOfMemory("DMRECDEF", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     l->putColVal(i, attr, v);
     def.changed = 1;
 }
@@ -304,7 +306,7 @@ qlist* copyList(const qlist* source)
         return nullptr;
     auto* l = new qlist(LSTstandard);
     if (l->copyFrom(*source) != 0)
-        ERRoutOfMemory("DMRECDEF", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     return l;
 }
 
@@ -318,7 +320,7 @@ int RECDEFcopy(recdef& def, const recdef& source)
     def.columns = copyList(source.columns);
     def.indexes = copyList(source.indexes);
     if (!def.connections.copyFrom(source.connections) || !def.nameIndex.copyFrom(source.nameIndex))
-        ERRoutOfMemory("DMRECDEF", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     def.lastParamColumn = source.lastParamColumn;
     def.changed = source.changed;
     def.ownerValue = source.ownerValue;
@@ -555,7 +557,7 @@ bool readTokens(recdef& def, int n, int attr, handle& out, int& kind)
     kind = itemKind;
     if (length > 0) {
         if (!out.setSize(length))
-            ERRoutOfMemory("DMRECDEF", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         std::memcpy(out.data(), data, static_cast<std::size_t>(length));
     }
     out.setLength(length);
@@ -769,7 +771,7 @@ void RECDEFreorderColumns(recdef& def, int count, const std::int16_t* map)
     const int oldCount = rowsOf(&def);
     qlist* now = newColumnList();
     if (count > 0 && now->setRowCount(count, false) != 0)
-        ERRoutOfMemory("DMRECDEF", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     for (int g = 1; g <= count; ++g)
         if (old && map[g - 1] >= 1 && map[g - 1] <= oldCount)
             now->copyRow(g, *old, map[g - 1]);
@@ -1005,7 +1007,7 @@ void RECDEFsetConnection(recdef& def, const strxxx& name, bool add)
         if (used < 4)
             used = 4;
         if (!h.setSize(used + 1 + internal.length()))
-            ERRoutOfMemory("DMRECDEF", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         if (!h.hasData() || h.length() < 4)
             std::memset(h.data(), 0, 4);
         h.data()[used] = static_cast<unsigned char>(internal.length());
@@ -1131,7 +1133,7 @@ void readConnections(recdef& def, const unsigned char* bytes, std::int32_t lengt
     if (length < 5)
         return;
     if (!def.connections.setSize(length))
-        ERRoutOfMemory("DMRECDEF", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::memcpy(def.connections.data(), bytes, static_cast<std::size_t>(length));
     def.connections.setLength(length);
     std::int32_t at = 4;
@@ -1209,7 +1211,7 @@ recdef* RECDEFread(const unsigned char* bytes, std::int32_t length, int& error)
     readConnections(*def, bytes + ca, na - ca);
     if (t > na && rowsOf(def) > 0) {
         if (!def->nameIndex.setSize(t - na))
-            ERRoutOfMemory("DMRECDEF", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         std::memcpy(def->nameIndex.data(), bytes + na, static_cast<std::size_t>(t - na));
         def->nameIndex.setLength(t - na);
         if (!KEYARRcheck(def->nameIndex, 6, 1))

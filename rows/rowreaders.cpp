@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "DMROWREAD";
+
 const unsigned char oneByte = 1;
 
 bool isRun(unsigned char tag) { return PRcodeOf(tag) == 0 && PRclassOf(tag) <= PRclassNull; }
@@ -409,7 +411,7 @@ void crb::copyColumnsTo(crb& target, int count, const std::int16_t* columns, boo
         unsigned char* entry = small;
         if (1 + s > static_cast<std::int32_t>(sizeof small)) {
             if (!big.setSize(1 + s))
-                ERRoutOfMemory("DMCRB", __LINE__);
+                ERRoutOfMemory(moduleTag, __LINE__);
             entry = big.data();
         }
         std::memcpy(entry, rowBytes() + pos, static_cast<std::size_t>(1 + s));

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* tag = "DMSMART";
+constexpr const char* moduleTag = "DMSMART";
 
 // The status list's columns: the original image, then the kept integers and texts.
 recdef* statusDefinition()
@@ -20,7 +20,7 @@ recdef* statusDefinition()
     int error = 0;
     recdef* def = RECDEFinit(error);
     if (!def)
-        ERRoutOfMemory(tag, __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     RECDEFsetColumnType(*def, 1, fftdesc{fftBinary, 0, 0});
     RECDEFsetColumnType(*def, 2, fftdesc{fftInteger, 0, 0});
     RECDEFsetColumnType(*def, 3, fftdesc{fftChar, 0, 0});
@@ -45,7 +45,7 @@ smartlist::smartlist(qlist& front) : qlist(LSTstandard), front_(&front)
     outOfOrder_ = front.outOfOrder_;
     used_ = front.used_;
     if (!rowOffsets_.copyFrom(front.rowOffsets_))
-        ERRoutOfMemory(tag, __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::swap(rowData_, front.rowData_);
     if (kind_ == LSTfixedLayout && rowLen_ != 0)
         computeFixedLayout(1);
@@ -60,7 +60,7 @@ smartlist::smartlist(qlist& front) : qlist(LSTstandard), front_(&front)
     front.used_ = 0;
     front.rowData_.setSize(0);
     if (!growMap(count_ + 10))
-        ERRoutOfMemory(tag, __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     for (std::int32_t i = 0; i <= count_; ++i)
         map()[i] = i;
 }
@@ -103,7 +103,7 @@ smartlist* smartlist::copyOf(qlist& front, smartlist& source)
     front.used_ = 0;
     front.rowData_.setSize(0);
     if (p->rebuildMap(false) != 0)
-        ERRoutOfMemory(tag, __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     return p;
 }
 
@@ -213,7 +213,7 @@ int smartlist::statusFlags(std::int32_t partnerRow) const
     if (partnerRow < 1 || partnerRow > count_)
         return 0;
     if (!status_ || status_->rowCount() != count_)
-        ERRreport(tag, __LINE__, true, 8151);
+        ERRreport(moduleTag, __LINE__, true, LSTerrLostStatus);
     return status_->getRowFlags(partnerRow);
 }
 
@@ -222,7 +222,7 @@ void smartlist::setStatusFlags(std::int32_t partnerRow, int flags)
     if (partnerRow < 1 || partnerRow > count_)
         return;
     if (!status_ || status_->rowCount() != count_)
-        ERRreport(tag, __LINE__, true, 8151);
+        ERRreport(moduleTag, __LINE__, true, LSTerrLostStatus);
     status_->setRowFlags(partnerRow, flags);
 }
 
@@ -351,7 +351,7 @@ void smartlist::showRow(std::int32_t partnerRow, bool updateMap)
     if ((f & LSTstatusHidden) && updateMap) {
         front_->unloadRow();
         if (!growMap(front_->count_ + 1))
-            ERRoutOfMemory(tag, __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         const std::int32_t at = findVisible(partnerRow, true);
         std::int32_t* m = map();
         std::memmove(m + at + 1, m + at, static_cast<std::size_t>(front_->count_ - at + 1) * 4);
@@ -399,7 +399,7 @@ void smartlist::deleteRow(std::int32_t visible, std::int32_t partnerRow, bool ph
     if (physically) {
         removePartnerRow(p);
         if (rebuildMap(true) != 0)
-            ERRoutOfMemory(tag, __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         return;
     }
     setStatusFlags(p, statusFlags(p) | LSTstatusDeleted);
@@ -543,7 +543,7 @@ void smartlist::rowValue(bool old, std::int32_t visible, std::int32_t partnerRow
         int error = 0;
         crb work(definition(), false, true, error);
         if (error != 0)
-            ERRreport(tag, __LINE__, true, error);
+            ERRreport(moduleTag, __LINE__, true, error);
         work.setRowBytes(data, length);
         work.putFieldVal(column, 127, 0, out, true);
         if (out.storage() > fvsInline && !out.owns())
@@ -698,7 +698,7 @@ int smartlist::applyFilter(int level, const qlist::rowTest& test, std::int32_t& 
     }
     f.cur_ = saved;
     if (int e = rebuildMap(true))
-        ERRreport(tag, __LINE__, true, e);
+        ERRreport(moduleTag, __LINE__, true, e);
     return result;
 }
 
@@ -716,7 +716,7 @@ std::int32_t smartlist::removeFiltersAbove(int level)
     }
     filters_.resize(static_cast<std::size_t>(level));
     if (int e = rebuildMap(true))
-        ERRreport(tag, __LINE__, true, e);
+        ERRreport(moduleTag, __LINE__, true, e);
     return shown;
 }
 
@@ -728,7 +728,7 @@ std::int32_t smartlist::reapplyFilters(const std::function<qlist::rowTest(const 
             setStatusFlags(p, f & ~(LSTstatusHidden | LSTstatusLevel));
     }
     if (int e = rebuildMap(true))
-        ERRreport(tag, __LINE__, true, e);
+        ERRreport(moduleTag, __LINE__, true, e);
     std::int32_t total = 0;
     for (int level = 1; level <= filterCount(); ++level) {
         std::int32_t hidden = 0;
@@ -810,7 +810,7 @@ recdef* storedDefinition(bool withFilters)
     int error = 0;
     recdef* def = RECDEFinit(error);
     if (!def)
-        ERRoutOfMemory(tag, __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     RECDEFsetColumnType(*def, 1, fftdesc{fftBinary, 0, 0});
     RECDEFsetColumnType(*def, 2, fftdesc{fftBinary, 0, 0});
     if (withFilters)
@@ -824,7 +824,7 @@ void listBytes(qlist& list, fldval& out)
     const std::int32_t size = list.packedSize(false);
     handle bytes;
     if (size > 0 && !bytes.setSize(size))
-        ERRoutOfMemory(tag, __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     if (size > 0)
         list.packInto(bytes.data(), false);
     if (size > 0)
@@ -842,7 +842,7 @@ void smartlist::toData(handle& out)
     int error = 0;
     crb record(storedDefinition(!filters_.empty()), true, false, error);
     if (error != 0)
-        ERRoutOfMemory(tag, __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     fldvalbuf v;
     listBytes(*this, v);
     record.assignCol(1, v, true, false, false);
@@ -856,7 +856,7 @@ void smartlist::toData(handle& out)
         int e = 0;
         recdef* one = RECDEFinit(e);
         if (!one)
-            ERRoutOfMemory(tag, __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         RECDEFsetColumnType(*one, 1, fftdesc{fftChar, 0, 0});
         texts->setRecordDefinition(one, true, false);
         const auto& text = LSTsmartServicesGet().filterText;
@@ -877,7 +877,7 @@ void smartlist::toData(handle& out)
     }
     const std::int32_t length = record.packRow(false, false);
     if (!out.setSize(length > 0 ? length : 1))
-        ERRoutOfMemory(tag, __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::memcpy(out.data(), record.rowBytes(), static_cast<std::size_t>(length));
     out.setLength(length);
 }
@@ -972,6 +972,6 @@ int smartlist::fromData(void* context, qlist& front, const unsigned char* bytes,
     front.kind_ = LSTsmart;
     front.partner_ = p;
     if (p->rebuildMap(false) != 0)
-        ERRoutOfMemory(tag, __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     return 0;
 }

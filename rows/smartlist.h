@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "rows/errnums.h"
 #include "rows/qlist.h"
 
 // Row status bits and values.
@@ -40,7 +41,7 @@ enum : int {
 enum : int { LSTrowNormal = 1, LSTrowChanged = 2, LSTrowDeleted = 4, LSTrowInserted = 8 };
 inline constexpr int LSTmaxFilters = 15;
 // The map of a smart list could not grow.
-inline constexpr int LSTerrMapFull = 8132;
+inline constexpr int LSTerrMapFull = LSTerrTooLarge;
 // Commit and undo methods (notation ids).
 enum : int {
     LSTcommitDeletes = 341,

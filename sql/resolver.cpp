@@ -14,6 +14,7 @@
 #include "core/strings.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
+#include "sql/errnums.h"
 #include "sql/services.h"
 #include "values/fldval.h"
 
@@ -493,7 +494,7 @@ namespace {
 int fitVariableName(const RECREF& ctx, int32_t kind, str255& name)
 {
     if (name.isEmpty())
-        return 1546;
+        return SQLerrBadVariableName;
     if (services.upperCaseNames && services.upperCaseNames(ctx.owner))
         name.upper();
     for (int i = 0; i < name.length(); ++i)
@@ -503,10 +504,10 @@ int fitVariableName(const RECREF& ctx, int32_t kind, str255& name)
     for (int i = 0; i < name.length(); ++i) {
         bool percent = s[i] == '%' && kind == REFkindLocal;
         if (!CHRSETinCharClass(s[i]) && !percent)
-            return 1546;
+            return SQLerrBadVariableName;
     }
     if (s[0] < 'A' && !(s[0] == '%' && kind == REFkindLocal))
-        return 1546;
+        return SQLerrBadVariableName;
     return 0;
 }
 
@@ -548,7 +549,7 @@ int variableColumn(recdef& def, int32_t kind, int wanted, const str255& name, bo
         return 0;
     if (count >= 400) {
         bool classScope = kind == REFkindClassVar || kind == REFkindTaskVar || kind == REFkindInstanceVar;
-        return classScope ? 2868 : 2867;
+        return classScope ? SQLerrNoMoreClassVariables : SQLerrNoMoreVariables;
     }
     column = count + 1;
     return 0;
@@ -604,7 +605,7 @@ int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool paramete
         // No class format to read it from: the variable table's own definition is changed.
         bool ignore;
         if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
-            return 2867;
+            return SQLerrNoMoreVariables;
     }
     int column = 0;
     bool reused = false;

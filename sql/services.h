@@ -21,4 +21,6 @@ struct SQLservices {
     SQLlibraryServices library;
 };
 void SQLsetServices(SQLservices s);
+// Fills the members of lower layers' services that the SQL layer provides (provides.cpp).
+void SQLprovideServices();
 const SQLservices& SQLserviceTable();

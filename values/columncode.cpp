@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "COLCODE";
+
 constexpr double bcdOffset = 99999999999.0;
 constexpr double longOffset = 999999999.0;
 
@@ -337,7 +339,7 @@ void decodeList(fldval& v, int code, const unsigned char* data, std::int32_t len
     int error = 0;
     qlist* list = length > 0 ? ops->fromStoredMode(data, length, code == 38 ? 2 : 1, error) : nullptr;
     if (!list && error > 99)
-        ERRreport("COLCODE", __LINE__, true, error);
+        ERRreport(moduleTag, __LINE__, true, error);
     if (!list) {
         list = static_cast<qlist*>(ops->makeEmpty());
         if (list && code == 21)
@@ -357,7 +359,7 @@ void decodeHeld(fldval& v, int code, const unsigned char* data, std::int32_t len
         int error = 0;
         object = length > 0 ? ops->fromStored(data, length, error) : ops->makeEmpty();
         if (!object && error > 99)
-            ERRreport("COLCODE", __LINE__, true, error);
+            ERRreport(moduleTag, __LINE__, true, error);
     }
     if (!object)
         v.setData(FVALcodeType(code), data, length, 0);
@@ -523,7 +525,7 @@ void FVALsnapshot::capture(fldval& v)
     if (n <= 0)
         return;
     if (!data.setSize(n))
-        ERRoutOfMemory("COLCODE", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::memcpy(data.data(), bytes, static_cast<std::size_t>(n));
     data.setLength(n);
 }

@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "CONVERT";
+
 // A whole decimal integer: an optional "-" and digits only, within 32 bits.
 bool wholeInteger(const unsigned char* p, std::int32_t n, std::int32_t& value)
 {
@@ -474,7 +476,7 @@ handle* fldval::getCharDataHandle(int encoding)
     handle* h = ZVnew<handle>();
     if (n > 0) {
         if (!h->setSize(n))
-            ERRoutOfMemory("FLDVAL", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         std::memcpy(h->data(), data, static_cast<std::size_t>(n));
         h->setLength(n);
     }
@@ -490,7 +492,7 @@ handle* fldval::getCharHandle(bool copy, int& encoding)
         getCharPtr(data, n, e);
         handle* h = ZVnew<handle>();
         if (!h->setSize(n + 4))
-            ERRoutOfMemory("FLDVAL", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
         if (n > 0)
             std::memcpy(h->data(), data, static_cast<std::size_t>(n));
         h->data()[n] = 0;
@@ -685,7 +687,7 @@ bool fldval::conv(std::int32_t type, int subtype)
                 int error = 0;
                 void* copy = lists->copy(list, error);
                 if (!copy)
-                    ERRreport("FLDVAL", __LINE__, true, error > 99 ? error : ERRnoMemory);
+                    ERRreport(moduleTag, __LINE__, true, error > 99 ? error : ERRnoMemory);
                 setList(static_cast<qlist*>(copy), true, row == 1);
                 lists->setCurrentRow(static_cast<qlist*>(copy), line);
                 return true;

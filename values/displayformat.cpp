@@ -14,10 +14,13 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "values/dates.h"
+#include "values/errnums.h"
 #include "values/fldval.h"
 #include "values/services.h"
 
 namespace {
+
+constexpr const char* moduleTag = "DISPFMT";
 
 constexpr int maxFormatLength = 80;
 constexpr int maxPlaces = 160;
@@ -102,11 +105,11 @@ void readSection(const unsigned char* p, int n, int& i, Section& s, Accept accep
             while (i < n && p[i] != ']')
                 ++i;
             if (!colourByName(p + start, i - start, s.colour))
-                noteSectionError(s, 5091, c);
+                noteSectionError(s, FMTerrColourName, c);
             if (i < n)
                 ++i;
         } else if (!accept(s, p, n, i)) {
-            noteSectionError(s, 5092, c);
+            noteSectionError(s, FMTerrBadChar, c);
             ++i;
         }
     }
@@ -148,7 +151,7 @@ bool acceptNumber(FMTnumberSection& s, const unsigned char* p, int n, int& i)
         if (s.exponent)
             return false;
         if (i + 1 >= n || (p[i + 1] != '+' && p[i + 1] != '-')) {
-            noteSectionError(s, 5087, c);
+            noteSectionError(s, FMTerrExponentForm, c);
             ++i;
             return true;
         }
@@ -193,13 +196,13 @@ void checkNumber(FMTnumberSection& s)
         } else if (part == 0 && intAfter > 0 && intAfter % 3 == 0) {
             ++s.thousands;
         } else {
-            noteSectionError(s, 5090, ',');
+            noteSectionError(s, FMTerrThousands, ',');
         }
     }
     if (s.exponent && s.expDigits == 0)
-        noteSectionError(s, 5088, 'E');
+        noteSectionError(s, FMTerrExponentDigits, 'E');
     if (s.exponent && s.intDigits != 1)
-        noteSectionError(s, 5089, 'E');
+        noteSectionError(s, FMTerrExponentPlace, 'E');
 }
 
 bool acceptChar(FMTcharSection& s, const unsigned char* p, int, int& i)
@@ -255,7 +258,7 @@ void readFormat(const strxxx& format, Section* sections, int count, Accept accep
     text.convertCharset(STRtagOs);
     empty = true;
     if (text.length() > maxFormatLength) {
-        error = 5097;
+        error = FMTerrTooLong;
         return;
     }
     const unsigned char* p = text.chars();
@@ -368,7 +371,7 @@ bool FMTformat::getError(strxxx& out) const
         return true;
     str255 text;
     RESloadString(error_, text);
-    if (error_ == 5092) {
+    if (error_ == FMTerrBadChar) {
         str15 ch(static_cast<char>(errorChar_), STRtagOs);
         text.insertstr(ch);
     }
@@ -868,7 +871,7 @@ void FMTformatValueToHandle(fldval& value, handle& out, const strxxx& format, in
     }
     handle buffer;
     if (!buffer.setSize(capacity + 4))
-        ERRoutOfMemory("DISPFMT", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     FMToutput o(buffer.data(), capacity);
     bool tooLong;
     applied = formatInto(value, o, format, kind, colour, emptyIfZero, tooLong);
@@ -882,7 +885,7 @@ void FMTformatValueToHandle(fldval& value, handle& out, const strxxx& format, in
         n = plain.length();
     }
     if (!out.setSize(n + 4))
-        ERRoutOfMemory("DISPFMT", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     if (n > 0)
         std::memcpy(out.data(), p, static_cast<std::size_t>(n));
     out.setLength(n);

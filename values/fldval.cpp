@@ -16,10 +16,12 @@
 
 namespace {
 
+constexpr const char* moduleTag = "FLDVAL";
+
 // A copy of a held object failed with an error of its own.
 [[noreturn]] void copyFailed(int line, int error)
 {
-    ERRreport("FLDVAL", line, true, error > 99 ? error : ERRnoMemory);
+    ERRreport(moduleTag, line, true, error > 99 ? error : ERRnoMemory);
     std::abort();
 }
 
@@ -29,7 +31,7 @@ handle* newHandle(std::int32_t capacity, const void* data, std::int32_t length)
     handle* h = ZVnew<handle>();
     if (capacity > 0 && !h->setSize(capacity)) {
         ZVdelete(h);
-        ERRoutOfMemory("FLDVAL", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     }
     if (length > 0) {
         if (data)
@@ -44,7 +46,7 @@ handle* copyHandle(const handle* source)
     handle* h = ZVnew<handle>();
     if (source && !h->copyFrom(*source)) {
         ZVdelete(h);
-        ERRoutOfMemory("FLDVAL", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     }
     return h;
 }
@@ -210,7 +212,7 @@ bool fldval::reuseStorage(std::int32_t type, const void* data, std::int32_t leng
     if (storage_ == fvsHandle && owns_ && hnd_) {
         if (!hnd_->hasData() || hnd_->size() < length)
             if (!hnd_->setSize(length + 20))
-                ERRoutOfMemory("FLDVAL", __LINE__);
+                ERRoutOfMemory(moduleTag, __LINE__);
         if (data && length > 0)
             std::memmove(hnd_->data(), data, static_cast<std::size_t>(length));
         hnd_->setLength(length);

@@ -11,6 +11,7 @@
 #include "core/charmap.h"
 #include "core/numbers.h"
 #include "core/texts.h"
+#include "values/errnums.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ bool add(inputmask& m, const unsigned char* bytes, int n)
 {
     if (m.length + n > capacity) {
         m.overflow = true;
-        return fail(m, 5095, 0);
+        return fail(m, MASKerrCompiledTooLong, 0);
     }
     std::memcpy(m.elements + m.length, bytes, static_cast<std::size_t>(n));
     m.length += n;
@@ -120,7 +121,7 @@ void MASKcompile(inputmask& m, const strxxx& source, bool isSigned)
     str255 text(source);
     text.convertCharset(STRtagOs);
     if (text.length() > 80) {
-        fail(m, 5094, 0);
+        fail(m, MASKerrTooLong, 0);
         return;
     }
     m.source = text;
@@ -166,7 +167,7 @@ void MASKcompile(inputmask& m, const strxxx& source, bool isSigned)
         case '[':
         case ']':
         case '{':
-        case '}': fail(m, 5093, c); return;
+        case '}': fail(m, MASKerrBadChar, c); return;
         default: added = addPair(m, '\\', c); break;
         }
         if (!added)

@@ -25,7 +25,7 @@ public:
     bool compiling = false;
     bool isSigned = false;           // digit places also take "+" and "-"
     bool numericSeparators = false;  // the mask used "*" or ","
-    int error = 0;                   // 0, 5093, 5094 or 5095
+    int error = 0;                   // 0 or MASKerr* (errnums.h)
     unsigned char errorChar = 0;
     int readPosition = 0;
     bool overflow = false;

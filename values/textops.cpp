@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr const char* moduleTag = "TEXTOPS";
+
 using bytes = std::vector<unsigned char>;
 
 bytes bytesOf(const unsigned char* p, std::int32_t n) { return n > 0 ? bytes(p, p + n) : bytes(); }
@@ -119,7 +121,7 @@ void fldval::concat(const void* source, std::int32_t length, int encoding)
     std::int32_t old = std::max<std::int32_t>(hnd_->length(), 0);
     if (!hnd_->hasData() || hnd_->size() < old + n)
         if (!hnd_->setSize(old + n))
-            ERRoutOfMemory("FLDVAL", __LINE__);
+            ERRoutOfMemory(moduleTag, __LINE__);
     std::memcpy(hnd_->data() + old, add.data(), static_cast<std::size_t>(n));
     hnd_->setLength(old + n);
     clearTextValid();
@@ -176,7 +178,7 @@ void fldval::concatBinary(const void* data, std::int32_t length)
     }
     handle* h = ZVnew<handle>();
     if (!h->setSize(n + length))
-        ERRoutOfMemory("FLDVAL", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     std::memcpy(h->data(), old, static_cast<std::size_t>(n));
     std::memcpy(h->data() + n, data, static_cast<std::size_t>(length));
     h->setLength(n + length);
@@ -333,7 +335,7 @@ void fldval::setMid(std::int32_t start, std::int32_t length)
         std::memmove(hnd_->data(), hnd_->data() + start - 1, static_cast<std::size_t>(keep));
     hnd_->setLength(keep);
     if (!hnd_->setSize(keep + 4))
-        ERRoutOfMemory("FLDVAL", __LINE__);
+        ERRoutOfMemory(moduleTag, __LINE__);
     hnd_->setLength(keep);
     clearTextValid();
 }

@@ -141,7 +141,7 @@ TEST(AllocationDeathTest, OutOfMemoryIsFatal1109)
             MEMsetFailHook(refuseAll);
             MEMallocZeroed(16);
         },
-        testing::ExitedWithCode(255), "1109.*XNEW:106");
+        testing::ExitedWithCode(255), "1109.*MEMORY:[0-9]+");
 }
 
 TEST(Bytes, ScanForwardsAndBackwards)

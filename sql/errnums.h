@@ -1,0 +1,56 @@
+// Numbers of the SQL layer that more than one file uses: error numbers, texts read by number,
+// command kinds and notification names.
+#pragma once
+
+// ---- errors
+inline constexpr int SQLerrRefused = 1;              // a refused request; the interrupted one too
+inline constexpr int SQLerrNoMemory = 1109;          // out of memory
+inline constexpr int SQLerrTransactionText = 8722;   // an unknown transaction mode text
+inline constexpr int SQLerrLogoffText = 8723;        // an unknown logoff scope text
+inline constexpr int SQLerrSessionNameLength = 8728; // a session name empty or longer than 15 characters
+inline constexpr int SQLerrTextTooLong = 8730;       // the statement text would pass 32000 bytes
+inline constexpr int SQLerrSessionNameChars = 8731;  // a session name character outside the identifier class
+inline constexpr int SQLerrModule = 8742;            // the module failed, or answered what cannot be used
+inline constexpr int SQLerrTransactionKind = 8750;   // an unknown transaction mode kind
+inline constexpr int SQLerrNoSuchSession = 8907;     // no session of that name, and one was wanted
+inline constexpr int SQLerrObjectSessionName = 8923; // the name is an SQL object session's
+inline constexpr int SQLerrNoSessionForServices = 14253;  // the components' services name no session
+// A variable name that holds other characters than letters, digits and "_", or starts with a digit.
+inline constexpr int SQLerrBadVariableName = 1546;
+inline constexpr int SQLerrNoMoreVariables = 2867;       // no more variables of that kind (locals, parameters)
+inline constexpr int SQLerrNoMoreClassVariables = 2868;  // no more class, instance or task variables
+
+// ---- texts
+inline constexpr int SQLtextModuleFolder = 330;    // the module folder's name, within the program's folder
+inline constexpr int SQLtextAllSessions = 8701;    // logoff scope: every session
+inline constexpr int SQLtextAutomatic = 8702;      // transaction mode: automatic
+inline constexpr int SQLtextManual = 8703;         // transaction mode: manual
+inline constexpr int SQLtextConnection = 8705;     // logoff scope: the sessions of the connection
+inline constexpr int SQLtextOutboundMap = 8715;    // the ending of an outbound character map's file
+inline constexpr int SQLtextInboundMap = 8716;     // the ending of an inbound character map's file
+inline constexpr int SQLtextPlaceholder = 8717;    // the default placeholder of bind variables
+inline constexpr int SQLtextInterrupted = 8748;    // the request was interrupted
+inline constexpr int SQLtextNullable = 8756;       // the text that declares a column nullable
+inline constexpr int SQLtextNotNullable = 8757;    // the text that declares it not nullable
+
+// ---- command kinds that choose what an operation does
+inline constexpr int SQLkindLogon = 9;               // connect: log on again after logging off
+inline constexpr int SQLkindServices = 20;           // the components' services select a session
+inline constexpr int SQLkindAutomatic = 23;          // transaction mode automatic
+inline constexpr int SQLkindManual = 24;             // transaction mode manual; logoff of the connection
+inline constexpr int SQLkindServer = 25;             // transaction mode of the server; logoff of every session
+inline constexpr int SQLkindCursor = 33;             // select a cursor on the current session's connection
+inline constexpr int SQLmodeOsCharacters = 24;       // connect: the server's characters are OS bytes
+
+// Logoff scopes.
+inline constexpr int SQLscopeSession = 0;
+inline constexpr int SQLscopeConnection = 1;
+inline constexpr int SQLscopeAll = 2;
+
+// Transaction modes as the connection keeps them and message 15 carries them.
+inline constexpr int SQLtransManual = 0;
+inline constexpr int SQLtransAutomatic = 1;
+inline constexpr int SQLtransServer = 2;
+
+// The design environment's object that receives the session notifications.
+inline constexpr int SQLideReceiver = 2;

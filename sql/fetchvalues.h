@@ -1,0 +1,54 @@
+// Fetched column values: one column of one fetched row becomes a host value, long values arrive
+// in pieces, and a connection's type map reaches its module.
+//
+// A module leaves each result column in a DAMcolumn: a data buffer of one element per row in the
+// column's transfer type, and per row a length, an indicator and a long length. Short data is
+// read straight from the buffer. A row whose long length is above 0 is fetched in pieces: pulled
+// with message 29 (capability 2), or streamed by the module through DAMhostLongDataProc after
+// message 32 (capability 1); the pieces are collected in one buffer that grows geometrically.
+//
+// What a module answers is checked before it is read: a length, a piece or an element size
+// beyond the buffer it belongs to, an unknown transfer type or a failed piece request is the
+// module's error (8742, or the mapped status of the failed request), the value is left as it was,
+// and nothing is read outside the buffers. The conversion answers 0 or that error.
+//
+// One long-data transfer runs at a time (the execution baton guarantees it).
+#pragma once
+
+#include <cstdint>
+
+#include "sql/damproto.h"
+
+class fldval;
+class handle;
+class SQLconnection;
+class SQLsession;
+struct FVALREF;
+struct RECREF;
+
+// Capability values of a connection, as the conversion's mode.
+inline constexpr int SQLlongUnknown = 0;
+inline constexpr int SQLlongStreamed = 1;
+inline constexpr int SQLlongPulled = 2;
+
+// Converts row `row` of a column into value. target (optional) gives the value its type and
+// subtype, resolved in ctx; session gives the character handling; mode is the connection's
+// capability (0 unknown: asked with message 31 and used at once); strip removes trailing blanks of
+// transfer type 1; column is the 0-based column number passed to the module; fromHost reads the
+// pieces of long data through DAMhostBindDataProc (data handed by the host itself). 0 or an error.
+int SQLconvertColumn(DAMcolumn& column, fldval& value, const FVALREF* target, const RECREF& ctx, int32_t row,
+                     SQLsession& session, int mode, bool strip, int columnNumber, bool fromHost);
+
+// The procedure handed with message 32: appends a piece to the value being received; with final
+// set the value is built. 0, or -1 when no transfer is running or the piece is unusable.
+int16_t DAMhostLongDataProc(const void* piece, int32_t length, int32_t final) noexcept;
+// The procedure of a parameter row set: the next piece of the bound variable's value. 0 or an
+// error number.
+int16_t DAMhostBindDataProc(int32_t column, int32_t row, void* buffer, int32_t* length, DAMcolumn* record) noexcept;
+
+// Sends every entry of the connection's type map with message 28: 0, or the first error.
+int SQLsendTypeMap(SQLconnection& c, int16_t flag);
+
+// Appends bytes to a block whose length is its used part, growing it geometrically; false when
+// memory runs out (nothing appended).
+bool SQLappendBytes(const void* data, int32_t length, handle& block);

@@ -1,0 +1,100 @@
+// A fixture for tests that talk to data access modules: a module folder of their own holding
+// copies of the scripted test module, its script and its record, and an empty session list.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/strings.h"
+#include "sql/modules.h"
+#include "sql/session.h"
+#include "sql/sessionlist.h"
+
+inline std::string textOf(const strxxx& s)
+{
+    return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+}
+
+class DamTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir, modules, script, log;
+
+    void SetUp() override
+    {
+        const char* tmp = std::getenv("ZV_TEST_TMP");
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::path(tmp ? tmp : "/tmp") / (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::remove_all(dir);
+        modules = dir / "modules";
+        std::filesystem::create_directories(modules);
+        installModule("testdam.so");
+        script = dir / "script.txt";
+        log = dir / "record.txt";
+        setScript("");
+        setenv("ZV_TESTDAM_SCRIPT", script.c_str(), 1);
+        setenv("ZV_TESTDAM_LOG", log.c_str(), 1);
+        DAMsetModuleFolder(modules.string());
+        SQLinitSessions();
+        SQLclearNotifications();
+    }
+    void TearDown() override
+    {
+        SQLfreeAllSessions();
+        SQLclearNotifications();
+        DAMsetModuleFolder("");
+        unsetenv("ZV_TESTDAM_SCRIPT");
+        unsetenv("ZV_TESTDAM_LOG");
+    }
+
+    // Copies a built module into the module folder under a file name.
+    void installModule(const std::string& fileName, const std::string& built = "testdam.so")
+    {
+        std::filesystem::copy_file(std::filesystem::path(ZV_TEST_DAMS) / built, modules / fileName,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    void setScript(const std::string& text) { std::ofstream(script, std::ios::trunc) << text; }
+
+    // The module's record: whole lines, or the message codes only ("21 0 31 24").
+    std::vector<std::string> lines()
+    {
+        std::vector<std::string> out;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    }
+    std::string codes()
+    {
+        std::string out;
+        for (const std::string& line : lines())
+            out += (out.empty() ? "" : " ") + line.substr(0, line.find(' '));
+        return out;
+    }
+    void forget() { std::filesystem::remove(log); }
+
+    // Makes a session (own connection) or a cursor on the current one; it becomes current.
+    SQLsession* session(const char* name, bool cursor = false, uint8_t inUse = 0)
+    {
+        EXPECT_EQ(SQLselectSession(cursor, str255(name, STRtagOs), false, inUse), 0) << name;
+        return SQLglobals().current;
+    }
+    int16_t logon(SQLsession* s, const char* module)
+    {
+        SQLglobals().current = s;
+        return SQLlogon(*s->connection, str255(module, STRtagOs));
+    }
+    // Whether a file of the module folder is mapped into the process.
+    static bool mapped(const std::string& fileName)
+    {
+        std::ifstream maps("/proc/self/maps");
+        std::stringstream all;
+        all << maps.rdbuf();
+        return all.str().find("/modules/" + fileName) != std::string::npos;
+    }
+};

@@ -1,0 +1,239 @@
+// The tests' data access module: it answers every message from a script and records every
+// message it gets, so that a test can drive the host's side of the protocol and read back what
+// the host sent, in order.
+//
+// The script is the file named by ZV_TESTDAM_SCRIPT, read again on every call (a test may change
+// it between calls); the record is appended to the file named by ZV_TESTDAM_LOG. A script line is
+//     <code>[.<kind>] <answer> [key=value ...]        (# starts a comment)
+// where <answer> is the status (or value) the module returns for that message code (message 25:
+// for that kind). Without a line the answer is 0, and 4 for message 24. Keys:
+//     context=<n>   write n into word 0 of the parameter block (the module's context)
+//     text=<hex>    message 25: the bytes of the answer text
+//     total=<n>     messages 29 and 32: the long value has n bytes ('a', 'b', ... repeating)
+//     piece=<n>     message 32: the size of each piece handed to the host (default 7)
+//     nofinal=1     message 32: never hand the piece with the end flag
+//     overrun=1     message 29: claim one byte more than the host's buffer holds
+//     typemap=1     message 21: ask the host for its type map at once (word 10 of the record)
+//     escape=1      throw out of sqlmain, as a careless module written in C++ would
+// A record line is "<code> <session name> ctx=<word 0>" with a few facts of the message after it.
+//
+// Each session context is an allocation that message 7 frees; message 22 frees what is left, so
+// a host that forgets a message shows up as a leak. Nothing is thrown out of sqlmain.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "sql/damproto.h"
+
+namespace {
+
+struct scriptLine {
+    int32_t answer = 0;
+    std::map<std::string, std::string> keys;
+};
+
+struct escapeRequest {};
+
+struct sessionContext {
+    int id = 0;
+};
+
+int introduced = 0;
+int nextContext = 1;
+std::set<sessionContext*> contexts;
+int32_t servedColumn = -1, servedRow = -1, served = 0;  // message 29: how much of the cell went out
+
+std::map<std::string, scriptLine> readScript()
+{
+    std::map<std::string, scriptLine> script;
+    const char* path = std::getenv("ZV_TESTDAM_SCRIPT");
+    if (!path)
+        return script;
+    std::FILE* f = std::fopen(path, "r");
+    if (!f)
+        return script;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, f)) {
+        std::string line(buffer);
+        if (size_t hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream in(line);
+        std::string code;
+        scriptLine entry;
+        if (!(in >> code >> entry.answer))
+            continue;
+        std::string pair;
+        while (in >> pair) {
+            size_t eq = pair.find('=');
+            if (eq != std::string::npos)
+                entry.keys[pair.substr(0, eq)] = pair.substr(eq + 1);
+        }
+        script[code] = entry;
+    }
+    std::fclose(f);
+    return script;
+}
+
+void record(const std::string& line)
+{
+    const char* path = std::getenv("ZV_TESTDAM_LOG");
+    if (!path)
+        return;
+    if (std::FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%s\n", line.c_str());
+        std::fclose(f);
+    }
+}
+
+long keyNumber(const scriptLine* line, const char* key, long otherwise)
+{
+    if (!line)
+        return otherwise;
+    auto it = line->keys.find(key);
+    return it == line->keys.end() ? otherwise : std::strtol(it->second.c_str(), nullptr, 10);
+}
+
+std::string hexBytes(const std::string& hex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += char(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16));
+    return out;
+}
+
+char cellByte(int32_t i) { return char('a' + i % 26); }
+
+int32_t answerMessage(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
+{
+    int code = int(message & 0xFF);
+    std::map<std::string, scriptLine> script = readScript();
+    const scriptLine* line = nullptr;
+    std::string key = std::to_string(code);
+    if (code == eDAMmsgGetServerInfo && block->argument)
+        key += "." + std::to_string(reinterpret_cast<DAMserverInfoRecord*>(block->argument)->kind);
+    if (auto it = script.find(key); it != script.end())
+        line = &it->second;
+    int32_t answer = line ? line->answer : code == eDAMmsgGetVersion ? DAM_INTERFACE_VERSION : 0;
+
+    std::ostringstream log;
+    log << code << ' ' << (block->sessionName ? block->sessionName : "(null)") << " ctx="
+        << reinterpret_cast<intptr_t>(block->moduleContext);
+    switch (code) {
+    case eDAMmsgCreateSession: {
+        log << (block->argument ? " shared" : " new");
+        if (answer >= 0 && slot) {
+            auto* c = new sessionContext{nextContext++};
+            contexts.insert(c);
+            *slot = c;
+        }
+        break;
+    }
+    case eDAMmsgDeleteSession:
+        if (slot && *slot) {
+            auto* c = static_cast<sessionContext*>(*slot);
+            if (contexts.erase(c))
+                delete c;
+            *slot = nullptr;
+        }
+        break;
+    case eDAMmsgLogon: {
+        auto* r = reinterpret_cast<DAMlogonRecord*>(block->argument);
+        log << " host=" << r->host << " user=" << r->user << " pwlen=" << std::strlen(r->password);
+        break;
+    }
+    case eDAMmsgSetTransactionMode: log << " mode=" << block->argument; break;
+    case eDAMmsgSetCallback: {
+        auto* r = reinterpret_cast<DAMsetCallbackRecord*>(block->argument);
+        log << " version=" << r->version[0] << '.' << r->version[1] << '.' << r->version[2] << '.' << r->version[3]
+            << " file=" << r->fileName;
+        if (answer >= 0)
+            ++introduced;
+        if (keyNumber(line, "typemap", 0)) {
+            record(log.str());
+            log.str("");
+            r->typeMapProc();
+        }
+        break;
+    }
+    case eDAMmsgTerminate:
+        if (introduced > 0 && --introduced == 0) {
+            for (sessionContext* c : contexts)
+                delete c;
+            contexts.clear();
+        }
+        break;
+    case eDAMmsgGetServerInfo: {
+        auto* r = reinterpret_cast<DAMserverInfoRecord*>(block->argument);
+        log << " kind=" << r->kind;
+        if (line && line->keys.count("text")) {
+            std::string text = hexBytes(line->keys.at("text"));
+            std::snprintf(r->buffer, DAM_SERVER_INFO_SIZE, "%s", text.c_str());
+        }
+        break;
+    }
+    case eDAMmsgTypeMapEntry:
+        log << " type=" << int(reinterpret_cast<DAMtypeMapRecord*>(block->argument)->entry->hostType);
+        break;
+    case eDAMmsgGetLongData: {
+        auto* r = reinterpret_cast<DAMlongDataRecord*>(block->argument);
+        log << " col=" << r->column << " row=" << r->row << " cap=" << r->length;
+        if (r->column != servedColumn || r->row != servedRow)
+            servedColumn = r->column, servedRow = r->row, served = 0;
+        int32_t total = int32_t(keyNumber(line, "total", 0));
+        int32_t capacity = r->length;
+        int32_t n = total - served < capacity ? total - served : capacity;
+        for (int32_t i = 0; i < n; ++i)
+            static_cast<char*>(r->buffer)[i] = cellByte(served + i);
+        served += n;
+        r->length = keyNumber(line, "overrun", 0) ? r->length + 1 : n;
+        if (n < capacity)  // the host stops after a short piece: the next request starts over
+            servedColumn = servedRow = -1;
+        break;
+    }
+    case eDAMmsgGetLongDataByProc: {
+        auto* r = reinterpret_cast<DAMlongDataProcRecord*>(block->argument);
+        log << " col=" << r->column << " row=" << r->row;
+        int32_t total = int32_t(keyNumber(line, "total", 0));
+        int32_t piece = int32_t(keyNumber(line, "piece", 7));
+        std::string cell;
+        for (int32_t i = 0; i < total; ++i)
+            cell += cellByte(i);
+        int32_t at = 0;
+        while (at < total) {
+            int32_t n = total - at < piece ? total - at : piece;
+            r->proc(cell.data() + at, n, 0);
+            at += n;
+        }
+        if (!keyNumber(line, "nofinal", 0))
+            r->proc(nullptr, 0, 1);
+        break;
+    }
+    default: break;
+    }
+    if (!log.str().empty())
+        record(log.str());
+    if (keyNumber(line, "escape", 0))
+        throw escapeRequest{};
+    if (line && line->keys.count("context"))
+        block->moduleContext = reinterpret_cast<void*>(intptr_t(keyNumber(line, "context", 0)));
+    return answer;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int32_t sqlmain(uint32_t message, DAMsessionSlot* slot,
+                                                                   DAMparamBlock* block, intptr_t, intptr_t)
+{
+    try {
+        return answerMessage(message, slot, block);
+    } catch (escapeRequest&) {
+        throw;
+    } catch (...) {
+        return DAMstatusModuleError;
+    }
+}
