@@ -94,6 +94,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "rows/services.h"
+#include "server/provides.h"
 #include "sql/resolver.h"
 #include "sql/services.h"
 #include "values/services.h"
@@ -887,7 +888,7 @@ void registerFileClasses()
 }
 
 // objinst: instances in the notation (the running method's instance and its task as path
-// steps, instance items and method-name items), their stored form for the lists' table
+// steps, instance items and member-name items), their stored form for the lists' table
 // instances, and the method commands that re-route a notation call.
 void registerInstanceNotation()
 {
@@ -916,7 +917,7 @@ void registerInstanceNotation()
         return instance && INSTisValid(instance, 0) ? INSTnewItemRef(static_cast<instlevel*>(instance), nullptr, 0)
                                                     : nullptr;
     };
-    n.newMemberNameItem = [](const fldval& name) -> notationitem* { return new methodnameitem(name); };
+    n.newMemberNameItem = [](const fldval& name) -> notationitem* { return new membernameitem(name); };
     n.nextMethodNameItem = INSTnextMethodNameItem;
     NOTsetServices(std::move(n));
 
@@ -1320,6 +1321,7 @@ void APPregisterLayers()
     registerExecution();
     registerTasks();
     registerTaskNotices();
+    SRVprovideServices();
 
     // remap: the class formats pass their method lines and variable definitions through link
     // tables with the method layer's reference passes, and recompile classes with it.

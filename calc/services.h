@@ -47,6 +47,10 @@ struct vargroup;
 struct VARTtable;
 struct tokbuf;
 
+// The flags of CALCnotationServices::createChild.
+inline constexpr int CALCchildChecked = 1;
+inline constexpr int CALCchildGenerated = 2;
+
 // ---- the notation ---------------------------------------------------------------------------
 // Notation items and paths. CALCnotation (below) gives the answer of a program without notation
 // for every member left empty.
@@ -71,7 +75,9 @@ struct CALCnotationServices {
     std::function<void(notationitem*, const RECREF&)> reanchor;
     // Writes the item's own notation tokens; false (length 0) when they do not fit.
     std::function<bool(notationitem*, const RECREF&, int32_t capacity, uint8_t*, int32_t& length)> writeTokens;
-    // An item for (context, kind, number) under an optional parent; a new root; a child by id.
+    // An item for (context, kind, number) under an optional parent; a new root; a child by id
+    // (flags: CALCchildChecked refuses ids the item does not accept, CALCchildGenerated marks the
+    // child as a step the path did not name).
     std::function<notationitem*(const RECREF&, int32_t kind, int16_t number, notationitem* parent)> makeItem;
     std::function<notationitem*(bool generated)> newRoot;
     std::function<notationitem*(notationitem*, const RECREF&, int id, int flags)> createChild;

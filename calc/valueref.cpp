@@ -720,7 +720,8 @@ bool FVALREF::writeTokens(int32_t capacity, uint8_t* buffer, int32_t& length) co
     if (pathForm) {
         // Without a notation layer nothing can build the path: the plain form below is kept.
         if (notationitem* root = nt.newRoot(true)) {
-            notationitem* child = nt.createChild(root, ctx, k == REFkindTaskVar ? 79 : 77, 1);
+            notationitem* child =
+                nt.createChild(root, ctx, k == REFkindTaskVar ? 79 : 77, CALCchildChecked | CALCchildGenerated);
             if (!child)
                 ERRoutOfMemory("VALREF", __LINE__);
             notationitem* leaf = nt.makeItem(ctx, k, n, child);

@@ -158,7 +158,7 @@ int sendToObject(seqnrec& line, RECREF& ctx, qcontext& context)
             chain = call.m2 ? NOTnewPlainItem(int16_t(call.m2), child) : child;
     }
     if (!chain) {
-        // By name: the target must stand for an object, which gets a method-name item.
+        // By name: the target must stand for an object, which gets a member-name item.
         fldvalbuf name;
         if (call.name)
             name.assign(*call.name);
@@ -171,7 +171,7 @@ int sendToObject(seqnrec& line, RECREF& ctx, qcontext& context)
             delete target;
             return finish(line, ctx, context, result);
         }
-        auto* named = new methodnameitem(name);
+        auto* named = new membernameitem(name);
         named->setParent(target, false);
         chain = call.m2 ? NOTnewPlainItem(int16_t(call.m2), named) : named;
     }

@@ -17,6 +17,7 @@
 #include "core/textmodule.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
+#include "exec/methodcall.h"
 #include "library/classformat.h"
 #include "library/classref.h"
 #include "library/instancevars.h"
@@ -244,4 +245,13 @@ int32_t FUZZclassNumber(const char* name)
     if (!lib.findClassByName(str255(name, STRtagInternal), number, kind, true, true))
         return 0;
     return number;
+}
+
+methodcall* FUZZmethodCall(bool withVariables)
+{
+    const CLASSREF& cls = FUZZcodeClass();
+    methodcall* call = methodcall::initForClass(cls.library, cls.number, 0, 0);
+    int error = 0;
+    call->setVariables(withVariables ? FUZZmethodVariables() : RECDEFinit(error));
+    return call;
 }

@@ -52,6 +52,10 @@ const CLASSREF& FUZZcodeClass();
 recdef* FUZZmethodVariables();
 // Another class of that library by its name (number 0 when there is none).
 int32_t FUZZclassNumber(const char* name);
+// A call of a method of "Obj", not run, that gives method texts their context; withVariables
+// gives the method the variables of FUZZmethodVariables. The caller deletes it.
+class methodcall;
+methodcall* FUZZmethodCall(bool withVariables);
 
 // A value made from the input: its kind from one byte (integer, number, boolean, a date stamp of
 // any 12 bytes, text, binary, NULL, empty, constant), then its content.

@@ -89,9 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     block.data()[0] = 0;
     std::memcpy(block.data() + 1, bytes.data(), bytes.size());
 
-    methodcall* call = methodcall::initForClass(cls.library, cls.number, 0, 0);
-    int error = 0;
-    call->setVariables((flags & 2) ? FUZZmethodVariables() : RECDEFinit(error));
+    methodcall* call = FUZZmethodCall(flags & 2);
     int32_t position = 0;
     for (int n = 0; n < 250 && SEQnextLine(block, position); ++n) {
         seqnrec line(block, position);

@@ -50,6 +50,8 @@
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
+#include "server/errnums.h"
+#include "server/frame.h"
 #include "values/fldval.h"
 
 namespace {
@@ -1062,6 +1064,39 @@ void lineTextSeeds(const std::string& folder)
     }
 }
 
+// Paths as the methods of the class "Obj" write them; bit 0 of the first byte gives the method its
+// parameter pName and local lCount.
+void notationTextSeeds(const std::string& folder)
+{
+    writer put(folder, "notationtext");
+    const char* const paths[] = {
+        "$cinst.$ivars.$count()",
+        "iList.$linecount",
+        "lCount+iList.$linecount*2",
+        "$cinst.N[1]",
+        "$cinst.a[pName]b[lCount+1].c",
+        "$cinst.N[`lCount+1].$name",
+        "$cinst.N[ `odd-name`.a.b]",
+        "$cinst.`quoted name`.$x",
+        "$cinst.`\x1f"
+        "a`b`\x1f.$x",
+        "$cinst.$method(1,'two',lCount)(3)",
+        "$cinst.$objs.$sendall($ref.$name)",
+        "$ctask.tPath",
+        "$cclass.$classvars.cTotal.$name",
+        "$root.$libs.CODE.$classes.Obj.$name",
+        "iList.$cols.$add('c',kCharacter,kSimplechar,10)",
+        "iList.1.2",
+        "join(pName,$cinst.$name)",
+        "$cinst.[join('$',pName)]('x')",
+        "$cinst.iList.$line",
+    };
+    for (const char* p : paths) {
+        put(byte(0) + p);
+        put(byte(1) + p);
+    }
+}
+
 void methodCacheSeeds(const std::string& folder)
 {
     writer put(folder, "methodcache");
@@ -1258,6 +1293,49 @@ void colourMapSeeds(const std::string& folder)
             put16(24 + 2 + 2 * size_t(n), map.entry[size_t(n)]);
         put(b);
         put(b.substr(0, 24 + 40));
+
+// ---- the web client server ---------------------------------------------------------------------
+
+void webFrameSeeds(const std::string& folder)
+{
+    writer put(folder, "webframe");
+    auto frame = [](std::uint16_t type, const bytes& name, const bytes& payload, std::uint8_t style = 0) {
+        std::string out;
+        SRVframeWriteRequest(out, type, 0x0100007F, name, payload.data(), payload.size(), style);
+        return out;
+    };
+    put(frame(SRVmessRequestLoadStats, "", ""));
+    put(frame(SRVmessEvent, "0123456789", "payload"));
+    put(frame(SRVmessConnect, "client", bytes(300, 'x')));
+    put(frame(SRVmessWebServicePost, "/lib/service", "<Envelope/>", 1));
+    put(frame(SRVmessWebServiceGet, "/lib/service.WSDL", "", 2));
+    bytes version2 = frame(SRVmessEvent, "n", "p");
+    version2[15] = 2;
+    put(version2);
+    bytes shortTotal = frame(SRVmessEvent, "name", "");
+    shortTotal[3] = 22;
+    put(shortTotal);
+    put("GET /ultra?a=1 HTTP/1.1\r\n\r\n");
+}
+
+void httpReaderSeeds(const std::string& folder)
+{
+    writer put(folder, "httpreader");
+    const bytes requests[] = {
+        "GET /ultra?a=1&b=%41+c HTTP/1.1\r\nHost: x\r\n\r\n",
+        "POST /ultra HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\na=1",
+        "POST /ultra HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "3\r\na=1\r\n4;x=y\r\n&b=2\r\n0\r\n\r\n",
+        "POST /lib/service HTTP/1.0\r\nSOAPAction: \"ZARVO=S\"\r\nContent-Length: 5\r\n\r\nhello",
+        "PUT /ultra?a=1 HTTP/1.1\r\n\r\n",
+        "GET /ultra?a=1\r\n\r\n",
+        "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n",
+        "GET / HTTP/1.1\r\nno colon here\r\n\r\n",
+    };
+    for (const bytes& r : requests) {
+        put(byte(0) + r);
+        put(byte(1) + r);
+        put(byte(7) + r);
     }
 }
 
@@ -1294,11 +1372,14 @@ int main(int argc, char** argv)
     compilerSeeds(folder);
     libSourceSeeds(folder);
     lineTextSeeds(folder);
+    notationTextSeeds(folder);
     methodCacheSeeds(folder);
     taskClassSeeds(folder);
     remapSeeds(folder);
     methodCopySeeds(folder);
     dataClassSeeds(folder);
     journalSeeds(folder);
+    webFrameSeeds(folder);
+    httpReaderSeeds(folder);
     return 0;
 }

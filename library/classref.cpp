@@ -214,7 +214,7 @@ int FMTcheckChange(const CLASSREF& ref)
     return CLASSREF::isReadOnly(ref) ? FMTclassError(textHidden, ref.library, ref.number) : 0;
 }
 
-void CLASSREFresolveLinked(tqappfile* library, int32_t number, CLASSREF& out)
+void CLASSREF::resolveLinked(tqappfile* library, int32_t number, CLASSREF& out)
 {
     out = CLASSREF{library, number};
     if (!libfile::isRegistered(library) || !libfile::isRegistered(library->linkedLibrary))
@@ -236,7 +236,7 @@ recdef* LIBgetRecordDefinition(tqappfile* library, int32_t number)
     if (!fileClassNumber || !libfile::isRegistered(library))
         return nullptr;
     CLASSREF ref;
-    CLASSREFresolveLinked(library, number, ref);
+    CLASSREF::resolveLinked(library, number, ref);
     if (!libfile::isRegistered(ref.library) || ref.library->getClassKind(ref.number) != LIBkindFile)
         return nullptr;
     int error = 0;

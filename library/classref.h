@@ -45,6 +45,9 @@ struct CLASSREF {
     static bool showsProtectedSign(const CLASSREF& ref);
     // A cache-only class made from a record (taken over): its number goes into ref.
     static int newCacheClass(CLASSREF& ref, crb* record, const CLASSREF* superclass, const CLASSREF* taskClass);
+    // The class a file class number names, through the library's linked library when it keeps
+    // the class there; otherwise {library, number}.
+    static void resolveLinked(tqappfile* library, int32_t number, CLASSREF& out);
 };
 
 // A class position: a class reference and the position fields its users keep with it (the root
@@ -59,9 +62,6 @@ struct CLASSPOS {
     void copy(const CLASSPOS& source) { *this = source; }
 };
 
-// The class a file class number names, through the library's linked library when it keeps the
-// class there; otherwise {library, number}.
-void CLASSREFresolveLinked(tqappfile* library, int32_t number, CLASSREF& out);
 // The record definition of a file class (1 to 99, 256 to 0x3FFFEFFF; from 0x40000001 the file
 // class number + 0x40000000): a copy the caller frees, or null.
 class recdef;

@@ -647,7 +647,7 @@ recdef* filefmt::getRecordDefinition(bool copy)
     int32_t number = 0;
     while (nextConnection(index, number)) {
         CLASSREF ref;
-        CLASSREFresolveLinked(library(), number, ref);
+        CLASSREF::resolveLinked(library(), number, ref);
         str255 name;
         if (libfile::isRegistered(ref.library))
             ref.library->getClassName(ref.number, name);

@@ -179,7 +179,7 @@ notationitem* NOTnewSegmentItem(const RECREF& ctx, DMfileRef* file, int32_t segm
 notationitem* NOTnewFileClassGroup(const RECREF& ctx, tqappfile* library, int32_t number)
 {
     CLASSREF ref;
-    CLASSREFresolveLinked(library, number, ref);
+    CLASSREF::resolveLinked(library, number, ref);
     notationitem* cls = APPFMTnewClassItem(ctx, ref.library, ref.number, LIBkindFile, nullptr, 0);
     return NOTnewPlainItem(148, cls);
 }

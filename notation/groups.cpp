@@ -367,7 +367,7 @@ int notationitem::namesGroup(int m2, int m3, notationparams& params, fldval& res
             fldvalbuf current;
             params.get(1, current);
             notationitem* member = memberItem(current);
-            if (member && member->kind() == NOTkindMethodName) {
+            if (member && member->kind() == NOTkindMemberName) {
                 notationitem* next = s.nextMethodNameItem ? s.nextMethodNameItem(this, member) : nullptr;
                 if (next) {
                     result.setItemRef(next, true);

@@ -136,7 +136,12 @@ CALCnotationServices NOTcalcNotationServices()
         return root;
     };
     s.createChild = [](notationitem* item, const RECREF& ctx, int id, int flags) -> notationitem* {
-        return live(item) && id >= 0 && id <= 32767 ? item->createChild(ctx, int16_t(id), flags != 0) : nullptr;
+        notationitem* child = live(item) && id >= 0 && id <= 32767
+                                  ? item->createChild(ctx, int16_t(id), (flags & CALCchildChecked) != 0)
+                                  : nullptr;
+        if (child && (flags & CALCchildGenerated))
+            child->setImplicit(true);
+        return child;
     };
     s.evaluateText = [](const RECREF& ctx, const uint8_t* text, int32_t start, int32_t& end, const strxxx* terminators,
                         int32_t& errorStart, int32_t& errorEnd, notationitem*& chain) {

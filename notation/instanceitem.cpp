@@ -412,49 +412,49 @@ int instanceitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
 
-// ---- the method-name item
+// ---- the member-name item
 
-methodnameitem::methodnameitem(const fldval& name, uint32_t* serialOut)
-    : notationitem(NOTkindMethodName, nullptr, 0, NOTfullChildList(), serialOut)
+membernameitem::membernameitem(const fldval& name, uint32_t* serialOut)
+    : notationitem(NOTkindMemberName, nullptr, 0, NOTfullChildList(), serialOut)
 {
     name_.assign(name);
     name_.makeOwnCopy();
 }
 
-methodnameitem::~methodnameitem() = default;
+membernameitem::~membernameitem() = default;
 
-void methodnameitem::setList(namelist* list, int32_t row)
+void membernameitem::setList(namelist* list, int32_t row)
 {
     list_.reset(list);
     row_ = row;
 }
 
-namelist* methodnameitem::takeList(int32_t& row)
+namelist* membernameitem::takeList(int32_t& row)
 {
     row = row_;
     return list_.release();
 }
 
-notationitem* methodnameitem::duplicate(uint32_t* serialOut)
+notationitem* membernameitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new methodnameitem(name_, serialOut);
+    auto* d = new membernameitem(name_, serialOut);
     giveFlagsTo(*d);
     if (list_)
         d->setList(new namelist(*list_), row_);
     return d;
 }
 
-bool methodnameitem::isSameItem(const RECREF& ctx, notationitem* other)
+bool membernameitem::isSameItem(const RECREF& ctx, notationitem* other)
 {
-    if (!other || other->kind() != NOTkindMethodName)
+    if (!other || other->kind() != NOTkindMemberName)
         return false;
     fldvalbuf a, b;
     a.assign(name_);
-    b.assign(static_cast<methodnameitem*>(other)->name_);
+    b.assign(static_cast<membernameitem*>(other)->name_);
     return a.compare(b) == 0 && notationitem::isSameItem(ctx, other);
 }
 
-void methodnameitem::getValue(const RECREF&, fldval& result, bool& separator, bool& quote, bool)
+void membernameitem::getValue(const RECREF&, fldval& result, bool& separator, bool& quote, bool)
 {
     result.assign(name_);
     result.makeOwnCopy();
@@ -462,15 +462,11 @@ void methodnameitem::getValue(const RECREF&, fldval& result, bool& separator, bo
     quote = false;
 }
 
-bool methodnameitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
+bool membernameitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
-    str255 text;
-    fldvalbuf copy;
-    copy.assign(name_);
-    copy.getChar(text);
-    // A member-name token reads back as a method-name item: a plain name token would be looked
-    // up as a variable of the object and lose the call.
-    return putOwnToken(capacity, buffer, used, NOTtokenMemberName, text.chars(), text.length());
+    // Its own token kind: a plain text token reads back as a name looked up by name, which a
+    // member of an object that is not there yet (a method being compiled) is not.
+    return putOwnText(capacity, buffer, used, NOTtokenMemberName, name_);
 }
 
 namespace {
@@ -515,7 +511,7 @@ bool runNamedOnObject(notationitem* owner, const fldval& name, int m1, notationp
 
 }  // namespace
 
-int methodnameitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m2 == 0) {
         switch (m1) {
@@ -642,8 +638,8 @@ notationitem* INSTnextMethodNameItem(notationitem* objectItem, notationitem* pre
     auto* level = static_cast<instlevel*>(object);
     std::unique_ptr<namelist> list;
     int32_t row = 0;
-    if (previous && previous->kind() == NOTkindMethodName)
-        list.reset(static_cast<methodnameitem*>(previous)->takeList(row));
+    if (previous && previous->kind() == NOTkindMemberName)
+        list.reset(static_cast<membernameitem*>(previous)->takeList(row));
     if (!list)
         list.reset(INSTlistMethods(level->instance, level->cls, 0, NAMEnotationOnly));
     const unsigned char separator = NOTseparatorChar();
@@ -663,7 +659,7 @@ notationitem* INSTnextMethodNameItem(notationitem* objectItem, notationitem* pre
             name.setLength(n - 2);
         fldval value;
         value.setChar(name, 0);
-        auto* item = new methodnameitem(value);
+        auto* item = new membernameitem(value);
         item->setList(list.release(), row);
         item->setParent(objectItem->clone(), false);
         return item;
@@ -690,9 +686,9 @@ void NOTreportMethodNotFound(notationitem* item, const strxxx* reason, int m1, c
     str255 pathText;
     path.getChar(pathText);
     str255 name;
-    if (item && item->kind() == NOTkindMethodName) {
+    if (item && item->kind() == NOTkindMemberName) {
         fldvalbuf held;
-        held.assign(static_cast<methodnameitem*>(item)->name());
+        held.assign(static_cast<membernameitem*>(item)->name());
         held.getChar(name);
     }
     str255 where = pathText;

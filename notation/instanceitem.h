@@ -1,11 +1,11 @@
 // Instances in the notation: the item that stands for an instance or one of its superclass
-// levels (kind 52), the item that stands for a method name that is not a notation name (kind
-// 53), the properties and methods every instance answers before its derived kind does, and the
-// report of a method that nothing handles.
+// levels (kind 52), the item that stands for a member name that is not a notation name (kind
+// 53: a method of the object, reached by its name), the properties and methods every instance
+// answers before its derived kind does, and the report of a method that nothing handles.
 //
 // An instance item holds (level, serial) and never keeps the instance alive: every use asks the
 // registry first (INSTgetFromObject), so an item whose instance closed answers only what needs
-// no instance. A method-name item owns its name and, while it is used to step through an
+// no instance. A member-name item owns its name and, while it is used to step through an
 // instance's method names, the name list it steps through.
 #pragma once
 
@@ -42,10 +42,10 @@ private:
     uint32_t levelSerial_;
 };
 
-class methodnameitem : public notationitem {
+class membernameitem : public notationitem {
 public:
-    explicit methodnameitem(const fldval& name, uint32_t* serialOut = nullptr);
-    ~methodnameitem() override;
+    explicit membernameitem(const fldval& name, uint32_t* serialOut = nullptr);
+    ~membernameitem() override;
 
     const fldval& name() const { return name_; }
     // The list the item steps through (taken over), and handing it on to the next item.
@@ -76,7 +76,7 @@ int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, 
 // instance is not ready for use.
 bool INSTgetAttribute(appinst& instance, int id, const RECREF* variables, fldval** values, int32_t count,
                       fldval& result);
-// The next method-name item of the instance an object item stands for (after previous, or the
+// The next member-name item of the instance an object item stands for (after previous, or the
 // first); null at the end.
 notationitem* INSTnextMethodNameItem(notationitem* objectItem, notationitem* previous);
 // Reports a method that nothing handled (error 25207, or 125207 when the calling library asks

@@ -194,10 +194,10 @@ void notationitem::setParent(notationitem* parent, bool deleteOld)
     parent_ = parent;
     parentSerial_ = parent ? parent->serial_ : 0;
     if (deleteOld && old)
-        NOTdeleteChainUpTo(parent, old);
+        deleteChainUpTo(parent, old);
 }
 
-void NOTdeleteChainUpTo(notationitem* stop, notationitem* first)
+void notationitem::deleteChainUpTo(notationitem* stop, notationitem* first)
 {
     notationitem* it = first;
     while (it && it != stop) {

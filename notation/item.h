@@ -42,7 +42,7 @@ inline constexpr int32_t NOTkindLibrary = 9;
 inline constexpr int32_t NOTkindClass = 11;
 inline constexpr int32_t NOTkindVariable = 26;
 inline constexpr int32_t NOTkindDataFile = 30;
-inline constexpr int32_t NOTkindMethodName = 53;
+inline constexpr int32_t NOTkindMemberName = 53;
 inline constexpr int32_t NOTkindListLine = 57;
 
 // Token kinds of stored notation (tokenwriter.h).
@@ -140,6 +140,9 @@ public:
     // Links another parent; with deleteOld the old live chain is deleted up to (not including)
     // the new parent. The same parent again changes nothing.
     void setParent(notationitem* parent, bool deleteOld);
+    // Deletes items from first upward until stop or the end of the live chain; each link is cut
+    // before its item is deleted.
+    static void deleteChainUpTo(notationitem* stop, notationitem* first);
     // The item itself or its first live ancestor with an id in [low, high] / of a kind; null.
     notationitem* findAncestor(int low, int high);
     notationitem* findByKind(int32_t kind);
@@ -190,8 +193,10 @@ protected:
     notationitem* baseResolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText);
     int namesGroup(int m2, int m3, notationparams& params, fldval& result);
     bool writeChainItems(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used, uint8_t& count);
-    // Writes an item token of a kind with data in the item's flags.
+    // Writes an item token of a kind with data in the item's flags; with text, in the OS set when
+    // the item asks, else the internal one.
     bool putOwnToken(int32_t capacity, uint8_t* buffer, int32_t& used, int kind, const void* data, int32_t length);
+    bool putOwnText(int32_t capacity, uint8_t* buffer, int32_t& used, int kind, const fldval& text);
 
 private:
     int32_t kind_;
@@ -220,9 +225,6 @@ bool NOTisContextStepId(int id);
 
 // A new plain item (kind 0) with the id under an optional parent.
 notationitem* NOTnewPlainItem(int16_t id, notationitem* parent = nullptr);
-// Deletes items from first upward until stop or the end of the live chain; each link is cut
-// before its item is deleted.
-void NOTdeleteChainUpTo(notationitem* stop, notationitem* first);
 
 // The name of an id (text 26000 + id up to the first ":"; whole when there is none or it is
 // first); answers the length. The description: the text after the first ":", with every "~"

@@ -1,5 +1,7 @@
 // The text and the stored tokens of an item chain.
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "calc/valueref.h"
 #include "core/strings.h"
@@ -14,7 +16,12 @@ namespace {
 
 // The text of one step for the path: method 25 for a by-value step (with the path-text flag
 // set), else slot 7, quoted when it asks. separator tells whether a separator goes before it.
-void stepText(notationitem* it, const RECREF& ctx, fldval& out, bool withObjectNames, bool& separator)
+// A name that would read back as something else is quoted although it is plain: digits alone
+// read as a member number; and the first step shown is read by the calculation tokenizer before
+// the notation sees it, which takes a digit as the start of a number, a name only up to a space,
+// and a name with a parameter list as a function call.
+void stepText(notationitem* it, const RECREF& ctx, fldval& out, bool withObjectNames, bool& separator, bool first,
+              bool beforeCall)
 {
     out.setEmptyChar(0);
     separator = true;
@@ -31,8 +38,25 @@ void stepText(notationitem* it, const RECREF& ctx, fldval& out, bool withObjectN
     it->getValue(ctx, out, separator, quote, withObjectNames);
     if (out.type() != fftChar)
         out.convToChar(0, false);
-    if (quote)
-        NOTquoteName(out);
+    if (!quote)
+        return;
+    if (out.isEmpty()) {
+        // An empty name still is a step of the path: shown as an empty quoted name, it reads back.
+        std::string twice = std::string(NOTnameQuote()) + NOTnameQuote();
+        out.setCharData(STRtagInternal, twice.data(), int32_t(twice.size()), 0);
+        return;
+    }
+    if (NOTquoteName(out))
+        return;
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    int encoding = 0;
+    out.getCharPtr(data, length, encoding);
+    bool digits = std::all_of(data, data + length, [](unsigned char c) { return c >= '0' && c <= '9'; });
+    bool firstOnly =
+        first && (beforeCall || (data[0] >= '0' && data[0] <= '9') || std::memchr(data, ' ', size_t(length)));
+    if (digits || firstOnly)
+        NOTwrapName(out);
 }
 
 }  // namespace
@@ -49,18 +73,22 @@ void notationitem::getTextValue(const RECREF& ctx, fldval& result, bool quote, b
     }
 }
 
-void notationitem::fullPath(const RECREF& ctx, fldval& result, bool withObjectNames, bool includeImplicit,
-                            bool clearFirst)
+namespace {
+
+// The path of it appended to result; beforeCall tells that a parameter list follows it directly.
+void appendPath(notationitem* it, const RECREF& ctx, fldval& result, bool withObjectNames, bool includeImplicit,
+                bool clearFirst, bool beforeCall)
 {
     if (clearFirst)
         result.setEmptyChar(0);
-    if (notationitem* p = parent()) {
-        p->fullPath(ctx, result, withObjectNames, includeImplicit, false);
-        if (implicit() && !includeImplicit)
+    bool call = it->kind() == NOTkindCall;
+    if (notationitem* p = it->parent()) {
+        appendPath(p, ctx, result, withObjectNames, includeImplicit, false, call);
+        if (it->implicit() && !includeImplicit)
             return;
         fldvalbuf text;
         bool separator = true;
-        stepText(this, ctx, text, withObjectNames, separator);
+        stepText(it, ctx, text, withObjectNames, separator, result.isEmpty(), beforeCall);
         if (text.isEmpty())
             return;
         if (separator && !result.isEmpty()) {
@@ -70,21 +98,43 @@ void notationitem::fullPath(const RECREF& ctx, fldval& result, bool withObjectNa
         result.concatVal(text);
         return;
     }
-    if (implicit() && !includeImplicit && !clearFirst)
+    if (it->implicit() && !includeImplicit && !clearFirst)
         return;
     fldvalbuf text;
     bool separator = true;
-    stepText(this, ctx, text, withObjectNames, separator);
+    stepText(it, ctx, text, withObjectNames, separator, result.isEmpty(), beforeCall);
     if (result.isEmpty())
         result.assign(text), result.makeOwnCopy();
     else
         result.concatVal(text);
 }
 
+}  // namespace
+
+void notationitem::fullPath(const RECREF& ctx, fldval& result, bool withObjectNames, bool includeImplicit,
+                            bool clearFirst)
+{
+    appendPath(this, ctx, result, withObjectNames, includeImplicit, clearFirst, false);
+}
+
 bool notationitem::putOwnToken(int32_t capacity, uint8_t* buffer, int32_t& used, int kind, const void* data,
                                int32_t length)
 {
     return NOTputToken(capacity, buffer, used, kind, data, length, implicit(), byValue());
+}
+
+bool notationitem::putOwnText(int32_t capacity, uint8_t* buffer, int32_t& used, int kind, const fldval& text)
+{
+    fldvalbuf copy;
+    copy.assign(text);
+    if (copy.type() != fftChar)
+        copy.convToChar(0, false);
+    copy.convCharset(osText() ? STRtagOs : STRtagInternal);
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    int encoding = 0;
+    copy.getCharPtr(data, length, encoding);
+    return putOwnToken(capacity, buffer, used, kind, data, length);
 }
 
 bool notationitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
@@ -94,12 +144,7 @@ bool notationitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buf
     fldvalbuf text;
     bool separator = false, quote = false;
     getValue(ctx, text, separator, quote, false);
-    text.convCharset(osText() ? STRtagOs : STRtagInternal);
-    const unsigned char* data = nullptr;
-    int32_t length = 0;
-    int encoding = 0;
-    text.getCharPtr(data, length, encoding);
-    return putOwnToken(capacity, buffer, used, NOTtokenText, data, length);
+    return putOwnText(capacity, buffer, used, NOTtokenText, text);
 }
 
 bool notationitem::writeChainTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used, bool first)

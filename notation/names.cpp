@@ -2,6 +2,9 @@
 // are in groups.cpp.
 #include "notation/names.h"
 
+#include <algorithm>
+#include <string>
+
 #include "calc/valueref.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
@@ -607,12 +610,33 @@ bool NOTquoteName(fldval& name)
     name.getCharPtr(data, length, encoding);
     if (NOTisPlainName(data, length))
         return false;
-    const char* q = NOTnameQuote();
+    NOTwrapName(name);
+    return true;
+}
+
+void NOTwrapName(fldval& name)
+{
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    int encoding = 0;
+    name.getCharPtr(data, length, encoding);
+    // A name that holds the quote, or begins with character 31, would end early or open the
+    // other kind of quote: it goes between quotes followed by 31, which only a quote followed by
+    // 31 closes. A quote followed by 31 inside the name would close that too: the quoted run
+    // ends after its quote and a new one begins with the 31 (a name is the runs it is written in).
+    std::string q = NOTnameQuote();
+    std::string inner(reinterpret_cast<const char*>(data), size_t(length));
+    bool wide = (length > 0 && data[0] == 31) || inner.find(q) != std::string::npos;
+    if (wide) {
+        q.push_back('\x1f');
+        const std::string split = q.substr(0, q.size() - 1) + q + q;
+        for (size_t at = inner.find(q); at != std::string::npos; at = inner.find(q, at + split.size() + 1))
+            inner.replace(at, q.size() - 1, split);
+    }
     fldvalbuf quoted;
-    quoted.setCharData(STRtagInternal, q, int32_t(std::char_traits<char>::length(q)), 0);
-    quoted.concatVal(name);
-    quoted.concatChars(q, int32_t(std::char_traits<char>::length(q)), STRtagInternal);
+    quoted.setCharData(STRtagInternal, q.data(), int32_t(q.size()), 0);
+    quoted.concat(inner.data(), int32_t(inner.size()), encoding);
+    quoted.concatChars(q.data(), int32_t(q.size()), STRtagInternal);
     name.assign(quoted);
     name.makeOwnCopy();
-    return true;
 }

@@ -58,7 +58,8 @@ void NOTtypeConstantEx(int property, int32_t type, int subtype, int32_t length, 
 // false, nothing changed, when the value does not name one.
 bool NOTsetFieldTypePart(int property, fldval& value, fftdesc& type);
 
-// The name quote, and a name wrapped in it unless it is plain.
+// The name quote, and a name wrapped in it unless it is plain (NOTwrapName wraps any name).
 const char* NOTnameQuote();
 bool NOTquoteName(fldval& name);
+void NOTwrapName(fldval& name);
 bool NOTisPlainName(const unsigned char* text, int32_t length);

@@ -132,6 +132,24 @@ notationitem* NOTaskMember(notationitem* item, const RECREF& ctx, int id, fldval
 
 bool NOTisTopName(const strxxx& name) { return nameOfIdIs(60, name); }
 
+bool NOTvalueIsTopName(const fldval& name)
+{
+    fldvalbuf copy;
+    copy.assign(name);
+    if (copy.type() != fftChar)
+        return false;
+    const unsigned char* text = nullptr;
+    int32_t length = 0;
+    int encoding = 0;
+    copy.getCharPtr(text, length, encoding);
+    if (length > 255)
+        return false;
+    str255 own;
+    copy.getChar(own);
+    own.convertCharset(STRtagInternal);
+    return NOTisTopName(own);
+}
+
 int NOTrootIdOfName(const strxxx& name)
 {
     if (nameOfIdIs(13, name))
@@ -385,6 +403,10 @@ bool evaluation::scanComponent()
             ++pos_;
             continue;
         }
+        // A computed name keeps its calculations behind the byte 1: the same byte in its text
+        // would read back as the start of a calculation, so such a name cannot be stored.
+        if (c == 1 && indirect_)
+            return fail(CALCerrBadName, pos_, pos_ + 1);
         if (c >= '0' && c <= '9' && runStart_ == pos_ && name_.empty())
             numeric_ = true;
         spacePending_ = false;
@@ -505,7 +527,7 @@ bool evaluation::resolveComponent()
     fldvalbuf name;
     name.setCharData(STRtagInternal, name_.data(), int32_t(name_.size()), 0);
     if (indirect_) {
-        add(new computednameitem(name));
+        add(new indirectitem(name));
         return true;
     }
     int32_t number = 0;
@@ -522,7 +544,7 @@ bool evaluation::resolveComponent()
                 return true;
             }
         }
-        add(new indexitem(number));
+        add(new numberitem(number));
         return true;
     }
     return resolveName(name);
@@ -641,7 +663,7 @@ bool evaluation::parameterLists()
             return fail(NOTerrListNotClosed, stop, stop);
         fldvalbuf list;
         list.setCharData(STRtagInternal, tokens.data(), tokens.length(), 0);
-        add(new callitem(list));
+        add(new paramsitem(list));
         pos_ = stop + 1;
         while (pos_ < end_ && s_[pos_] == ' ')
             ++pos_;
@@ -691,7 +713,7 @@ int evaluation::run(int32_t begin, int32_t& stop, textSpan& error, notationitem*
         fail(CALCerrNotNotation, unresolved_.start, unresolved_.end);
     if (error_) {
         if (current_ && current_ != start_ && NOTisItem(current_))
-            NOTdeleteChainUpTo(start_, current_);
+            notationitem::deleteChainUpTo(start_, current_);
         result = nullptr;
         error = errorSpan_;
         return error_;

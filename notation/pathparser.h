@@ -29,9 +29,10 @@ public:
 // groups), else the notation's own.
 notationitem* NOTnewTopItem();
 
-// Whether a name (internal set, case ignored) is the name of id 60; the root id (13 or 57) a name
-// stands for, else 0.
+// Whether a name (internal set, case ignored; as a text or as a value) is the name of id 60; the
+// root id (13 or 57) a name stands for, else 0.
 bool NOTisTopName(const strxxx& name);
+bool NOTvalueIsTopName(const fldval& name);
 int NOTrootIdOfName(const strxxx& name);
 
 // Looks a name up below *current. A "$" name (unquoted) is searched among the ids the item

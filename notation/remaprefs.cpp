@@ -729,69 +729,6 @@ bool isGroupStep(int id, bool indexed)
     return false;
 }
 
-// The calculations of a computed name (each between byte 1, an optional name quote, and "]").
-bool remapComputedName(const RECREF& ctx, const fldval& held, klinktab& table, bytes& out)
-{
-    fldvalbuf copy;
-    copy.assign(held);
-    unsigned char* data = nullptr;
-    int32_t length = 0;
-    int encoding = 0;
-    const unsigned char* cdata = nullptr;
-    if (copy.type() == fftChar)
-        copy.getCharPtr(cdata, length, encoding);
-    (void)data;
-    if (!cdata || length <= 0)
-        return false;
-    const char* quote = NOTnameQuote();
-    int32_t quoteLength = int32_t(std::strlen(quote));
-    bool any = false;
-    out.clear();
-    int32_t p = 0;
-    while (p < length) {
-        if (cdata[p] != 1) {
-            out.push_back(char(cdata[p++]));
-            continue;
-        }
-        out.push_back(char(cdata[p++]));
-        if (p + quoteLength <= length && std::memcmp(cdata + p, quote, size_t(quoteLength)) == 0) {
-            out.append(quote, size_t(quoteLength));
-            p += quoteLength;
-        }
-        int32_t start = p;
-        while (p < length) {
-            int32_t n = TOKtokenSize(cdata, p, length, true);
-            if (n <= 0)
-                break;
-            p += n;
-        }
-        bytes rewritten;
-        bool ch = false;
-        if (!CLIPremapReferences(ctx, 1, cdata + start, p - start, table, ch, rewritten) && ch) {
-            out += rewritten;
-            any = true;
-        } else {
-            out.append(reinterpret_cast<const char*>(cdata + start), size_t(p - start));
-        }
-    }
-    return any;
-}
-
-bool remapCallTokens(const RECREF& ctx, const fldval& held, klinktab& table, bytes& out)
-{
-    fldvalbuf copy;
-    copy.assign(held);
-    const unsigned char* data = nullptr;
-    int32_t length = 0;
-    int encoding = 0;
-    if (copy.type() == fftChar)
-        copy.getCharPtr(data, length, encoding);
-    if (!data || length <= 0)
-        return false;
-    bool ch = false;
-    return !CLIPremapReferences(ctx, 9, data, length, table, ch, out) && ch;
-}
-
 // Mode 4: a chain with a name step is parsed again from its text.
 notationitem* reparsed(notationitem* chain, const RECREF& ctx)
 {
@@ -830,18 +767,12 @@ bool remapItemOfChain(const RECREF& ctx, notationitem*& chainEnd, notationitem* 
 {
     int k = it->kind();
     if (k == NOTkindCall || k == NOTkindComputedName) {
-        bytes out;
-        const fldval& held =
-            k == NOTkindCall ? static_cast<callitem*>(it)->held() : static_cast<computednameitem*>(it)->held();
-        bool ch = k == NOTkindCall ? remapCallTokens(ctx, held, table, out) : remapComputedName(ctx, held, table, out);
-        if (!ch)
-            return false;
-        fldvalbuf value;
-        value.setCharData(STRtagInternal, out.data(), int32_t(out.size()), 0);
-        notationitem* fresh = k == NOTkindCall ? static_cast<notationitem*>(new callitem(value))
-                                               : static_cast<notationitem*>(new computednameitem(value));
-        replaceItem(chainEnd, below, it, fresh);
-        return true;
+        bool ch = false;
+        if (k == NOTkindCall)
+            static_cast<callitem*>(it)->remapTokens(ctx, table, ch);
+        else
+            static_cast<computednameitem*>(it)->remapTokens(ctx, table, ch);
+        return ch;
     }
     notationitem* above = it->parent();
     if (!above || (k != NOTkindVariable && k != 29 && k != NOTkindClass && k != NOTkindIndex))
@@ -877,14 +808,14 @@ bool remapItemOfChain(const RECREF& ctx, notationitem*& chainEnd, notationitem* 
     if (fileClass && k == NOTkindClass) {
         auto* cls = static_cast<APPFMTclassItem*>(it);
         CLASSREF linked;
-        CLASSREFresolveLinked(cls->ref().library, number, linked);
+        CLASSREF::resolveLinked(cls->ref().library, number, linked);
         tqappfile* library = linked.library ? linked.library : cls->ref().library;
         int32_t to = linked.library ? linked.number : number;
         replaceItem(chainEnd, below, it, new APPFMTclassItem(library, to, cls->classKind(), nullptr, it->id()));
         return true;
     }
     if (fileClass) {
-        replaceItem(chainEnd, below, it, new indexitem(number));
+        replaceItem(chainEnd, below, it, new numberitem(number));
         return true;
     }
     notationitem* item = it;
@@ -924,7 +855,7 @@ bool NOTreadChainRef(const RECREF& ctx, notationitem* item, notationitem* above,
         return true;
     }
     case NOTkindIndex:
-        number = static_cast<indexitem*>(item)->number();
+        number = static_cast<numberitem*>(item)->number();
         return kindFromAbove(ctx, above, kind, fileClass);
     case NOTkindClass: {
         APPFMTclassItem* cls = ownLibraryClass(ctx, item);
@@ -949,7 +880,7 @@ void NOTwriteChainRef(const RECREF& ctx, notationitem*& item, int32_t kind, int3
         if (above && above->kind() == NOTkindPlain &&
             (isGroupStep(above->id(), true) || isGroupStep(above->id(), false)))
             above->setId(int16_t(groupIdFor(kind, above->id(), isGroupStep(above->id(), true))));
-        auto* fresh = new indexitem(number > 0 ? number : kind);
+        auto* fresh = new numberitem(number > 0 ? number : kind);
         notationitem* old = item;
         old->setParent(nullptr, false);
         fresh->setParent(above, false);
@@ -1163,4 +1094,81 @@ void NOTconvertOldIds(notationitem*& chain, const RECREF& ctx, bool& changed)
     }
     (void)ctx;
     changed = true;
+}
+
+// ---- the calculations of computed names and parameter lists ----------------------------------------
+
+namespace {
+
+// The bytes a step holds; false when it holds none.
+bool heldBytes(fldval& held, const unsigned char*& data, int32_t& length)
+{
+    data = nullptr;
+    length = 0;
+    int encoding = 0;
+    if (held.type() == fftChar)
+        held.getCharPtr(data, length, encoding);
+    return data && length > 0;
+}
+
+void replaceHeld(fldval& held, const bytes& out, bool& changed)
+{
+    held.setCharData(STRtagInternal, out.data(), int32_t(out.size()), 0);
+    held.makeOwnCopy();
+    changed = true;
+}
+
+}  // namespace
+
+void computednameitem::remapTokens(const RECREF& ctx, klinktab& table, bool& changed)
+{
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    if (!heldBytes(held_, data, length))
+        return;
+    const char* quote = NOTnameQuote();
+    auto quoteLength = int32_t(std::strlen(quote));
+    bool any = false;
+    bytes out;
+    int32_t p = 0;
+    while (p < length) {
+        if (data[p] != 1) {
+            out.push_back(char(data[p++]));
+            continue;
+        }
+        out.push_back(char(data[p++]));
+        if (p + quoteLength <= length && std::memcmp(data + p, quote, size_t(quoteLength)) == 0) {
+            out.append(quote, size_t(quoteLength));
+            p += quoteLength;
+        }
+        int32_t start = p;
+        while (p < length) {
+            int32_t n = TOKtokenSize(data, p, length, true);
+            if (n <= 0)
+                break;
+            p += n;
+        }
+        bytes rewritten;
+        bool ch = false;
+        if (!CLIPremapReferences(ctx, 1, data + start, p - start, table, ch, rewritten) && ch) {
+            out += rewritten;
+            any = true;
+        } else {
+            out.append(reinterpret_cast<const char*>(data + start), size_t(p - start));
+        }
+    }
+    if (any)
+        replaceHeld(held_, out, changed);
+}
+
+void callitem::remapTokens(const RECREF& ctx, klinktab& table, bool& changed)
+{
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    if (!heldBytes(held_, data, length))
+        return;
+    bytes out;
+    bool ch = false;
+    if (!CLIPremapReferences(ctx, 9, data, length, table, ch, out) && ch)
+        replaceHeld(held_, out, changed);
 }

@@ -10,7 +10,7 @@
 // of objects, no running method or instance (steps that name one give an empty plain item), no
 // method parameter variables (held blocks of a method keep empty values), no current library, no
 // open libraries or classes (name lists of classes hold nothing), no data file items, no
-// method-name items, lists and object values answer no notation of their own, the window test is
+// member-name items, lists and object values answer no notation of their own, the window test is
 // false and every id has value kind 0. It never invents an answer the missing layer would give.
 //
 // notation/ holds: item.h (notationitem: the item base, its chain operations and the item test;
@@ -23,7 +23,7 @@
 // constants and classes), prefitems.h (library preference items), tableentries.h (library table
 // entry items), listhandle.h (list handle operations
 // name, call and value items; stepitems.cpp, valueitem.cpp), instanceitem.h (instance and
-// method-name items, instance attributes), typenames.h (name lists of
+// member-name items, instance attributes), typenames.h (name lists of
 // constants and classes), listhandle.h (list handle operations
 // of the notation module), hooks.h (what this layer registers with the layers below) and
 // errnums.h (error numbers several files share); memberitems.h (member items of classes: fields
@@ -96,7 +96,7 @@ struct NOTservices {
         libraryClasses;
     // A class's full name: its library's name, the library separator and the class name.
     std::function<void(void* library, const strxxx& className, strxxx& out)> classFullName;
-    // The next method-name item (kind 53) an instance item offers after current (null: the
+    // The next member-name item (kind 53) an instance item offers after current (null: the
     // first); null when there is none.
     std::function<notationitem*(notationitem* instanceItem, notationitem* current)> nextMethodNameItem;
     // A notation call answered by an object instance held in a value; false when it does not

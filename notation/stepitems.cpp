@@ -34,20 +34,6 @@ void bytesOf(fldval& v, const unsigned char*& data, int32_t& length)
         v.getCharPtr(data, length, encoding);
 }
 
-// Writes text as a token of a kind, in the OS set when the item asks.
-bool putText(notationitem& item, int32_t capacity, uint8_t* buffer, int32_t& used, int kind, const fldval& text)
-{
-    fldvalbuf copy;
-    copy.assign(text);
-    copy.makeOwnCopy();
-    if (item.osText())
-        copy.convCharset(STRtagOs);
-    const unsigned char* data;
-    int32_t length;
-    bytesOf(copy, data, length);
-    return NOTputToken(capacity, buffer, used, kind, data, length, item.implicit(), item.byValue());
-}
-
 // The text a step shows: its method 1.
 void methodOneText(notationitem& item, const RECREF& ctx, fldval& result)
 {
@@ -115,7 +101,7 @@ int nameitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
 
 bool nameitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
-    return putText(*this, capacity, buffer, used, NOTtokenName, held_);
+    return putOwnText(capacity, buffer, used, NOTtokenName, held_);
 }
 
 notationitem* nameitem::resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText)
@@ -151,28 +137,28 @@ notationitem* nameitem::resolveNext(const RECREF& ctx, notationitem*& soFar, int
     return nullptr;
 }
 
-// ---- index steps ---------------------------------------------------------------------------------------
+// ---- number steps ---------------------------------------------------------------------------------------
 
-indexitem::indexitem(int32_t number, uint32_t* serialOut)
+numberitem::numberitem(int32_t number, uint32_t* serialOut)
     : notationitem(NOTkindIndex, nullptr, 0, NOTfullChildList(), serialOut), number_(number)
 {
     setByValue(true);
 }
 
-notationitem* indexitem::duplicate(uint32_t* serialOut)
+notationitem* numberitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new indexitem(number_, serialOut);
+    auto* d = new numberitem(number_, serialOut);
     giveFlagsTo(*d);
     return d;
 }
 
-bool indexitem::isSameItem(const RECREF& ctx, notationitem* other)
+bool numberitem::isSameItem(const RECREF& ctx, notationitem* other)
 {
-    return other && other->kind() == kind() && static_cast<indexitem*>(other)->number_ == number_ &&
+    return other && other->kind() == kind() && static_cast<numberitem*>(other)->number_ == number_ &&
            notationitem::isSameItem(ctx, other);
 }
 
-int indexitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+int numberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m2 == 0 && (m1 == 0 || m1 == 1 || m1 == 25)) {
         if (m1 == 0)
@@ -186,21 +172,21 @@ int indexitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
 
-void indexitem::getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool)
+void numberitem::getValue(const RECREF& ctx, fldval& result, bool& separator, bool& quote, bool)
 {
     methodOneText(*this, ctx, result);
     separator = true;
     quote = false;
 }
 
-bool indexitem::isValid(bool) { return false; }
+bool numberitem::isValid(bool) { return false; }
 
-bool indexitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
+bool numberitem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
     return NOTputIdToken(capacity, buffer, used, NOTtokenIndex, uint32_t(number_), implicit(), byValue());
 }
 
-notationitem* indexitem::resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText)
+notationitem* numberitem::resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText)
 {
     if (!soFar)
         return nullptr;
@@ -288,11 +274,19 @@ int computednameitem::callMethod(int m1, int m2, int m3, notationparams& params,
             out.text(s + part.start, part.end - part.start);
             continue;
         }
-        out.text("[", 1);
-        if (part.quoted)
-            out.text(NOTnameQuote(), int32_t(std::strlen(NOTnameQuote())));
+        handle calculation;
+        CALCtextOut calculationOut(calculation);
         int32_t end = part.end;
-        TOKdetokenize(ctx, s, part.start, end, out);
+        TOKdetokenize(ctx, s, part.start, end, calculationOut);
+        out.text("[", 1);
+        const char* quote = NOTnameQuote();
+        const auto quoteLength = int32_t(std::strlen(quote));
+        if (part.quoted)
+            out.text(quote, quoteLength);
+        else if (quoteLength && calculation.length() >= quoteLength &&
+                 std::memcmp(calculation.data(), quote, size_t(quoteLength)) == 0)
+            out.text(" ", 1);  // a quote right after "[" would flag the calculation as quoted
+        out.text(calculation.data(), calculation.length());
         out.text("]", 1);
     }
     result.setCharData(STRtagInternal, text.data(), text.length(), 0);
@@ -398,7 +392,7 @@ notationitem* computednameitem::resolveNext(const RECREF& ctx, notationitem*& so
     }
     if (parseError) {
         if (parsed && NOTisItem(parsed))
-            NOTdeleteChainUpTo(soFar, parsed);
+            notationitem::deleteChainUpTo(soFar, parsed);
         error = parseError;
         int32_t from = std::max<int32_t>(0, std::min(errorStart, length));
         int32_t to = std::max(from, std::min(errorEnd, length));

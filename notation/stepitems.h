@@ -14,6 +14,7 @@
 #include "notation/item.h"
 #include "values/fldval.h"
 
+class klinktab;
 struct fftdesc;
 struct FVALREF;
 struct RECREF;
@@ -63,9 +64,10 @@ public:
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
 };
 
-class indexitem : public notationitem {
+// A member selected by number: the object before it answers member 41 with the number.
+class numberitem : public notationitem {
 public:
-    explicit indexitem(int32_t number, uint32_t* serialOut = nullptr);
+    explicit numberitem(int32_t number, uint32_t* serialOut = nullptr);
     int32_t number() const { return number_; }
 
     notationitem* duplicate(uint32_t* serialOut) override;
@@ -93,6 +95,9 @@ public:
     // The name the text gives in the context: literal parts as they are, each calculation's value
     // in its place. 0, or the error of a calculation that failed.
     int buildName(const RECREF& ctx, fldval& out);
+    // Rewrites the references in its calculations through the link table (remaprefs.cpp); the
+    // literal text stays. changed is set when a calculation changed.
+    void remapTokens(const RECREF& ctx, klinktab& table, bool& changed);
 };
 
 class callitem : public heldvaluestep<callitem, NOTkindCall> {
@@ -105,7 +110,14 @@ public:
     notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
     bool checkUse(const RECREF& ctx, strxxx& message) override;
+    // Rewrites the references of the parameter list through the link table (remaprefs.cpp);
+    // changed is set when it changed.
+    void remapTokens(const RECREF& ctx, klinktab& table, bool& changed);
 };
+
+// The path parser's names for the steps it makes of a computed name and of a parameter list.
+using indirectitem = computednameitem;
+using paramsitem = callitem;
 
 // A plain value: its own copy, or a value held elsewhere reached through a cell the caller keeps
 // (every access goes through the cell, so that the item can later take the value over).

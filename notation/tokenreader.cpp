@@ -32,8 +32,8 @@ bool readInteger(const uint8_t* data, int32_t length, uint32_t& value)
     }
 }
 
-// Whether a name is a class or instance variable of the context.
-bool isObjectVariable(const RECREF& ctx, const fldval& name)
+// The kind of variable a name is in the context; 0 when it names none.
+int32_t variableKindOf(const RECREF& ctx, const fldval& name)
 {
     const CALCresolver& r = CALCresolverOps();
     str255 text;
@@ -41,8 +41,18 @@ bool isObjectVariable(const RECREF& ctx, const fldval& name)
     copy.assign(name);
     copy.getChar(text);
     FVALREF ref;
-    return r.resolveName && r.resolveName(ctx, text, ref, false, false) &&
-           (ref.kind == REFkindClassVar || ref.kind == REFkindInstanceVar);
+    return r.resolveName && r.resolveName(ctx, text, ref, false, false) ? ref.kind : 0;
+}
+
+// Whether a name below the current task or instance, not found there, names the step itself (the
+// step is then shown): not when it is a variable of that kind in the context, which is the case
+// of a task variable's stored path read where no task runs (a library being built).
+bool revealsStep(const RECREF& ctx, int id, const fldval& name)
+{
+    int32_t kind = id == 79 || id == 77 ? variableKindOf(ctx, name) : 0;
+    if (id == 79)
+        return kind != REFkindTaskVar;
+    return id == 77 && kind != REFkindClassVar && kind != REFkindInstanceVar;
 }
 
 // Reads the tokens of a group one by one into a chain.
@@ -120,9 +130,7 @@ bool groupReader::nameStep(const uint8_t* data, int32_t length, bool implicit, b
     fldvalbuf name;
     name.setCharData(STRtagInternal, data, length, 0);
     if (!current_) {
-        str255 text;
-        name.getChar(text);
-        bool top = length <= 255 && NOTisTopName(text);
+        bool top = NOTvalueIsTopName(name);
         ensureTop();
         if (top) {
             current_->setImplicit(implicit);
@@ -136,8 +144,7 @@ bool groupReader::nameStep(const uint8_t* data, int32_t length, bool implicit, b
         found->setByValue(byValue);
         return true;
     }
-    if (current_->implicit() && current_->kind() == 0 &&
-        (current_->id() == 79 || (current_->id() == 77 && !isObjectVariable(ctx_, name))))
+    if (current_->implicit() && current_->kind() == 0 && revealsStep(ctx_, current_->id(), name))
         current_->setImplicit(false);
     hang(new nameitem(name), implicit, byValue);
     return true;
@@ -163,7 +170,7 @@ bool groupReader::numberStep(int kind, uint32_t n, bool implicit, bool byValue)
             return true;
         }
     }
-    hang(new indexitem(int32_t(n)), implicit, byValue);
+    hang(new numberitem(int32_t(n)), implicit, byValue);
     return true;
 }
 
@@ -182,8 +189,8 @@ bool groupReader::step(int kind, bool implicit, bool byValue, const uint8_t* dat
         ensureTop();
         text.setCharData(STRtagInternal, data, length, 0);
         notationitem* item = kind == NOTtokenName           ? static_cast<notationitem*>(new nameitem(text))
-                             : kind == NOTtokenComputedName ? static_cast<notationitem*>(new computednameitem(text))
-                                                            : static_cast<notationitem*>(new callitem(text));
+                             : kind == NOTtokenComputedName ? static_cast<notationitem*>(new indirectitem(text))
+                                                            : static_cast<notationitem*>(new paramsitem(text));
         hang(item, implicit, byValue);
         return true;
     }

@@ -6,7 +6,7 @@
 // the child with that id; a text (1) what the object's member-by-name request (40) answers, else a
 // name item; a name (4) a name item; an indirect name (5) a computed name item; a parameter list
 // (6) a call item; a number (3, and 7 without bit 7) what the member-by-number request (41)
-// answers, else an index item; a member name (8) the instance layer's member-name item; a tree node
+// answers, else a number item; a member name (8) the instance layer's member-name item; a tree node
 // (9: window instance serial, field number, node ident) the window layer's tree node item. Bit 6 of
 // a head is the step's implicit flag and bit 7 its by-value flag. A count beyond the bytes ends
 // the group at their end with the steps read; a token that runs past them, a length code of 7, a

@@ -54,7 +54,7 @@ CLASSREF NOTvariableClass(const RECREF& ctx, int32_t kind)
     if (!library)
         return out;
     if (isFileKind(kind)) {
-        CLASSREFresolveLinked(library, kind, out);
+        CLASSREF::resolveLinked(library, kind, out);
         return out;
     }
     void* owner = nullptr;
@@ -65,19 +65,20 @@ CLASSREF NOTvariableClass(const RECREF& ctx, int32_t kind)
     return out;
 }
 
-bool NOTvariableContextUsable(const RECREF& ctx, int32_t kind)
+namespace {
+
+// Whether every object the context names is still there: the owner a token of the data manager or
+// an open library (with anyLibrary, any library still in memory, as one being built), a live
+// instance, a running method.
+bool contextLive(const RECREF& ctx, int32_t kind, bool anyLibrary)
 {
-    if (kind == REFkindHash || REFisColumnKind(kind) || kind == REFkindConstant || kind == REFkindParameter)
-        return true;
     if (ctx.owner) {
         dmresolver* dm = DMmanager();
         bool token = dm && dm->isToken(ctx.owner);
-        if (!token && !APPlibIsOpen(ctx.owner))
+        if (!token && !(anyLibrary ? libfile::isRegistered(ctx.owner) : APPlibIsOpen(ctx.owner)))
             return false;
     }
     if (ctx.instance && !REGisLive(ctx.instance, INSTtag))
-        return false;
-    if ((kind == REFkindTaskVar || kind == REFkindInstanceVar || kind == REFkindRow) && !ctx.instance)
         return false;
     if (kind == REFkindLocal && ctx.methodCall) {
         const REFservices& s = REFserviceTable();
@@ -85,6 +86,17 @@ bool NOTvariableContextUsable(const RECREF& ctx, int32_t kind)
             return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool NOTvariableContextUsable(const RECREF& ctx, int32_t kind)
+{
+    if (kind == REFkindHash || REFisColumnKind(kind) || kind == REFkindConstant || kind == REFkindParameter)
+        return true;
+    if ((kind == REFkindTaskVar || kind == REFkindInstanceVar || kind == REFkindRow) && !ctx.instance)
+        return false;
+    return contextLive(ctx, kind, false);
 }
 
 int NOTvariableGroupId(int32_t kind)
@@ -366,11 +378,20 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
                 result.setEmptyChar(0);
             return 1;
         case 1: {
-            if (!usable || m2 != 0 || id() != 0)
+            // A method shown where it does not run (being compiled, or listed) still names its
+            // variables: the names come from the definitions.
+            bool designed = !usable && contextLive(ctx_, kind_, true);
+            if ((!usable && !designed) || m2 != 0 || id() != 0)
                 break;
             str255 name;
-            fftdesc type;
-            DMgetFieldRefName(t, r, type, &name);
+            if (usable) {
+                fftdesc type;
+                DMgetFieldRefName(t, r, type, &name);
+            }
+            // Constants have no column to name them; the resolver names every kind.
+            const CALCresolver& resolver = CALCresolverOps();
+            if (name.isEmpty() && resolver.getRefName)
+                resolver.getRefName(r, false, true, name);
             result.setChar(name, 0);
             return 1;
         }

@@ -19,6 +19,8 @@ namespace os {
 // Event bits, as poll(2) numbers them.
 namespace io {
 inline constexpr short read = 0x001, write = 0x004, error = 0x008, hangup = 0x010;
+// The peer shut its sending side down (a socket that waits for its reply watches only this).
+inline constexpr short peerClosed = 0x2000;
 }
 
 using FdCallback = std::function<void(int fd, short ready)>;

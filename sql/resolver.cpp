@@ -335,7 +335,8 @@ bool autoVariable(const RECREF& ctx, const strxxx& name, bool listFlag, FVALREF&
 
 }  // namespace
 
-bool DMRresolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, bool listFlag, bool classFlag)
+bool DMRresolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, bool listFlag, bool classFlag,
+                    bool create)
 {
     clearRef(ref, ctx);
     if (bindLibrary && bindLibrary == ctx.owner)
@@ -362,7 +363,7 @@ bool DMRresolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, boo
         setRef(ref, ctx, REFkindConstant, number);
         return true;
     }
-    if (autoVariable(ctx, name, listFlag, ref))
+    if (create && autoVariable(ctx, name, listFlag, ref))
         return true;
     clearRef(ref, ctx);
     return false;
@@ -740,8 +741,10 @@ void DMRlistNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t k
 CALCresolver DMRcalcResolver()
 {
     CALCresolver r;
-    r.resolveName = [](const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool) {
-        return DMRresolveName(ctx, name, ref, false, flag);
+    // Only a caller that takes the name as written asks for a "%" variable to be made; a lookup
+    // that only asks what a name is must not make one.
+    r.resolveName = [](const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool create) {
+        return DMRresolveName(ctx, name, ref, false, flag, create);
     };
     r.getRefName = [](const FVALREF& ref, bool qualify, bool notation, strxxx& out) {
         DMRrefName(ref, qualify, notation, out);

@@ -37,7 +37,8 @@ void DMRsetAutoVariables(bool on);
 
 bool DMisIdentifier(const strxxx& text);
 bool DMRfindRefTarget(const RECREF& ctx, int32_t kind, recdef*& def, bool& owned, bool& ignoreCase);
-bool DMRresolveName(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag, bool classFlag);
+bool DMRresolveName(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag, bool classFlag,
+                    bool create = true);
 bool DMRresolveColumnName(const RECREF& ctx, const strxxx& name, FVALREF& ref);
 bool DMRresolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag);
 void DMRrefName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out);

@@ -466,6 +466,62 @@ TEST_F(LibrarySources, HostileBytesAreErrors)
     }
 }
 
+// Paths in method lines show as text that builds the same lines again: a member of the instance
+// that is no notation name, a variable followed by a property (its group named, as a variable
+// stored by number reads back), computed names, one whose calculation begins with a quoted name.
+// A computed name holding the byte that marks its calculations cannot be stored and is refused.
+TEST_F(LibrarySources, PathsInMethodsShowAsTextThatBuildsTheSameLines)
+{
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"Calculate lN as $cinst.$ivars.$count()", "Calculate lN as $cinst.$ivars.$count()"},
+        {"Calculate lN as iList.$linecount", "Calculate lN as $instvars.iList.$linecount"},
+        {"Calculate lN as lList.$linecount+1", "Calculate lN as $localvars.lList.$linecount+1"},
+        {"Calculate lN as $cinst.N[lN+1].$name", "Calculate lN as $cinst.N[lN+1].$name"},
+        {"Calculate lN as $cinst.N[ `odd-name`.a.b]", "Calculate lN as $cinst.N[ `odd-name`.a.b]"},
+        {"Calculate lN as $cinst.N[`lN+1].$name", "Calculate lN as $cinst.N[`lN+1].$name"},
+        {"Calculate lN as $cinst.$m(lN,'x')(2)", "Calculate lN as $cinst.$m(lN,'x')(2)"},
+    };
+    auto source = [](const std::vector<std::string>& text) {
+        std::string s = "class Things\nkind object\ninstancevar iList list\nmethod $count\nlocal lN integer\n"
+                        "local lList list\n";
+        for (const std::string& line : text)
+            s += "  " + line + "\n";
+        return s;
+    };
+    auto shown = [&](const std::vector<std::string>& text, const std::string& name) {
+        fs::remove_all(root / "src");
+        fs::create_directories(root / "src");
+        write("Things.cls", source(text));
+        fs::path target = root / name;
+        EXPECT_EQ(build(target), "");
+        tqappfile lib;
+        LIBopenArgs args;
+        bool converted = false;
+        EXPECT_EQ(lib.open(str255(target.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+        int32_t things = 0;
+        int kind = 0;
+        EXPECT_TRUE(lib.findClassByName(str255("Things", STRtagInternal), things, kind, true, true));
+        std::vector<methodSeen> methods = methodsOf(lib, things);
+        lib.close();
+        return methods.size() == 1 ? methods[0].lines : std::vector<std::string>{};
+    };
+    std::vector<std::string> written, expected;
+    for (const auto& [w, e] : lines) {
+        written.push_back(w);
+        expected.push_back(e);
+    }
+    std::vector<std::string> first = shown(written, "first.lbs");
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(shown(first, "second.lbs"), expected);
+
+    fs::remove_all(root / "src");
+    fs::create_directories(root / "src");
+    write("Things.cls", source({std::string("Calculate lN as $cinst.N\x01[1]")}));
+    std::string error = build(root / "refused.lbs");
+    EXPECT_NE(error.find("Things.cls:7:"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(root / "refused.lbs"));
+}
+
 int runTool(const std::vector<std::string>& args, std::string& err)
 {
     std::string command = std::string(ZV_LIBRARY_BUILDER);

@@ -494,12 +494,12 @@ protected:
         addMethod(index, name, {}, lines);
         number = saved;
     }
-    // Calls a method by name through the notation: a method-name item under the instance item.
+    // Calls a method by name through the notation: a member-name item under the instance item.
     int32_t callByName(appinst* instance, const char* name, bool& empty)
     {
         fldvalbuf method;
         method.setChar(str255(name, STRtagInternal), 0);
-        auto* named = new methodnameitem(method);
+        auto* named = new membernameitem(method);
         named->setParent(INSTnewItemRef(instance, nullptr, 0), false);
         std::unique_ptr<notationitem> owned(named);
         fldvalbuf result;

@@ -220,7 +220,7 @@ TEST_F(ClassRefs, RecordDefinitionsOfFileClasses)
     ASSERT_EQ(two->createClass(text("Orders"), LIBkindFile, linkedFile), 0);
     one->linkedLibrary = two;
     CLASSREF ref;
-    CLASSREFresolveLinked(one, file, ref);
+    CLASSREF::resolveLinked(one, file, ref);
     EXPECT_EQ(ref.library, two);
     EXPECT_EQ(ref.number, linkedFile);
     one->linkedLibrary = nullptr;

@@ -198,9 +198,9 @@ TEST_F(InstanceItems, MethodNamesAreTheNotationNamesWithoutParentheses)
     while (notationitem* next = INSTnextMethodNameItem(item.get(), at)) {
         delete at;
         at = next;
-        ASSERT_EQ(at->kind(), NOTkindMethodName);
+        ASSERT_EQ(at->kind(), NOTkindMemberName);
         fldvalbuf name;
-        name.assign(static_cast<methodnameitem*>(at)->name());
+        name.assign(static_cast<membernameitem*>(at)->name());
         names.push_back(text(name));
         ASSERT_LT(names.size(), 10u);
     }
@@ -214,7 +214,7 @@ TEST_F(InstanceItems, AMethodNameKeepsItsCallInItsStoredTokens)
     // still a method name to call, not a name to look up among the variables.
     fldvalbuf name;
     name.setChar(internal("$double"), 0);
-    auto* named = new methodnameitem(name);
+    auto* named = new membernameitem(name);
     named->setParent(NOTnewPlainItem(77, NOTnewPlainItem(60)), false);
     uint8_t buffer[100];
     int32_t used = 0;
@@ -224,12 +224,16 @@ TEST_F(InstanceItems, AMethodNameKeepsItsCallInItsStoredTokens)
     std::unique_ptr<notationitem> back(NOTreadItemTokens(RECREF(), buffer, 0, end));
     ASSERT_TRUE(back);
     EXPECT_EQ(end, used);
-    ASSERT_EQ(back->kind(), NOTkindMethodName);
+    ASSERT_EQ(back->kind(), NOTkindMemberName);
     fldvalbuf text;
-    text.assign(static_cast<methodnameitem*>(back.get())->name());
+    text.assign(static_cast<membernameitem*>(back.get())->name());
     EXPECT_EQ(textOf(text), "$double");
     ASSERT_TRUE(back->parent());
     EXPECT_EQ(back->parent()->id(), 77);
+    // And it shows as the path it stands for (the root here is a step of its own).
+    fldvalbuf shown;
+    back->fullPath(RECREF(), shown, true, false, true);
+    EXPECT_EQ(textOf(shown), "$root.$cinst.$double");
 }
 
 TEST_F(InstanceItems, AMethodNothingHandlesIsReported)
@@ -238,7 +242,7 @@ TEST_F(InstanceItems, AMethodNothingHandlesIsReported)
     appinst* object = make(o, "o", INSTkindObject);
     fldvalbuf name;
     name.setChar(internal("$nothere"), 0);
-    auto* named = new methodnameitem(name);
+    auto* named = new membernameitem(name);
     named->setParent(INSTnewItemRef(object, nullptr, 0), false);
     std::unique_ptr<notationitem> owned(named);
     qthreadrec record(nullptr, nullptr);
@@ -331,10 +335,10 @@ TEST_F(InstanceItems, AnAttributeAskedOfTheInstanceItself)
     kind.assign(out);
     EXPECT_NE(kind.getLong(), 0);
 
-    // A method-name item answers its own small questions without an object.
+    // A member-name item answers its own small questions without an object.
     fldvalbuf name;
     name.setChar(internal("$some"), 0);
-    methodnameitem named(name);
+    membernameitem named(name);
     struct {
         int m1, m3;
         int32_t answer;

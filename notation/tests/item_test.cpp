@@ -159,7 +159,7 @@ TEST(NotationItem, SetParentAndDeleteChainUpTo)
     notationitem* top = NOTnewPlainItem(60);
     notationitem* mid = NOTnewPlainItem(68, top);
     notationitem* low = NOTnewPlainItem(42, mid);
-    NOTdeleteChainUpTo(top, low);
+    notationitem::deleteChainUpTo(top, low);
     EXPECT_FALSE(NOTisItem(low));
     EXPECT_FALSE(NOTisItem(mid));
     EXPECT_TRUE(NOTisItem(top));

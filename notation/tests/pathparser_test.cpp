@@ -8,6 +8,7 @@
 #include "calc/tokenizer.h"
 #include "core/errors.h"
 #include "notation/errnums.h"
+#include "notation/names.h"
 #include "notation/params.h"
 #include "notation/pathparser.h"
 #include "notation/stepitems.h"
@@ -199,6 +200,11 @@ TEST(PathText, NamesSpacesAndQuotes)
          "a`b`\x1f.c.d",
          "a`b"},                   // opened by the 31 form, closed only by it
         {"`$libs`.c.d", "$libs"},  // a quoted "$" name is a plain name
+        {"`\x1f\x1f"
+         "ab`\x1f.c.d",
+         "\x1f"
+         "ab"},  // a name that begins with 31
+        {"`a-b`.c.d", "a-b"},
     };
     for (const row& r : rows) {
         evaluated e;
@@ -208,6 +214,14 @@ TEST(PathText, NamesSpacesAndQuotes)
         ASSERT_EQ(items.size(), 4u) << r.text;
         EXPECT_EQ(items[2]->kind(), NOTkindName) << r.text;
         EXPECT_EQ(heldText(items[2]), r.first) << r.text;
+        // The name as the path text shows it reads back as the same name.
+        fldvalbuf name;
+        name.setCharData(STRtagInternal, r.first.data(), int32_t(r.first.size()), 0);
+        NOTquoteName(name);
+        evaluated again;
+        evaluate(again, textOf(name) + ".c.d");
+        ASSERT_EQ(again.error, 0) << textOf(name);
+        EXPECT_EQ(heldText(chainOf(again.chain)[2]), r.first) << textOf(name);
     }
 
     // Two full stops end the text when the terminators hold 31; the stop is at the first.
@@ -221,6 +235,53 @@ TEST(PathText, NamesSpacesAndQuotes)
     EXPECT_EQ(plain.stop, 5);
 }
 
+// The text of a path reads back as the same path: names that would read as something else are
+// quoted although they are plain, and a name step that is empty stays a step.
+TEST(PathText, ShownPathsReadBackAsTheSamePath)
+{
+    struct row {
+        std::string text;
+        std::string shown;
+    } rows[] = {
+        {"$libs.`12`.x", "$libs.`12`.x"},  // digits alone would be a member number
+        {"`12`.x.y", "`12`.x.y"},
+        {"`1 x`.y.z", "`1 x`.y.z"},    // first: a digit starts a number in a calculation
+        {"`a b`.c.d", "`a b`.c.d"},    // first: a calculation reads a name up to a space
+        {"$libs.a b.c", "$libs.a b.c"},  // later steps are read by the notation alone
+        {"`abs`(1).x", "`abs`(1).x"},  // first and followed by a list: a function call
+        {"$libs.``.x", "$libs.``.x"},
+        {"`\x1f"
+         "a`b`\x1f.c.d",
+         "`\x1f"
+         "a`b`\x1f.c.d"},
+        // A name holding the quote followed by 31 (a quoted run, then a 31 outside it): no one
+        // quoted run holds it, so it is written in two.
+        {"$libs.`\x1f``\x1f\x1f.x", "$libs.`\x1f``\x1f`\x1f\x1f`\x1f.x"},
+        {"$libs.`\x1f"
+         "a``\x1f`\x1f\x1f"
+         "b`\x1f.x",
+         "$libs.`\x1f"
+         "a``\x1f`\x1f\x1f"
+         "b`\x1f.x"},
+    };
+    for (const row& r : rows) {
+        evaluated e;
+        evaluate(e, r.text);
+        ASSERT_EQ(e.error, 0) << r.text;
+        fldvalbuf shown;
+        e.chain->fullPath(noContext, shown, true, false, true);
+        EXPECT_EQ(textOf(shown), r.shown) << r.text;
+        evaluated again;
+        evaluate(again, textOf(shown));
+        ASSERT_EQ(again.error, 0) << textOf(shown);
+        uint8_t first[200], second[200];
+        int32_t n1 = 0, n2 = 0;
+        ASSERT_TRUE(e.chain->writeChainTokens(noContext, 200, first, n1, false));
+        ASSERT_TRUE(again.chain->writeChainTokens(noContext, 200, second, n2, false));
+        EXPECT_EQ(std::string(first, first + n1), std::string(second, second + n2)) << r.text;
+    }
+}
+
 TEST(PathText, ComputedNamesAndParameterLists)
 {
     evaluated computed;
@@ -229,6 +290,15 @@ TEST(PathText, ComputedNamesAndParameterLists)
     notationitem* step = chainOf(computed.chain)[2];
     ASSERT_EQ(step->kind(), NOTkindComputedName);
     EXPECT_EQ(heldText(step), "a[1+2]b");
+
+    // A quote right after "[" flags the calculation as quoted: a calculation that begins with a
+    // quoted name shows after a space, so that its text reads back as it was written.
+    for (const std::string text : {"a[`1+2]b", "a[ `x-y`.b.c]b", "a[`  `x-y`.b.c]b"}) {
+        evaluated e;
+        evaluate(e, text + ".c.d");
+        ASSERT_EQ(e.error, 0) << text;
+        EXPECT_EQ(heldText(chainOf(e.chain)[2]), text == "a[`  `x-y`.b.c]b" ? "a[``x-y`.b.c]b" : text);
+    }
 
     // A name followed by two lists: the second applies to the result of the first.
     evaluated twice;

@@ -275,7 +275,7 @@ TEST_F(RemapRefs, AnInstanceVariableMovedToTheClassVariablesChangesItsGroupStep)
 TEST_F(RemapRefs, IndexStepsTakeTheirKindFromTheGroupAbove)
 {
     // $root.$hashvars(?).5 style: an index below the group of hash variables (72).
-    notationitem* chain = new indexitem(5);
+    notationitem* chain = new numberitem(5);
     chain->setParent(plainChain({72}), false);
     klinktab t(LINKrenumber, REFkindHash);
     t.add(5, 9);
@@ -283,7 +283,7 @@ TEST_F(RemapRefs, IndexStepsTakeTheirKindFromTheGroupAbove)
     NOTremapChain(chain, ctx, t, changed);
     ASSERT_TRUE(changed);
     ASSERT_EQ(chain->kind(), NOTkindIndex);
-    EXPECT_EQ(static_cast<indexitem*>(chain)->number(), 9);
+    EXPECT_EQ(static_cast<numberitem*>(chain)->number(), 9);
     int32_t kind = 0, number = 0;
     bool fileClass = false;
     EXPECT_TRUE(NOTreadChainRef(ctx, chain, chain->parent(), kind, number, fileClass));
@@ -296,21 +296,21 @@ TEST_F(RemapRefs, ModeZeroLeavesFileClassesBelowALibraryItem)
     klinktab t(LINKmapFileClasses, 0);
     t.add(5, 9);
     // A file class number under the file classes group (108).
-    notationitem* plain = new indexitem(5);
+    notationitem* plain = new numberitem(5);
     plain->setParent(plainChain({108}), false);
     bool changed = false;
     NOTremapChain(plain, ctx, t, changed);
     EXPECT_TRUE(changed);
-    EXPECT_EQ(static_cast<indexitem*>(plain)->number(), 9);
+    EXPECT_EQ(static_cast<numberitem*>(plain)->number(), 9);
     delete plain;
 
     notationitem* library = new libraryitem(lib, nullptr, 0);
     notationitem* group = NOTnewPlainItem(108, library);
-    notationitem* below = new indexitem(5);
+    notationitem* below = new numberitem(5);
     below->setParent(group, false);
     NOTremapChain(below, ctx, t, changed);
     EXPECT_FALSE(changed);
-    EXPECT_EQ(static_cast<indexitem*>(below)->number(), 5);
+    EXPECT_EQ(static_cast<numberitem*>(below)->number(), 5);
     delete below;
 }
 

@@ -164,7 +164,7 @@ public:
 TEST(IndexSteps, SelectAMemberByNumber)
 {
     auto* group = new numberedGroup({7, 9});
-    auto* step = new indexitem(2);
+    auto* step = new numberitem(2);
     EXPECT_TRUE(step->byValue());
     step->setParent(group, false);
     notationitem* result = nullptr;
@@ -175,7 +175,7 @@ TEST(IndexSteps, SelectAMemberByNumber)
     EXPECT_TRUE(result->byValue());
     delete result;
 
-    auto* missing = new indexitem(3);
+    auto* missing = new numberitem(3);
     missing->setParent(group->clone(), false);
     EXPECT_FALSE(missing->resolveChain(noContext, result, error, errorText));
     EXPECT_EQ(error, NOTerrNoMember);
@@ -184,7 +184,7 @@ TEST(IndexSteps, SelectAMemberByNumber)
     delete result;
     delete missing;
     // Without an object before it, nothing.
-    auto* alone = new indexitem(1);
+    auto* alone = new numberitem(1);
     EXPECT_FALSE(alone->resolveChain(noContext, result, error, errorText));
     delete result;
     delete alone;
@@ -197,7 +197,7 @@ TEST(StepTokensAndText, EachStepWritesItsOwnToken)
     root->setImplicit(true);
     auto* name = new nameitem(text("Fred"));
     name->setParent(root, false);
-    auto* index = new indexitem(5);
+    auto* index = new numberitem(5);
     index->setParent(name, false);
     // The call's parameter list: one calculation, the number 5.
     std::vector<uint8_t> list = paramList({numberTokens("5")});

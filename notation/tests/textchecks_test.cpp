@@ -38,6 +38,7 @@ TEST(NotationTextChecks, PathTextAnswers)
         {"$libs.$nosuch", nullptr, 834, 6, 13, 0},
         {"$libs.`open", nullptr, 837, 6, 11, 0},
         {"$libs.a[1", nullptr, 831, 9, 9, 0},
+        {"$libs.a\x01[1]", nullptr, 806, 7, 8, 0},  // the byte that marks a computed name's calculations
         {"$libs.$length(1)", nullptr, 101, -1, -1, 827},
         {"$libs.$findname()", nullptr, 101, -1, -1, 828},
         {"$libs.$member(1,2,3)", nullptr, 101, -1, -1, 829},

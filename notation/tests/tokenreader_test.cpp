@@ -34,7 +34,7 @@ TEST(TokenReader, EveryStepReadsBackAsWritten)
     name.setCharData(STRtagInternal, "Fred", 4, 0);
     auto* fred = new nameitem(name);
     fred->setParent(root, false);
-    auto* index = new indexitem(70000);
+    auto* index = new numberitem(70000);
     index->setParent(fred, false);
     std::vector<uint8_t> list = paramList({numberTokens("5")});
     fldvalbuf tokens;

@@ -1,0 +1,375 @@
+// bench/webserver: the web client server side by side with peers on 127.0.0.1, each driven by the
+// same load client (64 connections at once, one request each, until all are answered):
+//   http_error   a GET without SOAPAction, answered by the server's 404 page; peers: a minimal
+//                epoll server written here sending the same bytes, and nginx (Debian's, started
+//                from a temporary folder on a free port, "return 404" with the same body) when
+//                it is installed;
+//   frame_stats  a load statistics frame (type 15) answered with type 16; peer: the minimal server.
+// Prints requests per second of each, then "ratio NAME VALUE" (ours over the peer's rate).
+// The server runs as the program runs it: on this thread's message wait, with the dispatcher
+// answering at once (no pool); the load client runs on a thread of its own.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/startup.h"
+#include "core/strings.h"
+#include "core/textmodule.h"
+#include "os/message.h"
+#include "server/dispatch.h"
+#include "server/errnums.h"
+#include "server/frame.h"
+#include "server/server.h"
+
+namespace {
+
+constexpr int concurrent = 64;
+constexpr int requests = 20000;
+
+int connectTo(uint16_t port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(0x7F000001);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return fd;
+}
+
+// The load client: keeps 64 connections open, each sending the request and reading the reply to
+// its end. Answers requests per second (0 when a reply was missing).
+double drive(uint16_t port, const std::string& request, size_t& replyBytes)
+{
+    int ep = ::epoll_create1(EPOLL_CLOEXEC);
+    int started = 0, finished = 0, failed = 0;
+    std::vector<size_t> got(65536, 0);
+    auto open = [&] {
+        int fd = connectTo(port);
+        got[size_t(fd)] = 0;
+        epoll_event e{};
+        e.events = EPOLLOUT | EPOLLIN | EPOLLRDHUP;
+        e.data.fd = fd;
+        ::epoll_ctl(ep, EPOLL_CTL_ADD, fd, &e);
+        ++started;
+    };
+    std::vector<bool> sent(65536, false);
+    auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < concurrent && started < requests; ++i)
+        open();
+    epoll_event events[128];
+    while (finished < requests) {
+        int n = ::epoll_wait(ep, events, 128, 5000);
+        if (n <= 0) {
+            std::fprintf(stderr, "the server stopped answering\n");
+            failed = 1;
+            break;
+        }
+        for (int i = 0; i < n; ++i) {
+            int fd = events[i].data.fd;
+            if (!sent[size_t(fd)] && (events[i].events & EPOLLOUT)) {
+                ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+                sent[size_t(fd)] = true;
+                epoll_event e{};
+                e.events = EPOLLIN | EPOLLRDHUP;
+                e.data.fd = fd;
+                ::epoll_ctl(ep, EPOLL_CTL_MOD, fd, &e);
+            }
+            char buffer[4096];
+            ssize_t r;
+            while ((r = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+                got[size_t(fd)] += size_t(r);
+            if (r == 0 || (r < 0 && errno != EAGAIN)) {
+                replyBytes = got[size_t(fd)];
+                if (got[size_t(fd)] == 0)
+                    failed = 1;
+                ::epoll_ctl(ep, EPOLL_CTL_DEL, fd, nullptr);
+                ::close(fd);
+                sent[size_t(fd)] = false;
+                ++finished;
+                if (started < requests)
+                    open();
+            }
+        }
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    ::close(ep);
+    return failed ? 0 : requests / seconds;
+}
+
+// The minimal peer: epoll, accept, read until the request is whole, send the reply, shut the
+// sending side, close when the client has closed.
+class minimalServer {
+public:
+    minimalServer(std::string reply, bool frames) : reply_(std::move(reply)), frames_(frames)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        int on = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(0x7F000001);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listener_, 128);
+        socklen_t n = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~minimalServer()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    uint16_t port() const { return port_; }
+
+private:
+    bool whole(const std::string& in) const
+    {
+        if (frames_)
+            return in.size() >= 4 && in.size() >= (size_t(uint8_t(in[0])) << 24 | size_t(uint8_t(in[1])) << 16 |
+                                                   size_t(uint8_t(in[2])) << 8 | size_t(uint8_t(in[3])));
+        return in.find("\r\n\r\n") != std::string::npos;
+    }
+    void run()
+    {
+        int ep = ::epoll_create1(EPOLL_CLOEXEC);
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.fd = listener_;
+        ::epoll_ctl(ep, EPOLL_CTL_ADD, listener_, &e);
+        std::vector<std::string> in(65536);
+        std::vector<bool> answered(65536, false);
+        epoll_event events[128];
+        while (!stop_) {
+            int n = ::epoll_wait(ep, events, 128, 100);
+            for (int i = 0; i < n; ++i) {
+                int fd = events[i].data.fd;
+                if (fd == listener_) {
+                    int c;
+                    while ((c = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0) {
+                        int on = 1;
+                        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                        in[size_t(c)].clear();
+                        answered[size_t(c)] = false;
+                        epoll_event ce{};
+                        ce.events = EPOLLIN | EPOLLRDHUP;
+                        ce.data.fd = c;
+                        ::epoll_ctl(ep, EPOLL_CTL_ADD, c, &ce);
+                    }
+                    continue;
+                }
+                char buffer[4096];
+                ssize_t r;
+                while ((r = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+                    in[size_t(fd)].append(buffer, size_t(r));
+                if (!answered[size_t(fd)] && whole(in[size_t(fd)])) {
+                    ::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+                    ::shutdown(fd, SHUT_WR);
+                    answered[size_t(fd)] = true;
+                }
+                if (r == 0 || (r < 0 && errno != EAGAIN)) {
+                    ::epoll_ctl(ep, EPOLL_CTL_DEL, fd, nullptr);
+                    ::close(fd);
+                }
+            }
+        }
+        ::close(ep);
+    }
+
+    std::string reply_;
+    bool frames_;
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Drives our server: the load client on a thread, this thread pumping the server's messages.
+double driveOurs(uint16_t port, const std::string& request, size_t& replyBytes)
+{
+    std::atomic<bool> done{false};
+    double rate = 0;
+    std::thread client([&] {
+        rate = drive(port, request, replyBytes);
+        done = true;
+    });
+    os::Msg m;
+    while (!done) {
+        if (!os::msgPeek(m, 0, 0, 0, os::peek::keep))
+            os::msgWait(50);
+        while (os::msgPeek(m, 0, 0, 0, os::peek::remove))
+            os::msgDispatch(m);
+    }
+    client.join();
+    return rate;
+}
+
+// One reply of our server, for the peers to send the same bytes.
+std::string oneReply(uint16_t port, const std::string& request)
+{
+    std::string out;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(0x7F000001);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        char buffer[4096];
+        ssize_t r;
+        while ((r = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            out.append(buffer, size_t(r));
+        ::close(fd);
+        done = true;
+    });
+    os::Msg m;
+    while (!done) {
+        os::msgWait(10);
+        while (os::msgPeek(m, 0, 0, 0, os::peek::remove))
+            os::msgDispatch(m);
+    }
+    client.join();
+    return out;
+}
+
+bool onPath(const char* program)
+{
+    std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// nginx from a temporary folder on a free port, answering every request with a 404 and the body.
+double driveNginx(const std::string& body, const std::string& request, size_t& replyBytes)
+{
+    if (!onPath("nginx")) {
+        std::printf("nginx is not installed: that peer is skipped\n");
+        return 0;
+    }
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(0x7F000001);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &n);
+    uint16_t port = ntohs(a.sin_port);
+    ::close(probe);
+    std::string dir = (std::filesystem::temp_directory_path() / ("zv-nginx-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir + "/logs");
+    std::string escaped;
+    for (char c : body)
+        escaped += c == '"' ? std::string("\\\"") : c == '$' ? std::string("${dollar}") : std::string(1, c);
+    std::ofstream(dir + "/nginx.conf")
+        << "daemon off; worker_processes 1; error_log " << dir << "/logs/error.log; pid " << dir << "/nginx.pid;\n"
+        << "events { worker_connections 1024; }\n"
+        << "http { access_log off; client_body_temp_path " << dir << "; proxy_temp_path " << dir
+        << "; fastcgi_temp_path " << dir << "; uwsgi_temp_path " << dir << "; scgi_temp_path " << dir << ";\n"
+        << "  server { listen 127.0.0.1:" << port << "; default_type text/html; location / { return 404 \""
+        << escaped << "\"; } } }\n";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execlp("nginx", "nginx", "-p", dir.c_str(), "-c", (dir + "/nginx.conf").c_str(), nullptr);
+        ::_exit(127);
+    }
+    double rate = 0;
+    for (int tries = 0; tries < 50 && rate == 0; ++tries) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to = a;
+        to.sin_port = htons(port);
+        bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+        ::close(fd);
+        if (up)
+            rate = drive(port, request, replyBytes);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    std::filesystem::remove_all(dir);
+    return rate;
+}
+
+}  // namespace
+
+int main()
+{
+    int error = 0;
+    REStextModule* module = RESopenModule(ZV_TEXT_MODULE, error);
+    if (module)
+        RESsetTextModule(module);
+    APPregisterLayers();
+    int owner = 0;
+    str255 name, portText;
+    name.set("bench", STRtagOs);
+    portText.set("0", STRtagOs);
+    if (SRVcreateServer(&owner, name, 0) != 0 || SRVstartListening(*SRVfindServer(&owner), portText, SRVmaxSlots) != 0) {
+        std::fprintf(stderr, "the server did not start\n");
+        return 1;
+    }
+    SRVportText(&owner, portText);
+    uint16_t port = uint16_t(std::atoi(std::string(reinterpret_cast<const char*>(portText.chars()),
+                                                   size_t(portText.length()))
+                                           .c_str()));
+    SRVsetQueueHook([](srvrequest& r) { RTdispatch(r); });
+
+    const std::string httpRequest = "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::string frameRequest;
+    SRVframeWriteRequest(frameRequest, SRVmessRequestLoadStats, 0, "bench", nullptr, 0);
+
+    std::string page = oneReply(port, httpRequest);
+    std::string frameReply = oneReply(port, frameRequest);
+    std::string body = page.substr(page.find("\r\n\r\n") + 4);
+    std::printf("%-12s %-10s %14s %12s\n", "benchmark", "server", "requests/s", "reply bytes");
+    auto row = [](const char* bench, const char* who, double rate, size_t bytes) {
+        if (rate > 0)
+            std::printf("%-12s %-10s %14.0f %12zu\n", bench, who, rate, bytes);
+    };
+
+    // Ours, then the minimal server sending the same reply bytes.
+    size_t bytes = 0;
+    auto side = [&](const char* bench, const std::string& request, const std::string& reply, bool frames,
+                    double& ours, double& minimal) {
+        ours = driveOurs(port, request, bytes);
+        row(bench, "zarvo", ours, bytes);
+        minimalServer peer(reply, frames);
+        minimal = drive(peer.port(), request, bytes);
+        row(bench, "minimal", minimal, bytes);
+    };
+    double oursError = 0, minimalError = 0, oursStats = 0, minimalStats = 0;
+    side("http_error", httpRequest, page, false, oursError, minimalError);
+    double nginxError = driveNginx(body, httpRequest, bytes);
+    row("http_error", "nginx", nginxError, bytes);
+    side("frame_stats", frameRequest, frameReply, true, oursStats, minimalStats);
+    std::printf("http_ultra: not measured (page requests are not served by this build's dispatcher)\n\n");
+
+    auto ratio = [](const char* name, double ours, double theirs) {
+        if (ours > 0 && theirs > 0)
+            std::printf("ratio %s %.3f\n", name, ours / theirs);
+    };
+    ratio("http_error_minimal", oursError, minimalError);
+    ratio("http_error_nginx", oursError, nginxError);
+    ratio("frame_stats_minimal", oursStats, minimalStats);
+    SRVsetQueueHook(nullptr);
+    SRVshutdownAll();
+    return 0;
+}

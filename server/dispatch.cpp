@@ -1,0 +1,431 @@
+// The remote task protocol: see dispatch.h.
+#include "server/dispatch.h"
+
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/byteorder.h"
+#include "core/command.h"
+#include "core/errors.h"
+#include "core/services.h"
+#include "core/strings.h"
+#include "core/texts.h"
+#include "core/thread.h"
+#include "core/ticks.h"
+#include "exec/tasks.h"
+#include "os/socket.h"
+#include "library/instance.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "server/errnums.h"
+#include "server/pool.h"
+#include "server/server.h"
+#include "values/fldval.h"
+
+namespace {
+
+bool traceOn = false;
+
+std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+void sendErrorText(srvrequest& request, const std::string& text)
+{
+    // A page request's error reads as a status reply, so that a browser shows it as a page.
+    std::string reply = request.type == SRVmessHTML ? "503 " + text : text;
+    RTsend(request, SRVmessError, reply.data(), reply.size());
+}
+
+void sendErrorNumber(srvrequest& request, int number)
+{
+    str255 t;
+    RESloadString(number, t);
+    sendErrorText(request, plain(t));
+}
+
+// The thread's pending error text (a task's refusal, say), or the text of the number.
+void sendPendingError(srvrequest& request, int fallback)
+{
+    str255 t;
+    if (TASKerrorText(t) && !t.isEmpty())
+        sendErrorText(request, plain(t));
+    else
+        sendErrorNumber(request, fallback);
+}
+
+// The request's row list: the rows read top down.
+class requestlist {
+public:
+    // Reads the payload; false with the list error's number.
+    bool read(const srvrequest& request, int& error)
+    {
+        error = 0;
+        if (!request.payload || request.payloadLength == 0)
+            return true;
+        list_.reset(qlist::qlistFromData(request.payload, int32_t(request.payloadLength), false, nullptr, error));
+        if (!list_ || error) {
+            if (!error)
+                error = 1;
+            list_.reset();
+            return false;
+        }
+        return true;
+    }
+    int32_t rows() const { return list_ ? list_->rowCount() : 0; }
+    int columns() const { return list_ ? list_->colCnt() : 0; }
+    int32_t integer(int32_t row, int col)
+    {
+        if (col > columns())
+            return 0;
+        fldvalbuf v;
+        list_->getColVal(row, col, 127, 0, v);
+        bool ok = false;
+        int32_t n = v.getLongConv(ok);
+        return ok ? n : 0;
+    }
+    std::string text(int32_t row, int col)
+    {
+        if (col > columns())
+            return {};
+        fldvalbuf v;
+        list_->getColVal(row, col, 127, 0, v);
+        str255 t;
+        v.getChar(t);
+        return plain(t);
+    }
+    int32_t kind(int32_t row) { return integer(row, RTcolKind); }
+    // The first row of a kind (0: none).
+    int32_t find(int32_t kind)
+    {
+        for (int32_t r = 1; r <= rows(); ++r)
+            if (this->kind(r) == kind)
+                return r;
+        return 0;
+    }
+
+private:
+    std::unique_ptr<qlist> list_;
+};
+
+// Compares without stopping at the first difference, so that the time taken tells nothing.
+bool sameToken(const std::string& given, const str80& token)
+{
+    std::string expected = plain(token);
+    unsigned difference = given.size() == expected.size() ? 0u : 1u;
+    for (size_t i = 0; i < expected.size(); ++i)
+        difference |= unsigned(uint8_t(expected[i]) ^ uint8_t(i < given.size() ? given[i] : 0));
+    return difference == 0 && !expected.empty();
+}
+
+// The task that request row 1 names, with its session token, marked busy; null when there is none.
+remotetaskinst* namedTask(requestlist& rows)
+{
+    int32_t row = rows.find(RTrowTask);
+    if (!row)
+        return nullptr;
+    remotetaskinst* task =
+        TASKfindById(rows.integer(row, RTcolTaskId), uint32_t(rows.integer(row, RTcolTaskSerial)));
+    if (!task)
+        return nullptr;
+    // Found means marked busy; a wrong token leaves it as it was.
+    if (!sameToken(rows.text(row, RTcolRequestToken), task->connectionId())) {
+        TASKrelease(task, task->serial);
+        return nullptr;
+    }
+    return task;
+}
+
+// The reply list of a connect: rows of kind 1 (the task) and 2.
+void sendConnectReply(srvrequest& request, remotetaskinst& task, uint16_t type)
+{
+    static const LSTcolumnDesc columns[] = {{fftInteger, 0, 0, 0}, {fftInteger, 0, 0, 0}, {fftInteger, 0, 0, 0},
+                                            {fftInteger, 0, 0, 0}, {fftChar, 0, 255, 0},  {fftInteger, 0, 0, 0},
+                                            {fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> list(qlist::newFromDef(columns));
+    if (!list)
+        ERRoutOfMemory("REMOTE", __LINE__);
+    auto put = [&](int32_t row, int col, int32_t n) {
+        fldvalbuf v;
+        v.setLong(n);
+        list->putColVal(row, col, v);
+    };
+    int32_t row = 0;
+    list->addRow(&row);
+    put(row, RTcolKind, RTrowTask);
+    put(row, RTcolTaskId, task.taskId);
+    put(row, RTcolTaskSerial, int32_t(task.serial));
+    put(row, RTcolStateCounter, task.counters[0]);
+    fldvalbuf token;
+    token.setChar(task.connectionId(), 0);
+    list->putColVal(row, RTcolToken, token);
+    put(row, RTcolFlags, 1);
+    list->addRow(&row);
+    put(row, RTcolKind, RTrowPlaceholder);
+    put(row, RTcolTaskId, 0);
+    put(row, RTcolTaskSerial, 0);
+    int32_t size = list->packedSize(false);
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        ERRoutOfMemory("REMOTE", __LINE__);
+    }
+    list->packInto(bytes.data(), false);
+    RTsend(request, type, bytes.data(), bytes.size());
+}
+
+// Closes a task now, unless a request for it still runs (then at that request's end).
+void closeTask(remotetaskinst* task)
+{
+    if (!task || !INSTisValid(task, task->serial))
+        return;
+    task->inRequest = 0;
+    task->close(true);
+}
+
+// A new remote task of the class, constructed with the parameter list: null with the error text
+// set when it could not be made, or when its construction gave a value (which becomes the text).
+remotetaskinst* newTask(srvrequest& request, const CLASSREF& cls, fldval& parameters)
+{
+    remotetaskinst* task = nullptr;
+    try {
+        task = new remotetaskinst(&cls, nullptr);
+    } catch (const std::bad_alloc&) {
+        ERRoutOfMemory("REMOTE", __LINE__);
+    }
+    uint32_t serial = task->serial;
+    task->busy = 1;
+    std::string address = os::sockAddressText(request.clientAddress);
+    task->clientAddress.set(address.data(), int(address.size()), STRtagNeutral);
+    task->inRequest = 1;
+    fldvalbuf result;
+    bool done = task->construct(task->variables, &parameters, 1, &result, false);
+    if (!INSTisValid(task, serial))
+        return nullptr;
+    task->inRequest = 0;
+    if (!done) {
+        task->close(false);
+        return nullptr;
+    }
+    str255 returned;
+    if (!result.isEmpty())
+        result.getChar(returned);
+    if (!returned.isEmpty()) {
+        TASKsetErrorText(returned);
+        closeTask(task);
+        return nullptr;
+    }
+    return task;
+}
+
+// The parameter list of a connect: one row, a character column per parameter row.
+std::unique_ptr<qlist> parameterList(requestlist& rows, std::string& library, std::string& className)
+{
+    auto list = std::make_unique<qlist>();
+    list->addRow();
+    for (int32_t r = 1; r <= rows.rows(); ++r) {
+        if (rows.kind(r) != RTrowParameter)
+            continue;
+        std::string name = rows.text(r, 2), value = rows.text(r, 3);
+        if (name == "ZarvoLibrary")
+            library = value;
+        else if (name == "ZarvoClass")
+            className = value;
+        fftdesc character{fftChar, 0, RECDEFmaxLength / 10};
+        str255 columnName;
+        columnName.set(name.data(), int(std::min<size_t>(name.size(), 255)), STRtagNeutral);
+        int column = 0;
+        if (list->defineColumn(column, nullptr, &character, nullptr, &columnName, true) != 0)
+            continue;
+        fldvalbuf v;
+        str255 t;
+        t.set(value.data(), int(std::min<size_t>(value.size(), 255)), STRtagNeutral);
+        v.setChar(t, 0);
+        list->putColVal(1, column, v);
+    }
+    return list;
+}
+
+// A name that could reach outside the open libraries is no name of one.
+bool plainName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == 0)
+            return false;
+    return name.find("..") == std::string::npos;
+}
+
+void disconnect(srvrequest& request, requestlist& rows, bool reconnect)
+{
+    remotetaskinst* task = namedTask(rows);
+    if (!task) {
+        if (!reconnect)
+            sendErrorNumber(request, RTtextNoTask);
+        return;
+    }
+    task->inRequest = 1;
+    if (!reconnect) {
+        RTsend(request, SRVmessRDisconnect, nullptr, 0);
+        closeTask(task);
+        return;
+    }
+    task->inRequest = 0;
+    if (task->closePending)
+        closeTask(task);
+}
+
+void connect(srvrequest& request, requestlist& rows, bool reconnect)
+{
+    remotetaskinst* old = nullptr;
+    if (reconnect) {
+        old = namedTask(rows);
+        disconnect(request, rows, true);
+        if (old && !INSTisValid(old, old->serial))
+            old = nullptr;
+    }
+    std::string libraryName, className;
+    std::unique_ptr<qlist> parameters = parameterList(rows, libraryName, className);
+    int32_t optionRow = rows.find(RTrowClientOption);
+    remotetaskinst* task = old;
+    if (!task) {
+        libfile* library = nullptr;
+        if (plainName(libraryName) && plainName(className)) {
+            str255 name;
+            name.set(libraryName.data(), int(std::min<size_t>(libraryName.size(), 255)), STRtagNeutral);
+            library = APPlibFindByName(name, false, nullptr);
+        }
+        int32_t number = 0;
+        int kind = 0;
+        str255 name;
+        name.set(className.data(), int(std::min<size_t>(className.size(), 255)), STRtagNeutral);
+        if (!library || !library->findClassByName(name, number, kind, true, true) || kind != INSTkindRemoteTask) {
+            sendErrorNumber(request, RTtextNoClass);
+            return;
+        }
+        CLASSREF cls{static_cast<tqappfile*>(library), number};
+        fldvalbuf list;
+        list.setList(parameters.release(), true, true);
+        task = newTask(request, cls, list);
+        if (!task) {
+            sendPendingError(request, RTtextNoClass);
+            return;
+        }
+    }
+    task->clientFlag = optionRow && rows.integer(optionRow, 2) == 1 ? 1 : 0;
+    sendConnectReply(request, *task, reconnect ? SRVmessRReConnect : SRVmessRConnect);
+    if (INSTisValid(task, task->serial)) {
+        task->busy = 0;
+        task->lastRequestTicks = TIMEticks();
+    }
+}
+
+void loadStatistics(srvrequest& request)
+{
+    uint32_t count = 0, milliseconds = 0;
+    SRVtakeStatistics(count, milliseconds);
+    unsigned char bytes[16];
+    BYTEputLongBE(count, bytes);
+    BYTEputLongBE(milliseconds, bytes + 4);
+    BYTEputLongBE(uint32_t(TASKregisteredCount()), bytes + 8);
+    // No overall limit on connected tasks exists (only each class's own): 0 says so.
+    BYTEputLongBE(0, bytes + 12);
+    RTsend(request, SRVmessRRequestLoadStats, bytes, sizeof bytes);
+}
+
+}  // namespace
+
+void RTsetProtocolTrace(bool on) { traceOn = on; }
+bool RTprotocolTrace() { return traceOn; }
+
+void RTtrace(int type, size_t length)
+{
+    if (!traceOn || type < 1 || type > 26)
+        return;
+    str255 first, second, part;
+    RESloadString(RTtextTraceFirst + (type - 1) / 2, first);
+    if (type % 2 == 0) {
+        RESloadString(RTtextTraceReply, part);
+        first.concat(part);
+    }
+    RESloadString(type % 2 ? RTtextTraceRequestLength : RTtextTraceReplyLength, second);
+    std::string t = plain(second), n = std::to_string(length);
+    size_t at = t.find('$');
+    if (at != std::string::npos)
+        t.replace(at, 1, n);
+    second.set(t.data(), int(std::min<size_t>(t.size(), 255)), STRtagNeutral);
+    SVCtell(SVCdebuggerServices().addTraceLine, first, second, false, false);
+}
+
+void RTsend(srvrequest& request, uint16_t type, const void* bytes, size_t length)
+{
+    // A request the pool runs keeps its reply; the UI thread sends it (and traces it then).
+    if (!request.replySink && POOLisRunning() && POOLsetReply(request, type, bytes, length))
+        return;
+    RTtrace(type, length);
+    SRVsendReply(request, type, static_cast<const uint8_t*>(bytes), length);
+}
+
+void RTdispatch(srvrequest& request)
+{
+    RTtrace(request.type, request.payloadLength);
+    uint16_t type = request.type;
+    requestlist rows;
+    if (type != SRVmessHTML && type != SRVmessRequestLoadStats && type != SRVmessWebServicePost) {
+        int error = 0;
+        if (!rows.read(request, error)) {
+            str255 errorText, text;
+            ERRgetText(error, nullptr, errorText);
+            RESloadString(RTtextListFailed, text);
+            std::string t = plain(text);
+            size_t at = t.find('$');
+            if (at != std::string::npos)
+                t.replace(at, 1, plain(errorText));
+            sendErrorText(request, t);
+            return;
+        }
+    }
+    TASKclearErrorFlag();
+    switch (type) {
+    case SRVmessConnect: connect(request, rows, false); break;
+    case SRVmessReConnect: connect(request, rows, true); break;
+    case SRVmessDisconnect: disconnect(request, rows, false); break;
+    case SRVmessRequestLoadStats: loadStatistics(request); break;
+    // Nothing handles the closing of a subform; the client still gets its one reply.
+    case SRVmessCloseSubform: RTsend(request, SRVmessRCloseSubform, nullptr, 0); break;
+    // Requests this server does not serve: an error reply rather than a connection left waiting.
+    default: sendErrorNumber(request, TASKtextNotHandled); break;
+    }
+}
+
+int RTwebRequestCommand(qcmdevent& command)
+{
+    auto* request = static_cast<srvrequest*>(command.data);
+    if (request && SRVrequestIsLive(request, uint32_t(command.value)))
+        RTdispatch(*request);
+    return 0;
+}
+
+void RTtimeouts()
+{
+    qlockGuard lock;
+    uint32_t now = TIMEticks();
+    auto elapsed = [now](uint32_t since) { return now > since ? now - since : since - now; };
+    std::vector<std::pair<int32_t, remotetaskinst*>> late;
+    int32_t cursor = -1;
+    while (remotetaskinst* t = TASKnextRegistered(cursor)) {
+        if (t->busy)
+            continue;
+        if ((t->idleTime && elapsed(t->lastRequestTicks) > t->idleTime) ||
+            (t->lifeTime && elapsed(t->createdTicks) > t->lifeTime))
+            late.emplace_back(t->taskId, t);
+    }
+    for (auto& [id, task] : late) {
+        TASKunregister(id, task->serial);
+        task->taskId = -1;
+    }
+}

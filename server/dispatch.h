@@ -1,0 +1,47 @@
+// The remote task protocol: the dispatcher of every queued request (application command 12000),
+// its error and list replies, connect, reconnect and disconnect, the load statistics, the
+// time-outs of connected tasks and the protocol trace.
+//
+// A remote task is named in every request by its task id and serial (request row 1, columns 2
+// and 3) and by the session token it was given at connect (reply row 1, column 5; request row
+// 1, column 7): ids and serials are counted, so they can be guessed; the token cannot. A request
+// whose token does not match is answered as if the task did not exist.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct srvrequest;
+class qcmdevent;
+
+// Row kinds and columns of the request and reply lists.
+enum : int {
+    RTrowTask = 1,          // names the remote task
+    RTrowPlaceholder = 2,   // the second row of a connect reply
+    RTrowParameter = 3,     // a connect parameter: name, value
+    RTrowVersion = 27,      // the client's version text
+    RTrowClientOption = 38, // 1 sets the task's client option flag
+    RTcolKind = 1,
+    RTcolTaskId = 2,
+    RTcolTaskSerial = 3,
+    RTcolStateCounter = 4,   // reply row 1
+    RTcolClientVersion = 5,  // request row 1 of a connect
+    RTcolToken = 5,          // reply row 1
+    RTcolDebug = 6,          // request row 1 of a connect
+    RTcolFlags = 6,          // reply row 1
+    RTcolRequestToken = 7,   // request row 1
+    RTreplyColumns = 6,
+};
+
+// Runs one request and sends its one reply (or error reply).
+void RTdispatch(srvrequest& request);
+// The body of application command 12000: the request it names, when that is still queued.
+int RTwebRequestCommand(qcmdevent& command);
+// Every 30 seconds: unregisters the connected tasks whose idle time or life time has passed.
+void RTtimeouts();
+// The protocol trace (a switch of the debugger): a trace line per request and reply.
+void RTsetProtocolTrace(bool on);
+bool RTprotocolTrace();
+void RTtrace(int type, size_t length);
+// Sends a reply through the server (or into the request's reply sink).
+void RTsend(srvrequest& request, uint16_t type, const void* bytes, size_t length);

@@ -1,0 +1,295 @@
+// The remote task protocol run in-process (replies into a sink): connect, disconnect with the
+// session token, the load statistics, requests not served, unreadable lists, the protocol trace
+// and the time-outs of connected tasks.
+#include <gtest/gtest.h>
+
+#include "core/byteorder.h"
+#include "core/services.h"
+#include "core/ticks.h"
+#include "exec/tests/tasksupport.h"
+#include "library/instance.h"
+#include "library/openlibs.h"
+#include "rows/qlist.h"
+#include "server/dispatch.h"
+#include "server/errnums.h"
+#include "server/frame.h"
+#include "server/server.h"
+#include "server/tests/support.h"
+#include "values/fldval.h"
+
+namespace {
+
+using Row = std::vector<std::string>;  // column 1 (the kind) first; every cell as text
+
+// A request list: seven character columns, as many rows as given.
+std::string packedList(const std::vector<Row>& rows)
+{
+    static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 0}, {fftChar, 0, 255, 0}, {fftChar, 0, 255, 0},
+                                            {fftChar, 0, 255, 0}, {fftChar, 0, 255, 0}, {fftChar, 0, 255, 0},
+                                            {fftChar, 0, 255, 0}, {fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> list(qlist::newFromDef(columns));
+    for (const Row& r : rows) {
+        int32_t row = 0;
+        list->addRow(&row);
+        for (size_t c = 0; c < r.size(); ++c) {
+            fldvalbuf v;
+            v.setChar(text(r[c]), 0);
+            list->putColVal(row, int(c + 1), v);
+        }
+    }
+    std::string out(size_t(list->packedSize(false)), '\0');
+    list->packInto(reinterpret_cast<unsigned char*>(out.data()), false);
+    return out;
+}
+
+struct Reply {
+    uint16_t type = 0;
+    std::string payload;
+};
+
+class RemoteDispatch : public TaskTest {
+protected:
+    void SetUp() override
+    {
+        TaskTest::SetUp();
+        SRVTcatchLog();
+        RTsetProtocolTrace(false);
+        // The protocol finds libraries among the open ones by name.
+        str255 path = text(dir + "/SHOP.LBS");
+        LIBopenOptions options;
+        options.create = true;
+        ASSERT_EQ(APPopenLibrary(shop, path, FILEfolder(), options), 0);
+        ASSERT_NE(shop, nullptr);
+    }
+    void TearDown() override
+    {
+        RTsetProtocolTrace(false);
+        for (taskinst* t = nullptr; TASKnextTask(t);)
+            if (!t->isDefault()) {
+                t->close(false);
+                t = nullptr;
+            }
+        if (shop)
+            APPcloseLibrary(shop, false);
+        TaskTest::TearDown();
+    }
+
+    int32_t shopClass(const std::string& name, int kind)
+    {
+        int32_t number = 0;
+        EXPECT_EQ(shop->createClass(text(name), kind, number), 0);
+        return number;
+    }
+
+    tqappfile* shop = nullptr;
+
+    Reply run(uint16_t type, const std::string& payload)
+    {
+        std::string sink;
+        srvrequest r;
+        r.type = type;
+        r.payload = reinterpret_cast<const uint8_t*>(payload.data());
+        r.payloadLength = uint32_t(payload.size());
+        r.clientAddress = 0x7F000001;
+        r.replySink = &sink;
+        RTdispatch(r);
+        Reply out;
+        EXPECT_GE(sink.size(), SRVreplyHeader);
+        if (sink.size() >= SRVreplyHeader) {
+            EXPECT_EQ(BYTEgetLongBE(reinterpret_cast<const uint8_t*>(sink.data())), sink.size());
+            out.type = BYTEgetShortBE(reinterpret_cast<const uint8_t*>(sink.data()) + 16);
+            out.payload = sink.substr(SRVreplyHeader);
+        }
+        return out;
+    }
+
+    // The reply list's cell as text.
+    static std::string cell(const std::string& packed, int32_t row, int col)
+    {
+        int error = 0;
+        std::unique_ptr<qlist> list(qlist::qlistFromData(reinterpret_cast<const unsigned char*>(packed.data()),
+                                                         int32_t(packed.size()), false, nullptr, error));
+        if (!list || error || row > list->rowCount())
+            return "(none)";
+        fldvalbuf v;
+        list->getColVal(row, col, 127, 0, v);
+        str255 t;
+        v.getChar(t);
+        return textOf(t);
+    }
+
+    Reply connect(const std::string& cls, const std::string& library = "SHOP")
+    {
+        return run(SRVmessConnect, packedList({{"1", "0", "0", "0", "65541", "0"},
+                                               {"3", "ZarvoLibrary", library},
+                                               {"3", "ZarvoClass", cls},
+                                               {"38", "1"}}));
+    }
+};
+
+}  // namespace
+
+TEST_F(RemoteDispatch, ConnectGivesTaskIdSerialAndTokenThatDisconnectMustShow)
+{
+    shopClass("Shop", INSTkindRemoteTask);
+    Reply r = connect("Shop");
+    ASSERT_EQ(r.type, SRVmessRConnect) << r.payload;
+    EXPECT_EQ(cell(r.payload, 1, 1), "1");
+    EXPECT_EQ(cell(r.payload, 2, 1), "2");
+    std::string id = cell(r.payload, 1, RTcolTaskId), serial = cell(r.payload, 1, RTcolTaskSerial);
+    std::string token = cell(r.payload, 1, RTcolToken);
+    EXPECT_EQ(token.size(), 32u);
+    EXPECT_EQ(TASKregisteredCount(), 1);
+    int32_t cursor = -1;
+    remotetaskinst* task = TASKnextRegistered(cursor);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(std::to_string(task->taskId), id);
+    EXPECT_EQ(std::to_string(task->serial), serial);
+    EXPECT_EQ(task->clientFlag, 1);
+    EXPECT_EQ(task->busy, 0);
+    EXPECT_EQ(textOf(task->clientAddress), "127.0.0.1");
+    // The task was constructed (with the parameters as one row).
+    EXPECT_EQ(ran.back(), (std::pair<std::string, int>{"Shop", INSTmethodConstruct}));
+
+    // Id and serial alone, or a wrong token, name no task; the token ends it.
+    std::string wrong = token;
+    wrong[0] = wrong[0] == 'A' ? 'B' : 'A';
+    for (const std::string& t : {std::string(), wrong, token.substr(0, 31)}) {
+        Reply d = run(SRVmessDisconnect, packedList({{"1", id, serial, "0", "", "", t}}));
+        EXPECT_EQ(d.type, SRVmessError);
+        EXPECT_EQ(d.payload, SRVTtext(RTtextNoTask));
+    }
+    EXPECT_EQ(TASKregisteredCount(), 1);
+    EXPECT_EQ(task->busy, 0);
+    Reply d = run(SRVmessDisconnect, packedList({{"1", id, serial, "0", "", "", token}}));
+    EXPECT_EQ(d.type, SRVmessRDisconnect);
+    EXPECT_EQ(d.payload, "");
+    EXPECT_EQ(TASKregisteredCount(), 0);
+    EXPECT_EQ(TASKfindById(std::stoi(id), uint32_t(std::stoul(serial))), nullptr);
+}
+
+TEST_F(RemoteDispatch, ConnectRefusals)
+{
+    shopClass("Shop", INSTkindRemoteTask);
+    shopClass("Plain", INSTkindTask);
+    struct Case {
+        const char* what;
+        std::string cls, library;
+    } cases[] = {
+        {"unknown class", "Nothing", "SHOP"},
+        {"not a remote task class", "Plain", "SHOP"},
+        {"unknown library", "Shop", "OTHER"},
+        {"library named as a path", "Shop", "../SHOP"},
+        {"class named as a path", "a/Shop", "SHOP"},
+    };
+    for (const auto& c : cases) {
+        Reply r = connect(c.cls, c.library);
+        EXPECT_EQ(r.type, SRVmessError) << c.what;
+        EXPECT_EQ(r.payload, SRVTtext(RTtextNoClass)) << c.what;
+    }
+    EXPECT_EQ(TASKregisteredCount(), 0);
+}
+
+TEST_F(RemoteDispatch, ConstructionThatReturnsATextIsTheErrorReplyAndTheTaskCloses)
+{
+    shopClass("Shop", INSTkindRemoteTask);
+    LIBservices s = LIBserviceTable();
+    auto previous = s.runInstanceMethod;
+    s.runInstanceMethod = [previous](instlevel& level, INSTcall& call) {
+        bool handled = previous(level, call);
+        if (call.number == INSTmethodConstruct && call.result)
+            call.result->setChar(text("Busy, try again later"), 0);
+        return handled;
+    };
+    LIBsetServices(s);
+    Reply r = connect("Shop");
+    EXPECT_EQ(r.type, SRVmessError);
+    EXPECT_EQ(r.payload, "Busy, try again later");
+    EXPECT_EQ(TASKregisteredCount(), 0);
+}
+
+TEST_F(RemoteDispatch, RepliesOfOtherTypes)
+{
+    // Load statistics: four numbers; a reply counted in between shows in the next.
+    Reply s = run(SRVmessRequestLoadStats, "");
+    ASSERT_EQ(s.type, SRVmessRRequestLoadStats);
+    ASSERT_EQ(s.payload.size(), 16u);
+    Reply again = run(SRVmessRequestLoadStats, "");
+    EXPECT_EQ(BYTEgetLongBE(reinterpret_cast<const uint8_t*>(again.payload.data())), 0u);
+    run(SRVmessDisconnect, packedList({{"1", "5", "5"}}));
+    again = run(SRVmessRequestLoadStats, "");
+    EXPECT_EQ(BYTEgetLongBE(reinterpret_cast<const uint8_t*>(again.payload.data())), 1u);
+
+    struct Case {
+        const char* what;
+        uint16_t type;
+        std::string payload;
+        uint16_t replyType;
+        std::string reply;
+    } cases[] = {
+        {"disconnect of an unknown task", SRVmessDisconnect, packedList({{"1", "77", "3", "0", "", "", "x"}}),
+         SRVmessError, SRVTtext(RTtextNoTask)},
+        {"disconnect naming no task", SRVmessDisconnect, packedList({}), SRVmessError, SRVTtext(RTtextNoTask)},
+        {"close subform gets its reply", SRVmessCloseSubform, packedList({{"1", "0", "0"}}), SRVmessRCloseSubform, ""},
+        {"a request not served here", SRVmessEvent, packedList({{"1", "0", "0"}}), SRVmessError,
+         SRVTtext(TASKtextNotHandled)},
+        {"an unknown type", 40, "", SRVmessError, SRVTtext(TASKtextNotHandled)},
+        {"a page request not served here", SRVmessHTML, "a=1", SRVmessError, "503 " + SRVTtext(TASKtextNotHandled)},
+    };
+    for (const auto& c : cases) {
+        Reply r = run(c.type, c.payload);
+        EXPECT_EQ(r.type, c.replyType) << c.what;
+        EXPECT_EQ(r.payload, c.reply) << c.what;
+    }
+    // A list that cannot be read: text 1706 with the list error's text.
+    Reply bad = run(SRVmessDisconnect, "not a list at all");
+    EXPECT_EQ(bad.type, SRVmessError);
+    std::string head = SRVTtext(RTtextListFailed);
+    EXPECT_EQ(bad.payload.substr(0, head.find('$')), head.substr(0, head.find('$')));
+}
+
+TEST_F(RemoteDispatch, ProtocolTraceWritesARequestAndAReplyLine)
+{
+    std::string list = packedList({{"1", "9", "9"}});
+    run(SRVmessDisconnect, list);
+    EXPECT_TRUE(SRVTlog().empty());
+    RTsetProtocolTrace(true);
+    run(SRVmessDisconnect, list);
+    ASSERT_EQ(SRVTlog().size(), 1u);  // the error reply (99) has no trace line of its own
+    std::string request = SRVTtext(RTtextTraceFirst + 1) + " | " + SRVTtext(RTtextTraceRequestLength);
+    request.replace(request.find('$'), 1, std::to_string(list.size()));
+    EXPECT_EQ(SRVTlog()[0], request);
+    SRVTlog().clear();
+    run(SRVmessCloseSubform, list);
+    ASSERT_EQ(SRVTlog().size(), 2u);
+    std::string reply = SRVTtext(RTtextTraceFirst + 11) + SRVTtext(RTtextTraceReply) + " | " +
+                        SRVTtext(RTtextTraceReplyLength);
+    reply.replace(reply.find('$'), 1, "0");
+    EXPECT_EQ(SRVTlog()[1], reply);
+}
+
+TEST_F(RemoteDispatch, TimeOutsUnregisterIdleAndOldTasksButNotBusyOnes)
+{
+    int32_t cls = makeClass("Shop", INSTkindRemoteTask);
+    auto* idle = dynamic_cast<remotetaskinst*>(open(cls, "idle"));
+    auto* old = dynamic_cast<remotetaskinst*>(open(cls, "old"));
+    auto* busy = dynamic_cast<remotetaskinst*>(open(cls, "busy"));
+    auto* fresh = dynamic_cast<remotetaskinst*>(open(cls, "fresh"));
+    ASSERT_TRUE(idle && old && busy && fresh);
+    uint32_t now = TIMEticks();
+    idle->idleTime = 60;
+    idle->lastRequestTicks = now - 600;
+    old->lifeTime = 60;
+    old->createdTicks = now - 600;
+    busy->idleTime = 60;
+    busy->lastRequestTicks = now - 600;
+    busy->busy = 1;
+    fresh->idleTime = 6000;
+    fresh->lifeTime = 6000;
+    RTtimeouts();
+    EXPECT_EQ(idle->taskId, -1);
+    EXPECT_EQ(old->taskId, -1);
+    EXPECT_GE(busy->taskId, 0);
+    EXPECT_GE(fresh->taskId, 0);
+    EXPECT_EQ(TASKregisteredCount(), 2);
+}

@@ -1,0 +1,82 @@
+// Worker contexts of the server thread pool and the baton schedule.
+//
+// While the pool runs, each worker context has a thread of its own, but only the context that
+// holds the baton runs methods. A worker gives the baton up after its time slice (in ticks of
+// 1/60 second) or at its next method line once the main context has work; among workers with
+// work it goes round-robin. A context that must keep running (its may-pass byte clear, or a call
+// inside a critical block) never hands it on. Every decision is taken under the global lock; a
+// worker never sleeps holding it: it waits on its thread's semaphore, which is released when the
+// baton is given to it (or its thread is asked to stop).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "exec/context.h"
+
+class qosthread;
+class qevent;
+
+inline constexpr int WRKcfgGroup = 0;
+inline constexpr int WRKcfgCount = 1019;
+inline constexpr int WRKcfgSlice = 1023;
+inline constexpr int WRKdefaultCount = 5;
+inline constexpr int32_t WRKdefaultSlice = 20;
+inline constexpr int32_t WRKminimumSlice = 2;
+
+class srvworker : public qworkercontext {
+public:
+    // error: 0, or 25172 when its thread could not be started.
+    explicit srvworker(int& error);
+    ~srvworker() override;
+    // Hands the baton on (see above): true when it went elsewhere and came back.
+    bool giveUpSlice(bool force) override;
+    void wait(bool flag) override;
+    // Runs on the worker's thread.
+    void loop();
+    // Whether it has work: queued entries or its has-work byte.
+    bool wantsBaton();
+    // Wakes its thread (the baton was given to it, or it is to stop).
+    void wake();
+    uint32_t threadId();
+
+    srvworker* nextWorker = nullptr;
+    srvworker* prevWorker = nullptr;
+    uint8_t suspended = 0;
+    uint8_t suspendRequested = 0;
+    uint32_t givenWorkAt = 0;
+
+private:
+    void sleepUntilBaton();
+    std::atomic<qosthread*> thread_{nullptr};
+};
+
+// Starts the configured number of workers (setting 1019: 5 when missing or below 1) with the
+// configured slice (setting 1023: 20 ticks when missing, never below 2); all or none: 0 or the
+// error of the one that failed.
+int CTXstartWorkers();
+void CTXstopWorkers();
+int CTXworkerCount();
+// Called on a worker's thread when it has run out of work.
+void CTXsetWorkerIdleNotice(void (*notice)());
+// What a worker's thread runs, and the worker whose thread has the id (null: none).
+void CTXworkerLoop(void* worker);
+qcontext* CTXworkerOfThread(uint32_t threadId);
+int32_t CTXtimeSlice();
+srvworker* CTXfirstWorker();
+// The workers after the cursor (null: the first); null after the last.
+qcontext* CTXnextWorker(qcontext* cursor);
+// Queues the object on the first worker with an empty queue, else (pick idlest) on the one that
+// was given work longest ago; without workers, on the main context when both flags are set.
+// Answers the context that took it, or null (the object is then not queued).
+qcontext* CTXqueueOnWorker(qevent* object, bool pickIdlest, bool allowMain);
+// Offers the baton to the workers: when workers exist and force is set or the baton holder has
+// no work, it goes round-robin to the next worker that has work and is not suspended.
+void CTXscheduleWorkers(bool force);
+// Waits until no worker has work, the main context's has-work byte cleared meanwhile.
+void CTXwaitWorkersIdle();
+// A worker that asked for suspension is suspended once its slice is over.
+void CTXsliceTimer();
+bool CTXmustKeepRunning(qcontext* context);
+// Gives the baton to the context and wakes it (the main context through the main loop).
+void CTXgiveBaton(qcontext* context);
