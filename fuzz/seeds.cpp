@@ -1293,6 +1293,8 @@ void colourMapSeeds(const std::string& folder)
             put16(24 + 2 + 2 * size_t(n), map.entry[size_t(n)]);
         put(b);
         put(b.substr(0, 24 + 40));
+    }
+}
 
 // ---- the web client server ---------------------------------------------------------------------
 
