@@ -262,3 +262,8 @@ inline constexpr int32_t TASKnoteInputLanguage = 1131;  // the input language ch
 inline constexpr int FLDnoteModeZero = 9;  // to the focused field when the application mode becomes 0
 inline constexpr int FLDnoteMode = 19;     // the application mode changed
 inline constexpr int FLDnoteDataFileClosed = 20;
+
+// The clipboard (clipboard.h).
+inline constexpr int CLIPnotThere = 1;       // the type asked for is not on the clipboard
+inline constexpr int CLIPerrBoard = 1043;    // the clipboard could not be opened, emptied or written
+inline constexpr int CLIPerrTooMany = 1222;  // more than seven items wait for a commit

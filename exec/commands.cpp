@@ -9,6 +9,7 @@
 #include "exec/datacommands.h"
 #include "exec/errnums.h"
 #include "exec/flow.h"
+#include "exec/clipcommands.h"
 #include "exec/handlercommands.h"
 #include "exec/kernelcommands.h"
 #include "exec/usercommands.h"
@@ -87,6 +88,7 @@ void CMDbuildTable()
         USERcontribute();
         DATAcontribute();
         HANDLERcontribute();
+        CLIPCMDcontribute();
     }
     for (int i = 0; i < CMDslotCount; ++i) {
         int command = i <= 499 ? i : i + 1301;

@@ -42,6 +42,7 @@ constexpr int textRefB = 2612;
 constexpr int textOption1 = 2621;  // options 1 to 8: 2621 to 2628
 constexpr int textRadio1 = 2631;   // radio labels of values 23 to 26: 2631 to 2634
 constexpr int textRemoveHandler = 2759;  // the option of the error handler registration
+constexpr int textRedraw = 2765, textRedrawEverywhere = 2766;  // the clipboard commands' options
 
 struct range {
     int from, to;
@@ -250,6 +251,12 @@ void fillRow(int c, SEQlayout& r)
         break;
     case MCMDfor: r.refLabelA = 2611; break;
     case MCMDsetErrorHandler: r.optionLabels[0] = textRemoveHandler; break;
+    case MCMDcutToClipboard:
+    case MCMDpasteFromClipboard:
+    case MCMDclearData:
+        r.optionLabels[0] = textRedraw;
+        r.optionLabels[1] = textRedrawEverywhere;
+        break;
     case MCMDforEachLine:
         r.optionLabels[0] = 2758;
         r.optionLabels[1] = 0;

@@ -152,6 +152,14 @@ struct EXECfields {
     std::function<qevent*(int code, void* field, int key, int modifiers, int32_t value1, int32_t value2)> makeEvent{};
     // The key a scroll of the field sends for a direction (23 to 26), with the line's option 4.
     std::function<int(void* field, int direction, bool option4)> scrollKey{};
+    // Later from fields/. The focused field of the current window (null: none, as when the layer is
+    // absent); whether a field is disabled; the reference a field shows (false: none); a field
+    // event sent to a field at once (the clipboard commands hand their work to an enabled field
+    // this way: 101 cut and copy, 102 paste, 103 clear).
+    std::function<void*()> focusedField{};
+    std::function<bool(void* field)> fieldDisabled{};
+    std::function<bool(void* field, FVALREF& out)> fieldDataRef{};
+    std::function<void(void* field, int code)> sendFieldEvent{};
     // The request of a prompt window that asks for a text into the target (null: none).
     std::function<qevent*(const strxxx& text, const FVALREF& target, uint32_t options)> promptRequest{};
     // Whether a window is open for data entry (the data-entry commands need one).

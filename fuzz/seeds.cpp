@@ -42,6 +42,12 @@
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "os/png.h"
+#include "platform/colpalette.h"
+#include "platform/colpix.h"
+#include "platform/gdipixmap.h"
+#include "platform/packbits.h"
+#include "platform/sharedpict.h"
+#include "library/colourmap.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -1209,6 +1215,88 @@ void methodCopySeeds(const std::string& folder)
     }
 }
 
+// ---- pictures ------------------------------------------------------------------------------------
+
+// A w x h pixmap of the depth with a little pattern in it.
+HPIXMAP seedPixmap(int32_t w, int32_t h, uint8_t depth)
+{
+    HPIXMAP pix = GDIcreateHPIXMAP(w, h, depth, 1);
+    uint8_t* top = GDIlockHPIXMAP(pix);
+    size_t stride = size_t(GDIdibStride(w, depth));
+    for (int32_t y = 0; y < h; y++)
+        for (size_t i = 0; i < stride; i++)
+            (top - ptrdiff_t(y) * ptrdiff_t(stride))[i] = uint8_t(i < stride / 2 ? 3 : y * 17 + i);
+    return pix;
+}
+
+void pictureSeeds(const std::string& folder)
+{
+    writer put(folder, "sharedpict");
+    writer packs(folder, "packbits");
+    struct shape {
+        int32_t w, h;
+        uint8_t depth;
+    } shapes[] = {{17, 3, 1}, {9, 4, 8}, {6, 5, 24}, {3, 2, 32}, {5, 5, 4}};
+    for (const shape& s : shapes) {
+        HPIXMAP pix = seedPixmap(s.w, s.h, s.depth);
+        for (uint8_t png : {uint8_t(0), uint8_t(1)}) {
+            handle h;
+            if (GDIpixmapToColorShared(pix, h, png)) {
+                put(byte(png ? 0 : 2) + handleBytes(h));
+                if (!png)
+                    packs(u16(0) + byte(1) + handleBytes(h));
+            }
+        }
+        // Kind 4: the pixmap block itself, with and without the bitmap file header.
+        bytes dib(reinterpret_cast<const char*>(pix->data()), size_t(pix->size()));
+        bytes head(16, '\0');
+        head[1] = char(GDIpictDib);
+        put(byte(2) + head + dib);
+        put(byte(1) + head + "BM" + u32(uint32_t(14 + dib.size())) + u32(0) + u32(14 + 40 + (s.depth <= 8 ? 4u << s.depth : 0)) + dib);
+        GDIdeleteHPIXMAP(pix);
+    }
+    bytes mono(16, '\0');
+    mono[1] = char(GDIpictMono);
+    put(byte(4) + mono + bytes("\0\0\0\0\0\2\0\0\0\0\0\0\0\0\0\0\0\3\0\0\0\0", 22) + bytes(6, '\x5A'));
+    bytes device(16, '\0');
+    device[1] = char(GDIpictDeviceBitmap);
+    put(byte(0) + device + u32(0) + u32(3) + u32(2) + u32(4) + u16(1) + u16(8) + u32(0) + bytes(8, '\x21'));
+    bytes meta(16, '\0');
+    meta[1] = char(GDIpictMetafile);
+    put(byte(0) + meta + u32(8) + u32(2000) + u32(1000) + u32(0) + bytes(18, '\1'));
+
+    const bytes runs[] = {bytes(128, 'a'), bytes("abcabcabc") + bytes(40, 'x') + "yz", bytes(300, '\0')};
+    for (const bytes& r : runs) {
+        handle packed;
+        if (PACKBITSencode(reinterpret_cast<const uint8_t*>(r.data()), int32_t(r.size()), packed))
+            packs(u16(unsigned(r.size())) + byte(0) + handleBytes(packed));
+    }
+}
+
+void colourMapSeeds(const std::string& folder)
+{
+    writer put(folder, "colourmap");
+    qcolourmap map;
+    COLdefaultMap(map);
+    for (bool swapped : {false, true}) {
+        bytes b(24 + COLmapBytes, '\0');
+        b[0] = char(swapped ? 0x43 : 3);
+        auto put16 = [&](size_t at, uint16_t v) {
+            b[at + (swapped ? 0 : 1)] = char(v);
+            b[at + (swapped ? 1 : 0)] = char(v >> 8);
+        };
+        put16(6, 24);
+        put16(10, COLmapBytes);
+        if (swapped) {
+            b[8] = char(COLmapBytes & 0xFF), b[9] = char(COLmapBytes >> 8), b[10] = b[11] = 0;
+        }
+        for (int n = 0; n < COLmapEntries; n++)
+            put16(24 + 2 + 2 * size_t(n), map.entry[size_t(n)]);
+        put(b);
+        put(b.substr(0, 24 + 40));
+    }
+}
+
 // ---- the web client server ---------------------------------------------------------------------
 
 void webFrameSeeds(const std::string& folder)
@@ -1298,6 +1386,8 @@ int main(int argc, char** argv)
     regexSeeds(folder);
     resbundleSeeds(folder);
     pngSeeds(folder);
+    pictureSeeds(folder);
+    colourMapSeeds(folder);
     displayFormatSeeds(folder);
     inputMaskSeeds(folder);
     dateSeeds(folder);

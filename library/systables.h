@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/strings.h"
+#include "platform/colpalette.h"
 
 class tqappfile;
 class qlist;
@@ -96,6 +97,8 @@ struct LIBsystemTables {
     // Format tables 1 number, 2 boolean, 3 text, 4 masks (index k - 1).
     bool formatsLoaded[4] = {};
     std::array<std::string, LIBformatEntries> formats[4];
+    bool colourMapLoaded = false;
+    qcolourmap colourMap;  // "#COLORMAP" (colourmap.h)
 };
 
 // The system tables of a library (made empty when it has none yet).

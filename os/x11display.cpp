@@ -158,12 +158,17 @@ bool X11Driver::connect(const char* name, std::string& why)
 void X11Driver::start()
 {
     displaySetSize(screen_->width_in_pixels, screen_->height_in_pixels);
+    clipboardStart();
     std::lock_guard<std::mutex> g(mu_);
     readWorkArea();
 }
 
 X11Driver::~X11Driver()
 {
+    if (clipPeer_)
+        clipboardSetPeer(nullptr);
+    for (xcb_generic_event_t* ev : stash_)
+        free(ev);
     shmClose();
     if (c_)
         xcb_disconnect(c_);  // the server destroys our windows, cursors and font with the connection

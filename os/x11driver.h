@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "os/clipboard.h"
 #include "os/driver.h"
 #include "os/message.h"
 #include "os/surface.h"
@@ -97,7 +98,7 @@ private:
 // named by where they sit.
 KeyStroke x11KeyStroke(uint32_t sym, uint32_t baseSym, uint32_t utf32, uint32_t scan, uint16_t state, bool down);
 
-class X11Driver final : public DisplayDriver {
+class X11Driver final : public DisplayDriver, public ClipboardPeer {
 public:
     static std::shared_ptr<X11Driver> open(const char* name, std::string& why);
     void start();
@@ -113,6 +114,12 @@ public:
     xcb_window_t windowOf(Win w);
     bool roundTrip();
     SurfaceRef picture(Win w);
+
+    // The desktop's clipboard (x11clipboard.cpp): our content offered as text through the
+    // CLIPBOARD selection, and another program's text read from it while that program holds it.
+    void clipboardClaimed() override;
+    bool clipboardForeign() override { return clipForeign_; }
+    bool clipboardForeignText(std::vector<uint8_t>& out) override;
 
 private:
     struct Atoms {
@@ -178,6 +185,8 @@ private:
     void handleProperty(xcb_property_notify_event_t* ev, std::vector<Action>& out);
     void handleClient(xcb_client_message_event_t* ev, std::vector<Action>& out);
     void handleExpose(xcb_expose_event_t* ev);
+    void clipboardStart();  // mu_ not held
+    void handleSelectionRequest(xcb_selection_request_event_t* ev);  // mu_ held
     void moveTo(int16_t x, int16_t y);
     bool ourFocus();
     void keepFocusLoss(std::vector<Action>& actions);
@@ -185,6 +194,13 @@ private:
 
     std::mutex mu_;
     xcb_connection_t* c_ = nullptr;
+    // The clipboard: the window that owns the selection, its atoms, whether another program
+    // holds it, and events read while waiting for another program's answer (pump takes them).
+    xcb_window_t clipWin_ = 0;
+    xcb_atom_t clipAtom_ = 0, targetsAtom_ = 0, clipProperty_ = 0, incrAtom_ = 0;
+    std::atomic<bool> clipForeign_{false};
+    bool clipPeer_ = false;
+    std::vector<xcb_generic_event_t*> stash_;
     xcb_screen_t* screen_ = nullptr;
     xcb_gcontext_t gc_ = 0;
     Atoms atoms_{};

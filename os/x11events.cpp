@@ -38,7 +38,9 @@ void X11Driver::pump()
             std::lock_guard<std::mutex> g(mu_);
             if (lost_)
                 return;
-            std::vector<xcb_generic_event_t*> batch;
+            // Events read while the clipboard waited for another program come first.
+            std::vector<xcb_generic_event_t*> batch = std::move(stash_);
+            stash_.clear();
             while (xcb_generic_event_t* ev = xcb_poll_for_event(c_))
                 batch.push_back(ev);
             if (xcb_connection_has_error(c_)) {
@@ -136,6 +138,11 @@ void X11Driver::handle(xcb_generic_event_t* ev, xcb_generic_event_t* next, std::
     }
     case XCB_PROPERTY_NOTIFY: handleProperty(reinterpret_cast<xcb_property_notify_event_t*>(ev), out); break;
     case XCB_CLIENT_MESSAGE: handleClient(reinterpret_cast<xcb_client_message_event_t*>(ev), out); break;
+    case XCB_SELECTION_REQUEST: handleSelectionRequest(reinterpret_cast<xcb_selection_request_event_t*>(ev)); break;
+    case XCB_SELECTION_CLEAR:
+        if (reinterpret_cast<xcb_selection_clear_event_t*>(ev)->owner == clipWin_ && clipWin_)
+            clipForeign_ = true;  // another program took the desktop's clipboard
+        break;
     case XCB_MAPPING_NOTIFY:
         if (reinterpret_cast<xcb_mapping_notify_event_t*>(ev)->request == XCB_MAPPING_KEYBOARD)
             keys_.reload();

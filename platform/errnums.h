@@ -21,3 +21,7 @@ inline constexpr uint32_t FRMmPrintTopWindow = 32768;  // redraw all windows and
 
 // A window object's message to itself after a non-client activation: the window list changed.
 inline constexpr uint32_t WOBmListChanged = 1165;
+
+// The user message by which a window hands a palette to its component, and its code.
+inline constexpr uint32_t GDImPalette = 1025;
+inline constexpr uintptr_t GDIpaletteCode = 30013;

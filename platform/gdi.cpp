@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/colpalette.h"
 #include "platform/gdistate.h"
 
 GDImodule& GDI_state()
@@ -26,6 +27,7 @@ void GDI_init(void* appData, const RESbundleReader* module, uint32_t frameWindow
     m.module = module;
     m.frameWindow = frameWindow;
     m.callback = callback;
+    COLinitPalette();
     GDI_coloursInit();
     GDI_fontsInit();
 }

@@ -43,6 +43,23 @@ GDImodule& GDI_state();
 // True while option-click mode is on: drawing functions return at once.
 inline bool GDI_optionClick() { return GDI_state().optionClick; }
 
+// Little-endian fields of the stored bitmap headers (big-endian ones: core/byteorder.h).
+inline uint16_t GDI_getLE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t GDI_getLE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void GDI_putLE16(uint8_t* p, uint16_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void GDI_putLE32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
 // Inclusive rectangle to os/'s half-open form.
 inline os::Rect GDI_exclusive(const qrect& r) { return os::Rect{r.left, r.top, r.right + 1, r.bottom + 1}; }
 

@@ -8,6 +8,8 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <tuple>
 
 #include "os/caret.h"
+#include "os/clipboard.h"
 #include "os/display.h"
 #include "os/objects.h"
 #include "os/x11display.h"
@@ -679,6 +682,90 @@ TEST_F(X11Test, ADisplayThatGoesAwayLeavesTheWindowsOnTheHeadlessDisplay)
 }
 
 // What a key gives, from what the layout says of it (no server needed).
+TEST_F(X11Test, OurClipboardTextReachesOtherProgramsAndTheirsReachesUs)
+{
+    openX();
+    xcb_connection_t* c = peer->c();
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_atom_t clipboard = peer->atom("CLIPBOARD"), utf8 = peer->atom("UTF8_STRING"), prop = peer->atom("PEER_TEXT");
+
+    // Our text, in the OS character set, goes out as UTF-8.
+    const char ours[] = "Gr\xFC\xDF" "e";
+    clipboardEmpty();
+    clipboardPut(ClipText, reinterpret_cast<const uint8_t*>(ours), sizeof ours);
+    settle();
+    xcb_convert_selection(c, w, clipboard, utf8, prop, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    bool answered = false;
+    ASSERT_TRUE(runUntil([&] {
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
+            if ((ev->response_type & 0x7F) == XCB_SELECTION_NOTIFY)
+                answered = reinterpret_cast<xcb_selection_notify_event_t*>(ev)->property == prop;
+            free(ev);
+        }
+        return answered;
+    }));
+    auto* r = xcb_get_property_reply(c, xcb_get_property(c, 1, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::string(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r))),
+              "Gr\xC3\xBC\xC3\x9F" "e");
+    free(r);
+
+    // Another program takes the clipboard: its text is what we read, until we copy again.
+    xcb_set_selection_owner(c, w, clipboard, XCB_CURRENT_TIME);
+    peer->settle();
+    std::atomic<bool> stop{false};
+    std::thread owner([&] {
+        while (!stop) {
+            xcb_generic_event_t* ev = xcb_wait_for_event(c);
+            if (!ev)
+                return;
+            if ((ev->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
+                auto* q = reinterpret_cast<xcb_selection_request_event_t*>(ev);
+                xcb_selection_notify_event_t n{};
+                n.response_type = XCB_SELECTION_NOTIFY;
+                n.requestor = q->requestor;
+                n.selection = q->selection;
+                n.target = q->target;
+                n.time = q->time;
+                n.property = XCB_ATOM_NONE;
+                if (q->target == utf8) {
+                    const char theirs[] = "H\xC3\xA4llo \xE2\x82\xAC \xE4\xB8\xAD";
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, q->requestor, q->property, utf8, 8,
+                                        uint32_t(strlen(theirs)), theirs);
+                    n.property = q->property;
+                }
+                xcb_send_event(c, 0, q->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+                xcb_flush(c);
+            }
+            free(ev);
+        }
+    });
+    settle();
+    std::vector<uint8_t> text;
+    ASSERT_TRUE(clipboardGet(ClipText, text));
+    EXPECT_EQ(std::string(text.begin(), text.end()), std::string("H\xE4llo \x80 ?\0", 10));
+    EXPECT_TRUE(clipboardHas(ClipText));
+    EXPECT_FALSE(clipboardHas(ClipDib));
+
+    clipboardPut(ClipText, reinterpret_cast<const uint8_t*>(ours), sizeof ours);
+    ASSERT_TRUE(clipboardGet(ClipText, text));
+    EXPECT_EQ(std::string(text.begin(), text.end()), std::string(ours, sizeof ours));
+
+    stop = true;
+    xcb_client_message_event_t wake{};
+    wake.response_type = XCB_CLIENT_MESSAGE;
+    wake.window = w;
+    wake.format = 32;
+    xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&wake));
+    xcb_flush(c);
+    owner.join();
+    clipboardEmpty();
+}
+
 TEST(X11Keys, KeysBecomeVirtualKeysAndCharactersOfTheOsCharacterSet)
 {
     using os::detail::x11KeyStroke;
