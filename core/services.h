@@ -218,14 +218,13 @@ struct SVCevents {
     // layer) and the window instance of a field event (the window layer).
     std::function<bool(void* instance, int32_t code, int16_t methodNumber, EVThandler& out, int16_t& stage)>
         instanceHandler{};
-    // Later from fields/
+    // From fields/
     std::function<bool(evtmessage& message, EVThandler& out, int16_t& stage)> fieldHandler{};
     // From exec/
     // The method layer: a method call of the handler with the message's parameters (not queued),
     // and running the context until that call has finished or waits; returnValue is the call's
     // when it finished.
     std::function<qevent*(const EVThandler& handler, evtmessage& message)> makeHandlerCall{};
-    // From exec/
     std::function<void(qeventqueue* context, qevent* call, int& error, strxxx& errorText, int32_t& returnValue)>
         runUntilDone{};
     // Unplaced.
@@ -237,11 +236,12 @@ struct SVCevents {
     // Later from external/
     // The external component manager's current name (parameter 0 of code 99).
     std::function<void(strxxx& out)> externalName{};
-    // Unplaced.
+    // From fields/
     // Fields: the nearest ancestor flagged to receive events; whether a live field still has a
     // container; a table field's current cell (false for other fields).
     std::function<fldbasic*(fldbasic* field)> eventAncestor{};
     std::function<bool(fldbasic* field)> hasContainer{};
+    // Unplaced.
     std::function<bool(fldbasic* field, fldval& out)> tableCellValue{};
     // Later from fields/
     // Default actions: a field event at once (code 5 sends 116); closing the window that holds

@@ -630,7 +630,6 @@ int methodcall::lineLoop(qcontext& context, runMark& mark)
 {
     qeventqueue* queue = owner;
     const uint32_t switches = context.record.taskSwitches;
-    const handle* block = bound_;
     const EXECdebugger& dbg = EXECserviceTable().debugger;
     bool onMain = &context == CTXmain();
     seqnrec line;

@@ -690,7 +690,7 @@ void INSTFMTcopyItemFrom(INSTFMT& target, int targetItem, INSTFMT& source, int s
         qlist* from = source.methodListOf(sourceItem, false, true);
         qlist* to = target.methodListOf(targetItem, true, false);
         if (from && to && from != to) {
-            if (int e = to->copyFrom(*from))
+            if (to->copyFrom(*from) != 0)
                 ERRoutOfMemory(moduleTag, __LINE__);
             target.markSlotChanged(0);
             target.rebuildIndexes(false);

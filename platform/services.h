@@ -160,12 +160,14 @@ struct SHELLwindows {
 
 // Fields.
 struct SHELLfields {
-    // Later from fields/
+    // From fields/
     std::function<bool()> deferredWork{};           // true when it did anything
     std::function<void()> repaintPending{};         // fields that asked for a repaint
+    // Later from fields/
     std::function<void(int code)> runFieldEvent{};  // a field event at once (106)
     std::function<bool()> inModalState{};
     std::function<bool()> trackingActive{};
+    // From fields/
 
     // The root field of a window object and its owner (a field, normally a window instance's
     // window field). The root field's window is made in the object's system window at the client
@@ -177,6 +179,7 @@ struct SHELLfields {
     std::function<int32_t(fldbasic* field)> kind{};
     std::function<os::Win(fldbasic* field)> windowOf{};  // the field's layer window
     std::function<intptr_t(fldbasic* field, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)> proc{};
+    // Later from fields/
     std::function<xwnd*(fldbasic* owner)> mainWindowOf{};  // the window object an owner answers
     std::function<void*(fldbasic* field)> libraryOf{};     // the field's library context
     std::function<bool(fldbasic* root, int argument)> canClose{};
@@ -185,11 +188,13 @@ struct SHELLfields {
     std::function<void(fldbasic* field, xwnd* object, os::Win win)> setWindowObject{};
     std::function<void(fldbasic* field)> destroy{};
     std::function<void(fldbasic* field)> doPendingRedraws{};
+    // From fields/
     // The program's focus field and the active instance, and setting them.
     std::function<fldbasic*()> focusField{};
     std::function<void(fldbasic* field)> setFocusField{};
     std::function<fldbasic*()> activeInstance{};
     std::function<void(fldbasic* instance)> setActiveInstance{};
+    // Later from fields/
     // The smallest size the root field's window takes (false: no limit).
     std::function<bool(fldbasic* root, int32_t& width, int32_t& height)> minimumSize{};
     // Keys that no field took: an edit in place finishes (false when it cannot), the focused

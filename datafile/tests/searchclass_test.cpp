@@ -221,8 +221,9 @@ TEST(SearchLines, RoundTrip)
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.value), size_t(back.valueLength)),
                   std::string(reinterpret_cast<const char*>(l.value), size_t(l.valueLength)))
             << l.kind;
-        if (l.kind != SRCHcomment)
+        if (l.kind != SRCHcomment) {
             EXPECT_EQ(back.field.number, l.field.number);
+        }
     }
     // A comparison stores kind byte 7 and one clause item; operands are cut at 250 bytes.
     srchfmt f;

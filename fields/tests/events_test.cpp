@@ -207,8 +207,9 @@ TEST_F(Fields, ClassificationOfForwardedClicksAndCommands)
         r.forwardedCode = c.forwardedCode;
         r.detail = c.commandNumber;
         EXPECT_EQ(r.describe(seven, kind, detail, number, key, container), c.reported) << c.code;
-        if (c.reported)
+        if (c.reported) {
             EXPECT_EQ(detail, c.detail) << c.code;
+        }
     }
 
     // Details back into events: 2012 re-aims a click at field 12; 4012 then changes nothing.

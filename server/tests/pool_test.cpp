@@ -165,8 +165,9 @@ TEST_F(ServerPool, WithoutThePoolARequestIsCommand12000OnTheMainQueue)
     // With no main queue at all, the command runs at once.
     srvtclient other(client.port());
     other.send(frame(SRVmessDisconnect, ""));
-    if (!EVTmainQueue())
+    if (!EVTmainQueue()) {
         EXPECT_EQ(other.readAll(), error);
+    }
 }
 
 TEST_F(ServerPool, StartAndStopOnlyOnTheMainContextAndStartTwiceIsNoError)
