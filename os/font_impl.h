@@ -52,7 +52,7 @@ struct FontObject : Object {
 // into lock; the size and its caches may be used while it is held.
 SizedFace* sizeFont(const FontObject& f, int32_t em, int32_t emWidth, int32_t angle,
                     std::unique_lock<std::mutex>& lock);
-// Em height in pixels for a height in device pixels (the font spec's rule).
+// Em height in pixels for a height in device pixels (negative: the em itself, positive: the cell's height, 0: 16).
 int32_t emPixels(const FontObject& f, int32_t deviceHeight);
 // Advance in whole pixels along the baseline; the glyph as rendered at the
 // size's angle. Both with the face lock held.

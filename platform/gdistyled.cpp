@@ -115,7 +115,7 @@ struct Pass {
             }
         }
         uint8_t align = b.alignments && inColumn ? b.alignments[column] : 0;
-        if (align == GDIcolumnSpec)
+        if (align == GDIcolumnByTextSpec)
             align = jst == 1 ? GDIcolumnRight : jst == 2 ? GDIcolumnCentre : 0;
         int32_t at = x;
         if (b.alignments && inColumn && (align == GDIcolumnRight || align == GDIcolumnCentre)) {

@@ -40,7 +40,8 @@ struct GDIdrawTextStruct {
     int16_t columnCount = 0;  // negative: drawing stops at the last column
     uint8_t flags = 0;        // 1 hexadecimal parameters, 2 never cut with "...", 4 no column clipping
     int32_t key = 0;
-    const uint8_t* alignments = nullptr;  // per column: 1 right, 2 centred, 14 not drawn, 15 the spec's
+    // Per column: 1 right, 2 centred, 14 not drawn, 15 as the text specification justifies.
+    const uint8_t* alignments = nullptr;
     os::Dc* fontDc = nullptr;
 
     void init(os::Dc* d, int32_t px, int32_t py, const char* t, int32_t n, const GDItextSpec* s);
@@ -49,7 +50,7 @@ struct GDIdrawTextStruct {
 };
 
 constexpr uint8_t GDIstyledHex = 1, GDIstyledNoCut = 2, GDIstyledNoClip = 4;
-constexpr uint8_t GDIcolumnRight = 1, GDIcolumnCentre = 2, GDIcolumnHidden = 14, GDIcolumnSpec = 15;
+constexpr uint8_t GDIcolumnRight = 1, GDIcolumnCentre = 2, GDIcolumnHidden = 14, GDIcolumnByTextSpec = 15;
 
 // Draws styled text; false when an escape sequence was malformed or cut short
 // (what was drawn before stays).
