@@ -134,6 +134,7 @@ public:
     std::string getTitleData();
     void getTitleText(strxxx& out);
     bool setTitleText(const strxxx& text);
+    bool setTitleText(const unsigned char* text, int32_t length);
 
     // ---- report settings and lines
     void getReportProperties(WRFMTreportProps& out);
@@ -230,4 +231,5 @@ int WRFMTscreenPpi();
 // Plain text to the stored form of a text with embedded calculations, in the class's context
 // (false when it does not tokenize), and back.
 bool WRFMTtokenizeText(wrfmt& format, const strxxx& text, std::string& out);
+bool WRFMTtokenizeText(wrfmt& format, const unsigned char* text, int32_t length, std::string& out);
 void WRFMTdetokenizeText(wrfmt& format, const std::string& tokens, strxxx& out);

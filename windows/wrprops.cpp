@@ -143,9 +143,11 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
             getTitleText(title);
             result.setChar(title, 0);
         } else if (code == 9 && value) {
-            str255 text;
-            value->getChar(text);
-            if (!setTitleText(text))
+            // The whole text: a long title is refused, never cut.
+            const unsigned char* text = nullptr;
+            int32_t length = 0;
+            value->getCharData(STRtagInternal, text, length);
+            if (!setTitleText(text, length))
                 return false;
             result.setLong(1);
         } else if (code == 10) {

@@ -56,12 +56,17 @@ RECREF contextOf(wrfmt& f)
 
 bool WRFMTtokenizeText(wrfmt& f, const strxxx& text, std::string& out)
 {
+    return WRFMTtokenizeText(f, text.chars(), text.length(), out);
+}
+
+bool WRFMTtokenizeText(wrfmt& f, const unsigned char* text, int32_t length, std::string& out)
+{
     RECREF ctx = contextOf(f);
     handle h;
     tokbuf tokens{&h, 0};
     int32_t errorStart = 0, errorEnd = 0;
     static const unsigned char none = 0;
-    if (TOKtokenizeItem(ctx, 0, text.length() ? text.chars() : &none, text.length(), errorStart, errorEnd, tokens))
+    if (TOKtokenizeItem(ctx, 0, length > 0 ? text : &none, length, errorStart, errorEnd, tokens))
         return false;
     out.assign(reinterpret_cast<const char*>(tokens.data()), size_t(tokens.length()));
     return true;
@@ -496,11 +501,13 @@ std::string wrfmt::getTitleData() { return columnBytes(mainRecord(), WRmainTitle
 
 void wrfmt::getTitleText(strxxx& out) { WRFMTdetokenizeText(*this, getTitleData(), out); }
 
-bool wrfmt::setTitleText(const strxxx& text)
+bool wrfmt::setTitleText(const strxxx& text) { return setTitleText(text.chars(), text.length()); }
+
+bool wrfmt::setTitleText(const unsigned char* text, int32_t length)
 {
     std::string tokens;
     // A token stream cut short would be a broken calculation: a title too long is refused whole.
-    if (!WRFMTtokenizeText(*this, text, tokens) || int32_t(tokens.size()) > WRmaxTitleBytes)
+    if (!WRFMTtokenizeText(*this, text, length, tokens) || int32_t(tokens.size()) > WRmaxTitleBytes)
         return false;
     crb* main = mainRecord();
     if (!main)

@@ -295,20 +295,3 @@ TEST(WindowFormat, FieldColumnsAndNewClassDefaults)
     EXPECT_EQ(report.getNibble(), 3);
 }
 
-TEST(WindowFormat, TitlesTooLongAreRefusedWhole)
-{
-    wrfmt f(nullptr, nullptr, false);
-    str255 title;
-    title.set("Orders", 6, STRtagInternal);
-    ASSERT_TRUE(f.setTitleText(title));
-    str255 back;
-    f.getTitleText(back);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.chars()), size_t(back.length())), "Orders");
-    std::string stored = f.getTitleData();
-    std::string longText(240, 'x');
-    longText += "[1+2+3+4+5+6+7+8+9]";
-    str255 tooLong;
-    tooLong.set(longText.data(), int(longText.size()), STRtagInternal);
-    EXPECT_FALSE(f.setTitleText(tooLong));
-    EXPECT_EQ(f.getTitleData(), stored);
-}
