@@ -29,7 +29,13 @@ class fldval;
 class qlist;
 struct WRFMTreportProps;
 
-class wrfmt : public APPFMT {
+// Holds the base constructor's error: a base built before the format base, so that the base
+// can write its code there before the format's own members are set up.
+struct wrfmtStart {
+    int startError_ = 0;
+};
+
+class wrfmt : private wrfmtStart, public APPFMT {
 public:
     // A class of a library (from the class cache), a copy of a record or a new one of the kind,
     // or a record the caller supplies. Without an error out, a failure is fatal. A class record
@@ -176,7 +182,6 @@ private:
 
     bool report_ = false;
     int current_ = 0;
-    int startError_ = 0;
     crb* emptyRecord_ = nullptr;  // the read cache
 };
 
