@@ -106,9 +106,16 @@ public:
     int32_t getFieldAppearance(int type);
     void setFieldAppearance(int type, int32_t value);
     bool kindHasAppearance(int type);
-    // The field's text (column 11) in stored form.
+    // The field's text (column 11) in stored form, and as plain text tokenized in the form of
+    // the field's value class (false, nothing stored, when it does not tokenize).
     std::string getFieldTextData();
     void setFieldTextData(const std::string& bytes);
+    void getFieldText(strxxx& out);
+    bool setFieldText(const unsigned char* text, int32_t length);
+    // The data name (column 9): the column or variable the field shows, as a name parsed in the
+    // class's context. Setting answers 0 or the parse error (nothing stored then).
+    void getFieldDataName(strxxx& out);
+    int setFieldDataName(const unsigned char* name, int32_t length);
 
     // ---- the main record
     crb* mainRecord();
@@ -236,5 +243,5 @@ int WRFMTscreenPpi();
 // Plain text to the stored form of a text with embedded calculations, in the class's context
 // (false when it does not tokenize), and back.
 bool WRFMTtokenizeText(wrfmt& format, const strxxx& text, std::string& out);
-bool WRFMTtokenizeText(wrfmt& format, const unsigned char* text, int32_t length, std::string& out);
-void WRFMTdetokenizeText(wrfmt& format, const std::string& tokens, strxxx& out);
+bool WRFMTtokenizeText(wrfmt& format, const unsigned char* text, int32_t length, std::string& out, int kind = 0);
+void WRFMTdetokenizeText(wrfmt& format, const std::string& tokens, strxxx& out, int kind = 0);

@@ -6,6 +6,7 @@
 // notation layer's general handling: values outside a property's limits, texts that do not
 // tokenize and third codes other than 0 are left unhandled.
 #include <algorithm>
+#include <string>
 
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -554,6 +555,74 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         return true;
     }
     switch (property) {
+    case 1: {
+        bool second = kind >= WRkindFirstSecond && kind <= 79;
+        if (code == 0) {
+            str255 name;
+            currentFieldName(name);
+            if (name.isEmpty()) {
+                std::string ident = std::to_string(currentFieldIdent());
+                name.set(ident.data(), int(ident.size()), STRtagInternal);
+            }
+            result.setChar(name, 0);
+        } else if (code == 9 && value) {
+            str255 name;
+            value->getChar(name);
+            setLineText(current_, name);
+            result.setLong(1);
+        } else if (code == 10) {
+            result.setLong(!second);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    case 443: {
+        if (code == 0) {
+            str255 name;
+            getFieldDataName(name);
+            result.setChar(name, 0);
+        } else if (code == 9 && value) {
+            const unsigned char* name = nullptr;
+            int32_t length = 0;
+            value->getCharData(STRtagInternal, name, length);
+            if (setFieldDataName(name, length) != 0)
+                return false;
+            result.setLong(1);
+        } else if (code == 10 || code == 30) {
+            result.setLong(1);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    case 432:
+    case 436:
+    case 444:
+    case 579: {
+        if (property == 432 && kind != 7)
+            return false;
+        if (code == 0) {
+            str255 text;
+            if (!picture)
+                getFieldText(text);
+            result.setChar(text, 0);
+        } else if (code == 9 && value && !picture) {
+            const unsigned char* text = nullptr;
+            int32_t length = 0;
+            value->getCharData(STRtagInternal, text, length);
+            if (!setFieldText(text, length))
+                return false;
+            result.setLong(1);
+        } else if (code == 10) {
+            result.setLong(!picture);
+        } else if (code == 30) {
+            result.setLong(picture ? 16 : fieldDataClass());
+        } else {
+            return false;
+        }
+        return true;
+    }
     case 25:
         if (code == 0)
             result.setLong(currentFieldIdent());

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "calc/detokenizer.h"
+#include "calc/fieldref.h"
 #include "calc/tokenizer.h"
 #include "calc/valueref.h"
 #include "rows/crb.h"
@@ -59,20 +60,20 @@ bool WRFMTtokenizeText(wrfmt& f, const strxxx& text, std::string& out)
     return WRFMTtokenizeText(f, text.chars(), text.length(), out);
 }
 
-bool WRFMTtokenizeText(wrfmt& f, const unsigned char* text, int32_t length, std::string& out)
+bool WRFMTtokenizeText(wrfmt& f, const unsigned char* text, int32_t length, std::string& out, int kind)
 {
     RECREF ctx = contextOf(f);
     handle h;
     tokbuf tokens{&h, 0};
     int32_t errorStart = 0, errorEnd = 0;
     static const unsigned char none = 0;
-    if (TOKtokenizeItem(ctx, 0, length > 0 ? text : &none, length, errorStart, errorEnd, tokens))
+    if (TOKtokenizeItem(ctx, kind, length > 0 ? text : &none, length, errorStart, errorEnd, tokens))
         return false;
     out.assign(reinterpret_cast<const char*>(tokens.data()), size_t(tokens.length()));
     return true;
 }
 
-void WRFMTdetokenizeText(wrfmt& f, const std::string& tokens, strxxx& out)
+void WRFMTdetokenizeText(wrfmt& f, const std::string& tokens, strxxx& out, int kind)
 {
     out.set("", STRtagInternal);
     if (tokens.empty())
@@ -80,7 +81,7 @@ void WRFMTdetokenizeText(wrfmt& f, const std::string& tokens, strxxx& out)
     RECREF ctx = contextOf(f);
     handle h;
     CALCtextOut text(h);
-    TOKdetokenizeItem(ctx, 0, reinterpret_cast<const uint8_t*>(tokens.data()), int32_t(tokens.size()), text);
+    TOKdetokenizeItem(ctx, kind, reinterpret_cast<const uint8_t*>(tokens.data()), int32_t(tokens.size()), text);
     out.set(h.data(), h.length(), STRtagInternal);
 }
 
@@ -301,6 +302,56 @@ bool wrfmt::kindHasAppearance(int type)
 std::string wrfmt::getFieldTextData() { return columnBytes(currentFieldRecord(), WRfldText); }
 
 void wrfmt::setFieldTextData(const std::string& bytes) { setColumnBytes(fieldRecordAt(true), WRfldText, bytes); }
+
+void wrfmt::getFieldText(strxxx& out) { WRFMTdetokenizeText(*this, getFieldTextData(), out, fieldDataClass()); }
+
+bool wrfmt::setFieldText(const unsigned char* text, int32_t length)
+{
+    std::string tokens;
+    if (!WRFMTtokenizeText(*this, text, length, tokens, fieldDataClass()))
+        return false;
+    setFieldTextData(tokens);
+    return true;
+}
+
+void wrfmt::getFieldDataName(strxxx& out)
+{
+    out.set("", STRtagInternal);
+    crb* record = currentFieldRecord();
+    fldval* v = record ? record->getFieldVal(WRfldDataRef, false) : nullptr;
+    RECREF ctx = contextOf(*this);
+    FVALREF ref;
+    if (!v || v->isNull() || !FVALgetFieldRef(*v, ref, ctx))
+        return;
+    uint8_t buffer[512];
+    int32_t length = 0;
+    if (!ref.writeTokens(int32_t(sizeof buffer), buffer, length) || length <= 0)
+        return;
+    handle h;
+    CALCtextOut text(h);
+    TOKdetokenizeItem(ctx, 1, buffer, length, text);
+    out.set(h.data(), h.length(), STRtagInternal);
+}
+
+int wrfmt::setFieldDataName(const unsigned char* name, int32_t length)
+{
+    RECREF ctx = contextOf(*this);
+    FVALREF ref;
+    ref.reset(ctx);
+    int32_t errorStart = 0, errorEnd = 0;
+    if (length > 0)
+        if (int error = ref.parseName(ctx, name, length, errorStart, errorEnd, false))
+            return error;
+    crb* record = fieldRecordAt(true);
+    fldval* v = record ? record->getFieldVal(WRfldDataRef, true) : nullptr;
+    if (!v)
+        return WRerrNoMemory;
+    if (length > 0)
+        FVALsetFieldRef(*v, ref);
+    else
+        v->setEmptyChar(0);
+    return 0;
+}
 
 // ---- the main record ----
 

@@ -2,7 +2,10 @@
 // background picture record, field flags and renumbering.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+
+#include "exec/tests/support.h"
 
 #include "rows/crb.h"
 #include "values/fldval.h"
@@ -239,4 +242,38 @@ TEST(FieldProperties, TwoPointSizesAndResolutions)
     EXPECT_EQ(assignField(f, 1, 1068, 0), 1);
     EXPECT_EQ(readField(f, 1, 1068), 0);
     EXPECT_EQ(readField(f, 1, 511), 5);
+}
+
+TEST(FieldProperties, NameTextAndDataName)
+{
+    wrfmt f(nullptr, nullptr, false);
+    ASSERT_EQ(f.addField(6, true, 0, 0, 10, 10, 0), 0);
+    fldvalbuf v, result;
+    // Without a name a field reads its ident.
+    ASSERT_TRUE(f.fieldAttribute(1, 1, 0, 0, nullptr, result));
+    str255 out;
+    result.getChar(out);
+    EXPECT_EQ(textOf(out), "1001");
+    struct {
+        int property;
+        const char* value;
+        const char* read;
+    } cases[] = {{1, "eName", "eName"}, {444, "Total: [#S1]", "Total: [#S1]"}, {443, "#S2", "#S2"}, {443, "", ""}};
+    for (auto c : cases) {
+        str255 in;
+        in.set(c.value, int(std::strlen(c.value)), STRtagInternal);
+        v.setChar(in, 0);
+        ASSERT_TRUE(f.fieldAttribute(1, c.property, 9, 0, &v, result)) << c.property << " " << c.value;
+        ASSERT_TRUE(f.fieldAttribute(1, c.property, 0, 0, nullptr, result));
+        result.getChar(out);
+        EXPECT_EQ(textOf(out), c.read) << c.property;
+    }
+    // A text that does not tokenize is unhandled and leaves the stored text.
+    str255 broken;
+    broken.set("Total: [1+", 10, STRtagInternal);
+    v.setChar(broken, 0);
+    EXPECT_FALSE(f.fieldAttribute(1, 444, 9, 0, &v, result));
+    ASSERT_TRUE(f.fieldAttribute(1, 444, 0, 0, nullptr, result));
+    result.getChar(out);
+    EXPECT_EQ(textOf(out), "Total: [#S1]");
 }
