@@ -243,7 +243,17 @@ void wrfmt::setCurrentFieldIdent(int32_t k)
     markChanged();
 }
 
-void wrfmt::currentFieldName(strxxx& out) { getLineName(current_, out); }
+// Column 2 of the row, in either list.
+void wrfmt::currentFieldName(strxxx& out)
+{
+    out.set("", STRtagInternal);
+    qlist* list = nullptr;
+    int32_t row = 0;
+    if (!rowOf(current_, list, row, false))
+        return;
+    if (fldval* v = list->getColValRef(row, WRrowName, false))
+        v->getChar(out);
+}
 
 void wrfmt::setFieldSelected(bool on)
 {
