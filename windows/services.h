@@ -8,6 +8,7 @@
 //   report settings, measures and report lines:                      wrfmt.h (wrreport.cpp)
 //   menus, status bar and icon pages:                                wrfmt.h (wrmenus.cpp)
 //   class and field properties:                                      wrfmt.h (wrprops.cpp)
+//   the class-instance window: building order, event road:           subwin.h
 //   numbers that name things:                                        winnums.h
 #pragma once
 
@@ -18,13 +19,14 @@
 class wrfmt;
 
 struct WINservices {
-    // external/: the data type an external component field's component declares (1 to 8), or
-    // -1 when the component is not found. Empty: no component is found (the field holds
-    // character data).
+    // Later from external/
+    // The data type an external component field's component declares (1 to 8), or -1 when the
+    // component is not found. Empty: no component is found (the field holds character data).
     std::function<int(wrfmt& format)> componentDataType{};
-    // library/ icon tables and the two icon data files: the names of the icon pages of a group
-    // (0 the library's own, 1 and 2 the icon data files, 3 another library named by libraryName).
-    // Empty: no group has pages, so icon page names are not found.
+    // Later from ide/
+    // The names of the icon pages of a group (0 the library's own icon table, 1 and 2 the two
+    // icon data files, 3 another library named by libraryName). Empty: no group has pages, so
+    // icon page names are not found and are left out.
     std::function<std::vector<std::string>(wrfmt& format, int group, const std::string& libraryName)> iconPages{};
 };
 

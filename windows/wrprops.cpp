@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "notation/params.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -54,11 +55,46 @@ int styleWordBit(int property)
     }
 }
 
+// The common shape of a property without limits: code 0 reads, 9 assigns (answer 1), 10 answers 1.
+template <class Read, class Write>
+bool plainProperty(int code, fldval* value, fldval& result, Read read, Write write)
+{
+    if (code == 0)
+        read();
+    else if (code == 9 && value)
+        write(*value), result.setLong(1);
+    else if (code == 10)
+        result.setLong(1);
+    else
+        return false;
+    return true;
+}
+
+str255 textOfValue(fldval& value)
+{
+    str255 text;
+    value.getChar(text);
+    return text;
+}
+
 }  // namespace
 
-bool wrfmt::classProperty(void*, int id, int operation, int subOperation, void* parameters, fldval& result)
+// The class format base's entry: an assigned value comes as parameter 1 of the parameters, or,
+// without parameters, as the item (as inherited values are copied down).
+bool wrfmt::classProperty(void* item, int id, int operation, int subOperation, void* parameters, fldval& result)
 {
-    return classAttribute(id, operation, subOperation, static_cast<fldval*>(parameters), result);
+    auto* params = static_cast<notationparams*>(parameters);
+    fldvalbuf given;
+    fldval* value = nullptr;
+    if (operation == 9) {
+        if (params) {
+            if (params->get(1, given))
+                value = &given;
+        } else {
+            value = static_cast<fldval*>(item);
+        }
+    }
+    return classAttribute(id, operation, subOperation, value, result);
 }
 
 bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fldval& result)
@@ -162,15 +198,9 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
     }
     case 416:
     case 464:
-        if (code == 0)
-            result.setLong(mainLong(property == 416 ? WRmainColour : WRmainColour2));
-        else if (code == 9 && value)
-            setWindowColour(value->getLongConv(ok), property == 464), result.setLong(1);
-        else if (code == 10)
-            result.setLong(1);
-        else
-            return false;
-        return true;
+        return plainProperty(
+            code, value, result, [&] { result.setLong(mainLong(property == 416 ? WRmainColour : WRmainColour2)); },
+            [&](fldval& v) { setWindowColour(v.getLongConv(ok), property == 464); });
     case 417: {
         if (code == 0)
             result.setLong(getNibble());
@@ -279,23 +309,15 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
         }
         return true;
     }
-    case 948: {
-        if (code == 0) {
-            str255 text;
-            getIconPagesText(text);
-            result.setChar(text, 0);
-        } else if (code == 9 && value) {
-            str255 text;
-            value->getChar(text);
-            setIconPagesText(text);
-            result.setLong(1);
-        } else if (code == 10) {
-            result.setLong(1);
-        } else {
-            return false;
-        }
-        return true;
-    }
+    case 948:
+        return plainProperty(
+            code, value, result,
+            [&] {
+                str255 text;
+                getIconPagesText(text);
+                result.setChar(text, 0);
+            },
+            [&](fldval& v) { setIconPagesText(textOfValue(v)); });
     default: return classAttribute2(property, code, value, result);
     }
 }
@@ -304,15 +326,9 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
 {
     bool ok = true;
     auto boolColumnBit = [&](int n) {
-        if (code == 0)
-            result.setLong(bit(windowFlags(), n));
-        else if (code == 9 && value)
-            setWindowFlag(1u << n, value->getLongConv(ok) != 0), result.setLong(1);
-        else if (code == 10)
-            result.setLong(1);
-        else
-            return false;
-        return true;
+        return plainProperty(
+            code, value, result, [&] { result.setLong(bit(windowFlags(), n)); },
+            [&](fldval& v) { setWindowFlag(1u << n, v.getLongConv(ok) != 0); });
     };
     switch (property) {
     case 212: {
@@ -402,42 +418,26 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
         return true;
     }
     case 533:
-        if (code == 0)
-            result.setLong(mainLong(WRmainInverted21) == 0);
-        else if (code == 9 && value)
-            setMainLong(WRmainInverted21, value->getLongConv(ok) == 0), result.setLong(1);
-        else if (code == 10)
-            result.setLong(1);
-        else
-            return false;
-        return true;
+        return plainProperty(
+            code, value, result, [&] { result.setLong(mainLong(WRmainInverted21) == 0); },
+            [&](fldval& v) { setMainLong(WRmainInverted21, v.getLongConv(ok) == 0); });
     case 804: return boolColumnBit(2);
     case 811: return boolColumnBit(1);
     case 1092: return !report_ && boolColumnBit(12);
-    case 899: {
-        if (report_)
-            return false;
-        if (code == 0) {
-            std::vector<std::string> names;
-            getMenuNames(names);
-            std::string joined;
-            for (const std::string& n : names)
-                joined += (joined.empty() ? "" : ",") + n;
-            str255 text;
-            text.set(joined.data(), int(joined.size()), STRtagInternal);
-            result.setChar(text, 0);
-        } else if (code == 9 && value) {
-            str255 text;
-            value->getChar(text);
-            setMenusFromText(text);
-            result.setLong(1);
-        } else if (code == 10) {
-            result.setLong(1);
-        } else {
-            return false;
-        }
-        return true;
-    }
+    case 899:
+        return !report_ && plainProperty(
+                               code, value, result,
+                               [&] {
+                                   std::vector<std::string> names;
+                                   getMenuNames(names);
+                                   std::string joined;
+                                   for (const std::string& n : names)
+                                       joined += (joined.empty() ? "" : ",") + n;
+                                   str255 text;
+                                   text.set(joined.data(), int(joined.size()), STRtagInternal);
+                                   result.setChar(text, 0);
+                               },
+                               [&](fldval& v) { setMenusFromText(textOfValue(v)); });
     default: return false;
     }
 }
@@ -663,15 +663,9 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         result.setLong(!report_ && current_ > WRsecondBase);
         return true;
     case 511:
-        if (code == 0)
-            result.setLong(getFieldLines());
-        else if (code == 9 && value)
-            setFieldLines(value->getLongConv(ok)), result.setLong(1);
-        else if (code == 10)
-            result.setLong(1);
-        else
-            return false;
-        return true;
+        return plainProperty(
+            code, value, result, [&] { result.setLong(getFieldLines()); },
+            [&](fldval& v) { setFieldLines(v.getLongConv(ok)); });
     case 1067:
     case 1068: {
         uint32_t both = uint32_t(fieldLong(WRfldResolution));
