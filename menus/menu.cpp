@@ -160,7 +160,7 @@ qmenu* makeMenu(int16_t slot, int32_t builtin, const std::string& title)
     m->title = title;
     m->titleMnemonic = mnemonicOf(title, nullptr);
     const MENUhost& h = MENUhostHooks();
-    m->modeBits = h.builtinModeBits ? h.builtinModeBits(builtin) : 0;
+    m->modeBits = h.builtinModeBits ? h.builtinModeBits(builtin) : MENUallModes;
     table().slots[size_t(slot)] = m;
     return m;
 }
@@ -453,7 +453,7 @@ void MENUopenInstanceMenu(qmenuref& ref, void* instance)
         return;
     const MENUhost& h = MENUhostHooks();
     m->instance = instance;
-    m->modeBits = h.instanceModeBits ? h.instanceModeBits(instance) : 0;
+    m->modeBits = h.instanceModeBits ? h.instanceModeBits(instance) : MENUallModes;
     m->factory.reset(h.instanceFactory ? h.instanceFactory(instance) : nullptr);
     MENUrebuild(ref);
 }
