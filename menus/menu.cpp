@@ -15,6 +15,7 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "menus/menubar.h"
+#include "menus/popup.h"
 #include "platform/gdifonts.h"
 
 namespace {
@@ -46,13 +47,6 @@ void hostCommandState(int32_t command, bool& disabled, bool& hidden, bool& check
     disabled = d, hidden = u, checked = c;
 }
 
-// Widths measure the visible text (before the tab, without the mnemonic marks) in the menu font.
-int32_t hostMeasure(const std::string& text, uint8_t style)
-{
-    qfnt f = GDImenuFont;
-    f.style = uint8_t(GDImenuFontStyle | style);
-    return GDItextWidth(text.data(), uint16_t(std::min<size_t>(text.size(), 0xFFFF)), &f);
-}
 
 bool builtinInRange(int32_t builtin, int32_t low, int32_t high) { return builtin >= low && builtin <= high; }
 bool isFurther(int32_t builtin) { return builtinInRange(builtin & 0xFFFF, MENUfurtherFirst, MENUfurtherLast); }
@@ -291,13 +285,22 @@ int qmenu::itemCount() const
     return n;
 }
 
+// Widths measure the visible text (before the tab, without the mnemonic marks) in the menu font.
+int32_t MENUmeasureText(const std::string& text, uint8_t style)
+{
+    qfnt f = GDImenuFont;
+    f.style = uint8_t(GDImenuFontStyle | style);
+    return GDItextWidth(text.data(), uint16_t(std::min<size_t>(text.size(), 0xFFFF)), &f);
+}
+
 MENUhost& MENUhostHooks()
 {
     static MENUhost h = [] {
         MENUhost d;
         d.text = hostText;
         d.commandState = hostCommandState;
-        d.measure = hostMeasure;
+        d.measure = MENUmeasureText;
+        d.redrawBar = MENUredrawBars;
         return d;
     }();
     return h;
@@ -309,7 +312,8 @@ void MENUresetHost()
     h = MENUhost{};
     h.text = hostText;
     h.commandState = hostCommandState;
-    h.measure = hostMeasure;
+    h.measure = MENUmeasureText;
+    h.redrawBar = MENUredrawBars;
 }
 
 // ---- the table ----

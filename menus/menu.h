@@ -128,6 +128,8 @@ struct MENUhost {
     std::function<bool(qevent* command)> canRun;
 };
 MENUhost& MENUhostHooks();
+// The width of a menu text in the menu font with a style (the running system's measure).
+int32_t MENUmeasureText(const std::string& text, uint8_t style);
 // Back to the host of the running system (texts, command states and fonts of the lower layers).
 void MENUresetHost();
 

@@ -512,6 +512,9 @@ bool isMouse(uint32_t id)
 // Runs the loop until a choice or a cancel: the chosen item identifier, 0 when none.
 void runLoop()
 {
+    // Clicks anywhere come to the menu, so that one outside it closes it.
+    os::Win captured = tracker->levels.empty() ? 0 : tracker->levels[0].win;
+    os::Win before = os::captureSet(captured);
     while (!tracker->done) {
         os::Msg m;
         if (!os::msgPeek(m)) {
@@ -534,6 +537,11 @@ void runLoop()
         }
         os::msgTranslate(m);
         os::msgDispatch(m);
+    }
+    if (os::captureGet() == captured) {
+        os::captureRelease();
+        if (before && os::winIsWindow(before))
+            os::captureSet(before);
     }
 }
 
@@ -593,7 +601,12 @@ void paintBar(os::Win win, os::Dc& dc, const os::Rect& bar)
     GDIdeleteObject(font);
 }
 
-void redrawBarOf(os::Win win) { os::winRedraw(win, nullptr, nullptr, os::redraw::frame | os::redraw::updateNow); }
+void redrawBarOf(os::Win win)
+{
+    os::Region none;
+    os::winRedraw(win, nullptr, &none, os::redraw::frame | os::redraw::invalidate | os::redraw::noChildren |
+                                           os::redraw::updateNow);
+}
 
 void pressBar(os::Win win, os::Point screen, uint32_t msgId)
 {
@@ -716,6 +729,18 @@ qevent* MENUpopupAtRect(qmenuref ref, os::Win win, const os::Rect& rect)
         qevent* e = MENUtrackPopup(ref, false, rect.left, fits ? rect.bottom : rect.top, win, &excluded, false, &again);
         if (e || !again)
             return e;
+    }
+}
+
+void MENUredrawBars()
+{
+    for (auto it = bars().begin(); it != bars().end();) {
+        if (!os::winIsWindow(it->first) || !os::winHasMenuBar(it->first)) {
+            it = bars().erase(it);
+            continue;
+        }
+        redrawBarOf(it->first);
+        ++it;
     }
 }
 

@@ -36,5 +36,7 @@ int MENUpopupHot(int level);  // the highlighted line, 0 when none
 // The frame's menu bar: its hooks are given to the window system; a press on a title opens its
 // menu and runs the command of the chosen line.
 void MENUinstallBarHooks();
+// Draws the bar again in every window that shows it.
+void MENUredrawBars();
 // The rectangle of a bar title in screen coordinates of the window's bar (false when none).
 bool MENUbarTitleRect(os::Win win, int index, os::Rect& out);
