@@ -34,6 +34,7 @@ inline constexpr int32_t MENUfurtherLast = 21999;
 inline constexpr int32_t MENUclassMenu = 6000;  // a menu of a menu class
 inline constexpr int32_t MENUcycle = 67;        // shown in place of a submenu that would close a cycle
 inline constexpr int32_t MENUofferedEntries = 9014;
+inline constexpr int32_t MENUwindowSystemMenu = 1;  // the system menu of a window object, while it is shown
 inline constexpr int32_t MENUadoptedBase = 2000;  // adopted numbers of menus external code put in the bar
 
 // Bar positions.
