@@ -15,6 +15,7 @@
 #include "os/update.h"
 #include "platform/wndborder.h"
 #include "platform/wndstate.h"
+#include "platform/wndtheme.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ intptr_t onDestroy(Win win, WNDrecord* rec, uintptr_t wp, intptr_t lp)
     }
     // A record still under creation belongs to the creation call.
     if (rec && reinterpret_cast<WNDrecord*>(os::winGetLong(win, 0)) == rec) {
+        WNDreleaseSkin(win);
         os::winSetLong(win, 0, 0);
         delete rec;
     }

@@ -2,11 +2,14 @@
 // cursor types, and borders with their client areas and scroll ranges.
 #include "os/bitmap.h"
 #include "os/display.h"
+#include "platform/gdibutton.h"
+#include "platform/gdicolours.h"
 #include "platform/gdiscreen.h"
 #include "platform/tests/gdi_fixture.h"
 #include "platform/tests/wnd_fixture.h"
 #include "platform/wndborder.h"
 #include "platform/wndcursor.h"
+#include "platform/wndtheme.h"
 
 namespace {
 
@@ -265,3 +268,154 @@ TEST_F(Borders, ANarrowerRangeFirstScrollsThePositionIntoIt)
 }
 
 }  // namespace
+
+// ---- themes, backgrounds, skins, dropped data ----
+
+namespace {
+
+TEST(Themes, WithoutAStyleLibraryNothingIsThemedButThePartsAreKnown)
+{
+    EXPECT_EQ(WNDgetThemeState(0), 0u);
+    qrect r{0, 0, 20, 20};
+    EXPECT_FALSE(WNDdrawThemeControl(0, nullptr, 2, 0, &r));
+    qpoint size{5, 5};
+    EXPECT_FALSE(WNDgetThemeControlSize(0, nullptr, 1, 0, &size));
+    EXPECT_EQ(size.x, 0);
+    EXPECT_EQ(WNDgetToolbarOnColour(), 0x80000033u);
+    struct Case {
+        int type;
+        uint32_t flags;
+        bool themed;
+        int part, state;
+    } cases[] = {
+        {1, 1 | 4, true, 3, 6},          // check box on and hot
+        {1, 8 | 1, true, 3, 8},          // on and disabled
+        {2, 0x10, true, 1, 5},           // the default push button
+        {3, 0x1000000 | 2, true, 1, 3},  // combo drop-down, pressed
+        {8, 0x1000000, false, 0, 0},     // a tab variant without theme
+        {8, 0x100000, true, 10, 0},
+        {16, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::string cls;
+        int part = 0, state = 0;
+        EXPECT_EQ(WNDthemePart(c.type, c.flags, cls, part, state), c.themed) << c.type;
+        if (c.themed) {
+            EXPECT_EQ(part, c.part) << c.type;
+            EXPECT_EQ(state, c.state) << c.type;
+        }
+    }
+}
+
+TEST(DroppedData, FilesGiveNamesAndExtensionsAndTextLosesLineFeeds)
+{
+    WNDdropFilesRecord r = WNDmakeDropFilesRecord(qpoint{3, 4}, {"/home/a/notes.txt", "/home/a/README",
+                                                                  "/home/a/picture.jpeg"});
+    EXPECT_EQ(r.count, 3);
+    EXPECT_EQ(std::string(r.names.data(), r.names.size()),
+              std::string("/home/a/notes.txt\0/home/a/README\0/home/a/picture.jpeg\0", 52));
+    // A longer extension has room of its own: the buffer is sized from the names.
+    EXPECT_EQ(std::string(r.extensions.data(), r.extensions.size()), std::string("txt\0\0jpeg\0", 10));
+    WNDdropFilesRecord dotted = WNDmakeDropFilesRecord(qpoint{}, {"/a.b/file", "x.verylongext"});
+    EXPECT_EQ(std::string(dotted.extensions.data(), dotted.extensions.size()), std::string("\0verylongext\0", 13))
+        << "a dot in a folder name is no extension";
+    EXPECT_EQ(WNDdropTextBlock("one\r\ntwo\r\n"), std::string("\0one\rtwo\r", 9));
+    EXPECT_EQ(WNDdropTextBlock("a\nb\rc"), std::string("\0a\nb\rc", 6)) << "lone line ends stay";
+}
+
+}  // namespace
+
+TEST_F(Borders, BackgroundsInheritAndSkinsAreShared)
+{
+    Recorder& a = newObj();
+    Recorder& b = newObj();
+    Recorder& c = newObj();
+    os::Win outer = make(host, &a, qrect{0, 0, 99, 59});
+    os::Win inner = make(outer, &b, qrect{10, 10, 49, 29});
+    WNDsetWindowLong(outer, WNDvalBackground, 5);
+    WNDsetWindowLong(inner, WNDvalBackground, WNDbackInherit);
+    EXPECT_EQ(WNDbackgroundColour(inner, WNDbackOwn, nullptr), 0x80000005u) << "the window colour of the parent";
+    gditest::Canvas canvas(8, 8);
+    qrect r{0, 0, 7, 7};
+    EXPECT_TRUE(WNDdrawThemeBackground(inner, canvas.get(), &r, WNDbackOwn));
+    EXPECT_EQ(canvas.px(3, 3), os::sysColor(os::sys::window));
+    EXPECT_TRUE(WNDdrawThemeBackground(inner, nullptr, nullptr, WNDqueryOwnBackground));
+    WNDsetWindowLong(outer, WNDvalBackground, 0);
+    EXPECT_FALSE(WNDdrawThemeBackground(outer, nullptr, nullptr, WNDqueryOwnBackground));
+
+    os::Win other = make(host, &c, qrect{0, 60, 20, 79});
+    os::Handle picture = os::createBitmap(4, 4, 32);
+    EXPECT_TRUE(WNDsetSkin(outer, picture, 0, 7, 128));
+    os::Handle second = os::createBitmap(4, 4, 32);
+    EXPECT_TRUE(WNDsetSkin(other, second, 0, 7, 128)) << "the same number shares the first";
+    os::deleteObject(second);
+    EXPECT_EQ(WNDfindSkin(7), picture);
+    EXPECT_EQ(WNDskinNumber(other), 7u);
+    WNDdestroyWindow(other);
+    EXPECT_EQ(WNDfindSkin(7), picture) << "kept for the other window";
+    EXPECT_EQ(os::objectKind(picture), os::ObjBitmap);
+    WNDsetSkin(outer, 0, 0, 0, 0);
+    EXPECT_EQ(WNDfindSkin(7), 0u);
+    EXPECT_EQ(os::objectKind(picture), os::ObjNone) << "the last user let go";
+}
+
+TEST_F(Borders, DroppedTextReachesTheObjectWhenItAgrees)
+{
+    Recorder& obj = newObj();
+    os::Win w = make(host, &obj, qrect{0, 0, 59, 39});
+    std::vector<std::string> got;
+    bool agree = false;
+    obj.hook = [&](os::Win, uint32_t m, uintptr_t wp, intptr_t lp) -> std::optional<intptr_t> {
+        if (m != WNDmDropData)
+            return std::nullopt;
+        if (wp == 2)
+            got = *reinterpret_cast<const WNDdropList*>(lp);
+        return agree ? 1 : 0;
+    };
+    EXPECT_FALSE(WNDdropText(w, "x\r\ny"));
+    EXPECT_TRUE(got.empty());
+    agree = true;
+    EXPECT_TRUE(WNDdropText(w, "x\r\ny"));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], std::string("\0x\ry", 4));
+}
+
+// ---- button faces ----
+
+TEST_F(Furniture, PushButtonsDrawByHandAndLeaveTheirContentArea)
+{
+    gditest::Canvas canvas(40, 24);
+    qrect up{2, 2, 31, 19}, down = up;
+    GDIdrawSystemPushButton(canvas.get(), &up, GDIface3d, 0, GDIface3d, GDIface3d, 0, GDIbuttonNoTheme);
+    GDIdrawSystemPushButton(canvas.get(), &down, GDIface3d, 0, GDIface3d, GDIface3d, 0,
+                            GDIbuttonPressed | GDIbuttonNoTheme);
+    EXPECT_EQ(up.left, 5);
+    EXPECT_EQ(up.bottom, 16);
+    EXPECT_EQ(down.left, up.left + 1) << "a pressed face moves its content right and down";
+    EXPECT_EQ(down.top, up.top + 1);
+    EXPECT_GT(canvas.painted(), 100);
+    qrect r{0, 0, 20, 20};
+    GDIinsetButtonRect(&r, 6);
+    EXPECT_EQ(r.left, 0);
+    GDIinsetButtonRect(&r, 2);
+    EXPECT_EQ(r.left, 5);
+    GDIinflateButtonRect(&r, 4);
+    EXPECT_EQ(r.left, 3);
+}
+
+TEST_F(Furniture, ADropDownButtonWithFlagFourHasNoArrow)
+{
+    os::Color arrowColour = GDIgetRealColor(0x80000012) & 0xFFFFFF;
+    auto arrowPixels = [&](uint32_t flags) {
+        gditest::Canvas canvas(16, 16);
+        qrect r{0, 0, 15, 15};
+        GDIdrawComboButton(canvas.get(), &r, flags);
+        int n = 0;
+        for (int y = 3; y < 13; ++y)
+            for (int x = 3; x < 13; ++x)
+                n += canvas.px(x, y) == arrowColour;
+        return n;
+    };
+    EXPECT_EQ(arrowPixels(0), 9) << "rows of 5, 3 and 1";
+    EXPECT_EQ(arrowPixels(GDIbuttonNoArrow), 0);
+}
