@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/queue.h"
 #include "menus/menustates.h"
+#include "platform/wndcursor.h"
 
 namespace {
 
@@ -349,6 +350,7 @@ qevent* MENUeventHook(int32_t code, uint16_t itemId, const qkey& key)
 {
     const MENUhost& h = MENUhostHooks();
     switch (code) {
+    case MENUevCursor: WNDsetCursorType(MENUcursorArrow); return nullptr;
     case MENUevIdle:
         if (MENUcollectPending())
             MENUcollect();

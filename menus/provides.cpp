@@ -1,7 +1,10 @@
 // The menu layer's members of the platform's services, and its host filled from the layers below.
 #include "menus/services.h"
 
+#include "core/appevent.h"
 #include "core/command.h"
+#include "core/queue.h"
+#include "core/services.h"
 #include "menus/menu.h"
 #include "menus/menubar.h"
 #include "menus/menustates.h"
@@ -66,6 +69,17 @@ bool MENUapplicationModal()
     return modal && modal();
 }
 
+// The menu layer's turn at an application event, while no other handler has produced a result.
+void MENUappEvent(qappevent& e, qevent*& result)
+{
+    if (result)
+        return;
+    qkey key = qkey::qkeyVirtual(0, e.modifiers & qkey::shiftBit, e.modifiers & qkey::altBit,
+                                 e.modifiers & qkey::ctrlBit);
+    if (qevent* command = MENUeventHook(e.code, e.commandId, key))
+        EVTassignOwned(result, command);
+}
+
 }  // namespace
 
 void MENUprovideServices()
@@ -85,4 +99,10 @@ void MENUprovideServices()
     p.core.installMenu = MENUinstallStandard;
     p.core.redrawMenuBar = MENUredrawBars;
     PLATsetServices(std::move(p));
+
+    SVCservices k = SVCserviceTable();
+    k.appEvents.menuEvent = MENUappEvent;
+    k.commands.menusRestricted = MENUrestricted;
+    k.commands.updateMenuStates = MENUupdateCommandStates;
+    SVCsetServices(std::move(k));
 }
