@@ -33,12 +33,6 @@ void MENUinstallStandard(int menu, int position)
     MENUrelease(ref, false, true);
 }
 
-void MENUremoveWindowModeMenu()
-{
-    if (qmenu* m = MENUfindBarMenu(116))
-        MENUsetMenuBarPosition(qmenuref{m->slot()}, 0);
-}
-
 void MENUrebuildBar()
 {
     MENUapplyModeAll();
@@ -93,7 +87,6 @@ void MENUprovideServices()
     p.frame.menuCommandStates = MENUupdateCommandStates;
     p.frame.trackSystemMenu = MENUtrackSystemMenu;
     p.globals.menusTerm = MENUshutDown;
-    p.core.removeMenu116 = MENUremoveWindowModeMenu;
     p.core.refreshMenuCommands = MENUupdateCommandStates;
     p.core.rebuildMenuBar = MENUrebuildBar;
     p.core.installMenu = MENUinstallStandard;
