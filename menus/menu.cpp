@@ -288,6 +288,8 @@ int qmenu::itemCount() const
 // Widths measure the visible text (before the tab, without the mnemonic marks) in the menu font.
 int32_t MENUmeasureText(const std::string& text, uint8_t style)
 {
+    if (GDImenuBarHeight <= 0)
+        return 0;  // the drawing layer has not read the system fonts yet
     qfnt f = GDImenuFont;
     f.style = uint8_t(GDImenuFontStyle | style);
     return GDItextWidth(text.data(), uint16_t(std::min<size_t>(text.size(), 0xFFFF)), &f);

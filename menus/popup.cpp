@@ -571,13 +571,18 @@ std::vector<os::Rect> titleRects(const os::Rect& bar)
     return out;
 }
 
-int32_t barHeight(os::Win, int32_t) { return GDImenuBarHeight > 0 ? GDImenuBarHeight : rowHeight(); }
+// The frame asks for the bar's height before the drawing layer has read the system fonts; the
+// bar then takes a plain height of its own.
+constexpr int32_t plainBarHeight = 20;
+int32_t barHeight(os::Win, int32_t) { return GDImenuBarHeight > 0 ? GDImenuBarHeight : plainBarHeight; }
 
 void paintBar(os::Win win, os::Dc& dc, const os::Rect& bar)
 {
     BarWindow& b = bars()[win];
     b.bar = bar;
     fill(dc, bar, os::sysColor(os::sys::menu));
+    if (GDImenuBarHeight <= 0)
+        return;  // no fonts yet to write the titles with
     std::vector<int16_t> chain = MENUbarChain();
     std::vector<os::Rect> rects = titleRects(bar);
     dc.setBkMode(os::BkTransparent);

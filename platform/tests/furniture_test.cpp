@@ -313,7 +313,7 @@ TEST(DroppedData, FilesGiveNamesAndExtensionsAndTextLosesLineFeeds)
                                                                   "/home/a/picture.jpeg"});
     EXPECT_EQ(r.count, 3);
     EXPECT_EQ(std::string(r.names.data(), r.names.size()),
-              std::string("/home/a/notes.txt\0/home/a/README\0/home/a/picture.jpeg\0", 52));
+              std::string("/home/a/notes.txt\0/home/a/README\0/home/a/picture.jpeg\0", 54));
     // A longer extension has room of its own: the buffer is sized from the names.
     EXPECT_EQ(std::string(r.extensions.data(), r.extensions.size()), std::string("txt\0\0jpeg\0", 10));
     WNDdropFilesRecord dotted = WNDmakeDropFilesRecord(qpoint{}, {"/a.b/file", "x.verylongext"});
