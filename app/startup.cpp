@@ -7,6 +7,7 @@
 #include "exec/services.h"
 #include "fields/services.h"
 #include "library/services.h"
+#include "menus/services.h"
 #include "notation/services.h"
 #include "platform/services.h"
 #include "rows/services.h"
@@ -27,6 +28,7 @@ void APPregisterLayers()
     NOTprovideServices();
     EXECprovideServices();
     FLDprovideServices();
+    MENUprovideServices();
     SRVprovideServices();
     SQLprovideServices();
 

@@ -568,14 +568,14 @@ struct SVCcommands {
     // whether the menus are restricted, the quit request and the last step of the quit, and the
     // reset of the running event's state (8000).
     std::function<bool(const strxxx& text, int kind, int icon)> messageBox{};
-    // Later from menus/
+    // From menus/
     std::function<bool()> menusRestricted{};
     // From platform/
     std::function<void()> setQuitRequest{};
     std::function<int()> closeDown{};
     // Unplaced.
     std::function<void()> resetEventState{};
-    // Later from menus/
+    // From menus/
     // The menu command states are brought up to date (after 75 and 78).
     std::function<void()> updateMenuStates{};
 };
@@ -598,7 +598,7 @@ struct SVCappEvents {
     // The window object's event handling, the menu layer's hook and the shell; each may leave a
     // follow-up in result (an owning slot: EVTassignOwned).
     std::function<void(qappevent& event, qevent*& result)> windowEvent{};
-    // Later from menus/
+    // From menus/
     std::function<void(qappevent& event, qevent*& result)> menuEvent{};
     // From platform/
     std::function<void(qappevent& event, qevent*& result)> shellEvent{};

@@ -248,7 +248,7 @@ struct SHELLframe {
     std::function<void(int width, int height)> layoutDocks{};
     std::function<void()> toolTip{};       // the toolbar tip is told of input
     std::function<void()> toolTipTimer{};  // timer 2
-    // Later from menus/
+    // From menus/
     std::function<bool()> createMenuBar{};
     std::function<void()> menuCommandStates{};
     // Later from windows/
@@ -301,7 +301,7 @@ struct SHELLframe {
     // An external component that watches window-object messages: an answer when it took one.
     std::function<std::optional<intptr_t>(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)>
         objectMessageHook{};
-    // Later from menus/
+    // From menus/
     // The system menu of a window object at a screen point: the command of the line chosen (0:
     // none). Lines that cannot be chosen are shown disabled.
     std::function<uint32_t(os::Win win, const std::vector<WOBmenuLine>& lines, os::Point screen)> trackSystemMenu{};
@@ -314,7 +314,7 @@ struct SHELLglobals {
     std::function<void()> freeClassGlobals{};
     // From datafile/
     std::function<void()> freeDataGlobals{};
-    // Later from menus/
+    // From menus/
     std::function<void()> menusTerm{};
     // Later from print/
     std::function<void()> printTerm{};
@@ -344,7 +344,7 @@ struct SHELLcore {
     std::function<void()> updateToolbars{};
     // Later from ide/
     std::function<void(bool run)> editorRunMode{};  // the method editor told whether the mode is 2
-    // Later from menus/
+    // From menus/
     std::function<void()> refreshMenuCommands{};
     std::function<void()> rebuildMenuBar{};
     // A standard menu installed (position 0: its own place), and the menu bar redrawn.

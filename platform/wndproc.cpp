@@ -5,15 +5,17 @@
 // the object; of the others, most reach it only once the window is created
 // (the created flag is set when the creation call returns).
 //
-// The client area, hit testing, non-client painting, edge dragging and
-// dropped files belong to the border, component and background modules; for
-// the borderless windows made here the default procedure answers them.
+// The client area and the non-client paint take the window's border
+// (wndborder.h); hit testing, edge dragging and dropped files belong to the
+// component and background modules, and the default procedure answers them.
 #include <vector>
 
 #include "core/errors.h"
 #include "os/input.h"
 #include "os/update.h"
+#include "platform/wndborder.h"
 #include "platform/wndstate.h"
+#include "platform/wndtheme.h"
 
 namespace {
 
@@ -62,6 +64,7 @@ intptr_t onDestroy(Win win, WNDrecord* rec, uintptr_t wp, intptr_t lp)
     }
     // A record still under creation belongs to the creation call.
     if (rec && reinterpret_cast<WNDrecord*>(os::winGetLong(win, 0)) == rec) {
+        WNDreleaseSkin(win);
         os::winSetLong(win, 0, 0);
         delete rec;
     }
@@ -154,7 +157,9 @@ intptr_t onNonClientPaint(Win win, WNDrecord& rec, uintptr_t wp, intptr_t lp)
         if (!root || !(toObject(root, m.redrawRoot, WNDmMayPaint, wp, 1) & 0xFF))
             return 0;
     }
-    return defProc(win, os::msg::ncPaint, wp, lp);
+    intptr_t answer = defProc(win, os::msg::ncPaint, wp, lp);
+    WND_borderPaint(win);
+    return answer;
 }
 
 intptr_t onKey(Win win, uint32_t m, uintptr_t wp, intptr_t lp)
@@ -248,7 +253,7 @@ intptr_t WND_genericProc(Win win, uint32_t message, uintptr_t wp, intptr_t lp)
 {
     namespace msg = os::msg;
     if (message == msg::ncCalcSize)
-        return defProc(win, message, wp, lp);
+        return WND_borderCalcSize(win, wp, lp);
     WNDrecord* rec = WND_record(win);
     if (message == msg::destroy)
         return onDestroy(win, rec, wp, lp);

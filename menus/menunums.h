@@ -1,0 +1,109 @@
+// Numbers that name things in the menu layer: errors, built-in menu numbers, the application
+// commands menus produce or look after, field messages, event codes and texts.
+#pragma once
+
+#include <cstdint>
+
+// Errors (fatal): the menu table is full; no memory for a menu block.
+inline constexpr int MENUerrTableFull = 1209;
+inline constexpr int MENUerrNoMemory = 1109;
+
+// The table.
+inline constexpr int MENUslots = 199;
+inline constexpr int MENUfirstLineRoom = 24;  // a new menu has room for 24 lines besides line 0
+inline constexpr int MENUgrowBy = 6;          // a grown menu has room for this many lines more
+inline constexpr int MENUmaxRebuildNesting = 8;
+
+// Built-in menu numbers.
+inline constexpr int32_t MENUsystem = 101;       // the frame window's system menu
+inline constexpr int32_t MENUfile = 102;
+inline constexpr int32_t MENUdesignEdit = 103;
+inline constexpr int32_t MENUedit = 104;
+inline constexpr int32_t MENUeditRuntime = 105;
+inline constexpr int32_t MENUtools = 106;
+inline constexpr int32_t MENUempty110 = 110;
+inline constexpr int32_t MENUwindow = 113;
+inline constexpr int32_t MENUsystemTables = 114;
+inline constexpr int32_t MENUhelp = 117;
+inline constexpr int32_t MENUfirstStandard = 102;
+inline constexpr int32_t MENUlastStandard = 117;
+inline constexpr int32_t MENUcomponentStore = 1530;
+inline constexpr int32_t MENUcoreCommands = 1532;
+inline constexpr int32_t MENUfurtherFirst = 21000;  // low 16 bits 21000..21999: further built-in menus
+inline constexpr int32_t MENUfurtherLast = 21999;
+inline constexpr int32_t MENUclassMenu = 6000;  // a menu of a menu class
+inline constexpr int32_t MENUcycle = 67;        // shown in place of a submenu that would close a cycle
+inline constexpr int32_t MENUofferedEntries = 9014;
+inline constexpr int32_t MENUwindowSystemMenu = 1;  // the system menu of a window object, while it is shown
+inline constexpr int32_t MENUadoptedBase = 2000;  // adopted numbers of menus external code put in the bar
+
+// Bar positions.
+inline constexpr int32_t MENUwindowPosition = 499;
+inline constexpr int32_t MENUhelpPosition = 500;
+inline constexpr int32_t MENUadoptedFirstPosition = 400;
+inline constexpr int32_t MENUrestrictFreeLow = 300;  // titles at these positions stay enabled when restricted
+inline constexpr int32_t MENUrestrictFreeHigh = 399;
+
+// Application modes (bits).
+inline constexpr uint16_t MENUmodeOne = 1, MENUmodeDesign = 2, MENUmodeRuntime = 4;
+inline constexpr uint16_t MENUallModes = MENUmodeOne | MENUmodeDesign | MENUmodeRuntime;  // with no flags to say
+
+// Title states of a menu in the bar.
+inline constexpr uint16_t MENUtitleEnabled = 0, MENUtitleGreyed = 1, MENUtitleDisabled = 2;
+
+// Windows item identifiers that stand for application commands.
+inline constexpr uint16_t MENUitemQuit = 0xFFFF;
+inline constexpr uint16_t MENUitemCommandFirst = 0xFF00;
+inline constexpr uint16_t MENUitemCommandLast = 0xFFFE;
+
+// Application commands.
+inline constexpr int32_t MENUcmdNone = 0;
+inline constexpr int32_t MENUcmdQuit = 9;
+inline constexpr int32_t MENUcmdReservedBase = 9100;  // 9100 + low byte of a reserved identifier
+inline constexpr int32_t MENUcmdClose = 10;
+inline constexpr int32_t MENUcmdFind = 3000;
+inline constexpr int32_t MENUcmdFindNext = 3004;
+inline constexpr int32_t MENUcmdToolsComponent = 1600;
+inline constexpr int32_t MENUcmdToolsSixtySix = 66;
+inline constexpr int32_t MENUcmdPrintDestination = 90;
+inline constexpr int32_t MENUcmdDesignCut = 78, MENUcmdDesignCopy = 77, MENUcmdDesignPaste = 75;
+inline constexpr int32_t MENUcmdPasteSpecial = 9100;
+inline constexpr int32_t MENUcmdOffered9019 = 9019;
+inline constexpr int32_t MENUcmdValueLink = 134;
+inline constexpr int32_t MENUcmdInsertObject = 9000;
+inline constexpr int16_t MENUcmdNothing = -999;  // a text line that adds nothing
+
+// Kind of command object the menu editor may replace.
+inline constexpr int32_t MENUcommandKindEditor = 8;
+
+// Field messages (answered by fields; non-zero when handled).
+inline constexpr uint32_t MENUmsgEditStates = 1038;
+inline constexpr uint32_t MENUmsgEditCommand = 1039;
+inline constexpr uint32_t MENUmsgStatusText = 1045;
+inline constexpr uint32_t MENUmsgAllows106 = 1050;
+inline constexpr uint32_t MENUmsgExternalMenus = 1164;
+inline constexpr uintptr_t MENUeditDesign = 1, MENUeditStandard = 2;
+
+// Event codes the menu hook takes.
+inline constexpr int32_t MENUevCursor = 19;
+inline constexpr int32_t MENUevIdle = 38;
+inline constexpr int32_t MENUevBusyChanged = 39;
+inline constexpr int32_t MENUevMenuCommand = 41;
+
+// Cursor types.
+inline constexpr int MENUcursorArrow = 1;
+
+// Texts.
+inline constexpr int MENUtextAlt = 30, MENUtextCtrl = 31, MENUtextShift = 32;
+inline constexpr int MENUtextCycle = 260;  // the title of menu 67; its lines follow
+inline constexpr int MENUtextDesignCut = 104, MENUtextDesignPaste = 105, MENUtextDesignCopy = 109;
+inline constexpr int MENUtextPasteSpecial = 139;
+inline constexpr int MENUtextOffered9019 = 29070;
+
+// The scrolling list window of menus taller than the screen.
+inline constexpr int32_t MENUlineHeightEstimate = 21;
+inline constexpr int32_t MENUseparatorHeightEstimate = 17;
+inline constexpr int32_t MENUscreenMargin = 100;
+inline constexpr int32_t MENUlistExtraWidth = 16;
+inline constexpr int32_t MENUlistOffset = 30;
+inline constexpr int32_t MENUlistHeight = 200;

@@ -1,0 +1,76 @@
+// menus/menustates: the edit command states the focused field answers, the front-window
+// restriction of the bar, and the help of menu lines.
+//
+// The target field is asked with message 1038 for a record of states; a field that does not
+// handle it passes it to its top parent window, which is asked the same. Records start from their
+// defaults, so a field that answers nothing leaves every edit line with its default text and
+// disabled.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "menus/menu.h"
+
+// The payload of 1038 with wParam 1.
+struct MENUdesignEditStates {
+    uint8_t bits = 0;  // 0: command 78 enabled, 1: 77, 2: 75, 3: 66
+    std::string text78, text77, text75;
+};
+
+// The payload of 1038 with wParam 2.
+struct MENUeditStates {
+    std::string label9100;  // at most 39 characters
+    struct Offer {
+        std::string text;
+        bool present = false;
+    } offers[4];  // lines 9015 to 9018 of submenu 9014
+    // Enable flags of commands 1, 2, 4, 3, 5, 6, 65, 9002, 9003, 9100 in this order.
+    bool enable[10] = {};
+    bool offer9019 = false;
+    bool searchAllowed = true;
+    std::string texts[6];  // of commands 1, 2, 4, 3, 5, 6
+};
+
+// What the states ask of the windows and fields around them; empty members answer as a program
+// with no such window or field.
+struct MENUstateHost {
+    std::function<bool()> restrictedByApp;  // the application-wide menu restriction
+    // The front normal window, when there is one not flagged as deleted: its own restriction flag.
+    std::function<bool(bool& restricts)> frontWindow;
+    std::function<bool()> fieldAllows106;  // the front window field's query (restricted by the application)
+    std::function<bool()> field1050;       // the front window field's answer to 1050
+    std::function<bool()> findCanContinue;
+    std::function<void(bool restricted)> tellDocks;
+    // The target field (null: none), its top parent, and a message sent to either.
+    std::function<void*()> targetField;
+    std::function<void*(void* field)> topParent;
+    std::function<bool(void* field, uint32_t message, uintptr_t wp, void* record)> send;
+    // The evaluated help expression of a menu-class line (false: none).
+    std::function<bool(void* instance, int line, std::string& help)> classLineHelp;
+    // Status help goes to the frame's status bar.
+    std::function<void(const std::string& help)> statusBar;
+    // The help of a line of menu 1532.
+    std::function<std::string(int32_t command)> coreCommandHelp;
+};
+MENUstateHost& MENUstateHooks();
+
+bool MENUrestricted();
+bool MENUallows106();
+void MENUrefreshRestriction();
+
+MENUdesignEditStates MENUnewDesignEditStates();
+MENUeditStates MENUnewEditStates();
+// Asks the target field (and its top parent when the field does not take it): true when answered.
+bool MENUaskTarget(uintptr_t kind, void* record);
+
+void MENUapplyFieldAnswer(qmenu& m, int line, bool enabled, const std::string& text, int textNumber);
+void MENUapplyEditStates(const MENUeditStates* record);
+void MENUupdateCommandStates();
+
+// The status help of a line (line 0: of the menu).
+std::string MENUgetLineHelp(qmenuref ref, int line);
+void MENUshowStatusHelp(uint16_t itemId);
+// The help topic of a line (F1): its text without "...", "&" and outer blanks.
+std::string MENUlineTopic(qmenuref ref, int line);

@@ -1,0 +1,42 @@
+// menus/popup: menus on the screen. A menu opens as a popup window of the program's own (on the
+// headless display and on X11 alike) and is tracked in a loop of its own until a line is chosen
+// or the menu is left; a menu too tall for the screen opens as a scrolling list instead. The
+// frame's menu bar is drawn and pressed through the window system's menu bar hooks.
+//
+// While a popup is tracked a second one is refused. Mouse and key input go to the tracker
+// whatever window they were meant for: moves and the left button choose among the open levels,
+// Up and Down move the highlight, Right and Left open and close cascades (and step to the next
+// or previous bar menu at the first level), Enter or Space chooses, Escape leaves a level.
+#pragma once
+
+#include <cstdint>
+
+#include "menus/menu.h"
+#include "os/message.h"
+#include "os/region.h"
+
+// The estimated height of a menu (21 per line, 17 less per separator, plus 1).
+int32_t MENUestimatedHeight(const qmenu& m);
+// Whether a menu at this screen height opens as the scrolling list.
+bool MENUopensAsList(const qmenu& m, int32_t screenHeight);
+
+// Shows a menu at a point (client coordinates of win; win 0 or 1: the screen) and answers the
+// command object of the chosen line, or null. exclusion (screen coordinates) is where a click
+// counts as "clicked again" (clickedAgain is then set).
+qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32_t y, os::Win win,
+                       const os::Rect* exclusion = nullptr, bool forField = false, bool* clickedAgain = nullptr);
+// Below a rectangle of a window (client coordinates), or above it when it does not fit below.
+qevent* MENUpopupAtRect(qmenuref ref, os::Win win, const os::Rect& rect);
+bool MENUpopupShown();
+// The popup windows open now, from the first level (for tests and pictures).
+int MENUpopupLevels();
+os::Win MENUpopupWindow(int level);
+int MENUpopupHot(int level);  // the highlighted line, 0 when none
+
+// The frame's menu bar: its hooks are given to the window system; a press on a title opens its
+// menu and runs the command of the chosen line.
+void MENUinstallBarHooks();
+// Draws the bar again in every window that shows it.
+void MENUredrawBars();
+// The rectangle of a bar title in screen coordinates of the window's bar (false when none).
+bool MENUbarTitleRect(os::Win win, int index, os::Rect& out);

@@ -1,0 +1,101 @@
+// The menu layer's members of the platform's services, and its host filled from the layers below.
+#include "menus/services.h"
+
+#include "core/appevent.h"
+#include "core/command.h"
+#include "core/queue.h"
+#include "core/services.h"
+#include "menus/menu.h"
+#include "menus/menubar.h"
+#include "menus/menustates.h"
+#include "menus/popup.h"
+#include "platform/services.h"
+#include "platform/shell.h"
+#include "platform/wobproc.h"
+
+namespace {
+
+bool MENUframeHasBar()
+{
+    MENUinstallBarHooks();
+    return true;
+}
+
+// A standard menu goes into the bar at its position, or at its own number for position 0 (so
+// that the standard menus keep their order). A menu whose texts the text module lacks stays out.
+void MENUinstallStandard(int menu, int position)
+{
+    qmenuref ref;
+    MENUloadBuiltin(ref, menu, 0);
+    qmenu* m = MENUfromRef(ref);
+    if (m && (!m->title.empty() || m->lineCount() > 0))
+        MENUsetMenuBarPosition(ref, position ? position : menu);
+    MENUrelease(ref, false, true);
+}
+
+void MENUrebuildBar()
+{
+    MENUapplyModeAll();
+    MENUupdateBar(true);
+}
+
+// A window object's system menu as a popup at a screen point: the system command of the chosen
+// line, 0 when none.
+uint32_t MENUtrackSystemMenu(os::Win, const std::vector<WOBmenuLine>& lines, os::Point screen)
+{
+    qmenuref ref;
+    MENUcreateFresh(ref, MENUwindowSystemMenu);
+    for (const WOBmenuLine& line : lines)
+        MENUappendLine(ref, int32_t(line.command), line.command ? line.text : std::string(), {}, line.enabled);
+    qevent* chosen = MENUtrackPopup(ref, false, screen.x, screen.y, 0);
+    uint32_t command = chosen ? uint32_t(chosen->commandId()) : 0;
+    delete chosen;
+    MENUclear(ref);
+    MENUrelease(ref);
+    MENUcollect();
+    return command;
+}
+
+bool MENUapplicationBusy() { return APPshell().busy; }
+bool MENUapplicationModal()
+{
+    const auto& modal = PLATserviceTable().fields.inModalState;
+    return modal && modal();
+}
+
+// The menu layer's turn at an application event, while no other handler has produced a result.
+void MENUappEvent(qappevent& e, qevent*& result)
+{
+    if (result)
+        return;
+    qkey key = qkey::qkeyVirtual(0, e.modifiers & qkey::shiftBit, e.modifiers & qkey::altBit,
+                                 e.modifiers & qkey::ctrlBit);
+    if (qevent* command = MENUeventHook(e.code, e.commandId, key))
+        EVTassignOwned(result, command);
+}
+
+}  // namespace
+
+void MENUprovideServices()
+{
+    MENUhost& h = MENUhostHooks();
+    h.busy = MENUapplicationBusy;
+    h.modal = MENUapplicationModal;
+
+    PLATservices p = PLATserviceTable();
+    p.frame.createMenuBar = MENUframeHasBar;
+    p.frame.menuCommandStates = MENUupdateCommandStates;
+    p.frame.trackSystemMenu = MENUtrackSystemMenu;
+    p.globals.menusTerm = MENUshutDown;
+    p.core.refreshMenuCommands = MENUupdateCommandStates;
+    p.core.rebuildMenuBar = MENUrebuildBar;
+    p.core.installMenu = MENUinstallStandard;
+    p.core.redrawMenuBar = MENUredrawBars;
+    PLATsetServices(std::move(p));
+
+    SVCservices k = SVCserviceTable();
+    k.appEvents.menuEvent = MENUappEvent;
+    k.commands.menusRestricted = MENUrestricted;
+    k.commands.updateMenuStates = MENUupdateCommandStates;
+    SVCsetServices(std::move(k));
+}

@@ -1,0 +1,128 @@
+// Menus on the headless display: the bar drawn in the frame, a click on a title opening its menu,
+// keys moving through it and choosing, and popups at a point.
+#include "menus/tests/popup_fixture.h"
+
+namespace {
+
+using menutest::commandOf;
+using menutest::Shown;
+
+// Pixels of a colour in a rectangle of the frame (window coordinates).
+int countColour(os::Win win, const os::Rect& r, os::Color c)
+{
+    os::Dc* dc = os::winGetWindowDc(win);
+    int n = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            n += dc->getPixel(x, y) == c;
+    os::winReleaseDc(win, dc);
+    return n;
+}
+
+os::Rect inWindow(os::Win win, os::Rect screen)
+{
+    os::Rect wr;
+    os::winRect(win, wr);
+    return os::Rect{screen.left - wr.left, screen.top - wr.top, screen.right - wr.left, screen.bottom - wr.top};
+}
+
+TEST_F(Shown, TheBarDrawsItsTitlesAndGreysADisabledOne)
+{
+    openFrame();
+    os::Rect fileTitle, editTitle;
+    ASSERT_TRUE(runUntil([&] { return MENUbarTitleRect(frame, 1, editTitle); }));
+    ASSERT_TRUE(MENUbarTitleRect(frame, 0, fileTitle));
+    EXPECT_LT(fileTitle.right, editTitle.left + 1);
+    os::Color text = os::sysColor(os::sys::menuText), grey = os::sysColor(os::sys::grayText);
+    EXPECT_GT(countColour(frame, inWindow(frame, editTitle), text), 5);
+    MENUenableCommand(edit, 0, false);
+    MENUhostHooks().redrawBar = MENUredrawBars;
+    MENUupdateBar(false);
+    runUntil([] { return false; }, 100);
+    EXPECT_EQ(countColour(frame, inWindow(frame, editTitle), text), 0);
+    EXPECT_GT(countColour(frame, inWindow(frame, editTitle), grey), 5);
+    EXPECT_GT(countColour(frame, inWindow(frame, fileTitle), text), 5);
+}
+
+TEST_F(Shown, AClickOnATitleOpensItsMenuAndKeysChooseALine)
+{
+    openFrame();
+    os::Rect title;
+    ASSERT_TRUE(runUntil([&] { return MENUbarTitleRect(frame, 0, title); }));
+    // Everything a person does, queued before the menu opens: the loop takes it in order.
+    os::inputClick(os::Point{title.left + 5, title.top + 5});
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::down);  // past the separator to Quit
+    os::inputKeyPress(os::vk::up);    // back to Save
+    os::inputKeyPress(os::vk::enter);
+    ASSERT_TRUE(runUntil([&] { return !ran.empty(); }));
+    EXPECT_EQ(ran, (std::vector<int32_t>{13}));
+    EXPECT_FALSE(MENUpopupShown());
+}
+
+TEST_F(Shown, RightStepsToTheNextBarMenuAndEscapeLeaves)
+{
+    openFrame();
+    os::Rect title;
+    ASSERT_TRUE(runUntil([&] { return MENUbarTitleRect(frame, 0, title); }));
+    os::inputClick(os::Point{title.left + 5, title.top + 5});
+    os::inputKeyPress(os::vk::right);
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::enter);
+    ASSERT_TRUE(runUntil([&] { return !ran.empty(); }));
+    EXPECT_EQ(ran, (std::vector<int32_t>{21}));
+    os::inputClick(os::Point{title.left + 5, title.top + 5});
+    os::inputKeyPress(os::vk::escape);
+    runUntil([] { return false; }, 200);
+    EXPECT_EQ(ran.size(), 1u);
+    EXPECT_FALSE(MENUpopupShown());
+}
+
+TEST_F(Shown, APopupAtAPointAnswersTheChoiceAndRefusesASecondOne)
+{
+    openFrame();
+    qmenuref sub = make(7003, {{31, "&Inner"}});
+    int made = 0;
+    MENUsetItemObject(sub, 0, new menutest::Factory(&made));
+    MENUappendLine(file, 15, "&More");
+    MENUsetSubmenu(file, 15, sub);
+    // The mnemonic opens the cascade, Enter chooses its first line.
+    os::inputChar('m');
+    os::inputKeyPress(os::vk::enter);
+    int levels = 0;
+    MENUstateHooks().statusBar = [&](const std::string&) {
+        levels = std::max(levels, MENUpopupLevels());
+        EXPECT_EQ(MENUtrackPopup(edit, false, 0, 0, 0), nullptr) << "one popup at a time";
+    };
+    EXPECT_EQ(commandOf(MENUtrackPopup(file, false, 10, 10, frame)), 31);
+    EXPECT_EQ(levels, 2);
+    // A click outside every level ends the popup with no choice.
+    os::inputClick(os::Point{1, 1});
+    EXPECT_EQ(MENUtrackPopup(file, false, 200, 200, 0), nullptr);
+}
+
+TEST_F(Shown, ATallMenuOpensAsAScrollingListThatChoosesWithEnter)
+{
+    openFrame();
+    os::Rect screen = os::displayRect();
+    qmenuref tall = make(7004);
+    int lines = screen.height() / 21 + 5;
+    for (int i = 1; i <= lines; ++i)
+        MENUappendLine(tall, 100 + i, "Row " + std::to_string(i));
+    MENUcheckCommand(tall, 101, true);
+    ASSERT_TRUE(MENUopensAsList(*MENUfromRef(tall), screen.height()));
+    int32_t height = 0;
+    MENUstateHooks().statusBar = [&](const std::string&) {
+        os::Rect r;
+        os::winRect(MENUpopupWindow(0), r);
+        height = r.height();
+    };
+    for (int i = 0; i < 30; ++i)
+        os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::enter);
+    EXPECT_EQ(commandOf(MENUtrackPopup(tall, false, 10, 300, frame)), 130);
+    EXPECT_EQ(height, MENUlistHeight);
+}
+
+}  // namespace

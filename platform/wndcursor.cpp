@@ -1,0 +1,120 @@
+// platform/wndcursor: cursor types, the cursor lock and the per-window cursor.
+#include "platform/wndcursor.h"
+
+#include <vector>
+
+#include "os/bitmap.h"
+#include "os/display.h"
+#include "os/window.h"
+#include "platform/wnd.h"
+#include "platform/wndstate.h"
+
+namespace {
+
+struct CursorState {
+    uint32_t current = WNDcursorArrow;
+    bool locked = false;
+    bool (*canSet)() = nullptr;
+    std::vector<os::Handle> handles;  // type WNDcursorHandleFirst + i
+};
+
+CursorState& cursors()
+{
+    static CursorState s;
+    return s;
+}
+
+// Resource cursors have no pictures of their own yet; they show as a shape number the display
+// takes for the arrow.
+constexpr intptr_t resourceShapeBase = 0x20000;
+
+}  // namespace
+
+intptr_t WNDcursorShapeOfType(uint32_t type)
+{
+    static const intptr_t table[WNDcursorLast + 1] = {
+        os::cur::arrow,    os::cur::arrow,         os::cur::ibeam,        os::cur::wait,
+        resourceShapeBase + 3, os::cur::sizeAll,   os::cur::sizeNS,       os::cur::sizeWE,
+        os::cur::sizeNWSE, os::cur::sizeNESW,      resourceShapeBase + 4, resourceShapeBase + 9,
+        resourceShapeBase + 10, resourceShapeBase + 11, resourceShapeBase + 11, resourceShapeBase + 12,
+        resourceShapeBase + 13, resourceShapeBase + 8, os::cur::help,     resourceShapeBase + 14,
+        resourceShapeBase + 15, os::cur::appStarting, os::cur::cross,     resourceShapeBase + 24,
+        resourceShapeBase + 25, resourceShapeBase + 26, 0,                resourceShapeBase + 27,
+    };
+    if (type <= WNDcursorLast)
+        return table[type];
+    const CursorState& s = cursors();
+    if (type >= WNDcursorHandleFirst && type - WNDcursorHandleFirst < s.handles.size())
+        return intptr_t(s.handles[type - WNDcursorHandleFirst]);
+    return 0;
+}
+
+uint32_t WNDcursorTypeOfHandle(os::Handle cursor)
+{
+    os::ObjectKind kind = os::objectKind(cursor);
+    if (kind != os::ObjCursor && kind != os::ObjIcon)
+        return 0;
+    CursorState& s = cursors();
+    for (size_t i = 0; i < s.handles.size(); ++i)
+        if (s.handles[i] == cursor)
+            return WNDcursorHandleFirst + uint32_t(i);
+    s.handles.push_back(cursor);
+    return WNDcursorHandleFirst + uint32_t(s.handles.size() - 1);
+}
+
+uint32_t WNDsetCursorType(uint32_t type)
+{
+    CursorState& s = cursors();
+    if (s.locked || (s.canSet && !s.canSet()))
+        return s.current;
+    intptr_t shape = WNDcursorShapeOfType(type);
+    if (type == WNDcursorNone || !shape)
+        return s.current;
+    os::cursorSetShape(shape);
+    uint32_t previous = s.current;
+    s.current = type;
+    return previous;
+}
+
+uint32_t WNDgetCursorType() { return cursors().current; }
+
+void WNDsetWindowCursor(os::Win win, uint32_t type)
+{
+    if (WNDrecord* r = WND_record(win))
+        r->cursor = type;
+}
+
+uint32_t WNDgetWindowCursor(os::Win win)
+{
+    WNDrecord* r = WND_record(win);
+    return r ? r->cursor : 0;
+}
+
+uint32_t WNDsetCursorForType(os::Win win, int16_t hit)
+{
+    if (cursors().locked)
+        return 0;
+    uint32_t type = 0;
+    if (hit == 1) {
+        for (os::Win w = win; w && WND_isLayerWindow(w); w = os::winParent(w))
+            if (uint32_t t = WNDgetWindowCursor(w)) {
+                type = t;
+                break;
+            }
+    } else if (hit == 17) {
+        type = WNDcursorSizeNWSE;
+    }
+    return WNDsetCursorType(type);
+}
+
+bool WNDgetOS(os::Win, uint32_t selector, uint32_t* out)
+{
+    if (!out || selector < 0x50000 || selector > 0x5FFFF)
+        return false;
+    *out = uint32_t(os::kCursorSize | 0x8000) << 16 | uint32_t(os::kCursorSize);
+    return true;
+}
+
+void WNDsetCursorLock(bool on) { cursors().locked = on; }
+bool WNDcursorLocked() { return cursors().locked; }
+void WNDsetCanSetCursorProc(bool (*proc)()) { cursors().canSet = proc; }

@@ -1,0 +1,299 @@
+// platform/wndtheme: the "no visual styles" path, backgrounds, shared skins and dropped data.
+#include "platform/wndtheme.h"
+
+#include <algorithm>
+#include <list>
+
+#include "os/objects.h"
+#include "os/window.h"
+#include "platform/gdibitmaps.h"
+#include "platform/gdicolours.h"
+#include "platform/wnd.h"
+#include "platform/wndstate.h"
+
+namespace {
+
+uint32_t commonState(uint32_t flags)
+{
+    uint32_t s = (flags & 8) ? 4 : (flags & 2) ? 3 : (flags & 4) ? 2 : 1;
+    return s + ((flags & 1) ? 4 : 0);
+}
+
+struct Skin {
+    uint32_t number = 0;
+    os::Handle picture = 0, mask = 0;
+    int count = 0;
+};
+
+std::list<Skin>& skins()
+{
+    static std::list<Skin> s;
+    return s;
+}
+
+void releasePicture(os::Handle picture)
+{
+    auto& list = skins();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->picture == picture) {
+            if (--it->count <= 0) {
+                os::deleteObject(it->picture);
+                if (it->mask)
+                    os::deleteObject(it->mask);
+                list.erase(it);
+            }
+            return;
+        }
+}
+
+intptr_t ask(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
+{
+    WNDprocClass* obj = WNDgetProcInst(win);
+    return obj ? obj->eventProc(win, message, wp, lp, 0) : 0;
+}
+
+// The window whose background value stands for a window's 254 (or skin), with that value.
+os::Win sourceOf(os::Win win, uint32_t& value)
+{
+    for (os::Win w = os::winParent(win); w && WND_isLayerWindow(w); w = os::winParent(w)) {
+        WNDrecord* r = WND_record(w);
+        if (!r || r->background == WNDbackInherit)
+            continue;
+        value = r->skinPicture ? 0 : r->background;
+        return w;
+    }
+    value = 0;
+    return 0;
+}
+
+}  // namespace
+
+uint32_t WNDgetThemeState(os::Win) { return 0; }
+
+bool WNDthemePart(int type, uint32_t flags, std::string& cls, int& part, int& state)
+{
+    uint32_t variant = (flags >> 24) & 0xF;
+    bool disabled = flags & 8, pressed = flags & 2, hot = flags & 4;
+    int plain = disabled ? 4 : pressed ? 3 : hot ? 2 : 1;
+    switch (type) {
+    case 1:
+    case 4: cls = "Button", part = type == 1 ? 3 : 2, state = int(commonState(flags)); return true;
+    case 2:
+        cls = "Button", part = 1, state = int(commonState(flags & ~1u));
+        if ((flags & 0x10) && state == 1)
+            state = 5;
+        return true;
+    case 3:
+        if (variant == 1)
+            cls = "COMBOBOX", part = 1;
+        else
+            cls = "SPIN", part = variant == 2 ? 4 : variant == 3 ? 3 : 1;
+        state = plain;
+        return true;
+    case 5: cls = "SCROLLBAR", part = 10, state = 1; return true;
+    case 6: cls = "HEADER", part = variant == 3 ? 3 : 1, state = pressed ? 3 : hot ? 2 : 1; return true;
+    case 7: cls = "TOOLBAR", part = (variant >= 1 && variant <= 3) ? 6 : 5, state = 1; return true;
+    case 8:
+        if (flags & 0x1000000)
+            return false;
+        cls = "TAB";
+        if (flags & 0x200000)
+            part = 9, state = 0;
+        else if (flags & 0x100000)
+            part = 10, state = 0;
+        else
+            part = 1, state = hot ? 2 : disabled ? 4 : (flags & 1) ? 3 : 1;
+        return true;
+    case 9: cls = "TREEVIEW", part = 2, state = (flags & 0x20) ? 2 : 1; return true;
+    case 10:
+        cls = "TOOLBAR", part = 1;
+        state = disabled ? 4 : pressed ? 3 : hot ? 2 : (flags & 0x40) ? 5 : (flags & 0x80) ? 6 : 1;
+        return true;
+    case 11: cls = "EDIT", part = 1, state = disabled ? 4 : 1; return true;
+    case 12: cls = "LISTVIEW", part = 1, state = 1; return true;
+    case 13: cls = "PROGRESS", part = (flags & 0x100) ? 4 : 3, state = 0; return true;
+    case 14: cls = "Button", part = 4, state = disabled ? 2 : 1; return true;
+    case 15: cls = "STATUS", part = (flags & 0x10) ? 3 : 0, state = 0; return true;
+    default: return false;
+    }
+}
+
+// Without a visual-style library there is no theme data: callers draw their plain faces.
+bool WNDdrawThemeControl(os::Win, os::Dc*, int, uint32_t, const qrect*) { return false; }
+
+bool WNDgetThemeControlSize(os::Win, os::Dc*, int, uint32_t, qpoint* out)
+{
+    if (out)
+        *out = qpoint{};
+    return false;
+}
+
+bool WNDgetThemeContentRect(int, uint32_t, const qrect*, qrect*) { return false; }
+uint32_t WNDgetToolbarOnColour() { return 0x80000033; }
+
+uint32_t WNDbackgroundColour(os::Win win, uint32_t value, os::Dc* dc)
+{
+    WNDrecord* rec = WND_record(win);
+    if (value == WNDbackOwn)
+        value = rec ? rec->background : 0;
+    if (value == WNDbackInherit)
+        sourceOf(win, value);
+    if (value == 0)
+        return 0;
+    if (value <= 4)
+        return 0x80000033;
+    if (value == 5)
+        return 0x80000005;
+    if (value <= 7)
+        return 0x80000004;
+    if (value <= 252)
+        return dc ? dc->textColor() : 0;
+    if (value == WNDbackCustom)
+        return rec && rec->customColour ? rec->customColour : 0x8000000D;
+    return 0;
+}
+
+bool WNDdrawThemeBackground(os::Win win, os::Dc* dc, const qrect* r, uint32_t value)
+{
+    WNDrecord* rec = WND_record(win);
+    if (value >= WNDbackOwn)
+        value = value == WNDbackOwn || value == WNDqueryOwnBackground || value == WNDqueryScrollRepaint
+                    ? (rec ? rec->background : 0)
+                    : value;
+    uint32_t asked = value;
+    os::Win source = win;
+    if (value == WNDbackInherit || (rec && rec->skinPicture)) {
+        source = sourceOf(win, value);
+        if (value == 0) {
+            if (asked == WNDqueryOwnBackground)
+                return true;
+            // The source's pattern in its colours continues under this window.
+            if (!dc || !r)
+                return true;
+            WNDcolourRecord colours;
+            colours.foreground = 0xFFFFFF, colours.background = 0xFFFFFF;
+            if (source)
+                ask(source, WNDmGetColours, 1, reinterpret_cast<intptr_t>(&colours));
+            os::Handle brush = os::createSolidBrush(GDIgetRealColor(colours.background) & 0xFFFFFF);
+            dc->fillRect(os::Rect{r->left, r->top, r->right + 1, r->bottom + 1}, brush);
+            os::deleteObject(brush);
+            return true;
+        }
+    }
+    if (!dc || !r)
+        return value != 0;
+    uint32_t colour = WNDbackgroundColour(source ? source : win, value, dc);
+    if (!colour && value == 0)
+        return false;
+    os::Handle brush = os::createSolidBrush(GDIgetRealColor(colour) & 0xFFFFFF);
+    dc->fillRect(os::Rect{r->left, r->top, r->right + 1, r->bottom + 1}, brush);
+    os::deleteObject(brush);
+    return true;
+}
+
+os::Handle WNDfindSkin(uint32_t number)
+{
+    for (const Skin& s : skins())
+        if (s.number == number)
+            return s.picture;
+    return 0;
+}
+
+bool WNDsetSkin(os::Win win, os::Handle picture, os::Handle mask, uint32_t number, uint8_t mode)
+{
+    WNDrecord* rec = WND_record(win);
+    if (!rec)
+        return false;
+    rec->skinMode = mode;
+    if (picture && picture == rec->skinPicture)
+        return true;
+    if (rec->skinPicture)
+        releasePicture(rec->skinPicture);
+    rec->skinPicture = rec->skinMask = 0;
+    if (!number || !picture)
+        return true;
+    for (Skin& s : skins())
+        if (s.number == number) {
+            ++s.count;
+            rec->skinPicture = s.picture;
+            rec->skinMask = s.mask;
+            return true;
+        }
+    skins().push_front(Skin{number, picture, mask, 1});
+    rec->skinPicture = picture;
+    rec->skinMask = mask;
+    return true;
+}
+
+uint32_t WNDskinNumber(os::Win win)
+{
+    WNDrecord* rec = WND_record(win);
+    if (!rec || !rec->skinPicture)
+        return 0;
+    for (const Skin& s : skins())
+        if (s.picture == rec->skinPicture)
+            return s.number;
+    return 0;
+}
+
+void WNDreleaseSkin(os::Win win)
+{
+    if (WNDrecord* rec = WND_record(win); rec && rec->skinPicture) {
+        releasePicture(rec->skinPicture);
+        rec->skinPicture = rec->skinMask = 0;
+    }
+}
+
+WNDdropFilesRecord WNDmakeDropFilesRecord(qpoint at, const std::vector<std::string>& files)
+{
+    WNDdropFilesRecord r;
+    r.at = at;
+    r.count = int32_t(files.size());
+    for (const std::string& name : files) {
+        // Each name keeps the room of one 256-byte buffer, as stored names are.
+        std::string cut = name.substr(0, 255);
+        r.names.insert(r.names.end(), cut.begin(), cut.end());
+        r.names.push_back(0);
+        std::string ext;
+        for (size_t i = cut.size(); i-- > 0;) {
+            if (cut[i] == '\\' || cut[i] == '/')
+                break;
+            if (cut[i] == '.') {
+                ext = cut.substr(i + 1);
+                break;
+            }
+        }
+        r.extensions.insert(r.extensions.end(), ext.begin(), ext.end());
+        r.extensions.push_back(0);
+    }
+    return r;
+}
+
+bool WNDdropFiles(os::Win win, qpoint at, const std::vector<std::string>& files)
+{
+    WNDdropFilesRecord r = WNDmakeDropFilesRecord(at, files);
+    if (!ask(win, WNDmDropFiles, 1, reinterpret_cast<intptr_t>(&r)))
+        return false;
+    ask(win, WNDmDropFiles, 2, reinterpret_cast<intptr_t>(&r));
+    return true;
+}
+
+std::string WNDdropTextBlock(const std::string& text)
+{
+    std::string block(1, '\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && i > 0 && text[i - 1] == '\r')
+            continue;
+        block += text[i];
+    }
+    return block;
+}
+
+bool WNDdropText(os::Win win, const std::string& text)
+{
+    WNDdropList list{WNDdropTextBlock(text)};
+    if (!ask(win, WNDmDropData, 1, reinterpret_cast<intptr_t>(&list)))
+        return false;
+    ask(win, WNDmDropData, 2, reinterpret_cast<intptr_t>(&list));
+    return true;
+}
