@@ -17,6 +17,7 @@
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
+#include "notation/resolve.h"
 #include "notation/services.h"
 #include "notation/tokenwriter.h"
 #include "notation/vargroups.h"
@@ -711,7 +712,7 @@ void NOTreportMethodNotFound(notationitem* item, const strxxx* reason, int m1, c
     int number = NOTerrMethodNotFound;
     if (s.reportsInternalErrors && s.reportsInternalErrors(ctx))
         number = NOTerrMethodNotFoundInternal;
-    // Reported, not only noted: a method that nobody has must stop the line that asked for it
-    // (an error handler may take it), as a path that cannot be resolved does.
-    ERRreport("NOTINST", __LINE__, false, number, &message);
+    // Not only noted: a method that nobody has must stop the line that asked for it (an error
+    // handler may take it), as a path that cannot be resolved does.
+    NOTreportFailure("NOTINST", __LINE__, number, message, ctx);
 }

@@ -4,6 +4,7 @@
 #include "calc/valueref.h"
 #include "core/errors.h"
 #include "core/texts.h"
+#include "core/threadrec.h"
 #include "notation/errnums.h"
 #include "notation/item.h"
 #include "notation/names.h"
@@ -50,10 +51,19 @@ void reportFailure(notationitem* item, const RECREF& ctx, int error, const strxx
     message.insertstrNul(pathText);
     message.insertstrNul(stepText);
     message.insertstrNul(errorText);
-    ERRreport("NOTRES", __LINE__, false, NOTerrPathFailed, &message);
+    NOTreportFailure("NOTRES", __LINE__, NOTerrPathFailed, message, ctx);
 }
 
 }  // namespace
+
+void NOTreportFailure(const char* tag, int line, int number, const strxxx& message, const RECREF& ctx)
+{
+    if (ctx.methodCall) {
+        RTsetErrCode(number < 100000 ? number + 100000 : number, &message);
+        return;
+    }
+    ERRreport(tag, line, false, number, &message);
+}
 
 notationitem* NOTsetCallRoot(notationitem* item) { return callRoot.set(item); }
 notationitem* NOTcallRoot() { return callRoot.live(); }
