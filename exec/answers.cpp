@@ -127,9 +127,9 @@ void* instanceOfItem(notationitem* item)
 }
 
 // Server mode: nobody watches the library named on the command line open and start. One that
-// cannot open ends the program with its error (named on stderr as well as in the event log); a
-// start-up task that failed with an error no handler took makes the run a failed one, so that
-// however the program ends later (a quit signal, most often) its exit code is not 0.
+// cannot open ends the program with its error (named on stderr as well as in the event log); so
+// does a start-up task that failed with an error no handler took: the run is a failed one, and its
+// exit code is not 0.
 void noteLibraryStart(const strxxx& name, int error, int failuresBefore)
 {
     if (!APPserverMode())
@@ -151,10 +151,22 @@ void noteLibraryStart(const strxxx& name, int error, int failuresBefore)
         return;
     }
     if (CTXunhandledFailures() != failuresBefore) {
+        // The failure itself is reported already; a server whose start-up failed cannot do what
+        // it was started for, so it ends rather than wait for work it will not do.
         int32_t number = 0;
         str255 text;
         RTgetErrCode(number, text);
         APPsetRunFailure(number > 100000 ? number - 100000 : number > 0 ? number : EXECerrNoErrorNumber);
+        str255 line;
+        RESloadString(EXECtextStartFailed, line);
+        line.markersToNul();
+        line.insertstrNul(name);
+        line.convertCharset(STRtagOs);
+        std::string out(reinterpret_cast<const char*>(line.chars()), size_t(line.length()));
+        std::fprintf(stderr, "zarvo: %s\n", TXTosToUtf8(out).c_str());
+        std::fflush(stderr);
+        if (qeventqueue* q = EVTmainQueue())
+            q->pushHead(new qcmdevent(EXECcommandQuit));
     }
 }
 

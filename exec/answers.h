@@ -40,10 +40,11 @@ struct REFinstanceInfo;
 struct RTmethodRecord;
 struct THRVclassRef;
 
-// The application command that quits the program, and the text that names a library that did not
-// open in server mode.
+// The application command that quits the program, and the texts that name a library that did not
+// open, or whose start-up task failed, in server mode.
 inline constexpr int EXECcommandQuit = 9;
 inline constexpr int EXECtextLibraryNotOpened = 1497;
+inline constexpr int EXECtextStartFailed = 1495;
 
 // ---- methods' code and places
 bool EXECreadMethodLines(const std::string& code, std::vector<LIBservices::methodLine>& out);

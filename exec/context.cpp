@@ -76,6 +76,15 @@ void qcontext::pushHead(qevent* object)
     hasWork = 1;
 }
 
+void qcontext::pushHeadToRunNow(qevent* object)
+{
+    if (!object)
+        return;
+    qlockGuard guard;
+    linkFront(head_, object);
+    hasWork = 1;
+}
+
 void qcontext::insertAfter(qevent* object, qevent* entry)
 {
     if (!object)
