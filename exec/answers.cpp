@@ -39,6 +39,7 @@
 #include "exec/instcalls.h"
 #include "exec/instcommands.h"
 #include "exec/linereader.h"
+#include "exec/linetext.h"
 #include "exec/lineupgrade.h"
 #include "exec/methodcache.h"
 #include "exec/methodcall.h"
@@ -216,6 +217,41 @@ bool EXECreadStoredLines(const THRVclassRef& cls, int16_t id, int16_t index, han
     if (error || !format.readCodeIfAny(id, index, code) || !block.setSize(int32_t(code.bytes.size())))
         return false;
     std::copy(code.bytes.begin(), code.bytes.end(), block.data());
+    return true;
+}
+
+bool EXECrunningMethodLine(const RECREF& ctx, void*& library, int32_t& classNumber, int16_t& item, int16_t& method,
+                           int16_t& line)
+{
+    const methodcall* call = EXECcallOf(ctx);
+    if (!call || !call->classRef.library)
+        return false;
+    library = call->classRef.library;
+    classNumber = call->classRef.classNumber;
+    item = call->storedId;
+    method = call->index;
+    line = int16_t(call->lineNumber);
+    return true;
+}
+
+bool EXECmethodLineText(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line, strxxx& out)
+{
+    handle block;
+    if (line < 1 || !EXECreadStoredLines(THRVclassRef{library, classNumber}, item, method, block))
+        return false;
+    int32_t p = 0;
+    for (int n = 1; n <= line; ++n)
+        if (!SEQnextLine(block, p))
+            return false;
+    // The names of the line are shown as the method sees them: its class's and its own variables.
+    std::unique_ptr<methodcall> shown(methodcall::initForClass(library, classNumber, item, method));
+    recdef* locals = INSTmethodVariableDef(static_cast<tqappfile*>(library), classNumber, item, method);
+    int error = 0;
+    shown->setVariables(locals ? RECDEFinitFrom(*locals, error) : RECDEFinit(error));
+    RECDEFdelete(locals);
+    EXECmakeCallVariables(*shown);
+    seqnrec reader(block, p);
+    SEQlineText(reader, CLASSREF{static_cast<tqappfile*>(library), classNumber}, shown->contextRecord, out, nullptr);
     return true;
 }
 

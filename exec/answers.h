@@ -51,6 +51,11 @@ bool EXECreadMethodLines(const std::string& code, std::vector<LIBservices::metho
 bool EXECupgradeMethodCode(std::string& code, tqappfile* library, int32_t number);
 bool EXECreadStoredLines(const THRVclassRef& cls, int16_t id, int16_t index, handle& block);
 void EXECmethodPlace(const THRVclassRef& cls, int16_t id, int16_t index, strxxx& out);
+// The method and line that the call a context record names runs (the notation's method line
+// items), and the text form of line n of a stored method.
+bool EXECrunningMethodLine(const RECREF& ctx, void*& library, int32_t& classNumber, int16_t& item, int16_t& method,
+                           int16_t& line);
+bool EXECmethodLineText(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line, strxxx& out);
 int EXEClineMethodReference(seqnrec& line, const RECREF& ctx, RTmethodRecord& out);
 int EXECclassKindOf(const THRVclassRef& cls);
 recdef* EXECmethodVariables(const THRVclassRef& cls, int16_t id, int16_t index);

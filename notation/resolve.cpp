@@ -30,6 +30,9 @@ struct heldRoot {
         return old;
     }
 };
+// The step of the line the running method runs.
+constexpr int idCurrentLine = 61;
+
 thread_local heldRoot callRoot;
 thread_local heldRoot memberRoot;
 thread_local bool namesIteration = false;
@@ -130,7 +133,11 @@ notationitem* notationitem::baseResolveNext(const RECREF& ctx, notationitem*& so
     if (kind_ == 0 && NOTisContextStepId(id)) {
         const NOTservices& s = NOTserviceTable();
         notationitem* previous = soFar;
-        notationitem* item = s.stepItem ? s.stepItem(id, ctx, previous, namesIteration) : nullptr;
+        notationitem* item = nullptr;
+        if (id == idCurrentLine)
+            item = s.newMethodLineItem ? s.newMethodLineItem(ctx) : nullptr;
+        else if (s.stepItem)
+            item = s.stepItem(id, ctx, previous, namesIteration);
         if (!item)
             item = NOTnewPlainItem(0);
         // The step replaces the result: unless the layer took it over, the result so far goes.
