@@ -131,24 +131,31 @@ void* instanceOfItem(notationitem* item)
 // cannot open ends the program with its error (named on stderr as well as in the event log); so
 // does a start-up task that failed with an error no handler took: the run is a failed one, and its
 // exit code is not 0.
+void endFailedStart(int text, const strxxx& name, const strxxx* reason, int error)
+{
+    str255 line;
+    RESloadString(text, line);
+    line.markersToNul();
+    line.insertstrNul(name);
+    if (reason)
+        line.insertstrNul(*reason);
+    line.convertCharset(STRtagOs);
+    std::string out(reinterpret_cast<const char*>(line.chars()), size_t(line.length()));
+    std::fprintf(stderr, "zarvo: %s\n", TXTosToUtf8(out).c_str());
+    std::fflush(stderr);
+    APPsetRunFailure(error);
+    if (qeventqueue* q = EVTmainQueue())
+        q->pushHead(new qcmdevent(EXECcommandQuit));
+}
+
 void noteLibraryStart(const strxxx& name, int error, int failuresBefore)
 {
     if (!APPserverMode())
         return;
     if (error) {
-        str255 reason, line;
+        str255 reason;
         ERRgetText(error, nullptr, reason);
-        RESloadString(EXECtextLibraryNotOpened, line);
-        line.markersToNul();
-        line.insertstrNul(name);
-        line.insertstrNul(reason);
-        line.convertCharset(STRtagOs);
-        std::string text(reinterpret_cast<const char*>(line.chars()), size_t(line.length()));
-        std::fprintf(stderr, "zarvo: %s\n", TXTosToUtf8(text).c_str());
-        std::fflush(stderr);
-        APPsetRunFailure(error);
-        if (qeventqueue* q = EVTmainQueue())
-            q->pushHead(new qcmdevent(EXECcommandQuit));
+        endFailedStart(EXECtextLibraryNotOpened, name, &reason, error);
         return;
     }
     if (CTXunhandledFailures() != failuresBefore) {
@@ -157,17 +164,8 @@ void noteLibraryStart(const strxxx& name, int error, int failuresBefore)
         int32_t number = 0;
         str255 text;
         RTgetErrCode(number, text);
-        APPsetRunFailure(number > 100000 ? number - 100000 : number > 0 ? number : EXECerrNoErrorNumber);
-        str255 line;
-        RESloadString(EXECtextStartFailed, line);
-        line.markersToNul();
-        line.insertstrNul(name);
-        line.convertCharset(STRtagOs);
-        std::string out(reinterpret_cast<const char*>(line.chars()), size_t(line.length()));
-        std::fprintf(stderr, "zarvo: %s\n", TXTosToUtf8(out).c_str());
-        std::fflush(stderr);
-        if (qeventqueue* q = EVTmainQueue())
-            q->pushHead(new qcmdevent(EXECcommandQuit));
+        endFailedStart(EXECtextStartFailed, name, nullptr,
+                       number > 100000 ? number - 100000 : number > 0 ? number : EXECerrNoErrorNumber);
     }
 }
 

@@ -71,9 +71,7 @@ void qcontext::pushHead(qevent* object)
         delete object;
         return;
     }
-    qlockGuard guard;
-    linkFront(head_, object);
-    hasWork = 1;
+    pushHeadToRunNow(object);
 }
 
 void qcontext::pushHeadToRunNow(qevent* object)

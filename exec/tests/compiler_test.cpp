@@ -406,6 +406,19 @@ TEST_F(Compiler, ALocalDeclaredLaterCompilesInTheSecondPass)
     EXPECT_EQ(ref.getNumber(), 1);
 }
 
+// Method 0 of a class as stored: its code, and its lines indexed.
+void readMethodZero(tqappfile& lib, int32_t number, INSTcode& code, seqnrecbuf& b)
+{
+    int error = 0;
+    INSTFMT format(&lib, number, error);
+    ASSERT_EQ(error, 0);
+    format.setPosition(0, 0);
+    format.readCode(code, true);
+    b.block.setSize(int32_t(code.bytes.size()));
+    memcpy(b.block.data(), code.bytes.data(), code.bytes.size());
+    b.indexLines();
+}
+
 TEST_F(Compiler, TheTextBecomesMethodZeroOfACacheClass)
 {
     CLASSREF made;
@@ -415,16 +428,9 @@ TEST_F(Compiler, TheTextBecomesMethodZeroOfACacheClass)
     ASSERT_TRUE(tqappfile::isCacheOnlyNumber(made.number));
     EXPECT_EQ(made.library, &lib);
     {
-        int error = 0;
-        INSTFMT format(&lib, made.number, error);
-        ASSERT_EQ(error, 0);
-        format.setPosition(0, 0);
         INSTcode code;
-        format.readCode(code, true);
         seqnrecbuf b;
-        b.block.setSize(int32_t(code.bytes.size()));
-        memcpy(b.block.data(), code.bytes.data(), code.bytes.size());
-        b.indexLines();
+        readMethodZero(lib, made.number, code, b);
         EXPECT_EQ(b.lineCount(), 3);
         seqnrec2 line;
         ASSERT_TRUE(b.getEditLine(3, line));
@@ -461,16 +467,9 @@ TEST_F(Compiler, AnInstanceVariableDeclaredByALineJoinsTheClass)
     EXPECT_EQ(textOf(name), "iSeen");
     RECDEFdelete(def);
     {
-        int error = 0;
-        INSTFMT format(&lib, made.number, error);
-        ASSERT_EQ(error, 0);
-        format.setPosition(0, 0);
         INSTcode code;
-        format.readCode(code, true);
         seqnrecbuf b;
-        b.block.setSize(int32_t(code.bytes.size()));
-        memcpy(b.block.data(), code.bytes.data(), code.bytes.size());
-        b.indexLines();
+        readMethodZero(lib, made.number, code, b);
         seqnrec2 line;
         ASSERT_TRUE(b.getEditLine(2, line));
         FVALREF ref;
