@@ -242,7 +242,7 @@ int localeList(CALCcall& c)
         c.result().setLong(0);
         return 0;
     }
-    static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 25272}, {fftEmpty, 0, 0, 0}};
+    static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 25292}, {fftEmpty, 0, 0, 0}};
     qlist* list = qlist::newFromDef(columns);
     std::vector<std::string> lines;
     LOCdescribe(lines);

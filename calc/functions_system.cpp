@@ -342,7 +342,7 @@ int setEnvironment(CALCcall& c)
 int environmentList(CALCcall& c)
 {
     static const LSTcolumnDesc columns[] = {
-        {fftChar, 0, 255, 25270}, {fftChar, 0, RECDEFmaxLength, 25271}, {fftEmpty, 0, 0, 0}};
+        {fftChar, 0, 255, 25290}, {fftChar, 0, RECDEFmaxLength, 25291}, {fftEmpty, 0, 0, 0}};
     qlist* list = qlist::newFromDef(columns);
     if (!list) {
         c.result().setNull(fftChar, 0);

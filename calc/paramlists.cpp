@@ -530,7 +530,8 @@ int Params::entry(int syntaxKind, int itemKind, int32_t start, int32_t end, tokb
         return 0;
     default: {
         int k = 1;
-        if (int err = calculation(start, e, nullptr, out, k))
+        // A notation method's parameter may name a file class as a whole ($definewith(Customer)).
+        if (int err = calculation(start, e, nullptr, out, k, syntaxKind == 9))
             return err;
         kindOut = k;
         if (syntaxKind == 6 && k != 2)

@@ -39,6 +39,7 @@
 #include "exec/instcalls.h"
 #include "exec/instcommands.h"
 #include "exec/linereader.h"
+#include "exec/linetext.h"
 #include "exec/lineupgrade.h"
 #include "exec/methodcache.h"
 #include "exec/methodcall.h"
@@ -127,34 +128,44 @@ void* instanceOfItem(notationitem* item)
 }
 
 // Server mode: nobody watches the library named on the command line open and start. One that
-// cannot open ends the program with its error (named on stderr as well as in the event log); a
-// start-up task that failed with an error no handler took makes the run a failed one, so that
-// however the program ends later (a quit signal, most often) its exit code is not 0.
+// cannot open ends the program with its error (named on stderr as well as in the event log); so
+// does a start-up task that failed with an error no handler took: the run is a failed one, and its
+// exit code is not 0.
+void endFailedStart(int text, const strxxx& name, const strxxx* reason, int error)
+{
+    str255 line;
+    RESloadString(text, line);
+    line.markersToNul();
+    line.insertstrNul(name);
+    if (reason)
+        line.insertstrNul(*reason);
+    line.convertCharset(STRtagOs);
+    std::string out(reinterpret_cast<const char*>(line.chars()), size_t(line.length()));
+    std::fprintf(stderr, "zarvo: %s\n", TXTosToUtf8(out).c_str());
+    std::fflush(stderr);
+    APPsetRunFailure(error);
+    if (qeventqueue* q = EVTmainQueue())
+        q->pushHead(new qcmdevent(EXECcommandQuit));
+}
+
 void noteLibraryStart(const strxxx& name, int error, int failuresBefore)
 {
     if (!APPserverMode())
         return;
     if (error) {
-        str255 reason, line;
+        str255 reason;
         ERRgetText(error, nullptr, reason);
-        RESloadString(EXECtextLibraryNotOpened, line);
-        line.markersToNul();
-        line.insertstrNul(name);
-        line.insertstrNul(reason);
-        line.convertCharset(STRtagOs);
-        std::string text(reinterpret_cast<const char*>(line.chars()), size_t(line.length()));
-        std::fprintf(stderr, "zarvo: %s\n", TXTosToUtf8(text).c_str());
-        std::fflush(stderr);
-        APPsetRunFailure(error);
-        if (qeventqueue* q = EVTmainQueue())
-            q->pushHead(new qcmdevent(EXECcommandQuit));
+        endFailedStart(EXECtextLibraryNotOpened, name, &reason, error);
         return;
     }
     if (CTXunhandledFailures() != failuresBefore) {
+        // The failure itself is reported already; a server whose start-up failed cannot do what
+        // it was started for, so it ends rather than wait for work it will not do.
         int32_t number = 0;
         str255 text;
         RTgetErrCode(number, text);
-        APPsetRunFailure(number > 100000 ? number - 100000 : number > 0 ? number : EXECerrNoErrorNumber);
+        endFailedStart(EXECtextStartFailed, name, nullptr,
+                       number > 100000 ? number - 100000 : number > 0 ? number : EXECerrNoErrorNumber);
     }
 }
 
@@ -204,6 +215,41 @@ bool EXECreadStoredLines(const THRVclassRef& cls, int16_t id, int16_t index, han
     if (error || !format.readCodeIfAny(id, index, code) || !block.setSize(int32_t(code.bytes.size())))
         return false;
     std::copy(code.bytes.begin(), code.bytes.end(), block.data());
+    return true;
+}
+
+bool EXECrunningMethodLine(const RECREF& ctx, void*& library, int32_t& classNumber, int16_t& item, int16_t& method,
+                           int16_t& line)
+{
+    const methodcall* call = EXECcallOf(ctx);
+    if (!call || !call->classRef.library)
+        return false;
+    library = call->classRef.library;
+    classNumber = call->classRef.classNumber;
+    item = call->storedId;
+    method = call->index;
+    line = int16_t(call->lineNumber);
+    return true;
+}
+
+bool EXECmethodLineText(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line, strxxx& out)
+{
+    handle block;
+    if (line < 1 || !EXECreadStoredLines(THRVclassRef{library, classNumber}, item, method, block))
+        return false;
+    int32_t p = 0;
+    for (int n = 1; n <= line; ++n)
+        if (!SEQnextLine(block, p))
+            return false;
+    // The names of the line are shown as the method sees them: its class's and its own variables.
+    std::unique_ptr<methodcall> shown(methodcall::initForClass(library, classNumber, item, method));
+    recdef* locals = INSTmethodVariableDef(static_cast<tqappfile*>(library), classNumber, item, method);
+    int error = 0;
+    shown->setVariables(locals ? RECDEFinitFrom(*locals, error) : RECDEFinit(error));
+    RECDEFdelete(locals);
+    EXECmakeCallVariables(*shown);
+    seqnrec reader(block, p);
+    SEQlineText(reader, CLASSREF{static_cast<tqappfile*>(library), classNumber}, shown->contextRecord, out, nullptr);
     return true;
 }
 

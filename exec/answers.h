@@ -40,16 +40,22 @@ struct REFinstanceInfo;
 struct RTmethodRecord;
 struct THRVclassRef;
 
-// The application command that quits the program, and the text that names a library that did not
-// open in server mode.
+// The application command that quits the program, and the texts that name a library that did not
+// open, or whose start-up task failed, in server mode.
 inline constexpr int EXECcommandQuit = 9;
 inline constexpr int EXECtextLibraryNotOpened = 1497;
+inline constexpr int EXECtextStartFailed = 1495;
 
 // ---- methods' code and places
 bool EXECreadMethodLines(const std::string& code, std::vector<LIBservices::methodLine>& out);
 bool EXECupgradeMethodCode(std::string& code, tqappfile* library, int32_t number);
 bool EXECreadStoredLines(const THRVclassRef& cls, int16_t id, int16_t index, handle& block);
 void EXECmethodPlace(const THRVclassRef& cls, int16_t id, int16_t index, strxxx& out);
+// The method and line that the call a context record names runs (the notation's method line
+// items), and the text form of line n of a stored method.
+bool EXECrunningMethodLine(const RECREF& ctx, void*& library, int32_t& classNumber, int16_t& item, int16_t& method,
+                           int16_t& line);
+bool EXECmethodLineText(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line, strxxx& out);
 int EXEClineMethodReference(seqnrec& line, const RECREF& ctx, RTmethodRecord& out);
 int EXECclassKindOf(const THRVclassRef& cls);
 recdef* EXECmethodVariables(const THRVclassRef& cls, int16_t id, int16_t index);

@@ -187,6 +187,38 @@ bool nameMatches(const nameEntry& e, const std::string& line, size_t& nameEnd)
     return !e.words.empty();
 }
 
+// Declares a variable that a declaration line names. Instance and task variables belong to the
+// class until an instance is made: while the method compiles there is none, so the name is added
+// to the definition the class keeps for that kind (once), which the later lines and the
+// instances made from the class then read.
+int declareVariable(const RECREF& ctx, int32_t kind, const fftdesc& type, const strxxx& name)
+{
+    if ((kind != REFkindInstanceVar && kind != REFkindTaskVar) || ctx.getInstance())
+        return DMaddVariable(ctx, kind, type, name);
+    void* library = nullptr;
+    int32_t number = 0;
+    ctx.getClass(library, number);
+    auto* lib = static_cast<tqappfile*>(library);
+    if (!lib || !number)
+        return COMPerrNoFit;
+    recdef* def = INSTclassVariableDef(lib, number, kind);
+    if (!def)
+        return COMPerrNoFit;
+    int column = 0;
+    int error = 0;
+    if (!RECDEFfindColumn(*def, name, column, true)) {
+        column = RECDEFcolumnCount(def) + 1;
+        if (!RECDEFsetColumnName(*def, column, name))
+            error = ERRnoMemory;
+        else {
+            RECDEFsetColumnType(*def, column, type);
+            error = INSTstoreClassVariableDef(lib, number, kind, *def);
+        }
+    }
+    RECDEFdelete(def);
+    return error;
+}
+
 // The line becomes a line of the command described by the best parse.
 int applyParse(const RECREF& ctx, const descriptor& d, const std::vector<effect>& parse, seqnrec2& out)
 {
@@ -210,7 +242,7 @@ int applyParse(const RECREF& ctx, const descriptor& d, const std::vector<effect>
             fftdesc type;
             type.type = fftChar;
             type.length = RECDEFmaxLength;
-            if (int error = DMaddVariable(ctx, d.declares, type, name))
+            if (int error = declareVariable(ctx, d.declares, type, name))
                 return error == ERRnoMemory ? ERRnoMemory : COMPerrNoFit;
             if (!DMresolveName(ctx, name, ref, false) || ref.isNull())
                 return COMPerrNoFit;

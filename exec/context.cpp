@@ -71,6 +71,13 @@ void qcontext::pushHead(qevent* object)
         delete object;
         return;
     }
+    pushHeadToRunNow(object);
+}
+
+void qcontext::pushHeadToRunNow(qevent* object)
+{
+    if (!object)
+        return;
     qlockGuard guard;
     linkFront(head_, object);
     hasWork = 1;

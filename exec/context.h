@@ -39,6 +39,9 @@ public:
     void process() override;
     bool isReady() override;
     void pushHead(qevent* object) override;
+    // A call that runs at once (its caller dispatches until it has left) goes in at the head even
+    // while the program quits: the destruction methods that closing runs are such calls.
+    void pushHeadToRunNow(qevent* object);
     // Sets the cancelled byte of every entry from the head up to the stop object (not included;
     // all when it is not queued); with onlyFinished, stops at the first call that waits and still
     // has lines to run. Then the object to add goes in at the head.

@@ -47,7 +47,7 @@ void runNow(methodcall* call, fldval* result)
         delete call;
         return;
     }
-    context->pushHead(call);
+    context->pushHeadToRunNow(call);
     fldval value;
     int error = 0;
     str255 text;

@@ -124,6 +124,8 @@ void provideToLibrary()
     notation.stepItem = EXECinstanceStep;
     notation.currentLibrary = EXECrunningLibraryOrCurrent;
     notation.recompileClass = CLASSREFrecompile;
+    notation.runningMethodLine = EXECrunningMethodLine;
+    notation.methodLineText = EXECmethodLineText;
     NOTsetServices(std::move(notation));
 }
 

@@ -1012,7 +1012,7 @@ const char* const methodTexts[] = {
     "For #1 from 1 to 10 step 2\r  Calculate cTotal as cTotal + #1 ;; summed\rEnd For",
     "Repeat\r  Calculate #1 as #1 + 1\r  Break to end of loop\rUntil #1 > 3",
     "For each line in list (From current line) from #LN to 1 step 1\rEnd For",
-    "Search list (Option 2,Option 5)\rSend event evOK Returns #3\rSet port name {abc}",
+    "Search list (Option 2,Option 5)\rRun program evOK Returns #3\rSet port name {abc}",
     "Clear range #2 to #3\rCalculate lCount as 1 + &\r   2\rLocal variable lCount\rFrobnicate the #1",
     "Calculate tPath as con(tPath,'/x')\rCalculate Things.Qty as Things.Qty + 1\rCalculate Things.Name as cName",
     "Calculate $cinst.$name as 'x'\rCalculate #1 as pName\r;; a comment line\r\rQuit method",

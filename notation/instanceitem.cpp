@@ -17,6 +17,7 @@
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
+#include "notation/resolve.h"
 #include "notation/services.h"
 #include "notation/tokenwriter.h"
 #include "notation/vargroups.h"
@@ -107,14 +108,16 @@ instlevel* callerLevel(const notationparams& params)
     return instance && INSTisValid(instance, 0) ? static_cast<instlevel*>(instance) : nullptr;
 }
 
-// Runs a method of line 0 of the level's class with the number, passing the call on.
+// Runs a method of line 0 of the level's class with the number (or, when given, the name),
+// passing the call on.
 bool runClassMethod(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params,
-                    fldval& result)
+                    fldval& result, const strxxx* name = nullptr)
 {
     INSTcall call;
     call.item = item;
     call.line = 0;
-    call.number = m1;
+    call.name = name;
+    call.number = name ? 0 : m1;
     call.m2 = m2;
     call.m3 = m3;
     call.notation = &params;
@@ -607,7 +610,18 @@ int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, 
         return 1;
     if (!watch.alive() || !own)
         return 0;
-    return instanceAttribute(*instance, item, m1, m2, m3, params, result);
+    if (instanceAttribute(*instance, item, m1, m2, m3, params, result))
+        return 1;
+    if (!watch.alive())
+        return 0;
+    // The ids below 60 are not the class's to override, but an instance answers few of them: a
+    // method the class names like one of the others ($add, $count, $remove) is the object's own,
+    // and runs when nothing above answered the call.
+    if (m1 <= 0 || m1 >= 60 || m2 != 0 || m3 != 0 || params.mayUseInternalIds() || !level.hasClass())
+        return 0;
+    str255 name;
+    NOTgetItemName(m1, name);
+    return !name.isEmpty() && runClassMethod(level, item, m1, m2, m3, params, result, &name) ? 1 : 0;
 }
 
 bool INSTgetAttribute(appinst& instance, int id, const RECREF* variables, fldval** values, int32_t count,
@@ -711,7 +725,7 @@ void NOTreportMethodNotFound(notationitem* item, const strxxx* reason, int m1, c
     int number = NOTerrMethodNotFound;
     if (s.reportsInternalErrors && s.reportsInternalErrors(ctx))
         number = NOTerrMethodNotFoundInternal;
-    // Reported, not only noted: a method that nobody has must stop the line that asked for it
-    // (an error handler may take it), as a path that cannot be resolved does.
-    ERRreport("NOTINST", __LINE__, false, number, &message);
+    // Not only noted: a method that nobody has must stop the line that asked for it (an error
+    // handler may take it), as a path that cannot be resolved does.
+    NOTreportFailure("NOTINST", __LINE__, number, message, ctx);
 }

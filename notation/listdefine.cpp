@@ -25,6 +25,33 @@ bool isTypeProperty(int id)
 
 bool takesClass(std::int32_t type) { return type == fftList || type == 36 || type == fftObject || type == fftObjRef; }
 
+// A reference to a file class as a whole (column number 0): calls each for every column, with
+// its reference in ctx. False for any other reference.
+template <class Each>
+bool eachColumnOfGroup(const RECREF& ctx, const FVALREF& group, bool skipUnnamed, Each each)
+{
+    const CALCresolver& r = CALCresolverOps();
+    const std::int32_t kind = group.getKind();
+    if (!r.findRefTarget || !REFisFileClassKind(kind) || group.getNumber() != 0)
+        return false;
+    bool owned = false;
+    recdef* def = r.findRefTarget(ctx, kind, owned);
+    if (!def)
+        return false;
+    for (int c = 1; c <= RECDEFcolumnCount(def); ++c) {
+        str255 name;
+        RECDEFgetColumnName(*def, c, name);
+        if (skipUnnamed && name.isEmpty())
+            continue;
+        FVALREF ref(kind, static_cast<std::int16_t>(c));
+        ref.context = ctx;
+        each(ref);
+    }
+    if (owned)
+        RECDEFdelete(def);
+    return true;
+}
+
 // A parameter text naming a file class, with "/s" (either case) after it to skip unnamed
 // columns: calls each for every column taken, with its reference in ctx. False when the text
 // names no file class.
@@ -45,25 +72,7 @@ bool eachFileClassColumn(const RECREF& ctx, fldval& param, Each each)
     FVALREF group;
     if (text.isEmpty() || !r.resolveName(ctx, text, group, true, false))
         return false;
-    const std::int32_t kind = group.getKind();
-    if (!REFisFileClassKind(kind) || group.getNumber() != 0)
-        return false;
-    bool owned = false;
-    recdef* def = r.findRefTarget(ctx, kind, owned);
-    if (!def)
-        return false;
-    for (int c = 1; c <= RECDEFcolumnCount(def); ++c) {
-        str255 name;
-        RECDEFgetColumnName(*def, c, name);
-        if (skipUnnamed && name.isEmpty())
-            continue;
-        FVALREF ref(kind, static_cast<std::int16_t>(c));
-        ref.context = ctx;
-        each(ref);
-    }
-    if (owned)
-        RECDEFdelete(def);
-    return true;
+    return eachColumnOfGroup(ctx, group, skipUnnamed, each);
 }
 
 // 609: the columns 1, 2, ... get new sources from the parameters.
@@ -82,10 +91,13 @@ bool newSources(qlist& list, notationparams& params)
     for (int n = 1; n <= params.count(); ++n) {
         FVALREF ref;
         // A variable, or one column of a file class; a file class as a whole gives every column.
-        if (params.getRef(n, ref) && !ref.isNull() && (!REFisFileClassKind(ref.getKind()) || ref.getNumber() > 0)) {
+        const bool isRef = params.getRef(n, ref) && !ref.isNull();
+        if (isRef && (!REFisFileClassKind(ref.getKind()) || ref.getNumber() > 0)) {
             next(ref);
             continue;
         }
+        if (isRef && eachColumnOfGroup(LSTN::contextOf(params), ref, false, next))
+            continue;
         fldvalbuf v;
         params.get(n, v);
         eachFileClassColumn(LSTN::contextOf(params), v, next);
@@ -103,21 +115,24 @@ bool defineFromParams(qlist& list, notationparams& params)
         FVALREF ref;
         int column = 0;
         // A variable, or one column of a file class; a file class as a whole gives every column.
-        if (params.getRef(n, ref) && !ref.isNull() && (!REFisFileClassKind(ref.getKind()) || ref.getNumber() > 0)) {
+        const bool isRef = params.getRef(n, ref) && !ref.isNull();
+        if (isRef && (!REFisFileClassKind(ref.getKind()) || ref.getNumber() > 0)) {
             ok = list.defineColumn(column, &ref, nullptr, nullptr, nullptr, true) == 0;
             if (ok)
                 list.setColumnSource(column, &ref, false);
             continue;
         }
-        fldvalbuf v;
-        params.get(n, v);
-        const bool fileClass = eachFileClassColumn(LSTN::contextOf(params), v, [&](const FVALREF& c) {
+        auto addColumn = [&](const FVALREF& c) {
             int added = 0;
             ok = ok && list.defineColumn(added, &c, nullptr, nullptr, nullptr, true) == 0;
             if (ok)
                 list.setColumnSource(added, &c, false);
-        });
-        if (fileClass)
+        };
+        if (isRef && eachColumnOfGroup(LSTN::contextOf(params), ref, false, addColumn))
+            continue;
+        fldvalbuf v;
+        params.get(n, v);
+        if (eachFileClassColumn(LSTN::contextOf(params), v, addColumn))
             continue;
         str255 name;
         v.getChar(name);

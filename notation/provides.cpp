@@ -11,6 +11,7 @@
 #include "notation/hooks.h"
 #include "notation/instanceitem.h"
 #include "notation/listitems.h"
+#include "notation/methodlineitem.h"
 #include "notation/rootitem.h"
 #include "notation/services.h"
 #include "notation/tokenrecode.h"
@@ -57,5 +58,6 @@ void NOTprovideServices()
     notation.newInstanceItem = NOTinstanceItemOf;
     notation.newMemberNameItem = NOTmemberNameItem;
     notation.nextMethodNameItem = INSTnextMethodNameItem;
+    notation.newMethodLineItem = NOTrunningMethodLineItem;
     NOTsetServices(std::move(notation));
 }

@@ -4,6 +4,7 @@
 #include "calc/valueref.h"
 #include "core/errors.h"
 #include "core/texts.h"
+#include "core/threadrec.h"
 #include "notation/errnums.h"
 #include "notation/item.h"
 #include "notation/names.h"
@@ -29,6 +30,9 @@ struct heldRoot {
         return old;
     }
 };
+// The step of the line the running method runs.
+constexpr int idCurrentLine = 61;
+
 thread_local heldRoot callRoot;
 thread_local heldRoot memberRoot;
 thread_local bool namesIteration = false;
@@ -50,10 +54,19 @@ void reportFailure(notationitem* item, const RECREF& ctx, int error, const strxx
     message.insertstrNul(pathText);
     message.insertstrNul(stepText);
     message.insertstrNul(errorText);
-    ERRreport("NOTRES", __LINE__, false, NOTerrPathFailed, &message);
+    NOTreportFailure("NOTRES", __LINE__, NOTerrPathFailed, message, ctx);
 }
 
 }  // namespace
+
+void NOTreportFailure(const char* tag, int line, int number, const strxxx& message, const RECREF& ctx)
+{
+    if (ctx.methodCall) {
+        RTsetErrCode(number < 100000 ? number + 100000 : number, &message);
+        return;
+    }
+    ERRreport(tag, line, false, number, &message);
+}
 
 notationitem* NOTsetCallRoot(notationitem* item) { return callRoot.set(item); }
 notationitem* NOTcallRoot() { return callRoot.live(); }
@@ -120,7 +133,11 @@ notationitem* notationitem::baseResolveNext(const RECREF& ctx, notationitem*& so
     if (kind_ == 0 && NOTisContextStepId(id)) {
         const NOTservices& s = NOTserviceTable();
         notationitem* previous = soFar;
-        notationitem* item = s.stepItem ? s.stepItem(id, ctx, previous, namesIteration) : nullptr;
+        notationitem* item = nullptr;
+        if (id == idCurrentLine)
+            item = s.newMethodLineItem ? s.newMethodLineItem(ctx) : nullptr;
+        else if (s.stepItem)
+            item = s.stepItem(id, ctx, previous, namesIteration);
         if (!item)
             item = NOTnewPlainItem(0);
         // The step replaces the result: unless the layer took it over, the result so far goes.

@@ -23,6 +23,12 @@ struct fftdesc;
 // error 25207 is reported with the path, the failing step's text and the text of its error.
 bool NOTresolveChain(notationitem* item, const RECREF& ctx, notationitem*& result, bool report);
 
+// Reports a failure of the notation with its composed message. While a method runs (the context
+// names its call) the failure becomes the error of the running line, so that an error handler may
+// take it and the executor reports one it leaves, naming the method and the line; elsewhere it is
+// reported at once. tag and line name the reporting source.
+void NOTreportFailure(const char* tag, int line, int number, const strxxx& message, const RECREF& ctx);
+
 // The value a chain names; unless valueType is 127 it is converted to the type and subtype.
 int NOTgetChainValue(notationitem* item, const RECREF& ctx, int32_t valueType, int valueSubtype, const void* parameters,
                      int32_t count, fldval& result, bool withObjectNames);

@@ -139,8 +139,17 @@ struct NOTservices {
     // the method-line item of the method call a context record names (the parent of its local
     // variables), without parent; null: none (the variables then hang under a root item).
     std::function<notationitem*(void* instance)> newInstanceItem;
-    // Unplaced.
+    // From notation/
     std::function<notationitem*(const RECREF& ctx)> newMethodLineItem;
+    // From exec/
+    // The method a context record's call runs and the line it runs: its class (library, number),
+    // item and method numbers and the line's number; false when the record names no running call.
+    std::function<bool(const RECREF& ctx, void*& library, int32_t& classNumber, int16_t& item, int16_t& method,
+                       int16_t& line)>
+        runningMethodLine;
+    // The text form of line n of a stored method; false when the method or the line is not there.
+    std::function<bool(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line, strxxx& out)>
+        methodLineText;
     // From exec/
     // A root method or group of those layers (34 to 36, 69, 70, 78, 81, 82, 85, 155, 245, 319,
     // 327, 850, 950, 951, 953, 958, 981, 1010, 1081, 1111): true when it answered. Unanswered

@@ -296,16 +296,14 @@ bool findVariable(const RECREF& ctx, const strxxx& name, FVALREF& ref)
     return findInFileClasses(ctx, name, ref);
 }
 
-// A file class named as a whole: an item that stands for it.
-bool fileClassItem(const RECREF& ctx, const strxxx& name, FVALREF& ref)
+// A file class named as a whole: the reference to its group, column number 0. Its stored form is
+// the plain reference, which reads back as the same group.
+bool fileClassGroup(const RECREF& ctx, const strxxx& name, FVALREF& ref)
 {
     int32_t kind = 0;
     if (!DMRfindFileClassByName(ctx, name, kind))
         return false;
-    notationitem* item = CALCnotationOps().makeItem(ctx, kind, 0, nullptr);
-    if (!item)
-        return false;
-    ref.setItem(ctx, item, true, false);
+    setRef(ref, ctx, kind, 0);
     return true;
 }
 
@@ -354,7 +352,7 @@ bool DMRresolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, boo
         if (findVariable(ctx, name, ref))
             return true;
     }
-    if (classFlag && fileClassItem(ctx, name, ref))
+    if (classFlag && fileClassGroup(ctx, name, ref))
         return true;
     if (!identifier)
         return false;

@@ -130,7 +130,7 @@ TEST_F(Compiler, TemplatesFromTheDescriptors)
         {3, false, "Set port name %E %K"},
         {124, false, "Clear range %F to %G %K"},
         {279, false, "Search list %B %K"},
-        {59, false, "Send event %C Returns %F %B %K"},
+        {59, false, "Run program %C Returns %F %B %K"},
         {169, false, "For %F %C %K"},
         {171, false, "For each line in list %B %C %K"},
         {392, false, "Choose %D %E %K"},
@@ -159,8 +159,8 @@ TEST_F(Compiler, LinesReadBackToTheirText)
         "Set port name {abc}",
         "Clear range #2 to #3",
         "Search list (Option 2,Option 5)",
-        "Send event evOK",
-        "Send event evOK Returns #3",
+        "Run program evOK",
+        "Run program evOK Returns #3",
         "For #1 from 1 to 10 step 2",
         "For each line in list from 1 to #LN step 1",
         "For each line in list (From current line) from #LN to 1 step 1",
@@ -406,6 +406,19 @@ TEST_F(Compiler, ALocalDeclaredLaterCompilesInTheSecondPass)
     EXPECT_EQ(ref.getNumber(), 1);
 }
 
+// Method 0 of a class as stored: its code, and its lines indexed.
+void readMethodZero(tqappfile& lib, int32_t number, INSTcode& code, seqnrecbuf& b)
+{
+    int error = 0;
+    INSTFMT format(&lib, number, error);
+    ASSERT_EQ(error, 0);
+    format.setPosition(0, 0);
+    format.readCode(code, true);
+    b.block.setSize(int32_t(code.bytes.size()));
+    memcpy(b.block.data(), code.bytes.data(), code.bytes.size());
+    b.indexLines();
+}
+
 TEST_F(Compiler, TheTextBecomesMethodZeroOfACacheClass)
 {
     CLASSREF made;
@@ -415,16 +428,9 @@ TEST_F(Compiler, TheTextBecomesMethodZeroOfACacheClass)
     ASSERT_TRUE(tqappfile::isCacheOnlyNumber(made.number));
     EXPECT_EQ(made.library, &lib);
     {
-        int error = 0;
-        INSTFMT format(&lib, made.number, error);
-        ASSERT_EQ(error, 0);
-        format.setPosition(0, 0);
         INSTcode code;
-        format.readCode(code, true);
         seqnrecbuf b;
-        b.block.setSize(int32_t(code.bytes.size()));
-        memcpy(b.block.data(), code.bytes.data(), code.bytes.size());
-        b.indexLines();
+        readMethodZero(lib, made.number, code, b);
         EXPECT_EQ(b.lineCount(), 3);
         seqnrec2 line;
         ASSERT_TRUE(b.getEditLine(3, line));
@@ -442,6 +448,36 @@ TEST_F(Compiler, TheTextBecomesMethodZeroOfACacheClass)
     EXPECT_EQ(
         INSTFMT2compileText(&lib, STRtagInternal, "Repeat\rFrobnicate", none, result, nullptr, nullptr, nullptr, false),
         1);
+}
+
+// A line declaring an instance variable compiles without an instance: the name goes into the
+// class's instance variables (once), and the lines after it name that variable.
+TEST_F(Compiler, AnInstanceVariableDeclaredByALineJoinsTheClass)
+{
+    CLASSREF made;
+    COMPresult result;
+    std::string text = "Instance variable iSeen\rCalculate iSeen as 2\rInstance variable iSeen\r";
+    ASSERT_EQ(INSTFMT2compileText(&lib, STRtagInternal, text, made, result, nullptr, nullptr, nullptr, false), 0)
+        << result.errorText;
+    recdef* def = INSTclassVariableDef(&lib, made.number, REFkindInstanceVar);
+    ASSERT_NE(def, nullptr);
+    ASSERT_EQ(RECDEFcolumnCount(def), 1);
+    str255 name;
+    RECDEFgetColumnName(*def, 1, name);
+    EXPECT_EQ(textOf(name), "iSeen");
+    RECDEFdelete(def);
+    {
+        INSTcode code;
+        seqnrecbuf b;
+        readMethodZero(lib, made.number, code, b);
+        seqnrec2 line;
+        ASSERT_TRUE(b.getEditLine(2, line));
+        FVALREF ref;
+        line.readRefA(ctx, ref);
+        EXPECT_EQ(ref.getKind(), REFkindInstanceVar);
+        EXPECT_EQ(ref.getNumber(), 1);
+    }
+    lib.dropClass(made.number);
 }
 
 TEST_F(Compiler, HostileLinesEndQuickly)

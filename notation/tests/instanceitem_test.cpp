@@ -1,6 +1,7 @@
 // Instances in the notation: the instance item's name, task-private flag, close and usability
 // methods, class methods that replace built-in ids, the class test, items of closed instances,
 // the method names an instance offers and the report of a method nothing handles.
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -20,6 +21,8 @@
 
 namespace {
 
+std::string str(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
 class InstanceItems : public LibNotation {
 protected:
     void SetUp() override
@@ -27,6 +30,15 @@ protected:
         LibNotation::SetUp();
         LIBservices s = LIBserviceTable();
         s.runInstanceMethod = [this](instlevel& level, INSTcall& call) {
+            if (call.name) {
+                const std::string name = str(*call.name);
+                ranNames.push_back(name);
+                if (!namedAnswers.count({level.cls.number, name}))
+                    return false;
+                if (call.result)
+                    call.result->setLong(namedAnswers[{level.cls.number, name}]);
+                return true;
+            }
             ran.push_back(call.number);
             if (!answers.count({level.cls.number, call.number}))
                 return false;
@@ -66,11 +78,13 @@ protected:
 
     std::map<std::pair<int32_t, int>, int32_t> answers;
     std::vector<int> ran;
+    // Methods called by name: what the class's method of that name answers, and the names asked.
+    std::map<std::pair<int32_t, std::string>, int32_t> namedAnswers;
+    std::vector<std::string> ranNames;
     appinst* task = nullptr;
 };
 
 bool boolOf(fldval& v) { return v.getLong() != 0; }
-std::string str(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
 }  // namespace
 
@@ -264,6 +278,37 @@ TEST_F(InstanceItems, AMethodNothingHandlesIsReported)
     RTgetErrCode(code, message);
     EXPECT_EQ(code, 101438);
     THRVsetSlots(nullptr, nullptr, nullptr);
+}
+
+// The ids below 60 are not the class's to override, but an instance answers few of them: a
+// method the class names like one it does not answer ($add, 44) runs as the object's own; one
+// the instance answers itself ($class, 20) stays the instance's, and a name the class does not
+// have answers nothing.
+TEST_F(InstanceItems, OwnMethodsNamedLikeLowIdsRunWhereTheInstanceAnswersNothing)
+{
+    int32_t basket = makeClass(lib, "Basket", INSTkindObject);
+    appinst* object = make(basket, "b", INSTkindObject);
+    namedAnswers[{basket, "$add"}] = 2;
+    namedAnswers[{basket, "$class"}] = 9;
+    auto item = itemOf(object);
+    struct {
+        int id;
+        const char* name;
+        bool ownRuns;
+    } cases[] = {{44, "$add", true}, {53, "$count", false}, {20, "$class", false}};
+    for (const auto& c : cases) {
+        ranNames.clear();
+        fldvalbuf out;
+        int answered = ask(item.get(), c.id, 0, 0, out);
+        if (c.ownRuns) {
+            EXPECT_EQ(answered, 1) << c.name;
+            EXPECT_EQ(out.getLong(), 2) << c.name;
+        } else {
+            EXPECT_NE(out.type() == fftInteger && out.getLong() == 9, true) << c.name;
+        }
+        const bool asked = std::find(ranNames.begin(), ranNames.end(), c.name) != ranNames.end();
+        EXPECT_EQ(asked, c.id != 20) << c.name << ": the instance's own answer comes first";
+    }
 }
 
 TEST_F(InstanceItems, TheRunningInstanceAndItsTaskAreSteps)

@@ -446,6 +446,24 @@ TEST(ListDefine, FileClassNamesGiveColumnsAndSources)
         ASSERT_EQ(h.call(609, 0, {}, result), 1);
         EXPECT_EQ(result.getBool(), fvbNo) << "called without parameters";
     }
+    {
+        // The file class named in a method line ($definewith(orders)) is stored as the reference
+        // to its whole group: every column of the class, the unnamed one too.
+        FVALREF group(fileKind, 0);
+        uint8_t reference[16];
+        int32_t length = 0;
+        ASSERT_TRUE(group.writeTokens(sizeof reference, reference, length));
+        std::vector<uint8_t> tokens = {1, 2, uint8_t(length)};
+        tokens.insert(tokens.end(), reference, reference + length);
+        notedList h({"a"});
+        notationparams p(h.root, &listTestContext(), tokens.data(), int32_t(tokens.size()));
+        fldvalbuf result;
+        ASSERT_EQ(LSTlistAttribute(h.root, *h.list, 626, 0, 0, p, result), 1);
+        EXPECT_EQ(result.getBool(), fvbYes);
+        ASSERT_EQ(h.list->colCnt(), 3);
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_EQ(sourceOf(*h.list, c), c);
+    }
     CALCsetServices(savedCalc);
     ROWsetServices(savedRows);
 }

@@ -116,6 +116,38 @@ TEST(Resolution, AFailedReadReportsThePathAndGivesEmptyText)
     delete path;
 }
 
+// While a method runs, a failure of the notation is the running line's error, left for an error
+// handler or for the one report that names the method and line; elsewhere it is reported at once.
+TEST(Resolution, AFailureInARunningMethodIsTheLinesErrorNotAReport)
+{
+    int running = 0;
+    RECREF inMethod;
+    inMethod.methodCall = &running;
+    struct {
+        const RECREF* ctx;
+        int number;
+        int32_t code;
+        int reports;
+    } cases[] = {{&inMethod, NOTerrPathFailed, NOTerrPathFailed + 100000, 0},
+                 {&inMethod, 125207, 125207, 0},
+                 {&noContext, NOTerrPathFailed, NOTerrPathFailed + 100000, 1}};
+    qthreadrec record(nullptr, nullptr);
+    THRVsetSlots(nullptr, &record, nullptr);
+    for (const auto& c : cases) {
+        RTsetErrCode(0, nullptr);
+        const int before = ERRreportCount();
+        NOTreportFailure("TEST", 1, c.number, str255("The notation x could not be used", STRtagInternal), *c.ctx);
+        int32_t code = 0;
+        str255 message;
+        RTgetErrCode(code, message);
+        EXPECT_EQ(code, c.code) << c.number;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(message.chars()), size_t(message.length())),
+                  "The notation x could not be used");
+        EXPECT_EQ(ERRreportCount() - before, c.reports) << (c.ctx == &inMethod ? "in a method" : "outside");
+    }
+    THRVsetSlots(nullptr, nullptr, nullptr);
+}
+
 TEST(Resolution, TypeOfTheValueIsKeptOrConverted)
 {
     notationitem* root = newRoot();

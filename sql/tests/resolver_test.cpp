@@ -149,6 +149,39 @@ TEST_F(Resolver, FileClassColumns)
     EXPECT_EQ(kindAndNumber("CITY"), KN(5, 2));
 }
 
+// With the flag a file class name stands for the whole class: its group, column 0, whose stored
+// form reads back as the same group (a list defined from it then takes every column).
+TEST_F(Resolver, AFileClassNamedAloneIsItsWholeGroup)
+{
+    FVALREF ref;
+    str255 name("cust", STRtagInternal);
+    EXPECT_FALSE(DMRresolveName(ctx, name, ref, false, false)) << "only with the flag";
+    ASSERT_TRUE(DMRresolveName(ctx, name, ref, false, true));
+    EXPECT_EQ(ref.getItem(), nullptr);
+    EXPECT_EQ(KN(ref.getKind(), ref.getNumber()), KN(5, 0));
+
+    uint8_t stored[16];
+    int32_t length = 0;
+    ASSERT_TRUE(ref.writeTokens(sizeof stored, stored, length));
+    FVALREF back;
+    int32_t end = length;
+    ASSERT_TRUE(back.readTokens(ctx, stored, 0, end));
+    EXPECT_EQ(end, length);
+    EXPECT_EQ(KN(back.getKind(), back.getNumber()), KN(5, 0));
+
+    // A calculation tokenized with the flag holds the one reference.
+    handle h;
+    tokbuf out{&h, 0};
+    const uint8_t text[] = "ORDERS";
+    int32_t stop = 6, es = 0, ee = 0;
+    ASSERT_EQ(TOKtokenize(ctx, text, 0, stop, nullptr, es, ee, out, true), 0);
+    FVALREF tokenized;
+    int32_t used = out.length();
+    ASSERT_TRUE(tokenized.readTokens(ctx, out.data(), 0, used));
+    EXPECT_EQ(used, out.length());
+    EXPECT_EQ(KN(tokenized.getKind(), tokenized.getNumber()), KN(7, 0));
+}
+
 TEST_F(Resolver, ScopesInOrder)
 {
     RECREF method = ctx;

@@ -1,0 +1,154 @@
+// Method line items: see methodlineitem.h.
+#include "notation/methodlineitem.h"
+
+#include <string>
+
+#include "core/errors.h"
+#include "core/strings.h"
+#include "library/classref.h"
+#include "notation/childlists.h"
+#include "notation/names.h"
+#include "notation/params.h"
+#include "notation/services.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int idLineText = 444;
+constexpr int subCanAssign = 10;
+constexpr int subCanAssignToo = 11;
+constexpr int maxMethodNumber = 500;
+constexpr int maxLineNumber = 240;
+// The length of a line's text as a type: a method line is character text of any length.
+constexpr int32_t lineTextLength = 100000000;
+
+uint16_t* lineChildren()
+{
+    static std::vector<uint16_t> list;
+    return NOTownChildList(list, {idLineText});
+}
+
+bool lineInRange(int line) { return line >= 1 && line <= maxLineNumber; }
+
+}  // namespace
+
+methodlineitem::methodlineitem(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line,
+                               notationitem* parent, int16_t id, uint32_t* serialOut)
+    : notationitem(NOTkindMethodLine, parent, id, lineChildren(), serialOut),
+      library_(library),
+      classNumber_(classNumber),
+      item_(item),
+      method_(method),
+      line_(line)
+{
+}
+
+notationitem* methodlineitem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new methodlineitem(library_, classNumber_, item_, method_, line_, nullptr, id(), serialOut);
+    giveFlagsTo(*d);
+    return d;
+}
+
+bool methodlineitem::isSameItem(const RECREF&, notationitem* other)
+{
+    if (!other || other->kind() != NOTkindMethodLine)
+        return false;
+    auto* o = static_cast<methodlineitem*>(other);
+    return o->line_ == line_ && o->method_ == method_ && o->library_ == library_ &&
+           o->classNumber_ == classNumber_ && o->item_ == item_;
+}
+
+bool methodlineitem::usable() const
+{
+    CLASSREF cls{static_cast<tqappfile*>(library_), classNumber_};
+    return CLASSREF::exists(cls) && method_ >= 0 && method_ <= maxMethodNumber;
+}
+
+int methodlineitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    const bool live = usable();
+    switch (m1) {
+    case 0:
+        if (m2 != 0)
+            break;
+        result.setItemRef(clone(), true);
+        return 1;
+    case 1:
+        if (m3 != 0)
+            break;
+        if (m2 == 0 && live && id() == 0) {
+            std::string number = std::to_string(line_);
+            result.setChar(str255(number.c_str(), STRtagInternal), 0);
+            return 1;
+        }
+        if (m2 >= 4 && m2 <= 6) {
+            NOTtypeConstant(m2, fftChar, 0, 255, result);
+            return 1;
+        }
+        break;
+    case 4:
+    case 5:
+    case 6:
+        if (m2 != 0)
+            break;
+        NOTtypeConstant(m1, fftItemRef, NOTkindMethodLine, 0, result);
+        return 1;
+    case 25:
+        if (m2 == 11 && m3 == 0) {
+            NOTsetBool(result, true);
+            return 1;
+        }
+        if (m2 != 0)
+            break;
+        result.setLong(line_);
+        return 1;
+    case idLineText: {
+        if (m3 != 0)
+            break;
+        if (m2 == 2) {
+            str255 text;
+            NOTgetItemText(idLineText, text);
+            result.setChar(text, 0);
+            return 1;
+        }
+        if (m2 >= 4 && m2 <= 6) {
+            NOTtypeConstant(m2, fftChar, 0, lineTextLength, result);
+            return 1;
+        }
+        // The line is read, not replaced, through this item.
+        if (m2 == subCanAssign || m2 == subCanAssignToo) {
+            NOTsetBool(result, false);
+            return 1;
+        }
+        if (m2 != 0 || !live)
+            break;
+        const NOTservices& s = NOTserviceTable();
+        str255 text;
+        if (!lineInRange(line_) || !s.methodLineText ||
+            !s.methodLineText(library_, classNumber_, item_, method_, line_, text))
+            text.set("", STRtagInternal);
+        result.setChar(text, 0);
+        return 1;
+    }
+    default: break;
+    }
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+notationitem* NOTnewMethodLineItem(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line,
+                                   notationitem* parent, int16_t id)
+{
+    return new methodlineitem(library, classNumber, item, method, line, parent, id);
+}
+
+notationitem* NOTrunningMethodLineItem(const RECREF& ctx)
+{
+    const NOTservices& s = NOTserviceTable();
+    void* library = nullptr;
+    int32_t classNumber = 0;
+    int16_t item = 0, method = 0, line = 0;
+    if (!s.runningMethodLine || !s.runningMethodLine(ctx, library, classNumber, item, method, line))
+        return nullptr;
+    return NOTnewMethodLineItem(library, classNumber, item, method, line, nullptr, 0);
+}

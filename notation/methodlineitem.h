@@ -1,0 +1,49 @@
+// The item of one line of a stored class method (kind 81): what $cline gives, and the item above
+// a running method's local variables. It names the method by class (library and number), item
+// and method number, and the line by its number; through it a method reads the line's number and
+// its text.
+//
+// The item holds no class record and no instance: every request asks the library again, so an
+// item whose class went answers only what needs no class.
+#pragma once
+
+#include <cstdint>
+
+#include "notation/item.h"
+
+class tqappfile;
+
+inline constexpr int32_t NOTkindMethodLine = 81;
+
+class methodlineitem : public notationitem {
+public:
+    methodlineitem(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line,
+                   notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+
+    void* library() const { return library_; }
+    int32_t classNumber() const { return classNumber_; }
+    int16_t itemNumber() const { return item_; }
+    int16_t methodNumber() const { return method_; }
+    int16_t lineNumber() const { return line_; }
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+
+private:
+    // The class exists, its record reads and the method number is one a method can have.
+    bool usable() const;
+
+    void* library_;
+    int32_t classNumber_;
+    int16_t item_;
+    int16_t method_;
+    int16_t line_;
+};
+
+// A method line item for a method of a class and one of its lines, under an optional parent.
+notationitem* NOTnewMethodLineItem(void* library, int32_t classNumber, int16_t item, int16_t method, int16_t line,
+                                   notationitem* parent, int16_t id);
+// The item of the line that the call a context record names is running; null when the record
+// names no running call.
+notationitem* NOTrunningMethodLineItem(const RECREF& ctx);

@@ -1,0 +1,106 @@
+// Method line items: what an item of a line answers while its class is there and after it went,
+// and the item that the step of the running method's line ($cline) gives.
+#include <string>
+
+#include "library/instance.h"
+#include "notation/methodlineitem.h"
+#include "notation/resolve.h"
+#include "notation/services.h"
+#include "notation/tests/libfixture.h"
+
+namespace {
+
+class MethodLines : public LibNotation {
+protected:
+    void SetUp() override
+    {
+        LibNotation::SetUp();
+        cls = makeClass(lib, "Orders", INSTkindObject);
+        NOTservices s = NOTserviceTable();
+        s.methodLineText = [this](void* library, int32_t number, int16_t item, int16_t method, int16_t line,
+                                  strxxx& out) {
+            if (library != lib || number != cls || item != 0 || method != 3 || line != 7)
+                return false;
+            out.set("Calculate lTotal as 1", STRtagInternal);
+            return true;
+        };
+        s.runningMethodLine = [this](const RECREF& c, void*& library, int32_t& number, int16_t& item,
+                                     int16_t& method, int16_t& line) {
+            if (!c.methodCall)
+                return false;
+            library = lib;
+            number = cls;
+            item = 0;
+            method = 3;
+            line = 7;
+            return true;
+        };
+        NOTsetServices(std::move(s));
+    }
+    int32_t cls = 0;
+};
+
+TEST_F(MethodLines, ALineAnswersItsNumberTypeAndText)
+{
+    std::unique_ptr<notationitem> line(NOTnewMethodLineItem(lib, cls, 0, 3, 7, nullptr, 0));
+    fldvalbuf out;
+    ASSERT_EQ(ask(line.get(), 1, 0, 0, out), 1);
+    EXPECT_EQ(text(out), "7") << "the name of a line is its number";
+    ASSERT_EQ(ask(line.get(), 25, 0, 0, out), 1);
+    EXPECT_EQ(out.getLong(), 7);
+    ASSERT_EQ(ask(line.get(), 444, 0, 0, out), 1);
+    EXPECT_EQ(text(out), "Calculate lTotal as 1");
+    ASSERT_EQ(ask(line.get(), 444, 10, 0, out), 1);
+    EXPECT_EQ(out.getLong(), 0) << "the text is read, not replaced, through the item";
+    ASSERT_EQ(ask(line.get(), 4, 0, 0, out), 1);
+    fldvalbuf self;
+    ASSERT_EQ(ask(line.get(), 0, 0, 0, self), 1);
+    notationitem* copy = itemOf(self);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->kind(), NOTkindMethodLine);
+    EXPECT_TRUE(copy->isSameItem(ctx, line.get()));
+
+    // Another line of the method is not the same item, and a line the method has not got has
+    // no text.
+    std::unique_ptr<notationitem> other(NOTnewMethodLineItem(lib, cls, 0, 3, 8, nullptr, 0));
+    EXPECT_FALSE(other->isSameItem(ctx, line.get()));
+    ASSERT_EQ(ask(other.get(), 444, 0, 0, out), 1);
+    EXPECT_EQ(text(out), "");
+}
+
+TEST_F(MethodLines, ALineOfAClassThatWentAnswersNeitherNumberNorText)
+{
+    std::unique_ptr<notationitem> line(NOTnewMethodLineItem(lib, cls + 50, 0, 3, 7, nullptr, 0));
+    fldvalbuf out;
+    out.setLong(99);
+    ask(line.get(), 1, 0, 0, out);
+    EXPECT_NE(text(out), "7");
+    out.setLong(99);
+    ask(line.get(), 444, 0, 0, out);
+    EXPECT_NE(text(out), "Calculate lTotal as 1");
+}
+
+TEST_F(MethodLines, TheCurrentLineStepIsTheRunningMethodsLine)
+{
+    int running = 0;
+    RECREF inMethod = ctx;
+    inMethod.methodCall = &running;
+    notationitem* path = NOTnewPlainItem(61, NOTserviceTable().newRoot());
+    notationitem* result = nullptr;
+    int error = 0;
+    str255 message;
+    ASSERT_TRUE(path->resolveChain(inMethod, result, error, message));
+    ASSERT_EQ(result->kind(), NOTkindMethodLine);
+    auto* line = static_cast<methodlineitem*>(result);
+    EXPECT_EQ(line->lineNumber(), 7);
+    EXPECT_EQ(line->methodNumber(), 3);
+    EXPECT_EQ(line->classNumber(), cls);
+    delete result;
+    // Outside a running method the step names no line.
+    ASSERT_TRUE(path->resolveChain(ctx, result, error, message));
+    EXPECT_NE(result->kind(), NOTkindMethodLine);
+    delete result;
+    delete path;
+}
+
+}  // namespace
