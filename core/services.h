@@ -342,6 +342,9 @@ struct FILEremoteClient {
     std::function<void(int error, const strxxx& name, strxxx& out)> errorText{};
     // Starts the keep-alive polling thread unless it runs; 0 or the error of its start.
     std::function<int()> startPolling{};
+    // Sends the keep-alive packets of the connections whose time has come (the polling thread,
+    // every two seconds, under the global lock). Empty: nothing to send.
+    std::function<void()> keepAlive{};
 };
 
 // What files need of the method layer and the data file layer beyond the services above (the

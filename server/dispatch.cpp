@@ -26,6 +26,7 @@
 #include "server/errnums.h"
 #include "server/pool.h"
 #include "server/server.h"
+#include "server/workers.h"
 #include "values/fldval.h"
 
 namespace {
@@ -505,8 +506,10 @@ void RTtimeouts()
             (t->lifeTime && elapsed(t->createdTicks) > t->lifeTime))
             late.emplace_back(t->taskId, t);
     }
+    // Unregistered now (no request finds them again), closed when the baton is next handed out.
     for (auto& [id, task] : late) {
         TASKunregister(id, task->serial);
         task->taskId = -1;
+        CTXaddTaskToClose(static_cast<appinst*>(task), task->serial);
     }
 }

@@ -15,6 +15,7 @@
 #include "server/frame.h"
 #include "server/server.h"
 #include "server/tests/support.h"
+#include "server/workers.h"
 #include "values/fldval.h"
 
 namespace {
@@ -295,6 +296,36 @@ TEST_F(RemoteDispatch, TimeOutsUnregisterIdleAndOldTasksButNotBusyOnes)
     EXPECT_GE(busy->taskId, 0);
     EXPECT_GE(fresh->taskId, 0);
     EXPECT_EQ(TASKregisteredCount(), 2);
+}
+
+TEST_F(RemoteDispatch, TimedOutTasksCloseWhenTheBatonIsNextHandedOut)
+{
+    int32_t cls = makeClass("Shop", INSTkindRemoteTask);
+    auto* idle = dynamic_cast<remotetaskinst*>(open(cls, "idle"));
+    auto* gone = dynamic_cast<remotetaskinst*>(open(cls, "gone"));
+    auto* fresh = dynamic_cast<remotetaskinst*>(open(cls, "fresh"));
+    ASSERT_TRUE(idle && gone && fresh);
+    uint32_t idleSerial = idle->serial, goneSerial = gone->serial;
+    for (remotetaskinst* t : {idle, gone}) {
+        t->idleTime = 60;
+        t->lastRequestTicks = TIMEticks() - 600;
+    }
+    RTtimeouts();
+    // Unregistered at once, still open until the close events run.
+    EXPECT_TRUE(INSTisValid(idle, idleSerial));
+    // One closes by other means meanwhile: its close event finds it gone and does nothing.
+    gone->close(false);
+    ran.clear();
+    CTXqueueTaskCloses();  // no workers: on the main context
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_FALSE(INSTisValid(idle, idleSerial));
+    EXPECT_FALSE(INSTisValid(gone, goneSerial));
+    EXPECT_TRUE(INSTisValid(fresh, fresh->serial));
+    // Its destruction method ran (the close asked for it), once.
+    EXPECT_EQ(ran, (std::vector<std::pair<std::string, int>>{{"idle", INSTmethodDestruct}}));
+    // Nothing waits any more.
+    CTXqueueTaskCloses();
+    EXPECT_EQ(main->head(), nullptr);
 }
 
 TEST_F(RemoteDispatch, WindowInstanceIsARegisteredHandleNamedOnlyInProcess)
