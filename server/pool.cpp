@@ -141,23 +141,6 @@ int passBaton(seqnrec&, RECREF&, qcontext& context)
     return 0;
 }
 
-// The level of the running call's instance whose class is the method's (the instance itself when
-// none is): the start-up method runs on it.
-void* startupInstance(RECREF& ctx, const THRVclassRef& cls)
-{
-    methodcall* running = runningCall(ctx);
-    void* instance = running ? running->getInstance() : nullptr;
-    const EXEClibrary& l = EXECserviceTable().library;
-    if (!instance || !l.instanceClass)
-        return instance;
-    for (void* at = instance; at; at = l.parentInstance ? l.parentInstance(at) : nullptr) {
-        THRVclassRef c = l.instanceClass(at);
-        if (c.library == cls.library && c.classNumber == cls.classNumber)
-            return at;
-    }
-    return instance;
-}
-
 // The optional start-up method of the line runs once in every worker, in chain order, before the
 // pool takes requests: 0, or the error of reading the line.
 int runStartupMethod(seqnrec& line, RECREF& ctx)
@@ -173,7 +156,9 @@ int runStartupMethod(seqnrec& line, RECREF& ctx)
     std::vector<fldval*> values;
     for (auto& v : parameters)
         values.push_back(v.get());
-    void* instance = startupInstance(ctx, method.classRef);
+    // On the running call's instance (its level of the method's class).
+    methodcall* running = runningCall(ctx);
+    void* instance = ASSIGNlevelOfClass(running ? running->getInstance() : nullptr, method.classRef);
     for (qcontext* w = CTXnextWorker(nullptr); w; w = CTXnextWorker(w)) {
         auto* call = new methodcall(instance, method.classRef.library, method.classRef.classNumber, method.methodId,
                                     method.methodId, method.line);

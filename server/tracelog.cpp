@@ -12,7 +12,6 @@
 #include "core/command.h"
 #include "core/errors.h"
 #include "core/queue.h"
-#include "core/rootapp.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -236,8 +235,11 @@ void DBGmethodLineText(const DBGposition& p, bool withLineText, strxxx& out, str
     if (p.isEmpty() || !library || !library->classExists(p.classNumber))
         return;
     // "library.class", then item and method.
-    RTlibClassName(out, THRVclassRef{library, p.classNumber}, nullptr);
+    out = library->internalName;
+    appendText(out, ".");
     str255 name;
+    library->getClassName(p.classNumber, name);
+    out.concat(name);
     int error = 0;
     INSTFMT format(library, p.classNumber, error);
     if (p.item >= 1) {

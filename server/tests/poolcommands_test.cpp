@@ -107,18 +107,9 @@ protected:
         return dispatch(text);
     }
     void workers(int count) { CFGsetValue(WRKcfgGroup, WRKcfgCount, count); }
-    // The main thread's part while workers run: the baton goes on to workers with work.
     bool waitFor(const std::function<bool()>& done, int milliseconds = 10000)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            if (CTXcurrent() == CTXmain())
-                CTXscheduleWorkers(false);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return SRVTwaitOfferingBaton(done, milliseconds);
     }
     std::vector<int32_t> noted()
     {
