@@ -288,10 +288,11 @@ struct SVCthreads {
     std::function<qcontext*()> mainContext{};
     // From server/
     std::function<qcontext*(uint32_t threadId)> workerOfThread{};
-    // Later from server/
+    // From server/
     // What a thread started by qosthread runs, by kind: the polling record's loop, the pool's
     // dispatcher, a worker context's loop. Empty: that start fails.
     std::function<void(void* parameter)> pollingLoop{};
+    // Later from server/
     std::function<void(void* parameter)> dispatcherLoop{};
     // From server/
     std::function<void(void* parameter)> workerLoop{};
@@ -340,8 +341,14 @@ struct FILEremoteClient {
     std::function<bool(FILEremoteConnection* c, int segment, const strxxx& name)> isSameFile{};
     // The message of a connection error (1258 or 1259) for the named file.
     std::function<void(int error, const strxxx& name, strxxx& out)> errorText{};
-    // Starts the keep-alive polling thread unless it runs; 0 or the error of its start.
+    // From server/
+    // Starts the keep-alive polling thread unless it runs; 0 or the error of its start (the
+    // client's provider keeps the server's member when it fills the others).
     std::function<int()> startPolling{};
+    // Later from server/
+    // Sends the keep-alive packets of the connections whose time has come (the polling thread,
+    // every two seconds, under the global lock). Empty: nothing to send.
+    std::function<void()> keepAlive{};
 };
 
 // What files need of the method layer and the data file layer beyond the services above (the

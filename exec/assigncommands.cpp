@@ -340,9 +340,9 @@ int queueApplicationCommand(int32_t number, const RECREF& ctx, qcontext& context
     return EXECgoOn;
 }
 
-// The level of an instance whose class is cls: the instance itself or one of its parent
-// (superclass) levels; the instance itself when none is.
-void* levelOfClass(void* instance, const THRVclassRef& cls)
+}  // namespace
+
+void* ASSIGNlevelOfClass(void* instance, const THRVclassRef& cls)
 {
     const EXEClibrary& l = lib();
     if (!instance || !l.instanceClass)
@@ -355,12 +355,14 @@ void* levelOfClass(void* instance, const THRVclassRef& cls)
     return instance;
 }
 
+namespace {
+
 // The instance a call of the named class runs on: the running call's own (its level of that
 // class when it has one); a method of another class keeps the caller's instance, so $cinst stays
 // the caller's. None when the running call has none.
 void* instanceFor(const methodcall* running, const THRVclassRef& cls)
 {
-    return running ? levelOfClass(running->getInstance(), cls) : nullptr;
+    return running ? ASSIGNlevelOfClass(running->getInstance(), cls) : nullptr;
 }
 
 int startOnWorker(const RTmethodRecord& method, seqnrec& line, RECREF& ctx, qcontext& context)

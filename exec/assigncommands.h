@@ -29,6 +29,7 @@ class seqnrec;
 struct RECREF;
 class strxxx;
 struct RTmethodRecord;
+struct THRVclassRef;
 
 // Errors of these commands.
 inline constexpr int ASSIGNerrAborted = 1282;        // the user broke off an evaluation
@@ -75,6 +76,10 @@ int ASSIGNlineItem(seqnrec& line, const RECREF& ctx, int n, fldval& out);
 // The values of the items after the head of the line's list parameter, evaluated in the context
 // (an absent item gives the empty character value): 0 or the evaluator's error.
 int ASSIGNlineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr<fldval>>& out);
+
+// The level of an instance whose class is cls: the instance itself or one of its superclass
+// levels; the instance itself when none is (null stays null).
+void* ASSIGNlevelOfClass(void* instance, const THRVclassRef& cls);
 
 // Sets the running call's return value: the value holder of whoever runs it, and its return
 // target (by reference when the call was made so).

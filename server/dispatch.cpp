@@ -26,6 +26,7 @@
 #include "server/errnums.h"
 #include "server/pool.h"
 #include "server/server.h"
+#include "server/workers.h"
 #include "values/fldval.h"
 
 namespace {
@@ -140,8 +141,10 @@ remotetaskinst* namedTask(requestlist& rows)
     return task;
 }
 
-// The reply list of a connect: rows of kind 1 (the task) and 2.
-void sendConnectReply(srvrequest& request, remotetaskinst& task, uint16_t type)
+// The reply list of a connect: rows of kind 1 (the task) and 2, then the font table, the icons,
+// the style table, the form and the controls. Those five come with the remote forms and the
+// window classes; until then they are there, of their kinds, with nothing in them.
+void sendConnectReply(srvrequest& request, remotetaskinst& task, uint16_t type, int32_t clientVersion)
 {
     static const LSTcolumnDesc columns[] = {{fftInteger, 0, 0, 0}, {fftInteger, 0, 0, 0}, {fftInteger, 0, 0, 0},
                                             {fftInteger, 0, 0, 0}, {fftChar, 0, 255, 0},  {fftInteger, 0, 0, 0},
@@ -168,6 +171,12 @@ void sendConnectReply(srvrequest& request, remotetaskinst& task, uint16_t type)
     put(row, RTcolKind, RTrowPlaceholder);
     put(row, RTcolTaskId, 0);
     put(row, RTcolTaskSerial, 0);
+    int32_t formRow = clientVersion >= RTformRowVersion ? RTrowFormData : RTrowForm;
+    for (int32_t kind : {int32_t(RTrowFontTable), int32_t(RTrowIcons), int32_t(RTrowStyleTable), formRow,
+                         int32_t(RTrowControls)}) {
+        list->addRow(&row);
+        put(row, RTcolKind, kind);
+    }
     int32_t size = list->packedSize(false);
     std::vector<unsigned char> bytes;
     try {
@@ -345,7 +354,9 @@ void connect(srvrequest& request, requestlist& rows, bool reconnect)
     task->clientFlag = optionRow && rows.integer(optionRow, 2) == 1 ? 1 : 0;
     if (!windowHandle.empty() && RTwindowFind(request, windowHandle))
         linkWindow(uint32_t(std::stoul(windowHandle)), *task);
-    sendConnectReply(request, *task, reconnect ? SRVmessRReConnect : SRVmessRConnect);
+    int32_t taskRow = rows.find(RTrowTask);
+    int32_t clientVersion = taskRow ? rows.integer(taskRow, RTcolClientVersion) : 0;
+    sendConnectReply(request, *task, reconnect ? SRVmessRReConnect : SRVmessRConnect, clientVersion);
     if (INSTisValid(task, task->serial)) {
         task->busy = 0;
         task->lastRequestTicks = TIMEticks();
@@ -505,8 +516,10 @@ void RTtimeouts()
             (t->lifeTime && elapsed(t->createdTicks) > t->lifeTime))
             late.emplace_back(t->taskId, t);
     }
+    // Unregistered now (no request finds them again), closed when the baton is next handed out.
     for (auto& [id, task] : late) {
         TASKunregister(id, task->serial);
         task->taskId = -1;
+        CTXaddTaskToClose(static_cast<appinst*>(task), task->serial);
     }
 }

@@ -20,6 +20,12 @@ enum : int {
     RTrowTask = 1,          // names the remote task
     RTrowPlaceholder = 2,   // the second row of a connect reply
     RTrowParameter = 3,     // a connect parameter: name, value
+    RTrowForm = 4,          // reply: the form the connect opened (older clients)
+    RTrowIcons = 7,         // reply: the icons the form uses
+    RTrowFontTable = 8,     // reply: the font table of the client's platform
+    RTrowStyleTable = 9,    // reply: the style table of the client's platform
+    RTrowControls = 29,     // reply: the controls list of the client's platform
+    RTrowFormData = 37,     // reply: the form the connect opened
     RTrowVersion = 27,      // the client's version text
     RTrowClientOption = 38, // 1 sets the task's client option flag
     RTcolKind = 1,
@@ -33,6 +39,8 @@ enum : int {
     RTcolRequestToken = 7,   // request row 1
     RTreplyColumns = 6,
 };
+// Clients from this version on take the form in a row of kind 37.
+inline constexpr int32_t RTformRowVersion = 65541;
 
 // Runs one request and sends its one reply (or error reply).
 void RTdispatch(srvrequest& request);

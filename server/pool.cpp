@@ -5,17 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "core/rootapp.h"
 #include "core/thread.h"
+#include "exec/assigncommands.h"
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/methodcall.h"
+#include "exec/services.h"
 #include "exec/tasks.h"
+#include "library/instance.h"
 #include "os/clock.h"
 #include "os/message.h"
 #include "server/dispatch.h"
 #include "server/errnums.h"
 #include "server/server.h"
 #include "server/workers.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -136,13 +141,54 @@ int passBaton(seqnrec&, RECREF&, qcontext& context)
     return 0;
 }
 
-int startCommand(seqnrec&, RECREF&, qcontext& context)
+// The optional start-up method of the line runs once in every worker, in chain order, before the
+// pool takes requests: 0, or the error of reading the line.
+int runStartupMethod(seqnrec& line, RECREF& ctx)
+{
+    const EXEClibrary& l = EXECserviceTable().library;
+    RTmethodRecord method;
+    int r = l.methodReference ? l.methodReference(line, ctx, method) : 1;
+    if (r == 1 || method.classRef.isNull() || method.line < 0 || method.line >= ASSIGNfirstAppCommand)
+        return r == 1 ? 0 : r;
+    std::vector<std::unique_ptr<fldval>> parameters;
+    if (int e = ASSIGNlineParameters(line, ctx, parameters))
+        return e;
+    std::vector<fldval*> values;
+    for (auto& v : parameters)
+        values.push_back(v.get());
+    // On the running call's instance (its level of the method's class).
+    methodcall* running = runningCall(ctx);
+    void* instance = ASSIGNlevelOfClass(running ? running->getInstance() : nullptr, method.classRef);
+    for (qcontext* w = CTXnextWorker(nullptr); w; w = CTXnextWorker(w)) {
+        auto* call = new methodcall(instance, method.classRef.library, method.classRef.classNumber, method.methodId,
+                                    method.methodId, method.line);
+        if (!values.empty())
+            call->assignParameters(int(values.size()), values.data());
+        {
+            qlockGuard lock;
+            w->insertAfter(call, nullptr);
+            w->hasWork = 1;
+        }
+    }
+    CTXwaitWorkersIdle();
+    return 0;
+}
+
+int startCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     if (&context != CTXmain()) {
         context.record.flag = 0;
         return POOLerrNotMainContext;
     }
-    int error = POOLstart();
+    if (POOLisRunning()) {
+        context.record.flag = 1;
+        return 0;
+    }
+    int error = CTXstartWorkers();
+    if (!error)
+        error = runStartupMethod(line, ctx);
+    if (!error)
+        error = POOLstart();
     context.record.flag = error == 0 ? 1 : 0;
     return error == 1 ? 0 : error;
 }
@@ -153,9 +199,30 @@ int stopCommand(seqnrec&, RECREF&, qcontext& context)
         context.record.flag = 0;
         return POOLerrNotMainContext;
     }
-    POOLstop();
+    POOLstop(true);
     context.record.flag = 1;
     return 0;
+}
+
+// Asks every remote task to close, walking again from the first whenever one closed.
+void closeRemoteTasks()
+{
+    qlockGuard lock;
+    bool again = true;
+    while (again) {
+        again = false;
+        for (taskinst* t = nullptr; TASKnextTask(t);) {
+            auto* remote = dynamic_cast<remotetaskinst*>(t);
+            if (!remote)
+                continue;
+            uint32_t serial = remote->serial;
+            remote->requestClose(true, false);
+            if (!INSTisValid(remote, serial)) {
+                again = true;
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -177,10 +244,13 @@ int POOLstart()
     return 0;
 }
 
-void POOLstop()
+void POOLstop(bool closeTasks)
 {
     if (!POOLisRunning())
         return;
+    // Methods started on workers that have not begun do not begin; the requests handed out are
+    // served and answered.
+    CTXdrainRequests(nullptr);
     CTXwaitWorkersIdle();
     {
         qlockGuard lock;
@@ -203,13 +273,15 @@ void POOLstop()
     // Those no worker took run here, as without the pool.
     for (srvrequest* r : waiting)
         RTdispatch(*r);
+    if (closeTasks)
+        closeRemoteTasks();
 }
 
 void POOLdestroy()
 {
     if (!pool)
         return;
-    POOLstop();
+    POOLstop(false);
     CTXsetWorkerIdleNotice(nullptr);
     CTXstopWorkers();
     qlockGuard lock;

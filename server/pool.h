@@ -29,10 +29,10 @@ inline constexpr int32_t POOLkindRequest = 26;
 
 bool POOLexists();
 bool POOLisRunning();
-// Starts the workers and the pool (0 or the error); stops it (the workers stay, idle); destroys
-// it with its workers.
+// Starts the workers and the pool (0 or the error); stops it (the workers stay, idle; with
+// closeTasks every remote task is then asked to close); destroys it with its workers.
 int POOLstart();
-void POOLstop();
+void POOLstop(bool closeTasks);
 void POOLdestroy();
 // Hands a request to the pool (the pool runs).
 void POOLqueueRequest(srvrequest& request);

@@ -3,10 +3,12 @@
 
 #include "core/services.h"
 #include "core/strings.h"
+#include "exec/assigncommands.h"
 #include "exec/services.h"
 #include "platform/frame.h"
 #include "platform/services.h"
 #include "server/dispatch.h"
+#include "server/polling.h"
 #include "server/pool.h"
 #include "server/server.h"
 #include "server/tracelog.h"
@@ -38,15 +40,43 @@ void stopServers()
 {
     POOLdestroy();
     SRVshutdownAll();
+    POLLstop();
     DBGsetTraceEnabled(false);
 }
 
 // The main loop's turn: the main context runs, then offers the baton to workers with work.
+// Without workers, the tasks that timed out close on the main context.
 void runMainContext()
 {
+    if (CTXworkerCount() == 0)
+        CTXqueueTaskCloses();
     CTXrunMain();
     if (CTXworkerCount() > 0)
         CTXscheduleWorkers(false);
+}
+
+// Command 1847 names the request by its number, as text.
+int requestStop(const strxxx& connection, bool& stopped)
+{
+    std::string digits(reinterpret_cast<const char*>(connection.chars()), size_t(connection.length()));
+    uint32_t key = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9' || key > (UINT32_MAX - 9) / 10)
+            return WRKerrNoConnection;
+        key = key * 10 + uint32_t(c - '0');
+    }
+    stopped = CTXrequestStop(key);
+    return stopped ? 0 : WRKerrNoConnection;
+}
+
+// What the method commands ask of the pool (the rest of the table is left as it is).
+void poolHooks()
+{
+    ASSIGNhooks hooks = ASSIGNhookTable();
+    hooks.poolRunning = POOLisRunning;
+    hooks.queueOnWorker = CTXqueueMethodRequest;
+    hooks.requestStop = requestStop;
+    ASSIGNsetHooks(std::move(hooks));
 }
 
 // A failed method of a request a worker serves answers that request.
@@ -65,6 +95,8 @@ void SRVprovideServices()
     core.debugger.addTraceLine = addTraceLine;
     core.threads.workerLoop = CTXworkerLoop;
     core.threads.workerOfThread = CTXworkerOfThread;
+    core.threads.pollingLoop = POLLloop;
+    core.files.remote.startPolling = POLLstart;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();
@@ -81,4 +113,5 @@ void SRVprovideServices()
     EXECsetServices(std::move(exec));
 
     POOLregisterCommands();
+    poolHooks();
 }

@@ -259,9 +259,7 @@ void queueRequest(srvconn& slot, uint16_t type, const uint8_t* payload, size_t l
     r.payloadLength = uint32_t(length);
     r.clientAddress = client;
     r.queuedAt = os::tickCount();
-    r.serial = ++requestSerial;
-    if (r.serial == 0)
-        r.serial = ++requestSerial;
+    r.serial = SRVnewRequestKey();
     r.posted = slot.posted;
     slot.queued = true;
     SRVlogConnEvent(slot, 1, SRVtextQueued, 0, type);
@@ -837,6 +835,12 @@ void readLimits(SRVlimits& l)
 }
 
 }  // namespace
+
+uint32_t SRVnewRequestKey()
+{
+    uint32_t key = ++requestSerial;
+    return key ? key : ++requestSerial;
+}
 
 // ---- the interface
 

@@ -91,6 +91,9 @@ int SRVserverState(const srvserver& server);
 os::Win SRVnotifyWindow();
 // Whether the request is still the one queued under its serial (a command that waited checks).
 bool SRVrequestIsLive(const srvrequest* request, uint32_t serial);
+// The next number naming a request to the context that serves it (never 0): queued requests and
+// methods started on workers share the count, so a key names one of them only.
+uint32_t SRVnewRequestKey();
 // Where queued requests go when the pool does not run: application command 12000 on the main
 // event queue (the default); tests may take them instead.
 void SRVsetQueueHook(void (*hook)(srvrequest& request));

@@ -1,8 +1,12 @@
 // The trace log: see tracelog.h.
 #include "server/tracelog.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
 
+#include "calc/valueref.h"
+#include "core/byteorder.h"
 #include "core/config.h"
 #include "core/file.h"
 #include "core/command.h"
@@ -10,9 +14,18 @@
 #include "core/queue.h"
 #include "core/services.h"
 #include "core/strings.h"
+#include "core/texts.h"
 #include "core/thread.h"
+#include "core/threadrec.h"
 #include "core/unicode.h"
+#include "exec/answers.h"
+#include "exec/linereader.h"
+#include "exec/linetext.h"
+#include "exec/methodcall.h"
 #include "exec/services.h"
+#include "library/classref.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -96,7 +109,239 @@ qlist& traceList()
     return *s.list;
 }
 
+void putBinary(qlist& list, int32_t row, int col, const uint8_t* bytes, int32_t length)
+{
+    fldvalbuf v;
+    v.setEmpty(fftBinary, 0);
+    v.concatBinary(bytes, length);
+    list.putColVal(row, col, v);
+}
+
+void putLibrary(uint8_t* out, const void* library)
+{
+    auto bits = uint64_t(reinterpret_cast<uintptr_t>(library));
+    BYTEputLongBE(uint32_t(bits >> 32), out);
+    BYTEputLongBE(uint32_t(bits), out + 4);
+}
+
+void* getLibrary(const uint8_t* in)
+{
+    uint64_t bits = (uint64_t(BYTEgetLongBE(in)) << 32) | BYTEgetLongBE(in + 4);
+    return reinterpret_cast<void*>(uintptr_t(bits));
+}
+
+// A row of the two texts with one binary column; the window hears of it.
+void addReferringRow(const strxxx* first, const strxxx* second, int col, const uint8_t* bytes, int32_t length,
+                     bool highlight)
+{
+    if (!state().enabled)
+        return;
+    int32_t row = 0;
+    bool redrawAll = false;
+    {
+        qlockGuard lock;
+        row = DBGtraceNewRow(redrawAll);
+        if (row <= 0)
+            return;
+        qlist& list = traceList();
+        putText(list, row, DBGcolFirst, first);
+        putText(list, row, DBGcolSecond, second);
+        putBinary(list, row, col, bytes, length);
+        fldvalbuf flag;
+        flag.setLong(highlight ? 1 : 0);
+        list.putColVal(row, DBGcolHighlight, flag);
+        list.unloadRow();
+    }
+    DBGtraceRefresh(row, redrawAll);
+}
+
+// The open library that a position or class reference names; null when it is not open.
+tqappfile* openLibrary(void* library)
+{
+    if (!library || !libfile::isRegistered(library))
+        return nullptr;
+    auto* file = dynamic_cast<tqappfile*>(static_cast<libfile*>(library));
+    return file && file->isOpen() ? file : nullptr;
+}
+
+void appendText(strxxx& out, const char* text)
+{
+    out.concat(text, int(std::strlen(text)), STRtagInternal);
+}
+
+void appendNumber(strxxx& out, int32_t n)
+{
+    std::string digits = std::to_string(n);
+    out.concat(digits.data(), int(digits.size()), STRtagInternal);
+}
+
+// The text of the position's line (empty when the method has no such line).
+void lineTextOf(tqappfile* library, const DBGposition& p, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    handle block;
+    THRVclassRef cls{library, p.classNumber};
+    if (!EXECreadStoredLines(cls, p.item, p.method, block))
+        return;
+    int32_t at = 1;  // a method's lines follow its leading byte
+    seqnrec line;
+    for (int32_t n = 1;; ++n) {
+        int32_t total = 0;
+        if (!line.parseAt(block, at, total) || total <= 0)
+            return;
+        if (n == p.line)
+            break;
+        at += total;
+    }
+    // The line reads its names in the context of a call of its own method.
+    methodcall call(nullptr, library, p.classNumber, p.item, p.item, p.method);
+    SEQlineText(line, CLASSREF{library, p.classNumber}, call.contextRecord, out, nullptr);
+}
+
 }  // namespace
+
+void DBGpositionPack(const DBGposition& p, uint8_t* out)
+{
+    putLibrary(out, p.library);
+    BYTEputLongBE(uint32_t(p.classNumber), out + 8);
+    BYTEputShortBE(uint16_t(p.item), out + 12);
+    BYTEputShortBE(uint16_t(p.method), out + 14);
+    BYTEputLongBE(uint32_t(p.line), out + 16);
+    out[20] = p.oneTime;
+    out[21] = p.disabled;
+    BYTEputLongBE(0, out + 22);
+}
+
+bool DBGpositionUnpack(const uint8_t* bytes, int32_t length, DBGposition& p)
+{
+    if (!bytes || length != DBGpositionBytes)
+        return false;
+    p.library = getLibrary(bytes);
+    p.classNumber = int32_t(BYTEgetLongBE(bytes + 8));
+    p.item = int16_t(BYTEgetShortBE(bytes + 12));
+    p.method = int16_t(BYTEgetShortBE(bytes + 14));
+    p.line = int32_t(BYTEgetLongBE(bytes + 16));
+    p.oneTime = bytes[20];
+    p.disabled = bytes[21];
+    return true;
+}
+
+void DBGmethodLineText(const DBGposition& p, bool withLineText, strxxx& out, strxxx* lineText)
+{
+    out.set("", STRtagInternal);
+    if (lineText)
+        lineText->set("", STRtagInternal);
+    tqappfile* library = openLibrary(p.library);
+    if (p.isEmpty() || !library || !library->classExists(p.classNumber))
+        return;
+    // "library.class", then item and method.
+    out = library->internalName;
+    appendText(out, ".");
+    str255 name;
+    library->getClassName(p.classNumber, name);
+    out.concat(name);
+    int error = 0;
+    INSTFMT format(library, p.classNumber, error);
+    if (p.item >= 1) {
+        appendText(out, "/");
+        name.set("", STRtagInternal);
+        if (!error)
+            format.getLineName(p.item, name);
+        if (name.isEmpty())
+            appendNumber(out, p.item);
+        else
+            out.concat(name);
+    }
+    bool hasMethod = !error && p.method >= 0 && p.method < format.getMethodCount(p.item);
+    if (hasMethod) {
+        appendText(out, "/");
+        name.set("", STRtagInternal);
+        format.getMethodName(p.item, p.method, name);
+        if (name.isEmpty())
+            appendNumber(out, p.method);
+        else
+            out.concat(name);
+    }
+    if (!withLineText || !hasMethod)
+        return;
+    str255 line;
+    lineTextOf(library, p, line);
+    if (lineText) {
+        *lineText = line;
+        return;
+    }
+    appendText(out, "\t");
+    out.concat(line);
+}
+
+void DBGtraceLine(const DBGposition& position, const strxxx* text, bool highlight)
+{
+    if (!state().enabled || position.isEmpty() || position.line <= 0)
+        return;
+    str255 place, line;
+    DBGmethodLineText(position, true, place, &line);
+    const strxxx* second = &line;
+    if (text) {
+        // The place carries the line's own text; the given text is the second.
+        appendText(place, " ");
+        place.concat(line);
+        second = text;
+    }
+    uint8_t bytes[DBGpositionBytes];
+    DBGpositionPack(position, bytes);
+    addReferringRow(&place, second, DBGcolPosition, bytes, DBGpositionBytes, highlight);
+}
+
+void DBGtraceVariable(const strxxx* first, const strxxx* second, const FVALREF& variable)
+{
+    uint8_t bytes[10];
+    BYTEputLongBE(uint32_t(variable.kind), bytes);
+    BYTEputShortBE(uint16_t(variable.number), bytes + 4);
+    BYTEputLongBE(uint32_t(variable.extra), bytes + 6);
+    addReferringRow(first, second, DBGcolVariable, bytes, int32_t(sizeof bytes), false);
+}
+
+void DBGtraceClass(const strxxx* first, const strxxx* second, const THRVclassRef& cls)
+{
+    uint8_t bytes[12];
+    putLibrary(bytes, cls.library);
+    BYTEputLongBE(uint32_t(cls.classNumber), bytes + 8);
+    addReferringRow(first, second, DBGcolClass, bytes, int32_t(sizeof bytes), false);
+}
+
+bool DBGlogMessageBox(int result, int errorNumber, const strxxx* errorData, bool modal)
+{
+    str255 head, message;
+    RESloadString(DBGtextMessageInstead, head);
+    ERRgetText(errorNumber, errorData, message);
+    DBGaddTraceLine(&head, &message, false, false);
+    if (qeventqueue* q = EVTmainQueue()) {
+        qlockGuard lock;
+        if (!q->hasCommand(DBGcmdReopenTrace))
+            q->insertAfterPending(new qcmdevent(DBGcmdReopenTrace));
+    }
+    return !modal && result == 1;
+}
+
+bool DBGtraceRowPosition(int32_t row, DBGposition& out)
+{
+    std::string bytes = DBGtraceRowBinary(row, DBGcolPosition);
+    return DBGpositionUnpack(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()), out);
+}
+
+std::string DBGtraceRowBinary(int32_t row, int column)
+{
+    qlockGuard lock;
+    qlist* list = state().list.get();
+    if (!list || row < 1 || row > list->rowCount())
+        return {};
+    fldvalbuf v;
+    list->getColVal(row, column, 127, 0, v);
+    uint8_t buffer[64];
+    int32_t length = 0;
+    v.getBinary(int32_t(sizeof buffer), buffer, length);
+    return std::string(reinterpret_cast<const char*>(buffer), size_t(length));
+}
 
 int32_t DBGtraceMaximum()
 {

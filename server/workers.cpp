@@ -4,11 +4,15 @@
 #include <atomic>
 
 #include "core/config.h"
+#include "core/rootapp.h"
 #include "core/services.h"
 #include "core/thread.h"
 #include "core/ticks.h"
 #include "exec/methodcall.h"
 #include "exec/tasks.h"
+#include "library/instance.h"
+#include "server/server.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -40,6 +44,90 @@ srvworker* nextWithWork(srvworker* after, bool orItself)
     }
     return nullptr;
 }
+
+// Remote tasks that timed out, waiting for their close events (the flag spares the main loop's
+// every turn the lock when there are none).
+std::vector<std::pair<void*, uint32_t>> tasksToClose;
+std::atomic<bool> closesWaiting{false};
+
+// Closes a task when it is still the one it was.
+class closetaskevent : public qevent {
+public:
+    closetaskevent(void* task, uint32_t serial) : qevent(WRKkindCloseTask), task_(task), serial_(serial) {}
+    void run() override
+    {
+        if (INSTisValid(task_, serial_))
+            static_cast<appinst*>(task_)->requestClose(true, false);
+        dispose();
+    }
+
+private:
+    void* task_;
+    uint32_t serial_;
+};
+
+// A method started on a worker for a task: the task becomes current, the method runs to its end
+// with the given values, and the worker serves the request's key meanwhile.
+class methodrequest : public qevent {
+public:
+    methodrequest(const RTmethodRecord& method, std::vector<std::unique_ptr<fldval>>& parameters, void* task,
+                  uint32_t key)
+        : qevent(WRKkindRemoteRequest), method_(method), parameters_(std::move(parameters)), task_(task),
+          taskSerial_(task ? static_cast<appinst*>(task)->serial : 0), key_(key)
+    {
+    }
+    void run() override
+    {
+        auto* worker = static_cast<srvworker*>(CTXthreadContext());
+        bool live = task_ && INSTisValid(task_, taskSerial_);
+        {
+            qlockGuard lock;
+            started_ = true;
+            worker->connectionKey = key_;
+            worker->servingTask = task_;
+        }
+        TASKsetCurrentTask(live ? static_cast<appinst*>(task_) : nullptr, true);
+        auto* call = new methodcall(nullptr, method_.classRef.library, method_.classRef.classNumber, method_.methodId,
+                                    method_.methodId, method_.line);
+        if (!parameters_.empty()) {
+            std::vector<fldval*> values;
+            for (auto& v : parameters_)
+                values.push_back(v.get());
+            call->assignParameters(int(values.size()), values.data());
+        }
+        worker->pushHead(call);
+        int error = 0;
+        str255 text;
+        worker->dispatchEvents(call, nullptr, error, text);
+        TASKsetCurrentTask(nullptr, true);
+        {
+            qlockGuard lock;
+            worker->connectionKey = 0;
+            worker->servingTask = nullptr;
+            worker->stopRequested = 0;
+            // Requests queued behind this one are no part of its work: a quit that ended its
+            // methods (a stop request among them) must not take them along.
+            for (qevent* e = next; e; e = e->next)
+                if (e->kind == WRKkindRemoteRequest) {
+                    auto* r = dynamic_cast<methodrequest*>(e);
+                    if (!r || !r->dropped)
+                        e->cancelled = 0;
+                }
+        }
+        dispose();
+    }
+    void* task() const { return task_; }
+    bool started() const { return started_; }
+    bool dropped = false;  // cancelled by a drain
+
+private:
+    RTmethodRecord method_;
+    std::vector<std::unique_ptr<fldval>> parameters_;
+    void* task_;
+    uint32_t taskSerial_;
+    uint32_t key_;
+    bool started_ = false;
+};
 
 }  // namespace
 
@@ -283,8 +371,33 @@ qcontext* CTXqueueOnWorker(qevent* object, bool pickIdlest, bool allowMain)
     return nullptr;
 }
 
+void CTXaddTaskToClose(void* task, uint32_t serial)
+{
+    qlockGuard lock;
+    tasksToClose.emplace_back(task, serial);
+    closesWaiting = true;
+}
+
+void CTXqueueTaskCloses()
+{
+    if (!closesWaiting.load())
+        return;
+    std::vector<std::pair<void*, uint32_t>> tasks;
+    {
+        qlockGuard lock;
+        tasks.swap(tasksToClose);
+        closesWaiting = false;
+    }
+    for (auto& [task, serial] : tasks) {
+        auto* event = new closetaskevent(task, serial);
+        if (!CTXqueueOnWorker(event, true, true))
+            delete event;
+    }
+}
+
 void CTXscheduleWorkers(bool force)
 {
+    CTXqueueTaskCloses();
     srvworker* to = nullptr;
     {
         qlockGuard lock;
@@ -318,7 +431,9 @@ void CTXwaitWorkersIdle()
         }
         if (!busy)
             break;
-        CTXscheduleWorkers(false);
+        // The main context waits here rather than running: it may hand the baton on although
+        // the method that waits is still on its queue.
+        CTXscheduleWorkers(CTXcurrent() == CTXmain());
         THRyield();
     }
     if (main)
@@ -339,4 +454,76 @@ void CTXsliceTimer()
         lock.release();
         CTXscheduleWorkers(true);
     }
+}
+
+bool CTXrequestStop(uint32_t key)
+{
+    if (!key)
+        return false;
+    qlockGuard lock;
+    for (qcontext* c = CTXmain(); c; c = c == CTXmain() ? first : static_cast<srvworker*>(c)->nextWorker)
+        if (c->connectionKey == key) {
+            c->stopRequested = 1;
+            return true;
+        }
+    return false;
+}
+
+int CTXcountRequests()
+{
+    qlockGuard lock;
+    int n = 0;
+    for (srvworker* w = first; w; w = w->nextWorker)
+        for (qevent* e = w->head(); e; e = e->next)
+            if (auto* r = dynamic_cast<methodrequest*>(e); r && !r->started() && !e->cancelled)
+                ++n;
+    return n;
+}
+
+void CTXdrainRequests(void* task)
+{
+    qcontext* self = CTXthreadContext();
+    std::vector<srvworker*> serving;
+    {
+        qlockGuard lock;
+        for (srvworker* w = first; w; w = w->nextWorker) {
+            for (qevent* e = w->head(); e; e = e->next)
+                if (auto* r = dynamic_cast<methodrequest*>(e); r && !r->started() && (!task || r->task() == task)) {
+                    r->dropped = true;
+                    e->cancelled = 1;
+                }
+            if (task && w != self && w->servingTask == task && w->connectionKey) {
+                w->stopRequested = 1;
+                serving.push_back(w);
+            }
+        }
+    }
+    // Until each has moved on: the baton goes to it whenever this context can let it go.
+    for (srvworker* w : serving) {
+        for (;;) {
+            {
+                qlockGuard lock;
+                if (w->servingTask != task)
+                    break;
+            }
+            if (self && self != CTXmain())
+                self->giveUpSlice(true);
+            else
+                CTXscheduleWorkers(true);
+            THRyield();
+        }
+    }
+}
+
+int CTXqueueMethodRequest(const RTmethodRecord& method, std::vector<std::unique_ptr<fldval>>& parameters, void* task,
+                          int32_t& number)
+{
+    uint32_t key = SRVnewRequestKey();
+    auto* request = new methodrequest(method, parameters, task, key);
+    if (!CTXqueueOnWorker(request, true, false)) {
+        delete request;
+        return WRKerrNoWorker;
+    }
+    number = int32_t(key);
+    return 0;
 }

@@ -11,11 +11,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "exec/context.h"
 
 class qosthread;
 class qevent;
+class fldval;
+struct RTmethodRecord;
 
 inline constexpr int WRKcfgGroup = 0;
 inline constexpr int WRKcfgCount = 1019;
@@ -23,6 +27,11 @@ inline constexpr int WRKcfgSlice = 1023;
 inline constexpr int WRKdefaultCount = 5;
 inline constexpr int32_t WRKdefaultSlice = 20;
 inline constexpr int32_t WRKminimumSlice = 2;
+// Queued objects of the schedule: a task close, and a method started on a worker.
+inline constexpr int32_t WRKkindCloseTask = 24;
+inline constexpr int32_t WRKkindRemoteRequest = 26;
+inline constexpr int WRKerrNoWorker = 25274;
+inline constexpr int WRKerrNoConnection = 25278;
 
 class srvworker : public qworkercontext {
 public:
@@ -45,6 +54,7 @@ public:
     uint8_t suspended = 0;
     uint8_t suspendRequested = 0;
     uint32_t givenWorkAt = 0;
+    void* servingTask = nullptr;  // the task of the method request it runs now
 
 private:
     void sleepUntilBaton();
@@ -80,3 +90,21 @@ void CTXsliceTimer();
 bool CTXmustKeepRunning(qcontext* context);
 // Gives the baton to the context and wakes it (the main context through the main loop).
 void CTXgiveBaton(qcontext* context);
+
+// Asks the context serving the request (or connection) of that key to stop its work at its next
+// line where it need not keep running: false when no context serves it.
+bool CTXrequestStop(uint32_t key);
+// Cancels the method requests queued on workers for the task (null: for every task); a worker
+// serving one for the task is asked to stop and waited for (offering it the baton) until it has
+// moved on.
+void CTXdrainRequests(void* task);
+// Method requests queued on workers, not yet started.
+int CTXcountRequests();
+// A method started on the idlest worker with its parameters, for the task: 0 with the request's
+// number, or 25274 when no worker takes it (nothing is queued then).
+int CTXqueueMethodRequest(const RTmethodRecord& method, std::vector<std::unique_ptr<fldval>>& parameters,
+                          void* task, int32_t& number);
+// Remote tasks to close (timed out): each becomes a close event when the baton is next offered.
+void CTXaddTaskToClose(void* task, uint32_t serial);
+// Closes the remote tasks waiting to be closed, on workers or the main context.
+void CTXqueueTaskCloses();

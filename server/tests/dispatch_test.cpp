@@ -8,6 +8,7 @@
 #include "core/ticks.h"
 #include "exec/tests/tasksupport.h"
 #include "library/instance.h"
+#include "library/instfmt.h"
 #include "library/openlibs.h"
 #include "rows/qlist.h"
 #include "server/dispatch.h"
@@ -15,6 +16,8 @@
 #include "server/frame.h"
 #include "server/server.h"
 #include "server/tests/support.h"
+#include "server/tracelog.h"
+#include "server/workers.h"
 #include "values/fldval.h"
 
 namespace {
@@ -137,8 +140,12 @@ TEST_F(RemoteDispatch, ConnectGivesTaskIdSerialAndTokenThatDisconnectMustShow)
     shopClass("Shop", INSTkindRemoteTask);
     Reply r = connect("Shop");
     ASSERT_EQ(r.type, SRVmessRConnect) << r.payload;
-    EXPECT_EQ(cell(r.payload, 1, 1), "1");
-    EXPECT_EQ(cell(r.payload, 2, 1), "2");
+    // Seven rows: the task, 2, then the fonts, icons, styles, the form (kind 37 for a client of
+    // version 65541) and the controls, empty until remote forms come.
+    const char* kinds[] = {"1", "2", "8", "7", "9", "37", "29"};
+    for (int32_t row = 1; row <= 7; ++row)
+        EXPECT_EQ(cell(r.payload, row, 1), kinds[row - 1]) << row;
+    EXPECT_EQ(cell(r.payload, 8, 1), "(none)");
     std::string id = cell(r.payload, 1, RTcolTaskId), serial = cell(r.payload, 1, RTcolTaskSerial);
     std::string token = cell(r.payload, 1, RTcolToken);
     EXPECT_EQ(token.size(), 32u);
@@ -169,6 +176,18 @@ TEST_F(RemoteDispatch, ConnectGivesTaskIdSerialAndTokenThatDisconnectMustShow)
     EXPECT_EQ(d.payload, "");
     EXPECT_EQ(TASKregisteredCount(), 0);
     EXPECT_EQ(TASKfindById(std::stoi(id), uint32_t(std::stoul(serial))), nullptr);
+}
+
+TEST_F(RemoteDispatch, AClientBeforeVersion65541GetsTheFormRowOfKind4)
+{
+    shopClass("Shop", INSTkindRemoteTask);
+    for (auto [version, kind] : {std::pair<const char*, const char*>{"65540", "4"}, {"70000", "37"}, {"", "4"}}) {
+        Reply r = run(SRVmessConnect, packedList({{"1", "0", "0", "0", version, "0"},
+                                                  {"3", "ZarvoLibrary", "SHOP"},
+                                                  {"3", "ZarvoClass", "Shop"}}));
+        ASSERT_EQ(r.type, SRVmessRConnect) << r.payload;
+        EXPECT_EQ(cell(r.payload, 6, 1), kind) << version;
+    }
 }
 
 TEST_F(RemoteDispatch, ConnectRefusals)
@@ -295,6 +314,72 @@ TEST_F(RemoteDispatch, TimeOutsUnregisterIdleAndOldTasksButNotBusyOnes)
     EXPECT_GE(busy->taskId, 0);
     EXPECT_GE(fresh->taskId, 0);
     EXPECT_EQ(TASKregisteredCount(), 2);
+}
+
+TEST_F(RemoteDispatch, TimedOutTasksCloseWhenTheBatonIsNextHandedOut)
+{
+    int32_t cls = makeClass("Shop", INSTkindRemoteTask);
+    auto* idle = dynamic_cast<remotetaskinst*>(open(cls, "idle"));
+    auto* gone = dynamic_cast<remotetaskinst*>(open(cls, "gone"));
+    auto* fresh = dynamic_cast<remotetaskinst*>(open(cls, "fresh"));
+    ASSERT_TRUE(idle && gone && fresh);
+    uint32_t idleSerial = idle->serial, goneSerial = gone->serial;
+    for (remotetaskinst* t : {idle, gone}) {
+        t->idleTime = 60;
+        t->lastRequestTicks = TIMEticks() - 600;
+    }
+    RTtimeouts();
+    // Unregistered at once, still open until the close events run.
+    EXPECT_TRUE(INSTisValid(idle, idleSerial));
+    // One closes by other means meanwhile: its close event finds it gone and does nothing.
+    gone->close(false);
+    ran.clear();
+    CTXqueueTaskCloses();  // no workers: on the main context
+    EXPECT_EQ(dispatch(), 0);
+    EXPECT_FALSE(INSTisValid(idle, idleSerial));
+    EXPECT_FALSE(INSTisValid(gone, goneSerial));
+    EXPECT_TRUE(INSTisValid(fresh, fresh->serial));
+    // Its destruction method ran (the close asked for it), once.
+    EXPECT_EQ(ran, (std::vector<std::pair<std::string, int>>{{"idle", INSTmethodDestruct}}));
+    // Nothing waits any more.
+    CTXqueueTaskCloses();
+    EXPECT_EQ(main->head(), nullptr);
+}
+
+// The trace log names a method position by library, class, method and line (a real library's
+// class with stored method code).
+TEST_F(RemoteDispatch, APositionsTextNamesTheClassTheMethodAndItsLine)
+{
+    int32_t cls = shopClass("Shop", INSTkindRemoteTask);
+    int16_t method = 0;
+    {
+        int error = 0;
+        INSTFMT f(shop, cls, error);
+        ASSERT_EQ(error, 0);
+        method = int16_t(f.allocateMethod(0));
+        f.setPosition(0, method);
+        f.setMethodName(text("$go"));
+        handle block = methodOf({{.command = 1835}, {.command = 1836}});
+        INSTcode code;
+        code.bytes.assign(reinterpret_cast<const char*>(block.data()), size_t(block.size()));
+        ASSERT_EQ(f.setLineData(code, false), 0);
+        f.saveClass(true);
+    }
+    str255 place, line;
+    DBGmethodLineText(DBGposition{shop, cls, 0, method, 2}, true, place, &line);
+    std::string where = textOf(place);
+    EXPECT_EQ(where, "SHOP.Shop/$go");
+    EXPECT_EQ(textOf(line), SRVTtext(3836).substr(0, SRVTtext(3836).find('~')));
+    // In one text: after a tab. Without line text, or beyond the last line, the place alone.
+    DBGmethodLineText(DBGposition{shop, cls, 0, method, 1}, true, place, nullptr);
+    EXPECT_EQ(textOf(place), where + "\t" + SRVTtext(3835).substr(0, SRVTtext(3835).find('~')));
+    DBGmethodLineText(DBGposition{shop, cls, 0, method, 1}, false, place, nullptr);
+    EXPECT_EQ(textOf(place), where);
+    DBGmethodLineText(DBGposition{shop, cls, 0, method, 9}, true, place, &line);
+    EXPECT_EQ(textOf(line), "");
+    // A class the library lacks names nothing.
+    DBGmethodLineText(DBGposition{shop, cls + 50, 0, 0, 1}, true, place, nullptr);
+    EXPECT_EQ(textOf(place), "");
 }
 
 TEST_F(RemoteDispatch, WindowInstanceIsARegisteredHandleNamedOnlyInProcess)

@@ -135,7 +135,7 @@ TEST_F(ServerPool, ARequestWaitsWhileEveryWorkerIsBusy)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         release = true;
     });
-    POOLstop();
+    POOLstop(false);
     releaser.join();
     EXPECT_EQ(late.readAll().size(), 34u);
     EXPECT_EQ(POOLrequestCount(), 0);
@@ -175,7 +175,7 @@ TEST_F(ServerPool, StartAndStopOnlyOnTheMainContextAndStartTwiceIsNoError)
     start(1);
     EXPECT_EQ(POOLstart(), 0);
     EXPECT_EQ(CTXworkerCount(), 1);
-    POOLstop();
+    POOLstop(false);
     EXPECT_FALSE(POOLisRunning());
     EXPECT_TRUE(POOLexists());
     // Stopped: requests go to the main context again.

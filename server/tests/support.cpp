@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "core/config.h"
 #include "core/file.h"
@@ -22,6 +23,7 @@
 #include "os/clock.h"
 #include "os/message.h"
 #include "server/server.h"
+#include "server/workers.h"
 
 namespace {
 
@@ -58,6 +60,19 @@ bool SRVTpumpUntil(const std::function<bool()>& done, int milliseconds)
         if (nowMs() > end)
             return false;
         SRVTpump(10);
+    }
+    return true;
+}
+
+bool SRVTwaitOfferingBaton(const std::function<bool()>& done, int milliseconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (CTXcurrent() == CTXmain())
+            CTXscheduleWorkers(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

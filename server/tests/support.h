@@ -14,6 +14,9 @@ struct srvrequest;
 bool SRVTpumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 // Runs the messages that are there, waiting up to the time for the first.
 void SRVTpump(int milliseconds);
+// The main thread's part while workers run, until the condition holds or the time is up: the
+// baton goes on to workers with work whenever the main context holds it.
+bool SRVTwaitOfferingBaton(const std::function<bool()>& done, int milliseconds = 10000);
 
 // The server's log lines, "head | text", caught from the trace log from now on.
 void SRVTcatchLog();

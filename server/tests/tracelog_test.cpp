@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <sstream>
 
+#include "calc/valueref.h"
 #include "core/file.h"
+#include "core/queue.h"
 #include "core/services.h"
 #include "core/strings.h"
+#include "core/texts.h"
+#include "core/threadrec.h"
 #include "server/provides.h"
 #include "server/tracelog.h"
 
@@ -19,6 +24,14 @@ str255 t(const char* s)
     str255 out;
     out.set(s, STRtagInternal);
     return out;
+}
+
+// A text that lives to the end of the test run (for the functions that take texts by pointer).
+const strxxx* kept(const char* s)
+{
+    static std::deque<str255> texts;
+    texts.push_back(t(s));
+    return &texts.back();
 }
 
 std::string programFile(const char* name)
@@ -130,4 +143,83 @@ TEST_F(TraceLog, EveryLayersTraceLinesReachTheRows)
     addTraceLine(t("Server x"), t("Closed"), false, false);
     EXPECT_EQ(DBGtraceRowCount(), rows);
     DBGsetTraceEnabled(true);
+}
+
+TEST_F(TraceLog, RowsThatReferToAVariableOrAClassKeepTheReference)
+{
+    FVALREF variable(100, 7);
+    variable.extra = -2;
+    DBGtraceVariable(kept("Watch"), kept("#7 = 3"), variable);
+    int marker;
+    DBGtraceClass(kept("Class"), kept("changed"), THRVclassRef{&marker, 42});
+    ASSERT_EQ(DBGtraceRowCount(), 2);
+    EXPECT_EQ(DBGtraceRowText(1), "Watch | #7 = 3");
+    EXPECT_EQ(DBGtraceRowBinary(1, DBGcolVariable), std::string("\0\0\0\x64\0\x07\xFF\xFF\xFF\xFE", 10));
+    EXPECT_EQ(DBGtraceRowBinary(1, DBGcolClass), "");
+    std::string cls = DBGtraceRowBinary(2, DBGcolClass);
+    ASSERT_EQ(cls.size(), 12u);
+    EXPECT_EQ(cls.substr(8), std::string("\0\0\0\x2A", 4));
+    DBGposition none;
+    EXPECT_FALSE(DBGtraceRowPosition(2, none));
+    // Switched off: nothing is added.
+    DBGsetTraceEnabled(false);
+    DBGtraceClass(kept("Class"), kept("again"), THRVclassRef{&marker, 42});
+    EXPECT_EQ(DBGtraceRowCount(), 2);
+}
+
+TEST_F(TraceLog, APositionRoundTripsAndOneNamingNothingIsNotTraced)
+{
+    int marker;
+    DBGposition p{&marker, 3, 2, -1, 70000, 1, 0};
+    uint8_t bytes[DBGpositionBytes];
+    DBGpositionPack(p, bytes);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes) + 8, 14),
+              std::string("\0\0\0\x03\0\x02\xFF\xFF\0\x01\x11\x70\x01\0", 14));
+    DBGposition back;
+    ASSERT_TRUE(DBGpositionUnpack(bytes, DBGpositionBytes, back));
+    EXPECT_EQ(back.library, &marker);
+    EXPECT_EQ(back.method, -1);
+    EXPECT_EQ(back.line, 70000);
+    EXPECT_FALSE(DBGpositionUnpack(bytes, DBGpositionBytes - 1, back));
+
+    // No library and no class, or no line: no row. A library that is not open gives no text.
+    DBGtraceLine(DBGposition{}, nullptr, false);
+    DBGtraceLine(DBGposition{&marker, 3, 0, 0, 0}, nullptr, false);
+    EXPECT_EQ(DBGtraceRowCount(), 0);
+    str255 text = t("old");
+    DBGmethodLineText(p, true, text, nullptr);
+    EXPECT_TRUE(text.isEmpty());
+    DBGtraceLine(DBGposition{&marker, 3, 0, 0, 4}, kept("halted"), true);
+    ASSERT_EQ(DBGtraceRowCount(), 1);
+    EXPECT_TRUE(DBGtraceRowHighlighted(1));
+    DBGposition stored;
+    ASSERT_TRUE(DBGtraceRowPosition(1, stored));
+    EXPECT_EQ(stored.line, 4);
+}
+
+TEST_F(TraceLog, AMessageThatCannotOpenABoxIsARowAndAsksForTheWindowOnce)
+{
+    bool madeQueue = !EVTmainQueue();
+    if (madeQueue)
+        EVTcreateMainQueue();
+    struct Case {
+        int result;
+        bool modal, answer;
+    } cases[] = {{1, false, true}, {0, false, false}, {2, false, false}, {1, true, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DBGlogMessageBox(c.result, 0, kept("Disk full"), c.modal), c.answer) << c.result << c.modal;
+    ASSERT_EQ(DBGtraceRowCount(), 4);
+    str255 head;
+    RESloadString(DBGtextMessageInstead, head);
+    std::string first = std::string(reinterpret_cast<const char*>(head.chars()), size_t(head.length()));
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(DBGtraceRowText(1).substr(0, first.size()), first);
+    EXPECT_NE(DBGtraceRowText(1).find("Disk full"), std::string::npos);
+    int queued = 0;
+    for (qevent* e = EVTmainQueue()->head(); e; e = e->next)
+        queued += e->commandId() == DBGcmdReopenTrace;
+    EXPECT_EQ(queued, 1);
+    EVTmainQueue()->clear();
+    if (madeQueue)
+        EVTdeleteMainQueue();
 }

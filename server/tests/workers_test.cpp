@@ -48,18 +48,9 @@ protected:
     }
     srvtsettings settings;
 
-    // The main thread's part while workers run: the baton goes on to workers with work.
     bool waitFor(const std::function<bool()>& done, int milliseconds = 10000)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            if (CTXcurrent() == CTXmain())
-                CTXscheduleWorkers(false);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return SRVTwaitOfferingBaton(done, milliseconds);
     }
     void waitIdle()
     {
