@@ -26,7 +26,8 @@ const CALCdata& dataOps = CALCdataOps();
 namespace {
 
 // A notation path that only operators read and that reads a list cell (a column of the current
-// line of a list a variable holds) is bound to that cell when it first runs; later runs read the
+// line of a list a variable holds) is bound to that cell when it runs a second time in the same
+// context (a path read once per call costs no more than before); later runs read the
 // cell directly while nothing it was found through has changed: the context, any variable table
 // (the binding generation), the list the variable holds (the same live list) and that list's
 // definition. Anything else, or any doubt, takes the notation's road.
@@ -37,7 +38,8 @@ struct cellBinding {
     RECREF context;
     uint64_t generation = 0;
     FVALREF holder;         // the variable that holds the list
-    qlist* list = nullptr;  // null: the path was asked about and reads no such cell
+    qlist* list = nullptr;  // null: not bound (only seen, or asked and it reads no such cell)
+    bool asked = false;     // the notation was asked about the path
     uint32_t listSerial = 0;
     uint32_t definitionChanges = 0;
     int column = 0;
@@ -80,13 +82,15 @@ bool readBoundCell(const cellBinding& b, calcentry& e)
     return true;
 }
 
-// Asks the notation whether the path just read (r) reads a list cell, and notes the answer.
-void bindCell(cellBinding& b, const cprogram& program, const cstep& op, const RECREF& ctx, const FVALREF& r)
+// Notes the path just read (r); on its second sighting (ask), asks the notation whether it reads
+// a list cell, and notes the answer.
+void bindCell(cellBinding& b, const cprogram& program, const cstep& op, const RECREF& ctx, const FVALREF& r, bool ask)
 {
     if (op.n > int32_t(sizeof b.path))
         return;
     b.step = nullptr;
     b.list = nullptr;
+    b.asked = ask;
     RECREF holder;
     int32_t kind = 0;
     int16_t number = 0;
@@ -97,7 +101,7 @@ void bindCell(cellBinding& b, const cprogram& program, const cstep& op, const RE
     int16_t targetNumber = 0;
     if (r.itemValid())
         r.getTarget(target, targetKind, targetNumber, extra);
-    if (targetKind == 0 && CALCnotationOps().listCellOf(r.getItem(), ctx, holder, kind, number, list, column)) {
+    if (ask && targetKind == 0 && CALCnotationOps().listCellOf(r.getItem(), ctx, holder, kind, number, list, column)) {
         b.holder.reset(holder);
         b.holder.kind = kind;
         b.holder.number = number;
@@ -160,8 +164,9 @@ void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, co
             s.refPtrs[at] = &r;
             s.top = int16_t(at);
             readReference(t, r, e);
-            if (!current || b.list)
-                bindCell(b, program, op, ctx, r);
+            // Seen before and not yet asked, or bound to what changed since: ask (again).
+            if (!current || !b.asked || b.list)
+                bindCell(b, program, op, ctx, r, current);
             return;
         }
         int32_t len = op.i + op.n;
