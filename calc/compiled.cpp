@@ -508,6 +508,8 @@ cprogram* compiler::run()
     for (size_t k = 0; k < steps.size(); ++k)
         if (steps[k].kind == step::ref && onlyOperatorsRead(steps, k, program_->resultSlot))
             steps[k].kind = step::peek;
+        else if (steps[k].kind == step::path)
+            steps[k].operatorsOnly = onlyOperatorsRead(steps, k, program_->resultSlot) ? 1 : 0;
     for (cstep& s : steps) {
         if (s.kind == step::binary)
             s.kind = s.code <= TOKsub                      ? step::addsub

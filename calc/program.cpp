@@ -10,7 +10,10 @@
 #include "calc/operators.h"
 #include "calc/services.h"
 #include "calc/tokens.h"
+#include "calc/vartable.h"
 #include "core/numbers.h"
+#include "rows/lsthandle.h"
+#include "rows/qlist.h"
 
 namespace calcform {
 
@@ -21,6 +24,98 @@ const CALCdata& dataOps = CALCdataOps();
 }  // namespace
 
 namespace {
+
+// A notation path that only operators read and that reads a list cell (a column of the current
+// line of a list a variable holds) is bound to that cell when it runs a second time in the same
+// context (a path read once per call costs no more than before); later runs read the
+// cell directly while nothing it was found through has changed: the context, any variable table
+// (the binding generation), the list the variable holds (the same live list) and that list's
+// definition. Anything else, or any doubt, takes the notation's road.
+struct cellBinding {
+    const cstep* step = nullptr;
+    uint8_t path[64];
+    int32_t pathLength = 0;
+    RECREF context;
+    uint64_t generation = 0;
+    FVALREF holder;         // the variable that holds the list
+    qlist* list = nullptr;  // null: not bound (only seen, or asked and it reads no such cell)
+    bool asked = false;     // the notation was asked about the path
+    uint32_t listSerial = 0;
+    uint32_t definitionChanges = 0;
+    int column = 0;
+};
+
+constexpr int cellBindingCount = 64;
+thread_local cellBinding cellBindings[cellBindingCount];
+
+cellBinding& bindingFor(const cstep& op)
+{
+    return cellBindings[(reinterpret_cast<uintptr_t>(&op) / sizeof(cstep)) % cellBindingCount];
+}
+
+// Whether the binding was made for this step, path and context in the present generation.
+bool bindingCurrent(const cellBinding& b, const cprogram& program, const cstep& op, const RECREF& ctx)
+{
+    return b.step == &op && b.pathLength == op.n && b.generation == VARTbindingGeneration() && b.context == ctx &&
+           std::memcmp(b.path, program.paths.data() + op.i, size_t(op.n)) == 0;
+}
+
+// Reads the bound cell into e as the notation reads it (an empty character value outside the
+// list); false when the binding no longer holds.
+bool readBoundCell(const cellBinding& b, calcentry& e)
+{
+    if (!b.list)
+        return false;
+    lsthandle held;
+    held.defineFromRef(b.holder, nullptr);
+    qlist* list = held.list();
+    if (list != b.list || list->serial() != b.listSerial || list->definitionChanges() != b.definitionChanges ||
+        list->getOwner() || list->isSmart())
+        return false;
+    const int32_t row = list->isRow() ? 1 : list->curRow();
+    fldvalbuf answer;
+    if (b.column >= 1 && b.column <= list->colCnt() && row >= 1 && row <= (list->isRow() ? 1 : list->rowCount()))
+        list->getColVal(row, b.column, 127, 0, answer);
+    else
+        answer.setEmptyChar(0);
+    readPeeked(answer, e);
+    return true;
+}
+
+// Notes the path just read (r); on its second sighting (ask), asks the notation whether it reads
+// a list cell, and notes the answer.
+void bindCell(cellBinding& b, const cprogram& program, const cstep& op, const RECREF& ctx, const FVALREF& r, bool ask)
+{
+    if (op.n > int32_t(sizeof b.path))
+        return;
+    b.step = nullptr;
+    b.list = nullptr;
+    b.asked = ask;
+    RECREF holder;
+    int32_t kind = 0;
+    int16_t number = 0;
+    qlist* list = nullptr;
+    int column = 0;
+    RECREF target;
+    int32_t targetKind = -1, extra = 0;
+    int16_t targetNumber = 0;
+    if (r.itemValid())
+        r.getTarget(target, targetKind, targetNumber, extra);
+    if (ask && targetKind == 0 && CALCnotationOps().listCellOf(r.getItem(), ctx, holder, kind, number, list, column)) {
+        b.holder.reset(holder);
+        b.holder.kind = kind;
+        b.holder.number = number;
+        b.list = list;
+        b.listSerial = list->serial();
+        b.definitionChanges = list->definitionChanges();
+        b.column = column;
+    }
+    std::memcpy(b.path, program.paths.data() + op.i, size_t(op.n));
+    b.pathLength = op.n;
+    b.context = ctx;
+    b.generation = VARTbindingGeneration();
+    b.step = &op;
+}
 
 // One step of a program that reads an operand, as the machine's prepared-form reader does; a
 // variable's value that the data manager's peek gave already is taken as it would give it again.
@@ -59,6 +154,21 @@ void readStep(const cprogram& program, const cstep& op, calcstack& s, int at, co
             readStored(t, r, e);
         return;
     case step::path: {
+        if (op.operatorsOnly) {
+            cellBinding& b = bindingFor(op);
+            const bool current = bindingCurrent(b, program, op, ctx);
+            if (current && readBoundCell(b, e))
+                return;
+            int32_t len = op.i + op.n;
+            r.readTokens(ctx, program.paths.data(), op.i, len);
+            s.refPtrs[at] = &r;
+            s.top = int16_t(at);
+            readReference(t, r, e);
+            // Seen before and not yet asked, or bound to what changed since: ask (again).
+            if (!current || !b.asked || b.list)
+                bindCell(b, program, op, ctx, r, current);
+            return;
+        }
         int32_t len = op.i + op.n;
         r.readTokens(ctx, program.paths.data(), op.i, len);
         break;

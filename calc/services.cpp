@@ -138,6 +138,14 @@ bool CALCnotation::assignChain(notationitem* item, const RECREF& ctx, fldval& va
     return nt().assignChain ? nt().assignChain(item, ctx, value) : false;
 }
 
+bool CALCnotation::listCellOf(notationitem* item, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number,
+                              qlist*& list, int& column)
+{
+    list = nullptr;
+    column = 0;
+    return nt().listCellOf && nt().listCellOf(item, ctx, holder, kind, number, list, column);
+}
+
 CALCnotation& CALCnotationOps()
 {
     static CALCnotation calls;

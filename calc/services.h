@@ -107,6 +107,13 @@ struct CALCnotationServices {
     // Assigns a value through an item chain that stands for no variable or column (a property,
     // or a variable the chain reaches only when it runs). False when there is no notation.
     std::function<bool(notationitem*, const RECREF&, fldval& value)> assignChain;
+    // The list cell a chain reads when it resolves in the context to a column, at the current
+    // line, of a list that a variable holds directly: the variable (its context, kind and number),
+    // the list and the column. False for any other chain, and for a list with a table instance or
+    // a smart list (they may answer a name before the columns do). Empty: no chain is a cell.
+    std::function<bool(notationitem*, const RECREF&, RECREF& holder, int32_t& kind, int16_t& number, qlist*& list,
+                       int& column)>
+        listCellOf;
     // The texts inside the data of one item of a 0x7E path carried over to OS bytes in place (the
     // length never changes): names whole, the calculations inside computed names and parameter
     // lists walked as calculations. 0; 25265 for an item kind that carries no text (its bytes stay);
@@ -384,5 +391,7 @@ public:
     bool itemText(notationitem* item, const RECREF& ctx, strxxx& out);
     bool chainValue(notationitem* item, const RECREF& ctx, fldval& out);
     bool assignChain(notationitem* item, const RECREF& ctx, fldval& value);
+    bool listCellOf(notationitem* item, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number,
+                    qlist*& list, int& column);
 };
 CALCnotation& CALCnotationOps();

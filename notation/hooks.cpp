@@ -7,6 +7,7 @@
 #include "calc/valueref.h"
 #include "core/errnums.h"
 #include "notation/item.h"
+#include "notation/listitems.h"
 #include "notation/params.h"
 #include "notation/pathparser.h"
 #include "notation/resolve.h"
@@ -176,6 +177,10 @@ CALCnotationServices NOTcalcNotationServices()
             return false;
         NOTgetChainValue(item, ctx, 127, 255, nullptr, NOTnoParams, out, false);
         return true;
+    };
+    s.listCellOf = [](notationitem* item, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number,
+                      qlist*& list, int& column) {
+        return live(item) && LSTboundCell(item, ctx, holder, kind, number, list, column);
     };
     s.assignChain = [](notationitem* item, const RECREF& ctx, fldval& value) {
         if (!live(item))

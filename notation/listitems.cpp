@@ -17,6 +17,7 @@
 #include "notation/childlists.h"
 #include "notation/names.h"
 #include "notation/params.h"
+#include "notation/resolve.h"
 #include "notation/services.h"
 #include "notation/stepitems.h"
 #include "notation/tokenwriter.h"
@@ -211,6 +212,33 @@ qlist* LSTlistOfItem(notationitem* item, bool forUpdate)
         list = v && v->type() == fftList ? v->getList(false, true, false) : nullptr;
     }
     return list;
+}
+
+bool LSTboundCell(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number, qlist*& list,
+                  int& column)
+{
+    list = nullptr;
+    column = 0;
+    if (!chain || chain->isChainValid(false))
+        return false;
+    notationitem* resolved = nullptr;
+    if (NOTresolveChain(chain, ctx, resolved, false) && resolved) {
+        auto* cell = dynamic_cast<LSTcellItem*>(resolved);
+        // Row items between the cell and its list name no list of their own.
+        notationitem* root = cell ? cell->parent() : nullptr;
+        while (root && dynamic_cast<LSTrowItem*>(root))
+            root = root->parent();
+        if (cell && cell->row() == 0 && root && !isListItem(root) &&
+            root->getVariableRef(false, false, false, holder, kind, number)) {
+            qlist* l = LSTlistOfItem(cell, false);
+            if (l && l == rootList(root) && !l->getOwner() && !l->isSmart()) {
+                list = l;
+                column = cell->column();
+            }
+        }
+    }
+    delete resolved;
+    return list != nullptr;
 }
 
 bool LSTparseCellName(const unsigned char* text, int32_t length, int& column, int32_t& row)

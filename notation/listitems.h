@@ -162,6 +162,13 @@ notationitem* LSTnewCellItem(qlist& list, int16_t column, int32_t row, notationi
 // The list an item of a chain stands for; null when none (see above).
 qlist* LSTlistOfItem(notationitem* item, bool forUpdate);
 
+// The cell a chain reads when it resolves in ctx to a column, at the current line, of a list that
+// a variable holds directly: the variable (holder, kind, number), the list and the column. False
+// for any other chain, and for a list with a table instance or a smart list. Resolving reports
+// nothing: the caller reads the chain as usual when this says no.
+bool LSTboundCell(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number, qlist*& list,
+                  int& column);
+
 // Names a cell by a text "CnRm" (either order, either case, each part once, n in 1..400, m >= 0;
 // a missing row part is row 0). False when the text is no such name.
 bool LSTparseCellName(const unsigned char* text, int32_t length, int& column, int32_t& row);

@@ -181,6 +181,7 @@ void crb::setColumnsFromDef()
 
 void crb::buildColumns()
 {
+    ++definitionChanges_;
     freeValues(vals_, cap_ + 1);
     MEMfree(cols_);
     const int count = def_ ? RECDEFcolumnCount(def_) : 0;

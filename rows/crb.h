@@ -79,6 +79,9 @@ public:
     // ---- columns ------------------------------------------------------------------------
     std::int16_t colCount() const { return n_; }
     recdef* definition() const { return def_; }
+    // Moves whenever the columns are built again or a list reports a new definition: whoever keeps
+    // a column found by name checks it before using the number again.
+    std::uint32_t definitionChanges() const { return definitionChanges_; }
     bool ownsDefinition() const { return ownsDef_ != 0; }
     // Makes column m exist (columns beyond the definition are binary); false
     // when m lies beyond the 16-bit column numbers.
@@ -275,6 +278,7 @@ protected:
                    std::int32_t& length, handle& external, fldval& v);
 
     std::uint32_t serial_ = 0;
+    std::uint32_t definitionChanges_ = 0;
     dmfileclass* fileClass_ = nullptr;
     std::int32_t bufferMode_ = 2;
     const LOCnationalTable* loc_ = nullptr;

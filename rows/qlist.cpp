@@ -1418,6 +1418,8 @@ int qlist::getRowStatus(std::int32_t n) const
 void qlist::notifyChange(int kind)
 {
     listChanged_ = 1;
+    if (kind == LSTchangeDefinition)
+        ++definitionChanges_;
     if (kind == LSTchangeCell || !watcher() || watchColumn() <= 0)
         return;
     const CRBwatchServices& ws = CRBwatchServicesGet();

@@ -1,4 +1,5 @@
 // List columns and their sources, the list handle, and the list-building steps.
+#include <functional>
 #include <string>
 
 #include "rows/lsthandle.h"
@@ -265,3 +266,55 @@ TEST_F(ListColumns, BindingToAVariablesList)
 }
 
 }  // namespace
+
+// Whoever keeps a column number found by name (a calculation bound to a cell) asks whether the
+// columns changed since: every change of the columns says so, and cells and rows do not.
+TEST_F(ListColumns, EveryChangeOfTheColumnsIsCountedAndNothingElse)
+{
+    auto fresh = [this](qlist& l) {
+        l.clearDefinition();
+        define(l, fftdesc{fftInteger, 0, 0});
+        define(l, fftdesc{fftInteger, 0, 0});
+        l.setRowCount(2, false);
+    };
+    const str255 renamed("other", STRtagInternal);
+    const std::int16_t swapped[] = {2, 1};
+    struct change {
+        const char* what;
+        std::function<void(qlist&)> make;
+        bool counted;
+    };
+    const change changes[] = {
+        {"a column added", [&](qlist& l) { define(l, fftdesc{fftChar, 0, 10}); }, true},
+        {"a column removed", [](qlist& l) { l.removeColumn(1); }, true},
+        {"the columns reordered", [&](qlist& l) { l.reshapeColumns(2, swapped); }, true},
+        {"a column renamed", [&](qlist& l) { l.setColumnTypeAndName(1, nullptr, &renamed); }, true},
+        {"the definition cleared", [](qlist& l) { l.clearDefinition(); }, true},
+        {"a new definition", [](qlist& l) { l.setRecordDefinition(makeDef({{fftInteger}}), true, false); }, true},
+        {"defined again", [](qlist& l) { l.redefine(LSTstandard); }, true},
+        {"copied from another list",
+         [](qlist& l) {
+             qlist other;
+             other.setRecordDefinition(makeDef({{fftNumber, 24}}), true, false);
+             l.copyFrom(other);
+         },
+         true},
+        {"a cell written",
+         [](qlist& l) {
+             fldvalbuf v;
+             v.setLong(7);
+             l.putColVal(1, 2, v);
+         },
+         false},
+        {"a row added", [](qlist& l) { l.addRow(); }, false},
+        {"the current line moved", [](qlist& l) { l.setCurRow(2); }, false},
+        {"the rows cleared", [](qlist& l) { l.clearAllRows(); }, false},
+    };
+    for (const change& c : changes) {
+        qlist l;
+        fresh(l);
+        const std::uint32_t before = l.definitionChanges();
+        c.make(l);
+        EXPECT_EQ(l.definitionChanges() != before, c.counted) << c.what;
+    }
+}
