@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "calc/vartable.h"
 #include "core/strings.h"
+#include "core/threadrec.h"
+#include "datafile/threadctx.h"
 #include "sql/modules.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
@@ -20,6 +23,27 @@ inline std::string textOf(const strxxx& s)
 {
     return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
 }
+
+// A data manager with its transaction for the length of a test, so that variables hold what is
+// put into them.
+class dataManagerScope {
+public:
+    dataManagerScope()
+    {
+        THRVsetSlots(nullptr, &record_, nullptr);
+        EXPECT_EQ(DMstart(), 0);
+        EXPECT_NE(DMcurrentTrans(), nullptr);
+    }
+    ~dataManagerScope()
+    {
+        DMstop();
+        THRVsetSlots(nullptr, nullptr, nullptr);
+        DMdestroy();
+    }
+
+private:
+    qthreadrec record_{nullptr, nullptr};
+};
 
 class DamTest : public ::testing::Test {
 protected:
