@@ -11,6 +11,7 @@
 #include "core/texts.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
 #include "rows/qlist.h"
 #include "sql/cursor.h"
 #include "sql/errnums.h"
@@ -544,14 +545,37 @@ int SQLrunText(const RECREF& ctx, const uint8_t* tokens, int32_t length)
     SQLconnection* c = s->connection;
     if (c)
         c->lastError = 0;
+    SQLsetRunningContext(ctx);
+    s->inUse = 1;
     SQLclearStatement(*s);
     sqlbuilder builder(*s);
-    int error = CALCassembleSqlText(nullptr, ctx, 32, tokens, length, builder, true);
+    int error = CALCassembleSqlText(DMcurrentTrans(), ctx, 32, tokens, length, builder, true);
     if (!error)
         error = builder.error;
     if (!error)
         error = SQLcursorOf(*s).execute(1);
     if (!error && c)
         error = c->lastError;
+    s->inUse = 0;
+    SQLclearRunningContext();
     return error;
 }
+
+namespace {
+RECREF runningContext;
+bool running = false;
+}  // namespace
+
+void SQLsetRunningContext(const RECREF& ctx)
+{
+    runningContext = ctx;
+    running = true;
+}
+
+void SQLclearRunningContext()
+{
+    running = false;
+    runningContext = RECREF{};
+}
+
+const RECREF* SQLrunningContext() { return running ? &runningContext : nullptr; }

@@ -121,6 +121,12 @@ private:
     SQLsession& session_;
 };
 
+// The context of the method whose SQL command is running (names of its statement resolve in
+// it); null while none runs.
+void SQLsetRunningContext(const RECREF& ctx);
+void SQLclearRunningContext();
+const RECREF* SQLrunningContext();
+
 // Runs SQL text in token form (kind 32) through the current session's cursor: the statement is
 // cleared, the text assembled and, when a session exists, executed. 0 or the error.
 int SQLrunText(const RECREF& ctx, const uint8_t* tokens, int32_t length);
