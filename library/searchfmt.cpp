@@ -6,6 +6,9 @@
 #include <string>
 
 #include "calc/services.h"
+#include "calc/tokenizer.h"
+#include "calc/tokens.h"
+#include "datafile/dmforwards.h"
 #include "calc/valueref.h"
 #include "core/strings.h"
 #include "library/libfile.h"
@@ -43,7 +46,9 @@ enum : int {
     propValid = 10,
     propCurrent = 25,
     propText4 = 400,
+    propValueText = 436,  // assigning makes the value a calculation
     propFieldName = 443,
+    propValueAsIs = 444,  // assigning keeps the value's form
     propFlag0Inverted = 446,
     propFlag3 = 448,
     propNumber6 = 532,
@@ -343,6 +348,44 @@ bool searchfmt::lineProperty(void*, int lineRef, int id, int operation, int subO
                 line.kind = int16_t(kind);
                 lines.writeLine(line);
             }
+            break;
+        }
+        case propValueText:
+        case propValueAsIs: {
+            srchline line;
+            lines.readLine(line);
+            RECREF ctx = context();
+            if (operation == 0) {
+                handle shown;
+                if (line.valueLength > 0)
+                    DMdetokenize(ctx, line.form, line.value, line.valueLength, shown);
+                std::string s(reinterpret_cast<const char*>(shown.data()), size_t(std::max(shown.length(), 0)));
+                setText(result, s);
+                break;
+            }
+            if (id == propValueText) {
+                line.form = 1;
+                line.quoted = 1;
+            }
+            std::string s = textOf(&result);
+            if (line.form != 0 && line.form != 1) {
+                known = false;  // a form this line cannot be given text in
+                break;
+            }
+            handle h;
+            tokbuf out{&h, 0};
+            int32_t end = int32_t(s.size()), es = 0, ee = 0;
+            const auto* text = reinterpret_cast<const uint8_t*>(s.data());
+            int error = line.form == 1 ? TOKtokenize(ctx, text, 0, end, nullptr, es, ee, out)
+                                       : TOKtokenizeText(ctx, text, 0, end, nullptr, es, ee, out);
+            int32_t limit = line.kind == SRCHcalculation ? SRCHvalueCapacity : SRCHmaxOperand;
+            if (error || h.length() > limit) {
+                known = false;  // text that does not parse, or does not fit, changes nothing
+                break;
+            }
+            std::copy_n(h.data(), h.length(), line.value);
+            line.valueLength = int16_t(h.length());
+            lines.writeLine(line);
             break;
         }
         case propLevel:

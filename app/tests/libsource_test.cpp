@@ -601,6 +601,9 @@ TEST_F(LibrarySources, ASearchClassIsBuiltFromItsLinesAndCompiles)
     int kind = 0;
     ASSERT_TRUE(lib.findClassByName(str255("Find", STRtagInternal), find, kind, true, true));
     ASSERT_TRUE(lib.findClassByName(str255("Items", STRtagInternal), items, kind, true, true));
+    // Open as a program opens it, so that its file classes' columns have names.
+    LIBappendOpenLibrary(&lib);
+    lib.notifyFileClasses();
     {
         int e = 0;
         searchfmt f(&lib, find, e);
@@ -634,6 +637,24 @@ TEST_F(LibrarySources, ASearchClassIsBuiltFromItsLinesAndCompiles)
         ASSERT_EQ(f.lines.readLine(line), 0);
         EXPECT_EQ(line.kind, 12);
         EXPECT_EQ(line.field.getNumber(), 2);
+        // The value as text, and a new value given as text.
+        auto textOf = [](fldval& value) {
+            str255 out;
+            value.getChar(out);
+            return std::string(reinterpret_cast<const char*>(out.chars()), size_t(out.length()));
+        };
+        ASSERT_TRUE(f.lineProperty(nullptr, 1, 444, 0, 0, nullptr, v));
+        EXPECT_EQ(textOf(v), "'lamp'");
+        ASSERT_TRUE(f.lineProperty(nullptr, 5, 436, 0, 0, nullptr, v));
+        EXPECT_EQ(textOf(v), "Amount*2>100");
+        v.setChar(str255("Amount+1", STRtagInternal), 0);
+        ASSERT_TRUE(f.lineProperty(nullptr, 2, 436, 9, 0, nullptr, v));
+        ASSERT_TRUE(f.lineProperty(nullptr, 2, 444, 0, 0, nullptr, v));
+        EXPECT_EQ(textOf(v), "Amount+1");
+        v.setChar(str255("Amount +", STRtagInternal), 0);
+        EXPECT_FALSE(f.lineProperty(nullptr, 2, 436, 9, 0, nullptr, v));  // does not parse: kept
+        ASSERT_TRUE(f.lineProperty(nullptr, 2, 444, 0, 0, nullptr, v));
+        EXPECT_EQ(textOf(v), "Amount+1");
         v.setLong(251);  // a bare comparison without an operator is no kind a line can be given
         EXPECT_FALSE(f.lineProperty(nullptr, 2, 570, 9, 0, nullptr, v));
         // The level is assignable on connectors only; the line number is read only.
@@ -672,6 +693,7 @@ TEST_F(LibrarySources, ASearchClassIsBuiltFromItsLinesAndCompiles)
         ASSERT_EQ(f.remapReferences(&table, false), 0);
         EXPECT_EQ(f.lines.lines[0].field.kind, from + 1);
     }
+    LIBremoveOpenLibrary(&lib);
     lib.close();
 }
 

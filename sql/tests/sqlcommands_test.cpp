@@ -30,13 +30,7 @@ protected:
     {
         DamTest::SetUp();
         data = std::make_unique<dataManagerScope>();
-        a = session("A");
-        ASSERT_EQ(logon(a, "testdam"), 0);
-        int error = 0;
-        SQLmakeCurrent(a, true);
-        ASSERT_EQ(SQLconnect(a->connection, error, SQLkindLogon, 0), 0);
-        SQLmakeCurrent(nullptr, false);
-        forget();
+        a = loggedOn("A", "testdam");
     }
     void TearDown() override
     {

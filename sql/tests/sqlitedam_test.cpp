@@ -18,19 +18,6 @@
 
 namespace {
 
-std::string charsOf(fldval& v)
-{
-    fldval copy;
-    copy.assign(v);
-    if (copy.type() != fftChar)
-        copy.convToChar(0, false);
-    const unsigned char* data = nullptr;
-    int32_t n = 0;
-    int encoding = 0;
-    copy.getCharPtr(data, n, encoding);
-    return std::string(reinterpret_cast<const char*>(data), size_t(n));
-}
-
 class Sqlite : public DamTest {
 protected:
     SQLsession* a = nullptr;
@@ -46,13 +33,7 @@ protected:
         DamTest::SetUp();
         std::filesystem::copy_file(ZV_SQLITE_DAM, modules / "sqlite.so");
         data = std::make_unique<dataManagerScope>();
-        a = session("A");
-        ASSERT_EQ(logon(a, "sqlite"), 0);
-        SQLsetHost(*a->connection, str255(":memory:", STRtagOs));
-        int error = 0;
-        SQLmakeCurrent(a, true);
-        ASSERT_EQ(SQLconnect(a->connection, error, SQLkindLogon, 0), 0);
-        SQLmakeCurrent(nullptr, false);
+        a = loggedOn("A", "sqlite", ":memory:");
 #endif
     }
     void TearDown() override
@@ -109,7 +90,7 @@ protected:
         for (int32_t r = 1; r <= list->rowCount(); ++r) {
             fldval* name = list->getColValRef(r, 1, false);
             fldval* n = list->getColValRef(r, 2, false);
-            out.emplace_back(name->isNull() ? "(null)" : charsOf(*name), n->isNull() ? "(null)" : charsOf(*n));
+            out.emplace_back(name->isNull() ? "(null)" : valueText(*name), n->isNull() ? "(null)" : valueText(*n));
         }
         return out;
     }

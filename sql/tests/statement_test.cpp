@@ -13,7 +13,6 @@
 #include "sql/cursor.h"
 #include "sql/errnums.h"
 #include "sql/statement.h"
-#include "sql/resolver.h"
 #include "sql/tests/damfixture.h"
 #include "values/fldval.h"
 
@@ -22,19 +21,6 @@ namespace {
 // Hash variables of the data manager: #1 to #60 hold numbers, #S1 to #S5 characters.
 FVALREF number(int n) { return FVALREF(105, n); }
 FVALREF chars(int n) { return FVALREF(105, 63 + n); }
-
-std::string charsOf(fldval& v)
-{
-    fldval copy;
-    copy.assign(v);
-    if (copy.type() != fftChar)
-        copy.convToChar(0, false);
-    const unsigned char* data = nullptr;
-    int32_t n = 0;
-    int encoding = 0;
-    copy.getCharPtr(data, n, encoding);
-    return std::string(reinterpret_cast<const char*>(data), size_t(n));
-}
 
 class Statement : public DamTest {
 protected:
@@ -47,13 +33,7 @@ protected:
     {
         DamTest::SetUp();
         data = std::make_unique<dataManagerScope>();
-        a = session("A");
-        ASSERT_EQ(logon(a, "testdam"), 0);
-        int error = 0;
-        SQLmakeCurrent(a, true);
-        ASSERT_EQ(SQLconnect(a->connection, error, SQLkindLogon, 0), 0);
-        SQLmakeCurrent(nullptr, false);
-        forget();
+        a = loggedOn("A", "testdam");
     }
     void TearDown() override
     {
@@ -256,10 +236,10 @@ TEST_F(Statement, RowsReachAListBlockByBlockWithinItsRoom)
     EXPECT_EQ(facts(5), (std::vector<std::string>{"max=6 rows=2", "max=4 rows=1", "max=3"}));
     ASSERT_EQ(list.rowCount(), 7);
     auto cell = [&](int row, int col) -> fldval& { return *list.getColValRef(row, col, false); };
-    EXPECT_EQ(charsOf(cell(5, 1)), "Ann");
+    EXPECT_EQ(valueText(cell(5, 1)), "Ann");
     EXPECT_EQ(cell(5, 2).getLong(), 31);
     EXPECT_TRUE(cell(6, 2).isNull());
-    EXPECT_EQ(charsOf(cell(7, 1)), "Cy");
+    EXPECT_EQ(valueText(cell(7, 1)), "Cy");
     // The end of the rows asks for the description again.
     EXPECT_TRUE(cursor().needsDescribe);
 }
@@ -279,7 +259,7 @@ TEST_F(Statement, RowsReachVariablesAndValueArrays)
     ASSERT_EQ(cursor().fetchRow(ctx), 0);
     fldval v;
     DMgetFieldVal(s1, 0, 0, v);
-    EXPECT_EQ(charsOf(v), "Ann");
+    EXPECT_EQ(valueText(v), "Ann");
     DMgetFieldVal(n1, 0, 0, v);
     EXPECT_EQ(v.getLong(), 31);
     EXPECT_EQ(facts(5), (std::vector<std::string>{"max=1 rows=1"}));  // one row at a time
@@ -288,7 +268,7 @@ TEST_F(Statement, RowsReachVariablesAndValueArrays)
     cursor().valueArray = &values;
     ASSERT_EQ(cursor().setDestination(SQLkindIntoValueArray), 0);
     ASSERT_EQ(cursor().fetchRow(ctx), 0);
-    EXPECT_EQ(charsOf(values[0]), "Bob");
+    EXPECT_EQ(valueText(values[0]), "Bob");
     EXPECT_EQ(values[1].getLong(), 40);
     EXPECT_EQ(cursor().fetchRow(ctx), SQLnoMoreRows);
 
