@@ -15,12 +15,16 @@
 #include "core/errnums.h"
 #include "core/file.h"
 #include "core/strings.h"
+#include "calc/tokenizer.h"
+#include "calc/tokens.h"
+#include "datafile/dmforwards.h"
 #include "exec/compiler.h"
 #include "library/classformat.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "library/searchfmt.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
@@ -151,6 +155,63 @@ bool readVariable(const std::string& text, int line, const std::string& kind, LS
     return true;
 }
 
+// A search line: "and [LEVEL]", "or [LEVEL]", "comment TEXT", "calculation CALC" or
+// "compare OPERATOR FIELD [CALC]" with an operator from 10 to 23 (16 and 17 take no value).
+bool readSearchLine(const std::string& text, LSsearchLine& out, std::string& message)
+{
+    std::string rest;
+    std::string word = lower(firstWord(text, rest));
+    auto number = [](const std::string& s, int low, int high, int& n) {
+        if (s.empty() || s.size() > 4 || s.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        n = std::stoi(s);
+        return n >= low && n <= high;
+    };
+    if (word == "and" || word == "or") {
+        out.kind = word == "and" ? SRCHand : SRCHor;
+        if (!rest.empty() && !number(rest, 0, 99, out.level)) {
+            message = "a connector's level is a number from 0 to 99";
+            return false;
+        }
+        return true;
+    }
+    if (word == "comment") {
+        out.kind = SRCHcomment;
+        out.text = rest;
+        return true;
+    }
+    if (word == "calculation") {
+        out.kind = SRCHcalculation;
+        out.text = rest;
+        if (rest.empty()) {
+            message = "a calculation line needs its calculation";
+            return false;
+        }
+        return true;
+    }
+    if (word == "compare") {
+        std::string after;
+        std::string op = firstWord(rest, after);
+        if (!number(op, SRCHfirstOperator, SRCHlastOperator, out.kind)) {
+            message = "a comparison needs an operator from 10 to 23";
+            return false;
+        }
+        out.field = firstWord(after, out.text);
+        if (out.field.empty()) {
+            message = "a comparison needs the field it compares";
+            return false;
+        }
+        bool takesValue = out.kind != 16 && out.kind != 17;
+        if (takesValue == out.text.empty()) {
+            message = takesValue ? "the comparison needs a value" : "the comparison takes no value";
+            return false;
+        }
+        return true;
+    }
+    message = "a search line is and, or, comment, calculation or compare";
+    return false;
+}
+
 bool fail(LSerror& error, const std::string& file, int line, const std::string& message)
 {
     error.file = file;
@@ -231,6 +292,7 @@ struct builder {
     bool compileMethod(const LSclass& c, int32_t number, int item, const LSmethod& m);
     bool makeClass(const LSclass& c);
     bool linkClass(const LSclass& c);
+    bool storeSearchLines(const LSclass& c);
     bool compileMethods(const LSclass& c);
     bool checkMethod(const compiledMethod& m);
 };
@@ -355,6 +417,55 @@ bool builder::linkClass(const LSclass& c)
         if (int e = lib.writeClassColumn(number, column, v))
             return failCode(c, c.line, "the class cannot be linked", e);
     }
+    return true;
+}
+
+// A search class's lines, once every file class exists: fields are resolved and calculations
+// tokenized in the class's context, as its methods' are.
+bool builder::storeSearchLines(const LSclass& c)
+{
+    if (c.searchLines.empty())
+        return true;
+    int e = 0;
+    searchfmt format(&lib, numbers[lower(c.name)], e);
+    if (e)
+        return failCode(c, c.line, "the search class cannot be read", e);
+    RECREF ctx = format.context();
+    int n = 0;
+    for (const LSsearchLine& l : c.searchLines) {
+        srchline line;
+        line.kind = int16_t(l.kind);
+        if (!l.field.empty()) {
+            str255 name = internal(l.field);
+            if (!DMresolveName(ctx, name, line.field, false) || !line.field.getKind())
+                return failAt(c.file, l.line, "no field \"" + l.field + "\" here");
+        }
+        if (l.kind == SRCHcomment) {
+            size_t length = std::min<size_t>(l.text.size(), SRCHvalueCapacity);
+            std::copy_n(l.text.data(), length, line.value);
+            line.valueLength = int16_t(length);
+            line.form = SRCHformComment;
+        } else if (!l.text.empty()) {
+            handle h;
+            tokbuf out{&h, 0};
+            int32_t end = int32_t(l.text.size()), es = 0, ee = 0;
+            if (int r = TOKtokenize(ctx, reinterpret_cast<const uint8_t*>(l.text.data()), 0, end, nullptr, es, ee, out))
+                return failAt(c.file, l.line, "the calculation does not parse (error " + std::to_string(r) + ")");
+            int32_t limit = l.kind == SRCHcalculation ? SRCHvalueCapacity : SRCHmaxOperand;
+            if (h.length() > limit)
+                return failAt(c.file, l.line, "the calculation is too long for a search line");
+            std::copy_n(h.data(), h.length(), line.value);
+            line.valueLength = int16_t(h.length());
+            line.form = 1;  // a calculation
+            line.quoted = l.kind != SRCHcalculation;
+        }
+        format.lines.setLine(++n);
+        format.lines.writeLine(line);
+        if (l.kind == SRCHand || l.kind == SRCHor)
+            format.lines.lines[size_t(n - 1)].level = l.level;
+    }
+    if ((e = format.saveClass(true)) != 0)
+        return failCode(c, c.line, "the search lines cannot be stored", e);
     return true;
 }
 
@@ -618,6 +729,12 @@ bool LSparseClass(const std::string& file, const std::string& text, LSclass& out
                 if (lower(other.name) == lower(v.name))
                     return fail(error, file, line, "\"" + v.name + "\" is declared twice");
             list.push_back(v);
+        } else if (word == "line") {
+            LSsearchLine l;
+            if (!readSearchLine(rest, l, message))
+                return fail(error, file, line, message);
+            l.line = line;
+            out.searchLines.push_back(l);
         } else if (word == "title" || word == "field" || word == "data" || word == "text" || word == "property") {
             if (!isWindowKind(out.kind))
                 return fail(error, file, line, word + " belongs to a window, report or remote form class");
@@ -667,6 +784,10 @@ bool LSparseClass(const std::string& file, const std::string& text, LSclass& out
         return fail(error, file, out.line, "the class has no kind");
     if (!out.columns.empty() && out.kind != 1)
         return fail(error, file, out.columns.front().line, "only a file class has columns");
+    if (!out.searchLines.empty() && out.kind != SRCHFMTkind)
+        return fail(error, file, out.searchLines.front().line, "only a search class has lines");
+    if (out.searchLines.size() > size_t(SRCHmaxLines))
+        return fail(error, file, out.searchLines[SRCHmaxLines].line, "a search class holds at most 2000 lines");
     if (out.startup && out.kind != 6)
         return fail(error, file, out.line, "only a task class can be the start-up task");
     if (out.methods.size() > size_t(INSTmaxMethod))
@@ -744,6 +865,9 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
         }
         for (const LSclass& c : classes)
             if (ok && !(ok = b.linkClass(c)))
+                break;
+        for (const LSclass& c : classes)
+            if (ok && !(ok = b.storeSearchLines(c)))
                 break;
         for (const LSclass& c : classes)
             if (ok && !(ok = b.compileMethods(c)))

@@ -29,6 +29,15 @@ struct LSmethod {
     int line = 0;                    // the "method" directive's line
 };
 
+// A line of a search class, as written: its kind word and what follows it.
+struct LSsearchLine {
+    int kind = 0;          // a line kind (2 calculation, 3 comment, 4 and, 5 or) or an operator 10 to 23
+    std::string field;     // the compared field's name (comparisons)
+    std::string text;      // the value's calculation, the calculation, or the comment
+    int level = 0;         // a connector's bracket level
+    int line = 0;
+};
+
 // A property a window or report class, or one of its fields, sets: its number and the value as
 // written (a whole number, or text).
 struct LSproperty {
@@ -65,6 +74,7 @@ struct LSclass {
     std::vector<LSvariable> instanceVars;
     std::vector<LSvariable> taskVars;
     std::vector<LSmethod> methods;
+    std::vector<LSsearchLine> searchLines;  // a search class's lines, in order
     // Window, report and remote form classes.
     std::string title;
     int titleLine = 0;

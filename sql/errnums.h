@@ -13,15 +13,18 @@ inline constexpr int SQLerrSessionNameChars = 8731;  // a session name character
 inline constexpr int SQLerrModule = 8742;            // the module failed, or answered what cannot be used
 inline constexpr int SQLerrTransactionKind = 8750;   // an unknown transaction mode kind
 inline constexpr int SQLerrNoSuchSession = 8907;     // no session of that name, and one was wanted
+inline constexpr int SQLerrStatementFailed = 8908;   // the statement failed in the module (the error variables)
 inline constexpr int SQLerrValueTooLarge = 8910;     // a bound value does not fit its module buffer
 inline constexpr int SQLerrObjectSessionName = 8923; // the name is an SQL object session's
 inline constexpr int SQLerrNoSessionForServices = 14253;  // the components' services name no session
+inline constexpr int SQLerrNotMainContext = 25171;   // an SQL text command off the main context
 // A variable name that holds other characters than letters, digits and "_", or starts with a digit.
 inline constexpr int SQLerrBadVariableName = 1546;
 inline constexpr int SQLerrNoMoreVariables = 2867;       // no more variables of that kind (locals, parameters)
 inline constexpr int SQLerrNoMoreClassVariables = 2868;  // no more class, instance or task variables
 
 // ---- texts
+inline constexpr int SQLtextDefaultSession = 8700;  // the session the commands make when none is current
 inline constexpr int SQLtextModuleFolder = 330;    // the module folder's name, within the program's folder
 inline constexpr int SQLtextAllSessions = 8701;    // logoff scope: every session
 inline constexpr int SQLtextAutomatic = 8702;      // transaction mode: automatic

@@ -309,7 +309,7 @@ int16_t DAMhostBindDataProc(int32_t, int32_t, void* buffer, int32_t* length, DAM
         return 0;
     try {
         fldval v;
-        DMgetRefValueRaw(ref, v);
+        DMgetFieldVal(ref, 0, 0, v);  // the value itself, never its name
         if (v.type() == fftChar && v.getEncoding() != STRtagInternal)
             v.convCharset(STRtagInternal);
         unsigned char* data = nullptr;

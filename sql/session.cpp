@@ -13,6 +13,7 @@
 #include "sql/modules.h"
 #include "sql/resolver.h"
 #include "sql/sessionlist.h"
+#include "sql/statement.h"
 
 // ---- the type map -------------------------------------------------------------------------------
 

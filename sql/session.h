@@ -26,6 +26,7 @@
 
 class qfile;
 struct DAMmodule;
+class sqlcursor;
 
 inline constexpr int32_t SQLmaxTextLength = 32000;
 inline constexpr int SQLmaxIntoReferences = 400;
@@ -147,6 +148,7 @@ public:
     int32_t statementWord = 0;
     uint8_t largeFetch = 0;
     bool announced = false;  // its creation was announced, so its deletion is too
+    std::unique_ptr<sqlcursor> cursor;  // the statement's way through the module (statement.h)
 };
 
 // ---- the session list and its globals

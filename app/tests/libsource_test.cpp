@@ -33,6 +33,8 @@
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "library/linktable.h"
+#include "library/searchfmt.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
@@ -690,4 +692,162 @@ TEST_F(LibrarySources, WindowClassErrorsNameTheirLine)
             << c.source << " -> " << error;
         EXPECT_FALSE(fs::exists(target));
     }
+}
+
+namespace {
+
+// What a compiled search class hands its query builder: comparisons as "c<code>:<field number>",
+// calculations as "calc".
+struct QueryRecorder : SRCHqueryBuilder {
+    std::vector<std::string> ops;
+    int release() override { return 0; }
+    int call(int op, const FVALREF* ref, const uint8_t*, int32_t, int) override
+    {
+        ops.push_back(op == SRCHopCalculation ? "calc"
+                      : ref                   ? "c" + std::to_string(op) + ":" + std::to_string(ref->number)
+                                              : std::to_string(op));
+        return 0;
+    }
+    void setFlag(int) override {}
+};
+
+}  // namespace
+
+TEST_F(LibrarySources, ASearchClassIsBuiltFromItsLinesAndCompiles)
+{
+    write("Items.cls", itemsSource);
+    write("Find.cls", "class Find\nkind search\n"
+                      "line compare 10 Title 'lamp'\n"
+                      "line compare 13 Amount 5\n"
+                      "line comment cheap lamps only\n"
+                      "line or 3\n"
+                      "line calculation Amount * 2 > 100\n"
+                      "line compare 16 Items.Title\n");
+    fs::path target = root / "search.lbs";
+    ASSERT_EQ(build(target), "");
+
+    tqappfile lib;
+    LIBopenArgs args;
+    bool converted = false;
+    ASSERT_EQ(lib.open(str255(target.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+    int32_t find = 0, items = 0;
+    int kind = 0;
+    ASSERT_TRUE(lib.findClassByName(str255("Find", STRtagInternal), find, kind, true, true));
+    ASSERT_TRUE(lib.findClassByName(str255("Items", STRtagInternal), items, kind, true, true));
+    // Open as a program opens it, so that its file classes' columns have names.
+    LIBappendOpenLibrary(&lib);
+    lib.notifyFileClasses();
+    {
+        int e = 0;
+        searchfmt f(&lib, find, e);
+        ASSERT_EQ(e, 0);
+        // A new class's options row.
+        EXPECT_EQ(f.option(SRCHFMToptSetUp), 1);
+        EXPECT_EQ(f.option(SRCHFMToptFlag4), 1);
+        EXPECT_EQ(f.option(SRCHFMToptNumber), SRCHFMTdefaultNumber);
+        ASSERT_EQ(f.lines.lineCount(false), 6);
+        srchline line;
+        f.lines.setLine(1);
+        ASSERT_EQ(f.lines.readLine(line), 0);
+        EXPECT_EQ(line.kind, 10);
+        EXPECT_EQ(line.field.getKind(), lib.getFileClassNumber(items));
+        EXPECT_EQ(line.field.getNumber(), 1);
+        f.lines.setLine(3);
+        ASSERT_EQ(f.lines.readLine(line), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(line.value), size_t(line.valueLength)), "cheap lamps only");
+        EXPECT_EQ(f.lines.connectorLevel(4), 3);
+
+        // The line kinds as the notation gives them, and a kind assigned through it.
+        fldval v;
+        const std::pair<int, int> kinds[] = {{1, 256}, {2, 259}, {3, 253}, {4, 255}, {5, 252}, {6, 262}};
+        for (auto [row, constant] : kinds) {
+            ASSERT_TRUE(f.lineProperty(nullptr, row, 570, 0, 0, nullptr, v)) << row;
+            EXPECT_EQ(v.getLong(), constant) << row;
+        }
+        v.setLong(258);  // operator 12 in place of 13: the field and value stay
+        ASSERT_TRUE(f.lineProperty(nullptr, 2, 570, 9, 0, nullptr, v));
+        f.lines.setLine(2);
+        ASSERT_EQ(f.lines.readLine(line), 0);
+        EXPECT_EQ(line.kind, 12);
+        EXPECT_EQ(line.field.getNumber(), 2);
+        // The value as text, and a new value given as text.
+        auto textOf = [](fldval& value) {
+            str255 out;
+            value.getChar(out);
+            return std::string(reinterpret_cast<const char*>(out.chars()), size_t(out.length()));
+        };
+        ASSERT_TRUE(f.lineProperty(nullptr, 1, 444, 0, 0, nullptr, v));
+        EXPECT_EQ(textOf(v), "'lamp'");
+        ASSERT_TRUE(f.lineProperty(nullptr, 5, 436, 0, 0, nullptr, v));
+        EXPECT_EQ(textOf(v), "Amount*2>100");
+        v.setChar(str255("Amount+1", STRtagInternal), 0);
+        ASSERT_TRUE(f.lineProperty(nullptr, 2, 436, 9, 0, nullptr, v));
+        ASSERT_TRUE(f.lineProperty(nullptr, 2, 444, 0, 0, nullptr, v));
+        EXPECT_EQ(textOf(v), "Amount+1");
+        v.setChar(str255("Amount +", STRtagInternal), 0);
+        EXPECT_FALSE(f.lineProperty(nullptr, 2, 436, 9, 0, nullptr, v));  // does not parse: kept
+        ASSERT_TRUE(f.lineProperty(nullptr, 2, 444, 0, 0, nullptr, v));
+        EXPECT_EQ(textOf(v), "Amount+1");
+        v.setLong(251);  // a bare comparison without an operator is no kind a line can be given
+        EXPECT_FALSE(f.lineProperty(nullptr, 2, 570, 9, 0, nullptr, v));
+        // The level is assignable on connectors only; the line number is read only.
+        ASSERT_TRUE(f.lineProperty(nullptr, 4, 768, 10, 0, nullptr, v));
+        EXPECT_EQ(v.getLong(), 1);
+        ASSERT_TRUE(f.lineProperty(nullptr, 1, 768, 10, 0, nullptr, v));
+        EXPECT_EQ(v.getLong(), 0);
+        ASSERT_TRUE(f.lineProperty(nullptr, 1, 1, 10, 0, nullptr, v));
+        EXPECT_EQ(v.getLong(), 0);
+        EXPECT_FALSE(f.lineProperty(nullptr, 7, 570, 0, 0, nullptr, v));  // no line 7
+
+        // Compiled: the group before the connector (the comparisons on two fields joined by
+        // "and"), the connector at the outermost level, then the group after it: its
+        // comparison with a code from 20 to 29 in brackets of its own, then the calculation.
+        QueryRecorder q;
+        ASSERT_EQ(f.lines.compile(q, 0), 0);
+        const std::string title = "c11:1", amount = "c14:2", empty = "c22:1";
+        EXPECT_EQ(q.ops, (std::vector<std::string>{"47", "43", title, "40", amount, "45", "41", "43", "43", empty,
+                                                    "45", "40", "calc", "45", "48"}));
+        ASSERT_EQ(f.saveClass(true), 0);
+    }
+    {
+        // What was assigned was written back with the class.
+        int e = 0;
+        searchfmt f(&lib, find, e);
+        ASSERT_EQ(e, 0);
+        fldval v;
+        ASSERT_TRUE(f.lineProperty(nullptr, 2, 570, 0, 0, nullptr, v));
+        EXPECT_EQ(v.getLong(), 258);
+
+        // Relinking the file classes rewrites the fields' references.
+        FMTlinkTable table;
+        table.setMode(LINKmapFileClasses);
+        int32_t from = lib.getFileClassNumber(items);
+        table.add(from, from + 1);
+        ASSERT_EQ(f.remapReferences(&table, false), 0);
+        EXPECT_EQ(f.lines.lines[0].field.kind, from + 1);
+    }
+    LIBremoveOpenLibrary(&lib);
+    lib.close();
+}
+
+TEST_F(LibrarySources, SearchLinesThatCannotBeMadeAreErrors)
+{
+    write("Items.cls", itemsSource);
+    const std::pair<const char*, const char*> cases[] = {
+        {"line compare 9 Title 1", "Find.cls:3: a comparison needs an operator from 10 to 23"},
+        {"line compare 10 Nowhere 1", "Find.cls:3: no field \"Nowhere\" here"},
+        {"line compare 10 Title", "Find.cls:3: the comparison needs a value"},
+        {"line compare 16 Title 1", "Find.cls:3: the comparison takes no value"},
+        {"line calculation Amount +", "Find.cls:3: the calculation does not parse"},
+        {"line or high", "Find.cls:3: a connector's level is a number from 0 to 99"},
+        {"line between 1 2", "Find.cls:3: a search line is and, or, comment, calculation or compare"},
+    };
+    for (const auto& [text, message] : cases) {
+        write("Find.cls", std::string("class Find\nkind search\n") + text + "\n");
+        std::string got = build(root / "bad.lbs");
+        EXPECT_NE(got.find(message), std::string::npos) << text << ": " << got;
+        EXPECT_FALSE(fs::exists(root / "bad.lbs"));
+    }
+    write("Find.cls", "class Find\nkind task\nline and\n");
+    EXPECT_NE(build(root / "bad.lbs").find("only a search class has lines"), std::string::npos);
 }

@@ -11,15 +11,55 @@
 #include <string>
 #include <vector>
 
+#include "calc/vartable.h"
 #include "core/strings.h"
+#include "core/threadrec.h"
+#include "datafile/threadctx.h"
+#include "sql/errnums.h"
 #include "sql/modules.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
+#include "values/fldval.h"
+
+// A value's text in the internal character set (any type turned into characters).
+inline std::string valueText(fldval& v)
+{
+    fldval copy;
+    copy.assign(v);
+    if (copy.type() != fftChar)
+        copy.convToChar(0, false);
+    const unsigned char* data = nullptr;
+    int32_t n = 0;
+    int encoding = 0;
+    copy.getCharPtr(data, n, encoding);
+    return std::string(reinterpret_cast<const char*>(data), size_t(n));
+}
 
 inline std::string textOf(const strxxx& s)
 {
     return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
 }
+
+// A data manager with its transaction for the length of a test, so that variables hold what is
+// put into them.
+class dataManagerScope {
+public:
+    dataManagerScope()
+    {
+        THRVsetSlots(nullptr, &record_, nullptr);
+        EXPECT_EQ(DMstart(), 0);
+        EXPECT_NE(DMcurrentTrans(), nullptr);
+    }
+    ~dataManagerScope()
+    {
+        DMstop();
+        THRVsetSlots(nullptr, nullptr, nullptr);
+        DMdestroy();
+    }
+
+private:
+    qthreadrec record_{nullptr, nullptr};
+};
 
 class DamTest : public ::testing::Test {
 protected:
@@ -88,6 +128,20 @@ protected:
     {
         SQLglobals().current = s;
         return SQLlogon(*s->connection, str255(module, STRtagOs));
+    }
+    // A session of its own logged on to the module's server (the host given), the record
+    // forgotten; false in a test that failed.
+    SQLsession* loggedOn(const char* name, const char* module, const char* host = "")
+    {
+        SQLsession* s = session(name);
+        EXPECT_EQ(logon(s, module), 0);
+        SQLsetHost(*s->connection, str255(host, STRtagOs));
+        int error = 0;
+        SQLmakeCurrent(s, true);
+        EXPECT_EQ(SQLconnect(s->connection, error, SQLkindLogon, 0), 0);
+        SQLmakeCurrent(nullptr, false);
+        forget();
+        return s;
     }
     // Whether a file of the module folder is mapped into the process.
     static bool mapped(const std::string& fileName)

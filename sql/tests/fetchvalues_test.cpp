@@ -157,13 +157,13 @@ TEST_F(Fetch, NullAndEmptyTakeTheTargetsTypeNotTheColumns)
 
 TEST_F(Fetch, ABoundValueIsHandedOverInPiecesAndThenMarkedFinished)
 {
-    DMcreate();
+    dataManagerScope data;
     FVALREF number(105, 3);
     fldval put;
     put.setNum(1234.5678, 4);
     DMputFieldVal(number, put);
     fldval expected;
-    DMgetRefValueRaw(number, expected);
+    DMgetFieldVal(number, 0, 0, expected);
     unsigned char* raw = nullptr;
     int32_t total = 0;
     expected.getRaw(raw, total);
@@ -192,7 +192,6 @@ TEST_F(Fetch, ABoundValueIsHandedOverInPiecesAndThenMarkedFinished)
     length = 3;
     EXPECT_EQ(DAMhostBindDataProc(0, 0, buffer, &length, &parameter), 0);
     EXPECT_EQ(length, 0);  // no such reference
-    DMdestroy();
 }
 
 TEST_F(Fetch, FixedSizeTransferTypesGiveTheirValues)

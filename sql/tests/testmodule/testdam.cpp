@@ -15,6 +15,13 @@
 //     overrun=1     message 29: claim one byte more than the host's buffer holds
 //     typemap=1     message 21: ask the host for its type map at once (word 10 of the record)
 //     escape=1      throw out of sqlmain, as a careless module written in C++ would
+//     cols=<h>.<x>.<size>,...  message 27: a result of these columns (host type, transfer type,
+//                   bytes per row); without it there is no result. rows=<n>: rows per block (5)
+//     data=<row>;<row>...  message 5: the result's rows, cells separated by "|" ("~" is null);
+//                   each fetch hands the next rows, as many as the block and the host's budget
+//                   allow, and -5 once they are all gone
+// Messages 26 and 4 record the statement text and each parameter (type, indicator, value; a
+// long value is read back through the row set's procedure).
 // A record line is "<code> <session name> ctx=<word 0>" with a few facts of the message after it.
 //
 // Each session context is an allocation that message 7 frees; message 22 frees what is left, so
@@ -23,10 +30,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "sql/damproto.h"
 
@@ -47,6 +56,9 @@ int introduced = 0;
 int nextContext = 1;
 std::set<sessionContext*> contexts;
 int32_t servedColumn = -1, servedRow = -1, served = 0;  // message 29: how much of the cell went out
+DAMrowSet result{};                 // message 27's answer
+std::vector<DAMcolumn> resultColumns;
+size_t fetched = 0;                 // rows of the script's data handed out since the last execute
 
 std::map<std::string, scriptLine> readScript()
 {
@@ -107,6 +119,73 @@ std::string hexBytes(const std::string& hex)
 }
 
 char cellByte(int32_t i) { return char('a' + i % 26); }
+
+std::vector<std::string> split(const std::string& text, char by)
+{
+    std::vector<std::string> out;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, by))
+        out.push_back(part);
+    return out;
+}
+
+// One parameter of message 4 as the record shows it.
+std::string parameterText(DAMrowSet& set, int i)
+{
+    DAMcolumn& p = set.columns[i];
+    std::ostringstream out;
+    out << " p" << i + 1 << '=' << p.hostType << '/' << p.transferType << '/';
+    if (p.indicators && *p.indicators == DAMindicatorNull)
+        return out.str() + "null";
+    if (p.longLengths && *p.longLengths > 0 && p.lengths) {  // long: pulled through the host's procedure
+        std::string bytes;
+        auto proc = reinterpret_cast<DAMhostBindDataFn>(set.procedure);
+        char piece[5];
+        for (int guard = 0; guard < 1000; ++guard) {
+            int32_t n = sizeof piece;
+            if (proc(i, 0, piece, &n, &p) != 0 || n <= 0)
+                break;
+            bytes.append(piece, size_t(n));
+            if (n < int32_t(sizeof piece))
+                break;
+        }
+        return out.str() + "long:" + bytes;
+    }
+    const char* d = static_cast<const char*>(p.data);
+    int32_t n = p.lengths ? *p.lengths : 0;
+    switch (p.transferType) {
+    case DAMxferInt32: { int32_t v; std::memcpy(&v, d, 4); out << v; break; }
+    case DAMxferDouble:
+    case DAMxferNumber: { double v; std::memcpy(&v, d, 8); out << v; break; }
+    case DAMxferUInt8: out << int(uint8_t(d[0])); break;
+    default: out << '"' << std::string(d, size_t(n)) << '"'; break;
+    }
+    return out.str();
+}
+
+// Puts a cell's text into row r of a result column.
+void putCell(DAMcolumn& c, int32_t r, const std::string& text)
+{
+    if (text == "~") {
+        c.indicators[r] = DAMindicatorNull;
+        c.lengths[r] = 0;
+        return;
+    }
+    c.indicators[r] = 0;
+    c.longLengths[r] = 0;
+    char* d = static_cast<char*>(c.data) + int64_t(r) * c.elementSize;
+    switch (c.transferType) {
+    case DAMxferInt32: { int32_t v = int32_t(std::strtol(text.c_str(), nullptr, 10)); std::memcpy(d, &v, 4); c.lengths[r] = 4; break; }
+    case DAMxferDouble: { double v = std::strtod(text.c_str(), nullptr); std::memcpy(d, &v, 8); c.lengths[r] = 8; break; }
+    default: {
+        size_t n = std::min(text.size(), size_t(c.elementSize));
+        std::memcpy(d, text.data(), n);
+        c.lengths[r] = int32_t(n);
+        break;
+    }
+    }
+}
 
 int32_t answerMessage(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* block)
 {
@@ -193,6 +272,62 @@ int32_t answerMessage(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* blo
         r->length = keyNumber(line, "overrun", 0) ? r->length + 1 : n;
         if (n < capacity)  // the host stops after a short piece: the next request starts over
             servedColumn = servedRow = -1;
+        break;
+    }
+    case eDAMmsgPrepare: {
+        auto* r = reinterpret_cast<DAMprepareRecord*>(block->argument);
+        log << " text=" << std::string(r->text, size_t(r->length > 0 ? r->length : 0));
+        break;
+    }
+    case eDAMmsgExecute: {
+        fetched = 0;
+        if (auto* set = reinterpret_cast<DAMrowSet*>(block->argument))
+            for (int i = 0; i < set->columnCount; ++i)
+                log << parameterText(*set, i);
+        break;
+    }
+    case eDAMmsgGetResults: {
+        auto* r = reinterpret_cast<DAMresultsRecord*>(block->argument);
+        r->rowSet = nullptr;
+        if (line && line->keys.count("cols")) {
+            resultColumns.clear();
+            for (const std::string& col : split(line->keys.at("cols"), ',')) {
+                std::vector<std::string> f = split(col, '.');
+                DAMcolumn c{};
+                c.hostType = int16_t(std::atoi(f[0].c_str()));
+                c.transferType = int16_t(f.size() > 1 ? std::atoi(f[1].c_str()) : 1);
+                c.elementSize = f.size() > 2 ? std::atoi(f[2].c_str()) : 8;
+                resultColumns.push_back(c);
+            }
+            result = DAMrowSet{};
+            result.columnCount = int16_t(resultColumns.size());
+            result.rowsPerBatch = int32_t(keyNumber(line, "rows", 5));
+            result.columns = resultColumns.data();
+            r->rowSet = &result;
+        }
+        log << " cols=" << (r->rowSet ? result.columnCount : -1);
+        break;
+    }
+    case eDAMmsgFetch: {
+        auto* r = reinterpret_cast<DAMfetchRecord*>(block->argument);
+        log << " max=" << r->maxRows;
+        std::vector<std::string> rows;
+        if (line && line->keys.count("data"))
+            rows = split(line->keys.at("data"), ';');
+        if (line && line->keys.count("data") && fetched >= rows.size()) {
+            answer = DAMstatusNoResultSet;
+            break;
+        }
+        int32_t n = 0;
+        while (fetched < rows.size() && n < result.rowsPerBatch && n < r->maxRows) {
+            std::vector<std::string> cells = split(rows[fetched], '|');
+            for (int k = 0; k < result.columnCount && size_t(k) < cells.size(); ++k)
+                putCell(result.columns[k], n, cells[size_t(k)]);
+            ++n;
+            ++fetched;
+        }
+        result.rowsHeld = n;
+        log << " rows=" << n;
         break;
     }
     case eDAMmsgGetLongDataByProc: {

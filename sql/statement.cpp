@@ -1,0 +1,581 @@
+// The cursor's message path: prepare, describe, bind, execute and fetch. See statement.h.
+#include "sql/statement.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "calc/evaluator.h"
+#include "calc/valueref.h"
+#include "core/strings.h"
+#include "core/texts.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "rows/qlist.h"
+#include "sql/cursor.h"
+#include "sql/errnums.h"
+#include "sql/fetchvalues.h"
+#include "sql/gate.h"
+#include "sql/resolver.h"
+#include "sql/session.h"
+#include "values/fldval.h"
+
+namespace {
+
+// Makes the session current and active for the length of an operation, as every message and
+// callback of the SQL layer expects, and puts back what was there.
+class activeSession {
+public:
+    explicit activeSession(SQLsession& s) : g_(SQLglobals()), current_(g_.current), active_(g_.active),
+                                            connection_(g_.activeConnection)
+    {
+        g_.current = &s;
+        g_.active = &s;
+        g_.activeConnection = s.connection;
+    }
+    ~activeSession()
+    {
+        g_.current = current_;
+        g_.active = active_;
+        g_.activeConnection = connection_;
+    }
+
+private:
+    SQLsessionGlobals& g_;
+    SQLsession* current_;
+    SQLsession* active_;
+    SQLconnection* connection_;
+};
+
+const SQLtypeMap& mapOf(SQLsession& s)
+{
+    static const SQLtypeMap none = [] {
+        SQLtypeMap m;
+        SQLdefaultTypeMap(m);
+        return m;
+    }();
+    return s.connection && s.connection->typeMap ? *s.connection->typeMap : none;
+}
+
+// The statement's bytes as the server takes them.
+std::string statementBytes(SQLsession& s)
+{
+    fldval copy;
+    copy.assign(s.statementText);
+    if (copy.type() != fftChar)
+        copy.convToChar(0, false);
+    if (copy.getEncoding() != STRtagInternal)
+        copy.convCharset(STRtagInternal);
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    int encoding = 0;
+    copy.getCharPtr(data, length, encoding);
+    std::string out(reinterpret_cast<const char*>(data), size_t(length > 0 ? length : 0));
+    SQLbytesOut(s, reinterpret_cast<unsigned char*>(out.data()), int32_t(out.size()));
+    return out;
+}
+
+// The value of a bind reference as it is now.
+void referenceValue(const FVALREF& ref, fldval& out)
+{
+    out.setNull(fftChar, 0);
+    if (DMRisValidRef(ref))
+        DMgetFieldVal(ref, 0, 0, out);
+}
+
+bool isScalarNumber(int t) { return t == fftNumber || t == fftInteger; }
+
+// The parameter's column size from the type map row's size limit and the variable's type.
+int32_t columnSize(int hostType, int32_t declaredLength, int32_t limit)
+{
+    if (limit < 0)
+        return 0;
+    if (limit > 0)
+        return hostType == fftChar && declaredLength > 0 ? std::min(limit, declaredLength) : limit;
+    switch (hostType) {
+    case fftChar: return declaredLength + 4;
+    case fftBool: return 10;
+    case fftDate:
+    case fftSequence:
+    case fftNumber:
+    case fftInteger: return 40;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+// ---- the bind block ------------------------------------------------------------------------------------
+
+sqlbindblock::sqlbindblock(int count)
+    : params(size_t(count)), lengths(size_t(count)), longLengths(size_t(count)), indicators(size_t(count)),
+      buffers(size_t(count)), mapRows(size_t(count), -1)
+{
+    rowSet.columnCount = int16_t(count);
+    rowSet.rowsPerBatch = 1;
+    rowSet.rowsHeld = 1;
+    rowSet.nextRow = 0;
+    rowSet.procedure = reinterpret_cast<void*>(&DAMhostBindDataProc);
+    rowSet.columns = params.data();
+    for (size_t i = 0; i < params.size(); ++i) {
+        params[i].lengths = &lengths[i];
+        params[i].indicators = &indicators[i];
+        params[i].longLengths = &longLengths[i];
+    }
+}
+
+// ---- the cursor ------------------------------------------------------------------------------------------
+
+sqlcursor::sqlcursor(SQLsession& session) : session_(session) {}
+
+sqlcursor::~sqlcursor() { freeResultBuffers(); }
+
+int sqlcursor::send(int code, const void* record)
+{
+    activeSession guard(session_);
+    return SQLmapStatus(session_.connection, SQLsendDamMessage(session_.connection, code, record));
+}
+
+void sqlcursor::freeResultBuffers()
+{
+    // The description is the module's and may be gone already: it is not touched. The module
+    // writes into the buffers only after a new description has given it new ones.
+    resultBuffers_.clear();
+    result = nullptr;
+}
+
+void sqlcursor::reset()
+{
+    bind.reset();
+    needsPrepare = needsDescribe = needsBindDescription = hasBindValues = true;
+    textWasChanged = false;
+    SQLfreeReferences(session_);
+    placeholders.clear();
+    leftOut_.clear();
+    freeResultBuffers();
+}
+
+bool sqlcursor::leftOut(int n) const { return n >= 1 && n <= int(leftOut_.size()) && leftOut_[size_t(n - 1)]; }
+
+bool sqlcursor::inlineLiterals(std::string& out)
+{
+    std::string text = statementBytes(session_);
+    size_t count = session_.bindReferences.size();
+    std::vector<fldval> values(count);
+    std::vector<SQLinlineVariable> variables(count);
+    for (size_t i = 0; i < count; ++i) {
+        referenceValue(session_.bindReferences[i].ref, values[i]);
+        variables[i].value = &values[i];
+        if (i < placeholders.size())
+            variables[i].placeholder = placeholders[i];
+    }
+    str255 nullText;
+    RESloadString(SQLtextNullable, nullText);
+    nullText.convertCharset(STRtagInternal);
+    bool changed = SQLinlineLiterals(mapOf(session_), text, variables,
+                                     std::string_view(reinterpret_cast<const char*>(nullText.chars()),
+                                                      size_t(nullText.length())),
+                                     out);
+    std::vector<bool> was = leftOut_;
+    leftOut_.assign(count, false);
+    for (size_t i = 0; i < count; ++i)
+        leftOut_[i] = variables[i].inlined;
+    if (was != leftOut_)
+        needsBindDescription = true;  // another set of variables is bound this time
+    textWasChanged = changed;
+    return changed;
+}
+
+int sqlcursor::prepare()
+{
+    if (!session_.connection || !session_.connection->loggedOn)
+        return SQLmapStatus(session_.connection, DAMstatusRefused);
+    if (!needsPrepare)
+        return 0;
+    std::string text;
+    inlineLiterals(text);
+    if (text.size() > size_t(INT16_MAX))
+        return SQLmapStatus(session_.connection, -SQLerrTextTooLong);
+    DAMprepareRecord record{text.c_str(), int16_t(text.size()), 0, session_.intoReferences.get()};
+    if (int error = send(eDAMmsgPrepare, &record))
+        return error;
+    needsPrepare = textWasChanged;
+    // A new statement has a new result: its description is asked again.
+    freeResultBuffers();
+    needsDescribe = true;
+    return 0;
+}
+
+int sqlcursor::describe()
+{
+    if (!needsDescribe)
+        return 0;
+    DAMresultsRecord record{session_.intoReferences.get(), nullptr, 1};
+    if (int error = send(eDAMmsgGetResults, &record))
+        return error;
+    DAMrowSet* rows = record.rowSet;
+    if (!rows) {
+        freeResultBuffers();
+        return 0;
+    }
+    if (rows->columnCount < 0 || rows->rowsPerBatch < 1 || (rows->columnCount > 0 && !rows->columns))
+        return SQLmapStatus(session_.connection, DAMstatusModuleError);
+    bool keep = rows == result && !record.isNew;
+    if (!keep) {
+        freeResultBuffers();
+        const SQLtypeMap& map = mapOf(session_);
+        int64_t rowCount = rows->rowsPerBatch;
+        for (int i = 0; i < rows->columnCount; ++i) {
+            DAMcolumn& c = rows->columns[i];
+            int32_t limit = SQLtypeMapFacts(map, c.hostType, 0).sizeLimit;
+            int64_t element = c.elementSize > 0 ? c.elementSize : 0;
+            if (limit < 0)
+                element = 4;
+            else if (limit > 255)
+                element = std::min<int64_t>(element, limit);
+            int64_t bytes[4] = {rowCount * element, rowCount * 4, rowCount * 2, rowCount * 4};
+            uint8_t* got[4] = {};
+            for (int k = 0; k < 4; ++k) {
+                if (bytes[k] > INT32_MAX)
+                    return SQLmapStatus(session_.connection, -SQLerrNoMemory);
+                auto* b = new (std::nothrow) uint8_t[size_t(std::max<int64_t>(bytes[k], 1))]();
+                if (!b)
+                    return SQLmapStatus(session_.connection, -SQLerrNoMemory);
+                resultBuffers_.emplace_back(b);
+                got[k] = b;
+            }
+            c.elementSize = int32_t(element);
+            c.data = got[0];
+            c.lengths = reinterpret_cast<int32_t*>(got[1]);
+            c.indicators = reinterpret_cast<int16_t*>(got[2]);
+            c.longLengths = reinterpret_cast<int32_t*>(got[3]);
+        }
+        rows->rowsHeld = 0;
+        rows->nextRow = 0;
+    }
+    result = rows;
+    needsDescribe = false;
+    return 0;
+}
+
+int sqlcursor::execute(int32_t rows)
+{
+    if (int error = prepare())
+        return error;
+    if (needsBindDescription) {
+        int count = 0;
+        for (size_t i = 0; i < session_.bindReferences.size(); ++i)
+            if (!leftOut(int(i + 1)))
+                ++count;
+        bind.reset();
+        if (count > 0) {
+            bind.reset(new (std::nothrow) sqlbindblock(count));
+            if (!bind)
+                return SQLmapStatus(session_.connection, -SQLerrNoMemory);
+        }
+        hasBindValues = count > 0;
+        needsBindDescription = false;
+    }
+    if (hasBindValues)
+        if (int error = bindValues(rows))
+            return error;
+    intptr_t argument = hasBindValues && bind ? reinterpret_cast<intptr_t>(&bind->rowSet) : 0;
+    int error;
+    {
+        activeSession guard(session_);
+        error = SQLmapStatus(session_.connection, SQLsendDamMessage(session_.connection, eDAMmsgExecute, argument));
+    }
+    if (error)
+        return error;
+    // The executed statement may have a result of its own.
+    freeResultBuffers();
+    needsDescribe = true;
+    return 0;
+}
+
+int sqlcursor::bindValues(int32_t)
+{
+    if (!bind)
+        return 0;
+    const SQLtypeMap& map = mapOf(session_);
+    size_t n = 0;  // the parameter being filled
+    for (size_t v = 0; v < session_.bindReferences.size() && n < bind->params.size(); ++v) {
+        if (leftOut(int(v + 1)))
+            continue;
+        const FVALREF& ref = session_.bindReferences[v].ref;
+        DAMcolumn& p = bind->params[n];
+        fldval value;
+        referenceValue(ref, value);
+        DMtypedesc declared;
+        if (!DMRgetRefType(ref, declared, nullptr, false) || !declared.type) {
+            declared.type = value.type();
+            declared.subtype = int16_t(value.subtype());
+            declared.length = value.type() == fftChar ? value.getDataSize() : 0;
+        }
+        int hostType = int(declared.type);
+        int key = SQLtypeMapKey(hostType, declared.subtype);
+        if (bind->mapRows[n] < 0) {  // describe the parameter once
+            int row = SQLtypeMapFind(map, hostType, key);
+            SQLtypeFacts facts = SQLtypeMapFacts(map, hostType, declared.subtype);
+            p.hostType = int16_t(hostType);
+            p.transferType = int16_t(row ? map.rows[row - 1].bufferType : facts.bufferType);
+            p.scale = int16_t(isScalarNumber(hostType) ? declared.subtype - key : 0);
+            p.elementSize = columnSize(hostType, declared.length, facts.sizeLimit);
+            p.bindNumber = int16_t(v + 1);
+            bind->mapRows[n] = row ? row - 1 : 0;
+            bind->lengths[n] = 0;
+            bind->indicators[n] = 0;
+        }
+        std::vector<uint8_t>& buffer = bind->buffers[n];
+        if (buffer.empty())
+            buffer.assign(size_t(p.elementSize) + 4, 0);
+        p.data = buffer.data();
+        p.handedOver = 0;
+        p.totalLength = 0;
+        p.finished = 0;
+        if (value.isNull()) {
+            bind->indicators[n] = DAMindicatorNull;
+            bind->lengths[n] = 0;
+            bind->longLengths[n] = 0;
+            ++n;
+            continue;
+        }
+        bind->indicators[n] = 0;
+        SQLtypeFacts facts = SQLtypeMapFacts(map, value.type(), value.subtype());
+        int32_t size = value.getDataSize();
+        if (facts.sizeLimit < 0 || (facts.sizeLimit > 0 && facts.sizeLimit < size)) {
+            // Passed as long data: the module asks for the pieces (DAMhostBindDataProc).
+            bind->lengths[n] = size;
+            bind->longLengths[n] = facts.longDataSize < 0 ? size : facts.longDataSize;
+        } else {
+            int32_t length = p.elementSize;
+            int32_t third = 0;
+            const char* format = value.type() == fftDate && !facts.dateFormat.empty() ? facts.dateFormat.c_str()
+                                                                                    : nullptr;
+            if (int error = SQLvalueToBuffer(value, buffer.data(), length, third, p.transferType, p.scale, format,
+                                             &session_))
+                return SQLmapStatus(session_.connection, -error);
+            bind->lengths[n] = length;
+            bind->longLengths[n] = third;
+        }
+        ++n;
+    }
+    return 0;
+}
+
+int sqlcursor::fetchRow(const RECREF& ctx)
+{
+    if (int error = describe())
+        return error;
+    if (!result)
+        return SQLnoMoreRows;
+    if (result->nextRow >= result->rowsHeld) {
+        result->nextRow = 0;
+        result->rowsHeld = 0;
+        int32_t listMax = list ? list->maxRows() : 0;
+        int32_t listRows = list ? list->rowCount() : 0;
+        DAMfetchRecord record{SQLfetchBudget(destination, listMax, listRows, false, 0), 0, nullptr};
+        int16_t status;
+        {
+            activeSession guard(session_);
+            status = SQLsendDamMessage(session_.connection, eDAMmsgFetch, &record);
+        }
+        if (status == SQLnoMoreRows) {
+            needsDescribe = true;
+            return SQLnoMoreRows;
+        }
+        if (status)
+            return SQLmapStatus(session_.connection, status);
+        if (result->rowsHeld <= 0)
+            return SQLnoMoreRows;
+        if (result->rowsHeld > result->rowsPerBatch)
+            return SQLmapStatus(session_.connection, DAMstatusModuleError);
+    }
+    int32_t row = result->nextRow;
+    activeSession guard(session_);
+    int mode = session_.connection ? session_.connection->capability : 0;
+    int32_t listRow = list ? list->rowCount() + 1 : 0;
+    for (int i = 0; i < result->columnCount; ++i) {
+        DAMcolumn& column = result->columns[i];
+        if (column.indicators && column.indicators[row] == DAMindicatorKeep)
+            continue;
+        switch (destination) {
+        case SQLintoVariables: {
+            SQLintoBlock* into = session_.intoReferences.get();
+            if (!into || i >= into->count)
+                break;
+            const FVALREF& target = into->entries[i].ref;
+            fldval value;
+            if (int error = SQLconvertColumn(column, value, &target, ctx, row, session_, mode, false, i, false))
+                return error;
+            if (int error = DMassignFieldRef(nullptr, target, value, 0))
+                return error;
+            break;
+        }
+        case SQLintoList:
+        case SQLintoListAgain: {
+            if (!list)
+                return SQLmapStatus(session_.connection, DAMstatusRefused);
+            fldval value;
+            if (int error = SQLconvertColumn(column, value, nullptr, ctx, row, session_, mode, false, i, false))
+                return error;
+            if (int error = list->putColValGrow(listRow, i + 1, value, false))
+                return error;
+            break;
+        }
+        case SQLintoValueArray: {
+            if (!valueArray || size_t(i) >= valueArray->size())
+                break;
+            fldval value;
+            if (int error = SQLconvertColumn(column, value, nullptr, ctx, row, session_, mode, false, i, false))
+                return error;
+            (*valueArray)[size_t(i)].take(value);
+            break;
+        }
+        default: return SQLmapStatus(session_.connection, DAMstatusRefused);
+        }
+    }
+    ++result->nextRow;
+    return 0;
+}
+
+int sqlcursor::setLongDataMode(int mode, std::string_view limits)
+{
+    if (!session_.connection)
+        return mode;
+    if (!session_.connection->typeMap) {
+        session_.connection->typeMap = std::make_unique<SQLtypeMap>();
+        SQLdefaultTypeMap(*session_.connection->typeMap);
+    }
+    return SQLtypeMapLongDataMode(*session_.connection->typeMap, mode, limits);
+}
+
+int sqlcursor::setDestination(int code, qlist* given)
+{
+    int d = SQLdestinationOfCode(code);
+    if (d != SQLintoVariables && d != SQLintoList && d != SQLintoListAgain && d != SQLintoValueArray)
+        return -1;
+    qlist* target = d == SQLintoList ? given : d == SQLintoListAgain ? ownList : nullptr;
+    if ((d == SQLintoList || d == SQLintoListAgain) && !target)
+        return -1;
+    destination = d;
+    list = target;
+    listStartRows = list && list->maxRows() > 0 ? list->rowCount() : 0;
+    return 0;
+}
+
+// ---- the statement builder over a session ----------------------------------------------------------
+
+sqlbuilder::sqlbuilder(SQLsession& session) : session_(session) {}
+
+bool sqlbuilder::isEmpty() { return session_.statementText.getDataSize() == 0; }
+
+void sqlbuilder::appendChar(char c) { appendText(reinterpret_cast<const uint8_t*>(&c), 1); }
+
+void sqlbuilder::appendText(const uint8_t* text, int32_t length)
+{
+    int e = 0;
+    session_.appendText(text, length, e, STRtagInternal);
+    if (e && !error)
+        error = e;
+}
+
+void sqlbuilder::appendPlaceholder(const strxxx& placeholder)
+{
+    int e = 0;
+    session_.appendText(placeholder.chars(), placeholder.length(), e, placeholder.tag());
+    if (e && !error)
+        error = e;
+}
+
+void sqlbuilder::appendLiteral(const uint8_t* text, int32_t length) { appendText(text, length); }
+
+void sqlbuilder::nextPlaceholder(strxxx& out)
+{
+    session_.placeholderText(out);
+    int n = session_.referenceCount();
+    FVALREF ref;
+    if (SQLgetReference(session_, n, ref))
+        session_.appendPlaceholder(out, n, ref);
+    out.convertCharset(STRtagInternal);
+}
+
+int sqlbuilder::addBindVariable(const FVALREF& ref) { return session_.addReference(ref); }
+
+void sqlbuilder::registerBindVariable(int number, const strxxx& placeholder)
+{
+    sqlcursor& c = SQLcursorOf(session_);
+    if (number < 1)
+        return;
+    if (c.placeholders.size() < size_t(number))
+        c.placeholders.resize(size_t(number));
+    str255 internal;
+    internal = placeholder;
+    internal.convertCharset(STRtagInternal);
+    c.placeholders[size_t(number - 1)].assign(reinterpret_cast<const char*>(internal.chars()),
+                                              size_t(internal.length()));
+}
+
+void sqlbuilder::reportError(int e)
+{
+    if (!error)
+        error = e;
+    SQLmapStatus(session_.connection, -e);
+}
+
+sqlcursor& SQLcursorOf(SQLsession& s)
+{
+    if (!s.cursor)
+        s.cursor = std::make_unique<sqlcursor>(s);
+    return *s.cursor;
+}
+
+void SQLclearStatement(SQLsession& s)
+{
+    s.statementText.setCharData(STRtagInternal, "", 0, 0);
+    SQLcursorOf(s).reset();
+}
+
+int SQLrunText(const RECREF& ctx, const uint8_t* tokens, int32_t length)
+{
+    SQLsession* s = SQLglobals().current;
+    if (!s)
+        return SQLmapStatus(nullptr, DAMstatusRefused);
+    SQLconnection* c = s->connection;
+    if (c)
+        c->lastError = 0;
+    SQLsetRunningContext(ctx);
+    s->inUse = 1;
+    SQLclearStatement(*s);
+    sqlbuilder builder(*s);
+    int error = CALCassembleSqlText(DMcurrentTrans(), ctx, 32, tokens, length, builder, true);
+    if (!error)
+        error = builder.error;
+    if (!error)
+        error = SQLcursorOf(*s).execute(1);
+    if (!error && c)
+        error = c->lastError;
+    s->inUse = 0;
+    SQLclearRunningContext();
+    return error;
+}
+
+namespace {
+RECREF runningContext;
+bool running = false;
+}  // namespace
+
+void SQLsetRunningContext(const RECREF& ctx)
+{
+    runningContext = ctx;
+    running = true;
+}
+
+void SQLclearRunningContext()
+{
+    running = false;
+    runningContext = RECREF{};
+}
+
+const RECREF* SQLrunningContext() { return running ? &runningContext : nullptr; }

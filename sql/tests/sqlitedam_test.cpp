@@ -1,0 +1,177 @@
+// Statements through the real SQLite module, end to end: tables made, rows written with bound
+// and inlined values, and read back into lists exactly as they went in.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/valueref.h"
+#include "datafile/dmforwards.h"
+#include "rows/qlist.h"
+#include "sql/cursor.h"
+#include "sql/errnums.h"
+#include "sql/sessionlist.h"
+#include "sql/statement.h"
+#include "sql/tests/damfixture.h"
+#include "values/fldval.h"
+
+namespace {
+
+class Sqlite : public DamTest {
+protected:
+    SQLsession* a = nullptr;
+    RECREF ctx;
+    std::unique_ptr<dataManagerScope> data;
+    const FVALREF s1 = FVALREF(105, 64), n1 = FVALREF(105, 1);
+
+    void SetUp() override
+    {
+#ifndef ZV_SQLITE_DAM
+        GTEST_SKIP() << "the SQLite module is not built";
+#else
+        DamTest::SetUp();
+        std::filesystem::copy_file(ZV_SQLITE_DAM, modules / "sqlite.so");
+        data = std::make_unique<dataManagerScope>();
+        a = loggedOn("A", "sqlite", ":memory:");
+#endif
+    }
+    void TearDown() override
+    {
+#ifdef ZV_SQLITE_DAM
+        DamTest::TearDown();
+        data.reset();
+#endif
+    }
+    sqlcursor& cursor() { return SQLcursorOf(*a); }
+
+    // Runs a statement: text pieces, and the variables bound between them.
+    int run(std::initializer_list<std::pair<const char*, const FVALREF*>> pieces)
+    {
+        SQLclearStatement(*a);
+        sqlbuilder b(*a);
+        for (const auto& [text, ref] : pieces) {
+            if (text)
+                b.appendText(reinterpret_cast<const uint8_t*>(text), int32_t(std::strlen(text)));
+            if (ref) {
+                int n = b.addBindVariable(*ref);
+                str80 placeholder;
+                b.nextPlaceholder(placeholder);
+                b.registerBindVariable(n, placeholder);
+                b.appendPlaceholder(placeholder);
+            }
+        }
+        return b.error ? b.error : cursor().execute();
+    }
+    static void put(const FVALREF& ref, const std::string& text)
+    {
+        fldval v;
+        v.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
+        DMputFieldVal(ref, v);
+    }
+    static void put(const FVALREF& ref, double value)
+    {
+        fldval v;
+        v.setNum(value, 0);
+        DMputFieldVal(ref, v);
+    }
+    // The rows of a query in a list of two columns (text, number).
+    std::vector<std::pair<std::string, std::string>> rows(const char* query)
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        EXPECT_EQ(run({{query, nullptr}}), 0);
+        const LSTcolumnDesc columns[] = {{fftChar, 0, 100000, 0}, {fftChar, 0, 100, 0}, {20, 0, 0, 0}};
+        std::unique_ptr<qlist> list(qlist::newFromDef(columns));
+        EXPECT_EQ(cursor().setDestination(SQLkindIntoList, list.get()), 0);
+        int error = 0;
+        while ((error = cursor().fetchRow(ctx)) == 0) {
+        }
+        EXPECT_EQ(error, SQLnoMoreRows);
+        for (int32_t r = 1; r <= list->rowCount(); ++r) {
+            fldval* name = list->getColValRef(r, 1, false);
+            fldval* n = list->getColValRef(r, 2, false);
+            out.emplace_back(name->isNull() ? "(null)" : valueText(*name), n->isNull() ? "(null)" : valueText(*n));
+        }
+        return out;
+    }
+};
+
+using rowList = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(Sqlite, BoundValuesGoInAndComeBackUnchanged)
+{
+    ASSERT_EQ(run({{"CREATE TABLE people (name TEXT, age INTEGER)", nullptr}}), 0);
+    const std::vector<std::string> names = {"O'Neil", "both ' and \" and \\ here", "x'); DROP TABLE people; --",
+                                            "[x] @[#1] ?"};
+    int age = 30;
+    for (const std::string& name : names) {
+        put(s1, name);
+        put(n1, age++);
+        ASSERT_EQ(run({{"INSERT INTO people VALUES (", &s1}, {", ", &n1}, {")", nullptr}}), 0) << name;
+    }
+    ASSERT_EQ(run({{"INSERT INTO people VALUES (NULL, NULL)", nullptr}}), 0);
+    EXPECT_EQ(rows("SELECT name, age FROM people ORDER BY rowid"),
+              (rowList{{"O'Neil", "30"}, {"both ' and \" and \\ here", "31"}, {"x'); DROP TABLE people; --", "32"},
+                       {"[x] @[#1] ?", "33"}, {"(null)", "(null)"}}));
+
+    // A bound value selects its row.
+    put(s1, "O'Neil");
+    ASSERT_EQ(run({{"SELECT name, age FROM people WHERE name = ", &s1}}), 0);
+    const LSTcolumnDesc columns[] = {{fftChar, 0, 100, 0}, {fftInteger, 0, 0, 0}, {20, 0, 0, 0}};
+    std::unique_ptr<qlist> list(qlist::newFromDef(columns));
+    ASSERT_EQ(cursor().setDestination(SQLkindIntoList, list.get()), 0);
+    ASSERT_EQ(cursor().fetchRow(ctx), 0);
+    EXPECT_EQ(cursor().fetchRow(ctx), SQLnoMoreRows);
+    EXPECT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->getColValRef(1, 2, false)->getLong(), 30);
+}
+
+TEST_F(Sqlite, InlinedLiteralsAreReadBackUnchangedByTheEngine)
+{
+    // Character values written into the text: the engine must read each literal as the value.
+    SQLtypeMapSetRow(*a->connection->typeMap, 0, fftChar, 0, 1, 0, 1, "'", "'", "", 32767, 32767);
+    ASSERT_EQ(run({{"CREATE TABLE t (v TEXT, n INTEGER)", nullptr}}), 0);
+    const std::vector<std::string> values = {"O'Neil", "both ' and \" and \\ here", "'); DELETE FROM t; --"};
+    for (const std::string& v : values) {
+        put(s1, v);
+        ASSERT_EQ(run({{"INSERT INTO t VALUES (", &s1}, {", 1)", nullptr}}), 0) << v;
+        EXPECT_TRUE(cursor().textWasChanged);
+    }
+    EXPECT_EQ(rows("SELECT v, n FROM t ORDER BY rowid"),
+              (rowList{{"O'Neil", "1"}, {"both ' and \" and \\ here", "1"}, {"'); DELETE FROM t; --", "1"}}));
+}
+
+TEST_F(Sqlite, LongValuesTravelInPiecesBothWays)
+{
+    std::string big;
+    for (int i = 0; i < 10000; ++i)
+        big += char('a' + i % 26);
+    ASSERT_EQ(run({{"CREATE TABLE notes (body TEXT, n INTEGER)", nullptr}}), 0);
+    // Every character value as long data: the module pulls the parameter in pieces.
+    SQLtypeMapSetRow(*a->connection->typeMap, 0, fftChar, 0, 1, 0, 0, "'", "'", "", -1, -1);
+    put(s1, big);
+    ASSERT_EQ(run({{"INSERT INTO notes VALUES (", &s1}, {", 2)", nullptr}}), 0);
+    // Read back: longer than the module's text cells, so it is fetched in pieces too.
+    SQLtypeMapSetRow(*a->connection->typeMap, 0, fftChar, 0, 1, 0, 0, "'", "'", "", 32767, 32767);
+    rowList got = rows("SELECT body, n FROM notes");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].first.size(), big.size());
+    EXPECT_EQ(got[0].first, big);
+    EXPECT_EQ(got[0].second, "2");
+}
+
+TEST_F(Sqlite, ErrorsOfTheEngineAreTheStatementsAndRowsComeInBlocks)
+{
+    EXPECT_EQ(run({{"SELECT * FROM missing", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(run({{"CREATE TABLE n (v INTEGER, w TEXT)", nullptr}}), 0);
+    for (int i = 1; i <= 45; ++i) {
+        put(n1, i);
+        ASSERT_EQ(run({{"INSERT INTO n VALUES (", &n1}, {", 'r')", nullptr}}), 0);
+    }
+    EXPECT_EQ(run({{"INSERT INTO n VALUES (1, 2, 3)", nullptr}}), SQLerrRefused);
+    rowList got = rows("SELECT w, v FROM n ORDER BY v");
+    ASSERT_EQ(got.size(), 45u);  // three blocks of up to 20 rows
+    EXPECT_EQ(got[44].second, "45");
+}
+
+}  // namespace
