@@ -1,7 +1,9 @@
 // os/bitmap: bitmaps, packed images, icons and cursors.
 #include "os/bitmap.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "os/dc_impl.h"
 
@@ -204,8 +206,96 @@ SurfaceRef surfaceFromImage(const ImageLayout& l, const uint8_t* rows, bool asMo
     return s;
 }
 
+namespace {
+// Image pixels as target pixels, read a row at a time: the colour table
+// resolved once, so a pixel of an indexed image costs one look-up.
+struct RowReader {
+    const ImageLayout& l;
+    Pixel table[256];
+    explicit RowReader(const ImageLayout& layout) : l(layout)
+    {
+        if (l.bpp <= 8)
+            for (size_t i = 0; i < 256; i++)
+                table[i] = toPixel(tableColor(l, i));
+    }
+    Pixel at(const uint8_t* row, int32_t x) const
+    {
+        switch (l.bpp) {
+        case 1: return table[(row[x >> 3] >> (7 - (x & 7))) & 1];
+        case 4: return table[(row[x >> 1] >> (x & 1 ? 0 : 4)) & 15];
+        case 8: return table[row[x]];
+        case 24: {
+            const uint8_t* p = row + 3 * size_t(x);
+            return kOpaque | Pixel(p[2]) << 16 | Pixel(p[1]) << 8 | p[0];
+        }
+        case 32: {
+            const uint8_t* p = row + 4 * size_t(x);
+            return Pixel(p[3]) << 24 | Pixel(p[2]) << 16 | Pixel(p[1]) << 8 | p[0];
+        }
+        default: return readPacked(l, row, x);
+        }
+    }
+};
+
+// A plain copy into a colour target, nearest pixel, straight from the rows:
+// no surface is made from the whole image, only the pixels drawn are read,
+// and a destination row that takes the same source row as the one above it
+// is copied from that row.
+void copyImageRows(Dc::Impl& m, const Axis& ax, const Axis& ay, const ImageLayout& l, const uint8_t* rows)
+{
+    Rect dr{ax.d0, ay.d0, ax.d1, ay.d1};
+    // Source column of each destination column; the columns inside the image
+    // form one run because the mapping is monotonic.
+    std::vector<int32_t> xs(size_t(dr.width()));
+    int32_t firstIn = dr.right, lastIn = dr.left;  // [firstIn, lastIn) read inside the image
+    for (int32_t x = dr.left; x < dr.right; x++) {
+        int32_t sx = ax.source(x);
+        xs[size_t(x - dr.left)] = sx;
+        if (sx >= 0 && sx < l.width) {
+            firstIn = std::min(firstIn, x);
+            lastIn = std::max(lastIn, x + 1);
+        }
+    }
+    RowReader read(l);
+    for (const Rect& c : m.clip()) {
+        Rect a = intersect(c, dr);
+        int32_t left = std::max(a.left, firstIn), right = std::min(a.right, lastIn);
+        if (right <= left)
+            continue;
+        int32_t prevSource = -1, prevRow = -1;
+        for (int32_t yy = a.top; yy < a.bottom; yy++) {
+            int32_t sy = ay.source(yy);
+            if (sy < 0 || sy >= l.height)
+                continue;
+            Pixel* drow = m.surface->row(yy);
+            if (sy == prevSource && prevRow == yy - 1) {
+                std::memcpy(drow + left, m.surface->row(prevRow) + left, size_t(right - left) * sizeof(Pixel));
+            } else {
+                const uint8_t* srow = rowOf(l, rows, sy);
+                const int32_t* sx = xs.data() - dr.left;
+                for (int32_t x = left; x < right; x++)
+                    drow[x] = read.at(srow, sx[x]);
+            }
+            prevSource = sy;
+            prevRow = yy;
+        }
+    }
+}
+}  // namespace
+
 bool stretchImage(Dc& dc, const Rect& dst, const Rect& src, const ImageLayout& l, const uint8_t* rows, Rop3 rop)
 {
+    if (!rows || !layoutOk(l))
+        return false;
+    Dc::Impl& m = dc.impl();
+    if (rop == kSrcCopy && m.surface && !m.surface->mono()) {
+        Axis ax, ay;
+        Point d0 = m.toSurface(Point{dst.left, dst.top}), d1 = m.toSurface(Point{dst.right, dst.bottom});
+        if (!makeAxis(d0.x, d1.x, src.left, src.right, ax) || !makeAxis(d0.y, d1.y, src.top, src.bottom, ay))
+            return false;
+        copyImageRows(m, ax, ay, l, rows);
+        return true;
+    }
     SurfaceRef s = surfaceFromImage(l, rows);
     if (!s)
         return false;
