@@ -153,21 +153,6 @@ std::string escape(uint8_t code, const std::vector<uint8_t>& params)
     return e;
 }
 
-// The box of the pixels that are not white; empty when there are none.
-os::Rect paintedBox(const Canvas& c)
-{
-    const os::Surface& s = c.surface();
-    os::Rect r{s.width(), s.height(), 0, 0};
-    for (int32_t y = 0; y < s.height(); y++)
-        for (int32_t x = 0; x < s.width(); x++)
-            if (os::toColor(s.get(x, y)) != 0xFFFFFF) {
-                r.left = std::min(r.left, x);
-                r.top = std::min(r.top, y);
-                r.right = std::max(r.right, x + 1);
-                r.bottom = std::max(r.bottom, y + 1);
-            }
-    return r;
-}
 
 }  // namespace
 
@@ -362,7 +347,7 @@ TEST_F(Gdi, StripCellsAreChosenOnceAndTurnedFontsTurnTheText)
         Canvas t(80, 120);
         b.init(t.get(), 30, 100, turned.data(), int32_t(turned.size()), &s);
         ASSERT_TRUE(GDIdrawTextJst(b)) << angle;
-        os::Rect box = paintedBox(t);
+        os::Rect box = t.paintedBox();
         EXPECT_GT(box.bottom - box.top, 2 * (box.right - box.left)) << angle;
     }
 }
