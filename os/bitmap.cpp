@@ -207,35 +207,43 @@ SurfaceRef surfaceFromImage(const ImageLayout& l, const uint8_t* rows, bool asMo
 }
 
 namespace {
-// Image pixels as target pixels, read a row at a time: the colour table
-// resolved once, so a pixel of an indexed image costs one look-up.
-struct RowReader {
-    const ImageLayout& l;
-    Pixel table[256];
-    explicit RowReader(const ImageLayout& layout) : l(layout)
-    {
-        if (l.bpp <= 8)
-            for (size_t i = 0; i < 256; i++)
-                table[i] = toPixel(tableColor(l, i));
-    }
-    Pixel at(const uint8_t* row, int32_t x) const
-    {
-        switch (l.bpp) {
-        case 1: return table[(row[x >> 3] >> (7 - (x & 7))) & 1];
-        case 4: return table[(row[x >> 1] >> (x & 1 ? 0 : 4)) & 15];
-        case 8: return table[row[x]];
-        case 24: {
+// One span of a destination row from one image row: d[i] takes the image's
+// pixel sx[i]. The depth is decided once per span, and an indexed image goes
+// through its colour table resolved once per draw.
+template <int Bpp>
+void copySpanOf(const ImageLayout& l, const Pixel* table, Pixel* d, const uint8_t* row, const int32_t* sx, int32_t n)
+{
+    for (int32_t i = 0; i < n; i++) {
+        const int32_t x = sx[i];
+        if constexpr (Bpp == 1) {
+            d[i] = table[(row[x >> 3] >> (7 - (x & 7))) & 1];
+        } else if constexpr (Bpp == 4) {
+            d[i] = table[(row[x >> 1] >> (x & 1 ? 0 : 4)) & 15];
+        } else if constexpr (Bpp == 8) {
+            d[i] = table[row[x]];
+        } else if constexpr (Bpp == 24) {
             const uint8_t* p = row + 3 * size_t(x);
-            return kOpaque | Pixel(p[2]) << 16 | Pixel(p[1]) << 8 | p[0];
-        }
-        case 32: {
+            d[i] = kOpaque | Pixel(p[2]) << 16 | Pixel(p[1]) << 8 | p[0];
+        } else if constexpr (Bpp == 32) {
             const uint8_t* p = row + 4 * size_t(x);
-            return Pixel(p[3]) << 24 | Pixel(p[2]) << 16 | Pixel(p[1]) << 8 | p[0];
-        }
-        default: return readPacked(l, row, x);
+            d[i] = Pixel(p[3]) << 24 | Pixel(p[2]) << 16 | Pixel(p[1]) << 8 | p[0];
+        } else {
+            d[i] = readPacked(l, row, x);
         }
     }
-};
+}
+
+void copySpan(const ImageLayout& l, const Pixel* table, Pixel* d, const uint8_t* row, const int32_t* sx, int32_t n)
+{
+    switch (l.bpp) {
+    case 1: copySpanOf<1>(l, table, d, row, sx, n); return;
+    case 4: copySpanOf<4>(l, table, d, row, sx, n); return;
+    case 8: copySpanOf<8>(l, table, d, row, sx, n); return;
+    case 24: copySpanOf<24>(l, table, d, row, sx, n); return;
+    case 32: copySpanOf<32>(l, table, d, row, sx, n); return;
+    default: copySpanOf<0>(l, table, d, row, sx, n); return;
+    }
+}
 
 // A plain copy into a colour target, nearest pixel, straight from the rows:
 // no surface is made from the whole image, only the pixels drawn are read,
@@ -256,26 +264,26 @@ void copyImageRows(Dc::Impl& m, const Axis& ax, const Axis& ay, const ImageLayou
             lastIn = std::max(lastIn, x + 1);
         }
     }
-    RowReader read(l);
+    Pixel table[256] = {};
+    if (l.bpp <= 8)
+        for (size_t i = 0; i < 256; i++)
+            table[i] = toPixel(tableColor(l, i));
     for (const Rect& c : m.clip()) {
         Rect a = intersect(c, dr);
         int32_t left = std::max(a.left, firstIn), right = std::min(a.right, lastIn);
         if (right <= left)
             continue;
+        const int32_t* sx = xs.data() + (left - dr.left);
         int32_t prevSource = -1, prevRow = -1;
         for (int32_t yy = a.top; yy < a.bottom; yy++) {
             int32_t sy = ay.source(yy);
             if (sy < 0 || sy >= l.height)
                 continue;
-            Pixel* drow = m.surface->row(yy);
-            if (sy == prevSource && prevRow == yy - 1) {
-                std::memcpy(drow + left, m.surface->row(prevRow) + left, size_t(right - left) * sizeof(Pixel));
-            } else {
-                const uint8_t* srow = rowOf(l, rows, sy);
-                const int32_t* sx = xs.data() - dr.left;
-                for (int32_t x = left; x < right; x++)
-                    drow[x] = read.at(srow, sx[x]);
-            }
+            Pixel* drow = m.surface->row(yy) + left;
+            if (sy == prevSource && prevRow == yy - 1)
+                std::memcpy(drow, m.surface->row(prevRow) + left, size_t(right - left) * sizeof(Pixel));
+            else
+                copySpan(l, table, drow, rowOf(l, rows, sy), sx, right - left);
             prevSource = sy;
             prevRow = yy;
         }
