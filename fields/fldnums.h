@@ -38,6 +38,8 @@ enum : int32_t {
     FLDkindHeadedList = 1082,
     FLDkindToolbarWindow = 10151,
 };
+// The picture field is a field of the kind whose text is compared as bytes.
+constexpr int32_t FLDkindPicture = FLDkindBytesCompared;
 
 // The window object kind of a popup whose fields always show the active highlight.
 constexpr int32_t FLDpopupObjectKind = 32007;

@@ -1236,7 +1236,7 @@ void pictureSeeds(const std::string& folder)
     struct shape {
         int32_t w, h;
         uint8_t depth;
-    } shapes[] = {{17, 3, 1}, {9, 4, 8}, {6, 5, 24}, {3, 2, 32}, {5, 5, 4}};
+    } shapes[] = {{17, 3, 1}, {9, 4, 8}, {6, 5, 24}, {3, 2, 32}, {5, 5, 4}, {4, 3, 16}};
     for (const shape& s : shapes) {
         HPIXMAP pix = seedPixmap(s.w, s.h, s.depth);
         for (uint8_t png : {uint8_t(0), uint8_t(1)}) {

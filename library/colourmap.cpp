@@ -26,6 +26,14 @@ uint32_t resolved(uint32_t colour)
     return colour & 0x80000000u ? GDIgetRealColor(colour) & 0xFFFFFF : colour & 0xFFFFFF;
 }
 
+// The application library behind a library object; null for any other kind.
+tqappfile* appLibrary(libfile& library) { return dynamic_cast<tqappfile*>(&library); }
+
+// Numbers start at 1 for callers; 272 has no entry.
+bool insideMap(int n) { return n >= 1 && n < COLmapEntries; }
+
+constexpr int32_t firstConstant = 2000;
+
 }  // namespace
 
 void COLlibraryMap(qcolourmap& map, tqappfile& library)
@@ -97,4 +105,47 @@ qcolourmap& COLmapOf(tqappfile& library)
 uint32_t COLmapColour(tqappfile& library, int number)
 {
     return COLmapEntryColour(COLmapOf(library), number);
+}
+
+bool PALgetColour(libfile& library, int n, uint32_t& colour)
+{
+    tqappfile* app = appLibrary(library);
+    if (!app || !insideMap(n))
+        return false;
+    colour = COLmapColour(*app, n);
+    return true;
+}
+
+bool PALgetColourCode(libfile& library, int n, int32_t& code)
+{
+    tqappfile* app = appLibrary(library);
+    if (!app || !insideMap(n))
+        return false;
+    code = COLmapOf(*app).entry[size_t(n)];
+    return true;
+}
+
+bool PALsetColourCode(libfile& library, int n, int32_t value)
+{
+    tqappfile* app = appLibrary(library);
+    if (!app || !insideMap(n))
+        return false;
+    qcolourmap& map = COLmapOf(*app);
+    if (value >= firstConstant)
+        COLsetMapEntry(map, int(value), n);
+    else
+        map.entry[size_t(n)] = uint16_t(value);
+    return true;
+}
+
+int PALsaveColourMap(libfile& library)
+{
+    tqappfile* app = appLibrary(library);
+    return app ? COLwriteColourMap(*app) : LIBerrTableKind;
+}
+
+void PALreload(libfile& library)
+{
+    if (tqappfile* app = appLibrary(library))
+        COLreadColourMap(*app);
 }

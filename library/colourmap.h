@@ -14,6 +14,7 @@
 
 #include "platform/colpalette.h"
 
+class libfile;
 class tqappfile;
 
 // Reads a stored block into map (entries beyond a shorter stored map are
@@ -32,3 +33,15 @@ qcolourmap& COLmapOf(tqappfile& library);
 // The palette colour of the library's map entry number; -1 (all bits) for
 // numbers below 1 or beyond the map.
 uint32_t COLmapColour(tqappfile& library, int number);
+
+// The map as other layers reach it (library/services.h), for any open library
+// object: the colour of entry n (1 to 271: false outside the map), the 16-bit
+// code held at entry n, storing a value at entry n (a value of 2000 or more is
+// a colour constant, stored as the nearest palette position of its colour;
+// a smaller one is stored as it stands), writing the map back (0 or an error)
+// and reading it again from "#COLORMAP".
+bool PALgetColour(libfile& library, int n, uint32_t& colour);
+bool PALgetColourCode(libfile& library, int n, int32_t& code);
+bool PALsetColourCode(libfile& library, int n, int32_t value);
+int PALsaveColourMap(libfile& library);
+void PALreload(libfile& library);

@@ -295,6 +295,39 @@ os::Handle ICNmakeMaskBitmap(const ICNentry* entry, int kind)
     return os::bitmapFromSurface(out);
 }
 
+void ICNdrawInBox(os::Dc* dc, uint32_t id, qrect& box, int alignment, bool draw)
+{
+    ICNentry* entry = ICNgetIcon(id, 0, nullptr);
+    if (!entry || !entry->page) {
+        ICNrelease(entry);
+        return;
+    }
+    int kind = ICNsizeKindOfId(id);
+    qrect size = ICNgetImageSize(entry, kind);
+    int32_t w = size.right - size.left + 1, h = size.bottom - size.top + 1;
+    if (dc) {
+        int32_t deviceX = 0, deviceY = 0, screenX = 0, screenY = 0;
+        GDIgetDeviceDPI(dc, deviceX, deviceY);
+        GDIgetDeviceDPI(GDIinfoContext(), screenX, screenY);
+        if (deviceX > 0 && screenX > 0)
+            w = int32_t(int64_t(w) * deviceX / screenX);
+        if (deviceY > 0 && screenY > 0)
+            h = int32_t(int64_t(h) * deviceY / screenY);
+    }
+    if (box.right <= box.left) {
+        box.right = box.left + w;
+        box.bottom = box.top + h;
+    }
+    qrect dst;
+    dst.left = aligned(box.left, box.right - 1, w, alignment);
+    dst.top = aligned(box.top, box.bottom - 1, h, alignment);
+    dst.right = dst.left + w - 1;
+    dst.bottom = dst.top + h - 1;
+    if (draw && drawable(entry, dc))
+        ICNdraw(entry, dc, dst, kind, 0, false, 0, 0, -1, true);
+    ICNrelease(entry);
+}
+
 void ICNdrawScaled(os::Dc* dc, uint32_t id, const qrect& target, int alignment, int flags, libfile* library,
                    bool* hasAlpha)
 {

@@ -144,6 +144,12 @@ os::Handle ICNmakeMaskBitmap(const ICNentry* entry, int kind);
 void ICNdrawScaled(os::Dc* dc, uint32_t id, const qrect& target, int alignment, int flags, libfile* library,
                    bool* hasAlpha);
 
+// Places an icon or picture in a box whose right and bottom are one past it (the inline pictures
+// of styled text): a box of no width takes the picture's size, scaled like ICNdrawScaled, from its
+// left and top; a larger one holds it aligned (0 left and top, 1 right and bottom, 2 centred).
+// With draw it is drawn. An id no file holds leaves the box and draws nothing.
+void ICNdrawInBox(os::Dc* dc, uint32_t id, qrect& box, int alignment, bool draw);
+
 // ---- cursors
 // The cursor of an id (the alternative when id is 0) searched like an icon; the empty cursor
 // when none. ICNreleaseCursor gives it back.

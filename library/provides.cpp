@@ -1,14 +1,15 @@
 // What the library layer provides: the kernel's list of open libraries (core); its steps of the
 // core start-up (required files, icon cache, the design environment's session name and library)
-// and of the shut-down, and the core's shut-down steps that close the icon cache, every instance
-// (then the libraries whose close waited), the design environment's tables and the instances'
-// dynamic method table (platform); objects and object references in values (values); objects named
-// by class-bound columns (datafile); lists' table instances (rows); and its own questions, boxes,
-// application events, date formats, data files and instance rows, which its table carries so that
-// tests can watch them.
+// and of the shut-down, the core's shut-down steps that close the icon cache, every instance (then
+// the libraries whose close waited), the design environment's tables and the instances' dynamic
+// method table, and the icons that styled text draws in a box (platform); objects and object
+// references in values (values); objects named by class-bound columns (datafile); lists' table
+// instances (rows); and its own questions, boxes, application events, date formats, colour maps,
+// data files and instance rows, which its table carries so that tests can watch them.
 #include "core/services.h"
 #include "datafile/services.h"
 #include "library/basestart.h"
+#include "library/colourmap.h"
 #include "library/icons.h"
 #include "library/idetable.h"
 #include "library/instance.h"
@@ -38,6 +39,7 @@ void LIBprovideServices()
     platform.core.deleteDeferredLibraries = libfile::endGlobalClose;
     platform.core.freeIdeTables = BASEfreeIdeTables;
     platform.core.libraryCleanUp = INSTfreeDynamicMethods;
+    platform.icons.drawInBox = ICNdrawInBox;
     PLATsetServices(std::move(platform));
 
     LIBservices library = LIBserviceTable();
@@ -54,6 +56,11 @@ void LIBprovideServices()
     library.instanceToBinary = LIBinstanceToBinary;
     library.instanceFromBinary = LIBobjectFromBinary;
     library.newStoredInstance = LIBnewStoredInstance;
+    library.colourMapColour = PALgetColour;
+    library.colourMapCode = PALgetColourCode;
+    library.colourMapSet = PALsetColourCode;
+    library.colourMapSave = PALsaveColourMap;
+    library.colourMapReload = PALreload;
     LIBsetServices(std::move(library));
 
     FVALservices values = FVALserviceTable();

@@ -350,8 +350,9 @@ struct LIBservices {
     // Writes a line to the trace log (and shows it).
     std::function<void(const strxxx& text)> traceLine;
     // ---- system tables owned by other layers (systables.h)
-    // The colour map of a library: the colour of entry n (1 to 272; false outside or without a
-    // colour map), the 16-bit colour code held at entry n, storing a value at entry n (below 2000
+    // From library/ (colourmap.h)
+    // The colour map of a library: the colour of entry n (1 to 271; false outside the map or
+    // without a colour map), the 16-bit colour code held at entry n, storing a value at entry n (below 2000
     // as it stands, else turned into a colour code), writing the map back (0 or an error), and
     // loading it again from "#COLORMAP".
     std::function<bool(libfile& library, int n, uint32_t& colour)> colourMapColour;

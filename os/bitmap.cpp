@@ -1,7 +1,9 @@
 // os/bitmap: bitmaps, packed images, icons and cursors.
 #include "os/bitmap.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "os/dc_impl.h"
 
@@ -204,8 +206,104 @@ SurfaceRef surfaceFromImage(const ImageLayout& l, const uint8_t* rows, bool asMo
     return s;
 }
 
+namespace {
+// One span of a destination row from one image row: d[i] takes the image's
+// pixel sx[i]. The depth is decided once per span, and an indexed image goes
+// through its colour table resolved once per draw.
+template <int Bpp>
+void copySpanOf(const ImageLayout& l, const Pixel* table, Pixel* d, const uint8_t* row, const int32_t* sx, int32_t n)
+{
+    for (int32_t i = 0; i < n; i++) {
+        const int32_t x = sx[i];
+        if constexpr (Bpp == 1) {
+            d[i] = table[(row[x >> 3] >> (7 - (x & 7))) & 1];
+        } else if constexpr (Bpp == 4) {
+            d[i] = table[(row[x >> 1] >> (x & 1 ? 0 : 4)) & 15];
+        } else if constexpr (Bpp == 8) {
+            d[i] = table[row[x]];
+        } else if constexpr (Bpp == 24) {
+            const uint8_t* p = row + 3 * size_t(x);
+            d[i] = kOpaque | Pixel(p[2]) << 16 | Pixel(p[1]) << 8 | p[0];
+        } else if constexpr (Bpp == 32) {
+            const uint8_t* p = row + 4 * size_t(x);
+            d[i] = Pixel(p[3]) << 24 | Pixel(p[2]) << 16 | Pixel(p[1]) << 8 | p[0];
+        } else {
+            d[i] = readPacked(l, row, x);
+        }
+    }
+}
+
+void copySpan(const ImageLayout& l, const Pixel* table, Pixel* d, const uint8_t* row, const int32_t* sx, int32_t n)
+{
+    switch (l.bpp) {
+    case 1: copySpanOf<1>(l, table, d, row, sx, n); return;
+    case 4: copySpanOf<4>(l, table, d, row, sx, n); return;
+    case 8: copySpanOf<8>(l, table, d, row, sx, n); return;
+    case 24: copySpanOf<24>(l, table, d, row, sx, n); return;
+    case 32: copySpanOf<32>(l, table, d, row, sx, n); return;
+    default: copySpanOf<0>(l, table, d, row, sx, n); return;
+    }
+}
+
+// A plain copy into a colour target, nearest pixel, straight from the rows:
+// no surface is made from the whole image, only the pixels drawn are read,
+// and a destination row that takes the same source row as the one above it
+// is copied from that row.
+void copyImageRows(Dc::Impl& m, const Axis& ax, const Axis& ay, const ImageLayout& l, const uint8_t* rows)
+{
+    Rect dr{ax.d0, ay.d0, ax.d1, ay.d1};
+    // Source column of each destination column; the columns inside the image
+    // form one run because the mapping is monotonic.
+    std::vector<int32_t> xs(size_t(dr.width()));
+    int32_t firstIn = dr.right, lastIn = dr.left;  // [firstIn, lastIn) read inside the image
+    for (int32_t x = dr.left; x < dr.right; x++) {
+        int32_t sx = ax.source(x);
+        xs[size_t(x - dr.left)] = sx;
+        if (sx >= 0 && sx < l.width) {
+            firstIn = std::min(firstIn, x);
+            lastIn = std::max(lastIn, x + 1);
+        }
+    }
+    Pixel table[256] = {};
+    if (l.bpp <= 8)
+        for (size_t i = 0; i < 256; i++)
+            table[i] = toPixel(tableColor(l, i));
+    for (const Rect& c : m.clip()) {
+        Rect a = intersect(c, dr);
+        int32_t left = std::max(a.left, firstIn), right = std::min(a.right, lastIn);
+        if (right <= left)
+            continue;
+        const int32_t* sx = xs.data() + (left - dr.left);
+        int32_t prevSource = -1, prevRow = -1;
+        for (int32_t yy = a.top; yy < a.bottom; yy++) {
+            int32_t sy = ay.source(yy);
+            if (sy < 0 || sy >= l.height)
+                continue;
+            Pixel* drow = m.surface->row(yy) + left;
+            if (sy == prevSource && prevRow == yy - 1)
+                std::memcpy(drow, m.surface->row(prevRow) + left, size_t(right - left) * sizeof(Pixel));
+            else
+                copySpan(l, table, drow, rowOf(l, rows, sy), sx, right - left);
+            prevSource = sy;
+            prevRow = yy;
+        }
+    }
+}
+}  // namespace
+
 bool stretchImage(Dc& dc, const Rect& dst, const Rect& src, const ImageLayout& l, const uint8_t* rows, Rop3 rop)
 {
+    if (!rows || !layoutOk(l))
+        return false;
+    Dc::Impl& m = dc.impl();
+    if (rop == kSrcCopy && m.surface && !m.surface->mono()) {
+        Axis ax, ay;
+        Point d0 = m.toSurface(Point{dst.left, dst.top}), d1 = m.toSurface(Point{dst.right, dst.bottom});
+        if (!makeAxis(d0.x, d1.x, src.left, src.right, ax) || !makeAxis(d0.y, d1.y, src.top, src.bottom, ay))
+            return false;
+        copyImageRows(m, ax, ay, l, rows);
+        return true;
+    }
     SurfaceRef s = surfaceFromImage(l, rows);
     if (!s)
         return false;

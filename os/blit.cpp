@@ -7,39 +7,6 @@
 namespace os {
 
 namespace {
-// One axis of a stretch: destination pixels [d0, d1) in order of increasing
-// coordinate take source pixel s0 + (i + 0.5) * sn / dn (mirrored when the
-// two extents have opposite signs).
-struct Axis {
-    int32_t d0 = 0, d1 = 0;  // destination range, d0 < d1
-    int64_t s0 = 0, sn = 0, dn = 1;
-    bool mirror = false;
-    int32_t source(int32_t d) const
-    {
-        int64_t i = d - d0;
-        if (mirror)
-            i = (d1 - d0) - 1 - i;
-        int64_t num = (2 * i + 1) * sn;
-        int64_t q = num >= 0 ? num / (2 * dn) : -((-num + 2 * dn - 1) / (2 * dn));
-        return int32_t(s0 + q);
-    }
-};
-// dStart and dEnd are the destination edges as mapped (maybe reversed), the
-// same for the source.
-bool makeAxis(int32_t dStart, int32_t dEnd, int32_t sStart, int32_t sEnd, Axis& a)
-{
-    if (dStart == dEnd || sStart == sEnd)
-        return false;
-    bool dRev = dEnd < dStart, sRev = sEnd < sStart;
-    a.d0 = std::min(dStart, dEnd);
-    a.d1 = std::max(dStart, dEnd);
-    a.dn = a.d1 - a.d0;
-    a.s0 = std::min(sStart, sEnd);
-    a.sn = std::max(sStart, sEnd) - a.s0;
-    a.mirror = dRev != sRev;
-    return true;
-}
-
 // The axes of a blit from dst (corners as given, through d's mapping) to src
 // (through s's); false when either side is empty.
 bool blitAxes(const Dc::Impl& d, const Rect& dst, const Dc::Impl& s, const Rect& src, Axis& ax, Axis& ay)

@@ -39,6 +39,7 @@ struct Key {
     uint16_t number = 0;
     uint8_t size = 0, extra = 0, charset = 0, pitchAndFamily = 0, style = 0;
     const os::Dc* dc = nullptr;  // device fonts only
+    int32_t angle = 0;           // tenths of a degree the baseline is turned by
     bool operator==(const Key&) const = default;
 };
 
@@ -128,6 +129,7 @@ os::Handle makeFont(const Key& k)
     spec.charset = k.charset;
     spec.pitchAndFamily = k.pitchAndFamily;
     spec.quality = 1;
+    spec.escapement = k.angle;
     std::string face = faceOf(k.number).substr(0, 31);
     if (k.pitchAndFamily == 49 && face == "System Fixed")
         face = "System";
@@ -137,15 +139,15 @@ os::Handle makeFont(const Key& k)
     return os::createFont(spec);
 }
 
-Key keyOf(const qfnt* f, uint8_t style, const os::Dc* dc)
+Key keyOf(const qfnt* f, uint8_t style, const os::Dc* dc, int32_t angle = 0)
 {
-    return Key{f->number, f->size, f->extra, f->charset, f->pitchAndFamily, style, dc};
+    return Key{f->number, f->size, f->extra, f->charset, f->pitchAndFamily, style, dc, angle};
 }
 
 bool isDefault(const Key& k)
 {
     const qfnt& d = GDIdialogFont;
-    return !k.dc && k.style == 0 && k.number == d.number && k.size == d.size && k.extra == d.extra &&
+    return !k.dc && k.style == 0 && k.angle == 0 && k.number == d.number && k.size == d.size && k.extra == d.extra &&
            k.charset == d.charset && k.pitchAndFamily == d.pitchAndFamily;
 }
 
@@ -346,6 +348,14 @@ os::Handle GDIcreateFont(const qfnt* font, uint8_t style) { return cachedFont(ke
 os::Handle GDIcreateFont(const qfnt* font, uint8_t style, eThemeTextMode) { return GDIcreateFont(font, style); }
 
 os::Handle GDIcreateDcFont(const qfnt* font, uint8_t style, os::Dc* dc) { return cachedFont(keyOf(font, style, dc)); }
+
+os::Handle GDIcreateTurnedFont(const qfnt* font, uint8_t style, os::Dc* dc, int32_t angle)
+{
+    angle %= 3600;
+    if (angle < 0)
+        angle += 3600;
+    return cachedFont(keyOf(font, style, dc, angle));
+}
 
 os::Handle GDIcreateDcFont(const qfnt* font, uint8_t style, os::Dc* dc, eThemeTextMode)
 {

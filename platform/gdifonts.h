@@ -64,6 +64,8 @@ os::Handle GDIcreateFont(const qfnt* font, uint8_t style);
 os::Handle GDIcreateFont(const qfnt* font, uint8_t style, eThemeTextMode mode);
 os::Handle GDIcreateDcFont(const qfnt* font, uint8_t style, os::Dc* dc);
 os::Handle GDIcreateDcFont(const qfnt* font, uint8_t style, os::Dc* dc, eThemeTextMode mode);
+// The font with its baseline turned counter-clockwise by angle tenths of a degree.
+os::Handle GDIcreateTurnedFont(const qfnt* font, uint8_t style, os::Dc* dc, int32_t angle);
 // Sets the number from the name, and the character set and pitch from the
 // installed font of that name (character set 0 when there is none).
 void GDIsetFontName(qfnt* font, const char* name, uint16_t length);

@@ -20,7 +20,8 @@ namespace {
 constexpr uint64_t maxPixels = uint64_t(1) << 26;
 
 
-bool knownDepth(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32; }
+// 16 bits: five each of red, green and blue (the high bit unused), no colour table.
+bool knownDepth(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
 
 // A checked look at a pixmap block.
 struct PixmapView {
@@ -116,6 +117,18 @@ void drawTwoTone(os::Dc* dc, HPIXMAP pixmap, const qrect* dst, Test test)
             e = {c, c, c, 0};
         }
         l.colors = reinterpret_cast<const uint8_t*>(table.data());
+    } else if (l.bpp == 16) {
+        auto five = [](unsigned c) { return uint8_t((c << 3) | (c >> 2)); };
+        for (int32_t y = 0; y < l.height; y++) {
+            uint8_t* row = copy.data() + size_t(y) * v.stride;
+            for (int32_t x = 0; x < l.width; x++) {
+                uint8_t* p = row + 2 * size_t(x);
+                unsigned px = p[0] | unsigned(p[1]) << 8;
+                bool on = test(five(px & 31), five((px >> 5) & 31), five((px >> 10) & 31));
+                p[0] = on ? 0xFF : 0;
+                p[1] = on ? 0x7F : 0;
+            }
+        }
     } else {
         size_t bytes = l.bpp / 8;
         for (int32_t y = 0; y < l.height; y++) {

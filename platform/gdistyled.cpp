@@ -1,17 +1,28 @@
-// platform/gdistyled: the layout engine of styled text. One pass over the
-// text both measures and (when asked) draws, so a width measured is the
-// width drawn. Every parameter read is checked against the text's end first:
-// a sequence cut short ends the pass with false, never a read past the text.
+// platform/gdistyled: the layout engine of styled text and the list of text
+// states. One pass over the text both measures and (when asked) draws, so a
+// width measured is the width drawn. Every parameter read is checked against
+// the text's end first: a sequence cut short ends the pass with false, never
+// a read past the text. A pass works on the state of its specification, so
+// what its escapes change stays for the next pass while the specification
+// is in use (a measuring pass puts it back).
 #include "platform/gdistyled.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <type_traits>
 
+#include "core/memory.h"
+#include "core/thread.h"
+#include "os/bitmap.h"
 #include "os/dc.h"
 #include "os/region.h"
 #include "platform/gdicolours.h"
 #include "platform/gdistate.h"
 #include "platform/gditext.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -21,27 +32,83 @@ constexpr int32_t clipDepth = 100;     // how far below y a column clip reaches
 constexpr int32_t lastColumnEnd = 32000;
 constexpr int32_t beyondLastStep = 8;  // a TAB past the last column
 constexpr int32_t iconBox = 15, pictureBox = 31;
+constexpr int32_t stripCellSize = 15, stripCellStep = 16;  // a strip bitmap's cells
+constexpr int32_t turnedDown = 2700, turnedUp = 900;    // font angles, tenths of a degree
 constexpr char ellipsis[] = "...";
 
-// The state of one pass.
+// The program-wide list of text states (under the global lock).
+GDItextState* states = nullptr;
+
+const qfnt& specFont(const GDItextSpec* spec) { return spec ? spec->font : GDIdialogFont; }
+
+int16_t jstCodeOf(int16_t jst) { return jst == 2 ? 4 : jst == 1 ? 5 : 3; }
+int16_t jstOfCode(int16_t code) { return code == 4 ? 2 : code == 5 ? 1 : 0; }
+
+// (Re)creates the state's font in its style and angle and selects it; the
+// font it replaces is given back, the one selected before the state is kept.
+void selectStateFont(GDItextState& st, os::Dc* fontDc)
+{
+    os::Dc* fdc = fontDc ? fontDc : st.dc;
+    os::Handle f = st.angle ? GDIcreateTurnedFont(&st.font, st.style, fdc, st.angle)
+                            : GDIcreateDcFont(&st.font, st.style, fdc);
+    os::Handle old = GDIselectObject(st.dc, f);
+    if (!st.previousFont)
+        st.previousFont = old;
+    if (st.createdFont)
+        GDIdeleteObject(st.createdFont);
+    st.createdFont = f;
+}
+
+void initState(GDItextState& st, os::Dc* dc, const GDItextSpec* spec, int32_t key)
+{
+    st.dc = dc;
+    st.spec = spec;
+    st.key = key;
+    st.font = specFont(spec);
+    st.style = spec ? spec->style : 0;
+    st.colour = spec ? spec->colour : 0;
+    st.jstCode = jstCodeOf(spec ? spec->jst : 0);
+}
+
+void restoreState(GDItextState& st)
+{
+    if (st.clipChanged) {
+        st.dc->selectClip(st.hadClip ? &st.savedClip : nullptr);
+        st.clipChanged = false;
+    }
+    if (st.previousFont)
+        GDIselectObject(st.dc, st.previousFont);
+    if (st.createdFont)
+        GDIdeleteObject(st.createdFont);
+    st.previousFont = st.createdFont = 0;
+}
+
+// The state of a specification (or key) in a context; any context's for a null one.
+GDItextState* findLocked(const os::Dc* dc, const GDItextSpec* spec, int32_t key)
+{
+    for (GDItextState* s = states; s; s = s->next)
+        if ((key ? s->key == key : s->spec == spec) && (!dc || s->dc == dc))
+            return s;
+    return nullptr;
+}
+
+// The state of one pass: the text state it draws with, and its place.
 struct Pass {
     GDIdrawTextStruct& b;
+    GDItextState& st;
     os::Dc* dc;
     bool draw;
     bool noPictures = false, noText = false;
     uint16_t lastIcon = 0;
-    int16_t jst = 0;
-    uint32_t colour = 0;
-    uint8_t style = 0;
-    os::Handle createdFont = 0, previousFont = 0;
     int column = 0;
-    bool clipped = false;
-    bool hadClip = false;
-    os::Region savedClip;
+    int32_t cellRow = -1, cellColumn = -1;  // the strip cell of the next code-10 picture
     double sx = 1.0, sy = 1.0;  // device over screen resolution
     int32_t x = 0, y = 0;
 
-    explicit Pass(GDIdrawTextStruct& block, os::Dc* d, bool drawing) : b(block), dc(d), draw(drawing) {}
+    Pass(GDIdrawTextStruct& block, GDItextState& state, bool drawing)
+        : b(block), st(state), dc(state.dc), draw(drawing)
+    {
+    }
 
     int32_t scaleX(int32_t v) const { return int32_t(v * sx); }
     int32_t scaleY(int32_t v) const { return int32_t(v * sy); }
@@ -52,37 +119,36 @@ struct Pass {
     {
         return c + 1 < count() ? scaleX(b.columns[c + 1] - columnGap) + b.x : lastColumnEnd;
     }
-
-    void selectFont()
-    {
-        const qfnt* font = b.spec ? &b.spec->font : &GDIdialogFont;
-        os::Handle f = GDIcreateDcFont(font, style, b.fontDc ? b.fontDc : dc);
-        os::Handle old = GDIselectObject(dc, f);
-        if (!previousFont)
-            previousFont = old;
-        if (createdFont)
-            GDIdeleteObject(createdFont);
-        createdFont = f;
-    }
+    int16_t jst() const { return jstOfCode(st.jstCode); }
 
     void clipColumn()
     {
-        if (!draw || clipped || !b.columns || (b.flags & GDIstyledNoClip))
+        if (!draw || st.clipChanged || !b.columns || (b.flags & GDIstyledNoClip))
             return;
-        hadClip = dc->getClip(savedClip);
+        st.hadClip = dc->getClip(st.savedClip);
         qrect r{x, y, (column < count() ? columnEnd(column) : lastColumnEnd), y + scaleY(clipDepth)};
         GDIsetClipRect(dc, &r);
-        clipped = true;
+        st.clipChanged = true;
     }
     void unclip()
     {
-        if (clipped) {
-            dc->selectClip(hadClip ? &savedClip : nullptr);
-            clipped = false;
+        if (st.clipChanged) {
+            dc->selectClip(st.hadClip ? &st.savedClip : nullptr);
+            st.clipChanged = false;
         }
+    }
+    // Codes 11 and 12 take the context's clip away altogether.
+    void dropClip()
+    {
+        if (!draw)
+            return;
+        dc->selectClip(nullptr);
+        st.clipChanged = false;
+        st.hadClip = false;
     }
 
     int32_t width(const char* t, int32_t n) const { return n > 0 ? GDItextWidthDC(dc, t, uint16_t(n)) : 0; }
+    int32_t fontHeight() const { return GDIfontHeightDC(dc, 0); }
 
     // One run of plain characters.
     bool run(const char* t, int32_t n)
@@ -116,7 +182,7 @@ struct Pass {
         }
         uint8_t align = b.alignments && inColumn ? b.alignments[column] : 0;
         if (align == GDIcolumnByTextSpec)
-            align = jst == 1 ? GDIcolumnRight : jst == 2 ? GDIcolumnCentre : 0;
+            align = jst() == 1 ? GDIcolumnRight : jst() == 2 ? GDIcolumnCentre : 0;
         int32_t at = x;
         if (b.alignments && inColumn && (align == GDIcolumnRight || align == GDIcolumnCentre)) {
             int32_t start = b.columns[column];
@@ -126,11 +192,16 @@ struct Pass {
             else
                 at = scaleX((next - start - w) / 2 + start - 3) + b.x;
         } else if (!b.alignments) {
-            at = jst == 2 ? x - w / 2 : jst == 1 ? x - w : x;
+            at = jst() == 2 ? x - w / 2 : jst() == 1 ? x - w : x;
         }
+        // Text turned to read downwards sits right of its line and does not move on; text turned
+        // to read upwards starts one line lower.
+        bool down = st.angle == turnedDown, up = st.angle == turnedUp;
+        int32_t drawX = down ? at + fontHeight() : at, drawY = up ? y + fontHeight() : y;
         if (draw && !noText && align != GDIcolumnHidden)
-            GDIdrawText(dc, at, y, shown.data(), uint16_t(shown.size()), 0);
-        x = std::max(x, at) + w;
+            GDIdrawText(dc, drawX, drawY, shown.data(), uint16_t(shown.size()), 0);
+        if (!down)
+            x = std::max(x, at) + w;
         return true;
     }
 
@@ -175,6 +246,32 @@ struct Pass {
         x = c < count() ? columnStart(c) : x + beyondLastStep;
     }
 
+    // An icon or picture of the icon layer placed in a box (right and bottom one past); without
+    // the layer the box keeps its room.
+    void inBox(uint32_t id, qrect& box, int alignment)
+    {
+        const auto& drawInBox = PLATserviceTable().icons.drawInBox;
+        if (drawInBox)
+            drawInBox(dc, id, box, alignment, draw && !noPictures);
+    }
+
+    // The strip cell chosen by code 13 (else the first) of a bitmap, centred in the box.
+    void stripCell(os::Handle strip, const qrect& box)
+    {
+        os::BitmapInfo info;
+        if (!draw || noPictures || !os::bitmapInfo(strip, info))
+            return;
+        int32_t cx = std::max(cellColumn, 0) * stripCellStep, cy = std::max(cellRow, 0) * stripCellStep;
+        if (cx + stripCellSize > info.width || cy + stripCellSize > info.height)
+            return;
+        auto mem = os::Dc::memory(dc);
+        os::Handle old = mem->selectObject(strip);
+        int32_t left = box.left + (box.right - box.left - stripCellSize) / 2;
+        int32_t top = box.top + (box.bottom - box.top - stripCellSize) / 2;
+        dc->bitBlt(left, top, stripCellSize, stripCellSize, mem.get(), cx, cy, os::kSrcCopy);
+        mem->selectObject(old);
+    }
+
     bool escape(int32_t& i)
     {
         if (i >= b.length)
@@ -185,25 +282,25 @@ struct Pass {
         case 1:
             if (!param(i, 4, v))
                 return false;
-            colour = uint32_t(v);
+            st.colour = uint32_t(v);
             if (draw)
-                GDIsetTextColor(dc, colour);
+                GDIsetTextColor(dc, st.colour);
             return true;
         case 2:
             if (!param(i, 1, v))
                 return false;
-            style = uint8_t(v);
-            selectFont();
+            st.style = uint8_t(v);
+            selectStateFont(st, b.fontDc);
             return true;
         case 3:
         case 4:
         case 5:
             if (!param(i, 4, v))
                 return false;
-            jst = code == 3 ? 0 : code == 4 ? 2 : 1;
+            st.jstCode = int16_t(code);
             x = b.x + scaleX(int32_t(v));
             return true;
-        case 6:
+        case 6: {
             if (!param(i, 2, v))
                 return false;
             if (!(b.flags & GDIstyledHex)) {
@@ -212,8 +309,11 @@ struct Pass {
                 x = b.x + scaleX(int32_t(w));
             }
             lastIcon = uint16_t(v);
+            qrect box{x, y - 1, x + iconBox, y - 1 + iconBox};
+            inBox(uint16_t(v), box, 0);
             x += scaleX(iconBox);
             return true;
+        }
         case 7:
             if (!param(i, 2, v))
                 return false;
@@ -221,30 +321,48 @@ struct Pass {
             return true;
         case 8:
         case 9:
-        case 10:
+        case 10: {
             if (!param(i, 4, v))
                 return false;
-            if (code != 8)
-                x += scaleX(pictureBox) + 1;
-            else
-                x += 1;
+            qrect box;
+            if (code == 8) {
+                int32_t top = b.columns ? y - 1 : y;
+                box = qrect{x, top, x, top};
+                inBox(uint32_t(v), box, 0);
+            } else {
+                int32_t even = (fontHeight() + 1) & ~1;
+                int32_t top = y + (even - 32) / 2;
+                box = qrect{x, top, x + scaleX(pictureBox), top + scaleY(pictureBox)};
+                if (code == 9)
+                    inBox(uint32_t(v), box, 2);
+                else
+                    stripCell(os::Handle(v), box);
+                cellRow = cellColumn = -1;
+            }
+            x = box.right + 1;
             return true;
+        }
         case 11:
             if (!param(i, 2, v))
                 return false;
-            if (draw)
-                dc->selectClip(nullptr);
+            dropClip();
+            st.angle = int32_t(std::abs(v) % 360) * 10;
+            selectStateFont(st, b.fontDc);
             return true;
         case 12:
             if (!param(i, 2, v) || !param(i, 2, w))
                 return false;
-            if (draw)
-                dc->selectClip(nullptr);
+            dropClip();
             x += int32_t(v);
             y += int32_t(w);
             b.y += int32_t(w);
             return true;
-        case 13: return param(i, 4, v);
+        case 13:
+            if (!param(i, 4, v))
+                return false;
+            cellRow = int32_t(uint32_t(v) >> 16);
+            cellColumn = int32_t(uint32_t(v) & 0xFFFF);
+            return true;
         default: return false;
         }
     }
@@ -287,37 +405,68 @@ struct Pass {
             sx = double(dx) / scrX;
         if (dy > 0 && scrY > 0 && dy != scrY)
             sy = double(dy) / scrY;
-        jst = b.spec ? b.spec->jst : 0;
-        style = b.spec ? b.spec->style : 0;
-        colour = b.spec ? b.spec->colour : 0;
-        selectFont();
-        if (draw)
-            GDIsetTextColor(dc, colour);
     }
-    void end()
-    {
-        if (previousFont)
-            GDIselectObject(dc, previousFont);
-        if (createdFont)
-            GDIdeleteObject(createdFont);
-    }
+};
+
+// What a measuring pass must leave as it found it.
+struct Saved {
+    uint32_t colour;
+    uint8_t style;
+    int32_t angle;
+    int16_t jstCode;
+    bool draw;
 };
 
 bool runPass(GDIdrawTextStruct& block, bool draw, bool noPictures, bool noText, uint16_t* icon, int32_t* reached)
 {
-    std::unique_ptr<os::Dc> own;
-    os::Dc* dc = block.dc;
-    if (!dc) {
-        own = os::Dc::memory(GDIinfoContext());
-        dc = own.get();
-        draw = false;
+    if (!block.dc) {
+        // Measured in a context of the layer, with a state of its own that starts where the
+        // specification's state (when one is in use) stands.
+        std::unique_ptr<os::Dc> own = os::Dc::memory(GDIinfoContext());
+        GDItextState local;
+        initState(local, own.get(), block.spec, block.key);
+        {
+            qlockGuard guard;
+            if (GDItextState* in = findLocked(nullptr, block.spec, block.key)) {
+                local.font = in->font;
+                local.style = in->style;
+                local.angle = in->angle;
+                local.jstCode = in->jstCode;
+            }
+        }
+        local.draw = false;
+        selectStateFont(local, block.fontDc);
+        Pass p(block, local, false);
+        p.begin();
+        bool ok = p.go();
+        restoreState(local);
+        if (icon)
+            *icon = p.lastIcon;
+        if (reached)
+            *reached = p.x;
+        return ok;
     }
-    Pass p(block, dc, draw && !GDI_optionClick());
+    GDItextState* st = GDIbeginTextSpec(block.dc, block.spec, block.key);
+    Saved saved{st->colour, st->style, st->angle, st->jstCode, st->draw};
+    st->draw = draw && !GDI_optionClick();
+    Pass p(block, *st, st->draw);
     p.noPictures = noPictures;
     p.noText = noText;
     p.begin();
     bool ok = p.go();
-    p.end();
+    if (!draw) {
+        // Measuring changes nothing: colour, style, angle and justification come back, and the
+        // font of the restored style is selected again.
+        bool refont = st->style != saved.style || st->angle != saved.angle;
+        st->colour = saved.colour;
+        st->style = saved.style;
+        st->angle = saved.angle;
+        st->jstCode = saved.jstCode;
+        if (refont)
+            selectStateFont(*st, block.fontDc);
+    }
+    st->draw = saved.draw;
+    GDIendTextSpec(block.dc, block.spec, block.key);
     if (icon)
         *icon = p.lastIcon;
     if (reached)
@@ -328,6 +477,77 @@ bool runPass(GDIdrawTextStruct& block, bool draw, bool noPictures, bool noText, 
 }
 
 }  // namespace
+
+GDItextState* GDIfindTextState(os::Dc* dc, const GDItextSpec* spec, int32_t key, bool create)
+{
+    qlockGuard guard;
+    if (GDItextState* s = findLocked(dc, spec, key))
+        return s;
+    if (!create || !dc)
+        return nullptr;
+    auto* s = ZVnew<GDItextState>();
+    initState(*s, dc, spec, key);
+    selectStateFont(*s, nullptr);
+    s->next = states;
+    states = s;
+    return s;
+}
+
+GDItextState* GDIbeginTextSpec(os::Dc* dc, const GDItextSpec* spec, int32_t key)
+{
+    GDItextState* s = GDIfindTextState(dc, spec, key, true);
+    if (!s)
+        return nullptr;
+    {
+        qlockGuard guard;
+        s->uses++;
+    }
+    if (s->draw)
+        GDIsetTextColor(s->dc, s->colour);
+    return s;
+}
+
+void GDIendTextSpec(os::Dc* dc, const GDItextSpec* spec, int32_t key)
+{
+    GDItextState* gone = nullptr;
+    {
+        qlockGuard guard;
+        GDItextState* s = findLocked(dc, spec, key);
+        if (!s || --s->uses > 0)
+            return;
+        for (GDItextState** p = &states; *p; p = &(*p)->next)
+            if (*p == s) {
+                *p = s->next;
+                break;
+            }
+        gone = s;
+    }
+    restoreState(*gone);
+    ZVdelete(gone);
+}
+
+bool GDItextStateField(GDItextState* st, int kind, void* get, const void* set)
+{
+    if (!st)
+        return false;
+    auto field = [&](auto& member) {
+        using T = std::remove_reference_t<decltype(member)>;
+        if (get)
+            std::memcpy(get, &member, sizeof(T));
+        if (set)
+            std::memcpy(&member, set, sizeof(T));
+        return true;
+    };
+    switch (kind) {
+    case GDIstateColour: return field(st->colour);
+    case GDIstateStyle: return field(st->style);
+    case GDIstatePreviousFont: return field(st->previousFont);
+    case GDIstateCreatedFont: return field(st->createdFont);
+    case GDIstateFont: return field(st->font);
+    case GDIstateJstCode: return field(st->jstCode);
+    default: return false;
+    }
+}
 
 void GDIdrawTextStruct::init(os::Dc* d, int32_t px, int32_t py, const char* t, int32_t n, const GDItextSpec* s)
 {

@@ -13,11 +13,23 @@
 // to the next column.
 //
 // Column positions and offsets are in screen pixels and are scaled by the
-// device's resolution over the screen's. Inline pictures and icons reserve
-// their box; they are drawn by the icon layer, which this layer does not
-// reach, so only their room is kept.
+// device's resolution over the screen's. Inline pictures and icons are drawn
+// by the icon layer (PLATservices::icons); without it only their room is
+// kept. Code 11 turns the font by the angle (degrees; a negative angle by its
+// absolute value).
+//
+// Text states: one drawing state per text specification in use, in one
+// program-wide list under the global lock. A state holds the colour, style,
+// font, justification and column clip that escapes change, so a caller that
+// begins a specification (GDIbeginTextSpec) and draws several pieces of
+// styled text with it carries those changes from one piece to the next until
+// it ends the specification. Each begin is matched by one end; the state goes
+// (clip and font restored) with the last end, so a drawing nested in another
+// with the same specification never frees the outer one's state.
 #pragma once
 #include <cstdint>
+
+#include "os/region.h"
 
 #include "platform/gdi.h"
 #include "platform/gdifonts.h"
@@ -60,3 +72,48 @@ int32_t GDItextWidthJst(GDIdrawTextStruct& block);
 // The same drawing with pictures or text left out; icon (when given) gets the
 // id of the last icon escape met (0: none).
 bool GDIdrawTextJstAt(GDIdrawTextStruct& block, uint8_t noPictures, uint8_t noText, uint16_t* icon);
+
+// ---- text states
+
+struct GDItextState {
+    int16_t jstCode = 3;  // 3 left, 4 centred, 5 right
+    bool clipChanged = false;
+    bool draw = true;
+    bool hadClip = false;  // a clip region was selected before the column clip
+    os::Region savedClip;
+    uint32_t colour = 0;
+    qfnt font;
+    uint8_t style = 0;
+    int32_t angle = 0;  // tenths of a degree the font is turned by
+    os::Handle previousFont = 0, createdFont = 0;
+    os::Dc* dc = nullptr;
+    const GDItextSpec* spec = nullptr;
+    int32_t key = 0;
+    int uses = 0;  // begins not yet ended
+    GDItextState* next = nullptr;
+};
+
+enum GDItextStateKind : int {
+    GDIstateColour = 0,        // uint32_t
+    GDIstateStyle = 1,         // uint8_t
+    GDIstatePreviousFont = 2,  // os::Handle
+    GDIstateCreatedFont = 3,   // os::Handle
+    GDIstateFont = 4,          // qfnt
+    GDIstateJstCode = 5,       // int16_t
+};
+
+// The state of a specification in a context (with a non-zero key: the state
+// of that key);
+// with create, a new one is made when there is none: font, style, colour and
+// justification from the specification, the font created and selected, the
+// clip saved, put at the head of the list. Null when there is none.
+GDItextState* GDIfindTextState(os::Dc* dc, const GDItextSpec* spec, int32_t key, bool create);
+// Finds or makes the state, counts one more use and sets its text colour.
+GDItextState* GDIbeginTextSpec(os::Dc* dc, const GDItextSpec* spec, int32_t key);
+// Counts one use less; with the last, the state leaves the list, the clip is
+// restored when it was changed, the previous font reselected and the created
+// font deleted.
+void GDIendTextSpec(os::Dc* dc, const GDItextSpec* spec, int32_t key = 0);
+// Reads a field into get and then writes set into it (either may be null; the
+// type by kind, see GDItextStateKind). False for a null state or another kind.
+bool GDItextStateField(GDItextState* state, int kind, void* get, const void* set);

@@ -46,6 +46,18 @@ struct GDIfontServices {
     std::function<bool(const strxxx& face, int32_t& pitchAndFamily, int32_t& trueType, int32_t& charset)> screenFont{};
 };
 
+// The icon layer's drawing of an icon or picture in a box, for the inline pictures of styled text
+// (gdistyled.h).
+struct GDIiconServices {
+    // From library/
+    // Looks the icon or picture up by its id (no library: the program's files and the libraries
+    // that share their icons) and places it in the box, whose right and bottom are one past it: a
+    // box of no width takes the picture's size (scaled by the device's resolution over the
+    // screen's) from its left and top; a larger one holds it aligned (0 left and top, 1 right and
+    // bottom, 2 centred). With draw it is drawn. Empty: the box keeps its room, nothing is drawn.
+    std::function<void(os::Dc* dc, uint32_t id, qrect& box, int alignment, bool draw)> drawInBox{};
+};
+
 // The one modal message box (kinds 0 OK, 1 Yes/No, 2 No/Yes; icons as the box layer numbers
 // them: 16 stop, 48 exclamation). True only for Yes. Empty: see APPmessageBox (shell.h).
 struct SHELLboxes {
@@ -384,6 +396,8 @@ struct SHELLcore {
 struct PLATservices {
     // Later from windows/
     GDIfontServices fonts;
+    // From library/
+    GDIiconServices icons;
     // Unplaced.
     SHELLboxes boxes;
     SHELLstartupSteps startup;

@@ -177,7 +177,7 @@ HPIXMAP GDIpixmapPictureToDib(const uint8_t* bytes, int32_t length)
     rowBytes &= 0x3FFF;
     int bpp = BYTEgetShortBE(p + 16);
     int32_t width = int32_t(be16s(p + 12)) - be16s(p + 8), height = int32_t(be16s(p + 10)) - be16s(p + 6);
-    if ((bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8) || width <= 0 || height <= 0 ||
+    if ((bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8 && bpp != 16) || width <= 0 || height <= 0 ||
         (bpp == 8 && rowBytes < width))
         return nullptr;
     uint32_t tableBytes = BYTEgetShortBE(p + 22), pixelBytes = BYTEgetLongBE(p + 24);
@@ -194,7 +194,9 @@ HPIXMAP GDIpixmapPictureToDib(const uint8_t* bytes, int32_t length)
         return nullptr;
     std::vector<qColorEntry> colours(d.info.colors);
     uint32_t announced = tableBytes >= 8 ? uint32_t(BYTEgetShortBE(table + 6)) + 1 : 0;
-    if (tableBytes >= 8 && announced <= 256) {
+    if (colours.empty()) {
+        // 16 bits a pixel: the colours are in the pixels.
+    } else if (tableBytes >= 8 && announced <= 256) {
         uint32_t n = std::min({announced, (tableBytes - 8) / 8, d.info.colors});
         for (uint32_t i = 0; i < n; i++) {
             const uint8_t* e = table + 8 + 8 * i;
@@ -242,7 +244,8 @@ bool GDIdibToPixmapPicture(HPIXMAP dib, handle& picture)
     if (!dibOf(dib, d))
         return false;
     GDIpixmapOwner reduced;
-    if (d.info.bitsPerPixel != 1 && d.info.bitsPerPixel != 8) {
+    // A 16-bit image keeps its depth (and has no colour table); other depths go to the palette.
+    if (d.info.bitsPerPixel != 1 && d.info.bitsPerPixel != 8 && d.info.bitsPerPixel != 16) {
         reduced.reset(viaBitmap(dib, true));
         if (!dibOf(reduced.pix, d))
             return false;
@@ -252,8 +255,8 @@ bool GDIdibToPixmapPicture(HPIXMAP dib, handle& picture)
     uint32_t rowBytes = ((uint32_t(width) * uint32_t(bpp) + 7) / 8 + 1) & ~1u;
     if (rowBytes > uint32_t(maxPixmapRowBytes) || height > 0x7FFF || width > 0x7FFF)
         return false;
-    uint32_t colours = 1u << bpp;
-    uint32_t tableBytes = 8 + 8 * colours;
+    uint32_t colours = bpp <= 8 ? 1u << bpp : 0;
+    uint32_t tableBytes = colours ? 8 + 8 * colours : 0;
 
     std::vector<uint8_t> raw(size_t(rowBytes) * size_t(height));
     size_t n = std::min<size_t>(rowBytes, d.stride);
@@ -285,7 +288,8 @@ bool GDIdibToPixmapPicture(HPIXMAP dib, handle& picture)
     BYTEputLongBE(pixelBytes, h + 24);
     BYTEputShortBE(packed ? 1 : 0, h + 28);
     uint8_t* t = b + GDIpngOffset;
-    BYTEputShortBE(uint16_t(colours - 1), t + 6);
+    if (colours)
+        BYTEputShortBE(uint16_t(colours - 1), t + 6);
     for (uint32_t i = 0; i < colours && i < d.info.colors; i++) {
         const uint8_t* e = d.table + 4 * i;  // blue, green, red
         BYTEputShortBE(uint16_t(e[2] * 257), t + 8 + 8 * i + 2);
@@ -394,7 +398,7 @@ bool GDIdibToPngPicture(HPIXMAP dib, handle& picture)
     if (!dibOf(dib, d))
         return false;
     GDIpixmapOwner full;
-    if (d.info.bitsPerPixel <= 8) {
+    if (d.info.bitsPerPixel <= 8 || d.info.bitsPerPixel == 16) {
         full.reset(viaBitmap(dib, false));
         if (!full.pix)
             return false;

@@ -1,9 +1,11 @@
 // The colour map table of a library: written and read back, read in the other
-// byte order, short and damaged blocks, and a class of another kind.
+// byte order, short and damaged blocks, a class of another kind, and the map
+// as the other layers reach it through the library's services.
 #include "core/byteorder.h"
 #include "library/colourmap.h"
 #include "library/errnums.h"
 #include "library/openlibs.h"
+#include "library/services.h"
 #include "library/systables.h"
 #include "library/tests/support.h"
 
@@ -132,4 +134,56 @@ TEST_F(ColourMaps, AClassOfAnotherKindIsNotOverwritten)
     EXPECT_FALSE(COLreadColourMap(*lib));
     EXPECT_EQ(COLwriteColourMap(*lib), LIBerrTableKind);
     EXPECT_EQ(lib->getClassKind(number), 2);
+}
+
+// The services other layers use, as the library provides them: values stored
+// through them are written to "#COLORMAP" and read back when the table is
+// reloaded and when the library is opened again.
+TEST_F(ColourMaps, TheServicesStoreSaveAndReloadTheMap)
+{
+    // The members provides.cpp sets (the whole provider would replace the fixture's fakes).
+    LIBservices fakes = LIBserviceTable();
+    fakes.colourMapColour = PALgetColour;
+    fakes.colourMapCode = PALgetColourCode;
+    fakes.colourMapSet = PALsetColourCode;
+    fakes.colourMapSave = PALsaveColourMap;
+    fakes.colourMapReload = PALreload;
+    LIBsetServices(fakes);
+    const LIBservices& s = LIBserviceTable();
+
+    const int red = COLnearestIndex(COLrgb(255, 0, 0));
+    ASSERT_TRUE(s.colourMapSet(*lib, 5, 2011));  // a colour constant: its nearest position
+    ASSERT_TRUE(s.colourMapSet(*lib, 271, 200));  // below 2000: stored as it stands
+    ASSERT_TRUE(s.colourMapSet(*lib, 1, 0));
+    ASSERT_EQ(s.colourMapSave(*lib), 0);
+    COLmapOf(*lib).entry[5] = 0;
+    LIBreloadSystemTable(*lib, text("#COLORMAP"));
+
+    auto expectStored = [&](const char* when) {
+        int32_t code = -1;
+        uint32_t colour = 0;
+        EXPECT_TRUE(s.colourMapCode(*lib, 5, code)) << when;
+        EXPECT_EQ(code, red) << when;
+        EXPECT_TRUE(s.colourMapColour(*lib, 5, colour)) << when;
+        EXPECT_EQ(colour, COLrgb(255, 0, 0)) << when;
+        EXPECT_TRUE(s.colourMapCode(*lib, 271, code)) << when;
+        EXPECT_EQ(code, 200) << when;
+        EXPECT_TRUE(s.colourMapColour(*lib, 1, colour)) << when;
+        EXPECT_EQ(colour, COLpaletteColour(COLpalette(), 0)) << when;
+    };
+    expectStored("reloaded");
+    APPcloseLibrary(lib, false);
+    lib = nullptr;
+    ASSERT_EQ(APPopenLibrary(lib, osText(path("one.lbs")), FILEfolder(), {}), 0);
+    expectStored("opened again");
+
+    // Numbers outside the map: nothing read, nothing stored.
+    for (int n : {0, 272, 273, -1}) {
+        int32_t code = 7;
+        uint32_t colour = 7;
+        EXPECT_FALSE(s.colourMapCode(*lib, n, code)) << n;
+        EXPECT_FALSE(s.colourMapColour(*lib, n, colour)) << n;
+        EXPECT_FALSE(s.colourMapSet(*lib, n, 3)) << n;
+        EXPECT_EQ(code, 7) << n;
+    }
 }

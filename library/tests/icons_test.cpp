@@ -474,6 +474,49 @@ TEST_F(IconDrawing, AnIconIsDrawnThroughItsMaskWhereTheAlignmentSays)
     ICNrelease(e);
 }
 
+// Styled text's inline pictures: a box of no width takes the icon's size, a larger one holds it
+// aligned; measuring places without drawing; an id no file holds leaves the box alone.
+TEST_F(IconDrawing, AnIconInABoxTakesItsSizeOrItsPlaceInTheBox)
+{
+    addPage(user, 1, 100, 1);
+    user->pages[1].icons[0].position = 1;
+    user->pages[1].picture = picture(320, 16, {{{18, 2, 21, 5}, red}});  // a red square at (2, 2)
+    ICNinit();
+    struct Case {
+        const char* name;
+        qrect box;  // right and bottom one past
+        int alignment;
+        bool draw;
+        qrect after;
+        int32_t redX, redY;  // where the square's corner lands (-1: nothing drawn)
+    };
+    const Case cases[] = {
+        {"no width: the icon's size", {4, 3, 4, 3}, 0, true, {4, 3, 20, 19}, 6, 5},
+        {"centred in a larger box", {0, 0, 24, 24}, 2, true, {0, 0, 24, 24}, 6, 6},
+        {"measured only", {4, 3, 4, 3}, 0, false, {4, 3, 20, 19}, -1, -1},
+    };
+    for (const Case& c : cases) {
+        auto canvasOf = canvas(32, 32);
+        qrect box = c.box;
+        ICNdrawInBox(canvasOf->dc.get(), 100, box, c.alignment, c.draw);
+        EXPECT_TRUE(sameRect(box, c.after)) << c.name << ": " << rectText(box);
+        if (c.redX >= 0) {
+            EXPECT_EQ(canvasOf->px(c.redX, c.redY), 0xFF0000u) << c.name;
+            EXPECT_EQ(canvasOf->px(c.redX - 1, c.redY - 1), 0x0000FFu) << c.name;
+        } else {
+            EXPECT_EQ(canvasOf->px(6, 5), 0x0000FFu) << c.name;
+        }
+    }
+    auto canvasOf = canvas(32, 32);
+    qrect box{4, 3, 4, 3};
+    ICNdrawInBox(canvasOf->dc.get(), 4242, box, 0, true);
+    EXPECT_TRUE(sameRect(box, qrect{4, 3, 4, 3}));
+    EXPECT_EQ(canvasOf->px(6, 5), 0x0000FFu);
+    ICNentry* e = ICNgetIcon(100, 0, nullptr);
+    EXPECT_EQ(ICNuseCount(e), 1) << "the box gave its icon back";
+    ICNrelease(e);
+}
+
 TEST_F(IconDrawing, StatesAndTheDisabledFlagPickTheirImages)
 {
     // Positions 0 to 5 each filled with their own colour.

@@ -207,3 +207,72 @@ TEST(Icons, MaskAndColour)
     os::deleteObject(icon);
     EXPECT_FALSE(os::drawIcon(*c.dc, 0, 0, icon));
 }
+
+// Drawing image rows straight into a colour target must give what a blit
+// from a surface made of the whole image gives: every depth, scaled down and
+// up, mirrored, a source partly outside the image, a clip with a hole and a
+// moved origin.
+TEST(Images, StretchedRowsMatchTheBlitOfTheWholeImage)
+{
+    constexpr int32_t w = 7, h = 5;
+    uint8_t table[16 * 4] = {};
+    for (int i = 0; i < 16; i++) {
+        table[i * 4] = uint8_t(i * 16);
+        table[i * 4 + 1] = uint8_t(255 - i * 9);
+        table[i * 4 + 2] = uint8_t(i * 5 + 3);
+    }
+    struct Case {
+        const char* name;
+        Rect dst, src;
+        bool clipHole, movedOrigin;
+    };
+    const Case cases[] = {
+        {"same size", {1, 1, 8, 6}, {0, 0, w, h}, false, false},
+        {"down", {0, 0, 4, 3}, {0, 0, w, h}, false, false},
+        {"up", {2, 1, 19, 15}, {0, 0, w, h}, false, false},
+        {"mirrored", {18, 14, 1, 2}, {0, 0, w, h}, false, false},
+        {"source part", {0, 0, 12, 9}, {2, 1, 6, 4}, false, false},
+        {"source outside", {0, 0, 16, 12}, {-3, -2, w + 3, h + 2}, false, false},
+        {"clipped", {0, 0, 20, 16}, {0, 0, w, h}, true, false},
+        {"origin", {0, 0, 14, 10}, {0, 0, w, h}, true, true},
+    };
+    for (int bpp : {1, 4, 8, 16, 24, 32}) {
+        os::ImageLayout l;
+        l.width = w;
+        l.height = h;
+        l.bpp = bpp;
+        if (bpp == 4 || bpp == 8) {
+            l.colors = table;
+            l.colorCount = bpp == 4 ? 16 : 12;  // indexes past 12 read black
+        }
+        std::vector<uint8_t> rows(l.imageSize());
+        for (size_t i = 0; i < rows.size(); i++)
+            rows[i] = uint8_t(i * 37 + 11);
+        for (const Case& c : cases) {
+            Canvas direct(20, 16), viaBlit(20, 16);
+            for (Canvas* k : {&direct, &viaBlit}) {
+                if (c.clipHole) {
+                    os::Region r;
+                    os::Region::combine(r, os::Region(Rect{1, 1, 18, 15}), os::Region(Rect{5, 4, 9, 8}),
+                                        os::CombineDiff);
+                    k->dc->selectClip(&r);
+                }
+                if (c.movedOrigin)
+                    k->dc->setViewportOrigin(Point{3, 2});
+            }
+            ASSERT_TRUE(os::stretchImage(*direct.dc, c.dst, c.src, l, rows.data())) << bpp << c.name;
+            auto s = os::surfaceFromImage(l, rows.data());
+            os::Handle bm = os::bitmapFromSurface(s);
+            auto mem = os::Dc::memory();
+            mem->selectObject(bm);
+            viaBlit.dc->stretchBlt(c.dst.left, c.dst.top, c.dst.width(), c.dst.height(), mem.get(), c.src.left,
+                                   c.src.top, c.src.width(), c.src.height(), os::kSrcCopy);
+            mem.reset();
+            os::deleteObject(bm);
+            for (int32_t y = 0; y < 16; y++)
+                for (int32_t x = 0; x < 20; x++)
+                    ASSERT_EQ(direct.surface().get(x, y), viaBlit.surface().get(x, y))
+                        << "bpp " << bpp << ", " << c.name << " at " << x << "," << y;
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +64,21 @@ struct Canvas {
     std::string art(os::Rect r) const { return drawtest::art(surface(), r); }
     std::string art() const { return drawtest::art(surface(), surface().bounds()); }
     os::Pixel px(int32_t x, int32_t y) const { return surface().get(x, y) & 0xFFFFFF; }
+    // The box of the pixels that are not white; {1 << 20, 1 << 20, -1, -1} when there are none.
+    os::Rect paintedBox() const
+    {
+        os::Rect b{1 << 20, 1 << 20, -1, -1};
+        const os::Surface& s = surface();
+        for (int32_t y = 0; y < s.height(); y++)
+            for (int32_t x = 0; x < s.width(); x++)
+                if ((s.get(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                    b.left = std::min(b.left, x);
+                    b.top = std::min(b.top, y);
+                    b.right = std::max(b.right, x + 1);
+                    b.bottom = std::max(b.bottom, y + 1);
+                }
+        return b;
+    }
 };
 
 // Selects a new object and deletes it (and reselects the old one) at scope end.

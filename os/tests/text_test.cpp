@@ -25,21 +25,6 @@ std::string fileName(const os::FontSpec& s)
     return f.substr(f.rfind('/') + 1);
 }
 
-// The box of pixels that are not white, in a canvas.
-Rect inkBox(const Canvas& c)
-{
-    Rect b{1 << 20, 1 << 20, -1, -1};
-    const os::Surface& s = c.surface();
-    for (int32_t y = 0; y < s.height(); y++)
-        for (int32_t x = 0; x < s.width(); x++)
-            if ((s.get(x, y) & 0xFFFFFF) != 0xFFFFFF) {
-                b.left = std::min(b.left, x);
-                b.top = std::min(b.top, y);
-                b.right = std::max(b.right, x + 1);
-                b.bottom = std::max(b.bottom, y + 1);
-            }
-    return b;
-}
 }  // namespace
 
 TEST(Fonts, FaceNamesResolveThroughTheFixedTable)
@@ -160,13 +145,13 @@ TEST(Text, DrawsInsideItsMeasuredBox)
     dc.setBkColor(kBlue);
     dc.setBkMode(os::BkOpaque);
     dc.textOut(10, 5, text);
-    EXPECT_EQ(inkBox(c), (Rect{10, 5, 10 + e.cx, 5 + e.cy}));
+    EXPECT_EQ(c.paintedBox(), (Rect{10, 5, 10 + e.cx, 5 + e.cy}));
     // Transparent: the ink stays inside the box and the rest stays white.
     Canvas t(80, 30);
     Use f2(*t.dc, os::createFont(spec("Arial", -16)));
     t.dc->setBkMode(os::BkTransparent);
     t.dc->textOut(10, 5, text);
-    Rect ink = inkBox(t);
+    Rect ink = t.paintedBox();
     EXPECT_GE(ink.left, 10);
     EXPECT_GE(ink.top, 5);
     EXPECT_LE(ink.right, 10 + e.cx);
@@ -187,7 +172,7 @@ TEST(Text, AlignmentCurrentPositionAndClipping)
     dc.textOut(90, 30, text);
     os::TextMetrics tm;
     dc.textMetrics(tm);
-    EXPECT_EQ(inkBox(c), (Rect{90 - e.cx, 30 - tm.height, 90, 30}));
+    EXPECT_EQ(c.paintedBox(), (Rect{90 - e.cx, 30 - tm.height, 90, 30}));
     // Updating the current position moves it by the width.
     dc.setTextAlign(os::AlignUpdateCp);
     dc.moveTo(3, 0);
@@ -200,7 +185,7 @@ TEST(Text, AlignmentCurrentPositionAndClipping)
     Rect r{0, 0, 8, 10};
     k.dc->setBkColor(kRed);
     k.dc->extTextOut(2, 2, os::TextClipped | os::TextOpaque, &r, U"WWWW");
-    EXPECT_EQ(inkBox(k), r);
+    EXPECT_EQ(k.paintedBox(), r);
     EXPECT_EQ(k.px(7, 0), 0xFF0000u);  // above the text
     EXPECT_EQ(k.px(0, 9), 0xFF0000u);  // left of it
 }

@@ -34,22 +34,6 @@ Bytes markedPicture(int32_t w, int32_t h, bool png = false)
     return Bytes(out.data(), out.data() + out.length());
 }
 
-// The box of the pixels that are not white.
-os::Rect paintedBox(const Canvas& c)
-{
-    os::Rect box{1 << 20, 1 << 20, -1, -1};
-    const os::Surface& s = c.surface();
-    for (int32_t y = 0; y < s.height(); y++)
-        for (int32_t x = 0; x < s.width(); x++)
-            if ((s.get(x, y) & 0xFFFFFF) != 0xFFFFFF) {
-                box.left = std::min(box.left, x);
-                box.top = std::min(box.top, y);
-                box.right = std::max(box.right, x + 1);
-                box.bottom = std::max(box.bottom, y + 1);
-            }
-    return box;
-}
-
 }  // namespace
 
 TEST_F(Gdi, KeptSizePicturesAreJustifiedAndStretchedOnesFillTheRectangle)
@@ -61,7 +45,7 @@ TEST_F(Gdi, KeptSizePicturesAreJustifiedAndStretchedOnesFillTheRectangle)
         GDIdrawPicture(c.get(), pict.data(), int32_t(pict.size()), 2, &r, 1, 0);
         EXPECT_EQ(c.px(50, 25), kRed) << png;
         EXPECT_EQ(c.px(149, 74), kBlue) << png;
-        os::Rect box = paintedBox(c);
+        os::Rect box = c.paintedBox();
         EXPECT_EQ(box.left, 50);
         EXPECT_EQ(box.top, 25);
         EXPECT_EQ(box.right, 150);
@@ -74,7 +58,7 @@ TEST_F(Gdi, KeptSizePicturesAreJustifiedAndStretchedOnesFillTheRectangle)
         Canvas stretched(220, 120);
         qrect s{10, 5, 209, 104};
         GDIdrawPicture(stretched.get(), pict.data(), int32_t(pict.size()), 2, &s, 0, 0);
-        box = paintedBox(stretched);
+        box = stretched.paintedBox();
         EXPECT_EQ(box.left, 10);
         EXPECT_EQ(box.top, 5);
         EXPECT_EQ(box.right, 210);

@@ -60,7 +60,9 @@ TEST_F(Gdi, PixmapBlockHoldsHeaderTableAndOneSpareBytePerRow)
     Pix two(GDIcreateHPIXMAP(3, 3, 2, 0));
     GDIgetHPIXMAPinfo(two.pix, &info);
     EXPECT_EQ(info.bitsPerPixel, 4u);
-    EXPECT_EQ(GDIcreateHPIXMAP(3, 3, 16, 0), nullptr);
+    EXPECT_EQ(GDIcreateHPIXMAP(3, 3, 12, 0), nullptr);
+    Pix sixteen(GDIcreateHPIXMAP(3, 3, 16, 1));  // five bits a colour: no table even when asked
+    EXPECT_EQ(GDIlockHPIXMAP(sixteen.pix), sixteen.pix->data() + 40 + 2 * 8);
     EXPECT_EQ(GDIcreateHPIXMAP(0, 3, 8, 0), nullptr);
     EXPECT_EQ(GDIcreateHPIXMAP(100000, 100000, 32, 0), nullptr);
     GDIgetHPIXMAPinfo(pix.pix, nullptr);  // nothing for a null pointer

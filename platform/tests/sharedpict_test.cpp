@@ -1,12 +1,15 @@
 // Shared pictures: bounds of every kind, the kind 5 layout with its packed
-// rows, PNG coding, conversions that must keep every pixel, and pictures
-// whose stated sizes do not match their bytes, which must be refused.
+// rows (16-bit ones too), PNG coding, conversions that must keep every pixel,
+// and pictures whose stated sizes do not match their bytes, which must be
+// refused.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "core/byteorder.h"
 #include "os/png.h"
+#include "platform/gdipictures.h"
 #include "platform/gdipixmap.h"
 #include "platform/packbits.h"
 #include "platform/sharedpict.h"
@@ -420,4 +423,66 @@ TEST_F(Gdi, JpegConversionModeStoresWhatTheJpegFormKeeps)
     for (size_t i = 0; i < x.size(); i++)
         worst = std::max(worst, std::abs(int(x[i]) - int(y[i])));
     EXPECT_LE(worst, 40);
+}
+
+// A 16-bit bitmap picture is stored as a 16-bit colour pixmap picture without a colour table,
+// and read, drawn and turned into a PNG picture with its colours.
+TEST_F(Gdi, SixteenBitBitmapsAreStoredAsSixteenBitPixmapPictures)
+{
+    constexpr uint16_t red = 0x7C00, green = 0x03E0, blue = 0x001F, white = 0x7FFF;
+    const uint16_t pixels[2][3] = {{red, green, blue}, {white, red, blue}};  // top row first
+    GDIdibHeader h;
+    h.width = 3;
+    h.height = 2;
+    h.bitsPerPixel = 16;
+    const size_t stride = size_t(GDIdibStride(3, 16));
+    Bytes pict(16 + 40 + stride * 2, 0);
+    pict[1] = GDIpictDib;
+    GDIwriteDibHeader(h, pict.data() + 16);
+    for (int y = 0; y < 2; y++)  // stored bottom row first
+        for (int x = 0; x < 3; x++) {
+            uint8_t* p = pict.data() + 16 + 40 + size_t(1 - y) * stride + 2 * size_t(x);
+            p[0] = uint8_t(pixels[y][x]);
+            p[1] = uint8_t(pixels[y][x] >> 8);
+        }
+    handle picture;
+    picture.setSize(int32_t(pict.size()));
+    std::memcpy(picture.data(), pict.data(), pict.size());
+    picture.setLength(int32_t(pict.size()));
+    ASSERT_TRUE(GDIconvToSharedPict(picture, 0, 0));
+    Bytes stored = bytesOf(picture);
+    ASSERT_EQ(GDIpictKind(stored.data(), int32_t(stored.size())), GDIpictPixmap);
+    const uint8_t* head = stored.data() + 16;
+    EXPECT_EQ(BYTEgetShortBE(head + 16), 16);
+    EXPECT_EQ(BYTEgetShortBE(head + 20), 16);
+    EXPECT_EQ(BYTEgetShortBE(head + 22), 0) << "no colour table";
+    EXPECT_EQ(BYTEgetShortBE(head + 4) & 0x3FFF, 6) << "two bytes a pixel, rounded to even";
+    EXPECT_TRUE(same(bounds(stored), qrect{0, 0, 2, 1}));
+
+    Pix back(GDIpixmapPictureToDib(stored.data(), int32_t(stored.size())));
+    ASSERT_TRUE(back.pix);
+    HPIXMAPinfo info;
+    GDIgetHPIXMAPinfo(back.pix, &info);
+    EXPECT_EQ(info.bitsPerPixel, 16u);
+    EXPECT_EQ(info.colors, 0u);
+    const uint8_t* top = GDIlockHPIXMAP(back.pix);
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 3; x++) {
+            const uint8_t* p = top - ptrdiff_t(y) * ptrdiff_t(stride) + 2 * x;
+            EXPECT_EQ(uint16_t(p[0] | p[1] << 8), pixels[y][x]) << x << "," << y;
+        }
+
+    gditest::Canvas c(3, 2);
+    qrect r{0, 0, 2, 1};
+    GDIdrawPicture(c.get(), stored.data(), int32_t(stored.size()), 0, &r, 0, 1);
+    EXPECT_EQ(c.px(0, 0), os::rgb(255, 0, 0));
+    EXPECT_EQ(c.px(1, 0), os::rgb(0, 255, 0));
+    EXPECT_EQ(c.px(2, 1), os::rgb(0, 0, 255));
+
+    ASSERT_TRUE(GDIconvToSharedPict(picture, 0, 1));
+    Pix png(GDIHPIXMAPfromSharedPicture(picture.data(), picture.length()));
+    ASSERT_TRUE(png.pix);
+    const uint8_t* first = GDIlockHPIXMAP(png.pix);
+    EXPECT_EQ(first[0], 0);  // blue, green, red of the red pixel
+    EXPECT_EQ(first[2], 255);
 }
