@@ -1067,6 +1067,24 @@ int columnsGroup(notationitem* item, qlist& list, int member, notationparams& pa
     }
 }
 
+// The list a parameter gives (a list, or the list of a row item) and its row: the row item's row,
+// for a list its current line when currentLine is set, else 0.
+qlist* sourceList(fldval& source, std::int32_t& row, bool currentLine)
+{
+    row = 0;
+    if (source.type() == fftItemRef) {
+        auto* ri = dynamic_cast<LSTrowItem*>(source.getItemRef(false, true));
+        qlist* list = ri ? LSTlistOfItem(ri, false) : nullptr;
+        if (list)
+            row = rowOf(*list, ri->row());
+        return list;
+    }
+    qlist* list = source.type() == fftList ? source.getList(false, true, false) : nullptr;
+    if (list && currentLine)
+        row = rowOf(*list, 0);
+    return list;
+}
+
 }  // namespace
 
 int LSTrowMethod(notationitem* item, qlist& list, int32_t row, int m1, int m2, notationparams& params, fldval& result)
@@ -1082,17 +1100,8 @@ int LSTrowMethod(notationitem* item, qlist& list, int32_t row, int m1, int m2, n
         fldvalbuf source, byName;
         params.get(1, source);
         params.get(2, byName);
-        qlist* from = nullptr;
         std::int32_t fromRow = 0;
-        if (source.type() == fftItemRef) {
-            if (auto* ri = dynamic_cast<LSTrowItem*>(source.getItemRef(false, true))) {
-                from = LSTlistOfItem(ri, false);
-                fromRow = from ? rowOf(*from, ri->row()) : 0;
-            }
-        } else if (source.type() == fftList) {
-            from = source.getList(false, true, false);
-            fromRow = from ? rowOf(*from, 0) : 0;
-        }
+        qlist* from = sourceList(source, fromRow, true);
         NOTsetBool(result, from && list.assignRowFrom(byName.getBool() == fvbYes, r, *from, fromRow) == 0);
         return 1;
     }
@@ -1353,16 +1362,8 @@ int mergeMethod(notationitem*, qlist& list, int, notationparams& params, fldval&
     params.get(2, p2);
     params.get(3, p3);
     params.get(4, p4);
-    qlist* source = nullptr;
     std::int32_t single = 0;
-    if (p1.type() == fftItemRef) {
-        if (auto* ri = dynamic_cast<LSTrowItem*>(p1.getItemRef(false, true))) {
-            source = LSTlistOfItem(ri, false);
-            single = source ? rowOf(*source, ri->row()) : 0;
-        }
-    } else if (p1.type() == fftList) {
-        source = p1.getList(false, true, false);
-    }
+    qlist* source = sourceList(p1, single, false);
     NOTsetBool(result, source && list.merge(p2.getBool() == fvbYes, p3.getBool() == fvbYes, *source, single,
                                             p4.getBool() == fvbYes) == 0);
     return 1;
