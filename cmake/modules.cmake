@@ -21,6 +21,11 @@ function(zarvo_module name)
       target_link_libraries(${name}_tests PRIVATE zv_${name} ${M_TEST_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
       target_compile_definitions(${name}_tests PRIVATE ZV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
       target_precompile_headers(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/cmake/testpch.h)
+      if(ZARVO_SANITIZE)
+        # The tests' own code needs no alignment or null checks (the folders' code keeps them,
+        # and the address checker catches a null access anyway); they were a third of its compile time.
+        target_compile_options(${name}_tests PRIVATE -fno-sanitize=alignment,null)
+      endif()
       add_test(NAME ${name} COMMAND ${name}_tests --gtest_brief=1)
       file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testtmp/${name})
       set_tests_properties(${name} PROPERTIES TIMEOUT 600

@@ -116,6 +116,16 @@ public:
     // locale's "<___nq>" marker; returns the number of lines.
     int breakLines();
 
+    // The names other layers cite for some of the overloads above.
+    void setCString(const char* text, int tag) { set(text, tag); }
+    void setChar(char ch, int tag) { set(ch, tag); }
+    bool concatChars(const void* chars, int length, int tag) { return concat(chars, length, tag); }
+    bool concatChar(char ch, int tag) { return concat(ch, tag); }
+    bool insertChar(char ch, int position, int tag) { return insert(ch, position, tag); }
+    int posChars(const void* chars, int length, int tag) const { return pos(chars, length, tag); }
+    int posChar(char ch, int tag) const { return pos(ch, tag); }
+    int compareFlags(const strxxx& other, bool ignoreCase) const { return compare(other, ignoreCase); }
+
 protected:
     strxxx(int capacity, int tag = 1)
         : cap_(static_cast<std::uint8_t>(capacity)), tag_(static_cast<std::uint8_t>(tag)), len_(0)

@@ -489,11 +489,18 @@ int main(int argc, char** argv)
     s << "#include \"app/tests/servicemembers.h\"\n\n";
     for (const auto& [folder, path] : headers)
         s << "#include \"" << folder << "/services.h\"\n";
-    s << "\nstd::vector<SERVICEmember> SERVICEmembers()\n{\n    return {\n";
+    // Plain data and one small function per member: a single function that built every entry
+    // took the compiler minutes in the sanitizer build.
+    s << "\nnamespace {\nstruct memberRow {\n    const char* folder;\n    const char* path;\n"
+         "    const char* marker;\n    bool (*isSet)();\n};\n\nconst memberRow memberRows[] = {\n";
     for (const auto& l : leaves)
-        s << "        {" << quoted(l.folder) << ", " << quoted(l.path) << ", " << quoted(l.marker)
-          << ", static_cast<bool>(" << l.expression << ")},\n";
-    s << "    };\n}\n";
+        s << "    {" << quoted(l.folder) << ", " << quoted(l.path) << ", " << quoted(l.marker)
+          << ", [] { return static_cast<bool>(" << l.expression << "); }},\n";
+    s << "};\n}  // namespace\n\nstd::vector<SERVICEmember> SERVICEmembers()\n{\n"
+         "    std::vector<SERVICEmember> members;\n    members.reserve(std::size(memberRows));\n"
+         "    for (const memberRow& r : memberRows)\n"
+         "        members.push_back({r.folder, r.path, r.marker, r.isSet()});\n"
+         "    return members;\n}\n";
 
     // Written only when it changed, so that a rebuild does not recompile it for nothing.
     std::string previous;
