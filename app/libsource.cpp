@@ -23,6 +23,7 @@
 #include "library/openlibs.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "windows/wrfmt.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ struct builder {
     LSerror& error;
     std::map<std::string, int32_t> numbers;  // class names (lower case) to numbers
     std::vector<std::unique_ptr<compiledMethod>> compiled;
+    std::map<const LSfield*, int> fieldNumbers;
 
     bool failAt(const std::string& file, int line, const std::string& message, int column = 0)
     {
@@ -224,6 +226,9 @@ struct builder {
     }
     bool storeVariables(const LSclass& c, int32_t number, int32_t kind, const std::vector<LSvariable>& vars);
     bool storeColumns(const LSclass& c, int32_t number);
+    bool storeWindow(const LSclass& c, int32_t number);
+    bool setProperty(const LSclass& c, wrfmt& format, int field, const LSproperty& p);
+    bool compileMethod(const LSclass& c, int32_t number, int item, const LSmethod& m);
     bool makeClass(const LSclass& c);
     bool linkClass(const LSclass& c);
     bool compileMethods(const LSclass& c);
@@ -280,7 +285,57 @@ bool builder::makeClass(const LSclass& c)
     }
     return storeColumns(c, number) && storeVariables(c, number, REFkindClassVar, c.classVars) &&
            storeVariables(c, number, REFkindInstanceVar, c.instanceVars) &&
-           storeVariables(c, number, REFkindTaskVar, c.taskVars);
+           storeVariables(c, number, REFkindTaskVar, c.taskVars) && storeWindow(c, number);
+}
+
+// A property of the class (field 0) or of a field: a whole number when the value is one, else text.
+bool builder::setProperty(const LSclass& c, wrfmt& format, int field, const LSproperty& p)
+{
+    fldvalbuf value, result;
+    bool number = !p.value.empty() && p.value.size() < 10 &&
+                  p.value.find_first_not_of("0123456789", p.value[0] == '-' ? 1 : 0) == std::string::npos &&
+                  p.value != "-";
+    if (number)
+        value.setLong(std::stoi(p.value));
+    else
+        value.setCharData(STRtagInternal, p.value.data(), int32_t(p.value.size()), 0);
+    bool handled = field ? format.fieldAttribute(field, p.id, 9, 0, &value, result)
+                         : format.classAttribute(p.id, 9, 0, &value, result);
+    if (handled && result.getLong() == 1)
+        return true;
+    return failAt(c.file, p.line, "property " + std::to_string(p.id) + " cannot be set to \"" + p.value + "\"");
+}
+
+bool builder::storeWindow(const LSclass& c, int32_t number)
+{
+    if (c.kind != 2 && c.kind != 3 && c.kind != 33)
+        return true;
+    int e = 0;
+    std::unique_ptr<wrfmt> format(c.kind == 33 ? new WRFMTremote(&lib, number, &e) : new wrfmt(&lib, number, c.kind == 3, &e));
+    if (e)
+        return failCode(c, c.line, "the class cannot be read", e);
+    if (c.titleLine && !format->setTitleText(reinterpret_cast<const unsigned char*>(c.title.data()), int32_t(c.title.size())))
+        return failAt(c.file, c.titleLine, "the title does not fit or does not read");
+    for (const LSproperty& p : c.properties)
+        if (!setProperty(c, *format, 0, p))
+            return false;
+    for (const LSfield& f : c.fields) {
+        if ((e = format->addField(f.kind, true, f.top, f.left, f.height, f.width, 0)) != 0)
+            return failCode(c, f.line, "the field cannot be added", e);
+        int field = format->currentField();
+        fieldNumbers[&f] = field;
+        format->setLineText(field, internal(f.name));
+        if (!f.data.empty() &&
+            format->setFieldDataName(reinterpret_cast<const unsigned char*>(f.data.data()), int32_t(f.data.size())) != 0)
+            return failAt(c.file, f.line, "\"" + f.data + "\" names no column or variable");
+        if (f.hasText &&
+            !format->setFieldText(reinterpret_cast<const unsigned char*>(f.text.data()), int32_t(f.text.size())))
+            return failAt(c.file, f.line, "the field's text does not read");
+        for (const LSproperty& p : f.properties)
+            if (!setProperty(c, *format, field, p))
+                return false;
+    }
+    return true;
 }
 
 // Superclass and task class, once every class exists.
@@ -306,7 +361,20 @@ bool builder::linkClass(const LSclass& c)
 bool builder::compileMethods(const LSclass& c)
 {
     int32_t number = numbers[lower(c.name)];
-    for (const LSmethod& m : c.methods) {
+    for (const LSmethod& m : c.methods)
+        if (!compileMethod(c, number, 0, m))
+            return false;
+    for (const LSfield& f : c.fields)
+        for (const LSmethod& m : f.methods)
+            if (!compileMethod(c, number, fieldNumbers[&f], m))
+                return false;
+    return true;
+}
+
+// One method of the class (item 0) or of a field (its number).
+bool builder::compileMethod(const LSclass& c, int32_t number, int item, const LSmethod& m)
+{
+    {
         std::string text;
         for (const std::string& l : m.lines)
             text += l + "\r";
@@ -336,12 +404,12 @@ bool builder::compileMethods(const LSclass& c)
             return failCode(c, m.line, "out of memory", ERRnoMemory);
         }
         INSTFMT format(&lib, number, e);
-        int index = e ? -1 : format.allocateMethod(0);
+        int index = e ? -1 : format.allocateMethod(item);
         if (index < 0) {
             RECDEFdelete(variables);
             return failCode(c, m.line, "no room for the method", e ? e : 1);
         }
-        format.setPosition(0, index);
+        format.setPosition(item, index);
         INSTcode stored;
         stored.bytes.assign(reinterpret_cast<const char*>(code.data()), size_t(std::max<int32_t>(code.size(), 0)));
         stored.variables = variables;
@@ -399,6 +467,22 @@ std::string LSerror::text() const
     return out + (out.empty() ? "" : ": ") + message;
 }
 
+int LSfieldKindOfName(const std::string& word)
+{
+    static const std::pair<const char*, int> names[] = {
+        {"checkbox", 1},    {"radio", 2},     {"button", 3},    {"popupmenu", 7},  {"popuplist", 9},
+        {"subwindow", 13},  {"component", 14}, {"scrollbox", 17}, {"tabstrip", 18}, {"groupbox", 24},
+        {"object", 64},     {"twopoint", 70}, {"divider", 80},  {"special", 81},
+    };
+    std::string w = lower(word);
+    for (const auto& [name, kind] : names)
+        if (w == name)
+            return kind;
+    if (!w.empty() && w.size() <= 3 && w.find_first_not_of("0123456789") == std::string::npos)
+        return std::stoi(w);
+    return -1;
+}
+
 int LSkindOfName(const std::string& word)
 {
     std::string w = lower(word);
@@ -412,6 +496,54 @@ int LSkindOfName(const std::string& word)
     }
     return 0;
 }
+
+namespace {
+
+bool isWindowKind(int kind) { return kind == 2 || kind == 3 || kind == 33; }
+
+// "KIND NAME TOP LEFT HEIGHT WIDTH".
+bool readField(const std::string& text, int line, LSclass& out, std::string& message)
+{
+    std::istringstream words(text);
+    std::string kind, name;
+    int numbers[4] = {};
+    words >> kind >> name;
+    for (int& n : numbers)
+        if (!(words >> n) || n < -30000 || n > 30000) {
+            message = "a field needs its kind, name, top, left, height and width";
+            return false;
+        }
+    std::string extra;
+    if (words >> extra) {
+        message = "unexpected \"" + extra + "\"";
+        return false;
+    }
+    LSfield f;
+    f.kind = LSfieldKindOfName(kind);
+    if (f.kind < 0 || f.kind > 255) {
+        message = "unknown field kind \"" + kind + "\"";
+        return false;
+    }
+    if (!validName(name)) {
+        message = "a field needs a name of letters, digits and \"_\"";
+        return false;
+    }
+    for (const LSfield& other : out.fields)
+        if (lower(other.name) == lower(name)) {
+            message = "field \"" + name + "\" is defined twice";
+            return false;
+        }
+    f.name = name;
+    f.top = numbers[0];
+    f.left = numbers[1];
+    f.height = numbers[2];
+    f.width = numbers[3];
+    f.line = line;
+    out.fields.push_back(std::move(f));
+    return true;
+}
+
+}  // namespace
 
 bool LSparseClass(const std::string& file, const std::string& text, LSclass& out, LSerror& error)
 {
@@ -486,14 +618,43 @@ bool LSparseClass(const std::string& file, const std::string& text, LSclass& out
                 if (lower(other.name) == lower(v.name))
                     return fail(error, file, line, "\"" + v.name + "\" is declared twice");
             list.push_back(v);
+        } else if (word == "title" || word == "field" || word == "data" || word == "text" || word == "property") {
+            if (!isWindowKind(out.kind))
+                return fail(error, file, line, word + " belongs to a window, report or remote form class");
+            LSfield* field = out.fields.empty() ? nullptr : &out.fields.back();
+            if (word == "title") {
+                out.title = rest;
+                out.titleLine = line;
+            } else if (word == "field") {
+                if (!readField(rest, line, out, message))
+                    return fail(error, file, line, message);
+                method = nullptr;
+            } else if (word == "property") {
+                LSproperty p;
+                std::string id = firstWord(rest, p.value);
+                if (id.empty() || id.size() > 5 || id.find_first_not_of("0123456789") != std::string::npos)
+                    return fail(error, file, line, "a property needs its number and value");
+                p.id = std::stoi(id);
+                p.line = line;
+                (field ? field->properties : out.properties).push_back(p);
+            } else if (!field) {
+                return fail(error, file, line, word + " belongs to a field: put it after \"field\"");
+            } else if (word == "data") {
+                field->data = rest;
+            } else {
+                field->text = rest;
+                field->hasText = true;
+            }
         } else if (word == "method") {
             if (rest.empty() || rest.size() > 255 || rest.find_first_of(" \t") != std::string::npos)
                 return fail(error, file, line, "a method needs a name without spaces");
-            for (const LSmethod& other : out.methods)
+            // After a field, a method belongs to that field.
+            std::vector<LSmethod>& methods = out.fields.empty() ? out.methods : out.fields.back().methods;
+            for (const LSmethod& other : methods)
                 if (lower(other.name) == lower(rest))
                     return fail(error, file, line, "method \"" + rest + "\" is defined twice");
-            out.methods.emplace_back();
-            method = &out.methods.back();
+            methods.emplace_back();
+            method = &methods.back();
             method->name = rest;
             method->line = line;
         } else {
@@ -510,6 +671,9 @@ bool LSparseClass(const std::string& file, const std::string& text, LSclass& out
         return fail(error, file, out.line, "only a task class can be the start-up task");
     if (out.methods.size() > size_t(INSTmaxMethod))
         return fail(error, file, out.line, "too many methods");
+    for (const LSfield& f : out.fields)
+        if (f.methods.size() > size_t(INSTmaxMethod))
+            return fail(error, file, f.line, "too many methods");
     return true;
 }
 
@@ -564,7 +728,7 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
             ::unlink(temporary.c_str());
             return 1;
         }
-        builder b{lib, error, {}, {}};
+        builder b{lib, error, {}, {}, {}};
         // File classes first, so that every method can name their columns: while the library
         // is built it is one of the open libraries, and its file classes are variable groups.
         LIBappendOpenLibrary(&lib);

@@ -29,6 +29,27 @@ struct LSmethod {
     int line = 0;                    // the "method" directive's line
 };
 
+// A property a window or report class, or one of its fields, sets: its number and the value as
+// written (a whole number, or text).
+struct LSproperty {
+    int id = 0;
+    std::string value;
+    int line = 0;
+};
+
+// A field of a window, report or remote form class.
+struct LSfield {
+    int kind = 0;
+    std::string name;
+    int top = 0, left = 0, height = 0, width = 0;
+    std::string data;  // the column or variable it shows
+    std::string text;
+    bool hasText = false;
+    std::vector<LSproperty> properties;
+    std::vector<LSmethod> methods;
+    int line = 0;
+};
+
 struct LSclass {
     std::string file;
     int line = 0;
@@ -44,7 +65,15 @@ struct LSclass {
     std::vector<LSvariable> instanceVars;
     std::vector<LSvariable> taskVars;
     std::vector<LSmethod> methods;
+    // Window, report and remote form classes.
+    std::string title;
+    int titleLine = 0;
+    std::vector<LSproperty> properties;
+    std::vector<LSfield> fields;
 };
+
+// The field kind of a kind's name or number text; -1 when it names none.
+int LSfieldKindOfName(const std::string& word);
 
 // Where a build or a read stopped.
 struct LSerror {

@@ -35,6 +35,7 @@
 #include "library/openlibs.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "windows/wrfmt.h"
 
 namespace {
 
@@ -558,3 +559,135 @@ TEST_F(LibrarySources, TheToolBuildsTheExamples)
 }
 
 }  // namespace
+
+// A window class with a field of every kind the text form names, a report class and a remote
+// form: built, then read back field by field and property by property through the class format.
+TEST_F(LibrarySources, WindowClassesRoundTripThroughTheClassFormat)
+{
+    std::string window = R"(class wOrders
+kind window
+title Orders [#D]
+property 401 40
+property 404 500
+instancevar iName character 30
+method $construct
+  Calculate iName as 'new'
+)";
+    struct kindCase {
+        const char* word;
+        int kind;
+    } kinds[] = {{"0", 0},           {"checkbox", 1},   {"radio", 2},      {"button", 3},    {"6", 6},
+                 {"popupmenu", 7},   {"popuplist", 9},  {"subwindow", 13}, {"component", 14}, {"scrollbox", 17},
+                 {"tabstrip", 18},   {"groupbox", 24},  {"object", 64},    {"twopoint", 70}};
+    int n = 0;
+    for (auto k : kinds) {
+        ++n;
+        window += "field " + std::string(k.word) + " f" + std::to_string(n) + " " + std::to_string(10 * n) +
+                  " 5 20 " + std::to_string(100 + n) + "\n";
+        // The entry field shows a variable, has a text, sets properties and has a method.
+        if (k.kind == 6)
+            window += "data iName\ntext Name: [iName]\nproperty 446 0\nproperty 511 7\nmethod $event\n"
+                      "  Calculate iName as 'seen'\n";
+    }
+    write("wOrders.cls", window);
+    write("rOrders.cls", "class rOrders\nkind report\nproperty 524 12\nfield 0 rTotal 4 100 12 2000\n"
+                         "field divider rBreak 10 0 0 0\n");
+    write("fOrders.cls", "class fOrders\nkind 33\nfield button bOk 10 10 24 80\ntext OK\n");
+
+    fs::path target = root / "windows.lbs";
+    ASSERT_EQ(build(target), "");
+    tqappfile lib;
+    LIBopenArgs args;
+    bool converted = false;
+    ASSERT_EQ(lib.open(str255(target.c_str(), STRtagOs), FILEfolder(), args, converted), 0);
+    int32_t number = 0;
+    int kind = 0;
+    ASSERT_TRUE(lib.findClassByName(str255("wOrders", STRtagInternal), number, kind, true, true));
+    EXPECT_EQ(kind, 2);
+    {
+        wrfmt f(&lib, number, false);
+        str255 out;
+        f.getTitleText(out);
+        EXPECT_EQ(textOf(out), "Orders [#D]");
+        fldvalbuf result;
+        ASSERT_TRUE(f.classAttribute(401, 0, 0, nullptr, result));
+        EXPECT_EQ(result.getLong(), 40);
+        ASSERT_TRUE(f.classAttribute(404, 0, 0, nullptr, result));
+        EXPECT_EQ(result.getLong(), 500);
+        ASSERT_EQ(f.fieldCount(), int(std::size(kinds)));
+        n = 0;
+        for (auto k : kinds) {
+            ++n;
+            // By name through both lists (the name lookup of the format serves the first list).
+            bool found = false;
+            for (f.setCurrentField(0); !found && f.nextField();) {
+                str255 name;
+                f.currentFieldName(name);
+                found = textOf(name) == "f" + std::to_string(n);
+            }
+            ASSERT_TRUE(found) << k.word;
+            EXPECT_EQ(f.fieldKind(), k.kind) << k.word;
+            EXPECT_EQ(f.fieldLong(WRfldTop), 10 * n) << k.word;
+            EXPECT_EQ(f.fieldLong(WRfldLeft), 5) << k.word;
+            EXPECT_EQ(f.fieldLong(WRfldWidth), 100 + n) << k.word;
+            EXPECT_EQ(f.currentField() > WRsecondBase, k.kind >= 64) << k.word;
+        }
+        ASSERT_TRUE(f.selectFieldByName(str255("f5", STRtagInternal)));
+        f.getFieldDataName(out);
+        EXPECT_EQ(textOf(out), "iName");
+        f.getFieldText(out);
+        EXPECT_EQ(textOf(out), "Name: [iName]");
+        EXPECT_EQ(f.getFieldLines(), 7);
+        ASSERT_TRUE(f.fieldAttribute(5, 446, 0, 0, nullptr, result));
+        EXPECT_EQ(result.getLong(), 0);
+        // The field's method is stored with the field's line.
+        int e = 0;
+        INSTFMT methods(&lib, number, e);
+        str255 name;
+        methods.getMethodName(5, 0, name);
+        EXPECT_EQ(textOf(name), "$event");
+    }
+    ASSERT_TRUE(lib.findClassByName(str255("rOrders", STRtagInternal), number, kind, true, true));
+    {
+        wrfmt r(&lib, number, true);
+        ASSERT_EQ(r.fieldCount(), 2);
+        r.setCurrentField(2);
+        EXPECT_TRUE(r.isDivider());
+        fldvalbuf result;
+        ASSERT_TRUE(r.classAttribute(524, 0, 0, nullptr, result));
+        EXPECT_EQ(result.getLong(), 12);
+    }
+    ASSERT_TRUE(lib.findClassByName(str255("fOrders", STRtagInternal), number, kind, true, true));
+    EXPECT_EQ(kind, 33);
+    lib.close();
+}
+
+TEST_F(LibrarySources, WindowClassErrorsNameTheirLine)
+{
+    struct {
+        std::string source;
+        int line;
+        const char* message;
+    } cases[] = {
+        {"class w\nkind window\nfield gadget f1 0 0 10 10\n", 3, "unknown field kind"},
+        {"class w\nkind window\nfield 6 f1 0 0 10\n", 3, "a field needs"},
+        {"class w\nkind window\nfield 6 f1 0 0 10 10\nfield 6 F1 0 0 10 10\n", 4, "field \"F1\" is defined twice"},
+        {"class w\nkind window\ndata iName\n", 3, "data belongs to a field"},
+        {"class w\nkind code\nfield 6 f1 0 0 10 10\n", 3, "field belongs to a window"},
+        {"class w\nkind window\nfield 80 f1 0 0 10 10\n", 3, "the field cannot be added"},
+        {"class w\nkind window\nfield 6 f1 0 0 10 10\nproperty 403 -5\n", 4, "property 403 cannot be set"},
+        {"class w\nkind window\nproperty 405 2\n", 3, "property 405 cannot be set"},
+        {"class w\nkind window\nfield 6 f1 0 0 10 10\ntext [1+\n", 3, "the field's text does not read"},
+    };
+    for (auto& c : cases) {
+        fs::remove_all(root / "src");
+        fs::create_directories(root / "src");
+        write("w.cls", c.source);
+        fs::path target = root / "bad.lbs";
+        fs::remove(target);
+        std::string error = build(target);
+        EXPECT_NE(error.find("w.cls:" + std::to_string(c.line) + ": " + c.message), std::string::npos)
+            << c.source << " -> " << error;
+        EXPECT_FALSE(fs::exists(target));
+    }
+}

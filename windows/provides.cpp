@@ -1,0 +1,17 @@
+// The service table of the window class layer (filled by the layers above; see services.h).
+#include "windows/services.h"
+
+#include <utility>
+
+namespace {
+
+WINservices& table()
+{
+    static WINservices services;
+    return services;
+}
+
+}  // namespace
+
+const WINservices& WINserviceTable() { return table(); }
+void WINsetServices(WINservices s) { table() = std::move(s); }

@@ -1,0 +1,34 @@
+// What the window class layer asks of the layers above it. Each member names the folder that
+// provides it and what the window classes do while it is empty: the layer is not there.
+//
+// windows/ holds the class format of window, report and remote form classes.
+// Subject: header.
+//   the class format: numbering, records, adding and deleting fields:  wrfmt.h (wrfmt.cpp)
+//   single columns of field records and the main record:             wrfmt.h (wrstored.cpp)
+//   report settings, measures and report lines:                      wrfmt.h (wrreport.cpp)
+//   menus, status bar and icon pages:                                wrfmt.h (wrmenus.cpp)
+//   class and field properties:                                      wrfmt.h (wrprops.cpp)
+//   the class-instance window: building order, event road:           subwin.h
+//   numbers that name things:                                        winnums.h
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class wrfmt;
+
+struct WINservices {
+    // Later from external/
+    // The data type an external component field's component declares (1 to 8), or -1 when the
+    // component is not found. Empty: no component is found (the field holds character data).
+    std::function<int(wrfmt& format)> componentDataType{};
+    // Later from ide/
+    // The names of the icon pages of a group (0 the library's own icon table, 1 and 2 the two
+    // icon data files, 3 another library named by libraryName). Empty: no group has pages, so
+    // icon page names are not found and are left out.
+    std::function<std::vector<std::string>(wrfmt& format, int group, const std::string& libraryName)> iconPages{};
+};
+
+const WINservices& WINserviceTable();
+void WINsetServices(WINservices services);

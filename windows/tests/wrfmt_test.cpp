@@ -1,0 +1,297 @@
+// The window and report class format over class records built in memory: field numbering and
+// walks, adding and deleting fields with their container references, list limits, and the
+// packed columns of the stored form.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+// Adds fields of a kind at the end; answers their numbers.
+std::vector<int> addFields(wrfmt& f, int kind, int count)
+{
+    std::vector<int> numbers;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(f.addField(kind, true, 10 * i, 5, 20, 30, 0), 0);
+        numbers.push_back(f.currentField());
+    }
+    return numbers;
+}
+
+int containerOf(wrfmt& f, int field)
+{
+    f.setCurrentField(field);
+    int number = 0, pane = 0;
+    f.getFieldContainerAndPane(number, pane);
+    return number;
+}
+
+void setContainer(wrfmt& f, int field, int container, int pane = 0)
+{
+    f.setCurrentField(field);
+    f.setFieldContainer(container, pane);
+}
+
+}  // namespace
+
+TEST(WindowFormat, WindowWalkVisitsTheSecondListFirst)
+{
+    wrfmt f(nullptr, nullptr, false);
+    addFields(f, 6, 3);
+    addFields(f, 64, 2);
+    EXPECT_EQ(f.fieldCount(), 5);
+    EXPECT_EQ(f.secondListCount(), 2);
+    std::vector<int> walk;
+    f.setCurrentField(0);
+    while (f.nextField())
+        walk.push_back(f.currentField());
+    EXPECT_EQ(walk, (std::vector<int>{16385, 16386, 1, 2, 3}));
+    EXPECT_EQ(f.currentField(), 0);
+    std::vector<int> back;
+    while (f.previousField())
+        back.push_back(f.currentField());
+    EXPECT_EQ(back, (std::vector<int>{3, 2, 1, 16386, 16385}));
+
+    // Numbers that name no row leave no current field; 16384 never names one.
+    for (int n : {16384, 4, 16387, -1}) {
+        f.setCurrentField(1);
+        f.setCurrentField(n);
+        EXPECT_EQ(f.currentField(), 0) << n;
+    }
+}
+
+TEST(WindowFormat, ReportWalkWithSelectionVisitsSelectedRowsOnly)
+{
+    wrfmt f(nullptr, nullptr, true);
+    addFields(f, 0, 5);
+    for (int n : {2, 4, 5}) {
+        f.setCurrentField(n);
+        f.setFieldSelected(true);
+    }
+    std::vector<int> walk;
+    for (f.setCurrentField(0); f.nextField(true);)
+        walk.push_back(f.currentField());
+    EXPECT_EQ(walk, (std::vector<int>{2, 4, 5}));
+    std::vector<int> back;
+    while (f.previousField(true))
+        back.push_back(f.currentField());
+    EXPECT_EQ(back, (std::vector<int>{5, 4, 2}));
+    // 999 is a number only in a window class; 1000 and up are idents.
+    EXPECT_FALSE(f.selectFieldByNumberOrIdent(999));
+    EXPECT_FALSE(f.selectFieldByNumberOrIdent(1000));
+    EXPECT_TRUE(f.selectFieldByNumberOrIdent(1003));
+    EXPECT_EQ(f.currentField(), 3);
+}
+
+TEST(WindowFormat, AddingGivesIdentsAndKeepsContainerReferences)
+{
+    wrfmt f(nullptr, nullptr, false);
+    ASSERT_EQ(f.addField(6, false, 1, 2, 0, 0, 0), 0);
+    EXPECT_EQ(f.currentField(), 1);
+    EXPECT_EQ(f.currentFieldIdent(), 1001);
+    EXPECT_EQ(f.mainLong(WRmainLastIdent), 1001);
+    // A height or width of 0 becomes 16; new window fields carry bits 7 and 10 and bit 4 of 13.
+    EXPECT_EQ(f.fieldLong(WRfldHeight), 16);
+    EXPECT_EQ(f.fieldLong(WRfldWidth), 16);
+    EXPECT_EQ(uint32_t(f.fieldLong(WRfldFlags)) & 0x480u, 0x480u);
+    EXPECT_EQ(uint32_t(f.fieldLong(WRfldFlags2)) & 0x10u, 0x10u);
+
+    addFields(f, 6, 4);  // fields 1..5
+    setContainer(f, 3, 2, 7);
+    setContainer(f, 4, 1);
+    setContainer(f, 5, 4);
+    setContainer(f, 1, 5);
+
+    // Inserted at 2: references to 2 and up move up one, the pane stays.
+    f.setCurrentField(2);
+    ASSERT_EQ(f.addField(6, false, 0, 0, 10, 10, 4), 0);
+    EXPECT_EQ(f.currentField(), 2);
+    EXPECT_EQ(containerOf(f, 2), 5);  // the given container 4 lay above 2
+    EXPECT_EQ(containerOf(f, 4), 3);
+    int number = 0, pane = 0;
+    f.setCurrentField(4);
+    f.getFieldContainerAndPane(number, pane);
+    EXPECT_EQ(pane, 7);
+    EXPECT_EQ(containerOf(f, 5), 1);
+    EXPECT_EQ(containerOf(f, 6), 5);
+    EXPECT_EQ(containerOf(f, 1), 6);
+    f.setCurrentField(2);
+    EXPECT_EQ(f.currentFieldIdent(), 1006);
+
+    // Deleting 3: references above fall by one, references to 3 become none.
+    f.setCurrentField(3);
+    f.deleteField();
+    EXPECT_EQ(f.currentField(), 0);
+    EXPECT_EQ(containerOf(f, 3), 0);   // was field 4, in field 3
+    EXPECT_EQ(containerOf(f, 5), 4);   // was field 6, in field 5
+    EXPECT_EQ(containerOf(f, 1), 5);   // was in field 6
+    EXPECT_EQ(containerOf(f, 2), 4);   // was in field 5
+    EXPECT_EQ(f.fieldCount(), 5);
+
+    // Second-list fields go to the end of their list and renumber nothing.
+    ASSERT_EQ(f.addField(70, false, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(f.currentField(), 16385);
+    EXPECT_EQ(f.fieldLong(WRfldHeight), 0);  // kind 70 holds a point, not a size
+}
+
+TEST(WindowFormat, KindsAndLimitsThatRefuse)
+{
+    wrfmt window(nullptr, nullptr, false);
+    EXPECT_EQ(window.addField(WRkindDivider, true, 0, 0, 0, 0, 0), WRerrNotAllowed);
+    EXPECT_EQ(window.fieldCount(), 0);
+    wrfmt report(nullptr, nullptr, true);
+    for (int kind : {1, 3, 13})
+        EXPECT_EQ(report.addField(kind, true, 0, 0, 0, 0, 0), WRerrNotAllowed) << kind;
+    EXPECT_EQ(report.addField(WRkindDivider, true, 300, 0, 0, 0, 0), 0);
+    EXPECT_EQ(report.fieldLong(WRfldSection), 13);
+    EXPECT_EQ(report.fieldLong(WRfldHeight), -1);
+
+    struct {
+        bool report;
+        int kind;
+        int32_t rows;
+        int error;
+    } full[] = {
+        {false, 6, WRmaxWindowRows, WRerrFirstListFull},
+        {false, 64, WRmaxWindowRows, WRerrSecondListFull},
+        {true, 0, WRmaxReportRows, WRerrReportFull},
+    };
+    for (auto c : full) {
+        wrfmt f(nullptr, nullptr, c.report);
+        ASSERT_EQ(f.addField(c.kind, true, 0, 0, 0, 0, 0), 0);
+        f.setCurrentField(0);
+        f.selectField(c.kind >= 64 && !c.report ? WRsecondBase + c.rows : c.rows, false, true);
+        EXPECT_EQ(f.addField(c.kind, true, 0, 0, 0, 0, 0), c.error) << c.kind;
+        EXPECT_EQ(f.fieldCount(), c.rows);
+    }
+}
+
+TEST(WindowFormat, SelectingByIdentNameAndNumber)
+{
+    wrfmt f(nullptr, nullptr, false);
+    addFields(f, 6, 2);
+    addFields(f, 64, 1);
+    f.setCurrentField(2);
+    str255 name;
+    name.set("Amount", 6, STRtagInternal);
+    f.setLineText(2, name);
+    EXPECT_TRUE(f.selectFieldByNumberOrIdent(1003));
+    EXPECT_EQ(f.currentField(), 16385);
+    EXPECT_TRUE(f.selectFieldByNumberOrIdent(2));
+    EXPECT_FALSE(f.selectFieldByNumberOrIdent(1999));
+    EXPECT_EQ(f.currentField(), 0);
+    EXPECT_TRUE(f.selectFieldByName(name));
+    EXPECT_EQ(f.currentField(), 2);
+    // A field that names itself as its container has none.
+    f.setFieldContainer(2, 0);
+    EXPECT_EQ(f.getFieldContainer(), 0);
+    // Reading a field never made writes nothing back.
+    f.setCurrentField(1);
+    f.currentFieldRecord()->setLong(40, 9);
+    EXPECT_EQ(f.fieldLong(40), 0);
+}
+
+TEST(WindowFormat, WindowStylePacking)
+{
+    wrfmt f(nullptr, nullptr, false);
+    bool flags[6] = {true, true, true, false, false, true};
+    // A low nibble of 4 is style 0 with bit 11 of the style flags.
+    f.setWindowStyle(uint16_t(0x0104), flags);
+    crb* style = f.mainRecord()->getFieldVal(WRmainStyle, false)->getCrb(false);
+    EXPECT_EQ(style->getLong(1), 0);
+    EXPECT_TRUE(uint32_t(style->getLong(2)) & (1u << 11));
+    bool back[6];
+    uint16_t word = f.getWindowStyle(back);
+    EXPECT_EQ(word & 0xf, 4);
+    EXPECT_TRUE(word & 0x100);
+    EXPECT_EQ((std::vector<bool>(back, back + 6)), (std::vector<bool>{false, false, true, true, true, false}));
+
+    // Every other style round-trips with its word bits and booleans.
+    bool mixed[6] = {true, false, true, false, true, true};
+    f.setWindowStyle(uint16_t(0x0002 | 0x0100 | 0x0400 | 0x1000 | 0x4000), mixed);
+    word = f.getWindowStyle(back);
+    EXPECT_EQ(word, uint16_t(0x0002 | 0x0100 | 0x0400 | 0x1000 | 0x4000));
+    EXPECT_EQ((std::vector<bool>(back, back + 6)), (std::vector<bool>(mixed, mixed + 6)));
+    // Report classes keep no style.
+    wrfmt report(nullptr, nullptr, true);
+    report.setWindowStyle(0x0103, mixed);
+    EXPECT_EQ(report.getWindowStyle(back), 0);
+}
+
+TEST(WindowFormat, WindowModePacking)
+{
+    wrfmt f(nullptr, nullptr, false);
+    struct {
+        int value;
+        uint32_t flags;  // column 19 after setting
+        int read;
+    } cases[] = {
+        {3, 3u << 3, 3},
+        {3 | 128, (3u << 3) | (1u << 6), 3 | 128},
+        {2 | 64 | 32, (2u << 3) | (1u << 13) | (1u << 14), 2 | 64 | 32},
+        {1 | 256 | 64, (1u << 3) | (1u << 15), 1 | 256},  // bit 8 drops 5 to 7
+        {4 | (5 << 13), (4u << 3) | (5u << 16), 4 | (5 << 13)},
+        {5, 5u << 3, 0},  // above 4 reads 0 unless asked always
+    };
+    for (auto c : cases) {
+        f.setMainLong(WRmainFlags, 0);
+        f.setWindowMode(c.value);
+        EXPECT_EQ(uint32_t(f.mainLong(WRmainFlags)), c.flags) << c.value;
+        EXPECT_EQ(f.getWindowMode(false), c.read) << c.value;
+    }
+    EXPECT_EQ(f.getWindowMode(true), 5);
+}
+
+TEST(WindowFormat, FieldColumnsAndNewClassDefaults)
+{
+    wrfmt f(nullptr, nullptr, false);
+    addFields(f, 6, 1);
+    EXPECT_EQ(f.getFieldLines(), 5);  // column 35 of 0 reads 5
+    f.setFieldLines(-3);
+    EXPECT_EQ(f.fieldLong(WRfldLines), 5);
+    f.setFieldLines(8);
+    EXPECT_EQ(f.getFieldLines(), 8);
+
+    // Type 6 shares column 16 with 5, 7 and 11.
+    f.setFieldAppearance(5, 0x11);
+    f.setFieldAppearance(7, 0x33);
+    f.setFieldAppearance(11, 0x44);
+    f.setFieldAppearance(6, 0x22);
+    for (auto [type, value] : std::vector<std::pair<int, int>>{{5, 0x11}, {6, 0x22}, {7, 0x33}, {11, 0x44}})
+        EXPECT_EQ(f.getFieldAppearance(type), value) << type;
+    f.setFieldAppearance(1, 1234);
+    EXPECT_EQ(f.fieldLong(14), 1234);
+    // Bit 6 of column 13 holds the appearance.
+    f.setFieldFlagBit(WRfldFlags2, 6, true);
+    f.setFieldAppearance(6, 0x55);
+    EXPECT_EQ(f.getFieldAppearance(6), 0x22);
+
+    wrfmt::sizeSettings s;
+    f.getSizeSettings(s);
+    EXPECT_EQ(s.horizontal, 16);
+    EXPECT_EQ(s.vertical, 16);
+    EXPECT_FALSE(s.flag3 || s.flag4 || s.flag5);
+    wrfmt report(nullptr, nullptr, true);
+    report.getSizeSettings(s);
+    EXPECT_EQ(s.horizontal, 200);
+    EXPECT_EQ(s.vertical, 12);
+
+    // A new window class: default colours, and the second colour marked as set.
+    EXPECT_EQ(f.getWindowColour(false), WRdefaultColour);
+    EXPECT_EQ(f.getWindowColour(true), WRdefaultColour);
+    EXPECT_TRUE(f.windowFlags() & WRflagSecondColour);
+    EXPECT_EQ(f.mainLong(WRmainInit), 1);
+    EXPECT_EQ(report.mainLong(WRmainInit), 2);
+    EXPECT_TRUE(report.windowFlags() & WRflagReportNew);
+    // A report stores the complement of its 4-bit number.
+    report.setNibble(3);
+    EXPECT_EQ(report.mainLong(WRmainNibble), 12);
+    EXPECT_EQ(report.getNibble(), 3);
+}
+

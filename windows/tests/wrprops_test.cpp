@@ -1,0 +1,279 @@
+// Class and field properties: reads, assignments refused at their limits, style rules, the
+// background picture record, field flags and renumbering.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "exec/tests/support.h"
+
+#include "rows/crb.h"
+#include "values/fldval.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+// Assigns a whole number; -1 when unhandled, else the answer.
+int assign(wrfmt& f, int property, int32_t value)
+{
+    fldvalbuf v, result;
+    v.setLong(value);
+    return f.classAttribute(property, 9, 0, &v, result) ? result.getLong() : -1;
+}
+
+int32_t read(wrfmt& f, int property, int code = 0)
+{
+    fldvalbuf result;
+    EXPECT_TRUE(f.classAttribute(property, code, 0, nullptr, result)) << property;
+    return result.getLong();
+}
+
+int assignField(wrfmt& f, int field, int property, int32_t value)
+{
+    fldvalbuf v, result;
+    v.setLong(value);
+    return f.fieldAttribute(field, property, 9, 0, &v, result) ? result.getLong() : -1;
+}
+
+int32_t readField(wrfmt& f, int field, int property)
+{
+    fldvalbuf result;
+    EXPECT_TRUE(f.fieldAttribute(field, property, 0, 0, nullptr, result)) << property;
+    return result.getLong();
+}
+
+}  // namespace
+
+TEST(ClassProperties, WindowRectangle)
+{
+    wrfmt f(nullptr, nullptr, false);
+    f.setWindowRect(0, 400, 20, 220);
+    EXPECT_EQ(assign(f, 401, 100), 1);
+    int32_t left, right, top, bottom;
+    f.getWindowRect(left, right, top, bottom);
+    EXPECT_EQ(top, 100);
+    EXPECT_EQ(bottom, 300);
+    EXPECT_EQ(assign(f, 403, 50), 1);
+    f.getWindowRect(left, right, top, bottom);
+    EXPECT_EQ(top, 100);
+    EXPECT_EQ(bottom, 150);
+    EXPECT_EQ(read(f, 403), 50);
+    for (int32_t bad : {16001, -1}) {
+        EXPECT_EQ(assign(f, 401, bad), -1) << bad;
+        EXPECT_EQ(assign(f, 404, bad), -1) << bad;
+    }
+    EXPECT_EQ(read(f, 401), 100);
+    EXPECT_EQ(read(f, 404), 400);
+    // Third codes other than 0 are never handled.
+    fldvalbuf result;
+    EXPECT_FALSE(f.classAttribute(401, 0, 1, nullptr, result));
+}
+
+TEST(ClassProperties, StyleFlagsTheStyleDoesNotAllow)
+{
+    wrfmt f(nullptr, nullptr, false);
+    bool flags[6] = {};
+    f.setWindowStyle(1, flags);
+    EXPECT_EQ(read(f, 407, 10), 0);
+    EXPECT_EQ(assign(f, 407, 1), 0);
+    EXPECT_EQ(read(f, 407), 0);
+    EXPECT_EQ(assign(f, 407, 0), 1);
+    EXPECT_EQ(assign(f, 424, 1), 1);  // style 1 allows it
+    // A style that is not one of the constants answers 0 and changes nothing.
+    EXPECT_EQ(assign(f, 405, 2), 0);
+    EXPECT_EQ(f.getWindowStyle(flags) & 0xf, 1);
+    // 414 reads the sixth boolean inverted.
+    EXPECT_EQ(read(f, 414), 1);
+    EXPECT_EQ(assign(f, 414, 1), 1);
+    f.getWindowStyle(flags);
+    EXPECT_FALSE(flags[5]);
+    EXPECT_EQ(assign(f, 414, 0), 1);
+    f.getWindowStyle(flags);
+    EXPECT_TRUE(flags[5]);
+}
+
+TEST(ClassProperties, LimitsAndStoredForms)
+{
+    wrfmt f(nullptr, nullptr, false);
+    struct {
+        int property;
+        int32_t value;
+        int answer;  // -1 unhandled
+    } cases[] = {
+        {421, 1, -1}, {421, 201, -1}, {421, 2, 1}, {421, 200, 1}, {417, 16, -1}, {417, 15, 1},
+        {1067, 10, 1}, {1068, 20000, 1},
+    };
+    for (auto c : cases)
+        EXPECT_EQ(assign(f, c.property, c.value), c.answer) << c.property << " " << c.value;
+    EXPECT_EQ(read(f, 421), 200);
+    EXPECT_EQ(read(f, 1067), 72);    // 10 clamped up
+    EXPECT_EQ(read(f, 1068), 9600);  // 20000 clamped down
+    // The second colour reads as stored, set or not.
+    f.setMainLong(WRmainFlags, 0);
+    f.setMainLong(WRmainColour2, 77);
+    EXPECT_EQ(read(f, 464), 77);
+    EXPECT_EQ(f.getWindowColour(true), WRdefaultColour);
+    // 212 set true clears bits 13 and 14 of the window flags.
+    f.setMainLong(WRmainFlags, int32_t((2u << 3) | (1u << 13) | (1u << 14)));
+    EXPECT_EQ(assign(f, 212, 1), 1);
+    EXPECT_EQ(uint32_t(f.mainLong(WRmainFlags)) & ((1u << 13) | (1u << 14)), 0u);
+    EXPECT_TRUE(uint32_t(f.mainLong(WRmainFlags)) & (1u << 6));
+    // 1095 needs a mode number.
+    f.setMainLong(WRmainFlags, 0);
+    EXPECT_EQ(assign(f, 1095, 0x20), 0);
+    EXPECT_EQ(read(f, 1095, 10), 0);
+
+    wrfmt report(nullptr, nullptr, true);
+    EXPECT_EQ(assign(report, 528, 1), -1);
+    EXPECT_EQ(read(report, 528, 10), 0);
+    EXPECT_EQ(assign(report, 524, 1000), -1);
+    EXPECT_EQ(assign(report, 524, 999), 1);
+    EXPECT_EQ(read(report, 524), 999);
+    EXPECT_EQ(assign(f, 524, 5), -1);  // report settings are unhandled in a window class
+}
+
+TEST(ClassProperties, TitleThatDoesNotFitIsUnhandled)
+{
+    // A title longer than a short text can hold: its stored form is over 256 bytes.
+    std::string longTitle(300, 't');
+    wrfmt f(nullptr, nullptr, false);
+    fldvalbuf v, result;
+    str255 plain;
+    plain.set("Customers [1+1]", 15, STRtagInternal);
+    v.setChar(plain, 0);
+    ASSERT_TRUE(f.classAttribute(400, 9, 0, &v, result));
+    std::string before = f.getTitleData();
+    v.setCharData(STRtagInternal, longTitle.data(), int32_t(longTitle.size()), 0);
+    EXPECT_FALSE(f.classAttribute(400, 9, 0, &v, result));
+    EXPECT_EQ(f.getTitleData(), before);
+    ASSERT_TRUE(f.classAttribute(400, 0, 0, nullptr, result));
+    str255 back;
+    result.getChar(back);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.chars()), size_t(back.length())), "Customers [1+1]");
+}
+
+TEST(FieldProperties, FlagsOfComponentFields)
+{
+    wrfmt f(nullptr, nullptr, false);
+    ASSERT_EQ(f.addField(WRkindComponent, true, 0, 0, 10, 10, 0), 0);
+    f.setFieldLong(WRfldFlags, 0);
+    EXPECT_EQ(readField(f, 1, 456), 1);  // bit 31 clear: both read true
+    EXPECT_EQ(assignField(f, 1, 456, 0), 1);
+    uint32_t flags = uint32_t(f.fieldLong(WRfldFlags));
+    EXPECT_FALSE(flags & (1u << 9));
+    EXPECT_TRUE(flags & (1u << 10));
+    EXPECT_TRUE(flags & (1u << 31));
+    EXPECT_EQ(readField(f, 1, 456), 0);
+
+    struct {
+        int property;
+        int column;
+        int bit;
+        bool inverted;
+    } flagCases[] = {{446, 12, 0, true}, {447, 12, 1, false}, {565, 12, 26, false}, {1015, 13, 23, true}};
+    ASSERT_EQ(f.addField(6, true, 0, 0, 10, 10, 0), 0);
+    for (auto c : flagCases) {
+        EXPECT_EQ(assignField(f, 2, c.property, 1), 1) << c.property;
+        EXPECT_EQ(((uint32_t(f.fieldLong(c.column)) >> c.bit) & 1u) != 0, !c.inverted) << c.property;
+        EXPECT_EQ(readField(f, 2, c.property), 1) << c.property;
+    }
+    // 565 false also clears the vertical offset; 278 false clears bit 30 of column 12.
+    f.setFieldLong(WRfldOffset, 12);
+    EXPECT_EQ(assignField(f, 2, 565, 0), 1);
+    EXPECT_EQ(f.fieldLong(WRfldOffset), 0);
+    f.setFieldFlagBit(WRfldFlags, 30, true);
+    f.setFieldFlagBit(WRfldFlags2, 14, true);
+    EXPECT_EQ(assignField(f, 2, 278, 0), 1);
+    EXPECT_FALSE(uint32_t(f.fieldLong(WRfldFlags)) & (1u << 30));
+    // Limited rows are unhandled elsewhere: 449 serves kind 13 of windows only.
+    EXPECT_EQ(assignField(f, 2, 449, 1), -1);
+}
+
+TEST(FieldProperties, RenumberingSwapsFieldsAndContainers)
+{
+    wrfmt f(nullptr, nullptr, false);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(f.addField(6, true, 0, 0, 10, 10, 0), 0);
+    f.setCurrentField(6);
+    f.setFieldContainer(3, 1);
+    f.setCurrentField(1);
+    f.setFieldContainer(5, 0);
+    EXPECT_EQ(readField(f, 3, 440), 3);
+    EXPECT_EQ(assignField(f, 3, 440, 5), 1);
+    EXPECT_EQ(assignField(f, 3, 440, 7), -1);
+    auto identAt = [&](int n) {
+        f.setCurrentField(n);
+        return f.currentFieldIdent();
+    };
+    EXPECT_EQ(identAt(3), 1005);
+    EXPECT_EQ(identAt(5), 1003);
+    EXPECT_EQ(identAt(4), 1004);
+    int number = 0, pane = 0;
+    f.setCurrentField(6);
+    f.getFieldContainerAndPane(number, pane);
+    EXPECT_EQ(number, 5);
+    EXPECT_EQ(pane, 1);
+    f.setCurrentField(1);
+    f.getFieldContainerAndPane(number, pane);
+    EXPECT_EQ(number, 3);
+    // Second-list fields have no number to change; 441 reads kind 75 as 14.
+    ASSERT_EQ(f.addField(WRkindSecondComponent, true, 0, 0, 10, 10, 0), 0);
+    fldvalbuf result;
+    ASSERT_TRUE(f.fieldAttribute(WRsecondBase + 1, 440, 10, 0, nullptr, result));
+    EXPECT_EQ(result.getLong(), 0);
+    ASSERT_TRUE(f.fieldAttribute(WRsecondBase + 1, 441, 0, 0, nullptr, result));
+    bool ok = false;
+    int32_t kind = result.getConstValue(87, 129, ok);
+    EXPECT_EQ(ok ? kind : result.getLong(), WRkindComponent);
+}
+
+TEST(FieldProperties, TwoPointSizesAndResolutions)
+{
+    wrfmt f(nullptr, nullptr, false);
+    ASSERT_EQ(f.addField(6, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(f.addField(WRkindTwoPoint, true, 0, 0, 40, 30, 0), 0);
+    EXPECT_EQ(readField(f, WRsecondBase + 1, 403), 41);
+    EXPECT_EQ(assignField(f, WRsecondBase + 1, 404, -100), 1);
+    EXPECT_EQ(f.fieldLong(WRfldWidth), -101);
+    EXPECT_EQ(assignField(f, 1, 403, -5), -1);
+    EXPECT_EQ(assignField(f, 1, 1067, 10), 1);
+    EXPECT_EQ(readField(f, 1, 1067), 72);
+    EXPECT_TRUE(uint32_t(f.fieldLong(WRfldFlags)) & (1u << 12));
+    EXPECT_EQ(assignField(f, 1, 1068, 0), 1);
+    EXPECT_EQ(readField(f, 1, 1068), 0);
+    EXPECT_EQ(readField(f, 1, 511), 5);
+}
+
+TEST(FieldProperties, NameTextAndDataName)
+{
+    wrfmt f(nullptr, nullptr, false);
+    ASSERT_EQ(f.addField(6, true, 0, 0, 10, 10, 0), 0);
+    fldvalbuf v, result;
+    // Without a name a field reads its ident.
+    ASSERT_TRUE(f.fieldAttribute(1, 1, 0, 0, nullptr, result));
+    str255 out;
+    result.getChar(out);
+    EXPECT_EQ(textOf(out), "1001");
+    struct {
+        int property;
+        const char* value;
+        const char* read;
+    } cases[] = {{1, "eName", "eName"}, {444, "Total: [#S1]", "Total: [#S1]"}, {443, "#S2", "#S2"}, {443, "", ""}};
+    for (auto c : cases) {
+        str255 in;
+        in.set(c.value, int(std::strlen(c.value)), STRtagInternal);
+        v.setChar(in, 0);
+        ASSERT_TRUE(f.fieldAttribute(1, c.property, 9, 0, &v, result)) << c.property << " " << c.value;
+        ASSERT_TRUE(f.fieldAttribute(1, c.property, 0, 0, nullptr, result));
+        result.getChar(out);
+        EXPECT_EQ(textOf(out), c.read) << c.property;
+    }
+    // A text that does not tokenize is unhandled and leaves the stored text.
+    str255 broken;
+    broken.set("Total: [1+", 10, STRtagInternal);
+    v.setChar(broken, 0);
+    EXPECT_FALSE(f.fieldAttribute(1, 444, 9, 0, &v, result));
+    ASSERT_TRUE(f.fieldAttribute(1, 444, 0, 0, nullptr, result));
+    result.getChar(out);
+    EXPECT_EQ(textOf(out), "Total: [#S1]");
+}

@@ -1,0 +1,499 @@
+// The window and report class format: construction, field numbering, field records and the
+// changes of the field lists. See wrfmt.h.
+#include "windows/wrfmt.h"
+
+#include "core/errors.h"
+#include "library/libfile.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+#include "values/services.h"
+
+namespace {
+
+int kindOf(bool report) { return report ? WRclassReport : WRclassWindow; }
+
+// The low and high halves of a container value.
+int containerNumber(int32_t value) { return int(uint32_t(value) & 0xffff); }
+int containerPane(int32_t value) { return int(uint32_t(value) >> 16); }
+int32_t containerValue(int number, int pane) { return int32_t((uint32_t(pane) << 16) | (uint32_t(number) & 0xffff)); }
+
+}  // namespace
+
+wrfmt::wrfmt(tqappfile* library, int32_t number, bool report, int* error)
+    : APPFMT(library, number, startError_), report_(report)
+{
+    finish(error, __LINE__);
+}
+
+wrfmt::wrfmt(const crb* source, tqappfile* context, bool report, int* error)
+    : APPFMT(source, context, kindOf(report), startError_), report_(report)
+{
+    finish(error, __LINE__);
+}
+
+wrfmt::wrfmt(crb* record, bool owns, tqappfile* context, bool report, int* error)
+    : APPFMT(record, owns, context, startError_), report_(report)
+{
+    finish(error, __LINE__);
+}
+
+wrfmt::~wrfmt() { delete emptyRecord_; }
+
+// The base's error, else the initialisation's, goes out or is fatal.
+int wrfmt::finish(int* error, int line)
+{
+    int code = startError_ ? startError_ : initialise();
+    if (error)
+        *error = code;
+    else if (code)
+        ERRreport("WRFMT", line, true, code);
+    return code;
+}
+
+int wrfmt::initialise()
+{
+    if (!hasRecord())
+        return 0;
+    crb* main = mainRecord();
+    if (!main || main->getLong(WRmainInit) != 0)
+        return 0;
+    if (report_) {
+        main->setLong(WRmainInit, 2);
+        WRFMTreportProps props;
+        getReportProperties(props);
+        props.col5 = 1;
+        props.col7 = 1;
+        props.col8 = 3500;
+        setReportProperties(props);
+        setWindowFlag(WRflagReportNew, true);
+    } else {
+        main->setLong(WRmainInit, 1);
+        if (library() && classNumber()) {
+            str255 name;
+            library()->getClassName(classNumber(), name);
+            setTitleText(name);
+        }
+        if (crb* style = subRecord(WRmainStyle, true)) {
+            style->setLong(2, int32_t(uint32_t(style->getLong(2)) | 0x4003u));
+            main->markChanged(WRmainStyle);
+        }
+        setWindowColour(WRdefaultColour, false);
+        setWindowColour(WRdefaultColour, true);
+        setMainLong(WRmainNibble, 0);
+    }
+    markSlotChanged(FMTslotProperties);
+    if (library() && classNumber())
+        saveClass(true);
+    return 0;
+}
+
+// ---- lists and rows ----
+
+qlist* wrfmt::fieldList(bool second, bool create)
+{
+    if (!hasRecord() || (second && report_))
+        return nullptr;
+    return slotList(second ? WRslotSecondList : WRslotFirstList, create);
+}
+
+int32_t wrfmt::firstListCount()
+{
+    qlist* list = fieldList(false, false);
+    return list ? list->rowCount() : 0;
+}
+
+int32_t wrfmt::secondListCount()
+{
+    qlist* list = fieldList(true, false);
+    return list ? list->rowCount() : 0;
+}
+
+int32_t wrfmt::fieldCount() { return firstListCount() + secondListCount(); }
+
+bool wrfmt::rowOf(int number, qlist*& list, int32_t& row, bool create)
+{
+    list = nullptr;
+    row = 0;
+    if (number >= 1 && number < WRsecondBase) {
+        list = fieldList(false, create);
+        row = number;
+    } else if (number > WRsecondBase) {
+        list = fieldList(true, create);
+        row = number - WRsecondBase;
+    }
+    return list && row >= 1 && row <= list->rowCount();
+}
+
+bool wrfmt::fieldExists(int n)
+{
+    qlist* list = nullptr;
+    int32_t row = 0;
+    return rowOf(n, list, row, false);
+}
+
+void wrfmt::setCurrentField(int n) { current_ = fieldExists(n) ? n : 0; }
+
+bool wrfmt::nextField(bool selectedOnly)
+{
+    int32_t first = firstListCount();
+    int32_t second = secondListCount();
+    if (report_) {
+        qlist* list = fieldList(false, false);
+        for (int32_t row = current_ + 1; list && row <= first; ++row)
+            if (!selectedOnly || list->getRowFlag(row, 0)) {
+                current_ = row;
+                return true;
+            }
+        current_ = 0;
+        return false;
+    }
+    int next = 0;
+    if (current_ == 0)
+        next = second > 0 ? WRsecondBase + 1 : first > 0 ? 1 : 0;
+    else if (current_ > WRsecondBase)
+        next = current_ - WRsecondBase < second ? current_ + 1 : first > 0 ? 1 : 0;
+    else
+        next = current_ < first ? current_ + 1 : 0;
+    current_ = next;
+    return next != 0;
+}
+
+bool wrfmt::previousField(bool selectedOnly)
+{
+    int32_t first = firstListCount();
+    int32_t second = secondListCount();
+    if (report_) {
+        qlist* list = fieldList(false, false);
+        for (int32_t row = current_ == 0 ? first : current_ - 1; list && row >= 1; --row)
+            if (!selectedOnly || list->getRowFlag(row, 0)) {
+                current_ = row;
+                return true;
+            }
+        current_ = 0;
+        return false;
+    }
+    int lastSecond = second > 0 ? WRsecondBase + second : 0;
+    int next = 0;
+    if (current_ == 0)
+        next = first > 0 ? first : lastSecond;
+    else if (current_ > WRsecondBase)
+        next = current_ > WRsecondBase + 1 ? current_ - 1 : 0;
+    else
+        next = current_ > 1 ? current_ - 1 : lastSecond;
+    current_ = next;
+    return next != 0;
+}
+
+bool wrfmt::selectFieldByNumberOrIdent(int32_t k)
+{
+    current_ = 0;
+    if (k >= WRfirstIdent) {
+        if (int32_t row = findFieldLine(k)) {
+            current_ = row;
+            return true;
+        }
+        if (int32_t row = report_ ? 0 : findSecondLine(k)) {
+            current_ = WRsecondBase + row;
+            return true;
+        }
+        return false;
+    }
+    if (!report_ && k >= 1 && fieldExists(k))
+        current_ = k;
+    return current_ != 0;
+}
+
+bool wrfmt::selectFieldByName(const strxxx& name)
+{
+    current_ = 0;
+    qlist* list = fieldList(false, false);
+    for (int32_t row = 1; list && row <= list->rowCount(); ++row) {
+        fldval* v = list->getColValRef(row, WRrowName, false);
+        str255 rowName;
+        if (v)
+            v->getChar(rowName);
+        if (rowName.length() == name.length() && rowName.compare(name, true) == 0) {
+            current_ = row;
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t wrfmt::currentFieldIdent()
+{
+    qlist* list = nullptr;
+    int32_t row = 0;
+    if (!rowOf(current_, list, row, false))
+        return 0;
+    fldval* v = list->getColValRef(row, WRrowIdent, false);
+    return v ? v->getLong() : 0;
+}
+
+void wrfmt::setCurrentFieldIdent(int32_t k)
+{
+    qlist* list = nullptr;
+    int32_t row = 0;
+    if (k <= WRfirstIdent || !rowOf(current_, list, row, false))
+        return;
+    fldvalbuf v;
+    v.setLong(k);
+    list->putColValGrow(row, WRrowIdent, v, false);
+    markChanged();
+}
+
+// Column 2 of the row, in either list.
+void wrfmt::currentFieldName(strxxx& out)
+{
+    out.set("", STRtagInternal);
+    qlist* list = nullptr;
+    int32_t row = 0;
+    if (!rowOf(current_, list, row, false))
+        return;
+    if (fldval* v = list->getColValRef(row, WRrowName, false))
+        v->getChar(out);
+}
+
+void wrfmt::setFieldSelected(bool on)
+{
+    qlist* list = nullptr;
+    int32_t row = 0;
+    if (rowOf(current_, list, row, false))
+        list->setRowFlag(row, on, 0);
+}
+
+bool wrfmt::isFieldSelected()
+{
+    qlist* list = nullptr;
+    int32_t row = 0;
+    return rowOf(current_, list, row, false) && list->getRowFlag(row, 0);
+}
+
+// ---- field records ----
+
+crb* wrfmt::selectField(int number, bool forChange, bool extend, int* error)
+{
+    if (error)
+        *error = 0;
+    qlist* list = nullptr;
+    int32_t row = 0;
+    if (!rowOf(number, list, row, forChange || extend)) {
+        // A list too short is grown only when asked; a failure to grow is reported, not hidden.
+        if (!list || !extend || row < 1 || list->setRowCount(row, false) != 0 || row > list->rowCount()) {
+            if (error)
+                *error = WRerrNoMemory;
+            if (forChange || extend)
+                return nullptr;
+            delete emptyRecord_;
+            int e = 0;
+            emptyRecord_ = new crb(e);
+            return emptyRecord_;
+        }
+    }
+    // The record is kept packed in the row; asking the cell for it unpacks it there.
+    fldval* v = list->getColValRef(row, WRrowRecord, forChange);
+    if (forChange) {
+        crb* record = v ? v->getCrb(false) : nullptr;
+        if (!record)
+            return nullptr;
+        list->markChanged(WRrowRecord);
+        markChanged();
+        return record;
+    }
+    // A row loaded for change holds its record; otherwise the packed record is unpacked into
+    // the read cache, and nothing read there goes back.
+    if (v && v->storage() == fvsCrb)
+        if (crb* record = v->getCrb(false))
+            return record;
+    delete emptyRecord_;
+    emptyRecord_ = nullptr;
+    unsigned char* data = nullptr;
+    int32_t length = 0;
+    if (v && !v->isNull())
+        v->getRaw(data, length);
+    FVALholderOps* ops = FVALholderOpsOf(fvsCrb);
+    int e = 0;
+    if (data && length > 0 && ops && ops->fromStored)
+        emptyRecord_ = static_cast<crb*>(ops->fromStored(data, length, e));
+    if (!emptyRecord_)
+        emptyRecord_ = new crb(e);
+    return emptyRecord_;
+}
+
+crb* wrfmt::currentFieldRecord() { return selectField(current_, false, false); }
+
+crb* wrfmt::fieldRecordAt(bool forChange) { return selectField(current_, forChange, false); }
+
+// ---- adding and deleting ----
+
+int wrfmt::addField(int kind, bool append, int top, int left, int height, int width, int32_t container)
+{
+    if (!hasRecord())
+        return FMTerrNoRecord;
+    markChanged();
+    if (append)
+        current_ = 0;
+    int number = 0;
+    qlist* list = nullptr;
+    if (report_) {
+        if (kind != 0 && kind != WRkindEntry && kind != WRkindComponent && kind < WRkindFirstSecond)
+            return WRerrNotAllowed;
+        list = fieldList(false, true);
+        if (!list)
+            return WRerrNoMemory;
+        if (list->rowCount() >= WRmaxReportRows)
+            return WRerrReportFull;
+        int32_t at = current_ >= 1 ? current_ : list->rowCount() + 1;
+        int32_t row = 0;
+        if (list->insertRow(at, nullptr, 0, &row) != 0)
+            return WRerrNoMemory;
+        number = row;
+    } else {
+        if (kind == WRkindDivider)
+            return WRerrNotAllowed;
+        bool second = kind >= WRkindFirstSecond;
+        list = fieldList(second, true);
+        if (!list)
+            return WRerrNoMemory;
+        if (list->rowCount() >= WRmaxWindowRows)
+            return second ? WRerrSecondListFull : WRerrFirstListFull;
+        bool currentHere = second ? current_ > WRsecondBase : current_ >= 1 && current_ < WRsecondBase;
+        int32_t at = !append && currentHere ? (second ? current_ - WRsecondBase : current_) : list->rowCount() + 1;
+        int32_t row = 0;
+        if (list->insertRow(at, nullptr, 0, &row) != 0)
+            return WRerrNoMemory;
+        number = second ? WRsecondBase + row : row;
+        if (!second && !append) {
+            // The fields behind moved up one: references to them follow.
+            for (current_ = 0; nextField(false);) {
+                if (current_ == number)
+                    continue;
+                int32_t value = fieldLong(WRfldContainer);
+                int c = containerNumber(value);
+                if (c >= number && c != 0)
+                    selectField(current_, true, false)->setLong(WRfldContainer,
+                                                                containerValue(c + 1, containerPane(value)));
+            }
+            if (containerNumber(container) > number)
+                container = containerValue(containerNumber(container) + 1, containerPane(container));
+        }
+    }
+    current_ = number;
+
+    crb* main = mainRecord();
+    int32_t ident = main->getLong(WRmainLastIdent) + 1;
+    if (ident < WRfirstIdent)
+        ident += WRfirstIdent;
+    main->setLong(WRmainLastIdent, ident);
+    main->markChanged(WRmainLastIdent);
+    markSlotChanged(FMTslotProperties);
+    setLineLong(number, ident);
+
+    crb* record = fieldRecordAt(true);
+    if (!record)
+        return WRerrNoMemory;
+    if (kind != WRkindTwoPoint) {
+        height = height ? height : 16;
+        width = width ? width : 16;
+    }
+    record->setLong(2, kind);
+    record->setLong(WRfldTop, top);
+    record->setLong(WRfldLeft, left);
+    record->setLong(WRfldHeight, height);
+    record->setLong(WRfldWidth, width);
+    record->setLong(WRfldContainer, container);
+    record->setLong(WRfldFlags2, int32_t(uint32_t(record->getLong(WRfldFlags2)) | 0x10u));
+    uint32_t flags = uint32_t(record->getLong(WRfldFlags));
+    if (report_) {
+        if (kind != 0 && kind != WRkindFirstSecond && kind != 74 && kind != WRkindDivider && kind != WRkindSpecial)
+            flags |= 0x4000000u;
+    } else {
+        flags |= 0x480u;
+    }
+    record->setLong(WRfldFlags, int32_t(flags));
+    if (fieldDataClass() == 1 && kind != WRkindEntry)
+        record->setLong(WRfldFlags, int32_t(flags | 0x4u));
+    if (report_ && kind == WRkindDivider) {
+        record->setLong(WRfldSection, 13);
+        record->setLong(WRfldHeight, -1);
+        record->setLong(WRfldWidth, (WRFMTscreenPpi() * 30000 + 500) / 1000);
+    }
+    return 0;
+}
+
+void wrfmt::deleteField()
+{
+    markChanged();
+    qlist* list = nullptr;
+    int32_t row = 0;
+    if (!rowOf(current_, list, row, false))
+        return;
+    int deleted = current_;
+    list->deleteRow(row);
+    current_ = 0;
+    if (deleted >= WRsecondBase)
+        return;
+    while (nextField(false)) {
+        int32_t value = fieldLong(WRfldContainer);
+        int c = containerNumber(value);
+        if (c > deleted)
+            selectField(current_, true, false)->setLong(WRfldContainer, containerValue(c - 1, containerPane(value)));
+        else if (c == deleted)
+            selectField(current_, true, false)->setLong(WRfldContainer, 0);
+    }
+}
+
+void wrfmt::swapContainerNumbers(int a, int b)
+{
+    int saved = current_;
+    for (current_ = 0; nextField(false);) {
+        int32_t value = fieldLong(WRfldContainer);
+        int c = containerNumber(value);
+        if (c != a && c != b)
+            continue;
+        selectField(current_, true, false)->setLong(WRfldContainer, containerValue(c == a ? b : a, containerPane(value)));
+    }
+    current_ = saved;
+}
+
+bool wrfmt::exchangeFields(int a, int b)
+{
+    if (report_ || a < 1 || b < 1 || a >= WRsecondBase || b >= WRsecondBase || !fieldExists(a) || !fieldExists(b))
+        return false;
+    if (a == b)
+        return true;
+    qlist* list = fieldList(false, false);
+    list->unloadRow();
+    list->exchangeRows(a, b);
+    swapContainerNumbers(a, b);
+    markSlotChanged(WRslotFirstList);
+    return true;
+}
+
+// ---- the remote form class format ----
+
+WRFMTremote::WRFMTremote(tqappfile* library, int32_t number, int* error) : wrfmt(library, number, false, error)
+{
+    stampKind();
+}
+
+WRFMTremote::WRFMTremote(const crb* source, tqappfile* context, int* error) : wrfmt(source, context, false, error)
+{
+    stampKind();
+}
+
+WRFMTremote::WRFMTremote(crb* record, bool owns, tqappfile* context, int* error)
+    : wrfmt(record, owns, context, false, error)
+{
+    stampKind();
+}
+
+void WRFMTremote::stampKind()
+{
+    int error = 0;
+    if (fldval* v = hasRecord() ? getSlot(FMTslotKind, true, error) : nullptr) {
+        v->setLong(WRclassRemote);
+        markSlotChanged(FMTslotKind);
+    }
+}

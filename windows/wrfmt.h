@@ -1,0 +1,247 @@
+// wrfmt: the class format of window classes and report classes.
+//
+// A window class keeps its fields in two lists of its class record: slot 4 for the fields of the
+// window (kinds below 64) and slot 8 for the fields kept apart from them (kinds 64 and up). A
+// report class has only the first list and keeps every kind there. Each row of a list is one
+// field: column 1 its ident (1001 and up, unique in the class and kept for the field's life),
+// column 2 its name, column 5 its field record, and the row's flag 0 says it is selected.
+//
+// Fields are addressed by number: 1 to 16383 are rows of the first list, 16385 and up rows of the
+// second list (number - 16384); 0 is no field and 16384 is never one. A number is a position, so
+// inserting or deleting in the first list renumbers the rows behind; field records that name
+// their container by number (column 29: low half the container's number, high half the pane)
+// are kept right by addField and deleteField.
+//
+// The main record (slot 3) holds the class's own settings; its column 2 the last ident handed
+// out. Every change flags the class record as changed; nothing reaches the library file until
+// saveClass(true) or the library writes its changed classes back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "library/classformat.h"
+#include "windows/winnums.h"
+
+class crb;
+class fldval;
+class qlist;
+struct WRFMTreportProps;
+
+// Holds the base constructor's error: a base built before the format base, so that the base
+// can write its code there before the format's own members are set up.
+struct wrfmtStart {
+    int startError_ = 0;
+};
+
+class wrfmt : private wrfmtStart, public APPFMT {
+public:
+    // A class of a library (from the class cache), a copy of a record or a new one of the kind,
+    // or a record the caller supplies. Without an error out, a failure is fatal. A class record
+    // whose main record was never set up is set up now (and a library's class written back).
+    wrfmt(tqappfile* library, int32_t number, bool report, int* error = nullptr);
+    wrfmt(const crb* source, tqappfile* context, bool report, int* error = nullptr);
+    wrfmt(crb* record, bool owns, tqappfile* context, bool report, int* error = nullptr);
+    ~wrfmt() override;
+
+    bool isReport() const { return report_; }
+
+    // ---- field numbers and the current field
+    int currentField() const { return current_; }
+    // n when it addresses a row, else 0.
+    void setCurrentField(int n);
+    bool fieldExists(int n);
+    // A window walks the second list then the first; a report walks its list, with selectedOnly
+    // only the selected rows. False at the end, with no current field.
+    bool nextField(bool selectedOnly = false);
+    bool previousField(bool selectedOnly = false);
+    int32_t fieldCount();
+    int32_t firstListCount();
+    int32_t secondListCount();
+    // 1000 and up: an ident (first list, then second); 1 to 999 a first-list number (windows).
+    bool selectFieldByNumberOrIdent(int32_t k);
+    bool selectFieldByName(const strxxx& name);
+    int32_t currentFieldIdent();
+    void setCurrentFieldIdent(int32_t k);
+    void currentFieldName(strxxx& out);
+    void setFieldSelected(bool on);
+    bool isFieldSelected();
+
+    // ---- field records
+    // The current field's record for reading (an empty record when there is none); valid until
+    // another row is read.
+    crb* currentFieldRecord();
+    // With forChange the record held in the row, marked changed together with the class.
+    crb* fieldRecordAt(bool forChange);
+    // The record of a field number without making it current; with extend a short list grows
+    // to it. Null with 1109 when the list cannot grow or the number names no list.
+    crb* selectField(int number, bool forChange, bool extend, int* error = nullptr);
+
+    // ---- changing the field lists
+    // 0, or 1 (kind not allowed here), 4060/4075 (window list full), 5056 (report list full).
+    int addField(int kind, bool append, int top, int left, int height, int width, int32_t container);
+    void deleteField();
+    void swapContainerNumbers(int a, int b);
+    // Fields a and b of the first list trade places and numbers (their container references
+    // too); false when either is not a first-list field.
+    bool exchangeFields(int a, int b);
+
+    // ---- single columns of a field record (the current field's unless one is given)
+    int fieldKind(crb* record = nullptr);
+    int32_t fieldLong(int column, crb* record = nullptr);
+    void setFieldLong(int column, int32_t value);
+    bool isSecondListKind();
+    bool isDivider();
+    int fieldDataClass();
+    // One bit of a field column; answers whether the column changed.
+    bool setFieldFlagBit(int column, int bit, bool on);
+    int getFieldContainer();
+    void getFieldContainerAndPane(int& number, int& pane);
+    void setFieldContainer(int number, int pane);
+    int32_t fieldTop(bool relative);
+    bool usesOffset();
+    int32_t getFieldLines();
+    void setFieldLines(int32_t value);
+    int32_t getFieldAppearance(int type);
+    void setFieldAppearance(int type, int32_t value);
+    bool kindHasAppearance(int type);
+    // The field's text (column 11) in stored form, and as plain text tokenized in the form of
+    // the field's value class (false, nothing stored, when it does not tokenize).
+    std::string getFieldTextData();
+    void setFieldTextData(const std::string& bytes);
+    void getFieldText(strxxx& out);
+    bool setFieldText(const unsigned char* text, int32_t length);
+    // The data name (column 9): the column or variable the field shows, as a name parsed in the
+    // class's context. Setting answers 0 or the parse error (nothing stored then).
+    void getFieldDataName(strxxx& out);
+    int setFieldDataName(const unsigned char* name, int32_t length);
+
+    // ---- the main record
+    crb* mainRecord();
+    int32_t mainLong(int column);
+    void setMainLong(int column, int32_t value);
+    uint32_t windowFlags() { return uint32_t(mainLong(WRmainFlags)); }
+    void setWindowFlag(uint32_t bits, bool on);
+    struct sizeSettings {
+        int32_t horizontal = 0;
+        int32_t vertical = 0;
+        bool flag3 = false, flag4 = false, flag5 = false;
+    };
+    void getSizeSettings(sizeSettings& out);
+    void setSizeSettings(const sizeSettings& in);
+    // The style word (low 4 bits the style, 4 for bit 11) and the six booleans.
+    uint16_t getWindowStyle(bool flags[6]);
+    void setWindowStyle(uint16_t word, const bool flags[6]);
+    int getWindowMode(bool always);
+    void setWindowMode(int value);
+    int32_t getWindowColour(bool second);
+    void setWindowColour(int32_t value, bool second);
+    // left, right, top, bottom.
+    void getWindowRect(int32_t& left, int32_t& right, int32_t& top, int32_t& bottom);
+    void setWindowRect(int32_t left, int32_t right, int32_t top, int32_t bottom);
+    int32_t getNibble();
+    void setNibble(int32_t value);
+    // The title in stored form, and set from plain text (tokenized): false, with nothing
+    // stored, when it does not tokenize or its stored form is longer than 256 bytes.
+    std::string getTitleData();
+    void getTitleText(strxxx& out);
+    bool setTitleText(const strxxx& text);
+    bool setTitleText(const unsigned char* text, int32_t length);
+
+    // ---- report settings and lines
+    void getReportProperties(WRFMTreportProps& out);
+    void setReportProperties(const WRFMTreportProps& in);
+    void insertReportLine(int32_t line);
+    void removeReportLines(int32_t first, int32_t last);
+    // Dividers claim their lines, other fields leave them, and the rows are put in line order;
+    // the field number given follows its row. Whether any line changed.
+    bool sortReportFields(int* current, bool byColumnOnly);
+
+    // ---- menus, status bar, icon pages
+    void getMenuNames(std::vector<std::string>& out);
+    void setMenusFromText(const strxxx& text);
+    void getStatusBar(int32_t& font, int32_t& rows, int32_t& value);
+    void setStatusBar(int32_t font, int32_t rows, int32_t value);
+    void getIconPagesText(strxxx& out);
+    // A text of groups ("," between names, ";" between groups): names found in the page lists
+    // of their group become rows; the rest are left out.
+    void setIconPagesText(const strxxx& text);
+
+    // ---- properties (item unused here; the value to assign comes as value)
+    virtual bool classAttribute(int property, int code, int third, fldval* value, fldval& result);
+    virtual bool fieldAttribute(int field, int property, int code, int third, fldval* value, fldval& result);
+    bool classProperty(void* item, int id, int operation, int subOperation, void* parameters,
+                       fldval& result) override;
+
+protected:
+    // The first or second list (made when asked); null when there is none.
+    qlist* fieldList(bool second, bool create);
+    bool rowOf(int number, qlist*& list, int32_t& row, bool create);
+    void markChanged() { markSlotChanged(0); }
+    int finish(int* error, int line);
+
+private:
+    int initialise();
+    bool classAttribute2(int property, int code, fldval* value, fldval& result);
+    bool fieldCommonAttribute(int property, int code, fldval* value, fldval& result);
+    crb* subRecord(int column, bool create);
+
+    bool report_ = false;
+    int current_ = 0;
+    crb* emptyRecord_ = nullptr;  // the read cache
+};
+
+// The remote form class format: a window format that stamps the class kind 33 on its record
+// whenever it is built.
+class WRFMTremote : public wrfmt {
+public:
+    WRFMTremote(tqappfile* library, int32_t number, int* error = nullptr);
+    WRFMTremote(const crb* source, tqappfile* context, int* error = nullptr);
+    WRFMTremote(crb* record, bool owns, tqappfile* context, int* error = nullptr);
+
+private:
+    void stampKind();
+};
+
+// The report settings as one record (column 6 of the main record and the list in column 7).
+// A value kept as its type and stored bytes (empty type 0: no value).
+struct WRFMTvalue {
+    int32_t type = 0;
+    int subtype = 0;
+    std::string bytes;
+};
+struct WRFMTreportEntry {
+    WRFMTvalue reference;
+    bool flags[5] = {};
+    double numbers[4] = {};  // row columns 4, 6, 3 and 5
+};
+struct WRFMTreportProps {
+    int32_t col1 = 0, col2 = 0, col3 = 0, col17 = 0, col4 = 0;
+    int16_t col5 = 0;
+    bool col6 = false;
+    int16_t col7 = 0;
+    int32_t col8 = 0;
+    bool col10set = false;
+    int16_t col10 = 0;
+    bool col12 = false;
+    uint8_t col11 = 0;
+    WRFMTvalue col13, col14;  // value references
+    WRFMTreportEntry entries[10];
+    bool col15 = false;
+    bool col16 = false;
+};
+
+// Measures: thousandths of an inch to inches, or centimetres with the metric setting; and back
+// (false and -1 outside 0..30000, or -30000..30000 with allowNegative).
+double WRFMTmeasureToNumber(int decimals, int32_t stored);
+bool WRFMTnumberToMeasure(int decimals, double number, int32_t& out, bool allowNegative);
+
+// The screen's resolution in pixels per inch used for report positions.
+int WRFMTscreenPpi();
+
+// Plain text to the stored form of a text with embedded calculations, in the class's context
+// (false when it does not tokenize), and back.
+bool WRFMTtokenizeText(wrfmt& format, const strxxx& text, std::string& out);
+bool WRFMTtokenizeText(wrfmt& format, const unsigned char* text, int32_t length, std::string& out, int kind = 0);
+void WRFMTdetokenizeText(wrfmt& format, const std::string& tokens, strxxx& out, int kind = 0);

@@ -1,0 +1,717 @@
+// Properties of window, report and remote form classes and of their fields, as the notation and
+// the property inspector read and assign them.
+//
+// Codes: 0 read, 9 assign (the value given; the result 1 when it was taken, 0 when refused but
+// handled), 10 whether it may be assigned now. A request not handled here (false) falls to the
+// notation layer's general handling: values outside a property's limits, texts that do not
+// tokenize and third codes other than 0 are left unhandled.
+#include <algorithm>
+#include <string>
+
+#include "notation/params.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+bool bit(uint32_t word, int n) { return (word >> n) & 1u; }
+
+constexpr int styleFirstConst = 130, styleLastConst = 139;
+constexpr int kindFirstConst = 87, kindLastConst = 129;
+constexpr int32_t minResolution = 72, maxResolution = 9600;
+
+// Which style properties the stored style allows to be set true (code 10).
+bool styleAssignable(int property, uint16_t word)
+{
+    int s = word & 0xf;
+    bool b8 = bit(word, 8), b10 = bit(word, 10), b11 = bit(word, 11), b14 = bit(word, 14);
+    switch (property) {
+    case 406: return s == 0 || s == 4 || (s == 1 && b11);
+    case 407:
+    case 408: return s == 0;
+    case 424: return s == 4 || s == 1;
+    case 426: return s == 0 && b8;
+    case 431: return b8 && (s == 0 || (s == 1 && b11)) && !b10 && !b14;
+    default: return true;
+    }
+}
+
+// The style word bit of a property (-1: one of the six booleans, -2: the style number).
+int styleWordBit(int property)
+{
+    switch (property) {
+    case 405: return -2;
+    case 406: return 8;
+    case 407: return 9;
+    case 408: return 10;
+    case 415: return 12;
+    case 424: return 11;
+    case 425: return 13;
+    case 426: return 14;
+    case 431: return 15;
+    default: return property >= 409 && property <= 414 ? -1 : -3;
+    }
+}
+
+// The common shape of a property without limits: code 0 reads, 9 assigns (answer 1), 10 answers 1.
+template <class Read, class Write>
+bool plainProperty(int code, fldval* value, fldval& result, Read read, Write write)
+{
+    if (code == 0)
+        read();
+    else if (code == 9 && value)
+        write(*value), result.setLong(1);
+    else if (code == 10)
+        result.setLong(1);
+    else
+        return false;
+    return true;
+}
+
+str255 textOfValue(fldval& value)
+{
+    str255 text;
+    value.getChar(text);
+    return text;
+}
+
+}  // namespace
+
+// The class format base's entry: an assigned value comes as parameter 1 of the parameters, or,
+// without parameters, as the item (as inherited values are copied down).
+bool wrfmt::classProperty(void* item, int id, int operation, int subOperation, void* parameters, fldval& result)
+{
+    auto* params = static_cast<notationparams*>(parameters);
+    fldvalbuf given;
+    fldval* value = nullptr;
+    if (operation == 9) {
+        if (params) {
+            if (params->get(1, given))
+                value = &given;
+        } else {
+            value = static_cast<fldval*>(item);
+        }
+    }
+    return classAttribute(id, operation, subOperation, value, result);
+}
+
+bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fldval& result)
+{
+    if (third != 0 || !hasRecord())
+        return false;
+    bool ok = true;
+    // The window rectangle: top and left move the opposite edge with them.
+    if (property >= 401 && property <= 404) {
+        int32_t left, right, top, bottom;
+        getWindowRect(left, right, top, bottom);
+        if (code == 0) {
+            result.setLong(property == 401 ? top : property == 402 ? left : property == 403 ? bottom - top : right - left);
+            return true;
+        }
+        if (code == 10) {
+            result.setLong(1);
+            return true;
+        }
+        if (code != 9 || !value)
+            return false;
+        int32_t v = value->getLongConv(ok);
+        if (!ok || v < 0 || v > 16000)
+            return false;
+        switch (property) {
+        case 401: bottom += v - top, top = v; break;
+        case 402: right += v - left, left = v; break;
+        case 403: bottom = top + v; break;
+        default: right = left + v; break;
+        }
+        setWindowRect(left, right, top, bottom);
+        result.setLong(1);
+        return true;
+    }
+    if (int wordBit = styleWordBit(property); wordBit != -3 && !report_) {
+        bool flags[6];
+        uint16_t word = getWindowStyle(flags);
+        if (code == 10) {
+            result.setLong(styleAssignable(property, word) ? 1 : 0);
+            return true;
+        }
+        if (code == 0) {
+            if (wordBit == -2)
+                result.setConstOrLong(styleFirstConst, styleLastConst, word & 0xf);
+            else if (wordBit == -1)
+                result.setLong(property == 414 ? !flags[5] : flags[property - 409]);
+            else
+                result.setLong(bit(word, wordBit));
+            return true;
+        }
+        if (code != 9 || !value)
+            return false;
+        if (wordBit == -2) {
+            int32_t style = value->getConstValue(styleFirstConst, styleLastConst, ok);
+            if (!ok) {
+                result.setLong(0);
+                return true;
+            }
+            word = uint16_t((word & ~0xfu) | (uint32_t(style) & 0xfu));
+        } else {
+            bool on = value->getLongConv(ok) != 0;
+            if (on && !styleAssignable(property, word)) {
+                result.setLong(0);
+                return true;
+            }
+            if (wordBit == -1) {
+                if (property == 414)
+                    flags[5] = !on;
+                else
+                    flags[property - 409] = on;
+            } else {
+                word = on ? uint16_t(word | (1u << wordBit)) : uint16_t(word & ~(1u << wordBit));
+            }
+        }
+        setWindowStyle(word, flags);
+        result.setLong(1);
+        return true;
+    }
+    switch (property) {
+    case 400: {
+        if (code == 0) {
+            str255 title;
+            getTitleText(title);
+            result.setChar(title, 0);
+        } else if (code == 9 && value) {
+            // The whole text: a long title is refused, never cut.
+            const unsigned char* text = nullptr;
+            int32_t length = 0;
+            value->getCharData(STRtagInternal, text, length);
+            if (!setTitleText(text, length))
+                return false;
+            result.setLong(1);
+        } else if (code == 10) {
+            result.setLong(1);
+        } else if (code == 30) {
+            result.setLong(0);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    case 416:
+    case 464:
+        return plainProperty(
+            code, value, result, [&] { result.setLong(mainLong(property == 416 ? WRmainColour : WRmainColour2)); },
+            [&](fldval& v) { setWindowColour(v.getLongConv(ok), property == 464); });
+    case 417: {
+        if (code == 0)
+            result.setLong(getNibble());
+        else if (code == 9 && value) {
+            int32_t v = value->getLongConv(ok);
+            if (v < 0 || v > 15)
+                return false;
+            setNibble(v);
+            result.setLong(1);
+        } else if (code == 10)
+            result.setLong(1);
+        else
+            return false;
+        return true;
+    }
+    case 418:
+    case 419:
+    case 420:
+    case 421:
+    case 422: {
+        sizeSettings s;
+        getSizeSettings(s);
+        bool* flag = property == 418 ? &s.flag3 : property == 419 ? &s.flag5 : property == 420 ? &s.flag4 : nullptr;
+        int32_t* number = property == 421 ? &s.horizontal : property == 422 ? &s.vertical : nullptr;
+        if (code == 10) {
+            result.setLong(1);
+            return true;
+        }
+        if (code == 0) {
+            if (flag)
+                result.setLong(*flag);
+            else if (report_)
+                result.setNum(WRFMTmeasureToNumber(3, *number), 3);
+            else
+                result.setLong(*number);
+            return true;
+        }
+        if (code != 9 || !value)
+            return false;
+        if (flag) {
+            *flag = value->getLongConv(ok) != 0;
+        } else if (report_) {
+            int32_t measure = 0;
+            if (!WRFMTnumberToMeasure(3, value->getNum(), measure, false) || measure < 10 || measure > 4000)
+                return false;
+            *number = measure;
+        } else {
+            int32_t v = value->getLongConv(ok);
+            if (v < 2 || v > 200)
+                return false;
+            *number = v;
+        }
+        setSizeSettings(s);
+        result.setLong(1);
+        return true;
+    }
+    case 423:
+        if (code == 0)
+            result.setLong(report_ ? 1 : mainLong(WRmainNotFlag17) == 0);
+        else if (code == 9 && value) {
+            if (!report_)
+                setMainLong(WRmainNotFlag17, value->getLongConv(ok) == 0);
+            result.setLong(1);
+        } else if (code == 10)
+            result.setLong(1);
+        else
+            return false;
+        return true;
+    case 986:
+    case 1067:
+    case 1068: {
+        crb* picture = subRecord(WRmainBackground, code == 9);
+        int column = property == 986 ? 1 : property == 1067 ? 2 : 3;
+        auto stored = [&](int c) {
+            fldval* v = picture ? picture->getFieldVal(c, false) : nullptr;
+            return v && !v->isNull() ? v->getLong() : (c == 1 ? 0 : minResolution);
+        };
+        if (code == 0) {
+            if (property == 986)
+                result.setConstOrLong(1088, 1098, stored(1));
+            else
+                result.setLong(stored(column));
+        } else if (code == 10) {
+            result.setLong(property == 986 || !bit(uint32_t(stored(1)), 6));
+        } else if (code == 9 && value && picture) {
+            int32_t v = 0;
+            if (property == 986) {
+                v = value->getConstValue(1088, 1098, ok);
+                if (!ok) {
+                    result.setLong(0);
+                    return true;
+                }
+            } else {
+                v = std::clamp(value->getLongConv(ok), minResolution, maxResolution);
+            }
+            // A new record holds 72 in both resolutions.
+            for (int c = 2; c <= 3; ++c)
+                if (picture->getFieldVal(c, false) == nullptr || picture->getFieldVal(c, false)->isNull())
+                    picture->setLong(c, minResolution);
+            picture->setLong(column, v);
+            mainRecord()->markChanged(WRmainBackground);
+            markSlotChanged(FMTslotProperties);
+            result.setLong(1);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    case 948:
+        return plainProperty(
+            code, value, result,
+            [&] {
+                str255 text;
+                getIconPagesText(text);
+                result.setChar(text, 0);
+            },
+            [&](fldval& v) { setIconPagesText(textOfValue(v)); });
+    default: return classAttribute2(property, code, value, result);
+    }
+}
+
+bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    auto boolColumnBit = [&](int n) {
+        return plainProperty(
+            code, value, result, [&] { result.setLong(bit(windowFlags(), n)); },
+            [&](fldval& v) { setWindowFlag(1u << n, v.getLongConv(ok) != 0); });
+    };
+    switch (property) {
+    case 212: {
+        int mode = getWindowMode(true);
+        if (code == 0)
+            result.setLong(bit(uint32_t(mode), 7));
+        else if (code == 9 && value) {
+            bool on = value->getLongConv(ok) != 0;
+            mode = (mode & ~0xe0) | (on ? 0x80 : 0);
+            setWindowMode(mode);
+            result.setLong(1);
+        } else if (code == 10)
+            result.setLong(1);
+        else
+            return false;
+        return true;
+    }
+    case 1095: {
+        int mode = getWindowMode(true);
+        bool hasMode = (mode & ~0x1e0) != 0;
+        if (code == 0)
+            result.setLong(mode & 0x1e0);
+        else if (code == 10)
+            result.setLong(hasMode);
+        else if (code == 9 && value) {
+            if (!hasMode) {
+                result.setLong(0);
+                return true;
+            }
+            setWindowMode((mode & ~0x1e0) | (value->getLongConv(ok) & 0x1e0));
+            result.setLong(1);
+        } else
+            return false;
+        return true;
+    }
+    case 524:
+    case 525:
+    case 526:
+    case 528:
+    case 530:
+    case 534: {
+        if (!report_)
+            return false;
+        if (property == 528 && code != 0) {
+            if (code != 10)
+                return false;
+            result.setLong(0);
+            return true;
+        }
+        WRFMTreportProps p;
+        getReportProperties(p);
+        if (code == 10) {
+            result.setLong(1);
+            return true;
+        }
+        if (code == 0) {
+            switch (property) {
+            case 524: result.setLong(p.col5); break;
+            case 525: result.setLong(p.col6); break;
+            case 526: result.setLong(p.col7); break;
+            case 528: result.setLong(p.col10set); break;
+            case 530: result.setLong(p.col12); break;
+            default: result.setLong(p.col16); break;
+            }
+            return true;
+        }
+        if (code != 9 || !value)
+            return false;
+        int32_t v = value->getLongConv(ok);
+        switch (property) {
+        case 524:
+            if (v < 0 || v > 999)
+                return false;
+            p.col5 = int16_t(v);
+            break;
+        case 526:
+            if (v < 0 || v > 99)
+                return false;
+            p.col7 = int16_t(v);
+            break;
+        case 525: p.col6 = v != 0; break;
+        case 530: p.col12 = v != 0; break;
+        default: p.col16 = v != 0; break;
+        }
+        setReportProperties(p);
+        result.setLong(1);
+        return true;
+    }
+    case 533:
+        return plainProperty(
+            code, value, result, [&] { result.setLong(mainLong(WRmainInverted21) == 0); },
+            [&](fldval& v) { setMainLong(WRmainInverted21, v.getLongConv(ok) == 0); });
+    case 804: return boolColumnBit(2);
+    case 811: return boolColumnBit(1);
+    case 1092: return !report_ && boolColumnBit(12);
+    case 899:
+        return !report_ && plainProperty(
+                               code, value, result,
+                               [&] {
+                                   std::vector<std::string> names;
+                                   getMenuNames(names);
+                                   std::string joined;
+                                   for (const std::string& n : names)
+                                       joined += (joined.empty() ? "" : ",") + n;
+                                   str255 text;
+                                   text.set(joined.data(), int(joined.size()), STRtagInternal);
+                                   result.setChar(text, 0);
+                               },
+                               [&](fldval& v) { setMenusFromText(textOfValue(v)); });
+    default: return false;
+    }
+}
+
+// ---- field properties ----
+
+namespace {
+
+// Limits of a flag property: who it serves.
+enum flagLimit { anyField, windowOnly, kinds0_64_74, windowKind13, reportKinds0_6_14, windowKinds6_19_72, kind13,
+                 windowKinds0_11_15_16_21_26, pictureOnlyAssign };
+
+struct flagProperty {
+    int property;
+    int column;
+    int bit;
+    bool inverted;
+    flagLimit limit;
+};
+
+const flagProperty flagProperties[] = {
+    {446, 12, 0, true, anyField},    {447, 12, 1, false, anyField},   {506, 12, 1, true, anyField},
+    {448, 12, 2, false, anyField},   {450, 12, 3, false, anyField},   {451, 12, 4, false, anyField},
+    {452, 12, 5, false, anyField},   {453, 12, 6, false, anyField},   {454, 12, 7, false, anyField},
+    {455, 12, 8, false, anyField},   {456, 12, 9, false, anyField},   {457, 12, 10, false, anyField},
+    {458, 12, 11, false, anyField},  {462, 12, 12, false, anyField},  {409, 12, 13, false, anyField},
+    {410, 12, 14, false, anyField},  {459, 12, 17, false, anyField},  {463, 12, 18, false, anyField},
+    {461, 12, 19, false, anyField},  {552, 12, 20, false, anyField},  {553, 12, 21, false, anyField},
+    {554, 12, 22, false, anyField},  {555, 12, 23, false, anyField},  {556, 12, 24, false, anyField},
+    {557, 12, 25, false, anyField},  {565, 12, 26, false, anyField},  {563, 12, 27, false, anyField},
+    {780, 12, 28, false, anyField},  {438, 12, 29, false, anyField},  {619, 12, 30, false, anyField},
+    {1130, 13, 1, false, windowOnly}, {471, 13, 2, false, anyField},  {1177, 13, 3, false, windowOnly},
+    {566, 13, 7, false, kinds0_64_74}, {567, 13, 8, true, anyField},  {514, 13, 9, true, anyField},
+    {449, 13, 10, false, windowKind13}, {536, 13, 11, false, windowKind13}, {437, 13, 13, false, anyField},
+    {278, 13, 14, false, anyField},  {915, 13, 15, false, reportKinds0_6_14}, {692, 13, 16, false, windowOnly},
+    {693, 13, 17, false, windowOnly}, {694, 13, 18, false, windowOnly}, {695, 13, 19, false, windowOnly},
+    {930, 13, 20, true, windowKinds6_19_72}, {987, 13, 21, false, anyField}, {1014, 13, 22, false, pictureOnlyAssign},
+    {1015, 13, 23, true, anyField},  {1022, 13, 25, false, anyField}, {1042, 13, 26, false, kind13},
+    {1071, 13, 27, false, anyField}, {1087, 13, 28, false, kind13},   {1107, 13, 29, false, windowOnly},
+    {1117, 13, 31, false, windowKinds0_11_15_16_21_26},
+};
+
+bool limitAllows(flagLimit limit, bool report, int kind)
+{
+    switch (limit) {
+    case windowOnly: return !report;
+    case kinds0_64_74: return kind == 0 || kind == 64 || kind == 74;
+    case windowKind13: return !report && kind == 13;
+    case reportKinds0_6_14: return report && (kind == 0 || kind == 6 || kind == 14);
+    case windowKinds6_19_72: return !report && (kind == 6 || kind == 19 || kind == 72);
+    case kind13: return kind == 13;
+    case windowKinds0_11_15_16_21_26:
+        return !report && (kind == 0 || kind == 11 || kind == 15 || kind == 16 || kind == 21 || kind == 26);
+    default: return true;
+    }
+}
+
+}  // namespace
+
+bool wrfmt::fieldAttribute(int field, int property, int code, int third, fldval* value, fldval& result)
+{
+    setCurrentField(field);
+    if (current_ == 0 || (third != 0 && third != 11))
+        return false;
+    return fieldCommonAttribute(property, code, value, result);
+}
+
+bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& result)
+{
+    bool ok = true;
+    int kind = fieldKind();
+    bool picture = kind == 72 || (kind == 19 && fieldLong(WRfldFrame) == 72);
+    for (const flagProperty& f : flagProperties) {
+        if (f.property != property)
+            continue;
+        if (!limitAllows(f.limit, report_, kind))
+            return false;
+        uint32_t word = uint32_t(fieldLong(f.column));
+        bool componentDefault = (property == 456 || property == 457) && kind == WRkindComponent && !bit(word, 31);
+        if (code == 0) {
+            result.setLong(componentDefault ? 1 : bit(word, f.bit) != f.inverted);
+            return true;
+        }
+        if (code == 10) {
+            bool can = true;
+            if (property == 462)
+                can = fieldLong(WRfldResolution) == 0;
+            else if (property == 1014)
+                can = picture;
+            else if (property == 780)
+                can = kind == WRkindDivider && (fieldLong(WRfldSection) == 2 || fieldLong(WRfldSection) == 23);
+            result.setLong(can);
+            return true;
+        }
+        if (code != 9 || !value || (f.limit == pictureOnlyAssign && !picture))
+            return false;
+        bool on = (value->getLongConv(ok) != 0) != f.inverted;
+        uint32_t now = on ? word | (1u << f.bit) : word & ~(1u << f.bit);
+        if ((property == 456 || property == 457) && kind == WRkindComponent && !bit(now, 31))
+            now |= (1u << 31) | (1u << (property == 456 ? 10 : 9));
+        if (now != word) {
+            crb* r = fieldRecordAt(true);
+            int classBefore = fieldDataClass();
+            if (property == 278 && !on)
+                r->setLong(WRfldFlags, int32_t(uint32_t(r->getLong(WRfldFlags)) & ~(1u << 30)));
+            if (property == 536)
+                now &= ~((1u << 10) | (1u << 13) | (1u << 14));
+            if (property == 565 && !on)
+                r->setLong(WRfldOffset, 0);
+            r->setLong(f.column, int32_t(now));
+            if (fieldDataClass() != classBefore)
+                setFieldTextData(std::string());
+        }
+        result.setLong(1);
+        return true;
+    }
+    switch (property) {
+    case 1: {
+        bool second = kind >= WRkindFirstSecond && kind <= 79;
+        if (code == 0) {
+            str255 name;
+            currentFieldName(name);
+            if (name.isEmpty()) {
+                std::string ident = std::to_string(currentFieldIdent());
+                name.set(ident.data(), int(ident.size()), STRtagInternal);
+            }
+            result.setChar(name, 0);
+        } else if (code == 9 && value) {
+            str255 name;
+            value->getChar(name);
+            setLineText(current_, name);
+            result.setLong(1);
+        } else if (code == 10) {
+            result.setLong(!second);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    case 443: {
+        if (code == 0) {
+            str255 name;
+            getFieldDataName(name);
+            result.setChar(name, 0);
+        } else if (code == 9 && value) {
+            const unsigned char* name = nullptr;
+            int32_t length = 0;
+            value->getCharData(STRtagInternal, name, length);
+            if (setFieldDataName(name, length) != 0)
+                return false;
+            result.setLong(1);
+        } else if (code == 10 || code == 30) {
+            result.setLong(1);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    case 432:
+    case 436:
+    case 444:
+    case 579: {
+        if (property == 432 && kind != 7)
+            return false;
+        if (code == 0) {
+            str255 text;
+            if (!picture)
+                getFieldText(text);
+            result.setChar(text, 0);
+        } else if (code == 9 && value && !picture) {
+            const unsigned char* text = nullptr;
+            int32_t length = 0;
+            value->getCharData(STRtagInternal, text, length);
+            if (!setFieldText(text, length))
+                return false;
+            result.setLong(1);
+        } else if (code == 10) {
+            result.setLong(!picture);
+        } else if (code == 30) {
+            result.setLong(picture ? 16 : fieldDataClass());
+        } else {
+            return false;
+        }
+        return true;
+    }
+    case 25:
+        if (code == 0)
+            result.setLong(currentFieldIdent());
+        else if (code == 11)
+            result.setLong(1);
+        else
+            return false;
+        return true;
+    case 440: {
+        bool first = !report_ && current_ < WRsecondBase;
+        if (code == 0)
+            result.setLong(first ? current_ : 0);
+        else if (code == 10)
+            result.setLong(first);
+        else if (code == 9 && value && first) {
+            int32_t n = value->getLongConv(ok);
+            if (n < 1 || n > firstListCount())
+                return false;
+            int was = current_;
+            exchangeFields(was, n);
+            current_ = n;
+            result.setLong(1);
+        } else
+            return false;
+        return true;
+    }
+    case 441:
+        if (code == 0)
+            result.setConstOrLong(kindFirstConst, kindLastConst, kind == WRkindSecondComponent ? WRkindComponent : kind);
+        else if (code == 10)
+            result.setLong(0);
+        else
+            return false;
+        return true;
+    case 442:
+        if (code != 0)
+            return false;
+        result.setLong(!report_ && current_ > WRsecondBase);
+        return true;
+    case 511:
+        return plainProperty(
+            code, value, result, [&] { result.setLong(getFieldLines()); },
+            [&](fldval& v) { setFieldLines(v.getLongConv(ok)); });
+    case 1067:
+    case 1068: {
+        uint32_t both = uint32_t(fieldLong(WRfldResolution));
+        int shift = property == 1067 ? 16 : 0;
+        if (code == 0)
+            result.setLong(int32_t((both >> shift) & 0xffffu));
+        else if (code == 10)
+            result.setLong(1);
+        else if (code == 9 && value) {
+            int32_t v = value->getLongConv(ok);
+            if (v != 0)
+                v = std::clamp(v, minResolution, maxResolution);
+            both = (both & ~(0xffffu << shift)) | ((uint32_t(v) & 0xffffu) << shift);
+            crb* r = fieldRecordAt(true);
+            r->setLong(WRfldResolution, int32_t(both));
+            if (both != 0)
+                r->setLong(WRfldFlags, int32_t(uint32_t(r->getLong(WRfldFlags)) | (1u << 12)));
+            result.setLong(1);
+        } else
+            return false;
+        return true;
+    }
+    case 401:
+    case 402:
+    case 403:
+    case 404: {
+        if (report_)
+            return false;
+        static const int columns[4] = {WRfldTop, WRfldLeft, WRfldHeight, WRfldWidth};
+        int column = columns[property - 401];
+        bool twoPoint = kind == WRkindTwoPoint && property >= 403;
+        if (code == 0)
+            result.setLong(int16_t(fieldLong(column)) + (twoPoint ? 1 : 0));
+        else if (code == 10)
+            result.setLong(1);
+        else if (code == 9 && value) {
+            int32_t v = value->getLongConv(ok) - (twoPoint ? 1 : 0);
+            bool wide = property <= 402 || (property == 404 && kind == WRkindTwoPoint);
+            if (v < (wide ? -30000 : 0) || v > 30000)
+                return false;
+            setFieldLong(column, v);
+            result.setLong(1);
+        } else
+            return false;
+        return true;
+    }
+    default: return false;
+    }
+}

@@ -1,0 +1,570 @@
+// The single columns of a window class's stored form: field records and the main record.
+//
+// Column 16 of a field record packs four appearance values (types 5, 6, 7 and 11) one byte each,
+// low byte first; every other appearance type has a column of its own.
+#include <cstring>
+
+#include "calc/detokenizer.h"
+#include "calc/fieldref.h"
+#include "calc/tokenizer.h"
+#include "calc/valueref.h"
+#include "rows/crb.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
+#include "windows/services.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+bool bit(uint32_t word, int n) { return (word >> n) & 1u; }
+uint32_t withBit(uint32_t word, int n, bool on) { return on ? word | (1u << n) : word & ~(1u << n); }
+
+// The column of an appearance type, and the byte it takes in column 16 (-1: the whole column).
+int appearanceColumn(int type, int& shift)
+{
+    shift = -1;
+    switch (type) {
+    case 1: return 14;
+    case 2: return 15;
+    case 3: return 20;
+    case 4: return 19;
+    case 5: shift = 0; return WRfldAppearance16;
+    case 6: shift = 8; return WRfldAppearance16;
+    case 7: shift = 16; return WRfldAppearance16;
+    case 11: shift = 24; return WRfldAppearance16;
+    case 8: return 17;
+    case 9: return 18;
+    case 10: return 21;
+    case 12: return 31;
+    case 13: return 32;
+    case 14: return 34;
+    case 15: return 44;
+    default: return type > 15 ? type : 0;
+    }
+}
+
+RECREF contextOf(wrfmt& f)
+{
+    RECREF ctx;
+    if (f.library())
+        ctx.setClass(f.library(), f.classNumber());
+    return ctx;
+}
+
+}  // namespace
+
+// ---- tokenized texts ----
+
+bool WRFMTtokenizeText(wrfmt& f, const strxxx& text, std::string& out)
+{
+    return WRFMTtokenizeText(f, text.chars(), text.length(), out);
+}
+
+bool WRFMTtokenizeText(wrfmt& f, const unsigned char* text, int32_t length, std::string& out, int kind)
+{
+    RECREF ctx = contextOf(f);
+    handle h;
+    tokbuf tokens{&h, 0};
+    int32_t errorStart = 0, errorEnd = 0;
+    static const unsigned char none = 0;
+    if (TOKtokenizeItem(ctx, kind, length > 0 ? text : &none, length, errorStart, errorEnd, tokens))
+        return false;
+    out.assign(reinterpret_cast<const char*>(tokens.data()), size_t(tokens.length()));
+    return true;
+}
+
+void WRFMTdetokenizeText(wrfmt& f, const std::string& tokens, strxxx& out, int kind)
+{
+    out.set("", STRtagInternal);
+    if (tokens.empty())
+        return;
+    RECREF ctx = contextOf(f);
+    handle h;
+    CALCtextOut text(h);
+    TOKdetokenizeItem(ctx, kind, reinterpret_cast<const uint8_t*>(tokens.data()), int32_t(tokens.size()), text);
+    out.set(h.data(), h.length(), STRtagInternal);
+}
+
+namespace {
+
+std::string columnBytes(crb* record, int column)
+{
+    fldval* v = record ? record->getFieldVal(column, false) : nullptr;
+    if (!v || v->isNull() || v->type() != fftChar)
+        return {};
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    int encoding = 0;
+    v->getCharPtr(data, length, encoding);
+    return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
+}
+
+void setColumnBytes(crb* record, int column, const std::string& bytes)
+{
+    if (fldval* v = record ? record->getFieldVal(column, true) : nullptr)
+        v->setCharData(1, bytes.data(), int32_t(bytes.size()), 0);
+}
+
+}  // namespace
+
+// ---- field records ----
+
+int wrfmt::fieldKind(crb* record) { return int(int16_t(fieldLong(2, record))); }
+
+int32_t wrfmt::fieldLong(int column, crb* record)
+{
+    crb* r = record ? record : currentFieldRecord();
+    return r ? r->getLong(column) : 0;
+}
+
+void wrfmt::setFieldLong(int column, int32_t value)
+{
+    if (crb* r = fieldRecordAt(true))
+        r->setLong(column, value);
+}
+
+bool wrfmt::isSecondListKind()
+{
+    int kind = fieldKind();
+    return kind >= WRkindFirstSecond && kind <= 79;
+}
+
+bool wrfmt::isDivider() { return fieldKind() == WRkindDivider; }
+
+int wrfmt::fieldDataClass()
+{
+    int kind = fieldKind();
+    switch (kind) {
+    case 0: return bit(uint32_t(fieldLong(WRfldFlags)), 2) ? 1 : 0;
+    case 1:
+    case 2:
+    case 3:
+    case 7: return 0;
+    case 5:
+    case 6:
+    case 12:
+    case 22:
+    case 30:
+    case 80: return 1;
+    case 13: return 9;
+    case 10:
+    case 64: return 14;
+    case 8:
+    case 9:
+    case 11: return 28;
+    case WRkindComponent: {
+        // The component declares its kind; without the component layer it is not found.
+        const WINservices& s = WINserviceTable();
+        int type = s.componentDataType ? s.componentDataType(*this) : -1;
+        switch (type) {
+        case 2: return 6;
+        case 3: return 5;
+        case 4: return 3;
+        case 5: return 1;
+        case 6: return 2;
+        case 7: return 8;
+        case 8: return 25;
+        default: return 16;
+        }
+    }
+    default: return 16;
+    }
+}
+
+bool wrfmt::setFieldFlagBit(int column, int n, bool on)
+{
+    uint32_t old = uint32_t(fieldLong(column));
+    uint32_t now = withBit(old, n, on);
+    if (now == old)
+        return false;
+    setFieldLong(column, int32_t(now));
+    return true;
+}
+
+int wrfmt::getFieldContainer()
+{
+    int n = int(uint32_t(fieldLong(WRfldContainer)) & 0xffff);
+    return n == current_ ? 0 : n;
+}
+
+void wrfmt::getFieldContainerAndPane(int& number, int& pane)
+{
+    uint32_t value = uint32_t(fieldLong(WRfldContainer));
+    number = int(value & 0xffff);
+    pane = int(value >> 16);
+}
+
+void wrfmt::setFieldContainer(int number, int pane)
+{
+    setFieldLong(WRfldContainer, int32_t((uint32_t(pane) << 16) | (uint32_t(number) & 0xffff)));
+}
+
+int32_t wrfmt::fieldTop(bool relative)
+{
+    int32_t top = int16_t(fieldLong(WRfldTop));
+    if (!relative || current_ < 1)
+        return top;
+    int saved = current_;
+    qlist* list = nullptr;
+    int32_t row = 0;
+    rowOf(saved, list, row, false);
+    int base = saved >= WRsecondBase ? WRsecondBase : 0;
+    int32_t result = top;
+    for (int32_t r = row - 1; r >= 1; --r) {
+        crb* other = selectField(base + r, false, false);
+        if (fieldKind(other) == WRkindDivider) {
+            result = top - int16_t(other->getLong(WRfldTop));
+            break;
+        }
+    }
+    return result;
+}
+
+bool wrfmt::usesOffset()
+{
+    int kind = fieldKind();
+    if (kind == WRkindDivider || kind == WRkindSpecial)
+        return false;
+    if (kind == 0 || kind == WRkindFirstSecond || kind == 74)
+        return bit(uint32_t(fieldLong(WRfldFlags)), 26);
+    return true;
+}
+
+int32_t wrfmt::getFieldLines()
+{
+    int32_t n = fieldLong(WRfldLines);
+    return n > 0 ? n : 5;
+}
+
+void wrfmt::setFieldLines(int32_t value) { setFieldLong(WRfldLines, value > 0 ? value : 5); }
+
+int32_t wrfmt::getFieldAppearance(int type)
+{
+    int shift = -1;
+    int column = appearanceColumn(type, shift);
+    if (!column)
+        return 0;
+    int32_t value = fieldLong(column);
+    return shift < 0 ? value : int32_t((uint32_t(value) >> shift) & 0xffu);
+}
+
+void wrfmt::setFieldAppearance(int type, int32_t value)
+{
+    int shift = -1;
+    int column = appearanceColumn(type, shift);
+    if (!column || bit(uint32_t(fieldLong(WRfldFlags2)), 6))
+        return;
+    if (shift >= 0) {
+        uint32_t packed = uint32_t(fieldLong(column));
+        packed = (packed & ~(0xffu << shift)) | ((uint32_t(value) & 0xffu) << shift);
+        value = int32_t(packed);
+    }
+    setFieldLong(column, value);
+}
+
+bool wrfmt::kindHasAppearance(int type)
+{
+    if (type == 10 || type == 15)
+        return !report_;
+    if (type == 7 && !report_)
+        return false;
+    switch (int kind = fieldKind()) {
+    case 0: return !report_ || type > 4;
+    case 5:
+    case 6:
+    case 12:
+    case 13:
+    case 30: return true;
+    case 1:
+    case 2:
+    case 3: return type != 4;
+    case 4:
+    case 80:
+    case 81: return false;
+    case 7:
+    case 8:
+    case 9:
+    case 11: return type != 4 && type != 9;
+    case 10: return type != 4 && type != 9 && type != 3;
+    case 25: return type != 9;
+    case 64:
+    case 74:
+        if (type == 4)
+            return false;
+        return !report_ || type > 3;
+    case 70: return type == 1 || type == 4 || type == 9 || type == 12;
+    default:
+        (void)kind;
+        return (type >= 1 && type <= 4) || type == 9 || type == 12 || type == 13;
+    }
+}
+
+std::string wrfmt::getFieldTextData() { return columnBytes(currentFieldRecord(), WRfldText); }
+
+void wrfmt::setFieldTextData(const std::string& bytes) { setColumnBytes(fieldRecordAt(true), WRfldText, bytes); }
+
+void wrfmt::getFieldText(strxxx& out) { WRFMTdetokenizeText(*this, getFieldTextData(), out, fieldDataClass()); }
+
+bool wrfmt::setFieldText(const unsigned char* text, int32_t length)
+{
+    std::string tokens;
+    if (!WRFMTtokenizeText(*this, text, length, tokens, fieldDataClass()))
+        return false;
+    setFieldTextData(tokens);
+    return true;
+}
+
+void wrfmt::getFieldDataName(strxxx& out)
+{
+    out.set("", STRtagInternal);
+    crb* record = currentFieldRecord();
+    fldval* v = record ? record->getFieldVal(WRfldDataRef, false) : nullptr;
+    RECREF ctx = contextOf(*this);
+    FVALREF ref;
+    if (!v || v->isNull() || !FVALgetFieldRef(*v, ref, ctx))
+        return;
+    uint8_t buffer[512];
+    int32_t length = 0;
+    if (!ref.writeTokens(int32_t(sizeof buffer), buffer, length) || length <= 0)
+        return;
+    handle h;
+    CALCtextOut text(h);
+    TOKdetokenizeItem(ctx, 1, buffer, length, text);
+    out.set(h.data(), h.length(), STRtagInternal);
+}
+
+int wrfmt::setFieldDataName(const unsigned char* name, int32_t length)
+{
+    RECREF ctx = contextOf(*this);
+    FVALREF ref;
+    ref.reset(ctx);
+    int32_t errorStart = 0, errorEnd = 0;
+    if (length > 0)
+        if (int error = ref.parseName(ctx, name, length, errorStart, errorEnd, false))
+            return error;
+    crb* record = fieldRecordAt(true);
+    fldval* v = record ? record->getFieldVal(WRfldDataRef, true) : nullptr;
+    if (!v)
+        return WRerrNoMemory;
+    if (length > 0)
+        FVALsetFieldRef(*v, ref);
+    else
+        v->setEmptyChar(0);
+    return 0;
+}
+
+// ---- the main record ----
+
+crb* wrfmt::mainRecord() { return hasRecord() ? getPropertyRecord() : nullptr; }
+
+crb* wrfmt::subRecord(int column, bool create)
+{
+    crb* main = mainRecord();
+    fldval* v = main ? main->getFieldVal(column, create) : nullptr;
+    if (!v)
+        return nullptr;
+    if (v->type() != fftCrb) {
+        if (!create)
+            return nullptr;
+        int e = 0;
+        v->setCrb(new crb(e), true);
+        markSlotChanged(FMTslotProperties);
+    }
+    return v->getCrb(false);
+}
+
+int32_t wrfmt::mainLong(int column)
+{
+    crb* main = mainRecord();
+    return main ? main->getLong(column) : 0;
+}
+
+void wrfmt::setMainLong(int column, int32_t value)
+{
+    if (crb* main = mainRecord()) {
+        main->setLong(column, value);
+        main->markChanged(column);
+        markSlotChanged(FMTslotProperties);
+    }
+}
+
+void wrfmt::setWindowFlag(uint32_t bits, bool on)
+{
+    uint32_t flags = windowFlags();
+    setMainLong(WRmainFlags, int32_t(on ? flags | bits : flags & ~bits));
+}
+
+void wrfmt::getSizeSettings(sizeSettings& out)
+{
+    out = sizeSettings{};
+    crb* r = subRecord(WRmainSize, false);
+    if (!r || r->getLong(1) < 1) {
+        out.horizontal = report_ ? 200 : 16;
+        out.vertical = report_ ? 12 : 16;
+        return;
+    }
+    out.horizontal = r->getLong(1);
+    out.vertical = r->getLong(2);
+    out.flag3 = r->getLong(3) != 0;
+    out.flag4 = r->getLong(4) != 0;
+    out.flag5 = r->getLong(5) != 0;
+}
+
+void wrfmt::setSizeSettings(const sizeSettings& in)
+{
+    crb* r = subRecord(WRmainSize, true);
+    if (!r)
+        return;
+    r->setLong(1, in.horizontal);
+    r->setLong(2, in.vertical);
+    r->setLong(3, in.flag3);
+    r->setLong(4, in.flag4);
+    r->setLong(5, in.flag5);
+    mainRecord()->markChanged(WRmainSize);
+    markSlotChanged(FMTslotProperties);
+}
+
+uint16_t wrfmt::getWindowStyle(bool flags[6])
+{
+    for (int i = 0; i < 6; ++i)
+        flags[i] = false;
+    crb* r = report_ ? nullptr : subRecord(WRmainStyle, false);
+    if (!r)
+        return 0;
+    uint32_t bits = uint32_t(r->getLong(2));
+    bool four = bit(bits, 11);
+    uint16_t word = four ? 4 : uint16_t(r->getLong(1) & 0xff);
+    word |= uint16_t(bit(bits, 0) << 8);
+    if (!four) {
+        word |= uint16_t(bit(bits, 1) << 9);
+        word |= uint16_t(bit(bits, 2) << 10);
+        word |= uint16_t(bit(bits, 15) << 14);
+    }
+    word |= uint16_t(bit(bits, 12) << 11);
+    word |= uint16_t(bit(bits, 13) << 12);
+    word |= uint16_t(bit(bits, 14) << 13);
+    if (bit(bits, 16) && !bit(bits, 2) && !bit(bits, 15))
+        word |= 0x8000;
+    static const int flagBits[6] = {3, 4, 7, 8, 9, 10};
+    if (four) {
+        flags[2] = bit(bits, 7);
+        flags[3] = flags[4] = true;
+    } else {
+        for (int i = 0; i < 6; ++i)
+            flags[i] = bit(bits, flagBits[i]);
+    }
+    return word;
+}
+
+void wrfmt::setWindowStyle(uint16_t word, const bool flags[6])
+{
+    crb* r = report_ ? nullptr : subRecord(WRmainStyle, true);
+    if (!r)
+        return;
+    uint32_t bits = uint32_t(r->getLong(2));
+    int style = word & 0xf;
+    bits = withBit(bits, 11, style == 4);
+    r->setLong(1, style == 4 ? 0 : style);
+    static const int wordToBit[8] = {0, 1, 2, 12, 13, 14, 15, 16};
+    for (int i = 0; i < 8; ++i)
+        bits = withBit(bits, wordToBit[i], bit(word, 8 + i));
+    static const int flagBits[6] = {3, 4, 7, 8, 9, 10};
+    for (int i = 0; i < 6; ++i)
+        bits = withBit(bits, flagBits[i], flags[i]);
+    r->setLong(2, int32_t(bits));
+    mainRecord()->markChanged(WRmainStyle);
+    markSlotChanged(FMTslotProperties);
+}
+
+int wrfmt::getWindowMode(bool always)
+{
+    uint32_t flags = windowFlags();
+    int n = int((flags >> 3) & 7);
+    if ((n == 0 || n > 4) && !always)
+        return 0;
+    int value = n;
+    if (bit(flags, 6))
+        value |= 128;
+    if (bit(flags, 13))
+        value |= 64;
+    if (bit(flags, 14))
+        value |= 32;
+    if (bit(flags, 15))
+        value |= 256;
+    value |= int(((flags >> 16) & 7u) << 13);
+    return value;
+}
+
+void wrfmt::setWindowMode(int value)
+{
+    uint32_t v = uint32_t(value);
+    if (bit(v, 8))
+        v &= ~0xe0u;
+    uint32_t flags = windowFlags() & ~(7u << 3);
+    flags |= (v & 0x1fu) << 3;
+    flags |= ((v >> 9) & 0x7fu) << 12;
+    flags = withBit(flags, 6, bit(v, 7));
+    flags = withBit(flags, 13, bit(v, 6));
+    flags = withBit(flags, 14, bit(v, 5));
+    flags = withBit(flags, 15, bit(v, 8));
+    setMainLong(WRmainFlags, int32_t(flags));
+}
+
+int32_t wrfmt::getWindowColour(bool second)
+{
+    if (!second)
+        return mainLong(WRmainColour);
+    return bit(windowFlags(), 0) ? mainLong(WRmainColour2) : WRdefaultColour;
+}
+
+void wrfmt::setWindowColour(int32_t value, bool second)
+{
+    setMainLong(second ? WRmainColour2 : WRmainColour, value);
+    if (second)
+        setWindowFlag(WRflagSecondColour, true);
+}
+
+void wrfmt::getWindowRect(int32_t& left, int32_t& right, int32_t& top, int32_t& bottom)
+{
+    left = int16_t(mainLong(WRmainLeft));
+    right = int16_t(mainLong(WRmainRight));
+    top = int16_t(mainLong(WRmainTop));
+    bottom = int16_t(mainLong(WRmainBottom));
+}
+
+void wrfmt::setWindowRect(int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    setMainLong(WRmainLeft, int16_t(left));
+    setMainLong(WRmainRight, int16_t(right));
+    setMainLong(WRmainTop, int16_t(top));
+    setMainLong(WRmainBottom, int16_t(bottom));
+}
+
+int32_t wrfmt::getNibble()
+{
+    int32_t n = mainLong(WRmainNibble) & 0xf;
+    return report_ ? 15 - n : n;
+}
+
+void wrfmt::setNibble(int32_t value) { setMainLong(WRmainNibble, report_ ? 15 - (value & 0xf) : value & 0xf); }
+
+std::string wrfmt::getTitleData() { return columnBytes(mainRecord(), WRmainTitle); }
+
+void wrfmt::getTitleText(strxxx& out) { WRFMTdetokenizeText(*this, getTitleData(), out); }
+
+bool wrfmt::setTitleText(const strxxx& text) { return setTitleText(text.chars(), text.length()); }
+
+bool wrfmt::setTitleText(const unsigned char* text, int32_t length)
+{
+    std::string tokens;
+    // A token stream cut short would be a broken calculation: a title too long is refused whole.
+    if (!WRFMTtokenizeText(*this, text, length, tokens) || int32_t(tokens.size()) > WRmaxTitleBytes)
+        return false;
+    crb* main = mainRecord();
+    if (!main)
+        return false;
+    setColumnBytes(main, WRmainTitle, tokens);
+    main->markChanged(WRmainTitle);
+    markSlotChanged(FMTslotProperties);
+    return true;
+}
