@@ -641,26 +641,14 @@ const char* const* LANGexamplesFixture(int& count)
     return fixture;
 }
 
-bool LANGbuildReference(const std::string& examples, const std::string& workFolder, std::string& out,
-                        std::string& error)
-{
-    std::vector<section> sections;
-    if (!readExamples(examples, sections, error))
-        return false;
-    std::vector<command> commands = namedCommands();
-    std::map<int, command*> byNumber;
-    for (command& c : commands)
-        byNumber[c.number] = &c;
+namespace {
 
-    tqappfile* lib = nullptr;
-    exampleContext x;
-    if (!openFixture(workFolder, lib, x, error)) {
-        if (lib)
-            APPcloseAllLibraries(true, true);
-        return false;
-    }
-    std::set<int> placed;
-    bool ok = true;
+// Each example compiles and holds a line of each command it stands for, and each command stands in
+// one place; the first command of an example shows it, the others point to it. False with the
+// error otherwise.
+bool placeExamples(exampleContext& x, std::vector<section>& sections, std::map<int, command*>& byNumber,
+                   std::set<int>& placed, std::string& error)
+{
     for (section& s : sections)
         for (entry& e : s.examples) {
             std::set<int> shown;
@@ -668,45 +656,49 @@ bool LANGbuildReference(const std::string& examples, const std::string& workFold
             if (!compileExample(x, e.text, shown, why)) {
                 error = "examples: the example of command " + std::to_string(e.commands.front()) +
                         " does not compile: " + why;
-                ok = false;
+                return false;
             }
             for (int number : e.commands) {
                 auto it = byNumber.find(number);
-                if (!ok)
-                    break;
                 if (it == byNumber.end()) {
                     error = "examples: command " + std::to_string(number) + " has no name a line can use";
-                    ok = false;
-                } else if (!shown.count(number)) {
+                    return false;
+                }
+                if (!shown.count(number)) {
                     error = "examples: the example of " + it->second->name + " (" + std::to_string(number) +
                             ") holds no line of it";
-                    ok = false;
-                } else if (!placed.insert(number).second) {
-                    error = "examples: command " + std::to_string(number) + " stands in two places";
-                    ok = false;
-                } else if (number == e.commands.front()) {
-                    it->second->example = e.text;
-                } else {
-                    it->second->exampleOf = byNumber[e.commands.front()]->name;
+                    return false;
                 }
+                if (!placed.insert(number).second) {
+                    error = "examples: command " + std::to_string(number) + " stands in two places";
+                    return false;
+                }
+                if (number == e.commands.front())
+                    it->second->example = e.text;
+                else
+                    it->second->exampleOf = byNumber[e.commands.front()]->name;
             }
-            if (!ok)
-                break;
         }
+    return true;
+}
+
+// The commands no example placed, each with an example made from its form when one compiles.
+std::vector<command*> unplacedCommands(exampleContext& x, std::vector<command>& commands, const std::set<int>& placed)
+{
     std::vector<command*> rest;
     for (command& c : commands)
-        if (ok && !placed.count(c.number)) {
+        if (!placed.count(c.number)) {
             std::string made = exampleFromForm(c.form, c), why;
             std::set<int> shown;
             if (!made.empty() && compileExample(x, made, shown, why) && shown.size() == 1 && shown.count(c.number))
                 c.example = made;
             rest.push_back(&c);
         }
-    APPcloseAllLibraries(true, true);
-    if (!ok)
-        return false;
+    return rest;
+}
 
-    std::ostringstream md;
+void writeIntroduction(std::ostringstream& md)
+{
     md << "<!-- Made by zarvo-langref from the compiler's command forms, the function table, the constants, the "
           "notation names and docs/examples.txt: do not edit. -->\n\n";
     md << "# The method language\n\n";
@@ -734,6 +726,12 @@ bool LANGbuildReference(const std::string& examples, const std::string& workFold
           "`lValue`, `lTotal`, `lPrice`, `lOther` (numbers), `lCount` (integer), `lText`, `lName` (character), "
           "`lFlag`, `lDate`, `lList`, `lRow`, the file class `Customer` (columns `Name`, `Balance`, `Joined`) and "
           "the methods `$report`, `$greet` and `Account.$deposit`.\n\n";
+}
+
+// The commands by section in the order of the examples, then the others by name.
+void writeCommands(std::ostringstream& md, const std::vector<section>& sections, std::map<int, command*>& byNumber,
+                   std::vector<command*>& rest)
+{
     md << "## Commands\n\n";
     for (const section& s : sections) {
         if (s.examples.empty())
@@ -756,6 +754,38 @@ bool LANGbuildReference(const std::string& examples, const std::string& workFold
         for (const command* c : rest)
             writeCommand(md, *c);
     }
+}
+
+}  // namespace
+
+bool LANGbuildReference(const std::string& examples, const std::string& workFolder, std::string& out,
+                        std::string& error)
+{
+    std::vector<section> sections;
+    if (!readExamples(examples, sections, error))
+        return false;
+    std::vector<command> commands = namedCommands();
+    std::map<int, command*> byNumber;
+    for (command& c : commands)
+        byNumber[c.number] = &c;
+
+    tqappfile* lib = nullptr;
+    exampleContext x;
+    if (!openFixture(workFolder, lib, x, error)) {
+        if (lib)
+            APPcloseAllLibraries(true, true);
+        return false;
+    }
+    std::set<int> placed;
+    const bool ok = placeExamples(x, sections, byNumber, placed, error);
+    std::vector<command*> rest = ok ? unplacedCommands(x, commands, placed) : std::vector<command*>{};
+    APPcloseAllLibraries(true, true);
+    if (!ok)
+        return false;
+
+    std::ostringstream md;
+    writeIntroduction(md);
+    writeCommands(md, sections, byNumber, rest);
     writeFunctions(md);
     writeConstants(md);
     writeNotation(md);

@@ -11,6 +11,7 @@
 #include "calc/valueref.h"
 #include "calc/vartable.h"
 #include "core/file.h"
+#include "core/registry.h"
 #include "core/strings.h"
 #include "core/threadrec.h"
 #include "datafile/check.h"
@@ -263,6 +264,14 @@ DMfileRef* DMnextOpenFile(DMfileRef* after, bool listedOnly)
     while (r && listedOnly && !r->byte0)
         r = r->next;
     return r;
+}
+
+uint32_t DMfileRefId(const DMfileRef* file) { return file ? REGidOf(file) : 0; }
+
+DMfileRef* DMfileRefOfId(uint32_t id)
+{
+    auto* file = id ? static_cast<DMfileRef*>(REGfromId(id, DMfileRefTag)) : nullptr;
+    return DMisOpenFile(file) ? file : nullptr;
 }
 
 bool DMisOpenFile(const DMfileRef* file)

@@ -94,6 +94,10 @@ int DMopenDataFile(DMfileRef*& out, const strxxx& name, const FILEfolder& folder
 // without the listed flag.
 DMfileRef* DMnextOpenFile(DMfileRef* after, bool listedOnly);
 bool DMisOpenFile(const DMfileRef* file);
+// The id under which a data file reference may be held across a close (0 for none), and the open
+// data file of an id: null once that reference was closed, even when a new one took its address.
+uint32_t DMfileRefId(const DMfileRef* file);
+DMfileRef* DMfileRefOfId(uint32_t id);
 bool DMisFileReadOnly(const DMfileRef* file);
 int DMgetFileMode(const DMfileRef* file);
 // Refused (1238) while another data manager's reference shares the data file.

@@ -18,6 +18,8 @@ namespace {
 constexpr int errExists = 1227;
 constexpr int errSingleUser = 1228;
 constexpr int32_t cacheBytes = 64000;
+// The serials of data file references in the live-object registry.
+REGcounter fileRefSerials;
 
 DMfileManager* manager = nullptr;
 str15 dateNames[21];
@@ -251,7 +253,12 @@ int DMopenDataFileObject(dmresolver* dm, dmdatafile*& out, const strxxx& name, c
 
 // ---- file references ----
 
-DMfileRef::DMfileRef(dmresolver* dm, dmdatafile* f, uint8_t mode) : dataManager(dm), file(f), multiUser(mode) {}
+DMfileRef::DMfileRef(dmresolver* dm, dmdatafile* f, uint8_t mode) : dataManager(dm), file(f), multiUser(mode)
+{
+    REGenter(this, DMfileRefTag, fileRefSerials.take());
+}
+
+DMfileRef::~DMfileRef() { REGleave(this); }
 
 void DMfileRef::close()
 {

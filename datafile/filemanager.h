@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "core/file.h"
+#include "core/registry.h"
 #include "core/strings.h"
 #include "datafile/blockcache.h"
 
@@ -61,9 +62,16 @@ const unsigned char* DMzeroImage();
 int DMattachDataManager(dmresolver*& out);
 void DMdetachDataManager(dmresolver* dataManager);
 
+// A data file reference is in the live-object registry under this tag, so that one held across a
+// close (as an id, DMfileRefId) is known to be gone even when a new reference takes its address.
+inline constexpr uint32_t DMfileRefTag = REGtag("DFRF");
+
 class DMfileRef {
 public:
     DMfileRef(dmresolver* dataManager, dmdatafile* file, uint8_t multiUser);
+    ~DMfileRef();
+    DMfileRef(const DMfileRef&) = delete;
+    DMfileRef& operator=(const DMfileRef&) = delete;
     // Drops the reference; the data file object goes with its last reference.
     void close();
     // The resulting mode, or an error (negative).

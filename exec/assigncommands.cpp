@@ -29,11 +29,7 @@
 
 namespace {
 
-ASSIGNhooks& hooks()
-{
-    static ASSIGNhooks h;
-    return h;
-}
+const EXECcalls& callServices() { return EXECserviceTable().calls; }
 
 const EXEClibrary& lib() { return EXECserviceTable().library; }
 
@@ -264,12 +260,12 @@ int cancelOthers(seqnrec&, RECREF& ctx, qcontext& context)
 // ---- the method cache switch
 
 // The hooks stand in for the call's own switch in tests.
-bool usesCache(methodcall& c) { return hooks().usesCache ? hooks().usesCache(c) : c.useCache != 0; }
+bool usesCache(methodcall& c) { return callServices().usesCache ? callServices().usesCache(c) : c.useCache != 0; }
 
 void setCached(methodcall& c, bool cached)
 {
-    if (hooks().setCached)
-        hooks().setCached(c, cached);
+    if (callServices().setCached)
+        callServices().setCached(c, cached);
     else
         c.setCached(cached);
 }
@@ -372,15 +368,15 @@ int startOnWorker(const RTmethodRecord& method, seqnrec& line, RECREF& ctx, qcon
     if (!onMain(context))
         return ASSIGNerrMainOnly;
     bool debugger = SVCask(SVCdebuggerServices().isActive, false);
-    if (!SVCask(hooks().poolRunning, false) && !debugger)
+    if (!SVCask(callServices().poolRunning, false) && !debugger)
         return ASSIGNerrNoPool;
     std::vector<std::unique_ptr<fldval>> parameters;
     if (int e = lineParameters(line, ctx, parameters))
         return e;
-    if (!hooks().queueOnWorker)
+    if (!callServices().queueOnWorker)
         return ASSIGNerrNoWorker;
     int32_t request = 0;
-    if (int e = hooks().queueOnWorker(method, parameters, context.record.currentTask, request))
+    if (int e = callServices().queueOnWorker(method, parameters, context.record.currentTask, request))
         return e;
     FVALREF target;
     line.readRefA(ctx, target);
@@ -617,9 +613,9 @@ int stopWorker(seqnrec& line, RECREF& ctx, qcontext& context)
     if (int e = line.getParamText(ctx, connection))
         return e;
     bool stopped = false;
-    if (!hooks().requestStop)
+    if (!callServices().requestStop)
         return ASSIGNerrNoConnection;
-    if (int e = hooks().requestStop(connection, stopped))
+    if (int e = callServices().requestStop(connection, stopped))
         return e;
     setFlag(context, stopped);
     return EXECgoOn;
@@ -627,7 +623,6 @@ int stopWorker(seqnrec& line, RECREF& ctx, qcontext& context)
 
 }  // namespace
 
-void ASSIGNsetHooks(ASSIGNhooks h) { hooks() = std::move(h); }
 
 bool ASSIGNisListKind(int kind)
 {
@@ -663,8 +658,6 @@ int ASSIGNlineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::uniq
 {
     return lineParameters(line, ctx, out);
 }
-
-const ASSIGNhooks& ASSIGNhookTable() { return hooks(); }
 
 void ASSIGNsetReturnValue(methodcall& call, fldval& value)
 {

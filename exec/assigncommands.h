@@ -11,9 +11,9 @@
 // method goes on. Its parameters are evaluated by the caller when the line runs (values, in the
 // caller's context), and its return value goes to the line's return field.
 //
-// The method cache and the server thread pool belong to other parts of this layer; they hand
-// their operations in through ASSIGNsetHooks. Without them a call never uses the cache, and no
-// worker takes a method or a stop request.
+// The method cache and the server thread pool are reached through the method layer's services
+// (EXECcalls). Without them a call never uses the cache, and no worker takes a method or a stop
+// request.
 #pragma once
 
 #include <cstdint>
@@ -46,24 +46,6 @@ inline constexpr int ASSIGNerrNoWorker = 25274;      // 1846: no worker took the
 inline constexpr int ASSIGNerrNoConnection = 25278;  // 1847: no worker serves the connection
 inline constexpr int ASSIGNfirstAppCommand = 11000;  // method numbers from here name application commands
 inline constexpr int ASSIGNremoteTaskKind = 32;
-
-// What other parts of the method layer do for these commands; empty members: not there.
-struct ASSIGNhooks {
-    // The method cache: whether the call runs from a cache entry, and the switch to (true) or
-    // back from (false) it (empty: the call's own, methodcall::setCached).
-    std::function<bool(methodcall& call)> usesCache{};
-    std::function<void(methodcall& call, bool cached)> setCached{};
-    // The server thread pool: whether it runs; queues a method start on the idlest worker (0 with
-    // the request's number, or 25274 when no worker takes it); asks the worker serving a
-    // connection to stop (0 with the answer, or 25278 when none serves it).
-    std::function<bool()> poolRunning{};
-    std::function<int(const RTmethodRecord& method, std::vector<std::unique_ptr<fldval>>& parameters, void* task,
-                      int32_t& requestNumber)>
-        queueOnWorker{};
-    std::function<int(const strxxx& connection, bool& stopped)> requestStop{};
-};
-void ASSIGNsetHooks(ASSIGNhooks hooks);
-const ASSIGNhooks& ASSIGNhookTable();
 
 // Contributes the handlers to the command table (done by the table's first build).
 void ASSIGNcontribute();

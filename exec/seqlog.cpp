@@ -26,7 +26,6 @@ struct logState {
     std::string path;
     std::string separator = "\n";
     std::string folder;
-    std::function<bool(void*)> excluded;
 };
 
 logState& state()
@@ -132,11 +131,11 @@ void SEQLOGwriteLine(methodcall& call, const strxxx& lineText)
     logState& s = state();
     if (!s.on || s.failed)
         return;
-    if (!s.includeAll && s.excluded) {
+    if (const auto& excluded = EXECserviceTable().calls.excludedFromLog; !s.includeAll && excluded) {
         void* instance = call.getInstance();
         const auto& parent = EXECserviceTable().library.parentInstance;
         void* up = instance && parent ? parent(instance) : nullptr;
-        if (up && s.excluded(up))
+        if (up && excluded(up))
             return;
     }
     str255 text;
@@ -148,7 +147,6 @@ void SEQLOGwriteLine(methodcall& call, const strxxx& lineText)
 }
 
 void SEQLOGsetLineSeparator(const std::string& separator) { state().separator = separator.substr(0, 15); }
-void SEQLOGsetExcluded(std::function<bool(void*)> excluded) { state().excluded = std::move(excluded); }
 void SEQLOGsetFolder(const std::string& folder) { state().folder = folder; }
 std::string SEQLOGpath() { return state().path; }
 int32_t SEQLOGnextIndex() { return state().nextIndex; }
@@ -158,9 +156,7 @@ void SEQLOGreset()
 {
     logState& s = state();
     std::string separator = s.separator, folder = s.folder;
-    auto excluded = s.excluded;
     s = logState{};
     s.separator = separator;
     s.folder = folder;
-    s.excluded = excluded;
 }

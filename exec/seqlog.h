@@ -32,10 +32,9 @@ void SEQLOGappend(const strxxx& text);
 void SEQLOGwriteLine(methodcall& call, const strxxx& lineText);
 
 // What the log asks of its surroundings (tests set their own): the line separator of the text
-// file print destination (at most 15 characters; "\n" when not set), whether an instance is
-// excluded from the log, and the folder (empty: the program's).
+// file print destination (at most 15 characters; "\n" when not set) and the folder (empty: the
+// program's). Whether an instance is excluded is the services' (EXECcalls::excludedFromLog).
 void SEQLOGsetLineSeparator(const std::string& separator);
-void SEQLOGsetExcluded(std::function<bool(void* instance)> excluded);
 void SEQLOGsetFolder(const std::string& folder);
 // The file in use (empty before the first record or when none could be made), the next record
 // index, and a fresh state for a new run.

@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/threadrec.h"
@@ -249,6 +250,30 @@ struct EXECdata {
     std::function<void(void* library)> makeCurrentLibrary{};
 };
 
+// What the commands that act on the running call (assigncommands.h) and the sequence log ask of
+// their neighbours.
+struct EXECcalls {
+    // Unplaced.
+    // The method cache: whether the call runs from a cache entry, and the switch to (true) or
+    // back from (false) it. Empty: the call's own (methodcall::setCached).
+    std::function<bool(methodcall& call)> usesCache{};
+    std::function<void(methodcall& call, bool cached)> setCached{};
+    // From server/
+    // The server thread pool: whether it runs; queues a method start on the idlest worker (0 with
+    // the request's number, or 25274 when no worker takes it); asks the worker serving a
+    // connection to stop (0 with the answer, or 25278 when none serves it). Empty: no pool runs,
+    // no worker takes a method or a stop request.
+    std::function<bool()> poolRunning{};
+    std::function<int(const RTmethodRecord& method, std::vector<std::unique_ptr<fldval>>& parameters, void* task,
+                      int32_t& requestNumber)>
+        queueOnWorker{};
+    std::function<int(const strxxx& connection, bool& stopped)> requestStop{};
+    // Unplaced.
+    // Whether an instance is flagged as excluded from the sequence log: the lines run on the
+    // instances below it are not logged (unless every line is). Empty: none is.
+    std::function<bool(void* instance)> excludedFromLog{};
+};
+
 struct EXECservices {
     EXEClibrary library;
     // Later from ide/
@@ -266,6 +291,7 @@ struct EXECservices {
     // Later from ide/
     EXECcache cache;
     EXECdata data;
+    EXECcalls calls;
 };
 void EXECsetServices(EXECservices s);
 const EXECservices& EXECserviceTable();

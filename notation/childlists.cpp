@@ -6,6 +6,7 @@
 
 #include "core/locale.h"
 #include "core/strings.h"
+#include "notation/errnums.h"
 #include "notation/item.h"
 
 namespace {
@@ -104,19 +105,19 @@ uint16_t* NOTsharedChildList() { return sharedList; }
 uint16_t* NOTdefaultChildList(int id)
 {
     switch (id) {
-    case 26:
-    case 62:
-    case 77:
-    case 84:
-    case 86:
-    case 88:
-    case 89:
+    case NOTidObj:
+    case NOTidCObject:
+    case NOTidCInst:
+    case NOTidCField:
+    case NOTidCSubField:
+    case NOTidCInstTask:
+    case NOTidEventField:
     case 150:
     case 572:
-    case 983:
-    case 1007: return NOTfullChildList();
+    case NOTidSession:
+    case NOTidStatement: return NOTfullChildList();
     case 151: return list151;
-    case 350: return list350;
+    case NOTidAllRows: return list350;
     case 784:
     case 785:
     case 786: return list784;

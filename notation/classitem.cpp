@@ -18,6 +18,7 @@
 #include "library/services.h"
 #include "notation/datafileitems.h"
 #include "notation/classmethods.h"
+#include "notation/dispatch.h"
 #include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
@@ -252,201 +253,247 @@ int APPFMTclassItem::callMethod(int m1, int m2, int m3, notationparams& params, 
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
 
+// The catalogue properties of a class, a row per id (several ids share a function, which gets the
+// id). Each answers the second id for its own id; the third id is always 0 here.
 int APPFMTclassItem::property(int id, int m2, int m3, notationparams& params, fldval& result)
 {
+    using propertyFn = int (APPFMTclassItem::*)(int id, int m2, notationparams& params, fldval& result);
+    static const NOTidRow<propertyFn> properties[] = {
+        {NOTidValue, &APPFMTclassItem::selfProperty},
+        {NOTidClass, &APPFMTclassItem::selfProperty},
+        {NOTidLib, &APPFMTclassItem::libraryProperty},
+        {NOTidName, &APPFMTclassItem::nameProperty},
+        {NOTidDesc, &APPFMTclassItem::nameProperty},
+        {NOTidType, &APPFMTclassItem::typeProperty},
+        {NOTidSubType, &APPFMTclassItem::typeProperty},
+        {NOTidLength, &APPFMTclassItem::typeProperty},
+        {NOTidAssign, &APPFMTclassItem::assignWholeClass},
+        {NOTidCanAssign, &APPFMTclassItem::canAssignProperty},
+        {NOTidGroup, &APPFMTclassItem::groupProperty},
+        {NOTidIdent, &APPFMTclassItem::numberProperty},
+        {NOTidPathName, &APPFMTclassItem::pathProperty},
+        {NOTidClassKind, &APPFMTclassItem::kindProperty},
+        {NOTidChanged, &APPFMTclassItem::dateProperty},
+        {NOTidCreated, &APPFMTclassItem::dateProperty},
+        {NOTidNote, &APPFMTclassItem::noteProperty},
+        {NOTidHidden, &APPFMTclassItem::flagProperty},
+        {NOTidAlwaysVisible, &APPFMTclassItem::flagProperty},
+        {NOTidCheckedOut, &APPFMTclassItem::flagProperty},
+        {NOTidComponentType, &APPFMTclassItem::flagProperty},
+        {NOTidDesignTask, &APPFMTclassItem::designTaskProperty},
+        {NOTidSuperClass, &APPFMTclassItem::superclassProperty},
+        {NOTidSuperClassName, &APPFMTclassItem::superclassProperty},
+        {NOTidInherits, &APPFMTclassItem::inheritsProperty},
+        {NOTidMakeSubClass, &APPFMTclassItem::makeSubclass},
+        {NOTidSize, &APPFMTclassItem::sizeProperty},
+        {NOTidParentId, &APPFMTclassItem::parentIdProperty},
+    };
     if (m3 != 0)
         return 0;
-    const RECREF& ctx = NOTcallContext(params);
-    bool there = exists();
-    switch (id) {
-    case 0:
-    case 20:
-        if (m2 != 0)
-            return 0;
-        if (there) {
-            notationitem* item = APPFMTnewClassItem(ctx, ref_.library, ref_.number, kind_, nullptr, 0);
-            if (void* file = findDataFile())
-                item->bindDataFile(file);
-            result.setItemRef(item, true);
-        } else
-            NOTsetEmptyRef(result);
-        return 1;
-    case 21:
-        if (m2 != 0)
-            return 0;
-        if (there)
-            result.setItemRef(NOTnewLibraryItem(ctx, ref_.library, nullptr, 0), true);
-        else
-            NOTsetEmptyRef(result);
-        return 1;
-    case 1:
-    case 2: return nameProperty(id, m2, params, result);
-    case 4:
-    case 5:
-    case 6:
-        if (m2 != 0)
-            return 0;
-        NOTtypeConstant(id, fftItemRef, NOTkindClass, 0, result);
-        return 1;
-    case 9:
-        if (m2 != 0)
-            return 0;
-        return assignWholeClass(params, result);
-    case 10:
-        if (m2 != 0)
-            return 0;
+    const NOTidRow<propertyFn>* row = NOTfindRow(properties, id);
+    return row ? (this->*row->handler)(id, m2, params, result) : 0;
+}
+
+// The class itself (a new item bound to the data file of the path), or its library.
+int APPFMTclassItem::selfProperty(int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 != NOTidValue)
+        return 0;
+    if (exists()) {
+        notationitem* item = APPFMTnewClassItem(NOTcallContext(params), ref_.library, ref_.number, kind_, nullptr, 0);
+        if (void* file = findDataFile())
+            item->bindDataFile(file);
+        result.setItemRef(item, true);
+    } else
+        NOTsetEmptyRef(result);
+    return 1;
+}
+
+int APPFMTclassItem::libraryProperty(int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 != NOTidValue)
+        return 0;
+    if (exists())
+        result.setItemRef(NOTnewLibraryItem(NOTcallContext(params), ref_.library, nullptr, 0), true);
+    else
+        NOTsetEmptyRef(result);
+    return 1;
+}
+
+int APPFMTclassItem::typeProperty(int id, int m2, notationparams&, fldval& result)
+{
+    if (m2 != NOTidValue)
+        return 0;
+    NOTtypeConstant(id, fftItemRef, NOTkindClass, 0, result);
+    return 1;
+}
+
+int APPFMTclassItem::canAssignProperty(int, int m2, notationparams&, fldval& result)
+{
+    if (m2 != NOTidValue)
+        return 0;
+    NOTsetBool(result, true);
+    return 1;
+}
+
+// The group that holds the class: the nearest one above, else a new one.
+int APPFMTclassItem::groupProperty(int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 == NOTidAvailable) {
         NOTsetBool(result, true);
         return 1;
-    case 24: {
-        if (m2 == 11) {
-            NOTsetBool(result, true);
-            return 1;
+    }
+    if (m2 != NOTidValue || !exists())
+        return 0;
+    bool built = false;
+    notationitem* group = groupItem(NOTcallContext(params), built);
+    notationitem* answer = built ? group : group ? group->clone() : nullptr;
+    if (answer)
+        result.setItemRef(answer, true);
+    else
+        NOTsetEmptyRef(result);
+    return 1;
+}
+
+int APPFMTclassItem::numberProperty(int, int m2, notationparams&, fldval& result)
+{
+    if (m2 == NOTidValue && exists())
+        result.setLong(ref_.number);
+    else if (m2 == NOTidDesc) {
+        str255 text;
+        NOTgetItemText(textClassNumber, text);
+        result.setChar(text, 0);
+    } else if (m2 == NOTidAvailable)
+        NOTsetBool(result, true);
+    else
+        return 0;
+    return 1;
+}
+
+// The path of the class among its parents; the design environment shows it in the description.
+int APPFMTclassItem::pathProperty(int, int m2, notationparams&, fldval& result)
+{
+    bool there = exists();
+    if (m2 == NOTidValue && there)
+        classPath(result);
+    else if (m2 == NOTidDesc) {
+        str255 text;
+        NOTgetItemText(textClassPath, text);
+        fldvalbuf path;
+        if (designEnvironment() && there) {
+            text.concat(" (", 2, STRtagNeutral);
+            classPath(path);
+            str255 p;
+            path.getChar(p);
+            text.concat(p);
+            text.concat(')', STRtagNeutral);
         }
-        if (m2 != 0 || !there)
-            return 0;
-        bool built = false;
-        notationitem* group = groupItem(ctx, built);
-        notationitem* answer = built ? group : group ? group->clone() : nullptr;
-        if (answer)
-            result.setItemRef(answer, true);
-        else
-            NOTsetEmptyRef(result);
+        result.setChar(text, 0);
+    } else if (m2 == NOTidCanAssign)
+        NOTsetBool(result, false);
+    else
+        return 0;
+    return 1;
+}
+
+// The class kind as its constant (a number for a kind without one).
+int APPFMTclassItem::kindProperty(int, int m2, notationparams&, fldval& result)
+{
+    if (m2 != NOTidValue)
+        return 0;
+    int16_t constant = 0;
+    if (CALCfindConstByValue(14, 29, kind_, constant))
+        result.setConst(constant);
+    else
+        result.setLong(kind_);
+    return 1;
+}
+
+// The dates the class was changed and created; the change date can be assigned.
+int APPFMTclassItem::dateProperty(int id, int m2, notationparams& params, fldval& result)
+{
+    if (m2 >= NOTidType && m2 <= NOTidLength) {
+        NOTtypeConstant(m2, fftDate, 4, 0, result);
         return 1;
     }
-    case 25:
-        if (m2 == 0 && there)
-            result.setLong(ref_.number);
-        else if (m2 == 2) {
-            str255 text;
-            NOTgetItemText(textClassNumber, text);
-            result.setChar(text, 0);
-        } else if (m2 == 11)
-            NOTsetBool(result, true);
-        else
-            return 0;
-        return 1;
-    case 102:
-        if (m2 == 0 && there)
-            classPath(result);
-        else if (m2 == 2) {
-            str255 text;
-            NOTgetItemText(textClassPath, text);
-            fldvalbuf path;
-            if (designEnvironment() && there) {
-                text.concat(" (", 2, STRtagNeutral);
-                classPath(path);
-                str255 p;
-                path.getChar(p);
-                text.concat(p);
-                text.concat(')', STRtagNeutral);
-            }
-            result.setChar(text, 0);
-        } else if (m2 == 10)
-            NOTsetBool(result, false);
-        else
-            return 0;
-        return 1;
-    case 140: {
-        if (m2 != 0)
-            return 0;
-        int16_t constant = 0;
-        if (CALCfindConstByValue(14, 29, kind_, constant))
-            result.setConst(constant);
-        else
-            result.setLong(kind_);
+    if (m2 == NOTidCanAssign) {
+        NOTsetBool(result, id == NOTidChanged);
         return 1;
     }
-    case 141:
-    case 142: {
-        if (m2 >= 4 && m2 <= 6) {
-            NOTtypeConstant(m2, fftDate, 4, 0, result);
-            return 1;
-        }
-        if (m2 == 10) {
-            NOTsetBool(result, id == 141);
-            return 1;
-        }
-        if (!there)
-            return 0;
-        if (m2 == 0) {
-            ref_.library->readClassColumn(ref_.number, id == 141 ? LIBcolChanged : LIBcolCreated, result);
-            result.makeOwnCopy();
-            result.conv(fftDate, 7);
-            return 1;
-        }
-        if (m2 != 9 || id != 141)
-            return 0;
-        fldvalbuf v;
-        params.get(1, v);
-        datestamptype stamp{};
-        bool ok = false;
-        v.getDate(stamp, 7, ok);
-        ok = ok && FMTcheckChange(ref_) == 0 && ref_.library->writeBackClass(ref_.number, &stamp) == 0;
-        NOTsetBool(result, ok);
-        return 1;
-    }
-    case 143:
-        if (m2 >= 4 && m2 <= 6)
-            NOTtypeConstant(m2, fftChar, 0, 255, result);
-        else if (m2 == 10)
-            NOTsetBool(result, true);
-        else if (!there)
-            return 0;
-        else if (m2 == 0) {
-            ref_.library->readClassColumn(ref_.number, colUnused8, result);
-            result.makeOwnCopy();
-        } else if (m2 == 9) {
-            fldvalbuf v;
-            params.get(1, v);
-            v.convToChar(0, false);
-            NOTsetBool(result,
-                       FMTcheckChange(ref_) == 0 && ref_.library->writeClassColumn(ref_.number, colUnused8, v) == 0);
-        } else
-            return 0;
-        return 1;
-    case 144:
-    case 145:
-    case 164:
-    case 957: return flagProperty(id, m2, params, result);
-    case 160: return kind_ == 6 || kind_ == 32 ? 0 : designTaskProperty(m2, params, result);
-    case 161:
-    case 883: return superclassProperty(m2, params, result);
-    case 162: {
-        if (m2 != 0)
-            return 0;
-        fldvalbuf v;
-        params.get(1, v);
-        notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
-        bool is = false;
-        if (it && NOTisItem(it) && it->kind() == NOTkindClass && there) {
-            CLASSREF want = static_cast<APPFMTclassItem*>(it)->ref_;
-            CLASSREF at = ref_;
-            for (int level = 0; level <= 10 && !is; ++level) {
-                is = at.library == want.library && at.number == want.number;
-                libfile* owner = nullptr;
-                int32_t next = 0;
-                if (is || !CLASSREF::exists(at) || !at.library->getSuperclass(at.number, owner, next, nullptr) ||
-                    !NOTopenLibrary(owner))
-                    break;
-                at = CLASSREF{static_cast<tqappfile*>(owner), next};
-            }
-        }
-        NOTsetBool(result, is);
-        return 1;
-    }
-    case 163:
-        if (m2 != 0 || !there)
-            return 0;
-        return makeSubclass(params, result);
-    case 180:
-        if (m2 != 0 || !there)
-            return 0;
-        ref_.library->readClassColumn(ref_.number, LIBcolRecordSize, result);
+    if (!exists())
+        return 0;
+    if (m2 == NOTidValue) {
+        ref_.library->readClassColumn(ref_.number, id == NOTidChanged ? LIBcolChanged : LIBcolCreated, result);
         result.makeOwnCopy();
+        result.conv(fftDate, 7);
         return 1;
-    case 1052: return parentIdProperty(m2, params, result);
-    default: return 0;
     }
+    if (m2 != NOTidAssign || id != NOTidChanged)
+        return 0;
+    fldvalbuf v;
+    params.get(1, v);
+    datestamptype stamp{};
+    bool ok = false;
+    v.getDate(stamp, 7, ok);
+    ok = ok && FMTcheckChange(ref_) == 0 && ref_.library->writeBackClass(ref_.number, &stamp) == 0;
+    NOTsetBool(result, ok);
+    return 1;
+}
+
+int APPFMTclassItem::noteProperty(int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 >= NOTidType && m2 <= NOTidLength)
+        NOTtypeConstant(m2, fftChar, 0, 255, result);
+    else if (m2 == NOTidCanAssign)
+        NOTsetBool(result, true);
+    else if (!exists())
+        return 0;
+    else if (m2 == NOTidValue) {
+        ref_.library->readClassColumn(ref_.number, colUnused8, result);
+        result.makeOwnCopy();
+    } else if (m2 == NOTidAssign) {
+        fldvalbuf v;
+        params.get(1, v);
+        v.convToChar(0, false);
+        NOTsetBool(result, FMTcheckChange(ref_) == 0 && ref_.library->writeClassColumn(ref_.number, colUnused8, v) == 0);
+    } else
+        return 0;
+    return 1;
+}
+
+// Whether the class is the item of parameter 1 or one of its superclasses (ten levels up).
+int APPFMTclassItem::inheritsProperty(int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 != NOTidValue)
+        return 0;
+    fldvalbuf v;
+    params.get(1, v);
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    bool is = false;
+    if (it && NOTisItem(it) && it->kind() == NOTkindClass && exists()) {
+        CLASSREF want = static_cast<APPFMTclassItem*>(it)->ref_;
+        CLASSREF at = ref_;
+        for (int level = 0; level <= 10 && !is; ++level) {
+            is = at.library == want.library && at.number == want.number;
+            libfile* owner = nullptr;
+            int32_t next = 0;
+            if (is || !CLASSREF::exists(at) || !at.library->getSuperclass(at.number, owner, next, nullptr) ||
+                !NOTopenLibrary(owner))
+                break;
+            at = CLASSREF{static_cast<tqappfile*>(owner), next};
+        }
+    }
+    NOTsetBool(result, is);
+    return 1;
+}
+
+int APPFMTclassItem::sizeProperty(int, int m2, notationparams&, fldval& result)
+{
+    if (m2 != NOTidValue || !exists())
+        return 0;
+    ref_.library->readClassColumn(ref_.number, LIBcolRecordSize, result);
+    result.makeOwnCopy();
+    return 1;
 }
 
 int APPFMTclassItem::nameProperty(int id, int m2, notationparams& params, fldval& result)
@@ -533,15 +580,15 @@ int APPFMTclassItem::flagProperty(int id, int m2, notationparams& params, fldval
     if (there && !hidden && FMTcheckChange(ref_) == 0) {
         int32_t flags = classFlags(ref_);
         switch (id) {
-        case 144:
+        case NOTidHidden:
             ok = v.getLong() != 0 &&
                  NOTclassAction(NOTactionHide, ref_.library, ref_.number, nullptr, kind_, false, nullptr) == 0;
             break;
-        case 145:
+        case NOTidAlwaysVisible:
             flags = v.getLong() != 0 ? flags | LIBflagAlwaysVisible : flags & ~LIBflagAlwaysVisible;
             ok = ref_.library->setClassFlags(ref_.number, flags) == 0;
             break;
-        case 164: {
+        case NOTidCheckedOut: {
             bool want = v.getLong() != 0;
             bool current = (flags & flagBit5) != 0;
             ok = true;
@@ -593,8 +640,11 @@ int APPFMTclassItem::flagProperty(int id, int m2, notationparams& params, fldval
     return 1;
 }
 
-int APPFMTclassItem::designTaskProperty(int m2, notationparams& params, fldval& result)
+int APPFMTclassItem::designTaskProperty(int, int m2, notationparams& params, fldval& result)
 {
+    // Task classes and remote task classes have no design task.
+    if (kind_ == 6 || kind_ == 32)
+        return 0;
     bool there = exists();
     if (m2 == 10) {
         NOTsetBool(result, true);
@@ -657,7 +707,7 @@ int APPFMTclassItem::designTaskProperty(int m2, notationparams& params, fldval& 
     return 1;
 }
 
-int APPFMTclassItem::superclassProperty(int m2, notationparams& params, fldval& result)
+int APPFMTclassItem::superclassProperty(int, int m2, notationparams& params, fldval& result)
 {
     bool there = exists();
     if (m2 == 10) {
@@ -755,7 +805,7 @@ int APPFMTclassItem::superclassProperty(int m2, notationparams& params, fldval& 
     return 1;
 }
 
-int APPFMTclassItem::parentIdProperty(int m2, notationparams& params, fldval& result)
+int APPFMTclassItem::parentIdProperty(int, int m2, notationparams& params, fldval& result)
 {
     if (m2 >= 4 && m2 <= 6) {
         NOTtypeConstant(m2, fftChar, 0, 255, result);
@@ -836,8 +886,10 @@ void APPFMTclassItem::classPath(fldval& result)
     }
 }
 
-int APPFMTclassItem::assignWholeClass(notationparams& params, fldval& result)
+int APPFMTclassItem::assignWholeClass(int, int m2, notationparams& params, fldval& result)
 {
+    if (m2 != NOTidValue)
+        return 0;
     fldvalbuf v;
     params.get(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
@@ -877,8 +929,10 @@ int APPFMTclassItem::assignWholeClass(notationparams& params, fldval& result)
     return 1;
 }
 
-int APPFMTclassItem::makeSubclass(notationparams& params, fldval& result)
+int APPFMTclassItem::makeSubclass(int, int m2, notationparams& params, fldval& result)
 {
+    if (m2 != NOTidValue || !exists())
+        return 0;
     str255 name;
     NOTparamText(params, 1, name);
     bool flag = false;

@@ -53,13 +53,26 @@ public:
     notationitem* groupItem(const RECREF& ctx, bool& built);
 
 private:
+    // The rows of property(): each answers the second id for the id it is given.
+    int selfProperty(int id, int m2, notationparams& params, fldval& result);
+    int libraryProperty(int id, int m2, notationparams& params, fldval& result);
     int nameProperty(int id, int m2, notationparams& params, fldval& result);
+    int typeProperty(int id, int m2, notationparams& params, fldval& result);
+    int canAssignProperty(int id, int m2, notationparams& params, fldval& result);
+    int groupProperty(int id, int m2, notationparams& params, fldval& result);
+    int numberProperty(int id, int m2, notationparams& params, fldval& result);
+    int pathProperty(int id, int m2, notationparams& params, fldval& result);
+    int kindProperty(int id, int m2, notationparams& params, fldval& result);
+    int dateProperty(int id, int m2, notationparams& params, fldval& result);
+    int noteProperty(int id, int m2, notationparams& params, fldval& result);
     int flagProperty(int id, int m2, notationparams& params, fldval& result);
-    int superclassProperty(int m2, notationparams& params, fldval& result);
-    int designTaskProperty(int m2, notationparams& params, fldval& result);
-    int parentIdProperty(int m2, notationparams& params, fldval& result);
-    int assignWholeClass(notationparams& params, fldval& result);
-    int makeSubclass(notationparams& params, fldval& result);
+    int superclassProperty(int id, int m2, notationparams& params, fldval& result);
+    int designTaskProperty(int id, int m2, notationparams& params, fldval& result);
+    int inheritsProperty(int id, int m2, notationparams& params, fldval& result);
+    int sizeProperty(int id, int m2, notationparams& params, fldval& result);
+    int parentIdProperty(int id, int m2, notationparams& params, fldval& result);
+    int assignWholeClass(int id, int m2, notationparams& params, fldval& result);
+    int makeSubclass(int id, int m2, notationparams& params, fldval& result);
     void classPath(fldval& result);
 
     CLASSREF ref_;

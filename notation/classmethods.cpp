@@ -18,6 +18,7 @@
 #include "library/objects.h"
 #include "library/services.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -182,7 +183,7 @@ int APPFMTmethodGroup(notationitem* caller, const CLASSREF& cls, int32_t itemNum
     }
     if (f && m3 == 0) {
         switch (m2) {
-        case 40: {
+        case NOTidFindName: {
             str255 name;
             NOTparamText(params, 1, name);
             if (name.length() && f->selectMethodByName(itemNumber, name))
@@ -191,7 +192,7 @@ int APPFMTmethodGroup(notationitem* caller, const CLASSREF& cls, int32_t itemNum
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 41: {
+        case NOTidMember: {
             int32_t n = paramLong(params, 1);
             if (n >= 0 && n <= APPFMTmaxMethodNumber)
                 member(n, true);
@@ -199,8 +200,8 @@ int APPFMTmethodGroup(notationitem* caller, const CLASSREF& cls, int32_t itemNum
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 42:
-        case 47: {
+        case NOTidFirst:
+        case NOTidNext: {
             int32_t after = -1;
             if (m2 == 47 && !memberParameter(params, 1, cls, memberMethod, after)) {
                 NOTsetEmptyRef(result);
@@ -213,9 +214,9 @@ int APPFMTmethodGroup(notationitem* caller, const CLASSREF& cls, int32_t itemNum
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 44:
-        case 45:
-        case 46: {
+        case NOTidAdd:
+        case NOTidInsertBefore:
+        case NOTidInsertAfter: {
             str255 name;
             NOTparamText(params, m2 == 44 ? 1 : 2, name);
             int32_t m = -1;
@@ -231,7 +232,7 @@ int APPFMTmethodGroup(notationitem* caller, const CLASSREF& cls, int32_t itemNum
             member(m, false);
             return 1;
         }
-        case 49: {
+        case NOTidRemove: {
             int32_t m = -1;
             bool ok = memberParameter(params, 1, cls, memberMethod, m) && !refused(cls);
             if (ok) {
@@ -241,7 +242,7 @@ int APPFMTmethodGroup(notationitem* caller, const CLASSREF& cls, int32_t itemNum
             NOTsetBool(result, ok);
             return 1;
         }
-        case 0:
+        case NOTidValue:
             if (auto* item = dynamic_cast<APPFMTclassItem*>(caller)) {
                 answerGroup(*item, groupId, result);
                 return 1;
@@ -278,8 +279,8 @@ int instanceGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationpa
     const CLASSREF& cls = item.ref();
     if (m3 == 0) {
         switch (m2) {
-        case 0: answerGroup(item, groupId, result); return 1;
-        case 40: {
+        case NOTidValue: answerGroup(item, groupId, result); return 1;
+        case NOTidFindName: {
             str255 name;
             NOTparamText(params, 1, name);
             appinst* found = name.length() ? INSTfindByName(item.classKind(), name) : nullptr;
@@ -287,8 +288,8 @@ int instanceGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationpa
                 result, found && instanceOfClass(found, cls) && !INSTisHiddenFromTask(found, true) ? found : nullptr);
             return 1;
         }
-        case 42:
-        case 47: {
+        case NOTidFirst:
+        case NOTidNext: {
             appinst* cursor = nullptr;
             if (m2 == 47) {
                 fldvalbuf v;
@@ -398,8 +399,8 @@ int menuBarGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationpar
     if (!row || m3 != 0)
         return NOTgetCommonProperty(&item, memberMenuBar, 257, 0, 0, groupId, m2, m3, params, result);
     switch (m2) {
-    case 0: answerGroup(item, groupId, result); return 1;
-    case 40: {
+    case NOTidValue: answerGroup(item, groupId, result); return 1;
+    case NOTidFindName: {
         str255 name;
         NOTparamText(params, 1, name);
         std::string wanted(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
@@ -411,7 +412,7 @@ int menuBarGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationpar
         NOTsetEmptyRef(result);
         return 1;
     }
-    case 41: {
+    case NOTidMember: {
         int32_t n = paramLong(params, 1);
         if (n >= 1 && n <= count)
             member(n);
@@ -419,11 +420,11 @@ int menuBarGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationpar
             NOTsetEmptyRef(result);
         return 1;
     }
-    case 42:
-    case 47: firstOrNext(m2, count, params, cls, memberMenuBar, member, result); return 1;
-    case 44:
-    case 45:
-    case 46: {
+    case NOTidFirst:
+    case NOTidNext: firstOrNext(m2, count, params, cls, memberMenuBar, member, result); return 1;
+    case NOTidAdd:
+    case NOTidInsertBefore:
+    case NOTidInsertAfter: {
         // 45 and 46 insert before or after the entry given as parameter 1; the name follows.
         int32_t position = count + 1;
         int first = 1;
@@ -472,7 +473,7 @@ int menuBarGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationpar
         NOTsetBool(result, ok);
         return 1;
     }
-    case 49: {
+    case NOTidRemove: {
         int32_t at = 0;
         bool ok = memberParameter(params, 1, cls, memberMenuBar, at) && at >= 1 && at <= count && !refused(cls);
         if (ok) {
@@ -501,8 +502,8 @@ int reportSortGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
     fields.resize(sortFieldCount);
     if (m3 == 0) {
         switch (m2) {
-        case 0: answerGroup(item, groupId, result); return 1;
-        case 41: {
+        case NOTidValue: answerGroup(item, groupId, result); return 1;
+        case NOTidMember: {
             int32_t n = paramLong(params, 1);
             if (n >= 1 && n <= APPFMTsortLevels)
                 member(n);
@@ -510,11 +511,11 @@ int reportSortGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 42:
-        case 47: firstOrNext(m2, APPFMTsortLevels, params, cls, memberSortLevel, member, result); return 1;
-        case 44:
-        case 45:
-        case 46: {
+        case NOTidFirst:
+        case NOTidNext: firstOrNext(m2, APPFMTsortLevels, params, cls, memberSortLevel, member, result); return 1;
+        case NOTidAdd:
+        case NOTidInsertBefore:
+        case NOTidInsertAfter: {
             int32_t level = 0;
             if (m2 != 44 && memberParameter(params, 1, cls, memberSortLevel, level))
                 level += m2 == 46 ? 1 : 0;
@@ -541,7 +542,7 @@ int reportSortGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 49: {
+        case NOTidRemove: {
             int32_t level = 0;
             bool ok = readable && memberParameter(params, 1, cls, memberSortLevel, level) && level >= 1 &&
                       level <= APPFMTsortLevels && !refused(cls);
@@ -579,8 +580,8 @@ int fileColumnGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
     int32_t count = def && def->columns ? def->columns->rowCount() : 0;
     if (m3 == 0) {
         switch (m2) {
-        case 0: answerGroup(item, groupId, result); return 1;
-        case 40: {
+        case NOTidValue: answerGroup(item, groupId, result); return 1;
+        case NOTidFindName: {
             str255 name;
             NOTparamText(params, 1, name);
             for (int32_t c = 1; c <= count; ++c) {
@@ -594,7 +595,7 @@ int fileColumnGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
             NOTsetEmptyRef(result);
             return 1;
         }
-        case 41: {
+        case NOTidMember: {
             int32_t n = paramLong(params, 1);
             if (n >= 1 && n <= count)
                 member(n, true);
@@ -602,14 +603,14 @@ int fileColumnGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 42:
-        case 47:
+        case NOTidFirst:
+        case NOTidNext:
             firstOrNext(
                 m2, count, params, cls, memberFileColumn, [&](int32_t n) { member(n, false); }, result);
             return 1;
-        case 44:
-        case 45:
-        case 46: {
+        case NOTidAdd:
+        case NOTidInsertBefore:
+        case NOTidInsertAfter: {
             // Every add appends after the last column.
             int first = m2 == 44 ? 1 : 2;
             str255 name;
@@ -623,7 +624,7 @@ int fileColumnGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 49: {
+        case NOTidRemove: {
             int32_t at = 0;
             bool ok = memberParameter(params, 1, cls, memberFileColumn, at) && at >= 1 && at <= count &&
                       s.deleteFileColumn && !refused(cls) && s.deleteFileColumn(cls, at) == 0;
@@ -685,8 +686,8 @@ int connectedFileGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notat
     };
     if (!error && m3 == 0) {
         switch (m2) {
-        case 0: answerGroup(item, groupId, result); return 1;
-        case 40: {
+        case NOTidValue: answerGroup(item, groupId, result); return 1;
+        case NOTidFindName: {
             str255 name;
             NOTparamText(params, 1, name);
             int32_t number = 0;
@@ -696,20 +697,20 @@ int connectedFileGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notat
             answer(found ? number : 0, false);
             return 1;
         }
-        case 41: {
+        case NOTidMember: {
             int32_t n = paramLong(params, 1);
             answer(listed(n) >= 0 ? n : 0, true);
             return 1;
         }
-        case 42: answer(numbers.empty() ? 0 : numbers.front(), false); return 1;
-        case 47: {
+        case NOTidFirst: answer(numbers.empty() ? 0 : numbers.front(), false); return 1;
+        case NOTidNext: {
             int at = listed(fileNumberOfItem(params, 1, cls.library));
             answer(at >= 0 && size_t(at + 1) < numbers.size() ? numbers[size_t(at + 1)] : 0, false);
             return 1;
         }
-        case 44:
-        case 45:
-        case 46: {
+        case NOTidAdd:
+        case NOTidInsertBefore:
+        case NOTidInsertAfter: {
             str255 name;
             NOTparamText(params, m2 == 44 ? 1 : 2, name);
             int32_t number = 0;
@@ -719,7 +720,7 @@ int connectedFileGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notat
             answer(ok ? number : 0, false);
             return 1;
         }
-        case 49: {
+        case NOTidRemove: {
             int32_t number = fileNumberOfItem(params, 1, cls.library);
             NOTsetBool(result, listed(number) >= 0 && change(number, false));
             return 1;
@@ -774,8 +775,8 @@ int lineGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams
     int32_t count = error ? 0 : f.lineCount(false);
     if (!error && m3 == 0) {
         switch (m2) {
-        case 0: answerGroup(item, groupId, result); return 1;
-        case 40: {
+        case NOTidValue: answerGroup(item, groupId, result); return 1;
+        case NOTidFindName: {
             str255 name;
             NOTparamText(params, 1, name);
             int32_t r = name.length() ? f.findLineByName(name, kind != kindMenu && kind != kindToolbar, false) : 0;
@@ -785,7 +786,7 @@ int lineGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 41: {
+        case NOTidMember: {
             int32_t n = paramLong(params, 1);
             // Menus and toolbars: a number below 1000 is a line number, else an ident; schemas and
             // tables likewise below 32001.
@@ -799,14 +800,14 @@ int lineGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 42:
-        case 47:
+        case NOTidFirst:
+        case NOTidNext:
             firstOrNext(
                 m2, count, params, cls, memberKind, [&](int32_t n) { member(n, false); }, result);
             return 1;
-        case 44:
-        case 45:
-        case 46: {
+        case NOTidAdd:
+        case NOTidInsertBefore:
+        case NOTidInsertAfter: {
             int32_t before = 0;
             int first = 1;
             if (m2 != 44) {
@@ -829,7 +830,7 @@ int lineGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 49: {
+        case NOTidRemove: {
             int32_t at = 0;
             bool ok = memberParameter(params, 1, cls, memberKind, at) && at >= 1 && at <= count && !refused(cls);
             if (ok) {
@@ -1023,7 +1024,7 @@ int classRecord(APPFMTclassItem& item, int m2, notationparams& params, fldval& r
     const CLASSREF& cls = item.ref();
     bool there = item.exists();
     switch (m2) {
-    case 0: {
+    case NOTidValue: {
         if (!there)
             return 0;
         int error = 0;
@@ -1040,10 +1041,10 @@ int classRecord(APPFMTclassItem& item, int m2, notationparams& params, fldval& r
         }
         return 1;
     }
-    case 4:
-    case 5:
-    case 6: NOTtypeConstant(m2, fftBinary, 0, 0, result); return 1;
-    case 9: {
+    case NOTidType:
+    case NOTidSubType:
+    case NOTidLength: NOTtypeConstant(m2, fftBinary, 0, 0, result); return 1;
+    case NOTidAssign: {
         if (!there || !APPFMTisValidKind(item.classKind()))
             return 0;
         fldvalbuf v;
@@ -1069,7 +1070,7 @@ int classRecord(APPFMTclassItem& item, int m2, notationparams& params, fldval& r
         NOTsetBool(result, ok);
         return 1;
     }
-    case 10: NOTsetBool(result, true); return 1;
+    case NOTidCanAssign: NOTsetBool(result, true); return 1;
     default: return 0;
     }
 }
@@ -1079,8 +1080,8 @@ int classFlagBit(APPFMTclassItem& item, int id, int m2, notationparams& params, 
     const CLASSREF& cls = item.ref();
     int32_t bit = id == 121 ? flagBit3 : flagBit4;
     switch (m2) {
-    case 0: NOTsetBool(result, (cls.library->getClassFlags(cls.number) & bit) != 0); return 1;
-    case 9: {
+    case NOTidValue: NOTsetBool(result, (cls.library->getClassFlags(cls.number) & bit) != 0); return 1;
+    case NOTidAssign: {
         bool ok = !refused(cls);
         if (ok) {
             int32_t flags = cls.library->getClassFlags(cls.number);
@@ -1092,7 +1093,7 @@ int classFlagBit(APPFMTclassItem& item, int id, int m2, notationparams& params, 
         NOTsetBool(result, ok);
         return 1;
     }
-    case 10: NOTsetBool(result, true); return 1;
+    case NOTidCanAssign: NOTsetBool(result, true); return 1;
     default: return 0;
     }
 }
@@ -1105,8 +1106,8 @@ int announcedColumn(APPFMTclassItem& item, int m2, notationparams& params, fldva
     bool ok = false;
     int32_t now = current.getLongConv(ok);
     switch (m2) {
-    case 0: result.setLong(now); return 1;
-    case 9: {
+    case NOTidValue: result.setLong(now); return 1;
+    case NOTidAssign: {
         int32_t wanted = paramLong(params, 1);
         bool done = true;
         if (wanted != now) {
@@ -1123,7 +1124,7 @@ int announcedColumn(APPFMTclassItem& item, int m2, notationparams& params, fldva
         NOTsetBool(result, done);
         return 1;
     }
-    case 10: NOTsetBool(result, true); return 1;
+    case NOTidCanAssign: NOTsetBool(result, true); return 1;
     default: return 0;
     }
 }
@@ -1143,8 +1144,8 @@ int inheritPosition(APPFMTclassItem& item, int m2, notationparams& params, fldva
     if (error)
         return 0;
     switch (m2) {
-    case 0: result.setLong(f.getInheritPosition()); return 1;
-    case 9: {
+    case NOTidValue: result.setLong(f.getInheritPosition()); return 1;
+    case NOTidAssign: {
         bool ok = hasSuperclass(cls) && !refused(cls);
         if (ok) {
             int32_t p = paramLong(params, 1);
@@ -1156,7 +1157,7 @@ int inheritPosition(APPFMTclassItem& item, int m2, notationparams& params, fldva
         NOTsetBool(result, ok);
         return 1;
     }
-    case 10: NOTsetBool(result, hasSuperclass(cls)); return 1;
+    case NOTidCanAssign: NOTsetBool(result, hasSuperclass(cls)); return 1;
     default: return 0;
     }
 }
@@ -1170,7 +1171,7 @@ int lineValueSlot(APPFMTclassItem& item, int m2, notationparams& params, fldval&
         return 0;
     fldval* slot = f.getSlot(slotLineValue, m2 == 9, error);
     switch (m2) {
-    case 0:
+    case NOTidValue:
         if (slot)
             result.assign(*slot);
         else
@@ -1178,14 +1179,14 @@ int lineValueSlot(APPFMTclassItem& item, int m2, notationparams& params, fldval&
         result.makeOwnCopy();
         APPFMTnormaliseLineValue(true, result);
         return 1;
-    case 10: {
+    case NOTidCanAssign: {
         fldvalbuf current;
         if (slot)
             current.assign(*slot);
         NOTsetBool(result, APPFMTcanAssignLineValue(true, current));
         return 1;
     }
-    case 9: {
+    case NOTidAssign: {
         bool ok = slot && !refused(cls);
         if (ok) {
             fldvalbuf v;
@@ -1211,13 +1212,13 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
     const bool call = params.hasParams();
     const RECREF& ctx = NOTcallContext(params);
     switch (m1) {
-    case 107:
+    case NOTidTaskVarDefs:
         return there && (kind == kindTask || kind == kindRemoteTask)
                    ? variableGroup(item, ownContext(cls), 125, true, m1, m2, m3, params, result)
                    : 0;
-    case 147: return there ? variableGroup(item, ownContext(cls), 126, true, m1, m2, m3, params, result) : 0;
-    case 157: return there ? variableGroup(item, ownContext(cls), 121, true, m1, m2, m3, params, result) : 0;
-    case 156: {
+    case NOTidInstVarDefs: return there ? variableGroup(item, ownContext(cls), 126, true, m1, m2, m3, params, result) : 0;
+    case NOTidClassVarDefs: return there ? variableGroup(item, ownContext(cls), 121, true, m1, m2, m3, params, result) : 0;
+    case NOTidClassVars: {
         void* library = nullptr;
         int32_t number = 0;
         ctx.getClass(library, number);
@@ -1225,7 +1226,7 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
                    ? variableGroup(item, ctx, 121, false, m1, m2, m3, params, result)
                    : 0;
     }
-    case 149: {
+    case NOTidFileCols: {
         if (kind != kindFile || !there)
             return 0;
         RECREF use = ctx.owner == cls.library ? ctx : ownContext(cls);
@@ -1247,7 +1248,7 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
         return services().fieldGroup(&item, cls, kind, m1, m2, m3, params, result);
     case 153: return there ? APPFMTmethodGroup(&item, cls, 0, nullptr, m1, m2, m3, params, result) : 0;
     case 159: return there ? instanceGroup(item, m1, m2, m3, params, result) : 0;
-    case 111: return there && kind == kindWindow ? menuBarGroup(item, m1, m2, m3, params, result) : 0;
+    case NOTidMenuClasses: return there && kind == kindWindow ? menuBarGroup(item, m1, m2, m3, params, result) : 0;
     case 532: return there && kind == kindReport ? reportSortGroup(item, m1, m2, m3, params, result) : 0;
     case 581: return there && kind == kindFile ? fileColumnGroup(item, m1, m2, m3, params, result) : 0;
     case 582: return there && kind == kindFile ? connectedFileGroup(item, m1, m2, m3, params, result) : 0;
@@ -1289,7 +1290,7 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
             return 0;
         return openInstance(item, m1, params, result);
     }
-    case 920:
+    case NOTidNew:
     case 1077:
         if (!there || kind != kindObject || !call || m2 != 0 || m3 != 0)
             return 0;
@@ -1299,8 +1300,8 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
             return 0;
         return services().newSqlObject(cls, params, result) ? 1 : 0;
     case 990: return there && services().findInClass && services().findInClass(cls, params, result) ? 1 : 0;
-    case 1081: return there && kind == kindObject && m2 == 0 ? referencedObjects(item, params, result) : 0;
-    case 1091: return m3 == 0 && there ? lineValueSlot(item, m2, params, result) : 0;
+    case NOTidOpenObjects: return there && kind == kindObject && m2 == 0 ? referencedObjects(item, params, result) : 0;
+    case NOTidLineValue: return m3 == 0 && there ? lineValueSlot(item, m2, params, result) : 0;
     case 1144: {
         if (!call)
             return 0;

@@ -25,6 +25,8 @@
 #include "library/services.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
+#include "notation/dispatch.h"
+#include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -199,21 +201,22 @@ notationitem* NOTcurrentDataFileItem()
 // ---- the data file item ----
 
 datafileitem::datafileitem(DMfileRef* file, notationitem* parent, int16_t id, uint32_t* serialOut)
-    : notationitem(NOTkindDataFile, parent, id, dataFileChildren(), serialOut), file_(file)
+    : notationitem(NOTkindDataFile, parent, id, dataFileChildren(), serialOut), fileId_(DMfileRefId(file))
 {}
 
-DMfileRef* datafileitem::file() const { return openOrNull(file_); }
+DMfileRef* datafileitem::file() const { return DMfileRefOfId(fileId_); }
 
 notationitem* datafileitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new datafileitem(file_, nullptr, id(), serialOut);
+    auto* d = new datafileitem(file(), nullptr, id(), serialOut);
+    d->fileId_ = fileId_;  // a copy of an item whose file closed names that file too
     giveFlagsTo(*d);
     return d;
 }
 
 bool datafileitem::isSameItem(const RECREF&, notationitem* other)
 {
-    return other && other->kind() == kind() && static_cast<datafileitem*>(other)->file_ == file_;
+    return other && other->kind() == kind() && static_cast<datafileitem*>(other)->fileId_ == fileId_;
 }
 
 void* datafileitem::dataFileOf(bool& decided)
@@ -250,148 +253,186 @@ int datafileitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
 
 int datafileitem::ownProperty(int m1, int m2, notationparams& params, fldval& result)
 {
-    DMfileRef* f = file();
-    switch (m1) {
-    case 0:
-        if (m2 != 0)
-            return 0;
-        itemRef(result, f ? NOTnewDataFileItem(NOTcallContext(params), f, nullptr, 0) : nullptr);
-        return 1;
-    case 1:
-        if (m2 == 0 && id() == 0) {
-            str255 name;
-            if (f)
-                name = f->text1;
-            result.setChar(name, 0);
-            return 1;
-        }
-        if (m2 == 2) {
-            str255 text;
-            RESloadString(textDataFileDescription, text);
-            result.setChar(text, 0);
-            return 1;
-        }
-        if (m2 == 9)
-            return rename(params, result);
-        if (m2 == 10) {
-            NOTsetBool(result, true);
-            return 1;
-        }
+    static const NOTidRow<propertyFn> properties[] = {
+        {NOTidValue, &datafileitem::selfProperty},
+        {NOTidName, &datafileitem::nameProperty},
+        {NOTidType, &datafileitem::typeProperty},
+        {NOTidSubType, &datafileitem::typeProperty},
+        {NOTidLength, &datafileitem::typeProperty},
+        {NOTidAssign, &datafileitem::currentFileProperty},
+        {NOTidCanAssign, &datafileitem::currentFileProperty},
+        {NOTidGroup, &datafileitem::groupProperty},
+        {NOTidPathName, &datafileitem::pathProperty},
+        {NOTidReadOnly, &datafileitem::readOnlyProperty},
+        {NOTidSize, &datafileitem::sizeProperty},
+        {NOTidFreeSize, &datafileitem::sizeProperty},
+        {NOTidReservedSize, &datafileitem::sizeProperty},
+        {NOTidSortOrderOk, &datafileitem::sortOrderProperty},
+        {NOTidFlagged, &datafileitem::flaggedProperty},
+    };
+    const NOTidRow<propertyFn>* row = NOTfindRow(properties, m1);
+    return row ? (this->*row->handler)(file(), m1, m2, params, result) : 0;
+}
+
+int datafileitem::selfProperty(DMfileRef* f, int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 != NOTidValue)
         return 0;
-    case 4:
-    case 5:
-    case 6:
-        if (m2 != 0)
-            return 0;
-        NOTtypeConstant(m1, fftItemRef, NOTkindDataFile, 0, result);
-        return 1;
-    case 9:
-    case 10:
-        if (m2 != 0 || id() != 65)
-            return 0;
-        if (m1 == 10) {
-            NOTsetBool(result, true);
-            return 1;
-        }
-        {
-            str255 name;
-            NOTparamText(params, 1, name);
-            DMfileRef* named = APPfindDataFile(name);
-            if (named)
-                THRVsetCurrentDataFile(THRVrecord(), named, true);
-            NOTsetBool(result, named != nullptr);
-        }
-        return 1;
-    case 24:
-        if (m2 == 11) {
-            NOTsetBool(result, true);
-            return 1;
-        }
-        if (m2 != 0)
-            return 0;
-        {
-            notationitem* group = findAncestor(69, 69);
-            notationitem* copy = group ? group->clone() : nullptr;
-            result.setItemRef(copy ? copy : NOTnewPlainItem(69, NOTnewItem()), true);
-        }
-        return 1;
-    case 102: {
-        if (m2 >= 4 && m2 <= 6) {
-            NOTtypeConstant(m2, fftChar, 0, 255, result);
-            return 1;
-        }
-        if (m2 != 0)
-            return 0;
+    itemRef(result, f ? NOTnewDataFileItem(NOTcallContext(params), f, nullptr, 0) : nullptr);
+    return 1;
+}
+
+int datafileitem::nameProperty(DMfileRef* f, int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 == NOTidValue && id() == 0) {
         str255 name;
         if (f)
-            DMdbSegmentName(f, 1, name);
+            name = f->text1;
         result.setChar(name, 0);
         return 1;
     }
-    case 114:
-        if (m2 == 0) {
-            NOTsetBool(result, f && DMisFileReadOnly(f));
-            return 1;
-        }
-        if (m2 == 10) {
-            NOTsetBool(result, true);
-            return 1;
-        }
-        if (m2 == 9) {
-            // The engine keeps a data file's mode for as long as it is open: only the mode it
-            // has can be asked for.
-            NOTsetBool(result, f && paramBool(params, 1) == DMisFileReadOnly(f));
-            return 1;
-        }
-        return 0;
-    case 180:
-    case 181:
-    case 182: {
-        if (m2 != 0)
-            return 0;
-        uint32_t sizes[3] = {};
-        if (f)
-            DMdbSizes(f, sizes[0], sizes[1], sizes[2]);
-        result.setNum(double(sizes[m1 - 180]) * blockBytes, 0);
+    if (m2 == NOTidDesc) {
+        str255 text;
+        RESloadString(textDataFileDescription, text);
+        result.setChar(text, 0);
         return 1;
     }
-    case 185:
-        if (m2 == 0) {
-            NOTsetBool(result, f && f->file && LOCsameTable(DMlocaleHandle(f->file)));
-            return 1;
-        }
-        if (m2 == 10) {
-            NOTsetBool(result, true);
-            return 1;
-        }
-        if (m2 == 9) {
-            bool done = false;
-            if (f && f->file && paramLong(params, 1) != 0) {
-                datafile* handle = DMlocaleHandle(f->file);
-                done = LOCsameTable(handle) || LOCconvertDataFile(handle, true);
-            }
-            NOTsetBool(result, done);
-            return 1;
-        }
-        return 0;
-    case 1038:
-        if (m2 == 0) {
-            NOTsetBool(result, f && f->byte1 != 0);
-            return 1;
-        }
-        if (m2 == 9) {
-            if (f)
-                f->byte1 = paramBool(params, 1) ? 1 : 0;
-            NOTsetBool(result, f != nullptr);
-            return 1;
-        }
-        if (m2 == 10) {
-            NOTsetBool(result, f != nullptr);
-            return 1;
-        }
-        return 0;
-    default: return 0;
+    if (m2 == NOTidAssign)
+        return rename(params, result);
+    if (m2 == NOTidCanAssign) {
+        NOTsetBool(result, true);
+        return 1;
     }
+    return 0;
+}
+
+int datafileitem::typeProperty(DMfileRef*, int m1, int m2, notationparams&, fldval& result)
+{
+    if (m2 != NOTidValue)
+        return 0;
+    NOTtypeConstant(m1, fftItemRef, NOTkindDataFile, 0, result);
+    return 1;
+}
+
+// The root's current data file: assigning a name makes that open data file the current one.
+int datafileitem::currentFileProperty(DMfileRef*, int m1, int m2, notationparams& params, fldval& result)
+{
+    if (m2 != NOTidValue || id() != NOTidCData)
+        return 0;
+    if (m1 == NOTidCanAssign) {
+        NOTsetBool(result, true);
+        return 1;
+    }
+    str255 name;
+    NOTparamText(params, 1, name);
+    DMfileRef* named = APPfindDataFile(name);
+    if (named)
+        THRVsetCurrentDataFile(THRVrecord(), named, true);
+    NOTsetBool(result, named != nullptr);
+    return 1;
+}
+
+int datafileitem::groupProperty(DMfileRef*, int, int m2, notationparams&, fldval& result)
+{
+    if (m2 == NOTidAvailable) {
+        NOTsetBool(result, true);
+        return 1;
+    }
+    if (m2 != NOTidValue)
+        return 0;
+    notationitem* group = findAncestor(NOTidDataFiles, NOTidDataFiles);
+    notationitem* copy = group ? group->clone() : nullptr;
+    result.setItemRef(copy ? copy : NOTnewPlainItem(NOTidDataFiles, NOTnewItem()), true);
+    return 1;
+}
+
+// The path of the data file's first segment.
+int datafileitem::pathProperty(DMfileRef* f, int, int m2, notationparams&, fldval& result)
+{
+    if (m2 >= NOTidType && m2 <= NOTidLength) {
+        NOTtypeConstant(m2, fftChar, 0, 255, result);
+        return 1;
+    }
+    if (m2 != NOTidValue)
+        return 0;
+    str255 name;
+    if (f)
+        DMdbSegmentName(f, 1, name);
+    result.setChar(name, 0);
+    return 1;
+}
+
+int datafileitem::readOnlyProperty(DMfileRef* f, int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 == NOTidValue) {
+        NOTsetBool(result, f && DMisFileReadOnly(f));
+        return 1;
+    }
+    if (m2 == NOTidCanAssign) {
+        NOTsetBool(result, true);
+        return 1;
+    }
+    if (m2 == NOTidAssign) {
+        // The engine keeps a data file's mode for as long as it is open: only the mode it has can
+        // be asked for.
+        NOTsetBool(result, f && paramBool(params, 1) == DMisFileReadOnly(f));
+        return 1;
+    }
+    return 0;
+}
+
+// The three size figures of the file in bytes.
+int datafileitem::sizeProperty(DMfileRef* f, int m1, int m2, notationparams&, fldval& result)
+{
+    if (m2 != NOTidValue)
+        return 0;
+    uint32_t sizes[3] = {};
+    if (f)
+        DMdbSizes(f, sizes[0], sizes[1], sizes[2]);
+    result.setNum(double(sizes[m1 - NOTidSize]) * blockBytes, 0);
+    return 1;
+}
+
+// Whether the file's sort order is the current one; assigning converts the file to it.
+int datafileitem::sortOrderProperty(DMfileRef* f, int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 == NOTidValue) {
+        NOTsetBool(result, f && f->file && LOCsameTable(DMlocaleHandle(f->file)));
+        return 1;
+    }
+    if (m2 == NOTidCanAssign) {
+        NOTsetBool(result, true);
+        return 1;
+    }
+    if (m2 == NOTidAssign) {
+        bool done = false;
+        if (f && f->file && paramLong(params, 1) != 0) {
+            datafile* handle = DMlocaleHandle(f->file);
+            done = LOCsameTable(handle) || LOCconvertDataFile(handle, true);
+        }
+        NOTsetBool(result, done);
+        return 1;
+    }
+    return 0;
+}
+
+int datafileitem::flaggedProperty(DMfileRef* f, int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 == NOTidValue) {
+        NOTsetBool(result, f && f->byte1 != 0);
+        return 1;
+    }
+    if (m2 == NOTidAssign) {
+        if (f)
+            f->byte1 = paramBool(params, 1) ? 1 : 0;
+        NOTsetBool(result, f != nullptr);
+        return 1;
+    }
+    if (m2 == NOTidCanAssign) {
+        NOTsetBool(result, f != nullptr);
+        return 1;
+    }
+    return 0;
 }
 
 int datafileitem::rename(notationparams& params, fldval& result)
@@ -436,8 +477,8 @@ int datafileitem::slotsGroup(int m2, int m3, notationparams& params, fldval& res
             return 1;
         };
         switch (m2) {
-        case 0: result.setItemRef(groupOf(params.item, 183, f), true); return 1;
-        case 40: {
+        case NOTidValue: result.setItemRef(groupOf(params.item, 183, f), true); return 1;
+        case NOTidFindName: {
             str255 name;
             NOTparamText(params, 1, name);
             int32_t slot = 0;
@@ -446,7 +487,7 @@ int datafileitem::slotsGroup(int m2, int m3, notationparams& params, fldval& res
             NOTsetEmptyRef(result);
             return 1;
         }
-        case 41: {
+        case NOTidMember: {
             int32_t slot = paramLong(params, 1);
             str255 name;
             if (slot > 0)
@@ -456,8 +497,8 @@ int datafileitem::slotsGroup(int m2, int m3, notationparams& params, fldval& res
             NOTsetEmptyRef(result);
             return 1;
         }
-        case 42:
-        case 47: {
+        case NOTidFirst:
+        case NOTidNext: {
             int32_t slot = 0;
             if (m2 == 47) {
                 fldvalbuf holder;
@@ -498,20 +539,20 @@ int datafileitem::segmentsGroup(int m2, int m3, notationparams& params, fldval& 
         };
         uint32_t blocks = 0;
         switch (m2) {
-        case 0: result.setItemRef(groupOf(params.item, 184, f), true); return 1;
-        case 41: {
+        case NOTidValue: result.setItemRef(groupOf(params.item, 184, f), true); return 1;
+        case NOTidMember: {
             int32_t n = paramLong(params, 1);
             if (segmentBlocks(f, n, blocks) && blocks > 0)
                 return member(n, true);
             NOTsetEmptyRef(result);
             return 1;
         }
-        case 42:
+        case NOTidFirst:
             if (segmentBlocks(f, 1, blocks))
                 return member(1, false);
             NOTsetEmptyRef(result);
             return 1;
-        case 47: {
+        case NOTidNext: {
             fldvalbuf holder;
             auto* given = static_cast<segmentitem*>(itemParameter(params, 1, NOTkindSegment, holder));
             int32_t next = given && given->file() == f ? given->segment() + 1 : 0;
@@ -520,10 +561,10 @@ int datafileitem::segmentsGroup(int m2, int m3, notationparams& params, fldval& 
             NOTsetEmptyRef(result);
             return 1;
         }
-        case 44:
-        case 45:
-        case 46: return addSegment(m2, params, result);
-        case 49: {
+        case NOTidAdd:
+        case NOTidInsertBefore:
+        case NOTidInsertAfter: return addSegment(m2, params, result);
+        case NOTidRemove: {
             fldvalbuf holder;
             auto* given = static_cast<segmentitem*>(itemParameter(params, 1, NOTkindSegment, holder));
             bool removed =
@@ -589,14 +630,15 @@ int datafileitem::addSegment(int m2, notationparams& params, fldval& result)
 // ---- the slot item ----
 
 slotitem::slotitem(DMfileRef* file, int32_t slot, notationitem* parent, int16_t id, uint32_t* serialOut)
-    : notationitem(NOTkindSlot, parent, id, slotChildren(), serialOut), file_(file), slot_(slot)
+    : notationitem(NOTkindSlot, parent, id, slotChildren(), serialOut), fileId_(DMfileRefId(file)), slot_(slot)
 {}
 
-DMfileRef* slotitem::file() const { return openOrNull(file_); }
+DMfileRef* slotitem::file() const { return DMfileRefOfId(fileId_); }
 
 notationitem* slotitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new slotitem(file_, slot_, nullptr, id(), serialOut);
+    auto* d = new slotitem(file(), slot_, nullptr, id(), serialOut);
+    d->fileId_ = fileId_;  // a copy of an item whose file closed names that file too
     giveFlagsTo(*d);
     return d;
 }
@@ -606,7 +648,7 @@ bool slotitem::isSameItem(const RECREF&, notationitem* other)
     if (!other || other->kind() != kind())
         return false;
     auto* o = static_cast<slotitem*>(other);
-    return o->file_ == file_ && o->slot_ == slot_;
+    return o->fileId_ == fileId_ && o->slot_ == slot_;
 }
 
 int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
@@ -617,12 +659,12 @@ int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
     DIRclassInfo info;
     auto readInfo = [&] { return DMdbSlotInfo(f, slot_, info) == 0; };
     switch (m1) {
-    case 0:
+    case NOTidValue:
         if (m2 != 0)
             break;
         result.setItemRef(NOTnewSlotItem(NOTcallContext(params), f, slot_, nullptr, 0), true);
         return 1;
-    case 1:
+    case NOTidName:
         if (m2 != 0 || id() != 0)
             break;
         {
@@ -631,14 +673,14 @@ int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
             result.setChar(name, 0);
         }
         return 1;
-    case 4:
-    case 5:
-    case 6:
+    case NOTidType:
+    case NOTidSubType:
+    case NOTidLength:
         if (m2 != 0)
             break;
         NOTtypeConstant(m1, fftItemRef, NOTkindSlot, 0, result);
         return 1;
-    case 24:
+    case NOTidGroup:
         if (m2 == 11) {
             NOTsetBool(result, true);
             return 1;
@@ -647,7 +689,7 @@ int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
             break;
         result.setItemRef(groupOf(this, 183, f), true);
         return 1;
-    case 25:
+    case NOTidIdent:
         if (m2 == 11) {
             NOTsetBool(result, true);
             return 1;
@@ -656,22 +698,22 @@ int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
             break;
         result.setLong(slot_);
         return 1;
-    case 180:
+    case NOTidSize:
         if (m2 != 0)
             break;
         result.setLong(readInfo() && info.blocks > 0
                            ? int32_t(std::min<int64_t>(int64_t(info.blocks) * blockBytes, INT32_MAX))
                            : 0);
         return 1;
-    case 190:
+    case NOTidSystemSlot:
         if (m2 != 0)
             break;
         NOTsetBool(result, readInfo() && info.system);
         return 1;
-    case 191:
-    case 192:
-    case 193:
-    case 194: {
+    case NOTidColumnCount:
+    case NOTidRecordCount:
+    case NOTidAverageSize:
+    case NOTidLongestSize: {
         if (m2 != 0)
             break;
         int64_t values[4] = {};
@@ -684,11 +726,11 @@ int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
         result.setLong(int32_t(std::min<int64_t>(values[m1 - 191], INT32_MAX)));
         return 1;
     }
-    case 195:
+    case NOTidStructure:
         if (m2 != 0)
             break;
         return structure(params, result);
-    case 196:
+    case NOTidLockTable:
         if (m2 == 0) {
             NOTsetBool(result, readInfo() && info.uniqueLocks);
             return 1;
@@ -700,7 +742,7 @@ int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
             return 1;
         }
         break;
-    case 246: {
+    case NOTidDefTag: {
         if (m2 != 0)
             break;
         int error = 0;
@@ -755,14 +797,15 @@ int slotitem::setSecondFlag(notationparams& params, fldval& result)
 // ---- the segment item ----
 
 segmentitem::segmentitem(DMfileRef* file, int32_t segment, notationitem* parent, int16_t id, uint32_t* serialOut)
-    : notationitem(NOTkindSegment, parent, id, segmentChildren(), serialOut), file_(file), segment_(segment)
+    : notationitem(NOTkindSegment, parent, id, segmentChildren(), serialOut), fileId_(DMfileRefId(file)), segment_(segment)
 {}
 
-DMfileRef* segmentitem::file() const { return openOrNull(file_); }
+DMfileRef* segmentitem::file() const { return DMfileRefOfId(fileId_); }
 
 notationitem* segmentitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new segmentitem(file_, segment_, nullptr, id(), serialOut);
+    auto* d = new segmentitem(file(), segment_, nullptr, id(), serialOut);
+    d->fileId_ = fileId_;  // a copy of an item whose file closed names that file too
     giveFlagsTo(*d);
     return d;
 }
@@ -772,7 +815,7 @@ bool segmentitem::isSameItem(const RECREF&, notationitem* other)
     if (!other || other->kind() != kind())
         return false;
     auto* o = static_cast<segmentitem*>(other);
-    return o->file_ == file_ && o->segment_ == segment_;
+    return o->fileId_ == fileId_ && o->segment_ == segment_;
 }
 
 bool segmentitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
@@ -789,12 +832,12 @@ int segmentitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         return notationitem::callMethod(m1, m2, m3, params, result);
     uint32_t blocks = 0;
     switch (m1) {
-    case 0:
+    case NOTidValue:
         if (m2 != 0)
             break;
         itemRef(result, f ? NOTnewSegmentItem(NOTcallContext(params), f, segment_, nullptr, 0) : nullptr);
         return 1;
-    case 1:
+    case NOTidName:
         if (m2 == 11) {
             NOTsetBool(result, true);
             return 1;
@@ -803,23 +846,23 @@ int segmentitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
             break;
         result.setChar(str15(std::to_string(segment_).c_str(), STRtagInternal), 0);
         return 1;
-    case 4:
-    case 5:
-    case 6:
+    case NOTidType:
+    case NOTidSubType:
+    case NOTidLength:
         if (m2 != 0)
             break;
         NOTtypeConstant(m1, fftItemRef, NOTkindSegment, 0, result);
         return 1;
-    case 24:
+    case NOTidGroup:
         if (m2 == 11) {
             NOTsetBool(result, true);
             return 1;
         }
         if (m2 != 0)
             break;
-        result.setItemRef(groupOf(this, 184, file_), true);
+        result.setItemRef(groupOf(this, 184, file()), true);
         return 1;
-    case 25:
+    case NOTidIdent:
         if (m2 == 11) {
             NOTsetBool(result, true);
             return 1;
@@ -828,7 +871,7 @@ int segmentitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
             break;
         result.setLong(segment_);
         return 1;
-    case 102: {
+    case NOTidPathName: {
         if (m2 >= 4 && m2 <= 6) {
             NOTtypeConstant(m2, fftChar, 0, 255, result);
             return 1;
@@ -841,7 +884,7 @@ int segmentitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         result.setChar(name, 0);
         return 1;
     }
-    case 180:
+    case NOTidSize:
         if (m2 == 0) {
             result.setNum(f && segmentBlocks(f, segment_, blocks) ? double(blocks) * blockBytes : 0.0, 0);
             return 1;
@@ -965,12 +1008,12 @@ int fileclassitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
     if (!lib || m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
     switch (m1) {
-    case 0:
+    case NOTidValue:
         if (m2 != 0)
             break;
         result.setItemRef(NOTnewFileClassItem(NOTcallContext(params), lib, number_, nullptr, 0), true);
         return 1;
-    case 1:
+    case NOTidName:
         if (m2 != 0 || id() != 0)
             break;
         {
@@ -979,15 +1022,15 @@ int fileclassitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
             result.setChar(name, 0);
         }
         return 1;
-    case 4:
-    case 5:
-    case 6:
+    case NOTidType:
+    case NOTidSubType:
+    case NOTidLength:
         if (m2 != 0)
             break;
         NOTtypeConstant(m1, fftItemRef, NOTkindFileClass, 0, result);
         return 1;
-    case 22:
-    case 585:
+    case NOTidDataFile:
+    case NOTidBoundFile:
         if (m2 == 0) {
             DMfileRef* file = dataFile();
             itemRef(result, file ? NOTnewDataFileItem(NOTcallContext(params), file, nullptr, 0) : nullptr);
@@ -1004,7 +1047,7 @@ int fileclassitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
             return 1;
         }
         break;
-    case 25:
+    case NOTidIdent:
         if (m2 == 11) {
             NOTsetBool(result, true);
             return 1;
@@ -1013,11 +1056,11 @@ int fileclassitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
             break;
         result.setLong(number_);
         return 1;
-    case 580:
+    case NOTidFileMode:
         if (modeProperty(m2, params, result))
             return 1;
         break;
-    case 586: {
+    case NOTidSlot: {
         if (m2 >= 4 && m2 <= 6) {
             NOTtypeConstant(m2, fftItemRef, NOTkindSlot, 0, result);
             return 1;
@@ -1109,14 +1152,14 @@ int NOTdataFilesGroup(notationitem* root, int m2, int m3, notationparams& params
     }
     if (m3 == 0) {
         switch (m2) {
-        case 0: NOTgroupStep(69, params, result); return 1;
-        case 40: {
+        case NOTidValue: NOTgroupStep(69, params, result); return 1;
+        case NOTidFindName: {
             str255 name;
             NOTparamText(params, 1, name);
             return member(APPfindDataFile(name));
         }
-        case 42:
-        case 47: {
+        case NOTidFirst:
+        case NOTidNext: {
             DMfileRef* f = nullptr;
             if (m2 == 47) {
                 fldvalbuf holder;
@@ -1126,9 +1169,9 @@ int NOTdataFilesGroup(notationitem* root, int m2, int m3, notationparams& params
             }
             return member(APPnextDataFile(f) ? f : nullptr);
         }
-        case 44:
-        case 45:
-        case 46: {
+        case NOTidAdd:
+        case NOTidInsertBefore:
+        case NOTidInsertAfter: {
             int k = m2 == 44 ? 1 : 2;
             if (!NOTonMainContext())
                 return member(nullptr);
@@ -1156,7 +1199,7 @@ int NOTdataFilesGroup(notationitem* root, int m2, int m3, notationparams& params
             }
             return member(file);
         }
-        case 49: {
+        case NOTidRemove: {
             fldvalbuf holder;
             auto* given = static_cast<datafileitem*>(itemParameter(params, 1, NOTkindDataFile, holder));
             DMfileRef* f = NOTonMainContext() && given ? given->file() : nullptr;

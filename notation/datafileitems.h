@@ -5,11 +5,11 @@
 // slots group (183) or segments group (184), slot or segment; and class item of a file class,
 // group 148, file class item.
 //
-// Items keep raw pointers to their data file or library and never own them: before each use a
-// data file must still be in the data manager's list of open data files and a library must still
-// be open; otherwise names read empty, sizes 0, flags false, and changes answer false (or go to
-// the base). Every size and number that comes from the engine or from parameters is checked
-// before it is used.
+// Items keep the checked id of their data file reference (DMfileRefId) and a raw pointer to their
+// library, and never own them: before each use the id must still name an open data file and a
+// library must still be open; otherwise names read empty, sizes 0, flags false, and changes
+// answer false (or go to the base). Every size and number that comes from the engine or from
+// parameters is checked before it is used.
 //
 // The root's data files group (69) and its current data file (65) are answered here too.
 #pragma once
@@ -40,12 +40,24 @@ public:
 
 private:
     int ownProperty(int m1, int m2, notationparams& params, fldval& result);
+    // The rows of ownProperty(): each answers the second id for the id it is given.
+    using propertyFn = int (datafileitem::*)(DMfileRef* f, int m1, int m2, notationparams& params, fldval& result);
+    int selfProperty(DMfileRef* f, int m1, int m2, notationparams& params, fldval& result);
+    int nameProperty(DMfileRef* f, int m1, int m2, notationparams& params, fldval& result);
+    int typeProperty(DMfileRef* f, int m1, int m2, notationparams& params, fldval& result);
+    int currentFileProperty(DMfileRef* f, int m1, int m2, notationparams& params, fldval& result);
+    int groupProperty(DMfileRef* f, int m1, int m2, notationparams& params, fldval& result);
+    int pathProperty(DMfileRef* f, int m1, int m2, notationparams& params, fldval& result);
+    int readOnlyProperty(DMfileRef* f, int m1, int m2, notationparams& params, fldval& result);
+    int sizeProperty(DMfileRef* f, int m1, int m2, notationparams& params, fldval& result);
+    int sortOrderProperty(DMfileRef* f, int m1, int m2, notationparams& params, fldval& result);
+    int flaggedProperty(DMfileRef* f, int m1, int m2, notationparams& params, fldval& result);
     int rename(notationparams& params, fldval& result);
     int slotsGroup(int m2, int m3, notationparams& params, fldval& result);
     int segmentsGroup(int m2, int m3, notationparams& params, fldval& result);
     int addSegment(int m2, notationparams& params, fldval& result);
 
-    DMfileRef* file_;
+    uint32_t fileId_;  // the checked id of the data file reference (it may close meanwhile)
 };
 
 class slotitem : public notationitem {
@@ -62,7 +74,7 @@ private:
     int structure(notationparams& params, fldval& result);
     int setSecondFlag(notationparams& params, fldval& result);
 
-    DMfileRef* file_;
+    uint32_t fileId_;  // the checked id of the data file reference (it may close meanwhile)
     int32_t slot_;
 };
 
@@ -80,7 +92,7 @@ public:
 private:
     int resize(notationparams& params, fldval& result);
 
-    DMfileRef* file_;
+    uint32_t fileId_;  // the checked id of the data file reference (it may close meanwhile)
     int32_t segment_;
 };
 

@@ -30,7 +30,496 @@ inline constexpr int NOTerrTooDeep = 805;
 inline constexpr int NOTtextUnnamedValue = 25131;
 inline constexpr int NOTtextInsertWord = 25999;
 
-// Steps below the root that stand for the running method's class and library: the item made
-// for each keeps the step's id, so that a stored path names the step and not what it found.
+// ---- notation ids ----------------------------------------------------------------------------
+// The number of each notation name (its text is 26000 + the id, "$name:description"). An item
+// answers an id asked as m1 (a property or method of the item) and as m2 (what is asked of it:
+// read, assign, can assign, ...).
+// What a name yields: the id asked when nothing else is (it has no name of its own).
+inline constexpr int NOTidValue = 0;
+// $name: The name of the item.
+inline constexpr int NOTidName = 1;
+// $desc: The description of the item.
+inline constexpr int NOTidDesc = 2;
+// $fullname: The full path of the item.
+inline constexpr int NOTidFullName = 3;
+// $type: The type of what the name yields.
+inline constexpr int NOTidType = 4;
+// $subtype: The subtype of what the name yields.
+inline constexpr int NOTidSubType = 5;
+// $length: The length of what the name yields.
+inline constexpr int NOTidLength = 6;
+// $methodclass: Whether the name is a method, and of which class.
+inline constexpr int NOTidMethodClass = 7;
+// $paramcount: The number of parameters the name takes.
+inline constexpr int NOTidParamCount = 8;
+// $assign: Assigns a value (value).
+inline constexpr int NOTidAssign = 9;
+// $canassign: Whether a value can be assigned.
+inline constexpr int NOTidCanAssign = 10;
+// $available: Whether the name can be used here.
+inline constexpr int NOTidAvailable = 11;
+// $windowname: Whether the window layer knows the name.
+inline constexpr int NOTidWindowName = 12;
+// $cobj: The object whose request is running.
+inline constexpr int NOTidCObj = 13;
+// $childcount: The number of names the object accepts.
+inline constexpr int NOTidChildCount = 14;
+// $child: The name the object accepts at a position (position).
+inline constexpr int NOTidChild = 15;
+// $refcount: The number of references followed.
+inline constexpr int NOTidRefCount = 16;
+// $self: The object itself (0).
+inline constexpr int NOTidSelf = 17;
+// $method: The method of the path.
+inline constexpr int NOTidMethod = 18;
+// $definition: The definition of the item.
+inline constexpr int NOTidDefinition = 19;
+// $class: The class of the item.
+inline constexpr int NOTidClass = 20;
+// $lib: The library of the item.
+inline constexpr int NOTidLib = 21;
+// $datafile: The data file of the path.
+inline constexpr int NOTidDataFile = 22;
+// $window: The window of the item.
+inline constexpr int NOTidWindow = 23;
+// $group: The group that holds the item.
+inline constexpr int NOTidGroup = 24;
+// $ident: The number of the item in its group.
+inline constexpr int NOTidIdent = 25;
+// $obj: The object itself.
+inline constexpr int NOTidObj = 26;
+// $names: The names the object accepts.
+inline constexpr int NOTidNames = 27;
+// $inst: The instance of the path.
+inline constexpr int NOTidInst = 28;
+// $line: The line of the item.
+inline constexpr int NOTidLine = 31;
+// $shellcall1: A method of the application shell.
+inline constexpr int NOTidShellCall1 = 34;
+// $shellcall2: A method of the application shell.
+inline constexpr int NOTidShellCall2 = 35;
+// $shellcall3: A method of the application shell.
+inline constexpr int NOTidShellCall3 = 36;
+// $findname: Finds a member by name (name).
+inline constexpr int NOTidFindName = 40;
+// $member: The member at a number (number).
+inline constexpr int NOTidMember = 41;
+// $first: The first member.
+inline constexpr int NOTidFirst = 42;
+// $add: Adds a member at the end (...).
+inline constexpr int NOTidAdd = 44;
+// $insertbefore: Adds a member before another (member~...).
+inline constexpr int NOTidInsertBefore = 45;
+// $insertafter: Adds a member after another (member~...).
+inline constexpr int NOTidInsertAfter = 46;
+// $next: The member after another (member).
+inline constexpr int NOTidNext = 47;
+// $remove: Removes a member (member).
+inline constexpr int NOTidRemove = 49;
+// $makelist: A new list of the members' values (calculations...).
+inline constexpr int NOTidMakeList = 50;
+// $appendlist: Adds the members' values to a list (list~calculations...).
+inline constexpr int NOTidAppendList = 51;
+// $insertlist: Inserts the members' values into a list (list~line~calculations...).
+inline constexpr int NOTidInsertList = 52;
+// $count: The number of members.
+inline constexpr int NOTidCount = 53;
+// $sendall: Evaluates a calculation for every member (calculation~condition~quiet).
+inline constexpr int NOTidSendAll = 54;
+// $cmember: The member being sent a calculation.
+inline constexpr int NOTidCMember = 57;
+// $root: The root of every path.
+inline constexpr int NOTidRoot = 60;
+// $cline: The line of the running method.
+inline constexpr int NOTidCLine = 61;
+// $cobject: The current object.
+inline constexpr int NOTidCObject = 62;
+// $cclass: The class of the running method. The item made for it keeps this id, so that a stored path names the step and not what it found.
 inline constexpr int NOTidCurrentClass = 63;
+// $clib: The library of the running method. The item made for it keeps this id, so that a stored path names the step and not what it found.
 inline constexpr int NOTidCurrentLibrary = 64;
+// $cdata: The current data file.
+inline constexpr int NOTidCData = 65;
+// $cwindow: The current window.
+inline constexpr int NOTidCWindow = 66;
+// $cshell: The application shell.
+inline constexpr int NOTidCShell = 67;
+// $libs: The open libraries.
+inline constexpr int NOTidLibs = 68;
+// $datafiles: The open data files.
+inline constexpr int NOTidDataFiles = 69;
+// $windows: The open windows.
+inline constexpr int NOTidWindows = 70;
+// $hashvars: The hash variables.
+inline constexpr int NOTidHashVars = 71;
+// $hashgroup: The hash variable group.
+inline constexpr int NOTidHashGroup = 72;
+// $hashgroup2: The hash variable group, second form.
+inline constexpr int NOTidHashGroup2 = 73;
+// $prefs: The preferences.
+inline constexpr int NOTidPrefs = 74;
+// $design: The design environment's services.
+inline constexpr int NOTidDesign = 75;
+// $topwindow: The top window.
+inline constexpr int NOTidTopWindow = 76;
+// $cinst: The current instance.
+inline constexpr int NOTidCInst = 77;
+// $tasks: The open tasks.
+inline constexpr int NOTidTasks = 78;
+// $ctask: The current task.
+inline constexpr int NOTidCTask = 79;
+// $activetask: The active task.
+inline constexpr int NOTidActiveTask = 80;
+// $reports: The open reports.
+inline constexpr int NOTidReports = 81;
+// $menus: The installed menus.
+inline constexpr int NOTidMenus = 82;
+// $defaulttask: The default task.
+inline constexpr int NOTidDefaultTask = 83;
+// $cfield: The field of the running event.
+inline constexpr int NOTidCField = 84;
+// $toolbars: The installed toolbars.
+inline constexpr int NOTidToolbars = 85;
+// $csubfield: The current subwindow field.
+inline constexpr int NOTidCSubField = 86;
+// $params: The parameters of the running method.
+inline constexpr int NOTidParams = 87;
+// $cinsttask: The task of the current instance.
+inline constexpr int NOTidCInstTask = 88;
+// $eventfield: The field of the event.
+inline constexpr int NOTidEventField = 89;
+// $isprivate: Whether the library is private to its task.
+inline constexpr int NOTidIsPrivate = 100;
+// $designflag: The library's first design setting.
+inline constexpr int NOTidDesignFlag = 101;
+// $pathname: The file path of a library; the path of a class among its parents.
+inline constexpr int NOTidPathName = 102;
+// $accesslevel: The access level the library was opened with.
+inline constexpr int NOTidAccessLevel = 103;
+// $showhidden: Whether class lists show hidden classes.
+inline constexpr int NOTidShowHidden = 105;
+// $taskvars: The task variables.
+inline constexpr int NOTidTaskVars = 106;
+// $taskvardefs: The task variables the class defines.
+inline constexpr int NOTidTaskVarDefs = 107;
+// $fileclasses: The file classes of the library.
+inline constexpr int NOTidFileClasses = 108;
+// $windowclasses: The window classes of the library.
+inline constexpr int NOTidWindowClasses = 109;
+// $reportclasses: The report classes of the library.
+inline constexpr int NOTidReportClasses = 110;
+// $menuclasses: The menu classes of the library.
+inline constexpr int NOTidMenuClasses = 111;
+// $searchclasses: The search classes of the library.
+inline constexpr int NOTidSearchClasses = 112;
+// $classes: Every class of the library.
+inline constexpr int NOTidClasses = 113;
+// $readonly: Whether the file is read-only.
+inline constexpr int NOTidReadOnly = 114;
+// $taskclasses: The task classes of the library.
+inline constexpr int NOTidTaskClasses = 115;
+// $codeclasses: The code classes of the library.
+inline constexpr int NOTidCodeClasses = 116;
+// $designflag2: The library's second design setting.
+inline constexpr int NOTidDesignFlag2 = 117;
+// $toolbarclasses: The toolbar classes of the library.
+inline constexpr int NOTidToolbarClasses = 118;
+// $schemaclasses: The schema classes of the library.
+inline constexpr int NOTidSchemaClasses = 119;
+// $queryclasses: The query classes of the library.
+inline constexpr int NOTidQueryClasses = 120;
+// $fieldstyles: The field styles of the library.
+inline constexpr int NOTidFieldStyles = 123;
+// $objectclasses: The object classes of the library.
+inline constexpr int NOTidObjectClasses = 125;
+// $tableclasses: The table classes of the library.
+inline constexpr int NOTidTableClasses = 126;
+// $cdest: The current print destination.
+inline constexpr int NOTidCDest = 127;
+// $classkind: The kind of the class.
+inline constexpr int NOTidClassKind = 140;
+// $changed: When the class was last changed.
+inline constexpr int NOTidChanged = 141;
+// $created: When the class was created.
+inline constexpr int NOTidCreated = 142;
+// $note: A note kept with the class.
+inline constexpr int NOTidNote = 143;
+// $hidden: Whether the class is hidden for good.
+inline constexpr int NOTidHidden = 144;
+// $alwaysvisible: Whether the class is always shown.
+inline constexpr int NOTidAlwaysVisible = 145;
+// $instvars: The instance variables.
+inline constexpr int NOTidInstVars = 146;
+// $instvardefs: The instance variables the class defines.
+inline constexpr int NOTidInstVarDefs = 147;
+// $fileclass: The file class of a class, with its data file and slot.
+inline constexpr int NOTidFileClass = 148;
+// $filecols: The columns of the file class as variables.
+inline constexpr int NOTidFileCols = 149;
+// $dests: The print destinations.
+inline constexpr int NOTidDests = 155;
+// $classvars: The class variables.
+inline constexpr int NOTidClassVars = 156;
+// $classvardefs: The class variables the class defines.
+inline constexpr int NOTidClassVarDefs = 157;
+// $rowvars: The row variables.
+inline constexpr int NOTidRowVars = 158;
+// $designtask: The task the class belongs to in design.
+inline constexpr int NOTidDesignTask = 160;
+// $superclass: The superclass of the class.
+inline constexpr int NOTidSuperClass = 161;
+// $inherits: Whether the class is the class given or a subclass of it (class).
+inline constexpr int NOTidInherits = 162;
+// $makesubclass: Makes a subclass of the class (name~full superclass name).
+inline constexpr int NOTidMakeSubClass = 163;
+// $checkedout: Whether the class is checked out.
+inline constexpr int NOTidCheckedOut = 164;
+// $size: The size of the class record; the first size figure of a file.
+inline constexpr int NOTidSize = 180;
+// $freesize: The second size figure of a file.
+inline constexpr int NOTidFreeSize = 181;
+// $reservedsize: The third size figure of a file.
+inline constexpr int NOTidReservedSize = 182;
+// $slots: The slots of a data file.
+inline constexpr int NOTidSlots = 183;
+// $segments: The segment files of a data file.
+inline constexpr int NOTidSegments = 184;
+// $sortorderok: Whether the data file was built with the current sort order (assign to rebuild it).
+inline constexpr int NOTidSortOrderOk = 185;
+// $systemslot: Whether the slot is one of the data file's own.
+inline constexpr int NOTidSystemSlot = 190;
+// $columncount: The number of columns of the slot.
+inline constexpr int NOTidColumnCount = 191;
+// $recordcount: The number of records of the slot.
+inline constexpr int NOTidRecordCount = 192;
+// $averagesize: The average record size of the slot.
+inline constexpr int NOTidAverageSize = 193;
+// $longestsize: The size of the slot's longest record.
+inline constexpr int NOTidLongestSize = 194;
+// $structure: The record structure of the slot as a class record.
+inline constexpr int NOTidStructure = 195;
+// $locktable: Whether the slot locks its records through the lock table.
+inline constexpr int NOTidLockTable = 196;
+// $catalog: Looks up the catalogue (texts...).
+inline constexpr int NOTidCatalog = 245;
+// $deftag: The figure the record definition keeps with it.
+inline constexpr int NOTidDefTag = 246;
+// $event: The event method.
+inline constexpr int NOTidEvent = 300;
+// $control: The control method of a container.
+inline constexpr int NOTidControl = 301;
+// $construct: The construct method.
+inline constexpr int NOTidConstruct = 302;
+// $destruct: The destruct method.
+inline constexpr int NOTidDestruct = 303;
+// $components: The components of the host.
+inline constexpr int NOTidComponents = 319;
+// $ownertask: The task that owns the library.
+inline constexpr int NOTidOwnerTask = 320;
+// $taskowned: Whether a task owns the library.
+inline constexpr int NOTidTaskOwned = 321;
+// $canclose: Whether the instance may close now.
+inline constexpr int NOTidCanClose = 324;
+// $redraw: Redraws (flags~...).
+inline constexpr int NOTidRedraw = 327;
+// $issmart: Whether the list keeps the changes of its rows (assign to turn it on or off).
+inline constexpr int NOTidIsSmart = 340;
+// $commitdeletes: Removes the deleted rows for good.
+inline constexpr int NOTidCommitDeletes = 341;
+// $commitinserts: Takes the inserted rows as they are.
+inline constexpr int NOTidCommitInserts = 342;
+// $commitchanges: Takes the changed rows as they are.
+inline constexpr int NOTidCommitChanges = 343;
+// $commitall: Commits the deletions, insertions and changes.
+inline constexpr int NOTidCommitAll = 344;
+// $undodeletes: Brings the deleted rows back.
+inline constexpr int NOTidUndoDeletes = 345;
+// $undoinserts: Removes the inserted rows.
+inline constexpr int NOTidUndoInserts = 346;
+// $undochanges: Gives the changed rows their old contents back.
+inline constexpr int NOTidUndoChanges = 347;
+// $undoall: Undoes the deletions, insertions and changes.
+inline constexpr int NOTidUndoAll = 348;
+// $showbystatus: Shows only the rows whose status is in a mask (mask).
+inline constexpr int NOTidShowByStatus = 349;
+// $allrows: Every row, hidden ones too.
+inline constexpr int NOTidAllRows = 350;
+// $addfilter: Hides the rows for which a calculation is false, at a new level (calculation).
+inline constexpr int NOTidAddFilter = 351;
+// $removefilters: Removes the filter levels above a level (level).
+inline constexpr int NOTidRemoveFilters = 352;
+// $reapplyfilters: Applies every filter level again.
+inline constexpr int NOTidReapplyFilters = 353;
+// $filterlevels: The filter levels.
+inline constexpr int NOTidFilterLevels = 354;
+// $filtertext: The calculation of a filter level.
+inline constexpr int NOTidFilterText = 355;
+// $rowstatus: The status of the row.
+inline constexpr int NOTidRowStatus = 356;
+// $isvisible: Whether the row is visible.
+inline constexpr int NOTidIsVisible = 357;
+// $visibleline: The visible line number of the row.
+inline constexpr int NOTidVisibleLine = 358;
+// $filterlevel: The filter level that hid the row.
+inline constexpr int NOTidFilterLevel = 359;
+// $oldcontents: The row as it was before its first change.
+inline constexpr int NOTidOldContents = 360;
+// $newcontents: The row as it is now.
+inline constexpr int NOTidNewContents = 361;
+// $statusnumber: A number kept with the row.
+inline constexpr int NOTidStatusNumber = 362;
+// $statusvalue: A value kept with the row.
+inline constexpr int NOTidStatusValue = 363;
+// $localvars: The local variables and parameters.
+inline constexpr int NOTidLocalVars = 491;
+// $localvardefs: The local variables and parameters the method defines.
+inline constexpr int NOTidLocalVarDefs = 492;
+// $isselected: Whether the row is selected.
+inline constexpr int NOTidIsSelected = 507;
+// $filemode: The mode of the file class.
+inline constexpr int NOTidFileMode = 580;
+// $boundfile: The data file the file class is bound to.
+inline constexpr int NOTidBoundFile = 585;
+// $slot: The slot of the file class in its data file.
+inline constexpr int NOTidSlot = 586;
+// $colflag2: The second flag of a file column.
+inline constexpr int NOTidColFlag2 = 602;
+// $colflag1: The first flag of a file column.
+inline constexpr int NOTidColFlag1 = 603;
+// $colattribute: The integer attribute of a column.
+inline constexpr int NOTidColAttribute = 604;
+// $indexed: Whether the column has an index entry.
+inline constexpr int NOTidIndexed = 605;
+// $initcalc: The calculation that gives the variable its first value.
+inline constexpr int NOTidInitCalc = 606;
+// $sqltype: The type of the column as SQL text.
+inline constexpr int NOTidSqlType = 607;
+// $setsources: Gives the columns new sources (variables or file classes...).
+inline constexpr int NOTidSetSources = 609;
+// $total: The total of the column (only selected).
+inline constexpr int NOTidTotal = 615;
+// $average: The average of the column (only selected).
+inline constexpr int NOTidAverage = 616;
+// $smallest: The smallest value of the column (only selected).
+inline constexpr int NOTidSmallest = 617;
+// $largest: The largest value of the column (only selected).
+inline constexpr int NOTidLargest = 618;
+// $linecount: The number of rows.
+inline constexpr int NOTidLineCount = 620;
+// $linemax: The largest number of rows the list may hold.
+inline constexpr int NOTidLineMax = 621;
+// $currentline: The current line.
+inline constexpr int NOTidCurrentLine = 622;
+// $colcount: The number of columns.
+inline constexpr int NOTidColCount = 623;
+// $cols: The columns.
+inline constexpr int NOTidCols = 624;
+// $fixedlayout: Whether the list keeps its rows in a fixed layout.
+inline constexpr int NOTidFixedLayout = 625;
+// $definewith: Defines the columns (variables or file classes...).
+inline constexpr int NOTidDefineWith = 626;
+// $clear: Clears the rows, the column or the row.
+inline constexpr int NOTidClear = 627;
+// $definefromclass: Defines the list from a table, schema or query class (class~...).
+inline constexpr int NOTidDefineFromClass = 628;
+// $copydefinition: Defines the list as another is defined (list).
+inline constexpr int NOTidCopyDefinition = 629;
+// $searchrows: Searches, selects or deselects rows (calculation~from start~only selected~select~deselect).
+inline constexpr int NOTidSearchRows = 633;
+// $sortrows: Sorts the rows (field~flags~...).
+inline constexpr int NOTidSortRows = 634;
+// $mergerows: Appends the rows of another list (list~by name~only selected~clear first).
+inline constexpr int NOTidMergeRows = 635;
+// $rowtovariables: Copies the row's columns into variables (variables...).
+inline constexpr int NOTidRowToVariables = 636;
+// $rowfromcalculations: Sets the row's columns from calculations (calculations...).
+inline constexpr int NOTidRowFromCalculations = 637;
+// $assignrow: Assigns the row from another (row~by name).
+inline constexpr int NOTidAssignRow = 638;
+// $dropduplicates: Removes each row equal to the row above it in the column (sort first~upper case).
+inline constexpr int NOTidDropDuplicates = 639;
+// $fontname: The font name.
+inline constexpr int NOTidFontName = 690;
+// $memberitem: The item of a member (member).
+inline constexpr int NOTidMemberItem = 830;
+// $complibs: The component libraries.
+inline constexpr int NOTidCompLibs = 850;
+// $ccomponent: The current component.
+inline constexpr int NOTidCComponent = 863;
+// $superclassname: The superclass of the class.
+inline constexpr int NOTidSuperClassName = 883;
+// $libsetting1: A setting of the library.
+inline constexpr int NOTidLibSetting1 = 917;
+// $libsetting2: A setting of the library.
+inline constexpr int NOTidLibSetting2 = 918;
+// $libsetting3: A setting of the library.
+inline constexpr int NOTidLibSetting3 = 919;
+// $new: A new object of the class; the parameters go to its construction.
+inline constexpr int NOTidNew = 920;
+// $remotetasks: The remote tasks.
+inline constexpr int NOTidRemoteTasks = 950;
+// $remoteforms: The remote forms.
+inline constexpr int NOTidRemoteForms = 951;
+// $remoteformop: An operation of the remote form layer.
+inline constexpr int NOTidRemoteFormOp = 953;
+// $remotetaskclasses: The remote task classes of the library.
+inline constexpr int NOTidRemoteTaskClasses = 954;
+// $remoteformclasses: The remote form classes of the library.
+inline constexpr int NOTidRemoteFormClasses = 955;
+// $componenttype: The component store kind of the class.
+inline constexpr int NOTidComponentType = 957;
+// $designnumber: The design number of a library (library).
+inline constexpr int NOTidDesignNumber = 958;
+// $sqlobjects: The objects of the SQL layer.
+inline constexpr int NOTidSqlObjects = 981;
+// $session: The session object.
+inline constexpr int NOTidSession = 983;
+// $statement: The statement object.
+inline constexpr int NOTidStatement = 1007;
+// $sessions: The registered sessions.
+inline constexpr int NOTidSessions = 1010;
+// $flagged: The second flag of the data file.
+inline constexpr int NOTidFlagged = 1038;
+// $libsetting4: A setting of the library.
+inline constexpr int NOTidLibSetting4 = 1041;
+// $parentid: The parent of the class among the design folders.
+inline constexpr int NOTidParentId = 1052;
+// $openobjects: The open object instances (class).
+inline constexpr int NOTidOpenObjects = 1081;
+// $browse: Opens the class browser on the library (quiet).
+inline constexpr int NOTidBrowse = 1098;
+// $totalof: The total of a calculation over every row (calculation).
+inline constexpr int NOTidTotalOf = 1099;
+// $ctaskid: The number of the current instance's task.
+inline constexpr int NOTidCTaskId = 1111;
+// $statusnumber2: A second number kept with the row.
+inline constexpr int NOTidStatusNumber2 = 1128;
+// $statusvalue2: A second value kept with the row.
+inline constexpr int NOTidStatusValue2 = 1129;
+// $normalise: Brings the library's stored texts into the internal character set.
+inline constexpr int NOTidNormalise = 1143;
+
+// ---- ids without a name text of their own
+// The free value kept with a class or a library (a class-format line value).
+inline constexpr int NOTidLineValue = 1091;
+// The column operations on the record buffer of a variable's file class: a flag of the column,
+// two operations (the second in the data file's update mode), its stored state, its value test.
+inline constexpr int NOTidBufferColumnFlag = 730;
+inline constexpr int NOTidBufferColumnOp = 731;
+inline constexpr int NOTidBufferColumnUpdateOp = 732;
+inline constexpr int NOTidBufferColumnState = 733;
+inline constexpr int NOTidBufferColumnTest = 734;
+// Ids of lists, their rows and columns that have no name text of their own.
+inline constexpr int NOTidListColumnType = 441;
+inline constexpr int NOTidListSourceText = 443;
+inline constexpr int NOTidListColumnSubtype = 600;
+inline constexpr int NOTidListColumnLength = 601;
+inline constexpr int NOTidListPropertyObject = 610;
+inline constexpr int NOTidListType = 630;
+inline constexpr int NOTidListSubtype = 631;
+inline constexpr int NOTidListLength = 632;
+// The column attributes a table instance answers.
+inline constexpr int NOTidListTableColumnFirst = 911;
+inline constexpr int NOTidListTableColumnSecond = 912;
+inline constexpr int NOTidListTableColumnThird = 949;
+inline constexpr int NOTidListSourceTextDesign = 1043;

@@ -92,109 +92,141 @@ FVALitemOps NOTvalueItemOps()
     return o;
 }
 
-CALCnotationServices NOTcalcNotationServices()
+// ---- the notation as calculations call it --------------------------------------------------------
+
+void NOTdestroyHeldItem(notationitem* item) { delete live(item); }
+
+notationitem* NOTcloneHeldItem(notationitem* item, int) { return live(item) ? item->clone() : nullptr; }
+
+bool NOTheldItemVariable(notationitem* item, bool checkContext, bool implicitParents, bool rejectSpecial, RECREF& ctx,
+                         int32_t& kind, int16_t& number, bool& plain)
 {
-    CALCnotationServices s;
-    s.destroy = [](notationitem* item) { delete live(item); };
-    s.clone = [](notationitem* item, int) { return live(item) ? item->clone() : nullptr; };
-    s.getRef = [](notationitem* item, bool f1, bool f2, bool f3, RECREF& ctx, int32_t& kind, int16_t& number,
-                  bool& plain) {
-        plain = live(item) && item->getVariableRef(f1, f2, f3, ctx, kind, number);
-        return plain;
-    };
-    s.isEmpty = [](notationitem* item) { return !live(item) || item->isEmptyPlain(); };
-    s.equals = [](notationitem* a, notationitem* b, const RECREF& ctx) {
-        return live(a) && live(b) && a->isSameItem(ctx, b);
-    };
-    s.isResolvable = [](notationitem* item) { return live(item) && item->isChainValid(false); };
-    s.reresolve = [](notationitem* item, const RECREF& ctx) -> notationitem* {
-        if (!live(item))
-            return nullptr;
-        notationitem* result = nullptr;
-        if (NOTresolveChain(item, ctx, result, false))
-            return result;
-        delete result;
+    plain = live(item) && item->getVariableRef(checkContext, implicitParents, rejectSpecial, ctx, kind, number);
+    return plain;
+}
+
+bool NOTheldItemIsEmpty(notationitem* item) { return !live(item) || item->isEmptyPlain(); }
+
+bool NOTheldItemsEqual(notationitem* a, notationitem* b, const RECREF& ctx)
+{
+    return live(a) && live(b) && a->isSameItem(ctx, b);
+}
+
+bool NOTheldItemResolvable(notationitem* item) { return live(item) && item->isChainValid(false); }
+
+notationitem* NOTresolveHeldItemAgain(notationitem* item, const RECREF& ctx)
+{
+    if (!live(item))
         return nullptr;
-    };
-    s.reanchor = [](notationitem* item, const RECREF& ctx) {
-        if (live(item))
-            NOTrebindVariables(item, ctx);
-    };
-    s.writeTokens = [](notationitem* item, const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& length) {
-        length = 0;
-        return live(item) && item->writeChainTokens(ctx, capacity, buffer, length, false);
-    };
-    s.writeItemChain = [](notationitem* item, const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& length,
-                          bool top) {
-        return live(item) && item->writeChainTokens(ctx, capacity, buffer, length, top);
-    };
-    s.makeItem = [](const RECREF& ctx, int32_t kind, int16_t number, notationitem* parent) -> notationitem* {
-        return NOTnewVariableItem(ctx, kind, number, live(parent), 0);
-    };
-    s.newRoot = [](bool generated) {
-        notationitem* root = NOTnewTopItem();
-        root->setImplicit(generated);
-        return root;
-    };
-    s.createChild = [](notationitem* item, const RECREF& ctx, int id, int flags) -> notationitem* {
-        notationitem* child = live(item) && id >= 0 && id <= 32767
-                                  ? item->createChild(ctx, int16_t(id), (flags & CALCchildChecked) != 0)
-                                  : nullptr;
-        if (child && (flags & CALCchildGenerated))
-            child->setImplicit(true);
-        return child;
-    };
-    s.evaluateText = [](const RECREF& ctx, const uint8_t* text, int32_t start, int32_t& end, const strxxx* terminators,
-                        int32_t& errorStart, int32_t& errorEnd, notationitem*& chain) {
-        return NOTevaluateText(nullptr, chain, ctx, STRtagInternal, text, start, end, terminators, errorStart, errorEnd,
-                               false);
-    };
-    s.readPathToken = [](const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end) {
-        return NOTreadItemTokens(ctx, bytes, offset, end);
-    };
-    // The text of a stored path, as the developer wrote it.
-    s.pathText = [](bool map, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end, CALCtextOut& out) {
-        int32_t after = end;
-        if (map && out.isMap())
-            return NOTcolourTokens(ctx, bytes, offset, end, out);
-        notationitem* chain = NOTreadItemTokens(ctx, bytes, offset, after);
-        if (!chain)
-            return false;
-        fldvalbuf text;
-        chain->fullPath(ctx, text, true, false, true);
-        delete chain;
-        text.convCharset(STRtagInternal);
-        const unsigned char* data = nullptr;
-        int32_t length = 0;
-        int encoding = 0;
-        text.getCharPtr(data, length, encoding);
-        out.emit(after - offset, 12, data, length);
-        end = after;
-        return true;
-    };
-    s.chainValue = [](notationitem* item, const RECREF& ctx, fldval& out) {
-        if (!live(item))
-            return false;
-        NOTgetChainValue(item, ctx, 127, 255, nullptr, NOTnoParams, out, false);
-        return true;
-    };
-    s.listCellOf = [](notationitem* item, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number,
-                      qlist*& list, int& column) {
-        return live(item) && LSTboundCell(item, ctx, holder, kind, number, list, column);
-    };
-    s.assignChain = [](notationitem* item, const RECREF& ctx, fldval& value) {
-        if (!live(item))
-            return false;
-        NOTassignChainValue(item, ctx, value, false);
-        return true;
-    };
-    s.itemText = [](notationitem* item, const RECREF& ctx, strxxx& out) {
-        if (!live(item))
-            return false;
-        fldvalbuf text;
-        item->fullPath(ctx, text, true, false, true);
-        text.getChar(out);
-        return true;
-    };
-    return s;
+    notationitem* result = nullptr;
+    if (NOTresolveChain(item, ctx, result, false))
+        return result;
+    delete result;
+    return nullptr;
+}
+
+void NOTreanchorHeldItem(notationitem* item, const RECREF& ctx)
+{
+    if (live(item))
+        NOTrebindVariables(item, ctx);
+}
+
+bool NOTheldItemTokens(notationitem* item, const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& length)
+{
+    length = 0;
+    return live(item) && item->writeChainTokens(ctx, capacity, buffer, length, false);
+}
+
+bool NOTheldItemChainTokens(notationitem* item, const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& length,
+                            bool top)
+{
+    return live(item) && item->writeChainTokens(ctx, capacity, buffer, length, top);
+}
+
+notationitem* NOTvariableItemUnder(const RECREF& ctx, int32_t kind, int16_t number, notationitem* parent)
+{
+    return NOTnewVariableItem(ctx, kind, number, live(parent), 0);
+}
+
+notationitem* NOTnewCalculationRoot(bool generated)
+{
+    notationitem* root = NOTnewTopItem();
+    root->setImplicit(generated);
+    return root;
+}
+
+notationitem* NOTchildOfHeldItem(notationitem* item, const RECREF& ctx, int id, int flags)
+{
+    notationitem* child = live(item) && id >= 0 && id <= 32767
+                              ? item->createChild(ctx, int16_t(id), (flags & CALCchildChecked) != 0)
+                              : nullptr;
+    if (child && (flags & CALCchildGenerated))
+        child->setImplicit(true);
+    return child;
+}
+
+int NOTevaluatePathText(const RECREF& ctx, const uint8_t* text, int32_t start, int32_t& end, const strxxx* terminators,
+                        int32_t& errorStart, int32_t& errorEnd, notationitem*& chain)
+{
+    return NOTevaluateText(nullptr, chain, ctx, STRtagInternal, text, start, end, terminators, errorStart, errorEnd,
+                           false);
+}
+
+notationitem* NOTreadPathToken(const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end)
+{
+    return NOTreadItemTokens(ctx, bytes, offset, end);
+}
+
+bool NOTstoredPathText(bool map, const RECREF& ctx, const uint8_t* bytes, int32_t offset, int32_t& end,
+                       CALCtextOut& out)
+{
+    int32_t after = end;
+    if (map && out.isMap())
+        return NOTcolourTokens(ctx, bytes, offset, end, out);
+    notationitem* chain = NOTreadItemTokens(ctx, bytes, offset, after);
+    if (!chain)
+        return false;
+    fldvalbuf text;
+    chain->fullPath(ctx, text, true, false, true);
+    delete chain;
+    text.convCharset(STRtagInternal);
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    int encoding = 0;
+    text.getCharPtr(data, length, encoding);
+    out.emit(after - offset, 12, data, length);
+    end = after;
+    return true;
+}
+
+bool NOTheldChainValue(notationitem* item, const RECREF& ctx, fldval& out)
+{
+    if (!live(item))
+        return false;
+    NOTgetChainValue(item, ctx, 127, 255, nullptr, NOTnoParams, out, false);
+    return true;
+}
+
+bool NOTheldListCell(notationitem* item, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number,
+                     qlist*& list, int& column)
+{
+    return live(item) && LSTboundCell(item, ctx, holder, kind, number, list, column);
+}
+
+bool NOTassignHeldChain(notationitem* item, const RECREF& ctx, fldval& value)
+{
+    if (!live(item))
+        return false;
+    NOTassignChainValue(item, ctx, value, false);
+    return true;
+}
+
+bool NOTheldItemText(notationitem* item, const RECREF& ctx, strxxx& out)
+{
+    if (!live(item))
+        return false;
+    fldvalbuf text;
+    item->fullPath(ctx, text, true, false, true);
+    text.getChar(out);
+    return true;
 }

@@ -14,6 +14,7 @@
 #include "library/services.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -26,13 +27,13 @@
 
 namespace {
 
-constexpr int idName = 1;
-constexpr int idRead = 0;
-constexpr int idAssign = 9;
-constexpr int idCanAssign = 10;
-constexpr int idBuiltIn = 26;
-constexpr int idFindName = 40;
-constexpr int idInstance = 77;
+constexpr int idName = NOTidName;
+constexpr int idRead = NOTidValue;
+constexpr int idAssign = NOTidAssign;
+constexpr int idCanAssign = NOTidCanAssign;
+constexpr int idBuiltIn = NOTidObj;
+constexpr int idFindName = NOTidFindName;
+constexpr int idInstance = NOTidCInst;
 constexpr int groupClassKinds = 29;
 constexpr int textNoReason = 845;
 constexpr int32_t pendingQuiet1 = 101438;
@@ -143,7 +144,7 @@ int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3,
             return 1;
     const bool exists = CLASSREF::exists(level.cls);
     switch (m1) {
-    case 106: {
+    case NOTidTaskVars: {
         appinst* task = level.instance ? level.instance->task : nullptr;
         if (!level.hasClass() || !task || !INSTisValid(task, 0))
             return 0;
@@ -152,7 +153,7 @@ int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3,
             return 0;
         return NOTvarGroupCall(item, task->levelContext, REFkindTaskVar, -1, 0, false, m1, m2, m3, params, result);
     }
-    case 146: {
+    case NOTidInstVars: {
         if (!level.hasClass())
             return 0;
         instlevel* caller = callerLevel(params);
@@ -186,21 +187,21 @@ int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3,
     if (m2 != 0 && !(m1 == idFindName && m2 == 11))
         return 0;
     switch (m1) {
-    case 4:
-    case 5:
-    case 6: NOTtypeConstant(m1, fftItemRef, item ? item->id() : 0, 0, result); return 1;
-    case 20:
+    case NOTidType:
+    case NOTidSubType:
+    case NOTidLength: NOTtypeConstant(m1, fftItemRef, item ? item->id() : 0, 0, result); return 1;
+    case NOTidClass:
         if (!exists)
             return 0;
         giveItem(result, APPFMTnewClassItem(level.levelContext, level.cls.library, level.cls.number,
                                             level.cls.library->getClassKind(level.cls.number), nullptr, 0));
         return 1;
-    case 21:
+    case NOTidLib:
         if (!exists)
             return 0;
         giveItem(result, NOTnewLibraryItem(level.levelContext, level.cls.library, nullptr, 0));
         return 1;
-    case 28: giveItem(result, INSTnewItemRef(&level, nullptr, 0)); return 1;
+    case NOTidInst: giveItem(result, INSTnewItemRef(&level, nullptr, 0)); return 1;
     case idFindName: {
         if (m3 != 0)
             return 0;
@@ -216,7 +217,7 @@ int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3,
         giveItem(result, found);
         return 1;
     }
-    case 140: {
+    case NOTidClassKind: {
         int kind = level.hasClass() && exists ? level.cls.library->getClassKind(level.cls.number) : level.kind;
         int16_t constant = 0;
         if (CALCfindConstByValue(14, groupClassKinds, kind, constant))
@@ -225,7 +226,7 @@ int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3,
             result.setLong(kind);
         return 1;
     }
-    case 162: {
+    case NOTidInherits: {
         fldvalbuf given;
         params.get(1, given);
         notationitem* named = given.type() == fftItemRef ? given.getItemRef(false, true) : nullptr;
@@ -238,7 +239,7 @@ int levelAttribute(instlevel& level, notationitem* item, int m1, int m2, int m3,
         NOTsetBool(result, is);
         return 1;
     }
-    case 320: {
+    case NOTidOwnerTask: {
         appinst* task = level.instance ? level.instance->task : nullptr;
         const auto& s = NOTserviceTable();
         giveItem(result, task && INSTisValid(task, 0) && s.newTaskItem ? s.newTaskItem(task) : nullptr);
@@ -277,7 +278,7 @@ int instanceAttribute(appinst& inst, notationitem* item, int m1, int m2, int m3,
             return 1;
         }
         return 0;
-    case 321:
+    case NOTidTaskOwned:
         if (m2 == idRead) {
             NOTsetBool(result, (inst.flags & INSTprivate) != 0);
             return 1;
@@ -306,7 +307,7 @@ int instanceAttribute(appinst& inst, notationitem* item, int m1, int m2, int m3,
             return 0;
         NOTsetBool(result, asMethod && !INSTisHiddenFromTask(&inst, true) && inst.requestClose(true, true));
         return 1;
-    case 324:
+    case NOTidCanClose:
         if (m2 != 0)
             return 0;
         NOTsetBool(result,
@@ -385,22 +386,22 @@ int instanceitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         return 1;
     if (m2 == 0) {
         switch (m1) {
-        case 0: {
+        case NOTidValue: {
             notationitem* ref = l ? INSTnewItemRef(l, nullptr, 0) : clone();
             if (ref && ref->id() == idInstance)
                 ref->setId(0);
             giveItem(result, ref);
             return 1;
         }
-        case 1:
+        case NOTidName:
             if (id() != 0)
                 break;
             [[fallthrough]];
-        case 2: result.setEmptyChar(0); return 1;
-        case 4:
-        case 5:
-        case 6: NOTtypeConstant(m1, fftItemRef, id(), 0, result); return 1;
-        case 10: NOTsetBool(result, false); return 1;
+        case NOTidDesc: result.setEmptyChar(0); return 1;
+        case NOTidType:
+        case NOTidSubType:
+        case NOTidLength: NOTtypeConstant(m1, fftItemRef, id(), 0, result); return 1;
+        case NOTidCanAssign: NOTsetBool(result, false); return 1;
         case idFindName:
             if (!l) {
                 str255 name;
@@ -518,18 +519,18 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
 {
     if (m2 == 0) {
         switch (m1) {
-        case 1:
+        case NOTidName:
             if (id() != 0)
                 break;
             result.assign(name_);
             result.makeOwnCopy();
             return 1;
-        case 3: return 0;
-        case 4:
-        case 5:
-        case 6: NOTtypeConstant(m1, fftChar, 0, 100000000, result); return 1;
-        case 7: result.setLong(0); return 1;
-        case 8: result.setLong(999); return 1;
+        case NOTidFullName: return 0;
+        case NOTidType:
+        case NOTidSubType:
+        case NOTidLength: NOTtypeConstant(m1, fftChar, 0, 100000000, result); return 1;
+        case NOTidMethodClass: result.setLong(0); return 1;
+        case NOTidParamCount: result.setLong(999); return 1;
         default: break;
         }
     }

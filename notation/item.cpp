@@ -11,6 +11,7 @@
 #include "core/texts.h"
 #include "core/threadrec.h"
 #include "notation/childlists.h"
+#include "notation/errnums.h"
 #include "notation/params.h"
 #include "notation/services.h"
 #include "notation/tokenwriter.h"
@@ -126,15 +127,15 @@ void notationitem::getValue(const RECREF& ctx, fldval& result, bool& separator, 
 bool NOTisContextStepId(int id)
 {
     switch (id) {
-    case 61:
-    case 62:
-    case 77:
-    case 84:
-    case 86:
-    case 88:
-    case 89:
-    case 983:
-    case 1007: return true;
+    case NOTidCLine:
+    case NOTidCObject:
+    case NOTidCInst:
+    case NOTidCField:
+    case NOTidCSubField:
+    case NOTidCInstTask:
+    case NOTidEventField:
+    case NOTidSession:
+    case NOTidStatement: return true;
     default: return false;
     }
 }

@@ -17,6 +17,7 @@
 #include "library/services.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
+#include "notation/dispatch.h"
 #include "notation/errnums.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -32,6 +33,9 @@ constexpr int textLibraryDescription = 2030;
 constexpr int textBrowserNeedsAccess = 301;
 constexpr int largestFileBlocks = 65521;
 constexpr int notationItemRefType = 33;
+// The item kind of a field style, and the description of adding one.
+constexpr int fieldStyleKind = 79;
+constexpr int textAddFieldStyle = 1968;
 
 uint16_t libraryChildren[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,    10,   11,   13,   14,  15,  12,  31,
                               16,  17,  18,  19,  28,  20,  21,  22,  23,  24,   25,   26,   27,   42,  47,  40,  41,
@@ -46,20 +50,20 @@ bool paramBool(const notationparams& params, int n)
     return v.getBool() == fvbYes;
 }
 
-// The library setting slot of ids 917, 918, 919, 1041 and 1091.
+// The column of the library's record that keeps each of the library settings.
 int settingSlot(int id)
 {
     switch (id) {
-    case 917: return 40;
-    case 918: return 41;
-    case 919: return 42;
-    case 1041: return 49;
-    case 1091: return 53;
+    case NOTidLibSetting1: return 40;
+    case NOTidLibSetting2: return 41;
+    case NOTidLibSetting3: return 42;
+    case NOTidLibSetting4: return 49;
+    case NOTidLineValue: return 53;
     default: return 0;
     }
 }
 
-// Ids 117 and 321 may change only while no other task owns the library and it is not private.
+// The second design setting and the task ownership may change only while no other task owns the library and it is not private.
 bool ownerMayChange(tqappfile* library)
 {
     if (library->isPrivateToTask() || library->privateLibrary)
@@ -143,21 +147,21 @@ bool NOTisIdeCaller(const RECREF* ctx)
 int NOTclassGroupKind(int groupId)
 {
     switch (groupId) {
-    case 108: return 1;
-    case 109: return 2;
-    case 110: return 3;
-    case 111: return 5;
-    case 112: return 4;
-    case 113: return 21;
-    case 115: return 6;
-    case 116: return 7;
-    case 118: return 8;
-    case 119: return 9;
-    case 120: return 10;
-    case 125: return 11;
-    case 126: return 12;
-    case 954: return 32;
-    case 955: return 33;
+    case NOTidFileClasses: return 1;
+    case NOTidWindowClasses: return 2;
+    case NOTidReportClasses: return 3;
+    case NOTidMenuClasses: return 5;
+    case NOTidSearchClasses: return 4;
+    case NOTidClasses: return 21;
+    case NOTidTaskClasses: return 6;
+    case NOTidCodeClasses: return 7;
+    case NOTidToolbarClasses: return 8;
+    case NOTidSchemaClasses: return 9;
+    case NOTidQueryClasses: return 10;
+    case NOTidObjectClasses: return 11;
+    case NOTidTableClasses: return 12;
+    case NOTidRemoteTaskClasses: return 32;
+    case NOTidRemoteFormClasses: return 33;
     default: return 0;
     }
 }
@@ -221,8 +225,8 @@ int libraryitem::ownProperty(int m1, int m2, int, notationparams& params, fldval
 {
     tqappfile* lib = library();
     switch (m1) {
-    case 0:
-    case 21:
+    case NOTidValue:
+    case NOTidLib:
         if (m2 != 0)
             return 0;
         if (lib)
@@ -230,7 +234,7 @@ int libraryitem::ownProperty(int m1, int m2, int, notationparams& params, fldval
         else
             NOTsetEmptyRef(result);
         return 1;
-    case 1:
+    case NOTidName:
         // The item of the running method's library keeps its step's id and still is the library.
         if (m2 == 0 && (id() == 0 || id() == NOTidCurrentLibrary)) {
             if (lib)
@@ -269,14 +273,14 @@ int libraryitem::ownProperty(int m1, int m2, int, notationparams& params, fldval
             NOTsetBool(result, ok);
             return 1;
         }
-    case 4:
-    case 5:
-    case 6:
+    case NOTidType:
+    case NOTidSubType:
+    case NOTidLength:
         if (m2 != 0)
             return 0;
         NOTtypeConstant(m1, notationItemRefType, NOTkindLibrary, 0, result);
         return 1;
-    case 24:
+    case NOTidGroup:
         if (m2 == 11) {
             NOTsetBool(result, true);
             return 1;
@@ -296,211 +300,274 @@ int libraryitem::ownProperty(int m1, int m2, int, notationparams& params, fldval
     }
 }
 
-// Flags, figures and settings of the library.
-int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval& result)
+// ---- flags, figures and settings of the library -------------------------------------------------
+
+namespace {
+
+// Each setting answers the second id for its own id (0 reads, 9 assigns, ...): 1 when handled.
+using settingFn = int (*)(notationitem& item, tqappfile* lib, int m1, int m2, notationparams& params, fldval& result);
+
+// Whether a setting can be assigned, when the setting's function does not say it itself.
+enum : std::uint8_t {
+    assignAsked = 0,        // the function answers second id 10
+    assignWithLibrary = 1,  // while the item has a library
+    assignAlways = 2,
+};
+
+int privateSetting(notationitem&, tqappfile* lib, int, int m2, notationparams& params, fldval& result)
 {
-    tqappfile* lib = library();
-    if (m2 == 10 && (m1 == 100 || m1 == 101)) {
-        NOTsetBool(result, lib != nullptr);
-        return 1;
-    }
-    if (m2 == 10 &&
-        (m1 == 105 || m1 == 114 || m1 == 117 || m1 == 180 || m1 == 321 || m1 == 917 || m1 == 918 || m1 == 919)) {
-        NOTsetBool(result, true);
-        return 1;
-    }
-    switch (m1) {
-    case 100:
-        if (m2 == 0)
-            NOTsetBool(result, lib && lib->isPrivateToTask());
-        else if (m2 == 9) {
-            bool ok = lib && !lib->isPrivateToTask() && paramBool(params, 1) && NOTlibraryMayChange(lib) &&
-                      lib->makePrivateToTask() == 0;
-            NOTsetBool(result, ok);
-        } else
-            return 0;
-        return 1;
-    case 101:
-    case 105:
-    case 117: {
-        uint8_t* byte = !lib        ? nullptr
-                        : m1 == 101 ? &lib->designByte1
-                        : m1 == 105 ? &lib->showHiddenClasses
-                                    : &lib->designByte2;
-        if (m2 == 0) {
-            if (m1 == 105)
-                result.setLong(byte && *byte ? 1 : 0);
-            else
-                NOTsetBool(result, byte && *byte);
-        } else if (m2 == 9) {
-            bool ok = byte && (m1 != 117 || ownerMayChange(lib)) && NOTlibraryMayChange(lib);
-            if (ok)
-                *byte = paramBool(params, 1) ? 1 : 0;
-            NOTsetBool(result, ok);
-        } else
-            return 0;
-        return 1;
-    }
-    case 102:
-        if (m2 == 0) {
-            str255 name;
-            if (lib)
-                lib->getFileName(name);
-            result.setChar(name, 0);
-        } else if (m2 >= 4 && m2 <= 6)
-            NOTtypeConstant(m2, fftChar, 0, 255, result);
+    if (m2 == NOTidValue)
+        NOTsetBool(result, lib && lib->isPrivateToTask());
+    else if (m2 == NOTidAssign) {
+        bool ok = lib && !lib->isPrivateToTask() && paramBool(params, 1) && NOTlibraryMayChange(lib) &&
+                  lib->makePrivateToTask() == 0;
+        NOTsetBool(result, ok);
+    } else
+        return 0;
+    return 1;
+}
+
+int designByteSetting(notationitem&, tqappfile* lib, int m1, int m2, notationparams& params, fldval& result)
+{
+    uint8_t* byte = !lib                     ? nullptr
+                    : m1 == NOTidDesignFlag  ? &lib->designByte1
+                    : m1 == NOTidShowHidden  ? &lib->showHiddenClasses
+                                             : &lib->designByte2;
+    if (m2 == NOTidValue) {
+        if (m1 == NOTidShowHidden)
+            result.setLong(byte && *byte ? 1 : 0);
         else
-            return 0;
-        return 1;
-    case 103:
-        if (m2 != 0)
-            return 0;
-        result.setLong(lib ? lib->accessLevel : -1);
-        return 1;
-    case 114:
-        if (m2 == 0)
-            NOTsetBool(result, lib && lib->readOnly);
-        else if (m2 == 9) {
-            bool want = paramBool(params, 1);
-            bool ok = false;
-            if (lib && lib->readOnly == want)
-                ok = true;
-            else if (lib && NOTlibraryMayChange(lib)) {
-                lib->setReadOnly(want);
-                ok = lib->isOpen() && lib->readOnly == want;
-            }
-            NOTsetBool(result, ok);
-        } else
-            return 0;
-        return 1;
-    case 180:
-    case 181:
-    case 182:
-        if (m2 == 0) {
+            NOTsetBool(result, byte && *byte);
+    } else if (m2 == NOTidAssign) {
+        bool ok = byte && (m1 != NOTidDesignFlag2 || ownerMayChange(lib)) && NOTlibraryMayChange(lib);
+        if (ok)
+            *byte = paramBool(params, 1) ? 1 : 0;
+        NOTsetBool(result, ok);
+    } else
+        return 0;
+    return 1;
+}
+
+int pathSetting(notationitem&, tqappfile* lib, int, int m2, notationparams&, fldval& result)
+{
+    if (m2 == NOTidValue) {
+        str255 name;
+        if (lib)
+            lib->getFileName(name);
+        result.setChar(name, 0);
+    } else if (m2 >= NOTidType && m2 <= NOTidLength)
+        NOTtypeConstant(m2, fftChar, 0, 255, result);
+    else
+        return 0;
+    return 1;
+}
+
+int accessLevelSetting(notationitem&, tqappfile* lib, int, int m2, notationparams&, fldval& result)
+{
+    if (m2 != NOTidValue)
+        return 0;
+    result.setLong(lib ? lib->accessLevel : -1);
+    return 1;
+}
+
+int readOnlySetting(notationitem&, tqappfile* lib, int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 == NOTidValue)
+        NOTsetBool(result, lib && lib->readOnly);
+    else if (m2 == NOTidAssign) {
+        bool want = paramBool(params, 1);
+        bool ok = false;
+        if (lib && lib->readOnly == want)
+            ok = true;
+        else if (lib && NOTlibraryMayChange(lib)) {
+            lib->setReadOnly(want);
+            ok = lib->isOpen() && lib->readOnly == want;
+        }
+        NOTsetBool(result, ok);
+    } else
+        return 0;
+    return 1;
+}
+
+// The three size figures in bytes; the first one can be assigned to grow the file.
+int sizeSetting(notationitem&, tqappfile* lib, int m1, int m2, notationparams& params, fldval& result)
+{
+    if (m2 == NOTidValue) {
+        DMfileStats stats;
+        uint32_t classBytes = 0;
+        if (lib)
+            lib->getFileStatistics(stats, classBytes);
+        uint32_t blocks = m1 == NOTidSize       ? stats.totalBlocks
+                          : m1 == NOTidFreeSize ? stats.freeBlocks
+                                                : stats.reservedBlocks;
+        result.setLong(int32_t(blocks * 512u));
+    } else if (m2 == NOTidAssign && m1 == NOTidSize) {
+        fldvalbuf v;
+        params.get(1, v);
+        double bytes = v.getNum();
+        bool ok = false;
+        if (lib && bytes > 0 && bytes < double(largestFileBlocks) * 512.0) {
+            uint32_t blocks = uint32_t((uint64_t(bytes) + 511u) / 512u);
             DMfileStats stats;
             uint32_t classBytes = 0;
-            if (lib)
-                lib->getFileStatistics(stats, classBytes);
-            uint32_t blocks = m1 == 180 ? stats.totalBlocks : m1 == 181 ? stats.freeBlocks : stats.reservedBlocks;
-            result.setLong(int32_t(blocks * 512u));
-        } else if (m2 == 9 && m1 == 180) {
-            fldvalbuf v;
-            params.get(1, v);
-            double bytes = v.getNum();
-            bool ok = false;
-            if (lib && bytes > 0 && bytes < double(largestFileBlocks) * 512.0) {
-                uint32_t blocks = uint32_t((uint64_t(bytes) + 511u) / 512u);
-                DMfileStats stats;
-                uint32_t classBytes = 0;
-                lib->getFileStatistics(stats, classBytes);
-                if (blocks > stats.totalBlocks && blocks < uint32_t(largestFileBlocks) && NOTlibraryMayChange(lib))
-                    ok = lib->ensureFileSize(blocks * 512u) == 0;
-            }
-            NOTsetBool(result, ok);
-        } else
-            return 0;
-        return 1;
-    case 320: {
-        if (m2 != 0)
-            return 0;
-        // Task items belong to the method layer.
-        const NOTservices& s = NOTserviceTable();
-        notationitem* task = lib && lib->owningTask && s.newTaskItem ? s.newTaskItem(lib->owningTask) : nullptr;
-        if (task)
-            result.setItemRef(task, true);
-        else
-            NOTsetEmptyRef(result);
-        return 1;
-    }
-    case 321:
-        if (m2 == 0)
-            NOTsetBool(result, lib && lib->owningTask);
-        else if (m2 == 9) {
-            bool ok = lib && ownerMayChange(lib) && NOTlibraryMayChange(lib);
-            if (ok) {
-                void* before = lib->owningTask;
-                lib->owningTask = paramBool(params, 1) ? NOTcurrentTask() : nullptr;
-                if (before != lib->owningTask)
-                    if (const auto& refresh = NOTserviceTable().refreshBrowsers)
-                        refresh(lib);
-            }
-            NOTsetBool(result, ok);
-        } else
-            return 0;
-        return 1;
-    case 123: {
-        // The field style table belongs to the field layer: its group has no members here.
-        if (m2 == 0) {
-            notationitem* group = NOTnewPlainItem(123, NOTnewLibraryItem(NOTcallContext(params), lib, nullptr, 0));
-            result.setItemRef(group, true);
-            return 1;
+            lib->getFileStatistics(stats, classBytes);
+            if (blocks > stats.totalBlocks && blocks < uint32_t(largestFileBlocks) && NOTlibraryMayChange(lib))
+                ok = lib->ensureFileSize(blocks * 512u) == 0;
         }
-        return NOTgetCommonProperty(this, 79, 0x101, m2 == 44 ? 1 : 0, m2 == 44 ? 1968 : 0, 123, m2, 0, params, result);
-    }
-    case 917:
-    case 918:
-    case 919:
-    case 1041:
-    case 1091: {
-        int slot = settingSlot(m1);
-        if (m2 == 0) {
-            if (!lib) {
-                result.setEmptyChar(0);
-                return 1;
-            }
-            lib->readLibraryColumn(slot, result);
-            if (result.type() == fftDate)
-                result.conv(fftDate, 7);
-            return 1;
-        }
-        if (m2 == 9) {
-            fldvalbuf v;
-            params.get(1, v);
-            bool ok = lib && NOTlibraryMayChange(lib) && lib->writeLibraryColumn(slot, v, true) == 0;
-            NOTsetBool(result, ok);
-            return 1;
-        }
-        if (m2 == 10 && m1 == 1041) {
-            NOTsetBool(result, params.internal == 0);
-            return 1;
-        }
-        if (m2 == 10 && m1 == 1091) {
-            fldvalbuf current;
-            if (lib)
-                lib->readLibraryColumn(slot, current);
-            else
-                current.setEmptyChar(0);
-            NOTsetBool(result, APPFMTcanAssignLineValue(false, current));
-            return 1;
-        }
+        NOTsetBool(result, ok);
+    } else
         return 0;
-    }
-    case 1098: {
-        if (m2 != 0 || !params.hasParams())
-            return 0;
-        // The class browser is the design environment's; without it only the access test runs.
-        bool ok = lib != nullptr;
-        if (ok && lib->accessLevel != 0) {
-            if (!paramBool(params, 1))
-                if (const auto& show = LIBserviceTable().showError)
-                    show(textBrowserNeedsAccess);
-            ok = false;
+    return 1;
+}
+
+int ownerTaskSetting(notationitem&, tqappfile* lib, int, int m2, notationparams&, fldval& result)
+{
+    if (m2 != NOTidValue)
+        return 0;
+    // Task items belong to the method layer.
+    const NOTservices& s = NOTserviceTable();
+    notationitem* task = lib && lib->owningTask && s.newTaskItem ? s.newTaskItem(lib->owningTask) : nullptr;
+    if (task)
+        result.setItemRef(task, true);
+    else
+        NOTsetEmptyRef(result);
+    return 1;
+}
+
+int taskOwnedSetting(notationitem&, tqappfile* lib, int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 == NOTidValue)
+        NOTsetBool(result, lib && lib->owningTask);
+    else if (m2 == NOTidAssign) {
+        bool ok = lib && ownerMayChange(lib) && NOTlibraryMayChange(lib);
+        if (ok) {
+            void* before = lib->owningTask;
+            lib->owningTask = paramBool(params, 1) ? NOTcurrentTask() : nullptr;
+            if (before != lib->owningTask)
+                if (const auto& refresh = NOTserviceTable().refreshBrowsers)
+                    refresh(lib);
         }
-        if (ok)
-            if (const auto& refresh = NOTserviceTable().refreshBrowsers)
-                refresh(lib);
+        NOTsetBool(result, ok);
+    } else
+        return 0;
+    return 1;
+}
+
+int fieldStylesSetting(notationitem& item, tqappfile* lib, int, int m2, notationparams& params, fldval& result)
+{
+    // The field style table belongs to the field layer: its group has no members here.
+    if (m2 == NOTidValue) {
+        notationitem* group =
+            NOTnewPlainItem(NOTidFieldStyles, NOTnewLibraryItem(NOTcallContext(params), lib, nullptr, 0));
+        result.setItemRef(group, true);
+        return 1;
+    }
+    const bool adding = m2 == NOTidAdd;
+    return NOTgetCommonProperty(&item, fieldStyleKind, 0x101, adding ? 1 : 0, adding ? textAddFieldStyle : 0,
+                                NOTidFieldStyles, m2, 0, params, result);
+}
+
+// The settings kept in columns of the library's record.
+int columnSetting(notationitem&, tqappfile* lib, int m1, int m2, notationparams& params, fldval& result)
+{
+    int slot = settingSlot(m1);
+    if (m2 == NOTidValue) {
+        if (!lib) {
+            result.setEmptyChar(0);
+            return 1;
+        }
+        lib->readLibraryColumn(slot, result);
+        if (result.type() == fftDate)
+            result.conv(fftDate, 7);
+        return 1;
+    }
+    if (m2 == NOTidAssign) {
+        fldvalbuf v;
+        params.get(1, v);
+        bool ok = lib && NOTlibraryMayChange(lib) && lib->writeLibraryColumn(slot, v, true) == 0;
         NOTsetBool(result, ok);
         return 1;
     }
-    case 1143:
-        if (m2 != 0 || !params.hasParams())
-            return 0;
-        NOTsetBool(result, lib && NOTlibraryMayChange(lib) && lib->normaliseLibraryColumns() == 0);
+    if (m2 == NOTidCanAssign && m1 == NOTidLibSetting4) {
+        NOTsetBool(result, params.internal == 0);
         return 1;
-    default: return 0;
     }
+    if (m2 == NOTidCanAssign && m1 == NOTidLineValue) {
+        fldvalbuf current;
+        if (lib)
+            lib->readLibraryColumn(slot, current);
+        else
+            current.setEmptyChar(0);
+        NOTsetBool(result, APPFMTcanAssignLineValue(false, current));
+        return 1;
+    }
+    return 0;
 }
 
+int browseSetting(notationitem&, tqappfile* lib, int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 != NOTidValue || !params.hasParams())
+        return 0;
+    // The class browser is the design environment's; without it only the access test runs.
+    bool ok = lib != nullptr;
+    if (ok && lib->accessLevel != 0) {
+        if (!paramBool(params, 1))
+            if (const auto& show = LIBserviceTable().showError)
+                show(textBrowserNeedsAccess);
+        ok = false;
+    }
+    if (ok)
+        if (const auto& refresh = NOTserviceTable().refreshBrowsers)
+            refresh(lib);
+    NOTsetBool(result, ok);
+    return 1;
+}
+
+int normaliseSetting(notationitem&, tqappfile* lib, int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 != NOTidValue || !params.hasParams())
+        return 0;
+    NOTsetBool(result, lib && NOTlibraryMayChange(lib) && lib->normaliseLibraryColumns() == 0);
+    return 1;
+}
+
+const NOTidRow<settingFn> librarySettings[] = {
+    {NOTidIsPrivate, privateSetting, assignWithLibrary},
+    {NOTidDesignFlag, designByteSetting, assignWithLibrary},
+    {NOTidShowHidden, designByteSetting, assignAlways},
+    {NOTidDesignFlag2, designByteSetting, assignAlways},
+    {NOTidPathName, pathSetting},
+    {NOTidAccessLevel, accessLevelSetting},
+    {NOTidReadOnly, readOnlySetting, assignAlways},
+    {NOTidSize, sizeSetting, assignAlways},
+    {NOTidFreeSize, sizeSetting},
+    {NOTidReservedSize, sizeSetting},
+    {NOTidOwnerTask, ownerTaskSetting},
+    {NOTidTaskOwned, taskOwnedSetting, assignAlways},
+    {NOTidFieldStyles, fieldStylesSetting},
+    {NOTidLibSetting1, columnSetting, assignAlways},
+    {NOTidLibSetting2, columnSetting, assignAlways},
+    {NOTidLibSetting3, columnSetting, assignAlways},
+    {NOTidLibSetting4, columnSetting},
+    {NOTidLineValue, columnSetting},
+    {NOTidBrowse, browseSetting},
+    {NOTidNormalise, normaliseSetting},
+};
+
+}  // namespace
+
+int libraryitem::settingsProperty(int m1, int m2, notationparams& params, fldval& result)
+{
+    const NOTidRow<settingFn>* row = NOTfindRow(librarySettings, m1);
+    if (!row)
+        return 0;
+    tqappfile* lib = library();
+    if (m2 == NOTidCanAssign && row->facts != assignAsked) {
+        NOTsetBool(result, row->facts == assignAlways || lib != nullptr);
+        return 1;
+    }
+    return row->handler(*this, lib, m1, m2, params, result);
+}
 // ---- the class groups ---------------------------------------------------------------------------
 
 namespace {
@@ -549,10 +616,10 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
     };
     if (lib && m3 == 0) {
         switch (m2) {
-        case 0:
+        case NOTidValue:
             result.setItemRef(NOTnewPlainItem(int16_t(groupId), NOTnewLibraryItem(ctx, lib, nullptr, 0)), true);
             return 1;
-        case 40: {
+        case NOTidFindName: {
             str255 name;
             NOTparamText(params, 1, name);
             int32_t number = 0;
@@ -564,7 +631,7 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 41: {
+        case NOTidMember: {
             fldvalbuf v;
             params.get(1, v);
             int32_t number = v.getLong();
@@ -575,8 +642,8 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 42:
-        case 47: {
+        case NOTidFirst:
+        case NOTidNext: {
             int32_t number = 0;
             if (m2 == 47 && !classOfParameter(params, lib, number)) {
                 NOTsetEmptyRef(result);
@@ -598,9 +665,9 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 44:
-        case 45:
-        case 46: {
+        case NOTidAdd:
+        case NOTidInsertBefore:
+        case NOTidInsertAfter: {
             int first = m2 == 44 ? 1 : 2;
             int newKind = kind;
             if (all) {
@@ -622,7 +689,7 @@ int libraryitem::classGroup(int kind, int groupId, int m2, int m3, notationparam
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 49: {
+        case NOTidRemove: {
             int32_t number = 0;
             bool ok = classOfParameter(params, lib, number) &&
                       NOTclassAction(NOTactionDelete, lib, number, nullptr, 0, false, nullptr) == 0;

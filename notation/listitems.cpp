@@ -15,6 +15,8 @@
 #include "calc/valueref.h"
 #include "core/errors.h"
 #include "notation/childlists.h"
+#include "notation/dispatch.h"
+#include "notation/errnums.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/resolve.h"
@@ -783,9 +785,9 @@ int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
                 break;
             columnName(*list, column_, result);
             return 1;
-        case 4:
-        case 5:
-        case 6: {
+        case NOTidType:
+        case NOTidSubType:
+        case NOTidLength: {
             if (!inside)
                 break;
             fftdesc type;
@@ -795,14 +797,14 @@ int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
             NOTtypeConstantEx(m1, type.type, type.subtype, type.length, cls, result);
             return 1;
         }
-        case 8: result.setLong(2); return 1;
+        case NOTidParamCount: result.setLong(2); return 1;
         case idAssign: {
             fldvalbuf v;
             params.get(1, v);
             result.setLong(inside && list->putColVal(row, column_, v) == 0 ? 1 : 0);
             return 1;
         }
-        case 10: result.setLong(1); return 1;
+        case NOTidCanAssign: result.setLong(1); return 1;
         case idItem: itemRef(result, new LSTcellItem(column_, row_, cloneOf(parent()))); return 1;
         case idNumber: result.setLong(column_); return 1;
         default: break;
@@ -1093,6 +1095,24 @@ int columnsGroup(notationitem* item, qlist& list, int member, notationparams& pa
     }
 }
 
+// The list a parameter gives (a list, or the list of a row item) and its row: the row item's row,
+// for a list its current line when currentLine is set, else 0.
+qlist* sourceList(fldval& source, std::int32_t& row, bool currentLine)
+{
+    row = 0;
+    if (source.type() == fftItemRef) {
+        auto* ri = dynamic_cast<LSTrowItem*>(source.getItemRef(false, true));
+        qlist* list = ri ? LSTlistOfItem(ri, false) : nullptr;
+        if (list)
+            row = rowOf(*list, ri->row());
+        return list;
+    }
+    qlist* list = source.type() == fftList ? source.getList(false, true, false) : nullptr;
+    if (list && currentLine)
+        row = rowOf(*list, 0);
+    return list;
+}
+
 }  // namespace
 
 int LSTrowMethod(notationitem* item, qlist& list, int32_t row, int m1, int m2, notationparams& params, fldval& result)
@@ -1108,17 +1128,8 @@ int LSTrowMethod(notationitem* item, qlist& list, int32_t row, int m1, int m2, n
         fldvalbuf source, byName;
         params.get(1, source);
         params.get(2, byName);
-        qlist* from = nullptr;
         std::int32_t fromRow = 0;
-        if (source.type() == fftItemRef) {
-            if (auto* ri = dynamic_cast<LSTrowItem*>(source.getItemRef(false, true))) {
-                from = LSTlistOfItem(ri, false);
-                fromRow = from ? rowOf(*from, ri->row()) : 0;
-            }
-        } else if (source.type() == fftList) {
-            from = source.getList(false, true, false);
-            fromRow = from ? rowOf(*from, 0) : 0;
-        }
+        qlist* from = sourceList(source, fromRow, true);
         NOTsetBool(result, from && list.assignRowFrom(byName.getBool() == fvbYes, r, *from, fromRow) == 0);
         return 1;
     }
@@ -1127,9 +1138,9 @@ int LSTrowMethod(notationitem* item, qlist& list, int32_t row, int m1, int m2, n
             return 0;
         NOTsetBool(result, list.blankRow(1) == 0);
         return 1;
-    case 636:
-    case 637:
-    case 610:
+    case NOTidRowToVariables:
+    case NOTidRowFromCalculations:
+    case NOTidListPropertyObject:
         if (m2 != 0)
             return 0;
         return m1 == 610 ? propertyObjectCall(list, r, m1, params, result) : rowTransfer(list, r, m1, params, result);
@@ -1141,40 +1152,317 @@ int LSTrowMethod(notationitem* item, qlist& list, int32_t row, int m1, int m2, n
     }
 }
 
+namespace {
+
+// A list property that can be assigned: read answers it, assign sets it from the value (false when
+// the list refuses).
+struct listSetting {
+    void (*read)(qlist& list, fldval& result);
+    bool (*assign)(qlist& list, fldval& value);
+};
+
+// A row and column list (not a row list) answers with its own figures; a row list with 1.
+std::int32_t ofList(qlist& list, std::int32_t figure) { return list.isRow() ? 1 : figure; }
+
+const NOTidRow<listSetting> listSettings[] = {
+    {idSmart,
+     {[](qlist& list, fldval& result) { NOTsetBool(result, list.isSmart()); },
+      [](qlist& list, fldval& v) { return list.setSmart(v.getBool() == fvbYes) == 0; }}},
+    {idRowCount,
+     {[](qlist& list, fldval& result) { result.setLong(ofList(list, list.rowCount())); },
+      [](qlist& list, fldval& v) { return list.setRowCount(v.getLong(), false) == 0; }}},
+    {idMaxRows,
+     {[](qlist& list, fldval& result) { result.setLong(ofList(list, list.maxRows())); },
+      [](qlist& list, fldval& v) { return list.setMaxRows(v.getLong()) == 0; }}},
+    {idCurRow,
+     {[](qlist& list, fldval& result) { result.setLong(ofList(list, list.curRow())); },
+      [](qlist& list, fldval& v) { return list.setCurRow(v.getLong()) == 0; }}},
+    {idNotStandard,
+     {[](qlist& list, fldval& result) { NOTsetBool(result, list.getKind() != LSTstandard); },
+      [](qlist& list, fldval& v) {
+          list.setKind(v.getBool() == fvbYes ? LSTfixedLayout : LSTstandard);
+          return true;
+      }}},
+};
+
+// The methods of a list asked with second id 0: 1 when handled, 0 to leave the id to the base.
+using listMethodFn = int (*)(notationitem* item, qlist& list, int id, notationparams& params, fldval& result);
+
+// The cell at a column (a number or a name) and a row.
+int cellMethod(notationitem* item, qlist& list, int, notationparams& params, fldval& result)
+{
+    if (list.isRow() || params.count() != 2)
+        return 0;
+    fldvalbuf p1, p2;
+    params.get(1, p1);
+    params.get(2, p2);
+    int column = static_cast<int>(p1.getLong());
+    if (p1.type() == fftChar) {
+        str255 name;
+        p1.getChar(name);
+        column = list.findColumnByName(name);
+    }
+    if (column < 1 || column > 400 || p2.getLong() < 1)
+        return 0;
+    itemRef(result, LSTnewCellItem(list, static_cast<int16_t>(column), p2.getLong(), item));
+    return 1;
+}
+
+// The cell a name designates: a column variable, a cell name ("C2R5"), or a column name.
+int byNameMethod(notationitem* item, qlist& list, int id, notationparams& params, fldval& result)
+{
+    FVALREF ref;
+    int column = 0;
+    std::int32_t row = 0;
+    if (params.getRef(1, ref))
+        column = list.findColumnByRef(ref, true);
+    if (column < 1) {
+        fldvalbuf p1;
+        params.get(1, p1);
+        str255 text;
+        p1.getChar(text);
+        if (!LSTparseCellName(text.chars(), text.length(), column, row)) {
+            row = 0;
+            column = text.isEmpty() ? 0 : list.findColumnByName(text);
+        }
+    }
+    if (column < 1 || column > 400)
+        return tableInstanceCall(list, 0, id, 0, 0, params, result) ? 1 : 0;
+    itemRef(result, LSTnewCellItem(list, static_cast<int16_t>(column), row, item));
+    return 1;
+}
+
+// A row of a list, a cell of a row list.
+int byNumberMethod(notationitem* item, qlist& list, int, notationparams& params, fldval& result)
+{
+    fldvalbuf p1;
+    params.get(1, p1);
+    if (!list.isRow()) {
+        if (p1.getLong() < 0)
+            return 0;
+        itemRef(result, new LSTrowItem(p1.getLong(), cloneOf(item)));
+    } else {
+        if (p1.getLong() < 1 || p1.getLong() > 400)
+            return 0;
+        itemRef(result, LSTnewCellItem(list, static_cast<int16_t>(p1.getLong()), 1, item));
+    }
+    return 1;
+}
+
+// The first row, or the row after one, optionally only selected ones and backwards.
+int walkMethod(notationitem* item, qlist& list, int id, notationparams& params, fldval& result)
+{
+    if (list.isRow())
+        return 0;
+    const int at = id == idNext ? 2 : 1;
+    std::int32_t from = 0;
+    if (id == idNext && !rowParam(list, params, 1, from))
+        from = 0;
+    if (id == idNext && from == 0)
+        from = list.curRow();
+    fldvalbuf p1, p2;
+    params.get(at, p1);
+    params.get(at + 1, p2);
+    const bool onlySelected = params.count() >= at && p1.getBool() == fvbYes;
+    const bool backwards = params.count() >= at + 1 && p2.getBool() == fvbYes;
+    if (id == idFirst)
+        from = backwards ? list.rowCount() + 1 : 0;
+    const std::int32_t row = stepRow(list, from, onlySelected, backwards);
+    list.setCurRow(row);
+    // Past the last row there is no member: an empty reference ends a walk over the rows (a row
+    // item for row 0 would stand for the current line, and start it again).
+    itemRef(result, row >= 1 ? new LSTrowItem(row, cloneOf(item)) : nullptr);
+    return 1;
+}
+
+// A new row at the end, before or after a row, its columns from the parameters that follow.
+int addRowMethod(notationitem* item, qlist& list, int id, notationparams& params, fldval& result)
+{
+    if (list.isRow())
+        return 0;
+    std::int32_t at = list.rowCount() + 1;
+    int first = 1;
+    if (id != idAdd) {
+        std::int32_t n = 0;
+        if (!rowParam(list, params, 1, n))
+            return 0;
+        at = id == idAddBefore ? n : n + 1;
+        first = 2;
+    }
+    std::int32_t row = 0;
+    if (list.insertRow(at, nullptr, 0, &row) != 0) {
+        itemRef(result, nullptr);
+        return 1;
+    }
+    for (int n = first, c = 1; n <= params.count() && c <= list.colCnt(); ++n, ++c) {
+        fldvalbuf v;
+        params.get(n, v);
+        list.putColVal(row, c, v);
+    }
+    list.unloadRow();
+    if (smartlist* p = list.partner())
+        p->clearChanged(row, 0);
+    itemRef(result, new LSTrowItem(row, cloneOf(item)));
+    return 1;
+}
+
+// Removes a row, or all selected or all unselected rows.
+int removeMethod(notationitem*, qlist& list, int, notationparams& params, fldval& result)
+{
+    if (list.isRow())
+        return 0;
+    fldvalbuf p1;
+    params.get(1, p1);
+    bool ok = false;
+    const int which = p1.type() == fftConstant ? p1.getConst(constAllSelected, constAllUnselected, ok) : 0;
+    if (ok) {
+        bool all = true;
+        for (std::int32_t r = list.rowCount(); r >= 1; --r)
+            if (list.getRowFlag(r, 0) == (which == constAllSelected))
+                all = list.deleteRow(r) == 0 && all;
+        NOTsetBool(result, all);
+        return 1;
+    }
+    std::int32_t row = 0;
+    NOTsetBool(result, rowParam(list, params, 1, row) && list.deleteRow(row) == 0);
+    return 1;
+}
+
+int colCountMethod(notationitem*, qlist& list, int, notationparams&, fldval& result)
+{
+    result.setLong(list.colCnt());
+    return 1;
+}
+
+int columnsMethod(notationitem* item, qlist&, int, notationparams&, fldval& result)
+{
+    itemRef(result, NOTnewPlainItem(idColumns, cloneOf(item)));
+    return 1;
+}
+
+// A row list clears its row like a row does.
+int clearMethod(notationitem* item, qlist& list, int id, notationparams& params, fldval& result)
+{
+    if (list.isRow())
+        return LSTrowMethod(item, list, 1, id, 0, params, result);
+    list.clearAllRows();
+    NOTsetBool(result, true);
+    return 1;
+}
+
+// The first row a calculation is true for, selecting (and deselecting) rows as asked.
+int searchMethod(notationitem*, qlist& list, int, notationparams& params, fldval& result)
+{
+    handle tokens;
+    int kind = 0;
+    qlist::rowTest test;
+    calculationParam(params, 1, test, tokens, kind);
+    auto flag = [&](int n, bool otherwise) {
+        fldvalbuf v;
+        return params.count() >= n && params.get(n, v) ? v.getBool() == fvbYes : otherwise;
+    };
+    const bool fromStart = flag(2, true), onlySelected = flag(3, false);
+    const bool select = flag(4, true), deselect = flag(5, true);
+    std::int32_t found = 0;
+    const int e = list.searchByCalculation(test, fromStart, onlySelected, select, deselect, found);
+    if (e != 0)
+        found = 0;
+    if (!select && !deselect) {
+        list.setCurRow(found);
+        list.notifyChange(LSTchangeSelection);
+    }
+    result.setLong(found);
+    return 1;
+}
+
+int sortMethod(notationitem*, qlist& list, int, notationparams& params, fldval& result)
+{
+    int error = 0;
+    NOTsetBool(result, sortByParams(list, params, error) && error == 0);
+    return 1;
+}
+
+// Merges the rows of another list (or the one row of a row item) into the list.
+int mergeMethod(notationitem*, qlist& list, int, notationparams& params, fldval& result)
+{
+    fldvalbuf p1, p2, p3, p4;
+    params.get(1, p1);
+    params.get(2, p2);
+    params.get(3, p3);
+    params.get(4, p4);
+    std::int32_t single = 0;
+    qlist* source = sourceList(p1, single, false);
+    NOTsetBool(result, source && list.merge(p2.getBool() == fvbYes, p3.getBool() == fvbYes, *source, single,
+                                            p4.getBool() == fvbYes) == 0);
+    return 1;
+}
+
+// The column's aggregates asked of the list itself: of a calculation over its rows.
+int aggregateMethod(notationitem*, qlist& list, int id, notationparams& params, fldval& result)
+{
+    handle tokens;
+    int kind = 0;
+    qlist::rowTest test;
+    if (!calculationParam(params, 1, test, tokens, kind))
+        return 0;
+    fldvalbuf selected;
+    const bool onlySelected =
+        id != idListTotal && params.count() >= 2 && params.get(2, selected) && selected.getBool() == fvbYes;
+    return calculationAggregate(list, contextOf(params), kind, tokens, id, onlySelected, result);
+}
+
+const NOTidRow<listMethodFn> listMethods[] = {
+    {idValue, cellMethod},
+    {idByName, byNameMethod},
+    {idNewSources, defineMethod},
+    {idDefine, defineMethod},
+    {idDefineFromClass, defineMethod},
+    {idDefineFromList, defineMethod},
+    {idByNumber, byNumberMethod},
+    {idFirst, walkMethod},
+    {idNext, walkMethod},
+    {idAdd, addRowMethod},
+    {idAddBefore, addRowMethod},
+    {idAddAfter, addRowMethod},
+    {idRemove, removeMethod},
+    {idColCount, colCountMethod},
+    {idColumns, columnsMethod},
+    {idClear, clearMethod},
+    {idSearch, searchMethod},
+    {idSort, sortMethod},
+    {idMerge, mergeMethod},
+    {idListTotal, aggregateMethod},
+    {idTotal, aggregateMethod},
+    {idAverage, aggregateMethod},
+    {idMinimum, aggregateMethod},
+    {idMaximum, aggregateMethod},
+};
+
+}  // namespace
+
 int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m3 != 0)
         return 0;
-    // An attached table instance answers first for its own ids (and alone for 20 and 28).
-    if ((m1 >= 60 || m1 == 20 || m1 == 28) && tableInstanceCall(list, 0, m1, m2, m3, params, result))
+    // An attached table instance answers first for its own ids (and alone for its class and
+    // instance).
+    const bool instanceOnly = m1 == NOTidClass || m1 == NOTidInst;
+    if ((m1 >= NOTidRoot || instanceOnly) && tableInstanceCall(list, 0, m1, m2, m3, params, result))
         return 1;
-    if (m1 == 20 || m1 == 28)
+    if (instanceOnly)
         return 0;
-    const bool isList = !list.isRow();
-    fldvalbuf p1, p2, p3;
-    if (m2 == idMayAssign) {
-        switch (m1) {
-        case idSmart:
-        case idRowCount:
-        case idMaxRows:
-        case idCurRow:
-        case idNotStandard: result.setLong(1); return 1;
-        default: break;
-        }
+    const NOTidRow<listSetting>* setting = NOTfindRow(listSettings, m1);
+    if (m2 == idMayAssign && setting) {
+        result.setLong(1);
+        return 1;
     }
     if (m2 == idAssign) {
-        params.get(1, p1);
-        switch (m1) {
-        case idSmart: NOTsetBool(result, list.setSmart(p1.getBool() == fvbYes) == 0); return 1;
-        case idRowCount: NOTsetBool(result, list.setRowCount(p1.getLong(), false) == 0); return 1;
-        case idMaxRows: NOTsetBool(result, list.setMaxRows(p1.getLong()) == 0); return 1;
-        case idCurRow: NOTsetBool(result, list.setCurRow(p1.getLong()) == 0); return 1;
-        case idNotStandard:
-            list.setKind(p1.getBool() == fvbYes ? LSTfixedLayout : LSTstandard);
-            NOTsetBool(result, true);
-            return 1;
-        default: return 0;
-        }
+        if (!setting)
+            return 0;
+        fldvalbuf value;
+        params.get(1, value);
+        NOTsetBool(result, setting->handler.assign(list, value));
+        return 1;
     }
     if (m1 == idColumns && m2 != 0)
         return columnsGroup(item, list, m2, params, result);
@@ -1182,212 +1470,15 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
         return smartGroup(item, list, m1, m2, params, result);
     if (m2 != 0)
         return 0;
-    switch (m1) {
-    case idValue:
-        if (!isList || params.count() != 2)
-            return 0;
-        params.get(1, p1);
-        params.get(2, p2);
-        {
-            int column = static_cast<int>(p1.getLong());
-            if (p1.type() == fftChar) {
-                str255 name;
-                p1.getChar(name);
-                column = list.findColumnByName(name);
-            }
-            if (column < 1 || column > 400 || p2.getLong() < 1)
-                return 0;
-            itemRef(result, LSTnewCellItem(list, static_cast<int16_t>(column), p2.getLong(), item));
-        }
-        return 1;
-    case idByName: {
-        FVALREF ref;
-        int column = 0;
-        std::int32_t row = 0;
-        if (params.getRef(1, ref))
-            column = list.findColumnByRef(ref, true);
-        if (column < 1) {
-            params.get(1, p1);
-            str255 text;
-            p1.getChar(text);
-            if (!LSTparseCellName(text.chars(), text.length(), column, row)) {
-                row = 0;
-                column = text.isEmpty() ? 0 : list.findColumnByName(text);
-            }
-        }
-        if (column < 1 || column > 400)
-            return tableInstanceCall(list, 0, m1, m2, m3, params, result) ? 1 : 0;
-        itemRef(result, LSTnewCellItem(list, static_cast<int16_t>(column), row, item));
+    if (setting) {
+        setting->handler.read(list, result);
         return 1;
     }
-    case idNewSources:
-    case idDefine:
-    case idDefineFromClass:
-    case idDefineFromList: return defineMethod(item, list, m1, params, result);
-    case idByNumber:
-        params.get(1, p1);
-        if (isList) {
-            if (p1.getLong() < 0)
-                return 0;
-            itemRef(result, new LSTrowItem(p1.getLong(), cloneOf(item)));
-        } else {
-            if (p1.getLong() < 1 || p1.getLong() > 400)
-                return 0;
-            itemRef(result, LSTnewCellItem(list, static_cast<int16_t>(p1.getLong()), 1, item));
-        }
+    if (const NOTidRow<listMethodFn>* method = NOTfindRow(listMethods, m1))
+        return method->handler(item, list, m1, params, result);
+    if (smartMethod(item, list, m1, params, result))
         return 1;
-    case idFirst:
-    case idNext: {
-        if (!isList)
-            return 0;
-        const int at = m1 == idNext ? 2 : 1;
-        std::int32_t from = 0;
-        if (m1 == idNext && !rowParam(list, params, 1, from))
-            from = 0;
-        if (m1 == idNext && from == 0)
-            from = list.curRow();
-        params.get(at, p1);
-        params.get(at + 1, p2);
-        const bool onlySelected = params.count() >= at && p1.getBool() == fvbYes;
-        const bool backwards = params.count() >= at + 1 && p2.getBool() == fvbYes;
-        if (m1 == idFirst)
-            from = backwards ? list.rowCount() + 1 : 0;
-        const std::int32_t row = stepRow(list, from, onlySelected, backwards);
-        list.setCurRow(row);
-        // Past the last row there is no member: an empty reference ends a walk over the rows (a
-        // row item for row 0 would stand for the current line, and start it again).
-        itemRef(result, row >= 1 ? new LSTrowItem(row, cloneOf(item)) : nullptr);
-        return 1;
-    }
-    case idAdd:
-    case idAddBefore:
-    case idAddAfter: {
-        if (!isList)
-            return 0;
-        std::int32_t at = list.rowCount() + 1;
-        int first = 1;
-        if (m1 != idAdd) {
-            std::int32_t n = 0;
-            if (!rowParam(list, params, 1, n))
-                return 0;
-            at = m1 == idAddBefore ? n : n + 1;
-            first = 2;
-        }
-        std::int32_t row = 0;
-        if (list.insertRow(at, nullptr, 0, &row) != 0) {
-            itemRef(result, nullptr);
-            return 1;
-        }
-        for (int n = first, c = 1; n <= params.count() && c <= list.colCnt(); ++n, ++c) {
-            fldvalbuf v;
-            params.get(n, v);
-            list.putColVal(row, c, v);
-        }
-        list.unloadRow();
-        if (smartlist* p = list.partner())
-            p->clearChanged(row, 0);
-        itemRef(result, new LSTrowItem(row, cloneOf(item)));
-        return 1;
-    }
-    case idRemove: {
-        if (!isList)
-            return 0;
-        params.get(1, p1);
-        bool ok = false;
-        const int which = p1.type() == fftConstant ? p1.getConst(constAllSelected, constAllUnselected, ok) : 0;
-        if (ok) {
-            bool all = true;
-            for (std::int32_t r = list.rowCount(); r >= 1; --r)
-                if (list.getRowFlag(r, 0) == (which == constAllSelected))
-                    all = list.deleteRow(r) == 0 && all;
-            NOTsetBool(result, all);
-            return 1;
-        }
-        std::int32_t row = 0;
-        NOTsetBool(result, rowParam(list, params, 1, row) && list.deleteRow(row) == 0);
-        return 1;
-    }
-    case idSmart: NOTsetBool(result, list.isSmart()); return 1;
-    case idRowCount: result.setLong(isList ? list.rowCount() : 1); return 1;
-    case idMaxRows: result.setLong(isList ? list.maxRows() : 1); return 1;
-    case idCurRow: result.setLong(isList ? list.curRow() : 1); return 1;
-    case idColCount: result.setLong(list.colCnt()); return 1;
-    case idColumns: itemRef(result, NOTnewPlainItem(idColumns, cloneOf(item))); return 1;
-    case idNotStandard: NOTsetBool(result, list.getKind() != LSTstandard); return 1;
-    case idClear:
-        if (!isList)
-            return LSTrowMethod(item, list, 1, m1, m2, params, result);
-        list.clearAllRows();
-        NOTsetBool(result, true);
-        return 1;
-    case idSearch: {
-        handle tokens;
-        int kind = 0;
-        qlist::rowTest test;
-        calculationParam(params, 1, test, tokens, kind);
-        auto flag = [&](int n, bool otherwise) {
-            fldvalbuf v;
-            return params.count() >= n && params.get(n, v) ? v.getBool() == fvbYes : otherwise;
-        };
-        const bool fromStart = flag(2, true), onlySelected = flag(3, false);
-        const bool select = flag(4, true), deselect = flag(5, true);
-        std::int32_t found = 0;
-        const int e = list.searchByCalculation(test, fromStart, onlySelected, select, deselect, found);
-        if (e != 0)
-            found = 0;
-        if (!select && !deselect) {
-            list.setCurRow(found);
-            list.notifyChange(LSTchangeSelection);
-        }
-        result.setLong(found);
-        return 1;
-    }
-    case idSort: {
-        int error = 0;
-        NOTsetBool(result, sortByParams(list, params, error) && error == 0);
-        return 1;
-    }
-    case idMerge: {
-        params.get(1, p1);
-        params.get(2, p2);
-        params.get(3, p3);
-        fldvalbuf p4;
-        params.get(4, p4);
-        qlist* source = nullptr;
-        std::int32_t single = 0;
-        if (p1.type() == fftItemRef) {
-            if (auto* ri = dynamic_cast<LSTrowItem*>(p1.getItemRef(false, true))) {
-                source = LSTlistOfItem(ri, false);
-                single = source ? rowOf(*source, ri->row()) : 0;
-            }
-        } else if (p1.type() == fftList) {
-            source = p1.getList(false, true, false);
-        }
-        NOTsetBool(result, source && list.merge(p2.getBool() == fvbYes, p3.getBool() == fvbYes, *source, single,
-                                                p4.getBool() == fvbYes) == 0);
-        return 1;
-    }
-    case idListTotal:
-    case idTotal:
-    case idAverage:
-    case idMinimum:
-    case idMaximum: {
-        // The column's aggregates asked of the list itself: of a calculation over its rows.
-        handle tokens;
-        int kind = 0;
-        qlist::rowTest test;
-        if (!calculationParam(params, 1, test, tokens, kind))
-            return 0;
-        fldvalbuf selected;
-        const bool onlySelected = m1 != idListTotal && params.count() >= 2 && params.get(2, selected) &&
-                                  selected.getBool() == fvbYes;
-        return calculationAggregate(list, contextOf(params), kind, tokens, m1, onlySelected, result);
-    }
-    default:
-        if (smartMethod(item, list, m1, params, result))
-            return 1;
-        return LSTrowMethod(item, list, 0, m1, m2, params, result);
-    }
+    return LSTrowMethod(item, list, 0, m1, m2, params, result);
 }
 
 // ---- what the rows layer asks of this layer

@@ -7,6 +7,7 @@
 #include "library/libfile.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "values/fldval.h"
@@ -235,14 +236,14 @@ int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
 {
     if (m3 == 0) {
         switch (m1) {
-        case 4:
-        case 5:
-        case 6:
+        case NOTidType:
+        case NOTidSubType:
+        case NOTidLength:
             if (m2 != 0)
                 break;
             NOTtypeConstant(m1, fftItemRef, kind(), 0, result);
             return 1;
-        case 25:
+        case NOTidIdent:
             if (m2 == 11) {
                 NOTsetBool(result, true);
                 return 1;

@@ -74,17 +74,17 @@ void NOTtypeOfId(int n, int32_t& type, int& subtype, int32_t& length)
     subtype = 0;
     length = 0;
     switch (n) {
-    case 0: type = 126; return;
-    case 1: type = fftChar, length = 255; return;
-    case 2:
-    case 3: type = fftChar, length = 100000000; return;
-    case 50: type = fftList; return;
-    case 18: type = fftItemRef, subtype = 19; return;
-    case 20: type = fftItemRef, subtype = 11; return;
-    case 21: type = fftItemRef, subtype = 9; return;
-    case 22: type = fftItemRef, subtype = 30; return;
-    case 23: type = fftItemRef, subtype = 24; return;
-    case 28: type = fftItemRef, subtype = 52; return;
+    case NOTidValue: type = 126; return;
+    case NOTidName: type = fftChar, length = 255; return;
+    case NOTidDesc:
+    case NOTidFullName: type = fftChar, length = 100000000; return;
+    case NOTidMakeList: type = fftList; return;
+    case NOTidMethod: type = fftItemRef, subtype = 19; return;
+    case NOTidClass: type = fftItemRef, subtype = 11; return;
+    case NOTidLib: type = fftItemRef, subtype = 9; return;
+    case NOTidDataFile: type = fftItemRef, subtype = 30; return;
+    case NOTidWindow: type = fftItemRef, subtype = 24; return;
+    case NOTidInst: type = fftItemRef, subtype = 52; return;
     default: break;
     }
     if (oneOf(n, {13, 15, 17, 19, 24, 27, 57, 824, 825}) || inRange(n, 40, 48) || NOTidGivesItemRef(n)) {
@@ -409,12 +409,12 @@ void NOTtypeConstant(int property, int32_t type, int subtype, int32_t length, fl
 void NOTtypeConstantEx(int property, int32_t type, int subtype, int32_t length, const strxxx& className, fldval& result)
 {
     switch (property) {
-    case 4:
-    case 441:
-    case 630: result.setConstOrLong(30, 49, type == fftList && subtype != 255 ? subtype * 100 + 129 : type); return;
-    case 5:
-    case 600:
-    case 631:
+    case NOTidType:
+    case NOTidListColumnType:
+    case NOTidListType: result.setConstOrLong(30, 49, type == fftList && subtype != 255 ? subtype * 100 + 129 : type); return;
+    case NOTidSubType:
+    case NOTidListColumnSubtype:
+    case NOTidListSubtype:
         switch (type) {
         case fftChar: result.setConstOrLong(50, 54, subtype); return;
         case fftDate: result.setConstOrLong(80, 84, (subtype & 7) == 4 ? 1000 : subtype); return;
@@ -427,9 +427,9 @@ void NOTtypeConstantEx(int property, int32_t type, int subtype, int32_t length, 
         case fftItemRef: result.setLong(subtype); return;
         default: result.setLong(0); return;
         }
-    case 6:
-    case 601:
-    case 632:
+    case NOTidLength:
+    case NOTidListColumnLength:
+    case NOTidListLength:
         if (type == fftChar || type == fftBinary)
             result.setLong(length);
         else if (type == fftDate)
@@ -543,9 +543,9 @@ bool setSubtype(fldval& value, fftdesc& type)
 bool NOTsetFieldTypePart(int property, fldval& value, fftdesc& type)
 {
     switch (property) {
-    case 4:
-    case 441:
-    case 630: {
+    case NOTidType:
+    case NOTidListColumnType:
+    case NOTidListType: {
         int32_t v = 0;
         if (!constantValue(value, 30, 49, v, isTypeCode))
             return false;
@@ -556,12 +556,12 @@ bool NOTsetFieldTypePart(int property, fldval& value, fftdesc& type)
             resetForType(type, v);
         return true;
     }
-    case 5:
-    case 600:
-    case 631: return setSubtype(value, type);
-    case 6:
-    case 601:
-    case 632: {
+    case NOTidSubType:
+    case NOTidListColumnSubtype:
+    case NOTidListSubtype: return setSubtype(value, type);
+    case NOTidLength:
+    case NOTidListColumnLength:
+    case NOTidListLength: {
         int32_t n = value.getLong();
         if (type.type == fftChar && n >= 0 && n <= 100000000)
             type.length = n;

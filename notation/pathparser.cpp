@@ -55,34 +55,34 @@ bool nameOfIdIs(int id, const strxxx& name)
 bool isSearchGroup(int id)
 {
     switch (id) {
-    case 60:
-    case 64:
-    case 68:
-    case 69:
-    case 71:
-    case 72:
-    case 79:
-    case 87:
-    case 108:
-    case 146:
-    case 149:
-    case 156:
-    case 319:
-    case 491: return true;
-    case 109:
-    case 110:
-    case 111:
-    case 112:
-    case 115:
-    case 116:
-    case 118:
-    case 119:
-    case 120:
-    case 125:
-    case 126:
+    case NOTidRoot:
+    case NOTidCurrentLibrary:
+    case NOTidLibs:
+    case NOTidDataFiles:
+    case NOTidHashVars:
+    case NOTidHashGroup:
+    case NOTidCTask:
+    case NOTidParams:
+    case NOTidFileClasses:
+    case NOTidInstVars:
+    case NOTidFileCols:
+    case NOTidClassVars:
+    case NOTidComponents:
+    case NOTidLocalVars: return true;
+    case NOTidWindowClasses:
+    case NOTidReportClasses:
+    case NOTidMenuClasses:
+    case NOTidSearchClasses:
+    case NOTidTaskClasses:
+    case NOTidCodeClasses:
+    case NOTidToolbarClasses:
+    case NOTidSchemaClasses:
+    case NOTidQueryClasses:
+    case NOTidObjectClasses:
+    case NOTidTableClasses:
     case 153:
-    case 954:
-    case 955: return extendedSearch.load();
+    case NOTidRemoteTaskClasses:
+    case NOTidRemoteFormClasses: return extendedSearch.load();
     default: return false;
     }
 }

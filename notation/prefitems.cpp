@@ -8,6 +8,7 @@
 #include "core/datestamp.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "notation/dispatch.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -19,7 +20,8 @@
 
 namespace {
 
-constexpr int idGet = 0, idDescribe = 2, idAssign = 9, idCanAssign = 10, idIsItem = 11, idChoices = 29;
+constexpr int idGet = NOTidValue, idDescribe = NOTidDesc, idAssign = NOTidAssign, idCanAssign = NOTidCanAssign;
+constexpr int idIsItem = NOTidAvailable, idChoices = 29;
 constexpr int slotLastDataFile = 1;
 constexpr int slotInternalName = 30;
 constexpr int slotStartupTask = 36;
@@ -184,147 +186,172 @@ int libprefsitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
 
+// ---- the options kept on the library object -----------------------------------------------------
+
+namespace {
+
+// Options that hold a value rather than a flag; each has a row in valueOptions.
+constexpr int idOptionByte3 = 681, idOption18 = 703, idOptionPairFirst = 706, idOptionPairSecond = 707;
+constexpr int idOption43 = 714, idOptionStamp = 715, idFirstDayOfWeek = 716;
+constexpr int idOptionWordSize = 1140, idOptionWordBits = 1141;
+// Flag options with a rule of their own: one only while a further option byte is 0, one that
+// switches the field layer for the library, two that store 1 for the value 1 and 0 for any other.
+constexpr int idOptionGuarded = 684, idOptionFieldLayer = 685, idOptionOne = 705, idOptionOneToo = 708;
+
+// A value option: with assigned null it reads into result; otherwise it stores the assigned value
+// and clears ok when the value is refused.
+using optionFn = void (*)(LIBsettings& s, tqappfile* lib, int m1, fldval* assigned, fldval& result, bool& ok);
+
+// Catalogue constants: 1076 to 1079 for the option byte, 626 to 632 for the first day of the week.
+void constantOption(LIBsettings& s, tqappfile* lib, int m1, fldval* assigned, fldval& result, bool& ok)
+{
+    const bool byte = m1 == idOptionByte3;
+    const int first = byte ? 1076 : 626, last = byte ? 1079 : 632;
+    if (!assigned) {
+        result.setConstOrLong(first, last, byte ? s.byte3 : libfile::firstDayOfWeek(lib));
+        return;
+    }
+    int32_t value = assigned->getConstValue(first, last, ok);
+    if (ok && byte)
+        s.byte3 = uint8_t(value);
+    else if (ok)
+        libfile::setFirstDayOfWeek(lib, uint8_t(value));
+}
+
+void integerOption(LIBsettings& s, tqappfile*, int m1, fldval* assigned, fldval& result, bool&)
+{
+    if (m1 == idOption43) {
+        if (assigned)
+            s.value43 = assigned->getLong();
+        else
+            result.setLong(s.value43);
+        return;
+    }
+    int16_t& value = m1 == idOption18 ? s.value18 : s.values20and21[m1 - idOptionPairFirst];
+    if (assigned)
+        value = int16_t(assigned->getLong());
+    else
+        result.setLong(value);
+}
+
+// A date and time; an assignment that is not one is refused.
+void stampOption(LIBsettings& s, tqappfile*, int, fldval* assigned, fldval& result, bool& ok)
+{
+    datestamptype date{};
+    if (!assigned) {
+        std::memcpy(&date, s.stamp33, std::min(sizeof s.stamp33, sizeof date));
+        if (date.hasDate)
+            result.setDate(date, 7);
+        else
+            result.setEmpty(fftDate, 7);
+        return;
+    }
+    ok = assigned->type() == fftDate;
+    if (ok)
+        assigned->getDate(date, 7, ok);
+    if (ok) {
+        std::memset(s.stamp33, 0, sizeof s.stamp33);
+        std::memcpy(s.stamp33, &date, std::min(sizeof s.stamp33, sizeof date));
+    }
+}
+
+// The low 13 bits of the option word: 12 to 8191, the two high bits kept.
+void wordSizeOption(LIBsettings& s, tqappfile*, int, fldval* assigned, fldval& result, bool& ok)
+{
+    if (!assigned) {
+        result.setLong(s.working56 & wordSizeMask);
+        return;
+    }
+    int32_t n = assigned->getLong();
+    ok = n >= 12 && n <= wordSizeMask;
+    if (ok)
+        s.working56 = int16_t((s.working56 & ~wordSizeMask) | n);
+}
+
+// Bits 13 and 14 of the option word as constants 796 to 798 (796 + the number of bits set).
+void wordBitsOption(LIBsettings& s, tqappfile*, int, fldval* assigned, fldval& result, bool& ok)
+{
+    if (!assigned) {
+        int bits = ((s.working56 & wordBit13) ? 1 : 0) + ((s.working56 & wordBit14) ? 1 : 0);
+        result.setConst(int16_t(796 + bits));
+        return;
+    }
+    int c = assigned->getConst(796, 798, ok);
+    if (ok) {
+        int w = s.working56 & ~(wordBit13 | wordBit14);
+        if (c >= 797)
+            w |= wordBit14;
+        if (c == 798)
+            w |= wordBit13;
+        s.working56 = int16_t(w);
+    }
+}
+
+const NOTidRow<optionFn> valueOptions[] = {
+    {idOptionByte3, constantOption},     {idFirstDayOfWeek, constantOption}, {idOption18, integerOption},
+    {idOptionPairFirst, integerOption},  {idOptionPairSecond, integerOption}, {idOption43, integerOption},
+    {idOptionStamp, stampOption},        {idOptionWordSize, wordSizeOption}, {idOptionWordBits, wordBitsOption},
+};
+
+// Every change passes the library's change check: false (and the answer set) when it refuses.
+bool changeRefused(tqappfile* lib, fldval& result)
+{
+    if (NOTlibraryMayChange(lib))
+        return false;
+    NOTsetBool(result, false);
+    return true;
+}
+
+int flagOption(tqappfile* lib, bool& flag, int m1, bool assign, notationparams& params, fldval& result)
+{
+    if (!assign) {
+        NOTsetBool(result, flag);
+        return 1;
+    }
+    if (m1 == idOptionGuarded && lib->settings.flag4)
+        return 0;
+    if (changeRefused(lib, result))
+        return 1;
+    bool on = m1 == idOptionOne || m1 == idOptionOneToo ? paramLong(params) == 1 : paramBool(params);
+    bool ok = true;
+    if (m1 == idOptionFieldLayer && on != flag) {
+        const auto& sw = NOTserviceTable().fieldLayerSwitch;
+        ok = sw && sw(lib, on);
+    }
+    if (ok)
+        flag = on;
+    NOTsetBool(result, ok);
+    return 1;
+}
+
+}  // namespace
+
 // The options kept on the library object; 0 when the case is not one of them.
 int libprefsitem::optionProperty(tqappfile* lib, int m1, int m2, notationparams& params, fldval& result)
 {
-    LIBsettings& s = lib->settings;
+    bool* flag = flagOf(lib, m1);
+    const NOTidRow<optionFn>* row = flag ? nullptr : NOTfindRow(valueOptions, m1);
+    if (!flag && !row)
+        return 0;
     if (m2 == idCanAssign) {
-        bool known = flagOf(lib, m1) || m1 == 681 || m1 == 703 || m1 == 706 || m1 == 707 || m1 == 714 || m1 == 715 ||
-                     m1 == 716 || m1 == 1140 || m1 == 1141;
-        if (!known)
-            return 0;
-        bool can = lib->accessLevel >= 0;
-        if (m1 == 684)
-            can = can && !s.flag4;
-        NOTsetBool(result, can);
+        NOTsetBool(result, lib->accessLevel >= 0 && (m1 != idOptionGuarded || !lib->settings.flag4));
         return 1;
     }
     if (m2 != idGet && m2 != idAssign)
         return 0;
-    bool assign = m2 == idAssign;
-    // Every change passes the library's change check (1551).
-    auto refused = [&]() {
-        if (NOTlibraryMayChange(lib))
-            return false;
-        NOTsetBool(result, false);
-        return true;
-    };
-    if (bool* flag = flagOf(lib, m1)) {
-        if (!assign) {
-            NOTsetBool(result, *flag);
-            return 1;
-        }
-        if (m1 == 684 && s.flag4)
-            return 0;
-        if (refused())
-            return 1;
-        bool on = m1 == 705 || m1 == 708 ? paramLong(params) == 1 : paramBool(params);
-        bool ok = true;
-        if (m1 == 685 && on != *flag) {
-            const auto& sw = NOTserviceTable().fieldLayerSwitch;
-            ok = sw && sw(lib, on);
-        }
-        if (ok)
-            *flag = on;
-        NOTsetBool(result, ok);
+    const bool assign = m2 == idAssign;
+    if (flag)
+        return flagOption(lib, *flag, m1, assign, params, result);
+    bool ok = true;
+    if (!assign) {
+        row->handler(lib->settings, lib, m1, nullptr, result, ok);
         return 1;
     }
+    if (changeRefused(lib, result))
+        return 1;
     fldvalbuf v;
-    if (assign) {
-        if (m1 != 681 && m1 != 703 && m1 != 706 && m1 != 707 && m1 != 714 && m1 != 715 && m1 != 716 && m1 != 1140 &&
-            m1 != 1141)
-            return 0;
-        if (refused())
-            return 1;
-        params.get(1, v);
-    }
-    bool ok = true;
-    switch (m1) {
-    case 681:
-    case 716: {
-        int first = m1 == 681 ? 1076 : 626, last = m1 == 681 ? 1079 : 632;
-        if (!assign) {
-            result.setConstOrLong(first, last, m1 == 681 ? s.byte3 : libfile::firstDayOfWeek(lib));
-            return 1;
-        }
-        int32_t value = v.getConstValue(first, last, ok);
-        if (ok && m1 == 681)
-            s.byte3 = uint8_t(value);
-        else if (ok)
-            libfile::setFirstDayOfWeek(lib, uint8_t(value));
-        break;
-    }
-    case 703:
-        if (!assign) {
-            result.setLong(s.value18);
-            return 1;
-        }
-        s.value18 = int16_t(v.getLong());
-        break;
-    case 706:
-    case 707:
-        if (!assign) {
-            result.setLong(s.values20and21[m1 - 706]);
-            return 1;
-        }
-        s.values20and21[m1 - 706] = int16_t(v.getLong());
-        break;
-    case 714:
-        if (!assign) {
-            result.setLong(s.value43);
-            return 1;
-        }
-        s.value43 = v.getLong();
-        break;
-    case 715: {
-        datestamptype date{};
-        if (!assign) {
-            std::memcpy(&date, s.stamp33, std::min(sizeof s.stamp33, sizeof date));
-            if (date.hasDate)
-                result.setDate(date, 7);
-            else
-                result.setEmpty(fftDate, 7);
-            return 1;
-        }
-        ok = v.type() == fftDate;
-        if (ok)
-            v.getDate(date, 7, ok);
-        if (ok) {
-            std::memset(s.stamp33, 0, sizeof s.stamp33);
-            std::memcpy(s.stamp33, &date, std::min(sizeof s.stamp33, sizeof date));
-        }
-        break;
-    }
-    case 1140: {
-        if (!assign) {
-            result.setLong(s.working56 & wordSizeMask);
-            return 1;
-        }
-        int32_t n = v.getLong();
-        ok = n >= 12 && n <= wordSizeMask;
-        if (ok)
-            s.working56 = int16_t((s.working56 & ~wordSizeMask) | n);
-        break;
-    }
-    case 1141: {
-        if (!assign) {
-            int bits = ((s.working56 & wordBit13) ? 1 : 0) + ((s.working56 & wordBit14) ? 1 : 0);
-            result.setConst(int16_t(796 + bits));
-            return 1;
-        }
-        int c = v.getConst(796, 798, ok);
-        if (ok) {
-            int w = s.working56 & ~(wordBit13 | wordBit14);
-            if (c >= 797)
-                w |= wordBit14;
-            if (c == 798)
-                w |= wordBit13;
-            s.working56 = int16_t(w);
-        }
-        break;
-    }
-    default: return 0;
-    }
+    params.get(1, v);
+    row->handler(lib->settings, lib, m1, &v, result, ok);
     NOTsetBool(result, ok);
     return 1;
 }
@@ -538,8 +565,8 @@ int libprefsitem::tableGroup(tqappfile* lib, int groupId, int m2, int m3, notati
     };
     if (m3 == 0) {
         switch (m2) {
-        case 0: result.setItemRef(groupItem(), true); return 1;
-        case 41: {
+        case NOTidValue: result.setItemRef(groupItem(), true); return 1;
+        case NOTidMember: {
             int32_t n = paramLong(params);
             if (n >= 1 && n <= count) {
                 entryItem(n, true);
@@ -547,8 +574,8 @@ int libprefsitem::tableGroup(tqappfile* lib, int groupId, int m2, int m3, notati
             }
             break;
         }
-        case 42: entryItem(1, false); return 1;
-        case 47: {
+        case NOTidFirst: entryItem(1, false); return 1;
+        case NOTidNext: {
             fldvalbuf v;
             params.get(1, v);
             notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;

@@ -10,12 +10,13 @@
 
 #include <cstdint>
 
+#include "notation/errnums.h"
 #include "notation/item.h"
 
 class tqappfile;
 
 inline constexpr int32_t NOTkindLibPrefs = 10;
-inline constexpr int16_t NOTidLibPrefs = 74;
+inline constexpr int16_t NOTidLibPrefs = NOTidPrefs;
 
 class libprefsitem : public notationitem {
 public:

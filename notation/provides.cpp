@@ -26,7 +26,26 @@ void NOTprovideServices()
     FVALsetServices(std::move(values));
 
     CALCservices calc = CALCserviceTable();
-    calc.notation = NOTcalcNotationServices();
+    calc.notation.destroy = NOTdestroyHeldItem;
+    calc.notation.clone = NOTcloneHeldItem;
+    calc.notation.getRef = NOTheldItemVariable;
+    calc.notation.isEmpty = NOTheldItemIsEmpty;
+    calc.notation.equals = NOTheldItemsEqual;
+    calc.notation.isResolvable = NOTheldItemResolvable;
+    calc.notation.reresolve = NOTresolveHeldItemAgain;
+    calc.notation.reanchor = NOTreanchorHeldItem;
+    calc.notation.writeTokens = NOTheldItemTokens;
+    calc.notation.writeItemChain = NOTheldItemChainTokens;
+    calc.notation.makeItem = NOTvariableItemUnder;
+    calc.notation.newRoot = NOTnewCalculationRoot;
+    calc.notation.createChild = NOTchildOfHeldItem;
+    calc.notation.evaluateText = NOTevaluatePathText;
+    calc.notation.readPathToken = NOTreadPathToken;
+    calc.notation.pathText = NOTstoredPathText;
+    calc.notation.chainValue = NOTheldChainValue;
+    calc.notation.assignChain = NOTassignHeldChain;
+    calc.notation.listCellOf = NOTheldListCell;
+    calc.notation.itemText = NOTheldItemText;
     calc.notation.recodePathItem = NOTrecodeTokenData;
     CALCsetServices(std::move(calc));
 

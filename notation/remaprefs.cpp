@@ -14,6 +14,7 @@
 #include "library/libfile.h"
 #include "library/linktable.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/pathparser.h"
@@ -648,26 +649,26 @@ bool kindFromAbove(const RECREF& ctx, notationitem* above, int32_t& kind, bool& 
         return false;
     int32_t groupKind = 0;
     switch (above->id()) {
-    case 71: kind = REFkindConstant; return true;
-    case 72: kind = REFkindHash; return true;
-    case 87: kind = REFkindParameter; return true;
-    case 108:
-    case 113: fileClass = true; return true;
-    case 149:
+    case NOTidHashVars: kind = REFkindConstant; return true;
+    case NOTidHashGroup: kind = REFkindHash; return true;
+    case NOTidParams: kind = REFkindParameter; return true;
+    case NOTidFileClasses:
+    case NOTidClasses: fileClass = true; return true;
+    case NOTidFileCols:
         for (notationitem* p = above->parent(); p; p = p->parent())
             if (APPFMTclassItem* cls = ownLibraryClass(ctx, p)) {
                 kind = cls->ref().number;
                 return LINKisFileClass(kind);
             }
         return false;
-    case 106:
-    case 107: groupKind = REFkindTaskVar; break;
-    case 146:
-    case 147: groupKind = REFkindInstanceVar; break;
-    case 156:
-    case 157: groupKind = REFkindClassVar; break;
-    case 491:
-    case 492: groupKind = REFkindLocal; break;
+    case NOTidTaskVars:
+    case NOTidTaskVarDefs: groupKind = REFkindTaskVar; break;
+    case NOTidInstVars:
+    case NOTidInstVarDefs: groupKind = REFkindInstanceVar; break;
+    case NOTidClassVars:
+    case NOTidClassVarDefs: groupKind = REFkindClassVar; break;
+    case NOTidLocalVars:
+    case NOTidLocalVarDefs: groupKind = REFkindLocal; break;
     default: return false;
     }
     if (!groupLeadsHome(ctx, above, groupKind))
@@ -978,8 +979,8 @@ bool convertedClass(notationitem* chain, CLASSREF& out, int& kind)
 int translatedId(int id, bool below253)
 {
     switch (id) {
-    case 109:
-    case 111: return 118;
+    case NOTidWindowClasses:
+    case NOTidMenuClasses: return 118;
     case 234: return below253 ? 153 : 151;
     case 253: return 490;
     case 255: return 436;

@@ -87,14 +87,14 @@ namespace {
 int32_t variableGroupKind(int id)
 {
     switch (id) {
-    case 72:
-    case 73: return REFkindHash;
-    case 87: return REFkindParameter;
-    case 106: return REFkindTaskVar;
-    case 146: return REFkindInstanceVar;
-    case 156: return REFkindClassVar;
-    case 158: return REFkindRow;
-    case 491: return REFkindLocal;
+    case NOTidHashGroup:
+    case NOTidHashGroup2: return REFkindHash;
+    case NOTidParams: return REFkindParameter;
+    case NOTidTaskVars: return REFkindTaskVar;
+    case NOTidInstVars: return REFkindInstanceVar;
+    case NOTidClassVars: return REFkindClassVar;
+    case NOTidRowVars: return REFkindRow;
+    case NOTidLocalVars: return REFkindLocal;
     default: return 0;
     }
 }
@@ -164,21 +164,21 @@ notationitem* rootitem::makeChild(const RECREF& ctx, int16_t id)
         if (tqappfile* library = NOTopenLibrary(ctx.owner))
             return NOTnewLibraryItem(ctx, library, this, int16_t(NOTidCurrentLibrary));
         break;
-    case 74: return new notationitem(2, this, 74);
-    case 75:
+    case NOTidPrefs: return new notationitem(2, this, 74);
+    case NOTidDesign:
         // The design environment's service item reaches every library, class and setting: only
         // the design environment's own code gets it.
         if (!NOTisIdeCaller(&ctx))
             return nullptr;
         [[fallthrough]];
-    case 65:
-    case 66:
-    case 76:
-    case 79:
-    case 80:
-    case 83:
-    case 127:
-    case 863: {
+    case NOTidCData:
+    case NOTidCWindow:
+    case NOTidTopWindow:
+    case NOTidCTask:
+    case NOTidActiveTask:
+    case NOTidDefaultTask:
+    case NOTidCDest:
+    case NOTidCComponent: {
         const NOTservices& s = NOTserviceTable();
         if (notationitem* child = s.rootChild ? s.rootChild(id, ctx) : nullptr) {
             child->setParent(this, false);
@@ -217,19 +217,19 @@ int rootitem::otherGroup(int m1, int m2, int m3, notationparams& params, fldval&
     if (s.rootCall && s.rootCall(this, m1, m2, m3, params, result))
         return 1;
     switch (m1) {
-    case 69:
-    case 70:
-    case 78:
-    case 81:
-    case 82:
-    case 85:
-    case 155:
-    case 319:
-    case 850:
-    case 950:
-    case 951:
-    case 981:
-    case 1010:
+    case NOTidDataFiles:
+    case NOTidWindows:
+    case NOTidTasks:
+    case NOTidReports:
+    case NOTidMenus:
+    case NOTidToolbars:
+    case NOTidDests:
+    case NOTidComponents:
+    case NOTidCompLibs:
+    case NOTidRemoteTasks:
+    case NOTidRemoteForms:
+    case NOTidSqlObjects:
+    case NOTidSessions:
         if (m2 == 0 && m3 == 0) {
             NOTgroupStep(m1, params, result);
             return 1;
@@ -324,8 +324,8 @@ int rootitem::librariesGroup(int m2, int m3, notationparams& params, fldval& res
     }
     if (m3 == 0) {
         switch (m2) {
-        case 0: NOTgroupStep(68, params, result); return 1;
-        case 40: {
+        case NOTidValue: NOTgroupStep(68, params, result); return 1;
+        case NOTidFindName: {
             str255 name;
             NOTparamText(params, 1, name);
             tqappfile* lib = name.length() ? NOTopenLibrary(APPlibFindByName(name, true, task)) : nullptr;
@@ -335,8 +335,8 @@ int rootitem::librariesGroup(int m2, int m3, notationparams& params, fldval& res
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 42:
-        case 47: {
+        case NOTidFirst:
+        case NOTidNext: {
             libfile* l = nullptr;
             if (m2 == 47 && !(l = libraryOfParameter(params, 1))) {
                 NOTsetEmptyRef(result);
@@ -349,9 +349,9 @@ int rootitem::librariesGroup(int m2, int m3, notationparams& params, fldval& res
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 44:
-        case 45:
-        case 46: {
+        case NOTidAdd:
+        case NOTidInsertBefore:
+        case NOTidInsertAfter: {
             int k = m2 == 44 ? 1 : 2;
             tqappfile* lib = nullptr;
             int error = openThroughGroup(params, k, lib);
@@ -371,7 +371,7 @@ int rootitem::librariesGroup(int m2, int m3, notationparams& params, fldval& res
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 49: {
+        case NOTidRemove: {
             tqappfile* lib = NOTonMainContext() ? libraryOfParameter(params, 1) : nullptr;
             result.setLong(lib && APPcloseLibrary(lib, true) ? 1 : 0);
             return 1;
@@ -399,8 +399,8 @@ int rootitem::hashVariablesGroup(int m2, int m3, notationparams& params, fldval&
     };
     if (m3 == 0) {
         switch (m2) {
-        case 0: NOTgroupStep(71, params, result); return 1;
-        case 40: {
+        case NOTidValue: NOTgroupStep(71, params, result); return 1;
+        case NOTidFindName: {
             str255 name;
             NOTparamText(params, 1, name);
             int16_t id = 0;
@@ -410,7 +410,7 @@ int rootitem::hashVariablesGroup(int m2, int m3, notationparams& params, fldval&
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 41: {
+        case NOTidMember: {
             fldvalbuf v;
             params.get(1, v);
             int32_t n = v.getLong();
@@ -420,8 +420,8 @@ int rootitem::hashVariablesGroup(int m2, int m3, notationparams& params, fldval&
                 NOTsetEmptyRef(result);
             return 1;
         }
-        case 42:
-        case 47: {
+        case NOTidFirst:
+        case NOTidNext: {
             int n = 0;
             if (m2 == 42)
                 n = hashVariableExists(ctx, 1) ? 1 : nextHashVariable(ctx, 1);

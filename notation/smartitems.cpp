@@ -6,6 +6,7 @@
 #include "calc/valueref.h"
 #include "core/errors.h"
 #include "notation/listinternal.h"
+#include "notation/errnums.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/services.h"
@@ -237,9 +238,9 @@ int LSTsmartColumnItem::callMethod(int m1, int m2, int m3, notationparams& param
         result.setChar(name, 0);
         return 1;
     }
-    case 4:
-    case 5:
-    case 6: {
+    case NOTidType:
+    case NOTidSubType:
+    case NOTidLength: {
         fftdesc type;
         list->getColumnType(column_, type);
         str255 cls;

@@ -8,6 +8,7 @@
 #include "library/qspec.h"
 #include "library/services.h"
 #include "library/systables.h"
+#include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -17,7 +18,8 @@
 
 namespace {
 
-constexpr int idGet = 0, idDescribe = 2, idAssign = 9, idCanAssign = 10, idIsItem = 11;
+constexpr int idGet = NOTidValue, idDescribe = NOTidDesc, idAssign = NOTidAssign, idCanAssign = NOTidCanAssign;
+constexpr int idIsItem = NOTidAvailable;
 constexpr int textDateFormatDescription = 1926;
 
 // The common head, then the value property (690 is in the head already).
@@ -169,8 +171,8 @@ int tableentryitem::callMethod(int m1, int m2, int m3, notationparams& params, f
         return 1;
     }
     switch (m1) {
-    case 0: result.setItemRef(NOTnewTableEntryItem(kind(), lib, entry_, selector_, nullptr, 0), true); return 1;
-    case 1:
+    case NOTidValue: result.setItemRef(NOTnewTableEntryItem(kind(), lib, entry_, selector_, nullptr, 0), true); return 1;
+    case NOTidName:
         if (m2 != idGet)
             break;
         {
@@ -180,12 +182,12 @@ int tableentryitem::callMethod(int m1, int m2, int m3, notationparams& params, f
             result.setChar(text, 0);
         }
         return 1;
-    case 24:
+    case NOTidGroup:
         if (m2 != idGet)
             break;
         result.setItemRef(newGroupItem(NOTcallContext(params), lib), true);
         return 1;
-    case 25:
+    case NOTidIdent:
         if (m2 != idGet)
             break;
         result.setLong(entry_);
@@ -204,9 +206,9 @@ int tableentryitem::callMethod(int m1, int m2, int m3, notationparams& params, f
                 result.setChar(text, 0);
             }
             return 1;
-        case 4:
-        case 5:
-        case 6:
+        case NOTidType:
+        case NOTidSubType:
+        case NOTidLength:
             if (!isTextValued(kind()))
                 break;
             NOTtypeConstant(m2, fftChar, 0, 255, result);

@@ -138,13 +138,13 @@ int valueitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval
     if (m2 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
     switch (m1) {
-    case 0:
+    case NOTidValue:
         if (v.type() == fftObject && keepObject_)
             result.assign(v);
         else
             getValue(result, false);
         return 1;
-    case 1:
+    case NOTidName:
         if (name_)
             result.setChar(*name_, 0);
         else {
@@ -153,16 +153,16 @@ int valueitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval
             result.setChar(text, 0);
         }
         return 1;
-    case 2: result.setEmptyChar(0); return 1;
-    case 4:
-    case 5:
-    case 6:
+    case NOTidDesc: result.setEmptyChar(0); return 1;
+    case NOTidType:
+    case NOTidSubType:
+    case NOTidLength:
         if (type_)
             NOTtypeConstant(m1, type_->type, type_->subtype, type_->length, result);
         else
             NOTtypeConstant(m1, v.type(), v.subtype(), 100000000, result);
         return 1;
-    case 9: {
+    case NOTidAssign: {
         fldvalbuf p;
         params.get(1, p);
         // The value keeps its own copy: the parameter's storage goes when the request ends.
@@ -171,7 +171,7 @@ int valueitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval
         result.setLong(1);
         return 1;
     }
-    case 10: result.setLong(1); return 1;
+    case NOTidCanAssign: result.setLong(1); return 1;
     default: return notationitem::callMethod(m1, m2, m3, params, result);
     }
 }

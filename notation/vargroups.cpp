@@ -9,6 +9,7 @@
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -294,26 +295,26 @@ int NOTvarGroupCall(notationitem* caller, const RECREF& ctx, int32_t kind, int16
     RECREF where = ctx;
     if (m3 == 0) {
         switch (m2) {
-        case 0: {
+        case NOTidValue: {
             notationitem* group = groupStepOf(caller, params, m1);
             result.setItemRef(group ? group : caller, false);
             return 1;
         }
-        case 40: {
+        case NOTidFindName: {
             str255 name;
             NOTparamText(params, 1, name);
             n = findByName(ctx, kind, method, line, definition, name, where);
             break;
         }
-        case 41: {
+        case NOTidMember: {
             fldvalbuf v;
             params.get(1, v);
             int32_t number = v.getLong();
             n = number >= 1 && number <= NOTmaxVariableColumn ? number : 0;
             break;
         }
-        case 42:
-        case 47: {
+        case NOTidFirst:
+        case NOTidNext: {
             int after = 0;
             if (m2 == 47 && (after = numberOfMember(params, definition)) < 0)
                 break;
@@ -321,14 +322,14 @@ int NOTvarGroupCall(notationitem* caller, const RECREF& ctx, int32_t kind, int16
             n = nextNamedColumn(held.def, after);
             break;
         }
-        case 44:
-        case 45:
-        case 46:
+        case NOTidAdd:
+        case NOTidInsertBefore:
+        case NOTidInsertAfter:
             if (!definition || isFixedKind(kind))
                 break;
             n = addColumn(ctx, kind, method, line, m2 == 44 ? 1 : 2, params);
             break;
-        case 49: {
+        case NOTidRemove: {
             if (!definition || isFixedKind(kind))
                 break;
             int number = numberOfMember(params, true);
@@ -430,25 +431,25 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
     if (m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
     switch (m1) {
-    case 0:
-    case 19:
+    case NOTidValue:
+    case NOTidDefinition:
         if (m2 != 0)
             break;
         result.setItemRef(this, false);
         return 1;
-    case 4:
-    case 5:
-    case 6:
+    case NOTidType:
+    case NOTidSubType:
+    case NOTidLength:
         if (m2 != 0)
             break;
         NOTtypeConstant(m1, fftItemRef, 29, 0, result);
         return 1;
-    case 10:
+    case NOTidCanAssign:
         if (m2 != 0)
             break;
         result.setLong(1);
         return 1;
-    case 18: {
+    case NOTidMethod: {
         const NOTservices& s = NOTserviceTable();
         notationitem* line = m2 == 0 && kind_ == REFkindLocal && ctx_.methodCall && s.newMethodLineItem
                                  ? s.newMethodLineItem(ctx_)
@@ -458,8 +459,8 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
         result.setItemRef(line, true);
         return 1;
     }
-    case 20:
-    case 21: {
+    case NOTidClass:
+    case NOTidLib: {
         if (m2 != 0)
             break;
         CLASSREF cls = NOTvariableClass(ctx_, kind_);
@@ -474,7 +475,7 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
             result.setItemRef(NOTnewLibraryItem(ctx_, cls.library, nullptr, 0), true);
         return 1;
     }
-    case 24: {
+    case NOTidGroup: {
         if (m2 == 11) {
             result.setLong(1);
             return 1;
@@ -489,7 +490,7 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
             result.setItemRef(made ? group : group->clone(), true);
         return 1;
     }
-    case 25:
+    case NOTidIdent:
         if (m2 == 11)
             result.setLong(1);
         else if (m2 == 0)
@@ -545,7 +546,7 @@ int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& 
         return 0;
     int n = number_;
     switch (m1) {
-    case 1: {
+    case NOTidName: {
         if (id() != 0)
             return 0;
         str255 name;
@@ -555,16 +556,16 @@ int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& 
         result.setChar(name, 0);
         return 1;
     }
-    case 2: {
+    case NOTidDesc: {
         str255 text;
         RECDEFgetColumnDesc(def, n, text);
         result.setChar(text, 0);
         return 1;
     }
-    case 246: result.setLong(isFileKind(kind_) ? RECDEFgetColumnSetting(def, n) : 0); return 1;
-    case 441:
-    case 600:
-    case 601: {
+    case NOTidDefTag: result.setLong(isFileKind(kind_) ? RECDEFgetColumnSetting(def, n) : 0); return 1;
+    case NOTidListColumnType:
+    case NOTidListColumnSubtype:
+    case NOTidListColumnLength: {
         fftdesc type;
         RECDEFgetColumnType(&def, n, type);
         str255 className;
@@ -576,21 +577,21 @@ int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& 
         NOTtypeConstantEx(property, type.type, type.subtype, type.length, className, result);
         return 1;
     }
-    case 602:
-    case 603: {
+    case NOTidColFlag2:
+    case NOTidColFlag1: {
         int flags = isFileKind(kind_) ? RECDEFgetColumnFlags(&def, n) & 3 : 0;
         int bit = m1 == 602 ? 2 : 1;
         result.setLong((flags & bit) ? 1 : 0);
         return 1;
     }
-    case 604: {
+    case NOTidColAttribute: {
         int flags = 0;
         result.setLong(RECDEFgetColumnAttr(def, n, flags));
         return 1;
     }
-    case 605: result.setLong(isFileKind(kind_) && RECDEFfindIndexForColumn(def, n) > 0 ? 1 : 0); return 1;
+    case NOTidIndexed: result.setLong(isFileKind(kind_) && RECDEFfindIndexForColumn(def, n) > 0 ? 1 : 0); return 1;
     case 444:
-    case 606: {
+    case NOTidInitCalc: {
         handle data;
         int kind = 0;
         bool has = m1 == 606 ? RECDEFgetColumnData(def, n, data, kind) : RECDEFgetColumnInit(def, n, data, kind);
@@ -601,7 +602,7 @@ int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& 
             result.setEmptyChar(0);
         return 1;
     }
-    case 1091: {
+    case NOTidLineValue: {
         RECDEFgetColumnValue(def, n, result);
         APPFMTnormaliseLineValue(id() != 0, result);
         return 1;
@@ -617,7 +618,7 @@ int variabledefitem::assign(int m1, recdef& def, notationparams& params, bool& c
     fldvalbuf v;
     params.get(1, v);
     switch (m1) {
-    case 1: {
+    case NOTidName: {
         str255 name;
         v.getChar(name);
         name.convertCharset(STRtagInternal);
@@ -627,22 +628,22 @@ int variabledefitem::assign(int m1, recdef& def, notationparams& params, bool& c
         changed = RECDEFsetColumnName(def, n, name);
         return changed ? 1 : 0;
     }
-    case 2: {
+    case NOTidDesc: {
         str255 text;
         v.getChar(text);
         RECDEFsetColumnDesc(def, n, text);
         changed = true;
         return 1;
     }
-    case 246:
+    case NOTidDefTag:
         if (!isFileKind(kind_))
             return 0;
         RECDEFsetColumnSetting(def, n, v.getLong());
         changed = true;
         return 1;
-    case 441:
-    case 600:
-    case 601: {
+    case NOTidListColumnType:
+    case NOTidListColumnSubtype:
+    case NOTidListColumnLength: {
         fftdesc type;
         RECDEFgetColumnType(&def, n, type);
         if (!NOTsetFieldTypePart(m1, v, type))
@@ -651,8 +652,8 @@ int variabledefitem::assign(int m1, recdef& def, notationparams& params, bool& c
         changed = true;
         return 1;
     }
-    case 602:
-    case 603: {
+    case NOTidColFlag2:
+    case NOTidColFlag1: {
         if (!isFileKind(kind_))
             return 0;
         int flags = RECDEFgetColumnFlags(&def, n);
@@ -662,7 +663,7 @@ int variabledefitem::assign(int m1, recdef& def, notationparams& params, bool& c
         changed = true;
         return 1;
     }
-    case 605: {
+    case NOTidIndexed: {
         if (!isFileKind(kind_))
             return 0;
         if (v.getBool() == fvbYes) {
@@ -678,7 +679,7 @@ int variabledefitem::assign(int m1, recdef& def, notationparams& params, bool& c
         changed = true;
         return 1;
     }
-    case 606: {
+    case NOTidInitCalc: {
         if (!classBoundKind(kind_))
             return 0;
         str255 text;
@@ -697,11 +698,11 @@ int variabledefitem::assign(int m1, recdef& def, notationparams& params, bool& c
         changed = true;
         return 1;
     }
-    case 1091:
+    case NOTidLineValue:
         RECDEFsetColumnValue(def, n, v);
         changed = true;
         return 1;
-    case 9: {
+    case NOTidAssign: {
         notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
         if (!it || !NOTisItem(it) || it->kind() != 29)
             return 0;

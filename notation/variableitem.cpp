@@ -18,7 +18,9 @@
 #include "library/openlibs.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
+#include "notation/dispatch.h"
 #include "notation/libraryitem.h"
+#include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/names.h"
 #include "notation/params.h"
@@ -342,183 +344,239 @@ notationitem* variableitem::findGroup(bool& made)
     return NOTvariableGroup(ctx_, kind_);
 }
 
+// What the properties of one call share.
+struct variableitem::callState {
+    FVALREF r;            // the variable, or what its reference designates (followed)
+    dmtrans* t;
+    bool usable;          // the variable's owner is still there
+    bool followed;
+    bool bound;           // r is bound to an item
+};
+
 int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
-    FVALREF r(kind_, number_);
-    r.context = ctx_;
-    bool usable = isUsable();
-    dmtrans* t = ctx_.getTransaction();
-    bool followed = false;
-    if (usable && !params.request && !column_ && m1 != 16 && m1 != 17) {
+    // A row answers for its id, or declines (0) and leaves the id to what the variable holds.
+    static const NOTidRow<propertyFn> properties[] = {
+        {NOTidValue, &variableitem::valueProperty},
+        {NOTidName, &variableitem::nameProperty},
+        {NOTidDesc, &variableitem::constantNameProperty},
+        {NOTidType, &variableitem::typeProperty},
+        {NOTidSubType, &variableitem::typeProperty},
+        {NOTidLength, &variableitem::typeProperty},
+        {NOTidParamCount, &variableitem::paramCountProperty},
+        {NOTidAssign, &variableitem::assignProperty},
+        {NOTidCanAssign, &variableitem::canAssignProperty},
+        {NOTidRefCount, &variableitem::referenceProperty},
+        {NOTidSelf, &variableitem::referenceProperty},
+        {NOTidMethod, &variableitem::methodLineProperty},
+        {NOTidDefinition, &variableitem::definitionProperty},
+        {NOTidLib, &variableitem::libraryProperty},
+        {NOTidGroup, &variableitem::groupProperty},
+        {NOTidIdent, &variableitem::numberProperty},
+        {NOTidBufferColumnFlag, &variableitem::bufferColumnProperty},
+        {NOTidBufferColumnOp, &variableitem::bufferColumnProperty},
+        {NOTidBufferColumnUpdateOp, &variableitem::bufferColumnProperty},
+        {NOTidBufferColumnState, &variableitem::bufferColumnProperty},
+        {NOTidBufferColumnTest, &variableitem::bufferColumnProperty},
+    };
+    callState call{FVALREF(kind_, number_), ctx_.getTransaction(), isUsable(), false, false};
+    call.r.context = ctx_;
+    if (call.usable && !params.request && !column_ && m1 != NOTidRefCount && m1 != NOTidSelf) {
         FVALREF target;
-        if (DMresolveFieldRef(t, r, target, true)) {
-            r = target;
-            followed = true;
+        if (DMresolveFieldRef(call.t, call.r, target, true)) {
+            call.r = target;
+            call.followed = true;
         }
     }
     bool holdsList = false;
     objinst* object = nullptr;
-    if (usable && m3 == 0 && m1 != 0 && m1 != 9) {
+    if (call.usable && m3 == 0 && m1 != NOTidValue && m1 != NOTidAssign) {
         fftdesc type;
-        holdsList = DMgetFieldRefName(t, r, type, nullptr) && (type.type == fftList || type.type == 36);
-        if (!holdsList && !r.getItem())
-            object = heldObject(r);
+        holdsList = DMgetFieldRefName(call.t, call.r, type, nullptr) && (type.type == fftList || type.type == 36);
+        if (!holdsList && !call.r.getItem())
+            object = heldObject(call.r);
     }
-    bool bound = r.getItem() != nullptr;
-    if (m3 == 0) {
-        switch (m1) {
-        case 0:
-            if (m2 != 0 || params.count() != 0)
-                break;
-            if (usable) {
-                DMgetFieldVal(r, 0, 0, result);
-                if (params.resultType != 127)
-                    result.conv(params.resultType, params.resultSubtype);
-            } else
-                result.setEmptyChar(0);
-            return 1;
-        case 1: {
-            // A method shown where it does not run (being compiled, or listed) still names its
-            // variables: the names come from the definitions.
-            bool designed = !usable && contextLive(ctx_, kind_, true);
-            if ((!usable && !designed) || m2 != 0 || id() != 0)
-                break;
-            str255 name;
-            if (usable) {
-                fftdesc type;
-                DMgetFieldRefName(t, r, type, &name);
-            }
-            // Constants have no column to name them; the resolver names every kind.
-            const CALCresolver& resolver = CALCresolverOps();
-            if (name.isEmpty() && resolver.getRefName)
-                resolver.getRefName(r, false, true, name);
-            result.setChar(name, 0);
-            return 1;
-        }
-        case 2: {
-            if (!usable || m2 != 0 || kind_ != REFkindConstant)
-                break;
-            str255 name;
-            CALCgetConstName(number_, name);
-            result.setChar(name, 0);
-            return 1;
-        }
-        case 4:
-        case 5:
-        case 6: {
-            if (!usable || m2 != 0 || bound)
-                break;
-            fftdesc type;
-            str255 tableClass;
-            if (!DMgetFieldRefName(t, r, type, nullptr, &tableClass))
-                break;
-            bool withClass = type.type == fftObject || ((type.type == fftList || type.type == 36) &&
-                                                        (kind_ == REFkindClassVar || kind_ == REFkindTaskVar ||
-                                                         kind_ == REFkindInstanceVar || kind_ == REFkindLocal));
-            if (withClass)
-                NOTtypeConstantEx(m1, type.type, type.subtype, type.length, tableClass, result);
-            else
-                NOTtypeConstant(m1, type.type, type.subtype, type.length, result);
-            return 1;
-        }
-        case 8:
-            if (m2 != 0 || bound)
-                break;
-            result.setLong(2);
-            return 1;
-        case 9: {
-            if (m2 != 0)
-                break;
-            bool ok = usable;
-            if (ok) {
-                fldvalbuf v;
-                params.get(1, v);
-                ok = DMassignFieldRef(t, r, v, 0) == 0;
-            }
-            NOTsetBool(result, ok);
-            return 1;
-        }
-        case 10:
-            if (m2 != 0 || bound)
-                break;
-            NOTsetBool(result, kind_ != REFkindConstant);
-            return 1;
-        case 16:
-        case 17:
-            if (!usable)
-                break;
-            if (int status = referenceWalk(m1, m2, params, result))
-                return status;
-            break;
-        case 18: {
-            const NOTservices& s = NOTserviceTable();
-            notationitem* line = usable && m2 == 0 && kind_ == REFkindLocal && ctx_.methodCall && s.newMethodLineItem
-                                     ? s.newMethodLineItem(ctx_)
-                                     : nullptr;
-            if (!line)
-                break;
-            result.setItemRef(line, true);
-            return 1;
-        }
-        case 19:
-            if (!usable || m2 != 0 || bound)
-                break;
-            result.setItemRef(NOTnewVarDefItem(ctx_, kind_, number_, 0, 0, nullptr, 0), true);
-            return 1;
-        case 21: {
-            if (!usable || m2 != 0 || bound)
-                break;
-            CLASSREF cls = NOTvariableClass(ctx_, kind_);
-            if (CLASSREF::exists(cls))
-                result.setItemRef(NOTnewLibraryItem(ctx_, cls.library, nullptr, 0), true);
-            else
-                NOTsetEmptyRef(result);
-            return 1;
-        }
-        case 24: {
-            if (m2 == 11) {
-                NOTsetBool(result, true);
-                return 1;
-            }
-            if (m2 != 0 || bound || followed)
-                break;
-            bool made = false;
-            notationitem* group = findGroup(made);
-            if (!group)
-                NOTsetEmptyRef(result);
-            else
-                result.setItemRef(made ? group : group->clone(), true);
-            return 1;
-        }
-        case 25:
-            if (bound || (m2 != 0 && m2 != 11))
-                break;
-            if (m2 == 11)
-                NOTsetBool(result, true);
-            else
-                result.setLong(number_);
-            return 1;
-        case 730:
-        case 731:
-        case 732:
-        case 733:
-        case 734:
-            // The record buffer's column operations belong to the data file layer's items: without
-            // the buffer the operation fails with its run-time error.
-            if (m2 == 11) {
-                NOTsetBool(result, (m1 != 731 && m1 != 732) || (usable && DMgetRefCrb(r)));
-                return 1;
-            }
-            if (m2 == 0 && (!usable || !DMgetRefCrb(r))) {
-                setThreadError(errNoRecordBuffer);
-                result.setEmptyChar(0);
-                return 1;
-            }
-            break;
-        default: break;
-        }
+    call.bound = call.r.getItem() != nullptr;
+    if (m3 == 0)
+        if (const NOTidRow<propertyFn>* row = NOTfindRow(properties, m1))
+            if (int answered = (this->*row->handler)(call, m1, m2, params, result))
+                return answered;
+    return fallback(m1, m2, m3, params, result, call.r, call.followed, holdsList, object);
+}
+
+int variableitem::valueProperty(callState& call, int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 != NOTidValue || params.count() != 0)
+        return 0;
+    if (call.usable) {
+        DMgetFieldVal(call.r, 0, 0, result);
+        if (params.resultType != 127)
+            result.conv(params.resultType, params.resultSubtype);
+    } else
+        result.setEmptyChar(0);
+    return 1;
+}
+
+int variableitem::nameProperty(callState& call, int, int m2, notationparams&, fldval& result)
+{
+    // A method shown where it does not run (being compiled, or listed) still names its variables:
+    // the names come from the definitions.
+    bool designed = !call.usable && contextLive(ctx_, kind_, true);
+    if ((!call.usable && !designed) || m2 != NOTidValue || id() != 0)
+        return 0;
+    str255 name;
+    if (call.usable) {
+        fftdesc type;
+        DMgetFieldRefName(call.t, call.r, type, &name);
     }
-    return fallback(m1, m2, m3, params, result, r, followed, holdsList, object);
+    // Constants have no column to name them; the resolver names every kind.
+    const CALCresolver& resolver = CALCresolverOps();
+    if (name.isEmpty() && resolver.getRefName)
+        resolver.getRefName(call.r, false, true, name);
+    result.setChar(name, 0);
+    return 1;
+}
+
+int variableitem::constantNameProperty(callState& call, int, int m2, notationparams&, fldval& result)
+{
+    if (!call.usable || m2 != NOTidValue || kind_ != REFkindConstant)
+        return 0;
+    str255 name;
+    CALCgetConstName(number_, name);
+    result.setChar(name, 0);
+    return 1;
+}
+
+int variableitem::typeProperty(callState& call, int m1, int m2, notationparams&, fldval& result)
+{
+    if (!call.usable || m2 != NOTidValue || call.bound)
+        return 0;
+    fftdesc type;
+    str255 tableClass;
+    if (!DMgetFieldRefName(call.t, call.r, type, nullptr, &tableClass))
+        return 0;
+    bool withClass = type.type == fftObject ||
+                     ((type.type == fftList || type.type == 36) && (kind_ == REFkindClassVar || kind_ == REFkindTaskVar ||
+                                                                    kind_ == REFkindInstanceVar || kind_ == REFkindLocal));
+    if (withClass)
+        NOTtypeConstantEx(m1, type.type, type.subtype, type.length, tableClass, result);
+    else
+        NOTtypeConstant(m1, type.type, type.subtype, type.length, result);
+    return 1;
+}
+
+int variableitem::paramCountProperty(callState& call, int, int m2, notationparams&, fldval& result)
+{
+    if (m2 != NOTidValue || call.bound)
+        return 0;
+    result.setLong(2);
+    return 1;
+}
+
+int variableitem::assignProperty(callState& call, int, int m2, notationparams& params, fldval& result)
+{
+    if (m2 != NOTidValue)
+        return 0;
+    bool ok = call.usable;
+    if (ok) {
+        fldvalbuf v;
+        params.get(1, v);
+        ok = DMassignFieldRef(call.t, call.r, v, 0) == 0;
+    }
+    NOTsetBool(result, ok);
+    return 1;
+}
+
+int variableitem::canAssignProperty(callState& call, int, int m2, notationparams&, fldval& result)
+{
+    if (m2 != NOTidValue || call.bound)
+        return 0;
+    NOTsetBool(result, kind_ != REFkindConstant);
+    return 1;
+}
+
+int variableitem::referenceProperty(callState& call, int m1, int m2, notationparams& params, fldval& result)
+{
+    return call.usable ? referenceWalk(m1, m2, params, result) : 0;
+}
+
+// The line of the running method that a local variable belongs to (lines are the method layer's).
+int variableitem::methodLineProperty(callState& call, int, int m2, notationparams&, fldval& result)
+{
+    const NOTservices& s = NOTserviceTable();
+    notationitem* line = call.usable && m2 == NOTidValue && kind_ == REFkindLocal && ctx_.methodCall &&
+                                 s.newMethodLineItem
+                             ? s.newMethodLineItem(ctx_)
+                             : nullptr;
+    if (!line)
+        return 0;
+    result.setItemRef(line, true);
+    return 1;
+}
+
+int variableitem::definitionProperty(callState& call, int, int m2, notationparams&, fldval& result)
+{
+    if (!call.usable || m2 != NOTidValue || call.bound)
+        return 0;
+    result.setItemRef(NOTnewVarDefItem(ctx_, kind_, number_, 0, 0, nullptr, 0), true);
+    return 1;
+}
+
+int variableitem::libraryProperty(callState& call, int, int m2, notationparams&, fldval& result)
+{
+    if (!call.usable || m2 != NOTidValue || call.bound)
+        return 0;
+    CLASSREF cls = NOTvariableClass(ctx_, kind_);
+    if (CLASSREF::exists(cls))
+        result.setItemRef(NOTnewLibraryItem(ctx_, cls.library, nullptr, 0), true);
+    else
+        NOTsetEmptyRef(result);
+    return 1;
+}
+
+int variableitem::groupProperty(callState& call, int, int m2, notationparams&, fldval& result)
+{
+    if (m2 == NOTidAvailable) {
+        NOTsetBool(result, true);
+        return 1;
+    }
+    if (m2 != NOTidValue || call.bound || call.followed)
+        return 0;
+    bool made = false;
+    notationitem* group = findGroup(made);
+    if (!group)
+        NOTsetEmptyRef(result);
+    else
+        result.setItemRef(made ? group : group->clone(), true);
+    return 1;
+}
+
+int variableitem::numberProperty(callState& call, int, int m2, notationparams&, fldval& result)
+{
+    if (call.bound || (m2 != NOTidValue && m2 != NOTidAvailable))
+        return 0;
+    if (m2 == NOTidAvailable)
+        NOTsetBool(result, true);
+    else
+        result.setLong(number_);
+    return 1;
+}
+
+// The record buffer's column operations belong to the data file layer's items: without the buffer
+// the operation fails with its run-time error.
+int variableitem::bufferColumnProperty(callState& call, int m1, int m2, notationparams&, fldval& result)
+{
+    if (m2 == NOTidAvailable) {
+        NOTsetBool(result, (m1 != NOTidBufferColumnOp && m1 != NOTidBufferColumnUpdateOp) ||
+                               (call.usable && DMgetRefCrb(call.r)));
+        return 1;
+    }
+    if (m2 == NOTidValue && (!call.usable || !DMgetRefCrb(call.r))) {
+        setThreadError(errNoRecordBuffer);
+        result.setEmptyChar(0);
+        return 1;
+    }
+    return 0;
 }
 
 // What the variable holds answers, else what it designates, else the base.

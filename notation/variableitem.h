@@ -48,6 +48,23 @@ private:
     // the variable's holder; null when it holds none.
     objinst* heldObject(const FVALREF& target) const;
     int referenceWalk(int m1, int m2, notationparams& params, fldval& result);
+    // The rows of callMethod(): each answers the second id for the id it is given, or declines (0).
+    struct callState;
+    using propertyFn = int (variableitem::*)(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int valueProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int nameProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int constantNameProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int typeProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int paramCountProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int assignProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int canAssignProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int referenceProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int methodLineProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int definitionProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int libraryProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int groupProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int numberProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
+    int bufferColumnProperty(callState& call, int m1, int m2, notationparams& params, fldval& result);
     int fallback(int m1, int m2, int m3, notationparams& params, fldval& result, const FVALREF& target, bool followed,
                  bool holdsList, objinst* object);
 

@@ -72,11 +72,11 @@ int requestStop(const strxxx& connection, bool& stopped)
 // What the method commands ask of the pool (the rest of the table is left as it is).
 void poolHooks()
 {
-    ASSIGNhooks hooks = ASSIGNhookTable();
-    hooks.poolRunning = POOLisRunning;
-    hooks.queueOnWorker = CTXqueueMethodRequest;
-    hooks.requestStop = requestStop;
-    ASSIGNsetHooks(std::move(hooks));
+    EXECservices exec = EXECserviceTable();
+    exec.calls.poolRunning = POOLisRunning;
+    exec.calls.queueOnWorker = CTXqueueMethodRequest;
+    exec.calls.requestStop = requestStop;
+    EXECsetServices(std::move(exec));
 }
 
 // A failed method of a request a worker serves answers that request.

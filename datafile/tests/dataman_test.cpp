@@ -175,8 +175,9 @@ TEST_F(DataManager, SegmentsThroughTheOpenFileReference)
     g.dataFile = ref->file;
     setLong(6, 1, 5);
     ASSERT_EQ(DMwriteRecord(nullptr, refTo(6, 0), true, 0), 0);
+    const uint32_t id = DMfileRefId(ref);
     DMcloseDataFile(ref);
-    EXPECT_FALSE(DMisOpenFile(ref));
+    EXPECT_EQ(DMfileRefOfId(id), nullptr);
     EXPECT_EQ(g.dataFile, nullptr);
     EXPECT_EQ(DMfindByIndex(nullptr, refTo(6, 0), DMsearchFirst, 1, nullptr, 0), DMerrBindingState)
         << "no data file: nothing to find";

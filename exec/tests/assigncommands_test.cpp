@@ -115,7 +115,6 @@ protected:
     }
     void TearDown() override
     {
-        ASSIGNsetHooks({});
         PLATsetServices({});
         if (EVTmainQueue())
             EVTmainQueue()->clear();
@@ -279,15 +278,16 @@ TEST_F(Assign, StartingOnAWorkerNeedsThePoolOrTheDebugger)
     methods["remote"] = {cmd(40)};
     classKind = ASSIGNremoteTaskKind;
     EXPECT_EQ(runMethod({call(1846, "remote", {}, 6)}), ASSIGNerrNoPool);
-    ASSIGNhooks h;
-    h.poolRunning = [] { return true; };
-    ASSIGNsetHooks(h);
+    EXECservices s = EXECserviceTable();
+    s.calls.poolRunning = [] { return true; };
+    EXECsetServices(s);
     EXPECT_EQ(runMethod({call(1846, "remote", {}, 6)}), ASSIGNerrNoWorker);
-    h.queueOnWorker = [](const RTmethodRecord& m, std::vector<std::unique_ptr<fldval>>& p, void*, int32_t& number) {
+    s.calls.queueOnWorker = [](const RTmethodRecord& m, std::vector<std::unique_ptr<fldval>>& p, void*,
+                               int32_t& number) {
         number = 40 + m.line + int32_t(p.size());
         return 0;
     };
-    ASSIGNsetHooks(h);
+    EXECsetServices(s);
     EXPECT_EQ(runMethod({call(1846, "remote", {"1", "2"}, 6)}), 0);
     EXPECT_EQ(hashValue(6), 43);
     EXPECT_TRUE(recorded.empty());  // the method did not run here
@@ -381,10 +381,10 @@ TEST_F(Assign, QuittingTheProgramCancelsEverythingQueued)
 TEST_F(Assign, TheCacheSwitchGoesBackAtTheEndOfAReversibleBlock)
 {
     std::vector<bool> switches;
-    ASSIGNhooks h;
-    h.usesCache = [&](methodcall&) { return !switches.empty() && switches.back(); };
-    h.setCached = [&](methodcall&, bool on) { switches.push_back(on); };
-    ASSIGNsetHooks(h);
+    EXECservices s = EXECserviceTable();
+    s.calls.usesCache = [&](methodcall&) { return !switches.empty() && switches.back(); };
+    s.calls.setCached = [&](methodcall&, bool on) { switches.push_back(on); };
+    EXECsetServices(s);
     EXPECT_EQ(runMethod({cmd(226), cmd(226)}), 0);  // the second finds it switched
     EXPECT_EQ(switches, (std::vector<bool>{true}));
     switches.clear();

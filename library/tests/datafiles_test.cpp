@@ -135,13 +135,15 @@ TEST_F(DataFiles, OpeningTheSameFileAgainClosesItFirst)
 {
     DMfileRef* first = nullptr;
     ASSERT_EQ(open(first, "SAME.DF1"), 0);
+    const uint32_t firstId = DMfileRefId(first);
     DMfileRef* second = nullptr;
     ASSERT_EQ(open(second, "SAME.DF1", false), 0);
     EXPECT_EQ(openCount(), 1);
     EXPECT_TRUE(DMisOpenFile(second));
     EXPECT_EQ(internalName(second), "SAME") << "the name is free again";
-    DMfileRef* stale = first == second ? nullptr : first;
-    EXPECT_FALSE(APPnextDataFile(stale) && stale == first);
+    // The new reference may live where the first one did: its id tells them apart.
+    EXPECT_EQ(DMfileRefOfId(firstId), nullptr) << "the first reference is gone";
+    EXPECT_EQ(DMfileRefOfId(DMfileRefId(second)), second);
 }
 
 TEST_F(DataFiles, AMissingFileIsAnErrorWithItsText)
@@ -208,10 +210,11 @@ TEST_F(DataFiles, ClosingAllLeavesUnflaggedFilesWhenAsked)
     DMfileRef* b = nullptr;
     ASSERT_EQ(open(a, "A.DF1"), 0);
     ASSERT_EQ(open(b, "B.DF1"), 0);
+    const uint32_t bId = DMfileRefId(b);
     DMsetFileListed(a, false);
     APPcloseDataFile(nullptr, true);
     EXPECT_TRUE(DMisOpenFile(a));
-    EXPECT_FALSE(DMisOpenFile(b));
+    EXPECT_EQ(DMfileRefOfId(bId), nullptr);
     APPcloseDataFile(a, true);
     EXPECT_TRUE(DMisOpenFile(a)) << "one file, only if flagged";
     APPcloseDataFile(nullptr, false);
@@ -222,12 +225,13 @@ TEST_F(DataFiles, CloseOthersClosesTheFlaggedOnes)
 {
     DMfileRef* a = nullptr;
     ASSERT_EQ(open(a, "A.DF1"), 0);
+    const uint32_t aId = DMfileRefId(a);
     APPdataFileArgs args;
     args.create = true;
     args.closeOthers = true;
     DMfileRef* b = nullptr;
     ASSERT_EQ(APPopenDataFile(b, osText(path("B.DF1")), FILEfolder(), args), 0);
-    EXPECT_FALSE(DMisOpenFile(a));
+    EXPECT_EQ(DMfileRefOfId(aId), nullptr);
     EXPECT_EQ(openCount(), 1);
 }
 

@@ -87,6 +87,7 @@ TEST_F(DataFileItems, TheGroupFindsWalksOpensAndCloses)
     DMfileRef* a = openData("A.DF1");
     DMfileRef* b = openData("B.DF1");
     ASSERT_TRUE(a && b);
+    const uint32_t bId = DMfileRefId(b);
     auto g = group();
     fldvalbuf out;
     auto name = textValue("b");
@@ -112,7 +113,7 @@ TEST_F(DataFileItems, TheGroupFindsWalksOpensAndCloses)
     member->take(out);
     call(g.get(), 49, 0, 0, {member.get()}, out);
     EXPECT_EQ(out.getLong(), 1);
-    EXPECT_FALSE(DMisOpenFile(b));
+    EXPECT_EQ(DMfileRefOfId(bId), nullptr);
     call(g.get(), 47, 0, 0, {member.get()}, out);
     EXPECT_EQ(itemOf(out), nullptr);
     fldvalbuf named;
@@ -127,6 +128,25 @@ TEST_F(DataFileItems, TheGroupFindsWalksOpensAndCloses)
     EXPECT_EQ(internalOf(out), "ORDERS");
     ask(g.get(), 44, 11, 0, out);
     EXPECT_EQ(out.getLong(), 1);
+}
+
+TEST_F(DataFileItems, AnItemOfAClosedFileStaysClosedWhateverOpensAfter)
+{
+    DMfileRef* a = openData("A.DF1", "FIRST");
+    ASSERT_NE(a, nullptr);
+    auto it = item(a);
+    std::unique_ptr<notationitem> copy(it->duplicate(nullptr));
+    APPcloseDataFile(a, false);
+    // New references are free to take the closed one's place: none of them is the item's file.
+    for (const char* name : {"B.DF1", "C.DF1", "D.DF1"})
+        ASSERT_NE(openData(name), nullptr) << name;
+    for (notationitem* closed : {it.get(), copy.get()}) {
+        EXPECT_EQ(static_cast<datafileitem*>(closed)->file(), nullptr);
+        fldvalbuf named;
+        ask(closed, 1, 0, 0, named);
+        EXPECT_EQ(text(named), "");
+    }
+    EXPECT_TRUE(it->isSameItem(ctx, copy.get())) << "a copy still names the same closed file";
 }
 
 TEST_F(DataFileItems, AFailedAddLeavesItsErrorInTheVariables)

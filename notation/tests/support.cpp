@@ -66,10 +66,28 @@ public:
         values.items = NOTvalueItemOps();
         FVALsetServices(std::move(values));
         CALCservices calc = CALCserviceTable();
-        calc.notation = NOTcalcNotationServices();
-        // Items made for bare variable references are tested with the real layers (their own
-        // fixture); here a reference reads as no item.
-        calc.notation.makeItem = nullptr;
+        // The notation's own answers, as its provider sets them. Items made for bare variable
+        // references are tested with the real layers (their own fixture): here a reference reads
+        // as no item (makeItem stays empty).
+        CALCnotationServices& n = calc.notation;
+        n.destroy = NOTdestroyHeldItem;
+        n.clone = NOTcloneHeldItem;
+        n.getRef = NOTheldItemVariable;
+        n.isEmpty = NOTheldItemIsEmpty;
+        n.equals = NOTheldItemsEqual;
+        n.isResolvable = NOTheldItemResolvable;
+        n.reresolve = NOTresolveHeldItemAgain;
+        n.reanchor = NOTreanchorHeldItem;
+        n.writeTokens = NOTheldItemTokens;
+        n.writeItemChain = NOTheldItemChainTokens;
+        n.newRoot = NOTnewCalculationRoot;
+        n.createChild = NOTchildOfHeldItem;
+        n.evaluateText = NOTevaluatePathText;
+        n.readPathToken = NOTreadPathToken;
+        n.pathText = NOTstoredPathText;
+        n.chainValue = NOTheldChainValue;
+        n.assignChain = NOTassignHeldChain;
+        n.itemText = NOTheldItemText;
         CALCsetServices(std::move(calc));
     }
     void TearDown() override
