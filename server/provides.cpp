@@ -69,16 +69,6 @@ int requestStop(const strxxx& connection, bool& stopped)
     return stopped ? 0 : WRKerrNoConnection;
 }
 
-// What the method commands ask of the pool (the rest of the table is left as it is).
-void poolHooks()
-{
-    EXECservices exec = EXECserviceTable();
-    exec.calls.poolRunning = POOLisRunning;
-    exec.calls.queueOnWorker = CTXqueueMethodRequest;
-    exec.calls.requestStop = requestStop;
-    EXECsetServices(std::move(exec));
-}
-
 // A failed method of a request a worker serves answers that request.
 void replyRequest(uint32_t connectionKey, const strxxx& text)
 {
@@ -86,6 +76,13 @@ void replyRequest(uint32_t connectionKey, const strxxx& text)
 }
 
 }  // namespace
+
+void SRVfillPoolCalls(EXECcalls& calls)
+{
+    calls.poolRunning = POOLisRunning;
+    calls.queueOnWorker = CTXqueueMethodRequest;
+    calls.requestStop = requestStop;
+}
 
 void SRVprovideServices()
 {
@@ -110,8 +107,8 @@ void SRVprovideServices()
     EXECservices exec = EXECserviceTable();
     exec.tasks.frameTimers = remoteTaskTimers;
     exec.shell.replyRequest = replyRequest;
+    SRVfillPoolCalls(exec.calls);
     EXECsetServices(std::move(exec));
 
     POOLregisterCommands();
-    poolHooks();
 }

@@ -19,6 +19,7 @@
 #include "exec/linereader.h"
 #include "exec/tests/support.h"
 #include "server/pool.h"
+#include "server/provides.h"
 #include "server/server.h"
 #include "server/tests/support.h"
 #include "server/workers.h"
@@ -80,6 +81,7 @@ protected:
                 return 0;
             };
             s.library.classKind = [](const THRVclassRef&) { return ASSIGNremoteTaskKind; };
+            SRVfillPoolCalls(s.calls);
         };
         ExecTest::SetUp();
         ASSERT_TRUE(settings.open("poolcommands"));
