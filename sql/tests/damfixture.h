@@ -90,6 +90,8 @@ protected:
         DAMsetModuleFolder("");
         unsetenv("ZV_TESTDAM_SCRIPT");
         unsetenv("ZV_TESTDAM_LOG");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
 
     // Copies a built module into the module folder under a file name.
