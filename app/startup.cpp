@@ -15,6 +15,7 @@
 #include "sql/resolver.h"
 #include "sql/services.h"
 #include "values/services.h"
+#include "windows/services.h"
 
 void APPregisterLayers()
 {
@@ -28,6 +29,7 @@ void APPregisterLayers()
     NOTprovideServices();
     EXECprovideServices();
     FLDprovideServices();
+    WINprovideServices();
     MENUprovideServices();
     SRVprovideServices();
     SQLprovideServices();

@@ -745,6 +745,19 @@ namespace {
 
 bool hasFormat(int kind) { return (kind >= 1 && kind <= 15) || (kind >= 32 && kind <= 34); }
 
+// The format a higher layer makes for the kind, or null (error 0) when the base format serves.
+APPFMT* layerFormat(int kind, tqappfile* library, int32_t number, crb* record, int& error)
+{
+    const LIBservices& s = LIBserviceTable();
+    if (s.newKindFormat)
+        if (APPFMT* f = s.newKindFormat(kind, library, number, record, error); f || error)
+            return f;
+    if (s.newWindowFormat)
+        if (APPFMT* f = s.newWindowFormat(kind, library, number, record, error); f || error)
+            return f;
+    return nullptr;
+}
+
 }  // namespace
 
 APPFMT* APPFMTnewFormatForClass(tqappfile* library, int32_t number, int& error)
@@ -755,10 +768,8 @@ APPFMT* APPFMTnewFormatForClass(tqappfile* library, int32_t number, int& error)
     int kind = library->getClassKind(number);
     if (!hasFormat(kind))
         return error = 1, nullptr;
-    const LIBservices& s = LIBserviceTable();
-    if (s.newKindFormat)
-        if (APPFMT* f = s.newKindFormat(kind, library, number, nullptr, error); f || error)
-            return f;
+    if (APPFMT* f = layerFormat(kind, library, number, nullptr, error); f || error)
+        return f;
     error = LIBerrNoMemory;
     auto* f = new APPFMT(library, number, error);
     if (error) {
@@ -773,10 +784,8 @@ APPFMT* APPFMTnewFormatForRecord(int kind, crb* record, tqappfile* context, int&
     error = 0;
     if (!hasFormat(kind))
         return error = 1, nullptr;
-    const LIBservices& s = LIBserviceTable();
-    if (s.newKindFormat)
-        if (APPFMT* f = s.newKindFormat(kind, context, 0, record, error); f || error)
-            return f;
+    if (APPFMT* f = layerFormat(kind, context, 0, record, error); f || error)
+        return f;
     error = LIBerrNoMemory;
     auto* f = record ? new APPFMT(record, false, context, error)
                      : new APPFMT(static_cast<const crb*>(nullptr), context, kind, error);
@@ -792,9 +801,8 @@ APPFMT* APPFMTcopyFormat(int kind, APPFMT& format, int& error)
     error = 0;
     if (!hasFormat(kind))
         return error = 1, nullptr;
-    const LIBservices& s = LIBserviceTable();
-    if (s.newKindFormat && format.library() && format.classNumber())
-        if (APPFMT* f = s.newKindFormat(kind, format.library(), format.classNumber(), nullptr, error); f || error)
+    if (format.library() && format.classNumber())
+        if (APPFMT* f = layerFormat(kind, format.library(), format.classNumber(), nullptr, error); f || error)
             return f;
     if (format.library() && format.classNumber() && libfile::isRegistered(format.library())) {
         auto* f = new APPFMT(format.library(), format.classNumber(), error);

@@ -142,6 +142,10 @@ struct LIBservices {
     // The format of a kind whose format layer is there (null: the base format serves), over the
     // class of a library (record none) or over a record built in memory.
     std::function<APPFMT*(int kind, tqappfile* library, int32_t number, crb* record, int& error)> newKindFormat;
+    // From windows/
+    // The same for window, report and remote form classes (kinds 2, 3 and 33): null for other
+    // kinds. Empty: the base format serves them too.
+    std::function<APPFMT*(int kind, tqappfile* library, int32_t number, crb* record, int& error)> newWindowFormat;
     // The lines of a method's stored code as the method layer reads them: for each line its
     // command number, and the kind and bytes of its first parameter. False when the code cannot
     // be read.

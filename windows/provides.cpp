@@ -1,6 +1,9 @@
 // The service table of the window class layer (filled by the layers above; see services.h).
 #include "windows/services.h"
 
+#include "library/services.h"
+#include "windows/wrfmt.h"
+
 #include <utility>
 
 namespace {
@@ -15,3 +18,10 @@ WINservices& table()
 
 const WINservices& WINserviceTable() { return table(); }
 void WINsetServices(WINservices s) { table() = std::move(s); }
+
+void WINprovideServices()
+{
+    LIBservices library = LIBserviceTable();
+    library.newWindowFormat = WRFMTnewFormat;
+    LIBsetServices(std::move(library));
+}

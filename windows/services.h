@@ -32,3 +32,6 @@ struct WINservices {
 
 const WINservices& WINserviceTable();
 void WINsetServices(WINservices services);
+// Fills the members the window class layer provides in the lower layers' tables
+// (windows/provides.cpp).
+void WINprovideServices();

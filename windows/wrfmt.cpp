@@ -2,6 +2,8 @@
 // changes of the field lists. See wrfmt.h.
 #include "windows/wrfmt.h"
 
+#include <utility>
+
 #include "core/errors.h"
 #include "library/libfile.h"
 #include "rows/crb.h"
@@ -496,4 +498,39 @@ void WRFMTremote::stampKind()
         v->setLong(WRclassRemote);
         markSlotChanged(FMTslotKind);
     }
+}
+
+namespace {
+
+template <class F, class... Args>
+APPFMT* madeFormat(int& error, Args&&... args)
+{
+    error = 0;
+    auto* f = new F(std::forward<Args>(args)..., &error);
+    if (!error)
+        return f;
+    delete f;
+    return nullptr;
+}
+
+}  // namespace
+
+APPFMT* WRFMTnewFormat(int kind, tqappfile* library, int32_t number, crb* record, int& error)
+{
+    error = 0;
+    if (kind == WRclassRemote) {
+        if (record)
+            return madeFormat<WRFMTremote>(error, record, false, library);
+        if (number)
+            return madeFormat<WRFMTremote>(error, library, number);
+        return madeFormat<WRFMTremote>(error, static_cast<const crb*>(nullptr), library);
+    }
+    if (kind != WRclassWindow && kind != WRclassReport)
+        return nullptr;
+    bool report = kind == WRclassReport;
+    if (record)
+        return madeFormat<wrfmt>(error, record, false, library, report);
+    if (number)
+        return madeFormat<wrfmt>(error, library, number, report);
+    return madeFormat<wrfmt>(error, static_cast<const crb*>(nullptr), library, report);
 }

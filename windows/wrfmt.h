@@ -204,6 +204,11 @@ private:
     void stampKind();
 };
 
+// The format of a window (2), report (3) or remote form (33) class: over the class of a library
+// (record none), over a record built in memory, or for a new class (neither). Null with error 0
+// for other kinds; null with the error when the format could not be made.
+APPFMT* WRFMTnewFormat(int kind, tqappfile* library, int32_t number, crb* record, int& error);
+
 // The report settings as one record (column 6 of the main record and the list in column 7).
 // A value kept as its type and stored bytes (empty type 0: no value).
 struct WRFMTvalue {

@@ -661,6 +661,18 @@ method $construct
     }
     ASSERT_TRUE(lib.findClassByName(str255("fOrders", STRtagInternal), number, kind, true, true));
     EXPECT_EQ(kind, 33);
+    // The class format every layer asks for is the window format for each of the three kinds.
+    for (const char* name : {"wOrders", "rOrders", "fOrders"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(lib.findClassByName(str255(name, STRtagInternal), number, kind, true, true));
+        int error = 0;
+        std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(&lib, number, error));
+        ASSERT_EQ(error, 0);
+        auto* window = dynamic_cast<wrfmt*>(format.get());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->isReport(), kind == 3);
+        EXPECT_EQ(dynamic_cast<WRFMTremote*>(format.get()) != nullptr, kind == 33);
+    }
     lib.close();
 }
 
