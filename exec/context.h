@@ -17,6 +17,8 @@
 // has left.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 
 #include "calc/vartable.h"
@@ -88,11 +90,12 @@ public:
     int32_t callDepth = 0;  // method calls that started on the context and have not ended
     str255 name;
     uint8_t mayPass = 1;
-    uint8_t stopRequested = 0;
+    // Set by one thread and read by another (the worker serving a request, the baton schedule).
+    std::atomic<uint8_t> stopRequested{0};
     uint32_t connectionKey = 0;   // the remote request being served
     strxxx* errorSink = nullptr;  // receives a failed call's text while set
     uint8_t modalDepth = 0;
-    uint8_t hasWork = 0;
+    std::atomic<uint8_t> hasWork{0};
     // The variable groups a worker context keeps for itself (the main context's are the data
     // manager's main table).
     VARTtable variables;

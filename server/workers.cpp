@@ -419,7 +419,7 @@ void CTXscheduleWorkers(bool force)
 void CTXwaitWorkersIdle()
 {
     qcontext* main = CTXmain();
-    uint8_t had = main ? main->hasWork : 0;
+    uint8_t had = main ? main->hasWork.load() : uint8_t(0);
     if (main)
         main->hasWork = 0;
     for (;;) {
