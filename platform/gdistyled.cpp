@@ -2,8 +2,8 @@
 // states. One pass over the text both measures and (when asked) draws, so a
 // width measured is the width drawn. Every parameter read is checked against
 // the text's end first: a sequence cut short ends the pass with false, never
-// a read past the text. A pass works on the state of its specification, so
-// what its escapes change stays for the next pass while the specification
+// a read past the text. A pass works on the state of its text style, so
+// what its escapes change stays for the next pass while the text style
 // is in use (a measuring pass puts it back).
 #include "platform/gdistyled.h"
 
@@ -83,7 +83,7 @@ void restoreState(GDItextState& st)
     st.previousFont = st.createdFont = 0;
 }
 
-// The state of a specification (or key) in a context; any context's for a null one.
+// The state of a text style (or key) in a context; any context's for a null one.
 GDItextState* findLocked(const os::Dc* dc, const GDItextSpec* spec, int32_t key)
 {
     for (GDItextState* s = states; s; s = s->next)
@@ -421,7 +421,7 @@ bool runPass(GDIdrawTextStruct& block, bool draw, bool noPictures, bool noText, 
 {
     if (!block.dc) {
         // Measured in a context of the layer, with a state of its own that starts where the
-        // specification's state (when one is in use) stands.
+        // text style's state (when one is in use) stands.
         std::unique_ptr<os::Dc> own = os::Dc::memory(GDIinfoContext());
         GDItextState local;
         initState(local, own.get(), block.spec, block.key);

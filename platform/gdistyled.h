@@ -18,14 +18,14 @@
 // kept. Code 11 turns the font by the angle (degrees; a negative angle by its
 // absolute value).
 //
-// Text states: one drawing state per text specification in use, in one
+// Text states: one drawing state per text style in use, in one
 // program-wide list under the global lock. A state holds the colour, style,
 // font, justification and column clip that escapes change, so a caller that
-// begins a specification (GDIbeginTextSpec) and draws several pieces of
+// begins using a text style (GDIbeginTextSpec) and draws several pieces of
 // styled text with it carries those changes from one piece to the next until
-// it ends the specification. Each begin is matched by one end; the state goes
+// it ends its use of the text style. Each begin is matched by one end; the state goes
 // (clip and font restored) with the last end, so a drawing nested in another
-// with the same specification never frees the outer one's state.
+// with the same text style never frees the outer one's state.
 #pragma once
 #include <cstdint>
 
@@ -52,7 +52,7 @@ struct GDIdrawTextStruct {
     int16_t columnCount = 0;  // negative: drawing stops at the last column
     uint8_t flags = 0;        // 1 hexadecimal parameters, 2 never cut with "...", 4 no column clipping
     int32_t key = 0;
-    // Per column: 1 right, 2 centred, 14 not drawn, 15 as the text specification justifies.
+    // Per column: 1 right, 2 centred, 14 not drawn, 15 as the text style justifies.
     const uint8_t* alignments = nullptr;
     os::Dc* fontDc = nullptr;
 
@@ -102,10 +102,10 @@ enum GDItextStateKind : int {
     GDIstateJstCode = 5,       // int16_t
 };
 
-// The state of a specification in a context (with a non-zero key: the state
+// The state of a text style in a context (with a non-zero key: the state
 // of that key);
 // with create, a new one is made when there is none: font, style, colour and
-// justification from the specification, the font created and selected, the
+// justification from the text style, the font created and selected, the
 // clip saved, put at the head of the list. Null when there is none.
 GDItextState* GDIfindTextState(os::Dc* dc, const GDItextSpec* spec, int32_t key, bool create);
 // Finds or makes the state, counts one more use and sets its text colour.

@@ -1,5 +1,5 @@
 // platform/wndborder: the border a layer window draws in its non-client area, from the border
-// specification in its record (WNDborderStruct, wnd.h), and the scroll ranges and positions the
+// settings in its record (WNDborderStruct, wnd.h), and the scroll ranges and positions the
 // layer keeps.
 //
 // Thickness per kind: 0 and 35 none; 1 the pen width; 2, 3, 34, 6, 7, 11 two pixels; 4 and 5

@@ -1,6 +1,6 @@
 // Styled text: escapes for colour and position, tab columns with clipping
 // and cutting, malformed sequences, and measuring by the same pass; text
-// states shared by the pieces drawn while a specification is in use; inline
+// states shared by the pieces drawn while a text style is in use; inline
 // icons and pictures through the icon layer, strip cells and turned fonts.
 #include <gtest/gtest.h>
 
@@ -156,7 +156,7 @@ std::string escape(uint8_t code, const std::vector<uint8_t>& params)
 
 }  // namespace
 
-TEST_F(Gdi, ATextStateCarriesItsEscapesUntilTheSpecificationEnds)
+TEST_F(Gdi, ATextStateCarriesItsEscapesUntilTheTextStyleEnds)
 {
     GDItextSpec s = spec();
     const std::string redThen = "A" + escape(1, {0xFF, 0, 0, 0});  // ends in red
@@ -171,7 +171,7 @@ TEST_F(Gdi, ATextStateCarriesItsEscapesUntilTheSpecificationEnds)
     {
         Canvas alone(120, 30);
         drawBoth(alone);
-        EXPECT_EQ(firstColumnWith(alone, os::rgb(255, 0, 0)), -1) << "each piece starts from the specification";
+        EXPECT_EQ(firstColumnWith(alone, os::rgb(255, 0, 0)), -1) << "each piece starts from the text style";
         EXPECT_EQ(GDIfindTextState(alone.get(), &s, 0, false), nullptr) << "no state outlives its drawing";
     }
     Canvas c(120, 30);
@@ -199,7 +199,7 @@ TEST_F(Gdi, ATextStateCarriesItsEscapesUntilTheSpecificationEnds)
     GDIendTextSpec(moved.get(), &s);
     EXPECT_FALSE(GDItextStateField(st, 6, &code, nullptr));
 
-    // A nested use of the same specification leaves the state to the outer one; the last end
+    // A nested use of the same text style leaves the state to the outer one; the last end
     // puts the font back.
     EXPECT_EQ(GDIbeginTextSpec(c.get(), &s, 0), st);
     GDIendTextSpec(c.get(), &s);
@@ -211,7 +211,7 @@ TEST_F(Gdi, ATextStateCarriesItsEscapesUntilTheSpecificationEnds)
     EXPECT_EQ(GDIfindTextState(c.get(), &s, 0, false), nullptr);
     EXPECT_EQ(GDIselectObject(c.get(), before), before) << "the font from before the state is selected again";
 
-    // A key finds its state whatever specification is given.
+    // A key finds its state whatever text style is given.
     GDItextSpec t = spec();
     GDItextState* keyed = GDIbeginTextSpec(c.get(), &s, 77);
     EXPECT_EQ(GDIfindTextState(c.get(), &t, 77, false), keyed);
