@@ -1,7 +1,8 @@
-// What the files of the list notation share (listitems.cpp, listdefine.cpp, smartitems.cpp); not
-// for other modules.
+// What the files of the list notation share (listitems.cpp, listcells.cpp, listattributes.cpp,
+// listdefine.cpp, smartitems.cpp); not for other modules.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -91,7 +92,50 @@ enum : int {
     idRowValue5 = NOTidStatusValue2,
 };
 
+// The count, total, smallest and largest of the values added (NULL values left out), and the
+// most decimal places they had; the answer for one of the aggregate ids.
+struct tally {
+    std::int32_t n = 0;
+    int places = 0;
+    double sum = 0, low = 0, high = 0;
+
+    void add(fldval& v)
+    {
+        if (v.isNull())
+            return;
+        int p = 0;
+        bool ok = true;
+        const double x = v.getNum(p, ok);
+        places = std::max(places, p);
+        if (n == 0 || x < low)
+            low = x;
+        if (n == 0 || x > high)
+            high = x;
+        sum += x;
+        ++n;
+    }
+    // The average is floating; the other numbers have the places given.
+    void answer(int id, int resultPlaces, fldval& result) const
+    {
+        switch (id) {
+        case idCount: result.setLong(n); break;
+        case idAverage: result.setNum(n ? sum / n : 0, FVALfloating); break;
+        case idMinimum: result.setNum(low, resultPlaces); break;
+        case idMaximum: result.setNum(high, resultPlaces); break;
+        default: result.setNum(sum, resultPlaces); break;
+        }
+    }
+};
+
+// Whether the item is a column, row or cell item of a list.
+bool isListItem(notationitem* item);
 const RECREF& contextOf(const notationparams& params);
+// The value of parameter n as a number, or the row of a row item of this list.
+bool rowParam(qlist& list, notationparams& params, int n, std::int32_t& row);
+// What may follow a column, a row and a cell in a path.
+uint16_t* columnChildren();
+uint16_t* rowChildren();
+uint16_t* cellChildren();
 // A new item reference to the item (owned by the value); an empty item reference for none.
 void itemRef(fldval& result, notationitem* item);
 notationitem* cloneOf(notationitem* item);

@@ -1,0 +1,573 @@
+// The notation of lists: the column, row and cell items (see listitems.h).
+#include "notation/listitems.h"
+#include "notation/listinternal.h"
+#include "notation/listinternal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "calc/calcbuf.h"
+#include "calc/listhold.h"
+#include "calc/services.h"
+#include "calc/tokenizer.h"
+#include "calc/valueref.h"
+#include "core/errors.h"
+#include "notation/childlists.h"
+#include "notation/dispatch.h"
+#include "notation/errnums.h"
+#include "notation/names.h"
+#include "notation/params.h"
+#include "notation/resolve.h"
+#include "notation/services.h"
+#include "notation/stepitems.h"
+#include "notation/tokenwriter.h"
+#include "rows/keydesc.h"
+#include "rows/listsort.h"
+#include "rows/lsthandle.h"
+#include "rows/recdef.h"
+#include "rows/smartlist.h"
+#include "values/packedcodes.h"
+
+using namespace LSTN;
+
+// ---- the column item ---------------------------------------------------------------------------------------
+
+LSTcolumnItem::LSTcolumnItem(int16_t column, notationitem* parent, bool byNumber)
+    : notationitem(LSTcolumnItemId, parent, LSTcolumnItemId, columnChildren()), column_(column),
+      byNumber_(byNumber ? 1 : 0)
+{}
+
+notationitem* LSTcolumnItem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new LSTcolumnItem(column_, nullptr, byNumber_ != 0);
+    giveFlagsTo(*d);
+    if (serialOut)
+        *serialOut = d->serial();
+    return d;
+}
+
+bool LSTcolumnItem::isSameItem(const RECREF&, notationitem* other)
+{
+    auto* o = dynamic_cast<LSTcolumnItem*>(other);
+    return o && o->column_ == column_ && LSTlistOfItem(o, false) == LSTlistOfItem(this, false);
+}
+
+bool LSTcolumnItem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
+{
+    qlist* list = LSTlistOfItem(this, false);
+    if (list && list->getOwner())
+        return NOTputIdToken(capacity, buffer, used, 3, static_cast<uint32_t>(column_), implicit(), byValue());
+    str255 name;
+    if (list)
+        list->getColumnName(column_, 0, name);
+    if (name.isEmpty()) {
+        std::string c = "C" + std::to_string(column_);
+        name.set(c.c_str(), STRtagInternal);
+    }
+    return NOTputToken(capacity, buffer, used, NOTtokenName, name.chars(), name.length(), implicit(), byValue());
+}
+
+namespace {
+
+void columnName(qlist& list, int column, fldval& result)
+{
+    str255 name;
+    list.getColumnName(column, 0, name);
+    if (name.isEmpty()) {
+        std::string c = "C" + std::to_string(column);
+        name.set(c.c_str(), STRtagInternal);
+    }
+    result.setChar(name, 0);
+}
+
+// Count, total, average, smallest and largest of a column's non-NULL cells.
+void aggregate(qlist& list, int column, int id, bool onlySelected, fldval& result)
+{
+    tally t;
+    for (std::int32_t r = 1; r <= (list.isRow() ? 1 : list.rowCount()); ++r) {
+        if (onlySelected && !list.getRowFlag(r, 0))
+            continue;
+        fldvalbuf v;
+        list.getColVal(r, column, 127, 0, v);
+        t.add(v);
+    }
+    fftdesc type;
+    list.getColumnType(column, type);
+    t.answer(id, type.type == fftNumber && type.subtype < 20 ? type.subtype : 255, result);
+}
+
+// Deletes each row whose cell equals the one above it (from the last row up): the rows deleted.
+std::int32_t removeDuplicates(qlist& list, int column, bool sortFirst, bool upperCase)
+{
+    if (sortFirst) {
+        DMkeyDesc key;
+        const int columns[1] = {column};
+        const bool ci[1] = {upperCase};
+        key.fromSortColumns(list, 1, columns, nullptr, ci);
+        list.sort(key, true);
+    }
+    std::int32_t deleted = 0;
+    for (std::int32_t r = list.rowCount(); r >= 2; --r) {
+        fldvalbuf a, b;
+        list.getColVal(r, column, 127, 0, a);
+        list.getColVal(r - 1, column, 127, 0, b);
+        const bool same =
+            upperCase && a.type() == fftChar && b.type() == fftChar ? a.compareChars(b, 1) == 0 : a.compare(b) == 0;
+        if (same && list.deleteRow(r) == 0)
+            ++deleted;
+    }
+    return deleted;
+}
+
+}  // namespace
+
+int LSTcolumnItem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    qlist* list = LSTlistOfItem(this, m1 == idAssign);
+    if (!list || column_ < 1 || column_ > list->colCnt() || m3 != 0 ||
+        (m1 != 0 && m2 != 0 && m2 != idAssign && m2 != idMayAssign))
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    if (columnProperty(*this, *list, m1, m2, params, result))
+        return 1;
+    if (m2 == idMayAssign) {
+        if (m1 != idName)
+            return notationitem::callMethod(m1, m2, m3, params, result);
+        result.setLong(1);
+        return 1;
+    }
+    fldvalbuf p1;
+    switch (m1) {
+    case idValue:
+    case idItem: itemRef(result, new LSTcolumnItem(column_, cloneOf(parent()), byNumber_ != 0)); return 1;
+    case idName:
+        if (m2 == idAssign) {
+            params.get(1, p1);
+            str255 name;
+            p1.getChar(name);
+            NOTsetBool(result, list->setColumnTypeAndName(column_, nullptr, &name) == 0);
+        } else {
+            columnName(*list, column_, result);
+        }
+        return 1;
+    case idNumber: result.setLong(column_); return 1;
+    case idCount:
+    case idTotal:
+    case idAverage:
+    case idMinimum:
+    case idMaximum:
+        params.get(1, p1);
+        aggregate(*list, column_, m1, params.count() >= 1 && p1.getBool() == fvbYes, result);
+        return 1;
+    case idClear: {
+        fftdesc type;
+        list->getColumnType(column_, type);
+        for (std::int32_t r = 1; r <= list->rowCount(); ++r) {
+            fldvalbuf empty;
+            empty.setEmpty(type.type, type.subtype);
+            list->putColVal(r, column_, empty);
+        }
+        NOTsetBool(result, true);
+        return 1;
+    }
+    case idRemoveDuplicates: {
+        fldvalbuf p2;
+        params.get(1, p1);
+        params.get(2, p2);
+        result.setLong(removeDuplicates(*list, column_, params.count() >= 1 && p1.getBool() == fvbYes,
+                                        params.count() >= 2 && p2.getBool() == fvbYes));
+        return 1;
+    }
+    default: return notationitem::callMethod(m1, m2, m3, params, result);
+    }
+}
+
+// ---- the row item ---------------------------------------------------------------------------------------------
+
+LSTrowItem::LSTrowItem(int32_t row, notationitem* parent)
+    : notationitem(LSTrowItemId, parent, LSTrowItemId, rowChildren()), row_(row)
+{}
+
+notationitem* LSTrowItem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new LSTrowItem(row_, nullptr);
+    giveFlagsTo(*d);
+    if (serialOut)
+        *serialOut = d->serial();
+    return d;
+}
+
+bool LSTrowItem::isSameItem(const RECREF&, notationitem* other)
+{
+    auto* o = dynamic_cast<LSTrowItem*>(other);
+    return o && o->row_ == row_ && LSTlistOfItem(o, false) == LSTlistOfItem(this, false);
+}
+
+bool LSTrowItem::writeTokens(const RECREF&, int32_t capacity, uint8_t* buffer, int32_t& used)
+{
+    return NOTputIdToken(capacity, buffer, used, 3, static_cast<uint32_t>(row_), implicit(), byValue());
+}
+
+qlist* LSTrowItem::listLineOf(int32_t& line)
+{
+    qlist* list = LSTlistOfItem(this, false);
+    line = list ? rowOf(*list, row_) : 0;
+    return list;
+}
+
+int LSTrowItem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    qlist* list = LSTlistOfItem(this, m2 == idAssign);
+    if (!list || m3 != 0)
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    const std::int32_t row = rowOf(*list, row_);
+    fldvalbuf p1;
+    switch (m1) {
+    case idValue:
+    case idItem: itemRef(result, new LSTrowItem(row_, cloneOf(parent()))); return 1;
+    case idName: {
+        std::string t = std::to_string(row);
+        result.setCharData(STRtagInternal, t.data(), static_cast<int32_t>(t.size()), 0);
+        return 1;
+    }
+    case idNumber:
+    case idCurRow: result.setLong(row); return 1;
+    case idByName: {
+        params.get(1, p1);
+        str255 text;
+        p1.getChar(text);
+        int column = 0;
+        int32_t r = 0;
+        if (!LSTparseCellName(text.chars(), text.length(), column, r) || r != 0)
+            column = list->findColumnByName(text);
+        if (column < 1 || column > list->colCnt())
+            return notationitem::callMethod(m1, m2, m3, params, result);
+        itemRef(result, new LSTcellItem(static_cast<int16_t>(column), row_, cloneOf(this)));
+        return 1;
+    }
+    case idByNumber: {
+        params.get(1, p1);
+        const std::int32_t column = p1.getLong();
+        if (column < 1 || column > 400)
+            return notationitem::callMethod(m1, m2, m3, params, result);
+        itemRef(result, new LSTcellItem(static_cast<int16_t>(column), row_, cloneOf(this)));
+        return 1;
+    }
+    case idSelected:
+        if (m2 == idAssign) {
+            params.get(1, p1);
+            NOTsetBool(result, list->setRowFlag(row, p1.getBool() == fvbYes, 0) == 0);
+        } else if (m2 == idMayAssign) {
+            result.setLong(1);
+        } else {
+            NOTsetBool(result, list->getRowFlag(row, 0));
+        }
+        return 1;
+    default:
+        if (LSTrowMethod(this, *list, row_, m1, m2, params, result))
+            return 1;
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    }
+}
+
+// ---- the cell item -------------------------------------------------------------------------------------------------
+
+namespace {
+
+// A hold on a list nested in a cell of another list: besides what every hold keeps, the cells
+// (column, row) that lead to it from the variable, with the rows as they were when it was taken.
+struct pathHold : LSThold {
+    std::vector<std::pair<int16_t, int32_t>> cells;
+};
+
+// The list the variable's cells lead to; stopAbove leaves the last cell out (the list that holds
+// it). Null when a step finds none.
+qlist* followCells(const FVALREF& ref, const std::vector<std::pair<int16_t, int32_t>>& cells, bool stopAbove)
+{
+    const CALCdata& data = CALCdataOps();
+    if (!data.read)
+        return nullptr;
+    fldvalbuf v;
+    data.read(ref.context.getTransaction(), ref, v);
+    qlist* list = v.type() == fftList ? v.getList(false, true, false) : nullptr;
+    const std::size_t steps = stopAbove && !cells.empty() ? cells.size() - 1 : cells.size();
+    for (std::size_t i = 0; list && i < steps; ++i) {
+        fldval* cell = list->getColValRef(rowOf(*list, cells[i].second), cells[i].first, false);
+        list = cell && cell->type() == fftList ? cell->getList(false, true, false) : nullptr;
+    }
+    return list;
+}
+
+// Whether a list still lies in the column of some row of the list above it: a nested list that
+// does not is no longer owned by any cell.
+bool stillInPlace(pathHold& h)
+{
+    qlist* above = followCells(h.ref, h.cells, true);
+    if (!above || h.cells.empty())
+        return true;  // nothing to tell by: keep it rather than free what a cell may hold
+    const int column = h.cells.back().first;
+    for (std::int32_t r = 1; r <= (above->isRow() ? 1 : above->rowCount()); ++r) {
+        fldval* cell = above->getColValRef(r, column, false);
+        if (cell && cell->type() == fftList && cell->getList(false, true, false) == h.list)
+            return true;
+    }
+    return false;
+}
+
+void releaseHold(void*& holdPointer)
+{
+    auto* h = static_cast<LSThold*>(holdPointer);
+    holdPointer = nullptr;
+    if (!h)
+        return;
+    if (h->depth == 0 || h->useCount >= 2) {
+        h->release();
+        return;
+    }
+    auto* ph = static_cast<pathHold*>(h);
+    const bool alive = qlist::isValid(ph->list) && ph->list->serial() == ph->serial;
+    if (alive)
+        ph->list->setHold(nullptr);
+    if (alive && !stillInPlace(*ph))
+        delete ph->list;
+    delete ph;
+}
+
+// Takes a hold on the list that holds the cell, reached from the variable at the top of the
+// chain; none when the top item names no variable.
+void* takeHold(notationitem* cell, qlist* list)
+{
+    std::vector<std::pair<int16_t, int32_t>> cells;
+    notationitem* at = cell->parent();
+    while (at && isListItem(at)) {
+        if (auto* c = dynamic_cast<LSTcellItem*>(at))
+            cells.emplace_back(c->column(), c->row());
+        at = at->parent();
+    }
+    RECREF ctx;
+    int32_t kind = 0;
+    int16_t number = 0;
+    if (!list || !at || !at->getVariableRef(false, false, false, ctx, kind, number))
+        return nullptr;
+    FVALREF ref(kind, number);
+    ref.context = ctx;
+    if (cells.empty()) {
+        bool created = false;
+        LSTholdHandle handle;
+        if (!LSTholdByRef(ref, created, handle))
+            return nullptr;
+        if (handle.list != list) {
+            handle.drop();
+            return nullptr;
+        }
+        return handle.hold;
+    }
+    std::reverse(cells.begin(), cells.end());
+    if (auto* existing = static_cast<LSThold*>(list->hold())) {
+        ++existing->useCount;
+        return existing;
+    }
+    auto* h = new pathHold;
+    h->useCount = 1;
+    h->list = list;
+    h->serial = list->serial();
+    h->ref.copy(ref);
+    h->depth = static_cast<int16_t>(cells.size());
+    // The rows as they are now: the current line may move before the hold goes.
+    qlist* level = followCells(ref, {}, false);
+    for (auto& c : cells) {
+        if (!level)
+            break;
+        c.second = rowOf(*level, c.second);
+        fldval* v = level->getColValRef(c.second, c.first, false);
+        level = v && v->type() == fftList ? v->getList(false, true, false) : nullptr;
+    }
+    h->cells = std::move(cells);
+    list->setHold(h);
+    return h;
+}
+
+}  // namespace
+
+LSTcellItem::LSTcellItem(int16_t column, int32_t row, notationitem* parent)
+    : notationitem(LSTcellItemId, parent, LSTcellItemId, cellChildren()), column_(column), row_(row)
+{
+    if (parent)
+        refreshHold();
+}
+
+LSTcellItem::~LSTcellItem() { releaseHold(hold_); }
+
+qlist* LSTcellItem::heldList() const
+{
+    auto* h = static_cast<LSThold*>(hold_);
+    return h && qlist::isValid(h->list) && h->list->serial() == h->serial ? h->list : nullptr;
+}
+
+void LSTcellItem::refreshHold()
+{
+    qlist* list = LSTlistOfItem(this, false);
+    if (list && list == heldList())
+        return;
+    releaseHold(hold_);
+    hold_ = takeHold(this, list);
+}
+
+notationitem* LSTcellItem::duplicate(uint32_t* serialOut)
+{
+    auto* d = new LSTcellItem(column_, row_, nullptr);
+    giveFlagsTo(*d);
+    if (serialOut)
+        *serialOut = d->serial();
+    return d;
+}
+
+bool LSTcellItem::isSameItem(const RECREF&, notationitem* other)
+{
+    auto* o = dynamic_cast<LSTcellItem*>(other);
+    return o && o->column_ == column_ && o->row_ == row_ && LSTlistOfItem(o, false) == LSTlistOfItem(this, false);
+}
+
+bool LSTcellItem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
+{
+    LSTcolumnItem column(column_, cloneOf(parent()));
+    return column.writeTokens(ctx, capacity, buffer, used);
+}
+
+namespace {
+
+// The object reference methods of a cell: 1078 deletes the object its reference names (the cell
+// then holds an empty reference), 1082 a new reference to the same object, 1083 whether the cell
+// holds a reference. False for other ids and other cells.
+bool objectRefMethod(qlist& list, std::int32_t row, int column, fldval& cell, int id, fldval& result)
+{
+    if (id == 1083) {
+        NOTsetBool(result, cell.type() == fftObjRef);
+        return true;
+    }
+    if ((id != 1078 && id != 1082) || cell.type() != fftObjRef)
+        return false;
+    if (id == 1082) {
+        result.assign(cell);
+        result.makeOwnCopy();
+        return true;
+    }
+    // The object layer knows who else holds the object: it deletes it.
+    const auto& call = NOTserviceTable().objectCall;
+    objinst* object = cell.getObjectInst();
+    if (object && call) {
+        notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
+        fldvalbuf ignored;
+        call(object, id, 0, 0, none, ignored);
+    }
+    fldvalbuf empty;
+    empty.setEmpty(fftObjRef, 0);
+    list.putColVal(row, column, empty);
+    result.setLong(1);
+    return true;
+}
+
+}  // namespace
+
+int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (!hold_)
+        refreshHold();
+    qlist* list = LSTlistOfItem(this, m1 == idAssign);
+    const std::int32_t row = list ? rowOf(*list, row_) : 0;
+    const bool inside =
+        list && column_ >= 1 && column_ <= list->colCnt() && row >= 1 && row <= (list->isRow() ? 1 : list->rowCount());
+    if (m2 == 0 && m3 == 0) {
+        switch (m1) {
+        case idValue:
+            if (!inside)
+                result.setEmptyChar(0);
+            else
+                list->getColVal(row, column_, 127, 0, result);
+            return 1;
+        case idName:
+            if (!inside)
+                break;
+            columnName(*list, column_, result);
+            return 1;
+        case NOTidType:
+        case NOTidSubType:
+        case NOTidLength: {
+            if (!inside)
+                break;
+            fftdesc type;
+            list->getColumnType(column_, type);
+            str255 cls;
+            list->getColumnClass(column_, cls);
+            NOTtypeConstantEx(m1, type.type, type.subtype, type.length, cls, result);
+            return 1;
+        }
+        case NOTidParamCount: result.setLong(2); return 1;
+        case idAssign: {
+            fldvalbuf v;
+            params.get(1, v);
+            result.setLong(inside && list->putColVal(row, column_, v) == 0 ? 1 : 0);
+            return 1;
+        }
+        case NOTidCanAssign: result.setLong(1); return 1;
+        case idItem: itemRef(result, new LSTcellItem(column_, row_, cloneOf(parent()))); return 1;
+        case idNumber: result.setLong(column_); return 1;
+        default: break;
+        }
+    }
+    if (inside && (m1 == idCount || (m1 >= idTotal && m1 <= idMaximum)) && m2 == 0) {
+        fldvalbuf p1;
+        params.get(1, p1);
+        aggregate(*list, column_, m1, params.count() >= 1 && p1.getBool() == fvbYes, result);
+        return 1;
+    }
+    // Anything else goes by what the cell holds.
+    fldval* v = inside ? list->getColValRef(row, column_, false) : nullptr;
+    if (v && m3 == 0 && m2 == 0 && objectRefMethod(*list, row, column_, *v, m1, result))
+        return 1;
+    const NOTservices& s = NOTserviceTable();
+    if (v && v->type() == fftList)
+        if (qlist* nested = v->getList(false, true, false)) {
+            if (nested->getOwner() && s.tableInstanceOf)
+                s.tableInstanceOf(*nested, this);
+            return LSTlistAttribute(this, *nested, m1, m2, m3, params, result);
+        }
+    if (v && v->type() == fftItemRef)
+        if (notationitem* target = v->getItemRef(false, true))
+            return target->callMethod(m1, m2, m3, params, result);
+    if (v && (v->type() == fftObject || v->type() == fftObjRef) && s.objectCall)
+        if (objinst* object = v->getObjectInst(); object && s.objectCall(object, m1, m2, m3, params, result))
+            return 1;
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+bool LSTcellItem::getObjectRef(void** instance, CLASSREF* cls, bool flag)
+{
+    qlist* list = LSTlistOfItem(this, false);
+    const std::int32_t row = list ? rowOf(*list, row_) : 0;
+    fldval* v =
+        list && column_ >= 1 && column_ <= list->colCnt() && row >= 1 && row <= (list->isRow() ? 1 : list->rowCount())
+            ? list->getColValRef(row, column_, false)
+            : nullptr;
+    if (!v)
+        return false;
+    if (v->type() == fftItemRef) {
+        notationitem* target = v->getItemRef(false, true);
+        return target && target->getObjectRef(instance, cls, flag);
+    }
+    qlist* nested = v->type() == fftList ? v->getList(false, true, false) : nullptr;
+    objinst* object = v->type() == fftObject || v->type() == fftObjRef ? v->getObjectInst() : nullptr;
+    if (!instance)
+        return object || (nested && nested->getOwner());
+    const NOTservices& s = NOTserviceTable();
+    void* found = nullptr;
+    if (nested && nested->getOwner() && s.tableInstanceOf)
+        found = s.tableInstanceOf(*nested, this);
+    else if (object && s.objectInstanceOf)
+        found = s.objectInstanceOf(object, this);
+    *instance = found;
+    return found != nullptr;
+}
+
