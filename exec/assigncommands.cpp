@@ -511,12 +511,8 @@ int queueCall(seqnrec& line, RECREF& ctx, qcontext& context, methodcall* running
         return e;
     auto* call = new methodcall(instance, method.classRef.library, method.classRef.classNumber, method.methodId,
                                 method.methodId, method.line);
-    if (!parameters.empty()) {
-        std::vector<fldval*> values;
-        for (auto& v : parameters)
-            values.push_back(v.get());
-        call->assignParameters(int(values.size()), values.data());
-    }
+    if (!parameters.empty())
+        call->takeParameters(std::move(parameters));
     FVALREF target;
     line.readRefA(ctx, target);
     if (withReturn && !target.isNull()) {
