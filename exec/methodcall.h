@@ -131,6 +131,15 @@ public:
     void assignParameters(int count, fldval* const* values);
     // As assignParameters, with values that are the call's own copies already (taken over).
     void takeParameters(std::vector<std::unique_ptr<fldval>>&& values);
+    // The fields the caller's line named as its parameters (a null reference where a parameter
+    // was no single field): a field-reference parameter refers to its field, not to its value.
+    void takeParameterRefs(std::vector<FVALREF>&& refs) { pendingRefs_ = std::move(refs); }
+    const FVALREF* parameterRef(int n) const
+    {
+        return n >= 1 && size_t(n) <= pendingRefs_.size() && !pendingRefs_[size_t(n) - 1].isNull()
+                   ? &pendingRefs_[size_t(n) - 1]
+                   : nullptr;
+    }
     // The two parameters of an error handler: the error number and its text.
     void assignErrorParameters(int number, const strxxx& text);
     // The caller's notation parameters, read on the first run (the block must live until then, or
@@ -237,6 +246,7 @@ private:
     methodcacheentry* retiredEntry_ = nullptr;
     bool presetLines_ = false;
     std::vector<std::unique_ptr<fldval>> pendingParams_;
+    std::vector<FVALREF> pendingRefs_;
     const notationparams* paramSource_ = nullptr;
     std::unique_ptr<heldparams> heldParams_;
     struct ExitAction {
