@@ -343,7 +343,7 @@ struct CALCservices {
     VARTservices variables;
     // From datafile/
     CALCdata data;
-    // Later from sql/
+    // From sql/ (sql/sqltokens.h)
     CALCsqlTokenizer sqlTokenizer;
     // From calc/
     TOKparamListTokenizer paramListTokenizer;
