@@ -286,7 +286,7 @@ int SQLfetchRows(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
 int SQLgetCatalog(SQLsession& s, int kind)
 {
     if (kind != SQLkindAutomatic && kind != SQLkindManual)
-        return fail(s, SQLerrTransactionKind);
+        return fail(s, SQLerrUnknownChoice);
     closeOne(s);
     if (!loggedOn(s))
         return notLoggedOn(s);
@@ -298,7 +298,7 @@ int SQLgetCatalog(SQLsession& s, int kind)
 int SQLgetColumnsOrIndexes(SQLsession& s, const strxxx& name, int kind)
 {
     if (kind != SQLkindAutomatic && kind != SQLkindManual)
-        return fail(s, SQLerrTransactionKind);
+        return fail(s, SQLerrUnknownChoice);
     closeOne(s);
     std::string table = stdText(name, STRtagInternal);
     if (kind == SQLkindAutomatic) {

@@ -6,6 +6,7 @@
 #include "calc/services.h"
 #include "calc/tokens.h"
 #include "calc/functions.h"
+#include "calc/paramlists.h"
 #include "core/file.h"
 #include "core/locale.h"
 #include "core/memory.h"
@@ -474,9 +475,16 @@ void referenceList(seqnrec& line, const RECREF& ctx, std::vector<FVALREF>& out)
         if (!TOKgetItem(n, data, length, false, false, itemKind, offset, size) || size <= 0 || offset < 0 ||
             offset + size > length)
             continue;
+        // An item is a column reference: an optional modifier, its form, the reference.
+        const uint8_t* item = data + offset;
+        int32_t p = 0;
+        if (size >= 2 && item[0] == TOKmodifierFlag)
+            p = item[1] == TOKmodNumber ? 4 : 2;
+        if (p >= size || item[p] != TOKformPlain)
+            continue;
         FVALREF ref;
-        int32_t end = size;
-        if (ref.readTokens(ctx, data + offset, 0, end))
+        int32_t end = size - p - 1;
+        if (ref.readTokens(ctx, item + p + 1, 0, end))
             out.push_back(ref);
     }
 }
@@ -515,7 +523,13 @@ int SQLrunSessionMethodCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         if (cmd.command == SQLcmdSetInto || fetchesIntoVariables(cmd.command)) {
             referenceList(line, ctx, cmd.refs);
         } else if (cmd.command == SQLcmdFetchToList) {
-            line.getParamRef(ctx, cmd.listRef);
+            // The list named in the line, else the one its reference gives.
+            std::vector<FVALREF> named;
+            referenceList(line, ctx, named);
+            if (!named.empty())
+                cmd.listRef = named.front();
+            else
+                line.getParamRef(ctx, cmd.listRef);
             cmd.hasListRef = cmd.listRef.getNumber() != 0 || cmd.listRef.getItem() != nullptr;
         }
         if (!cmd.hasListRef && cmd.refs.empty()) {

@@ -179,10 +179,10 @@ TEST_F(SessionCommands, BadParametersAreTheMethodsErrors)
         int32_t number;
         int error;
     } cases[] = {
-        {SQLcmdColumnsOrIndexes, "t", 25, SQLerrTransactionKind},
+        {SQLcmdColumnsOrIndexes, "t", 25, SQLerrUnknownChoice},
         {SQLcmdColumnsOrIndexes, "", 23, SQLerrNoTableName},
         {SQLcmdColumnsOrIndexes, "t/X", 24, SQLerrIndexKind},
-        {SQLcmdCatalog, "", 26, SQLerrTransactionKind},
+        {SQLcmdCatalog, "", 26, SQLerrUnknownChoice},
         {SQLcmdBatchSize, "-5", 0, SQLerrBatchNegative},
         {SQLcmdBatchSize, "", 0, SQLerrBatchNotNumber},
         {SQLcmdBatchSize, "12x", 0, SQLerrBatchNotNumber},
