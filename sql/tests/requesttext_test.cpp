@@ -10,6 +10,7 @@
 #include "datafile/dmforwards.h"
 #include "rows/recdef.h"
 #include "sql/errnums.h"
+#include "sql/requests.h"
 #include "sql/requesttext.h"
 #include "sql/resolver.h"
 #include "sql/session.h"
@@ -188,6 +189,31 @@ TEST_F(RequestTextFiles, AFileClassExpandsToItsColumns)
     SQLclearStatement(*s);
     ASSERT_EQ(SQLaddRequestText(*s, ctx, "SELECT<NAMES NAME..CITY>"), 0);
     EXPECT_EQ(statement(), "SELECT NAME, CITY");
+}
+
+// Into references pass over columns whose names hold "?"; without reset they are added.
+TEST_F(RequestTextFiles, IntoReferencesSkipNamesWithAQuestionMark)
+{
+    auto column = [&](int n) {
+        FVALREF r(5, int16_t(n));
+        r.context = ctx;
+        return r;
+    };
+    EXPECT_EQ(SQLsetIntoReferences(*s, {}, true), 1);
+    EXPECT_EQ(SQLsetIntoReferences(*s, {column(1), column(2), column(3)}, true), 0);
+    ASSERT_EQ(s->intoReferences->count, 2);
+    EXPECT_EQ(s->intoReferences->entries[1].ref.getNumber(), 3);
+    EXPECT_EQ(SQLsetIntoReferences(*s, {column(1)}, false), 0);
+    EXPECT_EQ(s->intoReferences->count, 3);
+}
+
+// Statement text above 32000 bytes is refused, never cut.
+TEST_F(RequestText, TextAboveTheLimitIsRefusedWhole)
+{
+    ASSERT_EQ(SQLaddRequestText(*s, ctx, "SELECT 1"), 0);
+    EXPECT_EQ(SQLaddRequestText(*s, ctx, std::string(32000, 'x')), SQLerrTextTooLong);
+    EXPECT_EQ(statement().substr(0, 8), "SELECT 1");
+    EXPECT_LE(statement().size(), 9u);
 }
 
 }  // namespace

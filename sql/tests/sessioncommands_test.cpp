@@ -345,33 +345,6 @@ TEST_F(SessionCommands, ClosingStatementsInScopes)
     EXPECT_EQ(SQLcloseStatements(SQLkindServer), SQLerrRefused);
 }
 
-TEST_F(SessionCommands, IntoReferencesSkipNamesWithAQuestionMark)
-{
-    ASSERT_EQ(run(SQLcmdSession, "A"), 0);
-    SQLsession& s = *SQLglobals().current;
-    EXPECT_EQ(SQLsetIntoReferences(s, {}, true), 1);
-    // a?b is a name a variable may have only by being defined so; #1 and #2 are plain.
-    FVALREF odd;
-    bool defined = false;
-    {
-        int number = 0;
-        bool changed = false;
-        RECREF hashCtx;
-        defined = DMRdefineVariable(hashCtx, 100, 0, false, str80("a?b", STRtagInternal),
-                                    fftdesc{fftChar, 0, 10}, number, changed) == 0;
-        odd = FVALREF(100, int16_t(number));
-    }
-    std::vector<FVALREF> refs = {FVALREF(100, 1), FVALREF(100, 2)};
-    if (defined)
-        refs.insert(refs.begin() + 1, odd);
-    EXPECT_EQ(SQLsetIntoReferences(s, refs, true), 0);
-    EXPECT_EQ(s.intoReferences->count, 2);
-    EXPECT_EQ(s.intoReferences->entries[1].ref.getNumber(), 2);
-    // Without reset they are added.
-    EXPECT_EQ(SQLsetIntoReferences(s, {FVALREF(100, 3)}, false), 0);
-    EXPECT_EQ(s.intoReferences->count, 3);
-}
-
 TEST_F(SessionCommands, ResultBuffersAboveTheLimitAreHandles)
 {
     ASSERT_EQ(run(SQLcmdSession, "A"), 0);
