@@ -220,18 +220,14 @@ int SQLexecute(SQLsession& s)
 
 void SQLrequestSessionList(SQLsession& s)
 {
+    endPseudoResults(s);
     s.sessionListRequest = 1;
-    s.cursorListRequest = 0;
-    s.listPosition = nullptr;
-    s.rowCount = 0;
 }
 
 void SQLrequestCursorList(SQLsession& s)
 {
+    endPseudoResults(s);
     s.cursorListRequest = 1;
-    s.sessionListRequest = 0;
-    s.listPosition = nullptr;
-    s.rowCount = 0;
 }
 
 // ---- the fetch loop -----------------------------------------------------------------------------

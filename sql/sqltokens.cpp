@@ -194,18 +194,29 @@ private:
         }
         if (int e = flush(p, es, ee))
             return e;
-        handle h;
-        tokbuf inner{&h, 0};
-        int32_t stop = close + 1;
-        if (int e = TOKtokenizeText(ctx_, t_, p, stop, nullptr, es, ee, inner))
+        if (int e = inner(SQLtokCalc, p, close + 1, es, ee))
             return e;
-        if (inner.length() > SQLtokMaxLiteral) {
-            es = p;
-            ee = close + 1;
+        p = close + 1;
+        return 0;
+    }
+
+    // The text [from, to) tokenized as a calculation (a token 1) or a text with calculations
+    // (token 0), written as that token.
+    int inner(int type, int32_t from, int32_t to, int32_t& es, int32_t& ee)
+    {
+        handle h;
+        tokbuf tokens{&h, 0};
+        int32_t stop = to;
+        int e = type == SQLtokCalc ? TOKtokenizeText(ctx_, t_, from, stop, nullptr, es, ee, tokens)
+                                   : TOKtokenize(ctx_, t_, from, stop, nullptr, es, ee, tokens);
+        if (e)
+            return e;
+        if (tokens.length() > SQLtokMaxLiteral) {
+            es = from;
+            ee = to;
             return SQLerrTextTooLong;
         }
-        writeToken(out_, SQLtokCalc, inner.data(), inner.length());
-        p = close + 1;
+        writeToken(out_, type, tokens.data(), tokens.length());
         return 0;
     }
 
@@ -252,17 +263,8 @@ private:
         literal_.resize(literal_.size() - wordLength);
         if (int e = flush(start, es, ee))
             return e;
-        handle h;
-        tokbuf inner{&h, 0};
-        int32_t stop = i + 1;
-        if (int e = TOKtokenize(ctx_, t_, start, stop, nullptr, es, ee, inner))
+        if (int e = inner(SQLtokFunction, start, i + 1, es, ee))
             return e;
-        if (inner.length() > SQLtokMaxLiteral) {
-            es = start;
-            ee = i + 1;
-            return SQLerrTextTooLong;
-        }
-        writeToken(out_, SQLtokFunction, inner.data(), inner.length());
         p = i + 1;
         return 0;
     }

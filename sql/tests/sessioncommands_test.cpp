@@ -77,6 +77,17 @@ protected:
         DMgetFieldVal(ref, 0, 0, v);
         return std::unique_ptr<qlist>(v.getList(true, false, false));
     }
+    // Fetches the rows into the list variable (the flag must come back true); its rows.
+    std::unique_ptr<qlist> fetchInto(const FVALREF& list)
+    {
+        SQLsessionCommand fetch;
+        fetch.command = SQLcmdFetchToList;
+        fetch.listRef = list;
+        fetch.hasListRef = true;
+        EXPECT_EQ(run(fetch), 0);
+        EXPECT_EQ(flag, 1);
+        return listOf(list);
+    }
     // Session A made, its module attached and logged on, through the commands.
     void logOn()
     {
@@ -135,13 +146,7 @@ TEST_F(SessionCommands, ASelectRunsIntoAList)
     EXPECT_NE(prepared[0].find("text=SELECT name, n FROM t WHERE n > ?"), std::string::npos) << prepared[0];
 
     FVALREF list = listVariable({{fftChar, 0, 20, 0}, {fftInteger, 0, 0, 0}}, 10);
-    SQLsessionCommand fetch;
-    fetch.command = SQLcmdFetchToList;
-    fetch.listRef = list;
-    fetch.hasListRef = true;
-    ASSERT_EQ(run(fetch), 0);
-    EXPECT_EQ(flag, 1);
-    std::unique_ptr<qlist> rows = listOf(list);
+    std::unique_ptr<qlist> rows = fetchInto(list);
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->rowCount(), 10);
     EXPECT_EQ(valueText(*rows->getColValRef(10, 1, false)), "r10");
@@ -243,13 +248,7 @@ TEST_F(SessionCommands, SessionListRowsGoIntoAList)
     SQLsession* b = SQLglobals().current;
     FVALREF list = listVariable({{fftChar, 0, 15, 0}, {fftChar, 0, 15, 0}, {fftChar, 0, 100, 0},
                                  {fftChar, 0, 15, 0}, {fftChar, 0, 15, 0}, {fftChar, 0, 1, 0}});
-    SQLsessionCommand fetch;
-    fetch.command = SQLcmdFetchToList;
-    fetch.listRef = list;
-    fetch.hasListRef = true;
-    ASSERT_EQ(run(fetch), 0);
-    EXPECT_EQ(flag, 1);
-    std::unique_ptr<qlist> rows = listOf(list);
+    std::unique_ptr<qlist> rows = fetchInto(list);
     ASSERT_EQ(rows->rowCount(), 3);
     EXPECT_EQ(b->rowCount, 3);
     std::vector<std::string> names, logged;
