@@ -8,6 +8,7 @@
 
 #include "calc/valueref.h"
 #include "core/file.h"
+#include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "datafile/dataman.h"
@@ -269,6 +270,12 @@ int SQLfetchRows(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
         }
         if (oneRow)
             break;
+        // The user may break off a long fetch.
+        const auto& pump = SVCshellServices().modalPump;
+        if (pump && pump(true, true)) {
+            status = DAMstatusInterrupted;
+            break;
+        }
     }
     if (r.kind == SQLkindIntoValueArray)
         c.valueArray = nullptr;

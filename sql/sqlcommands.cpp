@@ -397,6 +397,11 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
                                     cmd.command == SQLcmdFetchToList);
     }
     unsigned char decimal = LOCchars.decimal, thousands = LOCchars.thousands;
+    int32_t interruptedBefore = 0;
+    {
+        str255 ignored;
+        RTgetErrCode(interruptedBefore, ignored);
+    }
     SQLsession* s = nullptr;
     bool soft = false;
     if (!error) {
@@ -441,7 +446,12 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
     SQLclearRunningContext();
     if (soft || error == SQLerrRefused) {
         flag = 0;
-        RTsetErrCode(SQLerrStatementFailed, nullptr);
+        // A fetch the user broke off says so in the error variables.
+        int32_t now = 0;
+        str255 ignored;
+        RTgetErrCode(now, ignored);
+        if (!(interruptedBefore != SQLtextInterrupted && now == SQLtextInterrupted))
+            RTsetErrCode(SQLerrStatementFailed, nullptr);
         return 0;
     }
     if (error == DAMstatusNoModule) {

@@ -8,6 +8,7 @@
 
 #include "calc/valueref.h"
 #include "core/locale.h"
+#include "core/services.h"
 #include "core/threadrec.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
@@ -151,6 +152,35 @@ TEST_F(SessionCommands, ASelectRunsIntoAList)
     EXPECT_EQ(rows->rowCount(), 10);
     EXPECT_EQ(valueText(*rows->getColValRef(10, 1, false)), "r10");
     EXPECT_EQ(SQLglobals().list->rowCount, 10);
+}
+
+// The user breaks off a fetch: the rows so far stay, the flag is false and the error variables
+// say it was broken off.
+TEST_F(SessionCommands, ABrokenOffFetchKeepsItsRows)
+{
+    logOn();
+    setScript("27 0 cols=21.1.20 rows=5\n"
+              "5 0 data=a;b;c;d\n");
+    SQLsessionCommand text;
+    text.command = SQLcmdStatementText;
+    text.text = "SELECT name FROM t";
+    ASSERT_EQ(run(text), 0);
+    ASSERT_EQ(run(SQLcmdExecute), 0);
+    FVALREF list = listVariable({{fftChar, 0, 20, 0}});
+    SVCservices saved = SVCserviceTable();
+    SVCservices breaking = saved;
+    breaking.shell.modalPump = [](bool, bool) { return true; };
+    SVCsetServices(std::move(breaking));
+    SQLsessionCommand fetch;
+    fetch.command = SQLcmdFetchToList;
+    fetch.listRef = list;
+    fetch.hasListRef = true;
+    RTsetErrCode(0, nullptr);
+    EXPECT_EQ(run(fetch), 0);
+    SVCsetServices(std::move(saved));
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(errorVariable(), SQLtextInterrupted);
+    EXPECT_EQ(listOf(list)->rowCount(), 1);
 }
 
 // Soft failures leave the flag false and a text in the error variables; the method goes on.
