@@ -78,6 +78,15 @@ protected:
         DMgetFieldVal(ref, 0, 0, v);
         return std::unique_ptr<qlist>(v.getList(true, false, false));
     }
+    // Sets the statement by a command (475 or 476) and executes it.
+    void execute(const std::string& sql, int command)
+    {
+        SQLsessionCommand text;
+        text.command = command;
+        text.text = sql;
+        ASSERT_EQ(run(text), 0);
+        ASSERT_EQ(run(SQLcmdExecute), 0);
+    }
     // Fetches the rows into the list variable (the flag must come back true); its rows.
     std::unique_ptr<qlist> fetchInto(const FVALREF& list)
     {
@@ -161,11 +170,7 @@ TEST_F(SessionCommands, ABrokenOffFetchKeepsItsRows)
     logOn();
     setScript("27 0 cols=21.1.20 rows=5\n"
               "5 0 data=a;b;c;d\n");
-    SQLsessionCommand text;
-    text.command = SQLcmdStatementText;
-    text.text = "SELECT name FROM t";
-    ASSERT_EQ(run(text), 0);
-    ASSERT_EQ(run(SQLcmdExecute), 0);
+    ASSERT_NO_FATAL_FAILURE(execute("SELECT name FROM t", SQLcmdStatementText));
     FVALREF list = listVariable({{fftChar, 0, 20, 0}});
     SVCservices saved = SVCserviceTable();
     SVCservices breaking = saved;
@@ -298,11 +303,7 @@ TEST_F(SessionCommands, FetchIntoVariablesOneRowAtATime)
     logOn();
     setScript("27 0 cols=21.1.20,26.3.4\n"
               "5 0 data=Ann|31\n");
-    SQLsessionCommand text;
-    text.command = SQLcmdStatementText2;
-    text.text = "SELECT name, age FROM people";
-    ASSERT_EQ(run(text), 0);
-    ASSERT_EQ(run(SQLcmdExecute), 0);
+    ASSERT_NO_FATAL_FAILURE(execute("SELECT name, age FROM people", SQLcmdStatementText2));
     SQLsessionCommand fetch;
     fetch.command = SQLcmdFetchNext;
     fetch.refs = {FVALREF(100, 64), FVALREF(100, 8)};
@@ -335,11 +336,7 @@ TEST_F(SessionCommands, ValuesAreBoundNeverSpliced)
         DMRrefName(FVALREF(100, int16_t(64 + i)), false, false, n);
         names.emplace_back(reinterpret_cast<const char*>(n.chars()), size_t(n.length()));
     }
-    SQLsessionCommand text;
-    text.command = SQLcmdStatementText;
-    text.text = "INSERT INTO t VALUES (@[" + names[0] + "], @[" + names[1] + "], @[" + names[2] + "], [" + names[0] + "])";
-    ASSERT_EQ(run(text), 0);
-    ASSERT_EQ(run(SQLcmdExecute), 0);
+    ASSERT_NO_FATAL_FAILURE(execute("INSERT INTO t VALUES (@[" + names[0] + "], @[" + names[1] + "], @[" + names[2] + "], [" + names[0] + "])", SQLcmdStatementText));
     std::string prepared, executed;
     for (const std::string& line : lines()) {
         if (line.rfind("26 ", 0) == 0)
@@ -414,11 +411,7 @@ TEST_F(SessionCommands, OutputFileTakesTheRows)
     ASSERT_EQ(run(SQLcmdOutputName, file), 0);
     ASSERT_EQ(run(SQLcmdOpenOutput), 0);
     EXPECT_EQ(flag, 1);
-    SQLsessionCommand text;
-    text.command = SQLcmdStatementText;
-    text.text = "SELECT name, age FROM people";
-    ASSERT_EQ(run(text), 0);
-    ASSERT_EQ(run(SQLcmdExecute), 0);
+    ASSERT_NO_FATAL_FAILURE(execute("SELECT name, age FROM people", SQLcmdStatementText));
     ASSERT_EQ(run(SQLcmdFetchToFile), 0);
     EXPECT_EQ(flag, 1);
     ASSERT_EQ(run(SQLcmdCloseOutput), 0);
