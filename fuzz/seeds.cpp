@@ -693,6 +693,20 @@ void calculationSeeds(const std::string& folder)
     evaluate(byte(7) + byte(0) + bytes("\x00\x03", 2));
 }
 
+// Stored SQL text: the tokenizer's own streams, one of each token form.
+void sqlTextSeeds(const std::string& folder)
+{
+    const bytes texts[] = {
+        "SELECT * FROM T WHERE A = @[#1]",
+        "SELECT [[x] FROM t WHERE n = 'It''s'",
+        "WHERE n = '[#2]' AND m = [1+2]",
+        "x < 5 AND y > 3 OR COUNT(*) = 0",
+    };
+    writer sqltext(folder, "sqltext");
+    for (const bytes& t : texts)
+        sqltext(tokensOf(32, t));
+}
+
 // ---- data files ------------------------------------------------------------------------------------------
 
 bytes fileBytes(const std::string& path)
@@ -1396,6 +1410,7 @@ int main(int argc, char** argv)
     instanceRowSeeds(folder);
     recdefSeeds(folder);
     calculationSeeds(folder);
+    sqlTextSeeds(folder);
     dataFileSeeds(folder);
     classRecordSeeds(folder);
     bindiffSeeds(folder);
