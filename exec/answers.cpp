@@ -691,7 +691,7 @@ void EXECopenStartupTask(libfile& lib, const strxxx& taskClass, int, const unsig
     if (!file || !file->findClassByName(name, number, kind, true, true))
         return;
     taskinst* task = nullptr;
-    TASKopen(CLASSREF{file, number}, &name, nullptr, INSTnoParameters, &lib, task);
+    TASKopenInstance(CLASSREF{file, number}, &name, nullptr, INSTnoParameters, &lib, task);
 }
 
 // A class that changes takes its cached methods with it, and tasks whose control method lies in

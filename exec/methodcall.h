@@ -172,7 +172,7 @@ public:
     int16_t storedId;
     int16_t index;
     uint8_t handlerDepth = 0;       // above 0 while running as an error handler
-    ERRhandlerList handlers;        // registrations made while running as an error handler
+    handlerlist handlers;           // registrations made while running as an error handler
     int32_t handledError = 0;       // the error a handler call was started for
     str255 handledText;             // and its text
     REGref<methodcall> failedCall;  // the call whose error a handler call handles

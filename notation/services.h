@@ -50,6 +50,7 @@ class tqappfile;
 struct RECREF;
 struct CLASSREF;
 struct FVALREF;
+struct fftdesc;
 
 struct NOTservices {
     // From notation/
@@ -299,6 +300,11 @@ struct NOTservices {
     std::function<bool(notationitem* owner, const fldval& name, int m1, int m2, int m3, notationparams& params,
                        fldval& result)>
         namedMethod;
+    // Later from sql/
+    // The SQL layer's type texts: the text of a column type, and a column type set from a text
+    // (false when the text names none). Empty: an empty text, and no type set from one.
+    std::function<void(const fftdesc& type, strxxx& out)> typeText;
+    std::function<bool(const strxxx& text, fftdesc& type)> typeFromText;
     // Later from print/
     // Whether the calling library reports methods that are not found as internal errors.
     std::function<bool(const RECREF& ctx)> reportsInternalErrors;
