@@ -299,6 +299,10 @@ bool wrfmt::kindHasAppearance(int type)
     }
 }
 
+std::string wrfmt::fieldColumnBytes(int column) { return columnBytes(currentFieldRecord(), column); }
+
+void wrfmt::setFieldColumnBytes(int column, const std::string& bytes) { setColumnBytes(fieldRecordAt(true), column, bytes); }
+
 std::string wrfmt::getFieldTextData() { return columnBytes(currentFieldRecord(), WRfldText); }
 
 void wrfmt::setFieldTextData(const std::string& bytes) { setColumnBytes(fieldRecordAt(true), WRfldText, bytes); }
@@ -316,12 +320,23 @@ bool wrfmt::setFieldText(const unsigned char* text, int32_t length)
 
 void wrfmt::getFieldDataName(strxxx& out)
 {
-    out.set("", STRtagInternal);
     crb* record = currentFieldRecord();
-    fldval* v = record ? record->getFieldVal(WRfldDataRef, false) : nullptr;
+    getValueName(record ? record->getFieldVal(WRfldDataRef, false) : nullptr, out);
+}
+
+int wrfmt::setFieldDataName(const unsigned char* name, int32_t length)
+{
+    crb* record = fieldRecordAt(true);
+    fldval* v = record ? record->getFieldVal(WRfldDataRef, true) : nullptr;
+    return v ? setValueName(*v, name, length) : WRerrNoMemory;
+}
+
+void wrfmt::getValueName(fldval* stored, strxxx& out)
+{
+    out.set("", STRtagInternal);
     RECREF ctx = contextOf(*this);
     FVALREF ref;
-    if (!v || v->isNull() || !FVALgetFieldRef(*v, ref, ctx))
+    if (!stored || stored->isNull() || !FVALgetFieldRef(*stored, ref, ctx))
         return;
     uint8_t buffer[512];
     int32_t length = 0;
@@ -333,23 +348,29 @@ void wrfmt::getFieldDataName(strxxx& out)
     out.set(h.data(), h.length(), STRtagInternal);
 }
 
-int wrfmt::setFieldDataName(const unsigned char* name, int32_t length)
+bool wrfmt::getValueReference(fldval* stored, FVALREF& ref)
 {
     RECREF ctx = contextOf(*this);
-    FVALREF ref;
+    return stored && !stored->isNull() && FVALgetFieldRef(*stored, ref, ctx);
+}
+
+int wrfmt::parseValueName(const unsigned char* name, int32_t length, FVALREF& ref)
+{
+    RECREF ctx = contextOf(*this);
     ref.reset(ctx);
     int32_t errorStart = 0, errorEnd = 0;
+    return length > 0 ? ref.parseName(ctx, name, length, errorStart, errorEnd, false) : 0;
+}
+
+int wrfmt::setValueName(fldval& stored, const unsigned char* name, int32_t length)
+{
+    FVALREF ref;
+    if (int error = parseValueName(name, length, ref))
+        return error;
     if (length > 0)
-        if (int error = ref.parseName(ctx, name, length, errorStart, errorEnd, false))
-            return error;
-    crb* record = fieldRecordAt(true);
-    fldval* v = record ? record->getFieldVal(WRfldDataRef, true) : nullptr;
-    if (!v)
-        return WRerrNoMemory;
-    if (length > 0)
-        FVALsetFieldRef(*v, ref);
+        FVALsetFieldRef(stored, ref);
     else
-        v->setEmptyChar(0);
+        stored.setEmptyChar(0);
     return 0;
 }
 
@@ -369,6 +390,21 @@ crb* wrfmt::subRecord(int column, bool create)
         int e = 0;
         v->setCrb(new crb(e), true);
         markSlotChanged(FMTslotProperties);
+    }
+    return v->getCrb(false);
+}
+
+crb* wrfmt::subFieldRecord(int column, bool create)
+{
+    crb* record = create ? fieldRecordAt(true) : currentFieldRecord();
+    fldval* v = record ? record->getFieldVal(column, create) : nullptr;
+    if (!v)
+        return nullptr;
+    if (v->type() != fftCrb) {
+        if (!create)
+            return nullptr;
+        int e = 0;
+        v->setCrb(new crb(e), true);
     }
     return v->getCrb(false);
 }

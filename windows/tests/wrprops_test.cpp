@@ -277,3 +277,191 @@ TEST(FieldProperties, NameTextAndDataName)
     result.getChar(out);
     EXPECT_EQ(textOf(out), "Total: [#S1]");
 }
+
+namespace {
+
+int assignNumber(wrfmt& f, int property, double value)
+{
+    fldvalbuf v, result;
+    v.setNum(value, 3);
+    return f.classAttribute(property, 9, 0, &v, result) ? result.getLong() : -1;
+}
+
+// Assigns a text to a class (field 0) or field property: -1 when unhandled, else the answer.
+int assignText(wrfmt& f, int field, int property, const char* text)
+{
+    fldvalbuf v, result;
+    str255 in;
+    in.set(text, int(std::strlen(text)), STRtagInternal);
+    v.setChar(in, 0);
+    bool handled = field ? f.fieldAttribute(field, property, 9, 0, &v, result)
+                         : f.classAttribute(property, 9, 0, &v, result);
+    return handled ? result.getLong() : -1;
+}
+
+std::string readText(wrfmt& f, int field, int property)
+{
+    fldvalbuf result;
+    bool handled = field ? f.fieldAttribute(field, property, 0, 0, nullptr, result)
+                         : f.classAttribute(property, 0, 0, nullptr, result);
+    EXPECT_TRUE(handled) << property;
+    str255 out;
+    result.getChar(out);
+    return textOf(out);
+}
+
+}  // namespace
+
+TEST(ClassProperties, ReportMeasurementsStyleAndAlignment)
+{
+    wrfmt report(nullptr, nullptr, true);
+    // Each margin lands in its own settings field, in thousandths; beyond 30000 is unhandled.
+    const int margins[] = {WRpropTopMargin,     WRpropLeftMargin,  WRpropBottomMargin,
+                           WRpropColumnSpacing, WRpropColumnWidth, WRpropRightMargin};
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(assignNumber(report, margins[i], 0.25 * (i + 1)), 1) << margins[i];
+    EXPECT_EQ(assignNumber(report, WRpropTopMargin, 31), -1);
+    EXPECT_EQ(assignNumber(report, WRpropTopMargin, -1), -1);
+    WRFMTreportProps p;
+    report.getReportProperties(p);
+    EXPECT_EQ(p.col2, 250);
+    EXPECT_EQ(p.col1, 500);
+    EXPECT_EQ(p.col3, 750);
+    EXPECT_EQ(p.col4, 1000);
+    EXPECT_EQ(p.col8, 1250);
+    EXPECT_EQ(p.col17, 1500);
+    fldvalbuf result;
+    ASSERT_TRUE(report.classAttribute(WRpropRightMargin, 0, 0, nullptr, result));
+    EXPECT_DOUBLE_EQ(result.getNum(), 1.5);
+
+    // A window class reads 0 and does not take a margin.
+    wrfmt window(nullptr, nullptr, false);
+    EXPECT_EQ(read(window, WRpropTopMargin), 0);
+    EXPECT_EQ(assignNumber(window, WRpropTopMargin, 1), 0);
+
+    // The style reference's low 24 bits; the top 8 stay.
+    window.setMainLong(WRmainStyleRef, int32_t(0xAB000001u));
+    EXPECT_EQ(assign(window, WRpropDesignNumber1, 0x1234567), 1);
+    EXPECT_EQ(uint32_t(window.mainLong(WRmainStyleRef)), 0xAB234567u);
+    EXPECT_EQ(read(window, WRpropDesignNumber1), 0x234567);
+
+    // Alignment takes one of its constants only: a number that names none answers 0 and stores
+    // nothing; a stored number that no constant names reads as the number.
+    window.setMainLong(WRmainAlign, 7);
+    EXPECT_EQ(assign(window, WRpropAlign, 123456), 0);
+    EXPECT_EQ(window.mainLong(WRmainAlign), 7);
+    EXPECT_EQ(read(window, WRpropAlign), 7);
+}
+
+TEST(ClassProperties, ReportPrintsFromAListOnly)
+{
+    wrfmt report(nullptr, nullptr, true);
+    // A list variable is taken and the report then prints from it.
+    EXPECT_EQ(assignText(report, 0, WRpropReportList, "#L1"), 1);
+    EXPECT_EQ(read(report, WRpropUseList), 1);
+    // A variable of another type answers 0 and changes nothing.
+    EXPECT_EQ(assignText(report, 0, WRpropReportList, "#S1"), 0);
+    EXPECT_EQ(read(report, WRpropUseList), 1);
+    // A name that does not parse is unhandled.
+    EXPECT_EQ(assignText(report, 0, WRpropReportList, "[1+"), -1);
+    // Naming a main file while a list is named leaves the report on the list...
+    EXPECT_EQ(assignText(report, 0, WRpropMainFile, "#S2"), 1);
+    EXPECT_EQ(readText(report, 0, WRpropMainFile), "#S2");
+    EXPECT_EQ(read(report, WRpropUseList), 0);
+    // ...and clearing the main file goes back to it.
+    EXPECT_EQ(assignText(report, 0, WRpropMainFile, ""), 1);
+    EXPECT_EQ(readText(report, 0, WRpropMainFile), "");
+    EXPECT_EQ(read(report, WRpropUseList), 1);
+
+    wrfmt window(nullptr, nullptr, false);
+    EXPECT_EQ(assignText(window, 0, WRpropReportList, "#L1"), -1);
+}
+
+TEST(FieldProperties, ColumnsOfKindsAndPackedReferences)
+{
+    wrfmt f(nullptr, nullptr, false);
+    ASSERT_EQ(f.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(f.addField(WRkindList, true, 0, 0, 10, 10, 0), 0);
+    // The picture conversion format of an entry field keeps 15 characters; other kinds have none.
+    EXPECT_EQ(assignText(f, 1, WRpropPictureFormat, "a-format-longer-than-fifteen"), 1);
+    EXPECT_EQ(readText(f, 1, WRpropPictureFormat), "a-format-longer");
+    EXPECT_EQ(assignText(f, 2, WRpropPictureFormat, "png"), -1);
+    // A list field names its list; an entry field has no list name.
+    EXPECT_EQ(assignText(f, 2, WRpropListName, "#L2"), 1);
+    EXPECT_EQ(readText(f, 2, WRpropListName), "#L2");
+    EXPECT_EQ(assignText(f, 1, WRpropListName, "#L2"), -1);
+    // The class-name calculation reads back as written; one that does not tokenize is unhandled.
+    EXPECT_EQ(assignText(f, 1, WRpropFieldClass, "wOrders[1+1]"), 1);
+    EXPECT_EQ(assignText(f, 1, WRpropFieldClass, "wOrders[1+"), -1);
+    EXPECT_EQ(readText(f, 1, WRpropFieldClass), "wOrders[1+1]");
+
+    // The packed style reference: 4 bits, 4 bits and 24 bits, each kept apart.
+    f.setCurrentField(1);
+    f.setFieldAppearance(14, 0);
+    EXPECT_EQ(assignField(f, 1, WRpropDragMode, 3), 1);
+    EXPECT_EQ(assignField(f, 1, WRpropStyleCode, 0x1f), 1);  // only 4 bits are kept
+    EXPECT_EQ(assignField(f, 1, WRpropDesignNumber1, 0x7654321), 1);
+    f.setCurrentField(1);
+    EXPECT_EQ(uint32_t(f.getFieldAppearance(14)), 0x3F654321u);
+    EXPECT_EQ(readField(f, 1, WRpropStyleCode), 0xf);
+    EXPECT_EQ(readField(f, 1, WRpropDesignNumber1), 0x654321);
+    EXPECT_EQ(assignField(f, 1, WRpropDesignNumber2, -5), 1);
+    EXPECT_EQ(readField(f, 1, WRpropDesignNumber2), -5);
+}
+
+TEST(FieldProperties, ReportSectionsAndLines)
+{
+    wrfmt report(nullptr, nullptr, true);
+    ASSERT_EQ(report.addField(WRkindText, true, 1, 0, 12, 100, 0), 0);
+    ASSERT_EQ(report.addField(WRkindDivider, true, 2, 0, 0, 0, 0), 0);
+    ASSERT_EQ(report.addField(WRkindDivider, true, 3, 0, 0, 0, 0), 0);
+    // A line height of -1 is a single line.
+    EXPECT_EQ(readField(report, 1, WRpropTwoLines), 1);
+    report.setCurrentField(1);
+    report.setFieldLong(WRfldHeight, -1);
+    EXPECT_EQ(readField(report, 1, WRpropTwoLines), 0);
+    // A section of a kind that shows text takes one; a plain section reads empty and takes none.
+    report.setCurrentField(2);
+    report.setFieldLong(WRfldSection, 13);
+    report.setCurrentField(3);
+    report.setFieldLong(WRfldSection, WRsectionPlain);
+    EXPECT_EQ(assignText(report, 2, WRpropSectionText, "Page [1+1]"), 1);
+    EXPECT_EQ(readText(report, 2, WRpropSectionText), "Page [1+1]");
+    EXPECT_EQ(assignText(report, 3, WRpropSectionText, "Page"), -1);
+    EXPECT_EQ(readText(report, 3, WRpropSectionText), "");
+    // A section measurement, in thousandths; another field has none.
+    fldvalbuf v, result;
+    v.setNum(0.5, 3);
+    ASSERT_TRUE(report.fieldAttribute(2, WRpropSectionMeasure, 9, 0, &v, result));
+    report.setCurrentField(2);
+    EXPECT_EQ(report.fieldLong(WRfldSectionMeasure), 500);
+    EXPECT_FALSE(report.fieldAttribute(1, WRpropSectionMeasure, 9, 0, &v, result));
+}
+
+TEST(FieldProperties, PictureContentOfPictureFieldsOnly)
+{
+    wrfmt f(nullptr, nullptr, false);
+    ASSERT_EQ(f.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(f.addField(72, true, 0, 0, 10, 10, 0), 0);  // kept apart: field 16385
+    const int pictureField = WRsecondBase + 1;
+    const char bytes[] = {'\x89', 'P', 'N', 'G', '\0', '\x01'};
+    fldvalbuf picture, result;
+    picture.setData(fftPicture, bytes, int32_t(sizeof bytes), 0);
+    ASSERT_TRUE(f.fieldAttribute(pictureField, WRpropPicture, 9, 0, &picture, result));
+    ASSERT_TRUE(f.fieldAttribute(pictureField, WRpropPicture, 0, 0, nullptr, result));
+    EXPECT_EQ(result.type(), fftPicture);
+    unsigned char* data = nullptr;
+    int32_t length = 0;
+    result.getRaw(data, length);
+    ASSERT_EQ(length, int32_t(sizeof bytes));
+    EXPECT_EQ(std::memcmp(data, bytes, sizeof bytes), 0);
+    // Not a picture value, or not a picture field: unhandled.
+    fldvalbuf number;
+    number.setLong(1);
+    EXPECT_FALSE(f.fieldAttribute(pictureField, WRpropPicture, 9, 0, &number, result));
+    EXPECT_FALSE(f.fieldAttribute(1, WRpropPicture, 9, 0, &picture, result));
+    ASSERT_TRUE(f.fieldAttribute(1, WRpropPicture, 0, 0, nullptr, result));
+    EXPECT_EQ(result.type(), fftPicture);
+    result.getRaw(data, length);
+    EXPECT_EQ(length, 0);
+}
