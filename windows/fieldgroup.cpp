@@ -4,8 +4,8 @@
 #include "windows/fieldgroup.h"
 
 #include "library/classref.h"
-#include "notation/answers.h"
 #include "notation/errnums.h"
+#include "notation/item.h"
 #include "notation/libraryitem.h"
 #include "notation/memberitems.h"
 #include "notation/params.h"
@@ -26,15 +26,23 @@ bool inGroup(wrfmt& f, int group, int n)
     return (n > WRsecondBase) == (group == backgroundGroup);
 }
 
-void answerField(fldval& result, notationparams& params, const CLASSREF& cls, int kind, int n, bool byNumber)
+// The field's item, below a copy of the path that reached the group (so that it is written back
+// as that path), or below a class item of its own when the path is not at hand.
+void answerField(fldval& result, notationparams& params, const CLASSREF& cls, int kind, int group, int n)
 {
-    notationitem* item = n > 0 ? NOTnewClassMemberItem(NOTcallContext(params), cls, NOTmemberItemKind(kind), n, 0,
-                                                       nullptr, byNumber, nullptr)
-                               : nullptr;
-    if (item)
+    notationitem* path = params.item;
+    while (path && !(path->id() == group && path->kind() == 0))
+        path = path->parent();
+    notationitem* parent = n > 0 && path ? path->clone() : nullptr;
+    notationitem* item =
+        n > 0 ? NOTnewFieldItem(NOTcallContext(params), cls.library, cls.number, kind, int16_t(n), parent, 0) : nullptr;
+    if (item) {
         result.setItemRef(item, true);
-    else
-        result.setEmpty(fftItemRef, 0);
+        return;
+    }
+    if (parent)
+        delete parent;  // with the copy of the path above it
+    result.setEmpty(fftItemRef, 0);
 }
 
 }  // namespace
@@ -53,7 +61,7 @@ int WINfieldGroup(notationitem*, const CLASSREF& cls, int kind, int m1, int m2, 
         str255 name;
         NOTparamText(params, 1, name);
         bool found = name.length() > 0 && f.selectFieldByName(name) && inGroup(f, m1, f.currentField());
-        answerField(result, params, cls, kind, found ? f.currentField() : 0, false);
+        answerField(result, params, cls, kind, m1, found ? f.currentField() : 0);
         return 1;
     }
     case NOTidMember: {
@@ -66,8 +74,7 @@ int WINfieldGroup(notationitem*, const CLASSREF& cls, int kind, int m1, int m2, 
             k += WRsecondBase;
         bool found = ok && (k > WRsecondBase ? f.fieldExists(k) && (f.setCurrentField(k), true)
                                              : f.selectFieldByNumberOrIdent(k));
-        answerField(result, params, cls, kind, found && inGroup(f, m1, f.currentField()) ? f.currentField() : 0,
-                    true);
+        answerField(result, params, cls, kind, m1, found && inGroup(f, m1, f.currentField()) ? f.currentField() : 0);
         return 1;
     }
     case NOTidCount:
