@@ -65,6 +65,15 @@ enum : uint32_t {
 inline constexpr int32_t WRdefaultColour = int32_t(0x80000031u);
 inline constexpr int32_t WRlibraryColour = int32_t(0x80000033u);
 
+// ---- columns of the background picture record (column 56 of the main record)
+enum : int {
+    WRbackMode = 1,
+    WRbackPicture = 6,
+};
+// Mode bits that place the picture by itself: its offsets and resolutions are not used then.
+inline constexpr int WRbackScaledBit = 6;
+inline constexpr int WRbackTiledBit = 7;
+
 // ---- columns of a field record
 enum : int {
     WRfldFrame = 3,
@@ -183,6 +192,9 @@ enum : int {
     WRpropDataName = 443,
     WRpropText = 444,
     WRpropPicture = 445,
+    WRpropBackPicture = 1072,
+    WRpropBackPictureLeft = 1073,
+    WRpropBackPictureTop = 1074,
     WRpropActiveOnEntry = 456,
     WRpropActiveWhenIdle = 457,
     WRpropNoScale = 462,

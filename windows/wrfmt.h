@@ -199,6 +199,8 @@ private:
     int initialise();
     bool classAttribute2(int property, int code, fldval* value, fldval& result);
     bool reportReference(int property, int code, fldval* value, fldval& result);
+    bool backgroundPicture(int property, int code, fldval* value, fldval& result);
+    bool printSettings(int code, fldval* value, fldval& result);
     bool fieldCommonAttribute(int property, int code, fldval* value, fldval& result);
     crb* subRecord(int column, bool create);
     // A record held in a column of the current field (made, for change, when create is set).

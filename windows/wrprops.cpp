@@ -319,6 +319,10 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
         else
             return false;
         return true;
+    case WRpropBackPicture:
+    case WRpropBackPictureLeft:
+    case WRpropBackPictureTop: return backgroundPicture(property, code, value, result);
+    case WRpropPrintSettings: return report_ && printSettings(code, value, result);
     case WRpropBackPictureMode:
     case WRpropHorzResolution:
     case WRpropVertResolution: {
@@ -545,6 +549,98 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
     case WRpropMainFile: return report_ && reportReference(property, code, value, result);
     default: return false;
     }
+}
+
+// The background picture itself and its two offsets (measurements, used only while the mode
+// neither scales nor tiles the picture).
+bool wrfmt::backgroundPicture(int property, int code, fldval* value, fldval& result)
+{
+    crb* picture = subRecord(WRmainBackground, code == 9);
+    fldval* mode = picture ? picture->getFieldVal(WRbackMode, false) : nullptr;
+    uint32_t bits = mode && !mode->isNull() ? uint32_t(mode->getLong()) : 0;
+    if (code == 10) {
+        result.setLong(property == WRpropBackPicture || (!bit(bits, WRbackScaledBit) && !bit(bits, WRbackTiledBit)));
+        return true;
+    }
+    if (property == WRpropBackPicture) {
+        if (code == 0) {
+            fldval* stored = picture ? picture->getFieldVal(WRbackPicture, false) : nullptr;
+            if (stored && stored->type() == fftPicture && !stored->isNull())
+                result.assign(*stored), result.makeOwnCopy();
+            else
+                result.setEmpty(fftPicture, 0);
+            return true;
+        }
+        if (code != 9 || !value || !picture)
+            return false;
+        bool clears = value->isNull() || value->isEmpty();
+        if (!clears && value->type() != fftPicture)
+            return false;
+        fldval* stored = picture->getFieldVal(WRbackPicture, true);
+        if (!stored)
+            return false;
+        if (clears) {
+            stored->setEmpty(fftPicture, 0);
+        } else {
+            unsigned char* data = nullptr;
+            int32_t length = 0;
+            value->getRaw(data, length);
+            stored->setData(fftPicture, data, length, value->subtype());
+        }
+    } else {
+        int column = property == WRpropBackPictureLeft ? 4 : 5;
+        if (code == 0) {
+            fldval* stored = picture ? picture->getFieldVal(column, false) : nullptr;
+            result.setNum(WRFMTmeasureToNumber(3, stored && !stored->isNull() ? stored->getLong() : 0), 3);
+            return true;
+        }
+        int32_t measure = 0;
+        if (code != 9 || !value || !picture || !WRFMTnumberToMeasure(3, value->getNum(), measure, false))
+            return false;
+        picture->setLong(column, measure);
+    }
+    mainRecord()->markChanged(WRmainBackground);
+    markSlotChanged(FMTslotProperties);
+    result.setLong(1);
+    return true;
+}
+
+// The stored print settings of a report as one value: a list or row is kept as given, an empty
+// value clears them; what they hold is read by the print layer.
+bool wrfmt::printSettings(int code, fldval* value, fldval& result)
+{
+    crb* main = mainRecord();
+    if (code == 10) {
+        result.setLong(1);
+        return true;
+    }
+    if (code == 0) {
+        fldval* stored = main ? main->getFieldVal(WRmainPrintSettings, false) : nullptr;
+        if (stored)
+            result.assign(*stored), result.makeOwnCopy();
+        else
+            result.setEmptyChar(0);
+        return true;
+    }
+    if (code != 9 || !value || !main)
+        return false;
+    fldval* stored = main->getFieldVal(WRmainPrintSettings, true);
+    if (!stored)
+        return false;
+    if (value->isNull() || value->isEmpty()) {
+        stored->setNull(fftChar, 0);
+    } else if (value->type() == fftList) {
+        stored->assign(*value);
+        stored->makeOwnCopy();
+    } else {
+        // Anything else is not print settings: nothing is stored, as the caller is told.
+        result.setLong(0);
+        return true;
+    }
+    main->markChanged(WRmainPrintSettings);
+    markSlotChanged(FMTslotProperties);
+    result.setLong(1);
+    return true;
 }
 
 // The two value references of the report settings: the main file (A) and the list (B); property

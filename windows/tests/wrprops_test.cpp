@@ -8,6 +8,7 @@
 #include "exec/tests/support.h"
 
 #include "rows/crb.h"
+#include "rows/qlist.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
 
@@ -464,4 +465,55 @@ TEST(FieldProperties, PictureContentOfPictureFieldsOnly)
     EXPECT_EQ(result.type(), fftPicture);
     result.getRaw(data, length);
     EXPECT_EQ(length, 0);
+}
+
+TEST(ClassProperties, BackgroundPictureAndPrintSettings)
+{
+    wrfmt f(nullptr, nullptr, false);
+    const char bytes[] = {'\x89', 'P', 'N', 'G', '\0', '\x07'};
+    fldvalbuf picture, result, number;
+    picture.setData(fftPicture, bytes, int32_t(sizeof bytes), 0);
+    number.setLong(3);
+    ASSERT_TRUE(f.classAttribute(WRpropBackPicture, 9, 0, &picture, result));
+    EXPECT_FALSE(f.classAttribute(WRpropBackPicture, 9, 0, &number, result));  // not a picture
+    ASSERT_TRUE(f.classAttribute(WRpropBackPicture, 0, 0, nullptr, result));
+    unsigned char* data = nullptr;
+    int32_t length = 0;
+    result.getRaw(data, length);
+    ASSERT_EQ(length, int32_t(sizeof bytes));
+    EXPECT_EQ(std::memcmp(data, bytes, sizeof bytes), 0);
+    // An empty value clears the picture.
+    fldvalbuf empty;
+    empty.setEmpty(fftPicture, 0);
+    ASSERT_TRUE(f.classAttribute(WRpropBackPicture, 9, 0, &empty, result));
+    ASSERT_TRUE(f.classAttribute(WRpropBackPicture, 0, 0, nullptr, result));
+    result.getRaw(data, length);
+    EXPECT_EQ(length, 0);
+
+    // The offsets are measurements, assignable only while the mode neither scales nor tiles.
+    EXPECT_EQ(assignNumber(f, WRpropBackPictureLeft, 0.5), 1);
+    ASSERT_TRUE(f.classAttribute(WRpropBackPictureLeft, 0, 0, nullptr, result));
+    EXPECT_DOUBLE_EQ(result.getNum(), 0.5);
+    EXPECT_EQ(assignNumber(f, WRpropBackPictureTop, 40), -1);
+    EXPECT_EQ(read(f, WRpropBackPictureTop, 10), 1);
+    f.mainRecord()->getFieldVal(WRmainBackground, false)->getCrb(false)->setLong(WRbackMode, 1 << WRbackTiledBit);
+    EXPECT_EQ(read(f, WRpropBackPictureTop, 10), 0);
+    EXPECT_EQ(read(f, WRpropHorzResolution, 10), 1);
+
+    // Print settings are a report's: a list is kept, other values are not taken, empty clears.
+    wrfmt report(nullptr, nullptr, true);
+    fldvalbuf list;
+    list.setList(new qlist(), true, false);
+    ASSERT_TRUE(report.classAttribute(WRpropPrintSettings, 9, 0, &list, result));
+    EXPECT_EQ(result.getLong(), 1);
+    ASSERT_TRUE(report.classAttribute(WRpropPrintSettings, 0, 0, nullptr, result));
+    EXPECT_EQ(result.type(), fftList);
+    ASSERT_TRUE(report.classAttribute(WRpropPrintSettings, 9, 0, &number, result));
+    EXPECT_EQ(result.getLong(), 0);
+    ASSERT_TRUE(report.classAttribute(WRpropPrintSettings, 0, 0, nullptr, result));
+    EXPECT_EQ(result.type(), fftList);
+    ASSERT_TRUE(report.classAttribute(WRpropPrintSettings, 9, 0, &empty, result));
+    ASSERT_TRUE(report.classAttribute(WRpropPrintSettings, 0, 0, nullptr, result));
+    EXPECT_TRUE(result.isNull());
+    EXPECT_FALSE(f.classAttribute(WRpropPrintSettings, 0, 0, nullptr, result));
 }
