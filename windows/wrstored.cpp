@@ -378,10 +378,13 @@ int wrfmt::setValueName(fldval& stored, const unsigned char* name, int32_t lengt
 
 crb* wrfmt::mainRecord() { return hasRecord() ? getPropertyRecord() : nullptr; }
 
-crb* wrfmt::subRecord(int column, bool create)
+namespace {
+
+// The record held in a column of another (made when create is set; made tells so).
+crb* recordIn(crb* holder, int column, bool create, bool& made)
 {
-    crb* main = mainRecord();
-    fldval* v = main ? main->getFieldVal(column, create) : nullptr;
+    made = false;
+    fldval* v = holder ? holder->getFieldVal(column, create) : nullptr;
     if (!v)
         return nullptr;
     if (v->type() != fftCrb) {
@@ -389,24 +392,26 @@ crb* wrfmt::subRecord(int column, bool create)
             return nullptr;
         int e = 0;
         v->setCrb(new crb(e), true);
-        markSlotChanged(FMTslotProperties);
+        made = true;
     }
     return v->getCrb(false);
 }
 
+}  // namespace
+
+crb* wrfmt::subRecord(int column, bool create)
+{
+    bool made = false;
+    crb* record = recordIn(mainRecord(), column, create, made);
+    if (made)
+        markSlotChanged(FMTslotProperties);
+    return record;
+}
+
 crb* wrfmt::subFieldRecord(int column, bool create)
 {
-    crb* record = create ? fieldRecordAt(true) : currentFieldRecord();
-    fldval* v = record ? record->getFieldVal(column, create) : nullptr;
-    if (!v)
-        return nullptr;
-    if (v->type() != fftCrb) {
-        if (!create)
-            return nullptr;
-        int e = 0;
-        v->setCrb(new crb(e), true);
-    }
-    return v->getCrb(false);
+    bool made = false;
+    return recordIn(create ? fieldRecordAt(true) : currentFieldRecord(), column, create, made);
 }
 
 int32_t wrfmt::mainLong(int column)

@@ -300,6 +300,15 @@ int assignText(wrfmt& f, int field, int property, const char* text)
     return handled ? result.getLong() : -1;
 }
 
+// The bytes a value holds (a picture's data).
+std::string bytesOf(fldval& value)
+{
+    unsigned char* data = nullptr;
+    int32_t length = 0;
+    value.getRaw(data, length);
+    return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
+}
+
 std::string readText(wrfmt& f, int field, int property)
 {
     fldvalbuf result;
@@ -451,11 +460,7 @@ TEST(FieldProperties, PictureContentOfPictureFieldsOnly)
     ASSERT_TRUE(f.fieldAttribute(pictureField, WRpropPicture, 9, 0, &picture, result));
     ASSERT_TRUE(f.fieldAttribute(pictureField, WRpropPicture, 0, 0, nullptr, result));
     EXPECT_EQ(result.type(), fftPicture);
-    unsigned char* data = nullptr;
-    int32_t length = 0;
-    result.getRaw(data, length);
-    ASSERT_EQ(length, int32_t(sizeof bytes));
-    EXPECT_EQ(std::memcmp(data, bytes, sizeof bytes), 0);
+    EXPECT_EQ(bytesOf(result), std::string(bytes, sizeof bytes));
     // Not a picture value, or not a picture field: unhandled.
     fldvalbuf number;
     number.setLong(1);
@@ -463,8 +468,7 @@ TEST(FieldProperties, PictureContentOfPictureFieldsOnly)
     EXPECT_FALSE(f.fieldAttribute(1, WRpropPicture, 9, 0, &picture, result));
     ASSERT_TRUE(f.fieldAttribute(1, WRpropPicture, 0, 0, nullptr, result));
     EXPECT_EQ(result.type(), fftPicture);
-    result.getRaw(data, length);
-    EXPECT_EQ(length, 0);
+    EXPECT_EQ(bytesOf(result), "");
 }
 
 TEST(ClassProperties, BackgroundPictureAndPrintSettings)
@@ -477,18 +481,13 @@ TEST(ClassProperties, BackgroundPictureAndPrintSettings)
     ASSERT_TRUE(f.classAttribute(WRpropBackPicture, 9, 0, &picture, result));
     EXPECT_FALSE(f.classAttribute(WRpropBackPicture, 9, 0, &number, result));  // not a picture
     ASSERT_TRUE(f.classAttribute(WRpropBackPicture, 0, 0, nullptr, result));
-    unsigned char* data = nullptr;
-    int32_t length = 0;
-    result.getRaw(data, length);
-    ASSERT_EQ(length, int32_t(sizeof bytes));
-    EXPECT_EQ(std::memcmp(data, bytes, sizeof bytes), 0);
+    EXPECT_EQ(bytesOf(result), std::string(bytes, sizeof bytes));
     // An empty value clears the picture.
     fldvalbuf empty;
     empty.setEmpty(fftPicture, 0);
     ASSERT_TRUE(f.classAttribute(WRpropBackPicture, 9, 0, &empty, result));
     ASSERT_TRUE(f.classAttribute(WRpropBackPicture, 0, 0, nullptr, result));
-    result.getRaw(data, length);
-    EXPECT_EQ(length, 0);
+    EXPECT_EQ(bytesOf(result), "");
 
     // The offsets are measurements, assignable only while the mode neither scales nor tiles.
     EXPECT_EQ(assignNumber(f, WRpropBackPictureLeft, 0.5), 1);
