@@ -201,6 +201,8 @@ private:
     bool reportReference(int property, int code, fldval* value, fldval& result);
     bool backgroundPicture(int property, int code, fldval* value, fldval& result);
     bool printSettings(int code, fldval* value, fldval& result);
+    bool columnAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldReference(int property, int code, fldval* value, fldval& result);
     bool fieldCommonAttribute(int property, int code, fldval* value, fldval& result);
     crb* subRecord(int column, bool create);
     // A record held in a column of the current field (made, for change, when create is set).

@@ -12,6 +12,7 @@
 #include "calc/services.h"
 #include "calc/valueref.h"
 #include "datafile/dmforwards.h"
+#include "core/texts.h"
 #include "notation/params.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -27,6 +28,8 @@ constexpr int kindFirstConst = 87, kindLastConst = 129;
 constexpr int32_t minResolution = 72, maxResolution = 9600;
 constexpr int alignFirstConst = 1401, alignLastConst = 1420, alignOldFirstConst = 473, alignOldLastConst = 483;
 constexpr int dragFirstConst = 331, dragLastConst = 336;
+constexpr int edgesFirstConst = 180, edgesLastConst = 188;
+constexpr int exportFirstConst = 273, exportLastConst = 289;
 constexpr int32_t lowBits24 = 0xffffff;
 
 // The report settings field that holds a margin or spacing measurement.
@@ -142,6 +145,51 @@ fldval* assignedValue(void* item, int operation, void* parameters, fldvalbuf& gi
     if (auto* params = static_cast<notationparams*>(parameters))
         return params->get(1, given) ? &given : nullptr;
     return static_cast<fldval*>(item);
+}
+
+// Class properties held as one column of the main record: how the column reads and takes a value,
+// and which classes have it.
+enum columnForm { wholeNumber, zeroOrOne, textColumn, anyValue, constantOf, low28Bits };
+enum classLimit { anyClass, windowClass, reportClass, remoteForm };
+struct columnProperty {
+    int property;
+    int column;
+    columnForm form;
+    classLimit limit;
+    int first = 0, last = 0;    // the constants of a constantOf column
+    int first2 = 0, last2 = 0;  // and the older ones it also takes
+};
+const columnProperty columnProperties[] = {
+    {WRpropFirstEntry, 20, wholeNumber, anyClass},
+    {WRpropThirdColour, 55, wholeNumber, reportClass},
+    {WRpropUserValue, 33, anyValue, anyClass},
+    {WRpropContextMenu, 34, textColumn, anyClass},
+    {WRpropIconId, 28, low28Bits, anyClass},
+    {WRpropToolbars, 30, textColumn, anyClass},
+    {WRpropRemoteEvents, 43, wholeNumber, remoteForm},
+    {WRpropEdgeStyle, 44, constantOf, anyClass, 1370, 1378},
+    {WRpropPrinterOption, 49, zeroOrOne, anyClass},
+    {WRpropSkin, 50, wholeNumber, anyClass},
+    {WRpropSkinStyle, 51, constantOf, anyClass, 1088, 1098},
+    {WRpropColumn53, 53, constantOf, anyClass, 1395, 1397},
+    {WRpropStatusBarPlace, 57, constantOf, anyClass, 1440, 1442},
+    {WRpropColumn58, 58, wholeNumber, anyClass},
+    {WRpropMenuBarLine, 35, constantOf, anyClass, alignFirstConst, alignLastConst, alignOldFirstConst, alignOldLastConst},
+    {WRpropDockingLine, 36, constantOf, anyClass, alignFirstConst, alignLastConst, alignOldFirstConst, alignOldLastConst},
+    {WRpropStatusBarLine, 37, constantOf, anyClass, alignFirstConst, alignLastConst, alignOldFirstConst, alignOldLastConst},
+};
+constexpr uint32_t low28 = 0x0fffffff;
+
+// The floating edges: the stored bits and the constant's value map into each other.
+int32_t edgesToValue(uint32_t f)
+{
+    int32_t v = (f & 3u) == 3u ? 2 : int32_t(bit(f, 1));
+    return v + ((f & 12u) == 12u ? 8 : bit(f, 3) ? 4 : 0);
+}
+int32_t edgesFromValue(uint32_t v)
+{
+    int32_t f = bit(v, 0) ? 2 : bit(v, 1) ? 3 : 0;
+    return f + (bit(v, 2) ? 8 : bit(v, 3) ? 12 : 0);
 }
 
 }  // namespace
@@ -547,8 +595,191 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
     }
     case WRpropReportList:
     case WRpropMainFile: return report_ && reportReference(property, code, value, result);
-    default: return false;
+    case WRpropBorder:
+        if (!report_)
+            return false;
+        if (code == 0)
+            result.setLong(mainLong(WRmainBorder) + 1);
+        else if (code == 10)
+            result.setLong(1);
+        else if (code == 9 && value) {
+            int32_t v = value->getLongConv(ok);
+            if (v < 1 || v > 16)
+                return false;
+            setMainLong(WRmainBorder, v - 1);
+            result.setLong(1);
+        } else
+            return false;
+        return true;
+    case WRpropFloatingEdges:
+        if (report_)
+            return false;
+        if (code == 0)
+            result.setConstOrLong(edgesFirstConst, edgesLastConst, edgesToValue(uint32_t(mainLong(WRmainEdges))));
+        else if (code == 10)
+            result.setLong(1);
+        else if (code == 9 && value) {
+            int32_t v = value->getConstValue(edgesFirstConst, edgesLastConst, ok);
+            if (ok)
+                setMainLong(WRmainEdges, edgesFromValue(uint32_t(v)));
+            result.setLong(ok);
+        } else
+            return false;
+        return true;
+    case WRpropReportFlag10:
+    case WRpropStoredPageSetup:
+        return report_ && plainProperty(
+                              code, value, result,
+                              [&] { result.setLong(bit(windowFlags(), property == WRpropReportFlag10 ? 10 : 11)); },
+                              [&](fldval& v) {
+                                  setWindowFlag(1u << (property == WRpropReportFlag10 ? 10 : 11), v.getLongConv(ok) != 0);
+                              });
+    case WRpropExportFormat: {
+        if (!report_)
+            return false;
+        WRFMTreportProps p;
+        getReportProperties(p);
+        if (code == 0)
+            result.setConstOrLong(exportFirstConst, exportLastConst, p.col10);
+        else if (code == 10)
+            result.setLong(1);
+        else if (code == 9 && value) {
+            int32_t v = value->getConstValue(exportFirstConst, exportLastConst, ok);
+            if (ok) {
+                p.col10 = int16_t(v);
+                setReportProperties(p);
+            }
+            result.setLong(ok);
+        } else
+            return false;
+        return true;
     }
+    case WRpropFieldRef1:
+    case WRpropFieldRef2:
+    case WRpropFieldRef3: return fieldReference(property, code, value, result);
+    default: return columnAttribute(property, code, value, result);
+    }
+}
+
+bool wrfmt::columnAttribute(int property, int code, fldval* value, fldval& result)
+{
+    const columnProperty* row = nullptr;
+    for (const columnProperty& c : columnProperties)
+        if (c.property == property)
+            row = &c;
+    if (!row || (row->limit == windowClass && report_) || (row->limit == reportClass && !report_) ||
+        (row->limit == remoteForm && !isRemoteForm()))
+        return false;
+    crb* main = mainRecord();
+    if (!main)
+        return false;
+    bool ok = true;
+    if (code == 10) {
+        result.setLong(1);
+        return true;
+    }
+    if (code == 0) {
+        fldval* stored = main->getFieldVal(row->column, false);
+        switch (row->form) {
+        case anyValue:
+            if (stored)
+                result.assign(*stored), result.makeOwnCopy();
+            else
+                result.setEmptyChar(0);
+            break;
+        case textColumn: {
+            str255 text;
+            if (stored && !stored->isNull())
+                stored->getChar(text);
+            result.setChar(text, 0);
+            break;
+        }
+        case constantOf: result.setConstOrLong(row->first, row->last, mainLong(row->column)); break;
+        case low28Bits: result.setLong(int32_t(uint32_t(mainLong(row->column)) & low28)); break;
+        default: result.setLong(mainLong(row->column)); break;
+        }
+        return true;
+    }
+    if (code != 9 || !value)
+        return false;
+    switch (row->form) {
+    case anyValue:
+    case textColumn: {
+        fldval* stored = main->getFieldVal(row->column, true);
+        if (!stored)
+            return false;
+        if (row->form == anyValue) {
+            stored->assign(*value);
+            stored->makeOwnCopy();
+        } else {
+            str255 text = textOfValue(*value);
+            stored->setChar(text, 0);
+        }
+        main->markChanged(row->column);
+        markSlotChanged(FMTslotProperties);
+        break;
+    }
+    case constantOf: {
+        int32_t v = row->first2 ? value->getConstValue2(row->first, row->last, row->first2, row->last2, ok)
+                                : value->getConstValue(row->first, row->last, ok);
+        if (!ok) {
+            result.setLong(0);
+            return true;
+        }
+        setMainLong(row->column, v);
+        break;
+    }
+    case zeroOrOne: setMainLong(row->column, value->getLongConv(ok) != 0); break;
+    case low28Bits: setMainLong(row->column, int32_t(uint32_t(value->getLongConv(ok)) & low28)); break;
+    default: setMainLong(row->column, value->getLongConv(ok)); break;
+    }
+    result.setLong(1);
+    return true;
+}
+
+// A field of the class named by a column: its name, or its number or ident.
+bool wrfmt::fieldReference(int property, int code, fldval* value, fldval& result)
+{
+    int column = property == WRpropFieldRef1 ? 41 : property == WRpropFieldRef2 ? 42 : 48;
+    crb* main = mainRecord();
+    if (!main)
+        return false;
+    if (code == 10) {
+        result.setLong(isRemoteForm());
+        return true;
+    }
+    if (code == 0) {
+        fldval* stored = main->getFieldVal(column, false);
+        str255 name;
+        if (stored && !stored->isNull()) {
+            if (stored->type() == fftChar) {
+                stored->getChar(name);
+            } else {
+                int was = current_;
+                if (selectFieldByNumberOrIdent(stored->getLong()))
+                    currentFieldName(name);
+                setCurrentField(was);
+            }
+        }
+        result.setChar(name, 0);
+        return true;
+    }
+    if (code != 9 || !value)
+        return false;
+    str255 text = textOfValue(*value);
+    // The entry that stands for no field is kept as no name.
+    str255 none;
+    RESloadString(WRtextNoField, none);
+    if (none.length() > 0 && text.pos(none) > 0)
+        text.set("", STRtagInternal);
+    fldval* stored = main->getFieldVal(column, true);
+    if (!stored)
+        return false;
+    stored->setChar(text, 0);
+    main->markChanged(column);
+    markSlotChanged(FMTslotProperties);
+    result.setLong(1);
+    return true;
 }
 
 // The background picture itself and its two offsets (measurements, used only while the mode

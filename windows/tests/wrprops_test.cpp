@@ -9,6 +9,7 @@
 
 #include "rows/crb.h"
 #include "rows/qlist.h"
+#include "core/texts.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
 
@@ -515,4 +516,71 @@ TEST(ClassProperties, BackgroundPictureAndPrintSettings)
     ASSERT_TRUE(report.classAttribute(WRpropPrintSettings, 0, 0, nullptr, result));
     EXPECT_TRUE(result.isNull());
     EXPECT_FALSE(f.classAttribute(WRpropPrintSettings, 0, 0, nullptr, result));
+}
+
+TEST(ClassProperties, ColumnsOfTheMainRecord)
+{
+    wrfmt window(nullptr, nullptr, false);
+    wrfmt report(nullptr, nullptr, true);
+    WRFMTremote remote(nullptr, nullptr);
+    struct {
+        wrfmt* f;
+        int property;
+        int32_t value;
+        int answer;  // -1 unhandled
+        int32_t read;
+    } cases[] = {
+        {&window, WRpropIconId, 0x7fffffff, 1, 0x0fffffff},   // 28 bits kept
+        {&window, WRpropPrinterOption, 5, 1, 1},              // stored as 0 or 1
+        {&window, WRpropSkin, -7, 1, -7},
+        {&window, WRpropEdgeStyle, 123456, 0, 0},             // not one of its constants
+        {&window, WRpropThirdColour, 5, -1, 0},               // a report's
+        {&report, WRpropThirdColour, 5, 1, 5},
+        {&window, WRpropRemoteEvents, 5, -1, 0},              // a remote form's
+        {&remote, WRpropRemoteEvents, 5, 1, 5},
+        {&report, WRpropBorder, 17, -1, 1},                   // 1 to 16; column 54 holds 0
+        {&report, WRpropBorder, 16, 1, 16},
+        {&report, WRpropReportFlag10, 1, 1, 1},
+        {&window, WRpropReportFlag10, 1, -1, 0},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(assign(*c.f, c.property, c.value), c.answer) << c.property << " " << c.value;
+        if (c.answer != -1)
+            EXPECT_EQ(read(*c.f, c.property), c.read) << c.property;
+    }
+    EXPECT_EQ(report.mainLong(WRmainBorder), 15);
+    EXPECT_TRUE(report.windowFlags() & (1u << 10));
+    // A text column, and a column that keeps any value as given.
+    EXPECT_EQ(assignText(window, 0, WRpropContextMenu, "mContext"), 1);
+    EXPECT_EQ(readText(window, 0, WRpropContextMenu), "mContext");
+    EXPECT_EQ(assignText(window, 0, WRpropUserValue, "see the manual"), 1);
+    EXPECT_EQ(readText(window, 0, WRpropUserValue), "see the manual");
+
+    // The floating edges read the stored bits mapped.
+    const int32_t stored[] = {0, 2, 3, 8, 12, 15}, mapped[] = {0, 1, 2, 4, 8, 10};
+    for (int i = 0; i < 6; ++i) {
+        window.setMainLong(WRmainEdges, stored[i]);
+        EXPECT_EQ(read(window, WRpropFloatingEdges), mapped[i]) << stored[i];
+    }
+}
+
+TEST(ClassProperties, FieldsNamedByTheClass)
+{
+    WRFMTremote remote(nullptr, nullptr);
+    ASSERT_EQ(remote.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(assignText(remote, 1, WRpropName, "eTotal"), 1);
+    wrfmt window(nullptr, nullptr, false);
+    EXPECT_EQ(read(window, WRpropFieldRef1, 10), 0);
+    EXPECT_EQ(read(remote, WRpropFieldRef1, 10), 1);
+    EXPECT_EQ(assignText(remote, 0, WRpropFieldRef2, "eTotal"), 1);
+    EXPECT_EQ(readText(remote, 0, WRpropFieldRef2), "eTotal");
+    // A field held by its ident reads as its name.
+    remote.mainRecord()->setLong(48, 1001);
+    EXPECT_EQ(readText(remote, 0, WRpropFieldRef3), "eTotal");
+    // The entry that stands for no field is stored as no name.
+    str255 none;
+    RESloadString(WRtextNoField, none);
+    std::string noneText = "(" + textOf(none) + ")";
+    EXPECT_EQ(assignText(remote, 0, WRpropFieldRef2, noneText.c_str()), 1);
+    EXPECT_EQ(readText(remote, 0, WRpropFieldRef2), "");
 }
