@@ -256,10 +256,18 @@ int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
         default: break;
         }
     }
-    // A field's own properties: its class's format answers them first.
+    // A field's own properties: its class's format answers them first. A class that may not be
+    // changed now refuses an assignment the format would take.
     if (int lineRef = 0; isFieldKind(classKind_) && fieldLineRef(member_, lineRef)) {
         int error = 0;
         std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(ref_.library, ref_.number, error));
+        if (format && !error && m2 == 9 && FMTcheckChange(ref_) != 0) {
+            fldvalbuf probe;
+            if (format->lineProperty(nullptr, lineRef, m1, 10, m3, nullptr, probe)) {
+                NOTsetBool(result, false);
+                return 1;
+            }
+        }
         if (format && !error && format->lineProperty(this, lineRef, m1, m2, m3, &params, result))
             return 1;
     }

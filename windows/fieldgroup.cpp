@@ -26,6 +26,23 @@ bool inGroup(wrfmt& f, int group, int n)
     return (n > WRsecondBase) == (group == backgroundGroup);
 }
 
+// Selects the field of a name in a group (case ignored); the class format's own search covers
+// the first list, background objects are the second.
+bool findByName(wrfmt& f, int group, const strxxx& name)
+{
+    if (group != backgroundGroup || f.isReport())
+        return f.selectFieldByName(name) && inGroup(f, group, f.currentField());
+    for (int32_t i = 1; i <= f.secondListCount(); ++i) {
+        f.setCurrentField(WRsecondBase + i);
+        str255 own;
+        f.currentFieldName(own);
+        if (own.length() == name.length() && own.compare(name, true) == 0)
+            return true;
+    }
+    f.setCurrentField(0);
+    return false;
+}
+
 // The field's item, below a copy of the path that reached the group (so that it is written back
 // as that path), or below a class item of its own when the path is not at hand.
 void answerField(fldval& result, notationparams& params, const CLASSREF& cls, int kind, int group, int n)
@@ -60,7 +77,7 @@ int WINfieldGroup(notationitem*, const CLASSREF& cls, int kind, int m1, int m2, 
     case NOTidFindName: {
         str255 name;
         NOTparamText(params, 1, name);
-        bool found = name.length() > 0 && f.selectFieldByName(name) && inGroup(f, m1, f.currentField());
+        bool found = name.length() > 0 && findByName(f, m1, name);
         answerField(result, params, cls, kind, m1, found ? f.currentField() : 0);
         return 1;
     }
