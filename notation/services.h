@@ -205,18 +205,19 @@ struct NOTservices {
         newMemberItem;
     std::function<bool(notationitem* item, CLASSREF& cls, int& memberKind, int32_t& member, int32_t& itemNumber)>
         memberOf;
-    // Later from fields/
-    // The window layer: the field groups (151, 152) of a window, report or remote form class; the
-    // open editor window of a class answering a class property first; opening a window instance
-    // (name, position constant 0 or 704 to 715, an item placing it, the construct parameters from
-    // firstParameter on, the open mode): the instance, or null with error set.
+    // From windows/
+    // The window layer: the field groups (151, 152) of a window, report or remote form class.
     std::function<int(notationitem* classItem, const CLASSREF& cls, int kind, int m1, int m2, int m3,
                       notationparams& params, fldval& result)>
         fieldGroup;
     // Later from ide/
+    // The open editor window of a class answering a class property first.
     std::function<bool(const CLASSREF& cls, int m1, int m2, int m3, notationparams& params, fldval& result)>
         editorAttribute;
     // Later from windows/
+    // Opening a window instance (name, position constant 0 or 704 to 715, an item placing it, the
+    // construct parameters from firstParameter on, the open mode): the instance, or null with
+    // error set.
     std::function<void*(const CLASSREF& cls, const strxxx& name, int position, notationitem* place,
                         notationparams& params, int firstParameter, int openMode, int& error)>
         openWindow;
