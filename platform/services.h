@@ -124,7 +124,7 @@ struct SHELLlibraries {
     // Later from ide/
     std::function<bool()> designLibraryOpen{};
     std::function<void()> closeDesignLibrary{};
-    // Unplaced.
+    // From library/
     std::function<bool()> optionFlag{};  // the application option flag
     // Runs a method text (a reference with its parameters) in the library's context: its error.
     std::function<int(void* library, const strxxx& method)> runMethod{};
