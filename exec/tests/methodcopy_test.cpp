@@ -133,6 +133,40 @@ protected:
     LIBservices saved;
 };
 
+TEST_F(MethodCopy, TheClassFormatsOwnOperationsReachTheMethodLayerWhenItIsThere)
+{
+    int32_t number = makeClass("Vars", 7);
+    int error = 0;
+    INSTFMT f(&lib, number, error);
+    ASSERT_EQ(error, 0);
+    f.setClassVars(group({"a", "b", "c"}), true, true);
+    putMethod(f, 0, 0, "$one", {shortRef(121), 3});
+    std::string block;
+    {
+        // Without the method layer nothing is dropped, every variable counts as used and no
+        // method block is made.
+        LIBservices none;
+        LIBsetServices(none);
+        f.removeUnusedVariables(true, false, true, false);
+        EXPECT_EQ(names(f.getClassVars(false)), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_TRUE(f.isVariableUsed(REFkindClassVar, 1, 0, 0));
+        EXPECT_EQ(f.exportItem(block, 0, -1), 1);
+        EXPECT_TRUE(block.empty());
+        LIBsetServices(saved);
+    }
+    EXPECT_FALSE(f.isVariableUsed(REFkindClassVar, 1, 0, 0));
+    EXPECT_TRUE(f.isVariableUsed(REFkindClassVar, 3, 0, 0));
+    f.removeUnusedVariables(true, false, true, false);
+    EXPECT_EQ(names(f.getClassVars(false)), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(firstParam(f, 0, 0), (bytes{shortRef(121), 1}));
+    ASSERT_EQ(f.exportItem(block, 0, -1), 0);
+    int32_t other = makeClass("Other", 7);
+    INSTFMT g(&lib, other, error);
+    ASSERT_EQ(g.importItem(block, 0, -1), 0);
+    EXPECT_EQ(names(g.getClassVars(false)), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(firstParam(g, 0, 0), (bytes{shortRef(121), 1}));
+}
+
 TEST_F(MethodCopy, UnusedClassVariablesGoAndTheRestAreRenumbered)
 {
     int32_t number = makeClass("Vars", 7);
