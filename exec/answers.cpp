@@ -442,6 +442,11 @@ int EXECremapClassReferences(INSTFMT& format, void* table, bool ownOnly)
     return table ? INSTFMTremapReferences(format, *static_cast<klinktab*>(table), ownOnly) : 0;
 }
 
+int EXECremapItemLines(INSTFMT& format, void* table, int item, bool cancellable)
+{
+    return table ? INSTFMTremapItemLines(format, *static_cast<klinktab*>(table), item, cancellable) : 0;
+}
+
 int EXECrecompileClass(tqappfile* library, int32_t number)
 {
     CLASSREF ref;

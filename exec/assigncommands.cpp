@@ -279,16 +279,7 @@ int clearClassVariables(seqnrec&, RECREF& ctx, qcontext& context)
     --context.linesRun;
     FVALREF group(REFkindClassVar, 1);
     group.context = ctx;
-    crb* buffer = DMgetRefCrb(group);
-    if (!buffer)
-        return EXECgoOn;
-    for (int16_t c = 1; c <= buffer->colCount(); ++c) {
-        FVALREF column(REFkindClassVar, c);
-        column.context = ctx;
-        fldval empty;
-        empty.setEmptyChar(0);
-        DMputFieldVal(column, empty);
-    }
+    DMclearFile(nullptr, group);  // a class without variables has nothing to clear
     return EXECgoOn;
 }
 

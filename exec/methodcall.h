@@ -62,6 +62,16 @@ struct EXEClooplevel {
 using EXECexitRoutine = void (*)(const RECREF& ctx, qcontext* context, intptr_t a1, intptr_t a2,
                                  const std::vector<uint8_t>& data);
 
+// What takes a call's exit actions at its end instead of their running then: a caller that goes
+// on with what the call changed and undoes it later. Offered the actions with the key it was
+// given, it answers whether it takes them; when it does, calling the function once runs them,
+// newest first, in the call's owning context (which must still be there).
+class EXEChandover {
+public:
+    virtual ~EXEChandover() = default;
+    virtual bool acceptExitActions(intptr_t key, std::function<void()> runActions) = 0;
+};
+
 class methodcall : public qevent {
 public:
     // A call on an instance (null: a class method) of a class; both ids start as given. A
@@ -145,6 +155,9 @@ public:
     // The caller's notation parameters, read on the first run (the block must live until then, or
     // be held).
     void setParameterSource(const notationparams* source);
+    // The object offered the exit actions at the call's end (null: none; they run then). It must
+    // outlive the call, or be taken back with null first.
+    void setHandover(EXEChandover* object, intptr_t key);
     // Takes a copy of the parameters that outlives the caller's block.
     void holdParameters();
     // The target item of the notation parameters, or null.
@@ -257,6 +270,8 @@ private:
         std::shared_ptr<fldval> value;
     };
     std::vector<ExitAction> exitActions_;
+    EXEChandover* handover_ = nullptr;
+    intptr_t handoverKey_ = 0;
 };
 
 // Binds a reader to the call's line that starts at a byte offset (through its cache entry when it

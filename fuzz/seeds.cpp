@@ -1208,8 +1208,8 @@ void methodCopySeeds(const std::string& folder)
     if (error)
         return;
     for (int32_t group : {REFkindClassVar, REFkindInstanceVar, REFkindTaskVar})
-        if (recdef* def = INSTFMTgetVars(from, group, true))
-            INSTFMTsetVars(source, group, def, true, true);
+        if (recdef* def = from.getGroupVars(group, true))
+            source.setGroupVars(group, def, true, true);
     int m = 0;
     for (const char* text : methodTexts) {
         source.setPosition(0, m);
