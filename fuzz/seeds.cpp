@@ -17,6 +17,7 @@
 #include "calc/tokens.h"
 #include "calc/valueref.h"
 #include "core/base64.h"
+#include "rows/variant.h"
 #include "core/resbundle.h"
 #include "core/strings.h"
 #include "core/unicode.h"
@@ -148,6 +149,43 @@ void base64Seeds(const std::string& folder)
     put("Zm9vYg");
     put("QQ==QUJD");
     put("Zm9v!");
+}
+
+void variantSeeds(const std::string& folder)
+{
+    writer put(folder, "variant");
+    auto emit = [&](const qvariant& v) {
+        bytes b(static_cast<std::size_t>(v.binarySize()), '\0');
+        v.writeBinary(reinterpret_cast<unsigned char*>(b.data()));
+        put(b);
+    };
+    qvariant v;
+    emit(v);
+    v.setText("ab", 2);
+    emit(v);
+    v.setBoolean(true);
+    emit(v);
+    v.setNumber(-0.5);
+    emit(v);
+    v.setInteger(1234);
+    emit(v);
+    datestamptype s{};
+    s.year = 2026;
+    s.month = 12;
+    s.day = 18;
+    s.hasDate = 1;
+    v.setDate(s);
+    emit(v);
+    auto* a = new qvariantarray(3, 2);
+    a->item(1, 1)->setInteger(5);
+    a->item(1, 2)->setBoolean(true);
+    a->item(1, 3)->setText("ab", 2);
+    a->item(2, 1)->setBytes("\x01\x02", 2, VARpicture);
+    auto* inner = new qvariantarray(1, 1);
+    inner->item(1, 1)->setNumber(2.5);
+    a->item(2, 2)->setArray(inner, true);
+    v.setArray(a, false);
+    emit(v);
 }
 
 void oemSeeds(const std::string& folder)
@@ -1412,6 +1450,7 @@ int main(int argc, char** argv)
     journalSeeds(folder);
     webFrameSeeds(folder);
     httpReaderSeeds(folder);
+    variantSeeds(folder);
     searchLineSeeds(folder);
     return 0;
 }
