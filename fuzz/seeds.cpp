@@ -188,6 +188,23 @@ void variantSeeds(const std::string& folder)
     emit(v);
 }
 
+void htmlQuerySeeds(const std::string& folder)
+{
+    writer put(folder, "htmlquery");
+    auto be = [](std::uint32_t n) {
+        return bytes{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
+    };
+    auto counted32 = [&](const bytes& b) { return be(static_cast<std::uint32_t>(b.size())) + b; };
+    qvariant v;
+    v.setInteger(21);
+    std::int32_t n = 0;
+    auto parm = v.toBase64(n);
+    put("ZarvoLibrary=L&ZarvoClass=T&a=1+2&RSname=x&b=1+2%4a%zz");
+    put("RSrval=&RSparm1=" + bytes(parm.get(), static_cast<std::size_t>(n)) + "&ConnectionID=0123456789ABCDEF0123456789ABCDEF");
+    put("&&" + counted32("a=1") + be(2) + "\1" + counted32("n.txt") + counted32("f") + be(7) + counted32("text") + "\0" +
+        counted32("b.bin") + counted32("g") + be(8) + counted32(bytes(16500, 'x')));
+}
+
 void oemSeeds(const std::string& folder)
 {
     writer put(folder, "oemtext");
@@ -1451,6 +1468,7 @@ int main(int argc, char** argv)
     webFrameSeeds(folder);
     httpReaderSeeds(folder);
     variantSeeds(folder);
+    htmlQuerySeeds(folder);
     searchLineSeeds(folder);
     return 0;
 }

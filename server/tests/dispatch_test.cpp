@@ -256,7 +256,7 @@ TEST_F(RemoteDispatch, RepliesOfOtherTypes)
         {"a request not served here", SRVmessEvent, packedList({{"1", "0", "0"}}), SRVmessError,
          SRVTtext(TASKtextNotHandled)},
         {"an unknown type", 40, "", SRVmessError, SRVTtext(TASKtextNotHandled)},
-        {"a page request not served here", SRVmessHTML, "a=1", SRVmessError, "503 " + SRVTtext(TASKtextNotHandled)},
+        {"a page request naming no class", SRVmessHTML, "a=1", SRVmessError, "503 " + SRVTtext(RTtextNoClass)},
     };
     for (const auto& c : cases) {
         Reply r = run(c.type, c.payload);
