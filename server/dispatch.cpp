@@ -25,6 +25,7 @@
 #include "rows/recdef.h"
 #include "server/errnums.h"
 #include "server/htmlrequest.h"
+#include "server/websvc.h"
 #include "server/pool.h"
 #include "server/server.h"
 #include "server/workers.h"
@@ -599,6 +600,7 @@ void RTdispatch(srvrequest& request)
     case SRVmessDisconnect: disconnect(request, rows, false); break;
     case SRVmessRequestLoadStats: loadStatistics(request); break;
     case SRVmessHTML: htmlRequest(request); break;
+    case SRVmessWebServicePost: SRVwebServicePost(request); break;
     // Nothing handles the closing of a subform; the client still gets its one reply.
     case SRVmessCloseSubform: RTsend(request, SRVmessRCloseSubform, nullptr, 0); break;
     // Requests this server does not serve: an error reply rather than a connection left waiting.

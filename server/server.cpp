@@ -25,6 +25,7 @@
 #include "server/errnums.h"
 #include "server/frame.h"
 #include "server/pool.h"
+#include "server/websvc.h"
 
 struct srvconn {
     srvserver* server = nullptr;
@@ -249,10 +250,13 @@ void answerFrameError(srvconn& slot, int text)
     answerAtOnce(slot, std::move(reply), SRVmessError);
 }
 
-void queueRequest(srvconn& slot, uint16_t type, const uint8_t* payload, size_t length, uint32_t client)
+void queueRequest(srvconn& slot, uint16_t type, const uint8_t* payload, size_t length, uint32_t client,
+                  const std::string& servicePath = {}, int style = 0)
 {
     srvrequest& r = slot.request;
     r = srvrequest{};
+    r.servicePath = servicePath;
+    r.style = style;
     r.connection = &slot;
     r.type = type;
     r.payload = length ? payload : nullptr;
@@ -298,6 +302,41 @@ uint32_t frameClient(srvconn& slot, uint32_t sent)
     return slot.peer;
 }
 
+// A web service request over HTTP: a GET is answered here with the service's description, a
+// POST is queued for the dispatcher. A path that names nothing gets an HTML page (GET) or a fault
+// envelope with status 500 (POST).
+void answerWebService(srvconn& slot, const SRVhttpAction& a)
+{
+    SRVwsroute route = SRVwsRoute(a.path, a.posted);
+    if (!route.text && a.posted) {
+        queueRequest(slot, SRVmessWebServicePost, a.payload, a.payloadLength, slot.peer, a.path, a.style);
+        return;
+    }
+    SRVwsservice service;
+    if (!route.text) {
+        qlockGuard lock;
+        route.text = SRVwsFindService(route.library, route.service, service);
+        route.serverFault = true;
+    }
+    if (route.text && !a.posted) {
+        answerHttpError(slot, SRVhttpError{404, route.text, {}});
+        return;
+    }
+    if (route.text) {
+        SRVlogConnEvent(slot, 0, route.text, 404);
+        std::string fault = SRVsoapFault(route.serverFault, loadText(route.text));
+        answerAtOnce(slot, SRVwebServiceHttpReply(reinterpret_cast<const uint8_t*>(fault.data()), fault.size(), true), 0);
+        return;
+    }
+    uint32_t address = slot.server->limits.bindAddress;
+    if (address == 0 || address == 0xFFFFFFFFu)
+        address = 0x7F000001;
+    std::string location = "http://" + os::sockAddressText(address) + ":" + std::to_string(slot.server->port) + "/" +
+                           route.library + "/" + route.service;
+    std::string wsdl = SRVwsdlBuild(service, location);
+    answerAtOnce(slot, SRVwebServiceHttpReply(reinterpret_cast<const uint8_t*>(wsdl.data()), wsdl.size(), false), 0);
+}
+
 void readHttp(srvconn& slot)
 {
     SRVhttpError error;
@@ -322,9 +361,8 @@ void readHttp(srvconn& slot)
         queueRequest(slot, SRVmessHTML, a.payload, a.payloadLength, slot.peer);
         return;
     }
-    // Web service requests have no handler in this server.
     slot.webService = true;
-    answerHttpError(slot, SRVhttpError{404, SRVtextNoWebServices, {}});
+    answerWebService(slot, a);
 }
 
 void readFrame(srvconn& slot)
@@ -1091,7 +1129,10 @@ int SRVsendReply(srvrequest& request, uint16_t type, const uint8_t* payload, siz
             return SRVerrClientGone;
         }
         std::string bytes;
-        if (slot->http) {
+        if (slot->http && slot->webService) {
+            bytes = SRVwebServiceHttpReply(payload, length, type == SRVmessRWebServicePostFault);
+            type = 0;
+        } else if (slot->http) {
             SRVhttpError error;
             if (!SRVhttpUltraResponse(payload, length, bytes, error)) {
                 SRVlogConnEvent(*slot, 0, error.text, error.status);

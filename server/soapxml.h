@@ -61,6 +61,7 @@ struct SRVwsservice {
     std::string library;
     std::string name;
     std::vector<SRVwsoperation> operations;
+    std::int32_t taskClass = 0;  // the remote task class that runs the operations
     // The service's target namespace: "urn:" library ":" service.
     std::string targetNamespace() const { return "urn:" + library + ":" + name; }
 };
