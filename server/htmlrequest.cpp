@@ -19,17 +19,6 @@
 
 namespace {
 
-int hexDigit(std::uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 str255 shortText(const std::string& s)
 {
     str255 t;
@@ -162,8 +151,8 @@ std::vector<RTquerypair> RTsplitQuery(const std::uint8_t* q, std::size_t n)
     for (std::size_t i = 0; i < n; ++i) {
         std::uint8_t c = q[i];
         std::string& into = inValue ? current.value : current.key;
-        if (c == '%' && i + 2 < n && hexDigit(q[i + 1]) >= 0 && hexDigit(q[i + 2]) >= 0) {
-            into.push_back(char(hexDigit(q[i + 1]) * 16 + hexDigit(q[i + 2])));
+        if (c == '%' && i + 2 < n && HEXdigit(q[i + 1]) >= 0 && HEXdigit(q[i + 2]) >= 0) {
+            into.push_back(char(HEXdigit(q[i + 1]) * 16 + HEXdigit(q[i + 2])));
             i += 2;
         } else if (c == '+') {
             into.push_back(keepPlus ? '+' : ' ');
@@ -273,7 +262,7 @@ int RTbuildParameters(const std::vector<RTquerypair>& pairs, qlist& list, RTquer
         else if (p.key == "ConnectionID") {
             // The session token a task was given: 32 hexadecimal digits.
             if (p.value.size() != 32 ||
-                !std::all_of(p.value.begin(), p.value.end(), [](char c) { return hexDigit(std::uint8_t(c)) >= 0; }))
+                !std::all_of(p.value.begin(), p.value.end(), [](char c) { return HEXdigit(std::uint8_t(c)) >= 0; }))
                 return RTtextBadConnectionId;
             info.connectionId = p.value;
             info.hasConnectionId = true;

@@ -302,14 +302,15 @@ uint32_t frameClient(srvconn& slot, uint32_t sent)
     return slot.peer;
 }
 
-// A web service request over HTTP: a GET is answered here with the service's description, a
-// POST is queued for the dispatcher. A path that names nothing gets an HTML page (GET) or a fault
-// envelope with status 500 (POST).
-void answerWebService(srvconn& slot, const SRVhttpAction& a)
+// A web service request, over HTTP or in a frame a web server module relays: a GET is answered
+// here with the service's description, a POST is queued for the dispatcher. A path that names
+// nothing gets an HTML page (an HTTP GET) or a fault envelope (status 500 over HTTP).
+void answerWebService(srvconn& slot, const std::string& path, bool posted, const uint8_t* payload, size_t length,
+                      uint32_t client, int style)
 {
-    SRVwsroute route = SRVwsRoute(a.path, a.posted);
-    if (!route.text && a.posted) {
-        queueRequest(slot, SRVmessWebServicePost, a.payload, a.payloadLength, slot.peer, a.path, a.style);
+    SRVwsroute route = SRVwsRoute(path, posted);
+    if (!route.text && posted) {
+        queueRequest(slot, SRVmessWebServicePost, payload, length, client, path, style);
         return;
     }
     SRVwsservice service;
@@ -318,23 +319,30 @@ void answerWebService(srvconn& slot, const SRVhttpAction& a)
         route.text = SRVwsFindService(route.library, route.service, service);
         route.serverFault = true;
     }
-    if (route.text && !a.posted) {
+    if (route.text && slot.http && !posted) {
         answerHttpError(slot, SRVhttpError{404, route.text, {}});
         return;
     }
+    std::string body;
     if (route.text) {
         SRVlogConnEvent(slot, 0, route.text, 404);
-        std::string fault = SRVsoapFault(route.serverFault, loadText(route.text));
-        answerAtOnce(slot, SRVwebServiceHttpReply(reinterpret_cast<const uint8_t*>(fault.data()), fault.size(), true), 0);
+        body = SRVsoapFault(route.serverFault, loadText(route.text));
+    } else {
+        uint32_t address = slot.server->limits.bindAddress;
+        if (address == 0 || address == 0xFFFFFFFFu)
+            address = 0x7F000001;
+        body = SRVwsdlBuild(service, "http://" + os::sockAddressText(address) + ":" +
+                                         std::to_string(slot.server->port) + "/" + route.library + "/" + route.service);
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
+    if (slot.http) {
+        answerAtOnce(slot, SRVwebServiceHttpReply(bytes, body.size(), route.text != 0), 0);
         return;
     }
-    uint32_t address = slot.server->limits.bindAddress;
-    if (address == 0 || address == 0xFFFFFFFFu)
-        address = 0x7F000001;
-    std::string location = "http://" + os::sockAddressText(address) + ":" + std::to_string(slot.server->port) + "/" +
-                           route.library + "/" + route.service;
-    std::string wsdl = SRVwsdlBuild(service, location);
-    answerAtOnce(slot, SRVwebServiceHttpReply(reinterpret_cast<const uint8_t*>(wsdl.data()), wsdl.size(), false), 0);
+    uint16_t type = !posted ? SRVmessRWebServiceGet : SRVmessRWebServicePostFault;
+    std::string reply;
+    SRVframeWriteReply(reply, type, bytes, body.size());
+    answerAtOnce(slot, std::move(reply), type);
 }
 
 void readHttp(srvconn& slot)
@@ -362,7 +370,7 @@ void readHttp(srvconn& slot)
         return;
     }
     slot.webService = true;
-    answerWebService(slot, a);
+    answerWebService(slot, a.path, a.posted, a.payload, a.payloadLength, slot.peer, a.style);
 }
 
 void readFrame(srvconn& slot)
@@ -385,10 +393,15 @@ void readFrame(srvconn& slot)
     }
     uint32_t client = frameClient(slot, f.clientAddress);
     if (SRVisWebServiceType(f.type)) {
-        // Web service frames have no handler in this server: the fault goes back in the reply
-        // type of the request.
         slot.webService = true;
         slot.posted = f.type == SRVmessWebServicePost;
+        if (f.pathLength && (f.type == SRVmessWebServicePost || f.type == SRVmessWebServiceGet)) {
+            answerWebService(slot, std::string(reinterpret_cast<const char*>(f.path), f.pathLength), slot.posted,
+                             f.payload, f.payloadLength, client, f.style);
+            return;
+        }
+        // Without a path, or of a type that is only a reply: the fault goes back in the reply
+        // type of the request.
         int text = f.pathLength == 0 ? SRVtextNoServicePath : SRVtextNoWebServices;
         SRVlogConnEvent(slot, 0, text, 0, f.type);
         std::string message = loadText(text), reply;

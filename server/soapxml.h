@@ -56,6 +56,10 @@ struct SRVwsoperation {
     std::string name;
     std::vector<SRVwsparam> parameters;
     int returnType = 21;
+    // How the call finds its task: 1 a new one closed after the call, 2 a new one that is kept
+    // (its connection id goes back in the response header), 3 the one the request's connection
+    // id names.
+    int connection = 1;
 };
 struct SRVwsservice {
     std::string library;

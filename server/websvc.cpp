@@ -8,6 +8,7 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/thread.h"
+#include "core/ticks.h"
 #include "exec/taskfmt.h"
 #include "exec/tasks.h"
 #include "library/instance.h"
@@ -65,6 +66,8 @@ void addOperations(tqappfile& library, int32_t number, SRVwsservice& out)
             continue;
         SRVwsoperation op;
         op.name = method.substr(1);
+        int kind = format.getPublicationKind(0, m, false);
+        op.connection = kind >= 1 && kind <= 3 ? kind : 1;
         bool taken = false;
         for (const SRVwsoperation& o : out.operations)
             taken = taken || o.name == op.name;
@@ -90,10 +93,27 @@ void addOperations(tqappfile& library, int32_t number, SRVwsservice& out)
     }
 }
 
-// Runs the operation's method in a new remote task of the service's class, closed afterwards.
-bool runInNewTask(const CLASSREF& cls, const SRVwsoperation& operation, const std::vector<std::string>& values,
-                  std::string& result, std::string& error)
+// The task of a call: for kind 3 the kept task the connection id names (it must be of the
+// service's class), else a new task of the class, constructed. Null with the error text.
+remotetaskinst* taskOfCall(const CLASSREF& cls, const SRVwsoperation& operation, const std::string& connectionId,
+                           std::string& error)
 {
+    if (operation.connection == 3) {
+        str80 id;
+        id.set(connectionId.data(), int(std::min<size_t>(connectionId.size(), 80)), STRtagNeutral);
+        remotetaskinst* task = connectionId.size() == 32 ? TASKfindByConnectionId(id) : nullptr;
+        if (!task || task->busy) {
+            error = textOf(SRVtextWsNoTask);
+            return nullptr;
+        }
+        if (task->cls.library != cls.library || task->cls.number != cls.number) {
+            error = textOf(SRVtextWsOtherService);
+            return nullptr;
+        }
+        task->busy = 1;
+        task->inRequest = 1;
+        return task;
+    }
     remotetaskinst* task = nullptr;
     try {
         task = new remotetaskinst(&cls, nullptr);
@@ -105,15 +125,35 @@ bool runInNewTask(const CLASSREF& cls, const SRVwsoperation& operation, const st
     task->inRequest = 1;
     fldvalbuf constructed;
     bool ok = task->construct(task->variables, nullptr, 0, &constructed, false);
+    if (!INSTisValid(task, serial)) {
+        error = textOf(SRVtextWsMethodFailed);
+        return nullptr;
+    }
+    if (!ok) {
+        task->close(false);
+        error = textOf(SRVtextWsMethodFailed);
+        return nullptr;
+    }
+    return task;
+}
+
+// Runs the operation's method in the task of its connection kind. A task made for one call, or
+// one whose call failed, is closed; a kept task (kind 2) gives its connection id.
+bool runOperation(const CLASSREF& cls, const SRVwsoperation& operation, const std::vector<std::string>& values,
+                  std::string& connectionId, std::string& result, std::string& error)
+{
+    TASKclearErrorFlag();
+    remotetaskinst* task = taskOfCall(cls, operation, connectionId, error);
+    if (!task)
+        return false;
+    uint32_t serial = task->serial;
     std::unique_ptr<fldval[]> parameters(values.empty() ? nullptr : new fldval[values.size()]);
     for (size_t i = 0; i < values.size(); ++i)
         parameters[i].setCharFromUtf8(values[i].data(), int32_t(values[i].size()));
     fldvalbuf answer;
     str255 name = shortText("$" + operation.name);
-    TASKclearErrorFlag();
-    if (ok && INSTisValid(task, serial))
-        ok = static_cast<instlevel*>(task)->callMethod(nullptr, 0, &name, 0, nullptr, parameters.get(),
-                                                       int(values.size()), &answer);
+    bool ok = static_cast<instlevel*>(task)->callMethod(nullptr, 0, &name, 0, nullptr, parameters.get(),
+                                                        int(values.size()), &answer);
     str255 pending;
     if (TASKerrorText(pending) && !pending.isEmpty()) {
         ok = false;
@@ -131,11 +171,17 @@ bool runInNewTask(const CLASSREF& cls, const SRVwsoperation& operation, const st
             result.assign(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0));
         }
     }
-    if (INSTisValid(task, serial)) {
-        task->inRequest = 0;
-        task->busy = 0;
+    if (!INSTisValid(task, serial))
+        return ok;
+    task->inRequest = 0;
+    task->busy = 0;
+    task->lastRequestTicks = TIMEticks();
+    if (!ok || operation.connection == 1) {
         task->close(true);
+        return ok;
     }
+    if (operation.connection == 2)
+        connectionId = plain(task->connectionId());
     return ok;
 }
 
@@ -225,11 +271,11 @@ std::string SRVwsAnswer(const SRVwsservice& service, const char* body, std::size
         return SRVsoapFault(!client, client ? message.substr(2) : message);
     }
     const SRVwsoperation& op = service.operations[size_t(call.operation)];
-    std::string result, error;
-    if (!invoke(service, op, call.values, result, error))
+    std::string result, error, connectionId = call.connectionId;
+    if (!invoke(service, op, call.values, connectionId, result, error))
         return SRVsoapFault(true, error);
     fault = false;
-    return SRVsoapBuildResponse(service, op, result);
+    return SRVsoapBuildResponse(service, op, result, op.connection == 2 ? connectionId : std::string());
 }
 
 void SRVwebServicePost(srvrequest& request)
@@ -254,8 +300,8 @@ void SRVwebServicePost(srvrequest& request)
         return;
     }
     SRVwsinvoke invoke = [&cls](const SRVwsservice&, const SRVwsoperation& op, const std::vector<std::string>& values,
-                                std::string& result, std::string& error) {
-        return runInNewTask(cls, op, values, result, error);
+                                std::string& connectionId, std::string& result, std::string& error) {
+        return runOperation(cls, op, values, connectionId, result, error);
     };
     bool fault = false;
     std::string reply = SRVwsAnswer(service, reinterpret_cast<const char*>(request.payload), request.payloadLength,

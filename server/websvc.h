@@ -1,8 +1,9 @@
 // Web services on the server port: a library's remote task classes publish their "$" methods as
 // the operations of the service their class names. A GET of "/library/service.WSDL" returns the
 // service's WSDL document; a POST of a SOAP envelope to "/library/service" calls an operation in
-// a new remote task (closed after the call) and answers with the response envelope, or a fault
-// envelope with status 500.
+// a remote task (by the method's publication kind: a new one closed after the call, a new one
+// kept for later calls, or the kept one the envelope's connection id names) and answers with the
+// response envelope, or a fault envelope with status 500.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,7 @@ enum : int {
     SRVtextSoapFailed = 17259,        // the envelope could not be answered
     SRVtextWsNoTask = 8934,           // no task for the connection id
     SRVtextWsMethodFailed = 8936,     // the operation's method failed
+    SRVtextWsOtherService = 8939,     // the connection id names a task of another service
 };
 
 // Where a web service request goes. 0, or the text of what is wrong with the path; serverFault
@@ -51,11 +53,12 @@ int SRVwsServiceOf(tqappfile& library, const std::string& service, SRVwsservice&
 // standard headers; "Content-Type: text/xml;charset=utf-8"; the length; the bytes.
 std::string SRVwebServiceHttpReply(const std::uint8_t* bytes, std::size_t length, bool fault);
 
-// Runs an operation: the method (named with its "$") of a new task of the class, given the
-// parameter texts, its result as text. False with the error text when it failed.
+// Runs an operation: the method (named with its "$") in the task its connection kind names,
+// given the parameter texts and the request's connection id (for kind 2 it becomes the kept
+// task's); its result as text. False with the error text when it failed.
 using SRVwsinvoke = std::function<bool(const SRVwsservice& service, const SRVwsoperation& operation,
-                                       const std::vector<std::string>& values, std::string& result,
-                                       std::string& error)>;
+                                       const std::vector<std::string>& values, std::string& connectionId,
+                                       std::string& result, std::string& error)>;
 
 // Answers a posted envelope for the service: the response envelope, or a fault envelope (fault
 // set). invoke runs the operation.

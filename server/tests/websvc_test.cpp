@@ -9,6 +9,7 @@
 #include "library/instfmt.h"
 #include "library/openlibs.h"
 #include "server/errnums.h"
+#include "server/frame.h"
 #include "server/server.h"
 #include "server/tests/support.h"
 #include "server/websvc.h"
@@ -67,7 +68,7 @@ TEST(WebServiceAnswer, ResponsesAndFaults)
 {
     SRVwsservice s = calculator();
     SRVwsinvoke adder = [](const SRVwsservice&, const SRVwsoperation&, const std::vector<std::string>& v,
-                           std::string& result, std::string& error) {
+                           std::string&, std::string& result, std::string& error) {
         if (v[1] == "0") {
             error = "b must not be <0>";
             return false;
@@ -129,6 +130,7 @@ protected:
         addMethod(f, "$secret", 0);
         addMethod(f, "plain", 1);
         addMethod(f, "$echo", 2);
+        addMethod(f, "$again", 3);
         f.saveClass(true);
     }
     void TearDown() override
@@ -174,7 +176,9 @@ TEST_F(WebServices, TheServiceIsWhatTheClassPublishes)
     std::vector<std::string> names;
     for (const SRVwsoperation& op : s.operations)
         names.push_back(op.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again"}));
+    EXPECT_EQ(s.operations[1].connection, 2);
+    EXPECT_EQ(s.operations[2].connection, 3);
     EXPECT_EQ(SRVwsFindService("SHOP", "other", s), SRVtextNoService);
     EXPECT_EQ(SRVwsFindService("NOWHERE", "calc", s), SRVtextNoServiceLibrary);
     EXPECT_EQ(SRVwsFindService("SHOP", "", s), SRVtextNoService);
@@ -245,6 +249,90 @@ TEST_F(WebServices, APostRunsTheOperationInANewTaskThatCloses)
     EXPECT_EQ(TASKregisteredCount(), 0);
     for (taskinst* t = nullptr; TASKnextTask(t);)
         EXPECT_TRUE(t->isDefault());
+}
+
+}  // namespace
+
+namespace {
+
+// Frames a web server module relays: a description in reply type 31, a fault in type 29.
+TEST_F(WebServices, InRelayedFrames)
+{
+    uint16_t port = startServer();
+    auto replyOf = [](const std::string& bytes, uint16_t& type) {
+        type = bytes.size() >= SRVreplyHeader ? uint16_t(uint8_t(bytes[16]) << 8 | uint8_t(bytes[17])) : 0;
+        return bytes.size() >= SRVreplyHeader ? bytes.substr(SRVreplyHeader) : std::string();
+    };
+    std::string request;
+    SRVframeWriteRequest(request, SRVmessWebServiceGet, 0, "/SHOP/calc.WSDL", nullptr, 0);
+    uint16_t type = 0;
+    std::string wsdl = replyOf(exchange(port, request), type);
+    EXPECT_EQ(type, SRVmessRWebServiceGet);
+    EXPECT_EQ(wsdl.rfind("<?xml", 0), 0u) << wsdl;
+    EXPECT_NE(wsdl.find("<operation name=\"plus\">"), std::string::npos);
+
+    std::string body = addCall("1", "2");
+    request.clear();
+    SRVframeWriteRequest(request, SRVmessWebServicePost, 0, "/NOWHERE/calc", body.data(), body.size());
+    std::string fault = replyOf(exchange(port, request), type);
+    EXPECT_EQ(type, SRVmessRWebServicePostFault);
+    EXPECT_NE(fault.find("<faultcode>soap:Server</faultcode>"), std::string::npos) << fault;
+}
+
+}  // namespace
+
+namespace {
+
+std::string post(const std::string& operation, const std::string& header = {})
+{
+    std::string body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:t=\"urn:SHOP:calc\">" +
+                       (header.empty() ? std::string() : "<s:Header><t:ConnectionID>" + header + "</t:ConnectionID></s:Header>") +
+                       "<s:Body><t:" + operation + "/></s:Body></s:Envelope>";
+    return "POST /SHOP/calc HTTP/1.1\r\nContent-Type: text/xml\r\nSOAPAction: \"\"\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// A kind 2 operation keeps its task and gives its connection id; a kind 3 operation runs in the
+// task that id names, and only there.
+TEST_F(WebServices, KeptTasksAreNamedByTheirConnectionId)
+{
+    LIBservices saved = LIBserviceTable();
+    LIBservices s = saved;
+    auto previous = s.runInstanceMethod;
+    s.runInstanceMethod = [previous](instlevel& level, INSTcall& call) {
+        bool handled = previous(level, call);
+        if (call.name && call.result && (textOf(*call.name) == "$echo" || textOf(*call.name) == "$again")) {
+            call.result->setChar(text("ran " + textOf(*call.name)), 0);
+            return true;
+        }
+        return handled;
+    };
+    LIBsetServices(s);
+    uint16_t port = startServer();
+    std::string first = exchange(port, post("echo"));
+    size_t at = first.find("<tns:ConnectionID");
+    ASSERT_NE(at, std::string::npos) << first;
+    at = first.find('>', at) + 1;
+    std::string token = first.substr(at, first.find('<', at) - at);
+    EXPECT_EQ(token.size(), 32u);
+    EXPECT_EQ(TASKregisteredCount(), 1);
+
+    std::string again = exchange(port, post("again", token));
+    EXPECT_EQ(again.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << again;
+    EXPECT_NE(again.find("<tns:return>ran $again</tns:return>"), std::string::npos) << again;
+    EXPECT_EQ(TASKregisteredCount(), 1);
+
+    std::string wrong = exchange(port, post("again", std::string(32, '0')));
+    EXPECT_EQ(wrong.rfind("HTTP/1.1 500 ", 0), 0u) << wrong;
+    EXPECT_NE(wrong.find(SRVTtext(SRVtextWsNoTask)), std::string::npos);
+    std::string none = exchange(port, post("again"));
+    EXPECT_NE(none.find(SRVTtext(SRVtextWsNoTask)), std::string::npos);
+    LIBsetServices(saved);
+    for (taskinst* t = nullptr; TASKnextTask(t);)
+        if (!t->isDefault()) {
+            t->close(false);
+            t = nullptr;
+        }
 }
 
 }  // namespace
