@@ -15,6 +15,7 @@
 #include "server/errnums.h"
 #include "server/frame.h"
 #include "server/server.h"
+#include "server/tests/shopfixture.h"
 #include "server/tests/support.h"
 #include "server/tracelog.h"
 #include "server/workers.h"
@@ -50,31 +51,17 @@ struct Reply {
     std::string payload;
 };
 
-class RemoteDispatch : public TaskTest {
+class RemoteDispatch : public SRVTshopTest {
 protected:
     void SetUp() override
     {
-        TaskTest::SetUp();
-        SRVTcatchLog();
+        SRVTshopTest::SetUp();
         RTsetProtocolTrace(false);
-        // The protocol finds libraries among the open ones by name.
-        str255 path = text(dir + "/SHOP.LBS");
-        LIBopenOptions options;
-        options.create = true;
-        ASSERT_EQ(APPopenLibrary(shop, path, FILEfolder(), options), 0);
-        ASSERT_NE(shop, nullptr);
     }
     void TearDown() override
     {
         RTsetProtocolTrace(false);
-        for (taskinst* t = nullptr; TASKnextTask(t);)
-            if (!t->isDefault()) {
-                t->close(false);
-                t = nullptr;
-            }
-        if (shop)
-            APPcloseLibrary(shop, false);
-        TaskTest::TearDown();
+        SRVTshopTest::TearDown();
     }
 
     int32_t shopClass(const std::string& name, int kind)
@@ -83,8 +70,6 @@ protected:
         EXPECT_EQ(shop->createClass(text(name), kind, number), 0);
         return number;
     }
-
-    tqappfile* shop = nullptr;
 
     Reply run(uint16_t type, const std::string& payload)
     {

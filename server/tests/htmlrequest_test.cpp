@@ -18,6 +18,7 @@
 #include "server/frame.h"
 #include "server/htmlrequest.h"
 #include "server/server.h"
+#include "server/tests/shopfixture.h"
 #include "server/tests/support.h"
 #include "values/fldval.h"
 
@@ -220,16 +221,11 @@ TEST_F(HtmlParameters, Refusals)
 
 // Whole requests through the dispatcher, against a remote task class whose construction and
 // event are played by the test.
-class HtmlDispatch : public TaskTest {
+class HtmlDispatch : public SRVTshopTest {
 protected:
     void SetUp() override
     {
-        TaskTest::SetUp();
-        SRVTcatchLog();
-        str255 path = text(dir + "/SHOP.LBS");
-        LIBopenOptions options;
-        options.create = true;
-        ASSERT_EQ(APPopenLibrary(shop, path, FILEfolder(), options), 0);
+        SRVTshopTest::SetUp();
         int32_t number = 0;
         ASSERT_EQ(shop->createClass(text("Page"), INSTkindRemoteTask, number), 0);
         saved = LIBserviceTable();
@@ -265,14 +261,7 @@ protected:
     void TearDown() override
     {
         LIBsetServices(saved);
-        for (taskinst* t = nullptr; TASKnextTask(t);)
-            if (!t->isDefault()) {
-                t->close(false);
-                t = nullptr;
-            }
-        if (shop)
-            APPcloseLibrary(shop, false);
-        TaskTest::TearDown();
+        SRVTshopTest::TearDown();
     }
     std::pair<uint16_t, std::string> run(const std::string& payload)
     {
@@ -288,7 +277,6 @@ protected:
             return {0, ""};
         return {BYTEgetShortBE(reinterpret_cast<const uint8_t*>(sink.data()) + 16), sink.substr(SRVreplyHeader)};
     }
-    tqappfile* shop = nullptr;
     LIBservices saved;
     static inline int seenColumns = 0;
     static inline std::string uploadPath;

@@ -11,6 +11,7 @@
 #include "server/errnums.h"
 #include "server/frame.h"
 #include "server/server.h"
+#include "server/tests/shopfixture.h"
 #include "server/tests/support.h"
 #include "server/websvc.h"
 #include "values/fldval.h"
@@ -108,16 +109,11 @@ TEST(WebServiceAnswer, HttpForm)
 }
 
 // A library with a remote task class that publishes service "calc".
-class WebServices : public TaskTest {
+class WebServices : public SRVTshopTest {
 protected:
     void SetUp() override
     {
-        TaskTest::SetUp();
-        SRVTcatchLog();
-        str255 path = text(dir + "/SHOP.LBS");
-        LIBopenOptions options;
-        options.create = true;
-        ASSERT_EQ(APPopenLibrary(shop, path, FILEfolder(), options), 0);
+        SRVTshopTest::SetUp();
         ASSERT_EQ(shop->createClass(text("Calc"), INSTkindRemoteTask, calc), 0);
         taskfmt f(shop, calc);
         fldvalbuf value, out;
@@ -136,9 +132,7 @@ protected:
     void TearDown() override
     {
         SRVshutdownAll();
-        if (shop)
-            APPcloseLibrary(shop, false);
-        TaskTest::TearDown();
+        SRVTshopTest::TearDown();
     }
     static void addMethod(taskfmt& f, const char* name, int publication)
     {
@@ -163,7 +157,6 @@ protected:
         c.send(request);
         return c.readAll();
     }
-    tqappfile* shop = nullptr;
     int32_t calc = 0;
 };
 
@@ -328,11 +321,6 @@ TEST_F(WebServices, KeptTasksAreNamedByTheirConnectionId)
     std::string none = exchange(port, post("again"));
     EXPECT_NE(none.find(SRVTtext(SRVtextWsNoTask)), std::string::npos);
     LIBsetServices(saved);
-    for (taskinst* t = nullptr; TASKnextTask(t);)
-        if (!t->isDefault()) {
-            t->close(false);
-            t = nullptr;
-        }
 }
 
 }  // namespace
