@@ -46,10 +46,7 @@ std::string packedList(const std::vector<Row>& rows)
     return out;
 }
 
-struct Reply {
-    uint16_t type = 0;
-    std::string payload;
-};
+using Reply = SRVTreply;
 
 class RemoteDispatch : public SRVTshopTest {
 protected:
@@ -69,26 +66,6 @@ protected:
         int32_t number = 0;
         EXPECT_EQ(shop->createClass(text(name), kind, number), 0);
         return number;
-    }
-
-    Reply run(uint16_t type, const std::string& payload)
-    {
-        std::string sink;
-        srvrequest r;
-        r.type = type;
-        r.payload = reinterpret_cast<const uint8_t*>(payload.data());
-        r.payloadLength = uint32_t(payload.size());
-        r.clientAddress = 0x7F000001;
-        r.replySink = &sink;
-        RTdispatch(r);
-        Reply out;
-        EXPECT_GE(sink.size(), SRVreplyHeader);
-        if (sink.size() >= SRVreplyHeader) {
-            EXPECT_EQ(BYTEgetLongBE(reinterpret_cast<const uint8_t*>(sink.data())), sink.size());
-            out.type = BYTEgetShortBE(reinterpret_cast<const uint8_t*>(sink.data()) + 16);
-            out.payload = sink.substr(SRVreplyHeader);
-        }
-        return out;
     }
 
     // The reply list's cell as text.

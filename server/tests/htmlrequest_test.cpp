@@ -265,17 +265,8 @@ protected:
     }
     std::pair<uint16_t, std::string> run(const std::string& payload)
     {
-        std::string sink;
-        srvrequest r;
-        r.type = SRVmessHTML;
-        r.payload = reinterpret_cast<const uint8_t*>(payload.data());
-        r.payloadLength = uint32_t(payload.size());
-        r.clientAddress = 0x7F000001;
-        r.replySink = &sink;
-        RTdispatch(r);
-        if (sink.size() < SRVreplyHeader)
-            return {0, ""};
-        return {BYTEgetShortBE(reinterpret_cast<const uint8_t*>(sink.data()) + 16), sink.substr(SRVreplyHeader)};
+        SRVTreply r = SRVTshopTest::run(SRVmessHTML, payload);
+        return {r.type, r.payload};
     }
     LIBservices saved;
     static inline int seenColumns = 0;
