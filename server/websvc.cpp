@@ -1,6 +1,7 @@
 // Web services: see websvc.h.
 #include "server/websvc.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -91,6 +92,25 @@ void addOperations(tqappfile& library, int32_t number, SRVwsservice& out)
         }
         out.operations.push_back(std::move(op));
     }
+}
+
+// The class and its superclasses, nearest first (at most ten levels; a cycle ends the chain).
+// False when one lies in another library.
+bool classChain(tqappfile& library, int32_t number, std::vector<int32_t>& chain)
+{
+    chain.assign(1, number);
+    for (int level = 0; level < 10; ++level) {
+        libfile* owner = nullptr;
+        int32_t superclass = 0;
+        if (!library.getSuperclass(chain.back(), owner, superclass, nullptr))
+            return true;
+        if (owner != static_cast<libfile*>(&library))
+            return false;
+        if (std::find(chain.begin(), chain.end(), superclass) != chain.end())
+            return true;
+        chain.push_back(superclass);
+    }
+    return true;
 }
 
 // The task of a call: for kind 3 the kept task the connection id names (it must be of the
@@ -237,7 +257,13 @@ int SRVwsServiceOf(tqappfile& library, const std::string& service, SRVwsservice&
             continue;
         found = true;
         out.taskClass = number;
-        addOperations(library, number, out);
+        // The class's own methods first, then its superclasses' (a name is taken once, from the
+        // nearest class). A chain that leaves the library publishes nothing: another library's
+        // methods are not this library's to publish.
+        std::vector<int32_t> chain;
+        if (classChain(library, number, chain))
+            for (int32_t cls : chain)
+                addOperations(library, cls, out);
     }
     return found ? 0 : SRVtextNoService;
 }

@@ -42,8 +42,9 @@ struct SRVwsroute {
 SRVwsroute SRVwsRoute(const std::string& path, bool posted);
 
 // The service of that name as the open library's remote task classes publish it: every method
-// of such a class (and of its superclasses in the same library) whose name begins with "$" and
-// whose publication kind is not 0, named without the "$". 0, or SRVtextNoServiceLibrary or
+// of such a class and of its superclasses (nearest first, a name taken once) whose name begins
+// with "$" and whose publication kind is not 0, named without the "$". A class whose superclass
+// chain leaves the library publishes nothing. 0, or SRVtextNoServiceLibrary or
 // SRVtextNoService. Called holding the global lock.
 int SRVwsFindService(const std::string& library, const std::string& service, SRVwsservice& out);
 // The same for a library in hand.

@@ -177,6 +177,29 @@ TEST_F(WebServices, TheServiceIsWhatTheClassPublishes)
     EXPECT_EQ(SRVwsFindService("SHOP", "", s), SRVtextNoService);
 }
 
+TEST_F(WebServices, SuperclassesPublishToo)
+{
+    // Base publishes "$plus" again (the subclass's own is taken) and "$ping".
+    int32_t base = 0;
+    ASSERT_EQ(shop->createClass(text("Base"), INSTkindRemoteTask, base), 0);
+    {
+        taskfmt f(shop, base);
+        addMethod(f, "$ping", 1);
+        addMethod(f, "$plus", 2);
+        f.saveClass(true);
+    }
+    fldvalbuf super;
+    super.setChar(text("Base"), 0);
+    ASSERT_EQ(shop->writeClassColumn(calc, LIBcolSuperclass, super), 0);
+    SRVwsservice s;
+    ASSERT_EQ(SRVwsFindService("SHOP", "calc", s), 0);
+    std::vector<std::string> names;
+    for (const SRVwsoperation& op : s.operations)
+        names.push_back(op.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "ping"}));
+    EXPECT_EQ(s.operations[0].connection, 1);
+}
+
 TEST_F(WebServices, OverHttp)
 {
     uint16_t port = startServer();
