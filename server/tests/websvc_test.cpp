@@ -200,6 +200,26 @@ TEST_F(WebServices, SuperclassesPublishToo)
     EXPECT_EQ(s.operations[0].connection, 1);
 }
 
+TEST_F(WebServices, AClassWhoseSuperclassLiesInAnotherLibraryPublishesNothing)
+{
+    tqappfile* other = nullptr;
+    LIBopenOptions options;
+    options.create = true;
+    ASSERT_EQ(APPopenLibrary(other, text(dir + "/OTHER.LBS"), FILEfolder(), options), 0);
+    int32_t base = 0;
+    ASSERT_EQ(other->createClass(text("Base"), INSTkindRemoteTask, base), 0);
+    fldvalbuf super;
+    super.setChar(text("OTHER.Base"), 0);
+    ASSERT_EQ(shop->writeClassColumn(calc, LIBcolSuperclass, super), 0);
+    libfile* owner = nullptr;
+    int32_t found = 0;
+    EXPECT_TRUE(shop->getSuperclass(calc, owner, found, nullptr));
+    SRVwsservice s;
+    EXPECT_EQ(SRVwsFindService("SHOP", "calc", s), 0);
+    EXPECT_TRUE(s.operations.empty());
+    APPcloseLibrary(other, false);
+}
+
 TEST_F(WebServices, OverHttp)
 {
     uint16_t port = startServer();
