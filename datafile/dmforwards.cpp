@@ -733,7 +733,7 @@ bool DMisOpenDataFile(void* file) { return DMisOpenFile(static_cast<DMfileRef*>(
 
 void DMdataFileName(void* file, strxxx& out) { DMfileText(static_cast<DMfileRef*>(file), out, true); }
 
-void DMcurrentDataFileChanged(void* library, void* oldFile, void* newFile, bool)
+void DMdataFileChanged(void* library, void* oldFile, void* newFile, bool)
 {
     auto fileOf = [](void* f) {
         auto* ref = static_cast<DMfileRef*>(f);

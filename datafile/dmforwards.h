@@ -112,7 +112,7 @@ bool DMfileText(const DMfileRef* file, strxxx& out, bool full);
 // that read from the old one (or from none) read from the new one.
 bool DMisOpenDataFile(void* file);
 void DMdataFileName(void* file, strxxx& out);
-void DMcurrentDataFileChanged(void* library, void* oldFile, void* newFile, bool notify);
+void DMdataFileChanged(void* library, void* oldFile, void* newFile, bool notify);
 
 // ---- slots and segments ----
 int DMdbSegmentCount(const DMfileRef* file);

@@ -167,7 +167,7 @@ private:
         if (!c || !DMprepareClass(*c, t, false))
             return t.pendingError ? t.pendingError : DMerrClassGone;
         dmindex* ix = sequenceIndex(*c);
-        DMindexEntry* entry = ix ? DMbufferIndexEntry(b, ix->number) : nullptr;
+        DMindexEntry* entry = ix ? b.findIndexEntry(ix->number) : nullptr;
         if (!entry)
             return DMerrIndexBroken;
         int r = DMindexSearch(first ? DMsearchFirst : DMsearchNext, t, b, *entry, nullptr, 0, false);

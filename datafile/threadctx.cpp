@@ -441,6 +441,16 @@ int DMendTransWith(bool commit, bool keepLocks, int third)
     return TRANSend(*t, commit && !t->pendingError, keepLocks, third != 0);
 }
 
+int DMendWork(dmthreadctx* record, bool commit, bool keepLocks, uint8_t option)
+{
+    dmtrans* t = record ? record->current : nullptr;
+    if (!t)
+        return 0;
+    return TRANSend(*t, commit && !t->pendingError, keepLocks, option != 0);
+}
+
+void DMendContextWork(void*, uint8_t option) { DMendWork(DMthreadCtx(), false, false, option); }
+
 void DMsetIgnoreReadOnly(bool on) { ignoreReadOnly = on; }
 
 int DMreportError(int code)
