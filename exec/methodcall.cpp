@@ -335,6 +335,12 @@ void methodcall::assignParameters(int count, fldval* const* values)
     paramsAssigned = 0;
 }
 
+void methodcall::takeParameters(std::vector<std::unique_ptr<fldval>>&& values)
+{
+    pendingParams_ = std::move(values);
+    paramsAssigned = 0;
+}
+
 void methodcall::assignErrorParameters(int number, const strxxx& text)
 {
     fldval n, t;
@@ -465,10 +471,18 @@ int methodcall::firstRun(qcontext& context)
             else if (count >= 0 && lib().assignPackedParameters)
                 r = lib().assignPackedParameters(*this, static_cast<const uint8_t*>(paramSource_->data), count);
         } else if (!pendingParams_.empty()) {
-            std::vector<fldval*> values;
-            for (auto& v : pendingParams_)
-                values.push_back(v.get());
-            r = assignParameterValues(int(values.size()), values.data());
+            // Most calls pass a few values: their pointers stay on the stack.
+            constexpr size_t few = 8;
+            fldval* onStack[few];
+            std::vector<fldval*> many;
+            fldval** values = onStack;
+            if (pendingParams_.size() > few) {
+                many.resize(pendingParams_.size());
+                values = many.data();
+            }
+            for (size_t i = 0; i < pendingParams_.size(); ++i)
+                values[i] = pendingParams_[i].get();
+            r = assignParameterValues(int(pendingParams_.size()), values);
         } else if (lib().assignPackedParameters) {
             r = lib().assignPackedParameters(*this, nullptr, 0);
         }

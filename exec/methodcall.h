@@ -129,6 +129,8 @@ public:
     // Parameters given before the call runs: assigned through the library layer on the first run
     // (count values), copied now.
     void assignParameters(int count, fldval* const* values);
+    // As assignParameters, with values that are the call's own copies already (taken over).
+    void takeParameters(std::vector<std::unique_ptr<fldval>>&& values);
     // The two parameters of an error handler: the error number and its text.
     void assignErrorParameters(int number, const strxxx& text);
     // The caller's notation parameters, read on the first run (the block must live until then, or

@@ -11,6 +11,7 @@
 #include "os/update.h"
 #include "platform/wndcomponents.h"
 #include "platform/wndstate.h"
+#include "platform/wndtheme.h"
 
 namespace {
 
@@ -73,9 +74,7 @@ WNDrecord* WND_record(os::Win win)
     return WND_state().creating;
 }
 
-// Backgrounds of their own belong to a module of their own; a window without
-// one needs none of this work.
-bool WND_hasOwnBackground(os::Win) { return false; }
+bool WND_hasOwnBackground(os::Win win) { return WNDdrawThemeBackground(win, nullptr, nullptr, WNDqueryOwnBackground); }
 
 bool WND_layoutDependsOn(const WNDrecord& rec, int32_t dw, int32_t dh)
 {

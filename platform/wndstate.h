@@ -76,7 +76,7 @@ WNDrecord* WND_record(os::Win win);
 // The main window for the value 1.
 inline os::Win WND_real(os::Win win) { return win == 1 ? WND_state().mainWindow : win; }
 
-// Backgrounds of their own answer here as a window without one would.
+// Whether the window draws a background of its own (wndtheme.h).
 bool WND_hasOwnBackground(os::Win win);
 // Components and floating (wndcomponents.cpp).
 void WND_layoutComponents(os::Win win);
