@@ -26,6 +26,7 @@
 #include "library/openlibs.h"
 #include "library/services.h"
 #include "notation/listitems.h"
+#include "notation/params.h"
 #include "notation/variableitem.h"
 #include "rows/crb.h"
 #include "values/fldval.h"
@@ -278,16 +279,7 @@ int clearClassVariables(seqnrec&, RECREF& ctx, qcontext& context)
     --context.linesRun;
     FVALREF group(REFkindClassVar, 1);
     group.context = ctx;
-    crb* buffer = DMgetRefCrb(group);
-    if (!buffer)
-        return EXECgoOn;
-    for (int16_t c = 1; c <= buffer->colCount(); ++c) {
-        FVALREF column(REFkindClassVar, c);
-        column.context = ctx;
-        fldval empty;
-        empty.setEmptyChar(0);
-        DMputFieldVal(column, empty);
-    }
+    DMclearFile(nullptr, group);  // a class without variables has nothing to clear
     return EXECgoOn;
 }
 
@@ -427,6 +419,28 @@ int lineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr
     return 0;
 }
 
+// The field each of the line's parameters (from the second on) names when it is exactly one
+// reference; a null reference for the others.
+std::vector<FVALREF> lineParameterRefs(seqnrec& line, const RECREF& ctx)
+{
+    std::vector<FVALREF> refs;
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    if (!data || length <= 0 || !ASSIGNisListKind(kind))
+        return refs;
+    notationparams block(nullptr, &ctx, data, length);
+    int count = TOKitemCount(data, length);
+    for (int n = 2; n <= count; ++n) {
+        FVALREF r;
+        if (!block.getRef(n, r))
+            r.reset(ctx);
+        refs.push_back(std::move(r));
+    }
+    return refs;
+}
+
 // Application command number - 11000, on the main context, when it may run now.
 int queueApplicationCommand(int32_t number, const RECREF& ctx, qcontext& context)
 {
@@ -511,8 +525,10 @@ int queueCall(seqnrec& line, RECREF& ctx, qcontext& context, methodcall* running
         return e;
     auto* call = new methodcall(instance, method.classRef.library, method.classRef.classNumber, method.methodId,
                                 method.methodId, method.line);
-    if (!parameters.empty())
+    if (!parameters.empty()) {
         call->takeParameters(std::move(parameters));
+        call->takeParameterRefs(lineParameterRefs(line, ctx));
+    }
     FVALREF target;
     line.readRefA(ctx, target);
     if (withReturn && !target.isNull()) {

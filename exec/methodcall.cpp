@@ -359,6 +359,12 @@ void methodcall::setParameterSource(const notationparams* source)
     paramsAssigned = 0;
 }
 
+void methodcall::setHandover(EXEChandover* object, intptr_t key)
+{
+    handover_ = object;
+    handoverKey_ = key;
+}
+
 void methodcall::holdParameters()
 {
     if (!paramSource_ || paramSource_ == heldParams_.get())
@@ -422,14 +428,22 @@ void methodcall::runExitActions()
     if (exitActions_.empty())
         return;
     qcontextSwitch toOwner(owningContext());
-    std::vector<ExitAction> actions;
-    actions.swap(exitActions_);
-    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
-        if (it->routine)
-            it->routine(contextRecord, owningContext(), it->a1, it->a2, it->data);
-        else if (it->ref && it->value)
-            DMputFieldVal(*it->ref, *it->value);
-    }
+    auto actions = std::make_shared<std::vector<ExitAction>>();
+    actions->swap(exitActions_);
+    auto run = [actions, record = contextRecord, owner = owningContext()] {
+        qcontextSwitch toOwner(owner);
+        std::vector<ExitAction> once;
+        once.swap(*actions);  // a second call finds nothing left to run
+        for (auto it = once.rbegin(); it != once.rend(); ++it) {
+            if (it->routine)
+                it->routine(record, owner, it->a1, it->a2, it->data);
+            else if (it->ref && it->value)
+                DMputFieldVal(*it->ref, *it->value);
+        }
+    };
+    if (handover_ && handover_->acceptExitActions(handoverKey_, run))
+        return;
+    run();
 }
 
 // ---- instances

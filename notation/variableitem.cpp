@@ -486,7 +486,7 @@ int variableitem::typeProperty(callState& call, int m1, int m2, notationparams&,
                      ((type.type == fftList || type.type == 36) && (kind_ == REFkindClassVar || kind_ == REFkindTaskVar ||
                                                                     kind_ == REFkindInstanceVar || kind_ == REFkindLocal));
     if (withClass)
-        NOTtypeConstantEx(m1, type.type, type.subtype, type.length, tableClass, result);
+        NOTcolumnTypeConstant(m1, type, tableClass, result);
     else
         NOTtypeConstant(m1, type.type, type.subtype, type.length, result);
     return 1;
