@@ -110,7 +110,7 @@ DMindexEntry* entryOn(dmbuffer& b, dmfileclass& c, int column)
 {
     for (dmindex* ix = c.indexes; ix; ix = ix->next)
         if (ix->column == column)
-            return DMbufferIndexEntry(b, ix->number);
+            return b.findIndexEntry(ix->number);
     return nullptr;
 }
 

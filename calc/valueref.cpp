@@ -130,6 +130,18 @@ bool RECREF::toParent(bool check)
     return true;
 }
 
+bool RECREF::resolveClass()
+{
+    if (!classId && instance) {
+        REFinstanceInfo info;
+        if (instanceInfo(instance, info) && info.classNumber) {
+            owner = info.library;
+            classId = REFbiasClass(info.classNumber);
+        }
+    }
+    return owner && classId;
+}
+
 bool RECREF::toTask()
 {
     REFinstanceInfo info, taskInfo;

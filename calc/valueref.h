@@ -71,6 +71,9 @@ struct RECREF {
     void getTaskClass(void*& library, int32_t& cls) const;
     bool toParent(bool check);
     bool toTask();
+    // Binds the record to its class: a record without a class takes the library and class of its
+    // instance. False when it has no class afterwards.
+    bool resolveClass();
     qcontext* getContext() const;
     dmtrans* getTransaction() const;
     void* getInstance() const;  // the header when valid (owner matches), else null

@@ -115,6 +115,12 @@ vargroup* VARTfindGroupByName(VARTtable& table, const strxxx& name, bool ignoreC
 bool VARTnextGroup(qcontext* context, const RECREF& ctx, vargroup*& entry);
 // The group's record definition, built when missing; null for kind 120 and unknown groups.
 recdef* VARTgetGroupDef(qcontext* context, const RECREF& ctx, int32_t kind);
+// The definition of the running variables of a kind that the table holds for a context: the
+// group's definition, as VARTgetGroupDef gives it.
+inline recdef* VARTgetVarObject(qcontext* context, const RECREF& ctx, int32_t kind)
+{
+    return VARTgetGroupDef(context, ctx, kind);
+}
 void VARTfreeOwnerGroups(void* library);
 void VARTfreeContextGroups(qcontext* context);
 VARTtable& VARTtableOf(qcontext* context);

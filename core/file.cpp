@@ -423,7 +423,9 @@ bool FILEisOnNetwork(const strxxx& name)
     }
 }
 
-bool FILEwaitForRetry()
+bool FILEwaitForRetry() { return SYSwaitBreakable(); }
+
+bool SYSwaitBreakable()
 {
     uint32_t start = TIMEticks();
     do {

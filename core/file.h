@@ -188,6 +188,9 @@ int FILEresolveShortcut(const strxxx& name, strxxx& out);
 bool FILEisOnNetwork(const strxxx& name);
 // Waits one retry interval (20 ticks) for a lock, yielding and pumping; false on a user break.
 bool FILEwaitForRetry();
+// Waits 20 ticks while the current execution context keeps running its events; false as soon as
+// the user breaks off. A lock that is in use is tried again after each such wait.
+bool SYSwaitBreakable();
 
 // Files open on network drives, and whether the program itself lies on one.
 int FILEnetworkCount();

@@ -97,9 +97,9 @@ struct SVCdata {
     std::function<void*(void* excluding)> otherOpenDataFile{};
     // From datafile/
     std::function<void(void* file, strxxx& name)> dataFileName{};
-    // Unplaced.
     // Ends the current work (transactions, record locks) of a method context's data manager context.
     std::function<void(void* methodContext, uint8_t option)> endWork{};
+    // Unplaced.
     // Copies the reference into the record's main file and clears its number.
     std::function<void(qthreadrec*, const FVALREF*)> setMainFile{};
     // The data file the record's main file is bound to; null when none is set or bound.

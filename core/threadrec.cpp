@@ -206,20 +206,16 @@ void THRVsetMainFile(qthreadrec* rec, const FVALREF* reference)
         d.setMainFile(rec, reference);
 }
 
-bool THRVmainFileCountIsZero(qthreadrec* rec)
+THRVmainFileAnswers THRVmainFileQueries(qthreadrec* rec)
 {
     const SVCdata& d = SVCdataServices();
-    return rec && d.mainFileDataFile && d.mainFileCountIsZero && d.mainFileDataFile(rec) && d.mainFileCountIsZero(rec);
-}
-
-bool THRVmainFileRecordState(qthreadrec* rec, uint8_t& state)
-{
-    const SVCdata& d = SVCdataServices();
-    state = 0;
-    if (!rec || !d.mainFileDataFile || !d.mainFileRecordState || !d.mainFileDataFile(rec))
-        return false;
-    state = d.mainFileRecordState(rec);
-    return true;
+    THRVmainFileAnswers a;
+    if (!rec || !d.mainFileDataFile || !d.mainFileDataFile(rec))
+        return a;
+    a.set = true;
+    a.countIsZero = d.mainFileCountIsZero && d.mainFileCountIsZero(rec);
+    a.recordState = d.mainFileRecordState ? d.mainFileRecordState(rec) : 0;
+    return a;
 }
 
 void THRVsetReportClass(qthreadrec* rec, THRVclassRef ref)

@@ -102,9 +102,14 @@ void THRVsetCurrentDataFile(qthreadrec* record, void* file, bool notify);
 void THRVdataFileClosed(qthreadrec* record, void* file);
 void THRVinstanceClosed(qthreadrec* record, void* library);
 void THRVsetMainFile(qthreadrec* record, const FVALREF* reference);
-// False for both when no main file is set.
-bool THRVmainFileCountIsZero(qthreadrec* record);
-bool THRVmainFileRecordState(qthreadrec* record, uint8_t& state);
+// What the data commands ask of the main file: whether the data manager counts no record for it,
+// and the state byte of its current record; both false (0) when no main file is set or bound.
+struct THRVmainFileAnswers {
+    bool set = false;
+    bool countIsZero = false;
+    uint8_t recordState = 0;
+};
+THRVmainFileAnswers THRVmainFileQueries(qthreadrec* record);
 void THRVsetReportClass(qthreadrec* record, THRVclassRef ref);
 void THRVsetSearchClass(qthreadrec* record, THRVclassRef ref);
 void THRVendDataWork(qthreadrec* record);

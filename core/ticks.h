@@ -20,4 +20,9 @@ bool SYSbreakSeen();
 // True when the user asked to break off; false without pumping when called again within
 // interval ticks (or when interval is negative).
 bool SYSpollEvents(bool interruptible, int32_t interval, bool noRedraw);
+// The user-break check of long data and list work under the name that work knows it by.
+inline bool TIMEdelay(bool interruptible, int32_t interval, bool noRedraw)
+{
+    return SYSpollEvents(interruptible, interval, noRedraw);
+}
 void SYSbeep();

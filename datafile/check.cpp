@@ -51,7 +51,7 @@ uint32_t DMfileBlocks(const dmdatafile& f)
     return n;
 }
 
-unsigned char* DMclassRecordBlock(DMmaintenance& m, const dmfileclass& c, const dmblockaddr& a)
+unsigned char* DMclassRecordBlock(DMmaintenance& m, const DMslot& c, const dmblockaddr& a)
 {
     dmdatafile& f = m.file();
     dmtrans& t = m.t();
@@ -171,7 +171,7 @@ namespace {
 
 // A piece of a record chain after the first must lie in a record block of the same file class,
 // in a slot of its table, and not be a first piece.
-bool pieceAt(DMmaintenance& m, dmfileclass& c, const dmblockaddr& a, uint8_t kind, bool& last, dmblockaddr& next)
+bool pieceAt(DMmaintenance& m, DMslot& c, const dmblockaddr& a, uint8_t kind, bool& last, dmblockaddr& next)
 {
     unsigned char* p = DMclassRecordBlock(m, c, a);
     if (!p)
@@ -191,7 +191,7 @@ bool pieceAt(DMmaintenance& m, dmfileclass& c, const dmblockaddr& a, uint8_t kin
 }
 
 // 0 when the chain of pieces of the first piece in slot i holds together, else the problem code.
-int followPieces(DMmaintenance& m, dmfileclass& c, unsigned char* p, int i)
+int followPieces(DMmaintenance& m, DMslot& c, unsigned char* p, int i)
 {
     DMrecordBlockView v{p};
     uint8_t flag = p[v.offset(i)];
@@ -214,7 +214,7 @@ int followPieces(DMmaintenance& m, dmfileclass& c, unsigned char* p, int i)
 }
 
 // The sequence number of the record at the address (0 when it cannot be read).
-uint32_t sequenceOf(DMmaintenance& m, dmfileclass& c, dmbuffer* reader, const dmblockaddr& a)
+uint32_t sequenceOf(DMmaintenance& m, DMslot& c, dmbuffer* reader, const dmblockaddr& a)
 {
     if (!reader)
         return 0;
@@ -228,7 +228,7 @@ uint32_t sequenceOf(DMmaintenance& m, dmfileclass& c, dmbuffer* reader, const dm
 
 // The slots of a block: live records counted, pieces that cannot be followed reported (and
 // flagged dropped by a repair).
-void checkSlots(DMmaintenance& m, dmfileclass& c, dmbuffer* reader, const dmblockaddr& block, unsigned char* p,
+void checkSlots(DMmaintenance& m, DMslot& c, dmbuffer* reader, const dmblockaddr& block, unsigned char* p,
                 bool log, bool repair, bool& problem, DMrecordTally& tally)
 {
     DMrecordBlockView v{p};
@@ -259,7 +259,7 @@ void checkSlots(DMmaintenance& m, dmfileclass& c, dmbuffer* reader, const dmbloc
     }
 }
 
-dmbuffer* readerOf(dmfileclass& c, dmtrans& t)
+dmbuffer* readerOf(DMslot& c, dmtrans& t)
 {
     int saved = t.pendingError;
     dmbuffer* b = DMmakeClassBuffer(c, t);
@@ -269,7 +269,7 @@ dmbuffer* readerOf(dmfileclass& c, dmtrans& t)
 
 }  // namespace
 
-int DMrecordBlockWork(DMmaintenance& m, dmfileclass& c, const dmblockaddr& block, const dmblockaddr* expectedPrev,
+int DMrecordBlockWork(DMmaintenance& m, DMslot& c, const dmblockaddr& block, const dmblockaddr* expectedPrev,
                       dmbuffer* reader, bool log, bool repair, bool& problem, dmblockaddr& next, DMrecordTally& tally)
 {
     dmdatafile& f = m.file();
@@ -299,7 +299,7 @@ int DMrecordBlockWork(DMmaintenance& m, dmfileclass& c, const dmblockaddr& block
     return 0;
 }
 
-int DMslotRecordsWork(DMmaintenance& m, dmfileclass& c, bool log, bool repair, bool& problems, bool& sequenceTooLow)
+int DMslotRecordsWork(DMmaintenance& m, DMslot& c, bool log, bool repair, bool& problems, bool& sequenceTooLow)
 {
     dmtrans& t = m.t();
     problems = sequenceTooLow = false;
@@ -351,11 +351,11 @@ int DMslotRecordsWork(DMmaintenance& m, dmfileclass& c, bool log, bool repair, b
 namespace {
 
 // Each record of chains 0 to 15 once: a key of a unique index found twice is a problem.
-int checkUnique(DMmaintenance& m, dmfileclass& c, bool log, bool& problems, int& found)
+int checkUnique(DMmaintenance& m, DMslot& c, bool log, bool& problems, int& found)
 {
     dmtrans& t = m.t();
-    std::vector<dmindex*> unique;
-    for (dmindex* ix = c.indexes; ix; ix = ix->next)
+    std::vector<DMindex*> unique;
+    for (DMindex* ix = c.indexes; ix; ix = ix->next)
         if (ix->checksUniqueness() && ix->usable())
             unique.push_back(ix);
     if (unique.empty())
@@ -371,7 +371,7 @@ int checkUnique(DMmaintenance& m, dmfileclass& c, bool log, bool& problems, int&
         if (DMrecordOp(DMopRead, t, *reader, at, DMkindRecord, 0, true, nullptr) != 0)
             return 0;
         for (size_t k = 0; k < unique.size(); ++k) {
-            dmindex& ix = *unique[k];
+            DMindex& ix = *unique[k];
             ix.key.makeKey(reader.get(), key.data());
             std::string value(reinterpret_cast<const char*>(key.data()),
                               static_cast<size_t>(ix.key.prefixLength(ix.valueParts())));
@@ -388,7 +388,7 @@ int checkUnique(DMmaintenance& m, dmfileclass& c, bool log, bool& problems, int&
 }
 
 // Whether an index entry names a live record of the file class.
-bool entryPointsHome(DMmaintenance& m, dmfileclass& c, const dmblockaddr& a)
+bool entryPointsHome(DMmaintenance& m, DMslot& c, const dmblockaddr& a)
 {
     unsigned char* p = DMclassRecordBlock(m, c, a);
     if (!p)
@@ -401,7 +401,7 @@ bool entryPointsHome(DMmaintenance& m, dmfileclass& c, const dmblockaddr& a)
 }
 
 // Walks the entries of one index; false when the walk failed (the next index is not walked).
-bool walkEntries(DMmaintenance& m, dmfileclass& c, dmindex& ix, bool log, bool& problems, int& found)
+bool walkEntries(DMmaintenance& m, DMslot& c, DMindex& ix, bool log, bool& problems, int& found)
 {
     dmtrans& t = m.t();
     DMindexHit hit;
@@ -430,16 +430,16 @@ bool walkEntries(DMmaintenance& m, dmfileclass& c, dmindex& ix, bool log, bool& 
 
 }  // namespace
 
-int DMslotIndexesWork(DMmaintenance& m, dmfileclass& c, bool log, bool repair, bool renumber, bool& problems)
+int DMslotIndexesWork(DMmaintenance& m, DMslot& c, bool log, bool repair, bool renumber, bool& problems)
 {
     problems = false;
     if (repair) {
-        std::vector<dmindex*> all;
-        for (dmindex* ix = c.indexes; ix; ix = ix->next)
+        std::vector<DMindex*> all;
+        for (DMindex* ix = c.indexes; ix; ix = ix->next)
             all.push_back(ix);
         return DMrebuildSlotIndexes(m, c, all, renumber, true);
     }
-    for (dmindex* ix = c.indexes; ix; ix = ix->next)
+    for (DMindex* ix = c.indexes; ix; ix = ix->next)
         if (ix->disabled) {
             problems = true;
             DMreportProblem(m, log, false, DMproblem(DMproblemIndexFlagged, false, c.number, ix->number));
@@ -450,7 +450,7 @@ int DMslotIndexesWork(DMmaintenance& m, dmfileclass& c, bool log, bool repair, b
     if (found >= problemLimit)
         return 0;
     found = 0;
-    for (dmindex* ix = c.indexes; ix && found < problemLimit; ix = ix->next)
+    for (DMindex* ix = c.indexes; ix && found < problemLimit; ix = ix->next)
         if (!ix->disabled && !walkEntries(m, c, *ix, log, problems, found))
             break;
     return 0;
@@ -460,10 +460,10 @@ int DMslotIndexesWork(DMmaintenance& m, dmfileclass& c, bool log, bool repair, b
 
 namespace {
 
-dmfileclass* slotOf(DMmaintenance& m, int32_t number) { return m.slot(number); }
+DMslot* slotOf(DMmaintenance& m, int32_t number) { return m.slot(number); }
 
 // The working message names the file class being checked, n of count.
-void showProgress(const dmfileclass& c, int n, int count)
+void showProgress(const DMslot& c, int n, int count)
 {
     const auto& update = DMserviceTable().workingUpdate;
     if (!update)
@@ -485,7 +485,7 @@ int checkAllWork(DMmaintenance& m, const std::vector<int32_t>& slots, bool struc
     }
     int n = 0;
     for (int32_t number : slots) {
-        dmfileclass* c = slotOf(m, number);
+        DMslot* c = slotOf(m, number);
         if (!c)
             return pendingOr(m.t(), DMerrNoSlot);
         showProgress(*c, ++n, static_cast<int>(slots.size()));
@@ -548,7 +548,7 @@ int DMcheckSlotRecords(dmdatafile& f, int32_t slot, bool log, bool repair, bool&
     DMmaintenance m(f);
     if (m.error())
         return m.finish(m.error());
-    dmfileclass* c = m.slot(slot);
+    DMslot* c = m.slot(slot);
     return m.finish(c ? DMslotRecordsWork(m, *c, log, repair, problems, sequenceTooLow)
                       : pendingOr(m.t(), DMerrNoSlot));
 }
@@ -559,7 +559,7 @@ int DMcheckSlotIndexes(dmdatafile& f, int32_t slot, bool log, bool repair, bool 
     DMmaintenance m(f);
     if (m.error())
         return m.finish(m.error());
-    dmfileclass* c = m.slot(slot);
+    DMslot* c = m.slot(slot);
     return m.finish(c ? DMslotIndexesWork(m, *c, log, repair, renumber, problems) : pendingOr(m.t(), DMerrNoSlot));
 }
 
@@ -575,14 +575,14 @@ bool anyOf(const std::vector<DMproblem>& log, std::initializer_list<int> codes)
 }
 
 // The indexes that the log's index problems of a file class name.
-std::vector<dmindex*> indexesToRebuild(dmfileclass& c, const std::vector<DMproblem>& log)
+std::vector<DMindex*> indexesToRebuild(DMslot& c, const std::vector<DMproblem>& log)
 {
     std::set<int32_t> numbers;
     for (const DMproblem& p : log)
         if (p.slot == c.number && p.code >= DMproblemIndexFlagged && p.code <= DMproblemDuplicate && p.index)
             numbers.insert(p.index);
-    std::vector<dmindex*> out;
-    for (dmindex* ix = c.indexes; ix; ix = ix->next)
+    std::vector<DMindex*> out;
+    for (DMindex* ix = c.indexes; ix; ix = ix->next)
         if (numbers.count(ix->number))
             out.push_back(ix);
     return out;
@@ -596,7 +596,7 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
             return e;
     for (const DMproblem& p : log)
         if (p.code == DMproblemSequence) {
-            dmfileclass* c = slotOf(m, p.slot);
+            DMslot* c = slotOf(m, p.slot);
             if (!c)
                 return pendingOr(m.t(), DMerrNoSlot);
             if (int e = DMslotRecordsWork(m, *c, false, true, found, tooLow))
@@ -606,7 +606,7 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
         }
     for (const DMproblem& p : log)
         if (p.code >= DMproblemSlotTable && p.code <= 8 && p.block.isSet()) {
-            dmfileclass* c = slotOf(m, p.slot);
+            DMslot* c = slotOf(m, p.slot);
             if (!c)
                 return pendingOr(m.t(), DMerrNoSlot);
             DMrecordTally tally;
@@ -618,7 +618,7 @@ int repairWork(DMmaintenance& m, const std::vector<DMproblem>& log)
     std::set<int32_t> done;
     for (const DMproblem& p : log)
         if (p.code >= DMproblemIndexFlagged && p.code <= DMproblemDuplicate && done.insert(p.slot).second) {
-            dmfileclass* c = slotOf(m, p.slot);
+            DMslot* c = slotOf(m, p.slot);
             if (!c)
                 return pendingOr(m.t(), DMerrNoSlot);
             if (int e = DMrebuildSlotIndexes(m, *c, indexesToRebuild(*c, log), false, true))
@@ -643,7 +643,7 @@ int DMcheckRecordBlock(dmdatafile& f, int32_t slot, const dmblockaddr& block, bo
     DMmaintenance m(f);
     if (m.error())
         return m.finish(m.error());
-    dmfileclass* c = m.slot(slot);
+    DMslot* c = m.slot(slot);
     if (!c)
         return m.finish(pendingOr(m.t(), DMerrNoSlot));
     DMrecordTally tally;

@@ -26,7 +26,7 @@
 namespace {
 
 struct slotTally {
-    dmfileclass* c = nullptr;
+    DMslot* c = nullptr;
     uint32_t recordBlocks = 0;
     uint32_t olderBlocks = 0;
     bool older = false;
@@ -34,7 +34,7 @@ struct slotTally {
 };
 
 struct indexTally {
-    dmindex* ix = nullptr;
+    DMindex* ix = nullptr;
     uint32_t blocks = 0;
 };
 
@@ -58,7 +58,7 @@ int pendingOr(dmtrans& t, int fallback) { return DMpendingOr(t, fallback); }
 
 // ---- gathering the file classes and indexes ----
 
-int rowsOf(dmfileclass& table, dmtrans& t, std::vector<dmblockaddr>& rows)
+int rowsOf(DMslot& table, dmtrans& t, std::vector<dmblockaddr>& rows)
 {
     return DMforEachRecord(table, t, [&](const dmblockaddr& a) {
         rows.push_back(a);
@@ -66,12 +66,12 @@ int rowsOf(dmfileclass& table, dmtrans& t, std::vector<dmblockaddr>& rows)
     });
 }
 
-void addClass(walkState& w, dmfileclass* c)
+void addClass(walkState& w, DMslot* c)
 {
     slotTally& s = w.slots[c->number];
     s.c = c;
     s.older = c->number <= 60 && c->kept[24] && !c->kept[25];
-    for (dmindex* ix = c->indexes; ix; ix = ix->next)
+    for (DMindex* ix = c->indexes; ix; ix = ix->next)
         w.indexes[ix->number].ix = ix;
 }
 
@@ -108,7 +108,7 @@ int gather(walkState& w)
     addClass(w, f.classTable);
     addClass(w, f.indexTable);
     for (const dmblockaddr& row : rows) {
-        dmfileclass* c = DMclassByAddress(f, t, row);
+        DMslot* c = DMclassByAddress(f, t, row);
         if (!c || !DMloadClass(*c, t, false, true))
             return pendingOr(t, DMerrSlotTableKey);
         addClass(w, c);
@@ -369,7 +369,7 @@ int followSlotChains(walkState& w, slotTally& s, uint32_t& chained, bool& whole)
 
 int settleSlot(walkState& w, slotTally& s)
 {
-    dmfileclass& c = *s.c;
+    DMslot& c = *s.c;
     dmtrans& t = w.m.t();
     uint32_t blocks = s.recordBlocks + s.olderBlocks;
     if (w.repair) {
@@ -448,7 +448,7 @@ int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems)
         f.headerChanged = true;
         DMtouchHeader(f, t);
     }
-    for (dmfileclass* table : {f.classTable, f.indexTable}) {
+    for (DMslot* table : {f.classTable, f.indexTable}) {
         bool found = false;
         if (int e = DMslotIndexesWork(m, *table, log, repair, false, found))
             return e;

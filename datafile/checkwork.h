@@ -6,11 +6,11 @@
 
 #include "datafile/blockaddr.h"
 #include "datafile/check.h"
+#include "datafile/slotmaint.h"
 
 class DMmaintenance;
 class dmdatafile;
 class dmbuffer;
-class dmfileclass;
 
 // With log the problem is logged (repaired when repair is set); without it, a repair marks the
 // log's entries of that code, file class (and block, when the problem names one) repaired.
@@ -38,12 +38,12 @@ struct DMrecordBlockView {
 uint32_t DMfileBlocks(const dmdatafile& f);
 // The record block of the file class at the address, read without leaving an error on the
 // transaction; null when it cannot be read or is not a record block of the class.
-unsigned char* DMclassRecordBlock(DMmaintenance& m, const dmfileclass& c, const dmblockaddr& a);
+unsigned char* DMclassRecordBlock(DMmaintenance& m, const DMslot& c, const dmblockaddr& a);
 
 // The inner checks, inside an operation.
 int DMstructureWork(DMmaintenance& m, bool log, bool repair, bool& problems);
-int DMslotRecordsWork(DMmaintenance& m, dmfileclass& c, bool log, bool repair, bool& problems, bool& sequenceTooLow);
-int DMslotIndexesWork(DMmaintenance& m, dmfileclass& c, bool log, bool repair, bool renumber, bool& problems);
+int DMslotRecordsWork(DMmaintenance& m, DMslot& c, bool log, bool repair, bool& problems, bool& sequenceTooLow);
+int DMslotIndexesWork(DMmaintenance& m, DMslot& c, bool log, bool repair, bool renumber, bool& problems);
 // Checks one record block of a chain (its previous-link against expectedPrev unless that is null;
 // reader, when given, reads the records for their sequence numbers); next gets its next-link, or
 // stays unset when the chain ends here. The tally adds the block's live records, their data bytes
@@ -53,5 +53,5 @@ struct DMrecordTally {
     uint32_t bytes = 0;
     uint32_t highestSequence = 0;
 };
-int DMrecordBlockWork(DMmaintenance& m, dmfileclass& c, const dmblockaddr& block, const dmblockaddr* expectedPrev,
+int DMrecordBlockWork(DMmaintenance& m, DMslot& c, const dmblockaddr& block, const dmblockaddr* expectedPrev,
                       dmbuffer* reader, bool log, bool repair, bool& problem, dmblockaddr& next, DMrecordTally& tally);

@@ -146,7 +146,7 @@ void freeChains(dmfileclass& c, dmtrans& t)
             a = next;
             // Long work lets the user interface breathe and shows how far it got.
             if (steps % 10 == 0) {
-                SYSpollEvents(false, 20, false);
+                TIMEdelay(false, 20, false);
                 if (const auto& progress = DMserviceTable().progress)
                     progress(steps, c.dataBlocks);
             }

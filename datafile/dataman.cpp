@@ -95,11 +95,11 @@ int findIn(DMop& op, const FVALREF& ref, int searchOp, int column, fldval* key, 
     dmtrans& t = *op.t;
     // The search makes the header and the class current itself; only a column whose index is not
     // among the entries needs the class read first (its indexes may have changed).
-    DMindexEntry* e = DMfindColumnIndex(*b, column);
+    DMindexEntry* e = b->findColumnIndex(column);
     if (!e) {
         if (!DMprepareClass(*b->fileClassObject(), t, false))
             return errorOf(t);
-        if (!(e = DMfindColumnIndex(*b, column)))
+        if (!(e = b->findColumnIndex(column)))
             return DMerrNoIndex;
     }
     int r = 0;
@@ -157,7 +157,7 @@ dmbuffer* bindingOfClass(dmtrans& t, dmdatafile& file, int32_t number)
 // The record of a sequence number through the sequence index, or (before) the one before it.
 int loadSequence(dmtrans& t, dmbuffer& b, uint32_t& sequence, bool before)
 {
-    DMindexEntry* e = DMfindColumnIndex(b, -1);
+    DMindexEntry* e = b.findColumnIndex(-1);
     if (!e)
         return DMerrNoIndex;
     dmindex& ix = *e->index;
@@ -289,7 +289,7 @@ int keyIn(DMop& o, const FVALREF& ref, int column, bool changedOnly, bool& exist
     dmbuffer* b = nullptr;
     if (int e = bindPrepared(o, ref, false, false, b))
         return e;
-    DMindexEntry* e = DMfindColumnIndex(*b, column);
+    DMindexEntry* e = b->findColumnIndex(column);
     if (!e)
         return DMerrNoIndex;
     dmindex& ix = *e->index;
@@ -382,7 +382,7 @@ int DMupdateIfChanged(dmtrans& t, dmbuffer& b)
 {
     if (!b.hasCurrent() || !b.isLoaded() || !b.isChangedDeep())
         return 0;
-    if (!DMcheckNotNull(b))
+    if (!b.checkNotNull())
         return DMerrNotNull;
     int r = DMupdateRecord(t, b);
     if (r == 0)
@@ -399,7 +399,7 @@ int DMwriteRecord(dmtrans* t, const FVALREF& ref, bool insert, uint32_t sequence
         dmfileclass& c = *b->fileClassObject();
         if (!insert)
             return DMupdateIfChanged(*o.t, *b);
-        if (!DMcheckNotNull(*b))
+        if (!b->checkNotNull())
             return DMerrNotNull;
         if (sequence) {
             c.lastSequence = sequence;
@@ -434,7 +434,7 @@ int DMupdateAll(dmtrans* t, const FVALREF& ref, bool insert, bool wait)
                                           ? bindingOfClass(bindingsOf(o), c.dataFile, c.connections[k - 1])
                                           : nullptr)
                     main->setHidden(-(k + 1), other->hasCurrent() ? static_cast<int32_t>(other->sequence) : 0);
-            if (!DMcheckNotNull(*main))
+            if (!main->checkNotNull())
                 return DMerrNotNull;
             DMbufferSyncEntries(*main);
             if (insert) {

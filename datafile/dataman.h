@@ -152,36 +152,8 @@ bool DMreadHashVar(dmresolver* dataManager, const RECREF& ctx, int number, fldva
 bool DMwriteHashVar(crb* hashBuffer, dmresolver* dataManager, const RECREF& ctx, int number, fldval& value);
 
 // ---- record buffers of file classes ----
-// The buffer of a file class, optionally over a column list whose definition it takes first
-// (the class's own columns follow, and keep their types where the codes differ). Null with the
-// error in error: 1 for an unusable class, 1265 when its row cannot be read.
-dmbuffer* DMcrbForFile(dmtrans& t, dmfileclass& fileClass, int& error, const recdef* columns);
-// Index entries of a buffer.
-DMindexEntry* DMfindColumnIndex(dmbuffer& buffer, int column);
-DMindexEntry* DMfindIndexById(dmbuffer& buffer, int32_t id);
-DMindexEntry* DMfindIndexNot(dmbuffer& buffer, int n);
-// The first usable index entry whose key matches the descriptor part for part (column and kind,
-// a length not shorter, not descending, the same case flag); null when none.
-// caseInsensitive tells whether the descriptor has a part without regard to case.
-DMindexEntry* DMfindIndexForKey(dmbuffer& buffer, const DMkeyDesc& key, bool& caseInsensitive);
-// The entry's key image made again from the buffer's row (brought up to date first); key gets a
-// copy (DMindexMaxKey + 1 bytes) when given.
-void DMrefreshIndexKey(dmbuffer& buffer, DMindexEntry& entry, unsigned char* key);
-// Large columns: part of a binary column's data read into the column (or into the handle given)
-// or written from the bytes given, and the data length of any column. Reading and writing need a
-// locking transaction (else 8124).
-int32_t DMreadPart(dmtrans& t, dmbuffer& buffer, int column, int32_t offset, int32_t maximum, int& error,
-                   handle* into = nullptr);
-int32_t DMwritePart(dmtrans& t, dmbuffer& buffer, int column, int32_t offset, const unsigned char* data, int32_t length,
-                    int& error);
-int32_t DMdataLength(dmtrans& t, dmbuffer& buffer, int column, int& error);
-// False when a column that may not be NULL is NULL.
-bool DMcheckNotNull(crb& buffer);
-// The buffer takes over the holder's record for the transaction, keeping its own values as
-// changes; true when it was re-based.
-bool DMrebaseOnHolder(dmtrans& t, crb*& buffer, DMholder& holder);
-// The position (from 1) of other's file class among those connected to the buffer's; 0 none.
-int DMconnectedClassNumber(dmbuffer& buffer, dmbuffer& other);
+// The buffer of a file class, its index entries, its large columns and the checks before writing
+// are the buffer's own (dmbuffer, records.h).
 bool DMisColumnRef(dmtrans* t, const FVALREF& ref);
 bool DMsameColumnRef(dmtrans* t, const FVALREF& first, const FVALREF& second);
 

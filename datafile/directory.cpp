@@ -98,7 +98,7 @@ bool DIRnextFileClass(dmtrans& t, dmdatafile& f, int32_t& number)
     } else {
         if (readRow(t, f, f.classTable, f.classTableBuffer, given) != 0)
             return false;
-        DMindexEntry* e = DMbufferIndexEntry(*f.classTableBuffer, classNameIndex);
+        DMindexEntry* e = f.classTableBuffer->findIndexEntry(classNameIndex);
         if (!e || !e->valid)
             return false;
         std::memcpy(hit.key, e->key, ix->keyLength);

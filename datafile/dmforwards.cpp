@@ -27,6 +27,7 @@
 #include "datafile/slotmaint.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
+#include "datafile/vartfiles.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -128,11 +129,8 @@ dmdatafile* DMgetGroupFile(const RECREF& ctx, int32_t kind, int& flag)
 
 void DMbindGroupFile(const RECREF& ctx, int32_t kind, dmdatafile* file, int flag)
 {
-    vargroup* g = VARTfindGroup(contextFor(ctx), ctx, kind);
-    if (!g)
-        return;
     withTrans([&](dmtrans& t) {
-        GROUPfileChanged(*g, t, file, flag);
+        VARTnotifyGroup(t, ctx, kind, file, flag);
         return 0;
     });
 }
@@ -148,29 +146,6 @@ int32_t DMgetCurrentRecord(const RECREF& ctx, int32_t kind, dmdatafile* file)
 }
 
 void DMdropFileBuffers(dmdatafile* file, int32_t slot) { DMdropFileHolders(file, slot); }
-
-void DMdetachFileGroups(dmdatafile* file)
-{
-    if (!file)
-        return;
-    DMdropFileHolders(file, 0);
-    auto detach = [&](VARTtable& table) {
-        for (vargroup* head : table.buckets)
-            for (vargroup* g = head; g; g = g->next)
-                if (g->dataFile == file) {
-                    VARTbindingsChanged();
-                    g->dataFile = nullptr;
-                    g->modeByte = 0;
-                }
-    };
-    VARTtable* main = &VARTtableOf(nullptr);
-    detach(*main);
-    const VARTservices& s = VARTserviceTable();
-    if (s.nextContext)
-        for (qcontext* c = s.nextContext(nullptr); c; c = s.nextContext(c))
-            if (VARTtable* t = &VARTtableOf(c); t != main)
-                detach(*t);
-}
 
 crb* DMgetRefCrb(const FVALREF& ref)
 {
@@ -195,14 +170,8 @@ void* DMgetCurrentDataFile()
 
 void DMrebindGroups(void* owner, dmdatafile* from, dmdatafile* to, int flag, bool builtinKey)
 {
-    VARTtable& main = VARTtableOf(nullptr);
     withTrans([&](dmtrans& t) {
-        for (vargroup* head : main.buckets)
-            for (vargroup* g = head; g; g = g->next) {
-                bool named = builtinKey ? g->key == REFkindBuiltinDef : g->dataFile == from;
-                if (g->owner == owner && named)
-                    GROUPfileChanged(*g, t, to, flag);
-            }
+        VARTnotifyOwner(t, owner, from, to, flag, builtinKey);
         return 0;
     });
 }
@@ -255,8 +224,10 @@ int DMopenDataFile(DMfileRef*& out, const strxxx& name, const FILEfolder& folder
     dmresolver* dm = DMdataManager();
     if (!dm)
         return DMerrNotOpen;
-    return DMopenDataFile(dm, name, folder, shared, readOnly, option, out);
+    return VARTopenDataFile(dm, name, folder, shared, readOnly, option, out);
 }
+
+void DMcloseDataFile(DMfileRef* ref) { VARTcloseDataFile(ref); }
 
 DMfileRef* DMnextOpenFile(DMfileRef* after, bool listedOnly)
 {
@@ -733,7 +704,7 @@ bool DMisOpenDataFile(void* file) { return DMisOpenFile(static_cast<DMfileRef*>(
 
 void DMdataFileName(void* file, strxxx& out) { DMfileText(static_cast<DMfileRef*>(file), out, true); }
 
-void DMcurrentDataFileChanged(void* library, void* oldFile, void* newFile, bool)
+void DMdataFileChanged(void* library, void* oldFile, void* newFile, bool)
 {
     auto fileOf = [](void* f) {
         auto* ref = static_cast<DMfileRef*>(f);

@@ -55,9 +55,6 @@ dmdatafile* DMgetGroupFile(const RECREF& ctx, int32_t kind, int& flag);
 void DMbindGroupFile(const RECREF& ctx, int32_t kind, dmdatafile* file, int flag);
 int32_t DMgetCurrentRecord(const RECREF& ctx, int32_t kind, dmdatafile* file);
 void DMdropFileBuffers(dmdatafile* file, int32_t slot);
-// Every variable group bound to the data file, in every execution context, is detached from it
-// and its value holders over the file are freed (the file is closing).
-void DMdetachFileGroups(dmdatafile* file);
 crb* DMgetRefCrb(const FVALREF& ref);
 bool DMisRefReadOnly(const FVALREF& ref);
 bool DMgetCurrentListRef(FVALREF& out);
@@ -90,6 +87,9 @@ int DMevalCalc(const RECREF& ctx, int kind, const uint8_t* tokens, int32_t lengt
 // opened single-user), at the head of its list.
 int DMopenDataFile(DMfileRef*& out, const strxxx& name, const FILEfolder& folder, bool shared, bool readOnly,
                    int option);
+// Closes a data file of the data manager: every variable group bound to it is detached, and the
+// file leaves the list and is freed.
+void DMcloseDataFile(DMfileRef* ref);
 // The next open data file after the one given (the first for null); listedOnly skips those
 // without the listed flag.
 DMfileRef* DMnextOpenFile(DMfileRef* after, bool listedOnly);
@@ -112,7 +112,7 @@ bool DMfileText(const DMfileRef* file, strxxx& out, bool full);
 // that read from the old one (or from none) read from the new one.
 bool DMisOpenDataFile(void* file);
 void DMdataFileName(void* file, strxxx& out);
-void DMcurrentDataFileChanged(void* library, void* oldFile, void* newFile, bool notify);
+void DMdataFileChanged(void* library, void* oldFile, void* newFile, bool notify);
 
 // ---- slots and segments ----
 int DMdbSegmentCount(const DMfileRef* file);

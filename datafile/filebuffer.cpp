@@ -30,19 +30,7 @@ namespace {
 
 constexpr int errUnusable = 1;
 
-// The tag of column c's entry in the buffer's row, and its position; false when it has none.
-bool entryTag(crb& b, int c, unsigned char& tag, int32_t& position)
-{
-    if (!b.rowBytes() || b.packedLength() <= 0 || c < 1 || !b.growColumns(c))
-        return false;
-    b.buildOffsets(c);
-    const crbcol* d = b.column(c);
-    if (!d || d->offset < 0 || d->offset >= b.packedLength())
-        return false;
-    position = d->offset;
-    tag = b.rowBytes()[position];
-    return true;
-}
+bool entryTag(crb& b, int c, unsigned char& tag, int32_t& position) { return b.packedEntryTag(c, tag, position); }
 
 bool isExternal(unsigned char tag) { return tag < PRend && PRclassOf(tag) == PRclassExternal; }
 
@@ -80,7 +68,7 @@ void deliver(dmbuffer& b, int c, handle& bytes, handle* into)
 
 // ---- making the buffer ----
 
-dmbuffer* DMcrbForFile(dmtrans& t, dmfileclass& c, int& error, const recdef* columns)
+dmbuffer* dmbuffer::crbForFile(dmtrans& t, dmfileclass& c, int& error, const recdef* columns)
 {
     error = 0;
     if (c.dataDamaged && c.secondDamage) {
@@ -130,8 +118,9 @@ dmbuffer* DMcrbForFile(dmtrans& t, dmfileclass& c, int& error, const recdef* col
 
 // ---- index entries ----
 
-DMindexEntry* DMfindColumnIndex(dmbuffer& b, int column)
+DMindexEntry* dmbuffer::findColumnIndex(int column)
 {
+    dmbuffer& b = *this;
     if (b.isSequenceColumn(column))
         column = -1;
     DMbufferSyncEntries(b);
@@ -150,8 +139,9 @@ DMindexEntry* DMfindColumnIndex(dmbuffer& b, int column)
     return usable;
 }
 
-DMindexEntry* DMfindIndexById(dmbuffer& b, int32_t id)
+DMindexEntry* dmbuffer::findIndexById(int32_t id)
 {
+    dmbuffer& b = *this;
     if (id >= 1 && id <= 13) {
         DMbufferSyncEntries(b);
         for (DMindexEntry* e = b.indexEntries; e; e = e->next)
@@ -159,13 +149,14 @@ DMindexEntry* DMfindIndexById(dmbuffer& b, int32_t id)
                 return e;
         return nullptr;
     }
-    return DMbufferIndexEntry(b, id);
+    return b.findIndexEntry(id);
 }
 
-DMindexEntry* DMfindIndexNot(dmbuffer& b, int n) { return DMfindIndexById(b, n + 1); }
+DMindexEntry* dmbuffer::findIndexNot(int n) { return findIndexById(n + 1); }
 
-DMindexEntry* DMfindIndexForKey(dmbuffer& b, const DMkeyDesc& key, bool& caseInsensitive)
+DMindexEntry* dmbuffer::findIndexForKey(const DMkeyDesc& key, bool& caseInsensitive)
 {
+    dmbuffer& b = *this;
     caseInsensitive = false;
     for (int k = 0; k < key.count; ++k)
         caseInsensitive = caseInsensitive || key.parts[k].caseInsensitive;
@@ -187,8 +178,9 @@ DMindexEntry* DMfindIndexForKey(dmbuffer& b, const DMkeyDesc& key, bool& caseIns
     return nullptr;
 }
 
-void DMrefreshIndexKey(dmbuffer& b, DMindexEntry& entry, unsigned char* key)
+void dmbuffer::refreshIndexKey(DMindexEntry& entry, unsigned char* key)
 {
+    dmbuffer& b = *this;
     b.bringUpToDate();
     DMbufferComputeKey(b, entry);
     if (key)
@@ -213,8 +205,9 @@ DMvalueResume* resumeFor(dmbuffer& b, int c, const dmblockaddr& value)
 
 }  // namespace
 
-int32_t DMreadPart(dmtrans& t, dmbuffer& b, int c, int32_t offset, int32_t maximum, int& error, handle* into)
+int32_t dmbuffer::readPart(dmtrans& t, int c, int32_t offset, int32_t maximum, int& error, handle* into)
 {
+    dmbuffer& b = *this;
     error = 0;
     if (!t.locking) {
         error = DMerrNotLocking;
@@ -256,9 +249,9 @@ int32_t DMreadPart(dmtrans& t, dmbuffer& b, int c, int32_t offset, int32_t maxim
     return bytes.length();
 }
 
-int32_t DMwritePart(dmtrans& t, dmbuffer& b, int c, int32_t offset, const unsigned char* data, int32_t length,
-                    int& error)
+int32_t dmbuffer::writePart(dmtrans& t, int c, int32_t offset, const unsigned char* data, int32_t length, int& error)
 {
+    dmbuffer& b = *this;
     error = 0;
     if (!t.locking) {
         error = DMerrNotLocking;
@@ -320,8 +313,9 @@ int32_t DMwritePart(dmtrans& t, dmbuffer& b, int c, int32_t offset, const unsign
     return e ? 0 : length;
 }
 
-int32_t DMdataLength(dmtrans& t, dmbuffer& b, int c, int& error)
+int32_t dmbuffer::dataLength(dmtrans& t, int c, int& error)
 {
+    dmbuffer& b = *this;
     error = 0;
     unsigned char tag = 0;
     int32_t position = 0;
@@ -345,32 +339,20 @@ int32_t DMdataLength(dmtrans& t, dmbuffer& b, int c, int& error)
     return length;
 }
 
-// ---- before writing ----
-
-bool DMcheckNotNull(crb& b)
+int32_t dmbuffer::largeDataOp(dmtrans& t, TRANSlargeOp op, int c, int32_t offset, const unsigned char* data,
+                              int32_t count, int& error, handle* into)
 {
-    if (!b.hasNotNullColumn())
-        return true;
-    for (int c = 1; c <= b.colCount(); ++c) {
-        const crbcol* d = b.column(c);
-        if (!d || !(d->flags & 1))
-            continue;
-        if (d->notLoaded) {
-            unsigned char tag = 0;
-            int32_t position = 0;
-            if (!entryTag(b, c, tag, position) || tag == PRend)
-                tag = PRrunInitial;  // past the row's end: the initial value
-            int cls = PRclassOf(tag);
-            bool run = tag == PRrunInitial || tag == PRrunEmpty || tag == PRrunNull;
-            if (run ? (tag == PRrunNull || (tag == PRrunInitial && (d->flags & 2)))
-                    : (cls == PRclassNull || (cls == PRclassInitial && (d->flags & 2))))
-                return false;
-            continue;
+    switch (op) {
+    case TRANSlargeOp::read: return readPart(t, c, offset, count, error, into);
+    case TRANSlargeOp::write:
+        if (!data && count > 0) {
+            error = errUnusable;
+            return 0;
         }
-        if (fldval* v = b.getFieldVal(c, false); v && v->isNull())
-            return false;
+        return writePart(t, c, offset, data, count, error);
+    case TRANSlargeOp::length: return dataLength(t, c, error);
     }
-    return true;
+    return 0;
 }
 
 // ---- re-basing on a value holder ----
@@ -406,7 +388,7 @@ bool classStillMatches(crb& b, int c)
 
 }  // namespace
 
-bool DMrebaseOnHolder(dmtrans& t, crb*& buffer, DMholder& holder)
+bool dmbuffer::rebaseOnHolder(dmtrans& t, crb*& buffer, DMholder& holder)
 {
     (void)t;
     if (!buffer || !holder.buffer || buffer == holder.buffer)
@@ -458,8 +440,9 @@ bool DMrebaseOnHolder(dmtrans& t, crb*& buffer, DMholder& holder)
 
 // ---- references ----
 
-int DMconnectedClassNumber(dmbuffer& b, dmbuffer& other)
+int dmbuffer::connectedClassNumber(dmbuffer& other)
 {
+    dmbuffer& b = *this;
     dmfileclass* mine = b.fileClassObject();
     dmfileclass* theirs = other.fileClassObject();
     if (!mine || !theirs)
@@ -511,5 +494,5 @@ bool DMsameColumnRef(dmtrans* t, const FVALREF& first, const FVALREF& second)
     DMholder* h = nullptr;
     if (!DMrefColumn(*use, second, b, c, &h) || !h || !h->fileBuffer())
         return false;
-    return DMconnectedClassNumber(*h->fileBuffer(), *a) > 0;
+    return h->fileBuffer()->connectedClassNumber(*a) > 0;
 }

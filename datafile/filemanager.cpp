@@ -166,7 +166,7 @@ void DMdetachDataManager(dmresolver* dm)
     if (!e)
         return;
     while (e->refs)
-        DMcloseDataFile(e->refs);
+        VARTcloseDataFile(e->refs);
     if (e->prev)
         e->prev->next = e->next;
     else
@@ -280,8 +280,8 @@ int DMfileRef::setMultiUser(dmresolver*, bool wanted)
     return multiUser;
 }
 
-int DMopenDataFile(dmresolver* dm, const strxxx& name, const FILEfolder& folder, bool multiUser, bool readOnly,
-                   int option, DMfileRef*& out)
+int VARTopenDataFile(dmresolver* dm, const strxxx& name, const FILEfolder& folder, bool multiUser, bool readOnly,
+                     int option, DMfileRef*& out)
 {
     out = nullptr;
     DMmanagerEntry* entry = entryOf(dm);
@@ -313,7 +313,7 @@ int DMopenDataFile(dmresolver* dm, const strxxx& name, const FILEfolder& folder,
     return 0;
 }
 
-void DMcloseDataFile(DMfileRef* ref)
+void VARTcloseDataFile(DMfileRef* ref)
 {
     if (!ref)
         return;

@@ -99,9 +99,9 @@ void DMremoveOpenFile(dmdatafile* file, bool keepFile);
 // The data manager's open: multi-user refused for want of byte locks (1276) opens single-user,
 // and single-user refused because someone else has the file open (1204) opens multi-user; the
 // reference goes to the head of the data manager's list. Closing drops it again.
-int DMopenDataFile(dmresolver* dataManager, const strxxx& name, const FILEfolder& folder, bool multiUser, bool readOnly,
-                   int option, DMfileRef*& out);
-void DMcloseDataFile(DMfileRef* ref);
+int VARTopenDataFile(dmresolver* dataManager, const strxxx& name, const FILEfolder& folder, bool multiUser,
+                     bool readOnly, int option, DMfileRef*& out);
+void VARTcloseDataFile(DMfileRef* ref);
 // The data manager's references, newest first.
 DMfileRef* DMfirstFileRef(dmresolver* dataManager);
 

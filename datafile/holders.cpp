@@ -697,17 +697,7 @@ int32_t TRANSlargeDataOp(dmtrans& t, TRANSlargeOp op, const FVALREF& ref, int32_
         error = errUnusable;
         return 0;
     }
-    switch (op) {
-    case TRANSlargeOp::read: return DMreadPart(t, *b, column, offset, count, error, into);
-    case TRANSlargeOp::write:
-        if (!data && count > 0) {
-            error = errUnusable;
-            return 0;
-        }
-        return DMwritePart(t, *b, column, offset, data, count, error);
-    case TRANSlargeOp::length: return DMdataLength(t, *b, column, error);
-    }
-    return 0;
+    return b->largeDataOp(t, op, column, offset, data, count, error, into);
 }
 
 void DMdropFileHolders(dmdatafile* file, int32_t fileClass)

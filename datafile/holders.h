@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "datafile/records.h"
+
 class crb;
 class dmbuffer;
 class handle;
@@ -102,7 +104,6 @@ int32_t TRANScolumnSize(dmtrans& t, const FVALREF& reference, int32_t row);
 // cell of its list at the row as above (a binary column; read needs the handle; a write past the
 // end grows the value with zero bytes); 0 when the row is below 1 or past the end. Failures set
 // error and give 0.
-enum class TRANSlargeOp { read, write, length };
 int32_t TRANSlargeDataOp(dmtrans& t, TRANSlargeOp op, const FVALREF& reference, int32_t row, int32_t offset,
                          int32_t count, const unsigned char* data, handle* into, int& error);
 

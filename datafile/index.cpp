@@ -833,7 +833,7 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     if (!DMreadHeader(f, t, false, true) || !DMloadClass(*c, t, false, true))
         return t.pendingError ? t.pendingError : DMerrNotFound;
     // Loading the class may have made its index objects again.
-    DMindexEntry* e = DMbufferIndexEntry(b, number);
+    DMindexEntry* e = b.findIndexEntry(number);
     if (!e)
         return DMerrNoRecord;
     ix = e->index;
@@ -905,7 +905,7 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
     }
     // The record stands where the index has it: a step goes on from there, even when a damaged
     // value of the record would make another key.
-    if (DMindexEntry* at = DMbufferIndexEntry(b, number)) {
+    if (DMindexEntry* at = b.findIndexEntry(number)) {
         std::memcpy(at->key, hit.key, ix->keyLength);
         at->valid = 1;
     }
@@ -1022,7 +1022,7 @@ int DMindexClear(dmindex& ix, dmtrans& t)
         // A freed block is zeros, so a block reached twice is not freed twice.
         freeBlock(ix, t, a);
         if (visited % 10 == 0)
-            SYSpollEvents(false, 20, false);
+            TIMEdelay(false, 20, false);
     }
     ix.root = dmblockaddr{};
     if (headerRoot(ix))

@@ -68,9 +68,9 @@ public:
             return e;
         str255 n(static_cast<int>(name.size()), name.data(), STRtagOs);
         FILEfolder folder = withSearchPath ? FILEfolder::noFolderToken() : FILEfolder();
-        int e = DMopenDataFile(dm_, n, folder, false, false, 0, ref_);
+        int e = VARTopenDataFile(dm_, n, folder, false, false, 0, ref_);
         if (e == DMerrReadOnly || e == FILEerrAccess || e == FILEerrDenied || e == FILEerrReadOnly)
-            e = DMopenDataFile(dm_, n, folder, false, true, 0, ref_);
+            e = VARTopenDataFile(dm_, n, folder, false, true, 0, ref_);
         if (e) {
             close();
             return e;
@@ -137,7 +137,7 @@ public:
             b = nullptr;
         }
         if (ref_)
-            DMcloseDataFile(ref_);
+            VARTcloseDataFile(ref_);
         ref_ = nullptr;
         if (dm_)
             DMdetachDataManager(dm_);
@@ -167,7 +167,7 @@ private:
         if (!c || !DMprepareClass(*c, t, false))
             return t.pendingError ? t.pendingError : DMerrClassGone;
         dmindex* ix = sequenceIndex(*c);
-        DMindexEntry* entry = ix ? DMbufferIndexEntry(b, ix->number) : nullptr;
+        DMindexEntry* entry = ix ? b.findIndexEntry(ix->number) : nullptr;
         if (!entry)
             return DMerrIndexBroken;
         int r = DMindexSearch(first ? DMsearchFirst : DMsearchNext, t, b, *entry, nullptr, 0, false);

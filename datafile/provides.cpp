@@ -36,7 +36,8 @@ void DMprovideServices()
     core.locale.indexes = DMlocaleIndexWork();
     core.data.isOpenFile = DMisOpenDataFile;
     core.data.dataFileName = DMdataFileName;
-    core.data.dataFileChanged = DMcurrentDataFileChanged;
+    core.data.dataFileChanged = DMdataFileChanged;
+    core.data.endWork = DMendContextWork;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();

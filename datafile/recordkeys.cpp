@@ -102,10 +102,10 @@ void DMbufferSyncEntries(dmbuffer& b)
             e->valid = 0;
 }
 
-DMindexEntry* DMbufferIndexEntry(dmbuffer& b, int32_t index)
+DMindexEntry* dmbuffer::findIndexEntry(int32_t index)
 {
-    DMbufferSyncEntries(b);
-    for (DMindexEntry* e = b.indexEntries; e; e = e->next)
+    DMbufferSyncEntries(*this);
+    for (DMindexEntry* e = indexEntries; e; e = e->next)
         if (e->index->number == index)
             return e;
     return nullptr;

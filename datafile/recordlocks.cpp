@@ -210,7 +210,7 @@ bool dmbuffer::lockRecord(dmtrans& t, bool wait, bool recheck)
             cursor = true;
             DMcursor(true);
         }
-        if (!FILEwaitForRetry()) {
+        if (!SYSwaitBreakable()) {
             DMcursor(false);
             TRANSsetError(t, DMerrRecordInUse, false);
             return false;

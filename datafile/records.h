@@ -33,7 +33,12 @@ class dmfileclass;
 class dmindex;
 class dmtrans;
 class handle;
+class recdef;
+class DMholder;
 struct DMindexEntry;
+struct DMkeyDesc;
+// The large-column operations of a buffer (dmbuffer::largeDataOp).
+enum class TRANSlargeOp { read, write, length };
 
 enum : int {
     DMopUpdate = 6,
@@ -101,6 +106,41 @@ public:
         largeResume = DMvalueResume{};
     }
 
+    // The buffer of a file class, optionally over a column list whose definition it takes first
+    // (the class's own columns follow, and keep their types where the codes differ). Null with
+    // the error in error: 1 for an unusable class, 1265 when its row cannot be read.
+    static dmbuffer* crbForFile(dmtrans& t, dmfileclass& fileClass, int& error, const recdef* columns);
+
+    // Index entries: of an index number, of a column (a sequence column is -1), of an id (ids up
+    // to 13 name the hidden columns' indexes), of hidden column -(n + 1).
+    // (The entries are first brought in line with the file class's indexes.)
+    DMindexEntry* findIndexEntry(int32_t index);
+    DMindexEntry* findColumnIndex(int column);
+    DMindexEntry* findIndexById(int32_t id);
+    DMindexEntry* findIndexNot(int n);
+    // The first usable index entry whose key matches the descriptor part for part (column and
+    // kind, a length not shorter, not descending, the same case flag); null when none.
+    // caseInsensitive tells whether the descriptor has a part without regard to case.
+    DMindexEntry* findIndexForKey(const DMkeyDesc& key, bool& caseInsensitive);
+    // The entry's key image made again from the row (brought up to date first); key gets a copy
+    // (DMindexMaxKey + 1 bytes) when given.
+    void refreshIndexKey(DMindexEntry& entry, unsigned char* key);
+
+    // Large columns: part of a binary column's data read into the column (or into the handle
+    // given) or written from the bytes given, and the data length of any column; largeDataOp does
+    // the one asked. Reading and writing need a locking transaction (else 8124).
+    int32_t readPart(dmtrans& t, int column, int32_t offset, int32_t maximum, int& error, handle* into = nullptr);
+    int32_t writePart(dmtrans& t, int column, int32_t offset, const unsigned char* data, int32_t length, int& error);
+    int32_t dataLength(dmtrans& t, int column, int& error);
+    int32_t largeDataOp(dmtrans& t, TRANSlargeOp op, int column, int32_t offset, const unsigned char* data,
+                        int32_t count, int& error, handle* into);
+
+    // The buffer takes over the holder's record for the transaction, keeping its own values as
+    // changes; true when it was re-based.
+    static bool rebaseOnHolder(dmtrans& t, crb*& buffer, DMholder& holder);
+    // The position (from 1) of other's file class among those connected to this one's; 0 none.
+    int connectedClassNumber(dmbuffer& other);
+
 private:
     int tryLock(dmtrans& t, void* owner, bool recheck);
 };
@@ -140,8 +180,6 @@ bool DMprepareClass(dmfileclass& fileClass, dmtrans& t, bool changing);
 // ---- index entries of record buffers ----
 // Brings the buffer's entries in line with its file class's indexes.
 void DMbufferSyncEntries(dmbuffer& buffer);
-// The entry of an index number (after bringing them in line), or none.
-DMindexEntry* DMbufferIndexEntry(dmbuffer& buffer, int32_t index);
 // Makes the key image of one entry, or of every entry, from the buffer's row.
 void DMbufferComputeKey(dmbuffer& buffer, DMindexEntry& entry);
 void DMbufferComputeKeys(dmbuffer& buffer);

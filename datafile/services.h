@@ -12,7 +12,7 @@
 //                                         opendatafile.cpp: opening, conversion, system tables)
 //   block and record addresses:           blockaddr.h
 //   the shared block cache:               blockcache.h (DMcache*, DM*Block*)
-//   the process's data files, creation:   filemanager.h (DMfileManager, DMopenDataFile, ...)
+//   the process's data files, creation:   filemanager.h (DMfileManager, VARTopenDataFile, ...)
 //   file classes:                         fileclass.h; what storage asks of them: classlayer.h
 //   records, record buffers and locks:    records.h (records.cpp, recordlocks.cpp)
 //   lock-table locks:                     locktable.h over keylist.h (DMkeyList)

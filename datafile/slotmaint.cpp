@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "core/errors.h"
 #include "core/texts.h"
 #include "core/ticks.h"
 #include "datafile/check.h"
@@ -20,6 +21,78 @@
 #include "rows/keydesc.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+
+// ---- the list of values ----
+
+DMptrList& DMptrList::operator=(const DMptrList& other)
+{
+    if (this == &other)
+        return *this;
+    clear();
+    cell** tail = &head_;
+    for (const cell* c = other.head_; c; c = c->next) {
+        *tail = new (std::nothrow) cell{nullptr, c->value};
+        if (!*tail)
+            ERRoutOfMemory("DMptrList", __LINE__);
+        tail = &(*tail)->next;
+    }
+    return *this;
+}
+
+DMptrList& DMptrList::operator=(DMptrList&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        head_ = other.head_;
+        other.head_ = nullptr;
+    }
+    return *this;
+}
+
+DMptrList::cell* DMptrList::add(int32_t value)
+{
+    cell* c = new (std::nothrow) cell{head_, value};
+    if (!c)
+        ERRoutOfMemory("DMptrList", __LINE__);
+    head_ = c;
+    return c;
+}
+
+bool DMptrList::remove(const cell* c)
+{
+    for (cell** at = &head_; *at; at = &(*at)->next)
+        if (*at == c) {
+            *at = c->next;
+            delete c;
+            return true;
+        }
+    return false;
+}
+
+int DMptrList::count() const
+{
+    int n = 0;
+    for (const cell* c = head_; c; c = c->next)
+        ++n;
+    return n;
+}
+
+bool DMptrList::contains(int32_t value) const
+{
+    for (const cell* c = head_; c; c = c->next)
+        if (c->value == value)
+            return true;
+    return false;
+}
+
+void DMptrList::clear()
+{
+    while (head_) {
+        cell* c = head_;
+        head_ = c->next;
+        delete c;
+    }
+}
 
 // ---- the preamble ----
 
@@ -42,9 +115,9 @@ DMmaintenance::~DMmaintenance()
         TRANSend(t_, false, false, false);
 }
 
-dmfileclass* DMmaintenance::slot(int32_t number)
+DMslot* DMmaintenance::slot(int32_t number)
 {
-    dmfileclass* c = DMclassByNumber(f_, t_, number, true);
+    DMslot* c = DMclassByNumber(f_, t_, number, true);
     if (!c) {
         if (!t_.pendingError || t_.pendingError == DMerrNoRecord)
             TRANSsetError(t_, DMerrNoSlot, true);
@@ -68,7 +141,7 @@ int DMmaintenanceStep(uint32_t& steps, bool interruptible)
 {
     if (++steps % 10 != 0)
         return 0;
-    bool broke = SYSpollEvents(interruptible, 20, false);
+    bool broke = TIMEdelay(interruptible, 20, false);
     if (const auto& progress = DMserviceTable().progress)
         progress(steps, 0);
     return interruptible && broke ? DMerrInterrupted : 0;
@@ -170,17 +243,17 @@ std::vector<int> connectionMap(recdef& old, recdef& now)
 // The class takes the connections of its new definition: a connection it had keeps its class, a
 // new one is resolved at its next use; the connection indexes are made anew, to be built with
 // the others.
-int replaceConnections(dmtrans& t, dmfileclass& c, const std::vector<int>& map)
+int replaceConnections(dmtrans& t, DMslot& c, const std::vector<int>& map)
 {
-    std::vector<dmindex*> stale;
-    for (dmindex* ix = c.indexes; ix; ix = ix->next)
+    std::vector<DMindex*> stale;
+    for (DMindex* ix = c.indexes; ix; ix = ix->next)
         if (ix->column <= -2)
             stale.push_back(ix);
-    for (dmindex* ix : stale)
+    for (DMindex* ix : stale)
         if (int e = DMindexDrop(*ix, t))
             return e;
     int32_t numbers[DMmaxConnections] = {};
-    dmfileclass* classes[DMmaxConnections] = {};
+    DMslot* classes[DMmaxConnections] = {};
     bool resolved = true;
     for (size_t k = 0; k < map.size(); ++k) {
         numbers[k] = map[k] >= 0 ? c.connections[map[k]] : -1;
@@ -201,7 +274,8 @@ int replaceConnections(dmtrans& t, dmfileclass& c, const std::vector<int>& map)
 void compareColumns(recdef& old, recdef& now, DMslotComparison& out)
 {
     int oldCount = RECDEFcolumnCount(&old), newCount = RECDEFcolumnCount(&now);
-    for (int n = 1; n <= std::min(oldCount, newCount); ++n) {
+    // From the last column down: added at the front, the list reads first to last.
+    for (int n = std::min(oldCount, newCount); n >= 1; --n) {
         str255 a, b;
         RECDEFgetColumnName(old, n, a);
         RECDEFgetColumnName(now, n, b);
@@ -214,7 +288,7 @@ void compareColumns(recdef& old, recdef& now, DMslotComparison& out)
         RECDEFgetColumnType(&old, n, x);
         RECDEFgetColumnType(&now, n, y);
         if (x.type != y.type || x.subtype != y.subtype || x.length != y.length)
-            out.storageChanged.push_back(n);
+            out.storageChanged.add(n);
     }
     if (oldCount != newCount) {
         out.definitionChanged = true;
@@ -224,9 +298,10 @@ void compareColumns(recdef& old, recdef& now, DMslotComparison& out)
     out.columnsChanged = oldCount != newCount || !out.storageChanged.empty();
 }
 
-void compareIndexes(dmfileclass& c, recdef& now, DMslotComparison& out)
+void compareIndexes(DMslot& c, recdef& now, DMslotComparison& out)
 {
-    std::set<const dmindex*> matched;
+    std::set<const DMindex*> matched;
+    std::vector<int> added;
     for (int i = 1; i <= RECDEFindexCount(&now); ++i) {
         DMkeyDesc k;
         k.order = &c.dataFile.localisation;
@@ -236,24 +311,30 @@ void compareIndexes(dmfileclass& c, recdef& now, DMslotComparison& out)
         bool unique = option & DMoptionUnique, descending = option & DMoptionDescending;
         out.anyUnique |= unique;
         out.anyDescending |= descending;
-        dmindex* found = nullptr;
-        for (dmindex* ix = c.indexes; ix && !found; ix = ix->next)
+        DMindex* found = nullptr;
+        for (DMindex* ix = c.indexes; ix && !found; ix = ix->next)
             if (ix->column > 0 && !matched.count(ix) && sameParts(ix->key, k))
                 found = ix;
         if (!found) {
-            out.add.push_back(i);
+            added.push_back(i);
             continue;
         }
         matched.insert(found);
         if ((found->unique != 0) != unique || (found->descending != 0) != descending)
             out.changed.emplace_back(found->number, i);
     }
-    for (dmindex* ix = c.indexes; ix; ix = ix->next)
+    // Added at the front in reverse, so both lists keep the order of the definition and the class.
+    for (auto i = added.rbegin(); i != added.rend(); ++i)
+        out.add.add(*i);
+    std::vector<int32_t> dropped;
+    for (DMindex* ix = c.indexes; ix; ix = ix->next)
         if (ix->column > 0 && !matched.count(ix))
-            out.drop.push_back(ix->number);
+            dropped.push_back(ix->number);
+    for (auto n = dropped.rbegin(); n != dropped.rend(); ++n)
+        out.drop.add(*n);
 }
 
-int compareSlot(DMmaintenance& m, dmfileclass& c, recdef& now, DMslotComparison& out, bool force)
+int compareSlot(DMmaintenance& m, DMslot& c, recdef& now, DMslotComparison& out, bool force)
 {
     out = DMslotComparison{};
     std::unique_ptr<recdef, void (*)(recdef*)> old(DMclassDefinition(c, m.t()), RECDEFdelete);
@@ -272,7 +353,7 @@ int compareSlot(DMmaintenance& m, dmfileclass& c, recdef& now, DMslotComparison&
 }
 
 // The definition goes into column 6 of the file class's row.
-int writeDefinition(DMmaintenance& m, dmfileclass& c, recdef& def)
+int writeDefinition(DMmaintenance& m, DMslot& c, recdef& def)
 {
     dmtrans& t = m.t();
     dmbuffer& rows = *m.file().classTableBuffer;
@@ -293,7 +374,7 @@ int writeDefinition(DMmaintenance& m, dmfileclass& c, recdef& def)
 }
 
 // The index's flags follow the option byte of index i of the definition.
-void takeOptions(dmindex& ix, dmtrans& t, recdef& def, int i)
+void takeOptions(DMindex& ix, dmtrans& t, recdef& def, int i)
 {
     DMkeyDesc k;
     int option = RECDEFbuildKeyDesc(def, i, k);
@@ -302,7 +383,7 @@ void takeOptions(dmindex& ix, dmtrans& t, recdef& def, int i)
     DMindexSetChanged(ix, t, false);
 }
 
-dmindex* createFromDefinition(dmtrans& t, dmfileclass& c, recdef& def, int i)
+DMindex* createFromDefinition(dmtrans& t, DMslot& c, recdef& def, int i)
 {
     DMkeyDesc k;
     k.order = &c.dataFile.localisation;
@@ -318,7 +399,7 @@ dmindex* createFromDefinition(dmtrans& t, dmfileclass& c, recdef& def, int i)
 // keep their numbers, values are converted to the new column types, the sequence number stays.
 // The connected records stay, moved to the places of their connections in the map when one is
 // given (a new connection has none).
-int convertRecords(DMmaintenance& m, dmfileclass& c, dmbuffer& old, recdef& now, const std::vector<int>* connections)
+int convertRecords(DMmaintenance& m, DMslot& c, dmbuffer& old, recdef& now, const std::vector<int>* connections)
 {
     dmtrans& t = m.t();
     std::vector<dmblockaddr> records;
@@ -368,7 +449,7 @@ int convertRecords(DMmaintenance& m, dmfileclass& c, dmbuffer& old, recdef& now,
 }
 
 // The value parts of two neighbouring entries of a unique index must differ.
-int verifyUnique(dmindex& ix, dmtrans& t)
+int verifyUnique(DMindex& ix, dmtrans& t)
 {
     DMindexHit hit, before;
     int r = DMindexFirst(ix, t, false, hit);
@@ -382,17 +463,17 @@ int verifyUnique(dmindex& ix, dmtrans& t)
     return r == DMerrNoRecord ? 0 : r;
 }
 
-int buildIndexes(DMmaintenance& m, dmfileclass& c, recdef& now, const DMslotComparison& cmp, bool all)
+int buildIndexes(DMmaintenance& m, DMslot& c, recdef& now, const DMslotComparison& cmp, bool all)
 {
     dmtrans& t = m.t();
-    std::vector<dmindex*> build;
+    std::vector<DMindex*> build;
     if (all) {
         // The records changed form: every index of a column is made anew from the definition.
-        std::vector<dmindex*> old;
-        for (dmindex* ix = c.indexes; ix; ix = ix->next)
+        std::vector<DMindex*> old;
+        for (DMindex* ix = c.indexes; ix; ix = ix->next)
             if (ix->column > 0)
                 old.push_back(ix);
-        for (dmindex* ix : old)
+        for (DMindex* ix : old)
             if (int e = DMindexDrop(*ix, t))
                 return e;
         for (int i = 1; i <= RECDEFindexCount(&now) && !t.pendingError; ++i) {
@@ -400,14 +481,14 @@ int buildIndexes(DMmaintenance& m, dmfileclass& c, recdef& now, const DMslotComp
             if (RECDEFbuildKeyDesc(now, i, k), k.count >= 2)
                 createFromDefinition(t, c, now, i);
         }
-        for (dmindex* ix = c.indexes; ix; ix = ix->next)
+        for (DMindex* ix = c.indexes; ix; ix = ix->next)
             build.push_back(ix);
     } else {
         for (int i : cmp.add)
-            if (dmindex* ix = createFromDefinition(t, c, now, i))
+            if (DMindex* ix = createFromDefinition(t, c, now, i))
                 build.push_back(ix);
         for (const auto& [number, i] : cmp.changed)
-            if (dmindex* ix = DMfindIndexObject(c, number))
+            if (DMindex* ix = DMfindIndexObject(c, number))
                 build.push_back(ix);
     }
     if (t.pendingError)
@@ -416,14 +497,14 @@ int buildIndexes(DMmaintenance& m, dmfileclass& c, recdef& now, const DMslotComp
         return 0;
     if (int e = DMrebuildSlotIndexes(m, c, build, false, false))
         return e;
-    for (dmindex* ix : build)
+    for (DMindex* ix : build)
         if (ix->checksUniqueness())
             if (int e = verifyUnique(*ix, t))
                 return e;
     return 0;
 }
 
-int changeSlot(DMmaintenance& m, dmfileclass& c, recdef& now, int floor)
+int changeSlot(DMmaintenance& m, DMslot& c, recdef& now, int floor)
 {
     dmtrans& t = m.t();
     if (&c == m.file().classTable || &c == m.file().indexTable || c.system)
@@ -437,7 +518,7 @@ int changeSlot(DMmaintenance& m, dmfileclass& c, recdef& now, int floor)
         if (int e = writeDefinition(m, c, now))
             return e;
         for (const auto& [number, i] : cmp.changed)
-            if (dmindex* ix = DMfindIndexObject(c, number))
+            if (DMindex* ix = DMfindIndexObject(c, number))
                 takeOptions(*ix, t, now, i);
         return 0;
     }
@@ -455,11 +536,11 @@ int changeSlot(DMmaintenance& m, dmfileclass& c, recdef& now, int floor)
     if (int e = writeDefinition(m, c, now))
         return e;
     for (const auto& [number, i] : cmp.changed)
-        if (dmindex* ix = DMfindIndexObject(c, number))
+        if (DMindex* ix = DMfindIndexObject(c, number))
             takeOptions(*ix, t, now, i);
     working.step(txtDropIndexes);
     for (int32_t number : cmp.drop)
-        if (dmindex* ix = DMfindIndexObject(c, number))
+        if (DMindex* ix = DMfindIndexObject(c, number))
             if (int e = DMindexDrop(*ix, t))
                 return e;
     if (category >= 5) {
@@ -479,7 +560,7 @@ int changeSlot(DMmaintenance& m, dmfileclass& c, recdef& now, int floor)
 }
 
 // Gives every record whose sequence number is already taken the next free one.
-int renumberDuplicates(DMmaintenance& m, dmfileclass& c)
+int renumberDuplicates(DMmaintenance& m, DMslot& c)
 {
     dmtrans& t = m.t();
     std::unique_ptr<dmbuffer> b(DMmakeClassBuffer(c, t));
@@ -521,7 +602,7 @@ int renumberDuplicates(DMmaintenance& m, dmfileclass& c)
 
 }  // namespace
 
-int DMrebuildSlotIndexes(DMmaintenance& m, dmfileclass& c, const std::vector<dmindex*>& indexes, bool renumber,
+int DMrebuildSlotIndexes(DMmaintenance& m, DMslot& c, const std::vector<DMindex*>& indexes, bool renumber,
                          bool recreate)
 {
     if (renumber)
@@ -539,7 +620,7 @@ int DMcompareSlotDef(dmdatafile& f, int32_t slot, recdef& definition, DMslotComp
     DMmaintenance m(f);
     if (m.error())
         return m.finish(m.error());
-    dmfileclass* c = m.slot(slot);
+    DMslot* c = m.slot(slot);
     int e = c ? compareSlot(m, *c, definition, out, force) : pendingOr(m.t(), DMerrNoSlot);
     // Nothing was changed: the transaction ends without writing.
     m.finish(e ? e : 27);
@@ -551,7 +632,7 @@ int DMchangeSlotDef(dmdatafile& f, int32_t slot, recdef& definition, int floor)
     DMmaintenance m(f);
     if (m.error())
         return m.finish(m.error());
-    dmfileclass* c = m.slot(slot);
+    DMslot* c = m.slot(slot);
     return m.finish(c ? changeSlot(m, *c, definition, floor) : pendingOr(m.t(), DMerrNoSlot));
 }
 
@@ -563,11 +644,11 @@ int rebuildIndexesOf(dmdatafile& f, int32_t slot, bool renumber, bool recreate, 
     DMmaintenance m(f);
     if (m.error())
         return m.finish(m.error());
-    dmfileclass* c = m.slot(slot);
+    DMslot* c = m.slot(slot);
     if (!c)
         return m.finish(pendingOr(m.t(), DMerrNoSlot));
-    std::vector<dmindex*> chosen;
-    for (dmindex* ix = c->indexes; ix; ix = ix->next)
+    std::vector<DMindex*> chosen;
+    for (DMindex* ix = c->indexes; ix; ix = ix->next)
         if (!flaggedOnly || ix->disabled)
             chosen.push_back(ix);
     return m.finish(DMrebuildSlotIndexes(m, *c, chosen, renumber, recreate));
@@ -589,7 +670,7 @@ recdef* DMslotDefinition(dmdatafile& f, int32_t slot, bool withIndexes, int& err
     TRANSbegin(t);
     recdef* def = nullptr;
     if (DMreadHeader(f, t, false, true))
-        if (dmfileclass* c = DMclassByNumber(f, t, slot, true))
+        if (DMslot* c = DMclassByNumber(f, t, slot, true))
             def = DMclassDefinition(*c, t);
     if (def && !withIndexes)
         RECDEFdropIndexes(*def);

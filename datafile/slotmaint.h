@@ -13,7 +13,9 @@
 // which way to walk it, so a change of direction alone converts no record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,59 @@ class dmdatafile;
 class dmfileclass;
 class dmindex;
 class recdef;
+
+// Maintenance works on the objects the data file engine keeps for an open file: a slot is the
+// file class object (loaded with its indexes while the file is open, freed with it) and a slot's
+// index the engine's index object. These are their names here.
+using DMslot = dmfileclass;
+using DMindex = dmindex;
+
+// A singly linked list of 32-bit values: added at the front, a given cell removed, walked with a
+// position (null starts at the front). The comparison of definitions keeps its index and column
+// lists in these; they are short, so a walk is cheap.
+class DMptrList {
+public:
+    struct cell {
+        cell* next;
+        int32_t value;
+    };
+    DMptrList() = default;
+    ~DMptrList() { clear(); }
+    DMptrList(const DMptrList& other) { *this = other; }
+    DMptrList& operator=(const DMptrList& other);
+    DMptrList(DMptrList&& other) noexcept : head_(other.head_) { other.head_ = nullptr; }
+    DMptrList& operator=(DMptrList&& other) noexcept;
+
+    // The new cell (running out of memory is fatal).
+    cell* add(int32_t value);
+    // False when the cell is not in the list.
+    bool remove(const cell* c);
+    // The cell after position (the first for null); null at the end.
+    cell* next(const cell* position) const { return position ? position->next : head_; }
+    bool empty() const { return head_ == nullptr; }
+    int count() const;
+    bool contains(int32_t value) const;
+    void clear();
+
+    // Range-for over the values, front to back.
+    struct iterator {
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = int32_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const int32_t*;
+        using reference = int32_t;
+        const cell* c;
+        int32_t operator*() const { return c->value; }
+        iterator& operator++() { c = c->next; return *this; }
+        bool operator==(const iterator& o) const { return c == o.c; }
+        bool operator!=(const iterator& o) const { return c != o.c; }
+    };
+    iterator begin() const { return {head_}; }
+    iterator end() const { return {nullptr}; }
+
+private:
+    cell* head_ = nullptr;
+};
 
 inline constexpr int DMoptionUnique = 1;
 inline constexpr int DMoptionDescending = 2;
@@ -65,9 +120,9 @@ struct DMslotComparison {
     int category = 0;                              // 0 nothing, 4 indexes only, 5 records converted, 6 forced
     bool definitionChanged = false;                // names or descriptions of columns
     int firstRemovedColumn = 0;                    // the first column the new definition no longer has
-    std::vector<int> storageChanged;               // columns whose type, subtype or length changed
-    std::vector<int32_t> drop;                     // index numbers of the class without a match
-    std::vector<int> add;                          // indexes (1-based) of the new definition without a match
+    DMptrList storageChanged;                      // columns whose type, subtype or length changed
+    DMptrList drop;                                // index numbers of the class without a match
+    DMptrList add;                                 // indexes (1-based) of the new definition without a match
     std::vector<std::pair<int32_t, int>> changed;  // matched, direction or uniqueness differs
     bool columnsChanged = false;                   // a column count difference or a storage change
     bool connectionsChanged = false;
@@ -114,7 +169,7 @@ private:
 // The transaction's pending error, else the fallback.
 inline int DMpendingOr(dmtrans& t, int fallback) { return t.pendingError ? t.pendingError : fallback; }
 // Rebuilds the listed indexes in one pass over the records (see DMsetSlotIndexes).
-int DMrebuildSlotIndexes(DMmaintenance& m, dmfileclass& c, const std::vector<dmindex*>& indexes, bool renumber,
+int DMrebuildSlotIndexes(DMmaintenance& m, DMslot& c, const std::vector<DMindex*>& indexes, bool renumber,
                          bool recreate);
 // User break and progress every ten steps: 3 when the user broke off (never while repairing).
 int DMmaintenanceStep(uint32_t& steps, bool interruptible);

@@ -19,6 +19,7 @@
 #include "datafile/filemanager.h"
 #include "datafile/services.h"
 #include "datafile/transaction.h"
+#include "datafile/vartfiles.h"
 
 namespace {
 
@@ -53,7 +54,9 @@ qcontext* mainContext()
 
 dmtrans* newTransaction(qcontext* context, dmtrans* parent)
 {
-    return new (std::nothrow) dmtrans(DMfileManagerGet(), dataManager, context, parent);
+    dmtrans* t = nullptr;
+    VARTnewTransaction(t, context, parent);
+    return t;
 }
 
 void setUp(dmthreadctx& r)
@@ -81,9 +84,9 @@ void freeTransactions(dmthreadctx& r)
     dmtrans* secondary = r.secondary;
     dmtrans* base = r.base;
     clearFields(r);
-    delete nested;
-    delete secondary;
-    delete base;
+    VARTfreeTransaction(nested);
+    VARTfreeTransaction(secondary);
+    VARTfreeTransaction(base);
 }
 
 void resetRecord(dmthreadctx& r)
@@ -93,7 +96,7 @@ void resetRecord(dmthreadctx& r)
     r.lastUsed = r.base;
     r.nested = nullptr;
     r.savedCurrent = r.savedLastUsed = nullptr;
-    delete nested;
+    VARTfreeTransaction(nested);
 }
 
 // The thread-context side of transactions: the one worked on becomes the thread's last used; one
@@ -199,7 +202,7 @@ int DMstart()
     // A data file the data manager closes takes its variable groups' bindings with it.
     DMsetForgetRefHook([](dmresolver* manager, DMfileRef* ref) {
         if (manager == dataManager && ref)
-            DMdetachFileGroups(ref->file);
+            VARTdetachFile(ref->file);
     });
     if (!mainRecord) {
         if (slot) {
@@ -312,7 +315,7 @@ void DMendNested()
         return;
     int pending = nested->pendingError;
     r->nested = nullptr;
-    delete nested;
+    VARTfreeTransaction(nested);
     if (pending && r->current)
         TRANSsetError(*r->current, pending, true);
 }
@@ -337,7 +340,7 @@ void DMprivateTrans::restore()
         r->current = r->base;
         r->lastUsed = r->current;
     }
-    delete transaction;
+    VARTfreeTransaction(transaction);
     transaction = nullptr;
 }
 
@@ -440,6 +443,16 @@ int DMendTransWith(bool commit, bool keepLocks, int third)
         return 0;
     return TRANSend(*t, commit && !t->pendingError, keepLocks, third != 0);
 }
+
+int DMendWork(dmthreadctx* record, bool commit, bool keepLocks, uint8_t option)
+{
+    dmtrans* t = record ? record->current : nullptr;
+    if (!t)
+        return 0;
+    return TRANSend(*t, commit && !t->pendingError, keepLocks, option != 0);
+}
+
+void DMendContextWork(void*, uint8_t option) { DMendWork(DMthreadCtx(), false, false, option); }
 
 void DMsetIgnoreReadOnly(bool on) { ignoreReadOnly = on; }
 

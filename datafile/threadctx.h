@@ -131,6 +131,15 @@ private:
 // is the thread record's flag byte. Answers the pending error.
 int DMendTrans(bool commit, bool keepLocks);
 int DMendTransWith(bool commit, bool keepLocks, int third);
+// Ends the current work of a record's execution context: its current transaction ends
+// (committing only when asked and nothing is pending), its record locks are released unless
+// keepLocks, and with the option byte set the files' update locks are flushed on release. Runs
+// after every run of a worker context and after the root object's event handling, so no lock or
+// half-done transaction outlives the work that made it. Answers the pending error.
+int DMendWork(dmthreadctx* record, bool commit, bool keepLocks, uint8_t option);
+// The same for the calling thread's record (the per-thread layer has made the owner's context
+// current), without commit and releasing every lock.
+void DMendContextWork(void* methodContext, uint8_t option);
 
 // Turns a data manager result into the method's error: 0 for success and for the errors a
 // method sees only through the error variables (1028, 1231, 1279, 1280 are recorded there), 101

@@ -14,6 +14,7 @@
 #include "datafile/holders.h"
 #include "datafile/io.h"
 #include "datafile/journal.h"
+#include "datafile/vartfiles.h"
 
 namespace {
 
@@ -220,13 +221,11 @@ int TRANScommit(dmtrans& t, bool flush)
     if (t.pendingError)
         return t.pendingError;
     touchChangedHeaders(t);
-    bool written = DMcacheFlush(*t.engine, &t);
+    bool written = VARTflushFiles(t);
     if (written && flush)
         TRANSflushFiles(t, false);
     if (written && !t.pendingError)
-        for (dmdatafile* f = t.engine->firstFile; f; f = f->next)
-            if (f->updateOwner == &t)
-                DMupdateEnded(*f, t, true);
+        VARTendFiles(t, nullptr, true);
     return t.pendingError;
 }
 

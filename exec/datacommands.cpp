@@ -262,7 +262,7 @@ int mainFileIndex(const DATAstate& s, FVALREF& out)
     if (!t || DMbinding(*t, s.mainFile, DMaccessRead, holder, buffer) || !buffer)
         return DATAerrNotAFile;
     for (int16_t c = 1; c <= buffer->colCount(); ++c)
-        if (DMfindColumnIndex(*buffer, c)) {
+        if (buffer->findColumnIndex(c)) {
             out.setNumber(c);
             return 0;
         }
@@ -757,7 +757,7 @@ int indexTest(seqnrec& line, RECREF& ctx, qcontext& context)
     DMholder* holder = nullptr;
     dmbuffer* buffer = nullptr;
     if (!t || DMbinding(*t, fileOf(field), DMaccessRead, holder, buffer) || !buffer ||
-        !DMfindColumnIndex(*buffer, field.getNumber()))
+        !buffer->findColumnIndex(field.getNumber()))
         return DATAerrNotIndexed;
     setFlag(context, !DMkeyExists(nullptr, fileOf(field), field.getNumber(), true));
     return 0;

@@ -1,9 +1,9 @@
-// methodcachetable: the keyed index of the method cache, and the method line reset.
+// methodcachetable: the keyed index of the method cache.
 //
-// The table maps (library, class, method id, line) to the cache's entry for that method. Entries
-// are fixed-size byte strings, the key then the value, all big-endian, kept in ascending byte order
-// in one block, so a lookup is a binary search and insertion and removal move the entries behind
-// the place. At most one entry per key is kept by the cache; the table itself only refuses an exact
+// The table maps (library, class, method id, line) to the cache's entry for that method. It is a
+// sorted key array (rows/keyarr.h): entries are fixed-size byte strings, the key then the value,
+// all big-endian, kept in ascending byte order in one block, so a lookup is a binary search and
+// insertion and removal move the entries behind the place. At most one entry per key is kept by the cache; the table itself only refuses an exact
 // duplicate (same key and value). Every search builds its entry in the table's own buffer and
 // allocates nothing.
 //
@@ -15,14 +15,11 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "core/threadrec.h"
+#include "rows/keyarr.h"
 
-class crb;
-class handle;
-
-class methodcachetable {
+class methodcachetable : public RECDEFkeyArray {
 public:
     static constexpr int keySize = 8 + 4 + 2 + 2;
     static constexpr int entrySize = keySize + 8;
@@ -40,19 +37,7 @@ public:
     void remove(int index, uintptr_t entry);
     // One step back: an index below 0 starts after the last entry. False when the walk is over.
     bool previous(int& index, uintptr_t& value);
-    int count() const { return count_; }
 
 private:
-    // The first position whose entry is not below the buffer's.
-    int lowerBound() const;
-    const uint8_t* at(int index) const { return block_.data() + size_t(index) * entrySize; }
-
-    std::vector<uint8_t> block_;
-    int count_ = 0;
     uint8_t buffer_[entrySize] = {};
 };
-
-// Points the record buffer at the packed row of a method line where it lies (nothing is copied):
-// every column is read afresh from that row, offsets are found again from its start, and the
-// buffer reports no change.
-void SEQattachPackedRow(crb& buffer, const handle* block, int32_t offset, int32_t length);

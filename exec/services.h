@@ -26,7 +26,7 @@
 //   taskfmt.h      taskfmt: the class format of task classes
 //   tasks.h        taskinst, remotetaskinst, TASK*: tasks, task switching, connected tasks
 //   methodcache.h  MCACHE*: the shared cache of parsed methods
-//   methodcachetable.h  methodcachetable: the cache's keyed index; the method line reset
+//   methodcachetable.h  methodcachetable: the cache's keyed index
 //   seqlog.h       SEQLOG*: the sequence log of lines run
 //   compiler.h     INSTFMT2*: method text compiled to stored lines
 //

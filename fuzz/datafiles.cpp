@@ -53,13 +53,13 @@ void setText(dmbuffer& b, int column, const std::string& text)
 void walkIndex(dmtrans& t, dmbuffer& b, int32_t number)
 {
     for (int op : {DMsearchFirst, DMsearchLast}) {
-        DMindexEntry* e = DMbufferIndexEntry(b, number);
+        DMindexEntry* e = b.findIndexEntry(number);
         int r = e ? DMindexSearch(op, t, b, *e, nullptr, 0, false) : 22;
         for (int n = 0; (r == 0 || r == 21) && n < stepLimit; ++n) {
             if (n % 16 == 0)
-                if (DMindexEntry* again = DMbufferIndexEntry(b, number))
+                if (DMindexEntry* again = b.findIndexEntry(number))
                     DMindexSearch(DMsearchAtLeast, t, b, *again, nullptr, 0, false);
-            e = DMbufferIndexEntry(b, number);
+            e = b.findIndexEntry(number);
             if (!e)
                 break;
             r = DMindexSearch(op == DMsearchFirst ? DMsearchNext : DMsearchPrevious, t, b, *e, nullptr, 0, false);
@@ -79,14 +79,14 @@ void useClass(dmtrans& t, dmfileclass& c)
         walkIndex(t, *b, number);
     // A record found first by an index is changed, then another is added and the first deleted.
     if (!indexes.empty())
-        if (DMindexEntry* e = DMbufferIndexEntry(*b, indexes.front()))
+        if (DMindexEntry* e = b->findIndexEntry(indexes.front()))
             if (DMindexSearch(DMsearchFirst, t, *b, *e, nullptr, 0, false) == 0) {
                 if (b->colCount() >= 2)
                     setText(*b, 2, "changed by the target");
                 DMupdateRecord(t, *b);
                 b->setLong(1, 424242);
                 DMinsertRecord(t, *b, 0);
-                if (DMindexEntry* again = DMbufferIndexEntry(*b, indexes.front()))
+                if (DMindexEntry* again = b->findIndexEntry(indexes.front()))
                     if (DMindexSearch(DMsearchFirst, t, *b, *again, nullptr, 0, false) == 0)
                         DMdeleteRecord(t, *b, false);
             }

@@ -62,7 +62,7 @@ void readRows(methodcacheentry& e)
         FUZZcheck(line.dataOffset >= line.offset && line.dataLength >= 0);
         FUZZcheck(line.dataOffset + line.dataLength <= e.block.size());
         FUZZcheck(e.lineIndexOfOffset(line.offset) == (line.offset <= 1 ? 1 : i));
-        SEQattachPackedRow(buffer, &e.block, line.dataOffset, line.dataLength);
+        buffer.attachPackedRow(&e.block, line.dataOffset, line.dataLength);
         for (int c = 1; c <= 10; ++c) {
             fldval* v = buffer.getFieldVal(c, false);
             if (v) {

@@ -913,12 +913,12 @@ void journalSeeds(const std::string& folder)
             dmbuffer* b = c ? DMmakeClassBuffer(*c, t) : nullptr;
             dmindex* ix = c ? c->indexes : nullptr;
             if (b && ix && variant == 0) {
-                DMindexEntry* e = DMbufferIndexEntry(*b, ix->number);
+                DMindexEntry* e = b->findIndexEntry(ix->number);
                 int r = e ? DMindexSearch(DMsearchFirst, t, *b, *e, nullptr, 0, false) : 22;
                 for (int n = 0; r == 0 && n < 5; ++n) {
                     b->setNum(3, 99.5 + n);
                     DMupdateRecord(t, *b);
-                    e = DMbufferIndexEntry(*b, ix->number);
+                    e = b->findIndexEntry(ix->number);
                     r = e ? DMindexSearch(DMsearchNext, t, *b, *e, nullptr, 0, false) : 22;
                 }
                 b->setLong(1, 777);

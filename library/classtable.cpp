@@ -405,7 +405,7 @@ bool tqappfile::findClassByName(const strxxx& name, int32_t& number, int& kind, 
     work w(*this);
     if (w.ready())
         return w.end(0), false;
-    DMindexEntry* e = DMfindColumnIndex(*row_, LIBcolName);
+    DMindexEntry* e = row_->findColumnIndex(LIBcolName);
     if (!e)
         return w.end(0), false;
     dmindex& ix = *e->index;
@@ -488,7 +488,7 @@ bool tqappfile::nextClass(int32_t& number, strxxx& name, int& kind, bool showHid
     work w(*this);
     if (w.ready())
         return w.end(0), false;
-    DMindexEntry* e = DMfindColumnIndex(*row_, LIBcolName);
+    DMindexEntry* e = row_->findColumnIndex(LIBcolName);
     if (!e)
         return w.end(0), false;
     dmindex& ix = *e->index;
@@ -543,7 +543,7 @@ bool tqappfile::nextClassByNumber(int32_t& number, int& kind)
     work w(*this);
     if (w.ready())
         return w.end(0), number = 0, false;
-    DMindexEntry* e = DMfindColumnIndex(*row_, LIBcolNumber);
+    DMindexEntry* e = row_->findColumnIndex(LIBcolNumber);
     if (!e)
         return w.end(0), number = 0, false;
     dmindex& ix = *e->index;

@@ -199,7 +199,7 @@ int tqappfile::seekRow(dmtrans& t, int32_t number)
 {
     if (!row_)
         return LIBerrNotOpen;
-    DMindexEntry* e = DMfindColumnIndex(*row_, LIBcolNumber);
+    DMindexEntry* e = row_->findColumnIndex(LIBcolNumber);
     if (!e)
         return DMerrNoIndex;
     dmindex& ix = *e->index;

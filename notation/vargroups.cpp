@@ -102,7 +102,7 @@ recdef* NOTgetVarDefinition(const RECREF& ctx, int32_t kind, int16_t method, int
 {
     owned = false;
     if (!definition) {
-        if (recdef* running = VARTgetGroupDef(ctx.getContext(), ctx, kind))
+        if (recdef* running = VARTgetVarObject(ctx.getContext(), ctx, kind))
             return running;
         if (kind != REFkindRow && kind != REFkindTaskVar && kind != REFkindInstanceVar)
             return nullptr;
@@ -196,8 +196,11 @@ int findByName(const RECREF& ctx, int32_t kind, int16_t method, int16_t line, bo
         return number;
     if (definition || (kind != REFkindClassVar && kind != REFkindTaskVar && kind != REFkindInstanceVar))
         return 0;
-    // Not found: the superclasses' definitions, up to nine levels.
+    // Not found: the superclasses' definitions, up to nine levels (task variables from the
+    // context's class).
     RECREF up = ctx;
+    if (kind == REFkindTaskVar)
+        up.resolveClass();
     for (int level = 0; level < 9; ++level) {
         if (!up.toParent(true))
             break;
@@ -562,7 +565,7 @@ int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& 
         result.setChar(text, 0);
         return 1;
     }
-    case NOTidDefTag: result.setLong(isFileKind(kind_) ? RECDEFgetColumnSetting(def, n) : 0); return 1;
+    case NOTidDefTag: result.setLong(isFileKind(kind_) ? RECDEFgetColumnNumber(def, n) : 0); return 1;
     case NOTidListColumnType:
     case NOTidListColumnSubtype:
     case NOTidListColumnLength: {
@@ -594,7 +597,7 @@ int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& 
     case NOTidInitCalc: {
         handle data;
         int kind = 0;
-        bool has = m1 == 606 ? RECDEFgetColumnData(def, n, data, kind) : RECDEFgetColumnInit(def, n, data, kind);
+        bool has = m1 == 606 ? RECDEFgetColumnData(def, n, data, kind) : RECDEFgetColumnData7(def, n, data, kind);
         handle text;
         if (has && data.size() > 0 && DMdetokenize(ctx_, kind, data.data(), data.size(), text))
             result.setCharData(STRtagInternal, text.data(), text.size(), 0);
@@ -612,7 +615,7 @@ int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& 
         return 1;
     }
     case NOTidLineValue: {
-        RECDEFgetColumnValue(def, n, result);
+        RECDEFvalueOf(def, n, result);
         APPFMTnormaliseLineValue(id() != 0, result);
         return 1;
     }
@@ -647,7 +650,7 @@ int variabledefitem::assign(int m1, recdef& def, notationparams& params, bool& c
     case NOTidDefTag:
         if (!isFileKind(kind_))
             return 0;
-        RECDEFsetColumnSetting(def, n, v.getLong());
+        RECDEFsetColumnNumber(def, n, v.getLong());
         changed = true;
         return 1;
     case NOTidListColumnType:
@@ -721,7 +724,7 @@ int variabledefitem::assign(int m1, recdef& def, notationparams& params, bool& c
         return 1;
     }
     case NOTidLineValue:
-        RECDEFsetColumnValue(def, n, v);
+        RECDEFsetValue(def, n, v);
         changed = true;
         return 1;
     case NOTidAssign: {

@@ -868,6 +868,53 @@ void crb::setRowSource(const handle* block, std::int32_t offset, std::int32_t le
     inSync_ = 1;
 }
 
+bool crb::packedEntryTag(int c, unsigned char& tag, std::int32_t& position)
+{
+    if (!rowBytes() || packedLength() <= 0 || c < 1 || !growColumns(c))
+        return false;
+    buildOffsets(c);
+    const crbcol* d = column(c);
+    if (!d || d->offset < 0 || d->offset >= packedLength())
+        return false;
+    position = d->offset;
+    tag = rowBytes()[position];
+    return true;
+}
+
+bool crb::checkNotNull()
+{
+    crb& b = *this;
+    if (!b.hasNotNullColumn())
+        return true;
+    for (int c = 1; c <= b.colCount(); ++c) {
+        const crbcol* d = b.column(c);
+        if (!d || !(d->flags & 1))
+            continue;
+        if (d->notLoaded) {
+            unsigned char tag = 0;
+            int32_t position = 0;
+            if (!packedEntryTag(c, tag, position) || tag == PRend)
+                tag = PRrunInitial;  // past the row's end: the initial value
+            int cls = PRclassOf(tag);
+            bool run = tag == PRrunInitial || tag == PRrunEmpty || tag == PRrunNull;
+            if (run ? (tag == PRrunNull || (tag == PRrunInitial && (d->flags & 2)))
+                    : (cls == PRclassNull || (cls == PRclassInitial && (d->flags & 2))))
+                return false;
+            continue;
+        }
+        if (fldval* v = b.getFieldVal(c, false); v && v->isNull())
+            return false;
+    }
+    return true;
+}
+
+void crb::attachPackedRow(const handle* block, std::int32_t offset, std::int32_t length)
+{
+    setRowSource(block, offset, length, false);
+    // The loaded state with no change: what loading a row into the buffer's own block leaves.
+    setLoaded(true);
+}
+
 void crb::clearRowSource()
 {
     src_ = nullptr;

@@ -209,8 +209,17 @@ public:
     bool ownsRow() const { return src_ == &own_; }
     // Copies the bytes into the own row, or borrows them in place.
     void setRowSource(const handle* block, std::int32_t offset, std::int32_t length, bool copy);
+    // Points the buffer at a packed row where it lies (nothing is copied): every column is read
+    // afresh from that row, offsets are found again from its start, and the buffer reports no
+    // change. The method-line reader re-attaches its one buffer to each line it reads.
+    void attachPackedRow(const handle* block, std::int32_t offset, std::int32_t length);
     // Forgets the row: no row source, every column not loaded.
     void clearRowSource();
+    // The tag of column c's entry in the packed row, and its position; false when it has none.
+    bool packedEntryTag(int c, unsigned char& tag, std::int32_t& position);
+    // Before writing: false when a column that may not be NULL is NULL (a column not loaded is
+    // judged by its entry in the packed row).
+    bool checkNotNull();
     void setRowBytes(const unsigned char* bytes, std::int32_t length);
     void appendRowBytes(const unsigned char* bytes, std::int32_t length, bool append);
     void reserveRow(std::int32_t length);

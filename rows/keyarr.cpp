@@ -43,8 +43,9 @@ bool KEYARRcheck(const handle& holder, int keyLength, int kind)
     return kind == 0 || BYTEgetShortBE(holder.data() + 4) == kind;
 }
 
-keyarr::keyarr(int keyLength, unsigned char* work, bool create)
-    : keyLen_(static_cast<std::int16_t>(keyLength)), entryLen_(static_cast<std::int16_t>(keyLength + 4))
+keyarr::keyarr(int keyLength, unsigned char* work, bool create, int valueSize)
+    : keyLen_(static_cast<std::int16_t>(keyLength)),
+      entryLen_(static_cast<std::int16_t>(keyLength + (valueSize == 8 ? 8 : 4)))
 {
     attachWork(work);
     if (create) {
@@ -81,7 +82,9 @@ void keyarr::attachWork(unsigned char* work)
     }
 }
 
-int keyarr::compare(const unsigned char* entry, bool whole) const
+int keyarr::compare(const unsigned char* entry, bool whole) const { return compareBytes(entry, whole); }
+
+int keyarr::compareBytes(const unsigned char* entry, bool whole) const
 {
     int r = std::memcmp(cur_, entry, static_cast<std::size_t>(whole ? entryLen_ : keyLen_));
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
@@ -130,6 +133,20 @@ std::int32_t keyarr::numberAt(const unsigned char* entry) const
     return static_cast<std::int32_t>(BYTEgetLongBE(entry + keyLen_));
 }
 
+void keyarr::setValue(std::uint64_t value)
+{
+    for (int i = entryLen_ - 1; i >= keyLen_; --i, value >>= 8)
+        cur_[i] = static_cast<unsigned char>(value);
+}
+
+std::uint64_t keyarr::valueAt(const unsigned char* entry) const
+{
+    std::uint64_t v = 0;
+    for (int i = keyLen_; i < entryLen_; ++i)
+        v = v << 8 | entry[i];
+    return v;
+}
+
 const unsigned char* keyarr::entries() const { return block_ ? data() + headerSize : nullptr; }
 
 const unsigned char* keyarr::entryAt(std::int32_t index) const
@@ -137,7 +154,7 @@ const unsigned char* keyarr::entryAt(std::int32_t index) const
     return entries() + static_cast<std::ptrdiff_t>(index) * entryLen_;
 }
 
-bool keyarr::search(bool whole, std::int32_t& index, const unsigned char** entry) const
+bool keyarr::find(bool whole, std::int32_t& index, const unsigned char** entry) const
 {
     if (entry)
         *entry = nullptr;

@@ -17,7 +17,7 @@
 namespace {
 
 // The break test of the searches and merges.
-bool userBreak() { return SYSpollEvents(true, 20, false); }
+bool userBreak() { return TIMEdelay(true, 20, false); }
 
 // The test for one row with the row made the current line, put back afterwards.
 int testRow(qlist& list, const qlist::rowTest& test, std::int32_t row)

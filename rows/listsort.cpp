@@ -45,7 +45,7 @@ public:
         return breakAsked();
     }
     // The break test alone, for the work before the comparisons.
-    bool breakAsked() { return checkBreak_ && SYSpollEvents(true, 20, false); }
+    bool breakAsked() { return checkBreak_ && TIMEdelay(true, 20, false); }
 
 private:
     bool checkBreak_;

@@ -1,6 +1,9 @@
 // The list handle: checks that its list is alive, then forwards.
 #include "rows/lsthandle.h"
 
+#include <vector>
+
+#include "core/strings.h"
 #include "core/threadrec.h"
 #include "rows/errnums.h"
 #include "rows/recdef.h"
@@ -394,3 +397,56 @@ int lsthandle::addColumnsFrom(lsthandle& other, bool matchExisting, bool copyNam
         return e;
     return list_->addColumnsFrom(*other.list_, matchExisting, copyNames);
 }
+
+int lsthandle::setFromStrings(int charset, const uint8_t* buffer, int32_t size, bool keepPlus, bool redefine)
+{
+    if (redefine || !list()) {
+        if (int e = define(LSTtext))
+            return e;
+    }
+    std::vector<uint8_t> bytes(buffer && size > 0 ? buffer : nullptr, buffer && size > 0 ? buffer + size : nullptr);
+    if (!keepPlus)
+        for (uint8_t& b : bytes)
+            if (b == '+')
+                b = 0;
+    size_t p = 0;
+    while (p < bytes.size() && bytes[p] != 0) {
+        size_t end = p;
+        while (end < bytes.size() && bytes[end] != 0)
+            ++end;
+        str255 text;
+        text.set(bytes.data() + p, int(end - p > 255 ? 255 : end - p), charset);
+        int32_t row = insertRow(rowCnt() + 1, &text, 0);
+        if (row < 0)
+            return -row;
+        p = end + 1;
+    }
+    setCurRow(1);
+    return 0;
+}
+
+int lsthandle::setFromStringsNew(int charset, const uint8_t* buffer, int32_t size, bool keepPlus)
+{
+    return setFromStrings(charset, buffer, size, keepPlus, true);
+}
+
+int lsthandle::openRowCursor(LSTrowCursor::search search, LSTrowCursor*& out)
+{
+    out = nullptr;
+    if (!list())
+        if (int error = define(LSTstandard))
+            return error;
+    out = new LSTrowCursor(std::move(search));
+    return 0;
+}
+
+int lsthandle::nextCursorRow(LSTrowCursor* cursor, int32_t& row)
+{
+    row = 0;
+    qlist* l = list();
+    if (!cursor || !l)
+        return LSTnoMoreRows;
+    return cursor->step(*l, LSTrowCursor::next, row);
+}
+
+void lsthandle::closeRowCursor(LSTrowCursor* cursor) { delete cursor; }

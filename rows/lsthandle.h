@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "rows/qlist.h"
+#include "rows/rowcursor.h"
 
 class lsthandle {
 public:
@@ -66,6 +67,23 @@ public:
     void getColumnType(int n, fftdesc& out) const;
     int swapContents(lsthandle& other);
     int addColumnsFrom(lsthandle& other, bool matchExisting, bool copyNames);
+
+    // Fills a one-column list from consecutive zero-terminated strings ended by an empty string,
+    // read within size bytes (a last string without its zero ends at size). Unless keepPlus is
+    // set, "+" separates entries too. With redefine (or without a list) the list is first defined
+    // anew as a one-column character list. Each string (up to 255 characters, in charset) becomes
+    // a new last row; the current line is then 1. 0 or an error.
+    int setFromStrings(int charset, const std::uint8_t* buffer, std::int32_t size, bool keepPlus, bool redefine);
+    // The same, always redefining the list.
+    int setFromStringsNew(int charset, const std::uint8_t* buffer, std::int32_t size, bool keepPlus);
+
+    // A cursor over the rows of the list that the search selects (a list is defined first when
+    // the handle holds none): 0 with the cursor in out, or an error (out null).
+    int openRowCursor(LSTrowCursor::search search, LSTrowCursor*& out);
+    // The next row of the cursor: 0, 22 at the end or when there is no cursor or no valid list, or
+    // the search's error.
+    int nextCursorRow(LSTrowCursor* cursor, std::int32_t& row);
+    static void closeRowCursor(LSTrowCursor* cursor);
 
 private:
     qlist* list_ = nullptr;

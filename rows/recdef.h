@@ -135,6 +135,13 @@ std::int32_t RECDEFgetColumnSetting(recdef& def, int n);
 void RECDEFsetColumnSetting(recdef& def, int n, std::int32_t value);
 void RECDEFgetColumnValue(recdef& def, int n, fldval& out);
 void RECDEFsetColumnValue(recdef& def, int n, fldval& value);
+// The names the variable definition items use for the same attributes: the number kept with a
+// column (attribute 12), its stored data 7 (the initial calculation) and its value (attribute 13).
+inline std::int32_t RECDEFgetColumnNumber(recdef& def, int n) { return RECDEFgetColumnSetting(def, n); }
+inline void RECDEFsetColumnNumber(recdef& def, int n, std::int32_t value) { RECDEFsetColumnSetting(def, n, value); }
+inline bool RECDEFgetColumnData7(recdef& def, int n, handle& out, int& kind) { return RECDEFgetColumnInit(def, n, out, kind); }
+inline void RECDEFvalueOf(recdef& def, int n, fldval& out) { RECDEFgetColumnValue(def, n, out); }
+inline void RECDEFsetValue(recdef& def, int n, fldval& value) { RECDEFsetColumnValue(def, n, value); }
 bool RECDEFisColumnEmpty(recdef& def, int n);
 void RECDEFclearColumn(recdef& def, int n);
 void RECDEFdeleteColumn(recdef& def, int n);

@@ -186,7 +186,7 @@ std::vector<std::string> counterRecords(const fs::path& file)
         for (dmindex* ix = runs ? runs->indexes : nullptr; ix; ix = ix->next)
             if (ix->column == 1)
                 byNumber = ix;
-        DMindexEntry* entry = b && byNumber ? DMbufferIndexEntry(*b, byNumber->number) : nullptr;
+        DMindexEntry* entry = b && byNumber ? b->findIndexEntry(byNumber->number) : nullptr;
         if (runs && !entry)
             out.push_back("no index on the run number");
         for (int r = entry ? DMindexSearch(DMsearchFirst, t, *b, *entry, nullptr, 0, false) : -1;

@@ -188,6 +188,36 @@ TEST_F(References, ToParentWalksInstancesThenSuperclasses)
     EXPECT_EQ(written(moved), (Bytes{0xF9, 0x02}));
 }
 
+TEST_F(References, ResolvingTheClassTakesItFromTheInstanceOnlyWhenTheRecordHasNone)
+{
+    int library = 0, other = 0, header = 0, stale = 0;
+    REFservices s;
+    s.instanceInfo = [&](void* instance, REFinstanceInfo& out) {
+        if (instance != &header)
+            return false;
+        out.library = &library;
+        out.classNumber = 5;
+        return true;
+    };
+    setCalcServices(&CALCservices::references, s);
+    RECREF r;
+    EXPECT_FALSE(r.resolveClass()) << "no class and no instance";
+    r.instance = &stale;
+    EXPECT_FALSE(r.resolveClass()) << "an instance that is gone";
+    EXPECT_EQ(r.classId, 0);
+    r.instance = &header;
+    ASSERT_TRUE(r.resolveClass());
+    EXPECT_EQ(r.owner, &library);
+    EXPECT_EQ(r.classId, 0x40000005);
+    EXPECT_EQ(r.instance, &header) << "the instance is kept";
+    RECREF own;
+    own.setClass(&other, 9);
+    own.instance = &header;
+    ASSERT_TRUE(own.resolveClass());
+    EXPECT_EQ(own.owner, &other) << "a class of its own stays";
+    EXPECT_EQ(own.classId, 0x40000009);
+}
+
 }  // namespace
 
 #include "calc/calcbuf.h"

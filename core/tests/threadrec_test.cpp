@@ -223,9 +223,25 @@ TEST_F(PerThread, DataWorkEndsUnderTheOwnersContext)
     EXPECT_EQ(workerRec->workCounter, 0u);
     EXPECT_EQ(THRVrecord(), mainRec);
 
-    uint8_t state = 9;
-    EXPECT_FALSE(THRVmainFileCountIsZero(mainRec)) << "no main file";
-    EXPECT_FALSE(THRVmainFileRecordState(mainRec, state));
+    THRVmainFileAnswers none = THRVmainFileQueries(mainRec);
+    EXPECT_FALSE(none.set || none.countIsZero || none.recordState) << "no main file";
+}
+
+TEST_F(PerThread, TheMainFileQueriesAskTheDataLayerOnlyWhenAMainFileIsBound)
+{
+    void* bound = nullptr;
+    setKernelServices(&SVCservices::data, {.mainFileDataFile = [&](qthreadrec*) { return bound; },
+                                           .mainFileCountIsZero = [](qthreadrec*) { return true; },
+                                           .mainFileRecordState = [](qthreadrec*) { return uint8_t(3); }});
+    THRVmainFileAnswers a = THRVmainFileQueries(mainRec);
+    EXPECT_FALSE(a.set || a.countIsZero || a.recordState) << "not bound";
+    int file = 0;
+    bound = &file;
+    a = THRVmainFileQueries(mainRec);
+    EXPECT_TRUE(a.set);
+    EXPECT_TRUE(a.countIsZero);
+    EXPECT_EQ(a.recordState, 3);
+    EXPECT_FALSE(THRVmainFileQueries(nullptr).set);
 }
 
 TEST_F(PerThread, ErrorsOnAWorkerThreadStayOnItsRecord)

@@ -85,7 +85,7 @@ dmindex* ClassTest::indexOn(int column) const
 DMindexEntry& ClassTest::entryOf(int column)
 {
     dmindex* ix = indexOn(column);
-    DMindexEntry* e = ix ? DMbufferIndexEntry(*b, ix->number) : nullptr;
+    DMindexEntry* e = ix ? b->findIndexEntry(ix->number) : nullptr;
     if (!e)
         throw std::runtime_error("no index entry");
     return *e;

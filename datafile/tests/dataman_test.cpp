@@ -364,13 +364,13 @@ TEST_F(DataManager, UpdateAllChecksAndWritesEveryChangedBinding)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(DMclearRecord(nullptr, refTo(9, 0)), 0);
     fresh->setLoaded(false);
-    EXPECT_FALSE(DMcheckNotNull(*fresh)) << "a fresh buffer: NAME starts NULL";
+    EXPECT_FALSE(fresh->checkNotNull()) << "a fresh buffer: NAME starts NULL";
     setLong(9, 1, 77);
     EXPECT_EQ(DMupdateAll(nullptr, refTo(9, 0), true, false), DMerrNotNull);
     fldvalbuf name;
     name.setChar(str255("x", STRtagInternal), 0);
     set(9, 2, name);
-    EXPECT_TRUE(DMcheckNotNull(*fresh));
+    EXPECT_TRUE(fresh->checkNotNull());
     EXPECT_EQ(DMupdateAll(nullptr, refTo(9, 0), true, false), 0);
 }
 
@@ -599,6 +599,27 @@ TEST_F(DataManager, RecordLocksThroughBuffers)
     EXPECT_FALSE(first->lockedAddress.isSet());
 }
 
+TEST_F(DataManager, EndingTheWorkOfAContextThrowsAwayItsChangesAndReleasesItsLocks)
+{
+    std::vector<int32_t> before = storedIds();
+    bind(6, 0);
+    dmtrans& t = *DMcurrentTrans();
+    TRANSbegin(t);
+    t.locking = 1;
+    ASSERT_EQ(findId(30), DMfound);
+    dmbuffer* first = bufferOf(peopleKind);
+    ASSERT_TRUE(first->lockedAddress.isSet());
+    setLong(peopleKind, 1, 31);
+    ASSERT_EQ(DMwriteRecord(nullptr, refTo(peopleKind, 0), false, 0), 0);
+
+    EXPECT_EQ(DMendWork(nullptr, false, false, 0), 0) << "no record: nothing to end";
+    EXPECT_EQ(t.active, 1);
+    EXPECT_EQ(DMendWork(DMthreadCtx(), false, false, 0), 0);
+    EXPECT_EQ(t.active, 0);
+    EXPECT_FALSE(first->lockedAddress.isSet());
+    EXPECT_EQ(storedIds(), before) << "the change was not committed";
+}
+
 TEST_F(DataManager, PartsOfLargeColumns)
 {
     int error = 0;
@@ -615,7 +636,7 @@ TEST_F(DataManager, PartsOfLargeColumns)
     dmtrans& t = *DMcurrentTrans();
     dmbuffer* bb = bufferOf(6);
     ASSERT_NE(bb, nullptr);
-    EXPECT_EQ(DMreadPart(t, *bb, 4, 0, 0, error), 0);
+    EXPECT_EQ(bb->readPart(t, 4, 0, 0, error), 0);
     EXPECT_EQ(error, DMerrNotLocking);
     TRANSbegin(t);
     t.locking = 1;
@@ -625,23 +646,23 @@ TEST_F(DataManager, PartsOfLargeColumns)
     setLong(6, 1, 1);
     ASSERT_EQ(DMwriteRecord(nullptr, refTo(6, 0), true, 0), 0);
     handle into;
-    EXPECT_EQ(DMreadPart(t, *bb, 4, 2, 3, error, &into), 3);
+    EXPECT_EQ(bb->readPart(t, 4, 2, 3, error, &into), 3);
     EXPECT_EQ(bytesOf(into), "cde");
-    EXPECT_EQ(DMreadPart(t, *bb, 4, 6, 0, error, &into), 0) << "at the end: nothing";
+    EXPECT_EQ(bb->readPart(t, 4, 6, 0, error, &into), 0) << "at the end: nothing";
     EXPECT_EQ(error, 0);
-    EXPECT_EQ(DMdataLength(t, *bb, 4, error), 6);
+    EXPECT_EQ(bb->dataLength(t, 4, error), 6);
     // Writing a part moves the data out of the row.
-    EXPECT_EQ(DMwritePart(t, *bb, 4, 6, reinterpret_cast<const unsigned char*>("gh"), 2, error), 2);
+    EXPECT_EQ(bb->writePart(t, 4, 6, reinterpret_cast<const unsigned char*>("gh"), 2, error), 2);
     EXPECT_EQ(error, 0);
-    EXPECT_EQ(DMdataLength(t, *bb, 4, error), 8);
-    EXPECT_EQ(DMreadPart(t, *bb, 4, 4, 0, error, &into), 4);
+    EXPECT_EQ(bb->dataLength(t, 4, error), 8);
+    EXPECT_EQ(bb->readPart(t, 4, 4, 0, error, &into), 4);
     EXPECT_EQ(bytesOf(into), "efgh");
     EXPECT_EQ(DMendTrans(true, false), 0);
     // A write outside an active transaction commits on its own: when that commit fails, the write
     // says so rather than answering the length it was given.
     t.locking = 1;
     DMsetIoHook([](const DMioEvent& e) { return e.op == DMioOp::write ? 1208 : 0; });
-    EXPECT_EQ(DMwritePart(t, *bb, 4, 8, reinterpret_cast<const unsigned char*>("ij"), 2, error), 0);
+    EXPECT_EQ(bb->writePart(t, 4, 8, reinterpret_cast<const unsigned char*>("ij"), 2, error), 0);
     EXPECT_EQ(error, 1208);
     DMsetIoHook({});
     EXPECT_FALSE(t.active);
@@ -1078,7 +1099,7 @@ TEST_F(DataManager, RebasingKeepsChangesAndDropsListsOfAnotherClass)
         holder.buffer->getFieldVal(3, false);
 
         crb* b = mine;
-        ASSERT_TRUE(DMrebaseOnHolder(*DMcurrentTrans(), b, holder)) << r.listClass;
+        ASSERT_TRUE(dmbuffer::rebaseOnHolder(*DMcurrentTrans(), b, holder)) << r.listClass;
         EXPECT_EQ(b, mine);
         EXPECT_EQ(holder.buffer, nullptr);
         EXPECT_EQ(b->colCount(), 3) << "the holder's definition";
@@ -1134,7 +1155,7 @@ TEST_F(DataManager, PartsReadInTurnGoOnWhereTheLastStopped)
         ASSERT_EQ(DMwriteRecord(nullptr, refTo(6, 0), true, 0), 0);
         std::string data = pattern(record, size);
         for (int at = 0; at < size; at += 1000)
-            ASSERT_EQ(DMwritePart(t, *bb, 4, at, reinterpret_cast<const unsigned char*>(data.data() + at), 1000, error),
+            ASSERT_EQ(bb->writePart(t, 4, at, reinterpret_cast<const unsigned char*>(data.data() + at), 1000, error),
                       1000);
         ASSERT_EQ(DMwriteRecord(nullptr, refTo(6, 0), false, 0), 0);
     }
@@ -1142,16 +1163,16 @@ TEST_F(DataManager, PartsReadInTurnGoOnWhereTheLastStopped)
     std::string one = pattern(1, size), two = pattern(2, size);
     handle into;
     for (int at = 0; at < size; at += 700) {
-        int32_t n = DMreadPart(t, *bb, 4, at, 700, error, &into);
+        int32_t n = bb->readPart(t, 4, at, 700, error, &into);
         ASSERT_EQ(error, 0);
         EXPECT_EQ(bytesOf(into), one.substr(static_cast<size_t>(at), static_cast<size_t>(n))) << at;
     }
     EXPECT_EQ(bb->largeColumn, 4);
-    EXPECT_EQ(DMreadPart(t, *bb, 4, 100, 50, error, &into), 50);
+    EXPECT_EQ(bb->readPart(t, 4, 100, 50, error, &into), 50);
     EXPECT_EQ(bytesOf(into), one.substr(100, 50)) << "back before the piece reached";
-    EXPECT_EQ(DMreadPart(t, *bb, 4, 4200, 50, error, &into), 50);
+    EXPECT_EQ(bb->readPart(t, 4, 4200, 50, error, &into), 50);
     ASSERT_EQ(findId(2, 6), DMfound);
-    EXPECT_EQ(DMreadPart(t, *bb, 4, 4300, 50, error, &into), 50);
+    EXPECT_EQ(bb->readPart(t, 4, 4300, 50, error, &into), 50);
     EXPECT_EQ(bytesOf(into), two.substr(4300, 50)) << "another record's value starts afresh";
     EXPECT_EQ(DMendTrans(true, false), 0);
 }

@@ -469,8 +469,8 @@ TEST_F(DataManager, ConnectedRecordsThroughTheBindings)
     ASSERT_EQ(DMloadConnected(nullptr, orders), 0);
     EXPECT_EQ(idOf(), 30) << "the person of the order";
     EXPECT_FALSE(bufferOf(peopleKind)->isChangedDeep());
-    EXPECT_EQ(DMconnectedClassNumber(*bufferOf(ordersKind), *bufferOf(peopleKind)), 1);
-    EXPECT_EQ(DMconnectedClassNumber(*bufferOf(peopleKind), *bufferOf(ordersKind)), 0);
+    EXPECT_EQ(bufferOf(ordersKind)->connectedClassNumber(*bufferOf(peopleKind)), 1);
+    EXPECT_EQ(bufferOf(peopleKind)->connectedClassNumber(*bufferOf(ordersKind)), 0);
 
     // Indexed columns of bindings, of the same class or of a class connected to the other's.
     struct {
@@ -532,7 +532,7 @@ TEST_F(DataManager, IndexEntriesForAKeyAndTheirKeysMadeAgain)
         bool caseless = false;
         DMkeyDesc k;
         keyOn(*names, c.change, k);
-        DMindexEntry* e = DMfindIndexForKey(b, k, caseless);
+        DMindexEntry* e = b.findIndexForKey(k, caseless);
         EXPECT_EQ(caseless, k.parts[0].caseInsensitive != 0) << c.what;
         EXPECT_EQ(e != nullptr, c.found) << c.what;
         if (e) {
@@ -541,17 +541,17 @@ TEST_F(DataManager, IndexEntriesForAKeyAndTheirKeysMadeAgain)
     }
     bool caseless = false;
     DMkeyDesc none;
-    EXPECT_EQ(DMfindIndexForKey(b, none, caseless), nullptr) << "an empty descriptor matches nothing";
+    EXPECT_EQ(b.findIndexForKey(none, caseless), nullptr) << "an empty descriptor matches nothing";
 
     // A changed NAME gives its entry a new key image.
     fldvalbuf v;
     v.setChar(str255("zz", STRtagInternal), 0);
     set(peopleKind, 2, v);
-    DMindexEntry* e = DMfindColumnIndex(b, 2);
+    DMindexEntry* e = b.findColumnIndex(2);
     ASSERT_NE(e, nullptr);
     unsigned char key[DMindexMaxKey + 1] = {};
     unsigned char expected[DMindexMaxKey + 1] = {};
-    DMrefreshIndexKey(b, *e, key);
+    b.refreshIndexKey(*e, key);
     names->key.makeKey(&b, expected);
     EXPECT_EQ(std::memcmp(key, expected, sizeof key), 0);
     EXPECT_EQ(e->valid, 1);

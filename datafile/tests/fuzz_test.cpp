@@ -208,7 +208,7 @@ protected:
 
     void step(dmtrans& t, dmbuffer& b, int32_t index, int op)
     {
-        if (DMindexEntry* e = DMbufferIndexEntry(b, index))
+        if (DMindexEntry* e = b.findIndexEntry(index))
             DMindexSearch(op, t, b, *e, nullptr, 0, false);
     }
 
@@ -238,7 +238,7 @@ protected:
                     }
                 }
                 b->setLong(1, 42);
-                if (DMindexEntry* e = DMbufferIndexEntry(*b, numbers.empty() ? 0 : numbers.back()))
+                if (DMindexEntry* e = b->findIndexEntry(numbers.empty() ? 0 : numbers.back()))
                     if (DMindexSearch(DMsearchFirst, w.t, *b, *e, nullptr, 0, false) == 0) {
                         b->setLong(1, 4242);
                         DMupdateRecord(w.t, *b);

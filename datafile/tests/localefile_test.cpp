@@ -63,9 +63,9 @@ protected:
             if (i->column == 1)
                 ix = i;
         EXPECT_NE(ix, nullptr);
-        int r = DMindexSearch(DMsearchFirst, w.t, *b, *DMbufferIndexEntry(*b, ix->number), nullptr, 0, false);
+        int r = DMindexSearch(DMsearchFirst, w.t, *b, *b->findIndexEntry(ix->number), nullptr, 0, false);
         for (; r == 0;
-             r = DMindexSearch(DMsearchNext, w.t, *b, *DMbufferIndexEntry(*b, ix->number), nullptr, 0, false)) {
+             r = DMindexSearch(DMsearchNext, w.t, *b, *b->findIndexEntry(ix->number), nullptr, 0, false)) {
             str255 text;
             b->getFieldVal(1, false)->getChar(text);
             out.push_back(textOf(text));

@@ -311,17 +311,17 @@ TEST_F(Manager, OneObjectPerFileAndAReferencePerDataManager)
     ASSERT_EQ(DMattachDataManager(other), 0);
     DMfileRef* r1 = nullptr;
     DMfileRef* r2 = nullptr;
-    ASSERT_EQ(DMopenDataFile(dm, osText(path("SHARE.DF1")), FILEfolder(), false, false, 0, r1), 0);
-    ASSERT_EQ(DMopenDataFile(other, osText(path("share.df1")), FILEfolder(), false, false, 0, r2), 0)
+    ASSERT_EQ(VARTopenDataFile(dm, osText(path("SHARE.DF1")), FILEfolder(), false, false, 0, r1), 0);
+    ASSERT_EQ(VARTopenDataFile(other, osText(path("share.df1")), FILEfolder(), false, false, 0, r2), 0)
         << "names compare without regard to case";
     EXPECT_EQ(r1->file, r2->file);
     EXPECT_EQ(DMfirstFileRef(dm), r1);
     EXPECT_EQ(DMfirstFileRef(other), r2);
     dmdatafile* f = r1->file;
-    DMcloseDataFile(r1);
+    VARTcloseDataFile(r1);
     ASSERT_NE(DMfileManagerGet()->firstFile, nullptr);
     EXPECT_EQ(DMfileManagerGet()->firstFile, f) << "the other reference keeps the file open";
-    DMcloseDataFile(r2);
+    VARTcloseDataFile(r2);
     EXPECT_EQ(DMfileManagerGet()->firstFile, nullptr);
     DMdetachDataManager(other);
     EXPECT_NE(DMfileManagerGet(), nullptr) << "the fixture's data manager is still attached";
@@ -331,17 +331,17 @@ TEST_F(Manager, SharingModesOfOneFile)
 {
     ASSERT_EQ(DMcreateDataFile(osText(path("MODE.DF1")), FILEfolder(), false, false, nullptr), 0);
     DMfileRef* single = nullptr;
-    ASSERT_EQ(DMopenDataFile(dm, osText(path("MODE.DF1")), FILEfolder(), false, false, 0, single), 0);
+    ASSERT_EQ(VARTopenDataFile(dm, osText(path("MODE.DF1")), FILEfolder(), false, false, 0, single), 0);
     dmdatafile* f = nullptr;
     EXPECT_EQ(DMopenDataFileObject(dm, f, osText(path("MODE.DF1")), FILEfolder(), true, false, 0, nullptr), 1228);
     EXPECT_EQ(single->setMultiUser(dm, true), 1) << "alone, the reference can change the mode";
     EXPECT_TRUE(single->file->shared);
     DMfileRef* second = nullptr;
-    ASSERT_EQ(DMopenDataFile(dm, osText(path("MODE.DF1")), FILEfolder(), false, false, 0, second), 0)
+    ASSERT_EQ(VARTopenDataFile(dm, osText(path("MODE.DF1")), FILEfolder(), false, false, 0, second), 0)
         << "single-user while open multi-user shares the object";
     EXPECT_EQ(second->file, single->file);
     EXPECT_EQ(single->setMultiUser(dm, false), 1) << "fixed while shared";
-    DMcloseDataFile(second);
+    VARTcloseDataFile(second);
     EXPECT_EQ(single->setMultiUser(dm, false), 0);
     EXPECT_FALSE(single->file->shared);
     work w(dm);
@@ -349,7 +349,7 @@ TEST_F(Manager, SharingModesOfOneFile)
     unsigned char* p = nullptr;
     EXPECT_TRUE(DMallocBlock(*single->file, w.t, a, p)) << "the file works after reopening its segments";
     w.rollback();
-    DMcloseDataFile(single);
+    VARTcloseDataFile(single);
 }
 
 TEST_F(Manager, WithoutByteLocksAMultiUserOpenFallsBackToSingleUser)
@@ -359,10 +359,10 @@ TEST_F(Manager, WithoutByteLocksAMultiUserOpenFallsBackToSingleUser)
     dmdatafile* f = nullptr;
     EXPECT_EQ(DMopenDataFileObject(dm, f, osText(path("NOLOCK.DF1")), FILEfolder(), true, false, 0, nullptr), 1276);
     DMfileRef* ref = nullptr;
-    ASSERT_EQ(DMopenDataFile(dm, osText(path("NOLOCK.DF1")), FILEfolder(), true, false, 0, ref), 0);
+    ASSERT_EQ(VARTopenDataFile(dm, osText(path("NOLOCK.DF1")), FILEfolder(), true, false, 0, ref), 0);
     EXPECT_EQ(ref->multiUser, 0);
     EXPECT_FALSE(ref->file->shared);
-    DMcloseDataFile(ref);
+    VARTcloseDataFile(ref);
 }
 
 TEST_F(Manager, OpenErrorsAreTheFileErrors)

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "datafile/check.h"
 #include "datafile/classlayer.h"
@@ -84,6 +85,55 @@ TEST_F(SlotMaintenance, TheCategoryOfAChange)
     EXPECT_EQ(DMcompareSlotDef(*f, 9999, *same.d, out), DMerrNoSlot);
     EXPECT_EQ(DMchangeSlotDef(*f, 9999, *same.d, 5), DMerrNoSlot);
     EXPECT_EQ(DMchangeSlotDef(*f, 257, *same.d, 5), 1267) << "the file class table keeps its definition";
+}
+
+std::vector<int32_t> values(const DMptrList& list)
+{
+    return std::vector<int32_t>(list.begin(), list.end());
+}
+
+TEST(DMptrList, AddsAtTheFrontRemovesAGivenCellAndWalksByPosition)
+{
+    DMptrList list;
+    EXPECT_TRUE(list.empty());
+    DMptrList::cell* three = list.add(3);
+    DMptrList::cell* two = list.add(2);
+    DMptrList::cell* one = list.add(1);
+    EXPECT_EQ(values(list), (std::vector<int32_t>{1, 2, 3}));
+    std::vector<int32_t> walked;
+    for (const DMptrList::cell* at = list.next(nullptr); at; at = list.next(at))
+        walked.push_back(at->value);
+    EXPECT_EQ(walked, (std::vector<int32_t>{1, 2, 3}));
+
+    DMptrList copy = list;
+    EXPECT_TRUE(list.remove(two));
+    EXPECT_EQ(values(list), (std::vector<int32_t>{1, 3}));
+    EXPECT_FALSE(list.remove(copy.next(nullptr))) << "a cell of another list";
+    EXPECT_TRUE(list.remove(one));
+    EXPECT_TRUE(list.remove(three));
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(values(copy), (std::vector<int32_t>{1, 2, 3})) << "the copy owns its own cells";
+    EXPECT_TRUE(copy.contains(2));
+    EXPECT_EQ(copy.count(), 3);
+}
+
+TEST_F(SlotMaintenance, TheComparisonListsKeepTheOrderOfTheDefinitions)
+{
+    definition nd;
+    RECDEFsetColumnType(*nd.d, 3, fftdesc{fftChar, 0, 12});
+    RECDEFsetColumnType(*nd.d, 2, fftdesc{fftChar, 0, 60});
+    RECDEFdeleteIndex(*nd.d, 2);
+    for (int option : {0, DMoptionUnique}) {
+        RECDEFkeyPart part;
+        part.column = 3;
+        RECDEFputKey(*nd.d, RECDEFindexCount(nd.d) + 1, part, option);
+    }
+    DMslotComparison out;
+    ASSERT_EQ(DMcompareSlotDef(*f, slot(), *nd.d, out), 0);
+    EXPECT_EQ(values(out.storageChanged), (std::vector<int32_t>{2, 3}));
+    int count = RECDEFindexCount(nd.d);
+    EXPECT_EQ(values(out.add), (std::vector<int32_t>{count - 1, count}));
+    EXPECT_EQ(out.drop.count(), 1) << "the name index";
 }
 
 TEST_F(SlotMaintenance, ADirectionChangeConvertsNoRecord)

@@ -51,7 +51,7 @@ protected:
         dmbuffer* hb = h.fileBuffer();
         ASSERT_NE(hb, nullptr);
         hb->setLong(1, value);
-        DMindexEntry* e = DMbufferIndexEntry(*hb, indexOn(1)->number);
+        DMindexEntry* e = hb->findIndexEntry(indexOn(1)->number);
         ASSERT_NE(e, nullptr);
         ASSERT_EQ(DMindexSearch(DMsearchAtLeast, t, *hb, *e, nullptr, 0, false), 21);
     }

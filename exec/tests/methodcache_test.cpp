@@ -404,10 +404,10 @@ TEST_F(CacheTest, AttachingALineReadsItsOwnValuesAndReportsNoChange)
     int32_t o1, l1, o2, l2;
     row(p1, o1, l1);
     row(p2, o2, l2);
-    SEQattachPackedRow(buffer, &block, o1, l1);
+    buffer.attachPackedRow(&block, o1, l1);
     EXPECT_EQ(buffer.getLong(5), 11);
     buffer.getFieldVal(5, true);  // a read that counts as a change
-    SEQattachPackedRow(buffer, &block, o2, l2);
+    buffer.attachPackedRow(&block, o2, l2);
     EXPECT_EQ(buffer.getLong(5), 22);
     EXPECT_FALSE(buffer.isChangedDeep());
 }

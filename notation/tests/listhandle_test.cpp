@@ -40,7 +40,7 @@ TEST(ListStrings, FillAOneColumnList)
     };
     for (const row& c : cases) {
         lsthandle list;
-        ASSERT_EQ(LSTsetFromStringsNew(list, STRtagInternal, reinterpret_cast<const uint8_t*>(c.buffer.data()),
+        ASSERT_EQ(list.setFromStringsNew(STRtagInternal, reinterpret_cast<const uint8_t*>(c.buffer.data()),
                                        int32_t(c.buffer.size()), c.keepPlus),
                   0);
         EXPECT_EQ(rowsOf(list), c.expected) << c.buffer;
@@ -54,10 +54,10 @@ TEST(ListStrings, WithoutRedefineRowsAreAdded)
     lsthandle list;
     const char first[] = "a\0b\0";
     const char second[] = "c\0";
-    ASSERT_EQ(LSTsetFromStrings(list, STRtagInternal, reinterpret_cast<const uint8_t*>(first), 4, false, true), 0);
-    ASSERT_EQ(LSTsetFromStrings(list, STRtagInternal, reinterpret_cast<const uint8_t*>(second), 2, false, false), 0);
+    ASSERT_EQ(list.setFromStrings(STRtagInternal, reinterpret_cast<const uint8_t*>(first), 4, false, true), 0);
+    ASSERT_EQ(list.setFromStrings(STRtagInternal, reinterpret_cast<const uint8_t*>(second), 2, false, false), 0);
     EXPECT_EQ(rowsOf(list), (std::vector<std::string>{"a", "b", "c"}));
-    ASSERT_EQ(LSTsetFromStrings(list, STRtagInternal, reinterpret_cast<const uint8_t*>(second), 2, false, true), 0);
+    ASSERT_EQ(list.setFromStrings(STRtagInternal, reinterpret_cast<const uint8_t*>(second), 2, false, true), 0);
     EXPECT_EQ(rowsOf(list), (std::vector<std::string>{"c"}));
     list.free();
 }
@@ -129,21 +129,19 @@ TEST(ListRowCursor, OpenStepAndClose)
     // A handle without a list gets one first.
     lsthandle handle;
     LSTrowCursor* cursor = nullptr;
-    ASSERT_EQ(LSTopenRowCursor(
-                  handle, [](qlist&, int32_t row) { return row == 2 ? 1 : 0; }, cursor),
-              0);
+    ASSERT_EQ(handle.openRowCursor([](qlist&, int32_t row) { return row == 2 ? 1 : 0; }, cursor), 0);
     ASSERT_NE(cursor, nullptr);
     ASSERT_NE(handle.list(), nullptr);
     for (int i = 0; i < 3; ++i)
         handle.insertRow(0, nullptr, 0);
     std::vector<int32_t> rows;
     int32_t row = 0;
-    while (LSTnextCursorRow(handle, cursor, row) == 0)
+    while (handle.nextCursorRow(cursor, row) == 0)
         rows.push_back(row);
     EXPECT_EQ(rows, (std::vector<int32_t>{1, 3}));
-    EXPECT_EQ(LSTnextCursorRow(handle, nullptr, row), LSTnoMoreRows);
-    LSTcloseRowCursor(cursor);
+    EXPECT_EQ(handle.nextCursorRow(nullptr, row), LSTnoMoreRows);
+    lsthandle::closeRowCursor(cursor);
     handle.free();
     lsthandle empty;
-    EXPECT_EQ(LSTnextCursorRow(empty, nullptr, row), LSTnoMoreRows);
+    EXPECT_EQ(empty.nextCursorRow(nullptr, row), LSTnoMoreRows);
 }
