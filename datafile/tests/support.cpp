@@ -21,6 +21,7 @@
 #include "datafile/blockcache.h"
 #include "datafile/io.h"
 #include "datafile/services.h"
+#include "datafile/tests/remoteserver.h"
 #include "rows/qlist.h"
 
 str255 osText(const std::string& s)
@@ -82,6 +83,13 @@ std::string recordBytes(const std::string& tag, int length)
 
 // ---- the fixture ----
 
+namespace {
+// With ZV_TEST_REMOTE set, the fixture opens its data files through the remote data file client,
+// from a test server over its folder, so that the engine's tests run again on remote files. The
+// files are still created locally (a remote name cannot be created).
+std::unique_ptr<remoteTestServer> remoteServer;
+}  // namespace
+
 void DataFileTest::SetUp()
 {
     const char* base = std::getenv("ZV_TEST_TMP");
@@ -89,6 +97,8 @@ void DataFileTest::SetUp()
     ::mkdir(root.c_str(), 0777);
     std::string templ = root + "/df-XXXXXX";
     dir = ::mkdtemp(templ.data());
+    if (std::getenv("ZV_TEST_REMOTE"))
+        remoteServer = std::make_unique<remoteTestServer>(dir);
     ASSERT_EQ(DMattachDataManager(dm), 0);
 }
 
@@ -101,6 +111,7 @@ void DataFileTest::TearDown()
     if (dm)
         DMdetachDataManager(dm);
     dm = nullptr;
+    remoteServer.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
@@ -115,7 +126,8 @@ dmdatafile* DataFileTest::createAndOpen(const std::string& name, bool shared, bo
 
 int DataFileTest::open(const std::string& name, dmdatafile*& out, bool shared, bool readOnly, int option)
 {
-    return DMopenDataFileObject(dm, out, osText(path(name)), FILEfolder(), shared, readOnly, option, nullptr);
+    std::string full = remoteServer ? remoteServer->name(path(name)) : path(name);
+    return DMopenDataFileObject(dm, out, osText(full), FILEfolder(), shared, readOnly, option, nullptr);
 }
 
 void DataFileTest::close(dmdatafile*& f)
