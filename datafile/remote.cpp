@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "core/byteorder.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -168,6 +170,15 @@ bool pathIsSafe(const std::string& path)
     return path.size() <= 255 && path.find('^') == std::string::npos && path.find('\0') == std::string::npos;
 }
 
+// A forked process inherited the connection: its socket and its locks are the parent's. Closing
+// our copy of the socket leaves the parent's connection as it was; this process makes its own.
+void leaveInherited(rdfconn& c)
+{
+    os::sockClose(c.socket, false);
+    c.socket = -1;
+    c.locks.clear();
+}
+
 int connectSocket(rdfconn& c, int segment)
 {
     int error = 0;
@@ -175,6 +186,7 @@ int connectSocket(rdfconn& c, int segment)
     if (fd < 0)
         return fail(c, segment, RDFfailSocket, error);
     c.socket = fd;
+    c.process = ::getpid();
     if ((error = os::sockConnect(fd, c.address, c.port, receiveTimeoutMs.load())) != 0)
         return fail(c, segment, RDFfailConnect, error);
     return 0;
@@ -221,6 +233,8 @@ int reconnect(rdfconn& c, int segment)
 int transact(rdfconn& c, int segment, uint32_t code, const void* data, uint32_t dataLength, void* target,
              uint32_t targetLength, uint32_t limit, rdfreply& reply, bool reportServerError)
 {
+    if (c.socket >= 0 && c.process != ::getpid())
+        leaveInherited(c);
     if (c.socket < 0 && code != RDFreqOpen)
         if (int e = reconnect(c, segment))
             return e;
@@ -488,6 +502,8 @@ void RDFclose(rdfconn* c)
             return;
     }
     std::lock_guard<std::mutex> g(c->busy);
+    if (c->socket >= 0 && c->process != ::getpid())
+        leaveInherited(*c);
     if (c->open && c->socket >= 0) {
         rdfreply reply;
         transact(*c, 1, RDFreqClose, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false);

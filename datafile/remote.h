@@ -152,6 +152,8 @@ public:
         uint32_t offset, length;
     };
     std::vector<range> locks;
+    // The process that made the socket: a process forked later shares it, and must not talk on it.
+    int process = 0;
 };
 using rdfconn = FILEremoteConnection;
 

@@ -28,6 +28,8 @@ protected:
     void SetUp() override
     {
         DataFileTest::SetUp();
+        if (!noPolling)
+            noPolling = std::make_unique<remotePollingOff>();
         server = std::make_unique<remoteTestServer>(dir);
         file = path("people.df1");
         segment2 = path("people.df2");

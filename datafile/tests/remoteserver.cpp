@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +46,12 @@ bool writeAll(int fd, const void* p, size_t n)
         n -= static_cast<size_t>(r);
     }
     return true;
+}
+
+bool peerGone(int fd)
+{
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
 }
 
 struct reply {
@@ -304,6 +311,10 @@ bool remoteTestServer::answer(int fd, int id, const fakeRequest& r, std::string&
         uint64_t end = uint64_t(r.position) + r.length;
         // As a local file's locks: a connection opened for reading takes shared locks, and no
         // connection takes a range overlapping one it holds.
+        // A process that died closed its connection before anyone could ask: its locks die with
+        // it now, as a local file's do, not when its thread gets round to the closed socket.
+        locks_.erase(std::remove_if(locks_.begin(), locks_.end(), [](const lockrange& l) { return peerGone(l.socket); }),
+                     locks_.end());
         for (const lockrange& l : locks_)
             if (l.file == file && r.position < uint64_t(l.offset) + l.length && l.offset < end &&
                 (l.owner == id || !l.shared || !readOnly)) {
@@ -311,7 +322,7 @@ bool remoteTestServer::answer(int fd, int id, const fakeRequest& r, std::string&
                 break;
             }
         if (!out.error)
-            locks_.push_back({file, r.position, r.length, id, readOnly});
+            locks_.push_back({file, r.position, r.length, id, readOnly, fd});
         break;
     }
     case 4: {

@@ -72,6 +72,7 @@ private:
         uint32_t offset, length;
         int owner;
         bool shared;
+        int socket;  // the owner's connection
     };
     void acceptLoop();
     void serve(int fd, int id);

@@ -17,6 +17,7 @@
 #include "app/testenvironment.h"
 #include "core/byteorder.h"
 #include "core/errors.h"
+#include "core/services.h"
 #include "core/textmodule.h"
 #include "datafile/blockcache.h"
 #include "datafile/io.h"
@@ -90,6 +91,21 @@ namespace {
 std::unique_ptr<remoteTestServer> remoteServer;
 }  // namespace
 
+remotePollingOff::remotePollingOff()
+{
+    SVCservices s = SVCserviceTable();
+    saved = s.files.remote.startPolling;
+    s.files.remote.startPolling = [] { return 0; };
+    SVCsetServices(std::move(s));
+}
+
+remotePollingOff::~remotePollingOff()
+{
+    SVCservices s = SVCserviceTable();
+    s.files.remote.startPolling = saved;
+    SVCsetServices(std::move(s));
+}
+
 void DataFileTest::SetUp()
 {
     const char* base = std::getenv("ZV_TEST_TMP");
@@ -97,8 +113,10 @@ void DataFileTest::SetUp()
     ::mkdir(root.c_str(), 0777);
     std::string templ = root + "/df-XXXXXX";
     dir = ::mkdtemp(templ.data());
-    if (std::getenv("ZV_TEST_REMOTE"))
+    if (std::getenv("ZV_TEST_REMOTE")) {
         remoteServer = std::make_unique<remoteTestServer>(dir);
+        noPolling = std::make_unique<remotePollingOff>();
+    }
     ASSERT_EQ(DMattachDataManager(dm), 0);
 }
 
@@ -112,6 +130,7 @@ void DataFileTest::TearDown()
         DMdetachDataManager(dm);
     dm = nullptr;
     remoteServer.reset();
+    noPolling.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
