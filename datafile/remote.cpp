@@ -141,6 +141,13 @@ RDFreceiver receiverOf(int fd)
 
 void putField(rdfconn& c, int field, uint32_t value) { BYTEputLongBE(value, c.request + field); }
 
+void putArguments(rdfconn& c, int segment, uint32_t position, uint32_t length)
+{
+    putField(c, RDFfieldSegment, static_cast<uint32_t>(segment));
+    putField(c, RDFfieldPosition, position);
+    putField(c, RDFfieldLength, length);
+}
+
 void link(rdfconn* c)
 {
     qlockGuard lock;
@@ -541,9 +548,7 @@ int RDFread(rdfconn* c, int segment, int32_t& position, int32_t at, void* buffer
     if (length <= 0)
         return 0;
     std::lock_guard<std::mutex> g(c->busy);
-    putField(*c, RDFfieldSegment, static_cast<uint32_t>(segment));
-    putField(*c, RDFfieldPosition, static_cast<uint32_t>(at < 0 ? position : at));
-    putField(*c, RDFfieldLength, static_cast<uint32_t>(length));
+    putArguments(*c, segment, static_cast<uint32_t>(at < 0 ? position : at), static_cast<uint32_t>(length));
     rdfreply reply;
     uint32_t want = static_cast<uint32_t>(length);
     if (int e = transact(*c, segment, RDFreqRead, nullptr, 0, buffer, want, want + RDFreadSlack, reply))
@@ -569,9 +574,7 @@ int RDFwrite(rdfconn* c, int segment, int32_t& position, int32_t at, const void*
     if (length <= 0)
         return 0;
     std::lock_guard<std::mutex> g(c->busy);
-    putField(*c, RDFfieldSegment, static_cast<uint32_t>(segment));
-    putField(*c, RDFfieldPosition, static_cast<uint32_t>(at < 0 ? position : at));
-    putField(*c, RDFfieldLength, static_cast<uint32_t>(length));
+    putArguments(*c, segment, static_cast<uint32_t>(at < 0 ? position : at), static_cast<uint32_t>(length));
     rdfreply reply;
     if (int e = transact(*c, segment, RDFreqWrite, buffer, static_cast<uint32_t>(length), nullptr, 0, RDFreplyLimit,
                          reply))
@@ -613,9 +616,7 @@ int RDFsetSize(rdfconn* c, int segment, int32_t size)
 bool RDFlock(rdfconn* c, int segment, uint32_t offset, uint32_t length)
 {
     std::lock_guard<std::mutex> g(c->busy);
-    putField(*c, RDFfieldSegment, static_cast<uint32_t>(segment));
-    putField(*c, RDFfieldPosition, offset);
-    putField(*c, RDFfieldLength, length);
+    putArguments(*c, segment, offset, length);
     rdfreply reply;
     // A refusal is an answer, not a failure: no message for it.
     if (transact(*c, segment, RDFreqLock, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false))
@@ -634,9 +635,7 @@ void RDFunlock(rdfconn* c, int segment, uint32_t offset, uint32_t length)
         c->locks.erase(held);
     if (c->socket < 0)
         return;  // the lock went with the connection
-    putField(*c, RDFfieldSegment, static_cast<uint32_t>(segment));
-    putField(*c, RDFfieldPosition, offset);
-    putField(*c, RDFfieldLength, length);
+    putArguments(*c, segment, offset, length);
     rdfreply reply;
     transact(*c, segment, RDFreqUnlock, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false);
 }
