@@ -1,3 +1,25 @@
+# The test binaries share one precompiled header (gtest, gmock and the standard headers): compiled
+# once instead of once per binary, it saves minutes of compile time and gigabytes of build folder.
+# A test target that uses it must be compiled with the same options, so they are set here too.
+function(zarvo_test_options target)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+  if(ZARVO_SANITIZE)
+    # The tests' own code needs no alignment or null checks (the folders' code keeps them,
+    # and the address checker catches a null access anyway); they were a third of its compile time.
+    target_compile_options(${target} PRIVATE -fno-sanitize=alignment,null)
+  endif()
+endfunction()
+
+function(zarvo_test_pch target)
+  if(NOT TARGET zv_testpch)
+    add_library(zv_testpch STATIC ${CMAKE_SOURCE_DIR}/cmake/testpch.cpp)
+    zarvo_test_options(zv_testpch)
+    target_precompile_headers(zv_testpch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/testpch.h)
+  endif()
+  zarvo_test_options(${target})
+  target_precompile_headers(${target} REUSE_FROM zv_testpch)
+endfunction()
+
 # zarvo_module(<folder> [DEPS <targets>...] [LIBS <libraries>...])
 # One static library per folder, built from the folder's *.cpp files, and one
 # GoogleTest binary from its tests/*.cpp, registered with CTest.
@@ -20,12 +42,7 @@ function(zarvo_module name)
       add_executable(${name}_tests ${tsrcs})
       target_link_libraries(${name}_tests PRIVATE zv_${name} ${M_TEST_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
       target_compile_definitions(${name}_tests PRIVATE ZV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-      target_precompile_headers(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/cmake/testpch.h)
-      if(ZARVO_SANITIZE)
-        # The tests' own code needs no alignment or null checks (the folders' code keeps them,
-        # and the address checker catches a null access anyway); they were a third of its compile time.
-        target_compile_options(${name}_tests PRIVATE -fno-sanitize=alignment,null)
-      endif()
+      zarvo_test_pch(${name}_tests)
       add_test(NAME ${name} COMMAND ${name}_tests --gtest_brief=1)
       file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testtmp/${name})
       set_tests_properties(${name} PROPERTIES TIMEOUT 600

@@ -235,7 +235,14 @@ qkey MENUshortcutFromLine(strxxx& line)
     int n = after.length();
     for (int i = 0; i < n; ++i) {
         unsigned char ch = p[i];
-        if (ch == '@') {
+        // The last character is always the key: "\cC" is Ctrl+C and "\@S" Ctrl+Shift+S, which
+        // read as modifiers alone would give a line without any key.
+        bool last = i + 1 == n;
+        if (last && (ch == '@' || ch == 'A' || ch == 'a' || ch == 'C' || ch == 'c' || ch == 'S' || ch == 's')) {
+            unsigned char up = CHRSETupperChar(ch, STRtagOs);
+            key = qkey::qkeyChar(up, false, false, false);
+            display.concat(char(up), STRtagOs);
+        } else if (ch == '@') {
             addModifier(c, menuCtrl);
             addModifier(s, menuShift);
         } else if (ch == 'A' || ch == 'a') {

@@ -9,7 +9,9 @@
 #include "os/clock.h"
 #include "os/display.h"
 #include "os/update.h"
+#include "platform/wndcomponents.h"
 #include "platform/wndstate.h"
+#include "platform/wndtheme.h"
 
 namespace {
 
@@ -72,11 +74,7 @@ WNDrecord* WND_record(os::Win win)
     return WND_state().creating;
 }
 
-// Components, backgrounds and floating belong to modules of their own; a
-// window without them needs none of this work.
-bool WND_hasOwnBackground(os::Win) { return false; }
-void WND_layoutComponents(os::Win) {}
-void WND_floatChildren(os::Win, int32_t, int32_t) {}
+bool WND_hasOwnBackground(os::Win win) { return WNDdrawThemeBackground(win, nullptr, nullptr, WNDqueryOwnBackground); }
 
 bool WND_layoutDependsOn(const WNDrecord& rec, int32_t dw, int32_t dh)
 {
@@ -200,6 +198,7 @@ uint8_t WNDbringWindowToTop(os::Win win) { return os::winBringToTop(win); }
 uint8_t WNDmoveWindow(os::Win win, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t repaint)
 {
     WNDrecord* rec = WND_record(win);
+    WND_componentFixedSides(win, x, y, width, height);
     int32_t dw = 0, dh = 0;
     sizeDelta(win, width, height, dw, dh);
     if ((dw || dh) && resizeRepaints(win, rec))
@@ -217,6 +216,7 @@ uint8_t WNDmoveWindow(os::Win win, int32_t x, int32_t y, int32_t width, int32_t 
 uint8_t WNDsetWindowPos(os::Win win, os::Win after, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags)
 {
     WNDrecord* rec = WND_record(win);
+    WND_componentFixedSides(win, x, y, width, height);
     if (rec && !(flags & swp::noSize)) {
         int32_t dw = 0, dh = 0;
         sizeDelta(win, width, height, dw, dh);

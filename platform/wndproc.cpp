@@ -6,14 +6,15 @@
 // (the created flag is set when the creation call returns).
 //
 // The client area and the non-client paint take the window's border
-// (wndborder.h); hit testing, edge dragging and dropped files belong to the
-// component and background modules, and the default procedure answers them.
+// (wndborder.h); hit testing, the size grip, tracking sizes and edge dragging
+// take the window's components (wndcomponents.h).
 #include <vector>
 
 #include "core/errors.h"
 #include "os/input.h"
 #include "os/update.h"
 #include "platform/wndborder.h"
+#include "platform/wndcomponents.h"
 #include "platform/wndstate.h"
 #include "platform/wndtheme.h"
 
@@ -119,8 +120,11 @@ intptr_t onPaint(Win win, WNDrecord& rec, uintptr_t wp, intptr_t lp)
             return defProc(win, os::msg::paint, wp, lp);
         return toObject(root, win, os::msg::paint, wp, lp);
     }
-    if (!transparent(rec) || m.transparentPaint)
-        return toObject(rec.proc, win, os::msg::paint, wp, lp);
+    if (!transparent(rec) || m.transparentPaint) {
+        intptr_t answer = toObject(rec.proc, win, os::msg::paint, wp, lp);
+        WND_paintSizeGrip(win, true);
+        return answer;
+    }
     // A transparent window and its transparent siblings paint in z-order,
     // bottom first, so each lies over what is beneath it.
     m.transparentPaint = true;
@@ -159,6 +163,7 @@ intptr_t onNonClientPaint(Win win, WNDrecord& rec, uintptr_t wp, intptr_t lp)
     }
     intptr_t answer = defProc(win, os::msg::ncPaint, wp, lp);
     WND_borderPaint(win);
+    WND_paintSizeGrip(win, false);
     return answer;
 }
 
@@ -215,6 +220,8 @@ Win systemParentOf(Win win)
 
 intptr_t onNonClientMouse(Win win, WNDrecord& rec, uint32_t m, uintptr_t wp, intptr_t lp)
 {
+    if (m != os::msg::ncLButtonDblClk && WND_edgeMouse(win, m, wp, lp))
+        return 0;
     if (m == os::msg::ncLButtonDown) {
         if (wp == uintptr_t(os::hit::bottomRight)) {
             if (Win top = systemParentOf(win))
@@ -229,6 +236,8 @@ intptr_t onNonClientMouse(Win win, WNDrecord& rec, uint32_t m, uintptr_t wp, int
 
 intptr_t onMouse(Win win, WNDrecord& rec, uint32_t m, uintptr_t wp, intptr_t lp)
 {
+    if (m != os::msg::lButtonDblClk && WND_edgeMouse(win, m, wp, lp))
+        return 0;
     if (Win c = os::captureGet()) {
         if (dropHiddenCapture())
             return 0;
@@ -276,6 +285,8 @@ intptr_t WND_genericProc(Win win, uint32_t message, uintptr_t wp, intptr_t lp)
     case msg::create:
     case msg::showWindow: return toObject(obj, win, message, wp, lp);
     case msg::getMinMaxInfo:
+        WND_fillMinMax(win, reinterpret_cast<os::MinMax*>(lp));
+        return created(*rec) ? toObject(obj, win, message, wp, lp) : 0;
     case msg::drawItem:
     case msg::measureItem:
     case msg::command:
@@ -292,7 +303,7 @@ intptr_t WND_genericProc(Win win, uint32_t message, uintptr_t wp, intptr_t lp)
     case msg::paint: return onPaint(win, *rec, wp, lp);
     case msg::eraseBkgnd: return onEraseBackground(win, *rec, wp, lp);
     case msg::ncPaint: return onNonClientPaint(win, *rec, wp, lp);
-    case msg::ncHitTest:
+    case msg::ncHitTest: return WND_componentHitTest(win, lp);
     case msg::dropFiles: return defProc(win, message, wp, lp);
     case msg::timer: return onTimer(win, *rec, wp, lp);
     case msg::hScroll:

@@ -58,6 +58,11 @@ struct WNDmodule {
     os::Win keyCapture = 0;
     os::Win caretOwner = 0;
     bool scrollDrag = false;
+    // Components: tracking sizes computed from within a parent's computation; an edge drag armed
+    // by a mouse move; children not floated while a layout barrier lays out.
+    bool minMaxNested = false;
+    bool edgeArmed = false;
+    bool floatGuard = false;
 };
 
 WNDmodule& WND_state();
@@ -71,9 +76,9 @@ WNDrecord* WND_record(os::Win win);
 // The main window for the value 1.
 inline os::Win WND_real(os::Win win) { return win == 1 ? WND_state().mainWindow : win; }
 
-// The parts of the layer that other modules own answer here as a window
-// without components, background, border or own scroll bars would.
+// Whether the window draws a background of its own (wndtheme.h).
 bool WND_hasOwnBackground(os::Win win);
+// Components and floating (wndcomponents.cpp).
 void WND_layoutComponents(os::Win win);
 void WND_floatChildren(os::Win win, int32_t dx, int32_t dy);
 // Whether moving the component by dw, dh changes its parent's layout.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <list>
 
+#include "os/bitmap.h"
 #include "os/objects.h"
 #include "os/window.h"
 #include "platform/gdibitmaps.h"
@@ -153,38 +154,139 @@ uint32_t WNDbackgroundColour(os::Win win, uint32_t value, os::Dc* dc)
     return 0;
 }
 
+namespace {
+
+bool keepClip = false;
+
+// The skin of the source (else the window's own) drawn over the paint rectangle r of win: the
+// area is the source's whole rectangle, so a skin continues across the windows that show it.
+void drawSkin(os::Win win, os::Win source, os::Dc* dc, const qrect* r)
+{
+    WNDrecord* from = WND_record(source);
+    if (!from || !from->skinPicture)
+        from = WND_record(win), source = win;
+    if (!from || !from->skinPicture)
+        return;
+    os::BitmapInfo info;
+    if (!os::bitmapInfo(from->skinPicture, info) || info.width <= 0 || info.height <= 0)
+        return;  // a missing picture leaves the plain background
+    os::Rect whole;
+    os::winRect(source, whole);
+    qpoint at{0, 0};  // the painting window's client origin in the source's client
+    WNDmapWindowPoint(win, source, &at);
+    qrect area{-at.x, -at.y, whole.width() - 1 - at.x, whole.height() - 1 - at.y};
+    int32_t pw = info.width, ph = info.height;
+    int level = 0;
+    if (!keepClip) {
+        level = dc->saveState();
+        dc->intersectClip(os::Rect{r->left, r->top, r->right + 1, r->bottom + 1});
+    }
+    uint8_t mode = from->skinMode;
+    if (mode == 128) {
+        uint32_t text = GDIgetTextColor(dc), back = GDIgetBkColor(dc);
+        GDIsetTextColor(dc, 0xFFFFFF);
+        GDIsetBkColor(dc, 0);
+        for (int32_t y = area.top; y <= area.bottom; y += ph) {
+            if (y + ph - 1 < r->top || y > r->bottom)
+                continue;
+            for (int32_t x = area.left; x <= area.right; x += pw) {
+                if (x + pw - 1 < r->left || x > r->right)
+                    continue;
+                qrect tile{x, y, x + pw - 1, y + ph - 1};
+                GDIdrawBitmap(dc, from->skinPicture, from->skinMask, nullptr, &tile, 0);
+            }
+        }
+        GDIsetTextColor(dc, text);
+        GDIsetBkColor(dc, back);
+    } else if (mode == 64) {
+        GDIdrawBitmap(dc, from->skinPicture, from->skinMask, nullptr, &area, 1);
+    } else {
+        // Low four bits across (0 left, 1 centred, 2 right), the next four down.
+        int32_t aw = area.right - area.left + 1, ah = area.bottom - area.top + 1;
+        int32_t x = area.left, y = area.top;
+        if ((mode & 0xF) == 1)
+            x += (aw - pw) / 2;
+        else if ((mode & 0xF) == 2)
+            x = area.right + 1 - pw;
+        if (((mode >> 4) & 0xF) == 1)
+            y += (ah - ph) / 2;
+        else if (((mode >> 4) & 0xF) == 2)
+            y = area.bottom + 1 - ph;
+        qrect place{x, y, x + pw - 1, y + ph - 1};
+        GDIdrawBitmap(dc, from->skinPicture, from->skinMask, nullptr, &place, 0);
+    }
+    if (!keepClip)
+        dc->restoreState(level);
+}
+
+// The source's pattern in its colours, continuing from the source's own origin.
+void fillInherited(os::Win win, os::Win source, os::Dc* dc, const qrect* r)
+{
+    WNDcolourRecord colours;
+    colours.foreground = 0xFFFFFF, colours.background = 0xFFFFFF, colours.pattern = 0;
+    if (source)
+        ask(source, WNDmGetColours, 1, reinterpret_cast<intptr_t>(&colours));
+    os::Handle brush = GDIcreateBrush(colours.pattern);
+    uint32_t text = GDIgetTextColor(dc), back = GDIgetBkColor(dc);
+    GDIsetTextColor(dc, colours.background);
+    GDIsetBkColor(dc, colours.foreground);
+    os::Point origin = dc->brushOrigin();
+    if (source && colours.pattern > 1) {
+        qpoint at{0, 0};
+        WNDmapWindowPoint(win, source, &at);
+        dc->setBrushOrigin(os::Point{((-at.x) % 8 + 8) % 8, ((-at.y) % 8 + 8) % 8});
+    }
+    GDIfillRect(dc, r, brush);
+    dc->setBrushOrigin(origin);
+    GDIsetTextColor(dc, text);
+    GDIsetBkColor(dc, back);
+    GDIdeleteObject(brush);
+}
+
+}  // namespace
+
+void WNDsetSkinKeepClip(bool on) { keepClip = on; }
+
 bool WNDdrawThemeBackground(os::Win win, os::Dc* dc, const qrect* r, uint32_t value)
 {
+    if (GDIisOptionClick())
+        value = WNDqueryOwnBackground, dc = nullptr;
     WNDrecord* rec = WND_record(win);
+    uint32_t query = value == WNDqueryOwnBackground || value == WNDqueryScrollRepaint ? value : 0;
     if (value >= WNDbackOwn)
-        value = value == WNDbackOwn || value == WNDqueryOwnBackground || value == WNDqueryScrollRepaint
-                    ? (rec ? rec->background : 0)
-                    : value;
-    uint32_t asked = value;
+        value = rec ? rec->background : 0;
+    bool ownSkin = rec && rec->skinPicture;
     os::Win source = win;
-    if (value == WNDbackInherit || (rec && rec->skinPicture)) {
+    if (value == WNDbackInherit || ownSkin) {
         source = sourceOf(win, value);
+        // A top window's pane shows what the window itself would.
+        if (source && !WNDgetParent(source) && WNDgetWindowLong(source, WNDvalKind) != 0x8000)
+            for (os::Win c = os::winRelated(source, os::rel::child); c; c = os::winRelated(c, os::rel::next))
+                if (WND_isLayerWindow(c) && WNDgetWindowLong(c, WNDvalKind) == 0x8000) {
+                    source = c;
+                    break;
+                }
         if (value == 0) {
-            if (asked == WNDqueryOwnBackground)
+            if (query == WNDqueryOwnBackground)
                 return true;
-            // The source's pattern in its colours continues under this window.
+            if (query == WNDqueryScrollRepaint) {
+                WNDrecord* s = WND_record(source);
+                return ownSkin || (s && s->skinPicture);
+            }
             if (!dc || !r)
                 return true;
-            WNDcolourRecord colours;
-            colours.foreground = 0xFFFFFF, colours.background = 0xFFFFFF;
-            if (source)
-                ask(source, WNDmGetColours, 1, reinterpret_cast<intptr_t>(&colours));
-            os::Handle brush = os::createSolidBrush(GDIgetRealColor(colours.background) & 0xFFFFFF);
-            dc->fillRect(os::Rect{r->left, r->top, r->right + 1, r->bottom + 1}, brush);
-            os::deleteObject(brush);
+            fillInherited(win, source, dc, r);
+            drawSkin(win, source, dc, r);
             return true;
         }
     }
-    if (!dc || !r)
-        return value != 0;
-    uint32_t colour = WNDbackgroundColour(source ? source : win, value, dc);
-    if (!colour && value == 0)
+    if (query == WNDqueryScrollRepaint)
         return false;
+    if (query == WNDqueryOwnBackground || !dc || !r)
+        return value != 0;
+    if (value == 0)
+        return false;
+    uint32_t colour = WNDbackgroundColour(source ? source : win, value, dc);
     os::Handle brush = os::createSolidBrush(GDIgetRealColor(colour) & 0xFFFFFF);
     dc->fillRect(os::Rect{r->left, r->top, r->right + 1, r->bottom + 1}, brush);
     os::deleteObject(brush);

@@ -27,11 +27,14 @@ bool WNDgetThemeControlSize(os::Win win, os::Dc* dc, int type, uint32_t flags, q
 bool WNDgetThemeContentRect(int type, uint32_t flags, const qrect* in, qrect* out);
 uint32_t WNDgetToolbarOnColour();
 
-// Draws (or answers a query about) a window's background on a rectangle.
+// Draws (or answers a query about) a window's background on a rectangle: 256 asks whether the
+// window draws a background of its own, 257 whether scrolling it needs a full repaint.
 bool WNDdrawThemeBackground(os::Win win, os::Dc* dc, const qrect* r, uint32_t value);
 // The colour value a background value stands for in a window (0 for none).
 uint32_t WNDbackgroundColour(os::Win win, uint32_t value, os::Dc* dc);
 
+// While set (by a field that clips its own painting), skin drawing leaves the clip region alone.
+void WNDsetSkinKeepClip(bool on);
 os::Handle WNDfindSkin(uint32_t number);
 bool WNDsetSkin(os::Win win, os::Handle picture, os::Handle mask, uint32_t number, uint8_t mode);
 // The number of the skin a window shows (0: none), and its release when the window goes.

@@ -128,6 +128,9 @@ TEST_F(KeyTexts, MenuLineShortcuts)
                           Case{"Erase\\c" + textOf(34), qkey::qkeyVirtual(VCHdelete, false, false, true),
                                "Erase\t" + ctrl + textOf(34)},
                           Case{"a\\b\\X", qkey::qkeyChar('X', false, false, true), "a\\b\t" + ctrl + "X"},
+                          Case{"Copy\\cC", qkey::qkeyChar('C', false, false, true), "Copy\t" + ctrl + "C"},
+                          Case{"Save all\\@S", qkey::qkeyChar('S', true, false, true), "Save all\t" + ctrl + shift + "S"},
+                          Case{"Again\\sA", qkey::qkeyChar('A', true, false, false), "Again\t" + shift + "A"},
                           Case{"Plain", qkey{}, "Plain"}}) {
         str255 line;
         line.set(c.line.c_str(), STRtagOs);

@@ -359,6 +359,47 @@ TEST_F(Borders, BackgroundsInheritAndSkinsAreShared)
     EXPECT_EQ(os::objectKind(picture), os::ObjNone) << "the last user let go";
 }
 
+TEST_F(Borders, SkinsContinueAcrossTheWindowsThatShowThem)
+{
+    Recorder& a = newObj();
+    Recorder& b = newObj();
+    os::Win outer = make(host, &a, qrect{0, 0, 99, 59});
+    os::Win inner = make(outer, &b, qrect{10, 10, 49, 29});
+    WNDsetWindowLong(inner, WNDvalBackground, WNDbackInherit);
+    // A 4 x 4 skin, white but for one red pixel at (2, 2).
+    os::Handle picture = os::createBitmap(4, 4, 32);
+    os::bitmapSurface(picture)->fill(os::kWhitePixel);
+    const os::Color red = 0x0000FF;
+    os::bitmapSurface(picture)->set(2, 2, os::toPixel(red));
+
+    EXPECT_FALSE(WNDdrawThemeBackground(inner, nullptr, nullptr, WNDqueryScrollRepaint)) << "no skin yet";
+    WNDsetWindowLong(outer, WNDvalBackground, 0);
+    ASSERT_TRUE(WNDsetSkin(outer, picture, 0, 9, 128));  // tiled
+    EXPECT_TRUE(WNDdrawThemeBackground(inner, nullptr, nullptr, WNDqueryScrollRepaint));
+    EXPECT_TRUE(WNDdrawThemeBackground(inner, nullptr, nullptr, WNDqueryOwnBackground));
+
+    // The inner window's (0, 0) is the outer's (10, 10): the tiles' red pixels fall on the inner
+    // window's (0, 0), (4, 0), (0, 4) ...
+    gditest::Canvas canvas(8, 8);
+    qrect r{0, 0, 7, 7};
+    EXPECT_TRUE(WNDdrawThemeBackground(inner, canvas.get(), &r, WNDbackOwn));
+    EXPECT_EQ(canvas.px(0, 0), red);
+    EXPECT_EQ(canvas.px(4, 4), red);
+    EXPECT_NE(canvas.px(1, 0), red);
+    EXPECT_NE(canvas.px(2, 2), red);
+
+    // Placed once, centred across and at the bottom: only the outer window's own paint shows it.
+    WNDsetSkin(outer, picture, 0, 9, 0x21);
+    gditest::Canvas whole(100, 60);
+    qrect all{0, 0, 99, 59};
+    EXPECT_TRUE(WNDdrawThemeBackground(inner, whole.get(), &all, WNDbackOwn));
+    // Centred in 100 across: x 48..51; at the bottom of 60: y 56..59; its red pixel at (50, 58)
+    // of the outer window, which is (40, 48) of the inner one.
+    EXPECT_EQ(whole.px(40, 48), red);
+    EXPECT_NE(whole.px(0, 0), red);
+    WNDsetSkin(outer, 0, 0, 0, 0);
+}
+
 TEST_F(Borders, DroppedTextReachesTheObjectWhenItAgrees)
 {
     Recorder& obj = newObj();
