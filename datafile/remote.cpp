@@ -445,6 +445,8 @@ void RDFerrorText(int error, const strxxx& name, strxxx& out)
 
 int RDFconnect(rdfconn& c, uint32_t address, uint16_t port, const std::string* path, bool readOnly, bool exclusive)
 {
+    if (path && !pathIsSafe(*path))
+        return FILEerrNotFound;
     std::lock_guard<std::mutex> g(c.busy);
     closeSocket(c);
     c.address = address;
@@ -469,7 +471,7 @@ int RDFopenConnection(const std::string& address, int port, const std::string& p
 {
     out = nullptr;
     uint32_t a = 0;
-    if (!pathIsSafe(path) || !os::sockParseAddress(address, a) || port < 1 || port > 65535)
+    if (!os::sockParseAddress(address, a) || port < 1 || port > 65535)
         return FILEerrNotFound;
     auto* c = new rdfconn;
     c->useCount = 1;
