@@ -71,7 +71,7 @@ const typeName typeNames[] = {
     {"character", fftChar, 0}, {"national", fftChar, 1},   {"number", fftNumber, 24},    {"integer", fftInteger, 0},
     {"boolean", fftBool, 0},   {"date", fftDate, 0},       {"datetime", fftDate, 4},     {"sequence", fftSequence, 0},
     {"list", fftList, 0},      {"row", fftList, 1},         {"binary", fftBinary, 0},     {"picture", fftPicture, 0},
-    {"object", fftObject, 0},  {"itemref", fftItemRef, 0}, {"fieldref", fftFieldRef, 0},
+    {"object", fftObject, 0},  {"itemref", fftItemRef, 0}, {"fieldref", fftReference, 0},
 };
 
 bool typeOf(const LSvariable& v, fftdesc& out)
@@ -122,7 +122,7 @@ bool readVariable(const std::string& text, int line, const std::string& kind, LS
         message = "unknown type \"" + out.type + "\" of " + out.name;
         return false;
     }
-    if (type.type == fftFieldRef && kind != "parameter") {
+    if (type.type == fftReference && kind != "parameter") {
         message = "only a parameter can be a field reference";
         return false;
     }

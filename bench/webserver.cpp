@@ -4,7 +4,9 @@
 //                epoll server written here sending the same bytes, and nginx (Debian's, started
 //                from a temporary folder on a free port, "return 404" with the same body) when
 //                it is installed;
-//   frame_stats  a load statistics frame (type 15) answered with type 16; peer: the minimal server.
+//   frame_stats  a load statistics frame (type 15) answered with type 16; peer: the minimal server;
+//   wsdl_get     a GET of a web service's description, built from the publishing class each time;
+//                peer: the minimal server sending the same bytes.
 // Prints requests per second of each, then "ratio NAME VALUE" (ours over the peer's rate).
 // The server runs as the program runs it: on this thread's message wait, with the dispatcher
 // answering at once (no pool); the load client runs on a thread of its own.
@@ -31,11 +33,17 @@
 #include "app/startup.h"
 #include "core/strings.h"
 #include "core/textmodule.h"
+#include "exec/taskfmt.h"
+#include "library/instance.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
 #include "os/message.h"
 #include "server/dispatch.h"
 #include "server/errnums.h"
 #include "server/frame.h"
 #include "server/server.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -309,6 +317,39 @@ double driveNginx(const std::string& body, const std::string& request, size_t& r
     return rate;
 }
 
+// A library in a folder of its own whose remote task class "Calc" publishes service "calc" with
+// two operations; null when it could not be made.
+tqappfile* serviceLibrary(const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    str255 path;
+    path.set((folder + "/BENCH.LBS").c_str(), STRtagOs);
+    LIBopenOptions options;
+    options.create = true;
+    tqappfile* library = nullptr;
+    int32_t calc = 0;
+    if (APPopenLibrary(library, path, FILEfolder(), options) != 0 || !library)
+        return nullptr;
+    str255 name;
+    name.set("Calc", STRtagOs);
+    if (library->createClass(name, INSTkindRemoteTask, calc) != 0)
+        return library;
+    taskfmt format(library, calc);
+    fldvalbuf value, out;
+    name.set("calc", STRtagOs);
+    value.setChar(name, 0);
+    format.property(TASKpropServiceName, 9, &value, false, false, out);
+    for (const char* method : {"$plus", "$times"}) {
+        int m = format.allocateMethod(0);
+        format.setPosition(0, m);
+        name.set(method, STRtagOs);
+        format.setMethodName(name);
+        format.setPublicationKind(0, m, 1, true);
+    }
+    format.saveClass(true);
+    return library;
+}
+
 }  // namespace
 
 int main()
@@ -360,7 +401,17 @@ int main()
     double nginxError = driveNginx(body, httpRequest, bytes);
     row("http_error", "nginx", nginxError, bytes);
     side("frame_stats", frameRequest, frameReply, true, oursStats, minimalStats);
-    std::printf("http_ultra: not measured (page requests are not served by this build's dispatcher)\n\n");
+    double oursWsdl = 0, minimalWsdl = 0;
+    const std::string folder = std::filesystem::temp_directory_path().string() + "/zvbench-webserver-" +
+                               std::to_string(::getpid());
+    tqappfile* library = serviceLibrary(folder);
+    const std::string wsdlRequest = "GET /BENCH/calc.WSDL HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::string wsdl = library ? oneReply(port, wsdlRequest) : std::string();
+    if (wsdl.rfind("HTTP/1.1 200 ", 0) == 0)
+        side("wsdl_get", wsdlRequest, wsdl, false, oursWsdl, minimalWsdl);
+    else
+        std::printf("wsdl_get: not measured (the service library could not be made)\n");
+    std::printf("http_ultra, soap_call: not measured (they need classes whose methods run)\n\n");
 
     auto ratio = [](const char* name, double ours, double theirs) {
         if (ours > 0 && theirs > 0)
@@ -369,7 +420,11 @@ int main()
     ratio("http_error_minimal", oursError, minimalError);
     ratio("http_error_nginx", oursError, nginxError);
     ratio("frame_stats_minimal", oursStats, minimalStats);
+    ratio("wsdl_get_minimal", oursWsdl, minimalWsdl);
     SRVsetQueueHook(nullptr);
     SRVshutdownAll();
+    if (library)
+        APPcloseLibrary(library, false);
+    std::filesystem::remove_all(folder);
     return 0;
 }

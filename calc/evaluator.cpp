@@ -925,7 +925,7 @@ int CALCevaluateToValue(dmtrans* t, const CALCparam& p, fldval*& out)
     return err;
 }
 
-int CALCevaluateAndAssign(dmtrans* t, const CALCparam& p, const FVALREF& target, int flags)
+int CALCevaluateAndGive(dmtrans* t, const CALCparam& p, void (*give)(fldval& value, void* to), void* to)
 {
     calcstack& s = CALCthreadStack();
     RECREF ctx;
@@ -938,24 +938,38 @@ int CALCevaluateAndAssign(dmtrans* t, const CALCparam& p, const FVALREF& target,
             disposeError(t, ctx, p.kind, p.data, p.length, err, false);
             fldvalbuf empty;
             empty.setEmptyChar(0);
-            if (dataOps.assign)
-                dataOps.assign(t, target, empty, flags);
+            give(empty, to);
             return err;
         }
         // Anything evaluated while assigning builds above the result.
         int16_t saved = s.top;
         if (r != &emptyResult)
             s.top = int16_t(static_cast<calcentry*>(r) - s.entries);
-        if (dataOps.assign)
-            dataOps.assign(t, target, *r, flags);
+        give(*r, to);
         s.top = saved;
         return 0;
     }
     fldvalbuf value;
     int err = CALCevaluate(t, p, CALCasProduced, 0, value);
-    if (dataOps.assign)
-        dataOps.assign(t, target, value, flags);
+    give(value, to);
     return err;
+}
+
+int CALCevaluateAndAssign(dmtrans* t, const CALCparam& p, const FVALREF& target, int flags)
+{
+    struct assignment {
+        dmtrans* t;
+        const FVALREF& target;
+        int flags;
+    } a{t, target, flags};
+    return CALCevaluateAndGive(
+        t, p,
+        [](fldval& value, void* to) {
+            auto& a = *static_cast<assignment*>(to);
+            if (dataOps.assign)
+                dataOps.assign(a.t, a.target, value, a.flags);
+        },
+        &a);
 }
 
 notationitem* CALCevaluateToItem(dmtrans* t, const CALCparam& p, bool resolve)

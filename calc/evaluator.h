@@ -153,6 +153,9 @@ inline constexpr int32_t CALCasProduced = 127;
 int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedSubtype, fldval& result);
 int CALCevaluateToValue(dmtrans* t, const CALCparam& p, fldval*& out);
 int CALCevaluateAndAssign(dmtrans* t, const CALCparam& p, const FVALREF& target, int flags);
+// As CALCevaluateAndAssign, the value (an empty one after an error) given to give instead of
+// assigned to a reference.
+int CALCevaluateAndGive(dmtrans* t, const CALCparam& p, void (*give)(fldval& value, void* to), void* to);
 notationitem* CALCevaluateToItem(dmtrans* t, const CALCparam& p, bool resolve);
 int CALCevaluateRange(dmtrans* t, const RECREF& ctx, const uint8_t* stream, int32_t start, int32_t& length,
                       fldval& result);

@@ -155,6 +155,8 @@ struct CALCresolver {
     // stored clause shows its code.
     std::function<bool(const strxxx& word, int& code, bool& takesOperand)> sqlKeyword;
     std::function<bool(int code, strxxx& out)> sqlKeywordText;
+
+    // From sql/ (sql/sqltokens.h)
     // The text (or token map) of SQL text in its stored form (syntax kind 32). Empty: nothing is
     // shown.
     std::function<void(const RECREF& ctx, const uint8_t* tokens, int32_t length, CALCtextOut& out)> sqlShower;
@@ -343,7 +345,7 @@ struct CALCservices {
     VARTservices variables;
     // From datafile/
     CALCdata data;
-    // Later from sql/
+    // From sql/ (sql/sqltokens.h)
     CALCsqlTokenizer sqlTokenizer;
     // From calc/
     TOKparamListTokenizer paramListTokenizer;

@@ -107,7 +107,7 @@ void cleanUp()
 bool startupSwitch(int code)
 {
     SYSinfoValue v;
-    return SYSinfo(code, v) && v.integer != 0;
+    return SYSgetInfo(code, v) && v.integer != 0;
 }
 
 // An error record of the event log: "Error" and the number, then the message's lines.
@@ -216,6 +216,17 @@ void ERRsetFatalHandler(std::function<void(int)> handler)
 {
     std::lock_guard<std::mutex> g(fatalMutex);
     fatalHandler = std::move(handler);
+}
+
+void MSGokTextIcon(int number, int icon)
+{
+    constexpr int okBox = 0;
+    const auto& box = SVCserviceTable().commands.messageBox;
+    if (!box)
+        return;
+    str255 text;
+    ERRgetText(number, nullptr, text);
+    box(text, okBox, icon);
 }
 
 void ERRgetText(int number, const strxxx* objectText, strxxx& out)
@@ -337,15 +348,15 @@ void RTreportRuntimeError(const char* file, int line, int number, const strxxx* 
 // ---- error-handler lists
 
 struct ERRhandlerSnapshot {
-    const ERRhandlerList* list;
+    const handlerlist* list;
     int16_t count;
-    std::vector<ERRhandler> entries;  // head first
+    std::vector<handlerentry> entries;  // head first
 };
 
 namespace {
 
 // Gives out a handler's owner and numbers; none found (null) gives them cleared.
-void giveOut(const ERRhandler* e, ERRowner& owner, uint16_t& number1, uint16_t& number2)
+void giveOut(const handlerentry* e, ERRowner& owner, uint16_t& number1, uint16_t& number2)
 {
     owner = e ? e->owner : ERRowner{};
     number1 = e ? e->number1 : 0;
@@ -354,22 +365,22 @@ void giveOut(const ERRhandler* e, ERRowner& owner, uint16_t& number1, uint16_t& 
 
 }  // namespace
 
-ERRhandlerList::Key ERRhandlerList::keyOf(const ERRhandler& e)
+handlerlist::Key handlerlist::keyOf(const handlerentry& e)
 {
     return {e.owner.object, e.owner.serial, e.number1, e.number2, e.lowest, e.highest};
 }
 
-ERRhandlerList::~ERRhandlerList()
+handlerlist::~handlerlist()
 {
     while (head_) {
-        ERRhandler* e = head_;
+        handlerentry* e = head_;
         head_ = e->next;
         delete e;
     }
 }
 
-bool ERRhandlerList::add(const ERRowner& owner, uint16_t number1, uint16_t number2, bool anyOwner, int32_t lowest,
-                         int32_t highest, const strxxx* text, int32_t value)
+bool handlerlist::add(const ERRowner& owner, uint16_t number1, uint16_t number2, bool anyOwner, int32_t lowest,
+                      int32_t highest, const strxxx* text, int32_t value)
 {
     if (highest == 0)
         highest = lowest;
@@ -377,7 +388,7 @@ bool ERRhandlerList::add(const ERRowner& owner, uint16_t number1, uint16_t numbe
         return true;
     if (count_ >= maxEntries)
         return false;
-    auto* e = new (std::nothrow) ERRhandler;
+    auto* e = new (std::nothrow) handlerentry;
     if (!e)
         return false;
     e->owner = owner;
@@ -398,9 +409,9 @@ bool ERRhandlerList::add(const ERRowner& owner, uint16_t number1, uint16_t numbe
     return true;
 }
 
-bool ERRhandlerList::next(ERRowner& owner, uint16_t& number1, uint16_t& number2, int& cursor) const
+bool handlerlist::next(ERRowner& owner, uint16_t& number1, uint16_t& number2, int& cursor) const
 {
-    const ERRhandler* e = head_;
+    const handlerentry* e = head_;
     for (int i = 0; e && i < cursor; ++i)
         e = e->next;
     if (!e || cursor < 0) {
@@ -412,15 +423,15 @@ bool ERRhandlerList::next(ERRowner& owner, uint16_t& number1, uint16_t& number2,
     return true;
 }
 
-bool ERRhandlerList::matches(const ERRhandler& e, int32_t number)
+bool handlerlist::matches(const handlerentry& e, int32_t number)
 {
     return (e.lowest == 0 && e.highest == 0) || (e.lowest <= number && number <= e.highest);
 }
 
-bool ERRhandlerList::findFirst(int32_t number, const ERRowner& owner, bool ownerRefusesShared, ERRowner& foundOwner,
-                               uint16_t& number1, uint16_t& number2) const
+bool handlerlist::findFirst(int32_t number, const ERRowner& owner, bool ownerRefusesShared, ERRowner& foundOwner,
+                            uint16_t& number1, uint16_t& number2) const
 {
-    for (const ERRhandler* e = head_; e; e = e->next)
+    for (const handlerentry* e = head_; e; e = e->next)
         if (matches(*e, number) && (e->owner == owner || (e->anyOwner && !ownerRefusesShared))) {
             giveOut(e, foundOwner, number1, number2);
             return true;
@@ -429,11 +440,11 @@ bool ERRhandlerList::findFirst(int32_t number, const ERRowner& owner, bool owner
     return false;
 }
 
-int ERRhandlerList::findNext(int32_t number, const ERRowner& owner, uint16_t number1, uint16_t number2,
-                             ERRowner& foundOwner, uint16_t& foundNumber1, uint16_t& foundNumber2) const
+int handlerlist::findNext(int32_t number, const ERRowner& owner, uint16_t number1, uint16_t number2,
+                          ERRowner& foundOwner, uint16_t& foundNumber1, uint16_t& foundNumber2) const
 {
-    auto belongs = [&](const ERRhandler* e) { return e->owner == owner || e->anyOwner; };
-    const ERRhandler* e = head_;
+    auto belongs = [&](const handlerentry* e) { return e->owner == owner || e->anyOwner; };
+    const handlerentry* e = head_;
     int position = 1;
     for (; e; e = e->next, ++position)
         if (belongs(e) && e->number1 == number1 && e->number2 == number2 && matches(*e, number))
@@ -448,17 +459,17 @@ int ERRhandlerList::findNext(int32_t number, const ERRowner& owner, uint16_t num
     return 0;
 }
 
-bool ERRhandlerList::contains(const ERRowner& owner, uint16_t number1, uint16_t number2) const
+bool handlerlist::contains(const ERRowner& owner, uint16_t number1, uint16_t number2) const
 {
-    for (const ERRhandler* e = head_; e; e = e->next)
+    for (const handlerentry* e = head_; e; e = e->next)
         if (e->owner == owner && e->number1 == number1 && e->number2 == number2)
             return true;
     return false;
 }
 
-bool ERRhandlerList::findEqual(const ERRowner& owner, uint16_t number1, uint16_t number2)
+bool handlerlist::findEqual(const ERRowner& owner, uint16_t number1, uint16_t number2)
 {
-    for (const ERRhandler* e = head_; e; e = e->next)
+    for (const handlerentry* e = head_; e; e = e->next)
         if (e->owner == owner && e->number1 == number1 && e->number2 == number2) {
             current = e;
             return true;
@@ -466,11 +477,11 @@ bool ERRhandlerList::findEqual(const ERRowner& owner, uint16_t number1, uint16_t
     return false;
 }
 
-bool ERRhandlerList::remove(const ERRowner& owner, uint16_t number1, uint16_t number2)
+bool handlerlist::remove(const ERRowner& owner, uint16_t number1, uint16_t number2)
 {
     bool removed = false;
-    for (ERRhandler** link = &head_; *link;) {
-        ERRhandler* e = *link;
+    for (handlerentry** link = &head_; *link;) {
+        handlerentry* e = *link;
         if (e->owner == owner && e->number1 == number1 && e->number2 == number2) {
             unlink(link);
             removed = true;
@@ -480,10 +491,10 @@ bool ERRhandlerList::remove(const ERRowner& owner, uint16_t number1, uint16_t nu
     return removed;
 }
 
-bool ERRhandlerList::take(const ERRowner& owner, uint16_t number1, uint16_t number2, int32_t& value, strxxx& text)
+bool handlerlist::take(const ERRowner& owner, uint16_t number1, uint16_t number2, int32_t& value, strxxx& text)
 {
-    for (ERRhandler** link = &head_; *link; link = &(*link)->next) {
-        ERRhandler* e = *link;
+    for (handlerentry** link = &head_; *link; link = &(*link)->next) {
+        handlerentry* e = *link;
         if (e->extended && e->owner == owner && e->number1 == number1 && e->number2 == number2) {
             value = e->value;
             text = e->text;
@@ -494,9 +505,9 @@ bool ERRhandlerList::take(const ERRowner& owner, uint16_t number1, uint16_t numb
     return false;
 }
 
-void ERRhandlerList::removeAll(uintptr_t object)
+void handlerlist::removeAll(uintptr_t object)
 {
-    for (ERRhandler** link = &head_; *link;) {
+    for (handlerentry** link = &head_; *link;) {
         if (object == 0 || (*link)->owner.object == object)
             unlink(link);
         else
@@ -504,9 +515,9 @@ void ERRhandlerList::removeAll(uintptr_t object)
     }
 }
 
-void ERRhandlerList::unlink(ERRhandler** link)
+void handlerlist::unlink(handlerentry** link)
 {
-    ERRhandler* e = *link;
+    handlerentry* e = *link;
     *link = e->next;
     keys_.erase(keyOf(*e));
     if (current == e)
@@ -515,25 +526,25 @@ void ERRhandlerList::unlink(ERRhandler** link)
     --count_;
 }
 
-ERRhandlerSnapshot* ERRhandlerList::snapshot() const
+ERRhandlerSnapshot* handlerlist::snapshot() const
 {
     auto* s = new ERRhandlerSnapshot{this, count_, {}};
     s->entries.reserve(size_t(count_));
-    for (const ERRhandler* e = head_; e; e = e->next) {
+    for (const handlerentry* e = head_; e; e = e->next) {
         s->entries.push_back(*e);
         s->entries.back().next = nullptr;
     }
     return s;
 }
 
-bool ERRhandlerList::restore(const ERRhandlerSnapshot* copy)
+bool handlerlist::restore(const ERRhandlerSnapshot* copy)
 {
     if (!copy || copy->list != this)
         return false;
     clear();
-    ERRhandler** tail = &head_;
-    for (const ERRhandler& src : copy->entries) {
-        auto* e = new (std::nothrow) ERRhandler(src);
+    handlerentry** tail = &head_;
+    for (const handlerentry& src : copy->entries) {
+        auto* e = new (std::nothrow) handlerentry(src);
         if (!e)
             return false;
         e->next = nullptr;
@@ -546,12 +557,12 @@ bool ERRhandlerList::restore(const ERRhandlerSnapshot* copy)
     return true;
 }
 
-void ERRhandlerList::freeSnapshot(ERRhandlerSnapshot* copy) { delete copy; }
+void handlerlist::freeSnapshot(ERRhandlerSnapshot* copy) { delete copy; }
 
-void ERRhandlerList::clear()
+void handlerlist::clear()
 {
     while (head_) {
-        ERRhandler* e = head_;
+        handlerentry* e = head_;
         head_ = e->next;
         delete e;
         --count_;

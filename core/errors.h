@@ -41,6 +41,14 @@ int ERRreportNoLocation(bool fatal, int number, const strxxx* objectText = nullp
 // The message of an error: the object text when given and not empty, else by the number.
 void ERRgetText(int number, const strxxx* objectText, strxxx& out);
 
+// Icons of the shell's message boxes.
+inline constexpr int MSGiconStop = 16;
+inline constexpr int MSGiconQuestion = 32;
+inline constexpr int MSGiconWarning = 48;
+// An OK message box with the message of a text or error number and an icon, through the shell's
+// box (core services); nothing is shown without a shell.
+void MSGokTextIcon(int number, int icon);
+
 // The composed text: code that reports error 101 builds its message here first and keeps the
 // error number it stands for beside it.
 extern str255 ERRcomposedText;
@@ -72,7 +80,7 @@ struct ERRowner {
     uint32_t serial = 0;
     bool operator==(const ERRowner&) const = default;
 };
-struct ERRhandler {
+struct handlerentry {
     ERRowner owner;
     uint16_t number1 = 0;
     uint16_t number2 = 0;
@@ -83,17 +91,17 @@ struct ERRhandler {
     bool extended = false;
     str255 text;
     int32_t value = 0;
-    ERRhandler* next = nullptr;
+    handlerentry* next = nullptr;
 };
 
 struct ERRhandlerSnapshot;
 
-class ERRhandlerList {
+class handlerlist {
 public:
-    ERRhandlerList() = default;
-    ~ERRhandlerList();
-    ERRhandlerList(const ERRhandlerList&) = delete;
-    ERRhandlerList& operator=(const ERRhandlerList&) = delete;
+    handlerlist() = default;
+    ~handlerlist();
+    handlerlist(const handlerlist&) = delete;
+    handlerlist& operator=(const handlerlist&) = delete;
 
     static constexpr int16_t maxEntries = 32767;
 
@@ -103,7 +111,7 @@ public:
              const strxxx* text = nullptr, int32_t value = 0);
     // Steps from the head: cursor 0 starts; false (and cursor 0) at the end.
     bool next(ERRowner& owner, uint16_t& number1, uint16_t& number2, int& cursor) const;
-    static bool matches(const ERRhandler& entry, int32_t number);
+    static bool matches(const handlerentry& entry, int32_t number);
     // The first entry that handles the number and belongs to the owner or takes any owner (unless
     // the owner refuses shared handlers); the outs are cleared when there is none.
     bool findFirst(int32_t number, const ERRowner& owner, bool ownerRefusesShared, ERRowner& foundOwner,
@@ -129,15 +137,15 @@ public:
     void clear();
 
     int16_t count() const { return count_; }
-    const ERRhandler* head() const { return head_; }
-    const ERRhandler* current = nullptr;
+    const handlerentry* head() const { return head_; }
+    const handlerentry* current = nullptr;
 
 private:
     using Key = std::tuple<uintptr_t, uint32_t, uint16_t, uint16_t, int32_t, int32_t>;
-    static Key keyOf(const ERRhandler& e);
-    void unlink(ERRhandler** link);
+    static Key keyOf(const handlerentry& e);
+    void unlink(handlerentry** link);
 
     int16_t count_ = 0;
-    ERRhandler* head_ = nullptr;
+    handlerentry* head_ = nullptr;
     std::set<Key> keys_;  // what add compares, so that adding does not walk the chain
 };

@@ -1195,7 +1195,7 @@ int qfile::openRemote(const strxxx& name, bool readOnly, bool exclusive)
     FILEremoteConnection* connection = nullptr;
     if (int err = client->connect(address, port, path, readOnly, exclusive, connection))
         return err;
-    int err = attachSegment(connection, segment);
+    int err = selectSegment(connection, segment);
     client->release(connection);  // the holders keep it alive from here on
     if (err)
         return err;
@@ -1225,7 +1225,7 @@ int qfile::useSegment(FILEremoteConnection* connection, int segment, bool create
     return 0;
 }
 
-int qfile::attachSegment(FILEremoteConnection* connection, int segment)
+int qfile::selectSegment(FILEremoteConnection* connection, int segment)
 {
     return useSegment(connection, segment, false);
 }

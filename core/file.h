@@ -112,7 +112,8 @@ public:
 
     // ---- remote data files ----
     int openRemote(const strxxx& name, bool readOnly, bool exclusive);
-    int attachSegment(FILEremoteConnection* connection, int segment);
+    // Selects a further segment of a remote data file on the connection of segment 1.
+    int selectSegment(FILEremoteConnection* connection, int segment);
     int createSegment(FILEremoteConnection* connection, int segment);
     int deleteSegment();
     void releaseRemote();

@@ -214,6 +214,13 @@ bool qeventqueue::contains(const qevent* object) const
     return false;
 }
 
+bool QUEUEheadCancelled(const qeventqueue& queue)
+{
+    qlockGuard guard;
+    const qevent* head = queue.head();
+    return head && head->cancelled;
+}
+
 int qeventqueue::count() const
 {
     qlockGuard guard;

@@ -128,6 +128,10 @@ protected:
     uint8_t ready_ = 0;
 };
 
+// Under the global lock: whether the queue has a head entry and it is cancelled (a waiting loop
+// that serves the head entry gives up then).
+bool QUEUEheadCancelled(const qeventqueue& queue);
+
 // The main event queue: created by the core start-up, deleted at exit.
 qeventqueue* EVTmainQueue();
 void EVTcreateMainQueue();

@@ -127,9 +127,19 @@ public:
     int compareFlags(const strxxx& other, bool ignoreCase) const { return compare(other, ignoreCase); }
 
 protected:
+    // The five ways to make a string; the capacity comes first and the derived class provides
+    // the storage right after the three header bytes. Empty with a tag:
     strxxx(int capacity, int tag = 1)
         : cap_(static_cast<std::uint8_t>(capacity)), tag_(static_cast<std::uint8_t>(tag)), len_(0)
     {}
+    // A copy of other's tag and text, cut to the capacity.
+    strxxx(int capacity, const strxxx& other) : strxxx(capacity) { set(other.chars(), other.length(), other.tag()); }
+    // The bytes before the first NUL, at most capacity of them.
+    strxxx(int capacity, const char* text, int tag) : strxxx(capacity) { set(text, tag); }
+    // One character; empty for NUL.
+    strxxx(int capacity, char ch, int tag) : strxxx(capacity) { set(&ch, ch ? 1 : 0, tag); }
+    // The first length bytes; a negative length, or one above the capacity, counts as the capacity.
+    strxxx(int capacity, int length, const void* chars, int tag) : strxxx(capacity) { set(chars, length, tag); }
     ~strxxx() = default;
     void assign(const strxxx& other);
 
@@ -149,12 +159,11 @@ class strcap final : public strxxx {
 public:
     strcap() : strxxx(N) {}
     explicit strcap(int tag) : strxxx(N, tag) {}
-    strcap(const strcap& other) : strxxx(N) { assign(other); }
-    strcap(const strxxx& other) : strxxx(N) { assign(other); }
-    explicit strcap(const char* text, int tag = 1) : strxxx(N) { set(text, tag); }
-    // One character; empty for NUL.
-    strcap(char ch, int tag) : strxxx(N) { set(&ch, ch ? 1 : 0, tag); }
-    strcap(int length, const void* chars, int tag) : strxxx(N) { set(chars, length, tag); }
+    strcap(const strcap& other) : strxxx(N, other) {}
+    strcap(const strxxx& other) : strxxx(N, other) {}
+    explicit strcap(const char* text, int tag = 1) : strxxx(N, text, tag) {}
+    strcap(char ch, int tag) : strxxx(N, ch, tag) {}
+    strcap(int length, const void* chars, int tag) : strxxx(N, length, chars, tag) {}
     strcap& operator=(const strcap& other)
     {
         assign(other);

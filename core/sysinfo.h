@@ -42,6 +42,6 @@ struct SYSosVersion {
 //   110 processor class (3, 4, 5)          118 OS version text
 //   120, 121 dialog base units             200 embedded   201 host text
 //   202 command line    203 server mode    204, 205 zero
-bool SYSinfo(int code, SYSinfoValue& value);
+bool SYSgetInfo(int code, SYSinfoValue& value);
 // The code of the available memory, for callers that size their work by it.
 inline constexpr int SYSinfoAvailableMemory = 106;

@@ -10,6 +10,7 @@
 #include "calc/valueref.h"
 #include "calc/vartable.h"
 #include "datafile/datafile.h"
+#include "datafile/dmforwards.h"
 #include "datafile/errnums.h"
 #include "datafile/fileclass.h"
 #include "datafile/filemanager.h"
@@ -555,6 +556,25 @@ int DMclearRecord(dmtrans* t, const FVALREF& ref)
     if (int e = DMbinding(*use, ref, DMaccessRead, h, b))
         return e;
     b->forgetRecord(use);
+    return 0;
+}
+
+int DMclearFile(dmtrans* t, const FVALREF& ref)
+{
+    crb* buffer = DMgetRefCrb(ref);
+    if (!buffer)
+        return DMerrNoBinding;
+    const int16_t columns = buffer->colCount();
+    if (REFisFileClassKind(ref.getKind()))
+        if (int e = DMclearRecord(t, ref))
+            return e;
+    for (int16_t c = 1; c <= columns; ++c) {
+        FVALREF column(ref.getKind(), c);
+        column.context = ref.context;
+        fldval empty;
+        empty.setEmptyChar(0);
+        DMputFieldVal(column, empty);
+    }
     return 0;
 }
 

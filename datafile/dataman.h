@@ -101,6 +101,10 @@ int DMbindingState(dmtrans* t, const FVALREF& fileRef, int& state, uint32_t& rec
 uint32_t DMcurrentSequence(dmtrans* t, const FVALREF& fileRef);
 int DMreloadRecord(dmtrans* t, const FVALREF& fileRef);
 int DMclearRecord(dmtrans* t, const FVALREF& fileRef);
+// Clears a group's variables: every column of the group the reference names (a file class by
+// number 0, other groups by any column) becomes empty, and a file class forgets its record first
+// (the next write inserts). 0, or 1232 when the group has no buffer.
+int DMclearFile(dmtrans* t, const FVALREF& ref);
 int DMcurrentAddress(dmtrans* t, const FVALREF& fileRef, dmblockaddr& out);
 int DMloadByAddress(dmtrans* t, const FVALREF& fileRef, const dmblockaddr& address);
 // Writes a current, loaded and changed record and clears its changed state.

@@ -197,7 +197,7 @@ bool dmdatafile::openSegments()
         return true;
     if (FILEremoteConnection* connection = segments[1].remoteConnection()) {
         for (int i = 2; i <= segmentCount; ++i)
-            if (!segments[i].isOpen() && segments[i].attachSegment(connection, i) != 0) {
+            if (!segments[i].isOpen() && segments[i].selectSegment(connection, i) != 0) {
                 closeFurther(*this);
                 return false;
             }

@@ -442,6 +442,11 @@ int EXECremapClassReferences(INSTFMT& format, void* table, bool ownOnly)
     return table ? INSTFMTremapReferences(format, *static_cast<klinktab*>(table), ownOnly) : 0;
 }
 
+int EXECremapItemLines(INSTFMT& format, void* table, int item, bool cancellable)
+{
+    return table ? INSTFMTremapItemLines(format, *static_cast<klinktab*>(table), item, cancellable) : 0;
+}
+
 int EXECrecompileClass(tqappfile* library, int32_t number)
 {
     CLASSREF ref;
@@ -691,7 +696,7 @@ void EXECopenStartupTask(libfile& lib, const strxxx& taskClass, int, const unsig
     if (!file || !file->findClassByName(name, number, kind, true, true))
         return;
     taskinst* task = nullptr;
-    TASKopen(CLASSREF{file, number}, &name, nullptr, INSTnoParameters, &lib, task);
+    TASKopenInstance(CLASSREF{file, number}, &name, nullptr, INSTnoParameters, &lib, task);
 }
 
 // A class that changes takes its cached methods with it, and tasks whose control method lies in

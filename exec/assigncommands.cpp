@@ -6,6 +6,7 @@
 #include "calc/evaluator.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "calc/vartable.h"
 #include "core/command.h"
 #include "core/rootapp.h"
 #include "core/services.h"
@@ -24,6 +25,9 @@
 #include "library/libbase.h"
 #include "library/openlibs.h"
 #include "library/services.h"
+#include "notation/listitems.h"
+#include "notation/params.h"
+#include "notation/variableitem.h"
 #include "rows/crb.h"
 #include "values/fldval.h"
 
@@ -93,11 +97,121 @@ int assignLine(seqnrec& line, RECREF& ctx, const FVALREF& target, bool byReferen
     return evaluateCounted(ctx, [&] { return line.calculateInto(0, ctx, target, byReference ? 1 : 0); });
 }
 
+// ---- the current line of a list as the target
+
+// `Calculate lList.$currentline as n` in a loop reads its target's path into notation items,
+// resolves them and invokes the assignment on every run. A cached line whose target the notation
+// finds to be the current line of what a plain variable holds is bound to that variable on its
+// second run in the same context; later runs set the line through the variable directly, by the
+// variable item's own road (NOTassignCurrentLine), while nothing the path was resolved through has
+// changed: the context, every variable table (the binding generation) and the method cache (a
+// cached line's place is used again only after a discard). Anything else takes the path.
+struct currentLineTarget {
+    const SEQboundLine* line = nullptr;
+    RECREF context;
+    uint64_t generation = 0;
+    uint64_t methods = 0;
+    bool asked = false;  // the notation was asked about the path
+    bool bound = false;
+    RECREF holder;
+    int32_t kind = 0;
+    int16_t number = 0;
+};
+
+constexpr int currentLineTargetCount = 32;
+thread_local currentLineTarget currentLineTargets[currentLineTargetCount];
+
+currentLineTarget& targetOf(const SEQboundLine* line)
+{
+    return currentLineTargets[(reinterpret_cast<uintptr_t>(line) / sizeof(SEQboundLine)) % currentLineTargetCount];
+}
+
+bool tablesUnchanged(const currentLineTarget& b)
+{
+    return b.generation == VARTbindingGeneration() && b.methods == MCACHEgeneration();
+}
+
+bool targetCurrent(const currentLineTarget& b, const SEQboundLine* line, const RECREF& ctx)
+{
+    return b.line == line && tablesUnchanged(b) && b.context == ctx;
+}
+
+// Notes the target just assigned; on its second sighting (ask), asks the notation about it.
+void noteTarget(currentLineTarget& b, const SEQboundLine* line, const RECREF& ctx, const FVALREF& target, bool ask)
+{
+    b.bound = false;
+    b.asked = ask;
+    if (ask && target.itemValid() && target.getKind() == 0)
+        b.bound = LSTboundCurrentLine(target.getItem(), ctx, b.holder, b.kind, b.number);
+    b.context = ctx;
+    b.generation = VARTbindingGeneration();
+    b.methods = MCACHEgeneration();
+    b.line = line;
+}
+
+struct boundAssignment {
+    currentLineTarget binding;  // as it was before the calculation (which may use the entry again)
+    currentLineTarget& entry;
+    seqnrec& line;
+    const RECREF& ctx;
+};
+
+// Sets the bound line; when the calculation changed what the path was resolved through, or the
+// variable holds no plain list now, the target is read and assigned as an unbound line does.
+void giveCurrentLine(fldval& value, void* to)
+{
+    auto& a = *static_cast<boundAssignment*>(to);
+    const currentLineTarget& b = a.binding;
+    if (tablesUnchanged(b) && NOTassignCurrentLine(b.holder, b.kind, b.number, value))
+        return;
+    a.entry.line = nullptr;
+    FVALREF target;
+    a.line.readRefA(a.ctx, target);
+    if (!target.isNull())
+        DMassignFieldRef(DMcurrentTrans(), target, value, 0);
+}
+
+// The line's calculation assigned through the binding; false when the line must take its target's
+// path (a reversible block keeps the target's value to restore it, a line without calculation
+// assigns an empty value its own way).
+bool assignBound(seqnrec& line, RECREF& ctx, currentLineTarget& b, int& e)
+{
+    methodcall* c = EXECcallOf(ctx);
+    if (c && c->reversible)
+        return false;
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    if (!data || length <= 0)
+        return false;
+    CALCparam p;
+    p.context = &ctx;
+    p.kind = int16_t(kind);
+    p.data = data;
+    p.length = length;
+    boundAssignment a{b, b, line, ctx};
+    e = evaluateCounted(ctx, [&] { return CALCevaluateAndGive(DMcurrentTrans(), p, giveCurrentLine, &a); });
+    return true;
+}
+
 int assign(seqnrec& line, RECREF& ctx, qcontext&)
 {
+    // A target in the short form is a plain variable: nothing to bind.
+    const SEQboundLine* bound = line.bound();
+    currentLineTarget* b = bound && !bound->refState ? &targetOf(bound) : nullptr;
+    const bool current = b && targetCurrent(*b, bound, ctx);
+    int e = 0;
+    if (current && b->bound && assignBound(line, ctx, *b, e))
+        return e;
     FVALREF target;
     line.readRefA(ctx, target);
-    return target.isNull() ? EXECgoOn : assignLine(line, ctx, target, false);
+    if (target.isNull())
+        return EXECgoOn;
+    e = assignLine(line, ctx, target, false);
+    if (b && (!current || !b->asked))
+        noteTarget(*b, bound, ctx, target, current);
+    return e;
 }
 
 // The entry of the call's queue that stands directly ahead of it, or null.
@@ -165,16 +279,7 @@ int clearClassVariables(seqnrec&, RECREF& ctx, qcontext& context)
     --context.linesRun;
     FVALREF group(REFkindClassVar, 1);
     group.context = ctx;
-    crb* buffer = DMgetRefCrb(group);
-    if (!buffer)
-        return EXECgoOn;
-    for (int16_t c = 1; c <= buffer->colCount(); ++c) {
-        FVALREF column(REFkindClassVar, c);
-        column.context = ctx;
-        fldval empty;
-        empty.setEmptyChar(0);
-        DMputFieldVal(column, empty);
-    }
+    DMclearFile(nullptr, group);  // a class without variables has nothing to clear
     return EXECgoOn;
 }
 
@@ -314,6 +419,28 @@ int lineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr
     return 0;
 }
 
+// The field each of the line's parameters (from the second on) names when it is exactly one
+// reference; a null reference for the others.
+std::vector<FVALREF> lineParameterRefs(seqnrec& line, const RECREF& ctx)
+{
+    std::vector<FVALREF> refs;
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    if (!data || length <= 0 || !ASSIGNisListKind(kind))
+        return refs;
+    notationparams block(nullptr, &ctx, data, length);
+    int count = TOKitemCount(data, length);
+    for (int n = 2; n <= count; ++n) {
+        FVALREF r;
+        if (!block.getRef(n, r))
+            r.reset(ctx);
+        refs.push_back(std::move(r));
+    }
+    return refs;
+}
+
 // Application command number - 11000, on the main context, when it may run now.
 int queueApplicationCommand(int32_t number, const RECREF& ctx, qcontext& context)
 {
@@ -399,10 +526,8 @@ int queueCall(seqnrec& line, RECREF& ctx, qcontext& context, methodcall* running
     auto* call = new methodcall(instance, method.classRef.library, method.classRef.classNumber, method.methodId,
                                 method.methodId, method.line);
     if (!parameters.empty()) {
-        std::vector<fldval*> values;
-        for (auto& v : parameters)
-            values.push_back(v.get());
-        call->assignParameters(int(values.size()), values.data());
+        call->takeParameters(std::move(parameters));
+        call->takeParameterRefs(lineParameterRefs(line, ctx));
     }
     FVALREF target;
     line.readRefA(ctx, target);

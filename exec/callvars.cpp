@@ -113,6 +113,10 @@ int EXECassignParameterValues(methodcall& call, int count, fldval* const* values
             out.setEmptyChar(0);
     };
     source.reference = [&](int n, FVALREF& out) {
+        if (const FVALREF* named = call.parameterRef(n)) {
+            out = *named;
+            return true;
+        }
         return values[n - 1] && referenceOfValue(*values[n - 1], callerContext, out);
     };
     return assignFrom(call, source);

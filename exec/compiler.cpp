@@ -117,8 +117,9 @@ bool wordsFollow(const std::string& line, size_t from, int text)
 
 std::string nextWord(const std::string& line, size_t from)
 {
-    size_t s = skipSpaces(line, from);
-    return upper(line.substr(s, wordEnd(line, s) - s));
+    std::string word;
+    INSTFMT2readWord(line, from, word, true);
+    return word;
 }
 
 bool nextWordIs(const std::string& line, size_t from, int text)
@@ -275,7 +276,7 @@ int applyParse(const RECREF& ctx, const descriptor& d, const std::vector<effect>
 
 // Matches the rest of the line against the template: 0 with the line made, 1 when the line is not
 // this command (error gets 24062), or an error that ends the parse.
-int matchTemplate(const RECREF& ctx, const descriptor& d, const std::string& line, size_t nameEnd,
+int INSTFMT2matchTemplate(const RECREF& ctx, const descriptor& d, const std::string& line, size_t nameEnd,
                   const std::string& templ, size_t nameWords, seqnrec2& out, int& error)
 {
     matcher m(ctx, d, line, nameEnd);
@@ -322,7 +323,7 @@ void diagnoseMatch(const RECREF& ctx, const descriptor& d, const std::string& li
     m.current.assign(m.elements.size(), effect{});
     for (size_t i = 0; i < m.elements.size(); ++i) {
         m.why = failure{};
-        if (m.parse(i, split[i].start, split[i].end, m.current[i]))
+        if (INSTFMT2parseElement(m, i, split[i].start, split[i].end, m.current[i]))
             continue;
         size_t at = skipSpaces(line, split[i].start);
         out = m.why.text ? m.why : failure{textNotExpected, at, wordEnd(line, at)};
@@ -398,7 +399,7 @@ bool lookFurther(std::string& line, size_t nameEnd, lineLook& look)
 }
 
 // A line that names an external command: command 510 bound to it.
-bool parseExternalCall(const RECREF& ctx, std::string line, seqnrec2& out)
+bool INSTFMT2parseExternalCall(const RECREF& ctx, std::string line, seqnrec2& out)
 {
     const auto& find = EXECserviceTable().external.findCommand;
     if (!find)
@@ -560,7 +561,7 @@ bool strictMode = false;
 
 // A line that fits no command: a comment holding the line, or in strict mode a line of 388
 // holding the error text.
-void errorLine(const RECREF& ctx, int error, const std::string& line, seqnrec2& out, std::string& errorText)
+void INSTFMT2errorLine(const RECREF& ctx, int error, const std::string& line, seqnrec2& out, std::string& errorText)
 {
     str255 message;
     ERRgetText(error, nullptr, message);
@@ -836,6 +837,23 @@ std::string INSTFMT2dropAccelerators(const std::string& text)
     return out;
 }
 
+bool INSTFMT2readWord(const std::string& text, size_t& cursor, std::string& word, bool upperCase)
+{
+    word.clear();
+    auto above32 = [&](size_t p) { return static_cast<unsigned char>(text[p]) > 32; };
+    while (cursor < text.size() && !above32(cursor))
+        ++cursor;
+    if (cursor >= text.size())
+        return false;
+    size_t start = cursor;
+    while (cursor < text.size() && above32(cursor) && (cursor == start || text[cursor - 1] != ';'))
+        ++cursor;
+    word = text.substr(start, cursor - start);
+    if (upperCase)
+        word = upper(word);
+    return true;
+}
+
 bool INSTFMT2wordsEqual(const std::string& a, const std::string& b)
 {
     std::vector<std::string> x = wordsOf(upper(a)), y = wordsOf(upper(b));
@@ -949,7 +967,7 @@ int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& 
             out.setCommand(uint16_t(d.command));
             return 0;
         }
-        int r = matchTemplate(ctx, d, line, nameEnd, templ, nameWords, out, error);
+        int r = INSTFMT2matchTemplate(ctx, d, line, nameEnd, templ, nameWords, out, error);
         if (r == 1)
             continue;
         if (r != 0)
@@ -958,11 +976,11 @@ int INSTFMT2parseLine(const RECREF& ctx, const std::string& lineText, seqnrec2& 
             out.setRefA(FVALREF());
         return 0;
     }
-    if (parseExternalCall(ctx, text, out))
+    if (INSTFMT2parseExternalCall(ctx, text, out))
         return 0;
     if (detail)
         *detail = explain(ctx, t, text, tried);
-    errorLine(ctx, error, text, out, errorText);
+    INSTFMT2errorLine(ctx, error, text, out, errorText);
     return 0;
 }
 
@@ -1052,23 +1070,9 @@ int INSTFMT2compileText(tqappfile* library, int tag, const std::string& text, CL
     result = COMPresult{};
     if (!library || !library->isOpen())
         return LIBerrNotOpen;
-    int kind = model && model->library ? model->library->getClassKind(model->number) : 0;
-    int error = 0;
-    crb* record = LIBnewClassRecord(kind > 0 ? kind : 7, error);
+    CLASSREF made;
+    int error = INSTFMT::instFmtFromRef(library, model, made);
     if (error)
-        return error;
-    CLASSREF superclass, taskClass;
-    bool hasSuper = false, hasTask = false;
-    if (model && model->library) {
-        libfile* found = nullptr;
-        hasSuper = model->library->getSuperclass(model->number, found, superclass.number, nullptr);
-        superclass.library = static_cast<tqappfile*>(found);
-        hasTask = model->library->getTaskClass(model->number, found, taskClass.number);
-        taskClass.library = static_cast<tqappfile*>(found);
-    }
-    CLASSREF made{library, 0};
-    if ((error = CLASSREF::newCacheClass(made, record, hasSuper ? &superclass : nullptr,
-                                         hasTask ? &taskClass : nullptr)) != 0)
         return error;
     auto fail = [&](int e) {
         library->dropClass(made.number);

@@ -53,6 +53,10 @@ bool INSTFMT2checkText(int kind, const std::string& text);
 bool INSTFMT2wordsEqual(const std::string& a, const std::string& b);
 // The text without its accelerator marks ("&", "&&" stands for "&").
 std::string INSTFMT2dropAccelerators(const std::string& text);
+// The next word from the cursor: characters up to 32 are passed over, then characters above 32
+// are taken up to and including a ";" (so that a ";;" comment mark ends a word). False, nothing
+// read, when no such character is left; the word is upper-cased when asked.
+bool INSTFMT2readWord(const std::string& text, size_t& cursor, std::string& word, bool upperCase);
 
 // One line of text (internal character set) into one method line in the context. Answers 0 (a
 // line that fits no command then holds the error line and errorText its message when it was

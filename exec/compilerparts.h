@@ -157,7 +157,6 @@ struct matcher {
         return false;
     }
 
-    bool parse(size_t i, size_t start, size_t end, effect& out);
     bool parseCalc(const element& e, size_t start, size_t end, effect& out);
     bool parseRef(const element& e, size_t start, size_t end, effect& out);
     bool parseOptions(size_t at, const std::string& text, effect& out);
@@ -165,6 +164,10 @@ struct matcher {
     void search(size_t i, size_t position);
     void complete();
 };
+
+// Parses element i of the template over the span [start, end) of the line into out: false when
+// the span does not fit the element (the reason noted in the matcher).
+bool INSTFMT2parseElement(matcher& m, size_t i, size_t start, size_t end, effect& out);
 
 // Tokenizes a text in a parameter kind: 0, or the tokenizer's error with the span at fault
 // (offsets in the text).

@@ -301,7 +301,7 @@ void qcontext::holdQueuedParameters(qevent* stop)
 
 // ---- the main context
 
-qmaincontext::qmaincontext() : qcontext(nullptr)
+qmainContext::qmainContext() : qcontext(nullptr)
 {
     methodContext = DMthreadCtx();
     if (!methodContext) {
@@ -312,9 +312,9 @@ qmaincontext::qmaincontext() : qcontext(nullptr)
     }
 }
 
-qmaincontext::~qmaincontext() = default;
+qmainContext::~qmainContext() = default;
 
-void qmaincontext::wait(bool flag)
+void qmainContext::wait(bool flag)
 {
     if (flag && CTXcurrent() && CTXcurrent() != this)
         CTXyield();
@@ -347,7 +347,7 @@ void qworkercontext::wait(bool) {}
 qcontext* CTXcreateMain()
 {
     if (!mainContext) {
-        mainContext = new qmaincontext();
+        mainContext = new qmainContext();
         CTXsetThreadSlots(mainContext);
         CTXsetBaton(mainContext);
     }

@@ -83,8 +83,8 @@ public:
 
     qthreadrec record;
     dmthreadctx* methodContext = nullptr;  // the data manager's record of this context
-    ERRhandlerList registeredHandlers;
-    ERRhandlerList activeHandlers;
+    handlerlist registeredHandlers;
+    handlerlist activeHandlers;
     uint8_t handlersRegistered = 0;
     int32_t linesRun = 0;
     int32_t callDepth = 0;  // method calls that started on the context and have not ended
@@ -108,10 +108,10 @@ protected:
 };
 
 // The main context: built once, at core start-up, for the user-interface thread.
-class qmaincontext : public qcontext {
+class qmainContext : public qcontext {
 public:
-    qmaincontext();
-    ~qmaincontext() override;
+    qmainContext();
+    ~qmainContext() override;
     bool giveUpSlice(bool) override { return false; }
     void wait(bool flag) override;
     bool describeFailure(methodcall* call, int& error, strxxx& text) override;

@@ -91,10 +91,27 @@ struct snapshot {
     qcontext* context;
     DATAstate state;
     int32_t fileMode = 0;
-    FVALREF modeFile;                                      // 161: the file whose mode changes
-    std::vector<std::pair<FVALREF, dmblockaddr>> records;  // finds: the records to put back
-    std::function<void(qcontext&)> undo;                   // what the other commands put back
+    FVALREF modeFile;                     // 161: the file whose mode changes
+    std::function<void(qcontext&)> undo;  // what the other commands put back
 };
+
+// A file's record as it was, put back when the call ends.
+struct fileRecord {
+    FVALREF file;
+    dmblockaddr address;
+};
+
+void restoreFileRecord(const RECREF&, qcontext*, intptr_t, intptr_t saved, const std::vector<uint8_t>&)
+{
+    std::unique_ptr<fileRecord> r(reinterpret_cast<fileRecord*>(saved));
+    // A file whose variables went away meanwhile has nothing to put back.
+    if (!DMgetRefCrb(r->file))
+        return;
+    if (r->address.isSet())
+        DMloadByAddress(nullptr, r->file, r->address);
+    else
+        DMclearRecord(nullptr, r->file);
+}
 
 void DATArestoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t saved, const std::vector<uint8_t>&)
 {
@@ -112,14 +129,6 @@ void DATArestoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t
     case MCMDprepareForInsert:
     case MCMDprepareForInsertKeeping: endUpdate(now); break;
     case MCMDsetMainFile: now.mainFile = s->state.mainFile; break;
-    case MCMDfind:
-        for (const auto& [file, address] : s->records) {
-            if (address.isSet())
-                DMloadByAddress(nullptr, file, address);
-            else
-                DMclearRecord(nullptr, file);
-        }
-        break;
     case MCMDsetFileMode0:
         if (dmtrans* t = DMcurrentTrans())
             TRANSsetGroupMode(*t, s->modeFile.context, s->modeFile.getKind(), s->fileMode, 0);
@@ -140,6 +149,18 @@ int saveState(const RECREF& ctx, qcontext& context, int command, const FVALREF* 
     methodcall* c = EXECcallOf(ctx);
     if (!c || !c->reversible)
         return 0;
+    if (foundFile) {
+        // A find puts back the current records of its file and, for the main file, of the
+        // connected files.
+        const DATAstate& now = DATAstateOf(context);
+        if (!sameFile(*foundFile, now.mainFile))
+            return DATAsaveFileState(*c, *foundFile);
+        int position = 0;
+        for (FVALREF f; DATAnextFile(now, position, f);)
+            if (int e = DATAsaveFileState(*c, f))
+                return e;
+        return 0;
+    }
     auto s = std::make_unique<snapshot>();
     s->context = &context;
     s->state = DATAstateOf(context);
@@ -149,18 +170,6 @@ int saveState(const RECREF& ctx, qcontext& context, int command, const FVALREF* 
             int mode = 0;
             TRANSgetGroupMode(*t, modeFile->context, modeFile->getKind(), mode, true);
             s->fileMode = mode;
-        }
-    }
-    if (foundFile) {
-        // A find puts back the current records of its file and of the main file's connected
-        // files.
-        std::vector<FVALREF> files{*foundFile};
-        if (sameFile(*foundFile, s->state.mainFile))
-            files.insert(files.end(), s->state.connected.begin(), s->state.connected.end());
-        for (const FVALREF& f : files) {
-            dmblockaddr at;
-            DMcurrentAddress(nullptr, f, at);
-            s->records.emplace_back(f, at);
         }
     }
     int e = c->addExitAction(DATArestoreState, command, reinterpret_cast<intptr_t>(s.get()), nullptr, 0, false);
@@ -218,20 +227,14 @@ int clearFile(const FVALREF& file, methodcall* call)
     crb* buffer = DMgetRefCrb(file);
     if (!buffer)
         return DMerrNoBinding;
-    int16_t columns = buffer->colCount();
-    if (int e = DMclearRecord(nullptr, file))
-        return e;
-    for (int16_t c = 1; c <= columns; ++c) {
-        FVALREF column(file.getKind(), c);
-        column.context = file.context;
-        if (call)
+    if (call)
+        for (int16_t c = 1; c <= buffer->colCount(); ++c) {
+            FVALREF column(file.getKind(), c);
+            column.context = file.context;
             if (int e = call->addDeferredAssignment(column))
                 return e;
-        fldval empty;
-        empty.setEmptyChar(0);
-        DMputFieldVal(column, empty);
-    }
-    return 0;
+        }
+    return DMclearFile(nullptr, file);
 }
 
 void clearConnected(DATAstate& s)
@@ -453,7 +456,7 @@ int prepare(seqnrec& line, RECREF& ctx, qcontext& context)
         return dmResult(context, r);
     // The update begins: the current records of the file class bindings are locked, so that no
     // one else edits them until it ends (another program's lock answers 1028).
-    if (dmtrans* t = DMcurrentTrans(); t && s.prepared.isNull())
+    if (dmtrans* t = DMcurrentTrans(); t && !CTXupdatePrepared(context))
         if ((r = DATAlockWait(context, [&](bool wait) { return TRANSlockAll(*t, wait); })))
             return dmResult(context, r);
     s.updateMode = line.command() == MCMDprepareForEdit ? 0 : 1;
@@ -464,9 +467,9 @@ int prepare(seqnrec& line, RECREF& ctx, qcontext& context)
 
 int update(seqnrec& line, RECREF&, qcontext& context)
 {
-    DATAstate& s = DATAstateOf(context);
-    if (s.prepared.isNull())
+    if (!CTXupdatePrepared(context))
         return DATAerrNoPrepared;
+    DATAstate& s = DATAstateOf(context);
     if (line.command() == MCMDupdateFilesIfFlag && !context.record.flag) {
         endUpdate(s);
         return 0;
@@ -537,9 +540,13 @@ int clearCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     } else {
         if (!s.hasMainFile())
             return DATAerrNoMainFile;
+        if (line.command() == MCMDclearAllFiles) {
+            if (int r = DATAclearMainFileRefs(s, keep))
+                return dmResult(context, r);
+            setFlag(context, true);
+            return 0;
+        }
         files.push_back(s.mainFile);
-        if (line.command() == MCMDclearAllFiles)
-            files.insert(files.end(), s.connected.begin(), s.connected.end());
     }
     for (const FVALREF& f : files)
         if (int r = clearFile(f, keep))
@@ -756,6 +763,18 @@ int indexTest(seqnrec& line, RECREF& ctx, qcontext& context)
     return 0;
 }
 
+// 473: one request to the current SQL session; the flag tells whether it was done with a result.
+int sqlRequest(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    std::string request;
+    if (int e = line.appendParamText(ctx, request))
+        return e;
+    const auto& send = EXECserviceTable().data.sqlRequest;
+    int r = send ? send(ctx, request) : DATAerrNoSession;
+    setFlag(context, r == 0);
+    return r == 0 || r == 1 ? 0 : r;
+}
+
 int checkedEvaluation(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     dmtrans* t = DMcurrentTrans();
@@ -817,6 +836,45 @@ int DATAsaveUndo(const RECREF& ctx, qcontext& context, int command, std::functio
     return e;
 }
 
+bool DATAnextFile(const DATAstate& s, int& position, FVALREF& out)
+{
+    if (!s.hasMainFile())
+        return false;
+    if (position == 0) {
+        out = s.mainFile;
+    } else if (size_t(position) <= s.connected.size()) {
+        out = s.connected[size_t(position) - 1];
+    } else {
+        return false;
+    }
+    ++position;
+    return true;
+}
+
+int DATAclearMainFileRefs(DATAstate& s, methodcall* keep)
+{
+    int position = 0;
+    for (FVALREF f; DATAnextFile(s, position, f);)
+        if (int r = clearFile(f, keep))
+            return r;
+    return 0;
+}
+
+int DATAsaveFileState(methodcall& call, const FVALREF& file)
+{
+    if (!call.reversible)
+        return 0;
+    auto saved = std::make_unique<fileRecord>();
+    saved->file = file;
+    DMcurrentAddress(nullptr, file, saved->address);
+    int e = call.addExitAction(restoreFileRecord, 0, reinterpret_cast<intptr_t>(saved.get()), nullptr, 0, false);
+    if (e == 0)
+        saved.release();
+    return e;
+}
+
+bool CTXupdatePrepared(qcontext& context) { return !DATAstateOf(context).prepared.isNull(); }
+
 libfile* DATAthreadLibrary(qcontext& context)
 {
     void* chosen = context.record.currentLibrary;
@@ -832,8 +890,7 @@ int DATAlockWait(qcontext& context, const std::function<int(bool wait)>& operati
         return operation(wait);
     for (;;) {
         int r = operation(false);
-        qevent* head = context.head();
-        if (r != DATAerrLocked || !head || head->cancelled)
+        if (r != DATAerrLocked || !context.head() || QUEUEheadCancelled(context))
             return r;
         // Without a schedule to give the slice to, the worker pauses briefly before it asks again.
         if (!context.giveUpSlice(true))
@@ -872,7 +929,9 @@ int DATAfileNamesOf(int command)
     case MCMDsetFileMode1:
     case MCMDsetFileMode2:
     case MCMDsetFileMode3:
-    case MCMDsetConnectedFiles: return DATAnamesList;
+    case MCMDsetConnectedFiles:
+    case MCMDopenFileVariables:
+    case MCMDcloseFileVariables: return DATAnamesList;
     default: return 0;
     }
 }
@@ -902,6 +961,7 @@ void DATAcontribute()
     CMDsetHandler(MCMDtestFileState, stateTest);
     CMDsetHandler(MCMDtestIndexedField, indexTest);
     CMDsetHandler(MCMDcheckedCalculation, checkedEvaluation);
+    CMDsetHandler(MCMDsqlRequest, sqlRequest);
     CMDsetHandler(MCMDsetConnectedFiles, connectedFiles);
     CMDsetHandler(MCMDdropConnectedFiles, connectedFiles);
     DATAcontributeFiles();

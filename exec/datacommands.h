@@ -11,12 +11,10 @@
 // method's end puts it back (the main file, modes, search settings, connected files, a prepared
 // update is cancelled).
 //
-// The data file and library commands (165, 166, 422 to 424, 243) are in datafilecommands.cpp,
-// the file list window's model in filelist.h.
+// The file list window's model is in filelist.h.
 //
-// Not here: the class notation switches (18, 194, 196), the thread record check (13, 241), the
-// file class variables (430, 431) and the field test (473): the operations they pass their
-// arguments to are not there yet.
+// The data file and library commands (165, 166, 422 to 424, 243) and the variables of file
+// classes (430, 431) are in datafilecommands.cpp.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +49,7 @@ inline constexpr int DATAerrLibraryNotOpen = 25213;
 inline constexpr int DATAerrUnknownVariableFile = 25206;  // 430, 431: a name that names no file class
 inline constexpr int DATAerrVariablesMainOnly = 25175;    // 430, 431 via the file list, elsewhere
 inline constexpr int DATAerrNoFindWindow = 8147;
+inline constexpr int DATAerrNoSession = 8907;  // 473 without an SQL session to take it
 inline constexpr int DATAerrReadOnly = 1593;
 inline constexpr int DATAerrLocked = 1028;
 inline constexpr int DATAtextConfirmDelete = 8201;
@@ -99,6 +98,20 @@ void DATAsetPrepareOverride(bool on);
 // Makes a file the main file; another file than the one before drops the connected files and the
 // kept search.
 void DATAsetMainFile(DATAstate& s, const FVALREF& file);
+
+// Steps through the main file and then its connected files: position starts at 0; false at the
+// end (at once without a main file).
+bool DATAnextFile(const DATAstate& s, int& position, FVALREF& out);
+// Clears the record of the main file and of each of its connected files (each column empty), the
+// old values kept for the end of a reversible block when keep is given: 0, or the data manager's
+// error. Nothing without a main file.
+int DATAclearMainFileRefs(DATAstate& s, methodcall* keep);
+// Inside a reversible block: the file's current record is noted now and made current again when
+// the call ends (a file whose variables are gone by then is left). 0, or the registration's error.
+int DATAsaveFileState(methodcall& call, const FVALREF& file);
+// Whether the context has a prepared update open (80 to 82 made one, and no update or cancel ended
+// it).
+bool CTXupdatePrepared(qcontext& context);
 
 // A file class group by name, as a file reference; false when the name names none.
 bool DATAfileByName(const RECREF& ctx, const strxxx& name, FVALREF& out);

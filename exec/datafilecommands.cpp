@@ -1,7 +1,7 @@
 // The data file and library commands of methods: opening, creating and asking for data files
 // (165, 422, 166), the current library of the application (423) and of the thread (424), the
-// thread's current data file from its library (243), and opening and closing file class
-// variables (430, 431).
+// thread's current data file from its library (243), and opening and closing the variables of
+// file classes (430, 431).
 //
 // Data files open on the main context only, since the list of open data files is the main
 // context's. A failure the method can handle (a file that is not there or cannot be read, made
@@ -9,12 +9,15 @@
 // (25205) and a failure for want of memory end the method.
 #include <filesystem>
 
+#include "calc/valueref.h"
 #include "core/errnums.h"
 #include "core/file.h"
 #include "core/remotefile.h"
 #include "core/services.h"
 #include "core/threadrec.h"
+#include "datafile/datafile.h"
 #include "datafile/dmforwards.h"
+#include "datafile/filemanager.h"
 #include "exec/assigncommands.h"
 #include "exec/commands.h"
 #include "exec/context.h"
@@ -212,6 +215,71 @@ int useLibraryDataFile(seqnrec& line, RECREF& ctx, qcontext& context)
     return 0;
 }
 
+// 430 opens the variables of the listed file classes: each is bound to the thread's current data
+// file, so that finds and updates reach its records there (without a current data file nothing
+// is bound and the flag is cleared). 431 closes them: each lets go of its data file, and its
+// records cannot be reached until it is opened again or another data file becomes current. The
+// names are those of the thread's current library. Inside a reversible block the method's end
+// binds each file class again as it was, when its data file is still open.
+bool stillOpen(const dmdatafile* file)
+{
+    DMfileManager* manager = DMfileManagerGet();
+    for (const dmdatafile* f = manager ? manager->firstFile : nullptr; f; f = f->next)
+        if (f == file)
+            return true;
+    return false;
+}
+
+void bindFileClass(const FVALREF& file, dmdatafile* to)
+{
+    int flag = 0;
+    if (DMgetGroupFile(file.context, file.getKind(), flag) != to)
+        DMbindGroupFile(file.context, file.getKind(), to, flag);
+}
+
+int fileVariables(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    if (!DATAdirectCommands())
+        return DATAviaFileList(EXECcallOf(ctx), context, DATAerrVariablesMainOnly);
+    const bool open = line.command() == MCMDopenFileVariables;
+    str255 text;
+    if (int e = line.getParamText(ctx, text))
+        return e;
+    text.convertCharset(STRtagInternal);
+    RECREF where = ctx;
+    if (libfile* library = DATAthreadLibrary(context))
+        where.owner = library;
+    std::vector<FVALREF> files;
+    for (const str255& name : DATAnameList(text)) {
+        FVALREF file;
+        if (!DATAfileByName(where, name, file) || !REFisFileClassKind(file.getKind()))
+            return DATAerrUnknownVariableFile;
+        files.push_back(file);
+    }
+    dmdatafile* target = nullptr;
+    if (open) {
+        auto* current = static_cast<DMfileRef*>(DMgetCurrentDataFile());
+        if (!current || !DMisOpenFile(current)) {
+            context.record.flag = 0;
+            return 0;
+        }
+        target = current->file;
+    }
+    for (const FVALREF& file : files) {
+        int flag = 0;
+        dmdatafile* before = DMgetGroupFile(file.context, file.getKind(), flag);
+        if (before != target)
+            if (int e = DATAsaveUndo(ctx, context, line.command(), [file, before](qcontext&) {
+                    if (!before || stillOpen(before))
+                        bindFileClass(file, before);
+                }))
+                return e;
+        bindFileClass(file, target);
+    }
+    context.record.flag = 1;
+    return 0;
+}
+
 }  // namespace
 
 void DATAcontributeFiles()
@@ -222,4 +290,6 @@ void DATAcontributeFiles()
     CMDsetHandler(MCMDsetCurrentLibrary, chooseLibrary);
     CMDsetHandler(MCMDsetThreadLibrary, chooseLibrary);
     CMDsetHandler(MCMDuseLibraryDataFile, useLibraryDataFile);
+    CMDsetHandler(MCMDopenFileVariables, fileVariables);
+    CMDsetHandler(MCMDcloseFileVariables, fileVariables);
 }

@@ -22,24 +22,24 @@ const EXECservices& svc() { return EXECserviceTable(); }
 
 std::atomic<int> unhandledFailures{0};
 
-ERRhandlerList& listFor(qcontext& context, methodcall* running)
+handlerlist& listFor(qcontext& context, methodcall* running)
 {
     return running && running->handlerDepth > 0 ? running->handlers : context.registeredHandlers;
 }
 
 // The first registration after `after` (null: from the head) whose range holds the error, that
 // takes errors of the library and whose handler is not active.
-const ERRhandler* findHandler(const qcontext& context, const ERRhandlerList& list, int32_t error, const void* library,
-                              const ERRhandler* after = nullptr)
+const handlerentry* findHandler(const qcontext& context, const handlerlist& list, int32_t error, const void* library,
+                                const handlerentry* after = nullptr)
 {
-    for (const ERRhandler* e = ERRHfind(list, error, library, after); e; e = ERRHfind(list, error, library, e))
+    for (const handlerentry* e = ERRHfind(list, error, library, after); e; e = ERRHfind(list, error, library, e))
         if (!ERRHisActive(context.activeHandlers, *e))
             return e;
     return nullptr;
 }
 
 // Builds and queues the call of a handler for the failed call's error.
-void startHandler(qcontext& context, const ERRhandler& h, methodcall* failed, uint8_t depth, int32_t error,
+void startHandler(qcontext& context, const handlerentry& h, methodcall* failed, uint8_t depth, int32_t error,
                   const strxxx& text)
 {
     THRVclassRef cls = ERRHclassOf(h);
@@ -76,7 +76,7 @@ bool offerToHandlers(qcontext& context, methodcall* failed, int32_t error, const
     if (!context.handlersRegistered)
         return false;
     const void* library = libraryOf(failed);
-    const ERRhandler* h = nullptr;
+    const handlerentry* h = nullptr;
     if (failed && failed->handlerDepth > 0)
         h = findHandler(context, failed->handlers, error, library);
     if (!h)
@@ -132,13 +132,13 @@ bool handlerEnded(qcontext& context, methodcall* call, int result, int& error, s
     if (result != EXECended)
         return false;
     // The next registration of that error after the one that just ran.
-    const ERRhandlerList& list = failed && failed->handlerDepth > 0 ? failed->handlers : context.registeredHandlers;
+    const handlerlist& list = failed && failed->handlerDepth > 0 ? failed->handlers : context.registeredHandlers;
     ERRowner owner{uintptr_t(cls.library), uint32_t(cls.classNumber)};
-    const ERRhandler* self = nullptr;
-    for (const ERRhandler* e = list.head(); e; e = e->next)
+    const handlerentry* self = nullptr;
+    for (const handlerentry* e = list.head(); e; e = e->next)
         if (e->owner == owner && e->number1 == uint16_t(id) && e->number2 == uint16_t(idx))
             self = e;
-    if (const ERRhandler* next = self ? findHandler(context, list, handled, libraryOf(failed), self) : nullptr)
+    if (const handlerentry* next = self ? findHandler(context, list, handled, libraryOf(failed), self) : nullptr)
         startHandler(context, *next, failed, depth, handled, handledText);
     return false;
 }
@@ -338,7 +338,7 @@ void CTXdescribeFailureWorker(qcontext& context, methodcall* call, int& error, s
     error = 0;
 }
 
-bool qmaincontext::describeFailure(methodcall* call, int& error, strxxx& text)
+bool qmainContext::describeFailure(methodcall* call, int& error, strxxx& text)
 {
     bool keepGoing = true;
     CTXdescribeFailureMain(*this, call, error, text, keepGoing);

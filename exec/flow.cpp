@@ -87,7 +87,7 @@ int elseBranch(methodcall& c, RECREF& ctx, qcontext& context)
 {
     for (;;) {
         uint16_t found;
-        if (!FLOWfindBlockLine(c, CMDset::continuations, found))
+        if (!CMDfindBlockLine(c, CMDset::continuations, found))
             return EXECerrNoContinuation;
         bool taken = true;
         switch (found) {
@@ -123,7 +123,7 @@ int branchEnd(seqnrec&, RECREF& ctx, qcontext& context)
     --context.linesRun;
     methodcall* c = EXECcallOf(ctx);
     uint16_t found;
-    if (c && !FLOWfindBlockLine(*c, CMDset::conditionalEnd, found))
+    if (c && !CMDfindBlockLine(*c, CMDset::conditionalEnd, found))
         return EXECerrNoContinuation;
     return EXECgoOn;
 }
@@ -187,7 +187,7 @@ int whileStart(seqnrec& line, RECREF& ctx, qcontext& context)
         return checkInterruption(context);
     }
     uint16_t found;
-    if (!FLOWfindBlockLine(*c, CMDset::whileEnd, found))
+    if (!CMDfindBlockLine(*c, CMDset::whileEnd, found))
         return EXECerrWhileMismatch;
     return EXECgoOn;
 }
@@ -261,7 +261,7 @@ int countedValues(seqnrec& line, RECREF& ctx, double (&values)[3], int& count)
 int skipCounted(methodcall& c)
 {
     uint16_t found;
-    if (!FLOWfindBlockLine(c, CMDset::countedEnd, found))
+    if (!CMDfindBlockLine(c, CMDset::countedEnd, found))
         return EXECerrCountedEnd;
     pop(c);
     return EXECgoOn;
@@ -427,7 +427,7 @@ int caseStart(seqnrec& line, RECREF& ctx, qcontext& context)
         DMgetFieldVal(ref, 0, 0, *l.value);
     }
     uint16_t found;
-    if (!FLOWfindBlockLine(*c, CMDset::caseNext, found))
+    if (!CMDfindBlockLine(*c, CMDset::caseNext, found))
         return EXECerrCaseNext;
     runFoundNext(*c);
     return EXECgoOn;
@@ -469,7 +469,7 @@ int caseLine(seqnrec& line, RECREF& ctx, qcontext& context)
         return EXECerrCaseNext;
     uint16_t found;
     if (l->matched) {
-        if (!FLOWfindBlockLine(*c, CMDset::caseEnd, found))
+        if (!CMDfindBlockLine(*c, CMDset::caseEnd, found))
             return EXECerrCaseEnd;
         runFoundNext(*c);
         return EXECgoOn;
@@ -478,7 +478,7 @@ int caseLine(seqnrec& line, RECREF& ctx, qcontext& context)
         l->matched = 1;
         return EXECgoOn;
     }
-    if (!FLOWfindBlockLine(*c, CMDset::caseNext, found))
+    if (!CMDfindBlockLine(*c, CMDset::caseNext, found))
         return EXECerrCaseNext;
     runFoundNext(*c);
     return EXECgoOn;
@@ -538,12 +538,12 @@ int findLevelEnd(methodcall& c)
     EXEClooplevel& l = top(c);
     uint16_t found;
     if (l.position <= 0)
-        return FLOWfindBlockLine(c, CMDset::whileEnd, found) ? 0 : EXECerrWhileMismatch;
+        return CMDfindBlockLine(c, CMDset::whileEnd, found) ? 0 : EXECerrWhileMismatch;
     switch (l.command) {
-    case MCMDrepeat: return FLOWfindBlockLine(c, CMDset::loopEnds, found) ? 0 : EXECerrNotWhile;
+    case MCMDrepeat: return CMDfindBlockLine(c, CMDset::loopEnds, found) ? 0 : EXECerrNotWhile;
     case MCMDfor:
-    case MCMDforEachLine: return FLOWfindBlockLine(c, CMDset::countedEnd, found) ? 0 : EXECerrCountedEnd;
-    default: return FLOWfindBlockLine(c, CMDset::caseEnd, found) ? 0 : EXECerrCaseEnd;
+    case MCMDforEachLine: return CMDfindBlockLine(c, CMDset::countedEnd, found) ? 0 : EXECerrCountedEnd;
+    default: return CMDfindBlockLine(c, CMDset::caseEnd, found) ? 0 : EXECerrCaseEnd;
     }
 }
 
@@ -577,7 +577,7 @@ int continueLoop(seqnrec&, RECREF& ctx, qcontext& context)
     }
     uint16_t found;
     while (c->loopDepth > 0 && caseLevel(*c)) {
-        if (!FLOWfindBlockLine(*c, CMDset::caseEnd, found))
+        if (!CMDfindBlockLine(*c, CMDset::caseEnd, found))
             return EXECerrCaseEnd;
         runFoundNext(*c);
         pop(*c);
@@ -596,7 +596,7 @@ int continueLoop(seqnrec&, RECREF& ctx, qcontext& context)
 
 }  // namespace
 
-bool FLOWfindBlockLine(methodcall& c, CMDset set, uint16_t& found)
+bool CMDfindBlockLine(methodcall& c, CMDset set, uint16_t& found)
 {
     found = 0;
     const handle* block = c.lines();

@@ -17,4 +17,4 @@ void FLOWcontribute();
 // call's position moves behind it, its start becomes the current line's and the line number
 // counts the lines passed. False (nothing moved) when there is none.
 class methodcall;
-bool FLOWfindBlockLine(methodcall& call, CMDset set, uint16_t& found);
+bool CMDfindBlockLine(methodcall& call, CMDset set, uint16_t& found);

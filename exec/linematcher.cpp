@@ -284,37 +284,38 @@ bool matcher::parseNamed(size_t at, const std::string& text, effect& out)
     return refuse(textNoValue, at, at + text.size());
 }
 
-bool matcher::parse(size_t i, size_t start, size_t end, effect& out)
+bool INSTFMT2parseElement(matcher& m, size_t i, size_t start, size_t end, effect& out)
 {
-    --budget;
+    --m.budget;
     out = effect{};
     out.start = start;
     out.end = end;
-    const element& e = elements[i];
+    const element& e = m.elements[i];
     size_t at = 0;
+    const std::string& line = m.line;
     std::string text = trimmedSpan(line, start, end, at);
     switch (e.code) {
     case 'S':
         if (text.empty())
             return true;
         out.score = 4;
-        return upper(text) == e.word || refuse(textNotExpected, at, wordEnd(line, at));
-    case 'B': return text.empty() || parseOptions(at, text, out);
+        return upper(text) == e.word || m.refuse(textNotExpected, at, wordEnd(line, at));
+    case 'B': return text.empty() || m.parseOptions(at, text, out);
     case 'C':
     case 'E':
     case 'I':
-    case 'Z': return parseCalc(e, start, end, out);
+    case 'Z': return m.parseCalc(e, start, end, out);
     case 'D':
         if (text.empty())
             return true;
-        return parseNamed(at, text, out);
+        return m.parseNamed(at, text, out);
     case 'F':
-    case 'G': return parseRef(e, start, end, out);
+    case 'G': return m.parseRef(e, start, end, out);
     case 'K':
         if (text.empty())
             return true;
         if (text.compare(0, 2, ";;") != 0)
-            return refuse(textNotExpected, at, wordEnd(line, at));
+            return m.refuse(textNotExpected, at, wordEnd(line, at));
         out.hasComment = true;
         out.comment = trim(text.substr(2));
         out.score = 1;
@@ -343,7 +344,7 @@ void matcher::search(size_t i, size_t position)
     size_t start = skipSpaces(line, position);
     if (i + 1 == elements.size()) {
         // The last element takes the rest of the line.
-        if (budget > 0 && parse(i, start, line.size(), current[i]))
+        if (budget > 0 && INSTFMT2parseElement(*this, i, start, line.size(), current[i]))
             complete();
         else if (start < line.size())
             furthest = std::max(furthest, start);
@@ -357,7 +358,7 @@ void matcher::search(size_t i, size_t position)
     while (!taken && budget > 0) {
         size_t rest = skipSpaces(line, end);
         if (!beforeComment || rest >= line.size() || line.compare(rest, 2, ";;") == 0) {
-            if (parse(i, start, end, current[i]))
+            if (INSTFMT2parseElement(*this, i, start, end, current[i]))
                 search(i + 1, end);
             else if (start < line.size() && end > start)
                 furthest = std::max(furthest, start);

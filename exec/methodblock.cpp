@@ -765,7 +765,7 @@ bool sameName(const std::string& a, const strxxx& b)
 void seqnrecbuf::flagRegions(bool skip)
 {
     std::fill(std::begin(flags_), std::end(flags_), 0);
-    if (skip || !LIBoptionA())
+    if (skip || !APPlibOptionFlag())
         return;
     int lastSection = 0;
     bool open = false;

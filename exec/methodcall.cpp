@@ -335,6 +335,12 @@ void methodcall::assignParameters(int count, fldval* const* values)
     paramsAssigned = 0;
 }
 
+void methodcall::takeParameters(std::vector<std::unique_ptr<fldval>>&& values)
+{
+    pendingParams_ = std::move(values);
+    paramsAssigned = 0;
+}
+
 void methodcall::assignErrorParameters(int number, const strxxx& text)
 {
     fldval n, t;
@@ -351,6 +357,12 @@ void methodcall::setParameterSource(const notationparams* source)
     heldParams_.reset();
     paramSource_ = source;
     paramsAssigned = 0;
+}
+
+void methodcall::setHandover(EXEChandover* object, intptr_t key)
+{
+    handover_ = object;
+    handoverKey_ = key;
 }
 
 void methodcall::holdParameters()
@@ -416,14 +428,22 @@ void methodcall::runExitActions()
     if (exitActions_.empty())
         return;
     qcontextSwitch toOwner(owningContext());
-    std::vector<ExitAction> actions;
-    actions.swap(exitActions_);
-    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
-        if (it->routine)
-            it->routine(contextRecord, owningContext(), it->a1, it->a2, it->data);
-        else if (it->ref && it->value)
-            DMputFieldVal(*it->ref, *it->value);
-    }
+    auto actions = std::make_shared<std::vector<ExitAction>>();
+    actions->swap(exitActions_);
+    auto run = [actions, record = contextRecord, owner = owningContext()] {
+        qcontextSwitch toOwner(owner);
+        std::vector<ExitAction> once;
+        once.swap(*actions);  // a second call finds nothing left to run
+        for (auto it = once.rbegin(); it != once.rend(); ++it) {
+            if (it->routine)
+                it->routine(record, owner, it->a1, it->a2, it->data);
+            else if (it->ref && it->value)
+                DMputFieldVal(*it->ref, *it->value);
+        }
+    };
+    if (handover_ && handover_->acceptExitActions(handoverKey_, run))
+        return;
+    run();
 }
 
 // ---- instances
@@ -465,10 +485,18 @@ int methodcall::firstRun(qcontext& context)
             else if (count >= 0 && lib().assignPackedParameters)
                 r = lib().assignPackedParameters(*this, static_cast<const uint8_t*>(paramSource_->data), count);
         } else if (!pendingParams_.empty()) {
-            std::vector<fldval*> values;
-            for (auto& v : pendingParams_)
-                values.push_back(v.get());
-            r = assignParameterValues(int(values.size()), values.data());
+            // Most calls pass a few values: their pointers stay on the stack.
+            constexpr size_t few = 8;
+            fldval* onStack[few];
+            std::vector<fldval*> many;
+            fldval** values = onStack;
+            if (pendingParams_.size() > few) {
+                many.resize(pendingParams_.size());
+                values = many.data();
+            }
+            for (size_t i = 0; i < pendingParams_.size(); ++i)
+                values[i] = pendingParams_[i].get();
+            r = assignParameterValues(int(pendingParams_.size()), values);
         } else if (lib().assignPackedParameters) {
             r = lib().assignPackedParameters(*this, nullptr, 0);
         }

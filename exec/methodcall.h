@@ -62,6 +62,16 @@ struct EXEClooplevel {
 using EXECexitRoutine = void (*)(const RECREF& ctx, qcontext* context, intptr_t a1, intptr_t a2,
                                  const std::vector<uint8_t>& data);
 
+// What takes a call's exit actions at its end instead of their running then: a caller that goes
+// on with what the call changed and undoes it later. Offered the actions with the key it was
+// given, it answers whether it takes them; when it does, calling the function once runs them,
+// newest first, in the call's owning context (which must still be there).
+class EXEChandover {
+public:
+    virtual ~EXEChandover() = default;
+    virtual bool acceptExitActions(intptr_t key, std::function<void()> runActions) = 0;
+};
+
 class methodcall : public qevent {
 public:
     // A call on an instance (null: a class method) of a class; both ids start as given. A
@@ -129,11 +139,25 @@ public:
     // Parameters given before the call runs: assigned through the library layer on the first run
     // (count values), copied now.
     void assignParameters(int count, fldval* const* values);
+    // As assignParameters, with values that are the call's own copies already (taken over).
+    void takeParameters(std::vector<std::unique_ptr<fldval>>&& values);
+    // The fields the caller's line named as its parameters (a null reference where a parameter
+    // was no single field): a field-reference parameter refers to its field, not to its value.
+    void takeParameterRefs(std::vector<FVALREF>&& refs) { pendingRefs_ = std::move(refs); }
+    const FVALREF* parameterRef(int n) const
+    {
+        return n >= 1 && size_t(n) <= pendingRefs_.size() && !pendingRefs_[size_t(n) - 1].isNull()
+                   ? &pendingRefs_[size_t(n) - 1]
+                   : nullptr;
+    }
     // The two parameters of an error handler: the error number and its text.
     void assignErrorParameters(int number, const strxxx& text);
     // The caller's notation parameters, read on the first run (the block must live until then, or
     // be held).
     void setParameterSource(const notationparams* source);
+    // The object offered the exit actions at the call's end (null: none; they run then). It must
+    // outlive the call, or be taken back with null first.
+    void setHandover(EXEChandover* object, intptr_t key);
     // Takes a copy of the parameters that outlives the caller's block.
     void holdParameters();
     // The target item of the notation parameters, or null.
@@ -161,7 +185,7 @@ public:
     int16_t storedId;
     int16_t index;
     uint8_t handlerDepth = 0;       // above 0 while running as an error handler
-    ERRhandlerList handlers;        // registrations made while running as an error handler
+    handlerlist handlers;           // registrations made while running as an error handler
     int32_t handledError = 0;       // the error a handler call was started for
     str255 handledText;             // and its text
     REGref<methodcall> failedCall;  // the call whose error a handler call handles
@@ -235,6 +259,7 @@ private:
     methodcacheentry* retiredEntry_ = nullptr;
     bool presetLines_ = false;
     std::vector<std::unique_ptr<fldval>> pendingParams_;
+    std::vector<FVALREF> pendingRefs_;
     const notationparams* paramSource_ = nullptr;
     std::unique_ptr<heldparams> heldParams_;
     struct ExitAction {
@@ -245,6 +270,8 @@ private:
         std::shared_ptr<fldval> value;
     };
     std::vector<ExitAction> exitActions_;
+    EXEChandover* handover_ = nullptr;
+    intptr_t handoverKey_ = 0;
 };
 
 // Binds a reader to the call's line that starts at a byte offset (through its cache entry when it

@@ -35,16 +35,6 @@ constexpr uint8_t blockVersion = 1;
 constexpr int blockHeader = 9;
 constexpr int detachedKind = 7;
 
-int slotOfGroup(int32_t kind)
-{
-    switch (kind) {
-    case REFkindClassVar: return INSTslotClassVars;
-    case REFkindInstanceVar: return FMTslotInstanceVars;
-    case REFkindTaskVar: return INSTslotTaskVars;
-    default: return 0;
-    }
-}
-
 bool cancelled()
 {
     const auto& ask = LIBserviceTable().workingCancelled;
@@ -153,7 +143,7 @@ recdef* groupDef(INSTFMT& format, int32_t kind, seqnrecbuf* code)
 {
     if (kind == REFkindLocal)
         return code ? code->getVariables(true) : nullptr;
-    return INSTFMTgetVars(format, kind, true);
+    return format.getGroupVars(kind, true);
 }
 
 int groupText(int32_t kind)
@@ -207,48 +197,6 @@ RECREF INSTFMTcontext(APPFMT& format)
     return ctx;
 }
 
-recdef* INSTFMTgetVars(INSTFMT& format, int32_t kind, bool copy)
-{
-    int slot = slotOfGroup(kind);
-    int error = 0;
-    fldval* v = slot ? format.getSlot(slot, false, error) : nullptr;
-    recdef* stored = v && v->type() == fftRowDef ? v->getRowDef(false, true) : nullptr;
-    if (!stored)
-        return copy ? emptyDef() : nullptr;
-    return copy ? copyOf(*stored) : stored;
-}
-
-void INSTFMTsetVars(INSTFMT& format, int32_t kind, recdef* def, bool take, bool force)
-{
-    int slot = slotOfGroup(kind);
-    int error = 0;
-    if (!def || !slot) {
-        if (take)
-            RECDEFdelete(def);
-        return;
-    }
-    if (!force && !def->changed) {
-        if (take)
-            RECDEFdelete(def);
-        return;
-    }
-    def->changed = 0;
-    fldval* v = format.getSlot(slot, true, error);
-    if (!v) {
-        if (take)
-            RECDEFdelete(def);
-        return;
-    }
-    if (RECDEFcolumnCount(def) == 0) {
-        v->setEmpty(fftRowDef, 0);
-        if (take)
-            RECDEFdelete(def);
-    } else {
-        v->setRowDef(take ? def : copyOf(*def), true);
-    }
-    format.markSlotChanged(slot);
-}
-
 // ---- reference passes ----
 
 int INSTFMTremapItemLines(INSTFMT& format, klinktab& table, int item, bool cancellable)
@@ -299,14 +247,14 @@ int INSTFMTremapReferences(INSTFMT& format, klinktab& table, bool ownOnly)
     if (!result) {
         RECREF ctx = INSTFMTcontext(format);
         for (int32_t kind : {REFkindClassVar, REFkindInstanceVar}) {
-            recdef* def = INSTFMTgetVars(format, kind, false);
+            recdef* def = format.getGroupVars(kind, false);
             if (!def)
                 continue;
             defHolder copy(copyOf(*def));
             bool changed = false;
             CLIPremapVariableDefs(ctx, *copy.def, table, changed);
             if (changed)
-                INSTFMTsetVars(format, kind, copy.release(), true, true);
+                format.setGroupVars(kind, copy.release(), true, true);
         }
     }
     format.setPosition(keepItem, keepMethod);
@@ -322,7 +270,7 @@ void INSTFMTremoveUnusedVariables(INSTFMT& format, bool renumber, bool taskGroup
     for (const auto& [kind, asked] : groups) {
         if (!asked)
             continue;
-        recdef* stored = INSTFMTgetVars(format, kind, false);
+        recdef* stored = format.getGroupVars(kind, false);
         if (!stored)
             continue;
         defHolder def(copyOf(*stored));
@@ -335,7 +283,7 @@ void INSTFMTremoveUnusedVariables(INSTFMT& format, bool renumber, bool taskGroup
             continue;
         if (renumber)
             format.remapReferences(&mapping, false);
-        INSTFMTsetVars(format, kind, def.release(), true, true);
+        format.setGroupVars(kind, def.release(), true, true);
     }
 }
 
@@ -485,7 +433,7 @@ int INSTFMTmoveVariable(INSTFMT& format, const RECREF& ctx, const strxxx& name, 
             if (move.code)
                 move.code->setVariables(target.def, false, true);
         } else {
-            INSTFMTsetVars(format, move.kind, target.release(), true, true);
+            format.setGroupVars(move.kind, target.release(), true, true);
         }
     }
     if (!oldKind || !move.number)
@@ -508,7 +456,7 @@ int INSTFMTmoveVariable(INSTFMT& format, const RECREF& ctx, const strxxx& name, 
         if (move.code)
             move.code->setVariables(old.def, false, true);
     } else {
-        INSTFMTsetVars(format, oldKind, old.release(), true, true);
+        format.setGroupVars(oldKind, old.release(), true, true);
     }
     return 0;
 }
@@ -517,11 +465,11 @@ void INSTFMTmergeVariablesInto(INSTFMT& target, INSTFMT& source, bool rename, bo
 {
     bool instanceToClass = !INSTFMThasInstanceVars(target.getClassKind());
     for (int32_t kind : {REFkindClassVar, REFkindInstanceVar}) {
-        recdef* from = INSTFMTgetVars(source, kind, false);
+        recdef* from = source.getGroupVars(kind, false);
         if (!from || RECDEFcolumnCount(from) == 0)
             continue;
         int32_t into = kind == REFkindInstanceVar && instanceToClass ? REFkindClassVar : kind;
-        defHolder merged(INSTFMTgetVars(target, into, true));
+        defHolder merged(target.getGroupVars(into, true));
         defHolder sourceCopy(copyOf(*from));
         klinktab table(LINKrenumber, kind);
         table.setReportList(report);
@@ -532,11 +480,11 @@ void INSTFMTmergeVariablesInto(INSTFMT& target, INSTFMT& source, bool rename, bo
             source.remapReferences(&toClass, false);
         }
         if (changed)
-            INSTFMTsetVars(target, into, merged.def, false, true);
-        INSTFMTsetVars(source, into, merged.release(), true, true);
+            target.setGroupVars(into, merged.def, false, true);
+        source.setGroupVars(into, merged.release(), true, true);
         if (into != kind) {
             defHolder none(emptyDef());
-            INSTFMTsetVars(source, kind, none.release(), true, true);
+            source.setGroupVars(kind, none.release(), true, true);
         }
     }
 }
@@ -544,9 +492,9 @@ void INSTFMTmergeVariablesInto(INSTFMT& target, INSTFMT& source, bool rename, bo
 void INSTFMTcopyVariablesFrom(INSTFMT& target, INSTFMT& source)
 {
     for (int32_t kind : {REFkindClassVar, REFkindInstanceVar, REFkindTaskVar}) {
-        recdef* from = INSTFMTgetVars(source, kind, false);
+        recdef* from = source.getGroupVars(kind, false);
         defHolder copy(from ? copyOf(*from) : emptyDef());
-        INSTFMTsetVars(target, kind, copy.release(), true, true);
+        target.setGroupVars(kind, copy.release(), true, true);
     }
     INSTFMTremoveUnusedVariables(target, true, true, true, true);
 }
@@ -617,9 +565,9 @@ int INSTFMTexportItem(INSTFMT& format, std::string& block, int item, int method)
     }
     format.setPosition(keepItem, keepMethod);
     for (int32_t kind : {REFkindClassVar, REFkindInstanceVar, REFkindTaskVar}) {
-        recdef* from = INSTFMTgetVars(format, kind, false);
+        recdef* from = format.getGroupVars(kind, false);
         if (from)
-            INSTFMTsetVars(detached, kind, copyOf(*from), true, true);
+            detached.setGroupVars(kind, copyOf(*from), true, true);
     }
     INSTFMTremoveUnusedVariables(detached, true, true, true, true);
     if (int e = CLIPpackClassBlock(detached, block)) {

@@ -45,13 +45,7 @@ inline constexpr int COPYtextStillUsedTarget = 2899;
 // ---- variable groups of a class
 // Whether a class kind has instance variables (1, 4, 7, 9, 12, 13 and 34 have none).
 bool INSTFMThasInstanceVars(int classKind);
-// The stored definition of a group (121, 126, 125): a copy the caller owns when asked, else the
-// stored one; null when there is none.
-recdef* INSTFMTgetVars(INSTFMT& format, int32_t kind, bool copy);
-// Stores a definition: nothing without force when it carries no change flag; the flag is cleared,
-// the record marked changed; a definition without columns is stored as an empty value, any other
-// as an owned copy (or the definition itself when take is set, which then always passes it on).
-void INSTFMTsetVars(INSTFMT& format, int32_t kind, recdef* def, bool take, bool force);
+// The stored definitions of the groups are INSTFMT::getGroupVars and setGroupVars.
 // The context record of a format's class.
 RECREF INSTFMTcontext(APPFMT& format);
 

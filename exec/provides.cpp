@@ -14,6 +14,7 @@
 #include "exec/context.h"
 #include "exec/datacommands.h"
 #include "exec/instcalls.h"
+#include "exec/methodcopy.h"
 #include "exec/instcommands.h"
 #include "exec/methodcall.h"
 #include "exec/recompile.h"
@@ -113,6 +114,16 @@ void provideToLibrary()
     library.classRecordChanged = EXECclassRecordChanged;
     library.closeLibraryWindows = EXEClibraryClosing;
     library.remapClassReferences = EXECremapClassReferences;
+    library.remapItemLines = EXECremapItemLines;
+    library.copyItemFrom = INSTFMTcopyItemFrom;
+    library.exportItem = INSTFMTexportItem;
+    library.importItem = INSTFMTimportItem;
+    library.copyVariablesFrom = INSTFMTcopyVariablesFrom;
+    library.mergeVariablesInto = INSTFMTmergeVariablesInto;
+    library.removeUnusedVariables = INSTFMTremoveUnusedVariables;
+    library.removeUnusedLocalVariables = INSTFMTremoveUnusedLocalVariables;
+    library.isVariableUsed = INSTFMTisVariableUsed;
+    library.unbindVariable = INSTFMTunbindVariable;
     library.recompileClass = EXECrecompileClass;
     LIBsetServices(std::move(library));
 

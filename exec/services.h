@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/threadrec.h"
@@ -248,6 +249,11 @@ struct EXECdata {
     std::function<bool(const strxxx& start, bool save, strxxx& out)> chooseDataFile{};
     // Makes an open library the application's current library.
     std::function<void(void* library)> makeCurrentLibrary{};
+    // Later from sql/
+    // One request to the current SQL session (command 473): SQL text added to the session's
+    // statement, or a keyword in angle brackets and its argument: 0 done, 1 done without a
+    // result, or an error. Empty: there is no session to send it to (8907).
+    std::function<int(const RECREF& ctx, const std::string& request)> sqlRequest{};
 };
 
 // What the commands that act on the running call (assigncommands.h) and the sequence log ask of

@@ -642,7 +642,8 @@ void TASKdefaultNotice()
 
 // ---- opening
 
-int TASKopen(const CLASSREF& cls, const strxxx* name, fldval* values, int count, libfile* library, taskinst*& out)
+int TASKopenInstance(const CLASSREF& cls, const strxxx* name, fldval* values, int count, libfile* library,
+                     taskinst*& out)
 {
     out = nullptr;
     int kind = CLASSREF::exists(cls) ? cls.library->getClassKind(cls.number) : INSTkindTask;

@@ -164,7 +164,8 @@ void TASKdefaultNotice();
 // ---- opening
 // 0 with the task, 1 when its construction failed, or an error (1579 name in use). With a
 // library, the task becomes its startup task (and its owner when the default task owned it).
-int TASKopen(const CLASSREF& cls, const strxxx* name, fldval* values, int count, libfile* library, taskinst*& out);
+int TASKopenInstance(const CLASSREF& cls, const strxxx* name, fldval* values, int count, libfile* library,
+                     taskinst*& out);
 
 // ---- the current task of the calling thread
 taskinst* TASKcurrent();

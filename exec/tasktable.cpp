@@ -337,8 +337,8 @@ int openTaskCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     if (int failed = constructionValues(line, ctx, values))
         return failed;
     taskinst* task = nullptr;
-    r = TASKopen(cls, &instanceName, values.empty() ? nullptr : values.data(),
-                 values.empty() ? INSTnoParameters : int(values.size()), nullptr, task);
+    r = TASKopenInstance(cls, &instanceName, values.empty() ? nullptr : values.data(),
+                         values.empty() ? INSTnoParameters : int(values.size()), nullptr, task);
     if (r >= 100)
         return r;
     setFlag(context, r == 0);

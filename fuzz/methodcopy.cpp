@@ -56,8 +56,8 @@ INSTFMT* newTarget(int kind)
     INSTFMT source(obj.library, obj.number, error);
     FUZZcheck(error == 0);
     for (int32_t group : {REFkindClassVar, REFkindInstanceVar, REFkindTaskVar})
-        if (recdef* def = INSTFMTgetVars(source, group, true))
-            INSTFMTsetVars(*f, group, def, true, true);
+        if (recdef* def = source.getGroupVars(group, true))
+            (*f).setGroupVars(group, def, true, true);
     int m = 0;
     for (const std::string& bytes : targetMethods()) {
         f->setPosition(0, m);

@@ -17,6 +17,7 @@
 #include "calc/tokens.h"
 #include "calc/valueref.h"
 #include "core/base64.h"
+#include "rows/variant.h"
 #include "core/resbundle.h"
 #include "core/strings.h"
 #include "core/unicode.h"
@@ -149,6 +150,60 @@ void base64Seeds(const std::string& folder)
     put("Zm9vYg");
     put("QQ==QUJD");
     put("Zm9v!");
+}
+
+void variantSeeds(const std::string& folder)
+{
+    writer put(folder, "variant");
+    auto emit = [&](const qvariant& v) {
+        bytes b(static_cast<std::size_t>(v.binarySize()), '\0');
+        v.writeBinary(reinterpret_cast<unsigned char*>(b.data()));
+        put(b);
+    };
+    qvariant v;
+    emit(v);
+    v.setText("ab", 2);
+    emit(v);
+    v.setBoolean(true);
+    emit(v);
+    v.setNumber(-0.5);
+    emit(v);
+    v.setInteger(1234);
+    emit(v);
+    datestamptype s{};
+    s.year = 2026;
+    s.month = 12;
+    s.day = 18;
+    s.hasDate = 1;
+    v.setDate(s);
+    emit(v);
+    auto* a = new qvariantarray(3, 2);
+    a->item(1, 1)->setInteger(5);
+    a->item(1, 2)->setBoolean(true);
+    a->item(1, 3)->setText("ab", 2);
+    a->item(2, 1)->setBytes("\x01\x02", 2, VARpicture);
+    auto* inner = new qvariantarray(1, 1);
+    inner->item(1, 1)->setNumber(2.5);
+    a->item(2, 2)->setArray(inner, true);
+    v.setArray(a, false);
+    emit(v);
+}
+
+void htmlQuerySeeds(const std::string& folder)
+{
+    writer put(folder, "htmlquery");
+    auto be = [](std::uint32_t n) {
+        return bytes{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
+    };
+    auto counted32 = [&](const bytes& b) { return be(static_cast<std::uint32_t>(b.size())) + b; };
+    qvariant v;
+    v.setInteger(21);
+    std::int32_t n = 0;
+    auto parm = v.toBase64(n);
+    put("ZarvoLibrary=L&ZarvoClass=T&a=1+2&RSname=x&b=1+2%4a%zz");
+    put("RSrval=&RSparm1=" + bytes(parm.get(), static_cast<std::size_t>(n)) + "&ConnectionID=0123456789ABCDEF0123456789ABCDEF");
+    put("&&" + counted32("a=1") + be(2) + "\1" + counted32("n.txt") + counted32("f") + be(7) + counted32("text") + "\0" +
+        counted32("b.bin") + counted32("g") + be(8) + counted32(bytes(16500, 'x')));
 }
 
 void oemSeeds(const std::string& folder)
@@ -694,6 +749,20 @@ void calculationSeeds(const std::string& folder)
     evaluate(byte(7) + byte(0) + bytes("\x00\x03", 2));
 }
 
+// Stored SQL text: the tokenizer's own streams, one of each token form.
+void sqlTextSeeds(const std::string& folder)
+{
+    const bytes texts[] = {
+        "SELECT * FROM T WHERE A = @[#1]",
+        "SELECT [[x] FROM t WHERE n = 'It''s'",
+        "WHERE n = '[#2]' AND m = [1+2]",
+        "x < 5 AND y > 3 OR COUNT(*) = 0",
+    };
+    writer sqltext(folder, "sqltext");
+    for (const bytes& t : texts)
+        sqltext(tokensOf(32, t));
+}
+
 // ---- data files ------------------------------------------------------------------------------------------
 
 bytes fileBytes(const std::string& path)
@@ -1195,8 +1264,8 @@ void methodCopySeeds(const std::string& folder)
     if (error)
         return;
     for (int32_t group : {REFkindClassVar, REFkindInstanceVar, REFkindTaskVar})
-        if (recdef* def = INSTFMTgetVars(from, group, true))
-            INSTFMTsetVars(source, group, def, true, true);
+        if (recdef* def = from.getGroupVars(group, true))
+            source.setGroupVars(group, def, true, true);
     int m = 0;
     for (const char* text : methodTexts) {
         source.setPosition(0, m);
@@ -1428,6 +1497,7 @@ int main(int argc, char** argv)
     instanceRowSeeds(folder);
     recdefSeeds(folder);
     calculationSeeds(folder);
+    sqlTextSeeds(folder);
     dataFileSeeds(folder);
     classRecordSeeds(folder);
     bindiffSeeds(folder);
@@ -1444,6 +1514,8 @@ int main(int argc, char** argv)
     journalSeeds(folder);
     webFrameSeeds(folder);
     httpReaderSeeds(folder);
+    variantSeeds(folder);
+    htmlQuerySeeds(folder);
     searchLineSeeds(folder);
     remoteReplySeeds(folder);
     return 0;

@@ -143,7 +143,7 @@ bool CLASSREF::isReadOnly(const CLASSREF& ref)
 
 bool CLASSREF::isDerivedFromKindRoot(const CLASSREF& ref)
 {
-    if (!LIBoptionA() || !exists(ref))
+    if (!APPlibOptionFlag() || !exists(ref))
         return false;
     int kind = ref.library->getClassKind(ref.number);
     int text = kind == 2 ? 22500 : kind == 3 ? 22507 : kind == 5 ? 22505 : kind == 8 ? 22506 : kind == 33 ? 22501 : 0;
@@ -315,4 +315,50 @@ void classdata::close()
         library_->releaseClassRecord(number_);
     opened_ = false;
     library_ = nullptr;
+}
+
+int CLASSREF::copyToHandle(const CLASSREF& ref, std::string& out)
+{
+    out.clear();
+    if (!exists(ref))
+        return LIBerrNotOpen;
+    int error = 0;
+    APPFMT format(ref.library, ref.number, error);
+    if (error)
+        return error;
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    format.packedData(data, length);
+    if (data && length > 0)
+        out.assign(reinterpret_cast<const char*>(data), size_t(length));
+    return 0;
+}
+
+int CLASSREF::replaceFromHandle(const CLASSREF& ref, const std::string& bytes)
+{
+    if (bytes.empty() || !exists(ref))
+        return 1;
+    const int kind = ref.library->getClassKind(ref.number);
+    int error = 0;
+    APPFMT replacement(static_cast<const crb*>(nullptr), ref.library, kind, error);
+    if (error)
+        return error;
+    // The record must be a whole record of the class's own kind, in this program's format.
+    if (replacement.loadPacked(reinterpret_cast<const unsigned char*>(bytes.data()), int32_t(bytes.size())) != 0 ||
+        replacement.getClassKind() != kind)
+        return 1;
+    fldval* version = replacement.getSlot(FMTslotVersion, false, error);
+    const int32_t v = version && !error ? version->getLong() : 0;
+    if (v > LIBrecordVersion)
+        return LIBerrRecordTooNew;
+    if (v < LIBrecordVersion)
+        return LIBerrRecordTooOld;
+    // The class is read for update (so that it is in the class cache) while its record is
+    // replaced.
+    crb* held = nullptr;
+    if (int e = ref.library->getClassRecord(ref.number, held, true))
+        return e;
+    int answer = ref.library->replaceClassRecord(ref.number, *replacement.record());
+    ref.library->releaseClassRecord(ref.number);
+    return answer;
 }

@@ -43,6 +43,13 @@ struct CLASSREF {
     // from the root class of its kind (texts 22500 to 22507).
     static bool isDerivedFromKindRoot(const CLASSREF& ref);
     static bool showsProtectedSign(const CLASSREF& ref);
+    // The class record in its packed form (what the clipboard and the notation carry): 0, 1202
+    // when the class is not there, or the error of reading it.
+    static int copyToHandle(const CLASSREF& ref, std::string& out);
+    // Replaces the class record by a packed one of the same class kind: 0; 1 for empty bytes, a
+    // missing class or a record of another kind; 1286 for a record of a later format version, 8098
+    // for an earlier one; or the error of the replacement.
+    static int replaceFromHandle(const CLASSREF& ref, const std::string& bytes);
     // A cache-only class made from a record (taken over): its number goes into ref.
     static int newCacheClass(CLASSREF& ref, crb* record, const CLASSREF* superclass, const CLASSREF* taskClass);
     // The class a file class number names, through the library's linked library when it keeps

@@ -300,7 +300,7 @@ int tqappfile::stampSystemTables(bool force)
     int32_t rights = -1;
     if (!hasPasswords())
         rights &= ~(1 << 16);
-    if (LIBoptionA())
+    if (APPlibOptionFlag())
         rights &= ~(1 << 17);
     fldvalbuf v;
     v.setLong(rights);

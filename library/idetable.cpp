@@ -214,7 +214,7 @@ bool BASEregisterIdeObject(int id, const strxxx& text, int32_t number, const str
     auto& entries = tables().entries;
     if (entries.size() >= maxEntries || id < 0 || id > 9)
         return false;
-    if (id == 8 && !LIBoptionA())
+    if (id == 8 && !APPlibOptionFlag())
         return false;
     if (std::any_of(entries.begin(), entries.end(), [id](const entry& e) { return e.id == id; }))
         return false;

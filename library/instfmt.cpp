@@ -15,6 +15,7 @@
 #include "library/classrecords.h"
 #include "library/classref.h"
 #include "library/errnums.h"
+#include "library/instancevars.h"
 #include "library/libfile.h"
 #include "library/services.h"
 #include "rows/crb.h"
@@ -1108,4 +1109,148 @@ bool INSTFMT::callMethodByIds(void* instance, int item, const strxxx* name, int 
         number_ = 0;
     }
     return true;
+}
+
+// ---- variable groups
+
+namespace {
+
+int slotOfGroup(int32_t kind)
+{
+    switch (kind) {
+    case INSTkindClassVars: return INSTslotClassVars;
+    case INSTkindInstanceVars: return FMTslotInstanceVars;
+    case INSTkindTaskVars: return INSTslotTaskVars;
+    default: return 0;
+    }
+}
+
+recdef* ownCopy(const recdef* def)
+{
+    int error = 0;
+    recdef* copy = def ? RECDEFinitFrom(*def, error) : RECDEFinit(error);
+    if (!copy || error)
+        ERRoutOfMemory(moduleTag, __LINE__);
+    return copy;
+}
+
+}  // namespace
+
+recdef* INSTFMT::getGroupVars(int32_t kind, bool copy)
+{
+    int slot = slotOfGroup(kind);
+    int error = 0;
+    fldval* v = slot ? getSlot(slot, false, error) : nullptr;
+    recdef* stored = v && v->type() == fftRowDef ? v->getRowDef(false, true) : nullptr;
+    if (!copy)
+        return stored;
+    return ownCopy(stored);
+}
+
+void INSTFMT::setGroupVars(int32_t kind, recdef* def, bool take, bool force)
+{
+    std::unique_ptr<recdef, void (*)(recdef*)> given(take ? def : nullptr, [](recdef* d) { RECDEFdelete(d); });
+    int slot = slotOfGroup(kind);
+    if (!def || !slot || (!force && !def->changed))
+        return;
+    def->changed = 0;
+    int error = 0;
+    fldval* v = getSlot(slot, true, error);
+    if (!v)
+        return;
+    if (RECDEFcolumnCount(def) == 0)
+        v->setEmpty(fftRowDef, 0);
+    else
+        v->setRowDef(take ? given.release() : ownCopy(def), true);
+    markSlotChanged(slot);
+}
+
+// ---- copying methods and variables
+
+namespace {
+// Without the method layer no method block is made or read: the answer of a block refused whole.
+constexpr int noMethodLayer = 1;
+}  // namespace
+
+void INSTFMT::copyItemFrom(int targetItem, INSTFMT& source, int sourceItem)
+{
+    if (const auto& copy = LIBserviceTable().copyItemFrom)
+        copy(*this, targetItem, source, sourceItem);
+}
+
+int INSTFMT::exportItem(std::string& block, int item, int method)
+{
+    const auto& pack = LIBserviceTable().exportItem;
+    block.clear();
+    return pack ? pack(*this, block, item, method) : noMethodLayer;
+}
+
+int INSTFMT::importItem(const std::string& block, int item, int method)
+{
+    const auto& unpack = LIBserviceTable().importItem;
+    return unpack ? unpack(*this, block, item, method) : noMethodLayer;
+}
+
+void INSTFMT::copyVariablesFrom(INSTFMT& other)
+{
+    if (const auto& copy = LIBserviceTable().copyVariablesFrom)
+        copy(*this, other);
+}
+
+void INSTFMT::mergeVariablesInto(INSTFMT& other, bool rename, bool overwrite, qlist* report)
+{
+    if (const auto& merge = LIBserviceTable().mergeVariablesInto)
+        merge(*this, other, rename, overwrite, report);
+}
+
+void INSTFMT::removeUnusedVariables(bool renumber, bool taskGroup, bool classGroup, bool instanceGroup)
+{
+    if (const auto& remove = LIBserviceTable().removeUnusedVariables)
+        remove(*this, renumber, taskGroup, classGroup, instanceGroup);
+}
+
+void INSTFMT::removeUnusedLocalVariables(bool renumber)
+{
+    if (const auto& remove = LIBserviceTable().removeUnusedLocalVariables)
+        remove(*this, renumber);
+}
+
+bool INSTFMT::isVariableUsed(int32_t kind, int32_t number, int item, int method)
+{
+    // Without the method layer no line can be read, so every variable counts as used (nothing is
+    // dropped for want of looking).
+    const auto& used = LIBserviceTable().isVariableUsed;
+    return !used || used(*this, kind, number, item, method);
+}
+
+void INSTFMT::unbindVariable(int32_t kind, int32_t number)
+{
+    if (const auto& unbind = LIBserviceTable().unbindVariable)
+        unbind(*this, kind, number);
+}
+
+int INSTFMT::remapItemLines(void* linkTable, int item, bool cancellable)
+{
+    const auto& remap = LIBserviceTable().remapItemLines;
+    return remap ? remap(*this, linkTable, item, cancellable) : 0;
+}
+
+int INSTFMT::instFmtFromRef(tqappfile* library, const CLASSREF* model, CLASSREF& made)
+{
+    made = CLASSREF{library, 0};
+    int kind = model && model->library ? model->library->getClassKind(model->number) : 0;
+    int error = 0;
+    crb* record = LIBnewClassRecord(kind > 0 ? kind : 7, error);
+    if (error)
+        return error;
+    CLASSREF superclass, taskClass;
+    bool hasSuper = false, hasTask = false;
+    if (model && model->library) {
+        libfile* found = nullptr;
+        hasSuper = model->library->getSuperclass(model->number, found, superclass.number, nullptr);
+        superclass.library = static_cast<tqappfile*>(found);
+        hasTask = model->library->getTaskClass(model->number, found, taskClass.number);
+        taskClass.library = static_cast<tqappfile*>(found);
+    }
+    return CLASSREF::newCacheClass(made, record, hasSuper ? &superclass : nullptr, hasTask ? &taskClass : nullptr);
 }

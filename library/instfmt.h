@@ -21,9 +21,14 @@
 #include "library/methodindex.h"
 
 class recdef;
+struct CLASSREF;
 struct fftdesc;
 
 inline constexpr int INSTmaxMethod = 500;
+// The variable groups a class stores, by their reference kinds.
+inline constexpr int32_t INSTkindClassVars = 121;
+inline constexpr int32_t INSTkindTaskVars = 125;
+inline constexpr int32_t INSTkindInstanceVars = 126;
 // Return types of a method (getReturnType).
 inline constexpr int INSTerrReturnNoCalculation = 19815;
 inline constexpr int INSTerrReturnTypesDiffer = 19816;
@@ -48,6 +53,11 @@ public:
     INSTFMT(crb* record, bool owns, tqappfile* context, int& error) : APPFMT(record, owns, context, error) {}
     // The accessor of an instance's (or an instance level's) class.
     INSTFMT(const instlevel& level, int& error) : APPFMT(level, error) {}
+
+    // A new, empty class record (of the model's class kind, else kind 7) entered into the class
+    // cache as a cache-only class of the library, with the model's superclass and task class:
+    // made names it. 0, or the error of making or entering it.
+    static int instFmtFromRef(tqappfile* library, const CLASSREF* model, CLASSREF& made);
 
     // ---- position
     int item() const { return item_; }
@@ -98,6 +108,48 @@ public:
     // without "()" and cut at the separator, 3 code, 4 variables, 7 and 8 the notation ids of the
     // name's parts, 9 the method number, 10 the item at that level). The caller owns the result.
     static qlist* collectFlaggedMethods(const std::vector<std::pair<tqappfile*, int32_t>>& chain);
+
+    // ---- variable groups
+    // The stored definition of the class (121), instance (126) or task (125) variables: a copy the
+    // caller owns when asked (an empty one when none is stored), else the stored one or null.
+    recdef* getClassVars(bool copy) { return getGroupVars(INSTkindClassVars, copy); }
+    recdef* getInstanceVars(bool copy) { return getGroupVars(INSTkindInstanceVars, copy); }
+    recdef* getTaskVars(bool copy) { return getGroupVars(INSTkindTaskVars, copy); }
+    recdef* getGroupVars(int32_t kind, bool copy);
+    // Stores a definition: without force nothing when it carries no change flag; the flag is
+    // cleared and the record marked changed; a definition without columns is stored as an empty
+    // value, any other as an owned copy (or the definition itself with take, which always passes
+    // it on).
+    void setClassVars(recdef* def, bool take, bool force) { setGroupVars(INSTkindClassVars, def, take, force); }
+    void setInstanceVars(recdef* def, bool take, bool force) { setGroupVars(INSTkindInstanceVars, def, take, force); }
+    void setTaskVars(recdef* def, bool take, bool force) { setGroupVars(INSTkindTaskVars, def, take, force); }
+    void setGroupVars(int32_t kind, recdef* def, bool take, bool force);
+
+    // ---- copying methods and variables (the method layer does the work: exec/methodcopy.h)
+    // Makes the target item's methods a copy of the source item's.
+    void copyItemFrom(int targetItem, INSTFMT& source, int sourceItem);
+    // Packs the methods of an item (all for method -1, else the one) with the variables they use
+    // into a method block: 0, or the packing error. Unpacks one into an item: 0, 1 for an empty
+    // block, 1109, or the unpacking error.
+    int exportItem(std::string& block, int item, int method);
+    int importItem(const std::string& block, int item, int method);
+    // Copies the other class's three groups here and drops those the methods do not use.
+    void copyVariablesFrom(INSTFMT& other);
+    // Merges the other's class and instance variables into this class's (rename: a clashing name
+    // gets a number; overwrite: this class's variable takes the other's definition), renumbering
+    // the other's references; the variables added are reported to report when given.
+    void mergeVariablesInto(INSTFMT& other, bool rename, bool overwrite, qlist* report);
+    // Drops the variables of the asked groups that nothing references (renumbering when asked);
+    // the same for the locals of every method.
+    void removeUnusedVariables(bool renumber, bool taskGroup, bool classGroup, bool instanceGroup);
+    void removeUnusedLocalVariables(bool renumber);
+    // Whether a reference names the variable (kind 127: a local of method (item, method)).
+    bool isVariableUsed(int32_t kind, int32_t number, int item, int method);
+    // Every reference to a class or instance variable is written by name from now on.
+    void unbindVariable(int32_t kind, int32_t number);
+    // The methods of one item through a link table (klinktab): 0, 3 when cancelled, or a write
+    // error.
+    int remapItemLines(void* linkTable, int item, bool cancellable);
 
     // ---- code
     void readCode(INSTcode& code, bool withVariables);

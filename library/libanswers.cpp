@@ -35,14 +35,7 @@ void LIBshowTextBox(const strxxx& text)
         box(text, boxOk, iconWarning);
 }
 
-void LIBshowErrorBox(int error)
-{
-    const auto& box = SVCserviceTable().commands.messageBox;
-    str255 text;
-    ERRgetText(error, nullptr, text);
-    if (box)
-        box(text, boxOk, iconWarning);
-}
+void LIBshowErrorBox(int error) { MSGokTextIcon(error, MSGiconWarning); }
 
 void LIBrunAppEvent(int code) { APPEVrunNow(code); }
 

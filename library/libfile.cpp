@@ -590,7 +590,7 @@ void tqappfile::renameConverted(bool matched)
     if (!matched)
         return;
     str255 extension;
-    RESloadString(LIBoptionA() ? 458 : 440, extension);
+    RESloadString(APPlibOptionFlag() ? 458 : 440, extension);
     if (extension.length() != 3)
         return;
     str255 renamed = fileName_;

@@ -159,7 +159,7 @@ bool option(int which)
 
 }  // namespace
 
-bool LIBoptionA() { return option(0); }
+bool APPlibOptionFlag() { return option(0); }
 bool LIBoptionB() { return option(1); }
 bool LIBoptionC() { return option(2); }
 

@@ -68,7 +68,7 @@ bool LIBmakeInternalName(const strxxx& preferred, const strxxx& fileName,
 
 // Options A, B and C: an explicit value, else whether the marker file of the option exists in
 // the program folder (looked up once).
-bool LIBoptionA();
+bool APPlibOptionFlag();
 bool LIBoptionB();
 bool LIBoptionC();
 void LIBsetOption(int which, int value);  // which 0 to 2; value -1 forgets the explicit value

@@ -16,6 +16,7 @@
 #include "library/libanswers.h"
 #include "library/libbase.h"
 #include "library/objects.h"
+#include "library/openlibs.h"
 #include "library/services.h"
 #include "platform/services.h"
 #include "rows/services.h"
@@ -40,6 +41,7 @@ void LIBprovideServices()
     platform.core.freeIdeTables = BASEfreeIdeTables;
     platform.core.libraryCleanUp = INSTfreeDynamicMethods;
     platform.icons.drawInBox = ICNdrawInBox;
+    platform.libraries.optionFlag = APPlibOptionFlag;
     PLATsetServices(std::move(platform));
 
     LIBservices library = LIBserviceTable();

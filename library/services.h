@@ -57,6 +57,7 @@ struct INSTcall;
 class crb;
 class fldval;
 class libfile;
+class qlist;
 class tqappfile;
 class INSTFMT;
 struct CLASSREF;
@@ -343,6 +344,21 @@ struct LIBservices {
     // (klinktab, linktable.h); ownOnly leaves out the kind's own format. 0, 3 when cancelled, or
     // a write error.
     std::function<int(INSTFMT& format, void* linkTable, bool ownOnly)> remapClassReferences;
+    // The work of INSTFMT's copying and variable operations (instfmt.h says what each does); the
+    // format is the accessor the operation was called on. Absent: nothing is copied or removed, no
+    // block is made or read (1), and every variable counts as used.
+    std::function<void(INSTFMT& target, int targetItem, INSTFMT& source, int sourceItem)> copyItemFrom;
+    std::function<int(INSTFMT& format, std::string& block, int item, int method)> exportItem;
+    std::function<int(INSTFMT& format, const std::string& block, int item, int method)> importItem;
+    std::function<void(INSTFMT& target, INSTFMT& source)> copyVariablesFrom;
+    std::function<void(INSTFMT& target, INSTFMT& source, bool rename, bool overwrite, qlist* report)>
+        mergeVariablesInto;
+    std::function<void(INSTFMT& format, bool renumber, bool taskGroup, bool classGroup, bool instanceGroup)>
+        removeUnusedVariables;
+    std::function<void(INSTFMT& format, bool renumber)> removeUnusedLocalVariables;
+    std::function<bool(INSTFMT& format, int32_t kind, int32_t number, int item, int method)> isVariableUsed;
+    std::function<void(INSTFMT& format, int32_t kind, int32_t number)> unbindVariable;
+    std::function<int(INSTFMT& format, void* linkTable, int item, bool cancellable)> remapItemLines;
     // Tokenises every stored calculation of a class again and resolves its references anew: the
     // first error (the class then is not written back), or 0.
     std::function<int(tqappfile* library, int32_t number)> recompileClass;

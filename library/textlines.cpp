@@ -244,7 +244,7 @@ void loadProduct()
         return;
     p.loaded = true;
     str255 text;
-    RESloadString(LIBoptionA() || LIBoptionB() ? 22553 : 4, text);
+    RESloadString(APPlibOptionFlag() || LIBoptionB() ? 22553 : 4, text);
     p.name = text;
     RESloadString(2, text);
     versionPart(text, p.version);
@@ -275,7 +275,7 @@ void PRODgetVersion(strxxx& out)
 
 void PRODgetDisplayVersion(strxxx& out)
 {
-    if (LIBoptionA() || LIBoptionB()) {
+    if (APPlibOptionFlag() || LIBoptionB()) {
         str255 text;
         RESloadString(22552, text);
         versionPart(text, out);

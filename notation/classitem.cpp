@@ -712,7 +712,7 @@ int APPFMTclassItem::superclassProperty(int, int m2, notationparams& params, fld
     bool there = exists();
     if (m2 == 10) {
         bool can = there;
-        if (can && LIBoptionA() && designEnvironment() && CLASSREF::isDerivedFromKindRoot(ref_)) {
+        if (can && APPlibOptionFlag() && designEnvironment() && CLASSREF::isDerivedFromKindRoot(ref_)) {
             libfile* owner = nullptr;
             int32_t super = 0;
             bool has = ref_.library->getSuperclass(ref_.number, owner, super, nullptr) && NOTopenLibrary(owner);

@@ -11,6 +11,7 @@
 #include "core/thread.h"
 #include "core/threadrec.h"
 #include "library/classformat.h"
+#include "library/classref.h"
 #include "library/filefmt.h"
 #include "library/instance.h"
 #include "library/instfmt.h"
@@ -274,7 +275,7 @@ void answerInstance(fldval& result, appinst* instance)
         NOTsetEmptyRef(result);
 }
 
-int instanceGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
+int APPFMTinstanceGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
 {
     const CLASSREF& cls = item.ref();
     if (m3 == 0) {
@@ -385,7 +386,7 @@ bool sameName(const std::string& a, const std::string& b)
     return x.length() == y.length() && x.compare(y, true) == 0;
 }
 
-int menuBarGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
+int APPFMTmenuBarGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
 {
     const CLASSREF& cls = item.ref();
     const RECREF& ctx = NOTcallContext(params);
@@ -491,7 +492,7 @@ int menuBarGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationpar
 
 // ---- the sort levels of a report --------------------------------------------------------------
 
-int reportSortGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
+int APPFMTreportSortGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
 {
     const CLASSREF& cls = item.ref();
     const RECREF& ctx = NOTcallContext(params);
@@ -564,7 +565,7 @@ int reportSortGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notation
 
 // ---- the columns of a file class, and the file classes connected to it -------------------------
 
-int fileColumnGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
+int APPFMTfileColumnGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
 {
     const CLASSREF& cls = item.ref();
     const RECREF& ctx = NOTcallContext(params);
@@ -651,7 +652,7 @@ int32_t fileNumberOfItem(notationparams& params, int n, tqappfile* library)
 
 // The connections are the file class format's own (one list in the property record, at most 13
 // entries), so the notation and the format read and change the same list.
-int connectedFileGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
+int APPFMTconnectedFileGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
 {
     const CLASSREF& cls = item.ref();
     const RECREF& ctx = NOTcallContext(params);
@@ -756,7 +757,7 @@ int lineRemoveText(int kind)
     }
 }
 
-int lineGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
+int APPFMTlineGroup(APPFMTclassItem& item, int groupId, int m2, int m3, notationparams& params, fldval& result)
 {
     const CLASSREF& cls = item.ref();
     const int kind = item.classKind();
@@ -1027,16 +1028,11 @@ int classRecord(APPFMTclassItem& item, int m2, notationparams& params, fldval& r
     case NOTidValue: {
         if (!there)
             return 0;
-        int error = 0;
-        APPFMT f(cls.library, cls.number, error);
-        const unsigned char* data = nullptr;
-        int32_t length = 0;
-        if (!error)
-            f.packedData(data, length);
-        if (error || !data || length <= 0)
+        std::string bytes;
+        if (CLASSREF::copyToHandle(cls, bytes) != 0 || bytes.empty()) {
             result.setEmpty(fftBinary, 0);
-        else {
-            result.setData(fftBinary, data, length, 0);
+        } else {
+            result.setData(fftBinary, reinterpret_cast<const unsigned char*>(bytes.data()), int32_t(bytes.size()), 0);
             result.makeOwnCopy();
         }
         return 1;
@@ -1056,15 +1052,8 @@ int classRecord(APPFMTclassItem& item, int m2, notationparams& params, fldval& r
             v.getRaw(raw, length);
             bytes = raw;
         }
-        bool ok = bytes && length >= 1 && !refused(cls);
-        if (ok) {
-            int error = 0;
-            APPFMT replacement(static_cast<const crb*>(nullptr), cls.library, item.classKind(), error);
-            // The record must be a whole record of the class's own kind.
-            ok = !error && replacement.loadPacked(bytes, length) == 0 &&
-                 replacement.getClassKind() == item.classKind() &&
-                 cls.library->replaceClassRecord(cls.number, *replacement.record()) == 0;
-        }
+        bool ok = bytes && length >= 1 && !refused(cls) &&
+                  CLASSREF::replaceFromHandle(cls, std::string(reinterpret_cast<const char*>(bytes), size_t(length))) == 0;
         if (ok && services().refreshEditors)
             services().refreshEditors(cls.library, cls.number);
         NOTsetBool(result, ok);
@@ -1241,17 +1230,17 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
             const NOTservices& s = services();
             return s.fieldGroup ? s.fieldGroup(&item, cls, kind, m1, m2, m3, params, result) : 0;
         }
-        return lineGroup(item, m1, m2, m3, params, result);
+        return APPFMTlineGroup(item, m1, m2, m3, params, result);
     case 152:
         if (!there || (kind != kindWindow && kind != kindRemoteForm) || !services().fieldGroup)
             return 0;
         return services().fieldGroup(&item, cls, kind, m1, m2, m3, params, result);
     case 153: return there ? APPFMTmethodGroup(&item, cls, 0, nullptr, m1, m2, m3, params, result) : 0;
-    case 159: return there ? instanceGroup(item, m1, m2, m3, params, result) : 0;
-    case NOTidMenuClasses: return there && kind == kindWindow ? menuBarGroup(item, m1, m2, m3, params, result) : 0;
-    case 532: return there && kind == kindReport ? reportSortGroup(item, m1, m2, m3, params, result) : 0;
-    case 581: return there && kind == kindFile ? fileColumnGroup(item, m1, m2, m3, params, result) : 0;
-    case 582: return there && kind == kindFile ? connectedFileGroup(item, m1, m2, m3, params, result) : 0;
+    case 159: return there ? APPFMTinstanceGroup(item, m1, m2, m3, params, result) : 0;
+    case NOTidMenuClasses: return there && kind == kindWindow ? APPFMTmenuBarGroup(item, m1, m2, m3, params, result) : 0;
+    case 532: return there && kind == kindReport ? APPFMTreportSortGroup(item, m1, m2, m3, params, result) : 0;
+    case 581: return there && kind == kindFile ? APPFMTfileColumnGroup(item, m1, m2, m3, params, result) : 0;
+    case 582: return there && kind == kindFile ? APPFMTconnectedFileGroup(item, m1, m2, m3, params, result) : 0;
     case 121:
     case 124:
         if (m3 != 0 || !there || (m1 == 121 && kind != kindWindow))

@@ -33,6 +33,7 @@ inline constexpr uint32_t NOTitemTag = REGtag("ITEM");
 // Item kinds the base and its neighbours test.
 inline constexpr int32_t NOTkindPlain = 0;
 inline constexpr int32_t NOTkindRoot = 1;
+inline constexpr int32_t NOTkindSystem = 2;
 inline constexpr int32_t NOTkindName = 4;
 inline constexpr int32_t NOTkindIndex = 5;
 inline constexpr int32_t NOTkindComputedName = 6;

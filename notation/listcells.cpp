@@ -501,7 +501,7 @@ int LSTcellItem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
             list->getColumnType(column_, type);
             str255 cls;
             list->getColumnClass(column_, cls);
-            NOTtypeConstantEx(m1, type.type, type.subtype, type.length, cls, result);
+            NOTcolumnTypeConstant(m1, type, cls, result);
             return 1;
         }
         case NOTidParamCount: result.setLong(2); return 1;

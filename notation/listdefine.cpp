@@ -273,7 +273,7 @@ int columnProperty(LSTcolumnItem& item, qlist& list, int m1, int m2, notationpar
         str255 cls;
         list.getColumnClass(column, cls);
         if (m2 != idAssign) {
-            NOTtypeConstantEx(m1, type.type, type.subtype, type.length, cls, result);
+            NOTcolumnTypeConstant(m1, type, cls, result);
             return 1;
         }
         params.get(1, p1);

@@ -24,6 +24,7 @@
 #include "notation/services.h"
 #include "notation/stepitems.h"
 #include "notation/tokenwriter.h"
+#include "notation/variableitem.h"
 #include "rows/keydesc.h"
 #include "rows/listsort.h"
 #include "rows/lsthandle.h"
@@ -242,6 +243,22 @@ bool LSTboundCell(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_
     }
     delete resolved;
     return list != nullptr;
+}
+
+bool LSTboundCurrentLine(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number)
+{
+    if (!chain || chain->isChainValid(false))
+        return false;
+    bool found = false;
+    notationitem* resolved = nullptr;
+    if (NOTresolveChain(chain, ctx, resolved, false) && resolved) {
+        // An assignment invokes the property on the variable item above it (no other item between).
+        auto* variable = dynamic_cast<variableitem*>(resolved->parent());
+        found = resolved->kind() == 0 && resolved->id() == idCurRow && variable && !variable->columnFlag() &&
+                variable->getVariableRef(false, false, true, holder, kind, number);
+    }
+    delete resolved;
+    return found;
 }
 
 bool LSTparseCellName(const unsigned char* text, int32_t length, int& column, int32_t& row)

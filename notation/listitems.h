@@ -169,6 +169,11 @@ qlist* LSTlistOfItem(notationitem* item, bool forUpdate);
 bool LSTboundCell(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number, qlist*& list,
                   int& column);
 
+// Whether a chain resolves in ctx to the current line of what a plain variable holds
+// (`lList.$currentline`), and the variable (holder, kind, number): an assignment to such a chain
+// is the variable's own (NOTassignCurrentLine). Resolving reports nothing.
+bool LSTboundCurrentLine(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number);
+
 // Names a cell by a text "CnRm" (either order, either case, each part once, n in 1..400, m >= 0;
 // a missing row part is row 0). False when the text is no such name.
 bool LSTparseCellName(const unsigned char* text, int32_t length, int& column, int32_t& row);

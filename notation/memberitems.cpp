@@ -1,6 +1,7 @@
 // Member items: see memberitems.h.
 #include "notation/memberitems.h"
 
+#include <memory>
 #include <vector>
 
 #include "library/classformat.h"
@@ -254,6 +255,21 @@ int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
             return 1;
         default: break;
         }
+    }
+    // A field's own properties: its class's format answers them first. A class that may not be
+    // changed now refuses an assignment the format would take.
+    if (int lineRef = 0; isFieldKind(classKind_) && fieldLineRef(member_, lineRef)) {
+        int error = 0;
+        std::unique_ptr<APPFMT> format(APPFMTnewFormatForClass(ref_.library, ref_.number, error));
+        if (format && !error && m2 == 9 && FMTcheckChange(ref_) != 0) {
+            fldvalbuf probe;
+            if (format->lineProperty(nullptr, lineRef, m1, 10, m3, nullptr, probe)) {
+                NOTsetBool(result, false);
+                return 1;
+            }
+        }
+        if (format && !error && format->lineProperty(this, lineRef, m1, m2, m3, &params, result))
+            return 1;
     }
     return notationitem::callMethod(m1, m2, m3, params, result);
 }

@@ -406,6 +406,11 @@ void NOTtypeConstant(int property, int32_t type, int subtype, int32_t length, fl
     NOTtypeConstantEx(property, type, subtype, length, none, result);
 }
 
+void NOTcolumnTypeConstant(int property, const fftdesc& type, const strxxx& className, fldval& result)
+{
+    NOTtypeConstantEx(property, type.type, type.subtype, type.length, className, result);
+}
+
 void NOTtypeConstantEx(int property, int32_t type, int subtype, int32_t length, const strxxx& className, fldval& result)
 {
     switch (property) {

@@ -54,6 +54,8 @@ void NOTtypeConstant(int property, int32_t type, int subtype, int32_t length, fl
 // 36 to 38.
 void NOTtypeConstantEx(int property, int32_t type, int subtype, int32_t length, const strxxx& className,
                        fldval& result);
+// NOTtypeConstantEx for a column's type descriptor.
+void NOTcolumnTypeConstant(int property, const fftdesc& type, const strxxx& className, fldval& result);
 // Stores a type, subtype or length given as a constant, its name or its value into a descriptor;
 // false, nothing changed, when the value does not name one.
 bool NOTsetFieldTypePart(int property, fldval& value, fftdesc& type);

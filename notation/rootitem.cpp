@@ -125,7 +125,7 @@ int nextHashVariable(const RECREF& ctx, int n)
 {
     if (n < lastBuiltinHashVar) {
         int16_t id = int16_t(n);
-        if (CALCnextConst(id))
+        if (CALCnextHashVar(id))
             return id;
     }
     int next = n < lastBuiltinHashVar ? lastBuiltinHashVar + 1 : n + 1;
@@ -135,6 +135,13 @@ int nextHashVariable(const RECREF& ctx, int n)
 }  // namespace
 
 notationitem* NOTnewItem() { return new rootitem; }
+
+notationitem* NOTnewSystemItem(const RECREF&, notationitem* parent, int16_t id)
+{
+    if (!parent)
+        parent = new notationitem(NOTkindSystem, NOTnewItem(), int16_t(NOTidPrefs));
+    return new notationitem(NOTkindSystem, parent, id);
+}
 
 rootitem::rootitem(uint32_t* serialOut) : notationitem(NOTkindRoot, nullptr, 60, NOTrootChildList(), serialOut) {}
 
@@ -164,7 +171,7 @@ notationitem* rootitem::makeChild(const RECREF& ctx, int16_t id)
         if (tqappfile* library = NOTopenLibrary(ctx.owner))
             return NOTnewLibraryItem(ctx, library, this, int16_t(NOTidCurrentLibrary));
         break;
-    case NOTidPrefs: return new notationitem(2, this, 74);
+    case NOTidPrefs: return NOTnewSystemItem(ctx, this, int16_t(NOTidPrefs));
     case NOTidDesign:
         // The design environment's service item reaches every library, class and setting: only
         // the design environment's own code gets it.
@@ -301,8 +308,7 @@ int openThroughGroup(notationparams& params, int k, tqappfile*& out)
     if (error) {
         out = nullptr;
         if ((error == LIBerrTooOld || error == LIBerrConversion) && !BASEisIdeTask(task))
-            if (const auto& show = LIBserviceTable().showError)
-                show(error);
+            MSGokTextIcon(error, MSGiconWarning);
         return error;
     }
     if (!out)
@@ -404,7 +410,7 @@ int rootitem::hashVariablesGroup(int m2, int m3, notationparams& params, fldval&
             str255 name;
             NOTparamText(params, 1, name);
             int16_t id = 0;
-            if (name.length() && CALCfindConstByName(name, id) && id > 0)
+            if (name.length() && CALChashVarByName(name, id) && id > 0)
                 member(id, false);
             else
                 NOTsetEmptyRef(result);

@@ -33,6 +33,10 @@ private:
 
 // A new root item.
 notationitem* NOTnewItem();
+// A system item (kind 2, no fields of its own) with that id. Without a parent it hangs under a
+// new root's child 74, which is such an item itself (the docking areas and the other system-wide
+// groups live below it).
+notationitem* NOTnewSystemItem(const RECREF& ctx, notationitem* parent, int16_t id);
 
 // What every root group answers with (the groups of the layers above use them too): a member made
 // under a clone of the chain down to the group step (or under a new root's group step when the

@@ -50,6 +50,7 @@ class tqappfile;
 struct RECREF;
 struct CLASSREF;
 struct FVALREF;
+struct fftdesc;
 
 struct NOTservices {
     // From notation/
@@ -204,18 +205,19 @@ struct NOTservices {
         newMemberItem;
     std::function<bool(notationitem* item, CLASSREF& cls, int& memberKind, int32_t& member, int32_t& itemNumber)>
         memberOf;
-    // Later from fields/
-    // The window layer: the field groups (151, 152) of a window, report or remote form class; the
-    // open editor window of a class answering a class property first; opening a window instance
-    // (name, position constant 0 or 704 to 715, an item placing it, the construct parameters from
-    // firstParameter on, the open mode): the instance, or null with error set.
+    // From windows/
+    // The window layer: the field groups (151, 152) of a window, report or remote form class.
     std::function<int(notationitem* classItem, const CLASSREF& cls, int kind, int m1, int m2, int m3,
                       notationparams& params, fldval& result)>
         fieldGroup;
     // Later from ide/
+    // The open editor window of a class answering a class property first.
     std::function<bool(const CLASSREF& cls, int m1, int m2, int m3, notationparams& params, fldval& result)>
         editorAttribute;
     // Later from windows/
+    // Opening a window instance (name, position constant 0 or 704 to 715, an item placing it, the
+    // construct parameters from firstParameter on, the open mode): the instance, or null with
+    // error set.
     std::function<void*(const CLASSREF& cls, const strxxx& name, int position, notationitem* place,
                         notationparams& params, int firstParameter, int openMode, int& error)>
         openWindow;
@@ -299,6 +301,11 @@ struct NOTservices {
     std::function<bool(notationitem* owner, const fldval& name, int m1, int m2, int m3, notationparams& params,
                        fldval& result)>
         namedMethod;
+    // Later from sql/
+    // The SQL layer's type texts: the text of a column type, and a column type set from a text
+    // (false when the text names none). Empty: an empty text, and no type set from one.
+    std::function<void(const fftdesc& type, strxxx& out)> typeText;
+    std::function<bool(const strxxx& text, fftdesc& type)> typeFromText;
     // Later from print/
     // Whether the calling library reports methods that are not found as internal errors.
     std::function<bool(const RECREF& ctx)> reportsInternalErrors;

@@ -245,7 +245,7 @@ int LSTsmartColumnItem::callMethod(int m1, int m2, int m3, notationparams& param
         list->getColumnType(column_, type);
         str255 cls;
         list->getColumnClass(column_, cls);
-        NOTtypeConstantEx(m1, type.type, type.subtype, type.length, cls, result);
+        NOTcolumnTypeConstant(m1, type, cls, result);
         return 1;
     }
     case idNumber: result.setLong(column_); return 1;

@@ -32,32 +32,29 @@ uint16_t formatChildren[] = {NOT_ENTRY_HEAD, 444, 0};
 uint16_t colourMapChildren[] = {NOT_ENTRY_HEAD, 701, 0};
 #undef NOT_ENTRY_HEAD
 
-uint16_t* childrenOf(int32_t kind)
-{
-    switch (kind) {
-    case NOTkindFontEntry: return fontChildren;
-    case NOTkindColourEntry: return colourChildren;
-    case NOTkindColourMapEntry: return colourMapChildren;
-    default: return formatChildren;
-    }
-}
-
 bool isFormatKind(int32_t kind) { return kind >= NOTkindNumberFormatEntry && kind <= NOTkindMaskEntry; }
 int formatTable(int32_t kind) { return int(kind - NOTkindNumberFormatEntry + 1); }
-bool isTextValued(int32_t kind)
-{
-    return kind == NOTkindFontEntry || kind == NOTkindDateFormatEntry || isFormatKind(kind);
-}
 
-int groupIdOf(int32_t kind, int32_t selector)
+// The entry item of a kind, without making a parent chain.
+tableentryitem* makeEntry(int32_t kind, tqappfile* library, int entry, int32_t selector, notationitem* parent,
+                          int16_t id, uint32_t* serialOut)
 {
     switch (kind) {
-    case NOTkindFontEntry: return selector ? 687 : 686;
-    case NOTkindColourEntry: return 688;
-    case NOTkindDateFormatEntry: return 689;
-    case NOTkindColourMapEntry: return 700;
-    default: return 735 + formatTable(kind) - 1;
+    case NOTkindFontEntry: return new fontentryitem(library, entry, selector, parent, id, serialOut);
+    case NOTkindColourEntry: return new colourentryitem(library, entry, parent, id, serialOut);
+    case NOTkindDateFormatEntry: return new dateformatentryitem(library, entry, parent, id, serialOut);
+    case NOTkindColourMapEntry: return new colourmapentryitem(library, entry, parent, id, serialOut);
+    default:
+        return new formatentryitem(library, entry, isFormatKind(kind) ? kind : NOTkindNumberFormatEntry, parent, id,
+                                   serialOut);
     }
+}
+
+// The text of parameter value v in the internal set.
+void textOf(fldval& v, strxxx& text)
+{
+    v.getChar(text);
+    text.convertCharset(STRtagInternal);
 }
 
 }  // namespace
@@ -68,11 +65,14 @@ notationitem* NOTnewTableEntryItem(int32_t kind, tqappfile* library, int entry, 
                                    int16_t id)
 {
     if (!parent) {
+        // The group item takes its id from the entry's class, so make the entry first.
+        tableentryitem* item = makeEntry(kind, library, entry, selector, nullptr, id, nullptr);
         RECREF none;
         notationitem* prefs = NOTnewLibPrefsItem(none, library, nullptr, NOTidLibPrefs);
-        parent = NOTnewPlainItem(int16_t(groupIdOf(kind, selector)), prefs);
+        item->setParent(NOTnewPlainItem(int16_t(item->groupId()), prefs), true);
+        return item;
     }
-    return new tableentryitem(kind, library, entry, kind == NOTkindFontEntry ? selector : 0, parent, id);
+    return makeEntry(kind, library, entry, selector, parent, id, nullptr);
 }
 
 notationitem* NOTnewFontEntryItem(tqappfile* library, int entry, int32_t selector, notationitem* parent, int16_t id)
@@ -92,9 +92,7 @@ notationitem* NOTnewDateFormatEntryItem(tqappfile* library, int entry, notationi
 
 notationitem* NOTnewFormatEntryItem(tqappfile* library, int entry, int32_t kind, notationitem* parent, int16_t id)
 {
-    if (!isFormatKind(kind))
-        kind = NOTkindNumberFormatEntry;
-    return NOTnewTableEntryItem(kind, library, entry, 0, parent, id);
+    return NOTnewTableEntryItem(isFormatKind(kind) ? kind : NOTkindNumberFormatEntry, library, entry, 0, parent, id);
 }
 
 notationitem* NOTnewColourMapEntryItem(tqappfile* library, int entry, notationitem* parent, int16_t id)
@@ -102,41 +100,27 @@ notationitem* NOTnewColourMapEntryItem(tqappfile* library, int entry, notationit
     return NOTnewTableEntryItem(NOTkindColourMapEntry, library, entry, 0, parent, id);
 }
 
-// ---- the item ----
+// ---- what the entry items share ----
 
-tableentryitem::tableentryitem(int32_t kind, tqappfile* library, int entry, int32_t selector, notationitem* parent,
-                               int16_t id, uint32_t* serialOut)
-    : notationitem(kind, parent, id, childrenOf(kind), serialOut), library_(library), entry_(int16_t(entry)),
+tableentryitem::tableentryitem(int32_t kind, uint16_t* children, tqappfile* library, int entry, int32_t selector,
+                               notationitem* parent, int16_t id, uint32_t* serialOut)
+    : notationitem(kind, parent, id, children, serialOut), library_(library), entry_(int16_t(entry)),
       selector_(selector)
 {}
 
 tqappfile* tableentryitem::library() const { return NOTopenLibrary(library_); }
 
-int tableentryitem::groupId() const { return groupIdOf(kind(), selector_); }
-
-int tableentryitem::valueId() const
+bool tableentryitem::mayChange(tqappfile* lib, fldval& result)
 {
-    switch (kind()) {
-    case NOTkindFontEntry: return 690;
-    case NOTkindColourEntry: return 691;
-    case NOTkindColourMapEntry: return 701;
-    default: return 444;
-    }
-}
-
-int tableentryitem::lastEntry() const
-{
-    switch (kind()) {
-    case NOTkindFontEntry: return LIBfontUsed;
-    case NOTkindColourEntry: return LIBcolourEntries;
-    case NOTkindColourMapEntry: return 273;
-    default: return 30;
-    }
+    if (NOTlibraryMayChange(lib))
+        return true;
+    NOTsetBool(result, false);
+    return false;
 }
 
 notationitem* tableentryitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new tableentryitem(kind(), library_, entry_, selector_, nullptr, id(), serialOut);
+    tableentryitem* d = makeEntry(kind(), library_, entry_, selector_, nullptr, id(), serialOut);
     giveFlagsTo(*d);
     return d;
 }
@@ -209,14 +193,17 @@ int tableentryitem::callMethod(int m1, int m2, int m3, notationparams& params, f
         case NOTidType:
         case NOTidSubType:
         case NOTidLength:
-            if (!isTextValued(kind()))
+            if (!textValued())
                 break;
             NOTtypeConstant(m2, fftChar, 0, 255, result);
             return 1;
-        case idAssign:
-            if (assignValue(lib, params, result))
+        case idAssign: {
+            fldvalbuf v;
+            params.get(1, v);
+            if (assignValue(lib, v, result))
                 return 1;
             break;
+        }
         case idCanAssign: NOTsetBool(result, true); return 1;
         default: break;
         }
@@ -224,66 +211,42 @@ int tableentryitem::callMethod(int m1, int m2, int m3, notationparams& params, f
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
 
-void tableentryitem::readValue(tqappfile* lib, fldval& result)
+// ---- font entries ----
+
+fontentryitem::fontentryitem(tqappfile* library, int entry, int32_t selector, notationitem* parent, int16_t id,
+                             uint32_t* serialOut)
+    : tableentryitem(NOTkindFontEntry, fontChildren, library, entry, selector, parent, id, serialOut)
+{}
+
+int fontentryitem::groupId() const { return selector() ? 687 : 686; }
+
+int fontentryitem::lastEntry() const { return LIBfontUsed; }
+
+void fontentryitem::readValue(tqappfile* lib, fldval& result)
 {
     str255 text;
-    switch (kind()) {
-    case NOTkindFontEntry: {
-        const LIBsystemTables* t = lib->systemTables.get();
-        const LIBfontTable* table = t ? &t->fonts[selector_ ? 1 : 0] : nullptr;
-        if (table && table->loaded && table->entries[size_t(entry_)].defined)
-            text = table->entries[size_t(entry_)].name;
-        result.setChar(text, 0);
-        return;
-    }
-    case NOTkindColourEntry:
-        // Entry n is colour n - 1 of the colour table; colour 0 is not used.
-        result.setLong(entry_ == 1 ? -1 : int32_t(LIBgetColor(*lib, entry_ - 1)));
-        return;
-    case NOTkindDateFormatEntry:
-        LIBgetDateFormat(*lib, entry_, text, true);
-        result.setChar(text, 0);
-        return;
-    case NOTkindColourMapEntry: {
-        int32_t code = 0;
-        const auto& get = LIBserviceTable().colourMapCode;
-        if (!get || !get(*lib, entry_, code))
-            code = 0;
-        result.setLong(code);
-        return;
-    }
-    default:
-        FMTgetFormat(*lib, formatTable(kind()), entry_, text);
-        result.setChar(text, 0);
-        return;
-    }
+    const LIBsystemTables* t = lib->systemTables.get();
+    const LIBfontTable* table = t ? &t->fonts[selector() ? 1 : 0] : nullptr;
+    if (table && table->loaded && table->entries[size_t(entry())].defined)
+        text = table->entries[size_t(entry())].name;
+    result.setChar(text, 0);
 }
 
-int tableentryitem::assignValue(tqappfile* lib, notationparams& params, fldval& result)
+int fontentryitem::assignValue(tqappfile* lib, fldval& v, fldval& result)
 {
-    fldvalbuf v;
-    params.get(1, v);
     str255 text;
-    if (isTextValued(kind())) {
-        v.getChar(text);
-        text.convertCharset(STRtagInternal);
-    }
+    textOf(v, text);
     int32_t type = 0, charset = 0, pitch = 0;
-    bool report = selector_ != 0;
+    bool report = selector() != 0;
     // A font the font list does not offer is not handled here.
-    if (kind() == NOTkindFontEntry && (text.length() == 0 || !FONTLIST::find(report, text, type, charset, pitch)))
+    if (text.length() == 0 || !FONTLIST::find(report, text, type, charset, pitch))
         return 0;
-    if (!NOTlibraryMayChange(lib)) {
-        NOTsetBool(result, false);
+    if (!mayChange(lib, result))
         return 1;
-    }
     bool ok = false;
-    switch (kind()) {
-    case NOTkindFontEntry: {
-        LIBfontTable& table = LIBtables(*lib).fonts[report ? 1 : 0];
-        if (!table.loaded)
-            break;
-        LIBfontEntry& e = table.entries[size_t(entry_)];
+    LIBfontTable& table = LIBtables(*lib).fonts[report ? 1 : 0];
+    if (table.loaded) {
+        LIBfontEntry& e = table.entries[size_t(entry())];
         e.name = text;
         e.size = report ? 10 : 12;
         e.style = 0;
@@ -291,29 +254,110 @@ int tableentryitem::assignValue(tqappfile* lib, notationparams& params, fldval& 
         e.pitch = uint8_t(pitch);
         e.defined = true;
         ok = LIBsaveFontTable(*lib, report) == 0;
-        break;
-    }
-    case NOTkindColourEntry:
-        ok = entry_ > 1 && LIBsetColor(*lib, entry_ - 1, uint32_t(v.getLong())) && LIBsaveColors(*lib) == 0;
-        break;
-    case NOTkindDateFormatEntry:
-        if (text.length() > LIBdateTextMax)
-            text.setLength(LIBdateTextMax);
-        ok = LIBsetDateFormat(*lib, entry_, text) && LIBsaveDateFormats(*lib) == 0;
-        break;
-    case NOTkindColourMapEntry: {
-        const LIBservices& s = LIBserviceTable();
-        ok = s.colourMapSet && s.colourMapSave && s.colourMapSet(*lib, entry_, v.getLong()) &&
-             s.colourMapSave(*lib) == 0;
-        break;
-    }
-    default: {
-        int table = formatTable(kind());
-        ok = FMTisValidFormat(table, text) && FMTsetFormat(*lib, table, entry_, text) &&
-             FMTsaveFormatTable(*lib, table) == 0;
-        break;
-    }
     }
     NOTsetBool(result, ok);
+    return 1;
+}
+
+// ---- colour entries ----
+
+colourentryitem::colourentryitem(tqappfile* library, int entry, notationitem* parent, int16_t id, uint32_t* serialOut)
+    : tableentryitem(NOTkindColourEntry, colourChildren, library, entry, 0, parent, id, serialOut)
+{}
+
+int colourentryitem::lastEntry() const { return LIBcolourEntries; }
+
+void colourentryitem::readValue(tqappfile* lib, fldval& result)
+{
+    // Entry n is colour n - 1 of the colour table; colour 0 is not used.
+    result.setLong(entry() == 1 ? -1 : int32_t(LIBgetColor(*lib, entry() - 1)));
+}
+
+int colourentryitem::assignValue(tqappfile* lib, fldval& v, fldval& result)
+{
+    if (!mayChange(lib, result))
+        return 1;
+    NOTsetBool(result,
+               entry() > 1 && LIBsetColor(*lib, entry() - 1, uint32_t(v.getLong())) && LIBsaveColors(*lib) == 0);
+    return 1;
+}
+
+// ---- date format entries ----
+
+dateformatentryitem::dateformatentryitem(tqappfile* library, int entry, notationitem* parent, int16_t id,
+                                         uint32_t* serialOut)
+    : tableentryitem(NOTkindDateFormatEntry, formatChildren, library, entry, 0, parent, id, serialOut)
+{}
+
+void dateformatentryitem::readValue(tqappfile* lib, fldval& result)
+{
+    str255 text;
+    LIBgetDateFormat(*lib, entry(), text, true);
+    result.setChar(text, 0);
+}
+
+int dateformatentryitem::assignValue(tqappfile* lib, fldval& v, fldval& result)
+{
+    str255 text;
+    textOf(v, text);
+    if (!mayChange(lib, result))
+        return 1;
+    if (text.length() > LIBdateTextMax)
+        text.setLength(LIBdateTextMax);
+    NOTsetBool(result, LIBsetDateFormat(*lib, entry(), text) && LIBsaveDateFormats(*lib) == 0);
+    return 1;
+}
+
+// ---- format entries ----
+
+formatentryitem::formatentryitem(tqappfile* library, int entry, int32_t kind, notationitem* parent, int16_t id,
+                                 uint32_t* serialOut)
+    : tableentryitem(kind, formatChildren, library, entry, 0, parent, id, serialOut)
+{}
+
+int formatentryitem::groupId() const { return 735 + formatTable(kind()) - 1; }
+
+void formatentryitem::readValue(tqappfile* lib, fldval& result)
+{
+    str255 text;
+    FMTgetFormat(*lib, formatTable(kind()), entry(), text);
+    result.setChar(text, 0);
+}
+
+int formatentryitem::assignValue(tqappfile* lib, fldval& v, fldval& result)
+{
+    str255 text;
+    textOf(v, text);
+    if (!mayChange(lib, result))
+        return 1;
+    int table = formatTable(kind());
+    NOTsetBool(result, FMTisValidFormat(table, text) && FMTsetFormat(*lib, table, entry(), text) &&
+                           FMTsaveFormatTable(*lib, table) == 0);
+    return 1;
+}
+
+// ---- colour map entries ----
+
+colourmapentryitem::colourmapentryitem(tqappfile* library, int entry, notationitem* parent, int16_t id,
+                                       uint32_t* serialOut)
+    : tableentryitem(NOTkindColourMapEntry, colourMapChildren, library, entry, 0, parent, id, serialOut)
+{}
+
+void colourmapentryitem::readValue(tqappfile* lib, fldval& result)
+{
+    int32_t code = 0;
+    const auto& get = LIBserviceTable().colourMapCode;
+    if (!get || !get(*lib, entry(), code))
+        code = 0;
+    result.setLong(code);
+}
+
+int colourmapentryitem::assignValue(tqappfile* lib, fldval& v, fldval& result)
+{
+    if (!mayChange(lib, result))
+        return 1;
+    const LIBservices& s = LIBserviceTable();
+    NOTsetBool(result, s.colourMapSet && s.colourMapSave && s.colourMapSet(*lib, entry(), v.getLong()) &&
+                           s.colourMapSave(*lib) == 0);
     return 1;
 }

@@ -501,7 +501,7 @@ int variabledefitem::callMethod(int m1, int m2, int m3, notationparams& params, 
     default: break;
     }
     bool listed =
-        m1 == 1 || m1 == 2 || m1 == 9 || m1 == 246 || m1 == 441 || m1 == 444 || (m1 >= 600 && m1 <= 606) || m1 == 1091;
+        m1 == 1 || m1 == 2 || m1 == 9 || m1 == 246 || m1 == 441 || m1 == 444 || (m1 >= 600 && m1 <= 607) || m1 == 1091;
     if (!listed)
         return notationitem::callMethod(m1, m2, m3, params, result);
     if (m2 == 10) {
@@ -574,7 +574,7 @@ int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& 
         if (withClass)
             RECDEFgetColumnClass(def, n, className, true);
         int property = m1 == 441 ? 4 : m1 == 600 ? 5 : 6;
-        NOTtypeConstantEx(property, type.type, type.subtype, type.length, className, result);
+        NOTcolumnTypeConstant(property, type, className, result);
         return 1;
     }
     case NOTidColFlag2:
@@ -600,6 +600,15 @@ int variabledefitem::read(int m1, int m2, recdef& def, notationparams&, fldval& 
             result.setCharData(STRtagInternal, text.data(), text.size(), 0);
         else
             result.setEmptyChar(0);
+        return 1;
+    }
+    case NOTidSqlType: {
+        fftdesc type;
+        RECDEFgetColumnType(&def, n, type);
+        str255 text;
+        if (const auto& typeText = NOTserviceTable().typeText)
+            typeText(type, text);
+        result.setChar(text, 0);
         return 1;
     }
     case NOTidLineValue: {
@@ -647,6 +656,19 @@ int variabledefitem::assign(int m1, recdef& def, notationparams& params, bool& c
         fftdesc type;
         RECDEFgetColumnType(&def, n, type);
         if (!NOTsetFieldTypePart(m1, v, type))
+            return 0;
+        RECDEFsetColumnType(def, n, type);
+        changed = true;
+        return 1;
+    }
+    case NOTidSqlType: {
+        const auto& typeFromText = NOTserviceTable().typeFromText;
+        str255 text;
+        v.getChar(text);
+        text.convertCharset(STRtagInternal);
+        fftdesc type;
+        RECDEFgetColumnType(&def, n, type);
+        if (!typeFromText || !typeFromText(text, type))
             return 0;
         RECDEFsetColumnType(def, n, type);
         changed = true;

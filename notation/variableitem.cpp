@@ -30,6 +30,7 @@
 #include "notation/tokenwriter.h"
 #include "notation/vargroups.h"
 #include "rows/crb.h"
+#include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -179,6 +180,32 @@ void NOTvarItemToRef(notationitem* item, FVALREF& ref, bool follow)
         if (DMresolveFieldRef(ref.context.getTransaction(), ref, target, true))
             ref = target;
     }
+}
+
+bool NOTassignCurrentLine(const RECREF& ctx, int32_t kind, int16_t number, fldval& value)
+{
+    // The road of callMethod and fallback below for (current line, assign), without an item.
+    if (!NOTvariableContextUsable(ctx, kind))
+        return false;
+    const int32_t line = value.getLong();
+    dmtrans* t = ctx.getTransaction();
+    FVALREF r(kind, number);
+    r.context = ctx;
+    FVALREF target;
+    if (DMresolveFieldRef(t, r, target, true))
+        r = target;
+    fftdesc type;
+    if (r.getItem() || !DMgetFieldRefName(t, r, type, nullptr) || (type.type != fftList && type.type != 36))
+        return false;
+    fldval* place = nullptr;
+    DMgetFieldValRef(r, place, true);
+    if (!place)
+        return false;
+    qlist* list = place->type() == fftList ? place->getList(false, false, false) : place->getList(false, true, false);
+    if (!list || list->getOwner())
+        return false;
+    list->setCurRow(line);
+    return true;
 }
 
 // ---- the item ----------------------------------------------------------------------------------
@@ -459,7 +486,7 @@ int variableitem::typeProperty(callState& call, int m1, int m2, notationparams&,
                      ((type.type == fftList || type.type == 36) && (kind_ == REFkindClassVar || kind_ == REFkindTaskVar ||
                                                                     kind_ == REFkindInstanceVar || kind_ == REFkindLocal));
     if (withClass)
-        NOTtypeConstantEx(m1, type.type, type.subtype, type.length, tableClass, result);
+        NOTcolumnTypeConstant(m1, type, tableClass, result);
     else
         NOTtypeConstant(m1, type.type, type.subtype, type.length, result);
     return 1;

@@ -87,5 +87,9 @@ void NOTvarItemToRef(notationitem* item, FVALREF& ref, bool follow);
 // The class whose definitions hold a variable kind in a context: the context's class, or for a
 // file column the file class (through the library's linked library); none when not open.
 CLASSREF NOTvariableClass(const RECREF& ctx, int32_t kind);
+// Sets the current line of the list a variable holds as assigning `variable.$currentline` sets it
+// (the reference followed, the value in place taken for update); false, having set nothing, when
+// the variable holds no list in place or its list has a table instance (which answers first).
+bool NOTassignCurrentLine(const RECREF& ctx, int32_t kind, int16_t number, fldval& value);
 // Whether the context of a variable of the kind is still usable.
 bool NOTvariableContextUsable(const RECREF& ctx, int32_t kind);

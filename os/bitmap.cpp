@@ -2,6 +2,7 @@
 #include "os/bitmap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -210,6 +211,23 @@ namespace {
 // One span of a destination row from one image row: d[i] takes the image's
 // pixel sx[i]. The depth is decided once per span, and an indexed image goes
 // through its colour table resolved once per draw.
+// 24-bit rows with one 4-byte load per pixel (the fourth byte, the next pixel's or padding, is
+// masked off), when every read stays inside the image: the columns are monotonic, so the span's
+// ends hold its largest column.
+bool copySpan24Fast(Pixel* d, const uint8_t* row, const int32_t* sx, int32_t n, size_t readable)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    if (n <= 0 || 3 * size_t(std::max(sx[0], sx[n - 1])) + 4 > readable)
+        return false;
+    for (int32_t i = 0; i < n; i++) {
+        uint32_t v;
+        std::memcpy(&v, row + 3 * size_t(sx[i]), 4);
+        d[i] = kOpaque | (v & 0xFFFFFF);
+    }
+    return true;
+}
+
 template <int Bpp>
 void copySpanOf(const ImageLayout& l, const Pixel* table, Pixel* d, const uint8_t* row, const int32_t* sx, int32_t n)
 {
@@ -233,13 +251,18 @@ void copySpanOf(const ImageLayout& l, const Pixel* table, Pixel* d, const uint8_
     }
 }
 
-void copySpan(const ImageLayout& l, const Pixel* table, Pixel* d, const uint8_t* row, const int32_t* sx, int32_t n)
+// readable: the bytes that may be read from the row's start on (to the end of the image).
+void copySpan(const ImageLayout& l, const Pixel* table, Pixel* d, const uint8_t* row, const int32_t* sx, int32_t n,
+              size_t readable)
 {
     switch (l.bpp) {
     case 1: copySpanOf<1>(l, table, d, row, sx, n); return;
     case 4: copySpanOf<4>(l, table, d, row, sx, n); return;
     case 8: copySpanOf<8>(l, table, d, row, sx, n); return;
-    case 24: copySpanOf<24>(l, table, d, row, sx, n); return;
+    case 24:
+        if (!copySpan24Fast(d, row, sx, n, readable))
+            copySpanOf<24>(l, table, d, row, sx, n);
+        return;
     case 32: copySpanOf<32>(l, table, d, row, sx, n); return;
     default: copySpanOf<0>(l, table, d, row, sx, n); return;
     }
@@ -283,7 +306,10 @@ void copyImageRows(Dc::Impl& m, const Axis& ax, const Axis& ay, const ImageLayou
             if (sy == prevSource && prevRow == yy - 1)
                 std::memcpy(drow, m.surface->row(prevRow) + left, size_t(right - left) * sizeof(Pixel));
             else
-                copySpan(l, table, drow, rowOf(l, rows, sy), sx, right - left);
+            {
+                const uint8_t* srow = rowOf(l, rows, sy);
+                copySpan(l, table, drow, srow, sx, right - left, size_t(rows + l.imageSize() - srow));
+            }
             prevSource = sy;
             prevRow = yy;
         }

@@ -191,11 +191,11 @@ void BASEshutDown()
 
 bool BASEshuttingDown() { return state().shuttingDown; }
 
-int BASEcoreStartup() { return BASEstartup(APPshell(), APPstartup()); }
+int APPbaseInit() { return BASEstartup(APPshell(), APPstartup()); }
 
-void BASEapplyStartMode(int startMode) { BASEsetRunMode(startMode ? BASEmodeRun : BASEmodeDesign); }
+void BASEapplyStartMode(int startMode) { APPsetMode(startMode ? BASEmodeRun : BASEmodeDesign); }
 
-void BASEsetRunMode(int mode)
+void APPsetMode(int mode)
 {
     const SHELLcore& c = core();
     state().runMode = mode;
@@ -218,7 +218,7 @@ int BASErunMode() { return state().runMode; }
 void BASEsetRunModeIfNeeded(int modeSet)
 {
     if (state().menusFollowMode && !(state().runMode & modeSet) && (modeSet & BASEmodeDesign))
-        BASEsetRunMode(BASEmodeDesign);
+        APPsetMode(BASEmodeDesign);
 }
 
 void BASEsetMenusFollowMode(bool on) { state().menusFollowMode = on; }

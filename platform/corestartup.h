@@ -20,7 +20,7 @@ struct APPstartupRecord;
 int BASEstartup(appshell& shell, const APPstartupRecord& record);
 // The core start-up of the program's shell and start-up record (the root object's base
 // initialisation).
-int BASEcoreStartup();
+int APPbaseInit();
 // The core's part of the shut-down (run by the root object's shut-down event), in this order: the
 // component libraries told and the command table freed; the shutting-down flag set, the icon
 // cache and the toolbar manager destroyed; the frame's extras released; the main event queue
@@ -37,7 +37,7 @@ enum : int { BASEmodeOne = 1, BASEmodeRun = 2, BASEmodeDesign = 4 };
 // leaves the menu bar; for the run mode the windows switch first and then the toolbars, the method
 // editor and the menu commands follow, for the others the other way round; last the menu bar is
 // rebuilt with the menu-follow flag cleared for the while.
-void BASEsetRunMode(int mode);
+void APPsetMode(int mode);
 int BASErunMode();
 // The root initialisation's start mode: the run mode when it is set, else design.
 void BASEapplyStartMode(int startMode);

@@ -24,11 +24,11 @@ void PLATprovideServices()
     core.commands.topWindowField = XWNDtopWindowField;
     core.commands.closeWindowsForQuit = XWNDcloseForQuit;
     core.commands.platform = APPplatformCommand;
-    core.root.baseInit = BASEcoreStartup;
+    core.root.baseInit = APPbaseInit;
     core.root.freeManagers = BASEshutDown;
     core.root.periodicTimer = FRMperiodicTimer;
     core.root.setApplicationMode = BASEapplyStartMode;
-    core.root.switchWindowModes = BASEsetRunMode;
+    core.root.switchWindowModes = APPsetMode;
     core.appEvents.shellEvent = APPshellEvent;
     core.appEvents.isLiveTopWindow = WNDisLiveTopWindow;
     core.appEvents.isTopWindow = XWNDisTopWindow;

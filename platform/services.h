@@ -124,8 +124,9 @@ struct SHELLlibraries {
     // Later from ide/
     std::function<bool()> designLibraryOpen{};
     std::function<void()> closeDesignLibrary{};
-    // Unplaced.
+    // From library/
     std::function<bool()> optionFlag{};  // the application option flag
+    // Unplaced.
     // Runs a method text (a reference with its parameters) in the library's context: its error.
     std::function<int(void* library, const strxxx& method)> runMethod{};
     // Evaluates an expression in the library's context (or none): false when it failed.

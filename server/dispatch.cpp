@@ -24,6 +24,8 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/errnums.h"
+#include "server/htmlrequest.h"
+#include "server/websvc.h"
 #include "server/pool.h"
 #include "server/server.h"
 #include "server/workers.h"
@@ -34,6 +36,13 @@ namespace {
 bool traceOn = false;
 
 std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+str80 shortTextOf(const std::string& s)
+{
+    str80 t;
+    t.set(s.data(), int(std::min<size_t>(s.size(), 80)), STRtagNeutral);
+    return t;
+}
 
 void sendErrorText(srvrequest& request, const std::string& text)
 {
@@ -198,8 +207,9 @@ void closeTask(remotetaskinst* task)
 }
 
 // A new remote task of the class, constructed with the parameter list: null with the error text
-// set when it could not be made, or when its construction gave a value (which becomes the text).
-remotetaskinst* newTask(srvrequest& request, const CLASSREF& cls, fldval& parameters)
+// set when it could not be made. The value its construction gives goes to reply when given;
+// otherwise a value is a refusal and becomes the error text.
+remotetaskinst* newTask(srvrequest& request, const CLASSREF& cls, fldval& parameters, fldval* reply = nullptr)
 {
     remotetaskinst* task = nullptr;
     try {
@@ -220,6 +230,10 @@ remotetaskinst* newTask(srvrequest& request, const CLASSREF& cls, fldval& parame
     if (!done) {
         task->close(false);
         return nullptr;
+    }
+    if (reply) {
+        reply->take(result);
+        return task;
     }
     str255 returned;
     if (!result.isEmpty())
@@ -272,6 +286,23 @@ bool plainName(const std::string& name)
         if (c == '/' || c == '\\' || c == 0)
             return false;
     return name.find("..") == std::string::npos;
+}
+
+// The remote task class of that name in the open library of that name.
+bool findRemoteClass(const std::string& libraryName, const std::string& className, CLASSREF& out)
+{
+    if (!plainName(libraryName) || !plainName(className))
+        return false;
+    str255 name;
+    name.set(libraryName.data(), int(std::min<size_t>(libraryName.size(), 255)), STRtagNeutral);
+    libfile* library = APPlibFindByName(name, false, nullptr);
+    int32_t number = 0;
+    int kind = 0;
+    name.set(className.data(), int(std::min<size_t>(className.size(), 255)), STRtagNeutral);
+    if (!library || !library->findClassByName(name, number, kind, true, true) || kind != INSTkindRemoteTask)
+        return false;
+    out = CLASSREF{static_cast<tqappfile*>(library), number};
+    return true;
 }
 
 // The window handle registry: handles are counted, so a number names a window only while it
@@ -328,21 +359,11 @@ void connect(srvrequest& request, requestlist& rows, bool reconnect)
     int32_t optionRow = rows.find(RTrowClientOption);
     remotetaskinst* task = old;
     if (!task) {
-        libfile* library = nullptr;
-        if (plainName(libraryName) && plainName(className)) {
-            str255 name;
-            name.set(libraryName.data(), int(std::min<size_t>(libraryName.size(), 255)), STRtagNeutral);
-            library = APPlibFindByName(name, false, nullptr);
-        }
-        int32_t number = 0;
-        int kind = 0;
-        str255 name;
-        name.set(className.data(), int(std::min<size_t>(className.size(), 255)), STRtagNeutral);
-        if (!library || !library->findClassByName(name, number, kind, true, true) || kind != INSTkindRemoteTask) {
+        CLASSREF cls{};
+        if (!findRemoteClass(libraryName, className, cls)) {
             sendErrorNumber(request, RTtextNoClass);
             return;
         }
-        CLASSREF cls{static_cast<tqappfile*>(library), number};
         fldvalbuf list;
         list.setList(parameters.release(), true, true);
         task = newTask(request, cls, list);
@@ -360,6 +381,97 @@ void connect(srvrequest& request, requestlist& rows, bool reconnect)
     if (INSTisValid(task, task->serial)) {
         task->busy = 0;
         task->lastRequestTicks = TIMEticks();
+    }
+}
+
+// An HTML request (see htmlrequest.h): a new task of the named class, or an event to the task
+// whose session token the query gives, with the query's pairs as its parameter list.
+void htmlRequest(srvrequest& request)
+{
+    const uint8_t* query = request.payload;
+    size_t length = request.payloadLength;
+    std::unique_ptr<qlist> uploads;
+    if (int error = query ? RTreadUpload(query, length, uploads) : 0) {
+        sendErrorNumber(request, error);
+        return;
+    }
+    // The files are the reader's own: deleted however the request ends.
+    struct cleanup {
+        qlist* list;
+        ~cleanup() { RTdeleteUploadFiles(list); }
+    } removeFiles{uploads.get()};
+
+    auto parameters = std::make_unique<qlist>();
+    RTqueryinfo info;
+    if (int error = RTbuildParameters(RTsplitQuery(query, query ? length : 0), *parameters, info)) {
+        sendErrorNumber(request, error);
+        return;
+    }
+    if (uploads) {
+        fftdesc listType{fftList, 0, 0};
+        str255 name;
+        RESloadString(RTtextUploadName, name);
+        int column = 0;
+        if (parameters->defineColumn(column, nullptr, &listType, nullptr, &name, true) == 0) {
+            fldvalbuf v;
+            v.setList(uploads.get(), false, false);
+            parameters->putColVal(1, column, v);
+        }
+    }
+    fldvalbuf list, reply;
+    qlist* held = parameters.release();
+    list.setList(held, true, true);
+    remotetaskinst* task = nullptr;
+    if (!info.hasConnectionId) {
+        CLASSREF cls{};
+        if (!findRemoteClass(info.library, info.className, cls)) {
+            sendErrorNumber(request, RTtextNoClass);
+            return;
+        }
+        task = newTask(request, cls, list, &reply);
+        if (!task) {
+            sendPendingError(request, RTtextNoClass);
+            return;
+        }
+    } else {
+        task = TASKfindByConnectionId(shortTextOf(info.connectionId));
+        if (!task) {
+            sendErrorNumber(request, RTtextNoTask);
+            return;
+        }
+        uint32_t serial = task->serial;
+        task->busy = 1;
+        task->inRequest = 1;
+        str255 text;
+        bool handled = TASKsendEvent2(task, list, reply, text);
+        if (!INSTisValid(task, serial)) {
+            sendPendingError(request, RTtextNoTask);
+            return;
+        }
+        task->inRequest = 0;
+        if (!handled) {
+            task->busy = 0;
+            sendErrorText(request, plain(text));
+            return;
+        }
+    }
+    uint32_t serial = task->serial;
+    std::string answer;
+    if (info.returnColumn) {
+        qlist* changed = list.getList(false, true, false);
+        answer = RTreturnValuesReply(changed ? *changed : *held, info, plain(task->connectionId()));
+    } else {
+        const unsigned char* data = nullptr;
+        int32_t n = 0;
+        reply.getCharData(STRtagOs, data, n);
+        if (n > 0)
+            answer.assign(reinterpret_cast<const char*>(data), size_t(n));
+    }
+    RTsend(request, SRVmessRHTML, answer.data(), answer.size());
+    if (INSTisValid(task, serial)) {
+        task->busy = 0;
+        task->lastRequestTicks = TIMEticks();
+        closeTask(task);
     }
 }
 
@@ -487,6 +599,8 @@ void RTdispatch(srvrequest& request)
     case SRVmessReConnect: connect(request, rows, true); break;
     case SRVmessDisconnect: disconnect(request, rows, false); break;
     case SRVmessRequestLoadStats: loadStatistics(request); break;
+    case SRVmessHTML: htmlRequest(request); break;
+    case SRVmessWebServicePost: SRVwebServicePost(request); break;
     // Nothing handles the closing of a subform; the client still gets its one reply.
     case SRVmessCloseSubform: RTsend(request, SRVmessRCloseSubform, nullptr, 0); break;
     // Requests this server does not serve: an error reply rather than a connection left waiting.

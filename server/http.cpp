@@ -355,7 +355,9 @@ void SRVhttpDecide(const SRVhttpRequest& r, const uint8_t* buffer, SRVhttpAction
         out.kind = SRVhttpAction::thinClient;
         return;
     }
-    if (!r.hasSoapAction) {
+    // A description is fetched without SOAPAction (clients send it with calls only).
+    bool description = !out.posted && path.size() > 5 && SRVhttpEqualsUpper(path.substr(path.size() - 5), ".WSDL");
+    if (!r.hasSoapAction && !description) {
         out.error = SRVhttpError{404, SRVtextNoSoapAction, {}};
         return;
     }

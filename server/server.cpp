@@ -25,6 +25,7 @@
 #include "server/errnums.h"
 #include "server/frame.h"
 #include "server/pool.h"
+#include "server/websvc.h"
 
 struct srvconn {
     srvserver* server = nullptr;
@@ -249,10 +250,13 @@ void answerFrameError(srvconn& slot, int text)
     answerAtOnce(slot, std::move(reply), SRVmessError);
 }
 
-void queueRequest(srvconn& slot, uint16_t type, const uint8_t* payload, size_t length, uint32_t client)
+void queueRequest(srvconn& slot, uint16_t type, const uint8_t* payload, size_t length, uint32_t client,
+                  const std::string& servicePath = {}, int style = 0)
 {
     srvrequest& r = slot.request;
     r = srvrequest{};
+    r.servicePath = servicePath;
+    r.style = style;
     r.connection = &slot;
     r.type = type;
     r.payload = length ? payload : nullptr;
@@ -298,6 +302,49 @@ uint32_t frameClient(srvconn& slot, uint32_t sent)
     return slot.peer;
 }
 
+// A web service request, over HTTP or in a frame a web server module relays: a GET is answered
+// here with the service's description, a POST is queued for the dispatcher. A path that names
+// nothing gets an HTML page (an HTTP GET) or a fault envelope (status 500 over HTTP).
+void answerWebService(srvconn& slot, const std::string& path, bool posted, const uint8_t* payload, size_t length,
+                      uint32_t client, int style)
+{
+    SRVwsroute route = SRVwsRoute(path, posted);
+    if (!route.text && posted) {
+        queueRequest(slot, SRVmessWebServicePost, payload, length, client, path, style);
+        return;
+    }
+    SRVwsservice service;
+    if (!route.text) {
+        qlockGuard lock;
+        route.text = SRVwsFindService(route.library, route.service, service);
+        route.serverFault = true;
+    }
+    if (route.text && slot.http && !posted) {
+        answerHttpError(slot, SRVhttpError{404, route.text, {}});
+        return;
+    }
+    std::string body;
+    if (route.text) {
+        SRVlogConnEvent(slot, 0, route.text, 404);
+        body = SRVsoapFault(route.serverFault, loadText(route.text));
+    } else {
+        uint32_t address = slot.server->limits.bindAddress;
+        if (address == 0 || address == 0xFFFFFFFFu)
+            address = 0x7F000001;
+        body = SRVwsdlBuild(service, "http://" + os::sockAddressText(address) + ":" +
+                                         std::to_string(slot.server->port) + "/" + route.library + "/" + route.service);
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
+    if (slot.http) {
+        answerAtOnce(slot, SRVwebServiceHttpReply(bytes, body.size(), route.text != 0), 0);
+        return;
+    }
+    uint16_t type = !posted ? SRVmessRWebServiceGet : SRVmessRWebServicePostFault;
+    std::string reply;
+    SRVframeWriteReply(reply, type, bytes, body.size());
+    answerAtOnce(slot, std::move(reply), type);
+}
+
 void readHttp(srvconn& slot)
 {
     SRVhttpError error;
@@ -322,9 +369,8 @@ void readHttp(srvconn& slot)
         queueRequest(slot, SRVmessHTML, a.payload, a.payloadLength, slot.peer);
         return;
     }
-    // Web service requests have no handler in this server.
     slot.webService = true;
-    answerHttpError(slot, SRVhttpError{404, SRVtextNoWebServices, {}});
+    answerWebService(slot, a.path, a.posted, a.payload, a.payloadLength, slot.peer, a.style);
 }
 
 void readFrame(srvconn& slot)
@@ -347,10 +393,15 @@ void readFrame(srvconn& slot)
     }
     uint32_t client = frameClient(slot, f.clientAddress);
     if (SRVisWebServiceType(f.type)) {
-        // Web service frames have no handler in this server: the fault goes back in the reply
-        // type of the request.
         slot.webService = true;
         slot.posted = f.type == SRVmessWebServicePost;
+        if (f.pathLength && (f.type == SRVmessWebServicePost || f.type == SRVmessWebServiceGet)) {
+            answerWebService(slot, std::string(reinterpret_cast<const char*>(f.path), f.pathLength), slot.posted,
+                             f.payload, f.payloadLength, client, f.style);
+            return;
+        }
+        // Without a path, or of a type that is only a reply: the fault goes back in the reply
+        // type of the request.
         int text = f.pathLength == 0 ? SRVtextNoServicePath : SRVtextNoWebServices;
         SRVlogConnEvent(slot, 0, text, 0, f.type);
         std::string message = loadText(text), reply;
@@ -1091,7 +1142,10 @@ int SRVsendReply(srvrequest& request, uint16_t type, const uint8_t* payload, siz
             return SRVerrClientGone;
         }
         std::string bytes;
-        if (slot->http) {
+        if (slot->http && slot->webService) {
+            bytes = SRVwebServiceHttpReply(payload, length, type == SRVmessRWebServicePostFault);
+            type = 0;
+        } else if (slot->http) {
             SRVhttpError error;
             if (!SRVhttpUltraResponse(payload, length, bytes, error)) {
                 SRVlogConnEvent(*slot, 0, error.text, error.status);

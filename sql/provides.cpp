@@ -1,12 +1,14 @@
 // What the SQL layer provides to the layers below it: the idle turn's delivery of the session
 // notifications and its question whether a connection was logged on, and the release of every
-// session at program end; and the command table's handlers of the SQL text commands.
+// session at program end; the command table's handlers of the SQL commands; the reader of SQL text (kind 32).
+#include "calc/services.h"
 #include "core/services.h"
 #include "datafile/services.h"
 #include "sql/services.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
 #include "sql/sqlcommands.h"
+#include "sql/sqltokens.h"
 
 void SQLprovideServices()
 {
@@ -17,6 +19,13 @@ void SQLprovideServices()
     DMservices data = DMserviceTable();
     data.sqlFinalRelease = SQLfreeAllSessions;
     DMsetServices(std::move(data));
+
+    // Kind-32 SQL text is read here.
+    CALCservices calc = CALCserviceTable();
+    calc.sqlTokenizer = [](const RECREF& ctx, const uint8_t* text, int32_t length, tokbuf& out) {
+        return SQLTOKtokenizeText(ctx, text, length, out);
+    };
+    CALCsetServices(std::move(calc));
 
     SQLregisterCommands();
 }

@@ -16,6 +16,7 @@
 #include "rows/recdef.h"
 #include "sql/errnums.h"
 #include "sql/services.h"
+#include "sql/sqltokens.h"
 #include "values/fldval.h"
 
 namespace {
@@ -760,6 +761,9 @@ CALCresolver DMRcalcResolver()
         subtype = d.subtype;
         length = d.length;
         return ok;
+    };
+    r.sqlShower = [](const RECREF& ctx, const uint8_t* tokens, int32_t length, CALCtextOut& out) {
+        SQLTOKdetokenize(ctx, tokens, length, out);
     };
     return r;
 }

@@ -11,6 +11,7 @@
 #include "sql/errnums.h"
 #include "sql/gate.h"
 #include "sql/modules.h"
+#include "sql/requests.h"
 #include "sql/resolver.h"
 #include "sql/sessionlist.h"
 #include "sql/statement.h"
@@ -379,6 +380,26 @@ void SQLsession::placeholderText(strxxx& out)
 }
 
 // ---- references -----------------------------------------------------------------------------------------
+
+int SQLaddValueReference(SQLsession& s, const fldval& value)
+{
+    SQLbindReference entry;
+    entry.value = std::make_shared<fldval>();
+    entry.value->assign(value);
+    entry.value->makeOwnCopy();
+    s.bindReferences.push_back(std::move(entry));
+    return int(s.bindReferences.size());
+}
+
+void SQLencodePlaceholder(int number, char out[SQLencodedPlaceholderSize])
+{
+    out[0] = '@';
+    out[1] = '[';
+    out[2] = char(0xFF);
+    out[3] = char(number & 0xFF);
+    out[4] = char((number >> 8) & 0xFF);
+    out[5] = ']';
+}
 
 bool SQLgetReference(SQLsession& s, int number, FVALREF& out)
 {

@@ -27,6 +27,7 @@
 class qfile;
 struct DAMmodule;
 class sqlcursor;
+struct SQLbufferChunk;
 
 inline constexpr int32_t SQLmaxTextLength = 32000;
 inline constexpr int SQLmaxIntoReferences = 400;
@@ -102,6 +103,9 @@ struct SQLintoBlock {
 struct SQLbindReference {
     FVALREF ref;
     int32_t sent = 0;
+    // A value bound as it was when the text was built (a calculation's result), in place of a
+    // variable's; null for a variable.
+    std::shared_ptr<fldval> value;
 };
 
 class SQLsession final : public SQLtextSink {
@@ -149,6 +153,7 @@ public:
     uint8_t largeFetch = 0;
     bool announced = false;  // its creation was announced, so its deletion is too
     std::unique_ptr<sqlcursor> cursor;  // the statement's way through the module (statement.h)
+    std::vector<std::unique_ptr<SQLbufferChunk>> resultChunks;  // requests.h
 };
 
 // ---- the session list and its globals
@@ -195,6 +200,11 @@ void SQLgetText2(SQLsession& s, strxxx& out);
 
 // ---- bind references, numbered from 1
 bool SQLgetReference(SQLsession& s, int number, FVALREF& out);
+// Adds a value as a bind reference of its own; its number (the new count).
+int SQLaddValueReference(SQLsession& s, const fldval& value);
+// The encoded placeholder of bind reference n in statement text: "@[", 0xFF, n low byte first, "]".
+inline constexpr int SQLencodedPlaceholderSize = 6;
+void SQLencodePlaceholder(int number, char out[SQLencodedPlaceholderSize]);
 void SQLflagReferenceSent(SQLsession& s, int number);
 bool SQLreferenceSent(SQLsession& s, int number);
 int SQLcountUnsentReferences(SQLsession& s);

@@ -411,7 +411,7 @@ int SQLsetTransactionMode(SQLconnection* c, int kind)
     case SQLkindAutomatic: return setMode(c, SQLtransAutomatic);
     case SQLkindManual: return setMode(c, SQLtransManual);
     case SQLkindServer: return setMode(c, SQLtransServer);
-    default: return SQLerrTransactionKind;
+    default: return SQLerrUnknownChoice;
     }
 }
 

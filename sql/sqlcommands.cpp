@@ -1,10 +1,14 @@
-// The SQL text commands. See sqlcommands.h.
+// The SQL commands of the method language. See sqlcommands.h.
 #include "sql/sqlcommands.h"
 
 #include "calc/errnums.h"
 #include "calc/evaluator.h"
 #include "calc/services.h"
 #include "calc/tokens.h"
+#include "calc/functions.h"
+#include "calc/paramlists.h"
+#include "core/file.h"
+#include "core/locale.h"
 #include "core/memory.h"
 #include "core/rootapp.h"
 #include "core/strings.h"
@@ -14,8 +18,14 @@
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/linereader.h"
+#include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
+#include "rows/qlist.h"
 #include "sql/errnums.h"
+#include "sql/fetchvalues.h"
+#include "sql/modules.h"
+#include "sql/requests.h"
+#include "sql/resolver.h"
 #include "sql/gate.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
@@ -133,8 +143,426 @@ int SQLrunMethodCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     return SQLrunCommand(in, ctx, onMain, context.record.flag);
 }
 
+// ---- the session commands ------------------------------------------------------------------------
+
+namespace {
+
+const int sessionCommands[] = {
+    SQLcmdLogon,           SQLcmdSetHost,         SQLcmdSetUser,        SQLcmdSetPassword,      SQLcmdOutputName,
+    SQLcmdDeleteOutput,    SQLcmdOpenOutput,      SQLcmdCloseOutput,    SQLcmdConnect,          SQLcmdDisconnect,
+    SQLcmdCloseStatement,  SQLcmdSessionSteps,    SQLcmdExecute,        SQLcmdLogoff,           SQLcmdFetchToFile,
+    SQLcmdCloseStatements, SQLcmdFetchToList,     SQLcmdSetInto,        SQLcmdFetchNext,        SQLcmdSession,
+    SQLcmdCommit,          SQLcmdRollback,        SQLcmdTransactionMode, SQLcmdSessionList,     SQLcmdCatalog,
+    SQLcmdColumnsOrIndexes, SQLcmdTransactionMode2, SQLcmdModuleOption, SQLcmdBatchSize,        SQLcmdCursor,
+    SQLcmdStatementText,   SQLcmdStatementText2,  SQLcmdCharMaps,       SQLcmdPrepare,          SQLcmdSeparators,
+    SQLcmdTypeMap,         SQLcmdFetchMode5,      SQLcmdCursorList,     SQLcmdCloseCursor,      SQLcmdFetchMode4,
+    SQLcmdFetchMode3,      SQLcmdExecuteCursor,   SQLcmdFetchMode2,
+};
+
+bool isOneOf(int c, std::initializer_list<int> list)
+{
+    for (int x : list)
+        if (x == c)
+            return true;
+    return false;
+}
+
+bool namesASession(int c)
+{
+    return isOneOf(c, {SQLcmdFetchToList, SQLcmdFetchNext, SQLcmdFetchMode5, SQLcmdFetchMode4, SQLcmdFetchMode3,
+                       SQLcmdFetchMode2});
+}
+
+bool fetchesIntoVariables(int c)
+{
+    return isOneOf(c, {SQLcmdFetchNext, SQLcmdFetchMode5, SQLcmdFetchMode4, SQLcmdFetchMode3, SQLcmdFetchMode2});
+}
+
+str255 internalText(const std::string& text)
+{
+    return str255(int(text.size() > 255 ? 255 : text.size()), text.data(), STRtagInternal);
+}
+
+str255 commandText(const std::string& text)
+{
+    str255 s = internalText(text);
+    s.convertCharset(STRtagOs);
+    return s;
+}
+
+// The rows of the result into the list: the one the line names, else the method's current list.
+// The list is read as a value, filled and put back, so its variable sees the rows.
+int fetchIntoList(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
+{
+    dmtrans* t = DMcurrentTrans();
+    FVALREF ref;
+    if (cmd.hasListRef) {
+        ref = cmd.listRef;
+    } else if (!cmd.text.empty()) {
+        if (!DMRresolveName(ctx, internalText(cmd.text), ref, true, false))
+            return SQLmapStatus(s.connection, -SQLerrNotAList);
+    } else if (!CALCcurrentList(t, ref)) {
+        return SQLmapStatus(s.connection, -SQLerrNotAList);
+    }
+    fldval holder;
+    qlist* list = CALCreadList(t, ref, holder);
+    if (!list)
+        return SQLmapStatus(s.connection, -SQLerrNotAList);
+    SQLfetchRequest request;
+    request.kind = SQLkindIntoList;
+    request.list = list;
+    int error = SQLfetchRows(s, request, ctx);
+    if (int e = DMassignFieldRef(t, ref, holder, 0); e && !error)
+        error = e;
+    return error;
+}
+
+int fetchIntoVariables(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
+{
+    SQLsetIntoReferences(s, cmd.refs, true);
+    SQLfetchRequest request;
+    request.kind = SQLkindIntoVariables;
+    return SQLfetchRows(s, request, ctx);
+}
+
+// The statement text from the text parameter: its SQL form when it has one, else its text read
+// as SQL text, so that "@[name]" binds the variable and nothing of a value becomes SQL.
+int statementFromText(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
+{
+    SQLcommandLine line;
+    line.kind = cmd.sqlKind;
+    line.data = cmd.sqlText;
+    line.length = cmd.sqlLength;
+    std::string text;
+    if (!line.data) {  // only the evaluated text: read it as SQL text
+        text = cmd.text;
+        line.kind = 16;
+        line.data = reinterpret_cast<const uint8_t*>(text.data());
+        line.length = int32_t(text.size());
+    }
+    SQLclearStatement(s);
+    return assemble(s, line, ctx);
+}
+
+int typeMapCommand(SQLsession& s, const SQLsessionCommand& cmd)
+{
+    if (!s.connection)
+        return SQLmapStatus(nullptr, DAMstatusRefused);
+    int flag = cmd.number;
+    if (cmd.number >= SQLkindAutomatic && cmd.number <= SQLkindServer + 1) {
+        std::string limits = cmd.text;
+        size_t slash = limits.find('/');
+        long a = std::atol(limits.substr(0, slash).c_str());
+        long b = slash == std::string::npos ? 0 : std::atol(limits.substr(slash + 1).c_str());
+        if (cmd.number == SQLkindServer && a < 256)
+            return SQLmapStatus(s.connection, -SQLerrTypeMapLimit);
+        if (cmd.number == SQLkindServer + 1 && b < 256)
+            return SQLmapStatus(s.connection, -SQLerrTypeMapLongLimit);
+        if (cmd.number == SQLkindServer + 1 && b < a)
+            return SQLmapStatus(s.connection, -SQLerrTypeMapOrder);
+        flag = SQLcursorOf(s).setLongDataMode(cmd.number, limits);
+    }
+    if (!s.connection->open)
+        return 0;
+    return SQLsendTypeMap(*s.connection, int16_t(flag));
+}
+
+int act(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
+{
+    SQLconnection* c = s.connection;
+    switch (cmd.command) {
+    case SQLcmdLogon: {
+        if (!c && !SQLnewConnection(s))
+            return SQLmapStatus(nullptr, -SQLerrNoMemory);
+        int16_t status = SQLlogon(*s.connection, commandText(cmd.text));
+        return status == DAMstatusNoModule ? DAMstatusNoModule : SQLmapStatus(s.connection, status);
+    }
+    case SQLcmdSetHost:
+    case SQLcmdSetUser:
+    case SQLcmdSetPassword: {
+        if (!c && !SQLnewConnection(s))
+            return SQLmapStatus(nullptr, -SQLerrNoMemory);
+        str255 text = commandText(cmd.text);
+        if (cmd.command == SQLcmdSetHost)
+            SQLsetHost(*s.connection, text);
+        else if (cmd.command == SQLcmdSetUser)
+            SQLsetUser(*s.connection, text);
+        else
+            SQLsetPassword(*s.connection, text);
+        SQLwipe(text);
+        return 0;
+    }
+    case SQLcmdOutputName: SQLsetOutputFileName(s, internalText(cmd.text)); return 0;
+    case SQLcmdDeleteOutput: SQLdeleteOutputFile(s); return 0;
+    case SQLcmdOpenOutput: return SQLopenOutputFile(s) ? 0 : SQLmapStatus(c, DAMstatusRefused);
+    case SQLcmdCloseOutput: SQLcloseOutputFile(s); return 0;
+    case SQLcmdConnect:
+    case SQLcmdDisconnect: {
+        if (!c)
+            return SQLmapStatus(nullptr, DAMstatusRefused);
+        int error = 0;
+        int kind = cmd.command == SQLcmdConnect ? SQLkindLogon : 0;
+        return SQLconnect(c, error, kind, cmd.number == SQLmodeOsCharacters ? SQLmodeOsCharacters : 0);
+    }
+    case SQLcmdCloseStatement: {
+        int error = SQLcloseStatements(0);
+        s.option1 = cmd.option1 ? 1 : 0;
+        s.option2 = cmd.option2 ? 1 : 0;
+        return error;
+    }
+    case SQLcmdSessionSteps: return 0;
+    case SQLcmdExecute: return SQLexecute(s);
+    case SQLcmdLogoff: SQLlogoffByKind(cmd.number); return 0;
+    case SQLcmdFetchToFile: {
+        SQLfetchRequest request;
+        request.kind = SQLkindIntoFile;
+        if (!s.outputFile || !s.outputFile->isOpen())
+            return SQLmapStatus(c, DAMstatusRefused);
+        return SQLfetchRows(s, request, ctx);
+    }
+    case SQLcmdCloseStatements:
+        return SQLcloseStatements(cmd.number == SQLkindManual || cmd.number == SQLkindServer ? cmd.number : 0);
+    case SQLcmdFetchToList: return fetchIntoList(s, cmd, ctx);
+    case SQLcmdSetInto: SQLsetIntoReferences(s, cmd.refs, !cmd.option1); return 0;
+    case SQLcmdFetchNext:
+    case SQLcmdFetchMode5:
+    case SQLcmdFetchMode4:
+    case SQLcmdFetchMode3:
+    case SQLcmdFetchMode2: return fetchIntoVariables(s, cmd, ctx);
+    case SQLcmdSession:
+    case SQLcmdCursor: {
+        str255 name = commandText(cmd.text);
+        return SQLselectSessionCmd(c, cmd.command == SQLcmdCursor ? SQLkindCursor : 0, name, false);
+    }
+    case SQLcmdCommit: return SQLcommit(c);
+    case SQLcmdRollback: return SQLrollback(c);
+    case SQLcmdTransactionMode:
+    case SQLcmdTransactionMode2: return SQLsetTransactionMode(c, cmd.number);
+    case SQLcmdSessionList: SQLrequestSessionList(s); return 0;
+    case SQLcmdCursorList: SQLrequestCursorList(s); return 0;
+    case SQLcmdCatalog: return SQLgetCatalog(s, cmd.number);
+    case SQLcmdColumnsOrIndexes: return SQLgetColumnsOrIndexes(s, internalText(cmd.text), cmd.number);
+    case SQLcmdModuleOption: return SQLsetModuleOption(s, internalText(cmd.text));
+    case SQLcmdBatchSize: return SQLsetBatchSize(s, internalText(cmd.text));
+    case SQLcmdStatementText:
+    case SQLcmdStatementText2: return statementFromText(s, cmd, ctx);
+    case SQLcmdCharMaps: {
+        if (cmd.text.empty()) {
+            SQLfreeCharMaps(s);
+            return 0;
+        }
+        return SQLloadCharMaps(s, commandText(cmd.text)) ? SQLmapStatus(c, DAMstatusRefused) : 0;
+    }
+    case SQLcmdPrepare: return SQLcursorOf(s).prepare();
+    case SQLcmdSeparators: return SQLsetSeparators(s, internalText(cmd.text));
+    case SQLcmdTypeMap: return typeMapCommand(s, cmd);
+    case SQLcmdCloseCursor: return SQLcloseCursorCmd(c, commandText(cmd.text));
+    case SQLcmdExecuteCursor: return SQLexecuteCursorCmd(c, commandText(cmd.text));
+    default: return 0;
+    }
+}
+
+// The session a command works on when none is active: the first of the list, else the one of
+// text 8700 made for it. Null (with the error) when none can be had.
+SQLsession* someSession(int& error)
+{
+    error = 0;
+    SQLsessionGlobals& g = SQLglobals();
+    if (g.list) {
+        g.current = g.list;
+        return g.current;
+    }
+    return commandSession(error);
+}
+
+}  // namespace
+
+bool SQLisSessionCommand(int command)
+{
+    for (int c : sessionCommands)
+        if (c == command)
+            return true;
+    return false;
+}
+
+int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool onMainContext, uint8_t& flag)
+{
+    if (!onMainContext)
+        return SQLerrNotMainContext;
+    SQLsessionGlobals& g = SQLglobals();
+    int error = 0;
+    if (namesASession(cmd.command) && !cmd.session.empty()) {
+        str255 name = commandText(cmd.session);
+        error = SQLselectSessionCmd(g.current ? g.current->connection : nullptr, SQLkindCursor, name,
+                                    cmd.command == SQLcmdFetchToList);
+    }
+    unsigned char decimal = LOCchars.decimal, thousands = LOCchars.thousands;
+    int32_t interruptedBefore = 0;
+    {
+        str255 ignored;
+        RTgetErrCode(interruptedBefore, ignored);
+    }
+    SQLsession* s = nullptr;
+    bool soft = false;
+    if (!error) {
+        SQLmakeCurrent(g.current, true);
+        if (g.activeConnection)
+            g.activeConnection->lastError = 0;
+        SQLsetRunningContext(ctx);
+        bool creates = cmd.command == SQLcmdSession || cmd.command == SQLcmdCursor;
+        if (!g.active && !creates) {
+            if (isOneOf(cmd.command, {SQLcmdFetchToList, SQLcmdSessionList, SQLcmdCursorList})) {
+                // Nothing to fetch from: the first session becomes current for what follows.
+                g.current = g.list;
+                soft = true;
+            } else {
+                s = someSession(error);
+                if (s)
+                    SQLmakeCurrent(s, true);
+            }
+        } else {
+            s = g.active;
+        }
+    }
+    if (s) {
+        LOCchars.decimal = s->decimalChar;
+        LOCchars.thousands = s->thousandsChar;
+        // Logoff must reach the session it removes; every other command keeps it in the list.
+        bool removes = cmd.command == SQLcmdLogoff || cmd.command == SQLcmdCloseCursor;
+        if (!removes)
+            s->inUse = 1;
+        error = act(*s, cmd, ctx);
+        if (!removes)
+            s->inUse = 0;
+        LOCchars.decimal = decimal;
+        LOCchars.thousands = thousands;
+        // A removed active session took the active connection with it.
+        if (!error && g.activeConnection)
+            error = g.activeConnection->lastError;
+    } else if (!error && !soft) {  // a session to be made (410, 474)
+        error = SQLselectSessionCmd(nullptr, cmd.command == SQLcmdCursor ? SQLkindCursor : 0, commandText(cmd.text), false);
+    }
+    SQLmakeCurrent(nullptr, false);
+    SQLclearRunningContext();
+    if (soft || error == SQLerrRefused) {
+        flag = 0;
+        // A fetch the user broke off says so in the error variables.
+        int32_t now = 0;
+        str255 ignored;
+        RTgetErrCode(now, ignored);
+        if (!(interruptedBefore != SQLtextInterrupted && now == SQLtextInterrupted))
+            RTsetErrCode(SQLerrStatementFailed, nullptr);
+        return 0;
+    }
+    if (error == DAMstatusNoModule) {
+        flag = 0;
+        RTsetErrCode(SQLerrModuleMissing, nullptr);
+        return 0;
+    }
+    if (error) {
+        flag = 0;
+        return DMreportError(error);
+    }
+    flag = 1;
+    return 0;
+}
+
+namespace {
+
+// The variables of a reference-list parameter (items of column references).
+void referenceList(seqnrec& line, const RECREF& ctx, std::vector<FVALREF>& out)
+{
+    int kind = 0;
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    line.readParam(0, kind, data, length);
+    if (!data || length <= 0)
+        return;
+    int count = TOKitemCount(data, length);
+    for (int n = 1; n <= count && n <= SQLmaxIntoReferences; ++n) {
+        int itemKind = 0;
+        int32_t offset = 0, size = 0;
+        if (!TOKgetItem(n, data, length, false, false, itemKind, offset, size) || size <= 0 || offset < 0 ||
+            offset + size > length)
+            continue;
+        // An item is a column reference: an optional modifier, its form, the reference.
+        const uint8_t* item = data + offset;
+        int32_t p = 0;
+        if (size >= 2 && item[0] == TOKmodifierFlag)
+            p = item[1] == TOKmodNumber ? 4 : 2;
+        if (p >= size || item[p] != TOKformPlain)
+            continue;
+        FVALREF ref;
+        int32_t end = size - p - 1;
+        if (ref.readTokens(ctx, item + p + 1, 0, end))
+            out.push_back(ref);
+    }
+}
+
+std::string evaluatedText(seqnrec& line, int k, const RECREF& ctx, int& error)
+{
+    fldval value;
+    error = line.evalParam(k, ctx, value);
+    if (error)
+        return std::string();
+    if (value.type() != fftChar)
+        value.convToChar(0, false);
+    if (value.getEncoding() != STRtagInternal)
+        value.convCharset(STRtagInternal);
+    const unsigned char* d = nullptr;
+    int32_t n = 0;
+    int encoding = 0;
+    value.getCharPtr(d, n, encoding);
+    return std::string(reinterpret_cast<const char*>(d), size_t(n > 0 ? n : 0));
+}
+
+}  // namespace
+
+int SQLrunSessionMethodCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    SQLsessionCommand cmd;
+    cmd.command = line.command();
+    bool onMain = &context == CTXmain();
+    if (onMain) {
+        int error = 0;
+        if (namesASession(cmd.command)) {
+            cmd.session = evaluatedText(line, 1, ctx, error);
+            if (error)
+                return error;
+        }
+        if (cmd.command == SQLcmdSetInto || fetchesIntoVariables(cmd.command)) {
+            referenceList(line, ctx, cmd.refs);
+        } else if (cmd.command == SQLcmdFetchToList) {
+            // The list named in the line, else the one its reference gives.
+            std::vector<FVALREF> named;
+            referenceList(line, ctx, named);
+            if (!named.empty())
+                cmd.listRef = named.front();
+            else
+                line.getParamRef(ctx, cmd.listRef);
+            cmd.hasListRef = cmd.listRef.getNumber() != 0 || cmd.listRef.getItem() != nullptr;
+        }
+        if (!cmd.hasListRef && cmd.refs.empty()) {
+            str255 text;
+            if (int e = line.getParamText(ctx, text))
+                return e;
+            text.convertCharset(STRtagInternal);
+            cmd.text.assign(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+        }
+        if (cmd.command == SQLcmdStatementText || cmd.command == SQLcmdStatementText2)
+            line.readParam(0, cmd.sqlKind, cmd.sqlText, cmd.sqlLength);
+        cmd.number = line.getParamLong(ctx);
+        cmd.option1 = line.hasOption(1);
+        cmd.option2 = line.hasOption(2);
+    }
+    return SQLrunSessionCommand(cmd, ctx, onMain, context.record.flag);
+}
+
 void SQLregisterCommands()
 {
     for (int command : {SQLcmdAddText, SQLcmdPerform, SQLcmdCursorText})
         CMDsetHandler(command, SQLrunMethodCommand);
+    for (int command : sessionCommands)
+        CMDsetHandler(command, SQLrunSessionMethodCommand);
 }
+

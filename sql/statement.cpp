@@ -17,6 +17,7 @@
 #include "sql/errnums.h"
 #include "sql/fetchvalues.h"
 #include "sql/gate.h"
+#include "sql/requesttext.h"
 #include "sql/resolver.h"
 #include "sql/session.h"
 #include "values/fldval.h"
@@ -58,8 +59,44 @@ const SQLtypeMap& mapOf(SQLsession& s)
     return s.connection && s.connection->typeMap ? *s.connection->typeMap : none;
 }
 
+void referenceValue(const FVALREF& ref, fldval& out);
+// The value of bind reference i (from 0) as it is now.
+void boundValue(SQLsession& s, size_t i, fldval& out);
+
+// Encoded placeholders become the module's placeholder for their reference; the placeholder of
+// each goes to placeholders (for the literals that may stand in for it).
+void expandEncoded(SQLsession& s, std::string& text, std::vector<std::string>& placeholders)
+{
+    if (text.find('\xFF') == std::string::npos)
+        return;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (i + 6 <= text.size() && text[i] == '@' && text[i + 1] == '[' && uint8_t(text[i + 2]) == 0xFF &&
+            text[i + 5] == ']') {
+            int n = uint8_t(text[i + 3]) | (uint8_t(text[i + 4]) << 8);
+            FVALREF ref;
+            if (SQLgetReference(s, n, ref) || (n >= 1 && size_t(n) <= s.bindReferences.size())) {
+                str255 placeholder;
+                s.placeholderText(placeholder);
+                s.appendPlaceholder(placeholder, n, ref);
+                placeholder.convertCharset(STRtagInternal);
+                std::string p(reinterpret_cast<const char*>(placeholder.chars()), size_t(placeholder.length()));
+                if (placeholders.size() < size_t(n))
+                    placeholders.resize(size_t(n));
+                placeholders[size_t(n - 1)] = p;
+                out += p;
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    text.swap(out);
+}
+
 // The statement's bytes as the server takes them.
-std::string statementBytes(SQLsession& s)
+std::string statementBytes(SQLsession& s, std::vector<std::string>& placeholders)
 {
     fldval copy;
     copy.assign(s.statementText);
@@ -72,8 +109,19 @@ std::string statementBytes(SQLsession& s)
     int encoding = 0;
     copy.getCharPtr(data, length, encoding);
     std::string out(reinterpret_cast<const char*>(data), size_t(length > 0 ? length : 0));
+    expandEncoded(s, out, placeholders);
     SQLbytesOut(s, reinterpret_cast<unsigned char*>(out.data()), int32_t(out.size()));
     return out;
+}
+
+void boundValue(SQLsession& s, size_t i, fldval& out)
+{
+    const SQLbindReference& entry = s.bindReferences[i];
+    if (entry.value) {
+        out.assign(*entry.value);
+        return;
+    }
+    referenceValue(entry.ref, out);
 }
 
 // The value of a bind reference as it is now.
@@ -160,12 +208,12 @@ bool sqlcursor::leftOut(int n) const { return n >= 1 && n <= int(leftOut_.size()
 
 bool sqlcursor::inlineLiterals(std::string& out)
 {
-    std::string text = statementBytes(session_);
+    std::string text = statementBytes(session_, placeholders);
     size_t count = session_.bindReferences.size();
     std::vector<fldval> values(count);
     std::vector<SQLinlineVariable> variables(count);
     for (size_t i = 0; i < count; ++i) {
-        referenceValue(session_.bindReferences[i].ref, values[i]);
+        boundValue(session_, i, values[i]);
         variables[i].value = &values[i];
         if (i < placeholders.size())
             variables[i].placeholder = placeholders[i];
@@ -306,7 +354,7 @@ int sqlcursor::bindValues(int32_t)
         const FVALREF& ref = session_.bindReferences[v].ref;
         DAMcolumn& p = bind->params[n];
         fldval value;
-        referenceValue(ref, value);
+        boundValue(session_, v, value);
         DMtypedesc declared;
         if (!DMRgetRefType(ref, declared, nullptr, false) || !declared.type) {
             declared.type = value.type();
@@ -471,12 +519,12 @@ sqlbuilder::sqlbuilder(SQLsession& session) : session_(session) {}
 
 bool sqlbuilder::isEmpty() { return session_.statementText.getDataSize() == 0; }
 
-void sqlbuilder::appendChar(char c) { appendText(reinterpret_cast<const uint8_t*>(&c), 1); }
+void sqlbuilder::appendChar(char c) { appendLiteral(reinterpret_cast<const uint8_t*>(&c), 1); }
 
+// A calculation's result: never SQL of its own (requesttext.h).
 void sqlbuilder::appendText(const uint8_t* text, int32_t length)
 {
-    int e = 0;
-    session_.appendText(text, length, e, STRtagInternal);
+    int e = SQLappendValueText(session_, text, length);
     if (e && !error)
         error = e;
 }
@@ -489,7 +537,13 @@ void sqlbuilder::appendPlaceholder(const strxxx& placeholder)
         error = e;
 }
 
-void sqlbuilder::appendLiteral(const uint8_t* text, int32_t length) { appendText(text, length); }
+void sqlbuilder::appendLiteral(const uint8_t* text, int32_t length)
+{
+    int e = 0;
+    session_.appendText(text, length, e, STRtagInternal);
+    if (e && !error)
+        error = e;
+}
 
 void sqlbuilder::nextPlaceholder(strxxx& out)
 {

@@ -2,6 +2,8 @@
 #include "windows/services.h"
 
 #include "library/services.h"
+#include "notation/services.h"
+#include "windows/fieldgroup.h"
 #include "windows/wrfmt.h"
 
 #include <utility>
@@ -24,4 +26,7 @@ void WINprovideServices()
     LIBservices library = LIBserviceTable();
     library.newWindowFormat = WRFMTnewFormat;
     LIBsetServices(std::move(library));
+    NOTservices notation = NOTserviceTable();
+    notation.fieldGroup = WINfieldGroup;
+    NOTsetServices(std::move(notation));
 }

@@ -48,8 +48,12 @@ enum : int {
     WRmainStatusFont = 25,
     WRmainStatusValue = 26,
     WRmainStatusPanes = 27,
+    WRmainStyleRef = 29,
+    WRmainAlign = 32,
+    WRmainEdges = 38,
     WRmainStatusSetting = 39,
     WRmainIconPages = 40,
+    WRmainBorder = 54,
     WRmainBackground = 56,
 };
 
@@ -62,6 +66,15 @@ enum : uint32_t {
 
 inline constexpr int32_t WRdefaultColour = int32_t(0x80000031u);
 inline constexpr int32_t WRlibraryColour = int32_t(0x80000033u);
+
+// ---- columns of the background picture record (column 56 of the main record)
+enum : int {
+    WRbackMode = 1,
+    WRbackPicture = 6,
+};
+// Mode bits that place the picture by itself: its offsets and resolutions are not used then.
+inline constexpr int WRbackScaledBit = 6;
+inline constexpr int WRbackTiledBit = 7;
 
 // ---- columns of a field record
 enum : int {
@@ -77,10 +90,15 @@ enum : int {
     WRfldFlags2 = 13,
     WRfldAppearance16 = 16,
     WRfldSection = 22,
+    WRfldClassName = 28,
     WRfldContainer = 29,
+    WRfldAppearance34 = 34,
     WRfldLines = 35,
     WRfldComponentLibrary = 45,
     WRfldComponentName = 46,
+    WRfldDesignNumber = 48,
+    WRfldPictureFormat = 58,
+    WRfldSectionMeasure = 62,
     WRfldResolution = 63,
 };
 
@@ -89,6 +107,8 @@ enum : int {
     WRkindText = 0,
     WRkindPushButton = 3,
     WRkindEntry = 6,
+    WRkindPopupMenu = 7,
+    WRkindList = 11,
     WRkindComponent = 14,
     WRkindFirstSecond = 64,
     WRkindSecondComponent = 75,
@@ -96,6 +116,14 @@ enum : int {
     WRkindDivider = 80,
     WRkindSpecial = 81,
 };
+
+// ---- section kinds of a divider (column 22) that hold no text
+inline constexpr int WRsectionNone = 0;
+inline constexpr int WRsectionPlain = 25;
+// The longest picture conversion format a field keeps.
+inline constexpr int WRmaxPictureFormat = 15;
+// The tokenizing mode of a remote form class's texts.
+inline constexpr int WRremoteTokenMode = 16;
 
 // ---- error numbers
 inline constexpr int WRerrNotAllowed = 1;
@@ -118,3 +146,131 @@ inline constexpr int WRclassRemote = 33;
 
 // ---- the longest stored title
 inline constexpr int32_t WRmaxTitleBytes = 256;
+
+// ---- property ids of classes and fields (their notation names are texts 26000 + id)
+enum : int {
+    WRpropName = 1,
+    WRpropCopyField = 9,
+    WRpropIdent = 25,
+    WRpropPrintSettings = 134,
+    WRpropOrientation = 165,
+    WRpropPaperSize = 166,
+    WRpropPaperLength = 167,
+    WRpropPaperWidth = 170,
+    WRpropScale = 178,
+    WRpropCopies = 179,
+    WRpropDockLabels = 212,
+    WRpropAcceptsDrops = 278,
+    WRpropTitle = 400,
+    WRpropTop = 401,
+    WRpropLeft = 402,
+    WRpropHeight = 403,
+    WRpropWidth = 404,
+    WRpropStyle = 405,
+    WRpropCloseBox = 406,
+    WRpropZoomBox = 407,
+    WRpropGrowBox = 408,
+    WRpropFirstStyleFlag = 409,
+    WRpropInvertedStyleFlag = 414,
+    WRpropMinimizeBox = 415,
+    WRpropForeColour = 416,
+    WRpropPattern = 417,
+    WRpropGridSnap = 418,
+    WRpropGridShown = 419,
+    WRpropGridLines = 420,
+    WRpropGridWidth = 421,
+    WRpropGridHeight = 422,
+    WRpropInheritsFields = 423,
+    WRpropModal = 424,
+    WRpropEntryRequest = 425,
+    WRpropSizeLimited = 426,
+    WRpropKeepOnScreen = 431,
+    WRpropMenuText = 432,
+    WRpropListName = 435,
+    WRpropCalculation = 436,
+    WRpropOrder = 440,
+    WRpropFieldKind = 441,
+    WRpropIsBackground = 442,
+    WRpropDataName = 443,
+    WRpropText = 444,
+    WRpropPicture = 445,
+    WRpropBackPicture = 1072,
+    WRpropFirstEntry = 430,
+    WRpropBorder = 469,
+    WRpropFloatingEdges = 470,
+    WRpropExportFormat = 529,
+    WRpropMenuBarLine = 654,
+    WRpropDockingLine = 655,
+    WRpropStatusBarLine = 656,
+    WRpropThirdColour = 720,
+    WRpropUserValue = 759,
+    WRpropContextMenu = 760,
+    WRpropIconId = 805,
+    WRpropToolbars = 813,
+    WRpropReportFlag10 = 924,
+    WRpropRemoteEvents = 956,
+    WRpropFieldRef1 = 980,
+    WRpropFieldRef2 = 985,
+    WRpropEdgeStyle = 1019,
+    WRpropFieldRef3 = 1045,
+    WRpropPrinterOption = 1051,
+    WRpropSkin = 1054,
+    WRpropSkinStyle = 1055,
+    WRpropStoredPageSetup = 1069,
+    WRpropColumn53 = 1070,
+    WRpropStatusBarPlace = 1100,
+    WRpropColumn58 = 1134,
+    WRpropBackPictureLeft = 1073,
+    WRpropBackPictureTop = 1074,
+    WRpropActiveOnEntry = 456,
+    WRpropActiveWhenIdle = 457,
+    WRpropNoScale = 462,
+    WRpropBackColour = 464,
+    WRpropAlign = 494,
+    WRpropDragMode = 508,
+    WRpropDesignNumber1 = 509,
+    WRpropDropLines = 511,
+    WRpropTwoLines = 518,
+    WRpropTopMargin = 520,
+    WRpropLeftMargin = 521,
+    WRpropBottomMargin = 522,
+    WRpropColumnSpacing = 523,
+    WRpropRepeatCount = 524,
+    WRpropColumnMode = 525,
+    WRpropReportColumns = 526,
+    WRpropColumnWidth = 527,
+    WRpropExportMode = 528,
+    WRpropUseList = 530,
+    WRpropReportList = 531,
+    WRpropClassOption21 = 533,
+    WRpropReportOption4 = 534,
+    WRpropBlend = 536,
+    WRpropFieldClass = 539,
+    WRpropStyleCode = 548,
+    WRpropDesignNumber2 = 549,
+    WRpropReportLine = 550,
+    WRpropLineOffset = 551,
+    WRpropSection1 = 560,
+    WRpropSection2 = 562,
+    WRpropAtOffset = 565,
+    WRpropRightMargin = 568,
+    WRpropParameters = 579,
+    WRpropMainFile = 664,
+    WRpropFixed = 780,
+    WRpropStatusBar = 804,
+    WRpropMenuBar = 811,
+    WRpropWindowMenus = 899,
+    WRpropPictureFormat = 931,
+    WRpropIconPages = 948,
+    WRpropBackPictureMode = 986,
+    WRpropTiled = 1014,
+    WRpropSectionText = 1065,
+    WRpropSectionMeasure = 1066,
+    WRpropHorzResolution = 1067,
+    WRpropVertResolution = 1068,
+    WRpropFrameOption12 = 1092,
+    WRpropDockOptions = 1095,
+    WRpropPrintMode = 1119,
+    WRpropPrintModeText = 1120,
+    WRpropPrintText = 1152,
+};

@@ -491,6 +491,13 @@ WRFMTremote::WRFMTremote(crb* record, bool owns, tqappfile* context, int* error)
     stampKind();
 }
 
+bool wrfmt::isRemoteForm()
+{
+    int error = 0;
+    fldval* v = hasRecord() ? getSlot(FMTslotKind, false, error) : nullptr;
+    return v && !v->isNull() && v->getLong() == WRclassRemote;
+}
+
 void WRFMTremote::stampKind()
 {
     int error = 0;

@@ -25,6 +25,7 @@
 #include "windows/winnums.h"
 
 class crb;
+struct FVALREF;
 class fldval;
 class qlist;
 struct WRFMTreportProps;
@@ -46,6 +47,8 @@ public:
     ~wrfmt() override;
 
     bool isReport() const { return report_; }
+    // Whether the class record is stamped as a remote form class.
+    bool isRemoteForm();
 
     // ---- field numbers and the current field
     int currentField() const { return current_; }
@@ -109,6 +112,9 @@ public:
     // The field's text (column 11) in stored form, and as plain text tokenized in the form of
     // the field's value class (false, nothing stored, when it does not tokenize).
     std::string getFieldTextData();
+    // Any character column of the current field as stored bytes.
+    std::string fieldColumnBytes(int column);
+    void setFieldColumnBytes(int column, const std::string& bytes);
     void setFieldTextData(const std::string& bytes);
     void getFieldText(strxxx& out);
     bool setFieldText(const unsigned char* text, int32_t length);
@@ -116,6 +122,12 @@ public:
     // class's context. Setting answers 0 or the parse error (nothing stored then).
     void getFieldDataName(strxxx& out);
     int setFieldDataName(const unsigned char* name, int32_t length);
+    // The same for any stored value reference: its name, and a name parsed into it (0, or the
+    // parse error with nothing stored); an empty name makes an empty value.
+    void getValueName(fldval* stored, strxxx& out);
+    bool getValueReference(fldval* stored, FVALREF& ref);
+    int parseValueName(const unsigned char* name, int32_t length, FVALREF& ref);
+    int setValueName(fldval& stored, const unsigned char* name, int32_t length);
 
     // ---- the main record
     crb* mainRecord();
@@ -173,6 +185,8 @@ public:
     virtual bool fieldAttribute(int field, int property, int code, int third, fldval* value, fldval& result);
     bool classProperty(void* item, int id, int operation, int subOperation, void* parameters,
                        fldval& result) override;
+    bool lineProperty(void* item, int lineRef, int id, int operation, int subOperation, void* parameters,
+                      fldval& result) override;
 
 protected:
     // The first or second list (made when asked); null when there is none.
@@ -184,8 +198,15 @@ protected:
 private:
     int initialise();
     bool classAttribute2(int property, int code, fldval* value, fldval& result);
+    bool reportReference(int property, int code, fldval* value, fldval& result);
+    bool backgroundPicture(int property, int code, fldval* value, fldval& result);
+    bool printSettings(int code, fldval* value, fldval& result);
+    bool columnAttribute(int property, int code, fldval* value, fldval& result);
+    bool fieldReference(int property, int code, fldval* value, fldval& result);
     bool fieldCommonAttribute(int property, int code, fldval* value, fldval& result);
     crb* subRecord(int column, bool create);
+    // A record held in a column of the current field (made, for change, when create is set).
+    crb* subFieldRecord(int column, bool create);
 
     bool report_ = false;
     int current_ = 0;
@@ -236,6 +257,10 @@ struct WRFMTreportProps {
     bool col15 = false;
     bool col16 = false;
 };
+
+// A stored value as its type and bytes (a value reference in its packed form), and back.
+WRFMTvalue WRFMTvalueOf(fldval& value);
+void WRFMTsetValue(fldval& value, const WRFMTvalue& in);
 
 // Measures: thousandths of an inch to inches, or centimetres with the metric setting; and back
 // (false and -1 outside 0..30000, or -30000..30000 with allowNegative).

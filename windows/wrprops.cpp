@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <string>
 
+#include "calc/fieldref.h"
+#include "calc/services.h"
+#include "calc/valueref.h"
+#include "core/texts.h"
+#include "datafile/dmforwards.h"
 #include "notation/params.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -21,6 +26,32 @@ bool bit(uint32_t word, int n) { return (word >> n) & 1u; }
 constexpr int styleFirstConst = 130, styleLastConst = 139;
 constexpr int kindFirstConst = 87, kindLastConst = 129;
 constexpr int32_t minResolution = 72, maxResolution = 9600;
+constexpr int alignFirstConst = 1401, alignLastConst = 1420, alignOldFirstConst = 473, alignOldLastConst = 483;
+constexpr int dragFirstConst = 331, dragLastConst = 336;
+constexpr int edgesFirstConst = 180, edgesLastConst = 188;
+constexpr int exportFirstConst = 273, exportLastConst = 289;
+constexpr int32_t lowBits24 = 0xffffff;
+
+// The report settings field that holds a margin or spacing measurement.
+int32_t* reportMeasure(WRFMTreportProps& p, int property)
+{
+    switch (property) {
+    case WRpropTopMargin: return &p.col2;
+    case WRpropLeftMargin: return &p.col1;
+    case WRpropBottomMargin: return &p.col3;
+    case WRpropColumnSpacing: return &p.col4;
+    case WRpropColumnWidth: return &p.col8;
+    default: return &p.col17;
+    }
+}
+
+// A value reference as the report settings keep it.
+WRFMTvalue storedReference(const FVALREF& ref)
+{
+    fldvalbuf v;
+    FVALsetFieldRef(v, ref);
+    return WRFMTvalueOf(v);
+}
 
 // Which style properties the stored style allows to be set true (code 10).
 bool styleAssignable(int property, uint16_t word)
@@ -28,12 +59,12 @@ bool styleAssignable(int property, uint16_t word)
     int s = word & 0xf;
     bool b8 = bit(word, 8), b10 = bit(word, 10), b11 = bit(word, 11), b14 = bit(word, 14);
     switch (property) {
-    case 406: return s == 0 || s == 4 || (s == 1 && b11);
-    case 407:
-    case 408: return s == 0;
-    case 424: return s == 4 || s == 1;
-    case 426: return s == 0 && b8;
-    case 431: return b8 && (s == 0 || (s == 1 && b11)) && !b10 && !b14;
+    case WRpropCloseBox: return s == 0 || s == 4 || (s == 1 && b11);
+    case WRpropZoomBox:
+    case WRpropGrowBox: return s == 0;
+    case WRpropModal: return s == 4 || s == 1;
+    case WRpropSizeLimited: return s == 0 && b8;
+    case WRpropKeepOnScreen: return b8 && (s == 0 || (s == 1 && b11)) && !b10 && !b14;
     default: return true;
     }
 }
@@ -42,16 +73,16 @@ bool styleAssignable(int property, uint16_t word)
 int styleWordBit(int property)
 {
     switch (property) {
-    case 405: return -2;
-    case 406: return 8;
-    case 407: return 9;
-    case 408: return 10;
-    case 415: return 12;
-    case 424: return 11;
-    case 425: return 13;
-    case 426: return 14;
-    case 431: return 15;
-    default: return property >= 409 && property <= 414 ? -1 : -3;
+    case WRpropStyle: return -2;
+    case WRpropCloseBox: return 8;
+    case WRpropZoomBox: return 9;
+    case WRpropGrowBox: return 10;
+    case WRpropMinimizeBox: return 12;
+    case WRpropModal: return 11;
+    case WRpropEntryRequest: return 13;
+    case WRpropSizeLimited: return 14;
+    case WRpropKeepOnScreen: return 15;
+    default: return property >= WRpropFirstStyleFlag && property <= WRpropInvertedStyleFlag ? -1 : -3;
     }
 }
 
@@ -77,24 +108,108 @@ str255 textOfValue(fldval& value)
     return text;
 }
 
+// A property held as a calculation or a name in stored form: code 0 reads the plain text, 9 stores
+// the whole text of the value (a text the store refuses leaves the request unhandled, nothing
+// stored), 10 answers whether it may be assigned, 30 answers the tokenizing mode or value class.
+template <class Read, class Store>
+bool textProperty(int code, fldval* value, fldval& result, bool assignable, int mode, Read read, Store store)
+{
+    if (code == 0) {
+        str255 text;
+        if (assignable)
+            read(text);
+        result.setChar(text, 0);
+    } else if (code == 9 && value && assignable) {
+        const unsigned char* text = nullptr;
+        int32_t length = 0;
+        value->getCharData(STRtagInternal, text, length);
+        if (!store(text, length))
+            return false;
+        result.setLong(1);
+    } else if (code == 10) {
+        result.setLong(assignable);
+    } else if (code == 30) {
+        result.setLong(mode);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The value an assignment gives: parameter 1 of the parameters, or, without parameters, the
+// item itself (as inherited values are copied down).
+fldval* assignedValue(void* item, int operation, void* parameters, fldvalbuf& given)
+{
+    if (operation != 9)
+        return nullptr;
+    if (auto* params = static_cast<notationparams*>(parameters))
+        return params->get(1, given) ? &given : nullptr;
+    return static_cast<fldval*>(item);
+}
+
+// Class properties held as one column of the main record: how the column reads and takes a value,
+// and which classes have it.
+enum columnForm { wholeNumber, zeroOrOne, textColumn, anyValue, constantOf, low28Bits };
+enum classLimit { anyClass, windowClass, reportClass, remoteForm };
+struct columnProperty {
+    int property;
+    int column;
+    columnForm form;
+    classLimit limit;
+    int first = 0, last = 0;    // the constants of a constantOf column
+    int first2 = 0, last2 = 0;  // and the older ones it also takes
+};
+const columnProperty columnProperties[] = {
+    {WRpropFirstEntry, 20, wholeNumber, anyClass},
+    {WRpropThirdColour, 55, wholeNumber, reportClass},
+    {WRpropUserValue, 33, anyValue, anyClass},
+    {WRpropContextMenu, 34, textColumn, anyClass},
+    {WRpropIconId, 28, low28Bits, anyClass},
+    {WRpropToolbars, 30, textColumn, anyClass},
+    {WRpropRemoteEvents, 43, wholeNumber, remoteForm},
+    {WRpropEdgeStyle, 44, constantOf, anyClass, 1370, 1378},
+    {WRpropPrinterOption, 49, zeroOrOne, anyClass},
+    {WRpropSkin, 50, wholeNumber, anyClass},
+    {WRpropSkinStyle, 51, constantOf, anyClass, 1088, 1098},
+    {WRpropColumn53, 53, constantOf, anyClass, 1395, 1397},
+    {WRpropStatusBarPlace, 57, constantOf, anyClass, 1440, 1442},
+    {WRpropColumn58, 58, wholeNumber, anyClass},
+    {WRpropMenuBarLine, 35, constantOf, anyClass, alignFirstConst, alignLastConst, alignOldFirstConst, alignOldLastConst},
+    {WRpropDockingLine, 36, constantOf, anyClass, alignFirstConst, alignLastConst, alignOldFirstConst, alignOldLastConst},
+    {WRpropStatusBarLine, 37, constantOf, anyClass, alignFirstConst, alignLastConst, alignOldFirstConst, alignOldLastConst},
+};
+constexpr uint32_t low28 = 0x0fffffff;
+
+// The floating edges: the stored bits and the constant's value map into each other.
+int32_t edgesToValue(uint32_t f)
+{
+    int32_t v = (f & 3u) == 3u ? 2 : int32_t(bit(f, 1));
+    return v + ((f & 12u) == 12u ? 8 : bit(f, 3) ? 4 : 0);
+}
+int32_t edgesFromValue(uint32_t v)
+{
+    int32_t f = bit(v, 0) ? 2 : bit(v, 1) ? 3 : 0;
+    return f + (bit(v, 2) ? 8 : bit(v, 3) ? 12 : 0);
+}
+
 }  // namespace
 
 // The class format base's entry: an assigned value comes as parameter 1 of the parameters, or,
 // without parameters, as the item (as inherited values are copied down).
 bool wrfmt::classProperty(void* item, int id, int operation, int subOperation, void* parameters, fldval& result)
 {
-    auto* params = static_cast<notationparams*>(parameters);
     fldvalbuf given;
-    fldval* value = nullptr;
-    if (operation == 9) {
-        if (params) {
-            if (params->get(1, given))
-                value = &given;
-        } else {
-            value = static_cast<fldval*>(item);
-        }
-    }
+    fldval* value = assignedValue(item, operation, parameters, given);
     return classAttribute(id, operation, subOperation, value, result);
+}
+
+// A field's properties through the notation: the field item names the field by its number.
+bool wrfmt::lineProperty(void* item, int lineRef, int id, int operation, int subOperation, void* parameters,
+                         fldval& result)
+{
+    fldvalbuf given;
+    fldval* value = assignedValue(item, operation, parameters, given);
+    return fieldAttribute(lineRef, id, operation, subOperation, value, result);
 }
 
 bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fldval& result)
@@ -103,11 +218,11 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
         return false;
     bool ok = true;
     // The window rectangle: top and left move the opposite edge with them.
-    if (property >= 401 && property <= 404) {
+    if (property >= WRpropTop && property <= WRpropWidth) {
         int32_t left, right, top, bottom;
         getWindowRect(left, right, top, bottom);
         if (code == 0) {
-            result.setLong(property == 401 ? top : property == 402 ? left : property == 403 ? bottom - top : right - left);
+            result.setLong(property == WRpropTop ? top : property == WRpropLeft ? left : property == WRpropHeight ? bottom - top : right - left);
             return true;
         }
         if (code == 10) {
@@ -120,9 +235,9 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
         if (!ok || v < 0 || v > 16000)
             return false;
         switch (property) {
-        case 401: bottom += v - top, top = v; break;
-        case 402: right += v - left, left = v; break;
-        case 403: bottom = top + v; break;
+        case WRpropTop: bottom += v - top, top = v; break;
+        case WRpropLeft: right += v - left, left = v; break;
+        case WRpropHeight: bottom = top + v; break;
         default: right = left + v; break;
         }
         setWindowRect(left, right, top, bottom);
@@ -140,7 +255,7 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
             if (wordBit == -2)
                 result.setConstOrLong(styleFirstConst, styleLastConst, word & 0xf);
             else if (wordBit == -1)
-                result.setLong(property == 414 ? !flags[5] : flags[property - 409]);
+                result.setLong(property == WRpropInvertedStyleFlag ? !flags[5] : flags[property - WRpropFirstStyleFlag]);
             else
                 result.setLong(bit(word, wordBit));
             return true;
@@ -161,10 +276,10 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
                 return true;
             }
             if (wordBit == -1) {
-                if (property == 414)
+                if (property == WRpropInvertedStyleFlag)
                     flags[5] = !on;
                 else
-                    flags[property - 409] = on;
+                    flags[property - WRpropFirstStyleFlag] = on;
             } else {
                 word = on ? uint16_t(word | (1u << wordBit)) : uint16_t(word & ~(1u << wordBit));
             }
@@ -174,34 +289,17 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
         return true;
     }
     switch (property) {
-    case 400: {
-        if (code == 0) {
-            str255 title;
-            getTitleText(title);
-            result.setChar(title, 0);
-        } else if (code == 9 && value) {
-            // The whole text: a long title is refused, never cut.
-            const unsigned char* text = nullptr;
-            int32_t length = 0;
-            value->getCharData(STRtagInternal, text, length);
-            if (!setTitleText(text, length))
-                return false;
-            result.setLong(1);
-        } else if (code == 10) {
-            result.setLong(1);
-        } else if (code == 30) {
-            result.setLong(0);
-        } else {
-            return false;
-        }
-        return true;
-    }
-    case 416:
-    case 464:
+    case WRpropTitle:
+        // The whole text: a long title is refused, never cut.
+        return textProperty(
+            code, value, result, true, 0, [&](str255& text) { getTitleText(text); },
+            [&](const unsigned char* text, int32_t length) { return setTitleText(text, length); });
+    case WRpropForeColour:
+    case WRpropBackColour:
         return plainProperty(
-            code, value, result, [&] { result.setLong(mainLong(property == 416 ? WRmainColour : WRmainColour2)); },
-            [&](fldval& v) { setWindowColour(v.getLongConv(ok), property == 464); });
-    case 417: {
+            code, value, result, [&] { result.setLong(mainLong(property == WRpropForeColour ? WRmainColour : WRmainColour2)); },
+            [&](fldval& v) { setWindowColour(v.getLongConv(ok), property == WRpropBackColour); });
+    case WRpropPattern: {
         if (code == 0)
             result.setLong(getNibble());
         else if (code == 9 && value) {
@@ -216,15 +314,15 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
             return false;
         return true;
     }
-    case 418:
-    case 419:
-    case 420:
-    case 421:
-    case 422: {
+    case WRpropGridSnap:
+    case WRpropGridShown:
+    case WRpropGridLines:
+    case WRpropGridWidth:
+    case WRpropGridHeight: {
         sizeSettings s;
         getSizeSettings(s);
-        bool* flag = property == 418 ? &s.flag3 : property == 419 ? &s.flag5 : property == 420 ? &s.flag4 : nullptr;
-        int32_t* number = property == 421 ? &s.horizontal : property == 422 ? &s.vertical : nullptr;
+        bool* flag = property == WRpropGridSnap ? &s.flag3 : property == WRpropGridShown ? &s.flag5 : property == WRpropGridLines ? &s.flag4 : nullptr;
+        int32_t* number = property == WRpropGridWidth ? &s.horizontal : property == WRpropGridHeight ? &s.vertical : nullptr;
         if (code == 10) {
             result.setLong(1);
             return true;
@@ -257,7 +355,7 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
         result.setLong(1);
         return true;
     }
-    case 423:
+    case WRpropInheritsFields:
         if (code == 0)
             result.setLong(report_ ? 1 : mainLong(WRmainNotFlag17) == 0);
         else if (code == 9 && value) {
@@ -269,25 +367,29 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
         else
             return false;
         return true;
-    case 986:
-    case 1067:
-    case 1068: {
+    case WRpropBackPicture:
+    case WRpropBackPictureLeft:
+    case WRpropBackPictureTop: return backgroundPicture(property, code, value, result);
+    case WRpropPrintSettings: return report_ && printSettings(code, value, result);
+    case WRpropBackPictureMode:
+    case WRpropHorzResolution:
+    case WRpropVertResolution: {
         crb* picture = subRecord(WRmainBackground, code == 9);
-        int column = property == 986 ? 1 : property == 1067 ? 2 : 3;
+        int column = property == WRpropBackPictureMode ? 1 : property == WRpropHorzResolution ? 2 : 3;
         auto stored = [&](int c) {
             fldval* v = picture ? picture->getFieldVal(c, false) : nullptr;
             return v && !v->isNull() ? v->getLong() : (c == 1 ? 0 : minResolution);
         };
         if (code == 0) {
-            if (property == 986)
+            if (property == WRpropBackPictureMode)
                 result.setConstOrLong(1088, 1098, stored(1));
             else
                 result.setLong(stored(column));
         } else if (code == 10) {
-            result.setLong(property == 986 || !bit(uint32_t(stored(1)), 6));
+            result.setLong(property == WRpropBackPictureMode || !bit(uint32_t(stored(1)), 6));
         } else if (code == 9 && value && picture) {
             int32_t v = 0;
-            if (property == 986) {
+            if (property == WRpropBackPictureMode) {
                 v = value->getConstValue(1088, 1098, ok);
                 if (!ok) {
                     result.setLong(0);
@@ -309,7 +411,7 @@ bool wrfmt::classAttribute(int property, int code, int third, fldval* value, fld
         }
         return true;
     }
-    case 948:
+    case WRpropIconPages:
         return plainProperty(
             code, value, result,
             [&] {
@@ -331,7 +433,7 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
             [&](fldval& v) { setWindowFlag(1u << n, v.getLongConv(ok) != 0); });
     };
     switch (property) {
-    case 212: {
+    case WRpropDockLabels: {
         int mode = getWindowMode(true);
         if (code == 0)
             result.setLong(bit(uint32_t(mode), 7));
@@ -346,7 +448,7 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
             return false;
         return true;
     }
-    case 1095: {
+    case WRpropDockOptions: {
         int mode = getWindowMode(true);
         bool hasMode = (mode & ~0x1e0) != 0;
         if (code == 0)
@@ -364,15 +466,15 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
             return false;
         return true;
     }
-    case 524:
-    case 525:
-    case 526:
-    case 528:
-    case 530:
-    case 534: {
+    case WRpropRepeatCount:
+    case WRpropColumnMode:
+    case WRpropReportColumns:
+    case WRpropExportMode:
+    case WRpropUseList:
+    case WRpropReportOption4: {
         if (!report_)
             return false;
-        if (property == 528 && code != 0) {
+        if (property == WRpropExportMode && code != 0) {
             if (code != 10)
                 return false;
             result.setLong(0);
@@ -386,11 +488,11 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
         }
         if (code == 0) {
             switch (property) {
-            case 524: result.setLong(p.col5); break;
-            case 525: result.setLong(p.col6); break;
-            case 526: result.setLong(p.col7); break;
-            case 528: result.setLong(p.col10set); break;
-            case 530: result.setLong(p.col12); break;
+            case WRpropRepeatCount: result.setLong(p.col5); break;
+            case WRpropColumnMode: result.setLong(p.col6); break;
+            case WRpropReportColumns: result.setLong(p.col7); break;
+            case WRpropExportMode: result.setLong(p.col10set); break;
+            case WRpropUseList: result.setLong(p.col12); break;
             default: result.setLong(p.col16); break;
             }
             return true;
@@ -399,32 +501,32 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
             return false;
         int32_t v = value->getLongConv(ok);
         switch (property) {
-        case 524:
+        case WRpropRepeatCount:
             if (v < 0 || v > 999)
                 return false;
             p.col5 = int16_t(v);
             break;
-        case 526:
+        case WRpropReportColumns:
             if (v < 0 || v > 99)
                 return false;
             p.col7 = int16_t(v);
             break;
-        case 525: p.col6 = v != 0; break;
-        case 530: p.col12 = v != 0; break;
+        case WRpropColumnMode: p.col6 = v != 0; break;
+        case WRpropUseList: p.col12 = v != 0; break;
         default: p.col16 = v != 0; break;
         }
         setReportProperties(p);
         result.setLong(1);
         return true;
     }
-    case 533:
+    case WRpropClassOption21:
         return plainProperty(
             code, value, result, [&] { result.setLong(mainLong(WRmainInverted21) == 0); },
             [&](fldval& v) { setMainLong(WRmainInverted21, v.getLongConv(ok) == 0); });
-    case 804: return boolColumnBit(2);
-    case 811: return boolColumnBit(1);
-    case 1092: return !report_ && boolColumnBit(12);
-    case 899:
+    case WRpropStatusBar: return boolColumnBit(2);
+    case WRpropMenuBar: return boolColumnBit(1);
+    case WRpropFrameOption12: return !report_ && boolColumnBit(12);
+    case WRpropWindowMenus:
         return !report_ && plainProperty(
                                code, value, result,
                                [&] {
@@ -438,8 +540,393 @@ bool wrfmt::classAttribute2(int property, int code, fldval* value, fldval& resul
                                    result.setChar(text, 0);
                                },
                                [&](fldval& v) { setMenusFromText(textOfValue(v)); });
-    default: return false;
+    case WRpropAlign:
+        if (code == 0)
+            result.setConstOrLong(alignFirstConst, alignLastConst, mainLong(WRmainAlign));
+        else if (code == 10)
+            result.setLong(1);
+        else if (code == 9 && value) {
+            int32_t v = value->getConstValue2(alignFirstConst, alignLastConst, alignOldFirstConst, alignOldLastConst, ok);
+            if (ok)
+                setMainLong(WRmainAlign, v);
+            result.setLong(ok);
+        } else
+            return false;
+        return true;
+    case WRpropDesignNumber1:
+        return plainProperty(
+            code, value, result, [&] { result.setLong(mainLong(WRmainStyleRef) & lowBits24); },
+            [&](fldval& v) {
+                uint32_t high = uint32_t(mainLong(WRmainStyleRef)) & ~uint32_t(lowBits24);
+                setMainLong(WRmainStyleRef, int32_t(high | (uint32_t(v.getLongConv(ok)) & lowBits24)));
+            });
+    case WRpropTopMargin:
+    case WRpropLeftMargin:
+    case WRpropBottomMargin:
+    case WRpropColumnSpacing:
+    case WRpropColumnWidth:
+    case WRpropRightMargin: {
+        WRFMTreportProps p;
+        getReportProperties(p);
+        int32_t* measure = reportMeasure(p, property);
+        if (code == 0) {
+            if (report_)
+                result.setNum(WRFMTmeasureToNumber(3, *measure), 3);
+            else
+                result.setLong(0);
+        } else if (code == 10) {
+            result.setLong(1);
+        } else if (code == 9 && value) {
+            // A window class has no report settings: the value is not taken.
+            if (!report_) {
+                result.setLong(0);
+                return true;
+            }
+            int32_t v = 0;
+            if (!WRFMTnumberToMeasure(3, value->getNum(), v, false))
+                return false;
+            *measure = v;
+            setReportProperties(p);
+            result.setLong(1);
+        } else {
+            return false;
+        }
+        return true;
     }
+    case WRpropReportList:
+    case WRpropMainFile: return report_ && reportReference(property, code, value, result);
+    case WRpropBorder:
+        if (!report_)
+            return false;
+        if (code == 0)
+            result.setLong(mainLong(WRmainBorder) + 1);
+        else if (code == 10)
+            result.setLong(1);
+        else if (code == 9 && value) {
+            int32_t v = value->getLongConv(ok);
+            if (v < 1 || v > 16)
+                return false;
+            setMainLong(WRmainBorder, v - 1);
+            result.setLong(1);
+        } else
+            return false;
+        return true;
+    case WRpropFloatingEdges:
+        if (report_)
+            return false;
+        if (code == 0)
+            result.setConstOrLong(edgesFirstConst, edgesLastConst, edgesToValue(uint32_t(mainLong(WRmainEdges))));
+        else if (code == 10)
+            result.setLong(1);
+        else if (code == 9 && value) {
+            int32_t v = value->getConstValue(edgesFirstConst, edgesLastConst, ok);
+            if (ok)
+                setMainLong(WRmainEdges, edgesFromValue(uint32_t(v)));
+            result.setLong(ok);
+        } else
+            return false;
+        return true;
+    case WRpropReportFlag10:
+    case WRpropStoredPageSetup:
+        return report_ && plainProperty(
+                              code, value, result,
+                              [&] { result.setLong(bit(windowFlags(), property == WRpropReportFlag10 ? 10 : 11)); },
+                              [&](fldval& v) {
+                                  setWindowFlag(1u << (property == WRpropReportFlag10 ? 10 : 11), v.getLongConv(ok) != 0);
+                              });
+    case WRpropExportFormat: {
+        if (!report_)
+            return false;
+        WRFMTreportProps p;
+        getReportProperties(p);
+        if (code == 0)
+            result.setConstOrLong(exportFirstConst, exportLastConst, p.col10);
+        else if (code == 10)
+            result.setLong(1);
+        else if (code == 9 && value) {
+            int32_t v = value->getConstValue(exportFirstConst, exportLastConst, ok);
+            if (ok) {
+                p.col10 = int16_t(v);
+                setReportProperties(p);
+            }
+            result.setLong(ok);
+        } else
+            return false;
+        return true;
+    }
+    case WRpropFieldRef1:
+    case WRpropFieldRef2:
+    case WRpropFieldRef3: return fieldReference(property, code, value, result);
+    default: return columnAttribute(property, code, value, result);
+    }
+}
+
+bool wrfmt::columnAttribute(int property, int code, fldval* value, fldval& result)
+{
+    const columnProperty* row = nullptr;
+    for (const columnProperty& c : columnProperties)
+        if (c.property == property)
+            row = &c;
+    if (!row || (row->limit == windowClass && report_) || (row->limit == reportClass && !report_) ||
+        (row->limit == remoteForm && !isRemoteForm()))
+        return false;
+    crb* main = mainRecord();
+    if (!main)
+        return false;
+    bool ok = true;
+    if (code == 10) {
+        result.setLong(1);
+        return true;
+    }
+    if (code == 0) {
+        fldval* stored = main->getFieldVal(row->column, false);
+        switch (row->form) {
+        case anyValue:
+            if (stored)
+                result.assign(*stored), result.makeOwnCopy();
+            else
+                result.setEmptyChar(0);
+            break;
+        case textColumn: {
+            str255 text;
+            if (stored && !stored->isNull())
+                stored->getChar(text);
+            result.setChar(text, 0);
+            break;
+        }
+        case constantOf: result.setConstOrLong(row->first, row->last, mainLong(row->column)); break;
+        case low28Bits: result.setLong(int32_t(uint32_t(mainLong(row->column)) & low28)); break;
+        default: result.setLong(mainLong(row->column)); break;
+        }
+        return true;
+    }
+    if (code != 9 || !value)
+        return false;
+    switch (row->form) {
+    case anyValue:
+    case textColumn: {
+        fldval* stored = main->getFieldVal(row->column, true);
+        if (!stored)
+            return false;
+        if (row->form == anyValue) {
+            stored->assign(*value);
+            stored->makeOwnCopy();
+        } else {
+            str255 text = textOfValue(*value);
+            stored->setChar(text, 0);
+        }
+        main->markChanged(row->column);
+        markSlotChanged(FMTslotProperties);
+        break;
+    }
+    case constantOf: {
+        int32_t v = row->first2 ? value->getConstValue2(row->first, row->last, row->first2, row->last2, ok)
+                                : value->getConstValue(row->first, row->last, ok);
+        if (!ok) {
+            result.setLong(0);
+            return true;
+        }
+        setMainLong(row->column, v);
+        break;
+    }
+    case zeroOrOne: setMainLong(row->column, value->getLongConv(ok) != 0); break;
+    case low28Bits: setMainLong(row->column, int32_t(uint32_t(value->getLongConv(ok)) & low28)); break;
+    default: setMainLong(row->column, value->getLongConv(ok)); break;
+    }
+    result.setLong(1);
+    return true;
+}
+
+// A field of the class named by a column: its name, or its number or ident.
+bool wrfmt::fieldReference(int property, int code, fldval* value, fldval& result)
+{
+    int column = property == WRpropFieldRef1 ? 41 : property == WRpropFieldRef2 ? 42 : 48;
+    crb* main = mainRecord();
+    if (!main)
+        return false;
+    if (code == 10) {
+        result.setLong(isRemoteForm());
+        return true;
+    }
+    if (code == 0) {
+        fldval* stored = main->getFieldVal(column, false);
+        str255 name;
+        if (stored && !stored->isNull()) {
+            if (stored->type() == fftChar) {
+                stored->getChar(name);
+            } else {
+                int was = current_;
+                if (selectFieldByNumberOrIdent(stored->getLong()))
+                    currentFieldName(name);
+                setCurrentField(was);
+            }
+        }
+        result.setChar(name, 0);
+        return true;
+    }
+    if (code != 9 || !value)
+        return false;
+    str255 text = textOfValue(*value);
+    // The entry that stands for no field is kept as no name.
+    str255 none;
+    RESloadString(WRtextNoField, none);
+    if (none.length() > 0 && text.pos(none) > 0)
+        text.set("", STRtagInternal);
+    fldval* stored = main->getFieldVal(column, true);
+    if (!stored)
+        return false;
+    stored->setChar(text, 0);
+    main->markChanged(column);
+    markSlotChanged(FMTslotProperties);
+    result.setLong(1);
+    return true;
+}
+
+// The background picture itself and its two offsets (measurements, used only while the mode
+// neither scales nor tiles the picture).
+bool wrfmt::backgroundPicture(int property, int code, fldval* value, fldval& result)
+{
+    crb* picture = subRecord(WRmainBackground, code == 9);
+    fldval* mode = picture ? picture->getFieldVal(WRbackMode, false) : nullptr;
+    uint32_t bits = mode && !mode->isNull() ? uint32_t(mode->getLong()) : 0;
+    if (code == 10) {
+        result.setLong(property == WRpropBackPicture || (!bit(bits, WRbackScaledBit) && !bit(bits, WRbackTiledBit)));
+        return true;
+    }
+    if (property == WRpropBackPicture) {
+        if (code == 0) {
+            fldval* stored = picture ? picture->getFieldVal(WRbackPicture, false) : nullptr;
+            if (stored && stored->type() == fftPicture && !stored->isNull())
+                result.assign(*stored), result.makeOwnCopy();
+            else
+                result.setEmpty(fftPicture, 0);
+            return true;
+        }
+        if (code != 9 || !value || !picture)
+            return false;
+        bool clears = value->isNull() || value->isEmpty();
+        if (!clears && value->type() != fftPicture)
+            return false;
+        fldval* stored = picture->getFieldVal(WRbackPicture, true);
+        if (!stored)
+            return false;
+        if (clears) {
+            stored->setEmpty(fftPicture, 0);
+        } else {
+            unsigned char* data = nullptr;
+            int32_t length = 0;
+            value->getRaw(data, length);
+            stored->setData(fftPicture, data, length, value->subtype());
+        }
+    } else {
+        int column = property == WRpropBackPictureLeft ? 4 : 5;
+        if (code == 0) {
+            fldval* stored = picture ? picture->getFieldVal(column, false) : nullptr;
+            result.setNum(WRFMTmeasureToNumber(3, stored && !stored->isNull() ? stored->getLong() : 0), 3);
+            return true;
+        }
+        int32_t measure = 0;
+        if (code != 9 || !value || !picture || !WRFMTnumberToMeasure(3, value->getNum(), measure, false))
+            return false;
+        picture->setLong(column, measure);
+    }
+    mainRecord()->markChanged(WRmainBackground);
+    markSlotChanged(FMTslotProperties);
+    result.setLong(1);
+    return true;
+}
+
+// The stored print settings of a report as one value: a list or row is kept as given, an empty
+// value clears them; what they hold is read by the print layer.
+bool wrfmt::printSettings(int code, fldval* value, fldval& result)
+{
+    crb* main = mainRecord();
+    if (code == 10) {
+        result.setLong(1);
+        return true;
+    }
+    if (code == 0) {
+        fldval* stored = main ? main->getFieldVal(WRmainPrintSettings, false) : nullptr;
+        if (stored)
+            result.assign(*stored), result.makeOwnCopy();
+        else
+            result.setEmptyChar(0);
+        return true;
+    }
+    if (code != 9 || !value || !main)
+        return false;
+    fldval* stored = main->getFieldVal(WRmainPrintSettings, true);
+    if (!stored)
+        return false;
+    if (value->isNull() || value->isEmpty()) {
+        stored->setNull(fftChar, 0);
+    } else if (value->type() == fftList) {
+        stored->assign(*value);
+        stored->makeOwnCopy();
+    } else {
+        // Anything else is not print settings: nothing is stored, as the caller is told.
+        result.setLong(0);
+        return true;
+    }
+    main->markChanged(WRmainPrintSettings);
+    markSlotChanged(FMTslotProperties);
+    result.setLong(1);
+    return true;
+}
+
+// The two value references of the report settings: the main file (A) and the list (B); property
+// 530 says whether the report prints from the list.
+bool wrfmt::reportReference(int property, int code, fldval* value, fldval& result)
+{
+    WRFMTreportProps p;
+    getReportProperties(p);
+    WRFMTvalue& stored = property == WRpropMainFile ? p.col13 : p.col14;
+    if (code == 10) {
+        result.setLong(1);
+        return true;
+    }
+    if (code == 0) {
+        fldvalbuf v;
+        WRFMTsetValue(v, stored);
+        if (property == WRpropMainFile) {
+            str255 name;
+            getValueName(stored.type ? &v : nullptr, name);
+            result.setChar(name, 0);
+        } else {
+            FVALREF ref;
+            if (stored.type && getValueReference(&v, ref))
+                DMgetRefValue(ref, 0, result);
+            else
+                result.setEmptyChar(0);
+        }
+        return true;
+    }
+    if (code != 9 || !value)
+        return false;
+    const unsigned char* name = nullptr;
+    int32_t length = 0;
+    value->getCharData(STRtagInternal, name, length);
+    FVALREF ref;
+    if (parseValueName(name, length, ref) != 0)
+        return false;
+    bool names = length > 0;
+    if (property == WRpropReportList && names) {
+        // Only a list can be printed from: a variable of another type is refused.
+        int32_t type = 0, size = 0;
+        int subtype = 0;
+        const CALCservices& calc = CALCserviceTable();
+        bool known = calc.resolver.getRefType && calc.resolver.getRefType(ref, type, subtype, size);
+        if (known && type != fftList) {
+            result.setLong(0);
+            return true;
+        }
+    }
+    stored = names ? storedReference(ref) : WRFMTvalue{};
+    bool emptyA = p.col13.type == 0, emptyB = p.col14.type == 0;
+    p.col12 = property == WRpropMainFile ? emptyA && !emptyB : !emptyB;
+    setReportProperties(p);
+    result.setLong(1);
+    return true;
 }
 
 // ---- field properties ----
@@ -516,18 +1003,18 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         if (!limitAllows(f.limit, report_, kind))
             return false;
         uint32_t word = uint32_t(fieldLong(f.column));
-        bool componentDefault = (property == 456 || property == 457) && kind == WRkindComponent && !bit(word, 31);
+        bool componentDefault = (property == WRpropActiveOnEntry || property == WRpropActiveWhenIdle) && kind == WRkindComponent && !bit(word, 31);
         if (code == 0) {
             result.setLong(componentDefault ? 1 : bit(word, f.bit) != f.inverted);
             return true;
         }
         if (code == 10) {
             bool can = true;
-            if (property == 462)
+            if (property == WRpropNoScale)
                 can = fieldLong(WRfldResolution) == 0;
-            else if (property == 1014)
+            else if (property == WRpropTiled)
                 can = picture;
-            else if (property == 780)
+            else if (property == WRpropFixed)
                 can = kind == WRkindDivider && (fieldLong(WRfldSection) == 2 || fieldLong(WRfldSection) == 23);
             result.setLong(can);
             return true;
@@ -536,16 +1023,16 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
             return false;
         bool on = (value->getLongConv(ok) != 0) != f.inverted;
         uint32_t now = on ? word | (1u << f.bit) : word & ~(1u << f.bit);
-        if ((property == 456 || property == 457) && kind == WRkindComponent && !bit(now, 31))
-            now |= (1u << 31) | (1u << (property == 456 ? 10 : 9));
+        if ((property == WRpropActiveOnEntry || property == WRpropActiveWhenIdle) && kind == WRkindComponent && !bit(now, 31))
+            now |= (1u << 31) | (1u << (property == WRpropActiveOnEntry ? 10 : 9));
         if (now != word) {
             crb* r = fieldRecordAt(true);
             int classBefore = fieldDataClass();
-            if (property == 278 && !on)
+            if (property == WRpropAcceptsDrops && !on)
                 r->setLong(WRfldFlags, int32_t(uint32_t(r->getLong(WRfldFlags)) & ~(1u << 30)));
-            if (property == 536)
+            if (property == WRpropBlend)
                 now &= ~((1u << 10) | (1u << 13) | (1u << 14));
-            if (property == 565 && !on)
+            if (property == WRpropAtOffset && !on)
                 r->setLong(WRfldOffset, 0);
             r->setLong(f.column, int32_t(now));
             if (fieldDataClass() != classBefore)
@@ -555,7 +1042,7 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         return true;
     }
     switch (property) {
-    case 1: {
+    case WRpropName: {
         bool second = kind >= WRkindFirstSecond && kind <= 79;
         if (code == 0) {
             str255 name;
@@ -577,53 +1064,142 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         }
         return true;
     }
-    case 443: {
-        if (code == 0) {
-            str255 name;
-            getFieldDataName(name);
-            result.setChar(name, 0);
-        } else if (code == 9 && value) {
-            const unsigned char* name = nullptr;
-            int32_t length = 0;
-            value->getCharData(STRtagInternal, name, length);
-            if (setFieldDataName(name, length) != 0)
-                return false;
-            result.setLong(1);
-        } else if (code == 10 || code == 30) {
-            result.setLong(1);
-        } else {
+    case WRpropDataName:
+        return textProperty(
+            code, value, result, true, 1, [&](str255& name) { getFieldDataName(name); },
+            [&](const unsigned char* name, int32_t length) { return setFieldDataName(name, length) == 0; });
+    case WRpropMenuText:
+    case WRpropCalculation:
+    case WRpropText:
+    case WRpropParameters:
+        if (property == WRpropMenuText && kind != WRkindPopupMenu)
             return false;
-        }
-        return true;
+        // A picture field's text is its picture: read empty, never assigned as text.
+        return textProperty(
+            code, value, result, !picture, picture ? 16 : fieldDataClass(), [&](str255& text) { getFieldText(text); },
+            [&](const unsigned char* text, int32_t length) { return setFieldText(text, length); });
+    case WRpropListName: {
+        // A list field names its list in its kind record (column 3), as a data name.
+        if (kind != WRkindList)
+            return false;
+        crb* kindRecord = subFieldRecord(WRfldFrame, code == 9);
+        return textProperty(
+            code, value, result, true, 1,
+            [&](str255& name) { getValueName(kindRecord ? kindRecord->getFieldVal(1, false) : nullptr, name); },
+            [&](const unsigned char* name, int32_t length) {
+                fldval* v = kindRecord ? kindRecord->getFieldVal(1, true) : nullptr;
+                return v && setValueName(*v, name, length) == 0;
+            });
     }
-    case 432:
-    case 436:
-    case 444:
-    case 579: {
-        if (property == 432 && kind != 7)
+    case WRpropTwoLines:
+        // In a report a height of -1 is one line; a window field's line height needs its text
+        // style's font, which the class format does not resolve.
+        if (code != 0 || !report_)
             return false;
-        if (code == 0) {
-            str255 text;
-            if (!picture)
-                getFieldText(text);
-            result.setChar(text, 0);
-        } else if (code == 9 && value && !picture) {
-            const unsigned char* text = nullptr;
-            int32_t length = 0;
-            value->getCharData(STRtagInternal, text, length);
-            if (!setFieldText(text, length))
-                return false;
+        result.setLong(kind == WRkindText && int16_t(fieldLong(WRfldHeight)) != -1);
+        return true;
+    case WRpropSectionText:
+        // The text of a section that shows one; other fields read empty and take none.
+        if (kind == WRkindDivider) {
+            int section = fieldLong(WRfldSection);
+            if (section != WRsectionNone && section != WRsectionPlain)
+                return fieldCommonAttribute(WRpropCalculation, code, value, result);
+        }
+        if (code == 0)
+            result.setEmptyChar(0);
+        else if (code == 10)
+            result.setLong(0);
+        else
+            return false;
+        return true;
+    case WRpropFieldClass: {
+        int mode = isRemoteForm() ? WRremoteTokenMode : 0;
+        return textProperty(
+            code, value, result, true, mode,
+            [&](str255& text) { WRFMTdetokenizeText(*this, fieldColumnBytes(WRfldClassName), text, mode); },
+            [&](const unsigned char* text, int32_t length) {
+                std::string tokens;
+                if (!WRFMTtokenizeText(*this, text, length, tokens, mode))
+                    return false;
+                setFieldColumnBytes(WRfldClassName, tokens);
+                return true;
+            });
+    }
+    case WRpropPictureFormat:
+        if (kind != WRkindEntry)
+            return false;
+        return plainProperty(
+            code, value, result,
+            [&] {
+                std::string text = fieldColumnBytes(WRfldPictureFormat);
+                str255 out;
+                out.set(text.data(), int(text.size()), STRtagInternal);
+                result.setChar(out, 0);
+            },
+            [&](fldval& v) {
+                str255 text = textOfValue(v);
+                int length = std::min(text.length(), int(WRmaxPictureFormat));
+                setFieldColumnBytes(WRfldPictureFormat,
+                                    std::string(reinterpret_cast<const char*>(text.chars()), size_t(length)));
+            });
+    case WRpropDesignNumber2:
+        return plainProperty(
+            code, value, result, [&] { result.setLong(fieldLong(WRfldDesignNumber)); },
+            [&](fldval& v) { setFieldLong(WRfldDesignNumber, v.getLongConv(ok)); });
+    case WRpropDragMode:
+    case WRpropStyleCode:
+    case WRpropDesignNumber1: {
+        // The parts of the field's packed style reference: 4 bits, 4 bits and 24 bits.
+        int shift = property == WRpropDragMode ? 28 : property == WRpropStyleCode ? 24 : 0;
+        uint32_t mask = property == WRpropDesignNumber1 ? uint32_t(lowBits24) : 0xfu;
+        uint32_t packed = uint32_t(getFieldAppearance(14));
+        int32_t part = int32_t((packed >> shift) & mask);
+        return plainProperty(
+            code, value, result,
+            [&] {
+                if (property == WRpropDragMode)
+                    result.setConstOrLong(dragFirstConst, dragLastConst, part);
+                else
+                    result.setLong(part);
+            },
+            [&](fldval& v) {
+                uint32_t given = uint32_t(v.getLongConv(ok)) & mask;
+                setFieldAppearance(14, int32_t((packed & ~(mask << shift)) | (given << shift)));
+            });
+    }
+    case WRpropSectionMeasure:
+        if (kind != WRkindDivider)
+            return false;
+        if (code == 0)
+            result.setNum(WRFMTmeasureToNumber(3, fieldLong(WRfldSectionMeasure)), 3);
+        else if (code == 10)
             result.setLong(1);
+        else if (code == 9 && value) {
+            int32_t v = 0;
+            if (!WRFMTnumberToMeasure(3, value->getNum(), v, false))
+                return false;
+            setFieldLong(WRfldSectionMeasure, v);
+            result.setLong(1);
+        } else
+            return false;
+        return true;
+    case WRpropPicture:
+        if (code == 0) {
+            std::string bytes = picture ? fieldColumnBytes(WRfldText) : std::string();
+            result.setData(fftPicture, bytes.data(), int32_t(bytes.size()), 0);
         } else if (code == 10) {
-            result.setLong(!picture);
-        } else if (code == 30) {
-            result.setLong(picture ? 16 : fieldDataClass());
-        } else {
+            result.setLong(1);
+        } else if (code == 9 && value && picture && value->type() == fftPicture) {
+            unsigned char* data = nullptr;
+            int32_t length = 0;
+            value->getRaw(data, length);
+            setFieldColumnBytes(WRfldText, data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length))
+                                                              : std::string());
+            result.setLong(1);
+        } else
             return false;
-        }
         return true;
-    }
-    case 25:
+    case WRpropIdent:
         if (code == 0)
             result.setLong(currentFieldIdent());
         else if (code == 11)
@@ -631,7 +1207,7 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         else
             return false;
         return true;
-    case 440: {
+    case WRpropOrder: {
         bool first = !report_ && current_ < WRsecondBase;
         if (code == 0)
             result.setLong(first ? current_ : 0);
@@ -649,7 +1225,7 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
             return false;
         return true;
     }
-    case 441:
+    case WRpropFieldKind:
         if (code == 0)
             result.setConstOrLong(kindFirstConst, kindLastConst, kind == WRkindSecondComponent ? WRkindComponent : kind);
         else if (code == 10)
@@ -657,19 +1233,19 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         else
             return false;
         return true;
-    case 442:
+    case WRpropIsBackground:
         if (code != 0)
             return false;
         result.setLong(!report_ && current_ > WRsecondBase);
         return true;
-    case 511:
+    case WRpropDropLines:
         return plainProperty(
             code, value, result, [&] { result.setLong(getFieldLines()); },
             [&](fldval& v) { setFieldLines(v.getLongConv(ok)); });
-    case 1067:
-    case 1068: {
+    case WRpropHorzResolution:
+    case WRpropVertResolution: {
         uint32_t both = uint32_t(fieldLong(WRfldResolution));
-        int shift = property == 1067 ? 16 : 0;
+        int shift = property == WRpropHorzResolution ? 16 : 0;
         if (code == 0)
             result.setLong(int32_t((both >> shift) & 0xffffu));
         else if (code == 10)
@@ -688,22 +1264,22 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
             return false;
         return true;
     }
-    case 401:
-    case 402:
-    case 403:
-    case 404: {
+    case WRpropTop:
+    case WRpropLeft:
+    case WRpropHeight:
+    case WRpropWidth: {
         if (report_)
             return false;
         static const int columns[4] = {WRfldTop, WRfldLeft, WRfldHeight, WRfldWidth};
-        int column = columns[property - 401];
-        bool twoPoint = kind == WRkindTwoPoint && property >= 403;
+        int column = columns[property - WRpropTop];
+        bool twoPoint = kind == WRkindTwoPoint && property >= WRpropHeight;
         if (code == 0)
             result.setLong(int16_t(fieldLong(column)) + (twoPoint ? 1 : 0));
         else if (code == 10)
             result.setLong(1);
         else if (code == 9 && value) {
             int32_t v = value->getLongConv(ok) - (twoPoint ? 1 : 0);
-            bool wide = property <= 402 || (property == 404 && kind == WRkindTwoPoint);
+            bool wide = property <= WRpropLeft || (property == WRpropWidth && kind == WRkindTwoPoint);
             if (v < (wide ? -30000 : 0) || v > 30000)
                 return false;
             setFieldLong(column, v);

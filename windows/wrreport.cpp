@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "calc/fieldref.h"
 #include "library/qspec.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -23,29 +24,51 @@ constexpr int settingsRows = 9;
 
 void readValue(crb* r, int column, WRFMTvalue& out)
 {
-    out = WRFMTvalue{};
     fldval* v = r ? r->getFieldVal(column, false) : nullptr;
-    if (!v || v->isNull())
-        return;
-    out.type = v->type();
-    out.subtype = v->subtype();
-    unsigned char* data = nullptr;
-    int32_t length = 0;
-    v->getRaw(data, length);
-    if (data && length > 0)
-        out.bytes.assign(reinterpret_cast<const char*>(data), size_t(length));
+    out = v ? WRFMTvalueOf(*v) : WRFMTvalue{};
 }
 
 void writeValue(crb* r, int column, const WRFMTvalue& in)
 {
-    fldval* v = r ? r->getFieldVal(column, true) : nullptr;
-    if (!v)
-        return;
-    if (in.type == 0)
-        v->setEmptyChar(0);
-    else
-        v->setData(in.type, in.bytes.data(), int32_t(in.bytes.size()), in.subtype);
+    if (fldval* v = r ? r->getFieldVal(column, true) : nullptr)
+        WRFMTsetValue(*v, in);
 }
+
+}  // namespace
+
+WRFMTvalue WRFMTvalueOf(fldval& value)
+{
+    WRFMTvalue out;
+    if (value.isNull())
+        return out;
+    // A reference held in its short form has no bytes of its own: kept in its packed form.
+    fldvalbuf packed;
+    fldval* from = &value;
+    if (value.type() == fftFieldRef) {
+        packed.assign(value);
+        packed.makeOwnCopy();
+        FVALpackFieldRef(packed);
+        from = &packed;
+    }
+    out.type = from->type();
+    out.subtype = from->subtype();
+    unsigned char* data = nullptr;
+    int32_t length = 0;
+    from->getRaw(data, length);
+    if (data && length > 0)
+        out.bytes.assign(reinterpret_cast<const char*>(data), size_t(length));
+    return out;
+}
+
+void WRFMTsetValue(fldval& value, const WRFMTvalue& in)
+{
+    if (in.type == 0)
+        value.setEmptyChar(0);
+    else
+        value.setData(in.type, in.bytes.data(), int32_t(in.bytes.size()), in.subtype);
+}
+
+namespace {
 
 qlist* newSettingsList()
 {

@@ -299,6 +299,10 @@ bool wrfmt::kindHasAppearance(int type)
     }
 }
 
+std::string wrfmt::fieldColumnBytes(int column) { return columnBytes(currentFieldRecord(), column); }
+
+void wrfmt::setFieldColumnBytes(int column, const std::string& bytes) { setColumnBytes(fieldRecordAt(true), column, bytes); }
+
 std::string wrfmt::getFieldTextData() { return columnBytes(currentFieldRecord(), WRfldText); }
 
 void wrfmt::setFieldTextData(const std::string& bytes) { setColumnBytes(fieldRecordAt(true), WRfldText, bytes); }
@@ -316,12 +320,23 @@ bool wrfmt::setFieldText(const unsigned char* text, int32_t length)
 
 void wrfmt::getFieldDataName(strxxx& out)
 {
-    out.set("", STRtagInternal);
     crb* record = currentFieldRecord();
-    fldval* v = record ? record->getFieldVal(WRfldDataRef, false) : nullptr;
+    getValueName(record ? record->getFieldVal(WRfldDataRef, false) : nullptr, out);
+}
+
+int wrfmt::setFieldDataName(const unsigned char* name, int32_t length)
+{
+    crb* record = fieldRecordAt(true);
+    fldval* v = record ? record->getFieldVal(WRfldDataRef, true) : nullptr;
+    return v ? setValueName(*v, name, length) : WRerrNoMemory;
+}
+
+void wrfmt::getValueName(fldval* stored, strxxx& out)
+{
+    out.set("", STRtagInternal);
     RECREF ctx = contextOf(*this);
     FVALREF ref;
-    if (!v || v->isNull() || !FVALgetFieldRef(*v, ref, ctx))
+    if (!stored || stored->isNull() || !FVALgetFieldRef(*stored, ref, ctx))
         return;
     uint8_t buffer[512];
     int32_t length = 0;
@@ -333,23 +348,29 @@ void wrfmt::getFieldDataName(strxxx& out)
     out.set(h.data(), h.length(), STRtagInternal);
 }
 
-int wrfmt::setFieldDataName(const unsigned char* name, int32_t length)
+bool wrfmt::getValueReference(fldval* stored, FVALREF& ref)
 {
     RECREF ctx = contextOf(*this);
-    FVALREF ref;
+    return stored && !stored->isNull() && FVALgetFieldRef(*stored, ref, ctx);
+}
+
+int wrfmt::parseValueName(const unsigned char* name, int32_t length, FVALREF& ref)
+{
+    RECREF ctx = contextOf(*this);
     ref.reset(ctx);
     int32_t errorStart = 0, errorEnd = 0;
+    return length > 0 ? ref.parseName(ctx, name, length, errorStart, errorEnd, false) : 0;
+}
+
+int wrfmt::setValueName(fldval& stored, const unsigned char* name, int32_t length)
+{
+    FVALREF ref;
+    if (int error = parseValueName(name, length, ref))
+        return error;
     if (length > 0)
-        if (int error = ref.parseName(ctx, name, length, errorStart, errorEnd, false))
-            return error;
-    crb* record = fieldRecordAt(true);
-    fldval* v = record ? record->getFieldVal(WRfldDataRef, true) : nullptr;
-    if (!v)
-        return WRerrNoMemory;
-    if (length > 0)
-        FVALsetFieldRef(*v, ref);
+        FVALsetFieldRef(stored, ref);
     else
-        v->setEmptyChar(0);
+        stored.setEmptyChar(0);
     return 0;
 }
 
@@ -357,10 +378,13 @@ int wrfmt::setFieldDataName(const unsigned char* name, int32_t length)
 
 crb* wrfmt::mainRecord() { return hasRecord() ? getPropertyRecord() : nullptr; }
 
-crb* wrfmt::subRecord(int column, bool create)
+namespace {
+
+// The record held in a column of another (made when create is set; made tells so).
+crb* recordIn(crb* holder, int column, bool create, bool& made)
 {
-    crb* main = mainRecord();
-    fldval* v = main ? main->getFieldVal(column, create) : nullptr;
+    made = false;
+    fldval* v = holder ? holder->getFieldVal(column, create) : nullptr;
     if (!v)
         return nullptr;
     if (v->type() != fftCrb) {
@@ -368,9 +392,26 @@ crb* wrfmt::subRecord(int column, bool create)
             return nullptr;
         int e = 0;
         v->setCrb(new crb(e), true);
-        markSlotChanged(FMTslotProperties);
+        made = true;
     }
     return v->getCrb(false);
+}
+
+}  // namespace
+
+crb* wrfmt::subRecord(int column, bool create)
+{
+    bool made = false;
+    crb* record = recordIn(mainRecord(), column, create, made);
+    if (made)
+        markSlotChanged(FMTslotProperties);
+    return record;
+}
+
+crb* wrfmt::subFieldRecord(int column, bool create)
+{
+    bool made = false;
+    return recordIn(create ? fieldRecordAt(true) : currentFieldRecord(), column, create, made);
 }
 
 int32_t wrfmt::mainLong(int column)

@@ -165,6 +165,23 @@ TEST_F(Errors, MessageOfAnErrorNumber)
     EXPECT_EQ(ERRcomposedNumber(), 1202);
 }
 
+TEST_F(Errors, OkBoxShowsTheMessageOfANumber)
+{
+    MSGokTextIcon(1109, MSGiconWarning);  // no shell: nothing to show, nothing breaks
+    struct Box {
+        std::string text;
+        int kind = -1, icon = -1;
+    } box;
+    setKernelServices(&SVCservices::commands, {.messageBox = [&box](const strxxx& t, int kind, int icon) {
+        box = {text(t), kind, icon};
+        return false;
+    }});
+    MSGokTextIcon(1109, MSGiconWarning);
+    EXPECT_EQ(box.text, textOf(1109));
+    EXPECT_EQ(box.kind, 0) << "an OK box";
+    EXPECT_EQ(box.icon, MSGiconWarning);
+}
+
 TEST_F(Errors, NonFatalReportShowsItsTextAndStoresTheCode)
 {
     EXPECT_EQ(ERRreport("FILE", 1, false, 1109), 101109);
@@ -386,7 +403,7 @@ TEST_F(Errors, RunTimeErrorsOtherwiseGoToTheTraceLogOrTheErrorFile)
 
 TEST(ErrorHandlers, AddFindAndStep)
 {
-    ERRhandlerList list;
+    handlerlist list;
     ERRowner a{1, 1}, b{2, 1};
     EXPECT_TRUE(list.add(a, 10, 1, false, 100, 200));
     EXPECT_TRUE(list.add(a, 10, 1, true, 100, 200)) << "an equal entry is dropped";
@@ -425,7 +442,7 @@ TEST(ErrorHandlers, AddFindAndStep)
 
 TEST(ErrorHandlers, SnapshotRestoreAndLimit)
 {
-    ERRhandlerList list;
+    handlerlist list;
     str80 t("handler text", STRtagNeutral);
     list.add({7, 1}, 1, 1, false, 0, 0, &t, 42);
     ERRhandlerSnapshot* snap = list.snapshot();
@@ -436,12 +453,12 @@ TEST(ErrorHandlers, SnapshotRestoreAndLimit)
     EXPECT_EQ(list.count(), 1);
     EXPECT_TRUE(list.head()->extended);
     EXPECT_EQ(list.head()->value, 42);
-    ERRhandlerList other;
+    handlerlist other;
     EXPECT_FALSE(other.restore(snap)) << "a snapshot belongs to its list";
-    ERRhandlerList::freeSnapshot(snap);
+    handlerlist::freeSnapshot(snap);
 
-    ERRhandlerList full;
-    for (int i = 0; i < ERRhandlerList::maxEntries; ++i)
+    handlerlist full;
+    for (int i = 0; i < handlerlist::maxEntries; ++i)
         ASSERT_TRUE(full.add({uintptr_t(i), 0}, 0, 0, false, 0, 0));
     EXPECT_FALSE(full.add({99999, 0}, 0, 0, false, 0, 0));
     EXPECT_TRUE(full.add({5, 0}, 0, 0, false, 0, 0)) << "an equal entry still answers true";

@@ -801,7 +801,7 @@ TEST_F(File, RemoteSegmentsGoThroughTheClient)
     EXPECT_FALSE(seg2.isSameOpenFile(f));
     EXPECT_EQ(seg2.deleteSegment(), 0);
     EXPECT_EQ(client.live[0]->refs, 1);
-    EXPECT_EQ(seg2.attachSegment(f.remoteConnection(), 16), 1201);
+    EXPECT_EQ(seg2.selectSegment(f.remoteConnection(), 16), 1201);
 
     qfile copy;
     copy.copyFrom(f);

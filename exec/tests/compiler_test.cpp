@@ -112,6 +112,17 @@ TEST(CompilerTexts, ChecksOfTextsAndOptionNames)
     EXPECT_FALSE(INSTFMT2wordsEqual("", ""));
     EXPECT_TRUE(INSTFMT2isTextCommand(1) && INSTFMT2isTextCommand(499) && INSTFMT2isTextCommand(1999));
     EXPECT_FALSE(INSTFMT2isTextCommand(0) || INSTFMT2isTextCommand(500) || INSTFMT2isTextCommand(2000));
+    // Words: control characters separate like spaces, and a ";" ends a word with it.
+    std::string line = " \tcalc;;note  x\x01y ";
+    std::vector<std::string> words;
+    size_t cursor = 0;
+    for (std::string w; INSTFMT2readWord(line, cursor, w, true);)
+        words.push_back(w);
+    EXPECT_EQ(words, (std::vector<std::string>{"CALC;", ";", "NOTE", "X", "Y"}));
+    cursor = 0;
+    std::string word = "stale";
+    EXPECT_FALSE(INSTFMT2readWord(" \t ", cursor, word, false));
+    EXPECT_TRUE(word.empty());
 }
 
 TEST_F(Compiler, TemplatesFromTheDescriptors)

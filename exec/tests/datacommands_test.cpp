@@ -64,7 +64,13 @@ class Data : public ExecTest {
 protected:
     void SetUp() override
     {
-        changeServices = [this](EXECservices& s) { s.fields.currentWindow = [this] { return windowOpen; }; };
+        changeServices = [this](EXECservices& s) {
+            s.fields.currentWindow = [this] { return windowOpen; };
+            s.data.sqlRequest = [this](const RECREF&, const std::string& request) {
+                requests.push_back(request);
+                return sqlAnswer;
+            };
+        };
         ExecTest::SetUp();
         ASSIGNcontribute();
         DATAcontribute();
@@ -170,6 +176,8 @@ protected:
     std::vector<std::string> boxes;
     bool answerYes = true;
     bool windowOpen = true;
+    int sqlAnswer = 0;
+    std::vector<std::string> requests;
     static Data* dataTest;
 };
 Data* Data::dataTest = nullptr;
@@ -379,6 +387,77 @@ TEST_F(Data, ConnectedFilesAndTests)
     EXPECT_EQ(run({{.command = 242, .refKind = 100, .refNumber = 1}}), DATAerrNotIndexed);
     EXPECT_EQ(run({field(242, 3)}), DATAerrNotIndexed);
     EXPECT_EQ(run({named(123, "PEOPLE,NOSUCH")}), DATAerrUnknownClearFile);
+}
+
+TEST_F(Data, TheMainFileAndItsConnectedFilesInTurn)
+{
+    DATAstate s;
+    int position = 0;
+    FVALREF f;
+    EXPECT_FALSE(DATAnextFile(s, position, f)) << "no main file: nothing";
+    s.mainFile = FVALREF(people, 0);
+    s.connected = {FVALREF(7, 0), FVALREF(9, 0)};
+    std::vector<int32_t> kinds;
+    for (position = 0; DATAnextFile(s, position, f);)
+        kinds.push_back(f.getKind());
+    EXPECT_EQ(kinds, (std::vector<int32_t>{people, 7, 9}));
+    EXPECT_FALSE(DATAnextFile(s, position, f)) << "the end stays the end";
+}
+
+TEST_F(Data, ClearingAllFilesEmptiesTheMainFileAndIsUndoneAtTheEndOfAReversibleBlock)
+{
+    EXPECT_EQ(run({named(160, "PEOPLE"), field(65, 1)}), 0);
+    EXPECT_EQ(currentId(), 10);
+    EXPECT_EQ(run({cmd(10), cmd(121), note(), cmd(11)}), 0);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{0})) << "empty while the method ran";
+    EXPECT_EQ(currentId(), 10) << "the values come back with the method's end";
+    EXPECT_EQ(run({cmd(121)}), 0);
+    EXPECT_EQ(currentId(), 0);
+    EXPECT_FALSE(CTXupdatePrepared(*main));
+    EXPECT_EQ(run({cmd(81)}), 0);
+    EXPECT_TRUE(CTXupdatePrepared(*main));
+    EXPECT_EQ(run({cmd(102)}), 0);
+    EXPECT_FALSE(CTXupdatePrepared(*main));
+}
+
+TEST_F(Data, ClosingTheVariablesOfAFileLetsGoOfItsDataFile)
+{
+    EXPECT_EQ(run({named(431, "NOSUCH")}), DATAerrUnknownVariableFile);
+    EXPECT_EQ(group->dataFile, file);
+    // Inside a reversible block the method's end binds the file class again.
+    EXPECT_EQ(run({cmd(10), named(431, "PEOPLE"), note(), cmd(11)}), 0);
+    EXPECT_EQ(main->record.flag, 1);
+    EXPECT_EQ(group->dataFile, file);
+    EXPECT_EQ(run({named(431, "PEOPLE")}), 0);
+    EXPECT_EQ(group->dataFile, nullptr);
+    EXPECT_EQ(run({named(160, "PEOPLE"), field(65, 1)}), DMerrBindingState) << "no record can be reached";
+    EXPECT_EQ(main->record.flag, 0);
+    // Opening needs a current data file to bind to; this thread has none.
+    EXPECT_EQ(run({named(430, "PEOPLE")}), 0);
+    EXPECT_EQ(main->record.flag, 0);
+    EXPECT_EQ(group->dataFile, nullptr);
+}
+
+TEST_F(Data, AnSqlRequestsAnswerSetsTheFlagOrEndsTheMethod)
+{
+    const struct {
+        int answer;
+        int result;
+        uint8_t flag;
+    } cases[] = {{0, 0, 1}, {1, 0, 0}, {8120, 8120, 0}};
+    for (const auto& c : cases) {
+        sqlAnswer = c.answer;
+        requests.clear();
+        main->record.flag = 2;
+        EXPECT_EQ(run({{.command = 473, .calc = "20+22"}}), c.result) << c.answer;
+        EXPECT_EQ(main->record.flag, c.flag) << c.answer;
+        EXPECT_EQ(requests, (std::vector<std::string>{"42"})) << "sent evaluated";
+    }
+    EXECservices without = EXECserviceTable();
+    without.data.sqlRequest = nullptr;
+    EXECsetServices(without);
+    EXPECT_EQ(run({{.command = 473, .calc = "\"select 1\""}}), DATAerrNoSession);
+    EXPECT_EQ(main->record.flag, 0);
 }
 
 // ---- the data-entry steps

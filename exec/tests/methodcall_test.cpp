@@ -226,6 +226,48 @@ TEST_F(MethodCall, ExitActionsRunNewestFirstOnlyInsideAReversibleBlock)
     EXPECT_EQ(order, (std::vector<int>{42, 30, 21}));
 }
 
+TEST_F(MethodCall, AHandoverThatTakesTheExitActionsRunsThemWhenItChoosesAndOnlyOnce)
+{
+    static std::vector<int> order;
+    order.clear();
+    auto routine = [](const RECREF&, qcontext*, intptr_t a1, intptr_t, const std::vector<uint8_t>&) {
+        order.push_back(int(a1));
+    };
+    struct taker : EXEChandover {
+        bool takes = true;
+        intptr_t key = 0;
+        std::function<void()> held;
+        bool acceptExitActions(intptr_t k, std::function<void()> run) override
+        {
+            key = k;
+            if (takes)
+                held = std::move(run);
+            return takes;
+        }
+    };
+    for (bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "taken" : "refused");
+        order.clear();
+        taker h;
+        h.takes = takes;
+        methodcall* c = callOf({});
+        c->setHandover(&h, 77);
+        c->reversible = 1;
+        c->addExitAction(routine, 1, 0, nullptr, 0, false);
+        c->addExitAction(routine, 2, 0, nullptr, 0, false);
+        delete c;
+        EXPECT_EQ(h.key, 77);
+        if (!takes) {
+            EXPECT_EQ(order, (std::vector<int>{2, 1})) << "a refusal leaves them to run at the end";
+            continue;
+        }
+        EXPECT_TRUE(order.empty()) << "taken: nothing runs with the call";
+        h.held();
+        h.held();
+        EXPECT_EQ(order, (std::vector<int>{2, 1}));
+    }
+}
+
 TEST_F(MethodCall, TheDebuggerCanStopTheMainContextBeforeALine)
 {
     SVCservices core = SVCserviceTable();

@@ -133,18 +133,52 @@ protected:
     LIBservices saved;
 };
 
+TEST_F(MethodCopy, TheClassFormatsOwnOperationsReachTheMethodLayerWhenItIsThere)
+{
+    int32_t number = makeClass("Vars", 7);
+    int error = 0;
+    INSTFMT f(&lib, number, error);
+    ASSERT_EQ(error, 0);
+    f.setClassVars(group({"a", "b", "c"}), true, true);
+    putMethod(f, 0, 0, "$one", {shortRef(121), 3});
+    std::string block;
+    {
+        // Without the method layer nothing is dropped, every variable counts as used and no
+        // method block is made.
+        LIBservices none;
+        LIBsetServices(none);
+        f.removeUnusedVariables(true, false, true, false);
+        EXPECT_EQ(names(f.getClassVars(false)), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_TRUE(f.isVariableUsed(REFkindClassVar, 1, 0, 0));
+        EXPECT_EQ(f.exportItem(block, 0, -1), 1);
+        EXPECT_TRUE(block.empty());
+        LIBsetServices(saved);
+    }
+    EXPECT_FALSE(f.isVariableUsed(REFkindClassVar, 1, 0, 0));
+    EXPECT_TRUE(f.isVariableUsed(REFkindClassVar, 3, 0, 0));
+    f.removeUnusedVariables(true, false, true, false);
+    EXPECT_EQ(names(f.getClassVars(false)), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(firstParam(f, 0, 0), (bytes{shortRef(121), 1}));
+    ASSERT_EQ(f.exportItem(block, 0, -1), 0);
+    int32_t other = makeClass("Other", 7);
+    INSTFMT g(&lib, other, error);
+    ASSERT_EQ(g.importItem(block, 0, -1), 0);
+    EXPECT_EQ(names(g.getClassVars(false)), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(firstParam(g, 0, 0), (bytes{shortRef(121), 1}));
+}
+
 TEST_F(MethodCopy, UnusedClassVariablesGoAndTheRestAreRenumbered)
 {
     int32_t number = makeClass("Vars", 7);
     int error = 0;
     INSTFMT f(&lib, number, error);
     ASSERT_EQ(error, 0);
-    INSTFMTsetVars(f, REFkindClassVar, group({"a", "b", "c", "d", "e", "f"}), true, true);
+    f.setGroupVars(REFkindClassVar, group({"a", "b", "c", "d", "e", "f"}), true, true);
     // Only b (2) and e (5) are used.
     putMethod(f, 0, 0, "$one", {shortRef(121), 2, TOKadd, shortRef(121), 5});
     putMethod(f, 0, 1, "$two", {shortRef(121), 5});
     INSTFMTremoveUnusedVariables(f, true, false, true, false);
-    EXPECT_EQ(names(INSTFMTgetVars(f, REFkindClassVar, false)), (std::vector<std::string>{"b", "e"}));
+    EXPECT_EQ(names(f.getGroupVars(REFkindClassVar, false)), (std::vector<std::string>{"b", "e"}));
     EXPECT_EQ(firstParam(f, 0, 0), (bytes{shortRef(121), 1, TOKadd, shortRef(121), 2}));
     EXPECT_EQ(firstParam(f, 0, 1), (bytes{shortRef(121), 2}));
     EXPECT_TRUE(INSTFMTisVariableUsed(f, REFkindClassVar, 2, 0, 0));
@@ -157,7 +191,7 @@ TEST_F(MethodCopy, ExportCarriesTheUsedVariablesAndImportMergesThem)
     int32_t to = makeClass("To", 7);
     int error = 0;
     INSTFMT source(&lib, from, error);
-    INSTFMTsetVars(source, REFkindClassVar, group({"a", "b", "c", "d", "e", "f"}), true, true);
+    source.setGroupVars(REFkindClassVar, group({"a", "b", "c", "d", "e", "f"}), true, true);
     putMethod(source, 0, 0, "$m1", {shortRef(121), 2});
     putMethod(source, 0, 1, "$m2", {shortRef(121), 5});
     std::string block;
@@ -165,19 +199,19 @@ TEST_F(MethodCopy, ExportCarriesTheUsedVariablesAndImportMergesThem)
     {
         INSTFMT* detached = nullptr;
         ASSERT_EQ(CLIPunpackClassBlock(7, &lib, block, detached), 0);
-        EXPECT_EQ(names(INSTFMTgetVars(*detached, REFkindClassVar, false)), (std::vector<std::string>{"b", "e"}))
+        EXPECT_EQ(names((*detached).getGroupVars(REFkindClassVar, false)), (std::vector<std::string>{"b", "e"}))
             << "exactly the variables the methods use";
         EXPECT_EQ(firstParam(*detached, 0, 1), (bytes{shortRef(121), 2}));
         delete detached;
     }
-    EXPECT_EQ(names(INSTFMTgetVars(source, REFkindClassVar, false)).size(), 6u) << "the source keeps its own";
+    EXPECT_EQ(names(source.getGroupVars(REFkindClassVar, false)).size(), 6u) << "the source keeps its own";
 
     INSTFMT target(&lib, to, error);
-    INSTFMTsetVars(target, REFkindClassVar, group({"x"}), true, true);
+    target.setGroupVars(REFkindClassVar, group({"x"}), true, true);
     for (int m = 0; m < 5; ++m)
         putMethod(target, 0, m, "$old" + std::to_string(m), {shortRef(121), 1});
     ASSERT_EQ(INSTFMTimportItem(target, block, 0, -1), 0);
-    EXPECT_EQ(names(INSTFMTgetVars(target, REFkindClassVar, false)), (std::vector<std::string>{"x", "b", "e"}));
+    EXPECT_EQ(names(target.getGroupVars(REFkindClassVar, false)), (std::vector<std::string>{"x", "b", "e"}));
     EXPECT_EQ(methodName(target, 0, 0), "$m1");
     EXPECT_EQ(methodName(target, 0, 1), "$m2");
     EXPECT_EQ(firstParam(target, 0, 0), (bytes{shortRef(121), 2}));
@@ -230,12 +264,12 @@ TEST_F(MethodCopy, InstanceVariablesBecomeClassVariablesWhereAKindHasNone)
     int32_t code = makeClass("Code", 7);
     int error = 0;
     INSTFMT source(&lib, window, error);
-    INSTFMTsetVars(source, REFkindInstanceVar, group({"count"}), true, true);
+    source.setGroupVars(REFkindInstanceVar, group({"count"}), true, true);
     putMethod(source, 0, 0, "$m", {shortRef(126), 1});
     INSTFMT target(&lib, code, error);
-    INSTFMTsetVars(target, REFkindClassVar, group({"other"}), true, true);
+    target.setGroupVars(REFkindClassVar, group({"other"}), true, true);
     INSTFMTcopyItemFrom(target, 0, source, 0);
-    EXPECT_EQ(names(INSTFMTgetVars(target, REFkindClassVar, false)), (std::vector<std::string>{"other", "count"}));
+    EXPECT_EQ(names(target.getGroupVars(REFkindClassVar, false)), (std::vector<std::string>{"other", "count"}));
     EXPECT_EQ(firstParam(target, 0, 0), (bytes{shortRef(121), 2}));
 }
 
@@ -262,7 +296,7 @@ TEST_F(MethodCopy, ALocalCannotTakeTheNameOfAVariableOtherMethodsStillUse)
     int32_t number = makeClass("Move", 7);
     int error = 0;
     INSTFMT f(&lib, number, error);
-    INSTFMTsetVars(f, REFkindClassVar, group({"total"}), true, true);
+    f.setGroupVars(REFkindClassVar, group({"total"}), true, true);
     putMethod(f, 0, 0, "$here", {shortRef(121), 1});
     putMethod(f, 0, 1, "$there", {shortRef(121), 1});
     std::vector<std::string> shown;
@@ -293,7 +327,7 @@ TEST_F(MethodCopy, ALocalCannotTakeTheNameOfAVariableOtherMethodsStillUse)
     EXPECT_NE(shown[0].find("class variables"), std::string::npos) << shown[0];
     EXPECT_EQ(shown[1], std::string(reinterpret_cast<const char*>(usedTarget.chars()), size_t(usedTarget.length())));
     EXPECT_EQ(firstParam(f, 0, 0), (bytes{shortRef(121), 1})) << "nothing moved";
-    EXPECT_EQ(names(INSTFMTgetVars(f, REFkindClassVar, false)), (std::vector<std::string>{"total"}));
+    EXPECT_EQ(names(f.getGroupVars(REFkindClassVar, false)), (std::vector<std::string>{"total"}));
 }
 
 TEST_F(MethodCopy, AVariableOnlyOneMethodUsesMovesIntoItsLocals)
@@ -301,7 +335,7 @@ TEST_F(MethodCopy, AVariableOnlyOneMethodUsesMovesIntoItsLocals)
     int32_t number = makeClass("Move", 7);
     int error = 0;
     INSTFMT f(&lib, number, error);
-    INSTFMTsetVars(f, REFkindClassVar, group({"keep", "total"}), true, true);
+    f.setGroupVars(REFkindClassVar, group({"keep", "total"}), true, true);
     putMethod(f, 0, 0, "$here", {shortRef(121), 2});
     putMethod(f, 0, 1, "$there", {shortRef(121), 1});
     LIBservices s = LIBserviceTable();
@@ -329,7 +363,7 @@ TEST_F(MethodCopy, AVariableOnlyOneMethodUsesMovesIntoItsLocals)
     int32_t n = 0;
     line.readParam(0, kind, d, n);
     EXPECT_EQ(bytes(d, d + n), (bytes{shortRef(127), 1}));
-    EXPECT_EQ(names(INSTFMTgetVars(f, REFkindClassVar, false)), (std::vector<std::string>{"keep", ""}))
+    EXPECT_EQ(names(f.getGroupVars(REFkindClassVar, false)), (std::vector<std::string>{"keep", ""}))
         << "the class variable's column is free now";
     recdef* locals = code.getVariables(false);
     EXPECT_EQ(names(locals), (std::vector<std::string>{"total"}));
@@ -385,7 +419,7 @@ TEST_F(MethodCopy, RecompilingWritesBackOnlyAClassThatCompiled)
     {
         int error = 0;
         INSTFMT f(&lib, number, error);
-        INSTFMTsetVars(f, REFkindClassVar, group({"a"}), true, true);
+        f.setGroupVars(REFkindClassVar, group({"a"}), true, true);
         putMethod(f, 0, 0, "$m", {shortRef(121), 1, TOKadd, '1'});
         f.saveClass(true);
     }

@@ -8,6 +8,7 @@
 #include "library/classrecords.h"
 #include "library/classref.h"
 #include "library/errnums.h"
+#include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/rectfit.h"
 #include "library/tests/support.h"
@@ -153,6 +154,47 @@ TEST_F(ClassRefs, CacheOnlyClassesFromARecord)
     EXPECT_TRUE(tqappfile::isCacheOnlyNumber(ref.number));
     EXPECT_TRUE(CLASSREF::exists(ref));
     EXPECT_FALSE(CLASSREF::showsProtectedSign(ref));
+}
+
+TEST_F(ClassRefs, AClassRecordCarriedAsBytesReplacesOnlyAClassOfItsKindAndVersion)
+{
+    int32_t plain = 0;
+    ASSERT_EQ(one->createClass(text("Plain"), 7, plain), 0);
+    std::string bytes;
+    ASSERT_EQ(CLASSREF::copyToHandle({one, winOne}, bytes), 0);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(CLASSREF::copyToHandle({one, 9999}, bytes), LIBerrNotOpen);
+    EXPECT_TRUE(bytes.empty());
+    ASSERT_EQ(CLASSREF::copyToHandle({one, winOne}, bytes), 0);
+
+    // A record made with another version of the format is refused by its version.
+    auto withVersion = [&](int32_t version) {
+        int error = 0;
+        APPFMT f(static_cast<const crb*>(nullptr), one, 2, error);
+        EXPECT_EQ(f.loadPacked(reinterpret_cast<const unsigned char*>(bytes.data()), int32_t(bytes.size())), 0);
+        f.getSlot(FMTslotVersion, true, error)->setLong(version);
+        const unsigned char* data = nullptr;
+        int32_t length = 0;
+        f.packedData(data, length);
+        return std::string(reinterpret_cast<const char*>(data), size_t(length));
+    };
+    struct {
+        CLASSREF target;
+        std::string bytes;
+        int answer;
+    } cases[] = {
+        {{two, winTwo}, bytes, 0},
+        {{two, winTwo}, std::string(), 1},
+        {{one, plain}, bytes, 1},  // another kind
+        {{two, 9999}, bytes, 1},   // no such class
+        {{two, winTwo}, withVersion(LIBrecordVersion + 1), LIBerrRecordTooNew},
+        {{two, winTwo}, withVersion(LIBrecordVersion - 1), LIBerrRecordTooOld},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CLASSREF::replaceFromHandle(c.target, c.bytes), c.answer) << c.bytes.size();
+    std::string copied;
+    ASSERT_EQ(CLASSREF::copyToHandle({two, winTwo}, copied), 0);
+    EXPECT_EQ(copied, bytes) << "the replaced class holds the record it was given";
 }
 
 TEST(RectFit, ScaleAndAlignment)

@@ -192,6 +192,30 @@ TEST_F(RootGroups, RootChildrenOfTheCurrentObjects)
     delete design;
 }
 
+TEST_F(RootGroups, SystemItemsHangUnderTheRootsChild74)
+{
+    RECREF ctx;
+    std::unique_ptr<notationitem> root(NOTnewItem());
+    std::unique_ptr<notationitem> prefs(root->createChild(ctx, 74, true));
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ(prefs->kind(), NOTkindSystem);
+    EXPECT_EQ(prefs->parent(), root.get());
+    prefs->setParent(nullptr, false);
+
+    // Without a parent the item is made under a new root's child 74, so that its path reads
+    // root.74.item; with one it hangs there.
+    std::unique_ptr<notationitem> docks(NOTnewSystemItem(ctx, nullptr, 653));
+    EXPECT_EQ(docks->kind(), NOTkindSystem);
+    EXPECT_EQ(docks->id(), 653);
+    ASSERT_NE(docks->parent(), nullptr);
+    EXPECT_EQ(docks->parent()->kind(), NOTkindSystem);
+    EXPECT_EQ(docks->parent()->id(), 74);
+    ASSERT_NE(docks->parent()->parent(), nullptr);
+    EXPECT_EQ(docks->parent()->parent()->kind(), NOTkindRoot);
+    std::unique_ptr<notationitem> under(NOTnewSystemItem(ctx, docks.release(), 654));
+    EXPECT_EQ(under->parent()->id(), 653);
+}
+
 TEST_F(RootGroups, HashVariablesRunFromOneThroughTheUserDefinedOnes)
 {
     std::unique_ptr<notationitem> group(NOTnewPlainItem(71, NOTnewItem()));

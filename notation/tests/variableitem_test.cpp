@@ -6,6 +6,7 @@
 #include "notation/params.h"
 #include "notation/resolve.h"
 #include "notation/rootitem.h"
+#include "notation/services.h"
 #include "notation/tests/libfixture.h"
 #include "notation/tokenwriter.h"
 #include "notation/vargroups.h"
@@ -284,6 +285,52 @@ TEST_F(VariableGroups, DefinitionItemsReadChangeAndDelete)
     std::unique_ptr<notationitem> a3(NOTnewVarDefItem(classCtx, REFkindLocal, 1, 5, 2, nullptr, 0));
     EXPECT_FALSE(a1->isSameItem(ctx, a2.get()));
     EXPECT_TRUE(a1->isSameItem(ctx, a3.get()));
+}
+
+TEST_F(VariableGroups, TypeTextComesFromTheSqlLayer)
+{
+    auto a = textValue("alpha");
+    fldvalbuf out;
+    group(44, {a.get()}, out);
+    std::unique_ptr<notationitem> first(NOTnewVarDefItem(classCtx, REFkindClassVar, 1, 0, 0, nullptr, 0));
+    auto integer = textValue("INTEGER"), nonsense = textValue("NONSENSE");
+
+    // Without the layer: an empty text, and no type is set from one.
+    ask(first.get(), 607, 0, 0, out);
+    EXPECT_EQ(text(out), "");
+    call(first.get(), 607, 9, 0, {integer.get()}, out);
+    EXPECT_EQ(out.getLong(), 0);
+
+    NOTservices s = NOTserviceTable();
+    s.typeText = [](const fftdesc& type, strxxx& out) {
+        std::string t = type.type == fftInteger ? "INTEGER" : "OTHER";
+        out.set(t.c_str(), STRtagInternal);
+    };
+    s.typeFromText = [](const strxxx& text, fftdesc& type) {
+        if (text.compare("INTEGER", STRtagInternal) != 0)
+            return false;
+        type.type = fftInteger;
+        type.subtype = 32;
+        return true;
+    };
+    NOTsetServices(s);
+    ask(first.get(), 607, 0, 0, out);
+    EXPECT_EQ(text(out), "OTHER");
+    ask(first.get(), 607, 10, 0, out);
+    EXPECT_EQ(out.getLong(), 1);
+    int before = stores;
+    call(first.get(), 607, 9, 0, {nonsense.get()}, out);
+    EXPECT_EQ(out.getLong(), 0);
+    EXPECT_EQ(stores, before) << "a text that names no type changes nothing";
+    call(first.get(), 607, 9, 0, {integer.get()}, out);
+    EXPECT_EQ(out.getLong(), 1);
+    EXPECT_GT(stores, before);
+    fftdesc type;
+    RECDEFgetColumnType(stored, 1, type);
+    EXPECT_EQ(type.type, fftInteger);
+    EXPECT_EQ(type.subtype, 32);
+    ask(first.get(), 607, 0, 0, out);
+    EXPECT_EQ(text(out), "INTEGER");
 }
 
 TEST_F(VariableGroups, HiddenClassRefusesDefinitionChanges)

@@ -15,6 +15,7 @@
 #include "server/errnums.h"
 #include "server/frame.h"
 #include "server/server.h"
+#include "server/tests/shopfixture.h"
 #include "server/tests/support.h"
 #include "server/tracelog.h"
 #include "server/workers.h"
@@ -45,36 +46,19 @@ std::string packedList(const std::vector<Row>& rows)
     return out;
 }
 
-struct Reply {
-    uint16_t type = 0;
-    std::string payload;
-};
+using Reply = SRVTreply;
 
-class RemoteDispatch : public TaskTest {
+class RemoteDispatch : public SRVTshopTest {
 protected:
     void SetUp() override
     {
-        TaskTest::SetUp();
-        SRVTcatchLog();
+        SRVTshopTest::SetUp();
         RTsetProtocolTrace(false);
-        // The protocol finds libraries among the open ones by name.
-        str255 path = text(dir + "/SHOP.LBS");
-        LIBopenOptions options;
-        options.create = true;
-        ASSERT_EQ(APPopenLibrary(shop, path, FILEfolder(), options), 0);
-        ASSERT_NE(shop, nullptr);
     }
     void TearDown() override
     {
         RTsetProtocolTrace(false);
-        for (taskinst* t = nullptr; TASKnextTask(t);)
-            if (!t->isDefault()) {
-                t->close(false);
-                t = nullptr;
-            }
-        if (shop)
-            APPcloseLibrary(shop, false);
-        TaskTest::TearDown();
+        SRVTshopTest::TearDown();
     }
 
     int32_t shopClass(const std::string& name, int kind)
@@ -82,28 +66,6 @@ protected:
         int32_t number = 0;
         EXPECT_EQ(shop->createClass(text(name), kind, number), 0);
         return number;
-    }
-
-    tqappfile* shop = nullptr;
-
-    Reply run(uint16_t type, const std::string& payload)
-    {
-        std::string sink;
-        srvrequest r;
-        r.type = type;
-        r.payload = reinterpret_cast<const uint8_t*>(payload.data());
-        r.payloadLength = uint32_t(payload.size());
-        r.clientAddress = 0x7F000001;
-        r.replySink = &sink;
-        RTdispatch(r);
-        Reply out;
-        EXPECT_GE(sink.size(), SRVreplyHeader);
-        if (sink.size() >= SRVreplyHeader) {
-            EXPECT_EQ(BYTEgetLongBE(reinterpret_cast<const uint8_t*>(sink.data())), sink.size());
-            out.type = BYTEgetShortBE(reinterpret_cast<const uint8_t*>(sink.data()) + 16);
-            out.payload = sink.substr(SRVreplyHeader);
-        }
-        return out;
     }
 
     // The reply list's cell as text.
@@ -256,7 +218,7 @@ TEST_F(RemoteDispatch, RepliesOfOtherTypes)
         {"a request not served here", SRVmessEvent, packedList({{"1", "0", "0"}}), SRVmessError,
          SRVTtext(TASKtextNotHandled)},
         {"an unknown type", 40, "", SRVmessError, SRVTtext(TASKtextNotHandled)},
-        {"a page request not served here", SRVmessHTML, "a=1", SRVmessError, "503 " + SRVTtext(TASKtextNotHandled)},
+        {"a page request naming no class", SRVmessHTML, "a=1", SRVmessError, "503 " + SRVTtext(RTtextNoClass)},
     };
     for (const auto& c : cases) {
         Reply r = run(c.type, c.payload);

@@ -92,6 +92,7 @@ protected:
         SQLsetServices({});
         CALCsetTextSource(nullptr);
         TOKfreeFunctionTable();
+        APPregisterLayers();  // the tests after these find every layer's services again
     }
     bool resolve(const char* name, FVALREF& ref, const RECREF& in, bool list = false)
     {

@@ -184,16 +184,20 @@ TEST_F(Commands, WithoutASessionOneIsMadeThatIsNotLoggedOn)
     EXPECT_EQ(textOf(SQLglobals().current->name), "DEFAULT");
 }
 
-TEST_F(Commands, TextNotInSqlFormNeedsTheSqlSyntax)
+// Text in another form (here the characters as they are) is read as SQL text: a bind reference
+// in it binds the variable.
+TEST_F(Commands, TextNotInSqlFormIsReadAsSqlText)
 {
     SQLcommandLine line;
     line.command = SQLcmdPerform;
-    line.kind = 1;
-    const uint8_t calc[] = {'x'};
-    line.data = calc;
-    line.length = 1;
-    EXPECT_EQ(SQLrunCommand(line, ctx, true, flag), CALCerrNotValid);
-    EXPECT_EQ(flag, 0);
+    line.kind = 16;
+    const std::string text = "SELECT * FROM t WHERE n > @[#5]";
+    line.data = reinterpret_cast<const uint8_t*>(text.data());
+    line.length = int32_t(text.size());
+    ASSERT_EQ(SQLrunCommand(line, ctx, true, flag), 0);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(statement(a), "SELECT * FROM t WHERE n > ?");
+    EXPECT_EQ(a->referenceCount(), 1);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ protected:
         sqlbuilder b(*a);
         for (const auto& [text, ref] : pieces) {
             if (text)
-                b.appendText(reinterpret_cast<const uint8_t*>(text), int32_t(std::strlen(text)));
+                b.appendLiteral(reinterpret_cast<const uint8_t*>(text), int32_t(std::strlen(text)));
             if (ref) {
                 int n = b.addBindVariable(*ref);
                 str80 placeholder;

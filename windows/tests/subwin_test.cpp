@@ -153,6 +153,13 @@ struct fakeLayer : SUBWINwindowLayer {
         std::set<int> windowEvents;    // codes in the window's method event sets
         bool instance = true;
         int number = 0;
+        int32_t ident = 0;
+        int level = 0;
+        std::string fieldName;
+        bool removed = false;
+        int type = 0;
+        bool enabled = true;
+        bool classField = true;
     };
     std::map<std::string, node> nodes;
     bool preference = false;
@@ -221,6 +228,68 @@ struct fakeLayer : SUBWINwindowLayer {
     {
         return found(as(t)->name + "-instance", SUBWINcontrolMethod, out, nullptr);
     }
+
+    // Fields of an open window: children in the order they were added.
+    std::vector<node*> order;
+    std::vector<std::string> told;
+    bool accepts = true;
+    node* field(const std::string& name, int kind, const std::string& parent, int number, int32_t ident,
+                int level = 0, const std::string& fieldName = {})
+    {
+        node* n = add(name, kind, parent);
+        n->number = number;
+        n->ident = ident;
+        n->level = level;
+        n->fieldName = fieldName;
+        order.push_back(n);
+        return n;
+    }
+    std::vector<void*> children(void* c) override
+    {
+        std::vector<void*> out;
+        for (node* n : order)
+            if (n->parent == c && !n->removed)
+                out.push_back(n);
+        return out;
+    }
+    int number(void* f) override { return as(f)->number; }
+    int32_t ident(void* f) override { return as(f)->ident; }
+    int level(void* f) override { return as(f)->level; }
+    std::string name(void* f) override { return as(f)->fieldName; }
+    void* makeField(void*, void* container, wrfmt&, int n) override
+    {
+        return field("made" + std::to_string(n), 6, container ? as(container)->name : "W", 50, 1900);
+    }
+    void setIdentAndNumber(void* f, int32_t ident, int number) override
+    {
+        as(f)->ident = ident;
+        as(f)->number = number;
+    }
+    void removeField(void*, void* f) override { as(f)->removed = true; }
+    bool tellContainer(void* c, int code, void*) override
+    {
+        told.push_back(as(c)->name + ":" + std::to_string(code));
+        return accepts || code != SUBWINcontainerAccepts;
+    }
+    std::string nameOf(void* f) { return f ? as(f)->name : "none"; }
+
+    int mode = 0;
+    bool returnKey = false;
+    node* focus = nullptr;
+    int windowMode(void*) override { return mode; }
+    int fieldType(void* f) override { return as(f)->type; }
+    bool enabled(void* f) override { return as(f)->enabled; }
+    std::string text(void* f) override { return "text of " + as(f)->name; }
+    void* focusField(void*) override { return focus; }
+    std::string instanceName(void* w) override { return "instance " + as(w)->name; }
+    bool returnEntersData() override { return returnKey; }
+
+    bool canReach = true;
+    bool reachable(void*) override { return canReach; }
+    bool classField(void* f) override { return as(f)->classField; }
+    int methodLine(void* f) override { return 100 + as(f)->number; }
+    int controlAt(void*, const SUBWINpoint& p) override { return p.x == 0 && p.y == 0 ? 5 : 9; }
+    int menuAt(void*, const SUBWINpoint& p) override { return p.x; }
 
     std::vector<std::string> road(const std::string& window, const std::string& field, int code = 4)
     {
@@ -306,4 +375,273 @@ TEST(EventRoad, WindowsOwnEventsAndFinishedRoads)
     state = 0;
     EXPECT_FALSE(SUBWINnextEventMethod(l, &l.nodes["win"], 4, &l.nodes["win"], m, state));
     EXPECT_EQ(state, SUBWINroadDone);
+}
+
+TEST(OpenWindowFields, NumbersIdentsAndContainers)
+{
+    fakeLayer l;
+    void* w = l.add("W", SUBWINkindWindow, "");
+    l.field("numbered", 6, "W", 999, 1500);
+    l.field("box", 24, "W", 2, 1001);
+    l.field("inBox", 6, "box", 1, 1000);
+    l.field("sub", SUBWINkindSubwindow, "W", 3, 1002);
+    l.field("inSub", 6, "sub", 4, 1003);
+    l.field("inherited", 6, "W", 5, 1004, 1);
+    struct {
+        int32_t number;
+        const char* container;
+        int level;
+        const char* found;
+    } cases[] = {
+        {999, nullptr, 0, "numbered"},    // 999 is a field number
+        {1000, nullptr, 0, "inBox"},      // 1000 is an ident, found inside a container
+        {1000, "box", 0, "inBox"},        // held by the container asked for
+        {1000, "sub", 0, "none"},         // held by another container
+        {999, "box", 0, "none"},          // on the window, not in the container
+        {1003, nullptr, 0, "none"},       // subwindows keep their fields to themselves
+        {4, nullptr, 0, "none"},
+        {1004, nullptr, 0, "none"},       // defined by the superclass: another level
+        {1004, nullptr, 1, "inherited"},
+        {5, nullptr, 1, "inherited"},
+    };
+    for (auto c : cases) {
+        void* container = c.container ? &l.nodes[c.container] : nullptr;
+        EXPECT_EQ(l.nameOf(SUBWINfindField(l, w, c.number, container, c.level)), c.found)
+            << c.number << " in " << (c.container ? c.container : "window") << " at level " << c.level;
+    }
+    EXPECT_EQ(SUBWINfieldOwner(l, w, &l.nodes["inBox"]), &l.nodes["box"]);
+    EXPECT_EQ(SUBWINfieldOwner(l, w, &l.nodes["box"]), nullptr);
+}
+
+TEST(OpenWindowFields, OneNameAtEachClassLevel)
+{
+    fakeLayer l;
+    void* w = l.add("W", SUBWINkindWindow, "");
+    l.field("own", 6, "W", 1, 1001, 0, "total");
+    l.field("super", 6, "W", 2, 1002, 1, "Total");
+    l.field("superSuper", 6, "W", 3, 1003, 3, "TOTAL");
+    l.field("box", 24, "W", 4, 1004, 0, "box");
+    l.field("inBox", 6, "box", 1, 1005, 0, "amount");
+    l.field("nameless", 6, "box", 2, 1006);
+    l.field("bar", SUBWINkindToolbarField, "W", 5, 1007, 0, "bar");
+    l.field("onBar", 6, "bar", 1, 1008, 0, "search");
+    struct {
+        const char* name;
+        int level;
+        const char* found;
+    } cases[] = {
+        {"TOTAL", 0, "own"},          // case is ignored; the requested level wins
+        {"total", 1, "super"},
+        {"total", 2, "superSuper"},   // none at level 2: the nearest superclass above it
+        {"total", 4, "own"},          // none above: the most derived class
+        {"amount", 0, "inBox"},       // through nested containers
+        {"1006", 0, "nameless"},      // a field without a name answers to its ident
+        {"search", 0, "none"},        // toolbars keep their controls to themselves
+        {"", 0, "none"},
+    };
+    for (auto c : cases)
+        EXPECT_EQ(l.nameOf(SUBWINfindFieldByName(l, w, c.name, nullptr, c.level)), c.found)
+            << c.name << " at level " << c.level;
+    // Within a container only its fields are searched.
+    EXPECT_EQ(l.nameOf(SUBWINfindFieldByName(l, w, "total", &l.nodes["box"], 0)), "none");
+    EXPECT_EQ(l.nameOf(SUBWINfindFieldByName(l, w, "amount", &l.nodes["box"], 0)), "inBox");
+}
+
+TEST(OpenWindowFields, ReplacingKeepsIdentNumberAndContainer)
+{
+    fakeLayer l;
+    void* w = l.add("W", SUBWINkindWindow, "");
+    l.field("box", 24, "W", 1, 1001);
+    void* old = l.field("old", 6, "box", 3, 1042);
+    wrfmt format(nullptr, nullptr, false);
+    void* made = SUBWINcreateField(l, w, nullptr, false, old, format, 7);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(l.nameOf(made), "made7");
+    EXPECT_EQ(l.parent(made), &l.nodes["box"]);
+    EXPECT_EQ(l.ident(made), 1042);
+    EXPECT_EQ(l.number(made), 3);
+    EXPECT_TRUE(l.nodes["old"].removed);
+    EXPECT_EQ(l.told, (std::vector<std::string>{"box:1", "box:2", "box:3"}));
+    // References by ident find the new field.
+    EXPECT_EQ(SUBWINfindField(l, w, 1042, nullptr, 0), made);
+
+    // A new field on the window keeps the ident it was made with; containers are not asked.
+    l.told.clear();
+    void* plain = SUBWINcreateField(l, w, nullptr, false, nullptr, format, 8);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(l.ident(plain), 1900);
+    EXPECT_TRUE(l.told.empty());
+
+    // A container that refuses, or a window without an instance, makes nothing.
+    l.accepts = false;
+    EXPECT_EQ(SUBWINcreateField(l, w, &l.nodes["box"], false, nullptr, format, 9), nullptr);
+    l.accepts = true;
+    l.nodes["W"].instance = false;
+    void* kept = l.field("kept", 6, "W", 6, 1050);
+    EXPECT_EQ(SUBWINcreateField(l, w, nullptr, false, kept, format, 10), nullptr);
+    EXPECT_FALSE(l.nodes["kept"].removed);
+}
+
+TEST(EventSources, OfferedAcceptedAndFilled)
+{
+    fakeLayer l;
+    void* w = l.add("W", SUBWINkindWindow, "");
+    void* entry = l.field("entry", 6, "W", 1, 1001);
+    l.nodes["entry"].type = 5;
+    l.field("table", SUBWINkindTable, "W", 2, 1002);
+    void* cell = l.field("cell", 6, "table", 1, 1003);
+    struct {
+        const char* what;
+        int mode;
+        bool enabled;
+        int sourceKind;
+        int event;
+        void* field;
+        bool answer;
+        bool handled;
+        bool fromTable;
+    } cases[] = {
+        {"an enabled field's click goes straight to it", 0, true, 1, 4, entry, true, true, false},
+        {"a disabled field in mode 2 offers nothing", 2, false, 1, 4, entry, false, true, false},
+        {"...unless its event is always offered", 2, false, 1, 6, entry, true, true, false},
+        {"28 and 29 are filled whatever the flags", 2, false, 1, 28, entry, true, true, false},
+        {"mode 1 sends kinds 6 and 7 of data fields straight on", 1, true, 6, 4, entry, true, true, false},
+        {"a field in a table is marked as from the table", 0, true, 1, 4, cell, true, true, true},
+        {"no field: the source kind is not served", 0, true, 1, 4, nullptr, true, false, false},
+        {"kinds 11 to 13 are served", 2, true, 12, 4, entry, true, true, false},
+        {"user events are offered and served", 2, false, 1, 11000, entry, true, true, false},
+    };
+    for (auto c : cases) {
+        l.mode = c.mode;
+        l.nodes["entry"].enabled = l.nodes["cell"].enabled = c.enabled;
+        SUBWINeventParams e;
+        e.sourceKind = c.sourceKind;
+        e.eventNumber = c.event;
+        e.number = 1;
+        SUBWINsource out;
+        bool handled = false;
+        EXPECT_EQ(SUBWINeventSource(l, w, c.field, &e, out, handled), c.answer) << c.what;
+        EXPECT_EQ(handled, c.handled) << c.what;
+        EXPECT_EQ(out.fromTable, c.fromTable) << c.what;
+        if (c.answer && c.field && c.sourceKind <= 7)
+            EXPECT_EQ(out.name, "text of " + l.nameOf(c.field)) << c.what;
+    }
+    // An event that cannot describe itself gets no source.
+    SUBWINsource out;
+    bool handled = true;
+    EXPECT_FALSE(SUBWINeventSource(l, w, entry, nullptr, out, handled));
+    EXPECT_FALSE(handled);
+}
+
+TEST(EventSources, ReturnKeyFocusAndWindows)
+{
+    fakeLayer l;
+    void* w = l.add("W", SUBWINkindWindow, "");
+    void* box = l.field("box", 24, "W", 3, 1001);
+    void* inBox = l.field("inBox", 6, "box", 1, 1002);
+    l.nodes["inBox"].type = 25;
+    void* other = l.field("other", 6, "W", 4, 1003);
+    SUBWINsource out;
+    bool handled = false;
+    // The return key of a data field becomes the enter event while the setting says so.
+    SUBWINeventParams key;
+    key.sourceKind = 5;
+    key.eventNumber = 21;
+    key.number = 1;
+    key.virtualChar = SUBWINreturnChar;
+    ASSERT_TRUE(SUBWINeventSource(l, w, inBox, &key, out, handled));
+    EXPECT_EQ(out.eventNumber, 21);
+    l.returnKey = true;
+    ASSERT_TRUE(SUBWINeventSource(l, w, inBox, &key, out, handled));
+    EXPECT_EQ(out.eventNumber, SUBWINeventEnter);
+
+    // A focus event names the field that has the focus and the field below the window.
+    l.focus = &l.nodes["other"];
+    SUBWINeventParams click;
+    click.sourceKind = 1;
+    click.eventNumber = 16;
+    click.number = 1;
+    ASSERT_TRUE(SUBWINeventSource(l, w, inBox, &click, out, handled));
+    EXPECT_EQ(out.sourceField, other);
+    EXPECT_EQ(out.number, 4);
+    EXPECT_EQ(out.container, w);
+    EXPECT_EQ(out.field, box);
+    EXPECT_EQ(out.fieldNumber, 3);
+    // Any other event counts in the window.
+    click.eventNumber = 6;
+    ASSERT_TRUE(SUBWINeventSource(l, w, inBox, &click, out, handled));
+    EXPECT_EQ(out.sourceField, inBox);
+    EXPECT_EQ(out.field, w);
+
+    // The window's own events: a window object that is no live top window is offered nothing,
+    // the platform's own window class is not offered either, another window decides for itself.
+    SUBWINeventParams own;
+    own.sourceKind = SUBWINsourceWindow;
+    own.eventNumber = 4;
+    own.windowObject = true;
+    EXPECT_FALSE(SUBWINeventSource(l, w, w, &own, out, handled));
+    own.liveTopWindow = true;
+    ASSERT_TRUE(SUBWINeventSource(l, w, w, &own, out, handled));
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(out.name, "instance W");
+    own.platformClass = true;
+    EXPECT_FALSE(SUBWINeventSource(l, w, w, &own, out, handled));
+    own.platformClass = false;
+    void* nested = l.add("N", SUBWINkindWindow, "");
+    own.otherWindow = nested;
+    ASSERT_TRUE(SUBWINeventSource(l, w, w, &own, out, handled));
+    EXPECT_EQ(out.name, "instance N");
+}
+
+TEST(FieldItems, WhatStandsForAField)
+{
+    fakeLayer l;
+    void* w = l.add("W", SUBWINkindWindow, "");
+    void* box = l.field("box", 24, "W", 1, 1001);
+    l.field("madeInBox", 6, "box", 1, 1900);
+    l.nodes["madeInBox"].classField = false;
+    void* status = l.field("status", SUBWINkindStatusBar, "W", 2, 1002);
+    void* menus = l.field("menus", SUBWINkindMenuBar, "W", 3, 1003);
+    void* bar = l.field("bar", SUBWINkindToolbarField, "W", 4, 1004);
+    void* combo = l.field("combo", SUBWINkindCombo, "bar", 2, 1005);
+    l.field("loose", SUBWINkindToolbar, "", 2, 0);
+    l.field("hidden", SUBWINkindHiddenList, "", 3, 0);
+    SUBWINpoint at{40, 2};
+    struct {
+        const char* what;
+        void* field;
+        bool flag;
+        const SUBWINpoint* point;
+        int kind;
+        void* named;
+        int child;
+        int number;
+    } cases[] = {
+        {"the window is its instance's root", w, true, nullptr, SUBWINitemRoot, nullptr, 0, 0},
+        {"a class field is its own item", box, false, nullptr, SUBWINitemField, box, 0, 0},
+        {"a field made at run time is its class container's", &l.nodes["madeInBox"], true, nullptr, SUBWINitemField, box, 0, 0},
+        {"the status bar is a child of the root", status, false, nullptr, SUBWINitemRootChild, nullptr, 800, 0},
+        {"a menu bar answers the menu under the point", menus, false, &at, SUBWINitemRootChild, nullptr, 111, 40},
+        // The combo stands in for its toolbar, whose control at the combo's corner answers.
+        {"a combo box on a toolbar is the toolbar's control", combo, true, nullptr, SUBWINitemRootChild, nullptr, 151, 5},
+        {"the toolbar field without a point: its current control", bar, false, nullptr, SUBWINitemRootChild, nullptr, 151, 7},
+        {"a toolbar of no window is numbered from 1", &l.nodes["loose"], false, nullptr, SUBWINitemToolbar, nullptr, 0, 3},
+        {"the hidden list of no window has none", &l.nodes["hidden"], false, nullptr, SUBWINitemNone, nullptr, 0, 0},
+    };
+    for (auto c : cases) {
+        SUBWINitem item = SUBWINfieldItem(l, c.field, false, c.flag, c.point);
+        EXPECT_EQ(item.kind, c.kind) << c.what;
+        EXPECT_EQ(item.field, c.named) << c.what;
+        EXPECT_EQ(item.childKind, c.child) << c.what;
+        EXPECT_EQ(item.number, c.number) << c.what;
+        if (c.kind == SUBWINitemField || c.kind == SUBWINitemRoot)
+            EXPECT_EQ(item.flagged, c.flag) << c.what;
+    }
+    // Out of the running task's reach only toolbars answer.
+    l.canReach = false;
+    EXPECT_EQ(SUBWINfieldItem(l, box, true, false, nullptr).kind, SUBWINitemNone);
+    SUBWINitem control = SUBWINfieldItem(l, combo, true, true, nullptr);
+    EXPECT_EQ(control.kind, SUBWINitemControl);
+    EXPECT_EQ(control.number, 5);
+    EXPECT_EQ(SUBWINfieldItem(l, box, false, false, nullptr).kind, SUBWINitemField);
 }

@@ -8,6 +8,8 @@
 #include "exec/tests/support.h"
 
 #include "rows/crb.h"
+#include "rows/qlist.h"
+#include "core/texts.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
 
@@ -276,4 +278,309 @@ TEST(FieldProperties, NameTextAndDataName)
     ASSERT_TRUE(f.fieldAttribute(1, 444, 0, 0, nullptr, result));
     result.getChar(out);
     EXPECT_EQ(textOf(out), "Total: [#S1]");
+}
+
+namespace {
+
+int assignNumber(wrfmt& f, int property, double value)
+{
+    fldvalbuf v, result;
+    v.setNum(value, 3);
+    return f.classAttribute(property, 9, 0, &v, result) ? result.getLong() : -1;
+}
+
+// Assigns a text to a class (field 0) or field property: -1 when unhandled, else the answer.
+int assignText(wrfmt& f, int field, int property, const char* text)
+{
+    fldvalbuf v, result;
+    str255 in;
+    in.set(text, int(std::strlen(text)), STRtagInternal);
+    v.setChar(in, 0);
+    bool handled = field ? f.fieldAttribute(field, property, 9, 0, &v, result)
+                         : f.classAttribute(property, 9, 0, &v, result);
+    return handled ? result.getLong() : -1;
+}
+
+// The bytes a value holds (a picture's data).
+std::string bytesOf(fldval& value)
+{
+    unsigned char* data = nullptr;
+    int32_t length = 0;
+    value.getRaw(data, length);
+    return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
+}
+
+std::string readText(wrfmt& f, int field, int property)
+{
+    fldvalbuf result;
+    bool handled = field ? f.fieldAttribute(field, property, 0, 0, nullptr, result)
+                         : f.classAttribute(property, 0, 0, nullptr, result);
+    EXPECT_TRUE(handled) << property;
+    str255 out;
+    result.getChar(out);
+    return textOf(out);
+}
+
+}  // namespace
+
+TEST(ClassProperties, ReportMeasurementsStyleAndAlignment)
+{
+    wrfmt report(nullptr, nullptr, true);
+    // Each margin lands in its own settings field, in thousandths; beyond 30000 is unhandled.
+    const int margins[] = {WRpropTopMargin,     WRpropLeftMargin,  WRpropBottomMargin,
+                           WRpropColumnSpacing, WRpropColumnWidth, WRpropRightMargin};
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(assignNumber(report, margins[i], 0.25 * (i + 1)), 1) << margins[i];
+    EXPECT_EQ(assignNumber(report, WRpropTopMargin, 31), -1);
+    EXPECT_EQ(assignNumber(report, WRpropTopMargin, -1), -1);
+    WRFMTreportProps p;
+    report.getReportProperties(p);
+    EXPECT_EQ(p.col2, 250);
+    EXPECT_EQ(p.col1, 500);
+    EXPECT_EQ(p.col3, 750);
+    EXPECT_EQ(p.col4, 1000);
+    EXPECT_EQ(p.col8, 1250);
+    EXPECT_EQ(p.col17, 1500);
+    fldvalbuf result;
+    ASSERT_TRUE(report.classAttribute(WRpropRightMargin, 0, 0, nullptr, result));
+    EXPECT_DOUBLE_EQ(result.getNum(), 1.5);
+
+    // A window class reads 0 and does not take a margin.
+    wrfmt window(nullptr, nullptr, false);
+    EXPECT_EQ(read(window, WRpropTopMargin), 0);
+    EXPECT_EQ(assignNumber(window, WRpropTopMargin, 1), 0);
+
+    // The style reference's low 24 bits; the top 8 stay.
+    window.setMainLong(WRmainStyleRef, int32_t(0xAB000001u));
+    EXPECT_EQ(assign(window, WRpropDesignNumber1, 0x1234567), 1);
+    EXPECT_EQ(uint32_t(window.mainLong(WRmainStyleRef)), 0xAB234567u);
+    EXPECT_EQ(read(window, WRpropDesignNumber1), 0x234567);
+
+    // Alignment takes one of its constants only: a number that names none answers 0 and stores
+    // nothing; a stored number that no constant names reads as the number.
+    window.setMainLong(WRmainAlign, 7);
+    EXPECT_EQ(assign(window, WRpropAlign, 123456), 0);
+    EXPECT_EQ(window.mainLong(WRmainAlign), 7);
+    EXPECT_EQ(read(window, WRpropAlign), 7);
+}
+
+TEST(ClassProperties, ReportPrintsFromAListOnly)
+{
+    wrfmt report(nullptr, nullptr, true);
+    // A list variable is taken and the report then prints from it.
+    EXPECT_EQ(assignText(report, 0, WRpropReportList, "#L1"), 1);
+    EXPECT_EQ(read(report, WRpropUseList), 1);
+    // A variable of another type answers 0 and changes nothing.
+    EXPECT_EQ(assignText(report, 0, WRpropReportList, "#S1"), 0);
+    EXPECT_EQ(read(report, WRpropUseList), 1);
+    // A name that does not parse is unhandled.
+    EXPECT_EQ(assignText(report, 0, WRpropReportList, "[1+"), -1);
+    // Naming a main file while a list is named leaves the report on the list...
+    EXPECT_EQ(assignText(report, 0, WRpropMainFile, "#S2"), 1);
+    EXPECT_EQ(readText(report, 0, WRpropMainFile), "#S2");
+    EXPECT_EQ(read(report, WRpropUseList), 0);
+    // ...and clearing the main file goes back to it.
+    EXPECT_EQ(assignText(report, 0, WRpropMainFile, ""), 1);
+    EXPECT_EQ(readText(report, 0, WRpropMainFile), "");
+    EXPECT_EQ(read(report, WRpropUseList), 1);
+
+    wrfmt window(nullptr, nullptr, false);
+    EXPECT_EQ(assignText(window, 0, WRpropReportList, "#L1"), -1);
+}
+
+TEST(FieldProperties, ColumnsOfKindsAndPackedReferences)
+{
+    wrfmt f(nullptr, nullptr, false);
+    ASSERT_EQ(f.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(f.addField(WRkindList, true, 0, 0, 10, 10, 0), 0);
+    // The picture conversion format of an entry field keeps 15 characters; other kinds have none.
+    EXPECT_EQ(assignText(f, 1, WRpropPictureFormat, "a-format-longer-than-fifteen"), 1);
+    EXPECT_EQ(readText(f, 1, WRpropPictureFormat), "a-format-longer");
+    EXPECT_EQ(assignText(f, 2, WRpropPictureFormat, "png"), -1);
+    // A list field names its list; an entry field has no list name.
+    EXPECT_EQ(assignText(f, 2, WRpropListName, "#L2"), 1);
+    EXPECT_EQ(readText(f, 2, WRpropListName), "#L2");
+    EXPECT_EQ(assignText(f, 1, WRpropListName, "#L2"), -1);
+    // The class-name calculation reads back as written; one that does not tokenize is unhandled.
+    EXPECT_EQ(assignText(f, 1, WRpropFieldClass, "wOrders[1+1]"), 1);
+    EXPECT_EQ(assignText(f, 1, WRpropFieldClass, "wOrders[1+"), -1);
+    EXPECT_EQ(readText(f, 1, WRpropFieldClass), "wOrders[1+1]");
+
+    // The packed style reference: 4 bits, 4 bits and 24 bits, each kept apart.
+    f.setCurrentField(1);
+    f.setFieldAppearance(14, 0);
+    EXPECT_EQ(assignField(f, 1, WRpropDragMode, 3), 1);
+    EXPECT_EQ(assignField(f, 1, WRpropStyleCode, 0x1f), 1);  // only 4 bits are kept
+    EXPECT_EQ(assignField(f, 1, WRpropDesignNumber1, 0x7654321), 1);
+    f.setCurrentField(1);
+    EXPECT_EQ(uint32_t(f.getFieldAppearance(14)), 0x3F654321u);
+    EXPECT_EQ(readField(f, 1, WRpropStyleCode), 0xf);
+    EXPECT_EQ(readField(f, 1, WRpropDesignNumber1), 0x654321);
+    EXPECT_EQ(assignField(f, 1, WRpropDesignNumber2, -5), 1);
+    EXPECT_EQ(readField(f, 1, WRpropDesignNumber2), -5);
+}
+
+TEST(FieldProperties, ReportSectionsAndLines)
+{
+    wrfmt report(nullptr, nullptr, true);
+    ASSERT_EQ(report.addField(WRkindText, true, 1, 0, 12, 100, 0), 0);
+    ASSERT_EQ(report.addField(WRkindDivider, true, 2, 0, 0, 0, 0), 0);
+    ASSERT_EQ(report.addField(WRkindDivider, true, 3, 0, 0, 0, 0), 0);
+    // A line height of -1 is a single line.
+    EXPECT_EQ(readField(report, 1, WRpropTwoLines), 1);
+    report.setCurrentField(1);
+    report.setFieldLong(WRfldHeight, -1);
+    EXPECT_EQ(readField(report, 1, WRpropTwoLines), 0);
+    // A section of a kind that shows text takes one; a plain section reads empty and takes none.
+    report.setCurrentField(2);
+    report.setFieldLong(WRfldSection, 13);
+    report.setCurrentField(3);
+    report.setFieldLong(WRfldSection, WRsectionPlain);
+    EXPECT_EQ(assignText(report, 2, WRpropSectionText, "Page [1+1]"), 1);
+    EXPECT_EQ(readText(report, 2, WRpropSectionText), "Page [1+1]");
+    EXPECT_EQ(assignText(report, 3, WRpropSectionText, "Page"), -1);
+    EXPECT_EQ(readText(report, 3, WRpropSectionText), "");
+    // A section measurement, in thousandths; another field has none.
+    fldvalbuf v, result;
+    v.setNum(0.5, 3);
+    ASSERT_TRUE(report.fieldAttribute(2, WRpropSectionMeasure, 9, 0, &v, result));
+    report.setCurrentField(2);
+    EXPECT_EQ(report.fieldLong(WRfldSectionMeasure), 500);
+    EXPECT_FALSE(report.fieldAttribute(1, WRpropSectionMeasure, 9, 0, &v, result));
+}
+
+TEST(FieldProperties, PictureContentOfPictureFieldsOnly)
+{
+    wrfmt f(nullptr, nullptr, false);
+    ASSERT_EQ(f.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(f.addField(72, true, 0, 0, 10, 10, 0), 0);  // kept apart: field 16385
+    const int pictureField = WRsecondBase + 1;
+    const char bytes[] = {'\x89', 'P', 'N', 'G', '\0', '\x01'};
+    fldvalbuf picture, result;
+    picture.setData(fftPicture, bytes, int32_t(sizeof bytes), 0);
+    ASSERT_TRUE(f.fieldAttribute(pictureField, WRpropPicture, 9, 0, &picture, result));
+    ASSERT_TRUE(f.fieldAttribute(pictureField, WRpropPicture, 0, 0, nullptr, result));
+    EXPECT_EQ(result.type(), fftPicture);
+    EXPECT_EQ(bytesOf(result), std::string(bytes, sizeof bytes));
+    // Not a picture value, or not a picture field: unhandled.
+    fldvalbuf number;
+    number.setLong(1);
+    EXPECT_FALSE(f.fieldAttribute(pictureField, WRpropPicture, 9, 0, &number, result));
+    EXPECT_FALSE(f.fieldAttribute(1, WRpropPicture, 9, 0, &picture, result));
+    ASSERT_TRUE(f.fieldAttribute(1, WRpropPicture, 0, 0, nullptr, result));
+    EXPECT_EQ(result.type(), fftPicture);
+    EXPECT_EQ(bytesOf(result), "");
+}
+
+TEST(ClassProperties, BackgroundPictureAndPrintSettings)
+{
+    wrfmt f(nullptr, nullptr, false);
+    const char bytes[] = {'\x89', 'P', 'N', 'G', '\0', '\x07'};
+    fldvalbuf picture, result, number;
+    picture.setData(fftPicture, bytes, int32_t(sizeof bytes), 0);
+    number.setLong(3);
+    ASSERT_TRUE(f.classAttribute(WRpropBackPicture, 9, 0, &picture, result));
+    EXPECT_FALSE(f.classAttribute(WRpropBackPicture, 9, 0, &number, result));  // not a picture
+    ASSERT_TRUE(f.classAttribute(WRpropBackPicture, 0, 0, nullptr, result));
+    EXPECT_EQ(bytesOf(result), std::string(bytes, sizeof bytes));
+    // An empty value clears the picture.
+    fldvalbuf empty;
+    empty.setEmpty(fftPicture, 0);
+    ASSERT_TRUE(f.classAttribute(WRpropBackPicture, 9, 0, &empty, result));
+    ASSERT_TRUE(f.classAttribute(WRpropBackPicture, 0, 0, nullptr, result));
+    EXPECT_EQ(bytesOf(result), "");
+
+    // The offsets are measurements, assignable only while the mode neither scales nor tiles.
+    EXPECT_EQ(assignNumber(f, WRpropBackPictureLeft, 0.5), 1);
+    ASSERT_TRUE(f.classAttribute(WRpropBackPictureLeft, 0, 0, nullptr, result));
+    EXPECT_DOUBLE_EQ(result.getNum(), 0.5);
+    EXPECT_EQ(assignNumber(f, WRpropBackPictureTop, 40), -1);
+    EXPECT_EQ(read(f, WRpropBackPictureTop, 10), 1);
+    f.mainRecord()->getFieldVal(WRmainBackground, false)->getCrb(false)->setLong(WRbackMode, 1 << WRbackTiledBit);
+    EXPECT_EQ(read(f, WRpropBackPictureTop, 10), 0);
+    EXPECT_EQ(read(f, WRpropHorzResolution, 10), 1);
+
+    // Print settings are a report's: a list is kept, other values are not taken, empty clears.
+    wrfmt report(nullptr, nullptr, true);
+    fldvalbuf list;
+    list.setList(new qlist(), true, false);
+    ASSERT_TRUE(report.classAttribute(WRpropPrintSettings, 9, 0, &list, result));
+    EXPECT_EQ(result.getLong(), 1);
+    ASSERT_TRUE(report.classAttribute(WRpropPrintSettings, 0, 0, nullptr, result));
+    EXPECT_EQ(result.type(), fftList);
+    ASSERT_TRUE(report.classAttribute(WRpropPrintSettings, 9, 0, &number, result));
+    EXPECT_EQ(result.getLong(), 0);
+    ASSERT_TRUE(report.classAttribute(WRpropPrintSettings, 0, 0, nullptr, result));
+    EXPECT_EQ(result.type(), fftList);
+    ASSERT_TRUE(report.classAttribute(WRpropPrintSettings, 9, 0, &empty, result));
+    ASSERT_TRUE(report.classAttribute(WRpropPrintSettings, 0, 0, nullptr, result));
+    EXPECT_TRUE(result.isNull());
+    EXPECT_FALSE(f.classAttribute(WRpropPrintSettings, 0, 0, nullptr, result));
+}
+
+TEST(ClassProperties, ColumnsOfTheMainRecord)
+{
+    wrfmt window(nullptr, nullptr, false);
+    wrfmt report(nullptr, nullptr, true);
+    WRFMTremote remote(nullptr, nullptr);
+    struct {
+        wrfmt* f;
+        int property;
+        int32_t value;
+        int answer;  // -1 unhandled
+        int32_t read;
+    } cases[] = {
+        {&window, WRpropIconId, 0x7fffffff, 1, 0x0fffffff},   // 28 bits kept
+        {&window, WRpropPrinterOption, 5, 1, 1},              // stored as 0 or 1
+        {&window, WRpropSkin, -7, 1, -7},
+        {&window, WRpropEdgeStyle, 123456, 0, 0},             // not one of its constants
+        {&window, WRpropThirdColour, 5, -1, 0},               // a report's
+        {&report, WRpropThirdColour, 5, 1, 5},
+        {&window, WRpropRemoteEvents, 5, -1, 0},              // a remote form's
+        {&remote, WRpropRemoteEvents, 5, 1, 5},
+        {&report, WRpropBorder, 17, -1, 1},                   // 1 to 16; column 54 holds 0
+        {&report, WRpropBorder, 16, 1, 16},
+        {&report, WRpropReportFlag10, 1, 1, 1},
+        {&window, WRpropReportFlag10, 1, -1, 0},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(assign(*c.f, c.property, c.value), c.answer) << c.property << " " << c.value;
+        if (c.answer != -1)
+            EXPECT_EQ(read(*c.f, c.property), c.read) << c.property;
+    }
+    EXPECT_EQ(report.mainLong(WRmainBorder), 15);
+    EXPECT_TRUE(report.windowFlags() & (1u << 10));
+    // A text column, and a column that keeps any value as given.
+    EXPECT_EQ(assignText(window, 0, WRpropContextMenu, "mContext"), 1);
+    EXPECT_EQ(readText(window, 0, WRpropContextMenu), "mContext");
+    EXPECT_EQ(assignText(window, 0, WRpropUserValue, "see the manual"), 1);
+    EXPECT_EQ(readText(window, 0, WRpropUserValue), "see the manual");
+
+    // The floating edges read the stored bits mapped.
+    const int32_t stored[] = {0, 2, 3, 8, 12, 15}, mapped[] = {0, 1, 2, 4, 8, 10};
+    for (int i = 0; i < 6; ++i) {
+        window.setMainLong(WRmainEdges, stored[i]);
+        EXPECT_EQ(read(window, WRpropFloatingEdges), mapped[i]) << stored[i];
+    }
+}
+
+TEST(ClassProperties, FieldsNamedByTheClass)
+{
+    WRFMTremote remote(nullptr, nullptr);
+    ASSERT_EQ(remote.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(assignText(remote, 1, WRpropName, "eTotal"), 1);
+    wrfmt window(nullptr, nullptr, false);
+    EXPECT_EQ(read(window, WRpropFieldRef1, 10), 0);
+    EXPECT_EQ(read(remote, WRpropFieldRef1, 10), 1);
+    EXPECT_EQ(assignText(remote, 0, WRpropFieldRef2, "eTotal"), 1);
+    EXPECT_EQ(readText(remote, 0, WRpropFieldRef2), "eTotal");
+    // A field held by its ident reads as its name.
+    remote.mainRecord()->setLong(48, 1001);
+    EXPECT_EQ(readText(remote, 0, WRpropFieldRef3), "eTotal");
+    // The entry that stands for no field is stored as no name.
+    str255 none;
+    RESloadString(WRtextNoField, none);
+    std::string noneText = "(" + textOf(none) + ")";
+    EXPECT_EQ(assignText(remote, 0, WRpropFieldRef2, noneText.c_str()), 1);
+    EXPECT_EQ(readText(remote, 0, WRpropFieldRef2), "");
 }

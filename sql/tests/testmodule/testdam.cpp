@@ -2,7 +2,8 @@
 // message it gets, so that a test can drive the host's side of the protocol and read back what
 // the host sent, in order.
 //
-// The script is the file named by ZV_TESTDAM_SCRIPT, read again on every call (a test may change
+// The script is the file named by ZV_TESTDAM_SCRIPT (without it, "testdam-script.txt" in the
+// current folder, as whole-program tests write it), read again on every call (a test may change
 // it between calls); the record is appended to the file named by ZV_TESTDAM_LOG. A script line is
 //     <code>[.<kind>] <answer> [key=value ...]        (# starts a comment)
 // where <answer> is the status (or value) the module returns for that message code (message 25:
@@ -65,7 +66,7 @@ std::map<std::string, scriptLine> readScript()
     std::map<std::string, scriptLine> script;
     const char* path = std::getenv("ZV_TESTDAM_SCRIPT");
     if (!path)
-        return script;
+        path = "testdam-script.txt";
     std::FILE* f = std::fopen(path, "r");
     if (!f)
         return script;

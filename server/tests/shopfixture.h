@@ -1,0 +1,73 @@
+// The fixture of tests that run requests against classes of a library: the executor's task test
+// environment, the server's log caught, and a library "SHOP" opened in the test's folder (the
+// protocol finds libraries among the open ones by name). Every task but the default one is
+// closed again, then the library.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/byteorder.h"
+#include "exec/tests/tasksupport.h"
+#include "library/instance.h"
+#include "library/openlibs.h"
+#include "server/dispatch.h"
+#include "server/frame.h"
+#include "server/server.h"
+#include "server/tests/support.h"
+
+// A reply as the dispatcher sent it.
+struct SRVTreply {
+    uint16_t type = 0;
+    std::string payload;
+};
+
+class SRVTshopTest : public TaskTest {
+protected:
+    void SetUp() override
+    {
+        TaskTest::SetUp();
+        SRVTcatchLog();
+        str255 path = text(dir + "/SHOP.LBS");
+        LIBopenOptions options;
+        options.create = true;
+        ASSERT_EQ(APPopenLibrary(shop, path, FILEfolder(), options), 0);
+        ASSERT_NE(shop, nullptr);
+    }
+    void TearDown() override
+    {
+        for (taskinst* t = nullptr; TASKnextTask(t);)
+            if (!t->isDefault()) {
+                t->close(false);
+                t = nullptr;
+            }
+        if (shop)
+            APPcloseLibrary(shop, false);
+        TaskTest::TearDown();
+    }
+
+    // Runs a request of the type through the dispatcher, in-process: the reply it sent.
+    SRVTreply run(uint16_t type, const std::string& payload)
+    {
+        std::string sink;
+        srvrequest r;
+        r.type = type;
+        r.payload = reinterpret_cast<const uint8_t*>(payload.data());
+        r.payloadLength = uint32_t(payload.size());
+        r.clientAddress = 0x7F000001;
+        r.replySink = &sink;
+        RTdispatch(r);
+        SRVTreply out;
+        EXPECT_GE(sink.size(), SRVreplyHeader);
+        if (sink.size() >= SRVreplyHeader) {
+            EXPECT_EQ(BYTEgetLongBE(reinterpret_cast<const uint8_t*>(sink.data())), sink.size());
+            out.type = BYTEgetShortBE(reinterpret_cast<const uint8_t*>(sink.data()) + 16);
+            out.payload = sink.substr(SRVreplyHeader);
+        }
+        return out;
+    }
+
+    tqappfile* shop = nullptr;
+};

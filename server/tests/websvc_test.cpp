@@ -1,0 +1,369 @@
+// Web services: the service path, the service a library's remote task classes publish, posted
+// envelopes answered through a stand-in operation, and the HTTP side on a loopback port (the
+// WSDL, the 404 page, the fault with status 500).
+#include <gtest/gtest.h>
+
+#include "exec/taskfmt.h"
+#include "exec/tests/tasksupport.h"
+#include "library/instance.h"
+#include "library/instfmt.h"
+#include "library/openlibs.h"
+#include "server/errnums.h"
+#include "server/frame.h"
+#include "server/server.h"
+#include "server/tests/shopfixture.h"
+#include "server/tests/support.h"
+#include "server/websvc.h"
+#include "values/fldval.h"
+
+namespace {
+
+TEST(WebServicePath, Routes)
+{
+    struct Case {
+        const char* path;
+        bool posted;
+        int text;
+        const char* library;
+        const char* service;
+    };
+    const Case cases[] = {
+        {"/lib/svc.WSDL", false, 0, "lib", "svc"},
+        {"/lib/svc.wsdl", false, 0, "lib", "svc"},
+        {"/lib/svc", true, 0, "lib", "svc"},
+        {"/lib/svc", false, SRVtextNotWsdl, "", ""},
+        {"/lib/.WSDL", false, SRVtextBadServicePath, "", ""},
+        {"/lib/a/b", true, SRVtextBadServicePath, "", ""},
+        {"//svc", true, SRVtextBadServicePath, "", ""},
+        {"/lib/", true, SRVtextBadServicePath, "", ""},
+        {"lib/svc", true, SRVtextBadServicePath, "", ""},
+        {"/lib", true, SRVtextBadServicePath, "", ""},
+    };
+    for (const Case& c : cases) {
+        SRVwsroute r = SRVwsRoute(c.path, c.posted);
+        EXPECT_EQ(r.text, c.text) << c.path;
+        EXPECT_FALSE(r.serverFault) << c.path;
+        if (!c.text) {
+            EXPECT_EQ(r.library, c.library);
+            EXPECT_EQ(r.service, c.service);
+        }
+    }
+}
+
+SRVwsservice calculator()
+{
+    SRVwsservice s;
+    s.library = "lib";
+    s.name = "calc";
+    s.operations = {{"add", {{"a", 26}, {"b", 26}}, 26}};
+    return s;
+}
+
+std::string addCall(const std::string& a, const std::string& b)
+{
+    return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><add xmlns=\"urn:lib:calc\"><a>" +
+           a + "</a><b>" + b + "</b></add></s:Body></s:Envelope>";
+}
+
+TEST(WebServiceAnswer, ResponsesAndFaults)
+{
+    SRVwsservice s = calculator();
+    SRVwsinvoke adder = [](const SRVwsservice&, const SRVwsoperation&, const std::vector<std::string>& v,
+                           std::string&, std::string& result, std::string& error) {
+        if (v[1] == "0") {
+            error = "b must not be <0>";
+            return false;
+        }
+        result = std::to_string(std::stoi(v[0]) + std::stoi(v[1]));
+        return true;
+    };
+    bool fault = true;
+    std::string body = addCall("2", "3");
+    std::string reply = SRVwsAnswer(s, body.data(), body.size(), adder, fault);
+    EXPECT_FALSE(fault);
+    EXPECT_NE(reply.find("<tns:return>5</tns:return>"), std::string::npos) << reply;
+
+    // The operation's own failure is a server fault, its text escaped.
+    body = addCall("2", "0");
+    reply = SRVwsAnswer(s, body.data(), body.size(), adder, fault);
+    EXPECT_TRUE(fault);
+    EXPECT_NE(reply.find("<faultcode>soap:Server</faultcode>"), std::string::npos);
+    EXPECT_NE(reply.find("b must not be &lt;0&gt; (reported from Zarvo server)"), std::string::npos);
+
+    // What the reader refuses blames the client, without the "c:" marker.
+    body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><divide/></s:Body></s:Envelope>";
+    reply = SRVwsAnswer(s, body.data(), body.size(), adder, fault);
+    EXPECT_TRUE(fault);
+    EXPECT_NE(reply.find("<faultcode>soap:Client</faultcode>"), std::string::npos);
+    EXPECT_EQ(reply.find("c:"), std::string::npos);
+}
+
+TEST(WebServiceAnswer, HttpForm)
+{
+    std::string ok = SRVwebServiceHttpReply(reinterpret_cast<const uint8_t*>("<x/>"), 4, false);
+    EXPECT_EQ(ok.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_NE(ok.find("Content-Type: text/xml;charset=utf-8\r\nContent-length: 4\r\n\r\n<x/>"), std::string::npos);
+    EXPECT_NE(ok.find("Connection: close\r\n"), std::string::npos);
+    std::string bad = SRVwebServiceHttpReply(reinterpret_cast<const uint8_t*>("<x/>"), 4, true);
+    EXPECT_EQ(bad.rfind("HTTP/1.1 500 ", 0), 0u);
+}
+
+// A library with a remote task class that publishes service "calc".
+class WebServices : public SRVTshopTest {
+protected:
+    void SetUp() override
+    {
+        SRVTshopTest::SetUp();
+        ASSERT_EQ(shop->createClass(text("Calc"), INSTkindRemoteTask, calc), 0);
+        taskfmt f(shop, calc);
+        fldvalbuf value, out;
+        value.setChar(text("calc"), 0);
+        ASSERT_TRUE(f.property(TASKpropServiceName, 9, &value, false, false, out));
+        // Published "$" methods are operations; an unpublished one, one without "$" and a built-in
+        // member's name are not.
+        addMethod(f, "$plus", 1);
+        addMethod(f, "$add", 1);
+        addMethod(f, "$secret", 0);
+        addMethod(f, "plain", 1);
+        addMethod(f, "$echo", 2);
+        addMethod(f, "$again", 3);
+        f.saveClass(true);
+    }
+    void TearDown() override
+    {
+        SRVshutdownAll();
+        SRVTshopTest::TearDown();
+    }
+    static void addMethod(taskfmt& f, const char* name, int publication)
+    {
+        int m = f.allocateMethod(0);
+        ASSERT_GE(m, 0);
+        f.setPosition(0, m);
+        ASSERT_EQ(f.setMethodName(text(name)), 0);
+        f.setPublicationKind(0, m, publication, true);
+    }
+    uint16_t startServer()
+    {
+        EXPECT_EQ(SRVcreateServer(this, text("test"), 1), 0);
+        srvserver* server = SRVfindServer(this);
+        EXPECT_EQ(SRVstartListening(*server, text("0"), SRVmaxSlots), 0);
+        str255 port;
+        SRVportText(this, port);
+        return uint16_t(std::stoi(textOf(port)));
+    }
+    std::string exchange(uint16_t port, const std::string& request)
+    {
+        srvtclient c(port);
+        c.send(request);
+        return c.readAll();
+    }
+    int32_t calc = 0;
+};
+
+TEST_F(WebServices, TheServiceIsWhatTheClassPublishes)
+{
+    SRVwsservice s;
+    ASSERT_EQ(SRVwsFindService("SHOP", "calc", s), 0);
+    EXPECT_EQ(s.library, "SHOP");
+    EXPECT_EQ(s.taskClass, calc);
+    std::vector<std::string> names;
+    for (const SRVwsoperation& op : s.operations)
+        names.push_back(op.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again"}));
+    EXPECT_EQ(s.operations[1].connection, 2);
+    EXPECT_EQ(s.operations[2].connection, 3);
+    EXPECT_EQ(SRVwsFindService("SHOP", "other", s), SRVtextNoService);
+    EXPECT_EQ(SRVwsFindService("NOWHERE", "calc", s), SRVtextNoServiceLibrary);
+    EXPECT_EQ(SRVwsFindService("SHOP", "", s), SRVtextNoService);
+}
+
+TEST_F(WebServices, SuperclassesPublishToo)
+{
+    // Base publishes "$plus" again (the subclass's own is taken) and "$ping".
+    int32_t base = 0;
+    ASSERT_EQ(shop->createClass(text("Base"), INSTkindRemoteTask, base), 0);
+    {
+        taskfmt f(shop, base);
+        addMethod(f, "$ping", 1);
+        addMethod(f, "$plus", 2);
+        f.saveClass(true);
+    }
+    fldvalbuf super;
+    super.setChar(text("Base"), 0);
+    ASSERT_EQ(shop->writeClassColumn(calc, LIBcolSuperclass, super), 0);
+    SRVwsservice s;
+    ASSERT_EQ(SRVwsFindService("SHOP", "calc", s), 0);
+    std::vector<std::string> names;
+    for (const SRVwsoperation& op : s.operations)
+        names.push_back(op.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "ping"}));
+    EXPECT_EQ(s.operations[0].connection, 1);
+}
+
+TEST_F(WebServices, AClassWhoseSuperclassLiesInAnotherLibraryPublishesNothing)
+{
+    tqappfile* other = nullptr;
+    LIBopenOptions options;
+    options.create = true;
+    ASSERT_EQ(APPopenLibrary(other, text(dir + "/OTHER.LBS"), FILEfolder(), options), 0);
+    int32_t base = 0;
+    ASSERT_EQ(other->createClass(text("Base"), INSTkindRemoteTask, base), 0);
+    fldvalbuf super;
+    super.setChar(text("OTHER.Base"), 0);
+    ASSERT_EQ(shop->writeClassColumn(calc, LIBcolSuperclass, super), 0);
+    libfile* owner = nullptr;
+    int32_t found = 0;
+    EXPECT_TRUE(shop->getSuperclass(calc, owner, found, nullptr));
+    SRVwsservice s;
+    EXPECT_EQ(SRVwsFindService("SHOP", "calc", s), 0);
+    EXPECT_TRUE(s.operations.empty());
+    APPcloseLibrary(other, false);
+}
+
+TEST_F(WebServices, OverHttp)
+{
+    uint16_t port = startServer();
+    std::string wsdl = exchange(port, "GET /SHOP/calc.wsdl HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(wsdl.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << wsdl;
+    EXPECT_NE(wsdl.find("Content-Type: text/xml;charset=utf-8\r\n"), std::string::npos);
+    EXPECT_NE(wsdl.find("<operation name=\"plus\">"), std::string::npos);
+    EXPECT_NE(wsdl.find("location=\"http://127.0.0.1:" + std::to_string(port) + "/SHOP/calc\""), std::string::npos);
+
+    std::string page = exchange(port, "GET /SHOP/calc HTTP/1.1\r\nSOAPAction: \"\"\r\n\r\n");
+    EXPECT_EQ(page.rfind("HTTP/1.1 404 ", 0), 0u) << page;
+    EXPECT_NE(page.find("text/html"), std::string::npos);
+    EXPECT_NE(page.find(SRVTtext(SRVtextNotWsdl)), std::string::npos);
+
+    // A POST to a library that is not open: a server fault with status 500.
+    std::string body = addCall("1", "2");
+    std::string post = "POST /CLOSED/calc HTTP/1.1\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \"x\"\r\n"
+                       "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string fault = exchange(port, post);
+    EXPECT_EQ(fault.rfind("HTTP/1.1 500 ", 0), 0u) << fault;
+    EXPECT_NE(fault.find("<faultcode>soap:Server</faultcode>"), std::string::npos) << fault;
+    EXPECT_NE(fault.find(SRVTtext(SRVtextNoServiceLibrary) + " (reported from Zarvo server)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WebServices, APostRunsTheOperationInANewTaskThatCloses)
+{
+    // The operation's method is played by the test (it has no parameter variables, so the
+    // envelope's values are not passed): it answers 42, or fails for "$echo".
+    LIBservices saved = LIBserviceTable();
+    LIBservices s = saved;
+    auto previous = s.runInstanceMethod;
+    s.runInstanceMethod = [previous](instlevel& level, INSTcall& call) {
+        bool handled = previous(level, call);
+        if (call.name && textOf(*call.name) == "$plus" && call.result) {
+            call.result->setLong(42);
+            return true;
+        }
+        if (call.name && textOf(*call.name) == "$echo")
+            return false;
+        return handled;
+    };
+    LIBsetServices(s);
+    uint16_t port = startServer();
+    std::string body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                       "<plus xmlns=\"urn:SHOP:calc\"><a>40</a><b>2</b></plus></s:Body></s:Envelope>";
+    std::string post = "POST /SHOP/calc HTTP/1.1\r\nContent-Type: text/xml\r\nSOAPAction: \"urn:SHOP:calc#plus\"\r\n"
+                       "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string reply = exchange(port, post);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
+    EXPECT_NE(reply.find("<tns:return>42</tns:return>"), std::string::npos) << reply;
+
+    body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><echo/></s:Body></s:Envelope>";
+    post = "POST /SHOP/calc HTTP/1.1\r\nContent-Type: text/xml\r\nSOAPAction: \"\"\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+    reply = exchange(port, post);
+    LIBsetServices(saved);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 500 ", 0), 0u) << reply;
+    EXPECT_NE(reply.find(SRVTtext(SRVtextWsMethodFailed) + " (reported from Zarvo server)"), std::string::npos) << reply;
+    EXPECT_EQ(TASKregisteredCount(), 0);
+    for (taskinst* t = nullptr; TASKnextTask(t);)
+        EXPECT_TRUE(t->isDefault());
+}
+
+}  // namespace
+
+namespace {
+
+// Frames a web server module relays: a description in reply type 31, a fault in type 29.
+TEST_F(WebServices, InRelayedFrames)
+{
+    uint16_t port = startServer();
+    auto replyOf = [](const std::string& bytes, uint16_t& type) {
+        type = bytes.size() >= SRVreplyHeader ? uint16_t(uint8_t(bytes[16]) << 8 | uint8_t(bytes[17])) : 0;
+        return bytes.size() >= SRVreplyHeader ? bytes.substr(SRVreplyHeader) : std::string();
+    };
+    std::string request;
+    SRVframeWriteRequest(request, SRVmessWebServiceGet, 0, "/SHOP/calc.WSDL", nullptr, 0);
+    uint16_t type = 0;
+    std::string wsdl = replyOf(exchange(port, request), type);
+    EXPECT_EQ(type, SRVmessRWebServiceGet);
+    EXPECT_EQ(wsdl.rfind("<?xml", 0), 0u) << wsdl;
+    EXPECT_NE(wsdl.find("<operation name=\"plus\">"), std::string::npos);
+
+    std::string body = addCall("1", "2");
+    request.clear();
+    SRVframeWriteRequest(request, SRVmessWebServicePost, 0, "/NOWHERE/calc", body.data(), body.size());
+    std::string fault = replyOf(exchange(port, request), type);
+    EXPECT_EQ(type, SRVmessRWebServicePostFault);
+    EXPECT_NE(fault.find("<faultcode>soap:Server</faultcode>"), std::string::npos) << fault;
+}
+
+}  // namespace
+
+namespace {
+
+std::string post(const std::string& operation, const std::string& header = {})
+{
+    std::string body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:t=\"urn:SHOP:calc\">" +
+                       (header.empty() ? std::string() : "<s:Header><t:ConnectionID>" + header + "</t:ConnectionID></s:Header>") +
+                       "<s:Body><t:" + operation + "/></s:Body></s:Envelope>";
+    return "POST /SHOP/calc HTTP/1.1\r\nContent-Type: text/xml\r\nSOAPAction: \"\"\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// A kind 2 operation keeps its task and gives its connection id; a kind 3 operation runs in the
+// task that id names, and only there.
+TEST_F(WebServices, KeptTasksAreNamedByTheirConnectionId)
+{
+    LIBservices saved = LIBserviceTable();
+    LIBservices s = saved;
+    auto previous = s.runInstanceMethod;
+    s.runInstanceMethod = [previous](instlevel& level, INSTcall& call) {
+        bool handled = previous(level, call);
+        if (call.name && call.result && (textOf(*call.name) == "$echo" || textOf(*call.name) == "$again")) {
+            call.result->setChar(text("ran " + textOf(*call.name)), 0);
+            return true;
+        }
+        return handled;
+    };
+    LIBsetServices(s);
+    uint16_t port = startServer();
+    std::string first = exchange(port, post("echo"));
+    size_t at = first.find("<tns:ConnectionID");
+    ASSERT_NE(at, std::string::npos) << first;
+    at = first.find('>', at) + 1;
+    std::string token = first.substr(at, first.find('<', at) - at);
+    EXPECT_EQ(token.size(), 32u);
+    EXPECT_EQ(TASKregisteredCount(), 1);
+
+    std::string again = exchange(port, post("again", token));
+    EXPECT_EQ(again.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << again;
+    EXPECT_NE(again.find("<tns:return>ran $again</tns:return>"), std::string::npos) << again;
+    EXPECT_EQ(TASKregisteredCount(), 1);
+
+    std::string wrong = exchange(port, post("again", std::string(32, '0')));
+    EXPECT_EQ(wrong.rfind("HTTP/1.1 500 ", 0), 0u) << wrong;
+    EXPECT_NE(wrong.find(SRVTtext(SRVtextWsNoTask)), std::string::npos);
+    std::string none = exchange(port, post("again"));
+    EXPECT_NE(none.find(SRVTtext(SRVtextWsNoTask)), std::string::npos);
+    LIBsetServices(saved);
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+// Web services: see websvc.h.
+#include "server/websvc.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "core/errors.h"
+#include "core/strings.h"
+#include "core/texts.h"
+#include "core/thread.h"
+#include "core/ticks.h"
+#include "exec/taskfmt.h"
+#include "exec/tasks.h"
+#include "library/instance.h"
+#include "library/instfmt.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "rows/recdef.h"
+#include "server/dispatch.h"
+#include "server/errnums.h"
+#include "server/http.h"
+#include "server/server.h"
+#include "values/fldval.h"
+
+namespace {
+
+std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+std::string textOf(int number)
+{
+    str255 t;
+    RESloadString(number, t);
+    return plain(t);
+}
+
+str255 shortText(const std::string& s)
+{
+    str255 t;
+    t.set(s.data(), int(std::min<size_t>(s.size(), 255)), STRtagNeutral);
+    return t;
+}
+
+bool endsWithWsdl(const std::string& s)
+{
+    if (s.size() < 5)
+        return false;
+    std::string tail = s.substr(s.size() - 5);
+    for (char& c : tail)
+        c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return tail == ".WSDL";
+}
+
+// The operations one class publishes, appended (names already there are not taken twice).
+void addOperations(tqappfile& library, int32_t number, SRVwsservice& out)
+{
+    int error = 0;
+    INSTFMT format(&library, number, error);
+    if (error)
+        return;
+    int32_t count = format.getMethodCount(0);
+    for (int m = 0; m < count; ++m) {
+        str255 name;
+        format.getMethodName(0, m, name);
+        std::string method = plain(name);
+        if (method.size() < 2 || method[0] != '$' || format.getPublicationKind(0, m, false) == 0)
+            continue;
+        SRVwsoperation op;
+        op.name = method.substr(1);
+        int kind = format.getPublicationKind(0, m, false);
+        op.connection = kind >= 1 && kind <= 3 ? kind : 1;
+        bool taken = false;
+        for (const SRVwsoperation& o : out.operations)
+            taken = taken || o.name == op.name;
+        if (taken)
+            continue;
+        format.setPosition(0, m);
+        fftdesc returned{};
+        if (format.getReturnType(returned) == 0)
+            op.returnType = returned.type;
+        INSTcode code;
+        format.readCode(code, true);
+        if (recdef* variables = code.variables) {
+            RECDEFfindLastParamColumn(*variables);
+            for (int c = 1; c <= variables->lastParamColumn; ++c) {
+                str255 parameter;
+                RECDEFgetColumnName(*variables, c, parameter);
+                fftdesc type{};
+                RECDEFgetColumnType(variables, c, type);
+                op.parameters.push_back(SRVwsparam{plain(parameter), type.type});
+            }
+        }
+        out.operations.push_back(std::move(op));
+    }
+}
+
+// The class and its superclasses, nearest first (at most ten levels; a cycle ends the chain).
+// False when one lies in another library.
+bool classChain(tqappfile& library, int32_t number, std::vector<int32_t>& chain)
+{
+    chain.assign(1, number);
+    for (int level = 0; level < 10; ++level) {
+        libfile* owner = nullptr;
+        int32_t superclass = 0;
+        if (!library.getSuperclass(chain.back(), owner, superclass, nullptr))
+            return true;
+        if (owner != static_cast<libfile*>(&library))
+            return false;
+        if (std::find(chain.begin(), chain.end(), superclass) != chain.end())
+            return true;
+        chain.push_back(superclass);
+    }
+    return true;
+}
+
+// The task of a call: for kind 3 the kept task the connection id names (it must be of the
+// service's class), else a new task of the class, constructed. Null with the error text.
+remotetaskinst* taskOfCall(const CLASSREF& cls, const SRVwsoperation& operation, const std::string& connectionId,
+                           std::string& error)
+{
+    if (operation.connection == 3) {
+        str80 id;
+        id.set(connectionId.data(), int(std::min<size_t>(connectionId.size(), 80)), STRtagNeutral);
+        remotetaskinst* task = connectionId.size() == 32 ? TASKfindByConnectionId(id) : nullptr;
+        if (!task || task->busy) {
+            error = textOf(SRVtextWsNoTask);
+            return nullptr;
+        }
+        if (task->cls.library != cls.library || task->cls.number != cls.number) {
+            error = textOf(SRVtextWsOtherService);
+            return nullptr;
+        }
+        task->busy = 1;
+        task->inRequest = 1;
+        return task;
+    }
+    remotetaskinst* task = nullptr;
+    try {
+        task = new remotetaskinst(&cls, nullptr);
+    } catch (const std::bad_alloc&) {
+        ERRoutOfMemory("WEBSVC", __LINE__);
+    }
+    uint32_t serial = task->serial;
+    task->busy = 1;
+    task->inRequest = 1;
+    fldvalbuf constructed;
+    bool ok = task->construct(task->variables, nullptr, 0, &constructed, false);
+    if (!INSTisValid(task, serial)) {
+        error = textOf(SRVtextWsMethodFailed);
+        return nullptr;
+    }
+    if (!ok) {
+        task->close(false);
+        error = textOf(SRVtextWsMethodFailed);
+        return nullptr;
+    }
+    return task;
+}
+
+// Runs the operation's method in the task of its connection kind. A task made for one call, or
+// one whose call failed, is closed; a kept task (kind 2) gives its connection id.
+bool runOperation(const CLASSREF& cls, const SRVwsoperation& operation, const std::vector<std::string>& values,
+                  std::string& connectionId, std::string& result, std::string& error)
+{
+    TASKclearErrorFlag();
+    remotetaskinst* task = taskOfCall(cls, operation, connectionId, error);
+    if (!task)
+        return false;
+    uint32_t serial = task->serial;
+    std::unique_ptr<fldval[]> parameters(values.empty() ? nullptr : new fldval[values.size()]);
+    for (size_t i = 0; i < values.size(); ++i)
+        parameters[i].setCharFromUtf8(values[i].data(), int32_t(values[i].size()));
+    fldvalbuf answer;
+    str255 name = shortText("$" + operation.name);
+    bool ok = static_cast<instlevel*>(task)->callMethod(nullptr, 0, &name, 0, nullptr, parameters.get(),
+                                                        int(values.size()), &answer);
+    str255 pending;
+    if (TASKerrorText(pending) && !pending.isEmpty()) {
+        ok = false;
+        error = plain(pending);
+    }
+    if (!ok && error.empty())
+        error = textOf(SRVtextWsMethodFailed);
+    if (ok) {
+        if (operation.returnType == fftBool) {
+            result = answer.getBool() == fvbYes ? "true" : "false";
+        } else {
+            const unsigned char* data = nullptr;
+            int32_t n = 0;
+            answer.getCharData(STRtagOs, data, n);
+            result.assign(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0));
+        }
+    }
+    if (!INSTisValid(task, serial))
+        return ok;
+    task->inRequest = 0;
+    task->busy = 0;
+    task->lastRequestTicks = TIMEticks();
+    if (!ok || operation.connection == 1) {
+        task->close(true);
+        return ok;
+    }
+    if (operation.connection == 2)
+        connectionId = plain(task->connectionId());
+    return ok;
+}
+
+void sendFault(srvrequest& request, bool serverFault, const std::string& message)
+{
+    std::string envelope = SRVsoapFault(serverFault, message);
+    RTsend(request, SRVmessRWebServicePostFault, envelope.data(), envelope.size());
+}
+
+}  // namespace
+
+SRVwsroute SRVwsRoute(const std::string& path, bool posted)
+{
+    SRVwsroute r;
+    size_t second = path.size() > 1 && path[0] == '/' ? path.find('/', 1) : std::string::npos;
+    if (second == std::string::npos || second < 2 || second + 1 >= path.size() ||
+        path.find('/', second + 1) != std::string::npos) {
+        r.text = SRVtextBadServicePath;
+        return r;
+    }
+    r.library = path.substr(1, second - 1);
+    r.service = path.substr(second + 1);
+    if (!posted) {
+        if (!endsWithWsdl(r.service)) {
+            r.text = SRVtextNotWsdl;
+            return r;
+        }
+        r.service.resize(r.service.size() - 5);
+        if (r.service.empty())
+            r.text = SRVtextBadServicePath;
+    }
+    return r;
+}
+
+int SRVwsServiceOf(tqappfile& library, const std::string& service, SRVwsservice& out)
+{
+    out = SRVwsservice{};
+    out.library = plain(library.internalName);
+    out.name = service;
+    bool found = false;
+    int32_t number = 0;
+    int kind = 0;
+    while (library.nextClassByNumber(number, kind)) {
+        if (kind != INSTkindRemoteTask)
+            continue;
+        int error = 0;
+        taskfmt format(&library, number, &error);
+        if (error)
+            continue;
+        str255 name;
+        format.getServiceName(name);
+        if (plain(name) != service || service.empty())
+            continue;
+        found = true;
+        out.taskClass = number;
+        // The class's own methods first, then its superclasses' (a name is taken once, from the
+        // nearest class). A chain that leaves the library publishes nothing: another library's
+        // methods are not this library's to publish.
+        std::vector<int32_t> chain;
+        if (classChain(library, number, chain))
+            for (int32_t cls : chain)
+                addOperations(library, cls, out);
+    }
+    return found ? 0 : SRVtextNoService;
+}
+
+int SRVwsFindService(const std::string& library, const std::string& service, SRVwsservice& out)
+{
+    libfile* file = APPlibFindByName(shortText(library), false, nullptr);
+    if (!file || library.empty() || library.size() > 255)
+        return SRVtextNoServiceLibrary;
+    return SRVwsServiceOf(*static_cast<tqappfile*>(file), service, out);
+}
+
+std::string SRVwebServiceHttpReply(const std::uint8_t* bytes, std::size_t length, bool fault)
+{
+    std::string out = fault ? "HTTP/1.1 500 " + textOf(SRVtextServerFault) + "\r\n" : "HTTP/1.1 200 OK\r\n";
+    out += SRVhttpStandardHeaders(SRVhttpAllStandard);
+    out += "Content-Type: text/xml;charset=utf-8\r\n";
+    out += "Content-length: " + std::to_string(length) + "\r\n\r\n";
+    out.append(reinterpret_cast<const char*>(bytes), length);
+    return out;
+}
+
+std::string SRVwsAnswer(const SRVwsservice& service, const char* body, std::size_t length, const SRVwsinvoke& invoke,
+                        bool& fault)
+{
+    SRVsoapcall call;
+    std::string message = SRVsoapParse(body, length, service, call);
+    fault = true;
+    if (!message.empty()) {
+        bool client = message.rfind("c:", 0) == 0;
+        return SRVsoapFault(!client, client ? message.substr(2) : message);
+    }
+    const SRVwsoperation& op = service.operations[size_t(call.operation)];
+    std::string result, error, connectionId = call.connectionId;
+    if (!invoke(service, op, call.values, connectionId, result, error))
+        return SRVsoapFault(true, error);
+    fault = false;
+    return SRVsoapBuildResponse(service, op, result, op.connection == 2 ? connectionId : std::string());
+}
+
+void SRVwebServicePost(srvrequest& request)
+{
+    SRVwsroute route = SRVwsRoute(request.servicePath, true);
+    if (route.text) {
+        sendFault(request, route.serverFault, textOf(route.text));
+        return;
+    }
+    SRVwsservice service;
+    int text = 0;
+    CLASSREF cls{};
+    {
+        qlockGuard lock;
+        text = SRVwsFindService(route.library, route.service, service);
+        if (!text)
+            cls = CLASSREF{static_cast<tqappfile*>(APPlibFindByName(shortText(route.library), false, nullptr)),
+                           service.taskClass};
+    }
+    if (text) {
+        sendFault(request, true, textOf(text));
+        return;
+    }
+    SRVwsinvoke invoke = [&cls](const SRVwsservice&, const SRVwsoperation& op, const std::vector<std::string>& values,
+                                std::string& connectionId, std::string& result, std::string& error) {
+        return runOperation(cls, op, values, connectionId, result, error);
+    };
+    bool fault = false;
+    std::string reply = SRVwsAnswer(service, reinterpret_cast<const char*>(request.payload), request.payloadLength,
+                                    invoke, fault);
+    RTsend(request, fault ? SRVmessRWebServicePostFault : SRVmessRWebServicePost, reply.data(), reply.size());
+}

@@ -1,0 +1,71 @@
+// Web services on the server port: a library's remote task classes publish their "$" methods as
+// the operations of the service their class names. A GET of "/library/service.WSDL" returns the
+// service's WSDL document; a POST of a SOAP envelope to "/library/service" calls an operation in
+// a remote task (by the method's publication kind: a new one closed after the call, a new one
+// kept for later calls, or the kept one the envelope's connection id names) and answers with the
+// response envelope, or a fault envelope with status 500.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "server/soapxml.h"
+
+class tqappfile;
+struct srvrequest;
+
+// Texts of web service requests.
+enum : int {
+    SRVtextBadServicePath = 17246,    // not "/library/service"
+    SRVtextNoServiceLibrary = 17247,  // no open library of that name
+    SRVtextNoService = 17248,         // the library publishes no service of that name
+    SRVtextNotWsdl = 17251,           // a GET without ".WSDL"
+    SRVtextServerFault = 17252,       // the reason phrase of a fault's status
+    SRVtextSoapFailed = 17259,        // the envelope could not be answered
+    SRVtextWsNoTask = 8934,           // no task for the connection id
+    SRVtextWsMethodFailed = 8936,     // the operation's method failed
+    SRVtextWsOtherService = 8939,     // the connection id names a task of another service
+};
+
+// Where a web service request goes. 0, or the text of what is wrong with the path; serverFault
+// tells which side a fault blames.
+struct SRVwsroute {
+    std::string library;
+    std::string service;
+    int text = 0;
+    bool serverFault = false;
+};
+// Splits the path: "/" library "/" service, where a GET must end with ".WSDL" (any case), which
+// is removed.
+SRVwsroute SRVwsRoute(const std::string& path, bool posted);
+
+// The service of that name as the open library's remote task classes publish it: every method
+// of such a class and of its superclasses (nearest first, a name taken once) whose name begins
+// with "$" and whose publication kind is not 0, named without the "$". A class whose superclass
+// chain leaves the library publishes nothing. 0, or SRVtextNoServiceLibrary or
+// SRVtextNoService. Called holding the global lock.
+int SRVwsFindService(const std::string& library, const std::string& service, SRVwsservice& out);
+// The same for a library in hand.
+int SRVwsServiceOf(tqappfile& library, const std::string& service, SRVwsservice& out);
+
+// The HTTP form of a web service reply: "200 OK", or for a fault status 500 with text 17252; the
+// standard headers; "Content-Type: text/xml;charset=utf-8"; the length; the bytes.
+std::string SRVwebServiceHttpReply(const std::uint8_t* bytes, std::size_t length, bool fault);
+
+// Runs an operation: the method (named with its "$") in the task its connection kind names,
+// given the parameter texts and the request's connection id (for kind 2 it becomes the kept
+// task's); its result as text. False with the error text when it failed.
+using SRVwsinvoke = std::function<bool(const SRVwsservice& service, const SRVwsoperation& operation,
+                                       const std::vector<std::string>& values, std::string& connectionId,
+                                       std::string& result, std::string& error)>;
+
+// Answers a posted envelope for the service: the response envelope, or a fault envelope (fault
+// set). invoke runs the operation.
+std::string SRVwsAnswer(const SRVwsservice& service, const char* body, std::size_t length, const SRVwsinvoke& invoke,
+                        bool& fault);
+
+// The handler of message type 27 (a posted call): routes the request's path, finds the service,
+// runs the operation in a new remote task and replies with type 28, or 29 for a fault.
+void SRVwebServicePost(srvrequest& request);

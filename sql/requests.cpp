@@ -1,0 +1,605 @@
+// Session requests, the fetch loop and the session-wide statement operations. See requests.h.
+#include "sql/requests.h"
+
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "calc/valueref.h"
+#include "core/file.h"
+#include "core/services.h"
+#include "core/strings.h"
+#include "core/texts.h"
+#include "datafile/dataman.h"
+#include "rows/qlist.h"
+#include "sql/errnums.h"
+#include "sql/gate.h"
+#include "sql/modules.h"
+#include "sql/resolver.h"
+#include "sql/session.h"
+#include "sql/sessionlist.h"
+#include "sql/cursor.h"
+#include "sql/statement.h"
+#include "values/fldval.h"
+
+namespace {
+
+int notLoggedOn(SQLsession& s) { return SQLmapStatus(s.connection, DAMstatusRefused); }
+
+bool loggedOn(const SQLsession& s) { return s.connection && s.connection->loggedOn; }
+
+int fail(SQLsession& s, int error) { return SQLmapStatus(s.connection, -error); }
+
+// Sends a message with the session current and active, as every lower step expects.
+int16_t sendFor(SQLsession& s, int code, intptr_t argument);
+int16_t sendFor(SQLsession& s, int code, const void* record) { return sendFor(s, code, reinterpret_cast<intptr_t>(record)); }
+
+int16_t sendFor(SQLsession& s, int code, intptr_t argument)
+{
+    SQLsessionGlobals& g = SQLglobals();
+    SQLsession* current = g.current;
+    SQLsession* active = g.active;
+    SQLconnection* connection = g.activeConnection;
+    g.current = g.active = &s;
+    g.activeConnection = s.connection;
+    int16_t status = SQLsendDamMessage(s.connection, code, argument);
+    g.current = current;
+    g.active = active;
+    g.activeConnection = connection;
+    return status;
+}
+
+void endPseudoResults(SQLsession& s)
+{
+    s.sessionListRequest = 0;
+    s.cursorListRequest = 0;
+    s.listPosition = nullptr;
+    s.rowCount = 0;
+}
+
+// The one-session step of closing statements.
+int closeOne(SQLsession& s)
+{
+    SQLclearStatement(s);
+    s.sessionListRequest = s.cursorListRequest = 0;
+    SQLfreeReferences(s);
+    SQLfreeResultBuffers(s);
+    if (!loggedOn(s))
+        return 0;
+    return SQLmapStatus(s.connection, sendFor(s, eDAMmsgCloseStatement, intptr_t(0)));
+}
+
+std::string stdText(const strxxx& text, int tag)
+{
+    str255 copy(text);
+    copy.convertCharset(tag);
+    return std::string(reinterpret_cast<const char*>(copy.chars()), size_t(copy.length()));
+}
+
+void setText(fldval& v, const std::string& text) { v.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0); }
+
+// ---- pseudo rows: the names of sessions, put through the destination like fetched rows
+
+SQLsession* nextAfter(SQLsession* position)
+{
+    return position ? position->next : SQLglobals().list;
+}
+
+bool sameConnection(const SQLsession& a, const SQLsession& b) { return a.connection && a.connection == b.connection; }
+
+// The six values of a session row: its name, the last session in list order on its
+// connection, the module's text, the module's name, the option name, whether logged on.
+void sessionRow(SQLsession& t, std::vector<fldval>& out)
+{
+    std::vector<fldval> fresh(6);
+    out.swap(fresh);
+    SQLsession* last = &t;
+    for (SQLsession* x = SQLglobals().list; x; x = x->next)
+        if (sameConnection(*x, t))
+            last = x;
+    std::string moduleText;
+    if (t.connection && t.connection->open) {
+        auto* record = new (std::nothrow) DAMstatusRecord();
+        if (record) {
+            if (sendFor(t, eDAMmsgGetError, record) == 0)
+                moduleText.assign(record->moduleText, strnlen(record->moduleText, DAM_MODULE_TEXT_SIZE));
+            delete record;
+        }
+    }
+    setText(out[0], stdText(t.name, STRtagInternal));
+    setText(out[1], stdText(last->name, STRtagInternal));
+    setText(out[2], moduleText);
+    setText(out[3], t.connection && t.connection->module ? stdText(t.connection->module->name, STRtagInternal) : "");
+    setText(out[4], t.connection ? stdText(t.connection->optionName, STRtagInternal) : "");
+    setText(out[5], t.connection && t.connection->loggedOn ? "1" : "0");
+}
+
+// The next pseudo row of the session's request into values; -5 when none is left.
+int nextPseudoRow(SQLsession& s, std::vector<fldval>& values)
+{
+    SQLsession* t = nextAfter(s.listPosition);
+    if (s.cursorListRequest)
+        while (t && !sameConnection(*t, s))
+            t = t->next;
+    if (!t) {
+        s.sessionListRequest = s.cursorListRequest = 0;
+        s.listPosition = nullptr;
+        return DAMstatusNoResultSet;
+    }
+    s.listPosition = t;
+    if (s.cursorListRequest) {
+        std::vector<fldval> fresh(1);
+        values.swap(fresh);
+        setText(values[0], stdText(t->name, STRtagInternal));
+    } else {
+        sessionRow(*t, values);
+    }
+    return 0;
+}
+
+// Puts a row of values to the destination.
+int putRow(SQLsession& s, const SQLfetchRequest& r, std::vector<fldval>& values)
+{
+    switch (r.kind) {
+    case SQLkindIntoList: {
+        if (!r.list)
+            return fail(s, SQLerrNotAList);
+        int32_t row = r.list->rowCount() + 1;
+        for (size_t i = 0; i < values.size(); ++i)
+            if (int error = r.list->putColValGrow(row, int(i + 1), values[i], false))
+                return error;
+        return 0;
+    }
+    case SQLkindIntoVariables: {
+        SQLintoBlock* into = s.intoReferences.get();
+        for (size_t i = 0; into && i < values.size() && int(i) < into->count; ++i)
+            if (int error = DMassignFieldRef(nullptr, into->entries[i].ref, values[i], 0))
+                return error;
+        return 0;
+    }
+    case SQLkindIntoValueArray:
+        if (r.values) {
+            std::vector<fldval> fresh(values.size());
+            r.values->swap(fresh);
+            for (size_t i = 0; i < values.size(); ++i)
+                (*r.values)[i].assign(values[i]);
+        }
+        return 0;
+    default: return 0;
+    }
+}
+
+// A row of the statement's result, written to the output file as its values' text separated by
+// tabs.
+int fileRow(SQLsession& s, const RECREF& ctx)
+{
+    sqlcursor& c = SQLcursorOf(s);
+    if (int error = c.describe())
+        return error;
+    std::vector<fldval> values(size_t(c.result ? c.result->columnCount : 0));
+    c.valueArray = &values;
+    c.destination = SQLintoValueArray;  // the fetch code's own destination
+    int status = c.fetchRow(ctx);
+    c.valueArray = nullptr;
+    if (status)
+        return status;
+    std::string line;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            line += '\t';
+        fldval v;
+        v.assign(values[i]);
+        if (v.type() != fftChar)
+            v.convToChar(0, false);
+        if (v.getEncoding() != STRtagOs)
+            v.convCharset(STRtagOs);
+        const unsigned char* d = nullptr;
+        int32_t n = 0;
+        int e = 0;
+        v.getCharPtr(d, n, e);
+        line.append(reinterpret_cast<const char*>(d), size_t(n > 0 ? n : 0));
+    }
+    if (!s.outputFile || !s.outputFile->isOpen())
+        return notLoggedOn(s);
+    if (s.outputFile->write(line.data(), -1, int32_t(line.size())))
+        return notLoggedOn(s);
+    return 0;
+}
+
+}  // namespace
+
+// ---- executing ----------------------------------------------------------------------------------
+
+int SQLexecute(SQLsession& s)
+{
+    endPseudoResults(s);
+    if (!loggedOn(s))
+        return notLoggedOn(s);
+    return SQLcursorOf(s).execute(1);
+}
+
+void SQLrequestSessionList(SQLsession& s)
+{
+    endPseudoResults(s);
+    s.sessionListRequest = 1;
+}
+
+void SQLrequestCursorList(SQLsession& s)
+{
+    endPseudoResults(s);
+    s.cursorListRequest = 1;
+}
+
+// ---- the fetch loop -----------------------------------------------------------------------------
+
+int SQLfetchRows(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
+{
+    bool pseudo = s.sessionListRequest || s.cursorListRequest;
+    if (!pseudo && !loggedOn(s))
+        return notLoggedOn(s);
+    sqlcursor& c = SQLcursorOf(s);
+    if (!pseudo && r.kind != SQLkindIntoFile) {
+        if (c.setDestination(r.kind, r.list) < 0)
+            return fail(s, SQLerrNotAList);
+        if (r.kind == SQLkindIntoValueArray)
+            c.valueArray = r.values;
+    }
+    bool oneRow = r.kind == SQLkindIntoVariables || r.kind == SQLkindIntoValueArray;
+    qlist* limited = r.kind == SQLkindIntoList ? r.list : r.kind == SQLkindIntoOwnList ? c.ownList : nullptr;
+    int status = 0;
+    for (;;) {
+        ++s.rowCount;
+        if (limited && limited->maxRows() > 0 && limited->rowCount() >= limited->maxRows()) {
+            status = -4;  // the list is full
+        } else if (pseudo) {
+            std::vector<fldval> values;
+            status = nextPseudoRow(s, values);
+            if (!status)
+                status = putRow(s, r, values);
+        } else if (r.kind == SQLkindIntoFile) {
+            status = fileRow(s, ctx);
+            if (!status && s.outputFile->write("\r", -1, 1))
+                status = notLoggedOn(s);
+        } else {
+            status = c.fetchRow(ctx);
+        }
+        if (status) {
+            --s.rowCount;
+            break;
+        }
+        if (oneRow)
+            break;
+        // The user may break off a long fetch.
+        const auto& pump = SVCshellServices().modalPump;
+        if (pump && pump(true, true)) {
+            status = DAMstatusInterrupted;
+            break;
+        }
+    }
+    if (r.kind == SQLkindIntoValueArray)
+        c.valueArray = nullptr;
+    if (status == -4 || status == SQLnoMoreRows)
+        return oneRow && status == SQLnoMoreRows ? notLoggedOn(s) : 0;
+    return status < 0 ? SQLmapStatus(s.connection, status) : status;
+}
+
+// ---- catalog requests ---------------------------------------------------------------------------
+
+int SQLgetCatalog(SQLsession& s, int kind)
+{
+    if (kind != SQLkindAutomatic && kind != SQLkindManual)
+        return fail(s, SQLerrUnknownChoice);
+    closeOne(s);
+    if (!loggedOn(s))
+        return notLoggedOn(s);
+    endPseudoResults(s);
+    int code = kind == SQLkindAutomatic ? eDAMmsgGetTables : eDAMmsgGetViews;
+    return SQLmapStatus(s.connection, sendFor(s, code, intptr_t(0)));
+}
+
+int SQLgetColumnsOrIndexes(SQLsession& s, const strxxx& name, int kind)
+{
+    if (kind != SQLkindAutomatic && kind != SQLkindManual)
+        return fail(s, SQLerrUnknownChoice);
+    closeOne(s);
+    std::string table = stdText(name, STRtagInternal);
+    if (kind == SQLkindAutomatic) {
+        if (table.empty())
+            return fail(s, SQLerrNoTableName);
+        if (!loggedOn(s))
+            return notLoggedOn(s);
+        endPseudoResults(s);
+        return SQLmapStatus(s.connection, sendFor(s, eDAMmsgGetColumns, reinterpret_cast<intptr_t>(table.c_str())));
+    }
+    if (table.empty())
+        return fail(s, SQLerrNoIndexTable);
+    if (!loggedOn(s))
+        return notLoggedOn(s);
+    endPseudoResults(s);
+    std::string upper = table;
+    for (char& ch : upper)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    int32_t option = 0;
+    size_t slash = upper.find('/');
+    if (slash != std::string::npos) {
+        char k = slash + 1 < upper.size() ? upper[slash + 1] : 0;
+        if (k == 'U')
+            option = 0;
+        else if (k == 'N')
+            option = 1;
+        else if (k == 'A')
+            option = 2;
+        else
+            return fail(s, SQLerrIndexKind);
+        table.erase(slash);
+    }
+    if (size_t blank = table.find(' '); blank != std::string::npos)
+        table.erase(blank);
+    str255 os(table.c_str(), STRtagInternal);
+    os.convertCharset(STRtagOs);
+    std::string osName(reinterpret_cast<const char*>(os.chars()), size_t(os.length()));
+    DAMindexesRecord record{osName.c_str(), &option};
+    return SQLmapStatus(s.connection, sendFor(s, eDAMmsgGetIndexes, &record));
+}
+
+int SQLsetBatchSize(SQLsession& s, const strxxx& text)
+{
+    if (!loggedOn(s))
+        return notLoggedOn(s);
+    std::string t = stdText(text, STRtagInternal);
+    size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
+    t = a == std::string::npos ? "" : t.substr(a, b - a + 1);
+    size_t digits = t.empty() ? 0 : (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    if (digits >= t.size() || t.find_first_not_of("0123456789", digits) != std::string::npos)
+        return fail(s, SQLerrBatchNotNumber);
+    if (t[0] == '-')
+        return fail(s, SQLerrBatchNegative);
+    if (t.size() - digits > 9)
+        return fail(s, SQLerrBatchNotNumber);
+    int32_t rows = int32_t(std::stol(t.substr(digits)));
+    if (sendFor(s, eDAMmsgSetBatchSize, &rows) != 0)
+        return fail(s, SQLerrBatchRefused);
+    return 0;
+}
+
+int SQLsendCommand(SQLsession& s, const strxxx& command)
+{
+    endPseudoResults(s);
+    if (!loggedOn(s) && !(s.connection && s.connection->open))
+        return notLoggedOn(s);
+    std::string text = stdText(command, STRtagOs);
+    auto* record = new (std::nothrow) DAMinfoRowRecord();
+    if (!record)
+        return fail(s, SQLerrNoMemory);
+    int32_t length = int32_t(text.size());
+    record->length = &length;
+    record->keyword = text.c_str();
+    int16_t status = sendFor(s, eDAMmsgCommand, record);
+    int error = 0;
+    if (status == DAMstatusRefused)
+        error = notLoggedOn(s);
+    else if (status)
+        error = fail(s, SQLerrCommandRefused);
+    if (!error) {
+        int32_t n = length < 0 ? 0 : length > 255 ? 255 : length;
+        n = int32_t(strnlen(record->answer, size_t(n)));
+        SQLclearStatement(s);
+        int e = 0;
+        s.appendText(record->answer, n, e, STRtagOs);
+    }
+    delete record;
+    return error;
+}
+
+int SQLsetModuleOption(SQLsession& s, const strxxx& name)
+{
+    str255 command;
+    RESloadString(SQLtextOptionCommand, command);
+    command.convertCharset(STRtagInternal);
+    str255 n(name);
+    n.convertCharset(STRtagInternal);
+    command.concat(n);
+    if (int error = SQLsendCommand(s, command))
+        return error;
+    if (s.connection) {
+        str15 option;
+        option.set(reinterpret_cast<const char*>(n.chars()), n.length() > 15 ? 15 : n.length(), STRtagInternal);
+        s.connection->optionName = option;
+    }
+    return 0;
+}
+
+// ---- the output file ----------------------------------------------------------------------------
+
+void SQLsetOutputFileName(SQLsession& s, const strxxx& name)
+{
+    s.outputFileName = name;
+    s.outputFileName.convertCharset(STRtagOs);
+}
+
+bool SQLopenOutputFile(SQLsession& s)
+{
+    SQLcloseOutputFile(s);
+    if (!s.outputOption || s.outputFileName.isEmpty())
+        return false;
+    if (!s.outputFile)
+        s.outputFile = std::make_unique<qfile>();
+    if (s.outputFile->open(s.outputFileName, false, false) != 0 &&
+        s.outputFile->create(s.outputFileName, FILEfolder{}, false) != 0)
+        return false;
+    int32_t size = s.outputFile->size();
+    return size >= 0 && s.outputFile->seek(size) == 0;
+}
+
+void SQLcloseOutputFile(SQLsession& s)
+{
+    if (s.outputFile && s.outputFile->isOpen())
+        s.outputFile->close();
+}
+
+void SQLdeleteOutputFile(SQLsession& s)
+{
+    if (!s.outputFile)
+        return;
+    s.outputFile->close();
+    if (!s.outputFileName.isEmpty())
+        FILEdelete(s.outputFileName, FILEfolder{});
+}
+
+// ---- separators ---------------------------------------------------------------------------------
+
+int SQLsetSeparators(SQLsession& s, const strxxx& text)
+{
+    std::string t = stdText(text, STRtagInternal);
+    size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
+    t = a == std::string::npos ? "" : t.substr(a, b - a + 1);
+    for (char& ch : t)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    unsigned char decimal = s.decimalChar, thousands = s.thousandsChar;
+    auto u = [&](size_t i) { return static_cast<unsigned char>(t[i]); };
+    switch (t.size()) {
+    case 0: return 0;
+    case 1:
+        if (u(0) == thousands)
+            return fail(s, SQLerrDecimalIsThousands);
+        decimal = u(0);
+        break;
+    case 2:
+        if (t[1] == '/') {
+            decimal = u(0);
+        } else if (t[0] == '/') {
+            if (u(1) == decimal)
+                return fail(s, SQLerrThousandsIsDecimal);
+            thousands = u(1);
+        } else {
+            return fail(s, SQLerrSeparatorText);
+        }
+        break;
+    case 3:
+        if (t[1] == '/') {
+            if (u(0) == u(2))
+                return fail(s, SQLerrSeparatorsEqual);
+            decimal = u(0);
+            thousands = u(2);
+        } else if (t[0] == '/') {
+            return fail(s, SQLerrSeparatorText);
+        } else if (t[2] != '/') {
+            return fail(s, SQLerrSeparatorText);
+        }
+        break;  // a slash in the third place changes nothing
+    default: return fail(s, SQLerrSeparatorText);
+    }
+    // The decimal character alone may not take the thousands character's place either.
+    if (decimal == thousands)
+        return fail(s, SQLerrSeparatorsEqual);
+    s.decimalChar = decimal;
+    s.thousandsChar = thousands;
+    return 0;
+}
+
+// ---- result buffers -----------------------------------------------------------------------------
+
+void* SQLallocResultBuffer(SQLsession& s, int32_t& size)
+{
+    int32_t wanted = size;
+    size = 0;
+    if (wanted < 0)
+        return nullptr;
+    auto chunk = std::unique_ptr<SQLbufferChunk>(new (std::nothrow) SQLbufferChunk);
+    if (!chunk)
+        return nullptr;
+    if (wanted <= SQLsmallBufferLimit) {
+        chunk->small.reset(new (std::nothrow) uint8_t[size_t(wanted > 0 ? wanted : 1)]());
+        if (!chunk->small)
+            return nullptr;
+    } else {
+        if (!chunk->large.setSizeZeroed(wanted))
+            return nullptr;
+        chunk->isLarge = true;
+    }
+    chunk->size = wanted;
+    void* data = chunk->data();
+    s.resultChunks.push_back(std::move(chunk));
+    size = wanted;
+    return data;
+}
+
+void SQLfreeResultBuffers(SQLsession& s) { s.resultChunks.clear(); }
+
+// ---- session-wide statement operations ----------------------------------------------------------
+
+int SQLcloseStatements(int scope)
+{
+    SQLsessionGlobals& g = SQLglobals();
+    if (scope != SQLkindManual && scope != SQLkindServer)
+        return g.active ? closeOne(*g.active) : 0;
+    SQLsession* remembered = g.current;
+    SQLconnection* connection = remembered ? remembered->connection : nullptr;
+    SQLmakeCurrent(nullptr, false);
+    int result = 0;
+    for (SQLsession* s = g.list; s; s = s->next) {
+        if (scope == SQLkindManual &&
+            !(connection && s->connection && (s->connection == connection || s->connection->equals(*connection))))
+            continue;
+        g.current = s;
+        SQLmakeCurrent(s, true);
+        bool sends = loggedOn(*s);
+        int error = closeOne(*s);
+        if (sends)
+            result = error;
+        SQLmakeCurrent(nullptr, false);
+    }
+    g.current = remembered;
+    return result;
+}
+
+int SQLsetIntoReferences(SQLsession& s, const std::vector<FVALREF>& refs, bool reset)
+{
+    if (reset)
+        SQLresetIntoReferences(s, nullptr);
+    if (refs.empty())
+        return 1;
+    if (!s.intoReferences)
+        s.intoReferences = std::make_unique<SQLintoBlock>();
+    SQLintoBlock& block = *s.intoReferences;
+    for (const FVALREF& ref : refs) {
+        if (block.count >= SQLmaxIntoReferences)
+            break;
+        str255 name;
+        DMRrefName(ref, true, false, name);
+        bool placeholder = false;
+        for (int32_t i = 0; i < name.length(); ++i)
+            placeholder = placeholder || name.chars()[i] == '?';
+        if (placeholder)
+            continue;
+        SQLintoEntry& entry = block.entries[block.count++];
+        DMtypedesc type;
+        DMRgetRefType(ref, type, nullptr, false);
+        std::memset(entry.state, 0, sizeof entry.state);
+        std::memcpy(entry.state, &type.type, 4);
+        std::memcpy(entry.state + 4, &type.subtype, 2);
+        entry.ref = ref;
+    }
+    return 0;
+}
+
+int SQLcloseCursorCmd(SQLconnection* c, const strxxx& name)
+{
+    if (name.length() > 0)
+        if (int error = SQLselectSessionCmd(c, SQLkindCursor, name, false))
+            return error;
+    SQLlogoffByKind(SQLkindAutomatic);
+    return 0;
+}
+
+int SQLexecuteCursorCmd(SQLconnection* c, const strxxx& name)
+{
+    if (name.length() > 0)
+        if (int error = SQLselectSessionCmd(c, SQLkindCursor, name, true))
+            return error;
+    SQLsession* s = SQLglobals().current;
+    if (!s)
+        return SQLmapStatus(nullptr, DAMstatusRefused);
+    return SQLexecute(*s);
+}

@@ -1,0 +1,34 @@
+// Request text: SQL text a method sends to a session, appended to the session's statement.
+//
+// In the text, "@[name]" binds the variable (it becomes an encoded placeholder, "@[", 0xFF, the
+// reference number low byte first, "]", which the module's placeholder replaces when the
+// statement is prepared); "[[" keeps both brackets; "[calculation]" is evaluated; and the list
+// directives (texts 3727 to 3731: names, INSERT, UPDATE, CREATE, WHERE) expand a list of names
+// into columns, one bind reference per column where the statement needs values. Every bind
+// reference of a text is numbered in one sequence, by its position in the text.
+//
+// A calculation's value never becomes SQL of its own: inside a quoted string its quote character
+// is doubled; elsewhere a plain name or number is written as it is (so a table name can come
+// from a variable) and any other value is bound like a variable.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class SQLsession;
+struct RECREF;
+
+// Directive kinds.
+inline constexpr int SQLdirectiveNames = 0;
+inline constexpr int SQLdirectiveInsert = 1;
+inline constexpr int SQLdirectiveUpdate = 2;
+inline constexpr int SQLdirectiveCreate = 3;
+inline constexpr int SQLdirectiveWhere = 4;
+
+// Appends the request (internal characters) to the session's statement, after a carriage return
+// when the statement is not empty. 0 or the error; the text appended before it stays.
+int SQLaddRequestText(SQLsession& s, const RECREF& ctx, const std::string& request);
+// Appends a calculation's value (internal characters) as the rule above says. 0 or the error.
+int SQLappendValueText(SQLsession& s, const uint8_t* text, int32_t length);
+// Whether a value may stand in SQL text as it is: a name, or a number.
+bool SQLisPlainWord(const std::string& text);
