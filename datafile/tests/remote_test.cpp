@@ -435,7 +435,7 @@ TEST_F(RemoteClient, TheConnectionLivesUntilItsLastSegmentIsClosed)
     rdfconn* c = first.remoteConnection();
     EXPECT_EQ(c->useCount, 1);
     copy.copyFrom(first);
-    ASSERT_EQ(second.attachSegment(c, 2), 0);
+    ASSERT_EQ(second.selectSegment(c, 2), 0);
     EXPECT_EQ(c->useCount, 3);
     first.close();  // the others still read through it
     char buffer[4];
@@ -482,8 +482,9 @@ TEST_F(RemoteClient, TheListOfTheServersFiles)
     for (const auto& c : cases) {
         EXPECT_EQ(RDFparseFileList(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), list), c.ok)
             << c.bytes.size();
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(list.size(), c.entries);
+        }
     }
     server->setFileList("a\0t"s);  // a list that never ends is an incomplete reply
     EXPECT_EQ(RDFlistFiles(osText(server->name("")), list), FILEerrNotConnected);
