@@ -307,6 +307,7 @@ struct SVCthreads {
 // one more; release() of the last reference takes it out of the client's list and frees it.
 // Each request names the segment (1 to 15) and, where it moves, the file object's position.
 struct FILEremoteClient {
+    // From datafile/
     // Splits "xkb://host:port[:rest]": false when the host or port does not parse.
     std::function<bool(const strxxx& name, std::string& address, int& port, std::string& rest)> parseAddress{};
     // Connects and opens the path; on success out holds one reference.
@@ -345,7 +346,7 @@ struct FILEremoteClient {
     // Starts the keep-alive polling thread unless it runs; 0 or the error of its start (the
     // client's provider keeps the server's member when it fills the others).
     std::function<int()> startPolling{};
-    // Later from server/
+    // From datafile/
     // Sends the keep-alive packets of the connections whose time has come (the polling thread,
     // every two seconds, under the global lock). Empty: nothing to send.
     std::function<void()> keepAlive{};
@@ -357,7 +358,7 @@ struct FILEservices {
     // Unplaced.
     // A yield of the current execution context. Empty: waits do not yield.
     std::function<void()> yieldContext{};
-    // Later from server/
+    // From datafile/ (startPolling from server/)
     // Empty: every remote open answers FILEerrNotConnected and nothing else of the remote path
     // runs.
     FILEremoteClient remote{};

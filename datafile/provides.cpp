@@ -1,7 +1,8 @@
 // What the data file engine provides: the variables behind list sources, the values a record keeps
 // outside its row and the class-bound columns (rows); the variables and columns calculations read
 // and assign, and the holders of variable groups (calc); the data manager's reset and thread
-// records, the locale's localisation file and index work (core); its start and stop (platform).
+// records, the locale's localisation file and index work, the remote data file client (core); its
+// start and stop (platform).
 #include "calc/services.h"
 #include "core/services.h"
 #include "datafile/dataman.h"
@@ -9,10 +10,36 @@
 #include "datafile/holders.h"
 #include "datafile/localefile.h"
 #include "datafile/records.h"
+#include "datafile/remote.h"
 #include "datafile/services.h"
 #include "datafile/threadctx.h"
 #include "platform/services.h"
 #include "rows/services.h"
+
+// Every member but startPolling, which the polling thread's folder fills.
+void DMfillRemoteClient(FILEremoteClient& client)
+{
+    client.parseAddress = RDFparseName;
+    client.connect = RDFopenConnection;
+    client.addRef = RDFaddRef;
+    client.release = RDFrelease;
+    client.close = RDFclose;
+    client.openSegment = RDFopenSegment;
+    client.createSegment = RDFcreateSegment;
+    client.deleteSegment = RDFdeleteSegment;
+    client.read = RDFreadExact;
+    client.readAvailable = RDFread;
+    client.write = RDFwrite;
+    client.seek = RDFseek;
+    client.size = RDFsize;
+    client.setSize = RDFsetSize;
+    client.lock = RDFlock;
+    client.unlock = RDFunlock;
+    client.getName = RDFbuildName;
+    client.isSameFile = RDFsameName;
+    client.errorText = RDFerrorText;
+    client.keepAlive = RDFkeepAlive;
+}
 
 void DMprovideServices()
 {
@@ -38,6 +65,7 @@ void DMprovideServices()
     core.data.dataFileName = DMdataFileName;
     core.data.dataFileChanged = DMdataFileChanged;
     core.data.endWork = DMendContextWork;
+    DMfillRemoteClient(core.files.remote);
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();

@@ -27,6 +27,7 @@
 #include "datafile/filemanager.h"
 #include "datafile/io.h"
 #include "datafile/records.h"
+#include "datafile/remote.h"
 #include "datafile/searchclass.h"
 #include "datafile/transaction.h"
 #include "exec/compiler.h"
@@ -1411,6 +1412,37 @@ void httpReaderSeeds(const std::string& folder)
     }
 }
 
+// Replies as a remote data file server sends them (the tests' server answers the same way): the
+// request byte and the read length of remotereply.cpp, then the reply.
+bytes be32(std::uint32_t n)
+{
+    return bytes{static_cast<char>(n >> 24), static_cast<char>((n >> 16) & 0xFF), static_cast<char>((n >> 8) & 0xFF),
+                 static_cast<char>(n & 0xFF)};
+}
+
+bytes remoteReply(std::uint32_t error, std::uint32_t position, std::uint32_t length, const bytes& data,
+                  std::uint32_t extra = 0)
+{
+    bytes h = be32(RDFmagic) + be32(RDFprotocolVersion) + be32(0) + be32(error) + be32(0) + be32(0) + be32(0) +
+              be32(position) + be32(length) + be32(static_cast<std::uint32_t>(data.size()) - extra) + be32(extra);
+    return h + data;
+}
+
+void remoteReplySeeds(const std::string& folder)
+{
+    using namespace std::string_literals;
+    writer put(folder, "remotereply");
+    put(byte(2) + byte(0) + remoteReply(0, 0, 600, ""));                      // the open: a time-out
+    put(byte(0) + byte(1) + remoteReply(0, 116, 0, bytes(16, 'a')));          // a read of 16 bytes
+    put(byte(0) + byte(4) + remoteReply(0, 60, 0, bytes(60, 'b')));           // a short read
+    put(byte(0) + byte(1) + remoteReply(0, 20, 0, bytes(20, 'c'), 4));        // data and extra
+    put(byte(0) + byte(1) + remoteReply(7, 0, 0, "disk full\0"s));            // a server error
+    put(byte(2) + byte(0) + remoteReply(12, 0, 0, ""));                       // an error without text
+    put(byte(1) + byte(0) + remoteReply(0, 0, 0, "a.df1\0People\0b.df1\0\0\0"s));  // the file list
+    put(byte(2) + byte(0) + remoteReply(0, 4096, 0, ""));                     // a segment's size
+    put(byte(0) + byte(1) + remoteReply(0, 0, 0, bytes(10, 'x')).substr(0, 50));  // data cut short
+}
+
 }  // namespace
 
 // A line of each kind as writeLine stores it: the kind byte, then the stored value.
@@ -1485,5 +1517,6 @@ int main(int argc, char** argv)
     variantSeeds(folder);
     htmlQuerySeeds(folder);
     searchLineSeeds(folder);
+    remoteReplySeeds(folder);
     return 0;
 }

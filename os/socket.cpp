@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -106,6 +107,60 @@ uint32_t sockPeerAddress(int fd)
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0 || a.sin_family != AF_INET)
         return 0;
     return ntohl(a.sin_addr.s_addr);
+}
+
+int sockWait(int fd, bool forWrite, int timeoutMs, int& error)
+{
+    pollfd p{fd, short(forWrite ? POLLOUT : POLLIN), 0};
+    int n;
+    while ((n = ::poll(&p, 1, timeoutMs)) < 0 && errno == EINTR) {
+    }
+    error = n < 0 ? errno : 0;
+    return n < 0 ? -1 : n > 0 ? 1 : 0;
+}
+
+int sockConnect(int fd, uint32_t address, uint16_t port, int timeoutMs)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(address);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+        return 0;
+    if (errno != EINPROGRESS && errno != EINTR)
+        return errno;
+    int error = 0;
+    int ready = sockWait(fd, true, timeoutMs, error);
+    if (ready < 0)
+        return error;
+    if (ready == 0)
+        return ETIMEDOUT;
+    socklen_t n = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &n) != 0)
+        return errno;
+    if (error == 0) {
+        // Requests are small and answered one at a time: no reason to hold them back.
+        int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    return error;
+}
+
+bool sockResolve(const std::string& host, uint32_t& address)
+{
+    if (sockParseAddress(host, address))
+        return true;
+    if (host.empty())
+        return false;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || !list)
+        return false;
+    address = ntohl(reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr.s_addr);
+    ::freeaddrinfo(list);
+    return true;
 }
 
 bool sockWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }

@@ -30,6 +30,11 @@ void sockShutdownSend(int fd);
 void sockClose(int fd, bool abortive);
 // The peer's address (0 when it cannot be read).
 uint32_t sockPeerAddress(int fd);
+// Connects a socket to the address (host order) and port, waiting at most timeoutMs for the
+// connection to be made: 0 or an error (ETIMEDOUT when the time ran out).
+int sockConnect(int fd, uint32_t address, uint16_t port, int timeoutMs);
+// Waits until the socket can be read (or written): 1 ready, 0 the time ran out, -1 with the error.
+int sockWait(int fd, bool forWrite, int timeoutMs, int& error);
 
 bool sockWouldBlock(int error);
 bool sockNoBuffers(int error);
@@ -41,6 +46,8 @@ bool sockParseAddress(const std::string& text, uint32_t& address);
 std::string sockAddressText(uint32_t address);
 // The TCP port of a service name (0 when unknown).
 uint16_t sockServicePort(const std::string& name);
+// A dotted IPv4 address, or else the first IPv4 address the name service gives for a host name.
+bool sockResolve(const std::string& host, uint32_t& address);
 // The IPv4 address of this host's name; false when it cannot be found.
 bool sockHostAddress(uint32_t& address);
 

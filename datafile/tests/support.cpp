@@ -17,10 +17,12 @@
 #include "app/testenvironment.h"
 #include "core/byteorder.h"
 #include "core/errors.h"
+#include "core/services.h"
 #include "core/textmodule.h"
 #include "datafile/blockcache.h"
 #include "datafile/io.h"
 #include "datafile/services.h"
+#include "datafile/tests/remoteserver.h"
 #include "rows/qlist.h"
 
 str255 osText(const std::string& s)
@@ -82,6 +84,28 @@ std::string recordBytes(const std::string& tag, int length)
 
 // ---- the fixture ----
 
+namespace {
+// With ZV_TEST_REMOTE set, the fixture opens its data files through the remote data file client,
+// from a test server over its folder, so that the engine's tests run again on remote files. The
+// files are still created locally (a remote name cannot be created).
+std::unique_ptr<remoteTestServer> remoteServer;
+}  // namespace
+
+remotePollingOff::remotePollingOff()
+{
+    SVCservices s = SVCserviceTable();
+    saved = s.files.remote.startPolling;
+    s.files.remote.startPolling = [] { return 0; };
+    SVCsetServices(std::move(s));
+}
+
+remotePollingOff::~remotePollingOff()
+{
+    SVCservices s = SVCserviceTable();
+    s.files.remote.startPolling = saved;
+    SVCsetServices(std::move(s));
+}
+
 void DataFileTest::SetUp()
 {
     const char* base = std::getenv("ZV_TEST_TMP");
@@ -89,6 +113,10 @@ void DataFileTest::SetUp()
     ::mkdir(root.c_str(), 0777);
     std::string templ = root + "/df-XXXXXX";
     dir = ::mkdtemp(templ.data());
+    if (std::getenv("ZV_TEST_REMOTE")) {
+        remoteServer = std::make_unique<remoteTestServer>(dir);
+        noPolling = std::make_unique<remotePollingOff>();
+    }
     ASSERT_EQ(DMattachDataManager(dm), 0);
 }
 
@@ -101,6 +129,8 @@ void DataFileTest::TearDown()
     if (dm)
         DMdetachDataManager(dm);
     dm = nullptr;
+    remoteServer.reset();
+    noPolling.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
@@ -115,7 +145,8 @@ dmdatafile* DataFileTest::createAndOpen(const std::string& name, bool shared, bo
 
 int DataFileTest::open(const std::string& name, dmdatafile*& out, bool shared, bool readOnly, int option)
 {
-    return DMopenDataFileObject(dm, out, osText(path(name)), FILEfolder(), shared, readOnly, option, nullptr);
+    std::string full = remoteServer ? remoteServer->name(path(name)) : path(name);
+    return DMopenDataFileObject(dm, out, osText(full), FILEfolder(), shared, readOnly, option, nullptr);
 }
 
 void DataFileTest::close(dmdatafile*& f)

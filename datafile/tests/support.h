@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ struct work {
     int rollback() { return TRANSend(t, false, false, false); }
 };
 
+// While it lives, opening a remote file starts no polling thread: a test binary that forks must
+// not have a second thread holding the global lock at the fork.
+struct remotePollingOff {
+    remotePollingOff();
+    ~remotePollingOff();
+    std::function<int()> saved;
+};
+
 class DataFileTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -53,6 +62,7 @@ protected:
 
     std::string dir;
     dmresolver* dm = nullptr;
+    std::unique_ptr<remotePollingOff> noPolling;
 };
 
 // A file class of a test: a class object over an open data file whose descriptor is kept in the

@@ -12,6 +12,7 @@
 #include "core/command.h"
 #include "core/errnums.h"
 #include "core/file.h"
+#include "core/services.h"
 #include "core/strings.h"
 #include "core/threadrec.h"
 #include "datafile/dmforwards.h"
@@ -187,7 +188,15 @@ TEST_F(DataFiles, FailuresBecomeTheCurrentErrorAndTheMethodGoesOn)
 TEST_F(DataFiles, RemoteDataFilesAskTheirClientFirst)
 {
     const std::string name = "xkb://server:5912:/data/Remote.df1";
-    // Without a client no remote file can be reached.
+    // Without a client no remote file can be reached (the real one is taken away for this test).
+    SVCservices withClient = SVCserviceTable();
+    SVCservices withoutClient = withClient;
+    withoutClient.files.remote = {};
+    SVCsetServices(withoutClient);
+    struct restore {
+        SVCservices& s;
+        ~restore() { SVCsetServices(s); }
+    } restoreClient{withClient};
     main->record.flag = 1;
     EXPECT_EQ(run({openLine(165, name), mark(1)}), 0);
     EXPECT_EQ(main->record.flag, 0);
