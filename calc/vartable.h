@@ -21,7 +21,11 @@
 class recdef;
 class qcontext;
 class handle;
+class qlist;
 struct RECREF;
+struct FVALREF;
+struct fftdesc;
+struct DMtypedesc;
 
 // One variable group.
 struct vargroup {
@@ -72,6 +76,26 @@ public:
                  int32_t& errorStart, int32_t& errorEnd);
     void detokenize(const RECREF& ctx, int syntaxKind, const uint8_t* tokens, int32_t length, handle& out);
     void tokenMap(const RECREF& ctx, int syntaxKind, const uint8_t* tokens, int32_t length, handle& out);
+
+    // ---- the name and reference resolver. sql/resolver.cpp holds these operations and
+    // sql/resolver.h says what each does; only sql/ and the folders above it call them, the
+    // layers below ask through CALCresolver (calc/services.h).
+    bool findRefTarget(const RECREF& ctx, int32_t kind, recdef*& def, bool& owned, bool& ignoreCase);
+    bool resolveName(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag, bool classFlag,
+                     bool create = true);
+    bool resolveColumnName(const RECREF& ctx, const strxxx& name, FVALREF& ref);
+    bool resolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag);
+    void refName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out);
+    bool getRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool wholeText);
+    bool isValidRef(const FVALREF& ref);
+    void listNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t kindFilter, bool descriptions,
+                   bool eventParameters, bool sorted);
+    int defineVariable(const RECREF& ctx, int32_t kind, int wanted, bool parameter, const strxxx& name,
+                       const fftdesc& type, int& number, bool& nameChanged);
+    bool findFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind);
+    bool findFileClassStrict(const RECREF& ctx, const strxxx& name, int32_t& kind);
+    bool resolveFileClassName(const RECREF& ctx, const strxxx& name, RECREF& outCtx, recdef*& def, bool& owned);
+    void definitionName(const RECREF& ctx, int32_t kind, strxxx& out);
 
     int32_t lastKind = 0;  // the group kind in which a name was last found
     VARTtable mainTable;   // used when no context layer is registered
@@ -134,7 +158,7 @@ recdef* DMgetColumnDef(const RECREF& ctx, int32_t kind, int method, int line, bo
 // Stores a new definition for a kind's group into its owner, then drops every cached copy of the
 // group's definition so that it is read again. Kinds 100 and 119, and 127 with a negative method
 // when the group has no owner to write to, do nothing. 0 or an error.
-int DMsetGroupDef(const RECREF& ctx, int32_t kind, int method, int line, recdef& def);
+int DMgetRefTypeInfo(const RECREF& ctx, int32_t kind, int method, int line, recdef& def);
 
 // ---- built-in groups ----------------------------------------------------------------------------
 // The constants (123) and special names (119) groups in the main table; 0 or an error.

@@ -567,7 +567,7 @@ int SQLsetIntoReferences(SQLsession& s, const std::vector<FVALREF>& refs, bool r
         if (block.count >= SQLmaxIntoReferences)
             break;
         str255 name;
-        DMRrefName(ref, true, false, name);
+        DMcreate()->refName(ref, true, false, name);
         bool placeholder = false;
         for (int32_t i = 0; i < name.length(); ++i)
             placeholder = placeholder || name.chars()[i] == '?';
@@ -575,7 +575,7 @@ int SQLsetIntoReferences(SQLsession& s, const std::vector<FVALREF>& refs, bool r
             continue;
         SQLintoEntry& entry = block.entries[block.count++];
         DMtypedesc type;
-        DMRgetRefType(ref, type, nullptr, false);
+        DMcreate()->getRefType(ref, type, nullptr, false);
         std::memset(entry.state, 0, sizeof entry.state);
         std::memcpy(entry.state, &type.type, 4);
         std::memcpy(entry.state + 4, &type.subtype, 2);

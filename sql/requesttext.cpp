@@ -129,7 +129,7 @@ int directiveKind(const std::string& text, size_t at, size_t& length)
 bool hasQuestionMark(const FVALREF& ref)
 {
     str255 name;
-    DMRrefName(ref, true, false, name);
+    DMcreate()->refName(ref, true, false, name);
     return std::memchr(name.chars(), '?', size_t(name.length())) != nullptr;
 }
 
@@ -138,7 +138,7 @@ void fileColumns(const RECREF& ctx, int32_t kind, int from, int to, int modifier
 {
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
+    if (!DMcreate()->findRefTarget(ctx, kind, def, owned, ignore) || !def)
         return;
     int count = RECDEFcolumnCount(def);
     for (int c = from < 1 ? 1 : from; c <= count && (to <= 0 || c <= to); ++c) {
@@ -178,7 +178,7 @@ int expandName(const RECREF& ctx, int kind, std::string item, std::vector<direct
     if (name[0] == '^') {
         fldval holder;
         qlist* list = nullptr;
-        if (DMRresolveName(ctx, str255(name.c_str() + 1, STRtagInternal), ref, true, false))
+        if (DMcreate()->resolveName(ctx, str255(name.c_str() + 1, STRtagInternal), ref, true, false))
             list = CALCreadList(DMcurrentTrans(), ref, holder);
         if (!list)
             return SQLerrNotAList;
@@ -192,18 +192,18 @@ int expandName(const RECREF& ctx, int kind, std::string item, std::vector<direct
             directiveName entry;
             entry.modifier = modifier;
             str255 rowName(int(n > 255 ? 255 : n), reinterpret_cast<const char*>(d), STRtagInternal);
-            if (!DMRresolveName(ctx, rowName, entry.ref, false, false))
+            if (!DMcreate()->resolveName(ctx, rowName, entry.ref, false, false))
                 return SQLerrListRowName;
             out.push_back(entry);
         }
         return 0;
     }
-    if (DMRresolveName(ctx, str255(name.c_str(), STRtagInternal), ref, false, false)) {
+    if (DMcreate()->resolveName(ctx, str255(name.c_str(), STRtagInternal), ref, false, false)) {
         out.push_back({ref, modifier});
         return 0;
     }
     int32_t fileKind = 0;
-    if (DMRfindFileClassByName(ctx, str255(name.c_str(), STRtagInternal), fileKind)) {
+    if (DMcreate()->findFileClassByName(ctx, str255(name.c_str(), STRtagInternal), fileKind)) {
         size_t before = out.size();
         fileColumns(ctx, fileKind, 1, 0, modifier, out);
         // Columns whose names hold "?" are no columns of the server's table.
@@ -215,8 +215,8 @@ int expandName(const RECREF& ctx, int kind, std::string item, std::vector<direct
     size_t range = name.find("..");
     if (range != std::string::npos) {
         FVALREF a, b;
-        if (!DMRresolveName(ctx, str255(trim(name.substr(0, range)).c_str(), STRtagInternal), a, false, false) ||
-            !DMRresolveName(ctx, str255(trim(name.substr(range + 2)).c_str(), STRtagInternal), b, false, false))
+        if (!DMcreate()->resolveName(ctx, str255(trim(name.substr(0, range)).c_str(), STRtagInternal), a, false, false) ||
+            !DMcreate()->resolveName(ctx, str255(trim(name.substr(range + 2)).c_str(), STRtagInternal), b, false, false))
             return SQLerrRangeName;
         if (a.getKind() != b.getKind())
             return SQLerrRangeFiles;
@@ -226,22 +226,6 @@ int expandName(const RECREF& ctx, int kind, std::string item, std::vector<direct
     return SQLerrUnknownName;
 }
 
-// The type text of a column for CREATE: the module's name for its type (message 14).
-int typeText(SQLsession& s, const FVALREF& ref, std::string& out)
-{
-    DMtypedesc type;
-    DMRgetRefType(ref, type, nullptr, false);
-    DAMtypeRecord record{int16_t(type.type), type.subtype, type.length};
-    char buffer[256] = {};
-    DAMtypeNameRecord ask{&record, buffer};
-    int16_t status = SQLsendDamMessage(s.connection, eDAMmsgGetTypeName, &ask);
-    if (status) {
-        SQLmapStatus(s.connection, status);
-        return 99;
-    }
-    out.assign(buffer, strnlen(buffer, 80));
-    return 0;
-}
 
 int expandDirective(SQLsession& s, const RECREF& ctx, const std::string& t, size_t& i, int kind, size_t wordLength)
 {
@@ -302,7 +286,7 @@ int expandDirective(SQLsession& s, const RECREF& ctx, const std::string& t, size
         if (hasQuestionMark(d.ref))
             continue;
         str255 n;
-        DMRrefName(d.ref, d.modifier == 3, false, n);
+        DMcreate()->refName(d.ref, d.modifier == 3, false, n);
         std::string name = textOf(n);
         switch (kind) {
         case SQLdirectiveNames: out += (first ? " " : ", ") + name; break;
@@ -315,7 +299,7 @@ int expandDirective(SQLsession& s, const RECREF& ctx, const std::string& t, size
             break;
         case SQLdirectiveCreate: {
             std::string type;
-            if (int error = typeText(s, d.ref, type))
+            if (int error = SQLcolumnTypeText(s, d.ref, type))
                 return error;
             out += (first ? " " : ", ") + name + " " + type;
             if (d.modifier == 1 || d.modifier == 2) {
@@ -412,7 +396,7 @@ int SQLaddRequestText(SQLsession& s, const RECREF& ctx, const std::string& t)
                 int32_t end = int32_t(name.size());
                 found = ref.readTokens(ctx, reinterpret_cast<const uint8_t*>(name.data()), 0, end);
             } else {
-                found = DMRresolveNameOrPath(ctx, str255(int(name.size() > 255 ? 255 : name.size()), name.data(),
+                found = DMcreate()->resolveNameOrPath(ctx, str255(int(name.size() > 255 ? 255 : name.size()), name.data(),
                                                          STRtagInternal),
                                              ref, false);
             }
@@ -429,13 +413,13 @@ int SQLaddRequestText(SQLsession& s, const RECREF& ctx, const std::string& t)
                 continue;
             }
             size_t close = t.find(']', i + 1);
-            std::string value;
-            if (close == std::string::npos || !evaluateBracket(ctx, t.substr(i, close - i + 1), value)) {
-                flush();
-                return fail(SQLerrBadCalculation);
-            }
+            // What comes before goes first: a text function the calculation calls may write into
+            // the statement itself.
             if (int error = flush())
                 return error;
+            std::string value;
+            if (close == std::string::npos || !evaluateBracket(ctx, t.substr(i, close - i + 1), value))
+                return fail(SQLerrBadCalculation);
             if (int error = SQLappendValueText(s, reinterpret_cast<const uint8_t*>(value.data()),
                                                int32_t(value.size())))
                 return error;
@@ -458,4 +442,18 @@ int SQLaddRequestText(SQLsession& s, const RECREF& ctx, const std::string& t)
         }
     }
     return flush();
+}
+
+int SQLcolumnTypeText(SQLsession& s, const FVALREF& ref, std::string& out)
+{
+    DMtypedesc type;
+    DMcreate()->getRefType(ref, type, nullptr, false);
+    DAMtypeRecord record{int16_t(type.type), type.subtype, type.length};
+    char buffer[256] = {};
+    DAMtypeNameRecord ask{&record, buffer};
+    int16_t status = SQLsendDamMessage(s.connection, eDAMmsgGetTypeName, &ask);
+    if (status)
+        return SQLmapStatus(s.connection, status);
+    out.assign(buffer, strnlen(buffer, 80));
+    return 0;
 }

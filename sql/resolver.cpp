@@ -17,6 +17,7 @@
 #include "sql/errnums.h"
 #include "sql/services.h"
 #include "sql/sqltokens.h"
+#include "sql/textfunctions.h"
 #include "values/fldval.h"
 
 namespace {
@@ -55,7 +56,7 @@ bool findIn(const RECREF& ctx, int32_t kind, const strxxx& name, int& number)
 {
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
+    if (!DMcreate()->findRefTarget(ctx, kind, def, owned, ignore) || !def)
         return false;
     bool found = RECDEFfindColumn(*def, name, number, ignore);
     if (owned)
@@ -85,7 +86,7 @@ bool hashName(const RECREF& ctx, const strxxx& original, FVALREF& ref)
         return false;
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMRfindRefTarget(ctx, REFkindHash, def, owned, ignore) || !def)
+    if (!DMcreate()->findRefTarget(ctx, REFkindHash, def, owned, ignore) || !def)
         return false;
     name.upper();
     const unsigned char* s = name.chars();
@@ -137,8 +138,8 @@ bool fileClassColumn(const RECREF& ctx, const strxxx& name, int p, FVALREF& ref,
     file.set(name.chars(), p - 1, STRtagInternal);
     column.set(name.chars() + p, name.length() - p, STRtagInternal);
     int32_t kind = 0;
-    (void)strict;
-    if (!DMRfindFileClassByName(ctx, file, kind))
+    dmresolver* dm = DMcreate();
+    if (!(strict ? dm->findFileClassStrict(ctx, file, kind) : dm->findFileClassByName(ctx, file, kind)))
         return false;
     int number = 0;
     if (!findIn(ctx, kind, column, number))
@@ -170,7 +171,7 @@ bool DMisIdentifier(const strxxx& text)
     return true;
 }
 
-bool DMRfindRefTarget(const RECREF& ctx, int32_t kind, recdef*& def, bool& owned, bool& ignoreCase)
+bool dmresolver::findRefTarget(const RECREF& ctx, int32_t kind, recdef*& def, bool& owned, bool& ignoreCase)
 {
     def = nullptr;
     owned = false;
@@ -189,17 +190,20 @@ bool DMRfindRefTarget(const RECREF& ctx, int32_t kind, recdef*& def, bool& owned
     return false;
 }
 
-bool DMRfindFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind)
+namespace {
+
+// The file class of that name among the entries ctx sees; ownLibraryOnly keeps those of ctx's own
+// library.
+bool fileClassNamed(const RECREF& ctx, const strxxx& name, bool ownLibraryOnly, int32_t& kind)
 {
     kind = 0;
-    bool strict = bindLibrary && bindLibrary == ctx.owner;
     vargroup* g = nullptr;
     qcontext* c = ctx.getContext();
     bool ignore = ignoresCase(ctx.owner);
     while (VARTnextGroup(c, ctx, g)) {
         if (!g->hasName || !isFileClassEntry(g))
             continue;
-        if (strict && g->owner != ctx.owner)
+        if (ownLibraryOnly && g->owner != ctx.owner)
             continue;
         if (g->name.compare(name, ignore) == 0) {
             kind = int32_t(g->key);
@@ -209,7 +213,50 @@ bool DMRfindFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind
     return false;
 }
 
-void DMRdefinitionName(const RECREF& ctx, int32_t kind, strxxx& out)
+}  // namespace
+
+bool dmresolver::findFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind)
+{
+    if (bindLibrary && bindLibrary == ctx.owner)
+        return findFileClassStrict(ctx, name, kind);
+    return fileClassNamed(ctx, name, false, kind);
+}
+
+bool dmresolver::findFileClassStrict(const RECREF& ctx, const strxxx& name, int32_t& kind)
+{
+    return fileClassNamed(ctx, name, true, kind);
+}
+
+bool dmresolver::resolveFileClassName(const RECREF& ctx, const strxxx& name, RECREF& outCtx, recdef*& def,
+                                      bool& owned)
+{
+    def = nullptr;
+    owned = false;
+    outCtx = ctx;
+    int32_t kind = 0;
+    if (!findFileClassByName(ctx, name, kind)) {
+        // A notation path that names a file class: its library is the context of its columns.
+        str255 text(name);
+        text.convertCharset(STRtagInternal);
+        FVALREF ref;
+        int32_t es = 0, ee = 0;
+        if (ref.parseName(ctx, text.chars(), text.length(), es, ee, true) != 0)
+            return false;
+        RECREF target;
+        int16_t number = 0;
+        int32_t extra = 0;
+        ref.getTarget(target, kind, number, extra);
+        const auto& classKind = CALCserviceTable().references.classKind;
+        if (!REFisFileClassKind(kind) || kind >= REFclassBias || !classKind || classKind(target.owner, kind) != 1)
+            return false;
+        outCtx = RECREF{};
+        outCtx.owner = target.owner;
+    }
+    bool ignore = true;
+    return findRefTarget(outCtx, kind, def, owned, ignore) && def;
+}
+
+void dmresolver::definitionName(const RECREF& ctx, int32_t kind, strxxx& out)
 {
     out.set("", 0, STRtagInternal);
     void* owner;
@@ -222,7 +269,7 @@ void DMRdefinitionName(const RECREF& ctx, int32_t kind, strxxx& out)
             out = g->name;
 }
 
-bool DMRresolveColumnName(const RECREF& ctx, const strxxx& original, FVALREF& ref)
+bool dmresolver::resolveColumnName(const RECREF& ctx, const strxxx& original, FVALREF& ref)
 {
     clearRef(ref, ctx);
     str255 name(original);
@@ -302,7 +349,7 @@ bool findVariable(const RECREF& ctx, const strxxx& name, FVALREF& ref)
 bool fileClassGroup(const RECREF& ctx, const strxxx& name, FVALREF& ref)
 {
     int32_t kind = 0;
-    if (!DMRfindFileClassByName(ctx, name, kind))
+    if (!DMcreate()->findFileClassByName(ctx, name, kind))
         return false;
     setRef(ref, ctx, kind, 0);
     return true;
@@ -326,7 +373,7 @@ bool autoVariable(const RECREF& ctx, const strxxx& name, bool listFlag, FVALREF&
     }
     bool changed = false;
     int number = 0;
-    if (DMRdefineVariable(ctx, REFkindLocal, 0, false, name, type, number, changed) != 0)
+    if (DMcreate()->defineVariable(ctx, REFkindLocal, 0, false, name, type, number, changed) != 0)
         return false;
     setRef(ref, ctx, REFkindLocal, number);
     return true;
@@ -334,12 +381,12 @@ bool autoVariable(const RECREF& ctx, const strxxx& name, bool listFlag, FVALREF&
 
 }  // namespace
 
-bool DMRresolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, bool listFlag, bool classFlag,
+bool dmresolver::resolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, bool listFlag, bool classFlag,
                     bool create)
 {
     clearRef(ref, ctx);
     if (bindLibrary && bindLibrary == ctx.owner)
-        return DMRresolveColumnName(ctx, original, ref);
+        return resolveColumnName(ctx, original, ref);
     str255 name(original);
     name.trim(true, true);
     if (name.isEmpty())
@@ -368,9 +415,9 @@ bool DMRresolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, boo
     return false;
 }
 
-bool DMRresolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag)
+bool dmresolver::resolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag)
 {
-    if (DMRresolveName(ctx, name, ref, listFlag, false))
+    if (resolveName(ctx, name, ref, listFlag, false))
         return true;
     str255 text(name);
     text.convertCharset(STRtagInternal);
@@ -381,7 +428,7 @@ bool DMRresolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALREF& ref, b
     return false;
 }
 
-void DMRrefName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out)
+void dmresolver::refName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out)
 {
     (void)pathForm;
     out.set("", 0, STRtagInternal);
@@ -396,7 +443,7 @@ void DMRrefName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out)
     recdef* def = nullptr;
     bool owned = false, ignore = true;
     str255 column;
-    if (DMRfindRefTarget(ref.context, kind, def, owned, ignore) && def && number >= 1 &&
+    if (findRefTarget(ref.context, kind, def, owned, ignore) && def && number >= 1 &&
         number <= RECDEFcolumnCount(def))
         RECDEFgetColumnName(*def, number, column);
     if (owned)
@@ -409,7 +456,7 @@ void DMRrefName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out)
     }
     if (filePrefix && kind != REFkindConstant) {
         str255 group;
-        DMRdefinitionName(ref.context, kind, group);
+        definitionName(ref.context, kind, group);
         if (!group.isEmpty()) {
             out = group;
             out.concat(char(separator()), STRtagInternal);
@@ -428,7 +475,7 @@ void DMRrefName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out)
     }
 }
 
-bool DMRgetRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool wholeText)
+bool dmresolver::getRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool wholeText)
 {
     out = DMtypedesc{};
     out.length = 11;
@@ -445,14 +492,14 @@ bool DMRgetRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool 
         return false;
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMRfindRefTarget(ref.context, kind, def, owned, ignore) || !def || number > RECDEFcolumnCount(def)) {
+    if (!findRefTarget(ref.context, kind, def, owned, ignore) || !def || number > RECDEFcolumnCount(def)) {
         if (owned)
             RECDEFdelete(def);
         return false;
     }
     fftdesc t;
     RECDEFgetColumnType(def, number, t);
-    out.type = t.type;
+    out.type = ffttype(t.type);
     out.subtype = t.subtype;
     out.length = t.length;
     if (REFisColumnKind(kind) && number <= 60) {
@@ -472,13 +519,13 @@ bool DMRgetRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool 
     return true;
 }
 
-bool DMRisValidRef(const FVALREF& ref)
+bool dmresolver::isValidRef(const FVALREF& ref)
 {
     if (ref.item)
         return ref.itemValid();
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMRfindRefTarget(ref.context, ref.kind, def, owned, ignore) || !def)
+    if (!findRefTarget(ref.context, ref.kind, def, owned, ignore) || !def)
         return false;
     int count = RECDEFcolumnCount(def);
     if (owned)
@@ -574,14 +621,14 @@ void writeVariable(recdef& def, int column, const str255& name, const fftdesc& t
     int flags = 0;
     int oldPosition = RECDEFgetColumnAttr(def, column, flags);
     if (position && (oldPosition != position || flags != 2))
-        RECDEFsetColumnAttr(def, column, position, 2);
+        RECDEFsetColumnParam(def, column, position, 2);
     else if (parameter && !position)
-        RECDEFsetColumnAttr(def, column, -1, 0);
+        RECDEFsetColumnParam(def, column, -1, 0);
 }
 
 }  // namespace
 
-int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool parameter, const strxxx& original,
+int dmresolver::defineVariable(const RECREF& ctx, int32_t kind, int wanted, bool parameter, const strxxx& original,
                       const fftdesc& typeIn, int& number, bool& nameChanged)
 {
     number = 0;
@@ -604,7 +651,7 @@ int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool paramete
     if (!def) {
         // No class format to read it from: the variable table's own definition is changed.
         bool ignore;
-        if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
+        if (!findRefTarget(ctx, kind, def, owned, ignore) || !def)
             return SQLerrNoMoreVariables;
     }
     int column = 0;
@@ -615,7 +662,7 @@ int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool paramete
         return error;
     }
     writeVariable(*def, column, name, type, position, parameter, reused, nameChanged);
-    int err = DMsetGroupDef(ctx, kind, -1, 0, *def);
+    int err = DMgetRefTypeInfo(ctx, kind, -1, 0, *def);
     if (owned)
         RECDEFdelete(def);
     number = column;
@@ -678,7 +725,7 @@ void addColumnsOf(qlist& list, const RECREF& ctx, int32_t kind, const strxxx& pr
 {
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
+    if (!DMcreate()->findRefTarget(ctx, kind, def, owned, ignore) || !def)
         return;
     for (int n = 1; n <= RECDEFcolumnCount(def); ++n) {
         str255 name, description;
@@ -705,7 +752,7 @@ void addWalking(qlist& list, RECREF ctx, int32_t kind, const strxxx& prefix, boo
 
 }  // namespace
 
-void DMRlistNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t kindFilter, bool descriptions,
+void dmresolver::listNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t kindFilter, bool descriptions,
                   bool eventParameters, bool sorted)
 {
     auto wanted = [&](int32_t kind) { return kindFilter == 0 || kindFilter == kind; };
@@ -743,25 +790,28 @@ CALCresolver DMRcalcResolver()
     // Only a caller that takes the name as written asks for a "%" variable to be made; a lookup
     // that only asks what a name is must not make one.
     r.resolveName = [](const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool create) {
-        return DMRresolveName(ctx, name, ref, false, flag, create);
+        return DMcreate()->resolveName(ctx, name, ref, false, flag, create);
     };
     r.getRefName = [](const FVALREF& ref, bool qualify, bool notation, strxxx& out) {
-        DMRrefName(ref, qualify, notation, out);
+        DMcreate()->refName(ref, qualify, notation, out);
     };
     r.findRefTarget = [](const RECREF& ctx, int32_t kind, bool& owned) -> recdef* {
         recdef* def = nullptr;
         bool ignore;
-        DMRfindRefTarget(ctx, kind, def, owned, ignore);
+        DMcreate()->findRefTarget(ctx, kind, def, owned, ignore);
         return def;
     };
     r.getRefType = [](const FVALREF& ref, int32_t& type, int& subtype, int32_t& length) {
         DMtypedesc d;
-        bool ok = DMRgetRefType(ref, d, nullptr, false);
+        bool ok = DMcreate()->getRefType(ref, d, nullptr, false);
         type = d.type;
         subtype = d.subtype;
         length = d.length;
         return ok;
     };
+    r.sqlColumnText = SQLcolumnText;
+    r.sqlTextFunction = SQLmoduleInfo;
+    r.sqlSystemInfo = [](int number, const RECREF&, fldval& out) { return SQLsysInfo(number, out); };
     r.sqlShower = [](const RECREF& ctx, const uint8_t* tokens, int32_t length, CALCtextOut& out) {
         SQLTOKdetokenize(ctx, tokens, length, out);
     };

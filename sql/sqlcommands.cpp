@@ -21,6 +21,7 @@
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "rows/qlist.h"
+#include "sql/callback.h"
 #include "sql/errnums.h"
 #include "sql/fetchvalues.h"
 #include "sql/modules.h"
@@ -72,6 +73,7 @@ int assemble(SQLsession& s, const SQLcommandLine& line, const RECREF& ctx)
         length = retokenized.length();
     }
     sqlbuilder builder(s);
+    SQLinsideCommand inside(&builder);
     // Text that 97 adds to a statement is separated from what is there; 478 and 495 start empty.
     int error = CALCassembleSqlText(DMcurrentTrans(), ctx, 32, data, length, builder, !builder.isEmpty());
     return error ? error : builder.error;
@@ -199,7 +201,7 @@ int fetchIntoList(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx
     if (cmd.hasListRef) {
         ref = cmd.listRef;
     } else if (!cmd.text.empty()) {
-        if (!DMRresolveName(ctx, internalText(cmd.text), ref, true, false))
+        if (!DMcreate()->resolveName(ctx, internalText(cmd.text), ref, true, false))
             return SQLmapStatus(s.connection, -SQLerrNotAList);
     } else if (!CALCcurrentList(t, ref)) {
         return SQLmapStatus(s.connection, -SQLerrNotAList);
@@ -267,7 +269,9 @@ int typeMapCommand(SQLsession& s, const SQLsessionCommand& cmd)
     return SQLsendTypeMap(*s.connection, int16_t(flag));
 }
 
-int act(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
+}  // namespace
+
+int SQLsessionOperation(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
 {
     SQLconnection* c = s.connection;
     switch (cmd.command) {
@@ -362,6 +366,8 @@ int act(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
     }
 }
 
+namespace {
+
 // The session a command works on when none is active: the first of the list, else the one of
 // text 8700 made for it. Null (with the error) when none can be had.
 SQLsession* someSession(int& error)
@@ -431,7 +437,7 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
         bool removes = cmd.command == SQLcmdLogoff || cmd.command == SQLcmdCloseCursor;
         if (!removes)
             s->inUse = 1;
-        error = act(*s, cmd, ctx);
+        error = SQLsessionOperation(*s, cmd, ctx);
         if (!removes)
             s->inUse = 0;
         LOCchars.decimal = decimal;

@@ -24,6 +24,7 @@
 #include "calc/valueref.h"
 
 class qcontext;
+class SQLsession;
 class seqnrec;
 struct RECREF;
 
@@ -109,6 +110,9 @@ struct SQLsessionCommand {
 };
 // Runs one session command; flag gets the method's flag. The method error (0 on success).
 int SQLrunSessionCommand(const SQLsessionCommand& command, const RECREF& ctx, bool onMainContext, uint8_t& flag);
+// What a session command does on the session it works on, without the flag and the error
+// variables (the keyword requests share it). 0 or the error.
+int SQLsessionOperation(SQLsession& s, const SQLsessionCommand& command, const RECREF& ctx);
 // The command table's handler of the session commands.
 int SQLrunSessionMethodCommand(seqnrec& line, RECREF& ctx, qcontext& context);
 // Whether a command is one of the session commands.

@@ -14,6 +14,7 @@
 #include "datafile/threadctx.h"
 #include "rows/qlist.h"
 #include "sql/cursor.h"
+#include "sql/callback.h"
 #include "sql/errnums.h"
 #include "sql/fetchvalues.h"
 #include "sql/gate.h"
@@ -128,7 +129,7 @@ void boundValue(SQLsession& s, size_t i, fldval& out)
 void referenceValue(const FVALREF& ref, fldval& out)
 {
     out.setNull(fftChar, 0);
-    if (DMRisValidRef(ref))
+    if (DMcreate()->isValidRef(ref))
         DMgetFieldVal(ref, 0, 0, out);
 }
 
@@ -356,8 +357,8 @@ int sqlcursor::bindValues(int32_t)
         fldval value;
         boundValue(session_, v, value);
         DMtypedesc declared;
-        if (!DMRgetRefType(ref, declared, nullptr, false) || !declared.type) {
-            declared.type = value.type();
+        if (!DMcreate()->getRefType(ref, declared, nullptr, false) || !declared.type) {
+            declared.type = ffttype(value.type());
             declared.subtype = int16_t(value.subtype());
             declared.length = value.type() == fftChar ? value.getDataSize() : 0;
         }
@@ -603,7 +604,11 @@ int SQLrunText(const RECREF& ctx, const uint8_t* tokens, int32_t length)
     s->inUse = 1;
     SQLclearStatement(*s);
     sqlbuilder builder(*s);
-    int error = CALCassembleSqlText(DMcurrentTrans(), ctx, 32, tokens, length, builder, true);
+    int error = 0;
+    {
+        SQLinsideCommand inside(&builder);
+        error = CALCassembleSqlText(DMcurrentTrans(), ctx, 32, tokens, length, builder, true);
+    }
     if (!error)
         error = builder.error;
     if (!error)

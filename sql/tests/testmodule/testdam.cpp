@@ -9,7 +9,9 @@
 // where <answer> is the status (or value) the module returns for that message code (message 25:
 // for that kind). Without a line the answer is 0, and 4 for message 24. Keys:
 //     context=<n>   write n into word 0 of the parameter block (the module's context)
-//     text=<hex>    message 25: the bytes of the answer text
+//     text=<hex>    messages 25, 17 and 18: the bytes of the answer text
+//     callback=<t>  messages 17 and 18: call the host back with type t (record: the 16-bit code=<n>),
+//                   then with type 7, and record both answers
 //     total=<n>     messages 29 and 32: the long value has n bytes ('a', 'b', ... repeating)
 //     piece=<n>     message 32: the size of each piece handed to the host (default 7)
 //     nofinal=1     message 32: never hand the piece with the end flag
@@ -253,6 +255,26 @@ int32_t answerMessage(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* blo
         if (line && line->keys.count("text")) {
             std::string text = hexBytes(line->keys.at("text"));
             std::snprintf(r->buffer, DAM_SERVER_INFO_SIZE, "%s", text.c_str());
+        }
+        break;
+    }
+    case eDAMmsgGetInfoRow:
+    case eDAMmsgCommand: {
+        auto* r = reinterpret_cast<DAMinfoRowRecord*>(block->argument);
+        int32_t n = r->length ? *r->length : 0;
+        log << " keyword=" << std::string(r->keyword ? r->keyword : "", size_t(n > 0 ? n : 0));
+        if (line && line->keys.count("text")) {
+            std::string text = hexBytes(line->keys.at("text"));
+            std::snprintf(r->answer, DAM_INFO_ANSWER_SIZE, "%s", text.c_str());
+            if (r->length)
+                *r->length = int32_t(std::strlen(r->answer));
+        }
+        if (line && line->keys.count("callback")) {  // the host callback, asked inside this call
+            DAMcbErrorCode code{int16_t(keyNumber(line, "code", 0))};
+            int16_t status = block->callback(int32_t(keyNumber(line, "callback", 0)), &code);
+            DAMcbErrorText text{};
+            block->callback(eDAMcbErrorText, &text);
+            log << " callback=" << status << " error=" << text.code << ":" << (text.text ? text.text : "");
         }
         break;
     }

@@ -1,0 +1,182 @@
+// The host callback: errors and their texts, the catalog lists of the calling method's file
+// classes, the types it refuses, and names a module passes without their end.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calc/services.h"
+#include "calc/vartable.h"
+#include "core/errors.h"
+#include "core/texts.h"
+#include "rows/recdef.h"
+#include "sql/callback.h"
+#include "sql/damproto.h"
+#include "sql/requests.h"
+#include "sql/tests/damfixture.h"
+
+namespace {
+
+class Callback : public DamTest {
+protected:
+    std::unique_ptr<dataManagerScope> data;
+    CALCservices saved;
+    int library = 0;
+    RECREF ctx;
+
+    void SetUp() override
+    {
+        DamTest::SetUp();
+        data = std::make_unique<dataManagerScope>();
+        saved = CALCserviceTable();
+        CALCservices calc = CALCserviceTable();
+        ctx.owner = &library;
+        calc.references.libraryIsOpen = [this](void* o) { return o == &library; };
+        calc.variables.groupDef = [](void*, intptr_t key) -> recdef* {
+            if (key != 5 && key != 7)
+                return nullptr;
+            int err = 0;
+            recdef* def = RECDEFinit(err);
+            int n = 0;
+            for (const char* name : {"NAME", "", "CITY"}) {
+                RECDEFsetColumnName(*def, ++n, str80(name, STRtagInternal));
+                RECDEFsetColumnType(*def, n, fftdesc{fftChar, 0, 30});
+            }
+            RECDEFsetColumnDesc(*def, 3, str80("Where", STRtagInternal));
+            return def;
+        };
+        CALCsetServices(std::move(calc));
+        VARTsetGroup(nullptr, ctx, 5, str80("CUST", STRtagInternal), 2, nullptr);
+        VARTsetGroup(nullptr, ctx, 7, str80("ORDERS", STRtagInternal), 2, nullptr);
+        SQLthreadStateOf().methodContext = ctx;
+        SQLsession* s = session("A");
+        SQLnewConnection(*s);
+        SQLmakeCurrent(s, true);
+    }
+    void TearDown() override
+    {
+        SQLmakeCurrent(nullptr, false);
+        SQLfreeCallbackLists(SQLthreadStateOf());
+        SQLthreadStateOf().methodContext = RECREF{};
+        SQLclearError();
+        VARTremoveGroup(nullptr, ctx, 5);
+        VARTremoveGroup(nullptr, ctx, 7);
+        CALCsetServices(saved);
+        data.reset();
+        DamTest::TearDown();
+    }
+    // Type 7: the code and the text.
+    std::pair<int, std::string> lastError()
+    {
+        DAMcbErrorText record{};
+        EXPECT_EQ(DAMcallback(eDAMcbErrorText, &record), 0);
+        return {record.code, record.text ? record.text : ""};
+    }
+    static std::string text(int number)
+    {
+        str255 t;
+        RESloadString(number, t);
+        return textOf(t);
+    }
+};
+
+TEST_F(Callback, ErrorsAndTheirTexts)
+{
+    DAMcbErrorCode code{8810};
+    EXPECT_EQ(DAMcallback(eDAMcbSetError, &code), 0);
+    EXPECT_EQ(lastError(), std::make_pair(8810, text(8810)));
+    code.code = -8838;
+    DAMcallback(eDAMcbSetError, &code);
+    EXPECT_EQ(lastError(), std::make_pair(8838, text(8838)));
+    SQLclearError();
+    EXPECT_EQ(lastError(), std::make_pair(0, text(8800)));
+    // Types that do nothing answer 0 and leave the error alone; 15 and 16 are refused.
+    code.code = 8810;
+    DAMcallback(eDAMcbSetError, &code);
+    for (int type : {12, 17, 20, -3})
+        EXPECT_EQ(DAMcallback(type, nullptr), 0) << type;
+    EXPECT_EQ(lastError().first, 8810);
+    for (int type : {15, 16}) {
+        EXPECT_EQ(DAMcallback(type, nullptr), -1) << type;
+        EXPECT_EQ(lastError().first, 8851) << type;
+    }
+    // Without an active connection nothing runs.
+    SQLmakeCurrent(nullptr, false);
+    EXPECT_EQ(DAMcallback(eDAMcbSetError, &code), 8853);
+    EXPECT_EQ(DAMcallback(eDAMcbTables, nullptr), 8853);
+}
+
+TEST_F(Callback, TheCallingMethodsTablesAndTheirColumns)
+{
+    DAMcbTables tables{};
+    ASSERT_EQ(DAMcallback(eDAMcbTables, &tables), 0);
+    std::vector<std::string> names;
+    for (DAMtableEntry* e = tables.first; e; e = e->next)
+        names.emplace_back(e->name, e->nameLength);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"CUST", "ORDERS"}));
+    DAMcbListKind kind{1};
+    EXPECT_EQ(DAMcallback(eDAMcbFreeList, &kind), 0);
+    EXPECT_EQ(SQLthreadStateOf().tables, nullptr);
+
+    DAMcbColumns columns{};
+    std::strcpy(columns.table, "cust");
+    ASSERT_EQ(DAMcallback(eDAMcbColumns, &columns), 0);
+    std::vector<std::string> got;
+    for (DAMcolumnEntry* e = columns.first; e; e = e->next)
+        got.push_back(std::string(e->name, e->nameLength) + ":" + std::to_string(e->column) + ":" +
+                      std::string(e->description, e->descriptionLength));
+    EXPECT_EQ(got, (std::vector<std::string>{"NAME:1:", "CITY:3:Where"}));  // unnamed columns are not listed
+    EXPECT_EQ(textOf(SQLthreadStateOf().tableName), "cust");
+
+    // An unknown table, and a name that fills its field without an end, leave 8838.
+    std::strcpy(columns.table, "nosuch");
+    EXPECT_EQ(DAMcallback(eDAMcbColumns, &columns), -1);
+    EXPECT_EQ(lastError(), std::make_pair(8838, text(8838)));
+    EXPECT_EQ(columns.first, nullptr);
+    std::memset(columns.table, 'A', sizeof columns.table);
+    EXPECT_EQ(DAMcallback(eDAMcbColumns, &columns), -1);
+    EXPECT_EQ(lastError().first, 8838);
+    DAMcbIndexes indexes{};
+    std::memset(indexes.table, 'C', sizeof indexes.table);
+    EXPECT_EQ(DAMcallback(eDAMcbIndexes, &indexes), -1);
+    std::strcpy(indexes.table, "ORDERS");
+    indexes.filter = 2;
+    EXPECT_EQ(DAMcallback(eDAMcbIndexes, &indexes), 0);
+    EXPECT_EQ(indexes.first, nullptr);  // no indexes defined
+}
+
+// The error text of a failure of the data manager is the text it composed.
+TEST_F(Callback, AComposedErrorKeepsItsText)
+{
+    ERRsetComposed(str80("The file is busy", STRtagInternal), 1234);
+    SQLthreadStateOf().errorCode = 101;
+    SQLthreadStateOf().errorText = ERRcomposedText;
+    EXPECT_EQ(lastError(), std::make_pair(101, std::string("The file is busy")));
+}
+
+// The statement work of the built-in engine is refused while the engine is not there.
+TEST_F(Callback, StatementWorkWithoutTheEngineIsRefused)
+{
+    uint8_t tree[1] = {7};
+    DAMcbExecute execute{tree, 0, nullptr, nullptr};
+    EXPECT_EQ(DAMcallback(eDAMcbExecute, &execute), -1);
+    EXPECT_EQ(lastError().first, 8851);
+}
+
+// A module calls back inside its own call, while the command's connection is active.
+TEST_F(Callback, AModuleCallsBackInsideItsCall)
+{
+    SQLmakeCurrent(nullptr, false);
+    SQLsession* s = loggedOn("B", "testdam");
+    ASSERT_NE(s, nullptr);
+    setScript("18 0 callback=8 code=8838\n");
+    SQLmakeCurrent(s, true);
+    SQLsendCommand(*s, str80("<PING>", STRtagInternal));
+    SQLmakeCurrent(nullptr, false);
+    ASSERT_FALSE(lines().empty());
+    EXPECT_NE(lines().back().find("callback=0 error=8838:" + text(8838)), std::string::npos) << lines().back();
+}
+
+}  // namespace
