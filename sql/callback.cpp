@@ -6,9 +6,12 @@
 
 #include "calc/vartable.h"
 #include "core/errors.h"
+#include "core/file.h"
 #include "core/locale.h"
 #include "core/texts.h"
 #include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/filemanager.h"
 #include "datafile/threadctx.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -20,6 +23,7 @@
 namespace {
 
 constexpr int errNoTable = 8838;
+constexpr int errWithheld = 8802;
 constexpr int errRefused = 8851;
 constexpr int errNoConnection = 8853;
 constexpr int textNoError = 8800;
@@ -59,6 +63,64 @@ RECREF callerContext()
 
 unsigned char separator() { return LOCchars.nameSeparator ? LOCchars.nameSeparator : '.'; }
 
+// The record the catalog file's tables are known under; null without a catalog file.
+SQLconnection* activeConnection() { return SQLglobals().activeConnection; }
+
+bool catalogContext(RECREF& ctx)
+{
+    SQLconnection* c = activeConnection();
+    if (!c || !c->catalogFile || !c->catalogLibrary)
+        return false;
+    ctx = RECREF{};
+    ctx.owner = c->catalogLibrary.get();
+    return true;
+}
+
+// Whether the catalog file withholds a table.
+bool withheld(int32_t kind)
+{
+    SQLconnection* c = activeConnection();
+    return c && c->catalogFile && DMdbSlotFlag(static_cast<DMfileRef*>(c->catalogFile), kind);
+}
+
+// Type 13: the connection's catalog file, its file classes known to the name resolver.
+int openCatalogFile(const DAMcbFileName& record)
+{
+    SQLconnection* c = activeConnection();
+    SQLcloseCatalogFile(*c);
+    str255 name;
+    if (!boundedName(record.name, sizeof record.name, name) || name.isEmpty())
+        return errRefused;
+    name.convertCharset(STRtagOs);
+    DMfileRef* file = nullptr;
+    if (int e = DMopenDataFile(file, name, FILEfolder(), false, false, 0))
+        return e;
+    c->catalogFile = file;
+    if (!c->catalogLibrary)
+        c->catalogLibrary.reset(new char(0));
+    RECREF ctx;
+    catalogContext(ctx);
+    for (int32_t slot = 0; DMdbSlotLookup(file, slot);) {
+        if (!REFisFileClassKind(slot) || REFisColumnKind(slot))
+            continue;
+        str255 table;
+        DMdbSlotName(file, slot, table);
+        int error = 0;
+        recdef* def = DMdbSlotDefinition(file, slot, true, error);
+        if (!def)
+            continue;
+        VARTsetGroup(nullptr, ctx, slot, table, 2, file->file);
+        if (vargroup* g = VARTfindGroup(nullptr, ctx, slot)) {
+            RECDEFdelete(g->def);
+            g->def = def;
+            c->catalogKinds.push_back(slot);
+        } else {
+            RECDEFdelete(def);
+        }
+    }
+    return 0;
+}
+
 // Appends a table entry to the end of the list.
 void addTable(DAMtableEntry**& tail, const strxxx& prefix, const strxxx& name)
 {
@@ -97,8 +159,19 @@ int tableList(DAMcbTables& record)
     DAMtableEntry** tail = &s.tables;
     while (*tail)
         tail = &(*tail)->next;
-    RECREF ctx = callerContext();
+    RECREF ctx;
     str15 none;
+    if (catalogContext(ctx)) {
+        for (int32_t kind : activeConnection()->catalogKinds)
+            if (!withheld(kind)) {
+                str255 name;
+                DMcreate()->definitionName(ctx, kind, name);
+                addTable(tail, none, name);
+            }
+        record.first = s.tables;
+        return 0;
+    }
+    ctx = callerContext();
     addFileClassesOf(ctx, none, tail);
     for (libfile* lib = nullptr; APPlibNext(lib, false, nullptr);) {
         if (lib == ctx.owner)
@@ -123,11 +196,16 @@ int namedTable(const char* field, size_t size, RECREF& ctx, int32_t& kind, recde
         return errNoTable;
     name.trim(true, true);
     threadState.tableName = name;
-    ctx = callerContext();
+    bool inCatalog = catalogContext(ctx);
+    if (!inCatalog)
+        ctx = callerContext();
     dmresolver& dm = *DMcreate();
     bool ignore = true;
-    if (name.isEmpty() || !dm.findFileClassByName(ctx, name, kind) || !dm.findRefTarget(ctx, kind, def, owned, ignore) ||
-        !def)
+    if (name.isEmpty() || !dm.findFileClassByName(ctx, name, kind))
+        return errNoTable;
+    if (inCatalog && withheld(kind))
+        return errWithheld;
+    if (!dm.findRefTarget(ctx, kind, def, owned, ignore) || !def)
         return errNoTable;
     return 0;
 }
@@ -273,10 +351,10 @@ int dispatch(int32_t type, void* record)
     case eDAMcbDescribe:
         // The built-in engine's statement work; it is not part of this program yet.
         return errRefused;
-    case eDAMcbOpenFile:
+    case eDAMcbOpenFile: return record ? openCatalogFile(*static_cast<DAMcbFileName*>(record)) : errRefused;
     case eDAMcbCloseFile:
-        // The connection's catalog data file needs the data file manager's connection files.
-        return errRefused;
+        SQLcloseCatalogFile(*activeConnection());
+        return 0;
     case eDAMcbRefused15:
     case eDAMcbRefused16: return errRefused;
     default: return 0;
@@ -303,6 +381,19 @@ void SQLfreeCallbackLists(SQLthreadState& state)
 
 void SQLclearError() { threadState.errorCode = 0; }
 
+void SQLcloseCatalogFile(SQLconnection& c)
+{
+    if (!c.catalogFile)
+        return;
+    RECREF ctx;
+    ctx.owner = c.catalogLibrary.get();
+    for (int32_t kind : c.catalogKinds)
+        VARTremoveGroup(nullptr, ctx, kind);
+    c.catalogKinds.clear();
+    DMcloseDataFile(static_cast<DMfileRef*>(c.catalogFile));
+    c.catalogFile = nullptr;
+}
+
 int16_t DAMcallback(int32_t type, void* record) noexcept
 {
     try {
@@ -314,7 +405,11 @@ int16_t DAMcallback(int32_t type, void* record) noexcept
         }
         if (type < 0 || type > eDAMcbNothing17)
             return 0;
+        // Names resolve among the catalog file's tables while the module works on them.
+        SQLconnection* c = SQLglobals().activeConnection;
+        DMRsetBindLibrary(c->catalogFile ? c->catalogLibrary.get() : nullptr);
         int status = dispatch(type, record);
+        DMRsetBindLibrary(nullptr);
         if (!setsError(type))
             return int16_t(status);
         threadState.errorCode = int16_t(status);

@@ -7,9 +7,13 @@
 // over. The catalog types list the file classes the calling method sees (type 1), the columns of
 // one (type 2) and its indexes (type 11) in chains the host allocates and frees on type 0.
 //
-// Every text a module passes is read within its record's field (or at most 255 bytes of a name):
-// a name without its terminator, or a longer one, is refused. Statement work (types 3 to 6, 9 and
-// 10) belongs to the built-in engine; while it is not there the callback refuses it with 8851.
+// A module may open one native data file for its connection (type 13; type 14 closes it): its
+// file classes become tables that the catalog types list and resolve, under a record of the
+// connection's own, and a file class the file withholds is refused (8802).
+//
+// Every text a module passes is read within its record's field: a name without its terminator
+// there is refused. Statement work (types 3 to 6, 9 and 10) belongs to the built-in engine; while
+// it is not there the callback refuses it with 8851.
 // Nothing is thrown out of the callback.
 #pragma once
 
@@ -21,6 +25,7 @@
 
 class CALCsqlBuilder;
 class SQLsession;
+class SQLconnection;
 
 struct SQLthreadState {
     SQLthreadState() = default;
@@ -53,6 +58,10 @@ SQLthreadState& SQLthreadStateOf();
 void SQLclearError();
 // The callback itself, as it travels in every parameter block.
 int16_t DAMcallback(int32_t type, void* record) noexcept;
+
+// Closes the connection's catalog data file (callback type 14): its tables are forgotten by the
+// name resolver and the file is closed; the record they were known under stays.
+void SQLcloseCatalogFile(SQLconnection& connection);
 
 // Frees the thread's table, column and index lists.
 void SQLfreeCallbackLists(SQLthreadState& state);

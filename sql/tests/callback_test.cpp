@@ -2,6 +2,8 @@
 // classes, the types it refuses, and names a module passes without their end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,7 +11,10 @@
 #include "calc/services.h"
 #include "calc/vartable.h"
 #include "core/errors.h"
+#include "core/file.h"
 #include "core/texts.h"
+#include "datafile/dmforwards.h"
+#include "datafile/filemanager.h"
 #include "rows/recdef.h"
 #include "sql/callback.h"
 #include "sql/damproto.h"
@@ -50,9 +55,7 @@ protected:
         VARTsetGroup(nullptr, ctx, 5, str80("CUST", STRtagInternal), 2, nullptr);
         VARTsetGroup(nullptr, ctx, 7, str80("ORDERS", STRtagInternal), 2, nullptr);
         SQLthreadStateOf().methodContext = ctx;
-        SQLsession* s = session("A");
-        SQLnewConnection(*s);
-        SQLmakeCurrent(s, true);
+        SQLmakeCurrent(session("A"), true);
     }
     void TearDown() override
     {
@@ -177,6 +180,64 @@ TEST_F(Callback, AModuleCallsBackInsideItsCall)
     SQLmakeCurrent(nullptr, false);
     ASSERT_FALSE(lines().empty());
     EXPECT_NE(lines().back().find("callback=0 error=8838:" + text(8838)), std::string::npos) << lines().back();
+}
+
+// A module's own native data file: its file classes are the tables while it is open; closing it
+// brings the calling method's back.
+TEST_F(Callback, ACatalogDataFileGivesItsTables)
+{
+    str255 file((dir / "CATALOG.DF1").string().c_str(), STRtagOs);
+    ASSERT_EQ(DMcreateDataFile(file, FILEfolder(), false, false, nullptr), 0);
+    DMfileRef* ref = nullptr;
+    ASSERT_EQ(DMopenDataFile(ref, file, FILEfolder(), false, false, 0), 0);
+    int error = 0;
+    recdef* def = RECDEFinit(error);
+    RECDEFsetColumnType(*def, 1, fftdesc{fftInteger, 0, 0});
+    RECDEFsetColumnName(*def, 1, str80("ID", STRtagInternal));
+    RECDEFsetColumnType(*def, 2, fftdesc{fftChar, 0, 40});
+    RECDEFsetColumnName(*def, 2, str80("NAME", STRtagInternal));
+    int32_t slot = 0;
+    ASSERT_EQ(DMdbNewSlot(ref, str255("PEOPLE", STRtagInternal), *def, slot), 0);
+    RECDEFdelete(def);
+    DMcloseDataFile(ref);
+
+    auto tableNames = [] {
+        DAMcbTables tables{};
+        EXPECT_EQ(DAMcallback(eDAMcbTables, &tables), 0);
+        std::vector<std::string> names;
+        for (DAMtableEntry* e = tables.first; e; e = e->next)
+            names.emplace_back(e->name, e->nameLength);
+        DAMcbListKind kind{1};
+        DAMcallback(eDAMcbFreeList, &kind);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    DAMcbFileName name{};
+    std::snprintf(name.name, sizeof name.name, "%s", (dir / "CATALOG.DF1").string().c_str());
+    ASSERT_EQ(DAMcallback(eDAMcbOpenFile, &name), 0);
+    EXPECT_EQ(tableNames(), (std::vector<std::string>{"PEOPLE"}));
+    DAMcbColumns columns{};
+    std::strcpy(columns.table, "people");
+    ASSERT_EQ(DAMcallback(eDAMcbColumns, &columns), 0);
+    std::vector<std::string> got;
+    for (DAMcolumnEntry* e = columns.first; e; e = e->next)
+        got.push_back(std::string(e->name, e->nameLength) + ":" + std::to_string(e->hostType));
+    EXPECT_EQ(got, (std::vector<std::string>{"ID:26", "NAME:21"}));
+    std::strcpy(columns.table, "CUST");  // the method's own file classes are not the catalog's
+    EXPECT_EQ(DAMcallback(eDAMcbColumns, &columns), -1);
+    EXPECT_EQ(DAMcallback(eDAMcbCloseFile, nullptr), 0);
+    EXPECT_EQ(tableNames(), (std::vector<std::string>{"CUST", "ORDERS"}));
+
+    // A file that is not there is the data file's error; a name without its end is refused.
+    std::snprintf(name.name, sizeof name.name, "%s", (dir / "MISSING.DF1").string().c_str());
+    EXPECT_EQ(DAMcallback(eDAMcbOpenFile, &name), -1);
+    int code = lastError().first;
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, 8851);
+    std::memset(name.name, 'x', sizeof name.name);
+    EXPECT_EQ(DAMcallback(eDAMcbOpenFile, &name), -1);
+    EXPECT_EQ(lastError().first, 8851);
+    EXPECT_EQ(tableNames(), (std::vector<std::string>{"CUST", "ORDERS"}));
 }
 
 }  // namespace

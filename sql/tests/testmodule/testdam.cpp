@@ -24,7 +24,9 @@
 //                   each fetch hands the next rows, as many as the block and the host's budget
 //                   allow, and -5 once they are all gone
 // Messages 26 and 4 record the statement text and each parameter (type, indicator, value; a
-// long value is read back through the row set's procedure).
+// long value is read back through the row set's procedure). Message 17 answers the keywords
+// "lastprepared" and "lastcommand" with the text of the last message 26 and 18 (for programs,
+// which see no record).
 // A record line is "<code> <session name> ctx=<word 0>" with a few facts of the message after it.
 //
 // Each session context is an allocation that message 7 frees; message 22 frees what is left, so
@@ -62,6 +64,7 @@ int32_t servedColumn = -1, servedRow = -1, served = 0;  // message 29: how much 
 DAMrowSet result{};                 // message 27's answer
 std::vector<DAMcolumn> resultColumns;
 size_t fetched = 0;                 // rows of the script's data handed out since the last execute
+std::string lastPrepared, lastCommand;  // what messages 26 and 18 brought last
 
 std::map<std::string, scriptLine> readScript()
 {
@@ -262,8 +265,14 @@ int32_t answerMessage(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* blo
     case eDAMmsgCommand: {
         auto* r = reinterpret_cast<DAMinfoRowRecord*>(block->argument);
         int32_t n = r->length ? *r->length : 0;
-        log << " keyword=" << std::string(r->keyword ? r->keyword : "", size_t(n > 0 ? n : 0));
-        if (line && line->keys.count("text")) {
+        std::string keyword(r->keyword ? r->keyword : "", size_t(n > 0 ? n : 0));
+        log << " keyword=" << keyword;
+        if (code == eDAMmsgCommand)
+            lastCommand = keyword;
+        if (code == eDAMmsgGetInfoRow && (keyword == "lastprepared" || keyword == "lastcommand")) {
+            std::snprintf(r->answer, DAM_INFO_ANSWER_SIZE, "%s", (keyword == "lastcommand" ? lastCommand : lastPrepared).c_str());
+            *r->length = int32_t(std::strlen(r->answer));
+        } else if (line && line->keys.count("text")) {
             std::string text = hexBytes(line->keys.at("text"));
             std::snprintf(r->answer, DAM_INFO_ANSWER_SIZE, "%s", text.c_str());
             if (r->length)
@@ -299,7 +308,8 @@ int32_t answerMessage(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* blo
     }
     case eDAMmsgPrepare: {
         auto* r = reinterpret_cast<DAMprepareRecord*>(block->argument);
-        log << " text=" << std::string(r->text, size_t(r->length > 0 ? r->length : 0));
+        lastPrepared = std::string(r->text, size_t(r->length > 0 ? r->length : 0));
+        log << " text=" << lastPrepared;
         break;
     }
     case eDAMmsgExecute: {
