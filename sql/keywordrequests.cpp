@@ -96,23 +96,6 @@ int intoReferences(SQLsession& s, const RECREF& ctx, const std::string& argument
     return SQLsetIntoReferences(s, refs, !add);
 }
 
-int closeByText(const std::string& argument)
-{
-    std::string t = upper(withoutLeadingBlanks(argument));
-    while (!t.empty() && t.back() == ' ')
-        t.pop_back();
-    if (t.empty())
-        return SQLcloseStatements(0);
-    str80 all, connection;
-    RESloadString(SQLtextAllSessions, all);
-    RESloadString(SQLtextConnection, connection);
-    if (t == upper(textOf(all)))
-        return SQLcloseStatements(SQLkindServer);
-    if (t == upper(textOf(connection)))
-        return SQLcloseStatements(SQLkindManual);
-    return SQLmapStatus(SQLglobals().activeConnection, -SQLerrCloseText);
-}
-
 // The session command a keyword does, with its argument as the command's text; 0 for none.
 int commandOf(int keyword)
 {
@@ -128,8 +111,6 @@ int commandOf(int keyword)
     case 9: return SQLcmdConnect;
     case 10: return SQLcmdDisconnect;
     case 13: return SQLcmdExecute;
-    case 15: return SQLcmdFetchToFile;
-    case 17: return SQLcmdFetchToList;
     case 20: return SQLcmdSession;
     case 21: return SQLcmdCommit;
     case 22: return SQLcmdRollback;
@@ -138,7 +119,6 @@ int commandOf(int keyword)
     case 34: return SQLcmdStatementText;
     case 35: return SQLcmdStatementText2;
     case 40: return SQLcmdBatchSize;
-    case 44: return SQLcmdCharMaps;
     default: return 0;
     }
 }
@@ -187,23 +167,26 @@ bool SQLkeywordDispatch(SQLconnection* connection, int keyword, const std::strin
     }
     switch (keyword) {
     case 14: error = SQLlogoffByText(connection, internal(argument)); break;
-    case 16: error = closeByText(argument); break;
+    case 15:
+    case 17:
+    case 19: error = SQLfetchCmd(*s, keyword, argument, nullptr, ctx); break;
+    case 16: error = SQLcloseStatementsByText(internal(argument)); break;
     case keywordInto: error = intoReferences(*s, ctx, argument); break;
-    case 19: {
-        SQLfetchRequest r;
-        r.kind = SQLkindIntoVariables;
-        error = SQLfetchRows(*s, r, ctx);
+    case 23: error = SQLsetTransactionModeText(connection, internal(argument)); break;
+    case 25: error = SQLgetTables(*s); break;
+    case 38: error = SQLgetViews(*s); break;
+    case 26: error = SQLgetColumns(*s, internal(argument)); break;
+    case 36: error = SQLgetIndexes(*s, internal(argument)); break;
+    case 37: error = SQLdescribeTypes(*s, ctx); break;
+    case 44: {
+        str255 name = internal(argument);
+        name.convertCharset(STRtagOs);
+        error = SQLsetCharMaps(*s, name);
         break;
     }
-    case 23: error = SQLsetTransactionModeText(connection, internal(argument)); break;
-    case 25: error = SQLgetCatalog(*s, SQLkindAutomatic); break;
-    case 38: error = SQLgetCatalog(*s, SQLkindManual); break;
-    case 26: error = SQLgetColumnsOrIndexes(*s, internal(argument), SQLkindAutomatic); break;
-    case 36: error = SQLgetColumnsOrIndexes(*s, internal(argument), SQLkindManual); break;
-    // Fetching into a class, describing the types into a list and the table instances' targets
-    // have no destination in this program yet.
+    // Fetching into a class and the table instances' targets have no destination in this program
+    // yet.
     case 27: error = SQLmapStatus(connection, -SQLerrNoSuchClass); break;
-    case 37:
     case 42:
     case 43:
     case 45: error = SQLmapStatus(connection, -SQLerrUnknownChoice); break;

@@ -156,7 +156,7 @@ const int sessionCommands[] = {
     SQLcmdCloseStatements, SQLcmdFetchToList,     SQLcmdSetInto,        SQLcmdFetchNext,        SQLcmdSession,
     SQLcmdCommit,          SQLcmdRollback,        SQLcmdTransactionMode, SQLcmdSessionList,     SQLcmdCatalog,
     SQLcmdColumnsOrIndexes, SQLcmdTransactionMode2, SQLcmdModuleOption, SQLcmdBatchSize,        SQLcmdCursor,
-    SQLcmdStatementText,   SQLcmdStatementText2,  SQLcmdCharMaps,       SQLcmdPrepare,          SQLcmdSeparators,
+    SQLcmdStatementText,   SQLcmdStatementText2,  SQLcmdDescribe,       SQLcmdCharMaps,       SQLcmdPrepare,          SQLcmdSeparators,
     SQLcmdTypeMap,         SQLcmdFetchMode5,      SQLcmdCursorList,     SQLcmdCloseCursor,      SQLcmdFetchMode4,
     SQLcmdFetchMode3,      SQLcmdExecuteCursor,   SQLcmdFetchMode2,
 };
@@ -190,33 +190,6 @@ str255 commandText(const std::string& text)
     str255 s = internalText(text);
     s.convertCharset(STRtagOs);
     return s;
-}
-
-// The rows of the result into the list: the one the line names, else the method's current list.
-// The list is read as a value, filled and put back, so its variable sees the rows.
-int fetchIntoList(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
-{
-    dmtrans* t = DMcurrentTrans();
-    FVALREF ref;
-    if (cmd.hasListRef) {
-        ref = cmd.listRef;
-    } else if (!cmd.text.empty()) {
-        if (!DMcreate()->resolveName(ctx, internalText(cmd.text), ref, true, false))
-            return SQLmapStatus(s.connection, -SQLerrNotAList);
-    } else if (!CALCcurrentList(t, ref)) {
-        return SQLmapStatus(s.connection, -SQLerrNotAList);
-    }
-    fldval holder;
-    qlist* list = CALCreadList(t, ref, holder);
-    if (!list)
-        return SQLmapStatus(s.connection, -SQLerrNotAList);
-    SQLfetchRequest request;
-    request.kind = SQLkindIntoList;
-    request.list = list;
-    int error = SQLfetchRows(s, request, ctx);
-    if (int e = DMassignFieldRef(t, ref, holder, 0); e && !error)
-        error = e;
-    return error;
 }
 
 int fetchIntoVariables(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
@@ -317,16 +290,10 @@ int SQLsessionOperation(SQLsession& s, const SQLsessionCommand& cmd, const RECRE
     case SQLcmdSessionSteps: return 0;
     case SQLcmdExecute: return SQLexecute(s);
     case SQLcmdLogoff: SQLlogoffByKind(cmd.number); return 0;
-    case SQLcmdFetchToFile: {
-        SQLfetchRequest request;
-        request.kind = SQLkindIntoFile;
-        if (!s.outputFile || !s.outputFile->isOpen())
-            return SQLmapStatus(c, DAMstatusRefused);
-        return SQLfetchRows(s, request, ctx);
-    }
+    case SQLcmdFetchToFile: return SQLfetchCmd(s, SQLkindIntoFile, cmd.text, nullptr, ctx);
     case SQLcmdCloseStatements:
         return SQLcloseStatements(cmd.number == SQLkindManual || cmd.number == SQLkindServer ? cmd.number : 0);
-    case SQLcmdFetchToList: return fetchIntoList(s, cmd, ctx);
+    case SQLcmdFetchToList: return SQLfetchCmd(s, SQLkindIntoList, cmd.text, cmd.hasListRef ? &cmd.listRef : nullptr, ctx);
     case SQLcmdSetInto: SQLsetIntoReferences(s, cmd.refs, !cmd.option1); return 0;
     case SQLcmdFetchNext:
     case SQLcmdFetchMode5:
@@ -350,13 +317,8 @@ int SQLsessionOperation(SQLsession& s, const SQLsessionCommand& cmd, const RECRE
     case SQLcmdBatchSize: return SQLsetBatchSize(s, internalText(cmd.text));
     case SQLcmdStatementText:
     case SQLcmdStatementText2: return statementFromText(s, cmd, ctx);
-    case SQLcmdCharMaps: {
-        if (cmd.text.empty()) {
-            SQLfreeCharMaps(s);
-            return 0;
-        }
-        return SQLloadCharMaps(s, commandText(cmd.text)) ? SQLmapStatus(c, DAMstatusRefused) : 0;
-    }
+    case SQLcmdCharMaps: return SQLsetCharMaps(s, commandText(cmd.text));
+    case SQLcmdDescribe: return SQLdescribeTypes(s, ctx);
     case SQLcmdPrepare: return SQLcursorOf(s).prepare();
     case SQLcmdSeparators: return SQLsetSeparators(s, internalText(cmd.text));
     case SQLcmdTypeMap: return typeMapCommand(s, cmd);
@@ -524,7 +486,7 @@ std::string evaluatedText(seqnrec& line, int k, const RECREF& ctx, int& error)
 
 }  // namespace
 
-int SQLrunSessionMethodCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+int SQLcommand(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     SQLsessionCommand cmd;
     cmd.command = line.command();
@@ -569,6 +531,6 @@ void SQLregisterCommands()
     for (int command : {SQLcmdAddText, SQLcmdPerform, SQLcmdCursorText})
         CMDsetHandler(command, SQLrunMethodCommand);
     for (int command : sessionCommands)
-        CMDsetHandler(command, SQLrunSessionMethodCommand);
+        CMDsetHandler(command, SQLcommand);
 }
 

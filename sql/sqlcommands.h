@@ -114,7 +114,7 @@ int SQLrunSessionCommand(const SQLsessionCommand& command, const RECREF& ctx, bo
 // variables (the keyword requests share it). 0 or the error.
 int SQLsessionOperation(SQLsession& s, const SQLsessionCommand& command, const RECREF& ctx);
 // The command table's handler of the session commands.
-int SQLrunSessionMethodCommand(seqnrec& line, RECREF& ctx, qcontext& context);
+int SQLcommand(seqnrec& line, RECREF& ctx, qcontext& context);
 // Whether a command is one of the session commands.
 bool SQLisSessionCommand(int command);
 

@@ -19,6 +19,7 @@
 #include "sql/fetchvalues.h"
 #include "sql/gate.h"
 #include "sql/requesttext.h"
+#include "sql/requests.h"
 #include "sql/resolver.h"
 #include "sql/session.h"
 #include "values/fldval.h"
@@ -244,6 +245,7 @@ int sqlcursor::prepare()
         return 0;
     std::string text;
     inlineLiterals(text);
+    SQLcleanStatementText(session_, text);
     if (text.size() > size_t(INT16_MAX))
         return SQLmapStatus(session_.connection, -SQLerrTextTooLong);
     DAMprepareRecord record{text.c_str(), int16_t(text.size()), 0, session_.intoReferences.get()};

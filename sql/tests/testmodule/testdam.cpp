@@ -10,6 +10,7 @@
 // for that kind). Without a line the answer is 0, and 4 for message 24. Keys:
 //     context=<n>   write n into word 0 of the parameter block (the module's context)
 //     text=<hex>    messages 25, 17 and 18: the bytes of the answer text
+//     describe=<n>  message 19: describe columns c1 to cn through the host's procedure
 //     callback=<t>  messages 17 and 18: call the host back with type t (record: the 16-bit code=<n>),
 //                   then with type 7, and record both answers
 //     total=<n>     messages 29 and 32: the long value has n bytes ('a', 'b', ... repeating)
@@ -284,6 +285,15 @@ int32_t answerMessage(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* blo
             DAMcbErrorText text{};
             block->callback(eDAMcbErrorText, &text);
             log << " callback=" << status << " error=" << text.code << ":" << (text.text ? text.text : "");
+        }
+        break;
+    }
+    case eDAMmsgDescribe: {  // describe=<n>: columns c1 to cn through the host's procedure
+        auto proc = reinterpret_cast<DAMhostDescribeRowFn>(block->argument);
+        for (long i = 1; proc && i <= keyNumber(line, "describe", 0); ++i) {
+            std::string name = "c" + std::to_string(i);
+            DAMdescribeRecord d{name.c_str(), 0, uint32_t(10 * i), int32_t(i - 1), int16_t(i % 3 == 0 ? -1 : i % 2)};
+            log << " row" << i << "=" << proc(int32_t(i), &d);
         }
         break;
     }
