@@ -21,11 +21,7 @@
 class recdef;
 class qcontext;
 class handle;
-class qlist;
 struct RECREF;
-struct FVALREF;
-struct fftdesc;
-struct DMtypedesc;
 
 // One variable group.
 struct vargroup {
@@ -76,26 +72,6 @@ public:
                  int32_t& errorStart, int32_t& errorEnd);
     void detokenize(const RECREF& ctx, int syntaxKind, const uint8_t* tokens, int32_t length, handle& out);
     void tokenMap(const RECREF& ctx, int syntaxKind, const uint8_t* tokens, int32_t length, handle& out);
-
-    // ---- the name and reference resolver. sql/resolver.cpp holds these operations and
-    // sql/resolver.h says what each does; only sql/ and the folders above it call them, the
-    // layers below ask through CALCresolver (calc/services.h).
-    bool findRefTarget(const RECREF& ctx, int32_t kind, recdef*& def, bool& owned, bool& ignoreCase);
-    bool resolveName(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag, bool classFlag,
-                     bool create = true);
-    bool resolveColumnName(const RECREF& ctx, const strxxx& name, FVALREF& ref);
-    bool resolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag);
-    void refName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out);
-    bool getRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool wholeText);
-    bool isValidRef(const FVALREF& ref);
-    void listNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t kindFilter, bool descriptions,
-                   bool eventParameters, bool sorted);
-    int defineVariable(const RECREF& ctx, int32_t kind, int wanted, bool parameter, const strxxx& name,
-                       const fftdesc& type, int& number, bool& nameChanged);
-    bool findFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind);
-    bool findFileClassStrict(const RECREF& ctx, const strxxx& name, int32_t& kind);
-    bool resolveFileClassName(const RECREF& ctx, const strxxx& name, RECREF& outCtx, recdef*& def, bool& owned);
-    void definitionName(const RECREF& ctx, int32_t kind, strxxx& out);
 
     int32_t lastKind = 0;  // the group kind in which a name was last found
     VARTtable mainTable;   // used when no context layer is registered

@@ -165,7 +165,7 @@ int tableList(DAMcbTables& record)
         for (int32_t kind : activeConnection()->catalogKinds)
             if (!withheld(kind)) {
                 str255 name;
-                DMcreate()->definitionName(ctx, kind, name);
+                DMRdefinitionName(ctx, kind, name);
                 addTable(tail, none, name);
             }
         record.first = s.tables;
@@ -199,13 +199,12 @@ int namedTable(const char* field, size_t size, RECREF& ctx, int32_t& kind, recde
     bool inCatalog = catalogContext(ctx);
     if (!inCatalog)
         ctx = callerContext();
-    dmresolver& dm = *DMcreate();
     bool ignore = true;
-    if (name.isEmpty() || !dm.findFileClassByName(ctx, name, kind))
+    if (name.isEmpty() || !DMRfindFileClassByName(ctx, name, kind))
         return errNoTable;
     if (inCatalog && withheld(kind))
         return errWithheld;
-    if (!dm.findRefTarget(ctx, kind, def, owned, ignore) || !def)
+    if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
         return errNoTable;
     return 0;
 }

@@ -144,7 +144,7 @@ int SQLconvertColumn(DAMcolumn& column, fldval& value, const FVALREF* target, co
     int targetSubtype = 255;
     if (target) {
         DMtypedesc d;
-        if (DMcreate()->getRefType(*target, d, nullptr, false) && d.type) {
+        if (DMRgetRefType(*target, d, nullptr, false) && d.type) {
             targetType = d.type;
             targetSubtype = d.subtype;
         }

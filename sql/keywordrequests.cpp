@@ -89,7 +89,7 @@ int intoReferences(SQLsession& s, const RECREF& ctx, const std::string& argument
         if (name.isEmpty())
             continue;
         FVALREF ref;
-        if (!DMcreate()->resolveNameOrPath(ctx, name, ref, false))
+        if (!DMRresolveNameOrPath(ctx, name, ref, false))
             return SQLmapStatus(s.connection, -SQLerrUnknownName);
         refs.push_back(ref);
     }

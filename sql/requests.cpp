@@ -637,7 +637,7 @@ int SQLsetIntoReferences(SQLsession& s, const std::vector<FVALREF>& refs, bool r
         if (block.count >= SQLmaxIntoReferences)
             break;
         str255 name;
-        DMcreate()->refName(ref, true, false, name);
+        DMRrefName(ref, true, false, name);
         bool placeholder = false;
         for (int32_t i = 0; i < name.length(); ++i)
             placeholder = placeholder || name.chars()[i] == '?';
@@ -645,7 +645,7 @@ int SQLsetIntoReferences(SQLsession& s, const std::vector<FVALREF>& refs, bool r
             continue;
         SQLintoEntry& entry = block.entries[block.count++];
         DMtypedesc type;
-        DMcreate()->getRefType(ref, type, nullptr, false);
+        DMRgetRefType(ref, type, nullptr, false);
         std::memset(entry.state, 0, sizeof entry.state);
         std::memcpy(entry.state, &type.type, 4);
         std::memcpy(entry.state + 4, &type.subtype, 2);
@@ -695,7 +695,7 @@ int SQLfetchCmd(SQLsession& s, int kind, const std::string& name, const FVALREF*
         ref = *listRef;
     } else if (!name.empty()) {
         str255 text(int(name.size() > 255 ? 255 : name.size()), name.data(), STRtagInternal);
-        if (!DMcreate()->resolveName(ctx, text, ref, true, false))
+        if (!DMRresolveName(ctx, text, ref, true, false))
             return fail(s, SQLerrNotAList);
     } else if (!CALCcurrentList(t, ref)) {
         return fail(s, SQLerrNotAList);

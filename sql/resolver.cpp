@@ -56,7 +56,7 @@ bool findIn(const RECREF& ctx, int32_t kind, const strxxx& name, int& number)
 {
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMcreate()->findRefTarget(ctx, kind, def, owned, ignore) || !def)
+    if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
         return false;
     bool found = RECDEFfindColumn(*def, name, number, ignore);
     if (owned)
@@ -86,7 +86,7 @@ bool hashName(const RECREF& ctx, const strxxx& original, FVALREF& ref)
         return false;
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMcreate()->findRefTarget(ctx, REFkindHash, def, owned, ignore) || !def)
+    if (!DMRfindRefTarget(ctx, REFkindHash, def, owned, ignore) || !def)
         return false;
     name.upper();
     const unsigned char* s = name.chars();
@@ -138,8 +138,7 @@ bool fileClassColumn(const RECREF& ctx, const strxxx& name, int p, FVALREF& ref,
     file.set(name.chars(), p - 1, STRtagInternal);
     column.set(name.chars() + p, name.length() - p, STRtagInternal);
     int32_t kind = 0;
-    dmresolver* dm = DMcreate();
-    if (!(strict ? dm->findFileClassStrict(ctx, file, kind) : dm->findFileClassByName(ctx, file, kind)))
+    if (!(strict ? DMRfindFileClassStrict(ctx, file, kind) : DMRfindFileClassByName(ctx, file, kind)))
         return false;
     int number = 0;
     if (!findIn(ctx, kind, column, number))
@@ -171,7 +170,7 @@ bool DMisIdentifier(const strxxx& text)
     return true;
 }
 
-bool dmresolver::findRefTarget(const RECREF& ctx, int32_t kind, recdef*& def, bool& owned, bool& ignoreCase)
+bool DMRfindRefTarget(const RECREF& ctx, int32_t kind, recdef*& def, bool& owned, bool& ignoreCase)
 {
     def = nullptr;
     owned = false;
@@ -215,26 +214,26 @@ bool fileClassNamed(const RECREF& ctx, const strxxx& name, bool ownLibraryOnly, 
 
 }  // namespace
 
-bool dmresolver::findFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind)
+bool DMRfindFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind)
 {
     if (bindLibrary && bindLibrary == ctx.owner)
-        return findFileClassStrict(ctx, name, kind);
+        return DMRfindFileClassStrict(ctx, name, kind);
     return fileClassNamed(ctx, name, false, kind);
 }
 
-bool dmresolver::findFileClassStrict(const RECREF& ctx, const strxxx& name, int32_t& kind)
+bool DMRfindFileClassStrict(const RECREF& ctx, const strxxx& name, int32_t& kind)
 {
     return fileClassNamed(ctx, name, true, kind);
 }
 
-bool dmresolver::resolveFileClassName(const RECREF& ctx, const strxxx& name, RECREF& outCtx, recdef*& def,
+bool DMRresolveFileClassName(const RECREF& ctx, const strxxx& name, RECREF& outCtx, recdef*& def,
                                       bool& owned)
 {
     def = nullptr;
     owned = false;
     outCtx = ctx;
     int32_t kind = 0;
-    if (!findFileClassByName(ctx, name, kind)) {
+    if (!DMRfindFileClassByName(ctx, name, kind)) {
         // A notation path that names a file class: its library is the context of its columns.
         str255 text(name);
         text.convertCharset(STRtagInternal);
@@ -253,10 +252,10 @@ bool dmresolver::resolveFileClassName(const RECREF& ctx, const strxxx& name, REC
         outCtx.owner = target.owner;
     }
     bool ignore = true;
-    return findRefTarget(outCtx, kind, def, owned, ignore) && def;
+    return DMRfindRefTarget(outCtx, kind, def, owned, ignore) && def;
 }
 
-void dmresolver::definitionName(const RECREF& ctx, int32_t kind, strxxx& out)
+void DMRdefinitionName(const RECREF& ctx, int32_t kind, strxxx& out)
 {
     out.set("", 0, STRtagInternal);
     void* owner;
@@ -269,7 +268,7 @@ void dmresolver::definitionName(const RECREF& ctx, int32_t kind, strxxx& out)
             out = g->name;
 }
 
-bool dmresolver::resolveColumnName(const RECREF& ctx, const strxxx& original, FVALREF& ref)
+bool DMRresolveColumnName(const RECREF& ctx, const strxxx& original, FVALREF& ref)
 {
     clearRef(ref, ctx);
     str255 name(original);
@@ -349,7 +348,7 @@ bool findVariable(const RECREF& ctx, const strxxx& name, FVALREF& ref)
 bool fileClassGroup(const RECREF& ctx, const strxxx& name, FVALREF& ref)
 {
     int32_t kind = 0;
-    if (!DMcreate()->findFileClassByName(ctx, name, kind))
+    if (!DMRfindFileClassByName(ctx, name, kind))
         return false;
     setRef(ref, ctx, kind, 0);
     return true;
@@ -373,7 +372,7 @@ bool autoVariable(const RECREF& ctx, const strxxx& name, bool listFlag, FVALREF&
     }
     bool changed = false;
     int number = 0;
-    if (DMcreate()->defineVariable(ctx, REFkindLocal, 0, false, name, type, number, changed) != 0)
+    if (DMRdefineVariable(ctx, REFkindLocal, 0, false, name, type, number, changed) != 0)
         return false;
     setRef(ref, ctx, REFkindLocal, number);
     return true;
@@ -381,12 +380,12 @@ bool autoVariable(const RECREF& ctx, const strxxx& name, bool listFlag, FVALREF&
 
 }  // namespace
 
-bool dmresolver::resolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, bool listFlag, bool classFlag,
+bool DMRresolveName(const RECREF& ctx, const strxxx& original, FVALREF& ref, bool listFlag, bool classFlag,
                     bool create)
 {
     clearRef(ref, ctx);
     if (bindLibrary && bindLibrary == ctx.owner)
-        return resolveColumnName(ctx, original, ref);
+        return DMRresolveColumnName(ctx, original, ref);
     str255 name(original);
     name.trim(true, true);
     if (name.isEmpty())
@@ -415,9 +414,9 @@ bool dmresolver::resolveName(const RECREF& ctx, const strxxx& original, FVALREF&
     return false;
 }
 
-bool dmresolver::resolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag)
+bool DMRresolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALREF& ref, bool listFlag)
 {
-    if (resolveName(ctx, name, ref, listFlag, false))
+    if (DMRresolveName(ctx, name, ref, listFlag, false))
         return true;
     str255 text(name);
     text.convertCharset(STRtagInternal);
@@ -428,7 +427,7 @@ bool dmresolver::resolveNameOrPath(const RECREF& ctx, const strxxx& name, FVALRE
     return false;
 }
 
-void dmresolver::refName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out)
+void DMRrefName(const FVALREF& ref, bool filePrefix, bool pathForm, strxxx& out)
 {
     (void)pathForm;
     out.set("", 0, STRtagInternal);
@@ -443,7 +442,7 @@ void dmresolver::refName(const FVALREF& ref, bool filePrefix, bool pathForm, str
     recdef* def = nullptr;
     bool owned = false, ignore = true;
     str255 column;
-    if (findRefTarget(ref.context, kind, def, owned, ignore) && def && number >= 1 &&
+    if (DMRfindRefTarget(ref.context, kind, def, owned, ignore) && def && number >= 1 &&
         number <= RECDEFcolumnCount(def))
         RECDEFgetColumnName(*def, number, column);
     if (owned)
@@ -456,7 +455,7 @@ void dmresolver::refName(const FVALREF& ref, bool filePrefix, bool pathForm, str
     }
     if (filePrefix && kind != REFkindConstant) {
         str255 group;
-        definitionName(ref.context, kind, group);
+        DMRdefinitionName(ref.context, kind, group);
         if (!group.isEmpty()) {
             out = group;
             out.concat(char(separator()), STRtagInternal);
@@ -475,7 +474,7 @@ void dmresolver::refName(const FVALREF& ref, bool filePrefix, bool pathForm, str
     }
 }
 
-bool dmresolver::getRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool wholeText)
+bool DMRgetRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool wholeText)
 {
     out = DMtypedesc{};
     out.length = 11;
@@ -492,7 +491,7 @@ bool dmresolver::getRefType(const FVALREF& ref, DMtypedesc& out, strxxx* classNa
         return false;
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!findRefTarget(ref.context, kind, def, owned, ignore) || !def || number > RECDEFcolumnCount(def)) {
+    if (!DMRfindRefTarget(ref.context, kind, def, owned, ignore) || !def || number > RECDEFcolumnCount(def)) {
         if (owned)
             RECDEFdelete(def);
         return false;
@@ -519,13 +518,13 @@ bool dmresolver::getRefType(const FVALREF& ref, DMtypedesc& out, strxxx* classNa
     return true;
 }
 
-bool dmresolver::isValidRef(const FVALREF& ref)
+bool DMRisValidRef(const FVALREF& ref)
 {
     if (ref.item)
         return ref.itemValid();
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!findRefTarget(ref.context, ref.kind, def, owned, ignore) || !def)
+    if (!DMRfindRefTarget(ref.context, ref.kind, def, owned, ignore) || !def)
         return false;
     int count = RECDEFcolumnCount(def);
     if (owned)
@@ -628,7 +627,7 @@ void writeVariable(recdef& def, int column, const str255& name, const fftdesc& t
 
 }  // namespace
 
-int dmresolver::defineVariable(const RECREF& ctx, int32_t kind, int wanted, bool parameter, const strxxx& original,
+int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool parameter, const strxxx& original,
                       const fftdesc& typeIn, int& number, bool& nameChanged)
 {
     number = 0;
@@ -651,7 +650,7 @@ int dmresolver::defineVariable(const RECREF& ctx, int32_t kind, int wanted, bool
     if (!def) {
         // No class format to read it from: the variable table's own definition is changed.
         bool ignore;
-        if (!findRefTarget(ctx, kind, def, owned, ignore) || !def)
+        if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
             return SQLerrNoMoreVariables;
     }
     int column = 0;
@@ -725,7 +724,7 @@ void addColumnsOf(qlist& list, const RECREF& ctx, int32_t kind, const strxxx& pr
 {
     recdef* def = nullptr;
     bool owned = false, ignore = true;
-    if (!DMcreate()->findRefTarget(ctx, kind, def, owned, ignore) || !def)
+    if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
         return;
     for (int n = 1; n <= RECDEFcolumnCount(def); ++n) {
         str255 name, description;
@@ -752,7 +751,7 @@ void addWalking(qlist& list, RECREF ctx, int32_t kind, const strxxx& prefix, boo
 
 }  // namespace
 
-void dmresolver::listNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t kindFilter, bool descriptions,
+void DMRlistNames(qlist& out, const RECREF& ctx, const strxxx& prefix, int32_t kindFilter, bool descriptions,
                   bool eventParameters, bool sorted)
 {
     auto wanted = [&](int32_t kind) { return kindFilter == 0 || kindFilter == kind; };
@@ -790,20 +789,20 @@ CALCresolver DMRcalcResolver()
     // Only a caller that takes the name as written asks for a "%" variable to be made; a lookup
     // that only asks what a name is must not make one.
     r.resolveName = [](const RECREF& ctx, const strxxx& name, FVALREF& ref, bool flag, bool create) {
-        return DMcreate()->resolveName(ctx, name, ref, false, flag, create);
+        return DMRresolveName(ctx, name, ref, false, flag, create);
     };
     r.getRefName = [](const FVALREF& ref, bool qualify, bool notation, strxxx& out) {
-        DMcreate()->refName(ref, qualify, notation, out);
+        DMRrefName(ref, qualify, notation, out);
     };
     r.findRefTarget = [](const RECREF& ctx, int32_t kind, bool& owned) -> recdef* {
         recdef* def = nullptr;
         bool ignore;
-        DMcreate()->findRefTarget(ctx, kind, def, owned, ignore);
+        DMRfindRefTarget(ctx, kind, def, owned, ignore);
         return def;
     };
     r.getRefType = [](const FVALREF& ref, int32_t& type, int& subtype, int32_t& length) {
         DMtypedesc d;
-        bool ok = DMcreate()->getRefType(ref, d, nullptr, false);
+        bool ok = DMRgetRefType(ref, d, nullptr, false);
         type = d.type;
         subtype = d.subtype;
         length = d.length;

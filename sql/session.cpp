@@ -166,15 +166,15 @@ void SQLsession::appendPlaceholder(strxxx& out, int number, const FVALREF& ref)
     str255 part;
     switch (placeholderKind) {
     case 1: stri(number, part); break;
-    case 2: DMcreate()->refName(ref, false, false, part); break;
-    case 3: DMcreate()->refName(ref, true, false, part); break;
+    case 2: DMRrefName(ref, false, false, part); break;
+    case 3: DMRrefName(ref, true, false, part); break;
     case 4: {
         if (libfile::isRegistered(ref.context.owner)) {
             part = static_cast<libfile*>(ref.context.owner)->internalName;
             part.concat('.', STRtagNeutral);
         }
         str255 qualified;
-        DMcreate()->refName(ref, true, false, qualified);
+        DMRrefName(ref, true, false, qualified);
         part.concat(qualified);
         break;
     }

@@ -179,7 +179,7 @@ private:
         name.set(reinterpret_cast<const char*>(t_ + p + 2), close - p - 2 > 255 ? 255 : close - p - 2,
                  STRtagInternal);
         FVALREF ref;
-        if (!DMcreate()->resolveName(ctx_, name, ref, false, false)) {
+        if (!DMRresolveName(ctx_, name, ref, false, false)) {
             int32_t s = 0, e = 0;
             str255 trimmed(name);
             trimmed.trim(true, true);
@@ -457,7 +457,7 @@ int SQLTOKdetokenize(const RECREF& ctx, const uint8_t* d, int32_t n, CALCtextOut
             int32_t end = length;
             str255 name;
             if (length <= SQLtokMaxReference && ref.readTokens(ctx, d + p, 0, end) && end <= length)
-                DMcreate()->refName(ref, isFileClassKind(ref.getKind()), false, name);
+                DMRrefName(ref, isFileClassKind(ref.getKind()), false, name);
             else
                 name.set("#???", 4, STRtagInternal);
             std::string shown = "@[" + std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())) + "]";

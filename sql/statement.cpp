@@ -130,7 +130,7 @@ void boundValue(SQLsession& s, size_t i, fldval& out)
 void referenceValue(const FVALREF& ref, fldval& out)
 {
     out.setNull(fftChar, 0);
-    if (DMcreate()->isValidRef(ref))
+    if (DMRisValidRef(ref))
         DMgetFieldVal(ref, 0, 0, out);
 }
 
@@ -359,7 +359,7 @@ int sqlcursor::bindValues(int32_t)
         fldval value;
         boundValue(session_, v, value);
         DMtypedesc declared;
-        if (!DMcreate()->getRefType(ref, declared, nullptr, false) || !declared.type) {
+        if (!DMRgetRefType(ref, declared, nullptr, false) || !declared.type) {
             declared.type = ffttype(value.type());
             declared.subtype = int16_t(value.subtype());
             declared.length = value.type() == fftChar ? value.getDataSize() : 0;

@@ -130,7 +130,7 @@ bool hasQuestionMark(const std::string& s) { return s.find('?') != std::string::
 std::string refName(const FVALREF& ref, bool qualified)
 {
     str255 n;
-    DMcreate()->refName(ref, qualified, false, n);
+    DMRrefName(ref, qualified, false, n);
     return textOf(n);
 }
 

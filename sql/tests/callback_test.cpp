@@ -19,6 +19,7 @@
 #include "sql/callback.h"
 #include "sql/damproto.h"
 #include "sql/requests.h"
+#include "sql/resolver.h"
 #include "sql/tests/damfixture.h"
 
 namespace {

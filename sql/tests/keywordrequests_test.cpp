@@ -10,6 +10,7 @@
 #include "datafile/dmforwards.h"
 #include "sql/requests.h"
 #include "sql/statement.h"
+#include "sql/resolver.h"
 #include "sql/tests/damfixture.h"
 
 namespace {
@@ -46,7 +47,7 @@ protected:
     std::string nameOf(int hash)
     {
         str80 n;
-        DMcreate()->refName(FVALREF(100, int16_t(hash)), false, false, n);
+        DMRrefName(FVALREF(100, int16_t(hash)), false, false, n);
         return textOf(n);
     }
 };
@@ -118,6 +119,14 @@ TEST_F(Keywords, SqlTextJoinsTheStatementWhole)
     ASSERT_EQ(SQLperformRequest(ctx, "DELETE FROM t WHERE n = [" + nameOf(65) + "]"), 0);
     EXPECT_EQ(statement(*a).find("DROP"), std::string::npos);
     EXPECT_EQ(a->referenceCount(), 1);
+    SQLclearStatement(*a);
+    // A text function in brackets writes into the statement itself, one bind reference a column.
+    ASSERT_EQ(SQLperformRequest(ctx, "INSERT INTO t[sqlinsert(#1, #2)]"), 0);
+    char p1[SQLencodedPlaceholderSize], p2[SQLencodedPlaceholderSize];
+    SQLencodePlaceholder(1, p1);
+    SQLencodePlaceholder(2, p2);
+    EXPECT_EQ(statement(*a), "INSERT INTO t (#1, #2) VALUES (" + std::string(p1, 6) + ", " + std::string(p2, 6) + ")");
+    EXPECT_EQ(a->referenceCount(), 2);
     SQLclearStatement(*a);
     put(66, "DELETE FROM t");
     ASSERT_EQ(SQLperformRequest(ctx, "[" + nameOf(66) + "]"), 0);

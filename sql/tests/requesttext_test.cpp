@@ -57,7 +57,7 @@ protected:
     std::string nameOf(int hash)
     {
         str80 n;
-        DMcreate()->refName(FVALREF(100, int16_t(hash)), false, false, n);
+        DMRrefName(FVALREF(100, int16_t(hash)), false, false, n);
         return std::string(reinterpret_cast<const char*>(n.chars()), size_t(n.length()));
     }
     void put(int hash, const char* text)

@@ -97,7 +97,7 @@ protected:
     bool resolve(const char* name, FVALREF& ref, const RECREF& in, bool list = false)
     {
         str255 s(name, STRtagInternal);
-        return DMcreate()->resolveName(in, s, ref, list, false);
+        return DMRresolveName(in, s, ref, list, false);
     }
     std::pair<int32_t, int> kindAndNumber(const char* name) { return kindAndNumber(name, ctx); }
     std::pair<int32_t, int> kindAndNumber(const char* name, const RECREF& in)
@@ -112,7 +112,7 @@ protected:
         FVALREF r(kind, int16_t(number));
         r.context = ctx;
         str255 out;
-        DMcreate()->refName(r, prefix, false, out);
+        DMRrefName(r, prefix, false, out);
         return text(out);
     }
 };
@@ -156,17 +156,16 @@ TEST_F(Resolver, TheBindLibraryKeepsFileClassesToItsOwn)
 {
     RECREF none;
     VARTsetGroup(nullptr, none, 9, str80("SHARED", STRtagInternal), 2, nullptr);
-    dmresolver& dm = *DMcreate();
     int32_t kind = 0;
     str80 shared("SHARED", STRtagInternal), cust("cust", STRtagInternal);
-    EXPECT_TRUE(dm.findFileClassByName(ctx, shared, kind));
+    EXPECT_TRUE(DMRfindFileClassByName(ctx, shared, kind));
     EXPECT_EQ(kind, 9);
-    EXPECT_FALSE(dm.findFileClassStrict(ctx, shared, kind));
-    ASSERT_TRUE(dm.findFileClassStrict(ctx, cust, kind));
+    EXPECT_FALSE(DMRfindFileClassStrict(ctx, shared, kind));
+    ASSERT_TRUE(DMRfindFileClassStrict(ctx, cust, kind));
     EXPECT_EQ(kind, 5);
     DMRsetBindLibrary(&library);
-    EXPECT_FALSE(dm.findFileClassByName(ctx, shared, kind));
-    EXPECT_TRUE(dm.findFileClassByName(ctx, cust, kind));
+    EXPECT_FALSE(DMRfindFileClassByName(ctx, shared, kind));
+    EXPECT_TRUE(DMRfindFileClassByName(ctx, cust, kind));
     // Names resolve among the columns of the library's file classes only.
     EXPECT_EQ(kindAndNumber("NUMBER"), KN(7, 1));
     EXPECT_EQ(kindAndNumber("#5"), KN(-1, -1));
@@ -178,19 +177,19 @@ TEST_F(Resolver, TheBindLibraryKeepsFileClassesToItsOwn)
     RECREF at;
     recdef* def = nullptr;
     bool owned = false;
-    ASSERT_TRUE(dm.resolveFileClassName(ctx, cust, at, def, owned));
+    ASSERT_TRUE(DMRresolveFileClassName(ctx, cust, at, def, owned));
     EXPECT_EQ(at, ctx);
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(RECDEFcolumnCount(def), 2);
     if (owned)
         RECDEFdelete(def);
     str80 nothing("NOPE", STRtagInternal);
-    EXPECT_FALSE(dm.resolveFileClassName(ctx, nothing, at, def, owned));
+    EXPECT_FALSE(DMRresolveFileClassName(ctx, nothing, at, def, owned));
     EXPECT_EQ(def, nullptr);
     str255 name;
-    dm.definitionName(ctx, 7, name);
+    DMRdefinitionName(ctx, 7, name);
     EXPECT_EQ(text(name), "ORDERS");
-    dm.definitionName(ctx, 8, name);
+    DMRdefinitionName(ctx, 8, name);
     EXPECT_EQ(text(name), "");
 }
 
@@ -200,8 +199,8 @@ TEST_F(Resolver, AFileClassNamedAloneIsItsWholeGroup)
 {
     FVALREF ref;
     str255 name("cust", STRtagInternal);
-    EXPECT_FALSE(DMcreate()->resolveName(ctx, name, ref, false, false)) << "only with the flag";
-    ASSERT_TRUE(DMcreate()->resolveName(ctx, name, ref, false, true));
+    EXPECT_FALSE(DMRresolveName(ctx, name, ref, false, false)) << "only with the flag";
+    ASSERT_TRUE(DMRresolveName(ctx, name, ref, false, true));
     EXPECT_EQ(ref.getItem(), nullptr);
     EXPECT_EQ(KN(ref.getKind(), ref.getNumber()), KN(5, 0));
 
@@ -241,13 +240,13 @@ TEST_F(Resolver, ScopesInOrder)
     ASSERT_TRUE(resolve("%n", ref, method));
     EXPECT_EQ(ref.kind, 127);
     DMtypedesc t;
-    ASSERT_TRUE(DMcreate()->getRefType(ref, t, nullptr, false));
+    ASSERT_TRUE(DMRgetRefType(ref, t, nullptr, false));
     EXPECT_EQ(t.type, fftNumber);
     ASSERT_TRUE(resolve("%%s", ref, method));
-    ASSERT_TRUE(DMcreate()->getRefType(ref, t, nullptr, false));
+    ASSERT_TRUE(DMRgetRefType(ref, t, nullptr, false));
     EXPECT_EQ(t.type, fftChar);
     ASSERT_TRUE(resolve("%lst", ref, method, true));
-    ASSERT_TRUE(DMcreate()->getRefType(ref, t, nullptr, false));
+    ASSERT_TRUE(DMRgetRefType(ref, t, nullptr, false));
     EXPECT_EQ(t.type, fftList);
     EXPECT_FALSE(resolve("%x", ref, ctx));  // no running method
     DMRsetAutoVariables(false);
@@ -255,10 +254,10 @@ TEST_F(Resolver, ScopesInOrder)
     DMRsetAutoVariables(true);
     // A lookup that only asks what a name is makes nothing, through the calculations' resolver too.
     str255 probe("%z", STRtagInternal);
-    EXPECT_FALSE(DMcreate()->resolveName(method, probe, ref, false, false, false));
+    EXPECT_FALSE(DMRresolveName(method, probe, ref, false, false, false));
     const CALCresolver r = DMRcalcResolver();
     EXPECT_FALSE(r.resolveName(method, probe, ref, false, false));
-    EXPECT_FALSE(DMcreate()->resolveName(method, probe, ref, false, false, false));  // still not made
+    EXPECT_FALSE(DMRresolveName(method, probe, ref, false, false, false));  // still not made
     EXPECT_TRUE(r.resolveName(method, probe, ref, false, true));
 }
 
@@ -266,15 +265,15 @@ TEST_F(Resolver, TypesOfReferences)
 {
     DMtypedesc t;
     FVALREF constant(123, 5);
-    ASSERT_TRUE(DMcreate()->getRefType(constant, t, nullptr, false));
+    ASSERT_TRUE(DMRgetRefType(constant, t, nullptr, false));
     EXPECT_EQ(t.type, fftInteger);
     FVALREF lost(9, 1);
     lost.context = ctx;
-    EXPECT_FALSE(DMcreate()->getRefType(lost, t, nullptr, false));
+    EXPECT_FALSE(DMRgetRefType(lost, t, nullptr, false));
     EXPECT_EQ(t.type, 0);
     EXPECT_EQ(t.length, 11);
     FVALREF hash(105, 3);
-    ASSERT_TRUE(DMcreate()->getRefType(hash, t, nullptr, false));
+    ASSERT_TRUE(DMRgetRefType(hash, t, nullptr, false));
     EXPECT_EQ(t.type, fftNumber);
     EXPECT_EQ(t.subtype, 4);
 }
@@ -287,14 +286,14 @@ TEST_F(Resolver, DefiningVariables)
     bool changed = false;
     fftdesc type{fftInteger, 0, 0};
     str80 bad("9lives", STRtagInternal), good("extra", STRtagInternal), renamed("Count", STRtagInternal);
-    EXPECT_EQ(DMcreate()->defineVariable(cls, 121, 0, false, bad, type, number, changed), 1546);
+    EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, bad, type, number, changed), 1546);
     str80 empty;
-    EXPECT_EQ(DMcreate()->defineVariable(cls, 121, 0, false, empty, type, number, changed), 1546);
-    EXPECT_EQ(DMcreate()->defineVariable(cls, 121, 0, false, good, type, number, changed), 0);
+    EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, empty, type, number, changed), 1546);
+    EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, good, type, number, changed), 0);
     EXPECT_EQ(number, 3);
     EXPECT_EQ(kindAndNumber("extra", cls), KN(121, 3));
     EXPECT_EQ(RECDEFcolumnCount(classVars), 3);  // written back to the class
-    EXPECT_EQ(DMcreate()->defineVariable(cls, 121, 0, false, renamed, type, number, changed), 0);
+    EXPECT_EQ(DMRdefineVariable(cls, 121, 0, false, renamed, type, number, changed), 0);
     EXPECT_EQ(number, 2);
     EXPECT_TRUE(changed);
     // 400 class variables are the most.
@@ -308,7 +307,7 @@ TEST_F(Resolver, DefiningVariables)
     RECREF other = ctx;
     other.classId = 0x40000009;
     VARTremoveGroup(nullptr, other, 121);
-    EXPECT_EQ(DMcreate()->defineVariable(other, 121, 0, false, more, type, number, changed), 2868);
+    EXPECT_EQ(DMRdefineVariable(other, 121, 0, false, more, type, number, changed), 2868);
 }
 
 }  // namespace
@@ -338,16 +337,16 @@ TEST_F(Resolver, ListsTheVisibleNames)
     qlist list;
     ASSERT_EQ(list.addColumn(nullptr, fftdesc{fftChar, 0, 100}), 1);
     str15 c("c", STRtagInternal), t("t", STRtagInternal);
-    DMcreate()->listNames(list, method, c, 0, false, false, true);
+    DMRlistNames(list, method, c, 0, false, false, true);
     EXPECT_EQ(namesIn(list), (std::vector<std::string>{"count", "CUST.CITY", "ORDERS.CITY"}));
     qlist plain;
     ASSERT_EQ(plain.addColumn(nullptr, fftdesc{fftChar, 0, 100}), 1);
-    DMcreate()->listNames(plain, method, t, 0, false, false, false);
+    DMRlistNames(plain, method, t, 0, false, false, false);
     EXPECT_EQ(namesIn(plain), (std::vector<std::string>{"total"}));  // the local and the class variable
     qlist hash;
     ASSERT_EQ(hash.addColumn(nullptr, fftdesc{fftChar, 0, 100}), 1);
     str15 h("#L", STRtagInternal);
-    DMcreate()->listNames(hash, method, h, 100, false, false, true);
+    DMRlistNames(hash, method, h, 100, false, false, true);
     EXPECT_EQ(namesIn(hash).size(), 9u);  // #L and #L1 to #L8
 }
 

@@ -61,7 +61,7 @@ protected:
     FVALREF listVariable(std::initializer_list<LSTcolumnDesc> columns, int32_t maxRows = 0)
     {
         FVALREF ref;
-        EXPECT_TRUE(DMcreate()->resolveName(ctx, str15("#L1", STRtagInternal), ref, false, false));
+        EXPECT_TRUE(DMRresolveName(ctx, str15("#L1", STRtagInternal), ref, false, false));
         std::vector<LSTcolumnDesc> defs(columns);
         defs.push_back({20, 0, 0, 0});
         qlist* list = qlist::newFromDef(defs.data());
@@ -333,7 +333,7 @@ TEST_F(SessionCommands, ValuesAreBoundNeverSpliced)
     std::vector<std::string> names;
     for (int i = 0; i < 3; ++i) {
         str80 n;
-        DMcreate()->refName(FVALREF(100, int16_t(64 + i)), false, false, n);
+        DMRrefName(FVALREF(100, int16_t(64 + i)), false, false, n);
         names.emplace_back(reinterpret_cast<const char*>(n.chars()), size_t(n.length()));
     }
     ASSERT_NO_FATAL_FAILURE(execute("INSERT INTO t VALUES (@[" + names[0] + "], @[" + names[1] + "], @[" + names[2] + "], [" + names[0] + "])", SQLcmdStatementText));

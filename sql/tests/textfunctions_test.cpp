@@ -22,6 +22,7 @@
 #include "sql/statement.h"
 #include "sql/sqlcommands.h"
 #include "sql/sqltokens.h"
+#include "sql/resolver.h"
 #include "sql/tests/damfixture.h"
 #include "sql/textfunctions.h"
 
@@ -176,7 +177,7 @@ TEST_F(TextFunctions, BracketsAreExpandedOnceAndValuesStayData)
         v.setCharData(STRtagInternal, held, int32_t(std::strlen(held)), 0);
         DMputFieldVal(FVALREF(100, 64), v);
         str80 name;
-        DMcreate()->refName(FVALREF(100, 64), false, false, name);
+        DMRrefName(FVALREF(100, 64), false, false, name);
         std::string out;
         SQLexpandBrackets(ctx, "x [" + textOf(name) + "] y", out);
         EXPECT_EQ(out, std::string("x ") + held + " y");
