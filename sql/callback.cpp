@@ -186,28 +186,38 @@ int tableList(DAMcbTables& record)
     return 0;
 }
 
-// The file class a module names, in the calling method's context: its kind and definition.
-int namedTable(const char* field, size_t size, RECREF& ctx, int32_t& kind, recdef*& def, bool& owned)
-{
-    def = nullptr;
-    owned = false;
-    str255 name;
-    if (!boundedName(field, size, name))
-        return errNoTable;
-    name.trim(true, true);
-    threadState.tableName = name;
-    bool inCatalog = catalogContext(ctx);
-    if (!inCatalog)
-        ctx = callerContext();
-    bool ignore = true;
-    if (name.isEmpty() || !DMRfindFileClassByName(ctx, name, kind))
-        return errNoTable;
-    if (inCatalog && withheld(kind))
-        return errWithheld;
-    if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
-        return errNoTable;
-    return 0;
-}
+// The file class a module names, in the calling method's context (or the catalog file's): its
+// kind and definition, freed with it when owned.
+struct namedTable {
+    RECREF ctx;
+    int32_t kind = 0;
+    recdef* def = nullptr;
+    bool owned = false;
+    ~namedTable()
+    {
+        if (owned)
+            RECDEFdelete(def);
+    }
+    int find(const char* field, size_t size)
+    {
+        str255 name;
+        if (!boundedName(field, size, name))
+            return errNoTable;
+        name.trim(true, true);
+        threadState.tableName = name;
+        bool inCatalog = catalogContext(ctx);
+        if (!inCatalog)
+            ctx = callerContext();
+        bool ignore = true;
+        if (name.isEmpty() || !DMRfindFileClassByName(ctx, name, kind))
+            return errNoTable;
+        if (inCatalog && withheld(kind))
+            return errWithheld;
+        if (!DMRfindRefTarget(ctx, kind, def, owned, ignore) || !def)
+            return errNoTable;
+        return 0;
+    }
+};
 
 // Type 2: one entry per named column of the table.
 int columnList(DAMcbColumns& record)
@@ -215,12 +225,10 @@ int columnList(DAMcbColumns& record)
     SQLthreadState& s = threadState;
     freeChain(s.columns);
     record.first = nullptr;
-    RECREF ctx;
-    int32_t kind = 0;
-    recdef* def = nullptr;
-    bool owned = false;
-    if (int e = namedTable(record.table, sizeof record.table, ctx, kind, def, owned))
+    namedTable table;
+    if (int e = table.find(record.table, sizeof record.table))
         return e;
+    recdef* def = table.def;
     DAMcolumnEntry** tail = &s.columns;
     for (int n = 1; n <= RECDEFcolumnCount(def); ++n) {
         str255 name, description;
@@ -240,8 +248,8 @@ int columnList(DAMcbColumns& record)
         e->hostType = int16_t(type.type);
         e->subtype = type.subtype;
         e->nullable = (RECDEFgetColumnFlags(def, n) & 1) ? 1 : 0;
-        FVALREF ref(kind, int16_t(n));
-        ref.context = ctx;
+        FVALREF ref(table.kind, int16_t(n));
+        ref.context = table.ctx;
         e->stored = DMisColumnRef(DMcurrentTrans(), ref) ? 1 : 0;
         RECDEFgetColumnDesc(*def, n, description);
         description.convertCharset(STRtagInternal);
@@ -250,8 +258,6 @@ int columnList(DAMcbColumns& record)
         *tail = e;
         tail = &e->next;
     }
-    if (owned)
-        RECDEFdelete(def);
     record.first = s.columns;
     return 0;
 }
@@ -270,12 +276,10 @@ int indexList(DAMcbIndexes& record)
 {
     SQLthreadState& s = threadState;
     record.first = nullptr;
-    RECREF ctx;
-    int32_t kind = 0;
-    recdef* def = nullptr;
-    bool owned = false;
-    if (int e = namedTable(record.table, sizeof record.table, ctx, kind, def, owned))
+    namedTable table;
+    if (int e = table.find(record.table, sizeof record.table))
         return e;
+    recdef* def = table.def;
     DAMindexEntry** tail = &s.indexes;
     while (*tail)
         tail = &(*tail)->next;
@@ -300,8 +304,6 @@ int indexList(DAMcbIndexes& record)
             tail = &e->next;
         }
     }
-    if (owned)
-        RECDEFdelete(def);
     record.first = s.indexes;
     return 0;
 }

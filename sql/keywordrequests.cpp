@@ -226,18 +226,8 @@ bool SQLkeywordRequest(SQLconnection* connection, const RECREF& ctx, const std::
     }
     SQLsessionGlobals& g = SQLglobals();
     if (!g.active && number != keywordSession && number != keywordCursor) {
-        if (g.list) {
-            g.current = g.list;
-        } else {
-            str255 name;
-            RESloadString(SQLtextDefaultSession, name);
-            name.convertCharset(STRtagOs);
-            int16_t status = SQLselectSession(false, name, false, 0);
-            if (status < 0) {
-                error = SQLmapStatus(nullptr, status);
-                return true;
-            }
-        }
+        if (!SQLsomeSession(error))
+            return true;
         SQLmakeCurrent(g.current, true);
         if (!connection)
             connection = g.activeConnection;

@@ -328,11 +328,7 @@ int SQLsessionOperation(SQLsession& s, const SQLsessionCommand& cmd, const RECRE
     }
 }
 
-namespace {
-
-// The session a command works on when none is active: the first of the list, else the one of
-// text 8700 made for it. Null (with the error) when none can be had.
-SQLsession* someSession(int& error)
+SQLsession* SQLsomeSession(int& error)
 {
     error = 0;
     SQLsessionGlobals& g = SQLglobals();
@@ -342,8 +338,6 @@ SQLsession* someSession(int& error)
     }
     return commandSession(error);
 }
-
-}  // namespace
 
 bool SQLisSessionCommand(int command)
 {
@@ -384,7 +378,7 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
                 g.current = g.list;
                 soft = true;
             } else {
-                s = someSession(error);
+                s = SQLsomeSession(error);
                 if (s)
                     SQLmakeCurrent(s, true);
             }

@@ -19,11 +19,11 @@
 
 namespace {
 
-// The listed function names (text 3352), upper case, at most 15 characters each.
-std::vector<std::string> listedFunctions()
+// The names of a "$"-separated text, upper case, each cut to limit characters.
+std::vector<std::string> dollarList(int id, size_t limit)
 {
     str255 text;
-    RESloadString(SQLtextListedFunctions, text);
+    RESloadString(id, text);
     text.convertCharset(STRtagInternal);
     std::vector<std::string> names;
     std::string all(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
@@ -35,8 +35,8 @@ std::vector<std::string> listedFunctions()
         std::string name = all.substr(from, to - from);
         for (char& c : name)
             c = char(std::toupper(static_cast<unsigned char>(c)));
-        if (name.size() > 15)
-            name.resize(15);
+        if (name.size() > limit)
+            name.resize(limit);
         if (!name.empty())
             names.push_back(name);
         from = to + 1;
@@ -44,28 +44,11 @@ std::vector<std::string> listedFunctions()
     return names;
 }
 
-// The SQL words of search conditions (text 3340), upper case.
-std::vector<std::string> sqlWords()
-{
-    str255 text;
-    RESloadString(SQLtextSqlWords, text);
-    text.convertCharset(STRtagInternal);
-    std::vector<std::string> words;
-    std::string all(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
-    size_t from = 0;
-    while (from < all.size()) {
-        size_t to = all.find('$', from);
-        if (to == std::string::npos)
-            to = all.size();
-        std::string word = all.substr(from, to - from);
-        for (char& c : word)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        if (!word.empty())
-            words.push_back(word);
-        from = to + 1;
-    }
-    return words;
-}
+// The listed function names (text 3352), at most 15 characters each.
+std::vector<std::string> listedFunctions() { return dollarList(SQLtextListedFunctions, 15); }
+
+// The SQL words of search conditions (text 3340).
+std::vector<std::string> sqlWords() { return dollarList(SQLtextSqlWords, 255); }
 
 bool isDelimiter(uint8_t c)
 {

@@ -101,12 +101,9 @@ void collectWords(const uint8_t* list, int32_t length, std::vector<SQLcolumnEntr
             continue;
         const uint8_t* d = list + offset;
         int32_t p = 0;
-        int option = 0;
-        if (p + 1 < n && d[p] == TOKmodifierFlag) {
-            uint8_t code = d[p + 1];
-            option = code == TOKmodN ? 1 : code == TOKmodNN ? 2 : code == TOKmodQ ? 3 : 0;
-            p += code == TOKmodNumber ? 4 : 2;
-        }
+        int option = TOKreadModifier(d, n, p);
+        if (option > 3)
+            option = 0;
         if (p >= n || d[p] != TOKformFixedName)
             continue;
         ++p;

@@ -24,37 +24,18 @@
 
 namespace {
 
-class Callback : public DamTest {
+class Callback : public FileClassTest {
 protected:
-    std::unique_ptr<dataManagerScope> data;
-    CALCservices saved;
-    int library = 0;
-    RECREF ctx;
-
     void SetUp() override
     {
-        DamTest::SetUp();
-        data = std::make_unique<dataManagerScope>();
-        saved = CALCserviceTable();
-        CALCservices calc = CALCserviceTable();
-        ctx.owner = &library;
-        calc.references.libraryIsOpen = [this](void* o) { return o == &library; };
-        calc.variables.groupDef = [](void*, intptr_t key) -> recdef* {
-            if (key != 5 && key != 7)
+        FileClassTest::SetUp();
+        useFileClasses({{5, "CUST"}, {7, "ORDERS"}}, [](int32_t kind) -> recdef* {
+            if (kind != 5 && kind != 7)
                 return nullptr;
-            int err = 0;
-            recdef* def = RECDEFinit(err);
-            int n = 0;
-            for (const char* name : {"NAME", "", "CITY"}) {
-                RECDEFsetColumnName(*def, ++n, str80(name, STRtagInternal));
-                RECDEFsetColumnType(*def, n, fftdesc{fftChar, 0, 30});
-            }
+            recdef* def = columnsNamed({"NAME", "", "CITY"});
             RECDEFsetColumnDesc(*def, 3, str80("Where", STRtagInternal));
             return def;
-        };
-        CALCsetServices(std::move(calc));
-        VARTsetGroup(nullptr, ctx, 5, str80("CUST", STRtagInternal), 2, nullptr);
-        VARTsetGroup(nullptr, ctx, 7, str80("ORDERS", STRtagInternal), 2, nullptr);
+        });
         SQLthreadStateOf().methodContext = ctx;
         SQLmakeCurrent(session("A"), true);
     }
@@ -64,11 +45,7 @@ protected:
         SQLfreeCallbackLists(SQLthreadStateOf());
         SQLthreadStateOf().methodContext = RECREF{};
         SQLclearError();
-        VARTremoveGroup(nullptr, ctx, 5);
-        VARTremoveGroup(nullptr, ctx, 7);
-        CALCsetServices(saved);
-        data.reset();
-        DamTest::TearDown();
+        FileClassTest::TearDown();
     }
     // Type 7: the code and the text.
     std::pair<int, std::string> lastError()

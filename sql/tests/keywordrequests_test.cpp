@@ -15,21 +15,8 @@
 
 namespace {
 
-class Keywords : public DamTest {
+class Keywords : public DamDataTest {
 protected:
-    std::unique_ptr<dataManagerScope> data;
-    RECREF ctx;
-
-    void SetUp() override
-    {
-        DamTest::SetUp();
-        data = std::make_unique<dataManagerScope>();
-    }
-    void TearDown() override
-    {
-        DamTest::TearDown();
-        data.reset();
-    }
     std::string statement(SQLsession& s)
     {
         const unsigned char* d = nullptr;

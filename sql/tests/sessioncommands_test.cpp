@@ -25,22 +25,10 @@
 
 namespace {
 
-class SessionCommands : public DamTest {
+class SessionCommands : public DamDataTest {
 protected:
-    std::unique_ptr<dataManagerScope> data;
-    RECREF ctx;
     uint8_t flag = 7;
 
-    void SetUp() override
-    {
-        DamTest::SetUp();
-        data = std::make_unique<dataManagerScope>();
-    }
-    void TearDown() override
-    {
-        DamTest::TearDown();
-        data.reset();
-    }
     int run(int command, const std::string& text = "", int32_t number = 0, bool onMain = true)
     {
         SQLsessionCommand c;

@@ -28,47 +28,22 @@
 
 namespace {
 
-recdef* fileClass()
+// File class T: columns a, b (a number) and one whose name holds "?".
+recdef* fileClassT(int32_t kind)
 {
-    int err = 0;
-    recdef* def = RECDEFinit(err);
-    int n = 0;
-    for (const char* name : {"a", "tmp?", "b"}) {
-        RECDEFsetColumnName(*def, ++n, str80(name, STRtagInternal));
-        RECDEFsetColumnType(*def, n, fftdesc{n == 3 ? fftInteger : fftChar, 0, n == 3 ? 0 : 30});
-    }
+    if (kind != 5)
+        return nullptr;
+    recdef* def = columnsNamed({"a", "tmp?", "b"});
+    RECDEFsetColumnType(*def, 3, fftdesc{fftInteger, 0, 0});
     return def;
 }
 
-class TextFunctions : public DamTest {
+class TextFunctions : public FileClassTest {
 protected:
-    std::unique_ptr<dataManagerScope> data;
-    CALCservices saved;
-    int library = 0;
-    RECREF ctx;
-
     void SetUp() override
     {
-        DamTest::SetUp();
-        data = std::make_unique<dataManagerScope>();
-        saved = CALCserviceTable();
-        CALCservices calc = CALCserviceTable();
-        ctx.owner = &library;
-        calc.references.libraryIsOpen = [this](void* o) { return o == &library; };
-        // File class T: columns a, b and one whose name holds "?".
-        calc.variables.groupDef = [](void*, intptr_t key) { return key == 5 ? fileClass() : nullptr; };
-        calc.variables.columnDef = [](const RECREF&, int32_t kind, int, int) {
-            return kind == 5 ? fileClass() : nullptr;
-        };
-        CALCsetServices(std::move(calc));
-        VARTsetGroup(nullptr, ctx, 5, str80("T", STRtagInternal), 2, nullptr);
-    }
-    void TearDown() override
-    {
-        VARTremoveGroup(nullptr, ctx, 5);
-        CALCsetServices(saved);
-        data.reset();
-        DamTest::TearDown();
+        FileClassTest::SetUp();
+        useFileClasses({{5, "T"}}, fileClassT);
     }
     // The value of a calculation in the context, as text.
     std::string evaluate(const std::string& calculation)
