@@ -15,6 +15,7 @@
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
+#include "platform/wndcursor.h"
 #include "rows/qlist.h"
 #include "sql/callback.h"
 #include "sql/errnums.h"
@@ -243,11 +244,33 @@ int fileRow(SQLsession& s, const RECREF& ctx)
 
 // ---- executing ----------------------------------------------------------------------------------
 
+namespace {
+
+// The wait cursor while a request goes to the server; the previous cursor afterwards.
+class waitCursor {
+public:
+    explicit waitCursor(bool show) : previous_(show ? WNDsetCursorType(WNDcursorWait) : 0), shown_(show) {}
+    ~waitCursor()
+    {
+        if (shown_)
+            WNDsetCursorType(previous_);
+    }
+    waitCursor(const waitCursor&) = delete;
+    waitCursor& operator=(const waitCursor&) = delete;
+
+private:
+    uint32_t previous_;
+    bool shown_;
+};
+
+}  // namespace
+
 int SQLexecute(SQLsession& s)
 {
     endPseudoResults(s);
     if (!loggedOn(s))
         return notLoggedOn(s);
+    waitCursor wait(true);
     return SQLcursorOf(s).execute(1);
 }
 
@@ -278,6 +301,7 @@ int SQLfetchRows(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
             c.valueArray = r.values;
     }
     bool oneRow = r.kind == SQLkindIntoVariables || r.kind == SQLkindIntoValueArray;
+    waitCursor wait(!oneRow);
     qlist* limited = r.kind == SQLkindIntoList ? r.list : r.kind == SQLkindIntoOwnList ? c.ownList : nullptr;
     int status = 0;
     for (;;) {

@@ -85,6 +85,22 @@ TEST_F(TextFunctions, ColumnsBecomeNamesAndBindReferences)
         EXPECT_EQ(evaluate(f.calculation), f.text) << f.calculation;
 }
 
+// Column definitions take the module's type names and, for /N and /NN (in either case), its
+// null texts.
+TEST_F(TextFunctions, ColumnDefinitionsAskTheModule)
+{
+    SQLsession* s = loggedOn("A", "testdam");
+    ASSERT_NE(s, nullptr);
+    SQLglobals().current = s;
+    setScript("25.1 0 text=4e554c4c\n25.2 0 text=4e4f54204e554c4c\n");
+    std::string definitions = evaluate("sqllist(a/N, b/nn)");
+    EXPECT_EQ(definitions, " a T21 NULL, b T26 NOT NULL");
+    EXPECT_EQ(evaluate("sqllist(T)"), " a T21, b T26");
+    // A real engine creates the table from them.
+    std::string command = "sqlite3 :memory: 'CREATE TABLE u(" + definitions + ")' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 // What the functions make is SQL a real engine accepts, with the bind references as parameters.
 TEST_F(TextFunctions, ARealEngineTakesTheTexts)
 {

@@ -10,6 +10,7 @@
 // for that kind). Without a line the answer is 0, and 4 for message 24. Keys:
 //     context=<n>   write n into word 0 of the parameter block (the module's context)
 //     text=<hex>    messages 25, 17 and 18: the bytes of the answer text
+// Message 14 answers "T" and the host type.
 //     describe=<n>  message 19: describe columns c1 to cn through the host's procedure
 //     callback=<t>  messages 17 and 18: call the host back with type t (record: the 16-bit code=<n>),
 //                   then with type 7, and record both answers
@@ -295,6 +296,12 @@ int32_t answerMessage(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* blo
             DAMdescribeRecord d{name.c_str(), 0, uint32_t(10 * i), int32_t(i - 1), int16_t(i % 3 == 0 ? -1 : i % 2)};
             log << " row" << i << "=" << proc(int32_t(i), &d);
         }
+        break;
+    }
+    case eDAMmsgGetTypeName: {  // "T" and the host type
+        auto* r = reinterpret_cast<DAMtypeNameRecord*>(block->argument);
+        std::snprintf(r->buffer, 256, "T%d", r->type ? int(r->type->type) : 0);
+        log << " type=" << (r->type ? r->type->type : -1);
         break;
     }
     case eDAMmsgTypeMapEntry:
