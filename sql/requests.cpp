@@ -70,6 +70,7 @@ int closeOne(SQLsession& s)
     s.sessionListRequest = s.cursorListRequest = 0;
     SQLfreeReferences(s);
     SQLfreeResultBuffers(s);
+    SQLreleaseStatementBuffers(s);
     if (!loggedOn(s))
         return 0;
     return SQLmapStatus(s.connection, sendFor(s, eDAMmsgCloseStatement, intptr_t(0)));

@@ -594,6 +594,13 @@ void SQLclearStatement(SQLsession& s)
     SQLcursorOf(s).reset();
 }
 
+void SQLreleaseStatementBuffers(SQLsession& s)
+{
+    sqlcursor& c = SQLcursorOf(s);
+    c.bind.reset();
+    c.needsBindDescription = true;
+}
+
 int SQLrunText(const RECREF& ctx, const uint8_t* tokens, int32_t length)
 {
     SQLsession* s = SQLglobals().current;
