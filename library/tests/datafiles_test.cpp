@@ -114,12 +114,7 @@ TEST_F(DataFiles, AnInteractiveOpenGoesToTheTopOfTheRecentDataFiles)
 {
     FILEsetProgramFolder(dir);
     ASSERT_EQ(CFGload(), 0);
-    auto recent = [](int i) {
-        str255 path, name;
-        CFGgetText(17, 1050 + i, path, str15("-", STRtagOs));
-        CFGgetText(17, 1070 + i, name, str15("-", STRtagOs));
-        return textOf(path) + "=" + textOf(name);
-    };
+    auto recent = [](int i) { return recentEntry(17, 1050, 1070, i); };
     designTaskOn = true;
     APPdataFileArgs args;
     args.create = true;

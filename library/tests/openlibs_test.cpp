@@ -316,12 +316,7 @@ TEST_F(OpenLibs, ARememberedOpenGoesToTheTopOfTheRecentLibraries)
 {
     FILEsetProgramFolder(dir);
     ASSERT_EQ(CFGload(), 0);
-    auto recent = [](int i) {
-        str255 path, name;
-        CFGgetText(4, 1050 + i, path, str15("-", STRtagOs));
-        CFGgetText(4, 1010 + i, name, str15("-", STRtagOs));
-        return textOf(path) + "=" + textOf(name);
-    };
+    auto recent = [](int i) { return recentEntry(4, 1050, 1010, i); };
     LIBopenOptions remember;
     remember.rememberRecent = true;
     tqappfile* a = nullptr;
