@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "core/thread.h"
 #include "core/ticks.h"
+#include "datafile/services.h"
 #include "os/socket.h"
 
 namespace {
@@ -69,6 +70,7 @@ void closeSocket(rdfconn& c)
 {
     os::sockClose(c.socket, false);
     c.socket = -1;
+    c.keepAliveAnswerDue = false;
 }
 
 // A failure of the connection: the socket is closed (the stream can no longer be trusted to be in
@@ -109,12 +111,12 @@ bool sendAll(int fd, const uint8_t* bytes, size_t length, int& error)
 
 // Receives exactly length bytes: 1 when all came, 0 when the time ran out or the peer closed
 // first, -1 when the socket failed. got is what came before.
-int receiveAll(int fd, uint8_t* bytes, size_t length, size_t& got, int& error)
+int receiveAll(int fd, uint8_t* bytes, size_t length, size_t& got, int& error, int waitMs)
 {
     got = 0;
     error = 0;
     while (got < length) {
-        int ready = os::sockWait(fd, false, receiveTimeoutMs.load(), error);
+        int ready = os::sockWait(fd, false, waitMs, error);
         if (ready < 0)
             return -1;
         if (ready == 0)
@@ -132,11 +134,26 @@ int receiveAll(int fd, uint8_t* bytes, size_t length, size_t& got, int& error)
     return 1;
 }
 
-RDFreceiver receiverOf(int fd)
+// waitMs -1: the receive time-out.
+RDFreceiver receiverOf(int fd, int waitMs = -1)
 {
-    return [fd](uint8_t* bytes, size_t length, size_t& got, int& error) {
-        return receiveAll(fd, bytes, length, got, error);
+    return [fd, waitMs](uint8_t* bytes, size_t length, size_t& got, int& error) {
+        return receiveAll(fd, bytes, length, got, error, waitMs < 0 ? receiveTimeoutMs.load() : waitMs);
     };
+}
+
+// The answer to a keep-alive is read by whoever uses the connection next, so that the polling
+// pass never waits for the server under the global lock. One that does not come in time, or comes
+// wrong, closes the socket: the stream is out of step, and the next request connects again.
+void takeKeepAliveAnswer(rdfconn& c, int waitMs)
+{
+    if (!c.keepAliveAnswerDue || c.socket < 0)
+        return;
+    c.keepAliveAnswerDue = false;
+    rdfreply reply;
+    int error = 0;
+    if (RDFreceiveReply(receiverOf(c.socket, waitMs), nullptr, 0, RDFreplyLimit, reply, c.replyData, error))
+        closeSocket(c);
 }
 
 void putField(rdfconn& c, int field, uint32_t value) { BYTEputLongBE(value, c.request + field); }
@@ -242,6 +259,7 @@ int transact(rdfconn& c, int segment, uint32_t code, const void* data, uint32_t 
 {
     if (c.socket >= 0 && c.process != ::getpid())
         leaveInherited(c);
+    takeKeepAliveAnswer(c, -1);
     if (c.socket < 0 && code != RDFreqOpen)
         if (int e = reconnect(c, segment))
             return e;
@@ -653,6 +671,16 @@ void RDFkeepAlive()
             continue;
         uint32_t forward = now - c->lastSend.load();
         uint32_t idle = std::min(forward, 0u - forward);  // a clock that went back counts as well
+        if (c->keepAliveAnswerDue) {
+            // Only an answer that is there already is read here.
+            int error = 0;
+            if (os::sockWait(c->socket, false, 0, error) != 0)
+                takeKeepAliveAnswer(*c, 0);
+            else if (uint64_t(idle) * 1000 / 60 >= uint64_t(receiveTimeoutMs.load()))
+                closeSocket(*c);  // silent for as long as a request may wait
+            if (c->keepAliveAnswerDue || c->socket < 0)
+                continue;
+        }
         if (idle < c->keepAliveTicks)
             continue;
         uint8_t packet[8];
@@ -660,10 +688,10 @@ void RDFkeepAlive()
         BYTEputLongBE(RDFkeepAliveMark, packet + 4);
         int error = 0;
         c->lastSend.store(now);
-        rdfreply reply;
-        int fd = c->socket;
-        if (!sendAll(fd, packet, sizeof packet, error) ||
-            RDFreceiveReply(receiverOf(fd), nullptr, 0, RDFreplyLimit, reply, c->replyData, error))
+        // Eight bytes on a connection with no request under way: the socket's buffer takes them.
+        if (sendAll(c->socket, packet, sizeof packet, error))
+            c->keepAliveAnswerDue = true;
+        else
             closeSocket(*c);  // the next request finds it broken
     }
 }
@@ -692,6 +720,28 @@ int RDFlistFiles(const strxxx& name, std::vector<rdfentry>& out)
     }
     RDFrelease(c);
     return e;
+}
+
+int RDFbrowse(strxxx& name)
+{
+    std::vector<rdfentry> list;
+    if (int e = RDFlistFiles(name, list))
+        return e;
+    const auto& choose = DMserviceTable().chooseRemoteFile;
+    if (!choose)
+        return ERRuserBreak;
+    std::vector<std::string> shown;
+    shown.reserve(list.size());
+    for (const rdfentry& e : list)
+        shown.push_back(e.text.empty() ? e.path : e.text);
+    int chosen = choose(name, shown);
+    if (chosen < 0 || static_cast<size_t>(chosen) >= list.size())
+        return ERRuserBreak;
+    std::string result = textOf(name) + ":" + list[static_cast<size_t>(chosen)].path;
+    if (result.size() > static_cast<size_t>(name.capacity()))
+        return FILEerrNotFound;  // a name cut short would point at another file
+    name.set(result.data(), static_cast<int>(result.size()), STRtagOs);
+    return 0;
 }
 
 // ---- test hooks ----------------------------------------------------------------------------------
