@@ -1,0 +1,558 @@
+// The search condition: see search.h.
+#include "datafile/search.h"
+
+#include <cctype>
+#include <cstring>
+#include <new>
+
+#include "calc/evaluator.h"
+#include "core/memory.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/errnums.h"
+#include "datafile/fileclass.h"
+#include "datafile/holders.h"
+#include "datafile/records.h"
+#include "datafile/threadctx.h"
+#include "datafile/transaction.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr int32_t headerSize = (sizeof(dmsearchheader) + 7) & ~int32_t(7);
+constexpr int32_t nodeSize = (sizeof(dmsearchnode) + 7) & ~int32_t(7);
+
+bool isOperator(int code) { return code == DMSRCHand || code == DMSRCHor || code == DMSRCHundecided; }
+
+// The text of a value, for LIKE, contains and begins-with.
+void textOf(fldval& v, const unsigned char*& data, int32_t& length)
+{
+    int encoding = 0;
+    v.getCharPtr(data, length, encoding);
+}
+
+bool sameChar(unsigned char a, unsigned char b, bool caseless)
+{
+    return caseless ? std::toupper(a) == std::toupper(b) : a == b;
+}
+
+}  // namespace
+
+bool DMSRCHlikeMatch(const unsigned char* text, int32_t textLength, const unsigned char* pattern,
+                     int32_t patternLength, bool caseless)
+{
+    // Iterative match with one pending "%": the last one seen, and where the text stood then.
+    int32_t t = 0, p = 0, starP = -1, starT = 0;
+    while (t < textLength) {
+        if (p < patternLength && pattern[p] == '%') {
+            starP = p++;
+            starT = t;
+        } else if (p < patternLength && (pattern[p] == '_' || sameChar(pattern[p], text[t], caseless))) {
+            ++p;
+            ++t;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < patternLength && pattern[p] == '%')
+        ++p;
+    return p == patternLength;
+}
+
+int dmsearch::negation(int code)
+{
+    switch (code) {
+    case DMSRCHisParentOf: return DMSRCHnotParentOf;
+    case DMSRCHhasParent: return DMSRCHnotHasParent;
+    case DMSRCHnotParentOf: return DMSRCHisParentOf;
+    case DMSRCHnotHasParent: return DMSRCHhasParent;
+    case DMSRCHgreater: return DMSRCHlessEqual;
+    case DMSRCHgreaterEqual: return DMSRCHless;
+    case DMSRCHless: return DMSRCHgreaterEqual;
+    case DMSRCHlessEqual: return DMSRCHgreater;
+    case DMSRCHnotEqual: return DMSRCHequal;
+    case DMSRCHequal: return DMSRCHnotEqual;
+    case DMSRCHlike: return DMSRCHnotLike;
+    case DMSRCHnotLike: return DMSRCHlike;
+    case DMSRCHempty: return DMSRCHnotEmpty;
+    case DMSRCHnotEmpty: return DMSRCHempty;
+    case DMSRCHnoRecord: return DMSRCHhasRecord;
+    case DMSRCHhasRecord: return DMSRCHnoRecord;
+    case DMSRCHcalcTrue: return DMSRCHcalcFalse;
+    case DMSRCHcalcFalse: return DMSRCHcalcTrue;
+    default: return code;
+    }
+}
+
+bool dmsearch::empty() const { return !block_.hasData() || block_.size() < headerSize; }
+
+dmsearchheader* dmsearch::header() const
+{
+    return empty() ? nullptr : reinterpret_cast<dmsearchheader*>(block_.data());
+}
+
+dmsearchnode* dmsearch::node(int32_t offset) const
+{
+    if (offset < headerSize || empty() || offset + nodeSize > block_.size())
+        return nullptr;
+    return reinterpret_cast<dmsearchnode*>(block_.data() + offset);
+}
+
+int32_t dmsearch::offsetOf(const dmsearchnode* n) const
+{
+    return n ? static_cast<int32_t>(reinterpret_cast<const unsigned char*>(n) - block_.data()) : 0;
+}
+
+dmsearchnode* dmsearch::nextNode(const dmsearchnode* after) const
+{
+    dmsearchheader* h = header();
+    if (!h)
+        return nullptr;
+    return node(after ? after->next : h->first);
+}
+
+int dmsearch::resultBytes() const
+{
+    dmsearchheader* h = header();
+    return h ? (h->count + 1) * static_cast<int>(sizeof(int32_t)) : static_cast<int>(sizeof(int32_t));
+}
+
+int dmsearch::newNode(int code, int32_t& offset)
+{
+    dmsearchheader* h = header();
+    if (h->count >= DMsearchMaxNodes)
+        return DMerrTooManyNodes;
+    int32_t at = h->last ? h->last + nodeSize : headerSize;
+    if (at + nodeSize > block_.size()) {
+        int32_t size = block_.size();
+        while (at + nodeSize > size)
+            size *= 2;
+        if (!block_.setSizeZeroed(size))
+            return ERRnoMemory;
+        h = header();
+    }
+    auto* n = new (block_.data() + at) dmsearchnode{};
+    n->id = ++h->count;
+    n->code = code;
+    n->caseless = h->compareFlag;
+    if (dmsearchnode* last = node(h->last))
+        last->next = at;
+    else
+        h->first = at;
+    h->last = at;
+    offset = at;
+    return 0;
+}
+
+bool dmsearch::complete(const dmsearchnode& n) const
+{
+    if (isLeaf(n.code))
+        return true;
+    if (n.code == DMSRCHundecided)
+        return n.right == 0;  // with its one child, or (the root of an empty condition) none
+    return n.left && n.right;
+}
+
+// Attaches a child to an operator: as its left child when that is empty, else as its right one.
+bool dmsearch::attach(int32_t parentOffset, int32_t childOffset)
+{
+    dmsearchnode* p = node(parentOffset);
+    dmsearchnode* c = node(childOffset);
+    if (!p || !c || isLeaf(p->code))
+        return false;
+    if (!p->left)
+        p->left = childOffset;
+    else if (p->code != DMSRCHundecided && !p->right)
+        p->right = childOffset;
+    else
+        return false;
+    c->parent = parentOffset;
+    return true;
+}
+
+void dmsearch::pushNot(int32_t offset, bool negated)
+{
+    dmsearchnode* n = node(offset);
+    if (!n)
+        return;
+    negated = negated != (n->negate != 0);
+    n->negate = 0;
+    if (isLeaf(n->code)) {
+        if (negated)
+            n->code = negation(n->code);
+        return;
+    }
+    if (negated && n->code != DMSRCHundecided)
+        n->code = n->code == DMSRCHand ? DMSRCHor : DMSRCHand;
+    int32_t left = n->left, right = n->right;
+    pushNot(left, negated);
+    pushNot(right, negated);
+}
+
+int dmsearch::add(dmtrans* t, int code, const FVALREF* column, fldval* value, bool valueIsCalc, int valueKind,
+                  const RECREF* context)
+{
+    if (!block_.hasData() && !block_.setSizeZeroed(DMsearchFirstBlock))
+        return ERRnoMemory;
+    if (code == DMSRCHstart) {
+        free();
+        if (!block_.setSizeZeroed(DMsearchFirstBlock))
+            return ERRnoMemory;
+        new (block_.data()) dmsearchheader{};
+        int32_t root = 0;
+        if (int e = newNode(DMSRCHundecided, root))
+            return e;
+        header()->root = root;
+        header()->current = root;
+        return 0;
+    }
+    dmsearchheader* h = header();
+    if (!h || !h->root)
+        return DMerrBadCondition;  // no start
+    switch (code) {
+    case DMSRCHcompareFlag:
+        h->compareFlag = 1;
+        return 0;
+    case DMSRCHand:
+    case DMSRCHor: {
+        dmsearchnode* current = node(h->current);
+        if (current->code == DMSRCHundecided) {
+            if (!current->left)
+                return DMerrBadCondition;
+            current->code = code;
+            return 0;
+        }
+        if (!complete(*current) || isLeaf(current->code))
+            return DMerrBadCondition;
+        int32_t at = 0;
+        if (int e = newNode(code, at))
+            return e;
+        h = header();
+        current = node(h->current);
+        dmsearchnode* n = node(at);
+        if (current->code == DMSRCHor && code == DMSRCHand) {
+            // AND binds tighter: it takes the OR's right child.
+            n->left = current->right;
+            node(n->left)->parent = at;
+            current->right = at;
+            n->parent = h->current;
+        } else {
+            n->parent = current->parent;
+            if (dmsearchnode* p = node(current->parent))
+                (p->left == h->current ? p->left : p->right) = at;
+            else
+                h->root = at;
+            n->left = h->current;
+            current->parent = at;
+        }
+        h->current = at;
+        return 0;
+    }
+    case DMSRCHopen:
+    case DMSRCHopenNot: {
+        int32_t at = 0;
+        if (int e = newNode(DMSRCHundecided, at))
+            return e;
+        h = header();
+        if (!attach(h->current, at))
+            return DMerrBadCondition;
+        node(h->current)->open = 1;
+        node(at)->negate = code == DMSRCHopenNot;
+        h->current = at;
+        return 0;
+    }
+    case DMSRCHclose: {
+        dmsearchnode* n = node(h->current);
+        if (!complete(*n))
+            return DMerrBadCondition;
+        for (; n; n = node(n->parent))
+            if (n->open) {
+                n->open = 0;
+                h->current = offsetOf(n);
+                return 0;
+            }
+        return DMerrBadCondition;
+    }
+    case DMSRCHopenAll: {
+        int32_t at = 0;
+        if (int e = newNode(DMSRCHundecided, at))
+            return e;
+        h = header();
+        dmsearchnode* n = node(at);
+        n->left = h->root;
+        node(h->root)->parent = at;
+        n->open = 1;
+        h->root = at;
+        return 0;
+    }
+    case DMSRCHend: {
+        for (dmsearchnode* n = node(h->current); n; n = node(n->parent))
+            if (n->open || !complete(*n))
+                return DMerrBadCondition;
+        pushNot(h->root, false);
+        return 0;
+    }
+    default:
+        break;
+    }
+    if (!isLeaf(code))
+        return DMerrBadCondition;
+
+    // A leaf.
+    dmsearchnode* current = node(h->current);
+    if (!current || isLeaf(current->code) || (current->left && (current->code == DMSRCHundecided || current->right)))
+        return DMerrBadCondition;
+    int32_t at = 0;
+    if (int e = newNode(code, at))
+        return e;
+    h = header();
+    attach(h->current, at);
+    dmsearchnode* n = node(at);
+    if (column && !column->isNull()) {
+        n->column = new (std::nothrow) FVALREF(*column);
+        if (!n->column)
+            return ERRnoMemory;
+    }
+    bool calculation = valueIsCalc || code == DMSRCHcalcTrue || code == DMSRCHcalcFalse;
+    if (value && calculation) {
+        // The calculation's tokens, kept to run for each record.
+        unsigned char* data = nullptr;
+        int32_t length = 0;
+        value->getRaw(data, length);
+        n->tokens = new (std::nothrow) uint8_t[static_cast<size_t>(length > 0 ? length : 1)];
+        n->context = new (std::nothrow) RECREF;
+        if (!n->tokens || !n->context)
+            return ERRnoMemory;
+        if (length > 0)
+            std::memcpy(n->tokens, data, static_cast<size_t>(length));
+        n->tokenLength = length;
+        if (context)
+            n->context->copy(*context);
+        n->calculated = 1;
+    } else if (value) {
+        n->value = new (std::nothrow) fldvalbuf;
+        if (!n->value)
+            return ERRnoMemory;
+        n->value->assign(*value);
+        n->value->makeOwnCopy();
+        // Converted once to the column's type, so each record compares like with like.
+        fftdesc type;
+        if (n->column && !isConnection(code) && code != DMSRCHlike && code != DMSRCHnotLike &&
+            code != DMSRCHcontains && code != DMSRCHbeginsWith && DMgetFieldRefName(t, *n->column, type, nullptr) &&
+            !n->value->isNull())
+            n->value->conv(type.type, type.subtype);
+    }
+    (void)valueKind;
+    return 0;
+}
+
+void dmsearch::freeNode(dmsearchnode& n)
+{
+    delete n.column;
+    delete n.value;
+    delete[] n.tokens;
+    delete n.context;
+    delete n.precomputed;
+    n.column = nullptr;
+    n.value = nullptr;
+    n.tokens = nullptr;
+    n.context = nullptr;
+    n.precomputed = nullptr;
+}
+
+void dmsearch::free()
+{
+    for (dmsearchnode* n = nextNode(nullptr); n; n = nextNode(n))
+        freeNode(*n);
+    block_.setSize(0);
+}
+
+namespace {
+
+// The binding's buffer of a file reference (column 0 stands for the file), or null.
+dmbuffer* bufferOf(dmtrans* t, const FVALREF& ref)
+{
+    dmtrans* tt = t ? t : DMcurrentTrans();
+    if (!tt)
+        return nullptr;
+    DMholder* h = nullptr;
+    dmbuffer* b = nullptr;
+    FVALREF file(ref);
+    file.setNumber(0);
+    if (DMbinding(*tt, file, DMaccessRead, h, b))
+        return nullptr;
+    return b;
+}
+
+// The number of the connection from one file class to another (1-based), or 0.
+int connectionTo(dmbuffer& from, dmbuffer& to)
+{
+    dmfileclass* c = from.fileClassObject();
+    dmfileclass* target = to.fileClassObject();
+    if (!c || !target)
+        return 0;
+    for (int k = 1; k <= c->connectionCount && k <= DMmaxConnections; ++k)
+        if (c->connections[k - 1] == target->number)
+            return k;
+    return 0;
+}
+
+}  // namespace
+
+int dmsearch::decideLeaf(dmtrans* t, dmsearchnode& leaf)
+{
+    auto verdict = [](bool b) { return b ? DMSRCHtrueState : DMSRCHfalse; };
+    int code = leaf.code;
+    if (code == DMSRCHalways || code == DMSRCHtrue)
+        return DMSRCHtrueState;
+    if (code == DMSRCHcalcTrue || code == DMSRCHcalcFalse) {
+        fldvalbuf result;
+        static const RECREF none;
+        if (DMevalCalc(leaf.context ? *leaf.context : none, 1, leaf.tokens, leaf.tokenLength, fftBool, 0, result))
+            return DMSRCHfalse;
+        bool yes = !result.isNull() && result.getBool() == fvbYes;
+        return verdict(code == DMSRCHcalcTrue ? yes : !yes);
+    }
+    if (!leaf.column)
+        return DMSRCHfalse;
+    if (code == DMSRCHnoRecord || code == DMSRCHhasRecord) {
+        dmbuffer* b = bufferOf(t, *leaf.column);
+        bool has = b && b->hasCurrent();
+        return verdict(code == DMSRCHhasRecord ? has : !has);
+    }
+    if (isConnection(code)) {
+        dmbuffer* self = bufferOf(t, *leaf.column);
+        dmbuffer* other = nullptr;
+        if (leaf.value) {
+            FVALREF otherRef(leaf.value->getLong(), 0);
+            other = bufferOf(t, otherRef);
+        }
+        bool related = false;
+        if (self && other && self->hasCurrent() && other->hasCurrent()) {
+            if (code == DMSRCHisParentOf || code == DMSRCHnotParentOf) {
+                int k = connectionTo(*self, *other);
+                related = k && static_cast<uint32_t>(self->getHidden(-(k + 1))) == other->sequence;
+            } else {
+                int k = connectionTo(*other, *self);
+                related = k && static_cast<uint32_t>(other->getHidden(-(k + 1))) == self->sequence;
+            }
+        }
+        return verdict(code == DMSRCHisParentOf || code == DMSRCHhasParent ? related : !related);
+    }
+
+    fldvalbuf column;
+    DMreadFieldRef(t, *leaf.column, column);
+    if (code == DMSRCHempty || code == DMSRCHnotEmpty) {
+        bool isEmpty = column.isNull() || column.storage() == 0;
+        return verdict(code == DMSRCHempty ? isEmpty : !isEmpty);
+    }
+    // The value compared with: a calculation's (precomputed at its level, or computed now).
+    fldvalbuf computed;
+    fldval* value = leaf.value;
+    if (leaf.calculated) {
+        if (leaf.precomputed) {
+            value = leaf.precomputed;
+        } else {
+            static const RECREF none;
+            if (DMevalCalc(leaf.context ? *leaf.context : none, 1, leaf.tokens, leaf.tokenLength, CALCasProduced, 0,
+                           computed))
+                return DMSRCHfalse;
+            value = &computed;
+        }
+    }
+    // A comparison with a NULL side is not true either way.
+    if (!value || column.isNull() || value->isNull())
+        return DMSRCHfalse;
+    if (code == DMSRCHlike || code == DMSRCHnotLike || code == DMSRCHcontains || code == DMSRCHbeginsWith) {
+        fldvalbuf text, pattern;
+        text.assign(column);
+        pattern.assign(*value);
+        const unsigned char *td = nullptr, *pd = nullptr;
+        int32_t tl = 0, pl = 0;
+        textOf(text, td, tl);
+        textOf(pattern, pd, pl);
+        bool caseless = leaf.caseless != 0;
+        if (code == DMSRCHcontains || code == DMSRCHbeginsWith) {
+            bool found = false;
+            for (int32_t at = 0; !found && at + pl <= tl; ++at) {
+                bool same = true;
+                for (int32_t k = 0; same && k < pl; ++k)
+                    same = sameChar(td[at + k], pd[k], caseless);
+                found = same;
+                if (code == DMSRCHbeginsWith)
+                    break;
+            }
+            return verdict(found);
+        }
+        bool m = DMSRCHlikeMatch(td, tl, pd, pl, caseless);
+        return verdict(code == DMSRCHlike ? m : !m);
+    }
+    int order = 0;
+    if (leaf.caseless && column.type() == fftChar && value->type() == fftChar)
+        order = column.compareChars(*value, 1);
+    else
+        order = column.compare(*value);
+    switch (code) {
+    case DMSRCHgreater: return verdict(order > 0);
+    case DMSRCHgreaterEqual: return verdict(order >= 0);
+    case DMSRCHless: return verdict(order < 0);
+    case DMSRCHlessEqual: return verdict(order <= 0);
+    case DMSRCHnotEqual: return verdict(order != 0);
+    case DMSRCHequal: return verdict(order == 0);
+    default: return DMSRCHfalse;
+    }
+}
+
+int dmsearch::evaluate(dmtrans* t, int32_t* results, int table)
+{
+    dmsearchheader* h = header();
+    if (!h)
+        return DMSRCHtrueState;
+    dmsearchnode* root = node(h->root);
+    if (!root)
+        return DMSRCHtrueState;
+    if (table == 0)
+        std::memset(results, 0, static_cast<size_t>(resultBytes()));
+    if (isOperator(root->code) && !root->left)
+        return results[root->id] = DMSRCHtrueState;  // an empty condition
+    for (dmsearchnode* leaf = nextNode(nullptr); leaf; leaf = nextNode(leaf)) {
+        if (results[root->id])
+            break;
+        if (!isLeaf(leaf->code) || results[leaf->id])
+            continue;
+        if (table && leaf->table && leaf->table != table)
+            continue;
+        int state = decideLeaf(t, *leaf);
+        results[leaf->id] = state;
+        // Upwards while a node is decided by it.
+        for (dmsearchnode* p = node(leaf->parent); p && !results[p->id]; p = node(p->parent)) {
+            int32_t l = p->left ? results[node(p->left)->id] : DMSRCHtrueState;
+            int32_t r = p->right ? results[node(p->right)->id] : (p->code == DMSRCHundecided ? l : DMSRCHtrueState);
+            int decided = 0;
+            if (p->code == DMSRCHor)
+                decided = (l == DMSRCHtrueState || r == DMSRCHtrueState) ? DMSRCHtrueState
+                          : (l == DMSRCHfalse && r == DMSRCHfalse)       ? DMSRCHfalse
+                                                                          : 0;
+            else if (p->code == DMSRCHand)
+                decided = (l == DMSRCHfalse || r == DMSRCHfalse)             ? DMSRCHfalse
+                          : (l == DMSRCHtrueState && r == DMSRCHtrueState) ? DMSRCHtrueState
+                                                                            : 0;
+            else
+                decided = l;
+            if (!decided)
+                break;
+            results[p->id] = decided;
+        }
+    }
+    return results[root->id];
+}
+
+int dmsearch::matches(dmtrans* t)
+{
+    int32_t results[DMsearchResultCount];
+    return evaluate(t, results, 0) == DMSRCHfalse ? 1 : 0;
+}
