@@ -221,7 +221,18 @@ int dmtablecursor::recordLoaded()
 {
     // The parent records of the file's connections that have bindings follow the record.
     int r = DMloadConnected(t, fileRef);
-    return r == DMerrNoRecord || r == DMerrNoIndex ? 0 : r;
+    if (r && r != DMerrNoRecord && r != DMerrNoIndex)
+        return r;
+    if (formulas)
+        if (dmbuffer* b = bindingOf(t, fileRef))
+            if (recdef* d = b->definition())
+                for (int c = 1; c <= b->colCount(); ++c) {
+                    handle tokens;
+                    int kind = 0;
+                    if (RECDEFgetColumnData(*d, c, tokens, kind) && tokens.length() > 0)
+                        DMevalColumnCalc(*b, &context, c);
+                }
+    return 0;
 }
 
 int dmtablecursor::accept()
@@ -382,6 +393,7 @@ int dmtablecursor::sort(const std::vector<DMsortColumn>& columns)
                 return 0;
             }
 
+    keptImages = 0;
     int error = 0;
     dmsorter sorter(t, columns, 4, 4, this, error);
     if (error)
@@ -412,6 +424,7 @@ int dmtablecursor::sort(const std::vector<DMsortColumn>& columns)
         while (need > imageTop - 0 && !withImage.empty() && need > imageTop) {
             entries[withImage.back()].image = -1;
             withImage.pop_back();
+            --keptImages;
             imageTop += keyBytes + 4;
             gaveUp = true;
         }
@@ -429,6 +442,7 @@ int dmtablecursor::sort(const std::vector<DMsortColumn>& columns)
             sorter.buildImage(t, at + 4);
             e.image = imageTop;
             withImage.push_back(entries.size());
+            ++keptImages;
         }
         entries.push_back(e);
         if (entries.size() % 20 == 0)

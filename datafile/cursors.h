@@ -133,7 +133,7 @@ public:
     fldvalbuf startKey;
     RECREF context;
     bool formulas = false;
-    bool started = false;
+    int32_t keptImages = 0;  // records whose key image the sort kept (the rest were read again)
 
 private:
     int navigate(int direction, bool userBreak);

@@ -107,6 +107,7 @@ dmjoinfilestep::dmjoinfilestep(const FVALREF& t) : table(DMfileRefOf(t)) { isFil
 
 int dmjoinfilestep::start(dmjoincursor& q)
 {
+    nullRowGiven = false;
     if (fixedIndex)
         return 0;
     indexColumn = 0;
@@ -274,27 +275,33 @@ int dmjoinfilestep::next(dmjoincursor& q)
             indexColumn = any->index->column;
         }
     }
+    if (nullRowGiven)
+        return DMerrNoRecord;
     bool began = first;
     int r = DMerrNoRecord;
     for (;;) {
         if (broke(q.userBreak))
             return DMerrCancelled;
         bool forwards = !descending;
+        // What the steps around decided, without this step's last record.
+        q.copyResults(this);
         if (first) {
             first = false;
             r = DMfindByIndex(q.t, table, forwards ? DMsearchFirst : DMsearchLast, indexColumn, nullptr, 0);
+            ++reads;
         } else {
             int p = q.hasSearch ? positionByKey(q) : 1;
             if (p == 1)
                 r = DMfindByIndex(q.t, table, forwards ? DMsearchNext : DMsearchPrevious, indexColumn, nullptr, 0);
             else
                 r = p;
+            if (p != DMerrNoRecord)
+                ++reads;
         }
         if (r == DMerrNotFound)
             continue;
         if (r != 0 && r != DMfound)
             break;
-        q.copyResults(this);
         if (!q.hasSearch || !hasConditions)
             return 0;
         if (hasComputedConditions)
@@ -310,8 +317,10 @@ int dmjoinfilestep::next(dmjoincursor& q)
         if (hasComputedConditions)
             if (int e = q.precomputeLevel(position_))
                 return e;
-        if (q.evaluateLevel(this) == DMSRCHtrueState)
+        if (q.evaluateLevel(this) == DMSRCHtrueState) {
+            nullRowGiven = true;
             return 0;
+        }
     }
     return r;
 }

@@ -81,6 +81,8 @@ public:
     bool descending = false;
     bool fixedIndex = false;
     int32_t rowOffset = 0;
+    bool nullRowGiven = false;  // this pass ended with the NULL row
+    uint32_t reads = 0;         // index entries read (the bounds keep it low)
 
 private:
     // 1 go on, 0 the index was moved and a record read, 22 no later entry can qualify.

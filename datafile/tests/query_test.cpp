@@ -338,9 +338,7 @@ TEST_F(Query, TableCursorsFilterAndSortLikeSqlite)
              w.add(DMSRCHclose);
          }, {{col(peopleKind, 1), true}}, "id DESC", true},
     };
-    for (int memory : {0, 1200}) {
-        // With 1200 bytes of sort memory most key images are given up: the records are read again.
-        DMsetSortMemoryLimit(memory);
+    {
         for (const auto& c : cases) {
             condition w;
             w.add(DMSRCHstart);
@@ -352,7 +350,7 @@ TEST_F(Query, TableCursorsFilterAndSortLikeSqlite)
             auto* tc = static_cast<dmtablecursor*>(cursor);
             EXPECT_EQ(tc->sorted, !c.indexed) << c.where;
             EXPECT_EQ(all(*cursor, {aId}), sqlite("SELECT id FROM p WHERE " + c.where + " ORDER BY " + c.order))
-                << c.where << " memory " << memory;
+                << c.where;
             DMINSTdeleteObject(cursor);
         }
     }
@@ -384,22 +382,67 @@ TEST_F(Query, SortedCursorsEndThenStartAgainAndDescendingStartsAtTheLastEntry)
     EXPECT_EQ(DMfirstCursor(DMthreadCtx()), nullptr);
 }
 
-TEST_F(Query, ASortBufferWithNoImageToGiveUpCancels)
+TEST_F(Query, SortsStayInOrderWhenKeyImagesRunOutAndCancelWhenEntriesDoNot)
 {
+    auto add = [&](int32_t from, int32_t to) {
+        work w(dm);
+        for (int32_t i = from; i < to; ++i) {
+            std::string name = "k" + std::to_string(i % 7);
+            ASSERT_EQ(insert(w.t, i, name, i % 6), 0);
+            exec("INSERT INTO p VALUES (" + std::to_string(i) + ",'" + name + "'," + std::to_string(i % 6) + ")");
+        }
+        ASSERT_EQ(w.commit(), 0);
+    };
+    add(200, 260);
     std::vector<int> shown;
     DMservices saved = DMserviceTable(), s = saved;
     s.showError = [&](int n) { shown.push_back(n); };
     DMsetServices(s);
-    DMsetSortMemoryLimit(1);  // the buffer's floor of 1000 bytes holds fewer than 14 entries and images
-    {
-        // 1000 bytes hold the entries of the 14 records (8 bytes each) but not all images.
-        dmcursor* c = nullptr;
-        EXPECT_EQ(DMopenCursor(DMthreadCtx(), a, nullptr, false, nullptr, {{aName, true}, {aId}}, c, false), 0);
-        EXPECT_EQ(all(*c, {aId}), sqlite("SELECT id FROM p ORDER BY name DESC, id"));
-        DMINSTdeleteObject(c);
-    }
+    // 1000 bytes take the entries of the 74 records but the key images of only a few.
+    DMsetSortMemoryLimit(1000);
+    std::vector<DMsortColumn> order{{aName, true}, {aId}};
+    dmcursor* c = nullptr;
+    ASSERT_EQ(DMopenCursor(DMthreadCtx(), a, nullptr, false, nullptr, order, c, false), 0);
+    auto* tc = static_cast<dmtablecursor*>(c);
+    EXPECT_GT(tc->keptImages, 0);
+    EXPECT_LT(tc->keptImages, 74);
+    EXPECT_EQ(all(*c, {aId}), sqlite("SELECT id FROM p ORDER BY name DESC, id"));
+    DMINSTdeleteObject(c);
+
+    DMJOINoptions o;
+    o.sort = &order;
+    dmjoincursor* q = nullptr;
+    ASSERT_EQ(DMJOINopen(DMthreadCtx(), {a}, nullptr, o, q), 0);
+    ASSERT_TRUE(q->collected);
+    EXPECT_GT(q->rowsWithImage, 0);
+    EXPECT_LT(q->rowsWithImage, q->rowCount);
+    EXPECT_EQ(all(*q, {aId}), sqlite("SELECT id FROM p ORDER BY name DESC, id"));
+    DMINSTdeleteObject(q);
     EXPECT_TRUE(shown.empty());
+
+    // Rows (or entries) that do not fit even with every image given up: message 9110 and 3.
+    ASSERT_EQ(DMJOINopen(DMthreadCtx(), {a, b}, nullptr, o, q), DMerrCancelled);
+    EXPECT_EQ(q, nullptr);
+    EXPECT_EQ(shown, std::vector<int>{DMerrNoSortMemory});
+    add(260, 400);
+    EXPECT_EQ(DMopenCursor(DMthreadCtx(), a, nullptr, false, nullptr, order, c, false), DMerrCancelled);
+    EXPECT_EQ(c, nullptr);
+    EXPECT_EQ(shown, (std::vector<int>{DMerrNoSortMemory, DMerrNoSortMemory}));
+    EXPECT_EQ(DMfirstCursor(DMthreadCtx()), nullptr);
     DMsetServices(saved);
+}
+
+TEST_F(Query, AnExactKeyCursorStopsWhereTheKeyChanges)
+{
+    condition w;
+    w.add(DMSRCHstart);
+    w.text(DMSRCHequal, peopleKind, 2, "n1");
+    w.add(DMSRCHend);
+    dmcursor* c = nullptr;
+    ASSERT_EQ(DMopenCursor(DMthreadCtx(), a, nullptr, true, &w.h, {}, c, false), 0);
+    EXPECT_EQ(static_cast<dmtablecursor*>(c)->indexColumn, 2);  // the search's key range chose NAME
+    EXPECT_EQ(sorted(all(*c, {aId})), sorted(sqlite("SELECT id FROM p WHERE name = 'n1'")));
+    DMINSTdeleteObject(c);
 }
 
 // ---- the query ----
@@ -480,8 +523,7 @@ TEST_F(Query, SortedQueriesMatchSqliteAndKeepExactlyTheMaximumRows)
         {{{bId, true}, {aId}}, "b.id DESC, a.id"},  // a key of the inner table: collected
         {{{aName}, {aId, true}}, "a.name, a.id DESC"},
     };
-    for (int memory : {0, 1200}) {
-        DMsetSortMemoryLimit(memory);  // too little room for the key images: rows are read again
+    {
         for (const auto& c : cases) {
             condition w;
             w.add(DMSRCHstart);
@@ -494,7 +536,7 @@ TEST_F(Query, SortedQueriesMatchSqliteAndKeepExactlyTheMaximumRows)
             EXPECT_TRUE(q->collected);
             std::vector<std::string> want =
                 sqlite("SELECT a.id, b.id FROM p a, p b WHERE b.id = a.amount ORDER BY " + c.order);
-            EXPECT_EQ(all(*q, {aId, bId}), want) << c.order << " memory " << memory;
+            EXPECT_EQ(all(*q, {aId, bId}), want) << c.order;
             // From the last row backwards, and nothing before the first.
             ASSERT_EQ(q->fetch(DMfetchLast, 1, true), 0);
             EXPECT_EQ(value(aId) + "|" + value(bId), want.back());
@@ -601,6 +643,9 @@ TEST_F(Query, AColumnEqualToAValueSeeksAndStopsOnTheIndex)
     dmjoincursor* q = nullptr;
     ASSERT_EQ(open({a}, &w, q), 0);
     EXPECT_EQ(all(*q, {aId}), std::vector<std::string>{"5"});
+    // The first entry, the seek to 5, and the entry after it, which the search rejects; then the
+    // bound check stops the walk without reading the entries beyond.
+    EXPECT_EQ(static_cast<dmjoinfilestep*>(q->firstStep)->reads, 3u);
     DMINSTdeleteObject(q);
 
     // Ranges in both directions of the walk agree with sqlite.
