@@ -237,16 +237,17 @@ int dmtablecursor::recordLoaded()
 
 int dmtablecursor::accept()
 {
-    if (int e = recordLoaded())
-        return e;
     if (parentRef.getKind()) {
-        // Through a connection: only the children of the parent's current record.
+        // Through a connection: only the children of the parent's current record (tested before
+        // the record's own parents are loaded, which would make any record the parent's child).
         dmbuffer* child = bindingOf(t, fileRef);
         dmbuffer* parent = bindingOf(t, parentRef);
         if (!child || !parent || !parent->hasCurrent() || !connection ||
             static_cast<uint32_t>(child->getHidden(-(connection + 1))) != parent->sequence)
             return 1;
     }
+    if (int e = recordLoaded())
+        return e;
     if (exactKey && keyRange) {
         fldvalbuf v;
         DMreadFieldRef(t, FVALREF(fileRef.getKind(), indexColumn), v);

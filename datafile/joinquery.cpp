@@ -330,11 +330,9 @@ int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)
     uint32_t ref = getRef(row + rowOffset);
     if (!ref)
         return nullRow(q);
+    // The record alone: its parents are steps of their own when the query reads them.
     int r = DMloadByAddress(q.t, table, DMdecodeRecordRef(ref));
-    if (r)
-        return r == DMerrNoRecord ? DMerrRecordGone : r;
-    int c = DMloadConnected(q.t, table);
-    return c == DMerrNoRecord || c == DMerrNoIndex ? 0 : c;
+    return r == DMerrNoRecord ? DMerrRecordGone : r;
 }
 
 dmjoincalcstep::dmjoincalcstep(const DMJOINcomputed& c) : column(c.column), tokens(c.tokens) {}

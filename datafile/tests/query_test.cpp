@@ -17,6 +17,7 @@
 #include "core/ticks.h"
 #include "datafile/cursors.h"
 #include "datafile/errnums.h"
+#include "datafile/fileclass.h"
 #include "datafile/joinquery.h"
 #include "datafile/search.h"
 #include "datafile/services.h"
@@ -669,6 +670,113 @@ TEST_F(Query, AColumnEqualToAValueSeeksAndStopsOnTheIndex)
                 << r.low << ".." << r.high << (descending ? " descending" : "");
             DMINSTdeleteObject(q);
         }
+}
+
+// ---- connected files ----
+
+constexpr int32_t ordersKind = 7;
+
+// ORDERS (CUSTOMER, ITEM) connected to PEOPLE: each order's parent is the person who was current
+// when it was written.
+class Connected : public Query {
+protected:
+    void SetUp() override
+    {
+        Query::SetUp();
+        int error = 0;
+        def = RECDEFinit(error);
+        RECDEFsetColumnType(*def, 1, fftdesc{fftInteger, 0, 0});
+        RECDEFsetColumnName(*def, 1, str255("CUSTOMER", STRtagInternal));
+        RECDEFsetColumnType(*def, 2, fftdesc{fftChar, 0, 20});
+        RECDEFsetColumnName(*def, 2, str255("ITEM", STRtagInternal));
+        RECDEFsetConnection(*def, str255("PEOPLE", STRtagInternal), true);
+        {
+            work w(dm);
+            ASSERT_NE(DMcreateClass(w.t, *f, str255("ORDERS", STRtagInternal), *def, nullptr, 0), nullptr);
+            ASSERT_EQ(w.commit(), 0);
+        }
+        vargroup& g = bind(ordersKind, 0, def);
+        g.name = str255("ORDERS", STRtagInternal);
+        exec("CREATE TABLE o (customer INTEGER, item TEXT)");
+        for (auto [customer, item] : std::vector<std::pair<int, std::string>>{
+                 {1, "pen"}, {1, "ink"}, {3, "cup"}, {10, "hat"}, {10, "box"}, {10, "key"}}) {
+            ASSERT_EQ(findId(customer), DMfound) << customer;
+            ASSERT_EQ(DMclearRecord(nullptr, orders), 0);
+            setLong(ordersKind, 1, customer);
+            fldvalbuf v;
+            v.setChar(str255(item.c_str(), STRtagInternal), 0);
+            set(ordersKind, 2, v);
+            ASSERT_EQ(DMupdateAll(nullptr, orders, true, false), 0);
+            exec("INSERT INTO o VALUES (" + std::to_string(customer) + ",'" + item + "')");
+        }
+    }
+    recdef* def = nullptr;  // the group's
+    const FVALREF orders = col(ordersKind, 0), oCustomer = col(ordersKind, 1), oItem = col(ordersKind, 2);
+};
+
+TEST_F(Connected, AutomaticJoinsRunTheParentInsideItsChild)
+{
+    DMJOINoptions o;
+    o.noAutomaticJoins = false;
+    dmjoincursor* q = nullptr;
+    ASSERT_EQ(DMJOINopen(DMthreadCtx(), {a, orders}, nullptr, o, q), 0);
+    EXPECT_EQ(q->firstStep->reference().getKind(), ordersKind);
+    std::vector<std::string> want = sqlite("SELECT o.item, p.id FROM o, p WHERE p.id = o.customer");
+    EXPECT_EQ(sorted(all(*q, {oItem, aId})), sorted(want));
+    DMINSTdeleteObject(q);
+
+    // The statement's own connection test, written on the child's side, is kept (and evaluated
+    // at the deeper step, the parent's); no automatic one is added beside it.
+    condition w;
+    w.add(DMSRCHstart);
+    FVALREF child = col(ordersKind, 1);
+    fldvalbuf parentKind;
+    parentKind.setLong(peopleKind);
+    ASSERT_EQ(w.add(DMSRCHisParentOf, &child, &parentKind), 0);
+    w.add(DMSRCHend);
+    ASSERT_EQ(DMJOINopen(DMthreadCtx(), {a, orders}, &w.h, o, q), 0);
+    EXPECT_EQ(q->firstStep->reference().getKind(), ordersKind);
+    int leaves = 0;
+    dmsearch s(q->search);
+    for (dmsearchnode* n = s.nextNode(nullptr); n; n = s.nextNode(n))
+        if (dmsearch::isLeaf(n->code)) {
+            ++leaves;
+            EXPECT_EQ(n->code, DMSRCHhasParent);  // reversed to the parent's side
+            EXPECT_EQ(n->table, 2);
+        }
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(sorted(all(*q, {oItem, aId})), sorted(want));
+    DMINSTdeleteObject(q);
+
+}
+
+TEST_F(Connected, WithoutJoinsEveryOrderMeetsEveryPersonStreamedOrSorted)
+{
+    std::vector<DMsortColumn> sort{{oItem}, {aId, true}};
+    for (bool sorting : {false, true}) {
+        DMJOINoptions o;
+        o.sort = sorting ? &sort : nullptr;
+        dmjoincursor* q = nullptr;
+        ASSERT_EQ(DMJOINopen(DMthreadCtx(), {orders, a}, nullptr, o, q), 0);
+        auto got = all(*q, {oItem, aId});
+        auto want = sqlite("SELECT o.item, p.id FROM o, p ORDER BY o.item, p.id DESC");
+        EXPECT_EQ(sorting ? got : sorted(got), sorting ? want : sorted(want));
+        DMINSTdeleteObject(q);
+    }
+}
+
+TEST_F(Connected, ACursorThroughAConnectionWalksTheChildrenOfTheCurrentParent)
+{
+    for (int customer : {1, 3, 10, 20}) {
+        ASSERT_EQ(findId(customer), DMfound);
+        dmcursor* c = nullptr;
+        FVALREF parent = col(peopleKind, 1);
+        ASSERT_EQ(DMopenCursor(DMthreadCtx(), orders, &parent, false, nullptr, {{oItem}}, c, false), 0);
+        EXPECT_EQ(all(*c, {oItem}),
+                  sqlite("SELECT item FROM o WHERE customer = " + std::to_string(customer) + " ORDER BY item"))
+            << customer;
+        DMINSTdeleteObject(c);
+    }
 }
 
 }  // namespace
