@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "calc/evaluator.h"
+#include "calc/tokens.h"
 #include "core/memory.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
@@ -35,6 +37,121 @@ void textOf(fldval& v, const unsigned char*& data, int32_t& length)
 bool sameChar(unsigned char a, unsigned char b, bool caseless)
 {
     return caseless ? std::toupper(a) == std::toupper(b) : a == b;
+}
+
+// One part of a calculation, between top-level "&" and "|" tokens.
+struct calcpart {
+    int32_t from, to;
+};
+
+bool isFunctionToken(const uint8_t* s, int32_t p, int32_t n, int& id)
+{
+    uint8_t b = s[p];
+    if (b == TOKfunction16) {
+        id = p + 2 < n ? (s[p + 1] << 8) | s[p + 2] : 0;
+        return true;
+    }
+    if (b == TOKexternal) {
+        id = TOKfunctionExternal;
+        return true;
+    }
+    if (b < 0x0F || b > 0x7A || b == TOKsep || b == TOKneg || b == TOKquote || b == '.' || (b >= '0' && b <= '9') ||
+        b == TOKembedEnd)
+        return false;
+    id = b;
+    return true;
+}
+
+// The top-level parts of a calculation and the "&" or "|" between them; false when the stream
+// holds what cannot be walked safely (an item list after a function, unbalanced parentheses).
+bool splitTopLevel(const uint8_t* s, int32_t n, std::vector<calcpart>& parts, std::vector<int>& ops)
+{
+    parts.clear();
+    ops.clear();
+    int depth = 0;
+    int32_t start = 0, p = 0;
+    for (; p < n && s[p] != TOKend;) {
+        int32_t size = TOKtokenSize(s, p, n, false);
+        if (size <= 0)
+            return false;
+        int id = 0;
+        if (isFunctionToken(s, p, n, id)) {
+            if (TOKtakesItemList(id))
+                return false;
+            ++depth;
+        } else if (s[p] == TOKopen) {
+            ++depth;
+        } else if (s[p] == TOKclose) {
+            if (--depth < 0)
+                return false;
+        } else if (depth == 0 && (s[p] == TOKand || s[p] == TOKor)) {
+            if (p == start)
+                return false;
+            parts.push_back({start, p});
+            ops.push_back(s[p] == TOKand ? DMSRCHand : DMSRCHor);
+            start = p + size;
+        }
+        p += size;
+    }
+    if (depth != 0 || p == start)
+        return false;
+    parts.push_back({start, p});
+    return true;
+}
+
+// A part of the form "column comparison expression" with no other comparison at its top level:
+// the column (of a file class), the leaf code and where the expression starts.
+bool comparisonPart(const uint8_t* s, const calcpart& part, FVALREF& column, int& code, int32_t& expression)
+{
+    int32_t p = part.from;
+    uint8_t b = s[p];
+    int32_t kind = 0;
+    int16_t number = 0;
+    if (b == TOKlongRef && p + 7 <= part.to) {
+        kind = static_cast<int32_t>((uint32_t(s[p + 1]) << 24) | (uint32_t(s[p + 2]) << 16) | (uint32_t(s[p + 3]) << 8) |
+                                    s[p + 4]);
+        number = static_cast<int16_t>((s[p + 5] << 8) | s[p + 6]);
+        p += 7;
+    } else if (b >= 0x80 && p + 2 <= part.to) {
+        kind = b & 0x7F;
+        number = s[p + 1];
+        p += 2;
+    } else {
+        return false;
+    }
+    if (!REFisFileClassKind(kind) || number <= 0 || p >= part.to)
+        return false;
+    static const int codes[] = {0, 0, 0, 0, 0, 0, 0, DMSRCHgreater, DMSRCHless, DMSRCHnotEqual, DMSRCHequal,
+                                DMSRCHgreaterEqual, DMSRCHlessEqual};
+    if (s[p] < TOKgt || s[p] > TOKle)
+        return false;
+    code = codes[s[p]];
+    expression = p + 1;
+    // Comparisons share a level and run left to right: a second one would take this one's result.
+    int depth = 0;
+    for (int32_t q = expression; q < part.to;) {
+        int32_t size = TOKtokenSize(s, q, part.to, false);
+        if (size <= 0)
+            return false;
+        int id = 0;
+        if (isFunctionToken(s, q, part.to, id) || s[q] == TOKopen)
+            ++depth;
+        else if (s[q] == TOKclose)
+            --depth;
+        else if (depth == 0 && s[q] >= TOKgt && s[q] <= TOKle)
+            return false;
+        q += size;
+    }
+    if (expression >= part.to)
+        return false;
+    column = FVALREF(kind, number);
+    return true;
+}
+
+void tokensValue(const uint8_t* s, int32_t from, int32_t to, fldvalbuf& out)
+{
+    out.setEmpty(fftBinary, 0);
+    out.concatBinary(s + from, to - from);
 }
 
 }  // namespace
@@ -303,6 +420,11 @@ int dmsearch::add(dmtrans* t, int code, const FVALREF* column, fldval* value, bo
         return DMerrBadCondition;
 
     // A leaf.
+    if (code == DMSRCHcalcTrue && value && !splitting_) {
+        if (int handled = splitCalculation(t, *value, context))
+            return handled < 0 ? 0 : handled;
+        h = header();
+    }
     dmsearchnode* current = node(h->current);
     if (!current || isLeaf(current->code) || (current->left && (current->code == DMSRCHundecided || current->right)))
         return DMerrBadCondition;
@@ -348,6 +470,53 @@ int dmsearch::add(dmtrans* t, int code, const FVALREF* column, fldval* value, bo
     }
     (void)valueKind;
     return 0;
+}
+
+int dmsearch::splitCalculation(dmtrans* t, fldval& value, const RECREF* context)
+{
+    unsigned char* data = nullptr;
+    int32_t length = 0;
+    value.getRaw(data, length);
+    if (!data || length <= 0)
+        return 0;
+    std::vector<calcpart> parts;
+    std::vector<int> ops;
+    if (!splitTopLevel(data, length, parts, ops))
+        return 0;
+    FVALREF column;
+    int code = 0;
+    int32_t expression = 0;
+    if (parts.size() == 1 && !comparisonPart(data, parts[0], column, code, expression))
+        return 0;  // one calculation leaf, as given
+    // "&" and "|" share one level and run left to right: ((P1 op P2) op P3) ...
+    std::vector<uint8_t> tokens(data, data + length);
+    splitting_ = true;
+    auto leaf = [&](const calcpart& part) {
+        FVALREF c;
+        int leafCode = 0;
+        int32_t at = 0;
+        fldvalbuf v;
+        if (comparisonPart(tokens.data(), part, c, leafCode, at)) {
+            tokensValue(tokens.data(), at, part.to, v);
+            return add(t, leafCode, &c, &v, true, DMSRCHvalueTokens, context);
+        }
+        tokensValue(tokens.data(), part.from, part.to, v);
+        return add(t, DMSRCHcalcTrue, nullptr, &v, true, DMSRCHvalueTokens, context);
+    };
+    int e = 0;
+    for (size_t k = 1; k < parts.size() && !e; ++k)
+        e = add(t, DMSRCHopen, nullptr, nullptr, false, 0);
+    if (!e)
+        e = leaf(parts[0]);
+    for (size_t k = 1; k < parts.size() && !e; ++k) {
+        e = add(t, ops[k - 1], nullptr, nullptr, false, 0);
+        if (!e)
+            e = leaf(parts[k]);
+        if (!e)
+            e = add(t, DMSRCHclose, nullptr, nullptr, false, 0);
+    }
+    splitting_ = false;
+    return e ? e : -1;
 }
 
 void dmsearch::freeNode(dmsearchnode& n)

@@ -146,6 +146,10 @@ public:
     static int negation(int code);
 
 private:
+    // A calculation condition split at its top-level "&" and "|" into leaves joined by AND and
+    // OR nodes, a part "column comparison expression" made a comparison leaf: -1 when it was
+    // built so, 0 when it stays one calculation leaf, or an error.
+    int splitCalculation(dmtrans* t, fldval& value, const RECREF* context);
     int newNode(int code, int32_t& offset);
     bool attach(int32_t parent, int32_t child);
     bool complete(const dmsearchnode& n) const;
@@ -153,6 +157,7 @@ private:
     void freeNode(dmsearchnode& n);
 
     handle& block_;
+    bool splitting_ = false;
 };
 
 // A LIKE pattern: "%" any run of characters, "_" any one.

@@ -290,6 +290,46 @@ TEST_F(Query, TheEntriesAllocateAndFreeTheHandle)
     EXPECT_EQ(DMfirstCursor(dm), nullptr);
 }
 
+TEST_F(Query, ACalculationConditionIsSplitIntoLeavesLeftToRight)
+{
+    // Token streams: a short reference is 0x80 | kind and the column; operators are single bytes.
+    const uint8_t id = 0x80 | peopleKind, gt = 0x07, lt = 0x08, eq = 0x0A, andOp = 0x0D, orOp = 0x0E, q = 0x27;
+    struct {
+        std::vector<uint8_t> tokens;
+        std::string tree;
+        std::string where;
+    } cases[] = {
+        {{id, 1, gt, '3', andOp, id, 3, lt, '2', orOp, id, 2, eq, q, 'n', '1', q}, "E(OR(AND(10#4,12#5),20#6))",
+         "(id > 3 AND amount < 2) OR name = 'n1'"},
+        // "&" and "|" share one level: this is (id < 3 | id > 40) & amount > 4.
+        {{id, 1, lt, '3', orOp, id, 1, gt, '4', '0', andOp, id, 3, gt, '4'}, "E(AND(OR(12#4,10#5),10#6))",
+         "(id < 3 OR id > 40) AND amount > 4"},
+        // A part that is no column comparison stays a calculation; a whole one that is, a leaf.
+        {{id, 1, gt, '3', andOp, '1'}, "E(AND(10#3,31#4))", "id > 3"},
+        {{id, 3, eq, '2'}, "E(20#2)", "amount = 2"},
+        {{'(', id, 1, gt, '3', ')'}, "E(31#2)", "id > 3"},
+    };
+    for (auto& c : cases) {
+        for (uint8_t& b : c.tokens)
+            if (b == '(')
+                b = 0x05;
+            else if (b == ')')
+                b = 0x06;
+        condition w;
+        w.add(DMSRCHstart);
+        fldvalbuf v;
+        v.setEmpty(fftBinary, 0);
+        v.concatBinary(c.tokens.data(), int32_t(c.tokens.size()));
+        ASSERT_EQ(w.add(DMSRCHcalcTrue, nullptr, &v, true), 0) << c.where;
+        ASSERT_EQ(w.add(DMSRCHend), 0) << c.where;
+        EXPECT_EQ(shape(w.h), c.tree) << c.where;
+        dmcursor* cursor = nullptr;
+        ASSERT_EQ(DMopenCursor(DMthreadCtx(), a, nullptr, false, &w.h, {{aId}}, cursor, false), 0);
+        EXPECT_EQ(all(*cursor, {aId}), sqlite("SELECT id FROM p WHERE " + c.where + " ORDER BY id")) << c.where;
+        DMINSTdeleteObject(cursor);
+    }
+}
+
 TEST_F(Query, LikePatterns)
 {
     struct {
