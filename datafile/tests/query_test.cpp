@@ -416,6 +416,18 @@ TEST_F(Query, SortedCursorsEndThenStartAgainAndDescendingStartsAtTheLastEntry)
     EXPECT_EQ(value(aId), "50");
     DMINSTdeleteObject(c);
 
+    // The order is made once: a record deleted afterwards answers 23 where it stood.
+    ASSERT_EQ(DMopenCursor(DMthreadCtx(), a, nullptr, false, nullptr, {{aAmount}, {aId}}, c, false), 0);
+    ASSERT_EQ(findId(20), DMfound);
+    ASSERT_EQ(DMdeleteBinding(nullptr, a, false), 0);
+    std::vector<int> answers;
+    for (int r = c->fetch(DMfetchFirst, 1, true); r != DMerrNoRecord && answers.size() < 20;
+         r = c->fetch(DMfetchNext, 1, true))
+        answers.push_back(r);
+    EXPECT_EQ(answers.size(), rows.size());
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), DMerrRecordGone), 1);
+    DMINSTdeleteObject(c);
+
     // A user break while sorting ends the open with 3 and leaves no cursor.
     breakOn();
     EXPECT_EQ(DMopenCursor(DMthreadCtx(), a, nullptr, false, nullptr, {{aAmount}}, c, false), DMerrCancelled);
@@ -650,8 +662,13 @@ TEST_F(Query, AnIndexedOrderStreamsOnlyOverABigFileOrWhenTheSearchAgrees)
 
     {
         work w(dm);
-        for (int32_t i = 100; i < 100 + 5000; ++i)
-            ASSERT_EQ(insert(w.t, i, "m" + std::to_string(i % 97), 1), 0);
+        exec("BEGIN");
+        for (int32_t i = 100; i < 100 + 5000; ++i) {
+            std::string name = "m" + std::to_string(i % 97);
+            ASSERT_EQ(insert(w.t, i, name, i % 13), 0);
+            exec("INSERT INTO p VALUES (" + std::to_string(i) + ",'" + name + "'," + std::to_string(i % 13) + ")");
+        }
+        exec("COMMIT");
         ASSERT_EQ(w.commit(), 0);
     }
     ASSERT_EQ(openByName(q), 0);
@@ -659,6 +676,54 @@ TEST_F(Query, AnIndexedOrderStreamsOnlyOverABigFileOrWhenTheSearchAgrees)
     std::vector<std::string> names = all(*q, {aName});
     EXPECT_EQ(names.size(), 5014u);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    DMINSTdeleteObject(q);
+
+    // No index on AMOUNT: the rows are collected, and the store grows past its first 100000 bytes.
+    std::vector<DMsortColumn> byAmount{{aAmount, true}, {aId}};
+    o.sort = &byAmount;
+    ASSERT_EQ(open({a}, nullptr, q, o), 0);
+    EXPECT_TRUE(q->collected);
+    EXPECT_EQ(q->rowCount, 5014);
+    EXPECT_EQ(all(*q, {aId}), sqlite("SELECT id FROM p ORDER BY amount DESC, id"));
+    DMINSTdeleteObject(q);
+}
+
+TEST_F(Query, AComputedColumnRunsInsideTheFilesItReadsAndIsNeverCutShort)
+{
+    constexpr int32_t holderKind = 8;  // the computed value goes into a column of a binding of its own
+    bind(holderKind, 0);
+    // a.AMOUNT * 10 + 0 + 0 ...: more than 256 bytes of tokens.
+    std::vector<uint8_t> tokens{static_cast<uint8_t>(0x80 | peopleKind), 3, 0x03, '1', '0'};
+    while (tokens.size() <= 300) {
+        tokens.push_back(0x01);
+        tokens.push_back('0');
+    }
+    std::vector<DMJOINcomputed> computed{{col(holderKind, 3), tokens}, {col(holderKind, 1), {}}};
+    condition w;
+    w.add(DMSRCHstart);
+    w.leaf(DMSRCHgreater, holderKind, 3, 20);
+    w.add(DMSRCHend);
+    DMJOINoptions o;
+    o.computed = &computed;
+    dmjoincursor* q = nullptr;
+    ASSERT_EQ(open({a}, &w, q, o), 0);
+    ASSERT_EQ(q->steps.size(), 2u);  // the empty calculation gets no step
+    EXPECT_TRUE(q->firstStep->isFileStep);
+    EXPECT_EQ(sorted(all(*q, {aId})), sorted(sqlite("SELECT id FROM p WHERE amount * 10 > 20")));
+    DMINSTdeleteObject(q);
+
+    // Collected and sorted by the file's column, the computed value is computed again per row.
+    std::vector<DMsortColumn> sort{{aId, true}};
+    o.sort = &sort;
+    o.collectFirst = true;
+    condition again;
+    again.add(DMSRCHstart);
+    again.leaf(DMSRCHgreater, holderKind, 3, 20);
+    again.add(DMSRCHend);
+    ASSERT_EQ(open({a}, &again, q, o), 0);
+    EXPECT_TRUE(q->collected);
+    EXPECT_EQ(all(*q, {aId, col(holderKind, 3)}),
+              sqlite("SELECT id, CAST(amount * 10 AS INTEGER) FROM p WHERE amount * 10 > 20 ORDER BY id DESC"));
     DMINSTdeleteObject(q);
 }
 
