@@ -30,27 +30,20 @@ std::mutex listsLock;
 
 }  // namespace
 
-uint32_t DMencodeRecordRef(const dmblockaddr& a)
+uint32_t MEMencodeRecordRef(const dmblockaddr& a)
 {
     if (!a.isSet())
         return 0;
     return (uint32_t(a.segment & 0xF) << 28) | ((a.block & 0x7FFFF) << 9) | (a.index & 0x1FF);
 }
 
-dmblockaddr DMdecodeRecordRef(uint32_t ref)
+dmblockaddr MEMdecodeRecordRef(uint32_t ref)
 {
     dmblockaddr a;
     a.segment = static_cast<uint16_t>(ref >> 28);
     a.block = (ref >> 9) & 0x7FFFF;
     a.index = static_cast<uint16_t>(ref & 0x1FF);
     return a;
-}
-
-FVALREF DMfileRefOf(const FVALREF& ref)
-{
-    FVALREF file(ref);
-    file.setNumber(0);
-    return file;
 }
 
 dmcursor::~dmcursor() = default;
@@ -98,7 +91,7 @@ void dmsorter::buildImage(dmtrans* t, unsigned char* out)
 int DMsortCompare(dmsorter& sorter, const unsigned char* a, const unsigned char* b)
 {
     ++sorter.comparisons;
-    return sorter.compareImages(a ? a : sorter.pivot.data(), b ? b : sorter.pivot.data());
+    return KEYcompareImages(sorter.key, a ? a : sorter.pivot.data(), b ? b : sorter.pivot.data());
 }
 
 // ---- the sort buffer and the quicksort ----
@@ -117,6 +110,101 @@ int DMTABLEsortBufferSize(int32_t imageSize, uint32_t records, handle* block, in
     if (block && !block->setSizeZeroed(static_cast<int32_t>(size)))
         return ERRnoMemory;
     return 0;
+}
+
+bool DMindexOrderAgrees(const dmindex& ix, const fldval& value, bool caseless)
+{
+    if (ix.key.count < 1)
+        return false;
+    const DMkeyPart& part = ix.key.parts[0];
+    if (part.caseInsensitive || part.kind == PRcodeNatChar || part.start)
+        return false;
+    if (part.kind == PRcodeChar) {
+        if (caseless)
+            return false;
+        fldvalbuf text;
+        text.assign(value);
+        const unsigned char* data = nullptr;
+        int32_t length = 0;
+        int encoding = 0;
+        text.getCharPtr(data, length, encoding);
+        if (length >= part.length - (part.noNull ? 0 : 1))
+            return false;  // cut short in the key, it would compare equal to longer texts
+    }
+    return true;
+}
+
+dmindex* DMfindIndex(dmbuffer& b, int column, bool caseless)
+{
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
+        dmindex* ix = e->index;
+        if (ix && !ix->disabled && ix->column > 0 && ix->key.count > 0 && ix->key.parts[0].column == column &&
+            (ix->key.parts[0].caseInsensitive != 0) == caseless)
+            return ix;
+    }
+    return nullptr;
+}
+
+dmindex* DMfindCompoundIndex(dmbuffer& b, const FVALREF& file, const std::vector<DMsortColumn>& sort)
+{
+    for (DMindexEntry* e = b.indexEntries; e; e = e->next) {
+        dmindex* ix = e->index;
+        if (!ix || ix->disabled || ix->column <= 0 || ix->valueParts() != static_cast<int>(sort.size()))
+            continue;
+        bool all = true;
+        for (size_t k = 0; k < sort.size() && all; ++k)
+            all = sort[k].column.getKind() == file.getKind() && ix->key.parts[k].column == sort[k].column.getNumber() &&
+                  sort[k].descending == sort[0].descending &&
+                  (ix->key.parts[k].caseInsensitive != 0) == sort[k].caseless;
+        if (all)
+            return ix;
+    }
+    return nullptr;
+}
+
+dmindex* DMorderIndex(dmbuffer& b, const FVALREF& file, const std::vector<DMsortColumn>& sort)
+{
+    if (sort.empty() || sort[0].column.getKind() != file.getKind())
+        return nullptr;
+    return sort.size() == 1 ? DMfindIndex(b, sort[0].column.getNumber(), sort[0].caseless)
+                            : DMfindCompoundIndex(b, file, sort);
+}
+
+int KEYcompareImages(const DMkeyDesc& key, const unsigned char* a, const unsigned char* b) { return key.compare(a, b); }
+
+int DMSLOTstepIndex(dmtrans* t, const FVALREF& file, int op, int column)
+{
+    return DMfindByIndex(t, file, op, column, nullptr, 0);
+}
+
+int DMSLOTreadRecord(dmtrans* t, const FVALREF& file, uint32_t recordRef)
+{
+    int r = DMloadByAddress(t, file, MEMdecodeRecordRef(recordRef));
+    return r == DMerrNoRecord || r == DMerrNotFound ? DMerrRecordGone : r;
+}
+
+int32_t DMnextParentFile(dmbuffer& b, int& connection)
+{
+    dmfileclass* c = b.fileClassObject();
+    while (c && ++connection <= c->connectionCount && connection <= DMmaxConnections)
+        if (c->connections[connection - 1] > 0)
+            return c->connections[connection - 1];
+    return 0;
+}
+
+bool DMallocSortBuffer(handle& block, int64_t wanted)
+{
+    int64_t size = wanted;
+    if (int64_t limit = sortMemoryLimit.load())
+        size = std::min(size, limit);
+    size = std::max<int64_t>(std::min<int64_t>(size, sortBufferCap), 1000);
+    for (;;) {
+        if (block.setSizeZeroed(static_cast<int32_t>(size)))
+            return true;
+        if (size <= 1000)
+            return false;
+        size = std::max<int64_t>(size / 2, 1000);
+    }
 }
 
 int DMTABLEquicksort(int32_t n, const std::function<int(int32_t, int32_t)>& compare,
@@ -189,16 +277,6 @@ int DMTABLEquicksort(int32_t n, const std::function<int(int32_t, int32_t)>& comp
 
 namespace {
 
-dmbuffer* bindingOf(dmtrans* t, const FVALREF& ref)
-{
-    dmtrans* use = t ? t : DMcurrentTrans();
-    DMholder* h = nullptr;
-    dmbuffer* b = nullptr;
-    if (!use || DMbinding(*use, DMfileRefOf(ref), DMaccessRead, h, b))
-        return nullptr;
-    return b;
-}
-
 // The user-break check of long work: 3 when the user broke off.
 int userBreakCheck(bool userBreak) { return userBreak && TIMEdelay(true, 20, false) ? DMerrCancelled : 0; }
 
@@ -224,7 +302,7 @@ int dmtablecursor::recordLoaded()
     if (r && r != DMerrNoRecord && r != DMerrNoIndex)
         return r;
     if (formulas)
-        if (dmbuffer* b = bindingOf(t, fileRef))
+        if (dmbuffer* b = DMgetFileClass(t, fileRef))
             if (recdef* d = b->definition())
                 for (int c = 1; c <= b->colCount(); ++c) {
                     handle tokens;
@@ -240,8 +318,8 @@ int dmtablecursor::accept()
     if (parentRef.getKind()) {
         // Through a connection: only the children of the parent's current record (tested before
         // the record's own parents are loaded, which would make any record the parent's child).
-        dmbuffer* child = bindingOf(t, fileRef);
-        dmbuffer* parent = bindingOf(t, parentRef);
+        dmbuffer* child = DMgetFileClass(t, fileRef);
+        dmbuffer* parent = DMgetFileClass(t, parentRef);
         if (!child || !parent || !parent->hasCurrent() || !connection ||
             static_cast<uint32_t>(child->getHidden(-(connection + 1))) != parent->sequence)
             return 1;
@@ -277,7 +355,7 @@ int dmtablecursor::navigate(int direction, bool userBreak)
     } else {
         op = forwards ? DMsearchNext : DMsearchPrevious;
     }
-    int r = DMfindByIndex(t, fileRef, op, indexColumn, keyArg, 0);
+    int r = keyArg ? DMfindByIndex(t, fileRef, op, indexColumn, keyArg, 0) : DMSLOTstepIndex(t, fileRef, op, indexColumn);
     for (;;) {
         if (r != 0 && r != DMfound && r != DMerrNotFound)
             return r;
@@ -290,7 +368,7 @@ int dmtablecursor::navigate(int direction, bool userBreak)
         }
         if (int b = userBreakCheck(userBreak))
             return b;
-        r = DMfindByIndex(t, fileRef, forwards ? DMsearchNext : DMsearchPrevious, indexColumn, nullptr, 0);
+        r = DMSLOTstepIndex(t, fileRef, forwards ? DMsearchNext : DMsearchPrevious, indexColumn);
     }
 }
 
@@ -298,7 +376,7 @@ int dmtablecursor::open(dmtrans* trans, const FVALREF& file, const FVALREF* conn
                         handle* searchHandle, const std::vector<DMsortColumn>& sortColumns, bool withFormulas)
 {
     t = trans;
-    fileRef = DMfileRefOf(file);
+    fileRef = DMfileOfRef(file);
     exactKey = exact;
     formulas = withFormulas;
     {
@@ -313,17 +391,18 @@ int dmtablecursor::open(dmtrans* trans, const FVALREF& file, const FVALREF* conn
         search = std::move(*searchHandle);
         hasSearch = true;
     }
-    dmbuffer* b = bindingOf(t, fileRef);
+    dmbuffer* b = DMgetFileClass(t, fileRef);
     if (!b)
         return DMerrNoFileClass;
     if (connected && connected->getKind()) {
-        parentRef = DMfileRefOf(*connected);
-        dmbuffer* parent = bindingOf(t, parentRef);
+        parentRef = DMfileOfRef(*connected);
+        dmbuffer* parent = DMgetFileClass(t, parentRef);
         dmfileclass* c = b->fileClassObject();
         if (!parent)
             return DMerrNoFileClass;
-        for (int k = 1; c && k <= c->connectionCount && k <= DMmaxConnections; ++k)
-            if (c->connections[k - 1] == parent->fileClassObject()->number)
+        int k = 0;
+        for (int32_t number = DMnextParentFile(*b, k); number && !connection; number = DMnextParentFile(*b, k))
+            if (c && number == parent->fileClassObject()->number)
                 connection = k;
         if (!connection)
             return DMerrNoUsableIndex;
@@ -341,7 +420,8 @@ int dmtablecursor::open(dmtrans* trans, const FVALREF& file, const FVALREF* conn
             for (dmsearchnode* p = s.node(n->parent); p && andOnly; p = s.node(p->parent))
                 andOnly = p->code == DMSRCHand || p->code == DMSRCHundecided;
             DMindexEntry* e = andOnly ? b->findColumnIndex(n->column->getNumber()) : nullptr;
-            if (!e || e->index->column != n->column->getNumber())
+            if (!e || e->index->column != n->column->getNumber() ||
+                !DMindexOrderAgrees(*e->index, *n->value, n->caseless != 0))
                 continue;
             indexColumn = n->column->getNumber();
             keyRange = true;
@@ -355,44 +435,31 @@ int dmtablecursor::open(dmtrans* trans, const FVALREF& file, const FVALREF* conn
     if (!sortColumns.empty())
         if (int e = sort(sortColumns))
             return e;
-    if (DMindexEntry* e = b->findColumnIndex(indexColumn))
-        descending = descending != (e->index->descending != 0);
-    else if (!sorted)
+    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    if (!e && !sorted)
         return DMerrNoUsableIndex;
+    // The index's own direction, unless the sort chose the direction of its walk.
+    if (e && !sortIndex)
+        descending = e->index->descending != 0;
     return 0;
 }
 
 int dmtablecursor::sort(const std::vector<DMsortColumn>& columns)
 {
-    dmbuffer* b = bindingOf(t, fileRef);
+    dmbuffer* b = DMgetFileClass(t, fileRef);
     if (!b)
         return DMerrNoFileClass;
     // An index whose key is the sort's columns in order gives the order with no sorting.
-    auto givesOrder = [&](const dmindex& ix) {
-        if (ix.disabled || ix.column <= 0 || ix.valueParts() < static_cast<int>(std::min<size_t>(columns.size(), 1)))
-            return false;
-        if (columns.size() == 1)
-            return ix.key.parts[0].column == columns[0].column.getNumber();
-        if (ix.valueParts() != static_cast<int>(columns.size()))
-            return false;
-        for (size_t k = 0; k < columns.size(); ++k)
-            if (ix.key.parts[k].column != columns[k].column.getNumber() ||
-                columns[k].descending != columns[0].descending)
-                return false;
-        return true;
-    };
-    bool sameFile = std::all_of(columns.begin(), columns.end(),
-                                [&](const DMsortColumn& c) { return c.column.getKind() == fileRef.getKind(); });
-    if (sameFile && !parentRef.getKind())
-        for (DMindexEntry* e = b->indexEntries; e; e = e->next)
-            if (e->index && givesOrder(*e->index)) {
-                indexColumn = e->index->column;
-                keyRange = false;
-                exactKey = false;
-                // Walked in the direction the first sort column asks for.
-                descending = (columns[0].descending != 0) != (e->index->descending != 0);
-                return 0;
-            }
+    if (!parentRef.getKind())
+        if (dmindex* ix = DMorderIndex(*b, fileRef, columns)) {
+            indexColumn = ix->column;
+            keyRange = false;
+            exactKey = false;
+            sortIndex = true;
+            // Walked in the direction the first sort column asks for.
+            descending = columns[0].descending != (ix->descending != 0);
+            return 0;
+        }
 
     keptImages = 0;
     int error = 0;
@@ -403,8 +470,7 @@ int dmtablecursor::sort(const std::vector<DMsortColumn>& columns)
     uint32_t records = 0;
     DMbindingState(t, fileRef, state, records);
     int64_t size = 0;
-    if (int e = DMTABLEsortBufferSize(sorter.imageSize, std::max<uint32_t>(records, 1), nullptr, size, true))
-        return e;
+    DMTABLEsortBufferSize(sorter.imageSize, std::max<uint32_t>(records, 1), nullptr, size, false);
     // The entries (a reference and where its image lies, 8 bytes each) use the buffer from its
     // start, the images (a reference and the key) from its end.
     struct entry {
@@ -412,7 +478,11 @@ int dmtablecursor::sort(const std::vector<DMsortColumn>& columns)
         int64_t image;  // -1: given up, the record is read again to compare
     };
     std::vector<entry> entries;
-    std::vector<unsigned char> images;
+    handle imageBlock;
+    if (!DMallocSortBuffer(imageBlock, size))
+        return ERRnoMemory;
+    size = imageBlock.size();
+    unsigned char* images = imageBlock.data();
     int64_t imageTop = size;  // where the next image goes (downwards)
     std::vector<size_t> withImage;
     const int32_t keyBytes = sorter.key.length;
@@ -422,7 +492,7 @@ int dmtablecursor::sort(const std::vector<DMsortColumn>& columns)
         dmblockaddr a;
         DMcurrentAddress(t, fileRef, a);
         int64_t need = int64_t(entries.size() + 1) * 8;
-        while (need > imageTop - 0 && !withImage.empty() && need > imageTop) {
+        while (need > imageTop && !withImage.empty()) {
             entries[withImage.back()].image = -1;
             withImage.pop_back();
             --keptImages;
@@ -433,12 +503,10 @@ int dmtablecursor::sort(const std::vector<DMsortColumn>& columns)
             showMessage(DMerrNoSortMemory);
             return DMerrCancelled;
         }
-        entry e{DMencodeRecordRef(a), -1};
+        entry e{MEMencodeRecordRef(a), -1};
         if (!gaveUp && imageTop - (keyBytes + 4) >= need) {
             imageTop -= keyBytes + 4;
-            if (images.size() < static_cast<size_t>(size))
-                images.resize(static_cast<size_t>(size));
-            unsigned char* at = images.data() + imageTop;
+            unsigned char* at = images + imageTop;
             std::memcpy(at, &e.ref, 4);
             sorter.buildImage(t, at + 4);
             e.image = imageTop;
@@ -458,8 +526,8 @@ int dmtablecursor::sort(const std::vector<DMsortColumn>& columns)
     auto imageOf = [&](int32_t k, int which) -> const unsigned char* {
         entry& e = entries[static_cast<size_t>(k - 1)];
         if (e.image >= 0)
-            return images.data() + e.image + 4;
-        DMloadByAddress(t, fileRef, DMdecodeRecordRef(e.ref));
+            return images + e.image + 4;
+        DMloadByAddress(t, fileRef, MEMdecodeRecordRef(e.ref));
         sorter.buildImage(t, sorter.scratch[which].data());
         return sorter.scratch[which].data();
     };
@@ -504,10 +572,7 @@ int dmtablecursor::fetch(int direction, int loadOption, bool userBreak)
         position = 0;
         return DMerrNoRecord;
     }
-    int r = DMloadByAddress(t, fileRef, DMdecodeRecordRef(sortedRecords[static_cast<size_t>(position - 1)]));
-    if (r == DMerrNoRecord || r == DMerrNotFound)
-        return DMerrRecordGone;
-    if (r)
+    if (int r = DMSLOTreadRecord(t, fileRef, sortedRecords[static_cast<size_t>(position - 1)]))
         return r;
     return recordLoaded();
 }

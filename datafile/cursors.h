@@ -22,6 +22,7 @@
 #include "rows/keydesc.h"
 #include "values/fldval.h"
 
+class dmindex;
 class dmthreadctx;
 class dmtrans;
 
@@ -36,11 +37,8 @@ inline constexpr int DMerrNoSortMemory = 9110;  // the message shown when sort m
 enum : int { DMfetchFirst = 0, DMfetchLast = 1, DMfetchNext = 2, DMfetchPrevious = 3, DMfetchFromFirst = 4,
              DMfetchFromLast = 5 };
 
-uint32_t DMencodeRecordRef(const dmblockaddr& a);
-dmblockaddr DMdecodeRecordRef(uint32_t ref);
-
-// The reference of a file reference's whole file (column 0).
-FVALREF DMfileRefOf(const FVALREF& ref);
+uint32_t MEMencodeRecordRef(const dmblockaddr& a);
+dmblockaddr MEMdecodeRecordRef(uint32_t ref);
 
 class dmcursor {
 public:
@@ -78,7 +76,6 @@ public:
 
     // The key image of the current records into out (key.length bytes).
     void buildImage(dmtrans* t, unsigned char* out);
-    int compareImages(const unsigned char* a, const unsigned char* b) const { return key.compare(a, b); }
 
     DMkeyDesc key{500};
     std::vector<DMsortColumn> columns;
@@ -98,6 +95,30 @@ int DMTABLEsortBufferSize(int32_t imageSize, uint32_t records, handle* block, in
 // Tests: the most bytes a sort or collect buffer may take (0: no limit but the cap).
 void DMsetSortMemoryLimit(int64_t bytes);
 int64_t DMsortMemoryLimit();
+
+class dmbuffer;
+// The first index whose key begins with the column (compared with or without case as asked), and
+// the index whose value parts are exactly the sort's columns of the file (one direction); null
+// when there is none. DMorderIndex: the one that gives a sort's order (either kind), or null.
+dmindex* DMfindIndex(dmbuffer& b, int column, bool caseless);
+dmindex* DMfindCompoundIndex(dmbuffer& b, const FVALREF& file, const std::vector<DMsortColumn>& sort);
+dmindex* DMorderIndex(dmbuffer& b, const FVALREF& file, const std::vector<DMsortColumn>& sort);
+int KEYcompareImages(const DMkeyDesc& key, const unsigned char* a, const unsigned char* b);
+// A step of the file's walk through the index of a column (DMsearch* operations), and the record at
+// a record reference (23 when it is no longer there).
+int DMSLOTstepIndex(dmtrans* t, const FVALREF& file, int op, int column);
+int DMSLOTreadRecord(dmtrans* t, const FVALREF& file, uint32_t recordRef);
+// The class number of the next parent file of the buffer's file class after connection (0 starts;
+// connection becomes that one's number), or 0 after the last.
+int32_t DMnextParentFile(dmbuffer& b, int& connection);
+
+// Whether an index's order agrees with how a leaf compares its column with a value (its first key
+// part compares as the values do: not national, not without case, and the value fits the part),
+// so that the index may narrow a walk for the leaf.
+bool DMindexOrderAgrees(const dmindex& index, const fldval& value, bool caseless);
+// A buffer of at most wanted bytes for a sort or a collect: lowered to what the memory gives (and
+// to DMsetSortMemoryLimit), but not below 1000 bytes; false when not even that can be had.
+bool DMallocSortBuffer(handle& block, int64_t wanted);
 
 // Sorts refs[1..n] (refs[0] is spare) with an explicit stack: ranges of more than 10 are
 // partitioned around the median of three, the rest finished by one insertion pass. compare
@@ -133,7 +154,8 @@ public:
     fldvalbuf startKey;
     RECREF context;
     bool formulas = false;
-    int32_t keptImages = 0;  // records whose key image the sort kept (the rest were read again)
+    int32_t keptImages = 0;
+    bool sortIndex = false;  // an index gives the sort's order (walked in the sort's direction)  // records whose key image the sort kept (the rest were read again)
 
 private:
     int navigate(int direction, bool userBreak);

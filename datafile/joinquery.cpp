@@ -23,16 +23,6 @@
 
 namespace {
 
-dmbuffer* bindingOf(dmtrans* t, const FVALREF& ref)
-{
-    dmtrans* use = t ? t : DMcurrentTrans();
-    DMholder* h = nullptr;
-    dmbuffer* b = nullptr;
-    if (!use || DMbinding(*use, DMfileRefOf(ref), DMaccessRead, h, b))
-        return nullptr;
-    return b;
-}
-
 bool broke(bool userBreak) { return userBreak && TIMEdelay(true, 20, false); }
 
 void advanceProgress(unsigned steps)
@@ -103,7 +93,7 @@ void DMJOINtokenRefs(const uint8_t* s, int32_t length, std::vector<FVALREF>& out
 
 // ---- steps ----
 
-dmjoinfilestep::dmjoinfilestep(const FVALREF& t) : table(DMfileRefOf(t)) { isFileStep = true; }
+dmjoinfilestep::dmjoinfilestep(const FVALREF& t) : table(DMfileOfRef(t)) { isFileStep = true; }
 
 int dmjoinfilestep::start(dmjoincursor& q)
 {
@@ -119,7 +109,7 @@ int dmjoinfilestep::start(dmjoincursor& q)
 
 int dmjoinfilestep::nullRow(dmjoincursor& q)
 {
-    dmbuffer* b = bindingOf(q.t, table);
+    dmbuffer* b = DMgetFileClass(q.t, table);
     if (!b)
         return DMerrNoFileClass;
     if (int e = DMclearRecord(q.t, table))
@@ -152,7 +142,7 @@ struct bound {
 
 int dmjoinfilestep::positionByKey(dmjoincursor& q)
 {
-    dmbuffer* b = bindingOf(q.t, table);
+    dmbuffer* b = DMgetFileClass(q.t, table);
     if (!b || indexColumn <= 0 || !b->hasCurrent())
         return 1;
     DMindexEntry* e = b->findColumnIndex(indexColumn);
@@ -171,7 +161,7 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q)
             !owns(*leaf.column) || (leaf.table && leaf.table != position_))
             return out;
         const fldval* value = leaf.calculated ? leaf.precomputed : leaf.value;
-        if (!value || value->isNull())
+        if (!value || value->isNull() || !DMindexOrderAgrees(ix, *value, leaf.caseless != 0))
             return out;
         if (leaf.code != DMSRCHgreater && leaf.code != DMSRCHgreaterEqual && leaf.code != DMSRCHless &&
             leaf.code != DMSRCHlessEqual && leaf.code != DMSRCHequal)
@@ -254,16 +244,16 @@ int dmjoinfilestep::positionByKey(dmjoincursor& q)
         // The last entry not above the value (strictly below it when strict).
         r = DMfindByIndex(q.t, table, d.strict ? DMsearchAtLeast : DMsearchAbove, indexColumn, &key, 0);
         if (r == 0 || r == DMfound)
-            r = DMfindByIndex(q.t, table, DMsearchPrevious, indexColumn, nullptr, 0);
+            r = DMSLOTstepIndex(q.t, table, DMsearchPrevious, indexColumn);
         else if (r == DMerrNoRecord)
-            r = DMfindByIndex(q.t, table, DMsearchLast, indexColumn, nullptr, 0);
+            r = DMSLOTstepIndex(q.t, table, DMsearchLast, indexColumn);
     }
     return r == DMfound ? 0 : r;
 }
 
 int dmjoinfilestep::next(dmjoincursor& q)
 {
-    dmbuffer* b = bindingOf(q.t, table);
+    dmbuffer* b = DMgetFileClass(q.t, table);
     if (!b)
         return DMerrNoFileClass;
     if (indexColumn == 0) {
@@ -287,12 +277,12 @@ int dmjoinfilestep::next(dmjoincursor& q)
         q.copyResults(this);
         if (first) {
             first = false;
-            r = DMfindByIndex(q.t, table, forwards ? DMsearchFirst : DMsearchLast, indexColumn, nullptr, 0);
+            r = DMSLOTstepIndex(q.t, table, forwards ? DMsearchFirst : DMsearchLast, indexColumn);
             ++reads;
         } else {
             int p = q.hasSearch ? positionByKey(q) : 1;
             if (p == 1)
-                r = DMfindByIndex(q.t, table, forwards ? DMsearchNext : DMsearchPrevious, indexColumn, nullptr, 0);
+                r = DMSLOTstepIndex(q.t, table, forwards ? DMsearchNext : DMsearchPrevious, indexColumn);
             else
                 r = p;
             if (p != DMerrNoRecord)
@@ -331,8 +321,7 @@ int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)
     if (!ref)
         return nullRow(q);
     // The record alone: its parents are steps of their own when the query reads them.
-    int r = DMloadByAddress(q.t, table, DMdecodeRecordRef(ref));
-    return r == DMerrNoRecord ? DMerrRecordGone : r;
+    return DMSLOTreadRecord(q.t, table, ref);
 }
 
 dmjoincalcstep::dmjoincalcstep(const DMJOINcomputed& c) : column(c.column), tokens(c.tokens) {}
@@ -374,8 +363,7 @@ int dmjoincalcstep::position(dmjoincursor& q, const unsigned char* row)
 dmjoincursor::~dmjoincursor()
 {
     bool valid = dataManager && DMdataManagerValid(dataManager);
-    if (valid || !dataManager)
-        DMINSTfreeHandle(dataManager, search);
+    DMINSTfreeHandle(dataManager, search);  // the query's own, whatever became of its data manager
     rowStore.setSize(0);
     sorter.reset();
     steps.clear();
@@ -414,7 +402,7 @@ void dmjoincursor::endSteps()
 
 int16_t dmjoincursor::searchIndexFor(dmjoinfilestep& step)
 {
-    dmbuffer* b = bindingOf(t, step.table);
+    dmbuffer* b = DMgetFileClass(t, step.table);
     if (!b || !hasSearch)
         return 0;
     dmsearch s(search);
@@ -453,14 +441,14 @@ int dmjoincursor::addConnectionJoins()
         for (auto& j : steps) {
             if (i == j || !i->isFileStep || !j->isFileStep)
                 continue;
-            dmbuffer* bi = bindingOf(t, i->reference());
-            dmbuffer* bj = bindingOf(t, j->reference());
+            dmbuffer* bi = DMgetFileClass(t, i->reference());
+            dmbuffer* bj = DMgetFileClass(t, j->reference());
             if (!bi || !bj || !bj->fileClassObject() || !bi->fileClassObject())
                 continue;
-            dmfileclass* cj = bj->fileClassObject();
             bool connected = false;
-            for (int k = 1; k <= cj->connectionCount && k <= DMmaxConnections; ++k)
-                connected = connected || cj->connections[k - 1] == bi->fileClassObject()->number;
+            int k = 0;
+            for (int32_t parent = DMnextParentFile(*bj, k); parent && !connected; parent = DMnextParentFile(*bj, k))
+                connected = parent == bi->fileClassObject()->number;
             if (!connected)
                 continue;
             bool joined = false;
@@ -861,7 +849,7 @@ bool dmjoincursor::chooseOrderIndex(const std::vector<DMsortColumn>& sort)
         }
     if (!outermost || sort[0].column.getNumber() <= 0 || !outermost->owns(sort[0].column))
         return unfix();
-    dmbuffer* b = bindingOf(t, outermost->table);
+    dmbuffer* b = DMgetFileClass(t, outermost->table);
     if (!b)
         return unfix();
     int state = 0;
@@ -872,25 +860,7 @@ bool dmjoincursor::chooseOrderIndex(const std::vector<DMsortColumn>& sort)
         std::fill(outermost->nodeResults.begin(), outermost->nodeResults.end(), 0);
         searchIndex = searchIndexFor(*outermost);
     }
-    dmindex* found = nullptr;
-    for (DMindexEntry* e = b->indexEntries; e && !found; e = e->next) {
-        dmindex* ix = e->index;
-        if (!ix || ix->disabled || ix->column <= 0)
-            continue;
-        if (sort.size() == 1) {
-            if (ix->key.parts[0].column == sort[0].column.getNumber())
-                found = ix;
-            continue;
-        }
-        if (ix->valueParts() != static_cast<int>(sort.size()))
-            continue;
-        bool all = true;
-        for (size_t k = 0; k < sort.size() && all; ++k)
-            all = sort[k].column.getKind() == outermost->table.getKind() &&
-                  ix->key.parts[k].column == sort[k].column.getNumber() && sort[k].descending == sort[0].descending;
-        if (all)
-            found = ix;
-    }
+    dmindex* found = DMorderIndex(*b, outermost->table, sort);
     if (found && (!searchIndex || searchIndex == found->column)) {
         outermost->fixedIndex = true;
         outermost->indexColumn = found->column;
@@ -945,12 +915,12 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
     int64_t full = 0;
     DMTABLEsortBufferSize(rowWidth + sorter->imageSize, static_cast<uint32_t>(maximumRows), nullptr, full, false);
     fullSize = full;
-    int64_t size = full <= DMJOINfirstStore ? allocationSize(full) : std::min<int64_t>(DMJOINfirstStore, allocationSize(full));
-    growthAllowed = full > DMJOINfirstStore && allocationSize(full) > size;
-    if (!rowStore.setSizeZeroed(static_cast<int32_t>(size))) {
+    bool grows = full > DMJOINfirstStore;
+    if (!DMallocSortBuffer(rowStore, grows ? DMJOINfirstStore : full)) {
         sorter.reset();
         return ERRnoMemory;
     }
+    growthAllowed = grows && allocationSize(full) > rowStore.size();
     // 6, 7. Gathered.
     collected = true;
     int r = gatherRows();
@@ -1001,10 +971,9 @@ int dmjoincursor::gatherRows()
         if (room < 0 && growthAllowed) {
             // Grown once, to the size for the maximum rows: rows to the start, images to the end.
             growthAllowed = false;
-            int64_t newSize = allocationSize(fullSize);
             handle bigger;
-            if (newSize > rowStore.size() && bigger.setSizeZeroed(static_cast<int32_t>(newSize))) {
-                int64_t shift = newSize - rowStore.size();
+            if (DMallocSortBuffer(bigger, fullSize) && bigger.size() > rowStore.size()) {
+                int64_t shift = bigger.size() - rowStore.size();
                 std::memcpy(bigger.data(), rowStore.data(), static_cast<size_t>(int64_t(rowCount) * rowWidth));
                 std::memcpy(bigger.data() + keyTop + shift, rowStore.data() + keyTop,
                             static_cast<size_t>(rowStore.size() - keyTop));
@@ -1053,7 +1022,7 @@ int dmjoincursor::gatherRows()
             if (s->isFileStep) {
                 auto* f = static_cast<dmjoinfilestep*>(s.get());
                 dmblockaddr a;
-                uint32_t ref = DMcurrentAddress(t, f->table, a) == 0 ? DMencodeRecordRef(a) : 0;
+                uint32_t ref = DMcurrentAddress(t, f->table, a) == 0 ? MEMencodeRecordRef(a) : 0;
                 putRef(row + f->rowOffset, ref);
             }
         ++rowCount;
@@ -1087,22 +1056,25 @@ int dmjoincursor::compareRows(int32_t a, int32_t b, int which)
     return DMsortCompare(s, x, y);
 }
 
+bool DMJOINsortProgress(dmsorter& sorter, bool userBreak)
+{
+    if (sorter.comparisons % 16 != 0)
+        return false;
+    if (sorter.comparisons > static_cast<uint32_t>(std::max<int16_t>(sorter.threshold, 0))) {
+        advanceProgress(sorter.comparisons / 100);
+        sorter.threshold = 500;
+        sorter.comparisons %= 100;
+    }
+    return broke(userBreak);
+}
+
 int DMJOINsortRows(dmsorter& sorter, dmjoincursor& q, bool userBreak)
 {
     std::vector<unsigned char> spare(static_cast<size_t>(q.rowWidth));
     sorter.comparisons = 0;
     sorter.threshold = 500;
     auto rowAt = [&](int32_t k) { return q.rowStore.data() + int64_t(k - 1) * q.rowWidth; };
-    auto cancelled = [&] {
-        if (sorter.comparisons % 16 != 0)
-            return false;
-        if (sorter.comparisons > static_cast<uint32_t>(std::max<int16_t>(sorter.threshold, 0))) {
-            advanceProgress(sorter.comparisons / 100);
-            sorter.threshold = 500;
-            sorter.comparisons %= 100;
-        }
-        return broke(userBreak);
-    };
+    auto cancelled = [&] { return DMJOINsortProgress(sorter, userBreak); };
     return DMTABLEquicksort(
         q.rowCount, [&](int32_t a, int32_t b) { return q.compareRowsAt(a, b); },
         [&](int32_t k) {

@@ -188,5 +188,8 @@ int DMJOINopen(dmthreadctx* dataManager, const std::vector<FVALREF>& tables, han
                const DMJOINoptions& options, dmjoincursor*& out);
 // Sorts the collected rows 1..n of a query by their keys: 0, 3 or 1109.
 int DMJOINsortRows(dmsorter& sorter, dmjoincursor& q, bool userBreak);
+// The cancel check of a sort: every 16 comparisons, advances the working message when enough
+// comparisons (or record reads) passed, and true when the user broke off.
+bool DMJOINsortProgress(dmsorter& sorter, bool userBreak);
 // The column references in a calculation's tokens.
 void DMJOINtokenRefs(const uint8_t* tokens, int32_t length, std::vector<FVALREF>& out);

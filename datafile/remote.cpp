@@ -216,7 +216,7 @@ int connectSocket(rdfconn& c, int segment)
     return 0;
 }
 
-int transact(rdfconn& c, int segment, uint32_t code, const void* data, uint32_t dataLength, void* target,
+int RDFtransact(rdfconn& c, int segment, uint32_t code, const void* data, uint32_t dataLength, void* target,
              uint32_t targetLength, uint32_t limit, rdfreply& reply, bool reportServerError = true);
 
 int sendOpen(rdfconn& c, const std::string& path, bool readOnly, bool exclusive)
@@ -224,7 +224,7 @@ int sendOpen(rdfconn& c, const std::string& path, bool readOnly, bool exclusive)
     std::string data = path + "^" + (readOnly ? "1" : "0") + "^" + (exclusive ? "1" : "0");
     data.push_back('\0');
     rdfreply reply;
-    if (int e = transact(c, 1, RDFreqOpen, data.data(), static_cast<uint32_t>(data.size()), nullptr, 0,
+    if (int e = RDFtransact(c, 1, RDFreqOpen, data.data(), static_cast<uint32_t>(data.size()), nullptr, 0,
                          RDFreplyLimit, reply))
         return e;
     c.open = true;
@@ -254,7 +254,7 @@ int reconnect(rdfconn& c, int segment)
 // One request and its reply. The reply's data goes to target when it fits there (and the reply is
 // not an error), else to the connection's reply area; a reply announcing more than limit bytes is
 // refused before anything is allocated.
-int transact(rdfconn& c, int segment, uint32_t code, const void* data, uint32_t dataLength, void* target,
+int RDFtransact(rdfconn& c, int segment, uint32_t code, const void* data, uint32_t dataLength, void* target,
              uint32_t targetLength, uint32_t limit, rdfreply& reply, bool reportServerError)
 {
     if (c.socket >= 0 && c.process != ::getpid())
@@ -308,7 +308,7 @@ int segmentRequest(rdfconn* c, int segment, uint32_t code, rdfreply& reply)
         return FILEerrNotFound;
     std::lock_guard<std::mutex> g(c->busy);
     putField(*c, RDFfieldSegment, static_cast<uint32_t>(segment));
-    return transact(*c, segment, code, nullptr, 0, nullptr, 0, RDFreplyLimit, reply);
+    return RDFtransact(*c, segment, code, nullptr, 0, nullptr, 0, RDFreplyLimit, reply);
 }
 
 }  // namespace
@@ -408,12 +408,9 @@ int RDFreceiveReply(const RDFreceiver& receive, void* target, uint32_t targetLen
 
 bool RDFparseName(const strxxx& name, std::string& address, int& port, std::string& rest)
 {
-    std::string text = textOf(name);
-    if (text.size() < schemeLength)
+    if (!RDFisRemoteName(name))
         return false;
-    for (int i = 0; i < schemeLength; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[static_cast<size_t>(i)])) != scheme[i])
-            return false;
+    std::string text = textOf(name);
     text.erase(0, schemeLength);
     size_t colon = text.find(':');
     if (colon == std::string::npos)
@@ -533,7 +530,7 @@ void RDFclose(rdfconn* c)
         leaveInherited(*c);
     if (c->open && c->socket >= 0) {
         rdfreply reply;
-        transact(*c, 1, RDFreqClose, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false);
+        RDFtransact(*c, 1, RDFreqClose, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false);
     }
     c->open = false;
     c->locks.clear();
@@ -571,7 +568,7 @@ int RDFread(rdfconn* c, int segment, int32_t& position, int32_t at, void* buffer
     putArguments(*c, segment, static_cast<uint32_t>(at < 0 ? position : at), static_cast<uint32_t>(length));
     rdfreply reply;
     uint32_t want = static_cast<uint32_t>(length);
-    if (int e = transact(*c, segment, RDFreqRead, nullptr, 0, buffer, want, want + RDFreadSlack, reply))
+    if (int e = RDFtransact(*c, segment, RDFreqRead, nullptr, 0, buffer, want, want + RDFreadSlack, reply))
         return e;
     uint64_t size = uint64_t(reply.dataLength) + reply.extraLength;
     count = static_cast<int32_t>(std::min<uint64_t>(size, want));
@@ -596,7 +593,7 @@ int RDFwrite(rdfconn* c, int segment, int32_t& position, int32_t at, const void*
     std::lock_guard<std::mutex> g(c->busy);
     putArguments(*c, segment, static_cast<uint32_t>(at < 0 ? position : at), static_cast<uint32_t>(length));
     rdfreply reply;
-    if (int e = transact(*c, segment, RDFreqWrite, buffer, static_cast<uint32_t>(length), nullptr, 0, RDFreplyLimit,
+    if (int e = RDFtransact(*c, segment, RDFreqWrite, buffer, static_cast<uint32_t>(length), nullptr, 0, RDFreplyLimit,
                          reply))
         return e;
     position = static_cast<int32_t>(reply.position + reply.length);
@@ -622,6 +619,19 @@ int32_t RDFsize(rdfconn* c, int segment)
     return static_cast<int32_t>(std::min<uint32_t>(reply.position, INT32_MAX));
 }
 
+int RDFtruncate(rdfconn* c, int segment) { return RDFsetSize(c, segment, 0); }
+
+bool RDFisRemoteName(const strxxx& name)
+{
+    std::string text = textOf(name);
+    if (text.size() < schemeLength)
+        return false;
+    for (int i = 0; i < schemeLength; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[static_cast<size_t>(i)])) != scheme[i])
+            return false;
+    return true;
+}
+
 int RDFsetSize(rdfconn* c, int segment, int32_t size)
 {
     if (size < 0)
@@ -630,7 +640,7 @@ int RDFsetSize(rdfconn* c, int segment, int32_t size)
     putField(*c, RDFfieldSegment, static_cast<uint32_t>(segment));
     putField(*c, RDFfieldPosition, static_cast<uint32_t>(size));
     rdfreply reply;
-    return transact(*c, segment, RDFreqSetSize, nullptr, 0, nullptr, 0, RDFreplyLimit, reply);
+    return RDFtransact(*c, segment, RDFreqSetSize, nullptr, 0, nullptr, 0, RDFreplyLimit, reply);
 }
 
 bool RDFlock(rdfconn* c, int segment, uint32_t offset, uint32_t length)
@@ -639,7 +649,7 @@ bool RDFlock(rdfconn* c, int segment, uint32_t offset, uint32_t length)
     putArguments(*c, segment, offset, length);
     rdfreply reply;
     // A refusal is an answer, not a failure: no message for it.
-    if (transact(*c, segment, RDFreqLock, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false))
+    if (RDFtransact(*c, segment, RDFreqLock, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false))
         return false;
     c->locks.push_back({segment, offset, length});
     return true;
@@ -657,7 +667,7 @@ void RDFunlock(rdfconn* c, int segment, uint32_t offset, uint32_t length)
         return;  // the lock went with the connection
     putArguments(*c, segment, offset, length);
     rdfreply reply;
-    transact(*c, segment, RDFreqUnlock, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false);
+    RDFtransact(*c, segment, RDFreqUnlock, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false);
 }
 
 // ---- keep-alive ----------------------------------------------------------------------------------
@@ -714,7 +724,7 @@ int RDFlistFiles(const strxxx& name, std::vector<rdfentry>& out)
     if (!e) {
         std::lock_guard<std::mutex> g(c->busy);
         rdfreply reply;
-        e = transact(*c, 1, RDFreqList, nullptr, 0, nullptr, 0, RDFreplyLimit, reply);
+        e = RDFtransact(*c, 1, RDFreqList, nullptr, 0, nullptr, 0, RDFreplyLimit, reply);
         if (!e && !RDFparseFileList(c->replyData.data(), c->replyData.size(), out))
             e = fail(*c, 1, RDFfailData);
     }

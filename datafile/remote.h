@@ -193,9 +193,13 @@ int RDFseek(rdfconn* c, int segment, int32_t& position, int32_t target);
 // The segment's size; 0 on any error.
 int32_t RDFsize(rdfconn* c, int segment);
 int RDFsetSize(rdfconn* c, int segment, int32_t size);
+// Request 7 with size 0.
+int RDFtruncate(rdfconn* c, int segment);
 bool RDFlock(rdfconn* c, int segment, uint32_t offset, uint32_t length);
 void RDFunlock(rdfconn* c, int segment, uint32_t offset, uint32_t length);
 
+// Whether a name starts with "xkb://" (in any case).
+bool RDFisRemoteName(const strxxx& name);
 // "xkb://" the dotted address ":" port ":" path, and ":" segment for segments 2 and above.
 void RDFbuildName(rdfconn* c, int segment, strxxx& out);
 // Whether a name is the built one (same length, case ignored).

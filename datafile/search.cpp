@@ -9,6 +9,7 @@
 #include "calc/evaluator.h"
 #include "calc/tokens.h"
 #include "core/memory.h"
+#include "datafile/cursors.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "datafile/errnums.h"
@@ -155,6 +156,23 @@ void tokensValue(const uint8_t* s, int32_t from, int32_t to, fldvalbuf& out)
 }
 
 }  // namespace
+
+dmbuffer* DMgetFileClass(dmtrans* t, const FVALREF& ref)
+{
+    dmtrans* use = t ? t : DMcurrentTrans();
+    DMholder* h = nullptr;
+    dmbuffer* b = nullptr;
+    if (!use || DMbinding(*use, DMfileOfRef(ref), DMaccessRead, h, b))
+        return nullptr;
+    return b;
+}
+
+FVALREF DMfileOfRef(const FVALREF& ref)
+{
+    FVALREF file(ref);
+    file.setNumber(0);
+    return file;
+}
 
 bool DMSRCHlikeMatch(const unsigned char* text, int32_t textLength, const unsigned char* pattern,
                      int32_t patternLength, bool caseless)
@@ -542,30 +560,13 @@ void dmsearch::free()
 
 namespace {
 
-// The binding's buffer of a file reference (column 0 stands for the file), or null.
-dmbuffer* bufferOf(dmtrans* t, const FVALREF& ref)
-{
-    dmtrans* tt = t ? t : DMcurrentTrans();
-    if (!tt)
-        return nullptr;
-    DMholder* h = nullptr;
-    dmbuffer* b = nullptr;
-    FVALREF file(ref);
-    file.setNumber(0);
-    if (DMbinding(*tt, file, DMaccessRead, h, b))
-        return nullptr;
-    return b;
-}
-
 // The number of the connection from one file class to another (1-based), or 0.
 int connectionTo(dmbuffer& from, dmbuffer& to)
 {
-    dmfileclass* c = from.fileClassObject();
     dmfileclass* target = to.fileClassObject();
-    if (!c || !target)
-        return 0;
-    for (int k = 1; k <= c->connectionCount && k <= DMmaxConnections; ++k)
-        if (c->connections[k - 1] == target->number)
+    int k = 0;
+    for (int32_t parent = DMnextParentFile(from, k); target && parent; parent = DMnextParentFile(from, k))
+        if (parent == target->number)
             return k;
     return 0;
 }
@@ -589,16 +590,16 @@ int dmsearch::decideLeaf(dmtrans* t, dmsearchnode& leaf)
     if (!leaf.column)
         return DMSRCHfalse;
     if (code == DMSRCHnoRecord || code == DMSRCHhasRecord) {
-        dmbuffer* b = bufferOf(t, *leaf.column);
+        dmbuffer* b = DMgetFileClass(t, *leaf.column);
         bool has = b && b->hasCurrent();
         return verdict(code == DMSRCHhasRecord ? has : !has);
     }
     if (isConnection(code)) {
-        dmbuffer* self = bufferOf(t, *leaf.column);
+        dmbuffer* self = DMgetFileClass(t, *leaf.column);
         dmbuffer* other = nullptr;
         if (leaf.value) {
             FVALREF otherRef(leaf.value->getLong(), 0);
-            other = bufferOf(t, otherRef);
+            other = DMgetFileClass(t, otherRef);
         }
         bool related = false;
         if (self && other && self->hasCurrent() && other->hasCurrent()) {

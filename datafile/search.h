@@ -18,6 +18,7 @@
 
 #include "calc/valueref.h"
 
+class dmbuffer;
 class dmtrans;
 class fldval;
 class fldvalbuf;
@@ -159,6 +160,12 @@ private:
     handle& block_;
     bool splitting_ = false;
 };
+
+// The reference of a reference's whole file (column 0), and the record buffer of its binding in
+// the transaction (null: the thread's current one), which holds the file class and its current
+// record; null when the reference has no binding there.
+FVALREF DMfileOfRef(const FVALREF& ref);
+dmbuffer* DMgetFileClass(dmtrans* t, const FVALREF& ref);
 
 // A LIKE pattern: "%" any run of characters, "_" any one.
 bool DMSRCHlikeMatch(const unsigned char* text, int32_t textLength, const unsigned char* pattern,

@@ -106,6 +106,9 @@ TEST_F(RemoteClient, NamesAreParsedAndBuiltBack)
         }
     }
     EXPECT_TRUE(FILEisRemoteName(osText("XKB://1.2.3.4:5000:path")));
+    EXPECT_TRUE(RDFisRemoteName(osText("XKB://1.2.3.4:5000:path")));
+    EXPECT_FALSE(RDFisRemoteName(osText(" xkb://1.2.3.4:5000:path")));
+    EXPECT_FALSE(RDFisRemoteName(osText("xkb:/")));
 
     // Segment 1 is shown without a number, segment 2 with ":2"; a name given with capitals is the
     // same file.
@@ -247,6 +250,9 @@ TEST_F(RemoteClient, RequestsThroughTheFileObject)
     EXPECT_EQ(readFile(file).substr(1000), "xyz");
     ASSERT_EQ(f.setSize(100), 0);
     EXPECT_EQ(readFile(file).size(), 100u);
+    writeFile(segment2, "gone");
+    ASSERT_EQ(RDFtruncate(f.remoteConnection(), 2), 0);
+    EXPECT_EQ(readFile(segment2), "");
     int32_t count = -1;
     ASSERT_EQ(f.readAvailable(buffer, 90, 50, count), 0);
     EXPECT_EQ(count, 10);
