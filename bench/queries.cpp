@@ -152,7 +152,9 @@ figures runZarvo(const std::string& folder, long& check)
     dmthreadctx* ctx = DMthreadCtx();
     long sum = 0;
 
+    // Each query runs in one transaction of the task, as the data manager's other work does.
     auto start = clock_type::now();
+    TRANSbegin(t);
     {
         std::vector<DMsortColumn> sort{{column(aKind, 3)}, {column(aKind, 1)}};
         DMJOINoptions o;
@@ -164,53 +166,48 @@ figures runZarvo(const std::string& folder, long& check)
             DMINSTdeleteObject(q);
         }
     }
+    DMendTrans(true, false);
     out.sort = msSince(start);
 
-    start = clock_type::now();
-    {
+    // A query whose search is the two leaves joined by AND; the rows' read columns summed.
+    struct leaf {
+        int code;
+        FVALREF column;
+        fldval* value;
+        bool calculated;
+    };
+    auto query = [&](const std::vector<FVALREF>& tables, const leaf& first, const leaf& second,
+                     const std::vector<FVALREF>& read) {
+        auto start = clock_type::now();
+        TRANSbegin(t);
         handle h;
-        fldvalbuf low, high;
-        low.setLong(40000);
-        high.setLong(60000);
-        FVALREF k = column(aKind, 1);
         DMsearchAdd(ctx, h, DMSRCHstart, nullptr, nullptr, false, 0);
-        DMsearchAdd(ctx, h, DMSRCHgreaterEqual, &k, &low, false, 0);
+        DMsearchAdd(ctx, h, first.code, &first.column, first.value, first.calculated, 0);
         DMsearchAdd(ctx, h, DMSRCHand, nullptr, nullptr, false, 0);
-        DMsearchAdd(ctx, h, DMSRCHless, &k, &high, false, 0);
+        DMsearchAdd(ctx, h, second.code, &second.column, second.value, second.calculated, 0);
         DMsearchAdd(ctx, h, DMSRCHend, nullptr, nullptr, false, 0);
         DMJOINoptions o;
         o.userBreak = false;
         dmjoincursor* q = nullptr;
-        if (DMJOINopen(ctx, {column(aKind, 0)}, &h, o, q) == 0) {
-            sum += walk(q, {column(aKind, 2)});
+        if (DMJOINopen(ctx, tables, &h, o, q) == 0) {
+            sum += walk(q, read);
             DMINSTdeleteObject(q);
         }
-    }
-    out.range = msSince(start);
-
-    start = clock_type::now();
-    {
-        handle h;
-        fldvalbuf limit, tokens;
-        limit.setLong(20000);
-        FVALREF ak = column(aKind, 1), bk = column(bKind, 1);
-        tokens.setEmpty(fftBinary, 0);
-        uint8_t calc[2] = {static_cast<uint8_t>(0x80 | aKind), 3};  // a.N
-        tokens.concatBinary(calc, 2);
-        DMsearchAdd(ctx, h, DMSRCHstart, nullptr, nullptr, false, 0);
-        DMsearchAdd(ctx, h, DMSRCHless, &ak, &limit, false, 0);
-        DMsearchAdd(ctx, h, DMSRCHand, nullptr, nullptr, false, 0);
-        DMsearchAdd(ctx, h, DMSRCHequal, &bk, &tokens, true, 0);
-        DMsearchAdd(ctx, h, DMSRCHend, nullptr, nullptr, false, 0);
-        DMJOINoptions o;
-        o.userBreak = false;
-        dmjoincursor* q = nullptr;
-        if (DMJOINopen(ctx, {column(aKind, 0), column(bKind, 0)}, &h, o, q) == 0) {
-            sum += walk(q, {ak, bk});
-            DMINSTdeleteObject(q);
-        }
-    }
-    out.join = msSince(start);
+        DMendTrans(true, false);
+        return msSince(start);
+    };
+    fldvalbuf low, high, limit, tokens;
+    low.setLong(40000);
+    high.setLong(60000);
+    limit.setLong(20000);
+    tokens.setEmpty(fftBinary, 0);
+    uint8_t calc[2] = {static_cast<uint8_t>(0x80 | aKind), 3};  // a.N
+    tokens.concatBinary(calc, 2);
+    FVALREF ak = column(aKind, 1), bk = column(bKind, 1);
+    out.range = query({column(aKind, 0)}, {DMSRCHgreaterEqual, ak, &low, false}, {DMSRCHless, ak, &high, false},
+                      {column(aKind, 2)});
+    out.join = query({column(aKind, 0), column(bKind, 0)}, {DMSRCHless, ak, &limit, false},
+                     {DMSRCHequal, bk, &tokens, true}, {ak, bk});
     check = sum;
 
     VARTfreeGroup(VARTtableOf(nullptr), ga);

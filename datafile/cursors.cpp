@@ -656,7 +656,10 @@ int DMsearchAdd(dmthreadctx* dm, handle& search, int code, const FVALREF* column
         search.setSize(0);
         return ERRnoMemory;
     }
-    return dmsearch(search).add(nullptr, code, column, value, valueIsCalc, type, context);
+    int r = dmsearch(search).add(nullptr, code, column, value, valueIsCalc, type, context);
+    if (r == ERRnoMemory)
+        DMINSTfreeHandle(dm, search);
+    return r;
 }
 
 int DMsearchMatches(dmthreadctx* dm, handle& search)

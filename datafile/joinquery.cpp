@@ -488,25 +488,23 @@ int dmjoincursor::plan(const std::vector<FVALREF>& tables, const std::vector<DMJ
                        const std::vector<DMsortColumn>* sort)
 {
     // 1. The steps, positions in this order.
-    for (const FVALREF& table : tables) {
-        if (steps.size() >= size_t(DMJOINmaxSteps))
-            return DMerrTooManySteps;
-        auto* s = new (std::nothrow) dmjoinfilestep(table);
+    auto addStep = [&](dmjoinstep* s) {
         if (!s)
             return ERRnoMemory;
-        steps.emplace_back(s);
-    }
+        std::unique_ptr<dmjoinstep> owned(s);
+        if (steps.size() >= size_t(DMJOINmaxSteps))
+            return DMerrTooManySteps;
+        steps.push_back(std::move(owned));
+        return 0;
+    };
+    for (const FVALREF& table : tables)
+        if (int e = addStep(new (std::nothrow) dmjoinfilestep(table)))
+            return e;
     if (computed)
-        for (const DMJOINcomputed& c : *computed) {
-            if (c.tokens.empty())
-                continue;
-            if (steps.size() >= size_t(DMJOINmaxSteps))
-                return DMerrTooManySteps;
-            auto* s = new (std::nothrow) dmjoincalcstep(c);
-            if (!s)
-                return ERRnoMemory;
-            steps.emplace_back(s);
-        }
+        for (const DMJOINcomputed& c : *computed)
+            if (!c.tokens.empty())
+                if (int e = addStep(new (std::nothrow) dmjoincalcstep(c)))
+                    return e;
     int n = static_cast<int>(steps.size());
     for (int k = 0; k < n; ++k)
         steps[static_cast<size_t>(k)]->position_ = static_cast<int16_t>(k + 1);
