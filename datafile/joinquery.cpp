@@ -783,28 +783,19 @@ int dmjoincursor::runLoops(dmjoinstep* step)
 
 int dmjoincursor::fetchStreamed(int direction)
 {
-    dmjoinstep* from = nullptr;
-    if (direction == DMfetchFirst) {
-        previousEmpty = true;
+    if (direction != DMfetchFirst && direction != DMfetchNext)
+        return DMerrNoRecord;  // the loops run forwards only
+    dmjoinstep* from = lastStep;
+    if (direction == DMfetchFirst || !startedOnce) {
+        // A new run of the loops from the outermost step.
+        if (direction == DMfetchFirst)
+            previousEmpty = true;
         if (!firstStep)
             return DMerrNoRecord;
         if (int e = restart(firstStep))
             return e;
         startedOnce = true;
         from = firstStep;
-    } else if (direction == DMfetchNext) {
-        if (!startedOnce) {
-            if (!firstStep)
-                return DMerrNoRecord;
-            if (int e = restart(firstStep))
-                return e;
-            startedOnce = true;
-            from = firstStep;
-        } else {
-            from = lastStep;
-        }
-    } else {
-        return DMerrNoRecord;
     }
     for (;;) {
         int r = runLoops(from);
