@@ -515,6 +515,17 @@ TEST_F(Query, UnrelatedTablesRunTheSecondOutsideAndAJoinedOneInside)
     EXPECT_EQ(q->fetch(DMfetchPrevious, 1, true), DMerrNoRecord);
     DMINSTdeleteObject(q);
 
+    // Sorted by a, then b: the loops follow the sort, a outside; the rows are sorted all the same.
+    std::vector<DMsortColumn> sort{{aId}, {bId, true}};
+    DMJOINoptions o;
+    o.sort = &sort;
+    ASSERT_EQ(open({a, b}, nullptr, q, o), 0);
+    EXPECT_EQ(q->firstStep->reference().getKind(), peopleKind);
+    EXPECT_EQ(all(*q, {aId, bId}), sqlite("SELECT a.id, b.id FROM p a, p b ORDER BY a.id, b.id DESC"));
+    EXPECT_EQ(DMINSTcallObject(DMthreadCtx(), q, DMfetchLast, 1, 1), 0);  // collected: any direction
+    EXPECT_EQ(value(aId) + "|" + value(bId), "50|1");
+    DMINSTdeleteObject(q);
+
     // b.ID = a.AMOUNT: b runs inside a.
     condition w;
     w.add(DMSRCHstart);
