@@ -418,6 +418,7 @@ int16_t DAMcallback(int32_t type, void* record) noexcept
             threadState.errorText = ERRcomposedText;
         return status ? int16_t(DAMstatusRefused) : 0;
     } catch (...) {
+        DMRsetBindLibrary(nullptr);
         threadState.errorCode = int16_t(errRefused);
         return DAMstatusRefused;
     }
