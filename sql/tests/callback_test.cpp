@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,7 @@ TEST_F(Callback, TheCallingMethodsTablesAndTheirColumns)
     EXPECT_EQ(indexes.first, nullptr);  // no indexes defined
 }
 
-// The error text of a failure of the data manager is the text it composed.
+// A failure whose text the data manager composed (error 101) hands over that text.
 TEST_F(Callback, AComposedErrorKeepsItsText)
 {
     ERRsetComposed(str80("The file is busy", STRtagInternal), 1234);
@@ -206,12 +207,17 @@ TEST_F(Callback, ACatalogDataFileGivesItsTables)
     EXPECT_EQ(DAMcallback(eDAMcbCloseFile, nullptr), 0);
     EXPECT_EQ(tableNames(), (std::vector<std::string>{"CUST", "ORDERS"}));
 
-    // A file that is not there is the data file's error; a name without its end is refused.
+    // A file that is not there is the data file's error, with the text the file layer composed
+    // for it; a name without its end is refused.
     std::snprintf(name.name, sizeof name.name, "%s", (dir / "MISSING.DF1").string().c_str());
     EXPECT_EQ(DAMcallback(eDAMcbOpenFile, &name), -1);
-    int code = lastError().first;
+    EXPECT_EQ(lastError(), std::make_pair(1201, text(1201)));
+    std::ofstream((dir / "BROKEN.DF1").string()) << std::string(3000, 'z');
+    std::snprintf(name.name, sizeof name.name, "%s", (dir / "BROKEN.DF1").string().c_str());
+    EXPECT_EQ(DAMcallback(eDAMcbOpenFile, &name), -1);
+    auto [code, message] = lastError();
     EXPECT_NE(code, 0);
-    EXPECT_NE(code, 8851);
+    EXPECT_EQ(message, text(code));
     std::memset(name.name, 'x', sizeof name.name);
     EXPECT_EQ(DAMcallback(eDAMcbOpenFile, &name), -1);
     EXPECT_EQ(lastError().first, 8851);
