@@ -3,11 +3,13 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "calc/vartable.h"
 #include "core/errors.h"
 #include "core/file.h"
 #include "core/locale.h"
+#include "core/remotefile.h"
 #include "core/texts.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
@@ -83,6 +85,25 @@ bool withheld(int32_t kind)
     return c && c->catalogFile && DMdbSlotFlag(static_cast<DMfileRef*>(c->catalogFile), kind);
 }
 
+// A remote data file name that names no server takes the default server, as the data file
+// commands give it one.
+void withDefaultServer(str255& name)
+{
+    static const char prefix[] = "xkb://";
+    const int p = int(sizeof prefix - 1);
+    if (!FILEisRemoteName(name) || name.length() <= p)
+        return;
+    std::string rest(reinterpret_cast<const char*>(name.chars()) + p, size_t(name.length() - p));
+    if (rest.find(':') != std::string::npos)
+        return;
+    str255 server;
+    LIBserverName(server);
+    server.convertCharset(STRtagOs);
+    std::string full = prefix + std::string(reinterpret_cast<const char*>(server.chars()), size_t(server.length())) +
+                       ":" + rest;
+    name.set(full.data(), int(full.size() > 255 ? 255 : full.size()), STRtagOs);
+}
+
 // Type 13: the connection's catalog file, its file classes known to the name resolver.
 int openCatalogFile(const DAMcbFileName& record)
 {
@@ -92,6 +113,7 @@ int openCatalogFile(const DAMcbFileName& record)
     if (!boundedName(record.name, sizeof record.name, name) || name.isEmpty())
         return errRefused;
     name.convertCharset(STRtagOs);
+    withDefaultServer(name);
     DMfileRef* file = nullptr;
     if (int e = DMopenDataFile(file, name, FILEfolder(), false, false, 0))
         return e;

@@ -221,6 +221,18 @@ TEST_F(Callback, ACatalogDataFileGivesItsTables)
     std::memset(name.name, 'x', sizeof name.name);
     EXPECT_EQ(DAMcallback(eDAMcbOpenFile, &name), -1);
     EXPECT_EQ(lastError().first, 8851);
+    // A remote name without its server takes the default one: without a default it does not
+    // parse (1201); with one the server is tried and cannot be reached (1258).
+    FILEsetProgramFolder(dir.string() + "/");
+    std::snprintf(name.name, sizeof name.name, "xkb://CATALOG.DF1");
+    EXPECT_EQ(DAMcallback(eDAMcbOpenFile, &name), -1);
+    EXPECT_EQ(lastError().first, 1201);
+    str255 settings;
+    RESloadString(20950, settings);
+    std::ofstream((dir / textOf(settings)).string()) << "SERVER=127.0.0.1:9\n";
+    EXPECT_EQ(DAMcallback(eDAMcbOpenFile, &name), -1);
+    EXPECT_EQ(lastError().first, 1258);
+    FILEsetProgramFolder("");
     EXPECT_EQ(tableNames(), (std::vector<std::string>{"CUST", "ORDERS"}));
 }
 
