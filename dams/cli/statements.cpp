@@ -498,7 +498,8 @@ int32_t describe(cursor& c, DAMhostDescribeRowFn proc)
         case SQL_VARCHAR:
             // A value passing the host's character buffers (32767 bytes) is read in pieces.
             setColumn(c, i, hostChar, DAMxferChars, element + 1, SQL_C_CHAR, d.source);
-            d.isLong = size >= SQLULEN(pieceSize);
+            // A size the driver does not know (0) bounds nothing either.
+            d.isLong = size == 0 || size >= SQLULEN(pieceSize);
             break;
         case SQL_LONGVARCHAR:
         case sqlClob:
@@ -539,7 +540,8 @@ int32_t describe(cursor& c, DAMhostDescribeRowFn proc)
         if (proc) {
             std::string text(reinterpret_cast<const char*>(name), strnlen(reinterpret_cast<const char*>(name),
                                                                           sizeof name));
-            DAMdescribeRecord record{text.c_str(), typeTextOf(type), uint32_t(size), digits, nullable};
+            int16_t canBeNull = nullable == SQL_NULLABLE ? 1 : nullable == SQL_NO_NULLS ? 0 : -1;
+            DAMdescribeRecord record{text.c_str(), typeTextOf(type), uint32_t(size), digits, canBeNull};
             proc(i + 1, &record);
         }
     }

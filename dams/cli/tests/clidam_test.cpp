@@ -498,6 +498,28 @@ TEST_F(Cli, AStatementExecutedAgainBindsItsColumnsAgain)
     EXPECT_EQ(none.rowSet, nullptr);
 }
 
+TEST_F(Cli, DescribeNamesEachColumnToTheHostsProcedure)
+{
+    table("DESCRIBED", "\"NAME\" varchar(30) NOT NULL, \"PRICE\" numeric(9,3), \"AT\" date, \"BODY\" text");
+    static std::vector<std::string> seen;
+    seen.clear();
+    DAMhostDescribeRowFn proc = [](int32_t column, const DAMdescribeRecord* r) -> int16_t {
+        seen.push_back(std::to_string(column) + " " + r->name + " #" + std::to_string(r->typeText) + " " +
+                       std::to_string(r->length) + " " + std::to_string(r->scale) + " " + std::to_string(r->nullable));
+        return 0;
+    };
+    ASSERT_EQ(h->prepare(a, "SELECT * FROM \"DESCRIBED\""), 0);
+    ASSERT_EQ(h->send(a, eDAMmsgDescribe, reinterpret_cast<intptr_t>(proc)), 0) << h->error(a);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "1 NAME #8760 30 0 0");
+    EXPECT_EQ(seen[1], "2 PRICE #8762 9 3 1");
+    EXPECT_EQ(seen[2].substr(0, 13), "3 AT #8764 10");
+    EXPECT_EQ(seen[3].substr(0, 12), "4 BODY #8760");
+    // The described statement still runs.
+    ASSERT_EQ(h->execute(a), 0);
+    EXPECT_TRUE(h->rows(a).empty());
+}
+
 TEST_F(Cli, ServerErrorsComeWithTheirDiagnostics)
 {
     EXPECT_EQ(h->run(a, "SELECT * FROM \"NOSUCHTABLE\""), -1);
