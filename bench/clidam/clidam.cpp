@@ -9,7 +9,8 @@
 // Each figure is timed four ways, to say where the time goes: "odbc" is the bare ODBC calls a
 // module makes (unixODBC and the PostgreSQL driver: the driver's share), "module" is the module's
 // messages sent directly (the module's share on top), "zarvo" is the host's SQL layer (sessions,
-// cursors, values and lists: the host's conversion on top). Best of three runs each; the output
+// cursors, values and lists: the host's conversion on top); fetch_bulk also times the bare calls
+// fetching 100 rows a call ("odbc-blocks"). Best of three runs each; the output
 // ends with "ratio NAME VALUE" lines, zarvo/libpq (and zarvo/psql for fetch_bulk). Built only in
 // a Release build (bench_clidam), run by hand.
 #include <libpq-fe.h>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -194,6 +196,75 @@ struct odbcSide {
         while (SQL_SUCCEEDED(SQLFetchScroll(s, SQL_FETCH_NEXT, 0)))
             sum += id + double(n[1]) + amount + at.second;
         sink = sum;
+        SQLFreeHandle(SQL_HANDLE_STMT, s);
+    }
+    // The same in blocks of 100 rows: what the calls per row cost.
+    void fetchBulkBlocks()
+    {
+        constexpr int block = 100;
+        SQLHSTMT s;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
+        SQLSetStmtAttr(s, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(intptr_t(block)), 0);
+        SQLULEN fetched = 0;
+        SQLSetStmtAttr(s, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        SQLPrepare(s, (SQLCHAR*)"SELECT id, name, amount, at FROM bulk", SQL_NTS);
+        SQLExecute(s);
+        static int32_t id[block];
+        static char name[block][41];
+        static double amount[block];
+        static SQL_TIMESTAMP_STRUCT at[block];
+        static SQLLEN n[4][block];
+        SQLBindCol(s, 1, SQL_C_SLONG, id, 4, n[0]);
+        SQLBindCol(s, 2, SQL_C_CHAR, name, sizeof name[0], n[1]);
+        SQLBindCol(s, 3, SQL_C_DOUBLE, amount, 8, n[2]);
+        SQLBindCol(s, 4, SQL_C_TYPE_TIMESTAMP, at, sizeof at[0], n[3]);
+        double sum = 0;
+        while (SQL_SUCCEEDED(SQLFetchScroll(s, SQL_FETCH_NEXT, 0)))
+            for (SQLULEN r = 0; r < fetched; ++r)
+                sum += id[r] + double(n[1][r]) + amount[r] + at[r].second;
+        sink = sum;
+        SQLFreeHandle(SQL_HANDLE_STMT, s);
+    }
+    void selectKey()
+    {
+        SQLHSTMT s;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
+        SQLPrepare(s, (SQLCHAR*)"SELECT name FROM keys WHERE id = ?", SQL_NTS);
+        int32_t key = 0;
+        SQLLEN keyLength = 4, nameLength = 0;
+        char name[41];
+        SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &key, 4, &keyLength);
+        double sum = 0;
+        for (int i = 0; i < keyRuns; ++i) {
+            key = i % 10000 + 1;
+            SQLExecute(s);
+            SQLBindCol(s, 1, SQL_C_CHAR, name, sizeof name, &nameLength);
+            if (SQL_SUCCEEDED(SQLFetchScroll(s, SQL_FETCH_NEXT, 0)))
+                sum += double(nameLength);
+            SQLFreeStmt(s, SQL_CLOSE);
+        }
+        sink = sum;
+        SQLFreeHandle(SQL_HANDLE_STMT, s);
+    }
+    void insertBound()
+    {
+        SQLHSTMT s;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
+        SQLExecDirect(s, (SQLCHAR*)"TRUNCATE ins", SQL_NTS);
+        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, SQLPOINTER(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
+        SQLPrepare(s, (SQLCHAR*)"INSERT INTO ins VALUES (?, ?)", SQL_NTS);
+        int32_t key = 0;
+        char name[41];
+        SQLLEN keyLength = 4, nameLength = 0;
+        SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &key, 4, &keyLength);
+        SQLBindParameter(s, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, name, sizeof name, &nameLength);
+        for (int i = 0; i < insertRuns; ++i) {
+            key = i;
+            nameLength = std::snprintf(name, sizeof name, "name %d", i);
+            SQLExecute(s);
+        }
+        SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
+        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, SQLPOINTER(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
         SQLFreeHandle(SQL_HANDLE_STMT, s);
     }
 };
@@ -421,7 +492,7 @@ int main()
     if (DMstart() != 0)
         die("the data manager cannot start");
 
-    pgtest::server pg;
+    pgtest::server pg(getenv("ZV_BENCH_LOG") != nullptr);
     std::string why;
     if (!pg.start(why))
         die("no PostgreSQL server: " + why);
@@ -445,7 +516,7 @@ int main()
 
     struct figure {
         const char* name;
-        double zarvo, module, odbc, libpq, psql;
+        double zarvo, module, odbc, libpq, psql, blocks = 0;
     };
     std::vector<figure> figures;
     {
@@ -460,10 +531,11 @@ int main()
         figures.push_back({"fetch_bulk", bestOf(3, [&] { z.fetchBulk(); }), bestOf(3, [&] { m.fetchBulk(); }),
                            bestOf(3, [&] { o.fetchBulk(); }), bestOf(3, [&] { lp.fetchBulk(); }),
                            bestOf(3, [&] { pgtest::run(psql); })});
-        figures.push_back({"select_key", bestOf(3, [&] { z.selectKey(); }), bestOf(3, [&] { m.selectKey(); }), 0,
-                           bestOf(3, [&] { lp.selectKey(); }), 0});
+        figures.back().blocks = bestOf(3, [&] { o.fetchBulkBlocks(); });
+        figures.push_back({"select_key", bestOf(3, [&] { z.selectKey(); }), bestOf(3, [&] { m.selectKey(); }),
+                           bestOf(3, [&] { o.selectKey(); }), bestOf(3, [&] { lp.selectKey(); }), 0});
         figures.push_back({"insert_bound", bestOf(3, [&] { z.insertBound(); }), bestOf(3, [&] { m.insertBound(); }),
-                           0, bestOf(3, [&] { lp.insertBound(); }), 0});
+                           bestOf(3, [&] { o.insertBound(); }), bestOf(3, [&] { lp.insertBound(); }), 0});
         figures.push_back({"long_text", bestOf(3, [&] { z.longText(); }), bestOf(3, [&] { m.longText(); }), 0,
                            bestOf(3, [&] { lp.longText(); }), 0});
     }
@@ -479,7 +551,12 @@ int main()
             std::printf("ratio %s-odbc %.2f\n", f.name, f.odbc / f.libpq);
         if (f.psql > 0)
             std::printf("ratio %s-psql %.2f\n", f.name, f.zarvo / f.psql);
+        if (f.blocks > 0)
+            std::printf("ratio %s-odbc-blocks %.2f\n", f.name, f.blocks / f.libpq);
     }
+    // ZV_BENCH_LOG=file keeps the server's log of every statement (which slows the server).
+    if (const char* keep = getenv("ZV_BENCH_LOG"))
+        std::ofstream(keep) << pg.serverLog();
     pg.stop();
     DMstop();
     return 0;

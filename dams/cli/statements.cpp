@@ -394,15 +394,15 @@ int32_t execute(cursor& c, const DAMrowSet* set)
     if (c.state < statePrepared)
         return DAMstatusRefused;
     if (c.state >= stateDone && c.state <= stateEnd) {
-        bool wasBound = c.bindMode == bindBound;
-        if (closeStatement(c) != 0)
+        // Executed before: its result is closed and its columns unbound, but the statement stays
+        // prepared on its handle (no new handle, no second prepare on the server). The columns
+        // are bound again, to the host's new buffers, at the next fetch.
+        if (!succeeded(SQLFreeStmt(c.statement, SQL_CLOSE)) || !succeeded(SQLFreeStmt(c.statement, SQL_UNBIND)))
             return DAMstatusRefused;
-        if (wasBound) {
-            if (prepareText(c) != 0)
-                return DAMstatusRefused;
-        } else {
-            c.state = statePrepared;
-        }
+        if (c.bindMode == bindBound)
+            c.bindMode = bindDescribed;
+        c.scrollRetries = 0;
+        c.state = statePrepared;
     }
     int count = set && set->columns ? std::max<int>(set->columnCount, 0) : 0;
     try {

@@ -52,7 +52,9 @@ inline std::string trimmed(std::string s)
 
 class server {
 public:
-    server() = default;
+    // Every statement is written to the server's log (which the tests search), unless the
+    // benchmark asks for a server that logs only what goes wrong.
+    explicit server(bool logStatements = true) : logStatements_(logStatements) {}
     server(const server&) = delete;
     server& operator=(const server&) = delete;
     ~server() { stop(); }
@@ -103,7 +105,8 @@ public:
             return false;
         }
         std::string options = "-p " + std::to_string(port_) + " -k " + dir_ +
-                              " -c listen_addresses=127.0.0.1 -c log_statement=all -c log_connections=on";
+                              " -c listen_addresses=127.0.0.1" +
+                              (logStatements_ ? " -c log_statement=all -c log_connections=on" : "");
         if (!run("cd /tmp && " + as_ + bin_ + "/pg_ctl -D " + dir_ + "/data -l " + dir_ + "/server.log -o '" +
                      options + "' -w start 2>&1",
                  &log)) {
@@ -219,6 +222,7 @@ private:
     std::string bin_, psql_, dir_, as_;
     int port_ = 0;
     bool started_ = false;
+    bool logStatements_ = true;
 };
 
 }  // namespace pgtest
