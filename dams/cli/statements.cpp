@@ -608,11 +608,18 @@ int32_t describeResults(cursor& c, DAMresultsRecord* r)
 
 namespace {
 
+// Whether the host gave every column its buffers, each large enough for a value of a fixed size
+// (characters and bytes may be cut to pieces, numbers and dates may not).
 bool hostBuffersPresent(const cursor& c)
 {
-    for (const DAMcolumn& h : c.columns)
+    for (size_t i = 0; i < c.columns.size(); ++i) {
+        const DAMcolumn& h = c.columns[i];
+        const resultColumn& d = c.described[i];
         if (!h.data || !h.lengths || !h.indicators || !h.longLengths || h.elementSize <= 0)
             return false;
+        if (d.cType != SQL_C_CHAR && d.cType != SQL_C_BINARY && h.elementSize < d.element)
+            return false;
+    }
     return true;
 }
 

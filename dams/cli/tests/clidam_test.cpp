@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,14 @@ TEST_F(Cli, LogonFailsWithTheDriversDiagnosticsAndNeverShowsThePassword)
     EXPECT_NE(log.find("marker-of-the-log"), std::string::npos);
     EXPECT_EQ(log.find(wrong), std::string::npos);
     EXPECT_EQ(log.find(pgtest::loginPassword), std::string::npos);
+    // Nor the driver's own log.
+    for (const std::string& file : pgtest::server::driverLogs()) {
+        std::ifstream in(file);
+        std::stringstream all;
+        all << in.rdbuf();
+        EXPECT_EQ(all.str().find(wrong), std::string::npos) << file;
+        EXPECT_EQ(all.str().find(pgtest::loginPassword), std::string::npos) << file;
+    }
 }
 
 TEST_F(Cli, TheUpperCasedUserNameIsTheSchemaOfCatalogs)

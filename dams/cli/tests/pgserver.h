@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace pgtest {
 
@@ -133,8 +134,26 @@ public:
         return true;
     }
 
+    // The files the PostgreSQL driver logs this process's calls into (its communication log,
+    // which Debian's driver registration switches on), in /tmp.
+    static std::vector<std::string> driverLogs()
+    {
+        std::vector<std::string> out;
+        std::string ending = std::to_string(getpid()) + ".log";
+        std::error_code ignored;
+        for (const auto& e : std::filesystem::directory_iterator("/tmp", ignored)) {
+            std::string name = e.path().filename().string();
+            if (name.rfind("psqlodbc_", 0) == 0 && name.size() > ending.size() &&
+                name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+                out.push_back(e.path().string());
+        }
+        return out;
+    }
+
     void stop()
     {
+        for (const std::string& f : driverLogs())
+            std::remove(f.c_str());
         if (started_)
             run("cd /tmp && " + as_ + bin_ + "/pg_ctl -D " + dir_ + "/data -m fast -w stop >/dev/null 2>&1");
         started_ = false;
