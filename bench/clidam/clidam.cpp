@@ -37,6 +37,7 @@
 #include "core/textmodule.h"
 #include "core/threadrec.h"
 #include "dams/cli/tests/damhost.h"
+#include "dams/cli/tests/hoststatement.h"
 #include "dams/cli/tests/pgserver.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
@@ -171,6 +172,14 @@ struct odbcSide {
                                       (SQLCHAR*)pgtest::loginPassword, SQL_NTS)))
             die("odbc: no connection");
     }
+    // A statement handle with the text prepared.
+    SQLHSTMT prepared(const char* text)
+    {
+        SQLHSTMT s = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
+        SQLPrepare(s, (SQLCHAR*)text, SQL_NTS);
+        return s;
+    }
     ~odbcSide()
     {
         SQLDisconnect(dbc);
@@ -179,9 +188,7 @@ struct odbcSide {
     }
     void fetchBulk()
     {
-        SQLHSTMT s;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
-        SQLPrepare(s, (SQLCHAR*)"SELECT id, name, amount, at FROM bulk", SQL_NTS);
+        SQLHSTMT s = prepared("SELECT id, name, amount, at FROM bulk");
         SQLExecute(s);
         int32_t id;
         char name[41];
@@ -202,12 +209,10 @@ struct odbcSide {
     void fetchBulkBlocks()
     {
         constexpr int block = 100;
-        SQLHSTMT s;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
+        SQLHSTMT s = prepared("SELECT id, name, amount, at FROM bulk");
         SQLSetStmtAttr(s, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(intptr_t(block)), 0);
         SQLULEN fetched = 0;
         SQLSetStmtAttr(s, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-        SQLPrepare(s, (SQLCHAR*)"SELECT id, name, amount, at FROM bulk", SQL_NTS);
         SQLExecute(s);
         static int32_t id[block];
         static char name[block][41];
@@ -227,9 +232,7 @@ struct odbcSide {
     }
     void selectKey()
     {
-        SQLHSTMT s;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
-        SQLPrepare(s, (SQLCHAR*)"SELECT name FROM keys WHERE id = ?", SQL_NTS);
+        SQLHSTMT s = prepared("SELECT name FROM keys WHERE id = ?");
         int32_t key = 0;
         SQLLEN keyLength = 4, nameLength = 0;
         char name[41];
@@ -248,11 +251,11 @@ struct odbcSide {
     }
     void insertBound()
     {
-        SQLHSTMT s;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
-        SQLExecDirect(s, (SQLCHAR*)"TRUNCATE ins", SQL_NTS);
+        SQLHSTMT t = prepared("TRUNCATE ins");
+        SQLExecute(t);
+        SQLFreeHandle(SQL_HANDLE_STMT, t);
         SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, SQLPOINTER(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
-        SQLPrepare(s, (SQLCHAR*)"INSERT INTO ins VALUES (?, ?)", SQL_NTS);
+        SQLHSTMT s = prepared("INSERT INTO ins VALUES (?, ?)");
         int32_t key = 0;
         char name[41];
         SQLLEN keyLength = 4, nameLength = 0;
@@ -371,34 +374,9 @@ struct hostSide {
     }
     ~hostSide() { SQLfreeAllSessions(); }
 
-    int build(std::initializer_list<std::pair<const char*, const FVALREF*>> pieces)
-    {
-        SQLclearStatement(*a);
-        sqlbuilder b(*a);
-        for (const auto& [text, ref] : pieces) {
-            if (text)
-                b.appendLiteral(reinterpret_cast<const uint8_t*>(text), int32_t(std::strlen(text)));
-            if (ref) {
-                int n = b.addBindVariable(*ref);
-                str80 placeholder;
-                b.nextPlaceholder(placeholder);
-                b.registerBindVariable(n, placeholder);
-                b.appendPlaceholder(placeholder);
-            }
-        }
-        return b.error;
-    }
-    int run(std::initializer_list<std::pair<const char*, const FVALREF*>> pieces)
-    {
-        int e = build(pieces);
-        return e ? e : SQLcursorOf(*a).execute();
-    }
-    static void put(const FVALREF& ref, const std::string& text)
-    {
-        fldval v;
-        v.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
-        DMputFieldVal(ref, v);
-    }
+    int build(clitest::pieces parts) { return clitest::assemble(*a, parts); }
+    int run(clitest::pieces parts) { return clitest::execute(*a, parts); }
+    static void put(const FVALREF& ref, const std::string& text) { clitest::put(ref, text); }
     static void put(const FVALREF& ref, int value)
     {
         fldval v;

@@ -26,60 +26,28 @@ namespace {
 
 // ---- the host's date stamp and the driver's structures
 
-DAMdateStamp stampOf(const SQL_DATE_STRUCT& d)
-{
-    DAMdateStamp s{};
-    s.year = int16_t(d.year);
-    s.month = uint8_t(d.month);
-    s.day = uint8_t(d.day);
-    s.hasDate = 1;
-    return s;
-}
-
-DAMdateStamp stampOf(const SQL_TIME_STRUCT& t)
-{
-    DAMdateStamp s{};
-    s.hour = uint8_t(t.hour);
-    s.minute = uint8_t(t.minute);
-    s.second = uint8_t(t.second);
-    s.hasTime = 1;
-    s.hasSeconds = 1;
-    return s;
-}
-
-// The fraction is dropped: hundredths 0.
-DAMdateStamp stampOf(const SQL_TIMESTAMP_STRUCT& t)
-{
-    DAMdateStamp s{};
-    s.year = int16_t(t.year);
-    s.month = uint8_t(t.month);
-    s.day = uint8_t(t.day);
-    s.hour = uint8_t(t.hour);
-    s.minute = uint8_t(t.minute);
-    s.second = uint8_t(t.second);
-    s.hasDate = 1;
-    s.hasTime = 1;
-    s.hasSeconds = 1;
-    return s;
-}
-
-// Rewrites the driver's structure at p (of the column's C type) as the host's stamp.
+// Rewrites the driver's structure at p (of the column's C type) as the host's stamp: a date has
+// its date flag, a time its time and seconds flags, a timestamp all three; the fraction of a
+// timestamp is dropped (hundredths 0).
 void rewriteStamp(SQLSMALLINT cType, void* p)
 {
-    DAMdateStamp s{};
+    SQL_TIMESTAMP_STRUCT t{};
+    bool hasDate = true, hasTime = true;
     if (cType == SQL_C_TYPE_DATE || cType == SQL_C_DATE) {
         SQL_DATE_STRUCT d;
         std::memcpy(&d, p, sizeof d);
-        s = stampOf(d);
+        t.year = d.year, t.month = d.month, t.day = d.day;
+        hasTime = false;
     } else if (cType == SQL_C_TYPE_TIME || cType == SQL_C_TIME) {
-        SQL_TIME_STRUCT t;
-        std::memcpy(&t, p, sizeof t);
-        s = stampOf(t);
+        SQL_TIME_STRUCT d;
+        std::memcpy(&d, p, sizeof d);
+        t.hour = d.hour, t.minute = d.minute, t.second = d.second;
+        hasDate = false;
     } else {
-        SQL_TIMESTAMP_STRUCT t;
         std::memcpy(&t, p, sizeof t);
-        s = stampOf(t);
     }
+    DAMdateStamp s{int16_t(t.year), uint8_t(t.month), uint8_t(t.day), uint8_t(t.hour), uint8_t(t.minute),
+                   uint8_t(t.second), 0, uint8_t(hasDate), uint8_t(hasTime), uint8_t(hasTime), 0};
     std::memcpy(p, &s, sizeof s);
 }
 
@@ -158,7 +126,6 @@ int32_t bindOne(cursor& c, int i, const DAMcolumn& p)
     v.data = p.data;
     v.bufferLength = length;
     slot.length = length;
-    bool binaryForm = false;
     auto characters = [&](SQLSMALLINT sqlType) {
         v.cType = SQL_C_CHAR;
         if (p.transferType == DAMxferCounted && !atExecution && !isNull) {
@@ -173,6 +140,19 @@ int32_t bindOne(cursor& c, int i, const DAMcolumn& p)
         v.sqlType = sqlType ? sqlType : characterType(*c.conn, size);
         return true;
     };
+    // A value converted into the parameter's own bytes.
+    auto own = [&](const void* bytes, size_t n, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size) {
+        std::memcpy(slot.data, bytes, n);
+        v.data = slot.data;
+        slot.length = v.bufferLength = SQLLEN(n);
+        v.cType = cType;
+        v.sqlType = sqlType;
+        v.size = size;
+    };
+    bool isText = p.transferType == DAMxferChars || p.transferType == DAMxferCounted;
+    bool isStamp = p.transferType == DAMxferDateTime || p.transferType == DAMxferDate || p.transferType == DAMxferTime;
+    double scalar = 0;
+    bool hasScalar = isNull || scalarOf(p.transferType, p.data, length, scalar);
     switch (p.hostType) {
     case hostChar:
         if (!characters(0))
@@ -180,102 +160,62 @@ int32_t bindOne(cursor& c, int i, const DAMcolumn& p)
         break;
     case hostDate:
         if (isNull) {
-            v.cType = SQL_C_CHAR;
-            v.sqlType = SQL_TYPE_TIMESTAMP;
-            v.size = 26;
-            break;
-        }
-        if (p.transferType == DAMxferDateTime || p.transferType == DAMxferDate || p.transferType == DAMxferTime) {
+            own("", 0, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 26);
+        } else if (isStamp) {
             if (length < int32_t(sizeof(DAMdateStamp)) || !p.data)
                 return failWith(c, "A date parameter is too short.");
             DAMdateStamp s = readAt<DAMdateStamp>(p.data);
-            v.data = slot.data;
             if (p.transferType == DAMxferDate) {
                 SQL_DATE_STRUCT d{s.year, s.month, s.day};
-                std::memcpy(slot.data, &d, sizeof d);
-                v.cType = SQL_C_TYPE_DATE;
-                v.sqlType = SQL_TYPE_DATE;
-                v.size = 10;
-                slot.length = v.bufferLength = sizeof d;
+                own(&d, sizeof d, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10);
             } else if (p.transferType == DAMxferTime) {
                 SQL_TIME_STRUCT t{s.hour, s.minute, s.second};
-                std::memcpy(slot.data, &t, sizeof t);
-                v.cType = SQL_C_TYPE_TIME;
-                v.sqlType = SQL_TYPE_TIME;
-                v.size = 8;
-                slot.length = v.bufferLength = sizeof t;
+                own(&t, sizeof t, SQL_C_TYPE_TIME, SQL_TYPE_TIME, 8);
             } else {
-                SQL_TIMESTAMP_STRUCT t{s.year, s.month, s.day, s.hour, s.minute, s.second,
-                                       SQLUINTEGER(s.hundredths) * 10000000u};
-                std::memcpy(slot.data, &t, sizeof t);
-                v.cType = SQL_C_TYPE_TIMESTAMP;
-                v.sqlType = SQL_TYPE_TIMESTAMP;
-                v.size = 22;
+                SQL_TIMESTAMP_STRUCT t{s.year,   s.month,  s.day, s.hour, s.minute,
+                                       s.second, SQLUINTEGER(s.hundredths) * 10000000u};
+                own(&t, sizeof t, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 22);
                 v.digits = 2;
-                slot.length = v.bufferLength = sizeof t;
             }
-        } else if (p.transferType == DAMxferChars || p.transferType == DAMxferCounted) {
-            // Text the host formatted with the connection's date-time format.
-            if (!characters(SQL_TYPE_TIMESTAMP))
-                return failWith(c, "A counted parameter passes its length.");
-        } else {
-            if (!characters(SQL_VARCHAR))
-                return failWith(c, "A counted parameter passes its length.");
+        } else if (!characters(isText ? SQL_TYPE_TIMESTAMP : SQL_VARCHAR)) {
+            // Text the host formatted with the connection's date-time format, or anything else.
+            return failWith(c, "A counted parameter passes its length.");
+        } else if (!isText) {
             v.size = 0;
         }
         break;
-    case hostBool: {
-        double b = 0;
-        if (!isNull && (p.transferType == DAMxferChars || p.transferType == DAMxferCounted)) {
+    case hostBool:
+        if (!isNull && isText) {
             if (!characters(SQL_VARCHAR))
                 return failWith(c, "A counted parameter passes its length.");
         } else {
-            if (!isNull && !scalarOf(p.transferType, p.data, length, b))
+            if (!hasScalar)
                 return failWith(c, "A boolean parameter has no value.");
-            slot.data[0] = b != 0 ? '1' : '0';
-            v.data = slot.data;
-            slot.length = v.bufferLength = 1;
-            v.cType = SQL_C_CHAR;
-            v.sqlType = SQL_VARCHAR;
+            char text = scalar != 0 ? '1' : '0';
+            own(&text, 1, SQL_C_CHAR, SQL_VARCHAR, 0);
         }
         v.size = 0;
         break;
-    }
-    case hostNumber: {
-        double d = 0;
-        if (!isNull && !scalarOf(p.transferType, p.data, length, d))
+    case hostNumber:
+        if (!hasScalar)
             return failWith(c, "A number parameter has no value.");
-        std::memcpy(slot.data, &d, sizeof d);
-        v.data = slot.data;
-        slot.length = v.bufferLength = sizeof d;
-        v.cType = SQL_C_DOUBLE;
         // A double holds 15 digits: more than DECIMAL takes here.
-        v.sqlType = SQL_DOUBLE;
-        v.size = 15;
+        own(&scalar, sizeof scalar, SQL_C_DOUBLE, SQL_DOUBLE, 15);
         break;
-    }
     case hostSequence:
     case hostInteger: {
-        double d = 0;
-        if (!isNull && !scalarOf(p.transferType, p.data, length, d))
+        if (!hasScalar)
             return failWith(c, "An integer parameter has no value.");
-        int32_t n = d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : int32_t(d);
-        std::memcpy(slot.data, &n, sizeof n);
-        v.data = slot.data;
-        slot.length = v.bufferLength = sizeof n;
-        v.cType = SQL_C_SLONG;
-        v.sqlType = SQL_INTEGER;
-        v.size = 0;
+        int32_t n = scalar >= 2147483647.0 ? INT32_MAX : scalar <= -2147483648.0 ? INT32_MIN : int32_t(scalar);
+        own(&n, sizeof n, SQL_C_SLONG, SQL_INTEGER, 0);
         break;
     }
     default:
-        binaryForm = true;
         v.cType = SQL_C_BINARY;
         v.sqlType = c.conn->serverBlob ? sqlBlob : SQL_LONGVARBINARY;
         v.size = atExecution ? SQLULEN(length) : 0;
         break;
     }
-    (void)binaryForm;
     if (atExecution) {
         slot.length = SQL_DATA_AT_EXEC;
         slot.token = &slot;

@@ -15,6 +15,7 @@
 #include "calc/vartable.h"
 #include "core/strings.h"
 #include "core/threadrec.h"
+#include "dams/cli/tests/hoststatement.h"
 #include "dams/cli/tests/support.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
@@ -96,36 +97,9 @@ protected:
     }
     sqlcursor& cursor() { return SQLcursorOf(*a); }
 
-    // Runs a statement: text pieces, and the variables bound between them.
-    int run(std::initializer_list<std::pair<const char*, const FVALREF*>> pieces)
-    {
-        SQLclearStatement(*a);
-        sqlbuilder b(*a);
-        for (const auto& [text, ref] : pieces) {
-            if (text)
-                b.appendLiteral(reinterpret_cast<const uint8_t*>(text), int32_t(std::strlen(text)));
-            if (ref) {
-                int n = b.addBindVariable(*ref);
-                str80 placeholder;
-                b.nextPlaceholder(placeholder);
-                b.registerBindVariable(n, placeholder);
-                b.appendPlaceholder(placeholder);
-            }
-        }
-        return b.error ? b.error : cursor().execute();
-    }
-    static void put(const FVALREF& ref, const std::string& text)
-    {
-        fldval v;
-        v.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
-        DMputFieldVal(ref, v);
-    }
-    static void put(const FVALREF& ref, double value)
-    {
-        fldval v;
-        v.setNum(value, 0);
-        DMputFieldVal(ref, v);
-    }
+    int run(clitest::pieces parts) { return clitest::execute(*a, parts); }
+    static void put(const FVALREF& ref, const std::string& text) { clitest::put(ref, text); }
+    static void put(const FVALREF& ref, double value) { clitest::put(ref, value); }
     // The rows of a query as text, into a list of character columns.
     std::vector<std::vector<std::string>> rows(const char* query, int columns)
     {
