@@ -594,6 +594,34 @@ SQLSMALLINT orientation(const cursor& c, int16_t direction)
     }
 }
 
+// One value the driver put into the host's buffer (row r of column i), in the host's form: the
+// indicator, the length, a date structure rewritten as a stamp; false when the value was longer
+// than the buffer.
+bool deliverValue(cursor& c, size_t i, int32_t r, SQLLEN n, bool rowError)
+{
+    DAMcolumn& h = c.columns[i];
+    const resultColumn& d = c.described[i];
+    h.longLengths[r] = 0;
+    if (n == SQL_NULL_DATA || rowError) {
+        h.indicators[r] = DAMindicatorNull;
+        h.lengths[r] = 0;
+        return true;
+    }
+    h.indicators[r] = 0;
+    if (h.hostType == hostDate) {
+        rewriteStamp(d.cType, static_cast<uint8_t*>(h.data) + int64_t(r) * h.elementSize);
+        h.lengths[r] = int32_t(sizeof(DAMdateStamp));
+        return true;
+    }
+    int32_t room = d.cType == SQL_C_CHAR ? h.elementSize - 1 : h.elementSize;
+    if (n == SQL_NO_TOTAL)
+        n = room;
+    if (n > room)
+        return false;
+    h.lengths[r] = int32_t(n);
+    return true;
+}
+
 // The rows the driver put into the bound buffers, rewritten into the host's forms.
 int32_t deliverBound(cursor& c, int32_t rows)
 {
@@ -603,30 +631,11 @@ int32_t deliverBound(cursor& c, int32_t rows)
             break;
         bool rowError = c.rowStatus[size_t(r)] == SQL_ROW_ERROR;
         for (size_t i = 0; i < c.columns.size(); ++i) {
-            DAMcolumn& h = c.columns[i];
-            resultColumn& d = c.described[i];
+            const resultColumn& d = c.described[i];
             if (d.source == 0)
                 continue;
-            SQLLEN n = d.lengths[size_t(r)];
-            h.longLengths[r] = 0;
-            if (n == SQL_NULL_DATA || rowError) {
-                h.indicators[r] = DAMindicatorNull;
-                h.lengths[r] = 0;
-                continue;
-            }
-            h.indicators[r] = 0;
-            uint8_t* p = static_cast<uint8_t*>(h.data) + int64_t(r) * h.elementSize;
-            if (h.hostType == hostDate) {
-                rewriteStamp(d.cType, p);
-                h.lengths[r] = int32_t(sizeof(DAMdateStamp));
-                continue;
-            }
-            int32_t room = d.cType == SQL_C_CHAR ? h.elementSize - 1 : h.elementSize;
-            if (n == SQL_NO_TOTAL)
-                n = room;
-            if (n > room)
+            if (!deliverValue(c, i, r, d.lengths[size_t(r)], rowError))
                 return failWith(c, "A value is longer than its column's buffer.");
-            h.lengths[r] = int32_t(n);
         }
         ++delivered;
     }
@@ -710,26 +719,10 @@ int32_t fetchUnbound(cursor& c, const DAMfetchRecord* r)
             continue;
         }
         SQLLEN n = 0;
-        h.longLengths[0] = 0;
         if (!succeeded(SQLGetData(c.statement, d.source, d.cType, h.data, h.elementSize, &n)))
             return DAMstatusRefused;
-        if (n == SQL_NULL_DATA) {
-            h.indicators[0] = DAMindicatorNull;
-            h.lengths[0] = 0;
-            continue;
-        }
-        h.indicators[0] = 0;
-        if (h.hostType == hostDate) {
-            rewriteStamp(d.cType, h.data);
-            h.lengths[0] = int32_t(sizeof(DAMdateStamp));
-            continue;
-        }
-        int32_t room = d.cType == SQL_C_CHAR ? h.elementSize - 1 : h.elementSize;
-        if (n == SQL_NO_TOTAL)
-            n = room;
-        if (n > room)
+        if (!deliverValue(c, i, 0, n, false))
             return failWith(c, "A value is longer than its column's buffer.");
-        h.lengths[0] = int32_t(n);
     }
     c.selectList.rowsHeld = 1;
     c.rowCount += 1;
