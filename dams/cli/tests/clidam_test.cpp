@@ -595,6 +595,17 @@ TEST_F(Cli, CursorsShareTheirLogon)
     EXPECT_EQ(h->rows(b).size(), 0u);
     ASSERT_EQ(h->fetch(a), 0);
     EXPECT_EQ(h->cell(a, set, 0), "2");
+    // A logoff through one cursor ends the other's statement too: its handle went with the
+    // connection, so the next fetch is refused instead of reaching a freed handle.
+    ASSERT_EQ(h->run(a, "SELECT \"N\" FROM \"SHARED\""), 0);
+    ASSERT_NE(h->results(a), nullptr);
+    ASSERT_EQ(h->send(b, eDAMmsgLogoff, 0), 0);
+    EXPECT_EQ(h->fetch(a), -1);
+    EXPECT_EQ(h->run(b, "SELECT 1"), -1);
+    // A logon through either brings both back.
+    ASSERT_EQ(h->logon(a, pgtest::dataSource, pgtest::loginUser, pgtest::loginPassword), 0);
+    ASSERT_EQ(h->run(b, "SELECT count(*) FROM \"SHARED\""), 0) << h->error(b);
+    EXPECT_EQ(h->rows(b), (rows{{"3"}}));
     // Deleting one cursor leaves the login to the other; deleting the last logs off.
     EXPECT_EQ(h->close(a), 0);
     ASSERT_EQ(h->run(b, "SELECT count(*) FROM \"SHARED\""), 0) << h->error(b);
