@@ -577,7 +577,10 @@ int32_t typeTextOf(SQLSMALLINT t)
     case SQL_CHAR:
     case SQL_VARCHAR:
     case sqlClob:
-    case SQL_LONGVARCHAR: return textCharacter;
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR: return textCharacter;
     case SQL_NUMERIC:
     case SQL_DECIMAL: return textDecimal;
     case SQL_INTEGER: return textInteger;
@@ -615,7 +618,7 @@ int32_t typeName(const cursor* c, const DAMtypeNameRecord* r)
                                 : "CLOB(" + std::to_string(n) + ")";
         break;
     case hostBool: text = "CHAR(3)"; break;
-    case hostDate: text = (s & 7) <= 2 ? "DATE" : s == 6 ? "TIME" : "TIMESTAMP"; break;
+    case hostDate: text = (s & 7) <= 2 ? "DATE" : (s & 7) == 6 ? "TIME" : "TIMESTAMP"; break;
     case hostSequence:
     case hostInteger: text = s & 32 ? "SMALLINT" : "INTEGER"; break;
     case hostNumber: text = "DOUBLE"; break;

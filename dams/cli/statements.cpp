@@ -436,12 +436,15 @@ int32_t describe(cursor& c, DAMhostDescribeRowFn proc)
         switch (type) {
         case SQL_CHAR:
         case SQL_VARCHAR:
+        case SQL_WCHAR:  // a Unicode driver's characters, converted to the client's by the driver
+        case SQL_WVARCHAR:
             // A value passing the host's character buffers (32767 bytes) is read in pieces.
             setColumn(c, i, hostChar, DAMxferChars, element + 1, SQL_C_CHAR, d.source);
             // A size the driver does not know (0) bounds nothing either.
             d.isLong = size == 0 || size >= SQLULEN(pieceSize);
             break;
         case SQL_LONGVARCHAR:
+        case SQL_WLONGVARCHAR:
         case sqlClob:
         case sqlDbClob:
             // The driver's size of a long type is no bound on its values: they come in pieces.

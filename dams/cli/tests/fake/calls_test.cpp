@@ -145,6 +145,52 @@ TEST_F(Calls, TheServersLongTypesComeInPiecesThroughTheHostsProcedure)
     EXPECT_EQ(h->fetch(a), DAMstatusNoResultSet);
 }
 
+TEST_F(Calls, ResultColumnsTakeTheirKindFromTheirSqlType)
+{
+    struct kindCase {
+        short sqlType;
+        unsigned long size;
+        short digits;
+        int16_t hostType, transfer, scale;
+        int32_t element;
+        bool pieces;  // read with SQLGetData, in pieces when long
+    } cases[] = {
+        {SQL_VARCHAR, 40, 0, 21, DAMxferChars, 0, 41, false},
+        {SQL_CHAR, 32699, 0, 21, DAMxferChars, 0, 32700, false},
+        {SQL_VARCHAR, 32700, 0, 21, DAMxferChars, 0, 32701, true},
+        {SQL_VARCHAR, 0, 0, 21, DAMxferChars, 0, 1, true},  // a size the driver does not know
+        {SQL_WVARCHAR, 20, 0, 21, DAMxferChars, 0, 21, false},
+        {SQL_LONGVARCHAR, 8190, 0, 21, DAMxferChars, 0, 8191, true},
+        {-99, 1000, 0, 21, DAMxferChars, 0, 1001, true},
+        {SQL_NUMERIC, 15, 2, 25, DAMxferDouble, 2, 8, false},
+        {SQL_DOUBLE, 15, 0, 25, DAMxferDouble, 24, 8, false},
+        {SQL_REAL, 7, 0, 25, DAMxferFloat, 24, 4, false},
+        {SQL_BIGINT, 19, 0, 25, DAMxferDouble, 0, 8, false},
+        {SQL_INTEGER, 10, 0, 26, DAMxferInt32, 0, 4, false},
+        {SQL_SMALLINT, 5, 0, 26, DAMxferInt16, 0, 2, false},
+        {SQL_TYPE_DATE, 10, 0, 23, DAMxferDateTime, 0, 12, false},
+        {SQL_TYPE_TIME, 8, 0, 23, DAMxferDateTime, 0, 12, false},
+        {SQL_TYPE_TIMESTAMP, 26, 6, 23, DAMxferDateTime, 0, 16, false},
+        {SQL_VARBINARY, 100, 0, 28, DAMxferBytes, 0, 100, true},
+        {-11, 36, 0, 28, DAMxferBytes, 0, 36, true},  // anything else is bytes
+    };
+    for (const kindCase& k : cases) {
+        fakeodbc::current().columns = {{"C", k.sqlType, k.size, k.digits}};
+        fakeodbc::current().rows = {};
+        ASSERT_EQ(h->run(a, "SELECT c FROM t"), 0);
+        DAMrowSet* set = h->results(a);
+        ASSERT_NE(set, nullptr);
+        const DAMcolumn& c = set->columns[0];
+        EXPECT_EQ(c.hostType, k.hostType) << k.sqlType << "/" << k.size;
+        EXPECT_EQ(c.transferType, k.transfer) << k.sqlType << "/" << k.size;
+        EXPECT_EQ(c.scale, k.scale) << k.sqlType << "/" << k.size;
+        EXPECT_EQ(c.elementSize, k.element) << k.sqlType << "/" << k.size;
+        fakeodbc::log().clear();
+        EXPECT_EQ(h->fetch(a), DAMstatusNoResultSet);
+        EXPECT_EQ(fakeodbc::calls("SQLFetch").size(), k.pieces ? 1u : 0u) << k.sqlType << "/" << k.size;
+    }
+}
+
 TEST_F(Calls, PastTheEndTheDriverIsNotAskedAgain)
 {
     fakeodbc::current().columns = {{"N", SQL_INTEGER, 10}};
