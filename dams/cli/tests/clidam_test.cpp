@@ -431,6 +431,10 @@ TEST_F(Cli, TheEndOfAResultAndScrollRetries)
     DAMrowSet* set = h->results(a);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(h->fetch(a), 0);
+    // While rows are left the state record says so.
+    DAMstatusRecord& during = h->status(a);
+    EXPECT_EQ(during.rows, 1);
+    EXPECT_EQ(during.moduleFlag, 1);
     EXPECT_EQ(h->fetch(a), 0);
     EXPECT_EQ(h->cell(a, set, 0), "2");
     EXPECT_EQ(h->fetch(a), DAMstatusNoResultSet);
