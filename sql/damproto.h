@@ -20,6 +20,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -294,10 +295,19 @@ typedef struct DAMstatusRecord { /* message 9 */
     char errorText[DAM_ERROR_TEXT_SIZE];
     uint8_t moduleFlag;
 #ifdef __cplusplus
-    /* The host's: zero-filled, with both name buffers allocated and empty (sql/textfunctions.cpp);
-     * a module only ever reads and writes a record the host made. */
-    DAMstatusRecord();
-    ~DAMstatusRecord();
+    /* Made by the host: zero-filled, with both name buffers allocated and empty; a module only
+     * ever reads and writes a record the host made. */
+    DAMstatusRecord()
+    {
+        memset(static_cast<void*>(this), 0, sizeof *this);
+        sessionName = new char[256]();
+        lastSessionName = new char[256]();
+    }
+    ~DAMstatusRecord()
+    {
+        delete[] sessionName;
+        delete[] lastSessionName;
+    }
     DAMstatusRecord(const DAMstatusRecord&) = delete;
     DAMstatusRecord& operator=(const DAMstatusRecord&) = delete;
 #endif

@@ -411,19 +411,6 @@ void SQLexpandBrackets(const RECREF& ctx, const std::string& in, std::string& ou
 
 // ---- information ------------------------------------------------------------------------------------
 
-DAMstatusRecord::DAMstatusRecord()
-{
-    std::memset(static_cast<void*>(this), 0, sizeof *this);
-    sessionName = new char[256]();
-    lastSessionName = new char[256]();
-}
-
-DAMstatusRecord::~DAMstatusRecord()
-{
-    delete[] sessionName;
-    delete[] lastSessionName;
-}
-
 namespace {
 
 void copyName(char* out, const strxxx& name)
