@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/services.h"
 #include "os/input.h"
+#include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wobproc.h"
@@ -46,7 +47,11 @@ int32_t rootKind(const xwnd* o) { return o->rootField && plat().fields.kind ? pl
 
 bool isToolbarRoot(const xwnd* o) { return rootKind(o) == XWNDtoolbarKind; }
 
-void listChanged() { SVCtell(plat().windows.listChanged); }
+void listChanged()
+{
+    WNDbarRebuild(true);  // the window bar follows the window list
+    SVCtell(plat().windows.listChanged);
+}
 
 void unlink(xwnd* o)
 {

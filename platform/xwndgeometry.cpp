@@ -13,6 +13,7 @@
 #include "os/display.h"
 #include "os/input.h"
 #include "os/update.h"
+#include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wndpaint.h"
@@ -28,7 +29,11 @@ int frameKind(uint16_t kind) { return kind & 0xF; }
 
 bool isPalette(uint16_t kind) { return frameKind(kind) == 4 || frameKind(kind) == 6; }
 
-void listChanged() { SVCtell(plat().windows.listChanged); }
+void listChanged()
+{
+    WNDbarRebuild(true);  // the window bar follows the window list
+    SVCtell(plat().windows.listChanged);
+}
 
 int32_t rootKind(const xwnd* o) { return o->rootField && plat().fields.kind ? plat().fields.kind(o->rootField) : 0; }
 
