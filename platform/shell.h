@@ -59,7 +59,7 @@ struct APPswitches {
     bool popup = false;       // "/B"
     bool keepEdges = false;   // "/N"
     bool printOnly = false;   // "/PP"
-    int printerTracking = 0;  // 2 in server mode
+    int printerTracking = 1;  // 0 ignore, 1 ask, 2 follow (server mode) a new default printer
 };
 APPswitches& APPswitchState();
 bool APPserverMode();

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/services.h"
 #include "os/input.h"
+#include "platform/displaysettings.h"
 #include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
@@ -444,7 +445,10 @@ void XWNDdestroy(xwnd* o)
     }
     o->window = 0;
     if (o->iconHandle) {
-        SVCtell(plat().windows.releaseWindowIcon, o->iconHandle);
+        if (plat().windows.releaseWindowIcon)
+            plat().windows.releaseWindowIcon(o->iconHandle);
+        else if (!plat().windows.windowIcon)
+            ICNreleaseWindowIcon(os::Handle(o->iconHandle));  // one of the platform's own cache
         o->iconHandle = 0;
     }
     if (frameWindow()) {
