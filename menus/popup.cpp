@@ -693,6 +693,27 @@ qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32
     return t.chosen ? MENUcommandFromItem(t.chosen, qkey::fromModifiers()) : nullptr;
 }
 
+qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& step, bool fromKeys)
+{
+    step = 0;
+    qmenu* m = MENUfromRef(ref);
+    if (!m || tracker)
+        return nullptr;
+    const os::Point below = os::winClientToScreen(win, os::Point{title.left, title.bottom});
+    Tracker t;
+    t.fromBar = true;
+    tracker = &t;
+    if (openLevel(m->slot(), below.x, below.y, false, false, false, false)) {
+        if (fromKeys)
+            moveHot(t.levels[0], 1);  // reached with the keys: the first line is highlighted
+        runLoop();
+    }
+    closeLevelsFrom(0);
+    tracker = nullptr;
+    step = t.chosen ? 0 : t.step;
+    return t.chosen ? MENUcommandFromItem(t.chosen, qkey::fromModifiers()) : nullptr;
+}
+
 qevent* MENUpopupAtRect(qmenuref ref, os::Win win, const os::Rect& rect)
 {
     qmenu* m = MENUfromRef(ref);
