@@ -31,13 +31,6 @@ qrect placeOf(const fldbasic* f)
     return r;
 }
 
-void fill(os::Dc& dc, const os::Rect& r, uint32_t colour)
-{
-    os::Handle brush = os::createSolidBrush(GDIgetRealColor(colour));
-    dc.fillRect(r, brush);
-    os::deleteObject(brush);
-}
-
 }  // namespace
 
 FLDmenuBar::FLDmenuBar(const FLDCREATE* record) : fldbasic(record) {}
@@ -159,7 +152,7 @@ bool FLDmenuBar::paint(os::Win, WNDpaintStruct& ps)
     os::Dc& dc = *ps.dc;
     qrect r = placeOf(this);
     const int32_t height = r.bottom - r.top + 1;
-    fill(dc, os::Rect{0, 0, r.right - r.left + 1, height}, backColour);
+    GDIfillColour(dc, os::Rect{0, 0, r.right - r.left + 1, height}, backColour);
     qfnt f = GDImenuFont;
     f.style = GDImenuFontStyle;
     os::Handle font = GDIcreateFont(&f, f.style);
@@ -170,14 +163,14 @@ bool FLDmenuBar::paint(os::Win, WNDpaintStruct& ps)
         const Title& t = titles_[i];
         const bool pushed = open_ == int(i) + 1, enabled = titleEnabled(int(i) + 1);
         if (pushed)
-            fill(dc, os::Rect{t.left, 0, t.right, height - 2}, pushedColour);
+            GDIfillColour(dc, os::Rect{t.left, 0, t.right, height - 2}, pushedColour);
         GDIsetTextColor(&dc, !enabled ? greyTextColour : pushed ? pushedTextColour : textColour);
         GDIdrawText(&dc, t.left + textInset, y, t.text.data(), uint16_t(std::min<size_t>(t.text.size(), 0xFFFF)), 0);
         if (t.mnemonic) {
             const int32_t from = t.left + textInset + MENUmeasureText(t.text.substr(0, t.mnemonic - 1), 0);
             const int32_t to = from + MENUmeasureText(t.text.substr(t.mnemonic - 1, 1), 0);
             const int32_t line = y + GDIfontPart(&f, f.style, eGDIfontAscent) + 1;
-            fill(dc, os::Rect{from, line, to, line + 1}, !enabled ? greyTextColour : pushed ? pushedTextColour : textColour);
+            GDIfillColour(dc, os::Rect{from, line, to, line + 1}, !enabled ? greyTextColour : pushed ? pushedTextColour : textColour);
         }
     }
     dc.selectObject(old);

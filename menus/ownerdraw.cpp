@@ -45,15 +45,6 @@ qfnt fontOf(uint8_t style)
     return f;
 }
 
-void fill(os::Dc& dc, const os::Rect& r, uint32_t colour)
-{
-    if (r.right <= r.left || r.bottom <= r.top)
-        return;
-    os::Handle brush = os::createSolidBrush(GDIgetRealColor(colour));
-    dc.fillRect(r, brush);
-    os::deleteObject(brush);
-}
-
 // The visible text of a part of a line (mnemonic marks gone, "&&" kept as "&"), and where in
 // it the character at raw position mark lands (-1 when it is not in the part).
 std::string visible(const std::string& raw, size_t mark, int& markAt)
@@ -103,9 +94,9 @@ void drawTick(os::Dc& dc, const os::Rect& s, uint32_t colour)
 {
     int32_t cx = (s.left + s.right) / 2 - 4, cy = (s.top + s.bottom) / 2;
     for (int k = 0; k < 3; ++k)
-        fill(dc, os::Rect{cx + k, cy + k - 1, cx + k + 1, cy + k + 1}, colour);
+        GDIfillColour(dc, os::Rect{cx + k, cy + k - 1, cx + k + 1, cy + k + 1}, colour);
     for (int k = 0; k < 5; ++k)
-        fill(dc, os::Rect{cx + 3 + k, cy + 1 - k, cx + 4 + k, cy + 3 - k}, colour);
+        GDIfillColour(dc, os::Rect{cx + 3 + k, cy + 1 - k, cx + 4 + k, cy + 3 - k}, colour);
 }
 
 // Draws an icon centred in the square through the icon layer.
@@ -156,17 +147,17 @@ void MENUdrawItem(os::Dc& dc, const qmenu& m, const qmenuline& line, const os::R
 {
     const os::Color oldText = dc.textColor(), oldBack = dc.bkColor();
     if (line.separator || line.text.empty()) {
-        fill(dc, r, menuColour);
-        fill(dc, os::Rect{r.left, r.top + 3, r.right, r.top + 4}, shadowColour);
-        fill(dc, os::Rect{r.left, r.top + 4, r.right, r.top + 5}, lightColour);
+        GDIfillColour(dc, r, menuColour);
+        GDIfillColour(dc, os::Rect{r.left, r.top + 3, r.right, r.top + 4}, shadowColour);
+        GDIfillColour(dc, os::Rect{r.left, r.top + 4, r.right, r.top + 5}, lightColour);
         return;
     }
     const int32_t h = r.height();
     os::Rect s{r.left, r.top, r.left + h, r.bottom};  // the icon square
     const bool square = line.icon || line.checked;
-    fill(dc, r, menuColour);
+    GDIfillColour(dc, r, menuColour);
     if (selected)
-        fill(dc, os::Rect{square ? s.right + 2 : r.left, r.top, r.right, r.bottom}, highlightColour);
+        GDIfillColour(dc, os::Rect{square ? s.right + 2 : r.left, r.top, r.right, r.bottom}, highlightColour);
     if (square) {
         if (line.checked || selected) {
             WNDborderStruct border;
@@ -184,7 +175,7 @@ void MENUdrawItem(os::Dc& dc, const qmenu& m, const qmenuline& line, const os::R
             dc.fillRect(s, brush);
             GDIdeleteObject(brush);
         } else {
-            fill(dc, s, menuColour);
+            GDIfillColour(dc, s, menuColour);
         }
         // The check icon is the tick: no icon file carries a picture of it yet.
         if (line.icon)
@@ -226,7 +217,7 @@ void MENUdrawItem(os::Dc& dc, const qmenu& m, const qmenuline& line, const os::R
     if (line.submenu) {
         int32_t ax = r.right - 10, cy = (r.top + r.bottom) / 2;
         for (int k = 0; k < 4; ++k)
-            fill(dc, os::Rect{ax + k, cy - 3 + k, ax + k + 1, cy + 4 - k},
+            GDIfillColour(dc, os::Rect{ax + k, cy - 3 + k, ax + k + 1, cy + 4 - k},
                  line.enabled() ? (selected ? highlightTextColour : menuTextColour) : shadowColour);
     }
     dc.selectObject(oldFont);

@@ -18,6 +18,7 @@
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "platform/msgbox.h"
 #include "platform/shell.h"
 
 namespace fs = std::filesystem;
@@ -236,13 +237,6 @@ void text(os::Dc& dc, int32_t x, int32_t y, const std::string& s, int32_t room)
         GDIdrawText(&dc, x, y, shown.data(), uint16_t(shown.size()), 0);
 }
 
-void fill(os::Dc& dc, const os::Rect& r, uint32_t colour)
-{
-    os::Handle b = os::createSolidBrush(GDIgetRealColor(colour));
-    dc.fillRect(r, b);
-    os::deleteObject(b);
-}
-
 os::Rect listRect() { return os::Rect{margin, listTop, width - margin, listTop + listRows * rowHeight + 4}; }
 os::Rect okRect() { return os::Rect{width - margin - 2 * buttonWidth - 6, buttonTop, width - margin - buttonWidth - 6, buttonTop + buttonHeight}; }
 os::Rect cancelRect() { return os::Rect{width - margin - buttonWidth, buttonTop, width - margin, buttonTop + buttonHeight}; }
@@ -258,26 +252,26 @@ void button(os::Dc& dc, const os::Rect& r, const std::string& label, bool isDefa
 
 void paint(Dialog& d, os::Dc& dc)
 {
-    fill(dc, os::Rect{0, 0, width, height}, GDIcolourNumber(15));
+    GDIfillColour(dc, os::Rect{0, 0, width, height}, GDIcolourNumber(15));
     os::Handle font = GDIcreateFont(&GDIdialogFont, GDIdialogFont.style);
     os::Handle old = dc.selectObject(font);
     dc.setBkMode(os::BkTransparent);
     GDIsetTextColor(&dc, GDIcolourNumber(18));
     text(dc, margin, margin, d.folder, width - 2 * margin);
     const os::Rect l = listRect();
-    fill(dc, l, GDIcolourNumber(5));
+    GDIfillColour(dc, l, GDIcolourNumber(5));
     for (int i = 0; i < listRows && d.top + i < int(d.entries.size()); i++) {
         const Entry& e = d.entries[size_t(d.top + i)];
         const os::Rect row{l.left + 2, l.top + 2 + i * rowHeight, l.right - 2, l.top + 2 + (i + 1) * rowHeight};
         const bool sel = d.top + i == d.selected;
         if (sel)
-            fill(dc, row, GDIcolourNumber(13));
+            GDIfillColour(dc, row, GDIcolourNumber(13));
         GDIsetTextColor(&dc, sel ? GDIcolourNumber(14) : GDIcolourNumber(8));
         text(dc, row.left + 2, row.top + 1, e.folder ? "[" + e.name + "]" : e.name, row.width() - 4);
     }
     GDIsetTextColor(&dc, GDIcolourNumber(18));
     text(dc, margin, nameTop + 3, textOf(nameLabelText), labelWidth);
-    fill(dc, os::Rect{margin + labelWidth, nameTop, width - margin, nameTop + 20}, GDIcolourNumber(5));
+    GDIfillColour(dc, os::Rect{margin + labelWidth, nameTop, width - margin, nameTop + 20}, GDIcolourNumber(5));
     GDIsetTextColor(&dc, GDIcolourNumber(8));
     text(dc, margin + labelWidth + 3, nameTop + 3, d.name + "_", width - 2 * margin - labelWidth - 6);
     GDIsetTextColor(&dc, GDIcolourNumber(18));
@@ -475,29 +469,8 @@ bool DLGrunFileWindow(DLGfileDialogSpec& spec)
     os::winShow(d.win, os::show::show);
     os::focusSet(d.win);
     os::winUpdate(d.win);
-    while (!d.done) {
-        os::Msg m;
-        if (!os::msgPeek(m)) {
-            os::msgWait(50);
-            continue;
-        }
-        if (m.id == os::msg::quit) {
-            os::msgPost(0, os::msg::quit, m.wp, m.lp);
-            break;
-        }
-        if (m.id >= os::msg::keyFirst && m.id <= os::msg::keyLast) {
-            os::msgTranslate(m);
-            onKey(d, m);
-            continue;
-        }
-        if (m.id >= os::msg::mouseFirst && m.id <= os::msg::mouseLast) {
-            if (m.win == d.win)
-                onMouse(d, m);
-            continue;
-        }
-        os::msgTranslate(m);
-        os::msgDispatch(m);
-    }
+    WNDmodalLoop(
+        d.win, d.done, [&](const os::Msg& m) { onKey(d, m); }, [&](const os::Msg& m) { onMouse(d, m); });
     os::winDestroy(d.win);
     current = nullptr;
     // The button's release is not to reach the window behind.

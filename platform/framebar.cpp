@@ -123,15 +123,6 @@ os::Rect relative(const os::Rect& r, bool screen)
     return os::Rect{r.left - wr.left, r.top - wr.top, r.right - wr.left, r.bottom - wr.top};
 }
 
-void fill(os::Dc& dc, const os::Rect& r, uint32_t colour)
-{
-    if (r.right <= r.left || r.bottom <= r.top)
-        return;
-    os::Handle brush = os::createSolidBrush(GDIgetRealColor(colour));
-    dc.fillRect(r, brush);
-    os::deleteObject(brush);
-}
-
 // A text cut to a width, with "..." where it was cut; true when it was.
 bool fitted(const std::string& text, const qfnt& f, int32_t width, std::string& out)
 {
@@ -177,16 +168,16 @@ void drawGrip(os::Dc& dc, const os::Rect& r)
     for (int k = 0; k < 3; k++)
         for (int32_t i = 0; i < 4 * (k + 1) - 1; i++) {
             int32_t x = right - 4 * (k + 1) + 1 + i, y = bottom - i;
-            fill(dc, os::Rect{x, y, x + 1, y + 1}, lightColour);
-            fill(dc, os::Rect{x + 1, y, x + 2, y + 1}, shadowColour);
+            GDIfillColour(dc, os::Rect{x, y, x + 1, y + 1}, lightColour);
+            GDIfillColour(dc, os::Rect{x + 1, y, x + 2, y + 1}, shadowColour);
         }
 }
 
 void drawStatus(os::Dc& dc, const os::Rect& r)
 {
-    fill(dc, r, faceColour);
-    fill(dc, os::Rect{r.left, r.top, r.right, r.top + 1}, lineColour);
-    fill(dc, os::Rect{r.left, r.top + 1, r.right, r.top + 2}, lightColour);
+    GDIfillColour(dc, r, faceColour);
+    GDIfillColour(dc, os::Rect{r.left, r.top, r.right, r.top + 1}, lineColour);
+    GDIfillColour(dc, os::Rect{r.left, r.top + 1, r.right, r.top + 2}, lightColour);
     const Status& s = status();
     if (!s.text.empty()) {
         os::Rect t{r.left + s.height / 2, r.top + 2, r.right - gripWidth(), r.bottom};
@@ -199,11 +190,11 @@ void drawEntry(os::Dc& dc, WNDbarEntry& e, const os::Rect& r)
 {
     const bool top = e.flags & 1;
     // A raised box, or the pressed box with the dither for the top window.
-    fill(dc, r, faceColour);
-    fill(dc, os::Rect{r.left, r.top, r.right, r.top + 1}, top ? shadowColour : lightColour);
-    fill(dc, os::Rect{r.left, r.top, r.left + 1, r.bottom}, top ? shadowColour : lightColour);
-    fill(dc, os::Rect{r.left, r.bottom - 1, r.right, r.bottom}, top ? lightColour : shadowColour);
-    fill(dc, os::Rect{r.right - 1, r.top, r.right, r.bottom}, top ? lightColour : shadowColour);
+    GDIfillColour(dc, r, faceColour);
+    GDIfillColour(dc, os::Rect{r.left, r.top, r.right, r.top + 1}, top ? shadowColour : lightColour);
+    GDIfillColour(dc, os::Rect{r.left, r.top, r.left + 1, r.bottom}, top ? shadowColour : lightColour);
+    GDIfillColour(dc, os::Rect{r.left, r.bottom - 1, r.right, r.bottom}, top ? lightColour : shadowColour);
+    GDIfillColour(dc, os::Rect{r.right - 1, r.top, r.right, r.bottom}, top ? lightColour : shadowColour);
     if (top) {
         os::Handle brush = GDIcreateBrush(11);
         GDIsetTextColor(&dc, faceColour);
@@ -229,9 +220,9 @@ void drawBar(os::Dc& target, const os::Rect& r)
     auto dc = os::Dc::memory();
     dc->selectObject(bm);
     const os::Rect all{0, 0, r.width(), r.height()};
-    fill(*dc, all, faceColour);
+    GDIfillColour(*dc, all, faceColour);
     const int32_t edge = b.position == WNDbarTop ? all.bottom - 1 : 0;
-    fill(*dc, os::Rect{0, edge, all.right, edge + 1}, b.position == WNDbarBottom ? lightColour : shadowColour);
+    GDIfillColour(*dc, os::Rect{0, edge, all.right, edge + 1}, b.position == WNDbarBottom ? lightColour : shadowColour);
     const int32_t w = WNDbarEntryWidth(r);
     int shown = 0;
     for (WNDbarEntry& e : b.entries) {

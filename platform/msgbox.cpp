@@ -44,6 +44,7 @@ struct Box {
     int pressed = -1;  // the button the mouse went down on
     int answer = 0;
     int escape = 0;  // the id Escape chooses, 0: none
+    bool done = false;
 };
 
 struct State {
@@ -217,6 +218,7 @@ intptr_t boxProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
     case os::msg::close:
         if (b->escape)
             b->answer = b->escape;
+        b->done = b->answer != 0;
         return 0;
     default: return os::winDefProc(win, id, wp, lp);
     }
@@ -323,6 +325,39 @@ void WNDfitMessageBoxButtons(std::vector<WNDboxButton>& buttons, int32_t widest,
     }
 }
 
+bool WNDmodalLoop(os::Win win, const bool& done, const std::function<void(const os::Msg&)>& onKey,
+                  const std::function<void(const os::Msg&)>& onMouse)
+{
+    while (!done) {
+        os::Msg m;
+        if (!os::msgPeek(m)) {
+            os::msgWait(50);
+            continue;
+        }
+        if (m.id == os::msg::quit) {
+            os::msgPost(0, os::msg::quit, m.wp, m.lp);  // the loop above ends the program
+            return false;
+        }
+        if (m.id >= os::msg::keyFirst && m.id <= os::msg::keyLast) {
+            os::msgTranslate(m);
+            onKey(m);
+            continue;
+        }
+        if (m.id >= os::msg::mouseFirst && m.id <= os::msg::mouseLast) {
+            if (m.win == win)
+                onMouse(m);
+            else if (m.id == os::msg::lButtonDown || m.id == os::msg::rButtonDown)
+                os::displayBeep();  // the modal window waits for its answer first
+            continue;
+        }
+        if (m.id >= os::msg::ncMouseMove && m.id <= os::msg::ncMButtonDblClk && m.win != win)
+            continue;
+        os::msgTranslate(m);
+        os::msgDispatch(m);
+    }
+    return true;
+}
+
 bool WNDmessageBoxCancelled() { return state().cancelled; }
 void WNDsetMessageBoxCancelled(bool cancelled) { state().cancelled = cancelled; }
 bool WNDmessageBoxShowing() { return state().showing; }
@@ -397,34 +432,18 @@ int WNDshowMessageBox(int kind, bool, bool withCancel, const std::string& text, 
     os::winShow(b.win, os::show::show);
     os::focusSet(b.win);
     os::winUpdate(b.win);
-    while (!b.answer) {
-        os::Msg m;
-        if (!os::msgPeek(m)) {
-            os::msgWait(50);
-            continue;
-        }
-        if (m.id == os::msg::quit) {
-            os::msgPost(0, os::msg::quit, m.wp, m.lp);  // the loop above ends the program
-            b.answer = b.escape ? b.escape : b.buttons[size_t(b.focus)].id;
-            break;
-        }
-        if (m.id >= os::msg::keyFirst && m.id <= os::msg::keyLast) {
-            os::msgTranslate(m);
+    const bool answered = WNDmodalLoop(
+        b.win, b.done,
+        [&](const os::Msg& m) {
             onKey(b, m);
-            continue;
-        }
-        if (m.id >= os::msg::mouseFirst && m.id <= os::msg::mouseLast) {
-            if (m.win == b.win)
-                onMouse(b, m);
-            else if (m.id == os::msg::lButtonDown || m.id == os::msg::rButtonDown)
-                os::displayBeep();  // the box waits for its answer first
-            continue;
-        }
-        if (m.id >= os::msg::ncMouseMove && m.id <= os::msg::ncMButtonDblClk && m.win != b.win)
-            continue;
-        os::msgTranslate(m);
-        os::msgDispatch(m);
-    }
+            b.done = b.answer != 0;
+        },
+        [&](const os::Msg& m) {
+            onMouse(b, m);
+            b.done = b.answer != 0;
+        });
+    if (!answered)
+        b.answer = b.escape ? b.escape : b.buttons[size_t(b.focus)].id;
     if (os::captureGet() == b.win)
         os::captureRelease();
     os::winDestroy(b.win);

@@ -8,10 +8,12 @@
 // display, where nobody can answer, to stderr. UI thread only.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/strings.h"
+#include "os/message.h"
 #include "os/window.h"
 
 enum : int { WNDboxOk = 0, WNDboxYesNo = 1, WNDboxNoYes = 2 };
@@ -43,5 +45,11 @@ std::vector<WNDboxButton> WNDmessageBoxButtons();
 // on both sides (dialogLeft moves left, dialogWidth grows) and every button moves right.
 void WNDfitMessageBoxButtons(std::vector<WNDboxButton>& buttons, int32_t widest, int32_t& dialogLeft,
                              int32_t& dialogWidth);
+// The loop of a modal window of the program's own, until done is set: key messages (whatever
+// window they were sent to) go to onKey and the window's own mouse messages to onMouse; other
+// windows get no mouse input (a press beeps); the rest is dispatched. A quit request is posted
+// again for the loop above and ends this one: false then.
+bool WNDmodalLoop(os::Win win, const bool& done, const std::function<void(const os::Msg&)>& onKey,
+                  const std::function<void(const os::Msg&)>& onMouse);
 // The message shown: every CR not followed by LF gets one, and "//" breaks a line.
 void WNDmessageText(int textNumber, const strxxx& text, strxxx& out);
