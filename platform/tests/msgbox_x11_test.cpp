@@ -2,16 +2,15 @@
 // and a click, sent through the XTEST extension of a private X server, choose its buttons.
 // Skipped where Xvfb is not installed.
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
-
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/textmodule.h"
 #include "os/display.h"
 #include "os/message.h"
+#include "os/tests/xtestperson.h"
 #include "os/tests/xvfb.h"
 #include "os/timer.h"
 #include "os/window.h"
@@ -53,39 +52,18 @@ protected:
         RESsetTextModule(module);
         GDI_init(nullptr, nullptr, 0, nullptr);
         GDIreadSystemFonts();
-        peer = xcb_connect(server->display().c_str(), nullptr);
-        root = xcb_setup_roots_iterator(xcb_get_setup(peer)).data->root;
+        person = std::make_unique<xtest::Person>(server->display());
         registerLater();
     }
     void TearDown() override
     {
         if (!server)
             return;
-        xcb_disconnect(peer);
+        person.reset();
         GDI_term();
         RESsetTextModule(nullptr);
         RESclose(module);
         os::displayStop();
-    }
-    void fake(uint8_t type, uint8_t detail, int16_t x, int16_t y)
-    {
-        xcb_test_fake_input(peer, type, detail, XCB_CURRENT_TIME, root, x, y, 0);
-        xcb_flush(peer);
-    }
-    uint8_t keycodeOf(uint32_t sym)
-    {
-        const xcb_setup_t* s = xcb_get_setup(peer);
-        uint8_t n = uint8_t(s->max_keycode - s->min_keycode + 1);
-        auto* r = xcb_get_keyboard_mapping_reply(peer, xcb_get_keyboard_mapping(peer, s->min_keycode, n), nullptr);
-        uint8_t found = 0;
-        if (r) {
-            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
-            for (int k = 0; k < n && !found; k++)
-                if (syms[k * r->keysyms_per_keycode] == sym)
-                    found = uint8_t(s->min_keycode + k);
-        }
-        free(r);
-        return found;
     }
     // What a person does once the box shows: run from a timer inside the box's wait.
     void whenShown(std::function<void()> act)
@@ -94,8 +72,8 @@ protected:
         os::CreateInfo ci;
         ci.className = "zarvoTestPerson";
         ci.style = os::ws::popup;
-        person = os::winCreate(ci);
-        os::timerSet(person, 1, 50);
+        personWindow = os::winCreate(ci);
+        os::timerSet(personWindow, 1, 50);
     }
     static void registerLater()
     {
@@ -119,9 +97,8 @@ protected:
     }
     static inline std::function<void()> job;
     REStextModule* module = nullptr;
-    xcb_connection_t* peer = nullptr;
-    xcb_window_t root = 0;
-    os::Win person = 0;
+    std::unique_ptr<xtest::Person> person;
+    os::Win personWindow = 0;
 };
 
 constexpr uint32_t keyReturn = 0xFF0D;
@@ -132,14 +109,10 @@ TEST_F(MessageBoxOnX11, APersonAnswersWithAKeyAndWithAClick)
     str255 text;
     text.set("Keep the changes?", STRtagOs);
     // Return takes the default button: Yes in a Yes/No box.
-    whenShown([this] {
-        uint8_t code = keycodeOf(keyReturn);
-        fake(XCB_KEY_PRESS, code, 0, 0);
-        fake(XCB_KEY_RELEASE, code, 0, 0);
-    });
+    whenShown([this] { EXPECT_TRUE(person->press(keyReturn)); });
     EXPECT_TRUE(WNDmessageBox(WNDboxYesNo, caption, 0, text, 0, 0, 0));
     EXPECT_FALSE(WNDmessageBoxCancelled());
-    os::winDestroy(person);
+    os::winDestroy(personWindow);
 
     // A click on Cancel: the answer is no Yes, and the box says it was cancelled.
     whenShown([this] {
@@ -147,13 +120,11 @@ TEST_F(MessageBoxOnX11, APersonAnswersWithAKeyAndWithAClick)
         ASSERT_EQ(b.size(), 2u);
         os::Point p = os::winClientToScreen(WNDmessageBoxWindow(), os::Point{(b[1].rect.left + b[1].rect.right) / 2,
                                                                              (b[1].rect.top + b[1].rect.bottom) / 2});
-        fake(XCB_MOTION_NOTIFY, 0, int16_t(p.x), int16_t(p.y));
-        fake(XCB_BUTTON_PRESS, 1, 0, 0);
-        fake(XCB_BUTTON_RELEASE, 1, 0, 0);
+        person->clickAt(int16_t(p.x), int16_t(p.y));
     });
     EXPECT_FALSE(WNDmessageBox(WNDboxOk, caption, 0, text, 0, 0, 1));
     EXPECT_TRUE(WNDmessageBoxCancelled());
-    os::winDestroy(person);
+    os::winDestroy(personWindow);
     EXPECT_EQ(WNDmessageBoxWindow(), 0u);
 }
 
