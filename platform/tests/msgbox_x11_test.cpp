@@ -1,8 +1,11 @@
-// On a real display a message box is a window of the program's own that a person answers: a key
-// and a click, sent through the XTEST extension of a private X server, choose its buttons.
-// Skipped where Xvfb is not installed.
+// On a real display a message box and a file dialog are windows of the program's own that a
+// person answers: keys and a click, sent through the XTEST extension of a private X server, choose
+// a button and type a file's name. Skipped where Xvfb is not installed.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +20,7 @@
 #include "os/x11display.h"
 #include "platform/gdi.h"
 #include "platform/gdifonts.h"
+#include "platform/filedialog.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -84,7 +88,8 @@ protected:
         info.name = "zarvoTestPerson";
         info.proc = [](os::Win w, uint32_t id, uintptr_t wp, intptr_t lp) -> intptr_t {
             // Acts once the box is on the X server, its window mapped.
-            if (id == os::msg::timer && WNDmessageBoxWindow() && os::x11WindowOf(WNDmessageBoxWindow())) {
+            const os::Win shown = WNDmessageBoxWindow() ? WNDmessageBoxWindow() : DLGfileWindow();
+            if (id == os::msg::timer && shown && os::x11WindowOf(shown)) {
                 os::timerKill(w, 1);
                 os::x11RoundTrip();
                 if (job)
@@ -126,6 +131,28 @@ TEST_F(MessageBoxOnX11, APersonAnswersWithAKeyAndWithAClick)
     EXPECT_TRUE(WNDmessageBoxCancelled());
     os::winDestroy(personWindow);
     EXPECT_EQ(WNDmessageBoxWindow(), 0u);
+}
+
+TEST_F(MessageBoxOnX11, APersonTypesTheNameOfAFileInTheFileDialog)
+{
+    namespace fs = std::filesystem;
+    const char* t = std::getenv("ZV_TEST_TMP");
+    const fs::path dir = fs::path(t ? t : "/tmp") / ("filedialog-x11-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "ab.lbs") << "x";
+    DLGfileDialogSpec spec;
+    spec.filter = std::string("Libraries\0*.lbs\0\0", 18);
+    spec.fileName = dir.string();
+    spec.flags = DLGmustExist;
+    whenShown([this] {
+        for (uint32_t key : {uint32_t('a'), uint32_t('b'), uint32_t('.'), uint32_t('l'), uint32_t('b'), uint32_t('s'),
+                             keyReturn})
+            EXPECT_TRUE(person->press(key)) << key;  // keysyms of Latin-1 are their characters
+    });
+    EXPECT_TRUE(DLGfileDialog(spec));
+    os::winDestroy(personWindow);
+    EXPECT_EQ(fs::path(spec.fileName).filename(), "ab.lbs");
+    fs::remove_all(dir);
 }
 
 }  // namespace
