@@ -3,7 +3,9 @@
 // a click on an entry bringing its window to the front, and the status font's pitch and family.
 #include "platform/framebar.h"
 
+#include "core/command.h"
 #include "os/display.h"
+#include "platform/mainloop.h"
 #include "platform/gdi.h"
 #include "platform/gdifonts.h"
 #include "platform/tests/xwnd_fixture.h"
@@ -135,6 +137,20 @@ TEST_F(FrameBar, EntriesShareTheBarOutAtMost150PixelsEachAndAClickBringsAWindowF
     EXPECT_EQ(XWNDtopWindow(), objects[0]);
     EXPECT_EQ(WNDbarEntries()[0].flags & 1, 1);
     EXPECT_EQ(WNDbarEntryAt(os::Point{strip.right - 1, strip.bottom - 1}, nullptr), 0);
+}
+
+TEST_F(FrameBar, TheBarCommandsPutTheBarWhereTheySay)
+{
+    struct Case {
+        int32_t command;
+        int position;
+    };
+    for (const Case& c : {Case{681, WNDbarTop}, Case{682, WNDbarBottom}, Case{683, WNDbarOff}}) {
+        qcmdevent command(c.command);
+        EXPECT_EQ(APPplatformCommand(command), 0);
+        EXPECT_EQ(WNDbarPosition(), c.position) << c.command;
+    }
+    EXPECT_TRUE(WNDgetBarStripRect(true).empty());
 }
 
 TEST_F(FrameBar, AStatusFontThatIsNotInstalledGetsAVariablePitchSwissFamily)
