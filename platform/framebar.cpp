@@ -487,6 +487,32 @@ int WNDbarEntryAt(os::Point screen, os::Rect* rect)
     return 0;
 }
 
+void WNDbarPlaceMinimised(xwnd* object, os::WinPos& pos)
+{
+    const Bar& b = bar();
+    os::Rect c;
+    if (b.position == WNDbarOff || !frame() || !os::winClientRect(frame(), c))
+        return;
+    const os::Rect strip = WNDgetBarStripRect(true);
+    const int32_t w = WNDbarEntryWidth(strip);
+    int shown = 0;
+    for (const WNDbarEntry& e : b.entries) {
+        if (!WNDisLiveTopWindow(e.object))
+            continue;
+        ++shown;
+        if (e.object != object)
+            continue;
+        int32_t h = pos.height;
+        os::Rect now;
+        if ((pos.flags & os::swp::noSize) && os::winRectInParent(object->window, now))
+            h = now.height();
+        pos.x = WNDbarEntryRect(shown, w, false).left;
+        pos.y = b.position == WNDbarTop ? -h - 1 : c.height() + 1;
+        pos.flags &= ~(os::swp::noMove);
+        return;
+    }
+}
+
 // ---- the frame's non-client area ----
 
 void WNDpaintFrameExtras(os::Win win)

@@ -63,6 +63,10 @@ int32_t WNDbarEntryWidth(const os::Rect& bar);
 os::Rect WNDbarEntryRect(int index, int32_t width, bool screen);
 // The entry under a screen point (from 1), 0 when none.
 int WNDbarEntryAt(os::Point screen, os::Rect* rect);
+// Where a minimised window goes while the bar is there: at its entry's left edge, just beyond
+// the frame's client area on the bar's side (its entry stands for it). Nothing without a bar or
+// an entry.
+void WNDbarPlaceMinimised(xwnd* object, os::WinPos& pos);
 
 // ---- the frame's non-client area ----
 // The frame window procedure's handling of its non-client calculation, hit test, painting and

@@ -249,7 +249,7 @@ void onPosChanging(xwnd* o, intptr_t lp)
         pos->flags |= os::swp::hideWindow;
     }
     if (o->minimised && WNDbarPosition() != WNDbarOff)
-        SVCtell(plat().frame.placeMinimised, o, *pos);
+        WNDbarPlaceMinimised(o, *pos);
     int32_t w = 0, h = 0;
     if (!(pos->flags & os::swp::noSize) && o->rootField &&
         SVCask(plat().fields.minimumSize, false, o->rootField, w, h)) {

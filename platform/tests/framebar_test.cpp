@@ -139,6 +139,33 @@ TEST_F(FrameBar, EntriesShareTheBarOutAtMost150PixelsEachAndAClickBringsAWindowF
     EXPECT_EQ(WNDbarEntryAt(os::Point{strip.right - 1, strip.bottom - 1}, nullptr), 0);
 }
 
+TEST_F(FrameBar, AMinimisedWindowWaitsBeyondTheClientAreaAtItsEntry)
+{
+    roots.resize(2);
+    std::vector<xwnd*> objects;
+    for (size_t i = 0; i < roots.size(); i++) {
+        xwnd* o = open(roots[i], "w");
+        XWNDsetTitle(o, str80(("Window " + std::to_string(i + 1)).c_str(), STRtagOs));
+        os::winShow(o->window, os::show::showNA);
+        objects.push_back(o);
+    }
+    os::WinPos pos;
+    pos.x = 50, pos.y = 60, pos.width = 120, pos.height = 40;
+    WNDbarPlaceMinimised(objects[1], pos);
+    EXPECT_EQ(pos.x, 50);  // no bar: nothing moves
+    WNDbarSetPosition(WNDbarTop);
+    const int32_t w = WNDbarEntryWidth(WNDgetBarStripRect(true));
+    WNDbarPlaceMinimised(objects[1], pos);
+    EXPECT_EQ(pos.x, WNDbarEntryRect(2, w, false).left);
+    EXPECT_EQ(pos.y, -41);
+    WNDbarSetPosition(WNDbarBottom);
+    WNDbarPlaceMinimised(objects[0], pos);
+    EXPECT_EQ(pos.x, WNDbarEntryRect(1, w, false).left);
+    os::Rect c;
+    os::winClientRect(frame, c);
+    EXPECT_EQ(pos.y, c.height() + 1);
+}
+
 TEST_F(FrameBar, TheBarCommandsPutTheBarWhereTheySay)
 {
     struct Case {
