@@ -45,8 +45,11 @@ uint32_t MENUtrackSystemMenu(os::Win, const std::vector<WOBmenuLine>& lines, os:
 {
     qmenuref ref;
     MENUcreateFresh(ref, MENUwindowSystemMenu);
-    for (const WOBmenuLine& line : lines)
+    for (const WOBmenuLine& line : lines) {
         MENUappendLine(ref, int32_t(line.command), line.command ? line.text : std::string(), {}, line.enabled);
+        if (line.checked)
+            MENUcheckCommand(ref, int32_t(line.command), true);
+    }
     qevent* chosen = MENUtrackPopup(ref, false, screen.x, screen.y, 0);
     uint32_t command = chosen ? uint32_t(chosen->commandId()) : 0;
     delete chosen;

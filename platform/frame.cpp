@@ -334,7 +334,8 @@ intptr_t dispatchMessage(appshell& shell, os::Win win, uint32_t message, uintptr
     const PLATservices& p = plat();
     using namespace os;
     // The status line and the window bar in the non-client area (clicks wait in context help).
-    if (intptr_t answer = 0; (message != msg::ncLButtonDown || !helpMode()) &&
+    const bool press = message == msg::ncLButtonDown || message == msg::ncRButtonDown;
+    if (intptr_t answer = 0; (!press || !helpMode()) &&
                              WNDframeNonClientProc(win, message, wp, lp, answer))
         return answer;
     switch (message) {

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/command.h"
 #include "core/config.h"
+#include "core/errnums.h"
+#include "core/queue.h"
 #include "core/texts.h"
 #include "os/bitmap.h"
 #include "os/dc.h"
@@ -19,6 +22,7 @@
 #include "platform/gditext.h"
 #include "platform/services.h"
 #include "platform/shell.h"
+#include "platform/wobproc.h"
 #include "platform/xwnd.h"
 
 namespace {
@@ -27,6 +31,11 @@ constexpr int barGroup = 29, barId = 1000;
 constexpr int defaultFontText = 29000;
 constexpr uint8_t swissVariable = 34;
 constexpr int32_t widestEntry = 150;
+// The bar's place menu: its commands, the places they stand for and their texts.
+constexpr int32_t barCommands[3] = {ACMDwindowBarTop, ACMDwindowBarBottom, ACMDwindowBarOff};
+constexpr int barPlaces[3] = {WNDbarTop, WNDbarBottom, WNDbarOff};
+constexpr int barLineTexts = 20321;
+const char* const barLineNames[3] = {"&Top", "&Bottom", "&Off"};
 constexpr uint32_t faceColour = GDIcolourNumber(51), lineColour = GDIcolourNumber(22), lightColour = GDIcolourNumber(54),
                    shadowColour = GDIcolourNumber(52), textColour = GDIcolourNumber(18);
 
@@ -43,6 +52,13 @@ struct Bar {
     int32_t height = 0;
     std::vector<WNDbarEntry> entries;
 };
+
+std::string textOr(int number, const char* fallback)
+{
+    str255 t;
+    int n = RESloadString(number, t);
+    return n > 0 ? std::string(reinterpret_cast<const char*>(t.chars()), size_t(n)) : fallback;
+}
 
 Status& status()
 {
@@ -566,6 +582,39 @@ bool WNDframeNonClientProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t
         answer = os::winDefProc(win, message, wp, lp);
         WNDpaintFrameExtras(win);
         return true;
+    case os::msg::ncRButtonDown: {
+        const os::Point p = os::pointFromLong(lp);
+        const os::Rect strip = WNDgetBarStripRect(true);
+        if (strip.empty() || !strip.contains(p.x, p.y))
+            return false;
+        if (int i = WNDbarEntryAt(p, nullptr)) {
+            // On the top window's entry its window menu opens; on another's, a beep.
+            xwnd* o = bar().entries[size_t(i - 1)].object;
+            if (WNDisLiveTopWindow(o) && o == XWNDtopWindow()) {
+                repaintNonClient();
+                os::msgPost(o->window, os::msg::ncRButtonUp, os::hit::caption, lp);
+            } else {
+                os::displayBeep();
+            }
+            answer = 0;
+            return true;
+        }
+        // Outside the entries: the bar's place, the current one checked.
+        std::vector<WOBmenuLine> lines;
+        for (int k = 0; k < 3; k++) {
+            WOBmenuLine line;
+            line.command = uint32_t(barCommands[k]);
+            line.text = textOr(barLineTexts + k, barLineNames[k]);
+            line.checked = bar().position == barPlaces[k];
+            lines.push_back(line);
+        }
+        const auto& track = PLATserviceTable().frame.trackSystemMenu;
+        if (uint32_t command = track ? track(win, lines, p) : 0)
+            if (qeventqueue* q = EVTmainQueue())
+                q->insertAfterPending(new qcmdevent(int32_t(command)));
+        answer = os::winDefProc(win, message, wp, lp);
+        return true;
+    }
     case os::msg::ncLButtonDown: {
         os::Rect r;
         int i = WNDbarEntryAt(os::pointFromLong(lp), &r);

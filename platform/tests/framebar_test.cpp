@@ -4,8 +4,10 @@
 #include "platform/framebar.h"
 
 #include "core/command.h"
+#include "core/queue.h"
 #include "os/display.h"
 #include "platform/mainloop.h"
+#include "platform/wobproc.h"
 #include "platform/gdi.h"
 #include "platform/gdifonts.h"
 #include "platform/tests/xwnd_fixture.h"
@@ -178,6 +180,30 @@ TEST_F(FrameBar, TheBarCommandsPutTheBarWhereTheySay)
         EXPECT_EQ(WNDbarPosition(), c.position) << c.command;
     }
     EXPECT_TRUE(WNDgetBarStripRect(true).empty());
+}
+
+TEST_F(FrameBar, ARightClickBesideTheEntriesOffersTheBarsPlaceWithTheCurrentOneChecked)
+{
+    if (!EVTmainQueue())
+        EVTcreateMainQueue();
+    std::vector<WOBmenuLine> offered;
+    PLATservices p = PLATserviceTable();
+    p.frame.trackSystemMenu = [&](os::Win, const std::vector<WOBmenuLine>& lines, os::Point) -> uint32_t {
+        offered = lines;
+        return 683;
+    };
+    PLATsetServices(p);
+    WNDbarSetPosition(WNDbarBottom);
+    const os::Rect strip = WNDgetBarStripRect(true);
+    os::msgSend(frame, os::msg::ncRButtonDown, os::hit::border,
+                os::longFromPoint(os::Point{strip.right - 40, strip.top + 4}));
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_EQ(offered[0].command, 681u);
+    EXPECT_FALSE(offered[0].checked);
+    EXPECT_TRUE(offered[1].checked);  // at the bottom now
+    EXPECT_FALSE(offered[2].checked);
+    EXPECT_TRUE(EVTmainQueue()->hasCommand(683));
+    EVTmainQueue()->clear();
 }
 
 TEST_F(FrameBar, AStatusFontThatIsNotInstalledGetsAVariablePitchSwissFamily)
