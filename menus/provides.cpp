@@ -9,6 +9,7 @@
 #include "menus/menubar.h"
 #include "menus/menustates.h"
 #include "menus/popup.h"
+#include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wobproc.h"
@@ -77,6 +78,14 @@ void MENUappEvent(qappevent& e, qevent*& result)
         EVTassignOwned(result, command);
 }
 
+// A highlighted line's help in the frame's status line.
+void MENUshowInStatusLine(const std::string& help)
+{
+    str255 text;
+    text.set(help.c_str(), STRtagOs);
+    WNDsetStatusText(text);
+}
+
 }  // namespace
 
 void MENUprovideServices()
@@ -84,6 +93,7 @@ void MENUprovideServices()
     MENUhost& h = MENUhostHooks();
     h.busy = MENUapplicationBusy;
     h.modal = MENUapplicationModal;
+    MENUstateHooks().statusBar = MENUshowInStatusLine;
 
     PLATservices p = PLATserviceTable();
     p.frame.createMenuBar = MENUframeHasBar;
