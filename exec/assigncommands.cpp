@@ -19,6 +19,7 @@
 #include "exec/context.h"
 #include "exec/errnums.h"
 #include "exec/linereader.h"
+#include "exec/lineplans.h"
 #include "exec/methodcache.h"
 #include "exec/methodcall.h"
 #include "exec/services.h"
@@ -195,10 +196,30 @@ bool assignBound(seqnrec& line, RECREF& ctx, currentLineTarget& b, int& e)
     return true;
 }
 
+// A plain variable target assigned in place from the line's plan (lineplans.h); false, nothing
+// done, when the line takes the usual road (a reversible block keeps the target's value first).
+bool assignPlanned(seqnrec& line, const SEQboundLine& bound, RECREF& ctx)
+{
+    if (bound.planState == SEQplanNone || bound.refKind == 0)
+        return false;
+    if (methodcall* c = EXECcallOf(ctx); c && c->reversible)
+        return false;
+    EXECinPlace variables(ctx);
+    int column = 0;
+    crb* buffer = variables.column(bound.refKind, bound.refNumber, column);
+    fldval value;
+    if (!buffer || !EXECplannedValue(line, variables, value))
+        return false;
+    buffer->assignCol(column, value, false, false, false, &ctx);
+    return true;
+}
+
 int assign(seqnrec& line, RECREF& ctx, qcontext&)
 {
     // A target in the short form is a plain variable: nothing to bind.
     const SEQboundLine* bound = line.bound();
+    if (bound && bound->refState && assignPlanned(line, *bound, ctx))
+        return EXECgoOn;
     currentLineTarget* b = bound && !bound->refState ? &targetOf(bound) : nullptr;
     const bool current = b && targetCurrent(*b, bound, ctx);
     int e = 0;
@@ -296,8 +317,10 @@ int quitMethod(seqnrec& line, RECREF& ctx, qcontext& context)
     bool given = data && length > 0;
     if (c && (given || line.command() == MCMDsetReturnValue)) {
         fldval value;
-        if (int e = line.evalParam(0, ctx, value))
-            return e;
+        EXECinPlace variables(ctx);
+        if (!given || !EXECplannedValue(line, variables, value))
+            if (int e = line.evalParam(0, ctx, value))
+                return e;
         ASSIGNsetReturnValue(*c, value);
     }
     return line.command() == MCMDquitMethod ? EXECended : EXECgoOn;

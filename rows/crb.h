@@ -262,6 +262,9 @@ public:
     void trimToEnd();
 
 protected:
+    // assignCol's road for a plain integer or number into a column of its kind: false, nothing
+    // done, for anything else.
+    bool assignPlainScalar(int c, crbcol& d, const fldval& v, bool keepSubtype);
     // A buffer with no definition (for derived classes).
     crb();
     // Release everything the buffer owns; the tag stays.
