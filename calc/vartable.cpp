@@ -214,7 +214,10 @@ void VARTdetachGroup(VARTtable& table, vargroup* g)
 
 void VARTattachGroup(VARTtable& table, vargroup* g, void* owner, intptr_t key)
 {
-    VARTbindingsChanged();
+    // Only a group that hides another of the same owner and key changes what a lookup found: a
+    // group under a key that names nothing yet leaves every binding as it was.
+    if (VARTfindGroupIn(table, owner, key))
+        VARTbindingsChanged();
     g->owner = owner;
     g->key = key;
     int b = bucketOf(key);
