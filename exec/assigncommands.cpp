@@ -429,8 +429,13 @@ int lineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr
     if (!data || length <= 0 || !ASSIGNisListKind(kind))
         return 0;
     int count = TOKitemCount(data, length);
+    EXECinPlace variables(ctx);
     for (int n = 2; n <= count; ++n) {
         auto value = std::make_unique<fldval>();
+        if (EXECplannedItem(line, n, variables, *value)) {
+            out.push_back(std::move(value));
+            continue;
+        }
         int e = ASSIGNlineItem(line, ctx, n, *value);
         if (e > 0)
             return e;

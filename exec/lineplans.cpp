@@ -1,24 +1,41 @@
 // Line plans: see lineplans.h.
 #include "exec/lineplans.h"
 
+#include <vector>
+
 #include "calc/scalarform.h"
+#include "calc/tokens.h"
 #include "calc/valueref.h"
 #include "calc/vartable.h"
 #include "datafile/dataman.h"
 #include "datafile/holders.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
+#include "exec/assigncommands.h"
 #include "exec/linereader.h"
 #include "exec/methodcall.h"
 #include "rows/crb.h"
 #include "values/fldval.h"
 
+// A line's plan: the form of its calculation, or of each item of its list parameter (null: none,
+// or not yet when the item's state is 0).
 struct SEQlinePlan {
     CALCscalarForm* form = nullptr;
+    std::vector<CALCscalarForm*> items;
+    // An item that is one variable and nothing more (the short form of a reference): its kind and
+    // number, read in place (kind 0: not such an item).
+    std::vector<std::pair<int32_t, int16_t>> variables;
+    std::vector<uint8_t> itemStates;  // 0 not tried yet, SEQplanNone, SEQplanMade
+    std::vector<uint8_t> itemTries;
     SEQlinePlan() = default;
     SEQlinePlan(const SEQlinePlan&) = delete;
     SEQlinePlan& operator=(const SEQlinePlan&) = delete;
-    ~SEQlinePlan() { CALCfreeScalarForm(form); }
+    ~SEQlinePlan()
+    {
+        CALCfreeScalarForm(form);
+        for (CALCscalarForm* f : items)
+            CALCfreeScalarForm(f);
+    }
 };
 
 namespace {
@@ -31,6 +48,47 @@ bool readsInPlace(int32_t kind)
     return kind == REFkindLocal || kind == REFkindClassVar || kind == REFkindInstanceVar;
 }
 
+// The form of one calculation, when it has one that reads only variables read in place: the form
+// made (SEQplanMade), none to be had (SEQplanNone), or not yet (0; tries counts the attempts).
+uint8_t makeForm(const uint8_t* data, int32_t length, uint8_t& tries, CALCscalarForm*& out)
+{
+    bool refused = false;
+    CALCscalarForm* form = CALCmakeScalarForm(data, length, refused);
+    if (form && CALCscalarFormReads(*form, readsInPlace)) {
+        out = form;
+        return SEQplanMade;
+    }
+    CALCfreeScalarForm(form);
+    return form || refused || ++tries >= triesBeforeGivingUp ? SEQplanNone : 0;
+}
+
+// Whether an item is one variable read in place and nothing more (a reference, or a calculation
+// in the short form a single reference is stored in), with its kind and number.
+bool oneVariable(int kind, const uint8_t* data, int32_t length, std::pair<int32_t, int16_t>& out)
+{
+    if (kind == SEQkindCalc && (length > 2 || length < 1 || data[0] < 126))
+        return false;
+    static const RECREF none;
+    FVALREF ref;
+    int32_t end = length;
+    if (!ref.readTokens(none, data, 0, end) || end != length || ref.item || !readsInPlace(ref.kind))
+        return false;
+    out = {ref.kind, ref.number};
+    return true;
+}
+
+// A list parameter's plan: made at once, its items' forms as each is first asked for.
+void makeListPlan(const SEQboundLine& bound, int count)
+{
+    auto plan = std::make_shared<SEQlinePlan>();
+    plan->items.assign(size_t(count) + 1, nullptr);
+    plan->itemStates.assign(size_t(count) + 1, 0);
+    plan->itemTries.assign(size_t(count) + 1, 0);
+    plan->variables.assign(size_t(count) + 1, {0, 0});
+    bound.plan = std::move(plan);
+    bound.planState = SEQplanMade;
+}
+
 void makePlan(seqnrec& line, const SEQboundLine& bound)
 {
     int kind;
@@ -41,18 +99,13 @@ void makePlan(seqnrec& line, const SEQboundLine& bound)
         bound.planState = SEQplanNone;
         return;
     }
-    bool refused = false;
-    CALCscalarForm* form = CALCmakeScalarForm(data, length, refused);
-    if (form && CALCscalarFormReads(*form, readsInPlace)) {
+    CALCscalarForm* form = nullptr;
+    bound.planState = makeForm(data, length, bound.planTries, form);
+    if (form) {
         auto plan = std::make_shared<SEQlinePlan>();
         plan->form = form;
         bound.plan = std::move(plan);
-        bound.planState = SEQplanMade;
-        return;
     }
-    CALCfreeScalarForm(form);
-    if (form || refused || ++bound.planTries >= triesBeforeGivingUp)
-        bound.planState = SEQplanNone;
 }
 
 // Whether a buffer's column reads and takes plain integers and numbers in place.
@@ -68,7 +121,8 @@ crb* callVariables(methodcall& call, dmtrans& t)
 {
     methodcall::variablesMemo& m = call.variablesSeen;
     if (m.generation == VARTbindingGeneration() && m.transaction == &t && m.holder && !m.holder->switchPending &&
-        m.holder->buffer == m.buffer && m.context == call.contextRecord) {
+        m.holder->buffer == m.buffer && m.holder->group && m.holder->group->attached &&
+        m.holder->group->key == intptr_t(&call) && m.context == call.contextRecord) {
         TRANSused(t);
         return m.buffer;
     }
@@ -136,9 +190,68 @@ bool EXECplannedValue(seqnrec& line, EXECinPlace& variables, fldval& value)
         if (bound->planState != SEQplanMade)
             return false;
     }
-    if (!variables.t || variables.t->iterHead)
+    if (!bound->plan->form || !variables.t || variables.t->iterHead)
         return false;
     return CALCrunScalarForm(*bound->plan->form, readPlain, &variables, value);
+}
+
+bool EXECplannedItem(seqnrec& line, int n, EXECinPlace& variables, fldval& value)
+{
+    const SEQboundLine* bound = line.bound();
+    if (!bound || bound->planState == SEQplanNone || n < 1)
+        return false;
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    if (bound->planState != SEQplanMade) {
+        line.readParam(0, kind, data, length);
+        if (!data || length <= 0 || !ASSIGNisListKind(kind)) {
+            bound->planState = SEQplanNone;
+            return false;
+        }
+        makeListPlan(*bound, TOKitemCount(data, length));
+    }
+    SEQlinePlan& plan = *bound->plan;
+    if (size_t(n) >= plan.items.size() || plan.itemStates[size_t(n)] == SEQplanNone)
+        return false;
+    if (plan.itemStates[size_t(n)] != SEQplanMade) {
+        line.readParam(0, kind, data, length);
+        int itemKind;
+        int32_t offset, size;
+        if (!data || !TOKgetItem(n, data, length, false, false, itemKind, offset, size) || size <= 0 ||
+            (itemKind != SEQkindCalc && itemKind != SEQkindReference)) {
+            plan.itemStates[size_t(n)] = SEQplanNone;
+            return false;
+        }
+        if (std::pair<int32_t, int16_t> v; oneVariable(itemKind, data + offset, size, v)) {
+            plan.variables[size_t(n)] = v;
+            plan.itemStates[size_t(n)] = SEQplanMade;
+        } else if (itemKind != SEQkindCalc) {
+            plan.itemStates[size_t(n)] = SEQplanNone;
+            return false;
+        } else {
+            plan.itemStates[size_t(n)] =
+                makeForm(data + offset, size, plan.itemTries[size_t(n)], plan.items[size_t(n)]);
+            if (plan.itemStates[size_t(n)] != SEQplanMade)
+                return false;
+        }
+    }
+    if (!variables.t || variables.t->iterHead)
+        return false;
+    if (const auto& [kind, number] = plan.variables[size_t(n)]; kind) {
+        const fldval* held = variables.value(kind, number);
+        int32_t whole;
+        double x;
+        int places;
+        if (held && held->plainInteger(whole))
+            value.setLong(whole);
+        else if (held && held->plainNumber(x, places))
+            value.setNum(x, places);
+        else
+            return false;
+        return true;
+    }
+    return CALCrunScalarForm(*plan.items[size_t(n)], readPlain, &variables, value);
 }
 
 crb* EXECplainColumn(dmtrans* t, const FVALREF& ref, int& column)

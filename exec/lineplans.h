@@ -44,6 +44,9 @@ struct EXECinPlace {
 // The value of a cached line's calculation (parameter 0) by its plan: true with the value; false,
 // nothing done, when the line has no plan (yet) or must be evaluated as usual now.
 bool EXECplannedValue(seqnrec& line, EXECinPlace& variables, fldval& value);
+// The value of item n (2 and on: the parameters) of a cached line's list parameter by its plan, as
+// EXECplannedValue gives a calculation's.
+bool EXECplannedItem(seqnrec& line, int n, EXECinPlace& variables, fldval& value);
 // The buffer and column of a variable that reads and takes plain integers and numbers in place: a
 // class, instance or method variable named by kind and number (no notation), whose column is an
 // integer or number column of a buffer in step with its row and without calculated columns,

@@ -37,6 +37,7 @@ struct RECREF;
 
 // Parameter kinds that the reader tells apart.
 inline constexpr int SEQkindCalc = 1;
+inline constexpr int SEQkindReference = 2;
 inline constexpr int SEQkindText = 16;  // also what an absent parameter reports
 inline constexpr int SEQkindExternal = 8;
 inline constexpr int SEQkindCompiled = 37;
