@@ -192,6 +192,12 @@ bool assignBound(seqnrec& line, RECREF& ctx, currentLineTarget& b, int& e)
     p.data = data;
     p.length = length;
     boundAssignment a{b, b, line, ctx};
+    EXECinPlace variables(ctx);
+    if (fldval value; EXECplannedValue(line, variables, value)) {
+        giveCurrentLine(value, &a);
+        e = EXECgoOn;
+        return true;
+    }
     e = evaluateCounted(ctx, [&] { return CALCevaluateAndGive(DMcurrentTrans(), p, giveCurrentLine, &a); });
     return true;
 }

@@ -390,7 +390,9 @@ int countedEnd(seqnrec&, RECREF& ctx, qcontext& context)
     dmtrans* t = DMcurrentTrans();
     int column = 0;
     crb* buffer = EXECplainColumn(t, *l.variable, column);
-    const fldval* held = buffer ? buffer->getFieldVal(column, false, &l.variable->context) : nullptr;
+    const fldval* held = buffer ? buffer->loadedScalar(column) : nullptr;
+    if (buffer && !held)
+        held = buffer->getFieldVal(column, false, &l.variable->context);
     double value;
     int32_t whole;
     int places;

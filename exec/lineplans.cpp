@@ -21,6 +21,7 @@
 // or not yet when the item's state is 0).
 struct SEQlinePlan {
     CALCscalarForm* form = nullptr;
+    std::pair<int32_t, int16_t> variable{0, 0};  // a calculation that is one variable: its kind and number
     std::vector<CALCscalarForm*> items;
     // An item that is one variable and nothing more (the short form of a reference): its kind and
     // number, read in place (kind 0: not such an item).
@@ -99,6 +100,13 @@ void makePlan(seqnrec& line, const SEQboundLine& bound)
         bound.planState = SEQplanNone;
         return;
     }
+    if (std::pair<int32_t, int16_t> v; oneVariable(kind, data, length, v)) {
+        auto plan = std::make_shared<SEQlinePlan>();
+        plan->variable = v;
+        bound.plan = std::move(plan);
+        bound.planState = SEQplanMade;
+        return;
+    }
     CALCscalarForm* form = nullptr;
     bound.planState = makeForm(data, length, bound.planTries, form);
     if (form) {
@@ -152,6 +160,22 @@ crb* bufferOf(dmtrans& t, const RECREF& ctx, int32_t kind)
     return DMrefColumn(t, group, b, column) ? b : nullptr;
 }
 
+// A copy of a variable's value when it is a plain integer or number where it is held.
+bool plainValue(EXECinPlace& variables, const std::pair<int32_t, int16_t>& variable, fldval& value)
+{
+    const fldval* held = variables.value(variable.first, variable.second);
+    int32_t whole;
+    double x;
+    int places;
+    if (held && held->plainInteger(whole))
+        value.setLong(whole);
+    else if (held && held->plainNumber(x, places))
+        value.setNum(x, places);
+    else
+        return false;
+    return true;
+}
+
 const fldval* readPlain(void* source, int32_t kind, int16_t number)
 {
     return static_cast<EXECinPlace*>(source)->value(kind, number);
@@ -177,7 +201,10 @@ const fldval* EXECinPlace::value(int32_t k, int16_t number)
 {
     int c = 0;
     crb* b = column(k, number, c);
-    return b ? b->getFieldVal(c, false, const_cast<RECREF*>(ctx)) : nullptr;
+    if (!b)
+        return nullptr;
+    const fldval* v = b->loadedScalar(c);
+    return v ? v : b->getFieldVal(c, false, const_cast<RECREF*>(ctx));
 }
 
 bool EXECplannedValue(seqnrec& line, EXECinPlace& variables, fldval& value)
@@ -190,9 +217,12 @@ bool EXECplannedValue(seqnrec& line, EXECinPlace& variables, fldval& value)
         if (bound->planState != SEQplanMade)
             return false;
     }
-    if (!bound->plan->form || !variables.t || variables.t->iterHead)
+    const SEQlinePlan& plan = *bound->plan;
+    if ((!plan.form && !plan.variable.first) || !variables.t || variables.t->iterHead)
         return false;
-    return CALCrunScalarForm(*bound->plan->form, readPlain, &variables, value);
+    if (plan.variable.first)
+        return plainValue(variables, plan.variable, value);
+    return CALCrunScalarForm(*plan.form, readPlain, &variables, value);
 }
 
 bool EXECplannedItem(seqnrec& line, int n, EXECinPlace& variables, fldval& value)
@@ -238,19 +268,8 @@ bool EXECplannedItem(seqnrec& line, int n, EXECinPlace& variables, fldval& value
     }
     if (!variables.t || variables.t->iterHead)
         return false;
-    if (const auto& [kind, number] = plan.variables[size_t(n)]; kind) {
-        const fldval* held = variables.value(kind, number);
-        int32_t whole;
-        double x;
-        int places;
-        if (held && held->plainInteger(whole))
-            value.setLong(whole);
-        else if (held && held->plainNumber(x, places))
-            value.setNum(x, places);
-        else
-            return false;
-        return true;
-    }
+    if (plan.variables[size_t(n)].first)
+        return plainValue(variables, plan.variables[size_t(n)], value);
     return CALCrunScalarForm(*plan.items[size_t(n)], readPlain, &variables, value);
 }
 
