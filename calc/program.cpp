@@ -293,6 +293,23 @@ inline void scalarNegate(scalar& v)
         v.setInteger(-v.i);
 }
 
+// A plain integer or number as a scalar; false for anything else.
+inline bool scalarOf(const fldval* stored, scalar& v)
+{
+    int32_t i;
+    double d;
+    int subtype;
+    if (!stored)
+        return false;
+    if (stored->plainInteger(i))
+        v.setInteger(i);
+    else if (stored->plainNumber(d, subtype))
+        v.setNumber(d, subtype);
+    else
+        return false;
+    return true;
+}
+
 // A variable that only operators read, peeked through the probe (its context set): a scalar when
 // the data manager holds it as a plain integer or number. Otherwise false, with what the peek gave
 // (null when nothing), to be read into its entry.
@@ -301,18 +318,7 @@ inline bool peekScalar(const cstep& op, FVALREF& probe, dmtrans* t, scalar& v, c
     probe.kind = op.i;
     probe.number = int16_t(op.n);
     stored = dataOps.peek(t, probe);
-    if (!stored)
-        return false;
-    int32_t i;
-    double d;
-    int subtype;
-    if (stored->plainInteger(i))
-        v.setInteger(i);
-    else if (stored->plainNumber(d, subtype))
-        v.setNumber(d, subtype);
-    else
-        return false;
-    return true;
+    return scalarOf(stored, v);
 }
 
 // A binary operator on any two operands, into the left one: on two scalars as they are, else on
@@ -476,19 +482,7 @@ read:
 {
     probe.kind = op.kind;
     probe.number = op.number;
-    const fldval* stored = dataOps.peek(t, probe);
-    int32_t i;
-    double d;
-    int subtype;
-    if (!stored)
-        return false;
-    if (stored->plainInteger(i))
-        v.setInteger(i);
-    else if (stored->plainNumber(d, subtype))
-        v.setNumber(d, subtype);
-    else
-        return false;
-    return true;
+    return scalarOf(dataOps.peek(t, probe), v);
 }
 
 }  // namespace
@@ -552,23 +546,6 @@ refuse:
 #undef ZV_SCALAR_CASES
 #undef ZV_NEXT_SCALAR
 #undef ZV_SCALAR_LABELS
-}
-
-// A plain integer or number as a scalar; false for anything else.
-inline bool scalarOf(const fldval* stored, scalar& v)
-{
-    int32_t i;
-    double d;
-    int subtype;
-    if (!stored)
-        return false;
-    if (stored->plainInteger(i))
-        v.setInteger(i);
-    else if (stored->plainNumber(d, subtype))
-        v.setNumber(d, subtype);
-    else
-        return false;
-    return true;
 }
 
 }  // namespace
