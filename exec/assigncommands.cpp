@@ -220,12 +220,58 @@ bool assignPlanned(seqnrec& line, const SEQboundLine& bound, RECREF& ctx)
     return true;
 }
 
+// A plain variable target (the short form) of a cached line whose calculation has no plan: the
+// calculation evaluated as usual, its value then given to the variable in place when it takes it
+// there (found after the calculation, which may change what the name reaches), else assigned as
+// usual. False when the line takes the usual road (a reversible block, no calculation).
+bool assignToPlainTarget(seqnrec& line, const SEQboundLine& bound, RECREF& ctx, int& e)
+{
+    if (bound.refKind == 0)
+        return false;
+    if (methodcall* c = EXECcallOf(ctx); c && c->reversible)
+        return false;
+    int kind;
+    const uint8_t* data;
+    int32_t length;
+    line.readParam(0, kind, data, length);
+    if (!data || length <= 0)
+        return false;
+    CALCparam p;
+    p.context = &ctx;
+    p.kind = int16_t(kind);
+    p.data = data;
+    p.length = length;
+    struct plainTarget {
+        const SEQboundLine& bound;
+        const RECREF& ctx;
+        dmtrans* t;
+    } to{bound, ctx, DMcurrentTrans()};
+    auto give = [](fldval& value, void* target) {
+        auto& to = *static_cast<plainTarget*>(target);
+        EXECinPlace variables(to.ctx, to.t);
+        int column = 0;
+        if (crb* buffer = variables.column(to.bound.refKind, to.bound.refNumber, column)) {
+            buffer->assignCol(column, value, false, false, false, const_cast<RECREF*>(&to.ctx));
+            return;
+        }
+        FVALREF ref(to.bound.refKind, to.bound.refNumber);
+        ref.context = to.ctx;
+        DMassignFieldRef(to.t, ref, value, 0);
+    };
+    e = evaluateCounted(ctx, [&] { return CALCevaluateAndGive(to.t, p, give, &to); });
+    return true;
+}
+
 int assign(seqnrec& line, RECREF& ctx, qcontext&)
 {
     // A target in the short form is a plain variable: nothing to bind.
     const SEQboundLine* bound = line.bound();
-    if (bound && bound->refState && assignPlanned(line, *bound, ctx))
-        return EXECgoOn;
+    if (bound && bound->refState) {
+        if (assignPlanned(line, *bound, ctx))
+            return EXECgoOn;
+        if (int e = 0; assignToPlainTarget(line, *bound, ctx, e))
+            return e;
+    }
     currentLineTarget* b = bound && !bound->refState ? &targetOf(bound) : nullptr;
     const bool current = b && targetCurrent(*b, bound, ctx);
     int e = 0;

@@ -34,6 +34,7 @@ struct EXECinPlace {
     crb* buffer = nullptr;
 
     explicit EXECinPlace(const RECREF& context);
+    EXECinPlace(const RECREF& context, dmtrans* transaction) : t(transaction), ctx(&context) {}
     // The buffer and column of the variable of the kind and number when it reads and takes plain
     // integers and numbers in place (as EXECplainColumn); null otherwise.
     crb* column(int32_t kind, int16_t number, int& column);
