@@ -273,6 +273,12 @@ bool EXECplannedItem(seqnrec& line, int n, EXECinPlace& variables, fldval& value
     return CALCrunScalarForm(*plan.items[size_t(n)], readPlain, &variables, value);
 }
 
+crb* EXECcallBuffer(methodcall& call)
+{
+    dmtrans* t = DMcurrentTrans();
+    return t ? callVariables(call, *t) : nullptr;
+}
+
 crb* EXECplainColumn(dmtrans* t, const FVALREF& ref, int& column)
 {
     if (!t || t->iterHead || ref.item || !readsInPlace(ref.kind))

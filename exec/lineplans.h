@@ -21,6 +21,7 @@
 class crb;
 class fldval;
 class seqnrec;
+class methodcall;
 class dmtrans;
 struct FVALREF;
 struct RECREF;
@@ -48,6 +49,9 @@ bool EXECplannedValue(seqnrec& line, EXECinPlace& variables, fldval& value);
 // The value of item n (2 and on: the parameters) of a cached line's list parameter by its plan, as
 // EXECplannedValue gives a calculation's.
 bool EXECplannedItem(seqnrec& line, int n, EXECinPlace& variables, fldval& value);
+// The buffer of the running call's own variables as the data manager gives it (kept with the call
+// as the lines' plans keep it), or null.
+crb* EXECcallBuffer(methodcall& call);
 // The buffer and column of a variable that reads and takes plain integers and numbers in place: a
 // class, instance or method variable named by kind and number (no notation), whose column is an
 // integer or number column of a buffer in step with its row and without calculated columns,
