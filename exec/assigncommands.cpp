@@ -172,13 +172,11 @@ void giveCurrentLine(fldval& value, void* to)
         DMassignFieldRef(DMcurrentTrans(), target, value, 0);
 }
 
-// The line's calculation assigned through the binding; false when the line must take its target's
-// path (a reversible block keeps the target's value to restore it, a line without calculation
-// assigns an empty value its own way).
-bool assignBound(seqnrec& line, RECREF& ctx, currentLineTarget& b, int& e)
+// The line's calculation for the evaluator; false when it has none, or when the running call is
+// inside a reversible block (which keeps the target's value first).
+bool calculationOutsideReversible(seqnrec& line, RECREF& ctx, CALCparam& p)
 {
-    methodcall* c = EXECcallOf(ctx);
-    if (c && c->reversible)
+    if (methodcall* c = EXECcallOf(ctx); c && c->reversible)
         return false;
     int kind;
     const uint8_t* data;
@@ -186,11 +184,21 @@ bool assignBound(seqnrec& line, RECREF& ctx, currentLineTarget& b, int& e)
     line.readParam(0, kind, data, length);
     if (!data || length <= 0)
         return false;
-    CALCparam p;
     p.context = &ctx;
     p.kind = int16_t(kind);
     p.data = data;
     p.length = length;
+    return true;
+}
+
+// The line's calculation assigned through the binding; false when the line must take its target's
+// path (a reversible block keeps the target's value to restore it, a line without calculation
+// assigns an empty value its own way).
+bool assignBound(seqnrec& line, RECREF& ctx, currentLineTarget& b, int& e)
+{
+    CALCparam p;
+    if (!calculationOutsideReversible(line, ctx, p))
+        return false;
     boundAssignment a{b, b, line, ctx};
     EXECinPlace variables(ctx);
     if (fldval value; EXECplannedValue(line, variables, value)) {
@@ -226,21 +234,9 @@ bool assignPlanned(seqnrec& line, const SEQboundLine& bound, RECREF& ctx)
 // usual. False when the line takes the usual road (a reversible block, no calculation).
 bool assignToPlainTarget(seqnrec& line, const SEQboundLine& bound, RECREF& ctx, int& e)
 {
-    if (bound.refKind == 0)
-        return false;
-    if (methodcall* c = EXECcallOf(ctx); c && c->reversible)
-        return false;
-    int kind;
-    const uint8_t* data;
-    int32_t length;
-    line.readParam(0, kind, data, length);
-    if (!data || length <= 0)
-        return false;
     CALCparam p;
-    p.context = &ctx;
-    p.kind = int16_t(kind);
-    p.data = data;
-    p.length = length;
+    if (bound.refKind == 0 || !calculationOutsideReversible(line, ctx, p))
+        return false;
     struct plainTarget {
         const SEQboundLine& bound;
         const RECREF& ctx;
