@@ -51,7 +51,8 @@ bool endsWithWsdl(const std::string& s)
     return tail == ".WSDL";
 }
 
-// The operations one class publishes, appended (names already there are not taken twice).
+// The operations one class publishes, appended. A name published already by a nearer class, and
+// a method that cannot be described, become errors of the service.
 void addOperations(tqappfile& library, int32_t number, SRVwsservice& out)
 {
     int error = 0;
@@ -63,34 +64,56 @@ void addOperations(tqappfile& library, int32_t number, SRVwsservice& out)
         str255 name;
         format.getMethodName(0, m, name);
         std::string method = plain(name);
-        if (method.size() < 2 || method[0] != '$' || format.getPublicationKind(0, m, false) == 0)
+        int kind = format.getPublicationKind(0, m, false);
+        if (method.size() < 2 || method[0] != '$' || kind == 0)
             continue;
+        auto problem = [&](int text, const std::string& detail) {
+            out.errors.push_back(SRVwserror{text, number, method, detail});
+        };
         SRVwsoperation op;
         op.name = method.substr(1);
-        int kind = format.getPublicationKind(0, m, false);
         op.connection = kind >= 1 && kind <= 3 ? kind : 1;
         bool taken = false;
         for (const SRVwsoperation& o : out.operations)
             taken = taken || o.name == op.name;
-        if (taken)
+        if (taken) {
+            problem(SRVtextWsNameTaken, method);
             continue;
+        }
         format.setPosition(0, m);
+        // Return lines that disagree (or one without a calculation) leave the type unknown; a
+        // method without one returns nothing, described as text.
         fftdesc returned{};
-        if (format.getReturnType(returned) == 0)
+        int typeError = format.getReturnType(returned);
+        if (typeError == INSTerrReturnNoCalculation || typeError == INSTerrReturnTypesDiffer) {
+            problem(SRVtextWsNoReturnType, method);
+            continue;
+        }
+        if (typeError == 0 && returned.type)
             op.returnType = returned.type;
         INSTcode code;
         format.readCode(code, true);
+        bool described = true;
         if (recdef* variables = code.variables) {
             RECDEFfindLastParamColumn(*variables);
-            for (int c = 1; c <= variables->lastParamColumn; ++c) {
+            if (variables->lastParamColumn > SRVwsMaxParameters) {
+                problem(SRVtextWsTooManyParameters, std::to_string(SRVwsMaxParameters));
+                continue;
+            }
+            for (int c = 1; c <= variables->lastParamColumn && described; ++c) {
                 str255 parameter;
                 RECDEFgetColumnName(*variables, c, parameter);
                 fftdesc type{};
                 RECDEFgetColumnType(variables, c, type);
+                if (type.type == fftReference) {
+                    problem(SRVtextWsReferenceParameter, plain(parameter));
+                    described = false;
+                }
                 op.parameters.push_back(SRVwsparam{plain(parameter), type.type});
             }
         }
-        out.operations.push_back(std::move(op));
+        if (described)
+            out.operations.push_back(std::move(op));
     }
 }
 
@@ -264,6 +287,8 @@ int SRVwsServiceOf(tqappfile& library, const std::string& service, SRVwsservice&
         if (classChain(library, number, chain))
             for (int32_t cls : chain)
                 addOperations(library, cls, out);
+        else
+            out.errors.push_back(SRVwserror{SRVtextWsForeignSuperclass, number, {}, {}});
     }
     return found ? 0 : SRVtextNoService;
 }

@@ -27,7 +27,14 @@ enum : int {
     SRVtextWsNoTask = 8934,           // no task for the connection id
     SRVtextWsMethodFailed = 8936,     // the operation's method failed
     SRVtextWsOtherService = 8939,     // the connection id names a task of another service
+    SRVtextWsForeignSuperclass = 8938,  // a superclass lies in another library: nothing published
+    SRVtextWsTooManyParameters = 8944,  // more than SRVwsMaxParameters parameters
+    SRVtextWsNoReturnType = 8945,     // the method's return type cannot be read
+    SRVtextWsNameTaken = 8946,        // a superclass's method of a name already published
+    SRVtextWsReferenceParameter = 8950,  // a parameter that refers to a field
 };
+// The most parameters an operation takes.
+inline constexpr int SRVwsMaxParameters = 32;
 
 // Where a web service request goes. 0, or the text of what is wrong with the path; serverFault
 // tells which side a fault blames.
@@ -43,9 +50,11 @@ SRVwsroute SRVwsRoute(const std::string& path, bool posted);
 
 // The service of that name as the open library's remote task classes publish it: every method
 // of such a class and of its superclasses (nearest first, a name taken once) whose name begins
-// with "$" and whose publication kind is not 0, named without the "$". A class whose superclass
-// chain leaves the library publishes nothing. 0, or SRVtextNoServiceLibrary or
-// SRVtextNoService. Called holding the global lock.
+// with "$" and whose publication kind is not 0, named without the "$". What cannot be published
+// becomes an entry of the service's errors: a class whose superclass chain leaves the library
+// publishes nothing (8938), a superclass's method of a name already taken (8946), a method with
+// more than 32 parameters (8944), or with a field reference parameter (8950). 0, or
+// SRVtextNoServiceLibrary or SRVtextNoService. Called holding the global lock.
 int SRVwsFindService(const std::string& library, const std::string& service, SRVwsservice& out);
 // The same for a library in hand.
 int SRVwsServiceOf(tqappfile& library, const std::string& service, SRVwsservice& out);

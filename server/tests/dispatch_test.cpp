@@ -83,6 +83,19 @@ protected:
         return textOf(t);
     }
 
+    // A cell read as a number (the reply's cells keep their own types; a 0 reads back empty).
+    static std::string integerCell(const std::string& packed, int32_t row, int col)
+    {
+        int error = 0;
+        std::unique_ptr<qlist> list(qlist::qlistFromData(reinterpret_cast<const unsigned char*>(packed.data()),
+                                                         int32_t(packed.size()), false, nullptr, error));
+        if (!list || error || row > list->rowCount())
+            return "(none)";
+        fldvalbuf v;
+        list->getColVal(row, col, fftInteger, 0, v);
+        return std::to_string(v.getLong());
+    }
+
     Reply connect(const std::string& cls, const std::string& library = "SHOP", const std::string& window = "")
     {
         std::vector<Row> rows{{"1", "0", "0", "0", "65541", "0"},
@@ -108,7 +121,7 @@ TEST_F(RemoteDispatch, ConnectGivesTaskIdSerialAndTokenThatDisconnectMustShow)
     for (int32_t row = 1; row <= 7; ++row)
         EXPECT_EQ(cell(r.payload, row, 1), kinds[row - 1]) << row;
     EXPECT_EQ(cell(r.payload, 8, 1), "(none)");
-    std::string id = cell(r.payload, 1, RTcolTaskId), serial = cell(r.payload, 1, RTcolTaskSerial);
+    std::string id = integerCell(r.payload, 1, RTcolTaskId), serial = integerCell(r.payload, 1, RTcolTaskSerial);
     std::string token = cell(r.payload, 1, RTcolToken);
     EXPECT_EQ(token.size(), 32u);
     EXPECT_EQ(TASKregisteredCount(), 1);
@@ -215,8 +228,7 @@ TEST_F(RemoteDispatch, RepliesOfOtherTypes)
          SRVmessError, SRVTtext(RTtextNoTask)},
         {"disconnect naming no task", SRVmessDisconnect, packedList({}), SRVmessError, SRVTtext(RTtextNoTask)},
         {"close subform gets its reply", SRVmessCloseSubform, packedList({{"1", "0", "0"}}), SRVmessRCloseSubform, ""},
-        {"a request not served here", SRVmessEvent, packedList({{"1", "0", "0"}}), SRVmessError,
-         SRVTtext(TASKtextNotHandled)},
+        {"an event for no task", SRVmessEvent, packedList({{"1", "0", "0"}}), SRVmessError, SRVTtext(RTtextNoTask)},
         {"an unknown type", 40, "", SRVmessError, SRVTtext(TASKtextNotHandled)},
         {"a page request naming no class", SRVmessHTML, "a=1", SRVmessError, "503 " + SRVTtext(RTtextNoClass)},
     };

@@ -8,6 +8,7 @@
 #include "library/instance.h"
 #include "library/instfmt.h"
 #include "library/openlibs.h"
+#include "rows/recdef.h"
 #include "server/errnums.h"
 #include "server/frame.h"
 #include "server/server.h"
@@ -198,6 +199,51 @@ TEST_F(WebServices, SuperclassesPublishToo)
         names.push_back(op.name);
     EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "ping"}));
     EXPECT_EQ(s.operations[0].connection, 1);
+    // The superclass's "$plus" is not published; the service says why.
+    ASSERT_EQ(s.errors.size(), 1u);
+    EXPECT_EQ(s.errors[0].text, SRVtextWsNameTaken);
+    EXPECT_EQ(s.errors[0].classNumber, base);
+    EXPECT_EQ(s.errors[0].method, "$plus");
+}
+
+TEST_F(WebServices, AnOperationTakesAtMost32Parameters)
+{
+    // "$wide" has 33 parameters, "$fits" 32, "$byref" a field reference.
+    auto withParameters = [this](const char* name, int count, int type) {
+        taskfmt f(shop, calc);
+        addMethod(f, name, 1);
+        int error = 0;
+        recdef* def = RECDEFinit(error);
+        ASSERT_NE(def, nullptr);
+        for (int c = 1; c <= count; ++c) {
+            RECDEFsetColumnName(*def, c, text("p" + std::to_string(c)));
+            fftdesc t{};
+            t.type = decltype(t.type)(c == count ? type : fftInteger);
+            RECDEFsetColumnType(*def, c, t);
+            RECDEFsetColumnAttr(*def, c, c, 0);
+        }
+        RECDEFfindLastParamColumn(*def);
+        INSTcode code;
+        code.variables = def;
+        ASSERT_EQ(f.setLineData(code, true), 0);
+        f.saveClass(true);
+    };
+    withParameters("$wide", 33, fftInteger);
+    withParameters("$fits", 32, fftInteger);
+    withParameters("$byref", 2, fftReference);
+    SRVwsservice s;
+    ASSERT_EQ(SRVwsFindService("SHOP", "calc", s), 0);
+    std::vector<std::string> names;
+    for (const SRVwsoperation& op : s.operations)
+        names.push_back(op.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "fits"}));
+    EXPECT_EQ(s.operations[3].parameters.size(), 32u);
+    ASSERT_EQ(s.errors.size(), 2u);
+    EXPECT_EQ(s.errors[0].text, SRVtextWsTooManyParameters);
+    EXPECT_EQ(s.errors[0].method, "$wide");
+    EXPECT_EQ(s.errors[0].detail, "32");
+    EXPECT_EQ(s.errors[1].text, SRVtextWsReferenceParameter);
+    EXPECT_EQ(s.errors[1].detail, "p2");
 }
 
 TEST_F(WebServices, AClassWhoseSuperclassLiesInAnotherLibraryPublishesNothing)
@@ -217,6 +263,8 @@ TEST_F(WebServices, AClassWhoseSuperclassLiesInAnotherLibraryPublishesNothing)
     SRVwsservice s;
     EXPECT_EQ(SRVwsFindService("SHOP", "calc", s), 0);
     EXPECT_TRUE(s.operations.empty());
+    ASSERT_EQ(s.errors.size(), 1u);
+    EXPECT_EQ(s.errors[0].text, SRVtextWsForeignSuperclass);
     APPcloseLibrary(other, false);
 }
 
