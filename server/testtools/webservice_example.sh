@@ -66,7 +66,7 @@ grep -q '<faultcode>soap:Client</faultcode>' "$work/fault.xml" && pass "it is a 
 # An envelope whose document type names a local file: refused, and the file's bytes appear nowhere.
 echo "secret-$$-bytes" >"$work/secret.txt"
 xxe='<?xml version="1.0"?><!DOCTYPE e [<!ENTITY x SYSTEM "file://'"$work"'/secret.txt">]>'
-xxe+='<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><echo xmlns="urn:WEBSERVICE:calc">'
+xxe+='<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><echo xmlns="urn:webservice:calc">'
 xxe+='<pText>&x;</pText></echo></s:Body></s:Envelope>'
 status=$(curl -s -o "$work/xxe.xml" -w '%{http_code}' -H 'Content-Type: text/xml; charset=utf-8' \
   -H 'SOAPAction: ""' --data-binary "$xxe" "$service")
