@@ -206,6 +206,56 @@ void htmlQuerySeeds(const std::string& folder)
         counted32("b.bin") + counted32("g") + be(8) + counted32(bytes(16500, 'x')));
 }
 
+// Request lists for a remote form: variable rows by number, column and name, a selection, and a
+// row 6 with packed values.
+void formRowsSeeds(const std::string& folder)
+{
+    writer put(folder, "formrows");
+    static const LSTcolumnDesc columns[] = {{fftInteger, 0, 0, 0}, {fftBinary, 0, 0, 0}, {fftBinary, 0, 0, 0},
+                                            {fftBinary, 0, 0, 0}, {fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    auto pack = [](qlist& list) {
+        bytes out(static_cast<std::size_t>(list.packedSize(false)), '\0');
+        list.packInto(reinterpret_cast<unsigned char*>(out.data()), false);
+        return out;
+    };
+    auto row = [](qlist& list, std::initializer_list<fldval*> values) {
+        std::int32_t r = 0;
+        list.addRow(&r);
+        int c = 1;
+        for (fldval* v : values)
+            list.putColVal(r, c++, *v);
+    };
+    std::unique_ptr<qlist> list(qlist::newFromDef(columns));
+    fldvalbuf k18, k33, k32, k6, id, one, six, colTarget, name, text, line, selection;
+    k18.setLong(18);
+    k33.setLong(33);
+    k32.setLong(32);
+    k6.setLong(6);
+    id.setLong(256);
+    one.setLong(1);
+    six.setLong(7);
+    colTarget.setLong(3 + 2 * 65536);
+    name.setCharData(STRtagInternal, "iName", 5, 0);
+    text.setCharData(STRtagInternal, "hello", 5, 0);
+    line.setLong(2);
+    selection.setData(fftBinary, "\1\0\1", 3, 0);
+    row(*list, {&k18, &id, &one, &six});
+    row(*list, {&k18, &id, &name, &text});
+    row(*list, {&k18, &id, &colTarget, &text});
+    row(*list, {&k33, &id, &six, &line});
+    row(*list, {&k32, &id, &six, &one, &selection});
+    put(pack(*list));
+    static const LSTcolumnDesc values[] = {{fftInteger, 0, 0, 0}, {fftChar, 0, 20, 0}, {fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> packedValues(qlist::newFromDef(values));
+    packedValues->addRow();
+    bytes inner = pack(*packedValues);
+    std::unique_ptr<qlist> withData(qlist::newFromDef(columns));
+    fldvalbuf data;
+    data.setData(fftBinary, inner.data(), static_cast<std::int32_t>(inner.size()), 0);
+    row(*withData, {&k6, &id, &data});
+    put(pack(*withData));
+}
+
 void oemSeeds(const std::string& folder)
 {
     writer put(folder, "oemtext");
@@ -1518,5 +1568,6 @@ int main(int argc, char** argv)
     htmlQuerySeeds(folder);
     searchLineSeeds(folder);
     remoteReplySeeds(folder);
+    formRowsSeeds(folder);
     return 0;
 }
