@@ -13,6 +13,7 @@
 #include "server/server.h"
 #include "server/tracelog.h"
 #include "server/workers.h"
+#include "server/wslog.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void stopServers()
 {
     POOLdestroy();
     SRVshutdownAll();
+    SRVcloseWebServiceLog();
     POLLstop();
     DBGsetTraceEnabled(false);
 }

@@ -21,6 +21,7 @@
 #include "server/errnums.h"
 #include "server/http.h"
 #include "server/server.h"
+#include "server/wslog.h"
 #include "values/fldval.h"
 
 namespace {
@@ -228,10 +229,21 @@ bool runOperation(const CLASSREF& cls, const SRVwsoperation& operation, const st
     return ok;
 }
 
+// Sends a posted call's reply (type 28, or 29 for a fault) and logs the call when the log level
+// asks for it.
+void sendReply(srvrequest& request, bool fault, const std::string& reply)
+{
+    RTsend(request, fault ? SRVmessRWebServicePostFault : SRVmessRWebServicePost, reply.data(), reply.size());
+    if (SRVwsLogWanted(fault))
+        SRVlogWebServiceCall(fault, request.servicePath,
+                             std::string(reinterpret_cast<const char*>(request.payload),
+                                         request.payload ? request.payloadLength : 0),
+                             reply, request.clientAddress);
+}
+
 void sendFault(srvrequest& request, bool serverFault, const std::string& message)
 {
-    std::string envelope = SRVsoapFault(serverFault, message);
-    RTsend(request, SRVmessRWebServicePostFault, envelope.data(), envelope.size());
+    sendReply(request, true, SRVsoapFault(serverFault, message));
 }
 
 }  // namespace
@@ -357,5 +369,5 @@ void SRVwebServicePost(srvrequest& request)
     bool fault = false;
     std::string reply = SRVwsAnswer(service, reinterpret_cast<const char*>(request.payload), request.payloadLength,
                                     invoke, fault);
-    RTsend(request, fault ? SRVmessRWebServicePostFault : SRVmessRWebServicePost, reply.data(), reply.size());
+    sendReply(request, fault, reply);
 }

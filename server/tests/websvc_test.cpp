@@ -3,6 +3,10 @@
 // WSDL, the 404 page, the fault with status 500).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "core/config.h"
+
 #include "exec/taskfmt.h"
 #include "exec/tests/tasksupport.h"
 #include "library/instance.h"
@@ -15,6 +19,7 @@
 #include "server/tests/shopfixture.h"
 #include "server/tests/support.h"
 #include "server/websvc.h"
+#include "server/wslog.h"
 #include "values/fldval.h"
 
 namespace {
@@ -270,6 +275,11 @@ TEST_F(WebServices, AClassWhoseSuperclassLiesInAnotherLibraryPublishesNothing)
 
 TEST_F(WebServices, OverHttp)
 {
+    // Faults are logged (level 1); the description is not a call.
+    srvtsettings settings;
+    ASSERT_TRUE(settings.open("overhttp"));
+    CFGsetValue(0, SRVcfgWsLogLevel, 1);
+    ASSERT_EQ(SRVopenWebServiceLog(dir + "/state"), 0);
     uint16_t port = startServer();
     std::string wsdl = exchange(port, "GET /SHOP/calc.wsdl HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(wsdl.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << wsdl;
@@ -290,6 +300,14 @@ TEST_F(WebServices, OverHttp)
     EXPECT_EQ(fault.rfind("HTTP/1.1 500 ", 0), 0u) << fault;
     EXPECT_NE(fault.find("<faultcode>soap:Server</faultcode>"), std::string::npos) << fault;
     EXPECT_NE(fault.find(SRVTtext(SRVtextNoServiceLibrary) + " (reported from Zarvo server)"), std::string::npos);
+    std::vector<SRVwslogrecord> logged = SRVreadWebServiceLog();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged[0].fault);
+    EXPECT_EQ(logged[0].library, "CLOSED");
+    EXPECT_EQ(logged[0].request, body);
+    EXPECT_EQ(logged[0].clientIp, "127.0.0.1");
+    SRVcloseWebServiceLog();
+    CFGsetValue(0, SRVcfgWsLogLevel, 0);
 }
 
 }  // namespace
@@ -412,6 +430,62 @@ TEST_F(WebServices, KeptTasksAreNamedByTheirConnectionId)
     std::string none = exchange(port, post("again"));
     EXPECT_NE(none.find(SRVTtext(SRVtextWsNoTask)), std::string::npos);
     LIBsetServices(saved);
+}
+
+}  // namespace
+
+namespace {
+
+// The log keeps what its level asks for, at most its maximum, the oldest going first; the file
+// is its owner's alone.
+TEST_F(WebServices, TheLogKeepsTheLastCallsUpToItsMaximum)
+{
+    srvtsettings settings;
+    ASSERT_TRUE(settings.open("wslog"));
+    std::string folder = dir + "/state";
+    ASSERT_EQ(SRVopenWebServiceLog(folder), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(SRVwebServiceLogPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    CFGsetValue(0, SRVcfgWsLogLevel, 0);
+    EXPECT_FALSE(SRVwsLogWanted(true));
+    CFGsetValue(0, SRVcfgWsLogLevel, 1);
+    EXPECT_TRUE(SRVwsLogWanted(true));
+    EXPECT_FALSE(SRVwsLogWanted(false));
+    CFGsetValue(0, SRVcfgWsLogLevel, 2);
+    EXPECT_TRUE(SRVwsLogWanted(false));
+
+    CFGsetValue(0, SRVcfgWsLogMax, 3);
+    for (int call = 1; call <= 4; ++call)
+        ASSERT_EQ(SRVlogWebServiceCall(call == 2, "/SHOP/calc", "request " + std::to_string(call),
+                                       "response " + std::to_string(call), 0x0A000001),
+                  0);
+    std::vector<SRVwslogrecord> records = SRVreadWebServiceLog();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].request, "request 2");
+    EXPECT_TRUE(records[0].fault);
+    EXPECT_EQ(records[2].response, "response 4");
+    EXPECT_EQ(records[2].library, "SHOP");
+    EXPECT_EQ(records[2].service, "calc");
+    EXPECT_EQ(records[2].clientIp, "10.0.0.1");
+    // A smaller maximum deletes the oldest at once; below 1 it is 100.
+    ASSERT_EQ(SRVsetWebServiceLogMax(1), 0);
+    records = SRVreadWebServiceLog();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].request, "request 4");
+    ASSERT_EQ(SRVsetWebServiceLogMax(0), 0);
+    ASSERT_EQ(SRVlogWebServiceCall(false, "/SHOP/calc", "a", "b", 0), 0);
+    EXPECT_EQ(SRVreadWebServiceLog().size(), 2u);
+    EXPECT_EQ(SRVreadWebServiceLog().back().clientIp, "");
+    ASSERT_EQ(SRVtrimWebServiceLog(1), 0);
+    EXPECT_EQ(SRVreadWebServiceLog().size(), 1u);
+    // Closed and opened again, the records are still there.
+    SRVcloseWebServiceLog();
+    ASSERT_EQ(SRVopenWebServiceLog(folder), 0);
+    EXPECT_EQ(SRVreadWebServiceLog().size(), 1u);
+    SRVcloseWebServiceLog();
+    CFGsetValue(0, SRVcfgWsLogLevel, 0);
 }
 
 }  // namespace
