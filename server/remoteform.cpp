@@ -11,11 +11,13 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/thread.h"
+#include "core/threadrec.h"
 #include "datafile/dataman.h"
 #include "exec/tasks.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "notation/params.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -493,6 +495,9 @@ int FORMunsupported()
     str255 t;
     RESloadString(FORMtextUnsupported, t);
     TASKsetErrorText(t);
+    RTsetErrCode(FORMerrUnsupported, &t);
+    if (qthreadrec* r = THRVrecord())
+        r->flag = 0;
     return FORMerrUnsupported;
 }
 
@@ -918,4 +923,22 @@ bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)
     if (ran)
         results.putColVal(resultRow, 1, result);
     return ran;
+}
+
+// ---- the notation's way in ------------------------------------------------------------------
+
+bool FORMnotationAttribute(void* level, int m1, int m2, notationparams& params, fldval& result)
+{
+    auto* form = dynamic_cast<forminst*>(static_cast<instlevel*>(level));
+    if (!form || (m2 != FORMopGet && m2 != FORMopAssign && m2 != FORMopCanAssign))
+        return false;
+    int count = std::max(params.count(), 0);
+    std::unique_ptr<fldvalbuf[]> values(new fldvalbuf[size_t(count) + 1]);
+    std::vector<fldval*> passed;
+    for (int n = 1; n <= count; ++n) {
+        params.get(n, values[size_t(n - 1)]);
+        passed.push_back(&values[size_t(n - 1)]);
+    }
+    int error = 0;
+    return FORMattribute(*form, 0, m1, m2, passed, result, error) || error != 0;
 }

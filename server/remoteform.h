@@ -27,6 +27,7 @@
 #include "library/instance.h"
 
 class fldval;
+class notationparams;
 class qlist;
 class recdef;
 class remotetaskinst;
@@ -177,8 +178,11 @@ void FORMpendingRows(forminst& form);
 // remote form does not support.
 bool FORMattribute(forminst& form, int field, int id, int op, const std::vector<fldval*>& params, fldval& out,
                    int& error);
-// Sets the thread's pending error text 1697 and answers 101697.
+// Sets the thread's pending error text 1697 and the program's error 101697, and answers it.
 int FORMunsupported();
+// The notation's request on a form's own properties and methods (what the instance base did not
+// answer): get or call (0), assign (9), can-assign (10). True when answered.
+bool FORMnotationAttribute(void* level, int m1, int m2, notationparams& params, fldval& result);
 
 // ---- variables
 // The packed values of the form's variables (one row, a column per variable; objects empty),

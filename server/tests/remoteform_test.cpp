@@ -7,8 +7,13 @@
 // "$" method by name) runs what the test gives for it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+
+#include "app/libsource.h"
+#include "app/startup.h"
 
 #include "core/byteorder.h"
 #include "exec/tests/tasksupport.h"
@@ -712,6 +717,79 @@ TEST_F(RemoteForms, ControlsForThePlatformAndTheirDownload)
     // Remote debugging is not served to clients.
     r = request(SRVmessDebug, {taskRow(formId), {106}});
     EXPECT_EQ(r.payload, SRVTtext(RTtextNoDebugging));
+}
+
+}  // namespace
+
+namespace {
+
+// A form's own methods, written as a developer writes them, reach the form through the notation:
+// what they ask of the client goes into the connect's reply.
+class RemoteFormMethods : public ExecTest {
+protected:
+    void SetUp() override
+    {
+        // The methods run as the program runs them: every layer's services, not the fakes of
+        // the other tests.
+        APPregisterLayers();
+        services = EXECserviceTable();
+        ExecTest::SetUp();
+        SRVTcatchLog();
+        TASKmakeDefault();
+        folder = std::string(ZV_TEST_TMP_DIR) + "/formmethods";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder + "/src");
+        std::ofstream(folder + "/src/Remote.cls") << "class Remote\nkind 32\n";
+        std::ofstream(folder + "/src/Page.cls")
+            << "class Page\nkind 33\ntaskclass Remote\nmethod $construct\nlocal lDone boolean\n"
+               "  Calculate lDone as $cinst.$showurl('http://example.invalid/next', 'main')\n"
+               "  Calculate lDone as $cinst.$settexts('one', 'two', 'three')\n";
+        std::vector<LSclass> classes;
+        LSerror failure;
+        ASSERT_TRUE(LSreadFolder(folder + "/src", classes, failure)) << failure.text();
+        ASSERT_EQ(LSbuildLibrary(classes, folder + "/pages.lbs", failure), 0) << failure.text();
+        LIBopenOptions options;
+        ASSERT_EQ(APPopenLibrary(library, text(folder + "/pages.lbs"), FILEfolder(), options), 0);
+    }
+    void TearDown() override
+    {
+        for (taskinst* t = nullptr; TASKnextTask(t);)
+            if (!t->isDefault()) {
+                t->close(false);
+                t = nullptr;
+            }
+        if (library)
+            APPcloseLibrary(library, false);
+        TASKfreeDefault();
+        TASKfreeTable();
+        std::filesystem::remove_all(folder);
+        ExecTest::TearDown();
+    }
+    std::string folder;
+    tqappfile* library = nullptr;
+};
+
+TEST_F(RemoteFormMethods, AConstructionsUrlAndTextsGoIntoTheConnectReply)
+{
+    auto request = makeList({{1, 0, 0, 0, 65541, 0}, {3, "ZarvoLibrary", "pages"}, {3, "ZarvoClass", "Page"}});
+    std::string payload = packed(*request), sink;
+    srvrequest r;
+    r.type = SRVmessConnect;
+    r.payload = reinterpret_cast<const uint8_t*>(payload.data());
+    r.payloadLength = uint32_t(payload.size());
+    r.replySink = &sink;
+    RTdispatch(r);
+    ASSERT_GE(sink.size(), SRVreplyHeader);
+    ASSERT_EQ(BYTEgetShortBE(reinterpret_cast<const uint8_t*>(sink.data()) + 16), SRVmessRConnect)
+        << sink.substr(SRVreplyHeader);
+    auto reply = unpacked(sink.substr(SRVreplyHeader));
+    int32_t url = rowOf(*reply, FORMrowUrl);
+    ASSERT_NE(url, 0);
+    EXPECT_EQ(textAt(*reply, url, 2), "http://example.invalid/next");
+    EXPECT_EQ(textAt(*reply, url, 3), "main");
+    int32_t texts = rowOf(*reply, FORMrowTexts);
+    ASSERT_NE(texts, 0);
+    EXPECT_EQ(textAt(*reply, texts, 4), "three");
 }
 
 }  // namespace
