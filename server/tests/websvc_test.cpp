@@ -5,6 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "app/libsource.h"
+#include "app/startup.h"
 #include "core/config.h"
 
 #include "exec/taskfmt.h"
@@ -18,7 +23,9 @@
 #include "server/server.h"
 #include "server/tests/shopfixture.h"
 #include "server/tests/support.h"
+#include "server/pool.h"
 #include "server/websvc.h"
+#include "server/workers.h"
 #include "server/wslog.h"
 #include "values/fldval.h"
 
@@ -486,6 +493,88 @@ TEST_F(WebServices, TheLogKeepsTheLastCallsUpToItsMaximum)
     EXPECT_EQ(SRVreadWebServiceLog().size(), 1u);
     SRVcloseWebServiceLog();
     CFGsetValue(0, SRVcfgWsLogLevel, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Operations whose methods are written in the language, run as the program runs them: on the
+// main context, and on a worker of the server thread pool.
+class WebServiceMethods : public ExecTest {
+protected:
+    void SetUp() override
+    {
+        APPregisterLayers();
+        services = EXECserviceTable();
+        ExecTest::SetUp();
+        SRVTcatchLog();
+        TASKmakeDefault();
+        ASSERT_TRUE(settings.open("wsmethods"));
+        folder = std::string(ZV_TEST_TMP_DIR) + "/wsmethods";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder + "/src");
+        std::ofstream(folder + "/src/Calc.cls")
+            << "class Calc\nkind 32\nservice calc\nmethod $sum\npublish 1\nparameter pA integer\n"
+               "parameter pB integer\n  Quit method pA + pB\n";
+        std::vector<LSclass> classes;
+        LSerror failure;
+        ASSERT_TRUE(LSreadFolder(folder + "/src", classes, failure)) << failure.text();
+        ASSERT_EQ(LSbuildLibrary(classes, folder + "/sums.lbs", failure), 0) << failure.text();
+        LIBopenOptions options;
+        ASSERT_EQ(APPopenLibrary(library, text(folder + "/sums.lbs"), FILEfolder(), options), 0);
+    }
+    void TearDown() override
+    {
+        POOLdestroy();
+        SRVshutdownAll();
+        for (taskinst* t = nullptr; TASKnextTask(t);)
+            if (!t->isDefault()) {
+                t->close(false);
+                t = nullptr;
+            }
+        if (library)
+            APPcloseLibrary(library, false);
+        TASKfreeDefault();
+        TASKfreeTable();
+        settings.close();
+        std::filesystem::remove_all(folder);
+        ExecTest::TearDown();
+    }
+    uint16_t listen()
+    {
+        EXPECT_EQ(SRVcreateServer(this, text("sums"), 1), 0);
+        EXPECT_EQ(SRVstartListening(*SRVfindServer(this), text("0"), SRVmaxSlots), 0);
+        str255 port;
+        SRVportText(this, port);
+        return uint16_t(std::stoi(textOf(port)));
+    }
+    std::string post(uint16_t port)
+    {
+        std::string body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                           "<sum xmlns=\"urn:sums:calc\"><pA>2</pA><pB>40</pB></sum></s:Body></s:Envelope>";
+        srvtclient c(port);
+        c.send("POST /sums/calc HTTP/1.1\r\nContent-Type: text/xml\r\nSOAPAction: \"\"\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body);
+        return c.readAll();
+    }
+    srvtsettings settings;
+    std::string folder;
+    tqappfile* library = nullptr;
+};
+
+TEST_F(WebServiceMethods, TheOperationGetsItsParametersOnTheMainContextAndOnAWorker)
+{
+    uint16_t port = listen();
+    SRVsetQueueHook([](srvrequest& r) { RTdispatch(r); });
+    std::string reply = post(port);
+    EXPECT_NE(reply.find("<tns:return>42</tns:return>"), std::string::npos) << reply;
+    SRVsetQueueHook(nullptr);
+
+    CFGsetValue(WRKcfgGroup, WRKcfgCount, 2);
+    ASSERT_EQ(POOLstart(), 0);
+    reply = post(port);
+    EXPECT_NE(reply.find("<tns:return>42</tns:return>"), std::string::npos) << reply;
 }
 
 }  // namespace
