@@ -10,10 +10,13 @@
 
 #include "core/byteorder.h"
 #include "core/digest.h"
+#include "core/file.h"
 #include "core/errors.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/ticks.h"
+#include "datafile/fileclass.h"
+#include "datafile/records.h"
 #include "exec/tasks.h"
 #include "library/classformat.h"
 #include "library/instance.h"
@@ -22,6 +25,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/dispatch.h"
+#include "server/dmwork.h"
 #include "server/errnums.h"
 #include "server/remoteform.h"
 #include "server/rtrequest.h"
@@ -33,9 +37,10 @@ namespace {
 constexpr int eventRequestStarts = 75;
 constexpr int eventRequestEnds = 74;
 
-std::mutex controlsLock;
+std::recursive_mutex controlsLock;
 struct controlstable {
     bool loaded = false;
+    bool tried = false;  // the controls file was looked for
     std::vector<RTcontrol> controls;
 };
 controlstable& controlTable()
@@ -187,22 +192,98 @@ int RTplatformVariant(char letter, bool unicode)
 
 void RTsetControls(const std::vector<RTcontrol>& controls)
 {
-    std::lock_guard<std::mutex> hold(controlsLock);
+    std::lock_guard<std::recursive_mutex> hold(controlsLock);
     controlTable().controls = controls;
     controlTable().loaded = true;
+    controlTable().tried = true;
+}
+
+int RTloadControls()
+{
+    std::lock_guard<std::recursive_mutex> hold(controlsLock);
+    controlstable& table = controlTable();
+    table = controlstable{};
+    table.tried = true;
+    str255 name;
+    RESloadString(RTtextControlsFile, name);
+    FILEprogramRelative(name);
+    if (!FILEexists(name))
+        return 0;
+    dmresolver* dm = nullptr;
+    if (int error = DMattachDataManager(dm))
+        return error;
+    dmdatafile* file = nullptr;
+    // Opened as it is shared with other programs, else on its own.
+    int error = DMopenDataFileObject(dm, file, name, FILEfolder(), true, true, 0, nullptr);
+    if (error)
+        error = DMopenDataFileObject(dm, file, name, FILEfolder(), false, true, 0, nullptr);
+    std::vector<RTcontrol> controls;
+    if (!error) {
+        SRVdmwork w(dm);
+        str255 className;
+        className.set("fKlpwWebClientControls", STRtagInternal);
+        dmfileclass* fileClass = DMclassByName(*file, w.t, className, true, true);
+        std::unique_ptr<dmbuffer> buffer(fileClass ? DMmakeClassBuffer(*fileClass, w.t) : nullptr);
+        if (buffer)
+            error = DMforEachRecord(*fileClass, w.t, [&](const dmblockaddr& at) {
+                if (int e = DMreadRecord(w.t, *buffer, at, false))
+                    return e;
+                RTcontrol c;
+                auto text = [&](int column) {
+                    const unsigned char* data = nullptr;
+                    int32_t n = 0;
+                    buffer->getFieldVal(column, false)->getCharData(STRtagOs, data, n);
+                    return n > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(n)) : std::string();
+                };
+                c.library = text(1);
+                c.index = buffer->getLong(2);
+                unsigned char* data = nullptr;
+                int32_t n = 0;
+                buffer->getFieldVal(3, false)->getRaw(data, n);
+                c.data.assign(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0));
+                c.column4 = buffer->getLong(4);
+                c.version = text(5);
+                c.unique = buffer->getLong(6);
+                c.column8 = buffer->getLong(8);
+                controls.push_back(std::move(c));
+                return 0;
+            });
+    }
+    if (file)
+        DMremoveOpenFile(file, false);
+    DMdetachDataManager(dm);
+    // Anything that failed leaves no table rather than part of one.
+    if (error)
+        return error;
+    table.controls = std::move(controls);
+    table.loaded = !table.controls.empty();
+    return 0;
 }
 
 void RTfreeControls()
 {
-    std::lock_guard<std::mutex> hold(controlsLock);
+    std::lock_guard<std::recursive_mutex> hold(controlsLock);
     controlTable() = controlstable{};
 }
+
+namespace {
+
+// The controls file is read the first time a client needs the table.
+void ensureControls()
+{
+    std::lock_guard<std::recursive_mutex> hold(controlsLock);
+    if (!controlTable().tried)
+        RTloadControls();
+}
+
+}  // namespace
 
 qlist* RTcontrolsList(int variant)
 {
     // The control rows (control indexes) each variant keeps.
     static const std::vector<int32_t> kept[7] = {{1}, {2}, {4, 7}, {3, 5, 6}, {1}, {4, 7}, {5, 6}};
-    std::lock_guard<std::mutex> hold(controlsLock);
+    ensureControls();
+    std::lock_guard<std::recursive_mutex> hold(controlsLock);
     const controlstable& t = controlTable();
     if (!t.loaded || variant < 0 || variant > 6)
         return nullptr;
@@ -613,8 +694,9 @@ void RTopenFormRequest(srvrequest& request, RTrows& rows, bool subform)
 
 void RTdownloadControl(srvrequest& request, RTrows& rows)
 {
+    ensureControls();
     {
-        std::lock_guard<std::mutex> hold(controlsLock);
+        std::lock_guard<std::recursive_mutex> hold(controlsLock);
         if (!controlTable().loaded) {
             RTsendErrorNumber(request, RTtextNoControls);
             return;
@@ -632,7 +714,7 @@ void RTdownloadControl(srvrequest& request, RTrows& rows)
     for (int32_t r = 1; r <= rows.rows() && !error && !accepted; ++r) {
         if (rows.kind(r) != RTrowControlAsked)
             continue;
-        std::lock_guard<std::mutex> hold(controlsLock);
+        std::lock_guard<std::recursive_mutex> hold(controlsLock);
         const auto& controls = controlTable().controls;
         int32_t index = rows.integer(r, 2);
         if (index < 1 || size_t(index) > controls.size())

@@ -28,6 +28,7 @@ enum : int {
     RTtextControlData = 1705,     // the control's data cannot be read
     RTtextFormFailed = 1708,      // the form could not be made
     RTtextNoDebugging = 1718,     // remote debugging is not served
+    RTtextControlsFile = 15548,   // the controls data file's name, in the program folder
 };
 
 // Request and reply rows (column 1 is the kind).
@@ -56,8 +57,12 @@ struct RTcontrol {
     std::string data;
 };
 
-// The controls table: filled at start-up from the controls file; without one a download is
-// refused with 1700 and the controls rows are empty.
+// The controls table, read from the controls data file (text 15548 in the program folder, file
+// class "fKlpwWebClientControls": 1 library, 2 index, 3 data, 4 and 8 two numbers, 5 version, 6
+// unique number) the first time a client needs it; without the file, or without a record, a
+// download is refused with 1700 and the controls rows are empty. 0 or the error (no table then).
+int RTloadControls();
+// The table given (instead of the file's).
 void RTsetControls(const std::vector<RTcontrol>& controls);
 void RTfreeControls();
 // The platform variant of a client (its platform letter and Unicode flag): 0 to 6.

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include "datafile/transaction.h"
 #include "os/socket.h"
 #include "rows/recdef.h"
+#include "server/dmwork.h"
 #include "values/fldval.h"
 
 namespace {
@@ -51,22 +53,7 @@ wslog& theLog()
     return *l;
 }
 
-// A transaction of the log's own, begun; ended committed unless rolled back.
-struct logwork {
-    dmtrans t;
-    bool ended = false;
-    explicit logwork(dmresolver* dm) : t(DMfileManagerGet(), dm, nullptr, nullptr) { TRANSbegin(t); }
-    int commit()
-    {
-        ended = true;
-        return TRANSend(t, true, false, false);
-    }
-    ~logwork()
-    {
-        if (!ended)
-            TRANSend(t, false, false, false);
-    }
-};
+using logwork = SRVdmwork;
 
 recdef* logDefinition()
 {

@@ -16,6 +16,9 @@
 #include "app/startup.h"
 
 #include "core/byteorder.h"
+#include "core/file.h"
+#include "datafile/fileclass.h"
+#include "datafile/records.h"
 #include "exec/tests/tasksupport.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
@@ -23,6 +26,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/dispatch.h"
+#include "server/dmwork.h"
 #include "server/errnums.h"
 #include "server/formrequests.h"
 #include "server/remoteform.h"
@@ -790,6 +794,68 @@ TEST_F(RemoteFormMethods, AConstructionsUrlAndTextsGoIntoTheConnectReply)
     int32_t texts = rowOf(*reply, FORMrowTexts);
     ASSERT_NE(texts, 0);
     EXPECT_EQ(textAt(*reply, texts, 4), "three");
+}
+
+}  // namespace
+
+namespace {
+
+// The controls come from the controls data file in the program folder, read when a client first
+// needs them.
+TEST_F(RemoteForms, ControlsAreReadFromTheControlsFile)
+{
+    std::string folder = dir + "/program";
+    std::filesystem::create_directories(folder);
+    std::string path = folder + "/" + SRVTtext(RTtextControlsFile);
+    str255 name = text(path);
+    name.setTag(STRtagOs);
+    ASSERT_EQ(DMcreateDataFile(name, FILEfolder(), false, false, nullptr), 0);
+    dmresolver* dm = nullptr;
+    ASSERT_EQ(DMattachDataManager(dm), 0);
+    dmdatafile* file = nullptr;
+    ASSERT_EQ(DMopenDataFileObject(dm, file, name, FILEfolder(), false, false, 0, nullptr), 0);
+    {
+        recdef* def = variables({{"library", fftChar, 0}, {"index", fftInteger, 0}, {"data", fftBinary, 0},
+                                 {"c4", fftInteger, 0}, {"version", fftChar, 0}, {"unique", fftInteger, 0},
+                                 {"c7", fftInteger, 0}, {"c8", fftInteger, 0}});
+        SRVdmwork w(dm);
+        dmfileclass* c = DMcreateClass(w.t, *file, text("fKlpwWebClientControls"), *def, nullptr, 0);
+        RECDEFdelete(def);
+        ASSERT_NE(c, nullptr);
+        std::unique_ptr<dmbuffer> b(DMmakeClassBuffer(*c, w.t));
+        ASSERT_TRUE(b);
+        for (int32_t index : {1, 5}) {
+            fldvalbuf v;
+            v.setChar(text("charts"), 0);
+            b->assignCol(1, v, true, false, false);
+            b->setLong(2, index);
+            std::string data = "control " + std::to_string(index);
+            v.setData(fftBinary, data.data(), int32_t(data.size()), 0);
+            b->assignCol(3, v, true, false, false);
+            v.setChar(text("4.2"), 0);
+            b->assignCol(5, v, true, false, false);
+            b->setLong(6, 100 + index);
+            ASSERT_EQ(DMinsertRecord(w.t, *b, 0), 0);
+        }
+        ASSERT_EQ(w.commit(), 0);
+    }
+    DMremoveOpenFile(file, false);
+    DMdetachDataManager(dm);
+
+    FILEsetProgramFolder(folder);
+    ASSERT_TRUE(connect("Order", "UU"));
+    std::unique_ptr<qlist> list(RTcontrolsList(6));
+    FILEsetProgramFolder("");
+    ASSERT_TRUE(list);
+    fldvalbuf inner;
+    list->getColVal(1, 2, 127, 0, inner);
+    std::unique_ptr<qlist> rows(inner.getList(true, true, false));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(textAt(*rows, 5, 3), "4.2");
+    EXPECT_EQ(textAt(*rows, 1, 3), "") << "variant 6 keeps controls 5 and 6 only";
+    SRVTreply r = request(SRVmessDownloadControl, {taskRow(formId), {RTrowControlAsked, 2, 105, "charts"}});
+    ASSERT_EQ(r.type, SRVmessRDownloadControl) << r.payload;
+    EXPECT_NE(r.payload.find("control 5"), std::string::npos);
 }
 
 }  // namespace
