@@ -21,6 +21,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
+#include "windows/wrfmt.h"
 
 namespace {
 
@@ -563,6 +564,32 @@ bool FORMattribute(forminst& form, int field, int id, int op, const std::vector<
         FORMaddRow(form, FORMrowRedraw, {&formId, &fieldNumber, &first, params.size() > 1 ? params[1] : nullptr});
         out.setBool(1, 0);
         return true;
+    }
+    if (field > 0 && op == FORMopGet) {
+        // What the class's window format says of the field.
+        int e = 0;
+        WRFMTremote format(form.cls.library, form.cls.number, &e);
+        if (!e && CLASSREF::exists(form.cls) && format.fieldExists(field)) {
+            format.setCurrentField(field);
+            switch (id) {
+            case FORMidName: {
+                str255 name;
+                format.currentFieldName(name);
+                out.setChar(name, 0);
+                out.makeOwnCopy();
+                return true;
+            }
+            case FORMidKind:
+            case FORMidFieldType: {
+                int kind = format.fieldKind();
+                out.setLong(id == FORMidFieldType && kind == 75 ? 14 : kind);
+                return true;
+            }
+            case FORMidFieldColumn45: out.setLong(format.fieldLong(45)); return true;
+            case FORMidFieldColumn46: out.setLong(format.fieldLong(46)); return true;
+            default: break;
+            }
+        }
     }
     if (field == 0) {
         if (id == FORMidCanClose)

@@ -66,6 +66,8 @@ enum : int {
     FORMidRedraw = 327,
     FORMidCanClose = 324,
     FORMidFieldType = 441,
+    FORMidFieldColumn45 = 861,
+    FORMidFieldColumn46 = 862,
     FORMidFocus = 959,
     FORMidUrl = 960,
     FORMidTexts = 964,

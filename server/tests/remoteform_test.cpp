@@ -32,6 +32,7 @@
 #include "server/remoteform.h"
 #include "server/tests/shopfixture.h"
 #include "values/fldval.h"
+#include "windows/wrfmt.h"
 
 namespace {
 
@@ -177,6 +178,15 @@ protected:
                 f.setPosition(0, m);
                 f.setMethodName(text(name));
             }
+            f.saveClass(true);
+        }
+        // Order shows one entry field.
+        {
+            int error = 0;
+            WRFMTremote f(shop, order, &error);
+            ASSERT_EQ(error, 0);
+            ASSERT_EQ(f.addField(6, true, 10, 20, 24, 200, 0), 0);
+            f.setLineText(f.currentField(), text("eName"));
             f.saveClass(true);
         }
         saved = LIBserviceTable();
@@ -363,6 +373,25 @@ TEST_F(RemoteForms, RowsAFormWritesDuringAnEvent)
     fldvalbuf value, out;
     int error = 0;
     EXPECT_FALSE(FORMattribute(*f, 3, 50, FORMopAssign, {&value}, out, error));
+    EXPECT_EQ(error, FORMerrUnsupported);
+    TASKclearErrorFlag();
+}
+
+TEST_F(RemoteForms, AFieldAnswersFromTheClasssWindowFormat)
+{
+    ASSERT_TRUE(connect());
+    forminst* f = form(formId);
+    ASSERT_NE(f, nullptr);
+    fldvalbuf out;
+    int error = 0;
+    ASSERT_TRUE(FORMattribute(*f, 1, FORMidName, FORMopGet, {}, out, error));
+    EXPECT_EQ(textOf([&] { str255 t; out.getChar(t); return t; }()), "eName");
+    ASSERT_TRUE(FORMattribute(*f, 1, FORMidFieldType, FORMopGet, {}, out, error));
+    EXPECT_EQ(out.getLong(), 6);
+    // A field the class does not have, or a property a form's field does not answer.
+    EXPECT_FALSE(FORMattribute(*f, 9, FORMidName, FORMopGet, {}, out, error));
+    EXPECT_EQ(error, FORMerrUnsupported);
+    EXPECT_FALSE(FORMattribute(*f, 1, 4242, FORMopGet, {}, out, error));
     EXPECT_EQ(error, FORMerrUnsupported);
     TASKclearErrorFlag();
 }
