@@ -125,6 +125,14 @@ forminst* formOfRow(remotetaskinst& task, RTrows& rows, int32_t row)
     return FORMfind(task, rows.integer(row, 2));
 }
 
+// A variable row of the request: what the form refuses ends the request with its text (a form the
+// task does not have only skips the row).
+void applyVariableRow(remotetaskinst& task, RTrows& rows, int32_t row, int& error)
+{
+    if (int refused = RTapplyVariableRow(task, rows, row); refused && refused != RTtextNoForm)
+        error = refused;
+}
+
 // Makes every form of the task write into the reply (or stop writing, with null).
 void setReplyList(remotetaskinst& task, qlist* reply)
 {
@@ -482,10 +490,7 @@ void RTeventRequest(srvrequest& request, RTrows& rows)
         case FORMrowVariable:
         case 19:
         case 32:
-        case 33:
-            if (int refused = RTapplyVariableRow(*task, rows, r); refused && refused != RTtextNoForm)
-                error = refused;
-            break;
+        case 33: applyVariableRow(*task, rows, r, error); break;
         case RTrowMethodCall: {
             FORMsetCurrent(*task, form);
             std::unique_ptr<qlist> call = rows.list(r, 5);
@@ -609,10 +614,7 @@ void RTopenFormRequest(srvrequest& request, RTrows& rows, bool subform)
         case FORMrowVariable:
         case 19:
         case 32:
-        case 33:
-            if (int refused = RTapplyVariableRow(*task, rows, r); refused && refused != RTtextNoForm)
-                error = refused;
-            break;
+        case 33: applyVariableRow(*task, rows, r, error); break;
         case RTrowClientOption: task->clientFlag = rows.integer(r, 2) == 1 ? 1 : 0; break;
         default: break;
         }

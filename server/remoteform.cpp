@@ -534,34 +534,25 @@ bool FORMattribute(forminst& form, int field, int id, int op, const std::vector<
         out.setBool(replying && id != 440 ? 1 : 0, 0);
         return true;
     }
-    // An assignment goes to the client, as it is the client that shows the form.
-    if (op == FORMopAssign) {
+    // An assignment goes to the client, as it is the client that shows the form; so does a redraw.
+    if (op == FORMopAssign || id == FORMidRedraw) {
         if (!replying) {
             error = FORMunsupported();
             return false;
         }
-        fldvalbuf formId, fieldNumber, property;
+        fldvalbuf formId, fieldNumber, third;
         formId.setLong(form.formId);
         fieldNumber.setLong(field);
-        property.setLong(id);
-        fldval* value = params.empty() ? nullptr : params[0];
-        FORMaddRow(form, FORMrowProperty, {&formId, &fieldNumber, &property, value});
-        out.setBool(1, 0);
-        return true;
-    }
-    if (id == FORMidRedraw) {
-        if (!replying) {
-            error = FORMunsupported();
-            return false;
+        if (op == FORMopAssign) {
+            third.setLong(id);
+            FORMaddRow(form, FORMrowProperty, {&formId, &fieldNumber, &third, params.empty() ? nullptr : params[0]});
+        } else {
+            if (!params.empty() && params[0])
+                third.assign(*params[0]);
+            else
+                third.setLong(1);
+            FORMaddRow(form, FORMrowRedraw, {&formId, &fieldNumber, &third, params.size() > 1 ? params[1] : nullptr});
         }
-        fldvalbuf formId, fieldNumber, first;
-        formId.setLong(form.formId);
-        fieldNumber.setLong(field);
-        if (!params.empty() && params[0])
-            first.assign(*params[0]);
-        else
-            first.setLong(1);
-        FORMaddRow(form, FORMrowRedraw, {&formId, &fieldNumber, &first, params.size() > 1 ? params[1] : nullptr});
         out.setBool(1, 0);
         return true;
     }
@@ -675,21 +666,31 @@ std::string FORMpackVariables(forminst& form, qlist* definitions)
     return bytes;
 }
 
+namespace {
+
+// What variable i holds now counts as sent (objects are never sent).
+void noteSent(forminst& form, size_t i)
+{
+    const FORMvariable& v = form.varList()[i];
+    form.sent[i].clear();
+    form.sentColumns[i].clear();
+    fldvalbuf value;
+    if (isObjectType(v.type) || !readVariable(form, v, value))
+        return;
+    form.sent[i] = valueBytes(value);
+    if (isRowType(v))
+        form.sentColumns[i] = columnBytes(value);
+}
+
+}  // namespace
+
 void FORMresetTracking(forminst& form)
 {
-    const auto& vars = form.varList();
-    form.sent.assign(vars.size(), std::string());
-    form.sentColumns.assign(vars.size(), {});
-    for (size_t i = 0; i < vars.size(); ++i) {
-        if (isObjectType(vars[i].type))
-            continue;
-        fldvalbuf v;
-        if (!readVariable(form, vars[i], v))
-            continue;
-        form.sent[i] = valueBytes(v);
-        if (isRowType(vars[i]))
-            form.sentColumns[i] = columnBytes(v);
-    }
+    const size_t count = form.varList().size();
+    form.sent.assign(count, std::string());
+    form.sentColumns.assign(count, {});
+    for (size_t i = 0; i < count; ++i)
+        noteSent(form, i);
 }
 
 void FORMchangedRows(forminst& form, qlist& reply)
@@ -755,14 +756,10 @@ bool clientWritable(const FORMvariable& v)
 // Notes the variable's current value as sent (the client has it now).
 void markSent(forminst& form, size_t i)
 {
-    const auto& vars = form.varList();
-    if (form.sent.size() != vars.size())
+    if (form.sent.size() != form.varList().size())
         FORMresetTracking(form);
-    fldvalbuf v;
-    if (!readVariable(form, vars[i], v))
-        return;
-    form.sent[i] = valueBytes(v);
-    form.sentColumns[i] = isRowType(vars[i]) ? columnBytes(v) : std::vector<std::string>{};
+    else
+        noteSent(form, i);
 }
 
 }  // namespace

@@ -174,6 +174,20 @@ int trimTo(logwork& w, dmfileclass& log, dmbuffer& buffer, size_t keep)
     return 0;
 }
 
+// A transaction on the log's record class with a record buffer of it.
+struct logsession {
+    logwork w;
+    dmfileclass* log = nullptr;
+    std::unique_ptr<dmbuffer> buffer;
+    logsession() : w(theLog().dm)
+    {
+        log = classNamed(w, "WSSLOG", logDefinition);
+        if (log)
+            buffer.reset(DMmakeClassBuffer(*log, w.t));
+    }
+    bool ok() const { return buffer != nullptr; }
+};
+
 std::string textOf(fldval& v)
 {
     const unsigned char* data = nullptr;
@@ -271,13 +285,12 @@ int SRVlogWebServiceCall(bool fault, const std::string& path, const std::string&
     std::lock_guard<std::recursive_mutex> hold(logLock);
     if (int error = SRVopenWebServiceLog())
         return error;
-    wslog& l = theLog();
-    logwork w(l.dm);
-    dmfileclass* log = classNamed(w, "WSSLOG", logDefinition);
-    std::unique_ptr<dmbuffer> buffer(log ? DMmakeClassBuffer(*log, w.t) : nullptr);
-    if (!buffer)
-        return w.t.pendingError ? w.t.pendingError : 1;
-    if (int error = trimTo(w, *log, *buffer, size_t(maximumRecords() - 1)))
+    logsession session;
+    if (!session.ok())
+        return session.w.t.pendingError ? session.w.t.pendingError : 1;
+    logwork& w = session.w;
+    dmbuffer* buffer = session.buffer.get();
+    if (int error = trimTo(w, *session.log, *buffer, size_t(maximumRecords() - 1)))
         return error;
     buffer->forgetRecord(&w.t);
     // The library and service: the text before and after the path's first "/" (after its leading
@@ -315,14 +328,12 @@ int SRVsetWebServiceLogMax(int count)
     l.maximum = count < 1 ? SRVwsLogDefaultMax : count;
     if (!l.file)
         return 0;
-    logwork w(l.dm);
-    dmfileclass* log = classNamed(w, "WSSLOG", logDefinition);
-    std::unique_ptr<dmbuffer> buffer(log ? DMmakeClassBuffer(*log, w.t) : nullptr);
-    if (!buffer)
+    logsession session;
+    if (!session.ok())
         return 1;
-    if (int error = trimTo(w, *log, *buffer, size_t(l.maximum)))
+    if (int error = trimTo(session.w, *session.log, *session.buffer, size_t(l.maximum)))
         return error;
-    return w.commit();
+    return session.w.commit();
 }
 
 int SRVtrimWebServiceLog(int count)
@@ -331,36 +342,32 @@ int SRVtrimWebServiceLog(int count)
     wslog& l = theLog();
     if (!l.file || count < 1)
         return 0;
-    logwork w(l.dm);
-    dmfileclass* log = classNamed(w, "WSSLOG", logDefinition);
-    std::unique_ptr<dmbuffer> buffer(log ? DMmakeClassBuffer(*log, w.t) : nullptr);
-    if (!buffer)
+    logsession session;
+    if (!session.ok())
         return 1;
     std::vector<entry> all;
-    if (int error = recordsOf(w, *log, *buffer, all))
+    if (int error = recordsOf(session.w, *session.log, *session.buffer, all))
         return error;
     size_t keep = all.size() > size_t(count) ? all.size() - size_t(count) : 0;
-    if (int error = trimTo(w, *log, *buffer, keep))
+    if (int error = trimTo(session.w, *session.log, *session.buffer, keep))
         return error;
-    return w.commit();
+    return session.w.commit();
 }
 
 std::vector<SRVwslogrecord> SRVreadWebServiceLog()
 {
     std::lock_guard<std::recursive_mutex> hold(logLock);
     std::vector<SRVwslogrecord> out;
-    wslog& l = theLog();
-    if (!l.file)
+    if (!theLog().file)
         return out;
-    logwork w(l.dm);
-    dmfileclass* log = classNamed(w, "WSSLOG", logDefinition);
-    std::unique_ptr<dmbuffer> buffer(log ? DMmakeClassBuffer(*log, w.t) : nullptr);
-    if (!buffer)
+    logsession session;
+    if (!session.ok())
         return out;
+    dmbuffer* buffer = session.buffer.get();
     std::vector<entry> all;
-    recordsOf(w, *log, *buffer, all);
+    recordsOf(session.w, *session.log, *buffer, all);
     for (const entry& e : all) {
-        if (DMreadRecord(w.t, *buffer, e.address, false))
+        if (DMreadRecord(session.w.t, *buffer, e.address, false))
             break;
         SRVwslogrecord r;
         r.sequence = e.sequence;

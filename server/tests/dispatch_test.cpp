@@ -68,8 +68,9 @@ protected:
         return number;
     }
 
-    // The reply list's cell as text.
-    static std::string cell(const std::string& packed, int32_t row, int col)
+    // The reply list's cell as text; with asNumber read as a number first (the reply's cells keep
+    // their own types, and a 0 reads back empty).
+    static std::string cell(const std::string& packed, int32_t row, int col, bool asNumber = false)
     {
         int error = 0;
         std::unique_ptr<qlist> list(qlist::qlistFromData(reinterpret_cast<const unsigned char*>(packed.data()),
@@ -77,23 +78,12 @@ protected:
         if (!list || error || row > list->rowCount())
             return "(none)";
         fldvalbuf v;
-        list->getColVal(row, col, 127, 0, v);
+        list->getColVal(row, col, asNumber ? fftInteger : 127, 0, v);
+        if (asNumber)
+            return std::to_string(v.getLong());
         str255 t;
         v.getChar(t);
         return textOf(t);
-    }
-
-    // A cell read as a number (the reply's cells keep their own types; a 0 reads back empty).
-    static std::string integerCell(const std::string& packed, int32_t row, int col)
-    {
-        int error = 0;
-        std::unique_ptr<qlist> list(qlist::qlistFromData(reinterpret_cast<const unsigned char*>(packed.data()),
-                                                         int32_t(packed.size()), false, nullptr, error));
-        if (!list || error || row > list->rowCount())
-            return "(none)";
-        fldvalbuf v;
-        list->getColVal(row, col, fftInteger, 0, v);
-        return std::to_string(v.getLong());
     }
 
     Reply connect(const std::string& cls, const std::string& library = "SHOP", const std::string& window = "")
@@ -121,7 +111,7 @@ TEST_F(RemoteDispatch, ConnectGivesTaskIdSerialAndTokenThatDisconnectMustShow)
     for (int32_t row = 1; row <= 7; ++row)
         EXPECT_EQ(cell(r.payload, row, 1), kinds[row - 1]) << row;
     EXPECT_EQ(cell(r.payload, 8, 1), "(none)");
-    std::string id = integerCell(r.payload, 1, RTcolTaskId), serial = integerCell(r.payload, 1, RTcolTaskSerial);
+    std::string id = cell(r.payload, 1, RTcolTaskId, true), serial = cell(r.payload, 1, RTcolTaskSerial, true);
     std::string token = cell(r.payload, 1, RTcolToken);
     EXPECT_EQ(token.size(), 32u);
     EXPECT_EQ(TASKregisteredCount(), 1);

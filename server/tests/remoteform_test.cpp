@@ -8,12 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 
-#include "app/libsource.h"
-#include "app/startup.h"
 
 #include "core/byteorder.h"
 #include "core/file.h"
@@ -119,6 +116,24 @@ std::string textAt(qlist& list, int32_t row, int col)
     str255 t;
     v.getChar(t);
     return textOf(t);
+}
+
+std::string bytesAt(qlist& list, int32_t row, int col)
+{
+    fldvalbuf v;
+    list.getColVal(row, col, 127, 0, v);
+    unsigned char* data = nullptr;
+    int32_t n = 0;
+    v.getRaw(data, n);
+    return std::string(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0));
+}
+
+// A list held in a cell: a copy, or null.
+std::unique_ptr<qlist> listAt(qlist& list, int32_t row, int col)
+{
+    fldvalbuf v;
+    list.getColVal(row, col, 127, 0, v);
+    return std::unique_ptr<qlist>(v.getList(true, true, false));
 }
 
 std::vector<int32_t> kinds(qlist& list)
@@ -295,9 +310,7 @@ TEST_F(RemoteForms, AConnectOpensTheFormWithItsVariablesNumberedAcrossTheLevels)
     EXPECT_EQ(FORMcurrent(*task), f);
     // Five variables: the form's own three, then the superclass's two; variable 4 is column 1 of
     // level 1.
-    fldvalbuf defsValue;
-    reply->getColVal(6, 5, 127, 0, defsValue);
-    std::unique_ptr<qlist> defs(defsValue.getList(true, true, false));
+    std::unique_ptr<qlist> defs = listAt(*reply, 6, 5);
     ASSERT_TRUE(defs);
     ASSERT_EQ(defs->rowCount(), 5);
     EXPECT_EQ(textAt(*defs, 4, 1), "iBase");
@@ -306,13 +319,9 @@ TEST_F(RemoteForms, AConnectOpensTheFormWithItsVariablesNumberedAcrossTheLevels)
     EXPECT_EQ(integerAt(*defs, 2, 3), fftList);
     EXPECT_EQ(integerAt(*defs, 2, 4), 1);
     // The class data of a client from version 65541 is compressed behind its length.
-    fldvalbuf classData;
-    reply->getColVal(6, 3, 127, 0, classData);
-    unsigned char* data = nullptr;
-    int32_t n = 0;
-    classData.getRaw(data, n);
-    ASSERT_GT(n, 4);
-    EXPECT_GT(BYTEgetLongBE(data), 0u);
+    std::string classData = bytesAt(*reply, 6, 3);
+    ASSERT_GT(classData.size(), 4u);
+    EXPECT_GT(BYTEgetLongBE(reinterpret_cast<const uint8_t*>(classData.data())), 0u);
     // The form was constructed with the connect's parameters.
     EXPECT_TRUE(std::find(ran.begin(), ran.end(), std::pair<std::string, int>{"Order", INSTmethodConstruct}) !=
                 ran.end());
@@ -619,9 +628,7 @@ TEST_F(RemoteForms, MethodCallsReachOnlyTheFormsOwnDollarMethods)
     ASSERT_NE(row, 0);
     EXPECT_EQ(integerAt(*reply, row, 2), formId);
     EXPECT_EQ(integerAt(*reply, row, 4), 8);
-    fldvalbuf resultsValue;
-    reply->getColVal(row, 5, 127, 0, resultsValue);
-    std::unique_ptr<qlist> results(resultsValue.getList(true, true, false));
+    std::unique_ptr<qlist> results = listAt(*reply, row, 5);
     ASSERT_TRUE(results);
     EXPECT_EQ(integerAt(*results, 1, 1), 9);
     EXPECT_EQ(calls, (std::vector<std::string>{"$total"}));
@@ -633,8 +640,7 @@ TEST_F(RemoteForms, MethodCallsReachOnlyTheFormsOwnDollarMethods)
         ASSERT_EQ(r.type, SRVmessRMethod) << name;
         reply = unpacked(r.payload);
         row = rowOf(*reply, RTrowMethodResult);
-        reply->getColVal(row, 5, 127, 0, resultsValue);
-        results.reset(resultsValue.getList(true, true, false));
+        results = listAt(*reply, row, 5);
         ASSERT_TRUE(results) << name;
         EXPECT_EQ(textAt(*results, 1, 1), "") << name;
     }
@@ -705,9 +711,7 @@ TEST_F(RemoteForms, ControlsForThePlatformAndTheirDownload)
     ASSERT_TRUE(list);
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(textAt(*list, 1, 1), "charts");
-    fldvalbuf inner;
-    list->getColVal(1, 2, 127, 0, inner);
-    std::unique_ptr<qlist> rows(inner.getList(true, true, false));
+    std::unique_ptr<qlist> rows = listAt(*list, 1, 2);
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->rowCount(), 7);
     for (int32_t row = 1; row <= 7; ++row)
@@ -734,18 +738,8 @@ TEST_F(RemoteForms, ControlsForThePlatformAndTheirDownload)
     ASSERT_EQ(r.type, SRVmessRDownloadControl) << r.payload;
     auto reply = unpacked(r.payload);
     ASSERT_EQ(integerAt(*reply, 1, 1), RTrowControlData);
-    fldvalbuf data;
-    reply->getColVal(1, 2, 127, 0, data);
-    unsigned char* bytes = nullptr;
-    int32_t length = 0;
-    data.getRaw(bytes, length);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size_t(length)), "data of 2");
-    fldvalbuf digest;
-    reply->getColVal(1, 3, 127, 0, digest);
-    unsigned char* d = nullptr;
-    int32_t n = 0;
-    digest.getRaw(d, n);
-    EXPECT_EQ(n, 32);
+    EXPECT_EQ(bytesAt(*reply, 1, 2), "data of 2");
+    EXPECT_EQ(bytesAt(*reply, 1, 3).size(), 32u);
 
     // Remote debugging is not served to clients.
     r = request(SRVmessDebug, {taskRow(formId), {106}});
@@ -758,48 +752,16 @@ namespace {
 
 // A form's own methods, written as a developer writes them, reach the form through the notation:
 // what they ask of the client goes into the connect's reply.
-class RemoteFormMethods : public ExecTest {
+class RemoteFormMethods : public SRVTsourceTest {
 protected:
     void SetUp() override
     {
-        // The methods run as the program runs them: every layer's services, not the fakes of
-        // the other tests.
-        APPregisterLayers();
-        services = EXECserviceTable();
-        ExecTest::SetUp();
-        SRVTcatchLog();
-        TASKmakeDefault();
-        folder = std::string(ZV_TEST_TMP_DIR) + "/formmethods";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder + "/src");
-        std::ofstream(folder + "/src/Remote.cls") << "class Remote\nkind 32\n";
-        std::ofstream(folder + "/src/Page.cls")
-            << "class Page\nkind 33\ntaskclass Remote\nmethod $construct\nlocal lDone boolean\n"
-               "  Calculate lDone as $cinst.$showurl('http://example.invalid/next', 'main')\n"
-               "  Calculate lDone as $cinst.$settexts('one', 'two', 'three')\n";
-        std::vector<LSclass> classes;
-        LSerror failure;
-        ASSERT_TRUE(LSreadFolder(folder + "/src", classes, failure)) << failure.text();
-        ASSERT_EQ(LSbuildLibrary(classes, folder + "/pages.lbs", failure), 0) << failure.text();
-        LIBopenOptions options;
-        ASSERT_EQ(APPopenLibrary(library, text(folder + "/pages.lbs"), FILEfolder(), options), 0);
+        SRVTsourceTest::SetUp();
+        build("pages", {{"Remote.cls", "class Remote\nkind 32\n"},
+                        {"Page.cls", "class Page\nkind 33\ntaskclass Remote\nmethod $construct\nlocal lDone boolean\n"
+                                     "  Calculate lDone as $cinst.$showurl('http://example.invalid/next', 'main')\n"
+                                     "  Calculate lDone as $cinst.$settexts('one', 'two', 'three')\n"}});
     }
-    void TearDown() override
-    {
-        for (taskinst* t = nullptr; TASKnextTask(t);)
-            if (!t->isDefault()) {
-                t->close(false);
-                t = nullptr;
-            }
-        if (library)
-            APPcloseLibrary(library, false);
-        TASKfreeDefault();
-        TASKfreeTable();
-        std::filesystem::remove_all(folder);
-        ExecTest::TearDown();
-    }
-    std::string folder;
-    tqappfile* library = nullptr;
 };
 
 TEST_F(RemoteFormMethods, AConstructionsUrlAndTextsGoIntoTheConnectReply)
@@ -876,9 +838,7 @@ TEST_F(RemoteForms, ControlsAreReadFromTheControlsFile)
     std::unique_ptr<qlist> list(RTcontrolsList(6));
     FILEsetProgramFolder("");
     ASSERT_TRUE(list);
-    fldvalbuf inner;
-    list->getColVal(1, 2, 127, 0, inner);
-    std::unique_ptr<qlist> rows(inner.getList(true, true, false));
+    std::unique_ptr<qlist> rows = listAt(*list, 1, 2);
     ASSERT_TRUE(rows);
     EXPECT_EQ(textAt(*rows, 5, 3), "4.2");
     EXPECT_EQ(textAt(*rows, 1, 3), "") << "variant 6 keeps controls 5 and 6 only";

@@ -5,11 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "app/libsource.h"
-#include "app/startup.h"
 #include "core/config.h"
 
 #include "exec/taskfmt.h"
@@ -501,45 +496,21 @@ namespace {
 
 // Operations whose methods are written in the language, run as the program runs them: on the
 // main context, and on a worker of the server thread pool.
-class WebServiceMethods : public ExecTest {
+class WebServiceMethods : public SRVTsourceTest {
 protected:
     void SetUp() override
     {
-        APPregisterLayers();
-        services = EXECserviceTable();
-        ExecTest::SetUp();
-        SRVTcatchLog();
-        TASKmakeDefault();
+        SRVTsourceTest::SetUp();
         ASSERT_TRUE(settings.open("wsmethods"));
-        folder = std::string(ZV_TEST_TMP_DIR) + "/wsmethods";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder + "/src");
-        std::ofstream(folder + "/src/Calc.cls")
-            << "class Calc\nkind 32\nservice calc\nmethod $sum\npublish 1\nparameter pA integer\n"
-               "parameter pB integer\n  Quit method pA + pB\n";
-        std::vector<LSclass> classes;
-        LSerror failure;
-        ASSERT_TRUE(LSreadFolder(folder + "/src", classes, failure)) << failure.text();
-        ASSERT_EQ(LSbuildLibrary(classes, folder + "/sums.lbs", failure), 0) << failure.text();
-        LIBopenOptions options;
-        ASSERT_EQ(APPopenLibrary(library, text(folder + "/sums.lbs"), FILEfolder(), options), 0);
+        build("sums", {{"Calc.cls", "class Calc\nkind 32\nservice calc\nmethod $sum\npublish 1\nparameter pA integer\n"
+                                    "parameter pB integer\n  Quit method pA + pB\n"}});
     }
     void TearDown() override
     {
         POOLdestroy();
         SRVshutdownAll();
-        for (taskinst* t = nullptr; TASKnextTask(t);)
-            if (!t->isDefault()) {
-                t->close(false);
-                t = nullptr;
-            }
-        if (library)
-            APPcloseLibrary(library, false);
-        TASKfreeDefault();
-        TASKfreeTable();
+        SRVTsourceTest::TearDown();
         settings.close();
-        std::filesystem::remove_all(folder);
-        ExecTest::TearDown();
     }
     uint16_t listen()
     {
@@ -559,8 +530,6 @@ protected:
         return c.readAll();
     }
     srvtsettings settings;
-    std::string folder;
-    tqappfile* library = nullptr;
 };
 
 TEST_F(WebServiceMethods, TheOperationGetsItsParametersOnTheMainContextAndOnAWorker)
