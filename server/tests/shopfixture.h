@@ -25,6 +25,16 @@
 #include "server/server.h"
 #include "server/tests/support.h"
 
+// Closes every task but the default one.
+inline void SRVTcloseTasks()
+{
+    for (taskinst* t = nullptr; TASKnextTask(t);)
+        if (!t->isDefault()) {
+            t->close(false);
+            t = nullptr;
+        }
+}
+
 // A reply as the dispatcher sent it.
 struct SRVTreply {
     uint16_t type = 0;
@@ -45,11 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        for (taskinst* t = nullptr; TASKnextTask(t);)
-            if (!t->isDefault()) {
-                t->close(false);
-                t = nullptr;
-            }
+        SRVTcloseTasks();
         if (shop)
             APPcloseLibrary(shop, false);
         TaskTest::TearDown();
@@ -94,11 +100,7 @@ protected:
     }
     void TearDown() override
     {
-        for (taskinst* t = nullptr; TASKnextTask(t);)
-            if (!t->isDefault()) {
-                t->close(false);
-                t = nullptr;
-            }
+        SRVTcloseTasks();
         if (library)
             APPcloseLibrary(library, false);
         TASKfreeDefault();
