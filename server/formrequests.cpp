@@ -141,9 +141,19 @@ void setReplyList(remotetaskinst& task, qlist* reply)
             f->reply->current = reply;
 }
 
-// The variable changes of every form of the task.
+// What the client must learn of the forms' variables after a request. A task in explicit mode
+// (its class's default) sends the current form's values whole, as a row 6 in front of the other
+// rows; in automatic mode every form sends the variables that changed (rows 18).
 void changedRows(remotetaskinst& task, qlist& reply)
 {
+    if (task.explicitMode) {
+        if (forminst* current = FORMcurrent(task)) {
+            integerValue formId(current->formId);
+            bytesValue values(FORMpackVariables(*current, nullptr));
+            FORMaddListRow(reply, FORMrowData, {&formId, &values}, true);
+        }
+        return;
+    }
     for (forminst* f : FORMall(task))
         FORMchangedRows(*f, reply);
 }
@@ -667,6 +677,7 @@ void RTopenFormRequest(srvrequest& request, RTrows& rows, bool subform)
         RTsendPendingError(request, error);
         return;
     }
+    changedRows(*task, *reply);
     if (subform) {
         integerValue p(parent->formId), f(parentField), n(form->formId);
         FORMaddListRow(*reply, RTrowSubform, {&p, &f, &n}, true);
@@ -687,7 +698,6 @@ void RTopenFormRequest(srvrequest& request, RTrows& rows, bool subform)
             ERRoutOfMemory("RFORM", __LINE__);
     }
     FORMpendingRows(*form);
-    changedRows(*task, *reply);
     RTsendList(request, subform ? SRVmessROpenSubform : SRVmessROpenAnotherForm, *reply);
     endRequest(task, serial);
 }

@@ -848,16 +848,20 @@ int FORMapplyData(forminst& form, const std::string& packed)
     if (!row || error || row->rowCount() != 1 || size_t(row->colCnt()) != vars.size())
         return FORMtextBadTarget;
     // Checked whole before anything changes: every value must be of its variable's kind.
+    // An empty value leaves a list or an object as it is (the server sends objects empty).
     std::unique_ptr<fldvalbuf[]> values(new fldvalbuf[vars.size() ? vars.size() : 1]);
+    std::vector<bool> kept(vars.size(), false);
     for (size_t i = 0; i < vars.size(); ++i) {
         row->getColVal(1, int(i + 1), 127, 0, values[i]);
-        if (!clientWritable(vars[i]) || (vars[i].type == fftList) != (values[i].type() == fftList)) {
-            if (!values[i].isEmpty() || vars[i].type == fftList)
-                return FORMtextBadTarget;
-        }
+        bool empty = values[i].type() != fftList && values[i].isEmpty();
+        kept[i] = empty && (vars[i].type == fftList || !clientWritable(vars[i]));
+        if (kept[i])
+            continue;
+        if (!clientWritable(vars[i]) || (vars[i].type == fftList) != (values[i].type() == fftList))
+            return FORMtextBadTarget;
     }
     for (size_t i = 0; i < vars.size(); ++i)
-        if (clientWritable(vars[i]))
+        if (!kept[i])
             writeVariable(form, vars[i], values[i]);
     FORMresetTracking(form);
     return 0;

@@ -609,9 +609,32 @@ TEST_F(RemoteForms, EventRequestsAndTheirRefusals)
     r = request(SRVmessEvent, {taskRow(formId), {RTrowChange, formId, 2, 0, 0}, {FORMrowVariable, formId, 1, 42}});
     ASSERT_TRUE(FORMgetVariable(*form(formId), 1, count));
     EXPECT_EQ(count.getLong(), 42);
-    // The field that was changed comes back as the one to make current.
+    // The field that was changed comes back as the one to make current. The task is in explicit
+    // mode (its class's default): the form's values go back whole, in front, as a client sends
+    // them.
     auto reply = unpacked(r.payload);
     EXPECT_NE(rowOf(*reply, FORMrowFocus), 0);
+    ASSERT_EQ(integerAt(*reply, 1, 1), FORMrowData);
+    EXPECT_EQ(integerAt(*reply, 1, 2), formId);
+    EXPECT_EQ(FORMapplyData(*form(formId), bytesAt(*reply, 1, 3)), 0);
+    EXPECT_EQ(rowOf(*reply, FORMrowVariable), 0);
+
+    // In automatic mode the variables that changed go back as rows 18.
+    task->explicitMode = 0;
+    r = request(SRVmessEvent, {taskRow(formId), {RTrowClick, formId, 2, 0, 0}, {FORMrowVariable, formId, 1, 43}});
+    reply = unpacked(r.payload);
+    EXPECT_EQ(rowOf(*reply, FORMrowData), 0);
+    onEvent = [](forminst& f, int, fldval*) {
+        fldvalbuf v;
+        v.setLong(44);
+        FORMsetVariable(f, 1, v);
+    };
+    r = request(SRVmessEvent, {taskRow(formId), {RTrowClick, formId, 2, 0, 0}});
+    reply = unpacked(r.payload);
+    int32_t changed = rowOf(*reply, FORMrowVariable);
+    ASSERT_NE(changed, 0);
+    EXPECT_EQ(integerAt(*reply, changed, 3), 1);
+    EXPECT_EQ(integerAt(*reply, changed, 4), 44);
 }
 
 TEST_F(RemoteForms, MethodCallsReachOnlyTheFormsOwnDollarMethods)
