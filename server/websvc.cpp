@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "core/errors.h"
@@ -323,22 +324,72 @@ std::string SRVwebServiceHttpReply(const std::uint8_t* bytes, std::size_t length
     return out;
 }
 
+namespace {
+
+std::mutex componentLock;
+SRVsoapcomponent& component()
+{
+    static auto* c = new SRVsoapcomponent(SRVbuiltinSoapComponent());
+    return *c;
+}
+
+// The fault of a component's failure text ("c:" in front blames the client).
+std::string componentFault(const std::string& message)
+{
+    bool client = message.rfind("c:", 0) == 0;
+    return SRVsoapFault(!client, client ? message.substr(2) : message);
+}
+
+}  // namespace
+
+void SRVsetSoapComponent(SRVsoapcomponent c)
+{
+    std::lock_guard<std::mutex> hold(componentLock);
+    component() = std::move(c);
+}
+
+SRVsoapcomponent SRVbuiltinSoapComponent()
+{
+    SRVsoapcomponent c;
+    c.parse = [](const char* body, std::size_t length, const SRVwsservice& service, SRVsoapcall& call) {
+        return SRVsoapParse(body, length, service, call);
+    };
+    c.buildResponse = [](const SRVwsservice& service, const SRVwsoperation& operation, const std::string& result,
+                         const std::string& connectionId, std::string& response) {
+        response = SRVsoapBuildResponse(service, operation, result, connectionId);
+        return std::string();
+    };
+    return c;
+}
+
 std::string SRVwsAnswer(const SRVwsservice& service, const char* body, std::size_t length, const SRVwsinvoke& invoke,
                         bool& fault)
 {
-    SRVsoapcall call;
-    std::string message = SRVsoapParse(body, length, service, call);
-    fault = true;
-    if (!message.empty()) {
-        bool client = message.rfind("c:", 0) == 0;
-        return SRVsoapFault(!client, client ? message.substr(2) : message);
+    SRVsoapcomponent soap;
+    {
+        std::lock_guard<std::mutex> hold(componentLock);
+        soap = component();
     }
+    fault = true;
+    if (!soap.parse || !soap.buildResponse)
+        return SRVsoapFault(false, textOf(SRVtextNoSoapComponent));
+    SRVsoapcall call;
+    std::string message = soap.parse(body, length, service, call);
+    if (!message.empty())
+        return componentFault(message);
+    // What the component gives is checked like anything from outside.
+    if (call.operation < 0 || size_t(call.operation) >= service.operations.size())
+        return SRVsoapFault(true, textOf(SRVtextSoapFailed));
     const SRVwsoperation& op = service.operations[size_t(call.operation)];
     std::string result, error, connectionId = call.connectionId;
     if (!invoke(service, op, call.values, connectionId, result, error))
         return SRVsoapFault(true, error);
+    std::string response;
+    message = soap.buildResponse(service, op, result, op.connection == 2 ? connectionId : std::string(), response);
+    if (!message.empty())
+        return componentFault(message);
     fault = false;
-    return SRVsoapBuildResponse(service, op, result, op.connection == 2 ? connectionId : std::string());
+    return response;
 }
 
 void SRVwebServicePost(srvrequest& request)

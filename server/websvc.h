@@ -23,6 +23,7 @@ enum : int {
     SRVtextNoService = 17248,         // the library publishes no service of that name
     SRVtextNotWsdl = 17251,           // a GET without ".WSDL"
     SRVtextServerFault = 17252,       // the reason phrase of a fault's status
+    SRVtextNoSoapComponent = 17258,   // there is no SOAP component
     SRVtextSoapFailed = 17259,        // the envelope could not be answered
     SRVtextWsNoTask = 8934,           // no task for the connection id
     SRVtextWsMethodFailed = 8936,     // the operation's method failed
@@ -70,8 +71,24 @@ using SRVwsinvoke = std::function<bool(const SRVwsservice& service, const SRVwso
                                        const std::vector<std::string>& values, std::string& connectionId,
                                        std::string& result, std::string& error)>;
 
-// Answers a posted envelope for the service: the response envelope, or a fault envelope (fault
-// set). invoke runs the operation.
+// The SOAP component: what reads a posted envelope ("$parse": the operation, its parameters and
+// the connection id into call; a text on failure) and writes the response ("$buildresp": the
+// envelope into response; a text on failure). A failure text that begins with "c:" blames the
+// client. The server's own reader and writer (soapxml.h) serve until another component is set;
+// without one (both members empty) every call is a client fault with text 17258.
+struct SRVsoapcomponent {
+    std::function<std::string(const char* body, std::size_t length, const SRVwsservice& service, SRVsoapcall& call)>
+        parse;
+    std::function<std::string(const SRVwsservice& service, const SRVwsoperation& operation, const std::string& result,
+                              const std::string& connectionId, std::string& response)>
+        buildResponse;
+};
+void SRVsetSoapComponent(SRVsoapcomponent component);
+// The server's own component.
+SRVsoapcomponent SRVbuiltinSoapComponent();
+
+// Answers a posted envelope for the service through the SOAP component: the response envelope,
+// or a fault envelope (fault set). invoke runs the operation.
 std::string SRVwsAnswer(const SRVwsservice& service, const char* body, std::size_t length, const SRVwsinvoke& invoke,
                         bool& fault);
 

@@ -106,6 +106,54 @@ TEST(WebServiceAnswer, ResponsesAndFaults)
     EXPECT_EQ(reply.find("c:"), std::string::npos);
 }
 
+TEST(WebServiceAnswer, TheSoapComponentsTextsAreFaults)
+{
+    SRVwsservice s = calculator();
+    SRVwsinvoke adder = [](const SRVwsservice&, const SRVwsoperation&, const std::vector<std::string>&, std::string&,
+                           std::string& result, std::string&) {
+        result = "5";
+        return true;
+    };
+    struct Case {
+        const char* what;
+        std::string parseAnswer, buildAnswer;
+        int operation;
+        const char* code;
+        std::string text;
+    } cases[] = {
+        {"\"c:\" blames the client", "c:bad <call>", "", 0, "soap:Client", "bad &lt;call&gt;"},
+        {"another text blames the server", "no memory", "", 0, "soap:Server", "no memory"},
+        {"the response's failure", "", "c:cannot write", 0, "soap:Client", "cannot write"},
+        {"an operation the service does not have", "", "", 7, "soap:Server", SRVTtext(SRVtextSoapFailed)},
+    };
+    for (const Case& c : cases) {
+        SRVsoapcomponent fake;
+        fake.parse = [&](const char*, std::size_t, const SRVwsservice&, SRVsoapcall& call) {
+            call.operation = c.operation;
+            call.values = {"2", "3"};
+            return c.parseAnswer;
+        };
+        fake.buildResponse = [&](const SRVwsservice&, const SRVwsoperation&, const std::string&, const std::string&,
+                                 std::string& response) {
+            response = "<ok/>";
+            return c.buildAnswer;
+        };
+        SRVsetSoapComponent(fake);
+        bool fault = false;
+        std::string reply = SRVwsAnswer(s, "x", 1, adder, fault);
+        EXPECT_TRUE(fault) << c.what;
+        EXPECT_NE(reply.find(std::string("<faultcode>") + c.code + "</faultcode>"), std::string::npos) << c.what;
+        EXPECT_NE(reply.find(c.text + " (reported from Zarvo server)"), std::string::npos) << c.what << reply;
+    }
+    // Without a component: a client fault with text 17258.
+    SRVsetSoapComponent({});
+    bool fault = false;
+    std::string reply = SRVwsAnswer(s, "x", 1, adder, fault);
+    EXPECT_NE(reply.find(SRVTtext(SRVtextNoSoapComponent)), std::string::npos);
+    EXPECT_NE(reply.find("soap:Client"), std::string::npos);
+    SRVsetSoapComponent(SRVbuiltinSoapComponent());
+}
+
 TEST(WebServiceAnswer, HttpForm)
 {
     std::string ok = SRVwebServiceHttpReply(reinterpret_cast<const uint8_t*>("<x/>"), 4, false);
