@@ -8,6 +8,7 @@
 
 #include "calc/valueref.h"
 #include "core/errors.h"
+#include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/thread.h"
@@ -20,6 +21,7 @@
 #include "notation/params.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
+#include "server/dispatch.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
 
@@ -693,11 +695,46 @@ void FORMresetTracking(forminst& form)
         noteSent(form, i);
 }
 
+namespace {
+
+// The protocol trace's line of a variable sent (the form's class named once, before the first).
+void traceSent(forminst& form, bool& named, const FORMvariable& v, qlist* list, int column)
+{
+    if (!RTprotocolTrace())
+        return;
+    auto line = [](int number, const std::string& what) {
+        str255 text, none;
+        RESloadString(number, text);
+        std::string t = plain(text);
+        size_t at = t.find('$');
+        if (at != std::string::npos)
+            t.replace(at, 1, what);
+        SVCtell(SVCdebuggerServices().addTraceLine, shortText(t), none, false, false);
+    };
+    if (!named) {
+        named = true;
+        str255 className;
+        if (CLASSREF::exists(form.cls))
+            form.cls.library->getClassName(form.cls.number, className);
+        line(FORMtextTraceForm, plain(className));
+    }
+    if (!list) {
+        line(FORMtextTraceVariable, v.name);
+        return;
+    }
+    str255 columnName;
+    list->getColumnName(column, 0, columnName);
+    line(FORMtextTraceColumn, v.name + "." + plain(columnName));
+}
+
+}  // namespace
+
 void FORMchangedRows(forminst& form, qlist& reply)
 {
     const auto& vars = form.varList();
     if (form.sent.size() != vars.size())
         FORMresetTracking(form);
+    bool named = false;
     fldvalbuf formId;
     formId.setLong(form.formId);
     for (size_t i = 0; i < vars.size(); ++i) {
@@ -721,11 +758,13 @@ void FORMchangedRows(forminst& form, qlist& reply)
                 target.setLong(number + int32_t(c + 1) * 65536);
                 list->getColVal(1, int(c + 1), 127, 0, cell);
                 FORMaddListRow(reply, FORMrowVariable, {&formId, &target, &cell});
+                traceSent(form, named, vars[i], list, int(c + 1));
             }
         } else {
             fldvalbuf target;
             target.setLong(number);
             FORMaddListRow(reply, FORMrowVariable, {&formId, &target, &v});
+            traceSent(form, named, vars[i], nullptr, 0);
         }
         form.sent[i] = std::move(now);
         form.sentColumns[i] = std::move(columns);

@@ -53,6 +53,9 @@ enum : int {
     FORMerrUnsupported = 101697,
     FORMtextTableFull = 1709,    // the task holds 256 forms already
     FORMtextBadTarget = 1715,    // a client row names no variable the client may change
+    FORMtextTraceForm = 22076,   // protocol trace: the variables of the form class $ sent
+    FORMtextTraceVariable = 22077,  // a variable $
+    FORMtextTraceColumn = 22078,    // a column $ (variable, separator, column)
 };
 
 // Notation ids the forms answer.

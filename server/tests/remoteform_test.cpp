@@ -480,11 +480,23 @@ TEST_F(RemoteForms, ChangedVariablesGoBackAsRows18)
     cell.setChar(text("five"), 0);
     list->putColVal(1, 5, cell);
     ASSERT_TRUE(FORMsetVariable(*f, 2, item));
-    // And iCount (variable 1) as a whole.
+    // And iCount (variable 1) as a whole. With the protocol trace on, each is a trace line.
     fldvalbuf count;
     count.setLong(7);
     ASSERT_TRUE(FORMsetVariable(*f, 1, count));
+    SRVTlog().clear();
+    RTsetProtocolTrace(true);
     FORMchangedRows(*f, *reply);
+    RTsetProtocolTrace(false);
+    auto traced = [](int number, const std::string& what) {
+        std::string t = SRVTtext(number);
+        return t.replace(t.find('$'), 1, what);
+    };
+    ASSERT_EQ(SRVTlog().size(), 3u);
+    EXPECT_EQ(SRVTlog()[0].substr(0, traced(FORMtextTraceForm, "Order").size()), traced(FORMtextTraceForm, "Order"));
+    EXPECT_EQ(SRVTlog()[1].substr(0, traced(FORMtextTraceVariable, "iCount").size()),
+              traced(FORMtextTraceVariable, "iCount"));
+    EXPECT_EQ(SRVTlog()[2].rfind(SRVTtext(FORMtextTraceColumn).substr(0, 8), 0), 0u);
     ASSERT_EQ(reply->rowCount(), 2);
     EXPECT_EQ(integerAt(*reply, 1, 3), 1);
     EXPECT_EQ(integerAt(*reply, 1, 4), 7);
