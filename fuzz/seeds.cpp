@@ -254,6 +254,39 @@ void formRowsSeeds(const std::string& folder)
     data.setData(fftBinary, inner.data(), static_cast<std::int32_t>(inner.size()), 0);
     row(*withData, {&k6, &id, &data});
     put(pack(*withData));
+    // Events, a method call, a method error, a form and a subform to open, a control to download.
+    std::unique_ptr<qlist> requests(qlist::newFromDef(columns));
+    fldvalbuf k3, k5, k12, k13, k16, k22, k25, k30, field, call, libraryName, className, formName, zero;
+    k3.setLong(3);
+    k5.setLong(5);
+    k12.setLong(12);
+    k13.setLong(13);
+    k16.setLong(16);
+    k22.setLong(22);
+    k25.setLong(25);
+    k30.setLong(30);
+    field.setLong(1);
+    zero.setLong(0);
+    libraryName.setCharData(STRtagInternal, "ZarvoLibrary", 12, 0);
+    className.setCharData(STRtagInternal, "ZarvoClass", 10, 0);
+    formName.setCharData(STRtagInternal, "Form", 4, 0);
+    std::unique_ptr<qlist> callList(qlist::newFromDef(columns));
+    fldvalbuf selector, method;
+    selector.setLong(0);
+    method.setCharData(STRtagInternal, "$total", 6, 0);
+    row(*callList, {&selector, &method, &zero, &zero});
+    row(*callList, {&line});
+    call.setList(callList.release(), true, false);
+    row(*requests, {&k12, &id, &field, &zero, &zero});
+    row(*requests, {&k13, &id, &field, &zero, &zero});
+    row(*requests, {&k16, &id, &field, &name, &zero});
+    row(*requests, {&k22, &id, &zero, &zero, &call});
+    row(*requests, {&k25, &id, &zero, &zero, &zero});
+    row(*requests, {&k3, &libraryName, &formName});
+    row(*requests, {&k3, &className, &formName});
+    row(*requests, {&k5, &id, &field, &zero, &zero});
+    row(*requests, {&k30, &one, &one, &formName});
+    put(pack(*requests));
 }
 
 void oemSeeds(const std::string& folder)
