@@ -493,6 +493,23 @@ void FORMpendingRows(forminst& form)
 
 // ---- notation -------------------------------------------------------------------------------
 
+std::string FORMescapeText(const std::string& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 32 || c == '"') {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 int FORMunsupported()
 {
     str255 t;
@@ -601,7 +618,7 @@ bool FORMattribute(forminst& form, int field, int id, int op, const std::vector<
             if (!replying)
                 break;
             for (size_t i = 0; i < 3; ++i)
-                r.texts[i] = paramText(params, i);
+                r.texts[i] = FORMescapeText(paramText(params, i));
             r.textsPending = true;
             out.setBool(1, 0);
             return true;

@@ -183,6 +183,9 @@ void FORMpendingRows(forminst& form);
 // remote form does not support.
 bool FORMattribute(forminst& form, int field, int id, int op, const std::vector<fldval*>& params, fldval& out,
                    int& error);
+// A pending text as the client takes it: every byte below 32 and every double quote as "%" and
+// two upper-case hexadecimal digits.
+std::string FORMescapeText(const std::string& text);
 // Sets the thread's pending error text 1697 and the program's error 101697, and answers it.
 int FORMunsupported();
 // The notation's request on a form's own properties and methods (what the instance base did not

@@ -405,6 +405,12 @@ TEST_F(RemoteForms, AFieldAnswersFromTheClasssWindowFormat)
     TASKclearErrorFlag();
 }
 
+TEST(RemoteFormTexts, ControlBytesAndQuotesAreEscaped)
+{
+    EXPECT_EQ(FORMescapeText("a\"b\tc\x01\x1f d%"), "a%22b%09c%01%1F d%");
+    EXPECT_EQ(FORMescapeText(""), "");
+}
+
 TEST_F(RemoteForms, ASubformWritesIntoTheReplyOfItsParent)
 {
     ASSERT_TRUE(connect());
