@@ -460,7 +460,7 @@ recdef* DMgetColumnDef(const RECREF& ctx, int32_t kind, int method, int line, bo
     return def;
 }
 
-int DMsetGroupDef(const RECREF& ctx, int32_t kind, int method, int line, recdef& def)
+int DMgetRefTypeInfo(const RECREF& ctx, int32_t kind, int method, int line, recdef& def)
 {
     if (REFisColumnKind(kind) || kind == REFkindParameter)
         return 0;

@@ -134,7 +134,7 @@ recdef* DMgetColumnDef(const RECREF& ctx, int32_t kind, int method, int line, bo
 // Stores a new definition for a kind's group into its owner, then drops every cached copy of the
 // group's definition so that it is read again. Kinds 100 and 119, and 127 with a negative method
 // when the group has no owner to write to, do nothing. 0 or an error.
-int DMsetGroupDef(const RECREF& ctx, int32_t kind, int method, int line, recdef& def);
+int DMgetRefTypeInfo(const RECREF& ctx, int32_t kind, int method, int line, recdef& def);
 
 // ---- built-in groups ----------------------------------------------------------------------------
 // The constants (123) and special names (119) groups in the main table; 0 or an error.

@@ -764,11 +764,22 @@ int indexTest(seqnrec& line, RECREF& ctx, qcontext& context)
 }
 
 // 473: one request to the current SQL session; the flag tells whether it was done with a result.
+// A text parameter goes as it is written: the SQL layer binds the values of its calculations
+// rather than letting them become SQL. A calculation parameter gives its value.
 int sqlRequest(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     std::string request;
-    if (int e = line.appendParamText(ctx, request))
+    int kind = 0;
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    line.readParam(0, kind, data, length);
+    if (kind == 0 && data && length > 0) {
+        handle written;
+        line.detokenizeParam(0, ctx, false, written);
+        request.assign(reinterpret_cast<const char*>(written.data()), size_t(written.length()));
+    } else if (int e = line.appendParamText(ctx, request)) {
         return e;
+    }
     const auto& send = EXECserviceTable().data.sqlRequest;
     int r = send ? send(ctx, request) : DATAerrNoSession;
     setFlag(context, r == 0);

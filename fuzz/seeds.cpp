@@ -840,6 +840,8 @@ void sqlTextSeeds(const std::string& folder)
         "SELECT [[x] FROM t WHERE n = 'It''s'",
         "WHERE n = '[#2]' AND m = [1+2]",
         "x < 5 AND y > 3 OR COUNT(*) = 0",
+        "INSERT INTO t sqlinsert(#1, #2)",
+        "UPDATE t <SQLSET #1, #2> WHERE <SQLMATCH OR #3, #4>",
     };
     writer sqltext(folder, "sqltext");
     for (const bytes& t : texts)

@@ -193,9 +193,9 @@ bool BASEshuttingDown() { return state().shuttingDown; }
 
 int APPbaseInit() { return BASEstartup(APPshell(), APPstartup()); }
 
-void BASEapplyStartMode(int startMode) { APPsetMode(startMode ? BASEmodeRun : BASEmodeDesign); }
+void BASEapplyStartMode(int startMode) { BASEsetRunMode(startMode ? BASEmodeRun : BASEmodeDesign); }
 
-void APPsetMode(int mode)
+void BASEsetRunMode(int mode)
 {
     const SHELLcore& c = core();
     state().runMode = mode;
@@ -218,7 +218,7 @@ int BASErunMode() { return state().runMode; }
 void BASEsetRunModeIfNeeded(int modeSet)
 {
     if (state().menusFollowMode && !(state().runMode & modeSet) && (modeSet & BASEmodeDesign))
-        APPsetMode(BASEmodeDesign);
+        BASEsetRunMode(BASEmodeDesign);
 }
 
 void BASEsetMenusFollowMode(bool on) { state().menusFollowMode = on; }
