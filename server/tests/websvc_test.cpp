@@ -275,7 +275,7 @@ TEST_F(WebServices, AnOperationTakesAtMost32Parameters)
             fftdesc t{};
             t.type = decltype(t.type)(c == count ? type : fftInteger);
             RECDEFsetColumnType(*def, c, t);
-            RECDEFsetColumnAttr(*def, c, c, 0);
+            RECDEFsetColumnParam(*def, c, c, 0);
         }
         RECDEFfindLastParamColumn(*def);
         INSTcode code;
