@@ -647,10 +647,16 @@ void RTopenFormRequest(srvrequest& request, RTrows& rows, bool subform)
             error = RTtextNoClass;
     }
     if (!error && subform && replaced && !keep) {
-        for (forminst* f : FORMall(*task))
-            if (f->formId == replaced || (f->parentForm == parent && f->parentField == parentField))
+        uint32_t parentSerial = parent->serial;
+        for (const auto& [f, formSerial] : FORMheld(*task))
+            if (FORMisLive(f, formSerial) && f != parent &&
+                (f->formId == replaced || (f->parentForm == parent && f->parentField == parentField)))
                 f->close(true);
-        if (!FORMisLive(parent, parent->serial))
+        if (!taskLive(task, serial)) {
+            RTsendErrorNumber(request, RTtextNoTask);
+            return;
+        }
+        if (!FORMisLive(parent, parentSerial))
             error = RTtextNoForm;
     }
     auto reply = FORMnewReplyList();

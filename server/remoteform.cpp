@@ -290,10 +290,19 @@ std::vector<forminst*> FORMall(const remotetaskinst& task)
     return out;
 }
 
+std::vector<std::pair<forminst*, uint32_t>> FORMheld(const remotetaskinst& task)
+{
+    std::vector<std::pair<forminst*, uint32_t>> out;
+    for (forminst* f : FORMall(task))
+        out.emplace_back(f, f->serial);
+    return out;
+}
+
 void FORMcloseAll(remotetaskinst& task)
 {
-    for (forminst* f : FORMall(task))
-        if (FORMisLive(f, f->serial))
+    // A form's destruction may close others: each is looked at only while it lives.
+    for (const auto& [f, serial] : FORMheld(task))
+        if (FORMisLive(f, serial))
             f->close(true);
 }
 
@@ -476,8 +485,12 @@ void FORMpendingRows(forminst& form)
         return;
     bool selfToo = false;
     uint32_t selfSerial = form.serial;
-    for (forminst* f : FORMall(*form.owner)) {
-        if (!f->closeRequested)
+    remotetaskinst* owner = form.owner;
+    for (const auto& [f, serial] : FORMheld(*owner)) {
+        // A form's destruction may close others, the writing form among them.
+        if (!FORMisLive(&form, selfSerial))
+            return;
+        if (!FORMisLive(f, serial) || !f->closeRequested)
             continue;
         fldvalbuf v;
         v.setLong(f->formId);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/instance.h"
@@ -146,8 +147,9 @@ forminst* FORMat(const remotetaskinst& task, int index);
 // The form with that id, or null; wrongIndex is set when the index holds another form.
 forminst* FORMfind(const remotetaskinst& task, int32_t formId, bool* otherForm = nullptr);
 int FORMcount(const remotetaskinst& task);
-// Every form of the task, in table order.
+// Every form of the task, in table order; with their serials, for a walk that may close forms.
 std::vector<forminst*> FORMall(const remotetaskinst& task);
+std::vector<std::pair<forminst*, uint32_t>> FORMheld(const remotetaskinst& task);
 // Closes every form of the task.
 void FORMcloseAll(remotetaskinst& task);
 // The task's current form (null when none).

@@ -461,6 +461,41 @@ TEST_F(RemoteForms, TheFormTableHolds256FormsAndTheNextIsNotKept)
     EXPECT_TRUE(moved);
 }
 
+TEST_F(RemoteForms, AFormThatClosesAnotherAsItGoesLeavesNothingBehind)
+{
+    ASSERT_TRUE(connect());
+    forminst* second = nullptr;
+    ASSERT_EQ(FORMcreate(CLASSREF{shop, other}, *task, nullptr, nullptr, second), 0);
+    uint32_t secondSerial = second->serial;
+    // The first form's destruction closes the second, which the walk then must not touch.
+    onRun = [&](appinst& instance, int number) {
+        if (number == INSTmethodDestruct && &instance == form(formId) && FORMisLive(second, secondSerial))
+            second->close(false);
+    };
+    FORMcloseAll(*task);
+    onRun = nullptr;
+    EXPECT_EQ(FORMcount(*task), 0);
+    // The same when both asked to be closed at the end of a request.
+    ASSERT_EQ(FORMcreate(CLASSREF{shop, order}, *task, nullptr, nullptr, second), 0);
+    forminst* third = nullptr;
+    ASSERT_EQ(FORMcreate(CLASSREF{shop, other}, *task, nullptr, nullptr, third), 0);
+    second->closeRequested = third->closeRequested = true;
+    forminst* writer = second;
+    uint32_t writerSerial = writer->serial;
+    // The third's destruction closes the form that is writing the rows.
+    onRun = [&](appinst& instance, int number) {
+        if (number == INSTmethodDestruct && &instance == third && FORMisLive(writer, writerSerial))
+            writer->close(false);
+    };
+    auto reply = FORMnewReplyList();
+    writer->reply->current = reply.get();
+    third->reply->current = reply.get();
+    FORMpendingRows(*writer);
+    onRun = nullptr;
+    EXPECT_EQ(FORMcount(*task), 0);
+    EXPECT_GE(rowOf(*reply, FORMrowCloseForm), 1);
+}
+
 TEST_F(RemoteForms, ChangedVariablesGoBackAsRows18)
 {
     ASSERT_TRUE(connect());
