@@ -207,6 +207,89 @@ void htmlQuerySeeds(const std::string& folder)
         counted32("b.bin") + counted32("g") + be(8) + counted32(bytes(16500, 'x')));
 }
 
+// Request lists for a remote form: variable rows by number, column and name, a selection, and a
+// row 6 with packed values.
+void formRowsSeeds(const std::string& folder)
+{
+    writer put(folder, "formrows");
+    static const LSTcolumnDesc columns[] = {{fftInteger, 0, 0, 0}, {fftBinary, 0, 0, 0}, {fftBinary, 0, 0, 0},
+                                            {fftBinary, 0, 0, 0}, {fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    auto pack = [](qlist& list) {
+        bytes out(static_cast<std::size_t>(list.packedSize(false)), '\0');
+        list.packInto(reinterpret_cast<unsigned char*>(out.data()), false);
+        return out;
+    };
+    auto row = [](qlist& list, std::initializer_list<fldval*> values) {
+        std::int32_t r = 0;
+        list.addRow(&r);
+        int c = 1;
+        for (fldval* v : values)
+            list.putColVal(r, c++, *v);
+    };
+    std::unique_ptr<qlist> list(qlist::newFromDef(columns));
+    fldvalbuf k18, k33, k32, k6, id, one, six, colTarget, name, text, line, selection;
+    k18.setLong(18);
+    k33.setLong(33);
+    k32.setLong(32);
+    k6.setLong(6);
+    id.setLong(256);
+    one.setLong(1);
+    six.setLong(7);
+    colTarget.setLong(3 + 2 * 65536);
+    name.setCharData(STRtagInternal, "iName", 5, 0);
+    text.setCharData(STRtagInternal, "hello", 5, 0);
+    line.setLong(2);
+    selection.setData(fftBinary, "\1\0\1", 3, 0);
+    row(*list, {&k18, &id, &one, &six});
+    row(*list, {&k18, &id, &name, &text});
+    row(*list, {&k18, &id, &colTarget, &text});
+    row(*list, {&k33, &id, &six, &line});
+    row(*list, {&k32, &id, &six, &one, &selection});
+    put(pack(*list));
+    static const LSTcolumnDesc values[] = {{fftInteger, 0, 0, 0}, {fftChar, 0, 20, 0}, {fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> packedValues(qlist::newFromDef(values));
+    packedValues->addRow();
+    bytes inner = pack(*packedValues);
+    std::unique_ptr<qlist> withData(qlist::newFromDef(columns));
+    fldvalbuf data;
+    data.setData(fftBinary, inner.data(), static_cast<std::int32_t>(inner.size()), 0);
+    row(*withData, {&k6, &id, &data});
+    put(pack(*withData));
+    // Events, a method call, a method error, a form and a subform to open, a control to download.
+    std::unique_ptr<qlist> requests(qlist::newFromDef(columns));
+    fldvalbuf k3, k5, k12, k13, k16, k22, k25, k30, field, call, libraryName, className, formName, zero;
+    k3.setLong(3);
+    k5.setLong(5);
+    k12.setLong(12);
+    k13.setLong(13);
+    k16.setLong(16);
+    k22.setLong(22);
+    k25.setLong(25);
+    k30.setLong(30);
+    field.setLong(1);
+    zero.setLong(0);
+    libraryName.setCharData(STRtagInternal, "ZarvoLibrary", 12, 0);
+    className.setCharData(STRtagInternal, "ZarvoClass", 10, 0);
+    formName.setCharData(STRtagInternal, "Form", 4, 0);
+    std::unique_ptr<qlist> callList(qlist::newFromDef(columns));
+    fldvalbuf selector, method;
+    selector.setLong(0);
+    method.setCharData(STRtagInternal, "$total", 6, 0);
+    row(*callList, {&selector, &method, &zero, &zero});
+    row(*callList, {&line});
+    call.setList(callList.release(), true, false);
+    row(*requests, {&k12, &id, &field, &zero, &zero});
+    row(*requests, {&k13, &id, &field, &zero, &zero});
+    row(*requests, {&k16, &id, &field, &name, &zero});
+    row(*requests, {&k22, &id, &zero, &zero, &call});
+    row(*requests, {&k25, &id, &zero, &zero, &zero});
+    row(*requests, {&k3, &libraryName, &formName});
+    row(*requests, {&k3, &className, &formName});
+    row(*requests, {&k5, &id, &field, &zero, &zero});
+    row(*requests, {&k30, &one, &one, &formName});
+    put(pack(*requests));
+}
+
 void oemSeeds(const std::string& folder)
 {
     writer put(folder, "oemtext");
@@ -1538,5 +1621,6 @@ int main(int argc, char** argv)
     htmlQuerySeeds(folder);
     searchLineSeeds(folder);
     remoteReplySeeds(folder);
+    formRowsSeeds(folder);
     return 0;
 }

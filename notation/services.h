@@ -291,6 +291,11 @@ struct NOTservices {
     // instance level (library/instance.h).
     std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
         instanceAttribute;
+    // From server/
+    // The properties and methods of a remote form instance (class kind 33) that nothing else
+    // answered: true when it answered (what remote forms do not support answers with the
+    // method's error set). level is the form's instance.
+    std::function<bool(void* level, int m1, int m2, notationparams& params, fldval& result)> remoteFormAttribute;
     // Later from menus/
     // The menu bar position of an installed menu instance (0: not installed).
     std::function<int(void* menuInstance)> menuBarPosition;
