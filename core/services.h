@@ -484,9 +484,10 @@ struct SVCcommands {
     // Runs a command at once.
     std::function<void(int32_t id)> run{};
 
-    // From exec/
+    // From windows/
     // Owners, each given the command (its id, key, library, data and value).
     std::function<int(qcmdevent& command)> windows{};    // window classes and instances
+    // From exec/
     std::function<int(qcmdevent& command)> classes{};    // the class layer (21 after the redraw)
     // Later from ide/
     std::function<int(qcmdevent& command)> ide{};        // the design environment's browser tools

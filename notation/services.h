@@ -292,6 +292,15 @@ struct NOTservices {
     // instance level (library/instance.h).
     std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
         instanceAttribute;
+    // From windows/
+    // The attributes of an open window instance (the instance's own level), asked first: true when
+    // it answered. Empty: window instances answer as every instance does.
+    std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        windowAttribute;
+    // The windows group of the root (70, $windows): its members by name, first and next. Empty:
+    // the group has no members.
+    std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        windowsGroup;
     // Later from menus/
     // The menu bar position of an installed menu instance (0: not installed).
     std::function<int(void* menuInstance)> menuBarPosition;

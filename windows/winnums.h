@@ -42,7 +42,7 @@ enum : int {
     WRmainNotFlag17 = 17,
     WRmainColour2 = 18,
     WRmainFlags = 19,
-    WRmainCol20 = 20,
+    WRmainFirstField = 20,
     WRmainInverted21 = 21,
     WRmainMenus = 24,
     WRmainStatusFont = 25,
@@ -62,6 +62,7 @@ enum : uint32_t {
     WRflagSecondColour = 1u << 0,
     WRflagMenusValid = 1u << 7,
     WRflagReportNew = 1u << 16,
+    WRflagEntryRequest = 1u << 13,
 };
 
 inline constexpr int32_t WRdefaultColour = int32_t(0x80000031u);
@@ -104,9 +105,9 @@ enum : int {
 
 // ---- field kinds named here
 enum : int {
-    WRkindText = 0,
+    WRkindEntry = 0,
     WRkindPushButton = 3,
-    WRkindEntry = 6,
+    WRkindPicture = 6,
     WRkindPopupMenu = 7,
     WRkindList = 11,
     WRkindComponent = 14,

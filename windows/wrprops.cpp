@@ -1096,7 +1096,7 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         // style's font, which the class format does not resolve.
         if (code != 0 || !report_)
             return false;
-        result.setLong(kind == WRkindText && int16_t(fieldLong(WRfldHeight)) != -1);
+        result.setLong(kind == WRkindEntry && int16_t(fieldLong(WRfldHeight)) != -1);
         return true;
     case WRpropSectionText:
         // The text of a section that shows one; other fields read empty and take none.
@@ -1126,7 +1126,7 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
             });
     }
     case WRpropPictureFormat:
-        if (kind != WRkindEntry)
+        if (kind != WRkindPicture)
             return false;
         return plainProperty(
             code, value, result,

@@ -1,0 +1,158 @@
+// Window instances: an open window class is a window instance (wininst), which runs the class's
+// methods and takes part in everything instances do, and its window field (fldwininst), the top
+// field of the window, which owns the fields, the window object and the instance. Opening builds
+// both from the class (WINSTopen); closing runs the close query, the destruct methods and frees
+// the window in that order (WINSTclose).
+//
+// Invariants: the window field owns the instance and deletes it when it goes; the instance's
+// window pointer always names its window field; the destroying flag never goes back to clear; a
+// close asked for while a field event is delivered to the window hides it at once and finishes
+// after the event (application command 8003), one asked for during construction when construction
+// returns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "library/instance.h"
+#include "windows/subwinfield.h"
+
+class fldval;
+class wrfmt;
+struct xwnd;
+class fldwininst;
+
+// ---- the position request of an open
+enum : int32_t {
+    WINSTmodeNone = 0,
+    WINSTmodeCentre = 1,
+    WINSTmodeStack = 2,
+    WINSTmodeMinimise = 3,
+    WINSTmodeMaximise = 4,
+    WINSTmodeCentreOver = 5,
+};
+inline constexpr int32_t WINSTnotGiven = -32767;
+inline constexpr int32_t WINSTlargestNumber = 32766;
+
+struct WINSTposition {
+    int32_t mode = WINSTmodeNone;
+    fldbasic* reference = nullptr;
+    int32_t numbers[4] = {WINSTnotGiven, WINSTnotGiven, WINSTnotGiven, WINSTnotGiven};
+    int16_t count = 0;
+    void clear() { *this = WINSTposition{}; }
+    // Modes 6 and 7 to 11 reach the open only when stored directly: 6 becomes 5, the others 0.
+    void setMode(int32_t m) { mode = m == 6 ? WINSTmodeCentreOver : (m >= 7 && m <= 11) ? WINSTmodeNone : m; }
+};
+
+// Reads position suffixes ("/" items) off the end of an instance name: the keywords of texts
+// 8210, 8211, 8212 and 8217 set the mode, numbers are taken until four are held; anything else
+// ends the reading and stays in the name.
+void WINSTparseSuffixes(std::string& name, WINSTposition& out);
+
+// ---- numbers of this part
+inline constexpr int WINSTerrNameOpen = 1579;
+inline constexpr int WINSTerrNotOpen = 1584;
+inline constexpr int WINSTerrNoMemory = 1109;
+inline constexpr int WINSTcommandOpen = 184;
+inline constexpr int WINSTcommandShow = 1824;
+inline constexpr int WINSTcommandMinimise = 1825;
+inline constexpr int WINSTcommandMaximise = 1826;
+// Application commands an open and a close queue, and the deferred close.
+inline constexpr int WINSTappAfterOpen1 = 8000;
+inline constexpr int WINSTappAfterOpen2 = 8001;
+inline constexpr int WINSTappDeferredClose = 8003;
+inline constexpr int WINSTappOpened = 8007;
+// Field events a window instance sends: the close query, and maximised, minimised, restored.
+inline constexpr int WINSTeventCloseQuery = 42;
+inline constexpr int WINSTeventMaximised = 32;
+inline constexpr int WINSTeventMinimised = 33;
+inline constexpr int WINSTeventRestored = 34;
+// The client rectangle of a class whose rectangle is empty.
+inline constexpr int32_t WINSTdefaultLeft = 55, WINSTdefaultTop = 30, WINSTdefaultWidth = 445,
+                         WINSTdefaultHeight = 160;
+
+class wininst : public appinst {
+public:
+    wininst(const CLASSREF* cls, const strxxx* name, int kind, fldwininst* window);
+    ~wininst() override;
+
+    bool isUsableFrom(bool ask, appinst* task, bool force) override;
+    bool requestClose(bool runDestruct, bool check) override;
+    void getLineName(int line, strxxx& out) override;
+    int findLineByName(const strxxx& name) override;
+    void destruct(bool linesToo) override;
+    void close(bool runDestruct) override;
+
+    fldwininst* window = nullptr;
+    bool inCloseQuery = false;
+};
+
+class fldwininst : public subwin {
+public:
+    fldwininst(const FLDCREATE* record, const CLASSREF& cls);
+    ~fldwininst() override;
+
+    void createWindow(FLDCREATE& record) override;
+    bool canClose(int destroy, int ask) override;
+
+    wininst* windowInstance() const;
+    xwnd* frame() const;
+
+    int32_t entryMode = -1;
+    bool entryRequest = false;
+    bool entering = false;
+    bool destroying = false;
+    bool eventBusy = false;
+    bool closed = false;
+    bool closeRunning = false;
+    bool constructing = false;  // the construct methods run
+    int32_t firstField = 0;
+    std::string titleCalc;  // the tokenized title calculation
+    int32_t styleRef = 0;
+    int32_t classKind = 0;
+    uint32_t windowStyleFlags = 0;
+    bool scrollBars[2] = {};  // horizontal, vertical
+    int16_t originMethod = 0;
+    bool hidden = true;       // not shown by the open yet
+};
+
+// The window field a field is, or null.
+fldwininst* WINSTof(void* field);
+
+// ---- opening
+// The whole open: 0, 1 (a maximise the window cannot honour: success), or the error. Command 184
+// creates; 1824 to 1826 show an open instance. values and count are the construct parameters;
+// call the calling method's context (null: none).
+int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& instanceName, const WINSTposition& position,
+              fldval* values, int count, fldwininst*& out);
+// The open window whose instance bears the name (not hidden from the running task).
+fldwininst* WINSTfindByName(const strxxx& name);
+fldwininst* WINSTfindForClass(const CLASSREF& cls);
+// The window methods act on: that of the calling instance when it is a window, else the first
+// window instance of the window list.
+fldwininst* WINSTtopInstance(const RECREF* call);
+// Runs the fields' and the instance's construct methods; true when the window survived.
+bool WINSTconstruct(fldwininst* window, const RECREF* call, fldval* values, int count);
+
+// ---- closing
+// Closes the window, or defers the close while a field event is delivered to it: true when it
+// closed or will close. ask runs the close query first.
+bool WINSTclose(fldwininst* window, bool freeNow, bool ask, appinst* task, bool allowForeign);
+// Finishes the deferred closes (application command 8003).
+void WINSTcloseDeferred(bool restart);
+// Sets the event-busy flag of a window and answers its old value.
+bool WINSTsetEventBusy(fldwininst* window, bool busy);
+
+// ---- the window's title
+// Evaluates the title calculation in the instance's context and shows it.
+void WINSTapplyTitle(fldwininst* window);
+
+// ---- what the window instances answer the layers below (windows/provides.cpp)
+// Whether a window object's root field lets it close (a window instance runs its close query and
+// destruct here), and the end of a root field when its window object goes.
+bool WINSTrootCanClose(fldbasic* root, int argument);
+void WINSTrootDestroy(fldbasic* root);
+// The application commands of the window layer: the deferred close (8003), and the method
+// layer's own (the end of the start-up).
+class qcmdevent;
+int WINSTappCommand(qcmdevent& command);
