@@ -22,14 +22,6 @@ struct constructionCount {
     ~constructionCount() { --underConstruction; }
 };
 
-// Record kinds with a field class of their own here, and the live kinds of the stand-ins: a field
-// tells its kind to the layers, and a stand-in must not pass for a field class it is not.
-constexpr int recordKindTable = 12;
-constexpr int recordKindSubwindow = 13;
-constexpr int recordKindStringGrid = 21;
-constexpr int recordKindDataGrid = 26;
-constexpr int recordKindBackground = 19;
-
 // The containers above the field being made: how many fields they hold and how many are tables.
 void countChain(fldbasic* container, int& fields, int& tables)
 {
@@ -39,7 +31,7 @@ void countChain(fldbasic* container, int& fields, int& tables)
             ++fields;
         if (c->kind == FLDkindTable)
             ++tables;
-        if (auto* s = dynamic_cast<fldstandin*>(c); s && s->recordKind == recordKindTable)
+        if (auto* s = dynamic_cast<fldstandin*>(c); s && s->recordKind == WRkindTable)
             ++tables;
     }
 }
@@ -47,16 +39,16 @@ void countChain(fldbasic* container, int& fields, int& tables)
 // The error a field of this kind cannot be made for where it stands (0: none).
 int placementError(int kind, fldbasic* container)
 {
-    if (kind != recordKindTable && kind != recordKindSubwindow && kind != recordKindStringGrid &&
-        kind != recordKindDataGrid)
+    if (kind != WRkindTable && kind != WRkindSubwindow && kind != WRkindStringGrid &&
+        kind != WRkindDataGrid)
         return 0;
     int fields = 0, tables = 0;
     countChain(container, fields, tables);
-    if ((kind == recordKindTable || kind == recordKindSubwindow) && fields >= WRmaxChainFields)
+    if ((kind == WRkindTable || kind == WRkindSubwindow) && fields >= WRmaxChainFields)
         return WRerrTooManyFields;
-    if (kind == recordKindTable && tables + 1 >= 2)
+    if (kind == WRkindTable && tables + 1 >= 2)
         return WRerrTableInTable;
-    if ((kind == recordKindStringGrid || kind == recordKindDataGrid) && tables > 0)
+    if ((kind == WRkindStringGrid || kind == WRkindDataGrid) && tables > 0)
         return WRerrTableInTable;
     return 0;
 }
@@ -121,7 +113,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         // Background objects have no field class here yet: their stand-in keeps their place.
         if (!build.backgroundObjects)
             return false;
-        kind = recordKindBackground;
+        kind = WRkindBackgroundField;
     }
     constructionCount counting;
     build.ident = format.currentFieldIdent();
@@ -204,7 +196,7 @@ void WRFMTsetColumn13Bit4(wrfmt& format)
     format.setFieldFlagBit(WRfldFlags2, 4, true);
     if (format.fieldKind() != 0)
         format.setFieldFlagBit(WRfldFlags, 1, false);
-    if (format.fieldKind() == recordKindTable) {
+    if (format.fieldKind() == WRkindTable) {
         std::string text = format.getFieldTextData();
         format.setFieldTextData(text);
     }

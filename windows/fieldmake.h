@@ -14,13 +14,10 @@
 #include <string>
 
 #include "fields/field.h"
+#include "windows/winnums.h"
 
 class wrfmt;
 
-inline constexpr int WRerrTooManyFields = 4077;
-inline constexpr int WRerrTableInTable = 4078;
-// The chain of containers above a new table or subwindow field may hold fewer fields than this.
-inline constexpr int WRmaxChainFields = 1000;
 
 // What a container hands the making of one of its fields.
 struct WRFMTbuild {

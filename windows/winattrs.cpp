@@ -143,16 +143,16 @@ bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notation
     case WRpropLeft:
     case WRpropHeight:
     case WRpropWidth: return placeAttribute(w, o, m1, m2, params, result) != 0;
-    case WINattrVisible:
-    case WINattrMinimised:
-    case WINattrMinimised2:
+    case WRpropVisible:
+    case WRpropMinimised:
+    case WRpropIsMinimised:
         if (m2 == opCanAssign) {
             NOTsetBool(result, false);
             return true;
         }
         if (m2 != opGet)
             return false;
-        NOTsetBool(result, m1 == WINattrVisible ? XWNDisVisible(o) != 0 : o->minimised != 0);
+        NOTsetBool(result, m1 == WRpropVisible ? XWNDisVisible(o) != 0 : o->minimised != 0);
         return true;
     case WRpropFirstEntry:
         if (m2 == opGet) {

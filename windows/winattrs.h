@@ -9,11 +9,6 @@ class fldval;
 class notationitem;
 class notationparams;
 
-enum : int {
-    WINattrMinimised = 427,
-    WINattrVisible = 446,
-    WINattrMinimised2 = 1151,
-};
 
 // True when the id is one of the window instance's and was answered.
 bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result);

@@ -103,17 +103,42 @@ enum : int {
     WRfldResolution = 63,
 };
 
-// ---- field kinds named here
+// ---- field kinds of the stored form (kinds 64 to 79 are kept in the second list of a window)
 enum : int {
     WRkindEntry = 0,
+    WRkindCheckBox = 1,
+    WRkindRadio = 2,
     WRkindPushButton = 3,
+    WRkindButtonArea = 4,
+    WRkindListBox = 5,
     WRkindPicture = 6,
     WRkindPopupMenu = 7,
-    WRkindList = 11,
+    WRkindDropList = 8,
+    WRkindPopupList = 9,
+    WRkindExternalField = 10,
+    WRkindCombo = 11,
+    WRkindTable = 12,
+    WRkindSubwindow = 13,
     WRkindComponent = 14,
+    WRkindMasked = 15,
+    WRkindMultiLine = 16,
+    WRkindScrollBox = 17,
+    WRkindTabStrip = 18,
+    WRkindBackgroundField = 19,
+    WRkindTreeList = 20,
+    WRkindStringGrid = 21,
+    WRkindIconField = 22,
+    WRkindTabPane = 23,
+    WRkindGroupBox = 24,
+    WRkindIconArray = 25,
+    WRkindDataGrid = 26,
+    WRkindPagePane = 27,
+    WRkindHeadedList = 30,
     WRkindFirstSecond = 64,
-    WRkindSecondComponent = 75,
     WRkindTwoPoint = 70,
+    WRkindBackground74 = 74,
+    WRkindSecondComponent = 75,
+    WRkindLastSecond = 79,
     WRkindDivider = 80,
     WRkindSpecial = 81,
 };
@@ -275,3 +300,101 @@ enum : int {
     WRpropPrintModeText = 1120,
     WRpropPrintText = 1152,
 };
+
+// Properties of one bit of a field record's flag columns (12 and 13).
+enum : int {
+    WRpropVisible = 446,
+    WRpropDisabled = 447,
+    WRpropEnabled = 506,
+    WRpropCalculated = 448,
+    WRpropFieldOption3 = 450,
+    WRpropFieldOption4 = 451,
+    WRpropFieldOption5 = 452,
+    WRpropFieldOption6 = 453,
+    WRpropFieldOption7 = 454,
+    WRpropFieldOption8 = 455,
+    WRpropNeedsEntry = 458,
+    WRpropVertScroll = 410,
+    WRpropFieldOption17 = 459,
+    WRpropMultipleSelect = 463,
+    WRpropNotGreyed = 461,
+    WRpropFieldOption20 = 552,
+    WRpropFieldOption21 = 553,
+    WRpropFieldOption22 = 554,
+    WRpropFieldOption23 = 555,
+    WRpropFieldOption24 = 556,
+    WRpropFieldOption25 = 557,
+    WRpropFieldOption27 = 563,
+    WRpropExtendedOption = 438,
+    WRpropDropOption = 619,
+    WRpropNotOptionG = 1130,
+    WRpropEntryOption = 471,
+    WRpropOptionH = 1177,
+    WRpropLineOption = 566,
+    WRpropNotLineOption = 567,
+    WRpropAcceptsInput = 514,
+    WRpropAutoWidth = 449,
+    WRpropStyledText = 437,
+    WRpropReportOption15 = 915,
+    WRpropWindowOption16 = 692,
+    WRpropWindowOption17 = 693,
+    WRpropWindowOption18 = 694,
+    WRpropWindowOption19 = 695,
+    WRpropNoPixmap = 930,
+    WRpropKeepAspect = 987,
+    WRpropNotOption23 = 1015,
+    WRpropReportOption25 = 1022,
+    WRpropKeepClass = 1042,
+    WRpropReportOption27 = 1071,
+    WRpropKeepSize = 1087,
+    WRpropNoTabStop = 1107,
+    WRpropEntryOption31 = 1117,
+};
+
+// ---- making fields
+inline constexpr int WRerrTooManyFields = 4077;
+inline constexpr int WRerrTableInTable = 4078;
+// The chain of containers above a new table or subwindow field may hold fewer fields than this.
+inline constexpr int WRmaxChainFields = 1000;
+
+// ---- window instances
+enum : int {
+    WRpropMinimised = 427,
+    WRpropIsMinimised = 1151,
+};
+inline constexpr int WINSTerrNameOpen = 1579;
+inline constexpr int WINSTerrNotOpen = 1584;
+inline constexpr int WINSTerrNoMemory = 1109;
+inline constexpr int WINSTcommandOpen = 184;
+inline constexpr int WINSTcommandShow = 1824;
+inline constexpr int WINSTcommandMinimise = 1825;
+inline constexpr int WINSTcommandMaximise = 1826;
+// Application commands an open and a close queue, and the deferred close.
+inline constexpr int WINSTappAfterOpen1 = 8000;
+inline constexpr int WINSTappAfterOpen2 = 8001;
+inline constexpr int WINSTappDeferredClose = 8003;
+inline constexpr int WINSTappOpened = 8007;
+// Field events a window instance sends: the close query, and maximised, minimised, restored.
+inline constexpr int WINSTeventCloseQuery = 42;
+inline constexpr int WINSTeventMaximised = 32;
+inline constexpr int WINSTeventMinimised = 33;
+inline constexpr int WINSTeventRestored = 34;
+// The client rectangle of a class whose rectangle is empty.
+inline constexpr int32_t WINSTdefaultLeft = 55, WINSTdefaultTop = 30, WINSTdefaultWidth = 445,
+                         WINSTdefaultHeight = 160;
+
+
+// ---- the window commands of the method language
+// Command numbers (their names are texts 2000 + n).
+enum : int {
+    WINcmdCloseAll = 12,
+    WINcmdOpen = 184,
+    WINcmdClose = 185,
+    WINcmdCloseTop = 186,
+    WINcmdTestOpen = 249,
+};
+
+// Errors of the commands.
+inline constexpr int WINcmdErrNoWindowClass = 8114;
+inline constexpr int WINcmdErrNotMainContext = 25171;
+

@@ -16,6 +16,7 @@
 
 #include "library/instance.h"
 #include "windows/subwinfield.h"
+#include "windows/winnums.h"
 
 class fldval;
 class wrfmt;
@@ -48,28 +49,6 @@ struct WINSTposition {
 // 8210, 8211, 8212 and 8217 set the mode, numbers are taken until four are held; anything else
 // ends the reading and stays in the name.
 void WINSTparseSuffixes(std::string& name, WINSTposition& out);
-
-// ---- numbers of this part
-inline constexpr int WINSTerrNameOpen = 1579;
-inline constexpr int WINSTerrNotOpen = 1584;
-inline constexpr int WINSTerrNoMemory = 1109;
-inline constexpr int WINSTcommandOpen = 184;
-inline constexpr int WINSTcommandShow = 1824;
-inline constexpr int WINSTcommandMinimise = 1825;
-inline constexpr int WINSTcommandMaximise = 1826;
-// Application commands an open and a close queue, and the deferred close.
-inline constexpr int WINSTappAfterOpen1 = 8000;
-inline constexpr int WINSTappAfterOpen2 = 8001;
-inline constexpr int WINSTappDeferredClose = 8003;
-inline constexpr int WINSTappOpened = 8007;
-// Field events a window instance sends: the close query, and maximised, minimised, restored.
-inline constexpr int WINSTeventCloseQuery = 42;
-inline constexpr int WINSTeventMaximised = 32;
-inline constexpr int WINSTeventMinimised = 33;
-inline constexpr int WINSTeventRestored = 34;
-// The client rectangle of a class whose rectangle is empty.
-inline constexpr int32_t WINSTdefaultLeft = 55, WINSTdefaultTop = 30, WINSTdefaultWidth = 445,
-                         WINSTdefaultHeight = 160;
 
 class wininst : public appinst {
 public:
