@@ -1079,7 +1079,7 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
             code, value, result, !picture, picture ? 16 : fieldDataClass(), [&](str255& text) { getFieldText(text); },
             [&](const unsigned char* text, int32_t length) { return setFieldText(text, length); });
     case WRpropListName: {
-        // A list field names its list in its kind record (column 3), as a data name.
+        // A combo box names its list in its kind record (column 3), as a data name.
         if (kind != WRkindCombo)
             return false;
         crb* kindRecord = subFieldRecord(WRfldFrame, code == 9);
