@@ -13,6 +13,7 @@
 #include "fields/names.h"
 #include "library/libfile.h"
 #include "library/services.h"
+#include "notation/params.h"
 #include "fields/tree.h"
 #include "os/display.h"
 #include "platform/gdiscreen.h"
@@ -619,4 +620,31 @@ int WINSTappCommand(qcmdevent& command)
         return 0;
     }
     return EXECwindowCommand(command);
+}
+
+void* WINSTopenThroughNotation(const CLASSREF& cls, const strxxx& name, int positionConstant, notationitem*,
+                               notationparams& params, int firstParameter, int openMode, int& error)
+{
+    constexpr int firstPositionConstant = 704;
+    std::string text(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+    WINSTposition p;
+    WINSTparseSuffixes(text, p);
+    if (positionConstant >= firstPositionConstant)
+        p.setMode(positionConstant - firstPositionConstant);
+    // The construct parameters: every parameter from the first one on, evaluated once.
+    int count = std::max(params.count() - firstParameter + 1, 0);
+    std::vector<fldval> values(static_cast<size_t>(count));
+    for (int n = 0; n < count; ++n)
+        params.get(firstParameter + n, values[size_t(n)]);
+    str255 instanceName;
+    instanceName.set(text.data(), int(text.size()), STRtagInternal);
+    CLASSREF ref = cls;
+    fldwininst* w = nullptr;
+    error = WINSTopen(params.context, WINSTcommandOpen, ref, instanceName, p, count ? values.data() : nullptr,
+                      count ? count : INSTnoParameters, w);
+    if (error == 1)
+        error = 0;
+    if (w)
+        w->originMethod = int16_t(openMode);
+    return w ? static_cast<appinst*>(w->windowInstance()) : nullptr;
 }

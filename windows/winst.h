@@ -110,6 +110,13 @@ fldwininst* WINSTfindForClass(const CLASSREF& cls);
 // The window methods act on: that of the calling instance when it is a window, else the first
 // window instance of the window list.
 fldwininst* WINSTtopInstance(const RECREF* call);
+// The open method of a window class's notation item: the instance name (with its suffixes), a
+// position constant (704 to 715: modes 0 to 11), the construct parameters from firstParameter
+// on; the instance, or null with the error.
+class notationitem;
+class notationparams;
+void* WINSTopenThroughNotation(const CLASSREF& cls, const strxxx& name, int positionConstant, notationitem* place,
+                               notationparams& params, int firstParameter, int openMode, int& error);
 // Runs the fields' and the instance's construct methods; true when the window survived.
 bool WINSTconstruct(fldwininst* window, const RECREF* call, fldval* values, int count);
 
