@@ -248,7 +248,7 @@ struct SVCevents {
     // the field, with or without its close confirmation (23, 42); letting the first window-open
     // request of a context finish as open or as cancel (24, 25).
     std::function<void(int32_t code, fldbasic* field)> fieldEventNow{};
-    // Later from windows/
+    // From windows/
     std::function<void(fldbasic* field, bool confirm)> closeWindowOf{};
     // Unplaced.
     std::function<void(qeventqueue* context, bool open)> finishOpenRequest{};
@@ -594,7 +594,7 @@ struct SVCappEvents {
     // From platform/
     std::function<bool(void* window)> isLiveTopWindow{};
     std::function<bool(void* window)> isTopWindow{};
-    // Later from fields/
+    // From fields/
     // A field event of the code for the event's window's field (withField false: for no field),
     // with the event's position, key, modifiers and data; for 109, event code 10 (a double click)
     // gives the field event the button message 515.

@@ -441,15 +441,21 @@ bool fldevent::callEventMethod(fldbasic* F, fldbasic*, qevent*& out)
     bool stillRunning = false;
     int error = 0;
     str255 errorText;
-    m->send(stillRunning, error, errorText);
+    bool goAhead = m->send(stillRunning, error, errorText);
     bool result = true;
     if (error) {
         ERRreportNoLocation(false, error, errorText.isEmpty() ? nullptr : &errorText);
         result = false;
     }
-    // A handler still running (held in a modal operation) keeps the message in its context.
-    if (!stillRunning)
+    // A handler still running (held in a modal operation) keeps the message in its context, and
+    // the message carries out its default action when it completes. A close that no method
+    // discarded is carried out by its sender, here (the click's default is the field layer's own).
+    if (!stillRunning) {
+        const auto& close = SVCserviceTable().events.closeWindowOf;
+        if (goAhead && !error && close && (code == FLDevClose || code == EVcloseNoAsk) && FLDisField(F))
+            close(F, code == FLDevClose);
         delete m;
+    }
     return result;
 }
 

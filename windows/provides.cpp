@@ -46,6 +46,7 @@ void WINprovideServices()
     PLATsetServices(std::move(platform));
     SVCservices core = SVCserviceTable();
     core.commands.windows = WINSTappCommand;
+    core.events.closeWindowOf = WINSTcloseWindowOf;
     SVCsetServices(std::move(core));
     WINregisterCommands();
 }

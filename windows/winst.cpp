@@ -524,7 +524,7 @@ bool WINSTclose(fldwininst* w, bool freeNow, bool ask, appinst* task, bool allow
             XWNDshow(o, 0);
         return true;
     }
-    if (w->eventBusy) {
+    if (w->eventBusy || w->closeDeferred) {
         if (w->closed)
             return true;
         if (ask && i) {
@@ -647,4 +647,13 @@ void* WINSTopenThroughNotation(const CLASSREF& cls, const strxxx& name, int posi
     if (w)
         w->originMethod = int16_t(openMode);
     return w ? static_cast<appinst*>(w->windowInstance()) : nullptr;
+}
+
+void WINSTcloseWindowOf(fldbasic* field, bool confirm)
+{
+    fldbasic* top = FLDisField(field) ? FLDgetTopParent(field) : nullptr;
+    if (fldwininst* w = WINSTof(top))
+        WINSTclose(w, true, confirm, runningTask(), false);
+    else if (auto* window = dynamic_cast<fldwindow*>(top))
+        FLDcloseWindow(window, true, confirm ? 1 : 0);
 }

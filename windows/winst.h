@@ -124,6 +124,9 @@ bool WINSTconstruct(fldwininst* window, const RECREF* call, fldval* values, int 
 // Closes the window, or defers the close while a field event is delivered to it: true when it
 // closed or will close. ask runs the close query first.
 bool WINSTclose(fldwininst* window, bool freeNow, bool ask, appinst* task, bool allowForeign);
+// The default action of the close events: the window that holds the field closes, with its
+// close query when confirm is set.
+void WINSTcloseWindowOf(fldbasic* field, bool confirm);
 // Finishes the deferred closes (application command 8003).
 void WINSTcloseDeferred(bool restart);
 // Sets the event-busy flag of a window and answers its old value.

@@ -392,7 +392,7 @@ TEST(FieldProperties, ColumnsOfKindsAndPackedReferences)
 {
     wrfmt f(nullptr, nullptr, false);
     ASSERT_EQ(f.addField(WRkindPicture, true, 0, 0, 10, 10, 0), 0);
-    ASSERT_EQ(f.addField(WRkindList, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(f.addField(WRkindCombo, true, 0, 0, 10, 10, 0), 0);
     // The picture conversion format of an entry field keeps 15 characters; other kinds have none.
     EXPECT_EQ(assignText(f, 1, WRpropPictureFormat, "a-format-longer-than-fifteen"), 1);
     EXPECT_EQ(readText(f, 1, WRpropPictureFormat), "a-format-longer");
