@@ -178,9 +178,15 @@ notationitem* rootitem::makeChild(const RECREF& ctx, int16_t id)
         if (!NOTisIdeCaller(&ctx))
             return nullptr;
         [[fallthrough]];
-    case NOTidCData:
     case NOTidCWindow:
     case NOTidTopWindow:
+        if (const NOTservices& s = NOTserviceTable(); s.windowRootChild)
+            if (notationitem* child = s.windowRootChild(id, ctx)) {
+                child->setParent(this, false);
+                return child;
+            }
+        [[fallthrough]];
+    case NOTidCData:
     case NOTidCTask:
     case NOTidActiveTask:
     case NOTidDefaultTask:

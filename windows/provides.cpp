@@ -38,6 +38,7 @@ void WINprovideServices()
     notation.fieldGroup = WINfieldGroup;
     notation.windowAttribute = WINSTattribute;
     notation.windowsGroup = WINSTwindowsGroup;
+    notation.windowRootChild = WINSTrootChild;
     notation.openWindow = WINSTopenThroughNotation;
     NOTsetServices(std::move(notation));
     PLATservices platform = PLATserviceTable();

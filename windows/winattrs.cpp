@@ -240,3 +240,12 @@ bool WINSTwindowsGroup(notationitem*, int m1, int m2, int m3, notationparams& pa
     default: return false;
     }
 }
+
+notationitem* WINSTrootChild(int id, const RECREF& ctx)
+{
+    fldwininst* w = id == NOTidCWindow ? WINSTtopInstance(&ctx) : WINSTtopInstance(nullptr);
+    wininst* i = w ? w->windowInstance() : nullptr;
+    if (!i || INSTisHiddenFromTask(i, true))
+        return nullptr;
+    return INSTnewItemRef(i, nullptr, 0);
+}

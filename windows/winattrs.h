@@ -15,3 +15,7 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
 // The windows group of the root ($windows): a member by name, the first and the next open window
 // instance, and closing one.
 bool WINSTwindowsGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);
+// The root's current window ($cwind, 66: the window of the running method's instance, else the
+// front window instance) and top window (76: the front one), as instance items; null: none.
+struct RECREF;
+notationitem* WINSTrootChild(int id, const RECREF& ctx);

@@ -3,9 +3,12 @@
 
 #include <string>
 
+#include "datafile/dmforwards.h"
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/linereader.h"
+#include "fields/names.h"
+#include "fields/tree.h"
 #include "library/libfile.h"
 #include "library/services.h"
 #include "platform/xwnd.h"
@@ -155,6 +158,173 @@ int closeAllWindows(seqnrec&, RECREF& ctx, qcontext& context)
     return 0;
 }
 
+// Show, minimise or maximise an open window instance of the name (1824 to 1826).
+int showWindow(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    if (&context != CTXmain())
+        return WINcmdErrNotMainContext;
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    std::string text = trimmed(textOf(parameter));
+    str255 name;
+    name.set(text.data(), int(text.size()), STRtagInternal);
+    CLASSREF none;
+    fldwininst* shown = nullptr;
+    int answer = WINSTopen(&ctx, line.command(), none, name, WINSTposition{}, nullptr, INSTnoParameters, shown);
+    setFlag(context, answer <= 1 && shown);
+    return answer == 1 ? 0 : answer;
+}
+
+// The top window's title: the line's text becomes its title calculation and its text the title.
+int setTitle(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    fldwininst* w = WINSTtopInstance(&ctx);
+    if (!w)
+        return WINcmdErrNoWindow;
+    setFlag(context, false);
+    wininst* i = w->windowInstance();
+    if (!i || INSTisHiddenFromTask(i, true))
+        return 0;
+    int kind = 0;
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    line.readParam(0, kind, data, length);
+    // A calculation whose stored form does not fit is refused whole, never cut.
+    if (length > WRmaxTitleBytes)
+        return WINcmdErrTitleTooLong;
+    w->titleCalc.assign(reinterpret_cast<const char*>(data ? data : reinterpret_cast<const uint8_t*>("")),
+                        size_t(data ? length : 0));
+    WINSTapplyTitle(w);
+    setFlag(context, true);
+    return 0;
+}
+
+// Closes every window but the calling method's own (15).
+int closeOtherWindows(seqnrec&, RECREF& ctx, qcontext& context)
+{
+    fldwininst* keep = WINSTtopInstance(&ctx);
+    bool any = false;
+    for (bool closed = true; closed;) {
+        closed = false;
+        for (xwnd* o = nullptr; XWNDnextWindow(o);) {
+            fldwininst* w = WINSTof(o->rootField);
+            if (!w || w == keep || w->closed)
+                continue;
+            if (WINSTclose(w, true, true, runningTask(), true)) {
+                any = closed = true;
+                break;
+            }
+        }
+    }
+    if (any)
+        XWNDfreePending();
+    XWNDredrawAll();
+    setFlag(context, any);
+    return 0;
+}
+
+// Whether the field or a container above it has its own hidden (disabled) setting.
+bool hasSetting(fldbasic* f, uint8_t bit)
+{
+    for (; f && !WINSTof(f); f = f->parent)
+        if (f->settingFlags & bit)
+            return true;
+    return false;
+}
+
+// The field of a name in the calling method's window (else the top window): its number when the
+// name is all digits, else its name; null for a window or none.
+fldbasic* fieldNamed(const RECREF& ctx, const std::string& name)
+{
+    fldwininst* w = WINSTtopInstance(&ctx);
+    if (!w || name.empty())
+        return nullptr;
+    if (name.find_first_not_of("0123456789") == std::string::npos) {
+        int32_t n = name.size() <= 5 ? std::stoi(name) : 0;
+        return n ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0)) : nullptr;
+    }
+    return static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), w, name, nullptr, 0));
+}
+
+// The names of a name-list parameter: a count, then per name its kind, length and bytes (kind 0 a
+// name as written, another kind a calculation whose text is the name).
+int nameList(seqnrec& line, const RECREF& ctx, std::vector<std::string>& out)
+{
+    int kind = 0;
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    line.readParam(0, kind, data, length);
+    if (!data || length < 1)
+        return 0;
+    int count = data[0];
+    int32_t at = 1;
+    for (int i = 0; i < count && at + 2 <= length; ++i) {
+        int itemKind = data[at];
+        int32_t n = data[at + 1];
+        at += 2;
+        if (at + n > length)
+            break;
+        if (itemKind == 0) {
+            out.push_back(trimmed(std::string(reinterpret_cast<const char*>(data + at), size_t(n))));
+        } else {
+            fldval value;
+            if (int error = DMevalCalc(ctx, itemKind, data + at, n, fftChar, 255, value))
+                return error;
+            str255 text;
+            value.getChar(text);
+            out.push_back(trimmed(textOf(text)));
+        }
+        at += n;
+    }
+    return 0;
+}
+
+// Hide, show, enable or disable the fields a list of names gives (464, 465, 459, 466).
+int changeFields(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    std::vector<std::string> names;
+    if (int error = nameList(line, ctx, names))
+        return error;
+    const int command = line.command();
+    const bool hiding = command == WINcmdHideFields || command == WINcmdShowFields;
+    const uint8_t bit = hiding ? FLDtOwnHidden : FLDtOwnDisabled;
+    const bool set = command == WINcmdHideFields || command == WINcmdDisableFields;
+    for (const std::string& name : names) {
+        if (name.empty())
+            continue;
+        // A name that finds a window rather than a field is left alone.
+        str255 asWindow;
+        asWindow.set(name.data(), int(name.size()), STRtagInternal);
+        if (WINSTfindByName(asWindow))
+            continue;
+        fldbasic* f = fieldNamed(ctx, name);
+        if (!f)
+            return WINcmdErrNoField;
+        if (((f->settingFlags & bit) != 0) == set)
+            continue;
+        f->settingFlags = uint8_t(set ? f->settingFlags | bit : f->settingFlags & ~bit);
+        if (hiding)
+            FLDshowWindow(f, !hasSetting(f, FLDtOwnHidden));
+        else
+            FLDenable(f, !hasSetting(f, FLDtOwnDisabled));
+        setFlag(context, true);
+    }
+    return 0;
+}
+
+// Whether a field exists and neither it nor a container above it is disabled (246) or hidden (247).
+int testField(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    fldbasic* f = fieldNamed(ctx, trimmed(textOf(parameter)));
+    uint8_t bit = line.command() == WINcmdTestEnabled ? FLDtOwnDisabled : FLDtOwnHidden;
+    setFlag(context, f && !hasSetting(f, bit));
+    return 0;
+}
+
 }  // namespace
 
 void WINregisterCommands()
@@ -164,4 +334,12 @@ void WINregisterCommands()
     CMDsetHandler(WINcmdTestOpen, closeWindow);
     CMDsetHandler(WINcmdCloseTop, closeTopWindow);
     CMDsetHandler(WINcmdCloseAll, closeAllWindows);
+    CMDsetHandler(WINcmdCloseOthers, closeOtherWindows);
+    for (int command : {WINSTcommandShow, WINSTcommandMinimise, WINSTcommandMaximise})
+        CMDsetHandler(command, showWindow);
+    CMDsetHandler(WINcmdSetTitle, setTitle);
+    for (int command : {WINcmdHideFields, WINcmdShowFields, WINcmdEnableFields, WINcmdDisableFields})
+        CMDsetHandler(command, changeFields);
+    CMDsetHandler(WINcmdTestEnabled, testField);
+    CMDsetHandler(WINcmdTestShown, testField);
 }

@@ -388,13 +388,25 @@ inline constexpr int32_t WINSTdefaultLeft = 55, WINSTdefaultTop = 30, WINSTdefau
 // Command numbers (their names are texts 2000 + n).
 enum : int {
     WINcmdCloseAll = 12,
+    WINcmdCloseOthers = 15,
     WINcmdOpen = 184,
     WINcmdClose = 185,
     WINcmdCloseTop = 186,
+    WINcmdTestEnabled = 246,
+    WINcmdTestShown = 247,
     WINcmdTestOpen = 249,
+    WINcmdSetTitle = 296,
+    WINcmdEnableFields = 459,
+    WINcmdHideFields = 464,
+    WINcmdShowFields = 465,
+    WINcmdDisableFields = 466,
 };
 
 // Errors of the commands.
 inline constexpr int WINcmdErrNoWindowClass = 8114;
 inline constexpr int WINcmdErrNotMainContext = 25171;
+inline constexpr int WINcmdErrNoWindow = 8121;
+inline constexpr int WINcmdErrNoField = 25141;
+// A title calculation whose stored form would be cut (the stored form keeps 256 bytes).
+inline constexpr int WINcmdErrTitleTooLong = 8122;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <vector>
 
 #include "core/command.h"
 #include "core/queue.h"
@@ -551,18 +552,23 @@ bool WINSTclose(fldwininst* w, bool freeNow, bool ask, appinst* task, bool allow
 
 void WINSTcloseDeferred(bool restart)
 {
+    // Every window flagged closed closes now, without asking; with restart each is freed at once
+    // and the walk starts again from the first window.
     for (bool again = true; again;) {
         again = false;
-        for (xwnd* o = nullptr; XWNDnextWindow(o) || o;) {
-            fldwininst* w = o ? WINSTof(o->rootField) : nullptr;
-            if (!o)
-                break;
-            if (w && w->closed) {
-                w->closed = false;
-                w->eventBusy = false;
-                w->closeDeferred = 0;
-                WINSTclose(w, restart, false, runningTask(), true);
-                again = restart;
+        std::vector<std::pair<fldwininst*, uint32_t>> flagged;
+        for (xwnd* o = nullptr; XWNDnextWindow(o);)
+            if (fldwininst* w = WINSTof(o->rootField); w && w->closed)
+                flagged.emplace_back(w, w->serialNumber);
+        for (auto [w, serial] : flagged) {
+            if (!FLDisSame(w, serial))
+                continue;
+            w->closed = false;
+            w->eventBusy = false;
+            w->closeDeferred = 0;
+            WINSTclose(w, restart, false, runningTask(), true);
+            if (restart) {
+                again = true;
                 break;
             }
         }

@@ -102,6 +102,7 @@ protected:
         write("wOrders.cls", ordersSource);
         write("wShort.cls", selfCloseSource);
         write("wEmpty.cls", "class wEmpty\nkind window\nproperty 403 0\n");
+        write("wAsk.cls", "class wAsk\nkind window\nmethod $canclose\n  Quit method kFalse\n");
         write("fRemote.cls", "class fRemote\nkind 33\nmethod $construct\n  Calculate #10 as 9\n"
                              "field button bOk 10 10 24 80\ntext OK\n");
         std::vector<LSclass> classes;
@@ -320,6 +321,41 @@ TEST_F(WindowInstances, ClosingRunsDestructsInOrderAndFreesTheWindow)
     EXPECT_EQ(WINSTfindByName(str255("wOrders", STRtagInternal)), nullptr);
     for (appinst* i = INSTfirst(); i; i = i->nextInstance)
         EXPECT_EQ(dynamic_cast<wininst*>(i), nullptr);
+}
+
+TEST_F(WindowInstances, AWindowClosedWhileAnEventIsDeliveredToItHidesAndClosesAfter)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    uint32_t serial = w->serialNumber;
+    EXPECT_FALSE(WINSTsetEventBusy(w, true));
+    EXPECT_TRUE(WINSTclose(w, true, true, nullptr, false));
+    ASSERT_TRUE(FLDisSame(w, serial));
+    EXPECT_FALSE(XWNDisVisible(w->frame()));
+    EXPECT_TRUE(EVTmainQueue()->hasCommand(WINSTappDeferredClose));
+    EXPECT_TRUE(WINSTclose(w, true, true, nullptr, false));  // closed already: nothing more
+    EXPECT_TRUE(runsOf(INSTmethodDestruct).empty());
+    EXPECT_TRUE(WINSTsetEventBusy(w, false));
+    EVTmainQueue()->process();
+    // Closed by the command; the window object goes on the main loop's next turn.
+    EXPECT_EQ(WINSTfindByName(str255("wOrders", STRtagInternal)), nullptr);
+    XWNDfreePending();
+    EXPECT_FALSE(FLDisSame(w, serial));
+    EXPECT_EQ(runsOf(INSTmethodDestruct).size(), 2u);
+}
+
+TEST_F(WindowInstances, ACloseQueryAnsweredNoKeepsTheWindow)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wAsk", "", w), 0);
+    uint32_t serial = w->serialNumber;
+    EXPECT_FALSE(WINSTclose(w, true, true, nullptr, false));
+    ASSERT_TRUE(FLDisSame(w, serial));
+    EXPECT_TRUE(XWNDisVisible(w->frame()));
+    EXPECT_EQ(WINSTfindByName(str255("wAsk", STRtagInternal)), w);
+    // Closing without asking closes it.
+    EXPECT_TRUE(WINSTclose(w, true, false, nullptr, false));
+    EXPECT_FALSE(FLDisSame(w, serial));
 }
 
 TEST_F(WindowInstances, AWindowClosedDuringItsConstructIsClosedAfterIt)
