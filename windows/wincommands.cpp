@@ -134,16 +134,16 @@ int closeTopWindow(seqnrec&, RECREF& ctx, qcontext& context)
     return 0;
 }
 
-int closeAllWindows(seqnrec&, RECREF& ctx, qcontext& context)
+// Closes every window instance but one (none: all), from the front of the window list again after
+// every close: a refusal moves on to the next window. Whether any closed.
+bool closeWindowsBut(fldwininst* keep)
 {
-    (void)ctx;
     bool any = false;
-    // From the start of the window list after every close: a refusal moves on to the next window.
     for (bool closed = true; closed;) {
         closed = false;
         for (xwnd* o = nullptr; XWNDnextWindow(o);) {
             fldwininst* w = WINSTof(o->rootField);
-            if (!w || w->closed)
+            if (!w || w == keep || w->closed)
                 continue;
             if (WINSTclose(w, true, true, runningTask(), true)) {
                 any = closed = true;
@@ -154,7 +154,12 @@ int closeAllWindows(seqnrec&, RECREF& ctx, qcontext& context)
     if (any)
         XWNDfreePending();
     XWNDredrawAll();
-    setFlag(context, any);
+    return any;
+}
+
+int closeAllWindows(seqnrec&, RECREF&, qcontext& context)
+{
+    setFlag(context, closeWindowsBut(nullptr));
     return 0;
 }
 
@@ -203,24 +208,7 @@ int setTitle(seqnrec& line, RECREF& ctx, qcontext& context)
 // Closes every window but the calling method's own (15).
 int closeOtherWindows(seqnrec&, RECREF& ctx, qcontext& context)
 {
-    fldwininst* keep = WINSTtopInstance(&ctx);
-    bool any = false;
-    for (bool closed = true; closed;) {
-        closed = false;
-        for (xwnd* o = nullptr; XWNDnextWindow(o);) {
-            fldwininst* w = WINSTof(o->rootField);
-            if (!w || w == keep || w->closed)
-                continue;
-            if (WINSTclose(w, true, true, runningTask(), true)) {
-                any = closed = true;
-                break;
-            }
-        }
-    }
-    if (any)
-        XWNDfreePending();
-    XWNDredrawAll();
-    setFlag(context, any);
+    setFlag(context, closeWindowsBut(WINSTtopInstance(&ctx)));
     return 0;
 }
 
