@@ -11,6 +11,7 @@
 #include "platform/gdiscreen.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/winfields.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
 
@@ -131,13 +132,14 @@ int titleAttribute(fldwininst& w, int op, notationparams& params, fldval& result
 bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     auto* i = level && INSTisValid(level, 0) ? dynamic_cast<wininst*>(static_cast<instlevel*>(level)) : nullptr;
-    if (!i || !i->isInstance() || !i->window || m3 != 0)
+    if (!i || !i->isInstance() || !i->window)
         return false;
     fldwininst& w = *i->window;
     xwnd* o = w.frame();
-    if (!o)
+    if (!o || (m3 != 0 && m1 != WINgroupFields))
         return false;
     switch (m1) {
+    case WINgroupFields: return WINSTfieldsGroup(w, m2, m3, params, result);
     case WRpropTitle: return titleAttribute(w, m2, params, result) != 0;
     case WRpropTop:
     case WRpropLeft:

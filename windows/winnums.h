@@ -359,6 +359,7 @@ inline constexpr int WRmaxChainFields = 1000;
 
 // ---- window instances
 enum : int {
+    WINgroupFields = 151,
     WRpropMinimised = 427,
     WRpropIsMinimised = 1151,
 };
