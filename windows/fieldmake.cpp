@@ -68,6 +68,28 @@ double screenFactor(bool vertical, int32_t design)
     return design ? double(extent) / double(design) : 1.0;
 }
 
+// The common columns a field takes from its record: its own hidden and disabled settings, its
+// colours (a colour of 0, or the default value, leaves the field's default) and pattern.
+void applyRecord(wrfmt& format, fldbasic* f, uint32_t flags, bool design)
+{
+    if (flags & (1u << WRflagBitHidden)) {
+        f->settingFlags |= FLDtOwnHidden;
+        if (!design)
+            FLDshowWindow(f, false);
+    }
+    if (flags & (1u << WRflagBitDisabled)) {
+        f->settingFlags |= FLDtOwnDisabled;
+        if (!design)
+            FLDenable(f, false);
+    }
+    uint32_t back = uint32_t(format.fieldLong(WRfldBackColour)), fore = uint32_t(format.fieldLong(WRfldTextColour));
+    int32_t pattern = format.fieldLong(WRfldPattern);
+    auto given = [](uint32_t c) { return c != 0 && c != uint32_t(WRdefaultColour); };
+    if (given(back) || given(fore) || (pattern > 0 && pattern <= 15))
+        FLDsetColours(f, uint16_t(pattern > 0 && pattern <= 15 ? pattern : f->pattern), given(back) ? back : f->background,
+                      given(fore) ? fore : f->foreground);
+}
+
 }  // namespace
 
 // ---- the stand-in field
@@ -124,9 +146,19 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     record.number = build.number;
     record.insertAfter = build.container->lastChild;
     int32_t left = format.fieldLong(WRfldLeft), top = format.fieldLong(WRfldTop);
-    int32_t width = std::max(format.fieldLong(WRfldWidth), 1), height = std::max(format.fieldLong(WRfldHeight), 1);
+    int32_t width = std::max(format.fieldLong(WRfldWidth), 1);
+    int32_t height = int16_t(format.fieldLong(WRfldHeight));
+    if (height < 0) {
+        // A negative height counts lines of the field's font (the field's own font comes later).
+        qfnt font = FLDfontOf(nullptr);
+        height = -height * GDIfontHeight(&font);
+    }
+    height = std::max(height, 1);
     record.rect = qrect{left, top, left + width - 1, top + height - 1};
     record.design = build.design ? 1 : 0;
+    const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
+    if ((flags & (1u << WRflagBitHidden)) && !build.design)
+        record.style &= ~uint32_t(FLDstyleVisible);
     fldbasic* made = nullptr;
     if (!build.error && kind == WRkindPicture) {
         made = new fldpicture(&record);
@@ -141,6 +173,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     made->ident = int16_t(build.ident);
     made->setDefaults();
     made->createWindow(record);
+    applyRecord(format, made, flags, build.design);
     if (build.error) {
         std::string text = errorText(build.error);
         FLDsetText(made, STRtagOs, text.data(), int32_t(text.size()), false);

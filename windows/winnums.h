@@ -89,7 +89,10 @@ enum : int {
     WRfldText = 11,
     WRfldFlags = 12,
     WRfldFlags2 = 13,
+    WRfldBackColour = 14,
+    WRfldTextColour = 15,
     WRfldAppearance16 = 16,
+    WRfldPattern = 20,
     WRfldSection = 22,
     WRfldClassName = 28,
     WRfldContainer = 29,
@@ -102,6 +105,9 @@ enum : int {
     WRfldSectionMeasure = 62,
     WRfldResolution = 63,
 };
+
+// Bits of a field record's flag column 12 (the field's own settings).
+inline constexpr int WRflagBitHidden = 0, WRflagBitDisabled = 1;
 
 // ---- field kinds of the stored form (kinds 64 to 79 are kept in the second list of a window)
 enum : int {

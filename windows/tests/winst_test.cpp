@@ -16,6 +16,7 @@
 #include "exec/context.h"
 #include "datafile/threadctx.h"
 #include "fields/names.h"
+#include "fields/tree.h"
 #include "fields/picture.h"
 #include "fields/tests/fixture.h"
 #include "library/instance.h"
@@ -24,6 +25,7 @@
 #include "library/services.h"
 #include "notation/params.h"
 #include "os/display.h"
+#include "platform/gdifonts.h"
 #include "platform/gdiscreen.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
@@ -430,6 +432,36 @@ TEST_F(WindowInstances, AnErrorFieldStandsWhereATableCannotGo)
     // A field of another container is not made here.
     fldbasic* none = nullptr;
     EXPECT_FALSE(WRFMTmakeField(format, none, build));
+}
+
+TEST_F(WindowInstances, FieldsTakeTheSettingsOfTheirRecords)
+{
+    wrfmt format(nullptr, nullptr, false);
+    ASSERT_EQ(format.addField(WRkindEntry, true, 10, 20, 24, 100, 0), 0);
+    format.setFieldLong(WRfldHeight, -2);  // two lines
+    format.setFieldFlagBit(WRfldFlags, WRflagBitHidden, true);
+    format.setFieldFlagBit(WRfldFlags, WRflagBitDisabled, true);
+    format.setFieldLong(WRfldBackColour, 0x00FF0000);
+    format.setFieldLong(WRfldTextColour, WRdefaultColour);
+    format.setFieldLong(WRfldPattern, 2);
+    fldwindow* window = openWindow();
+    WRFMTbuild build;
+    build.container = window;
+    build.number = 1;
+    format.setCurrentField(1);
+    fldbasic* f = nullptr;
+    ASSERT_TRUE(WRFMTmakeField(format, f, build));
+    qfnt font = FLDfontOf(nullptr);
+    qrect r;
+    FLDgetRectInParent(f, r);
+    EXPECT_EQ(r.bottom - r.top + 1, 2 * GDIfontHeight(&font));
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.top, 10);
+    EXPECT_FALSE(FLDisShown(f, false));
+    EXPECT_TRUE(FLDisDisabled(f));
+    EXPECT_EQ(f->background, 0x00FF0000u);
+    EXPECT_EQ(f->foreground, uint32_t(FLDcolourText));  // the default value keeps the default
+    EXPECT_EQ(f->pattern, 2);
 }
 
 TEST_F(WindowInstances, ScalingFollowsTheScreen)
