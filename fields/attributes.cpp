@@ -248,3 +248,92 @@ bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     default: return false;
     }
 }
+
+bool FLDtextAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
+{
+    if (!f || !FLDisField(f))
+        return false;
+    if (id != FLDpropFontSize && id != FLDpropFontStyle && id != FLDpropJustification)
+        return false;
+    if (op == FLDopCanAssign) {
+        setBool(result, true);
+        return true;
+    }
+    FLDtextSpec spec = f->textSpec;
+    if (op == FLDopGet) {
+        if (id == FLDpropFontSize)
+            result.setLong(spec.size);
+        else if (id == FLDpropFontStyle)
+            result.setConstOrLong(FLDfirstStyleConstant, FLDlastStyleConstant, spec.style);
+        else
+            result.setConstOrLong(FLDfirstJustConstant, FLDlastJustConstant, int32_t(spec.property));
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    bool ok = false;
+    int32_t v = 0;
+    if (id == FLDpropFontSize) {
+        v = value->getLongConv(ok);
+        ok = ok && v >= 2 && v <= 255;
+        if (ok)
+            spec.size = uint16_t(v);
+    } else if (id == FLDpropFontStyle) {
+        // A character or constant value names a style constant; a number is the style bits.
+        if (value->type() == fftChar || value->type() == fftConstant)
+            v = value->getConstValue(FLDfirstStyleConstant, FLDlastStyleConstant, ok);
+        else
+            v = value->getLongConv(ok);
+        ok = ok && v >= 0 && v <= FLDlargestFontStyle;
+        if (ok)
+            spec.style = uint8_t(v);
+    } else {
+        constexpr int32_t centredAsStored = 3;
+        v = value->getConstValue(FLDfirstJustConstant, FLDlastJustConstant, ok);
+        if (!ok && value->type() != fftChar && value->type() != fftConstant) {
+            // A number stands for the justification of that value (a constant's value).
+            v = value->getLongConv(ok);
+            ok = ok && v >= 0 && v <= FLDlastJustConstant - FLDfirstJustConstant;
+        }
+        if (ok)
+            spec.property = uint32_t(v == centredAsStored ? 0 : v);
+    }
+    if (ok) {
+        FLDsetTextSpec(f, spec);
+        f->invalidateRect(nullptr);
+    }
+    setBool(result, ok);
+    return true;
+}
+
+FLDborder FLDborderFromNumber(int number)
+{
+    int n = number - 1;
+    if (n < 0)
+        return FLDborder{1, 0, false};
+    if (n <= 6)
+        return FLDborder{n + 1, 0, false};
+    if (n == 7)
+        return FLDborder{1, 0, true};
+    if (n <= 14)
+        return FLDborder{1, n + 12, false};
+    return FLDborder{0, 15, false};
+}
+
+int FLDborderToNumber(const FLDborder& b)
+{
+    int n = b.threeD ? 7 : b.lineStyle == 15 ? 15 : b.lineStyle ? b.lineStyle - 12 : b.kind - 1;
+    return n + 1;
+}
+
+int FLDfloatToCode(int flags)
+{
+    int code = (flags & 3) == 3 ? 2 : (flags & 2) ? 1 : 0;
+    return code + ((flags & 12) == 12 ? 8 : (flags & 8) ? 4 : 0);
+}
+
+int FLDcodeToFloat(int code)
+{
+    int flags = (code & 1) ? 2 : (code & 2) ? 3 : 0;
+    return flags + ((code & 4) ? 8 : (code & 8) ? 12 : 0);
+}

@@ -22,7 +22,8 @@ uint16_t* fieldChildren()
     static std::vector<uint16_t> list;
     return NOTownChildList(list, {FLDpropName, FLDpropNumber, FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth,
                                   FLDpropTextColour, FLDpropPattern, FLDpropType, FLDpropVisible, FLDpropBackColour,
-                                  FLDpropHasFocus, FLDpropEnabled, FLDpropActive});
+                                  FLDpropHasFocus, FLDpropEnabled, FLDpropActive, FLDpropFontSize, FLDpropFontStyle,
+                                  FLDpropJustification});
 }
 
 // The field's item below a copy of the path that reached the group, or a null reference.
@@ -70,7 +71,8 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     if (f && m3 == 0) {
         fldval value;
         bool given = m2 == FLDopAssign && params.get(1, value);
-        if (FLDattribute(f, m1, m2, given ? &value : nullptr, result))
+        if (FLDattribute(f, m1, m2, given ? &value : nullptr, result) ||
+            FLDtextAttribute(f, m1, m2, given ? &value : nullptr, result))
             return 1;
     }
     return notationitem::callMethod(m1, m2, m3, params, result);

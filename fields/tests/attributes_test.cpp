@@ -123,3 +123,61 @@ TEST_F(Fields, NamesNumbersColoursAndStates)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FieldConversions, BorderNumbersAndFloatCodesRoundTrip)
+{
+    struct borderCase {
+        int number;
+        FLDborder border;
+    } borders[] = {
+        {1, {1, 0, false}},  {2, {2, 0, false}},  {7, {7, 0, false}},   {8, {1, 0, true}},
+        {9, {1, 20, false}}, {15, {1, 26, false}}, {16, {0, 15, false}},
+    };
+    for (auto c : borders) {
+        FLDborder b = FLDborderFromNumber(c.number);
+        EXPECT_EQ(b.kind, c.border.kind) << c.number;
+        EXPECT_EQ(b.lineStyle, c.border.lineStyle) << c.number;
+        EXPECT_EQ(b.threeD, c.border.threeD) << c.number;
+        EXPECT_EQ(FLDborderToNumber(b), c.number) << c.number;
+    }
+    EXPECT_EQ(FLDborderFromNumber(0).kind, 1);
+    for (int code : {0, 1, 2, 4, 8, 1 + 4, 1 + 8, 2 + 4, 2 + 8})
+        EXPECT_EQ(FLDfloatToCode(FLDcodeToFloat(code)), code) << code;
+    EXPECT_EQ(FLDcodeToFloat(2 + 8), 3 + 12);  // both edges move both ways
+    EXPECT_EQ(FLDfloatToCode(1), 0);           // the left edge alone names no code
+}
+
+}  // namespace
+
+TEST_F(Fields, TextSizeStyleAndJustification)
+{
+    auto* w = openWindow();
+    fldbasic* f = addField(w, 1, qrect{0, 0, 50, 20});
+    auto assignText = [&](int id, fldval& v) {
+        fldval result;
+        EXPECT_TRUE(FLDtextAttribute(f, id, FLDopAssign, &v, result)) << id;
+        return result.getBool() == fvbYes;
+    };
+    fldval n;
+    n.setLong(31);
+    EXPECT_TRUE(assignText(FLDpropFontStyle, n));
+    EXPECT_EQ(f->textSpec.style, 31);
+    n.setLong(32);
+    EXPECT_FALSE(assignText(FLDpropFontStyle, n));
+    EXPECT_EQ(f->textSpec.style, 31);
+    n.setLong(1);
+    EXPECT_FALSE(assignText(FLDpropFontSize, n));
+    n.setLong(14);
+    EXPECT_TRUE(assignText(FLDpropFontSize, n));
+    EXPECT_EQ(f->textSpec.size, 14);
+    // Justification 3 is kept as 0.
+    fldval just;
+    just.setConstOrLong(FLDfirstJustConstant, FLDlastJustConstant, 3);
+    EXPECT_TRUE(assignText(FLDpropJustification, just));
+    EXPECT_EQ(f->textSpec.property, 0u);
+    just.setConstOrLong(FLDfirstJustConstant, FLDlastJustConstant, 2);
+    EXPECT_TRUE(assignText(FLDpropJustification, just));
+    EXPECT_EQ(f->textSpec.property, 2u);
+}
