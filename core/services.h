@@ -218,7 +218,7 @@ struct SVCevents {
     // layer) and the window instance of a field event (the window layer).
     std::function<bool(void* instance, int32_t code, int16_t methodNumber, EVThandler& out, int16_t& stage)>
         instanceHandler{};
-    // From fields/
+    // From windows/
     std::function<bool(evtmessage& message, EVThandler& out, int16_t& stage)> fieldHandler{};
     // From exec/
     // The method layer: a method call of the handler with the message's parameters (not queued),

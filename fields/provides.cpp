@@ -1,6 +1,7 @@
-// What the field layer provides to the layers below it: the event manager's handler search for
-// field events (core), and the main loop's field work, the root fields' procedures and the focus
-// as the shell and the window objects ask them (platform).
+// What the field layer provides to the layers below it: the event manager's questions about
+// fields and the field events of window objects' application events (core), and the main loop's
+// field work, the root fields' procedures and the focus as the shell and the window objects ask
+// them (platform).
 #include "core/appevent.h"
 #include "core/services.h"
 #include "fields/fieldevent.h"
@@ -74,7 +75,6 @@ os::Win FLDcreateRootWindow(fldbasic* root, xwnd* object, os::Win parent, const 
 void FLDprovideServices()
 {
     SVCservices core = SVCserviceTable();
-    core.events.fieldHandler = FLDeventHandler;
     core.events.eventAncestor = FLDeventAncestor;
     core.events.hasContainer = FLDhasLiveContainer;
     core.appEvents.fieldEvent = FLDappEventToField;

@@ -48,6 +48,7 @@ void WINprovideServices()
     SVCservices core = SVCserviceTable();
     core.commands.windows = WINSTappCommand;
     core.events.closeWindowOf = WINSTcloseWindowOf;
+    core.events.fieldHandler = WINSTeventHandler;
     SVCsetServices(std::move(core));
     WINregisterCommands();
 }

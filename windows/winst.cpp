@@ -10,7 +10,9 @@
 #include "core/queue.h"
 #include "core/textmodule.h"
 #include "datafile/dmforwards.h"
+#include "core/eventmessage.h"
 #include "exec/answers.h"
+#include "fields/fieldevent.h"
 #include "fields/names.h"
 #include "library/libfile.h"
 #include "library/services.h"
@@ -662,4 +664,34 @@ void WINSTcloseWindowOf(fldbasic* field, bool confirm)
         WINSTclose(w, true, confirm, runningTask(), false);
     else if (auto* window = dynamic_cast<fldwindow*>(top))
         FLDcloseWindow(window, true, confirm ? 1 : 0);
+}
+
+// ---- the event road of a window instance's fields
+
+bool WINSTeventHandler(evtmessage& message, EVThandler& out, int16_t& stage)
+{
+    fldbasic* f = message.liveField();
+    auto* w = SUBWINof(f ? FLDgetEnclosingWindow(f, false) : nullptr);
+    if (!w || !w->liveInstance())
+        return FLDeventHandler(message, out, stage);
+    int state = stage;
+    while (state != SUBWINroadDone) {
+        SUBWINmethod m;
+        bool found = SUBWINnextEventMethod(SUBWINfieldLayer(), w, message.code, f, m, state);
+        auto* level = static_cast<appinst*>(m.level);
+        if (!found || !level || !INSTisValid(level, level->serial))
+            continue;
+        auto hits = level->findMethod(m.item, m.id, false);
+        if (hits.empty())
+            continue;
+        out.classRef = THRVclassRef{hits[0].cls.library, hits[0].cls.number};
+        out.methodId = int16_t(m.id);
+        out.line = int16_t(hits[0].line);
+        out.instance = hits[0].level;
+        out.fieldNumber = int16_t(m.number);
+        stage = int16_t(state);
+        return true;
+    }
+    stage = int16_t(state);
+    return false;
 }

@@ -137,6 +137,12 @@ bool WINSTsetEventBusy(fldwininst* window, bool busy);
 void WINSTapplyTitle(fldwininst* window);
 
 // ---- what the window instances answer the layers below (windows/provides.cpp)
+// The event manager's handler search for a field event: for a field of a window instance the
+// road through the field's, its container's, the window's and the task's methods (subwin.h);
+// for any other window the field layer's own search.
+class evtmessage;
+struct EVThandler;
+bool WINSTeventHandler(evtmessage& message, EVThandler& out, int16_t& stage);
 // Whether a window object's root field lets it close (a window instance runs its close query and
 // destruct here), and the end of a root field when its window object goes.
 bool WINSTrootCanClose(fldbasic* root, int argument);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/libsource.h"
+#include "core/eventmessage.h"
 #include "core/locale.h"
 #include "datafile/dmforwards.h"
 #include "exec/context.h"
@@ -104,6 +105,9 @@ protected:
         write("wOrders.cls", ordersSource);
         write("wShort.cls", selfCloseSource);
         write("wEmpty.cls", "class wEmpty\nkind window\nproperty 403 0\n");
+        write("wRoad.cls", "class wRoad\nkind window\nmethod $event\n  Calculate #11 as #11+1\n"
+                           "method $control\n  Calculate #12 as #12+1\n"
+                           "field 0 eOne 10 10 20 100\nmethod $event\n  Calculate #13 as #13+1\n");
         write("wAsk.cls", "class wAsk\nkind window\nmethod $canclose\n  Quit method kFalse\n");
         write("fRemote.cls", "class fRemote\nkind 33\nmethod $construct\n  Calculate #10 as 9\n"
                              "field button bOk 10 10 24 80\ntext OK\n");
@@ -462,6 +466,26 @@ TEST_F(WindowInstances, FieldsTakeTheSettingsOfTheirRecords)
     EXPECT_EQ(f->background, 0x00FF0000u);
     EXPECT_EQ(f->foreground, uint32_t(FLDcolourText));  // the default value keeps the default
     EXPECT_EQ(f->pattern, 2);
+}
+
+TEST_F(WindowInstances, EventsOfAWindowAndItsFieldsTakeTheRoadThroughItsMethods)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wRoad", "", w), 0);
+    runs.clear();
+    // An event of the field: its own event method, then the window's control method (the task has
+    // none); an event of the window itself: the window's event method.
+    auto road = [&](fldbasic* f) {
+        evtmessage m(EVclose, f);
+        std::vector<std::pair<int, int>> methods;
+        EVThandler h;
+        for (int16_t stage = 0; stage < 6;)
+            if (WINSTeventHandler(m, h, stage))
+                methods.emplace_back(h.line, h.methodId);
+        return methods;
+    };
+    EXPECT_EQ(road(w->firstChild), (std::vector<std::pair<int, int>>{{1, 300}, {0, 301}}));
+    EXPECT_EQ(road(w), (std::vector<std::pair<int, int>>{{0, 300}}));
 }
 
 TEST_F(WindowInstances, ScalingFollowsTheScreen)
