@@ -127,6 +127,26 @@ int titleAttribute(fldwininst& w, int op, notationparams& params, fldval& result
     return 1;
 }
 
+// The window type (a constant of 130 to 139) and the window flags of the type word, read-only.
+bool typeAttribute(fldwininst& w, int id, int op, fldval& result)
+{
+    if (op == opCanAssign) {
+        NOTsetBool(result, false);
+        return true;
+    }
+    if (op != opGet)
+        return false;
+    constexpr int firstTypeConstant = 130, lastTypeConstant = 139;
+    if (id == WRpropStyle) {
+        result.setConstOrLong(firstTypeConstant, lastTypeConstant, w.typeWord & 0x0F);
+        return true;
+    }
+    int bit = id == WRpropCloseBox ? 8 : id == WRpropZoomBox ? 9 : id == WRpropGrowBox ? 10
+            : id == WRpropModal    ? 11 : id == WRpropSizeLimited ? 14 : 15;
+    NOTsetBool(result, (w.typeWord >> bit) & 1u);
+    return true;
+}
+
 }  // namespace
 
 bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
@@ -155,6 +175,25 @@ bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notation
         if (m2 != opGet)
             return false;
         NOTsetBool(result, m1 == WRpropVisible ? XWNDisVisible(o) != 0 : o->minimised != 0);
+        return true;
+    case WRpropStyle:
+    case WRpropCloseBox:
+    case WRpropZoomBox:
+    case WRpropGrowBox:
+    case WRpropModal:
+    case WRpropSizeLimited:
+    case WRpropKeepOnScreen: return typeAttribute(w, m1, m2, result);
+    case WRpropFirstStyleFlag:
+    case WRpropVertScroll:
+    case WRpropScrollLeft:
+    case WRpropScrollTop:
+        // A window of type 4 has no scroll bars to read or set; other windows leave these to the
+        // field base.
+        if ((w.typeWord & 0x0F) != WRtypeNoScrollBars)
+            return false;
+        if (m2 != opGet && m2 != opSet && m2 != opCanAssign)
+            return false;
+        NOTsetBool(result, false);
         return true;
     case WRpropFirstEntry:
         if (m2 == opGet) {

@@ -366,6 +366,10 @@ inline constexpr int WRmaxChainFields = 1000;
 // ---- window instances
 enum : int {
     WINgroupFields = 151,
+    WRpropScrollLeft = 498,
+    WRpropScrollTop = 499,
+    // A window of type 4 (a palette without scroll bars).
+    WRtypeNoScrollBars = 4,
     WRpropMinimised = 427,
     WRpropIsMinimised = 1151,
 };

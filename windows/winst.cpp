@@ -106,6 +106,7 @@ uint16_t frameKind(wrfmt& format, fldwininst& w)
 {
     bool flags[6];
     uint16_t word = format.getWindowStyle(flags);
+    w.typeWord = word;
     w.scrollBars[0] = flags[0];
     w.scrollBars[1] = flags[1];
     uint16_t kind = uint16_t(word & 0x0F);

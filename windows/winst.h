@@ -89,7 +89,8 @@ public:
     std::string titleCalc;  // the tokenized title calculation
     int32_t styleRef = 0;
     int32_t classKind = 0;
-    uint32_t windowStyleFlags = 0;
+    // The window type word: the type in the low 4 bits, the window flags above (class column 5).
+    uint16_t typeWord = 0;
     bool scrollBars[2] = {};  // horizontal, vertical
     int16_t originMethod = 0;
     bool hidden = true;       // not shown by the open yet

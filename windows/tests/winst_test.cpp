@@ -108,6 +108,7 @@ protected:
         write("wRoad.cls", "class wRoad\nkind window\nmethod $event\n  Calculate #11 as #11+1\n"
                            "method $control\n  Calculate #12 as #12+1\n"
                            "field 0 eOne 10 10 20 100\nmethod $event\n  Calculate #13 as #13+1\n");
+        write("wPalette.cls", "class wPalette\nkind window\n");
         write("wAsk.cls", "class wAsk\nkind window\nmethod $canclose\n  Quit method kFalse\n");
         write("fRemote.cls", "class fRemote\nkind 33\nmethod $construct\n  Calculate #10 as 9\n"
                              "field button bOk 10 10 24 80\ntext OK\n");
@@ -486,6 +487,35 @@ TEST_F(WindowInstances, EventsOfAWindowAndItsFieldsTakeTheRoadThroughItsMethods)
     };
     EXPECT_EQ(road(w->firstChild), (std::vector<std::pair<int, int>>{{1, 300}, {0, 301}}));
     EXPECT_EQ(road(w), (std::vector<std::pair<int, int>>{{0, 300}}));
+}
+
+TEST_F(WindowInstances, TheWindowTypeAndItsFlagsAreReadOnly)
+{
+    {
+        // The class becomes a window of type 4 (through its class format, as the design would).
+        CLASSREF cls = classOf("wPalette");
+        wrfmt format(cls.library, cls.number, false);
+        bool flags[6] = {};
+        format.setWindowStyle(WRtypeNoScrollBars, flags);
+    }
+    fldwininst* palette = nullptr;
+    fldwininst* orders = nullptr;
+    ASSERT_EQ(open("wPalette", "", palette), 0);
+    ASSERT_EQ(open("wOrders", "", orders), 0);
+    EXPECT_EQ(number(palette, WRpropStyle), WRtypeNoScrollBars);
+    EXPECT_EQ(number(orders, WRpropStyle), 0);
+    fldval can;
+    attribute(orders, WRpropStyle, 10, nullptr, can);
+    EXPECT_EQ(can.getBool(), fvbNo);
+    // A window of type 4 has no scroll bars: they read false and cannot be set.
+    for (int id : {int(WRpropFirstStyleFlag), int(WRpropVertScroll), int(WRpropScrollLeft), int(WRpropScrollTop)}) {
+        fldval got, set, may;
+        attribute(palette, id, 0, nullptr, got);
+        EXPECT_EQ(got.getBool(), fvbNo) << id;
+        EXPECT_FALSE(assign(palette, id, 1)) << id;
+        attribute(palette, id, 10, nullptr, may);
+        EXPECT_EQ(may.getBool(), fvbNo) << id;
+    }
 }
 
 TEST_F(WindowInstances, ScalingFollowsTheScreen)
