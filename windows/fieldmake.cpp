@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "fields/attributes.h"
 #include "fields/names.h"
 #include "fields/picture.h"
 #include "fields/tree.h"
@@ -289,4 +290,37 @@ void WRFMTnextSectionKind(wrfmt& format)
     else if (n == 24)
         next = WRsectionPlain;
     format.setFieldLong(WRfldSection, next);
+}
+
+// ---- writing a field back
+
+int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
+{
+    if (!FLDisField(f))
+        return 0;
+    auto* standIn = dynamic_cast<fldstandin*>(f);
+    int kind = standIn ? standIn->recordKind : FLDkindToType(f->kind);
+    if (kind < 0)
+        kind = WRkindEntry;
+    qrect r;
+    FLDgetRectInParent(f, r);
+    if (format.addField(kind, true, r.top, r.left, r.bottom - r.top + 1, r.right - r.left + 1, container) != 0)
+        return 0;
+    int line = format.currentField();
+    format.setFieldFlagBit(WRfldFlags2, WRflagBitFormatVersion, true);
+    format.setFieldFlagBit(WRfldFlags, WRflagBitHidden, (f->settingFlags & FLDtOwnHidden) != 0);
+    format.setFieldFlagBit(WRfldFlags, WRflagBitDisabled, (f->settingFlags & FLDtOwnDisabled) != 0);
+    format.setFieldLong(WRfldBackColour, int32_t(f->background));
+    format.setFieldLong(WRfldTextColour, int32_t(f->foreground));
+    format.setFieldLong(WRfldPattern, f->pattern);
+    std::string name = f->parent ? FLDgetName(f->parent, f) : std::string{};
+    if (!name.empty())
+        format.setLineText(line, str255(int(name.size()), name.data(), STRtagInternal));
+    str255 text;
+    if (FLDgetText(f, text) && !text.isEmpty()) {
+        text.convertCharset(STRtagInternal);
+        format.setFieldText(text.chars(), text.length());
+    }
+    f->updateFlags &= uint8_t(~FLDuChanged);
+    return line;
 }

@@ -51,6 +51,11 @@ int WRFMTfieldsUnderConstruction();
 // take).
 bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build);
 
+// Writes a live field as a new line of a format's first list in the container of that number: its
+// kind, rectangle, own hidden and disabled settings, colours, pattern, name and text, with bit 30
+// of column 13 (the form the record is written in). Answers the line, 0 when it could not be added.
+int WRFMTstoreField(fldbasic* field, wrfmt& format, int32_t container);
+
 // ---- scaling to the screen (its rectangle: the drawing layer's screen rectangle)
 int32_t WRFMTscaleCoordinate(int32_t value, bool vertical, int32_t designHeight, int32_t designWidth);
 int32_t WRFMTscaleVertical(int32_t value, int32_t designHeight);

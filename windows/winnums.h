@@ -108,6 +108,8 @@ enum : int {
 
 // Bits of a field record's flag column 12 (the field's own settings).
 inline constexpr int WRflagBitHidden = 0, WRflagBitDisabled = 1;
+// Bit 30 of column 13: the record is written in the form fields write themselves in.
+inline constexpr int WRflagBitFormatVersion = 30;
 
 // ---- field kinds of the stored form (kinds 64 to 79 are kept in the second list of a window)
 enum : int {

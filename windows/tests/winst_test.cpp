@@ -518,6 +518,46 @@ TEST_F(WindowInstances, TheWindowTypeAndItsFlagsAreReadOnly)
     }
 }
 
+TEST_F(WindowInstances, AFieldWrittenBackReadsTheSame)
+{
+    wrfmt source(nullptr, nullptr, false);
+    ASSERT_EQ(source.addField(WRkindEntry, true, 10, 20, 24, 100, 0), 0);
+    source.setLineText(1, str255("eCity", STRtagInternal));
+    source.setFieldText(reinterpret_cast<const unsigned char*>("City"), 4);
+    fldwindow* window = openWindow();
+    WRFMTbuild build;
+    build.container = window;
+    build.number = 1;
+    source.setCurrentField(1);
+    fldbasic* f = nullptr;
+    ASSERT_TRUE(WRFMTmakeField(source, f, build));
+    // Changed as a method would, then written into another class and made again from there.
+    FLDsetColours(f, 5, 0x00112233, 0x00445566);
+    f->settingFlags |= FLDtOwnDisabled;
+    WNDmoveWindow(FLDgetHwnd(f), 30, 40, 120, 28, 0);
+    wrfmt target(nullptr, nullptr, false);
+    ASSERT_EQ(WRFMTstoreField(f, target, 0), 1);
+    target.setCurrentField(1);
+    EXPECT_TRUE(uint32_t(target.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion));
+    EXPECT_FALSE(f->updateFlags & FLDuChanged);
+    fldbasic* again = nullptr;
+    WRFMTbuild second = build;
+    second.number = 2;
+    ASSERT_TRUE(WRFMTmakeField(target, again, second));
+    qrect a, b;
+    FLDgetRectInParent(f, a);
+    FLDgetRectInParent(again, b);
+    EXPECT_EQ(std::vector<int32_t>({a.left, a.top, a.right, a.bottom}), std::vector<int32_t>({b.left, b.top, b.right, b.bottom}));
+    EXPECT_EQ(again->background, f->background);
+    EXPECT_EQ(again->foreground, f->foreground);
+    EXPECT_EQ(again->pattern, f->pattern);
+    EXPECT_TRUE(FLDisDisabled(again));
+    EXPECT_EQ(FLDgetName(window, again), "eCity");
+    str255 text;
+    ASSERT_TRUE(FLDgetText(again, text));
+    EXPECT_EQ(textOf(text), "City");
+}
+
 TEST_F(WindowInstances, ScalingFollowsTheScreen)
 {
     os::Rect was = os::displayRect();
