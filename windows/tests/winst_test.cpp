@@ -149,6 +149,17 @@ protected:
         CLASSREF ref = classOf(cls);
         return WINSTopen(&ctx, command, ref, str255(instance, STRtagInternal), p, nullptr, INSTnoParameters, out);
     }
+    // The live field of field n of a format, made as window-level field number place.
+    static fldbasic* makeField(wrfmt& format, int n, fldbasic* window, int32_t place)
+    {
+        WRFMTbuild build;
+        build.container = window;
+        build.number = place;
+        format.setCurrentField(n);
+        fldbasic* made = nullptr;
+        EXPECT_TRUE(WRFMTmakeField(format, made, build));
+        return made;
+    }
     std::vector<ran> runsOf(int number)
     {
         std::vector<ran> out;
@@ -450,12 +461,8 @@ TEST_F(WindowInstances, FieldsTakeTheSettingsOfTheirRecords)
     format.setFieldLong(WRfldTextColour, WRdefaultColour);
     format.setFieldLong(WRfldPattern, 2);
     fldwindow* window = openWindow();
-    WRFMTbuild build;
-    build.container = window;
-    build.number = 1;
-    format.setCurrentField(1);
-    fldbasic* f = nullptr;
-    ASSERT_TRUE(WRFMTmakeField(format, f, build));
+    fldbasic* f = makeField(format, 1, window, 1);
+    ASSERT_NE(f, nullptr);
     qfnt font = FLDfontOf(nullptr);
     qrect r;
     FLDgetRectInParent(f, r);
@@ -525,12 +532,8 @@ TEST_F(WindowInstances, AFieldWrittenBackReadsTheSame)
     source.setLineText(1, str255("eCity", STRtagInternal));
     source.setFieldText(reinterpret_cast<const unsigned char*>("City"), 4);
     fldwindow* window = openWindow();
-    WRFMTbuild build;
-    build.container = window;
-    build.number = 1;
-    source.setCurrentField(1);
-    fldbasic* f = nullptr;
-    ASSERT_TRUE(WRFMTmakeField(source, f, build));
+    fldbasic* f = makeField(source, 1, window, 1);
+    ASSERT_NE(f, nullptr);
     // Changed as a method would, then written into another class and made again from there.
     FLDsetColours(f, 5, 0x00112233, 0x00445566);
     f->settingFlags |= FLDtOwnDisabled;
@@ -540,10 +543,8 @@ TEST_F(WindowInstances, AFieldWrittenBackReadsTheSame)
     target.setCurrentField(1);
     EXPECT_TRUE(uint32_t(target.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion));
     EXPECT_FALSE(f->updateFlags & FLDuChanged);
-    fldbasic* again = nullptr;
-    WRFMTbuild second = build;
-    second.number = 2;
-    ASSERT_TRUE(WRFMTmakeField(target, again, second));
+    fldbasic* again = makeField(target, 1, window, 2);
+    ASSERT_NE(again, nullptr);
     qrect a, b;
     FLDgetRectInParent(f, a);
     FLDgetRectInParent(again, b);
