@@ -195,6 +195,22 @@ bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notation
             return false;
         NOTsetBool(result, false);
         return true;
+    case WRpropDockingSide:
+        // The window has no docking area: it reads as none; none is all it takes (5 is no side).
+        if (m2 == opGet) {
+            result.setLong(0);
+            return true;
+        }
+        if (m2 == opSet) {
+            int32_t v = -1;
+            NOTsetBool(result, numberParameter(params, v) && v == 0);
+            return true;
+        }
+        if (m2 == opCanAssign) {
+            NOTsetBool(result, true);
+            return true;
+        }
+        return false;
     case WRpropFirstEntry:
         if (m2 == opGet) {
             result.setLong(w.firstField);

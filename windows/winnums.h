@@ -368,6 +368,7 @@ inline constexpr int WRmaxChainFields = 1000;
 // ---- window instances
 enum : int {
     WINgroupFields = 151,
+    WRpropDockingSide = 812,
     WRpropScrollLeft = 498,
     WRpropScrollTop = 499,
     // A window of type 4 (a palette without scroll bars).

@@ -496,6 +496,27 @@ TEST_F(WindowInstances, EventsOfAWindowAndItsFieldsTakeTheRoadThroughItsMethods)
     EXPECT_EQ(road(w), (std::vector<std::pair<int, int>>{{0, 300}}));
 }
 
+TEST_F(WindowInstances, AMinimisedWindowGivesItsOuterSizeAndKeepsIt)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    XWNDminimize(w->frame(), 0);
+    ASSERT_TRUE(w->frame()->minimised);
+    qrect outer;
+    XWNDgetWindowRect(w->frame(), outer);
+    EXPECT_EQ(number(w, WRpropHeight), outer.bottom - outer.top);
+    EXPECT_EQ(number(w, WRpropWidth), outer.right - outer.left);
+    EXPECT_FALSE(assign(w, WRpropHeight, 300));
+    EXPECT_FALSE(assign(w, WRpropWidth, 300));
+    fldval minimised;
+    attribute(w, WRpropMinimised, 0, nullptr, minimised);
+    EXPECT_EQ(minimised.getBool(), fvbYes);
+    // Without a docking area, none is the only side it takes.
+    EXPECT_EQ(number(w, WRpropDockingSide), 0);
+    EXPECT_TRUE(assign(w, WRpropDockingSide, 0));
+    EXPECT_FALSE(assign(w, WRpropDockingSide, 5));
+}
+
 TEST_F(WindowInstances, TheWindowTypeAndItsFlagsAreReadOnly)
 {
     {
