@@ -6,6 +6,7 @@
 #include "datafile/dmforwards.h"
 #include "exec/commands.h"
 #include "exec/context.h"
+#include "exec/datacommands.h"
 #include "exec/linereader.h"
 #include "fields/names.h"
 #include "fields/tree.h"
@@ -102,7 +103,15 @@ int openWindow(seqnrec& line, RECREF& ctx, qcontext& context)
     fldwininst* made = nullptr;
     int answer = WINSTopen(&ctx, WINSTcommandOpen, cls, name, position, nullptr, INSTnoParameters, made);
     setFlag(context, answer <= 1 && made);
-    return answer == 1 ? 0 : answer;
+    if (answer > 1 || !made)
+        return answer;
+    // Inside a reversible block the window closes again when the method ends; a failure to note
+    // that leaves the window open and is the command's error.
+    uint32_t serial = made->serialNumber;
+    return DATAsaveUndo(ctx, context, WINcmdOpen, [made, serial](qcontext&) {
+        if (FLDisSame(made, serial) && WINSTclose(made, true, true, runningTask(), false))
+            XWNDredrawAll();
+    });
 }
 
 int closeWindow(seqnrec& line, RECREF& ctx, qcontext& context)
@@ -198,6 +207,15 @@ int setTitle(seqnrec& line, RECREF& ctx, qcontext& context)
     // A calculation whose stored form does not fit is refused whole, never cut.
     if (length > WRmaxTitleBytes)
         return WINcmdErrTitleTooLong;
+    // Inside a reversible block the old title comes back when the method ends.
+    uint32_t serial = w->serialNumber;
+    if (int error = DATAsaveUndo(ctx, context, WINcmdSetTitle, [w, serial, old = w->titleCalc](qcontext&) {
+            if (FLDisSame(w, serial)) {
+                w->titleCalc = old;
+                WINSTapplyTitle(w);
+            }
+        }))
+        return error;
     w->titleCalc.assign(reinterpret_cast<const char*>(data ? data : reinterpret_cast<const uint8_t*>("")),
                         size_t(data ? length : 0));
     WINSTapplyTitle(w);
@@ -219,6 +237,17 @@ bool hasSetting(fldbasic* f, uint8_t bit)
         if (f->settingFlags & bit)
             return true;
     return false;
+}
+
+// Sets or clears a field's own hidden or disabled setting, and its window follows what it and the
+// containers above it ask for.
+void applySetting(fldbasic* f, uint8_t bit, bool set)
+{
+    f->settingFlags = uint8_t(set ? f->settingFlags | bit : f->settingFlags & ~bit);
+    if (bit == FLDtOwnHidden)
+        FLDshowWindow(f, !hasSetting(f, FLDtOwnHidden));
+    else
+        FLDenable(f, !hasSetting(f, FLDtOwnDisabled));
 }
 
 // The field of a name in the calling method's window (else the top window): its number when the
@@ -291,12 +320,16 @@ int changeFields(seqnrec& line, RECREF& ctx, qcontext& context)
             return WINcmdErrNoField;
         if (((f->settingFlags & bit) != 0) == set)
             continue;
-        f->settingFlags = uint8_t(set ? f->settingFlags | bit : f->settingFlags & ~bit);
-        if (hiding)
-            FLDshowWindow(f, !hasSetting(f, FLDtOwnHidden));
-        else
-            FLDenable(f, !hasSetting(f, FLDtOwnDisabled));
+        applySetting(f, bit, set);
         setFlag(context, true);
+        // Inside a reversible block the setting goes back when the method ends (while it still has
+        // the value given here). A failure to note that is reported, as the other commands do.
+        uint32_t serial = f->serialNumber;
+        if (int error = DATAsaveUndo(ctx, context, command, [f, serial, bit, set](qcontext&) {
+                if (FLDisSame(f, serial) && ((f->settingFlags & bit) != 0) == set)
+                    applySetting(f, bit, !set);
+            }))
+            return error;
     }
     return 0;
 }
