@@ -1,7 +1,9 @@
 // The window commands of the method language: opening, closing and testing window instances.
 #include "windows/wincommands.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "datafile/dmforwards.h"
 #include "exec/commands.h"
@@ -334,6 +336,48 @@ int changeFields(seqnrec& line, RECREF& ctx, qcontext& context)
     return 0;
 }
 
+// Hide, show, disable or enable the window-level fields from number A to number B of the current
+// window (286, 287, 297, 298). Inside a reversible block every field of the range gets its own
+// setting back when the method ends, however long the range.
+int changeFieldRange(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    fldwininst* w = WINSTtopInstance(&ctx);
+    if (!w)
+        return WINcmdErrNoWindowForRange;
+    setFlag(context, false);
+    wininst* i = w->windowInstance();
+    if (!i || INSTisHiddenFromTask(i, true))
+        return 0;
+    const int command = line.command();
+    const uint8_t bit = command == WINcmdHideRange || command == WINcmdShowRange ? FLDtOwnHidden : FLDtOwnDisabled;
+    const bool set = command == WINcmdHideRange || command == WINcmdDisableRange;
+    int32_t count = 0;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        count = std::max(count, f->number);
+    int32_t first = std::max(line.getParamLong(ctx), 1);
+    int32_t last = std::min({line.getParamLongB(ctx), count, WRsecondBase});
+    struct kept {
+        fldbasic* field;
+        uint32_t serial;
+        bool own;
+    };
+    std::vector<kept> before;
+    for (int32_t n = first; n <= last; ++n) {
+        auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
+        if (!f)
+            break;
+        before.push_back({f, f->serialNumber, (f->settingFlags & bit) != 0});
+        if (hasSetting(f, bit) != set)
+            applySetting(f, bit, set);
+    }
+    setFlag(context, true);
+    return DATAsaveUndo(ctx, context, command, [before, bit](qcontext&) {
+        for (const kept& k : before)
+            if (FLDisSame(k.field, k.serial) && ((k.field->settingFlags & bit) != 0) != k.own)
+                applySetting(k.field, bit, k.own);
+    });
+}
+
 // Whether a field exists and neither it nor a container above it is disabled (246) or hidden (247).
 int testField(seqnrec& line, RECREF& ctx, qcontext& context)
 {
@@ -361,6 +405,8 @@ void WINregisterCommands()
     CMDsetHandler(WINcmdSetTitle, setTitle);
     for (int command : {WINcmdHideFields, WINcmdShowFields, WINcmdEnableFields, WINcmdDisableFields})
         CMDsetHandler(command, changeFields);
+    for (int command : {WINcmdHideRange, WINcmdShowRange, WINcmdDisableRange, WINcmdEnableRange})
+        CMDsetHandler(command, changeFieldRange);
     CMDsetHandler(WINcmdTestEnabled, testField);
     CMDsetHandler(WINcmdTestShown, testField);
 }

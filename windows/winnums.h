@@ -409,7 +409,11 @@ enum : int {
     WINcmdTestEnabled = 246,
     WINcmdTestShown = 247,
     WINcmdTestOpen = 249,
+    WINcmdHideRange = 286,
+    WINcmdShowRange = 287,
     WINcmdSetTitle = 296,
+    WINcmdDisableRange = 297,
+    WINcmdEnableRange = 298,
     WINcmdEnableFields = 459,
     WINcmdHideFields = 464,
     WINcmdShowFields = 465,
@@ -421,6 +425,7 @@ inline constexpr int WINcmdErrNoWindowClass = 8114;
 inline constexpr int WINcmdErrNotMainContext = 25171;
 inline constexpr int WINcmdErrNoWindow = 8121;
 inline constexpr int WINcmdErrNoField = 25141;
+inline constexpr int WINcmdErrNoWindowForRange = 8128;
 // A title calculation whose stored form would be cut (the stored form keeps 256 bytes).
 inline constexpr int WINcmdErrTitleTooLong = 8122;
 
