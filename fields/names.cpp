@@ -55,6 +55,21 @@ bool FLDmoveName(fldbasic* container, int32_t from, int32_t to)
     return true;
 }
 
+namespace {
+
+bool inherited(const fldbasic* f, uint8_t bit)
+{
+    for (; f; f = f->parent)
+        if (f->settingFlags & bit)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool FLDinheritedDisabled(const fldbasic* f) { return inherited(f, FLDtOwnDisabled); }
+bool FLDinheritedHidden(const fldbasic* f) { return inherited(f, FLDtOwnHidden); }
+
 void FLDconstructDestruct(fldbasic* field, bool destruct, appinst* instance)
 {
     if (!field || !instance || !INSTisValid(instance, instance->serial))

@@ -24,6 +24,10 @@ void FLDremoveName(fldbasic* container, fldbasic* field);
 // The name of line from moves to line to; false when either lies outside the list.
 bool FLDmoveName(fldbasic* container, int32_t from, int32_t to);
 
+// Whether the field or any field above it has its own disabled (hidden) setting.
+bool FLDinheritedDisabled(const fldbasic* field);
+bool FLDinheritedHidden(const fldbasic* field);
+
 // Runs the construct methods (children first, from the last child back; stopped when the instance
 // closes) or the destruct methods (the field first, then its children in order) of a field and
 // the fields below it, on the instance's methods of each field's line (its order number). The walk

@@ -235,10 +235,7 @@ int closeOtherWindows(seqnrec&, RECREF& ctx, qcontext& context)
 // Whether the field or a container above it has its own hidden (disabled) setting.
 bool hasSetting(fldbasic* f, uint8_t bit)
 {
-    for (; f && !WINSTof(f); f = f->parent)
-        if (f->settingFlags & bit)
-            return true;
-    return false;
+    return bit == FLDtOwnHidden ? FLDinheritedHidden(f) : FLDinheritedDisabled(f);
 }
 
 // Sets or clears a field's own hidden or disabled setting, and its window follows what it and the
