@@ -242,7 +242,7 @@ recdef* definitionOf(const std::vector<LSvariable>& parameters, const std::vecto
             if (!v.className.empty())
                 RECDEFsetColumnClass(*def, column, internal(v.className));
             if (group == &parameters)
-                RECDEFsetColumnAttr(*def, column, column, 0);
+                RECDEFsetColumnParam(*def, column, column, 0);
             // A sequence column is indexed without an index of its own.
             if (v.indexed && type.type != fftSequence) {
                 RECDEFkeyPart part;

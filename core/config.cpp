@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/file.h"
+#include "core/locale.h"
 #include "core/memory.h"
 #include "core/services.h"
 #include "core/strings.h"
@@ -332,4 +333,34 @@ void CFGsetShortList(int group, int id, const int32_t* numbers, int n)
         text.concat(number);
     }
     CFGsetText(group, id, text);
+}
+
+int CFGrecentAdd(const strxxx& name, const strxxx& path, int group, int firstPathKey, int firstNameKey,
+                 int firstCommand, int endCommand)
+{
+    int count = endCommand - firstCommand;
+    if (count <= 0 || path.isEmpty())
+        return 0;
+    const str15 none(STRtagOs);
+    int moved = count - 1;  // the last entry falls off unless the path is already listed
+    for (int i = 0; i < count; ++i) {
+        str255 listed;
+        CFGgetText(group, firstPathKey + i, listed, none);
+        if (!listed.isEmpty() && LOCcompareTexts(listed, path) == 0) {
+            moved = i;
+            break;
+        }
+    }
+    for (int i = moved; i > 0; --i) {
+        str255 text;
+        CFGgetText(group, firstPathKey + i - 1, text, none);
+        CFGsetText(group, firstPathKey + i, text);
+        CFGgetText(group, firstNameKey + i - 1, text, none);
+        CFGsetText(group, firstNameKey + i, text);
+    }
+    CFGsetText(group, firstPathKey, path);
+    CFGsetText(group, firstNameKey, name);
+    int error = CFGsave();
+    SVCtell(SVCserviceTable().library.recentListChanged, group);
+    return error;
 }

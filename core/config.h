@@ -65,3 +65,17 @@ void CFGsetBytes(int group, int id, const std::string& bytes);
 void CFGsetText(int group, int id, const strxxx& text);
 void CFGsetRect(int group, const CFGrect& r);
 void CFGsetShortList(int group, int id, const int32_t* numbers, int n);
+
+// A recent list: count = endCommand - firstCommand entries of a group, entry i a path under key
+// firstPathKey + i and its name under firstNameKey + i (the two lists are below). Puts the pair
+// at the top: the entries above one that holds the same path (by the locale's comparison), or all
+// of them when none does, move down one place. Then the file is saved and the list's view told.
+// Answers the save's result.
+int CFGrecentAdd(const strxxx& name, const strxxx& path, int group, int firstPathKey, int firstNameKey,
+                 int firstCommand, int endCommand);
+// The two recent lists.
+struct CFGrecentList {
+    int group, firstPathKey, firstNameKey, firstCommand, endCommand;
+};
+inline constexpr CFGrecentList CFGrecentLibraries{4, 1050, 1010, 5960, 5969};
+inline constexpr CFGrecentList CFGrecentDataFiles{17, 1050, 1070, 2000, 2009};

@@ -218,15 +218,26 @@ void ERRsetFatalHandler(std::function<void(int)> handler)
     fatalHandler = std::move(handler);
 }
 
+namespace {
+// The kinds of the shell's standard message box.
+constexpr int okBox = 0;
+constexpr int noYesBox = 2;
+}  // namespace
+
 void MSGokTextIcon(int number, int icon)
 {
-    constexpr int okBox = 0;
     const auto& box = SVCserviceTable().commands.messageBox;
     if (!box)
         return;
     str255 text;
     ERRgetText(number, nullptr, text);
     box(text, okBox, icon);
+}
+
+bool MSGnoYesIcon(const strxxx& text, int icon)
+{
+    const auto& box = SVCserviceTable().commands.messageBox;
+    return box && box(text, noYesBox, icon);
 }
 
 void ERRgetText(int number, const strxxx* objectText, strxxx& out)

@@ -48,6 +48,9 @@ inline constexpr int MSGiconWarning = 48;
 // An OK message box with the message of a text or error number and an icon, through the shell's
 // box (core services); nothing is shown without a shell.
 void MSGokTextIcon(int number, int icon);
+// A No/Yes question (No is the default button) with an icon, through the same box; true only
+// for Yes, false without a shell.
+bool MSGnoYesIcon(const strxxx& text, int icon);
 
 // The composed text: code that reports error 101 builds its message here first and keeps the
 // error number it stands for beside it.

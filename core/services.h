@@ -205,6 +205,9 @@ struct SVClibrary {
     // Later from ide/
     // Sends the design environment a notification such as "$v4_curdatafile" with a text value.
     std::function<void(const char* name, const strxxx& value)> sendIdeEvent{};
+    // A recent list of the configuration file changed: its view (group 4 the class browser, 17 the
+    // data file examiner, 26 the icon editor) shows it again.
+    std::function<void(int group)> recentListChanged{};
 };
 
 // The event manager (eventmessage.h) and what it asks of the layers that hold and run handlers.
@@ -258,7 +261,7 @@ struct SVCevents {
     std::function<bool()> refreshDone{};
     std::function<void(bool done)> setRefreshDone{};
     std::function<void()> refreshPendingTopWindow{};
-    // The working message: whether one is shown, and closing it.
+    // The working message: whether one is shown (PRGisActive), and closing it.
     std::function<bool()> workingShown{};
     std::function<void()> closeWorking{};
     // From values/

@@ -127,19 +127,44 @@ public:
     int compareFlags(const strxxx& other, bool ignoreCase) const { return compare(other, ignoreCase); }
 
 protected:
-    // The five ways to make a string; the capacity comes first and the derived class provides
-    // the storage right after the three header bytes. Empty with a tag:
-    strxxx(int capacity, int tag = 1)
-        : cap_(static_cast<std::uint8_t>(capacity)), tag_(static_cast<std::uint8_t>(tag)), len_(0)
-    {}
+    // The five ways to make a string, each under its own name so that the constructors below
+    // are one line each. The capacity comes first; the derived class provides the storage right
+    // after the three header bytes. Empty with a tag:
+    void strxxxEmpty(int capacity, int tag)
+    {
+        cap_ = static_cast<std::uint8_t>(capacity);
+        tag_ = static_cast<std::uint8_t>(tag);
+        len_ = 0;
+    }
     // A copy of other's tag and text, cut to the capacity.
-    strxxx(int capacity, const strxxx& other) : strxxx(capacity) { set(other.chars(), other.length(), other.tag()); }
+    void strxxxCopy(int capacity, const strxxx& other)
+    {
+        strxxxEmpty(capacity, 1);
+        set(other.chars(), other.length(), other.tag());
+    }
     // The bytes before the first NUL, at most capacity of them.
-    strxxx(int capacity, const char* text, int tag) : strxxx(capacity) { set(text, tag); }
+    void strxxxFromC(int capacity, const char* text, int tag)
+    {
+        strxxxEmpty(capacity, 1);
+        set(text, tag);
+    }
     // One character; empty for NUL.
-    strxxx(int capacity, char ch, int tag) : strxxx(capacity) { set(&ch, ch ? 1 : 0, tag); }
+    void strxxxFromChar(int capacity, char ch, int tag)
+    {
+        strxxxEmpty(capacity, 1);
+        set(&ch, ch ? 1 : 0, tag);
+    }
     // The first length bytes; a negative length, or one above the capacity, counts as the capacity.
-    strxxx(int capacity, int length, const void* chars, int tag) : strxxx(capacity) { set(chars, length, tag); }
+    void strxxxFromChars(int capacity, int length, const void* chars, int tag)
+    {
+        strxxxEmpty(capacity, 1);
+        set(chars, length, tag);
+    }
+    strxxx(int capacity, int tag = 1) { strxxxEmpty(capacity, tag); }
+    strxxx(int capacity, const strxxx& other) { strxxxCopy(capacity, other); }
+    strxxx(int capacity, const char* text, int tag) { strxxxFromC(capacity, text, tag); }
+    strxxx(int capacity, char ch, int tag) { strxxxFromChar(capacity, ch, tag); }
+    strxxx(int capacity, int length, const void* chars, int tag) { strxxxFromChars(capacity, length, chars, tag); }
     ~strxxx() = default;
     void assign(const strxxx& other);
 

@@ -447,13 +447,6 @@ int EXECremapItemLines(INSTFMT& format, void* table, int item, bool cancellable)
     return table ? INSTFMTremapItemLines(format, *static_cast<klinktab*>(table), item, cancellable) : 0;
 }
 
-int EXECrecompileClass(tqappfile* library, int32_t number)
-{
-    CLASSREF ref;
-    ref.library = library;
-    ref.number = number;
-    return CLASSREFrecompile(ref);
-}
 
 // ---- variables and references
 

@@ -65,7 +65,6 @@ void* EXECrelatedInstance(const RECREF& ctx, int rootId);
 bool EXECcallByName(void* instance, const strxxx& name, fldval* const* values, int count, fldval& result);
 int EXECremapClassReferences(INSTFMT& format, void* table, bool ownOnly);
 int EXECremapItemLines(INSTFMT& format, void* table, int item, bool cancellable);
-int EXECrecompileClass(tqappfile* library, int32_t number);
 
 // ---- variables and references
 VARTtable* EXECvariableTableOf(qcontext* context);

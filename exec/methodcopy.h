@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <string>
 
+#include "library/instfmt.h"
+
 class APPFMT;
 class INSTFMT;
 class klinktab;
@@ -67,21 +69,8 @@ bool INSTFMTisVariableUsed(INSTFMT& format, int32_t kind, int32_t number, int it
 // context's second flag): the encoder then writes it by name.
 void INSTFMTunbindVariable(INSTFMT& format, int32_t kind, int32_t number);
 
-// What moveVariable is told and answers.
-struct COPYmove {
-    int32_t kind = 0;      // the group the variable goes to
-    int32_t onlyFrom = 0;  // the group to take it from (0: any)
-    bool create = false;   // add the variable to the group
-    bool refuseDuplicate = false;
-    seqnrecbuf* code = nullptr;  // the method being edited (its lines and locals)
-    int item = 0;
-    int method = -1;
-    // Answers.
-    int32_t number = 0;
-    bool changed = false;
-};
-// Creates the variable name in a group, moving a same-named variable of another group into it.
-// 0; 1547 for a duplicate; 1 after a refusal (2894/2899) or a No; an add error.
+// Creates the variable name in a group, moving a same-named variable of another group into it
+// (COPYmove, library/instfmt.h, says what it is told and answers). 0; 1547 for a duplicate; 1 after a refusal (2894/2899) or a No; an add error.
 int INSTFMTmoveVariable(INSTFMT& format, const RECREF& ctx, const strxxx& name, fftdesc& type, COPYmove& move);
 
 // Merges source's class and instance variables into target's (a kind without instance variables

@@ -123,7 +123,8 @@ void provideToLibrary()
     library.removeUnusedLocalVariables = INSTFMTremoveUnusedLocalVariables;
     library.isVariableUsed = INSTFMTisVariableUsed;
     library.unbindVariable = INSTFMTunbindVariable;
-    library.recompileClass = EXECrecompileClass;
+    library.moveVariable = INSTFMTmoveVariable;
+    library.recompileClass = CLASSREFrecompile;
     LIBsetServices(std::move(library));
 
     NOTservices notation = NOTserviceTable();
@@ -133,7 +134,6 @@ void provideToLibrary()
     notation.rootCall = EXECrootCall;
     notation.stepItem = EXECinstanceStep;
     notation.currentLibrary = EXECrunningLibraryOrCurrent;
-    notation.recompileClass = CLASSREFrecompile;
     notation.runningMethodLine = EXECrunningMethodLine;
     notation.methodLineText = EXECmethodLineText;
     NOTsetServices(std::move(notation));

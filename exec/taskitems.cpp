@@ -10,8 +10,11 @@
 #include "exec/services.h"
 #include "exec/tasks.h"
 #include "library/classref.h"
+#include "library/errnums.h"
 #include "library/idetable.h"
 #include "library/instance.h"
+#include "library/libfile.h"
+#include "library/services.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
 #include "notation/libraryitem.h"
@@ -265,6 +268,12 @@ taskinst* openThroughGroup(notationparams& params, int k, int& error)
                              copies.empty() ? nullptr : copies.data(), int(copies.size()), nullptr, made);
     if (r >= 100)
         error = r;
+    // The class becomes a recently edited one, for its design and for its methods.
+    if (made)
+        if (const auto& recent = LIBserviceTable().classMenuUpdate) {
+            recent(LIBclassMenuDesign, cls.library, cls.number);
+            recent(LIBclassMenuMethods, cls.library, cls.number);
+        }
     return made;
 }
 

@@ -43,6 +43,7 @@
 #include "library/instbinary.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "os/jpeg.h"
 #include "os/png.h"
 #include "platform/colpalette.h"
 #include "platform/colpix.h"
@@ -284,6 +285,22 @@ void pngSeeds(const std::string& folder)
         std::vector<std::uint8_t> out;
         if (os::pngEncode(s.w, s.h, s.fmt, rows.data(), stride, palette.data(), out) == os::PngOk)
             put(byte(s.fmt == os::PngBgr24 ? 1 : 2) + bytes(reinterpret_cast<const char*>(out.data()), out.size()));
+    }
+}
+
+// JPEG files of a few sizes and qualities, and one cut short.
+void jpegSeeds(const std::string& folder)
+{
+    writer put(folder, "jpeg");
+    for (std::uint32_t side : {1u, 8u, 17u}) {
+        std::vector<std::uint8_t> rows(std::size_t(side) * side * 3), out;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = static_cast<std::uint8_t>(i * 13 + 7);
+        if (os::jpegEncode(side, side, rows.data(), int(side * 3), 50 + int(side), out) == os::PngOk) {
+            put(bytes(reinterpret_cast<const char*>(out.data()), out.size()));
+            if (side == 17)
+                put(bytes(reinterpret_cast<const char*>(out.data()), out.size() / 2));
+        }
     }
 }
 
@@ -757,6 +774,8 @@ void sqlTextSeeds(const std::string& folder)
         "SELECT [[x] FROM t WHERE n = 'It''s'",
         "WHERE n = '[#2]' AND m = [1+2]",
         "x < 5 AND y > 3 OR COUNT(*) = 0",
+        "INSERT INTO t sqlinsert(#1, #2)",
+        "UPDATE t <SQLSET #1, #2> WHERE <SQLMATCH OR #3, #4>",
     };
     writer sqltext(folder, "sqltext");
     for (const bytes& t : texts)
@@ -1487,6 +1506,7 @@ int main(int argc, char** argv)
     regexSeeds(folder);
     resbundleSeeds(folder);
     pngSeeds(folder);
+    jpegSeeds(folder);
     pictureSeeds(folder);
     colourMapSeeds(folder);
     displayFormatSeeds(folder);

@@ -81,8 +81,8 @@ void BASEopenIdeLibrary()
     s.ideLibrary = library;
     s.ideLibraryOpen = true;
     libfile::start(library, true, 0, nullptr, 0);
-    if (LIBserviceTable().rebuildRecentClasses)
-        LIBserviceTable().rebuildRecentClasses(0);
+    if (LIBserviceTable().classMenuUpdate)
+        LIBserviceTable().classMenuUpdate(LIBclassMenuEmpty, nullptr, 0);
 }
 
 libfile* BASEideLibrary()

@@ -317,6 +317,12 @@ void classdata::close()
     library_ = nullptr;
 }
 
+int CLASSREF::recompile(const CLASSREF& ref)
+{
+    const auto& compile = LIBserviceTable().recompileClass;
+    return compile ? compile(ref) : 1;
+}
+
 int CLASSREF::copyToHandle(const CLASSREF& ref, std::string& out)
 {
     out.clear();

@@ -46,6 +46,9 @@ struct CLASSREF {
     // The class record in its packed form (what the clipboard and the notation carry): 0, 1202
     // when the class is not there, or the error of reading it.
     static int copyToHandle(const CLASSREF& ref, std::string& out);
+    // Every stored calculation of the class tokenised again from its text (the method layer's
+    // work): the first error, the class then not written back, or 0. 1 without the method layer.
+    static int recompile(const CLASSREF& ref);
     // Replaces the class record by a packed one of the same class kind: 0; 1 for empty bytes, a
     // missing class or a record of another kind; 1286 for a record of a later format version, 8098
     // for an earlier one; or the error of the replacement.

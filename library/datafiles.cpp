@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/config.h"
 #include "core/errors.h"
 #include "core/threadrec.h"
 #include "datafile/dmforwards.h"
@@ -283,10 +284,11 @@ int APPopenDataFile(DMfileRef*& out, const strxxx& fileName, const FILEfolder& f
     nameValue.setChar(internal, 0);
     flagValue.setBool(interactive ? 1 : 0, 0);
     sendIdeEvent("$v4_opendatafile", &nameValue, &flagValue);
-    if (interactive && s.recentDataFileAdd) {
+    if (interactive) {
         str255 full;
         DMfileText(file, full, true);
-        s.recentDataFileAdd(full, internal);
+        const CFGrecentList& r = CFGrecentDataFiles;
+        CFGrecentAdd(internal, full, r.group, r.firstPathKey, r.firstNameKey, r.firstCommand, r.endCommand);
     }
     if (!(interactive && state().opened))
         makeCurrentEverywhere(file);

@@ -52,3 +52,13 @@ enum : int {
     LIBkindLibraryRecord = 14,
     LIBkindRemoteTask = 32,
 };
+
+// Operations on the recently edited classes (the classMenuUpdate service).
+enum : int {
+    LIBclassMenuEmpty = 0,
+    LIBclassMenuDesign = 1,
+    LIBclassMenuMethods = 2,
+    LIBclassMenuDropClass = 3,
+    LIBclassMenuRename = 4,
+    LIBclassMenuDropLibrary = 5,
+};

@@ -1229,6 +1229,12 @@ void INSTFMT::unbindVariable(int32_t kind, int32_t number)
         unbind(*this, kind, number);
 }
 
+int INSTFMT::moveVariable(const RECREF& ctx, const strxxx& name, fftdesc& type, COPYmove& move)
+{
+    const auto& moveTo = LIBserviceTable().moveVariable;
+    return moveTo ? moveTo(*this, ctx, name, type, move) : 1;
+}
+
 int INSTFMT::remapItemLines(void* linkTable, int item, bool cancellable)
 {
     const auto& remap = LIBserviceTable().remapItemLines;

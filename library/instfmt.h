@@ -21,7 +21,10 @@
 #include "library/methodindex.h"
 
 class recdef;
+class seqnrecbuf;
+class strxxx;
 struct CLASSREF;
+struct RECREF;
 struct fftdesc;
 
 inline constexpr int INSTmaxMethod = 500;
@@ -44,6 +47,20 @@ struct INSTcode {
     ~INSTcode();
     INSTcode(const INSTcode&) = delete;
     INSTcode& operator=(const INSTcode&) = delete;
+};
+
+// What INSTFMT::moveVariable is told and answers.
+struct COPYmove {
+    int32_t kind = 0;      // the group the variable goes to
+    int32_t onlyFrom = 0;  // the group to take it from (0: any)
+    bool create = false;   // add the variable to the group
+    bool refuseDuplicate = false;
+    seqnrecbuf* code = nullptr;  // the method being edited (its lines and locals)
+    int item = 0;
+    int method = -1;
+    // Answers.
+    int32_t number = 0;
+    bool changed = false;
 };
 
 class INSTFMT : public APPFMT {
@@ -147,6 +164,10 @@ public:
     bool isVariableUsed(int32_t kind, int32_t number, int item, int method);
     // Every reference to a class or instance variable is written by name from now on.
     void unbindVariable(int32_t kind, int32_t number);
+    // Creates the variable name in the group move.kind, moving a same-named variable of another
+    // group into it (the type is the new variable's, or the moved one's): 0; 1547 for a
+    // duplicate; 1 after a refusal or a No, and without the method layer; an add error.
+    int moveVariable(const RECREF& ctx, const strxxx& name, fftdesc& type, COPYmove& move);
     // The methods of one item through a link table (klinktab): 0, 3 when cancelled, or a write
     // error.
     int remapItemLines(void* linkTable, int item, bool cancellable);

@@ -17,17 +17,11 @@ namespace {
 
 // The kinds and icons of the kernel's message boxes that the library asks.
 constexpr int boxOk = 0;
-constexpr int boxNoYes = 2;
-constexpr int iconQuestion = 32;
 constexpr int iconWarning = 48;
 
 }  // namespace
 
-bool LIBaskNoYesBox(const strxxx& text)
-{
-    const auto& box = SVCserviceTable().commands.messageBox;
-    return box && box(text, boxNoYes, iconQuestion);
-}
+bool LIBaskNoYesBox(const strxxx& text) { return MSGnoYesIcon(text, MSGiconQuestion); }
 
 void LIBshowTextBox(const strxxx& text)
 {

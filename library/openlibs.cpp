@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/appevent.h"
+#include "core/config.h"
 #include "core/texts.h"
 #include "library/errnums.h"
 #include "library/icons.h"
@@ -293,6 +294,20 @@ int matchPassword(tqappfile& library, const LIBopenOptions& o)
     return library.hasPasswords() ? -1 : 0;
 }
 
+// Step 12: the library's path, and its file name as the entry's name, go to the top of the
+// recently opened libraries.
+void rememberRecent(tqappfile& library)
+{
+    str255 path, name;
+    library.getFileName(path);
+    int start = path.length();
+    while (start > 0 && path.chars()[start - 1] != '/' && path.chars()[start - 1] != '\\')
+        --start;
+    name.mid(path, start + 1, path.length() - start);
+    const CFGrecentList& r = CFGrecentLibraries;
+    CFGrecentAdd(name, path, r.group, r.firstPathKey, r.firstNameKey, r.firstCommand, r.endCommand);
+}
+
 }  // namespace
 
 int APPopenLibrary(tqappfile*& out, const strxxx& fileName, const FILEfolder& folder, const LIBopenOptions& given)
@@ -385,11 +400,8 @@ int APPopenLibrary(tqappfile*& out, const strxxx& fileName, const FILEfolder& fo
     ICNaddLibrary(library);
     if (s.broadcast)
         s.broadcast(*library, 29);
-    if ((o.interactive || o.rememberRecent) && !library->owningTask && s.recentAdd) {
-        str255 path;
-        library->getFileName(path);
-        s.recentAdd(path);
-    }
+    if ((o.interactive || o.rememberRecent) && !library->owningTask)
+        rememberRecent(*library);
     app().listChanged = true;
     if (o.create)
         createStartupTask(*library);
@@ -412,9 +424,13 @@ bool APPcloseLibrary(libfile* lib, bool askFirst)
         s.closeLibraryWindows(*library);
     if (s.closeInstances)
         s.closeInstances(*library);
+    if (s.classMenuUpdate)
+        s.classMenuUpdate(LIBclassMenuDropLibrary, library, 0);
     if (app().first == library && !library->next) {
         if (s.appEvent)
             s.appEvent(APPEVlibraryClosed);
+        if (s.componentsShutdown)
+            s.componentsShutdown(*library);
         if (s.closeAllDataFiles)
             s.closeAllDataFiles();
     }

@@ -61,6 +61,9 @@ class qlist;
 class tqappfile;
 class INSTFMT;
 struct CLASSREF;
+struct COPYmove;
+struct RECREF;
+struct fftdesc;
 
 struct LIBservices {
     // From library/
@@ -312,8 +315,10 @@ struct LIBservices {
     // The design toolbar (19145); null when there is none.
     std::function<BASEtoolbarButtons*()> ideToolbar;
     // Later from ide/
-    // The design environment's recent-classes menu (106) is rebuilt (code 0: all of it).
-    std::function<void(int code)> rebuildRecentClasses;
+    // The recently edited classes (menu 106, CLASSMENU::update): operation 0 empties the list, 1
+    // and 2 enter a class (design, methods), 3 and 4 drop or rename a class's entries, 5 drops
+    // the entries of a library.
+    std::function<void(int operation, libfile* library, int32_t number)> classMenuUpdate;
     // The application's design commands are refreshed (entry 0 came or went).
     std::function<void()> refreshDesignCommands;
     // Unplaced.
@@ -334,8 +339,7 @@ struct LIBservices {
     std::function<std::vector<openWindow>()> openWindows;
 
     // Later from ide/
-    // The recently opened libraries: a path put at the top, a path renamed.
-    std::function<void(const strxxx& path)> recentAdd;
+    // The recently opened libraries: a path renamed.
     std::function<void(const strxxx& oldPath, const strxxx& newPath)> recentReplace;
 
     // From exec/
@@ -358,10 +362,12 @@ struct LIBservices {
     std::function<void(INSTFMT& format, bool renumber)> removeUnusedLocalVariables;
     std::function<bool(INSTFMT& format, int32_t kind, int32_t number, int item, int method)> isVariableUsed;
     std::function<void(INSTFMT& format, int32_t kind, int32_t number)> unbindVariable;
+    std::function<int(INSTFMT& format, const RECREF& ctx, const strxxx& name, fftdesc& type, COPYmove& move)>
+        moveVariable;
     std::function<int(INSTFMT& format, void* linkTable, int item, bool cancellable)> remapItemLines;
     // Tokenises every stored calculation of a class again and resolves its references anew: the
     // first error (the class then is not written back), or 0.
-    std::function<int(tqappfile* library, int32_t number)> recompileClass;
+    std::function<int(const CLASSREF& ref)> recompileClass;
     // Later from windows/
     // Whether the open working message's cancel was pressed (pending messages are handled first);
     // empty: no working message is open.
@@ -384,6 +390,9 @@ struct LIBservices {
     // The external component libraries ("#EXTCOMPLIBS") and the field styles ("#STYLES") of a
     // library are loaded again.
     std::function<void(libfile& library)> componentLibrariesReload;
+    // The last open library closes: the component libraries get their shutdown message for it
+    // and the external code state is cleared (EXTCOMPshutdown).
+    std::function<void(libfile& library)> componentsShutdown;
     // Later from fields/
     std::function<void(libfile& library)> fieldStylesReload;
     // Later from ide/
@@ -405,10 +414,6 @@ struct LIBservices {
     // (closing; answers whether any context still has a current data file).
     std::function<void(void* dataFile)> dataFileToContexts;
     std::function<bool(void* dataFile)> dataFileFromContexts;
-    // Later from ide/
-    // The recently opened data files: a path and name put at the top.
-    std::function<void(const strxxx& path, const strxxx& name)> recentDataFileAdd;
-    // Unplaced.
     // Asks the user for a data file to open in place of one that did not open (0 when one
     // opened, else an error); empty: nothing is asked.
     std::function<int(const strxxx& fileName)> promptDataFile;
@@ -451,7 +456,7 @@ struct LIBservices {
         std::string group;   // a group name that starts a group; empty otherwise
     };
     // Later from external/
-    // A loaded component library by name (null: none); its name; its capability bits; its object
+    // A loaded component library by name (EXTCOMPfindLibrary; null: none); its name; its capability bits; its object
     // items in order; announcing it (first use: the store, the windows are told).
     std::function<void*(const strxxx& name, bool visibleOnly)> componentFindLibrary;
     std::function<void(void* library, strxxx& out)> componentLibraryName;

@@ -1294,7 +1294,7 @@ int classMethod(APPFMTclassItem& item, int m1, int m2, int m3, notationparams& p
     case 1144: {
         if (!call)
             return 0;
-        int error = there && services().recompileClass ? services().recompileClass(cls) : 1;
+        int error = there ? CLASSREF::recompile(cls) : 1;
         NOTsetBool(result, error == 0);
         return 1;
     }

@@ -261,7 +261,7 @@ notationitem* notationitem::top()
 
 notationitem* notationitem::createChild(const RECREF& ctx, int16_t id, bool check)
 {
-    if (check && id_ != 13 && id_ != 57 && !getObjectRef(nullptr, nullptr, false) && !NOTchildPosition(children_, id))
+    if (check && id_ != 13 && id_ != 57 && !acceptsAnyChild() && !NOTchildPosition(children_, id))
         return nullptr;
     return makeChild(ctx, id);
 }

@@ -99,8 +99,6 @@ uint16_t* searchListOf(notationitem* item)
     return item->children();
 }
 
-bool acceptsAnyChild(notationitem* item) { return item->getObjectRef(nullptr, nullptr, false); }
-
 // A member-name item (an object's own member) under parent, from the instance layer; null
 // without it.
 notationitem* memberNameChild(notationitem* parent, const fldval& name)
@@ -174,7 +172,7 @@ notationitem* NOTfindChildByName(notationitem*& current, const RECREF& ctx, cons
     bool dollar = !quoted && text[0] == '$';
     if (dollar) {
         int id = NOTfindNameId(STRtagInternal, text, length);
-        if (acceptsAnyChild(current)) {
+        if (current->acceptsAnyChild()) {
             if (id && NOTchildPosition(NOTfullChildList(), id))
                 return current->makeChild(ctx, int16_t(id));
             if (!NOTisBelowId26(current))
@@ -614,7 +612,7 @@ void evaluation::countLimits(int& least, int& most)
     if (!current_ || !current_->isValid(false))
         return;
     notationitem* parent = current_->parent();
-    if (parent && (!parent->isValid(false) || acceptsAnyChild(parent)))
+    if (parent && (!parent->isValid(false) || parent->acceptsAnyChild()))
         return;
     fldvalbuf answer;
     current_->invoke(7, 0, 0, ctx_, 127, 255, nullptr, NOTnoParams, answer, false);

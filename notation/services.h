@@ -169,7 +169,8 @@ struct NOTservices {
     std::function<bool(const tqappfile* library)> isComponentStore;
     // Later from windows/
     // The design environment about classes: the class browsers refresh, whether a class has an
-    // open editor, the editors of a class refresh. Empty: nobody is told, no editor is open.
+    // open editor, the editors of a class refresh (CLASSREF::refreshEditors). Empty: nobody is
+    // told, no editor is open.
     std::function<void(tqappfile* library)> refreshBrowsers;
     // Later from ide/
     std::function<bool(tqappfile* library, int32_t number)> classHasEditor;
@@ -251,13 +252,11 @@ struct NOTservices {
     // The open methods of the remote task and remote form layers (820 on kinds 32 and 33): true
     // when they answered.
     std::function<bool(const CLASSREF& cls, int kind, notationparams& params, fldval& result)> openRemote;
-    // The design environment's find service (990), the component store's entries of a library
-    // rebuilt, and a class recompiled (0 or the error).
+    // The design environment's find service (990) and the component store's entries of a
+    // library rebuilt.
     std::function<bool(const CLASSREF& cls, notationparams& params, fldval& result)> findInClass;
     // Later from external/
     std::function<void(tqappfile* library)> rebuildComponentStore;
-    // From exec/
-    std::function<int(const CLASSREF& cls)> recompileClass;
     // Unplaced.
     // ---- lists (listitems.h): table instances (the SQL layer), objects held in cells, the
     // property inspector. Empty: a list's table instance answers nothing, no list is defined from
@@ -315,8 +314,8 @@ struct NOTservices {
                        fldval& result)>
         namedMethod;
     // Later from sql/
-    // The SQL layer's type texts: the text of a column type, and a column type set from a text
-    // (false when the text names none). Empty: an empty text, and no type set from one.
+    // The SQL layer's type texts (DAMtypeText, DAMtypeFromText): the text of a column type, and a
+    // column type set from a text (false when the text names none). Empty: an empty text, and no type set from one.
     std::function<void(const fftdesc& type, strxxx& out)> typeText;
     std::function<bool(const strxxx& text, fftdesc& type)> typeFromText;
     // Later from print/

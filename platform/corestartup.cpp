@@ -13,6 +13,7 @@
 #include "platform/appinit.h"
 #include "platform/errnums.h"
 #include "platform/frame.h"
+#include "platform/framebar.h"
 #include "platform/mainloop.h"
 #include "platform/services.h"
 #include "platform/shell.h"
@@ -135,6 +136,10 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
     LOCload();
     SVCtell(s.sortNotation);
     SVCtell(s.toolbarManager);
+    // The frame's own furniture: the window bar where the configuration puts it, the status line
+    // hidden until the preference shows it.
+    WNDbarInit();
+    WNDresetStatusLine(false);
     SVCtell(s.frameExtras);
     RTapp().started = true;
     RTapp().serverMode = APPserverMode();
@@ -193,9 +198,9 @@ bool BASEshuttingDown() { return state().shuttingDown; }
 
 int APPbaseInit() { return BASEstartup(APPshell(), APPstartup()); }
 
-void BASEapplyStartMode(int startMode) { APPsetMode(startMode ? BASEmodeRun : BASEmodeDesign); }
+void BASEapplyStartMode(int startMode) { BASEsetRunMode(startMode ? BASEmodeRun : BASEmodeDesign); }
 
-void APPsetMode(int mode)
+void BASEsetRunMode(int mode)
 {
     const SHELLcore& c = core();
     state().runMode = mode;
@@ -218,7 +223,7 @@ int BASErunMode() { return state().runMode; }
 void BASEsetRunModeIfNeeded(int modeSet)
 {
     if (state().menusFollowMode && !(state().runMode & modeSet) && (modeSet & BASEmodeDesign))
-        APPsetMode(BASEmodeDesign);
+        BASEsetRunMode(BASEmodeDesign);
 }
 
 void BASEsetMenusFollowMode(bool on) { state().menusFollowMode = on; }

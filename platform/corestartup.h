@@ -37,7 +37,7 @@ enum : int { BASEmodeOne = 1, BASEmodeRun = 2, BASEmodeDesign = 4 };
 // leaves the menu bar; for the run mode the windows switch first and then the toolbars, the method
 // editor and the menu commands follow, for the others the other way round; last the menu bar is
 // rebuilt with the menu-follow flag cleared for the while.
-void APPsetMode(int mode);
+void BASEsetRunMode(int mode);
 int BASErunMode();
 // The root initialisation's start mode: the run mode when it is set, else design.
 void BASEapplyStartMode(int startMode);

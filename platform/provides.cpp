@@ -28,7 +28,7 @@ void PLATprovideServices()
     core.root.freeManagers = BASEshutDown;
     core.root.periodicTimer = FRMperiodicTimer;
     core.root.setApplicationMode = BASEapplyStartMode;
-    core.root.switchWindowModes = APPsetMode;
+    core.root.switchWindowModes = BASEsetRunMode;
     core.appEvents.shellEvent = APPshellEvent;
     core.appEvents.isLiveTopWindow = WNDisLiveTopWindow;
     core.appEvents.isTopWindow = XWNDisTopWindow;

@@ -302,9 +302,6 @@ struct SHELLframe {
     std::function<void(xwnd* object)> moveFloatingToEnd{};
     std::function<void(xwnd* object)> raiseArea{};
     std::function<void()> redrawDocks{};
-    // The window bar: whether it is shown, and the place of a minimised window beside it.
-    std::function<bool()> windowBarShown{};
-    std::function<void(xwnd* object, os::WinPos& pos)> placeMinimised{};
     // The height reserved at the top of the screen (docked areas); restored windows stay below it.
     std::function<int32_t()> reservedTop{};
     // Later from ide/

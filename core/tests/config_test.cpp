@@ -250,4 +250,46 @@ TEST_F(ConfigTest, ASaveReplacesTheFileWholeAndAFailedSaveIsReported)
     EXPECT_FALSE(CFGisLoaded());
 }
 
+// A recent list of three entries (group 4, paths from 1050, names from 1010): what it holds after
+// each addition, read back from the file.
+TEST_F(ConfigTest, ARecentListKeepsTheLatestPathOnTopWithItsName)
+{
+    ASSERT_EQ(CFGload(), 0);
+    std::vector<int> told;
+    setKernelServices(&SVCservices::library, SVClibrary{.recentListChanged = [&](int g) { told.push_back(g); }});
+    auto add = [](const char* path) {
+        std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
+        EXPECT_EQ(CFGrecentAdd(str80(name.c_str(), STRtagOs), str80(path, STRtagOs), 4, 1050, 1010, 5960, 5963), 0);
+    };
+    auto entries = [] {
+        CFGclose();  // what the file holds
+        EXPECT_EQ(CFGload(), 0);
+        std::string all;
+        for (int i = 0; i < 4; ++i) {  // one past the list: never written
+            str255 path, name;
+            CFGgetText(4, 1050 + i, path, str15("-", STRtagOs));
+            CFGgetText(4, 1010 + i, name, str15("-", STRtagOs));
+            all += std::string(path.cstring(STRtagOs)) + "=" + name.cstring(STRtagOs) + " ";
+        }
+        return all;
+    };
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case{"/l/a.lbs", "/l/a.lbs=a.lbs = = -=- "},
+             Case{"/l/b.lbs", "/l/b.lbs=b.lbs /l/a.lbs=a.lbs = -=- "},
+             Case{"/l/c.lbs", "/l/c.lbs=c.lbs /l/b.lbs=b.lbs /l/a.lbs=a.lbs -=- "},
+             Case{"/l/a.lbs", "/l/a.lbs=a.lbs /l/c.lbs=c.lbs /l/b.lbs=b.lbs -=- "},  // moves up, none lost
+             Case{"/l/c.lbs", "/l/c.lbs=c.lbs /l/a.lbs=a.lbs /l/b.lbs=b.lbs -=- "},  // from the middle
+             Case{"/l/d.lbs", "/l/d.lbs=d.lbs /l/c.lbs=c.lbs /l/a.lbs=a.lbs -=- "},  // the last one goes
+         }) {
+        add(c.path);
+        EXPECT_EQ(entries(), c.expected) << c.path;
+    }
+    EXPECT_EQ(told, std::vector<int>(6, 4));
+    setKernelServices(&SVCservices::library, SVClibrary{});
+}
+
 }  // namespace

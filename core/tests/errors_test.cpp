@@ -182,6 +182,24 @@ TEST_F(Errors, OkBoxShowsTheMessageOfANumber)
     EXPECT_EQ(box.icon, MSGiconWarning);
 }
 
+TEST_F(Errors, NoYesQuestionIsTrueOnlyForYes)
+{
+    str80 question("Move it?", STRtagNeutral);
+    EXPECT_FALSE(MSGnoYesIcon(question, MSGiconQuestion)) << "no shell: the default answer, No";
+    for (bool yes : {false, true}) {
+        int kind = -1, icon = -1;
+        setKernelServices(&SVCservices::commands, {.messageBox = [&, yes](const strxxx& t, int k, int i) {
+            EXPECT_EQ(text(t), "Move it?");
+            kind = k;
+            icon = i;
+            return yes;
+        }});
+        EXPECT_EQ(MSGnoYesIcon(question, MSGiconQuestion), yes);
+        EXPECT_EQ(kind, 2) << "a No/Yes box";
+        EXPECT_EQ(icon, MSGiconQuestion);
+    }
+}
+
 TEST_F(Errors, NonFatalReportShowsItsTextAndStoresTheCode)
 {
     EXPECT_EQ(ERRreport("FILE", 1, false, 1109), 101109);

@@ -152,6 +152,11 @@ TEST_F(MethodCopy, TheClassFormatsOwnOperationsReachTheMethodLayerWhenItIsThere)
         EXPECT_TRUE(f.isVariableUsed(REFkindClassVar, 1, 0, 0));
         EXPECT_EQ(f.exportItem(block, 0, -1), 1);
         EXPECT_TRUE(block.empty());
+        COPYmove move;
+        move.kind = REFkindInstanceVar;
+        move.create = true;
+        fftdesc type;
+        EXPECT_EQ(f.moveVariable(INSTFMTcontext(f), str255("a", STRtagInternal), type, move), 1);
         LIBsetServices(saved);
     }
     EXPECT_FALSE(f.isVariableUsed(REFkindClassVar, 1, 0, 0));
@@ -367,9 +372,10 @@ TEST_F(MethodCopy, AVariableOnlyOneMethodUsesMovesIntoItsLocals)
         << "the class variable's column is free now";
     recdef* locals = code.getVariables(false);
     EXPECT_EQ(names(locals), (std::vector<std::string>{"total"}));
-    // A name the group has already is a duplicate when duplicates are refused.
+    // A name the group has already is a duplicate when duplicates are refused (asked through the
+    // class format, which the method layer serves).
     move.refuseDuplicate = true;
-    EXPECT_EQ(INSTFMTmoveVariable(f, ctx, str255("total", STRtagInternal), type, move), COPYerrDuplicate);
+    EXPECT_EQ(f.moveVariable(ctx, str255("total", STRtagInternal), type, move), COPYerrDuplicate);
 }
 
 TEST_F(MethodCopy, RemovingUnusedLocalsRenumbersTheLines)
@@ -436,7 +442,7 @@ TEST_F(MethodCopy, RecompilingWritesBackOnlyAClassThatCompiled)
         putMethod(f, 0, 1, "$gone", {shortRef(121), 9});
         f.saveClass(true);
     }
-    EXPECT_NE(CLASSREFrecompile(ref), 0);
+    EXPECT_NE(CLASSREF::recompile(ref), 0) << "the library's class reference reaches the same work";
     ASSERT_EQ(trace.size(), 1u);
     str255 head;
     RESloadStringConv(RECOMPILEtextFailed, head, STRtagInternal);

@@ -3,10 +3,13 @@
 #include "exec/taskitems.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "exec/services.h"
 
 #include "exec/tests/tasksupport.h"
+#include "library/services.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "values/fldval.h"
@@ -134,7 +137,12 @@ TEST_F(TaskItems, RootGroupsListOpenAndCloseTasks)
     member.setItemRef(TASKnewTaskItem(TASKdefault(), nullptr, 0), true);
     ASSERT_TRUE(group(49, &member, out));
     EXPECT_EQ(out.getLong(), 0);
-    // Add opens a task of a task class under the name given; a class of another kind opens none.
+    // Add opens a task of a task class under the name given, which becomes a recently edited
+    // class (design and methods); a class of another kind opens none.
+    std::vector<std::pair<int, int32_t>> recent;
+    LIBservices keep = LIBserviceTable(), s = keep;
+    s.classMenuUpdate = [&](int operation, libfile*, int32_t number) { recent.emplace_back(operation, number); };
+    LIBsetServices(s);
     fldvalbuf className, instanceName;
     className.setChar(text("Worker"), 0);
     instanceName.setChar(text("three"), 0);
@@ -148,6 +156,8 @@ TEST_F(TaskItems, RootGroupsListOpenAndCloseTasks)
     className.setChar(text("Screen"), 0);
     ASSERT_TRUE(TASKrootGroup(root.get(), TASKgroupId, 44, 0, adding, out));
     EXPECT_EQ(itemIn(out), nullptr);
+    EXPECT_EQ(recent, (std::vector<std::pair<int, int32_t>>{{1, cls}, {2, cls}}));
+    LIBsetServices(keep);
     // The remote tasks group holds no local task and opens nothing.
     fldvalbuf none;
     fldval* values[1] = {&name};

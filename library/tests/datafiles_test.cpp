@@ -3,6 +3,8 @@
 // others, renaming, and the default data file of a library.
 #include <filesystem>
 
+#include "core/config.h"
+#include "core/file.h"
 #include "core/threadrec.h"
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
@@ -104,6 +106,30 @@ TEST_F(DataFiles, InternalNamesAreDerivedAndUnique)
     }
     EXPECT_NE(APPfindDataFile(text("cust1")), nullptr) << "names compare without case";
     EXPECT_EQ(APPfindDataFile(text("")), nullptr);
+}
+
+// An interactive open from the design environment puts the file's path and internal name at the
+// top of the recently opened data files; an open by a method does not.
+TEST_F(DataFiles, AnInteractiveOpenGoesToTheTopOfTheRecentDataFiles)
+{
+    FILEsetProgramFolder(dir);
+    ASSERT_EQ(CFGload(), 0);
+    auto recent = [](int i) { return recentEntry(17, 1050, 1070, i); };
+    designTaskOn = true;
+    APPdataFileArgs args;
+    args.create = true;
+    args.interactive = true;
+    DMfileRef* f = nullptr;
+    ASSERT_EQ(APPopenDataFile(f, osText(path("shown.df1")), FILEfolder(), args), 0);
+    str255 full;
+    DMfileText(f, full, true);
+    EXPECT_EQ(recent(0), textOf(full) + "=shown");
+    DMfileRef* g = nullptr;
+    ASSERT_EQ(open(g, "quiet.df1"), 0);
+    EXPECT_EQ(recent(0), textOf(full) + "=shown");
+    EXPECT_EQ(recent(1), "=");
+    CFGclose();
+    FILEsetProgramFolder("");
 }
 
 TEST_F(DataFiles, AGivenNameInUseIsRefused)

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/config.h"
+#include "core/file.h"
 #include "core/texts.h"
 #include "library/errnums.h"
 #include "library/libblock.h"
@@ -284,6 +286,52 @@ TEST_F(OpenLibs, FirstOpenAndLastCloseEvents)
     EXPECT_EQ(events, (std::vector<int>{32, 33}));
     EXPECT_EQ(dataFilesClosed, 1) << "the last library closes every data file";
     EXPECT_TRUE(LIBlistChanged(true));
+}
+
+// Closing a library takes its entries out of the recently edited classes; the last one to close
+// also tells the component libraries, before the data files close.
+TEST_F(OpenLibs, ClosingTellsTheRecentClassesAndTheLastCloseTheComponents)
+{
+    std::vector<std::string> told;
+    LIBservices s = LIBserviceTable();
+    s.classMenuUpdate = [&](int operation, libfile* library, int32_t number) {
+        told.push_back("classes " + std::to_string(operation) + " " + internal(static_cast<tqappfile*>(library)) +
+                       " " + std::to_string(number));
+    };
+    s.componentsShutdown = [&](libfile& library) { told.push_back("components " + textOf(library.internalName)); };
+    s.closeAllDataFiles = [&] { told.push_back("data files"); };
+    LIBsetServices(s);
+    tqappfile* a = nullptr;
+    tqappfile* b = nullptr;
+    ASSERT_EQ(open(libraryIn("cl", "a.lbs"), a), 0);
+    ASSERT_EQ(open(libraryIn("cl", "b.lbs"), b), 0);
+    ASSERT_TRUE(APPcloseLibrary(a, true));
+    ASSERT_TRUE(APPcloseLibrary(b, true));
+    EXPECT_EQ(told, (std::vector<std::string>{"classes 5 a 0", "classes 5 b 0", "components b", "data files"}));
+}
+
+// An open that is to be remembered puts the library's path, with its file name, at the top of the
+// recently opened libraries of the configuration file; a plain open does not.
+TEST_F(OpenLibs, ARememberedOpenGoesToTheTopOfTheRecentLibraries)
+{
+    FILEsetProgramFolder(dir);
+    ASSERT_EQ(CFGload(), 0);
+    auto recent = [](int i) { return recentEntry(4, 1050, 1010, i); };
+    LIBopenOptions remember;
+    remember.rememberRecent = true;
+    tqappfile* a = nullptr;
+    tqappfile* b = nullptr;
+    tqappfile* c = nullptr;
+    std::string first = libraryIn("re", "first.lbs"), second = libraryIn("re", "second.lbs");
+    ASSERT_EQ(open(first, a, remember), 0);
+    ASSERT_EQ(open(second, b, remember), 0);
+    ASSERT_EQ(open(libraryIn("re", "plain.lbs"), c), 0);
+    EXPECT_EQ(recent(0), second + "=second.lbs");
+    EXPECT_EQ(recent(1), first + "=first.lbs");
+    EXPECT_EQ(recent(2), "=") << "the list's other places are empty";
+    APPcloseAllLibraries(true, true);
+    CFGclose();
+    FILEsetProgramFolder("");
 }
 
 TEST_F(OpenLibs, ClosingAllLeavesSystemLibrariesUnlessAll)

@@ -8,6 +8,7 @@
 
 #include "app/startup.h"
 #include "app/testenvironment.h"
+#include "core/config.h"
 #include "core/errors.h"
 #include "core/textmodule.h"
 #include "library/openlibs.h"
@@ -30,6 +31,14 @@ str255 text(const std::string& s)
 std::string textOf(const strxxx& s)
 {
     return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+}
+
+std::string recentEntry(int group, int firstPathKey, int firstNameKey, int i)
+{
+    str255 path, name;
+    CFGgetText(group, firstPathKey + i, path, str15("-", STRtagOs));
+    CFGgetText(group, firstNameKey + i, name, str15("-", STRtagOs));
+    return textOf(path) + "=" + textOf(name);
 }
 
 void LibraryTest::SetUp()

@@ -18,6 +18,8 @@ struct fatalError {
 str255 osText(const std::string& s);
 str255 text(const std::string& s);
 std::string textOf(const strxxx& s);
+// Entry i of a recent list of the configuration file as "path=name" ("-" for a part never written).
+std::string recentEntry(int group, int firstPathKey, int firstNameKey, int i);
 
 class LibraryTest : public ::testing::Test {
 protected:

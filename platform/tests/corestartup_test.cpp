@@ -112,14 +112,14 @@ TEST_F(RunMode, TheRunModeSwitchesWindowsFirstAndTheDesignModeLast)
 {
     windows = {{"A", 2 | 4, true}, {"B", 4, true}, {"C", 2, false}, {"D", 2, false}};
     BASEsetMenusFollowMode(true);
-    APPsetMode(BASEmodeRun);
+    BASEsetRunMode(BASEmodeRun);
     EXPECT_EQ(order, (std::vector<std::string>{"menu 116", "drop B", "front C", "front D", "order", "toolbars",
                                                "editor run", "commands", "menu bar"}));
     EXPECT_EQ(BASErunMode(), BASEmodeRun);
     EXPECT_TRUE(BASEmenusFollowMode()) << "the flag comes back after the menu bar";
 
     order.clear();
-    APPsetMode(BASEmodeDesign);
+    BASEsetRunMode(BASEmodeDesign);
     EXPECT_EQ(order, (std::vector<std::string>{"menu 116", "toolbars", "editor design", "commands", "drop C", "drop D",
                                                "front B", "order", "menu bar"}));
     EXPECT_TRUE(windows[0].shown && windows[1].shown && !windows[2].shown && !windows[3].shown);
@@ -136,7 +136,7 @@ TEST_F(RunMode, AWindowThatNeverSettlesDoesNotKeepTheWalkGoing)
             return w->shown;
         };
     });
-    APPsetMode(BASEmodeDesign);
+    BASEsetRunMode(BASEmodeDesign);
     EXPECT_LT(order.size(), 20u);
     EXPECT_EQ(order.back(), "menu bar");
 }
@@ -156,7 +156,7 @@ TEST_F(RunMode, TheModeFollowsTheMenusOnlyWhenAsked)
         {false, 2, 4, 2},     // not following the menus
     };
     for (const auto& c : cases) {
-        APPsetMode(c.current);
+        BASEsetRunMode(c.current);
         BASEsetMenusFollowMode(c.follow);
         BASEsetRunModeIfNeeded(c.set);
         EXPECT_EQ(BASErunMode(), c.expected) << c.follow << " " << c.current << " " << c.set;
