@@ -601,6 +601,8 @@ notationitem* INSTnewItemRef(instlevel* level, notationitem* parent, int16_t id)
 int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     const auto& s = NOTserviceTable();
+    if (s.windowAttribute && s.windowAttribute(&level, item, m1, m2, m3, params, result))
+        return 1;
     if (s.instanceAttribute && s.instanceAttribute(&level, item, m1, m2, m3, params, result))
         return 1;
     // A class method run here may close the instance: its own level is what the watch knows.

@@ -195,11 +195,15 @@ struct SHELLfields {
     // Later from fields/
     std::function<xwnd*(fldbasic* owner)> mainWindowOf{};  // the window object an owner answers
     std::function<void*(fldbasic* field)> libraryOf{};     // the field's library context
-    std::function<bool(fldbasic* root, int argument)> canClose{};
     std::function<void(fldbasic* root)> windowClosed{};
     std::function<void(fldbasic* owner)> closeOwner{};
     std::function<void(fldbasic* field, xwnd* object, os::Win win)> setWindowObject{};
+    // From windows/
+    // Whether a root field lets its window object close (argument 1: ask first), and the end of a
+    // root field when its object goes (only the roots the object owns are freed).
+    std::function<bool(fldbasic* root, int argument)> canClose{};
     std::function<void(fldbasic* field)> destroy{};
+    // Later from fields/
     std::function<void(fldbasic* field)> doPendingRedraws{};
     // From fields/
     // The program's focus field and the active instance, and setting them.
