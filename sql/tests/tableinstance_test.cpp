@@ -597,3 +597,105 @@ TEST_F(TableStatements, RowsAreInsertedSelectedUpdatedAndDeletedWithBoundValues)
 }
 
 }  // namespace
+
+namespace {
+
+// An UPDATE or DELETE that no column would tie to a row is refused unless no WHERE clause was
+// asked for: the table stays whole.
+TEST_F(TableStatements, AStatementWithoutAQualifyingColumnIsRefused)
+{
+    ASSERT_EQ(sql("INSERT INTO CUSTOMER VALUES (1, 'Ann'), (2, 'Bob')"), 0);
+    qlist row;
+    row.setIsRow(true);
+    tabinst* t = define(row, "Customer");
+    ASSERT_NE(t, nullptr);
+    put(row, 1, 1, "Ann");
+    recdef* def = row.definition();
+    for (int c = 1; c <= 2; ++c)
+        RECDEFsetSqlFlags(*def, c, RECDEFgetSqlFlags(*def, c) | TABcolNoWhere);
+    fldvalbuf old;
+    old.setList(&row, false, true);
+    for (bool keysOnly : {true, false}) {
+        t->primaryKeysOnly = keysOnly;
+        EXPECT_EQ(callLong(*t, TABmethDelete), 0) << keysOnly;
+        EXPECT_EQ(t->lastErrorCode, TABtextEveryRow);
+        EXPECT_EQ(callLong(*t, TABmethUpdate, {&old}), 0) << keysOnly;
+        EXPECT_EQ(table(), "1=Ann;2=Bob;");
+    }
+    // Asked for, a statement without WHERE clause runs.
+    fldvalbuf yes;
+    yes.setBool(fvbYes, 0);
+    EXPECT_EQ(callLong(*t, TABmethDelete, {&yes}), 1);
+    EXPECT_EQ(t->rowsProcessed, 2);
+    EXPECT_EQ(table(), "");
+}
+
+// The rows work of a smart list: deleted, changed and inserted rows go to the server in that
+// order; a row the server refuses keeps its error in the history and the history stays.
+TEST_F(TableStatements, ASmartListSavesItsChangesAndKeepsTheErrorsOfRefusedRows)
+{
+    ASSERT_EQ(sql("INSERT INTO CUSTOMER VALUES (1, 'Ann'), (2, 'Bob'), (3, 'Cy')"), 0);
+    qlist list;
+    tabinst* t = define(list, "Customer");
+    ASSERT_NE(t, nullptr);
+    std::unique_ptr<fldvalbuf> order(textValue("ORDER BY ID"));
+    ASSERT_EQ(callLong(*t, TABmethSelect, {order.get()}), 1);
+    ASSERT_EQ(callLong(*t, TABmethFetch), TABfetchEnd);
+    ASSERT_EQ(list.rowCount(), 3);
+    ASSERT_EQ(list.setSmart(true), 0);
+    smartlist* history = list.partner();
+    ASSERT_NE(history, nullptr);
+    list.deleteRow(1);                  // Ann
+    put(list, 1, 2, "Bobby");           // Bob changed
+    int32_t r = 0;
+    ASSERT_EQ(list.addRow(&r), 0);
+    put(list, r, 4, "Dee");             // inserted
+    EXPECT_EQ(callLong(*t, TABmethDoWork), 1);
+    EXPECT_EQ(table(), "2=Bobby;3=Cy;4=Dee;");
+    for (int32_t p = 1; p <= history->rowCount(); ++p)
+        EXPECT_EQ(history->rowStatus(0, p), LSTrowNormal) << p;
+
+    // A second insert of key 4 is refused: the method fails, the row keeps its error.
+    ASSERT_EQ(list.addRow(&r), 0);
+    put(list, r, 4, "Again");
+    EXPECT_EQ(callLong(*t, TABmethInsertRows), 0);
+    int32_t refused = 0;
+    for (int32_t p = 1; p <= history->rowCount(); ++p)
+        if (history->rowStatus(0, p) == LSTrowInserted)
+            refused = p;
+    ASSERT_NE(refused, 0) << "the refused row is still an inserted row";
+    fldvalbuf code, message;
+    history->getStatusValue(refused, 2, code);
+    history->getStatusValue(refused, 3, message);
+    EXPECT_NE(code.getLong(), 0);
+    EXPECT_NE(valueText(message).find("UNIQUE"), std::string::npos) << valueText(message);
+    EXPECT_EQ(table(), "2=Bobby;3=Cy;4=Dee;");
+    // The history methods take the insertion back.
+    EXPECT_EQ(callLong(*t, TABmethUndoInserts), 1);
+    EXPECT_EQ(list.rowCount(), 3);
+}
+
+// A session named by the instance is used for its methods and the current one is current again
+// after; a name that names no session fails with 14253.
+TEST_F(TableStatements, ANamedSessionIsUsedAndAnUnknownOneFails)
+{
+    qlist row;
+    row.setIsRow(true);
+    tabinst* t = define(row, "Customer");
+    ASSERT_NE(t, nullptr);
+    put(row, 1, 5, "Eve");
+    std::unique_ptr<fldvalbuf> name(textValue("nosuch"));
+    callLong(*t, TABpropSessionName, {name.get()}, 9);
+    EXPECT_EQ(callLong(*t, TABmethInsert), 0);
+    EXPECT_EQ(t->lastErrorCode, TABtextNoSuchSession);
+    std::unique_ptr<fldvalbuf> shop(textValue("shop"));
+    callLong(*t, TABpropSessionName, {shop.get()}, 9);
+    SQLsession* other = session("OTHER");
+    ASSERT_NE(other, s);
+    EXPECT_EQ(callLong(*t, TABmethInsert), 1);
+    EXPECT_EQ(SQLglobals().current, other) << "the current session is current again";
+    SQLglobals().current = s;
+    EXPECT_EQ(table(), "5=Eve;");
+}
+
+}  // namespace
