@@ -18,11 +18,9 @@
 namespace {
 
 constexpr int opRead = 0;
-constexpr int opDisplay = 2;
 constexpr int opAssign = 9;
 constexpr int opCanAssign = 10;
 constexpr int opChoices = 29;
-constexpr int textOrder = 1988;
 
 // Parameter 1 of a notation call, or the value itself for the format's own callers (the library
 // builder hands a value).
@@ -430,13 +428,6 @@ bool sctabbasefmt::lineProperty(void*, int lineRef, int id, int operation, int, 
         if (operation == opRead) {
             result.setLong(current_);
             return true;
-        }
-        if (operation == opDisplay) {
-            str255 t;
-            t.set("", STRtagInternal);
-            (void)textOrder;
-            result.setChar(t, 0);
-            return false;
         }
         if (operation == opCanAssign) {
             NOTsetBool(result, true);

@@ -688,6 +688,7 @@ TEST_F(TableStatements, ANamedSessionIsUsedAndAnUnknownOneFails)
     callLong(*t, TABpropSessionName, {name.get()}, 9);
     EXPECT_EQ(callLong(*t, TABmethInsert), 0);
     EXPECT_EQ(t->lastErrorCode, TABtextNoSuchSession);
+    EXPECT_EQ(callLong(*t, TABmethFetch), TABfetchError);
     std::unique_ptr<fldvalbuf> shop(textValue("shop"));
     callLong(*t, TABpropSessionName, {shop.get()}, 9);
     SQLsession* other = session("OTHER");
