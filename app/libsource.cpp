@@ -594,6 +594,17 @@ int LSfieldKindOfName(const std::string& word)
     return -1;
 }
 
+bool LStypeOfName(const std::string& word, int32_t& type, int16_t& subtype)
+{
+    for (const typeName& t : typeNames)
+        if (lower(word) == t.word) {
+            type = t.type;
+            subtype = t.subtype;
+            return true;
+        }
+    return false;
+}
+
 int LSkindOfName(const std::string& word)
 {
     std::string w = lower(word);

@@ -109,6 +109,9 @@ struct LSerror {
     std::string text() const;  // "file:line: message", or "file:line:column: message"
 };
 
+// The type and subtype of a type word ("character", "datetime", ...); false when it names none.
+bool LStypeOfName(const std::string& word, int32_t& type, int16_t& subtype);
+
 // The kind number of a kind's name or number text; 0 when it names none.
 int LSkindOfName(const std::string& word);
 

@@ -19,18 +19,6 @@ std::string lowered(std::string s)
     return s;
 }
 
-struct sqlType {
-    const char* word;
-    int type;
-    int subtype;
-};
-const sqlType sqlTypes[] = {
-    {"character", fftChar, 0}, {"national", fftChar, 1},   {"number", fftNumber, 24},  {"integer", fftInteger, 0},
-    {"boolean", fftBool, 0},   {"date", fftDate, 0},       {"datetime", fftDate, 4},   {"sequence", fftSequence, 0},
-    {"list", fftList, 0},      {"row", fftList, 1},         {"binary", fftBinary, 0},   {"picture", fftPicture, 0},
-    {"object", fftObject, 0},
-};
-
 str255 text255(const std::string& s)
 {
     str255 t;
@@ -63,17 +51,15 @@ bool readColumn(const std::string& text, int line, LSsqlLine& out, std::string& 
         message = "a column needs a name of letters, digits and \"_\"";
         return false;
     }
-    const sqlType* found = nullptr;
-    for (const sqlType& t : sqlTypes)
-        if (type == t.word)
-            found = &t;
-    if (!found) {
+    int32_t t = 0;
+    int16_t st = 0;
+    if (!LStypeOfName(type, t, st) || t == fftReference || t == fftItemRef) {
         message = "unknown type \"" + type + "\" of " + out.name;
         return false;
     }
-    out.type = found->type;
-    out.subtype = found->subtype;
-    if (found->type == fftChar && at < words.size() && std::isdigit(uint8_t(words[at][0]))) {
+    out.type = t;
+    out.subtype = st;
+    if (t == fftChar && at < words.size() && std::isdigit(uint8_t(words[at][0]))) {
         const std::string& n = words[at++];
         if (n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos || std::stol(n) < 1 ||
             std::stol(n) > RECDEFmaxLength) {

@@ -31,12 +31,17 @@ void parameterOne(void* parameters, fldval& out)
         static_cast<notationparams*>(parameters)->get(1, out);
 }
 
-void textOf(fldval& v, str255& out)
+// A field's text (at most 255 characters) and number; an absent field reads empty and 0.
+void textOf(fldval& v, strxxx& out)
 {
-    out.set("", STRtagInternal);
-    v.getChar(out);
-    out.convertCharset(STRtagInternal);
+    str255 t;
+    t.set("", STRtagInternal);
+    v.getChar(t);
+    t.convertCharset(STRtagInternal);
+    out = t;
 }
+
+int32_t numberOf(fldval& v) { return v.type() == fftChar ? 0 : v.getLong(); }
 
 bool isScalarType(int type)
 {
@@ -195,7 +200,7 @@ int32_t sctabbasefmt::headerLong(int field)
 {
     fldvalbuf v;
     headerValue(field, v);
-    return v.type() == fftChar ? 0 : v.getLong();
+    return numberOf(v);
 }
 
 void sctabbasefmt::setHeaderLong(int field, int32_t value)
@@ -209,9 +214,7 @@ void sctabbasefmt::headerText(int field, strxxx& out)
 {
     fldvalbuf v;
     headerValue(field, v);
-    str255 text;
-    textOf(v, text);
-    out = text;
+    textOf(v, out);
 }
 
 void sctabbasefmt::setHeaderText(int field, const strxxx& text)
@@ -348,16 +351,14 @@ int32_t sctabbasefmt::defLong(int field)
 {
     fldvalbuf v;
     defValue(field, v);
-    return v.type() == fftChar ? 0 : v.getLong();
+    return numberOf(v);
 }
 
 void sctabbasefmt::defText(int field, strxxx& out)
 {
     fldvalbuf v;
     defValue(field, v);
-    str255 text;
-    textOf(v, text);
-    out = text;
+    textOf(v, out);
 }
 
 // The definition record is written back whole, so the line list holds it as stored.
@@ -971,6 +972,24 @@ bool tablefmt::classProperty(void*, int id, int operation, int, void* parameters
     }
     default: return false;
     }
+}
+
+std::string SQLvalueText(const fldval& value)
+{
+    fldvalbuf v;
+    v.assign(value);
+    if (v.type() == fftChar) {
+        const unsigned char* data = nullptr;
+        int32_t length = 0;
+        int encoding = 0;
+        v.getCharPtr(data, length, encoding);
+        if (encoding == STRtagInternal || length == 0)
+            return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
+    }
+    str255 t;
+    v.getChar(t);
+    t.convertCharset(STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
 }
 
 bool SQLisTrue(const fldval& value)

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/strings.h"
 #include "library/classformat.h"
@@ -224,6 +225,9 @@ public:
 private:
     void initialise(int& error);
 };
+
+// A value's text in the internal character set (any type turned into characters).
+std::string SQLvalueText(const fldval& value);
 
 // Whether a parameter value stands for true: a boolean that is yes, or a number other than 0.
 bool SQLisTrue(const fldval& value);

@@ -29,23 +29,6 @@ constexpr int dateTimeType = 23;
 
 bool mayAssignOperation(int operation) { return operation == opCanAssign || operation == opAvailable; }
 
-std::string textOf(const fldval& value)
-{
-    fldvalbuf v;
-    v.assign(value);
-    if (v.type() == fftChar) {
-        const unsigned char* data = nullptr;
-        int32_t length = 0;
-        int encoding = 0;
-        v.getCharPtr(data, length, encoding);
-        if (encoding == STRtagInternal || length == 0)
-            return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
-    }
-    str255 t;
-    v.getChar(t);
-    t.convertCharset(STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
 
 void setText(fldval& out, const std::string& text) { out.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0); }
 
@@ -56,12 +39,6 @@ str255 internalName(const std::string& s)
     return t;
 }
 
-std::string textNumber(int id)
-{
-    str255 t;
-    RESloadStringConv(id, t, STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
-}
 
 
 }  // namespace
@@ -350,11 +327,11 @@ void tabinst::saveToRow(fldval& out)
     row->putColVal(r, 4, v);
     v.setLong(primaryKeysOnly ? 1 : 0);
     row->putColVal(r, 5, v);
-    setText(v, textOf(extraText_));
+    setText(v, SQLvalueText(extraText_));
     row->putColVal(r, 6, v);
     v.setLong(columnCount);
     row->putColVal(r, 7, v);
-    setText(v, textOf(tableNames_));
+    setText(v, SQLvalueText(tableNames_));
     row->putColVal(r, 8, v);
     out.setList(row, true, true);
 }
@@ -369,7 +346,7 @@ void tabinst::restore(const fldval& savedRow)
     const int32_t r = 1;
     fldvalbuf v;
     row->getColVal(r, 1, fftChar, 0, v);
-    std::string name = textOf(v);
+    std::string name = SQLvalueText(v);
     if (!name.empty() && name[0] == '\0') {
         name.erase(0, 1);
         CLASSREF found;
@@ -530,23 +507,23 @@ bool tabinst::attribute(int id, int operation, notationparams& params, fldval& r
     case TABmethUndoAll: NOTsetBool(result, historyMethod(id)); return true;
     case TABmethSqlError: result.setEmptyChar(0); return true;
     case TABmethSelectNames: setText(result, selectNames()); return true;
-    case TABmethInsertNames: setText(result, singleTable() ? insertNames(params.count() >= 1 ? textOf(p1) : defaultPrefix()) : std::string()); return true;
+    case TABmethInsertNames: setText(result, singleTable() ? insertNames(params.count() >= 1 ? SQLvalueText(p1) : defaultPrefix()) : std::string()); return true;
     case TABmethUpdateNames: {
         fldvalbuf p2;
         params.get(2, p2);
-        const std::string where = textOf(p1), set = params.count() >= 2 ? textOf(p2) : defaultPrefix();
+        const std::string where = SQLvalueText(p1), set = params.count() >= 2 ? SQLvalueText(p2) : defaultPrefix();
         setText(result, singleTable() ? updateNames(where, set, !where.empty()) : std::string());
         return true;
     }
     case TABmethWhereNames: {
         fldvalbuf p2;
         params.get(2, p2);
-        std::string comparison = textOf(p1);
+        std::string comparison = SQLvalueText(p1);
         if (comparison.empty())
             comparison = "=";
         bool qualified = false;
         const bool defined = list_ && list_->definition();
-        setText(result, defined ? whereClause(comparison, params.count() >= 2 ? textOf(p2) : defaultPrefix(), qualified)
+        setText(result, defined ? whereClause(comparison, params.count() >= 2 ? SQLvalueText(p2) : defaultPrefix(), qualified)
                                 : std::string());
         return true;
     }
@@ -622,7 +599,7 @@ bool TABINSTdefineList(qlist& list, const RECREF& ctx, fldval& classParam, notat
     for (int n = first; n <= params.count(); ++n) {
         fldvalbuf v;
         params.get(n, v);
-        columns.push_back(textOf(v));
+        columns.push_back(SQLvalueText(v));
     }
     CLASSREF sqlClass;
     TABINSTresolveTableClass(cls, sqlClass);

@@ -204,6 +204,7 @@ private:
     // Runs a statement text on the current session: its bind variables take their values from
     // the instance's row or the given rows. 0 or the error; the error method is called with kind.
     bool execute(const std::string& text, int kind, const TABrow* current, const TABrow* old);
+    bool executeChange(const std::string& text, bool qualified, int kind, const TABrow* old);
     void reportSqlError(int kind, int code, const std::string& text);
     void reportSessionError(int textNumber);
     bool valueOf(const std::string& prefix, const std::string& column, const TABrow* current, const TABrow* old,

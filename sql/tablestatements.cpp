@@ -45,23 +45,6 @@ std::string strText(const strxxx& s)
     return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
 }
 
-std::string valueText(const fldval& value)
-{
-    fldvalbuf v;
-    v.assign(value);
-    if (v.type() == fftChar) {
-        const unsigned char* data = nullptr;
-        int32_t length = 0;
-        int encoding = 0;
-        v.getCharPtr(data, length, encoding);
-        if (encoding == STRtagInternal || length == 0)
-            return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
-    }
-    str255 t;
-    v.getChar(t);
-    t.convertCharset(STRtagInternal);
-    return strText(t);
-}
 
 std::string bindVariable(const std::string& prefix, const std::string& column) { return "@[" + prefix + "." + column + "]"; }
 
@@ -178,7 +161,7 @@ std::string tabinst::replaceClassNames(const std::string& text)
     return out;
 }
 
-std::string tabinst::extraText() { return " " + replaceClassNames(valueText(extraText_)) + " "; }
+std::string tabinst::extraText() { return " " + replaceClassNames(SQLvalueText(extraText_)) + " "; }
 
 std::string tabinst::selectNames()
 {
@@ -254,11 +237,11 @@ std::string tabinst::updateNames(const std::string& wherePrefix, const std::stri
 
 std::string tabinst::buildSelect(bool distinct, const std::string& parameters)
 {
-    std::string from = valueText(tableNames_);
+    std::string from = SQLvalueText(tableNames_);
     if (from.empty()) {
         fldvalbuf joined;
         tables_->joinServerNames(joined);
-        from = valueText(joined);
+        from = SQLvalueText(joined);
     }
     std::string text = std::string("SELECT ") + (distinct ? "DISTINCT " : "") + selectNames() + " FROM " + from +
                        extraText();
@@ -433,6 +416,17 @@ bool tabinst::execute(const std::string& text, int kind, const TABrow* current, 
     return true;
 }
 
+// An UPDATE or DELETE of the instance's row runs only when a column ties it to the row (or no
+// WHERE clause was asked for).
+bool tabinst::executeChange(const std::string& text, bool qualified, int kind, const TABrow* old)
+{
+    if (!qualified) {
+        reportSqlError(kind, TABtextEveryRow, loadText(TABtextEveryRow));
+        return false;
+    }
+    return execute(text, kind, nullptr, old);
+}
+
 void tabinst::reportSessionError(int textNumber) { reportSqlError(TABopSession, textNumber, loadText(textNumber)); }
 
 // The error goes to the table class's own error method when it has one (the instance's does
@@ -468,7 +462,7 @@ bool tabinst::select(bool distinct, notationparams& params)
     for (int n = 1; n <= params.count(); ++n) {
         fldvalbuf v;
         params.get(n, v);
-        parameters += valueText(v);
+        parameters += SQLvalueText(v);
     }
     return execute(buildSelect(distinct, parameters), TABopSelect, nullptr, nullptr);
 }
@@ -579,11 +573,7 @@ bool tabinst::updateRow(notationparams& params)
         return false;
     bool qualified = false;
     const std::string text = buildUpdate(defaultPrefix(), noWhere, qualified);
-    if (!qualified) {
-        reportSqlError(TABopUpdate, TABtextEveryRow, loadText(TABtextEveryRow));
-        return false;
-    }
-    return execute(text, TABopUpdate, nullptr, &old);
+    return executeChange(text, qualified, TABopUpdate, &old);
 }
 
 bool tabinst::deleteRow(notationparams& params)
@@ -599,11 +589,7 @@ bool tabinst::deleteRow(notationparams& params)
         return false;
     bool qualified = false;
     const std::string text = buildDelete(defaultPrefix(), noWhere, qualified);
-    if (!qualified) {
-        reportSqlError(TABopDelete, TABtextEveryRow, loadText(TABtextEveryRow));
-        return false;
-    }
-    return execute(text, TABopDelete, nullptr, nullptr);
+    return executeChange(text, qualified, TABopDelete, nullptr);
 }
 
 // The rows of the smart list's history with the method's status each run the prepared statement
@@ -626,8 +612,7 @@ bool tabinst::rowsWork(int method, bool noWhere, notationparams&)
     if (history && list_->colCnt() >= 1) {
         tabsession use(*this);
         if (use.ok && !qualified) {
-            reportSqlError(method == TABmethDeleteRows ? TABopDelete : TABopUpdate, TABtextEveryRow,
-                           loadText(TABtextEveryRow));
+            executeChange(prepared_, false, method == TABmethDeleteRows ? TABopDelete : TABopUpdate, nullptr);
         } else if (use.ok) {
             ok = true;
             const int wanted = method == TABmethInsertRows ? LSTrowInserted
