@@ -133,7 +133,7 @@ void DATArestoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t
         if (dmtrans* t = DMcurrentTrans())
             TRANSsetGroupMode(*t, s->modeFile.context, s->modeFile.getKind(), s->fileMode, 0);
         break;
-    case MCMDaddSearchLine: now.searchLines = s->state.searchLines; break;
+    case MCMDaddSearchLine: now.search.lines = s->state.search.lines; break;
     case MCMDsetConnectedFiles:
         now.connected = s->state.connected;
         now.connectedOption2 = s->state.connectedOption2;
@@ -702,12 +702,12 @@ int connectedFiles(seqnrec& line, RECREF& ctx, qcontext& context)
 int searchSettings(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     DATAstate& s = DATAstateOf(context);
-    if (line.command() == MCMDaddSearchLine && s.searchLines.size() >= size_t(DATAmaxSearchLines))
+    if (line.command() == MCMDaddSearchLine && s.search.lines.size() >= size_t(DATAmaxSearchLines))
         return DATAerrTooManyLines;
     if (int e = saveState(ctx, context, 204))
         return e;
     if (line.command() == MCMDclearSearch) {
-        s.searchLines.clear();
+        s.search.lines.clear();
         return 0;
     }
     DATAsearchLine entry;
@@ -715,7 +715,7 @@ int searchSettings(seqnrec& line, RECREF& ctx, qcontext& context)
     for (int n = 1; n <= 4; ++n)
         if (line.hasOption(n))
             entry.options |= uint8_t(1 << (n - 1));
-    s.searchLines.push_back(entry);
+    s.search.lines.push_back(entry);
     return 0;
 }
 
@@ -870,6 +870,8 @@ int DATAclearMainFileRefs(DATAstate& s, methodcall* keep)
             return r;
     return 0;
 }
+
+SEARCHblock::~SEARCHblock() { lines.clear(); }
 
 int DATAsaveFileState(methodcall& call, const FVALREF& file)
 {

@@ -31,7 +31,6 @@ void provideToKernel()
     SVCservices core = SVCserviceTable();
     core.commands.methods = DATAENTRYcommand;
     core.commands.activateTask = EXECactivateLibraryTask;
-    core.commands.windows = EXECwindowCommand;
     core.commands.notifyTasks = EXECsendTaskNotice;
     core.exec.forgetRecord = DATAforgetRecord;
     core.exec.recordsOf = EXECcontextRecords;
