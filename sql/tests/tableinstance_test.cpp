@@ -489,6 +489,22 @@ TEST_F(TableInstances, PropertiesOfTheInstanceAndItsColumns)
     EXPECT_EQ(callText(*copied, TABpropExtraText), "ORDER BY NAME");
 }
 
+// An insert, update or delete of a list that is no row sends the server nothing.
+TEST_F(TableInstances, AListIsNoRowToInsertUpdateOrDelete)
+{
+    ASSERT_NE(loggedOn("SCRIPTED", "testdam"), nullptr);
+    qlist list;
+    tabinst* t = define(list, "Customer");
+    ASSERT_NE(t, nullptr);
+    int32_t r = 0;
+    ASSERT_EQ(list.addRow(&r), 0);
+    forget();
+    EXPECT_EQ(callLong(*t, TABmethInsert), 0);
+    EXPECT_EQ(callLong(*t, TABmethUpdate), 0);
+    EXPECT_EQ(callLong(*t, TABmethDelete), 0);
+    EXPECT_EQ(codes(), "") << "no message reached the module";
+}
+
 // ---- statements through the SQLite module -------------------------------------------------------------
 
 class TableStatements : public TableInstances {
