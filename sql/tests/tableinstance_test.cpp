@@ -716,3 +716,21 @@ TEST_F(TableStatements, ANamedSessionIsUsedAndAnUnknownOneFails)
 }
 
 }  // namespace
+
+namespace {
+
+// The column list of a CREATE TABLE statement: each column's SQL name with the type name the
+// module gives (none from the SQLite module), which makes a table there.
+TEST_F(TableStatements, TheCreateTextMakesATable)
+{
+    qlist list;
+    tabinst* t = define(list, "Customer");
+    ASSERT_NE(t, nullptr);
+    const std::string columns = callText(*t, TABmethCreateNames);
+    EXPECT_EQ(columns.substr(0, 2), "ID");
+    EXPECT_NE(columns.find(",NAME"), std::string::npos) << columns;
+    EXPECT_EQ(sql(("CREATE TABLE COPY (" + columns + ")").c_str()), 0) << columns;
+    EXPECT_EQ(sql("INSERT INTO COPY (ID, NAME) VALUES (1, 'x')"), 0);
+}
+
+}  // namespace
