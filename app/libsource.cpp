@@ -37,7 +37,7 @@ namespace {
 constexpr int settingStartupTask = 36;
 // Names of class kinds 1 to 12.
 const char* const kindNames[] = {"file", "window",  "report", "search", "menu",   "task",
-                                 "code", "toolbar", "schema", "query",  "object", "table"};
+                                 "code", "toolbar", "schema", "table",  "object", "query"};
 
 std::string lower(std::string s)
 {
@@ -607,6 +607,17 @@ int LSfieldKindOfName(const std::string& word)
     return -1;
 }
 
+bool LStypeOfName(const std::string& word, int32_t& type, int16_t& subtype)
+{
+    for (const typeName& t : typeNames)
+        if (lower(word) == t.word) {
+            type = t.type;
+            subtype = t.subtype;
+            return true;
+        }
+    return false;
+}
+
 int LSkindOfName(const std::string& word)
 {
     std::string w = lower(word);
@@ -703,7 +714,12 @@ bool LSparseClass(const std::string& file, const std::string& text, LSclass& out
         if (word != "class" && out.name.empty())
             return fail(error, file, line, "a class file begins with \"class NAME\"");
         std::string message;
-        if (word == "class") {
+        bool sqlDirective = false;
+        if (!LSreadSqlDirective(word, rest, line, out, message, sqlDirective))
+            return fail(error, file, line, message);
+        if (sqlDirective) {
+            continue;
+        } else if (word == "class") {
             if (!out.name.empty())
                 return fail(error, file, line, "one class per file");
             if (!validName(rest))
@@ -894,6 +910,9 @@ int LSbuildLibrary(const std::vector<LSclass>& classes, const std::string& libra
                 break;
         for (const LSclass& c : classes)
             if (ok && !(ok = b.storeSearchLines(c)))
+                break;
+        for (const LSclass& c : classes)
+            if (ok && !(ok = LSstoreSqlClass(lib, b.numbers[lower(c.name)], c, error)))
                 break;
         for (const LSclass& c : classes)
             if (ok && !(ok = b.compileMethods(c)))

@@ -102,7 +102,7 @@ struct LSTinstanceServices {
     std::function<bool(void* instance)> isValid;
     // Asks the instance to close unless it closes already.
     std::function<void(void* instance)> requestClose;
-    // Unplaced.
+    // From sql/
     // A copy of a table instance for another list; null for any other kind.
     std::function<void*(qlist& list, void* instance)> copyTableInstance;
     // From library/
