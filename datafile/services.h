@@ -87,6 +87,9 @@ struct DMservices {
     std::function<bool(const RECREF& ctx, int number, fldval& out)> rootGet;
     // Unplaced.
     std::function<bool(const RECREF& ctx, int number, fldval& value)> rootSet;
+    // From exec/
+    // The system function's value by number; false when it is not a value.
+    std::function<bool(const RECREF& ctx, int number, fldval& out)> systemValue;
     // The event parameter n of the running method (kind 119); false when there is none.
     std::function<bool(const RECREF& ctx, int number, fldval& out)> eventParameter;
     // The record buffer of the row variables of the running method's instance (kind 120).

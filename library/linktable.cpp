@@ -32,15 +32,31 @@ struct klinktab::block {
     block* next = nullptr;
 };
 
-klinktab::klinktab(int mode, int32_t kind) : mode_(mode), kind_(kind) {}
+klinktab::klinktab(int mode, int32_t kind) : mode_(mode), kind_(kind)
+{
+    first_ = new (std::nothrow) block;
+    if (!first_)
+        ERRoutOfMemory(moduleTag, __LINE__);
+}
 
-klinktab::~klinktab()
+klinktab::~klinktab() { free(); }
+
+void klinktab::free()
 {
     while (first_) {
         block* next = first_->next;
         delete first_;
         first_ = next;
     }
+    count_ = 0;
+}
+
+int klinktab::blockCount() const
+{
+    int n = 0;
+    for (block* b = first_; b; b = b->next)
+        ++n;
+    return n;
 }
 
 klinktab::block* klinktab::place(int32_t key, bool create)
@@ -79,7 +95,7 @@ klinktab::block* klinktab::place(int32_t key, bool create)
     return fresh;
 }
 
-void klinktab::add(int32_t key, int32_t value)
+int klinktab::set(int32_t key, int32_t value)
 {
     block* b = place(key, true);
     int start = bucketOf(key);
@@ -87,9 +103,10 @@ void klinktab::add(int32_t key, int32_t value)
         int at = (start + i) % bucketCount;
         if (b->used[at] && b->keys[at] == key) {
             b->values[at] = value;
-            return;
+            return at;
         }
     }
+    return start;  // not reached: place put the key into its probe run
 }
 
 int32_t klinktab::lookup(int32_t key) const
@@ -106,12 +123,44 @@ int32_t klinktab::lookup(int32_t key) const
 
 bool klinktab::holds(int32_t key) const { return const_cast<klinktab*>(this)->place(key, false) != nullptr; }
 
-void klinktab::zeroRange(int32_t low, int32_t high)
+void klinktab::clearValues(int32_t low, int32_t high)
 {
     for (block* b = first_; b; b = b->next)
         for (int at = 0; at < bucketCount; ++at)
             if (b->used[at] && b->keys[at] >= low && b->keys[at] <= high)
                 b->values[at] = 0;
+}
+
+qlist* klinktab::newTraceList()
+{
+    auto* list = new (std::nothrow) qlist();
+    if (!list)
+        ERRoutOfMemory(moduleTag, __LINE__);
+    static const int32_t types[3] = {fftInteger, fftInteger, fftChar};
+    for (int32_t t : types) {
+        fftdesc type;
+        type.type = t;
+        type.length = t == fftChar ? 255 : 0;
+        if (!list->addColumn(nullptr, type))
+            ERRoutOfMemory(moduleTag, __LINE__);
+    }
+    return list;
+}
+
+void klinktab::trace(const strxxx& text, int32_t number)
+{
+    if (!trace_ || (letter_ != 'y' && letter_ != '~'))
+        return;
+    int32_t row = 0;
+    if (trace_->addRow(&row))
+        ERRoutOfMemory(moduleTag, __LINE__);
+    fldvalbuf v;
+    v.setLong(letter_);
+    trace_->putColValGrow(row, 1, v, false);
+    v.setLong(number);
+    trace_->putColValGrow(row, 2, v, false);
+    v.setChar(text, 0);
+    trace_->putColValGrow(row, 3, v, false);
 }
 
 void klinktab::reportPlacement(const strxxx& name, int32_t number)
