@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "core/commandpalette.h"
-#include "core/errors.h"
 #include "kernelservices.h"
 
 namespace {
-
-struct FatalEnd {
-    int number;
-};
 
 std::string resourceOf(const std::vector<int16_t>& values)
 {
@@ -115,17 +110,13 @@ TEST_F(CommandPalette, AListOfACountIsZeroFilledAndItsFailureFatal)
     table.release();
     EXPECT_EQ(table.size(), 0);
 
-    ERRsetFatalHandler([](int n) { throw FatalEnd{n}; });
-    MEMsetFailHook([](size_t n) { return n >= 200000; });  // only the list's block fails
-    bool fatal = false;
-    try {
-        commandlist none(100000);
-    } catch (const FatalEnd& e) {
-        fatal = e.number == 1109;
-    }
-    MEMsetFailHook(nullptr);
-    ERRsetFatalHandler({});
-    EXPECT_TRUE(fatal);
+    // A block that cannot be made is fatal (in a child process: a fatal report ends it).
+    EXPECT_DEATH(
+        {
+            MEMsetFailHook([](size_t n) { return n >= 200000; });
+            commandlist none(100000);
+        },
+        "fatal error 1109");
 }
 
 }  // namespace

@@ -3,15 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/clipboard.h"
-#include "core/errors.h"
 #include "core/kmisc.h"
 #include "os/clipboard.h"
 
 namespace {
-
-struct FatalEnd {
-    int number;
-};
 
 TEST(SmallMaps, MenuPositionsOfTypesSubtypesAndJustifications)
 {
@@ -47,16 +42,9 @@ TEST(SmallMaps, ANegativeStatusIsStoredOrFatal)
     int out = 0;
     EXPECT_EQ(KMISCerror(-1208, &out), 1208);
     EXPECT_EQ(out, 1208);
-    ERRsetFatalHandler([](int n) { throw FatalEnd{n}; });
-    for (int status : {-1109, -1208}) {
-        try {
-            KMISCerror(status, nullptr);
-            ADD_FAILURE() << "not fatal: " << status;
-        } catch (const FatalEnd& e) {
-            EXPECT_EQ(e.number, -status);
-        }
-    }
-    ERRsetFatalHandler({});
+    // Without a place to store it the error is fatal (in a child process: a fatal report ends it).
+    EXPECT_DEATH(KMISCerror(-1208, nullptr), "fatal error 1208");
+    EXPECT_DEATH(KMISCerror(-1109, nullptr), "fatal error 1109");
 }
 
 TEST(SmallMaps, PasteNeedsAPictureForPictureValuesAndTextForOthers)

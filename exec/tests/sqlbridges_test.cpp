@@ -31,7 +31,7 @@ protected:
         FVALREF ref(REFkindHash, builtInList);
         fldval* v = nullptr;
         DMgetFieldValRef(ref, v, true);
-        qlist* list = v->getList(false, true, false);
+        qlist* list = v->getList(false, false, true);
         list->redefine(LSTstandard);
         for (int32_t t : types) {
             fftdesc type;
