@@ -251,6 +251,7 @@ inline constexpr int MCMDlistWindowClasses = 271;
 inline constexpr int MCMDlistReportClasses = 272;
 inline constexpr int MCMDlistSearchClasses = 273;
 inline constexpr int MCMDlistFileClasses = 274;
+inline constexpr int MCMDbuildListFromFile = 269;
 inline constexpr int MCMDsetLineCount = 278;
 inline constexpr int MCMDsearchList = 279;
 inline constexpr int LISTerrNotAList = EXECerrFromCurrent;  // 2865: the parameter names no list

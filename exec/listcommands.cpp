@@ -11,7 +11,14 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
+#include "core/ticks.h"
+#include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
+#include "datafile/errnums.h"
+#include "datafile/index.h"
+#include "datafile/records.h"
+#include "datafile/threadctx.h"
+#include "exec/datacommands.h"
 #include "exec/commands.h"
 #include "exec/context.h"
 #include "exec/linereader.h"
@@ -21,6 +28,7 @@
 #include "rows/errnums.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
+#include "rows/services.h"
 #include "values/fldval.h"
 
 namespace {
@@ -525,6 +533,81 @@ int searchList(seqnrec& line, RECREF&, qcontext&)
     return 0;
 }
 
+// ---- building the current list from the main file's records
+
+constexpr uint32_t breakCheckTicks = 20;  // a third of a second
+constexpr int errReadFailed = 8148;
+constexpr int endOfIndex = 23;  // no record past the last one
+
+// The index the records are read in: the first indexed column of the main file's buffer.
+int indexColumn(const FVALREF& file, int16_t& column)
+{
+    dmtrans* t = DMcurrentTrans();
+    DMholder* holder = nullptr;
+    dmbuffer* buffer = nullptr;
+    if (!t || DMbinding(*t, file, DMaccessRead, holder, buffer) || !buffer)
+        return DATAerrNotAFile;
+    for (int16_t c = 1; c <= buffer->colCount(); ++c)
+        if (buffer->findColumnIndex(c)) {
+            column = c;
+            return 0;
+        }
+    return DATAerrNotAFile;
+}
+
+int buildFromFile(seqnrec&, RECREF&, qcontext& context)
+{
+    DATAstate& s = DATAstateOf(context);
+    if (!s.hasMainFile())
+        return DATAerrNoMainFile;
+    FVALREF ref;
+    qlist* list = currentList(ref);
+    if (!list)
+        return EXECerrNoList;
+    if (list->isRow()) {
+        setFlag(false);
+        return 0;
+    }
+    // Records come in the order of the main file's index, the only order read here; no layer
+    // sets a current search, so every record is kept.
+    FVALREF file = s.mainFile;
+    file.setNumber(0);
+    int16_t column = 0;
+    if (int e = indexColumn(s.mainFile, column))
+        return e == DATAerrNotAFile ? errReadFailed : e;
+    uint32_t lastCheck = TIMEticks();
+    for (int op = DMsearchFirst;; op = DMsearchNext) {
+        if (TIMEticks() - lastCheck >= breakCheckTicks) {
+            lastCheck = TIMEticks();
+            if (userBreak())
+                return EXECinterrupted;
+        }
+        const int r = DMfindByIndex(nullptr, s.mainFile, op, column, nullptr, 0);
+        if (r == DMerrNoRecord || r == endOfIndex)
+            break;
+        if (r != 0 && r != DMfound)
+            return r == DATAerrNotAFile ? errReadFailed : r;
+        int32_t row = 0;
+        if (list->addRow(&row)) {
+            setFlag(false);  // the list is full
+            return 0;
+        }
+        for (int c = 1; c <= list->colCnt(); ++c) {
+            FVALREF* source = list->getColumnSource(c);
+            if (!source)
+                continue;
+            fldvalbuf v;
+            DMgetFieldVal(*source, 0, 0, v);
+            v.makeOwnCopy();
+            list->putColVal(row, c, v);
+            if (LSTrefServicesGet().free)
+                LSTrefServicesGet().free(source);
+        }
+    }
+    setFlag(true);
+    return 0;
+}
+
 // ---- catalogues
 
 void putText(qlist& list, int32_t row, int column, const strxxx& text)
@@ -645,6 +728,7 @@ void LISTCMDcontribute()
         CMDsetHandler(command, listSelection);
     CMDsetHandler(MCMDmergeList, copyOrMerge);
     CMDsetHandler(MCMDsearchList, searchList);
+    CMDsetHandler(MCMDbuildListFromFile, buildFromFile);
     CMDsetHandler(MCMDcopyList, copyOrMerge);
     for (int command : {MCMDlistTexts, MCMDlistColumns, MCMDlistMenuClasses, MCMDlistWindowClasses,
                         MCMDlistReportClasses, MCMDlistSearchClasses, MCMDlistFileClasses})
