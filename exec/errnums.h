@@ -225,6 +225,7 @@ inline constexpr int MCMDstopWorker = 1847;
 inline constexpr int MCMDlistTexts = 9;
 inline constexpr int MCMDmergeList = 16;
 inline constexpr int MCMDcopyList = 17;
+inline constexpr int MCMDredefineListColumns = 74;
 inline constexpr int MCMDselectListLine = 104;  // 104 to 112: selection modes 0 to 8
 inline constexpr int MCMDdeselectListLine = 105;
 inline constexpr int MCMDinvertListLine = 106;
@@ -238,6 +239,7 @@ inline constexpr int MCMDtestLineSelected = 113;
 inline constexpr int MCMDnextSelectedLine = 114;
 inline constexpr int MCMDdeleteSelectedLines = 115;
 inline constexpr int MCMDlistColumns = 117;
+inline constexpr int MCMDlistFileClassFields = 119;
 inline constexpr int MCMDsetCurrentList = 260;
 inline constexpr int MCMDclearList = 262;
 inline constexpr int MCMDloadListLine = 263;
@@ -257,6 +259,7 @@ inline constexpr int MCMDsearchList = 279;
 inline constexpr int LISTerrNotAList = EXECerrFromCurrent;  // 2865: the parameter names no list
 inline constexpr int LISTerrLineCount = 8131;               // a line count outside 0 to 1000000000
 inline constexpr int LISTerrOntoItself = 8152;              // a list copied or merged onto itself
+inline constexpr int LISTerrNotAFileClass = 8189;           // the name is not a file class's
 
 // Codes of the root object's system function that switch the sequence log.
 inline constexpr int SEQLOGcodeOn = 3000;  // on, at most 500 records

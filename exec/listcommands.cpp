@@ -46,6 +46,8 @@ constexpr int lastCatalogueText = 10999;
 // The built-in list variables that command 262 with option 1 empties.
 constexpr int16_t firstBuiltInList = 231;
 constexpr int16_t lastBuiltInList = 238;
+// The third column of the file class catalogue.
+constexpr int textFileClassColumn = 20024;
 
 qthreadrec* record() { return THRVrecord(); }
 
@@ -243,6 +245,27 @@ int defineFromFields(seqnrec& line, RECREF& ctx, qlist& list, const FVALREF& ref
     return 0;
 }
 
+// Column n takes its definition from field reference n; the lines stay.
+int redefineColumns(seqnrec& line, RECREF& ctx, qlist& list)
+{
+    items p(line);
+    for (int n = 1; n <= p.count; ++n) {
+        FVALREF field;
+        if (!p.reference(ctx, n, field))
+            continue;
+        fldval value;
+        DMgetFieldVal(field, 0, 0, value);
+        fftdesc type;
+        type.type = value.type();
+        type.subtype = int16_t(value.subtype());
+        int column = n;
+        if (list.defineColumn(column, &field, &type, nullptr, nullptr, true))
+            return passOn(LSTerrFull);
+    }
+    setFlag(true);
+    return 0;
+}
+
 // Loads line n into the listed fields (items 2 on) or the column variables.
 int loadLine(const RECREF& ctx, const items& p, qlist& list, int32_t n)
 {
@@ -386,12 +409,13 @@ int listCommands(seqnrec& line, RECREF& ctx, qcontext&)
         return clearLines(line, ctx, ref, list);
     if (!list)
         return EXECerrNoList;
-    if (list->isRow() && command != MCMDdefineListFromFields) {
+    if (list->isRow() && command != MCMDdefineListFromFields && command != MCMDredefineListColumns) {
         setFlag(false);
         return 0;
     }
     switch (command) {
     case MCMDdefineListFromFields: return defineFromFields(line, ctx, *list, ref);
+    case MCMDredefineListColumns: return redefineColumns(line, ctx, *list);
     case MCMDsetLineCount: return setLineCount(line, ctx, *list);
     default: return lineCommand(line, ctx, *list, command);
     }
@@ -630,6 +654,18 @@ int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
         setFlag(false);
         return 0;
     }
+    auto* library = static_cast<tqappfile*>(nullptr);
+    if (methodcall* call = EXECcallOf(ctx))
+        library = static_cast<tqappfile*>(call->classRef.library);
+    int32_t fileClass = 0;
+    if (command == MCMDlistFileClassFields) {
+        str255 name;
+        if (int e = line.getParamText(ctx, name))
+            return passOn(e);
+        int kind = 0;
+        if (!library || !library->findClassByName(name, fileClass, kind, true, true) || kind != LISTkindFile)
+            return LISTerrNotAFileClass;
+    }
     qlist* source = nullptr;
     if (command == MCMDlistColumns) {
         FVALREF sourceRef;
@@ -638,7 +674,7 @@ int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
         if (!source)
             return LISTerrNotAList;
     }
-    if (line.hasOption(1)) {
+    if (line.hasOption(command == MCMDlistFileClassFields ? 2 : 1)) {
         if (int e = saveListForUndo(ctx, ref))
             return e;
         list->redefine(LSTstandard);
@@ -685,10 +721,32 @@ int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
         setFlag(true);
         return 0;
     }
+    if (command == MCMDlistFileClassFields) {
+        // The columns of the file class; names holding "?" are left out.
+        str255 columnText;
+        RESloadString(textFileClassColumn, columnText);
+        filefmt format(library, fileClass);
+        if (int e = format.setUpError())
+            return passOn(e);
+        while (format.nextColumn()) {
+            str255 name, typeName;
+            format.getColumnName(name);
+            if (name.isEmpty() || name.pos('?', STRtagNeutral) > 0)
+                continue;
+            FILEFMTtype type;
+            format.getColumnType(type);
+            FILEFMTtypeText(type, library, typeName, false, true, false, nullptr);
+            int32_t row = 0;
+            if (int e = list->addRow(&row))
+                return passOn(e);
+            putText(*list, row, 1, name);
+            putText(*list, row, 2, typeName);
+            putText(*list, row, 3, columnText);
+        }
+        setFlag(true);
+        return 0;
+    }
     // Classes of one kind of the running method's library, in library order.
-    auto* library = static_cast<tqappfile*>(nullptr);
-    if (methodcall* call = EXECcallOf(ctx))
-        library = static_cast<tqappfile*>(call->classRef.library);
     const int kind = command == MCMDlistMenuClasses     ? LISTkindMenu
                      : command == MCMDlistWindowClasses ? LISTkindWindow
                      : command == MCMDlistReportClasses ? LISTkindReport
@@ -720,7 +778,7 @@ bool LISTCMDisLastingSource(const FVALREF& ref)
 
 void LISTCMDcontribute()
 {
-    for (int command : {MCMDsetCurrentList, MCMDdefineListFromFields, MCMDclearList, MCMDloadListLine, MCMDreplaceListLine,
+    for (int command : {MCMDsetCurrentList, MCMDdefineListFromFields, MCMDredefineListColumns, MCMDclearList, MCMDloadListLine, MCMDreplaceListLine,
                         MCMDaddListLine, MCMDinsertListLine, MCMDdeleteListLine, MCMDcutListFromLine,
                         MCMDsetLineCount})
         CMDsetHandler(command, listCommands);
@@ -730,7 +788,7 @@ void LISTCMDcontribute()
     CMDsetHandler(MCMDsearchList, searchList);
     CMDsetHandler(MCMDbuildListFromFile, buildFromFile);
     CMDsetHandler(MCMDcopyList, copyOrMerge);
-    for (int command : {MCMDlistTexts, MCMDlistColumns, MCMDlistMenuClasses, MCMDlistWindowClasses,
+    for (int command : {MCMDlistTexts, MCMDlistColumns, MCMDlistFileClassFields, MCMDlistMenuClasses, MCMDlistWindowClasses,
                         MCMDlistReportClasses, MCMDlistSearchClasses, MCMDlistFileClasses})
         CMDsetHandler(command, catalogue);
 }
