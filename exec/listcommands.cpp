@@ -223,6 +223,17 @@ int setCurrentList(seqnrec& line, RECREF& ctx)
     return 0;
 }
 
+// The column definition a field gives: the type and subtype of its value.
+fftdesc typeOfField(const FVALREF& field)
+{
+    fldval value;
+    DMgetFieldVal(field, 0, 0, value);
+    fftdesc type;
+    type.type = value.type();
+    type.subtype = int16_t(value.subtype());
+    return type;
+}
+
 int defineFromFields(seqnrec& line, RECREF& ctx, qlist& list, const FVALREF& ref)
 {
     if (int e = saveListForUndo(ctx, ref))
@@ -233,12 +244,7 @@ int defineFromFields(seqnrec& line, RECREF& ctx, qlist& list, const FVALREF& ref
         FVALREF field;
         if (!p.reference(ctx, n, field))
             continue;
-        fldval value;
-        DMgetFieldVal(field, 0, 0, value);
-        fftdesc type;
-        type.type = value.type();
-        type.subtype = int16_t(value.subtype());
-        if (!list.addColumn(&field, type))
+        if (!list.addColumn(&field, typeOfField(field)))
             return passOn(LSTerrFull);
     }
     setFlag(true);
@@ -253,11 +259,7 @@ int redefineColumns(seqnrec& line, RECREF& ctx, qlist& list)
         FVALREF field;
         if (!p.reference(ctx, n, field))
             continue;
-        fldval value;
-        DMgetFieldVal(field, 0, 0, value);
-        fftdesc type;
-        type.type = value.type();
-        type.subtype = int16_t(value.subtype());
+        const fftdesc type = typeOfField(field);
         int column = n;
         if (list.defineColumn(column, &field, &type, nullptr, nullptr, true))
             return passOn(LSTerrFull);

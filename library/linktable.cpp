@@ -23,6 +23,35 @@ constexpr int probeCount = 4;
 
 int bucketOf(int32_t key) { return int(uint32_t(key) % bucketCount); }
 
+// The columns of the rows a table reports and traces: integer, integer, character of 255; the
+// ones a list already has are kept. Failing is fatal.
+void addRowColumns(qlist& list)
+{
+    static const int32_t types[3] = {fftInteger, fftInteger, fftChar};
+    for (int c = list.colCnt(); c < 3; ++c) {
+        fftdesc type;
+        type.type = types[c];
+        type.length = types[c] == fftChar ? 255 : 0;
+        if (!list.addColumn(nullptr, type))
+            ERRoutOfMemory(moduleTag, __LINE__);
+    }
+}
+
+// Appends the row (a, b, text); a list that cannot grow is fatal.
+void addRow(qlist& list, int32_t a, int32_t b, const strxxx& text)
+{
+    int32_t row = 0;
+    if (list.addRow(&row))
+        ERRoutOfMemory(moduleTag, __LINE__);
+    fldvalbuf v;
+    v.setLong(a);
+    list.putColValGrow(row, 1, v, false);
+    v.setLong(b);
+    list.putColValGrow(row, 2, v, false);
+    v.setChar(text, 0);
+    list.putColValGrow(row, 3, v, false);
+}
+
 }  // namespace
 
 struct klinktab::block {
@@ -136,31 +165,14 @@ qlist* klinktab::newTraceList()
     auto* list = new (std::nothrow) qlist();
     if (!list)
         ERRoutOfMemory(moduleTag, __LINE__);
-    static const int32_t types[3] = {fftInteger, fftInteger, fftChar};
-    for (int32_t t : types) {
-        fftdesc type;
-        type.type = t;
-        type.length = t == fftChar ? 255 : 0;
-        if (!list->addColumn(nullptr, type))
-            ERRoutOfMemory(moduleTag, __LINE__);
-    }
+    addRowColumns(*list);
     return list;
 }
 
 void klinktab::trace(const strxxx& text, int32_t number)
 {
-    if (!trace_ || (letter_ != 'y' && letter_ != '~'))
-        return;
-    int32_t row = 0;
-    if (trace_->addRow(&row))
-        ERRoutOfMemory(moduleTag, __LINE__);
-    fldvalbuf v;
-    v.setLong(letter_);
-    trace_->putColValGrow(row, 1, v, false);
-    v.setLong(number);
-    trace_->putColValGrow(row, 2, v, false);
-    v.setChar(text, 0);
-    trace_->putColValGrow(row, 3, v, false);
+    if (trace_ && (letter_ == 'y' || letter_ == '~'))
+        addRow(*trace_, letter_, number, text);
 }
 
 void klinktab::reportPlacement(const strxxx& name, int32_t number)
@@ -168,24 +180,8 @@ void klinktab::reportPlacement(const strxxx& name, int32_t number)
     if (!report_ || (kind_ != REFkindClassVar && kind_ != REFkindInstanceVar))
         return;
     // A list given without columns gets the three it reports in.
-    static const int32_t types[3] = {fftInteger, fftInteger, fftChar};
-    for (int c = report_->colCnt(); c < 3; ++c) {
-        fftdesc type;
-        type.type = types[c];
-        type.length = types[c] == fftChar ? 255 : 0;
-        if (!report_->addColumn(nullptr, type))
-            ERRoutOfMemory(moduleTag, __LINE__);
-    }
-    int32_t row = 0;
-    if (report_->addRow(&row))
-        ERRoutOfMemory(moduleTag, __LINE__);
-    fldvalbuf v;
-    v.setLong(kind_);
-    report_->putColValGrow(row, 1, v, false);
-    v.setLong(number);
-    report_->putColValGrow(row, 2, v, false);
-    v.setChar(name, 0);
-    report_->putColValGrow(row, 3, v, false);
+    addRowColumns(*report_);
+    addRow(*report_, kind_, number, name);
 }
 
 // ---- one reference ----
