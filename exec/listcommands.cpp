@@ -74,6 +74,20 @@ qlist* currentList(FVALREF& ref)
     return listOf(ref, true);
 }
 
+// The current list of a command that refuses rows: 0 with the list; 8178 without one; for a row
+// the flag is cleared and list is null, and the command ends there.
+int listForLines(FVALREF& ref, qlist*& list)
+{
+    list = currentList(ref);
+    if (!list)
+        return EXECerrNoList;
+    if (list->isRow()) {
+        setFlag(false);
+        list = nullptr;
+    }
+    return 0;
+}
+
 bool userBreak()
 {
     const auto& pump = SVCshellServices().modalPump;
@@ -428,14 +442,10 @@ int listCommands(seqnrec& line, RECREF& ctx, qcontext&)
 int listSelection(seqnrec& line, RECREF& ctx, qcontext&)
 {
     FVALREF ref;
-    qlist* list = currentList(ref);
-    if (!list)
-        return EXECerrNoList;
+    qlist* list = nullptr;
+    if (int e = listForLines(ref, list); e || !list)
+        return e;
     const int command = line.command();
-    if (list->isRow()) {
-        setFlag(false);
-        return 0;
-    }
     if (command == MCMDnextSelectedLine) {
         const bool fromEnd = line.hasOption(2);
         const int step = fromEnd ? -1 : 1;
@@ -535,12 +545,10 @@ int copyOrMerge(seqnrec& line, RECREF& ctx, qcontext&)
 int searchList(seqnrec& line, RECREF&, qcontext&)
 {
     FVALREF ref;
-    qlist* list = currentList(ref);
-    if (!list)
-        return EXECerrNoList;
+    qlist* list = nullptr;
+    if (int e = listForLines(ref, list); e || !list)
+        return e;
     setFlag(false);
-    if (list->isRow())
-        return 0;
     const bool select = line.hasOption(3), deselect = line.hasOption(4);
     int32_t found = 0;
     // No search layer sets a current search calculation here, and without one every line matches.
@@ -587,17 +595,11 @@ int buildFromFile(seqnrec&, RECREF&, qcontext& context)
     if (!s.hasMainFile())
         return DATAerrNoMainFile;
     FVALREF ref;
-    qlist* list = currentList(ref);
-    if (!list)
-        return EXECerrNoList;
-    if (list->isRow()) {
-        setFlag(false);
-        return 0;
-    }
+    qlist* list = nullptr;
+    if (int e = listForLines(ref, list); e || !list)
+        return e;
     // Records come in the order of the main file's index, the only order read here; no layer
     // sets a current search, so every record is kept.
-    FVALREF file = s.mainFile;
-    file.setNumber(0);
     int16_t column = 0;
     if (int e = indexColumn(s.mainFile, column))
         return e == DATAerrNotAFile ? errReadFailed : e;
@@ -649,13 +651,9 @@ int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
 {
     const int command = line.command();
     FVALREF ref;
-    qlist* list = currentList(ref);
-    if (!list)
-        return EXECerrNoList;
-    if (list->isRow()) {
-        setFlag(false);
-        return 0;
-    }
+    qlist* list = nullptr;
+    if (int e = listForLines(ref, list); e || !list)
+        return e;
     auto* library = static_cast<tqappfile*>(nullptr);
     if (methodcall* call = EXECcallOf(ctx))
         library = static_cast<tqappfile*>(call->classRef.library);
