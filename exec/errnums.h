@@ -226,6 +226,7 @@ inline constexpr int MCMDlistTexts = 9;
 inline constexpr int MCMDmergeList = 16;
 inline constexpr int MCMDcopyList = 17;
 inline constexpr int MCMDredefineListColumns = 74;
+inline constexpr int MCMDtakeListDefinition = 75;
 inline constexpr int MCMDselectListLine = 104;  // 104 to 112: selection modes 0 to 8
 inline constexpr int MCMDdeselectListLine = 105;
 inline constexpr int MCMDinvertListLine = 106;

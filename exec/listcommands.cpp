@@ -636,6 +636,48 @@ int buildFromFile(seqnrec&, RECREF&, qcontext& context)
     return 0;
 }
 
+// ---- another list's definition
+
+int takeDefinition(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    FVALREF ref;
+    qlist* list = currentList(ref);
+    if (!list)
+        return EXECerrNoList;
+    FVALREF otherRef;
+    line.getParamRef(ctx, otherRef);
+    qlist* other = listOf(otherRef, false);
+    if (!other)
+        return LISTerrNotAList;
+    const bool fresh = line.hasOption(1) || list->rowCount() == 0;
+    // The definition carries the columns; their variables come along apart.
+    auto takeSources = [&] {
+        for (int c = 1; c <= other->colCnt(); ++c) {
+            FVALREF* source = other->getColumnSource(c);
+            list->setColumnSource(c, source, false);
+            if (source && LSTrefServicesGet().free)
+                LSTrefServicesGet().free(source);
+        }
+    };
+    if (other == list) {
+        if (fresh)
+            list->clearAllRows();
+    } else if (fresh) {
+        // A table instance the other list belongs to is not made again over this one: table
+        // instances are not built here.
+        list->redefine(other->getKind());
+        if (int e = list->setRecordDefinition(other->definition(), false, true, false))
+            return passOn(e);
+        takeSources();
+    } else {
+        if (int e = list->setRecordDefinition(other->definition(), false, true, true))
+            return passOn(e);
+        takeSources();
+    }
+    setFlag(true);
+    return 0;
+}
+
 // ---- catalogues
 
 void putText(qlist& list, int32_t row, int column, const strxxx& text)
@@ -788,6 +830,7 @@ void LISTCMDcontribute()
     CMDsetHandler(MCMDsearchList, searchList);
     CMDsetHandler(MCMDbuildListFromFile, buildFromFile);
     CMDsetHandler(MCMDcopyList, copyOrMerge);
+    CMDsetHandler(MCMDtakeListDefinition, takeDefinition);
     for (int command : {MCMDlistTexts, MCMDlistColumns, MCMDlistFileClassFields, MCMDlistMenuClasses, MCMDlistWindowClasses,
                         MCMDlistReportClasses, MCMDlistSearchClasses, MCMDlistFileClasses})
         CMDsetHandler(command, catalogue);
