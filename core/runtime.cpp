@@ -137,7 +137,7 @@ std::string trueNames(const qeventrecord& r, int from, int to)
 uint8_t contextEventFlag()
 {
     qthreadrec* r = THRVrecord();
-    return r ? r->tableFieldSwitch : 0;
+    return r ? r->eventFlag : 0;
 }
 
 // The n-th entry of names (from 0), or false.
@@ -409,7 +409,7 @@ void RTresetEvent(int mode)
         s.resetFieldEvents();
     RTcurrentEventRecord().reset();
     if (qthreadrec* r = THRVrecord())
-        r->tableFieldSwitch = 0;
+        r->eventFlag = 0;
     if (s.freeDeferredWindows)
         s.freeDeferredWindows();
     if (s.deferredFieldWork)

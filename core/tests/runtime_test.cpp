@@ -9,6 +9,7 @@
 #include "core/runtime.h"
 #include "core/textmodule.h"
 #include "core/texts.h"
+#include "core/threadrec.h"
 #include "kernelservices.h"
 
 namespace {
@@ -109,6 +110,11 @@ TEST_F(RuntimeTest, SettableEventVariablesChangeTheRecordAndResetRestoresIt)
     EXPECT_EQ(hash(RThashField).integer, 3);
     EXPECT_EQ(hash(RThashEventText).text, "Saved");
 
+    qthreadrec record(nullptr, nullptr);
+    THRVsetSlots(nullptr, &record, nullptr);
+    record.eventFlag = 1;
+    EXPECT_TRUE(flag(RThashContextFlag));
+
     bool fieldsReset = false;
     SVCruntime s;
     s.resetFieldEvents = [&] { fieldsReset = true; };
@@ -121,6 +127,8 @@ TEST_F(RuntimeTest, SettableEventVariablesChangeTheRecordAndResetRestoresIt)
     EXPECT_EQ(hash(RThashEventCode).integer, 0);
     EXPECT_EQ(hash(RThashFurtherNumber).integer, 1);  // 1 after a reset
     EXPECT_EQ(hash(RThashEventText).text, "");
+    EXPECT_FALSE(flag(RThashContextFlag)) << "the context record's event flag is cleared too";
+    THRVsetSlots(nullptr, nullptr, nullptr);
 }
 
 TEST_F(RuntimeTest, ValuesOfMissingLayersAreNotAnswered)
