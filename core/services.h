@@ -766,8 +766,7 @@ struct SVCruntime {
     std::function<bool(bool withLibrary, strxxx& out)> runningMethodPlace{};
     // The sequence log's switches (3000 to 3004): false for a code it does not take.
     std::function<bool(int code)> sequenceLog{};
-    // Later from datafile/
-    // The main file's name and its count (system values 82 and 83).
+    // The main file's name and its count of records (system values 82 and 83).
     std::function<bool(strxxx& out)> mainFileName{};
     std::function<bool(int32_t& out)> mainFileCount{};
     // Later from menus/

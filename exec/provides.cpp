@@ -62,6 +62,8 @@ void provideToKernel()
     core.runtime.runningLibraryName = RTVALrunningLibraryName;
     core.runtime.runningMethodPlace = RTVALrunningMethodPlace;
     core.runtime.sequenceLog = SEQLOGcontrol;
+    core.runtime.mainFileName = RTVALmainFileName;
+    core.runtime.mainFileCount = RTVALmainFileCount;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();

@@ -5,11 +5,14 @@
 #include "calc/valueref.h"
 #include "core/runtime.h"
 #include "core/strings.h"
+#include "datafile/dataman.h"
 #include "exec/context.h"
+#include "exec/datacommands.h"
 #include "exec/failures.h"
 #include "exec/methodcall.h"
 #include "exec/runtimelists.h"
 #include "library/libfile.h"
+#include "library/openlibs.h"
 #include "values/fldval.h"
 
 void RTVALtoValue(const RTvalue& v, fldval& out)
@@ -84,6 +87,35 @@ bool RTVALrunningLibraryName(strxxx& out)
     if (!call || !call->classRef.library)
         return false;
     out = static_cast<tqappfile*>(call->classRef.library)->internalName;
+    return true;
+}
+
+bool RTVALmainFileName(strxxx& out)
+{
+    qcontext* context = CTXthreadContext();
+    if (!context)
+        return false;
+    const DATAstate& s = DATAstateOf(*context);
+    auto* library = static_cast<tqappfile*>(s.mainFile.context.owner);
+    if (!s.hasMainFile() || !library || !APPlibIsOpen(library))
+        return false;
+    library->getClassName(s.mainFile.getKind(), out);
+    return true;
+}
+
+bool RTVALmainFileCount(int32_t& out)
+{
+    qcontext* context = CTXthreadContext();
+    if (!context)
+        return false;
+    const DATAstate& s = DATAstateOf(*context);
+    if (!s.hasMainFile())
+        return false;
+    int state = 0;
+    uint32_t records = 0;
+    if (DMbindingState(nullptr, s.mainFile, state, records) != 0)
+        return false;
+    out = int32_t(records);
     return true;
 }
 

@@ -1,7 +1,9 @@
 // The kernel's run-time values (core/runtime.h: the event's hash variables, the system function's
 // values) handed to the data manager and to calculations as values, and what the kernel asks of
-// the method layer for them (the running method's library and place).
+// the method layer for them (the running method's library and place, the main file).
 #pragma once
+
+#include <cstdint>
 
 struct RECREF;
 struct RTvalue;
@@ -20,3 +22,6 @@ bool RTVALsystemValue(const RECREF& ctx, int number, fldval& out);
 // library's name and "."); false when no method runs on the thread.
 bool RTVALrunningLibraryName(strxxx& out);
 bool RTVALrunningMethodPlace(bool withLibrary, strxxx& out);
+// The name of the thread's main file and the number of its records; false without one.
+bool RTVALmainFileName(strxxx& out);
+bool RTVALmainFileCount(int32_t& out);
