@@ -499,17 +499,25 @@ int listSelection(seqnrec& line, RECREF& ctx, qcontext&)
 
 // ---- transfers
 
-int copyOrMerge(seqnrec& line, RECREF& ctx, qcontext&)
+// The current list and the other list that parameter 1 names: 0, 8178 or 2865.
+int currentAndOther(seqnrec& line, RECREF& ctx, qlist*& list, qlist*& other)
 {
     FVALREF ref;
-    qlist* list = currentList(ref);
+    list = currentList(ref);
     if (!list)
         return EXECerrNoList;
     FVALREF otherRef;
     line.getParamRef(ctx, otherRef);
-    qlist* other = listOf(otherRef, false);
-    if (!other)
-        return LISTerrNotAList;
+    other = listOf(otherRef, false);
+    return other ? 0 : LISTerrNotAList;
+}
+
+int copyOrMerge(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    qlist* list = nullptr;
+    qlist* other = nullptr;
+    if (int e = currentAndOther(line, ctx, list, other))
+        return e;
     if (other == list)
         return LISTerrOntoItself;
     if (line.command() == MCMDcopyList) {
@@ -640,15 +648,10 @@ int buildFromFile(seqnrec&, RECREF&, qcontext& context)
 
 int takeDefinition(seqnrec& line, RECREF& ctx, qcontext&)
 {
-    FVALREF ref;
-    qlist* list = currentList(ref);
-    if (!list)
-        return EXECerrNoList;
-    FVALREF otherRef;
-    line.getParamRef(ctx, otherRef);
-    qlist* other = listOf(otherRef, false);
-    if (!other)
-        return LISTerrNotAList;
+    qlist* list = nullptr;
+    qlist* other = nullptr;
+    if (int e = currentAndOther(line, ctx, list, other))
+        return e;
     const bool fresh = line.hasOption(1) || list->rowCount() == 0;
     // The definition carries the columns; their variables come along apart.
     auto takeSources = [&] {
