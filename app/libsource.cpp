@@ -19,7 +19,9 @@
 #include "calc/tokens.h"
 #include "datafile/dmforwards.h"
 #include "exec/compiler.h"
+#include "exec/taskfmt.h"
 #include "library/classformat.h"
+#include "library/instance.h"
 #include "library/instancevars.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -242,7 +244,7 @@ recdef* definitionOf(const std::vector<LSvariable>& parameters, const std::vecto
             if (!v.className.empty())
                 RECDEFsetColumnClass(*def, column, internal(v.className));
             if (group == &parameters)
-                RECDEFsetColumnAttr(*def, column, column, 0);
+                RECDEFsetColumnParam(*def, column, column, 0);
             // A sequence column is indexed without an index of its own.
             if (v.indexed && type.type != fftSequence) {
                 RECDEFkeyPart part;
@@ -344,6 +346,15 @@ bool builder::makeClass(const LSclass& c)
         name.setChar(internal(c.name), 0);
         if (int e = lib.writeLibraryColumn(settingStartupTask, name, true))
             return failCode(c, c.line, "the start-up task cannot be set", e);
+    }
+    if (!c.service.empty()) {
+        int e = 0;
+        taskfmt format(&lib, number, &e);
+        fldvalbuf value, taken;
+        value.setChar(internal(c.service), 0);
+        if (e || !format.property(TASKpropServiceName, 9, &value, false, false, taken) || taken.getLong() != 1)
+            return failAt(c.file, c.serviceLine, "the service name \"" + c.service + "\" cannot be used");
+        format.saveClass(true);
     }
     return storeColumns(c, number) && storeVariables(c, number, REFkindClassVar, c.classVars) &&
            storeVariables(c, number, REFkindInstanceVar, c.instanceVars) &&
@@ -526,6 +537,8 @@ bool builder::compileMethod(const LSclass& c, int32_t number, int item, const LS
         stored.variables = variables;
         if ((e = format.setMethodName(internal(m.name))) != 0 || (e = format.setLineData(stored, variables != nullptr)))
             return failCode(c, m.line, "the method cannot be stored", e);
+        if (m.publication)
+            format.setPublicationKind(item, index, m.publication, true);
         compiled.push_back(std::move(kept));
     }
     return true;
@@ -707,6 +720,19 @@ bool LSparseClass(const std::string& file, const std::string& text, LSclass& out
             if (rest.empty() || rest.size() > 255)
                 return fail(error, file, line, word + " needs a class name");
             (word == "superclass" ? out.superclass : out.taskClass) = rest;
+        } else if (word == "service") {
+            if (out.kind != INSTkindRemoteTask)
+                return fail(error, file, line, "only a remote task class (kind 32) publishes a service");
+            if (rest.empty() || rest.size() > 255 || rest.find_first_of(" \t/") != std::string::npos)
+                return fail(error, file, line, "a service needs a name without spaces or \"/\"");
+            out.service = rest;
+            out.serviceLine = line;
+        } else if (word == "publish") {
+            if (!method || out.kind != INSTkindRemoteTask || !out.fields.empty())
+                return fail(error, file, line, "publish belongs to a method of a remote task class");
+            if (rest != "1" && rest != "2" && rest != "3")
+                return fail(error, file, line, "publish takes 1 (a task per call), 2 (a kept task) or 3 (the named task)");
+            method->publication = rest[0] - '0';
         } else if (word == "startup" || word == "hidden") {
             if (!rest.empty())
                 return fail(error, file, line, "unexpected \"" + rest + "\"");

@@ -27,6 +27,7 @@ struct LSmethod {
     std::vector<int> lineNumbers;    // the source line of each of lines
     std::vector<int> indents;        // the characters before each line's text
     int line = 0;                    // the "method" directive's line
+    int publication = 0;             // "publish N": how a web service call finds its task (0 none)
 };
 
 // A line of a search class, as written: its kind word and what follows it.
@@ -69,6 +70,8 @@ struct LSclass {
     std::string taskClass;
     bool startup = false;
     bool hidden = false;
+    std::string service;  // a remote task class's web service name
+    int serviceLine = 0;
     std::vector<LSvariable> columns;
     std::vector<LSvariable> classVars;
     std::vector<LSvariable> instanceVars;

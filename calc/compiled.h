@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "calc/evaluator.h"
+#include "calc/scalarform.h"
 
 namespace calcform {
 
@@ -157,5 +158,8 @@ int runProgram(const cprogram& program, calcstack& stack, int base, const RECREF
 // Runs a program's scalar steps (the stack's top is the base): true with the result set, false
 // when the program must run as usual (nothing was changed).
 bool runScalarSteps(const cprogram& program, calcstack& stack, const RECREF& ctx, dmtrans* t, fldval& result);
+// As runScalarSteps, with each variable read through read (scalarform.h) rather than the data
+// manager.
+bool runScalarStepsFrom(const cprogram& program, CALCplainRead read, void* source, fldval& result);
 
 }  // namespace calcform

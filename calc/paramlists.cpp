@@ -273,7 +273,8 @@ int Params::columnEntry(int syntaxKind, int32_t start, int32_t end, tokbuf& out)
     stops.concat(char(0x1f), STRtagInternal);
     int32_t stop = end;
     int kind = 0;
-    if (int err = calculation(p, stop, &stops, head, kind))
+    // A file class named alone stands for all its columns.
+    if (int err = calculation(p, stop, &stops, head, kind, true))
         return err;
     if (kind != 2)
         return fail(CALCerrNotValid, p, stop);

@@ -470,6 +470,20 @@ void addGroup(std::vector<TOKfieldRef>& out, const RECREF& ctx, int32_t kind, in
 
 }  // namespace
 
+int TOKreadModifier(const uint8_t* d, int32_t n, int32_t& p)
+{
+    if (p + 1 >= n || d[p] != TOKmodifierFlag)
+        return 0;
+    uint8_t code = d[p + 1];
+    int modifier = code == TOKmodNumber && p + 4 <= n ? BYTEgetShortBE(d + p + 2)
+                   : code == TOKmodN                  ? 1
+                   : code == TOKmodNN                 ? 2
+                   : code == TOKmodQ                  ? 3
+                                                      : 0;
+    p += code == TOKmodNumber ? 4 : 2;
+    return modifier;
+}
+
 void TOKcollectFieldRefs(const RECREF& ctx, const void* caller, const uint8_t* list, int32_t length,
                          std::vector<TOKfieldRef>& out, bool allColumns, bool append, bool checkTypes,
                          bool countFromContext)
@@ -484,16 +498,7 @@ void TOKcollectFieldRefs(const RECREF& ctx, const void* caller, const uint8_t* l
             continue;
         const uint8_t* d = list + offset;
         int32_t p = 0;
-        int modifier = 0;
-        if (p + 1 < n && d[p] == TOKmodifierFlag) {
-            uint8_t code = d[p + 1];
-            modifier = code == TOKmodNumber && p + 4 <= n ? BYTEgetShortBE(d + p + 2)
-                       : code == TOKmodN                  ? 1
-                       : code == TOKmodNN                 ? 2
-                       : code == TOKmodQ                  ? 3
-                                                          : 0;
-            p += code == TOKmodNumber ? 4 : 2;
-        }
+        int modifier = TOKreadModifier(d, n, p);
         if (p >= n)
             continue;
         uint8_t form = d[p++];

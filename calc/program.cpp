@@ -293,6 +293,23 @@ inline void scalarNegate(scalar& v)
         v.setInteger(-v.i);
 }
 
+// A plain integer or number as a scalar; false for anything else.
+inline bool scalarOf(const fldval* stored, scalar& v)
+{
+    int32_t i;
+    double d;
+    int subtype;
+    if (!stored)
+        return false;
+    if (stored->plainInteger(i))
+        v.setInteger(i);
+    else if (stored->plainNumber(d, subtype))
+        v.setNumber(d, subtype);
+    else
+        return false;
+    return true;
+}
+
 // A variable that only operators read, peeked through the probe (its context set): a scalar when
 // the data manager holds it as a plain integer or number. Otherwise false, with what the peek gave
 // (null when nothing), to be read into its entry.
@@ -301,18 +318,7 @@ inline bool peekScalar(const cstep& op, FVALREF& probe, dmtrans* t, scalar& v, c
     probe.kind = op.i;
     probe.number = int16_t(op.n);
     stored = dataOps.peek(t, probe);
-    if (!stored)
-        return false;
-    int32_t i;
-    double d;
-    int subtype;
-    if (stored->plainInteger(i))
-        v.setInteger(i);
-    else if (stored->plainNumber(d, subtype))
-        v.setNumber(d, subtype);
-    else
-        return false;
-    return true;
+    return scalarOf(stored, v);
 }
 
 // A binary operator on any two operands, into the left one: on two scalars as they are, else on
@@ -476,29 +482,19 @@ read:
 {
     probe.kind = op.kind;
     probe.number = op.number;
-    const fldval* stored = dataOps.peek(t, probe);
-    int32_t i;
-    double d;
-    int subtype;
-    if (!stored)
-        return false;
-    if (stored->plainInteger(i))
-        v.setInteger(i);
-    else if (stored->plainNumber(d, subtype))
-        v.setNumber(d, subtype);
-    else
-        return false;
-    return true;
+    return scalarOf(dataOps.peek(t, probe), v);
 }
 
 }  // namespace
 
-bool runScalarSteps(const cprogram& program, calcstack& s, const RECREF& ctx, dmtrans* t, fldval& result)
+namespace {
+
+// The scalar steps of a program, each variable read through read(step, value) (false: not a plain
+// integer or number where it is held, and the run ends unfinished).
+template <class Read>
+bool scalarSteps(const cprogram& program, Read&& read, fldval& result)
 {
-    if (!dataOps.peek)
-        return false;
     scalar slots[compiledScalars];
-    s.probe.context = ctx;
     scalar peeked;
     // Each operation with each kind of operand has a case of its own, and each case goes on to
     // the next step through a jump of its own.
@@ -524,8 +520,7 @@ bool runScalarSteps(const cprogram& program, calcstack& s, const RECREF& ctx, dm
     ZV_NEXT_SCALAR;                                                                                                    \
     OP##Literal : if (!scalarOperation(sop::OP, i->code, slots[i->slot], i->literal)) return false;                    \
     ZV_NEXT_SCALAR;                                                                                                    \
-    OP##Peek : if (!peekOperand(*i, s.probe, t, peeked) ||                                                             \
-                   !scalarOperation(sop::OP, i->code, slots[i->slot], peeked)) return false;                           \
+    OP##Peek : if (!read(*i, peeked) || !scalarOperation(sop::OP, i->code, slots[i->slot], peeked)) return false;      \
     ZV_NEXT_SCALAR;
     const sstep* i = program.scalarSteps.data();
     goto* cases[i->dispatch];
@@ -551,6 +546,25 @@ refuse:
 #undef ZV_SCALAR_CASES
 #undef ZV_NEXT_SCALAR
 #undef ZV_SCALAR_LABELS
+}
+
+}  // namespace
+
+bool runScalarSteps(const cprogram& program, calcstack& s, const RECREF& ctx, dmtrans* t, fldval& result)
+{
+    if (!dataOps.peek)
+        return false;
+    s.probe.context = ctx;
+    return scalarSteps(
+        program, [&](const sstep& op, scalar& v) { return peekOperand(op, s.probe, t, v); }, result);
+}
+
+bool runScalarStepsFrom(const cprogram& program, CALCplainRead read, void* source, fldval& result)
+{
+    if (program.scalarSteps.empty())
+        return false;
+    return scalarSteps(
+        program, [&](const sstep& op, scalar& v) { return scalarOf(read(source, op.kind, op.number), v); }, result);
 }
 
 int runProgram(const cprogram& program, calcstack& s, int base, const RECREF& ctx, dmtrans* t, int& top)

@@ -140,7 +140,7 @@ struct CALCresolver {
     // The column type of a referenced variable: false for an unresolvable one.
     std::function<bool(const FVALREF& ref, int32_t& type, int& subtype, int32_t& length)> getRefType;
 
-    // Later from sql/
+    // From sql/ (sql/textfunctions.h)
     // ---- the SQL layer's texts
     // The SQL texts of functions 87 to 91 and 100 from the packed column list in value, which the
     // text replaces; 0 or an error. Empty: an empty text.
@@ -150,6 +150,7 @@ struct CALCresolver {
     // SQL system information 130 to 139 (function 42): 0, 1 or an error that is also the thread's
     // error code. Empty: an empty text.
     std::function<int(int number, const RECREF& ctx, fldval& out)> sqlSystemInfo;
+    // Later from sql/
     // The keywords of the search syntax (texts 22100 and on): an upper-case word's code and
     // whether it takes an operand, and a code's word. Empty: clauses are refused (806) and a
     // stored clause shows its code.

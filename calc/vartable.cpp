@@ -17,9 +17,11 @@ std::atomic<uint64_t> bindingGeneration{1};
 
 int bucketOf(intptr_t key) { return int(uint64_t(key) & 63); }
 
-void unlink(VARTtable& t, vargroup* g)
+void unlink(VARTtable& t, vargroup* g, bool quietly = false)
 {
-    VARTbindingsChanged();
+    if (!quietly)
+        VARTbindingsChanged();
+    g->attached = 0;
     if (g->prev)
         g->prev->next = g->next;
     else
@@ -202,6 +204,7 @@ int VARTaddGroup(VARTtable& table, void* owner, intptr_t key, uint8_t mode, varg
     if (g->next)
         g->next->prev = g;
     table.buckets[b] = g;
+    g->attached = 1;
     out = g;
     return 0;
 }
@@ -209,12 +212,15 @@ int VARTaddGroup(VARTtable& table, void* owner, intptr_t key, uint8_t mode, varg
 void VARTdetachGroup(VARTtable& table, vargroup* g)
 {
     if (g)
-        unlink(table, g);
+        unlink(table, g, true);
 }
 
 void VARTattachGroup(VARTtable& table, vargroup* g, void* owner, intptr_t key)
 {
-    VARTbindingsChanged();
+    // Only a group that hides another of the same owner and key changes what a lookup found: a
+    // group under a key that names nothing yet leaves every binding as it was.
+    if (VARTfindGroupIn(table, owner, key))
+        VARTbindingsChanged();
     g->owner = owner;
     g->key = key;
     int b = bucketOf(key);
@@ -223,6 +229,7 @@ void VARTattachGroup(VARTtable& table, vargroup* g, void* owner, intptr_t key)
     if (g->next)
         g->next->prev = g;
     table.buckets[b] = g;
+    g->attached = 1;
 }
 
 void VARTdestroyDetached(vargroup* g)
@@ -460,7 +467,7 @@ recdef* DMgetColumnDef(const RECREF& ctx, int32_t kind, int method, int line, bo
     return def;
 }
 
-int DMsetGroupDef(const RECREF& ctx, int32_t kind, int method, int line, recdef& def)
+int DMgetRefTypeInfo(const RECREF& ctx, int32_t kind, int method, int line, recdef& def)
 {
     if (REFisColumnKind(kind) || kind == REFkindParameter)
         return 0;

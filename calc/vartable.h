@@ -38,6 +38,7 @@ struct vargroup {
     void* dataFile = nullptr;
     uint8_t modeByte = 0;
     str255 name;
+    uint8_t attached = 0;  // in a table: linked into one of its buckets
 };
 
 // The 64 bucket heads of one context.
@@ -100,7 +101,10 @@ vargroup* VARTfindGroupIn(VARTtable& table, void* owner, intptr_t key);
 int VARTaddGroup(VARTtable& table, void* owner, intptr_t key, uint8_t mode, vargroup*& out);
 void VARTfreeGroup(VARTtable& table, vargroup* g);
 // Takes a group out of its table without freeing it (it keeps its definition and holders); puts
-// such a group back into a table under a new owner and key; frees one that stays out.
+// such a group back into a table under a new owner and key; frees one that stays out. Neither
+// taking out nor putting back under a key that names nothing yet changes the binding generation:
+// what the data manager keeps of such a group's holders holds only while the group is attached
+// under the owner and key it was found by (DMrefColumn checks).
 void VARTdetachGroup(VARTtable& table, vargroup* g);
 void VARTattachGroup(VARTtable& table, vargroup* g, void* owner, intptr_t key);
 void VARTdestroyDetached(vargroup* g);
@@ -134,7 +138,7 @@ recdef* DMgetColumnDef(const RECREF& ctx, int32_t kind, int method, int line, bo
 // Stores a new definition for a kind's group into its owner, then drops every cached copy of the
 // group's definition so that it is read again. Kinds 100 and 119, and 127 with a negative method
 // when the group has no owner to write to, do nothing. 0 or an error.
-int DMsetGroupDef(const RECREF& ctx, int32_t kind, int method, int line, recdef& def);
+int DMgetRefTypeInfo(const RECREF& ctx, int32_t kind, int method, int line, recdef& def);
 
 // ---- built-in groups ----------------------------------------------------------------------------
 // The constants (123) and special names (119) groups in the main table; 0 or an error.

@@ -223,3 +223,32 @@ void DDEputLinkOnClipboard(const strxxx& topic, const strxxx& item, bool replace
 }
 
 bool CLIPhasLink() { return os::clipboardHas(registered("Link")); }
+
+bool CLIPhasText(bool rich) { return os::clipboardHas(rich ? formatOf(CLIPtypeStyledText) : os::ClipText); }
+
+bool CLIPhasPasteData()
+{
+    for (uint32_t f : {uint32_t(os::ClipDib), uint32_t(os::ClipBitmap), uint32_t(os::ClipMetafilePict)})
+        if (os::clipboardHas(f))
+            return true;
+    return os::clipboardHas(formatOf(CLIPtypePicture24));
+}
+
+bool CLIPhasField() { return os::clipboardHas(registered("ZARVO_FIELD")); }
+bool CLIPhasSequence() { return os::clipboardHas(formatOf(CLIPtypeSequence)); }
+bool CLIPhasClassList() { return os::clipboardHas(formatOf(CLIPtypeClassList)); }
+bool CLIPhasProperties() { return os::clipboardHas(formatOf(CLIPtypeProperties)); }
+
+int OLEquery(const char*, int, int, int)
+{
+    constexpr int cannotMake = 1;  // the library is never there: unavailable for good
+    return cannotMake;
+}
+
+bool CLIPcanPasteLink(const void* field)
+{
+    constexpr int linkQuery = 1, renderOption = 1, dibFormat = 8;
+    if (field && OLEquery("StdFileEditing", renderOption, dibFormat, linkQuery) == 0)
+        return true;
+    return CLIPhasLink();
+}

@@ -49,3 +49,21 @@ void CLIPdropPending();
 // ended by NUL and one NUL more), first emptying the clipboard when replace is set.
 void DDEputLinkOnClipboard(const strxxx& topic, const strxxx& item, bool replace);
 bool CLIPhasLink();
+
+// What the clipboard holds, for the Edit menus and the fields; none changes anything.
+// Text: styled text with rich set, else plain text.
+bool CLIPhasText(bool rich);
+// A picture: a device-independent bitmap, a device bitmap or a metafile picture (in that
+// order), or the program's picture format.
+bool CLIPhasPasteData();
+bool CLIPhasField();
+bool CLIPhasSequence();
+bool CLIPhasClassList();
+bool CLIPhasProperties();
+// Whether a link can be pasted. A linked object (a field of kind 1040 that is enabled) would be
+// asked of the system's object-linking library, which this platform does not have, so the
+// answer is whether the "Link" format is there; field may be null.
+bool CLIPcanPasteLink(const void* field);
+// The object-linking library's status for a link (kind 1) or a new object (kind 2) from the
+// clipboard: 0 when it can be made. With no such library here it is never 0.
+int OLEquery(const char* protocol, int renderOption, int format, int kind);

@@ -221,7 +221,7 @@ struct SVCevents {
     // layer) and the window instance of a field event (the window layer).
     std::function<bool(void* instance, int32_t code, int16_t methodNumber, EVThandler& out, int16_t& stage)>
         instanceHandler{};
-    // From fields/
+    // From windows/
     std::function<bool(evtmessage& message, EVThandler& out, int16_t& stage)> fieldHandler{};
     // From exec/
     // The method layer: a method call of the handler with the message's parameters (not queued),
@@ -251,7 +251,7 @@ struct SVCevents {
     // the field, with or without its close confirmation (23, 42); letting the first window-open
     // request of a context finish as open or as cancel (24, 25).
     std::function<void(int32_t code, fldbasic* field)> fieldEventNow{};
-    // Later from windows/
+    // From windows/
     std::function<void(fldbasic* field, bool confirm)> closeWindowOf{};
     // Unplaced.
     std::function<void(qeventqueue* context, bool open)> finishOpenRequest{};
@@ -487,9 +487,10 @@ struct SVCcommands {
     // Runs a command at once.
     std::function<void(int32_t id)> run{};
 
-    // From exec/
+    // From windows/
     // Owners, each given the command (its id, key, library, data and value).
     std::function<int(qcmdevent& command)> windows{};    // window classes and instances
+    // From exec/
     std::function<int(qcmdevent& command)> classes{};    // the class layer (21 after the redraw)
     // Later from ide/
     std::function<int(qcmdevent& command)> ide{};        // the design environment's browser tools
@@ -596,7 +597,7 @@ struct SVCappEvents {
     // From platform/
     std::function<bool(void* window)> isLiveTopWindow{};
     std::function<bool(void* window)> isTopWindow{};
-    // Later from fields/
+    // From fields/
     // A field event of the code for the event's window's field (withField false: for no field),
     // with the event's position, key, modifiers and data; for 109, event code 10 (a double click)
     // gives the field event the button message 515.

@@ -93,7 +93,18 @@ struct holderMemo {
     int32_t kind = 0;
     RECREF ctx;
     DMholder* holder = nullptr;
+    // The holder's group as it was found: a group taken out of its table (and perhaps put back
+    // under another key) without a new generation no longer answers for the record.
+    vargroup* group = nullptr;
+    void* groupOwner = nullptr;
+    intptr_t groupKey = 0;
 };
+
+bool memoHolds(const holderMemo& m)
+{
+    const vargroup* g = m.holder->group;
+    return g == m.group && g && g->attached && g->owner == m.groupOwner && g->key == m.groupKey;
+}
 thread_local holderMemo memos[8];
 
 holderMemo& memoFor(const dmtrans& t, int32_t kind, const RECREF& ctx)
@@ -138,7 +149,7 @@ bool DMrefColumn(dmtrans& t, const FVALREF& ref, crb*& buffer, int& column, DMho
     holderMemo* memo = memoed ? &memoFor(t, kind, ctx) : nullptr;
     DMholder* h = nullptr;
     if (memo && memo->generation == VARTbindingGeneration() && memo->t == &t && memo->kind == kind &&
-        memo->ctx == ctx && !memo->holder->switchPending && memo->holder->buffer) {
+        memo->ctx == ctx && !memo->holder->switchPending && memo->holder->buffer && memoHolds(*memo)) {
         h = memo->holder;
         TRANSused(t);
     } else {
@@ -150,6 +161,9 @@ bool DMrefColumn(dmtrans& t, const FVALREF& ref, crb*& buffer, int& column, DMho
             memo->kind = kind;
             memo->ctx = ctx;
             memo->holder = h;
+            memo->group = h->group;
+            memo->groupOwner = h->group ? h->group->owner : nullptr;
+            memo->groupKey = h->group ? h->group->key : 0;
         }
     }
     if (holder)

@@ -389,7 +389,8 @@ void GROUPrecycle(vargroup& g, dmtrans& t)
     DMholder* h = firstHolder(g);
     if (!h)
         return;
-    VARTbindingsChanged();
+    // A group out of every table (kept for a method's next call) is reached by no lookup: taking
+    // it up again changes no binding.
     h->owner = g.shared ? &baseOf(t) : &t;
     h->prepared = 0;
     h->buffer->renewSerial();

@@ -77,8 +77,9 @@ void GROUPfileChanged(vargroup& group, dmtrans& t, dmdatafile* file, int flag);
 // are reset: its one holder a plain buffer over its definition, nothing bound to a data file or
 // watched, neither definition changed since they were made.
 bool GROUPcanRecycle(vargroup& group);
-// Readies such a group for new variables: the buffer's values as a new buffer's, the buffer a new
-// object to the registry, the holder the transaction's as a new one would be.
+// Readies such a group, out of every table, for new variables: the buffer's values as a new
+// buffer's, the buffer a new object to the registry, the holder the transaction's as a new one
+// would be.
 void GROUPrecycle(vargroup& group, dmtrans& t);
 
 // ---- holders of references ----

@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "core/thread.h"
 #include "core/ticks.h"
+#include "datafile/services.h"
 #include "os/socket.h"
 
 namespace {
@@ -69,6 +70,7 @@ void closeSocket(rdfconn& c)
 {
     os::sockClose(c.socket, false);
     c.socket = -1;
+    c.keepAliveAnswerDue = false;
 }
 
 // A failure of the connection: the socket is closed (the stream can no longer be trusted to be in
@@ -109,12 +111,12 @@ bool sendAll(int fd, const uint8_t* bytes, size_t length, int& error)
 
 // Receives exactly length bytes: 1 when all came, 0 when the time ran out or the peer closed
 // first, -1 when the socket failed. got is what came before.
-int receiveAll(int fd, uint8_t* bytes, size_t length, size_t& got, int& error)
+int receiveAll(int fd, uint8_t* bytes, size_t length, size_t& got, int& error, int waitMs)
 {
     got = 0;
     error = 0;
     while (got < length) {
-        int ready = os::sockWait(fd, false, receiveTimeoutMs.load(), error);
+        int ready = os::sockWait(fd, false, waitMs, error);
         if (ready < 0)
             return -1;
         if (ready == 0)
@@ -132,11 +134,26 @@ int receiveAll(int fd, uint8_t* bytes, size_t length, size_t& got, int& error)
     return 1;
 }
 
-RDFreceiver receiverOf(int fd)
+// waitMs -1: the receive time-out.
+RDFreceiver receiverOf(int fd, int waitMs = -1)
 {
-    return [fd](uint8_t* bytes, size_t length, size_t& got, int& error) {
-        return receiveAll(fd, bytes, length, got, error);
+    return [fd, waitMs](uint8_t* bytes, size_t length, size_t& got, int& error) {
+        return receiveAll(fd, bytes, length, got, error, waitMs < 0 ? receiveTimeoutMs.load() : waitMs);
     };
+}
+
+// The answer to a keep-alive is read by whoever uses the connection next, so that the polling
+// pass never waits for the server under the global lock. One that does not come in time, or comes
+// wrong, closes the socket: the stream is out of step, and the next request connects again.
+void takeKeepAliveAnswer(rdfconn& c, int waitMs)
+{
+    if (!c.keepAliveAnswerDue || c.socket < 0)
+        return;
+    c.keepAliveAnswerDue = false;
+    rdfreply reply;
+    int error = 0;
+    if (RDFreceiveReply(receiverOf(c.socket, waitMs), nullptr, 0, RDFreplyLimit, reply, c.replyData, error))
+        closeSocket(c);
 }
 
 void putField(rdfconn& c, int field, uint32_t value) { BYTEputLongBE(value, c.request + field); }
@@ -199,7 +216,7 @@ int connectSocket(rdfconn& c, int segment)
     return 0;
 }
 
-int transact(rdfconn& c, int segment, uint32_t code, const void* data, uint32_t dataLength, void* target,
+int RDFtransact(rdfconn& c, int segment, uint32_t code, const void* data, uint32_t dataLength, void* target,
              uint32_t targetLength, uint32_t limit, rdfreply& reply, bool reportServerError = true);
 
 int sendOpen(rdfconn& c, const std::string& path, bool readOnly, bool exclusive)
@@ -207,7 +224,7 @@ int sendOpen(rdfconn& c, const std::string& path, bool readOnly, bool exclusive)
     std::string data = path + "^" + (readOnly ? "1" : "0") + "^" + (exclusive ? "1" : "0");
     data.push_back('\0');
     rdfreply reply;
-    if (int e = transact(c, 1, RDFreqOpen, data.data(), static_cast<uint32_t>(data.size()), nullptr, 0,
+    if (int e = RDFtransact(c, 1, RDFreqOpen, data.data(), static_cast<uint32_t>(data.size()), nullptr, 0,
                          RDFreplyLimit, reply))
         return e;
     c.open = true;
@@ -237,11 +254,12 @@ int reconnect(rdfconn& c, int segment)
 // One request and its reply. The reply's data goes to target when it fits there (and the reply is
 // not an error), else to the connection's reply area; a reply announcing more than limit bytes is
 // refused before anything is allocated.
-int transact(rdfconn& c, int segment, uint32_t code, const void* data, uint32_t dataLength, void* target,
+int RDFtransact(rdfconn& c, int segment, uint32_t code, const void* data, uint32_t dataLength, void* target,
              uint32_t targetLength, uint32_t limit, rdfreply& reply, bool reportServerError)
 {
     if (c.socket >= 0 && c.process != ::getpid())
         leaveInherited(c);
+    takeKeepAliveAnswer(c, -1);
     if (c.socket < 0 && code != RDFreqOpen)
         if (int e = reconnect(c, segment))
             return e;
@@ -290,7 +308,7 @@ int segmentRequest(rdfconn* c, int segment, uint32_t code, rdfreply& reply)
         return FILEerrNotFound;
     std::lock_guard<std::mutex> g(c->busy);
     putField(*c, RDFfieldSegment, static_cast<uint32_t>(segment));
-    return transact(*c, segment, code, nullptr, 0, nullptr, 0, RDFreplyLimit, reply);
+    return RDFtransact(*c, segment, code, nullptr, 0, nullptr, 0, RDFreplyLimit, reply);
 }
 
 }  // namespace
@@ -390,12 +408,9 @@ int RDFreceiveReply(const RDFreceiver& receive, void* target, uint32_t targetLen
 
 bool RDFparseName(const strxxx& name, std::string& address, int& port, std::string& rest)
 {
-    std::string text = textOf(name);
-    if (text.size() < schemeLength)
+    if (!RDFisRemoteName(name))
         return false;
-    for (int i = 0; i < schemeLength; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[static_cast<size_t>(i)])) != scheme[i])
-            return false;
+    std::string text = textOf(name);
     text.erase(0, schemeLength);
     size_t colon = text.find(':');
     if (colon == std::string::npos)
@@ -515,7 +530,7 @@ void RDFclose(rdfconn* c)
         leaveInherited(*c);
     if (c->open && c->socket >= 0) {
         rdfreply reply;
-        transact(*c, 1, RDFreqClose, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false);
+        RDFtransact(*c, 1, RDFreqClose, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false);
     }
     c->open = false;
     c->locks.clear();
@@ -553,7 +568,7 @@ int RDFread(rdfconn* c, int segment, int32_t& position, int32_t at, void* buffer
     putArguments(*c, segment, static_cast<uint32_t>(at < 0 ? position : at), static_cast<uint32_t>(length));
     rdfreply reply;
     uint32_t want = static_cast<uint32_t>(length);
-    if (int e = transact(*c, segment, RDFreqRead, nullptr, 0, buffer, want, want + RDFreadSlack, reply))
+    if (int e = RDFtransact(*c, segment, RDFreqRead, nullptr, 0, buffer, want, want + RDFreadSlack, reply))
         return e;
     uint64_t size = uint64_t(reply.dataLength) + reply.extraLength;
     count = static_cast<int32_t>(std::min<uint64_t>(size, want));
@@ -578,7 +593,7 @@ int RDFwrite(rdfconn* c, int segment, int32_t& position, int32_t at, const void*
     std::lock_guard<std::mutex> g(c->busy);
     putArguments(*c, segment, static_cast<uint32_t>(at < 0 ? position : at), static_cast<uint32_t>(length));
     rdfreply reply;
-    if (int e = transact(*c, segment, RDFreqWrite, buffer, static_cast<uint32_t>(length), nullptr, 0, RDFreplyLimit,
+    if (int e = RDFtransact(*c, segment, RDFreqWrite, buffer, static_cast<uint32_t>(length), nullptr, 0, RDFreplyLimit,
                          reply))
         return e;
     position = static_cast<int32_t>(reply.position + reply.length);
@@ -604,6 +619,19 @@ int32_t RDFsize(rdfconn* c, int segment)
     return static_cast<int32_t>(std::min<uint32_t>(reply.position, INT32_MAX));
 }
 
+int RDFtruncate(rdfconn* c, int segment) { return RDFsetSize(c, segment, 0); }
+
+bool RDFisRemoteName(const strxxx& name)
+{
+    std::string text = textOf(name);
+    if (text.size() < schemeLength)
+        return false;
+    for (int i = 0; i < schemeLength; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[static_cast<size_t>(i)])) != scheme[i])
+            return false;
+    return true;
+}
+
 int RDFsetSize(rdfconn* c, int segment, int32_t size)
 {
     if (size < 0)
@@ -612,7 +640,7 @@ int RDFsetSize(rdfconn* c, int segment, int32_t size)
     putField(*c, RDFfieldSegment, static_cast<uint32_t>(segment));
     putField(*c, RDFfieldPosition, static_cast<uint32_t>(size));
     rdfreply reply;
-    return transact(*c, segment, RDFreqSetSize, nullptr, 0, nullptr, 0, RDFreplyLimit, reply);
+    return RDFtransact(*c, segment, RDFreqSetSize, nullptr, 0, nullptr, 0, RDFreplyLimit, reply);
 }
 
 bool RDFlock(rdfconn* c, int segment, uint32_t offset, uint32_t length)
@@ -621,7 +649,7 @@ bool RDFlock(rdfconn* c, int segment, uint32_t offset, uint32_t length)
     putArguments(*c, segment, offset, length);
     rdfreply reply;
     // A refusal is an answer, not a failure: no message for it.
-    if (transact(*c, segment, RDFreqLock, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false))
+    if (RDFtransact(*c, segment, RDFreqLock, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false))
         return false;
     c->locks.push_back({segment, offset, length});
     return true;
@@ -639,7 +667,7 @@ void RDFunlock(rdfconn* c, int segment, uint32_t offset, uint32_t length)
         return;  // the lock went with the connection
     putArguments(*c, segment, offset, length);
     rdfreply reply;
-    transact(*c, segment, RDFreqUnlock, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false);
+    RDFtransact(*c, segment, RDFreqUnlock, nullptr, 0, nullptr, 0, RDFreplyLimit, reply, false);
 }
 
 // ---- keep-alive ----------------------------------------------------------------------------------
@@ -653,6 +681,16 @@ void RDFkeepAlive()
             continue;
         uint32_t forward = now - c->lastSend.load();
         uint32_t idle = std::min(forward, 0u - forward);  // a clock that went back counts as well
+        if (c->keepAliveAnswerDue) {
+            // Only an answer that is there already is read here.
+            int error = 0;
+            if (os::sockWait(c->socket, false, 0, error) != 0)
+                takeKeepAliveAnswer(*c, 0);
+            else if (uint64_t(idle) * 1000 / 60 >= uint64_t(receiveTimeoutMs.load()))
+                closeSocket(*c);  // silent for as long as a request may wait
+            if (c->keepAliveAnswerDue || c->socket < 0)
+                continue;
+        }
         if (idle < c->keepAliveTicks)
             continue;
         uint8_t packet[8];
@@ -660,10 +698,10 @@ void RDFkeepAlive()
         BYTEputLongBE(RDFkeepAliveMark, packet + 4);
         int error = 0;
         c->lastSend.store(now);
-        rdfreply reply;
-        int fd = c->socket;
-        if (!sendAll(fd, packet, sizeof packet, error) ||
-            RDFreceiveReply(receiverOf(fd), nullptr, 0, RDFreplyLimit, reply, c->replyData, error))
+        // Eight bytes on a connection with no request under way: the socket's buffer takes them.
+        if (sendAll(c->socket, packet, sizeof packet, error))
+            c->keepAliveAnswerDue = true;
+        else
             closeSocket(*c);  // the next request finds it broken
     }
 }
@@ -686,12 +724,34 @@ int RDFlistFiles(const strxxx& name, std::vector<rdfentry>& out)
     if (!e) {
         std::lock_guard<std::mutex> g(c->busy);
         rdfreply reply;
-        e = transact(*c, 1, RDFreqList, nullptr, 0, nullptr, 0, RDFreplyLimit, reply);
+        e = RDFtransact(*c, 1, RDFreqList, nullptr, 0, nullptr, 0, RDFreplyLimit, reply);
         if (!e && !RDFparseFileList(c->replyData.data(), c->replyData.size(), out))
             e = fail(*c, 1, RDFfailData);
     }
     RDFrelease(c);
     return e;
+}
+
+int RDFbrowse(strxxx& name)
+{
+    std::vector<rdfentry> list;
+    if (int e = RDFlistFiles(name, list))
+        return e;
+    const auto& choose = DMserviceTable().chooseRemoteFile;
+    if (!choose)
+        return ERRuserBreak;
+    std::vector<std::string> shown;
+    shown.reserve(list.size());
+    for (const rdfentry& e : list)
+        shown.push_back(e.text.empty() ? e.path : e.text);
+    int chosen = choose(name, shown);
+    if (chosen < 0 || static_cast<size_t>(chosen) >= list.size())
+        return ERRuserBreak;
+    std::string result = textOf(name) + ":" + list[static_cast<size_t>(chosen)].path;
+    if (result.size() > static_cast<size_t>(name.capacity()))
+        return FILEerrNotFound;  // a name cut short would point at another file
+    name.set(result.data(), static_cast<int>(result.size()), STRtagOs);
+    return 0;
 }
 
 // ---- test hooks ----------------------------------------------------------------------------------

@@ -11,7 +11,8 @@
 // request does its socket I/O without the global lock (a silent server stalls only the threads that
 // use that connection). The list of connections and their use counts change under the global lock,
 // under which the polling thread walks the list; it only try-locks a connection, so it never waits
-// for a request while it holds the global lock.
+// for a request while it holds the global lock, and it leaves a keep-alive's answer to the
+// connection's next user (or to its next pass, when the answer is there by then).
 //
 // Trust: the server is not authenticated and the traffic is not encrypted; the client goes only
 // where the file name points. What comes back is checked before it is used: the magic, and the
@@ -142,6 +143,7 @@ public:
     int useCount = 0;
     uint32_t keepAliveTicks = 0;  // 0: no keep-alives
     std::atomic<uint32_t> lastSend{0};
+    bool keepAliveAnswerDue = false;  // a keep-alive was sent and its answer not read yet
     bool open = false;    // the open request succeeded
     std::string shownName;  // the name shown in messages, when not built from the connection
     std::mutex busy;       // held for a whole request or keep-alive
@@ -191,9 +193,13 @@ int RDFseek(rdfconn* c, int segment, int32_t& position, int32_t target);
 // The segment's size; 0 on any error.
 int32_t RDFsize(rdfconn* c, int segment);
 int RDFsetSize(rdfconn* c, int segment, int32_t size);
+// Request 7 with size 0.
+int RDFtruncate(rdfconn* c, int segment);
 bool RDFlock(rdfconn* c, int segment, uint32_t offset, uint32_t length);
 void RDFunlock(rdfconn* c, int segment, uint32_t offset, uint32_t length);
 
+// Whether a name starts with "xkb://" (in any case).
+bool RDFisRemoteName(const strxxx& name);
 // "xkb://" the dotted address ":" port ":" path, and ":" segment for segments 2 and above.
 void RDFbuildName(rdfconn* c, int segment, strxxx& out);
 // Whether a name is the built one (same length, case ignored).
@@ -204,7 +210,8 @@ bool RDFsameName(rdfconn* c, int segment, const strxxx& name);
 void RDFerrorText(int error, const strxxx& name, strxxx& out);
 
 // Sends the keep-alive packet on each open connection idle for its interval (the polling thread,
-// under the global lock). A connection that is busy with a request is skipped: it is not idle.
+// under the global lock), and reads the answers to earlier ones that have come; it never waits for
+// the server. A connection that is busy with a request is skipped: it is not idle.
 void RDFkeepAlive();
 // The open connections (newest first).
 rdfconn* RDFfirstConnection();
@@ -212,6 +219,12 @@ rdfconn* RDFfirstConnection();
 // The list of the server's files (request 16) on a connection of its own: 0, 1201 when the name
 // does not parse, or the error. The dialog that shows it belongs to the window layer.
 int RDFlistFiles(const strxxx& name, std::vector<rdfentry>& out);
+
+// Lets the user choose one of the server's files (name is "xkb://host:port"): the list comes from
+// RDFlistFiles and is shown by the window layer's dialog (DMservices::chooseRemoteFile); the chosen
+// path is appended to the name after a colon. 0; ERRuserBreak when the user cancelled or no dialog
+// can be shown; 1201 when the name does not parse; or the error of the list.
+int RDFbrowse(strxxx& name);
 
 // Fills the file object's client with these functions (provides.cpp); startPolling is left as it is.
 void DMfillRemoteClient(FILEremoteClient& client);

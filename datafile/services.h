@@ -29,6 +29,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/strings.h"
 
@@ -66,6 +68,10 @@ struct DMservices {
     std::function<bool(const strxxx& text)> workingOpen;
     std::function<void(const strxxx& text)> workingUpdate;
     std::function<void()> workingClose;
+    // Later from windows/
+    // The dialog of a remote server's files (a list of the texts shown, under a title): the index
+    // of the chosen entry, or -1 when the user cancelled.
+    std::function<int(const strxxx& title, const std::vector<std::string>& shown)> chooseRemoteFile;
     // Later from ide/
     // The data file examiner forgets a data file that closes.
     std::function<void(dmdatafile* file)> examinerForget;

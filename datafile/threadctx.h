@@ -21,6 +21,7 @@
 
 class dmdatafile;
 class dmresolver;
+class dmcursor;
 class dmtrans;
 class qcontext;
 
@@ -45,6 +46,8 @@ public:
     void* sqlState = nullptr;  // the SQL layer's per-thread state (services.h)
     dmtrans* savedCurrent = nullptr;
     dmtrans* savedLastUsed = nullptr;
+
+    dmcursor* cursors = nullptr;  // the open cursors of this data manager (cursors.h)
 
     dmthreadctx* nextRecord = nullptr;  // every record of the process
     dmthreadctx* prevRecord = nullptr;

@@ -648,8 +648,8 @@ void* EXECdefaultTask() { return static_cast<appinst*>(TASKdefault()); }
 
 void EXECactivateLibraryTask(void* library) { TASKsetDefaultTask(static_cast<libfile*>(library)); }
 
-// Of the window layer's commands, the end of the start-up is the only one there is without
-// windows.
+// Of the window layer's application commands, the method layer does the end of the start-up (the
+// window layer hands it here).
 int EXECwindowCommand(qcmdevent& command)
 {
     constexpr int32_t startupEnds = 11;

@@ -19,6 +19,7 @@
 #include "exec/context.h"
 #include "exec/errnums.h"
 #include "exec/linereader.h"
+#include "exec/lineplans.h"
 #include "exec/methodcache.h"
 #include "exec/methodcall.h"
 #include "exec/services.h"
@@ -171,13 +172,11 @@ void giveCurrentLine(fldval& value, void* to)
         DMassignFieldRef(DMcurrentTrans(), target, value, 0);
 }
 
-// The line's calculation assigned through the binding; false when the line must take its target's
-// path (a reversible block keeps the target's value to restore it, a line without calculation
-// assigns an empty value its own way).
-bool assignBound(seqnrec& line, RECREF& ctx, currentLineTarget& b, int& e)
+// The line's calculation for the evaluator; false when it has none, or when the running call is
+// inside a reversible block (which keeps the target's value first).
+bool calculationOutsideReversible(seqnrec& line, RECREF& ctx, CALCparam& p)
 {
-    methodcall* c = EXECcallOf(ctx);
-    if (c && c->reversible)
+    if (methodcall* c = EXECcallOf(ctx); c && c->reversible)
         return false;
     int kind;
     const uint8_t* data;
@@ -185,13 +184,77 @@ bool assignBound(seqnrec& line, RECREF& ctx, currentLineTarget& b, int& e)
     line.readParam(0, kind, data, length);
     if (!data || length <= 0)
         return false;
-    CALCparam p;
     p.context = &ctx;
     p.kind = int16_t(kind);
     p.data = data;
     p.length = length;
+    return true;
+}
+
+// The line's calculation assigned through the binding; false when the line must take its target's
+// path (a reversible block keeps the target's value to restore it, a line without calculation
+// assigns an empty value its own way).
+bool assignBound(seqnrec& line, RECREF& ctx, currentLineTarget& b, int& e)
+{
+    CALCparam p;
+    if (!calculationOutsideReversible(line, ctx, p))
+        return false;
     boundAssignment a{b, b, line, ctx};
+    EXECinPlace variables(ctx);
+    if (fldval value; EXECplannedValue(line, variables, value)) {
+        giveCurrentLine(value, &a);
+        e = EXECgoOn;
+        return true;
+    }
     e = evaluateCounted(ctx, [&] { return CALCevaluateAndGive(DMcurrentTrans(), p, giveCurrentLine, &a); });
+    return true;
+}
+
+// A plain variable target assigned in place from the line's plan (lineplans.h); false, nothing
+// done, when the line takes the usual road (a reversible block keeps the target's value first).
+bool assignPlanned(seqnrec& line, const SEQboundLine& bound, RECREF& ctx)
+{
+    if (bound.planState == SEQplanNone || bound.refKind == 0)
+        return false;
+    if (methodcall* c = EXECcallOf(ctx); c && c->reversible)
+        return false;
+    EXECinPlace variables(ctx);
+    int column = 0;
+    crb* buffer = variables.column(bound.refKind, bound.refNumber, column);
+    fldval value;
+    if (!buffer || !EXECplannedValue(line, variables, value))
+        return false;
+    buffer->assignCol(column, value, false, false, false, &ctx);
+    return true;
+}
+
+// A plain variable target (the short form) of a cached line whose calculation has no plan: the
+// calculation evaluated as usual, its value then given to the variable in place when it takes it
+// there (found after the calculation, which may change what the name reaches), else assigned as
+// usual. False when the line takes the usual road (a reversible block, no calculation).
+bool assignToPlainTarget(seqnrec& line, const SEQboundLine& bound, RECREF& ctx, int& e)
+{
+    CALCparam p;
+    if (bound.refKind == 0 || !calculationOutsideReversible(line, ctx, p))
+        return false;
+    struct plainTarget {
+        const SEQboundLine& bound;
+        const RECREF& ctx;
+        dmtrans* t;
+    } to{bound, ctx, DMcurrentTrans()};
+    auto give = [](fldval& value, void* target) {
+        auto& to = *static_cast<plainTarget*>(target);
+        EXECinPlace variables(to.ctx, to.t);
+        int column = 0;
+        if (crb* buffer = variables.column(to.bound.refKind, to.bound.refNumber, column)) {
+            buffer->assignCol(column, value, false, false, false, const_cast<RECREF*>(&to.ctx));
+            return;
+        }
+        FVALREF ref(to.bound.refKind, to.bound.refNumber);
+        ref.context = to.ctx;
+        DMassignFieldRef(to.t, ref, value, 0);
+    };
+    e = evaluateCounted(ctx, [&] { return CALCevaluateAndGive(to.t, p, give, &to); });
     return true;
 }
 
@@ -199,6 +262,12 @@ int assign(seqnrec& line, RECREF& ctx, qcontext&)
 {
     // A target in the short form is a plain variable: nothing to bind.
     const SEQboundLine* bound = line.bound();
+    if (bound && bound->refState) {
+        if (assignPlanned(line, *bound, ctx))
+            return EXECgoOn;
+        if (int e = 0; assignToPlainTarget(line, *bound, ctx, e))
+            return e;
+    }
     currentLineTarget* b = bound && !bound->refState ? &targetOf(bound) : nullptr;
     const bool current = b && targetCurrent(*b, bound, ctx);
     int e = 0;
@@ -296,8 +365,10 @@ int quitMethod(seqnrec& line, RECREF& ctx, qcontext& context)
     bool given = data && length > 0;
     if (c && (given || line.command() == MCMDsetReturnValue)) {
         fldval value;
-        if (int e = line.evalParam(0, ctx, value))
-            return e;
+        EXECinPlace variables(ctx);
+        if (!given || !EXECplannedValue(line, variables, value))
+            if (int e = line.evalParam(0, ctx, value))
+                return e;
         ASSIGNsetReturnValue(*c, value);
     }
     return line.command() == MCMDquitMethod ? EXECended : EXECgoOn;
@@ -406,8 +477,13 @@ int lineParameters(seqnrec& line, const RECREF& ctx, std::vector<std::unique_ptr
     if (!data || length <= 0 || !ASSIGNisListKind(kind))
         return 0;
     int count = TOKitemCount(data, length);
+    EXECinPlace variables(ctx);
     for (int n = 2; n <= count; ++n) {
         auto value = std::make_unique<fldval>();
+        if (EXECplannedItem(line, n, variables, *value)) {
+            out.push_back(std::move(value));
+            continue;
+        }
         int e = ASSIGNlineItem(line, ctx, n, *value);
         if (e > 0)
             return e;

@@ -12,9 +12,11 @@
 #include "datafile/dmforwards.h"
 #include "datafile/holders.h"
 #include "datafile/threadctx.h"
+#include "exec/lineplans.h"
 #include "exec/methodcache.h"
 #include "exec/methodcall.h"
 #include "notation/params.h"
+#include "rows/crb.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -57,6 +59,53 @@ bool referenceOfValue(fldval& value, const RECREF& callerContext, FVALREF& out)
            out.parseName(callerContext, name.chars(), name.length(), errorStart, errorEnd, false) == 0 && !out.isNull();
 }
 
+using parameterColumn = methodcacheentry::parameterColumn;
+
+// The parameter columns of a definition, in column order.
+void readParameterColumns(recdef& def, std::vector<parameterColumn>& out)
+{
+    out.clear();
+    int columns = RECDEFcolumnCount(&def);
+    for (int column = 1; column <= columns; ++column) {
+        int flags = 0;
+        int number = RECDEFgetColumnAttr(def, column, flags);
+        if (number <= 0)
+            continue;
+        fftdesc type;
+        RECDEFgetColumnType(&def, column, type);
+        out.push_back({int16_t(column), int16_t(number), type.type});
+    }
+}
+
+// The parameter columns of the call's definition: the cache entry's, read out once, when the call
+// uses the entry's definition; else read now into own.
+const std::vector<parameterColumn>& parameterColumnsOf(methodcall& call, recdef& def,
+                                                       std::vector<parameterColumn>& own)
+{
+    auto* entry = const_cast<methodcacheentry*>(call.cacheEntry());
+    if (!entry || entry->variables != &def) {
+        readParameterColumns(def, own);
+        return own;
+    }
+    if (!entry->parameterColumnsRead) {
+        readParameterColumns(def, entry->parameterColumns);
+        entry->parameterColumnsRead = true;
+    }
+    return entry->parameterColumns;
+}
+
+// Assigns a value to one of the call's variables: in place in the call's buffer when its column
+// holds values (not a reference to follow), else through the data manager.
+void putVariable(methodcall& call, crb* buffer, int column, fldval& value)
+{
+    const crbcol* d = buffer ? buffer->column(column) : nullptr;
+    if (d && d->type != fftReference && d->type != fftItemRef) {
+        buffer->assignCol(column, value, false, false, false, &call.contextRecord);
+        return;
+    }
+    DMputFieldVal(variableOf(call, column), value);
+}
+
 int assignFrom(methodcall& call, const parameterSource& source)
 {
     const recdef* stored = call.variables();
@@ -64,33 +113,30 @@ int assignFrom(methodcall& call, const parameterSource& source)
         return 0;  // the method declares no variables: nothing to assign, no group to make
     EXECmakeCallVariables(call);
     auto& def = const_cast<recdef&>(*stored);
-    int columns = RECDEFcolumnCount(&def);
-    for (int column = 1; column <= columns; ++column) {
-        int flags = 0;
-        int number = RECDEFgetColumnAttr(def, column, flags);
-        if (number <= 0)
-            continue;
-        FVALREF target = variableOf(call, column);
+    std::vector<parameterColumn> own;
+    const std::vector<parameterColumn>& parameters = parameterColumnsOf(call, def, own);
+    crb* buffer = parameters.empty() ? nullptr : EXECcallBuffer(call);
+    for (const parameterColumn& p : parameters) {
+        const int column = p.column;
+        const int number = p.number;
         if (number == countParameter) {
             fldval count;
             count.setLong(source.count);
-            DMputFieldVal(target, count);
+            putVariable(call, buffer, column, count);
             continue;
         }
         if (number > source.count)
             continue;  // not passed: the variable keeps its empty value
-        fftdesc type;
-        RECDEFgetColumnType(&def, column, type);
         FVALREF passed;
-        if (type.type == fftReference) {
+        if (p.type == fftReference) {
             if (source.reference(number, passed) && !passed.isNull())
-                DMsetRefColumn(DMcurrentTrans(), target, passed);
+                DMsetRefColumn(DMcurrentTrans(), variableOf(call, column), passed);
             continue;
         }
         fldval value;
         source.value(number, value);
         value.makeOwnCopy();
-        DMputFieldVal(target, value);
+        putVariable(call, buffer, column, value);
     }
     return 0;
 }

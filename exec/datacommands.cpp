@@ -133,7 +133,7 @@ void DATArestoreState(const RECREF&, qcontext* owner, intptr_t command, intptr_t
         if (dmtrans* t = DMcurrentTrans())
             TRANSsetGroupMode(*t, s->modeFile.context, s->modeFile.getKind(), s->fileMode, 0);
         break;
-    case MCMDaddSearchLine: now.searchLines = s->state.searchLines; break;
+    case MCMDaddSearchLine: now.search.lines = s->state.search.lines; break;
     case MCMDsetConnectedFiles:
         now.connected = s->state.connected;
         now.connectedOption2 = s->state.connectedOption2;
@@ -702,12 +702,12 @@ int connectedFiles(seqnrec& line, RECREF& ctx, qcontext& context)
 int searchSettings(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     DATAstate& s = DATAstateOf(context);
-    if (line.command() == MCMDaddSearchLine && s.searchLines.size() >= size_t(DATAmaxSearchLines))
+    if (line.command() == MCMDaddSearchLine && s.search.lines.size() >= size_t(DATAmaxSearchLines))
         return DATAerrTooManyLines;
     if (int e = saveState(ctx, context, 204))
         return e;
     if (line.command() == MCMDclearSearch) {
-        s.searchLines.clear();
+        s.search.lines.clear();
         return 0;
     }
     DATAsearchLine entry;
@@ -715,7 +715,7 @@ int searchSettings(seqnrec& line, RECREF& ctx, qcontext& context)
     for (int n = 1; n <= 4; ++n)
         if (line.hasOption(n))
             entry.options |= uint8_t(1 << (n - 1));
-    s.searchLines.push_back(entry);
+    s.search.lines.push_back(entry);
     return 0;
 }
 
@@ -764,11 +764,22 @@ int indexTest(seqnrec& line, RECREF& ctx, qcontext& context)
 }
 
 // 473: one request to the current SQL session; the flag tells whether it was done with a result.
+// A text parameter goes as it is written: the SQL layer binds the values of its calculations
+// rather than letting them become SQL. A calculation parameter gives its value.
 int sqlRequest(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     std::string request;
-    if (int e = line.appendParamText(ctx, request))
+    int kind = 0;
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    line.readParam(0, kind, data, length);
+    if (kind == 0 && data && length > 0) {
+        handle written;
+        line.detokenizeParam(0, ctx, false, written);
+        request.assign(reinterpret_cast<const char*>(written.data()), size_t(written.length()));
+    } else if (int e = line.appendParamText(ctx, request)) {
         return e;
+    }
     const auto& send = EXECserviceTable().data.sqlRequest;
     int r = send ? send(ctx, request) : DATAerrNoSession;
     setFlag(context, r == 0);
@@ -859,6 +870,8 @@ int DATAclearMainFileRefs(DATAstate& s, methodcall* keep)
             return r;
     return 0;
 }
+
+SEARCHblock::~SEARCHblock() { lines.clear(); }
 
 int DATAsaveFileState(methodcall& call, const FVALREF& file)
 {

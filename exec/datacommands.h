@@ -66,6 +66,15 @@ struct DATAsearchLine {
     uint8_t options = 0;  // bits 0 to 3: options 1 to 4
 };
 
+// The search settings block: the search lines, kept, saved and put back as a whole.
+struct SEARCHblock {
+    std::vector<DATAsearchLine> lines;
+    SEARCHblock() = default;
+    SEARCHblock(const SEARCHblock&) = default;
+    SEARCHblock& operator=(const SEARCHblock&) = default;
+    ~SEARCHblock();  // destroys its entries
+};
+
 struct DATAstate {
     FVALREF mainFile;  // names nothing while there is no main file
     std::vector<FVALREF> connected;
@@ -75,7 +84,7 @@ struct DATAstate {
     FVALREF searchFile;
     int16_t searchColumn = 0;
     uint8_t searchOptions[3] = {};
-    std::vector<DATAsearchLine> searchLines;
+    SEARCHblock search;
     uint8_t updateMode = 0;  // 0 edit, 1 insert
     FVALREF prepared;        // names nothing while no update is prepared
     uint8_t waitForLocks = 0;

@@ -7,9 +7,11 @@
 #include "calc/tokens.h"
 #include "core/ticks.h"
 #include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
 #include "exec/context.h"
 #include "exec/errnums.h"
 #include "exec/linereader.h"
+#include "exec/lineplans.h"
 #include "exec/methodcall.h"
 #include "exec/methodline.h"
 #include "rows/crb.h"
@@ -384,16 +386,35 @@ int countedEnd(seqnrec&, RECREF& ctx, qcontext& context)
         pop(*c);
         return EXECgoOn;
     }
-    fldval current;
-    DMgetFieldVal(*l.variable, 0, 0, current);
-    double next = current.getNum() + l.step;
+    // A plain integer or number variable is read and stepped where it is held.
+    dmtrans* t = DMcurrentTrans();
+    int column = 0;
+    crb* buffer = EXECplainColumn(t, *l.variable, column);
+    const fldval* held = buffer ? buffer->loadedScalar(column) : nullptr;
+    if (buffer && !held)
+        held = buffer->getFieldVal(column, false, &l.variable->context);
+    double value;
+    int32_t whole;
+    int places;
+    if (held && held->plainInteger(whole)) {
+        value = whole;
+    } else if (!held || !held->plainNumber(value, places)) {
+        buffer = nullptr;
+        fldval current;
+        DMgetFieldVal(*l.variable, 0, 0, current);
+        value = current.getNum();
+    }
+    double next = value + l.step;
     if (passed(next, l.end, l.step)) {
         pop(*c);
         return EXECgoOn;
     }
     fldval v;
     setNumber(v, next);
-    DMputFieldVal(*l.variable, v);
+    if (buffer)
+        buffer->assignCol(column, v, false, false, false, &l.variable->context);
+    else
+        DMputFieldVal(*l.variable, v);
     c->position = l.position;
     c->lineNumber = l.lineNumber;
     return checkInterruption(context);

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct RECREF;
 
 // Parameter kinds that the reader tells apart.
 inline constexpr int SEQkindCalc = 1;
+inline constexpr int SEQkindReference = 2;
 inline constexpr int SEQkindText = 16;  // also what an absent parameter reports
 inline constexpr int SEQkindExternal = 8;
 inline constexpr int SEQkindCompiled = 37;
@@ -54,6 +56,10 @@ struct SEQlineMemo {
 
 // What a cached line's row holds in the columns that nearly every line reads, read out once. A
 // state of 0 leaves the column to the row.
+struct SEQlinePlan;
+inline constexpr uint8_t SEQplanNone = 1;  // the line has no plan
+inline constexpr uint8_t SEQplanMade = 2;
+
 struct SEQboundLine {
     uint8_t paramState = 0;  // 1: parameter 0 is absent; 2: it lies in the block at paramOffset
     int16_t paramKind = SEQkindText;
@@ -65,6 +71,10 @@ struct SEQboundLine {
     uint8_t refKind = 0;
     uint8_t refNumber = 0;
     mutable SEQlineMemo memo;
+    // The line's plan (lineplans.h), made on a later run: planState SEQplanMade when plan holds it.
+    mutable uint8_t planState = 0;
+    mutable uint8_t planTries = 0;
+    mutable std::shared_ptr<SEQlinePlan> plan;
 };
 
 // Reads out the columns of the line at position that a bound line keeps.

@@ -34,6 +34,29 @@ methodcachetable& theTable()
 
 methodcacheentry* entryOf(uintptr_t value) { return reinterpret_cast<methodcacheentry*>(value); }
 
+// The entry found last and its key: a method called again and again is found without the table's
+// search. Forgotten when the entry leaves the table.
+struct {
+    THRVclassRef cls;
+    int16_t id = 0;
+    int16_t index = 0;
+    methodcacheentry* entry = nullptr;
+} lastFound;
+
+void forget(const methodcacheentry* e)
+{
+    if (lastFound.entry == e)
+        lastFound.entry = nullptr;
+}
+
+void noteFound(const THRVclassRef& cls, int16_t id, int16_t index, methodcacheentry* e)
+{
+    lastFound.cls = cls;
+    lastFound.id = id;
+    lastFound.index = index;
+    lastFound.entry = e;
+}
+
 // Reads the method's lines and parses each one; an unreadable method gives an empty block.
 methodcacheentry* build(const THRVclassRef& cls, int16_t id, int16_t index)
 {
@@ -83,6 +106,7 @@ methodcacheentry* build(const THRVclassRef& cls, int16_t id, int16_t index)
 
 void removeAt(int position, methodcacheentry* e)
 {
+    forget(e);
     theTable().remove(position, reinterpret_cast<uintptr_t>(e));
     delete e;
 }
@@ -114,6 +138,12 @@ bool MCACHEallowedId(int16_t id) { return id < 24576 || id > 32512; }
 
 methodcacheentry* MCACHEacquire(const THRVclassRef& cls, int16_t id, int16_t index, bool create)
 {
+    if (methodcacheentry* e = lastFound.entry; e && !e->discard && lastFound.id == id && lastFound.index == index &&
+                                                lastFound.cls.library == cls.library &&
+                                                lastFound.cls.classNumber == cls.classNumber) {
+        ++e->useCount;
+        return e;
+    }
     uintptr_t value = 0;
     int position = 0;
     methodcachetable& t = theTable();
@@ -121,6 +151,7 @@ methodcacheentry* MCACHEacquire(const THRVclassRef& cls, int16_t id, int16_t ind
         methodcacheentry* e = entryOf(value);
         if (!e->discard) {
             ++e->useCount;
+            noteFound(cls, id, index, e);
             return e;
         }
         if (e->useCount > 0)
@@ -132,6 +163,7 @@ methodcacheentry* MCACHEacquire(const THRVclassRef& cls, int16_t id, int16_t ind
     methodcacheentry* e = build(cls, id, index);
     e->useCount = 1;
     t.insert(cls, id, index, reinterpret_cast<uintptr_t>(e));
+    noteFound(cls, id, index, e);
     return e;
 }
 
@@ -147,8 +179,10 @@ void MCACHErelease(methodcacheentry* e)
     int position = 0;
     if (table->lookup(e->cls, e->id, e->index, value, position) && entryOf(value) == e)
         removeAt(position, e);
-    else
+    else {
+        forget(e);
         delete e;
+    }
 }
 
 uint64_t MCACHEgeneration() { return generation; }
@@ -201,6 +235,7 @@ void MCACHEfreeAll()
     uintptr_t value = 0;
     while (table->previous(i, value)) {
         methodcacheentry* e = entryOf(value);
+        forget(e);
         table->remove(i, value);
         delete e;
     }

@@ -55,6 +55,15 @@ public:
     std::vector<int32_t> offsets;   // lineCount + 2; offsets[i] is line i's, then length + 1
     uint16_t useCount = 0;
     bool discard = false;
+    // The method's parameters as its variable definition gives them (callvars.cpp): each one's
+    // column, its number in the call and its type, in column order; read out on first use.
+    struct parameterColumn {
+        int16_t column = 0;
+        int16_t number = 0;
+        int32_t type = 0;
+    };
+    std::vector<parameterColumn> parameterColumns;
+    bool parameterColumnsRead = false;
 
     // The line that starts at a byte offset: 1 for an offset of 1 or less; one past the last line
     // for an offset beyond the block or inside a line.

@@ -20,7 +20,7 @@ void methodcachetable::setKey(const THRVclassRef& cls, int16_t id, int16_t line,
     putBig(buffer_ + 8, uint32_t(cls.classNumber), 4);
     putBig(buffer_ + 12, uint16_t(id), 2);
     putBig(buffer_ + 14, uint16_t(line), 2);
-    setValue(value);
+    RECDEFkeyArray::setValue(value);
 }
 
 bool methodcachetable::lookup(const THRVclassRef& cls, int16_t id, int16_t line, uintptr_t& value, int& index)
@@ -28,7 +28,7 @@ bool methodcachetable::lookup(const THRVclassRef& cls, int16_t id, int16_t line,
     setKey(cls, id, line, 0);
     int32_t at = -1;
     const unsigned char* entry = nullptr;
-    bool found = find(false, at, &entry);
+    bool found = RECDEFkeyArray::find(false, at, &entry);
     index = at;
     value = found ? uintptr_t(valueAt(entry)) : 0;
     return found;
@@ -40,7 +40,12 @@ void methodcachetable::insert(const THRVclassRef& cls, int16_t id, int16_t line,
     RECDEFkeyArray::insert();
 }
 
-void methodcachetable::remove(int index, uintptr_t) { removeAt(index); }
+void methodcachetable::remove(int index, uintptr_t) { RECDEFkeyArray::removeAt(index); }
+
+int methodcachetable::compare(const unsigned char* entry, bool whole) const
+{
+    return RECDEFkeyArray::compareBytes(entry, whole);
+}
 
 bool methodcachetable::previous(int& index, uintptr_t& value)
 {

@@ -35,6 +35,8 @@ public:
     void insert(const THRVclassRef& cls, int16_t id, int16_t line, uintptr_t value);
     // Removes the entry at the position (the value is not looked at).
     void remove(int index, uintptr_t entry);
+    // The key array's plain byte comparison: the order of the entries carries no meaning here.
+    int compare(const unsigned char* entry, bool whole) const override;
     // One step back: an index below 0 starts after the last entry. False when the walk is over.
     bool previous(int& index, uintptr_t& value);
 

@@ -37,6 +37,9 @@ class qlist;
 class recdef;
 class methodcacheentry;
 class seqnrec;
+class crb;
+class DMholder;
+class dmtrans;
 
 inline constexpr uint32_t EXECcallTag = REGtag("QSCQ");
 inline constexpr int EXECmaxLoopDepth = 10;
@@ -210,6 +213,16 @@ public:
     uint8_t* finishedByte = nullptr;            // set to 1 when the call is destroyed
     std::function<void()> onEnd;                // called when the call is destroyed
     uint8_t waiting = 0;
+    // The buffer of the call's own variables as the data manager last gave it for the context
+    // record (lineplans.cpp), with what it depends on.
+    struct variablesMemo {
+        uint64_t generation = 0;
+        dmtrans* transaction = nullptr;
+        DMholder* holder = nullptr;
+        crb* buffer = nullptr;
+        RECREF context;
+    };
+    variablesMemo variablesSeen;
 
 private:
     // A run of the call's lines in progress; the destructor marks every one it finds, so that a

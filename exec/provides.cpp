@@ -35,7 +35,6 @@ void provideToKernel()
     SVCservices core = SVCserviceTable();
     core.commands.methods = DATAENTRYcommand;
     core.commands.activateTask = EXECactivateLibraryTask;
-    core.commands.windows = EXECwindowCommand;
     core.commands.notifyTasks = EXECsendTaskNotice;
     core.exec.forgetRecord = DATAforgetRecord;
     core.exec.recordsOf = EXECcontextRecords;

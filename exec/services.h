@@ -249,7 +249,7 @@ struct EXECdata {
     std::function<bool(const strxxx& start, bool save, strxxx& out)> chooseDataFile{};
     // Makes an open library the application's current library.
     std::function<void(void* library)> makeCurrentLibrary{};
-    // Later from sql/
+    // From sql/ (sql/keywordrequests.h)
     // One request to the current SQL session (command 473): SQL text added to the session's
     // statement, or a keyword in angle brackets and its argument: 0 done, 1 done without a
     // result, or an error. Empty: there is no session to send it to (8907).

@@ -141,6 +141,8 @@ public:
     uint32_t tipNumber = 0;
     std::string tipText;  // when FLDtOwnTipIsText
     std::string contextMenuName;
+    // A container's name list: entry n - 1 names its field of order number n (fields/names.h).
+    std::vector<std::string> names;
     std::vector<uint8_t> tooltipCalc;
     uint8_t windowFlags = 0, stateFlags = 0, updateFlags = 0, settingFlags = 0, optionFlags = 0, extraFlags = 0;
     uint32_t reserved = 0;

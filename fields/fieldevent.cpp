@@ -441,15 +441,21 @@ bool fldevent::callEventMethod(fldbasic* F, fldbasic*, qevent*& out)
     bool stillRunning = false;
     int error = 0;
     str255 errorText;
-    m->send(stillRunning, error, errorText);
+    bool goAhead = m->send(stillRunning, error, errorText);
     bool result = true;
     if (error) {
         ERRreportNoLocation(false, error, errorText.isEmpty() ? nullptr : &errorText);
         result = false;
     }
-    // A handler still running (held in a modal operation) keeps the message in its context.
-    if (!stillRunning)
+    // A handler still running (held in a modal operation) keeps the message in its context, and
+    // the message carries out its default action when it completes. A close that no method
+    // discarded is carried out by its sender, here (the click's default is the field layer's own).
+    if (!stillRunning) {
+        const auto& close = SVCserviceTable().events.closeWindowOf;
+        if (goAhead && !error && close && (code == FLDevClose || code == EVcloseNoAsk) && FLDisField(F))
+            close(F, code == FLDevClose);
         delete m;
+    }
     return result;
 }
 
@@ -861,8 +867,10 @@ bool FLDeventHandler(evtmessage& message, EVThandler& out, int16_t& stage)
         switch (stage) {
         case 0:
             stage = 1;
-            // The field's own event method: its line in the window instance is its number.
-            if (f != w && hitFor(instance, f->number, INSTmethodEvent, out)) {
+            // The field's own event method: its line in the window instance is the class line
+            // it was built from (the low half of its class word), else its number.
+            if (f != w && hitFor(instance, (f->classWord & 0x7FFF) ? int(f->classWord & 0x7FFF) : f->number,
+                                 INSTmethodEvent, out)) {
                 out.fieldNumber = int16_t(f->number);
                 return true;
             }

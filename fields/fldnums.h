@@ -192,6 +192,7 @@ enum : uint8_t {
     FLDsSelected = 0x80,
 
     FLDuHandles = 0x01,
+    FLDuInherited = 0x02,  // a field of a superclass, built in design mode
     FLDuChanged = 0x08,
     FLDuChildPending = 0x10,
     FLDuInvalidate = 0x20,

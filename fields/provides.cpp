@@ -1,11 +1,14 @@
-// What the field layer provides to the layers below it: the event manager's handler search for
-// field events (core), and the main loop's field work, the root fields' procedures and the focus
-// as the shell and the window objects ask them (platform).
+// What the field layer provides to the layers below it: the event manager's questions about
+// fields and the field events of window objects' application events (core), and the main loop's
+// field work, the root fields' procedures and the focus as the shell and the window objects ask
+// them (platform).
+#include "core/appevent.h"
 #include "core/services.h"
 #include "fields/fieldevent.h"
 #include "fields/services.h"
 #include "fields/tree.h"
 #include "platform/services.h"
+#include "platform/xwnd.h"
 
 namespace {
 
@@ -19,6 +22,20 @@ FLDservices& table()
 
 const FLDservices& FLDserviceTable() { return table(); }
 void FLDsetServices(FLDservices s) { table() = std::move(s); }
+
+// ---- application events that become field events
+
+// A window object's application event becomes a field event of its root field (withField false:
+// of no field), at the event's place and with its key and modifiers.
+void FLDappEventToField(qappevent& e, int32_t code, bool withField)
+{
+    auto* o = static_cast<xwnd*>(e.window);
+    fldbasic* f = withField && o && XWNDisObject(o) && FLDisField(o->rootField) ? o->rootField : nullptr;
+    if (withField && !f)
+        return;
+    qpoint p{e.x, e.y};
+    EVsendFieldEvent(code, f, &p, nullptr, 0, true, nullptr, 0, false, 0);
+}
 
 // ---- the answers the platform asks of root fields
 
@@ -58,9 +75,9 @@ os::Win FLDcreateRootWindow(fldbasic* root, xwnd* object, os::Win parent, const 
 void FLDprovideServices()
 {
     SVCservices core = SVCserviceTable();
-    core.events.fieldHandler = FLDeventHandler;
     core.events.eventAncestor = FLDeventAncestor;
     core.events.hasContainer = FLDhasLiveContainer;
+    core.appEvents.fieldEvent = FLDappEventToField;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();

@@ -232,7 +232,7 @@ const CLASSREF& FUZZcodeClass()
 recdef* FUZZmethodVariables()
 {
     recdef* def = definitionOf({{"pName", fftChar, 40}, {"lCount", fftInteger, 0}});
-    RECDEFsetColumnAttr(*def, 1, 1, 0);
+    RECDEFsetColumnParam(*def, 1, 1, 0);
     RECDEFfindLastParamColumn(*def);
     return def;
 }

@@ -411,7 +411,7 @@ int filefmt::setColumnAttr(int value)
         return e;
     int flags = 0;
     RECDEFgetColumnAttr(*def, column_, flags);
-    RECDEFsetColumnAttr(*def, column_, value, flags);
+    RECDEFsetColumnParam(*def, column_, value, flags);
     markSlotChanged(FMTslotFileDefinition);
     return 0;
 }

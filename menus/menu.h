@@ -115,13 +115,14 @@ struct MENUhost {
     // Menu text measuring (menu font plus style): width in pixels.
     std::function<int32_t(const std::string& text, uint8_t style)> measure;
 
-    // The application's state as the bar reads it: the mode (1, 2 design, 4 runtime), busy and
-    // modal; whether menus may switch the mode, and the switch to the runtime mode.
+    // The application's state as the bar reads it: the mode (1, 2 run, 4 design, as the
+    // application numbers them), busy and modal; whether menus may switch the mode, and the
+    // switch to mode 4 that a menu of that mode asks for when it enters the bar.
     std::function<uint16_t()> mode;
     std::function<bool()> busy;
     std::function<bool()> modal;
     std::function<bool()> modeSwitchAllowed;
-    std::function<void()> switchToRuntime;
+    std::function<void()> switchToDesign;
     // The bar is drawn again.
     std::function<void()> redrawBar;
     // Whether a command object can run now (a chosen line is checked before it is made).

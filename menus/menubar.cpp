@@ -26,7 +26,7 @@ BarState& bar()
 uint16_t currentMode()
 {
     const MENUhost& h = MENUhostHooks();
-    return h.mode ? h.mode() : MENUmodeRuntime;
+    return h.mode ? h.mode() : MENUmodeDesign;
 }
 
 bool ask(const std::function<bool()>& f) { return f && f(); }
@@ -153,9 +153,9 @@ void MENUsetMenuBarPosition(qmenuref ref, int32_t position)
     }
     if (position > 0) {
         const MENUhost& h = MENUhostHooks();
-        if (ask(h.modeSwitchAllowed) && (m->modeBits & MENUmodeRuntime) && !(m->modeBits & currentMode()) &&
-            h.switchToRuntime)
-            h.switchToRuntime();
+        if (ask(h.modeSwitchAllowed) && (m->modeBits & MENUmodeDesign) && !(m->modeBits & currentMode()) &&
+            h.switchToDesign)
+            h.switchToDesign();
         if (!m->barPosition && !(m->modeBits & currentMode())) {
             m->requestedPosition = position;
             return;

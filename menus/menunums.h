@@ -45,8 +45,8 @@ inline constexpr int32_t MENUrestrictFreeLow = 300;  // titles at these position
 inline constexpr int32_t MENUrestrictFreeHigh = 399;
 
 // Application modes (bits).
-inline constexpr uint16_t MENUmodeOne = 1, MENUmodeDesign = 2, MENUmodeRuntime = 4;
-inline constexpr uint16_t MENUallModes = MENUmodeOne | MENUmodeDesign | MENUmodeRuntime;  // with no flags to say
+inline constexpr uint16_t MENUmodeOne = 1, MENUmodeRun = 2, MENUmodeDesign = 4;
+inline constexpr uint16_t MENUallModes = MENUmodeOne | MENUmodeRun | MENUmodeDesign;  // with no flags to say
 
 // Title states of a menu in the bar.
 inline constexpr uint16_t MENUtitleEnabled = 0, MENUtitleGreyed = 1, MENUtitleDisabled = 2;

@@ -22,11 +22,11 @@
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "menus/ownerdraw.h"
 
 namespace {
 
 constexpr const char* popupClass = "zarvoMenuPopup";
-constexpr int32_t checkColumn = 20, arrowColumn = 18, shortcutGap = 24, separatorHeight = 8;
 
 struct Row {
     int line = 0;  // line index in the menu
@@ -82,12 +82,6 @@ std::string visibleText(const std::string& text)
     return out;
 }
 
-std::string shortcutText(const std::string& text)
-{
-    size_t tab = text.find('\t');
-    return tab == std::string::npos ? std::string() : text.substr(tab + 1);
-}
-
 qmenu* menuOf(const Level& l) { return MENUinSlot(l.slot); }
 const qmenuline* lineOf(const Level& l, int row)
 {
@@ -130,14 +124,13 @@ void drawLevel(const Level& l, os::Dc& dc, const os::Rect& client)
         os::Rect r{1, row.top - l.scrollTop, client.right - 1, row.bottom - l.scrollTop};
         if (r.bottom <= 0 || r.top >= client.bottom)
             continue;
-        if (line.separator && !l.list) {
-            int32_t mid = (r.top + r.bottom) / 2;
-            fill(dc, os::Rect{r.left + 2, mid - 1, r.right - 2, mid}, os::sysColor(os::sys::btnShadow));
-            fill(dc, os::Rect{r.left + 2, mid, r.right - 2, mid + 1}, os::sysColor(os::sys::btnHighlight));
+        bool hot = l.hot == int(i) + 1;
+        if (!l.list) {
+            MENUdrawItem(dc, *m, line, r, hot);
             continue;
         }
-        bool hot = l.hot == int(i) + 1;
-        bool selected = hot || (l.list && line.checked);
+        // The scrolling list: the text alone, the checked line shown selected.
+        bool selected = hot || line.checked;
         if (selected)
             fill(dc, r, os::sysColor(os::sys::highlight));
         dc.setTextColor(!line.enabled()  ? os::sysColor(os::sys::grayText)
@@ -146,27 +139,9 @@ void drawLevel(const Level& l, os::Dc& dc, const os::Rect& client)
         os::Handle font = GDIcreateFont(&GDImenuFont, uint8_t(GDImenuFontStyle | line.style));
         os::Handle old = dc.selectObject(font);
         std::string text = visibleText(line.text);
-        std::string keys = shortcutText(line.text);
-        int32_t x = l.list ? 4 : checkColumn;
-        GDIdrawText(&dc, x, r.top + textTop, text.data(), uint16_t(text.size()), 0);
-        if (!keys.empty() && !l.list)
-            GDIdrawText(&dc, r.right - arrowColumn, r.top + textTop, keys.data(), uint16_t(keys.size()), 1);
+        GDIdrawText(&dc, 4, r.top + textTop, text.data(), uint16_t(text.size()), 0);
         dc.selectObject(old);
         GDIdeleteObject(font);
-        os::Color mark = dc.textColor();
-        if (line.checked && !l.list) {
-            // A tick in the check column.
-            int32_t cx = 6, cy = (r.top + r.bottom) / 2;
-            for (int k = 0; k < 3; ++k)
-                fill(dc, os::Rect{cx + k, cy + k - 1, cx + k + 1, cy + k + 1}, mark);
-            for (int k = 0; k < 5; ++k)
-                fill(dc, os::Rect{cx + 3 + k, cy + 1 - k, cx + 4 + k, cy + 3 - k}, mark);
-        }
-        if (line.submenu && !l.list) {
-            int32_t ax = r.right - 10, cy = (r.top + r.bottom) / 2;
-            for (int k = 0; k < 4; ++k)
-                fill(dc, os::Rect{ax + k, cy - 3 + k, ax + k + 1, cy + 4 - k}, mark);
-        }
     }
     if (l.list) {
         // The scroll position as a thumb in a strip at the right edge.
@@ -227,7 +202,7 @@ void layoutRows(Level& l, const qmenu& m)
             continue;
         if (l.list && (line.separator || line.text.empty()))
             continue;
-        int32_t rh = line.separator ? separatorHeight : h;
+        int32_t rh = l.list ? h : MENUitemHeight(line);
         l.rows.push_back(Row{i, y, y + rh});
         y += rh;
     }
@@ -237,10 +212,11 @@ int32_t menuWidth(const qmenu& m, bool list)
 {
     if (list)
         return m.widestText + MENUlistExtraWidth + (GDIscrollBarWidth > 0 ? GDIscrollBarWidth : 16) + 2;
-    int32_t w = checkColumn + m.widestText + arrowColumn + 2;
-    if (m.widestShortcut)
-        w += shortcutGap + m.widestShortcut;
-    return std::max<int32_t>(w, 60);
+    int32_t tallest = 0;
+    for (int i = 1; i <= m.lineCount(); ++i)
+        if (m.lines[size_t(i)].place())
+            tallest = std::max(tallest, MENUitemHeight(m.lines[size_t(i)]));
+    return MENUitemWidth(m, tallest) + 2;  // and the frame
 }
 
 // Opens a level for a menu at a screen point (the top left corner, moved to stay on screen).
@@ -444,20 +420,24 @@ void onKey(const os::Msg& m)
     Level& l = tracker->levels.back();
     size_t index = tracker->levels.size() - 1;
     if (m.id == os::msg::character || m.id == os::msg::sysChar) {
-        uint8_t ch = uint8_t(std::toupper(int(m.wp & 0xFF)));
         qmenu* menu = menuOf(l);
-        for (int row = 1; menu && row <= int(l.rows.size()); ++row) {
-            const qmenuline* line = lineOf(l, row);
-            if (!line || !line->enabled() || !line->mnemonic || line->mnemonic >= line->text.size())
+        const int32_t answer = menu ? MENUmenuChar(*menu, uint8_t(m.wp & 0xFF), true) : 0;
+        if (answer < MENUcharExecute)
+            return;
+        // The answer counts the menu's shown lines; find the row of that line.
+        int wanted = answer - MENUcharExecute, n = 0, lineIndex = 0;
+        for (int i = 1; i <= menu->lineCount() && !lineIndex; ++i)
+            if (menu->lines[size_t(i)].place() && n++ == wanted)
+                lineIndex = i;
+        for (int row = 1; row <= int(l.rows.size()); ++row) {
+            if (l.rows[size_t(row - 1)].line != lineIndex)
                 continue;
-            if (uint8_t(std::toupper(uint8_t(line->text[line->mnemonic]))) == ch) {
-                setHot(l, row);
-                if (line->submenu)
-                    openCascade(index, true);
-                else
-                    choose(l, row);
-                return;
-            }
+            setHot(l, row);
+            if (lineOf(l, row)->submenu)
+                openCascade(index, true);
+            else
+                choose(l, row);
+            return;
         }
         return;
     }
@@ -710,6 +690,27 @@ qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32
     if (clickedAgain)
         *clickedAgain = !t.chosen && t.outsideClick && exclusion &&
                         exclusion->contains(t.outsidePoint.x, t.outsidePoint.y);
+    return t.chosen ? MENUcommandFromItem(t.chosen, qkey::fromModifiers()) : nullptr;
+}
+
+qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& step, bool fromKeys)
+{
+    step = 0;
+    qmenu* m = MENUfromRef(ref);
+    if (!m || tracker)
+        return nullptr;
+    const os::Point below = os::winClientToScreen(win, os::Point{title.left, title.bottom});
+    Tracker t;
+    t.fromBar = true;
+    tracker = &t;
+    if (openLevel(m->slot(), below.x, below.y, false, false, false, false)) {
+        if (fromKeys)
+            moveHot(t.levels[0], 1);  // reached with the keys: the first line is highlighted
+        runLoop();
+    }
+    closeLevelsFrom(0);
+    tracker = nullptr;
+    step = t.chosen ? 0 : t.step;
     return t.chosen ? MENUcommandFromItem(t.chosen, qkey::fromModifiers()) : nullptr;
 }
 

@@ -25,6 +25,11 @@ bool MENUopensAsList(const qmenu& m, int32_t screenHeight);
 // counts as "clicked again" (clickedAgain is then set).
 qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32_t y, os::Win win,
                        const os::Rect* exclusion = nullptr, bool forField = false, bool* clickedAgain = nullptr);
+// The menu of a title of a window's own menu bar, below the title (client coordinates of win):
+// as a bar's menu, Left and Right at its first level end it with step -1 or 1 (Right on a line
+// with a submenu opens that instead). Opened from the keys, its first line is highlighted.
+// Answers the command object of the chosen line, or null.
+qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& step, bool fromKeys);
 // Below a rectangle of a window (client coordinates), or above it when it does not fit below.
 qevent* MENUpopupAtRect(qmenuref ref, os::Win win, const os::Rect& rect);
 bool MENUpopupShown();

@@ -9,6 +9,7 @@
 #include "menus/menubar.h"
 #include "menus/menustates.h"
 #include "menus/popup.h"
+#include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wobproc.h"
@@ -45,8 +46,11 @@ uint32_t MENUtrackSystemMenu(os::Win, const std::vector<WOBmenuLine>& lines, os:
 {
     qmenuref ref;
     MENUcreateFresh(ref, MENUwindowSystemMenu);
-    for (const WOBmenuLine& line : lines)
+    for (const WOBmenuLine& line : lines) {
         MENUappendLine(ref, int32_t(line.command), line.command ? line.text : std::string(), {}, line.enabled);
+        if (line.checked)
+            MENUcheckCommand(ref, int32_t(line.command), true);
+    }
     qevent* chosen = MENUtrackPopup(ref, false, screen.x, screen.y, 0);
     uint32_t command = chosen ? uint32_t(chosen->commandId()) : 0;
     delete chosen;
@@ -74,6 +78,14 @@ void MENUappEvent(qappevent& e, qevent*& result)
         EVTassignOwned(result, command);
 }
 
+// A highlighted line's help in the frame's status line.
+void MENUshowInStatusLine(const std::string& help)
+{
+    str255 text;
+    text.set(help.c_str(), STRtagOs);
+    WNDsetStatusText(text);
+}
+
 }  // namespace
 
 void MENUprovideServices()
@@ -81,6 +93,7 @@ void MENUprovideServices()
     MENUhost& h = MENUhostHooks();
     h.busy = MENUapplicationBusy;
     h.modal = MENUapplicationModal;
+    MENUstateHooks().statusBar = MENUshowInStatusLine;
 
     PLATservices p = PLATserviceTable();
     p.frame.createMenuBar = MENUframeHasBar;

@@ -601,6 +601,8 @@ notationitem* INSTnewItemRef(instlevel* level, notationitem* parent, int16_t id)
 int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     const auto& s = NOTserviceTable();
+    if (s.windowAttribute && s.windowAttribute(&level, item, m1, m2, m3, params, result))
+        return 1;
     if (s.instanceAttribute && s.instanceAttribute(&level, item, m1, m2, m3, params, result))
         return 1;
     // A class method run here may close the instance: its own level is what the watch knows.
@@ -618,11 +620,19 @@ int INSTattribute(instlevel& level, notationitem* item, int m1, int m2, int m3, 
     // The ids below 60 are not the class's to override, but an instance answers few of them: a
     // method the class names like one of the others ($add, $count, $remove) is the object's own,
     // and runs when nothing above answered the call.
-    if (m1 <= 0 || m1 >= 60 || m2 != 0 || m3 != 0 || params.mayUseInternalIds() || !level.hasClass())
-        return 0;
-    str255 name;
-    NOTgetItemName(m1, name);
-    return !name.isEmpty() && runClassMethod(level, item, m1, m2, m3, params, result, &name) ? 1 : 0;
+    if (!(m1 <= 0 || m1 >= 60 || m2 != 0 || m3 != 0 || params.mayUseInternalIds() || !level.hasClass())) {
+        str255 name;
+        NOTgetItemName(m1, name);
+        if (!name.isEmpty() && runClassMethod(level, item, m1, m2, m3, params, result, &name))
+            return 1;
+        if (!watch.alive())
+            return 0;
+    }
+    // A remote form answers what is left itself: the client shows it.
+    if (instance->kind == INSTkindRemoteForm && m3 == 0 && s.remoteFormAttribute &&
+        s.remoteFormAttribute(instance, m1, m2, params, result))
+        return 1;
+    return 0;
 }
 
 bool INSTgetAttribute(appinst& instance, int id, const RECREF* variables, fldval** values, int32_t count,

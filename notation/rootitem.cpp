@@ -178,9 +178,15 @@ notationitem* rootitem::makeChild(const RECREF& ctx, int16_t id)
         if (!NOTisIdeCaller(&ctx))
             return nullptr;
         [[fallthrough]];
-    case NOTidCData:
     case NOTidCWindow:
     case NOTidTopWindow:
+        if (const NOTservices& s = NOTserviceTable(); s.windowRootChild)
+            if (notationitem* child = s.windowRootChild(id, ctx)) {
+                child->setParent(this, false);
+                return child;
+            }
+        [[fallthrough]];
+    case NOTidCData:
     case NOTidCTask:
     case NOTidActiveTask:
     case NOTidDefaultTask:
@@ -221,6 +227,8 @@ int rootitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
 int rootitem::otherGroup(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     const NOTservices& s = NOTserviceTable();
+    if (m1 == NOTidWindows && s.windowsGroup && s.windowsGroup(this, m1, m2, m3, params, result))
+        return 1;
     if (s.rootCall && s.rootCall(this, m1, m2, m3, params, result))
         return 1;
     switch (m1) {

@@ -215,7 +215,7 @@ struct NOTservices {
     // The open editor window of a class answering a class property first.
     std::function<bool(const CLASSREF& cls, int m1, int m2, int m3, notationparams& params, fldval& result)>
         editorAttribute;
-    // Later from windows/
+    // From windows/
     // Opening a window instance (name, position constant 0 or 704 to 715, an item placing it, the
     // construct parameters from firstParameter on, the open mode): the instance, or null with
     // error set.
@@ -291,6 +291,24 @@ struct NOTservices {
     // instance level (library/instance.h).
     std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
         instanceAttribute;
+    // From server/
+    // The properties and methods of a remote form instance (class kind 33) that nothing else
+    // answered: true when it answered (what remote forms do not support answers with the
+    // method's error set). level is the form's instance.
+    std::function<bool(void* level, int m1, int m2, notationparams& params, fldval& result)> remoteFormAttribute;
+    // From windows/
+    // The attributes of an open window instance (the instance's own level), asked first: true when
+    // it answered. Empty: window instances answer as every instance does.
+    std::function<bool(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        windowAttribute;
+    // The root's current window (66) and top window (76): the item of the window instance the
+    // running method belongs to (else the front one) and of the front one; null: none. Asked
+    // before the layers below the windows answer.
+    std::function<notationitem*(int id, const RECREF& ctx)> windowRootChild;
+    // The windows group of the root (70, $windows): its members by name, first and next. Empty:
+    // the group has no members.
+    std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        windowsGroup;
     // Later from menus/
     // The menu bar position of an installed menu instance (0: not installed).
     std::function<int(void* menuInstance)> menuBarPosition;

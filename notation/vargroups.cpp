@@ -112,7 +112,7 @@ recdef* NOTgetVarDefinition(const RECREF& ctx, int32_t kind, int16_t method, int
 
 int NOTputVarDefinition(const RECREF& ctx, int32_t kind, int16_t method, int16_t line, bool, recdef& def)
 {
-    return DMsetGroupDef(ctx, kind, method, line, def);
+    return DMgetRefTypeInfo(ctx, kind, method, line, def);
 }
 
 int NOTvarDefGroupId(int32_t kind)
@@ -281,7 +281,7 @@ int addColumn(const RECREF& ctx, int32_t kind, int16_t method, int16_t line, int
         if (flag.getBool() == fvbYes) {
             int flags = 0;
             RECDEFgetColumnAttr(def, position, flags);
-            RECDEFsetColumnAttr(def, position, -1, flags);
+            RECDEFsetColumnParam(def, position, -1, flags);
         }
     }
     if (NOTputVarDefinition(ctx, kind, method, line, true, def) != 0)

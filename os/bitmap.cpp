@@ -2,9 +2,15 @@
 #include "os/bitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZV_SHUFFLE_SPANS 1
+#endif
 
 #include "os/dc_impl.h"
 
@@ -228,6 +234,71 @@ bool copySpan24Fast(Pixel* d, const uint8_t* row, const int32_t* sx, int32_t n, 
     return true;
 }
 
+#ifdef ZV_SHUFFLE_SPANS
+// 24-bit spans four destination pixels at a time: when the four source pixels lie within 16
+// bytes of the row (any scale down to about 3 to 4 and every scale up), one 16-byte load and one
+// byte shuffle make the four pixels. The plan is made once a draw for the span's columns: per
+// group its first source byte and the shuffle, or noGroup where the pixels lie further apart.
+struct ShufflePlan {
+    static constexpr uint32_t noGroup = 0xFFFFFFFF;
+    std::vector<uint32_t> base;
+    std::vector<std::array<uint8_t, 16>> mask;
+};
+
+bool shuffleAvailable()
+{
+    static const bool yes = __builtin_cpu_supports("ssse3");
+    return yes;
+}
+
+void makeShufflePlan(const int32_t* sx, int32_t n, ShufflePlan& plan)
+{
+    const size_t groups = size_t(std::max(n, 0)) / 4;
+    plan.base.assign(groups, ShufflePlan::noGroup);
+    plan.mask.assign(groups, {});
+    for (size_t g = 0; g < groups; g++) {
+        const int32_t* x = sx + 4 * g;
+        int32_t lo = std::min({x[0], x[1], x[2], x[3]}), hi = std::max({x[0], x[1], x[2], x[3]});
+        if (lo < 0 || hi - lo > 4)
+            continue;
+        std::array<uint8_t, 16>& m = plan.mask[g];
+        for (int k = 0; k < 4; k++) {
+            uint8_t at = uint8_t(3 * (x[k] - lo));
+            m[size_t(4 * k)] = at;
+            m[size_t(4 * k + 1)] = uint8_t(at + 1);
+            m[size_t(4 * k + 2)] = uint8_t(at + 2);
+            m[size_t(4 * k + 3)] = 0x80;  // zero: the alpha byte is set after
+        }
+        plan.base[g] = uint32_t(3 * lo);
+    }
+}
+
+__attribute__((target("ssse3"))) void copySpan24Shuffle(Pixel* d, const uint8_t* row, const int32_t* sx, int32_t n,
+                                                         size_t readable, const ShufflePlan& plan)
+{
+    const __m128i opaque = _mm_set1_epi32(int32_t(kOpaque));
+    const size_t groups = plan.base.size();
+    for (size_t g = 0; g < groups; g++) {
+        const uint32_t b = plan.base[g];
+        Pixel* out = d + 4 * g;
+        if (b != ShufflePlan::noGroup && size_t(b) + 16 <= readable) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b));
+            __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plan.mask[g].data()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(v, m), opaque));
+            continue;
+        }
+        for (int k = 0; k < 4; k++) {
+            const uint8_t* p = row + 3 * size_t(sx[4 * g + size_t(k)]);
+            out[k] = kOpaque | Pixel(p[2]) << 16 | Pixel(p[1]) << 8 | p[0];
+        }
+    }
+    for (int32_t i = int32_t(4 * groups); i < n; i++) {
+        const uint8_t* p = row + 3 * size_t(sx[i]);
+        d[i] = kOpaque | Pixel(p[2]) << 16 | Pixel(p[1]) << 8 | p[0];
+    }
+}
+#endif
+
 template <int Bpp>
 void copySpanOf(const ImageLayout& l, const Pixel* table, Pixel* d, const uint8_t* row, const int32_t* sx, int32_t n)
 {
@@ -297,6 +368,12 @@ void copyImageRows(Dc::Impl& m, const Axis& ax, const Axis& ay, const ImageLayou
         if (right <= left)
             continue;
         const int32_t* sx = xs.data() + (left - dr.left);
+#ifdef ZV_SHUFFLE_SPANS
+        ShufflePlan plan;
+        const bool shuffle = l.bpp == 24 && shuffleAvailable();
+        if (shuffle)
+            makeShufflePlan(sx, right - left, plan);
+#endif
         int32_t prevSource = -1, prevRow = -1;
         for (int32_t yy = a.top; yy < a.bottom; yy++) {
             int32_t sy = ay.source(yy);
@@ -308,7 +385,13 @@ void copyImageRows(Dc::Impl& m, const Axis& ax, const Axis& ay, const ImageLayou
             else
             {
                 const uint8_t* srow = rowOf(l, rows, sy);
-                copySpan(l, table, drow, srow, sx, right - left, size_t(rows + l.imageSize() - srow));
+                const size_t readable = size_t(rows + l.imageSize() - srow);
+#ifdef ZV_SHUFFLE_SPANS
+                if (shuffle)
+                    copySpan24Shuffle(drow, srow, sx, right - left, readable, plan);
+                else
+#endif
+                    copySpan(l, table, drow, srow, sx, right - left, readable);
             }
             prevSource = sy;
             prevRow = yy;

@@ -1,5 +1,6 @@
 // os/clipboard: the clipboard of the program: formats (numbers; 1 plain
-// text, 8 device-independent bitmap, registered names above 0xC000) each
+// text, 2 device bitmap, 3 metafile picture, 8 device-independent bitmap,
+// registered names above 0xC000) each
 // holding one block of bytes. Emptying it makes a new content; putting a
 // format adds to the content or replaces that format.
 //
@@ -16,7 +17,7 @@
 
 namespace os {
 
-enum ClipFormat : uint32_t { ClipText = 1, ClipDib = 8 };
+enum ClipFormat : uint32_t { ClipText = 1, ClipBitmap = 2, ClipMetafilePict = 3, ClipDib = 8 };
 
 void clipboardEmpty();
 void clipboardPut(uint32_t format, const uint8_t* data, size_t n);

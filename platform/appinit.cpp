@@ -89,7 +89,7 @@ void readSwitches(const std::string& line)
         for (char c : digits)
             s.host = s.host << 4 | uint32_t(HEXdigit(uint8_t(c)));
     }
-    s.printerTracking = s.serverMode ? 2 : 0;
+    s.printerTracking = s.serverMode ? 2 : 1;  // 1: ask when the default printer changes
     if (!s.embedded)
         s.popup = s.keepEdges = false;
 }

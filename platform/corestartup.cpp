@@ -13,6 +13,7 @@
 #include "platform/appinit.h"
 #include "platform/errnums.h"
 #include "platform/frame.h"
+#include "platform/framebar.h"
 #include "platform/mainloop.h"
 #include "platform/services.h"
 #include "platform/shell.h"
@@ -135,6 +136,10 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
     LOCload();
     SVCtell(s.sortNotation);
     SVCtell(s.toolbarManager);
+    // The frame's own furniture: the window bar where the configuration puts it, the status line
+    // hidden until the preference shows it.
+    WNDbarInit();
+    WNDresetStatusLine(false);
     SVCtell(s.frameExtras);
     RTapp().started = true;
     RTapp().serverMode = APPserverMode();

@@ -23,6 +23,7 @@
 #include "os/update.h"
 #include "os/window.h"
 #include "platform/errnums.h"
+#include "platform/framebar.h"
 #include "platform/gdicolours.h"
 #include "platform/mainloop.h"
 #include "platform/services.h"
@@ -332,6 +333,11 @@ intptr_t dispatchMessage(appshell& shell, os::Win win, uint32_t message, uintptr
 {
     const PLATservices& p = plat();
     using namespace os;
+    // The status line and the window bar in the non-client area (clicks wait in context help).
+    const bool press = message == msg::ncLButtonDown || message == msg::ncRButtonDown;
+    if (intptr_t answer = 0; (!press || !helpMode()) &&
+                             WNDframeNonClientProc(win, message, wp, lp, answer))
+        return answer;
     switch (message) {
     case msg::destroy: return onDestroy(win, message, wp, lp);
     case msg::size: return onSize(win, message, wp, lp);

@@ -276,6 +276,15 @@ uint32_t GDIgetRealColor(uint32_t colour)
     return colours().table[n];
 }
 
+void GDIfillColour(os::Dc& dc, const os::Rect& r, uint32_t colour)
+{
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    os::Handle brush = os::createSolidBrush(GDIgetRealColor(colour));
+    dc.fillRect(r, brush);
+    os::deleteObject(brush);
+}
+
 void GDIsetBkColor(os::Dc* dc, uint32_t colour) { dc->setBkColor(GDIgetRealColor(colour)); }
 void GDIsetTextColor(os::Dc* dc, uint32_t colour) { dc->setTextColor(GDIgetRealColor(colour)); }
 uint32_t GDIgetBkColor(os::Dc* dc) { return dc->bkColor(); }

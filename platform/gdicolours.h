@@ -35,6 +35,8 @@ uint32_t GDIgetBkColor(os::Dc* dc);
 uint32_t GDIgetTextColor(os::Dc* dc);
 uint32_t GDIgetPixel(os::Dc* dc, int32_t x, int32_t y);
 void GDIsetPixel(os::Dc* dc, int32_t x, int32_t y, uint32_t colour);
+// Fills a rectangle (right and bottom exclusive) with a colour value; an empty one is left alone.
+void GDIfillColour(os::Dc& dc, const os::Rect& r, uint32_t colour);
 // Fills, with the current brush, the area of that colour around the point.
 void GDIfloodFill(os::Dc* dc, int32_t x, int32_t y, uint32_t colour);
 

@@ -18,6 +18,7 @@
 #include "platform/entry.h"
 #include "platform/errnums.h"
 #include "platform/frame.h"
+#include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
@@ -259,6 +260,9 @@ int APPplatformCommand(qcmdevent& command)
         return 0;
     case 47:
     case 48: XWNDcloseByCommand(int(command.command)); return 0;
+    case ACMDwindowBarTop: WNDbarSetPosition(WNDbarTop); return 0;
+    case ACMDwindowBarBottom: WNDbarSetPosition(WNDbarBottom); return 0;
+    case ACMDwindowBarOff: WNDbarSetPosition(WNDbarOff); return 0;
     default: return 0;
     }
 }

@@ -47,7 +47,8 @@ void APPresetLoopState();
 // commands do nothing.
 void APPrunCommand(int32_t id);
 // The application commands the platform owns: 43 has the frame print the top window, 47 and 48
-// close windows (every other one, every one but the toolbars). Answers 0.
+// close windows (every other one, every one but the toolbars), 681, 682 and 683 put the window
+// bar at the top, at the bottom or away. Answers 0.
 int APPplatformCommand(qcmdevent& command);
 
 void APPsetBusy(bool busy);

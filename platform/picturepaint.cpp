@@ -3,22 +3,18 @@
 // repaint of an unchanged picture never decodes it again.
 #include "platform/picturepaint.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <utility>
 
-#include "core/strings.h"
-#include "core/texts.h"
 #include "os/png.h"
 #include "platform/gdicolours.h"
 #include "platform/gdipictures.h"
+#include "platform/piccomponent.h"
 #include "platform/sharedpict.h"
 
 namespace {
 
 constexpr int32_t scrollUnit = 8;
-constexpr int formatListText = 24969;
 constexpr uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 bool hostHeader(const uint8_t* b)
@@ -27,27 +23,6 @@ bool hostHeader(const uint8_t* b)
         if (i != 1 && b[i])
             return false;
     return true;
-}
-
-// The number of a format name among the built-in names; 0 when it is not one.
-int formatNumber(const std::string& name)
-{
-    str255 list;
-    int n = RESloadString(formatListText, list);
-    std::string names(reinterpret_cast<const char*>(list.chars()), size_t(n));
-    int number = 1;
-    size_t start = 0;
-    for (;;) {
-        size_t end = names.find('+', start);
-        std::string part = names.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part.size() == name.size() &&
-            std::equal(part.begin(), part.end(), name.begin(), [](char a, char b) { return std::toupper(a) == std::toupper(b); }))
-            return number;
-        if (end == std::string::npos)
-            return 0;
-        start = end + 1;
-        number++;
-    }
 }
 
 bool isDetected(const std::string& format) { return format.empty() || format == "*ALL"; }
@@ -161,7 +136,32 @@ void PICFpaint(PICFpainter& p, os::Dc* dc, const qrect& client, int32_t scrollX,
         GDIdrawPixmapPlaced(dc, p.cached, &r, p.alignment, keep);
         return;
     }
-    int format = isDetected(p.format) ? PICFdetectFormat(p.picture.data(), p.picture.length()) : formatNumber(p.format);
+    // The format: told from the data or named; one of the built-in formats, or a component's.
+    int format = PICFformatUnknown;
+    piccomponent* library = nullptr;
+    if (isDetected(p.format)) {
+        format = PICFdetectFormat(p.picture.data(), p.picture.length());
+        if (format == PICFformatUnknown)
+            library = PICTdetectComponent(p.picture.data(), p.picture.length());
+    } else {
+        int16_t position = 0;
+        if (EXTCOMPfindFormatOrLibrary(p.format, position, library))
+            format = position;
+    }
+    if (library) {
+        // The component draws by itself: it answers with a pixmap, kept when the field caches.
+        HPIXMAP pix = PICTcomponentPixmap(library, p.picture.data(), p.picture.length());
+        if (!pix)
+            return;
+        p.decodes++;
+        p.alpha = false;
+        GDIdrawPixmapPlaced(dc, pix, &r, p.alignment, keep);
+        if (p.cache)
+            p.cached = pix;
+        else
+            GDIdeleteHPIXMAP(pix);
+        return;
+    }
     handle native;
     const uint8_t* bytes = p.picture.data();
     int32_t length = p.picture.length();

@@ -6,7 +6,8 @@
 //
 // Formats are the built-in picture formats, numbered as their names stand in
 // text 24969 ("+"-separated): 1 a colour pixmap picture, 2, 4 and 5 a PNG
-// picture (24 bits, 8 bits, other depths), 3 a PNG file, 6 a BMP file.
+// picture (24 bits, 8 bits, other depths), 3 a PNG file, 6 a BMP file. A
+// format of a picture component (a JPEG file) is drawn by that component.
 #pragma once
 #include <cstdint>
 #include <string>

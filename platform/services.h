@@ -195,11 +195,15 @@ struct SHELLfields {
     // Later from fields/
     std::function<xwnd*(fldbasic* owner)> mainWindowOf{};  // the window object an owner answers
     std::function<void*(fldbasic* field)> libraryOf{};     // the field's library context
-    std::function<bool(fldbasic* root, int argument)> canClose{};
     std::function<void(fldbasic* root)> windowClosed{};
     std::function<void(fldbasic* owner)> closeOwner{};
     std::function<void(fldbasic* field, xwnd* object, os::Win win)> setWindowObject{};
+    // From windows/
+    // Whether a root field lets its window object close (argument 1: ask first), and the end of a
+    // root field when its object goes (only the roots the object owns are freed).
+    std::function<bool(fldbasic* root, int argument)> canClose{};
     std::function<void(fldbasic* field)> destroy{};
+    // Later from fields/
     std::function<void(fldbasic* field)> doPendingRedraws{};
     // From fields/
     // The program's focus field and the active instance, and setting them.
@@ -298,9 +302,6 @@ struct SHELLframe {
     std::function<void(xwnd* object)> moveFloatingToEnd{};
     std::function<void(xwnd* object)> raiseArea{};
     std::function<void()> redrawDocks{};
-    // The window bar: whether it is shown, and the place of a minimised window beside it.
-    std::function<bool()> windowBarShown{};
-    std::function<void(xwnd* object, os::WinPos& pos)> placeMinimised{};
     // The height reserved at the top of the screen (docked areas); restored windows stay below it.
     std::function<int32_t()> reservedTop{};
     // Later from ide/

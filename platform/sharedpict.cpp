@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "core/byteorder.h"
+#include "core/errors.h"
 #include "os/bitmap.h"
 #include "os/display.h"
-#include "os/jpeg.h"
 #include "os/png.h"
 #include "platform/gdistate.h"
 #include "platform/packbits.h"
+#include "platform/piccomponent.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ constexpr int32_t metafileHeaderSize = 16;
 constexpr int32_t fileHeaderSize = 14;
 constexpr int32_t defaultMetafileExtent = 96;
 constexpr int32_t maxPixmapRowBytes = 0x3FFF;  // bit 14 of the row bytes is refused
-constexpr int jpegQuality = 75;
 
 bool jpegMode = false;
 
@@ -373,23 +373,32 @@ bool PNGwriteDIB(HPIXMAP dib, handle& out)
 void GDIsetJpegConversion(bool on) { jpegMode = on; }
 bool GDIjpegConversion() { return jpegMode; }
 
-HPIXMAP GDIjpegRoundTrip(HPIXMAP pixmap, int quality)
+HPIXMAP GDIjpegRoundTrip(HPIXMAP pixmap)
 {
-    Dib d;
-    if (!dibOf(pixmap, d) || d.info.bitsPerPixel != 24)
+    int16_t position = 0;
+    piccomponent* jpeg = nullptr;
+    if (!EXTCOMPfindFormatOrLibrary("JPEG", position, jpeg) || !jpeg) {
+        MSGokTextIcon(COMPnoJpegText, MSGiconWarning);
         return nullptr;
-    std::vector<uint8_t> jpeg, rows;
-    uint32_t w = 0, h = 0;
-    if (os::jpegEncode(d.info.width, d.info.height, d.pixels, -int32_t(d.stride), quality, jpeg) != os::PngOk ||
-        os::jpegDecode(jpeg.data(), jpeg.size(), w, h, rows) != os::PngOk || w != d.info.width || h != d.info.height)
+    }
+    COMPcall encode;
+    encode.image = pixmap;
+    if (EXTCOMPsendMessage(jpeg, COMPmsgEncode, encode) != 1)
         return nullptr;
-    GDIpixmapOwner out(GDIcreateHPIXMAP(int32_t(w), int32_t(h), 24, 0));
-    Dib o;
-    if (!dibOf(out.pix, o))
+    COMPcall decode;
+    decode.first = std::move(encode.first);
+    if (EXTCOMPsendMessage(jpeg, COMPmsgToPixmap, decode) != 1) {
+        GDIdeleteHPIXMAP(decode.result);
         return nullptr;
-    for (uint32_t y = 0; y < h; y++)
-        std::memcpy(o.pixels + o.stride * (h - 1 - y), rows.data() + size_t(y) * w * 3, size_t(w) * 3);
-    return out.release();
+    }
+    HPIXMAPinfo in, out;
+    GDIgetHPIXMAPinfo(pixmap, &in);
+    GDIgetHPIXMAPinfo(decode.result, &out);
+    if (out.width != in.width || out.height != in.height || out.bitsPerPixel != 24) {
+        GDIdeleteHPIXMAP(decode.result);
+        return nullptr;
+    }
+    return decode.result;
 }
 
 bool GDIdibToPngPicture(HPIXMAP dib, handle& picture)
@@ -406,7 +415,7 @@ bool GDIdibToPngPicture(HPIXMAP dib, handle& picture)
     }
     GDIpixmapOwner coded;
     if (jpegMode && (d.info.bitsPerPixel <= 8 || d.info.bitsPerPixel == 24)) {
-        coded.reset(GDIjpegRoundTrip(dib, jpegQuality));
+        coded.reset(GDIjpegRoundTrip(dib));
         if (!coded.pix)
             return false;
         dib = coded.pix;

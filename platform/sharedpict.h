@@ -73,11 +73,13 @@ bool PNGwriteDIB(HPIXMAP dib, handle& out);
 
 // While on (the external code layer switches it on for the length of one
 // picture-format conversion), true-colour images stored as kind 10 first go
-// through the JPEG coder, so the stored picture is what the JPEG form keeps.
+// through the "JPEG" picture component, so the stored picture is what the
+// JPEG form keeps.
 void GDIsetJpegConversion(bool on);
 bool GDIjpegConversion();
-// A 24-bit pixmap coded as JPEG and decoded again; null on failure.
-HPIXMAP GDIjpegRoundTrip(HPIXMAP pixmap, int quality);
+// A 24-bit pixmap written and read again by the "JPEG" picture component;
+// null on failure, and with the message of text 24968 when none is loaded.
+HPIXMAP GDIjpegRoundTrip(HPIXMAP pixmap);
 
 // The kind 5 picture of a pixmap of 1, 2, 4, 8 bits (4 bits are widened to 8,
 // and true colour reduced to the standard palette first); false when refused.

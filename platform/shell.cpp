@@ -10,6 +10,7 @@
 #include "core/textcatalog.h"
 #include "core/texts.h"
 #include "os/message.h"
+#include "platform/msgbox.h"
 #include "platform/services.h"
 
 namespace {
@@ -21,13 +22,6 @@ APPstartupRecord& record()
 }
 
 uint32_t closeMessage = 0, fileNameOk = 0;
-
-std::string utf8Of(const strxxx& s)
-{
-    str255 copy(s);
-    copy.convertCharset(STRtagOs);
-    return TXTosToUtf8(std::string(reinterpret_cast<const char*>(copy.chars()), size_t(copy.length())));
-}
 
 }  // namespace
 
@@ -117,26 +111,9 @@ bool APPmessageBox(const strxxx& text, const strxxx& caption, int kind, int icon
 {
     const SHELLboxes& b = PLATserviceTable().boxes;
     bool server = APPserverMode() || APPcommandLineHasServerSwitch(APPstartup().commandLine);
-    if (server && EVLOGisOpen()) {
-        // As the box layer logs a box nobody can see: the head text, the message, the answer
-        // (Yes for the question boxes).
-        str255 head, answer;
-        RESloadString(17291, head);
-        RESloadString(kind == 0 ? 709 : 3269, answer);
-        EVLOGreport(1, 1, kind == 0 ? 0xC0000064u : kind == 1 ? 0xC0000065u : 0xC0000066u, &head, &text, &answer);
-        return kind != 0;
-    }
     if (!server && b.messageBox)
         return b.messageBox(text, caption, kind, icon);
-    std::string line = utf8Of(caption);
-    if (!line.empty())
-        line += ": ";
-    line += utf8Of(text);
-    for (char& c : line)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    std::fprintf(stderr, "%s\n", line.c_str());
-    return server && kind != 0;
+    return WNDmessageBox(kind, caption, 0, text, icon ? 1 : 0, 0, 0);
 }
 
 bool APPcommandMessageBox(const strxxx& text, int kind, int icon)

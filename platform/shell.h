@@ -59,7 +59,7 @@ struct APPswitches {
     bool popup = false;       // "/B"
     bool keepEdges = false;   // "/N"
     bool printOnly = false;   // "/PP"
-    int printerTracking = 0;  // 2 in server mode
+    int printerTracking = 1;  // 0 ignore, 1 ask, 2 follow (server mode) a new default printer
 };
 APPswitches& APPswitchState();
 bool APPserverMode();
@@ -84,9 +84,10 @@ std::string APPswitchOf(const APPword& word);
 // Whether the command line holds "/SVR", for the steps before the initialisation.
 bool APPcommandLineHasServerSwitch(const std::string& commandLine);
 
-// Shows a message box through the box layer (SHELLboxes). Without one: in server mode the event
-// is logged (as the box layer logs it), otherwise the text goes to stderr as one line. Kinds and
-// icons as SHELLboxes; true only for Yes.
+// Shows a message box through the box layer (SHELLboxes) when one is there and the program is no
+// server, else through the platform's own box (WNDmessageBox, msgbox.h: logged in server mode, a
+// window on the X11 display, a line on stderr on the headless display). Kinds and icons as
+// SHELLboxes; true only for Yes.
 bool APPmessageBox(const strxxx& text, const strxxx& caption, int kind, int icon);
 // The kernel's message box: the standard box without a caption.
 bool APPcommandMessageBox(const strxxx& text, int kind, int icon);

@@ -11,6 +11,7 @@
 #include "os/input.h"
 #include "platform/errnums.h"
 #include "platform/frame.h"
+#include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wndpaint.h"
@@ -247,8 +248,8 @@ void onPosChanging(xwnd* o, intptr_t lp)
         pos->flags &= ~os::swp::showWindow;
         pos->flags |= os::swp::hideWindow;
     }
-    if (o->minimised && SVCask(plat().frame.windowBarShown, false))
-        SVCtell(plat().frame.placeMinimised, o, *pos);
+    if (o->minimised && WNDbarPosition() != WNDbarOff)
+        WNDbarPlaceMinimised(o, *pos);
     int32_t w = 0, h = 0;
     if (!(pos->flags & os::swp::noSize) && o->rootField &&
         SVCask(plat().fields.minimumSize, false, o->rootField, w, h)) {
@@ -382,7 +383,7 @@ intptr_t onKey(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp
     }
     case os::msg::character:
     case os::msg::sysChar:
-        if (wp == '\r' && o->minimised && !SVCask(plat().frame.windowBarShown, false)) {
+        if (wp == '\r' && o->minimised && !WNDbarPosition() != WNDbarOff) {
             os::msgPost(win, os::msg::sysCommand, os::sc::restore, 0);
             return 0;
         }
@@ -439,6 +440,14 @@ intptr_t objectMessage(xwnd* o, os::Win win, uint32_t message, uintptr_t wp, int
     case msg::getMinMaxInfo: onMinMax(o, win, message, wp, lp); return 0;
     case msg::queryDragIcon: return o->iconHandle;  // the icon shown while the window is dragged
     case msg::windowPosChanging: onPosChanging(o, lp); return 0;
+    case msg::windowPosChanged: {
+        intptr_t r = winDefProc(win, message, wp, lp);
+        // A window shown or hidden enters or leaves the window bar.
+        if (const auto* pos = reinterpret_cast<const os::WinPos*>(lp);
+            pos && (pos->flags & (os::swp::showWindow | os::swp::hideWindow)))
+            WNDbarRebuild(true);
+        return r;
+    }
     case msg::inputLangChange: SVCtell(plat().exec.notifyTasks, TASKnoteInputLanguage); return 0;
     case msg::ncMouseMove:
         SVCtell(plat().frame.toolTip);
@@ -571,7 +580,7 @@ std::vector<WOBmenuLine> WOBsystemMenuNow(os::Win win)
     os::Placement p;
     os::Rect r;
     bool placed = os::winGetPlacement(win, p) && os::winRectInParent(win, r);
-    bool barShown = SVCask(plat().frame.windowBarShown, false);
+    bool barShown = WNDbarPosition() != WNDbarOff;
     for (WOBmenuLine& line : lines) {
         switch (line.command) {
         case os::sc::restore: line.enabled = iconic || zoomed || (placed && p.normal != r); break;

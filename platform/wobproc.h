@@ -29,6 +29,7 @@ struct WOBmenuLine {
     uint32_t command = 0;
     std::string text;
     bool enabled = true;
+    bool checked = false;
 };
 
 intptr_t WOBwindowProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp);

@@ -10,6 +10,8 @@
 #include "core/errors.h"
 #include "core/services.h"
 #include "os/input.h"
+#include "platform/displaysettings.h"
+#include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wobproc.h"
@@ -46,7 +48,11 @@ int32_t rootKind(const xwnd* o) { return o->rootField && plat().fields.kind ? pl
 
 bool isToolbarRoot(const xwnd* o) { return rootKind(o) == XWNDtoolbarKind; }
 
-void listChanged() { SVCtell(plat().windows.listChanged); }
+void listChanged()
+{
+    WNDbarRebuild(true);  // the window bar follows the window list
+    SVCtell(plat().windows.listChanged);
+}
 
 void unlink(xwnd* o)
 {
@@ -439,7 +445,10 @@ void XWNDdestroy(xwnd* o)
     }
     o->window = 0;
     if (o->iconHandle) {
-        SVCtell(plat().windows.releaseWindowIcon, o->iconHandle);
+        if (plat().windows.releaseWindowIcon)
+            plat().windows.releaseWindowIcon(o->iconHandle);
+        else if (!plat().windows.windowIcon)
+            ICNreleaseWindowIcon(os::Handle(o->iconHandle));  // one of the platform's own cache
         o->iconHandle = 0;
     }
     if (frameWindow()) {

@@ -13,6 +13,8 @@
 #include "os/display.h"
 #include "os/input.h"
 #include "os/update.h"
+#include "platform/displaysettings.h"
+#include "platform/framebar.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/wndpaint.h"
@@ -28,7 +30,11 @@ int frameKind(uint16_t kind) { return kind & 0xF; }
 
 bool isPalette(uint16_t kind) { return frameKind(kind) == 4 || frameKind(kind) == 6; }
 
-void listChanged() { SVCtell(plat().windows.listChanged); }
+void listChanged()
+{
+    WNDbarRebuild(true);  // the window bar follows the window list
+    SVCtell(plat().windows.listChanged);
+}
 
 int32_t rootKind(const xwnd* o) { return o->rootField && plat().fields.kind ? plat().fields.kind(o->rootField) : 0; }
 
@@ -277,15 +283,16 @@ void XWNDsetIcon(xwnd* o, int32_t iconId)
         return;
     o->iconId = iconId;
     const SHELLwindows& w = plat().windows;
-    if (!w.windowIcon)
-        return;
     void* library = o->rootField && plat().fields.libraryOf ? plat().fields.libraryOf(o->rootField) : nullptr;
     intptr_t previous = o->iconHandle;
-    o->iconHandle = w.windowIcon(iconId, library);
+    // The window layer's icons when it is there, else the platform's own cache.
+    o->iconHandle = w.windowIcon ? w.windowIcon(iconId, library) : intptr_t(ICNwindowIcon(iconId, library, false));
     if (o->window)
         os::msgSend(o->window, os::msg::setIcon, 0, o->iconHandle);
-    if (previous)
+    if (previous && w.windowIcon)
         SVCtell(w.releaseWindowIcon, previous);
+    else if (previous)
+        ICNreleaseWindowIcon(os::Handle(previous));
 }
 
 // ---- showing and states

@@ -598,6 +598,8 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
     if (c == 0 || !loadColumn(c, context))
         return;
     crbcol& d = cols_[c];
+    if (!byClass && assignPlainScalar(c, d, v, keepSubtype))
+        return;
     fldvalbuf tmp;
     tmp.assign(v);
     if (byClass && assignByClass(*this, c, d, v, tmp, context))
@@ -659,6 +661,30 @@ void crb::assignCol(int c, fldval& v, bool raw, bool byClass, bool keepSubtype, 
     vals_[c].take(tmp);
     d.state &= static_cast<std::uint8_t>(~crbRaw);
     markChanged(c);
+}
+
+bool crb::assignPlainScalar(int c, crbcol& d, const fldval& v, bool keepSubtype)
+{
+    // What the conversion and fitting of assignCol leave for an inline integer or number that is
+    // already of the column's kind, without the work copy: the one case every loop's variable
+    // takes.
+    std::int32_t i;
+    double x;
+    int subtype;
+    fldval& col = vals_[c];
+    if ((d.type == fftInteger && d.subtype == 0) || d.type == fftNumber) {
+        if (v.plainInteger(i))
+            col.setLong(i);
+        else if (d.type == fftNumber && v.plainNumber(x, subtype) && subtype == d.subtype) {
+            const int places = d.subtype & 31;
+            col.setNum(keepSubtype || places == 24 ? x : roundToPlaces(x, places), d.subtype);
+        } else
+            return false;
+    } else
+        return false;
+    d.state &= static_cast<std::uint8_t>(~crbRaw);
+    markChanged(c);
+    return true;
 }
 
 std::int32_t crb::getLong(int c)

@@ -98,6 +98,18 @@ public:
     std::int32_t loadedDataSize(int c);
     bool isPartial(int c) const { return c >= 1 && c <= n_ && (cols_[c].state & crbPartial); }
     const crbcol* column(int c) const { return c >= 1 && c <= n_ ? &cols_[c] : nullptr; }
+    // The value of an integer or number column as getFieldVal gives it, when there is nothing to
+    // do first (taken from the row and unpacked, no calculated columns, in step with the row);
+    // null otherwise.
+    const fldval* loadedScalar(int c) const
+    {
+        if (c < 1 || c > n_ || calcColumns_ || (fileClass_ && !inSync_))
+            return nullptr;
+        const crbcol& d = cols_[c];
+        if (d.notLoaded || (d.state & crbRaw) || (d.type != fftInteger && d.type != fftNumber))
+            return nullptr;
+        return &vals_[c];
+    }
 
     // ---- reading and writing columns (negative numbers: hidden columns) -------------------
     // The buffer's own value of column c (null for c < 1).
@@ -262,6 +274,9 @@ public:
     void trimToEnd();
 
 protected:
+    // assignCol's road for a plain integer or number into a column of its kind: false, nothing
+    // done, for anything else.
+    bool assignPlainScalar(int c, crbcol& d, const fldval& v, bool keepSubtype);
     // A buffer with no definition (for derived classes).
     crb();
     // Release everything the buffer owns; the tag stays.

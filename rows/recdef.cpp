@@ -475,7 +475,7 @@ int RECDEFgetColumnAttr(recdef& def, int n, int& flags)
     return static_cast<int>(word & 0x7FFF);
 }
 
-void RECDEFsetColumnAttr(recdef& def, int n, int number, int flags)
+void RECDEFsetColumnParam(recdef& def, int n, int number, int flags)
 {
     if (n < 1 || def.builtin)
         return;
@@ -491,7 +491,7 @@ void RECDEFsetColumnAttr(recdef& def, int n, int number, int flags)
             int f = 0;
             int x = RECDEFgetColumnAttr(def, k, f);
             if (x > old && !(f & 2))
-                RECDEFsetColumnAttr(def, k, x - 1, f);
+                RECDEFsetColumnParam(def, k, x - 1, f);
         }
         int highest = 0;
         for (int k = 1; k <= count; ++k) {
@@ -708,7 +708,7 @@ void RECDEFclearColumn(recdef& def, int n)
         return;
     int flags = 0;
     RECDEFgetColumnAttr(def, n, flags);
-    RECDEFsetColumnAttr(def, n, 0, flags);
+    RECDEFsetColumnParam(def, n, 0, flags);
     RECDEFsetColumnName(def, n, str15());
     def.columns->blankRow(n);
     def.changed = 1;

@@ -118,7 +118,7 @@ FVALREF* RECDEFgetColumnSource(recdef& def, int n, void* context);
 void RECDEFsetColumnSourceName(recdef& def, int n, const strxxx& name);
 void RECDEFsetColumnSource(recdef& def, int n, const FVALREF* ref);
 int RECDEFgetColumnAttr(recdef& def, int n, int& flags);
-void RECDEFsetColumnAttr(recdef& def, int n, int number, int flags);
+void RECDEFsetColumnParam(recdef& def, int n, int number, int flags);
 void RECDEFfindLastParamColumn(recdef& def);
 void RECDEFgetColumnCalc(recdef& def, int n, fldval& out);
 bool RECDEFgetColumnData(recdef& def, int n, handle& out, int& kind);

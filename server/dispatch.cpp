@@ -24,7 +24,10 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/errnums.h"
+#include "server/formrequests.h"
 #include "server/htmlrequest.h"
+#include "server/remoteform.h"
+#include "server/rtrequest.h"
 #include "server/websvc.h"
 #include "server/pool.h"
 #include "server/server.h"
@@ -44,83 +47,32 @@ str80 shortTextOf(const std::string& s)
     return t;
 }
 
-void sendErrorText(srvrequest& request, const std::string& text)
+}  // namespace
+
+void RTsendErrorText(srvrequest& request, const std::string& text)
 {
     // A page request's error reads as a status reply, so that a browser shows it as a page.
     std::string reply = request.type == SRVmessHTML ? "503 " + text : text;
     RTsend(request, SRVmessError, reply.data(), reply.size());
 }
 
-void sendErrorNumber(srvrequest& request, int number)
+void RTsendErrorNumber(srvrequest& request, int number)
 {
     str255 t;
     RESloadString(number, t);
-    sendErrorText(request, plain(t));
+    RTsendErrorText(request, plain(t));
 }
 
-// The thread's pending error text (a task's refusal, say), or the text of the number.
-void sendPendingError(srvrequest& request, int fallback)
+void RTsendPendingError(srvrequest& request, int fallback)
 {
     str255 t;
     if (TASKerrorText(t) && !t.isEmpty())
-        sendErrorText(request, plain(t));
+        RTsendErrorText(request, plain(t));
     else
-        sendErrorNumber(request, fallback);
+        RTsendErrorNumber(request, fallback);
 }
 
-// The request's row list: the rows read top down.
-class requestlist {
-public:
-    // Reads the payload; false with the list error's number.
-    bool read(const srvrequest& request, int& error)
-    {
-        error = 0;
-        if (!request.payload || request.payloadLength == 0)
-            return true;
-        list_.reset(qlist::qlistFromData(request.payload, int32_t(request.payloadLength), false, nullptr, error));
-        if (!list_ || error) {
-            if (!error)
-                error = 1;
-            list_.reset();
-            return false;
-        }
-        return true;
-    }
-    int32_t rows() const { return list_ ? list_->rowCount() : 0; }
-    int columns() const { return list_ ? list_->colCnt() : 0; }
-    int32_t integer(int32_t row, int col)
-    {
-        if (col > columns())
-            return 0;
-        fldvalbuf v;
-        list_->getColVal(row, col, 127, 0, v);
-        bool ok = false;
-        int32_t n = v.getLongConv(ok);
-        return ok ? n : 0;
-    }
-    std::string text(int32_t row, int col)
-    {
-        if (col > columns())
-            return {};
-        fldvalbuf v;
-        list_->getColVal(row, col, 127, 0, v);
-        str255 t;
-        v.getChar(t);
-        return plain(t);
-    }
-    int32_t kind(int32_t row) { return integer(row, RTcolKind); }
-    // The first row of a kind (0: none).
-    int32_t find(int32_t kind)
-    {
-        for (int32_t r = 1; r <= rows(); ++r)
-            if (this->kind(r) == kind)
-                return r;
-        return 0;
-    }
-
-private:
-    std::unique_ptr<qlist> list_;
-};
+namespace {
 
 // Compares without stopping at the first difference, so that the time taken tells nothing.
 bool sameToken(const std::string& given, const str80& token)
@@ -132,8 +84,9 @@ bool sameToken(const std::string& given, const str80& token)
     return difference == 0 && !expected.empty();
 }
 
-// The task that request row 1 names, with its session token, marked busy; null when there is none.
-remotetaskinst* namedTask(requestlist& rows)
+}  // namespace
+
+remotetaskinst* RTnamedTask(RTrows& rows)
 {
     int32_t row = rows.find(RTrowTask);
     if (!row)
@@ -150,51 +103,21 @@ remotetaskinst* namedTask(requestlist& rows)
     return task;
 }
 
-// The reply list of a connect: rows of kind 1 (the task) and 2, then the font table, the icons,
-// the style table, the form and the controls. Those five come with the remote forms and the
-// window classes; until then they are there, of their kinds, with nothing in them.
-void sendConnectReply(srvrequest& request, remotetaskinst& task, uint16_t type, int32_t clientVersion)
+namespace {
+
+// The reply of a connect: rows of kinds 1 to 7 (the task, the form the connect opened, the
+// controls), then what the form has pending.
+void sendConnectReply(srvrequest& request, remotetaskinst& task, forminst* form, uint16_t type, int32_t clientVersion)
 {
-    static const LSTcolumnDesc columns[] = {{fftInteger, 0, 0, 0}, {fftInteger, 0, 0, 0}, {fftInteger, 0, 0, 0},
-                                            {fftInteger, 0, 0, 0}, {fftChar, 0, 255, 0},  {fftInteger, 0, 0, 0},
-                                            {fftEmpty, 0, 0, 0}};
-    std::unique_ptr<qlist> list(qlist::newFromDef(columns));
-    if (!list)
-        ERRoutOfMemory("REMOTE", __LINE__);
-    auto put = [&](int32_t row, int col, int32_t n) {
-        fldvalbuf v;
-        v.setLong(n);
-        list->putColVal(row, col, v);
-    };
-    int32_t row = 0;
-    list->addRow(&row);
-    put(row, RTcolKind, RTrowTask);
-    put(row, RTcolTaskId, task.taskId);
-    put(row, RTcolTaskSerial, int32_t(task.serial));
-    put(row, RTcolStateCounter, task.counters[0]);
-    fldvalbuf token;
-    token.setChar(task.connectionId(), 0);
-    list->putColVal(row, RTcolToken, token);
-    put(row, RTcolFlags, 1);
-    list->addRow(&row);
-    put(row, RTcolKind, RTrowPlaceholder);
-    put(row, RTcolTaskId, 0);
-    put(row, RTcolTaskSerial, 0);
-    int32_t formRow = clientVersion >= RTformRowVersion ? RTrowFormData : RTrowForm;
-    for (int32_t kind : {int32_t(RTrowFontTable), int32_t(RTrowIcons), int32_t(RTrowStyleTable), formRow,
-                         int32_t(RTrowControls)}) {
-        list->addRow(&row);
-        put(row, RTcolKind, kind);
+    auto reply = FORMnewReplyList();
+    RTformLeadRows(*reply, task, form, clientVersion, true);
+    if (form && FORMisLive(form, form->serial)) {
+        form->reply->current = reply.get();
+        FORMpendingRows(*form);
+        if (FORMisLive(form, form->serial))
+            form->reply->current = nullptr;
     }
-    int32_t size = list->packedSize(false);
-    std::vector<unsigned char> bytes;
-    try {
-        bytes.resize(size_t(size));
-    } catch (const std::bad_alloc&) {
-        ERRoutOfMemory("REMOTE", __LINE__);
-    }
-    list->packInto(bytes.data(), false);
-    RTsend(request, type, bytes.data(), bytes.size());
+    RTsendList(request, type, *reply);
 }
 
 // Closes a task now, unless a request for it still runs (then at that request's end).
@@ -202,6 +125,7 @@ void closeTask(remotetaskinst* task)
 {
     if (!task || !INSTisValid(task, task->serial))
         return;
+    RTforgetTask(*task);
     task->inRequest = 0;
     task->close(true);
 }
@@ -247,8 +171,8 @@ remotetaskinst* newTask(srvrequest& request, const CLASSREF& cls, fldval& parame
 }
 
 // The parameter list of a connect: one row, a character column per parameter row.
-std::unique_ptr<qlist> parameterList(requestlist& rows, std::string& library, std::string& className,
-                                     std::string& windowHandle)
+std::unique_ptr<qlist> parameterList(RTrows& rows, std::string& library, std::string& className,
+                                     std::string& windowHandle, std::string& platform)
 {
     auto list = std::make_unique<qlist>();
     list->addRow();
@@ -262,6 +186,8 @@ std::unique_ptr<qlist> parameterList(requestlist& rows, std::string& library, st
             className = value;
         else if (name == "wndinst")
             windowHandle = value;
+        else if (name == "ZarvoPlatform")
+            platform = value;
         fftdesc character{fftChar, 0, RECDEFmaxLength / 10};
         str255 columnName;
         columnName.set(name.data(), int(std::min<size_t>(name.size(), 255)), STRtagNeutral);
@@ -288,8 +214,9 @@ bool plainName(const std::string& name)
     return name.find("..") == std::string::npos;
 }
 
-// The remote task class of that name in the open library of that name.
-bool findRemoteClass(const std::string& libraryName, const std::string& className, CLASSREF& out)
+}  // namespace
+
+bool RTfindClass(const std::string& libraryName, const std::string& className, int kind, CLASSREF& out)
 {
     if (!plainName(libraryName) || !plainName(className))
         return false;
@@ -297,13 +224,28 @@ bool findRemoteClass(const std::string& libraryName, const std::string& classNam
     name.set(libraryName.data(), int(std::min<size_t>(libraryName.size(), 255)), STRtagNeutral);
     libfile* library = APPlibFindByName(name, false, nullptr);
     int32_t number = 0;
-    int kind = 0;
+    int found = 0;
     name.set(className.data(), int(std::min<size_t>(className.size(), 255)), STRtagNeutral);
-    if (!library || !library->findClassByName(name, number, kind, true, true) || kind != INSTkindRemoteTask)
+    if (!library || !library->findClassByName(name, number, found, true, true) || found != kind)
         return false;
     out = CLASSREF{static_cast<tqappfile*>(library), number};
     return true;
 }
+
+void RTsendList(srvrequest& request, uint16_t type, qlist& list)
+{
+    int32_t size = list.packedSize(false);
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        ERRoutOfMemory("REMOTE", __LINE__);
+    }
+    list.packInto(bytes.data(), false);
+    RTsend(request, type, bytes.data(), bytes.size());
+}
+
+namespace {
 
 // The window handle registry: handles are counted, so a number names a window only while it
 // is registered, and no number is ever taken for an address.
@@ -326,59 +268,105 @@ void linkWindow(uint32_t handle, const remotetaskinst& task)
     }
 }
 
-void disconnect(srvrequest& request, requestlist& rows, bool reconnect)
+void disconnect(srvrequest& request, RTrows& rows, bool reconnect)
 {
-    remotetaskinst* task = namedTask(rows);
+    remotetaskinst* task = RTnamedTask(rows);
     if (!task) {
         if (!reconnect)
-            sendErrorNumber(request, RTtextNoTask);
+            RTsendErrorNumber(request, RTtextNoTask);
         return;
     }
     task->inRequest = 1;
+    uint32_t serial = task->serial;
+    // The client's last changes, then its forms close.
+    for (int32_t r = 1; r <= rows.rows(); ++r) {
+        int32_t kind = rows.kind(r);
+        if (kind == FORMrowVariable || kind == 19 || kind == 32 || kind == 33)
+            RTapplyVariableRow(*task, rows, r);
+    }
+    if (!INSTisValid(task, serial))
+        return;
     if (!reconnect) {
         RTsend(request, SRVmessRDisconnect, nullptr, 0);
+        FORMcloseAll(*task);
         closeTask(task);
         return;
     }
+    FORMcloseAll(*task);
+    if (!INSTisValid(task, serial))
+        return;
     task->inRequest = 0;
     if (task->closePending)
         closeTask(task);
 }
 
-void connect(srvrequest& request, requestlist& rows, bool reconnect)
+void connect(srvrequest& request, RTrows& rows, bool reconnect)
 {
     remotetaskinst* old = nullptr;
     if (reconnect) {
-        old = namedTask(rows);
+        old = RTnamedTask(rows);
         disconnect(request, rows, true);
         if (old && !INSTisValid(old, old->serial))
             old = nullptr;
     }
-    std::string libraryName, className, windowHandle;
-    std::unique_ptr<qlist> parameters = parameterList(rows, libraryName, className, windowHandle);
+    std::string libraryName, className, windowHandle, platform;
+    std::unique_ptr<qlist> parameters = parameterList(rows, libraryName, className, windowHandle, platform);
     int32_t optionRow = rows.find(RTrowClientOption);
     remotetaskinst* task = old;
+    // A remote form class names its task class; the form opens once the task is made.
+    CLASSREF formClass{};
+    bool withForm = false;
     if (!task) {
         CLASSREF cls{};
-        if (!findRemoteClass(libraryName, className, cls)) {
-            sendErrorNumber(request, RTtextNoClass);
-            return;
+        if (!RTfindClass(libraryName, className, INSTkindRemoteTask, cls)) {
+            libfile* owner = nullptr;
+            int32_t taskClass = 0;
+            withForm = RTfindClass(libraryName, className, INSTkindRemoteForm, formClass) &&
+                       formClass.library->getTaskClass(formClass.number, owner, taskClass) && owner &&
+                       static_cast<tqappfile*>(owner)->getClassKind(taskClass) == INSTkindRemoteTask;
+            if (!withForm) {
+                RTsendErrorNumber(request, RTtextNoClass);
+                return;
+            }
+            cls = CLASSREF{static_cast<tqappfile*>(owner), taskClass};
         }
+        auto* copy = new qlist();
+        if (copy->copyFrom(*parameters) != 0)
+            ERRoutOfMemory("REMOTE", __LINE__);
         fldvalbuf list;
-        list.setList(parameters.release(), true, true);
+        list.setList(copy, true, true);
         task = newTask(request, cls, list);
         if (!task) {
-            sendPendingError(request, RTtextNoClass);
+            RTsendPendingError(request, RTtextNoClass);
             return;
         }
     }
+    uint32_t serial = task->serial;
     task->clientFlag = optionRow && rows.integer(optionRow, 2) == 1 ? 1 : 0;
+    RTsetClientPlatform(*task, platform.empty() ? 0 : platform.front(), !platform.empty() && platform.back() == 'U');
     if (!windowHandle.empty() && RTwindowFind(request, windowHandle))
         linkWindow(uint32_t(std::stoul(windowHandle)), *task);
     int32_t taskRow = rows.find(RTrowTask);
     int32_t clientVersion = taskRow ? rows.integer(taskRow, RTcolClientVersion) : 0;
-    sendConnectReply(request, *task, reconnect ? SRVmessRReConnect : SRVmessRConnect, clientVersion);
-    if (INSTisValid(task, task->serial)) {
+    forminst* form = nullptr;
+    if (withForm) {
+        auto reply = FORMnewReplyList();
+        fldvalbuf list;
+        list.setList(parameters.release(), true, true);
+        int made = FORMcreate(formClass, *task, &list, reply.get(), form);
+        if (!INSTisValid(task, serial)) {
+            RTsendPendingError(request, RTtextNoTask);
+            return;
+        }
+        if (made || !form) {
+            RTsendPendingError(request, made == FORMtextTableFull ? int(FORMtextTableFull) : int(RTtextFormFailed));
+            closeTask(task);
+            return;
+        }
+        FORMsetCurrent(*task, form);
+    }
+    sendConnectReply(request, *task, form, reconnect ? SRVmessRReConnect : SRVmessRConnect, clientVersion);
+    if (INSTisValid(task, serial)) {
         task->busy = 0;
         task->lastRequestTicks = TIMEticks();
     }
@@ -392,7 +380,7 @@ void htmlRequest(srvrequest& request)
     size_t length = request.payloadLength;
     std::unique_ptr<qlist> uploads;
     if (int error = query ? RTreadUpload(query, length, uploads) : 0) {
-        sendErrorNumber(request, error);
+        RTsendErrorNumber(request, error);
         return;
     }
     // The files are the reader's own: deleted however the request ends.
@@ -404,7 +392,7 @@ void htmlRequest(srvrequest& request)
     auto parameters = std::make_unique<qlist>();
     RTqueryinfo info;
     if (int error = RTbuildParameters(RTsplitQuery(query, query ? length : 0), *parameters, info)) {
-        sendErrorNumber(request, error);
+        RTsendErrorNumber(request, error);
         return;
     }
     if (uploads) {
@@ -424,19 +412,19 @@ void htmlRequest(srvrequest& request)
     remotetaskinst* task = nullptr;
     if (!info.hasConnectionId) {
         CLASSREF cls{};
-        if (!findRemoteClass(info.library, info.className, cls)) {
-            sendErrorNumber(request, RTtextNoClass);
+        if (!RTfindClass(info.library, info.className, INSTkindRemoteTask, cls)) {
+            RTsendErrorNumber(request, RTtextNoClass);
             return;
         }
         task = newTask(request, cls, list, &reply);
         if (!task) {
-            sendPendingError(request, RTtextNoClass);
+            RTsendPendingError(request, RTtextNoClass);
             return;
         }
     } else {
         task = TASKfindByConnectionId(shortTextOf(info.connectionId));
         if (!task) {
-            sendErrorNumber(request, RTtextNoTask);
+            RTsendErrorNumber(request, RTtextNoTask);
             return;
         }
         uint32_t serial = task->serial;
@@ -445,13 +433,13 @@ void htmlRequest(srvrequest& request)
         str255 text;
         bool handled = TASKsendEvent2(task, list, reply, text);
         if (!INSTisValid(task, serial)) {
-            sendPendingError(request, RTtextNoTask);
+            RTsendPendingError(request, RTtextNoTask);
             return;
         }
         task->inRequest = 0;
         if (!handled) {
             task->busy = 0;
-            sendErrorText(request, plain(text));
+            RTsendErrorText(request, plain(text));
             return;
         }
     }
@@ -578,7 +566,7 @@ void RTdispatch(srvrequest& request)
 {
     RTtrace(request.type, request.payloadLength);
     uint16_t type = request.type;
-    requestlist rows;
+    RTrows rows;
     if (type != SRVmessHTML && type != SRVmessRequestLoadStats && type != SRVmessWebServicePost) {
         int error = 0;
         if (!rows.read(request, error)) {
@@ -589,7 +577,7 @@ void RTdispatch(srvrequest& request)
             size_t at = t.find('$');
             if (at != std::string::npos)
                 t.replace(at, 1, plain(errorText));
-            sendErrorText(request, t);
+            RTsendErrorText(request, t);
             return;
         }
     }
@@ -600,11 +588,18 @@ void RTdispatch(srvrequest& request)
     case SRVmessDisconnect: disconnect(request, rows, false); break;
     case SRVmessRequestLoadStats: loadStatistics(request); break;
     case SRVmessHTML: htmlRequest(request); break;
+    case SRVmessEvent:
+    case SRVmessMethod:
+    case SRVmessMethodError: RTeventRequest(request, rows); break;
+    case SRVmessOpenAnotherForm: RTopenFormRequest(request, rows, false); break;
+    case SRVmessOpenSubform: RTopenFormRequest(request, rows, true); break;
+    case SRVmessDownloadControl: RTdownloadControl(request, rows); break;
+    case SRVmessDebug: RTdebugRequest(request, rows); break;
     case SRVmessWebServicePost: SRVwebServicePost(request); break;
     // Nothing handles the closing of a subform; the client still gets its one reply.
     case SRVmessCloseSubform: RTsend(request, SRVmessRCloseSubform, nullptr, 0); break;
     // Requests this server does not serve: an error reply rather than a connection left waiting.
-    default: sendErrorNumber(request, TASKtextNotHandled); break;
+    default: RTsendErrorNumber(request, TASKtextNotHandled); break;
     }
 }
 

@@ -6,13 +6,16 @@
 #include "exec/assigncommands.h"
 #include "exec/services.h"
 #include "platform/frame.h"
+#include "notation/services.h"
 #include "platform/services.h"
 #include "server/dispatch.h"
 #include "server/polling.h"
 #include "server/pool.h"
+#include "server/remoteform.h"
 #include "server/server.h"
 #include "server/tracelog.h"
 #include "server/workers.h"
+#include "server/wslog.h"
 
 namespace {
 
@@ -40,6 +43,7 @@ void stopServers()
 {
     POOLdestroy();
     SRVshutdownAll();
+    SRVcloseWebServiceLog();
     POLLstop();
     DBGsetTraceEnabled(false);
 }
@@ -109,6 +113,10 @@ void SRVprovideServices()
     exec.shell.replyRequest = replyRequest;
     SRVfillPoolCalls(exec.calls);
     EXECsetServices(std::move(exec));
+
+    NOTservices notation = NOTserviceTable();
+    notation.remoteFormAttribute = FORMnotationAttribute;
+    NOTsetServices(std::move(notation));
 
     POOLregisterCommands();
 }

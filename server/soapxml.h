@@ -61,10 +61,20 @@ struct SRVwsoperation {
     // id names.
     int connection = 1;
 };
+// A problem found while the service was built from its classes: the text's number, the class,
+// the method and what the text names (the method's name, or the parameter limit). The operation
+// concerned is left out; the build goes on.
+struct SRVwserror {
+    int text = 0;
+    std::int32_t classNumber = 0;
+    std::string method;
+    std::string detail;
+};
 struct SRVwsservice {
     std::string library;
     std::string name;
     std::vector<SRVwsoperation> operations;
+    std::vector<SRVwserror> errors;
     std::int32_t taskClass = 0;  // the remote task class that runs the operations
     // The service's target namespace: "urn:" library ":" service.
     std::string targetNamespace() const { return "urn:" + library + ":" + name; }

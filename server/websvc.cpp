@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "core/errors.h"
@@ -21,6 +22,7 @@
 #include "server/errnums.h"
 #include "server/http.h"
 #include "server/server.h"
+#include "server/wslog.h"
 #include "values/fldval.h"
 
 namespace {
@@ -51,7 +53,8 @@ bool endsWithWsdl(const std::string& s)
     return tail == ".WSDL";
 }
 
-// The operations one class publishes, appended (names already there are not taken twice).
+// The operations one class publishes, appended. A name published already by a nearer class, and
+// a method that cannot be described, become errors of the service.
 void addOperations(tqappfile& library, int32_t number, SRVwsservice& out)
 {
     int error = 0;
@@ -63,34 +66,56 @@ void addOperations(tqappfile& library, int32_t number, SRVwsservice& out)
         str255 name;
         format.getMethodName(0, m, name);
         std::string method = plain(name);
-        if (method.size() < 2 || method[0] != '$' || format.getPublicationKind(0, m, false) == 0)
+        int kind = format.getPublicationKind(0, m, false);
+        if (method.size() < 2 || method[0] != '$' || kind == 0)
             continue;
+        auto problem = [&](int text, const std::string& detail) {
+            out.errors.push_back(SRVwserror{text, number, method, detail});
+        };
         SRVwsoperation op;
         op.name = method.substr(1);
-        int kind = format.getPublicationKind(0, m, false);
         op.connection = kind >= 1 && kind <= 3 ? kind : 1;
         bool taken = false;
         for (const SRVwsoperation& o : out.operations)
             taken = taken || o.name == op.name;
-        if (taken)
+        if (taken) {
+            problem(SRVtextWsNameTaken, method);
             continue;
+        }
         format.setPosition(0, m);
+        // Return lines that disagree (or one without a calculation) leave the type unknown; a
+        // method without one returns nothing, described as text.
         fftdesc returned{};
-        if (format.getReturnType(returned) == 0)
+        int typeError = format.getReturnType(returned);
+        if (typeError == INSTerrReturnNoCalculation || typeError == INSTerrReturnTypesDiffer) {
+            problem(SRVtextWsNoReturnType, method);
+            continue;
+        }
+        if (typeError == 0 && returned.type)
             op.returnType = returned.type;
         INSTcode code;
         format.readCode(code, true);
+        bool described = true;
         if (recdef* variables = code.variables) {
             RECDEFfindLastParamColumn(*variables);
-            for (int c = 1; c <= variables->lastParamColumn; ++c) {
+            if (variables->lastParamColumn > SRVwsMaxParameters) {
+                problem(SRVtextWsTooManyParameters, std::to_string(SRVwsMaxParameters));
+                continue;
+            }
+            for (int c = 1; c <= variables->lastParamColumn && described; ++c) {
                 str255 parameter;
                 RECDEFgetColumnName(*variables, c, parameter);
                 fftdesc type{};
                 RECDEFgetColumnType(variables, c, type);
+                if (type.type == fftReference) {
+                    problem(SRVtextWsReferenceParameter, plain(parameter));
+                    described = false;
+                }
                 op.parameters.push_back(SRVwsparam{plain(parameter), type.type});
             }
         }
-        out.operations.push_back(std::move(op));
+        if (described)
+            out.operations.push_back(std::move(op));
     }
 }
 
@@ -205,10 +230,21 @@ bool runOperation(const CLASSREF& cls, const SRVwsoperation& operation, const st
     return ok;
 }
 
+// Sends a posted call's reply (type 28, or 29 for a fault) and logs the call when the log level
+// asks for it.
+void sendReply(srvrequest& request, bool fault, const std::string& reply)
+{
+    RTsend(request, fault ? SRVmessRWebServicePostFault : SRVmessRWebServicePost, reply.data(), reply.size());
+    if (SRVwsLogWanted(fault))
+        SRVlogWebServiceCall(fault, request.servicePath,
+                             std::string(reinterpret_cast<const char*>(request.payload),
+                                         request.payload ? request.payloadLength : 0),
+                             reply, request.clientAddress);
+}
+
 void sendFault(srvrequest& request, bool serverFault, const std::string& message)
 {
-    std::string envelope = SRVsoapFault(serverFault, message);
-    RTsend(request, SRVmessRWebServicePostFault, envelope.data(), envelope.size());
+    sendReply(request, true, SRVsoapFault(serverFault, message));
 }
 
 }  // namespace
@@ -264,6 +300,8 @@ int SRVwsServiceOf(tqappfile& library, const std::string& service, SRVwsservice&
         if (classChain(library, number, chain))
             for (int32_t cls : chain)
                 addOperations(library, cls, out);
+        else
+            out.errors.push_back(SRVwserror{SRVtextWsForeignSuperclass, number, {}, {}});
     }
     return found ? 0 : SRVtextNoService;
 }
@@ -286,22 +324,72 @@ std::string SRVwebServiceHttpReply(const std::uint8_t* bytes, std::size_t length
     return out;
 }
 
+namespace {
+
+std::mutex componentLock;
+SRVsoapcomponent& component()
+{
+    static auto* c = new SRVsoapcomponent(SRVbuiltinSoapComponent());
+    return *c;
+}
+
+// The fault of a component's failure text ("c:" in front blames the client).
+std::string componentFault(const std::string& message)
+{
+    bool client = message.rfind("c:", 0) == 0;
+    return SRVsoapFault(!client, client ? message.substr(2) : message);
+}
+
+}  // namespace
+
+void SRVsetSoapComponent(SRVsoapcomponent c)
+{
+    std::lock_guard<std::mutex> hold(componentLock);
+    component() = std::move(c);
+}
+
+SRVsoapcomponent SRVbuiltinSoapComponent()
+{
+    SRVsoapcomponent c;
+    c.parse = [](const char* body, std::size_t length, const SRVwsservice& service, SRVsoapcall& call) {
+        return SRVsoapParse(body, length, service, call);
+    };
+    c.buildResponse = [](const SRVwsservice& service, const SRVwsoperation& operation, const std::string& result,
+                         const std::string& connectionId, std::string& response) {
+        response = SRVsoapBuildResponse(service, operation, result, connectionId);
+        return std::string();
+    };
+    return c;
+}
+
 std::string SRVwsAnswer(const SRVwsservice& service, const char* body, std::size_t length, const SRVwsinvoke& invoke,
                         bool& fault)
 {
-    SRVsoapcall call;
-    std::string message = SRVsoapParse(body, length, service, call);
-    fault = true;
-    if (!message.empty()) {
-        bool client = message.rfind("c:", 0) == 0;
-        return SRVsoapFault(!client, client ? message.substr(2) : message);
+    SRVsoapcomponent soap;
+    {
+        std::lock_guard<std::mutex> hold(componentLock);
+        soap = component();
     }
+    fault = true;
+    if (!soap.parse || !soap.buildResponse)
+        return SRVsoapFault(false, textOf(SRVtextNoSoapComponent));
+    SRVsoapcall call;
+    std::string message = soap.parse(body, length, service, call);
+    if (!message.empty())
+        return componentFault(message);
+    // What the component gives is checked like anything from outside.
+    if (call.operation < 0 || size_t(call.operation) >= service.operations.size())
+        return SRVsoapFault(true, textOf(SRVtextSoapFailed));
     const SRVwsoperation& op = service.operations[size_t(call.operation)];
     std::string result, error, connectionId = call.connectionId;
     if (!invoke(service, op, call.values, connectionId, result, error))
         return SRVsoapFault(true, error);
+    std::string response;
+    message = soap.buildResponse(service, op, result, op.connection == 2 ? connectionId : std::string(), response);
+    if (!message.empty())
+        return componentFault(message);
     fault = false;
-    return SRVsoapBuildResponse(service, op, result, op.connection == 2 ? connectionId : std::string());
+    return response;
 }
 
 void SRVwebServicePost(srvrequest& request)
@@ -332,5 +420,5 @@ void SRVwebServicePost(srvrequest& request)
     bool fault = false;
     std::string reply = SRVwsAnswer(service, reinterpret_cast<const char*>(request.payload), request.payloadLength,
                                     invoke, fault);
-    RTsend(request, fault ? SRVmessRWebServicePostFault : SRVmessRWebServicePost, reply.data(), reply.size());
+    sendReply(request, fault, reply);
 }

@@ -23,11 +23,19 @@ enum : int {
     SRVtextNoService = 17248,         // the library publishes no service of that name
     SRVtextNotWsdl = 17251,           // a GET without ".WSDL"
     SRVtextServerFault = 17252,       // the reason phrase of a fault's status
+    SRVtextNoSoapComponent = 17258,   // there is no SOAP component
     SRVtextSoapFailed = 17259,        // the envelope could not be answered
     SRVtextWsNoTask = 8934,           // no task for the connection id
     SRVtextWsMethodFailed = 8936,     // the operation's method failed
     SRVtextWsOtherService = 8939,     // the connection id names a task of another service
+    SRVtextWsForeignSuperclass = 8938,  // a superclass lies in another library: nothing published
+    SRVtextWsTooManyParameters = 8944,  // more than SRVwsMaxParameters parameters
+    SRVtextWsNoReturnType = 8945,     // the method's return type cannot be read
+    SRVtextWsNameTaken = 8946,        // a superclass's method of a name already published
+    SRVtextWsReferenceParameter = 8950,  // a parameter that refers to a field
 };
+// The most parameters an operation takes.
+inline constexpr int SRVwsMaxParameters = 32;
 
 // Where a web service request goes. 0, or the text of what is wrong with the path; serverFault
 // tells which side a fault blames.
@@ -43,9 +51,11 @@ SRVwsroute SRVwsRoute(const std::string& path, bool posted);
 
 // The service of that name as the open library's remote task classes publish it: every method
 // of such a class and of its superclasses (nearest first, a name taken once) whose name begins
-// with "$" and whose publication kind is not 0, named without the "$". A class whose superclass
-// chain leaves the library publishes nothing. 0, or SRVtextNoServiceLibrary or
-// SRVtextNoService. Called holding the global lock.
+// with "$" and whose publication kind is not 0, named without the "$". What cannot be published
+// becomes an entry of the service's errors: a class whose superclass chain leaves the library
+// publishes nothing (8938), a superclass's method of a name already taken (8946), a method with
+// more than 32 parameters (8944), or with a field reference parameter (8950). 0, or
+// SRVtextNoServiceLibrary or SRVtextNoService. Called holding the global lock.
 int SRVwsFindService(const std::string& library, const std::string& service, SRVwsservice& out);
 // The same for a library in hand.
 int SRVwsServiceOf(tqappfile& library, const std::string& service, SRVwsservice& out);
@@ -61,8 +71,24 @@ using SRVwsinvoke = std::function<bool(const SRVwsservice& service, const SRVwso
                                        const std::vector<std::string>& values, std::string& connectionId,
                                        std::string& result, std::string& error)>;
 
-// Answers a posted envelope for the service: the response envelope, or a fault envelope (fault
-// set). invoke runs the operation.
+// The SOAP component: what reads a posted envelope ("$parse": the operation, its parameters and
+// the connection id into call; a text on failure) and writes the response ("$buildresp": the
+// envelope into response; a text on failure). A failure text that begins with "c:" blames the
+// client. The server's own reader and writer (soapxml.h) serve until another component is set;
+// without one (both members empty) every call is a client fault with text 17258.
+struct SRVsoapcomponent {
+    std::function<std::string(const char* body, std::size_t length, const SRVwsservice& service, SRVsoapcall& call)>
+        parse;
+    std::function<std::string(const SRVwsservice& service, const SRVwsoperation& operation, const std::string& result,
+                              const std::string& connectionId, std::string& response)>
+        buildResponse;
+};
+void SRVsetSoapComponent(SRVsoapcomponent component);
+// The server's own component.
+SRVsoapcomponent SRVbuiltinSoapComponent();
+
+// Answers a posted envelope for the service through the SOAP component: the response envelope,
+// or a fault envelope (fault set). invoke runs the operation.
 std::string SRVwsAnswer(const SRVwsservice& service, const char* body, std::size_t length, const SRVwsinvoke& invoke,
                         bool& fault);
 

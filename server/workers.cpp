@@ -8,6 +8,7 @@
 #include "core/services.h"
 #include "core/thread.h"
 #include "core/ticks.h"
+#include "datafile/threadctx.h"
 #include "exec/methodcall.h"
 #include "exec/tasks.h"
 #include "library/instance.h"
@@ -208,6 +209,9 @@ void srvworker::loop()
             thread->setWaiting(true);
             continue;
         }
+        // The worker's data manager record gets its transactions once, while the worker holds the
+        // baton: without them the variables of the methods it runs could not be written.
+        DMthreadEnsure();
         bool worked = isReady();
         if (worked)
             process();

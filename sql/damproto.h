@@ -20,6 +20,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -293,7 +294,109 @@ typedef struct DAMstatusRecord { /* message 9 */
     int32_t nativeError;
     char errorText[DAM_ERROR_TEXT_SIZE];
     uint8_t moduleFlag;
+#ifdef __cplusplus
+    /* Made by the host: zero-filled, with both name buffers allocated and empty; a module only
+     * ever reads and writes a record the host made. */
+    DAMstatusRecord()
+    {
+        memset(static_cast<void*>(this), 0, sizeof *this);
+        sessionName = new char[256]();
+        lastSessionName = new char[256]();
+    }
+    ~DAMstatusRecord()
+    {
+        delete[] sessionName;
+        delete[] lastSessionName;
+    }
+    DAMstatusRecord(const DAMstatusRecord&) = delete;
+    DAMstatusRecord& operator=(const DAMstatusRecord&) = delete;
+#endif
 } DAMstatusRecord;
+
+/* ---- the host callback ------------------------------------------------------------------------
+ * A module calls block->callback (type, record) only inside its own sqlmain call, on that thread.
+ * The answer is 0, or -1 with the error recorded (type 7 gives its text), or as a type says. */
+enum eDAMcallback {
+    eDAMcbFreeList = 0,      /* DAMcbListKind: free the table (1), column (2) or index (4) list */
+    eDAMcbTables = 1,        /* DAMcbTables */
+    eDAMcbColumns = 2,       /* DAMcbColumns */
+    eDAMcbExecute = 3,       /* DAMcbExecute: run a statement tree */
+    eDAMcbFetchFirst = 4,    /* DAMcbFetch */
+    eDAMcbFetchNext = 5,     /* DAMcbFetch */
+    eDAMcbFreeCursor = 6,    /* the cursor */
+    eDAMcbErrorText = 7,     /* DAMcbErrorText */
+    eDAMcbSetError = 8,      /* DAMcbErrorCode */
+    eDAMcbColumnCount = 9,   /* DAMcbColumnCount */
+    eDAMcbDescribe = 10,     /* DAMcbDescribeColumn */
+    eDAMcbIndexes = 11,      /* DAMcbIndexes */
+    eDAMcbNothing = 12,
+    eDAMcbOpenFile = 13,     /* DAMcbFileName */
+    eDAMcbCloseFile = 14,
+    eDAMcbRefused15 = 15,
+    eDAMcbRefused16 = 16,
+    eDAMcbNothing17 = 17
+};
+
+/* The lists a module asks for; the host makes them and frees them when asked (type 0). */
+typedef struct DAMtableEntry {
+    struct DAMtableEntry* next;
+    uint8_t nameLength;
+    char name[255];          /* internal character set, not terminated */
+} DAMtableEntry;
+typedef struct DAMcolumnEntry {
+    struct DAMcolumnEntry* next;
+    uint8_t nameLength;
+    char name[255];
+    int16_t column;          /* from 1 */
+    int32_t length;
+    int16_t hostType;
+    int16_t subtype;
+    uint8_t nullable;        /* 1 when the column takes null */
+    uint8_t stored;          /* 1 when the name is a stored column */
+    uint8_t descriptionLength;
+    char description[255];
+} DAMcolumnEntry;
+typedef struct DAMindexEntry {
+    struct DAMindexEntry* next;
+    char column[128];        /* NUL-terminated */
+    char index[128];         /* NUL-terminated */
+    int16_t position;        /* of the column within the index, from 1 */
+} DAMindexEntry;
+
+#define DAM_TABLE_NAME_SIZE 256
+#define DAM_INDEX_TABLE_SIZE 128
+#define DAM_FILE_NAME_SIZE 1024
+typedef struct DAMcbListKind { int16_t kind; } DAMcbListKind;                 /* type 0 */
+typedef struct DAMcbTables { DAMtableEntry* first; } DAMcbTables;             /* type 1 */
+typedef struct DAMcbColumns {                                                 /* type 2 */
+    char table[DAM_TABLE_NAME_SIZE];  /* NUL-terminated within the field */
+    DAMcolumnEntry* first;
+} DAMcbColumns;
+typedef struct DAMcbExecute {                                                 /* type 3 */
+    const uint8_t* tree;     /* first byte: the statement kind, 1 to 11 */
+    int32_t rows;            /* out: rows processed */
+    void* cursor;            /* out for a SELECT: the cursor later calls name */
+    DAMrowSet* parameters;
+} DAMcbExecute;
+typedef struct DAMcbFetch {                                                   /* types 4 and 5 */
+    void* cursor;
+    uint8_t end;             /* out: 1 when no row was there */
+    DAMrowSet* columns;
+} DAMcbFetch;
+typedef struct DAMcbErrorText { const char* text; int16_t code; } DAMcbErrorText; /* type 7 */
+typedef struct DAMcbErrorCode { int16_t code; } DAMcbErrorCode;               /* type 8 */
+typedef struct DAMcbColumnCount { void* cursor; int32_t count; } DAMcbColumnCount; /* type 9 */
+typedef struct DAMcbDescribeColumn {                                          /* type 10 */
+    void* cursor;
+    int16_t column;
+    DAMdescribeRecord* out;
+} DAMcbDescribeColumn;
+typedef struct DAMcbIndexes {                                                 /* type 11 */
+    char table[DAM_INDEX_TABLE_SIZE];
+    uint8_t filter;          /* 0 unique indexes, 1 non-unique ones, other all */
+    DAMindexEntry* first;
+} DAMcbIndexes;
+typedef struct DAMcbFileName { char name[DAM_FILE_NAME_SIZE]; } DAMcbFileName; /* type 13 */
 
 /* ---- the layout every side compiles against ---------------------------------------------------- */
 #if defined(__cplusplus)

@@ -68,6 +68,7 @@ inline constexpr int SQLtextOutboundMap = 8715;    // the ending of an outbound 
 inline constexpr int SQLtextInboundMap = 8716;     // the ending of an inbound character map's file
 inline constexpr int SQLtextPlaceholder = 8717;    // the default placeholder of bind variables
 inline constexpr int SQLtextInterrupted = 8748;    // the request was interrupted
+inline constexpr int SQLtextSqlWords = 3340;       // the SQL words of search conditions, "$"-separated
 inline constexpr int SQLtextListedFunctions = 3352;  // SQL text: functions the system evaluates, "$"-separated
 inline constexpr int SQLtextDirectives = 3727;      // request text: the five list directives, 3727 to 3731
 inline constexpr int SQLtextOptionCommand = 3738;   // the module command that sets a module option

@@ -7,6 +7,7 @@
 #include "core/threadrec.h"
 #include "datafile/threadctx.h"
 #include "platform/shell.h"
+#include "sql/callback.h"
 #include "sql/errnums.h"
 #include "sql/modules.h"
 #include "sql/session.h"
@@ -61,7 +62,7 @@ int16_t SQLsendDamMessage(SQLconnection* connection, int code, intptr_t argument
     str15 name{STRtagOs};
     if (current)
         name = current->name;
-    DAMparamBlock block{module->context, name.cstring(STRtagOs), argument, SQLhostCallback};
+    DAMparamBlock block{module->context, name.cstring(STRtagOs), argument, DAMcallback};
 
     bool pushed = SQLpushContext();
     int32_t result = 0;
@@ -127,4 +128,3 @@ bool SQLcallbackContext(RECREF& out)
     return true;
 }
 
-int16_t SQLhostCallback(int32_t, void*) noexcept { return DAMstatusRefused; }

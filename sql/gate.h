@@ -39,7 +39,4 @@ void SQLpopContext(bool pushed);
 // The context of the method whose message is being answered (the top entry); false when the
 // stack is empty.
 bool SQLcallbackContext(RECREF& out);
-
-// The host callback that travels in every parameter block. Its services belong to the catalog
-// and statement work over the system's own data files; until they are here every type is refused.
-int16_t SQLhostCallback(int32_t type, void* record) noexcept;
+// The host callback that travels in every parameter block is DAMcallback (callback.h).

@@ -1,9 +1,11 @@
 // What the SQL layer provides to the layers below it: the idle turn's delivery of the session
 // notifications and its question whether a connection was logged on, and the release of every
-// session at program end; the command table's handlers of the SQL commands; the reader of SQL text (kind 32).
+// session at program end; the command table's handlers of the SQL commands and the request command's requests; the reader of SQL text (kind 32).
 #include "calc/services.h"
 #include "core/services.h"
 #include "datafile/services.h"
+#include "exec/services.h"
+#include "sql/keywordrequests.h"
 #include "sql/services.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
@@ -26,6 +28,10 @@ void SQLprovideServices()
         return SQLTOKtokenizeText(ctx, text, length, out);
     };
     CALCsetServices(std::move(calc));
+
+    EXECservices exec = EXECserviceTable();
+    exec.data.sqlRequest = SQLperformRequest;
+    EXECsetServices(std::move(exec));
 
     SQLregisterCommands();
 }

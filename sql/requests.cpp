@@ -6,13 +6,18 @@
 #include <new>
 #include <string>
 
+#include "calc/functions.h"
 #include "calc/valueref.h"
 #include "core/file.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
+#include "platform/wndcursor.h"
 #include "rows/qlist.h"
+#include "sql/callback.h"
 #include "sql/errnums.h"
 #include "sql/gate.h"
 #include "sql/modules.h"
@@ -65,6 +70,7 @@ int closeOne(SQLsession& s)
     s.sessionListRequest = s.cursorListRequest = 0;
     SQLfreeReferences(s);
     SQLfreeResultBuffers(s);
+    SQLreleaseStatementBuffers(s);
     if (!loggedOn(s))
         return 0;
     return SQLmapStatus(s.connection, sendFor(s, eDAMmsgCloseStatement, intptr_t(0)));
@@ -115,28 +121,56 @@ void sessionRow(SQLsession& t, std::vector<fldval>& out)
     setText(out[5], t.connection && t.connection->loggedOn ? "1" : "0");
 }
 
-// The next pseudo row of the session's request into values; -5 when none is left.
-int nextPseudoRow(SQLsession& s, std::vector<fldval>& values)
+}  // namespace
+
+int SQLnextSessionRow(SQLsession& s, std::vector<fldval>& values)
 {
     SQLsession* t = nextAfter(s.listPosition);
-    if (s.cursorListRequest)
-        while (t && !sameConnection(*t, s))
-            t = t->next;
     if (!t) {
-        s.sessionListRequest = s.cursorListRequest = 0;
+        s.sessionListRequest = 0;
         s.listPosition = nullptr;
         return DAMstatusNoResultSet;
     }
     s.listPosition = t;
-    if (s.cursorListRequest) {
-        std::vector<fldval> fresh(1);
-        values.swap(fresh);
-        setText(values[0], stdText(t->name, STRtagInternal));
-    } else {
-        sessionRow(*t, values);
-    }
+    sessionRow(*t, values);
     return 0;
 }
+
+int SQLnextCursorRow(SQLsession& s, std::vector<fldval>& values)
+{
+    SQLsession* t = nextAfter(s.listPosition);
+    while (t && !sameConnection(*t, s))
+        t = t->next;
+    if (!t) {
+        s.cursorListRequest = 0;
+        s.listPosition = nullptr;
+        return DAMstatusNoResultSet;
+    }
+    s.listPosition = t;
+    std::vector<fldval> fresh(1);
+    values.swap(fresh);
+    setText(values[0], stdText(t->name, STRtagInternal));
+    return 0;
+}
+
+SQLrowOutputScope::SQLrowOutputScope(SQLsession& s) : session_(s)
+{
+    if (s.connection) {
+        kind_ = s.connection->characterKind;
+        s.connection->characterKind = 2;
+    }
+    word_ = s.statementWord;
+    s.statementWord = 0;
+}
+
+SQLrowOutputScope::~SQLrowOutputScope()
+{
+    if (session_.connection)
+        session_.connection->characterKind = kind_;
+    session_.statementWord = word_;
+}
+
+namespace {
 
 // Puts a row of values to the destination.
 int putRow(SQLsession& s, const SQLfetchRequest& r, std::vector<fldval>& values)
@@ -211,11 +245,33 @@ int fileRow(SQLsession& s, const RECREF& ctx)
 
 // ---- executing ----------------------------------------------------------------------------------
 
+namespace {
+
+// The wait cursor while a request goes to the server; the previous cursor afterwards.
+class waitCursor {
+public:
+    explicit waitCursor(bool show) : previous_(show ? WNDsetCursorType(WNDcursorWait) : 0), shown_(show) {}
+    ~waitCursor()
+    {
+        if (shown_)
+            WNDsetCursorType(previous_);
+    }
+    waitCursor(const waitCursor&) = delete;
+    waitCursor& operator=(const waitCursor&) = delete;
+
+private:
+    uint32_t previous_;
+    bool shown_;
+};
+
+}  // namespace
+
 int SQLexecute(SQLsession& s)
 {
     endPseudoResults(s);
     if (!loggedOn(s))
         return notLoggedOn(s);
+    waitCursor wait(true);
     return SQLcursorOf(s).execute(1);
 }
 
@@ -246,6 +302,7 @@ int SQLfetchRows(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
             c.valueArray = r.values;
     }
     bool oneRow = r.kind == SQLkindIntoVariables || r.kind == SQLkindIntoValueArray;
+    waitCursor wait(!oneRow);
     qlist* limited = r.kind == SQLkindIntoList ? r.list : r.kind == SQLkindIntoOwnList ? c.ownList : nullptr;
     int status = 0;
     for (;;) {
@@ -254,7 +311,8 @@ int SQLfetchRows(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
             status = -4;  // the list is full
         } else if (pseudo) {
             std::vector<fldval> values;
-            status = nextPseudoRow(s, values);
+            SQLrowOutputScope scope(s);
+            status = s.sessionListRequest ? SQLnextSessionRow(s, values) : SQLnextCursorRow(s, values);
             if (!status)
                 status = putRow(s, r, values);
         } else if (r.kind == SQLkindIntoFile) {
@@ -286,37 +344,65 @@ int SQLfetchRows(SQLsession& s, const SQLfetchRequest& r, const RECREF& ctx)
 
 // ---- catalog requests ---------------------------------------------------------------------------
 
-int SQLgetCatalog(SQLsession& s, int kind)
+namespace {
+
+// The first steps of every catalog request: the statement closed (unless the caller did), the
+// connection logged on and the pseudo results ended. 0, or the error.
+int catalogRequest(SQLsession& s, bool closed = false)
 {
-    if (kind != SQLkindAutomatic && kind != SQLkindManual)
-        return fail(s, SQLerrUnknownChoice);
-    closeOne(s);
+    if (!closed)
+        closeOne(s);
     if (!loggedOn(s))
         return notLoggedOn(s);
     endPseudoResults(s);
-    int code = kind == SQLkindAutomatic ? eDAMmsgGetTables : eDAMmsgGetViews;
-    return SQLmapStatus(s.connection, sendFor(s, code, intptr_t(0)));
+    return 0;
 }
 
-int SQLgetColumnsOrIndexes(SQLsession& s, const strxxx& name, int kind)
+}  // namespace
+
+int SQLgetTables(SQLsession& s)
 {
-    if (kind != SQLkindAutomatic && kind != SQLkindManual)
-        return fail(s, SQLerrUnknownChoice);
+    if (int error = catalogRequest(s))
+        return error;
+    return SQLmapStatus(s.connection, sendFor(s, eDAMmsgGetTables, intptr_t(0)));
+}
+
+int SQLgetViews(SQLsession& s)
+{
+    if (int error = catalogRequest(s))
+        return error;
+    return SQLmapStatus(s.connection, sendFor(s, eDAMmsgGetViews, intptr_t(0)));
+}
+
+int SQLgetCatalog(SQLsession& s, int kind)
+{
+    if (kind == SQLkindAutomatic)
+        return SQLgetTables(s);
+    if (kind == SQLkindManual)
+        return SQLgetViews(s);
+    return fail(s, SQLerrUnknownChoice);
+}
+
+int SQLgetColumns(SQLsession& s, const strxxx& name)
+{
     closeOne(s);
     std::string table = stdText(name, STRtagInternal);
-    if (kind == SQLkindAutomatic) {
-        if (table.empty())
-            return fail(s, SQLerrNoTableName);
-        if (!loggedOn(s))
-            return notLoggedOn(s);
-        endPseudoResults(s);
-        return SQLmapStatus(s.connection, sendFor(s, eDAMmsgGetColumns, reinterpret_cast<intptr_t>(table.c_str())));
-    }
+    if (table.empty())
+        return fail(s, SQLerrNoTableName);
+    SQLthreadStateOf().tableName = name;
+    if (int error = catalogRequest(s, true))
+        return error;
+    return SQLmapStatus(s.connection, sendFor(s, eDAMmsgGetColumns, reinterpret_cast<intptr_t>(table.c_str())));
+}
+
+int SQLgetIndexes(SQLsession& s, const strxxx& name)
+{
+    closeOne(s);
+    std::string table = stdText(name, STRtagInternal);
     if (table.empty())
         return fail(s, SQLerrNoIndexTable);
-    if (!loggedOn(s))
-        return notLoggedOn(s);
-    endPseudoResults(s);
+    if (int error = catalogRequest(s, true))
+        return error;
     std::string upper = table;
     for (char& ch : upper)
         ch = char(std::toupper(static_cast<unsigned char>(ch)));
@@ -341,6 +427,15 @@ int SQLgetColumnsOrIndexes(SQLsession& s, const strxxx& name, int kind)
     std::string osName(reinterpret_cast<const char*>(os.chars()), size_t(os.length()));
     DAMindexesRecord record{osName.c_str(), &option};
     return SQLmapStatus(s.connection, sendFor(s, eDAMmsgGetIndexes, &record));
+}
+
+int SQLgetColumnsOrIndexes(SQLsession& s, const strxxx& name, int kind)
+{
+    if (kind == SQLkindAutomatic)
+        return SQLgetColumns(s, name);
+    if (kind == SQLkindManual)
+        return SQLgetIndexes(s, name);
+    return fail(s, SQLerrUnknownChoice);
 }
 
 int SQLsetBatchSize(SQLsession& s, const strxxx& text)
@@ -602,4 +697,157 @@ int SQLexecuteCursorCmd(SQLconnection* c, const strxxx& name)
     if (!s)
         return SQLmapStatus(nullptr, DAMstatusRefused);
     return SQLexecute(*s);
+}
+
+// ---- fetch commands, describing, character maps --------------------------------------------------
+
+int SQLfetchCmd(SQLsession& s, int kind, const std::string& name, const FVALREF* listRef, const RECREF& ctx)
+{
+    SQLfetchRequest request;
+    request.kind = kind;
+    if (kind == SQLkindIntoFile) {
+        if (!s.outputFile || !s.outputFile->isOpen())
+            return notLoggedOn(s);
+        return SQLfetchRows(s, request, ctx);
+    }
+    if (kind != SQLkindIntoList)
+        return SQLfetchRows(s, request, ctx);
+    // The rows go into the list, which is read as a value, filled and put back, so that its
+    // variable sees them.
+    dmtrans* t = DMcurrentTrans();
+    FVALREF ref;
+    if (listRef) {
+        ref = *listRef;
+    } else if (!name.empty()) {
+        str255 text(int(name.size() > 255 ? 255 : name.size()), name.data(), STRtagInternal);
+        if (!DMRresolveName(ctx, text, ref, true, false))
+            return fail(s, SQLerrNotAList);
+    } else if (!CALCcurrentList(t, ref)) {
+        return fail(s, SQLerrNotAList);
+    }
+    fldval holder;
+    qlist* list = CALCreadList(t, ref, holder);
+    if (!list)
+        return fail(s, SQLerrNotAList);
+    request.list = list;
+    int error = SQLfetchRows(s, request, ctx);
+    if (int e = DMassignFieldRef(t, ref, holder, 0); e && !error)
+        error = e;
+    return error;
+}
+
+namespace {
+
+// The list message 19 describes into, for the length of that message.
+struct describeTarget {
+    qlist* list = nullptr;
+};
+thread_local describeTarget* describing = nullptr;
+
+void putText(qlist& list, int32_t row, int column, const std::string& text)
+{
+    if (column > list.colCnt())
+        return;
+    fldval v;
+    v.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
+    list.putColVal(row, column, v);
+}
+
+std::string describedName(const char* text, size_t length)
+{
+    str255 t(int(length > 255 ? 255 : length), text, STRtagOs);
+    return stdText(t, STRtagInternal);
+}
+
+}  // namespace
+
+int16_t DAMhostDescribeRowProc(int32_t column, const DAMdescribeRecord* record) noexcept
+{
+    try {
+        qlist* list = describing ? describing->list : nullptr;
+        if (!list)
+            return -1;
+        int32_t row = column;
+        if (row < 1 || !record)
+            return -3;
+        if (list->maxRows() > 0 && row > list->maxRows())
+            return -2;
+        while (list->rowCount() < row) {
+            int32_t made = 0;
+            if (list->insertRow(list->rowCount() + 1, nullptr, 0, &made))
+                return -3;
+        }
+        putText(*list, row, 1, record->name ? describedName(record->name, strnlen(record->name, 255)) : "");
+        str255 type;
+        if (record->typeText > 0)
+            RESloadString(record->typeText, type);
+        putText(*list, row, 2, stdText(type, STRtagInternal));
+        putText(*list, row, 3, std::to_string(record->length));
+        putText(*list, row, 4, std::to_string(record->scale));
+        str80 nullText;
+        if (record->nullable >= 0)
+            RESloadString(record->nullable == 1 ? SQLtextNullable : SQLtextNotNullable, nullText);
+        putText(*list, row, 5, stdText(nullText, STRtagInternal));
+        return 0;
+    } catch (...) {
+        return -3;
+    }
+}
+
+int SQLdescribeTypes(SQLsession& s, const RECREF& ctx)
+{
+    (void)ctx;
+    endPseudoResults(s);
+    if (!loggedOn(s))
+        return notLoggedOn(s);
+    dmtrans* t = DMcurrentTrans();
+    FVALREF ref;
+    fldval holder;
+    qlist* list = CALCcurrentList(t, ref) ? CALCreadList(t, ref, holder) : nullptr;
+    describeTarget target{list};
+    describeTarget* previous = describing;
+    describing = &target;
+    int16_t status = sendFor(s, eDAMmsgDescribe, reinterpret_cast<intptr_t>(&DAMhostDescribeRowProc));
+    describing = previous;
+    int error = SQLmapStatus(s.connection, status);
+    if (list)
+        if (int e = DMassignFieldRef(t, ref, holder, 0); e && !error)
+            error = e;
+    return error;
+}
+
+int SQLsetCharMaps(SQLsession& s, const strxxx& name)
+{
+    if (name.isEmpty()) {
+        SQLfreeCharMaps(s);
+        return 0;
+    }
+    return SQLloadCharMaps(s, name) ? SQLmapStatus(s.connection, DAMstatusRefused) : 0;
+}
+
+int SQLcloseStatementsByText(const strxxx& text)
+{
+    std::string t = stdText(text, STRtagInternal);
+    size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
+    t = a == std::string::npos ? "" : t.substr(a, b - a + 1);
+    for (char& c : t)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (t.empty())
+        return SQLcloseStatements(0);
+    str80 all, connection;
+    RESloadString(SQLtextAllSessions, all);
+    RESloadString(SQLtextConnection, connection);
+    if (t == stdText(all, STRtagInternal))
+        return SQLcloseStatements(SQLkindServer);
+    if (t == stdText(connection, STRtagInternal))
+        return SQLcloseStatements(SQLkindManual);
+    return SQLmapStatus(SQLglobals().activeConnection, -SQLerrCloseText);
+}
+
+void SQLcleanStatementText(const SQLsession& s, std::string& text)
+{
+    bool keepLines = s.option1 || s.option2;
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < ' ' && !(keepLines && (c == 13 || c == 10)))
+            c = ' ';
 }

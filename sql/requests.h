@@ -20,6 +20,7 @@ class strxxx;
 class fldval;
 class SQLconnection;
 class SQLsession;
+struct DAMdescribeRecord;
 struct FVALREF;
 struct RECREF;
 
@@ -42,11 +43,51 @@ struct SQLfetchRequest {
 // or the list is full, which end it without error. 0 or the error.
 int SQLfetchRows(SQLsession& s, const SQLfetchRequest& request, const RECREF& ctx);
 
+// The rows of the pseudo results: the next session of the list (its name, the last session on its
+// connection, the module's text and name, the option name, whether logged on), or the next
+// session on this one's connection (its name); -5 when none is left, which ends the request.
+int SQLnextSessionRow(SQLsession& s, std::vector<fldval>& values);
+int SQLnextCursorRow(SQLsession& s, std::vector<fldval>& values);
+// While pseudo rows go out, the connection's characters are OS bytes and the statement word 0.
+class SQLrowOutputScope {
+public:
+    explicit SQLrowOutputScope(SQLsession& s);
+    ~SQLrowOutputScope();
+    SQLrowOutputScope(const SQLrowOutputScope&) = delete;
+    SQLrowOutputScope& operator=(const SQLrowOutputScope&) = delete;
+
+private:
+    SQLsession& session_;
+    uint8_t kind_ = 1;
+    int32_t word_ = 0;
+};
+// The fetch a command asks for: kind 15 the output file, 17 the list the name (or the reference)
+// names, else the method's current list (2865 when it is no list), 19 the into references. 0 or
+// the error.
+int SQLfetchCmd(SQLsession& s, int kind, const std::string& name, const FVALREF* listRef, const RECREF& ctx);
+
 // ---- catalog requests (each closes the statement first; 1 when not logged on)
+int SQLgetTables(SQLsession& s);
+int SQLgetViews(SQLsession& s);
 // kind 23 tables, 24 views; any other kind 8750.
 int SQLgetCatalog(SQLsession& s, int kind);
-// kind 23 the table's columns, 24 its indexes ("name/U", "/N", "/A"); any other kind 8750.
+// The table's columns (the name is also the thread's last table name); 8725 for no name.
+int SQLgetColumns(SQLsession& s, const strxxx& name);
+// The table's indexes ("name/U", "/N", "/A"); 8735 for no name, 8744 for another kind.
+int SQLgetIndexes(SQLsession& s, const strxxx& name);
+// kind 23 the table's columns, 24 its indexes; any other kind 8750.
 int SQLgetColumnsOrIndexes(SQLsession& s, const strxxx& name, int kind);
+// The module describes the result's columns (message 19), one row of the method's current list
+// each: name, type name, length, scale, null text. 0 or the mapped error.
+int SQLdescribeTypes(SQLsession& s, const RECREF& ctx);
+// The host procedure of message 19: row n of the list being described (-1 no list, -2 past its
+// maximum, -3 it cannot grow to n rows).
+int16_t DAMhostDescribeRowProc(int32_t column, const DAMdescribeRecord* record) noexcept;
+// Loads the session's character maps from the named files; an empty name frees them.
+int SQLsetCharMaps(SQLsession& s, const strxxx& name);
+// Every character below the blank becomes a blank (carriage returns and line feeds stay while one
+// of the session's options is set): what is prepared from the statement text.
+void SQLcleanStatementText(const SQLsession& s, std::string& text);
 // A whole decimal number of rows per fetch: 8743 not a number, 8745 negative, 8746 refused.
 int SQLsetBatchSize(SQLsession& s, const strxxx& text);
 // Sends a module command (message 18); on success the answer (at most 255 characters) becomes
@@ -89,6 +130,9 @@ void SQLfreeResultBuffers(SQLsession& s);
 // a connection equal to the active one (24), or of every session (25). The current session is
 // current again afterwards. The mapped status of the last close message sent (0 when none).
 int SQLcloseStatements(int scope);
+// By text: text 8701 every session, text 8705 those of the current connection, empty the active
+// session; any other text 8729.
+int SQLcloseStatementsByText(const strxxx& text);
 // Appends the references (the session's into references are emptied first with reset) whose
 // names hold no "?"; at most 400 are kept. 1 for an empty list, else 0.
 int SQLsetIntoReferences(SQLsession& s, const std::vector<FVALREF>& refs, bool reset);

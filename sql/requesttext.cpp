@@ -226,41 +226,60 @@ int expandName(const RECREF& ctx, int kind, std::string item, std::vector<direct
     return SQLerrUnknownName;
 }
 
-// The type text of a column for CREATE: the module's name for its type (message 14).
-int typeText(SQLsession& s, const FVALREF& ref, std::string& out)
+
+// One character of a WHERE directive's operator at p: 0 taken (or a blank passed over), 1 the
+// operator has ended, 2 a repeated or third operator character.
+int SQLparseOperatorChar(const std::string& t, size_t& p, std::string& chars)
 {
-    DMtypedesc type;
-    DMRgetRefType(ref, type, nullptr, false);
-    DAMtypeRecord record{int16_t(type.type), type.subtype, type.length};
-    char buffer[256] = {};
-    DAMtypeNameRecord ask{&record, buffer};
-    int16_t status = SQLsendDamMessage(s.connection, eDAMmsgGetTypeName, &ask);
-    if (status) {
-        SQLmapStatus(s.connection, status);
-        return 99;
+    if (p >= t.size())
+        return 1;
+    char c = t[p];
+    if (c == ' ') {
+        ++p;
+        return 0;
     }
-    out.assign(buffer, strnlen(buffer, 80));
+    if (c == 0 || std::strchr("=<>!", c) == nullptr)
+        return 1;
+    if (chars.find(c) != std::string::npos || chars.size() == 2)
+        return 2;
+    chars += c;
+    ++p;
     return 0;
 }
 
-int expandDirective(SQLsession& s, const RECREF& ctx, const std::string& t, size_t& i, int kind, size_t wordLength)
+// The names of a directive's list, separated by the list separator, into references.
+int SQLexpandNameList(const RECREF& ctx, int kind, const std::string& names, std::vector<directiveName>& refs)
+{
+    char separator = char(LOCchars.parameter ? LOCchars.parameter : ',');
+    size_t from = 0;
+    while (from <= names.size()) {
+        size_t to = names.find(separator, from);
+        if (to == std::string::npos)
+            to = names.size();
+        if (int error = expandName(ctx, kind, names.substr(from, to - from), refs))
+            return error;
+        from = to + 1;
+    }
+    return 0;
+}
+
+int SQLappendColumnList(SQLsession& s, int kind, const std::vector<directiveName>& refs, const std::string& op,
+                        const std::string& conjunction);
+
+// The directive of kind at t[i] (its word wordLength long): its list expanded into the statement;
+// i moves past it. 0 or the error.
+int SQLexpandDirective(SQLsession& s, const RECREF& ctx, const std::string& t, size_t& i, int kind, size_t wordLength)
 {
     size_t p = i + wordLength;
     std::string op = " = ", conjunction = " AND ";
     if (kind == SQLdirectiveWhere) {
         std::string chars;
-        while (p < t.size()) {
-            char c = t[p];
-            if (c == ' ') {
-                ++p;
-                continue;
-            }
-            if (std::strchr("=<>!", c) == nullptr || c == 0)
-                break;
-            if (chars.find(c) != std::string::npos || chars.size() == 2)
+        for (;;) {
+            int step = SQLparseOperatorChar(t, p, chars);
+            if (step == 2)
                 return fail(SQLerrDirectiveOperator);
-            chars += c;
-            ++p;
+            if (step == 1)
+                break;
         }
         if (!chars.empty())
             op = " " + chars + " ";
@@ -285,16 +304,17 @@ int expandDirective(SQLsession& s, const RECREF& ctx, const std::string& t, size
         i = close + 1;
     }
     std::vector<directiveName> refs;
-    char separator = char(LOCchars.parameter ? LOCchars.parameter : ',');
-    size_t from = 0;
-    while (from <= names.size()) {
-        size_t to = names.find(separator, from);
-        if (to == std::string::npos)
-            to = names.size();
-        if (int error = expandName(ctx, kind, names.substr(from, to - from), refs))
-            return fail(error);
-        from = to + 1;
-    }
+    if (int error = SQLexpandNameList(ctx, kind, names, refs))
+        return fail(error);
+    return SQLappendColumnList(s, kind, refs, op, conjunction);
+}
+
+// The SQL text of one directive over its resolved names, appended to the statement: names for
+// kind 0, the column and value parts of INSERT, the SET part of UPDATE, column definitions for
+// CREATE, a search condition for WHERE; one bind reference per value. Names with "?" are left out.
+int SQLappendColumnList(SQLsession& s, int kind, const std::vector<directiveName>& refs, const std::string& op,
+                        const std::string& conjunction)
+{
     std::string out;
     std::string second;  // INSERT: the values
     bool first = true;
@@ -315,7 +335,7 @@ int expandDirective(SQLsession& s, const RECREF& ctx, const std::string& t, size
             break;
         case SQLdirectiveCreate: {
             std::string type;
-            if (int error = typeText(s, d.ref, type))
+            if (int error = SQLcolumnTypeText(s, d.ref, type))
                 return error;
             out += (first ? " " : ", ") + name + " " + type;
             if (d.modifier == 1 || d.modifier == 2) {
@@ -380,6 +400,40 @@ int SQLappendValueText(SQLsession& s, const uint8_t* text, int32_t length)
     return append(s, encoded(SQLaddValueReference(s, v)));
 }
 
+namespace {
+
+// The bind variable "@[name]" at t[i]: an encoded placeholder of a new bind reference of the
+// session goes to pending (one already encoded stays as it is); i moves past it. 0, 5072 without
+// the "]", or 8721 for a name that is nothing.
+int SQLexpandBindReferences(SQLsession& s, const RECREF& ctx, const std::string& t, size_t& i, std::string& pending)
+{
+    if (i + 6 <= t.size() && uint8_t(t[i + 2]) == 0xFF && t[i + 5] == ']') {  // encoded already
+        pending.append(t, i, 6);
+        i += 6;
+        return 0;
+    }
+    size_t close = t.find(']', i + 2);
+    if (close == std::string::npos)
+        return SQLerrBindName;
+    std::string name = t.substr(i + 2, close - i - 2);
+    FVALREF ref;
+    bool found = false;
+    if (!name.empty() && uint8_t(name[0]) >= 126) {  // a reference in token form
+        int32_t end = int32_t(name.size());
+        found = ref.readTokens(ctx, reinterpret_cast<const uint8_t*>(name.data()), 0, end);
+    } else {
+        str255 text(int(name.size() > 255 ? 255 : name.size()), name.data(), STRtagInternal);
+        found = DMRresolveNameOrPath(ctx, text, ref, false);
+    }
+    if (!found)
+        return SQLerrBadCalculation;
+    pending += encoded(s.addReference(ref));
+    i = close + 1;
+    return 0;
+}
+
+}  // namespace
+
 int SQLaddRequestText(SQLsession& s, const RECREF& ctx, const std::string& t)
 {
     if (s.statementText.getDataSize() > 0)
@@ -395,33 +449,10 @@ int SQLaddRequestText(SQLsession& s, const RECREF& ctx, const std::string& t)
     while (i < t.size()) {
         char c = t[i];
         if (c == '@' && i + 1 < t.size() && t[i + 1] == '[') {
-            if (i + 6 <= t.size() && uint8_t(t[i + 2]) == 0xFF && t[i + 5] == ']') {  // encoded already
-                pending.append(t, i, 6);
-                i += 6;
-                continue;
-            }
-            size_t close = t.find(']', i + 2);
-            if (close == std::string::npos) {
+            if (int error = SQLexpandBindReferences(s, ctx, t, i, pending)) {
                 flush();
-                return fail(SQLerrBindName);
+                return fail(error);
             }
-            std::string name = t.substr(i + 2, close - i - 2);
-            FVALREF ref;
-            bool found = false;
-            if (!name.empty() && uint8_t(name[0]) >= 126) {  // a reference in token form
-                int32_t end = int32_t(name.size());
-                found = ref.readTokens(ctx, reinterpret_cast<const uint8_t*>(name.data()), 0, end);
-            } else {
-                found = DMRresolveNameOrPath(ctx, str255(int(name.size() > 255 ? 255 : name.size()), name.data(),
-                                                         STRtagInternal),
-                                             ref, false);
-            }
-            if (!found) {
-                flush();
-                return fail(SQLerrBadCalculation);
-            }
-            pending += encoded(s.addReference(ref));
-            i = close + 1;
         } else if (c == '[') {
             if (i + 1 < t.size() && t[i + 1] == '[') {  // both brackets stay
                 pending += "[[";
@@ -429,13 +460,20 @@ int SQLaddRequestText(SQLsession& s, const RECREF& ctx, const std::string& t)
                 continue;
             }
             size_t close = t.find(']', i + 1);
-            std::string value;
-            if (close == std::string::npos || !evaluateBracket(ctx, t.substr(i, close - i + 1), value)) {
-                flush();
-                return fail(SQLerrBadCalculation);
-            }
+            // What comes before goes first: a text function the calculation calls may write into
+            // the statement itself.
             if (int error = flush())
                 return error;
+            std::string value;
+            int references = s.referenceCount();
+            int32_t length = s.statementText.getDataSize();
+            if (close == std::string::npos || !evaluateBracket(ctx, t.substr(i, close - i + 1), value))
+                return fail(SQLerrBadCalculation);
+            // A text function that wrote into the statement itself leaves nothing to add.
+            if (value.empty() && (s.referenceCount() != references || s.statementText.getDataSize() != length)) {
+                i = close + 1;
+                continue;
+            }
             if (int error = SQLappendValueText(s, reinterpret_cast<const uint8_t*>(value.data()),
                                                int32_t(value.size())))
                 return error;
@@ -450,7 +488,7 @@ int SQLaddRequestText(SQLsession& s, const RECREF& ctx, const std::string& t)
             }
             if (int error = flush())
                 return error;
-            if (int error = expandDirective(s, ctx, t, i, kind, wordLength))
+            if (int error = SQLexpandDirective(s, ctx, t, i, kind, wordLength))
                 return error;
         } else {
             pending += c;
@@ -458,4 +496,18 @@ int SQLaddRequestText(SQLsession& s, const RECREF& ctx, const std::string& t)
         }
     }
     return flush();
+}
+
+int SQLcolumnTypeText(SQLsession& s, const FVALREF& ref, std::string& out)
+{
+    DMtypedesc type;
+    DMRgetRefType(ref, type, nullptr, false);
+    DAMtypeRecord record{int16_t(type.type), type.subtype, type.length};
+    char buffer[256] = {};
+    DAMtypeNameRecord ask{&record, buffer};
+    int16_t status = SQLsendDamMessage(s.connection, eDAMmsgGetTypeName, &ask);
+    if (status)
+        return SQLmapStatus(s.connection, status);
+    out.assign(buffer, strnlen(buffer, 80));
+    return 0;
 }

@@ -17,6 +17,7 @@
 
 class SQLsession;
 struct RECREF;
+struct FVALREF;
 
 // Directive kinds.
 inline constexpr int SQLdirectiveNames = 0;
@@ -30,5 +31,7 @@ inline constexpr int SQLdirectiveWhere = 4;
 int SQLaddRequestText(SQLsession& s, const RECREF& ctx, const std::string& request);
 // Appends a calculation's value (internal characters) as the rule above says. 0 or the error.
 int SQLappendValueText(SQLsession& s, const uint8_t* text, int32_t length);
+// The module's type text of a referenced column (message 14); 0, or the mapped error.
+int SQLcolumnTypeText(SQLsession& s, const FVALREF& ref, std::string& out);
 // Whether a value may stand in SQL text as it is: a name, or a number.
 bool SQLisPlainWord(const std::string& text);

@@ -17,6 +17,7 @@
 #include "sql/errnums.h"
 #include "sql/services.h"
 #include "sql/sqltokens.h"
+#include "sql/textfunctions.h"
 #include "values/fldval.h"
 
 namespace {
@@ -137,8 +138,7 @@ bool fileClassColumn(const RECREF& ctx, const strxxx& name, int p, FVALREF& ref,
     file.set(name.chars(), p - 1, STRtagInternal);
     column.set(name.chars() + p, name.length() - p, STRtagInternal);
     int32_t kind = 0;
-    (void)strict;
-    if (!DMRfindFileClassByName(ctx, file, kind))
+    if (!(strict ? DMRfindFileClassStrict(ctx, file, kind) : DMRfindFileClassByName(ctx, file, kind)))
         return false;
     int number = 0;
     if (!findIn(ctx, kind, column, number))
@@ -189,17 +189,20 @@ bool DMRfindRefTarget(const RECREF& ctx, int32_t kind, recdef*& def, bool& owned
     return false;
 }
 
-bool DMRfindFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind)
+namespace {
+
+// The file class of that name among the entries ctx sees; ownLibraryOnly keeps those of ctx's own
+// library.
+bool fileClassNamed(const RECREF& ctx, const strxxx& name, bool ownLibraryOnly, int32_t& kind)
 {
     kind = 0;
-    bool strict = bindLibrary && bindLibrary == ctx.owner;
     vargroup* g = nullptr;
     qcontext* c = ctx.getContext();
     bool ignore = ignoresCase(ctx.owner);
     while (VARTnextGroup(c, ctx, g)) {
         if (!g->hasName || !isFileClassEntry(g))
             continue;
-        if (strict && g->owner != ctx.owner)
+        if (ownLibraryOnly && g->owner != ctx.owner)
             continue;
         if (g->name.compare(name, ignore) == 0) {
             kind = int32_t(g->key);
@@ -207,6 +210,49 @@ bool DMRfindFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool DMRfindFileClassByName(const RECREF& ctx, const strxxx& name, int32_t& kind)
+{
+    if (bindLibrary && bindLibrary == ctx.owner)
+        return DMRfindFileClassStrict(ctx, name, kind);
+    return fileClassNamed(ctx, name, false, kind);
+}
+
+bool DMRfindFileClassStrict(const RECREF& ctx, const strxxx& name, int32_t& kind)
+{
+    return fileClassNamed(ctx, name, true, kind);
+}
+
+bool DMRresolveFileClassName(const RECREF& ctx, const strxxx& name, RECREF& outCtx, recdef*& def,
+                                      bool& owned)
+{
+    def = nullptr;
+    owned = false;
+    outCtx = ctx;
+    int32_t kind = 0;
+    if (!DMRfindFileClassByName(ctx, name, kind)) {
+        // A notation path that names a file class: its library is the context of its columns.
+        str255 text(name);
+        text.convertCharset(STRtagInternal);
+        FVALREF ref;
+        int32_t es = 0, ee = 0;
+        if (ref.parseName(ctx, text.chars(), text.length(), es, ee, true) != 0)
+            return false;
+        RECREF target;
+        int16_t number = 0;
+        int32_t extra = 0;
+        ref.getTarget(target, kind, number, extra);
+        const auto& classKind = CALCserviceTable().references.classKind;
+        if (!REFisFileClassKind(kind) || kind >= REFclassBias || !classKind || classKind(target.owner, kind) != 1)
+            return false;
+        outCtx = RECREF{};
+        outCtx.owner = target.owner;
+    }
+    bool ignore = true;
+    return DMRfindRefTarget(outCtx, kind, def, owned, ignore) && def;
 }
 
 void DMRdefinitionName(const RECREF& ctx, int32_t kind, strxxx& out)
@@ -452,7 +498,7 @@ bool DMRgetRefType(const FVALREF& ref, DMtypedesc& out, strxxx* className, bool 
     }
     fftdesc t;
     RECDEFgetColumnType(def, number, t);
-    out.type = t.type;
+    out.type = ffttype(t.type);
     out.subtype = t.subtype;
     out.length = t.length;
     if (REFisColumnKind(kind) && number <= 60) {
@@ -574,9 +620,9 @@ void writeVariable(recdef& def, int column, const str255& name, const fftdesc& t
     int flags = 0;
     int oldPosition = RECDEFgetColumnAttr(def, column, flags);
     if (position && (oldPosition != position || flags != 2))
-        RECDEFsetColumnAttr(def, column, position, 2);
+        RECDEFsetColumnParam(def, column, position, 2);
     else if (parameter && !position)
-        RECDEFsetColumnAttr(def, column, -1, 0);
+        RECDEFsetColumnParam(def, column, -1, 0);
 }
 
 }  // namespace
@@ -615,7 +661,7 @@ int DMRdefineVariable(const RECREF& ctx, int32_t kind, int wanted, bool paramete
         return error;
     }
     writeVariable(*def, column, name, type, position, parameter, reused, nameChanged);
-    int err = DMsetGroupDef(ctx, kind, -1, 0, *def);
+    int err = DMgetRefTypeInfo(ctx, kind, -1, 0, *def);
     if (owned)
         RECDEFdelete(def);
     number = column;
@@ -762,6 +808,9 @@ CALCresolver DMRcalcResolver()
         length = d.length;
         return ok;
     };
+    r.sqlColumnText = SQLcolumnText;
+    r.sqlTextFunction = SQLmoduleInfo;
+    r.sqlSystemInfo = [](int number, const RECREF&, fldval& out) { return SQLsysInfo(number, out); };
     r.sqlShower = [](const RECREF& ctx, const uint8_t* tokens, int32_t length, CALCtextOut& out) {
         SQLTOKdetokenize(ctx, tokens, length, out);
     };

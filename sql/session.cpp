@@ -8,6 +8,7 @@
 #include "core/locale.h"
 #include "core/texts.h"
 #include "library/libfile.h"
+#include "sql/callback.h"
 #include "sql/errnums.h"
 #include "sql/gate.h"
 #include "sql/modules.h"
@@ -72,6 +73,7 @@ SQLconnection::SQLconnection() : host(STRtagOs), user(STRtagOs), password(STRtag
 
 SQLconnection::~SQLconnection()
 {
+    SQLcloseCatalogFile(*this);
     SQLunloadDam(*this);
     SQLwipe(password);
     if (SQLglobals().activeConnection == this)

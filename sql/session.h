@@ -67,6 +67,12 @@ public:
     str15 optionName;
     int16_t capability = 0;     // 1 the module streams long data, 2 it hands pieces on request; 0 unknown
     uint8_t characterKind = 1;  // of the server's character data: 1 internal, 2 OS bytes
+    // The native data file a module opened through the host callback, its file classes (their
+    // kinds in the variable table) and the record they are known under, kept for the
+    // connection's life once made (callback.h).
+    void* catalogFile = nullptr;
+    std::vector<int32_t> catalogKinds;
+    std::unique_ptr<char> catalogLibrary;
 };
 
 // What receives statement text: the session, and the components' text collector.

@@ -21,6 +21,7 @@
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "rows/qlist.h"
+#include "sql/callback.h"
 #include "sql/errnums.h"
 #include "sql/fetchvalues.h"
 #include "sql/modules.h"
@@ -72,6 +73,7 @@ int assemble(SQLsession& s, const SQLcommandLine& line, const RECREF& ctx)
         length = retokenized.length();
     }
     sqlbuilder builder(s);
+    SQLinsideCommand inside(&builder);
     // Text that 97 adds to a statement is separated from what is there; 478 and 495 start empty.
     int error = CALCassembleSqlText(DMcurrentTrans(), ctx, 32, data, length, builder, !builder.isEmpty());
     return error ? error : builder.error;
@@ -154,7 +156,7 @@ const int sessionCommands[] = {
     SQLcmdCloseStatements, SQLcmdFetchToList,     SQLcmdSetInto,        SQLcmdFetchNext,        SQLcmdSession,
     SQLcmdCommit,          SQLcmdRollback,        SQLcmdTransactionMode, SQLcmdSessionList,     SQLcmdCatalog,
     SQLcmdColumnsOrIndexes, SQLcmdTransactionMode2, SQLcmdModuleOption, SQLcmdBatchSize,        SQLcmdCursor,
-    SQLcmdStatementText,   SQLcmdStatementText2,  SQLcmdCharMaps,       SQLcmdPrepare,          SQLcmdSeparators,
+    SQLcmdStatementText,   SQLcmdStatementText2,  SQLcmdDescribe,       SQLcmdCharMaps,       SQLcmdPrepare,          SQLcmdSeparators,
     SQLcmdTypeMap,         SQLcmdFetchMode5,      SQLcmdCursorList,     SQLcmdCloseCursor,      SQLcmdFetchMode4,
     SQLcmdFetchMode3,      SQLcmdExecuteCursor,   SQLcmdFetchMode2,
 };
@@ -188,33 +190,6 @@ str255 commandText(const std::string& text)
     str255 s = internalText(text);
     s.convertCharset(STRtagOs);
     return s;
-}
-
-// The rows of the result into the list: the one the line names, else the method's current list.
-// The list is read as a value, filled and put back, so its variable sees the rows.
-int fetchIntoList(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
-{
-    dmtrans* t = DMcurrentTrans();
-    FVALREF ref;
-    if (cmd.hasListRef) {
-        ref = cmd.listRef;
-    } else if (!cmd.text.empty()) {
-        if (!DMRresolveName(ctx, internalText(cmd.text), ref, true, false))
-            return SQLmapStatus(s.connection, -SQLerrNotAList);
-    } else if (!CALCcurrentList(t, ref)) {
-        return SQLmapStatus(s.connection, -SQLerrNotAList);
-    }
-    fldval holder;
-    qlist* list = CALCreadList(t, ref, holder);
-    if (!list)
-        return SQLmapStatus(s.connection, -SQLerrNotAList);
-    SQLfetchRequest request;
-    request.kind = SQLkindIntoList;
-    request.list = list;
-    int error = SQLfetchRows(s, request, ctx);
-    if (int e = DMassignFieldRef(t, ref, holder, 0); e && !error)
-        error = e;
-    return error;
 }
 
 int fetchIntoVariables(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
@@ -267,7 +242,9 @@ int typeMapCommand(SQLsession& s, const SQLsessionCommand& cmd)
     return SQLsendTypeMap(*s.connection, int16_t(flag));
 }
 
-int act(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
+}  // namespace
+
+int SQLsessionOperation(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
 {
     SQLconnection* c = s.connection;
     switch (cmd.command) {
@@ -313,16 +290,10 @@ int act(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
     case SQLcmdSessionSteps: return 0;
     case SQLcmdExecute: return SQLexecute(s);
     case SQLcmdLogoff: SQLlogoffByKind(cmd.number); return 0;
-    case SQLcmdFetchToFile: {
-        SQLfetchRequest request;
-        request.kind = SQLkindIntoFile;
-        if (!s.outputFile || !s.outputFile->isOpen())
-            return SQLmapStatus(c, DAMstatusRefused);
-        return SQLfetchRows(s, request, ctx);
-    }
+    case SQLcmdFetchToFile: return SQLfetchCmd(s, SQLkindIntoFile, cmd.text, nullptr, ctx);
     case SQLcmdCloseStatements:
         return SQLcloseStatements(cmd.number == SQLkindManual || cmd.number == SQLkindServer ? cmd.number : 0);
-    case SQLcmdFetchToList: return fetchIntoList(s, cmd, ctx);
+    case SQLcmdFetchToList: return SQLfetchCmd(s, SQLkindIntoList, cmd.text, cmd.hasListRef ? &cmd.listRef : nullptr, ctx);
     case SQLcmdSetInto: SQLsetIntoReferences(s, cmd.refs, !cmd.option1); return 0;
     case SQLcmdFetchNext:
     case SQLcmdFetchMode5:
@@ -346,13 +317,8 @@ int act(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
     case SQLcmdBatchSize: return SQLsetBatchSize(s, internalText(cmd.text));
     case SQLcmdStatementText:
     case SQLcmdStatementText2: return statementFromText(s, cmd, ctx);
-    case SQLcmdCharMaps: {
-        if (cmd.text.empty()) {
-            SQLfreeCharMaps(s);
-            return 0;
-        }
-        return SQLloadCharMaps(s, commandText(cmd.text)) ? SQLmapStatus(c, DAMstatusRefused) : 0;
-    }
+    case SQLcmdCharMaps: return SQLsetCharMaps(s, commandText(cmd.text));
+    case SQLcmdDescribe: return SQLdescribeTypes(s, ctx);
     case SQLcmdPrepare: return SQLcursorOf(s).prepare();
     case SQLcmdSeparators: return SQLsetSeparators(s, internalText(cmd.text));
     case SQLcmdTypeMap: return typeMapCommand(s, cmd);
@@ -362,9 +328,7 @@ int act(SQLsession& s, const SQLsessionCommand& cmd, const RECREF& ctx)
     }
 }
 
-// The session a command works on when none is active: the first of the list, else the one of
-// text 8700 made for it. Null (with the error) when none can be had.
-SQLsession* someSession(int& error)
+SQLsession* SQLsomeSession(int& error)
 {
     error = 0;
     SQLsessionGlobals& g = SQLglobals();
@@ -374,8 +338,6 @@ SQLsession* someSession(int& error)
     }
     return commandSession(error);
 }
-
-}  // namespace
 
 bool SQLisSessionCommand(int command)
 {
@@ -416,7 +378,7 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
                 g.current = g.list;
                 soft = true;
             } else {
-                s = someSession(error);
+                s = SQLsomeSession(error);
                 if (s)
                     SQLmakeCurrent(s, true);
             }
@@ -431,7 +393,7 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
         bool removes = cmd.command == SQLcmdLogoff || cmd.command == SQLcmdCloseCursor;
         if (!removes)
             s->inUse = 1;
-        error = act(*s, cmd, ctx);
+        error = SQLsessionOperation(*s, cmd, ctx);
         if (!removes)
             s->inUse = 0;
         LOCchars.decimal = decimal;
@@ -518,7 +480,7 @@ std::string evaluatedText(seqnrec& line, int k, const RECREF& ctx, int& error)
 
 }  // namespace
 
-int SQLrunSessionMethodCommand(seqnrec& line, RECREF& ctx, qcontext& context)
+int SQLcommand(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     SQLsessionCommand cmd;
     cmd.command = line.command();
@@ -563,6 +525,6 @@ void SQLregisterCommands()
     for (int command : {SQLcmdAddText, SQLcmdPerform, SQLcmdCursorText})
         CMDsetHandler(command, SQLrunMethodCommand);
     for (int command : sessionCommands)
-        CMDsetHandler(command, SQLrunSessionMethodCommand);
+        CMDsetHandler(command, SQLcommand);
 }
 

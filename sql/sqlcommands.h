@@ -24,6 +24,7 @@
 #include "calc/valueref.h"
 
 class qcontext;
+class SQLsession;
 class seqnrec;
 struct RECREF;
 
@@ -109,8 +110,14 @@ struct SQLsessionCommand {
 };
 // Runs one session command; flag gets the method's flag. The method error (0 on success).
 int SQLrunSessionCommand(const SQLsessionCommand& command, const RECREF& ctx, bool onMainContext, uint8_t& flag);
+// The session a command works on when none is active: the first of the list, made current, else
+// the one of text 8700 made for it. Null (with the error) when none can be had.
+SQLsession* SQLsomeSession(int& error);
+// What a session command does on the session it works on, without the flag and the error
+// variables (the keyword requests share it). 0 or the error.
+int SQLsessionOperation(SQLsession& s, const SQLsessionCommand& command, const RECREF& ctx);
 // The command table's handler of the session commands.
-int SQLrunSessionMethodCommand(seqnrec& line, RECREF& ctx, qcontext& context);
+int SQLcommand(seqnrec& line, RECREF& ctx, qcontext& context);
 // Whether a command is one of the session commands.
 bool SQLisSessionCommand(int command);
 

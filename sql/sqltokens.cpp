@@ -1,6 +1,7 @@
 // SQL text in token form. See sqltokens.h.
 #include "sql/sqltokens.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "calc/tokenizer.h"
 #include "calc/tokens.h"
 #include "calc/valueref.h"
+#include "core/locale.h"
 #include "core/memory.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -17,11 +19,11 @@
 
 namespace {
 
-// The listed function names (text 3352), upper case, at most 15 characters each.
-std::vector<std::string> listedFunctions()
+// The names of a "$"-separated text, upper case, each cut to limit characters.
+std::vector<std::string> dollarList(int id, size_t limit)
 {
     str255 text;
-    RESloadString(SQLtextListedFunctions, text);
+    RESloadString(id, text);
     text.convertCharset(STRtagInternal);
     std::vector<std::string> names;
     std::string all(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
@@ -33,14 +35,20 @@ std::vector<std::string> listedFunctions()
         std::string name = all.substr(from, to - from);
         for (char& c : name)
             c = char(std::toupper(static_cast<unsigned char>(c)));
-        if (name.size() > 15)
-            name.resize(15);
+        if (name.size() > limit)
+            name.resize(limit);
         if (!name.empty())
             names.push_back(name);
         from = to + 1;
     }
     return names;
 }
+
+// The listed function names (text 3352), at most 15 characters each.
+std::vector<std::string> listedFunctions() { return dollarList(SQLtextListedFunctions, 15); }
+
+// The SQL words of search conditions (text 3340).
+std::vector<std::string> sqlWords() { return dollarList(SQLtextSqlWords, 255); }
 
 bool isDelimiter(uint8_t c)
 {
@@ -69,24 +77,26 @@ public:
                 if (int e = quoted(p, end, es, ee))
                     return e;
             } else if (c == '@' && p + 1 < end && t_[p + 1] == '[') {
-                if (int e = bind(p, end, es, ee))
+                if (int e = SQLTOKbindRef(p, end, es, ee))
                     return e;
             } else if (c == '[') {
-                if (int e = calc(p, end, es, ee))
+                if (int e = SQLTOKembeddedCalc(p, end, es, ee))
                     return e;
+            } else if (c == '<' && !functions_.empty()) {
+                SQLTOKangleForm(p, end);
             } else if (c == '(' && !functions_.empty()) {
-                if (int e = call(p, end, es, ee))
+                if (int e = SQLTOKfunctionCall(p, end, es, ee))
                     return e;
             } else {
                 literal_.push_back(char(c));
                 ++p;
             }
         }
-        return flush(end, es, ee);
+        return SQLTOKliteral(end, es, ee);
     }
 
 private:
-    int flush(int32_t at, int32_t& es, int32_t& ee)
+    int SQLTOKliteral(int32_t at, int32_t& es, int32_t& ee)
     {
         if (literal_.empty())
             return 0;
@@ -120,7 +130,7 @@ private:
                 return 0;
             }
             if (c == '[') {
-                if (int e = calc(p, end, es, ee))
+                if (int e = SQLTOKembeddedCalc(p, end, es, ee))
                     return e;
                 continue;
             }
@@ -140,7 +150,7 @@ private:
         return -1;
     }
 
-    int bind(int32_t& p, int32_t end, int32_t& es, int32_t& ee)
+    int SQLTOKbindRef(int32_t& p, int32_t end, int32_t& es, int32_t& ee)
     {
         int32_t close = closing(p + 2, end);
         if (close < 0) {
@@ -170,17 +180,17 @@ private:
             ee = close + 1;
             return SQLerrUnknownName;
         }
-        if (int e = flush(p, es, ee))
+        if (int e = SQLTOKliteral(p, es, ee))
             return e;
         writeToken(out_, SQLtokBind, bytes, n);
         p = close + 1;
         return 0;
     }
 
-    int calc(int32_t& p, int32_t end, int32_t& es, int32_t& ee)
+    int SQLTOKembeddedCalc(int32_t& p, int32_t end, int32_t& es, int32_t& ee)
     {
         if (p + 1 < end && t_[p + 1] == '[') {
-            if (int e = flush(p, es, ee))
+            if (int e = SQLTOKliteral(p, es, ee))
                 return e;
             writeToken(out_, SQLtokLiteral, "[[", 2);
             p += 2;
@@ -192,7 +202,7 @@ private:
             ee = end;
             return SQLerrOpenBracket;
         }
-        if (int e = flush(p, es, ee))
+        if (int e = SQLTOKliteral(p, es, ee))
             return e;
         if (int e = inner(SQLtokCalc, p, close + 1, es, ee))
             return e;
@@ -220,8 +230,81 @@ private:
         return 0;
     }
 
+    // "<" followed, within 80 characters, by a listed function's name: the call of that function
+    // with the rest of the form up to ">" as its arguments (for the search condition, leading SQL
+    // words quoted). A form the calculation tokenizer cannot read leaves the "<" a character.
+    void SQLTOKangleForm(int32_t& p, int32_t end)
+    {
+        int32_t from = p + 1;
+        while (from < end && t_[from] == ' ')
+            ++from;
+        std::string head(reinterpret_cast<const char*>(t_ + from), size_t(std::min<int32_t>(80, end - from)));
+        for (char& c : head)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        size_t name = 0, at = std::string::npos;
+        for (size_t i = 0; i < functions_.size() && at == std::string::npos; ++i)
+            if ((at = head.find(functions_[i])) != std::string::npos)
+                name = i;
+        int32_t close = -1;
+        for (int32_t i = p + 1; i < end && close < 0; ++i)
+            if (t_[i] == '>')
+                close = i;
+        if (at == std::string::npos || close < 0 || from + int32_t(at) >= close) {
+            literal_.push_back('<');
+            ++p;
+            return;
+        }
+        int32_t argsFrom = from + int32_t(at + functions_[name].size());
+        std::string args(reinterpret_cast<const char*>(t_ + argsFrom), size_t(close - argsFrom));
+        if (name == 4)
+            args = quotedWords(args);
+        std::string call = functions_[name] + "(" + args + ")";
+        handle h;
+        tokbuf tokens{&h, 0};
+        int32_t stop = int32_t(call.size()), es = 0, ee = 0;
+        if (TOKtokenize(ctx_, reinterpret_cast<const uint8_t*>(call.data()), 0, stop, nullptr, es, ee, tokens) ||
+            tokens.length() > SQLtokMaxLiteral) {
+            literal_.push_back('<');
+            ++p;
+            return;
+        }
+        int32_t ignoredStart = 0, ignoredEnd = 0;
+        if (SQLTOKliteral(p, ignoredStart, ignoredEnd)) {
+            literal_.push_back('<');
+            ++p;
+            return;
+        }
+        writeToken(out_, SQLtokAngle, tokens.data(), tokens.length());
+        p = close + 1;
+    }
+
+    // The leading words of a search condition's form that are SQL words (text 3340), quoted and
+    // each followed by the list separator; the rest as it is.
+    static std::string quotedWords(const std::string& args)
+    {
+        std::vector<std::string> words = sqlWords();
+        char separator = char(LOCchars.parameter ? LOCchars.parameter : ',');
+        std::string out;
+        size_t p = 0;
+        for (;;) {
+            while (p < args.size() && args[p] == ' ')
+                ++p;
+            size_t q = args.find(' ', p);
+            std::string word = args.substr(p, q == std::string::npos ? std::string::npos : q - p);
+            std::string key = word;
+            for (char& c : key)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            bool listed = !key.empty() && std::find(words.begin(), words.end(), key) != words.end();
+            if (!listed || q == std::string::npos)
+                break;
+            out += "'" + word + "'" + separator;
+            p = q;
+        }
+        return out + args.substr(p);
+    }
+
     // "(" after a word that holds a listed function's name is that function's call.
-    int call(int32_t& p, int32_t end, int32_t& es, int32_t& ee)
+    int SQLTOKfunctionCall(int32_t& p, int32_t end, int32_t& es, int32_t& ee)
     {
         size_t wordLength = 0;
         while (wordLength < literal_.size() && !isDelimiter(uint8_t(literal_[literal_.size() - 1 - wordLength])))
@@ -261,7 +344,7 @@ private:
             return quote ? SQLerrOpenQuote : SQLerrParenthesis;
         }
         literal_.resize(literal_.size() - wordLength);
-        if (int e = flush(start, es, ee))
+        if (int e = SQLTOKliteral(start, es, ee))
             return e;
         if (int e = inner(SQLtokFunction, start, i + 1, es, ee))
             return e;
@@ -389,7 +472,21 @@ int SQLTOKdetokenize(const RECREF& ctx, const uint8_t* d, int32_t n, CALCtextOut
             std::string args = open == std::string::npos ? "" : s.substr(open + 1);
             if (!args.empty() && args.back() == ')')
                 args.pop_back();
-            std::string shown = "<" + name + " " + args + ">";
+            // Leading quoted words lose their quotes, and the separator after each is a blank.
+            std::string words;
+            size_t at = 0;
+            while (at < args.size() && args[at] == '\'') {
+                size_t q = args.find('\'', at + 1);
+                if (q == std::string::npos)
+                    break;
+                words += args.substr(at + 1, q - at - 1) + " ";
+                at = q + 1;
+                if (at < args.size() && args[at] != '\'')
+                    ++at;
+                while (at < args.size() && args[at] == ' ')
+                    ++at;
+            }
+            std::string shown = "<" + name + " " + words + args.substr(at) + ">";
             out.text(shown.data(), int32_t(shown.size()));
             break;
         }

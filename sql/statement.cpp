@@ -14,10 +14,12 @@
 #include "datafile/threadctx.h"
 #include "rows/qlist.h"
 #include "sql/cursor.h"
+#include "sql/callback.h"
 #include "sql/errnums.h"
 #include "sql/fetchvalues.h"
 #include "sql/gate.h"
 #include "sql/requesttext.h"
+#include "sql/requests.h"
 #include "sql/resolver.h"
 #include "sql/session.h"
 #include "values/fldval.h"
@@ -243,6 +245,7 @@ int sqlcursor::prepare()
         return 0;
     std::string text;
     inlineLiterals(text);
+    SQLcleanStatementText(session_, text);
     if (text.size() > size_t(INT16_MAX))
         return SQLmapStatus(session_.connection, -SQLerrTextTooLong);
     DAMprepareRecord record{text.c_str(), int16_t(text.size()), 0, session_.intoReferences.get()};
@@ -357,7 +360,7 @@ int sqlcursor::bindValues(int32_t)
         boundValue(session_, v, value);
         DMtypedesc declared;
         if (!DMRgetRefType(ref, declared, nullptr, false) || !declared.type) {
-            declared.type = value.type();
+            declared.type = ffttype(value.type());
             declared.subtype = int16_t(value.subtype());
             declared.length = value.type() == fftChar ? value.getDataSize() : 0;
         }
@@ -591,6 +594,13 @@ void SQLclearStatement(SQLsession& s)
     SQLcursorOf(s).reset();
 }
 
+void SQLreleaseStatementBuffers(SQLsession& s)
+{
+    sqlcursor& c = SQLcursorOf(s);
+    c.bind.reset();
+    c.needsBindDescription = true;
+}
+
 int SQLrunText(const RECREF& ctx, const uint8_t* tokens, int32_t length)
 {
     SQLsession* s = SQLglobals().current;
@@ -603,7 +613,11 @@ int SQLrunText(const RECREF& ctx, const uint8_t* tokens, int32_t length)
     s->inUse = 1;
     SQLclearStatement(*s);
     sqlbuilder builder(*s);
-    int error = CALCassembleSqlText(DMcurrentTrans(), ctx, 32, tokens, length, builder, true);
+    int error = 0;
+    {
+        SQLinsideCommand inside(&builder);
+        error = CALCassembleSqlText(DMcurrentTrans(), ctx, 32, tokens, length, builder, true);
+    }
     if (!error)
         error = builder.error;
     if (!error)

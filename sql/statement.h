@@ -97,6 +97,8 @@ private:
 sqlcursor& SQLcursorOf(SQLsession& s);
 // Empties the session's statement text and resets its cursor.
 void SQLclearStatement(SQLsession& s);
+// Releases the parameter row set and buffers of the session's statement.
+void SQLreleaseStatementBuffers(SQLsession& s);
 
 // The statement builder the SQL text assembly writes through: the session's statement text, its
 // bind references and the placeholders of its cursor. The first error stays in error.

@@ -1,9 +1,17 @@
-// The service table of the window class layer (filled by the layers above; see services.h).
+// The service table of the window class layer (filled by the layers above; see services.h), and
+// what this layer provides below: the window class format, the field groups of window classes,
+// the window instances' notation, window objects' root fields, the application command of the
+// deferred close and the window commands of the method language.
 #include "windows/services.h"
 
+#include "core/services.h"
 #include "library/services.h"
 #include "notation/services.h"
+#include "platform/services.h"
 #include "windows/fieldgroup.h"
+#include "windows/winattrs.h"
+#include "windows/wincommands.h"
+#include "windows/winst.h"
 #include "windows/wrfmt.h"
 
 #include <utility>
@@ -28,5 +36,19 @@ void WINprovideServices()
     LIBsetServices(std::move(library));
     NOTservices notation = NOTserviceTable();
     notation.fieldGroup = WINfieldGroup;
+    notation.windowAttribute = WINSTattribute;
+    notation.windowsGroup = WINSTwindowsGroup;
+    notation.windowRootChild = WINSTrootChild;
+    notation.openWindow = WINSTopenThroughNotation;
     NOTsetServices(std::move(notation));
+    PLATservices platform = PLATserviceTable();
+    platform.fields.canClose = WINSTrootCanClose;
+    platform.fields.destroy = WINSTrootDestroy;
+    PLATsetServices(std::move(platform));
+    SVCservices core = SVCserviceTable();
+    core.commands.windows = WINSTappCommand;
+    core.events.closeWindowOf = WINSTcloseWindowOf;
+    core.events.fieldHandler = WINSTeventHandler;
+    SVCsetServices(std::move(core));
+    WINregisterCommands();
 }

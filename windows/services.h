@@ -9,6 +9,12 @@
 //   menus, status bar and icon pages:                                wrfmt.h (wrmenus.cpp)
 //   class and field properties:                                      wrfmt.h (wrprops.cpp)
 //   the class-instance window: building order, event road:           subwin.h
+//   the class-instance window over live fields (subwin):             subwinfield.h
+//   live fields made from a class, layout utilities:                 fieldmake.h
+//   window instances: opening, construct, closing, event road:       winst.h
+//   window instance notation, the $windows group:                    winattrs.h
+//   the fields of an open window in the notation:                    winfields.h
+//   the window commands of the method language:                      wincommands.h
 //   numbers that name things:                                        winnums.h
 #pragma once
 

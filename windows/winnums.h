@@ -42,7 +42,7 @@ enum : int {
     WRmainNotFlag17 = 17,
     WRmainColour2 = 18,
     WRmainFlags = 19,
-    WRmainCol20 = 20,
+    WRmainFirstField = 20,
     WRmainInverted21 = 21,
     WRmainMenus = 24,
     WRmainStatusFont = 25,
@@ -62,6 +62,7 @@ enum : uint32_t {
     WRflagSecondColour = 1u << 0,
     WRflagMenusValid = 1u << 7,
     WRflagReportNew = 1u << 16,
+    WRflagEntryRequest = 1u << 13,
 };
 
 inline constexpr int32_t WRdefaultColour = int32_t(0x80000031u);
@@ -88,7 +89,10 @@ enum : int {
     WRfldText = 11,
     WRfldFlags = 12,
     WRfldFlags2 = 13,
+    WRfldBackColour = 14,
+    WRfldTextColour = 15,
     WRfldAppearance16 = 16,
+    WRfldPattern = 20,
     WRfldSection = 22,
     WRfldClassName = 28,
     WRfldContainer = 29,
@@ -102,17 +106,47 @@ enum : int {
     WRfldResolution = 63,
 };
 
-// ---- field kinds named here
+// Bits of a field record's flag column 12 (the field's own settings).
+inline constexpr int WRflagBitHidden = 0, WRflagBitDisabled = 1;
+// Bit 30 of column 13: the record is written in the form fields write themselves in.
+inline constexpr int WRflagBitFormatVersion = 30;
+
+// ---- field kinds of the stored form (kinds 64 to 79 are kept in the second list of a window)
 enum : int {
-    WRkindText = 0,
+    WRkindEntry = 0,
+    WRkindCheckBox = 1,
+    WRkindRadio = 2,
     WRkindPushButton = 3,
-    WRkindEntry = 6,
+    WRkindButtonArea = 4,
+    WRkindListBox = 5,
+    WRkindPicture = 6,
     WRkindPopupMenu = 7,
-    WRkindList = 11,
+    WRkindDropList = 8,
+    WRkindPopupList = 9,
+    WRkindExternalField = 10,
+    WRkindCombo = 11,
+    WRkindTable = 12,
+    WRkindSubwindow = 13,
     WRkindComponent = 14,
+    WRkindMasked = 15,
+    WRkindMultiLine = 16,
+    WRkindScrollBox = 17,
+    WRkindTabStrip = 18,
+    WRkindBackgroundField = 19,
+    WRkindTreeList = 20,
+    WRkindStringGrid = 21,
+    WRkindIconField = 22,
+    WRkindTabPane = 23,
+    WRkindGroupBox = 24,
+    WRkindIconArray = 25,
+    WRkindDataGrid = 26,
+    WRkindPagePane = 27,
+    WRkindHeadedList = 30,
     WRkindFirstSecond = 64,
-    WRkindSecondComponent = 75,
     WRkindTwoPoint = 70,
+    WRkindBackground74 = 74,
+    WRkindSecondComponent = 75,
+    WRkindLastSecond = 79,
     WRkindDivider = 80,
     WRkindSpecial = 81,
 };
@@ -274,3 +308,124 @@ enum : int {
     WRpropPrintModeText = 1120,
     WRpropPrintText = 1152,
 };
+
+// Properties of one bit of a field record's flag columns (12 and 13).
+enum : int {
+    WRpropVisible = 446,
+    WRpropDisabled = 447,
+    WRpropEnabled = 506,
+    WRpropCalculated = 448,
+    WRpropFieldOption3 = 450,
+    WRpropFieldOption4 = 451,
+    WRpropFieldOption5 = 452,
+    WRpropFieldOption6 = 453,
+    WRpropFieldOption7 = 454,
+    WRpropFieldOption8 = 455,
+    WRpropNeedsEntry = 458,
+    WRpropVertScroll = 410,
+    WRpropFieldOption17 = 459,
+    WRpropMultipleSelect = 463,
+    WRpropNotGreyed = 461,
+    WRpropFieldOption20 = 552,
+    WRpropFieldOption21 = 553,
+    WRpropFieldOption22 = 554,
+    WRpropFieldOption23 = 555,
+    WRpropFieldOption24 = 556,
+    WRpropFieldOption25 = 557,
+    WRpropFieldOption27 = 563,
+    WRpropExtendedOption = 438,
+    WRpropDropOption = 619,
+    WRpropNotOptionG = 1130,
+    WRpropEntryOption = 471,
+    WRpropOptionH = 1177,
+    WRpropLineOption = 566,
+    WRpropNotLineOption = 567,
+    WRpropAcceptsInput = 514,
+    WRpropAutoWidth = 449,
+    WRpropStyledText = 437,
+    WRpropReportOption15 = 915,
+    WRpropWindowOption16 = 692,
+    WRpropWindowOption17 = 693,
+    WRpropWindowOption18 = 694,
+    WRpropWindowOption19 = 695,
+    WRpropNoPixmap = 930,
+    WRpropKeepAspect = 987,
+    WRpropNotOption23 = 1015,
+    WRpropReportOption25 = 1022,
+    WRpropKeepClass = 1042,
+    WRpropReportOption27 = 1071,
+    WRpropKeepSize = 1087,
+    WRpropNoTabStop = 1107,
+    WRpropEntryOption31 = 1117,
+};
+
+// ---- making fields
+inline constexpr int WRerrTooManyFields = 4077;
+inline constexpr int WRerrTableInTable = 4078;
+// The chain of containers above a new table or subwindow field may hold fewer fields than this.
+inline constexpr int WRmaxChainFields = 1000;
+
+// ---- window instances
+enum : int {
+    WINgroupFields = 151,
+    WRpropDockingSide = 812,
+    WRpropScrollLeft = 498,
+    WRpropScrollTop = 499,
+    // A window of type 4 (a palette without scroll bars).
+    WRtypeNoScrollBars = 4,
+    WRpropMinimised = 427,
+    WRpropIsMinimised = 1151,
+};
+inline constexpr int WINSTerrNameOpen = 1579;
+inline constexpr int WINSTerrNotOpen = 1584;
+inline constexpr int WINSTerrNoMemory = 1109;
+inline constexpr int WINSTcommandOpen = 184;
+inline constexpr int WINSTcommandShow = 1824;
+inline constexpr int WINSTcommandMinimise = 1825;
+inline constexpr int WINSTcommandMaximise = 1826;
+// Application commands an open and a close queue, and the deferred close.
+inline constexpr int WINSTappAfterOpen1 = 8000;
+inline constexpr int WINSTappAfterOpen2 = 8001;
+inline constexpr int WINSTappDeferredClose = 8003;
+inline constexpr int WINSTappOpened = 8007;
+// Field events a window instance sends: the close query, and maximised, minimised, restored.
+inline constexpr int WINSTeventCloseQuery = 42;
+inline constexpr int WINSTeventMaximised = 32;
+inline constexpr int WINSTeventMinimised = 33;
+inline constexpr int WINSTeventRestored = 34;
+// The client rectangle of a class whose rectangle is empty.
+inline constexpr int32_t WINSTdefaultLeft = 55, WINSTdefaultTop = 30, WINSTdefaultWidth = 445,
+                         WINSTdefaultHeight = 160;
+
+
+// ---- the window commands of the method language
+// Command numbers (their names are texts 2000 + n).
+enum : int {
+    WINcmdCloseAll = 12,
+    WINcmdCloseOthers = 15,
+    WINcmdOpen = 184,
+    WINcmdClose = 185,
+    WINcmdCloseTop = 186,
+    WINcmdTestEnabled = 246,
+    WINcmdTestShown = 247,
+    WINcmdTestOpen = 249,
+    WINcmdHideRange = 286,
+    WINcmdShowRange = 287,
+    WINcmdSetTitle = 296,
+    WINcmdDisableRange = 297,
+    WINcmdEnableRange = 298,
+    WINcmdEnableFields = 459,
+    WINcmdHideFields = 464,
+    WINcmdShowFields = 465,
+    WINcmdDisableFields = 466,
+};
+
+// Errors of the commands.
+inline constexpr int WINcmdErrNoWindowClass = 8114;
+inline constexpr int WINcmdErrNotMainContext = 25171;
+inline constexpr int WINcmdErrNoWindow = 8121;
+inline constexpr int WINcmdErrNoField = 25141;
+inline constexpr int WINcmdErrNoWindowForRange = 8128;
+// A title calculation whose stored form would be cut (the stored form keeps 256 bytes).
+inline constexpr int WINcmdErrTitleTooLong = 8122;
+

@@ -339,7 +339,7 @@ int wrfmt::addField(int kind, bool append, int top, int left, int height, int wi
     int number = 0;
     qlist* list = nullptr;
     if (report_) {
-        if (kind != 0 && kind != WRkindEntry && kind != WRkindComponent && kind < WRkindFirstSecond)
+        if (kind != 0 && kind != WRkindPicture && kind != WRkindComponent && kind < WRkindFirstSecond)
             return WRerrNotAllowed;
         list = fieldList(false, true);
         if (!list)
@@ -414,7 +414,7 @@ int wrfmt::addField(int kind, bool append, int top, int left, int height, int wi
         flags |= 0x480u;
     }
     record->setLong(WRfldFlags, int32_t(flags));
-    if (fieldDataClass() == 1 && kind != WRkindEntry)
+    if (fieldDataClass() == 1 && kind != WRkindPicture)
         record->setLong(WRfldFlags, int32_t(flags | 0x4u));
     if (report_ && kind == WRkindDivider) {
         record->setLong(WRfldSection, 13);

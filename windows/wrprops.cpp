@@ -946,36 +946,36 @@ struct flagProperty {
 };
 
 const flagProperty flagProperties[] = {
-    {446, 12, 0, true, anyField},    {447, 12, 1, false, anyField},   {506, 12, 1, true, anyField},
-    {448, 12, 2, false, anyField},   {450, 12, 3, false, anyField},   {451, 12, 4, false, anyField},
-    {452, 12, 5, false, anyField},   {453, 12, 6, false, anyField},   {454, 12, 7, false, anyField},
-    {455, 12, 8, false, anyField},   {456, 12, 9, false, anyField},   {457, 12, 10, false, anyField},
-    {458, 12, 11, false, anyField},  {462, 12, 12, false, anyField},  {409, 12, 13, false, anyField},
-    {410, 12, 14, false, anyField},  {459, 12, 17, false, anyField},  {463, 12, 18, false, anyField},
-    {461, 12, 19, false, anyField},  {552, 12, 20, false, anyField},  {553, 12, 21, false, anyField},
-    {554, 12, 22, false, anyField},  {555, 12, 23, false, anyField},  {556, 12, 24, false, anyField},
-    {557, 12, 25, false, anyField},  {565, 12, 26, false, anyField},  {563, 12, 27, false, anyField},
-    {780, 12, 28, false, anyField},  {438, 12, 29, false, anyField},  {619, 12, 30, false, anyField},
-    {1130, 13, 1, false, windowOnly}, {471, 13, 2, false, anyField},  {1177, 13, 3, false, windowOnly},
-    {566, 13, 7, false, kinds0_64_74}, {567, 13, 8, true, anyField},  {514, 13, 9, true, anyField},
-    {449, 13, 10, false, windowKind13}, {536, 13, 11, false, windowKind13}, {437, 13, 13, false, anyField},
-    {278, 13, 14, false, anyField},  {915, 13, 15, false, reportKinds0_6_14}, {692, 13, 16, false, windowOnly},
-    {693, 13, 17, false, windowOnly}, {694, 13, 18, false, windowOnly}, {695, 13, 19, false, windowOnly},
-    {930, 13, 20, true, windowKinds6_19_72}, {987, 13, 21, false, anyField}, {1014, 13, 22, false, pictureOnlyAssign},
-    {1015, 13, 23, true, anyField},  {1022, 13, 25, false, anyField}, {1042, 13, 26, false, kind13},
-    {1071, 13, 27, false, anyField}, {1087, 13, 28, false, kind13},   {1107, 13, 29, false, windowOnly},
-    {1117, 13, 31, false, windowKinds0_11_15_16_21_26},
+    {WRpropVisible, 12, 0, true, anyField},    {WRpropDisabled, 12, 1, false, anyField},   {WRpropEnabled, 12, 1, true, anyField},
+    {WRpropCalculated, 12, 2, false, anyField},   {WRpropFieldOption3, 12, 3, false, anyField},   {WRpropFieldOption4, 12, 4, false, anyField},
+    {WRpropFieldOption5, 12, 5, false, anyField},   {WRpropFieldOption6, 12, 6, false, anyField},   {WRpropFieldOption7, 12, 7, false, anyField},
+    {WRpropFieldOption8, 12, 8, false, anyField},   {WRpropActiveOnEntry, 12, 9, false, anyField},   {WRpropActiveWhenIdle, 12, 10, false, anyField},
+    {WRpropNeedsEntry, 12, 11, false, anyField},  {WRpropNoScale, 12, 12, false, anyField},  {WRpropFirstStyleFlag, 12, 13, false, anyField},
+    {WRpropVertScroll, 12, 14, false, anyField},  {WRpropFieldOption17, 12, 17, false, anyField},  {WRpropMultipleSelect, 12, 18, false, anyField},
+    {WRpropNotGreyed, 12, 19, false, anyField},  {WRpropFieldOption20, 12, 20, false, anyField},  {WRpropFieldOption21, 12, 21, false, anyField},
+    {WRpropFieldOption22, 12, 22, false, anyField},  {WRpropFieldOption23, 12, 23, false, anyField},  {WRpropFieldOption24, 12, 24, false, anyField},
+    {WRpropFieldOption25, 12, 25, false, anyField},  {WRpropAtOffset, 12, 26, false, anyField},  {WRpropFieldOption27, 12, 27, false, anyField},
+    {WRpropFixed, 12, 28, false, anyField},  {WRpropExtendedOption, 12, 29, false, anyField},  {WRpropDropOption, 12, 30, false, anyField},
+    {WRpropNotOptionG, 13, 1, false, windowOnly}, {WRpropEntryOption, 13, 2, false, anyField},  {WRpropOptionH, 13, 3, false, windowOnly},
+    {WRpropLineOption, 13, 7, false, kinds0_64_74}, {WRpropNotLineOption, 13, 8, true, anyField},  {WRpropAcceptsInput, 13, 9, true, anyField},
+    {WRpropAutoWidth, 13, 10, false, windowKind13}, {WRpropBlend, 13, 11, false, windowKind13}, {WRpropStyledText, 13, 13, false, anyField},
+    {WRpropAcceptsDrops, 13, 14, false, anyField},  {WRpropReportOption15, 13, 15, false, reportKinds0_6_14}, {WRpropWindowOption16, 13, 16, false, windowOnly},
+    {WRpropWindowOption17, 13, 17, false, windowOnly}, {WRpropWindowOption18, 13, 18, false, windowOnly}, {WRpropWindowOption19, 13, 19, false, windowOnly},
+    {WRpropNoPixmap, 13, 20, true, windowKinds6_19_72}, {WRpropKeepAspect, 13, 21, false, anyField}, {WRpropTiled, 13, 22, false, pictureOnlyAssign},
+    {WRpropNotOption23, 13, 23, true, anyField},  {WRpropReportOption25, 13, 25, false, anyField}, {WRpropKeepClass, 13, 26, false, kind13},
+    {WRpropReportOption27, 13, 27, false, anyField}, {WRpropKeepSize, 13, 28, false, kind13},   {WRpropNoTabStop, 13, 29, false, windowOnly},
+    {WRpropEntryOption31, 13, 31, false, windowKinds0_11_15_16_21_26},
 };
 
 bool limitAllows(flagLimit limit, bool report, int kind)
 {
     switch (limit) {
     case windowOnly: return !report;
-    case kinds0_64_74: return kind == 0 || kind == 64 || kind == 74;
-    case windowKind13: return !report && kind == 13;
-    case reportKinds0_6_14: return report && (kind == 0 || kind == 6 || kind == 14);
+    case kinds0_64_74: return kind == WRkindEntry || kind == WRkindFirstSecond || kind == WRkindBackground74;
+    case windowKind13: return !report && kind == WRkindSubwindow;
+    case reportKinds0_6_14: return report && (kind == WRkindEntry || kind == WRkindPicture || kind == WRkindComponent);
     case windowKinds6_19_72: return !report && (kind == 6 || kind == 19 || kind == 72);
-    case kind13: return kind == 13;
+    case kind13: return kind == WRkindSubwindow;
     case windowKinds0_11_15_16_21_26:
         return !report && (kind == 0 || kind == 11 || kind == 15 || kind == 16 || kind == 21 || kind == 26);
     default: return true;
@@ -1043,7 +1043,7 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
     }
     switch (property) {
     case WRpropName: {
-        bool second = kind >= WRkindFirstSecond && kind <= 79;
+        bool second = kind >= WRkindFirstSecond && kind <= WRkindLastSecond;
         if (code == 0) {
             str255 name;
             currentFieldName(name);
@@ -1079,8 +1079,8 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
             code, value, result, !picture, picture ? 16 : fieldDataClass(), [&](str255& text) { getFieldText(text); },
             [&](const unsigned char* text, int32_t length) { return setFieldText(text, length); });
     case WRpropListName: {
-        // A list field names its list in its kind record (column 3), as a data name.
-        if (kind != WRkindList)
+        // A combo box names its list in its kind record (column 3), as a data name.
+        if (kind != WRkindCombo)
             return false;
         crb* kindRecord = subFieldRecord(WRfldFrame, code == 9);
         return textProperty(
@@ -1096,7 +1096,7 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
         // style's font, which the class format does not resolve.
         if (code != 0 || !report_)
             return false;
-        result.setLong(kind == WRkindText && int16_t(fieldLong(WRfldHeight)) != -1);
+        result.setLong(kind == WRkindEntry && int16_t(fieldLong(WRfldHeight)) != -1);
         return true;
     case WRpropSectionText:
         // The text of a section that shows one; other fields read empty and take none.
@@ -1126,7 +1126,7 @@ bool wrfmt::fieldCommonAttribute(int property, int code, fldval* value, fldval& 
             });
     }
     case WRpropPictureFormat:
-        if (kind != WRkindEntry)
+        if (kind != WRkindPicture)
             return false;
         return plainProperty(
             code, value, result,

@@ -19,28 +19,17 @@ namespace {
 bool bit(uint32_t word, int n) { return (word >> n) & 1u; }
 uint32_t withBit(uint32_t word, int n, bool on) { return on ? word | (1u << n) : word & ~(1u << n); }
 
-// The column of an appearance type, and the byte it takes in column 16 (-1: the whole column).
+// The column of an appearance type (1 to 15), and the byte it takes in column 16 (-1: the whole
+// column); a type above 15 is its own column.
 int appearanceColumn(int type, int& shift)
 {
-    shift = -1;
-    switch (type) {
-    case 1: return 14;
-    case 2: return 15;
-    case 3: return 20;
-    case 4: return 19;
-    case 5: shift = 0; return WRfldAppearance16;
-    case 6: shift = 8; return WRfldAppearance16;
-    case 7: shift = 16; return WRfldAppearance16;
-    case 11: shift = 24; return WRfldAppearance16;
-    case 8: return 17;
-    case 9: return 18;
-    case 10: return 21;
-    case 12: return 31;
-    case 13: return 32;
-    case 14: return 34;
-    case 15: return 44;
-    default: return type > 15 ? type : 0;
-    }
+    static const int columns[16] = {0, 14, 15, 20, 19, WRfldAppearance16, WRfldAppearance16, WRfldAppearance16,
+                                    17, 18, 21, WRfldAppearance16, 31, 32, 34, 44};
+    static const int shifts[16] = {-1, -1, -1, -1, -1, 0, 8, 16, -1, -1, -1, 24, -1, -1, -1, -1};
+    if (type < 0)
+        type = 0;
+    shift = type <= 15 ? shifts[type] : -1;
+    return type <= 15 ? columns[type] : type;
 }
 
 RECREF contextOf(wrfmt& f)
@@ -126,7 +115,7 @@ void wrfmt::setFieldLong(int column, int32_t value)
 bool wrfmt::isSecondListKind()
 {
     int kind = fieldKind();
-    return kind >= WRkindFirstSecond && kind <= 79;
+    return kind >= WRkindFirstSecond && kind <= WRkindLastSecond;
 }
 
 bool wrfmt::isDivider() { return fieldKind() == WRkindDivider; }
@@ -135,23 +124,23 @@ int wrfmt::fieldDataClass()
 {
     int kind = fieldKind();
     switch (kind) {
-    case 0: return bit(uint32_t(fieldLong(WRfldFlags)), 2) ? 1 : 0;
-    case 1:
-    case 2:
-    case 3:
-    case 7: return 0;
-    case 5:
-    case 6:
-    case 12:
-    case 22:
-    case 30:
-    case 80: return 1;
-    case 13: return 9;
-    case 10:
-    case 64: return 14;
-    case 8:
-    case 9:
-    case 11: return 28;
+    case WRkindEntry: return bit(uint32_t(fieldLong(WRfldFlags)), 2) ? 1 : 0;
+    case WRkindCheckBox:
+    case WRkindRadio:
+    case WRkindPushButton:
+    case WRkindPopupMenu: return 0;
+    case WRkindListBox:
+    case WRkindPicture:
+    case WRkindTable:
+    case WRkindIconField:
+    case WRkindHeadedList:
+    case WRkindDivider: return 1;
+    case WRkindSubwindow: return 9;
+    case WRkindExternalField:
+    case WRkindFirstSecond: return 14;
+    case WRkindDropList:
+    case WRkindPopupList:
+    case WRkindCombo: return 28;
     case WRkindComponent: {
         // The component declares its kind; without the component layer it is not found.
         const WINservices& s = WINserviceTable();
@@ -225,7 +214,7 @@ bool wrfmt::usesOffset()
     int kind = fieldKind();
     if (kind == WRkindDivider || kind == WRkindSpecial)
         return false;
-    if (kind == 0 || kind == WRkindFirstSecond || kind == 74)
+    if (kind == WRkindEntry || kind == WRkindFirstSecond || kind == WRkindBackground74)
         return bit(uint32_t(fieldLong(WRfldFlags)), 26);
     return true;
 }
@@ -269,30 +258,30 @@ bool wrfmt::kindHasAppearance(int type)
     if (type == 7 && !report_)
         return false;
     switch (int kind = fieldKind()) {
-    case 0: return !report_ || type > 4;
-    case 5:
-    case 6:
-    case 12:
-    case 13:
-    case 30: return true;
-    case 1:
-    case 2:
-    case 3: return type != 4;
-    case 4:
-    case 80:
-    case 81: return false;
-    case 7:
-    case 8:
-    case 9:
-    case 11: return type != 4 && type != 9;
-    case 10: return type != 4 && type != 9 && type != 3;
-    case 25: return type != 9;
-    case 64:
-    case 74:
+    case WRkindEntry: return !report_ || type > 4;
+    case WRkindListBox:
+    case WRkindPicture:
+    case WRkindTable:
+    case WRkindSubwindow:
+    case WRkindHeadedList: return true;
+    case WRkindCheckBox:
+    case WRkindRadio:
+    case WRkindPushButton: return type != 4;
+    case WRkindButtonArea:
+    case WRkindDivider:
+    case WRkindSpecial: return false;
+    case WRkindPopupMenu:
+    case WRkindDropList:
+    case WRkindPopupList:
+    case WRkindCombo: return type != 4 && type != 9;
+    case WRkindExternalField: return type != 4 && type != 9 && type != 3;
+    case WRkindIconArray: return type != 9;
+    case WRkindFirstSecond:
+    case WRkindBackground74:
         if (type == 4)
             return false;
         return !report_ || type > 3;
-    case 70: return type == 1 || type == 4 || type == 9 || type == 12;
+    case WRkindTwoPoint: return type == 1 || type == 4 || type == 9 || type == 12;
     default:
         (void)kind;
         return (type >= 1 && type <= 4) || type == 9 || type == 12 || type == 13;

@@ -1,5 +1,6 @@
 // The clipboard module: pending items and their commit, text line ends,
-// pictures in the program's form and as bitmaps, and the link format.
+// pictures in the program's form and as bitmaps, the link format, and the queries of what
+// the clipboard holds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "core/clipboard.h"
 #include "core/strings.h"
+#include "os/atom.h"
 #include "os/clipboard.h"
 
 namespace {
@@ -111,4 +113,53 @@ TEST_F(Clipboard, LinksReplaceOrJoinWhatIsThere)
     DDEputLinkOnClipboard(topic, item, true);
     EXPECT_TRUE(CLIPhasLink());
     EXPECT_EQ(os::clipboardFormats().size(), 1u);
+}
+
+// Each query answers for its own format and changes nothing; a picture is paste data in any of
+// the picture formats other programs put, and a link can be pasted exactly when one is there
+// (there is no object-linking library to ask).
+TEST_F(Clipboard, QueriesAnswerForTheirFormats)
+{
+    struct Case {
+        const char* what;
+        uint32_t format;
+        bool text, rich, pasteData, field, sequence, classList, properties;
+    };
+    auto named = [](const char* n) { return os::atomFind(n) ? os::atomFind(n) : os::atomAdd(n); };
+    const Case cases[] = {
+        {"plain text", os::ClipText, true, false, false, false, false, false, false},
+        {"styled text", named("ZARVO_RICHTEXT"), false, true, false, false, false, false, false},
+        {"metafile picture only", os::ClipMetafilePict, false, false, true, false, false, false, false},
+        {"device bitmap", os::ClipBitmap, false, false, true, false, false, false, false},
+        {"bitmap", os::ClipDib, false, false, true, false, false, false, false},
+        {"our picture", named("ZARVO_24BITPICT"), false, false, true, false, false, false, false},
+        {"field", named("ZARVO_FIELD"), false, false, false, true, false, false, false},
+        {"value sequence", named("ZARVO_SEQUENCE"), false, false, false, false, true, false, false},
+        {"class list", named("ZARVO_CLASSLIST"), false, false, false, false, false, true, false},
+        {"property set", named("ZARVO_PROPERTIES"), false, false, false, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        os::clipboardEmpty();
+        os::clipboardPut(c.format, reinterpret_cast<const uint8_t*>("x"), 1);
+        const uint32_t sequence = os::clipboardSequence();
+        EXPECT_EQ(CLIPhasText(false), c.text) << c.what;
+        EXPECT_EQ(CLIPhasText(true), c.rich) << c.what;
+        EXPECT_EQ(CLIPhasPasteData(), c.pasteData) << c.what;
+        EXPECT_EQ(CLIPhasField(), c.field) << c.what;
+        EXPECT_EQ(CLIPhasSequence(), c.sequence) << c.what;
+        EXPECT_EQ(CLIPhasClassList(), c.classList) << c.what;
+        EXPECT_EQ(CLIPhasProperties(), c.properties) << c.what;
+        EXPECT_FALSE(CLIPcanPasteLink(nullptr)) << c.what;
+        EXPECT_EQ(os::clipboardSequence(), sequence) << c.what;
+    }
+    int field = 0;
+    EXPECT_NE(OLEquery("StdFileEditing", 1, 8, 1), 0);
+    EXPECT_NE(OLEquery("StdFileEditing", 1, 8, 2), 0);
+    EXPECT_FALSE(CLIPcanPasteLink(&field));
+    str255 topic, item;
+    topic.set("orders", STRtagOs);
+    item.set("iTotal", STRtagOs);
+    DDEputLinkOnClipboard(topic, item, true);
+    EXPECT_TRUE(CLIPcanPasteLink(nullptr));
+    EXPECT_TRUE(CLIPcanPasteLink(&field));
 }

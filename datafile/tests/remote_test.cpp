@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "core/thread.h"
 #include "core/ticks.h"
 #include "datafile/remote.h"
+#include "datafile/services.h"
 #include "datafile/tests/remoteserver.h"
 #include "datafile/tests/support.h"
 #include "os/socket.h"
@@ -47,6 +49,14 @@ protected:
     int openRemote(qfile& f, const std::string& rest, bool readOnly = false, bool exclusive = false)
     {
         return f.open(remote(rest), readOnly, exclusive);
+    }
+    // The server's count of keep-alives once it reaches n, or after a second (a keep-alive goes out
+    // without waiting for its answer, so the server may not have counted it yet).
+    int keepAlivesSeen(int n) const
+    {
+        for (int i = 0; i < 100 && server->keepAlives() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return server->keepAlives();
     }
     std::string lastMessage(int error, qfile& f)
     {
@@ -96,6 +106,9 @@ TEST_F(RemoteClient, NamesAreParsedAndBuiltBack)
         }
     }
     EXPECT_TRUE(FILEisRemoteName(osText("XKB://1.2.3.4:5000:path")));
+    EXPECT_TRUE(RDFisRemoteName(osText("XKB://1.2.3.4:5000:path")));
+    EXPECT_FALSE(RDFisRemoteName(osText(" xkb://1.2.3.4:5000:path")));
+    EXPECT_FALSE(RDFisRemoteName(osText("xkb:/")));
 
     // Segment 1 is shown without a number, segment 2 with ":2"; a name given with capitals is the
     // same file.
@@ -237,6 +250,9 @@ TEST_F(RemoteClient, RequestsThroughTheFileObject)
     EXPECT_EQ(readFile(file).substr(1000), "xyz");
     ASSERT_EQ(f.setSize(100), 0);
     EXPECT_EQ(readFile(file).size(), 100u);
+    writeFile(segment2, "gone");
+    ASSERT_EQ(RDFtruncate(f.remoteConnection(), 2), 0);
+    EXPECT_EQ(readFile(segment2), "");
     int32_t count = -1;
     ASSERT_EQ(f.readAvailable(buffer, 90, 50, count), 0);
     EXPECT_EQ(count, 10);
@@ -411,20 +427,58 @@ TEST_F(RemoteClient, KeepAlivesFollowTheServersTimeOut)
         advanceTicks(1);
         pass();
         pass();
-        EXPECT_EQ(server->keepAlives(), before + 1) << c.timeout;
+        EXPECT_EQ(keepAlivesSeen(before + 1), before + 1) << c.timeout;
         // A request counts as a send, and the connection keeps working after the keep-alives.
         advanceTicks(c.interval - 1);
         char buffer[4];
         ASSERT_EQ(f.read(buffer, 0, 4), 0);
         advanceTicks(c.interval - 1);
         pass();
-        EXPECT_EQ(server->keepAlives(), before + 1) << c.timeout;
+        EXPECT_EQ(keepAlivesSeen(before + 1), before + 1) << c.timeout;
         advanceTicks(1);
         pass();
-        EXPECT_EQ(server->keepAlives(), before + 2) << c.timeout;
+        EXPECT_EQ(keepAlivesSeen(before + 2), before + 2) << c.timeout;
         ASSERT_EQ(f.read(buffer, 0, 4), 0);
         EXPECT_EQ(std::string(buffer, 4), "aaaa");
     }
+}
+
+TEST_F(RemoteClient, AKeepAliveNeverWaitsForTheServerUnderTheGlobalLock)
+{
+    std::atomic<uint64_t> ticks{60000};
+    TIMEsetClock([&] { return ticks.load() * 100 / 6; });
+    server->setIdleTimeout(600);
+    server->setKeepAlivesUnanswered(true);
+    RDFsetReceiveTimeout(300);
+    char buffer[4];
+    auto pass = [] {
+        qlockGuard lock;
+        RDFkeepAlive();
+    };
+    // The next request reads (here: waits for) the answer, then connects again and is served.
+    qfile f;
+    ASSERT_EQ(openRemote(f, file), 0);
+    ticks += 18000;
+    auto start = std::chrono::steady_clock::now();
+    pass();
+    pass();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    EXPECT_EQ(keepAlivesSeen(1), 1);
+    int opens = server->count(RDFreqOpen);
+    ASSERT_EQ(f.read(buffer, 0, 4), 0);
+    EXPECT_EQ(std::string(buffer, 4), "aaaa");
+    EXPECT_EQ(server->count(RDFreqOpen), opens + 1);
+
+    // With no request, a later pass gives up on the answer once a request would have.
+    ticks += 18000;
+    pass();
+    EXPECT_EQ(keepAlivesSeen(2), 2);
+    EXPECT_GE(f.remoteConnection()->socket, 0);
+    ticks += 18;  // 300 milliseconds
+    pass();
+    EXPECT_LT(f.remoteConnection()->socket, 0);
+    ASSERT_EQ(f.read(buffer, 300, 4), 0);
+    EXPECT_EQ(std::string(buffer, 4), "bbbb");
 }
 
 TEST_F(RemoteClient, TheConnectionLivesUntilItsLastSegmentIsClosed)
@@ -486,6 +540,32 @@ TEST_F(RemoteClient, TheListOfTheServersFiles)
             EXPECT_EQ(list.size(), c.entries);
         }
     }
+    // Browsing shows the texts (the path where there is none) and appends the chosen path.
+    std::vector<std::string> shown;
+    int choice = 1;
+    DMservices services = DMserviceTable();
+    DMservices chooser = services;
+    chooser.chooseRemoteFile = [&](const strxxx&, const std::vector<std::string>& texts) {
+        shown = texts;
+        return choice;
+    };
+    DMsetServices(chooser);
+    str255 name = osText(server->name(""));
+    name.setLength(name.length() - 1);  // "xkb://127.0.0.1:port"
+    std::string base = textOf(name);
+    ASSERT_EQ(RDFbrowse(name), 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"People", "b.df1"}));
+    EXPECT_EQ(textOf(name), base + ":b.df1");
+    choice = -1;
+    name = osText(base);
+    EXPECT_EQ(RDFbrowse(name), ERRuserBreak);
+    EXPECT_EQ(textOf(name), base);
+    name = osText("xkb://1.2.3.4");
+    EXPECT_EQ(RDFbrowse(name), FILEerrNotFound);
+    DMsetServices(services);
+    name = osText(base);
+    EXPECT_EQ(RDFbrowse(name), ERRuserBreak);  // no dialog to show it in
+
     server->setFileList("a\0t"s);  // a list that never ends is an incomplete reply
     EXPECT_EQ(RDFlistFiles(osText(server->name("")), list), FILEerrNotConnected);
     EXPECT_TRUE(list.empty());

@@ -185,6 +185,8 @@ void remoteTestServer::serve(int fd, int id)
             break;
         if (BYTEgetLongBE(h) == magic && BYTEgetLongBE(h + 4) == keepAliveWord) {
             ++keepAlives_;
+            if (keepAlivesUnanswered_)
+                continue;
             std::string header = headerOf(reply{}, 0);
             if (!writeAll(fd, header.data(), header.size()))
                 break;

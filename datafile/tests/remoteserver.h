@@ -57,6 +57,8 @@ public:
     // Argument 3 of the open reply: the server's idle time-out in seconds.
     void setIdleTimeout(uint32_t seconds) { idleTimeout_ = seconds; }
     void failNext(const fakeFaultSpec& fault);
+    // Keep-alive packets are counted but not answered.
+    void setKeepAlivesUnanswered(bool on) { keepAlivesUnanswered_ = on; }
     // The data of request 16's reply.
     void setFileList(const std::string& bytes);
     // Every request received so far, and the keep-alive packets.
@@ -86,6 +88,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<uint32_t> idleTimeout_{0};
     std::atomic<int> keepAlives_{0};
+    std::atomic<bool> keepAlivesUnanswered_{false};
     std::atomic<int> openConnections_{0};
     std::thread acceptor_;
     std::mutex m_;

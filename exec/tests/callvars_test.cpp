@@ -34,7 +34,7 @@ recdef* definitionOf(const std::vector<V>& columns)
         RECDEFsetColumnName(*def, n, str255(v.name, STRtagInternal));
         RECDEFsetColumnType(*def, n, fftdesc{v.type, 0, v.type == fftChar ? 100 : 0});
         if (v.parameter)
-            RECDEFsetColumnAttr(*def, n, v.parameter, 2);
+            RECDEFsetColumnParam(*def, n, v.parameter, 2);
     }
     return def;
 }

@@ -364,13 +364,13 @@ TEST_F(Data, SearchSettingsHoldNineLines)
     for (int i = 0; i < 9; ++i)
         lines.push_back(field(204, 1, 0x3));
     EXPECT_EQ(run(lines), 0);
-    EXPECT_EQ(DATAstateOf(*main).searchLines.size(), 9u);
-    EXPECT_EQ(DATAstateOf(*main).searchLines[0].options, 3);
+    EXPECT_EQ(DATAstateOf(*main).search.lines.size(), 9u);
+    EXPECT_EQ(DATAstateOf(*main).search.lines[0].options, 3);
     EXPECT_EQ(run({field(204, 1)}), DATAerrTooManyLines);
     EXPECT_EQ(run({cmd(10), cmd(205), cmd(11)}), 0);
-    EXPECT_EQ(DATAstateOf(*main).searchLines.size(), 9u);  // restored
+    EXPECT_EQ(DATAstateOf(*main).search.lines.size(), 9u);  // restored
     EXPECT_EQ(run({cmd(205)}), 0);
-    EXPECT_TRUE(DATAstateOf(*main).searchLines.empty());
+    EXPECT_TRUE(DATAstateOf(*main).search.lines.empty());
 }
 
 TEST_F(Data, ConnectedFilesAndTests)

@@ -125,7 +125,7 @@ recdef* integers(const std::vector<V>& columns)
         RECDEFsetColumnName(*def, n, str255(v.name, STRtagInternal));
         RECDEFsetColumnType(*def, n, fftdesc{fftInteger, 0, 0});
         if (v.parameter)
-            RECDEFsetColumnAttr(*def, n, v.parameter, 2);
+            RECDEFsetColumnParam(*def, n, v.parameter, 2);
     }
     return def;
 }

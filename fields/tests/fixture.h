@@ -186,6 +186,9 @@ protected:
         savedPlatform = PLATserviceTable();
         os::clockUseTest(true);
         SVCservices core = SVCserviceTable();
+        // Window objects' application events (a click on a frame that brings a window forward)
+        // are not the field layer's subject here: they would add their own field events.
+        core.appEvents.fieldEvent = {};
         core.events.fieldHandler = [](evtmessage& m, EVThandler& out, int16_t& stage) {
             if (stage > 0) {
                 stage = 6;

@@ -104,7 +104,7 @@ protected:
 
     std::map<int, std::string> texts;
     std::map<int32_t, State> states;
-    uint16_t mode = MENUmodeRuntime;
+    uint16_t mode = MENUmodeDesign;
     bool busy = false, modal = false;
 };
 

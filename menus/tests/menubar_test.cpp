@@ -41,33 +41,33 @@ TEST_F(Menus, BarKeepsArrivalOrderAtEqualPositionsAndWindowAndHelpLast)
 
 TEST_F(Menus, MenuOutsideTheModeKeepsItsPositionUntilTheModeChanges)
 {
-    qmenuref design = make(7001), always = make(7002);
-    MENUsetModeBits(design, MENUmodeDesign);
-    MENUsetModeBits(always, MENUmodeDesign | MENUmodeRuntime);
-    MENUsetMenuBarPosition(design, 30);
+    qmenuref run = make(7001), always = make(7002);
+    MENUsetModeBits(run, MENUmodeRun);
+    MENUsetModeBits(always, MENUmodeRun | MENUmodeDesign);
+    MENUsetMenuBarPosition(run, 30);
     MENUsetMenuBarPosition(always, 40);
     EXPECT_EQ(chainBuiltins(), (std::vector<int32_t>{7002}));
-    EXPECT_EQ(MENUgetBarPosition(design), 30) << "requested";
-    mode = MENUmodeDesign;
+    EXPECT_EQ(MENUgetBarPosition(run), 30) << "requested";
+    mode = MENUmodeRun;
     MENUapplyModeAll();
     EXPECT_EQ(chainBuiltins(), (std::vector<int32_t>{7001, 7002}));
-    mode = MENUmodeRuntime;
-    MENUapplyModeAll();
-    EXPECT_EQ(chainBuiltins(), (std::vector<int32_t>{7002}));
-    EXPECT_EQ(MENUfromRef(design)->requestedPosition, 30);
-    // A menu of the runtime mode asked into the bar in another mode switches the mode where that
-    // is allowed.
     mode = MENUmodeDesign;
     MENUapplyModeAll();
-    qmenuref runtime = make(7003);
-    MENUsetModeBits(runtime, MENUmodeRuntime);
+    EXPECT_EQ(chainBuiltins(), (std::vector<int32_t>{7002}));
+    EXPECT_EQ(MENUfromRef(run)->requestedPosition, 30);
+    // A menu of mode 4 (design) asked into the bar in another mode switches to that mode where
+    // that is allowed.
+    mode = MENUmodeRun;
+    MENUapplyModeAll();
+    qmenuref designMenu = make(7003);
+    MENUsetModeBits(designMenu, MENUmodeDesign);
     MENUhostHooks().modeSwitchAllowed = [] { return true; };
-    MENUhostHooks().switchToRuntime = [&] {
-        mode = MENUmodeRuntime;
+    MENUhostHooks().switchToDesign = [&] {
+        mode = MENUmodeDesign;
         MENUapplyModeAll();
     };
-    MENUsetMenuBarPosition(runtime, 50);
-    EXPECT_EQ(mode, MENUmodeRuntime);
+    MENUsetMenuBarPosition(designMenu, 50);
+    EXPECT_EQ(mode, MENUmodeDesign);
     EXPECT_EQ(chainBuiltins(), (std::vector<int32_t>{7002, 7003}));
 }
 

@@ -1,5 +1,9 @@
 // Edit command states from the focused field, the front-window restriction, and menu help.
+#include "core/services.h"
+#include "menus/services.h"
 #include "menus/tests/fixture.h"
+#include "platform/framebar.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -163,6 +167,17 @@ TEST_F(MenuStates, StatusHelpIsThePartBeforeTheTilde)
     MENUstateHooks().statusBar = [&](const std::string& help) { shown = help; };
     MENUshowStatusHelp(m->lines[size_t(MENUlineOfCommand(*m, MENUcmdFind))].itemId);
     EXPECT_EQ(shown, "Finds text");
+
+    // Where the menu layer is provided, the help shows in the frame's status line.
+    const SVCservices core = SVCserviceTable();
+    const PLATservices platform = PLATserviceTable();
+    MENUprovideServices();
+    MENUshowStatusHelp(m->lines[size_t(MENUlineOfCommand(*m, MENUcmdFind))].itemId);
+    EXPECT_EQ(WNDstatusText(), "Finds text");
+    MENUshowStatusHelp(m->lines[size_t(MENUlineOfCommand(*m, 1))].itemId);
+    EXPECT_EQ(WNDstatusText(), "");
+    SVCsetServices(core);
+    PLATsetServices(platform);
 }
 
 TEST_F(MenuStates, DesignEditLinesFollowTheStateBits)

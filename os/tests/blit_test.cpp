@@ -229,6 +229,8 @@ TEST(Images, StretchedRowsMatchTheBlitOfTheWholeImage)
     const Case cases[] = {
         {"same size", {1, 1, 8, 6}, {0, 0, w, h}, false, false},
         {"down", {0, 0, 4, 3}, {0, 0, w, h}, false, false},
+        {"down a little", {0, 0, 6, 4}, {0, 0, w, h}, false, false},
+        {"mirrored down", {6, 4, 0, 0}, {0, 0, w, h}, false, false},
         {"up", {2, 1, 19, 15}, {0, 0, w, h}, false, false},
         {"mirrored", {18, 14, 1, 2}, {0, 0, w, h}, false, false},
         {"source part", {0, 0, 12, 9}, {2, 1, 6, 4}, false, false},

@@ -88,6 +88,26 @@ TEST_F(RecordBuffer, AssignmentFollowsTheColumnType)
     EXPECT_EQ(x.b.getLong(6), 42);
 }
 
+TEST_F(RecordBuffer, AValueOfTheColumnsOwnKindIsFittedAndMarkedToo)
+{
+    // An integer or number of the column's own kind and subtype: the same rules, the same marks.
+    buffer x({{fftNumber, 2}, {fftNumber, 24}, {fftInteger}});
+    fldvalbuf v;
+    v.setNum(2.346, 2);
+    x.b.assignCol(1, v, true, false, false);
+    EXPECT_DOUBLE_EQ(x.b.getFieldVal(1, false)->getNum(), 2.35) << "rounded to the column's places";
+    x.b.assignCol(1, v, true, false, true);
+    EXPECT_DOUBLE_EQ(x.b.getFieldVal(1, false)->getNum(), 2.346) << "kept subtype is not rounded";
+    v.setNum(1.0 / 3, 255);
+    x.b.assignCol(2, v, true, false, false);
+    EXPECT_DOUBLE_EQ(x.b.getFieldVal(2, false)->getNum(), 1.0 / 3);
+    v.setLong(9);
+    x.b.assignCol(3, v, true, false, false);
+    EXPECT_EQ(x.b.readLong(3), 9);
+    EXPECT_TRUE(x.b.isChanged(1) && x.b.isChanged(2) && x.b.isChanged(3));
+    EXPECT_TRUE(x.b.isChanged(0));
+}
+
 TEST_F(RecordBuffer, ChangeTracking)
 {
     buffer x({{fftInteger}, {fftInteger}});

@@ -166,21 +166,21 @@ TEST_F(RecordDefinition, ParameterNumbersStayConsecutive)
 {
     for (int c = 1; c <= 7; ++c)
         RECDEFsetColumnName(*def, c, str255(("p" + std::to_string(c)).c_str()));
-    RECDEFsetColumnAttr(*def, 2, 1, 0);
-    RECDEFsetColumnAttr(*def, 4, 2, 0);
-    RECDEFsetColumnAttr(*def, 6, 3, 0);
+    RECDEFsetColumnParam(*def, 2, 1, 0);
+    RECDEFsetColumnParam(*def, 4, 2, 0);
+    RECDEFsetColumnParam(*def, 6, 3, 0);
     EXPECT_EQ(def->lastParamColumn, 6);
     int flags = 0;
-    RECDEFsetColumnAttr(*def, 2, 0, 0);
+    RECDEFsetColumnParam(*def, 2, 0, 0);
     EXPECT_EQ(RECDEFgetColumnAttr(*def, 4, flags), 1);
     EXPECT_EQ(RECDEFgetColumnAttr(*def, 6, flags), 2);
-    RECDEFsetColumnAttr(*def, 7, -1, 0);
+    RECDEFsetColumnParam(*def, 7, -1, 0);
     EXPECT_EQ(RECDEFgetColumnAttr(*def, 7, flags), 3);
     EXPECT_EQ(def->lastParamColumn, 7);
-    RECDEFsetColumnAttr(*def, 7, -1, 0);
+    RECDEFsetColumnParam(*def, 7, -1, 0);
     EXPECT_EQ(RECDEFgetColumnAttr(*def, 7, flags), 3) << "a column that has a number keeps it";
-    RECDEFsetColumnAttr(*def, 1, 5, 2);
-    RECDEFsetColumnAttr(*def, 4, 0, 0);
+    RECDEFsetColumnParam(*def, 1, 5, 2);
+    RECDEFsetColumnParam(*def, 4, 0, 0);
     EXPECT_EQ(RECDEFgetColumnAttr(*def, 1, flags), 5) << "flag 2 keeps a column out of the numbering";
     EXPECT_EQ(flags, 2);
     EXPECT_EQ(RECDEFgetColumnAttr(*def, 6, flags), 1);
@@ -297,7 +297,7 @@ TEST_F(RecordDefinition, StoredFormRoundTrip)
     RECDEFsetColumnName(*def, 2, str255("description"));
     RECDEFsetColumnType(*def, 2, fftdesc{fftChar, 0, 80});
     RECDEFsetColumnDesc(*def, 2, str255("what it is"));
-    RECDEFsetColumnAttr(*def, 2, 1, 0);
+    RECDEFsetColumnParam(*def, 2, 1, 0);
     RECDEFputKey(*def, 1, RECDEFkeyPart{1, 0, 0, 0, 0}, 3);
     RECDEFsetConnection(*def, str255("parent"), true);
     def->ownerValue = 0x01020304;

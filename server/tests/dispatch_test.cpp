@@ -68,8 +68,9 @@ protected:
         return number;
     }
 
-    // The reply list's cell as text.
-    static std::string cell(const std::string& packed, int32_t row, int col)
+    // The reply list's cell as text; with asNumber read as a number first (the reply's cells keep
+    // their own types, and a 0 reads back empty).
+    static std::string cell(const std::string& packed, int32_t row, int col, bool asNumber = false)
     {
         int error = 0;
         std::unique_ptr<qlist> list(qlist::qlistFromData(reinterpret_cast<const unsigned char*>(packed.data()),
@@ -77,7 +78,9 @@ protected:
         if (!list || error || row > list->rowCount())
             return "(none)";
         fldvalbuf v;
-        list->getColVal(row, col, 127, 0, v);
+        list->getColVal(row, col, asNumber ? fftInteger : 127, 0, v);
+        if (asNumber)
+            return std::to_string(v.getLong());
         str255 t;
         v.getChar(t);
         return textOf(t);
@@ -108,7 +111,7 @@ TEST_F(RemoteDispatch, ConnectGivesTaskIdSerialAndTokenThatDisconnectMustShow)
     for (int32_t row = 1; row <= 7; ++row)
         EXPECT_EQ(cell(r.payload, row, 1), kinds[row - 1]) << row;
     EXPECT_EQ(cell(r.payload, 8, 1), "(none)");
-    std::string id = cell(r.payload, 1, RTcolTaskId), serial = cell(r.payload, 1, RTcolTaskSerial);
+    std::string id = cell(r.payload, 1, RTcolTaskId, true), serial = cell(r.payload, 1, RTcolTaskSerial, true);
     std::string token = cell(r.payload, 1, RTcolToken);
     EXPECT_EQ(token.size(), 32u);
     EXPECT_EQ(TASKregisteredCount(), 1);
@@ -215,8 +218,7 @@ TEST_F(RemoteDispatch, RepliesOfOtherTypes)
          SRVmessError, SRVTtext(RTtextNoTask)},
         {"disconnect naming no task", SRVmessDisconnect, packedList({}), SRVmessError, SRVTtext(RTtextNoTask)},
         {"close subform gets its reply", SRVmessCloseSubform, packedList({{"1", "0", "0"}}), SRVmessRCloseSubform, ""},
-        {"a request not served here", SRVmessEvent, packedList({{"1", "0", "0"}}), SRVmessError,
-         SRVTtext(TASKtextNotHandled)},
+        {"an event for no task", SRVmessEvent, packedList({{"1", "0", "0"}}), SRVmessError, SRVTtext(RTtextNoTask)},
         {"an unknown type", 40, "", SRVmessError, SRVTtext(TASKtextNotHandled)},
         {"a page request naming no class", SRVmessHTML, "a=1", SRVmessError, "503 " + SRVTtext(RTtextNoClass)},
     };

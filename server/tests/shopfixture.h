@@ -7,7 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "app/libsource.h"
+#include "app/startup.h"
 
 #include "core/byteorder.h"
 #include "exec/tests/tasksupport.h"
@@ -17,6 +24,16 @@
 #include "server/frame.h"
 #include "server/server.h"
 #include "server/tests/support.h"
+
+// Closes every task but the default one.
+inline void SRVTcloseTasks()
+{
+    for (taskinst* t = nullptr; TASKnextTask(t);)
+        if (!t->isDefault()) {
+            t->close(false);
+            t = nullptr;
+        }
+}
 
 // A reply as the dispatcher sent it.
 struct SRVTreply {
@@ -38,11 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        for (taskinst* t = nullptr; TASKnextTask(t);)
-            if (!t->isDefault()) {
-                t->close(false);
-                t = nullptr;
-            }
+        SRVTcloseTasks();
         if (shop)
             APPcloseLibrary(shop, false);
         TaskTest::TearDown();
@@ -70,4 +83,48 @@ protected:
     }
 
     tqappfile* shop = nullptr;
+};
+
+// The fixture of tests whose classes are written as class sources and whose methods run as the
+// program runs them: every layer's services, not the fakes of the other fixtures. The library is
+// built in a folder of the test's own and opened; every task but the default one is closed again.
+class SRVTsourceTest : public ExecTest {
+protected:
+    void SetUp() override
+    {
+        APPregisterLayers();
+        services = EXECserviceTable();
+        ExecTest::SetUp();
+        SRVTcatchLog();
+        TASKmakeDefault();
+    }
+    void TearDown() override
+    {
+        SRVTcloseTasks();
+        if (library)
+            APPcloseLibrary(library, false);
+        TASKfreeDefault();
+        TASKfreeTable();
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+        ExecTest::TearDown();
+    }
+    // Builds the class sources (file name, text) into the library NAME.lbs and opens it.
+    void build(const std::string& name, const std::vector<std::pair<std::string, std::string>>& sources)
+    {
+        folder = std::string(ZV_TEST_TMP_DIR) + "/" + name;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder + "/src");
+        for (const auto& [file, text] : sources)
+            std::ofstream(folder + "/src/" + file) << text;
+        std::vector<LSclass> classes;
+        LSerror failure;
+        ASSERT_TRUE(LSreadFolder(folder + "/src", classes, failure)) << failure.text();
+        ASSERT_EQ(LSbuildLibrary(classes, folder + "/" + name + ".lbs", failure), 0) << failure.text();
+        LIBopenOptions options;
+        ASSERT_EQ(APPopenLibrary(library, text(folder + "/" + name + ".lbs"), FILEfolder(), options), 0);
+    }
+
+    std::string folder;
+    tqappfile* library = nullptr;
 };

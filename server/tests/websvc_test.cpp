@@ -3,17 +3,25 @@
 // WSDL, the 404 page, the fault with status 500).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "core/config.h"
+
 #include "exec/taskfmt.h"
 #include "exec/tests/tasksupport.h"
 #include "library/instance.h"
 #include "library/instfmt.h"
 #include "library/openlibs.h"
+#include "rows/recdef.h"
 #include "server/errnums.h"
 #include "server/frame.h"
 #include "server/server.h"
 #include "server/tests/shopfixture.h"
 #include "server/tests/support.h"
+#include "server/pool.h"
 #include "server/websvc.h"
+#include "server/workers.h"
+#include "server/wslog.h"
 #include "values/fldval.h"
 
 namespace {
@@ -96,6 +104,54 @@ TEST(WebServiceAnswer, ResponsesAndFaults)
     EXPECT_TRUE(fault);
     EXPECT_NE(reply.find("<faultcode>soap:Client</faultcode>"), std::string::npos);
     EXPECT_EQ(reply.find("c:"), std::string::npos);
+}
+
+TEST(WebServiceAnswer, TheSoapComponentsTextsAreFaults)
+{
+    SRVwsservice s = calculator();
+    SRVwsinvoke adder = [](const SRVwsservice&, const SRVwsoperation&, const std::vector<std::string>&, std::string&,
+                           std::string& result, std::string&) {
+        result = "5";
+        return true;
+    };
+    struct Case {
+        const char* what;
+        std::string parseAnswer, buildAnswer;
+        int operation;
+        const char* code;
+        std::string text;
+    } cases[] = {
+        {"\"c:\" blames the client", "c:bad <call>", "", 0, "soap:Client", "bad &lt;call&gt;"},
+        {"another text blames the server", "no memory", "", 0, "soap:Server", "no memory"},
+        {"the response's failure", "", "c:cannot write", 0, "soap:Client", "cannot write"},
+        {"an operation the service does not have", "", "", 7, "soap:Server", SRVTtext(SRVtextSoapFailed)},
+    };
+    for (const Case& c : cases) {
+        SRVsoapcomponent fake;
+        fake.parse = [&](const char*, std::size_t, const SRVwsservice&, SRVsoapcall& call) {
+            call.operation = c.operation;
+            call.values = {"2", "3"};
+            return c.parseAnswer;
+        };
+        fake.buildResponse = [&](const SRVwsservice&, const SRVwsoperation&, const std::string&, const std::string&,
+                                 std::string& response) {
+            response = "<ok/>";
+            return c.buildAnswer;
+        };
+        SRVsetSoapComponent(fake);
+        bool fault = false;
+        std::string reply = SRVwsAnswer(s, "x", 1, adder, fault);
+        EXPECT_TRUE(fault) << c.what;
+        EXPECT_NE(reply.find(std::string("<faultcode>") + c.code + "</faultcode>"), std::string::npos) << c.what;
+        EXPECT_NE(reply.find(c.text + " (reported from Zarvo server)"), std::string::npos) << c.what << reply;
+    }
+    // Without a component: a client fault with text 17258.
+    SRVsetSoapComponent({});
+    bool fault = false;
+    std::string reply = SRVwsAnswer(s, "x", 1, adder, fault);
+    EXPECT_NE(reply.find(SRVTtext(SRVtextNoSoapComponent)), std::string::npos);
+    EXPECT_NE(reply.find("soap:Client"), std::string::npos);
+    SRVsetSoapComponent(SRVbuiltinSoapComponent());
 }
 
 TEST(WebServiceAnswer, HttpForm)
@@ -198,6 +254,51 @@ TEST_F(WebServices, SuperclassesPublishToo)
         names.push_back(op.name);
     EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "ping"}));
     EXPECT_EQ(s.operations[0].connection, 1);
+    // The superclass's "$plus" is not published; the service says why.
+    ASSERT_EQ(s.errors.size(), 1u);
+    EXPECT_EQ(s.errors[0].text, SRVtextWsNameTaken);
+    EXPECT_EQ(s.errors[0].classNumber, base);
+    EXPECT_EQ(s.errors[0].method, "$plus");
+}
+
+TEST_F(WebServices, AnOperationTakesAtMost32Parameters)
+{
+    // "$wide" has 33 parameters, "$fits" 32, "$byref" a field reference.
+    auto withParameters = [this](const char* name, int count, int type) {
+        taskfmt f(shop, calc);
+        addMethod(f, name, 1);
+        int error = 0;
+        recdef* def = RECDEFinit(error);
+        ASSERT_NE(def, nullptr);
+        for (int c = 1; c <= count; ++c) {
+            RECDEFsetColumnName(*def, c, text("p" + std::to_string(c)));
+            fftdesc t{};
+            t.type = decltype(t.type)(c == count ? type : fftInteger);
+            RECDEFsetColumnType(*def, c, t);
+            RECDEFsetColumnParam(*def, c, c, 0);
+        }
+        RECDEFfindLastParamColumn(*def);
+        INSTcode code;
+        code.variables = def;
+        ASSERT_EQ(f.setLineData(code, true), 0);
+        f.saveClass(true);
+    };
+    withParameters("$wide", 33, fftInteger);
+    withParameters("$fits", 32, fftInteger);
+    withParameters("$byref", 2, fftReference);
+    SRVwsservice s;
+    ASSERT_EQ(SRVwsFindService("SHOP", "calc", s), 0);
+    std::vector<std::string> names;
+    for (const SRVwsoperation& op : s.operations)
+        names.push_back(op.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"plus", "echo", "again", "fits"}));
+    EXPECT_EQ(s.operations[3].parameters.size(), 32u);
+    ASSERT_EQ(s.errors.size(), 2u);
+    EXPECT_EQ(s.errors[0].text, SRVtextWsTooManyParameters);
+    EXPECT_EQ(s.errors[0].method, "$wide");
+    EXPECT_EQ(s.errors[0].detail, "32");
+    EXPECT_EQ(s.errors[1].text, SRVtextWsReferenceParameter);
+    EXPECT_EQ(s.errors[1].detail, "p2");
 }
 
 TEST_F(WebServices, AClassWhoseSuperclassLiesInAnotherLibraryPublishesNothing)
@@ -217,11 +318,18 @@ TEST_F(WebServices, AClassWhoseSuperclassLiesInAnotherLibraryPublishesNothing)
     SRVwsservice s;
     EXPECT_EQ(SRVwsFindService("SHOP", "calc", s), 0);
     EXPECT_TRUE(s.operations.empty());
+    ASSERT_EQ(s.errors.size(), 1u);
+    EXPECT_EQ(s.errors[0].text, SRVtextWsForeignSuperclass);
     APPcloseLibrary(other, false);
 }
 
 TEST_F(WebServices, OverHttp)
 {
+    // Faults are logged (level 1); the description is not a call.
+    srvtsettings settings;
+    ASSERT_TRUE(settings.open("overhttp"));
+    CFGsetValue(0, SRVcfgWsLogLevel, 1);
+    ASSERT_EQ(SRVopenWebServiceLog(dir + "/state"), 0);
     uint16_t port = startServer();
     std::string wsdl = exchange(port, "GET /SHOP/calc.wsdl HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(wsdl.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << wsdl;
@@ -242,6 +350,14 @@ TEST_F(WebServices, OverHttp)
     EXPECT_EQ(fault.rfind("HTTP/1.1 500 ", 0), 0u) << fault;
     EXPECT_NE(fault.find("<faultcode>soap:Server</faultcode>"), std::string::npos) << fault;
     EXPECT_NE(fault.find(SRVTtext(SRVtextNoServiceLibrary) + " (reported from Zarvo server)"), std::string::npos);
+    std::vector<SRVwslogrecord> logged = SRVreadWebServiceLog();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged[0].fault);
+    EXPECT_EQ(logged[0].library, "CLOSED");
+    EXPECT_EQ(logged[0].request, body);
+    EXPECT_EQ(logged[0].clientIp, "127.0.0.1");
+    SRVcloseWebServiceLog();
+    CFGsetValue(0, SRVcfgWsLogLevel, 0);
 }
 
 }  // namespace
@@ -364,6 +480,118 @@ TEST_F(WebServices, KeptTasksAreNamedByTheirConnectionId)
     std::string none = exchange(port, post("again"));
     EXPECT_NE(none.find(SRVTtext(SRVtextWsNoTask)), std::string::npos);
     LIBsetServices(saved);
+}
+
+}  // namespace
+
+namespace {
+
+// The log keeps what its level asks for, at most its maximum, the oldest going first; the file
+// is its owner's alone.
+TEST_F(WebServices, TheLogKeepsTheLastCallsUpToItsMaximum)
+{
+    srvtsettings settings;
+    ASSERT_TRUE(settings.open("wslog"));
+    std::string folder = dir + "/state";
+    ASSERT_EQ(SRVopenWebServiceLog(folder), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(SRVwebServiceLogPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    CFGsetValue(0, SRVcfgWsLogLevel, 0);
+    EXPECT_FALSE(SRVwsLogWanted(true));
+    CFGsetValue(0, SRVcfgWsLogLevel, 1);
+    EXPECT_TRUE(SRVwsLogWanted(true));
+    EXPECT_FALSE(SRVwsLogWanted(false));
+    CFGsetValue(0, SRVcfgWsLogLevel, 2);
+    EXPECT_TRUE(SRVwsLogWanted(false));
+
+    CFGsetValue(0, SRVcfgWsLogMax, 3);
+    for (int call = 1; call <= 4; ++call)
+        ASSERT_EQ(SRVlogWebServiceCall(call == 2, "/SHOP/calc", "request " + std::to_string(call),
+                                       "response " + std::to_string(call), 0x0A000001),
+                  0);
+    std::vector<SRVwslogrecord> records = SRVreadWebServiceLog();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].request, "request 2");
+    EXPECT_TRUE(records[0].fault);
+    EXPECT_EQ(records[2].response, "response 4");
+    EXPECT_EQ(records[2].library, "SHOP");
+    EXPECT_EQ(records[2].service, "calc");
+    EXPECT_EQ(records[2].clientIp, "10.0.0.1");
+    // A smaller maximum deletes the oldest at once; below 1 it is 100.
+    ASSERT_EQ(SRVsetWebServiceLogMax(1), 0);
+    records = SRVreadWebServiceLog();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].request, "request 4");
+    ASSERT_EQ(SRVsetWebServiceLogMax(0), 0);
+    ASSERT_EQ(SRVlogWebServiceCall(false, "/SHOP/calc", "a", "b", 0), 0);
+    EXPECT_EQ(SRVreadWebServiceLog().size(), 2u);
+    EXPECT_EQ(SRVreadWebServiceLog().back().clientIp, "");
+    ASSERT_EQ(SRVtrimWebServiceLog(1), 0);
+    EXPECT_EQ(SRVreadWebServiceLog().size(), 1u);
+    // Closed and opened again, the records are still there.
+    SRVcloseWebServiceLog();
+    ASSERT_EQ(SRVopenWebServiceLog(folder), 0);
+    EXPECT_EQ(SRVreadWebServiceLog().size(), 1u);
+    SRVcloseWebServiceLog();
+    CFGsetValue(0, SRVcfgWsLogLevel, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Operations whose methods are written in the language, run as the program runs them: on the
+// main context, and on a worker of the server thread pool.
+class WebServiceMethods : public SRVTsourceTest {
+protected:
+    void SetUp() override
+    {
+        SRVTsourceTest::SetUp();
+        ASSERT_TRUE(settings.open("wsmethods"));
+        build("sums", {{"Calc.cls", "class Calc\nkind 32\nservice calc\nmethod $sum\npublish 1\nparameter pA integer\n"
+                                    "parameter pB integer\n  Quit method pA + pB\n"}});
+    }
+    void TearDown() override
+    {
+        POOLdestroy();
+        SRVshutdownAll();
+        SRVTsourceTest::TearDown();
+        settings.close();
+    }
+    uint16_t listen()
+    {
+        EXPECT_EQ(SRVcreateServer(this, text("sums"), 1), 0);
+        EXPECT_EQ(SRVstartListening(*SRVfindServer(this), text("0"), SRVmaxSlots), 0);
+        str255 port;
+        SRVportText(this, port);
+        return uint16_t(std::stoi(textOf(port)));
+    }
+    std::string post(uint16_t port)
+    {
+        std::string body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                           "<sum xmlns=\"urn:sums:calc\"><pA>2</pA><pB>40</pB></sum></s:Body></s:Envelope>";
+        srvtclient c(port);
+        c.send("POST /sums/calc HTTP/1.1\r\nContent-Type: text/xml\r\nSOAPAction: \"\"\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body);
+        return c.readAll();
+    }
+    srvtsettings settings;
+};
+
+TEST_F(WebServiceMethods, TheOperationGetsItsParametersOnTheMainContextAndOnAWorker)
+{
+    uint16_t port = listen();
+    SRVsetQueueHook([](srvrequest& r) { RTdispatch(r); });
+    std::string reply = post(port);
+    EXPECT_NE(reply.find("<tns:return>42</tns:return>"), std::string::npos) << reply;
+    SRVsetQueueHook(nullptr);
+
+    CFGsetValue(WRKcfgGroup, WRKcfgCount, 2);
+    ASSERT_EQ(POOLstart(), 0);
+    reply = post(port);
+    EXPECT_NE(reply.find("<tns:return>42</tns:return>"), std::string::npos) << reply;
 }
 
 }  // namespace

@@ -7,14 +7,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "calc/services.h"
 #include "calc/vartable.h"
 #include "core/strings.h"
 #include "core/threadrec.h"
+#include "datafile/dataman.h"
 #include "datafile/threadctx.h"
+#include "rows/recdef.h"
 #include "sql/errnums.h"
 #include "sql/modules.h"
 #include "sql/session.h"
@@ -152,5 +157,69 @@ protected:
         std::stringstream all;
         all << maps.rdbuf();
         return all.str().find("/modules/" + fileName) != std::string::npos;
+    }
+};
+
+// The module folder with a data manager running and a context record of no library.
+class DamDataTest : public DamTest {
+protected:
+    std::unique_ptr<dataManagerScope> data;
+    RECREF ctx;
+
+    void SetUp() override
+    {
+        DamTest::SetUp();
+        data = std::make_unique<dataManagerScope>();
+    }
+    void TearDown() override
+    {
+        DamTest::TearDown();
+        data.reset();
+    }
+};
+
+// A definition of character columns (30 characters) with these names.
+inline recdef* columnsNamed(std::initializer_list<const char*> names)
+{
+    int err = 0;
+    recdef* def = RECDEFinit(err);
+    int n = 0;
+    for (const char* name : names) {
+        RECDEFsetColumnName(*def, ++n, str80(name, STRtagInternal));
+        RECDEFsetColumnType(*def, n, fftdesc{fftChar, 0, 30});
+    }
+    return def;
+}
+
+// The context is a library of its own whose file classes (kind and name) the calculation
+// services answer with the definitions fileClass makes.
+class FileClassTest : public DamDataTest {
+protected:
+    CALCservices saved;
+    int library = 0;
+    std::vector<std::pair<int32_t, const char*>> classes;
+    std::function<recdef*(int32_t kind)> fileClass;
+
+    void useFileClasses(std::vector<std::pair<int32_t, const char*>> named, std::function<recdef*(int32_t)> make)
+    {
+        classes = std::move(named);
+        fileClass = std::move(make);
+        saved = CALCserviceTable();
+        CALCservices calc = CALCserviceTable();
+        ctx.owner = &library;
+        calc.references.libraryIsOpen = [this](void* o) { return o == &library; };
+        calc.variables.groupDef = [this](void*, intptr_t key) { return fileClass(int32_t(key)); };
+        calc.variables.columnDef = [this](const RECREF&, int32_t kind, int, int) { return fileClass(kind); };
+        CALCsetServices(std::move(calc));
+        for (const auto& [kind, name] : classes)
+            VARTsetGroup(nullptr, ctx, kind, str80(name, STRtagInternal), 2, nullptr);
+    }
+    void TearDown() override
+    {
+        for (const auto& c : classes)
+            VARTremoveGroup(nullptr, ctx, c.first);
+        if (fileClass)
+            CALCsetServices(saved);
+        DamDataTest::TearDown();
     }
 };

@@ -150,6 +150,49 @@ TEST_F(Resolver, FileClassColumns)
     EXPECT_EQ(kindAndNumber("CITY"), KN(5, 2));
 }
 
+// While the SQL bind library is the context's library, file classes are only those of that
+// library: a class of no library, visible otherwise, is not found.
+TEST_F(Resolver, TheBindLibraryKeepsFileClassesToItsOwn)
+{
+    RECREF none;
+    VARTsetGroup(nullptr, none, 9, str80("SHARED", STRtagInternal), 2, nullptr);
+    int32_t kind = 0;
+    str80 shared("SHARED", STRtagInternal), cust("cust", STRtagInternal);
+    EXPECT_TRUE(DMRfindFileClassByName(ctx, shared, kind));
+    EXPECT_EQ(kind, 9);
+    EXPECT_FALSE(DMRfindFileClassStrict(ctx, shared, kind));
+    ASSERT_TRUE(DMRfindFileClassStrict(ctx, cust, kind));
+    EXPECT_EQ(kind, 5);
+    DMRsetBindLibrary(&library);
+    EXPECT_FALSE(DMRfindFileClassByName(ctx, shared, kind));
+    EXPECT_TRUE(DMRfindFileClassByName(ctx, cust, kind));
+    // Names resolve among the columns of the library's file classes only.
+    EXPECT_EQ(kindAndNumber("NUMBER"), KN(7, 1));
+    EXPECT_EQ(kindAndNumber("#5"), KN(-1, -1));
+    DMRsetBindLibrary(nullptr);
+    EXPECT_EQ(kindAndNumber("#5"), KN(100, 5));
+    VARTremoveGroup(nullptr, none, 9);
+
+    // A file class name gives its own context and the definition of its columns.
+    RECREF at;
+    recdef* def = nullptr;
+    bool owned = false;
+    ASSERT_TRUE(DMRresolveFileClassName(ctx, cust, at, def, owned));
+    EXPECT_EQ(at, ctx);
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(RECDEFcolumnCount(def), 2);
+    if (owned)
+        RECDEFdelete(def);
+    str80 nothing("NOPE", STRtagInternal);
+    EXPECT_FALSE(DMRresolveFileClassName(ctx, nothing, at, def, owned));
+    EXPECT_EQ(def, nullptr);
+    str255 name;
+    DMRdefinitionName(ctx, 7, name);
+    EXPECT_EQ(text(name), "ORDERS");
+    DMRdefinitionName(ctx, 8, name);
+    EXPECT_EQ(text(name), "");
+}
+
 // With the flag a file class name stands for the whole class: its group, column 0, whose stored
 // form reads back as the same group (a list defined from it then takes every column).
 TEST_F(Resolver, AFileClassNamedAloneIsItsWholeGroup)

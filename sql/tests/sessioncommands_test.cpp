@@ -25,22 +25,10 @@
 
 namespace {
 
-class SessionCommands : public DamTest {
+class SessionCommands : public DamDataTest {
 protected:
-    std::unique_ptr<dataManagerScope> data;
-    RECREF ctx;
     uint8_t flag = 7;
 
-    void SetUp() override
-    {
-        DamTest::SetUp();
-        data = std::make_unique<dataManagerScope>();
-    }
-    void TearDown() override
-    {
-        DamTest::TearDown();
-        data.reset();
-    }
     int run(int command, const std::string& text = "", int32_t number = 0, bool onMain = true)
     {
         SQLsessionCommand c;
@@ -115,7 +103,7 @@ TEST_F(SessionCommands, TheCommandTableSendsTheFamilyHere)
 {
     for (int command : {SQLcmdLogon, SQLcmdExecute, SQLcmdFetchToList, SQLcmdSession, SQLcmdSeparators,
                         SQLcmdFetchMode2, SQLcmdExecuteCursor})
-        EXPECT_EQ(CMDhandlerOf(uint16_t(command)), &SQLrunSessionMethodCommand) << command;
+        EXPECT_EQ(CMDhandlerOf(uint16_t(command)), &SQLcommand) << command;
 }
 
 TEST_F(SessionCommands, OffTheMainContextNothingHappens)
@@ -420,6 +408,34 @@ TEST_F(SessionCommands, OutputFileTakesTheRows)
     EXPECT_EQ(all, "Ann\t31\rBob\t40\r");
     ASSERT_EQ(run(SQLcmdDeleteOutput), 0);
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The module describes the result's columns into the method's current list, row by row; a list
+// without room for a row refuses it.
+TEST_F(SessionCommands, DescribedColumnsBecomeRowsOfTheCurrentList)
+{
+    logOn();
+    FVALREF list = listVariable({{fftChar, 0, 20, 0}, {fftChar, 0, 20, 0}, {fftChar, 0, 20, 0},
+                                 {fftChar, 0, 20, 0}, {fftChar, 0, 20, 0}},
+                                2);
+    DMsetCurrentListRef(&list);
+    setScript("19 0 describe=3\n");
+    ASSERT_EQ(run(SQLcmdDescribe), 0);
+    EXPECT_EQ(flag, 1);
+    ASSERT_FALSE(lines().empty());
+    EXPECT_NE(lines().back().find("row1=0 row2=0 row3=-2"), std::string::npos) << lines().back();
+    std::unique_ptr<qlist> rows = listOf(list);
+    ASSERT_EQ(rows->rowCount(), 2);
+    std::vector<std::string> cells;
+    for (int c = 1; c <= 5; ++c)
+        cells.push_back(valueText(*rows->getColValRef(1, c, false)));
+    EXPECT_EQ(cells, (std::vector<std::string>{"c1", "", "10", "0", "NULL"}));
+    EXPECT_EQ(valueText(*rows->getColValRef(2, 5, false)), "NOT NULL");
+    DMsetCurrentListRef(nullptr);
+    // Without a current list every row is refused.
+    forget();
+    ASSERT_EQ(run(SQLcmdDescribe), 0);
+    EXPECT_NE(lines().back().find("row1=-1"), std::string::npos) << lines().back();
 }
 
 }  // namespace

@@ -65,6 +65,11 @@ TEST_F(SqlTokens, FormsBecomeTheirTokensAndComeBackUnchanged)
         {"WHERE x < 5 AND y > 3", {SQLtokLiteral}},
         {"SELECT COUNT(*) FROM t", {SQLtokLiteral}},
         {"a@b [#2] @[#3]x", {SQLtokLiteral, SQLtokCalc, SQLtokLiteral, SQLtokBind, SQLtokLiteral}},
+        // Calls of the listed functions, plain and in angle brackets, are calculations.
+        {"INSERT INTO t sqlinsert(#1,#2)", {SQLtokLiteral, SQLtokFunction}},
+        {"UPDATE t <SQLSET #1,#2> WHERE x", {SQLtokLiteral, SQLtokAngle, SQLtokLiteral}},
+        {"WHERE <SQLMATCH OR #1,#2>", {SQLtokLiteral, SQLtokAngle}},
+        {"WHERE x < 5 AND y > 3 OR <SQLNONE>", {SQLtokLiteral}},
     };
     for (const form& f : forms) {
         ASSERT_EQ(tokenize(f.text), 0) << f.text;
@@ -103,6 +108,9 @@ TEST_F(SqlTokens, ErrorsNameTheirSpan)
     // A name that is nothing: the resolver's or the path parser's error, on the name.
     EXPECT_NE(tokenize("A = @[noSuchThing]"), 0);
     EXPECT_EQ(errorStart, 6);
+    // A listed function's call must be closed.
+    EXPECT_EQ(tokenize("INSERT INTO t sqlinsert(#1, #2"), SQLerrParenthesis);
+    EXPECT_EQ(errorStart, 14);
     // One literal run may not pass 32767 bytes.
     EXPECT_EQ(tokenize(std::string(32768, 'x')), SQLerrTextTooLong);
     EXPECT_EQ(tokenize(std::string(32767, 'x')), 0);

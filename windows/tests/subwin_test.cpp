@@ -523,8 +523,9 @@ TEST(EventSources, OfferedAcceptedAndFilled)
         EXPECT_EQ(SUBWINeventSource(l, w, c.field, &e, out, handled), c.answer) << c.what;
         EXPECT_EQ(handled, c.handled) << c.what;
         EXPECT_EQ(out.fromTable, c.fromTable) << c.what;
-        if (c.answer && c.field && c.sourceKind <= 7)
+        if (c.answer && c.field && c.sourceKind <= 7) {
             EXPECT_EQ(out.name, "text of " + l.nameOf(c.field)) << c.what;
+        }
     }
     // An event that cannot describe itself gets no source.
     SUBWINsource out;
@@ -634,8 +635,9 @@ TEST(FieldItems, WhatStandsForAField)
         EXPECT_EQ(item.field, c.named) << c.what;
         EXPECT_EQ(item.childKind, c.child) << c.what;
         EXPECT_EQ(item.number, c.number) << c.what;
-        if (c.kind == SUBWINitemField || c.kind == SUBWINitemRoot)
+        if (c.kind == SUBWINitemField || c.kind == SUBWINitemRoot) {
             EXPECT_EQ(item.flagged, c.flag) << c.what;
+        }
     }
     // Out of the running task's reach only toolbars answer.
     l.canReach = false;

@@ -391,8 +391,8 @@ TEST(ClassProperties, ReportPrintsFromAListOnly)
 TEST(FieldProperties, ColumnsOfKindsAndPackedReferences)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
-    ASSERT_EQ(f.addField(WRkindList, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(f.addField(WRkindPicture, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(f.addField(WRkindCombo, true, 0, 0, 10, 10, 0), 0);
     // The picture conversion format of an entry field keeps 15 characters; other kinds have none.
     EXPECT_EQ(assignText(f, 1, WRpropPictureFormat, "a-format-longer-than-fifteen"), 1);
     EXPECT_EQ(readText(f, 1, WRpropPictureFormat), "a-format-longer");
@@ -423,7 +423,7 @@ TEST(FieldProperties, ColumnsOfKindsAndPackedReferences)
 TEST(FieldProperties, ReportSectionsAndLines)
 {
     wrfmt report(nullptr, nullptr, true);
-    ASSERT_EQ(report.addField(WRkindText, true, 1, 0, 12, 100, 0), 0);
+    ASSERT_EQ(report.addField(WRkindEntry, true, 1, 0, 12, 100, 0), 0);
     ASSERT_EQ(report.addField(WRkindDivider, true, 2, 0, 0, 0, 0), 0);
     ASSERT_EQ(report.addField(WRkindDivider, true, 3, 0, 0, 0, 0), 0);
     // A line height of -1 is a single line.
@@ -452,7 +452,7 @@ TEST(FieldProperties, ReportSectionsAndLines)
 TEST(FieldProperties, PictureContentOfPictureFieldsOnly)
 {
     wrfmt f(nullptr, nullptr, false);
-    ASSERT_EQ(f.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(f.addField(WRkindPicture, true, 0, 0, 10, 10, 0), 0);
     ASSERT_EQ(f.addField(72, true, 0, 0, 10, 10, 0), 0);  // kept apart: field 16385
     const int pictureField = WRsecondBase + 1;
     const char bytes[] = {'\x89', 'P', 'N', 'G', '\0', '\x01'};
@@ -545,8 +545,9 @@ TEST(ClassProperties, ColumnsOfTheMainRecord)
     };
     for (auto c : cases) {
         EXPECT_EQ(assign(*c.f, c.property, c.value), c.answer) << c.property << " " << c.value;
-        if (c.answer != -1)
+        if (c.answer != -1) {
             EXPECT_EQ(read(*c.f, c.property), c.read) << c.property;
+        }
     }
     EXPECT_EQ(report.mainLong(WRmainBorder), 15);
     EXPECT_TRUE(report.windowFlags() & (1u << 10));
@@ -567,7 +568,7 @@ TEST(ClassProperties, ColumnsOfTheMainRecord)
 TEST(ClassProperties, FieldsNamedByTheClass)
 {
     WRFMTremote remote(nullptr, nullptr);
-    ASSERT_EQ(remote.addField(WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    ASSERT_EQ(remote.addField(WRkindPicture, true, 0, 0, 10, 10, 0), 0);
     ASSERT_EQ(assignText(remote, 1, WRpropName, "eTotal"), 1);
     wrfmt window(nullptr, nullptr, false);
     EXPECT_EQ(read(window, WRpropFieldRef1, 10), 0);

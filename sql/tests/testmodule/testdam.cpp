@@ -9,7 +9,11 @@
 // where <answer> is the status (or value) the module returns for that message code (message 25:
 // for that kind). Without a line the answer is 0, and 4 for message 24. Keys:
 //     context=<n>   write n into word 0 of the parameter block (the module's context)
-//     text=<hex>    message 25: the bytes of the answer text
+//     text=<hex>    messages 25, 17 and 18: the bytes of the answer text
+// Message 14 answers "T" and the host type.
+//     describe=<n>  message 19: describe columns c1 to cn through the host's procedure
+//     callback=<t>  messages 17 and 18: call the host back with type t (record: the 16-bit code=<n>),
+//                   then with type 7, and record both answers
 //     total=<n>     messages 29 and 32: the long value has n bytes ('a', 'b', ... repeating)
 //     piece=<n>     message 32: the size of each piece handed to the host (default 7)
 //     nofinal=1     message 32: never hand the piece with the end flag
@@ -22,7 +26,9 @@
 //                   each fetch hands the next rows, as many as the block and the host's budget
 //                   allow, and -5 once they are all gone
 // Messages 26 and 4 record the statement text and each parameter (type, indicator, value; a
-// long value is read back through the row set's procedure).
+// long value is read back through the row set's procedure). Message 17 answers the keywords
+// "lastprepared" and "lastcommand" with the text of the last message 26 and 18 (for programs,
+// which see no record).
 // A record line is "<code> <session name> ctx=<word 0>" with a few facts of the message after it.
 //
 // Each session context is an allocation that message 7 frees; message 22 frees what is left, so
@@ -60,6 +66,7 @@ int32_t servedColumn = -1, servedRow = -1, served = 0;  // message 29: how much 
 DAMrowSet result{};                 // message 27's answer
 std::vector<DAMcolumn> resultColumns;
 size_t fetched = 0;                 // rows of the script's data handed out since the last execute
+std::string lastPrepared, lastCommand;  // what messages 26 and 18 brought last
 
 std::map<std::string, scriptLine> readScript()
 {
@@ -256,6 +263,47 @@ int32_t answerMessage(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* blo
         }
         break;
     }
+    case eDAMmsgGetInfoRow:
+    case eDAMmsgCommand: {
+        auto* r = reinterpret_cast<DAMinfoRowRecord*>(block->argument);
+        int32_t n = r->length ? *r->length : 0;
+        std::string keyword(r->keyword ? r->keyword : "", size_t(n > 0 ? n : 0));
+        log << " keyword=" << keyword;
+        if (code == eDAMmsgCommand)
+            lastCommand = keyword;
+        if (code == eDAMmsgGetInfoRow && (keyword == "lastprepared" || keyword == "lastcommand")) {
+            std::snprintf(r->answer, DAM_INFO_ANSWER_SIZE, "%s", (keyword == "lastcommand" ? lastCommand : lastPrepared).c_str());
+            *r->length = int32_t(std::strlen(r->answer));
+        } else if (line && line->keys.count("text")) {
+            std::string text = hexBytes(line->keys.at("text"));
+            std::snprintf(r->answer, DAM_INFO_ANSWER_SIZE, "%s", text.c_str());
+            if (r->length)
+                *r->length = int32_t(std::strlen(r->answer));
+        }
+        if (line && line->keys.count("callback")) {  // the host callback, asked inside this call
+            DAMcbErrorCode code{int16_t(keyNumber(line, "code", 0))};
+            int16_t status = block->callback(int32_t(keyNumber(line, "callback", 0)), &code);
+            DAMcbErrorText text{};
+            block->callback(eDAMcbErrorText, &text);
+            log << " callback=" << status << " error=" << text.code << ":" << (text.text ? text.text : "");
+        }
+        break;
+    }
+    case eDAMmsgDescribe: {  // describe=<n>: columns c1 to cn through the host's procedure
+        auto proc = reinterpret_cast<DAMhostDescribeRowFn>(block->argument);
+        for (long i = 1; proc && i <= keyNumber(line, "describe", 0); ++i) {
+            std::string name = "c" + std::to_string(i);
+            DAMdescribeRecord d{name.c_str(), 0, uint32_t(10 * i), int32_t(i - 1), int16_t(i % 3 == 0 ? -1 : i % 2)};
+            log << " row" << i << "=" << proc(int32_t(i), &d);
+        }
+        break;
+    }
+    case eDAMmsgGetTypeName: {  // "T" and the host type
+        auto* r = reinterpret_cast<DAMtypeNameRecord*>(block->argument);
+        std::snprintf(r->buffer, 256, "T%d", r->type ? int(r->type->type) : 0);
+        log << " type=" << (r->type ? r->type->type : -1);
+        break;
+    }
     case eDAMmsgTypeMapEntry:
         log << " type=" << int(reinterpret_cast<DAMtypeMapRecord*>(block->argument)->entry->hostType);
         break;
@@ -277,7 +325,8 @@ int32_t answerMessage(uint32_t message, DAMsessionSlot* slot, DAMparamBlock* blo
     }
     case eDAMmsgPrepare: {
         auto* r = reinterpret_cast<DAMprepareRecord*>(block->argument);
-        log << " text=" << std::string(r->text, size_t(r->length > 0 ? r->length : 0));
+        lastPrepared = std::string(r->text, size_t(r->length > 0 ? r->length : 0));
+        log << " text=" << lastPrepared;
         break;
     }
     case eDAMmsgExecute: {

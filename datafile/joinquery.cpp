@@ -1,0 +1,1179 @@
+// The multi-file query: see joinquery.h.
+#include "datafile/joinquery.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "calc/evaluator.h"
+#include "calc/tokens.h"
+#include "core/byteorder.h"
+#include "core/ticks.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/errnums.h"
+#include "datafile/fileclass.h"
+#include "datafile/holders.h"
+#include "datafile/index.h"
+#include "datafile/records.h"
+#include "datafile/search.h"
+#include "datafile/services.h"
+#include "datafile/threadctx.h"
+#include "rows/recdef.h"
+
+namespace {
+
+bool broke(bool userBreak) { return userBreak && TIMEdelay(true, 20, false); }
+
+void advanceProgress(unsigned steps)
+{
+    if (const auto& progress = DMserviceTable().progress)
+        progress(steps, 0);
+}
+
+// What a leaf's calculation uses, as steps.
+void stepsUsed(dmjoincursor& q, const dmsearchnode& leaf, std::vector<dmjoinstep*>& out)
+{
+    out.clear();
+    if (!leaf.calculated || !leaf.tokens)
+        return;
+    std::vector<FVALREF> refs;
+    DMJOINtokenRefs(leaf.tokens, leaf.tokenLength, refs);
+    for (const FVALREF& r : refs)
+        for (auto& s : q.steps)
+            if (s->owns(r) && std::find(out.begin(), out.end(), s.get()) == out.end())
+                out.push_back(s.get());
+}
+
+dmjoinstep* stepOfColumn(dmjoincursor& q, const FVALREF* column)
+{
+    if (!column)
+        return nullptr;
+    for (auto& s : q.steps)
+        if (s->owns(*column))
+            return s.get();
+    return nullptr;
+}
+
+dmjoinstep* fileStepOfKind(dmjoincursor& q, int32_t kind)
+{
+    for (auto& s : q.steps)
+        if (s->isFileStep && s->reference().getKind() == kind)
+            return s.get();
+    return nullptr;
+}
+
+void putRef(unsigned char* at, uint32_t v) { std::memcpy(at, &v, 4); }
+uint32_t getRef(const unsigned char* at)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+
+}  // namespace
+
+void DMJOINtokenRefs(const uint8_t* s, int32_t length, std::vector<FVALREF>& out)
+{
+    out.clear();
+    for (int32_t p = 0; p < length;) {
+        uint8_t b = s[p];
+        if (b == TOKlongRef && p + 7 <= length) {
+            out.emplace_back(static_cast<int32_t>(BYTEgetLongBE(s + p + 1)),
+                             static_cast<int16_t>((s[p + 5] << 8) | s[p + 6]));
+        } else if (b >= 0x80 && p + 2 <= length) {
+            out.emplace_back(b & 0x7F, static_cast<int16_t>(s[p + 1]));
+        }
+        int32_t n = TOKtokenSize(s, p, length, false);
+        if (n <= 0)
+            break;
+        p += n;
+    }
+}
+
+// ---- steps ----
+
+dmjoinfilestep::dmjoinfilestep(const FVALREF& t) : table(DMfileOfRef(t)) { isFileStep = true; }
+
+int dmjoinfilestep::start(dmjoincursor& q)
+{
+    nullRowGiven = false;
+    if (fixedIndex)
+        return 0;
+    indexColumn = 0;
+    descending = false;
+    if (q.hasSearch)
+        indexColumn = q.searchIndexFor(*this);
+    return 0;
+}
+
+int dmjoinfilestep::nullRow(dmjoincursor& q)
+{
+    dmbuffer* b = DMgetFileClass(q.t, table);
+    if (!b)
+        return DMerrNoFileClass;
+    if (int e = DMclearRecord(q.t, table))
+        return e;
+    for (int16_t c = 1; c <= b->colCount(); ++c) {
+        fftdesc type;
+        FVALREF column(table);
+        column.setNumber(c);
+        fldvalbuf v;
+        if (DMgetFieldRefName(q.t, column, type, nullptr))
+            v.setNull(type.type, type.subtype);
+        else
+            v.setNull(fftChar, 0);
+        b->assignCol(c, v, false, false, false);
+    }
+    return 0;
+}
+
+namespace {
+
+// A decision of the index bounds: go on, seek to a value (strictly above or below it when
+// strict), or stop.
+struct bound {
+    int kind = 1;  // 1 go on, 0 seek, 22 stop
+    const fldval* value = nullptr;
+    bool strict = false;
+};
+
+}  // namespace
+
+int dmjoinfilestep::positionByKey(dmjoincursor& q)
+{
+    dmbuffer* b = DMgetFileClass(q.t, table);
+    if (!b || indexColumn <= 0 || !b->hasCurrent())
+        return 1;
+    DMindexEntry* e = b->findColumnIndex(indexColumn);
+    if (!e || e->index->column != indexColumn)
+        return 1;
+    dmindex& ix = *e->index;
+    dmsearch s(q.search);
+    // The current key, and a leaf's value made into a key of this index, compared by its first part.
+    DMkeyDesc one;
+    one.copyFrom(ix.key);
+    unsigned char current[DMindexMaxKey + 1] = {}, wanted[DMindexMaxKey + 1] = {};
+    ix.key.makeKey(b, current);
+    auto leafBound = [&](dmsearchnode& leaf) -> bound {
+        bound out;
+        if (q.nodeResultsOf(this)[leaf.id] || !leaf.column || leaf.column->getNumber() != indexColumn ||
+            !owns(*leaf.column) || (leaf.table && leaf.table != position_))
+            return out;
+        const fldval* value = leaf.calculated ? leaf.precomputed : leaf.value;
+        if (!value || value->isNull() || !DMindexOrderAgrees(ix, *value, leaf.caseless != 0))
+            return out;
+        if (leaf.code != DMSRCHgreater && leaf.code != DMSRCHgreaterEqual && leaf.code != DMSRCHless &&
+            leaf.code != DMSRCHlessEqual && leaf.code != DMSRCHequal)
+            return out;
+        one.parts[0].source = value;
+        one.makeKey(b, wanted);
+        int order = ix.key.comparePart(0, current, wanted);
+        if (order == 0 && ix.unique && leaf.code == DMSRCHequal)
+            return out;
+        int c = order < 0 ? 0 : order == 0 ? 1 : 2;  // below, equal, above
+        auto seek = [&](bool strict) {
+            out.kind = 0;
+            out.value = value;
+            out.strict = strict;
+        };
+        if (!descending) {
+            switch (leaf.code) {
+            case DMSRCHless: out.kind = c == 0 ? 1 : 22; break;
+            case DMSRCHlessEqual: out.kind = c == 2 ? 22 : 1; break;
+            case DMSRCHgreater: if (c != 2) seek(true); break;
+            case DMSRCHgreaterEqual: if (c == 0) seek(false); break;
+            default: if (c == 0) seek(false); else if (c == 2) out.kind = 22; break;
+            }
+        } else {
+            switch (leaf.code) {
+            case DMSRCHless: if (c != 0) seek(true); break;
+            case DMSRCHlessEqual: if (c == 2) seek(false); break;
+            case DMSRCHgreater: out.kind = c == 2 ? 1 : 22; break;
+            case DMSRCHgreaterEqual: out.kind = c == 0 ? 22 : 1; break;
+            default: if (c == 0) out.kind = 22; else if (c == 2) seek(false); break;
+            }
+        }
+        return out;
+    };
+    // The higher of two seeks in the walk's direction.
+    auto further = [&](const bound& x, const bound& y) {
+        fldvalbuf a, c;
+        a.assign(*x.value);
+        c.assign(*y.value);
+        int order = a.compare(c);
+        if (order == 0)
+            return x.strict ? x : y;
+        return (order > 0) != descending ? x : y;
+    };
+    std::function<bound(int32_t)> decide = [&](int32_t offset) -> bound {
+        dmsearchnode* n = s.node(offset);
+        if (!n)
+            return bound{};
+        if (dmsearch::isLeaf(n->code))
+            return leafBound(*n);
+        if (n->code == DMSRCHundecided)
+            return decide(n->left);
+        bound l = decide(n->left), r = decide(n->right);
+        if (n->code == DMSRCHand) {
+            if (l.kind == 22 || r.kind == 22)
+                return bound{22};
+            if (l.kind == 1)
+                return r;
+            if (r.kind == 1)
+                return l;
+            return further(l, r);
+        }
+        if (l.kind == 1 || r.kind == 1)
+            return bound{};
+        if (l.kind == 22)
+            return r;
+        if (r.kind == 22)
+            return l;
+        return further(l, r).value == l.value ? r : l;  // the nearer of two seeks
+    };
+    bound d = decide(s.header() ? s.header()->root : 0);
+    if (d.kind != 0)
+        return d.kind;
+    fldvalbuf key;
+    key.assign(*d.value);
+    int r = 0;
+    if (!descending) {
+        r = DMfindByIndex(q.t, table, d.strict ? DMsearchAbove : DMsearchAtLeast, indexColumn, &key, 0);
+    } else {
+        // The last entry not above the value (strictly below it when strict).
+        r = DMfindByIndex(q.t, table, d.strict ? DMsearchAtLeast : DMsearchAbove, indexColumn, &key, 0);
+        if (r == 0 || r == DMfound)
+            r = DMSLOTstepIndex(q.t, table, DMsearchPrevious, indexColumn);
+        else if (r == DMerrNoRecord)
+            r = DMSLOTstepIndex(q.t, table, DMsearchLast, indexColumn);
+    }
+    return r == DMfound ? 0 : r;
+}
+
+int dmjoinfilestep::next(dmjoincursor& q)
+{
+    dmbuffer* b = DMgetFileClass(q.t, table);
+    if (!b)
+        return DMerrNoFileClass;
+    if (indexColumn == 0) {
+        indexColumn = -1;
+        if (!b->findColumnIndex(-1)) {
+            DMindexEntry* any = b->indexEntries;
+            if (!any || !any->index)
+                return DMerrNoUsableIndex;
+            indexColumn = any->index->column;
+        }
+    }
+    if (nullRowGiven)
+        return DMerrNoRecord;
+    bool began = first;
+    int r = DMerrNoRecord;
+    for (;;) {
+        if (broke(q.userBreak))
+            return DMerrCancelled;
+        bool forwards = !descending;
+        // What the steps around decided, without this step's last record.
+        q.copyResults(this);
+        if (first) {
+            first = false;
+            r = DMSLOTstepIndex(q.t, table, forwards ? DMsearchFirst : DMsearchLast, indexColumn);
+            ++reads;
+        } else {
+            int p = q.hasSearch ? positionByKey(q) : 1;
+            if (p == 1)
+                r = DMSLOTstepIndex(q.t, table, forwards ? DMsearchNext : DMsearchPrevious, indexColumn);
+            else
+                r = p;
+            if (p != DMerrNoRecord)
+                ++reads;
+        }
+        if (r == DMerrNotFound)
+            continue;
+        if (r != 0 && r != DMfound)
+            break;
+        if (!q.hasSearch || !hasConditions)
+            return 0;
+        if (hasComputedConditions)
+            if (int e = q.precomputeLevel(position_))
+                return e;
+        if (q.evaluateLevel(this) != DMSRCHfalse)
+            return 0;
+    }
+    if (r == DMerrNoRecord && outerJoin && began && q.hasSearch) {
+        if (int e = nullRow(q))
+            return e;
+        q.copyResults(this);
+        if (hasComputedConditions)
+            if (int e = q.precomputeLevel(position_))
+                return e;
+        if (q.evaluateLevel(this) == DMSRCHtrueState) {
+            nullRowGiven = true;
+            return 0;
+        }
+    }
+    return r;
+}
+
+int dmjoinfilestep::position(dmjoincursor& q, const unsigned char* row)
+{
+    uint32_t ref = getRef(row + rowOffset);
+    if (!ref)
+        return nullRow(q);
+    // The record alone: its parents are steps of their own when the query reads them.
+    return DMSLOTreadRecord(q.t, table, ref);
+}
+
+dmjoincalcstep::dmjoincalcstep(const DMJOINcomputed& c) : column(c.column), tokens(c.tokens) {}
+
+int dmjoincalcstep::compute(dmjoincursor& q)
+{
+    fldvalbuf v;
+    if (int e = DMevalCalc(q.context, 1, tokens.data(), static_cast<int32_t>(tokens.size()), CALCasProduced, 0, v))
+        return e;
+    return DMassignFieldRef(q.t, column, v, 0);
+}
+
+int dmjoincalcstep::next(dmjoincursor& q)
+{
+    if (!first)
+        return DMerrNoRecord;
+    first = false;
+    if (int e = compute(q))
+        return e;
+    if (!q.hasSearch)
+        return 0;
+    q.copyResults(this);
+    if (hasComputedConditions)
+        if (int e = q.precomputeLevel(position_))
+            return e;
+    if (hasConditions && q.evaluateLevel(this) == DMSRCHfalse)
+        return DMerrNoRecord;
+    return 0;
+}
+
+int dmjoincalcstep::position(dmjoincursor& q, const unsigned char* row)
+{
+    (void)row;
+    return compute(q);
+}
+
+// ---- the query ----
+
+dmjoincursor::~dmjoincursor()
+{
+    bool valid = dataManager && DMdataManagerValid(dataManager);
+    DMINSTfreeHandle(dataManager, search);  // the query's own, whatever became of its data manager
+    rowStore.setSize(0);
+    sorter.reset();
+    steps.clear();
+    if (valid)
+        DMunlinkCursor(dataManager, this);
+}
+
+int32_t* dmjoincursor::nodeResultsOf(dmjoinstep* step) { return step->nodeResults.data(); }
+
+void dmjoincursor::copyResults(dmjoinstep* step)
+{
+    int bytes = hasSearch ? dmsearch(search).resultBytes() : 4;
+    if (step->outer)
+        std::memcpy(step->nodeResults.data(), step->outer->nodeResults.data(), static_cast<size_t>(bytes));
+    else
+        std::memset(step->nodeResults.data(), 0, static_cast<size_t>(bytes));
+}
+
+int dmjoincursor::evaluateLevel(dmjoinstep* step)
+{
+    return dmsearch(search).evaluate(t, step->nodeResults.data(), step->position_);
+}
+
+int dmjoincursor::restart(dmjoinstep* step)
+{
+    step->first = true;
+    copyResults(step);
+    return step->start(*this);
+}
+
+void dmjoincursor::endSteps()
+{
+    for (auto& s : steps)
+        s->end();
+}
+
+int16_t dmjoincursor::searchIndexFor(dmjoinfilestep& step)
+{
+    dmbuffer* b = DMgetFileClass(t, step.table);
+    if (!b || !hasSearch)
+        return 0;
+    dmsearch s(search);
+    int16_t best = 0;
+    for (dmsearchnode* n = s.nextNode(nullptr); n; n = s.nextNode(n)) {
+        if (!dmsearch::isLeaf(n->code) || !n->column || !step.owns(*n->column) || n->table != step.position_)
+            continue;
+        if (n->code != DMSRCHequal && (n->code < DMSRCHgreater || n->code > DMSRCHlessEqual))
+            continue;
+        if (!(n->calculated ? n->computedLevel < step.position_ : n->value != nullptr))
+            continue;
+        bool andOnly = true;
+        for (dmsearchnode* p = s.node(n->parent); p && andOnly; p = s.node(p->parent))
+            andOnly = p->code == DMSRCHand || p->code == DMSRCHundecided;
+        DMindexEntry* e = andOnly ? b->findColumnIndex(n->column->getNumber()) : nullptr;
+        if (!e || e->index->column != n->column->getNumber())
+            continue;
+        if (n->code == DMSRCHequal)
+            return n->column->getNumber();
+        if (!best)
+            best = n->column->getNumber();
+    }
+    return best;
+}
+
+int dmjoincursor::addConnectionJoins()
+{
+    dmsearch s(search);
+    if (!hasSearch || s.empty())
+        if (int e = s.add(t, DMSRCHstart, nullptr, nullptr, false, 0))
+            return e;
+    bool firstLeaf = !s.root() || !s.root()->left;
+    bool added = false;
+    // Files whose steps join through their connections: a parent and its child.
+    for (auto& i : steps) {
+        for (auto& j : steps) {
+            if (i == j || !i->isFileStep || !j->isFileStep)
+                continue;
+            dmbuffer* bi = DMgetFileClass(t, i->reference());
+            dmbuffer* bj = DMgetFileClass(t, j->reference());
+            if (!bi || !bj || !bj->fileClassObject() || !bi->fileClassObject())
+                continue;
+            bool connected = false;
+            int k = 0;
+            for (int32_t parent = DMnextParentFile(*bj, k); parent && !connected; parent = DMnextParentFile(*bj, k))
+                connected = parent == bi->fileClassObject()->number;
+            if (!connected)
+                continue;
+            bool joined = false;
+            for (dmsearchnode* n = s.nextNode(nullptr); n && !joined; n = s.nextNode(n)) {
+                if (!dmsearch::isConnection(n->code) || !n->column || !n->value)
+                    continue;
+                int32_t self = n->column->getKind(), other = n->value->getLong();
+                bool childSide = (n->code == DMSRCHisParentOf || n->code == DMSRCHnotParentOf) &&
+                                 self == j->reference().getKind() && other == i->reference().getKind();
+                bool parentSide = (n->code == DMSRCHhasParent || n->code == DMSRCHnotHasParent) &&
+                                  self == i->reference().getKind() && other == j->reference().getKind();
+                joined = childSide || parentSide;
+            }
+            if (joined)
+                continue;
+            if (!firstLeaf)
+                if (int e = s.add(t, DMSRCHand, nullptr, nullptr, false, 0))
+                    return e;
+            FVALREF column(i->reference());
+            column.setNumber(1);
+            fldvalbuf other;
+            other.setLong(j->reference().getKind());
+            if (int e = s.add(t, DMSRCHhasParent, &column, &other, false, 0))
+                return e;
+            firstLeaf = false;
+            added = true;
+        }
+    }
+    (void)added;
+    if (int e = s.add(t, DMSRCHend, nullptr, nullptr, false, 0))
+        return e;
+    hasSearch = search.hasData();
+    return 0;
+}
+
+int dmjoincursor::plan(const std::vector<FVALREF>& tables, const std::vector<DMJOINcomputed>* computed,
+                       const std::vector<DMsortColumn>* sort)
+{
+    // 1. The steps, positions in this order.
+    auto addStep = [&](dmjoinstep* s) {
+        if (!s)
+            return ERRnoMemory;
+        std::unique_ptr<dmjoinstep> owned(s);
+        if (steps.size() >= size_t(DMJOINmaxSteps))
+            return DMerrTooManySteps;
+        steps.push_back(std::move(owned));
+        return 0;
+    };
+    for (const FVALREF& table : tables)
+        if (int e = addStep(new (std::nothrow) dmjoinfilestep(table)))
+            return e;
+    if (computed)
+        for (const DMJOINcomputed& c : *computed)
+            if (!c.tokens.empty())
+                if (int e = addStep(new (std::nothrow) dmjoincalcstep(c)))
+                    return e;
+    int n = static_cast<int>(steps.size());
+    for (int k = 0; k < n; ++k)
+        steps[static_cast<size_t>(k)]->position_ = static_cast<int16_t>(k + 1);
+    auto dependsOn = [](dmjoinstep* a, dmjoinstep* b) { return a->dependsOn.test(static_cast<size_t>(b->position_)); };
+    auto depend = [&](dmjoinstep* a, dmjoinstep* b) {
+        if (a != b && !dependsOn(b, a))
+            a->dependsOn.set(static_cast<size_t>(b->position_));
+    };
+    dmsearch s(search);
+
+    // 2. Outer joins: the optional side runs inside every other table.
+    if (hasSearch)
+        for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf))
+            if ((leaf->code == DMSRCHnoRecord || leaf->code == DMSRCHhasRecord) && leaf->column)
+                if (dmjoinstep* st = fileStepOfKind(*this, leaf->column->getKind()))
+                    st->outerJoin = true;
+    for (auto& a : steps)
+        if (a->isFileStep && a->outerJoin)
+            for (auto& b : steps)
+                if (b->isFileStep && !b->outerJoin)
+                    a->dependsOn.set(static_cast<size_t>(b->position_));
+
+    // 3. What each step needs around it.
+    std::vector<dmjoinstep*> used;
+    for (int k = 0; k < n; ++k) {
+        dmjoinstep* st = steps[static_cast<size_t>(k)].get();
+        if (!st->isFileStep) {
+            std::vector<FVALREF> refs;
+            auto* c = static_cast<dmjoincalcstep*>(st);
+            DMJOINtokenRefs(c->tokens.data(), static_cast<int32_t>(c->tokens.size()), refs);
+            for (const FVALREF& r : refs)
+                for (auto& v : steps) {
+                    if (!v->owns(r))
+                        continue;
+                    if (v.get() == st) {
+                        for (auto& f : steps)
+                            if (f->isFileStep)
+                                st->dependsOn.set(static_cast<size_t>(f->position_));
+                    } else {
+                        depend(st, v.get());
+                    }
+                }
+        }
+        if (hasSearch)
+            for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf)) {
+                if (!dmsearch::isLeaf(leaf->code) || !leaf->column || !st->owns(*leaf->column))
+                    continue;
+                if (dmsearch::isConnection(leaf->code) && leaf->value) {
+                    dmjoinstep* u = fileStepOfKind(*this, leaf->value->getLong());
+                    if (u && u != st) {
+                        if (leaf->code == DMSRCHhasParent)
+                            depend(st, u);
+                        else if (leaf->code == DMSRCHisParentOf)
+                            depend(u, st);
+                    }
+                }
+                stepsUsed(*this, *leaf, used);
+                for (dmjoinstep* v : used)
+                    depend(st, v);
+            }
+        // The loops follow the sort order where they can.
+        if (sort && k == 0)
+            for (size_t a = 0; a + 1 < sort->size(); ++a) {
+                dmjoinstep* sa = fileStepOfKind(*this, (*sort)[a].column.getKind());
+                if (!sa)
+                    continue;
+                for (size_t b = a + 1; b < sort->size(); ++b) {
+                    dmjoinstep* sb = fileStepOfKind(*this, (*sort)[b].column.getKind());
+                    if (sb && sb != sa) {
+                        depend(sb, sa);
+                        break;
+                    }
+                }
+            }
+    }
+
+    // 4. Dependencies closed transitively.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (auto& a : steps)
+            for (auto& b : steps)
+                if (a != b && dependsOn(a.get(), b.get())) {
+                    auto before = a->dependsOn;
+                    a->dependsOn |= b->dependsOn;
+                    a->dependsOn.reset(static_cast<size_t>(a->position_));
+                    changed = changed || before != a->dependsOn;
+                }
+    }
+
+    // 5. The chain's order.
+    std::vector<dmjoinstep*> order(static_cast<size_t>(n) + 1, nullptr);
+    for (int k = 0; k < n; ++k)
+        order[static_cast<size_t>(k) + 1] = steps[static_cast<size_t>(k)].get();
+    auto compare = [&](dmjoinstep* a, dmjoinstep* b) {
+        if (a == b)
+            return 0;
+        if (!dependsOn(a, b))
+            return -1;
+        return a->position_ < b->position_ || !dependsOn(b, a) ? 1 : -1;
+    };
+    struct range {
+        int low, high;
+    };
+    std::vector<range> stack;
+    if (n > 1)
+        stack.push_back({1, n});
+    while (!stack.empty()) {
+        range r = stack.back();
+        stack.pop_back();
+        while (r.low < r.high) {
+            dmjoinstep* pivot = order[static_cast<size_t>(r.low)];
+            int i = r.low, j = r.high;
+            while (i <= j) {
+                while (compare(order[static_cast<size_t>(i)], pivot) < 0 && i < r.high)
+                    ++i;
+                while (compare(order[static_cast<size_t>(j)], pivot) > 0 && j > r.low)
+                    --j;
+                if (i <= j) {
+                    std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(j)]);
+                    ++i;
+                    --j;
+                }
+            }
+            if (i < r.high && compare(order[static_cast<size_t>(i)], pivot) == 0)
+                ++i;
+            if (j > r.low && compare(order[static_cast<size_t>(j)], pivot) == 0)
+                --j;
+            range left{r.low, j}, right{i, r.high};
+            if (left.high - left.low < right.high - right.low) {
+                stack.push_back(right);
+                r = left;
+            } else {
+                stack.push_back(left);
+                r = right;
+            }
+        }
+    }
+
+    // 6. Numbered and linked in the new order (the dependency sets keep the old positions, so
+    // they are renumbered with them).
+    std::vector<int> newPosition(static_cast<size_t>(n) + 1, 0);
+    for (int k = 1; k <= n; ++k)
+        newPosition[static_cast<size_t>(order[static_cast<size_t>(k)]->position_)] = k;
+    for (int k = 1; k <= n; ++k) {
+        dmjoinstep* st = order[static_cast<size_t>(k)];
+        std::bitset<256> renumbered;
+        for (int p = 1; p <= n; ++p)
+            if (st->dependsOn.test(static_cast<size_t>(p)))
+                renumbered.set(static_cast<size_t>(newPosition[static_cast<size_t>(p)]));
+        st->dependsOn = renumbered;
+    }
+    std::vector<std::unique_ptr<dmjoinstep>> chained;
+    for (int k = 1; k <= n; ++k) {
+        dmjoinstep* st = order[static_cast<size_t>(k)];
+        for (auto& owned : steps)
+            if (owned.get() == st)
+                chained.push_back(std::move(owned));
+        st->position_ = static_cast<int16_t>(k);
+        st->outer = k > 1 ? order[static_cast<size_t>(k) - 1] : nullptr;
+        st->inner = k < n ? order[static_cast<size_t>(k) + 1] : nullptr;
+    }
+    steps = std::move(chained);
+    firstStep = n ? steps.front().get() : nullptr;
+    lastStep = n ? steps.back().get() : nullptr;
+
+    // 7. The leaves' levels, and the values computable before any loop.
+    if (hasSearch) {
+        assignLevels();
+        if (int e = precomputeLevel(0))
+            return e;
+    }
+    return 0;
+}
+
+void dmjoincursor::assignLevels()
+{
+    dmsearch s(search);
+    std::vector<dmjoinstep*> used;
+    for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf)) {
+        if (!dmsearch::isLeaf(leaf->code))
+            continue;
+        leaf->table = 0;
+        leaf->computedLevel = 0;
+        if (!leaf->column) {
+            leaf->table = 1;
+        } else if (dmjoinstep* st = stepOfColumn(*this, leaf->column)) {
+            leaf->table = st->position_;
+        }
+        if (dmsearch::isConnection(leaf->code) && leaf->column && leaf->value) {
+            dmjoinstep* other = fileStepOfKind(*this, leaf->value->getLong());
+            if (other && other->position_ > leaf->table) {
+                // Reversed, so that it is evaluated at the deeper step.
+                leaf->table = other->position_;
+                static const int reversed[] = {0, 2, 1, 4, 3};
+                leaf->code = reversed[leaf->code];
+                int32_t self = leaf->column->getKind();
+                FVALREF column(other->reference());
+                column.setNumber(1);
+                *leaf->column = column;
+                leaf->value->setLong(self);
+            }
+        }
+        stepsUsed(*this, *leaf, used);
+        for (dmjoinstep* v : used)
+            leaf->computedLevel = std::max<int16_t>(leaf->computedLevel, v->position_);
+        leaf->table = std::max(leaf->table, leaf->computedLevel);
+        for (auto& st : steps) {
+            if (leaf->table && st->position_ == leaf->table)
+                st->hasConditions = true;
+            if (leaf->computedLevel && st->position_ == leaf->computedLevel)
+                st->hasComputedConditions = true;
+        }
+    }
+}
+
+int dmjoincursor::precomputeLevel(int level)
+{
+    dmsearch s(search);
+    for (dmsearchnode* leaf = s.nextNode(nullptr); leaf; leaf = s.nextNode(leaf)) {
+        if (!dmsearch::isLeaf(leaf->code) || !leaf->calculated || leaf->computedLevel != level ||
+            leaf->code == DMSRCHcalcTrue || leaf->code == DMSRCHcalcFalse)
+            continue;
+        if (!leaf->precomputed && !(leaf->precomputed = new (std::nothrow) fldvalbuf))
+            return ERRnoMemory;
+        leaf->precomputed->freeData();
+        static const RECREF none;
+        fftdesc type;
+        bool typed = leaf->column && DMgetFieldRefName(t, *leaf->column, type, nullptr);
+        if (DMevalCalc(leaf->context ? *leaf->context : none, 1, leaf->tokens, leaf->tokenLength,
+                       typed ? type.type : CALCasProduced, typed ? type.subtype : 0, *leaf->precomputed))
+            leaf->precomputed->setNull(fftChar, 0);
+        leaf->precomputed->makeOwnCopy();
+    }
+    return 0;
+}
+
+bool dmjoincursor::isNewDistinctRow()
+{
+    bool isNew = previousEmpty;
+    if (previousEmpty || !previousRow)
+        previousRow.reset(new fldvalbuf[variables.size() + 1]);
+    for (size_t k = 0; k < variables.size(); ++k) {
+        fldvalbuf now;
+        DMreadFieldRef(t, variables[k], now);
+        if (!isNew && now.compare(previousRow[k]) != 0)
+            isNew = true;
+        previousRow[k].freeData();
+        previousRow[k].assign(now);
+        previousRow[k].makeOwnCopy();
+    }
+    previousEmpty = false;
+    return isNew;
+}
+
+// The nested loops from a step inwards until a row is complete: 0, 22 or an error.
+int dmjoincursor::runLoops(dmjoinstep* step)
+{
+    while (step) {
+        int r = step->next(*this);
+        if (r == DMerrNoRecord) {
+            step = step->outer;
+            continue;
+        }
+        if (r)
+            return r;
+        if (step->inner) {
+            if (int e = restart(step->inner))
+                return e;
+            step = step->inner;
+            continue;
+        }
+        return 0;
+    }
+    return DMerrNoRecord;
+}
+
+int dmjoincursor::fetchStreamed(int direction)
+{
+    if (direction != DMfetchFirst && direction != DMfetchNext)
+        return DMerrNoRecord;  // the loops run forwards only
+    dmjoinstep* from = lastStep;
+    if (direction == DMfetchFirst || !startedOnce) {
+        // A new run of the loops from the outermost step.
+        if (direction == DMfetchFirst)
+            previousEmpty = true;
+        if (!firstStep)
+            return DMerrNoRecord;
+        if (int e = restart(firstStep))
+            return e;
+        startedOnce = true;
+        from = firstStep;
+    }
+    for (;;) {
+        int r = runLoops(from);
+        if (r || !distinct || isNewDistinctRow())
+            return r;
+        from = lastStep;
+    }
+}
+
+int dmjoincursor::fetch(int direction, int loadOption, bool brk)
+{
+    (void)loadOption;
+    userBreak = brk;
+    int r = collected ? fetchCollected(direction) : fetchStreamed(direction);
+    endSteps();
+    return r;
+}
+
+// ---- collecting and sorting ----
+
+bool dmjoincursor::chooseOrderIndex(const std::vector<DMsortColumn>& sort)
+{
+    auto unfix = [&] {
+        for (auto& s : steps)
+            if (s->isFileStep) {
+                auto* f = static_cast<dmjoinfilestep*>(s.get());
+                f->fixedIndex = false;
+                f->indexColumn = 0;
+                f->descending = false;
+            }
+        return true;
+    };
+    if (sort.empty())
+        return false;
+    dmjoinfilestep* outermost = nullptr;
+    for (auto& s : steps)
+        if (s->isFileStep) {
+            outermost = static_cast<dmjoinfilestep*>(s.get());
+            break;
+        }
+    if (!outermost || sort[0].column.getNumber() <= 0 || !outermost->owns(sort[0].column))
+        return unfix();
+    dmbuffer* b = DMgetFileClass(t, outermost->table);
+    if (!b)
+        return unfix();
+    int state = 0;
+    uint32_t records = 0;
+    DMbindingState(t, outermost->table, state, records);
+    int16_t searchIndex = 0;
+    if (hasSearch && records <= DMJOINstreamRecords) {
+        std::fill(outermost->nodeResults.begin(), outermost->nodeResults.end(), 0);
+        searchIndex = searchIndexFor(*outermost);
+    }
+    dmindex* found = DMorderIndex(*b, outermost->table, sort);
+    if (found && (!searchIndex || searchIndex == found->column)) {
+        outermost->fixedIndex = true;
+        outermost->indexColumn = found->column;
+        outermost->descending = sort[0].descending != (found->descending != 0);
+        return false;
+    }
+    return unfix();
+}
+
+namespace {
+
+int64_t allocationSize(int64_t wanted)
+{
+    int64_t size = wanted;
+    if (int64_t limit = DMsortMemoryLimit())
+        size = std::min(size, limit);
+    return std::max<int64_t>(size, 1000);
+}
+
+}  // namespace
+
+int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption, bool brk, bool collectFirst)
+{
+    (void)loadOption;
+    userBreak = brk;
+    // 1. The row layout.
+    rowWidth = 4;
+    for (auto& s : steps)
+        if (s->isFileStep) {
+            static_cast<dmjoinfilestep*>(s.get())->rowOffset = rowWidth;
+            rowWidth = static_cast<int16_t>(rowWidth + 4);
+        }
+    // 3. The sort state: the keys that name columns of the query's files.
+    std::vector<DMsortColumn> keys;
+    for (const DMsortColumn& k : sort)
+        if (k.column.getNumber() > 0 && fileStepOfKind(*this, k.column.getKind()))
+            keys.push_back(k);
+    int error = 0;
+    sorter.reset(new (std::nothrow) dmsorter(t, keys, 0, 0, nullptr, error));
+    if (!sorter)
+        return ERRnoMemory;
+    if (error) {
+        sorter.reset();
+        return error;
+    }
+    // 4. An index that gives the order: the query streams.
+    if (!collectFirst && !chooseOrderIndex(sort)) {
+        sorter.reset();
+        return 1;
+    }
+    // 5. The row store.
+    int64_t full = 0;
+    DMTABLEsortBufferSize(rowWidth + sorter->imageSize, static_cast<uint32_t>(maximumRows), nullptr, full, false);
+    fullSize = full;
+    bool grows = full > DMJOINfirstStore;
+    if (!DMallocSortBuffer(rowStore, grows ? DMJOINfirstStore : full)) {
+        sorter.reset();
+        return ERRnoMemory;
+    }
+    growthAllowed = grows && allocationSize(full) > rowStore.size();
+    // 6, 7. Gathered.
+    collected = true;
+    int r = gatherRows();
+    if (r == 0 || r == DMerrNoRecord) {
+        r = DMJOINsortRows(*sorter, *this, userBreak);
+        if (r == 0) {
+            int64_t keep = int64_t(rowCount + 1) * rowWidth;
+            // The rows alone remain; their images go with the cut.
+            for (int32_t k = 0; k < rowCount; ++k)
+                putRef(rowStore.data() + int64_t(k) * rowWidth, 0);
+            if (!rowStore.setSize(static_cast<int32_t>(std::max<int64_t>(keep, rowWidth))))
+                r = ERRnoMemory;
+            currentRow = 0;
+        }
+    }
+    if (r) {
+        collected = false;
+        rowStore.setSize(0);
+    }
+    sorter.reset();
+    endSteps();
+    return r;
+}
+
+int dmjoincursor::gatherRows()
+{
+    previousEmpty = true;
+    rowCount = 0;
+    rowsWithImage = 0;
+    imagesStopped = false;
+    keyTop = rowStore.size();
+    const int32_t image = sorter->key.length;
+    if (!firstStep)
+        return DMerrNoRecord;
+    if (int e = restart(firstStep))
+        return e;
+    dmjoinstep* from = firstStep;
+    int r = 0;
+    for (;;) {
+        r = runLoops(from);
+        from = lastStep;
+        if (r)
+            break;
+        if (rowCount && rowCount % 20 == 0)
+            advanceProgress(20);
+        int64_t end = int64_t(rowCount + 1) * rowWidth;  // the row, and the zero row after it
+        int64_t room = keyTop - end - rowWidth;
+        if (room < 0 && growthAllowed) {
+            // Grown once, to the size for the maximum rows: rows to the start, images to the end.
+            growthAllowed = false;
+            handle bigger;
+            if (DMallocSortBuffer(bigger, fullSize) && bigger.size() > rowStore.size()) {
+                int64_t shift = bigger.size() - rowStore.size();
+                std::memcpy(bigger.data(), rowStore.data(), static_cast<size_t>(int64_t(rowCount) * rowWidth));
+                std::memcpy(bigger.data() + keyTop + shift, rowStore.data() + keyTop,
+                            static_cast<size_t>(rowStore.size() - keyTop));
+                for (int32_t k = 0; k < rowCount; ++k) {
+                    unsigned char* row = bigger.data() + int64_t(k) * rowWidth;
+                    if (uint32_t off = getRef(row))
+                        putRef(row, static_cast<uint32_t>(off + shift));
+                }
+                keyTop = static_cast<int32_t>(keyTop + shift);
+                rowStore = std::move(bigger);
+                room = keyTop - end - rowWidth;
+            }
+        }
+        while (room < 0 && rowsWithImage > 0) {
+            // The image of the most recent row that has one is given up.
+            for (int32_t k = rowCount - 1; k >= 0; --k) {
+                unsigned char* row = rowStore.data() + int64_t(k) * rowWidth;
+                if (getRef(row)) {
+                    putRef(row, 0);
+                    break;
+                }
+            }
+            --rowsWithImage;
+            keyTop += image;
+            room += image;
+            imagesStopped = true;
+        }
+        if (room < 0) {
+            if (const auto& show = DMserviceTable().showError)
+                show(DMerrNoSortMemory);
+            return DMerrCancelled;
+        }
+        unsigned char* row = rowStore.data() + int64_t(rowCount) * rowWidth;
+        uint32_t keyOffset = 0;
+        if (!imagesStopped && image > 0 && room >= image) {
+            keyTop -= image;
+            sorter->buildImage(t, rowStore.data() + keyTop);
+            keyOffset = static_cast<uint32_t>(keyTop);
+            ++rowsWithImage;
+            row = rowStore.data() + int64_t(rowCount) * rowWidth;
+        } else {
+            imagesStopped = true;
+        }
+        putRef(row, keyOffset);
+        for (auto& s : steps)
+            if (s->isFileStep) {
+                auto* f = static_cast<dmjoinfilestep*>(s.get());
+                dmblockaddr a;
+                uint32_t ref = DMcurrentAddress(t, f->table, a) == 0 ? MEMencodeRecordRef(a) : 0;
+                putRef(row + f->rowOffset, ref);
+            }
+        ++rowCount;
+        if (rowCount >= maximumRows) {
+            r = 0;
+            break;
+        }
+    }
+    std::memset(rowStore.data() + int64_t(rowCount) * rowWidth, 0, static_cast<size_t>(rowWidth));
+    return r;
+}
+
+int dmjoincursor::compareRows(int32_t a, int32_t b, int which)
+{
+    (void)which;
+    dmsorter& s = *sorter;
+    auto imageOf = [&](int32_t k, int area) -> const unsigned char* {
+        if (k < 0)
+            return s.pivot.data();
+        const unsigned char* row = rowStore.data() + int64_t(k - 1) * rowWidth;
+        if (uint32_t off = getRef(row))
+            return rowStore.data() + off;
+        for (auto& st : steps)
+            st->position(*this, row);
+        s.buildImage(t, s.scratch[area].data());
+        s.threshold = static_cast<int16_t>(s.threshold - 2 * static_cast<int>(steps.size()) - 2);
+        return s.scratch[area].data();
+    };
+    const unsigned char* x = imageOf(a, 0);
+    const unsigned char* y = imageOf(b, 1);
+    return DMsortCompare(s, x, y);
+}
+
+bool DMJOINsortProgress(dmsorter& sorter, bool userBreak)
+{
+    if (sorter.comparisons % 16 != 0)
+        return false;
+    if (sorter.comparisons > static_cast<uint32_t>(std::max<int16_t>(sorter.threshold, 0))) {
+        advanceProgress(sorter.comparisons / 100);
+        sorter.threshold = 500;
+        sorter.comparisons %= 100;
+    }
+    return broke(userBreak);
+}
+
+int DMJOINsortRows(dmsorter& sorter, dmjoincursor& q, bool userBreak)
+{
+    std::vector<unsigned char> spare(static_cast<size_t>(q.rowWidth));
+    sorter.comparisons = 0;
+    sorter.threshold = 500;
+    auto rowAt = [&](int32_t k) { return q.rowStore.data() + int64_t(k - 1) * q.rowWidth; };
+    auto cancelled = [&] { return DMJOINsortProgress(sorter, userBreak); };
+    return DMTABLEquicksort(
+        q.rowCount, [&](int32_t a, int32_t b) { return q.compareRowsAt(a, b); },
+        [&](int32_t k) {
+            const unsigned char* row = rowAt(k);
+            if (uint32_t off = getRef(row)) {
+                std::memcpy(sorter.pivot.data(), q.rowStore.data() + off, static_cast<size_t>(sorter.key.length));
+            } else {
+                for (auto& st : q.steps)
+                    st->position(q, row);
+                sorter.buildImage(q.t, sorter.pivot.data());
+            }
+        },
+        [&](int32_t a, int32_t b) {
+            std::memcpy(spare.data(), rowAt(a), spare.size());
+            std::memcpy(rowAt(a), rowAt(b), spare.size());
+            std::memcpy(rowAt(b), spare.data(), spare.size());
+        },
+        cancelled);
+}
+
+int dmjoincursor::compareRowsAt(int32_t a, int32_t b) { return compareRows(a, b, 0); }
+
+int dmjoincursor::fetchCollected(int direction)
+{
+    if (rowCount == 0)
+        return DMerrNoRecord;
+    bool forwards = direction == DMfetchFirst || direction == DMfetchNext;
+    if (direction == DMfetchFirst || direction == DMfetchLast)
+        previousEmpty = true;
+    switch (direction) {
+    case DMfetchFirst: currentRow = 1; break;
+    case DMfetchLast: currentRow = rowCount; break;
+    case DMfetchNext: ++currentRow; break;
+    case DMfetchPrevious: --currentRow; break;
+    default: return DMerrNoRecord;
+    }
+    for (;;) {
+        if (currentRow < 1 || currentRow > rowCount) {
+            currentRow = 0;
+            return DMerrNoRecord;
+        }
+        const unsigned char* row = rowStore.data() + int64_t(currentRow - 1) * rowWidth;
+        for (auto& st : steps)
+            if (int e = st->position(*this, row))
+                return e;
+        if (!distinct || isNewDistinctRow())
+            return 0;
+        currentRow += forwards ? 1 : -1;
+    }
+}
+
+// ---- opening ----
+
+int DMJOINopen(dmthreadctx* dm, const std::vector<FVALREF>& tables, handle* searchHandle, const DMJOINoptions& o,
+               dmjoincursor*& out)
+{
+    out = nullptr;
+    auto* q = new (std::nothrow) dmjoincursor;
+    if (!q)
+        return ERRnoMemory;
+    DMlinkCursor(dm, q);
+    if (o.context)
+        q->context.copy(*o.context);
+    else if (!tables.empty()) {
+        int32_t kind = 0, extra = 0;
+        int16_t number = 0;
+        tables.front().getTarget(q->context, kind, number, extra);
+    }
+    q->distinct = o.distinct;
+    q->maximumRows = o.maximumRows > 0 ? o.maximumRows : DMJOINengineMaxRows;
+    q->userBreak = o.userBreak;
+    if (o.variables)
+        for (const FVALREF& v : *o.variables) {
+            if (v.isNull())
+                break;
+            fftdesc type;
+            if (DMgetFieldRefName(nullptr, v, type, nullptr) && type.type != fftList && type.type != fftCrb &&
+                type.type != fftObject && type.type != fftPicture && type.type != fftBinary)
+                q->variables.push_back(v);
+        }
+    if (searchHandle && searchHandle->hasData()) {
+        q->search = std::move(*searchHandle);
+        q->hasSearch = true;
+    }
+    int e = 0;
+    // The steps first, so that the automatic joins know the files; the plan then orders them.
+    if (!o.noAutomaticJoins) {
+        for (const FVALREF& table : tables) {
+            if (q->steps.size() >= size_t(DMJOINmaxSteps)) {
+                e = DMerrTooManySteps;
+                break;
+            }
+            q->steps.emplace_back(new dmjoinfilestep(table));
+        }
+        if (!e)
+            e = q->addConnectionJoins();
+        q->steps.clear();
+    }
+    if (!e)
+        e = q->plan(tables, o.computed, o.sort);
+    if (!e && o.sort && !o.sort->empty()) {
+        e = q->collect(*o.sort, o.loadOption, o.userBreak, o.collectFirst);
+        if (e == 1)
+            e = 0;
+    }
+    q->endSteps();
+    if (e) {
+        delete q;
+        return e;
+    }
+    out = q;
+    return 0;
+}

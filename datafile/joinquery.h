@@ -1,0 +1,195 @@
+// dmjoincursor: the rows of a query over one or more file classes of native data files.
+//
+// The FROM tables and the computed columns become a chain of scan steps, one nested loop inside
+// the other, ordered so that each step runs inside the steps it depends on (a parent file inside
+// its child, a table compared with an expression of another inside that other, an outer join's
+// optional side inside every other table). The search condition is evaluated level by level as
+// the loops advance: each step evaluates only its own leaves, and the node results of the steps
+// around it are copied in. A row is the combined current records; nothing is copied out.
+//
+// With a sort list the rows come in that order: streamed through an index of the outermost file
+// when one gives it (a file of more than 5000 records always takes the ORDER BY index), otherwise
+// collected at opening (each row the record references of its files and, while memory lasts,
+// its sort key image), sorted in memory, and fetched by row number.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "datafile/cursors.h"
+
+inline constexpr int DMerrTooManySteps = 22066;
+inline constexpr int DMJOINmaxSteps = 255;
+inline constexpr int32_t DMJOINnativeMaxRows = 999999;
+inline constexpr int32_t DMJOINengineMaxRows = 1000000;
+inline constexpr uint32_t DMJOINstreamRecords = 5000;  // above: the ORDER BY index always streams
+inline constexpr int32_t DMJOINfirstStore = 100000;
+
+class dmjoincursor;
+class dmsearch;
+
+// A computed column: the variable it is computed into and its calculation's tokens.
+struct DMJOINcomputed {
+    FVALREF column;
+    std::vector<uint8_t> tokens;
+};
+
+class dmjoinstep {
+public:
+    virtual ~dmjoinstep() = default;
+    // 0 a row at this level, 22 none left in this pass, or an error.
+    virtual int next(dmjoincursor& q) = 0;
+    virtual const FVALREF& reference() const = 0;
+    virtual int start(dmjoincursor& q)
+    {
+        (void)q;
+        return 0;
+    }
+    // Restores the step from a collected row.
+    virtual int position(dmjoincursor& q, const unsigned char* row) = 0;
+    virtual void end() {}
+    // Whether a column reference is this step's (a file step: any column of its file).
+    virtual bool owns(const FVALREF& column) const = 0;
+
+    bool isFileStep = false;
+    bool first = false;
+    int16_t position_ = 0;  // 1-based place in the chain
+    dmjoinstep* inner = nullptr;
+    dmjoinstep* outer = nullptr;
+    std::bitset<256> dependsOn;
+    bool hasConditions = false;
+    bool hasComputedConditions = false;
+    bool outerJoin = false;
+    std::vector<int32_t> nodeResults = std::vector<int32_t>(1024, 0);
+};
+
+class dmjoinfilestep : public dmjoinstep {
+public:
+    explicit dmjoinfilestep(const FVALREF& table);
+    int next(dmjoincursor& q) override;
+    const FVALREF& reference() const override { return table; }
+    int start(dmjoincursor& q) override;
+    int position(dmjoincursor& q, const unsigned char* row) override;
+    bool owns(const FVALREF& column) const override { return column.getKind() == table.getKind(); }
+    // The record of every column null and not loaded (the NULL row of an outer join).
+    int nullRow(dmjoincursor& q);
+
+    FVALREF table;
+    int16_t indexColumn = 0;  // 0: none chosen yet (the record-number index is -1)
+    bool descending = false;
+    bool fixedIndex = false;
+    int32_t rowOffset = 0;
+    bool nullRowGiven = false;  // this pass ended with the NULL row
+    uint32_t reads = 0;         // index entries read (the bounds keep it low)
+
+private:
+    // 1 go on, 0 the index was moved and a record read, 22 no later entry can qualify.
+    int positionByKey(dmjoincursor& q);
+};
+
+class dmjoincalcstep : public dmjoinstep {
+public:
+    explicit dmjoincalcstep(const DMJOINcomputed& c);
+    int next(dmjoincursor& q) override;
+    const FVALREF& reference() const override { return column; }
+    int position(dmjoincursor& q, const unsigned char* row) override;
+    bool owns(const FVALREF& c) const override
+    {
+        return c.getKind() == column.getKind() && c.getNumber() == column.getNumber();
+    }
+    int compute(dmjoincursor& q);
+
+    FVALREF column;
+    std::vector<uint8_t> tokens;
+};
+
+// The options of opening a query.
+struct DMJOINoptions {
+    const std::vector<FVALREF>* variables = nullptr;  // the result variables (DISTINCT compares them)
+    const std::vector<DMsortColumn>* sort = nullptr;  // up to nine keys
+    const std::vector<DMJOINcomputed>* computed = nullptr;
+    bool noAutomaticJoins = true;
+    bool distinct = false;
+    int32_t maximumRows = DMJOINengineMaxRows;
+    int loadOption = 1;
+    bool userBreak = true;
+    bool collectFirst = false;
+    const RECREF* context = nullptr;
+};
+
+class dmjoincursor : public dmcursor {
+public:
+    ~dmjoincursor() override;
+    // Directions 0 first, 1 last, 2 next, 3 previous (a streamed query serves only 0 and 2).
+    int fetch(int direction, int loadOption, bool userBreak) override;
+
+    // ---- opening ----
+    int addConnectionJoins();
+    int plan(const std::vector<FVALREF>& tables, const std::vector<DMJOINcomputed>* computed,
+             const std::vector<DMsortColumn>* sort);
+    void assignLevels();
+    int precomputeLevel(int level);
+    // 0 collected and sorted, 1 streamed through an index, or an error.
+    int collect(const std::vector<DMsortColumn>& sort, int loadOption, bool userBreak, bool collectFirst);
+    // False when the outermost file step now walks an index in the sort's order.
+    bool chooseOrderIndex(const std::vector<DMsortColumn>& sort);
+
+    // ---- running ----
+    int restart(dmjoinstep* step);
+    void copyResults(dmjoinstep* step);
+    int evaluateLevel(dmjoinstep* step);  // the search's state for the step's level
+    bool isNewDistinctRow();
+    void endSteps();
+    // The index a file step should walk at its level for the search (0: none).
+    int16_t searchIndexFor(dmjoinfilestep& step);
+    int32_t* nodeResultsOf(dmjoinstep* step);
+    // Compares collected rows a and b (-1: the pivot's key).
+    int compareRowsAt(int32_t a, int32_t b);
+
+    dmtrans* t = nullptr;
+    bool hasSearch = false;
+    bool collected = false;
+    handle search;
+    std::unique_ptr<dmsorter> sorter;
+    handle rowStore;
+    int32_t rowCount = 0;
+    int32_t currentRow = 0;
+    RECREF context;
+    bool distinct = false;
+    int32_t maximumRows = DMJOINengineMaxRows;
+    int16_t rowWidth = 4;
+    std::vector<FVALREF> variables;
+    std::unique_ptr<fldvalbuf[]> previousRow;
+    bool previousEmpty = true;
+    std::vector<std::unique_ptr<dmjoinstep>> steps;  // in chain order after planning
+    dmjoinstep* firstStep = nullptr;
+    dmjoinstep* lastStep = nullptr;
+    bool startedOnce = false;
+    bool userBreak = true;
+    // The key images of collected rows: their bytes, and how many rows have one.
+    int32_t keyTop = 0;
+    int32_t rowsWithImage = 0;
+    bool imagesStopped = false;
+    bool growthAllowed = false;
+    int64_t fullSize = 0;
+
+private:
+    int gatherRows();
+    int fetchCollected(int direction);
+    int fetchStreamed(int direction);
+    int runLoops(dmjoinstep* from);
+    int compareRows(int32_t a, int32_t b, int which);
+};
+
+// The query: 0 with it, or the error (no query is then left). The search handle is taken over.
+int DMJOINopen(dmthreadctx* dataManager, const std::vector<FVALREF>& tables, handle* search,
+               const DMJOINoptions& options, dmjoincursor*& out);
+// Sorts the collected rows 1..n of a query by their keys: 0, 3 or 1109.
+int DMJOINsortRows(dmsorter& sorter, dmjoincursor& q, bool userBreak);
+// The cancel check of a sort: every 16 comparisons, advances the working message when enough
+// comparisons (or record reads) passed, and true when the user broke off.
+bool DMJOINsortProgress(dmsorter& sorter, bool userBreak);
+// The column references in a calculation's tokens.
+void DMJOINtokenRefs(const uint8_t* tokens, int32_t length, std::vector<FVALREF>& out);

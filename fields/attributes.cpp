@@ -1,0 +1,339 @@
+// The properties every field has; see attributes.h.
+#include "fields/attributes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "fields/names.h"
+#include "fields/tree.h"
+#include "platform/gdifonts.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr std::pair<int32_t, int> kindTypes[] = {
+    {1028, 0},  {1033, 1},  {1034, 2},  {1032, 3},  {1035, 4},  {1038, 5},  {1040, 6},  {1074, 6},  {1044, 7},
+    {1041, 8},  {1043, 9},  {1042, 11}, {1046, 12}, {1051, 13}, {1052, 14}, {1075, 14}, {1029, 15}, {1030, 16},
+    {1060, 17}, {1047, 18}, {1065, 19}, {1039, 20}, {1063, 21}, {1036, 21}, {1066, 22}, {1053, 23}, {1037, 24},
+    {1056, 25}, {1062, 26}, {1081, 27}, {1079, 28}, {1080, 29}, {1082, 30}, {1086, 32}, {1084, 82}, {1085, 83},
+    {1073, 0},
+};
+
+void setBool(fldval& result, bool on) { result.setBool(on ? fvbYes : fvbNo, 0); }
+
+bool number(fldval* value, int32_t& out)
+{
+    bool ok = false;
+    out = value ? value->getLongConv(ok) : 0;
+    return value && ok;
+}
+
+bool truth(fldval* value)
+{
+    int32_t v = 0;
+    return number(value, v) && v != 0;
+}
+
+// The field's rectangle in its parent's client coordinates (inclusive).
+qrect placeOf(fldbasic* f)
+{
+    qrect r;
+    FLDgetRectInParent(f, r);
+    return r;
+}
+
+bool geometry(fldbasic* f, int id, int op, fldval* value, fldval& result)
+{
+    qrect r = placeOf(f);
+    if (op == FLDopGet) {
+        switch (id) {
+        case FLDpropTop: result.setLong(r.top); break;
+        case FLDpropLeft: result.setLong(r.left); break;
+        case FLDpropWidth: result.setLong(r.right - r.left + 1); break;
+        default: result.setLong(r.bottom - r.top + 1); break;
+        }
+        return true;
+    }
+    if (op == FLDopCanAssign) {
+        setBool(result, id != FLDpropHeightOnly);
+        return true;
+    }
+    if (op != FLDopAssign)
+        return false;
+    if (id == FLDpropHeightOnly)
+        return true;  // accepted and ignored
+    int32_t v = 0;
+    if (!number(value, v)) {
+        setBool(result, false);
+        return true;
+    }
+    os::Win w = FLDgetHwnd(f);
+    if (id == FLDpropHeight && v < 0) {
+        // -n asks for n lines of the field's font, with the frame around them.
+        qfnt font = FLDfontOf(f);
+        qrect outer, client;
+        WNDgetWindowRect(w, &outer);
+        WNDgetClientRect(w, &client);
+        v = std::abs(v) * GDIfontHeight(&font) + ((outer.bottom - outer.top) - (client.bottom - client.top));
+    } else if ((id == FLDpropWidth && v < 0) || ((id == FLDpropTop || id == FLDpropLeft) && v < -30000)) {
+        v = 0;
+    }
+    if (id == FLDpropHeight || id == FLDpropWidth)
+        v = std::max(v, FLDsmallestSize);
+    switch (id) {
+    case FLDpropTop: r.bottom += v - r.top; r.top = v; break;
+    case FLDpropLeft: r.right += v - r.left; r.left = v; break;
+    case FLDpropHeight: r.bottom = r.top + v - 1; break;
+    default: r.right = r.left + v - 1; break;
+    }
+    WNDmoveWindow(w, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, 1);
+    setBool(result, true);
+    return true;
+}
+
+bool colour(fldbasic* f, int id, int op, fldval* value, fldval& result)
+{
+    if (op == FLDopGet) {
+        if (id == FLDpropPattern)
+            result.setLong(f->pattern);
+        else
+            result.setLong(int32_t(id == FLDpropTextColour ? f->foreground : f->background));
+        return true;
+    }
+    if (op == FLDopCanAssign) {
+        setBool(result, !f->hasWindow() || WNDgetWindowLong(FLDgetHwnd(f), -22) == 0);
+        return true;
+    }
+    if (op != FLDopAssign)
+        return false;
+    int32_t v = 0;
+    if (!number(value, v)) {
+        setBool(result, false);
+        return true;
+    }
+    if (id == FLDpropPattern) {
+        if (v < 0 || v > 15)
+            return false;
+        FLDsetColours(f, uint16_t(v), f->background, f->foreground);
+    } else {
+        uint32_t c = uint32_t(v);
+        if (c == FLDcolourDefault)
+            c = id == FLDpropTextColour ? uint32_t(FLDcolourText) : uint32_t(FLDcolourWindow);
+        if (id == FLDpropTextColour)
+            FLDsetColours(f, f->pattern, f->background, c);
+        else
+            FLDsetColours(f, f->pattern, c, f->foreground);
+    }
+    f->invalidateRect(nullptr);
+    setBool(result, true);
+    return true;
+}
+
+// A flag of the field: get, assign, can-assign (always).
+bool flag(int op, bool current, fldval* value, fldval& result, bool& changedTo)
+{
+    if (op == FLDopGet) {
+        setBool(result, current);
+        return false;
+    }
+    if (op == FLDopCanAssign) {
+        setBool(result, true);
+        return false;
+    }
+    changedTo = truth(value);
+    setBool(result, true);
+    return op == FLDopAssign;
+}
+
+}  // namespace
+
+int FLDkindToType(int32_t kind)
+{
+    for (auto [k, type] : kindTypes)
+        if (k == kind)
+            return type;
+    return -1;
+}
+
+int32_t FLDtypeToKind(int type)
+{
+    for (auto [k, t] : kindTypes)
+        if (t == type)
+            return k;
+    return 0;
+}
+
+bool FLDattribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
+{
+    if (!f || !FLDisField(f))
+        return false;
+    if (op == FLDopAssign)
+        f->updateFlags |= FLDuChanged;
+    bool to = false;
+    switch (id) {
+    case FLDpropName: {
+        fldbasic* owner = f->parent;
+        if (op == FLDopGet) {
+            std::string name = owner ? FLDgetName(owner, f) : std::string{};
+            if (name.empty())
+                name = std::to_string(f->number);
+            str255 text;
+            text.set(name.data(), int(name.size()), STRtagInternal);
+            result.setChar(text, 0);
+            return true;
+        }
+        const bool inherited = f->classLevel() != 0;
+        if (op == FLDopCanAssign) {
+            setBool(result, !inherited);
+            return true;
+        }
+        if (op != FLDopAssign || inherited || !owner)
+            return false;
+        str255 text;
+        if (value)
+            value->getChar(text);
+        text.trim(true, true);
+        FLDsetName(owner, f, std::string(text.cstring(STRtagInternal), size_t(text.length())));
+        setBool(result, true);
+        return true;
+    }
+    case FLDpropNumber:
+        if (op == FLDopGet)
+            result.setLong(f->number);
+        else if (op == FLDopAssign || op == FLDopCanAssign)
+            setBool(result, false);
+        else
+            return false;
+        return true;
+    case FLDpropTop:
+    case FLDpropLeft:
+    case FLDpropHeight:
+    case FLDpropWidth:
+    case FLDpropHeightOnly: return f->hasWindow() && geometry(f, id, op, value, result);
+    case FLDpropTextColour:
+    case FLDpropBackColour:
+    case FLDpropPattern: return colour(f, id, op, value, result);
+    case FLDpropType:
+        if (op != FLDopGet)
+            return false;
+        // The constant whose value is the type number; 0 for a kind without one.
+        if (FLDkindToType(f->kind) < 0)
+            result.setLong(0);
+        else
+            result.setConstOrLong(FLDfirstTypeConstant, FLDlastTypeConstant, FLDkindToType(f->kind));
+        return true;
+    case FLDpropVisible:
+        if (flag(op, !(f->settingFlags & FLDtOwnHidden), value, result, to)) {
+            f->settingFlags = uint8_t(to ? f->settingFlags & ~FLDtOwnHidden : f->settingFlags | FLDtOwnHidden);
+            FLDshowWindow(f, to);
+        }
+        return true;
+    case FLDpropEnabled:
+        if (flag(op, !(f->settingFlags & FLDtOwnDisabled), value, result, to)) {
+            f->settingFlags = uint8_t(to ? f->settingFlags & ~FLDtOwnDisabled : f->settingFlags | FLDtOwnDisabled);
+            FLDenable(f, to);
+        }
+        return true;
+    case FLDpropActive:
+        if (flag(op, (f->stateFlags & FLDsEnabled) != 0, value, result, to))
+            FLDenable(f, to);
+        return true;
+    case FLDpropHasFocus:
+        if (op != FLDopGet)
+            return false;
+        setBool(result, FLDglobals().focus == f);
+        return true;
+    default: return false;
+    }
+}
+
+bool FLDtextAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
+{
+    if (!f || !FLDisField(f))
+        return false;
+    if (id != FLDpropFontSize && id != FLDpropFontStyle && id != FLDpropJustification)
+        return false;
+    if (op == FLDopCanAssign) {
+        setBool(result, true);
+        return true;
+    }
+    FLDtextSpec spec = f->textSpec;
+    if (op == FLDopGet) {
+        if (id == FLDpropFontSize)
+            result.setLong(spec.size);
+        else if (id == FLDpropFontStyle)
+            result.setConstOrLong(FLDfirstStyleConstant, FLDlastStyleConstant, spec.style);
+        else
+            result.setConstOrLong(FLDfirstJustConstant, FLDlastJustConstant, int32_t(spec.property));
+        return true;
+    }
+    if (op != FLDopAssign || !value)
+        return false;
+    bool ok = false;
+    int32_t v = 0;
+    if (id == FLDpropFontSize) {
+        v = value->getLongConv(ok);
+        ok = ok && v >= 2 && v <= 255;
+        if (ok)
+            spec.size = uint16_t(v);
+    } else if (id == FLDpropFontStyle) {
+        // A character or constant value names a style constant; a number is the style bits.
+        if (value->type() == fftChar || value->type() == fftConstant)
+            v = value->getConstValue(FLDfirstStyleConstant, FLDlastStyleConstant, ok);
+        else
+            v = value->getLongConv(ok);
+        ok = ok && v >= 0 && v <= FLDlargestFontStyle;
+        if (ok)
+            spec.style = uint8_t(v);
+    } else {
+        constexpr int32_t centredAsStored = 3;
+        v = value->getConstValue(FLDfirstJustConstant, FLDlastJustConstant, ok);
+        if (!ok && value->type() != fftChar && value->type() != fftConstant) {
+            // A number stands for the justification of that value (a constant's value).
+            v = value->getLongConv(ok);
+            ok = ok && v >= 0 && v <= FLDlastJustConstant - FLDfirstJustConstant;
+        }
+        if (ok)
+            spec.property = uint32_t(v == centredAsStored ? 0 : v);
+    }
+    if (ok) {
+        FLDsetTextSpec(f, spec);
+        f->invalidateRect(nullptr);
+    }
+    setBool(result, ok);
+    return true;
+}
+
+FLDborder FLDborderFromNumber(int number)
+{
+    int n = number - 1;
+    if (n < 0)
+        return FLDborder{1, 0, false};
+    if (n <= 6)
+        return FLDborder{n + 1, 0, false};
+    if (n == 7)
+        return FLDborder{1, 0, true};
+    if (n <= 14)
+        return FLDborder{1, n + 12, false};
+    return FLDborder{0, 15, false};
+}
+
+int FLDborderToNumber(const FLDborder& b)
+{
+    int n = b.threeD ? 7 : b.lineStyle == 15 ? 15 : b.lineStyle ? b.lineStyle - 12 : b.kind - 1;
+    return n + 1;
+}
+
+int FLDfloatToCode(int flags)
+{
+    int code = (flags & 3) == 3 ? 2 : (flags & 2) ? 1 : 0;
+    return code + ((flags & 12) == 12 ? 8 : (flags & 8) ? 4 : 0);
+}
+
+int FLDcodeToFloat(int code)
+{
+    int flags = (code & 1) ? 2 : (code & 2) ? 3 : 0;
+    return flags + ((code & 4) ? 8 : (code & 8) ? 12 : 0);
+}

@@ -1,0 +1,76 @@
+// fields/attributes: the properties every field has, whatever its kind: its name and number, place
+// and size, colours and pattern, type, visibility and enabling, a few flags. A field class serves its
+// own properties first and hands the rest to FLDattribute; what this does not serve answers false.
+//
+// Operations: 0 get (the value into result), 9 assign (value is the new value; result says whether it
+// took effect; the field is marked changed first), 10 can-assign (result the permission).
+#pragma once
+
+#include <cstdint>
+
+#include "fields/field.h"
+
+class fldval;
+
+enum : int {
+    FLDopGet = 0,
+    FLDopAssign = 9,
+    FLDopCanAssign = 10,
+};
+
+// Property ids served here (their notation names are texts 26000 + id).
+enum : int {
+    FLDpropName = 1,
+    FLDpropNumber = 25,
+    FLDpropTop = 401,
+    FLDpropLeft = 402,
+    FLDpropHeight = 403,
+    FLDpropWidth = 404,
+    FLDpropTextColour = 416,
+    FLDpropPattern = 417,
+    FLDpropHeightOnly = 439,
+    FLDpropType = 441,
+    FLDpropVisible = 446,
+    FLDpropBackColour = 464,
+    FLDpropHasFocus = 505,
+    FLDpropEnabled = 506,
+    FLDpropActive = 514,
+    // The text properties (FLDtextAttribute).
+    FLDpropFontSize = 466,
+    FLDpropFontStyle = 467,
+    FLDpropJustification = 468,
+};
+// Constants of the text properties: font styles 160 to 163 (by value), justifications 170 to 179.
+inline constexpr int FLDfirstStyleConstant = 160, FLDlastStyleConstant = 163;
+inline constexpr int FLDfirstJustConstant = 170, FLDlastJustConstant = 179;
+inline constexpr int FLDlargestFontStyle = 31;
+
+// The colour value that stands for a property's default colour.
+inline constexpr uint32_t FLDcolourDefault = 0x80000031u;
+// The first of the notation constants that name field types (441: 87 + type).
+inline constexpr int FLDfirstTypeConstant = 87, FLDlastTypeConstant = 129;
+// The smallest height and width an assignment gives a field.
+inline constexpr int32_t FLDsmallestSize = 4;
+
+bool FLDattribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+// The font size (2 to 255), style bits (0 to 31, or a style constant) and justification (a
+// justification constant; the value 3 is stored as 0) of a field's text.
+bool FLDtextAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+
+// A border number of the stored form (1 to 16) and the border it stands for: the kind, the line
+// style and the 3-D flag; and back.
+struct FLDborder {
+    int kind = 0;
+    int lineStyle = 0;
+    bool threeD = false;
+};
+FLDborder FLDborderFromNumber(int number);
+int FLDborderToNumber(const FLDborder& border);
+// The float code of the notation (1 stretch across, 2 move across, 4 stretch down, 8 move down)
+// and the float flags of the drawing layer (bits 0 and 1 the left and right edges, 2 and 3 the
+// top and bottom edges follow their container's size).
+int FLDfloatToCode(int flags);
+int FLDcodeToFloat(int code);
+// The type number of a field kind (441), -1 when the kind has none; and the first kind of a type.
+int FLDkindToType(int32_t kind);
+int32_t FLDtypeToKind(int type);

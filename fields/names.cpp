@@ -1,0 +1,109 @@
+// The name lists of containers and the construct and destruct walk; see names.h.
+#include "fields/names.h"
+
+#include "fields/tree.h"
+#include "library/instance.h"
+
+namespace {
+
+bool named(int32_t number) { return number >= 1 && number <= FLDlastNamedNumber; }
+
+}  // namespace
+
+void FLDsetName(fldbasic* container, fldbasic* field, const std::string& name)
+{
+    if (!container || !field || !named(field->number))
+        return;
+    auto& list = container->names;
+    if (list.size() < size_t(field->number))
+        list.resize(size_t(field->number));
+    list[size_t(field->number) - 1] = name;
+}
+
+std::string FLDgetName(fldbasic* container, fldbasic* field)
+{
+    if (!container || !field || !named(field->number) || size_t(field->number) > container->names.size())
+        return {};
+    return container->names[size_t(field->number) - 1];
+}
+
+void FLDremoveName(fldbasic* container, fldbasic* field)
+{
+    if (!container || !field || !named(field->number))
+        return;
+    int32_t n = field->number;
+    auto& list = container->names;
+    if (size_t(n) <= list.size())
+        list.erase(list.begin() + (n - 1));
+    if (container->inDesign())
+        return;
+    for (fldbasic* f = container->firstChild; f; f = f->nextSibling)
+        if (f != field && named(f->number) && f->number > n)
+            --f->number;
+}
+
+bool FLDmoveName(fldbasic* container, int32_t from, int32_t to)
+{
+    if (!container)
+        return false;
+    auto& list = container->names;
+    if (from < 1 || to < 1 || size_t(from) > list.size() || size_t(to) > list.size())
+        return false;
+    std::string name = list[size_t(from) - 1];
+    list.erase(list.begin() + (from - 1));
+    list.insert(list.begin() + (to - 1), name);
+    return true;
+}
+
+namespace {
+
+bool inherited(const fldbasic* f, uint8_t bit)
+{
+    for (; f; f = f->parent)
+        if (f->settingFlags & bit)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool FLDinheritedDisabled(const fldbasic* f) { return inherited(f, FLDtOwnDisabled); }
+bool FLDinheritedHidden(const fldbasic* f) { return inherited(f, FLDtOwnHidden); }
+
+void FLDconstructDestruct(fldbasic* field, bool destruct, appinst* instance)
+{
+    if (!field || !instance || !INSTisValid(instance, instance->serial))
+        return;
+    INSTwatcher watch(instance);
+    // A field's methods are those of its class line: the low half of its class word, or its own
+    // number for a field of the window's own class.
+    auto runMethod = [&](fldbasic* f, int id) {
+        int line = int(f->classWord & 0x7FFF);
+        if (!line && named(f->number) && f->parent)
+            line = f->number;
+        if (line && !(id == INSTmethodConstruct && (instance->flags & INSTclosing)))
+            instance->callMethod(nullptr, line, nullptr, id, nullptr, nullptr, INSTnoParameters, nullptr);
+    };
+    if (destruct) {
+        runMethod(field, INSTmethodDestruct);
+        for (fldbasic* c = field->firstChild; c && watch.alive();) {
+            uint32_t serial = c->serialNumber;
+            fldbasic* next = c->nextSibling;
+            FLDconstructDestruct(c, true, instance);
+            if (!FLDisSame(c, serial))
+                break;
+            c = next;
+        }
+        return;
+    }
+    for (fldbasic* c = field->lastChild; c && watch.alive() && !(instance->flags & INSTclosing);) {
+        uint32_t serial = c->serialNumber;
+        fldbasic* prev = c->prevSibling;
+        FLDconstructDestruct(c, false, instance);
+        if (!FLDisSame(c, serial))
+            break;
+        c = prev;
+    }
+    if (watch.alive())
+        runMethod(field, INSTmethodConstruct);
+}

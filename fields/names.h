@@ -1,0 +1,35 @@
+// fields/names: the name list in which a container keeps the names of its fields, and the walk
+// that runs the construct (302) and destruct (303) methods of a tree of fields.
+//
+// Line n of a container's list holds the name of its field with order number n (1 to 16383); a
+// field with another order number (0, or 16384 and up) has no line, and its name reads empty.
+// Outside design mode, removing a name renumbers the fields behind it, so that the numbers of a
+// container's fields stay the lines of its list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "fields/field.h"
+
+class appinst;
+
+inline constexpr int32_t FLDlastNamedNumber = 0x3FFF;
+
+void FLDsetName(fldbasic* container, fldbasic* field, const std::string& name);
+std::string FLDgetName(fldbasic* container, fldbasic* field);
+// The line of the field goes; outside design mode every field of the container with a greater
+// order number moves one down.
+void FLDremoveName(fldbasic* container, fldbasic* field);
+// The name of line from moves to line to; false when either lies outside the list.
+bool FLDmoveName(fldbasic* container, int32_t from, int32_t to);
+
+// Whether the field or any field above it has its own disabled (hidden) setting.
+bool FLDinheritedDisabled(const fldbasic* field);
+bool FLDinheritedHidden(const fldbasic* field);
+
+// Runs the construct methods (children first, from the last child back; stopped when the instance
+// closes) or the destruct methods (the field first, then its children in order) of a field and
+// the fields below it, on the instance's methods of each field's line (its order number). The walk
+// ends when the instance goes.
+void FLDconstructDestruct(fldbasic* field, bool destruct, appinst* instance);

@@ -1,0 +1,166 @@
+// platform/displaysettings: the window icon cache and the default printer's line.
+#include "platform/displaysettings.h"
+
+#include <array>
+#include <memory>
+
+#include "os/bitmap.h"
+#include "os/dc.h"
+#include "os/display.h"
+
+namespace {
+
+struct Entry {
+    bool used = false;  // ever filled
+    uint16_t count = 0;
+    uint32_t key = 0;
+    os::Handle icon = 0;
+    const void* owner = nullptr;
+};
+
+struct Icons {
+    std::array<Entry, ICNcacheSize> entries;
+    ICNiconSource source;
+};
+
+Icons& icons()
+{
+    static Icons i;
+    return i;
+}
+
+std::string& knownPrinter()
+{
+    static std::string line;
+    return line;
+}
+
+// Copies a bitmap centred into a new one of the target size; white around it for a mask.
+os::Handle centred(os::Handle from, int32_t width, int32_t height, bool mask)
+{
+    os::Handle to = os::createBitmap(width, height, mask ? 1 : 32);
+    auto dst = os::Dc::memory();
+    dst->selectObject(to);
+    if (mask) {
+        os::Handle white = os::createSolidBrush(os::rgb(255, 255, 255));
+        dst->fillRect(os::Rect{0, 0, width, height}, white);
+        os::deleteObject(white);
+    }
+    os::BitmapInfo info;
+    if (from && os::bitmapInfo(from, info)) {
+        auto src = os::Dc::memory();
+        src->selectObject(from);
+        dst->bitBlt((width - info.width) / 2, (height - info.height) / 2, info.width, info.height, src.get(), 0, 0,
+                    os::kSrcCopy);
+    }
+    dst.reset();
+    return to;
+}
+
+os::Handle makeFor(int32_t number, bool large)
+{
+    const int32_t size = large ? os::sysMetric(os::sm::cxIcon) : os::sysMetric(os::sm::cxSmIcon);
+    const int32_t side = size > 0 ? size : (large ? 32 : 16);
+    os::Handle color = 0, mask = 0;
+    const ICNiconSource& source = icons().source;
+    if (!source || !source(number, large, color, mask)) {
+        if (source && number != ICNdefaultIcon)
+            source(ICNdefaultIcon, large, color, mask);
+    }
+    os::Handle icon = ICNmakeIcon(color, mask, side, side);
+    if (color)
+        os::deleteObject(color);
+    if (mask)
+        os::deleteObject(mask);
+    return icon;
+}
+
+}  // namespace
+
+os::Handle ICNmakeIcon(os::Handle color, os::Handle mask, int32_t width, int32_t height)
+{
+    os::Handle c = centred(color, width, height, false), m = centred(mask, width, height, true);
+    os::Handle icon = os::createIcon(c, m, os::Point{width / 2, height / 2}, false);
+    os::deleteObject(c);
+    os::deleteObject(m);
+    return icon;
+}
+
+os::Handle ICNwindowIcon(int32_t iconNumber, const void* owner, bool large)
+{
+    Icons& s = icons();
+    const uint32_t key = uint32_t(iconNumber) | (large ? ICNlargeBit : 0);
+    for (Entry& e : s.entries)
+        if (e.used && e.icon && e.key == key && e.owner == owner) {
+            e.count++;
+            return e.icon;
+        }
+    os::Handle icon = makeFor(iconNumber, large);
+    if (!icon)
+        return 0;
+    Entry* slot = nullptr;
+    for (Entry& e : s.entries)
+        if (!e.used) {
+            slot = &e;
+            break;
+        }
+    if (!slot)
+        for (Entry& e : s.entries)
+            if (!e.count) {
+                slot = &e;
+                break;
+            }
+    if (!slot)
+        return icon;  // every entry in use: answered, not kept
+    if (slot->icon)
+        os::deleteObject(slot->icon);
+    *slot = Entry{true, 1, key, icon, owner};
+    return icon;
+}
+
+void ICNreleaseWindowIcon(os::Handle icon)
+{
+    if (!icon)
+        return;
+    for (Entry& e : icons().entries)
+        if (e.used && e.icon == icon) {
+            if (e.count)
+                e.count--;
+            return;
+        }
+    os::deleteObject(icon);  // one that was never kept
+}
+
+void ICNclearWindowIcons()
+{
+    for (Entry& e : icons().entries) {
+        if (e.icon)
+            os::deleteObject(e.icon);
+        e = Entry{};
+    }
+}
+
+int ICNkeptWindowIcons()
+{
+    int n = 0;
+    for (const Entry& e : icons().entries)
+        n += e.icon != 0;
+    return n;
+}
+
+void ICNsetIconSource(ICNiconSource source) { icons().source = std::move(source); }
+
+std::string DSPdefaultPrinter() { return {}; }
+
+bool DSPfollowDefaultPrinter(const std::string& current, int trackingMode, const std::function<bool()>& ask)
+{
+    std::string& known = knownPrinter();
+    bool follow = false;
+    if (trackingMode != 0 && !known.empty() && current != known)
+        follow = trackingMode == 2 || (ask && ask());
+    known = current;  // asked about once, whatever the answer
+    return follow;
+}
+
+const std::string& DSPknownDefaultPrinter() { return knownPrinter(); }
+void DSPsetKnownDefaultPrinter(const std::string& line) { knownPrinter() = line; }

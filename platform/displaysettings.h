@@ -1,0 +1,45 @@
+// platform/displaysettings: the window icon cache and the following of the default printer.
+//
+// Window icons are kept in 16 entries by icon number (bit 29 set for the large form) and owner,
+// each with a use count: asking again for one in use answers the same icon. An entry whose
+// count fell to 0 is reused (its icon destroyed); when all 16 are in use an icon is answered
+// without being kept, and releasing it destroys it.
+//
+// The default printer: when the system's default printer line changes, tracking mode 0 ignores
+// it, 1 asks the user (text 235) and 2 takes it without asking; either way the new line is kept,
+// so one change is asked about once. UI thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "os/objects.h"
+
+inline constexpr int ICNcacheSize = 16;
+inline constexpr int32_t ICNdefaultIcon = 2000;
+inline constexpr uint32_t ICNlargeBit = 0x20000000;
+
+// The icon of a number for an owner (small or large); 0 when none can be made.
+os::Handle ICNwindowIcon(int32_t iconNumber, const void* owner, bool large);
+void ICNreleaseWindowIcon(os::Handle icon);
+// Destroys every kept icon (at exit, and between tests).
+void ICNclearWindowIcons();
+int ICNkeptWindowIcons();
+// The system icon of a colour bitmap and a mask, the image centred in width x height.
+os::Handle ICNmakeIcon(os::Handle color, os::Handle mask, int32_t width, int32_t height);
+// Where the icons' pictures come from: the colour bitmap and the mask of an icon number in
+// the small or large size (the caller deletes both); false when the store has none. Without a
+// store every icon is a blank one.
+using ICNiconSource = std::function<bool(int32_t number, bool large, os::Handle& color, os::Handle& mask)>;
+void ICNsetIconSource(ICNiconSource source);
+
+// The system's default printer line ("name,port"): empty on this system, which keeps no
+// default printer of its own.
+std::string DSPdefaultPrinter();
+// After a change of the system's settings: the current default printer line compared with the
+// one kept; answers whether the program is to use the new printer. ask puts the question of
+// text 235 (true: yes).
+bool DSPfollowDefaultPrinter(const std::string& current, int trackingMode, const std::function<bool()>& ask);
+// The line kept since the last look (empty before the first).
+const std::string& DSPknownDefaultPrinter();
+void DSPsetKnownDefaultPrinter(const std::string& line);

@@ -1,0 +1,55 @@
+// platform/msgbox: the program's one modal message box. A message with a caption, in one of three
+// kinds (0 OK, 1 Yes and No with Yes the default, 2 Yes and No with No the default), with an
+// optional Cancel button; the buttons carry the locale's words and grow to fit the longest.
+//
+// Where it goes: while a window paints, nowhere (a trace line, and the trace log is told to
+// reopen); in server mode with an event log, to the log with the answer nobody gave; on the X11
+// display, to a window of the program's own that waits for a key or a click; on the headless
+// display, where nobody can answer, to stderr. UI thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/strings.h"
+#include "os/message.h"
+#include "os/window.h"
+
+enum : int { WNDboxOk = 0, WNDboxYesNo = 1, WNDboxNoYes = 2 };
+enum : int { WNDidOk = 1, WNDidCancel = 2, WNDidYes = 6, WNDidNo = 7 };
+
+// Shows the message (the text, else the text of the number) and answers true exactly when the
+// user chose Yes; WNDmessageBoxCancelled tells whether the box ended with Cancel.
+bool WNDmessageBox(int kind, const strxxx& caption, int textNumber, const strxxx& text, uint8_t icon, uint16_t beep,
+                   uint8_t withCancel);
+bool WNDmessageBoxCancelled();
+void WNDsetMessageBoxCancelled(bool cancelled);
+// From the moment a box is going to be shown until WNDmessageBox returns.
+bool WNDmessageBoxShowing();
+
+// The box window itself: shown and waited for; the answer is the chosen button's id (WNDid...),
+// 0 when a box is up already. A quit request closes it as Cancel would.
+int WNDshowMessageBox(int kind, bool icon, bool withCancel, const std::string& text, const std::string& caption);
+// The box window while one is up, and its buttons in client coordinates (tests).
+os::Win WNDmessageBoxWindow();
+struct WNDboxButton {
+    int id = 0;
+    os::Rect rect;  // client coordinates, right and bottom exclusive
+    std::string label;
+};
+std::vector<WNDboxButton> WNDmessageBoxButtons();
+
+// The buttons' fitting: widest is the widest label (first "&" removed). Buttons narrower than
+// widest + 10 grow, keeping the row's centre; when one would start left of 1, the dialog widens
+// on both sides (dialogLeft moves left, dialogWidth grows) and every button moves right.
+void WNDfitMessageBoxButtons(std::vector<WNDboxButton>& buttons, int32_t widest, int32_t& dialogLeft,
+                             int32_t& dialogWidth);
+// The loop of a modal window of the program's own, until done is set: key messages (whatever
+// window they were sent to) go to onKey and the window's own mouse messages to onMouse; other
+// windows get no mouse input (a press beeps); the rest is dispatched. A quit request is posted
+// again for the loop above and ends this one: false then.
+bool WNDmodalLoop(os::Win win, const bool& done, const std::function<void(const os::Msg&)>& onKey,
+                  const std::function<void(const os::Msg&)>& onMouse);
+// The message shown: every CR not followed by LF gets one, and "//" breaks a line.
+void WNDmessageText(int textNumber, const strxxx& text, strxxx& out);

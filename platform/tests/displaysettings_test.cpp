@@ -1,0 +1,103 @@
+// The window icon cache (shared by number and owner, reused when released, the 17th in use
+// answered uncached) and the following of a new default printer.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "os/bitmap.h"
+#include "platform/displaysettings.h"
+
+namespace {
+
+class WindowIcons : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ICNclearWindowIcons();
+        ICNsetIconSource([this](int32_t number, bool, os::Handle& color, os::Handle& mask) {
+            asked.push_back(number);
+            if (number == 404)
+                return false;  // not in the store
+            color = os::createBitmap(16, 16, 32);
+            mask = os::createBitmap(16, 16, 1);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        ICNsetIconSource(nullptr);
+        ICNclearWindowIcons();
+    }
+    std::vector<int32_t> asked;
+};
+
+bool alive(os::Handle icon)
+{
+    os::IconInfo info;
+    return os::iconInfo(icon, info);
+}
+
+}  // namespace
+
+TEST_F(WindowIcons, IconsAreSharedByNumberAndOwnerAndTheSeventeenthGoesUncached)
+{
+    int a = 0, b = 0;
+    os::Handle first = ICNwindowIcon(100, &a, false);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(ICNwindowIcon(100, &a, false), first);
+    EXPECT_NE(ICNwindowIcon(100, &b, false), first);  // another owner
+    EXPECT_NE(ICNwindowIcon(100, &a, true), first);   // the large form
+    EXPECT_EQ(asked.size(), 3u);
+    ICNclearWindowIcons();
+
+    std::vector<os::Handle> held;
+    for (int32_t n = 1; n <= ICNcacheSize; n++)
+        held.push_back(ICNwindowIcon(n, &a, false));
+    EXPECT_EQ(ICNkeptWindowIcons(), ICNcacheSize);
+    os::Handle extra = ICNwindowIcon(17, &a, false);
+    ASSERT_NE(extra, 0u);
+    EXPECT_EQ(ICNkeptWindowIcons(), ICNcacheSize);
+    ICNreleaseWindowIcon(extra);
+    EXPECT_FALSE(alive(extra));  // destroyed on release
+
+    // A released entry is reused, and its old icon goes then.
+    ICNreleaseWindowIcon(held[0]);
+    EXPECT_TRUE(alive(held[0]));
+    os::Handle reused = ICNwindowIcon(18, &a, false);
+    EXPECT_FALSE(alive(held[0]));
+    EXPECT_TRUE(alive(reused));
+    EXPECT_EQ(ICNkeptWindowIcons(), ICNcacheSize);
+}
+
+TEST_F(WindowIcons, AMissingIconFallsBackToTheDefaultOne)
+{
+    int owner = 0;
+    EXPECT_NE(ICNwindowIcon(404, &owner, false), 0u);
+    EXPECT_EQ(asked, (std::vector<int32_t>{404, ICNdefaultIcon}));
+}
+
+TEST(DefaultPrinter, ANewDefaultIsAskedAboutOnceAndKeptWhateverTheAnswer)
+{
+    DSPsetKnownDefaultPrinter("");
+    int questions = 0;
+    bool answer = false;
+    auto ask = [&] {
+        questions++;
+        return answer;
+    };
+    EXPECT_FALSE(DSPfollowDefaultPrinter("Office,lp0", 1, ask));  // the first look only keeps it
+    EXPECT_EQ(questions, 0);
+    // Mode 1: "no" keeps the program's printer, but the new default is kept too.
+    EXPECT_FALSE(DSPfollowDefaultPrinter("Lab,lp1", 1, ask));
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(DSPknownDefaultPrinter(), "Lab,lp1");
+    EXPECT_FALSE(DSPfollowDefaultPrinter("Lab,lp1", 1, ask));
+    EXPECT_EQ(questions, 1);
+    answer = true;
+    EXPECT_TRUE(DSPfollowDefaultPrinter("Office,lp0", 1, ask));
+    EXPECT_TRUE(DSPfollowDefaultPrinter("Lab,lp1", 2, ask));  // mode 2 follows without asking
+    EXPECT_EQ(questions, 2);
+    EXPECT_FALSE(DSPfollowDefaultPrinter("Office,lp0", 0, ask));  // mode 0 ignores it
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(DSPknownDefaultPrinter(), "Office,lp0");
+}

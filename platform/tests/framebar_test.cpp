@@ -1,0 +1,230 @@
+// The frame's status line and window bar: the room they take from the client area, the size grip
+// at the right end of whichever strip is lowest, the bar's entries shared out over its width,
+// a click on an entry bringing its window to the front, and the status font's pitch and family.
+#include "platform/framebar.h"
+
+#include "core/command.h"
+#include "core/queue.h"
+#include "os/display.h"
+#include "platform/mainloop.h"
+#include "platform/wobproc.h"
+#include "platform/gdi.h"
+#include "platform/gdifonts.h"
+#include "platform/tests/xwnd_fixture.h"
+
+namespace {
+
+using xwndtest::Root;
+
+intptr_t frameProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
+{
+    intptr_t answer = 0;
+    if (WNDframeNonClientProc(win, message, wp, lp, answer))
+        return answer;
+    return os::winDefProc(win, message, wp, lp);
+}
+
+class FrameBar : public xwndtest::XwndTest {
+protected:
+    void SetUp() override
+    {
+        XwndTest::SetUp();
+        GDI_init(nullptr, nullptr, 0, nullptr);
+        GDIreadSystemFonts();
+        os::ClassInfo c;
+        c.name = "ZvTestBarFrame";
+        c.proc = frameProc;
+        os::classRegister(c);
+        os::CreateInfo ci;
+        ci.className = "ZvTestBarFrame";
+        ci.style = os::ws::overlapped | os::ws::caption | os::ws::thickFrame | os::ws::visible;
+        ci.x = 10;
+        ci.y = 10;
+        ci.width = 808;
+        ci.height = 600;
+        frame = os::winCreate(ci);
+        APPshell().frame = frame;
+        os::activeSet(frame);
+        WNDbarInit();
+    }
+    void TearDown() override
+    {
+        WNDbarSetPosition(WNDbarOff);
+        WNDhideStatusLine();
+        XwndTest::TearDown();
+        GDI_term();
+    }
+    os::Rect client()
+    {
+        os::Rect c;
+        os::winClientRect(frame, c);
+        os::Point tl = os::winClientToScreen(frame, os::Point{0, 0});
+        return os::Rect{tl.x, tl.y, tl.x + c.width(), tl.y + c.height()};
+    }
+    int hit(os::Point p) { return int(os::msgSend(frame, os::msg::ncHitTest, 0, os::longFromPoint(p))); }
+    std::vector<Root> roots;  // the windows' root fields, until the windows go
+};
+
+}  // namespace
+
+TEST_F(FrameBar, TheStripsTakeTheirRoomBelowAndAboveTheClientArea)
+{
+    const os::Rect whole = client();
+    WNDshowStatusLine();
+    WNDbarSetPosition(WNDbarBottom);
+    const os::Rect c = client();
+    EXPECT_EQ(c.top, whole.top);
+    EXPECT_EQ(c.bottom, whole.bottom - WNDstatusLineHeight() - WNDbarHeight());
+    const os::Rect bar = WNDgetBarStripRect(true), line = WNDstatusLineRect(true);
+    EXPECT_EQ(bar, (os::Rect{c.left, c.bottom, c.right, c.bottom + WNDbarHeight()}));
+    EXPECT_EQ(line, (os::Rect{c.left, bar.bottom, c.right, bar.bottom + WNDstatusLineHeight()}));
+    WNDbarSetPosition(WNDbarTop);
+    WNDhideStatusLine();
+    EXPECT_EQ(client().top, whole.top + WNDbarHeight());
+    EXPECT_EQ(client().bottom, whole.bottom);
+    EXPECT_TRUE(WNDstatusLineRect(true).empty());
+    EXPECT_EQ(WNDbarHeight() % 2, 0);
+}
+
+TEST_F(FrameBar, TheSizeGripIsAtTheRightEndOfTheLowestStripUnlessTheFrameIsMaximised)
+{
+    const int32_t grip = GDIscrollBarWidth > 0 ? GDIscrollBarWidth : 16;
+    WNDbarSetPosition(WNDbarBottom);
+    os::Rect bar = WNDgetBarStripRect(true);
+    EXPECT_EQ(hit(os::Point{bar.right - 2, bar.top + 3}), os::hit::bottomRight);
+    EXPECT_EQ(hit(os::Point{bar.right - grip - 1, bar.top + 3}), os::hit::border);
+    WNDshowStatusLine();
+    bar = WNDgetBarStripRect(true);
+    const os::Rect line = WNDstatusLineRect(true);
+    EXPECT_EQ(hit(os::Point{bar.right - 2, bar.top + 3}), os::hit::border);
+    EXPECT_EQ(hit(os::Point{line.right - 2, line.top + 3}), os::hit::bottomRight);
+    EXPECT_EQ(hit(os::Point{line.left + 20, line.top + 3}), os::hit::border);
+    os::winShow(frame, os::show::maximize);
+    const os::Rect maxLine = WNDstatusLineRect(true);
+    EXPECT_EQ(hit(os::Point{maxLine.right - 2, maxLine.top + 3}), os::hit::border);
+    os::winShow(frame, os::show::normal);
+}
+
+TEST_F(FrameBar, EntriesShareTheBarOutAtMost150PixelsEachAndAClickBringsAWindowForward)
+{
+    WNDbarSetPosition(WNDbarTop);
+    const os::Rect bar{0, 0, 800, WNDbarHeight()};
+    EXPECT_EQ(WNDbarEntryWidth(bar), 150);  // no windows yet
+    roots.resize(20);
+    std::vector<xwnd*> objects;
+    for (size_t i = 0; i < roots.size(); i++) {
+        xwnd* o = open(roots[i], "w");
+        str80 title(("Window " + std::to_string(i + 1)).c_str(), STRtagOs);
+        XWNDsetTitle(o, title);
+        os::winShow(o->window, os::show::showNA);
+        objects.push_back(o);
+        if (i == 1) {
+            ASSERT_EQ(WNDbarEntries().size(), 2u);
+            EXPECT_EQ(WNDbarEntryWidth(bar), 150);
+        }
+    }
+    ASSERT_EQ(WNDbarEntries().size(), 20u);
+    EXPECT_EQ(WNDbarEntryWidth(bar), (800 - 2) / 20 - 3);
+    EXPECT_EQ(WNDbarEntryRect(2, 36, false), (os::Rect{42, 2, 78, WNDbarHeight() - 2}));
+
+    // The first window's entry: a click on it makes that window the top one.
+    ASSERT_NE(XWNDtopWindow(), objects[0]);
+    os::Rect r;
+    const os::Rect strip = WNDgetBarStripRect(true);
+    const int32_t w = WNDbarEntryWidth(strip);
+    os::Rect first = WNDbarEntryRect(1, w, true);
+    ASSERT_EQ(WNDbarEntryAt(os::Point{first.left + 3, first.top + 3}, &r), 1);
+    EXPECT_EQ(WNDbarEntries()[0].object, objects[0]);
+    os::msgSend(frame, os::msg::ncLButtonDown, os::hit::border, os::longFromPoint(os::Point{first.left + 3, first.top + 3}));
+    EXPECT_EQ(XWNDtopWindow(), objects[0]);
+    EXPECT_EQ(WNDbarEntries()[0].flags & 1, 1);
+    EXPECT_EQ(WNDbarEntryAt(os::Point{strip.right - 1, strip.bottom - 1}, nullptr), 0);
+}
+
+TEST_F(FrameBar, AMinimisedWindowWaitsBeyondTheClientAreaAtItsEntry)
+{
+    roots.resize(2);
+    std::vector<xwnd*> objects;
+    for (size_t i = 0; i < roots.size(); i++) {
+        xwnd* o = open(roots[i], "w");
+        XWNDsetTitle(o, str80(("Window " + std::to_string(i + 1)).c_str(), STRtagOs));
+        os::winShow(o->window, os::show::showNA);
+        objects.push_back(o);
+    }
+    os::WinPos pos;
+    pos.x = 50, pos.y = 60, pos.width = 120, pos.height = 40;
+    WNDbarPlaceMinimised(objects[1], pos);
+    EXPECT_EQ(pos.x, 50);  // no bar: nothing moves
+    WNDbarSetPosition(WNDbarTop);
+    const int32_t w = WNDbarEntryWidth(WNDgetBarStripRect(true));
+    WNDbarPlaceMinimised(objects[1], pos);
+    EXPECT_EQ(pos.x, WNDbarEntryRect(2, w, false).left);
+    EXPECT_EQ(pos.y, -41);
+    WNDbarSetPosition(WNDbarBottom);
+    WNDbarPlaceMinimised(objects[0], pos);
+    EXPECT_EQ(pos.x, WNDbarEntryRect(1, w, false).left);
+    os::Rect c;
+    os::winClientRect(frame, c);
+    EXPECT_EQ(pos.y, c.height() + 1);
+}
+
+TEST_F(FrameBar, TheBarCommandsPutTheBarWhereTheySay)
+{
+    struct Case {
+        int32_t command;
+        int position;
+    };
+    for (const Case& c : {Case{681, WNDbarTop}, Case{682, WNDbarBottom}, Case{683, WNDbarOff}}) {
+        qcmdevent command(c.command);
+        EXPECT_EQ(APPplatformCommand(command), 0);
+        EXPECT_EQ(WNDbarPosition(), c.position) << c.command;
+    }
+    EXPECT_TRUE(WNDgetBarStripRect(true).empty());
+}
+
+TEST_F(FrameBar, ARightClickBesideTheEntriesOffersTheBarsPlaceWithTheCurrentOneChecked)
+{
+    if (!EVTmainQueue())
+        EVTcreateMainQueue();
+    std::vector<WOBmenuLine> offered;
+    PLATservices p = PLATserviceTable();
+    p.frame.trackSystemMenu = [&](os::Win, const std::vector<WOBmenuLine>& lines, os::Point) -> uint32_t {
+        offered = lines;
+        return 683;
+    };
+    PLATsetServices(p);
+    WNDbarSetPosition(WNDbarBottom);
+    const os::Rect strip = WNDgetBarStripRect(true);
+    os::msgSend(frame, os::msg::ncRButtonDown, os::hit::border,
+                os::longFromPoint(os::Point{strip.right - 40, strip.top + 4}));
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_EQ(offered[0].command, 681u);
+    EXPECT_FALSE(offered[0].checked);
+    EXPECT_TRUE(offered[1].checked);  // at the bottom now
+    EXPECT_FALSE(offered[2].checked);
+    EXPECT_TRUE(EVTmainQueue()->hasCommand(683));
+    EVTmainQueue()->clear();
+}
+
+TEST_F(FrameBar, AStatusFontThatIsNotInstalledGetsAVariablePitchSwissFamily)
+{
+    PLATservices p = PLATserviceTable();
+    p.fonts.screenFont = [](const strxxx& face, int32_t& pitch, int32_t& trueType, int32_t& charset) {
+        if (std::string(reinterpret_cast<const char*>(face.chars()), size_t(face.length())) != "Liberation Serif")
+            return false;
+        pitch = 18, trueType = 1, charset = 0;
+        return true;
+    };
+    PLATsetServices(p);
+    WNDsetStatusFont(str80("Liberation Serif", STRtagOs), 10, false);
+    EXPECT_EQ(WNDstatusFontPitchFamily(), 18);
+    WNDsetStatusFont(str80("No Such Face", STRtagOs), 9, false);
+    EXPECT_EQ(WNDstatusFontPitchFamily(), 34);
+    str255 text;
+    WNDstatusFontText(text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), "No Such Face;9");
+    // Once a font is set by name the system's status font no longer replaces it.
+    WNDsetStatusFont(str80("", STRtagOs), 0, true);
+    WNDstatusFontText(text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())), "No Such Face;9");
+}

@@ -1,0 +1,777 @@
+// The requests of a web client that shows remote forms: see formrequests.h.
+#include "server/formrequests.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "core/byteorder.h"
+#include "core/digest.h"
+#include "core/file.h"
+#include "core/errors.h"
+#include "core/strings.h"
+#include "core/texts.h"
+#include "core/ticks.h"
+#include "datafile/fileclass.h"
+#include "datafile/records.h"
+#include "exec/tasks.h"
+#include "library/classformat.h"
+#include "library/instance.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "server/dispatch.h"
+#include "server/dmwork.h"
+#include "server/errnums.h"
+#include "server/remoteform.h"
+#include "server/rtrequest.h"
+#include "values/fldval.h"
+
+namespace {
+
+// Task events of a request's start and end.
+constexpr int eventRequestStarts = 75;
+constexpr int eventRequestEnds = 74;
+
+std::recursive_mutex controlsLock;
+struct controlstable {
+    bool loaded = false;
+    bool tried = false;  // the controls file was looked for
+    std::vector<RTcontrol> controls;
+};
+controlstable& controlTable()
+{
+    static auto* t = new controlstable;
+    return *t;
+}
+
+struct clientplatform {
+    char letter = 0;
+    bool unicode = false;
+};
+std::mutex platformsLock;
+std::map<const remotetaskinst*, clientplatform>& platforms()
+{
+    static auto* p = new std::map<const remotetaskinst*, clientplatform>;
+    return *p;
+}
+
+void putInteger(qlist& list, int32_t row, int col, int32_t n)
+{
+    fldvalbuf v;
+    v.setLong(n);
+    list.putColVal(row, col, v);
+}
+
+// Values made in place (a value buffer is not copied).
+struct integerValue : fldvalbuf {
+    explicit integerValue(int32_t n) { setLong(n); }
+};
+struct bytesValue : fldvalbuf {
+    explicit bytesValue(const std::string& bytes) { setData(fftBinary, bytes.data(), int32_t(bytes.size()), 0); }
+};
+struct textValue : fldvalbuf {
+    explicit textValue(const std::string& s) { setCharFromUtf8(s.data(), int32_t(s.size())); }
+};
+
+std::string packList(qlist& list)
+{
+    std::string bytes(size_t(list.packedSize(false)), '\0');
+    list.packInto(reinterpret_cast<unsigned char*>(bytes.data()), false);
+    return bytes;
+}
+
+std::string plain(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+// The class record of the form as bytes, for the client to draw the form from.
+std::string classRecordBytes(const CLASSREF& cls)
+{
+    if (!CLASSREF::exists(cls))
+        return {};
+    int error = 0;
+    APPFMT format(cls.library, cls.number, error);
+    if (error || !format.record())
+        return {};
+    static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> cell(qlist::newFromDef(columns));
+    int32_t row = 0;
+    cell->addRow(&row);
+    fldvalbuf v;
+    v.setCrb(format.record(), false);
+    cell->putColVal(row, 1, v);
+    return packList(*cell);
+}
+
+// zlib behind a 32-bit big-endian length of the bytes it holds.
+std::string compressed(const std::string& bytes)
+{
+    uLongf size = uLongf(bytes.size() + bytes.size() / 1000 + 17);
+    std::string out(4 + size_t(size), '\0');
+    BYTEputLongBE(uint32_t(bytes.size()), reinterpret_cast<unsigned char*>(out.data()));
+    if (compress(reinterpret_cast<Bytef*>(out.data() + 4), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                 uLong(bytes.size())) != Z_OK)
+        ERRoutOfMemory("RFORM", __LINE__);
+    out.resize(4 + size_t(size));
+    return out;
+}
+
+// The form that row names by its id in column 2; null when the task has none of that id.
+forminst* formOfRow(remotetaskinst& task, RTrows& rows, int32_t row)
+{
+    return FORMfind(task, rows.integer(row, 2));
+}
+
+// A variable row of the request: what the form refuses ends the request with its text (a form the
+// task does not have only skips the row).
+void applyVariableRow(remotetaskinst& task, RTrows& rows, int32_t row, int& error)
+{
+    if (int refused = RTapplyVariableRow(task, rows, row); refused && refused != RTtextNoForm)
+        error = refused;
+}
+
+// Makes every form of the task write into the reply (or stop writing, with null).
+void setReplyList(remotetaskinst& task, qlist* reply)
+{
+    for (forminst* f : FORMall(task))
+        if (f->reply)
+            f->reply->current = reply;
+}
+
+// What the client must learn of the forms' variables after a request. A task in explicit mode
+// (its class's default) sends the current form's values whole, as a row 6 in front of the other
+// rows; in automatic mode every form sends the variables that changed (rows 18).
+void changedRows(remotetaskinst& task, qlist& reply)
+{
+    if (task.explicitMode) {
+        if (forminst* current = FORMcurrent(task)) {
+            integerValue formId(current->formId);
+            bytesValue values(FORMpackVariables(*current, nullptr));
+            FORMaddListRow(reply, FORMrowData, {&formId, &values}, true);
+        }
+        return;
+    }
+    for (forminst* f : FORMall(task))
+        FORMchangedRows(*f, reply);
+}
+
+bool taskLive(remotetaskinst* task, uint32_t serial) { return task && INSTisValid(task, serial); }
+
+void endRequest(remotetaskinst* task, uint32_t serial)
+{
+    if (!taskLive(task, serial))
+        return;
+    setReplyList(*task, nullptr);
+    task->inRequest = 0;
+    task->busy = 0;
+    if (task->closePending) {
+        task->closePending = 0;
+        task->close(true);
+    }
+}
+
+}  // namespace
+
+// ---- platforms and controls -----------------------------------------------------------------
+
+void RTsetClientPlatform(const remotetaskinst& task, char letter, bool unicode)
+{
+    std::lock_guard<std::mutex> hold(platformsLock);
+    platforms()[&task] = clientplatform{letter, unicode};
+}
+
+void RTclientPlatform(const remotetaskinst& task, char& letter, bool& unicode)
+{
+    std::lock_guard<std::mutex> hold(platformsLock);
+    auto it = platforms().find(&task);
+    letter = it == platforms().end() ? 0 : it->second.letter;
+    unicode = it != platforms().end() && it->second.unicode;
+}
+
+void RTforgetTask(const remotetaskinst& task)
+{
+    std::lock_guard<std::mutex> hold(platformsLock);
+    platforms().erase(&task);
+}
+
+int RTplatformVariant(char letter, bool unicode)
+{
+    switch (letter) {
+    case 'M': return unicode ? 0 : 1;
+    case 'U': return unicode ? 6 : 3;
+    case 'W': return unicode ? 4 : 0;
+    case 'X': return unicode ? 5 : 2;
+    default: return 0;
+    }
+}
+
+void RTsetControls(const std::vector<RTcontrol>& controls)
+{
+    std::lock_guard<std::recursive_mutex> hold(controlsLock);
+    controlTable().controls = controls;
+    controlTable().loaded = true;
+    controlTable().tried = true;
+}
+
+int RTloadControls()
+{
+    std::lock_guard<std::recursive_mutex> hold(controlsLock);
+    controlstable& table = controlTable();
+    table = controlstable{};
+    table.tried = true;
+    str255 name;
+    RESloadString(RTtextControlsFile, name);
+    FILEprogramRelative(name);
+    if (!FILEexists(name))
+        return 0;
+    dmresolver* dm = nullptr;
+    if (int error = DMattachDataManager(dm))
+        return error;
+    dmdatafile* file = nullptr;
+    // Opened as it is shared with other programs, else on its own.
+    int error = DMopenDataFileObject(dm, file, name, FILEfolder(), true, true, 0, nullptr);
+    if (error)
+        error = DMopenDataFileObject(dm, file, name, FILEfolder(), false, true, 0, nullptr);
+    std::vector<RTcontrol> controls;
+    if (!error) {
+        SRVdmwork w(dm);
+        str255 className;
+        className.set("fKlpwWebClientControls", STRtagInternal);
+        dmfileclass* fileClass = DMclassByName(*file, w.t, className, true, true);
+        std::unique_ptr<dmbuffer> buffer(fileClass ? DMmakeClassBuffer(*fileClass, w.t) : nullptr);
+        if (buffer)
+            error = DMforEachRecord(*fileClass, w.t, [&](const dmblockaddr& at) {
+                if (int e = DMreadRecord(w.t, *buffer, at, false))
+                    return e;
+                RTcontrol c;
+                auto text = [&](int column) {
+                    const unsigned char* data = nullptr;
+                    int32_t n = 0;
+                    buffer->getFieldVal(column, false)->getCharData(STRtagOs, data, n);
+                    return n > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(n)) : std::string();
+                };
+                c.library = text(1);
+                c.index = buffer->getLong(2);
+                unsigned char* data = nullptr;
+                int32_t n = 0;
+                buffer->getFieldVal(3, false)->getRaw(data, n);
+                c.data.assign(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0));
+                c.column4 = buffer->getLong(4);
+                c.version = text(5);
+                c.unique = buffer->getLong(6);
+                c.column8 = buffer->getLong(8);
+                controls.push_back(std::move(c));
+                return 0;
+            });
+    }
+    if (file)
+        DMremoveOpenFile(file, false);
+    DMdetachDataManager(dm);
+    // Anything that failed leaves no table rather than part of one.
+    if (error)
+        return error;
+    table.controls = std::move(controls);
+    table.loaded = !table.controls.empty();
+    return 0;
+}
+
+void RTfreeControls()
+{
+    std::lock_guard<std::recursive_mutex> hold(controlsLock);
+    controlTable() = controlstable{};
+}
+
+namespace {
+
+// The controls file is read the first time a client needs the table.
+void ensureControls()
+{
+    std::lock_guard<std::recursive_mutex> hold(controlsLock);
+    if (!controlTable().tried)
+        RTloadControls();
+}
+
+}  // namespace
+
+qlist* RTcontrolsList(int variant)
+{
+    // The control rows (control indexes) each variant keeps.
+    static const std::vector<int32_t> kept[7] = {{1}, {2}, {4, 7}, {3, 5, 6}, {1}, {4, 7}, {5, 6}};
+    ensureControls();
+    std::lock_guard<std::recursive_mutex> hold(controlsLock);
+    const controlstable& t = controlTable();
+    if (!t.loaded || variant < 0 || variant > 6)
+        return nullptr;
+    static const LSTcolumnDesc libraryColumns[] = {{fftChar, 0, 255, 0}, {fftList, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    static const LSTcolumnDesc controlColumns[] = {{fftInteger, 0, 0, 0}, {fftInteger, 0, 0, 0}, {fftChar, 0, 255, 0},
+                                                   {fftInteger, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> out(qlist::newFromDef(libraryColumns));
+    // Libraries in file order; records of one name that follow each other go together.
+    std::vector<std::pair<std::string, std::unique_ptr<qlist>>> libraries;
+    for (size_t number = 0; number < t.controls.size(); ++number) {
+        const RTcontrol& c = t.controls[number];
+        if (libraries.empty() || libraries.back().first != c.library)
+            libraries.emplace_back(c.library, std::unique_ptr<qlist>(qlist::newFromDef(controlColumns)));
+        qlist& list = *libraries.back().second;
+        if (c.index < 1 || c.index > 1000)
+            continue;
+        while (list.rowCount() < c.index)
+            list.addRow();
+        if (std::find(kept[variant].begin(), kept[variant].end(), c.index) == kept[variant].end())
+            continue;
+        putInteger(list, c.index, 1, c.column4);
+        putInteger(list, c.index, 2, c.column8);
+        textValue version(c.version);
+        list.putColVal(c.index, 3, version);
+        putInteger(list, c.index, 4, int32_t(number + 1));
+    }
+    for (auto& [name, list] : libraries) {
+        int32_t row = 0;
+        out->addRow(&row);
+        textValue n(name);
+        fldvalbuf l;
+        out->putColVal(row, 1, n);
+        l.setList(list.release(), true, false);
+        out->putColVal(row, 2, l);
+    }
+    return out.release();
+}
+
+// ---- the leading rows of a form -------------------------------------------------------------
+
+void RTformLeadRows(qlist& reply, remotetaskinst& task, forminst* form, int32_t clientVersion, bool controls)
+{
+    std::vector<std::unique_ptr<qlist>> lead;
+    integerValue id(task.taskId), serial(int32_t(task.serial)), state(task.counters[0]), flags(1);
+    fldvalbuf token;
+    token.setChar(task.connectionId(), 0);
+    auto rows = FORMnewReplyList();
+    FORMaddListRow(*rows, RTrowTask, {&id, &serial, &state, &token, &flags});
+    integerValue zero(0);
+    FORMaddListRow(*rows, RTrowPlaceholder, {&zero, &zero});
+    // The font table, the icons and the style table of the client's platform: the library holds
+    // none of them yet, so the rows are there with nothing in them.
+    FORMaddListRow(*rows, RTrowFontTable, {});
+    FORMaddListRow(*rows, RTrowIcons, {});
+    FORMaddListRow(*rows, RTrowStyleTable, {});
+    bool compressedForm = clientVersion >= RTformRowVersion;
+    if (form) {
+        integerValue formId(form->formId);
+        std::string record = classRecordBytes(form->cls);
+        bytesValue classData(compressedForm ? compressed(record) : record);
+        std::unique_ptr<qlist> definitions = FORMnewReplyList();
+        bytesValue values(FORMpackVariables(*form, definitions.get()));
+        fldvalbuf defs;
+        defs.setList(definitions.release(), true, false);
+        FORMaddListRow(*rows, compressedForm ? RTrowFormData : RTrowForm, {&formId, &classData, &values, &defs});
+        FORMresetTracking(*form);
+    } else {
+        FORMaddListRow(*rows, compressedForm ? RTrowFormData : RTrowForm, {});
+    }
+    if (controls) {
+        char letter = 0;
+        bool unicode = false;
+        RTclientPlatform(task, letter, unicode);
+        fldvalbuf list;
+        if (qlist* c = RTcontrolsList(RTplatformVariant(letter, unicode)))
+            list.setList(c, true, false);
+        FORMaddListRow(*rows, RTrowControls, {&list});
+    }
+    // In front of what the reply holds already.
+    for (int32_t r = rows->rowCount(); r >= 1; --r) {
+        int32_t at = 0;
+        if (reply.insertRow(1, nullptr, 0, &at) != 0 || reply.copyRow(at, *rows, r) != 0)
+            ERRoutOfMemory("RFORM", __LINE__);
+    }
+}
+
+// ---- variable rows --------------------------------------------------------------------------
+
+int RTapplyVariableRow(remotetaskinst& task, RTrows& rows, int32_t row)
+{
+    forminst* form = formOfRow(task, rows, row);
+    if (!form)
+        return RTtextNoForm;
+    fldvalbuf target, value, extra;
+    rows.value(row, 3, target);
+    rows.value(row, 4, value);
+    rows.value(row, 5, extra);
+    return FORMapplyVariableRow(*form, rows.kind(row), target, value, extra);
+}
+
+// ---- events and methods ---------------------------------------------------------------------
+
+void RTeventRequest(srvrequest& request, RTrows& rows)
+{
+    remotetaskinst* task = nullptr;
+    uint32_t serial = 0;
+    forminst* named = nullptr;  // the form row 1 names
+    uint32_t namedSerial = 0;
+    int32_t clickRow = 0;       // the first row 12 or 13 handled
+    uint16_t replyType = SRVmessREvent;
+    int error = 0;
+    int32_t stateBefore = 0;
+    auto reply = FORMnewReplyList();
+    for (int32_t r = 1; r <= rows.rows() && !error; ++r) {
+        int32_t kind = rows.kind(r);
+        if (kind == RTrowTask) {
+            if (task)
+                continue;
+            task = RTnamedTask(rows);
+            if (!task) {
+                error = RTtextNoTask;
+                break;
+            }
+            serial = task->serial;
+            int32_t formId = rows.integer(r, 4);
+            bool other = false;
+            named = FORMfind(*task, formId, &other);
+            if (!named) {
+                error = other ? RTtextFormMoved : RTtextNoForm;
+                break;
+            }
+            namedSerial = named->serial;
+            FORMsetCurrent(*task, named);
+            task->counters[1] += 1;
+            task->counters[2] += int32_t(request.payloadLength);
+            task->counters[3] = int32_t(request.payloadLength);
+            task->counters[4] = std::max(task->counters[4], int32_t(request.payloadLength));
+            task->inRequest = 1;
+            stateBefore = task->counters[0];
+            setReplyList(*task, reply.get());
+            str255 text;
+            TASKsendEvent(task, eventRequestStarts, text, false);
+            if (!taskLive(task, serial))
+                break;
+            continue;
+        }
+        // Nothing of the request is read before its task is known.
+        if (!task) {
+            error = RTtextNoTask;
+            break;
+        }
+        forminst* form = formOfRow(*task, rows, r);
+        if (kind == RTrowMethodCall || kind == RTrowMethodError)
+            replyType = kind == RTrowMethodCall ? SRVmessRMethod : SRVmessRMethodError;
+        bool variableRow = kind == FORMrowVariable || kind == 19 || kind == 32 || kind == 33;
+        if (!form && !variableRow)
+            continue;
+        switch (kind) {
+        case FORMrowData: {
+            fldvalbuf packed;
+            rows.value(r, 3, packed);
+            unsigned char* data = nullptr;
+            int32_t n = 0;
+            packed.getRaw(data, n);
+            error = FORMapplyData(*form, std::string(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0)));
+            break;
+        }
+        case RTrowClick:
+        case RTrowChange: {
+            FORMsetCurrent(*task, form);
+            bool handled = FORMraiseEvent(*form, kind == RTrowClick ? 3 : 4, rows.integer(r, 3), nullptr,
+                                          rows.integer(r, 5));
+            if (!clickRow)
+                clickRow = r;
+            if (kind == RTrowChange && !handled)
+                r = rows.rows();  // a refused change ends the reading
+            break;
+        }
+        case RTrowEvent: {
+            FORMsetCurrent(*task, form);
+            fldvalbuf code;
+            rows.value(r, 4, code);
+            int32_t number = 0;
+            bool ok = false;
+            number = code.type() == fftChar ? 99 : code.getLongConv(ok);
+            std::unique_ptr<qlist> parameters = rows.list(r, 5);
+            bool result = FORMraiseEvent(*form, int(number), rows.integer(r, 3), parameters.get(), rows.integer(r, 6));
+            fldvalbuf c2, c3, c4, answer;
+            rows.value(r, 2, c2);
+            rows.value(r, 3, c3);
+            rows.value(r, 4, c4);
+            answer.setBool(result ? 1 : 0, 0);
+            FORMaddListRow(*reply, RTrowEventResult, {&c2, &c3, &c4, &answer});
+            break;
+        }
+        case FORMrowVariable:
+        case 19:
+        case 32:
+        case 33: applyVariableRow(*task, rows, r, error); break;
+        case RTrowMethodCall: {
+            FORMsetCurrent(*task, form);
+            std::unique_ptr<qlist> call = rows.list(r, 5);
+            std::unique_ptr<qlist> results = FORMnewReplyList();
+            if (call)
+                FORMcallMethod(*form, rows.integer(r, 3), *call, *results);
+            else
+                FORMaddListRow(*results, 0, {});
+            fldvalbuf c2, c3, c4, list;
+            rows.value(r, 2, c2);
+            rows.value(r, 3, c3);
+            rows.value(r, 4, c4);
+            list.setList(results.release(), true, false);
+            FORMaddListRow(*reply, RTrowMethodResult, {&c2, &c3, &c4, &list});
+            break;
+        }
+        case RTrowMethodError: {
+            // The client's method error is acknowledged; it is neither logged nor shown here, as
+            // what a client reports is not the server's to write into its logs.
+            FORMsetCurrent(*task, form);
+            fldvalbuf c2;
+            rows.value(r, 2, c2);
+            FORMaddListRow(*reply, RTrowMethodErrorSeen, {&c2});
+            break;
+        }
+        default: break;
+        }
+        if (!taskLive(task, serial))
+            break;
+    }
+    if (!error && (!task || !taskLive(task, serial)))
+        error = RTtextNoTask;
+    if (error) {
+        endRequest(task, serial);
+        RTsendErrorNumber(request, error);
+        return;
+    }
+    bool namedLive = FORMisLive(named, namedSerial);
+    if (namedLive) {
+        bool hadFocus = named->reply && named->reply->focusPending;
+        FORMfocusRow(*named);
+        if (!hadFocus && clickRow) {
+            fldvalbuf c4;
+            rows.value(clickRow, 4, c4);
+            FORMaddListRow(*reply, FORMrowFocus, {nullptr, nullptr, &c4});
+        }
+    }
+    changedRows(*task, *reply);
+    if (task->counters[0] != stateBefore) {
+        integerValue id(task->taskId), s(int32_t(task->serial)), state(task->counters[0]);
+        FORMaddListRow(*reply, RTrowTask, {&id, &s, &state}, true);
+    }
+    if (FORMisLive(named, namedSerial))
+        FORMpendingRows(*named);
+    str255 text;
+    TASKsendEvent(task, eventRequestEnds, text, false);
+    if (!taskLive(task, serial)) {
+        RTsendErrorNumber(request, RTtextNoTask);
+        return;
+    }
+    task->lastRequestTicks = TIMEticks();
+    RTsendList(request, replyType, *reply);
+    endRequest(task, serial);
+}
+
+// ---- opening forms --------------------------------------------------------------------------
+
+void RTopenFormRequest(srvrequest& request, RTrows& rows, bool subform)
+{
+    remotetaskinst* task = RTnamedTask(rows);
+    if (!task) {
+        RTsendErrorNumber(request, RTtextNoTask);
+        return;
+    }
+    uint32_t serial = task->serial;
+    task->inRequest = 1;
+    int32_t taskRow = rows.find(RTrowTask);
+    int32_t clientVersion = rows.integer(taskRow, RTcolClientVersion);
+    std::string libraryName, className;
+    auto parameters = std::make_unique<qlist>();
+    parameters->addRow();
+    forminst* parent = nullptr;
+    int32_t parentField = 0, replaced = 0;
+    bool keep = false;
+    fldvalbuf subformParameters;
+    int error = 0;
+    for (int32_t r = 1; r <= rows.rows() && !error; ++r) {
+        switch (rows.kind(r)) {
+        case RTrowParameter: {
+            std::string name = rows.text(r, 2), value = rows.text(r, 3);
+            if (name == "ZarvoLibrary")
+                libraryName = value;
+            else if (name == "ZarvoClass")
+                className = value;
+            if (subform)
+                break;
+            fftdesc character{fftChar, 0, RECDEFmaxLength / 10};
+            str255 columnName;
+            columnName.set(name.data(), int(std::min<size_t>(name.size(), 255)), STRtagNeutral);
+            int column = 0;
+            if (parameters->defineColumn(column, nullptr, &character, nullptr, &columnName, true) == 0) {
+                textValue v(value);
+                parameters->putColVal(1, column, v);
+            }
+            break;
+        }
+        case RTrowSubform: {
+            if (!subform)
+                break;
+            parent = FORMfind(*task, rows.integer(r, 2));
+            parentField = rows.integer(r, 3);
+            replaced = rows.integer(r, 4);
+            keep = rows.integer(r, 6) != 0;
+            // The parameters as a list; a text would be a calculation run on the server, which
+            // is not the client's to send.
+            rows.value(r, 5, subformParameters);
+            if (subformParameters.type() != fftList)
+                subformParameters.setEmpty(fftList, 0);
+            break;
+        }
+        case FORMrowVariable:
+        case 19:
+        case 32:
+        case 33: applyVariableRow(*task, rows, r, error); break;
+        case RTrowClientOption: task->clientFlag = rows.integer(r, 2) == 1 ? 1 : 0; break;
+        default: break;
+        }
+    }
+    if (!error && subform && !parent)
+        error = RTtextNoForm;
+    CLASSREF cls{};
+    if (!error) {
+        if (subform) {
+            // A subform of another library: "library.class".
+            size_t dot = className.find('.');
+            if (dot != std::string::npos && dot >= 1 && libraryName.empty()) {
+                libraryName = className.substr(0, dot);
+                className = className.substr(dot + 1);
+            }
+            if (libraryName.empty() && parent && CLASSREF::exists(parent->cls))
+                libraryName = plain(parent->cls.library->internalName);
+        }
+        if (!RTfindClass(libraryName, className, INSTkindRemoteForm, cls))
+            error = RTtextNoClass;
+    }
+    if (!error && subform && replaced && !keep) {
+        uint32_t parentSerial = parent->serial;
+        for (const auto& [f, formSerial] : FORMheld(*task))
+            if (FORMisLive(f, formSerial) && f != parent &&
+                (f->formId == replaced || (f->parentForm == parent && f->parentField == parentField)))
+                f->close(true);
+        if (!taskLive(task, serial)) {
+            RTsendErrorNumber(request, RTtextNoTask);
+            return;
+        }
+        if (!FORMisLive(parent, parentSerial))
+            error = RTtextNoForm;
+    }
+    auto reply = FORMnewReplyList();
+    forminst* form = nullptr;
+    if (!error) {
+        setReplyList(*task, reply.get());
+        fldvalbuf list;
+        if (subform)
+            list.take(subformParameters);
+        else
+            list.setList(parameters.release(), true, true);
+        int made = FORMcreate(cls, *task, &list, reply.get(), form, subform ? parent : nullptr, parentField);
+        if (!taskLive(task, serial)) {
+            RTsendErrorNumber(request, RTtextNoTask);
+            return;
+        }
+        if (made == FORMtextTableFull)
+            error = FORMtextTableFull;
+        else if (made || !form)
+            error = RTtextFormFailed;
+    }
+    if (error) {
+        endRequest(task, serial);
+        RTsendPendingError(request, error);
+        return;
+    }
+    changedRows(*task, *reply);
+    if (subform) {
+        integerValue p(parent->formId), f(parentField), n(form->formId);
+        FORMaddListRow(*reply, RTrowSubform, {&p, &f, &n}, true);
+    } else {
+        FORMsetCurrent(*task, form);
+    }
+    // Rows 1 to 7 lead a form's reply; the subform's row comes first.
+    auto lead = FORMnewReplyList();
+    RTformLeadRows(*lead, *task, form, clientVersion, clientVersion < 65536);
+    int32_t at = subform ? 2 : 1;
+    for (int32_t r = lead->rowCount(); r >= 1; --r) {
+        fldvalbuf kind;
+        lead->getColVal(r, 1, 127, 0, kind);
+        if (!subform && kind.getLong() == RTrowTask)
+            continue;
+        int32_t row = 0;
+        if (reply->insertRow(at, nullptr, 0, &row) != 0 || reply->copyRow(row, *lead, r) != 0)
+            ERRoutOfMemory("RFORM", __LINE__);
+    }
+    FORMpendingRows(*form);
+    RTsendList(request, subform ? SRVmessROpenSubform : SRVmessROpenAnotherForm, *reply);
+    endRequest(task, serial);
+}
+
+// ---- controls -------------------------------------------------------------------------------
+
+void RTdownloadControl(srvrequest& request, RTrows& rows)
+{
+    ensureControls();
+    {
+        std::lock_guard<std::recursive_mutex> hold(controlsLock);
+        if (!controlTable().loaded) {
+            RTsendErrorNumber(request, RTtextNoControls);
+            return;
+        }
+    }
+    remotetaskinst* task = RTnamedTask(rows);
+    if (!task) {
+        RTsendErrorNumber(request, RTtextNoTask);
+        return;
+    }
+    uint32_t serial = task->serial;
+    int error = 0;
+    RTcontrol chosen;
+    bool accepted = false;
+    for (int32_t r = 1; r <= rows.rows() && !error && !accepted; ++r) {
+        if (rows.kind(r) != RTrowControlAsked)
+            continue;
+        std::lock_guard<std::recursive_mutex> hold(controlsLock);
+        const auto& controls = controlTable().controls;
+        int32_t index = rows.integer(r, 2);
+        if (index < 1 || size_t(index) > controls.size())
+            error = RTtextBadControl;
+        else if (controls[size_t(index - 1)].unique != rows.integer(r, 3))
+            error = RTtextControlNumber;
+        else if (controls[size_t(index - 1)].library != rows.text(r, 4))
+            error = RTtextControlLibrary;
+        else {
+            chosen = controls[size_t(index - 1)];
+            accepted = true;
+        }
+    }
+    if (!error && !accepted)
+        error = RTtextNoControlRow;
+    if (!error && chosen.data.empty())
+        error = RTtextControlData;
+    if (error) {
+        endRequest(task, serial);
+        RTsendErrorNumber(request, error);
+        return;
+    }
+    // The client checks the data against its digest before it loads it.
+    unsigned char digest[DIGsha256Bytes];
+    DIGsha256(reinterpret_cast<const unsigned char*>(chosen.data.data()), chosen.data.size(), digest);
+    auto reply = FORMnewReplyList();
+    bytesValue data(chosen.data), check(std::string(reinterpret_cast<const char*>(digest), sizeof digest));
+    FORMaddListRow(*reply, RTrowControlData, {&data, &check});
+    RTsendList(request, SRVmessRDownloadControl, *reply);
+    endRequest(task, serial);
+}
+
+void RTdebugRequest(srvrequest& request, RTrows& rows)
+{
+    remotetaskinst* task = RTnamedTask(rows);
+    if (!task) {
+        RTsendErrorNumber(request, RTtextNoTask);
+        return;
+    }
+    endRequest(task, task->serial);
+    RTsendErrorNumber(request, RTtextNoDebugging);
+}

@@ -1,0 +1,326 @@
+// Making live fields from a class format, and the layout utilities; see fieldmake.h.
+#include "windows/fieldmake.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/errors.h"
+#include "fields/attributes.h"
+#include "fields/names.h"
+#include "fields/picture.h"
+#include "fields/tree.h"
+#include "platform/gdifonts.h"
+#include "platform/gdiscreen.h"
+#include "platform/gditext.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+int underConstruction = 0;
+
+struct constructionCount {
+    constructionCount() { ++underConstruction; }
+    ~constructionCount() { --underConstruction; }
+};
+
+// The containers above the field being made: how many fields they hold and how many are tables.
+void countChain(fldbasic* container, int& fields, int& tables)
+{
+    fields = tables = 0;
+    for (fldbasic* c = container; c; c = c->parent) {
+        for (fldbasic* f = c->firstChild; f; f = f->nextSibling)
+            ++fields;
+        if (c->kind == FLDkindTable)
+            ++tables;
+        if (auto* s = dynamic_cast<fldstandin*>(c); s && s->recordKind == WRkindTable)
+            ++tables;
+    }
+}
+
+// The error a field of this kind cannot be made for where it stands (0: none).
+int placementError(int kind, fldbasic* container)
+{
+    if (kind != WRkindTable && kind != WRkindSubwindow && kind != WRkindStringGrid &&
+        kind != WRkindDataGrid)
+        return 0;
+    int fields = 0, tables = 0;
+    countChain(container, fields, tables);
+    if ((kind == WRkindTable || kind == WRkindSubwindow) && fields >= WRmaxChainFields)
+        return WRerrTooManyFields;
+    if (kind == WRkindTable && tables + 1 >= 2)
+        return WRerrTableInTable;
+    if ((kind == WRkindStringGrid || kind == WRkindDataGrid) && tables > 0)
+        return WRerrTableInTable;
+    return 0;
+}
+
+std::string errorText(int number)
+{
+    str255 text;
+    ERRgetText(number, nullptr, text);
+    return std::string(text.cstring(STRtagOs), size_t(text.length()));
+}
+
+double screenFactor(bool vertical, int32_t design)
+{
+    qrect screen;
+    GDIgetScreenRect(0, &screen);
+    int32_t extent = vertical ? screen.bottom - screen.top + 1 : screen.right - screen.left + 1;
+    return design ? double(extent) / double(design) : 1.0;
+}
+
+// The common columns a field takes from its record: its own hidden and disabled settings, its
+// colours (a colour of 0, or the default value, leaves the field's default) and pattern.
+void applyRecord(wrfmt& format, fldbasic* f, uint32_t flags, bool design)
+{
+    if (flags & (1u << WRflagBitHidden)) {
+        f->settingFlags |= FLDtOwnHidden;
+        if (!design)
+            FLDshowWindow(f, false);
+    }
+    if (flags & (1u << WRflagBitDisabled)) {
+        f->settingFlags |= FLDtOwnDisabled;
+        if (!design)
+            FLDenable(f, false);
+    }
+    uint32_t back = uint32_t(format.fieldLong(WRfldBackColour)), fore = uint32_t(format.fieldLong(WRfldTextColour));
+    int32_t pattern = format.fieldLong(WRfldPattern);
+    auto given = [](uint32_t c) { return c != 0 && c != uint32_t(WRdefaultColour); };
+    if (given(back) || given(fore) || (pattern > 0 && pattern <= 15))
+        FLDsetColours(f, uint16_t(pattern > 0 && pattern <= 15 ? pattern : f->pattern), given(back) ? back : f->background,
+                      given(fore) ? fore : f->foreground);
+}
+
+}  // namespace
+
+// ---- the stand-in field
+
+fldstandin::fldstandin(const FLDCREATE* record, int kindOfRecord) : fldbasic(record), recordKind(kindOfRecord) {}
+
+bool fldstandin::paint(os::Win win, WNDpaintStruct& ps)
+{
+    if (!ps.dc)
+        return true;
+    str255 shown;
+    if (!FLDgetText(this, shown) || shown.isEmpty())
+        return true;
+    qrect client;
+    WNDgetClientRect(win, &client);
+    uint32_t fore = 0, back = 0;
+    uint16_t pat = 0;
+    getColours(fore, back, pat);
+    ps.dc->setBkMode(os::BkTransparent);
+    ps.dc->setTextColor(os::Color(GDIgetRealColor(fore)));
+    qfnt font = FLDfontOf(this);
+    os::Handle handle = GDIcreateFont(&font, font.style);
+    os::Handle old = ps.dc->selectObject(handle);
+    GDIdrawText(ps.dc, 2, 1, shown.cstring(STRtagOs), uint16_t(shown.length()), 0);
+    ps.dc->selectObject(old);
+    GDIdeleteObject(handle);
+    return true;
+}
+
+int WRFMTfieldsUnderConstruction() { return underConstruction; }
+
+bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
+{
+    out = nullptr;
+    build.error = 0;
+    int current = format.currentField();
+    if (!current || !build.container)
+        return false;
+    if (format.getFieldContainer() != build.containerNumber)
+        return false;
+    int kind = format.fieldKind();
+    if (kind >= WRkindFirstSecond && kind != WRkindSecondComponent) {
+        // Background objects have no field class here yet: their stand-in keeps their place.
+        if (!build.backgroundObjects)
+            return false;
+        kind = WRkindBackgroundField;
+    }
+    constructionCount counting;
+    build.ident = format.currentFieldIdent();
+    build.error = placementError(kind, build.container);
+
+    FLDCREATE record;
+    record.initFromParent(build.container, nullptr);
+    record.number = build.number;
+    record.insertAfter = build.container->lastChild;
+    int32_t left = format.fieldLong(WRfldLeft), top = format.fieldLong(WRfldTop);
+    int32_t width = std::max(format.fieldLong(WRfldWidth), 1);
+    int32_t height = int16_t(format.fieldLong(WRfldHeight));
+    if (height < 0) {
+        // A negative height counts lines of the field's font (the field's own font comes later).
+        qfnt font = FLDfontOf(nullptr);
+        height = -height * GDIfontHeight(&font);
+    }
+    height = std::max(height, 1);
+    record.rect = qrect{left, top, left + width - 1, top + height - 1};
+    record.design = build.design ? 1 : 0;
+    const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
+    if ((flags & (1u << WRflagBitHidden)) && !build.design)
+        record.style &= ~uint32_t(FLDstyleVisible);
+    fldbasic* made = nullptr;
+    if (!build.error && kind == WRkindPicture) {
+        made = new fldpicture(&record);
+    } else {
+        record.kind = FLDkindPlain;
+        auto* standIn = new fldstandin(&record, build.error ? WRkindEntry : kind);
+        standIn->readOnly = build.error != 0;
+        made = standIn;
+    }
+    made->updateFlags |= FLDuClassField;
+    made->classWord = uint32_t(build.classWord);
+    made->ident = int16_t(build.ident);
+    made->setDefaults();
+    made->createWindow(record);
+    applyRecord(format, made, flags, build.design);
+    if (build.error) {
+        std::string text = errorText(build.error);
+        FLDsetText(made, STRtagOs, text.data(), int32_t(text.size()), false);
+    } else {
+        str255 text;
+        format.getFieldText(text);
+        if (!text.isEmpty())
+            FLDsetText(made, text.tag(), text.chars(), text.length(), false);
+    }
+    str255 name;
+    format.currentFieldName(name);
+    FLDsetName(build.container, made, std::string(name.cstring(STRtagInternal), size_t(name.length())));
+    out = made;
+    return true;
+}
+
+// ---- scaling
+
+int32_t WRFMTscaleCoordinate(int32_t value, bool vertical, int32_t designHeight, int32_t designWidth)
+{
+    return int32_t(double(value) * screenFactor(vertical, vertical ? designHeight : designWidth));
+}
+
+int32_t WRFMTscaleVertical(int32_t value, int32_t designHeight) { return WRFMTscaleCoordinate(value, true, designHeight, 0); }
+
+void WRFMTscaleRect(qrect& out, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t designWidth,
+                    int32_t designHeight)
+{
+    double h = screenFactor(false, designWidth), v = screenFactor(true, designHeight);
+    out.left = int16_t(double(left) * h);
+    out.right = int16_t(double(right) * h);
+    out.top = int16_t(double(top) * v);
+    out.bottom = int16_t(double(bottom) * v);
+}
+
+qfnt WRFMTscaleFont(const qfnt& font, int32_t designHeight)
+{
+    qfnt scaled = font;
+    int32_t size = int32_t(double(font.size) * screenFactor(true, designHeight));
+    if (size != font.size && size > 0 && size < 256)
+        scaled.size = uint8_t(size);
+    return scaled;
+}
+
+// ---- column 13 bit 4
+
+void WRFMTclearColumn13Bit4(wrfmt& format) { format.setFieldFlagBit(WRfldFlags2, 4, false); }
+
+bool WRFMTcolumn13Bit4Clear(wrfmt& format) { return !(uint32_t(format.fieldLong(WRfldFlags2)) & (1u << 4)); }
+
+void WRFMTsetColumn13Bit4(wrfmt& format)
+{
+    format.setFieldFlagBit(WRfldFlags2, 4, true);
+    if (format.fieldKind() != 0)
+        format.setFieldFlagBit(WRfldFlags, 1, false);
+    if (format.fieldKind() == WRkindTable) {
+        std::string text = format.getFieldTextData();
+        format.setFieldTextData(text);
+    }
+}
+
+// ---- floating edges
+
+void WRFMTfloatRect(wrfmt& format, qrect& r, int32_t dx, int32_t dy, bool keepPosition)
+{
+    constexpr int floatingEdges = 10;
+    if ((!dx && !dy) || !format.kindHasAppearance(floatingEdges))
+        return;
+    int32_t bits = format.getFieldAppearance(floatingEdges);
+    auto moveEdges = [&](int32_t d, int growBit, int moveBit, int32_t& low, int32_t& high) {
+        if (!d)
+            return;
+        if (bits & (1 << growBit)) {
+            if (high >= low)
+                high = std::max<int32_t>(high + d, low + 1);
+            else
+                low = std::min<int32_t>(low + d, high - 1);
+        } else if ((bits & (1 << moveBit)) && !keepPosition) {
+            low += d;
+            high += d;
+        }
+    };
+    moveEdges(dx, 0, 1, r.left, r.right);
+    moveEdges(dy, 2, 3, r.top, r.bottom);
+}
+
+// ---- report sections
+
+void WRFMTnextSectionKind(wrfmt& format)
+{
+    constexpr int ignoredSection = 26;
+    int self = format.currentField();
+    if (!self || format.fieldKind() != WRkindDivider)
+        return;
+    int32_t top = format.fieldLong(WRfldTop);
+    int n = 0;
+    int32_t count = format.firstListCount();
+    for (int i = 1; i <= count; ++i) {
+        if (i == self)
+            continue;
+        format.setCurrentField(i);
+        if (format.fieldLong(WRfldTop) >= top)
+            break;
+        if (format.fieldKind() == WRkindDivider && format.fieldLong(WRfldSection) != ignoredSection)
+            n = format.fieldLong(WRfldSection);
+    }
+    format.setCurrentField(self);
+    int next = n + 1;
+    if (n == 0 || n == 2 || n == 3 || n == WRsectionPlain)
+        next = 13;
+    else if (n == 13)
+        next = 24;
+    else if (n == 24)
+        next = WRsectionPlain;
+    format.setFieldLong(WRfldSection, next);
+}
+
+// ---- writing a field back
+
+int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
+{
+    if (!FLDisField(f))
+        return 0;
+    auto* standIn = dynamic_cast<fldstandin*>(f);
+    int kind = standIn ? standIn->recordKind : FLDkindToType(f->kind);
+    if (kind < 0)
+        kind = WRkindEntry;
+    qrect r;
+    FLDgetRectInParent(f, r);
+    if (format.addField(kind, true, r.top, r.left, r.bottom - r.top + 1, r.right - r.left + 1, container) != 0)
+        return 0;
+    int line = format.currentField();
+    format.setFieldFlagBit(WRfldFlags2, WRflagBitFormatVersion, true);
+    format.setFieldFlagBit(WRfldFlags, WRflagBitHidden, (f->settingFlags & FLDtOwnHidden) != 0);
+    format.setFieldFlagBit(WRfldFlags, WRflagBitDisabled, (f->settingFlags & FLDtOwnDisabled) != 0);
+    format.setFieldLong(WRfldBackColour, int32_t(f->background));
+    format.setFieldLong(WRfldTextColour, int32_t(f->foreground));
+    format.setFieldLong(WRfldPattern, f->pattern);
+    std::string name = f->parent ? FLDgetName(f->parent, f) : std::string{};
+    if (!name.empty())
+        format.setLineText(line, str255(int(name.size()), name.data(), STRtagInternal));
+    str255 text;
+    if (FLDgetText(f, text) && !text.isEmpty()) {
+        text.convertCharset(STRtagInternal);
+        format.setFieldText(text.chars(), text.length());
+    }
+    f->updateFlags &= uint8_t(~FLDuChanged);
+    return line;
+}

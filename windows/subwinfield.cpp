@@ -1,0 +1,297 @@
+// The class-instance window over live fields; see subwinfield.h.
+#include "windows/subwinfield.h"
+
+#include <algorithm>
+
+#include "fields/names.h"
+#include "fields/tree.h"
+#include "library/instance.h"
+#include "library/libfile.h"
+#include "os/scrollbar.h"
+#include "windows/fieldmake.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+constexpr uint32_t msgPositionChanged = 71;
+constexpr uint32_t msgUpdateScrollRange = 1040;
+
+}  // namespace
+
+subwin::subwin(const FLDCREATE* record, const CLASSREF& ref) : fldwindow(record), cls(ref)
+{
+    updateFlags |= FLDuClassField;
+    library = ref.library;
+    classNumber = ref.number;
+}
+
+subwin::~subwin()
+{
+    // The instance goes before the fields: its destructor may still ask for them.
+    appinst* going = liveInstance();
+    hosted = nullptr;
+    instance = nullptr;
+    delete going;
+}
+
+appinst* subwin::liveInstance() const
+{
+    return hosted && INSTisValid(hosted, instanceSerial) ? hosted : nullptr;
+}
+
+void subwin::setInstance(appinst* i)
+{
+    hosted = i;
+    instance = i;
+    instanceSerial = i ? i->serial : 0;
+}
+
+intptr_t subwin::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message == msgUpdateScrollRange) {
+        updateScrollRange();
+        return 1;
+    }
+    intptr_t answer = fldwindow::eventProc(win, message, wp, lp, flag);
+    if (message == msgPositionChanged && FLDisField(this) && !inDesign())
+        updateScrollRange();
+    return answer;
+}
+
+std::unique_ptr<wrfmt> SUBWINsuperclassFormat(wrfmt& level)
+{
+    tqappfile* library = level.library();
+    if (!library)
+        return nullptr;
+    libfile* superLibrary = nullptr;
+    int32_t superclass = 0;
+    if (!library->getSuperclass(level.classNumber(), superLibrary, superclass, nullptr) || !superLibrary ||
+        !superclass)
+        return nullptr;
+    auto* owner = dynamic_cast<tqappfile*>(superLibrary);
+    if (!owner || !owner->classExists(superclass))
+        return nullptr;
+    int error = 0;
+    auto format = std::make_unique<wrfmt>(owner, superclass, level.isReport(), &error);
+    return error ? nullptr : std::move(format);
+}
+
+int subwin::buildContents(wrfmt& format, bool build)
+{
+    const bool design = inDesign();
+    inheritedFirst = false;
+    fieldsBuilt = 0;
+    if (build) {
+        int32_t place = 0;
+        SUBWINmakeField make = [&](wrfmt& levelFormat, int depth, int field, int32_t) {
+            WRFMTbuild b;
+            b.container = this;
+            b.classWord = (int32_t(depth) << 16) | field;
+            b.number = place + 1;
+            b.design = design;
+            fldbasic* made = nullptr;
+            if (!WRFMTmakeField(levelFormat, made, b) || !made)
+                return;
+            ++place;
+            // Inherited fields are marked in design mode, where editing tells them from own ones.
+            if (depth > 0 && design)
+                made->updateFlags |= FLDuInherited;
+        };
+        if (format.getInheritPosition() <= 0 && SUBWINsuperclassFormat(format))
+            inheritedFirst = true;
+        fieldsBuilt = int16_t(SUBWINbuildLevels(
+            format, [](wrfmt& level, int) { return SUBWINsuperclassFormat(level); }, make));
+        orderCount = place;
+    }
+    inheritedFirst = false;
+    identCounter = SUBWINidentCounter(format);
+    updateScrollRange();
+    return fieldsBuilt;
+}
+
+void subwin::updateScrollRange()
+{
+    os::Win win = FLDgetHwnd(this);
+    if (!win)
+        return;
+    int32_t right = 0, bottom = 0;
+    for (fldbasic* f = firstChild; f; f = f->nextSibling) {
+        qrect r;
+        FLDgetRectInParent(f, r);
+        right = std::max<int32_t>(right, r.right);
+        bottom = std::max<int32_t>(bottom, r.bottom);
+    }
+    int32_t h = 0, v = 0;
+    SUBWINscrollRanges(right, bottom, h, v);
+    os::scrollSetRange(win, os::bar::horz, 0, h, false);
+    os::scrollSetRange(win, os::bar::vert, 0, v, false);
+}
+
+void subwin::numberNewObject(bool noOrder, bool newIdent, int32_t& order, int32_t& ident)
+{
+    if (inDesign())
+        return;
+    appinst* i = liveInstance();
+    if (!noOrder && !newIdent && order && !(i && i->next))
+        return;
+    int32_t place = orderCount + 1;
+    if (inheritedFirst && order)
+        place = std::max(place, order + fieldsBuilt);
+    order = place;
+    orderCount = place;
+    if (newIdent)
+        ident = ++identCounter;
+}
+
+bool subwin::ownsInstance(const appinst* i) const
+{
+    if (!i || !hosted)
+        return false;
+    const instlevel* level = hosted;
+    for (int n = 0; level && n <= 9; ++n, level = level->next.get())
+        if (static_cast<const void*>(level) == static_cast<const void*>(i))
+            return true;
+    return false;
+}
+
+subwin* SUBWINof(void* field) { return FLDisField(field) ? dynamic_cast<subwin*>(static_cast<fldbasic*>(field)) : nullptr; }
+
+// ---- the window layer over live fields
+
+namespace {
+
+fldbasic* F(void* p) { return FLDisField(p) ? static_cast<fldbasic*>(p) : nullptr; }
+
+int lineOf(fldbasic* f)
+{
+    int line = int(f->classWord & 0x7FFF);
+    return line ? line : f->number;
+}
+
+class fieldLayer : public SUBWINwindowLayer {
+public:
+    int kind(void* field) override
+    {
+        fldbasic* f = F(field);
+        return f ? f->kind : 0;
+    }
+    void* parent(void* field) override
+    {
+        fldbasic* f = F(field);
+        return f ? f->parent : nullptr;
+    }
+    bool hasInstance(void* window) override
+    {
+        subwin* w = SUBWINof(window);
+        return w && w->liveInstance();
+    }
+    void* enclosingWindow(void* window) override
+    {
+        for (fldbasic* f = F(window); f; f = f->parent)
+            if (f->kind == SUBWINkindWindow)
+                return f;
+        return nullptr;
+    }
+    bool methodSet(void* window, int id) override
+    {
+        appinst* i = instanceOf(window);
+        return i && i->hasMethod(0, id, true);
+    }
+    bool windowMethod(void* window, int id, int, SUBWINmethod& out) override
+    {
+        appinst* i = instanceOf(window);
+        if (!i || !i->hasMethod(0, id, true))
+            return false;
+        out = SUBWINmethod{i, 0, 0, id, 0};
+        return true;
+    }
+    bool fieldMethod(void* window, void* field, int id, SUBWINmethod& out) override
+    {
+        appinst* i = instanceOf(window);
+        fldbasic* f = F(field);
+        if (!i || !f || !i->hasMethod(lineOf(f), id, true))
+            return false;
+        out = SUBWINmethod{i, lineOf(f), 0, id, f->number};
+        return true;
+    }
+    bool windowEventsToControl(void*) override { return false; }
+    bool taskControl(void* window, int, SUBWINmethod& out) override
+    {
+        appinst* i = instanceOf(window);
+        appinst* task = i ? i->task : nullptr;
+        if (!task || !INSTisValid(task, task->serial) || !task->hasMethod(0, SUBWINcontrolMethod, true))
+            return false;
+        out = SUBWINmethod{task, 0, 0, SUBWINcontrolMethod, 0};
+        return true;
+    }
+    bool toolbarHasOwner(void*) override { return false; }
+    int toolbarCurrentControl(void*) override { return 0; }
+    bool toolbarControl(void*, SUBWINmethod&) override { return false; }
+
+    std::vector<void*> children(void* container) override
+    {
+        std::vector<void*> out;
+        if (fldbasic* c = F(container))
+            for (fldbasic* f = c->firstChild; f; f = f->nextSibling)
+                out.push_back(f);
+        return out;
+    }
+    int number(void* field) override
+    {
+        fldbasic* f = F(field);
+        return f ? f->number : 0;
+    }
+    int32_t ident(void* field) override
+    {
+        fldbasic* f = F(field);
+        return f ? f->ident : 0;
+    }
+    int level(void* field) override
+    {
+        fldbasic* f = F(field);
+        return f ? f->classLevel() : 0;
+    }
+    std::string name(void* field) override
+    {
+        fldbasic* f = F(field);
+        return f && f->parent ? FLDgetName(f->parent, f) : std::string{};
+    }
+    void* focusField(void* window) override
+    {
+        fldbasic* focus = FLDglobals().focus;
+        return focus && FLDgetTopParent(focus) == F(window) ? focus : nullptr;
+    }
+    bool enabled(void* field) override
+    {
+        fldbasic* f = F(field);
+        return f && !FLDisDisabled(f);
+    }
+    std::string text(void* field) override
+    {
+        str255 t;
+        fldbasic* f = F(field);
+        if (!f || !FLDgetText(f, t))
+            return {};
+        return std::string(t.cstring(STRtagInternal), size_t(t.length()));
+    }
+    bool classField(void* field) override
+    {
+        fldbasic* f = F(field);
+        return f && f->isClassField();
+    }
+
+private:
+    appinst* instanceOf(void* window)
+    {
+        subwin* w = SUBWINof(window);
+        return w ? w->liveInstance() : nullptr;
+    }
+};
+
+}  // namespace
+
+SUBWINwindowLayer& SUBWINfieldLayer()
+{
+    static fieldLayer layer;
+    return layer;
+}

@@ -1,0 +1,57 @@
+// subwin: the window-level field that shows an instance of a class (the top field of an open
+// window instance, and later subwindow and toolbar fields). It owns the instance, builds its fields
+// from the class chain (subwin.h gives the order), hands out the idents of fields made at run time
+// and keeps its scroll range equal to the extent of its contents.
+//
+// SUBWINfieldLayer is the window layer that the class-instance window's operations of subwin.h
+// (finding fields, the event road, event sources, field items) ask, answered from live fields.
+//
+// Invariants: the hosted instance is deleted with the window and never before it; fields built
+// from a class carry the class-field bit and, in the low half of their class word, the line of
+// their class that holds their methods (the depth of that class in bits 16 to 30).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "fields/container.h"
+#include "library/classref.h"
+#include "windows/subwin.h"
+
+class appinst;
+class wrfmt;
+
+class subwin : public fldwindow {
+public:
+    subwin(const FLDCREATE* record, const CLASSREF& cls);
+    ~subwin() override;
+
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+
+    // Builds the fields of the format's class and its superclasses into the window (with build
+    // clear only the ident counter and the scroll range are set). Answers the fields built.
+    int buildContents(wrfmt& format, bool build);
+    void updateScrollRange();
+    // The place (order) and ident of a field made at run time.
+    void numberNewObject(bool noOrder, bool newIdent, int32_t& order, int32_t& ident);
+    // Whether the instance is the window's or one of the levels above it.
+    bool ownsInstance(const appinst* instance) const;
+    // The hosted instance when it is still alive.
+    appinst* liveInstance() const;
+    void setInstance(appinst* instance);
+
+    CLASSREF cls;
+    appinst* hosted = nullptr;  // owned
+    int32_t identCounter = 1000;
+    int16_t fieldsBuilt = 0;
+    bool inheritedFirst = false;
+    int16_t methodGroup = 0;
+    int32_t orderCount = 0;
+};
+
+// The subwin a field is, or null.
+subwin* SUBWINof(void* field);
+// The window layer over live fields (one for the program).
+SUBWINwindowLayer& SUBWINfieldLayer();
+// The class format of a class chain level's superclass (null: none, or it cannot be read).
+std::unique_ptr<wrfmt> SUBWINsuperclassFormat(wrfmt& level);

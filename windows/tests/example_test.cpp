@@ -1,0 +1,199 @@
+// The windows example (examples/windows) run inside the test: its start-up task opens, moves and
+// sizes the notes window, then a click on the window's close box closes it, on the headless
+// display and on a private X server (a real click through the XTEST extension; skipped where Xvfb
+// is not installed). The messages its methods show are the log.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/libsource.h"
+#include "core/locale.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "fields/tests/fixture.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "os/clock.h"
+#include "os/display.h"
+#include "os/tests/xvfb.h"
+#include "os/wmstate.h"
+#include "os/x11display.h"
+#include "platform/services.h"
+#include "platform/xwnd.h"
+#include "windows/winst.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowsExample : public ::testing::Test {
+protected:
+    void start()
+    {
+        LOCloadChars();
+        CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        savedPlatform = PLATserviceTable();
+        PLATservices p = savedPlatform;
+        p.boxes.messageBox = [this](const strxxx& text, const strxxx&, int, int) {
+            str255 copy;
+            copy = text;
+            log.emplace_back(copy.cstring(STRtagInternal), size_t(copy.length()));
+            return true;
+        };
+        PLATsetServices(p);
+        fldtest::startDisplay();
+        const char* t = std::getenv("ZV_TEST_TMP");
+        root = fs::path(t ? t : "/tmp") / ("winexample-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        std::vector<LSclass> classes;
+        LSerror error;
+        ASSERT_TRUE(LSreadFolder(ZV_EXAMPLES "/windows", classes, error)) << error.text();
+        ASSERT_EQ(LSbuildLibrary(classes, (root / "windows.lbs").string(), error), 0) << error.text();
+        LIBopenOptions options;
+        ASSERT_EQ(APPopenLibrary(library, str255((root / "windows.lbs").c_str(), STRtagOs), FILEfolder(), options), 0);
+        started = true;
+    }
+    void TearDown() override
+    {
+        if (!started)
+            return;
+        XWNDcloseAll();
+        XWNDfreePending();
+        INSTcloseAll();
+        APPcloseAllLibraries(true, true);
+        fldtest::stopDisplay();
+        PLATsetServices(savedPlatform);
+        DMstop();
+        CTXdeleteMain();
+        fs::remove_all(root);
+    }
+    // Runs the start-up task: the notes window opens, moved and sized.
+    fldwininst* runStartup()
+    {
+        libfile::start(library, true, 0, nullptr, 0);
+        return WINSTfindByName(str255("wNotes", STRtagInternal));
+    }
+    // The middle of the window's close box on the screen.
+    static os::Point closeBox(fldwininst* w)
+    {
+        os::detail::NcLayout L;
+        os::Rect r;
+        EXPECT_TRUE(os::detail::ncLayoutOf(w->frame()->window, L));
+        EXPECT_TRUE(os::winRect(w->frame()->window, r));
+        return os::Point{r.left + (L.closeBox.left + L.closeBox.right) / 2, r.top + (L.closeBox.top + L.closeBox.bottom) / 2};
+    }
+    template <class Done>
+    static bool runUntil(Done done)
+    {
+        uint64_t end = os::clockMs() + 5000;
+        for (;;) {
+            os::Msg m;
+            while (os::msgPeek(m)) {
+                os::msgTranslate(m);
+                os::msgDispatch(m);
+            }
+            EVTmainQueue()->process();
+            // The methods the events started run on the main context.
+            int error = 0;
+            str255 text;
+            CTXmain()->dispatchEvents(nullptr, nullptr, error, text);
+            if (done())
+                return true;
+            if (os::clockMs() >= end)
+                return false;
+            os::msgWait(20);
+        }
+    }
+    static bool noWindow() { return !WINSTfindByName(str255("wNotes", STRtagInternal)); }
+
+    const std::vector<std::string> opened{"The note field is made", "The notes window opens",
+                                          "Notes placed at 60, 30, 320 by 180"};
+    const std::vector<std::string> closed{"The notes window closes", "The note field goes"};
+
+    PLATservices savedPlatform;
+    std::vector<std::string> log;
+    fs::path root;
+    tqappfile* library = nullptr;
+    bool started = false;
+};
+
+TEST_F(WindowsExample, TheCloseBoxClosesTheWindowOnTheHeadlessDisplay)
+{
+    start();
+    fldwininst* w = runStartup();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(log, opened);
+    log.clear();
+    os::inputClick(closeBox(w));
+    ASSERT_TRUE(runUntil(noWindow));
+    EXPECT_EQ(log, closed);
+}
+
+xtest::PrivateXServer* server = nullptr;
+std::string why;
+
+class WindowsExampleOnX11 : public WindowsExample {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new xtest::PrivateXServer;
+        if (!server->start(1024, 768, why)) {
+            delete server;
+            server = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        os::displayStop();
+        delete server;
+        server = nullptr;
+    }
+    void TearDown() override
+    {
+        if (!server)
+            return;
+        if (peer)
+            xcb_disconnect(peer);
+        WindowsExample::TearDown();
+        os::displayStop();
+    }
+    xcb_connection_t* peer = nullptr;
+};
+
+TEST_F(WindowsExampleOnX11, AClickOnTheCloseBoxClosesTheWindow)
+{
+    if (!server)
+        GTEST_SKIP() << "no private X server: " << why;
+    std::string error;
+    ASSERT_TRUE(os::x11Open(server->display().c_str(), error)) << error;
+    start();
+    peer = xcb_connect(server->display().c_str(), nullptr);
+    xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(peer)).data->root;
+    fldwininst* w = runStartup();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(log, opened);
+    ASSERT_TRUE(runUntil([&] { return os::x11WindowOf(APPshell().frame) != 0; }));
+    os::x11RoundTrip();
+    log.clear();
+    os::Point p = closeBox(w);
+    auto fake = [&](uint8_t type, uint8_t detail, int16_t x, int16_t y) {
+        xcb_test_fake_input(peer, type, detail, XCB_CURRENT_TIME, rootWindow, x, y, 0);
+        xcb_flush(peer);
+    };
+    fake(XCB_MOTION_NOTIFY, 0, int16_t(p.x), int16_t(p.y));
+    fake(XCB_BUTTON_PRESS, 1, 0, 0);
+    fake(XCB_BUTTON_RELEASE, 1, 0, 0);
+    ASSERT_TRUE(runUntil(noWindow));
+    EXPECT_EQ(log, closed);
+}
+
+}  // namespace

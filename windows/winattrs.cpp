@@ -1,0 +1,308 @@
+// The notation attributes of an open window instance: its title, place, size and state.
+#include "windows/winattrs.h"
+
+#include "notation/errnums.h"
+#include "notation/instanceitem.h"
+#include "notation/item.h"
+#include "notation/names.h"
+#include "notation/rootitem.h"
+#include "notation/libraryitem.h"
+#include "notation/params.h"
+#include "platform/gdiscreen.h"
+#include "platform/xwnd.h"
+#include "values/fldval.h"
+#include "windows/winfields.h"
+#include "windows/winst.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+constexpr uint32_t workAreaFlags = 15;
+constexpr int opGet = 0, opSet = 9, opCanAssign = 10;
+
+qrect workArea()
+{
+    qrect r;
+    GDIgetScreenRect(workAreaFlags, &r);
+    return r;
+}
+
+bool numberParameter(notationparams& params, int32_t& out)
+{
+    fldval v;
+    if (!params.get(1, v))
+        return false;
+    bool ok = false;
+    out = v.getLongConv(ok);
+    return ok;
+}
+
+// The client rectangle of the window in frame coordinates (the outer one when minimised).
+qrect clientRect(xwnd* o)
+{
+    qrect outer;
+    XWNDgetWindowRect(o, outer);
+    return o->minimised ? outer : XWNDclientRectFromWindow(o->kind, outer);
+}
+
+int placeAttribute(fldwininst& w, xwnd* o, int id, int op, notationparams& params, fldval& result)
+{
+    qrect outer;
+    XWNDgetWindowRect(o, outer);
+    qrect client = clientRect(o);
+    qrect area = workArea();
+    if (op == opGet) {
+        switch (id) {
+        case WRpropTop: result.setLong(outer.top - area.top); break;
+        case WRpropLeft: result.setLong(outer.left - area.left); break;
+        case WRpropHeight: result.setLong(o->minimised ? outer.bottom - outer.top : client.bottom - client.top); break;
+        default: result.setLong(o->minimised ? outer.right - outer.left : client.right - client.left); break;
+        }
+        return 1;
+    }
+    if (op == opCanAssign) {
+        NOTsetBool(result, !(o->minimised && (id == WRpropHeight || id == WRpropWidth)));
+        return 1;
+    }
+    if (op != opSet)
+        return 0;
+    int32_t v = 0;
+    if (!numberParameter(params, v)) {
+        NOTsetBool(result, false);
+        return 1;
+    }
+    if (id == WRpropTop || id == WRpropLeft) {
+        int32_t dx = id == WRpropLeft ? area.left + v - outer.left : 0;
+        int32_t dy = id == WRpropTop ? area.top + v - outer.top : 0;
+        qrect moved{outer.left + dx, outer.top + dy, outer.right + dx, outer.bottom + dy};
+        XWNDsetRect(o, &moved);
+        if (o->minimised)
+            XWNDredraw(o);
+        NOTsetBool(result, true);
+        return 1;
+    }
+    // A size that leaves nothing, or the size of a minimised window, is refused.
+    if (o->minimised || v < 1) {
+        NOTsetBool(result, false);
+        return 1;
+    }
+    qrect sized = client;
+    if (id == WRpropHeight)
+        sized.bottom = client.top + v;
+    else
+        sized.right = client.left + v;
+    XWNDsetClientRect(o, &sized);
+    w.updateScrollRange();
+    NOTsetBool(result, true);
+    return 1;
+}
+
+int titleAttribute(fldwininst& w, int op, notationparams& params, fldval& result)
+{
+    if (op == opCanAssign) {
+        NOTsetBool(result, true);
+        return 1;
+    }
+    int error = 0;
+    wrfmt format(w.cls.library, w.cls.number, false, &error);
+    if (error)
+        return 0;
+    if (op == opGet) {
+        str255 text;
+        WRFMTdetokenizeText(format, w.titleCalc, text);
+        result.setChar(text, 0);
+        return 1;
+    }
+    if (op != opSet)
+        return 0;
+    str255 text;
+    NOTparamText(params, 1, text);
+    std::string tokens;
+    // A title whose stored form does not fit is refused whole.
+    if (!WRFMTtokenizeText(format, text, tokens) || int32_t(tokens.size()) > WRmaxTitleBytes)
+        return 0;
+    w.titleCalc = tokens;
+    WINSTapplyTitle(&w);
+    NOTsetBool(result, true);
+    return 1;
+}
+
+// The window type (a constant of 130 to 139) and the window flags of the type word, read-only.
+bool typeAttribute(fldwininst& w, int id, int op, fldval& result)
+{
+    if (op == opCanAssign) {
+        NOTsetBool(result, false);
+        return true;
+    }
+    if (op != opGet)
+        return false;
+    constexpr int firstTypeConstant = 130, lastTypeConstant = 139;
+    if (id == WRpropStyle) {
+        result.setConstOrLong(firstTypeConstant, lastTypeConstant, w.typeWord & 0x0F);
+        return true;
+    }
+    int bit = id == WRpropCloseBox ? 8 : id == WRpropZoomBox ? 9 : id == WRpropGrowBox ? 10
+            : id == WRpropModal    ? 11 : id == WRpropSizeLimited ? 14 : 15;
+    NOTsetBool(result, (w.typeWord >> bit) & 1u);
+    return true;
+}
+
+}  // namespace
+
+bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    auto* i = level && INSTisValid(level, 0) ? dynamic_cast<wininst*>(static_cast<instlevel*>(level)) : nullptr;
+    if (!i || !i->isInstance() || !i->window)
+        return false;
+    fldwininst& w = *i->window;
+    xwnd* o = w.frame();
+    if (!o || (m3 != 0 && m1 != WINgroupFields))
+        return false;
+    switch (m1) {
+    case WINgroupFields: return WINSTfieldsGroup(w, m2, m3, params, result);
+    case WRpropTitle: return titleAttribute(w, m2, params, result) != 0;
+    case WRpropTop:
+    case WRpropLeft:
+    case WRpropHeight:
+    case WRpropWidth: return placeAttribute(w, o, m1, m2, params, result) != 0;
+    case WRpropVisible:
+    case WRpropMinimised:
+    case WRpropIsMinimised:
+        if (m2 == opCanAssign) {
+            NOTsetBool(result, false);
+            return true;
+        }
+        if (m2 != opGet)
+            return false;
+        NOTsetBool(result, m1 == WRpropVisible ? XWNDisVisible(o) != 0 : o->minimised != 0);
+        return true;
+    case WRpropStyle:
+    case WRpropCloseBox:
+    case WRpropZoomBox:
+    case WRpropGrowBox:
+    case WRpropModal:
+    case WRpropSizeLimited:
+    case WRpropKeepOnScreen: return typeAttribute(w, m1, m2, result);
+    case WRpropFirstStyleFlag:
+    case WRpropVertScroll:
+    case WRpropScrollLeft:
+    case WRpropScrollTop:
+        // A window of type 4 has no scroll bars to read or set; other windows leave these to the
+        // field base.
+        if ((w.typeWord & 0x0F) != WRtypeNoScrollBars)
+            return false;
+        if (m2 != opGet && m2 != opSet && m2 != opCanAssign)
+            return false;
+        NOTsetBool(result, false);
+        return true;
+    case WRpropDockingSide:
+        // The window has no docking area: it reads as none; none is all it takes (5 is no side).
+        if (m2 == opGet) {
+            result.setLong(0);
+            return true;
+        }
+        if (m2 == opSet) {
+            int32_t v = -1;
+            NOTsetBool(result, numberParameter(params, v) && v == 0);
+            return true;
+        }
+        if (m2 == opCanAssign) {
+            NOTsetBool(result, true);
+            return true;
+        }
+        return false;
+    case WRpropFirstEntry:
+        if (m2 == opGet) {
+            result.setLong(w.firstField);
+            return true;
+        }
+        if (m2 == opSet) {
+            int32_t v = 0;
+            NOTsetBool(result, numberParameter(params, v) && (w.firstField = v, true));
+            return true;
+        }
+        if (m2 == opCanAssign) {
+            NOTsetBool(result, true);
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+// ---- the windows group of the root
+
+namespace {
+
+constexpr int memberByName = 40, memberFirst = 42, memberNext = 47, memberRemove = 49;
+
+bool listed(wininst* i) { return i && i->window && !i->window->closed && i->window->frame() && !INSTisHiddenFromTask(i, true); }
+
+wininst* nextWindow(wininst* after)
+{
+    for (appinst* i = after ? after->nextInstance : INSTfirst(); i; i = i->nextInstance)
+        if (auto* w = dynamic_cast<wininst*>(i); listed(w))
+            return w;
+    return nullptr;
+}
+
+wininst* windowOfParameter(const notationparams& params, int n)
+{
+    fldval v;
+    params.get(n, v);
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    instlevel* level = it && NOTisItem(it) ? INSTgetFromObject(it) : nullptr;
+    return level ? dynamic_cast<wininst*>(level) : nullptr;
+}
+
+// The member under a copy of the chain down to the group step, as an owned reference.
+void member(int group, notationparams& params, wininst* w, fldval& result)
+{
+    if (!w) {
+        NOTsetEmptyRef(result);
+        return;
+    }
+    notationitem* step = params.item ? params.item->findAncestor(group, group) : nullptr;
+    notationitem* base = step ? step->clone() : nullptr;
+    if (!base)
+        base = NOTnewPlainItem(int16_t(group), NOTnewItem());
+    result.setItemRef(INSTnewItemRef(w, base, 0), true);
+}
+
+}  // namespace
+
+bool WINSTwindowsGroup(notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 != NOTidWindows || m3 != 0)
+        return false;
+    switch (m2) {
+    case memberByName: {
+        str255 name;
+        NOTparamText(params, 1, name);
+        fldwininst* w = name.length() ? WINSTfindByName(name) : nullptr;
+        member(m1, params, w ? w->windowInstance() : nullptr, result);
+        return true;
+    }
+    case memberFirst: member(m1, params, nextWindow(nullptr), result); return true;
+    case memberNext: {
+        wininst* after = windowOfParameter(params, 1);
+        member(m1, params, after ? nextWindow(after) : nullptr, result);
+        return true;
+    }
+    case memberRemove: {
+        wininst* w = windowOfParameter(params, 1);
+        NOTsetBool(result, listed(w) && WINSTclose(w->window, true, true, nullptr, false));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+notationitem* WINSTrootChild(int id, const RECREF& ctx)
+{
+    fldwininst* w = id == NOTidCWindow ? WINSTtopInstance(&ctx) : WINSTtopInstance(nullptr);
+    wininst* i = w ? w->windowInstance() : nullptr;
+    if (!i || INSTisHiddenFromTask(i, true))
+        return nullptr;
+    return INSTnewItemRef(i, nullptr, 0);
+}

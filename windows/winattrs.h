@@ -1,0 +1,21 @@
+// The notation attributes of an open window instance (the instance items of its wininst): the
+// title calculation (400, applied at once), the window's place relative to the work area (401,
+// 402: a move keeps the size) and the size of its client area (403, 404: refused for a minimised
+// window, which reads its outer size), whether it is visible (446) or minimised (427, 1151), and
+// the first field to enter (430). Other ids are left to the instance.
+#pragma once
+
+class fldval;
+class notationitem;
+class notationparams;
+
+
+// True when the id is one of the window instance's and was answered.
+bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result);
+// The windows group of the root ($windows): a member by name, the first and the next open window
+// instance, and closing one.
+bool WINSTwindowsGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);
+// The root's current window ($cwind, 66: the window of the running method's instance, else the
+// front window instance) and top window (76: the front one), as instance items; null: none.
+struct RECREF;
+notationitem* WINSTrootChild(int id, const RECREF& ctx);

@@ -1,0 +1,409 @@
+// The window commands of the method language: opening, closing and testing window instances.
+#include "windows/wincommands.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "datafile/dmforwards.h"
+#include "exec/commands.h"
+#include "exec/context.h"
+#include "exec/datacommands.h"
+#include "exec/linereader.h"
+#include "fields/names.h"
+#include "fields/tree.h"
+#include "library/libfile.h"
+#include "library/services.h"
+#include "platform/xwnd.h"
+#include "values/fldval.h"
+#include "windows/winst.h"
+#include "windows/winnums.h"
+
+namespace {
+
+void setFlag(qcontext& context, bool on) { context.record.flag = on ? 1 : 0; }
+
+appinst* runningTask()
+{
+    const auto& s = LIBserviceTable();
+    return s.currentTask ? static_cast<appinst*>(s.currentTask()) : nullptr;
+}
+
+std::string trimmed(const std::string& s)
+{
+    size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? std::string{} : s.substr(a, b - a + 1);
+}
+
+// The place of the last "/" that is not part of a "//" (npos: none).
+size_t lastSingleSlash(const std::string& s)
+{
+    for (size_t i = s.size(); i-- > 0;) {
+        if (s[i] != '/')
+            continue;
+        bool doubled = (i > 0 && s[i - 1] == '/') || (i + 1 < s.size() && s[i + 1] == '/');
+        if (!doubled)
+            return i;
+        while (i > 0 && s[i - 1] == '/')
+            --i;
+    }
+    return std::string::npos;
+}
+
+// A window class of the context's library (or a library named before the separator).
+int findWindowClass(const RECREF& ctx, const std::string& name, CLASSREF& out)
+{
+    str255 text;
+    text.set(name.data(), int(name.size()), STRtagInternal);
+    int kind = 0;
+    if (!CLASSREF::findByName(out, text, static_cast<tqappfile*>(ctx.owner), false, &kind) ||
+        (kind != WRclassWindow && kind != WRclassRemote))
+        return WINcmdErrNoWindowClass;
+    return 0;
+}
+
+// The window a command names: an open instance of the name, else the instance named like the
+// window class of that name.
+fldwininst* windowNamed(const RECREF& ctx, const std::string& name)
+{
+    str255 text;
+    text.set(name.data(), int(name.size()), STRtagInternal);
+    if (fldwininst* w = WINSTfindByName(text))
+        return w;
+    CLASSREF cls;
+    if (findWindowClass(ctx, name, cls) == 0) {
+        str255 className;
+        cls.library->getClassName(cls.number, className);
+        return WINSTfindByName(className);
+    }
+    return nullptr;
+}
+
+std::string textOf(strxxx& s) { return std::string(s.cstring(STRtagInternal), size_t(s.length())); }
+
+int openWindow(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    if (&context != CTXmain())
+        return WINcmdErrNotMainContext;
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    std::string text = textOf(parameter);
+    WINSTposition position;
+    WINSTparseSuffixes(text, position);
+    std::string className = text, instanceName;
+    if (size_t slash = lastSingleSlash(text); slash != std::string::npos) {
+        className = trimmed(text.substr(0, slash));
+        instanceName = trimmed(text.substr(slash + 1));
+    }
+    className = trimmed(className);
+    CLASSREF cls;
+    if (int error = findWindowClass(ctx, className, cls))
+        return error;
+    str255 name;
+    name.set(instanceName.data(), int(instanceName.size()), STRtagInternal);
+    fldwininst* made = nullptr;
+    int answer = WINSTopen(&ctx, WINSTcommandOpen, cls, name, position, nullptr, INSTnoParameters, made);
+    setFlag(context, answer <= 1 && made);
+    if (answer > 1 || !made)
+        return answer;
+    // Inside a reversible block the window closes again when the method ends; a failure to note
+    // that leaves the window open and is the command's error.
+    uint32_t serial = made->serialNumber;
+    return DATAsaveUndo(ctx, context, WINcmdOpen, [made, serial](qcontext&) {
+        if (FLDisSame(made, serial) && WINSTclose(made, true, true, runningTask(), false))
+            XWNDredrawAll();
+    });
+}
+
+int closeWindow(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    fldwininst* w = windowNamed(ctx, trimmed(textOf(parameter)));
+    if (line.command() == WINcmdTestOpen) {
+        setFlag(context, w != nullptr);
+        return 0;
+    }
+    setFlag(context, false);
+    if (w && WINSTclose(w, true, true, runningTask(), false)) {
+        XWNDredrawAll();
+        setFlag(context, true);
+    }
+    return 0;
+}
+
+int closeTopWindow(seqnrec&, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, false);
+    fldwininst* w = WINSTtopInstance(&ctx);
+    if (w && WINSTclose(w, true, true, runningTask(), false)) {
+        XWNDredrawAll();
+        setFlag(context, true);
+    }
+    return 0;
+}
+
+// Closes every window instance but one (none: all), from the front of the window list again after
+// every close: a refusal moves on to the next window. Whether any closed.
+bool closeWindowsBut(fldwininst* keep)
+{
+    bool any = false;
+    for (bool closed = true; closed;) {
+        closed = false;
+        for (xwnd* o = nullptr; XWNDnextWindow(o);) {
+            fldwininst* w = WINSTof(o->rootField);
+            if (!w || w == keep || w->closed)
+                continue;
+            if (WINSTclose(w, true, true, runningTask(), true)) {
+                any = closed = true;
+                break;
+            }
+        }
+    }
+    if (any)
+        XWNDfreePending();
+    XWNDredrawAll();
+    return any;
+}
+
+int closeAllWindows(seqnrec&, RECREF&, qcontext& context)
+{
+    setFlag(context, closeWindowsBut(nullptr));
+    return 0;
+}
+
+// Show, minimise or maximise an open window instance of the name (1824 to 1826).
+int showWindow(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    if (&context != CTXmain())
+        return WINcmdErrNotMainContext;
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    std::string text = trimmed(textOf(parameter));
+    str255 name;
+    name.set(text.data(), int(text.size()), STRtagInternal);
+    CLASSREF none;
+    fldwininst* shown = nullptr;
+    int answer = WINSTopen(&ctx, line.command(), none, name, WINSTposition{}, nullptr, INSTnoParameters, shown);
+    setFlag(context, answer <= 1 && shown);
+    return answer == 1 ? 0 : answer;
+}
+
+// The top window's title: the line's text becomes its title calculation and its text the title.
+int setTitle(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    fldwininst* w = WINSTtopInstance(&ctx);
+    if (!w)
+        return WINcmdErrNoWindow;
+    setFlag(context, false);
+    wininst* i = w->windowInstance();
+    if (!i || INSTisHiddenFromTask(i, true))
+        return 0;
+    int kind = 0;
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    line.readParam(0, kind, data, length);
+    // A calculation whose stored form does not fit is refused whole, never cut.
+    if (length > WRmaxTitleBytes)
+        return WINcmdErrTitleTooLong;
+    // Inside a reversible block the old title comes back when the method ends.
+    uint32_t serial = w->serialNumber;
+    if (int error = DATAsaveUndo(ctx, context, WINcmdSetTitle, [w, serial, old = w->titleCalc](qcontext&) {
+            if (FLDisSame(w, serial)) {
+                w->titleCalc = old;
+                WINSTapplyTitle(w);
+            }
+        }))
+        return error;
+    w->titleCalc.assign(reinterpret_cast<const char*>(data ? data : reinterpret_cast<const uint8_t*>("")),
+                        size_t(data ? length : 0));
+    WINSTapplyTitle(w);
+    setFlag(context, true);
+    return 0;
+}
+
+// Closes every window but the calling method's own (15).
+int closeOtherWindows(seqnrec&, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, closeWindowsBut(WINSTtopInstance(&ctx)));
+    return 0;
+}
+
+// Whether the field or a container above it has its own hidden (disabled) setting.
+bool hasSetting(fldbasic* f, uint8_t bit)
+{
+    return bit == FLDtOwnHidden ? FLDinheritedHidden(f) : FLDinheritedDisabled(f);
+}
+
+// Sets or clears a field's own hidden or disabled setting, and its window follows what it and the
+// containers above it ask for.
+void applySetting(fldbasic* f, uint8_t bit, bool set)
+{
+    f->settingFlags = uint8_t(set ? f->settingFlags | bit : f->settingFlags & ~bit);
+    if (bit == FLDtOwnHidden)
+        FLDshowWindow(f, !hasSetting(f, FLDtOwnHidden));
+    else
+        FLDenable(f, !hasSetting(f, FLDtOwnDisabled));
+}
+
+// The field of a name in the calling method's window (else the top window): its number when the
+// name is all digits, else its name; null for a window or none.
+fldbasic* fieldNamed(const RECREF& ctx, const std::string& name)
+{
+    fldwininst* w = WINSTtopInstance(&ctx);
+    if (!w || name.empty())
+        return nullptr;
+    if (name.find_first_not_of("0123456789") == std::string::npos) {
+        int32_t n = name.size() <= 5 ? std::stoi(name) : 0;
+        return n ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0)) : nullptr;
+    }
+    return static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), w, name, nullptr, 0));
+}
+
+// The names of a name-list parameter: a count, then per name its kind, length and bytes (kind 0 a
+// name as written, another kind a calculation whose text is the name).
+int nameList(seqnrec& line, const RECREF& ctx, std::vector<std::string>& out)
+{
+    int kind = 0;
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    line.readParam(0, kind, data, length);
+    if (!data || length < 1)
+        return 0;
+    int count = data[0];
+    int32_t at = 1;
+    for (int i = 0; i < count && at + 2 <= length; ++i) {
+        int itemKind = data[at];
+        int32_t n = data[at + 1];
+        at += 2;
+        if (at + n > length)
+            break;
+        if (itemKind == 0) {
+            out.push_back(trimmed(std::string(reinterpret_cast<const char*>(data + at), size_t(n))));
+        } else {
+            fldval value;
+            if (int error = DMevalCalc(ctx, itemKind, data + at, n, fftChar, 255, value))
+                return error;
+            str255 text;
+            value.getChar(text);
+            out.push_back(trimmed(textOf(text)));
+        }
+        at += n;
+    }
+    return 0;
+}
+
+// Hide, show, enable or disable the fields a list of names gives (464, 465, 459, 466).
+int changeFields(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    std::vector<std::string> names;
+    if (int error = nameList(line, ctx, names))
+        return error;
+    const int command = line.command();
+    const bool hiding = command == WINcmdHideFields || command == WINcmdShowFields;
+    const uint8_t bit = hiding ? FLDtOwnHidden : FLDtOwnDisabled;
+    const bool set = command == WINcmdHideFields || command == WINcmdDisableFields;
+    for (const std::string& name : names) {
+        if (name.empty())
+            continue;
+        // A name that finds a window rather than a field is left alone.
+        str255 asWindow;
+        asWindow.set(name.data(), int(name.size()), STRtagInternal);
+        if (WINSTfindByName(asWindow))
+            continue;
+        fldbasic* f = fieldNamed(ctx, name);
+        if (!f)
+            return WINcmdErrNoField;
+        if (((f->settingFlags & bit) != 0) == set)
+            continue;
+        applySetting(f, bit, set);
+        setFlag(context, true);
+        // Inside a reversible block the setting goes back when the method ends (while it still has
+        // the value given here). A failure to note that is reported, as the other commands do.
+        uint32_t serial = f->serialNumber;
+        if (int error = DATAsaveUndo(ctx, context, command, [f, serial, bit, set](qcontext&) {
+                if (FLDisSame(f, serial) && ((f->settingFlags & bit) != 0) == set)
+                    applySetting(f, bit, !set);
+            }))
+            return error;
+    }
+    return 0;
+}
+
+// Hide, show, disable or enable the window-level fields from number A to number B of the current
+// window (286, 287, 297, 298). Inside a reversible block every field of the range gets its own
+// setting back when the method ends, however long the range.
+int changeFieldRange(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    fldwininst* w = WINSTtopInstance(&ctx);
+    if (!w)
+        return WINcmdErrNoWindowForRange;
+    setFlag(context, false);
+    wininst* i = w->windowInstance();
+    if (!i || INSTisHiddenFromTask(i, true))
+        return 0;
+    const int command = line.command();
+    const uint8_t bit = command == WINcmdHideRange || command == WINcmdShowRange ? FLDtOwnHidden : FLDtOwnDisabled;
+    const bool set = command == WINcmdHideRange || command == WINcmdDisableRange;
+    int32_t count = 0;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        count = std::max(count, f->number);
+    int32_t first = std::max(line.getParamLong(ctx), 1);
+    int32_t last = std::min({line.getParamLongB(ctx), count, WRsecondBase});
+    struct kept {
+        fldbasic* field;
+        uint32_t serial;
+        bool own;
+    };
+    std::vector<kept> before;
+    for (int32_t n = first; n <= last; ++n) {
+        auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
+        if (!f)
+            break;
+        before.push_back({f, f->serialNumber, (f->settingFlags & bit) != 0});
+        if (hasSetting(f, bit) != set)
+            applySetting(f, bit, set);
+    }
+    setFlag(context, true);
+    return DATAsaveUndo(ctx, context, command, [before, bit](qcontext&) {
+        for (const kept& k : before)
+            if (FLDisSame(k.field, k.serial) && ((k.field->settingFlags & bit) != 0) != k.own)
+                applySetting(k.field, bit, k.own);
+    });
+}
+
+// Whether a field exists and neither it nor a container above it is disabled (246) or hidden (247).
+int testField(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    fldbasic* f = fieldNamed(ctx, trimmed(textOf(parameter)));
+    uint8_t bit = line.command() == WINcmdTestEnabled ? FLDtOwnDisabled : FLDtOwnHidden;
+    setFlag(context, f && !hasSetting(f, bit));
+    return 0;
+}
+
+}  // namespace
+
+void WINregisterCommands()
+{
+    CMDsetHandler(WINcmdOpen, openWindow);
+    CMDsetHandler(WINcmdClose, closeWindow);
+    CMDsetHandler(WINcmdTestOpen, closeWindow);
+    CMDsetHandler(WINcmdCloseTop, closeTopWindow);
+    CMDsetHandler(WINcmdCloseAll, closeAllWindows);
+    CMDsetHandler(WINcmdCloseOthers, closeOtherWindows);
+    for (int command : {WINSTcommandShow, WINSTcommandMinimise, WINSTcommandMaximise})
+        CMDsetHandler(command, showWindow);
+    CMDsetHandler(WINcmdSetTitle, setTitle);
+    for (int command : {WINcmdHideFields, WINcmdShowFields, WINcmdEnableFields, WINcmdDisableFields})
+        CMDsetHandler(command, changeFields);
+    for (int command : {WINcmdHideRange, WINcmdShowRange, WINcmdDisableRange, WINcmdEnableRange})
+        CMDsetHandler(command, changeFieldRange);
+    CMDsetHandler(WINcmdTestEnabled, testField);
+    CMDsetHandler(WINcmdTestShown, testField);
+}

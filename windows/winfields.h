@@ -1,0 +1,37 @@
+// The fields of an open window in the notation: the window instance's fields group ($fields: a
+// field by name or by number or ident, the count) and the item of one live field, which answers the
+// properties every field has (fields/attributes.h).
+//
+// A field item holds its field with the field's serial and asks the registry before every use: an
+// item whose field went answers nothing of its own.
+#pragma once
+
+#include <cstdint>
+
+#include "notation/item.h"
+
+class fldbasic;
+class fldwininst;
+class fldval;
+class notationparams;
+
+inline constexpr int32_t WINkindFieldItem = 25;
+
+class winfielditem : public notationitem {
+public:
+    winfielditem(fldbasic* field, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+
+    // The field when it is still alive.
+    fldbasic* field() const;
+
+private:
+    fldbasic* field_;
+    uint32_t serial_;
+};
+
+// The fields group (151) of an open window; true when it answered.
+bool WINSTfieldsGroup(fldwininst& window, int m2, int m3, notationparams& params, fldval& result);

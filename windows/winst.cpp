@@ -1,0 +1,698 @@
+// Opening, constructing and closing window instances; see winst.h.
+#include "windows/winst.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+#include "core/command.h"
+#include "core/queue.h"
+#include "core/textmodule.h"
+#include "datafile/dmforwards.h"
+#include "core/eventmessage.h"
+#include "exec/answers.h"
+#include "fields/fieldevent.h"
+#include "fields/names.h"
+#include "library/libfile.h"
+#include "library/services.h"
+#include "notation/params.h"
+#include "fields/tree.h"
+#include "os/display.h"
+#include "platform/gdiscreen.h"
+#include "platform/services.h"
+#include "platform/xwnd.h"
+#include "values/fldval.h"
+#include "windows/wrfmt.h"
+
+namespace {
+
+// Keyword texts of the position suffixes and the modes they set.
+constexpr std::pair<int, int32_t> suffixKeywords[] = {
+    {8210, WINSTmodeStack},
+    {8211, WINSTmodeCentre},
+    {8212, WINSTmodeMaximise},
+    {8217, WINSTmodeMinimise},
+};
+// The work area: the frame's client area less its reserved margins.
+constexpr uint32_t workAreaFlags = 15;
+constexpr int titleKind = 0;  // a text with calculations in square brackets
+constexpr int titleLength = 255;
+
+std::string textOf(int number)
+{
+    std::string_view bytes;
+    return REStextBytes(uint32_t(number), bytes) ? std::string(bytes) : std::string{};
+}
+
+std::string trimmed(std::string s)
+{
+    size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? std::string{} : s.substr(a, b - a + 1);
+}
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A number suffix: -32766 to 32766, an empty text counts as not given.
+bool suffixNumber(const std::string& text, int32_t& out)
+{
+    if (text.empty()) {
+        out = WINSTnotGiven;
+        return true;
+    }
+    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (i == text.size() || text.size() > 7 || text.find_first_not_of("0123456789", i) != std::string::npos)
+        return false;
+    long v = std::stol(text);
+    if (v < -WINSTlargestNumber || v > WINSTlargestNumber)
+        return false;
+    out = int32_t(v);
+    return true;
+}
+
+qrect workArea()
+{
+    qrect r;
+    GDIgetScreenRect(workAreaFlags, &r);
+    return r;
+}
+
+wininst* windowInstanceOf(appinst* i) { return i && INSTisValid(i, i->serial) ? dynamic_cast<wininst*>(i) : nullptr; }
+
+appinst* runningTask()
+{
+    const auto& s = LIBserviceTable();
+    return s.currentTask ? static_cast<appinst*>(s.currentTask()) : nullptr;
+}
+
+bool frameLive(const fldwininst* w) { return w && w->windowObject && XWNDisObject(w->windowObject); }
+
+// The outer rectangle whose client area has the given size, with its top-left corner at (left, top).
+// Window rectangles here run to one past their right and bottom edges.
+qrect outerRect(uint16_t kind, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    qrect outer = XWNDwindowRectFromClient(kind, qrect{0, 0, width, height});
+    int32_t dx = left - outer.left, dy = top - outer.top;
+    return qrect{outer.left + dx, outer.top + dy, outer.right + dx, outer.bottom + dy};
+}
+
+// The window kind word a class asks for: its type and flags, as the window objects take them.
+uint16_t frameKind(wrfmt& format, fldwininst& w)
+{
+    bool flags[6];
+    uint16_t word = format.getWindowStyle(flags);
+    w.typeWord = word;
+    w.scrollBars[0] = flags[0];
+    w.scrollBars[1] = flags[1];
+    uint16_t kind = uint16_t(word & 0x0F);
+    if (word & 0x100)
+        kind |= XWNDsysMenu;
+    if (word & 0x200)
+        kind |= XWNDmaxBox;
+    if (word & 0x400)
+        kind |= XWNDsizable;
+    if (kind == 0 || (kind & 0x0F) == 0)
+        kind |= XWNDcaption;
+    return kind;
+}
+
+// Places the window by the position request (step 5 of the open).
+void position(fldwininst& w, const WINSTposition& p)
+{
+    xwnd* o = w.frame();
+    if (!o)
+        return;
+    qrect r;
+    XWNDgetWindowRect(o, r);
+    if (p.count == 0 && p.mode != WINSTmodeCentre && p.mode != WINSTmodeStack)
+        return;
+    qrect area = workArea();
+    int32_t left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+    const int32_t* n = p.numbers;
+    auto given = [&](int i) { return i < p.count && n[i] != WINSTnotGiven; };
+    if (p.mode == WINSTmodeStack) {
+        constexpr int32_t stackStep = 24;
+        xwnd* reference = nullptr;
+        for (xwnd* x = nullptr; XWNDnextWindow(x);)
+            if (x != o) {
+                reference = x;
+                break;
+            }
+        int32_t width = right - left, height = bottom - top;
+        if (reference) {
+            qrect rr;
+            XWNDgetWindowRect(reference, rr);
+            left = rr.left + stackStep;
+            top = rr.top + stackStep;
+        }
+        if (given(0))
+            left += n[0];
+        if (given(1))
+            top += n[1];
+        right = left + (given(2) ? n[2] : width);
+        bottom = top + (given(3) ? n[3] : height);
+    } else {
+        if (given(0)) {
+            right += n[0] - left;
+            left = n[0];
+        }
+        if (given(1)) {
+            int32_t t = area.top + n[1];
+            bottom += t - top;
+            top = t;
+        }
+        if (given(2) && n[2] > left)
+            right = n[2];
+        if (given(3) && area.top + n[3] > top)
+            bottom = area.top + n[3];
+        if (p.mode == WINSTmodeCentre) {
+            int32_t width = right - left, height = bottom - top;
+            left = std::max<int32_t>(area.left, area.left + (area.right - area.left - width) / 2);
+            top = std::max<int32_t>(area.top, area.top + (area.bottom - area.top - height) / 2);
+            right = left + width;
+            bottom = top + height;
+        }
+    }
+    qrect target{left, top, right, bottom};
+    XWNDsetRect(o, &target);
+}
+
+// Builds the window of a new window field from its class (the frame, the instance, the fields,
+// the title).
+int buildFromClass(fldwininst& w, const strxxx* name)
+{
+    int error = 0;
+    tqappfile* library = w.cls.library;
+    int kind = library->getClassKind(w.cls.number);
+    std::unique_ptr<wrfmt> format;
+    if (kind == WRclassRemote)
+        format = std::make_unique<WRFMTremote>(library, w.cls.number, &error);
+    else
+        format = std::make_unique<wrfmt>(library, w.cls.number, false, &error);
+    if (error)
+        return error;
+    w.classKind = kind;
+
+    // The instance comes first: it can be found by name from now on.
+    auto* instance = new wininst(&w.cls, name, kind == WRclassRemote ? INSTkindRemoteForm : INSTkindWindow, &w);
+    w.setInstance(instance);
+
+    w.firstField = format->mainLong(WRmainFirstField);
+    w.entryRequest = w.entering = (format->windowFlags() & WRflagEntryRequest) != 0;
+    w.titleCalc = format->getTitleData();
+
+    // The frame, hidden, with a client area of the class's size.
+    uint16_t frame = frameKind(*format, w);
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+    format->getWindowRect(left, right, top, bottom);
+    int32_t width = right - left, height = bottom - top;
+    if (w.scrollBars[1])
+        width += os::sysMetric(os::sm::cxVScroll) - 1;
+    if (w.scrollBars[0])
+        height += os::sysMetric(os::sm::cyHScroll) - 1;
+    if (width < 1 || height < 1) {
+        left = WINSTdefaultLeft;
+        top = WINSTdefaultTop;
+        width = WINSTdefaultWidth;
+        height = WINSTdefaultHeight;
+    }
+    qrect area = workArea();
+    qrect outer = outerRect(frame, left, area.top + top, width, height);
+    // The object is made from an inclusive rectangle.
+    --outer.right;
+    --outer.bottom;
+    XWNDcreateAt(new xwnd, &w, &outer, frame, 0);
+    if (!frameLive(&w))
+        return WINSTerrNoMemory;
+    XWNDsetOwner(w.frame(), &w, 1);
+
+    w.buildContents(*format, true);
+    WINSTapplyTitle(&w);
+    XWNDbringToFront(w.frame(), 0, 0);
+    return 0;
+}
+
+void showWindow(fldwininst& w)
+{
+    xwnd* o = w.frame();
+    if (!o)
+        return;
+    w.hidden = false;
+    XWNDshow(o, 1);
+    XWNDbringToFront(o, 1, 0);
+}
+
+}  // namespace
+
+// ---- suffixes
+
+void WINSTparseSuffixes(std::string& name, WINSTposition& out)
+{
+    for (size_t at = name.size(); at-- > 0;) {
+        if (name[at] != '/')
+            continue;
+        std::string item = upper(trimmed(name.substr(at + 1)));
+        bool keyword = false;
+        for (auto [text, mode] : suffixKeywords)
+            if (!item.empty() && item == upper(textOf(text))) {
+                out.setMode(mode);
+                keyword = true;
+            }
+        if (!keyword) {
+            int32_t number = 0;
+            if (out.count >= 4 || !suffixNumber(item, number))
+                return;
+            std::copy_backward(out.numbers, out.numbers + out.count, out.numbers + out.count + 1);
+            out.numbers[0] = number;
+            ++out.count;
+        }
+        name.erase(at);
+        if (out.count >= 4)
+            return;
+    }
+}
+
+// ---- the two classes
+
+wininst::wininst(const CLASSREF* cls, const strxxx* name, int kind, fldwininst* w)
+    : appinst(cls, name, kind, nullptr), window(w)
+{
+}
+
+wininst::~wininst() = default;
+
+bool wininst::isUsableFrom(bool ask, appinst* asking, bool force)
+{
+    if (!appinst::isUsableFrom(ask, asking, force))
+        return false;
+    if (!ask || inCloseQuery || !window)
+        return true;
+    return true;
+}
+
+bool wininst::requestClose(bool runDestruct, bool check)
+{
+    if (flags & INSTclosing)
+        return true;
+    if (!runDestruct)
+        flags |= INSTdestructed;
+    if (!(flags & INSTconstructing) || check)
+        return WINSTclose(window, true, check, runningTask(), false);
+    close(runDestruct);
+    return true;
+}
+
+void wininst::getLineName(int line, strxxx& out)
+{
+    out.set("", 0, STRtagInternal);
+    if (!window)
+        return;
+    auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), window, line, nullptr, 0));
+    if (f && f->parent) {
+        std::string name = FLDgetName(f->parent, f);
+        out.set(name.data(), int(name.size()), STRtagInternal);
+    }
+}
+
+int wininst::findLineByName(const strxxx& name)
+{
+    if (!window)
+        return 0;
+    std::string text(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+    auto* f = static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), window, text, nullptr, 0));
+    return f ? f->number : 0;
+}
+
+void wininst::destruct(bool linesToo)
+{
+    if ((flags & INSTdestructed) || kind == INSTkindRemoteForm) {
+        flags |= INSTdestructed;
+        return;
+    }
+    INSTwatcher watch(this);
+    appinst::destruct(false);
+    if (watch.alive() && window)
+        FLDconstructDestruct(window, true, this);
+    (void)linesToo;
+}
+
+void wininst::close(bool runDestruct)
+{
+    if (flags & INSTclosing)
+        return;
+    flags |= INSTclosing;
+    if (!runDestruct)
+        flags |= INSTdestructed;
+    if (window && !window->destroying)
+        WINSTclose(window, true, false, runningTask(), true);
+}
+
+fldwininst::fldwininst(const FLDCREATE* record, const CLASSREF& ref) : subwin(record, ref) { kind = FLDkindWindow; }
+
+fldwininst::~fldwininst() { destroying = true; }
+
+wininst* fldwininst::windowInstance() const { return dynamic_cast<wininst*>(liveInstance()); }
+
+xwnd* fldwininst::frame() const { return frameLive(this) ? windowObject : nullptr; }
+
+void fldwininst::createWindow(FLDCREATE& record)
+{
+    if (scrollBars[0])
+        record.style |= os::ws::hScroll;
+    if (scrollBars[1])
+        record.style |= os::ws::vScroll;
+    subwin::createWindow(record);
+}
+
+bool fldwininst::canClose(int destroy, int ask)
+{
+    if (destroying)
+        return false;
+    if (eventBusy && ask)
+        return false;
+    wininst* i = windowInstance();
+    if (ask && i && !i->isUsableFrom(true, runningTask(), false))
+        return false;
+    destroying = true;
+    if (destroy && i)
+        i->destruct(false);
+    return true;
+}
+
+fldwininst* WINSTof(void* field)
+{
+    return FLDisField(field) ? dynamic_cast<fldwininst*>(static_cast<fldbasic*>(field)) : nullptr;
+}
+
+// ---- finding
+
+fldwininst* WINSTfindByName(const strxxx& name)
+{
+    for (appinst* i = INSTfirst(); i; i = i->nextInstance) {
+        wininst* w = dynamic_cast<wininst*>(i);
+        if (!w || !w->window || w->window->closed || !frameLive(w->window) || w->window->frame()->closed)
+            continue;
+        if (w->name.length() == name.length() && w->name.compare(name, true) == 0 &&
+            !INSTisHiddenFromTask(w, true))
+            return w->window;
+    }
+    return nullptr;
+}
+
+fldwininst* WINSTfindForClass(const CLASSREF& cls)
+{
+    for (appinst* i = INSTfirst(); i; i = i->nextInstance)
+        if (wininst* w = dynamic_cast<wininst*>(i);
+            w && w->window && !w->window->closed && w->cls.library == cls.library && w->cls.number == cls.number)
+            return w->window;
+    return nullptr;
+}
+
+fldwininst* WINSTtopInstance(const RECREF* call)
+{
+    if (call)
+        if (wininst* w = windowInstanceOf(static_cast<appinst*>(call->getInstance())); w && w->window)
+            return w->window;
+    for (xwnd* o = nullptr; XWNDnextWindow(o);)
+        if (fldwininst* w = WINSTof(o->rootField); w && !w->closed && w->windowInstance())
+            return w;
+    return nullptr;
+}
+
+// ---- opening
+
+int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& instanceName, const WINSTposition& p,
+              fldval* values, int count, fldwininst*& out)
+{
+    out = nullptr;
+    str255 name;
+    name = instanceName;
+    if (name.isEmpty() && CLASSREF::exists(cls))
+        cls.library->getClassName(cls.number, name);
+    fldwininst* w = WINSTfindByName(name);
+    if (w && command == WINSTcommandOpen)
+        return WINSTerrNameOpen;
+    if (!w && command != WINSTcommandOpen)
+        return WINSTerrNotOpen;
+    int result = 0;
+    bool created = false;
+    if (w) {
+        cls = w->cls;
+    } else {
+        if (!CLASSREF::exists(cls))
+            return WINSTerrNoMemory;
+        FLDCREATE record;
+        record.kind = FLDkindWindow;
+        w = new fldwininst(&record, cls);
+        if (int error = buildFromClass(*w, &name)) {
+            if (frameLive(w))
+                XWNDclose(w->windowObject, 1, 0);
+            else
+                delete w;
+            return error;
+        }
+        created = true;
+    }
+    WINSTposition request = p;
+    if (command == WINSTcommandMinimise)
+        request.mode = WINSTmodeMinimise;
+    if (command == WINSTcommandMaximise)
+        request.mode = WINSTmodeMaximise;
+    position(*w, request);
+    xwnd* o = w->frame();
+    if (request.mode == WINSTmodeMinimise && o) {
+        XWNDminimize(o, 0);
+    } else if (request.mode == WINSTmodeMaximise && o) {
+        if (o->kind & XWNDsizable)
+            XWNDmaximize(o, 1);
+        else
+            result = 1;
+    }
+    if (!created) {
+        if (request.mode != WINSTmodeMinimise)
+            showWindow(*w);
+        out = w;
+        return result;
+    }
+    INSTwatcher watch(w->windowInstance());
+    if (w->classKind != WRclassRemote && !WINSTconstruct(w, call, values, count)) {
+        // The window did not survive its construction: the open reports it.
+        return 0;
+    }
+    if (!watch.alive() || !WINSTof(w))
+        return 0;
+    showWindow(*w);
+    out = w;
+    return result;
+}
+
+bool WINSTconstruct(fldwininst* w, const RECREF*, fldval* values, int count)
+{
+    wininst* i = w ? w->windowInstance() : nullptr;
+    if (!i || w->closed)
+        return w && !w->closed;
+    INSTwatcher watch(i);
+    w->constructing = true;
+    FLDconstructDestruct(w, false, i);
+    if (watch.alive())
+        i->construct(i->variables, values, count < 0 ? INSTnoParameters : count, nullptr, false);
+    if (!watch.alive())
+        return false;
+    w->constructing = false;
+    if (!w->closed)
+        return true;
+    // Closed while it was constructed: the close happens now.
+    w->closed = false;
+    WINSTclose(w, true, false, runningTask(), true);
+    return false;
+}
+
+// ---- closing
+
+bool WINSTclose(fldwininst* w, bool freeNow, bool ask, appinst* task, bool allowForeign)
+{
+    if (!w || w->closeRunning || w->destroying)
+        return false;
+    wininst* i = w->windowInstance();
+    if (i && ask && (i->flags & INSTprivate) && task != i->task && !allowForeign)
+        return false;
+    if (w->constructing || (i && (i->flags & INSTconstructing))) {
+        // Finished when construction returns.
+        w->closed = true;
+        if (xwnd* o = w->frame())
+            XWNDshow(o, 0);
+        return true;
+    }
+    if (w->eventBusy || w->closeDeferred) {
+        if (w->closed)
+            return true;
+        if (ask && i) {
+            w->eventBusy = false;
+            bool yes = i->isUsableFrom(true, task, false);
+            w->eventBusy = true;
+            if (!yes)
+                return false;
+        }
+        auto* command = new qcmdevent(WINSTappDeferredClose);
+        EVTmainQueue()->insertAfterPending(command);
+        w->closed = true;
+        if (xwnd* o = w->frame())
+            XWNDshow(o, 0);
+        return true;
+    }
+    w->closeRunning = true;
+    uint32_t serial = w->serialNumber;
+    bool done = FLDcloseWindow(w, freeNow, ask ? 1 : 0);
+    if (FLDisSame(w, serial))
+        w->closeRunning = false;
+    return done;
+}
+
+void WINSTcloseDeferred(bool restart)
+{
+    // Every window flagged closed closes now, without asking; with restart each is freed at once
+    // and the walk starts again from the first window.
+    for (bool again = true; again;) {
+        again = false;
+        std::vector<std::pair<fldwininst*, uint32_t>> flagged;
+        for (xwnd* o = nullptr; XWNDnextWindow(o);)
+            if (fldwininst* w = WINSTof(o->rootField); w && w->closed)
+                flagged.emplace_back(w, w->serialNumber);
+        for (auto [w, serial] : flagged) {
+            if (!FLDisSame(w, serial))
+                continue;
+            w->closed = false;
+            w->eventBusy = false;
+            w->closeDeferred = 0;
+            WINSTclose(w, restart, false, runningTask(), true);
+            if (restart) {
+                again = true;
+                break;
+            }
+        }
+    }
+}
+
+bool WINSTsetEventBusy(fldwininst* w, bool busy)
+{
+    if (!w)
+        return false;
+    bool old = w->eventBusy;
+    w->eventBusy = busy;
+    w->closeDeferred = busy ? 1 : 0;
+    return old;
+}
+
+// ---- the title
+
+void WINSTapplyTitle(fldwininst* w)
+{
+    wininst* i = w ? w->windowInstance() : nullptr;
+    xwnd* o = w ? w->frame() : nullptr;
+    if (!i || !o)
+        return;
+    str255 title;
+    if (!w->titleCalc.empty()) {
+        fldval value;
+        const auto* tokens = reinterpret_cast<const uint8_t*>(w->titleCalc.data());
+        if (DMevalCalc(i->levelContext, titleKind, tokens, int32_t(w->titleCalc.size()), fftChar, titleLength,
+                       value) == 0)
+            value.getChar(title);
+    }
+    title.convertCharset(STRtagOs);
+    XWNDsetTitle(o, title);
+}
+
+// ---- what the window instances answer the layers below
+
+bool WINSTrootCanClose(fldbasic* root, int argument)
+{
+    return FLDisField(root) ? root->canClose(1, argument) : true;
+}
+
+void WINSTrootDestroy(fldbasic* root)
+{
+    // Only window instances belong to their window objects; other roots have owners of their own.
+    if (fldwininst* w = WINSTof(root))
+        delete w;
+}
+
+int WINSTappCommand(qcmdevent& command)
+{
+    if (command.command == WINSTappDeferredClose) {
+        WINSTcloseDeferred(false);
+        return 0;
+    }
+    return EXECwindowCommand(command);
+}
+
+void* WINSTopenThroughNotation(const CLASSREF& cls, const strxxx& name, int positionConstant, notationitem*,
+                               notationparams& params, int firstParameter, int openMode, int& error)
+{
+    constexpr int firstPositionConstant = 704;
+    std::string text(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+    WINSTposition p;
+    WINSTparseSuffixes(text, p);
+    if (positionConstant >= firstPositionConstant)
+        p.setMode(positionConstant - firstPositionConstant);
+    // The construct parameters: every parameter from the first one on, evaluated once.
+    int count = std::max(params.count() - firstParameter + 1, 0);
+    std::vector<fldval> values(static_cast<size_t>(count));
+    for (int n = 0; n < count; ++n)
+        params.get(firstParameter + n, values[size_t(n)]);
+    str255 instanceName;
+    instanceName.set(text.data(), int(text.size()), STRtagInternal);
+    CLASSREF ref = cls;
+    fldwininst* w = nullptr;
+    error = WINSTopen(params.context, WINSTcommandOpen, ref, instanceName, p, count ? values.data() : nullptr,
+                      count ? count : INSTnoParameters, w);
+    if (error == 1)
+        error = 0;
+    if (w)
+        w->originMethod = int16_t(openMode);
+    return w ? static_cast<appinst*>(w->windowInstance()) : nullptr;
+}
+
+void WINSTcloseWindowOf(fldbasic* field, bool confirm)
+{
+    fldbasic* top = FLDisField(field) ? FLDgetTopParent(field) : nullptr;
+    if (fldwininst* w = WINSTof(top))
+        WINSTclose(w, true, confirm, runningTask(), false);
+    else if (auto* window = dynamic_cast<fldwindow*>(top))
+        FLDcloseWindow(window, true, confirm ? 1 : 0);
+}
+
+// ---- the event road of a window instance's fields
+
+bool WINSTeventHandler(evtmessage& message, EVThandler& out, int16_t& stage)
+{
+    fldbasic* f = message.liveField();
+    auto* w = SUBWINof(f ? FLDgetEnclosingWindow(f, false) : nullptr);
+    if (!w || !w->liveInstance())
+        return FLDeventHandler(message, out, stage);
+    int state = stage;
+    while (state != SUBWINroadDone) {
+        SUBWINmethod m;
+        bool found = SUBWINnextEventMethod(SUBWINfieldLayer(), w, message.code, f, m, state);
+        auto* level = static_cast<appinst*>(m.level);
+        if (!found || !level || !INSTisValid(level, level->serial))
+            continue;
+        auto hits = level->findMethod(m.item, m.id, false);
+        if (hits.empty())
+            continue;
+        out.classRef = THRVclassRef{hits[0].cls.library, hits[0].cls.number};
+        out.methodId = int16_t(m.id);
+        out.line = int16_t(hits[0].line);
+        out.instance = hits[0].level;
+        out.fieldNumber = int16_t(m.number);
+        stage = int16_t(state);
+        return true;
+    }
+    stage = int16_t(state);
+    return false;
+}
