@@ -731,6 +731,68 @@ struct SVCroot {
     std::function<bool(const strxxx& title, strxxx& text)> textPrompt{};
 };
 
+// What the running application's values (runtime.h: hash variables, system values, standard menu
+// lines) ask of the layers above. An empty member: that value is not answered (false), or the
+// action does nothing.
+struct SVCruntime {
+    // Later from print/
+    // The print job's two counters (hash variables 61 and 62) and the value that 62 sets.
+    std::function<bool(int number, int32_t& out)> printCounter{};
+    std::function<void(int32_t value)> setPrintValue{};
+    // Later from windows/
+    // The state value of the top window instance, or of the first pending window-open request.
+    std::function<int32_t()> topWindowState{};
+    // The class name of the frontmost window instance, preferring one that is not floating.
+    std::function<bool(strxxx& out)> frontWindowClass{};
+    // The class names of the open window instances that are not hidden, from the top.
+    std::function<std::vector<std::string>()> shownWindowClasses{};
+    // Frees the window objects whose freeing was deferred.
+    std::function<void()> freeDeferredWindows{};
+    // Later from fields/
+    // Redraws the record's other field when it is still a field and its window is open.
+    std::function<void(const void* instance, int32_t fieldNumber)> redrawField{};
+    // Resets the fields' event state; runs the deferred field work.
+    std::function<void()> resetFieldEvents{};
+    std::function<void()> deferredFieldWork{};
+    // From library/
+    // The names of the open libraries that are not hidden, in order.
+    std::function<std::vector<std::string>()> shownLibraryNames{};
+    // Unplaced.
+    // The library layer's value for the running library (hash variable 112).
+    std::function<bool(int32_t& out)> libraryValue{};
+    // From exec/
+    // The running method's library name, and its place as "class/method/line" (withLibrary:
+    // "library.class/method/line"); false when no method runs.
+    std::function<bool(strxxx& out)> runningLibraryName{};
+    std::function<bool(bool withLibrary, strxxx& out)> runningMethodPlace{};
+    // The sequence log's switches (3000 to 3004): false for a code it does not take.
+    std::function<bool(int code)> sequenceLog{};
+    // The main file's name and its count of records (system values 82 and 83).
+    std::function<bool(strxxx& out)> mainFileName{};
+    std::function<bool(int32_t& out)> mainFileCount{};
+    // Later from menus/
+    // The first text number of standard menu id (102 to 117); 0 when the menu layer has none.
+    std::function<int(int menuId)> standardMenuBase{};
+    // Splits a menu line's text: the command number it names (0: none).
+    std::function<int32_t(const strxxx& lineText)> menuLineCommand{};
+    // Later from server/
+    std::function<bool()> webServerListening{};
+    // Later from external/
+    // The loaded external code entries of a kind ("7CMD" commands, "7EVH" event handlers), and
+    // recording with the host the number the command list gave the index-th entry of a kind.
+    std::function<int(const char* kind)> countExternalEntries{};
+    std::function<void(const char* kind, int index, int16_t number)> assignExternalNumber{};
+    // Later from platform/
+    // The window objects in window order (after null: the first; null: no more), their window
+    // ids and their root fields (null: none).
+    std::function<void*(void* after)> nextWindowObject{};
+    std::function<int32_t(void* window)> windowId{};
+    std::function<fldbasic*(void* window)> rootField{};
+    // Later from fields/
+    // Hands a notification to a root field's broadcast operation, which passes it to its fields.
+    std::function<void(fldbasic* root, int32_t code, void* data, int32_t argument)> broadcast{};
+};
+
 struct SVCservices {
     // From platform/
     SVCshell shell;
@@ -756,6 +818,7 @@ struct SVCservices {
     SVCcommands commands;
     SVCappEvents appEvents;
     SVCroot root;
+    SVCruntime runtime;
 };
 void SVCsetServices(SVCservices s);
 const SVCservices& SVCserviceTable();

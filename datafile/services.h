@@ -91,8 +91,10 @@ struct DMservices {
     // The root object's values by number, read and assigned (hash variables that are not kept by
     // the data manager). Empty: none; the hash variable's stored column is used.
     std::function<bool(const RECREF& ctx, int number, fldval& out)> rootGet;
-    // Unplaced.
     std::function<bool(const RECREF& ctx, int number, fldval& value)> rootSet;
+    // The system function's value by number; false when it is not a value.
+    std::function<bool(const RECREF& ctx, int number, fldval& out)> systemValue;
+    // Unplaced.
     // The event parameter n of the running method (kind 119); false when there is none.
     std::function<bool(const RECREF& ctx, int number, fldval& out)> eventParameter;
     // The record buffer of the row variables of the running method's instance (kind 120).

@@ -707,15 +707,6 @@ void EXECclassRecordChanged(tqappfile& lib, int32_t number) { MCACHEdiscardClass
 // A library that closes takes its cached methods with it.
 void EXEClibraryClosing(libfile& lib) { MCACHEdiscardLibrary(&lib); }
 
-// The root object's system function switches the sequence log.
-bool EXECrootFunction(const RECREF&, int number, fldval& out)
-{
-    if (!SEQLOGcontrol(number))
-        return false;
-    out.setLong(1);
-    return true;
-}
-
 bool EXECactivateTaskForCall(methodcall& call) { return TASKactivateForCall(&call); }
 
 bool EXECtaskShares(void* task) { return task && static_cast<appinst*>(task)->isShared(); }

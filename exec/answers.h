@@ -122,7 +122,6 @@ void EXECopenStartupTask(libfile& library, const strxxx& taskClass, int, const u
 void EXECclassChanged(tqappfile& library, int32_t number);
 void EXECclassRecordChanged(tqappfile& library, int32_t number);
 void EXEClibraryClosing(libfile& library);
-bool EXECrootFunction(const RECREF& ctx, int number, fldval& out);
 bool EXECactivateTaskForCall(methodcall& call);
 bool EXECtaskShares(void* task);
 void EXECpostTaskNotice(int notification);

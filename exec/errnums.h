@@ -221,6 +221,47 @@ inline constexpr int MCMDaddSqlLine = 1841;
 inline constexpr int MCMDstartOnWorker = 1846;
 inline constexpr int MCMDstopWorker = 1847;
 
+// The commands on the current list and the catalogues that fill it (listcommands.h).
+inline constexpr int MCMDlistTexts = 9;
+inline constexpr int MCMDmergeList = 16;
+inline constexpr int MCMDcopyList = 17;
+inline constexpr int MCMDredefineListColumns = 74;
+inline constexpr int MCMDtakeListDefinition = 75;
+inline constexpr int MCMDselectListLine = 104;  // 104 to 112: selection modes 0 to 8
+inline constexpr int MCMDdeselectListLine = 105;
+inline constexpr int MCMDinvertListLine = 106;
+inline constexpr int MCMDsaveLineSelection = 107;
+inline constexpr int MCMDrestoreLineSelection = 108;
+inline constexpr int MCMDswapLineSelection = 109;
+inline constexpr int MCMDandLineSelection = 110;
+inline constexpr int MCMDorLineSelection = 111;
+inline constexpr int MCMDxorLineSelection = 112;
+inline constexpr int MCMDtestLineSelected = 113;
+inline constexpr int MCMDnextSelectedLine = 114;
+inline constexpr int MCMDdeleteSelectedLines = 115;
+inline constexpr int MCMDlistColumns = 117;
+inline constexpr int MCMDlistFileClassFields = 119;
+inline constexpr int MCMDsetCurrentList = 260;
+inline constexpr int MCMDclearList = 262;
+inline constexpr int MCMDloadListLine = 263;
+inline constexpr int MCMDreplaceListLine = 264;
+inline constexpr int MCMDaddListLine = 265;
+inline constexpr int MCMDinsertListLine = 266;
+inline constexpr int MCMDdeleteListLine = 267;
+inline constexpr int MCMDcutListFromLine = 268;
+inline constexpr int MCMDlistMenuClasses = 270;
+inline constexpr int MCMDlistWindowClasses = 271;
+inline constexpr int MCMDlistReportClasses = 272;
+inline constexpr int MCMDlistSearchClasses = 273;
+inline constexpr int MCMDlistFileClasses = 274;
+inline constexpr int MCMDbuildListFromFile = 269;
+inline constexpr int MCMDsetLineCount = 278;
+inline constexpr int MCMDsearchList = 279;
+inline constexpr int LISTerrNotAList = EXECerrFromCurrent;  // 2865: the parameter names no list
+inline constexpr int LISTerrLineCount = 8131;               // a line count outside 0 to 1000000000
+inline constexpr int LISTerrOntoItself = 8152;              // a list copied or merged onto itself
+inline constexpr int LISTerrNotAFileClass = 8189;           // the name is not a file class's
+
 // Codes of the root object's system function that switch the sequence log.
 inline constexpr int SEQLOGcodeOn = 3000;  // on, at most 500 records
 inline constexpr int SEQLOGcodeOff = 3001;

@@ -16,13 +16,17 @@
 #include "exec/instcalls.h"
 #include "exec/methodcopy.h"
 #include "exec/instcommands.h"
+#include "exec/listcommands.h"
 #include "exec/methodcall.h"
 #include "exec/recompile.h"
+#include "exec/runtimevalues.h"
+#include "exec/seqlog.h"
 #include "exec/services.h"
 #include "exec/tasks.h"
 #include "library/services.h"
 #include "notation/services.h"
 #include "platform/services.h"
+#include "rows/services.h"
 
 namespace {
 
@@ -54,6 +58,11 @@ void provideToKernel()
     core.root.runningContextRecord = EXECrunningContextRecord;
     core.root.sendTaskEvent308 = EXECsendTaskEvent308;
     core.root.closeTasks = EXECcloseTasks;
+    core.runtime.runningLibraryName = RTVALrunningLibraryName;
+    core.runtime.runningMethodPlace = RTVALrunningMethodPlace;
+    core.runtime.sequenceLog = SEQLOGcontrol;
+    core.runtime.mainFileName = RTVALmainFileName;
+    core.runtime.mainFileCount = RTVALmainFileCount;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();
@@ -88,8 +97,14 @@ void provideToCalculations()
     calc.references.transactionOf = EXECtransactionOf;
     CALCsetServices(std::move(calc));
 
+    ROWservices rows = ROWserviceTable();
+    rows.sources.isLasting = LISTCMDisLastingSource;
+    ROWsetServices(std::move(rows));
+
     DMservices data = DMserviceTable();
-    data.rootGet = EXECrootFunction;
+    data.rootGet = RTVALreadHashVar;
+    data.rootSet = RTVALwriteHashVar;
+    data.systemValue = RTVALsystemValue;
     DMsetServices(std::move(data));
 }
 

@@ -51,6 +51,17 @@ std::vector<void*> LIBopenLibraryList()
     return out;
 }
 
+std::vector<std::string> LIBshownLibraryNames()
+{
+    std::vector<std::string> out;
+    libfile* library = nullptr;
+    while (APPlibNext(library, false, nullptr))
+        if (!library->privateLibrary)
+            out.emplace_back(reinterpret_cast<const char*>(library->internalName.chars()),
+                             size_t(library->internalName.length()));
+    return out;
+}
+
 bool LIBdateFormatTextOf(tqappfile& library, int n, strxxx& out)
 {
     if (n < 1 || n > LIBdateFormatCount(library))

@@ -23,6 +23,8 @@ bool LIBcanCloseInstances(libfile& library, void* task, bool force);
 void LIBcloseInstances(libfile& library);
 // The open libraries in the chain's order.
 std::vector<void*> LIBopenLibraryList();
+// The internal names of the open libraries that are not private (hidden), in order.
+std::vector<std::string> LIBshownLibraryNames();
 
 class appinst;
 class crb;

@@ -26,6 +26,7 @@ void LIBprovideServices()
 {
     SVCservices core = SVCserviceTable();
     core.library.openLibraries = LIBopenLibraryList;
+    core.runtime.shownLibraryNames = LIBshownLibraryNames;
     core.data.otherOpenDataFile = LIBotherOpenDataFile;
     SVCsetServices(std::move(core));
 

@@ -141,7 +141,7 @@ struct LSTrefServices {
     std::function<bool(const FVALREF& a, const FVALREF& b)> equals;
     // The reference names nothing.
     std::function<bool(const FVALREF& ref)> isNull;
-    // Unplaced.
+    // From exec/
     // The variable table can keep the reference as a lasting source.
     std::function<bool(const FVALREF& ref)> isLasting;
     // From calc/
