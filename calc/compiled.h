@@ -161,5 +161,7 @@ bool runScalarSteps(const cprogram& program, calcstack& stack, const RECREF& ctx
 // As runScalarSteps, with each variable read through read (scalarform.h) rather than the data
 // manager.
 bool runScalarStepsFrom(const cprogram& program, CALCplainRead read, void* source, fldval& result);
+// The scalar steps with the k-th variable they read (in step order) given as operands[k].
+bool runScalarStepsOn(const cprogram& program, const scalar* const* operands, scalar& result);
 
 }  // namespace calcform
