@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "calc/compiled.h"
-#include "calc/tokens.h"
 
 struct CALCscalarForm {
     std::unique_ptr<calcform::cprogram> program;
@@ -65,33 +64,4 @@ bool CALCrunScalarFormOn(const CALCscalarForm& form, const calcform::scalar* con
                          calcform::scalar& result)
 {
     return calcform::runScalarStepsOn(*form.program, operands, result);
-}
-
-bool CALCscalarFormSum(const CALCscalarForm& form, CALCscalarSum& out)
-{
-    const std::vector<calcform::sstep>& steps = form.program->scalarSteps;
-    auto operand = [](const calcform::sstep& s, CALCscalarSum::operand& o) {
-        if (s.from == calcform::sfrom::peek) {
-            o.literal = false;
-            o.kind = s.kind;
-            o.number = s.number;
-            return true;
-        }
-        if (s.from != calcform::sfrom::literal || s.literal.kind != calcform::scalar::integer)
-            return false;
-        o.literal = true;
-        o.value = s.literal.i;
-        return true;
-    };
-    out = {};
-    if (steps.size() < 2 || steps.size() > 3 || steps[0].op != calcform::sop::load || steps[0].slot != 0 ||
-        !operand(steps[0], out.a) || steps.back().op != calcform::sop::end || steps.back().slot != 0)
-        return false;
-    if (steps.size() == 2)
-        return true;
-    const calcform::sstep& s = steps[1];
-    if (s.op != calcform::sop::addsub || s.slot != 0 || (s.code != TOKadd && s.code != TOKsub) || !operand(s, out.b))
-        return false;
-    out.code = s.code;
-    return true;
 }

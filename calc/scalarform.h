@@ -40,18 +40,3 @@ void CALCscalarFormRead(const CALCscalarForm& form, int k, int32_t& kind, int16_
 // as CALCrunScalarForm, on a division by zero.
 bool CALCrunScalarFormOn(const CALCscalarForm& form, const calcform::scalar* const* operands,
                          calcform::scalar& result);
-
-// A form that is one operand, or two joined by + or -, each a variable or an integer literal:
-// what a caller may run on integers itself (the form gives the same for them, and is to be run
-// for anything else).
-struct CALCscalarSum {
-    struct operand {
-        bool literal = false;
-        int32_t value = 0;  // a literal's
-        int32_t kind = 0;   // a variable's
-        int16_t number = 0;
-    };
-    uint8_t code = 0;  // 0: one operand, else the operator's token (TOKadd or TOKsub)
-    operand a, b;
-};
-bool CALCscalarFormSum(const CALCscalarForm& form, CALCscalarSum& out);
