@@ -181,6 +181,8 @@ struct EXECloopPlan {
     std::vector<int> currentLines;            // the lines that set a list's current line
     std::vector<bodyLine> lines;
     uint32_t bursts = 0, leftEarly = 0;
+    uint8_t refusals = 0;  // bursts that could not start, in a row
+    uint32_t pause = 0;    // tries to let pass before the next
     EXECloopPlan() = default;
     EXECloopPlan(const EXECloopPlan&) = delete;
     EXECloopPlan& operator=(const EXECloopPlan&) = delete;
@@ -774,9 +776,22 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
         return EXECnoCompiledLoop;
     // A break seen is answered by the loop line itself, at once.
     EXECloopPlan* plan = SYSbreakSeen() ? nullptr : planOf(entry, first);
-    dmtrans* t = plan ? DMcurrentTrans() : nullptr;
-    if (!t || t->iterHead)
+    if (!plan)
         return EXECnoCompiledLoop;
+    // A loop whose burst could not start is tried again after a pause that doubles with each
+    // refusal in a row, so that a loop it never fits costs next to nothing.
+    if (plan->pause > 0) {
+        --plan->pause;
+        return EXECnoCompiledLoop;
+    }
+    auto refused = [&] {
+        plan->refusals = uint8_t(plan->refusals < 10 ? plan->refusals + 1 : 10);
+        plan->pause = 1u << plan->refusals;
+        return EXECnoCompiledLoop;
+    };
+    dmtrans* t = DMcurrentTrans();
+    if (!t || t->iterHead)
+        return refused();
 
     // The variables where they are held, each once: the loop's first.
     burst b;
@@ -784,14 +799,14 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
     counter.context = &level.variable->context;
     counter.buffer = EXECplainColumn(t, *level.variable, counter.column);
     if (!counter.buffer || !counter.load())
-        return EXECnoCompiledLoop;
+        return refused();
     b.count = 1;
     EXECinPlace variables(call.contextRecord, t);
     for (size_t n = 0; n < plan->names.size(); ++n) {
         int column = 0;
         crb* buffer = variables.column(plan->names[n].kind, plan->names[n].number, column);
         if (!buffer)
-            return EXECnoCompiledLoop;
+            return refused();
         int s = 0;
         while (s < b.count && (b.slots[s].buffer != buffer || b.slots[s].column != column))
             ++s;
@@ -801,16 +816,16 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
             made.column = column;
             made.context = &call.contextRecord;
             if (!made.load())
-                return EXECnoCompiledLoop;
+                return refused();
         }
         b.slotOf[n] = s;
     }
     for (size_t k = 0; k < plan->cells.size(); ++k)
         if (!findCell(plan->cells[k], call.contextRecord, b.cells[k]))
-            return EXECnoCompiledLoop;
+            return refused();
     for (size_t k = 0; k < plan->currentLines.size(); ++k)
         if (!(b.lists[k] = findCurrentLineList(entry, plan->currentLines[k], call.contextRecord)))
-            return EXECnoCompiledLoop;
+            return refused();
     const int lineCount = int(plan->lines.size());
     for (int k = 0; k < lineCount; ++k) {
         bodyLine& p = plan->lines[size_t(k)];
@@ -823,10 +838,10 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
             heldCall& c = b.calls[b.callCount++];
             if (context.callDepth >= EXECmaxCallDepth ||
                 !findCallee(call, entry.lines[size_t(p.line)], *p.callee, c))
-                return EXECnoCompiledLoop;
+                return refused();
             for (int n = 0; n < c.count; ++n)
                 if (!b.sumOf(p.callee->arguments[size_t(n)], c.arguments[n]))
-                    return EXECnoCompiledLoop;
+                    return refused();
             h.call = &c;
             h.op = heldOp::call;
             continue;
@@ -835,7 +850,7 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
         h.op = p.what == bodyLine::currentLine ? heldOp::currentLine : heldOp::assign;
         if (p.isSum) {
             if (!b.sumOf(p.sum, h.sum))
-                return EXECnoCompiledLoop;
+                return refused();
             if (p.what == bodyLine::assign && p.sum.code && !h.sum.a.cell && !h.sum.b.cell)
                 h.op = heldOp::plainSum;
             continue;
@@ -844,6 +859,7 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
         for (size_t r = 0; r < p.reads.size() && r < size_t(maxSlots); ++r)
             h.operands[r] = &b.slots[b.slotOf[p.reads[r]]].value;
     }
+    plan->refusals = 0;
     ++plan->bursts;
     ++counts.bursts;
     if (context.methodContext)

@@ -99,6 +99,14 @@ local lSum number
     Calculate lSum as lSum + cList.cValue
   End For
   Quit method join(lSum, ' ', cList.$currentline)
+method cellwrite
+local lI integer
+  For lI from 1 to 10 step 1
+    Calculate cList.$currentline as lI
+    Calculate cList.cValue as lI + 100
+  End For
+  Calculate cList.$currentline as 4
+  Quit method cList.cValue
 method namesum
 local lI integer
 local lSum number
@@ -267,6 +275,10 @@ TEST_F(CompiledLoops, ListCellsAndCurrentLines)
     // A cell of characters is no number: every such line is read the usual way.
     c = both("namesum", value);
     EXPECT_GT(c.linesLeft, 0);
+    // A cell as the target: the notation assigns it, the loop never runs compiled.
+    c = both("cellwrite", value);
+    EXPECT_EQ(value, "104");
+    EXPECT_EQ(c.bursts, 0);
     // The list defined and filled again: the cells read are the new list's.
     ASSERT_EQ(run("fill", {20}), "20");
     c = both("listsum", value, {1, 20});
