@@ -293,22 +293,6 @@ inline void scalarNegate(scalar& v)
         v.setInteger(-v.i);
 }
 
-// A plain integer or number as a scalar; false for anything else.
-inline bool scalarOf(const fldval* stored, scalar& v)
-{
-    int32_t i;
-    double d;
-    int subtype;
-    if (!stored)
-        return false;
-    if (stored->plainInteger(i))
-        v.setInteger(i);
-    else if (stored->plainNumber(d, subtype))
-        v.setNumber(d, subtype);
-    else
-        return false;
-    return true;
-}
 
 // A variable that only operators read, peeked through the probe (its context set): a scalar when
 // the data manager holds it as a plain integer or number. Otherwise false, with what the peek gave

@@ -14,6 +14,7 @@
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
 #include "exec/commands.h"
+#include "exec/callvars.h"
 #include "exec/context.h"
 #include "exec/errnums.h"
 #include "exec/flow.h"
@@ -45,8 +46,6 @@ constexpr int roundsPerBurst = 4096;
 // Tries at a line whose calculation has no scalar form yet (the token cache makes it on its
 // second sighting) before the loop is taken to have no compiled form.
 constexpr int triesBeforeGivingUp = 3;
-// The parameter number of a method's count of parameters (callvars.cpp).
-constexpr int countParameter = 255;
 
 // A variable as the loop's lines name it.
 struct variableName {
@@ -413,22 +412,6 @@ bool takes(int32_t type, uint8_t subtype, scalar& v)
     return true;
 }
 
-bool scalarOfValue(const fldval* held, scalar& v)
-{
-    int32_t whole;
-    double x;
-    int places;
-    if (!held)
-        return false;
-    if (held->plainInteger(whole))
-        v.setInteger(whole);
-    else if (held->plainNumber(x, places))
-        v.setNumber(x, places);
-    else
-        return false;
-    return true;
-}
-
 // + and - on two values, as the calculation's operators give them.
 [[gnu::always_inline]] inline void addsub(uint8_t code, const scalar& l, const scalar& r, scalar& out)
 {
@@ -460,7 +443,7 @@ struct slot {
         if (!held)
             held = buffer->getFieldVal(column, false, const_cast<RECREF*>(context));
         const crbcol* d = buffer->column(column);
-        if (!d || !scalarOfValue(held, value))
+        if (!d || !calcform::scalarOf(held, value))
             return false;
         type = d->type;
         subtype = d->subtype;
@@ -700,7 +683,7 @@ bool findCallee(methodcall& call, const MCACHEline& line, callPlan& plan, heldCa
             if (t.kind != tokenOperand::variable || t.refKind != REFkindLocal)
                 return false;
             for (const methodcacheentry::parameterColumn& p : callee->parameterColumns)
-                if (p.column == t.number && p.number >= 1 && p.number != countParameter &&
+                if (p.column == t.number && p.number >= 1 && p.number != EXECcountParameter &&
                     size_t(p.number) <= plan.arguments.size()) {
                     o.kind = operand::parameter;
                     o.index = p.number;
