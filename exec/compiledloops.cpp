@@ -541,7 +541,7 @@ struct heldCall {
 
 // The line of a burst, with what it reads and writes found: how it runs (op), the plain sum
 // of two variables or literals into a variable taking the short road of integers first.
-enum class heldOp : uint8_t { plainSum, assign, currentLine, call };
+enum class heldOp : uint8_t { plainSum, cellSum, assign, currentLine, call };
 
 struct heldLine {
     heldOp op = heldOp::assign;
@@ -834,8 +834,8 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
         if (p.isSum) {
             if (!b.sumOf(p.sum, h.sum))
                 return refused();
-            if (p.what == bodyLine::assign && p.sum.code && !h.sum.a.cell && !h.sum.b.cell)
-                h.op = heldOp::plainSum;
+            if (p.what == bodyLine::assign && p.sum.code && !h.sum.a.cell)
+                h.op = h.sum.b.cell ? heldOp::cellSum : heldOp::plainSum;
             continue;
         }
         h.form = p.form;
@@ -878,6 +878,17 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
                     }
                 }
                 if (!h.sum.run(v) || !target.take(v))
+                    goto leave;
+                ++lines;
+                continue;
+            }
+            case heldOp::cellSum: {
+                // A variable and a cell of the current line: the common sum of a loop over rows.
+                scalar cell{};
+                if (!h.sum.b.cell->read(cell))
+                    goto leave;
+                addsub(h.sum.code, *h.sum.a.value, cell, v);
+                if (!h.target->take(v))
                     goto leave;
                 ++lines;
                 continue;
