@@ -172,15 +172,7 @@ struct CALCexternal {
     // CALCgetExternalArg (builtins.h). 0 or its error. Empty: a routine has no name, and the call
     // gives an empty character value.
     std::function<int(const RECREF& ctx, const strxxx& name)> callRoutine;
-    // The picture conversion components (functions 164 to 167 and 171). Empty, or false: there is
-    // no converter (164 gives a NULL character value, 165 an empty picture, 166 an empty text,
-    // 167 NULL, 171 0).
-    std::function<bool(const strxxx& from, const uint8_t* data, int32_t length, const strxxx& to, handle& out)>
-        convertPicture;
-    std::function<bool(const strxxx& format, const uint8_t* data, int32_t length, handle& out)> pictureFromData;
-    std::function<bool(const uint8_t* data, int32_t length, strxxx& format)> pictureFormat;
-    // A new list of the formats the components offer (owned by the caller); null when none.
-    std::function<qlist*()> pictureFormats;
+    // The size of a picture (function 171). Empty, or false: 171 gives 0.
     std::function<bool(const uint8_t* data, int32_t length, int32_t& width, int32_t& height)> pictureSize;
     // String 31020 of a component library file, read without running the library. Empty, or
     // false: the version is an empty text.

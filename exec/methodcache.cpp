@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/services.h"
+#include "exec/compiledloops.h"
 #include "exec/errnums.h"
 #include "exec/linereader.h"
 #include "exec/methodcachetable.h"
@@ -249,6 +250,7 @@ methodcacheentry::~methodcacheentry()
 {
     VARTdestroyDetached(spare);
     RECDEFdelete(variables);
+    EXECfreeLoopPlans(loopPlans);
 }
 
 int methodcacheentry::lineIndexOfOffset(int32_t offset) const

@@ -25,6 +25,7 @@
 class strxxx;
 class recdef;
 struct vargroup;
+struct EXECloopPlans;
 
 struct MCACHEline {
     uint16_t command = 0;
@@ -64,6 +65,8 @@ public:
     };
     std::vector<parameterColumn> parameterColumns;
     bool parameterColumnsRead = false;
+    // The compiled forms of the method's counted loops (compiledloops.h), made as they run.
+    EXECloopPlans* loopPlans = nullptr;
 
     // The line that starts at a byte offset: 1 for an offset of 1 or less; one past the last line
     // for an offset beyond the block or inside a line.
