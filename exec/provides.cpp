@@ -10,6 +10,7 @@
 #include "datafile/services.h"
 #include "exec/answers.h"
 #include "exec/callvars.h"
+#include "exec/commands.h"
 #include "exec/compiler.h"
 #include "exec/context.h"
 #include "exec/datacommands.h"
@@ -31,7 +32,6 @@ void provideToKernel()
     SVCservices core = SVCserviceTable();
     core.commands.methods = DATAENTRYcommand;
     core.commands.activateTask = EXECactivateLibraryTask;
-    core.commands.windows = EXECwindowCommand;
     core.commands.notifyTasks = EXECsendTaskNotice;
     core.exec.forgetRecord = DATAforgetRecord;
     core.exec.recordsOf = EXECcontextRecords;
@@ -55,6 +55,7 @@ void provideToKernel()
     core.root.runningContextRecord = EXECrunningContextRecord;
     core.root.sendTaskEvent308 = EXECsendTaskEvent308;
     core.root.closeTasks = EXECcloseTasks;
+    core.files.yieldContext = CTXyield;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();
@@ -62,7 +63,9 @@ void provideToKernel()
     platform.exec.mainContextContains = EXECmainContextContains;
     platform.exec.notifyTasks = EXECpostTaskNotice;
     platform.startup.taskStartup = EXECtaskStartup;
-    platform.startup.openFile = EXECopenCommandLineLibrary;
+    platform.startup.startupOpens = EXECrunStartupOpens;
+    platform.core.flushContexts = EXECdiscardAllContexts;
+    platform.core.freeCommandTable = CMDfreeTable;
     PLATsetServices(std::move(platform));
 }
 
@@ -156,6 +159,7 @@ void provideToItself()
     exec.library.classKind = EXECclassKindOf;
     exec.library.activateTask = EXECactivateTaskForCall;
     exec.library.taskShares = EXECtaskShares;
+    exec.library.taskLibrary = EXECtaskLibrary;
     exec.library.methodByName = EXECmethodByName;
     exec.library.parentInstance = EXECparentInstance;
     exec.library.relatedInstance = EXECrelatedInstance;
