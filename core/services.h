@@ -279,7 +279,6 @@ struct SVCevents {
     std::function<fldval*(const strxxx& text)> textValue{};
     std::function<fldval*(const fldval& value)> copyValue{};
     std::function<void(fldval* value)> freeValue{};
-    // From values/
     std::function<void(fldval& from, fldval& out, int32_t type, int subtype)> readValue{};
     // Later from calc/ (assigning as a reference binds the parameter to a value reference). Empty: a
     // parameter is not assigned, and none is bound.
