@@ -628,7 +628,8 @@ int WINSTappCommand(qcmdevent& command)
         WINSTcloseDeferred(false);
         return 0;
     }
-    return EXECwindowCommand(command);
+    // The others (the splash window of command 11 among them) have no window here yet.
+    return 0;
 }
 
 void* WINSTopenThroughNotation(const CLASSREF& cls, const strxxx& name, int positionConstant, notationitem*,
