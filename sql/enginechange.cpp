@@ -403,6 +403,7 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
         SQLENGflushCurrent(*c);
         return SQLENGerrCurrentTable;
     }
+    c->recordPrepared = false;  // one positioned update per fetched row
     std::vector<uint32_t> sets = tree.chain(tree.link(u, curSet));
     SQLENGstatement statement;
     dmtrans* tr = DMcurrentTrans();
@@ -416,6 +417,7 @@ int SQLENGupdateCurrent(SQLtreeReader& tree, DAMcbExecute& record)
         if (!text || SQLENGapplyAlias(*c, n) || SQLENGfindColumn(*c, n, column) != 0 ||
             column.getKind() != c->tables[0].getKind()) {
             e = SQLENGerrCurrentColumn;
+            SQLENGflushCurrent(*c);
             break;
         }
         setItem item;

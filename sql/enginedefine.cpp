@@ -362,12 +362,17 @@ int dropTable(catalog& cat, SQLtreeReader& r, uint32_t d)
         return SQLENGerrNoTable;
     if (DMdbSlotFlag(cat.file, slot))
         return SQLENGerrTable;
-    int32_t blocking = 0, other = 0;
-    if (int e = DMdbCheckSlotsDeletable(cat.file, &slot, 1, blocking, other))
-        return e == 1237 ? SQLENGerrDropRecords : e;
-    if (int e = DMdbDeleteSlots(cat.file, &slot, 1))
-        return e == 1237 ? SQLENGerrDropRecords : e;
+    // The class's record buffers go with its name, so that nothing holds it while it is deleted.
     cat.forget(slot);
+    DMdropFileBuffers(cat.file->file, slot);
+    int32_t blocking = 0, other = 0;
+    int e = DMdbCheckSlotsDeletable(cat.file, &slot, 1, blocking, other);
+    if (!e)
+        e = DMdbDeleteSlots(cat.file, &slot, 1);
+    if (e) {
+        cat.learn(slot);
+        return e == 1237 ? SQLENGerrDropRecords : e;
+    }
     return 0;
 }
 

@@ -115,7 +115,7 @@ protected:
         return record.code;
     }
     // Runs one statement; a SELECT's cursor stays open in the result.
-    engineRun run(const std::string& sql, DAMrowSet* parameters = nullptr)
+    engineRun run(const std::string& sql, DAMrowSet* parameters = nullptr, void* cursor = nullptr)
     {
         SQLPresult parsed;
         EXPECT_TRUE(SQLPparse(sql, parsed)) << sql << ": " << parsed.error;
@@ -124,7 +124,7 @@ protected:
             r.error = -1;
             return r;
         }
-        DAMcbExecute record{parsed.tree.data(), 0, nullptr, parameters};
+        DAMcbExecute record{parsed.tree.data(), 0, cursor, parameters};
         if (DAMcallback(eDAMcbExecute, &record) != 0)
             r.error = lastError();
         r.rows = record.rows;
@@ -162,6 +162,25 @@ protected:
             return buf;
         }
         return valueText(v);
+    }
+    // The name and type text of a result column.
+    static std::pair<std::string, int> describe(void* cursor, int column, uint32_t* length = nullptr)
+    {
+        DAMdescribeRecord d{};
+        DAMcbDescribeColumn record{cursor, int16_t(column), &d};
+        EXPECT_EQ(DAMcallback(eDAMcbDescribe, &record), 0);
+        if (length)
+            *length = d.length;
+        return {d.name ? d.name : "", d.typeText};
+    }
+    static std::vector<std::string> columnNames(void* cursor)
+    {
+        DAMcbColumnCount count{cursor, 0};
+        EXPECT_EQ(DAMcallback(eDAMcbColumnCount, &count), 0);
+        std::vector<std::string> names;
+        for (int i = 1; i <= count.count; ++i)
+            names.push_back(describe(cursor, i).first);
+        return names;
     }
     // Every row of a cursor, fetched as the module fetches them; the cursor is freed.
     std::vector<std::string> fetchAll(void* cursor)
