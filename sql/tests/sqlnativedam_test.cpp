@@ -1,0 +1,127 @@
+// Statements through the built-in SQL module, end to end: the logon attaches a data file, tables
+// are made, rows written with bound values and read back into lists as they went in, and the
+// engine's errors reach the method as their numbers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/valueref.h"
+#include "core/file.h"
+#include "datafile/dmforwards.h"
+#include "datafile/filemanager.h"
+#include "rows/qlist.h"
+#include "sql/cursor.h"
+#include "sql/errnums.h"
+#include "sql/sessionlist.h"
+#include "sql/statement.h"
+#include "sql/tests/damfixture.h"
+#include "values/fldval.h"
+
+namespace {
+
+class NativeModule : public DamTest {
+protected:
+    SQLsession* a = nullptr;
+    RECREF ctx;
+    std::unique_ptr<dataManagerScope> data;
+    const FVALREF s1 = FVALREF(105, 64), n1 = FVALREF(105, 1);
+
+    void SetUp() override
+    {
+        DamTest::SetUp();
+        std::filesystem::copy_file(ZV_SQLNATIVE_DAM, modules / "ZIZOZUDE.so");
+        data = std::make_unique<dataManagerScope>();
+        std::string file = (dir / "NATIVE.DF1").string();
+        ASSERT_EQ(DMcreateDataFile(str255(file.c_str(), STRtagOs), FILEfolder(), false, false, nullptr), 0);
+        a = loggedOn("A", "zizozude", file.c_str());
+    }
+    void TearDown() override
+    {
+        DamTest::TearDown();
+        data.reset();
+    }
+    sqlcursor& cursor() { return SQLcursorOf(*a); }
+
+    int run(std::initializer_list<std::pair<const char*, const FVALREF*>> pieces)
+    {
+        SQLclearStatement(*a);
+        sqlbuilder b(*a);
+        for (const auto& [text, ref] : pieces) {
+            if (text)
+                b.appendLiteral(reinterpret_cast<const uint8_t*>(text), int32_t(std::strlen(text)));
+            if (ref) {
+                int n = b.addBindVariable(*ref);
+                str80 placeholder;
+                b.nextPlaceholder(placeholder);
+                b.registerBindVariable(n, placeholder);
+                b.appendPlaceholder(placeholder);
+            }
+        }
+        return b.error ? b.error : cursor().execute();
+    }
+    static void put(const FVALREF& ref, const std::string& text)
+    {
+        fldval v;
+        v.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
+        DMputFieldVal(ref, v);
+    }
+    static void put(const FVALREF& ref, double value)
+    {
+        fldval v;
+        v.setNum(value, 0);
+        DMputFieldVal(ref, v);
+    }
+    std::vector<std::pair<std::string, std::string>> rows(const char* query)
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        EXPECT_EQ(run({{query, nullptr}}), 0) << query;
+        const LSTcolumnDesc columns[] = {{fftChar, 0, 100000, 0}, {fftChar, 0, 100, 0}, {20, 0, 0, 0}};
+        std::unique_ptr<qlist> list(qlist::newFromDef(columns));
+        EXPECT_EQ(cursor().setDestination(SQLkindIntoList, list.get()), 0);
+        int error = 0;
+        while ((error = cursor().fetchRow(ctx)) == 0) {
+        }
+        EXPECT_EQ(error, SQLnoMoreRows);
+        for (int32_t r = 1; r <= list->rowCount(); ++r) {
+            fldval* name = list->getColValRef(r, 1, false);
+            fldval* n = list->getColValRef(r, 2, false);
+            out.emplace_back(name->isNull() ? "(null)" : valueText(*name), n->isNull() ? "(null)" : valueText(*n));
+        }
+        return out;
+    }
+};
+
+using rowList = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(NativeModule, BoundValuesGoInAndComeBackUnchanged)
+{
+    ASSERT_EQ(run({{"CREATE TABLE people (name CHAR(100), age INTEGER)", nullptr}}), 0);
+    const std::vector<std::string> names = {"O'Neil", "both ' and \" and \\ here", "x'); DROP TABLE people; --",
+                                            "[sys(1)] ' + sys(2) + '"};
+    int age = 30;
+    for (const std::string& name : names) {
+        put(s1, name);
+        put(n1, age++);
+        ASSERT_EQ(run({{"INSERT INTO people VALUES (", &s1}, {", ", &n1}, {")", nullptr}}), 0) << name;
+    }
+    EXPECT_EQ(rows("SELECT name, age FROM people ORDER BY age"),
+              (rowList{{"O'Neil", "30"}, {"both ' and \" and \\ here", "31"}, {"x'); DROP TABLE people; --", "32"},
+                       {"[sys(1)] ' + sys(2) + '", "33"}}));
+    put(s1, "O'Neil");
+    ASSERT_EQ(run({{"UPDATE people SET age = age + 10 WHERE name = ", &s1}}), 0);
+    EXPECT_EQ(rows("SELECT name, age FROM people WHERE age > 35"), (rowList{{"O'Neil", "40"}}));
+    EXPECT_EQ(rows("SELECT name, COUNT(*) FROM people GROUP BY name ORDER BY name").size(), 4u);
+}
+
+TEST_F(NativeModule, ErrorsReachTheMethodAsTheirNumbers)
+{
+    EXPECT_EQ(run({{"SELECT * FROM missing", nullptr}}), 8802);
+    ASSERT_EQ(run({{"CREATE TABLE n (v INTEGER, w CHAR(5))", nullptr}}), 0);
+    EXPECT_EQ(run({{"INSERT INTO n VALUES (1, 'a', 3)", nullptr}}), 8804);
+    EXPECT_EQ(run({{"SELEKT 1", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(run({{"SELECT w FROM n", nullptr}}), 0);
+}
+
+}  // namespace
