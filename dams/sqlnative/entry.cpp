@@ -6,8 +6,8 @@
 // addresses of the engine's values (transfer type 11), which stay valid until the next fetch.
 //
 // Every statement is its own transaction on the host's side, so commit and rollback have nothing
-// left to do. A failing callback's error becomes the answer's status (-number) and its text the
-// text of message 9. Nothing is thrown out of sqlmain.
+// left to do. A statement the host refuses fails (-1), its error's text and number the text and
+// number of message 9 (as a server's error would be). Nothing is thrown out of sqlmain.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -45,14 +45,16 @@ int32_t fail(session* s, const std::string& text, int32_t status = DAMstatusRefu
     return status;
 }
 
-// The host's last error after a failing callback: its status for the answer, its text kept.
+// The host's last error after a failing callback: the statement failed, with the host's error
+// number and text kept for message 9.
 int32_t hostFailure(session* s, DAMcallbackProc cb)
 {
     DAMcbErrorText e{};
     cb(eDAMcbErrorText, &e);
-    int code = e.code;
-    int32_t status = code >= 1000 && code <= 9000 ? -code : DAMstatusRefused;
-    return fail(s, e.text ? e.text : "", status);
+    fail(s, e.text ? e.text : "");
+    if (s)
+        s->nativeError = e.code;
+    return DAMstatusRefused;
 }
 
 void freeCursor(session& s, DAMcallbackProc cb)

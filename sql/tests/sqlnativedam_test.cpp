@@ -16,6 +16,7 @@
 #include "sql/errnums.h"
 #include "sql/sessionlist.h"
 #include "sql/statement.h"
+#include "sql/textfunctions.h"
 #include "sql/tests/damfixture.h"
 #include "values/fldval.h"
 
@@ -115,11 +116,21 @@ TEST_F(NativeModule, BoundValuesGoInAndComeBackUnchanged)
     EXPECT_EQ(rows("SELECT name, COUNT(*) FROM people GROUP BY name ORDER BY name").size(), 4u);
 }
 
-TEST_F(NativeModule, ErrorsReachTheMethodAsTheirNumbers)
+// A statement the engine refuses fails as a server's statement does: the session keeps the
+// engine's number and text.
+TEST_F(NativeModule, ErrorsAreTheStatementsWithTheEnginesNumber)
 {
-    EXPECT_EQ(run({{"SELECT * FROM missing", nullptr}}), 8802);
+    auto native = [this] {
+        fldvalbuf v;
+        SQLglobals().current = a;
+        SQLsysInfo(131, v);
+        return v.getLong();
+    };
+    EXPECT_EQ(run({{"SELECT * FROM missing", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(native(), 8802);
     ASSERT_EQ(run({{"CREATE TABLE n (v INTEGER, w CHAR(5))", nullptr}}), 0);
-    EXPECT_EQ(run({{"INSERT INTO n VALUES (1, 'a', 3)", nullptr}}), 8804);
+    EXPECT_EQ(run({{"INSERT INTO n VALUES (1, 'a', 3)", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(native(), 8804);
     EXPECT_EQ(run({{"SELEKT 1", nullptr}}), SQLerrRefused);
     EXPECT_EQ(run({{"SELECT w FROM n", nullptr}}), 0);
 }
