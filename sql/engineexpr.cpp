@@ -88,6 +88,16 @@ void setText(fldvalbuf& v, const std::string& s)
     v.makeOwnCopy();
 }
 
+// How deep a translation may go into a tree before it is refused (the module's parser nests less).
+constexpr int maxDepth = 3000;
+
+struct depthGuard {
+    int& depth;
+    explicit depthGuard(int& d) : depth(++d) {}
+    ~depthGuard() { --depth; }
+    bool tooDeep() const { return depth > maxDepth; }
+};
+
 int renderSum(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out);
 int renderPrimary(SQLENGcursor& c, uint32_t primary, SQLENGrendered& out);
 
@@ -115,6 +125,9 @@ int renderFactor(SQLENGcursor& c, uint32_t factor, SQLENGrendered& out)
 
 int renderTerm(SQLENGcursor& c, uint32_t term, SQLENGrendered& out)
 {
+    depthGuard guard(c.depth);
+    if (guard.tooDeep())
+        return SQLENGerrBadValue;
     SQLtreeReader& r = *c.tree;
     uint32_t left = r.link(term, termLeft);
     SQLENGrendered l;
@@ -141,6 +154,9 @@ int renderTerm(SQLENGcursor& c, uint32_t term, SQLENGrendered& out)
 
 int renderSum(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out)
 {
+    depthGuard guard(c.depth);
+    if (guard.tooDeep())
+        return SQLENGerrBadValue;
     SQLtreeReader& r = *c.tree;
     uint32_t term = r.link(expr, exprTerm);
     if (!term) {
@@ -427,6 +443,9 @@ std::string titlePrimary(SQLENGcursor& c, uint32_t primary)
 std::string titleTerm(SQLENGcursor& c, uint32_t term)
 {
     SQLtreeReader& r = *c.tree;
+    depthGuard guard(c.depth);
+    if (guard.tooDeep())
+        return "";
     std::string t;
     if (uint32_t left = r.link(term, termLeft))
         t = titleTerm(c, left) + (r.u8(term, termOp) == 1 ? "*" : "/");
@@ -438,7 +457,8 @@ std::string titleTerm(SQLENGcursor& c, uint32_t term)
 std::string titleOf(SQLENGcursor& c, uint32_t expr)
 {
     SQLtreeReader& r = *c.tree;
-    if (!expr)
+    depthGuard guard(c.depth);
+    if (!expr || guard.tooDeep())
         return "";
     uint32_t term = r.link(expr, exprTerm);
     if (!term)
@@ -647,6 +667,9 @@ int predicate(SQLENGcursor& c, uint32_t p)
 
 int primaryCondition(SQLENGcursor& c, uint32_t cp)
 {
+    depthGuard guard(c.depth);
+    if (guard.tooDeep())
+        return SQLENGerrBadPredicate;
     SQLtreeReader& r = *c.tree;
     if (r.u8(cp, cpKind)) {
         uint32_t p = r.link(cp, cpPredicate);

@@ -176,6 +176,7 @@ struct SQLENGcursor {
     bool countingBinds = false;
     std::vector<std::pair<int, std::shared_ptr<fldvalbuf>>> boundValues;  // bind number, value
     std::vector<int> searchCodes;  // recorded when asked
+    int depth = 0;                 // of the translation in the tree
 
     // computed columns
     int32_t computedKind = 0;

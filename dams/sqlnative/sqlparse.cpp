@@ -352,9 +352,12 @@ private:
     // ---- expressions ----
     uint32_t expression()
     {
+        nested guard(*this);
         uint32_t left = 0;
         uint8_t op = 0;
-        for (;;) {
+        for (int n = 0;; ++n) {
+            if (n > maxOperands)
+                fail("an expression has too many operands");
             uint32_t e = w_.record(exprSize);
             if (word("NULL")) {
                 if (left)
@@ -380,7 +383,9 @@ private:
     {
         uint32_t left = 0;
         uint8_t op = 0;
-        for (;;) {
+        for (int n = 0;; ++n) {
+            if (n > maxOperands)
+                fail("an expression has too many operands");
             uint32_t t = w_.record(termSize);
             w_.u32(t, termFactor, factor());
             if (left) {
@@ -452,9 +457,10 @@ private:
             w_.u32(p, primCall, c);
             if (int agg = aggregateKind(fn)) {
                 w_.u8(c, callAggregate, uint8_t(agg));
-                if (symbol("*")) {
+                if (isSymbol("*")) {
                     if (agg != SQLaggCount)
                         fail("only COUNT takes *");
+                    ++pos_;
                     w_.u8(c, callQuantifier, SQLquantStar);
                     needSymbol(")");
                     return p;
@@ -510,8 +516,12 @@ private:
     // ---- conditions ----
     uint32_t condition()
     {
+        nested guard(*this);
         uint32_t chain = 0;
+        int n = 0;
         do {
+            if (++n > maxOperands)
+                fail("a condition has too many parts");
             uint32_t o = w_.record(orSize);
             w_.u32(o, orAnd, conjunction());
             if (chain)
@@ -524,7 +534,10 @@ private:
     uint32_t conjunction()
     {
         uint32_t chain = 0;
+        int n = 0;
         do {
+            if (++n > maxOperands)
+                fail("a condition has too many parts");
             uint32_t a = w_.record(andSize);
             w_.u32(a, andNot, negation());
             if (chain)
@@ -868,10 +881,25 @@ private:
         return h;
     }
 
+    // Parentheses and operands nest at most this deep, so that neither this parser nor the
+    // engine that walks the tree runs out of stack.
+    struct nested {
+        parser& p;
+        explicit nested(parser& owner) : p(owner)
+        {
+            if (++p.depth_ > maxDepth)
+                p.fail("the statement nests too deeply");
+        }
+        ~nested() { --p.depth_; }
+    };
+    static constexpr int maxDepth = 200;
+    static constexpr int maxOperands = 1000;
+
     std::vector<token> t_;
     SQLtreeWriter& w_;
     size_t pos_ = 0;
     int binds_ = 0;
+    int depth_ = 0;
 };
 
 }  // namespace
