@@ -1164,8 +1164,10 @@ int DMJOINopen(dmthreadctx* dm, const std::vector<FVALREF>& tables, handle* sear
     }
     if (!e)
         e = q->plan(tables, o.computed, o.sort);
-    if (!e && o.sort && !o.sort->empty()) {
-        e = q->collect(*o.sort, o.loadOption, o.userBreak, o.collectFirst);
+    // Collect-first collects without a sort too: every row is found before the first is used.
+    static const std::vector<DMsortColumn> unsorted;
+    if (!e && ((o.sort && !o.sort->empty()) || o.collectFirst)) {
+        e = q->collect(o.sort ? *o.sort : unsorted, o.loadOption, o.userBreak, o.collectFirst);
         if (e == 1)
             e = 0;
     }

@@ -522,7 +522,9 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
         options.computed = &c->computed;
     options.distinct = c->distinct;
     options.maximumRows = SQLENGmaxRows;
-    options.collectFirst = collectFirst;
+    // The rows are found when the cursor opens, each kept as its records' places: a fetch puts
+    // its row's records back, so cursors over one table never move one another.
+    options.collectFirst = true;
     options.context = &c->ctx;
     handle* search = c->search.hasData() ? &c->search : nullptr;
     if (int e = DMJOINopen(DMthreadCtx(), c->tables, search, options, c->query)) {

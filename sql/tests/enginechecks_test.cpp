@@ -308,3 +308,30 @@ TEST_F(EngineChecks, StoredValuesStayValues)
 }
 
 }  // namespace
+
+namespace {
+
+// Two cursors over one table, fetched in turn, each keep their own place.
+TEST_F(EngineChecks, CursorsOverOneTableKeepTheirOwnPlace)
+{
+    engineRun first = run("SELECT a FROM t1");
+    engineRun second = run("SELECT a FROM t1");
+    ASSERT_EQ(first.error, 0);
+    ASSERT_EQ(second.error, 0);
+    std::vector<std::string> a, b;
+    DAMcbFetch one{first.cursor, 0, nullptr}, two{second.cursor, 0, nullptr};
+    for (int direction = 0; direction <= 2; direction += 2) {
+        for (int k = 0; k < (direction ? 2 : 1); ++k) {
+            if (SQLENGfetch(one, direction) == 0)
+                a.push_back(show(*SQLENGcolumnValue(*static_cast<SQLENGcursor*>(first.cursor), 0)));
+            if (SQLENGfetch(two, direction) == 0)
+                b.push_back(show(*SQLENGcolumnValue(*static_cast<SQLENGcursor*>(second.cursor), 0)));
+        }
+    }
+    DAMcallback(eDAMcbFreeCursor, first.cursor);
+    DAMcallback(eDAMcbFreeCursor, second.cursor);
+    EXPECT_EQ(sorted(a), (std::vector<std::string>{"1", "5", "7"}));
+    EXPECT_EQ(sorted(b), (std::vector<std::string>{"1", "5", "7"}));
+}
+
+}  // namespace
