@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "bench/common.h"
 #include "core/file.h"
 #include "dams/sqlnative/sqlparse.h"
 #include "datafile/filemanager.h"
@@ -298,24 +299,13 @@ int main()
     DMstop();
     if (z.check != s.check)
         std::printf("the sides read different data (%ld, %ld)\n", z.check, s.check);
-    std::printf("%-44s %12s %12s %8s\n", "figure (ms)", "zarvo", "SQLite", "ratio");
-    struct line {
-        const char* name;
-        const char* figure;
-        double a, b;
-    };
-    const line lines[] = {
-        {"insert 100000 rows, one transaction", "insert", z.insert, s.insert},
-        {"lookup 10000 rows by key", "lookup", z.lookup, s.lookup},
-        {"range of 20000 keys in key order", "range_order", z.range, s.range},
-        {"join 20000 rows to t2 through its index", "join", z.join, s.join},
-        {"COUNT, SUM, AVG by 1000 groups", "group", z.group, s.group},
-        {"update 10000 rows, one statement", "update", z.update, s.update},
-        {"delete 10000 rows, one statement", "delete", z.remove, s.remove},
-    };
-    for (const line& l : lines)
-        std::printf("%-44s %12.1f %12.1f %8.2f\n", l.name, l.a, l.b, l.a / l.b);
-    for (const line& l : lines)
-        std::printf("ratio %s %.2f\n", l.figure, l.a / l.b);
+    bench::printFigures("figure (ms; the peer is SQLite)",
+                        {{"insert 100000 rows, one transaction", "insert", z.insert, s.insert},
+                         {"lookup 10000 rows by key", "lookup", z.lookup, s.lookup},
+                         {"range of 20000 keys in key order", "range_order", z.range, s.range},
+                         {"join 20000 rows to t2 through its index", "join", z.join, s.join},
+                         {"COUNT, SUM, AVG by 1000 groups", "group", z.group, s.group},
+                         {"update 10000 rows, one statement", "update", z.update, s.update},
+                         {"delete 10000 rows, one statement", "delete", z.remove, s.remove}});
     return 0;
 }

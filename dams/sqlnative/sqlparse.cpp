@@ -350,57 +350,43 @@ private:
     }
 
     // ---- expressions ----
+    // Operands joined by two operators, nested to the left: each operand's record links the part
+    // before it, with the operator between them (1 the first, 2 the second).
+    template <class F>
+    uint32_t leftChain(uint32_t size, uint32_t operandField, uint32_t opField, uint32_t leftField, const char* first,
+                       const char* second, F operand)
+    {
+        uint32_t left = 0;
+        uint8_t op = 0;
+        for (int n = 0;; ++n) {
+            if (n > maxOperands)
+                fail("an expression has too many operands");
+            uint32_t r = w_.record(size);
+            w_.u32(r, operandField, operand());
+            if (left) {
+                w_.u8(r, opField, op);
+                w_.u32(r, leftField, left);
+            }
+            left = r;
+            if (symbol(first))
+                op = 1;
+            else if (symbol(second))
+                op = 2;
+            else
+                return left;
+        }
+    }
     uint32_t expression()
     {
         nested guard(*this);
-        uint32_t left = 0;
-        uint8_t op = 0;
-        for (int n = 0;; ++n) {
-            if (n > maxOperands)
-                fail("an expression has too many operands");
+        if (word("NULL")) {
             uint32_t e = w_.record(exprSize);
-            if (word("NULL")) {
-                if (left)
-                    fail("NULL cannot be added to");
-                w_.u8(e, exprNull, 1);
-                return e;
-            }
-            w_.u32(e, exprTerm, term());
-            if (left) {
-                w_.u8(e, exprOp, op);
-                w_.u32(e, exprLeft, left);
-            }
-            left = e;
-            if (symbol("+"))
-                op = 1;
-            else if (symbol("-"))
-                op = 2;
-            else
-                return left;
+            w_.u8(e, exprNull, 1);
+            return e;
         }
+        return leftChain(exprSize, exprTerm, exprOp, exprLeft, "+", "-", [this] { return term(); });
     }
-    uint32_t term()
-    {
-        uint32_t left = 0;
-        uint8_t op = 0;
-        for (int n = 0;; ++n) {
-            if (n > maxOperands)
-                fail("an expression has too many operands");
-            uint32_t t = w_.record(termSize);
-            w_.u32(t, termFactor, factor());
-            if (left) {
-                w_.u8(t, termOp, op);
-                w_.u32(t, termLeft, left);
-            }
-            left = t;
-            if (symbol("*"))
-                op = 1;
-            else if (symbol("/"))
-                op = 2;
-            else
-                return left;
-        }
-    }
+    uint32_t term() { return leftChain(termSize, termFactor, termOp, termLeft, "*", "/", [this] { return factor(); }); }
     uint32_t factor()
     {
         uint32_t f = w_.record(facSize);
@@ -514,38 +500,34 @@ private:
     }
 
     // ---- conditions ----
+    // Parts joined by a word (OR, AND), each record pointing to the one before it with its more
+    // byte set: the chain ends in the reverse order of the text.
+    template <class F>
+    uint32_t joinedChain(uint32_t size, uint32_t partField, uint32_t moreField, uint32_t nextField, const char* joiner,
+                         F part)
+    {
+        uint32_t chain = 0;
+        int n = 0;
+        do {
+            if (++n > maxOperands)
+                fail("a condition has too many parts");
+            uint32_t r = w_.record(size);
+            w_.u32(r, partField, part());
+            if (chain)
+                w_.u8(r, moreField, 1);
+            w_.u32(r, nextField, chain);
+            chain = r;
+        } while (word(joiner));
+        return chain;
+    }
     uint32_t condition()
     {
         nested guard(*this);
-        uint32_t chain = 0;
-        int n = 0;
-        do {
-            if (++n > maxOperands)
-                fail("a condition has too many parts");
-            uint32_t o = w_.record(orSize);
-            w_.u32(o, orAnd, conjunction());
-            if (chain)
-                w_.u8(o, orMore, 1);
-            w_.u32(o, orNext, chain);
-            chain = o;
-        } while (word("OR"));
-        return chain;
+        return joinedChain(orSize, orAnd, orMore, orNext, "OR", [this] { return conjunction(); });
     }
     uint32_t conjunction()
     {
-        uint32_t chain = 0;
-        int n = 0;
-        do {
-            if (++n > maxOperands)
-                fail("a condition has too many parts");
-            uint32_t a = w_.record(andSize);
-            w_.u32(a, andNot, negation());
-            if (chain)
-                w_.u8(a, andMore, 1);
-            w_.u32(a, andNext, chain);
-            chain = a;
-        } while (word("AND"));
-        return chain;
+        return joinedChain(andSize, andNot, andMore, andNext, "AND", [this] { return negation(); });
     }
     uint32_t negation()
     {
