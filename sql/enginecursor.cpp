@@ -527,13 +527,16 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     options.collectFirst = true;
     options.context = &c->ctx;
     handle* search = c->search.hasData() ? &c->search : nullptr;
+    SQLENGstatement reading(false);
     if (int e = DMJOINopen(DMthreadCtx(), c->tables, search, options, c->query)) {
         c->query = nullptr;
-        return e;
+        return reading.end(e);
     }
     if (c->grouped || c->aggregateCount)
         if (int e = SQLENGaggregateRows(*c))
-            return e;
+            return reading.end(e);
+    if (int e = reading.end(0))
+        return e;
     c->forUpdate = tree.u8(select, SQLtree::selForUpdate) != 0;
     c->tree = nullptr;
     c->rowValues.clear();
@@ -628,7 +631,9 @@ int SQLENGfetch(DAMcbFetch& record, int direction)
     if (!SQLENGisCursor(record.cursor))
         return SQLENGerrRefused;
     auto& c = *static_cast<SQLENGcursor*>(record.cursor);
+    SQLENGstatement reading(false);
     int e = SQLENGfetchRow(c, direction);
+    reading.end(0);
     if (e == SQLENGerrEnd) {
         record.end = 1;
         return e;
@@ -707,7 +712,7 @@ int SQLENGdescribeColumn(DAMcbDescribeColumn& record)
 
 // ---- the statement's transaction ----
 
-SQLENGstatement::SQLENGstatement() : t(DMcurrentTrans())
+SQLENGstatement::SQLENGstatement(bool changes) : t(DMcurrentTrans()), changes_(changes)
 {
     if (t && !t->active) {
         own_ = TRANSbegin(*t) == 0;
@@ -727,6 +732,6 @@ int SQLENGstatement::end(int result)
     ended_ = true;
     if (!own_ || !t)
         return result;
-    int e = TRANSend(*t, result == 0, false, true);
+    int e = TRANSend(*t, result == 0, false, changes_);
     return result ? result : e;
 }

@@ -259,10 +259,11 @@ int SQLENGdefine(SQLtreeReader& tree, DAMcbExecute& record);
 std::string SQLENGcolumnName(const std::string& given, int n);
 
 // The statement's own transaction: begun when the thread's is not active, ended with commit
-// exactly when the statement succeeded.
+// exactly when the statement succeeded (a change synced to disk). A reading statement takes one
+// too, so that its reads share one look at the files instead of one each.
 class SQLENGstatement {
 public:
-    SQLENGstatement();
+    explicit SQLENGstatement(bool changes = true);
     ~SQLENGstatement();
     int end(int result);
     dmtrans* t = nullptr;
@@ -270,4 +271,5 @@ public:
 private:
     bool own_ = false;
     bool ended_ = false;
+    bool changes_ = true;
 };
