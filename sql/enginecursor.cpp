@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <new>
 #include <set>
 
@@ -26,14 +27,16 @@
 
 namespace {
 
+// The cursors alive, under their own lock: methods may run SQL on several threads.
+std::mutex cursorLock;
 std::set<const SQLENGcursor*>& liveCursors()
 {
     static std::set<const SQLENGcursor*> cursors;
     return cursors;
 }
 
-bool recording = false;
-std::vector<int> recorded;
+thread_local bool recording = false;
+thread_local std::vector<int> recorded;
 
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
@@ -93,11 +96,18 @@ std::string SQLENGupper(const std::string& s)
     return u;
 }
 
-SQLENGcursor::SQLENGcursor() { liveCursors().insert(this); }
+SQLENGcursor::SQLENGcursor()
+{
+    std::lock_guard<std::mutex> hold(cursorLock);
+    liveCursors().insert(this);
+}
 
 SQLENGcursor::~SQLENGcursor()
 {
-    liveCursors().erase(this);
+    {
+        std::lock_guard<std::mutex> hold(cursorLock);
+        liveCursors().erase(this);
+    }
     if (query)
         DMINSTdeleteObject(query);
     query = nullptr;
@@ -108,9 +118,17 @@ SQLENGcursor::~SQLENGcursor()
 
 void SQLENGdestroy(SQLENGcursor* c) { delete c; }
 
-bool SQLENGisCursor(const void* cursor) { return cursor && liveCursors().count(static_cast<const SQLENGcursor*>(cursor)); }
+bool SQLENGisCursor(const void* cursor)
+{
+    std::lock_guard<std::mutex> hold(cursorLock);
+    return cursor && liveCursors().count(static_cast<const SQLENGcursor*>(cursor));
+}
 
-int SQLENGcursorCount() { return int(liveCursors().size()); }
+int SQLENGcursorCount()
+{
+    std::lock_guard<std::mutex> hold(cursorLock);
+    return int(liveCursors().size());
+}
 
 void SQLENGrecordSearch(bool on)
 {

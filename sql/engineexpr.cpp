@@ -9,6 +9,7 @@
 //
 // A computed column is a column of the cursor's own variable group (named "ZarvoSQLCalc__" and
 // its number), which the query computes from the column's tokens for every candidate row.
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -28,7 +29,8 @@ using namespace SQLtree;
 
 namespace {
 
-int32_t nextComputedKind = 0x3ff00000;
+// Kinds of the cursors' computed-column groups, handed out in turn.
+std::atomic<int32_t> nextComputedKind{0x3ff00000};
 
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
@@ -343,9 +345,7 @@ int computedGroup(SQLENGcursor& c)
     recdef* def = RECDEFinit(error);
     if (!def)
         return SQLENGerrMemory;
-    int32_t kind = nextComputedKind++;
-    if (nextComputedKind > 0x3ffeffff)
-        nextComputedKind = 0x3ff00000;
+    int32_t kind = 0x3ff00000 + (nextComputedKind++ - 0x3ff00000) % 0xf0000;
     VARTsetGroup(nullptr, c.ctx, kind, str80("ZarvoSQLCalc", STRtagInternal), 2, nullptr);
     vargroup* g = VARTfindGroup(nullptr, c.ctx, kind);
     if (!g) {
