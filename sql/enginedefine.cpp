@@ -27,8 +27,6 @@ namespace {
 
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
-inline constexpr int maxIndexedColumns = 487;
-
 struct catalog {
     SQLconnection* connection = nullptr;
     DMfileRef* file = nullptr;
@@ -164,24 +162,6 @@ int defineColumn(SQLtreeReader& r, uint32_t column, recdef& def, int n)
     return 0;
 }
 
-// At most 487 columns carry an index (sequence columns are not counted): the later ones lose it.
-void limitIndexes(recdef& def)
-{
-    int indexed = 0;
-    for (int i = 1; i <= RECDEFindexCount(&def);) {
-        RECDEFkeyPart part;
-        int option = 0;
-        RECDEFgetKey(def, i, part, option);
-        fftdesc type;
-        RECDEFgetColumnType(&def, part.column, type);
-        if (type.type != fftSequence && ++indexed > maxIndexedColumns) {
-            RECDEFdeleteIndex(def, i);
-            continue;
-        }
-        ++i;
-    }
-}
-
 int createTable(catalog& cat, SQLtreeReader& r, uint32_t t)
 {
     const char* name = r.text(t, ctName);
@@ -205,7 +185,6 @@ int createTable(catalog& cat, SQLtreeReader& r, uint32_t t)
     }
     if (r.failed)
         return SQLENGerrRefused;
-    limitIndexes(*def.def);
     int32_t slot = 0;
     if (int e = DMdbNewSlot(cat.file, str255(name, STRtagInternal), *def.def, slot))
         return e;
@@ -215,7 +194,6 @@ int createTable(catalog& cat, SQLtreeReader& r, uint32_t t)
 
 int changeDefinition(catalog& cat, int32_t slot, recdef& def)
 {
-    limitIndexes(def);
     if (int e = DMdbChangeSlot(cat.file, slot, def, 0))
         return e;
     cat.learn(slot);
