@@ -84,6 +84,21 @@ FVALREF field(const target& t, int n)
     return ref;
 }
 
+// Assigns each value to its field (NULL only where the field takes it) and writes the record:
+// inserted, or written back. at(i) gives the field and the value of the i-th pair.
+template <class F>
+int assignAndWrite(dmtrans* tr, target& t, size_t count, bool insert, const F& at)
+{
+    for (size_t i = 0; i < count; ++i) {
+        auto [column, value] = at(i);
+        if (value->isNull() && !acceptsNull(t.def, column.getNumber()))
+            return SQLENGerrNotNull;
+        if (int a = DMassignFieldRef(tr, column, *value, 0))
+            return a;
+    }
+    return DMwriteRecord(tr, t.table, insert, 0);
+}
+
 std::unique_ptr<SQLENGcursor> newCursor(SQLtreeReader& tree, DAMrowSet* parameters)
 {
     auto c = std::make_unique<SQLENGcursor>();
@@ -208,14 +223,9 @@ int insertSelect(SQLENGcursor& c, SQLtreeReader& tree, uint32_t insert, target& 
             return SQLENGerrNotNull;
         if (int e = DMclearFile(tr, t.table))
             return e;
-        for (int i = 0; i < count; ++i) {
-            fldval& v = *row[size_t(i)];
-            if (v.isNull() && !acceptsNull(t.def, columns[size_t(i)]))
-                return SQLENGerrNotNull;
-            if (int a = DMassignFieldRef(tr, field(t, columns[size_t(i)]), v, 0))
-                return a;
-        }
-        if (int w = DMwriteRecord(tr, t.table, true, 0))
+        if (int w = assignAndWrite(tr, t, size_t(count), true, [&](size_t i) {
+                return std::make_pair(field(t, columns[i]), row[i].get());
+            }))
             return w;
         ++rows;
     }
@@ -305,13 +315,9 @@ int updateRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
         for (size_t i = 0; i < items.size(); ++i)
             if (int v = setValueNow(*c, items[i], *values[i]))
                 return v;
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (values[i]->isNull() && !acceptsNull(t.def, items[i].column.getNumber()))
-                return SQLENGerrNotNull;
-            if (int a = DMassignFieldRef(tr, items[i].column, *values[i], 0))
-                return a;
-        }
-        if (int w = DMwriteRecord(tr, t.table, false, 0))
+        if (int w = assignAndWrite(tr, t, items.size(), false, [&](size_t i) {
+                return std::make_pair(items[i].column, values[i].get());
+            }))
             return w;
         ++rows;
     }

@@ -100,6 +100,24 @@ struct depthGuard {
     bool tooDeep() const { return depth > maxDepth; }
 };
 
+// A part that stands alone passes its translation on.
+int passOn(SQLENGrendered& part, SQLENGrendered& out)
+{
+    out.calc = part.calc;
+    out.text = part.text;
+    out.value.assign(part.value);
+    out.value.makeOwnCopy();
+    return 0;
+}
+
+// Two parts joined by an operator, as the tree has them (no parentheses are added).
+int joined(SQLENGrendered& left, char op, SQLENGrendered& right, SQLENGrendered& out)
+{
+    out.calc = true;
+    out.text = asText(left) + op + asText(right);
+    return 0;
+}
+
 int renderSum(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out);
 int renderPrimary(SQLENGcursor& c, uint32_t primary, SQLENGrendered& out);
 
@@ -113,13 +131,8 @@ int renderFactor(SQLENGcursor& c, uint32_t factor, SQLENGrendered& out)
     SQLENGrendered p;
     if (int e = renderPrimary(c, primary, p))
         return e;
-    if (sign == 0) {
-        out.calc = p.calc;
-        out.text = p.text;
-        out.value.assign(p.value);
-        out.value.makeOwnCopy();
-        return 0;
-    }
+    if (sign == 0)
+        return passOn(p, out);
     out.calc = true;
     out.text = std::string(sign == 1 ? "+" : "-") + asText(p);
     return 0;
@@ -142,16 +155,7 @@ int renderTerm(SQLENGcursor& c, uint32_t term, SQLENGrendered& out)
     SQLENGrendered f;
     if (int e = renderFactor(c, factor, f))
         return e;
-    if (!left) {
-        out.calc = f.calc;
-        out.text = f.text;
-        out.value.assign(f.value);
-        out.value.makeOwnCopy();
-        return 0;
-    }
-    out.calc = true;
-    out.text = asText(l) + (r.u8(term, termOp) == 1 ? "*" : "/") + asText(f);
-    return 0;
+    return left ? joined(l, r.u8(term, termOp) == 1 ? '*' : '/', f, out) : passOn(f, out);
 }
 
 int renderSum(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out)
@@ -176,16 +180,7 @@ int renderSum(SQLENGcursor& c, uint32_t expr, SQLENGrendered& out)
     SQLENGrendered t;
     if (int e = renderTerm(c, term, t))
         return e;
-    if (!left) {
-        out.calc = t.calc;
-        out.text = t.text;
-        out.value.assign(t.value);
-        out.value.makeOwnCopy();
-        return 0;
-    }
-    out.calc = true;
-    out.text = asText(l) + (r.u8(expr, exprOp) == 1 ? "+" : "-") + asText(t);
-    return 0;
+    return left ? joined(l, r.u8(expr, exprOp) == 1 ? '+' : '-', t, out) : passOn(t, out);
 }
 
 // A column leaf inside an expression.
