@@ -346,34 +346,25 @@ int deleteRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
     return 0;
 }
 
+// A change as one transaction: committed when the whole statement succeeded, its row count
+// reported only then.
+int inOneTransaction(int (*change)(SQLtreeReader&, DAMcbExecute&, int32_t&), SQLtreeReader& tree,
+                     DAMcbExecute& record)
+{
+    SQLENGstatement statement;
+    int32_t rows = 0;
+    int e = statement.end(change(tree, record, rows));
+    record.rows = e ? 0 : rows;
+    return e;
+}
+
 }  // namespace
 
-int SQLENGinsert(SQLtreeReader& tree, DAMcbExecute& record)
-{
-    SQLENGstatement statement;
-    int32_t rows = 0;
-    int e = statement.end(insertRows(tree, record, rows));
-    record.rows = e ? 0 : rows;
-    return e;
-}
+int SQLENGinsert(SQLtreeReader& tree, DAMcbExecute& record) { return inOneTransaction(insertRows, tree, record); }
 
-int SQLENGupdate(SQLtreeReader& tree, DAMcbExecute& record)
-{
-    SQLENGstatement statement;
-    int32_t rows = 0;
-    int e = statement.end(updateRows(tree, record, rows));
-    record.rows = e ? 0 : rows;
-    return e;
-}
+int SQLENGupdate(SQLtreeReader& tree, DAMcbExecute& record) { return inOneTransaction(updateRows, tree, record); }
 
-int SQLENGdelete(SQLtreeReader& tree, DAMcbExecute& record)
-{
-    SQLENGstatement statement;
-    int32_t rows = 0;
-    int e = statement.end(deleteRows(tree, record, rows));
-    record.rows = e ? 0 : rows;
-    return e;
-}
+int SQLENGdelete(SQLtreeReader& tree, DAMcbExecute& record) { return inOneTransaction(deleteRows, tree, record); }
 
 int SQLENGflushCurrent(SQLENGcursor& c)
 {

@@ -56,7 +56,10 @@ protected:
     SQLtestRows rows(const char* query)
     {
         EXPECT_EQ(run({{query, nullptr}}), 0) << query;
-        return SQLtestFetchPairs(cursor(), ctx);
+        int error = 0;
+        SQLtestRows got = SQLtestFetchPairs(cursor(), ctx, error);
+        EXPECT_EQ(error, SQLnoMoreRows);
+        return got;
     }
 };
 
