@@ -964,7 +964,8 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
     collected = true;
     int r = gatherRows();
     if (r == 0 || r == DMerrNoRecord) {
-        r = DMJOINsortRows(*sorter, *this, userBreak);
+        // Rows collected only to be found first, without a key, stay in the order found.
+        r = keys.empty() ? 0 : DMJOINsortRows(*sorter, *this, userBreak);
         if (r == 0) {
             int64_t keep = int64_t(rowCount + 1) * rowWidth;
             // The rows alone remain; their images go with the cut.
@@ -1007,7 +1008,8 @@ int dmjoincursor::gatherRows()
             advanceProgress(20);
         int64_t end = int64_t(rowCount + 1) * rowWidth;  // the row, and the zero row after it
         int64_t room = keyTop - end - rowWidth;
-        if (room < 0 && growthAllowed) {
+        // Grown before the room runs short of the next image, so that images do not stop early.
+        if (room < image && growthAllowed) {
             // Grown once, to the size for the maximum rows: rows to the start, images to the end.
             growthAllowed = false;
             handle bigger;
@@ -1214,8 +1216,10 @@ int DMJOINopen(dmthreadctx* dm, const std::vector<FVALREF>& tables, handle* sear
     }
     if (!e)
         e = q->plan(tables, o.computed, o.sort);
-    if (!e && o.sort && !o.sort->empty()) {
-        e = q->collect(*o.sort, o.loadOption, o.userBreak, o.collectFirst);
+    // Collect-first collects without a sort too: every row is found before the first is used.
+    static const std::vector<DMsortColumn> unsorted;
+    if (!e && ((o.sort && !o.sort->empty()) || o.collectFirst)) {
+        e = q->collect(o.sort ? *o.sort : unsorted, o.loadOption, o.userBreak, o.collectFirst);
         if (e == 1)
             e = 0;
     }
