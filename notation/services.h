@@ -260,7 +260,8 @@ struct NOTservices {
     // Unplaced.
     // ---- lists (listitems.h): table instances (the SQL layer), objects held in cells, the
     // property inspector. Empty: a list's table instance answers nothing, no list is defined from
-    // a table class, cells stand for no instance and the inspector is not told.
+    // a table class, a cell holding a table instance's list stands for no instance and the
+    // inspector is not told.
     // A call answered by the table instance attached to a list: a list attribute (column 0) or a
     // column attribute (911, 912, 949 of column > 0); false when it does not answer.
     std::function<bool(void* instance, qlist& list, int column, int m1, int m2, int m3, notationparams& params,
@@ -271,10 +272,9 @@ struct NOTservices {
     // instance of it, constructed with the parameters from first on. False when it cannot.
     std::function<bool(qlist& list, const RECREF& ctx, fldval& classParam, notationparams& params, int first)>
         defineFromTableClass;
-    // The instance behind a list's table instance or an object a cell holds, constructed first
-    // when it is not yet, with parent as its notation parent; null when none.
+    // The instance behind a list's table instance, constructed first when it is not yet, with
+    // parent as its notation parent; null when none.
     std::function<void*(qlist& list, notationitem* parent)> tableInstanceOf;
-    std::function<void*(objinst* object, notationitem* parent)> objectInstanceOf;
     // The property inspector: a property of the inspected object changed, so that it redraws it.
     std::function<void(int id, bool flag)> propertyChanged;
     // Later from windows/
