@@ -630,7 +630,7 @@ int methodcall::runCached(qcontext& context, runMark& mark)
             return EXECended;
         int i = entry->lineAt(position, hint);
         if (i > entry->lineCount)
-            return EXECended;
+            return entry->damaged ? EXECerrDamagedMethod : EXECended;
         const MCACHEline& l = entry->lines[size_t(i)];
         const int32_t next = l.dataOffset + l.dataLength;
         hint = i + 1;
