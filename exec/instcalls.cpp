@@ -92,8 +92,8 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
     if (call.count != INSTnoParameters && call.count > 0 && call.values)
         for (int i = 0; i < call.count; ++i)
             values.push_back(&call.values[i]);
-    const RECREF* context = static_cast<const RECREF*>(call.variables ? call.variables : level.variables);
-    notationparams own(static_cast<notationitem*>(call.item), context, values.data(),
+    // No calling context: the values are read in the call's own, as they were without a block.
+    notationparams own(static_cast<notationitem*>(call.item), nullptr, values.data(),
                        values.empty() ? NOTnoParams : -int32_t(values.size()));
     if (call.notation) {
         // Started by a notation call: the block names the call (its item, ids and name), for
