@@ -174,7 +174,7 @@ TEST_F(Compiler, LinesReadBackToTheirText)
         "Run program evOK Returns #3",
         "For #1 from 1 to 10 step 2",
         "For each line in list from 1 to #LN step 1",
-        "For each line in list (From current line) from #LN to 1 step 1",
+        "For each line in list (Backwards) from #LN to 1 step 1",
         "Repeat",
         "Until #1>3",
         "Break to end of loop",
