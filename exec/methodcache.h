@@ -56,6 +56,10 @@ public:
     std::vector<int32_t> offsets;   // lineCount + 2; offsets[i] is line i's, then length + 1
     uint16_t useCount = 0;
     bool discard = false;
+    // The block goes on past its last line with bytes that are no line the builder writes (a
+    // command number it has no use for, a length past the block): the lines end before them, and
+    // a call that reaches them fails rather than finishing as if the method ended there.
+    bool damaged = false;
     // The method's parameters as its variable definition gives them (callvars.cpp): each one's
     // column, its number in the call and its type, in column order; read out on first use.
     struct parameterColumn {

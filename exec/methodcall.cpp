@@ -632,7 +632,7 @@ int methodcall::runCached(qcontext& context, runMark& mark)
             return EXECended;
         int i = entry->lineAt(position, hint);
         if (i > entry->lineCount)
-            return EXECended;
+            return entry->damaged ? EXECerrDamagedMethod : EXECended;
         // The body of a counted loop, reached again: its compiled form runs rounds of it at once.
         if (!lineByLine && loopDepth > 0 && loops[loopDepth].command == MCMDfor && loops[loopDepth].position == position &&
             !SEQLOGisOn() && !(onMain && debuggerActive())) {
