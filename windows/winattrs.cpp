@@ -9,7 +9,11 @@
 #include "notation/libraryitem.h"
 #include "notation/params.h"
 #include "platform/gdiscreen.h"
+#include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
+#include "fields/names.h"
+#include "fields/tree.h"
+#include "windows/services.h"
 #include "values/fldval.h"
 #include "windows/winfields.h"
 #include "windows/winst.h"
@@ -147,6 +151,50 @@ bool typeAttribute(fldwininst& w, int id, int op, fldval& result)
     return true;
 }
 
+// The installed menus list of the window's menu bar (899) and whether the bar shows (811); neither
+// is answered by a window without a menu bar.
+bool menuBarAttribute(fldwininst& w, int id, int op, notationparams& params, fldval& result)
+{
+    fldbasic* bar = w.menuBar();
+    const auto& services = WINserviceTable();
+    if (!bar || !services.menuBarList || !services.setMenuBarList)
+        return false;
+    if (op == opCanAssign) {
+        NOTsetBool(result, true);
+        return true;
+    }
+    if (id == WRpropMenuBar) {
+        if (op == opGet) {
+            NOTsetBool(result, (bar->settingFlags & FLDtOwnHidden) == 0);
+            return true;
+        }
+        if (op != opSet)
+            return false;
+        fldval v;
+        bool ok = false;
+        bool show = params.get(1, v) && v.getLongConv(ok) != 0;
+        bar->settingFlags = uint8_t(show ? bar->settingFlags & ~FLDtOwnHidden : bar->settingFlags | FLDtOwnHidden);
+        FLDshowWindow(bar, show);
+        if (os::Win win = FLDgetHwnd(&w))
+            WNDlayoutComponents(win);
+        NOTsetBool(result, true);
+        return true;
+    }
+    if (op == opGet) {
+        std::string list = services.menuBarList(bar);
+        str255 text;
+        text.set(list.data(), int(std::min<size_t>(list.size(), 255)), STRtagInternal);
+        result.setChar(text, 0);
+        return true;
+    }
+    if (op != opSet)
+        return false;
+    str255 text;
+    NOTparamText(params, 1, text);
+    NOTsetBool(result, services.setMenuBarList(bar, std::string(text.cstring(STRtagInternal), size_t(text.length()))));
+    return true;
+}
+
 }  // namespace
 
 bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
@@ -211,6 +259,8 @@ bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notation
             return true;
         }
         return false;
+    case WRpropWindowMenus:
+    case WRpropMenuBar: return menuBarAttribute(w, m1, m2, params, result);
     case WRpropFirstEntry:
         if (m2 == opGet) {
             result.setLong(w.firstField);

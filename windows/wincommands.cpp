@@ -2,6 +2,8 @@
 #include "windows/wincommands.h"
 
 #include <algorithm>
+#include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +16,46 @@
 #include "fields/tree.h"
 #include "library/libfile.h"
 #include "library/services.h"
+#include "core/locale.h"
+#include "notation/item.h"
+#include "notation/pathparser.h"
+#include "notation/resolve.h"
+#include "windows/winfields.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
 #include "windows/winst.h"
 #include "windows/winnums.h"
 
 namespace {
+
+// The field a notation path names, when it is a live field of a window instance that the running
+// task may see. The path is only walked: a name that would call a method or calculate a part of
+// itself names nothing, since names come from data and lists.
+fldbasic* fieldOfPath(const RECREF& ctx, const std::string& name)
+{
+    if (name.find_first_of("()[]") != std::string::npos)
+        return nullptr;
+    notationitem* chain = nullptr;
+    int32_t stop = int32_t(name.size()), errorStart = 0, errorEnd = 0;
+    int error = NOTevaluateText(nullptr, chain, ctx, STRtagInternal, reinterpret_cast<const uint8_t*>(name.data()), 0,
+                                stop, nullptr, errorStart, errorEnd, false);
+    std::unique_ptr<notationitem> owned(chain);
+    if (error || !chain || stop < int32_t(name.size()))
+        return nullptr;
+    for (notationitem* step = chain; step; step = step->parentLink())
+        if (step->kind() == NOTkindCall || step->kind() == NOTkindComputedName)
+            return nullptr;
+    notationitem* resolved = nullptr;
+    bool ok = NOTresolveChain(chain, ctx, resolved, false);
+    std::unique_ptr<notationitem> result(resolved);
+    auto* item = ok ? dynamic_cast<winfielditem*>(resolved) : nullptr;
+    fldbasic* field = item ? item->field() : nullptr;
+    fldwininst* w = field ? WINSTof(FLDgetTopParent(field)) : nullptr;
+    wininst* i = w ? w->windowInstance() : nullptr;
+    if (!i || w->closed || INSTisHiddenFromTask(i, true))
+        return nullptr;
+    return field;
+}
 
 void setFlag(qcontext& context, bool on) { context.record.flag = on ? 1 : 0; }
 
@@ -249,20 +285,6 @@ void applySetting(fldbasic* f, uint8_t bit, bool set)
         FLDenable(f, !hasSetting(f, FLDtOwnDisabled));
 }
 
-// The field of a name in the calling method's window (else the top window): its number when the
-// name is all digits, else its name; null for a window or none.
-fldbasic* fieldNamed(const RECREF& ctx, const std::string& name)
-{
-    fldwininst* w = WINSTtopInstance(&ctx);
-    if (!w || name.empty())
-        return nullptr;
-    if (name.find_first_not_of("0123456789") == std::string::npos) {
-        int32_t n = name.size() <= 5 ? std::stoi(name) : 0;
-        return n ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0)) : nullptr;
-    }
-    return static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), w, name, nullptr, 0));
-}
-
 // The names of a name-list parameter: a count, then per name its kind, length and bytes (kind 0 a
 // name as written, another kind a calculation whose text is the name).
 int nameList(seqnrec& line, const RECREF& ctx, std::vector<std::string>& out)
@@ -314,7 +336,7 @@ int changeFields(seqnrec& line, RECREF& ctx, qcontext& context)
         asWindow.set(name.data(), int(name.size()), STRtagInternal);
         if (WINSTfindByName(asWindow))
             continue;
-        fldbasic* f = fieldNamed(ctx, name);
+        fldbasic* f = WINSTfindField(ctx, name);
         if (!f)
             return WINcmdErrNoField;
         if (((f->settingFlags & bit) != 0) == set)
@@ -381,13 +403,43 @@ int testField(seqnrec& line, RECREF& ctx, qcontext& context)
     str255 parameter;
     if (int error = line.getParamText(ctx, parameter))
         return error;
-    fldbasic* f = fieldNamed(ctx, trimmed(textOf(parameter)));
+    fldbasic* f = WINSTfindField(ctx, trimmed(textOf(parameter)));
     uint8_t bit = line.command() == WINcmdTestEnabled ? FLDtOwnDisabled : FLDtOwnHidden;
     setFlag(context, f && !hasSetting(f, bit));
     return 0;
 }
 
 }  // namespace
+
+fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    fldwininst* window = nullptr;
+    std::string rest = name;
+    // "window" + separator + "field": the field of that window instance; without such a window
+    // the whole name is a notation path.
+    const char separator = char(LOCchars.nameSeparator);
+    if (size_t at = name.find(separator, 1); at != std::string::npos && at + 1 < name.size()) {
+        str255 windowName;
+        windowName.set(name.data(), int(at), STRtagInternal);
+        window = WINSTfindByName(windowName);
+        if (!window)
+            return fieldOfPath(ctx, name);
+        rest = name.substr(at + 1);
+    }
+    fldwininst* in = window ? window : WINSTtopInstance(&ctx);
+    if (!in)
+        return nullptr;
+    if (std::isdigit(static_cast<unsigned char>(rest[0]))) {
+        // A field number: digits only, never 0.
+        if (rest.find_first_not_of("0123456789") != std::string::npos || rest.size() > 5)
+            return nullptr;
+        int32_t n = std::stoi(rest);
+        return n ? static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), in, n, nullptr, 0)) : nullptr;
+    }
+    return static_cast<fldbasic*>(SUBWINfindFieldByName(SUBWINfieldLayer(), in, rest, nullptr, 0));
+}
 
 void WINregisterCommands()
 {

@@ -53,6 +53,7 @@ enum : int {
     WRmainEdges = 38,
     WRmainStatusSetting = 39,
     WRmainIconPages = 40,
+    WRmainMenuBarLine = 35,
     WRmainBorder = 54,
     WRmainBackground = 56,
 };
@@ -60,6 +61,8 @@ enum : int {
 // Window flags (column 19 of the main record).
 enum : uint32_t {
     WRflagSecondColour = 1u << 0,
+    WRflagMenuBar = 1u << 1,
+    WRflagStatusBar = 1u << 2,
     WRflagMenusValid = 1u << 7,
     WRflagReportNew = 1u << 16,
     WRflagEntryRequest = 1u << 13,
@@ -394,6 +397,8 @@ inline constexpr int WINSTeventMaximised = 32;
 inline constexpr int WINSTeventMinimised = 33;
 inline constexpr int WINSTeventRestored = 34;
 // The client rectangle of a class whose rectangle is empty.
+// Special child fields of a window field.
+inline constexpr int32_t WINSTmenuBarNumber = 31998;
 inline constexpr int32_t WINSTdefaultLeft = 55, WINSTdefaultTop = 30, WINSTdefaultWidth = 445,
                          WINSTdefaultHeight = 160;
 

@@ -23,6 +23,7 @@
 #include "platform/services.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/services.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -231,6 +232,18 @@ int buildFromClass(fldwininst& w, const strxxx* name)
         return WINSTerrNoMemory;
     XWNDsetOwner(w.frame(), &w, 1);
 
+    // The menu bar of a class that asks for one, filled with the class's installed menus.
+    const auto& services = WINserviceTable();
+    if ((format->windowFlags() & WRflagMenuBar) && services.newMenuBar) {
+        std::vector<std::string> names;
+        format->getMenuNames(names);
+        std::string list;
+        for (const std::string& n : names)
+            if (!n.empty())
+                list += (list.empty() ? "" : ",") + n;
+        services.newMenuBar(&w, int16_t(format->mainLong(WRmainMenuBarLine)), list);
+    }
+
     w.buildContents(*format, true);
     WINSTapplyTitle(&w);
     XWNDbringToFront(w.frame(), 0, 0);
@@ -355,6 +368,14 @@ void wininst::close(bool runDestruct)
 fldwininst::fldwininst(const FLDCREATE* record, const CLASSREF& ref) : subwin(record, ref) { kind = FLDkindWindow; }
 
 fldwininst::~fldwininst() { destroying = true; }
+
+fldbasic* fldwininst::menuBar() const
+{
+    for (fldbasic* f = firstChild; f; f = f->nextSibling)
+        if (f->number == WINSTmenuBarNumber)
+            return f;
+    return nullptr;
+}
 
 wininst* fldwininst::windowInstance() const { return dynamic_cast<wininst*>(liveInstance()); }
 

@@ -76,6 +76,8 @@ public:
 
     wininst* windowInstance() const;
     xwnd* frame() const;
+    // The window's menu bar (field 31998), null when it has none.
+    fldbasic* menuBar() const;
 
     int32_t entryMode = -1;
     bool entryRequest = false;
