@@ -15,6 +15,7 @@
 #include "fields/tree.h"
 #include "windows/services.h"
 #include "values/fldval.h"
+#include "windows/fieldmake.h"
 #include "windows/winfields.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
@@ -195,7 +196,82 @@ bool menuBarAttribute(fldwininst& w, int id, int op, notationparams& params, fld
     return true;
 }
 
+// The window's current state as a class record (154), as binary data; no assignment.
+bool classDataAttribute(fldwininst& w, int op, fldval& result)
+{
+    if (op == opCanAssign) {
+        NOTsetBool(result, false);
+        return true;
+    }
+    if (op != opGet)
+        return false;
+    std::string bytes;
+    if (WINSTclassData(w, bytes) != 0 || bytes.empty()) {
+        result.setEmpty(fftBinary, 0);
+        return true;
+    }
+    result.setData(fftBinary, reinterpret_cast<const unsigned char*>(bytes.data()), int32_t(bytes.size()), 0);
+    result.makeOwnCopy();
+    return true;
+}
+
 }  // namespace
+
+int WINSTclassData(fldwininst& w, std::string& out)
+{
+    out.clear();
+    int error = 0;
+    wrfmt source(w.cls.library, w.cls.number, false, &error);
+    if (error)
+        return error;
+    wrfmt copy(source.record(), w.cls.library, false, &error);
+    if (error)
+        return error;
+    // The copy keeps the class's settings and none of its fields: the live ones are written below.
+    for (int32_t guard = copy.fieldCount(); guard-- > 0;) {
+        copy.setCurrentField(0);
+        if (!copy.nextField())
+            break;
+        copy.deleteField();
+    }
+    WINSTstoreStateInClass(w, copy);
+    for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
+        if (f->number > 0 && f->number <= WRmaxWindowRows && WRFMTstoreField(f, copy, 0) == 0)
+            return WINSTerrNoMemory;
+    copy.setMainLong(WRmainLastIdent, w.identCounter);
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    copy.packedData(data, length);
+    if (data && length > 0)
+        out.assign(reinterpret_cast<const char*>(data), size_t(length));
+    return 0;
+}
+
+void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
+{
+    str255 title;
+    WRFMTdetokenizeText(format, w.titleCalc, title);
+    format.setTitleText(title);
+    format.setWindowFlag(WRflagEntryRequest, w.entryRequest);
+    if (xwnd* o = w.frame()) {
+        qrect outer;
+        XWNDgetWindowRect(o, outer);
+        qrect client = o->minimised ? outer : XWNDclientRectFromWindow(o->kind, outer);
+        const qrect area = workArea();
+        const int32_t top = outer.top - area.top, left = outer.left - area.left;
+        format.setWindowRect(left, left + client.right - client.left, top, top + client.bottom - client.top);
+    }
+    format.setMainLong(WRmainFirstField, w.firstField);
+    fldbasic* bar = w.menuBar();
+    const auto& services = WINserviceTable();
+    format.setWindowFlag(WRflagMenuBar, bar && !(bar->settingFlags & FLDtOwnHidden));
+    if (bar && services.menuBarList) {
+        std::string list = services.menuBarList(bar);
+        str255 text;
+        text.set(list.data(), int(std::min<size_t>(list.size(), 255)), STRtagInternal);
+        format.setMenusFromText(text);
+    }
+}
 
 bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
@@ -259,6 +335,7 @@ bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notation
             return true;
         }
         return false;
+    case WRpropClassData: return classDataAttribute(w, m2, result);
     case WRpropWindowMenus:
     case WRpropMenuBar: return menuBarAttribute(w, m1, m2, params, result);
     case WRpropFirstEntry:

@@ -297,6 +297,7 @@ enum : int {
     WRpropStatusBar = 804,
     WRpropMenuBar = 811,
     WRpropWindowMenus = 899,
+    WRpropClassData = 154,
     WRpropPictureFormat = 931,
     WRpropIconPages = 948,
     WRpropBackPictureMode = 986,

@@ -20,6 +20,7 @@
 #include "fields/tree.h"
 #include "fields/picture.h"
 #include "fields/tests/fixture.h"
+#include "library/classrecords.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -595,3 +596,52 @@ TEST_F(WindowInstances, ScalingFollowsTheScreen)
 }
 
 }  // namespace
+
+TEST_F(WindowInstances, TheClassDataOfAnOpenWindowIsItsClassAsItStandsNow)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    ASSERT_NE(w, nullptr);
+    // Moved, retitled and a field hidden by methods: the class data holds the window as it is now.
+    EXPECT_TRUE(assign(w, WRpropTop, 60));
+    EXPECT_TRUE(assign(w, WRpropWidth, 320));
+    fldval title, done;
+    title.setChar(str255("Now [1+1]", STRtagInternal), 0);
+    attribute(w, WRpropTitle, 9, &title, done);
+    auto* save = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, 2, nullptr, 0));
+    ASSERT_NE(save, nullptr);
+    save->settingFlags |= FLDtOwnHidden;
+    fldval data;
+    attribute(w, WRpropClassData, 0, nullptr, data);
+    ASSERT_EQ(data.type(), fftBinary);
+    unsigned char* bytes = nullptr;
+    int32_t length = 0;
+    data.getRaw(bytes, length);
+    ASSERT_GT(length, 0);
+    int error = 0;
+    crb* record = LIBunpackRecord(bytes, length, error);
+    ASSERT_NE(record, nullptr) << error;
+    wrfmt copy(record, true, library, false, &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(copy.firstListCount(), 3);
+    str255 text;
+    copy.getTitleText(text);
+    EXPECT_EQ(textOf(text), "Now [1+1]");
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+    copy.getWindowRect(left, right, top, bottom);
+    EXPECT_EQ(top, 60);
+    EXPECT_EQ(right - left, 320);
+    EXPECT_EQ(bottom - top, 200);
+    copy.setCurrentField(2);
+    EXPECT_TRUE(copy.fieldLong(WRfldFlags) & (1 << WRflagBitHidden));
+    str255 name;
+    copy.currentFieldName(name);
+    EXPECT_EQ(textOf(name), "bSave");
+    // Nothing of this reached the class itself.
+    wrfmt stored(w->cls.library, w->cls.number, false, &error);
+    stored.getTitleText(text);
+    EXPECT_EQ(textOf(text), "Orders of [#10]");
+    fldval none;
+    attribute(w, WRpropClassData, 10, nullptr, none);
+    EXPECT_NE(none.getBool(), fvbYes);
+}
