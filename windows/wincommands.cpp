@@ -20,6 +20,7 @@
 #include "notation/item.h"
 #include "notation/pathparser.h"
 #include "notation/resolve.h"
+#include "windows/enterdata.h"
 #include "windows/winfields.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
@@ -409,6 +410,59 @@ int testField(seqnrec& line, RECREF& ctx, qcontext& context)
     return 0;
 }
 
+// Every field of a window refreshed from its data, with redraw.
+void refreshWindow(fldwininst& w)
+{
+    for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
+        f->refreshData(true);
+}
+
+// Redraws the windows and fields a list of names gives (the current window without names): each
+// is refreshed from its data; with the option each window is painted at once. The flag says
+// whether any was found.
+int redrawFields(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    std::vector<std::string> names;
+    if (int error = nameList(line, ctx, names))
+        return error;
+    const bool now = line.hasOption(1);
+    bool found = false;
+    xwnd* painted = nullptr;
+    auto paint = [&](xwnd* o) {
+        if (now && painted && painted != o)
+            XWNDredraw(painted);
+        painted = o;
+    };
+    if (names.empty()) {
+        if (fldwininst* w = WINSTtopInstance(&ctx)) {
+            refreshWindow(*w);
+            paint(w->frame());
+            found = true;
+        }
+    }
+    for (const std::string& name : names) {
+        if (name.empty())
+            continue;
+        str255 asWindow;
+        asWindow.set(name.data(), int(name.size()), STRtagInternal);
+        if (fldwininst* w = WINSTfindByName(asWindow)) {
+            refreshWindow(*w);
+            paint(w->frame());
+            found = true;
+        } else if (fldbasic* f = WINSTfindField(ctx, name)) {
+            f->refreshData(true);
+            f->invalidateRect(nullptr);
+            fldwininst* w = WINSTof(FLDgetTopParent(f));
+            paint(w ? w->frame() : nullptr);
+            found = true;
+        }
+    }
+    if (now && painted)
+        XWNDredraw(painted);
+    setFlag(context, found);
+    return 0;
+}
+
 }  // namespace
 
 fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name)
@@ -456,6 +510,8 @@ void WINregisterCommands()
         CMDsetHandler(command, changeFields);
     for (int command : {WINcmdHideRange, WINcmdShowRange, WINcmdDisableRange, WINcmdEnableRange})
         CMDsetHandler(command, changeFieldRange);
+    CMDsetHandler(WINcmdRedrawFields, redrawFields);
+    CMDsetHandler(WINcmdEnterData, WINSTenterDataCommand);
     CMDsetHandler(WINcmdTestEnabled, testField);
     CMDsetHandler(WINcmdTestShown, testField);
 }

@@ -409,6 +409,7 @@ inline constexpr int32_t WINSTdefaultLeft = 55, WINSTdefaultTop = 30, WINSTdefau
 enum : int {
     WINcmdCloseAll = 12,
     WINcmdCloseOthers = 15,
+    WINcmdEnterData = 83,
     WINcmdOpen = 184,
     WINcmdClose = 185,
     WINcmdCloseTop = 186,
@@ -420,6 +421,7 @@ enum : int {
     WINcmdSetTitle = 296,
     WINcmdDisableRange = 297,
     WINcmdEnableRange = 298,
+    WINcmdRedrawFields = 458,
     WINcmdEnableFields = 459,
     WINcmdHideFields = 464,
     WINcmdShowFields = 465,

@@ -31,6 +31,7 @@
 #include "platform/gdiscreen.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/enterdata.h"
 #include "windows/fieldmake.h"
 #include "windows/winattrs.h"
 #include "windows/winst.h"
@@ -644,4 +645,37 @@ TEST_F(WindowInstances, TheClassDataOfAnOpenWindowIsItsClassAsItStandsNow)
     fldval none;
     attribute(w, WRpropClassData, 10, nullptr, none);
     EXPECT_NE(none.getBool(), fvbYes);
+}
+
+TEST_F(WindowInstances, AnEnterDataWaitHoldsWhileWindowsAreOpenOrUntilItsCalculation)
+{
+    qcontext* main = CTXmain();
+    // Without windows and without a calculation it ends at once, cancelled, and the flag is false.
+    main->record.flag = 1;
+    qenterdataevent alone(WINSTentryEnter, 0, nullptr, main);
+    EXPECT_TRUE(alone.isReady());
+    EXPECT_TRUE(alone.cancelled);
+    EXPECT_EQ(main->record.flag, 0);
+
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    qenterdataevent held(WINSTentryEnter, 0, w, main);
+    EXPECT_FALSE(held.isReady());
+    EXPECT_FALSE(held.isReady());  // asked again: still waiting
+    ASSERT_TRUE(WINSTclose(w, true, false, nullptr, true));
+    XWNDfreePending();
+    EXPECT_TRUE(held.isReady());
+    EXPECT_TRUE(held.cancelled);
+
+    // With a calculation it waits until the calculation is true, windows or not.
+    int error = 0;
+    wrfmt format(library, classOf("wOrders").number, false, &error);
+    for (auto [text, ready] : {std::pair{"[0]", false}, std::pair{"[2-1]", true}}) {
+        std::string tokens;
+        ASSERT_TRUE(WRFMTtokenizeText(format, str255(text, STRtagInternal), tokens));
+        qenterdataevent until(WINSTentryEnter, 0, nullptr, main);
+        until.setUntil(0, reinterpret_cast<const uint8_t*>(tokens.data()), int32_t(tokens.size()), ctx);
+        EXPECT_EQ(until.isReady(), ready) << text;
+        EXPECT_FALSE(until.cancelled) << text;
+    }
 }
