@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/command.h"
+#include "core/errnums.h"
+#include "exec/context.h"
 #include "core/queue.h"
 #include "core/textmodule.h"
 #include "datafile/dmforwards.h"
@@ -500,6 +502,13 @@ int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& inst
         out = w;
         return result;
     }
+    // The calling method's context resets the running event's state and does the field work
+    // left pending once the open is through.
+    qcontext* queue = call && call->context ? call->context : CTXmain();
+    if (queue) {
+        queue->insertAfter(new qcmdevent(ACMDresetEvents), nullptr);
+        queue->insertAfter(new qcmdevent(ACMDdeferredFieldWork), nullptr);
+    }
     INSTwatcher watch(w->windowInstance());
     if (w->classKind != WRclassRemote && !WINSTconstruct(w, call, values, count)) {
         // The window did not survive its construction: the open reports it.
@@ -508,6 +517,9 @@ int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& inst
     if (!watch.alive() || !WINSTof(w))
         return 0;
     showWindow(*w);
+    // The focus is brought forward to the new window once the queue reaches it.
+    if (queue)
+        queue->insertAfter(new qcmdevent(ACMDfocusWindowForward), nullptr);
     out = w;
     return result;
 }

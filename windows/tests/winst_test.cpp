@@ -679,3 +679,27 @@ TEST_F(WindowInstances, AnEnterDataWaitHoldsWhileWindowsAreOpenOrUntilItsCalcula
         EXPECT_FALSE(until.cancelled) << text;
     }
 }
+
+TEST_F(WindowInstances, AnOpenQueuesTheEventResetTheFieldWorkAndTheFocusOnItsContext)
+{
+    qcontext* main = CTXmain();
+    auto commands = [&] {
+        std::vector<int32_t> out;
+        for (qevent* e = main->head(); e; e = e->next)
+            if (e->kind == EVTkindCommand)
+                out.push_back(e->commandId());
+        return out;
+    };
+    const std::vector<int32_t> before = commands();
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    const std::vector<int32_t> after = commands();
+    std::vector<int32_t> added(after.begin() + std::ptrdiff_t(before.size()), after.end());
+    EXPECT_EQ(added, (std::vector<int32_t>{ACMDresetEvents, ACMDdeferredFieldWork, ACMDfocusWindowForward}));
+    // A window closed by its own construct gets no focus.
+    fldwininst* shortLived = nullptr;
+    open("wShort", "", shortLived);
+    const std::vector<int32_t> last = commands();
+    std::vector<int32_t> more(last.begin() + std::ptrdiff_t(after.size()), last.end());
+    EXPECT_EQ(more, (std::vector<int32_t>{ACMDresetEvents, ACMDdeferredFieldWork}));
+}
