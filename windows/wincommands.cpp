@@ -463,6 +463,43 @@ int redrawFields(seqnrec& line, RECREF& ctx, qcontext& context)
     return 0;
 }
 
+// Refreshes the window instances from their data: every one with the option, else the top one
+// (220).
+int refreshWindows(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    if (!line.hasOption(1)) {
+        if (fldwininst* w = WINSTtopInstance(&ctx))
+            refreshWindow(*w);
+        return 0;
+    }
+    for (xwnd* o = nullptr; XWNDnextWindow(o);)
+        if (fldwininst* w = WINSTof(o->rootField); w && !w->closed && w->windowInstance())
+            refreshWindow(*w);
+    return 0;
+}
+
+// Refreshes the fields from number A (0: 1) to number B of the current window (221); a field that
+// is not there ends the range.
+int refreshFieldRange(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    fldwininst* w = WINSTtopInstance(&ctx);
+    if (!w)
+        return WINcmdErrNoWindowToRefresh;
+    int32_t count = 0;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+        if (f->number <= WRmaxWindowRows)
+            count = std::max(count, f->number);
+    const int32_t first = std::max(line.getParamLong(ctx), 1);
+    const int32_t last = std::min({line.getParamLongB(ctx), count, WRsecondBase});
+    for (int32_t n = first; n <= last; ++n) {
+        auto* f = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
+        if (!f)
+            break;
+        f->refreshData(true);
+    }
+    return 0;
+}
+
 }  // namespace
 
 fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name)
@@ -511,6 +548,8 @@ void WINregisterCommands()
     for (int command : {WINcmdHideRange, WINcmdShowRange, WINcmdDisableRange, WINcmdEnableRange})
         CMDsetHandler(command, changeFieldRange);
     CMDsetHandler(WINcmdRedrawFields, redrawFields);
+    CMDsetHandler(WINcmdRefreshWindows, refreshWindows);
+    CMDsetHandler(WINcmdRefreshRange, refreshFieldRange);
     CMDsetHandler(WINcmdEnterData, WINSTenterDataCommand);
     CMDsetHandler(WINcmdTestEnabled, testField);
     CMDsetHandler(WINcmdTestShown, testField);

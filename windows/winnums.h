@@ -413,6 +413,8 @@ enum : int {
     WINcmdOpen = 184,
     WINcmdClose = 185,
     WINcmdCloseTop = 186,
+    WINcmdRefreshWindows = 220,
+    WINcmdRefreshRange = 221,
     WINcmdTestEnabled = 246,
     WINcmdTestShown = 247,
     WINcmdTestOpen = 249,
@@ -434,6 +436,7 @@ inline constexpr int WINcmdErrNotMainContext = 25171;
 inline constexpr int WINcmdErrNoWindow = 8121;
 inline constexpr int WINcmdErrNoField = 25141;
 inline constexpr int WINcmdErrNoWindowForRange = 8128;
+inline constexpr int WINcmdErrNoWindowToRefresh = 8133;
 // A title calculation whose stored form would be cut (the stored form keeps 256 bytes).
 inline constexpr int WINcmdErrTitleTooLong = 8122;
 
