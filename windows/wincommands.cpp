@@ -12,6 +12,9 @@
 #include "exec/context.h"
 #include "exec/datacommands.h"
 #include "exec/linereader.h"
+#include "core/command.h"
+#include "core/errnums.h"
+#include "fields/fieldevent.h"
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "library/libfile.h"
@@ -500,6 +503,28 @@ int refreshFieldRange(seqnrec& line, RECREF& ctx, qcontext&)
     return 0;
 }
 
+// Queues a window event on the context: a close request (398, also for no window, then the
+// pending field work) or an activation (408, only for a window found by name).
+int queueWindowEvent(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    str255 parameter;
+    if (int error = line.getParamText(ctx, parameter))
+        return error;
+    const std::string name = trimmed(textOf(parameter));
+    fldwininst* w = name.empty() ? nullptr : windowNamed(ctx, name);
+    const bool close = line.command() == WINcmdQueueClose;
+    if (close && (w || name.empty())) {
+        context.insertAfter(new fldevent(FLDevClose, w, nullptr, nullptr, 0, true, 0, nullptr), nullptr);
+    } else if (!close && w) {
+        auto* activate = new fldevent(FLDevWindowActivate, w, nullptr, nullptr, 0, true, 0, nullptr);
+        activate->value = 2;
+        context.insertAfter(activate, nullptr);
+    }
+    if (close)
+        context.insertAfter(new qcmdevent(ACMDdeferredFieldWork), nullptr);
+    return 0;
+}
+
 }  // namespace
 
 fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name)
@@ -548,6 +573,8 @@ void WINregisterCommands()
     for (int command : {WINcmdHideRange, WINcmdShowRange, WINcmdDisableRange, WINcmdEnableRange})
         CMDsetHandler(command, changeFieldRange);
     CMDsetHandler(WINcmdRedrawFields, redrawFields);
+    CMDsetHandler(WINcmdQueueClose, queueWindowEvent);
+    CMDsetHandler(WINcmdQueueActivate, queueWindowEvent);
     CMDsetHandler(WINcmdRefreshWindows, refreshWindows);
     CMDsetHandler(WINcmdRefreshRange, refreshFieldRange);
     CMDsetHandler(WINcmdEnterData, WINSTenterDataCommand);

@@ -425,6 +425,8 @@ enum : int {
     WINcmdEnableRange = 298,
     WINcmdRedrawFields = 458,
     WINcmdEnableFields = 459,
+    WINcmdQueueClose = 398,
+    WINcmdQueueActivate = 408,
     WINcmdHideFields = 464,
     WINcmdShowFields = 465,
     WINcmdDisableFields = 466,
