@@ -525,6 +525,47 @@ int queueWindowEvent(seqnrec& line, RECREF& ctx, qcontext& context)
     return 0;
 }
 
+// Sets (86) or clears (88) the main file of the top window; the window's main file becomes the main
+// file. A name that names no file class is error 8123; inside a reversible block the window's
+// old main file comes back when the method ends.
+int windowMainFile(seqnrec& line, RECREF& ctx, qcontext& context)
+{
+    fldwininst* w = WINSTtopInstance(&ctx);
+    if (!w)
+        return 0;
+    wininst* i = w->windowInstance();
+    if (!i || INSTisHiddenFromTask(i, true)) {
+        setFlag(context, false);
+        return 0;
+    }
+    FVALREF file;
+    if (line.command() == WINcmdSetWindowMainFile) {
+        str255 name;
+        if (int error = line.getParamText(ctx, name))
+            return error;
+        name.convertCharset(STRtagInternal);
+        const std::string text = trimmed(textOf(name));
+        if (!text.empty()) {
+            str255 plain;
+            plain.set(text.data(), int(text.size()), STRtagInternal);
+            if (!DATAfileByName(ctx, plain, file) || !REFisFileClassKind(file.getKind()))
+                return WINcmdErrNoFileClass;
+        }
+    }
+    uint32_t serial = w->serialNumber;
+    if (int error = DATAsaveUndo(ctx, context, line.command(), [w, serial, old = w->mainFile](qcontext& c) {
+            if (FLDisSame(w, serial)) {
+                w->mainFile = old;
+                DATAsetMainFile(DATAstateOf(c), old);
+            }
+        }))
+        return error;
+    w->mainFile = file;
+    DATAsetMainFile(DATAstateOf(context), file);
+    setFlag(context, true);
+    return 0;
+}
+
 }  // namespace
 
 fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name)
@@ -573,6 +614,8 @@ void WINregisterCommands()
     for (int command : {WINcmdHideRange, WINcmdShowRange, WINcmdDisableRange, WINcmdEnableRange})
         CMDsetHandler(command, changeFieldRange);
     CMDsetHandler(WINcmdRedrawFields, redrawFields);
+    CMDsetHandler(WINcmdSetWindowMainFile, windowMainFile);
+    CMDsetHandler(WINcmdClearWindowMainFile, windowMainFile);
     CMDsetHandler(WINcmdQueueClose, queueWindowEvent);
     CMDsetHandler(WINcmdQueueActivate, queueWindowEvent);
     CMDsetHandler(WINcmdRefreshWindows, refreshWindows);

@@ -410,6 +410,8 @@ enum : int {
     WINcmdCloseAll = 12,
     WINcmdCloseOthers = 15,
     WINcmdEnterData = 83,
+    WINcmdSetWindowMainFile = 86,
+    WINcmdClearWindowMainFile = 88,
     WINcmdOpen = 184,
     WINcmdClose = 185,
     WINcmdCloseTop = 186,
@@ -439,6 +441,7 @@ inline constexpr int WINcmdErrNoWindow = 8121;
 inline constexpr int WINcmdErrNoField = 25141;
 inline constexpr int WINcmdErrNoWindowForRange = 8128;
 inline constexpr int WINcmdErrNoWindowToRefresh = 8133;
+inline constexpr int WINcmdErrNoFileClass = 8123;
 // A title calculation whose stored form would be cut (the stored form keeps 256 bytes).
 inline constexpr int WINcmdErrTitleTooLong = 8122;
 

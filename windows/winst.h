@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "calc/valueref.h"
 #include "library/instance.h"
 #include "windows/subwinfield.h"
 #include "windows/winnums.h"
@@ -95,6 +96,7 @@ public:
     uint16_t typeWord = 0;
     bool scrollBars[2] = {};  // horizontal, vertical
     int16_t originMethod = 0;
+    FVALREF mainFile;  // the window's main file; names nothing while it has none
     bool hidden = true;       // not shown by the open yet
 };
 
