@@ -101,6 +101,7 @@ void MENUprovideServices()
     w.newMenuBar = MENUnewWindowMenuBar;
     w.menuBarList = MENUwindowMenuBarList;
     w.setMenuBarList = MENUsetWindowMenuBarList;
+    w.setMenuBarLine = MENUsetWindowMenuBarLine;
     WINsetServices(std::move(w));
 
     PLATservices p = PLATserviceTable();

@@ -339,3 +339,11 @@ bool MENUsetWindowMenuBarList(fldbasic* bar, const std::string& menus)
     auto* b = dynamic_cast<fldwindowmenubar*>(bar);
     return b && b->setMenuList(menus);
 }
+
+void MENUsetWindowMenuBarLine(fldbasic* bar, int16_t style)
+{
+    if (auto* b = dynamic_cast<fldwindowmenubar*>(bar)) {
+        b->setLineStyle(style);
+        b->invalidateRect(nullptr);
+    }
+}

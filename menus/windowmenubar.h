@@ -80,3 +80,4 @@ class fldbasic;
 fldbasic* MENUnewWindowMenuBar(fldbasic* window, int16_t lineStyle, const std::string& menus);
 std::string MENUwindowMenuBarList(fldbasic* bar);
 bool MENUsetWindowMenuBarList(fldbasic* bar, const std::string& menus);
+void MENUsetWindowMenuBarLine(fldbasic* bar, int16_t style);

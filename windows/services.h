@@ -43,6 +43,12 @@ struct WINservices {
     // The installed menus list of a window's menu bar (property 899), and setting it (true: taken).
     std::function<std::string(fldbasic* bar)> menuBarList{};
     std::function<bool(fldbasic* bar, const std::string& menus)> setMenuBarList{};
+    // The bottom line style of a window's menu bar (0 none, 1 one line, 3 and 6 two lines).
+    std::function<void(fldbasic* bar, int16_t style)> setMenuBarLine{};
+    // Later from print/
+    // Prints the contents of a window object as text: 0 or an error. Empty: nothing can be
+    // printed (the print command reports that it did not print).
+    std::function<int(void* windowObject)> printWindowText{};
 };
 
 const WINservices& WINserviceTable();

@@ -164,6 +164,33 @@ bool menuBarAttribute(fldwininst& w, int id, int op, notationparams& params, fld
         NOTsetBool(result, true);
         return true;
     }
+    if (id == WRpropMenuBarLine) {
+        constexpr int first = 1401, last = 1420, oldFirst = 473, oldLast = 483;
+        if (op == opGet) {
+            result.setConstOrLong(first, last, w.menuBarLine);
+            return true;
+        }
+        if (op != opSet)
+            return false;
+        fldval v;
+        bool ok = false;
+        int32_t style = 0;
+        if (params.get(1, v)) {
+            // A constant of either group, or its value as a number.
+            style = v.getConstValue2(first, last, oldFirst, oldLast, ok);
+            if (!ok) {
+                style = v.getLongConv(ok);
+                ok = ok && style >= 0 && style <= last - first;
+            }
+        }
+        if (ok) {
+            w.menuBarLine = int16_t(style);
+            if (services.setMenuBarLine)
+                services.setMenuBarLine(bar, w.menuBarLine);
+        }
+        NOTsetBool(result, ok);
+        return true;
+    }
     if (id == WRpropMenuBar) {
         if (op == opGet) {
             NOTsetBool(result, (bar->settingFlags & FLDtOwnHidden) == 0);
@@ -265,6 +292,7 @@ void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
     fldbasic* bar = w.menuBar();
     const auto& services = WINserviceTable();
     format.setWindowFlag(WRflagMenuBar, bar && !(bar->settingFlags & FLDtOwnHidden));
+    format.setMainLong(WRmainMenuBarLine, w.menuBarLine);
     if (bar && services.menuBarList) {
         std::string list = services.menuBarList(bar);
         str255 text;
@@ -337,6 +365,7 @@ bool WINSTattribute(void* level, notationitem*, int m1, int m2, int m3, notation
         return false;
     case WRpropClassData: return classDataAttribute(w, m2, result);
     case WRpropWindowMenus:
+    case WRpropMenuBarLine:
     case WRpropMenuBar: return menuBarAttribute(w, m1, m2, params, result);
     case WRpropFirstEntry:
         if (m2 == opGet) {

@@ -24,6 +24,7 @@
 #include "notation/pathparser.h"
 #include "notation/resolve.h"
 #include "windows/enterdata.h"
+#include "windows/services.h"
 #include "windows/winfields.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
@@ -566,6 +567,17 @@ int windowMainFile(seqnrec& line, RECREF& ctx, qcontext& context)
     return 0;
 }
 
+// Prints the contents of the top window as text (1828): the flag says whether it printed.
+int printTopWindow(seqnrec&, RECREF& ctx, qcontext& context)
+{
+    setFlag(context, false);
+    fldwininst* w = WINSTtopInstance(&ctx);
+    const auto& print = WINserviceTable().printWindowText;
+    if (w && w->frame() && print)
+        setFlag(context, print(w->frame()) == 0);
+    return 0;
+}
+
 }  // namespace
 
 fldbasic* WINSTfindField(const RECREF& ctx, const std::string& name)
@@ -614,6 +626,7 @@ void WINregisterCommands()
     for (int command : {WINcmdHideRange, WINcmdShowRange, WINcmdDisableRange, WINcmdEnableRange})
         CMDsetHandler(command, changeFieldRange);
     CMDsetHandler(WINcmdRedrawFields, redrawFields);
+    CMDsetHandler(WINcmdPrintTopWindow, printTopWindow);
     CMDsetHandler(WINcmdSetWindowMainFile, windowMainFile);
     CMDsetHandler(WINcmdClearWindowMainFile, windowMainFile);
     CMDsetHandler(WINcmdQueueClose, queueWindowEvent);

@@ -428,6 +428,7 @@ enum : int {
     WINcmdRedrawFields = 458,
     WINcmdEnableFields = 459,
     WINcmdQueueClose = 398,
+    WINcmdPrintTopWindow = 1828,
     WINcmdQueueActivate = 408,
     WINcmdHideFields = 464,
     WINcmdShowFields = 465,

@@ -243,7 +243,8 @@ int buildFromClass(fldwininst& w, const strxxx* name)
         for (const std::string& n : names)
             if (!n.empty())
                 list += (list.empty() ? "" : ",") + n;
-        services.newMenuBar(&w, int16_t(format->mainLong(WRmainMenuBarLine)), list);
+        w.menuBarLine = int16_t(format->mainLong(WRmainMenuBarLine));
+        services.newMenuBar(&w, w.menuBarLine, list);
     }
 
     w.buildContents(*format, true);

@@ -97,6 +97,7 @@ public:
     bool scrollBars[2] = {};  // horizontal, vertical
     int16_t originMethod = 0;
     FVALREF mainFile;  // the window's main file; names nothing while it has none
+    int16_t menuBarLine = 0;  // the bottom line style of the menu bar
     bool hidden = true;       // not shown by the open yet
 };
 
