@@ -7,6 +7,7 @@
 #include "fields/tests/fixture.h"
 #include "menus/tests/fixture.h"
 #include "platform/gdifonts.h"
+#include "platform/wnd.h"
 
 namespace {
 
@@ -44,6 +45,12 @@ TEST_F(WindowMenuBar, StandardMenusAreInstalledByNameOrNumberAndTheListReadsBack
 {
     EXPECT_EQ(bar->number, FLDwindowMenuBarNumber);
     EXPECT_EQ(bar->kind, FLDkindMenuBar);
+    // Across the top of its window, as high as a menu bar.
+    qrect r, client;
+    FLDgetRectInParent(bar, r);
+    WNDgetClientRect(FLDgetHwnd(window), &client);
+    EXPECT_EQ(std::vector<int32_t>({r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1}),
+              std::vector<int32_t>({0, 0, client.right - client.left + 1, GDImenuBarHeight}));
     struct Case {
         const char* list;
         const char* reads;
