@@ -208,18 +208,26 @@ bool menuBarAttribute(fldwininst& w, int id, int op, notationparams& params, fld
         NOTsetBool(result, true);
         return true;
     }
+    // The list is never cut: 24 names may be longer than a short text.
     if (op == opGet) {
-        std::string list = services.menuBarList(bar);
-        str255 text;
-        text.set(list.data(), int(std::min<size_t>(list.size(), 255)), STRtagInternal);
-        result.setChar(text, 0);
+        const std::string list = services.menuBarList(bar);
+        result.setCharData(STRtagInternal, list.data(), int32_t(list.size()), 0);
         return true;
     }
     if (op != opSet)
         return false;
-    str255 text;
-    NOTparamText(params, 1, text);
-    NOTsetBool(result, services.setMenuBarList(bar, std::string(text.cstring(STRtagInternal), size_t(text.length()))));
+    fldval v;
+    std::string list;
+    if (params.get(1, v)) {
+        v.conv(fftChar, 0);
+        const unsigned char* data = nullptr;
+        int32_t length = 0;
+        int encoding = 0;
+        v.getCharPtr(data, length, encoding);
+        if (data && length > 0)
+            list.assign(reinterpret_cast<const char*>(data), size_t(length));
+    }
+    NOTsetBool(result, services.setMenuBarList(bar, list));
     return true;
 }
 
@@ -294,10 +302,7 @@ void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
     format.setWindowFlag(WRflagMenuBar, bar && !(bar->settingFlags & FLDtOwnHidden));
     format.setMainLong(WRmainMenuBarLine, w.menuBarLine);
     if (bar && services.menuBarList) {
-        std::string list = services.menuBarList(bar);
-        str255 text;
-        text.set(list.data(), int(std::min<size_t>(list.size(), 255)), STRtagInternal);
-        format.setMenusFromText(text);
+        format.setMenusFromText(services.menuBarList(bar));
     }
 }
 
