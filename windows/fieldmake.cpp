@@ -5,13 +5,18 @@
 #include <string>
 
 #include "core/errors.h"
+#include "calc/fieldref.h"
+#include "rows/crb.h"
 #include "fields/attributes.h"
+#include "fields/entry.h"
 #include "fields/names.h"
 #include "fields/picture.h"
 #include "fields/tree.h"
 #include "platform/gdifonts.h"
+#include "values/fldval.h"
 #include "platform/gdiscreen.h"
 #include "platform/gditext.h"
+#include "windows/winst.h"
 #include "windows/wrfmt.h"
 
 namespace {
@@ -91,6 +96,56 @@ void applyRecord(wrfmt& format, fldbasic* f, uint32_t flags, bool design)
                       given(fore) ? fore : f->foreground);
 }
 
+// The entry field of an entry-field record: its data name read in the window instance's context
+// (so that instance variables are its own), the option words 12 and 13, the auto-tab length
+// (column 30) and the password character (column 1 of the row in column 3).
+constexpr int entryAutoTabColumn = 30;
+constexpr int entryPasswordColumn = 3;
+
+struct entryBit {
+    int word;
+    uint32_t bit;
+    uint32_t option;
+};
+constexpr entryBit entryBits[] = {
+    {WRfldFlags, 0x2000, EDoHScroll},   {WRfldFlags, 0x40, EDoUpperCase},    {WRfldFlags, 0x80, EDoAllowMinus},
+    {WRfldFlags, 0x100, EDoZeroEmpty},  {WRfldFlags, 0x20, EDoMustExist},    {WRfldFlags, 0x10, EDoUnique},
+    {WRfldFlags, 0x4, EDoCalculated},   {WRfldFlags2, 0x4, EDoNullAsText},   {WRfldFlags2, 0x1000000, EDoRightToLeft},
+    {WRfldFlags2, 0x80000000u, EDoNoEditMenu},
+};
+
+flded* makeEntry(wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    auto* f = new flded(&record);
+    fldwininst* w = WINSTof(FLDgetTopParent(container));
+    wininst* instance = w ? w->windowInstance() : nullptr;
+    RECREF ctx;
+    if (instance)
+        ctx = instance->levelContext;
+    else if (format.library())
+        ctx.setClass(format.library(), format.classNumber());
+    f->calcContext = ctx;
+    f->dataRef.reset(ctx);
+    if (crb* r = format.currentFieldRecord())
+        if (fldval* stored = r->getFieldVal(WRfldDataRef, false); stored && !stored->isNull())
+            FVALgetFieldRef(*stored, f->dataRef, ctx);
+    for (const entryBit& b : entryBits)
+        if (uint32_t(format.fieldLong(b.word)) & b.bit)
+            f->options |= b.option;
+    f->autoTab = std::max<int32_t>(0, format.fieldLong(entryAutoTabColumn));
+    fldval* held = format.currentFieldRecord() ? format.currentFieldRecord()->getFieldVal(entryPasswordColumn, false)
+                                               : nullptr;
+    if (crb* row = held && held->type() == fftCrb ? held->getCrb(false) : nullptr) {
+        str255 c;
+        if (fldval* v = row->getFieldVal(1, false); v && !v->isNull()) {
+            v->getChar(c);
+            if (c.length() > 0)
+                f->passwordChar = uint8_t(c.cstring(STRtagOs)[0]);
+        }
+    }
+    return f;
+}
+
 }  // namespace
 
 // ---- the stand-in field
@@ -163,6 +218,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     fldbasic* made = nullptr;
     if (!build.error && kind == WRkindPicture) {
         made = new fldpicture(&record);
+    } else if (!build.error && kind == WRkindEntry) {
+        made = makeEntry(format, record, build.container);
     } else {
         record.kind = FLDkindPlain;
         auto* standIn = new fldstandin(&record, build.error ? WRkindEntry : kind);

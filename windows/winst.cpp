@@ -486,6 +486,8 @@ int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& inst
     }
     if (!watch.alive() || !WINSTof(w))
         return 0;
+    // The fields show the values their construction left.
+    w->refreshData(true);
     showWindow(*w);
     out = w;
     return result;
