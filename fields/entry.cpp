@@ -563,7 +563,6 @@ void flded::becomeHot()
     fldbasic::becomeHot();
     if (!hasUndo)
         saveUndo();
-    pause_ = true;
     updateCaret();
 }
 
@@ -649,20 +648,17 @@ bool flded::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
     if (!canEditNow())
         return fldbasic::keyEvent(win, message, key, flag);
     if (message == FLDmKeyUp) {
-        pause_ = true;
-        lastKeyTick_ = TIMEticks();
+            lastKeyTick_ = TIMEticks();
         return true;
     }
     if (message != FLDmKeyDown)
         return fldbasic::keyEvent(win, message, key, flag);
     if (key.isCharacter() && !key.isCtrl() && !key.isAlt()) {
-        // A pause in typing starts a new undo step.
-        uint32_t now = TIMEticks();
-        if (pause_ && TIMEsince(lastKeyTick_) > EDundoPause)
+        // A pause in typing starts a new undo step: more than 30 ticks since the last key was
+        // released (or typed, when the display sends no releases).
+        if (TIMEsince(lastKeyTick_) > EDundoPause)
             saveUndo();
-        pause_ = TIMEsince(lastKeyTick_) > EDundoPause;
-        lastKeyTick_ = now;
-        pause_ = false;
+        lastKeyTick_ = TIMEticks();
         if (FLDisDisabled(this))
             return true;
         typeChar(key.getChar());
@@ -675,8 +671,7 @@ bool flded::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
         if (FLDisDisabled(this))
             return true;
         saveUndo();
-        pause_ = true;
-        typeChar(v == VCHbackspace ? 8 : 5);
+            typeChar(v == VCHbackspace ? 8 : 5);
         return true;
     }
     if (v == VCHinsert) {
@@ -788,7 +783,7 @@ void flded::editCommand(int command)
     case 4: {  // paste
         if (!enabled)
             return;
-        bool ownStyled = has(EDoKeepControls) && CLIPhasData(CLIPtypeStyledText);
+        bool ownStyled = has(EDoKeepControls) && CLIPhasText(true);
         handle got;
         if (CLIPget(ownStyled ? CLIPtypeStyledText : CLIPtypeText, got) != 0)
             return;

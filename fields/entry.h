@@ -151,7 +151,6 @@ public:
 
 private:
     uint32_t lastKeyTick_ = 0;
-    bool pause_ = true;
     bool noAdvance_ = false;
     bool wordDrag_ = false;
 };

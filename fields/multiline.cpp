@@ -510,17 +510,18 @@ int32_t FLDEDfindIn(const std::string& t, int32_t from, const std::string& searc
         }
         return true;
     };
-    int32_t last = n - m;
-    int32_t start = clampTo(from, 0, last);
+    // Every position once, from the start on, going round only with wrap.
+    const int32_t last = n - m;
+    const int32_t start = clampTo(from, 0, n);
     int32_t at = start;
-    for (int32_t steps = 0; steps <= last + 1; ++steps) {
-        if (at >= 0 && at <= last && matchAt(at))
+    for (int32_t steps = 0; steps <= n; ++steps) {
+        if (at <= last && matchAt(at))
             return at;
         at += backwards ? -1 : 1;
-        if (at < 0 || at > last) {
+        if (at < 0 || at > n) {
             if (!wrap)
                 return -1;
-            at = backwards ? last : 0;
+            at = backwards ? n : 0;
         }
         if (at == start)
             return -1;  // back where it began

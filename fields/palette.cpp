@@ -90,14 +90,21 @@ void fldpalette::setGrid(int16_t c, int16_t r, int16_t w, int16_t h)
     os::Win win = FLDgetHwnd(this);
     if (!win)
         return;
+    // The client area holds the grid exactly; the border comes on top of it.
+    int32_t width = int16_t((w - 1) * c), height = int16_t((h - 1) * r);
     qrect place;
     FLDgetRectInParent(this, place);
-    qrect client;
-    WNDgetClientRect(win, &client);
-    int32_t frameW = (place.right - place.left) - (client.right - client.left);
-    int32_t frameH = (place.bottom - place.top) - (client.bottom - client.top);
-    int32_t width = int16_t((w - 1) * c) + frameW, height = int16_t((h - 1) * r) + frameH;
-    WNDmoveWindow(win, place.left, place.top, width, height, 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        qrect client;
+        WNDgetClientRect(win, &client);
+        qrect outer;
+        FLDgetRectInParent(this, outer);
+        int32_t frameW = (outer.right - outer.left) - (client.right - client.left);
+        int32_t frameH = (outer.bottom - outer.top) - (client.bottom - client.top);
+        if (pass == 1 && client.right - client.left + 1 == width && client.bottom - client.top + 1 == height)
+            break;
+        WNDmoveWindow(win, place.left, place.top, width + std::max(frameW, 0), height + std::max(frameH, 0), 1);
+    }
 }
 
 void fldpalette::setOwner(fldbasic* o, bool notify)

@@ -1,0 +1,281 @@
+// The entry field: typing through the display's lowest input level (keys and characters as a
+// person types them), the limits of an insertion, undo steps, caret movement, the clipboard, a
+// password field that never hands its text out, and the value written back into its data name.
+#include <gtest/gtest.h>
+
+#include "core/clipboard.h"
+#include "core/services.h"
+#include "core/ticks.h"
+#include "fields/drag.h"
+#include "fields/entry.h"
+#include "fields/tests/fixture.h"
+#include "os/clock.h"
+#include "os/input.h"
+
+namespace {
+
+class Entry : public fldtest::Fields {
+protected:
+    void SetUp() override
+    {
+        Fields::SetUp();
+        FLDprovideServices();  // key events of window objects reach the focus field
+        SVCservices core = SVCserviceTable();
+        core.shell.beep = [this] { ++beeps; };
+        SVCsetServices(core);
+        TIMEsetClock([this] { return nowMs; });
+        window = openWindow();
+    }
+    void TearDown() override
+    {
+        TIMEsetClock({});
+        Fields::TearDown();
+    }
+
+    flded* makeEntry(qrect r = qrect{10, 10, 209, 29}, int32_t number = 1)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.number = number;
+        rec.rect = r;
+        auto* f = new flded(&rec);
+        f->setDefaults();
+        f->createWindow(rec);
+        return f;
+    }
+    // Makes the field the focus (and so the hot) field, as a click on it would.
+    void focusOn(fldbasic* f)
+    {
+        FLDsetFocusField(f);
+        settle();
+        pump();
+    }
+    static void pump()
+    {
+        for (int turn = 0; turn < 200; ++turn) {
+            os::Msg m;
+            bool any = false;
+            while (os::msgPeek(m)) {
+                os::msgTranslate(m);
+                os::msgDispatch(m);
+                any = true;
+            }
+            EVTmainQueue()->process();
+            if (!any && !FLDdoDeferredWork(true, false, true))
+                return;
+        }
+    }
+    // Types a text as a person does: one key message (and the character it makes) per character.
+    static void type(const std::string& text)
+    {
+        for (char c : text) {
+            os::inputChar(uint8_t(c));
+            pump();
+        }
+    }
+    static void press(int vk, bool shift = false, bool ctrl = false)
+    {
+        if (shift)
+            os::inputKey(os::vk::shift, true);
+        if (ctrl)
+            os::inputKey(os::vk::control, true);
+        os::inputKeyPress(vk);
+        if (ctrl)
+            os::inputKey(os::vk::control, false);
+        if (shift)
+            os::inputKey(os::vk::shift, false);
+        pump();
+    }
+    fldtest::RecWindow* window = nullptr;
+    int beeps = 0;
+    uint64_t nowMs = 5000000;
+};
+
+TEST_F(Entry, TheMaximumLengthStaysWithinItsBounds)
+{
+    flded* f = makeEntry();
+    f->setMaxLength(0);
+    EXPECT_EQ(f->maxLength, 1);
+    f->setMaxLength(200000000);
+    EXPECT_EQ(f->maxLength, EDmaxLength);
+}
+
+TEST_F(Entry, CharactersTypedThroughTheDisplayGoIntoTheFocusField)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    ASSERT_TRUE(f->canEditNow());
+    type("Hello");
+    EXPECT_EQ(f->str(), "Hello");
+    EXPECT_EQ(f->caret, 5);
+    press(os::vk::back);
+    press(os::vk::home);
+    press(os::vk::del);
+    EXPECT_EQ(f->str(), "ell");
+    EXPECT_EQ(f->caret, 0);
+}
+
+TEST_F(Entry, AtTheMaximumTypingBeepsAndAPasteInsertsWhatFits)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    f->setMaxLength(3);
+    type("abcd");
+    EXPECT_EQ(f->str(), "abc");
+    EXPECT_EQ(beeps, 1);
+    f->setMaxLength(5);
+    std::string clip = "xyz";
+    CLIPputData(CLIPtypeText, clip.data(), int32_t(clip.size()), true);
+    f->editCommand(4);
+    EXPECT_EQ(f->str(), "abcxy");
+    EXPECT_EQ(beeps, 2);
+}
+
+TEST_F(Entry, WithoutAScrollBarTypingStopsAtTheRightEdge)
+{
+    flded* f = makeEntry(qrect{10, 10, 49, 29});
+    f->options |= EDoLimitWidth;
+    focusOn(f);
+    type(std::string(40, 'W'));
+    EXPECT_GT(f->length(), 0);
+    EXPECT_LT(f->length(), 40);
+    EXPECT_GT(beeps, 0);
+}
+
+TEST_F(Entry, OverwriteReplacesAndAppendsAtTheEnd)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    type("abc");
+    press(os::vk::insert);
+    ASSERT_TRUE(f->has(EDoOverwrite));
+    press(os::vk::left);
+    type("XY");
+    EXPECT_EQ(f->str(), "abXY");
+}
+
+TEST_F(Entry, QuickTypingIsOneUndoStepAndAPauseStartsAnother)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    type("abc");
+    ASSERT_EQ(f->str(), "abc");
+    f->undo();
+    EXPECT_EQ(f->str(), "");
+    f->undo();  // undo undoes itself
+    EXPECT_EQ(f->str(), "abc");
+
+    // Half a second without a key: the next typing is a step of its own.
+    nowMs += 600;
+    type("de");
+    EXPECT_EQ(f->str(), "abcde");
+    f->undo();
+    EXPECT_EQ(f->str(), "abc");
+}
+
+TEST_F(Entry, MovementKeysMoveTheCaretAndTheSelection)
+{
+    flded* f = makeEntry();
+    f->putText("one two three");
+    struct Case {
+        int32_t anchor, caret;
+        uint8_t key;
+        bool shift, ctrl;
+        int32_t wantAnchor, wantCaret;
+    } cases[] = {
+        {5, 5, VCHleft, false, false, 4, 4},     {5, 5, VCHleft, true, false, 5, 4},
+        {2, 6, VCHleft, false, false, 2, 2},     {2, 6, VCHright, false, false, 6, 6},
+        {9, 9, VCHleft, false, true, 8, 8},      {5, 5, VCHright, false, true, 7, 7},
+        {5, 5, VCHup, false, false, 5, 5},       {2, 6, VCHup, false, false, 2, 2},
+        {5, 5, VCHdown, false, true, 13, 13},    {5, 5, VCHhome, true, false, 5, 0},
+        {5, 5, VCHend, false, false, 13, 13},    {2, 6, VCHpageDown, false, false, 6, 6},
+        {0, 0, VCHleft, false, false, 0, 0},     {13, 13, VCHright, false, false, 13, 13},
+    };
+    for (const Case& c : cases) {
+        f->anchor = c.anchor;
+        f->caret = c.caret;
+        EXPECT_TRUE(f->moveByKey(c.key, c.shift, c.ctrl, false)) << int(c.key);
+        EXPECT_EQ(f->anchor, c.wantAnchor) << "key " << int(c.key) << " from " << c.anchor << "," << c.caret;
+        EXPECT_EQ(f->caret, c.wantCaret) << "key " << int(c.key) << " from " << c.anchor << "," << c.caret;
+    }
+}
+
+TEST_F(Entry, ADoubleClickSelectsTheWordUnderItAndNothingOnABreak)
+{
+    flded* f = makeEntry();
+    f->putText("alpha beta");
+    focusOn(f);
+    auto pointAt = [&](int32_t index) {
+        qrect r;
+        f->caret = f->anchor = index;
+        f->caretRect(r);
+        return qpoint{r.left, r.top + 2};
+    };
+    qpoint onBeta = pointAt(7), onSpace = pointAt(5);
+    qkey none;
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftDouble, none, onBeta, true);
+    EXPECT_EQ(f->selStart(), 6);
+    EXPECT_EQ(f->selEnd(), 10);
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftUp, none, onBeta, true);
+    f->setSelection(0, 0);
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftDouble, none, onSpace, true);
+    EXPECT_EQ(f->selStart(), f->selEnd());
+    f->mouseEvent(FLDgetHwnd(f), FLDmLeftUp, none, onSpace, true);
+}
+
+TEST_F(Entry, OutsideTextLosesItsControlCharactersAndMarks)
+{
+    EXPECT_EQ(EDcleanPastedText("a\x01" "b\tc\rd\n", false), "a b\tc\rd ");
+    // Keeping control characters (rich text), an escape byte from outside cannot start a mark.
+    EXPECT_EQ(EDcleanPastedText("x\x1b\x01" "000000FF#y", true), "x \x01" "000000FF#y");
+
+    flded* f = makeEntry();
+    f->options |= EDoKeepControls;
+    focusOn(f);
+    std::string outside = "\x1b\x01" "000000FF#red";
+    CLIPputData(CLIPtypeText, outside.data(), int32_t(outside.size()), true);
+    f->editCommand(4);
+    EXPECT_EQ(f->str().find('\x1b'), std::string::npos);
+}
+
+TEST_F(Entry, APasswordFieldShowsItsCharacterAndNeverHandsOutItsText)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    f->passwordChar = '*';
+    std::string secret(300, 's');
+    f->putText(secret);
+    // The whole value stays, however long: only the shown text is made of stars.
+    EXPECT_EQ(f->str(), secret);
+    EXPECT_EQ(f->displayed(), std::string(300, '*'));
+    EXPECT_EQ(f->maxLength, EDmaxLength);
+
+    CLIPputData(CLIPtypeText, "before", 6, true);
+    f->setSelection(0, f->length());
+    f->editCommand(3);
+    f->editCommand(2);
+    handle got;
+    ASSERT_EQ(CLIPget(CLIPtypeText, got), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.data()), 6), "before");
+    EXPECT_EQ(f->str(), secret);
+
+    FLDdragRecord drag;
+    f->dragDrop(FLDgetHwnd(f), FLDmDragDrop, FLDdragKindAsk, intptr_t(&drag), 0);
+    EXPECT_FALSE(drag.dragValue && !drag.dragValue->isNull() && drag.dragValue->type() == fftChar);
+}
+
+TEST_F(Entry, AnEnabledFieldsSelectionIsTheDragValue)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    f->putText("drag me");
+    f->setSelection(0, 4);
+    FLDdragRecord drag;
+    f->dragDrop(FLDgetHwnd(f), FLDmDragDrop, FLDdragKindAsk, intptr_t(&drag), 0);
+    ASSERT_TRUE(drag.dragValue);
+    str255 t;
+    drag.dragValue->getChar(t);
+    EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "drag");
+}
+
+}  // namespace
