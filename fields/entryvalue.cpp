@@ -118,7 +118,7 @@ bool flded::valueToShow(fldval& out, bool reset)
             std::string list = textOf(result, false);
             fldval data;
             if (named)
-                DMgetRefValue(dataRef, 0, data);
+                DMgetFieldVal(dataRef, 0, 0, data);
             std::string value = named ? textOf(data, false) : std::string();
             if (value.size() > size_t(lookupValueLength))
                 value.resize(size_t(lookupValueLength));
@@ -129,7 +129,7 @@ bool flded::valueToShow(fldval& out, bool reset)
     }
     if (!named)
         return false;
-    DMgetRefValue(dataRef, 0, out);
+    DMgetFieldVal(dataRef, 0, 0, out);
     out.makeOwnCopy();
     if (reset) {
         int32_t type = 0, length = 0;
@@ -226,7 +226,7 @@ int flded::writeBack(bool)
     if (dataType != fftChar && dataType != fftEmpty && !value.isNull() && !convertInput(value, dataType, dataSubtype))
         return 1;
     fldval old;
-    DMgetRefValue(dataRef, 0, old);
+    DMgetFieldVal(dataRef, 0, 0, old);
     old.makeOwnCopy();
     DMputFieldVal(dataRef, value);
     auto restore = [&] { DMputFieldVal(dataRef, old); };

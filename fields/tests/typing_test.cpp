@@ -1,0 +1,300 @@
+// A whole program with a window of entry fields bound to the window's variables: its start-up
+// task opens the window by a method, the fields show the values the window's construction gave,
+// and a person types into them (through the display's lowest input level on the headless
+// display, and through the XTEST extension of a private X server where one can be started). Each
+// field's leaving method says what its variable holds then.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/libsource.h"
+#include "core/locale.h"
+#include "core/services.h"
+#include "datafile/threadctx.h"
+#include "exec/context.h"
+#include "fields/entry.h"
+#include "fields/names.h"
+#include "fields/tests/fixture.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "os/display.h"
+#include "os/input.h"
+#include "os/tests/xvfb.h"
+#include "os/x11display.h"
+#include "platform/services.h"
+#include "platform/xwnd.h"
+#include "windows/winst.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Typing : public ::testing::Test {
+protected:
+    void start()
+    {
+        LOCloadChars();
+        CTXcreateMain();
+        ASSERT_EQ(DMstart(), 0);
+        savedPlatform = PLATserviceTable();
+        savedCore = SVCserviceTable();
+        PLATservices p = savedPlatform;
+        p.boxes.messageBox = [this](const strxxx& text, const strxxx&, int, int) {
+            str255 copy;
+            copy = text;
+            log.emplace_back(copy.cstring(STRtagInternal), size_t(copy.length()));
+            return true;
+        };
+        PLATsetServices(p);
+        SVCservices core = savedCore;
+        core.shell.beep = [this] { ++beeps; };
+        SVCsetServices(core);
+        fldtest::startDisplay();
+        const char* t = std::getenv("ZV_TEST_TMP");
+        root = fs::path(t ? t : "/tmp") / ("typing-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        std::vector<LSclass> classes;
+        LSerror error;
+        ASSERT_TRUE(LSreadFolder(ZV_FIELDS_TYPING, classes, error)) << error.text();
+        ASSERT_EQ(LSbuildLibrary(classes, (root / "typing.lbs").string(), error), 0) << error.text();
+        LIBopenOptions options;
+        ASSERT_EQ(APPopenLibrary(library, str255((root / "typing.lbs").c_str(), STRtagOs), FILEfolder(), options), 0);
+        started = true;
+    }
+    void TearDown() override
+    {
+        if (!started)
+            return;
+        XWNDcloseAll();
+        XWNDfreePending();
+        INSTcloseAll();
+        APPcloseAllLibraries(true, true);
+        fldtest::stopDisplay();
+        PLATsetServices(savedPlatform);
+        SVCsetServices(savedCore);
+        DMstop();
+        CTXdeleteMain();
+        fs::remove_all(root);
+    }
+    // The start-up task opens the window; its two entry fields.
+    fldwininst* open()
+    {
+        libfile::start(library, true, 0, nullptr, 0);
+        fldwininst* w = WINSTfindByName(str255("wPerson", STRtagInternal));
+        if (!w)
+            return nullptr;
+        for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
+            if (flded* e = FLDasEntry(f))
+                (FLDgetName(w, e) == "eName" ? name : age) = e;
+        return w;
+    }
+    template <class Done>
+    static bool runUntil(Done done)
+    {
+        uint64_t end = os::clockMs() + 5000;
+        for (;;) {
+            os::Msg m;
+            while (os::msgPeek(m)) {
+                os::msgTranslate(m);
+                os::msgDispatch(m);
+            }
+            EVTmainQueue()->process();
+            int error = 0;
+            str255 text;
+            CTXmain()->dispatchEvents(nullptr, nullptr, error, text);
+            FLDdoDeferredWork(true, false, true);
+            if (done())
+                return true;
+            if (os::clockMs() >= end)
+                return false;
+            os::msgWait(10);
+        }
+    }
+    static void settle()
+    {
+        runUntil([] { return false; });
+    }
+    bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+
+    PLATservices savedPlatform;
+    SVCservices savedCore;
+    std::vector<std::string> log;
+    fs::path root;
+    tqappfile* library = nullptr;
+    bool started = false;
+    flded* name = nullptr;
+    flded* age = nullptr;
+    int beeps = 0;
+};
+
+// Runs the loop for a short while, then stops.
+template <class Done>
+bool within(Done done, int ms)
+{
+    uint64_t end = os::clockMs() + uint64_t(ms);
+    for (;;) {
+        os::Msg m;
+        while (os::msgPeek(m)) {
+            os::msgTranslate(m);
+            os::msgDispatch(m);
+        }
+        EVTmainQueue()->process();
+        int error = 0;
+        str255 text;
+        CTXmain()->dispatchEvents(nullptr, nullptr, error, text);
+        FLDdoDeferredWork(true, false, true);
+        if (done())
+            return true;
+        if (os::clockMs() >= end)
+            return false;
+        os::msgWait(5);
+    }
+}
+
+void pumpAWhile() { within([] { return false; }, 50); }
+
+// A press and release of the left button over a field, through the display's input.
+void clickOn(fldbasic* f)
+{
+    qpoint p{5, 5};
+    WNDmapWindowPoint(FLDgetHwnd(f), 0, &p);
+    os::inputClick(os::Point{p.x, p.y});
+    pumpAWhile();
+}
+
+TEST_F(Typing, TypedValuesReachTheWindowsVariablesWhenTheFieldsAreLeft)
+{
+    start();
+    ASSERT_NE(open(), nullptr);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(age, nullptr);
+    pumpAWhile();
+    EXPECT_EQ(name->str(), "Ada");
+    EXPECT_EQ(age->str(), "36");
+    // A person clicks into the name field, selects its text and types a new one.
+    clickOn(name);
+    ASSERT_EQ(FLDglobals().focus, name);
+
+    os::inputKeyPress(os::vk::home);
+    os::inputKey(os::vk::shift, true);
+    os::inputKeyPress(os::vk::end);
+    os::inputKey(os::vk::shift, false);
+    pumpAWhile();
+    for (char c : std::string("Bob"))
+        os::inputChar(uint8_t(c));
+    pumpAWhile();
+    EXPECT_EQ(name->str(), "Bob");
+    os::inputKeyPress(os::vk::tab);
+    pumpAWhile();
+    ASSERT_TRUE(within([&] { return logged("Name is now Bob"); }, 3000)) << (log.empty() ? "" : log.back());
+    EXPECT_EQ(FLDglobals().focus, age);
+
+    // Entering by Tab selects the whole value; a letter in a number field is refused.
+    for (char c : std::string("4x2"))
+        os::inputChar(uint8_t(c));
+    pumpAWhile();
+    EXPECT_EQ(age->str(), "42");
+    EXPECT_EQ(beeps, 1);
+    os::inputKeyPress(os::vk::tab);
+    pumpAWhile();
+    ASSERT_TRUE(within([&] { return logged("Age is now 42"); }, 3000)) << (log.empty() ? "" : log.back());
+}
+
+xtest::PrivateXServer* server = nullptr;
+std::string why;
+
+class TypingOnX11 : public Typing {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new xtest::PrivateXServer;
+        if (!server->start(1024, 768, why)) {
+            delete server;
+            server = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        os::displayStop();
+        delete server;
+        server = nullptr;
+    }
+    void TearDown() override
+    {
+        if (!server)
+            return;
+        if (peer)
+            xcb_disconnect(peer);
+        Typing::TearDown();
+        os::displayStop();
+    }
+    // The key code that types a key symbol without modifiers (0 when none does).
+    uint8_t keycodeOf(uint32_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(peer);
+        uint8_t first = setup->min_keycode, count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+        auto cookie = xcb_get_keyboard_mapping(peer, first, count);
+        xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(peer, cookie, nullptr);
+        if (!reply)
+            return 0;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+        uint8_t found = 0;
+        for (int k = 0; k < count && !found; ++k)
+            if (syms[k * reply->keysyms_per_keycode] == keysym)
+                found = uint8_t(first + k);
+        free(reply);
+        return found;
+    }
+    void key(uint32_t keysym)
+    {
+        uint8_t code = keycodeOf(keysym);
+        ASSERT_NE(code, 0) << keysym;
+        xcb_test_fake_input(peer, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, rootWindow, 0, 0, 0);
+        xcb_test_fake_input(peer, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, rootWindow, 0, 0, 0);
+        xcb_flush(peer);
+        os::x11RoundTrip();
+        pumpAWhile();
+    }
+    xcb_connection_t* peer = nullptr;
+    xcb_window_t rootWindow = 0;
+};
+
+TEST_F(TypingOnX11, KeysTypedOnARealDisplayReachTheVariables)
+{
+    if (!server)
+        GTEST_SKIP() << "no private X server: " << why;
+    std::string error;
+    ASSERT_TRUE(os::x11Open(server->display().c_str(), error)) << error;
+    start();
+    peer = xcb_connect(server->display().c_str(), nullptr);
+    rootWindow = xcb_setup_roots_iterator(xcb_get_setup(peer)).data->root;
+    fldwininst* w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(within([&] { return os::x11WindowOf(APPshell().frame) != 0; }, 3000));
+    os::x11RoundTrip();
+    pumpAWhile();
+    EXPECT_EQ(name->str(), "Ada");
+    qpoint p{5, 5};
+    WNDmapWindowPoint(FLDgetHwnd(name), 0, &p);
+    xcb_test_fake_input(peer, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, rootWindow, int16_t(p.x), int16_t(p.y), 0);
+    xcb_test_fake_input(peer, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, rootWindow, 0, 0, 0);
+    xcb_test_fake_input(peer, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, rootWindow, 0, 0, 0);
+    xcb_flush(peer);
+    ASSERT_TRUE(within([&] { return FLDglobals().focus == name; }, 3000));
+    // Keys on the real keyboard: End, then two letters, then Tab.
+    key(0xff57);  // End
+    key('y');
+    key('e');
+    EXPECT_EQ(name->str(), "Adaye");
+    key(0xff09);  // Tab
+    ASSERT_TRUE(within([&] { return logged("Name is now Adaye"); }, 3000)) << (log.empty() ? "" : log.back());
+}
+
+}  // namespace
