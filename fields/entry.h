@@ -168,5 +168,28 @@ int32_t EDwordEndAfter(const std::string& text, int32_t position);
 // byte becomes a space, so text from outside never carries style or object marks.
 std::string EDcleanPastedText(const std::string& text, bool keepControls);
 
+// The entry field's notation properties (their names are texts 26000 + id).
+enum : int {
+    EDpropHScroll = 409,
+    EDpropDataName = 443,
+    EDpropCalculation = 444,
+    EDpropCalculated = 448,
+    EDpropUnique = 451,
+    EDpropMustExist = 452,
+    EDpropUpperCase = 453,
+    EDpropAllowMinus = 454,
+    EDpropZeroEmpty = 455,
+    EDpropNullAsText = 471,
+    EDpropContents = 500,
+    EDpropSelStart = 501,
+    EDpropSelEnd = 502,
+    EDpropFirstChar = 503,
+    EDpropLastChar = 504,
+    EDpropAutoTab = 519,
+    EDpropPassword = 727,
+    EDpropRightToLeft = 1016,
+    EDpropNoEditMenu = 1117,
+};
+
 // The entry field's notation properties; false for a property it does not serve.
 bool FLDentryAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);

@@ -29,6 +29,9 @@ constexpr int32_t lookupValueLength = 240;
 
 bool dataIsNamed(const flded* f) { return f->dataRef.getKind() != 0 || f->dataRef.getItem() != nullptr; }
 
+// A column of a file class (the hash variables are columns of a group of their own, not of a file).
+bool isFileColumn(const FVALREF& ref) { return REFisFileClassKind(ref.getKind()) && ref.getNumber() > 0; }
+
 bool inContainer(flded* f) { return FLDgetContainer(f, false, false) != nullptr; }
 
 FVALREF fileOfColumn(const FVALREF& column)
@@ -246,7 +249,7 @@ int flded::writeBack(bool)
             return 1;
         }
     }
-    if (has(EDoMustExist) && dataRef.isColumn()) {
+    if (has(EDoMustExist) && isFileColumn(dataRef)) {
         if (!(s.empty() && !value.isNull())) {
             fldval key;
             key.assign(value);
@@ -258,7 +261,7 @@ int flded::writeBack(bool)
             }
         }
     }
-    if (has(EDoUnique) && dataRef.isColumn() && old.compare(value) != 0 &&
+    if (has(EDoUnique) && isFileColumn(dataRef) && old.compare(value) != 0 &&
         DMkeyExists(nullptr, fileOfColumn(dataRef), dataRef.getNumber(), false)) {
         restore();
         return EDerrNotUnique;
@@ -322,27 +325,6 @@ bool flded::sendEventToOwner(fldevent& event, qevent*& result)
 
 namespace {
 
-enum : int {
-    EDpropHScroll = 409,
-    EDpropDataName = 443,
-    EDpropCalculation = 444,
-    EDpropCalculated = 448,
-    EDpropUnique = 451,
-    EDpropMustExist = 452,
-    EDpropUpperCase = 453,
-    EDpropAllowMinus = 454,
-    EDpropZeroEmpty = 455,
-    EDpropNullAsText = 471,
-    EDpropContents = 500,
-    EDpropSelStart = 501,
-    EDpropSelEnd = 502,
-    EDpropFirstChar = 503,
-    EDpropLastChar = 504,
-    EDpropAutoTab = 519,
-    EDpropPassword = 727,
-    EDpropRightToLeft = 1016,
-    EDpropNoEditMenu = 1117,
-};
 
 uint32_t optionOf(int id)
 {
@@ -474,8 +456,9 @@ bool FLDentryAttribute(fldbasic* field, int id, int op, fldval* value, fldval& r
             return false;
         {
             str255 name;
-            if (dataIsNamed(f))
-                DMgetRefName(f->dataRef, name);
+            const auto& names = CALCresolverOps().getRefName;
+            if (dataIsNamed(f) && names)
+                names(f->dataRef, false, false, name);
             result.setChar(name, 0);
         }
         return true;

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/libsource.h"
+#include "app/startup.h"
+#include "core/errors.h"
 #include "core/locale.h"
 #include "core/services.h"
 #include "datafile/threadctx.h"
@@ -39,6 +41,7 @@ class Typing : public ::testing::Test {
 protected:
     void start()
     {
+        APPregisterLayers();  // every layer's services, whatever tests before this one changed
         LOCloadChars();
         CTXcreateMain();
         ASSERT_EQ(DMstart(), 0);
@@ -60,6 +63,9 @@ protected:
         root = fs::path(t ? t : "/tmp") / ("typing-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root);
+        // The start-up task makes its data file in the working folder.
+        savedFolder = fs::current_path();
+        fs::current_path(root);
         std::vector<LSclass> classes;
         LSerror error;
         ASSERT_TRUE(LSreadFolder(ZV_FIELDS_TYPING, classes, error)) << error.text();
@@ -81,6 +87,7 @@ protected:
         SVCsetServices(savedCore);
         DMstop();
         CTXdeleteMain();
+        fs::current_path(savedFolder);
         fs::remove_all(root);
     }
     // The start-up task opens the window; its two entry fields.
@@ -122,11 +129,24 @@ protected:
         runUntil([] { return false; });
     }
     bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+    bool loggedPart(const std::string& part) const
+    {
+        return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+    // The entry fields of an open window by name.
+    static flded* entryOf(const char* window, const char* field)
+    {
+        fldwininst* w = WINSTfindByName(str255(window, STRtagInternal));
+        for (fldbasic* f = w ? w->firstChild : nullptr; f; f = f->nextSibling)
+            if (FLDgetName(w, f) == field)
+                return FLDasEntry(f);
+        return nullptr;
+    }
 
     PLATservices savedPlatform;
     SVCservices savedCore;
     std::vector<std::string> log;
-    fs::path root;
+    fs::path root, savedFolder;
     tqappfile* library = nullptr;
     bool started = false;
     flded* name = nullptr;
@@ -205,6 +225,59 @@ TEST_F(Typing, TypedValuesReachTheWindowsVariablesWhenTheFieldsAreLeft)
     os::inputKeyPress(os::vk::tab);
     pumpAWhile();
     ASSERT_TRUE(within([&] { return logged("Age is now 42"); }, 3000)) << (log.empty() ? "" : log.back());
+}
+
+// Selects a field's whole text with the keys and types over it.
+void retype(const std::string& text)
+{
+    os::inputKeyPress(os::vk::home);
+    os::inputKey(os::vk::shift, true);
+    os::inputKeyPress(os::vk::end);
+    os::inputKey(os::vk::shift, false);
+    pumpAWhile();
+    for (char c : text)
+        os::inputChar(uint8_t(c));
+    pumpAWhile();
+}
+
+TEST_F(Typing, AValueTheDataFileMustHoldOrMustNotRepeatIsRefusedAndTheFocusStays)
+{
+    start();
+    ASSERT_NE(open(), nullptr);
+    pumpAWhile();
+    flded* code = entryOf("wItem", "eCode");
+    flded* ref = entryOf("wItem", "eRef");
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(code->str(), "A1");
+    EXPECT_EQ(ref->str(), "R1");
+
+    clickOn(code);
+    ASSERT_EQ(FLDglobals().focus, code);
+    retype("Z9");
+    EXPECT_EQ(code->str(), "Z9");
+    log.clear();
+    int reported = ERRreportCount();
+    os::inputKeyPress(os::vk::tab);
+    pumpAWhile();
+    EXPECT_EQ(ERRreportCount(), reported + 1);  // the refusal's message
+    EXPECT_FALSE(loggedPart("Code is now"));
+    EXPECT_EQ(FLDglobals().focus, code);
+
+    retype("B2");
+    os::inputKeyPress(os::vk::tab);
+    ASSERT_TRUE(within([&] { return logged("Code is now B2"); }, 3000)) << (log.empty() ? "" : log.back());
+    ASSERT_EQ(FLDglobals().focus, ref);
+
+    // The item now loaded is B2's; another item holds R1.
+    retype("R1");
+    log.clear();
+    reported = ERRreportCount();
+    os::inputKeyPress(os::vk::tab);
+    pumpAWhile();
+    EXPECT_EQ(ERRreportCount(), reported + 1);
+    EXPECT_FALSE(loggedPart("Reference is now"));
+    EXPECT_EQ(FLDglobals().focus, ref);
 }
 
 xtest::PrivateXServer* server = nullptr;
