@@ -3,7 +3,11 @@
 // password field that never hands its text out, and the value written back into its data name.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/clipboard.h"
+#include "datafile/dmforwards.h"
+#include "exec/tests/support.h"
 #include "core/services.h"
 #include "core/ticks.h"
 #include "fields/drag.h"
@@ -276,6 +280,159 @@ TEST_F(Entry, AnEnabledFieldsSelectionIsTheDragValue)
     str255 t;
     drag.dragValue->getChar(t);
     EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "drag");
+}
+
+}  // namespace
+
+// ---- the value side: fields bound to variables
+
+namespace {
+
+class EntryData : public ExecTest, public fldtest::FieldHelpers {
+protected:
+    void SetUp() override
+    {
+        ExecTest::SetUp();
+        savedCore = SVCserviceTable();
+        SVCservices core = savedCore;
+        core.shell.beep = [this] { ++beeps; };
+        SVCsetServices(core);
+        fldtest::startDisplay();
+        window = openWindow();
+    }
+    void TearDown() override
+    {
+        windows.clear();
+        fldtest::stopDisplay();
+        SVCsetServices(savedCore);
+        ExecTest::TearDown();
+    }
+    // A class field of the window bound to a variable.
+    flded* bound(const FVALREF& ref)
+    {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.number = 1;
+        rec.rect = qrect{10, 10, 209, 29};
+        auto* f = new flded(&rec);
+        f->updateFlags |= FLDuClassField;
+        f->setDefaults();
+        f->createWindow(rec);
+        f->dataRef = ref;
+        return f;
+    }
+    static void setText(const FVALREF& ref, const char* text)
+    {
+        fldval v;
+        v.setCharData(STRtagOs, text, int32_t(std::strlen(text)), 0);
+        DMputFieldVal(ref, v);
+    }
+    static std::string textIn(const FVALREF& ref)
+    {
+        fldval v;
+        DMgetFieldVal(ref, 0, 0, v);
+        str255 t;
+        v.getChar(t);
+        return std::string(t.cstring(STRtagOs), size_t(t.length()));
+    }
+    static void attach(flded* f, const char* calculation)
+    {
+        std::vector<uint8_t> tokens = calcTokens(calculation);
+        f->calculation.assign(reinterpret_cast<const char*>(tokens.data()), tokens.size());
+    }
+    SVCservices savedCore;
+    fldtest::RecWindow* window = nullptr;
+    int beeps = 0;
+};
+
+constexpr int textHash = 64;  // #S1
+
+TEST_F(EntryData, AFieldWithoutADataNameWritesNothing)
+{
+    setHash(1, 7);
+    flded* f = bound(FVALREF());
+    f->putText("99");
+    EXPECT_EQ(f->writeBack(false), 0);
+    EXPECT_EQ(hashValue(1), 7);
+}
+
+TEST_F(EntryData, TrimmedSpacesTakeTheCaretWithThem)
+{
+    flded* f = bound(hash(textHash));
+    f->putText("  ab  ");
+    f->anchor = f->caret = 4;
+    EXPECT_EQ(f->writeBack(false), 0);
+    EXPECT_EQ(textIn(hash(textHash)), "ab");
+    EXPECT_EQ(f->str(), "ab");
+    EXPECT_EQ(f->caret, 2);
+}
+
+TEST_F(EntryData, TheDataTypeSetsTheInputRules)
+{
+    flded* number = bound(hash(1));
+    number->refreshData(true);
+    EXPECT_EQ(number->maxLength, 30);
+    ASSERT_TRUE(number->has(EDoNumeric));
+    number->stateFlags |= FLDsHot;
+    number->typeChar('-');
+    EXPECT_EQ(number->str(), "0");  // refused with a beep
+    EXPECT_EQ(beeps, 1);
+    number->options |= EDoAllowMinus;
+    number->refreshData(true);
+    number->setSelection(0, 0);
+    number->typeChar('-');
+    EXPECT_EQ(number->str(), "-0");
+
+    flded* text = bound(hash(textHash));
+    text->refreshData(true);
+    EXPECT_FALSE(text->has(EDoNumeric));
+}
+
+TEST_F(EntryData, ALookupListShowsThePairsTextOrItsDefault)
+{
+    flded* f = bound(hash(1));
+    attach(f, "'none/1=one/2=two'");
+    f->settingFlags |= FLDtOwnDisabled;
+    setHash(1, 2);
+    f->refreshData(true);
+    EXPECT_EQ(f->str(), "two");
+    setHash(1, 3);
+    f->refreshData(true);
+    EXPECT_EQ(f->str(), "none");
+}
+
+TEST_F(EntryData, AValidationThatGivesZeroRestoresTheOldValue)
+{
+    setHash(1, 5);
+    flded* f = bound(hash(1));
+    attach(f, "#1<100");
+    f->options |= EDoCalculated;
+    f->refreshData(true);
+    f->putText("150");
+    EXPECT_EQ(f->writeBack(false), 1);
+    EXPECT_EQ(hashValue(1), 5);
+    f->putText("50");
+    EXPECT_EQ(f->writeBack(false), 0);
+    EXPECT_EQ(hashValue(1), 50);
+}
+
+TEST_F(EntryData, LeavingARefusedFieldKeepsTheFocus)
+{
+    setHash(1, 5);
+    flded* f = bound(hash(1));
+    attach(f, "#1<100");
+    f->options |= EDoCalculated;
+    f->refreshData(true);
+    FLDsetFocusField(f);
+    settle();
+    f->putText("150");
+    fldevent leave(FLDevForward, f, nullptr, nullptr, 0, false, 0, nullptr);
+    leave.forwardedCode = FLDevTab;
+    qevent* out = nullptr;
+    f->sendEventToOwner(leave, out);
+    EXPECT_EQ(out, &EVTemptyEvent);
+    EXPECT_EQ(FLDglobals().hot, f);
+    EXPECT_GT(beeps, 0);
 }
 
 }  // namespace

@@ -198,6 +198,8 @@ TEST_F(Typing, TypedValuesReachTheWindowsVariablesWhenTheFieldsAreLeft)
     pumpAWhile();
     EXPECT_EQ(name->str(), "Ada");
     EXPECT_EQ(age->str(), "36");
+    EXPECT_EQ(name->maxLength, 20);  // the variable's length
+    EXPECT_EQ(age->maxLength, 30);   // any number
     // A person clicks into the name field, selects its text and types a new one.
     clickOn(name);
     ASSERT_EQ(FLDglobals().focus, name);
