@@ -127,6 +127,14 @@ void fldedmul::layout(bool resetScroll)
         resetScrollRange();
 }
 
+void fldedmul::ensureLayout()
+{
+    // The text may have been set by the field base (a text set, a value shown) since the last
+    // layout: the table must cover exactly the text before it is used.
+    if (lines.empty() || lines.back().start + lines.back().length != length())
+        layout(false);
+}
+
 void fldedmul::setTextFrom(const std::string& s)
 {
     putText(s);
@@ -146,10 +154,10 @@ int32_t fldedmul::lineEnd(int32_t line) const
 {
     const EDline& l = lines[size_t(clampTo(line, 0, lineCount() - 1))];
     std::string t = str();
-    int32_t end = l.start + l.length;
-    if (l.length > 0) {
+    int32_t end = std::min<int32_t>(l.start + l.length, int32_t(t.size()));
+    if (end > l.start) {
         char last = t[size_t(end - 1)];
-        if (last == '\n' && l.length > 1 && t[size_t(end - 2)] == '\r')
+        if (last == '\n' && end - l.start > 1 && t[size_t(end - 2)] == '\r')
             end -= 2;
         else if (last == '\r')
             end -= 1;
@@ -243,6 +251,7 @@ bool fldedmul::sendEventToOwner(fldevent& event, qevent*& result)
 
 bool fldedmul::positionFromPoint(qpoint p, int32_t& out)
 {
+    ensureLayout();
     qrect client;
     if (hasWindow())
         WNDgetClientRect(FLDgetHwnd(this), &client);
@@ -263,6 +272,7 @@ bool fldedmul::positionFromPoint(qpoint p, int32_t& out)
 
 void fldedmul::caretRect(qrect& out)
 {
+    ensureLayout();
     int32_t line = lineOf(caret);
     const EDline& l = lines[size_t(line)];
     std::string t = displayed();
@@ -281,6 +291,7 @@ void fldedmul::caretRect(qrect& out)
 
 void fldedmul::scrollToPosition(int32_t, int32_t c, bool)
 {
+    ensureLayout();
     int32_t line = lineOf(c);
     int32_t was = firstVisible;
     if (line < firstVisible)
@@ -297,6 +308,7 @@ void fldedmul::scrollToPosition(int32_t, int32_t c, bool)
 
 bool fldedmul::moveByKey(uint8_t vchar, bool shift, bool ctrl, bool alt)
 {
+    ensureLayout();
     int32_t n = length();
     int32_t c = caret;
     bool selected = anchor != caret;
@@ -375,6 +387,7 @@ bool fldedmul::paint(os::Win win, WNDpaintStruct& ps)
 {
     if (!ps.dc)
         return true;
+    ensureLayout();
     fldbasic::eraseBackground(win, ps.dc);
     if (inDesign())
         return true;

@@ -57,6 +57,8 @@ public:
     // The width of a run of a line as drawn (rich text measures without its marks).
     virtual int32_t runWidth(const char* data, int32_t count);
 
+    // Lays the text out again when the table no longer covers it.
+    void ensureLayout();
     // Replaces the whole text and lays it out.
     void setTextFrom(const std::string& text);
     int32_t lineCount() const { return int32_t(lines.size()); }

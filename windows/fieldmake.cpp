@@ -9,6 +9,8 @@
 #include "rows/crb.h"
 #include "fields/attributes.h"
 #include "fields/entry.h"
+#include "fields/masked.h"
+#include "fields/multiline.h"
 #include "fields/names.h"
 #include "fields/picture.h"
 #include "fields/tree.h"
@@ -114,9 +116,43 @@ constexpr entryBit entryBits[] = {
     {WRfldFlags2, 0x80000000u, EDoNoEditMenu},
 };
 
-flded* makeEntry(wrfmt& format, FLDCREATE& record, fldbasic* container)
+// The masked field's mask (column 37) in its stored form: "1" and the mask's text (a number
+// of the library's mask table, "0" and the number, is not looked up here).
+constexpr int maskColumn = 37;
+// Flag word 12: the multi-line field's scroll bars.
+constexpr uint32_t verticalBarBit = 0x4000, horizontalBarBit = 0x2000;
+
+flded* newEntryOfKind(int kind, wrfmt& format, FLDCREATE& record)
 {
-    auto* f = new flded(&record);
+    if (kind == WRkindMultiLine) {
+        uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
+        if (flags & verticalBarBit)
+            record.style |= FLDstyleVScroll;
+        if (flags & horizontalBarBit)
+            record.style |= 0x100000;
+        return new fldedmulwnd(&record);
+    }
+    if (kind == WRkindMasked)
+        return new fldedmsk(&record);
+    return new flded(&record);
+}
+
+void applyMask(wrfmt& format, flded* f)
+{
+    auto* masked = dynamic_cast<fldedmsk*>(f);
+    std::string stored = masked ? format.fieldColumnBytes(maskColumn) : std::string();
+    if (stored.empty())
+        return;
+    str255 text;
+    WRFMTdetokenizeText(format, stored, text, 16);
+    std::string mask(text.cstring(STRtagOs), size_t(text.length()));
+    if (mask.size() > 1 && mask[0] == '1')
+        masked->setMask(mask.substr(1), true);
+}
+
+flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)
+{
+    flded* f = newEntryOfKind(kind, format, record);
     fldwininst* w = WINSTof(FLDgetTopParent(container));
     wininst* instance = w ? w->windowInstance() : nullptr;
     RECREF ctx;
@@ -143,6 +179,7 @@ flded* makeEntry(wrfmt& format, FLDCREATE& record, fldbasic* container)
                 f->passwordChar = uint8_t(c.cstring(STRtagOs)[0]);
         }
     }
+    applyMask(format, f);
     return f;
 }
 
@@ -218,8 +255,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     fldbasic* made = nullptr;
     if (!build.error && kind == WRkindPicture) {
         made = new fldpicture(&record);
-    } else if (!build.error && kind == WRkindEntry) {
-        made = makeEntry(format, record, build.container);
+    } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
+        made = makeEntry(kind, format, record, build.container);
     } else {
         record.kind = FLDkindPlain;
         auto* standIn = new fldstandin(&record, build.error ? WRkindEntry : kind);
