@@ -40,6 +40,16 @@ void frameIn(os::Dc* dc, const qrect& r) { GDIframeRect(dc, &r); }
 
 qrect inset(qrect r, int32_t by) { return qrect{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
 
+// The selection frame of the pattern and line palettes: two pixels, black on, white off.
+void twoPixelFrame(os::Dc* dc, const qrect& r, bool on)
+{
+    uint32_t keep = GDIgetTextColor(dc);
+    GDIsetTextColor(dc, on ? black : white);
+    frameIn(dc, r);
+    frameIn(dc, inset(r, 1));
+    GDIsetTextColor(dc, keep);
+}
+
 void drawTextCentred(os::Dc* dc, const qrect& r, int textNumber, uint32_t colour)
 {
     str255 t;
@@ -362,16 +372,7 @@ void fldpatternpalette::drawCell(uint32_t cell, os::Dc* dc)
     }
 }
 
-void fldpatternpalette::drawSelection(bool on, uint32_t cell, os::Dc* dc)
-{
-    qrect r = cellRect(cell);
-    uint32_t keep = GDIgetTextColor(dc);
-    GDIsetTextColor(dc, on ? black : white);
-    frameIn(dc, r);
-    qrect in = inset(r, 1);
-    frameIn(dc, in);
-    GDIsetTextColor(dc, keep);
-}
+void fldpatternpalette::drawSelection(bool on, uint32_t cell, os::Dc* dc) { twoPixelFrame(dc, cellRect(cell), on); }
 
 // ---- line palette
 
@@ -405,16 +406,7 @@ void fldlinepalette::drawCell(uint32_t cell, os::Dc* dc)
     fill(dc, band, lineColour);
 }
 
-void fldlinepalette::drawSelection(bool on, uint32_t cell, os::Dc* dc)
-{
-    qrect r = cellRect(cell);
-    uint32_t keep = GDIgetTextColor(dc);
-    GDIsetTextColor(dc, on ? black : white);
-    frameIn(dc, r);
-    qrect in = inset(r, 1);
-    frameIn(dc, in);
-    GDIsetTextColor(dc, keep);
-}
+void fldlinepalette::drawSelection(bool on, uint32_t cell, os::Dc* dc) { twoPixelFrame(dc, cellRect(cell), on); }
 
 // ---- popup palettes
 

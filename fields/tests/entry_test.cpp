@@ -15,6 +15,8 @@
 #include "fields/tests/fixture.h"
 #include "os/clock.h"
 #include "os/input.h"
+#include "os/window.h"
+#include "platform/gdicolours.h"
 
 namespace {
 
@@ -280,6 +282,51 @@ TEST_F(Entry, AnEnabledFieldsSelectionIsTheDragValue)
     str255 t;
     drag.dragValue->getChar(t);
     EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "drag");
+}
+
+// The field's pixels of its client area, as painted now.
+std::vector<uint32_t> pixels(fldbasic* f)
+{
+    f->invalidateRect(nullptr);
+    os::winUpdate(FLDgetHwnd(f));
+    qrect r;
+    WNDgetClientRect(FLDgetHwnd(f), &r);
+    std::vector<uint32_t> out;
+    os::Dc* dc = WNDstartDraw(FLDgetHwnd(f));
+    for (int32_t y = r.top; y <= r.bottom; ++y)
+        for (int32_t x = r.left; x <= r.right; ++x)
+            out.push_back(dc ? GDIgetPixel(dc, x, y) & 0xFFFFFF : 0);
+    WNDendDraw(FLDgetHwnd(f), dc);
+    return out;
+}
+
+TEST_F(Entry, TheSelectionIsPaintedInTheHighlightAndAPasswordIsNeverDrawnInClear)
+{
+    flded* f = makeEntry();
+    focusOn(f);
+    f->putText("WWWW");
+    f->setSelection(0, 2);
+    std::vector<uint32_t> shown = pixels(f);
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(f), &client);
+    int32_t width = client.right - client.left + 1;
+    qrect caret;
+    f->caretRect(caret);
+    uint32_t highlight = GDIgetRealColor(FLDcolourHighlight) & 0xFFFFFF;
+    int32_t y = caret.top + 1, x = f->textOrigin(false, f->textWidth()) + 1;
+    EXPECT_EQ(shown[size_t(y * width + x)], highlight);
+    uint32_t background = GDIgetRealColor(FLDcolourWindow) & 0xFFFFFF;
+    EXPECT_EQ(shown[size_t(y * width + client.right - 2)], background);
+
+    // Two secrets of the same length paint the same pixels.
+    f->setSelection(0, 0);
+    f->passwordChar = '*';
+    f->putText("WWWW");
+    std::vector<uint32_t> one = pixels(f);
+    f->putText("iiii");
+    EXPECT_EQ(pixels(f), one);
+    f->passwordChar = 0;
+    EXPECT_NE(pixels(f), one);
 }
 
 }  // namespace

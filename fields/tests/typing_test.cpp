@@ -23,6 +23,7 @@
 #include "fields/entry.h"
 #include "fields/names.h"
 #include "fields/tests/fixture.h"
+#include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "os/display.h"
@@ -31,7 +32,6 @@
 #include "os/x11display.h"
 #include "platform/services.h"
 #include "platform/xwnd.h"
-#include "windows/winst.h"
 
 namespace {
 
@@ -90,59 +90,30 @@ protected:
         fs::current_path(savedFolder);
         fs::remove_all(root);
     }
-    // The start-up task opens the window; its two entry fields.
-    fldwininst* open()
+    // The start-up task opens the windows; the person window's two entry fields.
+    bool open()
     {
         libfile::start(library, true, 0, nullptr, 0);
-        fldwininst* w = WINSTfindByName(str255("wPerson", STRtagInternal));
-        if (!w)
-            return nullptr;
-        for (fldbasic* f = w->firstChild; f; f = f->nextSibling)
-            if (flded* e = FLDasEntry(f))
-                (FLDgetName(w, e) == "eName" ? name : age) = e;
-        return w;
-    }
-    template <class Done>
-    static bool runUntil(Done done)
-    {
-        uint64_t end = os::clockMs() + 5000;
-        for (;;) {
-            os::Msg m;
-            while (os::msgPeek(m)) {
-                os::msgTranslate(m);
-                os::msgDispatch(m);
-            }
-            EVTmainQueue()->process();
-            int error = 0;
-            str255 text;
-            CTXmain()->dispatchEvents(nullptr, nullptr, error, text);
-            FLDdoDeferredWork(true, false, true);
-            if (done())
-                return true;
-            if (os::clockMs() >= end)
-                return false;
-            os::msgWait(10);
-        }
-    }
-    static void settle()
-    {
-        runUntil([] { return false; });
+        name = entryOf("eName");
+        age = entryOf("eAge");
+        return name && age;
     }
     bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
     bool loggedPart(const std::string& part) const
     {
         return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
-    // The entry fields of an open window by name.
-    static flded* entryOf(const char* window, const char* field)
+    // The entry field of that name in any open window.
+    static flded* entryOf(const char* field)
     {
-        fldwininst* w = WINSTfindByName(str255(window, STRtagInternal));
-        for (fldbasic* f = w ? w->firstChild : nullptr; f; f = f->nextSibling)
-            if (FLDgetName(w, f) == field)
-                return FLDasEntry(f);
+        for (xwnd* o = XWNDtopWindow(); o; o = o->next) {
+            fldbasic* w = FLDisField(o->rootField) ? o->rootField : nullptr;
+            for (fldbasic* f = w ? w->firstChild : nullptr; f; f = f->nextSibling)
+                if (FLDgetName(w, f) == field)
+                    return FLDasEntry(f);
+        }
         return nullptr;
     }
-
     PLATservices savedPlatform;
     SVCservices savedCore;
     std::vector<std::string> log;
@@ -192,9 +163,7 @@ void clickOn(fldbasic* f)
 TEST_F(Typing, TypedValuesReachTheWindowsVariablesWhenTheFieldsAreLeft)
 {
     start();
-    ASSERT_NE(open(), nullptr);
-    ASSERT_NE(name, nullptr);
-    ASSERT_NE(age, nullptr);
+    ASSERT_TRUE(open());
     pumpAWhile();
     EXPECT_EQ(name->str(), "Ada");
     EXPECT_EQ(age->str(), "36");
@@ -245,10 +214,10 @@ void retype(const std::string& text)
 TEST_F(Typing, AValueTheDataFileMustHoldOrMustNotRepeatIsRefusedAndTheFocusStays)
 {
     start();
-    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(open());
     pumpAWhile();
-    flded* code = entryOf("wItem", "eCode");
-    flded* ref = entryOf("wItem", "eRef");
+    flded* code = entryOf("eCode");
+    flded* ref = entryOf("eRef");
     ASSERT_NE(code, nullptr);
     ASSERT_NE(ref, nullptr);
     EXPECT_EQ(code->str(), "A1");
@@ -350,8 +319,7 @@ TEST_F(TypingOnX11, KeysTypedOnARealDisplayReachTheVariables)
     start();
     peer = xcb_connect(server->display().c_str(), nullptr);
     rootWindow = xcb_setup_roots_iterator(xcb_get_setup(peer)).data->root;
-    fldwininst* w = open();
-    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(open());
     ASSERT_TRUE(within([&] { return os::x11WindowOf(APPshell().frame) != 0; }, 3000));
     os::x11RoundTrip();
     pumpAWhile();
