@@ -517,6 +517,8 @@ int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& inst
     }
     if (!watch.alive() || !WINSTof(w))
         return 0;
+    // The fields show the values their construction left.
+    w->refreshData(true);
     showWindow(*w);
     // The focus is brought forward to the new window once the queue reaches it.
     if (queue)
