@@ -91,10 +91,7 @@ struct DMservices {
     // The root object's values by number, read and assigned (hash variables that are not kept by
     // the data manager). Empty: none; the hash variable's stored column is used.
     std::function<bool(const RECREF& ctx, int number, fldval& out)> rootGet;
-    // Later from exec/ (the root object's values, the running method's event parameters and its instance's
-    // row). Empty: false or none.
     std::function<bool(const RECREF& ctx, int number, fldval& value)> rootSet;
-    // From exec/
     // The system function's value by number; false when it is not a value.
     std::function<bool(const RECREF& ctx, int number, fldval& out)> systemValue;
     // Later from exec/ (the running method's event parameters and its instance's row). Empty: false
