@@ -914,7 +914,7 @@ int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value
         if (!integerOf(value, line) || line < 0 || line > list->rowCount())
             return FORMtextBadTarget;
         std::string bytes;
-        if (kind == 32) {
+        if (kind == FORMrowSelection) {
             bytes = textOfValue(extra);
             if (extra.type() == fftBinary) {
                 unsigned char* data = nullptr;
@@ -925,13 +925,13 @@ int FORMapplyVariableRow(forminst& form, int kind, fldval& target, fldval& value
             if (bytes.size() != size_t(list->rowCount()))
                 return FORMtextBadTarget;
         }
-        if (kind == 33)
+        if (kind == FORMrowSelectLine)
             for (int32_t r = 1; r <= list->rowCount(); ++r)
                 list->setRowFlag(r, false, 0);
         list->setCurRow(line);
-        if (kind == 33 && line >= 1)
+        if (kind == FORMrowSelectLine && line >= 1)
             list->setRowFlag(line, true, 0);
-        if (kind == 32)
+        if (kind == FORMrowSelection)
             for (int32_t r = 1; r <= list->rowCount(); ++r)
                 list->setRowFlag(r, bytes[size_t(r - 1)] != 0, 0);
         if (!writeVariable(form, v, current))

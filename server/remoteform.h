@@ -41,6 +41,9 @@ enum : int {
     FORMrowRedraw = 11,       // form id, field, parameter 1 (1 when absent), parameter 2
     FORMrowFocus = 14,        // form id, field, flag
     FORMrowVariable = 18,     // form id, target, value
+    FORMrowCurrentLine = 19,  // (from the client) a list variable's current line
+    FORMrowSelection = 32,    // (from the client) the current line and every line's selection
+    FORMrowSelectLine = 33,   // (from the client) the current line, the only one selected
     FORMrowUrl = 20,          // URL, target frame
     FORMrowTexts = 21,        // three texts
     FORMrowOpenForm = 24,     // a form name to open
