@@ -438,13 +438,15 @@ bool FLDentryAttribute(fldbasic* field, int id, int op, fldval* value, fldval& r
         return false;
     case EDpropPassword:
         if (op == FLDopGet) {
-            char c = char(f->passwordChar);
+            char c = f->has(EDoSymbolFont) ? '*' : char(f->passwordChar);
             result.setCharData(STRtagOs, &c, f->passwordChar ? 1 : 0, 0);
             return true;
         }
         if (op == FLDopAssign && value) {
             std::string s = textOf(*value, false);
+            f->useSymbolFont(false);
             f->passwordChar = s.empty() ? 0 : uint8_t(s[0]);
+            f->passwordChanged();
             f->invalidateRect(nullptr);
             f->updateCaret();
             setBoolResult(result, true);

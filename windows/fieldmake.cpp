@@ -11,6 +11,7 @@
 #include "fields/entry.h"
 #include "fields/masked.h"
 #include "fields/multiline.h"
+#include "fields/smallfields.h"
 #include "fields/names.h"
 #include "fields/picture.h"
 #include "fields/tree.h"
@@ -150,6 +151,21 @@ void applyMask(wrfmt& format, flded* f)
         masked->setMask(mask.substr(1), true);
 }
 
+// A button area of a window class: its command (column 10) and the option bits of flag word 12.
+constexpr int areaCommandColumn = 10;
+fldbareacls* makeButtonArea(wrfmt& format, FLDCREATE& record)
+{
+    auto* a = new fldbareacls(&record);
+    uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
+    a->command = format.fieldLong(areaCommandColumn);
+    a->gated = flags & 0x800;
+    a->activeNotEntering = flags & 0x400;
+    a->activeEntering = flags & 0x200;
+    if (flags & 0x20000)
+        a->areaFlags |= BAREAnoFeedback;
+    return a;
+}
+
 flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
     flded* f = newEntryOfKind(kind, format, record);
@@ -179,6 +195,7 @@ flded* makeEntry(int kind, wrfmt& format, FLDCREATE& record, fldbasic* container
                 f->passwordChar = uint8_t(c.cstring(STRtagOs)[0]);
         }
     }
+    f->passwordChanged();
     applyMask(format, f);
     return f;
 }
@@ -257,6 +274,8 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         made = new fldpicture(&record);
     } else if (!build.error && (kind == WRkindEntry || kind == WRkindMasked || kind == WRkindMultiLine)) {
         made = makeEntry(kind, format, record, build.container);
+    } else if (!build.error && kind == WRkindButtonArea) {
+        made = makeButtonArea(format, record);
     } else {
         record.kind = FLDkindPlain;
         auto* standIn = new fldstandin(&record, build.error ? WRkindEntry : kind);

@@ -10,6 +10,7 @@
 #include "exec/tests/support.h"
 #include "core/services.h"
 #include "core/ticks.h"
+#include "fields/attributes.h"
 #include "fields/drag.h"
 #include "fields/entry.h"
 #include "fields/tests/fixture.h"
@@ -17,6 +18,7 @@
 #include "os/input.h"
 #include "os/window.h"
 #include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
 
 namespace {
 
@@ -282,6 +284,28 @@ TEST_F(Entry, AnEnabledFieldsSelectionIsTheDragValue)
     str255 t;
     drag.dragValue->getChar(t);
     EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "drag");
+}
+
+TEST_F(Entry, WithVisualStylesAStarPasswordShowsTheSymbolFontsBullet)
+{
+    flded* f = makeEntry();
+    FLDglobals().visualStyles = true;
+    fldval star, result;
+    star.setCharData(STRtagOs, "*", 1, 0);
+    ASSERT_TRUE(FLDentryAttribute(f, EDpropPassword, FLDopAssign, &star, result));
+    EXPECT_EQ(f->passwordChar, EDsymbolBullet);
+    EXPECT_GE(f->textSpec.size, 12);
+    qfnt q = FLDfontOf(f);
+    char name[64] = {};
+    GDIgetFontName(&q, name, sizeof name);
+    EXPECT_STREQ(name, "Symbol");
+    ASSERT_TRUE(FLDentryAttribute(f, EDpropPassword, FLDopGet, nullptr, result));
+    str255 t;
+    result.getChar(t);
+    EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "*");
+    f->useSymbolFont(false);
+    EXPECT_EQ(f->passwordChar, '*');
+    EXPECT_EQ(f->textSpec, f->savedSpec);
 }
 
 // The field's pixels of its client area, as painted now.
