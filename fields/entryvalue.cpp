@@ -18,6 +18,7 @@
 #include "fields/attributes.h"
 #include "fields/entry.h"
 #include "fields/fieldevent.h"
+#include "fields/masked.h"
 #include "fields/tree.h"
 #include "values/fldval.h"
 
@@ -352,6 +353,8 @@ bool FLDentryAttribute(fldbasic* field, int id, int op, fldval* value, fldval& r
     flded* f = FLDasEntry(field);
     if (!f)
         return false;
+    if (fldedmsk* m = FLDasMasked(field); m && FLDmaskedAttribute(m, id, op, value, result))
+        return true;
     if (op == FLDopCanAssign) {
         bool can = id != EDpropFirstChar && id != EDpropLastChar;
         if (!optionOf(id) && id != EDpropContents && id != EDpropSelStart && id != EDpropSelEnd &&
