@@ -60,14 +60,14 @@ bool fldedmsk::setMask(const std::string& textIn, bool keepText, std::string* er
     auto m = std::make_unique<inputmask>();
     MASKcompile(*m, str255(int(source.size()), source.data(), STRtagOs), has(EDoNumeric));
     if (!m->valid) {
-        if (error) {
-            str255 t;
-            MASKerrorText(*m, t);
+        // The message names the character at fault.
+        str255 t;
+        MASKerrorText(*m, t);
+        if (error)
             error->assign(t.cstring(STRtagOs), size_t(t.length()));
-        }
         mask.reset();
         maskSource.clear();
-        ERRreportNoLocation(false, m->error);
+        ERRreportNoLocation(false, m->error, &t);
         return false;
     }
     mask = std::move(m);
