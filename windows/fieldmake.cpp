@@ -126,6 +126,7 @@ constexpr int displayFormatColumn = 36, maskColumn = 37, formatKindColumn = 38;
 constexpr uint32_t verticalBarBit = 0x4000, horizontalBarBit = 0x2000;
 // The library's format tables by format kind (number, date, boolean, character) and the masks'.
 constexpr int numberTable = 1, booleanTable = 2, textTable = 3, maskTable = 4, dateTable = 0;
+constexpr int kindTables[4] = {numberTable, dateTable, booleanTable, textTable};
 
 std::string tableEntry(tqappfile* library, int table, int n)
 {
@@ -161,6 +162,27 @@ std::string storedFormat(wrfmt& format, int column, int table)
     return tableEntry(format.library(), table, std::stoi(form.substr(1)));
 }
 
+// A format written back in the stored form: by its number when the library's table holds it.
+void storeFormat(wrfmt& format, int column, int table, const std::string& text)
+{
+    str255 form(int(text.size()), text.data(), STRtagOs);
+    if (text.empty()) {
+        format.setFieldColumnBytes(column, std::string());
+        return;
+    }
+    tqappfile* library = format.library();
+    if (library && table != dateTable && !LIBtables(*library).formatsLoaded[table - 1])
+        FMTloadFormatTable(*library, table);
+    if (!library || !FMTencodeFormatRef(*library, table == dateTable ? 0 : table, form, table == dateTable)) {
+        form.set("1", STRtagOs);
+        form.concat(str255(int(text.size()), text.data(), STRtagOs));
+    }
+    form.convertCharset(STRtagInternal);
+    std::string tokens;
+    if (WRFMTtokenizeText(format, form.chars(), form.length(), tokens, 16))
+        format.setFieldColumnBytes(column, tokens);
+}
+
 flded* newEntryOfKind(int kind, wrfmt& format, FLDCREATE& record)
 {
     if (kind == WRkindMultiLine) {
@@ -187,8 +209,7 @@ void applyMask(wrfmt& format, flded* f, crb* entryRow)
         if (fldval* v = entryRow->getFieldVal(2, false); v && !v->isNull())
             masked->blankWhenEmpty = v->getLong() & 1;
     int kind = std::clamp<int32_t>(format.fieldLong(formatKindColumn), 0, 3);
-    constexpr int tables[4] = {numberTable, dateTable, booleanTable, textTable};
-    masked->setDisplayFormat(kind, storedFormat(format, displayFormatColumn, tables[kind]));
+    masked->setDisplayFormat(kind, storedFormat(format, displayFormatColumn, kindTables[kind]));
     std::string mask = storedFormat(format, maskColumn, maskTable);
     if (!mask.empty())
         masked->setMask(mask, true);
@@ -526,6 +547,11 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     if (FLDgetText(f, text) && !text.isEmpty()) {
         text.convertCharset(STRtagInternal);
         format.setFieldText(text.chars(), text.length());
+    }
+    if (auto* masked = dynamic_cast<fldedmsk*>(f)) {
+        format.setFieldLong(formatKindColumn, masked->formatKind);
+        storeFormat(format, displayFormatColumn, kindTables[std::clamp(masked->formatKind, 0, 3)], masked->displayFormat);
+        storeFormat(format, maskColumn, maskTable, masked->maskText());
     }
     f->updateFlags &= uint8_t(~FLDuChanged);
     return line;

@@ -599,7 +599,7 @@ TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTab
     };
     ASSERT_EQ(format.addField(WRkindMasked, true, 10, 10, 20, 100, 0), 0);
     stored(37, "02");  // mask 2 of the table
-    stored(36, "10.00");
+    stored(36, "1#0.0##");
     ASSERT_EQ(format.addField(WRkindMasked, true, 40, 10, 20, 100, 0), 0);
     stored(37, "1AA");  // a mask as it stands
     ASSERT_EQ(format.addField(WRkindMasked, true, 70, 10, 20, 100, 0), 0);
@@ -610,10 +610,29 @@ TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTab
     auto* none = dynamic_cast<fldedmsk*>(makeField(format, 3, window, 3));
     ASSERT_TRUE(fromTable && written && none);
     EXPECT_EQ(fromTable->maskText(), "##-##");
-    EXPECT_EQ(fromTable->displayFormat, "0.00");
+    EXPECT_EQ(fromTable->displayFormat, "#0.0##");
     EXPECT_EQ(fromTable->formatKind, 0);
     EXPECT_EQ(written->maskText(), "AA");
     EXPECT_FALSE(none->mask);
+
+    // Written back, a mask of the table is stored by its number, another as it stands.
+    wrfmt target(library, classOf("wEmpty").number, false);
+    int first = WRFMTstoreField(fromTable, target, 0), second = WRFMTstoreField(written, target, 0);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    auto form = [&](int field, int column) {
+        target.setCurrentField(field);
+        str255 text;
+        WRFMTdetokenizeText(target, target.fieldColumnBytes(column), text, 16);
+        return textOf(text);
+    };
+    EXPECT_EQ(form(first, 37), "02");
+    EXPECT_EQ(form(first, 36), "1#0.0##");
+    EXPECT_EQ(form(second, 37), "1AA");
+    auto* again = dynamic_cast<fldedmsk*>(makeField(target, first, window, 4));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->maskText(), "##-##");
+    EXPECT_EQ(again->displayFormat, "#0.0##");
 }
 
 TEST_F(WindowInstances, AGroupBoxHoldsTheFieldsOfItsRecordAndShowsItsCaption)
