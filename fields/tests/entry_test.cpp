@@ -15,6 +15,7 @@
 #include "fields/entry.h"
 #include "fields/tests/fixture.h"
 #include "os/clock.h"
+#include "os/caret.h"
 #include "os/input.h"
 #include "os/window.h"
 #include "platform/gdicolours.h"
@@ -306,6 +307,29 @@ TEST_F(Entry, WithVisualStylesAStarPasswordShowsTheSymbolFontsBullet)
     f->useSymbolFont(false);
     EXPECT_EQ(f->passwordChar, '*');
     EXPECT_EQ(f->textSpec, f->savedSpec);
+}
+
+TEST_F(Entry, TheCaretStandsAfterTheTypedTextAndGoesWithTheFocus)
+{
+    flded* f = makeEntry();
+    flded* other = makeEntry(qrect{10, 40, 209, 59}, 2);
+    focusOn(f);
+    type("ab");
+    EXPECT_EQ(os::caretOwner(), FLDgetHwnd(f));
+    auto caretAt = [] {
+        os::Point p;
+        EXPECT_TRUE(os::caretGetPos(p));
+        return p.x;
+    };
+    qrect r;
+    f->caretRect(r);
+    EXPECT_EQ(caretAt(), r.left);
+    int32_t afterTwo = caretAt();
+    press(os::vk::left);
+    qfnt q = FLDfontOf(f);
+    EXPECT_EQ(afterTwo - caretAt(), GDItextWidth("b", 1, &q));
+    focusOn(other);
+    EXPECT_EQ(os::caretOwner(), FLDgetHwnd(other));
 }
 
 // The field's pixels of its client area, as painted now.
