@@ -54,6 +54,17 @@ std::string textOfOs(const strxxx& text)
     return std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
 }
 
+// The line's parameter as a name: evaluated, in the internal character set, without the blanks
+// around it.
+int paramName(seqnrec& line, const RECREF& ctx, str255& out)
+{
+    if (int e = line.getParamText(ctx, out))
+        return e;
+    out.convertCharset(STRtagInternal);
+    out.trim(true, true);
+    return 0;
+}
+
 int openFailed(qcontext& context, int error)
 {
     context.record.flag = 0;
@@ -143,10 +154,8 @@ int chooseLibrary(seqnrec& line, RECREF& ctx, qcontext& context)
     if (!thread && &context != CTXmain())
         return ASSIGNerrMainOnly;
     str255 name;
-    if (int e = line.getParamText(ctx, name))
+    if (int e = paramName(line, ctx, name))
         return e;
-    name.convertCharset(STRtagInternal);
-    name.trim(true, true);
     libfile* library = name.isEmpty() ? nullptr : APPlibFindByName(name, true, context.record.currentTask);
     if (!library)
         return DATAerrLibraryNotOpen;
@@ -321,10 +330,8 @@ int useSearchCalculation(seqnrec& line, RECREF& ctx, qcontext& context)
 int useSearchClass(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     str255 name;
-    if (int e = line.getParamText(ctx, name))
+    if (int e = paramName(line, ctx, name))
         return e;
-    name.convertCharset(STRtagInternal);
-    name.trim(true, true);
     libfile* library = DATAthreadLibrary(context);
     int32_t number = 0;
     int kind = 0;
