@@ -86,6 +86,8 @@ bool typeOf(const LSvariable& v, fftdesc& out)
             out.length = 0;
             if (t.type == fftChar)
                 out.length = v.length > 0 ? v.length : RECDEFmaxLength;
+            if (t.type == fftNumber && v.places >= 0)
+                out.subtype = int16_t(v.places);
             return true;
         }
     return false;
@@ -135,6 +137,19 @@ bool readVariable(const std::string& text, int line, const std::string& kind, LS
         out.className = words[at++];
         if (out.className.size() > 255) {
             message = "bad class name of " + out.name;
+            return false;
+        }
+    } else if (type.type == fftNumber && at < words.size() && !isIndexed()) {
+        // The number's decimal places ("2dp", 0 to 14) or "float".
+        const std::string places = lower(words[at++]);
+        if (places == "float") {
+            out.places = FVALfloating;
+        } else if (places.size() >= 3 && places.size() <= 4 && places.compare(places.size() - 2, 2, "dp") == 0 &&
+                   places.find_first_not_of("0123456789", 0) == places.size() - 2 &&
+                   std::stoi(places.substr(0, places.size() - 2)) <= 14) {
+            out.places = std::stoi(places.substr(0, places.size() - 2));
+        } else {
+            message = "bad decimal places \"" + words[at - 1] + "\" of " + out.name + " (0dp to 14dp, or float)";
             return false;
         }
     } else if (at < words.size() && !isIndexed()) {

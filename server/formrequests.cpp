@@ -147,6 +147,9 @@ void setReplyList(remotetaskinst& task, qlist* reply)
 void changedRows(remotetaskinst& task, qlist& reply)
 {
     if (task.explicitMode) {
+        // The variables the form's methods named go alone, in place of the whole row.
+        if (forminst* current = FORMcurrent(task); current && FORMwatchedRows(*current, reply))
+            return;
         if (forminst* current = FORMcurrent(task)) {
             integerValue formId(current->formId);
             bytesValue values(FORMpackVariables(*current, nullptr));
