@@ -78,8 +78,10 @@ struct LSclass {
     int kind = 0;
     std::string description;
     std::string superclass;
+    int superclassLine = 0;
     std::string taskClass;
     bool startup = false;
+    int startupLine = 0;  // the "startup" directive's line
     bool hidden = false;
     std::string service;  // a remote task class's web service name
     int serviceLine = 0;
