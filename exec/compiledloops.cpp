@@ -750,46 +750,24 @@ bool stepped(slot& counter, double next)
     return counter.take(v);
 }
 
-}  // namespace
-
-int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& entry, int first)
+// Holds the burst's variables where they are, each once (the loop's first), its cells, lists and
+// callees, and binds each body line to them. False when one of them cannot be held as it is.
+bool holdBurst(burst& b, EXECloopPlan& plan, methodcall& call, qcontext& context, methodcacheentry& entry,
+               EXEClooplevel& level, dmtrans* t)
 {
-    EXEClooplevel& level = call.loops[call.loopDepth];
-    if (!compiledLoopsOn || !level.variable || call.reversible)
-        return EXECnoCompiledLoop;
-    // A break seen is answered by the loop line itself, at once.
-    EXECloopPlan* plan = SYSbreakSeen() ? nullptr : planOf(entry, first);
-    if (!plan)
-        return EXECnoCompiledLoop;
-    // A loop whose burst could not start is tried again after a pause that doubles with each
-    // refusal in a row, so that a loop it never fits costs next to nothing.
-    if (plan->pause > 0) {
-        --plan->pause;
-        return EXECnoCompiledLoop;
-    }
-    auto refused = [&] {
-        plan->refusals = uint8_t(plan->refusals < 10 ? plan->refusals + 1 : 10);
-        plan->pause = 1u << plan->refusals;
-        return EXECnoCompiledLoop;
-    };
-    dmtrans* t = DMcurrentTrans();
-    if (!t || t->iterHead)
-        return refused();
-
     // The variables where they are held, each once: the loop's first.
-    burst b;
     slot& counter = b.slots[0];
     counter.context = &level.variable->context;
     counter.buffer = EXECplainColumn(t, *level.variable, counter.column);
     if (!counter.buffer || !counter.load())
-        return refused();
+        return false;
     b.count = 1;
     EXECinPlace variables(call.contextRecord, t);
-    for (size_t n = 0; n < plan->names.size(); ++n) {
+    for (size_t n = 0; n < plan.names.size(); ++n) {
         int column = 0;
-        crb* buffer = variables.column(plan->names[n].kind, plan->names[n].number, column);
+        crb* buffer = variables.column(plan.names[n].kind, plan.names[n].number, column);
         if (!buffer)
-            return refused();
+            return false;
         int s = 0;
         while (s < b.count && (b.slots[s].buffer != buffer || b.slots[s].column != column))
             ++s;
@@ -799,19 +777,19 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
             made.column = column;
             made.context = &call.contextRecord;
             if (!made.load())
-                return refused();
+                return false;
         }
         b.slotOf[n] = s;
     }
-    for (size_t k = 0; k < plan->cells.size(); ++k)
-        if (!findCell(plan->cells[k], call.contextRecord, b.cells[k]))
-            return refused();
-    for (size_t k = 0; k < plan->currentLines.size(); ++k)
-        if (!(b.lists[k] = findCurrentLineList(entry, plan->currentLines[k], call.contextRecord)))
-            return refused();
-    const int lineCount = int(plan->lines.size());
+    for (size_t k = 0; k < plan.cells.size(); ++k)
+        if (!findCell(plan.cells[k], call.contextRecord, b.cells[k]))
+            return false;
+    for (size_t k = 0; k < plan.currentLines.size(); ++k)
+        if (!(b.lists[k] = findCurrentLineList(entry, plan.currentLines[k], call.contextRecord)))
+            return false;
+    const int lineCount = int(plan.lines.size());
     for (int k = 0; k < lineCount; ++k) {
-        bodyLine& p = plan->lines[size_t(k)];
+        bodyLine& p = plan.lines[size_t(k)];
         heldLine& h = b.lines[k];
         h.what = p.what;
         h.target = p.target >= 0 ? &b.slots[b.slotOf[p.target]] : nullptr;
@@ -821,10 +799,10 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
             heldCall& c = b.calls[b.callCount++];
             if (context.callDepth >= EXECmaxCallDepth ||
                 !findCallee(call, entry.lines[size_t(p.line)], *p.callee, c))
-                return refused();
+                return false;
             for (int n = 0; n < c.count; ++n)
                 if (!b.sumOf(p.callee->arguments[size_t(n)], c.arguments[n]))
-                    return refused();
+                    return false;
             h.call = &c;
             h.op = heldOp::call;
             continue;
@@ -833,7 +811,7 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
         h.op = p.what == bodyLine::currentLine ? heldOp::currentLine : heldOp::assign;
         if (p.isSum) {
             if (!b.sumOf(p.sum, h.sum))
-                return refused();
+                return false;
             if (p.what == bodyLine::assign && p.sum.code && !h.sum.a.cell)
                 h.op = h.sum.b.cell ? heldOp::cellSum : heldOp::plainSum;
             continue;
@@ -842,22 +820,30 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
         for (size_t r = 0; r < p.reads.size() && r < size_t(maxSlots); ++r)
             h.operands[r] = &b.slots[b.slotOf[p.reads[r]]].value;
     }
-    plan->refusals = 0;
-    ++plan->bursts;
-    ++counts.bursts;
-    if (context.methodContext)
-        context.methodContext->methodContext = call.contextRecord;
+    return true;
+}
 
+// Where a burst's rounds stopped: the line to run next (its index), whether that is a line the
+// burst did not run, and the lines run.
+struct burstEnd {
+    int goOnAt = 0;
+    bool left = false;
+    int32_t lines = 0;
+};
+
+// Runs rounds of the loop's body on the held values until the loop ends, a line cannot be taken
+// as it is, or the burst's rounds are done.
+burstEnd runRounds(burst& b, const EXECloopPlan& plan, const EXEClooplevel& level, int first)
+{
+    const int lineCount = int(plan.lines.size());
+    slot& counter = b.slots[0];
     const double end = level.end, step = level.step;
-    int result = EXECgoOn;
-    // Where the usual road goes on: the line to run next (its index), or past the loop; left is
-    // set when that line is one the burst did not run.
     int goOnAt = first;
     bool left = false;
     // A whole step of an integer counter is stepped as an integer.
     const bool wholeStep = step == std::floor(step) && std::fabs(step) < 2147483648.0;
     const int64_t integerStep = wholeStep ? int64_t(step) : 0;
-    int32_t lines = 0;  // lines run, counted with the context's at the end
+    int32_t lines = 0;
     for (int round = 0; round < roundsPerBurst; ++round) {
         int k = 0;
         for (; k < lineCount; ++k) {
@@ -917,18 +903,18 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
         }
     leave:
         if (k < lineCount) {
-            goOnAt = plan->lines[size_t(k)].line;
+            goOnAt = plan.lines[size_t(k)].line;
             left = true;
             break;
         }
         if (wholeStep && counter.value.kind == scalar::integer) {
             const int64_t next = counter.value.i + integerStep;
             if (step >= 0 ? double(next) > end : double(next) < end) {
-                goOnAt = plan->endLine + 1;
+                goOnAt = plan.endLine + 1;
                 break;
             }
             if (next < INT32_MIN || next > INT32_MAX || !counter.takesInteger) {
-                goOnAt = plan->endLine;
+                goOnAt = plan.endLine;
                 left = true;
                 break;
             }
@@ -937,42 +923,84 @@ int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& e
         } else {
             const double next = counter.value.d + step;
             if (step >= 0 ? next > end : next < end) {
-                goOnAt = plan->endLine + 1;
+                goOnAt = plan.endLine + 1;
                 break;
             }
             if (!stepped(counter, next)) {
-                goOnAt = plan->endLine;
+                goOnAt = plan.endLine;
                 left = true;
                 break;
             }
         }
     }
-    b.writeBack();
-    context.linesRun += lines;
-    // The rounds done stand for one run of the loop line: its look for an interruption (which
-    // may let other work run) comes now that every variable holds its value again.
-    if (!left && goOnAt == first)
-        result = FLOWcheckInterruption(context);
+    return burstEnd{goOnAt, left, lines};
+}
 
-    // The call stands where the lines run one by one would have left it.
+// Leaves the call where the lines run one by one would have left it; the loop's answer.
+int placeCall(methodcall& call, EXECloopPlan& plan, methodcacheentry& entry, const EXEClooplevel& level, int first,
+              const burstEnd& e, int result)
+{
+    const int goOnAt = e.goOnAt;
+    const bool left = e.left;
     auto offsetOf = [&](int line) { return entry.offsets[size_t(line)]; };
-    if (goOnAt == plan->endLine + 1) {
+    if (goOnAt == plan.endLine + 1) {
         // The loop ended: its End For line ran last.
         --call.loopDepth;
-        call.lineStart = offsetOf(plan->endLine);
-        call.position = offsetOf(plan->endLine + 1);
-        call.lineNumber = int16_t(level.lineNumber + (plan->endLine - first + 1));
+        call.lineStart = offsetOf(plan.endLine);
+        call.position = offsetOf(plan.endLine + 1);
+        call.lineNumber = int16_t(level.lineNumber + (plan.endLine - first + 1));
         return result;
     }
     call.position = offsetOf(goOnAt);
     call.lineNumber = int16_t(level.lineNumber + (goOnAt - first));
-    call.lineStart = goOnAt > first ? offsetOf(goOnAt - 1) : offsetOf(plan->endLine);
+    call.lineStart = goOnAt > first ? offsetOf(goOnAt - 1) : offsetOf(plan.endLine);
     if (left) {
-        ++plan->leftEarly;
+        ++plan.leftEarly;
         ++counts.linesLeft;
     }
     // A loop whose bursts mostly end at once is left to the usual road.
-    if (plan->bursts > 64 && plan->leftEarly * 2 > plan->bursts)
-        plan->state = SEQplanNone;
+    if (plan.bursts > 64 && plan.leftEarly * 2 > plan.bursts)
+        plan.state = SEQplanNone;
     return left ? EXECloopLeftHere : result;
+}
+
+}  // namespace
+
+int EXECrunCompiledLoop(methodcall& call, qcontext& context, methodcacheentry& entry, int first)
+{
+    EXEClooplevel& level = call.loops[call.loopDepth];
+    if (!compiledLoopsOn || !level.variable || call.reversible)
+        return EXECnoCompiledLoop;
+    // A break seen is answered by the loop line itself, at once.
+    EXECloopPlan* plan = SYSbreakSeen() ? nullptr : planOf(entry, first);
+    if (!plan)
+        return EXECnoCompiledLoop;
+    // A loop whose burst could not start is tried again after a pause that doubles with each
+    // refusal in a row, so that a loop it never fits costs next to nothing.
+    if (plan->pause > 0) {
+        --plan->pause;
+        return EXECnoCompiledLoop;
+    }
+    dmtrans* t = DMcurrentTrans();
+    burst b;
+    if (!t || t->iterHead || !holdBurst(b, *plan, call, context, entry, level, t)) {
+        plan->refusals = uint8_t(plan->refusals < 10 ? plan->refusals + 1 : 10);
+        plan->pause = 1u << plan->refusals;
+        return EXECnoCompiledLoop;
+    }
+    plan->refusals = 0;
+    ++plan->bursts;
+    ++counts.bursts;
+    if (context.methodContext)
+        context.methodContext->methodContext = call.contextRecord;
+
+    const burstEnd e = runRounds(b, *plan, level, first);
+    b.writeBack();
+    context.linesRun += e.lines;
+    // The rounds done stand for one run of the loop line: its look for an interruption (which
+    // may let other work run) comes now that every variable holds its value again.
+    int result = EXECgoOn;
+    if (!e.left && e.goOnAt == first)
+        result = FLOWcheckInterruption(context);
+    return placeCall(call, *plan, entry, level, first, e, result);
 }
