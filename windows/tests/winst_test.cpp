@@ -34,6 +34,7 @@
 #include "windows/enterdata.h"
 #include "windows/fieldmake.h"
 #include "windows/winattrs.h"
+#include "windows/wincommands.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
 
@@ -702,4 +703,43 @@ TEST_F(WindowInstances, AnOpenQueuesTheEventResetTheFieldWorkAndTheFocusOnItsCon
     const std::vector<int32_t> last = commands();
     std::vector<int32_t> more(last.begin() + std::ptrdiff_t(after.size()), last.end());
     EXPECT_EQ(more, (std::vector<int32_t>{ACMDresetEvents, ACMDdeferredFieldWork}));
+}
+
+TEST_F(WindowInstances, CommandsFindFieldsByWindowNumberNameOrPathButNeverInAHiddenWindow)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    auto* customer = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, 1, nullptr, 0));
+    auto* save = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, 2, nullptr, 0));
+    ASSERT_TRUE(customer && save);
+    struct Case {
+        const char* name;
+        fldbasic* found;
+    } cases[] = {
+        {"eCustomer", customer},
+        {"2", save},
+        {"wOrders.bSave", save},
+        {"wOrders.1", customer},
+        {"$windows.wOrders.$fields.bSave", save},
+        {"", nullptr},
+        {"0", nullptr},
+        {"2x", nullptr},
+        {"wOrders.", nullptr},
+        {"wNone.eCustomer", nullptr},
+        // Only walked: a call or a calculated part names nothing.
+        {"$windows.wOrders.$fields.$first()", nullptr},
+        {"$windows.[\"wOrders\"].$fields.bSave", nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WINSTfindField(ctx, c.name), c.found) << c.name;
+    // A window private to another task is out of reach by its name and by a path.
+    fldwininst* other = nullptr;
+    ASSERT_EQ(open("wPalette", "", other), 0);
+    wininst* i = w->windowInstance();
+    i->flags |= INSTprivate;
+    i->task = other->windowInstance();
+    for (const char* name : {"wOrders.bSave", "$windows.wOrders.$fields.bSave"})
+        EXPECT_EQ(WINSTfindField(ctx, name), nullptr) << name;
+    i->flags &= ~INSTprivate;
+    i->task = nullptr;
 }
