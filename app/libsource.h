@@ -60,6 +60,16 @@ struct LSfield {
     int line = 0;
 };
 
+// A column of a schema class or a line of a query class, as written.
+struct LSsqlLine {
+    std::string name;  // schema: the column
+    int type = 0, subtype = 0;
+    int32_t length = 0;
+    bool key = false, nulls = false;
+    std::string schema, column, alias;  // query: empty column for every column
+    int line = 0;
+};
+
 struct LSclass {
     std::string file;
     int line = 0;
@@ -78,6 +88,11 @@ struct LSclass {
     std::vector<LSvariable> taskVars;
     std::vector<LSmethod> methods;
     std::vector<LSsearchLine> searchLines;  // a search class's lines, in order
+    // Schema, query and table classes: columns or lines, and the server table name, the extra SQL
+    // text or the SQL class name.
+    std::vector<LSsqlLine> sqlLines;
+    std::string sqlText;
+    int sqlTextLine = 0;
     // Window, report and remote form classes.
     std::string title;
     int titleLine = 0;
@@ -97,6 +112,9 @@ struct LSerror {
     std::string text() const;  // "file:line: message", or "file:line:column: message"
 };
 
+// The type and subtype of a type word ("character", "datetime", ...); false when it names none.
+bool LStypeOfName(const std::string& word, int32_t& type, int16_t& subtype);
+
 // The kind number of a kind's name or number text; 0 when it names none.
 int LSkindOfName(const std::string& word);
 
@@ -105,6 +123,13 @@ bool LSparseClass(const std::string& file, const std::string& text, LSclass& out
 // Reads every ".cls" file of a folder, in name order; false with the first error (also a folder
 // without class files, or two classes of one name).
 bool LSreadFolder(const std::string& folder, std::vector<LSclass>& out, LSerror& error);
+
+// The directives of SQL classes (libsqlsource.cpp): handled tells whether the word was one of
+// them; false with the message when it does not read.
+bool LSreadSqlDirective(const std::string& word, const std::string& rest, int line, LSclass& out, std::string& message,
+                        bool& handled);
+class tqappfile;
+bool LSstoreSqlClass(tqappfile& lib, int32_t number, const LSclass& c, LSerror& error);
 
 // Builds the library file from the classes: 0, or 1 with the error (nothing written). The real
 // layers must be registered and the program started far enough to open libraries.

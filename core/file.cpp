@@ -698,7 +698,7 @@ int qfile::create(const strxxx& name, const FILEfolder& folder, bool exclusive)
     return openResolvingLink(name, folder, false, exclusive);
 }
 
-int qfile::createTemp()
+int qfile::createTemp(bool named)
 {
     close();
     port_ = false;
@@ -721,7 +721,9 @@ int qfile::createTemp()
         str255 name;
         setOs(name, os::pathFromSystem(templ));
         if (create(name, FILEfolder(), true) == 0) {
-            deleteOnClose_ = true;
+            deleteOnClose_ = named;
+            if (!named)
+                ::unlink(templ.c_str());
             return 0;
         }
         ::unlink(templ.c_str());

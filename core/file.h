@@ -72,7 +72,9 @@ public:
     // The single open step: answers the system error code for FILEmapOsError, 0 when open.
     int openHandle(const strxxx& name, bool readOnly, bool exclusive, bool sharedWrite);
     // A new temporary file "ZV..." in the temporary folder (else "."), deleted on close; 0 or 1.
-    int createTemp();
+    // Without a name it is unlinked at once: only this file object reaches it, and nothing is
+    // left behind when the process dies.
+    int createTemp(bool named = true);
     void close();
     void copyFrom(const qfile& other);
     bool isSameOpenFile(const qfile& other) const;

@@ -26,6 +26,7 @@ enum RESBtype : uint16_t {
     RESBcursor = 4,
     RESBbitmap = 5,
     RESBdata = 6,
+    RESBplist = 7,  // command palette lists (commandpalette.h)
 };
 
 class RESbundleReader {

@@ -65,6 +65,7 @@ public:
     uint8_t options[3] = {1, 1, 1};
     uint8_t suspendErrorCapture = 0;  // set by an evaluation guard: errors are not recorded
     uint8_t tableFieldSwitch = 0;     // set by a field-processing guard
+    uint8_t eventFlag = 0;            // hash variable 93; the event reset clears it
 
     void* mainFile = nullptr;     // the values layer's reference to the main file class
     void* currentList = nullptr;  // the values layer's reference to the current list

@@ -675,7 +675,7 @@ CALCdata DMcalcDataServices()
     d.readListCell = DMreadListCell;
     d.lookup = DMrootLookup;
     d.rootSystemValue = [](const RECREF& ctx, int number, fldval& out) {
-        const auto& get = DMserviceTable().rootGet;
+        const auto& get = DMserviceTable().systemValue;
         return get && get(ctx, number, out);
     };
     return d;

@@ -134,7 +134,8 @@ int DMjournal::start()
         if (remote()) {
             // A file on a server keeps its journal in a local temporary file: it holds the blocks
             // that wait for the commit, but nobody can finish a commit from it after a crash.
-            if (jf_.createTemp() != 0)
+            // It has no name, so a process that dies in a commit leaves nothing behind.
+            if (jf_.createTemp(false) != 0)
                 return FILEerrNotCreated;
         } else if (!journalName(name)) {
             return FILEerrNotFound;

@@ -9,9 +9,11 @@
 #include "exec/datacommands.h"
 #include "exec/errnums.h"
 #include "exec/flow.h"
+#include "exec/listcommands.h"
 #include "exec/clipcommands.h"
 #include "exec/handlercommands.h"
 #include "exec/kernelcommands.h"
+#include "exec/listcommands.h"
 #include "exec/usercommands.h"
 
 namespace {
@@ -89,6 +91,7 @@ void CMDbuildTable()
         DATAcontribute();
         HANDLERcontribute();
         CLIPCMDcontribute();
+        LISTCMDcontribute();
     }
     for (int i = 0; i < CMDslotCount; ++i) {
         int command = i <= 499 ? i : i + 1301;

@@ -10,19 +10,24 @@
 #include "datafile/services.h"
 #include "exec/answers.h"
 #include "exec/callvars.h"
+#include "exec/commands.h"
 #include "exec/compiler.h"
 #include "exec/context.h"
 #include "exec/datacommands.h"
 #include "exec/instcalls.h"
 #include "exec/methodcopy.h"
 #include "exec/instcommands.h"
+#include "exec/listcommands.h"
 #include "exec/methodcall.h"
 #include "exec/recompile.h"
+#include "exec/runtimevalues.h"
+#include "exec/seqlog.h"
 #include "exec/services.h"
 #include "exec/tasks.h"
 #include "library/services.h"
 #include "notation/services.h"
 #include "platform/services.h"
+#include "rows/services.h"
 
 namespace {
 
@@ -54,6 +59,12 @@ void provideToKernel()
     core.root.runningContextRecord = EXECrunningContextRecord;
     core.root.sendTaskEvent308 = EXECsendTaskEvent308;
     core.root.closeTasks = EXECcloseTasks;
+    core.runtime.runningLibraryName = RTVALrunningLibraryName;
+    core.runtime.runningMethodPlace = RTVALrunningMethodPlace;
+    core.runtime.sequenceLog = SEQLOGcontrol;
+    core.runtime.mainFileName = RTVALmainFileName;
+    core.runtime.mainFileCount = RTVALmainFileCount;
+    core.files.yieldContext = CTXyield;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();
@@ -61,7 +72,9 @@ void provideToKernel()
     platform.exec.mainContextContains = EXECmainContextContains;
     platform.exec.notifyTasks = EXECpostTaskNotice;
     platform.startup.taskStartup = EXECtaskStartup;
-    platform.startup.openFile = EXECopenCommandLineLibrary;
+    platform.startup.startupOpens = EXECrunStartupOpens;
+    platform.core.flushContexts = EXECdiscardAllContexts;
+    platform.core.freeCommandTable = CMDfreeTable;
     PLATsetServices(std::move(platform));
 }
 
@@ -88,8 +101,14 @@ void provideToCalculations()
     calc.references.transactionOf = EXECtransactionOf;
     CALCsetServices(std::move(calc));
 
+    ROWservices rows = ROWserviceTable();
+    rows.sources.isLasting = LISTCMDisLastingSource;
+    ROWsetServices(std::move(rows));
+
     DMservices data = DMserviceTable();
-    data.rootGet = EXECrootFunction;
+    data.rootGet = RTVALreadHashVar;
+    data.rootSet = RTVALwriteHashVar;
+    data.systemValue = RTVALsystemValue;
     DMsetServices(std::move(data));
 }
 
@@ -155,6 +174,7 @@ void provideToItself()
     exec.library.classKind = EXECclassKindOf;
     exec.library.activateTask = EXECactivateTaskForCall;
     exec.library.taskShares = EXECtaskShares;
+    exec.library.taskLibrary = EXECtaskLibrary;
     exec.library.methodByName = EXECmethodByName;
     exec.library.parentInstance = EXECparentInstance;
     exec.library.relatedInstance = EXECrelatedInstance;

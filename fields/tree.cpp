@@ -8,6 +8,7 @@
 #include "fields/fieldevent.h"
 #include "fields/services.h"
 #include "library/instance.h"
+#include "os/input.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
 #include "platform/xwnd.h"
@@ -324,8 +325,16 @@ void FLDsetHotField(fldbasic* f)
         if (f->parent)
             f->parent->childHot(f, true);
         f->becomeHot();
-        if (xwnd* o = f->getWindowObject(); o && XWNDisObject(o))
+        if (xwnd* o = f->getWindowObject(); o && XWNDisObject(o)) {
             XWNDsetFocus(o);
+            // The keys go where the hot field is: the keyboard focus moves to its window object
+            // when it lies in another one.
+            os::Win w = o->window, at = os::focusGet();
+            while (at && at != w)
+                at = os::winParent(at);
+            if (w && !at)
+                os::focusSet(w);
+        }
     }
     g.hotGuard = 0;
 }

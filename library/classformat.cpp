@@ -755,6 +755,9 @@ APPFMT* layerFormat(int kind, tqappfile* library, int32_t number, crb* record, i
     if (s.newWindowFormat)
         if (APPFMT* f = s.newWindowFormat(kind, library, number, record, error); f || error)
             return f;
+    if (s.newSqlFormat)
+        if (APPFMT* f = s.newSqlFormat(kind, library, number, record, error); f || error)
+            return f;
     return nullptr;
 }
 

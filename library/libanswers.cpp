@@ -2,6 +2,7 @@
 
 #include "core/appevent.h"
 #include "core/errors.h"
+#include "core/keys.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "library/instance.h"
@@ -31,6 +32,8 @@ void LIBshowTextBox(const strxxx& text)
 
 void LIBshowErrorBox(int error) { MSGokTextIcon(error, MSGiconWarning); }
 
+bool LIBaltKeyDown() { return KEYisAltDown(true); }
+
 void LIBrunAppEvent(int code) { APPEVrunNow(code); }
 
 int LIBinstanceCount(libfile& library) { return INSTlibraryInstanceCount(&library); }
@@ -48,6 +51,17 @@ std::vector<void*> LIBopenLibraryList()
     libfile* library = nullptr;
     while (APPlibNext(library, false, nullptr))
         out.push_back(library);
+    return out;
+}
+
+std::vector<std::string> LIBshownLibraryNames()
+{
+    std::vector<std::string> out;
+    libfile* library = nullptr;
+    while (APPlibNext(library, false, nullptr))
+        if (!library->privateLibrary)
+            out.emplace_back(reinterpret_cast<const char*>(library->internalName.chars()),
+                             size_t(library->internalName.length()));
     return out;
 }
 

@@ -23,6 +23,35 @@ constexpr int probeCount = 4;
 
 int bucketOf(int32_t key) { return int(uint32_t(key) % bucketCount); }
 
+// The columns of the rows a table reports and traces: integer, integer, character of 255; the
+// ones a list already has are kept. Failing is fatal.
+void addRowColumns(qlist& list)
+{
+    static const int32_t types[3] = {fftInteger, fftInteger, fftChar};
+    for (int c = list.colCnt(); c < 3; ++c) {
+        fftdesc type;
+        type.type = types[c];
+        type.length = types[c] == fftChar ? 255 : 0;
+        if (!list.addColumn(nullptr, type))
+            ERRoutOfMemory(moduleTag, __LINE__);
+    }
+}
+
+// Appends the row (a, b, text); a list that cannot grow is fatal.
+void addRow(qlist& list, int32_t a, int32_t b, const strxxx& text)
+{
+    int32_t row = 0;
+    if (list.addRow(&row))
+        ERRoutOfMemory(moduleTag, __LINE__);
+    fldvalbuf v;
+    v.setLong(a);
+    list.putColValGrow(row, 1, v, false);
+    v.setLong(b);
+    list.putColValGrow(row, 2, v, false);
+    v.setChar(text, 0);
+    list.putColValGrow(row, 3, v, false);
+}
+
 }  // namespace
 
 struct klinktab::block {
@@ -32,15 +61,31 @@ struct klinktab::block {
     block* next = nullptr;
 };
 
-klinktab::klinktab(int mode, int32_t kind) : mode_(mode), kind_(kind) {}
+klinktab::klinktab(int mode, int32_t kind) : mode_(mode), kind_(kind)
+{
+    first_ = new (std::nothrow) block;
+    if (!first_)
+        ERRoutOfMemory(moduleTag, __LINE__);
+}
 
-klinktab::~klinktab()
+klinktab::~klinktab() { free(); }
+
+void klinktab::free()
 {
     while (first_) {
         block* next = first_->next;
         delete first_;
         first_ = next;
     }
+    count_ = 0;
+}
+
+int klinktab::blockCount() const
+{
+    int n = 0;
+    for (block* b = first_; b; b = b->next)
+        ++n;
+    return n;
 }
 
 klinktab::block* klinktab::place(int32_t key, bool create)
@@ -79,7 +124,7 @@ klinktab::block* klinktab::place(int32_t key, bool create)
     return fresh;
 }
 
-void klinktab::add(int32_t key, int32_t value)
+int klinktab::set(int32_t key, int32_t value)
 {
     block* b = place(key, true);
     int start = bucketOf(key);
@@ -87,9 +132,10 @@ void klinktab::add(int32_t key, int32_t value)
         int at = (start + i) % bucketCount;
         if (b->used[at] && b->keys[at] == key) {
             b->values[at] = value;
-            return;
+            return at;
         }
     }
+    return start;  // not reached: place put the key into its probe run
 }
 
 int32_t klinktab::lookup(int32_t key) const
@@ -106,7 +152,7 @@ int32_t klinktab::lookup(int32_t key) const
 
 bool klinktab::holds(int32_t key) const { return const_cast<klinktab*>(this)->place(key, false) != nullptr; }
 
-void klinktab::zeroRange(int32_t low, int32_t high)
+void klinktab::clearValues(int32_t low, int32_t high)
 {
     for (block* b = first_; b; b = b->next)
         for (int at = 0; at < bucketCount; ++at)
@@ -114,29 +160,28 @@ void klinktab::zeroRange(int32_t low, int32_t high)
                 b->values[at] = 0;
 }
 
+qlist* klinktab::newTraceList()
+{
+    auto* list = new (std::nothrow) qlist();
+    if (!list)
+        ERRoutOfMemory(moduleTag, __LINE__);
+    addRowColumns(*list);
+    return list;
+}
+
+void klinktab::trace(const strxxx& text, int32_t number)
+{
+    if (trace_ && (letter_ == 'y' || letter_ == '~'))
+        addRow(*trace_, letter_, number, text);
+}
+
 void klinktab::reportPlacement(const strxxx& name, int32_t number)
 {
     if (!report_ || (kind_ != REFkindClassVar && kind_ != REFkindInstanceVar))
         return;
     // A list given without columns gets the three it reports in.
-    static const int32_t types[3] = {fftInteger, fftInteger, fftChar};
-    for (int c = report_->colCnt(); c < 3; ++c) {
-        fftdesc type;
-        type.type = types[c];
-        type.length = types[c] == fftChar ? 255 : 0;
-        if (!report_->addColumn(nullptr, type))
-            ERRoutOfMemory(moduleTag, __LINE__);
-    }
-    int32_t row = 0;
-    if (report_->addRow(&row))
-        ERRoutOfMemory(moduleTag, __LINE__);
-    fldvalbuf v;
-    v.setLong(kind_);
-    report_->putColValGrow(row, 1, v, false);
-    v.setLong(number);
-    report_->putColValGrow(row, 2, v, false);
-    v.setChar(name, 0);
-    report_->putColValGrow(row, 3, v, false);
+    addRowColumns(*report_);
+    addRow(*report_, kind_, number, name);
 }
 
 // ---- one reference ----

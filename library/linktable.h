@@ -9,7 +9,11 @@
 //
 // Storage: chained blocks of 256 keys and 256 values; a key lives in bucket key mod 256 or one of
 // the next three (wrapping), and a new block is chained when all four are taken. A key is never
-// stored twice, so lookups stop at the first block that holds it.
+// stored twice, so lookups stop at the first block that holds it. A table starts with one block
+// and never rehashes.
+//
+// A table can keep a trace of the links it made: with a trace list set and the trace letter "y"
+// or "~", each trace call adds a row (letter, new number, text) to it.
 #pragma once
 
 #include <cstdint>
@@ -56,14 +60,32 @@ public:
     int32_t targetKind() const { return targetKind_; }
     int32_t targetNumber() const { return targetNumber_; }
 
-    // Stores the pair, replacing the value of a key already held.
-    void add(int32_t key, int32_t value);
+    // Stores the pair, replacing the value of a key already held, and answers the slot (0 to
+    // 255 within its block) that holds it.
+    int set(int32_t key, int32_t value);
+    void add(int32_t key, int32_t value) { set(key, value); }
     // The value held for the key, 0 when the table does not hold it.
     int32_t lookup(int32_t key) const;
     bool holds(int32_t key) const;
-    // Zeroes the values of every key from low to high.
-    void zeroRange(int32_t low, int32_t high);
+    // Zeroes the values of every key from low to high (the keys stay held).
+    void clearValues(int32_t low, int32_t high);
+    void zeroRange(int32_t low, int32_t high) { clearValues(low, high); }
     int32_t count() const { return count_; }
+    int blockCount() const;
+    // Frees every block: the table holds nothing afterwards (a later set starts a block again).
+    void free();
+
+    // The trace letter (a character code; 0: none) and the trace list, which the table does not
+    // own.
+    int32_t letter() const { return letter_; }
+    void setLetter(int32_t letter) { letter_ = letter; }
+    void setTraceList(qlist* list) { trace_ = list; }
+    qlist* traceList() const { return trace_; }
+    // A new list with the trace columns: integer, integer, character of 255; failing is fatal.
+    static qlist* newTraceList();
+    // Adds (letter, number, text) to the trace list when there is one and the letter is "y" or
+    // "~"; a list that cannot grow is fatal.
+    void trace(const strxxx& text, int32_t number);
 
     // The list that a merge reports the variables it added to: rows (kind, number, name).
     void setReportList(qlist* list) { report_ = list; }
@@ -83,8 +105,10 @@ private:
     int32_t kind_;
     int32_t sourceKind_ = 0, sourceNumber_ = 0, targetKind_ = 0, targetNumber_ = 0;
     int32_t count_ = 0;
+    int32_t letter_ = 0;
     block* first_ = nullptr;
     qlist* report_ = nullptr;
+    qlist* trace_ = nullptr;
 };
 
 // Whether a kind is the number of a file class of a library (1 to 99, 256 to 0x3FFFEFFF); data

@@ -1,16 +1,22 @@
 // What the SQL layer provides to the layers below it: the idle turn's delivery of the session
 // notifications and its question whether a connection was logged on, and the release of every
-// session at program end; the command table's handlers of the SQL commands and the request command's requests; the reader of SQL text (kind 32).
+// session at program end; the command table's handlers of the SQL commands and the request command's requests; the reader of SQL text (kind 32);
+// the class formats of schema, table and query classes; the table instances of lists.
 #include "calc/services.h"
 #include "core/services.h"
 #include "datafile/services.h"
 #include "exec/services.h"
+#include "library/services.h"
+#include "notation/services.h"
+#include "rows/services.h"
 #include "sql/keywordrequests.h"
 #include "sql/services.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
+#include "sql/sqlclasses.h"
 #include "sql/sqlcommands.h"
 #include "sql/sqltokens.h"
+#include "sql/tableinstance.h"
 
 void SQLprovideServices()
 {
@@ -32,6 +38,19 @@ void SQLprovideServices()
     EXECservices exec = EXECserviceTable();
     exec.data.sqlRequest = SQLperformRequest;
     EXECsetServices(std::move(exec));
+
+    LIBservices library = LIBserviceTable();
+    library.newSqlFormat = SQLnewClassFormat;
+    LIBsetServices(std::move(library));
+
+    NOTservices notation = NOTserviceTable();
+    notation.tableInstanceCall = TABINSTnotationCall;
+    notation.defineFromTableClass = TABINSTdefineList;
+    NOTsetServices(std::move(notation));
+
+    ROWservices rows = ROWserviceTable();
+    rows.instances.copyTableInstance = TABINSTcopyForList;
+    ROWsetServices(std::move(rows));
 
     SQLregisterCommands();
 }

@@ -517,6 +517,8 @@ int WINSTopen(const RECREF* call, int command, CLASSREF& cls, const strxxx& inst
     }
     if (!watch.alive() || !WINSTof(w))
         return 0;
+    // The fields show the values their construction left.
+    w->refreshData(true);
     showWindow(*w);
     // The focus is brought forward to the new window once the queue reaches it.
     if (queue)
@@ -662,7 +664,8 @@ int WINSTappCommand(qcmdevent& command)
         WINSTcloseDeferred(false);
         return 0;
     }
-    return EXECwindowCommand(command);
+    // The others (the splash window of command 11 among them) have no window here yet.
+    return 0;
 }
 
 void* WINSTopenThroughNotation(const CLASSREF& cls, const strxxx& name, int positionConstant, notationitem*,

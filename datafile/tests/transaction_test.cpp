@@ -3,6 +3,9 @@
 // locking every holder's record.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "calc/vartable.h"
 #include "core/services.h"
 #include "datafile/holders.h"
@@ -88,6 +91,26 @@ TEST_F(Transactions, ThePendingErrorDecidesTheEnd)
     work r(dm);
     EXPECT_EQ(walk(r.t, 1), (std::vector<int32_t>{1, 2, 3, 4, 5, 6})) << "up to the commit point";
     r.rollback();
+}
+
+// A journal kept in a temporary file (a data file on a server keeps its journal locally) has no
+// name while it is open, so a process killed in a transaction leaves nothing in the temporary folder.
+TEST_F(Transactions, AJournalLeavesNoFileInTheTemporaryFolder)
+{
+    const std::string tmp = path("tmp");
+    std::filesystem::create_directories(tmp);
+    const char* was = std::getenv("TMPDIR");
+    const std::string old = was ? was : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    // Made and opened here, so that its journal starts under this temporary folder.
+    dmdatafile* other = createAndOpen("OTHER.DF1");
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "while the file is open";
+    close(other);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    if (was)
+        ::setenv("TMPDIR", old.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST_F(Transactions, OneFreedWhileActiveRollsBack)

@@ -36,6 +36,51 @@ TEST(LinkTable, KeysCollidingInOneBucketChainNewBlocks)
     EXPECT_TRUE(t.holds(7)) << "a zeroed key is still held";
 }
 
+TEST(LinkTable, AFifthKeyOfOneHomeSlotGoesToTheHomeSlotOfANewBlock)
+{
+    klinktab t(LINKrenumber, REFkindClassVar);
+    EXPECT_EQ(t.blockCount(), 1) << "a table starts with one block";
+    const int32_t keys[] = {5, 261, 517, 773, 1029};
+    const int slots[] = {5, 6, 7, 8, 5};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(t.set(keys[i], 50 + i), slots[i]) << keys[i];
+    EXPECT_EQ(t.blockCount(), 2);
+    EXPECT_EQ(t.set(1029, 60), 5) << "a held key keeps its slot";
+    EXPECT_EQ(t.blockCount(), 2);
+    EXPECT_EQ(t.lookup(5), 50);
+    EXPECT_EQ(t.lookup(1029), 60);
+    t.clearValues(1, 100);
+    EXPECT_EQ(t.lookup(5), 0);
+    EXPECT_EQ(t.lookup(261), 51);
+    t.free();
+    EXPECT_EQ(t.blockCount(), 0);
+    EXPECT_EQ(t.count(), 0);
+    EXPECT_EQ(t.lookup(261), 0);
+    EXPECT_EQ(t.set(261, 1), 5) << "a freed table starts a block again";
+}
+
+TEST(LinkTable, TracesOnlyWithAListAndTheLettersThatAskForIt)
+{
+    klinktab t(LINKrenumber, REFkindClassVar);
+    t.trace(str255("no list", STRtagInternal), 1);  // nothing to add to
+    qlist* list = klinktab::newTraceList();
+    ASSERT_EQ(list->colCnt(), 3);
+    t.setTraceList(list);
+    for (int32_t letter : {int32_t('y'), int32_t('n'), int32_t('~'), 0})
+        t.setLetter(letter), t.trace(str255("moved", STRtagInternal), letter);
+    ASSERT_EQ(list->rowCount(), 2);
+    fldvalbuf v;
+    list->getColVal(1, 1, 127, 0, v);
+    EXPECT_EQ(v.getLong(), 'y');
+    list->getColVal(2, 2, 127, 0, v);
+    EXPECT_EQ(v.getLong(), '~');
+    str255 text;
+    list->getColVal(2, 3, 127, 0, v);
+    v.getChar(text);
+    EXPECT_EQ(textOf(text), "moved");
+    delete list;
+}
+
 TEST(LinkTable, TheModeTableForOneReference)
 {
     struct row {

@@ -1,0 +1,841 @@
+// The commands on the current list and the catalogue commands that fill it: see listcommands.h.
+#include "exec/listcommands.h"
+
+#include <memory>
+#include <vector>
+
+#include "calc/evaluator.h"
+#include "calc/paramlists.h"
+#include "calc/tokens.h"
+#include "calc/valueref.h"
+#include "core/services.h"
+#include "core/strings.h"
+#include "core/texts.h"
+#include "core/threadrec.h"
+#include "core/ticks.h"
+#include "datafile/dataman.h"
+#include "datafile/dmforwards.h"
+#include "datafile/errnums.h"
+#include "datafile/index.h"
+#include "datafile/records.h"
+#include "datafile/threadctx.h"
+#include "exec/datacommands.h"
+#include "exec/commands.h"
+#include "exec/context.h"
+#include "exec/linereader.h"
+#include "exec/methodcall.h"
+#include "library/filefmt.h"
+#include "library/libfile.h"
+#include "rows/errnums.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "rows/services.h"
+#include "values/fldval.h"
+
+namespace {
+
+// Loops over lines look for a user break at these intervals.
+constexpr int32_t pumpEveryTransfer = 32;  // commands 16 and 115
+constexpr int32_t pumpEverySearch = 128;   // command 114
+
+// The built-in variables whose definition a catalogue's one column takes.
+constexpr int16_t catalogueTextVariable = 67;
+constexpr int16_t catalogueNameVariable = 68;
+// The first text of the numbered-text catalogue (command 9) and its last.
+constexpr int firstCatalogueText = 10001;
+constexpr int lastCatalogueText = 10999;
+// The built-in list variables that command 262 with option 1 empties.
+constexpr int16_t firstBuiltInList = 231;
+constexpr int16_t lastBuiltInList = 238;
+// The third column of the file class catalogue.
+constexpr int textFileClassColumn = 20024;
+
+qthreadrec* record() { return THRVrecord(); }
+
+void setFlag(bool on)
+{
+    if (qthreadrec* r = record())
+        r->flag = on ? 1 : 0;
+}
+
+// The list a reference names (made when the variable holds none yet), or null.
+qlist* listOf(const FVALREF& ref, bool forChange)
+{
+    if (ref.isNull())
+        return nullptr;
+    fldval* v = nullptr;
+    DMgetFieldValRef(ref, v, forChange);
+    return v && v->type() == fftList ? v->getList(false, false, true) : nullptr;
+}
+
+qlist* currentList(FVALREF& ref)
+{
+    if (!DMgetCurrentListRef(ref))
+        return nullptr;
+    return listOf(ref, true);
+}
+
+// The current list of a command that refuses rows: 0 with the list; 8178 without one; for a row
+// the flag is cleared and list is null, and the command ends there.
+int listForLines(FVALREF& ref, qlist*& list)
+{
+    list = currentList(ref);
+    if (!list)
+        return EXECerrNoList;
+    if (list->isRow()) {
+        setFlag(false);
+        list = nullptr;
+    }
+    return 0;
+}
+
+bool userBreak()
+{
+    const auto& pump = SVCshellServices().modalPump;
+    return pump && pump(true, true);
+}
+
+// ---- parameters
+
+bool isItemList(int kind) { return kind == 3 || kind == 5 || kind == 6 || kind == 62 || kind == 74; }
+
+// Parameter 0 as the items it holds: for a headed kind (5, 6) item 1 is the head.
+struct items {
+    int kind = 0;
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    int count = 0;
+
+    explicit items(seqnrec& line)
+    {
+        line.readParam(0, kind, data, length);
+        if (!data || length <= 0)
+            count = 0;
+        else
+            count = isItemList(kind) ? TOKitemCount(data, length) : 1;
+    }
+    bool item(int n, int& itemKind, const uint8_t*& d, int32_t& len) const
+    {
+        if (n < 1 || n > count)
+            return false;
+        if (!isItemList(kind)) {
+            itemKind = kind, d = data, len = length;
+            return true;
+        }
+        int32_t off = 0;
+        if (!TOKgetItem(n, data, length, false, false, itemKind, off, len) || off < 0 || off + len > length)
+            return false;
+        d = data + off;
+        return true;
+    }
+    int eval(const RECREF& ctx, int n, fldval& out) const
+    {
+        int itemKind;
+        const uint8_t* d;
+        int32_t len;
+        if (!item(n, itemKind, d, len) || len <= 0) {
+            out.setEmptyChar(0);
+            return 0;
+        }
+        return DMevalCalc(ctx, itemKind, d, len, CALCasProduced, 255, out);
+    }
+    // Item n as a variable reference: a column item (a list of references) or a calculation that
+    // is one reference.
+    bool reference(const RECREF& ctx, int n, FVALREF& out) const
+    {
+        int itemKind;
+        const uint8_t* d;
+        int32_t len;
+        if (!item(n, itemKind, d, len) || len <= 0)
+            return false;
+        int32_t p = 0;
+        if (itemKind == 12) {
+            if (len >= 2 && d[0] == TOKmodifierFlag)
+                p = d[1] == TOKmodNumber ? 4 : 2;
+            if (p >= len || d[p] != TOKformPlain)
+                return false;
+            ++p;
+        }
+        int32_t end = len - p;
+        return out.readTokens(ctx, d + p, 0, end) && !out.isNull();
+    }
+};
+
+// The line number a line's calculation gives (item n of the parameter): 0 or less is the current
+// line. False when the list has no current line then.
+int lineNumber(const RECREF& ctx, const items& p, int n, qlist& list, int32_t& line, bool& none)
+{
+    none = false;
+    fldval v;
+    line = 0;
+    if (p.count >= n) {
+        if (int e = p.eval(ctx, n, v))
+            return e;
+        line = v.getLong();
+    }
+    if (line <= 0) {
+        line = list.curRow();
+        none = line <= 0;
+    }
+    return 0;
+}
+
+// The errors a command passes on: 3 and those above 99, except the full list (only the flag).
+int passOn(int error)
+{
+    setFlag(error == 0);
+    if (error == LSTerrFull)
+        return 0;
+    return error == EXECinterrupted || error > 99 ? error : 0;
+}
+
+// ---- undo entries of reversible blocks
+
+// The exit action of setting the current list: the previous current list comes back (none when
+// there was none). The reference is kept as it is rather than as text, because it may name a
+// variable of a method that the block's call cannot resolve by name.
+void restoreCurrentList(const RECREF&, qcontext*, intptr_t had, intptr_t saved, const std::vector<uint8_t>&)
+{
+    std::unique_ptr<FVALREF> previous(reinterpret_cast<FVALREF*>(saved));
+    DMsetCurrentListRef(had ? previous.get() : nullptr);
+}
+
+int saveCurrentListForUndo(RECREF& ctx)
+{
+    methodcall* call = EXECcallOf(ctx);
+    if (!call || !call->reversible)
+        return 0;
+    auto previous = std::make_unique<FVALREF>();
+    const bool had = DMgetCurrentListRef(*previous);
+    if (int e = call->addExitAction(restoreCurrentList, had ? 1 : 0, reinterpret_cast<intptr_t>(previous.get()),
+                                    nullptr, 0, false))
+        return e;
+    previous.release();
+    return 0;
+}
+
+// A list the command changes is put back as it is now when the reversible block's call ends.
+int saveListForUndo(RECREF& ctx, const FVALREF& ref)
+{
+    methodcall* call = EXECcallOf(ctx);
+    if (!call || !call->reversible)
+        return 0;
+    return call->addDeferredAssignment(ref);
+}
+
+// ---- the commands on the current list
+
+int setCurrentList(seqnrec& line, RECREF& ctx)
+{
+    FVALREF ref;
+    line.getParamRef(ctx, ref);
+    if (!listOf(ref, false))
+        return LISTerrNotAList;
+    if (int e = saveCurrentListForUndo(ctx))
+        return e;
+    DMsetCurrentListRef(&ref);
+    setFlag(true);
+    return 0;
+}
+
+// The column definition a field gives: the type and subtype of its value.
+fftdesc typeOfField(const FVALREF& field)
+{
+    fldval value;
+    DMgetFieldVal(field, 0, 0, value);
+    fftdesc type;
+    type.type = value.type();
+    type.subtype = int16_t(value.subtype());
+    return type;
+}
+
+int defineFromFields(seqnrec& line, RECREF& ctx, qlist& list, const FVALREF& ref)
+{
+    if (int e = saveListForUndo(ctx, ref))
+        return e;
+    items p(line);
+    list.redefine(LSTstandard);
+    for (int n = 1; n <= p.count; ++n) {
+        FVALREF field;
+        if (!p.reference(ctx, n, field))
+            continue;
+        if (!list.addColumn(&field, typeOfField(field)))
+            return passOn(LSTerrFull);
+    }
+    setFlag(true);
+    return 0;
+}
+
+// Column n takes its definition from field reference n; the lines stay.
+int redefineColumns(seqnrec& line, RECREF& ctx, qlist& list)
+{
+    items p(line);
+    for (int n = 1; n <= p.count; ++n) {
+        FVALREF field;
+        if (!p.reference(ctx, n, field))
+            continue;
+        const fftdesc type = typeOfField(field);
+        int column = n;
+        if (list.defineColumn(column, &field, &type, nullptr, nullptr, true))
+            return passOn(LSTerrFull);
+    }
+    setFlag(true);
+    return 0;
+}
+
+// Loads line n into the listed fields (items 2 on) or the column variables.
+int loadLine(const RECREF& ctx, const items& p, qlist& list, int32_t n)
+{
+    if (p.count <= 1) {
+        list.rowToVariables(nullptr, n, nullptr, 0, 1);
+        return 0;
+    }
+    const bool exists = n >= 1 && n <= list.rowCount();
+    for (int k = 2; k <= p.count && k - 1 <= list.colCnt(); ++k) {
+        FVALREF field;
+        if (!p.reference(ctx, k, field))
+            continue;
+        fldvalbuf v;
+        if (exists) {
+            list.getColVal(n, k - 1, 127, 0, v);
+        } else {
+            fftdesc t;
+            list.getColumnType(k - 1, t);
+            v.setEmpty(t.type, t.subtype);
+        }
+        DMputFieldVal(field, v);
+    }
+    return 0;
+}
+
+// Fills line n with the listed values (items 2 on) or the column variables.
+int fillLine(const RECREF& ctx, const items& p, qlist& list, int32_t n)
+{
+    if (p.count <= 1) {
+        list.variablesToRow(nullptr, n, nullptr, 0, 1);
+        return 0;
+    }
+    for (int k = 2; k <= p.count && k - 1 <= list.colCnt(); ++k) {
+        fldvalbuf v;
+        if (int e = p.eval(ctx, k, v))
+            return e;
+        v.makeOwnCopy();
+        if (int e = list.putColVal(n, k - 1, v))
+            return e;
+    }
+    return 0;
+}
+
+int lineCommand(seqnrec& line, RECREF& ctx, qlist& list, int command)
+{
+    items p(line);
+    int32_t n = 0;
+    bool none = false;
+    const bool addsLine = command == MCMDaddListLine || command == MCMDinsertListLine;
+    if (command == MCMDaddListLine) {
+        fldval v;
+        if (p.count >= 1)
+            if (int e = p.eval(ctx, 1, v))
+                return passOn(e);
+        n = p.count >= 1 ? v.getLong() : 0;
+    } else if (int e = lineNumber(ctx, p, 1, list, n, none)) {
+        return passOn(e);
+    }
+    if (none && !addsLine) {
+        setFlag(false);
+        return 0;
+    }
+    switch (command) {
+    case MCMDloadListLine: setFlag(true); return passOn(loadLine(ctx, p, list, n));
+    case MCMDreplaceListLine:
+        if (n > list.rowCount()) {
+            setFlag(false);
+            return 0;
+        }
+        return passOn(fillLine(ctx, p, list, n));
+    case MCMDaddListLine:
+    case MCMDinsertListLine: {
+        int32_t row = 0;
+        int e = command == MCMDaddListLine && n <= 0 ? list.addRow(&row)
+                                                     : list.insertRow(n > 0 ? n : list.curRow(), nullptr, 0, &row);
+        if (e)
+            return passOn(e);
+        if (int f = fillLine(ctx, p, list, row))
+            return passOn(f);
+        setFlag(true);
+        return 0;
+    }
+    case MCMDdeleteListLine:
+        if (n > list.rowCount()) {
+            setFlag(false);
+            return 0;
+        }
+        list.deleteRow(n);
+        setFlag(true);
+        return 0;
+    case MCMDcutListFromLine:
+        if (list.rowCount() >= n)
+            list.setRowCount(n - 1, false);
+        setFlag(true);
+        return 0;
+    default: return 0;
+    }
+}
+
+int setLineCount(seqnrec& line, RECREF& ctx, qlist& list)
+{
+    items p(line);
+    fldval v;
+    if (int e = p.eval(ctx, 1, v))
+        return passOn(e);
+    const double n = v.getNum();
+    if (n < 0 || n > LSTmaxRows)
+        return LISTerrLineCount;
+    if (int32_t(n) > list.maxRows())
+        return passOn(LSTerrFull);
+    setFlag(list.setRowCount(int32_t(n), false) == 0);
+    return 0;
+}
+
+int clearLines(seqnrec& line, RECREF& ctx, const FVALREF& ref, qlist* list)
+{
+    if (!line.hasOption(1)) {
+        if (!list)
+            return EXECerrNoList;
+        if (int e = saveListForUndo(ctx, ref))
+            return e;
+        list->clearAllRows();
+        setFlag(true);
+        return 0;
+    }
+    for (int16_t n = firstBuiltInList; n <= lastBuiltInList; ++n)
+        if (qlist* l = listOf(FVALREF(REFkindHash, n), true))
+            l->clearAllRows();
+    setFlag(true);
+    return 0;
+}
+
+int listCommands(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    const int command = line.command();
+    if (command == MCMDsetCurrentList)
+        return setCurrentList(line, ctx);
+    FVALREF ref;
+    qlist* list = currentList(ref);
+    if (command == MCMDclearList)
+        return clearLines(line, ctx, ref, list);
+    if (!list)
+        return EXECerrNoList;
+    if (list->isRow() && command != MCMDdefineListFromFields && command != MCMDredefineListColumns) {
+        setFlag(false);
+        return 0;
+    }
+    switch (command) {
+    case MCMDdefineListFromFields: return defineFromFields(line, ctx, *list, ref);
+    case MCMDredefineListColumns: return redefineColumns(line, ctx, *list);
+    case MCMDsetLineCount: return setLineCount(line, ctx, *list);
+    default: return lineCommand(line, ctx, *list, command);
+    }
+}
+
+// ---- line selection
+
+int listSelection(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    FVALREF ref;
+    qlist* list = nullptr;
+    if (int e = listForLines(ref, list); e || !list)
+        return e;
+    const int command = line.command();
+    if (command == MCMDnextSelectedLine) {
+        const bool fromEnd = line.hasOption(2);
+        const int step = fromEnd ? -1 : 1;
+        int32_t n = line.hasOption(1) ? (fromEnd ? list->rowCount() : 1) : list->curRow() + step;
+        for (int32_t seen = 0; n >= 1 && n <= list->rowCount(); n += step) {
+            if (++seen % pumpEverySearch == 0 && userBreak())
+                return EXECinterrupted;
+            if (list->getRowFlag(n, 0)) {
+                list->setCurRow(n);
+                setFlag(true);
+                return 0;
+            }
+        }
+        setFlag(false);
+        return 0;
+    }
+    if (command == MCMDdeleteSelectedLines) {
+        for (int32_t n = list->rowCount(), seen = 0; n >= 1; --n) {
+            if (++seen % pumpEveryTransfer == 0 && userBreak())
+                return EXECinterrupted;
+            if (list->getRowFlag(n, 0))
+                list->deleteRow(n);
+        }
+        setFlag(true);
+        return 0;
+    }
+    items p(line);
+    int32_t n = 0;
+    bool none = false;
+    const bool all = command != MCMDtestLineSelected && line.hasOption(1);
+    if (!all) {
+        if (int e = lineNumber(ctx, p, 1, *list, n, none))
+            return passOn(e);
+        if (none || n > list->rowCount()) {
+            setFlag(false);
+            return 0;
+        }
+    }
+    if (command == MCMDtestLineSelected) {
+        setFlag(list->getRowFlag(n, 0));
+        return 0;
+    }
+    const int mode = command - MCMDselectListLine;
+    const int e = all ? list->changeSelection(mode, 1, list->rowCount(), nullptr, true)
+                      : list->changeSelection(mode, n, n, nullptr, false);
+    if (e == EXECinterrupted)
+        return e;
+    setFlag(true);
+    return 0;
+}
+
+// ---- transfers
+
+// The current list and the other list that parameter 1 names: 0, 8178 or 2865.
+int currentAndOther(seqnrec& line, RECREF& ctx, qlist*& list, qlist*& other)
+{
+    FVALREF ref;
+    list = currentList(ref);
+    if (!list)
+        return EXECerrNoList;
+    FVALREF otherRef;
+    line.getParamRef(ctx, otherRef);
+    other = listOf(otherRef, false);
+    return other ? 0 : LISTerrNotAList;
+}
+
+int copyOrMerge(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    qlist* list = nullptr;
+    qlist* other = nullptr;
+    if (int e = currentAndOther(line, ctx, list, other))
+        return e;
+    if (other == list)
+        return LISTerrOntoItself;
+    if (line.command() == MCMDcopyList) {
+        if (int e = list->copyFrom(*other))
+            return passOn(e);
+        setFlag(true);
+        return 0;
+    }
+    if (list->isRow()) {
+        setFlag(false);
+        return 0;
+    }
+    if (line.hasOption(1)) {
+        if (int e = list->copyFrom(*other))
+            return passOn(e);
+        list->clearAllRows();
+    }
+    // Without a search layer every line matches the current search.
+    for (int32_t n = 1; n <= other->rowCount(); ++n) {
+        if (n % pumpEveryTransfer == 0 && userBreak())
+            return EXECinterrupted;
+        int32_t row = 0;
+        if (int e = list->addRow(&row))
+            return passOn(e);
+        list->assignRowFrom(false, row, *other, n);
+    }
+    setFlag(true);
+    return 0;
+}
+
+// ---- searching the current list with the current search
+
+int searchList(seqnrec& line, RECREF&, qcontext&)
+{
+    FVALREF ref;
+    qlist* list = nullptr;
+    if (int e = listForLines(ref, list); e || !list)
+        return e;
+    setFlag(false);
+    const bool select = line.hasOption(3), deselect = line.hasOption(4);
+    int32_t found = 0;
+    // No search layer sets a current search calculation here, and without one every line matches.
+    const int e = list->searchByCalculation(qlist::rowTest(), line.hasOption(1), line.hasOption(2), select, deselect,
+                                            found);
+    if (e == EXECinterrupted)
+        return e;
+    if (e)
+        return passOn(e);
+    if (!select && !deselect) {
+        list->setCurRow(found);  // none when no line matched
+        if (found && !line.hasOption(5))
+            list->rowToVariables(nullptr, found, nullptr, 0, 1);
+    }
+    setFlag(found != 0);
+    return 0;
+}
+
+// ---- building the current list from the main file's records
+
+constexpr uint32_t breakCheckTicks = 20;  // a third of a second
+constexpr int errReadFailed = 8148;
+constexpr int endOfIndex = 23;  // no record past the last one
+
+// The index the records are read in: the first indexed column of the main file's buffer.
+int indexColumn(const FVALREF& file, int16_t& column)
+{
+    dmtrans* t = DMcurrentTrans();
+    DMholder* holder = nullptr;
+    dmbuffer* buffer = nullptr;
+    if (!t || DMbinding(*t, file, DMaccessRead, holder, buffer) || !buffer)
+        return DATAerrNotAFile;
+    for (int16_t c = 1; c <= buffer->colCount(); ++c)
+        if (buffer->findColumnIndex(c)) {
+            column = c;
+            return 0;
+        }
+    return DATAerrNotAFile;
+}
+
+int buildFromFile(seqnrec&, RECREF&, qcontext& context)
+{
+    DATAstate& s = DATAstateOf(context);
+    if (!s.hasMainFile())
+        return DATAerrNoMainFile;
+    FVALREF ref;
+    qlist* list = nullptr;
+    if (int e = listForLines(ref, list); e || !list)
+        return e;
+    // Records come in the order of the main file's index, the only order read here; no layer
+    // sets a current search, so every record is kept.
+    int16_t column = 0;
+    if (int e = indexColumn(s.mainFile, column))
+        return e == DATAerrNotAFile ? errReadFailed : e;
+    uint32_t lastCheck = TIMEticks();
+    for (int op = DMsearchFirst;; op = DMsearchNext) {
+        if (TIMEticks() - lastCheck >= breakCheckTicks) {
+            lastCheck = TIMEticks();
+            if (userBreak())
+                return EXECinterrupted;
+        }
+        const int r = DMfindByIndex(nullptr, s.mainFile, op, column, nullptr, 0);
+        if (r == DMerrNoRecord || r == endOfIndex)
+            break;
+        if (r != 0 && r != DMfound)
+            return r == DATAerrNotAFile ? errReadFailed : r;
+        int32_t row = 0;
+        if (list->addRow(&row)) {
+            setFlag(false);  // the list is full
+            return 0;
+        }
+        for (int c = 1; c <= list->colCnt(); ++c) {
+            FVALREF* source = list->getColumnSource(c);
+            if (!source)
+                continue;
+            fldvalbuf v;
+            DMgetFieldVal(*source, 0, 0, v);
+            v.makeOwnCopy();
+            list->putColVal(row, c, v);
+            if (LSTrefServicesGet().free)
+                LSTrefServicesGet().free(source);
+        }
+    }
+    setFlag(true);
+    return 0;
+}
+
+// ---- another list's definition
+
+int takeDefinition(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    qlist* list = nullptr;
+    qlist* other = nullptr;
+    if (int e = currentAndOther(line, ctx, list, other))
+        return e;
+    const bool fresh = line.hasOption(1) || list->rowCount() == 0;
+    // The definition carries the columns; their variables come along apart.
+    auto takeSources = [&] {
+        for (int c = 1; c <= other->colCnt(); ++c) {
+            FVALREF* source = other->getColumnSource(c);
+            list->setColumnSource(c, source, false);
+            if (source && LSTrefServicesGet().free)
+                LSTrefServicesGet().free(source);
+        }
+    };
+    if (other == list) {
+        if (fresh)
+            list->clearAllRows();
+    } else if (fresh) {
+        // A table instance the other list belongs to is not made again over this one: table
+        // instances are not built here.
+        list->redefine(other->getKind());
+        if (int e = list->setRecordDefinition(other->definition(), false, true, false))
+            return passOn(e);
+        takeSources();
+    } else {
+        if (int e = list->setRecordDefinition(other->definition(), false, true, true))
+            return passOn(e);
+        takeSources();
+    }
+    setFlag(true);
+    return 0;
+}
+
+// ---- catalogues
+
+void putText(qlist& list, int32_t row, int column, const strxxx& text)
+{
+    if (column > list.colCnt())
+        return;
+    fldvalbuf v;
+    v.setChar(text, 0);
+    list.putColVal(row, column, v);
+}
+
+int catalogue(seqnrec& line, RECREF& ctx, qcontext&)
+{
+    const int command = line.command();
+    FVALREF ref;
+    qlist* list = nullptr;
+    if (int e = listForLines(ref, list); e || !list)
+        return e;
+    auto* library = static_cast<tqappfile*>(nullptr);
+    if (methodcall* call = EXECcallOf(ctx))
+        library = static_cast<tqappfile*>(call->classRef.library);
+    int32_t fileClass = 0;
+    if (command == MCMDlistFileClassFields) {
+        str255 name;
+        if (int e = line.getParamText(ctx, name))
+            return passOn(e);
+        int kind = 0;
+        if (!library || !library->findClassByName(name, fileClass, kind, true, true) || kind != LISTkindFile)
+            return LISTerrNotAFileClass;
+    }
+    qlist* source = nullptr;
+    if (command == MCMDlistColumns) {
+        FVALREF sourceRef;
+        line.getParamRef(ctx, sourceRef);
+        source = sourceRef.isNull() ? list : listOf(sourceRef, false);
+        if (!source)
+            return LISTerrNotAList;
+    }
+    if (line.hasOption(command == MCMDlistFileClassFields ? 2 : 1)) {
+        if (int e = saveListForUndo(ctx, ref))
+            return e;
+        list->redefine(LSTstandard);
+        fftdesc type;
+        type.type = fftChar;
+        type.length = 255;
+        const FVALREF column(REFkindHash, command == MCMDlistTexts ? catalogueTextVariable : catalogueNameVariable);
+        if (!list->addColumn(&column, type))
+            return passOn(LSTerrFull);
+    }
+    auto addLine = [&](const strxxx& first, const strxxx* second) {
+        int32_t row = 0;
+        if (int e = list->addRow(&row))
+            return e;
+        putText(*list, row, 1, first);
+        if (second)
+            putText(*list, row, 2, *second);
+        return 0;
+    };
+    if (command == MCMDlistTexts) {
+        for (int n = firstCatalogueText; n <= lastCatalogueText; ++n) {
+            str255 t;
+            RESloadString(n, t);
+            if (t.isEmpty())
+                break;
+            if (int e = addLine(t, nullptr))
+                return passOn(e);
+        }
+        setFlag(true);
+        return 0;
+    }
+    if (command == MCMDlistColumns) {
+        // The source may be the list itself: its columns are read before lines are added.
+        std::vector<std::pair<str255, str255>> columns(size_t(source->colCnt()));
+        for (int c = 1; c <= source->colCnt(); ++c) {
+            source->getColumnName(c, 0, columns[size_t(c - 1)].first);
+            FILEFMTtype type;
+            source->getColumnType(c, type.type);
+            FILEFMTtypeText(type, nullptr, columns[size_t(c - 1)].second, false, true, false, nullptr);
+        }
+        for (auto& [name, type] : columns)
+            if (int e = addLine(name, &type))
+                return passOn(e);
+        setFlag(true);
+        return 0;
+    }
+    if (command == MCMDlistFileClassFields) {
+        // The columns of the file class; names holding "?" are left out.
+        str255 columnText;
+        RESloadString(textFileClassColumn, columnText);
+        filefmt format(library, fileClass);
+        if (int e = format.setUpError())
+            return passOn(e);
+        while (format.nextColumn()) {
+            str255 name, typeName;
+            format.getColumnName(name);
+            if (name.isEmpty() || name.pos('?', STRtagNeutral) > 0)
+                continue;
+            FILEFMTtype type;
+            format.getColumnType(type);
+            FILEFMTtypeText(type, library, typeName, false, true, false, nullptr);
+            int32_t row = 0;
+            if (int e = list->addRow(&row))
+                return passOn(e);
+            putText(*list, row, 1, name);
+            putText(*list, row, 2, typeName);
+            putText(*list, row, 3, columnText);
+        }
+        setFlag(true);
+        return 0;
+    }
+    // Classes of one kind of the running method's library, in library order.
+    const int kind = command == MCMDlistMenuClasses     ? LISTkindMenu
+                     : command == MCMDlistWindowClasses ? LISTkindWindow
+                     : command == MCMDlistReportClasses ? LISTkindReport
+                     : command == MCMDlistSearchClasses ? LISTkindSearch
+                                                        : LISTkindFile;
+    if (library) {
+        str255 name;
+        for (int32_t number = 0; library->nextClassOfKind(number, kind, name, false, false);) {
+            str255 description;
+            library->getClassDescription(number, description);
+            if (int e = addLine(name, &description))
+                return passOn(e);
+        }
+    }
+    setFlag(true);
+    return 0;
+}
+
+}  // namespace
+
+bool LISTCMDisLastingSource(const FVALREF& ref)
+{
+    if (ref.isNull() || ref.item)
+        return false;
+    const int32_t kind = ref.getKind();
+    return REFisColumnKind(kind) || kind == REFkindClassVar || kind == REFkindTaskVar ||
+           (kind >= 1 && kind <= 99) || (kind >= 256 && kind < REFkindSlotFirst);
+}
+
+void LISTCMDcontribute()
+{
+    for (int command : {MCMDsetCurrentList, MCMDdefineListFromFields, MCMDredefineListColumns, MCMDclearList, MCMDloadListLine, MCMDreplaceListLine,
+                        MCMDaddListLine, MCMDinsertListLine, MCMDdeleteListLine, MCMDcutListFromLine,
+                        MCMDsetLineCount})
+        CMDsetHandler(command, listCommands);
+    for (int command = MCMDselectListLine; command <= MCMDdeleteSelectedLines; ++command)
+        CMDsetHandler(command, listSelection);
+    CMDsetHandler(MCMDmergeList, copyOrMerge);
+    CMDsetHandler(MCMDsearchList, searchList);
+    CMDsetHandler(MCMDbuildListFromFile, buildFromFile);
+    CMDsetHandler(MCMDcopyList, copyOrMerge);
+    CMDsetHandler(MCMDtakeListDefinition, takeDefinition);
+    for (int command : {MCMDlistTexts, MCMDlistColumns, MCMDlistFileClassFields, MCMDlistMenuClasses, MCMDlistWindowClasses,
+                        MCMDlistReportClasses, MCMDlistSearchClasses, MCMDlistFileClasses})
+        CMDsetHandler(command, catalogue);
+}

@@ -1,0 +1,164 @@
+// Lists that describe the running system: see runtimelists.h.
+#include "exec/runtimelists.h"
+
+#include <string>
+
+#include "core/errors.h"
+#include "core/queue.h"
+#include "core/strings.h"
+#include "core/texts.h"
+#include "core/thread.h"
+#include "exec/context.h"
+#include "exec/failures.h"
+#include "exec/linereader.h"
+#include "exec/methodcall.h"
+#include "library/classref.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "values/fldval.h"
+
+namespace {
+
+constexpr const char* moduleTag = "RTIME";
+
+struct column {
+    int32_t type;
+    int32_t length;
+    int nameText;
+};
+
+constexpr int32_t longText = RECDEFmaxLength;
+
+const column callStackColumns[] = {{fftItemRef, 0, 19800}, {fftChar, 255, 19801},    {fftChar, 255, 19802},
+                                   {fftInteger, 0, 19803}, {fftChar, longText, 19804}, {fftList, 0, 19805},
+                                   {fftItemRef, 0, 19806}};
+const column libraryColumns[] = {{fftChar, 255, 26001}, {fftChar, 255, 26102}};
+
+// The column name a notation text gives: its part before ":", without the "$".
+void columnName(int text, str255& out)
+{
+    RESloadString(text, out);
+    const int colon = out.pos(':', STRtagNeutral);
+    if (colon > 0)
+        out.setLength(colon - 1);
+    if (out.length() > 0 && out.chars()[0] == '$')
+        out.deleet(1, 1);
+}
+
+template <size_t N>
+qlist* newList(const column (&columns)[N])
+{
+    auto* list = new qlist();
+    for (const column& c : columns) {
+        fftdesc type;
+        type.type = c.type;
+        type.length = c.length;
+        str255 name;
+        columnName(c.nameText, name);
+        int n = 0;
+        if (list->defineColumn(n, nullptr, &type, nullptr, &name, false) != 0) {
+            delete list;
+            return nullptr;
+        }
+    }
+    return list;
+}
+
+// Adds a row; failing to is fatal (reported from the list's line).
+int32_t addRow(qlist& list, int line)
+{
+    int32_t row = 0;
+    if (list.addRow(&row))
+        ERRreport(moduleTag, line, true, ERRnoMemory);
+    return row;
+}
+
+void putText(qlist& list, int32_t row, int column, const std::string& text, int tag = STRtagInternal)
+{
+    fldvalbuf v;
+    v.setCharData(tag, text.data(), int32_t(text.size()), 0);
+    list.putColVal(row, column, v);
+}
+
+void putEmpty(qlist& list, int32_t row, int column)
+{
+    fldvalbuf v;
+    v.setEmptyChar(0);
+    list.putColVal(row, column, v);
+}
+
+std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
+
+void handOver(qlist* list, fldval& out)
+{
+    if (!list) {
+        out.setEmptyChar(0);
+        return;
+    }
+    out.setList(list, true, false);
+}
+
+}  // namespace
+
+void RTcallStackList(fldval& out)
+{
+    qlist* list = newList(callStackColumns);
+    if (!list) {
+        handOver(nullptr, out);
+        return;
+    }
+    methodcall* innermost = EXECrunningCall(CTXthreadContext());
+    qlockGuard guard;
+    for (qevent* e = innermost; e; e = e->next) {
+        if (e->kind != EVTkindMethodCall || e->cancelled)
+            continue;
+        auto* call = static_cast<methodcall*>(e);
+        if (call != innermost && call->position <= 0)
+            break;  // only queued, not started: not on the stack
+        const int32_t row = addRow(*list, __LINE__);
+        putEmpty(*list, row, 1);
+        str255 place;
+        CTXmethodPlace(call, place);
+        std::string method = textOf(place);
+        if (size_t slash = method.rfind('/'); slash != std::string::npos)
+            method = method.substr(slash + 1);
+        if (method.empty())
+            method = std::to_string(call->storedId);
+        putText(*list, row, 2, method, place.tag());
+        putText(*list, row, 3, std::to_string(call->lineNumber));
+        fldvalbuf position;
+        position.setLong(call->lineStart);
+        list->putColVal(row, 4, position);
+        seqnrec line;
+        std::string text;
+        if (EXECreadLine(*call, call->lineStart, line))
+            line.lineToText(CLASSREF{static_cast<tqappfile*>(call->classRef.library), call->classRef.classNumber},
+                            call->contextRecord, text, nullptr, false);
+        putText(*list, row, 5, text);
+        fldvalbuf values;
+        values.setList(new qlist(), true, false);
+        list->putColVal(row, 6, values);
+        putEmpty(*list, row, 7);
+    }
+    handOver(list, out);
+}
+
+void RTlibraryList(fldval& out)
+{
+    qlist* list = newList(libraryColumns);
+    if (!list) {
+        handOver(nullptr, out);
+        return;
+    }
+    libfile* library = nullptr;
+    while (APPlibNext(library, false, nullptr)) {
+        const int32_t row = addRow(*list, __LINE__);
+        putText(*list, row, 1, textOf(library->internalName), library->internalName.tag());
+        str255 file;
+        static_cast<tqappfile*>(library)->getFileName(file);
+        putText(*list, row, 2, textOf(file), file.tag());
+    }
+    handOver(list, out);
+}

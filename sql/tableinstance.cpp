@@ -1,0 +1,609 @@
+// Table instances: their life, the list they define and their properties. See tableinstance.h.
+#include "sql/tableinstance.h"
+
+#include <algorithm>
+
+#include "calc/calcbuf.h"
+#include "core/errors.h"
+#include "core/locale.h"
+#include "core/texts.h"
+#include "library/classref.h"
+#include "library/libfile.h"
+#include "notation/item.h"
+#include "notation/params.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "sql/schemalist.h"
+#include "sql/sqlclasses.h"
+
+namespace {
+
+constexpr int opRead = 0;
+constexpr int opAssign = 9;
+constexpr int opCanAssign = 10;
+constexpr int opAvailable = 11;
+constexpr int nullAllowed = 3;
+constexpr int nullRefused = 2;
+constexpr int rowColumnType = 36;
+constexpr int dateTimeType = 23;
+
+bool mayAssignOperation(int operation) { return operation == opCanAssign || operation == opAvailable; }
+
+
+void setText(fldval& out, const std::string& text) { out.setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0); }
+
+str255 internalName(const std::string& s)
+{
+    str255 t;
+    t.set(s.data(), int(std::min<size_t>(s.size(), 255)), STRtagInternal);
+    return t;
+}
+
+
+
+}  // namespace
+
+// ---- life ---------------------------------------------------------------------------------------
+
+tabinst::tabinst(qlist* list, const CLASSREF* tableClass, const CLASSREF* sqlClassIn,
+                 const std::vector<std::string>& columnNames, const fldval* savedRow, bool typed)
+    : appinst(tableClass && tableClass->library ? tableClass : nullptr, nullptr, INSTkindTable, nullptr)
+{
+    if (kind != INSTkindTable)
+        ERRreport("TABINST", __LINE__, true, TABerrWrongKind);
+    classTyped = typed;
+    // A table instance never runs a destruct method.
+    flags |= INSTdestructed;
+    sessionName.set("", STRtagInternal);
+    savedSessionName_.set("", STRtagOs);
+    sqlClassName_.set("", STRtagInternal);
+    if (list && qlist::isValid(list)) {
+        list_ = list;
+        listSerial_ = list->serial();
+    }
+    if (!savedRow && list_) {
+        list_->setMaxRows(TABmaxListRows);
+        if (sqlClassIn && sqlClassIn->library) {
+            sqlClass = *sqlClassIn;
+            str255 name;
+            if (tableClass && tableClass->library && tableClass->library != sqlClass.library)
+                CLASSREF::fullName(sqlClass, name);
+            else
+                sqlClass.library->getClassName(sqlClass.number, name);
+            sqlClassName_ = name;
+        } else if (tableClass && tableClass->library) {
+            resolveSqlClassName(*tableClass);
+        }
+        const int sqlKind = sqlClass.library ? sqlClass.library->getClassKind(sqlClass.number) : 0;
+        if (sqlKind == SQLkindSchema)
+            defineFromSchema(columnNames);
+        else if (sqlKind == SQLkindQuery)
+            defineFromQuery();
+        columnCount = list_->colCnt();
+        primaryKeysOnly = primaryKeyCount != 0;
+    }
+    if (list_)
+        list_->setOwner(this);
+    if (savedRow)
+        restore(*savedRow);
+    if (!tables_)
+        tables_ = std::make_unique<sctablist>();
+}
+
+tabinst::tabinst(qlist* list, const tabinst& other)
+    : appinst(other.cls.library ? &other.cls : nullptr, nullptr, INSTkindTable, nullptr)
+{
+    flags |= INSTdestructed;
+    sqlClassName_ = other.sqlClassName_;
+    tables_ = std::make_unique<sctablist>(*other.tables_);
+    sessionName = other.sessionName;
+    savedSessionName_.set("", STRtagOs);
+    primaryKeysOnly = other.primaryKeysOnly;
+    primaryKeyCount = other.primaryKeyCount;
+    extraText_.assign(other.extraText_);
+    extraText_.makeOwnCopy();
+    tableNames_.assign(other.tableNames_);
+    tableNames_.makeOwnCopy();
+    sqlClass = other.sqlClass;
+    columnCount = other.columnCount;
+    classTyped = other.classTyped;
+    if (list && qlist::isValid(list)) {
+        list_ = list;
+        listSerial_ = list->serial();
+    }
+}
+
+tabinst::~tabinst()
+{
+    // The list may let go of its owner while this goes: nothing closes this twice.
+    flags |= INSTclosing;
+    if (list_ && qlist::isValid(list_) && list_->serial() == listSerial_ && list_->getOwner() == this)
+        list_->setOwner(nullptr);
+}
+
+tabinst* TABINSTof(void* instance)
+{
+    if (!instance || !INSTisLive(instance, 0, false, false))
+        return nullptr;
+    return dynamic_cast<tabinst*>(static_cast<appinst*>(instance));
+}
+
+void TABINSTresolveTableClass(CLASSREF& cls, CLASSREF& sqlClassOut)
+{
+    const int k = cls.library ? cls.library->getClassKind(cls.number) : 0;
+    if (k == SQLkindTable) {
+        sqlClassOut = CLASSREF{};
+        return;
+    }
+    sqlClassOut = cls;
+    cls = CLASSREF{};
+}
+
+// The table class names its SQL class, by name, with a library part when it lies in another.
+void tabinst::resolveSqlClassName(const CLASSREF& tableClass)
+{
+    int error = 0;
+    tablefmt table(tableClass.library, tableClass.number, error);
+    if (error)
+        return;
+    str255 name;
+    table.sqlClassName(name);
+    sqlClassName_ = name;
+    CLASSREF found;
+    int foundKind = 0;
+    if (name.isEmpty() || !CLASSREF::findByName(found, name, tableClass.library, false, &foundKind))
+        return;
+    if (foundKind == SQLkindSchema || foundKind == SQLkindQuery)
+        sqlClass = found;
+}
+
+void tabinst::defineFromSchema(const std::vector<std::string>& columnNames)
+{
+    tables_ = sctablist::fromSchema(sqlClass.library, sqlClass.number);
+    int error = 0;
+    sctabfmt schema(sqlClass.library, sqlClass.number, error);
+    if (error)
+        return;
+    if (!columnNames.empty()) {
+        for (const std::string& name : columnNames) {
+            if (name.empty())
+                break;
+            str255 n = internalName(name);
+            if (schema.SCTABfindLineByName(n))
+                addSchemaColumn(schema, n, nullptr, 1);
+        }
+        return;
+    }
+    schema.setCurrentLine(0);
+    while (schema.SCTABnextLine()) {
+        str255 n;
+        schema.SCTABlineName(n);
+        addSchemaColumn(schema, n, nullptr, 1);
+    }
+}
+
+void tabinst::addSchemaColumn(sctabfmt& schema, const strxxx& listName, const strxxx* serverName, int table)
+{
+    fftdesc type;
+    type.type = schema.type();
+    type.subtype = int16_t(schema.subtype());
+    if (type.type == dateTimeType && type.subtype == 1000)
+        type.subtype = 4;
+    type.length = type.type == fftChar ? schema.getLength() : DMmaxLength(type);
+    str255 className;
+    if (type.type == fftObject || type.type == fftList || type.type == rowColumnType) {
+        schema.className(className);
+        const char separator = char(LOCchars.nameSeparator);
+        if (!className.isEmpty() && className.pos(separator, STRtagInternal) == 0 && schema.library()) {
+            const str255& library = schema.library()->internalName;
+            str255 full;
+            full.set(library.chars(), library.length(), library.tag());
+            full.concat(separator, STRtagInternal);
+            full.concat(className);
+            className = full;
+        }
+    }
+    int column = 0;
+    if (list_->defineColumn(column, nullptr, &type, className.isEmpty() ? nullptr : &className, &listName, true) != 0)
+        return;
+    recdef* def = list_->definition();
+    if (!def || column < 1)
+        return;
+    RECDEFsetColumnFlags(*def, column, schema.nulls() ? nullAllowed : nullRefused);
+    int32_t flags = table & TABcolTableMask;
+    if (schema.primaryKey()) {
+        ++primaryKeyCount;
+        flags |= TABcolPrimaryKey;
+    }
+    if (type.type == fftSequence)
+        flags |= TABcolSequence;
+    RECDEFsetSqlFlags(*def, column, flags);
+    if (serverName && !serverName->isEmpty())
+        RECDEFsetSqlName(*def, column, *serverName);
+}
+
+void tabinst::addCalculatedColumn(const strxxx& name, const strxxx& expression, int table)
+{
+    fftdesc type{fftChar, 0, RECDEFmaxLength};
+    int column = 0;
+    if (list_->defineColumn(column, nullptr, &type, nullptr, &name, true) != 0)
+        return;
+    if (recdef* def = list_->definition(); def && column >= 1) {
+        RECDEFsetSqlFlags(*def, column,
+                          (table & TABcolTableMask) | TABcolCalculated | TABcolNoInsert | TABcolNoUpdate | TABcolNoWhere);
+        RECDEFsetSqlName(*def, column, expression);
+    }
+}
+
+void tabinst::defineFromQuery()
+{
+    int error = 0;
+    queryfmt query(sqlClass.library, sqlClass.number, error);
+    if (error)
+        return;
+    query.extraText(extraText_);
+    extraText_.makeOwnCopy();
+    tables_ = sctablist::fromQuery(query);
+    query.setCurrentLine(0);
+    while (query.SCTABnextLine()) {
+        str255 schemaName, columnText, alias;
+        query.schemaName(schemaName);
+        query.columnName(columnText);
+        query.alias(alias);
+        tqappfile* lib = nullptr;
+        int32_t number = 0;
+        const int32_t table = tables_->find(schemaName, lib, number);
+        if (!table || !lib)
+            continue;
+        int e = 0;
+        sctabfmt schema(lib, number, e);
+        if (e)
+            continue;
+        if (columnText.isEmpty()) {
+            schema.setCurrentLine(0);
+            while (schema.SCTABnextLine()) {
+                str255 column;
+                schema.SCTABlineName(column);
+                if (alias.isEmpty()) {
+                    addSchemaColumn(schema, column, nullptr, table);
+                } else {
+                    str255 listName = alias;
+                    listName.concat(column);
+                    addSchemaColumn(schema, listName, &column, table);
+                }
+            }
+            continue;
+        }
+        if (schema.SCTABfindLineByName(columnText)) {
+            if (alias.isEmpty())
+                addSchemaColumn(schema, columnText, nullptr, table);
+            else
+                addSchemaColumn(schema, alias, &columnText, table);
+        } else if (!alias.isEmpty() && columnText.pos('(', STRtagInternal) > 0 &&
+                   columnText.pos(')', STRtagInternal) > 0) {
+            addCalculatedColumn(alias, columnText, table);
+        }
+    }
+}
+
+void tabinst::setConstructRow(const fldval& value)
+{
+    if (constructRow_)
+        return;
+    constructRow_ = std::make_unique<fldvalbuf>();
+    constructRow_->assign(value);
+    constructRow_->makeOwnCopy();
+}
+
+// ---- the saved row ------------------------------------------------------------------------------
+
+void tabinst::saveToRow(fldval& out)
+{
+    int e = 0;
+    recdef* def = RECDEFinit(e);
+    const fftdesc name{fftChar, 0, 255}, list{fftList, 0, 0}, integer{fftInteger, 0, 0},
+        text{fftChar, 0, RECDEFmaxLength};
+    const fftdesc* types[TABsavedColumns] = {&name, &list, &name, &integer, &integer, &text, &integer, &text};
+    for (int c = 1; def && c <= TABsavedColumns; ++c)
+        RECDEFsetColumnType(*def, c, *types[c - 1]);
+    auto* row = new qlist(def, true, false, e);
+    row->setIsRow(true);
+    int32_t r = 1;
+    row->setRowCount(1, false);
+    fldvalbuf v;
+    std::string className(reinterpret_cast<const char*>(sqlClassName_.chars()), size_t(sqlClassName_.length()));
+    if (sqlClass.library) {
+        str255 full;
+        CLASSREF::fullName(sqlClass, full);
+        className = std::string(1, '\0') + std::string(reinterpret_cast<const char*>(full.chars()), size_t(full.length()));
+    }
+    setText(v, className);
+    row->putColVal(r, 1, v);
+    tables_->toValue(v);
+    row->putColVal(r, 2, v);
+    v.setChar(sessionName, 0);
+    row->putColVal(r, 3, v);
+    v.setLong(0);
+    row->putColVal(r, 4, v);
+    v.setLong(primaryKeysOnly ? 1 : 0);
+    row->putColVal(r, 5, v);
+    setText(v, SQLvalueText(extraText_));
+    row->putColVal(r, 6, v);
+    v.setLong(columnCount);
+    row->putColVal(r, 7, v);
+    setText(v, SQLvalueText(tableNames_));
+    row->putColVal(r, 8, v);
+    out.setList(row, true, true);
+}
+
+void tabinst::restore(const fldval& savedRow)
+{
+    fldvalbuf holder;
+    holder.assign(savedRow);
+    qlist* row = holder.type() == fftList ? holder.getList(false, true, false) : nullptr;
+    if (!row || row->colCnt() < TABsavedColumns)
+        return;
+    const int32_t r = 1;
+    fldvalbuf v;
+    row->getColVal(r, 1, fftChar, 0, v);
+    std::string name = SQLvalueText(v);
+    if (!name.empty() && name[0] == '\0') {
+        name.erase(0, 1);
+        CLASSREF found;
+        int foundKind = 0;
+        str255 n = internalName(name);
+        if (CLASSREF::findByName(found, n, cls.library, true, &foundKind) &&
+            (foundKind == SQLkindSchema || foundKind == SQLkindQuery))
+            sqlClass = found;
+    }
+    sqlClassName_ = internalName(name);
+    row->getColVal(r, 2, 127, 0, v);
+    tables_ = sctablist::fromValue(v, sqlClass.library, sqlClassName_);
+    row->getColVal(r, 3, fftChar, 0, v);
+    str255 session;
+    v.getChar(session);
+    sessionName = session;
+    row->getColVal(r, 5, fftInteger, 0, v);
+    primaryKeysOnly = v.getLong() != 0;
+    row->getColVal(r, 6, fftChar, 0, extraText_);
+    extraText_.makeOwnCopy();
+    row->getColVal(r, 7, fftInteger, 0, v);
+    columnCount = v.getLong() ? v.getLong() : (list_ ? list_->colCnt() : 0);
+    row->getColVal(r, 8, fftChar, 0, tableNames_);
+    tableNames_.makeOwnCopy();
+}
+
+// ---- properties ---------------------------------------------------------------------------------
+
+bool tabinst::attribute(int id, int operation, notationparams& params, fldval& result)
+{
+    fldvalbuf p1;
+    params.get(1, p1);
+    switch (id) {
+    case TABpropExtraText:
+    case TABpropExtraTextToo:
+    case TABpropTableNames: {
+        fldvalbuf& value = id == TABpropTableNames ? tableNames_ : extraText_;
+        if (operation == opRead) {
+            result.assign(value);
+            result.makeOwnCopy();
+        } else if (operation == opAssign) {
+            value.assign(p1);
+            value.makeOwnCopy();
+            NOTsetBool(result, true);
+        } else if (mayAssignOperation(operation)) {
+            NOTsetBool(result, true);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    case TABpropServerTables:
+        if (operation == opRead)
+            tables_->joinServerNames(result);
+        else if (operation == opAssign)
+            NOTsetBool(result, tables_->splitServerNames(p1));
+        else if (mayAssignOperation(operation))
+            NOTsetBool(result, true);
+        else
+            return false;
+        return true;
+    case TABpropSqlClass:
+        if (operation == opRead)
+            result.setChar(sqlClassName_, 0);
+        else if (mayAssignOperation(operation) || operation == opAssign)
+            NOTsetBool(result, false);
+        else
+            return false;
+        return true;
+    case TABpropRowsProcessed:
+    case TABpropRowsFetched:
+    case TABpropAllFetched:
+    case TABpropPrimaryKeysOnly: {
+        if (mayAssignOperation(operation)) {
+            NOTsetBool(result, true);
+            return true;
+        }
+        if (operation != opRead && operation != opAssign)
+            return false;
+        const bool assign = operation == opAssign;
+        switch (id) {
+        case TABpropRowsProcessed:
+            if (assign)
+                rowsProcessed = p1.getLong();
+            else
+                result.setLong(rowsProcessed);
+            break;
+        case TABpropRowsFetched:
+            if (assign)
+                rowsFetched = p1.getLong();
+            else
+                result.setLong(rowsFetched);
+            break;
+        case TABpropAllFetched:
+            if (assign)
+                allFetched = SQLisTrue(p1);
+            else
+                NOTsetBool(result, allFetched);
+            break;
+        default:
+            if (assign)
+                primaryKeysOnly = SQLisTrue(p1);
+            else
+                NOTsetBool(result, primaryKeysOnly);
+            break;
+        }
+        if (assign)
+            NOTsetBool(result, true);
+        return true;
+    }
+    case TABpropSessionName:
+        if (operation == opRead) {
+            result.setChar(sessionName, 0);
+        } else if (operation == opAssign) {
+            str255 t;
+            p1.getChar(t);
+            t.convertCharset(STRtagInternal);
+            t.convcase(true);
+            sessionName.set(t.chars(), std::min(t.length(), 15), STRtagInternal);
+            NOTsetBool(result, true);
+        } else if (mayAssignOperation(operation)) {
+            NOTsetBool(result, true);
+        } else {
+            return false;
+        }
+        return true;
+    case TABpropSessionObject:
+    case TABpropStatementObject:
+        // Session objects are not made in this program: there is none to read, and none can be
+        // assigned.
+        if (operation == opRead)
+            result.setLong(0);
+        else if (operation == opAssign || mayAssignOperation(operation))
+            NOTsetBool(result, false);
+        else
+            return false;
+        return true;
+    default: break;
+    }
+    if (operation != opRead)
+        return false;
+    switch (id) {
+    case TABmethSelect:
+    case TABmethSelectDistinct: NOTsetBool(result, select(id == TABmethSelectDistinct, params)); return true;
+    case TABmethFetch: result.setLong(fetch(params)); return true;
+    case TABmethInsert: NOTsetBool(result, insertRow()); return true;
+    case TABmethUpdate: NOTsetBool(result, updateRow(params)); return true;
+    case TABmethDelete: NOTsetBool(result, deleteRow(params)); return true;
+    case TABmethInsertRows:
+    case TABmethDeleteRows:
+    case TABmethUpdateRows:
+        NOTsetBool(result, rowsWork(id, id != TABmethInsertRows && SQLisTrue(p1), params));
+        return true;
+    case TABmethDoWork: NOTsetBool(result, doWork(SQLisTrue(p1), params)); return true;
+    case TABmethUndoInserts:
+    case TABmethUndoDeletes:
+    case TABmethUndoChanges:
+    case TABmethUndoAll: NOTsetBool(result, historyMethod(id)); return true;
+    case TABmethSqlError: result.setEmptyChar(0); return true;
+    case TABmethSelectNames: setText(result, selectNames()); return true;
+    case TABmethInsertNames: setText(result, singleTable() ? insertNames(params.count() >= 1 ? SQLvalueText(p1) : defaultPrefix()) : std::string()); return true;
+    case TABmethUpdateNames: {
+        fldvalbuf p2;
+        params.get(2, p2);
+        const std::string where = SQLvalueText(p1), set = params.count() >= 2 ? SQLvalueText(p2) : defaultPrefix();
+        setText(result, singleTable() ? updateNames(where, set, !where.empty()) : std::string());
+        return true;
+    }
+    case TABmethWhereNames: {
+        fldvalbuf p2;
+        params.get(2, p2);
+        std::string comparison = SQLvalueText(p1);
+        if (comparison.empty())
+            comparison = "=";
+        bool qualified = false;
+        const bool defined = list_ && list_->definition();
+        setText(result, defined ? whereClause(comparison, params.count() >= 2 ? SQLvalueText(p2) : defaultPrefix(), qualified)
+                                : std::string());
+        return true;
+    }
+    case TABmethInsertOneRow:
+    case TABmethUpdateOneRow:
+    case TABmethDeleteOneRow: NOTsetBool(result, runOneRow(id, params)); return true;
+    case TABmethResultColumns: result.setLong(resultColumnCount()); return true;
+    case TABmethCreateNames: setText(result, createNames()); return true;
+    default: return false;
+    }
+}
+
+bool tabinst::columnFlagAttribute(int column, int id, int operation, notationparams& params, fldval& result)
+{
+    int32_t bit = id == TABcolPropNoInsert ? TABcolNoInsert : id == TABcolPropNoUpdate ? TABcolNoUpdate
+                                                                                      : TABcolNoWhere;
+    if (id != TABcolPropNoInsert && id != TABcolPropNoUpdate && id != TABcolPropNoWhere)
+        return false;
+    recdef* def = list_ ? list_->definition() : nullptr;
+    const bool inside = def && column >= 1 && column <= columnCount && column <= RECDEFcolumnCount(def);
+    if (mayAssignOperation(operation)) {
+        NOTsetBool(result, inside);
+        return true;
+    }
+    if (operation == opRead) {
+        NOTsetBool(result, !inside || (RECDEFgetSqlFlags(*def, column) & bit));
+        return true;
+    }
+    if (operation != opAssign)
+        return false;
+    if (!inside) {
+        NOTsetBool(result, false);
+        return true;
+    }
+    fldvalbuf p1;
+    params.get(1, p1);
+    int32_t flags = RECDEFgetSqlFlags(*def, column);
+    RECDEFsetSqlFlags(*def, column, SQLisTrue(p1) ? flags | bit : flags & ~bit);
+    NOTsetBool(result, true);
+    return true;
+}
+
+// ---- what the notation asks ---------------------------------------------------------------------
+
+bool TABINSTnotationCall(void* instance, qlist& list, int column, int m1, int m2, int m3, notationparams& params,
+                         fldval& result)
+{
+    tabinst* t = TABINSTof(instance);
+    if (!t || t->list() != &list || m3 != 0)
+        return false;
+    return column > 0 ? t->columnFlagAttribute(column, m1, m2, params, result) : t->attribute(m1, m2, params, result);
+}
+
+void* TABINSTcopyForList(qlist& list, void* instance)
+{
+    tabinst* t = TABINSTof(instance);
+    return t ? new tabinst(&list, *t) : nullptr;
+}
+
+bool TABINSTdefineList(qlist& list, const RECREF& ctx, fldval& classParam, notationparams& params, int first)
+{
+    str255 name;
+    classParam.getChar(name);
+    name.convertCharset(STRtagInternal);
+    CLASSREF cls;
+    int k = 0;
+    auto* library = static_cast<tqappfile*>(ctx.owner);
+    if (name.isEmpty() || !CLASSREF::findByName(cls, name, libfile::isRegistered(library) ? library : nullptr, false, &k))
+        return false;
+    if (k != SQLkindSchema && k != SQLkindQuery && k != SQLkindTable)
+        return false;
+    std::vector<std::string> columns;
+    for (int n = first; n <= params.count(); ++n) {
+        fldvalbuf v;
+        params.get(n, v);
+        columns.push_back(SQLvalueText(v));
+    }
+    CLASSREF sqlClass;
+    TABINSTresolveTableClass(cls, sqlClass);
+    list.redefine(LSTstandard);
+    new tabinst(&list, cls.library ? &cls : nullptr, sqlClass.library ? &sqlClass : nullptr, columns, nullptr, false);
+    return true;
+}

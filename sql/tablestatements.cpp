@@ -1,0 +1,721 @@
+// The SQL statements of table instances: the texts built from the bound list's columns and the
+// schema list, and the methods that run them on the current (or the named) session and bring
+// the rows back. See tableinstance.h.
+//
+// A statement text holds its values as bind variables "@[prefix.column]". When it runs, each is
+// replaced by a bind reference of the session holding the value it names at that moment (the
+// instance's current row, or the work rows of the smart-list methods), so that no value is ever
+// part of the SQL text the server reads.
+#include <algorithm>
+#include <memory>
+
+#include "calc/calcbuf.h"
+#include "core/locale.h"
+#include "core/texts.h"
+#include <cstring>
+#include "notation/item.h"
+#include "notation/params.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "rows/smartlist.h"
+#include "sql/gate.h"
+#include "sql/requests.h"
+#include "sql/schemalist.h"
+#include "sql/sqlclasses.h"
+#include "sql/session.h"
+#include "sql/sessionlist.h"
+#include "sql/statement.h"
+#include "sql/tableinstance.h"
+
+namespace {
+
+constexpr int cinstName = 26077;
+constexpr int sqlErrorMethodName = 26000 + TABmethSqlError;
+constexpr int nullAllowed = 3;
+
+std::string loadText(int id)
+{
+    str255 t;
+    RESloadStringConv(id, t, STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+}
+
+std::string strText(const strxxx& s)
+{
+    return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length()));
+}
+
+
+std::string bindVariable(const std::string& prefix, const std::string& column) { return "@[" + prefix + "." + column + "]"; }
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+// ---- choosing the session ---------------------------------------------------------------------
+
+// The session a method works on, for the length of the method: the named one made current (and
+// the one before made current again at the end), or the current one.
+struct tabsession {
+    tabinst& t;
+    bool ok = false;
+    bool switched = false;
+    str255 savedName;
+    SQLconnection* savedConnection = nullptr;
+
+    explicit tabsession(tabinst& instance) : t(instance)
+    {
+        savedName.set("", STRtagOs);
+        if (!t.sessionName.isEmpty()) {
+            str255 name;
+            name.set(t.sessionName.chars(), t.sessionName.length(), STRtagInternal);
+            name.convertCharset(STRtagOs);
+            if (SQLfindSession(name, savedName, savedConnection) != 0) {
+                t.reportSessionError(TABtextNoSuchSession);
+                return;
+            }
+            switched = true;
+        } else if (!SQLglobals().current) {
+            t.reportSessionError(TABtextNoSession);
+            return;
+        }
+        SQLsession* s = SQLglobals().current;
+        if (!s || !s->connection || !s->connection->loggedOn) {
+            t.reportSessionError(s && s->connection ? TABtextNotLoggedOn : TABtextNoSession);
+            restore();
+            return;
+        }
+        ok = true;
+    }
+    ~tabsession() { restore(); }
+    void restore()
+    {
+        if (switched)
+            SQLreselectSession(savedName, savedConnection);
+        switched = false;
+    }
+    SQLsession& session() { return *SQLglobals().current; }
+};
+
+// ---- names and texts --------------------------------------------------------------------------
+
+std::string tabinst::defaultPrefix()
+{
+    std::string name = loadText(cinstName);
+    return name.substr(0, name.find(':'));
+}
+
+std::string tabinst::oldRowPrefix() { return loadText(TABtextOldRow); }
+std::string tabinst::currentRowPrefix() { return loadText(TABtextCurrentRow); }
+
+int32_t tabinst::flagsOf(int column)
+{
+    recdef* def = list_ ? list_->definition() : nullptr;
+    return def && column >= 1 && column <= RECDEFcolumnCount(def) ? RECDEFgetSqlFlags(*def, column) : 0;
+}
+
+std::string tabinst::listColumnName(int column)
+{
+    str255 name;
+    if (list_)
+        list_->getColumnName(column, 0, name);
+    name.convertCharset(STRtagInternal);
+    return strText(name);
+}
+
+std::string tabinst::sqlColumnName(int column)
+{
+    recdef* def = list_ ? list_->definition() : nullptr;
+    str255 server;
+    server.set("", STRtagInternal);
+    if (def && column >= 1 && column <= RECDEFcolumnCount(def))
+        RECDEFgetSqlName(*def, column, server);
+    return server.isEmpty() ? listColumnName(column) : strText(server);
+}
+
+std::string tabinst::tableNameOf(int column)
+{
+    str255 server;
+    tables_->serverName(flagsOf(column) & TABcolTableMask, server);
+    return strText(server);
+}
+
+bool tabinst::singleTable() { return tables_->count() <= 1; }
+
+std::string tabinst::replaceClassNames(const std::string& text)
+{
+    std::string out = text;
+    const std::string separator(1, char(LOCchars.nameSeparator));
+    for (int32_t row = 1; row <= tables_->count(); ++row) {
+        str255 cls, server;
+        tables_->className(row, cls);
+        tables_->serverName(row, server);
+        replaceAll(out, strText(cls) + separator, strText(server) + separator);
+    }
+    return out;
+}
+
+std::string tabinst::extraText() { return " " + replaceClassNames(SQLvalueText(extraText_)) + " "; }
+
+std::string tabinst::selectNames()
+{
+    std::string out;
+    for (int c = 1; c <= columnCount && list_; ++c) {
+        if (c > 1)
+            out += ',';
+        if (flagsOf(c) & TABcolCalculated)
+            out += replaceClassNames(sqlColumnName(c));
+        else
+            out += tableNameOf(c) + "." + sqlColumnName(c);
+    }
+    return out;
+}
+
+std::string tabinst::insertNames(const std::string& prefix)
+{
+    std::string names, binds;
+    for (int c = 1; c <= columnCount && list_; ++c) {
+        if (flagsOf(c) & TABcolNoInsert)
+            continue;
+        if (!names.empty()) {
+            names += ',';
+            binds += ',';
+        }
+        names += sqlColumnName(c);
+        binds += bindVariable(prefix, listColumnName(c));
+    }
+    return "(" + names + ")" + " VALUES (" + binds + ")";
+}
+
+std::string tabinst::whereClause(const std::string& comparison, const std::string& prefix, bool& qualified)
+{
+    std::string out;
+    qualified = false;
+    recdef* def = list_ ? list_->definition() : nullptr;
+    for (int c = 1; def && c <= columnCount; ++c) {
+        fftdesc type;
+        RECDEFgetColumnType(def, c, type);
+        const int32_t f = flagsOf(c);
+        if (!DMisScalarType(type) || type.type == fftBinary)
+            continue;
+        if (primaryKeysOnly && !(f & TABcolPrimaryKey))
+            continue;
+        if (f & (TABcolNoWhere | TABcolCalculated))
+            continue;
+        out += qualified ? " AND " : " WHERE ";
+        out += tableNameOf(c) + "." + sqlColumnName(c) + comparison + bindVariable(prefix, listColumnName(c));
+        qualified = true;
+    }
+    if (!qualified && primaryKeysOnly)
+        out = " WHERE ";
+    return out;
+}
+
+std::string tabinst::updateNames(const std::string& wherePrefix, const std::string& setPrefix, bool withWhere)
+{
+    std::string out;
+    bool first = true;
+    for (int c = 1; c <= columnCount && list_; ++c) {
+        if (flagsOf(c) & TABcolNoUpdate)
+            continue;
+        out += first ? " SET " : ",";
+        first = false;
+        out += sqlColumnName(c) + "=" + bindVariable(setPrefix, listColumnName(c));
+    }
+    if (withWhere) {
+        bool qualified = false;
+        out += whereClause("=", wherePrefix, qualified);
+    }
+    return out;
+}
+
+std::string tabinst::buildSelect(bool distinct, const std::string& parameters)
+{
+    std::string from = SQLvalueText(tableNames_);
+    if (from.empty()) {
+        fldvalbuf joined;
+        tables_->joinServerNames(joined);
+        from = SQLvalueText(joined);
+    }
+    std::string text = std::string("SELECT ") + (distinct ? "DISTINCT " : "") + selectNames() + " FROM " + from +
+                       extraText();
+    if (!parameters.empty())
+        text += " " + parameters;
+    return text;
+}
+
+std::string tabinst::buildInsert(const std::string& prefix)
+{
+    str255 table;
+    tables_->serverName(1, table);
+    return "INSERT INTO " + strText(table) + " " + insertNames(prefix);
+}
+
+std::string tabinst::buildDelete(const std::string& prefix, bool noWhere, bool& qualified)
+{
+    str255 table;
+    tables_->serverName(1, table);
+    std::string text = "DELETE FROM " + strText(table);
+    qualified = noWhere;
+    if (!noWhere)
+        text += whereClause("=", prefix, qualified);
+    return text + extraText();
+}
+
+std::string tabinst::buildUpdate(const std::string& prefix, bool noWhere, bool& qualified)
+{
+    str255 table;
+    tables_->serverName(1, table);
+    std::string text = "UPDATE " + strText(table) + " " + updateNames(oldRowPrefix(), prefix, false);
+    qualified = noWhere;
+    if (!noWhere)
+        text += whereClause("=", oldRowPrefix(), qualified);
+    return text + extraText();
+}
+
+std::string tabinst::createNames()
+{
+    if (!singleTable() || !list_)
+        return std::string();
+    tabsession use(*this);
+    if (!use.ok)
+        return std::string();
+    SQLsession& s = use.session();
+    recdef* def = list_->definition();
+    std::string out;
+    for (int c = 1; def && c <= columnCount; ++c) {
+        if (c > 1)
+            out += ',';
+        out += sqlColumnName(c);
+        fftdesc type;
+        RECDEFgetColumnType(def, c, type);
+        DAMtypeRecord record{int16_t(type.type), type.subtype, type.length};
+        if (flagsOf(c) & TABcolSequence)
+            record = DAMtypeRecord{int16_t(fftSequence), 255, 0};
+        char buffer[256] = {};
+        DAMtypeNameRecord ask{&record, buffer};
+        std::string typeName;
+        if (SQLsendDamMessage(s.connection, eDAMmsgGetTypeName, &ask) == 0) {
+            str255 t;
+            t.set(buffer, int(strnlen(buffer, 255)), STRtagOs);
+            t.convertCharset(STRtagInternal);
+            typeName = strText(t);
+        }
+        if (typeName.empty())
+            continue;
+        out += " " + typeName;
+        str15 nullText;
+        if (RECDEFgetColumnFlags(def, c) == nullAllowed - 1)
+            SQLgetText1(s, nullText);
+        else
+            SQLgetText2(s, nullText);
+        nullText.convertCharset(STRtagInternal);
+        if (!nullText.isEmpty())
+            out += " " + strText(nullText);
+    }
+    return out;
+}
+
+// ---- running statements -----------------------------------------------------------------------
+
+bool tabinst::valueOf(const std::string& prefix, const std::string& column, const TABrow* current,
+                      const TABrow* old, fldval& out)
+{
+    if (!list_)
+        return false;
+    str255 name;
+    name.set(column.data(), int(std::min<size_t>(column.size(), 255)), STRtagInternal);
+    const int c = list_->findColumnByName(name);
+    if (c < 1)
+        return false;
+    const TABrow* row = prefix == currentRowPrefix() ? current : prefix == oldRowPrefix() ? old : nullptr;
+    if (row) {
+        if (size_t(c) >= row->values.size())
+            return false;
+        out.assign(row->values[size_t(c)]);
+        out.makeOwnCopy();
+        return true;
+    }
+    if (prefix != defaultPrefix())
+        return false;
+    const int32_t line = list_->isRow() ? 1 : list_->curRow();
+    if (line < 1)
+        return false;
+    list_->getColVal(line, c, 127, 0, out);
+    out.makeOwnCopy();
+    return true;
+}
+
+bool tabinst::execute(const std::string& text, int kind, const TABrow* current, const TABrow* old)
+{
+    SQLsession* s = SQLglobals().current;
+    if (!s || text.empty())
+        return false;
+    SQLconnection* c = s->connection;
+    if (c)
+        c->lastError = 0;
+    s->inUse = 1;
+    SQLclearStatement(*s);
+    int error = 0;
+    std::string pending;
+    size_t at = 0;
+    auto flush = [&] {
+        if (!pending.empty() && !error)
+            s->appendText(pending.data(), int32_t(pending.size()), error, STRtagInternal);
+        pending.clear();
+    };
+    while (at < text.size() && !error) {
+        const size_t open = text.find("@[", at);
+        const size_t close = open == std::string::npos ? open : text.find(']', open + 2);
+        if (close == std::string::npos) {
+            pending += text.substr(at);
+            break;
+        }
+        pending += text.substr(at, open - at);
+        const std::string name = text.substr(open + 2, close - open - 2);
+        const size_t dot = name.find('.');
+        fldvalbuf value;
+        if (dot == std::string::npos || !valueOf(name.substr(0, dot), name.substr(dot + 1), current, old, value)) {
+            // A bind variable that names nothing binds a NULL, never text.
+            value.setNull(fftChar, 0);
+        }
+        flush();
+        char placeholder[SQLencodedPlaceholderSize];
+        SQLencodePlaceholder(SQLaddValueReference(*s, value), placeholder);
+        if (!error)
+            s->appendText(placeholder, SQLencodedPlaceholderSize, error, STRtagInternal);
+        at = close + 1;
+    }
+    flush();
+    if (!error)
+        error = SQLexecute(*s);
+    if (!error && c)
+        error = c->lastError;
+    s->inUse = 0;
+    if (error) {
+        DAMstatusRecord record{};
+        if (c && c->open)
+            SQLsendDamMessage(c, eDAMmsgGetError, &record);
+        str255 t;
+        t.set(record.errorText, int(strnlen(record.errorText, sizeof record.errorText)), STRtagOs);
+        t.convertCharset(STRtagInternal);
+        reportSqlError(kind, error, strText(t));
+        return false;
+    }
+    if (kind == TABopInsert || kind == TABopUpdate || kind == TABopDelete) {
+        DAMstatusRecord record{};
+        if (c && c->open && SQLsendDamMessage(c, eDAMmsgGetError, &record) == 0)
+            rowsProcessed += record.rows;
+    }
+    return true;
+}
+
+// An UPDATE or DELETE of the instance's row runs only when a column ties it to the row (or no
+// WHERE clause was asked for).
+bool tabinst::executeChange(const std::string& text, bool qualified, int kind, const TABrow* old)
+{
+    if (!qualified) {
+        reportSqlError(kind, TABtextEveryRow, loadText(TABtextEveryRow));
+        return false;
+    }
+    return execute(text, kind, nullptr, old);
+}
+
+void tabinst::reportSessionError(int textNumber) { reportSqlError(TABopSession, textNumber, loadText(textNumber)); }
+
+// The error goes to the table class's own error method when it has one (the instance's does
+// nothing); the code and text stay with the instance for $sqlerror's readers.
+void tabinst::reportSqlError(int kind, int code, const std::string& text)
+{
+    lastErrorCode = code;
+    lastErrorText = text;
+    if (!hasClass())
+        return;
+    std::string method = loadText(sqlErrorMethodName);
+    method = method.substr(0, method.find(':'));
+    str255 name;
+    name.set(method.data(), int(method.size()), STRtagInternal);
+    fldval values[3];
+    values[0].setLong(kind);
+    values[1].setLong(code);
+    values[2].setCharData(STRtagInternal, text.data(), int32_t(text.size()), 0);
+    fldvalbuf result;
+    callMethod(nullptr, 0, &name, 0, nullptr, values, 3, &result);
+}
+
+// ---- the methods ------------------------------------------------------------------------------
+
+bool tabinst::select(bool distinct, notationparams& params)
+{
+    rowsFetched = 0;
+    allFetched = false;
+    tabsession use(*this);
+    if (!use.ok)
+        return false;
+    std::string parameters;
+    for (int n = 1; n <= params.count(); ++n) {
+        fldvalbuf v;
+        params.get(n, v);
+        parameters += SQLvalueText(v);
+    }
+    return execute(buildSelect(distinct, parameters), TABopSelect, nullptr, nullptr);
+}
+
+int tabinst::fetch(notationparams& params)
+{
+    if (!list_)
+        return TABfetchError;
+    tabsession use(*this);
+    if (!use.ok)
+        return TABfetchError;
+    SQLsession& s = use.session();
+    fldvalbuf p1, p2;
+    params.get(1, p1);
+    params.get(2, p2);
+    const bool append = params.count() >= 2 && SQLisTrue(p2);
+    RECREF ctx;
+    if (params.context)
+        ctx = *params.context;
+    SQLmakeCurrent(&s, true);
+    if (s.connection)
+        s.connection->lastError = 0;
+    int error = 0;
+    int32_t fetched = 0;
+    bool more = false;
+    if (list_->isRow()) {
+        // A row takes one row, through a list of its columns.
+        int e = 0;
+        qlist one(list_->definition(), false, true, e);
+        one.setMaxRows(1);
+        SQLfetchRequest request;
+        request.list = &one;
+        error = e ? e : SQLfetchRows(s, request, ctx);
+        fetched = one.rowCount();
+        if (!error && fetched == 1)
+            list_->copyRow(1, one, 1);
+        more = fetched == 1;
+    } else {
+        if (!append)
+            list_->clearAllRows();
+        const int32_t held = list_->rowCount();
+        int32_t wanted = std::max<int32_t>(p1.getLong(), 0);
+        if (wanted > 0 && append)
+            wanted += held;
+        // Without a number every row is wanted.
+        list_->setMaxRows(wanted > 0 ? std::min(std::max(wanted, held), TABmaxListRows) : TABmaxListRows);
+        SQLfetchRequest request;
+        request.list = list_;
+        error = SQLfetchRows(s, request, ctx);
+        fetched = list_->rowCount() - held;
+        more = wanted > 0 && list_->rowCount() >= wanted;
+    }
+    rowsFetched += fetched;
+    if (error) {
+        reportSqlError(TABopFetch, error, std::string());
+        return TABfetchError;
+    }
+    if (more)
+        return TABfetchRows;
+    allFetched = true;
+    return TABfetchEnd;
+}
+
+bool tabinst::insertRow()
+{
+    rowsProcessed = 0;
+    if (!list_ || !list_->isRow() || !singleTable())
+        return false;
+    tabsession use(*this);
+    return use.ok && execute(buildInsert(defaultPrefix()), TABopInsert, nullptr, nullptr);
+}
+
+namespace {
+
+// The values of a row value (parameter n), by column.
+bool rowParameter(notationparams& params, int n, int columns, TABrow& out)
+{
+    fldvalbuf v;
+    if (!params.get(n, v) || v.type() != fftList)
+        return false;
+    qlist* row = v.getList(false, true, false);
+    if (!row)
+        return false;
+    out.values = std::vector<fldvalbuf>(size_t(columns) + 1);
+    const int32_t line = row->isRow() ? 1 : row->curRow();
+    for (int c = 1; c <= columns && c <= row->colCnt() && line >= 1; ++c) {
+        row->getColVal(line, c, 127, 0, out.values[size_t(c)]);
+        out.values[size_t(c)].makeOwnCopy();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool tabinst::updateRow(notationparams& params)
+{
+    rowsProcessed = 0;
+    if (!list_ || !list_->isRow() || !singleTable())
+        return false;
+    fldvalbuf p2;
+    params.get(2, p2);
+    const bool noWhere = SQLisTrue(p2);
+    TABrow old;
+    if (!noWhere && !rowParameter(params, 1, columnCount, old))
+        return false;
+    tabsession use(*this);
+    if (!use.ok)
+        return false;
+    bool qualified = false;
+    const std::string text = buildUpdate(defaultPrefix(), noWhere, qualified);
+    return executeChange(text, qualified, TABopUpdate, &old);
+}
+
+bool tabinst::deleteRow(notationparams& params)
+{
+    rowsProcessed = 0;
+    if (!list_ || !list_->isRow() || !singleTable())
+        return false;
+    fldvalbuf p1;
+    params.get(1, p1);
+    const bool noWhere = SQLisTrue(p1);
+    tabsession use(*this);
+    if (!use.ok)
+        return false;
+    bool qualified = false;
+    const std::string text = buildDelete(defaultPrefix(), noWhere, qualified);
+    return executeChange(text, qualified, TABopDelete, nullptr);
+}
+
+// The rows of the smart list's history with the method's status each run the prepared statement
+// with their values; when every row succeeded, the history takes the change as done.
+bool tabinst::rowsWork(int method, bool noWhere, notationparams&)
+{
+    rowsProcessed = 0;
+    if (!singleTable() || rowsWorkBusy_ || !list_)
+        return false;
+    rowsWorkBusy_ = true;
+    bool qualified = true;
+    if (method == TABmethInsertRows)
+        prepared_ = buildInsert(currentRowPrefix());
+    else if (method == TABmethDeleteRows)
+        prepared_ = buildDelete(currentRowPrefix(), noWhere, qualified);
+    else
+        prepared_ = buildUpdate(currentRowPrefix(), noWhere, qualified);
+    smartlist* history = list_->isSmart() ? list_->partner() : nullptr;
+    bool ok = false;
+    if (history && list_->colCnt() >= 1) {
+        tabsession use(*this);
+        if (use.ok && !qualified) {
+            executeChange(prepared_, false, method == TABmethDeleteRows ? TABopDelete : TABopUpdate, nullptr);
+        } else if (use.ok) {
+            ok = true;
+            const int wanted = method == TABmethInsertRows ? LSTrowInserted
+                               : method == TABmethDeleteRows ? LSTrowDeleted
+                                                             : LSTrowChanged;
+            const int kind = method == TABmethInsertRows ? TABopInsert
+                             : method == TABmethDeleteRows ? TABopDelete
+                                                           : TABopUpdate;
+            const int columns = list_->colCnt();
+            for (int32_t p = 1; p <= history->rowCount(); ++p) {
+                if (history->rowStatus(0, p) != wanted)
+                    continue;
+                TABrow current, old;
+                current.values = std::vector<fldvalbuf>(size_t(columns) + 1);
+                old.values = std::vector<fldvalbuf>(size_t(columns) + 1);
+                for (int c = 1; c <= columns; ++c) {
+                    history->rowValue(false, 0, p, c, current.values[size_t(c)]);
+                    if (method == TABmethUpdateRows)
+                        history->rowValue(true, 0, p, c, old.values[size_t(c)]);
+                }
+                inRowMethod_ = true;
+                lastErrorCode = 0;
+                lastErrorText.clear();
+                const bool done = execute(prepared_, kind, &current, &old);
+                inRowMethod_ = false;
+                fldvalbuf code, text, empty;
+                code.setLong(done ? 0 : lastErrorCode);
+                text.setCharData(STRtagInternal, lastErrorText.data(), int32_t(done ? 0 : lastErrorText.size()), 0);
+                empty.setEmptyChar(0);
+                history->setStatusValue(p, 2, code);
+                history->setStatusValue(p, 3, text);
+                fldvalbuf native;
+                native.setLong(0);
+                history->setStatusValue(p, 4, native);
+                history->setStatusValue(p, 5, empty);
+                if (!done)
+                    ok = false;
+            }
+            if (ok) {
+                const int commit = method == TABmethInsertRows ? LSTcommitInserts
+                                   : method == TABmethDeleteRows ? LSTcommitDeletes
+                                                                 : LSTcommitChanges;
+                bool changed = false;
+                history->applyStatusChange(commit, changed, 0);
+                if (changed && history->rebuildMap(true) != 0)
+                    ok = false;
+            }
+        }
+    }
+    rowsWorkBusy_ = false;
+    return ok;
+}
+
+bool tabinst::doWork(bool noWhere, notationparams& params)
+{
+    if (!rowsWork(TABmethDeleteRows, noWhere, params))
+        return false;
+    if (!rowsWork(TABmethUpdateRows, noWhere, params))
+        return false;
+    return rowsWork(TABmethInsertRows, noWhere, params);
+}
+
+bool tabinst::historyMethod(int id)
+{
+    smartlist* history = list_ && list_->isSmart() ? list_->partner() : nullptr;
+    if (!history)
+        return false;
+    const int sequence[4][3] = {
+        {LSTundoInserts, 0, 0}, {LSTundoDeletes, 0, 0}, {LSTundoChanges, 0, 0}, {LSTundoInserts, LSTundoChanges, LSTundoDeletes}};
+    for (int m : sequence[id - TABmethUndoInserts]) {
+        if (!m)
+            break;
+        bool changed = false;
+        history->applyStatusChange(m, changed, 0);
+        // A failure here is reported as the method's, not as the end of the program.
+        if (changed && history->rebuildMap(true) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The per-row methods run the statement the rows method prepared, with the rows given.
+bool tabinst::runOneRow(int method, notationparams& params)
+{
+    if (prepared_.empty() || !list_)
+        return false;
+    TABrow current, old;
+    if (!rowParameter(params, 1, list_->colCnt(), current))
+        return false;
+    if (method == TABmethUpdateOneRow && !rowParameter(params, 2, list_->colCnt(), old))
+        return false;
+    tabsession use(*this);
+    if (!use.ok)
+        return false;
+    const int kind = method == TABmethInsertOneRow ? TABopInsert : method == TABmethDeleteOneRow ? TABopDelete : TABopUpdate;
+    return execute(prepared_, kind, &current, &old);
+}
+
+int tabinst::resultColumnCount()
+{
+    tabsession use(*this);
+    if (!use.ok)
+        return 0;
+    const DAMrowSet* result = SQLcursorOf(use.session()).result;
+    return result ? result->columnCount : 0;
+}
