@@ -6,9 +6,13 @@
 
 #include "core/byteorder.h"
 #include "core/errors.h"
+#include "fields/field.h"
+#include "platform/gdifonts.h"
+#include "platform/wndborder.h"
 #include "library/libfile.h"
 #include "library/systables.h"
 #include "platform/shell.h"
+#include "platform/xwnd.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -143,7 +147,7 @@ void fldstyletable::initEmpty()
     nextStyle = 1;
     nextPlatform = STYLEfirstUserPlatform;
     loaded = true;
-    cache_.clear();
+    invalidate(0);
 }
 
 void fldstyletable::upgradeColumns()
@@ -253,7 +257,21 @@ int32_t fldstyletable::findVariant(qlist& variants, int32_t platform) const
     return 0;
 }
 
-int32_t fldstyletable::variantRow(int32_t row, int32_t platform, std::unique_ptr<qlist>& variants, bool add) const
+bool fldstyletable::changedVariant(int32_t row, qlist& variants)
+{
+    const int32_t number = getStyleLong(row, STYLEcolNumber);
+    invalidate(number);
+    if (!putVariants(row, variants))
+        return false;
+    if (library && !batch) {
+        STYLEsave(*library);
+        STYLErefresh(*library, number, false);
+    }
+    return true;
+}
+
+int32_t fldstyletable::variantRow(int32_t row, int32_t platform, std::unique_ptr<qlist>& variants, bool add,
+                                  bool* added) const
 {
     if (row < 1 || row > styleCount() || platform < 1)
         return 0;
@@ -262,6 +280,8 @@ int32_t fldstyletable::variantRow(int32_t row, int32_t platform, std::unique_ptr
     if (at || !add)
         return at;
     ensureColumns(*variants, STYLEvarPlatform);
+    if (added)
+        *added = true;
     if (variants->addRow(&at) != 0)
         ERRoutOfMemory("Fldstyle", __LINE__);
     putLong(*variants, at, STYLEvarPlatform, platform);
@@ -276,32 +296,36 @@ int32_t fldstyletable::variantRow(int32_t row, int32_t platform, std::unique_ptr
 bool fldstyletable::setVariantLong(int32_t row, int32_t platform, int column, int32_t value)
 {
     std::unique_ptr<qlist> variants;
-    int32_t at = variantRow(row, platform, variants, true);
+    bool added = false;
+    int32_t at = variantRow(row, platform, variants, true, &added);
     if (!at)
         return false;
     ensureColumns(*variants, column);
+    if (cellLong(*variants, at, column) == value && !added)
+        return true;
     putLong(*variants, at, column, value);
-    invalidate(getStyleLong(row, STYLEcolNumber));
-    return putVariants(row, *variants);
+    return changedVariant(row, *variants);
 }
 
 bool fldstyletable::setVariantText(int32_t row, int32_t platform, int column, const std::string& text)
 {
     std::unique_ptr<qlist> variants;
-    int32_t at = variantRow(row, platform, variants, true);
+    bool added = false;
+    int32_t at = variantRow(row, platform, variants, true, &added);
     if (!at)
         return false;
     ensureColumns(*variants, column);
+    if (cellText(*variants, at, column) == text.substr(0, 255) && !added)
+        return true;
     putText(*variants, at, column, text);
-    invalidate(getStyleLong(row, STYLEcolNumber));
-    return putVariants(row, *variants);
+    return changedVariant(row, *variants);
 }
 
 bool fldstyletable::getVariantLong(int32_t row, int32_t platform, int column, int32_t& value) const
 {
     value = 0;
     std::unique_ptr<qlist> variants;
-    int32_t at = variantRow(row, platform, variants, false);
+    int32_t at = variantRow(row, platform, variants, false, nullptr);
     if (!at)
         return false;
     value = column <= variants->colCnt() ? cellLong(*variants, at, column) : 0;
@@ -335,6 +359,10 @@ bool fldstyletable::deleteStyle(int32_t number)
         return false;
     invalidate(number);
     styles->deleteRow(row);
+    if (library) {
+        STYLEsave(*library);
+        STYLErefresh(*library, number, true);
+    }
     return true;
 }
 
@@ -380,6 +408,8 @@ bool fldstyletable::deletePlatform(int32_t number)
     if (!row)
         return false;
     platforms->deleteRow(row);
+    if (library)
+        STYLEsave(*library);
     return true;
 }
 
@@ -388,16 +418,22 @@ void fldstyletable::invalidate(int32_t number)
     for (qresolvedstyle& e : cache_)
         if (number == 0 || e.number == number)
             e = qresolvedstyle{};
-    if (number == 0)
-        cache_.clear();
 }
 
-const qresolvedstyle& fldstyletable::resolve(int32_t number)
+const qresolvedstyle& fldstyletable::resolve(int32_t number, int32_t* hint)
 {
     none_ = qresolvedstyle{};
-    for (const qresolvedstyle& e : cache_)
-        if (e.number == number && e.platform == currentPlatform)
-            return e;
+    auto usable = [&](const qresolvedstyle& e) { return number && e.number == number && e.platform == currentPlatform; };
+    if (hint && *hint >= 1 && size_t(*hint) <= cache_.size() && usable(cache_[size_t(*hint - 1)]))
+        return cache_[size_t(*hint - 1)];
+    for (size_t i = 0; i < cache_.size(); ++i)
+        if (usable(cache_[i])) {
+            if (hint)
+                *hint = int32_t(i + 1);
+            return cache_[i];
+        }
+    if (hint)
+        *hint = 0;
     const int32_t row = number ? findStyleByNumber(number) : 0;
     if (!row)
         return none_;
@@ -424,8 +460,15 @@ const qresolvedstyle& fldstyletable::resolve(int32_t number)
     e.effect = value(STYLEvarEffect);
     e.borderColour = uint32_t(value(STYLEvarBorderColour));
     e.borderStyle = value(STYLEvarBorderStyle) & 0xFFFF;
-    cache_.push_back(e);
-    return cache_.back();
+    // A place left by a changed style is taken again before the cache grows.
+    auto freePlace = std::find_if(cache_.begin(), cache_.end(), [](const qresolvedstyle& c) { return c.number == 0; });
+    if (freePlace == cache_.end())
+        freePlace = cache_.insert(cache_.end(), e);
+    else
+        *freePlace = e;
+    if (hint)
+        *hint = int32_t(freePlace - cache_.begin() + 1);
+    return *freePlace;
 }
 
 bool STYLEcopyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
@@ -435,43 +478,61 @@ bool STYLEcopyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& 
     const int32_t to = target.findStyleByNumber(targetNumber);
     if (!from || !to)
         return false;
+    if (&source == &target && from == to && sourcePlatform == targetPlatform)
+        return true;
     std::unique_ptr<qlist> variants = source.variantsOf(from);
-    std::vector<int32_t> rows;
-    if (sourcePlatform) {
-        if (int32_t r = source.findVariant(*variants, sourcePlatform))
-            rows.push_back(r);
-        else
+    if (sourcePlatform && targetPlatform) {
+        // One variant into the target's variant of that platform (none is made for it).
+        const int32_t r = source.findVariant(*variants, sourcePlatform);
+        if (!r)
             return false;
-    } else {
-        for (int32_t r = 1; r <= variants->rowCount(); ++r)
-            rows.push_back(r);
-    }
-    target.upgradeColumns();
-    target.setStyleLong(to, STYLEcolFlags, source.getStyleLong(from, STYLEcolFlags));
-    for (int32_t r : rows) {
-        int32_t platform = sourcePlatform ? targetPlatform : cellLong(*variants, r, STYLEvarPlatform);
-        if (!sourcePlatform && platform >= STYLEfirstUserPlatform) {
-            // The same platform in the target: found by its name, or made there.
-            const std::string name = variants->colCnt() >= STYLEvarPlatformName
-                                         ? cellText(*variants, r, STYLEvarPlatformName)
-                                         : std::string{};
-            int32_t p = name.empty() ? 0 : target.findPlatformByName(name);
-            if (!p && !name.empty())
-                target.addPlatform(name, p);
-            if (!p)
-                continue;
-            platform = cellLong(*target.platforms, p, 1);
-        }
-        target.setVariantLong(to, platform, STYLEvarPlatform, platform);
-        for (int column = STYLEvarFontName; column <= std::min(variants->colCnt(), int(STYLEvarBorderStyle)); ++column) {
+        std::unique_ptr<qlist> there = target.variantsOf(to);
+        if (!target.findVariant(*there, targetPlatform))
+            return true;
+        target.batch = true;
+        const int last = std::min(variants->colCnt(), int(STYLEvarBorderStyle));
+        for (int column = STYLEvarFontName; column <= last; ++column) {
             if (column == STYLEvarPlatformName)
                 continue;
             if (column == STYLEvarFontName)
-                target.setVariantText(to, platform, column, cellText(*variants, r, column));
+                target.setVariantText(to, targetPlatform, column, cellText(*variants, r, column));
             else
-                target.setVariantLong(to, platform, column, cellLong(*variants, r, column));
+                target.setVariantLong(to, targetPlatform, column, cellLong(*variants, r, column));
         }
+        target.batch = false;
+        return true;
     }
+    // The whole style: the target keeps its number and name.
+    source.upgradeColumns();
+    target.upgradeColumns();
+    for (int column : {int(STYLEcolText), int(STYLEcolFlags), int(STYLEcolBoundKind), int(STYLEcolComponentLibrary),
+                       int(STYLEcolComponent), int(STYLEcolProperties), int(STYLEcolStoredNumbers)}) {
+        if (column > source.styles->colCnt())
+            continue;
+        fldvalbuf v;
+        source.styles->getColVal(from, column, 127, 0, v);
+        target.styles->putColVal(to, column, v);
+    }
+    // Variants of user platforms go to the target's platform of the same name, made when missing.
+    for (int32_t r = 1; r <= variants->rowCount(); ++r) {
+        if (cellLong(*variants, r, STYLEvarPlatform) < STYLEfirstUserPlatform ||
+            variants->colCnt() < STYLEvarPlatformName)
+            continue;
+        const std::string name = cellText(*variants, r, STYLEvarPlatformName);
+        if (name.empty())
+            continue;
+        int32_t p = target.findPlatformByName(name);
+        if (!p)
+            target.addPlatform(name, p);
+        if (p)
+            putLong(*variants, r, STYLEvarPlatform, cellLong(*target.platforms, p, 1));
+    }
+    fldvalbuf v;
+    v.setList(variants.get(), false, false);
+    target.styles->putColVal(to, STYLEcolVariants, v);
+    target.invalidate(targetNumber);
+    if (target.library && !target.batch)
+        STYLErefresh(*target.library, targetNumber, false);
     return true;
 }
 
@@ -583,4 +644,258 @@ bool STYLEload(tqappfile& library)
         library.writeLibraryColumn(oldStyles, zero, true);
     }
     return true;
+}
+
+// ---- styles on fields
+
+namespace {
+
+// The window value that holds a field's window effect.
+constexpr int effectIndex = -22;
+// The flags a field takes from a style here (a style's property list is not applied).
+constexpr int32_t fieldFlags = 0x7FF;
+
+struct attributeFlag {
+    int id;
+    int32_t flag;
+};
+constexpr attributeFlag attributeFlags[] = {
+    {465, STYLEfontName},   {690, STYLEfontName},      {466, STYLEfontSize},     {467, STYLEfontStyle},
+    {468, STYLEalign},      {721, STYLEtextColour},    {464, STYLEbackColour},   {416, STYLEforeColour},
+    {417, STYLEpattern},    {1019, STYLEeffect},       {720, STYLEborderColour}, {494, STYLEborderStyle},
+};
+
+constexpr int32_t textFlags = STYLEfontName | STYLEfontSize | STYLEfontStyle | STYLEalign | STYLEtextColour;
+
+std::string fontNameOf(const fldbasic* f)
+{
+    qfnt font = FLDfontOf(f);
+    char name[256] = {};
+    uint16_t n = GDIgetFontName(&font, name, sizeof name);
+    return std::string(name, std::min<size_t>(n, sizeof name));
+}
+
+const qresolvedstyle* styleOf(fldbasic* f)
+{
+    qstyleslot& slot = f->styleSlot;
+    if (!slot.number || !slot.library)
+        return nullptr;
+    const qresolvedstyle& e = STYLEtable(*slot.library).resolve(slot.number, &slot.cacheIndex);
+    return e.number ? &e : nullptr;
+}
+
+// Records the field's own values of the flags not recorded yet.
+void record(fldbasic* f, int32_t flags)
+{
+    qstyleslot& slot = f->styleSlot;
+    if (!slot.saved)
+        slot.saved = std::make_shared<qsavedattrs>();
+    qsavedattrs& s = *slot.saved;
+    flags &= ~s.flags;
+    if (!flags)
+        return;
+    s.flags |= flags;
+    if (flags & STYLEfontName) {
+        s.fontName = fontNameOf(f);
+        s.font = f->textSpec.font;
+        s.extra = f->textSpec.extra;
+    }
+    if (flags & STYLEfontSize)
+        s.size = f->textSpec.size;
+    if (flags & STYLEfontStyle)
+        s.style = f->textSpec.style;
+    if (flags & STYLEalign)
+        s.align = f->textSpec.property;
+    if (flags & STYLEtextColour)
+        s.textColour = f->textSpec.colour;
+    if (flags & STYLEbackColour)
+        s.background = f->background;
+    if (flags & STYLEforeColour)
+        s.foreground = f->foreground;
+    if (flags & STYLEpattern)
+        s.pattern = f->pattern;
+    if ((flags & STYLEeffect) && f->fieldWindow)
+        s.effect = WNDgetWindowLong(f->fieldWindow, effectIndex);
+    if ((flags & (STYLEborderColour | STYLEborderStyle)) && f->fieldWindow) {
+        WNDborderStruct b;
+        WNDgetBorderSpec(f->fieldWindow, &b);
+        if (flags & STYLEborderColour)
+            s.borderColour = b.pen.colour;
+        if (flags & STYLEborderStyle)
+            s.borderStyle = b.kind;
+    }
+}
+
+// Puts values into the field: the text attributes, colours and pattern, the window effect and
+// the border, for the flags given.
+void put(fldbasic* f, int32_t flags, const std::string& fontName, uint32_t font, uint8_t extra, uint16_t size,
+         uint8_t style, uint32_t align, uint32_t textColour, uint32_t back, uint32_t fore, uint16_t pattern,
+         uint32_t effect, uint32_t borderColour, int16_t borderStyle, bool byName, bool redraw)
+{
+    if (flags & textFlags) {
+        FLDtextSpec spec = f->textSpec;
+        if (flags & STYLEfontName) {
+            if (byName && !fontName.empty()) {
+                qfnt q = FLDfontOf(f);
+                GDIsetFontName(&q, fontName.data(), uint16_t(std::min<size_t>(fontName.size(), 255)));
+                spec.font = q.number;
+                spec.extra = q.extra;
+                if (!spec.size)
+                    spec.size = q.size;
+            } else {
+                spec.font = font;
+                spec.extra = extra;
+            }
+        }
+        if (flags & STYLEfontSize)
+            spec.size = size;
+        if (flags & STYLEfontStyle)
+            spec.style = style;
+        if (flags & STYLEalign)
+            spec.property = align;
+        if (flags & STYLEtextColour)
+            spec.colour = textColour;
+        FLDsetTextSpec(f, spec);
+    }
+    if (flags & (STYLEbackColour | STYLEforeColour | STYLEpattern))
+        FLDsetColours(f, (flags & STYLEpattern) ? pattern : f->pattern, (flags & STYLEbackColour) ? back : f->background,
+                      (flags & STYLEforeColour) ? fore : f->foreground);
+    if ((flags & STYLEeffect) && f->fieldWindow)
+        WNDsetWindowLong(f->fieldWindow, effectIndex, effect);
+    if ((flags & (STYLEborderColour | STYLEborderStyle)) && f->fieldWindow) {
+        WNDborderStruct b;
+        WNDgetBorderSpec(f->fieldWindow, &b);
+        if (flags & STYLEborderColour)
+            b.pen.colour = borderColour;
+        if (flags & STYLEborderStyle)
+            b.kind = borderStyle;
+        WNDsetBorderSpec(f->fieldWindow, &b, redraw ? 1 : 0);
+    }
+    if (redraw && flags)
+        f->invalidateRect(nullptr);
+}
+
+}  // namespace
+
+int32_t STYLEflagOfAttribute(int id)
+{
+    for (const attributeFlag& a : attributeFlags)
+        if (a.id == id)
+            return a.flag;
+    return 0;
+}
+
+int32_t STYLEmapNumber(int32_t number, tqappfile* target, tqappfile* source)
+{
+    if (number == 0 || target == source || !target || !source)
+        return number;
+    fldstyletable& from = STYLEtable(*source);
+    fldstyletable& to = STYLEtable(*target);
+    std::string name, there;
+    from.getStyleText(from.findStyleByNumber(number), STYLEcolName, name);
+    to.getStyleText(to.findStyleByNumber(number), STYLEcolName, there);
+    if (name == there)
+        return name.empty() ? 0 : number;
+    const int32_t row = name.empty() ? 0 : to.findStyleByName(name);
+    return row ? to.getStyleLong(row, STYLEcolNumber) : 0;
+}
+
+bool STYLEassign(fldbasic* f, tqappfile& library, int32_t number)
+{
+    if (!f)
+        return false;
+    qstyleslot& slot = f->styleSlot;
+    if (slot.saved) {
+        STYLErestore(f, true);
+        slot.saved.reset();
+    }
+    slot.number = 0;
+    slot.library = &library;
+    slot.cacheIndex = 0;
+    slot.effectiveFlags = 0;
+    const qresolvedstyle& e = STYLEtable(library).resolve(number, &slot.cacheIndex);
+    if (!e.number) {
+        slot.cacheIndex = 0;
+        return false;
+    }
+    slot.number = number;
+    slot.effectiveFlags = e.flags & fieldFlags;
+    return true;
+}
+
+void STYLEclear(fldbasic* f)
+{
+    if (!f)
+        return;
+    tqappfile* library = f->styleSlot.library;
+    f->styleSlot = qstyleslot{};
+    f->styleSlot.library = library;
+}
+
+bool STYLEapply(fldbasic* f, int32_t flags, bool redraw)
+{
+    if (!f || !f->styleSlot.number)
+        return false;
+    const qresolvedstyle* e = styleOf(f);
+    if (!e)
+        return false;
+    flags &= f->styleSlot.effectiveFlags;
+    record(f, flags);
+    put(f, flags, e->fontName, 0, 0, uint16_t(e->fontSize), uint8_t(e->fontStyle), uint32_t(e->align), e->textColour,
+        e->backColour, e->foreColour, uint16_t(e->pattern), uint32_t(e->effect), e->borderColour,
+        int16_t(e->borderStyle), true, redraw);
+    return true;
+}
+
+bool STYLErestore(fldbasic* f, bool redraw)
+{
+    if (!f || !f->styleSlot.saved || !f->styleSlot.saved->flags)
+        return false;
+    const qsavedattrs& s = *f->styleSlot.saved;
+    put(f, s.flags, s.fontName, s.font, s.extra, s.size, s.style, s.align, s.textColour, s.background, s.foreground,
+        s.pattern, s.effect, s.borderColour, s.borderStyle, false, redraw);
+    return true;
+}
+
+bool STYLErefusesAttribute(fldbasic* f, int id, int op, fldval& result)
+{
+    if (!f || !f->styleSlot.number || (op != 9 && op != 10))
+        return false;
+    const int32_t flag = STYLEflagOfAttribute(id);
+    if (!flag || !(f->styleSlot.effectiveFlags & flag))
+        return false;
+    result.setBool(fvbNo, 0);
+    return true;
+}
+
+int STYLErefreshTree(fldbasic* root, tqappfile& library, int32_t number, bool clear)
+{
+    if (!root)
+        return 0;
+    int changed = 0;
+    qstyleslot& slot = root->styleSlot;
+    if (slot.number && slot.library == &library && (number == 0 || slot.number == number)) {
+        const int32_t style = slot.number;
+        STYLErestore(root, true);
+        slot.saved.reset();
+        if (clear || !STYLEassign(root, library, style))
+            STYLEclear(root);
+        else
+            STYLEapply(root, fieldFlags, true);
+        ++changed;
+    }
+    for (fldbasic* child = root->firstChild; child; child = child->nextSibling)
+        changed += STYLErefreshTree(child, library, number, clear);
+    return changed;
+}
+
+int STYLErefresh(tqappfile& library, int32_t number, bool clear)
+{
+    if (!clear)
+        STYLEtable(library).invalidate(number);
+    int changed = 0;
+    xwnd* w = nullptr;
+    while (XWNDnextWindow(w))
+        changed += STYLErefreshTree(w->rootField, library, number, clear);
+    return changed;
 }

@@ -19,9 +19,13 @@
 #include <string>
 #include <vector>
 
+#include <deque>
+
 #include "rows/qlist.h"
 
 class tqappfile;
+class fldbasic;
+class fldval;
 
 // Columns of a style row.
 enum : int {
@@ -137,15 +141,20 @@ public:
     bool getVariantLong(int32_t row, int32_t platform, int column, int32_t& value) const;
 
     // The style of that number for the running platform (platform 4 uses platform 2's variant when
-    // it has none of its own); kept until the style changes. number 0 in the answer: none.
-    const qresolvedstyle& resolve(int32_t number);
+    // it has none of its own); kept until the style changes. number 0 in the answer: none. A hint
+    // (the place the style was found before) is checked against the number before it is used.
+    const qresolvedstyle& resolve(int32_t number, int32_t* hint = nullptr);
     // Forgets the resolved values of a style (0: of every style).
     void invalidate(int32_t number);
 
+    // While set, variant changes are neither saved nor carried to the open windows (a copy).
+    bool batch = false;
+
 private:
     bool putVariants(int32_t row, qlist& variants);
-    int32_t variantRow(int32_t row, int32_t platform, std::unique_ptr<qlist>& variants, bool add) const;
-    std::vector<qresolvedstyle> cache_;
+    bool changedVariant(int32_t row, qlist& variants);
+    int32_t variantRow(int32_t row, int32_t platform, std::unique_ptr<qlist>& variants, bool add, bool* added) const;
+    std::deque<qresolvedstyle> cache_;
     qresolvedstyle none_;
 };
 
@@ -171,3 +180,49 @@ bool STYLEcopyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& 
 // The stored block of a table and back (false: not a table; nothing changed).
 std::string STYLEpackTable(fldstyletable& table);
 bool STYLEunpackTable(const std::string& block, fldstyletable& table);
+
+// ---- styles on fields
+//
+// While a field names a style, the attributes the style sets come from the style, the field's own
+// values of them are kept (and come back when the style goes or changes), and methods cannot
+// assign them. Property lists of styles bound to a field kind are not applied.
+
+// The field's own values of what a style set, and which of them are kept.
+struct qsavedattrs {
+    int32_t flags = 0;
+    std::string fontName;
+    uint32_t font = 0;
+    uint16_t size = 0;
+    uint8_t extra = 0, style = 0;
+    uint32_t align = 0, textColour = 0;
+    uint32_t background = 0, foreground = 0;
+    uint16_t pattern = 0;
+    uint32_t effect = 0;
+    uint32_t borderColour = 0;
+    int16_t borderStyle = 0;
+};
+
+// A style number of the source library as the number of the style of the same name in the target
+// (the number unchanged when the names at that number agree, or for one library); 0: none there.
+int32_t STYLEmapNumber(int32_t number, tqappfile* target, tqappfile* source);
+// The field names a style of the library (the own values of a style it named before come back
+// first). False when the library has no such style: the field then names none.
+bool STYLEassign(fldbasic* field, tqappfile& library, int32_t number);
+// The field forgets its style; its own values are not put back.
+void STYLEclear(fldbasic* field);
+// The values of the field's style for the flags asked for go into the field, its own values of
+// them kept first. False when the field names no style or the style has no values here.
+bool STYLEapply(fldbasic* field, int32_t flags, bool redraw);
+// The field's own values of what its style set come back (the style stays named).
+bool STYLErestore(fldbasic* field, bool redraw);
+// Whether a method's assignment (or can-assign) of a field attribute is refused because the
+// field's style sets it; the result is then false.
+bool STYLErefusesAttribute(fldbasic* field, int id, int op, fldval& result);
+// The flag of the style attribute that a field attribute id belongs to (0: none).
+int32_t STYLEflagOfAttribute(int id);
+// A changed style (clear false: applied again from its new values) or a deleted one (clear true:
+// the fields get their own values back and name no style) carried to the fields of a tree that
+// name it in that library (number 0: every style). Answers how many fields changed.
+int STYLErefreshTree(fldbasic* root, tqappfile& library, int32_t number, bool clear);
+// The same for the fields of every open window.
+int STYLErefresh(tqappfile& library, int32_t number, bool clear);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fields/attributes.h"
+#include "fields/styletable.h"
 #include "fields/entry.h"
 #include "fields/field.h"
 #include "notation/childlists.h"
@@ -76,6 +77,9 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     if (f && m3 == 0) {
         fldval value;
         bool given = m2 == FLDopAssign && params.get(1, value);
+        // What the field's style sets is the style's, not the method's.
+        if (STYLErefusesAttribute(f, m1, m2, result))
+            return 1;
         if (FLDattribute(f, m1, m2, given ? &value : nullptr, result) ||
             FLDtextAttribute(f, m1, m2, given ? &value : nullptr, result))
             return 1;

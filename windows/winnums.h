@@ -103,6 +103,7 @@ enum : int {
     WRfldLines = 35,
     WRfldComponentLibrary = 45,
     WRfldComponentName = 46,
+    WRfldStyleNumber = 47,
     WRfldDesignNumber = 48,
     WRfldPictureFormat = 58,
     WRfldSectionMeasure = 62,

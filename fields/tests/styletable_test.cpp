@@ -289,7 +289,10 @@ TEST_F(Styles, CopyingAVariantOfAUserPlatformMakesThatPlatformInTheTarget)
     EXPECT_TRUE(target.getVariantLong(other, 1, STYLEvarFontSize, size));
     EXPECT_EQ(size, 12);
     EXPECT_EQ(target.getStyleLong(other, STYLEcolFlags), STYLEfontSize);
-    // A single variant goes to the platform asked for.
+    // A single variant goes into the target's variant of the platform asked for, never a new one.
+    ASSERT_TRUE(STYLEcopyStyle(source, 1, target, 1, 1, 3));
+    EXPECT_FALSE(target.getVariantLong(other, 3, STYLEvarFontSize, size));
+    ASSERT_TRUE(target.setVariantLong(other, 2, STYLEvarFontSize, 9));
     ASSERT_TRUE(STYLEcopyStyle(source, 1, target, 1, 1, 2));
     EXPECT_TRUE(target.getVariantLong(other, 2, STYLEvarFontSize, size));
     EXPECT_EQ(size, 12);

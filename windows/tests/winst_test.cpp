@@ -19,6 +19,9 @@
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "fields/picture.h"
+#include "fields/attributes.h"
+#include "fields/styletable.h"
+#include "windows/winfields.h"
 #include "fields/tests/fixture.h"
 #include "library/classrecords.h"
 #include "library/instance.h"
@@ -742,4 +745,95 @@ TEST_F(WindowInstances, CommandsFindFieldsByWindowNumberNameOrPathButNeverInAHid
         EXPECT_EQ(WINSTfindField(ctx, name), nullptr) << name;
     i->flags &= ~INSTprivate;
     i->task = nullptr;
+}
+
+namespace {
+
+// A field attribute as a method reaches it (get, assign or can-assign) through the field's item.
+bool fieldAttribute(RECREF& ctx, fldbasic* f, int id, int op, int32_t value, fldval& result)
+{
+    winfielditem item(f, nullptr, 0);
+    fldval given;
+    given.setLong(value);
+    fldval* values[1] = {&given};
+    notationparams params(nullptr, &ctx, op == FLDopAssign ? values : nullptr, op == FLDopAssign ? -1 : NOTnoParams);
+    return item.callMethod(id, op, 0, params, result) == 1;
+}
+
+}  // namespace
+
+TEST_F(WindowInstances, AStyleSetsWhatItNamesRefusesMethodsAndGivesTheOwnValuesBackWhenItGoes)
+{
+    // The fields' own colours, as the class gives them.
+    fldwininst* plain = nullptr;
+    ASSERT_EQ(open("wOrders", "", plain), 0);
+    auto fieldOf = [](fldwininst* w, int n) {
+        return static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, n, nullptr, 0));
+    };
+    const uint32_t ownBack = fieldOf(plain, 1)->background, ownFore = fieldOf(plain, 1)->foreground;
+    const uint32_t saveBack = fieldOf(plain, 2)->background;
+    ASSERT_TRUE(WINSTclose(plain, true, false, nullptr, false));
+
+    fldstyletable& t = STYLEtable(*library);
+    t.currentPlatform = 4;  // with no variant of its own, platform 4 takes platform 2's
+    int32_t alert = 0, calm = 0;
+    ASSERT_TRUE(t.addStyle("Alert", alert, false));
+    ASSERT_TRUE(t.addStyle("Calm", calm, false));
+    ASSERT_TRUE(t.setStyleLong(alert, STYLEcolFlags, STYLEbackColour | STYLEforeColour));
+    ASSERT_TRUE(t.setVariantLong(alert, 2, STYLEvarBackColour, 0x0000FF));
+    ASSERT_TRUE(t.setVariantLong(alert, 2, STYLEvarForeColour, 0x00FFFF));
+    ASSERT_TRUE(t.setStyleLong(calm, STYLEcolFlags, STYLEbackColour));
+    ASSERT_TRUE(t.setVariantLong(calm, 2, STYLEvarBackColour, 0x00FF00));
+    const int32_t alertNumber = t.getStyleLong(alert, STYLEcolNumber), calmNumber = t.getStyleLong(calm, STYLEcolNumber);
+    {
+        CLASSREF cls = classOf("wOrders");
+        wrfmt format(cls.library, cls.number, false);
+        format.setCurrentField(1);
+        format.setFieldLong(WRfldStyleNumber, alertNumber);
+        format.setCurrentField(2);
+        format.setFieldLong(WRfldStyleNumber, calmNumber);
+    }
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    fldbasic* customer = fieldOf(w, 1);
+    fldbasic* save = fieldOf(w, 2);
+    ASSERT_TRUE(customer && save);
+    EXPECT_EQ(customer->background, 0x0000FFu);
+    EXPECT_EQ(customer->foreground, 0x00FFFFu);
+    EXPECT_EQ(save->background, 0x00FF00u);
+
+    // What the style sets cannot be assigned by a method; the rest can.
+    fldval result;
+    ASSERT_TRUE(fieldAttribute(ctx, customer, FLDpropBackColour, FLDopCanAssign, 0, result));
+    EXPECT_EQ(result.getBool(), fvbNo);
+    ASSERT_TRUE(fieldAttribute(ctx, customer, FLDpropBackColour, FLDopAssign, 0x123456, result));
+    EXPECT_EQ(result.getBool(), fvbNo);
+    EXPECT_EQ(customer->background, 0x0000FFu);
+    ASSERT_TRUE(fieldAttribute(ctx, save, FLDpropTextColour, FLDopCanAssign, 0, result));
+    EXPECT_EQ(result.getBool(), fvbYes);
+
+    // Written back into a class, a styled field gives its own values and its style's number.
+    wrfmt copy(nullptr, nullptr, false);
+    const int line = WRFMTstoreField(save, copy, 0);
+    ASSERT_GT(line, 0);
+    EXPECT_EQ(uint32_t(copy.fieldLong(WRfldBackColour)), saveBack);
+    EXPECT_EQ(copy.fieldLong(WRfldStyleNumber), calmNumber);
+    EXPECT_EQ(save->background, 0x00FF00u);
+
+    // A changed style reaches the open window at once.
+    ASSERT_TRUE(t.setVariantLong(t.findStyleByNumber(calmNumber), 2, STYLEvarBackColour, 0x008800));
+    EXPECT_EQ(save->background, 0x008800u);
+
+    // Deleting the first style gives its field the exact own values back; the other field keeps
+    // its style though its row moved up.
+    ASSERT_TRUE(t.deleteStyle(alertNumber));
+    EXPECT_EQ(customer->background, ownBack);
+    EXPECT_EQ(customer->foreground, ownFore);
+    EXPECT_EQ(customer->styleSlot.number, 0);
+    ASSERT_TRUE(fieldAttribute(ctx, customer, FLDpropBackColour, FLDopAssign, 0x123456, result));
+    EXPECT_EQ(result.getBool(), fvbYes);
+    EXPECT_EQ(customer->background, 0x123456u);
+    ASSERT_TRUE(t.setVariantLong(t.findStyleByNumber(calmNumber), 2, STYLEvarBackColour, 0x004400));
+    EXPECT_EQ(save->background, 0x004400u);
+    EXPECT_EQ(customer->background, 0x123456u);
 }
