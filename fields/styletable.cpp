@@ -3,6 +3,7 @@
 #include "fields/styletable.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/byteorder.h"
 #include "core/errors.h"
@@ -332,6 +333,27 @@ bool fldstyletable::getVariantLong(int32_t row, int32_t platform, int column, in
     return true;
 }
 
+namespace {
+
+// A new row of a list numbered from its counter on (numbers in use are skipped): column 1 the
+// number, column 2 the name; the counter moves past the number given.
+int32_t addNumbered(qlist& list, int32_t& counter, int32_t first, const std::string& name,
+                    const std::function<bool(int32_t)>& taken)
+{
+    int32_t number = std::max(counter, first);
+    while (taken(number))
+        ++number;
+    int32_t row = 0;
+    if (list.addRow(&row) != 0)
+        ERRoutOfMemory("Fldstyle", __LINE__);
+    putText(list, row, 2, name);
+    putLong(list, row, 1, number);
+    counter = number + 1;
+    return row;
+}
+
+}  // namespace
+
 bool fldstyletable::addStyle(const std::string& name, int32_t& row, bool save)
 {
     row = 0;
@@ -339,15 +361,8 @@ bool fldstyletable::addStyle(const std::string& name, int32_t& row, bool save)
         initEmpty();
     if (!styles)
         return false;
-    int32_t number = nextStyle > 0 ? nextStyle : 1;
-    while (findStyleByNumber(number))
-        ++number;
-    if (styles->addRow(&row) != 0)
-        ERRoutOfMemory("Fldstyle", __LINE__);
-    putText(*styles, row, STYLEcolName, name);
-    putLong(*styles, row, STYLEcolNumber, number);
-    nextStyle = number + 1;
-    if (save)
+    row = addNumbered(*styles, nextStyle, 1, name, [this](int32_t n) { return findStyleByNumber(n) != 0; });
+    if (save && library)
         STYLEsave(*library);
     return true;
 }
@@ -390,15 +405,10 @@ bool fldstyletable::addPlatform(const std::string& name, int32_t& row)
         initEmpty();
     if (!platforms)
         return false;
-    int32_t number = std::max(nextPlatform, STYLEfirstUserPlatform);
-    while (findPlatformByNumber(number))
-        ++number;
-    if (platforms->addRow(&row) != 0)
-        ERRoutOfMemory("Fldstyle", __LINE__);
-    putText(*platforms, row, 2, name);
-    putLong(*platforms, row, 1, number);
-    nextPlatform = number + 1;
-    STYLEsave(*library);
+    row = addNumbered(*platforms, nextPlatform, STYLEfirstUserPlatform, name,
+                      [this](int32_t n) { return findPlatformByNumber(n) != 0; });
+    if (library)
+        STYLEsave(*library);
     return true;
 }
 
