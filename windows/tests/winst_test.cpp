@@ -779,6 +779,7 @@ TEST_F(WindowInstances, AStyleSetsWhatItNamesRefusesMethodsAndGivesTheOwnValuesB
     };
     const uint32_t ownBack = fieldOf(plain, 1)->background, ownFore = fieldOf(plain, 1)->foreground;
     const uint32_t saveBack = fieldOf(plain, 2)->background;
+    const FLDtextSpec saveText = fieldOf(plain, 2)->textSpec;
     ASSERT_TRUE(WINSTclose(plain, true, false, nullptr, false));
 
     fldstyletable& t = STYLEtable(*library);
@@ -789,8 +790,10 @@ TEST_F(WindowInstances, AStyleSetsWhatItNamesRefusesMethodsAndGivesTheOwnValuesB
     ASSERT_TRUE(t.setStyleLong(alert, STYLEcolFlags, STYLEbackColour | STYLEforeColour));
     ASSERT_TRUE(t.setVariantLong(alert, 2, STYLEvarBackColour, 0x0000FF));
     ASSERT_TRUE(t.setVariantLong(alert, 2, STYLEvarForeColour, 0x00FFFF));
-    ASSERT_TRUE(t.setStyleLong(calm, STYLEcolFlags, STYLEbackColour));
+    ASSERT_TRUE(t.setStyleLong(calm, STYLEcolFlags, STYLEbackColour | STYLEfontSize | STYLEfontStyle));
     ASSERT_TRUE(t.setVariantLong(calm, 2, STYLEvarBackColour, 0x00FF00));
+    ASSERT_TRUE(t.setVariantLong(calm, 2, STYLEvarFontSize, 0x114));  // the low byte is the size
+    ASSERT_TRUE(t.setVariantLong(calm, 2, STYLEvarFontStyle, 1));
     const int32_t alertNumber = t.getStyleLong(alert, STYLEcolNumber), calmNumber = t.getStyleLong(calm, STYLEcolNumber);
     {
         CLASSREF cls = classOf("wOrders");
@@ -808,6 +811,9 @@ TEST_F(WindowInstances, AStyleSetsWhatItNamesRefusesMethodsAndGivesTheOwnValuesB
     EXPECT_EQ(customer->background, 0x0000FFu);
     EXPECT_EQ(customer->foreground, 0x00FFFFu);
     EXPECT_EQ(save->background, 0x00FF00u);
+    EXPECT_EQ(save->textSpec.size, 0x14);
+    EXPECT_EQ(save->textSpec.style, 1);
+    EXPECT_EQ(save->textSpec.font, saveText.font);
 
     // What the style sets cannot be assigned by a method; the rest can.
     fldval result;
@@ -818,6 +824,9 @@ TEST_F(WindowInstances, AStyleSetsWhatItNamesRefusesMethodsAndGivesTheOwnValuesB
     EXPECT_EQ(customer->background, 0x0000FFu);
     ASSERT_TRUE(fieldAttribute(ctx, save, FLDpropTextColour, FLDopCanAssign, 0, result));
     EXPECT_EQ(result.getBool(), fvbYes);
+    ASSERT_TRUE(fieldAttribute(ctx, save, FLDpropFontSize, FLDopAssign, 9, result));
+    EXPECT_EQ(result.getBool(), fvbNo);
+    EXPECT_EQ(save->textSpec.size, 0x14);
 
     // Written back into a class, a styled field gives its own values and its style's number.
     wrfmt copy(nullptr, nullptr, false);
