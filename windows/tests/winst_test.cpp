@@ -34,6 +34,8 @@
 #include "library/services.h"
 #include "notation/params.h"
 #include "os/display.h"
+#include "os/input.h"
+#include "os/window.h"
 #include "platform/gdifonts.h"
 #include "platform/gdiscreen.h"
 #include "platform/xwnd.h"
@@ -930,4 +932,39 @@ TEST_F(WindowInstances, AFormTestRewritesItsPageInPlaceWithTheServersAddress)
     // A cancel writes nothing.
     EXPECT_EQ(WINSTtestRemoteForm(classOf("fTested"), page.string(), false, -1), -1);
     WINsetServices(savedWindows);
+}
+
+TEST_F(WindowInstances, TheMouseFunctionAnswersTheFieldUnderThePointerAndItsPlaceInTheWindow)
+{
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wOrders", "", w), 0);
+    auto* customer = static_cast<fldbasic*>(SUBWINfindField(SUBWINfieldLayer(), w, 1, nullptr, 0));
+    ASSERT_TRUE(customer && customer->fieldWindow);
+    const os::Win client = w->clientWindow ? w->clientWindow : w->fieldWindow;
+    const os::Point inField = os::winClientToScreen(customer->fieldWindow, os::Point{5, 6});
+    const os::Point inClient = os::winScreenToClient(client, inField);
+    os::cursorSetPos(inField);
+
+    fldval item, x, y;
+    WINSTmouseInfo(ctx, 1, false, nullptr, item);
+    ASSERT_EQ(item.type(), fftItemRef);
+    notationitem* found = item.getItemRef(false, true);
+    ASSERT_TRUE(found && found->kind() == WINkindFieldItem);
+    EXPECT_EQ(static_cast<winfielditem*>(found)->field(), customer);
+    WINSTmouseInfo(ctx, 4, false, nullptr, x);
+    WINSTmouseInfo(ctx, 5, false, nullptr, y);
+    EXPECT_EQ(x.getLong(), inClient.x);
+    EXPECT_EQ(y.getLong(), inClient.y);
+
+    // Outside every window: no field, and the screen's own place; with no window looked up the
+    // same; kinds it does not know answer 0.
+    const os::Point away{1, 1};
+    os::cursorSetPos(away);
+    fldval none, sx, unknown;
+    WINSTmouseInfo(ctx, 1, false, nullptr, none);
+    EXPECT_NE(none.type(), fftItemRef);
+    WINSTmouseInfo(ctx, 4, true, nullptr, sx);
+    EXPECT_EQ(sx.getLong(), 1);
+    WINSTmouseInfo(ctx, 77, false, nullptr, unknown);
+    EXPECT_EQ(unknown.getLong(), 0);
 }
